@@ -54,3 +54,7 @@ void* _aligned_realloc(void* block, std::size_t size, std::size_t alignment) {
 void _aligned_free(void* block) {
   if (block != nullptr) std::free(HeaderOf(block)->raw);
 }
+
+std::size_t _aligned_msize(void* block, std::size_t, std::size_t) {
+  return block != nullptr ? HeaderOf(block)->size : 0;
+}

@@ -8,3 +8,6 @@
 void* _aligned_malloc(std::size_t size, std::size_t alignment);
 void* _aligned_realloc(void* block, std::size_t size, std::size_t alignment);
 void _aligned_free(void* block);
+// The size a block was asked for (alignment and offset as given at allocation; the
+// offset must be 0).
+std::size_t _aligned_msize(void* block, std::size_t alignment, std::size_t offset);

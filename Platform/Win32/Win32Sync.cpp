@@ -170,11 +170,13 @@ HANDLE MakeObject(LPCWSTR name, Args... args) {
 // Each thread keeps the objects of the synchronisation handles it used last (with a
 // reference of their own): an entry answers while its shard has closed no handle since
 // it was filled, so a handle closed before a call (as this thread sees it) is never
-// answered from the cache.
+// answered from the cache. Objects of other kinds (files) are kept without a reference:
+// their entry answers only while something else still holds the object.
 struct CachedHandle {
   std::uintptr_t handle = 0;
   std::uint64_t closes = 0;
   std::shared_ptr<KernelObject> object;
+  std::weak_ptr<KernelObject> weak;
 };
 
 struct HandleCache {
@@ -217,17 +219,19 @@ KernelObject* LockHandle(HANDLE handle, std::unique_lock<std::mutex>& hold) {
   Shard& shard = ShardOf(value);
   HandleCache* cache = ThreadHandleCache();
   CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
-  if (entry != nullptr && entry->handle == value && value != 0 &&
+  if (entry != nullptr && entry->handle == value && value != 0 && entry->object != nullptr &&
       entry->closes == shard.closes.load(std::memory_order_acquire)) {
     hold = std::unique_lock<std::mutex>(entry->object->lock);
     return entry->object.get();
   }
   std::shared_ptr<KernelObject> evicted;  // released after the shard's lock
+  std::weak_ptr<KernelObject> evictedWeak;
   std::lock_guard<std::mutex> guard(shard.lock);
   auto it = shard.handles.find(value);
   if (it == shard.handles.end()) return nullptr;
   if (entry != nullptr && Cacheable(it->second->kind)) {
     evicted = std::move(entry->object);
+    evictedWeak = std::move(entry->weak);
     entry->handle = value;
     entry->closes = shard.closes.load(std::memory_order_relaxed);
     entry->object = it->second;
@@ -285,9 +289,34 @@ HANDLE InsertObject(std::shared_ptr<KernelObject> object) {
 std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   Shard& shard = ShardOf(value);
-  std::lock_guard<std::mutex> guard(shard.lock);
-  auto it = shard.handles.find(value);
-  return it == shard.handles.end() ? nullptr : it->second;
+  HandleCache* cache = ThreadHandleCache();
+  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
+  if (entry != nullptr && entry->handle == value && value != 0 &&
+      entry->closes == shard.closes.load(std::memory_order_acquire)) {
+    if (entry->object != nullptr) return entry->object;
+    if (std::shared_ptr<KernelObject> alive = entry->weak.lock()) return alive;
+  }
+  std::shared_ptr<KernelObject> found;
+  std::shared_ptr<KernelObject> evicted;  // released after the shard's lock
+  std::weak_ptr<KernelObject> evictedWeak;
+  {
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto it = shard.handles.find(value);
+    if (it == shard.handles.end()) return nullptr;
+    found = it->second;
+    if (entry != nullptr) {
+      evicted = std::move(entry->object);
+      evictedWeak = std::move(entry->weak);
+      entry->handle = value;
+      entry->closes = shard.closes.load(std::memory_order_relaxed);
+      if (Cacheable(found->kind)) {
+        entry->object = found;
+      } else {
+        entry->weak = found;
+      }
+    }
+  }
+  return found;
 }
 
 DWORD NewThreadId() {

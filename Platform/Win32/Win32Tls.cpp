@@ -30,7 +30,14 @@ struct ThreadValues {
   std::vector<Value> values;
 };
 
-void FreeThreadValues(void* values) { delete static_cast<ThreadValues*>(values); }
+// The same pointer as the key holds, for the reads (a plain thread-local word, still
+// readable while the key's destructor runs).
+thread_local ThreadValues* t_values = nullptr;
+
+void FreeThreadValues(void* values) {
+  if (t_values == values) t_values = nullptr;
+  delete static_cast<ThreadValues*>(values);
+}
 
 pthread_key_t ValuesKey() {
   static pthread_key_t key = [] {
@@ -41,13 +48,14 @@ pthread_key_t ValuesKey() {
   return key;
 }
 
-ThreadValues* CurrentValues() { return static_cast<ThreadValues*>(pthread_getspecific(ValuesKey())); }
+ThreadValues* CurrentValues() { return t_values; }
 
 ThreadValues* MakeThreadValues() {
   ThreadValues* values = CurrentValues();
   if (values == nullptr) {
     values = new ThreadValues;
     pthread_setspecific(ValuesKey(), values);
+    t_values = values;
   }
   return values;
 }

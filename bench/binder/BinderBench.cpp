@@ -72,14 +72,19 @@ void Prepare(Archive& archive, const std::string& folder, bool bnd4, const char1
   const std::string z = "Z:" + archive.posix;
   const std::u16string image(z.begin(), z.end());
   TLIO::TLFileDeviceManager::GetInstance()->MountImage(mount, image.c_str(), true, nullptr);
+  // The writer lays the entries' data out in order: each search starts behind the last find.
+  size_t from = 0;
   for (int i = 0; i < kEntries; ++i) {
     const std::string bytes = Bytes(i);
+    size_t at = file.find(bytes, from);
+    if (at == std::string::npos) at = file.find(bytes);
+    if (at != std::string::npos) from = at + bytes.size();
     std::u16string path = std::u16string(mount) + u":/" + Name(i);
     for (char16_t& c : path) {
       if (c == u'\\') c = u'/';
     }
     archive.paths.push_back(path);
-    archive.offsets.push_back(static_cast<off_t>(file.find(bytes)));
+    archive.offsets.push_back(static_cast<off_t>(at));
     archive.sizes.push_back(bytes.size());
   }
   archive.fd = open(archive.posix.c_str(), O_RDONLY);

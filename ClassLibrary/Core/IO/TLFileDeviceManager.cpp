@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
@@ -25,6 +26,34 @@ bool EqualNoCase(const TLWString& a, const TLWString& b) {
 }
 
 bool IsTitle(const TLWString& name) { return Equal(name, u"title", 5); }
+
+// A copy of a path's text, on the stack when it is short (as nearly every path is), so
+// that an open allocates nothing for the texts it keeps aside.
+class TextCopy {
+ public:
+  explicit TextCopy(const TLWString& text) : size_(text.size()) {
+    if (size_ < kLocal) {
+      std::memcpy(local_, text.data(), size_ * sizeof(tl_wchar));
+      local_[size_] = 0;
+      text_ = local_;
+    } else {
+      long_ = text;
+      text_ = long_.c_str();
+    }
+  }
+  TextCopy(const TextCopy&) = delete;
+  TextCopy& operator=(const TextCopy&) = delete;
+
+  const tl_wchar* c_str() const { return text_; }
+  tl_size size() const { return size_; }
+
+ private:
+  static constexpr tl_size kLocal = 256;
+  tl_size size_;
+  const tl_wchar* text_;
+  tl_wchar local_[kLocal];
+  TLWString long_ = TLMakeWString(SystemHeap());
+};
 
 // Appends "/" to a target that does not end with a separator.
 void CompleteTarget(TLWString& target) {
@@ -343,13 +372,14 @@ bool TLFileDeviceManager::IsMounted(TLFileDevice* device) const {
 
 // ---- opening ----
 
-TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const TLWString& unexpanded, void* owner,
+TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const tl_wchar* unexpanded, void* owner,
                                                   TLKR::TLAllocator* heap) {
   TLScopedLock lock(lock_);
+  // The device works on the path itself; a device that serves nothing leaves it as it was.
   auto tryDevice = [&](TLFileDevice* device) -> TLFileOperator* {
-    TLWString copy = path;
-    TLFileOperator* op = device->CreateOperator(copy, unexpanded.c_str(), owner, heap, false);
-    if (op) path = copy;
+    const TextCopy before(path);
+    TLFileOperator* op = device->CreateOperator(path, unexpanded, owner, heap, false);
+    if (!op) path.assign(before.c_str(), before.size());
     return op;
   };
   if (TLFileDevice* device = FindDevice(path)) return tryDevice(device);
@@ -363,17 +393,22 @@ TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const TLWStri
 
 TLFileOperator* TLFileDeviceManager::Open(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
   if (path.size() > kTLMaxPathLength) return nullptr;
-  const TLWString unexpanded = path;
+  const TextCopy unexpanded(path);
   if (ExpandAliases(path, false) < 0) return nullptr;
-  return OpenExpanded(path, unexpanded, owner, heap);
+  return OpenExpanded(path, unexpanded.c_str(), owner, heap);
 }
 
 TLFileOperator* TLFileDeviceManager::OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
   if (!IsPatchSystemEnabled() || path.size() > kTLMaxPathLength) return nullptr;
-  const TLWString unexpanded = path;
+  if (patchAliases_.empty()) {
+    // No patch alias can apply: the path is expanded as ever, and nothing is opened.
+    ExpandAliases(path, true);
+    return nullptr;
+  }
+  const TextCopy unexpanded(path);
   const tl_int32 result = ExpandAliases(path, true);
   if (result < 0 || (result & kTLPatchAliasApplied) == 0) return nullptr;
-  return OpenExpanded(path, unexpanded, owner, heap);
+  return OpenExpanded(path, unexpanded.c_str(), owner, heap);
 }
 
 bool TLFileDeviceManager::IsPatchedPath(const tl_wchar* path) {
@@ -432,7 +467,8 @@ bool TLFileDeviceManager::GetMountOptions(const tl_wchar* name, TLMountOptions* 
 }
 
 const TLMountOptions* TLFileDeviceManager::GetMountOptionsForPath(const tl_wchar* path) {
-  if (!path) return nullptr;
+  // Without stored options no mapping of the name can find any.
+  if (!path || mountOptions_.empty()) return nullptr;
   tl_size n = 0;
   if (!TLGetMountName(path, TLWcslen(path), &n)) return nullptr;
   TLWString key = TLMakeWString(path, n, SystemHeap());

@@ -86,6 +86,8 @@ class TLFileDeviceManager {
   void SetDefaultDevice(TLFileDevice* device) { defaultDevice_ = device; }
   void SetPatchSystemEnabled(bool enabled) { patchDisabled_ = enabled ? 0 : 1; }
   bool IsPatchSystemEnabled() const { return patchDisabled_ == 0; }
+  // Whether OpenPatch may find anything: the patch system is on and a patch alias is set.
+  bool MayPatch() const { return IsPatchSystemEnabled() && !patchAliases_.empty(); }
 
  private:
   struct AliasEntry {
@@ -105,7 +107,7 @@ class TLFileDeviceManager {
   template <class T>
   using List = tessaline2::stdx::xvector<T, TLKR::TLStdAllocator<T>>;
 
-  TLFileOperator* OpenExpanded(TLWString& path, const TLWString& unexpanded, void* owner, TLKR::TLAllocator* heap);
+  TLFileOperator* OpenExpanded(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap);
   bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
   MountOptionsEntry* FindOptions(const TLWString& name);
   bool IsMounted(TLFileDevice* device) const;

@@ -133,14 +133,17 @@ void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode
 // way gives them back.
 void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
   TLWString first = TLMakeWString(text, length, TLGetSystemHeap());
-  TLWString second = first;
   DestroyOperators();
   flags_ = 0;
   const TLMountOptions* options = TLGetMountOptionsForPath(first.c_str());
   if (useCache) {
     // The cached copy, when the cache holds one, serves alone.
     const TLFileCacheOpener opener = TLGetFileCacheOpener();
-    TLFileOperator* cached = opener ? opener(first, second.c_str(), this, heap_) : nullptr;
+    TLFileOperator* cached = nullptr;
+    if (opener) {
+      const TLWString unexpanded = first;
+      cached = opener(first, unexpanded.c_str(), this, heap_);
+    }
     if (cached) {
       primary_ = cached;
       cached->Bind(first, mode, 1);
@@ -149,9 +152,14 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
       return;
     }
   }
-  const TLMountOptions* options2 = TLGetMountOptionsForPath(first.c_str());
-  primary_ = TLOpenFileOperator(first, this, heap_);
-  alternative_ = TLOpenPatchFileOperator(second, this, heap_);
+  // The patched copy is made only where a patch alias may apply: without one, the
+  // patched open finds nothing whatever the path.
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  const bool patchable = manager->MayPatch();
+  TLWString second = patchable ? first : TLMakeWString(TLGetSystemHeap());
+  const TLMountOptions* options2 = patchable ? TLGetMountOptionsForPath(first.c_str()) : nullptr;
+  primary_ = manager->Open(first, this, heap_);
+  alternative_ = patchable ? manager->OpenPatch(second, this, heap_) : nullptr;
   if (!primary_) {
     if (alternative_) TLDelete(alternative_);
     alternative_ = nullptr;

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -68,6 +69,32 @@ TEST_F(Win32File, CreatesReadsWritesAndSeeksWithCaseInsensitiveNames) {
   EXPECT_EQ(INVALID_HANDLE_VALUE,
             CreateFileW(u"C:\\Windows\\win.ini", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
+}
+
+// A thread remembers the file handles it read through last; a closed handle still
+// fails at once, and its descriptor closes with it.
+TEST_F(Win32File, AClosedHandleFailsAndLeavesNoDescriptorOpen) {
+  std::ofstream(root_ + "/data") << "0123456789";
+  auto openDescriptors = [] {
+    int count = 0;
+    for (int fd = 0; fd < 4096; ++fd) count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return count;
+  };
+  const int before = openDescriptors();
+  HANDLE file = CreateFileW(Z("data").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  char buffer[4] = {};
+  DWORD done = 0;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(ReadFile(file, buffer, 4, &done, nullptr));
+    EXPECT_EQ(4u, done);
+  }
+  EXPECT_EQ("4567", std::string(buffer, done));
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(before, openDescriptors());
+  EXPECT_FALSE(ReadFile(file, buffer, 4, &done, nullptr));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+  EXPECT_FALSE(CloseHandle(file));
 }
 
 TEST_F(Win32File, ReadOnlyFilesRefuseWritingWhoeverAsks) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderPathTree.h"
@@ -64,6 +66,29 @@ TLWString Widen(const char* path) {
 TLNString Narrow(const tl_wchar* path) {
   return TLNString(path, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
+
+}  // namespace
+
+TLBinderNarrowPath::TLBinderNarrowPath(const tl_wchar* path) {
+  tl_size n = 0;
+  while (n < kLocal && path[n] != 0 && path[n] < 0x80) {
+    local_[n] = static_cast<char>(path[n]);
+    ++n;
+  }
+  if (n < kLocal && path[n] == 0) {
+    local_[n] = 0;
+    text_ = local_;
+    return;
+  }
+  converted_ = new (storage_) TLNString(Narrow(path));
+  text_ = converted_->c_str();
+}
+
+TLBinderNarrowPath::~TLBinderNarrowPath() {
+  if (converted_) converted_->~TLNString();
+}
+
+namespace {
 
 // The image holds every record and every name up to its terminator; UTF-16 names lie
 // on 2-byte boundaries in memory, so that they can be read in place.
@@ -189,6 +214,8 @@ tl_int32 TLBinder3Archive::Attach(void* header, tl_uint32 size, bool allowForeig
   if (!NamesAndRecordsInside(h, size)) return kTLBinderInvalid;
   header_ = h;
   headerSize_ = size;
+  rootedNames_ = GetNameMode() == 3 && GetEntryCount() != 0 &&
+                 (IsWide() ? EntryName<tl_wchar>(0)[0] == u'\\' : EntryName<char>(0)[0] == '\\');
   searchStart_.store(0, std::memory_order_relaxed);
   // Answers cached for the previous header do not hold for this one.
   flags_.fetch_and(~(kWideExists | kNarrowExists | kWideCacheValid | kNarrowCacheValid));
@@ -199,6 +226,7 @@ void TLBinder3Archive::Detach() {
   FreePathTree();
   header_ = nullptr;
   headerSize_ = 0;
+  rootedNames_ = false;
 }
 
 tl_int32 TLBinder3Archive::UpgradeLegacyHeader(void* header, tl_uint32 size,
@@ -395,34 +423,84 @@ namespace {
 TLNString& CacheText(TLBinder3ExistsCache& cache, const char*) { return cache.narrow; }
 TLWString& CacheText(TLBinder3ExistsCache& cache, const tl_wchar*) { return cache.wide; }
 TLWString InOtherEncoding(const char* path) { return Widen(path); }
-TLNString InOtherEncoding(const tl_wchar* path) { return Narrow(path); }
+const TLBinderNarrowPath InOtherEncoding(const tl_wchar* path) { return TLBinderNarrowPath(path); }
 }  // namespace
 
+// The slot bits of an encoding.
+template <class C>
+constexpr tl_uint32 ValidBit() {
+  return sizeof(C) == sizeof(tl_wchar) ? TLBinder3Archive::kWideCacheValid : TLBinder3Archive::kNarrowCacheValid;
+}
+template <class C>
+constexpr tl_uint32 AnswerBit() {
+  return sizeof(C) == sizeof(tl_wchar) ? TLBinder3Archive::kWideExists : TLBinder3Archive::kNarrowExists;
+}
+
+// Clears and sets flag bits in one atomic step (the path-tree bits change outside the
+// cache's lock).
+void TLBinder3Archive::UpdateFlags(tl_uint32 clear, tl_uint32 set) const {
+  tl_uint32 old = flags_.load(std::memory_order_relaxed);
+  while (!flags_.compare_exchange_weak(old, (old & ~clear) | set)) {
+  }
+}
+
+// The answer without the cache, for a path in the archive's own encoding.
+template <class C>
+bool TLBinder3Archive::LookUpExists(const C* path) const {
+  if (IsDirectoryPath(path)) return DirectoryExists(path);
+  TLBinder3Entry entry;
+  return FindEntryByName(path, &entry) == kTLBinderOk && entry.IsPresent() && entry.IsValid();
+}
+
+// A path in the other encoding is looked up in the archive's own; both encodings' slots
+// answer and are stored, each pair in one hold of the cache's lock, as asking the other
+// encoding's Exists from this one would leave them.
 template <class C>
 bool TLBinder3Archive::ExistsAs(const C* path) const {
   constexpr bool kWidePath = sizeof(C) == sizeof(tl_wchar);
-  constexpr tl_uint32 kValid = kWidePath ? kWideCacheValid : kNarrowCacheValid;
-  constexpr tl_uint32 kAnswer = kWidePath ? kWideExists : kNarrowExists;
   if (!header_ || !path) return false;
   TLBinder3ExistsCache* cache = existsCache_.Get();
+  if (IsWide() == kWidePath) {
+    if (cache) {
+      TLScopedLock lock(cache->mutex);
+      if ((GetFlags() & ValidBit<C>()) && CacheText(*cache, path).compare(path) == 0) {
+        return (GetFlags() & AnswerBit<C>()) != 0;
+      }
+    }
+    const bool answer = LookUpExists(path);
+    if (cache) {
+      TLScopedLock lock(cache->mutex);
+      CacheText(*cache, path).assign(path);
+      UpdateFlags(AnswerBit<C>(), ValidBit<C>() | (answer ? AnswerBit<C>() : 0u));
+    }
+    return answer;
+  }
+  const auto other = InOtherEncoding(path);
+  typedef std::remove_cv_t<std::remove_pointer_t<decltype(other.c_str())>> O;
+  bool answer = false;
+  bool known = false;
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetFlags() & kValid) && CacheText(*cache, path).compare(path) == 0) return (GetFlags() & kAnswer) != 0;
+    if ((GetFlags() & ValidBit<C>()) && CacheText(*cache, path).compare(path) == 0) {
+      return (GetFlags() & AnswerBit<C>()) != 0;
+    }
+    if ((GetFlags() & ValidBit<O>()) && CacheText(*cache, other.c_str()).compare(other.c_str()) == 0) {
+      answer = (GetFlags() & AnswerBit<O>()) != 0;
+      known = true;
+    }
   }
-  // Names are looked up in the archive's own encoding.
-  if (IsWide() != kWidePath) return Exists(InOtherEncoding(path).c_str());
-  bool answer;
-  if (IsDirectoryPath(path)) {
-    answer = DirectoryExists(path);
-  } else {
-    TLBinder3Entry entry;
-    answer = FindEntryByName(path, &entry) == kTLBinderOk && entry.IsPresent() && entry.IsValid();
-  }
+  if (!known) answer = LookUpExists(other.c_str());
   if (cache) {
     TLScopedLock lock(cache->mutex);
+    tl_uint32 clear = AnswerBit<C>();
+    tl_uint32 set = ValidBit<C>() | (answer ? AnswerBit<C>() : 0u);
+    if (!known) {
+      CacheText(*cache, other.c_str()).assign(other.c_str());
+      clear |= AnswerBit<O>();
+      set |= ValidBit<O>() | (answer ? AnswerBit<O>() : 0u);
+    }
     CacheText(*cache, path).assign(path);
-    flags_.fetch_and(~kAnswer);
-    flags_.fetch_or(kValid | (answer ? kAnswer : 0u));
+    UpdateFlags(clear, set);
   }
   return answer;
 }
@@ -430,10 +508,7 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
 bool TLBinder3Archive::Exists(const char* path) const { return ExistsAs(path); }
 bool TLBinder3Archive::Exists(const tl_wchar* path) const { return ExistsAs(path); }
 
-bool TLBinder3Archive::NamesAreRooted() const {
-  if (!header_ || GetNameMode() != 3 || GetEntryCount() == 0) return false;
-  return IsWide() ? EntryName<tl_wchar>(0)[0] == u'\\' : EntryName<char>(0)[0] == '\\';
-}
+bool TLBinder3Archive::NamesAreRooted() const { return header_ && rootedNames_; }
 
 // ---- path tree ----
 

@@ -182,6 +182,9 @@ class TLBinder3Archive {
   template <class C>
   bool ExistsAs(const C* path) const;
   template <class C>
+  bool LookUpExists(const C* path) const;
+  void UpdateFlags(tl_uint32 clear, tl_uint32 set) const;
+  template <class C>
   tl_int32 ScanByName(const C* path, TLBinder3Entry* out) const;
   template <class C>
   bool ScanDirectory(const C* path, tl_size length) const;
@@ -197,6 +200,8 @@ class TLBinder3Archive {
   mutable std::atomic<tl_uint32> flags_{0};
   mutable std::atomic<tl_uint32> searchStart_{0};
   TLUT::TLSharedPtr<TLBinder3ExistsCache> existsCache_;
+  // NamesAreRooted of the attached header, read once at Attach: every path split asks it.
+  bool rootedNames_ = false;
 };
 
 // The size of the stream's header part: the whole file for "BHF3" (any letter case),
@@ -207,6 +212,26 @@ bool IsDirectoryLikePath(const char* path);
 bool IsDirectoryLikePath(const tl_wchar* path);
 // Folds "." components away in place; true when anything changed.
 bool CollapseDotComponents(TLNString& path);
+
+// A wide path as narrow text (engine encoding 3), as the engine's conversion gives it:
+// kept on the stack when it is short and plain ASCII (which the conversion copies unit
+// by unit), as nearly every archive path is; converted on the default heap otherwise.
+class TLBinderNarrowPath {
+ public:
+  explicit TLBinderNarrowPath(const tl_wchar* path);
+  ~TLBinderNarrowPath();
+  TLBinderNarrowPath(const TLBinderNarrowPath&) = delete;
+  TLBinderNarrowPath& operator=(const TLBinderNarrowPath&) = delete;
+
+  const char* c_str() const { return text_; }
+
+ private:
+  static constexpr tl_size kLocal = 256;
+  const char* text_;
+  TLNString* converted_ = nullptr;
+  alignas(TLNString) unsigned char storage_[sizeof(TLNString)];
+  char local_[kLocal];
+};
 bool CollapseDotComponents(TLWString& path);
 
 }  // namespace TLIO

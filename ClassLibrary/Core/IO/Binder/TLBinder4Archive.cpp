@@ -445,9 +445,23 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   return -1;
 }
 
+// Every store holds the cache's lock, so the bits change by one writer at a time.
 void TLBinder4Archive::Store(tl_uint32 valid, tl_uint32 answer, bool value) const {
-  cacheBits_.fetch_and(~answer);
-  cacheBits_.fetch_or(valid | (value ? answer : 0u));
+  const tl_uint32 bits = cacheBits_.load(std::memory_order_relaxed);
+  cacheBits_.store((bits & ~answer) | valid | (value ? answer : 0u), std::memory_order_relaxed);
+}
+
+// Whether a path is a directory path of a wide-named archive, without the cache.
+bool TLBinder4Archive::IsWideDirectoryPath(const tl_wchar* path) const {
+  if (pathTree_) {
+    tl_uint32 node = 0;
+    return TLBinderPathTree(pathTree_, pathTreeSize_).FindDirectory(path, &node) == TLBinderPathTree::kFound;
+  }
+  // As the normalised name (separators as '\\', one leading one dropped) is empty or
+  // ends in a separator: the path is empty or its last character is a separator.
+  tl_size length = 0;
+  while (path[length]) ++length;
+  return length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
 }
 
 bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
@@ -459,19 +473,7 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
       return (GetCacheBits() & kDirectoryWideAnswer) != 0;
     }
   }
-  bool answer;
-  if (header_[0x30] == 0) {
-    answer = IsDirectoryPath(ToNarrow(path).c_str());
-  } else if (pathTree_) {
-    tl_uint32 node = 0;
-    answer = TLBinderPathTree(pathTree_, pathTreeSize_).FindDirectory(path, &node) == TLBinderPathTree::kFound;
-  } else {
-    // As the normalised name (separators as '\\', one leading one dropped) is empty or
-    // ends in a separator: the path is empty or its last character is a separator.
-    tl_size length = 0;
-    while (path[length]) ++length;
-    answer = length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
-  }
+  const bool answer = header_[0x30] == 0 ? IsDirectoryPath(ToNarrow(path).c_str()) : IsWideDirectoryPath(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
     cache->directoryWide.assign(path);
@@ -512,24 +514,62 @@ bool TLBinder4Archive::IsDirectoryPath(const char* path) const {
 bool TLBinder4Archive::Exists(const tl_wchar* path) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
+  if (header_[0x30] == 0) {
+    if (cache) {
+      TLScopedLock lock(cache->mutex);
+      if ((GetCacheBits() & kExistsWideValid) && cache->existsWide.compare(path) == 0) {
+        return (GetCacheBits() & kExistsWideAnswer) != 0;
+      }
+    }
+    const bool answer = Exists(ToNarrow(path).c_str());
+    if (cache) {
+      TLScopedLock lock(cache->mutex);
+      cache->existsWide.assign(path);
+      Store(kExistsWideValid, kExistsWideAnswer, answer);
+    }
+    return answer;
+  }
+  // The directory question this answer rests on is asked and stored in the same holds
+  // of the cache's lock as the existence question, as IsDirectoryPath would have.
+  bool directory = false;
+  bool directoryKnown = false;
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetCacheBits() & kExistsWideValid) && cache->existsWide.compare(path) == 0) {
-      return (GetCacheBits() & kExistsWideAnswer) != 0;
+    const tl_uint32 bits = GetCacheBits();
+    if ((bits & kExistsWideValid) && cache->existsWide.compare(path) == 0) return (bits & kExistsWideAnswer) != 0;
+    if ((bits & kDirectoryWideValid) && cache->directoryWide.compare(path) == 0) {
+      directory = (bits & kDirectoryWideAnswer) != 0;
+      directoryKnown = true;
     }
   }
-  bool answer;
-  if (header_[0x30] != 0) {
-    answer = IsDirectoryPath(path) ? DirectoryExists(path) : FileExists(path);
-  } else {
-    answer = Exists(ToNarrow(path).c_str());
-  }
+  if (!directoryKnown) directory = IsWideDirectoryPath(path);
+  const bool answer = directory ? DirectoryExists(path) : FileExists(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
+    if (!directoryKnown) {
+      cache->directoryWide.assign(path);
+      Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
+    }
     cache->existsWide.assign(path);
     Store(kExistsWideValid, kExistsWideAnswer, answer);
   }
   return answer;
+}
+
+bool TLBinder4Archive::ExistsAsDirectory(const tl_wchar* path, bool* directory) const {
+  *directory = false;
+  if (!header_ || !path) return false;
+  if (TLBinder4LookupCache* cache = cache_.Get()) {
+    TLScopedLock lock(cache->mutex);
+    const tl_uint32 bits = GetCacheBits();
+    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && cache->directoryWide.compare(path) == 0 &&
+        cache->existsWide.compare(path) == 0) {
+      *directory = (bits & kDirectoryWideAnswer) != 0;
+      return *directory || (bits & kExistsWideAnswer) != 0;
+    }
+  }
+  *directory = IsDirectoryPath(path);
+  return *directory || Exists(path);
 }
 
 bool TLBinder4Archive::Exists(const char* path) const {

@@ -39,6 +39,10 @@ class TLBinder4Entry {
   static const tl_uint8* GetRecordAddress(const void* header, tl_uint32 index);
 
   bool IsValid() const { return record_ != nullptr; }
+  // Starts fetching the record's sizes ahead of their first read.
+  void PrefetchSizes() const {
+    if (record_) __builtin_prefetch(record_ + 8);
+  }
   bool IsEmpty() const { return record_ == nullptr; }
   bool IsCompressed() const { return (Flags() & kCompressed) != 0; }
   bool IsInline() const { return (Flags() & kInline) != 0; }
@@ -153,6 +157,10 @@ class TLBinder4Archive {
   bool IsDirectoryPath(const tl_wchar* path) const;
   bool Exists(const char* path) const;
   bool Exists(const tl_wchar* path) const;
+  // IsDirectoryPath (into directory); the result is true for a directory path, else
+  // Exists. As the two calls answer, from one hold of the cache's lock when it
+  // remembers both (an operator's set-up asks this).
+  bool ExistsAsDirectory(const tl_wchar* path, bool* directory) const;
   bool DirectoryExists(const tl_wchar* path) const;
   bool FileExists(const tl_wchar* path) const;
   tl_uint32 FindDirectoryHandle(const tl_wchar* path) const;
@@ -199,6 +207,7 @@ class TLBinder4Archive {
   template <class Match>
   bool ScanWide(Match match) const;
   void Store(tl_uint32 valid, tl_uint32 answer, bool value) const;
+  bool IsWideDirectoryPath(const tl_wchar* path) const;
   template <class Qualifies>
   bool Complete(const tl_wchar* text, TLWString& out, Qualifies qualifies) const;
 

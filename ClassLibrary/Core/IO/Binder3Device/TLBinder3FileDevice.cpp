@@ -309,8 +309,18 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
                                                     TLKR::TLAllocator* heap, bool) {
   if (!heap) heap = heap_;
   Slashes(path);
-  TLWString entry = TLMakeWString(heap_);
-  if (!SplitBinderPath(path.c_str(), archive_, nullptr, &entry) || !archive_.Exists(entry.c_str())) return nullptr;
+  // The entry path is the rest of the caller's path, whose separators are backslashes
+  // by now, split as SplitBinderPath splits it, without a copy.
+  const tl_wchar* rest = path.c_str();
+  while (*rest == u':') ++rest;
+  const tl_wchar* nameEnd = rest;
+  while (*nameEnd && *nameEnd != u':') ++nameEnd;
+  if (nameEnd == rest) return nullptr;
+  rest = nameEnd;
+  while (*rest == u':') ++rest;
+  if (!*rest) return nullptr;
+  if (!archive_.NamesAreRooted() && *rest == u'\\') ++rest;
+  if (!archive_.Exists(rest)) return nullptr;
   if (!creator_) TLPanic(kSource, 740, "m_pOperatorCreater is NULL...");
   TLFileOperator* op = creator_->CreateOperator(path, this, owner, heap, &archive_);
   if (op) AddRef();

@@ -22,8 +22,7 @@ TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice*
       reader_(heap_),
       dataFile_(TLGetDefaultHeap()),
       mountName_(TLMakeWString(heap_)),
-      entryPath_(TLMakeWString(heap_)),
-      pendingDataPath_(TLMakeWString(heap_)) {}
+      entryPath_(TLMakeWString(heap_)) {}
 
 TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice* device, void* owner,
                                              TLKR::TLAllocator* heap, TLBinder3Archive* archive, const void* data,
@@ -49,7 +48,7 @@ TLBinder3FileOperator::TLBinder3FileOperator(const tl_wchar* path, TLFileDevice*
 TLFileHandle& TLBinder3FileOperator::DataFile() {
   if (dataFilePending_) {
     dataFilePending_ = false;
-    dataFile_.Open(pendingDataPath_.c_str(), 0, 0, false);
+    dataFile_.Open(pendingDataPath_, 0, 0, false);
   }
   return dataFile_;
 }
@@ -165,7 +164,7 @@ bool TLBinder3FileOperator::Reset() {
 bool TLBinder3FileOperator::Resolve() {
   if (resolved_) return true;
   if (!archive_ || !SplitBinderPath(path_.c_str(), *archive_, &mountName_, &entryPath_)) return false;
-  const TLNString narrow(entryPath_.c_str(), kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(heap_));
+  const TLBinderNarrowPath narrow(entryPath_.c_str());
   state_ = static_cast<tl_uint16>(state_ & ~(kDirectoryPath | kExists));
   if (TLBinder3Archive::IsDirectoryPath(narrow.c_str())) state_ |= kDirectoryPath;
   if (archive_->Exists(narrow.c_str())) state_ |= kExists;

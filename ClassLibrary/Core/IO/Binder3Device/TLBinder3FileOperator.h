@@ -136,7 +136,9 @@ class TLBinder3FileOperator : public TLFileOperator {
   TLWString entryPath_;
   tl_uint32 bufferAlignment_ = 0;
   tl_uint32 sizeAlignment_ = 0;
-  TLWString pendingDataPath_;
+  // The device's data path, kept by its operator creator: the device outlives every
+  // operator it made (each holds a reference on it).
+  const tl_wchar* pendingDataPath_ = u"";
   bool dataFilePending_ = false;
 };
 

@@ -257,8 +257,15 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   for (tl_size i = 0; i < path.size(); ++i) {
     if (path[i] == u'/') path[i] = u'\\';
   }
-  TLWString entry = TLMakeWString(heap_);
-  if (!SplitBinder4Path(path.c_str(), nullptr, &entry) || !archive_.Exists(entry.c_str())) return nullptr;
+  // The entry path is the rest of the caller's path, whose separators are backslashes
+  // by now: after the run of colons, one leading backslash dropped.
+  const tl_wchar* rest = path.c_str();
+  while (*rest && *rest != u':') ++rest;
+  if (!*rest) return nullptr;
+  while (*rest == u':') ++rest;
+  if (!*rest) return nullptr;
+  if (*rest == u'\\') ++rest;
+  if (!archive_.Exists(rest)) return nullptr;
   if (!creator_) TLPanic(kFileDeviceSource, 240, "m_pOperatorCreater is NULL...");
   return creator_->Create(path, this, owner, heap, &archive_);
 }

@@ -29,8 +29,13 @@ bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* ent
   if (!*rest) return false;
   if (mountName) mountName->assign(path, static_cast<tl_size>(colon - path));
   if (entryPath) {
+    // NormalizeName's result, without moving the text: one leading separator dropped,
+    // then every '/' a backslash.
+    if (*rest == u'/' || *rest == u'\\') ++rest;
     entryPath->assign(rest);
-    TLBinder4Archive::NormalizeName(*entryPath);
+    for (tl_size i = 0; i < entryPath->size(); ++i) {
+      if ((*entryPath)[i] == u'/') (*entryPath)[i] = u'\\';
+    }
   }
   return true;
 }
@@ -111,11 +116,12 @@ bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
   if (!archive_ || !source_ || !SplitPath()) return false;
-  const bool directory = archive_->IsDirectoryPath(entryPath_.c_str());
+  bool directory = false;
+  const bool exists = archive_->ExistsAsDirectory(entryPath_.c_str(), &directory);
   state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
-  const bool exists = directory || archive_->Exists(entryPath_.c_str());
   state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
   if (archive_->FindEntryByName(entryPath_.c_str(), &entry_) != TLBinder4Archive::kOk) return false;
+  entry_.PrefetchSizes();
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
   if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);
   if (entry_.IsCompressed()) decompression_ = NewStage<TLBinder4DecompressionDataReader>(heap_);

@@ -45,13 +45,18 @@ class FakeDevice : public TLFileDevice {
   TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap,
                                  bool) override {
     lastUnexpanded = Narrow(unexpanded);
-    if (refuse) return nullptr;
+    lastPath = Narrow(path);
+    if (refuse) {
+      path.append(u"-scribbled");
+      return nullptr;
+    }
     if (!heap) heap = TLGetDefaultHeap();
     return new (8, heap) FailingOperator(path.c_str(), this, owner, heap);
   }
   tl_int32 QueryStatus(const tl_wchar*, tl_uint32) override { return kTLMediumOpticalDisc; }
 
   std::string lastUnexpanded;
+  std::string lastPath;
   bool refuse = false;
 
  private:
@@ -187,6 +192,38 @@ TEST_F(FileDeviceManager, MountedDeviceHandsOutOperators) {
   EXPECT_FALSE(m.IsDeviceRegistered(&device));
   EXPECT_EQ(nullptr, m.Unmount(u"fake"));
   EXPECT_EQ(-1, m.GetMountedDeviceIndex(u"fake"));
+}
+
+// A device that serves nothing leaves the path as it found it, whatever it wrote into
+// it: the next device and the caller see the expanded path.
+TEST_F(FileDeviceManager, ADeviceThatRefusesLeavesThePathAsItWas) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice first;
+  FakeDevice second;
+  first.refuse = second.refuse = true;
+  m.RegisterDevice(&first, 0);
+  m.RegisterDevice(&second, 1);
+  ASSERT_TRUE(m.SetAlias(u"data", u"nowhere:/data"));
+  TLWString path = W(u"data:/x.bin");
+  EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
+  EXPECT_EQ("nowhere:/data/x.bin", first.lastPath);
+  EXPECT_EQ("nowhere:/data/x.bin", second.lastPath);
+  EXPECT_EQ("data:/x.bin", second.lastUnexpanded);
+  EXPECT_EQ("nowhere:/data/x.bin", Narrow(path));
+  second.refuse = false;
+  path = W(u"data:/x.bin");
+  TLFileOperator* op = m.Open(path, nullptr, nullptr);
+  ASSERT_NE(nullptr, op);
+  EXPECT_EQ(&second, op->GetDevice());
+  EXPECT_EQ("nowhere:/data/x.bin", Narrow(path));
+  TLDelete(op);
+  // Without any patch alias the patched open finds nothing and leaves the path expanded.
+  path = W(u"data:/x.bin");
+  EXPECT_FALSE(m.MayPatch());
+  EXPECT_EQ(nullptr, m.OpenPatch(path, nullptr, nullptr));
+  EXPECT_EQ("nowhere:/data/x.bin", Narrow(path));
+  m.UnregisterDevice(&first);
+  m.UnregisterDevice(&second);
 }
 
 TEST_F(FileDeviceManager, UnmountedPathsReachTheDiskDevice) {

@@ -2,6 +2,13 @@
 // allocation. It keeps no books (sizes and free bytes read as all bits set, block
 // counts and sizes as 0), has no back end of its own and serialises its calls with a
 // light mutex. TLGetRuntimeHeap builds it on first use; it lives until the process ends.
+//
+// In front of the platform each thread keeps a small cache of the small blocks it freed
+// (TLThreadBlockCache.h), behind its own lock: a request of up to 1528 bytes with an
+// alignment of at most 16 takes a cached block of at most 31 bytes more,
+// without the heap's mutex. Every other request, a miss, and the blocks a cache gives
+// back (above its bound, at the thread's end, when the platform refuses a request) go
+// to the platform under the mutex. The heap reports nothing that the caches change.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
@@ -11,6 +18,10 @@
 namespace TLKR {
 
 class Win32RuntimeHeapImpl;
+namespace detail {
+class ThreadCacheSet;
+struct ThreadBlockCache;
+}  // namespace detail
 
 template <class Heap>
 class HeapAllocator;
@@ -21,7 +32,7 @@ class HeapAllocator<Win32RuntimeHeapImpl> : public TLAllocator {
   static constexpr TLAllocatorCapabilities kCapabilities = 0x3B;
   static constexpr tl_size kDefaultAlignment = 16;
 
-  HeapAllocator() : impl_(this) {}
+  HeapAllocator();
 
   tl_int32 GetHeapId() override { return kRuntimeHeapId; }
   TLAllocatorCapabilities GetCapabilities(tl_uint32) override { return kCapabilities; }
@@ -52,8 +63,14 @@ class HeapAllocator<Win32RuntimeHeapImpl> : public TLAllocator {
   void FillBlock(void*, const void*, tl_uint32) override {}
 
  private:
+  void* TakeCached(tl_size size, tl_size alignment);
+  bool CacheFree(void* block);
+  bool GiveBackCaches();
+  static void ReleaseCache(void* context, detail::ThreadBlockCache& cache);
+
   HeapAllocator* impl_;
   TLUT::TLLifecycleAdapter<TLPlainLightMutex> mutex_;
+  detail::ThreadCacheSet* caches_ = nullptr;
 };
 
 typedef HeapAllocator<Win32RuntimeHeapImpl> TLRuntimeHeap;

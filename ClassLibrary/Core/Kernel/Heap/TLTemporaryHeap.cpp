@@ -20,6 +20,12 @@ const char kTemporaryHeapSource[] = "ClassLibrary/Core/Kernel/Source/TLTemporary
 TLTls::Slot<void*> g_record;
 TLTls::Slot<tl_uint32> g_sizeSetting;
 
+// The range of the calling thread's heap while its record holds one: the release of
+// every block by address asks whether it lies there, without a walk through the
+// thread's slots.
+thread_local const unsigned char* t_rangeBegin = nullptr;
+thread_local const unsigned char* t_rangeEnd = nullptr;
+
 // The calling thread's heap without creating anything (null when it has none).
 TLLinearHeap* PeekHeap() {
   const tl_uint32 index = g_record.GetIndex();
@@ -40,6 +46,8 @@ TLLinearHeap* ThreadHeap() {
   TLLinearHeap* heap = new (block) TLLinearHeap();
   heap->Attach(static_cast<unsigned char*>(block) + TLTemporaryHeap::kHeaderSize,
                size - TLTemporaryHeap::kHeaderSize);
+  t_rangeBegin = static_cast<unsigned char*>(block) + TLTemporaryHeap::kHeaderSize;
+  t_rangeEnd = static_cast<unsigned char*>(block) + size;
   return heap;
 }
 
@@ -158,6 +166,7 @@ void TLTemporaryHeap::Destroy() {
   if (index == 0 || !TLTls::GetValue(index)) return;
   void** record = g_record.Get();
   if (!*record) return;
+  t_rangeBegin = t_rangeEnd = nullptr;
   static_cast<TLLinearHeap*>(*record)->~TLLinearHeap();
   TLTemporaryHeapParentHook()->Free(*record);
   *record = nullptr;
@@ -176,8 +185,8 @@ void** TLTemporaryHeap::GetThreadRecord() {
 TLAllocator* TLTemporaryHeap::GetFrontAllocator() { return &g_frontAllocator; }
 
 bool TLTemporaryHeap::IsInThreadHeap(const void* address) {
-  TLLinearHeap* heap = PeekHeap();
-  return heap && heap->Contains(address);
+  const unsigned char* p = static_cast<const unsigned char*>(address);
+  return t_rangeBegin != nullptr && p >= t_rangeBegin && p < t_rangeEnd;
 }
 
 }  // namespace TLKR

@@ -67,11 +67,13 @@ void AreasChanged() { g_areaGeneration.fetch_add(1, std::memory_order_acq_rel); 
 bool TLSystemHeapImpl::Setup(void* buffer, tl_uint32 size, tl_uint32 alignment) {
   if (!buffer) return false;
   if (!strategy_.CreateLock()) return false;
-  return strategy_.GetHeap().SetupAligned(buffer, size, alignment);
+  // Through the strategy, so that each thread's cache of freed blocks serves the heap
+  // as it serves every other regular heap.
+  return strategy_.SetupHeap(buffer, size, alignment);
 }
 
 bool TLSystemHeapImpl::Shutdown() {
-  const bool terminated = strategy_.GetHeap().Terminate();
+  const bool terminated = strategy_.TerminateHeap();
   const bool destroyed = strategy_.DestroyLock();
   return terminated && destroyed;
 }

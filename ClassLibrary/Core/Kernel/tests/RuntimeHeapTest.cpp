@@ -112,4 +112,59 @@ TEST(RuntimeHeap, EntryPointsAndLockingFromManyThreads) {
   EXPECT_EQ(0, faults.load());
 }
 
+TEST(RuntimeHeap, SmallBlocksComeBackThroughTheThreadsCache) {
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  // A small block released is the one the same request gets next, whatever alignment
+  // up to 16 either asked for; a request for a wider alignment never gets it unaligned.
+  void* first = heap->AllocateAligned(100, 2);
+  ASSERT_NE(nullptr, first);
+  EXPECT_TRUE(IsAligned(first, 16));
+  heap->Free(first);
+  void* again = heap->Allocate(97);
+  EXPECT_EQ(first, again);
+  std::memset(again, 0x5A, 97);
+  heap->Free(again);
+  void* wide = heap->AllocateAligned(100, 64);
+  ASSERT_NE(nullptr, wide);
+  EXPECT_TRUE(IsAligned(wide, 64));
+  heap->Free(wide);
+  // A cached block keeps what a reallocation needs: it moves with its contents.
+  auto* taken = static_cast<unsigned char*>(heap->Allocate(100));
+  ASSERT_NE(nullptr, taken);
+  std::memset(taken, 0x33, 100);
+  auto* grown = static_cast<unsigned char*>(heap->Reallocate(taken, 3000));
+  ASSERT_NE(nullptr, grown);
+  EXPECT_EQ(0x33, grown[0]);
+  EXPECT_EQ(0x33, grown[99]);
+  heap->Free(grown);
+
+  // Blocks another thread released serve that thread, and go back when it ends.
+  std::vector<void*> blocks;
+  for (int i = 0; i < 64; ++i) blocks.push_back(heap->Allocate(40 + i));
+  std::atomic<int> reused{0};
+  std::thread other([&] {
+    for (void* block : blocks) heap->Free(block);
+    for (int i = 0; i < 64; ++i) {
+      void* block = heap->Allocate(40 + i);
+      for (void* mine : blocks) reused += mine == block ? 1 : 0;
+      heap->Free(block);
+    }
+  });
+  other.join();
+  EXPECT_EQ(64, reused.load());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(RuntimeHeapDeathTest, AUseOfACachedBlockIsStillReported) {
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  EXPECT_DEATH(
+      {
+        auto* block = static_cast<volatile char*>(heap->Allocate(64));
+        heap->Free(const_cast<char*>(block));
+        block[40] = 1;
+      },
+      "use-after-poison");
+}
+#endif
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLSmallObjectAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "HeapFixtures.h"
@@ -207,6 +208,27 @@ TYPED_TEST(ThreadCacheHeapTest, ThreadsFreeEachOthersBlocks) {
 
 // The small-object allocator's pools count cached blocks as free once asked, and hand
 // their chunks back when everything is freed.
+// The system heap is one of the cached regular heaps: a block it took back serves the
+// next request, and its reports count the blocks its users hold.
+TEST(ThreadCacheSystemHeap, ServesFromTheCacheAndReportsExactly) {
+  TLKR::TLAllocator* heap = TLGetSystemHeap();
+  const tl_uint32 inUse = heap->CountBlocksInUse();
+  const tl_uint32 freeBytes = heap->GetFreeBytes();
+  void* block = heap->Allocate(40);
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(inUse + 1, heap->CountBlocksInUse());
+  heap->Free(block);
+  EXPECT_EQ(inUse, heap->CountBlocksInUse());
+  EXPECT_EQ(freeBytes, heap->GetFreeBytes());
+  // Freed again into this thread's cache: the same request takes it back.
+  void* first = heap->Allocate(40);
+  heap->Free(first);
+  void* second = heap->Allocate(40);
+  EXPECT_EQ(first, second);
+  heap->Free(second);
+  EXPECT_EQ(inUse, heap->CountBlocksInUse());
+}
+
 TEST(ThreadCacheSmallObjects, PoolCountsAreExactWhileCachesHoldBlocks) {
   testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 20, 9);
   ASSERT_TRUE(parent.ok);

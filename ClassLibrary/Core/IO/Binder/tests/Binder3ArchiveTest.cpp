@@ -122,6 +122,11 @@ TEST(Binder3Archive, RootedNamesAndTheSearchStart) {
   Image mode2 = Bnd3({{u"\\a.bin", "", 1}}, Options(gwtools::kBnd3Ids | 0x20, false));
   TLBinder3Archive other(mode2.data(), static_cast<tl_uint32>(mode2.size()), false, nullptr);
   EXPECT_FALSE(other.NamesAreRooted());
+  // The answer belongs to the header attached last.
+  ASSERT_EQ(0, archive.Attach(mode2.data(), static_cast<tl_uint32>(mode2.size()), false, nullptr, nullptr));
+  EXPECT_FALSE(archive.NamesAreRooted());
+  archive.Detach();
+  EXPECT_FALSE(archive.NamesAreRooted());
 }
 
 TEST(Binder3Archive, ExistsAndDirectoryRulesWithAndWithoutCache) {
@@ -174,10 +179,33 @@ TEST(Binder3Archive, CachedAnswersComeWithoutScanningAndEndWithTheHeader) {
   // Only an exact repeat is cached.
   EXPECT_TRUE(archive.Exists("E.txt"));
   EXPECT_EQ(2u, archive.GetSearchStart());
+  // A wide query of narrow names leaves both encodings' answers, as the narrow query it
+  // makes would: the narrow repeat comes from the cache.
+  ASSERT_EQ(0, archive.FindEntryByName("a\\b.txt", &entry));
+  EXPECT_TRUE(archive.Exists(u"e.txt"));
+  EXPECT_EQ(TLBinder3Archive::kWideCacheValid | TLBinder3Archive::kWideExists | TLBinder3Archive::kNarrowCacheValid |
+                TLBinder3Archive::kNarrowExists,
+            archive.GetFlags());
+  ASSERT_EQ(0, archive.FindEntryByName("a\\b.txt", &entry));
+  EXPECT_TRUE(archive.Exists("e.txt"));
+  EXPECT_TRUE(archive.Exists(u"e.txt"));
+  EXPECT_EQ(0u, archive.GetSearchStart());
+  EXPECT_FALSE(archive.Exists(u"none.txt"));
+  EXPECT_EQ(TLBinder3Archive::kWideCacheValid | TLBinder3Archive::kNarrowCacheValid, archive.GetFlags());
   // Another header: the cached answer is forgotten.
   ASSERT_EQ(0, archive.Attach(second.data(), static_cast<tl_uint32>(second.size()), false, nullptr, nullptr));
   EXPECT_FALSE(archive.Exists("E.txt"));
   EXPECT_TRUE(archive.Exists("other.txt"));
+}
+
+TEST(Binder3Archive, NarrowPathsAreTheEngineConversion) {
+  const std::u16string longPath(300, u'x');
+  for (const std::u16string& path : {std::u16string(u"a\\b.txt"), std::u16string(), longPath,
+                                     std::u16string(u"\u30c6\u30b9\u30c8\\x.bin"), std::u16string(u"a\u00e9")}) {
+    const TLBinderNarrowPath narrow(path.c_str());
+    const TLNString expected(path.c_str(), kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
+    EXPECT_STREQ(expected.c_str(), narrow.c_str()) << path.size();
+  }
 }
 
 TEST(Binder3Archive, AttachRefusesForeignOrderAndImagesThatDoNotHoldTheirRecords) {

@@ -195,6 +195,46 @@ TEST(Binder4Archive, ExistsAndDirectoryPathAnswerARepeatedTextFromTheCache) {
   }
 }
 
+// Exists remembers the directory answer it rests on, as asking IsDirectoryPath first
+// would; ExistsAsDirectory answers both from the cache when it remembers both.
+TEST(Binder4Archive, ExistsKeepsItsDirectoryAnswerAndBothComeBackTogether) {
+  const struct {
+    const tl_wchar* path;
+    bool exists;
+    bool directory;
+  } cases[] = {{u"a\\b.txt", true, false}, {u"a\\", true, true}, {u"z.txt", false, false}, {u"z\\", false, true}};
+  for (bool wide : {true, false}) {
+    gwtools::Bnd4Options options;
+    options.utf16Names = wide;
+    Image image = Bnd4(Sample(), options);
+    TLBinder4Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(wide ? "UTF-16 " : "narrow ") + (c.exists ? "present" : "absent"));
+      EXPECT_EQ(c.exists, archive.Exists(c.path));
+      if (wide) {
+        const tl_uint32 bits = archive.GetCacheBits();
+        EXPECT_EQ(TLBinder4Archive::kExistsWideValid | TLBinder4Archive::kDirectoryWideValid,
+                  bits & (TLBinder4Archive::kExistsWideValid | TLBinder4Archive::kDirectoryWideValid));
+        EXPECT_EQ(c.directory, (bits & TLBinder4Archive::kDirectoryWideAnswer) != 0);
+      }
+      // A directory path counts as present here, as an operator's set-up counts it.
+      bool directory = !c.directory;
+      EXPECT_EQ(c.exists || c.directory, archive.ExistsAsDirectory(c.path, &directory));
+      EXPECT_EQ(c.directory, directory);
+      EXPECT_EQ(c.directory, archive.IsDirectoryPath(c.path));
+    }
+    // Spoil every name: the remembered answers still come back for the last path.
+    TLBinder4Entry entry;
+    ASSERT_EQ(0, archive.GetEntry(0, &entry));
+    ASSERT_TRUE(archive.Exists(u"a\\b.txt"));
+    image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+    bool directory = true;
+    EXPECT_TRUE(archive.ExistsAsDirectory(u"a\\b.txt", &directory));
+    EXPECT_FALSE(directory);
+  }
+}
+
 TEST(Binder4Archive, DirectoryAndFileExistenceWithoutAPathTree) {
   Image image = Bnd4(Sample());
   TLBinder4Archive archive(image.data(), image.size(), false);
