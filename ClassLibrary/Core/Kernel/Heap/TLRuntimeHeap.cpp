@@ -9,18 +9,6 @@
 #include "ClassLibrary/Core/Util/TLSingleton.h"
 #include "Platform/Win32/Win32AlignedMemory.h"
 
-// Under AddressSanitizer a cached block is poisoned behind its first 16 bytes, so that
-// a use after its release is still reported. (The size is read only then: the block's
-// header is seldom in the cache when the block is taken again.)
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define GW_CACHE_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define GW_CACHE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define GW_CACHE_POISON(address, size) ((void)0)
-#define GW_CACHE_UNPOISON(address, size) ((void)0)
-#endif
-
 namespace TLKR {
 
 namespace {
@@ -59,8 +47,6 @@ void* PopLargest(ThreadBlockCache& cache) {
   if (bin == ThreadBlockCache::kBins) return nullptr;
   void* block = cache.Pop(bin, BytesOf(bin));
   MarkWord(block) = 0;
-  GW_CACHE_UNPOISON(static_cast<char*>(block) + kSmallestCached,
-                    _aligned_msize(block, kCacheAlignment, 0) - kSmallestCached);
   return block;
 }
 
@@ -74,6 +60,12 @@ void Empty(ThreadBlockCache& cache) {
 HeapAllocator<Win32RuntimeHeapImpl>::HeapAllocator() : impl_(this) {
   // The heap is never destroyed; neither is its cache set. Without one it serves
   // every request through the platform.
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer the platform's allocator holds a released block back before it
+  // serves it again, so that a late use of it is caught; a cache handing the block straight
+  // back would defeat that (and hide a stale pointer that happens to match a new block).
+  return;
+#endif
   if (void* memory = std::malloc(sizeof(detail::ThreadCacheSet))) {
     caches_ = new (memory) detail::ThreadCacheSet(&ReleaseCache, this);
   }
@@ -94,8 +86,6 @@ void* HeapAllocator<Win32RuntimeHeapImpl>::TakeCached(tl_size size, tl_size alig
     if (bin == ThreadBlockCache::kBins) return nullptr;
     block = cache->Pop(bin, BytesOf(bin));
   }
-  GW_CACHE_UNPOISON(static_cast<char*>(block) + kSmallestCached,
-                    _aligned_msize(block, kCacheAlignment, 0) - kSmallestCached);
   MarkWord(block) = 0;
   return block;
 }
@@ -111,7 +101,6 @@ bool HeapAllocator<Win32RuntimeHeapImpl>::CacheFree(void* block) {
     caches_->ForEach([&](ThreadBlockCache& cache) {
       if (cache.Remove(BinOf(size), block, BytesOf(BinOf(size)))) MarkWord(block) = 0;
     });
-    GW_CACHE_UNPOISON(static_cast<char*>(block) + kSmallestCached, size - kSmallestCached);
     _aligned_free(block);
     _aligned_free(block);
     return true;
@@ -121,7 +110,6 @@ bool HeapAllocator<Win32RuntimeHeapImpl>::CacheFree(void* block) {
   {
     CacheGuard hold(*cache);
     MarkWord(block) = MarkOf(block);
-    GW_CACHE_POISON(static_cast<char*>(block) + kSmallestCached, size - kSmallestCached);
     cache->Push(BinOf(size), block, BytesOf(BinOf(size)));
     if (cache->heldBytes <= kCacheBytes) return true;
   }

@@ -113,6 +113,9 @@ TEST(RuntimeHeap, EntryPointsAndLockingFromManyThreads) {
 }
 
 TEST(RuntimeHeap, SmallBlocksComeBackThroughTheThreadsCache) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the run-time heap keeps no thread cache under AddressSanitizer";
+#endif
   TLKR::TLAllocator* heap = TLGetRuntimeHeap();
   // A small block released is the one the same request gets next, whatever alignment
   // up to 16 either asked for; a request for a wider alignment never gets it unaligned.
@@ -155,7 +158,7 @@ TEST(RuntimeHeap, SmallBlocksComeBackThroughTheThreadsCache) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST(RuntimeHeapDeathTest, AUseOfACachedBlockIsStillReported) {
+TEST(RuntimeHeapDeathTest, AUseOfAReleasedBlockIsStillReported) {
   TLKR::TLAllocator* heap = TLGetRuntimeHeap();
   EXPECT_DEATH(
       {
@@ -163,7 +166,7 @@ TEST(RuntimeHeapDeathTest, AUseOfACachedBlockIsStillReported) {
         heap->Free(const_cast<char*>(block));
         block[40] = 1;
       },
-      "use-after-poison");
+      "heap-use-after-free");
 }
 #endif
 
