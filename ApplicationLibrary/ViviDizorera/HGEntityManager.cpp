@@ -12,6 +12,7 @@ namespace TLHG {
 namespace {
 constexpr tl_uint64 kFreeBit = 1;
 
+#if !GW_HG_SHARED_STACK_ONLY
 void WaitWhile(const std::atomic<bool>& flag) {
   for (int spins = 0; flag.load(std::memory_order_acquire); ++spins) {
     if (spins < 64) {
@@ -21,6 +22,7 @@ void WaitWhile(const std::atomic<bool>& flag) {
     }
   }
 }
+#endif
 }  // namespace
 
 HGEntityManager::HGEntityManager(tl_uint32 capacity, HGSystem* system, TLKR::TLAllocator* heap)
