@@ -7,18 +7,13 @@
 #include <deque>
 #include <vector>
 
+#include "ClassLibrary/Extended/Network/Source/Common/SockAddress.h"
 #include "ClassLibrary/Extended/Network/Source/Common/Udp/UDPSocketBase.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
 namespace gwtest {
 
-inline sockaddr_in Addr(tl_uint32 ip, tl_uint16 port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(ip);
-  return a;
-}
+inline sockaddr_in Addr(tl_uint32 ip, tl_uint16 port) { return TLNWD::MakeAddress(ip, port); }
 
 class FakeUDPSocket : public TLNWD::UDPSocketBase {
  public:
