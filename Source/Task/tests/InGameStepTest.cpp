@@ -202,6 +202,17 @@ class InGameStepTest : public FlowFixture {
     return game;
   }
   // The in-game step's item on line 3 (null once the line dropped it).
+  // In-game steps listed or pending (a released step's address may already hold another task).
+  int CountInGameSteps() {
+    int count = 0;
+    for (TaskItem* item = manager_->GetLine(3)->GetHead(); item; item = item->GetNext()) {
+      count += dynamic_cast<InGameStep*>(item->GetTask()) ? 1 : 0;
+    }
+    for (TaskItem* item = manager_->GetPending(); item; item = item->GetNext()) {
+      count += dynamic_cast<InGameStep*>(item->GetTask()) ? 1 : 0;
+    }
+    return count;
+  }
   TaskItem* ItemOf(Task* task) {
     for (TaskItem* item = manager_->GetLine(3)->GetHead(); item; item = item->GetNext()) {
       if (item->GetTask() == task) return item;
@@ -261,7 +272,8 @@ TEST_F(InGameStepTest, ASecondStepWaitsInStateZeroUntilTheFirstIsGone) {
 
   first->RequestFinish();
   ASSERT_TRUE(RunUntil([&] { return second->GetState() != 0; }, 10));
-  EXPECT_EQ(nullptr, ItemOf(first));  // gone
+  EXPECT_EQ(1, CountInGameSteps());  // the first is gone, the second stays
+  EXPECT_NE(nullptr, ItemOf(second));
   EXPECT_TRUE(RunUntil([&] { return second->AreMenusReady(); }, 10));
 }
 

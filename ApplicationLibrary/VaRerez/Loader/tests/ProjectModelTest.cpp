@@ -301,8 +301,15 @@ class TransitionV1 : public VaRerezTransition {
     WriteOwnedPointer(archive, record);
     WriteOwnedPointer(archive, targetState);
     WritePointerVector(archive, passEvents);
-    TLDelete(record);
+    // The archive knows the record by its address until the save ends: it lives as long
+    // as the transition, so that no later record of the same save can take its place.
+    TLDelete(written_);
+    written_ = record;
   }
+  ~TransitionV1() override { TLDelete(written_); }
+
+ private:
+  VaRerezCondition* written_ = nullptr;
 };
 
 // An external event of version 1: arguments as evaluator records.
