@@ -468,6 +468,29 @@ HkxShape SphereShape(float radius) {
   return s;
 }
 
+HkxFile TwoBodyFile(const std::string& keyframed, const std::string& dynamic) {
+  HkxSystem s;
+  s.shapes.push_back(SphereShape(0.2f));
+  const std::uint32_t motions[2] = {4, 1};
+  const std::string* names[2] = {&keyframed, &dynamic};
+  for (int i = 0; i < 2; ++i) {
+    HkxBody b;
+    b.motion = motions[i];
+    b.position[0] = static_cast<float>(i);
+    b.mass = 1.0f;
+    b.quality = 1;
+    b.allowedPenetrationDepth = 0.25f;
+    b.name = *names[i];
+    s.bodies.push_back(b);
+  }
+  HkxPhysicsData data;
+  data.systems.push_back(s);
+  HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(PhysicsObject(data));
+  return file;
+}
+
 HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial) {
   std::vector<HkxSubpart> parts;
   HkxSubpart plane = PlaneSubpart(0, 50, 1);

@@ -208,6 +208,9 @@ HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial = 100);
 // body per bone joined by ragdoll constraints, the two skeleton mappers and a scene of
 // one node.
 HkxFile RagdollSampleFile();
+// Two sphere bodies (radius 0.2, mass 1) in one system: `keyframed` at x 0 and the
+// dynamic `dynamic` at x 1.
+HkxFile TwoBodyFile(const std::string& keyframed, const std::string& dynamic);
 // `bodies` dynamic box bodies in one system, stacked in a grid, with a ball-and-socket
 // constraint between each consecutive pair of a row of four.
 HkxFile BoxSystemFile(int bodies);

@@ -40,27 +40,6 @@ inline void DestroyBonedModel(NS_ZARN::FlverModel* m) {
 inline const NS_ZARN::FlverModelMaker kBonedMaker = {&MakeBonedModel, &DestroyBonedModel, nullptr};
 
 // Body "B" one unit along x from "A".
-inline std::string PhysicsTemplate() {
-  gwtools::HkxSystem s;
-  s.shapes.push_back(gwtools::SphereShape(0.2f));
-  const std::uint32_t motions[2] = {4, 1};
-  const char* names[2] = {"A", "B"};
-  for (int i = 0; i < 2; ++i) {
-    gwtools::HkxBody b;
-    b.motion = motions[i];
-    b.position[0] = static_cast<float>(i);
-    b.mass = 1.0f;
-    b.quality = 1;
-    b.allowedPenetrationDepth = 0.25f;
-    b.name = names[i];
-    s.bodies.push_back(b);
-  }
-  gwtools::HkxPhysicsData data;
-  data.systems.push_back(s);
-  gwtools::HkxFile file;
-  file.listsAnimation = false;
-  file.objects.push_back(gwtools::PhysicsObject(data));
-  return gwtools::WriteHkx(file);
-}
+inline std::string PhysicsTemplate() { return gwtools::WriteHkx(gwtools::TwoBodyFile("A", "B")); }
 
 }  // namespace chrmodeltest

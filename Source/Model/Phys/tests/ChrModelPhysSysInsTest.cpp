@@ -25,27 +25,7 @@ using NS_ZARN::HkxResCap;
 using NS_ZARN::MdlMtx;
 
 // A keyframed body "A" at x 0 and a dynamic body "B" at x 1.
-gwtools::HkxFile Bodies(const std::vector<std::string>& names) {
-  gwtools::HkxSystem s;
-  s.shapes.push_back(gwtools::SphereShape(0.2f));
-  const std::uint32_t motions[2] = {4, 1};
-  for (std::size_t i = 0; i < 2; ++i) {
-    gwtools::HkxBody b;
-    b.motion = motions[i];
-    b.position[0] = static_cast<float>(i);
-    b.mass = 1.0f;
-    b.quality = 1;
-    b.allowedPenetrationDepth = 0.25f;
-    b.name = names[i];
-    s.bodies.push_back(b);
-  }
-  gwtools::HkxPhysicsData data;
-  data.systems.push_back(s);
-  gwtools::HkxFile file;
-  file.listsAnimation = false;
-  file.objects.push_back(gwtools::PhysicsObject(data));
-  return file;
-}
+gwtools::HkxFile Bodies(const std::vector<std::string>& names) { return gwtools::TwoBodyFile(names[0], names[1]); }
 
 struct Bones {
   explicit Bones(std::vector<std::u16string> names) : names_(std::move(names)), records_(names_.size()) {
