@@ -9,6 +9,8 @@
 // without the heap's mutex. Every other request, a miss, and the blocks a cache gives
 // back (above its bound, at the thread's end, when the platform refuses a request) go
 // to the platform under the mutex. The heap reports nothing that the caches change.
+// Under AddressSanitizer there are no caches (the sanitizer's allocator holds released
+// blocks back itself).
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
