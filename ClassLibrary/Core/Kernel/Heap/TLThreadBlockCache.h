@@ -36,10 +36,9 @@ namespace detail {
 class ThreadCacheSet;
 
 // One thread's blocks for one owner: bins of singly linked blocks (the link is the
-// block's first word, so cached blocks hold at least 8 bytes) and a short list of blocks freed but not yet sorted into bins.
+// block's first word, so cached blocks hold at least 8 bytes).
 struct ThreadBlockCache {
   static constexpr tl_uint32 kBins = 192;
-  static constexpr tl_uint32 kPending = 32;
 
   // The owning thread's side of the cache's lock, biased to it: while no other thread
   // claims the cache the owner enters and leaves with plain stores. A claimer publishes
@@ -76,7 +75,7 @@ struct ThreadBlockCache {
     busy.store(false, std::memory_order_release);
   }
 
-  bool Empty() const { return held == 0 && pendingCount == 0; }
+  bool Empty() const { return held == 0; }
   static void* LinkOf(void* block) {
     void* next;
     std::memcpy(&next, block, sizeof next);
@@ -148,11 +147,9 @@ struct ThreadBlockCache {
   std::atomic<bool> claimed{false};  // another thread holds the cache
   tl_uint32 held = 0;
   tl_uint32 heldBytes = 0;
-  tl_uint32 pendingCount = 0;
   tl_uint64 bits[kBins / 64] = {};
   void* heads[kBins] = {};
   tl_uint16 counts[kBins] = {};
-  void* pending[kPending] = {};
 
   // Kept under the registry's global lock.
   ThreadCacheSet* owner = nullptr;
