@@ -101,6 +101,14 @@ class HeapStrategyBase {
   typedef typename ThreadingPolicy::SyncObject SyncObjectType;
   // The largest request a cached block serves.
   static constexpr tl_uint32 kMaxCachedBytes = (ThreadBlockCache::kBins - 1) * 4;
+  // A thread's cache holds at most this many bytes once a free has trimmed it, and at
+  // most MaxCachedBlocks blocks of one usable size (about kBinBytes of them, 8 to 64).
+  static constexpr tl_uint32 kCacheBytes = 256 * 1024;
+  static constexpr tl_uint32 kBinBytes = 16 * 1024;
+  static constexpr tl_uint32 MaxCachedBlocks(tl_uint32 usable) {
+    const tl_uint32 blocks = kBinBytes / (usable < 4 ? 4 : usable);
+    return blocks < 8 ? 8 : blocks > 64 ? 64 : blocks;
+  }
 
   HeapStrategyBase() : caches_(&ReleaseCache, this) {}
   HeapStrategyBase(const HeapStrategyBase&) = delete;
@@ -270,13 +278,10 @@ class HeapStrategyBase {
   SyncObjectType lock_;
 
  private:
-  static constexpr std::uintptr_t kCachedMark = 0x9E3779B97F4A7C15ull;
-  static constexpr tl_uint32 kCacheBytes = 256 * 1024;  // a thread's cache is trimmed above this
-  static constexpr tl_uint32 kBinBytes = 16 * 1024;     // about this much of one size is kept
 
   // A cached block carries a mark in its second word, so a second free of it is seen.
   static std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
-  static std::uintptr_t MarkOf(void* block) { return reinterpret_cast<std::uintptr_t>(block) ^ kCachedMark; }
+  static std::uintptr_t MarkOf(void* block) { return ThreadBlockCache::MarkOf(block); }
 
   // A cached block of usable size at least size and at most 34 bytes above it, or null.
   static void* Take(ThreadBlockCache& cache, tl_size size) {
@@ -288,12 +293,8 @@ class HeapStrategyBase {
     return block;
   }
 
-  // The most blocks of one bin a cache keeps (about kBinBytes of them, 8 to 64), and
-  // how many a miss brings in (a quarter of that).
-  static tl_uint32 BinLimit(tl_uint32 bin) {
-    const tl_uint32 blocks = kBinBytes / (bin * 4);
-    return blocks < 8 ? 8 : blocks > 64 ? 64 : blocks;
-  }
+  static tl_uint32 BinLimit(tl_uint32 bin) { return MaxCachedBlocks(bin * 4); }
+  // How many blocks a miss brings in.
   static tl_uint32 RefillCount(tl_uint32 bin) { return BinLimit(bin) / 4; }
 
   // Brings more blocks of the request's size into the cache after a miss that the heap

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -76,6 +77,11 @@ struct ThreadBlockCache {
   }
 
   bool Empty() const { return held == 0; }
+  // A cached block of a heap carries this mark of its address in its second word
+  // (bytes 8 to 15), so that a second free of it is seen.
+  static std::uintptr_t MarkOf(const void* block) {
+    return reinterpret_cast<std::uintptr_t>(block) ^ std::uintptr_t(0x9E3779B97F4A7C15ull);
+  }
   static void* LinkOf(void* block) {
     void* next;
     std::memcpy(&next, block, sizeof next);
