@@ -309,12 +309,12 @@ class HeapStrategyBase {
     CacheGuard hold(cache);
     tl_uint32 want = RefillCount(bin);
     if (cache.counts[bin] + want > BinLimit(bin)) want = 0;
-    for (; want != 0 && cache.heldBytes + got <= kCacheBytes; --want) {
+    for (; want != 0; --want) {
       if (heap_.GetFreeBytes() < reserve + size) return;
       void* block = FrontAllocate(size);
       if (block == nullptr) return;
       const tl_uint32 bytes = heap_.GetBlockSize(block);
-      if (bytes / 4 >= ThreadBlockCache::kBins) {
+      if (bytes < 16 || bytes / 4 >= ThreadBlockCache::kBins || cache.heldBytes + bytes / 4 * 4 > kCacheBytes) {
         heap_.Free(block);
         return;
       }
