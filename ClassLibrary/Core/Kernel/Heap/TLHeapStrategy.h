@@ -12,15 +12,20 @@
 //
 // A multi-threaded default strategy over a heap that declares kThreadCacheable keeps a
 // small cache of freed blocks per thread in front of the heap (TLThreadBlockCache.h):
-// a free puts the block in the thread's cache, and a request of up to kMaxCachedBytes
-// takes a cached block whose usable size lies at most 34 bytes above it; the heap is
-// locked only to sort a batch of freed blocks into the cache, to trim it, or when
-// the cache has nothing that fits. Cached blocks stay allocated in the heap, so every
-// report, block check and walk, the Lock that the heap manager takes for its dumps, a
-// failed allocation and the termination first give every thread's cached blocks back
-// to the heap: what the heap reports is what its users hold, and a nearly full heap
-// serves what it served without the caches. Blocks freed twice, or pointers that are
-// no block of the heap, still reach the heap's own checks (when the batch is sorted).
+// a free puts the block in the bin of its usable size in the thread's cache, and a
+// request of up to kMaxCachedBytes takes a cached block whose usable size lies at most
+// 34 bytes above it. The heap is locked only when the cache has nothing that fits (the
+// heap serves the request and, while it is less than three quarters full, a few more
+// blocks of that size go into the cache under the same hold), or when a bin or the
+// whole cache is over its bound and gives blocks back. Cached blocks stay allocated
+// in the heap, so every report, block check and walk, the Lock that the heap manager
+// takes for its dumps, a failed allocation and the termination first give every
+// thread's cached blocks back to the heap: what the heap reports is what its users
+// hold, and a nearly full heap serves what it served without the caches. A free reads
+// the block's size without the heap's lock from words that only the block's own
+// allocation and release write; a pointer that is no sound block in use goes to the
+// heap's own checks at once, and a block freed again while cached leaves the cache and
+// meets them too.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +101,14 @@ class HeapStrategyBase {
   typedef typename ThreadingPolicy::SyncObject SyncObjectType;
   // The largest request a cached block serves.
   static constexpr tl_uint32 kMaxCachedBytes = (ThreadBlockCache::kBins - 1) * 4;
+  // A thread's cache holds at most this many bytes once a free has trimmed it, and at
+  // most MaxCachedBlocks blocks of one usable size (about kBinBytes of them, 8 to 64).
+  static constexpr tl_uint32 kCacheBytes = 256 * 1024;
+  static constexpr tl_uint32 kBinBytes = 16 * 1024;
+  static constexpr tl_uint32 MaxCachedBlocks(tl_uint32 usable) {
+    const tl_uint32 blocks = kBinBytes / (usable < 4 ? 4 : usable);
+    return blocks < 8 ? 8 : blocks > 64 ? 64 : blocks;
+  }
 
   HeapStrategyBase() : caches_(&ReleaseCache, this) {}
   HeapStrategyBase(const HeapStrategyBase&) = delete;
@@ -210,6 +223,8 @@ class HeapStrategyBase {
   }
 
   // A front allocation of the heap's default alignment through this thread's cache.
+  // A miss takes the request from the heap and, while the heap has room to spare,
+  // a few more blocks of the same size into the cache under the same hold of the lock.
   void* CachedAllocate(tl_size size) {
     if constexpr (Cached) {
       if (size != 0 && size <= kMaxCachedBytes && caches_.hi != 0) {
@@ -219,12 +234,9 @@ class HeapStrategyBase {
             if (void* block = Take(*cache, size)) return block;
           }
           TLScopedLock guard(lock_);
-          {
-            CacheGuard hold(*cache);
-            if (cache->pendingCount != 0) Settle(*cache);
-            if (void* block = Take(*cache, size)) return block;
-          }
-          return FreshAllocate(size);
+          void* block = FreshAllocate(size);
+          if (block != nullptr) Refill(*cache, size, block);
+          return block;
         }
       }
     }
@@ -266,12 +278,10 @@ class HeapStrategyBase {
   SyncObjectType lock_;
 
  private:
-  static constexpr std::uintptr_t kCachedMark = 0x9E3779B97F4A7C15ull;
-  static constexpr tl_uint32 kCacheBytes = 64 * 1024;  // a thread's cache is trimmed above this
 
   // A cached block carries a mark in its second word, so a second free of it is seen.
   static std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
-  static std::uintptr_t MarkOf(void* block) { return reinterpret_cast<std::uintptr_t>(block) ^ kCachedMark; }
+  static std::uintptr_t MarkOf(void* block) { return ThreadBlockCache::MarkOf(block); }
 
   // A cached block of usable size at least size and at most 34 bytes above it, or null.
   static void* Take(ThreadBlockCache& cache, tl_size size) {
@@ -283,81 +293,97 @@ class HeapStrategyBase {
     return block;
   }
 
-  // Puts a freed block in this thread's cache; false when the heap takes it directly.
+  static tl_uint32 BinLimit(tl_uint32 bin) { return MaxCachedBlocks(bin * 4); }
+  // How many blocks a miss brings in.
+  static tl_uint32 RefillCount(tl_uint32 bin) { return BinLimit(bin) / 4; }
+
+  // Brings more blocks of the request's size into the cache after a miss that the heap
+  // served with first (the heap's lock held). Only while the heap stays less than three
+  // quarters full, so that a nearly full heap serves its requests as it did without
+  // the caches; a refused request ends the refill and empties no cache.
+  void Refill(ThreadBlockCache& cache, tl_size size, void* first) {
+    const tl_uint32 got = heap_.GetBlockSize(first);
+    const tl_uint32 bin = got / 4;
+    if (got < 16 || bin >= ThreadBlockCache::kBins) return;
+    const tl_uint32 reserve = HeapSize(heap_) / 4;
+    CacheGuard hold(cache);
+    tl_uint32 want = RefillCount(bin);
+    if (cache.counts[bin] + want > BinLimit(bin)) want = 0;
+    for (; want != 0; --want) {
+      if (heap_.GetFreeBytes() < reserve + size) return;
+      void* block = FrontAllocate(size);
+      if (block == nullptr) return;
+      const tl_uint32 bytes = heap_.GetBlockSize(block);
+      if (bytes < 16 || bytes / 4 >= ThreadBlockCache::kBins || cache.heldBytes + bytes / 4 * 4 > kCacheBytes) {
+        heap_.Free(block);
+        return;
+      }
+      MarkWord(block) = MarkOf(block);
+      cache.Push(bytes / 4, block, bytes / 4 * 4);
+    }
+  }
+
+  // Puts a freed block in this thread's cache; false when the heap takes it directly
+  // (no cache, a block too small or too large to cache, or a pointer that is no sound
+  // block in use: the heap checks it as it always has). The block's size is read
+  // without the heap's lock from words that only the block's own allocation and release
+  // write (GetHeldBlockSize); the lock is taken only when a bin or the whole cache is
+  // over its bound.
   bool CacheFree(void* block) {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
     if (address < caches_.lo || address >= caches_.hi || (address & 15) != 0) return false;
     ThreadBlockCache* cache = caches_.set.Mine();
     if (cache == nullptr) return false;
+    const tl_uint32 size = heap_.GetHeldBlockSize(block);
+    const tl_uint32 bin = size / 4;
+    if (size < 16 || bin >= ThreadBlockCache::kBins) return false;
+    if (MarkWord(block) == MarkOf(block)) {
+      FreeMarked(block, bin);
+      return true;
+    }
     {
       CacheGuard hold(*cache);
-      if (cache->pendingCount < ThreadBlockCache::kPending) {
-        cache->pending[cache->pendingCount++] = block;
-        if (cache->pendingCount < ThreadBlockCache::kPending) return true;
-        block = nullptr;
-      }
+      MarkWord(block) = MarkOf(block);
+      cache->Push(bin, block, bin * 4);
+      if (cache->counts[bin] <= BinLimit(bin) && cache->heldBytes <= kCacheBytes) return true;
     }
     TLScopedLock guard(lock_);
     CacheGuard hold(*cache);
-    Settle(*cache);
-    if (block != nullptr) SettleOne(*cache, block);
-    Trim(*cache);
+    Trim(*cache, bin);
     return true;
   }
-
-  // Sorts the freed blocks into bins (the heap's lock and the cache's held).
-  void Settle(ThreadBlockCache& cache) {
-    void* blocks[ThreadBlockCache::kPending];
-    const tl_uint32 count = cache.pendingCount;
-    std::memcpy(blocks, cache.pending, count * sizeof(void*));
-    cache.pendingCount = 0;
-    for (tl_uint32 i = 0; i < count; ++i) SettleOne(cache, blocks[i]);
-  }
-  void SettleOne(ThreadBlockCache& cache, void* block) {
-    const tl_uint32 size = heap_.VerifyBlock(block) == nullptr ? heap_.GetBlockSize(block) : 0;
-    const tl_uint32 bin = size / 4;
-    if (size < 16 || bin >= ThreadBlockCache::kBins) {
-      heap_.Free(block);  // too small or large to cache, or no sound block: the heap checks it
-      return;
-    }
-    if (MarkWord(block) == MarkOf(block)) {
-      // Freed again while cached: out of the cache, then to the heap once per free, so
-      // the heap reports the second one as it always has.
-      caches_.set.ForEach([&](ThreadBlockCache& other) { Unbin(other, bin, block); }, &cache);
+  // A freed block that carries the cached mark: freed again while a cache holds it, it
+  // leaves that cache and goes to the heap once per free, so the heap reports the second
+  // one as it always has. A block that no cache holds merely happens to carry the mark.
+  void FreeMarked(void* block, tl_uint32 bin) {
+    TLScopedLock guard(lock_);
+    bool cached = false;
+    caches_.set.ForEach([&](ThreadBlockCache& cache) { cached = cache.Remove(bin, block, bin * 4) || cached; });
+    if (cached) {
+      MarkWord(block) = 0;
       heap_.Free(block);
-      heap_.Free(block);
-      return;
     }
-    MarkWord(block) = MarkOf(block);
-    cache.Push(bin, block, bin * 4);
+    heap_.Free(block);
   }
-  static void Unbin(ThreadBlockCache& cache, tl_uint32 bin, void* block) {
-    if (cache.Remove(bin, block, bin * 4)) MarkWord(block) = 0;
-  }
-  // Gives blocks back, largest first, until the cache is a quarter below its bound.
-  void Trim(ThreadBlockCache& cache) {
+  // Gives back the blocks of bin above its bound down to half of it, and when the
+  // cache holds more than kCacheBytes, half of every bin (both locks held).
+  void Trim(ThreadBlockCache& cache, tl_uint32 bin) {
+    if (cache.counts[bin] > BinLimit(bin)) {
+      while (cache.counts[bin] > BinLimit(bin) / 2) Release(cache, bin);
+    }
     if (cache.heldBytes <= kCacheBytes) return;
-    while (cache.heldBytes > kCacheBytes / 4 * 3) {
-      const tl_uint32 bin = cache.HighestBin();
-      void* block = cache.Pop(bin, bin * 4);
-      MarkWord(block) = 0;
-      heap_.Free(block);
+    for (tl_uint32 b = 0; b < ThreadBlockCache::kBins; ++b) {
+      for (tl_uint32 n = (cache.counts[b] + 1) / 2; n != 0; --n) Release(cache, b);
     }
   }
-  // Everything a cache holds back to the heap: the sorted blocks first, so that a
-  // pending second free of one of them meets the heap's check.
+  void Release(ThreadBlockCache& cache, tl_uint32 bin) {
+    void* block = cache.Pop(bin, bin * 4);
+    MarkWord(block) = 0;
+    heap_.Free(block);
+  }
+  // Everything a cache holds back to the heap.
   void Empty(ThreadBlockCache& cache) {
-    while (cache.held != 0) {
-      const tl_uint32 bin = cache.HighestBin();
-      void* block = cache.Pop(bin, bin * 4);
-      MarkWord(block) = 0;
-      heap_.Free(block);
-    }
-    void* blocks[ThreadBlockCache::kPending];
-    const tl_uint32 count = cache.pendingCount;
-    std::memcpy(blocks, cache.pending, count * sizeof(void*));
-    cache.pendingCount = 0;
-    for (tl_uint32 i = 0; i < count; ++i) heap_.Free(blocks[i]);
+    while (cache.held != 0) Release(cache, cache.HighestBin());
   }
   // A thread with a cache of this heap ends.
   static void ReleaseCache(void* context, ThreadBlockCache& cache) {

@@ -346,6 +346,17 @@ tl_uint32 TLRegularHeap::GetBlockSize(void* block) const {
   return Usable(HeaderOf(block));
 }
 
+tl_uint32 TLRegularHeap::GetHeldBlockSize(const void* block) const {
+  if (!InBlockRange(block)) return 0;
+  const tl_uint32 b = HeaderOf(block);
+  if (IsFree(b)) return 0;
+  const tl_uint32 align = w_.Field(kAlignment);
+  const tl_uint32 n = Next(b);
+  if (n <= b || n - b < align || n > w_.Field(kTerminator) || ((n - b) & (align - 1)) != 0) return 0;
+  if (Prev(n) != b) return 0;
+  return n - b - align;
+}
+
 bool TLRegularHeap::IsValidBlock(void* block) const { return IsSetUp() && Chain().IsValidBlock(block); }
 
 bool TLRegularHeap::WalkBlocks(TLHeapBlockInfo* info) const { return info && IsSetUp() && Chain().Walk(info); }

@@ -37,6 +37,12 @@ class TLRegularHeap {
   tl_uint32 GetLargestFreeBlock();
   tl_uint32 CountBlocksInUse() const;
   tl_uint32 GetBlockSize(void* block) const;
+  // The usable size of a block in use, read only from words that no other block's
+  // allocation or release writes while the block is in use (its own next and free
+  // links, and its successor's link back to it), so that the block's holder may ask
+  // without the heap's lock; 0 when the pointer is no block in use whose successor
+  // links back to it.
+  tl_uint32 GetHeldBlockSize(const void* block) const;
   tl_uint32 GetAlignment() const { return w_.Field(kAlignment); }
   bool CheckHeap() const { return true; }
   bool IsValidBlock(void* block) const;

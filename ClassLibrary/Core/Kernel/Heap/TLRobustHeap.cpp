@@ -1,5 +1,6 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRobustHeap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +25,14 @@ inline std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr
 
 }  // namespace
 
+void TLRobustHeap::SetWord1(Off h, tl_uint32 value) const {
+  std::atomic_ref<tl_uint32>(W(h)[1]).store(value, std::memory_order_relaxed);
+}
+
+tl_uint32 TLRobustHeap::LoadWord1(Off h) const {
+  return std::atomic_ref<tl_uint32>(W(h)[1]).load(std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------------------------
 // Set-up
 
@@ -45,9 +54,9 @@ bool TLRobustHeap::Initialize(void* buffer, tl_size size) {
   treeRoot_ = 0;
 
   W(firstBlock_)[0] = 0;
-  W(firstBlock_)[1] = terminator_ | kPrevInUse;
+  SetWord1(firstBlock_, terminator_ | kPrevInUse);
   W(terminator_)[0] = firstBlock_;
-  W(terminator_)[1] = kInUse;
+  SetWord1(terminator_, kInUse);
 
   capacity_ = terminator_ - firstBlock_;
   freeBytes_ = capacity_;
@@ -139,14 +148,14 @@ tl_uint32 TLRobustHeap::CountBinEntries(tl_uint32 bin) const {
 // Block surgery. h is a free block already taken out of its bin or the tree.
 
 void TLRobustHeap::MarkWhole(Off h) {
-  W(h)[1] |= kInUse;
-  W(NextOf(h))[1] |= kPrevInUse;
+  SetWord1(h, W(h)[1] | kInUse);
+  SetWord1(NextOf(h), W(NextOf(h))[1] | kPrevInUse);
 }
 
 // The low span bytes of h become an in-use block; the rest becomes a free block that
 // the caller files. Returns the new free block's header.
 TLRobustHeap::Off TLRobustHeap::MakeFreeBlock(Off h, Off next) {
-  W(h)[1] = next | kPrevInUse;
+  SetWord1(h, next | kPrevInUse);
   W(next)[0] = h;
   return h;
 }
@@ -154,7 +163,7 @@ TLRobustHeap::Off TLRobustHeap::MakeFreeBlock(Off h, Off next) {
 void TLRobustHeap::SplitLow(Off h, tl_uint32 span) {
   Off next = NextOf(h);
   Off rest = h + span;
-  W(h)[1] = rest | kInUse | (W(h)[1] & kPrevInUse);
+  SetWord1(h, rest | kInUse | (W(h)[1] & kPrevInUse));
   W(rest)[0] = h;
   MakeFreeBlock(rest, next);
 }
@@ -282,14 +291,14 @@ TLRobustHeap::Off TLRobustHeap::TakeAligned(Off h, tl_uint32 span, tl_uint32 ali
   Off end = block + span;
   Unfile(h);
   // The leading part stays free.
-  W(h)[1] = block | (W(h)[1] & kPrevInUse);
+  SetWord1(h, block | (W(h)[1] & kPrevInUse));
   W(block)[0] = h;
   if (end == next) {
-    W(block)[1] = next | kInUse;
-    W(next)[1] |= kPrevInUse;
+    SetWord1(block, next | kInUse);
+    SetWord1(next, W(next)[1] | kPrevInUse);
     File(h);
   } else {
-    W(block)[1] = end | kInUse;
+    SetWord1(block, end | kInUse);
     W(end)[0] = block;
     MakeFreeBlock(end, next);
     File(h);
@@ -340,15 +349,15 @@ TLRobustHeap::Off TLRobustHeap::BackCarve(Off h, tl_uint32 span) {
   Unfile(h);
   Off next = NextOf(h);
   Off block = next - span;
-  W(next)[1] |= kPrevInUse;
+  SetWord1(next, W(next)[1] | kPrevInUse);
   if (block == h) {
-    W(h)[1] |= kInUse;
+    SetWord1(h, W(h)[1] | kInUse);
     return h;
   }
-  W(h)[1] = block | (W(h)[1] & kPrevInUse);
+  SetWord1(h, block | (W(h)[1] & kPrevInUse));
   File(h);
   W(block)[0] = h;
-  W(block)[1] = next | kInUse;
+  SetWord1(block, next | kInUse);
   return block;
 }
 
@@ -394,14 +403,14 @@ TLRobustHeap::Off TLRobustHeap::BackCarveAligned(Off h, tl_uint32 span, Off user
     }
     return h;
   }
-  W(h)[1] = block | (W(h)[1] & kPrevInUse);
+  SetWord1(h, block | (W(h)[1] & kPrevInUse));
   W(block)[0] = h;
   File(h);
   if (end == next) {
-    W(block)[1] = next | kInUse;
-    W(next)[1] |= kPrevInUse;
+    SetWord1(block, next | kInUse);
+    SetWord1(next, W(next)[1] | kPrevInUse);
   } else {
-    W(block)[1] = end | kInUse;
+    SetWord1(block, end | kInUse);
     W(end)[0] = block;
     MakeFreeBlock(end, next);
     File(end);
@@ -477,12 +486,12 @@ void TLRobustHeap::Free(void* pointer) {
     Unfile(next);
     end = NextOf(next);
   } else {
-    W(next)[1] &= ~tl_uint32(kPrevInUse);
+    SetWord1(next, W(next)[1] & ~tl_uint32(kPrevInUse));
   }
   // A block absorbed into the one below keeps its stale header inside the merged
   // block; clearing its in-use bit makes a second release of it a clean panic.
-  W(h)[1] &= ~tl_uint32(kInUse);
-  W(start)[1] = end | kPrevInUse;
+  SetWord1(h, W(h)[1] & ~tl_uint32(kInUse));
+  SetWord1(start, end | kPrevInUse);
   W(end)[0] = start;
   File(start);
 }
@@ -493,6 +502,19 @@ void TLRobustHeap::Free(void* pointer) {
 tl_uint32 TLRobustHeap::GetBlockSize(const void* pointer) const {
   Off h = HeaderOf(pointer);
   return NextOf(h) - (h + kHeaderSize) + 4;
+}
+
+tl_uint32 TLRobustHeap::GetHeldBlockSize(const void* pointer) const {
+  const tl_uint8* p = static_cast<const tl_uint8*>(pointer);
+  if (base_ == nullptr || (Addr(p) & 15) != 0 || p < base_ + firstBlock_ + kHeaderSize ||
+      p >= base_ + terminator_ + kHeaderSize)
+    return 0;
+  const Off h = HeaderOf(pointer);
+  const tl_uint32 word = LoadWord1(h);
+  const Off next = word & ~tl_uint32(kFlagMask);
+  if ((word & kInUse) == 0 || next <= h || next > terminator_ || ((next - h) & 15) != 0) return 0;
+  if ((LoadWord1(next) & kPrevInUse) == 0) return 0;
+  return next - h - 4;
 }
 
 tl_uint32 TLRobustHeap::GetLargestFreeBlock() const {

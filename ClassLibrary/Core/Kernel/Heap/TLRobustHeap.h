@@ -53,6 +53,10 @@ class TLRobustHeap {
   tl_uint32 CountBlocksInUse() const { return blocksInUse_; }
   // Usable bytes of an in-use block: next header minus the pointer plus 4.
   tl_uint32 GetBlockSize(const void* pointer) const;
+  // The usable size of a block in use, for its holder, who may ask without the heap's
+  // lock: its own header and its successor's must say so (in use, a next link inside
+  // the heap on 16 bytes, the successor's previous-in-use bit set); 0 otherwise.
+  tl_uint32 GetHeldBlockSize(const void* pointer) const;
   tl_uint32 GetLargestFreeBlock() const;
   bool IsInitialized() const { return base_ != nullptr && capacity_ != 0; }
 
@@ -99,6 +103,12 @@ class TLRobustHeap {
   bool InUse(Off h) const { return (W(h)[1] & kInUse) != 0; }
   bool PrevInUse(Off h) const { return (W(h)[1] & kPrevInUse) != 0; }
   tl_uint32 SpanOf(Off h) const { return NextOf(h) - h; }
+  // Every store to a header's word 1 (next link and flags) is atomic: a block's holder
+  // reads its own header's word and its successor's without the lock
+  // (GetHeldBlockSize), while the heap, under the lock, rewrites the words of free
+  // blocks and the previous-in-use bit of the blocks after them.
+  void SetWord1(Off h, tl_uint32 value) const;
+  tl_uint32 LoadWord1(Off h) const;
   Off HeaderOf(const void* p) const {
     return static_cast<Off>(static_cast<const tl_uint8*>(p) - base_) - kHeaderSize;
   }

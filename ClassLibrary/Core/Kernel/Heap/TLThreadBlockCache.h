@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -36,10 +37,9 @@ namespace detail {
 class ThreadCacheSet;
 
 // One thread's blocks for one owner: bins of singly linked blocks (the link is the
-// block's first word, so cached blocks hold at least 8 bytes) and a short list of blocks freed but not yet sorted into bins.
+// block's first word, so cached blocks hold at least 8 bytes).
 struct ThreadBlockCache {
   static constexpr tl_uint32 kBins = 192;
-  static constexpr tl_uint32 kPending = 32;
 
   // The owning thread's side of the cache's lock, biased to it: while no other thread
   // claims the cache the owner enters and leaves with plain stores. A claimer publishes
@@ -76,7 +76,12 @@ struct ThreadBlockCache {
     busy.store(false, std::memory_order_release);
   }
 
-  bool Empty() const { return held == 0 && pendingCount == 0; }
+  bool Empty() const { return held == 0; }
+  // A cached block of a heap carries this mark of its address in its second word
+  // (bytes 8 to 15), so that a second free of it is seen.
+  static std::uintptr_t MarkOf(const void* block) {
+    return reinterpret_cast<std::uintptr_t>(block) ^ std::uintptr_t(0x9E3779B97F4A7C15ull);
+  }
   static void* LinkOf(void* block) {
     void* next;
     std::memcpy(&next, block, sizeof next);
@@ -148,11 +153,9 @@ struct ThreadBlockCache {
   std::atomic<bool> claimed{false};  // another thread holds the cache
   tl_uint32 held = 0;
   tl_uint32 heldBytes = 0;
-  tl_uint32 pendingCount = 0;
   tl_uint64 bits[kBins / 64] = {};
   void* heads[kBins] = {};
   tl_uint16 counts[kBins] = {};
-  void* pending[kPending] = {};
 
   // Kept under the registry's global lock.
   ThreadCacheSet* owner = nullptr;

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -22,9 +25,9 @@
 
 namespace {
 
-template <class Heap>
+template <class Heap, class Policy = TLKR::TLMultiThreadingPolicy>
 struct CachedHeap {
-  typedef TLKR::TLDefaultHeapStrategy<Heap, TLKR::TLMultiThreadingPolicy> Strategy;
+  typedef TLKR::TLDefaultHeapStrategy<Heap, Policy> Strategy;
   explicit CachedHeap(tl_uint32 size) : storage(size + 64) {
     strategy.CreateLock();
     void* buffer =
@@ -203,6 +206,226 @@ TYPED_TEST(ThreadCacheHeapTest, ThreadsFreeEachOthersBlocks) {
   for (auto& slot : slots) live += slot.load() != nullptr;
   EXPECT_EQ(live, strategy.CountBlocksInUse());
   for (auto& slot : slots) strategy.Free(slot.load());
+  EXPECT_EQ(initialFree, strategy.GetFreeBytes());
+}
+
+// What each heap's own checks say about a pointer that is no block in use, and the
+// fill that makes a pointer into a block look like a header the heap refuses.
+template <class Heap>
+struct HeapTexts;
+template <>
+struct HeapTexts<TLKR::TLRegularHeap> {
+  static constexpr unsigned char kInsideFill = 0xFF;  // a non-zero free link
+  static std::string NotInUse(const void*) { return "given memory block seems to be improper or freed already."; }
+  static std::string Outside(const void*) { return "given memory block does not seem to belong here."; }
+};
+template <>
+struct HeapTexts<TLKR::TLRobustHeap> {
+  static constexpr unsigned char kInsideFill = 0x00;  // a clear in-use bit
+  static std::string NotInUse(const void* p) {
+    char text[160];
+    std::snprintf(text, sizeof text, "使用中ではないブロックがFreeに渡されました。２重解放の可能性があります。(%08llX)",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+    return text;
+  }
+  static std::string Outside(const void* p) {
+    char text[160];
+    std::snprintf(text, sizeof text, "ヒープの範囲外のポインタ(0x%08llX)がFreeに渡されました",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+    return text;
+  }
+};
+
+// The spans of the in-use blocks a walk finds.
+template <class Strategy>
+tl_uint64 InUseSpans(Strategy& strategy) {
+  tl_uint64 spans = 0;
+  TLKR::TLHeapBlockInfo info;
+  while (strategy.WalkBlocks(&info)) {
+    if (!info.isFree) spans += info.size;
+  }
+  return spans;
+}
+
+// Another thread allocates blocks of several sizes (each first request of a size
+// brings more of it into that thread's cache) and stays alive; every report and the
+// walk count only the blocks it handed out. This thread then frees them into its own
+// cache, and the reports show the heap whole again.
+TYPED_TEST(ThreadCacheHeapTest, ReportsAreExactWhileRefilledBlocksWaitInACache) {
+  CachedHeap<TypeParam> heap(1 << 20);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  const tl_uint32 initialFree = strategy.GetFreeBytes();
+  const tl_uint32 initialLargest = strategy.GetLargestFreeBlock();
+  std::vector<void*> theirs;
+  std::atomic<bool> done{false}, release{false};
+  std::thread other([&] {
+    for (tl_uint32 size : {24u, 100u, 300u, 700u, 1000u}) {
+      for (int i = 0; i < 3; ++i) theirs.push_back(strategy.Allocate(size));
+    }
+    done = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!done) std::this_thread::yield();
+  for (void* block : theirs) ASSERT_NE(nullptr, block);
+  // The heap underneath counts the cached blocks as in use: the caches hold some.
+  ASSERT_GT(strategy.GetHeap().CountBlocksInUse(), theirs.size());
+
+  const std::set<void*> live(theirs.begin(), theirs.end());
+  EXPECT_EQ(live.size(), strategy.CountBlocksInUse());
+  EXPECT_EQ(live, InUseByWalk(strategy));
+  EXPECT_EQ(initialFree - strategy.GetFreeBytes(), InUseSpans(strategy));
+  EXPECT_TRUE(strategy.CheckHeap());
+
+  for (void* block : theirs) strategy.Free(block);
+  EXPECT_GT(strategy.GetHeap().CountBlocksInUse(), 0u);
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
+  EXPECT_EQ(initialFree, strategy.GetFreeBytes());
+  EXPECT_EQ(initialLargest, strategy.GetLargestFreeBlock());
+  release = true;
+  other.join();
+}
+
+// Filled to refusal with blocks of one size, a small heap serves as many through the
+// caches as it does alone, also while another thread holds cached blocks of that size.
+TYPED_TEST(ThreadCacheHeapTest, AFillToRefusalServesAsManyBlocksAsTheHeapAlone) {
+  constexpr tl_uint32 kHeapBytes = 16384;
+  for (tl_uint32 size : {16u, 40u, 300u, 700u}) {
+    SCOPED_TRACE(size);
+    CachedHeap<TypeParam, TLKR::TLSingleThreadingPolicy> alone(kHeapBytes);
+    ASSERT_TRUE(alone.ok);
+    size_t expected = 0;
+    while (alone.strategy.Allocate(size) != nullptr) ++expected;
+    ASSERT_GT(expected, 10u);
+
+    CachedHeap<TypeParam> heap(kHeapBytes);
+    ASSERT_TRUE(heap.ok);
+    auto& strategy = heap.strategy;
+    std::atomic<bool> warm{false}, release{false};
+    std::thread other([&] {
+      std::vector<void*> blocks;
+      for (int i = 0; i < 8; ++i) blocks.push_back(strategy.Allocate(size));
+      for (void* block : blocks) strategy.Free(block);
+      warm = true;
+      while (!release) std::this_thread::yield();
+    });
+    while (!warm) std::this_thread::yield();
+    ASSERT_GT(strategy.GetHeap().CountBlocksInUse(), 0u);
+    std::vector<void*> blocks;
+    for (void* block; (block = strategy.Allocate(size)) != nullptr;) blocks.push_back(block);
+    EXPECT_EQ(expected, blocks.size());
+    EXPECT_EQ(blocks.size(), strategy.CountBlocksInUse());
+    for (void* block : blocks) strategy.Free(block);
+    release = true;
+    other.join();
+    EXPECT_EQ(0u, strategy.CountBlocksInUse());
+  }
+}
+
+// A thread that ends with blocks in its cache, brought in by its requests and freed by
+// it, gives them back: the heap underneath holds only the blocks it handed on.
+TYPED_TEST(ThreadCacheHeapTest, AThreadEndingWithCachedBlocksGivesThemBack) {
+  CachedHeap<TypeParam> heap(1 << 20);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  std::vector<void*> kept;
+  std::thread([&] {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 400; ++i) {
+      kept.push_back(strategy.Allocate(8 + rng() % 750));
+      if (rng() % 2 == 0) {
+        const size_t at = rng() % kept.size();
+        strategy.Free(kept[at]);
+        kept[at] = kept.back();
+        kept.pop_back();
+      }
+    }
+    ASSERT_GT(strategy.GetHeap().CountBlocksInUse(), kept.size());
+  }).join();
+  EXPECT_EQ(kept.size(), strategy.GetHeap().CountBlocksInUse());
+  for (void* block : kept) strategy.Free(block);
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
+}
+
+// A cache stays within its bounds: blocks of one size beyond the most it keeps of that
+// size, and bytes beyond the most it keeps in all, go back to the heap as they are freed.
+TYPED_TEST(ThreadCacheHeapTest, ACacheKeepsWithinItsBounds) {
+  typedef typename CachedHeap<TypeParam>::Strategy Strategy;
+  CachedHeap<TypeParam> heap(4 << 20);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 300; ++i) blocks.push_back(strategy.Allocate(60));
+  const tl_uint32 usable = strategy.GetBlockSize(blocks[0]);
+  for (void* block : blocks) strategy.Free(block);
+  EXPECT_GT(strategy.GetHeap().CountBlocksInUse(), 0u);
+  EXPECT_LE(strategy.GetHeap().CountBlocksInUse(), Strategy::MaxCachedBlocks(usable));
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
+
+  const tl_uint32 initialFree = strategy.GetHeap().GetFreeBytes();
+  blocks.clear();
+  for (int i = 0; i < 4000; ++i) blocks.push_back(strategy.Allocate(16 + (i * 4) % 740));
+  for (void* block : blocks) strategy.Free(block);
+  EXPECT_GT(initialFree - strategy.GetHeap().GetFreeBytes(), 0u);
+  // The cached blocks' spans: their usable bytes and a header each.
+  EXPECT_LE(initialFree - strategy.GetHeap().GetFreeBytes(),
+            Strategy::kCacheBytes + 16 * strategy.GetHeap().CountBlocksInUse());
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
+}
+
+// Pointers that are no block in use meet the heap's own checks with its own texts,
+// whether they lie outside the heap, inside a block, or name a block freed twice
+// while a cache holds it or after the cache gave it back.
+TYPED_TEST(ThreadCacheHeapTest, PointersThatAreNoBlockInUseMeetTheHeapsTexts) {
+  typedef HeapTexts<TypeParam> Texts;
+  alignas(16) static unsigned char outside[64];
+  const struct {
+    const char* name;
+    bool inside, twice, flushFirst;
+  } cases[] = {
+      {"outside the heap", false, false, false},
+      {"inside a block", true, false, false},
+      {"freed twice, cached", false, true, false},
+      {"freed twice, given back", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CachedHeap<TypeParam> heap(1 << 16);
+    ASSERT_TRUE(heap.ok);
+    auto& strategy = heap.strategy;
+    void* block = strategy.Allocate(200);
+    ASSERT_NE(nullptr, block);
+    std::memset(block, Texts::kInsideFill, 200);
+    void* bad = outside;
+    std::string expected = Texts::Outside(bad);
+    if (c.inside) {
+      bad = static_cast<unsigned char*>(block) + 64;
+      expected = Texts::NotInUse(bad);
+    } else if (c.twice) {
+      bad = block;
+      expected = Texts::NotInUse(bad);
+      strategy.Free(block);
+      if (c.flushFirst) strategy.FlushCaches();
+    }
+    EXPECT_EQ(expected, gwtest::PanicText([&] { strategy.Free(bad); }));
+    if (!c.twice) strategy.Free(block);
+    EXPECT_EQ(0u, strategy.CountBlocksInUse());
+    EXPECT_TRUE(strategy.CheckHeap());
+  }
+}
+
+// A block in use whose contents happen to match the cached mark is freed as any other.
+TYPED_TEST(ThreadCacheHeapTest, ALiveBlockCarryingTheCachedMarkIsFreedOnce) {
+  CachedHeap<TypeParam> heap(1 << 16);
+  ASSERT_TRUE(heap.ok);
+  auto& strategy = heap.strategy;
+  const tl_uint32 initialFree = strategy.GetFreeBytes();
+  void* block = strategy.Allocate(64);
+  ASSERT_NE(nullptr, block);
+  const std::uintptr_t mark = TLKR::detail::ThreadBlockCache::MarkOf(block);
+  std::memcpy(static_cast<unsigned char*>(block) + 8, &mark, sizeof mark);
+  EXPECT_EQ(gwtest::kNoPanic, gwtest::PanicText([&] { strategy.Free(block); }));
+  EXPECT_EQ(0u, strategy.CountBlocksInUse());
   EXPECT_EQ(initialFree, strategy.GetFreeBytes());
 }
 
