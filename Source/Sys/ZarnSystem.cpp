@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Debug/TLMonitorRegistry.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
@@ -558,6 +559,9 @@ void ZarnSystem::DeleteForTesting() {
   ReleaseSystemResources();
   DestroyResourceManagers();
   TLResourceManager::Shutdown();
+  // The game archives' mounts go too: a later CreateManagers mounts them anew, and a
+  // mount under a name already mounted would leave the earlier device registered.
+  for (const GameArchive& archive : kGameArchives) TLUnmountFileDevice(archive.name);
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
   if (g_physicsHooks) g_physicsHooks->shutdown();
