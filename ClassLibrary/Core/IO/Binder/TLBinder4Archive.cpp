@@ -48,6 +48,11 @@ bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path) {
   }
 }
 
+// Whether a remembered query is the text (of the given length) character for character.
+bool SameText(const TLWString& remembered, const tl_wchar* text, tl_size length) {
+  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(tl_wchar)) == 0;
+}
+
 bool BeginsWithIgnoringCase(const TLWString& name, const tl_wchar* prefix, tl_size length) {
   if (name.size() < length) return false;
   for (tl_size i = 0; i < length; ++i) {
@@ -467,16 +472,17 @@ bool TLBinder4Archive::IsWideDirectoryPath(const tl_wchar* path) const {
 bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
+  const tl_size length = TLWcslen(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetCacheBits() & kDirectoryWideValid) && cache->directoryWide.compare(path) == 0) {
+    if ((GetCacheBits() & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
       return (GetCacheBits() & kDirectoryWideAnswer) != 0;
     }
   }
   const bool answer = header_[0x30] == 0 ? IsDirectoryPath(ToNarrow(path).c_str()) : IsWideDirectoryPath(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    cache->directoryWide.assign(path);
+    cache->directoryWide.assign(path, length);
     Store(kDirectoryWideValid, kDirectoryWideAnswer, answer);
   }
   return answer;
@@ -514,17 +520,18 @@ bool TLBinder4Archive::IsDirectoryPath(const char* path) const {
 bool TLBinder4Archive::Exists(const tl_wchar* path) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
+  const tl_size length = TLWcslen(path);
   if (header_[0x30] == 0) {
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      if ((GetCacheBits() & kExistsWideValid) && cache->existsWide.compare(path) == 0) {
+      if ((GetCacheBits() & kExistsWideValid) && SameText(cache->existsWide, path, length)) {
         return (GetCacheBits() & kExistsWideAnswer) != 0;
       }
     }
     const bool answer = Exists(ToNarrow(path).c_str());
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      cache->existsWide.assign(path);
+      cache->existsWide.assign(path, length);
       Store(kExistsWideValid, kExistsWideAnswer, answer);
     }
     return answer;
@@ -536,8 +543,8 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const {
   if (cache) {
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
-    if ((bits & kExistsWideValid) && cache->existsWide.compare(path) == 0) return (bits & kExistsWideAnswer) != 0;
-    if ((bits & kDirectoryWideValid) && cache->directoryWide.compare(path) == 0) {
+    if ((bits & kExistsWideValid) && SameText(cache->existsWide, path, length)) return (bits & kExistsWideAnswer) != 0;
+    if ((bits & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
       directory = (bits & kDirectoryWideAnswer) != 0;
       directoryKnown = true;
     }
@@ -547,10 +554,10 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const {
   if (cache) {
     TLScopedLock lock(cache->mutex);
     if (!directoryKnown) {
-      cache->directoryWide.assign(path);
+      cache->directoryWide.assign(path, length);
       Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
     }
-    cache->existsWide.assign(path);
+    cache->existsWide.assign(path, length);
     Store(kExistsWideValid, kExistsWideAnswer, answer);
   }
   return answer;
@@ -560,10 +567,11 @@ bool TLBinder4Archive::ExistsAsDirectory(const tl_wchar* path, bool* directory) 
   *directory = false;
   if (!header_ || !path) return false;
   if (TLBinder4LookupCache* cache = cache_.Get()) {
+    const tl_size length = TLWcslen(path);
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
-    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && cache->directoryWide.compare(path) == 0 &&
-        cache->existsWide.compare(path) == 0) {
+    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && SameText(cache->directoryWide, path, length) &&
+        SameText(cache->existsWide, path, length)) {
       *directory = (bits & kDirectoryWideAnswer) != 0;
       return *directory || (bits & kExistsWideAnswer) != 0;
     }

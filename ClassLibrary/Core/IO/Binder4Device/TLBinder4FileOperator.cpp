@@ -59,34 +59,34 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
                                              const void* data, tl_uint64 size, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
   const tl_uint32 bytes = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<tl_uint32>(size);
-  source_ = NewStage<TLBinder4MemoryDataReader>(heap_, data, bytes);
+  source_ = new (&sourceStorage_.memory) TLBinder4MemoryDataReader(data, bytes, heap_);
 }
 
 TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
                                              TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
                                              const tl_wchar* dataPath, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
-  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataPath);
+  source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataPath, heap_);
 }
 
 TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
                                              TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
                                              const TLFileHandle& dataFile, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
-  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
+  source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataFile, heap_);
 }
 
 TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
                                              TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
                                              TLSharedFileSource* dataFile, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
-  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
+  source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataFile, heap_);
 }
 
 TLBinder4FileOperator::~TLBinder4FileOperator() {
   if (state_ & kOpen) source_->Close();
   ReleaseStages();
-  if (source_) TLDelete(source_);
+  if (source_) source_->~TLBinder4DataReaderBase();
   source_ = nullptr;
   enumerator_.Close();
   if (device_) device_->Release();

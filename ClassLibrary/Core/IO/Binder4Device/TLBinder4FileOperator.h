@@ -9,15 +9,12 @@
 #pragma once
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReader.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
 namespace TLIO {
 
-class TLBinder4DataReaderBase;
 class TLBinder4FileDevice;
-class TLFileHandle;
-class TLSharedFileSource;
-class TLSeekableInputStream;
 
 // Cuts "mount:rest": the mount name before the first run of ':' and the rest with every
 // "/" turned into "\" and one leading "\" removed. False when nothing follows.
@@ -119,8 +116,18 @@ class TLBinder4FileOperator : public TLFileOperator {
     openMode_ = 0;
   }
 
+  // The source reader lives in the operator itself (one block per operator); source_
+  // points into it once made.
+  union SourceStorage {
+    SourceStorage() {}
+    ~SourceStorage() {}
+    TLBinder4DiskDataReader disk;
+    TLBinder4MemoryDataReader memory;
+  };
+
   tl_uint32 state_ = 0;
   tl_uint32 openMode_ = 0;
+  SourceStorage sourceStorage_;
   TLBinder4DataReaderBase* source_ = nullptr;
   TLBinder4DataReaderBase* digest_ = nullptr;
   TLBinder4DataReaderBase* cipher_ = nullptr;
