@@ -36,8 +36,12 @@ C Fold(C c) {
 template <class C>
 bool EqualNoCase(const C* a, const C* b) {
   for (;; ++a, ++b) {
+    // The same character needs no folding.
+    if (*a == *b) {
+      if (*a == 0) return true;
+      continue;
+    }
     if (Fold(*a) != Fold(*b)) return false;
-    if (*a == 0) return true;
   }
 }
 
@@ -419,6 +423,11 @@ bool TLBinder3Archive::DirectoryExists(const tl_wchar* path) const {
 }
 
 namespace {
+// Whether a remembered query is the text (of the given length) character for character.
+template <class S, class C>
+bool SameText(const S& remembered, const C* text, tl_size length) {
+  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
+}
 // The cache string and flags of each encoding, and the same path in the other encoding.
 TLNString& CacheText(TLBinder3ExistsCache& cache, const char*) { return cache.narrow; }
 TLWString& CacheText(TLBinder3ExistsCache& cache, const tl_wchar*) { return cache.wide; }
@@ -460,31 +469,33 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
   constexpr bool kWidePath = sizeof(C) == sizeof(tl_wchar);
   if (!header_ || !path) return false;
   TLBinder3ExistsCache* cache = existsCache_.Get();
+  const tl_size length = Length(path);
   if (IsWide() == kWidePath) {
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      if ((GetFlags() & ValidBit<C>()) && CacheText(*cache, path).compare(path) == 0) {
+      if ((GetFlags() & ValidBit<C>()) && SameText(CacheText(*cache, path), path, length)) {
         return (GetFlags() & AnswerBit<C>()) != 0;
       }
     }
     const bool answer = LookUpExists(path);
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      CacheText(*cache, path).assign(path);
+      CacheText(*cache, path).assign(path, length);
       UpdateFlags(AnswerBit<C>(), ValidBit<C>() | (answer ? AnswerBit<C>() : 0u));
     }
     return answer;
   }
   const auto other = InOtherEncoding(path);
+  const tl_size otherLength = Length(other.c_str());
   typedef std::remove_cv_t<std::remove_pointer_t<decltype(other.c_str())>> O;
   bool answer = false;
   bool known = false;
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetFlags() & ValidBit<C>()) && CacheText(*cache, path).compare(path) == 0) {
+    if ((GetFlags() & ValidBit<C>()) && SameText(CacheText(*cache, path), path, length)) {
       return (GetFlags() & AnswerBit<C>()) != 0;
     }
-    if ((GetFlags() & ValidBit<O>()) && CacheText(*cache, other.c_str()).compare(other.c_str()) == 0) {
+    if ((GetFlags() & ValidBit<O>()) && SameText(CacheText(*cache, other.c_str()), other.c_str(), otherLength)) {
       answer = (GetFlags() & AnswerBit<O>()) != 0;
       known = true;
     }
@@ -495,11 +506,11 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
     tl_uint32 clear = AnswerBit<C>();
     tl_uint32 set = ValidBit<C>() | (answer ? AnswerBit<C>() : 0u);
     if (!known) {
-      CacheText(*cache, other.c_str()).assign(other.c_str());
+      CacheText(*cache, other.c_str()).assign(other.c_str(), otherLength);
       clear |= AnswerBit<O>();
       set |= ValidBit<O>() | (answer ? AnswerBit<O>() : 0u);
     }
-    CacheText(*cache, path).assign(path);
+    CacheText(*cache, path).assign(path, length);
     UpdateFlags(clear, set);
   }
   return answer;

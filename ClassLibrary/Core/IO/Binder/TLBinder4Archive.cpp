@@ -42,9 +42,15 @@ tl_int32 CompareIgnoringCase(const TLWString& a, const TLWString& b) {
 // same length and the same characters ignoring ASCII case. No copy of the path is made.
 bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path) {
   for (;; ++stored, ++path) {
-    const tl_wchar p = *path == u'/' ? u'\\' : *path;
-    if (FoldAscii(*stored) != FoldAscii(p)) return false;
-    if (p == 0) return true;
+    const tl_wchar s = *stored;
+    tl_wchar p = *path;
+    // The same character (other than a '/', which reads as '\\') needs no folding.
+    if (s == p && p != u'/') {
+      if (p == 0) return true;
+      continue;
+    }
+    if (p == u'/') p = u'\\';
+    if (FoldAscii(s) != FoldAscii(p)) return false;
   }
 }
 

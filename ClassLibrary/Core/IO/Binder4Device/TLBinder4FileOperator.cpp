@@ -95,9 +95,11 @@ TLBinder4FileOperator::~TLBinder4FileOperator() {
 void TLBinder4FileOperator::ReleaseStages() {
   if (setUp_ && source_) source_->Detach();
   if (source_) source_->SetNext(nullptr);
-  for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
-    if (*stage) TLDelete(*stage);
-    *stage = nullptr;
+  if (digest_ || cipher_ || decompression_) {
+    for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
+      if (*stage) TLDelete(*stage);
+      *stage = nullptr;
+    }
   }
   setUp_ = false;
 }
