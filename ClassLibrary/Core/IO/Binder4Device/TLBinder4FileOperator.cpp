@@ -106,7 +106,33 @@ void TLBinder4FileOperator::ReleaseStages() {
 
 // ---- set-up ----
 
-bool TLBinder4FileOperator::SplitPath() { return SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_); }
+bool TLBinder4FileOperator::SplitPath() {
+  if (!SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_)) return false;
+  splitPending_ = false;
+  return true;
+}
+
+const tl_wchar* TLBinder4FileOperator::EntryPathForSetUp() {
+  // SplitBinder4Path's cut: the mount name before the first run of ':', one leading
+  // separator dropped from the rest.
+  const tl_wchar* rest = path_.c_str();
+  while (*rest && *rest != u':') ++rest;
+  if (!*rest) return nullptr;
+  while (*rest == u':') ++rest;
+  if (!*rest) return nullptr;
+  if (*rest == u'/' || *rest == u'\\') ++rest;
+  for (const tl_wchar* p = rest; *p; ++p) {
+    if (*p == u'/') return SplitPath() ? entryPath_.c_str() : nullptr;
+  }
+  splitPending_ = true;
+  return rest;
+}
+
+void TLBinder4FileOperator::KeepSplit() const {
+  if (!splitPending_) return;
+  SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_);
+  splitPending_ = false;
+}
 
 bool TLBinder4FileOperator::EnsureEntrySetUp(bool force) {
   if ((state_ & kSetUpTried) && !force) return true;
@@ -117,12 +143,14 @@ bool TLBinder4FileOperator::EnsureEntrySetUp(bool force) {
 bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
-  if (!archive_ || !source_ || !SplitPath()) return false;
+  if (!archive_ || !source_) return false;
+  const tl_wchar* entryPath = EntryPathForSetUp();
+  if (!entryPath) return false;
   bool directory = false;
-  const bool exists = archive_->ExistsAsDirectory(entryPath_.c_str(), &directory);
+  const bool exists = archive_->ExistsAsDirectory(entryPath, &directory);
   state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
   state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
-  if (archive_->FindEntryByName(entryPath_.c_str(), &entry_) != TLBinder4Archive::kOk) return false;
+  if (archive_->FindEntryByName(entryPath, &entry_) != TLBinder4Archive::kOk) return false;
   entry_.PrefetchSizes();
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
   if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);
@@ -331,6 +359,7 @@ bool TLBinder4FileOperator::CopyStateFrom(const TLBinder4FileOperator& other) {
 }
 
 bool TLBinder4FileOperator::Rebind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path set up last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ReleaseStages();
   ClearState();
@@ -338,6 +367,7 @@ bool TLBinder4FileOperator::Rebind(const TLWString& path, tl_uint32 optionA, tl_
 }
 
 bool TLBinder4FileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path set up last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ReleaseStages();
   ClearState();
@@ -345,6 +375,7 @@ bool TLBinder4FileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA, tl_u
 }
 
 bool TLBinder4FileOperator::Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path set up last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ReleaseStages();
   ClearState();
