@@ -37,9 +37,12 @@ class TextCopy {
       local_[size_] = 0;
       text_ = local_;
     } else {
-      long_ = text;
-      text_ = long_.c_str();
+      long_ = new (longStorage_) TLWString(TLMakeWString(text.data(), text.size(), SystemHeap()));
+      text_ = long_->c_str();
     }
+  }
+  ~TextCopy() {
+    if (long_) long_->~TLWString();
   }
   TextCopy(const TextCopy&) = delete;
   TextCopy& operator=(const TextCopy&) = delete;
@@ -52,7 +55,9 @@ class TextCopy {
   tl_size size_;
   const tl_wchar* text_;
   tl_wchar local_[kLocal];
-  TLWString long_ = TLMakeWString(SystemHeap());
+  // Made only for a text too long for the local buffer.
+  TLWString* long_ = nullptr;
+  alignas(TLWString) unsigned char longStorage_[sizeof(TLWString)];
 };
 
 // Appends "/" to a target that does not end with a separator.

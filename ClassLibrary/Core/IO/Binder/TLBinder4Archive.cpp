@@ -463,15 +463,13 @@ void TLBinder4Archive::Store(tl_uint32 valid, tl_uint32 answer, bool value) cons
 }
 
 // Whether a path is a directory path of a wide-named archive, without the cache.
-bool TLBinder4Archive::IsWideDirectoryPath(const tl_wchar* path) const {
+bool TLBinder4Archive::IsWideDirectoryPath(const tl_wchar* path, tl_size length) const {
   if (pathTree_) {
     tl_uint32 node = 0;
     return TLBinderPathTree(pathTree_, pathTreeSize_).FindDirectory(path, &node) == TLBinderPathTree::kFound;
   }
   // As the normalised name (separators as '\\', one leading one dropped) is empty or
   // ends in a separator: the path is empty or its last character is a separator.
-  tl_size length = 0;
-  while (path[length]) ++length;
   return length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
 }
 
@@ -485,7 +483,7 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
       return (GetCacheBits() & kDirectoryWideAnswer) != 0;
     }
   }
-  const bool answer = header_[0x30] == 0 ? IsDirectoryPath(ToNarrow(path).c_str()) : IsWideDirectoryPath(path);
+  const bool answer = header_[0x30] == 0 ? IsDirectoryPath(ToNarrow(path).c_str()) : IsWideDirectoryPath(path, length);
   if (cache) {
     TLScopedLock lock(cache->mutex);
     cache->directoryWide.assign(path, length);
@@ -555,7 +553,7 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const {
       directoryKnown = true;
     }
   }
-  if (!directoryKnown) directory = IsWideDirectoryPath(path);
+  if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
   const bool answer = directory ? DirectoryExists(path) : FileExists(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
