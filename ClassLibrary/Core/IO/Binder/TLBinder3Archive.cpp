@@ -330,7 +330,9 @@ tl_int32 TLBinder3Archive::ScanByName(const C* path, TLBinder3Entry* out) const 
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     const C* name = EntryName<C>(index);
     if (name && EqualNoCase(name, path)) {
       searchStart_.store(index, std::memory_order_relaxed);
@@ -387,7 +389,9 @@ bool TLBinder3Archive::ScanDirectory(const C* path, tl_size length) const {
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     const C* name = EntryName<C>(index);
     if (name && BeginsWith(name, path, length)) {
       searchStart_.store(index, std::memory_order_relaxed);

@@ -388,7 +388,9 @@ tl_int32 TLBinder4Archive::ScanByName(const C* name, TLBinder4Entry* out) const 
   if (start >= count) start = 0;
   TLBinder4Entry entry;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     entry.Set(header_, index);
     const C* stored;
     if constexpr (sizeof(C) == 1) {
@@ -441,14 +443,22 @@ tl_int32 TLBinder4Archive::FindEntryByName(const tl_wchar* name, TLBinder4Entry*
 
 tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   const tl_uint32 count = GetEntryCount();
+  // Without wide names no entry has a stored wide name to match.
+  if (count == 0 || !IsWide() || !HasNames()) return -1;
   tl_uint32 start = GetScanHint();
   if (start >= count) start = 0;
-  TLBinder4Entry entry;
+  // Each record's name offset lies at the same place in it: read it there (the block was
+  // measured at attach, names and their terminators inside it, wide ones 2-aligned).
+  const tl_uint32 stride = StrideOf(header_);
+  const tl_uint32 nameAt = TLBinder4Entry(header_, 0).GetFieldOffset(4);
+  const tl_uint8* records = header_ + TLBinder4Entry::kHeaderSize;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
-    entry.Set(header_, index);
-    const tl_wchar* stored = entry.GetNameW();
-    if (stored && EqualToPathIgnoringCase(stored, path)) {
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 nameOffset = LoadU32(records + static_cast<tl_uint64>(index) * stride + nameAt);
+    const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header_ + nameOffset);
+    if (EqualToPathIgnoringCase(stored, path)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return index;
     }
@@ -615,7 +625,9 @@ bool TLBinder4Archive::ScanWide(Match match) const {
   if (start >= count) start = 0;
   TLWString name = TLMakeWString(TLGetDefaultHeap());
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     if (EntryNameWide(index, name) && match(name)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return true;
