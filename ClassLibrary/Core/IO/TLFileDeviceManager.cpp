@@ -37,9 +37,12 @@ class TextCopy {
       local_[size_] = 0;
       text_ = local_;
     } else {
-      long_ = text;
-      text_ = long_.c_str();
+      long_ = new (longStorage_) TLWString(TLMakeWString(text.data(), text.size(), SystemHeap()));
+      text_ = long_->c_str();
     }
+  }
+  ~TextCopy() {
+    if (long_) long_->~TLWString();
   }
   TextCopy(const TextCopy&) = delete;
   TextCopy& operator=(const TextCopy&) = delete;
@@ -52,7 +55,9 @@ class TextCopy {
   tl_size size_;
   const tl_wchar* text_;
   tl_wchar local_[kLocal];
-  TLWString long_ = TLMakeWString(SystemHeap());
+  // Made only for a text too long for the local buffer.
+  TLWString* long_ = nullptr;
+  alignas(TLWString) unsigned char longStorage_[sizeof(TLWString)];
 };
 
 // Appends "/" to a target that does not end with a separator.
@@ -355,6 +360,10 @@ TLFileDevice* TLFileDeviceManager::Unmount(const tl_wchar* name) {
 
 TLFileDevice* TLFileDeviceManager::FindDevice(const TLWString& path) {
   TLScopedLock lock(lock_);
+  return FindMountedDevice(path);
+}
+
+TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
   tl_size n = 0;
   if (!TLGetMountName(path.data(), path.size(), &n)) return nullptr;
   for (const MountEntry& entry : mounts_) {
@@ -382,7 +391,7 @@ TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const tl_wcha
     if (!op) path.assign(before.c_str(), before.size());
     return op;
   };
-  if (TLFileDevice* device = FindDevice(path)) return tryDevice(device);
+  if (TLFileDevice* device = FindMountedDevice(path)) return tryDevice(device);
   for (tl_size i = 0; i < devices_.size(); ++i) {
     TLFileDevice* device = devices_[i];
     if (IsMounted(device)) continue;
@@ -423,7 +432,7 @@ tl_int32 TLFileDeviceManager::QueryStatus(const tl_wchar* path, tl_uint32 flags)
   TLScopedLock lock(lock_);
   TLWString copy = SystemString(path);
   if (ExpandAliases(copy, (flags & 0xFF) != 0) < 0) return kTLMediumUndetermined;
-  if (TLFileDevice* device = FindDevice(copy)) return device->QueryStatus(copy.c_str(), flags);
+  if (TLFileDevice* device = FindMountedDevice(copy)) return device->QueryStatus(copy.c_str(), flags);
   for (tl_size i = 0; i < devices_.size(); ++i) {
     const tl_int32 kind = devices_[i]->QueryStatus(copy.c_str(), flags);
     if (kind != kTLMediumUndetermined) return kind;

@@ -111,6 +111,8 @@ class TLFileDeviceManager {
   bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
   MountOptionsEntry* FindOptions(const TLWString& name);
   bool IsMounted(TLFileDevice* device) const;
+  // FindDevice for a caller that holds the lock.
+  TLFileDevice* FindMountedDevice(const TLWString& path) const;
 
   List<TLFileDevice*> devices_;
   List<TLFileDeviceImageSPI*> imageSPIs_;

@@ -22,6 +22,10 @@ TLSharedFileSource* TLSharedFileSource::Open(const tl_wchar* path, TLKR::TLAlloc
     return nullptr;
   }
   source->disk_ = dynamic_cast<win32::MicrosoftDiskFileOperator*>(source->file_.GetActiveOperator());
+  if (source->disk_ && source->disk_->CanReadAt()) {
+    source->positionedReads_ = true;
+    source->size_ = source->disk_->GetSize();
+  }
   return source;
 }
 
@@ -121,10 +125,9 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
     offset = offset > 0x7FFFFFFFFFFFFFFFLL - position_ ? 0x7FFFFFFFFFFFFFFFLL : offset + position_;
     origin = 0;
   }
-  TLScopedLock lock(source_->lock_);
-  if (win32::MicrosoftDiskFileOperator* disk = PositionedDisk()) {
-    // The operator's bounded seek, kept by this reader alone.
-    const tl_int64 size = disk->GetSize();
+  if (source_->positionedReads_) {
+    // The operator's bounded seek, kept by this reader alone: it touches nothing shared.
+    const tl_int64 size = source_->size_;
     tl_int64 target;
     if (origin == 0) {
       target = offset > size ? size : offset;
@@ -142,6 +145,7 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
     status_ = 0;
     return true;
   }
+  TLScopedLock lock(source_->lock_);
   const bool moved = source_->stream_.Seek(offset, origin);
   if (moved) {
     positioned_ = true;

@@ -39,6 +39,11 @@ class TLSharedFileSource {
   TLFileInputStream stream_;
   // The open operator when it is a disk file's (positioned reads), else null.
   win32::MicrosoftDiskFileOperator* disk_ = nullptr;
+  // Set at open and kept: whether the disk operator serves positioned reads, and the
+  // file's size as that operator reports it (a read-only open never changes it), so
+  // that a reader's seek needs no lock.
+  bool positionedReads_ = false;
+  tl_int64 size_ = 0;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
   volatile tl_int32 references_ = 1;
 };

@@ -36,8 +36,12 @@ C Fold(C c) {
 template <class C>
 bool EqualNoCase(const C* a, const C* b) {
   for (;; ++a, ++b) {
+    // The same character needs no folding.
+    if (*a == *b) {
+      if (*a == 0) return true;
+      continue;
+    }
     if (Fold(*a) != Fold(*b)) return false;
-    if (*a == 0) return true;
   }
 }
 
@@ -326,7 +330,9 @@ tl_int32 TLBinder3Archive::ScanByName(const C* path, TLBinder3Entry* out) const 
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     const C* name = EntryName<C>(index);
     if (name && EqualNoCase(name, path)) {
       searchStart_.store(index, std::memory_order_relaxed);
@@ -383,7 +389,9 @@ bool TLBinder3Archive::ScanDirectory(const C* path, tl_size length) const {
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     const C* name = EntryName<C>(index);
     if (name && BeginsWith(name, path, length)) {
       searchStart_.store(index, std::memory_order_relaxed);
@@ -419,6 +427,11 @@ bool TLBinder3Archive::DirectoryExists(const tl_wchar* path) const {
 }
 
 namespace {
+// Whether a remembered query is the text (of the given length) character for character.
+template <class S, class C>
+bool SameText(const S& remembered, const C* text, tl_size length) {
+  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
+}
 // The cache string and flags of each encoding, and the same path in the other encoding.
 TLNString& CacheText(TLBinder3ExistsCache& cache, const char*) { return cache.narrow; }
 TLWString& CacheText(TLBinder3ExistsCache& cache, const tl_wchar*) { return cache.wide; }
@@ -460,31 +473,33 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
   constexpr bool kWidePath = sizeof(C) == sizeof(tl_wchar);
   if (!header_ || !path) return false;
   TLBinder3ExistsCache* cache = existsCache_.Get();
+  const tl_size length = Length(path);
   if (IsWide() == kWidePath) {
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      if ((GetFlags() & ValidBit<C>()) && CacheText(*cache, path).compare(path) == 0) {
+      if ((GetFlags() & ValidBit<C>()) && SameText(CacheText(*cache, path), path, length)) {
         return (GetFlags() & AnswerBit<C>()) != 0;
       }
     }
     const bool answer = LookUpExists(path);
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      CacheText(*cache, path).assign(path);
+      CacheText(*cache, path).assign(path, length);
       UpdateFlags(AnswerBit<C>(), ValidBit<C>() | (answer ? AnswerBit<C>() : 0u));
     }
     return answer;
   }
   const auto other = InOtherEncoding(path);
+  const tl_size otherLength = Length(other.c_str());
   typedef std::remove_cv_t<std::remove_pointer_t<decltype(other.c_str())>> O;
   bool answer = false;
   bool known = false;
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetFlags() & ValidBit<C>()) && CacheText(*cache, path).compare(path) == 0) {
+    if ((GetFlags() & ValidBit<C>()) && SameText(CacheText(*cache, path), path, length)) {
       return (GetFlags() & AnswerBit<C>()) != 0;
     }
-    if ((GetFlags() & ValidBit<O>()) && CacheText(*cache, other.c_str()).compare(other.c_str()) == 0) {
+    if ((GetFlags() & ValidBit<O>()) && SameText(CacheText(*cache, other.c_str()), other.c_str(), otherLength)) {
       answer = (GetFlags() & AnswerBit<O>()) != 0;
       known = true;
     }
@@ -495,11 +510,11 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
     tl_uint32 clear = AnswerBit<C>();
     tl_uint32 set = ValidBit<C>() | (answer ? AnswerBit<C>() : 0u);
     if (!known) {
-      CacheText(*cache, other.c_str()).assign(other.c_str());
+      CacheText(*cache, other.c_str()).assign(other.c_str(), otherLength);
       clear |= AnswerBit<O>();
       set |= ValidBit<O>() | (answer ? AnswerBit<O>() : 0u);
     }
-    CacheText(*cache, path).assign(path);
+    CacheText(*cache, path).assign(path, length);
     UpdateFlags(clear, set);
   }
   return answer;

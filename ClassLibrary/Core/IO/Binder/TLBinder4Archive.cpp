@@ -42,10 +42,21 @@ tl_int32 CompareIgnoringCase(const TLWString& a, const TLWString& b) {
 // same length and the same characters ignoring ASCII case. No copy of the path is made.
 bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path) {
   for (;; ++stored, ++path) {
-    const tl_wchar p = *path == u'/' ? u'\\' : *path;
-    if (FoldAscii(*stored) != FoldAscii(p)) return false;
-    if (p == 0) return true;
+    const tl_wchar s = *stored;
+    tl_wchar p = *path;
+    // The same character (other than a '/', which reads as '\\') needs no folding.
+    if (s == p && p != u'/') {
+      if (p == 0) return true;
+      continue;
+    }
+    if (p == u'/') p = u'\\';
+    if (FoldAscii(s) != FoldAscii(p)) return false;
   }
+}
+
+// Whether a remembered query is the text (of the given length) character for character.
+bool SameText(const TLWString& remembered, const tl_wchar* text, tl_size length) {
+  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(tl_wchar)) == 0;
 }
 
 bool BeginsWithIgnoringCase(const TLWString& name, const tl_wchar* prefix, tl_size length) {
@@ -377,7 +388,9 @@ tl_int32 TLBinder4Archive::ScanByName(const C* name, TLBinder4Entry* out) const 
   if (start >= count) start = 0;
   TLBinder4Entry entry;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     entry.Set(header_, index);
     const C* stored;
     if constexpr (sizeof(C) == 1) {
@@ -430,14 +443,22 @@ tl_int32 TLBinder4Archive::FindEntryByName(const tl_wchar* name, TLBinder4Entry*
 
 tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   const tl_uint32 count = GetEntryCount();
+  // Without wide names no entry has a stored wide name to match.
+  if (count == 0 || !IsWide() || !HasNames()) return -1;
   tl_uint32 start = GetScanHint();
   if (start >= count) start = 0;
-  TLBinder4Entry entry;
+  // Each record's name offset lies at the same place in it: read it there (the block was
+  // measured at attach, names and their terminators inside it, wide ones 2-aligned).
+  const tl_uint32 stride = StrideOf(header_);
+  const tl_uint32 nameAt = TLBinder4Entry(header_, 0).GetFieldOffset(4);
+  const tl_uint8* records = header_ + TLBinder4Entry::kHeaderSize;
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
-    entry.Set(header_, index);
-    const tl_wchar* stored = entry.GetNameW();
-    if (stored && EqualToPathIgnoringCase(stored, path)) {
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 nameOffset = LoadU32(records + static_cast<tl_uint64>(index) * stride + nameAt);
+    const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header_ + nameOffset);
+    if (EqualToPathIgnoringCase(stored, path)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return index;
     }
@@ -452,31 +473,30 @@ void TLBinder4Archive::Store(tl_uint32 valid, tl_uint32 answer, bool value) cons
 }
 
 // Whether a path is a directory path of a wide-named archive, without the cache.
-bool TLBinder4Archive::IsWideDirectoryPath(const tl_wchar* path) const {
+bool TLBinder4Archive::IsWideDirectoryPath(const tl_wchar* path, tl_size length) const {
   if (pathTree_) {
     tl_uint32 node = 0;
     return TLBinderPathTree(pathTree_, pathTreeSize_).FindDirectory(path, &node) == TLBinderPathTree::kFound;
   }
   // As the normalised name (separators as '\\', one leading one dropped) is empty or
   // ends in a separator: the path is empty or its last character is a separator.
-  tl_size length = 0;
-  while (path[length]) ++length;
   return length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
 }
 
 bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
+  const tl_size length = TLWcslen(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetCacheBits() & kDirectoryWideValid) && cache->directoryWide.compare(path) == 0) {
+    if ((GetCacheBits() & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
       return (GetCacheBits() & kDirectoryWideAnswer) != 0;
     }
   }
-  const bool answer = header_[0x30] == 0 ? IsDirectoryPath(ToNarrow(path).c_str()) : IsWideDirectoryPath(path);
+  const bool answer = header_[0x30] == 0 ? IsDirectoryPath(ToNarrow(path).c_str()) : IsWideDirectoryPath(path, length);
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    cache->directoryWide.assign(path);
+    cache->directoryWide.assign(path, length);
     Store(kDirectoryWideValid, kDirectoryWideAnswer, answer);
   }
   return answer;
@@ -514,17 +534,18 @@ bool TLBinder4Archive::IsDirectoryPath(const char* path) const {
 bool TLBinder4Archive::Exists(const tl_wchar* path) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
+  const tl_size length = TLWcslen(path);
   if (header_[0x30] == 0) {
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      if ((GetCacheBits() & kExistsWideValid) && cache->existsWide.compare(path) == 0) {
+      if ((GetCacheBits() & kExistsWideValid) && SameText(cache->existsWide, path, length)) {
         return (GetCacheBits() & kExistsWideAnswer) != 0;
       }
     }
     const bool answer = Exists(ToNarrow(path).c_str());
     if (cache) {
       TLScopedLock lock(cache->mutex);
-      cache->existsWide.assign(path);
+      cache->existsWide.assign(path, length);
       Store(kExistsWideValid, kExistsWideAnswer, answer);
     }
     return answer;
@@ -536,21 +557,21 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const {
   if (cache) {
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
-    if ((bits & kExistsWideValid) && cache->existsWide.compare(path) == 0) return (bits & kExistsWideAnswer) != 0;
-    if ((bits & kDirectoryWideValid) && cache->directoryWide.compare(path) == 0) {
+    if ((bits & kExistsWideValid) && SameText(cache->existsWide, path, length)) return (bits & kExistsWideAnswer) != 0;
+    if ((bits & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
       directory = (bits & kDirectoryWideAnswer) != 0;
       directoryKnown = true;
     }
   }
-  if (!directoryKnown) directory = IsWideDirectoryPath(path);
+  if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
   const bool answer = directory ? DirectoryExists(path) : FileExists(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
     if (!directoryKnown) {
-      cache->directoryWide.assign(path);
+      cache->directoryWide.assign(path, length);
       Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
     }
-    cache->existsWide.assign(path);
+    cache->existsWide.assign(path, length);
     Store(kExistsWideValid, kExistsWideAnswer, answer);
   }
   return answer;
@@ -560,10 +581,11 @@ bool TLBinder4Archive::ExistsAsDirectory(const tl_wchar* path, bool* directory) 
   *directory = false;
   if (!header_ || !path) return false;
   if (TLBinder4LookupCache* cache = cache_.Get()) {
+    const tl_size length = TLWcslen(path);
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
-    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && cache->directoryWide.compare(path) == 0 &&
-        cache->existsWide.compare(path) == 0) {
+    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && SameText(cache->directoryWide, path, length) &&
+        SameText(cache->existsWide, path, length)) {
       *directory = (bits & kDirectoryWideAnswer) != 0;
       return *directory || (bits & kExistsWideAnswer) != 0;
     }
@@ -603,7 +625,9 @@ bool TLBinder4Archive::ScanWide(Match match) const {
   if (start >= count) start = 0;
   TLWString name = TLMakeWString(TLGetDefaultHeap());
   for (tl_uint32 k = 0; k < count; ++k) {
-    const tl_uint32 index = static_cast<tl_uint32>((static_cast<tl_uint64>(start) + k) % count);
+    // start and k both lie below count: one subtraction wraps round.
+    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
     if (EntryNameWide(index, name) && match(name)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return true;

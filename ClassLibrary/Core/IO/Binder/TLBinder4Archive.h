@@ -207,7 +207,8 @@ class TLBinder4Archive {
   template <class Match>
   bool ScanWide(Match match) const;
   void Store(tl_uint32 valid, tl_uint32 answer, bool value) const;
-  bool IsWideDirectoryPath(const tl_wchar* path) const;
+  // The path's length is given.
+  bool IsWideDirectoryPath(const tl_wchar* path, tl_size length) const;
   template <class Qualifies>
   bool Complete(const tl_wchar* text, TLWString& out, Qualifies qualifies) const;
 

@@ -131,18 +131,21 @@ void TLBinder3FileOperator::ResetState() {
 }
 
 bool TLBinder3FileOperator::Rebind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path resolved last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ResetState();
   return true;
 }
 
 bool TLBinder3FileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path resolved last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ResetState();
   return true;
 }
 
 bool TLBinder3FileOperator::Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path resolved last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ResetState();
   return true;
@@ -161,10 +164,41 @@ bool TLBinder3FileOperator::Reset() {
 
 // ---- resolving ----
 
+const tl_wchar* TLBinder3FileOperator::EntryPathForResolve() {
+  // SplitBinderPath's cut: leading ':' skipped, the mount name up to the next ':', the
+  // rest after that run of ':' (one leading backslash dropped unless names are rooted).
+  const tl_wchar* p = path_.c_str();
+  while (*p == u':') ++p;
+  const tl_wchar* nameEnd = p;
+  while (*nameEnd && *nameEnd != u':') ++nameEnd;
+  if (nameEnd == p) return nullptr;
+  const tl_wchar* rest = nameEnd;
+  while (*rest == u':') ++rest;
+  if (!*rest) return nullptr;
+  for (const tl_wchar* q = rest; *q; ++q) {
+    if (*q == u'/') {
+      if (!SplitBinderPath(path_.c_str(), *archive_, &mountName_, &entryPath_)) return nullptr;
+      splitPending_ = false;
+      return entryPath_.c_str();
+    }
+  }
+  if (!archive_->NamesAreRooted() && *rest == u'\\') ++rest;
+  splitPending_ = true;
+  return rest;
+}
+
+void TLBinder3FileOperator::KeepSplit() const {
+  if (!splitPending_) return;
+  SplitBinderPath(path_.c_str(), *archive_, &mountName_, &entryPath_);
+  splitPending_ = false;
+}
+
 bool TLBinder3FileOperator::Resolve() {
   if (resolved_) return true;
-  if (!archive_ || !SplitBinderPath(path_.c_str(), *archive_, &mountName_, &entryPath_)) return false;
-  const TLBinderNarrowPath narrow(entryPath_.c_str());
+  if (!archive_) return false;
+  const tl_wchar* entryPath = EntryPathForResolve();
+  if (!entryPath) return false;
+  const TLBinderNarrowPath narrow(entryPath);
   state_ = static_cast<tl_uint16>(state_ & ~(kDirectoryPath | kExists));
   if (TLBinder3Archive::IsDirectoryPath(narrow.c_str())) state_ |= kDirectoryPath;
   if (archive_->Exists(narrow.c_str())) state_ |= kExists;

@@ -94,8 +94,15 @@ class TLBinder3FileOperator : public TLFileOperator {
   virtual bool Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB);
   virtual bool ResetMode(tl_uint32 optionA, tl_uint32 optionB);
 
-  const TLWString& GetMountName() const { return mountName_; }
-  const TLWString& GetEntryPath() const { return entryPath_; }
+  // The parts of the path as the last resolve split it.
+  const TLWString& GetMountName() const {
+    KeepSplit();
+    return mountName_;
+  }
+  const TLWString& GetEntryPath() const {
+    KeepSplit();
+    return entryPath_;
+  }
   tl_uint32 GetStoredSize() const { return entry_.GetStoredSize(); }
   bool IsCompressed() const { return entry_.IsCompressed(); }
   // The size the caller reads, without the existence check.
@@ -108,6 +115,12 @@ class TLBinder3FileOperator : public TLFileOperator {
   void Refuse() { status_ = kTLIONotSupported; }
   bool Resolve();
   void EnsureResolved();
+  // The entry path of the operator's path where it can be read in place (the rest after
+  // the mount name holds no '/'), else split into the two strings; null when the path
+  // names no entry.
+  const tl_wchar* EntryPathForResolve();
+  // Fills the two strings from a split that was read in place.
+  void KeepSplit() const;
   // Puts the position back inside the entry; sets the at-end bit when it was past it.
   void ClampPosition();
   void CloseDataStream();
@@ -132,8 +145,11 @@ class TLBinder3FileOperator : public TLFileOperator {
   TLFileInputStream dataStream_;
   TLSharedFileSource* shared_ = nullptr;
   TLSharedFileInputStream sharedStream_;
-  TLWString mountName_;
-  TLWString entryPath_;
+  // Filled when asked for (or when the path needs its '/' turned): a resolve that read
+  // the entry path in place leaves them to be made from the path.
+  mutable TLWString mountName_;
+  mutable TLWString entryPath_;
+  mutable bool splitPending_ = false;
   tl_uint32 bufferAlignment_ = 0;
   tl_uint32 sizeAlignment_ = 0;
   // The device's data path, kept by its operator creator: the device outlives every

@@ -59,34 +59,34 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
                                              const void* data, tl_uint64 size, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
   const tl_uint32 bytes = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<tl_uint32>(size);
-  source_ = NewStage<TLBinder4MemoryDataReader>(heap_, data, bytes);
+  source_ = new (&sourceStorage_.memory) TLBinder4MemoryDataReader(data, bytes, heap_);
 }
 
 TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
                                              TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
                                              const tl_wchar* dataPath, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
-  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataPath);
+  source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataPath, heap_);
 }
 
 TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
                                              TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
                                              const TLFileHandle& dataFile, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
-  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
+  source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataFile, heap_);
 }
 
 TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner,
                                              TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
                                              TLSharedFileSource* dataFile, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
-  source_ = NewStage<TLBinder4DiskDataReader>(heap_, dataFile);
+  source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataFile, heap_);
 }
 
 TLBinder4FileOperator::~TLBinder4FileOperator() {
   if (state_ & kOpen) source_->Close();
   ReleaseStages();
-  if (source_) TLDelete(source_);
+  if (source_) source_->~TLBinder4DataReaderBase();
   source_ = nullptr;
   enumerator_.Close();
   if (device_) device_->Release();
@@ -95,16 +95,44 @@ TLBinder4FileOperator::~TLBinder4FileOperator() {
 void TLBinder4FileOperator::ReleaseStages() {
   if (setUp_ && source_) source_->Detach();
   if (source_) source_->SetNext(nullptr);
-  for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
-    if (*stage) TLDelete(*stage);
-    *stage = nullptr;
+  if (digest_ || cipher_ || decompression_) {
+    for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
+      if (*stage) TLDelete(*stage);
+      *stage = nullptr;
+    }
   }
   setUp_ = false;
 }
 
 // ---- set-up ----
 
-bool TLBinder4FileOperator::SplitPath() { return SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_); }
+bool TLBinder4FileOperator::SplitPath() {
+  if (!SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_)) return false;
+  splitPending_ = false;
+  return true;
+}
+
+const tl_wchar* TLBinder4FileOperator::EntryPathForSetUp() {
+  // SplitBinder4Path's cut: the mount name before the first run of ':', one leading
+  // separator dropped from the rest.
+  const tl_wchar* rest = path_.c_str();
+  while (*rest && *rest != u':') ++rest;
+  if (!*rest) return nullptr;
+  while (*rest == u':') ++rest;
+  if (!*rest) return nullptr;
+  if (*rest == u'/' || *rest == u'\\') ++rest;
+  for (const tl_wchar* p = rest; *p; ++p) {
+    if (*p == u'/') return SplitPath() ? entryPath_.c_str() : nullptr;
+  }
+  splitPending_ = true;
+  return rest;
+}
+
+void TLBinder4FileOperator::KeepSplit() const {
+  if (!splitPending_) return;
+  SplitBinder4Path(path_.c_str(), &mountName_, &entryPath_);
+  splitPending_ = false;
+}
 
 bool TLBinder4FileOperator::EnsureEntrySetUp(bool force) {
   if ((state_ & kSetUpTried) && !force) return true;
@@ -115,12 +143,14 @@ bool TLBinder4FileOperator::EnsureEntrySetUp(bool force) {
 bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
-  if (!archive_ || !source_ || !SplitPath()) return false;
+  if (!archive_ || !source_) return false;
+  const tl_wchar* entryPath = EntryPathForSetUp();
+  if (!entryPath) return false;
   bool directory = false;
-  const bool exists = archive_->ExistsAsDirectory(entryPath_.c_str(), &directory);
+  const bool exists = archive_->ExistsAsDirectory(entryPath, &directory);
   state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
   state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
-  if (archive_->FindEntryByName(entryPath_.c_str(), &entry_) != TLBinder4Archive::kOk) return false;
+  if (archive_->FindEntryByName(entryPath, &entry_) != TLBinder4Archive::kOk) return false;
   entry_.PrefetchSizes();
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
   if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);
@@ -329,6 +359,7 @@ bool TLBinder4FileOperator::CopyStateFrom(const TLBinder4FileOperator& other) {
 }
 
 bool TLBinder4FileOperator::Rebind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path set up last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ReleaseStages();
   ClearState();
@@ -336,6 +367,7 @@ bool TLBinder4FileOperator::Rebind(const TLWString& path, tl_uint32 optionA, tl_
 }
 
 bool TLBinder4FileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path set up last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ReleaseStages();
   ClearState();
@@ -343,6 +375,7 @@ bool TLBinder4FileOperator::Rebind(const tl_wchar* path, tl_uint32 optionA, tl_u
 }
 
 bool TLBinder4FileOperator::Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
+  KeepSplit();  // the parts stay those of the path set up last
   if (!TLFileOperator::Bind(path, optionA, optionB)) return false;
   ReleaseStages();
   ClearState();

@@ -9,15 +9,12 @@
 #pragma once
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReader.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
 namespace TLIO {
 
-class TLBinder4DataReaderBase;
 class TLBinder4FileDevice;
-class TLFileHandle;
-class TLSharedFileSource;
-class TLSeekableInputStream;
 
 // Cuts "mount:rest": the mount name before the first run of ':' and the rest with every
 // "/" turned into "\" and one leading "\" removed. False when nothing follows.
@@ -97,8 +94,15 @@ class TLBinder4FileOperator : public TLFileOperator {
   virtual bool ResetMode(tl_uint32 optionA, tl_uint32 optionB);
 
   tl_uint32 GetStateBits() const { return state_; }
-  const TLWString& GetMountName() const { return mountName_; }
-  const TLWString& GetEntryPath() const { return entryPath_; }
+  // The parts of the path as the last set-up split it.
+  const TLWString& GetMountName() const {
+    KeepSplit();
+    return mountName_;
+  }
+  const TLWString& GetEntryPath() const {
+    KeepSplit();
+    return entryPath_;
+  }
   const TLBinder4Entry& GetEntry() const { return entry_; }
   // The chain's stages in order, the source first (null for an absent stage).
   TLBinder4DataReaderBase* GetSourceReader() const { return source_; }
@@ -113,14 +117,30 @@ class TLBinder4FileOperator : public TLFileOperator {
   bool EnsureEntrySetUp(bool force);
   bool SetUpEntry(bool force);
   bool SplitPath();
+  // The entry path of the operator's path where it can be read in place (the rest after
+  // the mount name holds no '/'), else split into the two strings; null when the path
+  // has nothing after its mount name.
+  const tl_wchar* EntryPathForSetUp();
+  // Fills the two strings from a split that was read in place.
+  void KeepSplit() const;
   void ReleaseStages();
   void ClearState() {
     state_ = 0;
     openMode_ = 0;
   }
 
+  // The source reader lives in the operator itself (one block per operator); source_
+  // points into it once made.
+  union SourceStorage {
+    SourceStorage() {}
+    ~SourceStorage() {}
+    TLBinder4DiskDataReader disk;
+    TLBinder4MemoryDataReader memory;
+  };
+
   tl_uint32 state_ = 0;
   tl_uint32 openMode_ = 0;
+  SourceStorage sourceStorage_;
   TLBinder4DataReaderBase* source_ = nullptr;
   TLBinder4DataReaderBase* digest_ = nullptr;
   TLBinder4DataReaderBase* cipher_ = nullptr;
@@ -130,8 +150,11 @@ class TLBinder4FileOperator : public TLFileOperator {
   bool setUp_ = false;
   const void* key_ = nullptr;
   tl_uint32 keyLength_ = 0;
-  TLWString mountName_;
-  TLWString entryPath_;
+  // Filled when asked for (or when the path needs its '/' turned): a set-up that read the
+  // entry path in place leaves them to be made from the path.
+  mutable TLWString mountName_;
+  mutable TLWString entryPath_;
+  mutable bool splitPending_ = false;
 };
 
 class TLBinder4FileEnumeratorSPI : public TLFileEnumeratorSPI {

@@ -226,6 +226,29 @@ TEST_F(FileDeviceManager, ADeviceThatRefusesLeavesThePathAsItWas) {
   m.UnregisterDevice(&second);
 }
 
+// Paths on either side of the length the manager's set-aside copies keep on the stack: a
+// device that scribbles on the path and refuses leaves it as it was, and sees the
+// unexpanded text whole.
+TEST_F(FileDeviceManager, ARefusedPathComesBackWholeWhateverItsLength) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice device;
+  device.refuse = true;
+  m.RegisterDevice(&device, 0);
+  ASSERT_TRUE(m.SetAlias(u"long", u"far:/away"));
+  for (const size_t rest : {static_cast<size_t>(1), static_cast<size_t>(240), static_cast<size_t>(245),
+                            static_cast<size_t>(246), static_cast<size_t>(250), static_cast<size_t>(1000)}) {
+    SCOPED_TRACE("rest of " + std::to_string(rest));
+    const std::u16string tail(rest, u'x');
+    TLWString path = W((u"long:/" + tail).c_str());
+    EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
+    const std::string expanded = "far:/away/" + std::string(rest, 'x');
+    EXPECT_EQ(expanded, device.lastPath);
+    EXPECT_EQ("long:/" + std::string(rest, 'x'), device.lastUnexpanded);
+    EXPECT_EQ(expanded, Narrow(path));
+  }
+  m.UnregisterDevice(&device);
+}
+
 TEST_F(FileDeviceManager, UnmountedPathsReachTheDiskDevice) {
   TLFileDeviceManager& m = Manager();
   FakeDevice mounted;

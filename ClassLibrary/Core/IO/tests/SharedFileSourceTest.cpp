@@ -3,6 +3,9 @@
 // thread; the file stays open while any reader holds it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -101,6 +104,39 @@ TEST_F(SharedFileSourceTest, EachReaderMatchesAStreamOfItsOwnWhileAnotherMovesTh
         EXPECT_EQ(Apply(own, cases[c][s]), Apply(shared, cases[c][s])) << name << " case " << c << " step " << s;
       }
     }
+    source->Release();
+  }
+}
+
+// The file grows or shrinks beneath an open source: each reader still shows what a stream
+// of its own, opened when the source was, shows (the size both keep from their open, reads
+// that find the end early, a read that finds nothing where the end was).
+TEST_F(SharedFileSourceTest, AReaderMatchesAStreamOfItsOwnWhenTheFileChangesBeneathThem) {
+  const std::vector<Step> steps = {{false, 0, 2},    {true, 100, 0},   {false, -50, 2}, {true, 100, 0},
+                                   {false, 2990, 0}, {true, 100, 0},   {true, 100, 0},  {false, 6000, 0},
+                                   {true, 10, 0},    {false, 4990, 0}, {true, 64, 0}};
+  for (const size_t changed : {static_cast<size_t>(7000), static_cast<size_t>(3000), static_cast<size_t>(0)}) {
+    SCOPED_TRACE("file changed to " + std::to_string(changed) + " bytes");
+    WriteFile(Path("data.bin"), Pattern(5000, 3));
+    TLSharedFileSource* source = TLSharedFileSource::Open(Z("data.bin").c_str(), TLGetDefaultHeap());
+    ASSERT_NE(nullptr, source);
+    TLIO::TLFileHandle file(Z("data.bin").c_str(), TLGetDefaultHeap(), 0, false);
+    TLIO::TLFileInputStream own(&file, false);
+    TLSharedFileInputStream shared;
+    ASSERT_TRUE(shared.Open(source));
+    // Rewritten in place (the same file), longer or shorter than it was.
+    ASSERT_EQ(0, truncate(Path("data.bin").c_str(), static_cast<off_t>(changed)));
+    if (changed > 5000) {
+      FILE* out = std::fopen(Path("data.bin").c_str(), "r+b");
+      ASSERT_NE(nullptr, out);
+      const std::string longer = Pattern(changed, 4);
+      std::fwrite(longer.data(), 1, longer.size(), out);
+      std::fclose(out);
+    }
+    for (size_t s = 0; s < steps.size(); ++s) {
+      EXPECT_EQ(Apply(own, steps[s]), Apply(shared, steps[s])) << "step " << s;
+    }
+    shared.Close();
     source->Release();
   }
 }

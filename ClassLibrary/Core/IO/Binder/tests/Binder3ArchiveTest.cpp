@@ -162,6 +162,36 @@ TEST(Binder3Archive, ExistsAndDirectoryRulesWithAndWithoutCache) {
   }
 }
 
+// Only the remembered text itself answers from the cache, in either encoding: a text that
+// begins like it but is shorter or longer, or differs in its last character, is asked of
+// the names anew, which are spoiled after the answer was remembered.
+TEST(Binder3Archive, OnlyTheWholeRememberedTextAnswersFromTheCache) {
+  const struct {
+    const char* path;
+    bool exists;
+  } cases[] = {{"e.tx", false}, {"e.txt2", false}, {"e.txs", false}, {"q.txt", true}, {"e.txt", false}};
+  for (const bool utf16 : {false, true}) {
+    SCOPED_TRACE(utf16 ? "UTF-16" : "narrow");
+    Image image = Bnd3(Sample(), Options(kAll, utf16));
+    TLBinder3Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr,
+                                TLGetDefaultHeap()));
+    ASSERT_TRUE(archive.Exists("e.txt"));
+    ASSERT_TRUE(archive.Exists(u"e.txt"));
+    // Spoil the name "e.txt" where it is stored: it becomes "q.txt".
+    TLBinder3Entry entry;
+    ASSERT_EQ(0, archive.FindEntryByName("e.txt", &entry));
+    image[entry.GetNameOffset()] = 'q';
+    EXPECT_TRUE(archive.Exists("e.txt"));
+    EXPECT_TRUE(archive.Exists(u"e.txt"));
+    for (const auto& c : cases) {
+      const std::u16string wide(c.path, c.path + std::strlen(c.path));
+      EXPECT_EQ(c.exists, archive.Exists(c.path)) << c.path;
+      EXPECT_EQ(c.exists, archive.Exists(wide.c_str())) << c.path;
+    }
+  }
+}
+
 TEST(Binder3Archive, CachedAnswersComeWithoutScanningAndEndWithTheHeader) {
   Image first = Bnd3(Sample(), Options(kAll, false));
   Image second = Bnd3({{u"other.txt", "", 1}}, Options(kAll, false));

@@ -195,6 +195,43 @@ TEST(Binder4Archive, ExistsAndDirectoryPathAnswerARepeatedTextFromTheCache) {
   }
 }
 
+// Only the remembered text itself answers from the cache: a text that begins like it but
+// is shorter or longer, or differs in its last character, is asked of the names anew,
+// which are spoiled after the answer was remembered; so is the remembered text once
+// another one has taken its slot.
+TEST(Binder4Archive, OnlyTheWholeRememberedTextAnswersFromTheCache) {
+  const struct {
+    const tl_wchar* path;
+    bool exists;
+  } cases[] = {{u"a\\b.tx", false},   {u"a\\b.txt2", false}, {u"a\\b.txs", false},
+               {u"a\\b.txt\\", false}, {u"q\\b.txt", true},  {u"a\\b.txt", false}};
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "narrow");
+    gwtools::Bnd4Options options;
+    options.utf16Names = wide;
+    Image image = Bnd4(Sample(), options);
+    TLBinder4Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+    ASSERT_TRUE(archive.Exists(u"a\\b.txt"));
+    ASSERT_TRUE(archive.IsDirectoryPath(u"a\\"));
+    // Spoil every name: "a\b.txt" becomes "q\b.txt".
+    TLBinder4Entry entry;
+    ASSERT_EQ(0, archive.GetEntry(0, &entry));
+    image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+    EXPECT_TRUE(archive.Exists(u"a\\b.txt"));
+    for (const auto& c : cases) {
+      const std::u16string path(c.path);
+      EXPECT_EQ(c.exists, archive.Exists(c.path)) << std::string(path.begin(), path.end());
+    }
+    bool directory = true;
+    EXPECT_FALSE(archive.ExistsAsDirectory(u"a\\b.tx", &directory));
+    EXPECT_FALSE(directory);
+    EXPECT_TRUE(archive.IsDirectoryPath(u"a\\"));
+    EXPECT_FALSE(archive.IsDirectoryPath(u"a"));
+    EXPECT_TRUE(archive.IsDirectoryPath(u"a\\\\"));
+  }
+}
+
 // Exists remembers the directory answer it rests on, as asking IsDirectoryPath first
 // would; ExistsAsDirectory answers both from the cache when it remembers both.
 TEST(Binder4Archive, ExistsKeepsItsDirectoryAnswerAndBothComeBackTogether) {

@@ -56,6 +56,54 @@ TEST_F(Binder3OperatorTest, CreateOperatorRewritesThePathAndFindsTheEntry) {
   EXPECT_FALSE(device_->ExistsFullPath(u"name:/a/x.txt", 0));
 }
 
+// A resolve reads the entry path of the operator's path in place when it can; the mount
+// name and entry path it split come back whenever asked, those of the path resolved last
+// (a rebound path shows its own only once it is resolved), whatever separators it holds.
+TEST_F(Binder3OperatorTest, ResolveFindsTheEntryAndKeepsThePartsOfThePathItSplit) {
+  auto* op = static_cast<TLBinder3FileOperator*>(Make(u"name:\\a\\b.txt"));
+  ASSERT_NE(nullptr, op);
+  EXPECT_TRUE(op->GetEntryPath().empty());
+  const struct {
+    const tl_wchar* path;
+    const tl_wchar* mount;
+    const tl_wchar* entry;
+    bool exists;
+    const char* bytes;
+  } cases[] = {
+      {u"name:\\a\\b.txt", u"name", u"a\\b.txt", true, "hello binder"},
+      {u"::n::/a/d/long.bin", u"n", u"a\\d\\long.bin", true, nullptr},
+      {u"nm:a/B.TXT", u"nm", u"a\\B.TXT", true, "hello binder"},
+      {u"name:\\a\\gone.txt", u"name", u"a\\gone.txt", false, ""},
+      {u"name:a\\d", u"name", u"a\\d", true, ""},
+  };
+  std::u16string lastMount;
+  std::u16string lastEntry;
+  for (const auto& c : cases) {
+    const std::u16string path(c.path);
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    ASSERT_TRUE(op->Rebind(c.path, 0, 0));
+    // Not resolved yet: the parts are still those of the path resolved before.
+    EXPECT_EQ(lastEntry, std::u16string(op->GetEntryPath().c_str()));
+    EXPECT_EQ(c.exists, op->Exists());
+    EXPECT_EQ(std::u16string(c.mount), std::u16string(op->GetMountName().c_str()));
+    EXPECT_EQ(std::u16string(c.entry), std::u16string(op->GetEntryPath().c_str()));
+    const bool file = c.exists && !op->IsDirectory();
+    EXPECT_EQ(file, op->Open(0));
+    if (file) {
+      EXPECT_EQ(c.bytes ? std::string(c.bytes) : Pattern(2000, 2), ReadWhole(op, 5000));
+    }
+    op->Close();
+    lastMount = c.mount;
+    lastEntry = c.entry;
+  }
+  // A path with nothing after its mount name resolves nothing and keeps the parts.
+  ASSERT_TRUE(op->Rebind(u"name:", 0, 0));
+  EXPECT_FALSE(op->Exists());
+  EXPECT_EQ(lastMount, std::u16string(op->GetMountName().c_str()));
+  EXPECT_EQ(lastEntry, std::u16string(op->GetEntryPath().c_str()));
+  TLDelete(op);
+}
+
 TEST_F(Binder3OperatorTest, RootedNamesKeepTheirLeadingSeparator) {
   gwtools::Bnd3Entry entry;
   entry.name = u"\\a\\b.txt";

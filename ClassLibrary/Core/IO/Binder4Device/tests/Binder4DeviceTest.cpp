@@ -122,6 +122,54 @@ TEST_F(Binder4Fixture, EveryReadableEntryReadsBackThroughItsChain) {
   }
 }
 
+// A set-up reads the entry path of the operator's path in place when it can; the mount
+// name and entry path it split come back whenever asked, those of the path set up last
+// (a rebound path shows its own only once it is set up), whatever separators it holds.
+TEST_F(Binder4Fixture, SetUpFindsTheEntryAndKeepsThePartsOfThePathItSplit) {
+  TLBinder4FileOperator* op = Make(*device_, u"a\\plain.txt");
+  ASSERT_NE(nullptr, op);
+  EXPECT_TRUE(op->GetEntryPath().empty());
+  const struct {
+    const tl_wchar* path;
+    const tl_wchar* mount;
+    const tl_wchar* entry;
+    bool exists;
+    const char* bytes;
+  } cases[] = {
+      {u"m:\\a\\plain.txt", u"m", u"a\\plain.txt", true, "hello binder"},
+      {u"m::/c/inline.txt", u"m", u"c\\inline.txt", true, "kept in the header"},
+      {u"mm:a/PLAIN.TXT", u"mm", u"a\\PLAIN.TXT", true, "hello binder"},
+      {u"m:\\a\\gone.txt", u"m", u"a\\gone.txt", false, ""},
+      {u"m:a\\", u"m", u"a\\", true, ""},
+  };
+  std::u16string lastMount;
+  std::u16string lastEntry;
+  for (const auto& c : cases) {
+    const std::u16string path(c.path);
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    ASSERT_TRUE(op->Rebind(c.path, 0, 0));
+    // Not set up yet: the parts are still those of the path set up before.
+    EXPECT_EQ(lastEntry, std::u16string(op->GetEntryPath().c_str()));
+    EXPECT_EQ(c.exists, op->Exists());
+    EXPECT_EQ(std::u16string(c.mount), std::u16string(op->GetMountName().c_str()));
+    EXPECT_EQ(std::u16string(c.entry), std::u16string(op->GetEntryPath().c_str()));
+    const bool directory = path.back() == u'\\';
+    EXPECT_EQ(c.exists && !directory, op->Open(0));
+    if (c.exists && !directory) {
+      EXPECT_EQ(std::string(c.bytes), ReadWhole(op));
+    }
+    op->Close();
+    lastMount = c.mount;
+    lastEntry = c.entry;
+  }
+  // A path with nothing after its mount name sets nothing up and keeps the parts.
+  ASSERT_TRUE(op->Rebind(u"m:", 0, 0));
+  EXPECT_FALSE(op->Exists());
+  EXPECT_EQ(lastMount, std::u16string(op->GetMountName().c_str()));
+  EXPECT_EQ(lastEntry, std::u16string(op->GetEntryPath().c_str()));
+  TLDelete(op);
+}
+
 TEST_F(Binder4Fixture, CloneOfAnOpenOperatorReadsOnFromItsPosition) {
   for (const Content& c : Contents()) {
     if ((c.flags & gwtools::kBnd4EntryEnciphered) || c.bytes.size() < 3) continue;
