@@ -530,10 +530,13 @@ TEST_F(FileDeviceManager, PathsAndTargetsBeyondThePathLimitFailInsteadOfExhausti
   TLWString path = TLMakeWString(huge.c_str(), TLGetDefaultHeap());
   EXPECT_EQ(nullptr, m.Open(path, nullptr, nullptr));
   EXPECT_EQ(kTLAliasPathTooLong, m.ExpandAliases(path, false));
-  // An expansion that grows past the limit fails as well.
-  const std::u16string longTarget = u"limitB:/" + std::u16string(kTLMaxPathLength - 20, u'b');
+  // An expansion that grows past the limit fails as well: two targets of a little over
+  // half the limit each (so that they fit the system heap beside whatever long-lived
+  // records earlier work left in it).
+  const size_t half = kTLMaxPathLength / 2 + 16;
+  const std::u16string longTarget = u"limitB:/" + std::u16string(half, u'b');
   ASSERT_TRUE(m.SetAlias(u"limitA", longTarget.c_str()));
-  ASSERT_TRUE(m.SetAlias(u"limitB", (u"limitC:/" + std::u16string(kTLMaxPathLength - 20, u'c')).c_str()));
+  ASSERT_TRUE(m.SetAlias(u"limitB", (u"limitC:/" + std::u16string(half, u'c')).c_str()));
   path = W(u"limitA:/file");
   EXPECT_EQ(kTLAliasPathTooLong, m.ExpandAliases(path, false));
   TLWString shorter = W(u"limitB:/file");
