@@ -91,11 +91,14 @@ class HGCommandWriter : public HGCommandStreamPosition {
     cursor = p + bytes;
     return p;
   }
-  void PutU8(tl_uint8 value) { *static_cast<tl_uint8*>(Reserve(1, 1)) = value; }
-  void PutU16(tl_uint16 value) { *static_cast<tl_uint16*>(Reserve(2, 2)) = value; }
-  void PutU32(tl_uint32 value) { *static_cast<tl_uint32*>(Reserve(4, 4)) = value; }
-  void PutF32(tl_float32 value) { *static_cast<tl_float32*>(Reserve(4, 4)) = value; }
-  void PutAddress(const void* address) { *static_cast<const void**>(Reserve(8, 8)) = address; }
+  // The fields store their value before they move the cursor: the compiler then knows the
+  // cursor for the next field instead of reading it back (a store into the buffer may, as
+  // far as it can tell, reach the writer itself).
+  void PutU8(tl_uint8 value) { Put(value, 1); }
+  void PutU16(tl_uint16 value) { Put(value, 2); }
+  void PutU32(tl_uint32 value) { Put(value, 4); }
+  void PutF32(tl_float32 value) { Put(value, 4); }
+  void PutAddress(const void* address) { Put(address, 8); }
   // n bytes starting at a multiple of 4.
   void PutBytes(const void* data, tl_uint32 bytes);
 
@@ -191,6 +194,14 @@ class HGCommandWriter : public HGCommandStreamPosition {
   static void PushCmd8074(HGCommandWriter* writer, tl_uint32 handle);
 
  private:
+  template <class T>
+  void Put(T value, tl_size alignment) {
+    tl_uint8* p = HGAlignUp(cursor, alignment);
+    tl_uint8* end = p + sizeof(T);
+    if (!Room(HGAlignUp(end, 4))) Overflow();
+    __builtin_memcpy(p, &value, sizeof(T));
+    cursor = end;
+  }
   void* Slot(tl_uint32 handle, tl_uint32 size32, tl_size alignment) {
     const tl_size bytes = (size32 + 4 + alignment - 1) & ~(alignment - 1);
     return AllocCreateSeed(handle, bytes, alignment);
