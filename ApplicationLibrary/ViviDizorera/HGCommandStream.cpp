@@ -65,6 +65,61 @@ void HGCommandWriter::PushCmd8074(HGCommandWriter* writer, tl_uint32 handle) {
   writer->EndPacket();
 }
 
+namespace {
+
+// Whether a handle addresses a slot of a table of that capacity.
+inline bool Addressed(tl_uint32 handle, tl_uint32 capacity) {
+  return (handle & kHGHandleBit) && (handle & kHGHandleIndexMask) < capacity;
+}
+
+// A create packet: the entity built by the seed in the payload, filed under the handle
+// (null when the seed gave none, or when the handle addresses no slot: nothing could
+// reach the entity then, so it goes at once and its commands find none).
+[[gnu::noinline]] HGEntity* CreateFiled(HGSystem* system, tl_uint64* slots, tl_uint32 capacity, tl_uint32 handle,
+                                        const tl_uint8* payload) {
+  const tl_uint8* at = HGAlignUp(const_cast<tl_uint8*>(payload), 4);
+  tl_uint32 alignment;
+  std::memcpy(&alignment, at, 4);
+  HGEntitySeed* seed =
+      reinterpret_cast<HGEntitySeed*>(HGAlignUp(const_cast<tl_uint8*>(at) + 4, alignment == 16 ? 16 : 8));
+  HGEntity* entity = seed->CreateEntity(system, handle);
+  if (Addressed(handle, capacity)) {
+    __atomic_store_n(&slots[handle & kHGHandleIndexMask], reinterpret_cast<tl_uint64>(entity), __ATOMIC_RELEASE);
+  } else if (entity) {
+    entity->Release();
+    entity = nullptr;
+  }
+  return entity;
+}
+
+// A command for an entity through its class's own slots (HGEntity::DispatchCommand and
+// DispatchEngineCommand's steps where the class keeps them), on the stream's reader.
+[[gnu::noinline]] void Route(HGEntity* entity, const HGEntity::Routing& routing, tl_uint32 code,
+                             HGCommandReader* reader) {
+  if (!routing.plainDispatch) {
+    entity->DispatchCommand(code, reader);
+  } else if (code & 0x8000u) {
+    // The base game handler handles nothing.
+    if (!routing.plainGame) entity->ExecuteGameCommand(code, reader);
+  } else {
+    switch (code & 0x6000u) {
+      case 0:
+        entity->ExecuteCommand(code, reader);
+        break;
+      case 0x2000:
+        entity->ExecuteCommand2000(code, reader);
+        break;
+      case 0x4000:
+        entity->ExecuteCommand4000(code, reader);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
   tl_uint32 creates = 0;
   tl_uint32 commands = 0;
@@ -78,45 +133,25 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   tl_uint32* header = reader->header;
   tl_uint64* const slots = const_cast<tl_uint64*>(manager->GetSlotWords());
   const tl_uint32 capacity = manager->GetCapacity();
-  // The routing of the class of the entity seen last (by its virtual table): classes
-  // whose routing slots are the base ones have the command routed here, the same steps.
+  // The routing of the class of the entity seen last (by its virtual table): for classes
+  // whose routing slots and base set are the base class's, the base set runs here.
   const void* routedTable = nullptr;
   HGEntity::Routing routing;
-  bool plainBase = false;  // the routing and the base set are the base class's
+  bool plainBase = false;
   tl_uint32 handle = reader->target;
   tl_uint8* payload = reader->cursor;
   tl_uint8* packetStart = reader->packetStart;
   tl_uint32 code;
-  auto toReader = [&] {
-    reader->cursor = payload;
-    reader->packetStart = packetStart;
-    reader->code = code;
-  };
   for (;;) {
     const tl_uint32 word = *header--;
     code = word & 0xFFFFu;
     if (!(word & kHGSameTargetFlag)) handle = *header--;
     payload = packetStart;
     packetStart += static_cast<tl_size>(word >> 17) * 4;
-    if (code == kHGCmdEnd) break;
-    const tl_uint32 index = handle & kHGHandleIndexMask;
-    // Whether the handle addresses a slot.
-    const bool addressed = (handle & kHGHandleBit) && index < capacity;
-    if (code == kHGCmdCreate) {
+    if (code <= kHGCmdCreate) {
+      if (code == kHGCmdEnd) break;
       ++creates;
-      const tl_uint8* at = HGAlignUp(payload, 4);
-      tl_uint32 alignment;
-      std::memcpy(&alignment, at, 4);
-      HGEntitySeed* seed = reinterpret_cast<HGEntitySeed*>(HGAlignUp(const_cast<tl_uint8*>(at) + 4, alignment == 16 ? 16 : 8));
-      current = seed->CreateEntity(system, handle);
-      if (addressed) {
-        __atomic_store_n(&slots[index], reinterpret_cast<tl_uint64>(current), __ATOMIC_RELEASE);
-      } else if (current) {
-        // A handle that addresses no slot files nothing: nothing could reach the entity,
-        // and its commands find none.
-        current->Release();
-        current = nullptr;
-      }
+      current = CreateFiled(system, slots, capacity, handle, payload);
       currentHandle = handle;
       continue;
     }
@@ -125,8 +160,8 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       // The entity filed under the handle (none for a failed creation, a free or reserved
       // slot, a handle that addresses no slot, an entity of another generation).
       current = nullptr;
-      if (addressed) {
-        const tl_uint64 slot = __atomic_load_n(&slots[index], __ATOMIC_ACQUIRE);
+      if (Addressed(handle, capacity)) {
+        const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
         HGEntity* filed = slot & 3u ? nullptr : reinterpret_cast<HGEntity*>(slot);
         if (filed && filed->GetHandle() == handle) current = filed;
       }
@@ -151,38 +186,20 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       local.packetStart = packetStart;
       local.code = code;
       HGExecuteBaseCommand(current, code, local);
-    } else if (!routing.plainDispatch) {
-      toReader();
-      current->DispatchCommand(code, reader);
-    } else if (code & 0x8000u) {
-      // HGEntity::DispatchCommand's steps; the base game handler handles nothing.
-      if (!routing.plainGame) {
-        toReader();
-        current->ExecuteGameCommand(code, reader);
-      }
     } else {
-      // HGEntity::DispatchEngineCommand's steps.
-      toReader();
-      switch (code & 0x6000u) {
-        case 0:
-          current->ExecuteCommand(code, reader);
-          break;
-        case 0x2000:
-          current->ExecuteCommand2000(code, reader);
-          break;
-        case 0x4000:
-          current->ExecuteCommand4000(code, reader);
-          break;
-        default:
-          break;
-      }
+      reader->cursor = payload;
+      reader->packetStart = packetStart;
+      reader->code = code;
+      Route(current, routing, code, reader);
     }
     // An entity that released its last reference is gone: later packets for it are skipped.
     // (The handle of an entity reached here addresses a slot.)
-    const tl_uint64 slot = __atomic_load_n(&slots[index], __ATOMIC_ACQUIRE);
+    const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
     if (slot != reinterpret_cast<tl_uint64>(current)) current = nullptr;
   }
-  toReader();
+  reader->cursor = payload;
+  reader->packetStart = packetStart;
+  reader->code = code;
   reader->header = header;
   reader->target = handle;
   HGStreamCounts counts;

@@ -39,12 +39,16 @@ bool HGEntity::ExecuteCommand(tl_uint32 code, HGCommandReader* reader) {
 }
 
 void HGEntity::Destroy() {
+  // The owner's records are read at once, side by side (none of them changes while an
+  // entity dies); then the handle is freed, the entity destroyed and its memory returned.
   HGSystem* owner = owner_;
-  owner->GetEntityManager()->FreeHandle(handle_);
+  HGEntityManager* manager = owner->GetEntityManager();
+  HGEntityPool* pool = owner->GetEntityPool();
   void* block = dynamic_cast<void*>(this);
+  manager->FreeHandle(handle_);
   this->~HGEntity();
   // HGFreeEntityMemory, in place.
-  if (HGEntityPool* pool = owner->GetEntityPool()) {
+  if (pool) {
     pool->Free(block);
   } else {
     TLDeallocateToHeap(block, owner->GetHeap());
@@ -78,7 +82,11 @@ HGEntity::Routing HGEntity::GetRouting() const { return Routing{}; }
 #endif
 
 HGEntity* HGEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
-  return MakeEntity<HGEntity>(system, handle);
+  // MakeEntity's steps with HGAllocateEntityMemory in place (the size is known here).
+  HGEntityPool* pool = system->GetEntityPool();
+  void* block = pool ? pool->Allocate(sizeof(HGEntity), 16) : HGAllocateEntityMemory(system, sizeof(HGEntity), 16);
+  if (!block) return nullptr;
+  return ::new (block) HGEntity(system, handle);
 }
 
 }  // namespace TLHG

@@ -58,10 +58,13 @@ class HGEntityPool {
       }
       lastFreed_ = chunk;
     }
+    // (The class is read once: the store into the block could, as far as the compiler
+    // knows, change the chunk record.)
+    const tl_uint32 sizeClass = chunk->sizeClass;
     FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->next = free_[chunk->sizeClass];
-    free_[chunk->sizeClass] = freed;
-    ++freeCount_[chunk->sizeClass];
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
+    ++freeCount_[sizeClass];
     --live_;
   }
   // Gives the chunks back to the heap when no block is handed out (see above).
