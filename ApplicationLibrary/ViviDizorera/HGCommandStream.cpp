@@ -75,7 +75,7 @@ inline bool Addressed(tl_uint32 handle, tl_uint32 capacity) {
 // A create packet: the entity built by the seed in the payload, filed under the handle
 // (null when the seed gave none, or when the handle addresses no slot: nothing could
 // reach the entity then, so it goes at once and its commands find none).
-[[gnu::noinline]] HGEntity* CreateFiled(HGSystem* system, tl_uint64* slots, tl_uint32 capacity, tl_uint32 handle,
+[[gnu::always_inline]] inline HGEntity* CreateFiled(HGSystem* system, tl_uint64* slots, tl_uint32 capacity, tl_uint32 handle,
                                         const tl_uint8* payload) {
   const tl_uint8* at = HGAlignUp(const_cast<tl_uint8*>(payload), 4);
   tl_uint32 alignment;
@@ -121,8 +121,8 @@ inline bool Addressed(tl_uint32 handle, tl_uint32 capacity) {
 }  // namespace
 
 HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
-  tl_uint32 creates = 0;
-  tl_uint32 commands = 0;
+  // Creates in the low half, other commands in the high half.
+  tl_uint64 counted = 0;
   // The entity of the last packet's target; handle 0 names none, so the first packet's
   // lookup for it would find what these hold.
   HGEntity* current = nullptr;
@@ -133,11 +133,12 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   tl_uint32* header = reader->header;
   tl_uint64* const slots = const_cast<tl_uint64*>(manager->GetSlotWords());
   const tl_uint32 capacity = manager->GetCapacity();
-  // The routing of the class of the entity seen last (by its virtual table): for classes
-  // whose routing slots and base set are the base class's, the base set runs here.
+  // The routing of the class of the entity seen last (by its virtual table), and the
+  // virtual table of the last class seen whose routing slots and base set are the base
+  // class's: for its entities the base set runs here.
   const void* routedTable = nullptr;
   HGEntity::Routing routing;
-  bool plainBase = false;
+  const void* plainTable = nullptr;
   tl_uint32 handle = reader->target;
   tl_uint8* payload = reader->cursor;
   tl_uint8* packetStart = reader->packetStart;
@@ -150,12 +151,12 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     packetStart += static_cast<tl_size>(word >> 17) * 4;
     if (code <= kHGCmdCreate) {
       if (code == kHGCmdEnd) break;
-      ++creates;
+      ++counted;
       current = CreateFiled(system, slots, capacity, handle, payload);
       currentHandle = handle;
       continue;
     }
-    ++commands;
+    counted += tl_uint64{1} << 32;
     if (handle != currentHandle) {
       // The entity filed under the handle (none for a failed creation, a free or reserved
       // slot, a handle that addresses no slot, an entity of another generation).
@@ -173,12 +174,14 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     }
     const void* table;
     std::memcpy(&table, static_cast<const void*>(current), sizeof table);
-    if (table != routedTable) {
+    bool plain = table == plainTable;
+    if (!plain && table != routedTable) {
       routing = current->GetRouting();
-      plainBase = routing.plainDispatch && routing.plainExecute;
       routedTable = table;
+      if (routing.plainDispatch && routing.plainExecute) plainTable = table;
+      plain = table == plainTable;
     }
-    if (plainBase && !(code & 0xE000u)) {
+    if (plain && !(code & 0xE000u)) {
       // HGEntity::DispatchCommand, DispatchEngineCommand and ExecuteCommand, on a copy of
       // the reader that the compiler keeps in registers.
       HGCommandReader local;
@@ -203,8 +206,8 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   reader->header = header;
   reader->target = handle;
   HGStreamCounts counts;
-  counts.creates = creates;
-  counts.commands = commands;
+  counts.creates = static_cast<tl_uint32>(counted);
+  counts.commands = static_cast<tl_uint32>(counted >> 32);
   return counts;
 }
 
