@@ -189,6 +189,8 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       local.packetStart = packetStart;
       local.code = code;
       HGExecuteBaseCommand(current, code, local);
+      // Of the base set only a release can end the entity's life.
+      if (code != kHGCmdRelease) continue;
     } else {
       reader->cursor = payload;
       reader->packetStart = packetStart;
