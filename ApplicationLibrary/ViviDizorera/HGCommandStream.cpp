@@ -174,14 +174,17 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     }
     const void* table;
     std::memcpy(&table, static_cast<const void*>(current), sizeof table);
-    bool plain = table == plainTable;
-    if (!plain && table != routedTable) {
-      routing = current->GetRouting();
-      routedTable = table;
-      if (routing.plainDispatch && routing.plainExecute) plainTable = table;
-      plain = table == plainTable;
+    bool fast = table == plainTable && !(code & 0xE000u);
+    if (!fast) {
+      // Every other way takes the routing of this entity's own class.
+      if (table != routedTable) {
+        routing = current->GetRouting();
+        routedTable = table;
+        if (routing.plainDispatch && routing.plainExecute) plainTable = table;
+      }
+      fast = table == plainTable && !(code & 0xE000u);
     }
-    if (plain && !(code & 0xE000u)) {
+    if (fast) {
       // HGEntity::DispatchCommand, DispatchEngineCommand and ExecuteCommand, on a copy of
       // the reader that the compiler keeps in registers.
       HGCommandReader local;

@@ -362,7 +362,18 @@ class GameEntity : public PlainEntity {
   std::vector<std::string>* calls_ = nullptr;
 };
 
-enum class RouteKind { kPlain, kDispatch, kEngine, kGame, kExecute };
+// Sees the engine codes in its own base-set slot, then lets the base set run them.
+class OwnSetEntity : public PlainEntity {
+ public:
+  using PlainEntity::PlainEntity;
+  bool ExecuteCommand(tl_uint32 code, HGCommandReader* reader) override {
+    calls_->push_back("own " + std::to_string(code));
+    return HGEntity::ExecuteCommand(code, reader);
+  }
+  std::vector<std::string>* calls_ = nullptr;
+};
+
+enum class RouteKind { kPlain, kDispatch, kEngine, kGame, kExecute, kOwnSet };
 
 class RouteSeed : public HGEntitySeed {
  public:
@@ -379,6 +390,8 @@ class RouteSeed : public HGEntitySeed {
         return With(MakeEntity<GameEntity>(system, handle, probe_));
       case RouteKind::kExecute:
         return MakeEntity<ProbeEntity>(system, handle, probe_);
+      case RouteKind::kOwnSet:
+        return With(MakeEntity<OwnSetEntity>(system, handle, probe_));
     }
     return nullptr;
   }
@@ -405,6 +418,7 @@ TEST_F(HGEntityFixture, ClassesThatOverrideARoutingSlotKeepTheirRoutingInTheStre
       {RouteKind::kEngine, true, {"engine 10", "engine 8197", "engine 15", "engine 16", "engine 16"}},
       {RouteKind::kGame, true, {"game 32769 7"}},
       {RouteKind::kExecute, true, {"5 10", "game 32769", "6 8197", "5 15", "5 16", "5 16"}},
+      {RouteKind::kOwnSet, true, {"own 10", "own 15", "own 16", "own 16"}},
   };
   // Each case alone, then all of them interleaved packet by packet (each entity's
   // packet between two of other classes), so that one class's routing never stands in
@@ -455,6 +469,39 @@ TEST_F(HGEntityFixture, ClassesThatOverrideARoutingSlotKeepTheirRoutingInTheStre
     }
     EXPECT_EQ(0u, M()->GetHandedOutCount());
   }
+}
+
+TEST_F(HGEntityFixture, EachPacketTakesTheRoutingOfItsOwnEntitysClass) {
+  // A class that keeps the base routing and set but has a game handler, beside one whose
+  // game handler is the base one but whose base-set slot is its own: a packet for either
+  // must not be routed by what was found for the other, in whatever order they come.
+  Probe game, own;
+  const tl_uint32 g = M()->AllocHandle();
+  W()->CreateSeed<RouteSeed>(g, &game, RouteKind::kGame);
+  const tl_uint32 o = M()->AllocHandle();
+  W()->CreateSeed<RouteSeed>(o, &own, RouteKind::kOwnSet);
+  tl_uint32 words[2] = {};
+  const tl_uint32 order[] = {g, o, g, o, o, g, g, o};
+  for (const tl_uint32 h : order) {
+    W()->BeginPacket(0x8001, h);
+    W()->PutU32(h == g ? 1 : 2);
+    W()->EndPacket();
+    W()->BeginPacket(10, h);
+    W()->PutAddress(&words[h == g ? 0 : 1]);
+    W()->PutU32(h == g ? 10 : 20);
+    W()->EndPacket();
+  }
+  HGCommandWriter::ReleaseEntity(W(), g);
+  HGCommandWriter::ReleaseEntity(W(), o);
+  Replay();
+  EXPECT_EQ(std::vector<std::string>(4, "game 32769 1"), game.calls);
+  std::vector<std::string> ownCalls(4, "own 10");
+  ownCalls.push_back("own 16");
+  EXPECT_EQ(ownCalls, own.calls);
+  EXPECT_EQ(10u, words[0]);
+  EXPECT_EQ(20u, words[1]);
+  EXPECT_EQ(1, game.destroyed);
+  EXPECT_EQ(1, own.destroyed);
 }
 
 }  // namespace hg_entity_test
