@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityBaseCommands.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -64,72 +65,154 @@ void HGCommandWriter::PushCmd8074(HGCommandWriter* writer, tl_uint32 handle) {
   writer->EndPacket();
 }
 
+namespace {
+
+// Whether a handle addresses a slot of a table of that capacity.
+inline bool Addressed(tl_uint32 handle, tl_uint32 capacity) {
+  return (handle & kHGHandleBit) && (handle & kHGHandleIndexMask) < capacity;
+}
+
+// A create packet: the entity built by the seed in the payload, filed under the handle
+// (null when the seed gave none, or when the handle addresses no slot: nothing could
+// reach the entity then, so it goes at once and its commands find none).
+[[gnu::always_inline]] inline HGEntity* CreateFiled(HGSystem* system, tl_uint64* slots, tl_uint32 capacity, tl_uint32 handle,
+                                        const tl_uint8* payload) {
+  const tl_uint8* at = HGAlignUp(const_cast<tl_uint8*>(payload), 4);
+  tl_uint32 alignment;
+  std::memcpy(&alignment, at, 4);
+  HGEntitySeed* seed =
+      reinterpret_cast<HGEntitySeed*>(HGAlignUp(const_cast<tl_uint8*>(at) + 4, alignment == 16 ? 16 : 8));
+  HGEntity* entity = seed->CreateEntity(system, handle);
+  if (Addressed(handle, capacity)) {
+    __atomic_store_n(&slots[handle & kHGHandleIndexMask], reinterpret_cast<tl_uint64>(entity), __ATOMIC_RELEASE);
+  } else if (entity) {
+    entity->Release();
+    entity = nullptr;
+  }
+  return entity;
+}
+
+// A command for an entity through its class's own slots (HGEntity::DispatchCommand and
+// DispatchEngineCommand's steps where the class keeps them), on the stream's reader.
+[[gnu::noinline]] void Route(HGEntity* entity, const HGEntity::Routing& routing, tl_uint32 code,
+                             HGCommandReader* reader) {
+  if (!routing.plainDispatch) {
+    entity->DispatchCommand(code, reader);
+  } else if (code & 0x8000u) {
+    // The base game handler handles nothing.
+    if (!routing.plainGame) entity->ExecuteGameCommand(code, reader);
+  } else {
+    switch (code & 0x6000u) {
+      case 0:
+        entity->ExecuteCommand(code, reader);
+        break;
+      case 0x2000:
+        entity->ExecuteCommand2000(code, reader);
+        break;
+      case 0x4000:
+        entity->ExecuteCommand4000(code, reader);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
-  HGStreamCounts counts;
+  // Creates in the low half, other commands in the high half.
+  tl_uint64 counted = 0;
+  // The entity of the last packet's target; handle 0 names none, so the first packet's
+  // lookup for it would find what these hold.
   HGEntity* current = nullptr;
   tl_uint32 currentHandle = 0;
-  bool looked = false;
-  // The reader's steps of NextPacket, with the header cursor and the target kept here:
-  // handlers read only the payload (cursor, packet start and code are stored for them),
-  // and the record gets the rest back at the end.
+  // The reader's steps of NextPacket, with the header cursor, the target, the payload
+  // cursor and the packet start kept here. The record gets them (and the code) before
+  // each call of an entity's handler, which reads the payload through it, and at the end.
   tl_uint32* header = reader->header;
-  const tl_uint64* slots = manager->GetSlotWords();
+  tl_uint64* const slots = const_cast<tl_uint64*>(manager->GetSlotWords());
   const tl_uint32 capacity = manager->GetCapacity();
-  // The entity filed under a handle (null for none, a failed creation, a free or reserved
-  // slot, a handle that addresses no slot), as HGEntityManager::GetEntity gives it.
-  auto filed = [slots, capacity](tl_uint32 h) -> HGEntity* {
-    const tl_uint32 index = h & kHGHandleIndexMask;
-    if (!(h & kHGHandleBit) || index >= capacity) return nullptr;
-    const tl_uint64 word = __atomic_load_n(&slots[index], __ATOMIC_ACQUIRE);
-    return word & 3u ? nullptr : reinterpret_cast<HGEntity*>(word);
-  };
+  // The routing of the class of the entity seen last (by its virtual table), and the
+  // virtual table of the last class seen whose routing slots and base set are the base
+  // class's: for its entities the base set runs here.
+  const void* routedTable = nullptr;
+  HGEntity::Routing routing;
+  const void* plainTable = nullptr;
   tl_uint32 handle = reader->target;
+  tl_uint8* payload = reader->cursor;
   tl_uint8* packetStart = reader->packetStart;
+  tl_uint32 code;
   for (;;) {
     const tl_uint32 word = *header--;
-    const tl_uint32 code = word & 0xFFFFu;
+    code = word & 0xFFFFu;
     if (!(word & kHGSameTargetFlag)) handle = *header--;
-    reader->cursor = packetStart;
+    payload = packetStart;
     packetStart += static_cast<tl_size>(word >> 17) * 4;
-    reader->packetStart = packetStart;
-    reader->code = code;
-    if (code == kHGCmdEnd) break;
-    if (code == kHGCmdCreate) {
-      ++counts.creates;
-      const tl_uint32 alignment = reader->ReadU32();
-      reader->Align(alignment == 16 ? 16 : 8);
-      HGEntitySeed* seed = reinterpret_cast<HGEntitySeed*>(reader->cursor);
-      current = seed->CreateEntity(system, handle);
-      manager->SetEntity(handle, current);
-      // A handle that addresses no slot files nothing: nothing could reach the entity, and
-      // its commands find none.
-      if (filed(handle) != current) {
-        current->Release();
-        current = nullptr;
-      }
+    if (code <= kHGCmdCreate) {
+      if (code == kHGCmdEnd) break;
+      ++counted;
+      current = CreateFiled(system, slots, capacity, handle, payload);
       currentHandle = handle;
-      looked = true;
       continue;
     }
-    ++counts.commands;
-    if (!looked || handle != currentHandle) {
-      current = filed(handle);
-      if (current && current->GetHandle() != handle) current = nullptr;
+    counted += tl_uint64{1} << 32;
+    if (handle != currentHandle) {
+      // The entity filed under the handle (none for a failed creation, a free or reserved
+      // slot, a handle that addresses no slot, an entity of another generation).
+      current = nullptr;
+      if (Addressed(handle, capacity)) {
+        const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
+        HGEntity* filed = slot & 3u ? nullptr : reinterpret_cast<HGEntity*>(slot);
+        if (filed && filed->GetHandle() == handle) current = filed;
+      }
       currentHandle = handle;
-      looked = true;
     }
     if (!current) {
       TLTrace("HG: command %u for entity %08x skipped: no live entity under this handle", code, handle);
       continue;
     }
-    current->DispatchCommand(code, reader);
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(current), sizeof table);
+    bool fast = table == plainTable && !(code & 0xE000u);
+    if (!fast) {
+      // Every other way takes the routing of this entity's own class.
+      if (table != routedTable) {
+        routing = current->GetRouting();
+        routedTable = table;
+        if (routing.plainDispatch && routing.plainExecute) plainTable = table;
+      }
+      fast = table == plainTable && !(code & 0xE000u);
+    }
+    if (fast) {
+      // HGEntity::DispatchCommand, DispatchEngineCommand and ExecuteCommand, on a copy of
+      // the reader that the compiler keeps in registers.
+      HGCommandReader local;
+      local.cursor = payload;
+      local.packetStart = packetStart;
+      local.code = code;
+      HGExecuteBaseCommand(current, code, local);
+      // Of the base set only a release can end the entity's life.
+      if (code != kHGCmdRelease) continue;
+    } else {
+      reader->cursor = payload;
+      reader->packetStart = packetStart;
+      reader->code = code;
+      Route(current, routing, code, reader);
+    }
     // An entity that released its last reference is gone: later packets for it are skipped.
     // (The handle of an entity reached here addresses a slot.)
     const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
     if (slot != reinterpret_cast<tl_uint64>(current)) current = nullptr;
   }
+  reader->cursor = payload;
+  reader->packetStart = packetStart;
+  reader->code = code;
   reader->header = header;
   reader->target = handle;
+  HGStreamCounts counts;
+  counts.creates = static_cast<tl_uint32>(counted);
+  counts.commands = static_cast<tl_uint32>(counted >> 32);
   return counts;
 }
 

@@ -91,25 +91,33 @@ class HGCommandWriter : public HGCommandStreamPosition {
     cursor = p + bytes;
     return p;
   }
-  void PutU8(tl_uint8 value) { *static_cast<tl_uint8*>(Reserve(1, 1)) = value; }
-  void PutU16(tl_uint16 value) { *static_cast<tl_uint16*>(Reserve(2, 2)) = value; }
-  void PutU32(tl_uint32 value) { *static_cast<tl_uint32*>(Reserve(4, 4)) = value; }
-  void PutF32(tl_float32 value) { *static_cast<tl_float32*>(Reserve(4, 4)) = value; }
-  void PutAddress(const void* address) { *static_cast<const void**>(Reserve(8, 8)) = address; }
+  // The fields store their value before they move the cursor: the compiler then knows the
+  // cursor for the next field instead of reading it back (a store into the buffer may, as
+  // far as it can tell, reach the writer itself).
+  void PutU8(tl_uint8 value) { Put(value, 1); }
+  void PutU16(tl_uint16 value) { Put(value, 2); }
+  void PutU32(tl_uint32 value) { Put(value, 4); }
+  void PutF32(tl_float32 value) { Put(value, 4); }
+  void PutAddress(const void* address) { Put(address, 8); }
   // n bytes starting at a multiple of 4.
   void PutBytes(const void* data, tl_uint32 bytes);
 
   // A create packet for the handle with a seed slot of that size and alignment (8 or
   // 16); returns the slot, in which the caller builds the seed.
   void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
-    BeginPacket(kHGCmdCreate, handle);
+    // BeginPacket and EndPacket in one: the record gets the code and the target as they
+    // stand after the packet (or, when it does not fit, as BeginPacket leaves them).
+    const tl_uint32 packetCode = PacketCode(kHGCmdCreate, handle);
     // The alignment word, then the slot: the packet's one check covers both.
     tl_uint8* word = HGAlignUp(cursor, 4);
     tl_uint8* slot = HGAlignUp(word + 4, alignment);
     tl_uint8* end = HGAlignUp(slot + bytes, 4);
-    if (!Room(end)) Overflow();
-    cursor = end;
-    CloseHeader();
+    if (!Room(end)) {
+      code = packetCode;
+      target = handle;
+      Overflow();
+    }
+    WriteHeader(end, packetCode, handle);
     *reinterpret_cast<tl_uint32*>(word) = static_cast<tl_uint32>(alignment);
     return slot;
   }
@@ -191,6 +199,14 @@ class HGCommandWriter : public HGCommandStreamPosition {
   static void PushCmd8074(HGCommandWriter* writer, tl_uint32 handle);
 
  private:
+  template <class T>
+  void Put(T value, tl_size alignment) {
+    tl_uint8* p = HGAlignUp(cursor, alignment);
+    tl_uint8* end = p + sizeof(T);
+    if (!Room(HGAlignUp(end, 4))) Overflow();
+    __builtin_memcpy(p, &value, sizeof(T));
+    cursor = end;
+  }
   void* Slot(tl_uint32 handle, tl_uint32 size32, tl_size alignment) {
     const tl_size bytes = (size32 + 4 + alignment - 1) & ~(alignment - 1);
     return AllocCreateSeed(handle, bytes, alignment);
@@ -204,22 +220,36 @@ class HGCommandWriter : public HGCommandStreamPosition {
   // The header (and target word) of the packet whose payload ends at the cursor, after
   // the room was checked. Members are read before the stores into the buffer, which the
   // compiler must assume may reach them.
-  void CloseHeader() {
-    tl_uint8* end = cursor;
+  void CloseHeader() { WriteHeader(cursor, code, target); }
+  // The packet code with the same-target flag when the handle is the previous target.
+  tl_uint32 PacketCode(tl_uint32 packetCode, tl_uint32 handle) const {
+    return handle == target ? packetCode | kHGSameTargetFlag : packetCode;
+  }
+  // Closes the packet whose payload ends at end (4-aligned, room checked) with that
+  // code and target: the record as EndPacket leaves it, then the header words.
+  void WriteHeader(tl_uint8* end, tl_uint32 packetCode, tl_uint32 handle) {
     tl_uint32* at = header;
-    const tl_uint32 packetCode = code;
-    const tl_uint32 handle = target;
     const tl_uint32 words = static_cast<tl_uint32>((end - packetStart + 3) >> 2);
     const bool withTarget = !(packetCode & kHGSameTargetFlag);
+    cursor = end;
     header = at - (withTarget ? 2 : 1);
     packetStart = end;
+    target = handle;
     code = 0;
     at[0] = (words << 17) | packetCode;
     if (withTarget) at[-1] = handle;
   }
-  void EmptyPacket(tl_uint32 code, tl_uint32 handle) {
-    BeginPacket(code, handle);
-    EndPacket();
+  // BeginPacket and EndPacket in one (see AllocCreateSeed).
+  void EmptyPacket(tl_uint32 emptyCode, tl_uint32 handle) {
+    const tl_uint32 packetCode = PacketCode(emptyCode, handle);
+    tl_uint8* end = HGAlignUp(cursor, 4);
+    if (!Room(end)) {
+      code = packetCode;
+      target = handle;
+      cursor = end;
+      Overflow();
+    }
+    WriteHeader(end, packetCode, handle);
   }
   // Header room that must stay free below the payload: this packet's header and target
   // words and the end packet's two words.

@@ -1,8 +1,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 
-#include <cstring>
-
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityBaseCommands.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -36,92 +35,58 @@ bool HGEntity::ExecuteCommand2000(tl_uint32, HGCommandReader*) { return false; }
 bool HGEntity::ExecuteCommand4000(tl_uint32, HGCommandReader*) { return false; }
 
 bool HGEntity::ExecuteCommand(tl_uint32 code, HGCommandReader* reader) {
-  static const tl_uint8 kCopySizes[] = {1, 2, 4, 8, 16};
-  switch (code) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6: {
-      void* dst = reader->ReadAddress();
-      const void* src = reader->ReadAddress();
-      std::memcpy(dst, src, kCopySizes[code - 2]);
-      return true;
-    }
-    case 7: {
-      void* dst = reader->ReadAddress();
-      const void* src = reader->ReadAddress();
-      const tl_uint32 n = reader->ReadU32();
-      if (n) std::memmove(dst, src, n);
-      return true;
-    }
-    case 8: {
-      void* dst = reader->ReadAddress();
-      const tl_uint8 v = reader->ReadU8();
-      std::memcpy(dst, &v, 1);
-      return true;
-    }
-    case 9: {
-      void* dst = reader->ReadAddress();
-      const tl_uint16 v = reader->ReadU16();
-      std::memcpy(dst, &v, 2);
-      return true;
-    }
-    case 10:
-    case 11:
-    case 12: {
-      void* dst = reader->ReadAddress();
-      const tl_uint32 words = code == 10 ? 1 : code == 11 ? 2 : 4;
-      tl_uint32 v[4];
-      for (tl_uint32 i = 0; i < words; ++i) v[i] = reader->ReadU32();
-      std::memcpy(dst, v, words * 4);
-      return true;
-    }
-    case 13: {
-      void* dst = reader->ReadAddress();
-      const tl_uint32 n = reader->ReadU32();
-      if (n && !reader->Fits(n, 4)) {
-        TLTrace("HG: command 13 for entity %08x skipped: its %u bytes pass the end of the packet", GetHandle(), n);
-        return true;
-      }
-      const void* bytes = reader->ReadBytes(n);
-      if (n) std::memcpy(dst, bytes, n);
-      return true;
-    }
-    case 14:
-    case 18:
-      return true;
-    case 15:
-      AddReference();
-      return true;
-    case 16:
-      Release();
-      return true;
-    case 17:
-      reader->Align(4);
-      reader->ReadU16();
-      return true;
-    default:
-      return false;
-  }
+  return HGExecuteBaseCommand(this, code, *reader);
 }
 
-void HGEntity::Release() {
-  if (--referenceCount_ > 0) return;
+void HGEntity::Destroy() {
+  // The owner's records are read at once, side by side (none of them changes while an
+  // entity dies); then the handle is freed, the entity destroyed and its memory returned.
   HGSystem* owner = owner_;
-  owner->GetEntityManager()->FreeHandle(handle_);
+  HGEntityManager* manager = owner->GetEntityManager();
+  HGEntityPool* pool = owner->GetEntityPool();
   void* block = dynamic_cast<void*>(this);
+  manager->FreeHandle(handle_);
   this->~HGEntity();
   // HGFreeEntityMemory, in place.
-  if (HGEntityPool* pool = owner->GetEntityPool()) {
+  if (pool) {
     pool->Free(block);
   } else {
     TLDeallocateToHeap(block, owner->GetHeap());
   }
 }
 
+// The address a routing slot of this object resolves to, beside the base class's own
+// function (g++'s bound member function extension: the slot is read from the object's
+// virtual table).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+HGEntity::Routing HGEntity::GetRouting() const {
+  using Slot = bool (*)(HGEntity*, tl_uint32, HGCommandReader*);
+  HGEntity* self = const_cast<HGEntity*>(this);
+  Routing routing;
+  routing.plainDispatch = reinterpret_cast<Slot>(self->*(&HGEntity::DispatchCommand)) ==
+                              reinterpret_cast<Slot>(&HGEntity::DispatchCommand) &&
+                          reinterpret_cast<Slot>(self->*(&HGEntity::DispatchEngineCommand)) ==
+                              reinterpret_cast<Slot>(&HGEntity::DispatchEngineCommand);
+  routing.plainExecute = reinterpret_cast<Slot>(self->*(&HGEntity::ExecuteCommand)) ==
+                         reinterpret_cast<Slot>(&HGEntity::ExecuteCommand);
+  routing.plainGame = reinterpret_cast<Slot>(self->*(&HGEntity::ExecuteGameCommand)) ==
+                      reinterpret_cast<Slot>(&HGEntity::ExecuteGameCommand);
+  return routing;
+}
+#pragma GCC diagnostic pop
+#else
+// Without the extension every command takes the virtual slots.
+HGEntity::Routing HGEntity::GetRouting() const { return Routing{}; }
+#endif
+
 HGEntity* HGEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
-  return MakeEntity<HGEntity>(system, handle);
+  // MakeEntity's steps with HGAllocateEntityMemory in place (the size is known here).
+  HGEntityPool* pool = system->GetEntityPool();
+  void* block = pool ? pool->Allocate(sizeof(HGEntity), 16) : HGAllocateEntityMemory(system, sizeof(HGEntity), 16);
+  if (!block) return nullptr;
+  return ::new (block) HGEntity(system, handle);
 }
 
 }  // namespace TLHG

@@ -47,13 +47,31 @@ class HGEntity {
 
   void AddReference() { ++referenceCount_; }
   // Drops one reference; at zero the handle is freed and the entity destroyed.
-  void Release();
+  void Release() {
+    if (--referenceCount_ > 0) return;
+    Destroy();
+  }
+
+  // Which of the routing slots the entity's class leaves as the base class has them. A
+  // caller that finds DispatchCommand and DispatchEngineCommand plain may route a
+  // command itself (the same steps, calling the class's own handlers), and one that
+  // finds ExecuteCommand plain too may run the base set on its own copy of the reader.
+  // Every object of one class (one virtual table) gives the same answer.
+  struct Routing {
+    bool plainDispatch = false;  // DispatchCommand and DispatchEngineCommand
+    bool plainExecute = false;   // ExecuteCommand
+    bool plainGame = false;      // ExecuteGameCommand
+  };
+  Routing GetRouting() const;
 
   HGSystem* GetOwner() const { return owner_; }
   tl_uint32 GetHandle() const { return handle_; }
   tl_int32 GetReferenceCount() const { return referenceCount_; }
 
  private:
+  // The last reference went: frees the handle, destroys the entity, returns its memory.
+  void Destroy();
+
   HGSystem* owner_;
   tl_uint32 handle_;
   tl_int32 referenceCount_ = 1;

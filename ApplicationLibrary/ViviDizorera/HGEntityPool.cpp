@@ -19,7 +19,6 @@ void* HGEntityPool::AllocateSlow(tl_size size, tl_size alignment) {
   if (!free_[sizeClass] && !AddChunk(sizeClass)) return TLAllocate(size, alignment, heap_);
   FreeBlock* block = free_[sizeClass];
   free_[sizeClass] = block->next;
-  --freeCount_[sizeClass];
   ++live_;
   return block;
 }
@@ -42,6 +41,13 @@ const HGEntityPool::Chunk* HGEntityPool::FindChunk(const void* block) const {
   if (low == 0) return nullptr;
   const Chunk* chunk = &chunks_[low - 1];
   return Address(block) < Address(chunk->end) ? chunk : nullptr;
+}
+
+tl_uint32 HGEntityPool::CountFreeBlocks(tl_uint32 sizeClass) const {
+  if (sizeClass >= kClassCount) return 0;
+  tl_uint32 count = 0;
+  for (const FreeBlock* block = free_[sizeClass]; block; block = block->next) ++count;
+  return count;
 }
 
 bool HGEntityPool::AddChunk(tl_uint32 sizeClass) {
@@ -72,7 +78,6 @@ bool HGEntityPool::AddChunk(tl_uint32 sizeClass) {
     block->next = free_[sizeClass];
     free_[sizeClass] = block;
   }
-  freeCount_[sizeClass] += blocks;
   return true;
 }
 
@@ -86,7 +91,6 @@ void HGEntityPool::Destroy() {
   chunkCapacity_ = 0;
   for (tl_uint32 i = 0; i < kClassCount; ++i) {
     free_[i] = nullptr;
-    freeCount_[i] = 0;
   }
 }
 

@@ -38,7 +38,6 @@ class HGEntityPool {
       const tl_uint32 sizeClass = static_cast<tl_uint32>((size - 1) / kClassStep);
       if (FreeBlock* block = free_[sizeClass]) {
         free_[sizeClass] = block->next;
-        --freeCount_[sizeClass];
         ++live_;
         return block;
       }
@@ -58,10 +57,12 @@ class HGEntityPool {
       }
       lastFreed_ = chunk;
     }
+    // (The class is read once: the store into the block could, as far as the compiler
+    // knows, change the chunk record.)
+    const tl_uint32 sizeClass = chunk->sizeClass;
     FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->next = free_[chunk->sizeClass];
-    free_[chunk->sizeClass] = freed;
-    ++freeCount_[chunk->sizeClass];
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
     --live_;
   }
   // Gives the chunks back to the heap when no block is handed out (see above).
@@ -71,8 +72,8 @@ class HGEntityPool {
   // Pooled blocks handed out and not freed.
   tl_uint32 CountLiveBlocks() const { return live_; }
   tl_uint32 CountChunks() const { return chunkCount_; }
-  // Free blocks waiting in a class (0 to kClassCount - 1).
-  tl_uint32 CountFreeBlocks(tl_uint32 sizeClass) const { return sizeClass < kClassCount ? freeCount_[sizeClass] : 0; }
+  // Free blocks waiting in a class (0 to kClassCount - 1); walks the class's list.
+  tl_uint32 CountFreeBlocks(tl_uint32 sizeClass) const;
 
  private:
   struct Chunk {
@@ -96,7 +97,6 @@ class HGEntityPool {
 
   TLKR::TLAllocator* heap_;
   FreeBlock* free_[kClassCount] = {};
-  tl_uint32 freeCount_[kClassCount] = {};
   // Sorted by start; each chunk serves one class.
   Chunk* chunks_ = nullptr;
   tl_uint32 chunkCount_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,194 @@ TEST_F(HGEntityFixture, CommandsToANullCreateOrAnotherGenerationAreSkipped) {
   Replay();
   EXPECT_EQ(4, probe_.destroyed);  // h, again and the two strays
   EXPECT_EQ(2u, probe_.calls.size());
+}
+
+// Classes that override one routing slot each, beside one that overrides none: the
+// stream's executor routes commands itself only for classes whose slots are the base
+// ones, so every override below must still see its commands, in stream order.
+class PlainEntity : public HGEntity {
+ public:
+  PlainEntity(HGSystem* system, tl_uint32 handle, Probe* probe) : HGEntity(system, handle), probe_(probe) {}
+  ~PlainEntity() override { ++probe_->destroyed; }
+
+ private:
+  Probe* probe_;
+};
+
+// Takes code 10 for itself (the base store does not happen) and passes the rest on.
+class DispatchingEntity : public PlainEntity {
+ public:
+  using PlainEntity::PlainEntity;
+  bool DispatchCommand(tl_uint32 code, HGCommandReader* reader) override {
+    calls_->push_back("dispatch " + std::to_string(code));
+    if (code == 10) return true;
+    return HGEntity::DispatchCommand(code, reader);
+  }
+  std::vector<std::string>* calls_ = nullptr;
+};
+
+// Sees every engine code, then lets the base route it.
+class EngineRoutingEntity : public PlainEntity {
+ public:
+  using PlainEntity::PlainEntity;
+  bool DispatchEngineCommand(tl_uint32 code, HGCommandReader* reader) override {
+    calls_->push_back("engine " + std::to_string(code));
+    return HGEntity::DispatchEngineCommand(code, reader);
+  }
+  std::vector<std::string>* calls_ = nullptr;
+};
+
+// Reads a game command's word; engine codes keep the base routing and set.
+class GameEntity : public PlainEntity {
+ public:
+  using PlainEntity::PlainEntity;
+  bool ExecuteGameCommand(tl_uint32 code, HGCommandReader* reader) override {
+    calls_->push_back("game " + std::to_string(code) + " " + std::to_string(reader->ReadU32()));
+    return true;
+  }
+  std::vector<std::string>* calls_ = nullptr;
+};
+
+// Sees the engine codes in its own base-set slot, then lets the base set run them.
+class OwnSetEntity : public PlainEntity {
+ public:
+  using PlainEntity::PlainEntity;
+  bool ExecuteCommand(tl_uint32 code, HGCommandReader* reader) override {
+    calls_->push_back("own " + std::to_string(code));
+    return HGEntity::ExecuteCommand(code, reader);
+  }
+  std::vector<std::string>* calls_ = nullptr;
+};
+
+enum class RouteKind { kPlain, kDispatch, kEngine, kGame, kExecute, kOwnSet };
+
+class RouteSeed : public HGEntitySeed {
+ public:
+  RouteSeed(Probe* probe, RouteKind kind) : probe_(probe), kind_(kind) {}
+  HGEntity* CreateEntity(HGSystem* system, tl_uint32 handle) override {
+    switch (kind_) {
+      case RouteKind::kPlain:
+        return MakeEntity<PlainEntity>(system, handle, probe_);
+      case RouteKind::kDispatch:
+        return With(MakeEntity<DispatchingEntity>(system, handle, probe_));
+      case RouteKind::kEngine:
+        return With(MakeEntity<EngineRoutingEntity>(system, handle, probe_));
+      case RouteKind::kGame:
+        return With(MakeEntity<GameEntity>(system, handle, probe_));
+      case RouteKind::kExecute:
+        return MakeEntity<ProbeEntity>(system, handle, probe_);
+      case RouteKind::kOwnSet:
+        return With(MakeEntity<OwnSetEntity>(system, handle, probe_));
+    }
+    return nullptr;
+  }
+
+ private:
+  template <class E>
+  E* With(E* e) {
+    if (e) e->calls_ = &probe_->calls;
+    return e;
+  }
+  Probe* probe_;
+  RouteKind kind_;
+};
+
+TEST_F(HGEntityFixture, ClassesThatOverrideARoutingSlotKeepTheirRoutingInTheStream) {
+  struct Case {
+    RouteKind kind;
+    bool stored;  // whether code 10 reached the base set
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {RouteKind::kPlain, true, {}},
+      {RouteKind::kDispatch, false, {"dispatch 10", "dispatch 32769", "dispatch 8197", "dispatch 15", "dispatch 16", "dispatch 16"}},
+      {RouteKind::kEngine, true, {"engine 10", "engine 8197", "engine 15", "engine 16", "engine 16"}},
+      {RouteKind::kGame, true, {"game 32769 7"}},
+      {RouteKind::kExecute, true, {"5 10", "game 32769", "6 8197", "5 15", "5 16", "5 16"}},
+      {RouteKind::kOwnSet, true, {"own 10", "own 15", "own 16", "own 16"}},
+  };
+  // Each case alone, then all of them interleaved packet by packet (each entity's
+  // packet between two of other classes), so that one class's routing never stands in
+  // for another's. Each entity reports to a probe of its own.
+  for (const bool interleaved : {false, true}) {
+    SCOPED_TRACE(interleaved ? "interleaved" : "alone");
+    std::vector<Probe> probes(cases.size());
+    std::vector<tl_uint32> words(cases.size(), 0);
+    std::vector<tl_uint32> handles(cases.size(), 0);
+    const std::vector<std::function<void(size_t)>> steps = {
+        [&](size_t i) {
+          handles[i] = M()->AllocHandle();
+          W()->CreateSeed<RouteSeed>(handles[i], &probes[i], cases[i].kind);
+        },
+        [&](size_t i) {
+          W()->BeginPacket(10, handles[i]);
+          W()->PutAddress(&words[i]);
+          W()->PutU32(static_cast<tl_uint32>(100 + i));
+          W()->EndPacket();
+        },
+        [&](size_t i) {
+          W()->BeginPacket(0x8001, handles[i]);
+          W()->PutU32(7);
+          W()->EndPacket();
+        },
+        [&](size_t i) { Command(handles[i], 0x2005); },
+        [&](size_t i) { HGCommandWriter::AddRefEntity(W(), handles[i]); },
+        [&](size_t i) { HGCommandWriter::ReleaseEntity(W(), handles[i]); },
+        [&](size_t i) { HGCommandWriter::ReleaseEntity(W(), handles[i]); },
+    };
+    if (interleaved) {
+      for (const auto& step : steps) {
+        for (size_t i = 0; i < cases.size(); ++i) step(i);
+      }
+      Replay();
+    } else {
+      for (size_t i = 0; i < cases.size(); ++i) {
+        for (const auto& step : steps) step(i);
+        Replay();
+      }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(cases[i].calls, probes[i].calls);
+      EXPECT_EQ(cases[i].stored ? 100 + i : 0u, words[i]);
+      EXPECT_EQ(1, probes[i].destroyed);  // by the second release
+      EXPECT_EQ(nullptr, M()->GetEntity(handles[i]));
+    }
+    EXPECT_EQ(0u, M()->GetHandedOutCount());
+  }
+}
+
+TEST_F(HGEntityFixture, EachPacketTakesTheRoutingOfItsOwnEntitysClass) {
+  // A class that keeps the base routing and set but has a game handler, beside one whose
+  // game handler is the base one but whose base-set slot is its own: a packet for either
+  // must not be routed by what was found for the other, in whatever order they come.
+  Probe game, own;
+  const tl_uint32 g = M()->AllocHandle();
+  W()->CreateSeed<RouteSeed>(g, &game, RouteKind::kGame);
+  const tl_uint32 o = M()->AllocHandle();
+  W()->CreateSeed<RouteSeed>(o, &own, RouteKind::kOwnSet);
+  tl_uint32 words[2] = {};
+  const tl_uint32 order[] = {g, o, g, o, o, g, g, o};
+  for (const tl_uint32 h : order) {
+    W()->BeginPacket(0x8001, h);
+    W()->PutU32(h == g ? 1 : 2);
+    W()->EndPacket();
+    W()->BeginPacket(10, h);
+    W()->PutAddress(&words[h == g ? 0 : 1]);
+    W()->PutU32(h == g ? 10 : 20);
+    W()->EndPacket();
+  }
+  HGCommandWriter::ReleaseEntity(W(), g);
+  HGCommandWriter::ReleaseEntity(W(), o);
+  Replay();
+  EXPECT_EQ(std::vector<std::string>(4, "game 32769 1"), game.calls);
+  std::vector<std::string> ownCalls(4, "own 10");
+  ownCalls.push_back("own 16");
+  EXPECT_EQ(ownCalls, own.calls);
+  EXPECT_EQ(10u, words[0]);
+  EXPECT_EQ(20u, words[1]);
+  EXPECT_EQ(1, game.destroyed);
+  EXPECT_EQ(1, own.destroyed);
 }
 
 }  // namespace hg_entity_test
