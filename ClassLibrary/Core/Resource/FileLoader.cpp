@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Resource/CacheSystem.h"
 #include "ClassLibrary/Core/Resource/CacheableFileLoader.h"
 #include "ClassLibrary/Core/Resource/PostProcessor.h"
+#include "ClassLibrary/Core/Resource/ProgressSignal.h"
 #include "ClassLibrary/Core/Resource/TransferTask.h"
 #include "ClassLibrary/Core/Resource/TransferWorkBufferPool.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -247,7 +248,8 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       }
       StepFrontRead(normal);
       StepAllReads(bypass);
-      NotifyProgress();
+      if (progressDue_) NotifyProgress();
+      progressDue_ = false;
       continue;
     }
     {
@@ -266,7 +268,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
 }
 
 void FileLoader::NotifyProgress() {
-  if (TLKR::TLPlainConditionSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Set(true);
+  if (ProgressSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Notify();
 }
 
 void FileLoader::RunOpens(OpenQueue& opens) {
@@ -280,6 +282,12 @@ void FileLoader::RunOpens(OpenQueue& opens) {
       if (result < 0) return;  // this one and the later ones wait for the next pass
       SetWord(result == 0 ? request.openStatus : request.errorStatus, status);
     }
+    // The open of a task that the manager steps and that may claim its buffer gives the
+    // manager work at once: it queues the task's read while the later opens run. (A task
+    // behind one still without its buffer is stepped when that one gets it.) The status
+    // is written before the marks are looked at, and the manager sets them before it
+    // steps the task: either its step sees the status or this sees the marks.
+    if (!request.task || (request.task->IsScheduled() && request.task->MayAllocate())) NotifyProgress();
     opens.pop_front();
   }
 }
@@ -322,6 +330,7 @@ tl_int32 FileLoader::OpenStream(const FileOpenRequest& request, tl_int32* status
 tl_int32 FileLoader::OpenFile(const FileOpenRequest& request, tl_int32* status) { return OpenPlain(request, status); }
 
 void FileLoader::RunCloses(CloseQueue& closes) {
+  if (!closes.empty()) progressDue_ = true;
   for (const FileCloseRequest& request : closes) {
     if (request.stream) request.stream->Close();
     SetWord(request.openStatus, kTransferClosed);
@@ -345,6 +354,7 @@ void FileLoader::StepAllReads(ReadQueue& reads) {
 }
 
 bool FileLoader::FailRead(const FileReadRequest& request, tl_int32 status) {
+  progressDue_ = true;
   SetWord(request.errorStatus, status);
   if (cacheLoader_ && request.readKind == 2 && request.bytesDone != 0) {
     // Chunks of this file went to the cache writer: the copy is never completed.
@@ -509,15 +519,26 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   }
   TransferWorkBufferPool::Unref(holder);
   if (!complete) return false;
-  if (request.task) {
-    request.task->Step();
-    for (tl_int32 i = 0; i < 20 && request.task->GetState() == kTransferStateWaitingForBuffer; ++i) {
-      TLKR::TLThreadTraits::Sleep(500);
-      request.task->Step();
-    }
-  }
-  if (request.nextTask) request.nextTask->Step();
+  StepFinishedRead(request);
   return true;
+}
+
+void FileLoader::StepFinishedRead(const FileReadRequest& request) {
+  if (!request.task) {
+    progressDue_ = true;
+    return;
+  }
+  request.task->Step();
+  for (tl_int32 i = 0; i < 20 && request.task->GetState() == kTransferStateWaitingForBuffer; ++i) {
+    TLKR::TLThreadTraits::Sleep(500);
+    request.task->Step();
+  }
+  if (!request.task->WaitsOnWorker()) progressDue_ = true;
+  if (TransferTask* next = request.nextTask) {
+    const tl_int32 before = next->GetState();
+    next->Step();
+    if (next->GetState() != before && !next->WaitsOnWorker()) progressDue_ = true;
+  }
 }
 
 }  // namespace TLRSD

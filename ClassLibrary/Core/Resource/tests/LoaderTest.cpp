@@ -13,6 +13,7 @@
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Resource/CacheableFileLoader.h"
 #include "ClassLibrary/Core/Resource/PostProcessor.h"
+#include "ClassLibrary/Core/Resource/ProgressSignal.h"
 #include "ClassLibrary/Core/Resource/TransferTask.h"
 #include "ClassLibrary/Core/Resource/TransferWorkBufferPool.h"
 #include "ClassLibrary/Core/Resource/tests/ResourceTestSupport.h"
@@ -439,6 +440,100 @@ TEST_F(LoaderTest, ShortReadEndsWithError17AndReturnsTheBuffer) {
   TransferWorkBufferSlot* slots[4];
   for (TransferWorkBufferSlot*& slot : slots) pool_.Acquire(1, &slot);
   for (TransferWorkBufferSlot* slot : slots) TransferWorkBufferPool::Unref(slot);
+}
+
+// A task that the end of its read steps into a given state, as a file transfer goes
+// into its close (or stays loading while the post-processor still has its chunks).
+class SteppedIntoTask : public rsdtest::StepOnlyTask {
+ public:
+  explicit SteppedIntoTask(tl_int32 state) : stateAfter_(state) {}
+  bool Step() override {
+    Write(state_, stateAfter_);
+    TLInterlockedIncrement(&steps);
+    return true;
+  }
+  volatile tl_int32 steps = 0;
+
+ private:
+  tl_int32 stateAfter_;
+};
+
+// The manager hears from a loader only where it has work: the open of a task it steps,
+// a close, a read that failed or whose task the loader left needing the manager. A read
+// whose task the loader stepped into a wait for a worker (its close, or chunks still in
+// the post-processor) is reported by that worker later, and an open of a task still
+// waiting for admission is looked at when the task is admitted.
+TEST_F(LoaderTest, ProgressNoticesGoOnlyWhereTheManagerHasWork) {
+  ProgressSignal progress;
+  loader_.SetProgressSignal(&progress);
+  AddFile("n.bin", Pattern(3000, 11));
+
+  // Opens, each queued with the open of a task that the manager steps and that may take
+  // its buffer, which gives one notice: run in order, the first open's notice would come
+  // before that one's.
+  struct OpenCase {
+    const char* name;
+    bool scheduled;
+    bool mayAllocate;
+    bool notice;
+  } const opens[] = {
+      {"waiting for admission", false, true, false},
+      {"behind a task without its buffer", true, false, false},
+      {"stepped and free to take its buffer", true, true, true},
+  };
+  for (const OpenCase& c : opens) {
+    SCOPED_TRACE(c.name);
+    Transfer candidate(u"rec:/n.bin");
+    candidate.task.SetScheduled(c.scheduled);
+    candidate.task.SetMayAllocate(c.mayAllocate);
+    Transfer reference(u"rec:/n.bin");
+    reference.task.SetScheduled(true);
+    reference.task.SetMayAllocate(true);
+    const tl_uint32 before = progress.GetCount();
+    loader_.QueueOpen(candidate.Open());
+    loader_.QueueOpen(reference.Open());
+    ASSERT_TRUE(rsdtest::WaitForWord(&reference.openStatus, kTransferOpened));
+    const tl_uint32 expected = before + (c.notice ? 2u : 1u);
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return progress.GetCount() >= expected; }));
+    EXPECT_EQ(expected, progress.GetCount());
+    EXPECT_EQ(kTransferOpened, TLInterlockedRead(&candidate.openStatus));
+  }
+
+  // Reads that end: the close queued after each read's pass always gives one notice, so
+  // the count tells whether the read's pass gave one too.
+  struct Case {
+    const char* name;
+    tl_int32 stateAfterStep;
+    tl_uint32 bytes;  // more than the file holds: a short read
+    bool notice;
+  } const cases[] = {
+      {"stepped into its close", kStateWaitClose, 3000, false},
+      {"still loading (chunks with a worker)", kStateLoading, 3000, false},
+      {"done", kStateNone, 3000, true},
+      {"ended by an error", kStateForceTerminate, 3000, true},
+      {"short read", kStateWaitClose, 5000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transfer t(u"rec:/n.bin");
+    OpenOn(loader_, t);
+    SteppedIntoTask task(c.stateAfterStep);
+    Bytes destination(c.bytes);
+    FileReadRequest read = t.Read(destination.data(), c.bytes);
+    read.task = &task;
+    const tl_uint32 before = progress.GetCount();
+    loader_.QueueRead(read);
+    ASSERT_TRUE(rsdtest::WaitFor([&] {
+      return TLInterlockedRead(&task.steps) == 1 || TLInterlockedRead(&t.errorStatus) != kTransferNoError;
+    }));
+    loader_.QueueClose({t.path.c_str(), &t.stream, &t.openStatus});
+    ASSERT_TRUE(rsdtest::WaitForWord(&t.openStatus, kTransferClosed));
+    const tl_uint32 expected = before + (c.notice ? 2u : 1u);
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return progress.GetCount() >= expected; }));
+    EXPECT_EQ(expected, progress.GetCount());
+    EXPECT_EQ(c.bytes > 3000 ? 0 : 1, TLInterlockedRead(&task.steps));
+  }
+  loader_.SetProgressSignal(nullptr);
 }
 
 class CacheableLoaderTest : public LoaderTest {
