@@ -271,23 +271,31 @@ void FileLoader::NotifyProgress() {
   if (ProgressSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Notify();
 }
 
+bool FileLoader::Wanted(const FileOpenRequest& request) {
+  return !request.task || (request.task->IsScheduled() && request.task->MayAllocate());
+}
+
 void FileLoader::RunOpens(OpenQueue& opens) {
   while (!opens.empty()) {
     const FileOpenRequest& request = opens.front();
+    // The open of a task that the manager steps and that may claim its buffer gives the
+    // manager work at once: it queues the task's read while the later opens run. (A task
+    // behind one still without its buffer is stepped when that one gets it.) The task is
+    // looked at just before its status is written, the last time the loader touches the
+    // request; the manager marks a task before it steps it, so only a task admitted in
+    // that instant waits for the manager's next paced pass.
+    bool wanted;
     if (TLInterlockedRead(&stopWord_) & 1) {
+      wanted = Wanted(request);
       SetWord(request.errorStatus, kTransferAborted);
     } else {
       tl_int32 status = 0;
       const tl_int32 result = OpenFile(request, &status);
       if (result < 0) return;  // this one and the later ones wait for the next pass
+      wanted = Wanted(request);
       SetWord(result == 0 ? request.openStatus : request.errorStatus, status);
     }
-    // The open of a task that the manager steps and that may claim its buffer gives the
-    // manager work at once: it queues the task's read while the later opens run. (A task
-    // behind one still without its buffer is stepped when that one gets it.) The status
-    // is written before the marks are looked at, and the manager sets them before it
-    // steps the task: either its step sees the status or this sees the marks.
-    if (!request.task || (request.task->IsScheduled() && request.task->MayAllocate())) NotifyProgress();
+    if (wanted) NotifyProgress();
     opens.pop_front();
   }
 }

@@ -189,6 +189,8 @@ class FileLoader : public TLKR::TLRunnable {
   void TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,
                     CloseQueue& closes);
   void RunOpens(OpenQueue& opens);
+  // Whether the end of the open gives the manager work at once.
+  static bool Wanted(const FileOpenRequest& request);
   void RunCloses(CloseQueue& closes);
   void StepFrontRead(ReadQueue& reads);
   void StepAllReads(ReadQueue& reads);

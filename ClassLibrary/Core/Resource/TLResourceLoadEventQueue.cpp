@@ -130,7 +130,7 @@ TLResourceFileHandle& TLResourceFileLoadEventQueue::Request(TLResourceFileHandle
     TLScopedLock lock(commandLock_);
     commands_->push_back(Command{type, info, copy});
   }
-  out = local;
+  out = static_cast<TLResourceFileHandle&&>(local);
   return out;
 }
 
