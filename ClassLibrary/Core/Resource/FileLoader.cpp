@@ -112,6 +112,7 @@ void FileLoader::QueueRead(const FileReadRequest& request) {
   SetWord(request.readStatus, kTransferReadQueued);
   reads_->push_back(request);
   reads_->back().bytesDone = 0;
+  CountRequest();
   workSignal_.Set(true);
 }
 
@@ -119,6 +120,7 @@ void FileLoader::QueueOpen(const FileOpenRequest& request) {
   TLScopedLock lock(queueLock_);
   SetWord(request.openStatus, kTransferOpenQueued);
   opens_->push_back(request);
+  CountRequest();
   workSignal_.Set(true);
 }
 
@@ -126,6 +128,7 @@ void FileLoader::QueueClose(const FileCloseRequest& request) {
   TLScopedLock lock(queueLock_);
   SetWord(request.openStatus, kTransferCloseQueued);
   closes_->push_back(request);
+  CountRequest();
   workSignal_.Set(true);
 }
 
@@ -214,6 +217,9 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
   ReadQueue background{ReadQueue::allocator_type(heap_)};
   OpenQueue opens{OpenQueue::allocator_type(heap_)};
   CloseQueue closes{CloseQueue::allocator_type(heap_)};
+  // Set by a pass that closed files: their tasks go back to the manager, which retires
+  // them and admits the next ones, whose reads come here soon after.
+  bool handedBack = false;
   while (TLInterlockedRead(&running_)) {
     TakeRequests(normal, bypass, background, opens, closes);
     const bool cacheWrites = TakeCacheWrites();
@@ -228,6 +234,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       }
       if (normal.empty() && bypass.empty()) {
         if (!closes.empty() || !opens.empty()) {
+          handedBack = handedBack || !closes.empty();
           RunCloses(closes);
           RunOpens(opens);
         } else if (!background.empty()) {
@@ -252,15 +259,25 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       progressDue_ = false;
       continue;
     }
+    tl_uint32 seen;
     {
       // Both locks across the test and the reset: a request or a cache write queued
       // after the test finds the signal already reset and sets it again.
       TLScopedLock lock(queueLock_);
       LockCacheWrites();
+      seen = GetRequestCount();
       if (reads_->empty() && opens_->empty() && closes_->empty() && !HasQueuedCacheWrites()) workSignal_.Set(false);
       UnlockCacheWrites();
     }
     if (!TLInterlockedRead(&running_)) break;
+    // After a hand-back the next requests are looked for a hand-off's while before the
+    // loader sleeps; they are taken at the top of the loop.
+    const bool expecting = handedBack;
+    handedBack = false;
+    if (expecting && SpinUntil([&] { return GetRequestCount() != seen || !TLInterlockedRead(&running_); },
+                               kHandOffSpinMicroseconds)) {
+      continue;
+    }
     workSignal_.Lock(TLKR::kTLInfinite);
   }
   // Cache writes still listed are carried out before the thread ends.

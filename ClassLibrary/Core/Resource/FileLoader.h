@@ -184,6 +184,10 @@ class FileLoader : public TLKR::TLRunnable {
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> workSignal_;
   ProgressSignal* progress_ = nullptr;
   void NotifyProgress();
+  // Counts every request and cache write queued (under its lock): what a loader that
+  // expects work looks at before it sleeps.
+  void CountRequest() { __atomic_add_fetch(&requests_, 1u, __ATOMIC_SEQ_CST); }
+  tl_uint32 GetRequestCount() const { return __atomic_load_n(&requests_, __ATOMIC_SEQ_CST); }
 
  private:
   void TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,
@@ -227,6 +231,7 @@ class FileLoader : public TLKR::TLRunnable {
   TLSY::TLTimer* timer_ = nullptr;
   // The pass gave the manager something to do (the loader's thread alone touches it).
   bool progressDue_ = false;
+  volatile tl_uint32 requests_ = 0;
 };
 
 }  // namespace TLRSD

@@ -336,9 +336,13 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
       // The throttle paces passes that would find the workers still busy: it ends as
       // soon as a loader or the post-processor has moved a task on (or at once when
       // that happened during the last pass), and never lasts longer than its sleep,
-      // rounded up to whole milliseconds as a sleep is.
+      // rounded up to whole milliseconds as a sleep is. Work is in flight here, so the
+      // wait first looks for the workers' notice for a hand-off's while.
       const tl_int32 sleep = GetThrottleSleep();
-      if (sleep > 0) progressSignal_.Wait(progressSeen, (sleep + 999) / 1000);
+      if (sleep > 0) {
+        progressSignal_.Wait(progressSeen, sleep < kHandOffSpinMicroseconds ? sleep : kHandOffSpinMicroseconds,
+                             (sleep + 999) / 1000);
+      }
     } else {
       __atomic_store_n(&idle_, 1, __ATOMIC_SEQ_CST);
       workSignal_.Lock(TLKR::kTLInfinite);

@@ -1,10 +1,12 @@
 // The file loaders, driven with requests whose status words the tests own, over a test
 // device that records its reads and over files of the scratch folder.
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -534,6 +536,72 @@ TEST_F(LoaderTest, ProgressNoticesGoOnlyWhereTheManagerHasWork) {
     EXPECT_EQ(c.bytes > 3000 ? 0 : 1, TLInterlockedRead(&task.steps));
   }
   loader_.SetProgressSignal(nullptr);
+}
+
+// After a pass that closed files the loader looks for the next requests for a while
+// before it sleeps: requests queued right after the closes are served, again after each
+// close, and a stop that comes while the loader looks ends it.
+TEST_F(LoaderTest, RequestsAfterClosesAreServedAndAStopEndsTheLook) {
+  AddFile("h.bin", Pattern(500, 12));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Transfer closed(u"rec:/h.bin");
+    OpenOn(loader_, closed);
+    loader_.QueueClose({closed.path.c_str(), &closed.stream, &closed.openStatus});
+    ASSERT_TRUE(rsdtest::WaitForWord(&closed.openStatus, kTransferClosed));
+    Transfer next(u"rec:/h.bin");
+    OpenOn(loader_, next);
+    Bytes destination(500);
+    loader_.QueueRead(next.Read(destination.data(), 500));
+    ASSERT_TRUE(rsdtest::WaitForWord(&next.readStatus, kTransferDone));
+    EXPECT_TRUE(destination == Pattern(500, 12));
+  }
+  Transfer last(u"rec:/h.bin");
+  OpenOn(loader_, last);
+  loader_.QueueClose({last.path.c_str(), &last.stream, &last.openStatus});
+  ASSERT_TRUE(rsdtest::WaitForWord(&last.openStatus, kTransferClosed));
+  EXPECT_TRUE(loader_.Stop());
+}
+
+TEST(HandOffTest, SpinEndsWhenTheAnswerComesOrAfterItsBound) {
+  struct Case {
+    const char* name;
+    int readyAfter;  // calls; -1: never
+    tl_int32 microseconds;
+    bool result;
+  } const cases[] = {
+      {"ready at once", 0, 100, true},
+      {"ready after some looks", 500, 100000, true},
+      {"never ready", -1, 100, false},
+      {"no time to look", 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    const bool result = SpinUntil([&] { return c.readyAfter >= 0 && calls++ >= c.readyAfter; }, c.microseconds);
+    EXPECT_EQ(c.result, result);
+  }
+}
+
+TEST(HandOffTest, ProgressWaitEndsOnANoticeFromAnotherThreadBeforeOrAfterItsLook) {
+  for (const tl_int32 spin : {0, 100, 100000}) {
+    SCOPED_TRACE(spin);
+    ProgressSignal progress;
+    const tl_uint32 seen = progress.GetCount();
+    progress.Reset();
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+      progress.Wait(seen, spin, TLKR::kTLInfinite);
+      waited = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    progress.Notify();
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return waited.load(); }));
+    waiter.join();
+    // A notice already taken ends the next wait at once.
+    progress.Wait(seen, 0, TLKR::kTLInfinite);
+    EXPECT_NE(seen, progress.GetCount());
+  }
 }
 
 class CacheableLoaderTest : public LoaderTest {
