@@ -195,11 +195,19 @@ void BM_MediumFilesThroughLoaders(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMediumCount * static_cast<int64_t>(kMediumSize));
 }
 
+// The files read in turn, each into a block of its own that is kept until all are read:
+// what the loaders hand their client (every handle holds its file's bytes until the
+// batch is done), so both write the same 4 MiB afresh in every iteration.
 void BM_MediumFilesDirect(benchmark::State& state) {
   Data();  // the files and the manager are made before the clock starts
   for (auto _ : state) {
+    std::vector<std::vector<tl_uint8>> files;
+    files.reserve(kMediumCount);
     size_t bytes = 0;
-    for (const std::u16string& path : Data().medium) bytes += ReadWhole(path).size();
+    for (const std::u16string& path : Data().medium) {
+      files.push_back(ReadWhole(path));
+      bytes += files.back().size();
+    }
     if (bytes != kMediumCount * kMediumSize) state.SkipWithError("read failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMediumCount * static_cast<int64_t>(kMediumSize));
