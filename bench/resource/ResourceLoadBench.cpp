@@ -1,6 +1,7 @@
 // Loading files through the resource manager (load-event queue, transfer task manager,
 // file loaders, post-processor) against the same work done directly on the calling
-// thread: one 4 MiB DCX inflated into its buffer, and 64 small plain files.
+// thread: one 4 MiB DCX inflated into its buffer, 64 small plain files and 16 plain files
+// of 256 KiB (each read in four chunks).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ namespace {
 const size_t kLargeSize = 4 << 20;
 const int kSmallCount = 64;
 const size_t kSmallSize = 6000;
+const int kMediumCount = 16;
+const size_t kMediumSize = 256 << 10;
 
 std::vector<tl_uint8> Text(size_t size, tl_uint32 state) {
   static const char* const kWords[] = {"lantern ", "ashen ", "gloam ", "ward ", "ember ", "vault ", "\n", "bell "};
@@ -51,6 +54,7 @@ struct Fixture {
   std::string folder;
   std::u16string large;
   std::vector<std::u16string> small;
+  std::vector<std::u16string> medium;
   TLResourceFileLoadEventQueue* queue = nullptr;
 
   Fixture() {
@@ -66,6 +70,11 @@ struct Fixture {
       const std::string path = folder + "/small" + std::to_string(i) + ".bin";
       Write(path, Text(kSmallSize, static_cast<tl_uint32>(i)));
       small.push_back(Wide(path));
+    }
+    for (int i = 0; i < kMediumCount; ++i) {
+      const std::string path = folder + "/medium" + std::to_string(i) + ".bin";
+      Write(path, Text(kMediumSize, static_cast<tl_uint32>(100 + i)));
+      medium.push_back(Wide(path));
     }
     TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10);
     queue = TLResourceManager::CreateFileLoadEventQueue();
@@ -172,3 +181,39 @@ BENCHMARK(BM_LargeDcxThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_LargeDcxDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallFilesDirect)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void BM_MediumFilesThroughLoaders(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
+  for (auto _ : state) {
+    size_t bytes = 0;
+    if (!LoadAll(Data().medium, 0xFF, &bytes) || bytes != kMediumCount * kMediumSize) {
+      state.SkipWithError("load failed");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMediumCount * static_cast<int64_t>(kMediumSize));
+}
+
+// The files read in turn, each into a block of its own that is kept until all are read:
+// what the loaders hand their client (every handle holds its file's bytes until the
+// batch is done), so both write the same 4 MiB afresh in every iteration.
+void BM_MediumFilesDirect(benchmark::State& state) {
+  Data();  // the files and the manager are made before the clock starts
+  for (auto _ : state) {
+    std::vector<std::vector<tl_uint8>> files;
+    files.reserve(kMediumCount);
+    size_t bytes = 0;
+    for (const std::u16string& path : Data().medium) {
+      files.push_back(ReadWhole(path));
+      bytes += files.back().size();
+    }
+    if (bytes != kMediumCount * kMediumSize) state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMediumCount * static_cast<int64_t>(kMediumSize));
+}
+
+}  // namespace
+
+BENCHMARK(BM_MediumFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MediumFilesDirect)->Unit(benchmark::kMillisecond);

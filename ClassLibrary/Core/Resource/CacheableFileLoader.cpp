@@ -77,6 +77,7 @@ void CacheableFileLoader::QueueCacheWrite(const CacheWriteItem& item) {
   TLScopedLock lock(writeLock_);
   if (item.cacheWriteStatus) TLInterlockedExchange(item.cacheWriteStatus, kTransferCacheWriteQueued);
   writes_->push_back(item);
+  CountRequest();
   workSignal_.Set(true);
 }
 

@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Resource/CacheSystem.h"
 #include "ClassLibrary/Core/Resource/CacheableFileLoader.h"
 #include "ClassLibrary/Core/Resource/PostProcessor.h"
+#include "ClassLibrary/Core/Resource/ProgressSignal.h"
 #include "ClassLibrary/Core/Resource/TransferTask.h"
 #include "ClassLibrary/Core/Resource/TransferWorkBufferPool.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -111,6 +112,7 @@ void FileLoader::QueueRead(const FileReadRequest& request) {
   SetWord(request.readStatus, kTransferReadQueued);
   reads_->push_back(request);
   reads_->back().bytesDone = 0;
+  CountRequest();
   workSignal_.Set(true);
 }
 
@@ -118,6 +120,7 @@ void FileLoader::QueueOpen(const FileOpenRequest& request) {
   TLScopedLock lock(queueLock_);
   SetWord(request.openStatus, kTransferOpenQueued);
   opens_->push_back(request);
+  CountRequest();
   workSignal_.Set(true);
 }
 
@@ -125,6 +128,7 @@ void FileLoader::QueueClose(const FileCloseRequest& request) {
   TLScopedLock lock(queueLock_);
   SetWord(request.openStatus, kTransferCloseQueued);
   closes_->push_back(request);
+  CountRequest();
   workSignal_.Set(true);
 }
 
@@ -213,6 +217,9 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
   ReadQueue background{ReadQueue::allocator_type(heap_)};
   OpenQueue opens{OpenQueue::allocator_type(heap_)};
   CloseQueue closes{CloseQueue::allocator_type(heap_)};
+  // Set by a pass that closed files: their tasks go back to the manager, which retires
+  // them and admits the next ones, whose reads come here soon after.
+  bool handedBack = false;
   while (TLInterlockedRead(&running_)) {
     TakeRequests(normal, bypass, background, opens, closes);
     const bool cacheWrites = TakeCacheWrites();
@@ -227,6 +234,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       }
       if (normal.empty() && bypass.empty()) {
         if (!closes.empty() || !opens.empty()) {
+          handedBack = handedBack || !closes.empty();
           RunCloses(closes);
           RunOpens(opens);
         } else if (!background.empty()) {
@@ -247,18 +255,29 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
       }
       StepFrontRead(normal);
       StepAllReads(bypass);
-      NotifyProgress();
+      if (progressDue_) NotifyProgress();
+      progressDue_ = false;
       continue;
     }
+    tl_uint32 seen;
     {
       // Both locks across the test and the reset: a request or a cache write queued
       // after the test finds the signal already reset and sets it again.
       TLScopedLock lock(queueLock_);
       LockCacheWrites();
+      seen = GetRequestCount();
       if (reads_->empty() && opens_->empty() && closes_->empty() && !HasQueuedCacheWrites()) workSignal_.Set(false);
       UnlockCacheWrites();
     }
     if (!TLInterlockedRead(&running_)) break;
+    // After a hand-back the next requests are looked for a hand-off's while before the
+    // loader sleeps; they are taken at the top of the loop.
+    const bool expecting = handedBack;
+    handedBack = false;
+    if (expecting && SpinUntil([&] { return GetRequestCount() != seen || !TLInterlockedRead(&running_); },
+                               kHandOffSpinMicroseconds)) {
+      continue;
+    }
     workSignal_.Lock(TLKR::kTLInfinite);
   }
   // Cache writes still listed are carried out before the thread ends.
@@ -266,20 +285,34 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
 }
 
 void FileLoader::NotifyProgress() {
-  if (TLKR::TLPlainConditionSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Set(true);
+  if (ProgressSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Notify();
+}
+
+bool FileLoader::Wanted(const FileOpenRequest& request) {
+  return !request.task || (request.task->IsScheduled() && request.task->MayAllocate());
 }
 
 void FileLoader::RunOpens(OpenQueue& opens) {
   while (!opens.empty()) {
     const FileOpenRequest& request = opens.front();
+    // The open of a task that the manager steps and that may claim its buffer gives the
+    // manager work at once: it queues the task's read while the later opens run. (A task
+    // behind one still without its buffer is stepped when that one gets it.) The task is
+    // looked at just before its status is written, the last time the loader touches the
+    // request; the manager marks a task before it steps it, so only a task admitted in
+    // that instant waits for the manager's next paced pass.
+    bool wanted;
     if (TLInterlockedRead(&stopWord_) & 1) {
+      wanted = Wanted(request);
       SetWord(request.errorStatus, kTransferAborted);
     } else {
       tl_int32 status = 0;
       const tl_int32 result = OpenFile(request, &status);
       if (result < 0) return;  // this one and the later ones wait for the next pass
+      wanted = Wanted(request);
       SetWord(result == 0 ? request.openStatus : request.errorStatus, status);
     }
+    if (wanted) NotifyProgress();
     opens.pop_front();
   }
 }
@@ -322,6 +355,7 @@ tl_int32 FileLoader::OpenStream(const FileOpenRequest& request, tl_int32* status
 tl_int32 FileLoader::OpenFile(const FileOpenRequest& request, tl_int32* status) { return OpenPlain(request, status); }
 
 void FileLoader::RunCloses(CloseQueue& closes) {
+  if (!closes.empty()) progressDue_ = true;
   for (const FileCloseRequest& request : closes) {
     if (request.stream) request.stream->Close();
     SetWord(request.openStatus, kTransferClosed);
@@ -345,6 +379,7 @@ void FileLoader::StepAllReads(ReadQueue& reads) {
 }
 
 bool FileLoader::FailRead(const FileReadRequest& request, tl_int32 status) {
+  progressDue_ = true;
   SetWord(request.errorStatus, status);
   if (cacheLoader_ && request.readKind == 2 && request.bytesDone != 0) {
     // Chunks of this file went to the cache writer: the copy is never completed.
@@ -509,15 +544,26 @@ bool FileLoader::ReadChunk(FileReadRequest& request) {
   }
   TransferWorkBufferPool::Unref(holder);
   if (!complete) return false;
-  if (request.task) {
-    request.task->Step();
-    for (tl_int32 i = 0; i < 20 && request.task->GetState() == kTransferStateWaitingForBuffer; ++i) {
-      TLKR::TLThreadTraits::Sleep(500);
-      request.task->Step();
-    }
-  }
-  if (request.nextTask) request.nextTask->Step();
+  StepFinishedRead(request);
   return true;
+}
+
+void FileLoader::StepFinishedRead(const FileReadRequest& request) {
+  if (!request.task) {
+    progressDue_ = true;
+    return;
+  }
+  request.task->Step();
+  for (tl_int32 i = 0; i < 20 && request.task->GetState() == kTransferStateWaitingForBuffer; ++i) {
+    TLKR::TLThreadTraits::Sleep(500);
+    request.task->Step();
+  }
+  if (!request.task->WaitsOnWorker()) progressDue_ = true;
+  if (TransferTask* next = request.nextTask) {
+    const tl_int32 before = next->GetState();
+    next->Step();
+    if (next->GetState() != before && !next->WaitsOnWorker()) progressDue_ = true;
+  }
 }
 
 }  // namespace TLRSD

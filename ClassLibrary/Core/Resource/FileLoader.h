@@ -38,6 +38,7 @@ namespace TLRSD {
 
 class CacheableFileLoader;
 class CacheSystem;
+class ProgressSignal;
 class PostProcessor;
 class TransferTask;
 class TransferWorkBufferPool;
@@ -147,9 +148,14 @@ class FileLoader : public TLKR::TLRunnable {
   tl_uint64 GetLastActivity() const;
   tl_uint32 GetOnceReadSize() const { return onceReadSize_; }
   const char* GetStatisticsName() const { return statisticsName_; }
-  // The event set after every pass that moved a request on (an open, a close or a read
-  // step ended): the transfer task manager's throttle wait ends there. Null sets nothing.
-  void SetProgressSignal(TLKR::TLPlainConditionSignal* signal) { __atomic_store_n(&progress_, signal, __ATOMIC_SEQ_CST); }
+  // The event set when this loader has given the transfer task manager something to do:
+  // at once when an open of a task the manager steps and that may claim its buffer ends
+  // (so that the manager queues its read while the later opens run), and after a pass that ended a close, a failed read,
+  // or a read whose task is not left waiting on a worker (a task this loader stepped into
+  // its close needs the manager only once the close has run). The manager's throttle wait
+  // ends there; what goes unsignalled is picked up by its next paced pass. Null sets
+  // nothing.
+  void SetProgressSignal(ProgressSignal* signal) { __atomic_store_n(&progress_, signal, __ATOMIC_SEQ_CST); }
 
  protected:
   typedef std::deque<FileReadRequest, TLKR::TLStdAllocator<FileReadRequest>> ReadQueue;
@@ -176,13 +182,19 @@ class FileLoader : public TLKR::TLRunnable {
   TransferWorkBufferPool* pool_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> queueLock_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> workSignal_;
-  TLKR::TLPlainConditionSignal* progress_ = nullptr;
+  ProgressSignal* progress_ = nullptr;
   void NotifyProgress();
+  // Counts every request and cache write queued (under its lock): what a loader that
+  // expects work looks at before it sleeps.
+  void CountRequest() { __atomic_add_fetch(&requests_, 1u, __ATOMIC_SEQ_CST); }
+  tl_uint32 GetRequestCount() const { return __atomic_load_n(&requests_, __ATOMIC_SEQ_CST); }
 
  private:
   void TakeRequests(ReadQueue& normal, ReadQueue& bypass, ReadQueue& background, OpenQueue& opens,
                     CloseQueue& closes);
   void RunOpens(OpenQueue& opens);
+  // Whether the end of the open gives the manager work at once.
+  static bool Wanted(const FileOpenRequest& request);
   void RunCloses(CloseQueue& closes);
   void StepFrontRead(ReadQueue& reads);
   void StepAllReads(ReadQueue& reads);
@@ -191,6 +203,9 @@ class FileLoader : public TLKR::TLRunnable {
   // sends the end marker that gives its work back, a cache fill drops its copy in
   // progress. True (the read is done).
   bool FailRead(const FileReadRequest& request, tl_int32 status);
+  // Steps the task of a read that ended (and the task after it) and notes whether the
+  // manager has something to do with either afterwards.
+  void StepFinishedRead(const FileReadRequest& request);
   tl_uint64 Now();
   void ReleaseQueues();
   // The throttle before a pass with work: a suspended loader waits for its resumption,
@@ -214,6 +229,9 @@ class FileLoader : public TLKR::TLRunnable {
   std::atomic<tl_uint64> lastActivity_{0};
   volatile tl_int32 stopWord_ = 0;
   TLSY::TLTimer* timer_ = nullptr;
+  // The pass gave the manager something to do (the loader's thread alone touches it).
+  bool progressDue_ = false;
+  volatile tl_uint32 requests_ = 0;
 };
 
 }  // namespace TLRSD

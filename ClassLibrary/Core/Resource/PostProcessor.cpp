@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Resource/ProgressSignal.h"
 #include "ClassLibrary/Core/Resource/TransferTask.h"
 #include "ClassLibrary/Core/Resource/TransferWorkBufferPool.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -136,7 +137,7 @@ void PostProcessor::Run(TLKR::TLThreadMessageQueue*) {
       for (const DecompressTask& task : decompresses) ProcessDecompressTask(task);
       decrypts.clear();
       decompresses.clear();
-      if (TLKR::TLPlainConditionSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Set(true);
+      if (ProgressSignal* signal = __atomic_load_n(&progress_, __ATOMIC_SEQ_CST)) signal->Notify();
       continue;
     }
     decryptLock_.Lock(TLKR::kTLInfinite);

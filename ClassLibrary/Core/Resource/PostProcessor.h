@@ -29,6 +29,7 @@ class TLCipherKey;
 
 namespace TLRSD {
 
+class ProgressSignal;
 class TransferTask;
 struct TransferWorkBufferSlot;
 
@@ -91,10 +92,10 @@ class PostProcessor : public TLKR::TLRunnable {
 
   // The event set after every batch of chunks processed (the transfer task manager's
   // throttle wait ends there). Null sets nothing.
-  void SetProgressSignal(TLKR::TLPlainConditionSignal* signal) { __atomic_store_n(&progress_, signal, __ATOMIC_SEQ_CST); }
+  void SetProgressSignal(ProgressSignal* signal) { __atomic_store_n(&progress_, signal, __ATOMIC_SEQ_CST); }
 
  private:
-  TLKR::TLPlainConditionSignal* progress_ = nullptr;
+  ProgressSignal* progress_ = nullptr;
   struct DecryptWork {
     TLCR::TLDecryptionStream* stream = nullptr;
     TLCR::TLCipherKey* keyObject = nullptr;

@@ -215,6 +215,20 @@ class TLResourceFileHandle : public TLResourceHandle {
     Assign(other);
     return *this;
   }
+  // A move hands the reference over: the info's count (a kernel mutex each time) is not
+  // touched.
+  TLResourceFileHandle(TLResourceFileHandle&& other) noexcept {
+    info_ = other.info_;
+    other.info_ = nullptr;
+  }
+  TLResourceFileHandle& operator=(TLResourceFileHandle&& other) {
+    if (this != &other) {
+      ReleaseInfo();
+      info_ = other.info_;
+      other.info_ = nullptr;
+    }
+    return *this;
+  }
   ~TLResourceFileHandle() override;
   void Release() override;
 };

@@ -130,7 +130,7 @@ TLResourceFileHandle& TLResourceFileLoadEventQueue::Request(TLResourceFileHandle
     TLScopedLock lock(commandLock_);
     commands_->push_back(Command{type, info, copy});
   }
-  out = local;
+  out = static_cast<TLResourceFileHandle&&>(local);
   return out;
 }
 
@@ -161,25 +161,29 @@ bool TLResourceFileLoadEventQueue::PeekEvent(TLResourceFileLoadEvent& out) {
 }
 
 void TLResourceFileLoadEventQueue::PopEvent() {
-  // The event's handle goes after the lock: the last reference of an info cancels its
-  // transfer and may recycle it, which takes the task's and the table's locks.
-  TLResourceFileHandle handle;
-  {
-    TLScopedLock lock(eventLock_);
-    if (!events_ || events_->empty()) return;
-    handle = events_->front().handle;
-    events_->pop_front();
-  }
+  // The event leaves the list under the lock and is destroyed after it: the last
+  // reference of an info cancels its transfer and may recycle it, which takes the task's
+  // and the table's locks. Nothing is copied while the lock is held.
+  if (!events_) return;
+  EventList gone(events_->get_allocator());
+  TLScopedLock lock(eventLock_);
+  if (events_->empty()) return;
+  gone.splice(gone.end(), *events_, events_->begin());
 }
 
 bool TLResourceFileLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
-  TLResourceFileLoadEvent event;
+  if (!events_) return true;
+  // The event is made in a node of its own and only linked in under the lock, so that a
+  // client draining the queue waits for no allocation and no reference count.
+  EventList made(events_->get_allocator());
+  made.emplace_back();
+  TLResourceFileLoadEvent& event = made.back();
   event.identity = identity;
   event.code = code;
   event.userData = userData;
   BindEventHandle(manager_, identity, event);
   TLScopedLock lock(eventLock_);
-  if (events_) events_->push_back(event);
+  events_->splice(events_->end(), made);
   return true;
 }
 
@@ -315,17 +319,19 @@ bool TLResourceStreamLoadEventQueue::PeekEvent(TLResourceStreamLoadEvent& out) {
 }
 
 void TLResourceStreamLoadEventQueue::PopEvent() {
-  TLResourceStreamHandle handle;
-  {
-    TLScopedLock lock(eventLock_);
-    if (!events_ || events_->empty()) return;
-    handle = events_->front().handle;
-    events_->pop_front();
-  }
+  // As the file queue's: the event is destroyed after the lock.
+  if (!events_) return;
+  EventList gone(events_->get_allocator());
+  TLScopedLock lock(eventLock_);
+  if (events_->empty()) return;
+  gone.splice(gone.end(), *events_, events_->begin());
 }
 
 bool TLResourceStreamLoadEventQueue::PostEvent(const TLResourceIdentity& identity, tl_int32 code, void* userData) {
-  TLResourceStreamLoadEvent event;
+  if (!events_) return true;
+  EventList made(events_->get_allocator());
+  made.emplace_back();
+  TLResourceStreamLoadEvent& event = made.back();
   event.identity = identity;
   event.code = code;
   event.userData = userData;
@@ -334,7 +340,7 @@ bool TLResourceStreamLoadEventQueue::PostEvent(const TLResourceIdentity& identit
   if (info) event.handle = TLResourceStreamHandle(info, this);
   manager_->UnlockTable();
   TLScopedLock lock(eventLock_);
-  if (events_) events_->push_back(event);
+  events_->splice(events_->end(), made);
   return true;
 }
 

@@ -48,6 +48,7 @@ void TransferTask::ClearCommon() {
   __atomic_store_n(&cacheEntry_, static_cast<const CacheIndexEntry*>(nullptr), __ATOMIC_SEQ_CST);
   __atomic_store_n(&statusFlags_, 0u, __ATOMIC_SEQ_CST);
   __atomic_store_n(&control_, 0, __ATOMIC_SEQ_CST);
+  SetScheduled(false);
   Write(state_, kStateNone);
 }
 

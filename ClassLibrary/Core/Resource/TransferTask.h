@@ -167,6 +167,17 @@ class TransferTask {
   void AddHeldChunk() { __atomic_fetch_add(&heldChunks_, 1, __ATOMIC_SEQ_CST); }
   void DropHeldChunk() { __atomic_fetch_sub(&heldChunks_, 1, __ATOMIC_SEQ_CST); }
   tl_int32 GetHeldChunks() const { return __atomic_load_n(&heldChunks_, __ATOMIC_SEQ_CST); }
+  // Set while the task stands in one of its queue's active lists, where the manager
+  // steps it on every pass: only then does the end of its open give the manager work at
+  // once (a waiting task is stepped only after its admission, which looks at it anyway).
+  void SetScheduled(bool scheduled) { __atomic_store_n(&scheduled_, scheduled ? 1 : 0, __ATOMIC_SEQ_CST); }
+  bool IsScheduled() const { return __atomic_load_n(&scheduled_, __ATOMIC_SEQ_CST) != 0; }
+  // True while the task waits for a request that a worker still holds: a read in flight
+  // (loading) or a close. The worker that ends it reports its progress then.
+  bool WaitsOnWorker() const {
+    const tl_int32 state = GetState();
+    return state == kStateLoading || state == kStateWaitClose;
+  }
 
   // The pool's free-list link; meaningful only while the task is free.
   TransferTask* GetPoolNext() const { return poolNext_; }
@@ -236,6 +247,7 @@ class TransferTask {
   tl_int32 control_ = 0;
   tl_uint64 transferId_ = 0;
   tl_int32 heldChunks_ = 0;
+  tl_int32 scheduled_ = 0;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> stepLock_;
 
  private:

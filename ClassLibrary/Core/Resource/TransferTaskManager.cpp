@@ -136,7 +136,7 @@ void TransferTaskManager::Terminate() {
 void TransferTaskManager::WakeUp() {
   // New work (a registration, a resume, a cancel) is progress too: the pass that takes
   // it up does not wait out the throttle.
-  progressSignal_.Set(true);
+  progressSignal_.Notify();
   workSignal_.Set(true);
 }
 
@@ -164,6 +164,7 @@ bool TransferTaskManager::RegisterStreamQueue(TLResourceStreamLoadEventQueue* qu
 }
 
 void TransferTaskManager::RecycleTask(Registry* registry, TransferTask* task) {
+  task->SetScheduled(false);
   task->Recycle(registry->heap);
   registry->pool->Release(task);
 }
@@ -328,14 +329,20 @@ void TransferTaskManager::ForwardToCacheManager(const tl_wchar* path, bool kind,
 // ---- the thread ----
 
 void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
+  // The notice count at the start of the last pass: a later one ends the throttle wait.
+  tl_uint32 progressSeen = progressSignal_.GetCount();
   while (__atomic_load_n(&running_, __ATOMIC_SEQ_CST)) {
     if (workSignal_.TryLock() == 0) {
       // The throttle paces passes that would find the workers still busy: it ends as
       // soon as a loader or the post-processor has moved a task on (or at once when
       // that happened during the last pass), and never lasts longer than its sleep,
-      // rounded up to whole milliseconds as a sleep is.
+      // rounded up to whole milliseconds as a sleep is. Work is in flight here, so the
+      // wait first looks for the workers' notice for a hand-off's while.
       const tl_int32 sleep = GetThrottleSleep();
-      if (sleep > 0) progressSignal_.Lock((sleep + 999) / 1000);
+      if (sleep > 0) {
+        progressSignal_.Wait(progressSeen, sleep < kHandOffSpinMicroseconds ? sleep : kHandOffSpinMicroseconds,
+                             (sleep + 999) / 1000);
+      }
     } else {
       __atomic_store_n(&idle_, 1, __ATOMIC_SEQ_CST);
       workSignal_.Lock(TLKR::kTLInfinite);
@@ -349,7 +356,8 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
     // pass instead of being cleared along with a pass that found nothing.
     workSignal_.Set(false);
     // Progress made from here on wakes the next pass early.
-    progressSignal_.Set(false);
+    progressSeen = progressSignal_.GetCount();
+    progressSignal_.Reset();
     PollCommands();
     if (HasWork()) {
       std::stable_sort(fileQueues_->begin(), fileQueues_->end(),
@@ -412,6 +420,7 @@ void TransferTaskManager::Admit(Registry* registry, tl_uint32 from, tl_uint32 to
   for (size_t i = 0; i < source.size();) {
     TransferTask* task = source[i];
     if (!limitOnly && task->BypassesLimit()) {
+      task->SetScheduled(true);
       Locked(registry, [&] {
         target.push_back(task);
         source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
@@ -430,6 +439,7 @@ void TransferTaskManager::Admit(Registry* registry, tl_uint32 from, tl_uint32 to
       last->SetNextTask(task);
       task->SetMayAllocate(last->IsBufferAllocated());
     }
+    task->SetScheduled(true);
     Locked(registry, [&] {
       target.push_back(task);
       source.erase(source.begin() + static_cast<std::ptrdiff_t>(i));
@@ -446,7 +456,7 @@ void TransferTaskManager::StepActive(Registry* registry, tl_uint32 list) {
     const bool stepped = task->Step();
     // A task that moved on may move again at once: the next pass need not wait out the
     // throttle. A pass that only finds tasks waiting on the workers still does.
-    if (task->GetState() != state || task->GetStatusFlags() != status) progressSignal_.Set(true);
+    if (task->GetState() != state || task->GetStatusFlags() != status) progressSignal_.Notify();
     if (!stepped) break;
     running = running && task->IsBufferAllocated();
   }
@@ -463,6 +473,7 @@ void TransferTaskManager::Retire(Registry* registry, tl_uint32 list) {
   Registry::TaskList& tasks = registry->lists[list];
   Registry::TaskList& finished = registry->lists[Registry::kFinished];
   while (!tasks.empty() && tasks.front()->IsDone()) {
+    tasks.front()->SetScheduled(false);
     Locked(registry, [&] {
       finished.push_back(tasks.front());
       tasks.erase(tasks.begin());

@@ -16,6 +16,7 @@
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Resource/CacheableFileLoader.h"
 #include "ClassLibrary/Core/Resource/FileLoader.h"
+#include "ClassLibrary/Core/Resource/ProgressSignal.h"
 #include "ClassLibrary/Core/Resource/PostProcessor.h"
 #include "ClassLibrary/Core/Resource/TransferWorkBufferPool.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
@@ -125,7 +126,7 @@ class TransferTaskManager : public TLKR::TLRunnable {
   TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> workSignal_;
   // Set by the loaders and the post-processor whenever they move a task on; the throttle
   // wait before a pass ends there, so a pass follows the work it waits for.
-  TLUT::TLLifecycleAdapter<TLKR::TLPlainConditionSignal> progressSignal_;
+  ProgressSignal progressSignal_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> fileQueueLock_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> streamQueueLock_;
   volatile tl_int32 running_ = 0;

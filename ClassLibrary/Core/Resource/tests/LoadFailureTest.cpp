@@ -4,6 +4,7 @@
 // submitted twice, suspended loaders. Every such transfer ends with its own negative
 // event; the queue, the loaders and the post-processor go on, and nothing the transfer
 // refers to goes while it is still in use.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -330,6 +331,136 @@ TEST_F(LoadFailureTest, CompletionOfAnInfoDroppedAfterItsLoadStillNamesItsInfo) 
   event.handle.Release();
   queue->PopEvent();
   EXPECT_TRUE(rsdtest::WaitFor([&] { return Manager()->CountFreeInfos() == 256u - 1u; }));
+}
+
+// ---- batches larger than the active limit ----
+
+// A batch of loads through one queue, more than the manager keeps active at once, so
+// that it turns over several times; each load's events in the order they were drained.
+class BatchTest : public LoadFailureTest {
+ protected:
+  static constexpr int kCount = 40;
+  static std::string Name(int i) { return "b" + std::to_string(i) + ".bin"; }
+  static std::string Bytes(int i) { return TextBytes(2000 + 37 * i, static_cast<tl_uint32>(60 + i)); }
+  void AddFiles() {
+    for (int i = 0; i < kCount; ++i) optical_.Add(Name(i), Bytes(i));
+  }
+  void RequestAll(TLResourceFileLoadEventQueue* queue, const std::vector<int>& missing = {}) {
+    for (int i = 0; i < kCount; ++i) {
+      const bool gone = std::find(missing.begin(), missing.end(), i) != missing.end();
+      const std::string name = gone ? "missing" + std::to_string(i) + ".bin" : Name(i);
+      batch_.push_back(&Request(queue, u"gd:/" + std::u16string(name.begin(), name.end())));
+    }
+  }
+  // Drains until every load of the batch has its final event; the completions in the
+  // order they came. The codes leave out the no-buffer notices.
+  bool DrainAll(TLResourceFileLoadEventQueue* queue, std::vector<int>* completions) {
+    return rsdtest::WaitFor([&] {
+      TLResourceFileLoadEvent event;
+      while (queue->PeekEvent(event)) {
+        for (int i = 0; i < kCount; ++i) {
+          // -247 only parks a task until the ones ahead of it have their buffers.
+          if (batch_[i]->handle.GetInfo() != event.identity.info || event.code == -247) continue;
+          batch_[i]->codes.push_back(event.code);
+          if (event.code == 1) completions->push_back(i);
+        }
+        queue->PopEvent();
+      }
+      for (Load* load : batch_) {
+        if (load->handle.IsValid() && !load->Final()) return false;
+      }
+      return true;
+    });
+  }
+  std::vector<Load*> batch_;
+};
+
+TEST_F(BatchTest, FailuresMidwayEndTheirOwnLoadsAndTheRestCompleteInRequestOrder) {
+  SetUpManager();
+  AddFiles();
+  optical_.FailAt(Name(20), 1000, TLIO::kTLIOFailure);
+  optical_.FailAt(Name(33), 0, TLIO::kTLIOMediumChanged);
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  RequestAll(queue, {7, 26});
+  ASSERT_TRUE(queue->Submit());
+  std::vector<int> completions;
+  ASSERT_TRUE(DrainAll(queue, &completions));
+  std::vector<int> expected;
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<tl_int32>& codes = batch_[i]->codes;
+    if (i == 7 || i == 26) {
+      EXPECT_EQ(std::vector<tl_int32>{-254}, codes);  // never opened
+    } else if (i == 20) {
+      EXPECT_EQ((std::vector<tl_int32>{2, -252}), codes);
+    } else if (i == 33) {
+      EXPECT_EQ((std::vector<tl_int32>{2, -253}), codes);
+    } else {
+      EXPECT_EQ((std::vector<tl_int32>{2, 1}), codes);
+      EXPECT_TRUE(batch_[i]->Data() == Bytes(i));
+      expected.push_back(i);
+    }
+  }
+  EXPECT_EQ(expected, completions);
+  EXPECT_TRUE(rsdtest::WaitFor([&] { return !queue->GetTaskRegistry()->HasTasks() && Tasks()->IsIdle(); }));
+  for (Load* load : batch_) load->handle.Release();
+  EXPECT_EQ(256u, Manager()->CountFreeInfos());
+}
+
+TEST_F(BatchTest, HandlesReleasedWhileTheBatchLoadsEndTheirLoadsAndLeaveTheOthers) {
+  SetUpManager();
+  AddFiles();
+  optical_.Hold(Name(6));  // the batch is mid-way when the handles go
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  RequestAll(queue);
+  ASSERT_TRUE(queue->Submit());
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return optical_.WaitsAtGate(Name(6)); }));
+  for (int i = 0; i < kCount; i += 3) batch_[i]->handle.Release();  // the held one among them
+  optical_.LetAll();
+  std::vector<int> completions;
+  ASSERT_TRUE(DrainAll(queue, &completions));
+  std::vector<int> expected;
+  for (int i = 1; i < kCount; ++i) {
+    if (i % 3 == 0) continue;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(1, batch_[i]->codes.back());
+    EXPECT_TRUE(batch_[i]->Data() == Bytes(i));
+    expected.push_back(i);
+  }
+  EXPECT_EQ(expected, completions);
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return !queue->GetTaskRegistry()->HasTasks(); }));
+  Drain(queue);
+  for (Load* load : batch_) load->handle.Release();
+  EXPECT_TRUE(rsdtest::WaitFor([&] { return Manager()->CountFreeInfos() == 256u; }));
+}
+
+TEST_F(BatchTest, QueueDestroyedOrManagerStoppedWithLoadsQueuedEndsEveryLoad) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "destroyed");
+    SetUpManager();
+    AddFiles();
+    TLResourceFileLoadEventQueue* queue = NewQueue();
+    RequestAll(queue);
+    ASSERT_TRUE(queue->Submit());
+    if (stop) {
+      // Loads still queued end at once; queue and manager go without waiting for them.
+      TLResourceManager::Stop();
+      std::vector<int> completions;
+      ASSERT_TRUE(DrainAll(queue, &completions));
+      for (int i = 0; i < kCount; ++i) {
+        const tl_int32 last = batch_[i]->codes.back();
+        EXPECT_TRUE(last == 1 || last == -256) << i << ": " << last;
+      }
+    }
+    queues_.erase(std::find(queues_.begin(), queues_.end(), queue));
+    ReturnsInTime("the queue's destruction", [&] { TLDelete(queue); });
+    for (Load* load : batch_) load->handle.Release();
+    batch_.clear();
+    EXPECT_EQ(256u, Manager()->CountFreeInfos());
+    ReturnsInTime("the shut-down", [] { EXPECT_TRUE(TLResourceManager::Shutdown()); });
+    TearDown();
+    SetUp();
+  }
 }
 
 class IdleTask : public rsdtest::StepOnlyTask {

@@ -1,10 +1,12 @@
 // The file loaders, driven with requests whose status words the tests own, over a test
 // device that records its reads and over files of the scratch folder.
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
@@ -13,6 +15,7 @@
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Resource/CacheableFileLoader.h"
 #include "ClassLibrary/Core/Resource/PostProcessor.h"
+#include "ClassLibrary/Core/Resource/ProgressSignal.h"
 #include "ClassLibrary/Core/Resource/TransferTask.h"
 #include "ClassLibrary/Core/Resource/TransferWorkBufferPool.h"
 #include "ClassLibrary/Core/Resource/tests/ResourceTestSupport.h"
@@ -439,6 +442,166 @@ TEST_F(LoaderTest, ShortReadEndsWithError17AndReturnsTheBuffer) {
   TransferWorkBufferSlot* slots[4];
   for (TransferWorkBufferSlot*& slot : slots) pool_.Acquire(1, &slot);
   for (TransferWorkBufferSlot* slot : slots) TransferWorkBufferPool::Unref(slot);
+}
+
+// A task that the end of its read steps into a given state, as a file transfer goes
+// into its close (or stays loading while the post-processor still has its chunks).
+class SteppedIntoTask : public rsdtest::StepOnlyTask {
+ public:
+  explicit SteppedIntoTask(tl_int32 state) : stateAfter_(state) {}
+  bool Step() override {
+    Write(state_, stateAfter_);
+    TLInterlockedIncrement(&steps);
+    return true;
+  }
+  volatile tl_int32 steps = 0;
+
+ private:
+  tl_int32 stateAfter_;
+};
+
+// The manager hears from a loader only where it has work: the open of a task it steps,
+// a close, a read that failed or whose task the loader left needing the manager. A read
+// whose task the loader stepped into a wait for a worker (its close, or chunks still in
+// the post-processor) is reported by that worker later, and an open of a task still
+// waiting for admission is looked at when the task is admitted.
+TEST_F(LoaderTest, ProgressNoticesGoOnlyWhereTheManagerHasWork) {
+  ProgressSignal progress;
+  loader_.SetProgressSignal(&progress);
+  AddFile("n.bin", Pattern(3000, 11));
+
+  // Opens, each queued with the open of a task that the manager steps and that may take
+  // its buffer, which gives one notice: run in order, the first open's notice would come
+  // before that one's.
+  struct OpenCase {
+    const char* name;
+    bool scheduled;
+    bool mayAllocate;
+    bool notice;
+  } const opens[] = {
+      {"waiting for admission", false, true, false},
+      {"behind a task without its buffer", true, false, false},
+      {"stepped and free to take its buffer", true, true, true},
+  };
+  for (const OpenCase& c : opens) {
+    SCOPED_TRACE(c.name);
+    Transfer candidate(u"rec:/n.bin");
+    candidate.task.SetScheduled(c.scheduled);
+    candidate.task.SetMayAllocate(c.mayAllocate);
+    Transfer reference(u"rec:/n.bin");
+    reference.task.SetScheduled(true);
+    reference.task.SetMayAllocate(true);
+    const tl_uint32 before = progress.GetCount();
+    loader_.QueueOpen(candidate.Open());
+    loader_.QueueOpen(reference.Open());
+    ASSERT_TRUE(rsdtest::WaitForWord(&reference.openStatus, kTransferOpened));
+    const tl_uint32 expected = before + (c.notice ? 2u : 1u);
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return progress.GetCount() >= expected; }));
+    EXPECT_EQ(expected, progress.GetCount());
+    EXPECT_EQ(kTransferOpened, TLInterlockedRead(&candidate.openStatus));
+  }
+
+  // Reads that end: the close queued after each read's pass always gives one notice, so
+  // the count tells whether the read's pass gave one too.
+  struct Case {
+    const char* name;
+    tl_int32 stateAfterStep;
+    tl_uint32 bytes;  // more than the file holds: a short read
+    bool notice;
+  } const cases[] = {
+      {"stepped into its close", kStateWaitClose, 3000, false},
+      {"still loading (chunks with a worker)", kStateLoading, 3000, false},
+      {"done", kStateNone, 3000, true},
+      {"ended by an error", kStateForceTerminate, 3000, true},
+      {"short read", kStateWaitClose, 5000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transfer t(u"rec:/n.bin");
+    OpenOn(loader_, t);
+    SteppedIntoTask task(c.stateAfterStep);
+    Bytes destination(c.bytes);
+    FileReadRequest read = t.Read(destination.data(), c.bytes);
+    read.task = &task;
+    const tl_uint32 before = progress.GetCount();
+    loader_.QueueRead(read);
+    ASSERT_TRUE(rsdtest::WaitFor([&] {
+      return TLInterlockedRead(&task.steps) == 1 || TLInterlockedRead(&t.errorStatus) != kTransferNoError;
+    }));
+    loader_.QueueClose({t.path.c_str(), &t.stream, &t.openStatus});
+    ASSERT_TRUE(rsdtest::WaitForWord(&t.openStatus, kTransferClosed));
+    const tl_uint32 expected = before + (c.notice ? 2u : 1u);
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return progress.GetCount() >= expected; }));
+    EXPECT_EQ(expected, progress.GetCount());
+    EXPECT_EQ(c.bytes > 3000 ? 0 : 1, TLInterlockedRead(&task.steps));
+  }
+  loader_.SetProgressSignal(nullptr);
+}
+
+// After a pass that closed files the loader looks for the next requests for a while
+// before it sleeps: requests queued right after the closes are served, again after each
+// close, and a stop that comes while the loader looks ends it.
+TEST_F(LoaderTest, RequestsAfterClosesAreServedAndAStopEndsTheLook) {
+  AddFile("h.bin", Pattern(500, 12));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Transfer closed(u"rec:/h.bin");
+    OpenOn(loader_, closed);
+    loader_.QueueClose({closed.path.c_str(), &closed.stream, &closed.openStatus});
+    ASSERT_TRUE(rsdtest::WaitForWord(&closed.openStatus, kTransferClosed));
+    Transfer next(u"rec:/h.bin");
+    OpenOn(loader_, next);
+    Bytes destination(500);
+    loader_.QueueRead(next.Read(destination.data(), 500));
+    ASSERT_TRUE(rsdtest::WaitForWord(&next.readStatus, kTransferDone));
+    EXPECT_TRUE(destination == Pattern(500, 12));
+  }
+  Transfer last(u"rec:/h.bin");
+  OpenOn(loader_, last);
+  loader_.QueueClose({last.path.c_str(), &last.stream, &last.openStatus});
+  ASSERT_TRUE(rsdtest::WaitForWord(&last.openStatus, kTransferClosed));
+  EXPECT_TRUE(loader_.Stop());
+}
+
+TEST(HandOffTest, SpinEndsWhenTheAnswerComesOrAfterItsBound) {
+  struct Case {
+    const char* name;
+    int readyAfter;  // calls; -1: never
+    tl_int32 microseconds;
+    bool result;
+  } const cases[] = {
+      {"ready at once", 0, 100, true},
+      {"ready after some looks", 500, 100000, true},
+      {"never ready", -1, 100, false},
+      {"no time to look", 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    const bool result = SpinUntil([&] { return c.readyAfter >= 0 && calls++ >= c.readyAfter; }, c.microseconds);
+    EXPECT_EQ(c.result, result);
+  }
+}
+
+TEST(HandOffTest, ProgressWaitEndsOnANoticeFromAnotherThreadBeforeOrAfterItsLook) {
+  for (const tl_int32 spin : {0, 100, 100000}) {
+    SCOPED_TRACE(spin);
+    ProgressSignal progress;
+    const tl_uint32 seen = progress.GetCount();
+    progress.Reset();
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+      progress.Wait(seen, spin, TLKR::kTLInfinite);
+      waited = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    progress.Notify();
+    ASSERT_TRUE(rsdtest::WaitFor([&] { return waited.load(); }));
+    waiter.join();
+    // A notice already taken ends the next wait at once.
+    progress.Wait(seen, 0, TLKR::kTLInfinite);
+    EXPECT_NE(seen, progress.GetCount());
+  }
 }
 
 class CacheableLoaderTest : public LoaderTest {

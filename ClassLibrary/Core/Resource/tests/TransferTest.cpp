@@ -391,7 +391,9 @@ TEST_F(TransferTest, SeventeenthRequestWaitsForAnActiveSlot) {
   optical_.Let("f0.bin");
   for (int i = 0; i < 17; ++i) {
     ASSERT_TRUE(WaitFinal(queue, *loads[i])) << i;
-    EXPECT_EQ((std::vector<tl_int32>{2, 1}), loads[i]->codes) << i;
+    // A task whose file opened before the one ahead of it had its buffer is parked once
+    // (-247) before it starts; whether that happens depends on the threads' timing.
+    EXPECT_EQ((std::vector<tl_int32>{2, 1}), loads[i]->Outcome()) << i;
     EXPECT_EQ(Bytes(100 + i, i), loads[i]->Data()) << i;
   }
 }
@@ -528,7 +530,7 @@ TEST_F(TransferTest, ThrottledManagerFollowsTheWorkersProgress) {
   ASSERT_TRUE(queue->Submit());
   for (Load* load : loads) {
     ASSERT_TRUE(WaitFinal(queue, *load));
-    EXPECT_EQ((std::vector<tl_int32>{2, 1}), load->codes);
+    EXPECT_EQ((std::vector<tl_int32>{2, 1}), load->Outcome());  // a parking notice may come first
   }
   ASSERT_TRUE(rsdtest::WaitFor([&] { return Tasks()->IsIdle(); }));
   const tl_uint32 passes = Tasks()->GetPassCount();
