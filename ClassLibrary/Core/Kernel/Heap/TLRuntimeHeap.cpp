@@ -96,12 +96,17 @@ bool HeapAllocator<Win32RuntimeHeapImpl>::CacheFree(void* block) {
   if (size == 0) return false;
   if (MarkWord(block) == MarkOf(block)) {
     // Released again while cached: out of every cache, then to the platform once per
-    // release, so that the platform sees the second one as it always has.
+    // release, so that the platform sees the second one as it always has. A block that
+    // no cache holds merely happens to carry the mark in its contents: released once.
     TLScopedLock lock(mutex_);
+    bool cached = false;
     caches_->ForEach([&](ThreadBlockCache& cache) {
-      if (cache.Remove(BinOf(size), block, BytesOf(BinOf(size)))) MarkWord(block) = 0;
+      if (cache.Remove(BinOf(size), block, BytesOf(BinOf(size)))) {
+        MarkWord(block) = 0;
+        cached = true;
+      }
     });
-    _aligned_free(block);
+    if (cached) _aligned_free(block);
     _aligned_free(block);
     return true;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLThreadBlockCache.h"
 
 namespace {
 
@@ -155,6 +156,25 @@ TEST(RuntimeHeap, SmallBlocksComeBackThroughTheThreadsCache) {
   });
   other.join();
   EXPECT_EQ(64, reused.load());
+}
+
+TEST(RuntimeHeap, ALiveBlockWhoseContentsLookCachedIsReleasedOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the run-time heap keeps no thread cache under AddressSanitizer";
+#endif
+  TLKR::TLAllocator* heap = TLGetRuntimeHeap();
+  // The bytes a cached block carries, written by the block's own user: one release, and
+  // the block serves the next request of its size as any released block does.
+  auto* block = static_cast<std::uintptr_t*>(heap->Allocate(64));
+  ASSERT_NE(nullptr, block);
+  block[1] = TLKR::detail::ThreadBlockCache::MarkOf(block);
+  heap->Free(block);
+  void* again = heap->Allocate(64);
+  EXPECT_EQ(static_cast<void*>(block), again);
+  void* other = heap->Allocate(64);
+  EXPECT_NE(again, other);
+  heap->Free(other);
+  heap->Free(again);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
