@@ -278,9 +278,8 @@ class HeapStrategyBase {
   SyncObjectType lock_;
 
  private:
-
   // A cached block carries a mark in its second word, so a second free of it is seen.
-  static std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
+  static std::uintptr_t& MarkWord(void* block) { return ThreadBlockCache::MarkWord(block); }
   static std::uintptr_t MarkOf(void* block) { return ThreadBlockCache::MarkOf(block); }
 
   // A cached block of usable size at least size and at most 34 bytes above it, or null.

@@ -26,11 +26,11 @@ constexpr tl_size kSmallestCached = 16;
 constexpr tl_size kLargestCached = (ThreadBlockCache::kBins - 1) * kGranule;
 constexpr tl_uint32 kCacheBytes = 64 * 1024;  // a thread's cache is trimmed above this
 constexpr tl_uint32 kBatch = 32;              // blocks given back per hold of the mutex
-constexpr std::uintptr_t kCachedMark = 0x9E3779B97F4A7C15ull;
 
-// A cached block carries a mark in its second word, so that a second release of it is seen.
-std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
-std::uintptr_t MarkOf(void* block) { return reinterpret_cast<std::uintptr_t>(block) ^ kCachedMark; }
+// A cached block carries the caches' mark in its second word, so that a second release
+// of it is seen.
+std::uintptr_t& MarkWord(void* block) { return ThreadBlockCache::MarkWord(block); }
+std::uintptr_t MarkOf(void* block) { return ThreadBlockCache::MarkOf(block); }
 
 // The size a block was asked for when the cache may hold it, else 0.
 tl_size CacheableSize(void* block) {

@@ -82,6 +82,7 @@ struct ThreadBlockCache {
   static std::uintptr_t MarkOf(const void* block) {
     return reinterpret_cast<std::uintptr_t>(block) ^ std::uintptr_t(0x9E3779B97F4A7C15ull);
   }
+  static std::uintptr_t& MarkWord(void* block) { return static_cast<std::uintptr_t*>(block)[1]; }
   static void* LinkOf(void* block) {
     void* next;
     std::memcpy(&next, block, sizeof next);

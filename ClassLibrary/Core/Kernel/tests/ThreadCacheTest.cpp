@@ -48,14 +48,20 @@ class ThreadCacheHeapTest : public ::testing::Test {};
 typedef ::testing::Types<TLKR::TLRegularHeap, TLKR::TLRobustHeap> CacheableHeaps;
 TYPED_TEST_SUITE(ThreadCacheHeapTest, CacheableHeaps);
 
+// Each in-use block a walk of the heap finds.
+template <class Strategy, class Visit>
+void ForEachInUse(Strategy& strategy, Visit visit) {
+  TLKR::TLHeapBlockInfo info;
+  while (strategy.WalkBlocks(&info)) {
+    if (!info.isFree) visit(info);
+  }
+}
+
 // The in-use blocks a walk of the heap finds.
 template <class Strategy>
 std::set<void*> InUseByWalk(Strategy& strategy) {
   std::set<void*> found;
-  TLKR::TLHeapBlockInfo info;
-  while (strategy.WalkBlocks(&info)) {
-    if (!info.isFree) found.insert(info.dataAddress);
-  }
+  ForEachInUse(strategy, [&](const TLKR::TLHeapBlockInfo& info) { found.insert(info.dataAddress); });
   return found;
 }
 
@@ -240,10 +246,7 @@ struct HeapTexts<TLKR::TLRobustHeap> {
 template <class Strategy>
 tl_uint64 InUseSpans(Strategy& strategy) {
   tl_uint64 spans = 0;
-  TLKR::TLHeapBlockInfo info;
-  while (strategy.WalkBlocks(&info)) {
-    if (!info.isFree) spans += info.size;
-  }
+  ForEachInUse(strategy, [&](const TLKR::TLHeapBlockInfo& info) { spans += info.size; });
   return spans;
 }
 
