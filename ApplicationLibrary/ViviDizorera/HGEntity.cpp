@@ -38,21 +38,27 @@ bool HGEntity::ExecuteCommand(tl_uint32 code, HGCommandReader* reader) {
   return HGExecuteBaseCommand(this, code, *reader);
 }
 
-void HGEntity::Destroy() {
-  // The owner's records are read at once, side by side (none of them changes while an
-  // entity dies); then the handle is freed, the entity destroyed and its memory returned.
-  HGSystem* owner = owner_;
-  HGEntityManager* manager = owner->GetEntityManager();
-  HGEntityPool* pool = owner->GetEntityPool();
-  void* block = dynamic_cast<void*>(this);
-  manager->FreeHandle(handle_);
-  this->~HGEntity();
-  // HGFreeEntityMemory, in place.
-  if (pool) {
+// Defined here, beside the entity's creation and end, so that both take them inline.
+void* HGAllocateEntityMemory(HGSystem* system, tl_size size, tl_size alignment) {
+  if (HGEntityPool* pool = system->GetEntityPool()) return pool->Allocate(size, alignment);
+  return TLAllocate(size, alignment, system->GetHeap());
+}
+
+void HGFreeEntityMemory(HGSystem* system, void* block) {
+  if (HGEntityPool* pool = system->GetEntityPool()) {
     pool->Free(block);
   } else {
-    TLDeallocateToHeap(block, owner->GetHeap());
+    TLDeallocateToHeap(block, system->GetHeap());
   }
+}
+
+void HGEntity::Destroy() {
+  // The handle is freed, the entity destroyed and its memory returned to its system.
+  HGSystem* owner = owner_;
+  void* block = dynamic_cast<void*>(this);
+  owner->GetEntityManager()->FreeHandle(handle_);
+  this->~HGEntity();
+  HGFreeEntityMemory(owner, block);
 }
 
 // The address a routing slot of this object resolves to, beside the base class's own
@@ -82,11 +88,7 @@ HGEntity::Routing HGEntity::GetRouting() const { return Routing{}; }
 #endif
 
 HGEntity* HGEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
-  // MakeEntity's steps with HGAllocateEntityMemory in place (the size is known here).
-  HGEntityPool* pool = system->GetEntityPool();
-  void* block = pool ? pool->Allocate(sizeof(HGEntity), 16) : HGAllocateEntityMemory(system, sizeof(HGEntity), 16);
-  if (!block) return nullptr;
-  return ::new (block) HGEntity(system, handle);
+  return MakeEntity<HGEntity>(system, handle);
 }
 
 }  // namespace TLHG

@@ -78,19 +78,6 @@ class HGDrawDevicePresentPort final : public HGPresentPort {
 
 TLKR::TLAllocator* HGGetEntityHeap(HGSystem* system) { return system->GetHeap(); }
 
-void* HGAllocateEntityMemory(HGSystem* system, tl_size size, tl_size alignment) {
-  if (HGEntityPool* pool = system->GetEntityPool()) return pool->Allocate(size, alignment);
-  return TLAllocate(size, alignment, system->GetHeap());
-}
-
-void HGFreeEntityMemory(HGSystem* system, void* block) {
-  if (HGEntityPool* pool = system->GetEntityPool()) {
-    pool->Free(block);
-  } else {
-    TLDeallocateToHeap(block, system->GetHeap());
-  }
-}
-
 // ---------------------------------------------------------------------------------------
 // Configuration and frame profile
 
