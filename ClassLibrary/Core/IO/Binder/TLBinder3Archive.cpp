@@ -330,9 +330,7 @@ tl_int32 TLBinder3Archive::ScanByName(const C* path, TLBinder3Entry* out) const 
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
   for (tl_uint32 k = 0; k < count; ++k) {
-    // start and k both lie below count: one subtraction wraps round.
-    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
-    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 index = ScanIndex(start, k, count);
     const C* name = EntryName<C>(index);
     if (name && EqualNoCase(name, path)) {
       searchStart_.store(index, std::memory_order_relaxed);
@@ -389,9 +387,7 @@ bool TLBinder3Archive::ScanDirectory(const C* path, tl_size length) const {
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
   for (tl_uint32 k = 0; k < count; ++k) {
-    // start and k both lie below count: one subtraction wraps round.
-    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
-    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 index = ScanIndex(start, k, count);
     const C* name = EntryName<C>(index);
     if (name && BeginsWith(name, path, length)) {
       searchStart_.store(index, std::memory_order_relaxed);
@@ -427,11 +423,6 @@ bool TLBinder3Archive::DirectoryExists(const tl_wchar* path) const {
 }
 
 namespace {
-// Whether a remembered query is the text (of the given length) character for character.
-template <class S, class C>
-bool SameText(const S& remembered, const C* text, tl_size length) {
-  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
-}
 // The cache string and flags of each encoding, and the same path in the other encoding.
 TLNString& CacheText(TLBinder3ExistsCache& cache, const char*) { return cache.narrow; }
 TLWString& CacheText(TLBinder3ExistsCache& cache, const tl_wchar*) { return cache.wide; }

@@ -54,11 +54,6 @@ bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path) {
   }
 }
 
-// Whether a remembered query is the text (of the given length) character for character.
-bool SameText(const TLWString& remembered, const tl_wchar* text, tl_size length) {
-  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(tl_wchar)) == 0;
-}
-
 bool BeginsWithIgnoringCase(const TLWString& name, const tl_wchar* prefix, tl_size length) {
   if (name.size() < length) return false;
   for (tl_size i = 0; i < length; ++i) {
@@ -388,9 +383,7 @@ tl_int32 TLBinder4Archive::ScanByName(const C* name, TLBinder4Entry* out) const 
   if (start >= count) start = 0;
   TLBinder4Entry entry;
   for (tl_uint32 k = 0; k < count; ++k) {
-    // start and k both lie below count: one subtraction wraps round.
-    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
-    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 index = ScanIndex(start, k, count);
     entry.Set(header_, index);
     const C* stored;
     if constexpr (sizeof(C) == 1) {
@@ -453,9 +446,7 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   const tl_uint32 nameAt = TLBinder4Entry(header_, 0).GetFieldOffset(4);
   const tl_uint8* records = header_ + TLBinder4Entry::kHeaderSize;
   for (tl_uint32 k = 0; k < count; ++k) {
-    // start and k both lie below count: one subtraction wraps round.
-    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
-    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 index = ScanIndex(start, k, count);
     const tl_uint32 nameOffset = LoadU32(records + static_cast<tl_uint64>(index) * stride + nameAt);
     const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header_ + nameOffset);
     if (EqualToPathIgnoringCase(stored, path)) {
@@ -625,9 +616,7 @@ bool TLBinder4Archive::ScanWide(Match match) const {
   if (start >= count) start = 0;
   TLWString name = TLMakeWString(TLGetDefaultHeap());
   for (tl_uint32 k = 0; k < count; ++k) {
-    // start and k both lie below count: one subtraction wraps round.
-    const tl_uint64 at = static_cast<tl_uint64>(start) + k;
-    const tl_uint32 index = static_cast<tl_uint32>(at >= count ? at - count : at);
+    const tl_uint32 index = ScanIndex(start, k, count);
     if (EntryNameWide(index, name) && match(name)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return true;

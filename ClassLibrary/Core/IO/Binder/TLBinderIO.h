@@ -1,6 +1,9 @@
 // Little helpers of the binder readers: little-endian loads from images in memory, read
-// field by field so that no alignment is assumed, and a read that waits for every byte.
+// field by field so that no alignment is assumed, a read that waits for every byte, and
+// the pieces the archives' name scans and lookup caches share.
 #pragma once
+
+#include <cstring>
 
 #include "ClassLibrary/Core/Stream/TLStream.h"
 
@@ -17,5 +20,18 @@ inline tl_uint64 LoadU64(const tl_uint8* p) { return LoadU32(p) | static_cast<tl
 
 // Reads until count bytes arrived or the stream gives no more; the bytes read.
 tl_uint32 TLReadFully(TLInputStream& stream, void* buffer, tl_uint32 count);
+
+// The k-th index of a scan over count entries that starts at start and wraps round
+// (start and k both below count, so one subtraction wraps).
+inline tl_uint32 ScanIndex(tl_uint32 start, tl_uint32 k, tl_uint32 count) {
+  const tl_uint64 at = static_cast<tl_uint64>(start) + k;
+  return static_cast<tl_uint32>(at >= count ? at - count : at);
+}
+
+// Whether a remembered query is the text (of the given length) character for character.
+template <class S, class C>
+bool SameText(const S& remembered, const C* text, tl_size length) {
+  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
+}
 
 }  // namespace TLIO

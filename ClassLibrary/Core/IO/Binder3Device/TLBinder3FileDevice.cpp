@@ -34,17 +34,28 @@ TLFileOperator* NewOperator(TLKR::TLAllocator* heap, Args&&... args) {
 
 }  // namespace
 
-bool SplitBinderPath(const tl_wchar* path, const TLBinder3Archive& archive, TLWString* mountName,
-                     TLWString* entryPath) {
+bool CutBinderPath(const tl_wchar* path, const tl_wchar** name, const tl_wchar** nameEnd, const tl_wchar** rest) {
   if (!path) return false;
   const tl_wchar* p = path;
   while (*p == u':') ++p;
-  const tl_wchar* nameEnd = p;
-  while (*nameEnd && *nameEnd != u':') ++nameEnd;
-  if (nameEnd == p) return false;
-  const tl_wchar* rest = nameEnd;
-  while (*rest == u':') ++rest;
-  if (!*rest) return false;
+  const tl_wchar* end = p;
+  while (*end && *end != u':') ++end;
+  if (end == p) return false;
+  const tl_wchar* after = end;
+  while (*after == u':') ++after;
+  if (!*after) return false;
+  *name = p;
+  *nameEnd = end;
+  *rest = after;
+  return true;
+}
+
+bool SplitBinderPath(const tl_wchar* path, const TLBinder3Archive& archive, TLWString* mountName,
+                     TLWString* entryPath) {
+  const tl_wchar* p;
+  const tl_wchar* nameEnd;
+  const tl_wchar* rest;
+  if (!CutBinderPath(path, &p, &nameEnd, &rest)) return false;
   if (mountName) mountName->assign(p, static_cast<tl_size>(nameEnd - p));
   if (entryPath) {
     entryPath->assign(rest);

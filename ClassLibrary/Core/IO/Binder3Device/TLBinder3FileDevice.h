@@ -33,6 +33,9 @@ class TLBinder3FileEnumeratorSPI;
 // archive's names are rooted). False when nothing follows the mount name.
 bool SplitBinderPath(const tl_wchar* path, const TLBinder3Archive& archive, TLWString* mountName,
                      TLWString* entryPath);
+// SplitBinderPath's cut, in place: the mount name's start and end and the rest after the
+// run of ':' that follows it (its slashes not yet turned). False where SplitBinderPath is.
+bool CutBinderPath(const tl_wchar* path, const tl_wchar** name, const tl_wchar** nameEnd, const tl_wchar** rest);
 
 class TLBinder3FileDevice : public TLFileDevice {
  public:

@@ -165,16 +165,12 @@ bool TLBinder3FileOperator::Reset() {
 // ---- resolving ----
 
 const tl_wchar* TLBinder3FileOperator::EntryPathForResolve() {
-  // SplitBinderPath's cut: leading ':' skipped, the mount name up to the next ':', the
-  // rest after that run of ':' (one leading backslash dropped unless names are rooted).
-  const tl_wchar* p = path_.c_str();
-  while (*p == u':') ++p;
-  const tl_wchar* nameEnd = p;
-  while (*nameEnd && *nameEnd != u':') ++nameEnd;
-  if (nameEnd == p) return nullptr;
-  const tl_wchar* rest = nameEnd;
-  while (*rest == u':') ++rest;
-  if (!*rest) return nullptr;
+  // SplitBinderPath's cut; the entry path is read in place (one leading backslash
+  // dropped unless names are rooted) unless a '/' must turn.
+  const tl_wchar* name;
+  const tl_wchar* nameEnd;
+  const tl_wchar* rest;
+  if (!CutBinderPath(path_.c_str(), &name, &nameEnd, &rest)) return nullptr;
   for (const tl_wchar* q = rest; *q; ++q) {
     if (*q == u'/') {
       if (!SplitBinderPath(path_.c_str(), *archive_, &mountName_, &entryPath_)) return nullptr;

@@ -19,7 +19,12 @@ Stage* NewStage(TLKR::TLAllocator* heap, Args&&... args) {
 
 }  // namespace
 
-bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* entryPath) {
+namespace {
+
+// Where "mount:rest" is cut: the end of the mount name (the first ':') and the start of
+// the entry path (after that run of ':', one leading separator dropped); false when
+// nothing follows the colons.
+bool CutBinder4Path(const tl_wchar* path, const tl_wchar** nameEnd, const tl_wchar** entry) {
   if (!path) return false;
   const tl_wchar* colon = path;
   while (*colon && *colon != u':') ++colon;
@@ -27,11 +32,22 @@ bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* ent
   const tl_wchar* rest = colon;
   while (*rest == u':') ++rest;
   if (!*rest) return false;
+  if (*rest == u'/' || *rest == u'\\') ++rest;
+  *nameEnd = colon;
+  *entry = rest;
+  return true;
+}
+
+}  // namespace
+
+bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* entryPath) {
+  const tl_wchar* colon;
+  const tl_wchar* rest;
+  if (!CutBinder4Path(path, &colon, &rest)) return false;
   if (mountName) mountName->assign(path, static_cast<tl_size>(colon - path));
   if (entryPath) {
     // NormalizeName's result, without moving the text: one leading separator dropped,
     // then every '/' a backslash.
-    if (*rest == u'/' || *rest == u'\\') ++rest;
     entryPath->assign(rest);
     for (tl_size i = 0; i < entryPath->size(); ++i) {
       if ((*entryPath)[i] == u'/') (*entryPath)[i] = u'\\';
@@ -113,14 +129,10 @@ bool TLBinder4FileOperator::SplitPath() {
 }
 
 const tl_wchar* TLBinder4FileOperator::EntryPathForSetUp() {
-  // SplitBinder4Path's cut: the mount name before the first run of ':', one leading
-  // separator dropped from the rest.
-  const tl_wchar* rest = path_.c_str();
-  while (*rest && *rest != u':') ++rest;
-  if (!*rest) return nullptr;
-  while (*rest == u':') ++rest;
-  if (!*rest) return nullptr;
-  if (*rest == u'/' || *rest == u'\\') ++rest;
+  // SplitBinder4Path's cut; the entry path is read in place unless a '/' must turn.
+  const tl_wchar* colon;
+  const tl_wchar* rest;
+  if (!CutBinder4Path(path_.c_str(), &colon, &rest)) return nullptr;
   for (const tl_wchar* p = rest; *p; ++p) {
     if (*p == u'/') return SplitPath() ? entryPath_.c_str() : nullptr;
   }
