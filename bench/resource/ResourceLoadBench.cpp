@@ -175,15 +175,6 @@ void BM_SmallFilesDirect(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallCount);
 }
 
-}  // namespace
-
-BENCHMARK(BM_LargeDcxThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LargeDcxDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmallFilesDirect)->Unit(benchmark::kMillisecond);
-
-namespace {
-
 void BM_MediumFilesThroughLoaders(benchmark::State& state) {
   Data();  // the files and the manager are made before the clock starts
   for (auto _ : state) {
@@ -215,5 +206,9 @@ void BM_MediumFilesDirect(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_LargeDcxThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeDcxDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallFilesDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MediumFilesThroughLoaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MediumFilesDirect)->Unit(benchmark::kMillisecond);
