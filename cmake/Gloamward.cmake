@@ -422,13 +422,19 @@ function(gw_add_fuzzer name)
   endif()
 endfunction()
 
-# gw_add_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program under bench/.
+# gw_add_bench(<name> [PROGRAM_MODULES] SOURCES ... DEPS ...): a Google Benchmark program
+# under bench/. PROGRAM_MODULES links every module the program links (Source/Sys), for
+# benches that stand up the whole game system.
 function(gw_add_bench name)
   if(NOT GW_BUILD_BENCH)
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(B "PROGRAM_MODULES" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  if(B_PROGRAM_MODULES)
+    get_property(program GLOBAL PROPERTY GW_PROGRAM_MODULES)
+    list(APPEND B_DEPS ${program})
+  endif()
   target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   gw_engine_flags(${name} PRIVATE)
