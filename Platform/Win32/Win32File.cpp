@@ -118,56 +118,60 @@ std::u16string HostToWindows(const std::string& host) {
 // trailing separator is kept.
 bool FullPath(LPCWSTR path, std::u16string* out) {
   if (path == nullptr || path[0] == 0) return Fail(ERROR_INVALID_NAME);
-  std::u16string s(path);
-  for (char16_t& c : s) {
-    if (c == u'/') c = u'\\';
-  }
-  if (s.size() >= 2 && s[0] == u'\\' && s[1] == u'\\') return Fail(ERROR_INVALID_NAME);  // UNC and device forms
-  std::u16string rest;
+  std::size_t n = 0;
+  while (path[n] != 0) ++n;
+  const auto at = [&](std::size_t i) { return path[i] == u'/' ? u'\\' : path[i]; };
+  if (n >= 2 && at(0) == u'\\' && at(1) == u'\\') return Fail(ERROR_INVALID_NAME);  // UNC and device forms
+  std::size_t from = 0;
   bool rooted = false;
-  if (s.size() >= 2 && s[1] == u':') {
-    if (AsciiLower16(s[0]) != u'z') return Fail(ERROR_PATH_NOT_FOUND);
-    rest = s.substr(2);
-    rooted = !rest.empty() && rest[0] == u'\\';
+  if (n >= 2 && path[1] == u':') {
+    if (AsciiLower16(path[0]) != u'z') return Fail(ERROR_PATH_NOT_FOUND);
+    from = 2;
+    rooted = n > 2 && at(2) == u'\\';
   } else {
-    rest = s;
-    rooted = rest[0] == u'\\';
+    rooted = at(0) == u'\\';
   }
-  std::vector<std::u16string> parts;
+  // Built in place: "Z:\" and the components joined by separators; a ".." cuts the
+  // last one (never the root).
+  std::u16string full = u"Z:\\";
+  full.reserve(n + 3);
+  const auto add = [&](const char16_t* part, std::size_t length) {
+    if (full.size() > 3) full.push_back(u'\\');
+    full.append(part, length);
+  };
   if (!rooted) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) return Fail(ErrnoToWin32(errno));
-    std::u16string base = HostToWindows(cwd).substr(3);
+    const std::u16string base = HostToWindows(cwd).substr(3);
     std::size_t start = 0;
     while (start <= base.size()) {
       std::size_t end = base.find(u'\\', start);
       if (end == std::u16string::npos) end = base.size();
-      if (end > start) parts.push_back(base.substr(start, end - start));
+      if (end > start) add(base.data() + start, end - start);
       start = end + 1;
     }
   }
-  const bool trailing = !rest.empty() && rest.back() == u'\\';
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t end = rest.find(u'\\', start);
-    if (end == std::u16string::npos) end = rest.size();
-    std::u16string part = rest.substr(start, end - start);
+  const bool trailing = n > from && at(n - 1) == u'\\';
+  std::size_t start = from;
+  while (start <= n) {
+    std::size_t end = start;
+    while (end < n && at(end) != u'\\') ++end;
+    const char16_t* part = path + start;
+    const std::size_t length = end - start;
     start = end + 1;
-    if (part.empty() || part == u".") continue;
-    if (part == u"..") {
-      if (!parts.empty()) parts.pop_back();
+    if (length == 0 || (length == 1 && part[0] == u'.')) continue;
+    if (length == 2 && part[0] == u'.' && part[1] == u'.') {
+      if (full.size() > 3) {
+        const std::size_t cut = full.rfind(u'\\');
+        full.resize(cut > 2 ? cut : 3);
+      }
       continue;
     }
-    if (part.find(u':') != std::u16string::npos) return Fail(ERROR_INVALID_NAME);
-    parts.push_back(part);
+    if (std::char_traits<char16_t>::find(part, length, u':') != nullptr) return Fail(ERROR_INVALID_NAME);
+    add(part, length);
   }
-  std::u16string full = u"Z:\\";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) full.push_back(u'\\');
-    full += parts[i];
-  }
-  if (trailing && !parts.empty()) full.push_back(u'\\');
-  *out = full;
+  if (trailing && full.size() > 3) full.push_back(u'\\');
+  *out = std::move(full);
   return true;
 }
 

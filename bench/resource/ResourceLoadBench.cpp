@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
@@ -101,7 +102,9 @@ bool LoadAll(const std::vector<std::u16string>& paths, tl_uint8 kind, size_t* by
   while (done < paths.size()) {
     TLResourceFileLoadEvent event;
     if (!queue->PeekEvent(event)) {
-      usleep(50);
+      // Looks again at once: the figure is the engine's time to deliver, not a poll
+      // interval's.
+      std::this_thread::yield();
       continue;
     }
     if (event.code == 1) ++done;

@@ -170,9 +170,9 @@ TLFileOperator* MicrosoftDiskFileDevice::CreateOperator(TLWString& path, const t
 }
 
 tl_int32 MicrosoftDiskFileDevice::QueryStatus(const tl_wchar* pathText, tl_uint32) {
+  // A path that does not resolve is taken as it was given.
   TLWString path = TLMakeWString(pathText, TLGetSystemHeap());
-  TLWString resolved = path;
-  if (ResolvePath(resolved)) path = resolved;
+  if (!ResolvePath(path)) path = pathText ? pathText : u"";
   const tl_size cut = path.find(u'\\');
   if (cut != TLWString::npos) path.resize(cut);
   switch (GetDriveTypeW(path.c_str())) {

@@ -3,12 +3,14 @@
 //
 // A load moves between the manager's thread and a loader's thread several times (open,
 // read, close, the next tasks admitted), and the answer to a hand-off usually comes
-// within some tens of microseconds, while putting a thread to sleep and waking it again
-// takes as long on a loaded or virtualised machine. A thread that has just handed work
-// over and expects the answer soon therefore looks for it for a short, bounded while
-// before it sleeps, giving way to any other thread that is ready to run between looks.
-// Threads without work in flight sleep at once, and the events stay what wakes a
-// sleeper: nothing waits longer than before.
+// within some tens of microseconds, while waking a sleeping thread takes as long on a
+// loaded or virtualised machine, and now and then a millisecond or more: one such wake
+// in a batch of loads costs more than all its hand-offs. A thread that has just handed
+// work over and expects the answer therefore looks for it for up to a millisecond (the
+// manager's whole throttle wait at its default sleep) before it sleeps, giving way to any
+// other thread that is ready to run between looks. This spends up to a processor's time
+// on the looking thread while loads are in flight; threads without work in flight sleep
+// at once, and the events stay what wakes a sleeper: nothing waits longer than before.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/Sync/TLConditionSignal.h"
@@ -19,7 +21,7 @@
 namespace TLRSD {
 
 // The longest a thread looks for the answer of a hand-off before it sleeps.
-constexpr tl_int32 kHandOffSpinMicroseconds = 100;
+constexpr tl_int32 kHandOffSpinMicroseconds = 1000;
 
 // True as soon as ready() answers true; false after about the given microseconds.
 template <class Ready>
@@ -56,10 +58,10 @@ class ProgressSignal {
   tl_uint32 GetCount() const { return __atomic_load_n(&count_, __ATOMIC_SEQ_CST); }
   void Reset() { event_.Set(false); }
   // Returns once a notice came after `seen`: looks for one for up to the spin
-  // microseconds, then sleeps on the event for up to the milliseconds.
+  // microseconds, then sleeps on the event for up to the milliseconds (not at all for 0).
   void Wait(tl_uint32 seen, tl_int32 spinMicroseconds, tl_int32 milliseconds) {
     if (SpinUntil([&] { return GetCount() != seen; }, spinMicroseconds)) return;
-    event_.Lock(milliseconds);
+    if (milliseconds != 0) event_.Lock(milliseconds);
   }
 
  private:

@@ -337,11 +337,13 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
       // soon as a loader or the post-processor has moved a task on (or at once when
       // that happened during the last pass), and never lasts longer than its sleep,
       // rounded up to whole milliseconds as a sleep is. Work is in flight here, so the
-      // wait first looks for the workers' notice for a hand-off's while.
+      // wait first looks for the workers' notice for a hand-off's while, and sleeps only
+      // for what is left of it.
       const tl_int32 sleep = GetThrottleSleep();
       if (sleep > 0) {
-        progressSignal_.Wait(progressSeen, sleep < kHandOffSpinMicroseconds ? sleep : kHandOffSpinMicroseconds,
-                             (sleep + 999) / 1000);
+        const tl_int32 look = sleep < kHandOffSpinMicroseconds ? sleep : kHandOffSpinMicroseconds;
+        const tl_int64 bound = (static_cast<tl_int64>(sleep) + 999) / 1000 * 1000;
+        progressSignal_.Wait(progressSeen, look, static_cast<tl_int32>((bound - look + 999) / 1000));
       }
     } else {
       __atomic_store_n(&idle_, 1, __ATOMIC_SEQ_CST);

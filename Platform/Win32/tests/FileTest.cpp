@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -142,6 +143,51 @@ TEST_F(Win32File, FoldersFindAndMove) {
   EXPECT_TRUE(MoveFileW(Z("dir/a.txt").c_str(), Z("dir/d.txt").c_str()));
   for (const char* name : {"dir/b.txt", "dir/c.bin", "dir/d.txt"}) EXPECT_TRUE(DeleteFileW(Z(name).c_str())) << name;
   EXPECT_TRUE(RemoveDirectoryW(Z("dir").c_str()));
+}
+
+TEST_F(Win32File, FullPathsOfRootedRelativeAndRefusedForms) {
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  std::string here = std::string("Z:") + cwd;
+  for (char& c : here) {
+    if (c == '/') c = '\\';
+  }
+  if (here.size() > 3 && here.back() == '\\') here.pop_back();
+  const std::string parent = here.size() > 3 ? here.substr(0, std::max<size_t>(3, here.rfind('\\'))) : here;
+  const std::string join = here.size() > 3 ? here + "\\" : here;
+  struct Case {
+    const char16_t* path;
+    std::string full;  // empty: refused
+    DWORD error;
+  } const cases[] = {
+      {u"Z:\\a\\b\\", "Z:\\a\\b\\", 0},
+      {u"z:/a//b/./c", "Z:\\a\\b\\c", 0},
+      {u"\\a\\..\\..\\", "Z:\\", 0},
+      {u"Z:\\", "Z:\\", 0},
+      {u"/x/..", "Z:\\", 0},
+      {u"Z:", here, 0},
+      {u".", here, 0},
+      {u"a\\..\\b", join + "b", 0},
+      {u"Z:b/c/", join + "b\\c\\", 0},
+      {u"..", parent, 0},
+      {u"Z:\\a:b", "", ERROR_INVALID_NAME},
+      {u"C:\\x", "", ERROR_PATH_NOT_FOUND},
+      {u"//server/share", "", ERROR_INVALID_NAME},
+      {u"", "", ERROR_INVALID_NAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.path));
+    char16_t buffer[MAX_PATH] = {};
+    SetLastError(0);
+    const DWORD n = GetFullPathNameW(c.path, MAX_PATH, buffer, nullptr);
+    if (c.full.empty()) {
+      EXPECT_EQ(0u, n);
+      EXPECT_EQ(c.error, GetLastError());
+    } else {
+      EXPECT_EQ(c.full, Narrow(buffer));
+      EXPECT_EQ(c.full.size(), n);
+    }
+  }
 }
 
 TEST_F(Win32File, FullPathsFoldDotsAndNeverClimbAboveTheRoot) {
