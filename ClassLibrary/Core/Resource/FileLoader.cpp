@@ -220,6 +220,7 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
   // Set by a pass that closed files: their tasks go back to the manager, which retires
   // them and admits the next ones, whose reads come here soon after.
   bool handedBack = false;
+  HandOffLook look;
   while (TLInterlockedRead(&running_)) {
     TakeRequests(normal, bypass, background, opens, closes);
     const bool cacheWrites = TakeCacheWrites();
@@ -274,11 +275,17 @@ void FileLoader::Run(TLKR::TLThreadMessageQueue*) {
     // loader sleeps; they are taken at the top of the loop.
     const bool expecting = handedBack;
     handedBack = false;
-    if (expecting && SpinUntil([&] { return GetRequestCount() != seen || !TLInterlockedRead(&running_); },
-                               kHandOffSpinMicroseconds)) {
-      continue;
+    tl_int64 lookStart = 0;
+    if (expecting) {
+      lookStart = HandOffLook::Now();
+      if (SpinUntil([&] { return GetRequestCount() != seen || !TLInterlockedRead(&running_); }, look.GetBound())) {
+        look.Answered(HandOffLook::Since(lookStart));
+        continue;
+      }
     }
     workSignal_.Lock(TLKR::kTLInfinite);
+    // The requests (or the stop) came while the loader slept: how soon tells its next look.
+    if (expecting) look.Answered(HandOffLook::Since(lookStart));
   }
   // Cache writes still listed are carried out before the thread ends.
   if (TakeCacheWrites()) RunCacheWrites();

@@ -331,6 +331,7 @@ void TransferTaskManager::ForwardToCacheManager(const tl_wchar* path, bool kind,
 void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
   // The notice count at the start of the last pass: a later one ends the throttle wait.
   tl_uint32 progressSeen = progressSignal_.GetCount();
+  HandOffLook look;
   while (__atomic_load_n(&running_, __ATOMIC_SEQ_CST)) {
     if (workSignal_.TryLock() == 0) {
       // The throttle paces passes that would find the workers still busy: it ends as
@@ -339,12 +340,7 @@ void TransferTaskManager::Run(TLKR::TLThreadMessageQueue*) {
       // rounded up to whole milliseconds as a sleep is. Work is in flight here, so the
       // wait first looks for the workers' notice for a hand-off's while, and sleeps only
       // for what is left of it.
-      const tl_int32 sleep = GetThrottleSleep();
-      if (sleep > 0) {
-        const tl_int32 look = sleep < kHandOffSpinMicroseconds ? sleep : kHandOffSpinMicroseconds;
-        const tl_int64 bound = (static_cast<tl_int64>(sleep) + 999) / 1000 * 1000;
-        progressSignal_.Wait(progressSeen, look, static_cast<tl_int32>((bound - look + 999) / 1000));
-      }
+      progressSignal_.WaitPaced(progressSeen, GetThrottleSleep(), look);
     } else {
       __atomic_store_n(&idle_, 1, __ATOMIC_SEQ_CST);
       workSignal_.Lock(TLKR::kTLInfinite);

@@ -604,6 +604,52 @@ TEST(HandOffTest, ProgressWaitEndsOnANoticeFromAnotherThreadBeforeOrAfterItsLook
   }
 }
 
+TEST(HandOffTest, TheLongLookLastsWhileAnswersComeWithinIt) {
+  HandOffLook look;
+  EXPECT_EQ(kHandOffSpinMicroseconds, look.GetBound());
+  struct Step {
+    tl_int64 answeredAfter;  // microseconds; -1: no answer
+    tl_int32 bound;
+  } const steps[] = {
+      {20, kHandOffSpinMicroseconds},          {kHandOffSpinMicroseconds + 1, kBriefHandOffSpinMicroseconds},
+      {900, kHandOffSpinMicroseconds},         {-1, kBriefHandOffSpinMicroseconds},
+      {kHandOffSpinMicroseconds, kHandOffSpinMicroseconds},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.answeredAfter);
+    if (s.answeredAfter < 0) {
+      look.Unanswered();
+    } else {
+      look.Answered(s.answeredAfter);
+    }
+    EXPECT_EQ(s.bound, look.GetBound());
+  }
+}
+
+TEST(HandOffTest, PacedWaitSleepsOutItsBoundWithoutANoticeAndEndsOnOne) {
+  ProgressSignal progress;
+  const tl_uint32 seen = progress.GetCount();
+  progress.Reset();
+  HandOffLook look;
+  // No notice: the whole sleep passes (looked for, then slept), and the next look is brief.
+  const tl_int64 start = HandOffLook::Now();
+  progress.WaitPaced(seen, 3000, look);
+  EXPECT_GE(HandOffLook::Since(start), 2900);
+  EXPECT_EQ(kBriefHandOffSpinMicroseconds, look.GetBound());
+  // No sleep: no wait at all.
+  progress.WaitPaced(seen, 0, look);
+  // A notice from another thread ends a wait of a minute.
+  std::atomic<bool> waited{false};
+  std::thread waiter([&] {
+    progress.WaitPaced(seen, 60 * 1000 * 1000, look);
+    waited = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  progress.Notify();
+  ASSERT_TRUE(rsdtest::WaitFor([&] { return waited.load(); }));
+  waiter.join();
+}
+
 class CacheableLoaderTest : public LoaderTest {
  protected:
   void SetUp() override {
