@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,14 @@ struct Fixture {
     folder = mkdtemp(name) ? name : "/tmp";
     Prepare(bnd4, folder, true, u"sb4");
     Prepare(bnd3, folder, false, u"sb3");
+  }
+  // The archives go with the run: a folder made for them is removed whole.
+  ~Fixture() {
+    for (const Archive* archive : {&bnd4, &bnd3}) {
+      if (archive->fd >= 0) close(archive->fd);
+    }
+    std::error_code ignored;
+    if (folder != "/tmp") std::filesystem::remove_all(folder, ignored);
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,11 @@ struct Fixture {
     }
     TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10);
     queue = TLResourceManager::CreateFileLoadEventQueue();
+  }
+  // The files go with the run: a folder made for them is removed whole.
+  ~Fixture() {
+    std::error_code ignored;
+    if (folder != "/tmp") std::filesystem::remove_all(folder, ignored);
   }
 };
 
