@@ -1,9 +1,11 @@
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
+#include <cstring>
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
 
 namespace TLIO {
 
@@ -110,9 +112,17 @@ void TLFileOperator::SetFlagBits(tl_uint32 optionA, tl_uint32 optionB) {
            ((optionB & 1) ? static_cast<tl_uint32>(kOptionB) : 0u);
 }
 
+// A bind to the text the path holds already (the engine file handle binds the path the
+// device left) keeps it as it is.
+void TLFileOperator::AssignPath(const tl_wchar* text, tl_size length) {
+  if (path_.size() == length && (length == 0 || std::memcmp(path_.data(), text, length * sizeof(tl_wchar)) == 0)) return;
+  path_.assign(text, length);
+  ++pathStamp_;
+}
+
 bool TLFileOperator::Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
-  path_.assign(path.data(), path.size());
+  AssignPath(path.data(), path.size());
   path_.SetEncoding(path.GetEncoding());
   SetFlagBits(optionA, optionB);
   return true;
@@ -120,7 +130,8 @@ bool TLFileOperator::Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 op
 
 bool TLFileOperator::Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
-  path_ = path ? path : u"";
+  if (!path) path = u"";
+  AssignPath(path, TLWcslen(path));
   path_.SetEncoding(kTLTextEncodingUtf16);
   SetFlagBits(optionA, optionB);
   return true;
@@ -128,7 +139,7 @@ bool TLFileOperator::Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 opt
 
 bool TLFileOperator::Bind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
-  path_.assign(path.data(), path.size());
+  AssignPath(path.data(), path.size());
   path_.SetEncoding(kTLTextEncodingUtf16);
   SetFlagBits(optionA, optionB);
   return true;
@@ -145,6 +156,7 @@ bool TLFileOperator::Reset() {
   device_ = nullptr;
   mountOptions_ = nullptr;
   path_.clear();
+  ++pathStamp_;
   return true;
 }
 

@@ -168,7 +168,13 @@ class TLFileOperator {
   tl_uint32 GetFlags() const { return flags_; }
   const tl_wchar* GetPath() const { return path_.c_str(); }
   const TLWString& GetPathString() const { return path_; }
-  void SetPath(const tl_wchar* path) { path_ = path; }
+  void SetPath(const tl_wchar* path) {
+    path_ = path;
+    ++pathStamp_;
+  }
+  // Changes whenever the path's text may have changed (a bind to another text, SetPath,
+  // Reset), so that what an operator learnt about its path can be known to still hold.
+  tl_uint32 GetPathStamp() const { return pathStamp_; }
   TLFileEnumerator& GetEmbeddedEnumerator() { return enumerator_; }
   void AdoptEnumeration(TLFileEnumerator& other) { enumerator_.Adopt(other); }
 
@@ -201,6 +207,7 @@ class TLFileOperator {
  protected:
   static void RetryWait();
   void SetFlagBits(tl_uint32 optionA, tl_uint32 optionB);
+  void AssignPath(const tl_wchar* text, tl_size length);
 
   TLKR::TLAllocator* heap_;
   tl_int32 status_ = 0;
@@ -210,6 +217,7 @@ class TLFileOperator {
   const TLMountOptions* mountOptions_ = nullptr;
   TLWString path_;
   TLFileEnumerator enumerator_;
+  tl_uint32 pathStamp_ = 0;
 };
 
 // Makes devices from binder images named by a path.

@@ -1,6 +1,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 
 #include <cstring>
+#include <new>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
@@ -18,6 +19,69 @@ const TLWString& EmptyPath() {
 }
 
 TLFileCacheOpener gCacheOpener = nullptr;
+
+// The path of an open on its way to a device, on the system heap. Each thread keeps one
+// such string with the room it grew to, so that an open copies its path without
+// allocating; an open made while the thread's string is in use (a device that opens its
+// data file while it makes an operator) takes a string of its own. Room grown past
+// kKeptRoom for a long path is given back by the next open of a short one (never on the
+// way out of an open, which may be leaving for want of memory). The string is freed when
+// the thread ends.
+class OpenPath {
+ public:
+  OpenPath(const tl_wchar* text, tl_size length) {
+    Slot& slot = t_slot;
+    if (slot.busy) {
+      text_ = new (own_) TLWString(TLMakeWString(text, length, TLGetSystemHeap()));
+      return;
+    }
+    if (slot.text && slot.text->capacity() > kKeptRoom && length <= kKeptRoom) {
+      slot.text->~TLWString();
+      slot.text = nullptr;
+    }
+    if (!slot.text) {
+      slot.text = new (slot.storage) TLWString(TLMakeWString(TLGetSystemHeap()));
+      slot.encoding = slot.text->GetEncoding();
+    }
+    // As a fresh string on the system heap holds the text. Marked in use only once the
+    // copy is made: a copy that fails leaves the string free.
+    slot.text->SetEncoding(slot.encoding);
+    slot.text->assign(text, length);
+    slot.busy = true;
+    slot_ = &slot;
+    text_ = slot.text;
+  }
+  ~OpenPath() {
+    if (slot_) {
+      slot_->busy = false;
+    } else {
+      text_->~TLWString();
+    }
+  }
+  OpenPath(const OpenPath&) = delete;
+  OpenPath& operator=(const OpenPath&) = delete;
+
+  TLWString& Get() { return *text_; }
+
+ private:
+  static constexpr tl_size kKeptRoom = 512;
+  struct Slot {
+    ~Slot() {
+      if (text) text->~TLWString();
+    }
+    alignas(TLWString) unsigned char storage[sizeof(TLWString)];
+    TLWString* text = nullptr;
+    tl_uint8 encoding = 0;
+    bool busy = false;
+  };
+  static thread_local Slot t_slot;
+
+  Slot* slot_ = nullptr;
+  TLWString* text_;
+  alignas(TLWString) unsigned char own_[sizeof(TLWString)];
+};
+
+thread_local OpenPath::Slot OpenPath::t_slot;
 
 }  // namespace
 
@@ -132,7 +196,8 @@ void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode
 // The operators are members as soon as they exist, so that an open abandoned on the
 // way gives them back.
 void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
-  TLWString first = TLMakeWString(text, length, TLGetSystemHeap());
+  OpenPath firstPath(text, length);
+  TLWString& first = firstPath.Get();
   DestroyOperators();
   flags_ = 0;
   const TLMountOptions* options = TLGetMountOptionsForPath(first.c_str());

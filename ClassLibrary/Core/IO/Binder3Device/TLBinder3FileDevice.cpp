@@ -331,11 +331,14 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
   while (*rest == u':') ++rest;
   if (!*rest) return nullptr;
   if (!archive_.NamesAreRooted() && *rest == u'\\') ++rest;
-  if (!archive_.Exists(rest)) return nullptr;
+  tl_uint32 found = TLBinder3Archive::kNoEntry;
+  if (!archive_.Exists(rest, &found)) return nullptr;
   if (!creator_) TLPanic(kSource, 740, "m_pOperatorCreater is NULL...");
   TLFileOperator* op = creator_->CreateOperator(path, this, owner, heap, &archive_);
   if (op) AddRef();
   if (op && synchronousReads_) static_cast<TLBinder3FileOperator*>(op)->SetSynchronousReads(true);
+  // Resolving takes the entry found here instead of looking the path up again.
+  if (op) static_cast<TLBinder3FileOperator*>(op)->SetFoundEntry(found);
   return op;
 }
 

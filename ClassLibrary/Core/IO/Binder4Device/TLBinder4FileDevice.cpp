@@ -265,9 +265,13 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   while (*rest == u':') ++rest;
   if (!*rest) return nullptr;
   if (*rest == u'\\') ++rest;
-  if (!archive_.Exists(rest)) return nullptr;
+  tl_uint32 found = TLBinder4Archive::kNoEntry;
+  if (!archive_.Exists(rest, &found)) return nullptr;
   if (!creator_) TLPanic(kFileDeviceSource, 240, "m_pOperatorCreater is NULL...");
-  return creator_->Create(path, this, owner, heap, &archive_);
+  TLBinder4FileOperator* op = creator_->Create(path, this, owner, heap, &archive_);
+  // The operator's set-up takes the entry found here instead of looking the path up again.
+  if (op) op->SetFoundEntry(found);
+  return op;
 }
 
 TLFileEnumeratorSPI* TLBinder4FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }

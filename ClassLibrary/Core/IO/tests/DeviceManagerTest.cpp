@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLRuntimeImpl.h"
@@ -431,6 +432,104 @@ TEST_F(FileDeviceManager, BindAndSetModeStoreTheOptionBits) {
   EXPECT_EQ(0, op.GetLastError());
   EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionB), op.GetFlags() & 6);
   EXPECT_EQ("dvdbnd0:/a", Narrow(op.GetPath()));
+}
+
+// The path stamp moves whenever the path's text may change and stays for a bind to the
+// text the path holds (which still takes the new encoding and option bits).
+TEST_F(FileDeviceManager, ThePathStampMovesWithThePathsText) {
+  enum Step { kBindSame, kBindSameText, kBindSameStd, kBindOther, kBindOtherText, kBindOtherStd, kSetPath, kReset, kMode };
+  const struct {
+    Step step;
+    bool moves;
+    const char* path;
+  } cases[] = {
+      {kBindSame, false, "d:/a"},     {kBindSameText, false, "d:/a"}, {kBindSameStd, false, "d:/a"},
+      {kBindOther, true, "d:/b"},     {kBindOtherText, true, "d:/b"}, {kBindOtherStd, true, "d:/b"},
+      {kSetPath, true, "d:/b"},       {kReset, true, ""},             {kMode, false, "d:/a"},
+  };
+  FakeDevice device;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    TLFileOperator op(u"d:/a", &device, nullptr, nullptr);
+    const tl_uint32 stamp = op.GetPathStamp();
+    TLWString same = W(u"d:/a");
+    same.SetEncoding(kTLTextEncodingShiftJis);
+    switch (c.step) {
+      case kBindSame: op.Bind(same, 1, 0); break;
+      case kBindSameText: op.Bind(u"d:/a", 1, 0); break;
+      case kBindSameStd: op.Bind(std::u16string(u"d:/a"), 1, 0); break;
+      case kBindOther: op.Bind(W(u"d:/b"), 1, 0); break;
+      case kBindOtherText: op.Bind(u"d:/b", 1, 0); break;
+      case kBindOtherStd: op.Bind(std::u16string(u"d:/b"), 1, 0); break;
+      case kSetPath: op.SetPath(u"d:/b"); break;
+      case kReset: op.Reset(); break;
+      case kMode: op.SetMode(1, 0); break;
+    }
+    EXPECT_EQ(c.moves, stamp != op.GetPathStamp());
+    EXPECT_EQ(c.path, Narrow(op.GetPath()));
+    if (c.step == kBindSame) {
+      EXPECT_EQ(kTLTextEncodingShiftJis, op.GetPathString().GetEncoding());
+    }
+    if (c.step != kReset && c.step != kSetPath) {
+      EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionA), op.GetFlags() & 6);
+    }
+  }
+}
+
+namespace {
+
+// A device that opens another file through a handle while it makes an operator, as a
+// binder device opens its data file at its first operator.
+class NestingDevice : public FakeDevice {
+ public:
+  TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap,
+                                 bool flag) override {
+    if (!inner) {
+      inner = new TLFileHandle(innerPath.c_str(), nullptr, 0, false);
+      innerFound = inner->IsFile();
+    }
+    pathAfterInner = Narrow(path);
+    return FakeDevice::CreateOperator(path, unexpanded, owner, heap, flag);
+  }
+  ~NestingDevice() override { delete inner; }
+  std::u16string innerPath;
+  TLFileHandle* inner = nullptr;
+  bool innerFound = false;
+  std::string pathAfterInner;
+};
+
+}  // namespace
+
+// The path an open hands to a device stays that open's while the device opens another
+// file (which takes a path string of its own); later opens on the thread reuse it.
+TEST_F(FileDeviceManager, AnOpenInsideAnOpenKeepsEachPath) {
+  iotest::WriteFile(Path("inner.txt"), "inner");
+  NestingDevice device;
+  device.innerPath = Z("inner.txt");
+  ASSERT_TRUE(Manager().Mount(u"nest", &device, false));
+  {
+    TLFileHandle outer(u"nest:/outer/file.bin", nullptr, 0, false);
+    ASSERT_NE(nullptr, outer.GetActiveOperator());
+    EXPECT_TRUE(device.innerFound);
+    EXPECT_EQ("nest:/outer/file.bin", device.pathAfterInner);
+    EXPECT_EQ("nest:/outer/file.bin", Narrow(outer.GetPath()));
+    EXPECT_EQ(Narrow(device.innerPath.c_str()), Narrow(device.inner->GetPath()));
+    TLFileHandle next(u"nest:/next.bin", nullptr, 0, false);
+    EXPECT_EQ("nest:/next.bin", Narrow(next.GetPath()));
+    EXPECT_EQ("nest:/outer/file.bin", Narrow(outer.GetPath()));
+  }
+  // A long path, then short ones: the room the long one took is given back.
+  TLKR::TLAllocator* system = TLGetSystemHeap();
+  const tl_uint32 free = system->GetFreeBytes();
+  const std::u16string longPath = u"nest:/" + std::u16string(4000, u'l');
+  {
+    TLFileHandle big(longPath.c_str(), nullptr, 0, false);
+    EXPECT_EQ(Narrow(longPath.c_str()), Narrow(big.GetPath()));
+  }
+  TLFileHandle small(u"nest:/s.bin", nullptr, 0, false);
+  EXPECT_EQ("nest:/s.bin", Narrow(small.GetPath()));
+  EXPECT_GE(system->GetFreeBytes() + 1024, free);
+  Manager().Unmount(u"nest");
 }
 
 namespace {
