@@ -264,4 +264,36 @@ void TLFileOperator::ReopenIfMediumChanged(bool seekBack) {
 
 void TLFileOperator::RetryWait() { TLKR::TLThreadTraits::Sleep(50000); }
 
+// ---- retiring operators ----
+
+void TLDestroyFileOperator(TLFileOperator* op) {
+  if (!op) return;
+  if (TLFileOperator::Retirer retirer = op->GetRetirer()) {
+    if (retirer(op)) return;
+  }
+  TLDelete(op);
+}
+
+// A kept block holds its size in its first word.
+TLSpareOperatorBlock::~TLSpareOperatorBlock() {
+  if (void* block = block_.exchange(nullptr, std::memory_order_acq_rel)) TLDeallocateToHeap(block, TLGetDefaultHeap());
+}
+
+void* TLSpareOperatorBlock::Take(TLKR::TLAllocator* heap, tl_size size) {
+  if (!Serves(heap) || !block_.load(std::memory_order_relaxed)) return nullptr;
+  void* block = block_.exchange(nullptr, std::memory_order_acq_rel);
+  if (block && *static_cast<tl_size*>(block) != size) {
+    TLDeallocateToHeap(block, TLGetDefaultHeap());
+    return nullptr;
+  }
+  return block;
+}
+
+bool TLSpareOperatorBlock::Keep(void* block, tl_size size) {
+  if (!block || size < sizeof(tl_size) || block_.load(std::memory_order_relaxed)) return false;
+  *static_cast<tl_size*>(block) = size;
+  void* none = nullptr;
+  return block_.compare_exchange_strong(none, block, std::memory_order_acq_rel);
+}
+
 }  // namespace TLIO

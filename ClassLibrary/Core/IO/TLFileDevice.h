@@ -6,6 +6,7 @@
 // through its device's enumerator SPI.
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
@@ -176,6 +177,11 @@ class TLFileOperator {
   // Reset), so that what an operator learnt about its path can be known to still hold.
   tl_uint32 GetPathStamp() const { return pathStamp_; }
   TLFileEnumerator& GetEmbeddedEnumerator() { return enumerator_; }
+  // What the engine file handle calls instead of destroying the operator, set by a
+  // device that takes its operators back (true: the device has destroyed it).
+  typedef bool (*Retirer)(TLFileOperator* op);
+  void SetRetirer(Retirer retirer) { retirer_ = retirer; }
+  Retirer GetRetirer() const { return retirer_; }
   void AdoptEnumeration(TLFileEnumerator& other) { enumerator_.Adopt(other); }
 
   // The retry protocol.
@@ -218,6 +224,36 @@ class TLFileOperator {
   TLWString path_;
   TLFileEnumerator enumerator_;
   tl_uint32 pathStamp_ = 0;
+  Retirer retirer_ = nullptr;
+};
+
+// Destroys an operator its owner is done with: through its retirer when it has one that
+// takes it, else destroyed and freed to the heap that owns it.
+void TLDestroyFileOperator(TLFileOperator* op);
+
+// The block of the last operator a device took back, kept for the device's next
+// operator: one block at a time, only of operators on the default heap (which keeps no
+// books, so no report of any heap shows the kept block). The operator is destroyed
+// before its block is kept: nothing of it lives on but memory.
+class TLSpareOperatorBlock {
+ public:
+  TLSpareOperatorBlock() {}
+  ~TLSpareOperatorBlock();
+  TLSpareOperatorBlock(const TLSpareOperatorBlock&) = delete;
+  TLSpareOperatorBlock& operator=(const TLSpareOperatorBlock&) = delete;
+
+  // Whether an operator on this heap may be kept.
+  static bool Serves(TLKR::TLAllocator* heap) { return heap == TLGetDefaultHeap(); }
+  // The kept block for an operator of size bytes on heap; null when there is none
+  // (allocate as usual).
+  void* Take(TLKR::TLAllocator* heap, tl_size size);
+  // Keeps the block of size bytes (its operator destroyed); false when a block is kept
+  // already (the caller frees this one).
+  bool Keep(void* block, tl_size size);
+  bool HoldsBlock() const { return block_.load(std::memory_order_relaxed) != nullptr; }
+
+ private:
+  std::atomic<void*> block_{nullptr};
 };
 
 // Makes devices from binder images named by a path.

@@ -151,12 +151,12 @@ bool TLFileHandle::OpenNarrow(const char* path, tl_size length, tl_uint32 mode, 
 void TLFileHandle::DestroyOperators() {
   if (alternative_) {
     alternative_->Close();
-    TLDelete(alternative_);
+    TLDestroyFileOperator(alternative_);
     alternative_ = nullptr;
   }
   if (primary_) {
     primary_->Close();
-    TLDelete(primary_);
+    TLDestroyFileOperator(primary_);
     primary_ = nullptr;
   }
 }

@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileDevice.h"
 
+#include <typeinfo>
+
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileOperator.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -24,12 +26,15 @@ bool EndsWithBhd(const TLWString& extension) {
   return TLWideEqualsNoCase(extension.data(), extension.size(), u".bhd", 4);
 }
 
-// Allocates and constructs an operator; null when the heap is exhausted.
+// Allocates and constructs an operator; null when the heap is exhausted. The block is
+// the device's last operator's when the device keeps one for that heap.
 template <class... Args>
-TLFileOperator* NewOperator(TLKR::TLAllocator* heap, Args&&... args) {
-  void* block = TLAllocate(sizeof(TLBinder3FileOperator), 8, heap);
+TLFileOperator* NewOperator(TLKR::TLAllocator* heap, const tl_wchar* path, TLBinder3FileDevice* device,
+                            Args&&... args) {
+  void* block = device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder3FileOperator)) : nullptr;
+  if (!block) block = TLAllocate(sizeof(TLBinder3FileOperator), 8, heap);
   if (!block) return nullptr;
-  return new (block) TLBinder3FileOperator(static_cast<Args&&>(args)...);
+  return new (block) TLBinder3FileOperator(path, device, static_cast<Args&&>(args)...);
 }
 
 }  // namespace
@@ -337,9 +342,30 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
   TLFileOperator* op = creator_->CreateOperator(path, this, owner, heap, &archive_);
   if (op) AddRef();
   if (op && synchronousReads_) static_cast<TLBinder3FileOperator*>(op)->SetSynchronousReads(true);
-  // Resolving takes the entry found here instead of looking the path up again.
-  if (op) static_cast<TLBinder3FileOperator*>(op)->SetFoundEntry(found);
+  if (op) {
+    // Resolving takes the entry found here instead of looking the path up again; the
+    // operator's handle gives it back to the device when it is done with it.
+    static_cast<TLBinder3FileOperator*>(op)->SetFoundEntry(found);
+    if (TLSpareOperatorBlock::Serves(op->GetHeap())) op->SetRetirer(&TLBinder3FileDevice::TakeBack);
+  }
   return op;
+}
+
+bool TLBinder3FileDevice::TakeBack(TLFileOperator* op) {
+  // Only the device's own operators, exactly of its operator class, on the default heap.
+  TLBinder3FileDevice* device = static_cast<TLBinder3FileDevice*>(op->GetDevice());
+  if (!device || typeid(*op) != typeid(TLBinder3FileOperator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
+      device->spare_.HoldsBlock()) {
+    return false;
+  }
+  TLBinder3FileOperator* b3 = static_cast<TLBinder3FileOperator*>(op);
+  // The operator's own reference may be the device's last: the device lives until the
+  // block is kept.
+  device->AddRef();
+  b3->~TLBinder3FileOperator();
+  if (!device->spare_.Keep(b3, sizeof(TLBinder3FileOperator))) TLDeallocateToHeap(b3, TLGetDefaultHeap());
+  device->Release();
+  return true;
 }
 
 TLFileEnumeratorSPI* TLBinder3FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }

@@ -16,6 +16,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "tools/archive/ArchiveWriter.h"
@@ -548,6 +549,106 @@ TEST(Binder4Device, TwoThreadsOpenEntriesOfOneArchiveThroughHandles) {
   second.join();
   EXPECT_EQ(0, wrong.load());
   manager->Unmount(u"two4");
+}
+
+// A handle done with its operator gives it back to the device, which keeps its block for
+// the next operator on the default heap: the operator made there starts as a new one,
+// with nothing of the last entry (path, position, size, end, status, found entry).
+TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("spare.bnd"), file);
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  ASSERT_TRUE(manager->MountImage(u"spare4", gwtest::ZPath(folder.Path("spare.bnd")).c_str(), true, nullptr));
+  auto* device = dynamic_cast<TLBinder4FileDevice*>(manager->GetDevice(manager->GetMountedDeviceIndex(u"spare4")));
+  ASSERT_NE(nullptr, device);
+  const tl_int32 references = device->GetRefCount();
+  // Each entry in turn, in the block the one before it left.
+  const std::vector<std::u16string> names = {u"f\\big.bin", u"a\\plain.txt", u"a\\zlib.bin", u"e\\empty.txt",
+                                             u"c\\inline.txt"};
+  void* lastBlock = nullptr;
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    std::string expected;
+    for (const Content& content : Contents()) {
+      if (content.name == name) expected = content.bytes;
+    }
+    std::u16string path = u"spare4:/" + name;
+    for (char16_t& ch : path) {
+      if (ch == u'\\') ch = u'/';
+    }
+    {
+      TLFileHandle handle(path.c_str(), nullptr, 0, false);
+      auto* op = dynamic_cast<TLBinder4FileOperator*>(handle.GetActiveOperator());
+      ASSERT_NE(nullptr, op);
+      if (lastBlock) {
+        EXPECT_EQ(lastBlock, static_cast<void*>(op));
+      }
+      EXPECT_FALSE(device->GetSpareBlock().HoldsBlock());
+      // As a new operator: bound to its own path, nothing set up, no status, not open.
+      EXPECT_EQ(u"spare4:\\" + name, std::u16string(op->GetPath()));
+      EXPECT_EQ(0u, op->GetStateBits());
+      EXPECT_EQ(0, op->GetLastError());
+      EXPECT_FALSE(op->IsOpen());
+      EXPECT_EQ(0, op->Tell());
+      TLFileInputStream in(&handle, false);
+      EXPECT_EQ(static_cast<tl_int64>(expected.size()), handle.GetSize());
+      std::string got;
+      char buffer[0x8000];
+      for (tl_int32 n; (n = in.Read(buffer, sizeof(buffer))) > 0;) got.append(buffer, static_cast<size_t>(n));
+      EXPECT_EQ(expected, got);
+      // Left at its end, with a failed read's status, for the next operator not to see.
+      in.Read(buffer, 1);
+      op->SetLastError(kTLIOFailure);
+      lastBlock = op;
+    }
+    EXPECT_TRUE(device->GetSpareBlock().HoldsBlock());
+    // The kept block holds no reference on the device.
+    EXPECT_EQ(references, device->GetRefCount());
+  }
+  // Operators on another heap are freed there, as ever.
+  {
+    TLFileHandle other(u"spare4:/a/plain.txt", TLGetSystemHeap(), 0, false);
+    ASSERT_NE(nullptr, other.GetActiveOperator());
+    EXPECT_NE(lastBlock, static_cast<void*>(other.GetActiveOperator()));
+    EXPECT_EQ(nullptr, other.GetActiveOperator()->GetRetirer());
+  }
+  manager->Unmount(u"spare4");
+}
+
+// Unmounting with a file open: the handle keeps the device alive and reads on; giving its
+// operator back ends the device (its last reference), kept block and all.
+TEST(Binder4Device, AHandleOutlivesTheUnmountOfItsDevice) {
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("gone.bnd"), file);
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  // The last operator comes back to a device that keeps no block (it is taken back and
+  // the device ends as it is kept), or to one that keeps a block already (a second
+  // handle's, closed before or after the unmount).
+  enum Second { kNone, kClosedBefore, kClosedAfter };
+  for (Second second : {kNone, kClosedBefore, kClosedAfter}) {
+    SCOPED_TRACE(static_cast<int>(second));
+    ASSERT_TRUE(manager->MountImage(u"gone4", gwtest::ZPath(folder.Path("gone.bnd")).c_str(), true, nullptr));
+    TLFileHandle handle(u"gone4:/a/digest.bin", nullptr, 0, false);
+    TLFileHandle other(second == kNone ? u"" : u"gone4:/a/plain.txt", nullptr, 0, false);
+    auto* device = static_cast<TLBinder4FileDevice*>(handle.GetActiveOperator()->GetDevice());
+    EXPECT_EQ(second == kNone ? 2 : 3, device->GetRefCount());
+    if (second == kClosedBefore) other.Close();
+    EXPECT_EQ(nullptr, manager->Unmount(u"gone4"));
+    EXPECT_EQ(second == kClosedAfter ? 2 : 1, device->GetRefCount());
+    if (second == kClosedAfter) other.Close();
+    EXPECT_EQ(1, device->GetRefCount());
+    EXPECT_EQ(second != kNone, device->GetSpareBlock().HoldsBlock());
+    TLFileInputStream in(&handle, false);
+    std::string got(0x100, '\0');
+    EXPECT_EQ(0x100, in.Read(&got[0], 0x100));
+    EXPECT_EQ(Contents()[1].bytes, got);
+    in.Close();
+    handle.Close();  // the device ends here; the sanitizers see any later touch of it
+  }
 }
 
 TEST(Binder4Device, EnumeratesThroughThePathTree) {
