@@ -274,24 +274,41 @@ void TLDestroyFileOperator(TLFileOperator* op) {
   TLDelete(op);
 }
 
-// A kept block holds its size in its first word.
-TLSpareOperatorBlock::~TLSpareOperatorBlock() {
-  if (void* block = block_.exchange(nullptr, std::memory_order_acq_rel)) TLDeallocateToHeap(block, TLGetDefaultHeap());
+void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
+  if (!buffer) return;
+  // A string on the default heap frees the buffer as its own.
+  TLWString owner = TLMakeWString(TLGetDefaultHeap());
+  owner.AdoptBuffer(buffer, room);
 }
 
-void* TLSpareOperatorBlock::Take(TLKR::TLAllocator* heap, tl_size size) {
+TLSpareOperatorBlock::~TLSpareOperatorBlock() {
+  void* block = block_.exchange(nullptr, std::memory_order_acq_rel);
+  if (!block) return;
+  const Kept kept = *static_cast<Kept*>(block);
+  FreePathBuffer(kept.pathBuffer, kept.pathRoom);
+  TLDeallocateToHeap(block, TLGetDefaultHeap());
+}
+
+void* TLSpareOperatorBlock::Take(TLKR::TLAllocator* heap, tl_size size, tl_wchar** pathBuffer, tl_size* pathRoom) {
+  *pathBuffer = nullptr;
+  *pathRoom = 0;
   if (!Serves(heap) || !block_.load(std::memory_order_relaxed)) return nullptr;
   void* block = block_.exchange(nullptr, std::memory_order_acq_rel);
-  if (block && *static_cast<tl_size*>(block) != size) {
+  if (!block) return nullptr;
+  const Kept kept = *static_cast<Kept*>(block);
+  if (kept.size != size) {
+    FreePathBuffer(kept.pathBuffer, kept.pathRoom);
     TLDeallocateToHeap(block, TLGetDefaultHeap());
     return nullptr;
   }
+  *pathBuffer = kept.pathBuffer;
+  *pathRoom = kept.pathRoom;
   return block;
 }
 
-bool TLSpareOperatorBlock::Keep(void* block, tl_size size) {
-  if (!block || size < sizeof(tl_size) || block_.load(std::memory_order_relaxed)) return false;
-  *static_cast<tl_size*>(block) = size;
+bool TLSpareOperatorBlock::Keep(void* block, tl_size size, tl_wchar* pathBuffer, tl_size pathRoom) {
+  if (!block || size < sizeof(Kept) || block_.load(std::memory_order_relaxed)) return false;
+  *static_cast<Kept*>(block) = Kept{size, pathBuffer, pathRoom};
   void* none = nullptr;
   return block_.compare_exchange_strong(none, block, std::memory_order_acq_rel);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
@@ -221,10 +222,11 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
   // patched open finds nothing whatever the path.
   TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
   const bool patchable = manager->MayPatch();
-  TLWString second = patchable ? first : TLMakeWString(TLGetSystemHeap());
+  std::optional<TLWString> second;
+  if (patchable) second.emplace(first);
   const TLMountOptions* options2 = patchable ? TLGetMountOptionsForPath(first.c_str()) : nullptr;
   primary_ = manager->Open(first, this, heap_);
-  alternative_ = patchable ? manager->OpenPatch(second, this, heap_) : nullptr;
+  alternative_ = patchable ? manager->OpenPatch(*second, this, heap_) : nullptr;
   if (!primary_) {
     if (alternative_) TLDelete(alternative_);
     alternative_ = nullptr;
@@ -233,7 +235,7 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
   primary_->Bind(first, mode, 0);
   primary_->SetMountOptions(options);
   if (alternative_) {
-    alternative_->Bind(second, 0, 0);
+    alternative_->Bind(*second, 0, 0);
     alternative_->SetMountOptions(options2);
     if (!alternative_->Exists()) {
       flags_ |= kPreferPrimary;

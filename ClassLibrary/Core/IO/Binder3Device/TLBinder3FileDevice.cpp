@@ -17,8 +17,10 @@ namespace {
 const char kSource[] = "ClassLibrary/Core/IO/Source/TLBinder3FileDevice";
 
 void Slashes(TLWString& text) {
-  for (tl_size i = 0; i < text.size(); ++i) {
-    if (text[i] == u'/') text[i] = u'\\';
+  tl_wchar* p = text.data();
+  const tl_size size = text.size();
+  for (tl_size i = 0; i < size; ++i) {
+    if (p[i] == u'/') p[i] = u'\\';
   }
 }
 
@@ -26,12 +28,21 @@ bool EndsWithBhd(const TLWString& extension) {
   return TLWideEqualsNoCase(extension.data(), extension.size(), u".bhd", 4);
 }
 
-// Allocates and constructs an operator; null when the heap is exhausted. The block is
-// the device's last operator's when the device keeps one for that heap.
+// Allocates and constructs an operator; null when the heap is exhausted. The block (and
+// the path's buffer) is the device's last operator's when the device keeps one for that
+// heap.
 template <class... Args>
 TLFileOperator* NewOperator(TLKR::TLAllocator* heap, const tl_wchar* path, TLBinder3FileDevice* device,
                             Args&&... args) {
-  void* block = device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder3FileOperator)) : nullptr;
+  tl_wchar* pathBuffer = nullptr;
+  tl_size pathRoom = 0;
+  void* block =
+      device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder3FileOperator), &pathBuffer, &pathRoom) : nullptr;
+  if (block && pathBuffer) {
+    TLFileOperator* op = new (block) TLBinder3FileOperator(u"", device, static_cast<Args&&>(args)...);
+    op->SetPathInBuffer(pathBuffer, pathRoom, path, TLWcslen(path));
+    return op;
+  }
   if (!block) block = TLAllocate(sizeof(TLBinder3FileOperator), 8, heap);
   if (!block) return nullptr;
   return new (block) TLBinder3FileOperator(path, device, static_cast<Args&&>(args)...);
@@ -362,8 +373,16 @@ bool TLBinder3FileDevice::TakeBack(TLFileOperator* op) {
   // The operator's own reference may be the device's last: the device lives until the
   // block is kept.
   device->AddRef();
+  // The path's buffer stays with the block unless it grew large.
+  tl_size room = 0;
+  tl_wchar* pathBuffer = b3->GetPathString().capacity() <= TLSpareOperatorBlock::kKeptPathRoom
+                             ? b3->ReleasePathBuffer(&room)
+                             : nullptr;
   b3->~TLBinder3FileOperator();
-  if (!device->spare_.Keep(b3, sizeof(TLBinder3FileOperator))) TLDeallocateToHeap(b3, TLGetDefaultHeap());
+  if (!device->spare_.Keep(b3, sizeof(TLBinder3FileOperator), pathBuffer, room)) {
+    TLSpareOperatorBlock::FreePathBuffer(pathBuffer, room);
+    TLDeallocateToHeap(b3, TLGetDefaultHeap());
+  }
   device->Release();
   return true;
 }

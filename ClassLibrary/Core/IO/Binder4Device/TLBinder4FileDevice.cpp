@@ -20,12 +20,20 @@ namespace {
 
 const char kFileDeviceSource[] = "ClassLibrary/Core/IO/Source/TLBinder4FileDevice";
 
-// An operator on heap: in the block of the device's last operator when the device keeps
-// one for that heap, else in a new block.
+// An operator on heap: in the block of the device's last operator (its path in that
+// operator's path buffer) when the device keeps one for that heap, else in a new block.
 template <class... Args>
 TLBinder4FileOperator* NewOperator(TLKR::TLAllocator* heap, const TLWString& path, TLBinder4FileDevice* device,
                                    Args&&... args) {
-  void* block = device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder4FileOperator)) : nullptr;
+  tl_wchar* pathBuffer = nullptr;
+  tl_size pathRoom = 0;
+  void* block =
+      device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder4FileOperator), &pathBuffer, &pathRoom) : nullptr;
+  if (block && pathBuffer) {
+    TLBinder4FileOperator* op = new (block) TLBinder4FileOperator(u"", device, static_cast<Args&&>(args)...);
+    op->SetPathInBuffer(pathBuffer, pathRoom, path.data(), path.size());
+    return op;
+  }
   if (!block) block = TLAllocate(sizeof(TLBinder4FileOperator), 8, heap);
   if (!block) return nullptr;
   return new (block) TLBinder4FileOperator(path.c_str(), device, static_cast<Args&&>(args)...);
@@ -260,8 +268,10 @@ TLBinder4FileDevice::~TLBinder4FileDevice() {
 TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wchar*, void* owner,
                                                     TLKR::TLAllocator* heap, bool) {
   if (!heap) heap = heap_;
-  for (tl_size i = 0; i < path.size(); ++i) {
-    if (path[i] == u'/') path[i] = u'\\';
+  tl_wchar* text = path.data();
+  const tl_size size = path.size();
+  for (tl_size i = 0; i < size; ++i) {
+    if (text[i] == u'/') text[i] = u'\\';
   }
   // The entry path is the rest of the caller's path, whose separators are backslashes
   // by now: after the run of colons, one leading backslash dropped.
@@ -295,8 +305,16 @@ bool TLBinder4FileDevice::TakeBack(TLFileOperator* op) {
   // The operator's own reference may be the device's last: the device lives until the
   // block is kept.
   device->AddRef();
+  // The path's buffer stays with the block unless it grew large.
+  tl_size room = 0;
+  tl_wchar* pathBuffer = b4->GetPathString().capacity() <= TLSpareOperatorBlock::kKeptPathRoom
+                             ? b4->ReleasePathBuffer(&room)
+                             : nullptr;
   b4->~TLBinder4FileOperator();
-  if (!device->spare_.Keep(b4, sizeof(TLBinder4FileOperator))) TLDeallocateToHeap(b4, TLGetDefaultHeap());
+  if (!device->spare_.Keep(b4, sizeof(TLBinder4FileOperator), pathBuffer, room)) {
+    TLSpareOperatorBlock::FreePathBuffer(pathBuffer, room);
+    TLDeallocateToHeap(b4, TLGetDefaultHeap());
+  }
   device->Release();
   return true;
 }
