@@ -476,6 +476,58 @@ TEST_F(FileDeviceManager, ThePathStampMovesWithThePathsText) {
   }
 }
 
+// A device keeps one block (and the path buffer that came with it) at a time, for an
+// operator of the same size on the default heap; whatever it does not hand out it frees.
+TEST_F(FileDeviceManager, ASpareOperatorBlockServesOneOperatorOfItsSizeOnTheDefaultHeap) {
+  TLKR::TLAllocator* heap = TLGetDefaultHeap();
+  auto pathBuffer = [&](tl_size* room) {
+    TLWString path = TLMakeWString(u"a path long enough to live on the heap", heap);
+    return path.ReleaseBuffer(room);
+  };
+  tl_size room = 0;
+  tl_wchar* buffer = nullptr;
+  {
+    TLSpareOperatorBlock spare;
+    EXPECT_TRUE(TLSpareOperatorBlock::Serves(heap));
+    EXPECT_FALSE(TLSpareOperatorBlock::Serves(TLGetSystemHeap()));
+    void* block = TLAllocate(256, 8, heap);
+    tl_size keptRoom = 0;
+    tl_wchar* kept = pathBuffer(&keptRoom);
+    ASSERT_TRUE(spare.Keep(block, 256, kept, keptRoom));
+    EXPECT_TRUE(spare.HoldsBlock());
+    // One block at a time: the caller frees a second one.
+    void* second = TLAllocate(256, 8, heap);
+    EXPECT_FALSE(spare.Keep(second, 256, nullptr, 0));
+    TLDeallocateToHeap(second, heap);
+    // Another heap is not served and leaves the block kept.
+    EXPECT_EQ(nullptr, spare.Take(TLGetSystemHeap(), 256, &buffer, &room));
+    EXPECT_TRUE(spare.HoldsBlock());
+    // The same heap and size: the block and its buffer, once.
+    EXPECT_EQ(block, spare.Take(heap, 256, &buffer, &room));
+    EXPECT_EQ(kept, buffer);
+    EXPECT_EQ(keptRoom, room);
+    EXPECT_FALSE(spare.HoldsBlock());
+    EXPECT_EQ(nullptr, spare.Take(heap, 256, &buffer, &room));
+    EXPECT_EQ(nullptr, buffer);
+    // Back with the buffer; asked for another size, the block and buffer are freed.
+    ASSERT_TRUE(spare.Keep(block, 256, kept, keptRoom));
+    EXPECT_EQ(nullptr, spare.Take(heap, 128, &buffer, &room));
+    EXPECT_FALSE(spare.HoldsBlock());
+    // Kept when the spare ends: freed with it (the leak checker would see it otherwise).
+    block = TLAllocate(256, 8, heap);
+    kept = pathBuffer(&keptRoom);
+    ASSERT_TRUE(spare.Keep(block, 256, kept, keptRoom));
+  }
+  // A buffer handed out is a string's again: a fresh operator writes its path into it.
+  FakeDevice device;
+  TLFileOperator op(u"", &device, nullptr, heap);
+  tl_size fresh = 0;
+  tl_wchar* given = pathBuffer(&fresh);
+  op.SetPathInBuffer(given, fresh, u"d:/in/the/buffer", 16);
+  EXPECT_EQ("d:/in/the/buffer", Narrow(op.GetPath()));
+  EXPECT_EQ(given, op.GetPath());
+}
+
 namespace {
 
 // A device that opens another file through a handle while it makes an operator, as a

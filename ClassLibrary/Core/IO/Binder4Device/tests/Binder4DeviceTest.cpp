@@ -568,6 +568,8 @@ TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
   const std::vector<std::u16string> names = {u"f\\big.bin", u"a\\plain.txt", u"a\\zlib.bin", u"e\\empty.txt",
                                              u"c\\inline.txt"};
   void* lastBlock = nullptr;
+  const tl_wchar* lastPath = nullptr;
+  tl_size lastRoom = 0;
   for (const std::u16string& name : names) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
     std::string expected;
@@ -583,7 +585,10 @@ TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
       auto* op = dynamic_cast<TLBinder4FileOperator*>(handle.GetActiveOperator());
       ASSERT_NE(nullptr, op);
       if (lastBlock) {
+        // The block is the last operator's, and so is the path's buffer where the text
+        // fits it; the text is this operator's.
         EXPECT_EQ(lastBlock, static_cast<void*>(op));
+        EXPECT_EQ(op->GetPathString().size() <= lastRoom, lastPath == op->GetPath());
       }
       EXPECT_FALSE(device->GetSpareBlock().HoldsBlock());
       // As a new operator: bound to its own path, nothing set up, no status, not open.
@@ -602,6 +607,8 @@ TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
       in.Read(buffer, 1);
       op->SetLastError(kTLIOFailure);
       lastBlock = op;
+      lastPath = op->GetPath();
+      lastRoom = op->GetPathString().capacity();
     }
     EXPECT_TRUE(device->GetSpareBlock().HoldsBlock());
     // The kept block holds no reference on the device.
