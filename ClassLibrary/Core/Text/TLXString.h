@@ -156,9 +156,9 @@ class xstring {
 
   // Assignment.
   xstring& assign(const CharT* s, size_type n) {
-    // Text that fits the room and lies outside this string's own text is copied in place:
-    // what replace does for it, without its general steps.
-    if (n <= cap_ && (s < ptr_ || s > ptr_ + size_)) {
+    // Text that fits an allocated buffer and lies outside this string's own text is
+    // copied in place: what replace does for it, without its general steps.
+    if (!IsInline() && n <= cap_ && (s < ptr_ || s > ptr_ + size_)) {
       Copy(ptr_, s, n);
       SetSize(n);
       return *this;
