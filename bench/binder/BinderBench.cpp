@@ -100,6 +100,14 @@ struct Fixture {
     Prepare(bnd4, folder, true, u"sb4");
     Prepare(bnd3, folder, false, u"sb3");
   }
+  // The archives go with the run (an open file lives on until its last descriptor closes).
+  ~Fixture() {
+    for (Archive* archive : {&bnd4, &bnd3}) {
+      if (archive->fd >= 0) close(archive->fd);
+      if (!archive->posix.empty()) unlink(archive->posix.c_str());
+    }
+    if (folder != "/tmp") rmdir(folder.c_str());
+  }
 };
 
 Fixture& Data() {
