@@ -1,9 +1,11 @@
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
+#include <cstring>
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
 
 namespace TLIO {
 
@@ -110,9 +112,17 @@ void TLFileOperator::SetFlagBits(tl_uint32 optionA, tl_uint32 optionB) {
            ((optionB & 1) ? static_cast<tl_uint32>(kOptionB) : 0u);
 }
 
+// A bind to the text the path holds already (the engine file handle binds the path the
+// device left) keeps it as it is.
+void TLFileOperator::AssignPath(const tl_wchar* text, tl_size length) {
+  if (path_.size() == length && (length == 0 || std::memcmp(path_.data(), text, length * sizeof(tl_wchar)) == 0)) return;
+  path_.assign(text, length);
+  ++pathStamp_;
+}
+
 bool TLFileOperator::Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
-  path_.assign(path.data(), path.size());
+  AssignPath(path.data(), path.size());
   path_.SetEncoding(path.GetEncoding());
   SetFlagBits(optionA, optionB);
   return true;
@@ -120,7 +130,8 @@ bool TLFileOperator::Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 op
 
 bool TLFileOperator::Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
-  path_ = path ? path : u"";
+  if (!path) path = u"";
+  AssignPath(path, TLWcslen(path));
   path_.SetEncoding(kTLTextEncodingUtf16);
   SetFlagBits(optionA, optionB);
   return true;
@@ -128,7 +139,7 @@ bool TLFileOperator::Bind(const tl_wchar* path, tl_uint32 optionA, tl_uint32 opt
 
 bool TLFileOperator::Bind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB) {
   status_ = 0;
-  path_.assign(path.data(), path.size());
+  AssignPath(path.data(), path.size());
   path_.SetEncoding(kTLTextEncodingUtf16);
   SetFlagBits(optionA, optionB);
   return true;
@@ -145,6 +156,7 @@ bool TLFileOperator::Reset() {
   device_ = nullptr;
   mountOptions_ = nullptr;
   path_.clear();
+  ++pathStamp_;
   return true;
 }
 
@@ -251,5 +263,54 @@ void TLFileOperator::ReopenIfMediumChanged(bool seekBack) {
 }
 
 void TLFileOperator::RetryWait() { TLKR::TLThreadTraits::Sleep(50000); }
+
+// ---- retiring operators ----
+
+void TLDestroyFileOperator(TLFileOperator* op) {
+  if (!op) return;
+  if (TLFileOperator::Retirer retirer = op->GetRetirer()) {
+    if (retirer(op)) return;
+  }
+  TLDelete(op);
+}
+
+void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
+  if (!buffer) return;
+  // A string on the default heap frees the buffer as its own.
+  TLWString owner = TLMakeWString(TLGetDefaultHeap());
+  owner.AdoptBuffer(buffer, room);
+}
+
+TLSpareOperatorBlock::~TLSpareOperatorBlock() {
+  void* block = block_.exchange(nullptr, std::memory_order_acq_rel);
+  if (!block) return;
+  const Kept kept = *static_cast<Kept*>(block);
+  FreePathBuffer(kept.pathBuffer, kept.pathRoom);
+  TLDeallocateToHeap(block, TLGetDefaultHeap());
+}
+
+void* TLSpareOperatorBlock::Take(TLKR::TLAllocator* heap, tl_size size, tl_wchar** pathBuffer, tl_size* pathRoom) {
+  *pathBuffer = nullptr;
+  *pathRoom = 0;
+  if (!Serves(heap) || !block_.load(std::memory_order_relaxed)) return nullptr;
+  void* block = block_.exchange(nullptr, std::memory_order_acq_rel);
+  if (!block) return nullptr;
+  const Kept kept = *static_cast<Kept*>(block);
+  if (kept.size != size) {
+    FreePathBuffer(kept.pathBuffer, kept.pathRoom);
+    TLDeallocateToHeap(block, TLGetDefaultHeap());
+    return nullptr;
+  }
+  *pathBuffer = kept.pathBuffer;
+  *pathRoom = kept.pathRoom;
+  return block;
+}
+
+bool TLSpareOperatorBlock::Keep(void* block, tl_size size, tl_wchar* pathBuffer, tl_size pathRoom) {
+  if (!block || size < sizeof(Kept) || block_.load(std::memory_order_relaxed)) return false;
+  *static_cast<Kept*>(block) = Kept{size, pathBuffer, pathRoom};
+  void* none = nullptr;
+  return block_.compare_exchange_strong(none, block, std::memory_order_acq_rel);
+}
 
 }  // namespace TLIO

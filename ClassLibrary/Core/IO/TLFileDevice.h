@@ -6,6 +6,7 @@
 // through its device's enumerator SPI.
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
@@ -168,8 +169,27 @@ class TLFileOperator {
   tl_uint32 GetFlags() const { return flags_; }
   const tl_wchar* GetPath() const { return path_.c_str(); }
   const TLWString& GetPathString() const { return path_; }
-  void SetPath(const tl_wchar* path) { path_ = path; }
+  void SetPath(const tl_wchar* path) {
+    path_ = path;
+    ++pathStamp_;
+  }
+  // Changes whenever the path's text may have changed (a bind to another text, SetPath,
+  // Reset), so that what an operator learnt about its path can be known to still hold.
+  tl_uint32 GetPathStamp() const { return pathStamp_; }
   TLFileEnumerator& GetEmbeddedEnumerator() { return enumerator_; }
+  // The path's allocated buffer, given up for a later operator's path (null when the
+  // path holds none); and, in a fresh operator made with an empty path, the path written
+  // into such a buffer (one given up by an operator on the same heap).
+  tl_wchar* ReleasePathBuffer(tl_size* room) { return path_.ReleaseBuffer(room); }
+  void SetPathInBuffer(tl_wchar* buffer, tl_size room, const tl_wchar* text, tl_size length) {
+    path_.AdoptBuffer(buffer, room);
+    path_.assign(text, length);
+  }
+  // What the engine file handle calls instead of destroying the operator, set by a
+  // device that takes its operators back (true: the device has destroyed it).
+  typedef bool (*Retirer)(TLFileOperator* op);
+  void SetRetirer(Retirer retirer) { retirer_ = retirer; }
+  Retirer GetRetirer() const { return retirer_; }
   void AdoptEnumeration(TLFileEnumerator& other) { enumerator_.Adopt(other); }
 
   // The retry protocol.
@@ -201,6 +221,7 @@ class TLFileOperator {
  protected:
   static void RetryWait();
   void SetFlagBits(tl_uint32 optionA, tl_uint32 optionB);
+  void AssignPath(const tl_wchar* text, tl_size length);
 
   TLKR::TLAllocator* heap_;
   tl_int32 status_ = 0;
@@ -210,6 +231,51 @@ class TLFileOperator {
   const TLMountOptions* mountOptions_ = nullptr;
   TLWString path_;
   TLFileEnumerator enumerator_;
+  tl_uint32 pathStamp_ = 0;
+  Retirer retirer_ = nullptr;
+};
+
+// Destroys an operator its owner is done with: through its retirer when it has one that
+// takes it, else destroyed and freed to the heap that owns it.
+void TLDestroyFileOperator(TLFileOperator* op);
+
+// The block of the last operator a device took back, with the buffer its path had, kept
+// for the device's next operator: one block at a time, only of operators on the default
+// heap (which keeps no books, so no report of any heap shows the kept block). The
+// operator is destroyed before its block is kept: nothing of it lives on but memory.
+class TLSpareOperatorBlock {
+ public:
+  // The largest path buffer (in characters) kept with a block.
+  static constexpr tl_size kKeptPathRoom = 512;
+
+  TLSpareOperatorBlock() {}
+  ~TLSpareOperatorBlock();
+  TLSpareOperatorBlock(const TLSpareOperatorBlock&) = delete;
+  TLSpareOperatorBlock& operator=(const TLSpareOperatorBlock&) = delete;
+
+  // Whether an operator on this heap may be kept.
+  static bool Serves(TLKR::TLAllocator* heap) {
+    // The default heap is made once and lives as long as the process.
+    static TLKR::TLAllocator* const defaultHeap = TLGetDefaultHeap();
+    return heap == defaultHeap;
+  }
+  // The kept block for an operator of size bytes on heap, with the path buffer kept with
+  // it (null when none); null when there is no block (allocate as usual).
+  void* Take(TLKR::TLAllocator* heap, tl_size size, tl_wchar** pathBuffer, tl_size* pathRoom);
+  // Keeps the block of size bytes (its operator destroyed) and the path buffer (may be
+  // null); false when a block is kept already (the caller frees both).
+  bool Keep(void* block, tl_size size, tl_wchar* pathBuffer, tl_size pathRoom);
+  bool HoldsBlock() const { return block_.load(std::memory_order_relaxed) != nullptr; }
+  // Gives a path buffer of an operator on the default heap back to that heap.
+  static void FreePathBuffer(tl_wchar* buffer, tl_size room);
+
+ private:
+  struct Kept {
+    tl_size size;
+    tl_wchar* pathBuffer;
+    tl_size pathRoom;
+  };
+  std::atomic<void*> block_{nullptr};
 };
 
 // Makes devices from binder images named by a path.

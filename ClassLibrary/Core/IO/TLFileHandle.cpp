@@ -1,6 +1,8 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 
 #include <cstring>
+#include <new>
+#include <optional>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
@@ -18,6 +20,69 @@ const TLWString& EmptyPath() {
 }
 
 TLFileCacheOpener gCacheOpener = nullptr;
+
+// The path of an open on its way to a device, on the system heap. Each thread keeps one
+// such string with the room it grew to, so that an open copies its path without
+// allocating; an open made while the thread's string is in use (a device that opens its
+// data file while it makes an operator) takes a string of its own. Room grown past
+// kKeptRoom for a long path is given back by the next open of a short one (never on the
+// way out of an open, which may be leaving for want of memory). The string is freed when
+// the thread ends.
+class OpenPath {
+ public:
+  OpenPath(const tl_wchar* text, tl_size length) {
+    Slot& slot = t_slot;
+    if (slot.busy) {
+      text_ = new (own_) TLWString(TLMakeWString(text, length, TLGetSystemHeap()));
+      return;
+    }
+    if (slot.text && slot.text->capacity() > kKeptRoom && length <= kKeptRoom) {
+      slot.text->~TLWString();
+      slot.text = nullptr;
+    }
+    if (!slot.text) {
+      slot.text = new (slot.storage) TLWString(TLMakeWString(TLGetSystemHeap()));
+      slot.encoding = slot.text->GetEncoding();
+    }
+    // As a fresh string on the system heap holds the text. Marked in use only once the
+    // copy is made: a copy that fails leaves the string free.
+    slot.text->SetEncoding(slot.encoding);
+    slot.text->assign(text, length);
+    slot.busy = true;
+    slot_ = &slot;
+    text_ = slot.text;
+  }
+  ~OpenPath() {
+    if (slot_) {
+      slot_->busy = false;
+    } else {
+      text_->~TLWString();
+    }
+  }
+  OpenPath(const OpenPath&) = delete;
+  OpenPath& operator=(const OpenPath&) = delete;
+
+  TLWString& Get() { return *text_; }
+
+ private:
+  static constexpr tl_size kKeptRoom = 512;
+  struct Slot {
+    ~Slot() {
+      if (text) text->~TLWString();
+    }
+    alignas(TLWString) unsigned char storage[sizeof(TLWString)];
+    TLWString* text = nullptr;
+    tl_uint8 encoding = 0;
+    bool busy = false;
+  };
+  static thread_local Slot t_slot;
+
+  Slot* slot_ = nullptr;
+  TLWString* text_;
+  alignas(TLWString) unsigned char own_[sizeof(TLWString)];
+};
+
+thread_local OpenPath::Slot OpenPath::t_slot;
 
 }  // namespace
 
@@ -87,12 +152,12 @@ bool TLFileHandle::OpenNarrow(const char* path, tl_size length, tl_uint32 mode, 
 void TLFileHandle::DestroyOperators() {
   if (alternative_) {
     alternative_->Close();
-    TLDelete(alternative_);
+    TLDestroyFileOperator(alternative_);
     alternative_ = nullptr;
   }
   if (primary_) {
     primary_->Close();
-    TLDelete(primary_);
+    TLDestroyFileOperator(primary_);
     primary_ = nullptr;
   }
 }
@@ -132,7 +197,8 @@ void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode
 // The operators are members as soon as they exist, so that an open abandoned on the
 // way gives them back.
 void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
-  TLWString first = TLMakeWString(text, length, TLGetSystemHeap());
+  OpenPath firstPath(text, length);
+  TLWString& first = firstPath.Get();
   DestroyOperators();
   flags_ = 0;
   const TLMountOptions* options = TLGetMountOptionsForPath(first.c_str());
@@ -156,10 +222,11 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
   // patched open finds nothing whatever the path.
   TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
   const bool patchable = manager->MayPatch();
-  TLWString second = patchable ? first : TLMakeWString(TLGetSystemHeap());
+  std::optional<TLWString> second;
+  if (patchable) second.emplace(first);
   const TLMountOptions* options2 = patchable ? TLGetMountOptionsForPath(first.c_str()) : nullptr;
   primary_ = manager->Open(first, this, heap_);
-  alternative_ = patchable ? manager->OpenPatch(second, this, heap_) : nullptr;
+  alternative_ = patchable ? manager->OpenPatch(*second, this, heap_) : nullptr;
   if (!primary_) {
     if (alternative_) TLDelete(alternative_);
     alternative_ = nullptr;
@@ -168,7 +235,7 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
   primary_->Bind(first, mode, 0);
   primary_->SetMountOptions(options);
   if (alternative_) {
-    alternative_->Bind(second, 0, 0);
+    alternative_->Bind(*second, 0, 0);
     alternative_->SetMountOptions(options2);
     if (!alternative_->Exists()) {
       flags_ |= kPreferPrimary;

@@ -96,6 +96,25 @@ class xstring {
     }
     return n > 1 ? n - 1 : 0;
   }
+  // The allocated buffer the text lives in, handed over with its room (the characters it
+  // holds besides the terminator); the string becomes empty. Null (nothing changes) for a
+  // text kept in the string itself.
+  CharT* ReleaseBuffer(size_type* room) {
+    if (kEmbeds || IsInline()) return nullptr;
+    CharT* buffer = ptr_;
+    *room = cap_;
+    InitEmpty();
+    return buffer;
+  }
+  // Takes over a buffer of room characters and a terminator that an allocator equal to
+  // this string's made (one ReleaseBuffer gave up); the text becomes empty.
+  void AdoptBuffer(CharT* buffer, size_type room) {
+    if (kEmbeds || !buffer) return;
+    Release();
+    ptr_ = buffer;
+    cap_ = room;
+    SetSize(0);
+  }
   void reserve(size_type n) {
     if (n > max_size()) XStringThrowLength();
     if (n > cap_) Grow(n, size_);
@@ -136,7 +155,16 @@ class xstring {
   const_iterator cend() const { return ptr_ + size_; }
 
   // Assignment.
-  xstring& assign(const CharT* s, size_type n) { return replace(0, size_, s, n); }
+  xstring& assign(const CharT* s, size_type n) {
+    // Text that fits an allocated buffer and lies outside this string's own text is
+    // copied in place: what replace does for it, without its general steps.
+    if (!IsInline() && n <= cap_ && (s < ptr_ || s > ptr_ + size_)) {
+      Copy(ptr_, s, n);
+      SetSize(n);
+      return *this;
+    }
+    return replace(0, size_, s, n);
+  }
   xstring& assign(const CharT* s) { return assign(s, Length(s)); }
   xstring& assign(const xstring& s) { return assign(s.data(), s.size()); }
   xstring& assign(const xstring& s, size_type pos, size_type n = npos) {

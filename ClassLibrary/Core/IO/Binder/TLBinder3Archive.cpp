@@ -450,17 +450,31 @@ void TLBinder3Archive::UpdateFlags(tl_uint32 clear, tl_uint32 set) const {
 
 // The answer without the cache, for a path in the archive's own encoding.
 template <class C>
-bool TLBinder3Archive::LookUpExists(const C* path) const {
+bool TLBinder3Archive::LookUpExists(const C* path, tl_uint32* found) const {
   if (IsDirectoryPath(path)) return DirectoryExists(path);
   TLBinder3Entry entry;
-  return FindEntryByName(path, &entry) == kTLBinderOk && entry.IsPresent() && entry.IsValid();
+  const bool answer = FindEntryByName(path, &entry) == kTLBinderOk && entry.IsPresent() && entry.IsValid();
+  // Found by FindEntryByName's scan of narrow names (no tree); an operator resolves the
+  // same narrow text.
+  if (found && answer && sizeof(C) == 1 && !IsWide() && !HasPathTree()) *found = entry.GetIndex();
+  return answer;
+}
+
+bool TLBinder3Archive::TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const {
+  if (!header_ || !out || IsWide() || HasPathTree() || index >= GetEntryCount()) return false;
+  TLBinder3Entry entry;
+  entry.Set(header_, index);
+  if (!entry.IsPresent() || !entry.IsValid()) return false;
+  searchStart_.store(index, std::memory_order_relaxed);
+  *out = entry;
+  return true;
 }
 
 // A path in the other encoding is looked up in the archive's own; both encodings' slots
 // answer and are stored, each pair in one hold of the cache's lock, as asking the other
 // encoding's Exists from this one would leave them.
 template <class C>
-bool TLBinder3Archive::ExistsAs(const C* path) const {
+bool TLBinder3Archive::ExistsAs(const C* path, tl_uint32* found) const {
   constexpr bool kWidePath = sizeof(C) == sizeof(tl_wchar);
   if (!header_ || !path) return false;
   TLBinder3ExistsCache* cache = existsCache_.Get();
@@ -472,7 +486,7 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
         return (GetFlags() & AnswerBit<C>()) != 0;
       }
     }
-    const bool answer = LookUpExists(path);
+    const bool answer = LookUpExists(path, found);
     if (cache) {
       TLScopedLock lock(cache->mutex);
       CacheText(*cache, path).assign(path, length);
@@ -495,7 +509,7 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
       known = true;
     }
   }
-  if (!known) answer = LookUpExists(other.c_str());
+  if (!known) answer = LookUpExists(other.c_str(), found);
   if (cache) {
     TLScopedLock lock(cache->mutex);
     tl_uint32 clear = AnswerBit<C>();
@@ -511,8 +525,12 @@ bool TLBinder3Archive::ExistsAs(const C* path) const {
   return answer;
 }
 
-bool TLBinder3Archive::Exists(const char* path) const { return ExistsAs(path); }
-bool TLBinder3Archive::Exists(const tl_wchar* path) const { return ExistsAs(path); }
+bool TLBinder3Archive::Exists(const char* path) const { return ExistsAs(path, nullptr); }
+bool TLBinder3Archive::Exists(const tl_wchar* path) const { return ExistsAs(path, nullptr); }
+bool TLBinder3Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
+  if (found) *found = kNoEntry;
+  return ExistsAs(path, found);
+}
 
 bool TLBinder3Archive::NamesAreRooted() const { return header_ && rootedNames_; }
 

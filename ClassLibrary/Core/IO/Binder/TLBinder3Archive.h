@@ -159,6 +159,17 @@ class TLBinder3Archive {
   tl_int32 FindEntryByName(const tl_wchar* path, TLBinder3Entry* out) const;
   bool Exists(const char* path) const;
   bool Exists(const tl_wchar* path) const;
+  // Exists, telling also the entry its answer came from when a scan of the narrow names
+  // of the archive found the path as a file (kNoEntry for every other answer: a
+  // remembered one, a directory, a path tree, wide names), so that an operator made for
+  // the path can take that entry when it resolves instead of looking it up again.
+  bool Exists(const tl_wchar* path, tl_uint32* found) const;
+  // What an operator's resolve asks of the path an entry was found for by Exists (Exists
+  // and FindEntryByName of its narrow form), answered from that entry: out set and the
+  // search start at the entry, as that lookup leaves them; false (nothing changed) for an
+  // index that no such scan can have found.
+  bool TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const;
+  static constexpr tl_uint32 kNoEntry = 0xFFFFFFFFu;
   static bool IsDirectoryPath(const char* path);
   static bool IsDirectoryPath(const tl_wchar* path);
   bool DirectoryExists(const char* path) const;
@@ -180,9 +191,9 @@ class TLBinder3Archive {
   bool IsWide() const { return header_ && header_[15] == 1; }
   void FreePathTree();
   template <class C>
-  bool ExistsAs(const C* path) const;
+  bool ExistsAs(const C* path, tl_uint32* found) const;
   template <class C>
-  bool LookUpExists(const C* path) const;
+  bool LookUpExists(const C* path, tl_uint32* found) const;
   void UpdateFlags(tl_uint32 clear, tl_uint32 set) const;
   template <class C>
   tl_int32 ScanByName(const C* path, TLBinder3Entry* out) const;

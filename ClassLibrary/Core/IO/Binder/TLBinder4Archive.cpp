@@ -457,6 +457,13 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   return -1;
 }
 
+bool TLBinder4Archive::TakeFoundEntry(tl_uint32 index, TLBinder4Entry* out) const {
+  if (!header_ || !out || pathTree_ || !IsWide() || !HasNames() || index >= GetEntryCount()) return false;
+  scanHint_.store(index, std::memory_order_relaxed);
+  out->Set(header_, index);
+  return true;
+}
+
 // Every store holds the cache's lock, so the bits change by one writer at a time.
 void TLBinder4Archive::Store(tl_uint32 valid, tl_uint32 answer, bool value) const {
   const tl_uint32 bits = cacheBits_.load(std::memory_order_relaxed);
@@ -522,7 +529,14 @@ bool TLBinder4Archive::IsDirectoryPath(const char* path) const {
   return answer;
 }
 
-bool TLBinder4Archive::Exists(const tl_wchar* path) const {
+bool TLBinder4Archive::Exists(const tl_wchar* path) const { return ExistsWide(path, nullptr); }
+
+bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
+  if (found) *found = kNoEntry;
+  return ExistsWide(path, found);
+}
+
+bool TLBinder4Archive::ExistsWide(const tl_wchar* path, tl_uint32* found) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
   const tl_size length = TLWcslen(path);
@@ -555,7 +569,7 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const {
     }
   }
   if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
-  const bool answer = directory ? DirectoryExists(path) : FileExists(path);
+  const bool answer = directory ? DirectoryExists(path) : FileExistsWide(path, found);
   if (cache) {
     TLScopedLock lock(cache->mutex);
     if (!directoryKnown) {
@@ -637,7 +651,9 @@ bool TLBinder4Archive::DirectoryExists(const tl_wchar* path) const {
   return ScanWide([&](const TLWString& name) { return BeginsWithIgnoringCase(name, copy.c_str(), copy.size()); });
 }
 
-bool TLBinder4Archive::FileExists(const tl_wchar* path) const {
+bool TLBinder4Archive::FileExists(const tl_wchar* path) const { return FileExistsWide(path, nullptr); }
+
+bool TLBinder4Archive::FileExistsWide(const tl_wchar* path, tl_uint32* found) const {
   if (!header_ || !path) return false;
   if (!*path) return true;
   if (pathTree_) {
@@ -649,7 +665,11 @@ bool TLBinder4Archive::FileExists(const tl_wchar* path) const {
     // Wide names are compared where they are stored, against the path as normalised
     // (one leading separator dropped, '/' read as '\\'), in ScanWide's order.
     const tl_wchar* normal = (*path == u'/' || *path == u'\\') ? path + 1 : path;
-    return ScanStoredWideNames(normal) >= 0;
+    const tl_int64 index = ScanStoredWideNames(normal);
+    // The entry FindEntryByName(path) finds from a scan that starts at it: the path had
+    // no separator of its own to drop.
+    if (found && index >= 0 && normal == path) *found = static_cast<tl_uint32>(index);
+    return index >= 0;
   }
   TLWString copy = TLMakeWString(path, TLGetDefaultHeap());
   NormalizeName(copy);

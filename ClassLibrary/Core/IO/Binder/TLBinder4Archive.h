@@ -125,6 +125,7 @@ class TLBinder4Archive {
     kDirectoryNarrowValid = 0x80,
   };
   static constexpr tl_uint32 kNoPathTree = 0xFFFFFFFFu;
+  static constexpr tl_uint32 kNoEntry = 0xFFFFFFFFu;
 
   TLBinder4Archive() {}
   // Probes the block: attaches it only when Attach would, without a lookup cache.
@@ -157,6 +158,16 @@ class TLBinder4Archive {
   bool IsDirectoryPath(const tl_wchar* path) const;
   bool Exists(const char* path) const;
   bool Exists(const tl_wchar* path) const;
+  // Exists, telling also the entry its answer came from when a scan of the stored wide
+  // names found the path as it stands (kNoEntry for every other answer: a remembered
+  // one, a directory, a path tree, narrow names), so that an operator made for the path
+  // can take that entry at its set-up instead of looking it up again.
+  bool Exists(const tl_wchar* path, tl_uint32* found) const;
+  // What an operator's set-up asks of the path an entry was found for by Exists
+  // (ExistsAsDirectory, then FindEntryByName), answered from that entry: out set and the
+  // scan hint at the entry, as that lookup leaves them; false (nothing changed) for an
+  // index that no such scan can have found.
+  bool TakeFoundEntry(tl_uint32 index, TLBinder4Entry* out) const;
   // IsDirectoryPath (into directory); the result is true for a directory path, else
   // Exists. As the two calls answer, from one hold of the cache's lock when it
   // remembers both (an operator's set-up asks this).
@@ -198,6 +209,8 @@ class TLBinder4Archive {
   tl_uint8 Format() const { return header_ ? header_[0x31] : 0; }
   bool IsWide() const { return header_ && header_[0x30] != 0; }
   bool EntryNameWide(tl_uint32 index, TLWString& out) const;
+  bool ExistsWide(const tl_wchar* path, tl_uint32* found) const;
+  bool FileExistsWide(const tl_wchar* path, tl_uint32* found) const;
   template <class C>
   tl_int32 ScanByName(const C* name, TLBinder4Entry* out) const;
   // The first entry, from the scan hint on and round, whose stored wide name equals the

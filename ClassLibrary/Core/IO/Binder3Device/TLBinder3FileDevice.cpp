@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileDevice.h"
 
+#include <typeinfo>
+
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileOperator.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -15,8 +17,10 @@ namespace {
 const char kSource[] = "ClassLibrary/Core/IO/Source/TLBinder3FileDevice";
 
 void Slashes(TLWString& text) {
-  for (tl_size i = 0; i < text.size(); ++i) {
-    if (text[i] == u'/') text[i] = u'\\';
+  tl_wchar* p = text.data();
+  const tl_size size = text.size();
+  for (tl_size i = 0; i < size; ++i) {
+    if (p[i] == u'/') p[i] = u'\\';
   }
 }
 
@@ -24,12 +28,24 @@ bool EndsWithBhd(const TLWString& extension) {
   return TLWideEqualsNoCase(extension.data(), extension.size(), u".bhd", 4);
 }
 
-// Allocates and constructs an operator; null when the heap is exhausted.
+// Allocates and constructs an operator; null when the heap is exhausted. The block (and
+// the path's buffer) is the device's last operator's when the device keeps one for that
+// heap.
 template <class... Args>
-TLFileOperator* NewOperator(TLKR::TLAllocator* heap, Args&&... args) {
-  void* block = TLAllocate(sizeof(TLBinder3FileOperator), 8, heap);
+TLFileOperator* NewOperator(TLKR::TLAllocator* heap, const tl_wchar* path, TLBinder3FileDevice* device,
+                            Args&&... args) {
+  tl_wchar* pathBuffer = nullptr;
+  tl_size pathRoom = 0;
+  void* block =
+      device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder3FileOperator), &pathBuffer, &pathRoom) : nullptr;
+  if (block && pathBuffer) {
+    TLFileOperator* op = new (block) TLBinder3FileOperator(u"", device, static_cast<Args&&>(args)...);
+    op->SetPathInBuffer(pathBuffer, pathRoom, path, TLWcslen(path));
+    return op;
+  }
+  if (!block) block = TLAllocate(sizeof(TLBinder3FileOperator), 8, heap);
   if (!block) return nullptr;
-  return new (block) TLBinder3FileOperator(static_cast<Args&&>(args)...);
+  return new (block) TLBinder3FileOperator(path, device, static_cast<Args&&>(args)...);
 }
 
 }  // namespace
@@ -331,12 +347,44 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
   while (*rest == u':') ++rest;
   if (!*rest) return nullptr;
   if (!archive_.NamesAreRooted() && *rest == u'\\') ++rest;
-  if (!archive_.Exists(rest)) return nullptr;
+  tl_uint32 found = TLBinder3Archive::kNoEntry;
+  if (!archive_.Exists(rest, &found)) return nullptr;
   if (!creator_) TLPanic(kSource, 740, "m_pOperatorCreater is NULL...");
   TLFileOperator* op = creator_->CreateOperator(path, this, owner, heap, &archive_);
   if (op) AddRef();
   if (op && synchronousReads_) static_cast<TLBinder3FileOperator*>(op)->SetSynchronousReads(true);
+  if (op) {
+    // Resolving takes the entry found here instead of looking the path up again; the
+    // operator's handle gives it back to the device when it is done with it.
+    static_cast<TLBinder3FileOperator*>(op)->SetFoundEntry(found);
+    if (TLSpareOperatorBlock::Serves(op->GetHeap())) op->SetRetirer(&TLBinder3FileDevice::TakeBack);
+  }
   return op;
+}
+
+bool TLBinder3FileDevice::TakeBack(TLFileOperator* op) {
+  // Only the device's own operators, exactly of its operator class, on the default heap.
+  TLBinder3FileDevice* device = static_cast<TLBinder3FileDevice*>(op->GetDevice());
+  if (!device || typeid(*op) != typeid(TLBinder3FileOperator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
+      device->spare_.HoldsBlock()) {
+    return false;
+  }
+  TLBinder3FileOperator* b3 = static_cast<TLBinder3FileOperator*>(op);
+  // The operator's own reference may be the device's last: the device lives until the
+  // block is kept.
+  device->AddRef();
+  // The path's buffer stays with the block unless it grew large.
+  tl_size room = 0;
+  tl_wchar* pathBuffer = b3->GetPathString().capacity() <= TLSpareOperatorBlock::kKeptPathRoom
+                             ? b3->ReleasePathBuffer(&room)
+                             : nullptr;
+  b3->~TLBinder3FileOperator();
+  if (!device->spare_.Keep(b3, sizeof(TLBinder3FileOperator), pathBuffer, room)) {
+    TLSpareOperatorBlock::FreePathBuffer(pathBuffer, room);
+    TLDeallocateToHeap(b3, TLGetDefaultHeap());
+  }
+  device->Release();
+  return true;
 }
 
 TLFileEnumeratorSPI* TLBinder3FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }

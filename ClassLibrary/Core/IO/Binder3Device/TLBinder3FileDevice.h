@@ -153,6 +153,11 @@ class TLBinder3FileDevice : public TLFileDevice {
   // The path (after its mount name and one separator) names a file or directory.
   bool ExistsFullPath(const tl_wchar* path, tl_uint32 flags);
 
+  // An operator's retirer: destroys an operator of the device that its handle is done
+  // with and keeps its block for the device's next operator (false: not taken).
+  static bool TakeBack(TLFileOperator* op);
+  TLSpareOperatorBlock& GetSpareBlock() { return spare_; }
+
   tl_int32 GetStorageKind() const { return storageKind_; }
   TLBinder3Archive& GetArchive() { return archive_; }
   TLKR::TLAllocator* GetHeap() const { return heap_; }
@@ -181,6 +186,7 @@ class TLBinder3FileDevice : public TLFileDevice {
   TLBinder3FileEnumeratorSPI* enumeratorSPI_ = nullptr;
   TLWString dataPath_;
   TLWString treePath_;
+  TLSpareOperatorBlock spare_;
 };
 
 }  // namespace TLIO

@@ -192,6 +192,19 @@ void TLBinder3FileOperator::KeepSplit() const {
 bool TLBinder3FileOperator::Resolve() {
   if (resolved_) return true;
   if (!archive_) return false;
+  TLBinder3Entry found;
+  if (foundEntry_ != TLBinder3Archive::kNoEntry && foundStamp_ == GetPathStamp() &&
+      archive_->TakeFoundEntry(foundEntry_, &found)) {
+    // The entry the device found for this very path: an existing file. The device turned
+    // the path's '/' already, so its parts are cut from it when asked for, as
+    // EntryPathForResolve leaves them.
+    splitPending_ = true;
+    state_ = static_cast<tl_uint16>((state_ & ~kDirectoryPath) | kExists);
+    entry_ = found;
+    reader_.Attach(&entry_);
+    resolved_ = 1;
+    return true;
+  }
   const tl_wchar* entryPath = EntryPathForResolve();
   if (!entryPath) return false;
   const TLBinderNarrowPath narrow(entryPath);
@@ -202,7 +215,6 @@ bool TLBinder3FileOperator::Resolve() {
     resolved_ = 1;
     return true;
   }
-  TLBinder3Entry found;
   if (archive_->FindEntryByName(narrow.c_str(), &found) != kTLBinderOk) return false;
   entry_ = found;
   reader_.Attach(&entry_);

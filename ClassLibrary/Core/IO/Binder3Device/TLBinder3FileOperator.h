@@ -109,6 +109,14 @@ class TLBinder3FileOperator : public TLFileOperator {
   tl_int64 GetEntrySize() const;
   void ResetState();
   tl_uint16 GetState() const { return state_; }
+  // The entry the device found for the operator's path as it stands now
+  // (TLBinder3Archive::kNoEntry: none): resolving that same path takes it instead of
+  // looking the path up again; once the path changes, resolving looks it up.
+  void SetFoundEntry(tl_uint32 index) {
+    foundEntry_ = index;
+    foundStamp_ = GetPathStamp();
+  }
+  tl_uint32 GetFoundEntry() const { return foundEntry_; }
   tl_uint8 GetSourceKind() const { return sourceKind_; }
 
  private:
@@ -156,6 +164,8 @@ class TLBinder3FileOperator : public TLFileOperator {
   // operator it made (each holds a reference on it).
   const tl_wchar* pendingDataPath_ = u"";
   bool dataFilePending_ = false;
+  tl_uint32 foundEntry_ = TLBinder3Archive::kNoEntry;
+  tl_uint32 foundStamp_ = 0;
 };
 
 class TLBinder3FileEnumeratorSPI : public TLFileEnumeratorSPI {

@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDevice.h"
 
+#include <typeinfo>
+
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReadTask.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileOperator.h"
@@ -18,11 +20,23 @@ namespace {
 
 const char kFileDeviceSource[] = "ClassLibrary/Core/IO/Source/TLBinder4FileDevice";
 
+// An operator on heap: in the block of the device's last operator (its path in that
+// operator's path buffer) when the device keeps one for that heap, else in a new block.
 template <class... Args>
-TLBinder4FileOperator* NewOperator(TLKR::TLAllocator* heap, Args&&... args) {
-  void* block = TLAllocate(sizeof(TLBinder4FileOperator), 8, heap);
+TLBinder4FileOperator* NewOperator(TLKR::TLAllocator* heap, const TLWString& path, TLBinder4FileDevice* device,
+                                   Args&&... args) {
+  tl_wchar* pathBuffer = nullptr;
+  tl_size pathRoom = 0;
+  void* block =
+      device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder4FileOperator), &pathBuffer, &pathRoom) : nullptr;
+  if (block && pathBuffer) {
+    TLBinder4FileOperator* op = new (block) TLBinder4FileOperator(u"", device, static_cast<Args&&>(args)...);
+    op->SetPathInBuffer(pathBuffer, pathRoom, path.data(), path.size());
+    return op;
+  }
+  if (!block) block = TLAllocate(sizeof(TLBinder4FileOperator), 8, heap);
   if (!block) return nullptr;
-  return new (block) TLBinder4FileOperator(static_cast<Args&&>(args)...);
+  return new (block) TLBinder4FileOperator(path.c_str(), device, static_cast<Args&&>(args)...);
 }
 
 }  // namespace
@@ -33,7 +47,7 @@ TLBinder4FileOperator* TLBinder4FileDevice::MemoryOperatorCreater::Create(const 
                                                                          TLBinder4FileDevice* device, void* owner,
                                                                          TLKR::TLAllocator* heap,
                                                                          TLBinder4Archive* archive) {
-  return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), data_, size_, heap);
+  return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), data_, size_, heap);
 }
 
 TLBinder4FileDevice::FileOperatorCreater::FileOperatorCreater(TLKR::TLAllocator* heap,
@@ -61,9 +75,9 @@ TLBinder4FileOperator* TLBinder4FileDevice::FileOperatorCreater::Create(const TL
                                                                        TLKR::TLAllocator* heap,
                                                                        TLBinder4Archive* archive) {
   if (TLSharedFileSource* shared = SharedDataFile()) {
-    return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
+    return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
   }
-  return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), dataPath_.c_str(), heap);
+  return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), dataPath_.c_str(), heap);
 }
 
 tl_int32 TLBinder4FileDevice::FileOperatorCreater::QueryStatus(const tl_wchar*, tl_uint32 flags) {
@@ -82,9 +96,9 @@ TLBinder4FileOperator* TLBinder4FileDevice::FileStreamOperatorCreater::Create(co
                                                                              void* owner, TLKR::TLAllocator* heap,
                                                                              TLBinder4Archive* archive) {
   if (TLSharedFileSource* shared = SharedDataFile()) {
-    return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
+    return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
   }
-  return NewOperator(heap, path.c_str(), device, owner, archive, KeyAddress(), KeyLength(),
+  return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(),
                      static_cast<const TLFileHandle&>(file_), heap);
 }
 
@@ -254,8 +268,10 @@ TLBinder4FileDevice::~TLBinder4FileDevice() {
 TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wchar*, void* owner,
                                                     TLKR::TLAllocator* heap, bool) {
   if (!heap) heap = heap_;
-  for (tl_size i = 0; i < path.size(); ++i) {
-    if (path[i] == u'/') path[i] = u'\\';
+  tl_wchar* text = path.data();
+  const tl_size size = path.size();
+  for (tl_size i = 0; i < size; ++i) {
+    if (text[i] == u'/') text[i] = u'\\';
   }
   // The entry path is the rest of the caller's path, whose separators are backslashes
   // by now: after the run of colons, one leading backslash dropped.
@@ -265,9 +281,42 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   while (*rest == u':') ++rest;
   if (!*rest) return nullptr;
   if (*rest == u'\\') ++rest;
-  if (!archive_.Exists(rest)) return nullptr;
+  tl_uint32 found = TLBinder4Archive::kNoEntry;
+  if (!archive_.Exists(rest, &found)) return nullptr;
   if (!creator_) TLPanic(kFileDeviceSource, 240, "m_pOperatorCreater is NULL...");
-  return creator_->Create(path, this, owner, heap, &archive_);
+  TLBinder4FileOperator* op = creator_->Create(path, this, owner, heap, &archive_);
+  if (op) {
+    // The operator's set-up takes the entry found here instead of looking the path up
+    // again; its handle gives it back to the device when it is done with it.
+    op->SetFoundEntry(found);
+    if (TLSpareOperatorBlock::Serves(op->GetHeap())) op->SetRetirer(&TLBinder4FileDevice::TakeBack);
+  }
+  return op;
+}
+
+bool TLBinder4FileDevice::TakeBack(TLFileOperator* op) {
+  // Only the device's own operators, exactly of its operator class, on the default heap.
+  TLBinder4FileDevice* device = static_cast<TLBinder4FileDevice*>(op->GetDevice());
+  if (!device || typeid(*op) != typeid(TLBinder4FileOperator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
+      device->spare_.HoldsBlock()) {
+    return false;
+  }
+  TLBinder4FileOperator* b4 = static_cast<TLBinder4FileOperator*>(op);
+  // The operator's own reference may be the device's last: the device lives until the
+  // block is kept.
+  device->AddRef();
+  // The path's buffer stays with the block unless it grew large.
+  tl_size room = 0;
+  tl_wchar* pathBuffer = b4->GetPathString().capacity() <= TLSpareOperatorBlock::kKeptPathRoom
+                             ? b4->ReleasePathBuffer(&room)
+                             : nullptr;
+  b4->~TLBinder4FileOperator();
+  if (!device->spare_.Keep(b4, sizeof(TLBinder4FileOperator), pathBuffer, room)) {
+    TLSpareOperatorBlock::FreePathBuffer(pathBuffer, room);
+    TLDeallocateToHeap(b4, TLGetDefaultHeap());
+  }
+  device->Release();
+  return true;
 }
 
 TLFileEnumeratorSPI* TLBinder4FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }

@@ -117,6 +117,11 @@ class TLBinder4FileDevice : public TLFileDevice {
   TLFileEnumeratorSPI* GetEnumeratorSPI() override;
   tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags) override;
 
+  // An operator's retirer: destroys an operator of the device that its handle is done
+  // with and keeps its block for the device's next operator (false: not taken).
+  static bool TakeBack(TLFileOperator* op);
+  TLSpareOperatorBlock& GetSpareBlock() { return spare_; }
+
   tl_uint32 GetMode() const { return mode_; }
   TLBinder4Archive& GetArchive() { return archive_; }
   TLKR::TLAllocator* GetHeap() const { return heap_; }
@@ -144,6 +149,7 @@ class TLBinder4FileDevice : public TLFileDevice {
   TLUT::TLVector<tl_uint8> key_;
   TLBinder4FileEnumeratorSPI* enumeratorSPI_ = nullptr;
   TLWString dataPath_;
+  TLSpareOperatorBlock spare_;
 };
 
 }  // namespace TLIO

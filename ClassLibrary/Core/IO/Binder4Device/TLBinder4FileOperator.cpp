@@ -156,13 +156,22 @@ bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
   if (!archive_ || !source_) return false;
-  const tl_wchar* entryPath = EntryPathForSetUp();
-  if (!entryPath) return false;
-  bool directory = false;
-  const bool exists = archive_->ExistsAsDirectory(entryPath, &directory);
-  state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
-  state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
-  if (archive_->FindEntryByName(entryPath, &entry_) != TLBinder4Archive::kOk) return false;
+  if (foundEntry_ != TLBinder4Archive::kNoEntry && foundStamp_ == GetPathStamp() &&
+      archive_->TakeFoundEntry(foundEntry_, &entry_)) {
+    // The entry the device found for this very path: an existing file. The device turned
+    // the path's '/' already, so its parts are cut from it when asked for, as
+    // EntryPathForSetUp leaves them.
+    splitPending_ = true;
+    state_ = (state_ & ~kDirectory) | kExists;
+  } else {
+    const tl_wchar* entryPath = EntryPathForSetUp();
+    if (!entryPath) return false;
+    bool directory = false;
+    const bool exists = archive_->ExistsAsDirectory(entryPath, &directory);
+    state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
+    state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
+    if (archive_->FindEntryByName(entryPath, &entry_) != TLBinder4Archive::kOk) return false;
+  }
   entry_.PrefetchSizes();
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
   if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);

@@ -94,6 +94,14 @@ class TLBinder4FileOperator : public TLFileOperator {
   virtual bool ResetMode(tl_uint32 optionA, tl_uint32 optionB);
 
   tl_uint32 GetStateBits() const { return state_; }
+  // The entry the device found for the operator's path as it stands now
+  // (TLBinder4Archive::kNoEntry: none): a set-up of that same path takes it instead of
+  // looking the path up again; once the path changes, set-ups look it up.
+  void SetFoundEntry(tl_uint32 index) {
+    foundEntry_ = index;
+    foundStamp_ = GetPathStamp();
+  }
+  tl_uint32 GetFoundEntry() const { return foundEntry_; }
   // The parts of the path as the last set-up split it.
   const TLWString& GetMountName() const {
     KeepSplit();
@@ -155,6 +163,8 @@ class TLBinder4FileOperator : public TLFileOperator {
   mutable TLWString mountName_;
   mutable TLWString entryPath_;
   mutable bool splitPending_ = false;
+  tl_uint32 foundEntry_ = TLBinder4Archive::kNoEntry;
+  tl_uint32 foundStamp_ = 0;
 };
 
 class TLBinder4FileEnumeratorSPI : public TLFileEnumeratorSPI {

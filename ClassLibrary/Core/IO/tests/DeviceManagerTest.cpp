@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/System/TLRuntimeImpl.h"
@@ -431,6 +432,156 @@ TEST_F(FileDeviceManager, BindAndSetModeStoreTheOptionBits) {
   EXPECT_EQ(0, op.GetLastError());
   EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionB), op.GetFlags() & 6);
   EXPECT_EQ("dvdbnd0:/a", Narrow(op.GetPath()));
+}
+
+// The path stamp moves whenever the path's text may change and stays for a bind to the
+// text the path holds (which still takes the new encoding and option bits).
+TEST_F(FileDeviceManager, ThePathStampMovesWithThePathsText) {
+  enum Step { kBindSame, kBindSameText, kBindSameStd, kBindOther, kBindOtherText, kBindOtherStd, kSetPath, kReset, kMode };
+  const struct {
+    Step step;
+    bool moves;
+    const char* path;
+  } cases[] = {
+      {kBindSame, false, "d:/a"},     {kBindSameText, false, "d:/a"}, {kBindSameStd, false, "d:/a"},
+      {kBindOther, true, "d:/b"},     {kBindOtherText, true, "d:/b"}, {kBindOtherStd, true, "d:/b"},
+      {kSetPath, true, "d:/b"},       {kReset, true, ""},             {kMode, false, "d:/a"},
+  };
+  FakeDevice device;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    TLFileOperator op(u"d:/a", &device, nullptr, nullptr);
+    const tl_uint32 stamp = op.GetPathStamp();
+    TLWString same = W(u"d:/a");
+    same.SetEncoding(kTLTextEncodingShiftJis);
+    switch (c.step) {
+      case kBindSame: op.Bind(same, 1, 0); break;
+      case kBindSameText: op.Bind(u"d:/a", 1, 0); break;
+      case kBindSameStd: op.Bind(std::u16string(u"d:/a"), 1, 0); break;
+      case kBindOther: op.Bind(W(u"d:/b"), 1, 0); break;
+      case kBindOtherText: op.Bind(u"d:/b", 1, 0); break;
+      case kBindOtherStd: op.Bind(std::u16string(u"d:/b"), 1, 0); break;
+      case kSetPath: op.SetPath(u"d:/b"); break;
+      case kReset: op.Reset(); break;
+      case kMode: op.SetMode(1, 0); break;
+    }
+    EXPECT_EQ(c.moves, stamp != op.GetPathStamp());
+    EXPECT_EQ(c.path, Narrow(op.GetPath()));
+    if (c.step == kBindSame) {
+      EXPECT_EQ(kTLTextEncodingShiftJis, op.GetPathString().GetEncoding());
+    }
+    if (c.step != kReset && c.step != kSetPath) {
+      EXPECT_EQ(static_cast<tl_uint32>(TLFileOperator::kOptionA), op.GetFlags() & 6);
+    }
+  }
+}
+
+// A device keeps one block (and the path buffer that came with it) at a time, for an
+// operator of the same size on the default heap; whatever it does not hand out it frees.
+TEST_F(FileDeviceManager, ASpareOperatorBlockServesOneOperatorOfItsSizeOnTheDefaultHeap) {
+  TLKR::TLAllocator* heap = TLGetDefaultHeap();
+  auto pathBuffer = [&](tl_size* room) {
+    TLWString path = TLMakeWString(u"a path long enough to live on the heap", heap);
+    return path.ReleaseBuffer(room);
+  };
+  tl_size room = 0;
+  tl_wchar* buffer = nullptr;
+  {
+    TLSpareOperatorBlock spare;
+    EXPECT_TRUE(TLSpareOperatorBlock::Serves(heap));
+    EXPECT_FALSE(TLSpareOperatorBlock::Serves(TLGetSystemHeap()));
+    void* block = TLAllocate(256, 8, heap);
+    tl_size keptRoom = 0;
+    tl_wchar* kept = pathBuffer(&keptRoom);
+    ASSERT_TRUE(spare.Keep(block, 256, kept, keptRoom));
+    EXPECT_TRUE(spare.HoldsBlock());
+    // One block at a time: the caller frees a second one.
+    void* second = TLAllocate(256, 8, heap);
+    EXPECT_FALSE(spare.Keep(second, 256, nullptr, 0));
+    TLDeallocateToHeap(second, heap);
+    // Another heap is not served and leaves the block kept.
+    EXPECT_EQ(nullptr, spare.Take(TLGetSystemHeap(), 256, &buffer, &room));
+    EXPECT_TRUE(spare.HoldsBlock());
+    // The same heap and size: the block and its buffer, once.
+    EXPECT_EQ(block, spare.Take(heap, 256, &buffer, &room));
+    EXPECT_EQ(kept, buffer);
+    EXPECT_EQ(keptRoom, room);
+    EXPECT_FALSE(spare.HoldsBlock());
+    EXPECT_EQ(nullptr, spare.Take(heap, 256, &buffer, &room));
+    EXPECT_EQ(nullptr, buffer);
+    // Back with the buffer; asked for another size, the block and buffer are freed.
+    ASSERT_TRUE(spare.Keep(block, 256, kept, keptRoom));
+    EXPECT_EQ(nullptr, spare.Take(heap, 128, &buffer, &room));
+    EXPECT_FALSE(spare.HoldsBlock());
+    // Kept when the spare ends: freed with it (the leak checker would see it otherwise).
+    block = TLAllocate(256, 8, heap);
+    kept = pathBuffer(&keptRoom);
+    ASSERT_TRUE(spare.Keep(block, 256, kept, keptRoom));
+  }
+  // A buffer handed out is a string's again: a fresh operator writes its path into it.
+  FakeDevice device;
+  TLFileOperator op(u"", &device, nullptr, heap);
+  tl_size fresh = 0;
+  tl_wchar* given = pathBuffer(&fresh);
+  op.SetPathInBuffer(given, fresh, u"d:/in/the/buffer", 16);
+  EXPECT_EQ("d:/in/the/buffer", Narrow(op.GetPath()));
+  EXPECT_EQ(given, op.GetPath());
+}
+
+namespace {
+
+// A device that opens another file through a handle while it makes an operator, as a
+// binder device opens its data file at its first operator.
+class NestingDevice : public FakeDevice {
+ public:
+  TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap,
+                                 bool flag) override {
+    if (!inner) {
+      inner = new TLFileHandle(innerPath.c_str(), nullptr, 0, false);
+      innerFound = inner->IsFile();
+    }
+    pathAfterInner = Narrow(path);
+    return FakeDevice::CreateOperator(path, unexpanded, owner, heap, flag);
+  }
+  ~NestingDevice() override { delete inner; }
+  std::u16string innerPath;
+  TLFileHandle* inner = nullptr;
+  bool innerFound = false;
+  std::string pathAfterInner;
+};
+
+}  // namespace
+
+// The path an open hands to a device stays that open's while the device opens another
+// file (which takes a path string of its own); later opens on the thread reuse it.
+TEST_F(FileDeviceManager, AnOpenInsideAnOpenKeepsEachPath) {
+  iotest::WriteFile(Path("inner.txt"), "inner");
+  NestingDevice device;
+  device.innerPath = Z("inner.txt");
+  ASSERT_TRUE(Manager().Mount(u"nest", &device, false));
+  {
+    TLFileHandle outer(u"nest:/outer/file.bin", nullptr, 0, false);
+    ASSERT_NE(nullptr, outer.GetActiveOperator());
+    EXPECT_TRUE(device.innerFound);
+    EXPECT_EQ("nest:/outer/file.bin", device.pathAfterInner);
+    EXPECT_EQ("nest:/outer/file.bin", Narrow(outer.GetPath()));
+    EXPECT_EQ(Narrow(device.innerPath.c_str()), Narrow(device.inner->GetPath()));
+    TLFileHandle next(u"nest:/next.bin", nullptr, 0, false);
+    EXPECT_EQ("nest:/next.bin", Narrow(next.GetPath()));
+    EXPECT_EQ("nest:/outer/file.bin", Narrow(outer.GetPath()));
+  }
+  // A long path, then short ones: the room the long one took is given back.
+  TLKR::TLAllocator* system = TLGetSystemHeap();
+  const tl_uint32 free = system->GetFreeBytes();
+  const std::u16string longPath = u"nest:/" + std::u16string(4000, u'l');
+  {
+    TLFileHandle big(longPath.c_str(), nullptr, 0, false);
+    EXPECT_EQ(Narrow(longPath.c_str()), Narrow(big.GetPath()));
+  }
+  TLFileHandle small(u"nest:/s.bin", nullptr, 0, false);
+  EXPECT_EQ("nest:/s.bin", Narrow(small.GetPath()));
+  EXPECT_GE(system->GetFreeBytes() + 1024, free);
+  Manager().Unmount(u"nest");
 }
 
 namespace {

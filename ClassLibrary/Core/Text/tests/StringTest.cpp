@@ -66,6 +66,71 @@ TEST(EngineString, EditsLikeAStandardString) {
   EXPECT_EQ(0, heap.live);
 }
 
+// Assigning text that fits the room copies it in place; text from the string's own
+// buffer, or too long for the room, goes the general way. Either way the text is right.
+TEST(EngineString, AssignmentsInPlaceAndFromTheStringsOwnText) {
+  TestHeap heap;
+  TestAllocator<tl_wchar> alloc(&heap);
+  {
+    WString s(u"a longer text than the inline room", alloc);
+    const int grown = heap.allocations;
+    const struct {
+      const tl_wchar* text;
+      tl_size length;
+      const tl_wchar* expected;
+    } cases[] = {
+        {u"short", 5, u"short"},
+        {u"", 0, u""},
+        {u"exactly as long as the room was", 31, u"exactly as long as the room was"},
+        {u"cut here", 3, u"cut"},
+    };
+    for (const auto& c : cases) {
+      s.assign(c.text, c.length);
+      EXPECT_EQ(std::u16string(c.expected), Std(s));
+      EXPECT_EQ(0, s.data()[s.size()]);
+      EXPECT_EQ(grown, heap.allocations);
+    }
+    s.assign(u"overlapping tail");
+    s.assign(s.data() + 12, 4);
+    EXPECT_EQ(u"tail", Std(s));
+    s.assign(s.data(), s.size());
+    EXPECT_EQ(u"tail", Std(s));
+    s.assign(u"a text that is longer than any room this string had before, by far");
+    EXPECT_EQ(u"a text that is longer than any room this string had before, by far", Std(s));
+    EXPECT_LT(grown, heap.allocations);
+  }
+  EXPECT_EQ(0, heap.live);
+}
+
+// A heap buffer handed from one string to another keeps its room and is freed once.
+TEST(EngineString, ABufferReleasedByOneStringIsAdoptedByAnother) {
+  TestHeap heap;
+  TestAllocator<tl_wchar> alloc(&heap);
+  {
+    WString from(u"a path long enough for a heap buffer", alloc);
+    const tl_size capacity = from.capacity();
+    tl_size room = 0;
+    tl_wchar* buffer = from.ReleaseBuffer(&room);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(capacity, room);
+    EXPECT_TRUE(from.empty());
+    EXPECT_EQ(1, heap.live);
+    WString to(alloc);
+    to.AdoptBuffer(buffer, room);
+    EXPECT_TRUE(to.empty());
+    EXPECT_EQ(room, to.capacity());
+    const int allocations = heap.allocations;
+    to.assign(u"another path, in the same room");
+    EXPECT_EQ(u"another path, in the same room", Std(to));
+    EXPECT_EQ(allocations, heap.allocations);
+    // Text kept inline has no buffer to give.
+    WString small(u"tiny", alloc);
+    EXPECT_EQ(nullptr, small.ReleaseBuffer(&room));
+    EXPECT_EQ(u"tiny", Std(small));
+  }
+  EXPECT_EQ(0, heap.live);
+}
+
 TEST(EngineString, PositionAndLengthErrorsCarryTheEngineTexts) {
   WString s(u"abc");
   ExpectThrowText("invalid string position", [&] { s.at(3); });

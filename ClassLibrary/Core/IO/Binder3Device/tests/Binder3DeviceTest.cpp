@@ -182,6 +182,51 @@ namespace binder3device {
 // Writes the seed corpus of the device fuzz harness into the folder named by
 // GW_WRITE_BND3_DEVICE_SEEDS (nothing otherwise): a split offset, then a combined archive
 // or a header file followed by its data.
+// A handle done with its operator gives it back to the device, which keeps its block for
+// the next operator on the default heap: the operator made there starts as a new one,
+// with nothing of the last entry; the kept block holds no reference on the device, and a
+// handle that outlives the unmount ends the device when it gives its operator back.
+TEST_F(Binder3DeviceTest, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  ASSERT_TRUE(manager->MountImage(u"spare3", ZPath("b.bnd").c_str(), true, nullptr));
+  auto* device = dynamic_cast<TLBinder3FileDevice*>(manager->GetDevice(manager->GetMountedDeviceIndex(u"spare3")));
+  ASSERT_NE(nullptr, device);
+  const tl_int32 references = device->GetRefCount();
+  void* lastBlock = nullptr;
+  for (const Content& c : Contents()) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    std::u16string path = u"spare3:/" + c.name;
+    {
+      TLFileHandle handle(path.c_str(), nullptr, 0, false);
+      auto* op = dynamic_cast<TLBinder3FileOperator*>(handle.GetActiveOperator());
+      ASSERT_NE(nullptr, op);
+      if (lastBlock) {
+        EXPECT_EQ(lastBlock, static_cast<void*>(op));
+      }
+      EXPECT_EQ(u"spare3:\\" + c.name, std::u16string(op->GetPath()));
+      EXPECT_EQ(0, op->GetState());
+      EXPECT_EQ(0, op->GetLastError());
+      EXPECT_EQ(0, op->Tell());
+      TLFileInputStream in(&handle, false);
+      EXPECT_EQ(static_cast<tl_int64>(c.bytes.size()), handle.GetSize());
+      EXPECT_EQ(c.bytes, ReadWhole(op, 4096));
+      op->SetLastError(kTLIOFailure);
+      lastBlock = op;
+    }
+    EXPECT_TRUE(device->GetSpareBlock().HoldsBlock());
+    EXPECT_EQ(references, device->GetRefCount());
+  }
+  TLFileHandle outliving(u"spare3:/a/b.txt", nullptr, 0, false);
+  ASSERT_NE(nullptr, outliving.GetActiveOperator());
+  EXPECT_EQ(nullptr, manager->Unmount(u"spare3"));
+  EXPECT_EQ(1, device->GetRefCount());
+  TLFileInputStream in(&outliving, false);
+  char buffer[32];
+  EXPECT_EQ(12, in.Read(buffer, sizeof(buffer)));
+  in.Close();
+  outliving.Close();  // the device ends here; the sanitizers see any later touch of it
+}
+
 TEST(Binder3DeviceSeeds, WritesFuzzSeedsWhenAsked) {
   const char* folder = std::getenv("GW_WRITE_BND3_DEVICE_SEEDS");
   if (!folder) GTEST_SKIP() << "GW_WRITE_BND3_DEVICE_SEEDS not set";

@@ -104,6 +104,72 @@ TEST_F(Binder3OperatorTest, ResolveFindsTheEntryAndKeepsThePartsOfThePathItSplit
   TLDelete(op);
 }
 
+// The device hands each operator the entry it found for the path; resolving takes it
+// only while the operator's path is the one it was found for, and the lookups answer as
+// they would have without it.
+TEST_F(Binder3OperatorTest, TheEntryFoundAtCreationServesOnlyThePathItWasFoundFor) {
+  const struct {
+    const tl_wchar* path;
+    const char* found;   // the entry handed over, null for none
+    const char* bytes;   // null: no file opens
+  } cases[] = {
+      {u"name:/a/b.txt", "a\\b.txt", "hello binder"},
+      {u"name:/A/B.TXT", "a\\b.txt", "hello binder"},
+      {u"name:/a/d/long.bin", "a\\d\\long.bin", nullptr},
+      {u"name:/a/d", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text(c.path);
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    tl_uint32 found = TLBinder3Archive::kNoEntry;
+    if (c.found) {
+      TLBinder3Entry entry;
+      ASSERT_EQ(kTLBinderOk, device_->GetArchive().FindEntryByName(c.found, &entry));
+      found = entry.GetIndex();
+    }
+    auto* op = static_cast<TLBinder3FileOperator*>(Make(text));
+    ASSERT_NE(nullptr, op);
+    EXPECT_EQ(found, op->GetFoundEntry());
+    const bool file = c.found != nullptr;
+    EXPECT_EQ(file, op->Open(1)) << op->GetLastError();
+    if (file) {
+      EXPECT_EQ(c.bytes ? std::string(c.bytes) : Pattern(2000, 2), ReadWhole(op, 5000));
+      EXPECT_EQ(op->GetFoundEntry(), device_->GetArchive().GetSearchStart());
+      EXPECT_EQ(std::u16string(u"name"), std::u16string(op->GetMountName().c_str()));
+    } else {
+      EXPECT_TRUE(op->IsDirectory());
+    }
+    TLDelete(op);
+  }
+}
+
+// Whatever changes the path after creation (a bind to another text, SetPath, Rebind)
+// makes resolving look the new path up; a bind to the same text keeps the entry.
+TEST_F(Binder3OperatorTest, AChangedPathIsLookedUpAgain) {
+  enum Change { kBindSame, kBindOther, kSetPath, kRebind };
+  const struct {
+    Change change;
+    const char* bytes;
+  } cases[] = {
+      {kBindSame, "hello binder"}, {kBindOther, nullptr}, {kSetPath, nullptr}, {kRebind, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.change));
+    auto* op = static_cast<TLBinder3FileOperator*>(Make(u"name:/a/b.txt"));
+    ASSERT_NE(nullptr, op);
+    ASSERT_NE(TLBinder3Archive::kNoEntry, op->GetFoundEntry());
+    switch (c.change) {
+      case kBindSame: op->Bind(TLMakeWString(u"name:\\a\\b.txt", TLGetDefaultHeap()), 1, 0); break;
+      case kBindOther: op->Bind(u"name:\\a\\d\\long.bin", 1, 0); break;
+      case kSetPath: op->SetPath(u"name:\\a\\d\\long.bin"); break;
+      case kRebind: op->Rebind(u"name:\\a\\d\\long.bin", 1, 0); break;
+    }
+    ASSERT_TRUE(op->Open(1)) << op->GetLastError();
+    EXPECT_EQ(c.bytes ? std::string(c.bytes) : Pattern(2000, 2), ReadWhole(op, 5000));
+    TLDelete(op);
+  }
+}
+
 TEST_F(Binder3OperatorTest, RootedNamesKeepTheirLeadingSeparator) {
   gwtools::Bnd3Entry entry;
   entry.name = u"\\a\\b.txt";

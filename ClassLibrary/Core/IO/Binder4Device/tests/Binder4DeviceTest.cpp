@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileDeviceImageSPI.h"
@@ -11,7 +13,10 @@
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDeviceImageSPI.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileOperator.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "tools/archive/ArchiveWriter.h"
@@ -168,6 +173,87 @@ TEST_F(Binder4Fixture, SetUpFindsTheEntryAndKeepsThePartsOfThePathItSplit) {
   EXPECT_EQ(lastMount, std::u16string(op->GetMountName().c_str()));
   EXPECT_EQ(lastEntry, std::u16string(op->GetEntryPath().c_str()));
   TLDelete(op);
+}
+
+// The device hands each operator the entry it found for the path; the set-up takes it
+// only while the operator's path is the one it was found for, and the lookups answer as
+// they would have without it.
+TEST_F(Binder4Fixture, TheEntryFoundAtCreationServesOnlyThePathItWasFoundFor) {
+  const struct {
+    const tl_wchar* path;
+    const tl_wchar* found;  // the entry handed over, null for none
+    const char* bytes;      // null: no file opens
+  } cases[] = {
+      {u"m:/a/plain.txt", u"a\\plain.txt", "hello binder"},
+      {u"m:/A/Plain.TXT", u"a\\plain.txt", "hello binder"},
+      {u"m:/c/inline.txt", u"c\\inline.txt", "kept in the header"},
+      // Exists looks past a second separator, FindEntryByName does not: no file opens.
+      {u"m:/\\a\\plain.txt", nullptr, nullptr},
+      {u"m:/a/", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text(c.path);
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    tl_uint32 found = TLBinder4Archive::kNoEntry;
+    if (c.found) {
+      TLBinder4Entry entry;
+      ASSERT_EQ(TLBinder4Archive::kOk, device_->GetArchive().FindEntryByName(c.found, &entry));
+      found = entry.GetIndex();
+    }
+    TLWString path = TLMakeWString(c.path, TLGetDefaultHeap());
+    auto* op = static_cast<TLBinder4FileOperator*>(device_->CreateOperator(path, c.path, nullptr, nullptr, false));
+    ASSERT_NE(nullptr, op);
+    EXPECT_EQ(found, op->GetFoundEntry());
+    EXPECT_EQ(c.bytes != nullptr, op->Open(1)) << op->GetLastError();
+    if (c.bytes) {
+      EXPECT_EQ(std::string(c.bytes), ReadWhole(op));
+      EXPECT_EQ(op->GetEntry().GetIndex(), device_->GetArchive().GetScanHint());
+      TLBinder4Entry looked;
+      ASSERT_EQ(TLBinder4Archive::kOk, device_->GetArchive().FindEntryByName(op->GetEntryPath().c_str(), &looked));
+      EXPECT_EQ(looked.GetIndex(), op->GetEntry().GetIndex());
+    }
+    TLDelete(op);
+  }
+}
+
+// Whatever changes the path after creation (a bind to another text, SetPath, Rebind)
+// makes the set-up look the new path up; a bind to the same text keeps the entry.
+TEST_F(Binder4Fixture, AChangedPathIsLookedUpAgain) {
+  enum Change { kBindSame, kBindOther, kBindOtherText, kBindOtherStd, kSetPath, kRebind };
+  const struct {
+    Change change;
+    const char* bytes;
+  } cases[] = {
+      {kBindSame, "hello binder"},         {kBindOther, "kept in the header"}, {kBindOtherText, "kept in the header"},
+      {kBindOtherStd, "kept in the header"}, {kSetPath, "kept in the header"},   {kRebind, "kept in the header"},
+  };
+  const std::u16string other = u"m:\\c\\inline.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.change));
+    TLBinder4FileOperator* op = Make(*device_, u"a\\plain.txt");
+    ASSERT_NE(nullptr, op);
+    ASSERT_NE(TLBinder4Archive::kNoEntry, op->GetFoundEntry());
+    const tl_uint32 stamp = op->GetPathStamp();
+    switch (c.change) {
+      case kBindSame: {
+        const TLWString same = op->GetPathString();
+        op->Bind(same, 1, 0);
+        EXPECT_EQ(stamp, op->GetPathStamp());
+        break;
+      }
+      case kBindOther: op->Bind(TLMakeWString(other.c_str(), TLGetDefaultHeap()), 1, 0); break;
+      case kBindOtherText: op->Bind(other.c_str(), 1, 0); break;
+      case kBindOtherStd: op->Bind(other, 1, 0); break;
+      case kSetPath: op->SetPath(other.c_str()); break;
+      case kRebind: op->Rebind(other.c_str(), 1, 0); break;
+    }
+    if (c.change != kBindSame) {
+      EXPECT_NE(stamp, op->GetPathStamp());
+    }
+    ASSERT_TRUE(op->Open(1)) << op->GetLastError();
+    EXPECT_EQ(std::string(c.bytes), ReadWhole(op));
+    TLDelete(op);
+  }
 }
 
 TEST_F(Binder4Fixture, CloneOfAnOpenOperatorReadsOnFromItsPosition) {
@@ -419,6 +505,157 @@ TEST(Binder4Device, OperatorsOfOneFileMountReadInTurnEachGetTheirOwnEntry) {
     TLDelete(ops[i]);
   }
   EXPECT_EQ(names.size(), compared);
+}
+
+// Handles open entries of one file-mounted archive from two threads at once, through the
+// manager: each reads its own entry's bytes, whether its operator took the entry the device
+// found or (for a path the archive remembers from the other thread) looked it up.
+TEST(Binder4Device, TwoThreadsOpenEntriesOfOneArchiveThroughHandles) {
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("two.bnd"), file);
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  ASSERT_TRUE(manager->MountImage(u"two4", gwtest::ZPath(folder.Path("two.bnd")).c_str(), true, nullptr));
+  // The same path twice: the second answer comes from the archive's memory of the first.
+  for (int round = 0; round < 2; ++round) {
+    TLFileHandle handle(u"two4:/a/plain.txt", nullptr, 0, false);
+    auto* op = dynamic_cast<TLBinder4FileOperator*>(handle.GetActiveOperator());
+    ASSERT_NE(nullptr, op);
+    EXPECT_EQ(round == 0, op->GetFoundEntry() != TLBinder4Archive::kNoEntry);
+    TLFileInputStream in(&handle, false);
+    char buffer[64];
+    EXPECT_EQ(12, in.Read(buffer, sizeof(buffer)));
+    EXPECT_EQ(std::string("hello binder"), std::string(buffer, 12));
+    EXPECT_EQ(std::u16string(u"two4:\\a\\plain.txt"), std::u16string(handle.GetPath().c_str()));
+  }
+  std::atomic<int> wrong{0};
+  auto reader = [&](int offset) {
+    char buffer[0x19000];
+    for (int i = 0; i < 200; ++i) {
+      const Content& c = Contents()[static_cast<size_t>(i + offset) % Contents().size()];
+      if (c.flags & gwtools::kBnd4EntryEnciphered) continue;
+      std::u16string path = u"two4:/" + c.name;
+      TLFileHandle handle(path.c_str(), nullptr, 0, false);
+      TLFileInputStream in(&handle, false);
+      std::string got;
+      for (tl_int32 n; (n = in.Read(buffer, sizeof(buffer))) > 0;) got.append(buffer, static_cast<size_t>(n));
+      if (got != c.bytes) ++wrong;
+    }
+  };
+  std::thread first(reader, 0);
+  std::thread second(reader, 3);
+  first.join();
+  second.join();
+  EXPECT_EQ(0, wrong.load());
+  manager->Unmount(u"two4");
+}
+
+// A handle done with its operator gives it back to the device, which keeps its block for
+// the next operator on the default heap: the operator made there starts as a new one,
+// with nothing of the last entry (path, position, size, end, status, found entry).
+TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("spare.bnd"), file);
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  ASSERT_TRUE(manager->MountImage(u"spare4", gwtest::ZPath(folder.Path("spare.bnd")).c_str(), true, nullptr));
+  auto* device = dynamic_cast<TLBinder4FileDevice*>(manager->GetDevice(manager->GetMountedDeviceIndex(u"spare4")));
+  ASSERT_NE(nullptr, device);
+  const tl_int32 references = device->GetRefCount();
+  // Each entry in turn, in the block the one before it left.
+  const std::vector<std::u16string> names = {u"f\\big.bin", u"a\\plain.txt", u"a\\zlib.bin", u"e\\empty.txt",
+                                             u"c\\inline.txt"};
+  void* lastBlock = nullptr;
+  const tl_wchar* lastPath = nullptr;
+  tl_size lastRoom = 0;
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    std::string expected;
+    for (const Content& content : Contents()) {
+      if (content.name == name) expected = content.bytes;
+    }
+    std::u16string path = u"spare4:/" + name;
+    for (char16_t& ch : path) {
+      if (ch == u'\\') ch = u'/';
+    }
+    {
+      TLFileHandle handle(path.c_str(), nullptr, 0, false);
+      auto* op = dynamic_cast<TLBinder4FileOperator*>(handle.GetActiveOperator());
+      ASSERT_NE(nullptr, op);
+      if (lastBlock) {
+        // The block is the last operator's, and so is the path's buffer where the text
+        // fits it; the text is this operator's.
+        EXPECT_EQ(lastBlock, static_cast<void*>(op));
+        EXPECT_EQ(op->GetPathString().size() <= lastRoom, lastPath == op->GetPath());
+      }
+      EXPECT_FALSE(device->GetSpareBlock().HoldsBlock());
+      // As a new operator: bound to its own path, nothing set up, no status, not open.
+      EXPECT_EQ(u"spare4:\\" + name, std::u16string(op->GetPath()));
+      EXPECT_EQ(0u, op->GetStateBits());
+      EXPECT_EQ(0, op->GetLastError());
+      EXPECT_FALSE(op->IsOpen());
+      EXPECT_EQ(0, op->Tell());
+      TLFileInputStream in(&handle, false);
+      EXPECT_EQ(static_cast<tl_int64>(expected.size()), handle.GetSize());
+      std::string got;
+      char buffer[0x8000];
+      for (tl_int32 n; (n = in.Read(buffer, sizeof(buffer))) > 0;) got.append(buffer, static_cast<size_t>(n));
+      EXPECT_EQ(expected, got);
+      // Left at its end, with a failed read's status, for the next operator not to see.
+      in.Read(buffer, 1);
+      op->SetLastError(kTLIOFailure);
+      lastBlock = op;
+      lastPath = op->GetPath();
+      lastRoom = op->GetPathString().capacity();
+    }
+    EXPECT_TRUE(device->GetSpareBlock().HoldsBlock());
+    // The kept block holds no reference on the device.
+    EXPECT_EQ(references, device->GetRefCount());
+  }
+  // Operators on another heap are freed there, as ever.
+  {
+    TLFileHandle other(u"spare4:/a/plain.txt", TLGetSystemHeap(), 0, false);
+    ASSERT_NE(nullptr, other.GetActiveOperator());
+    EXPECT_NE(lastBlock, static_cast<void*>(other.GetActiveOperator()));
+    EXPECT_EQ(nullptr, other.GetActiveOperator()->GetRetirer());
+  }
+  manager->Unmount(u"spare4");
+}
+
+// Unmounting with a file open: the handle keeps the device alive and reads on; giving its
+// operator back ends the device (its last reference), kept block and all.
+TEST(Binder4Device, AHandleOutlivesTheUnmountOfItsDevice) {
+  gwtest::ScratchFolder folder;
+  std::string file, none;
+  Write(false, file, none);
+  gwtest::WriteFile(folder.Path("gone.bnd"), file);
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  // The last operator comes back to a device that keeps no block (it is taken back and
+  // the device ends as it is kept), or to one that keeps a block already (a second
+  // handle's, closed before or after the unmount).
+  enum Second { kNone, kClosedBefore, kClosedAfter };
+  for (Second second : {kNone, kClosedBefore, kClosedAfter}) {
+    SCOPED_TRACE(static_cast<int>(second));
+    ASSERT_TRUE(manager->MountImage(u"gone4", gwtest::ZPath(folder.Path("gone.bnd")).c_str(), true, nullptr));
+    TLFileHandle handle(u"gone4:/a/digest.bin", nullptr, 0, false);
+    TLFileHandle other(second == kNone ? u"" : u"gone4:/a/plain.txt", nullptr, 0, false);
+    auto* device = static_cast<TLBinder4FileDevice*>(handle.GetActiveOperator()->GetDevice());
+    EXPECT_EQ(second == kNone ? 2 : 3, device->GetRefCount());
+    if (second == kClosedBefore) other.Close();
+    EXPECT_EQ(nullptr, manager->Unmount(u"gone4"));
+    EXPECT_EQ(second == kClosedAfter ? 2 : 1, device->GetRefCount());
+    if (second == kClosedAfter) other.Close();
+    EXPECT_EQ(1, device->GetRefCount());
+    EXPECT_EQ(second != kNone, device->GetSpareBlock().HoldsBlock());
+    TLFileInputStream in(&handle, false);
+    std::string got(0x100, '\0');
+    EXPECT_EQ(0x100, in.Read(&got[0], 0x100));
+    EXPECT_EQ(Contents()[1].bytes, got);
+    in.Close();
+    handle.Close();  // the device ends here; the sanitizers see any later touch of it
+  }
 }
 
 TEST(Binder4Device, EnumeratesThroughThePathTree) {
