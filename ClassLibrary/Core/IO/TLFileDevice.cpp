@@ -306,6 +306,20 @@ void* TLSpareOperatorBlock::Take(TLKR::TLAllocator* heap, tl_size size, tl_wchar
   return block;
 }
 
+void TLSpareOperatorBlock::Retire(TLFileOperator* op, TLFileDevice* device, tl_size size) {
+  device->AddRef();
+  tl_size room = 0;
+  tl_wchar* pathBuffer =
+      op->GetPathString().capacity() <= kKeptPathRoom ? op->ReleasePathBuffer(&room) : nullptr;
+  void* block = dynamic_cast<void*>(op);
+  op->~TLFileOperator();
+  if (!Keep(block, size, pathBuffer, room)) {
+    FreePathBuffer(pathBuffer, room);
+    TLDeallocateToHeap(block, TLGetDefaultHeap());
+  }
+  device->Release();
+}
+
 bool TLSpareOperatorBlock::Keep(void* block, tl_size size, tl_wchar* pathBuffer, tl_size pathRoom) {
   if (!block || size < sizeof(Kept) || block_.load(std::memory_order_relaxed)) return false;
   *static_cast<Kept*>(block) = Kept{size, pathBuffer, pathRoom};

@@ -268,6 +268,11 @@ class TLSpareOperatorBlock {
   bool HoldsBlock() const { return block_.load(std::memory_order_relaxed) != nullptr; }
   // Gives a path buffer of an operator on the default heap back to that heap.
   static void FreePathBuffer(tl_wchar* buffer, tl_size room);
+  // Destroys op, an operator of size bytes on the default heap that device made, and
+  // keeps its block with its path buffer (unless the buffer grew past kKeptPathRoom);
+  // when a block is kept already, both are freed. The operator's reference may be the
+  // device's last: the device lives until the block is kept.
+  void Retire(TLFileOperator* op, TLFileDevice* device, tl_size size);
 
  private:
   struct Kept {

@@ -369,21 +369,7 @@ bool TLBinder3FileDevice::TakeBack(TLFileOperator* op) {
       device->spare_.HoldsBlock()) {
     return false;
   }
-  TLBinder3FileOperator* b3 = static_cast<TLBinder3FileOperator*>(op);
-  // The operator's own reference may be the device's last: the device lives until the
-  // block is kept.
-  device->AddRef();
-  // The path's buffer stays with the block unless it grew large.
-  tl_size room = 0;
-  tl_wchar* pathBuffer = b3->GetPathString().capacity() <= TLSpareOperatorBlock::kKeptPathRoom
-                             ? b3->ReleasePathBuffer(&room)
-                             : nullptr;
-  b3->~TLBinder3FileOperator();
-  if (!device->spare_.Keep(b3, sizeof(TLBinder3FileOperator), pathBuffer, room)) {
-    TLSpareOperatorBlock::FreePathBuffer(pathBuffer, room);
-    TLDeallocateToHeap(b3, TLGetDefaultHeap());
-  }
-  device->Release();
+  device->spare_.Retire(op, device, sizeof(TLBinder3FileOperator));
   return true;
 }
 

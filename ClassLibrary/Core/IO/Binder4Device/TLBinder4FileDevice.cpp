@@ -301,21 +301,7 @@ bool TLBinder4FileDevice::TakeBack(TLFileOperator* op) {
       device->spare_.HoldsBlock()) {
     return false;
   }
-  TLBinder4FileOperator* b4 = static_cast<TLBinder4FileOperator*>(op);
-  // The operator's own reference may be the device's last: the device lives until the
-  // block is kept.
-  device->AddRef();
-  // The path's buffer stays with the block unless it grew large.
-  tl_size room = 0;
-  tl_wchar* pathBuffer = b4->GetPathString().capacity() <= TLSpareOperatorBlock::kKeptPathRoom
-                             ? b4->ReleasePathBuffer(&room)
-                             : nullptr;
-  b4->~TLBinder4FileOperator();
-  if (!device->spare_.Keep(b4, sizeof(TLBinder4FileOperator), pathBuffer, room)) {
-    TLSpareOperatorBlock::FreePathBuffer(pathBuffer, room);
-    TLDeallocateToHeap(b4, TLGetDefaultHeap());
-  }
-  device->Release();
+  device->spare_.Retire(op, device, sizeof(TLBinder4FileOperator));
   return true;
 }
 
