@@ -67,6 +67,9 @@ void HGCommandWriter::PushCmd8074(HGCommandWriter* writer, tl_uint32 handle) {
 
 namespace {
 
+// The highest code of the base command set.
+constexpr tl_uint32 kHGLastBaseCode = 18;
+
 // Whether a handle addresses a slot of a table of that capacity.
 inline bool Addressed(tl_uint32 handle, tl_uint32 capacity) {
   return (handle & kHGHandleBit) && (handle & kHGHandleIndexMask) < capacity;
@@ -118,10 +121,27 @@ inline bool Addressed(tl_uint32 handle, tl_uint32 capacity) {
   }
 }
 
+// The routing of the class of the entity seen last (by its virtual table), and the
+// virtual table of the last class seen whose routing slots and base set are the base
+// class's: for its entities the base set runs in the executor. Kept in memory: the loop
+// compares with the plain table there and needs its registers for the packets.
+struct RoutingCache {
+  const void* routedTable = nullptr;
+  HGEntity::Routing routing;
+  const void* plainTable = nullptr;
+};
+
+// The routing of the entity's class (virtual table `table`) into the cache.
+[[gnu::noinline]] void TakeRouting(RoutingCache* cache, const HGEntity* entity, const void* table) {
+  cache->routing = entity->GetRouting();
+  cache->routedTable = table;
+  if (cache->routing.plainDispatch && cache->routing.plainExecute) cache->plainTable = table;
+}
+
 }  // namespace
 
 HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager, HGCommandReader* reader) {
-  // Creates in the low half, other commands in the high half.
+  // Other commands in the low half (one addition each), creates in the high half.
   tl_uint64 counted = 0;
   // The entity of the last packet's target; handle 0 names none, so the first packet's
   // lookup for it would find what these hold.
@@ -133,12 +153,7 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   tl_uint32* header = reader->header;
   tl_uint64* const slots = const_cast<tl_uint64*>(manager->GetSlotWords());
   const tl_uint32 capacity = manager->GetCapacity();
-  // The routing of the class of the entity seen last (by its virtual table), and the
-  // virtual table of the last class seen whose routing slots and base set are the base
-  // class's: for its entities the base set runs here.
-  const void* routedTable = nullptr;
-  HGEntity::Routing routing;
-  const void* plainTable = nullptr;
+  RoutingCache cache;
   tl_uint32 handle = reader->target;
   tl_uint8* payload = reader->cursor;
   tl_uint8* packetStart = reader->packetStart;
@@ -151,12 +166,12 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     packetStart += static_cast<tl_size>(word >> 17) * 4;
     if (code <= kHGCmdCreate) {
       if (code == kHGCmdEnd) break;
-      ++counted;
+      counted += tl_uint64{1} << 32;
       current = CreateFiled(system, slots, capacity, handle, payload);
       currentHandle = handle;
       continue;
     }
-    counted += tl_uint64{1} << 32;
+    ++counted;
     if (handle != currentHandle) {
       // The entity filed under the handle (none for a failed creation, a free or reserved
       // slot, a handle that addresses no slot, an entity of another generation).
@@ -174,15 +189,13 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
     }
     const void* table;
     std::memcpy(&table, static_cast<const void*>(current), sizeof table);
-    bool fast = table == plainTable && !(code & 0xE000u);
+    // The base set's codes (2 to 18; 0 and 1 never get here) run here for the plain class;
+    // its other codes take Route (where, below 0x2000, the base set does nothing with them).
+    bool fast = table == cache.plainTable && code <= kHGLastBaseCode;
     if (!fast) {
       // Every other way takes the routing of this entity's own class.
-      if (table != routedTable) {
-        routing = current->GetRouting();
-        routedTable = table;
-        if (routing.plainDispatch && routing.plainExecute) plainTable = table;
-      }
-      fast = table == plainTable && !(code & 0xE000u);
+      if (table != cache.routedTable) TakeRouting(&cache, current, table);
+      fast = table == cache.plainTable && code <= kHGLastBaseCode;
     }
     if (fast) {
       // HGEntity::DispatchCommand, DispatchEngineCommand and ExecuteCommand, on a copy of
@@ -191,15 +204,15 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
       local.cursor = payload;
       local.packetStart = packetStart;
       local.code = code;
-      HGExecuteBaseCommand(current, code, local);
-      // Of the base set only a release can end the entity's life.
-      if (code != kHGCmdRelease) continue;
-    } else {
-      reader->cursor = payload;
-      reader->packetStart = packetStart;
-      reader->code = code;
-      Route(current, routing, code, reader);
+      // Of the base set only a release can end the entity's life; one that took the last
+      // reference freed the handle, so later packets for it are skipped.
+      HGExecuteBaseCommand(current, code, local, [&current] { current = nullptr; });
+      continue;
     }
+    reader->cursor = payload;
+    reader->packetStart = packetStart;
+    reader->code = code;
+    Route(current, cache.routing, code, reader);
     // An entity that released its last reference is gone: later packets for it are skipped.
     // (The handle of an entity reached here addresses a slot.)
     const tl_uint64 slot = __atomic_load_n(&slots[handle & kHGHandleIndexMask], __ATOMIC_ACQUIRE);
@@ -211,8 +224,8 @@ HGStreamCounts HGExecuteCommandStream(HGSystem* system, HGEntityManager* manager
   reader->header = header;
   reader->target = handle;
   HGStreamCounts counts;
-  counts.creates = static_cast<tl_uint32>(counted);
-  counts.commands = static_cast<tl_uint32>(counted >> 32);
+  counts.creates = static_cast<tl_uint32>(counted >> 32);
+  counts.commands = static_cast<tl_uint32>(counted);
   return counts;
 }
 

@@ -70,9 +70,12 @@ class HGCommandWriter : public HGCommandStreamPosition {
  public:
   // Starts a packet; the same-target flag is set when the handle is the previous target.
   void BeginPacket(tl_uint32 code, tl_uint32 handle) {
-    this->code = code;
-    if (handle == target) this->code |= kHGSameTargetFlag;
-    target = handle;
+    if (handle == target) {
+      this->code = code | kHGSameTargetFlag;
+    } else {
+      this->code = code;
+      target = handle;
+    }
   }
   // Closes the packet: its header (and target word) go below the previous ones.
   void EndPacket() {
@@ -107,17 +110,16 @@ class HGCommandWriter : public HGCommandStreamPosition {
   void* AllocCreateSeed(tl_uint32 handle, tl_size bytes, tl_size alignment) {
     // BeginPacket and EndPacket in one: the record gets the code and the target as they
     // stand after the packet (or, when it does not fit, as BeginPacket leaves them).
-    const tl_uint32 packetCode = PacketCode(kHGCmdCreate, handle);
     // The alignment word, then the slot: the packet's one check covers both.
     tl_uint8* word = HGAlignUp(cursor, 4);
     tl_uint8* slot = HGAlignUp(word + 4, alignment);
     tl_uint8* end = HGAlignUp(slot + bytes, 4);
     if (!Room(end)) {
-      code = packetCode;
+      code = PacketCode(kHGCmdCreate, handle);
       target = handle;
       Overflow();
     }
-    WriteHeader(end, packetCode, handle);
+    CloseNew(end, kHGCmdCreate, handle);
     *reinterpret_cast<tl_uint32*>(word) = static_cast<tl_uint32>(alignment);
     return slot;
   }
@@ -229,27 +231,38 @@ class HGCommandWriter : public HGCommandStreamPosition {
   // code and target: the record as EndPacket leaves it, then the header words.
   void WriteHeader(tl_uint8* end, tl_uint32 packetCode, tl_uint32 handle) {
     tl_uint32* at = header;
-    const tl_uint32 words = static_cast<tl_uint32>((end - packetStart + 3) >> 2);
+    // The packet start and its end are both multiples of 4, so the byte length shifted by
+    // 15 is the word count in bits 17-31 (cut to 15 bits as the count would be).
+    const tl_uint32 lengthBits = static_cast<tl_uint32>(end - packetStart) << 15;
     const bool withTarget = !(packetCode & kHGSameTargetFlag);
     cursor = end;
     header = at - (withTarget ? 2 : 1);
     packetStart = end;
     target = handle;
     code = 0;
-    at[0] = (words << 17) | packetCode;
+    at[0] = lengthBits | packetCode;
     if (withTarget) at[-1] = handle;
+  }
+  // Closes a packet begun and ended in one call (room checked): the two kinds of header
+  // each with their own constants, instead of a code and a flag worked out and then
+  // tested again.
+  void CloseNew(tl_uint8* end, tl_uint32 packetCode, tl_uint32 handle) {
+    if (handle == target) {
+      WriteHeader(end, packetCode | kHGSameTargetFlag, handle);
+    } else {
+      WriteHeader(end, packetCode, handle);
+    }
   }
   // BeginPacket and EndPacket in one (see AllocCreateSeed).
   void EmptyPacket(tl_uint32 emptyCode, tl_uint32 handle) {
-    const tl_uint32 packetCode = PacketCode(emptyCode, handle);
     tl_uint8* end = HGAlignUp(cursor, 4);
     if (!Room(end)) {
-      code = packetCode;
+      code = PacketCode(emptyCode, handle);
       target = handle;
       cursor = end;
       Overflow();
     }
-    WriteHeader(end, packetCode, handle);
+    CloseNew(end, emptyCode, handle);
   }
   // Header room that must stay free below the payload: this packet's header and target
   // words and the end packet's two words.

@@ -44,13 +44,18 @@ void* HGAllocateEntityMemory(HGSystem* system, tl_size size, tl_size alignment) 
   return TLAllocate(size, alignment, system->GetHeap());
 }
 
-void HGFreeEntityMemory(HGSystem* system, void* block) {
+namespace {
+// The free's steps, taken inline by the entity's end too.
+[[gnu::always_inline]] inline void FreeEntityMemory(HGSystem* system, void* block) {
   if (HGEntityPool* pool = system->GetEntityPool()) {
     pool->Free(block);
   } else {
     TLDeallocateToHeap(block, system->GetHeap());
   }
 }
+}  // namespace
+
+void HGFreeEntityMemory(HGSystem* system, void* block) { FreeEntityMemory(system, block); }
 
 void HGEntity::Destroy() {
   // The handle is freed, the entity destroyed and its memory returned to its system.
@@ -58,7 +63,7 @@ void HGEntity::Destroy() {
   void* block = dynamic_cast<void*>(this);
   owner->GetEntityManager()->FreeHandle(handle_);
   this->~HGEntity();
-  HGFreeEntityMemory(owner, block);
+  FreeEntityMemory(owner, block);
 }
 
 // The address a routing slot of this object resolves to, beside the base class's own

@@ -11,9 +11,10 @@
 
 namespace TLHG {
 
-// True when the code is one of the base set (and its effect done).
-template <class Reader>
-[[gnu::always_inline]] inline bool HGExecuteBaseCommand(HGEntity* entity, tl_uint32 code, Reader& reader) {
+// True when the code is one of the base set (and its effect done). A release that takes
+// the entity's last reference calls gone() once the entity is destroyed.
+template <class Reader, class Gone>
+[[gnu::always_inline]] inline bool HGExecuteBaseCommand(HGEntity* entity, tl_uint32 code, Reader& reader, Gone&& gone) {
   static constexpr tl_uint8 kCopySizes[] = {1, 2, 4, 8, 16};
   switch (code) {
     case 2:
@@ -78,9 +79,12 @@ template <class Reader>
     case 15:
       entity->AddReference();
       return true;
-    case 16:
+    case 16: {
+      const bool last = entity->GetReferenceCount() <= 1;
       entity->Release();
+      if (last) gone();
       return true;
+    }
     case 17:
       reader.Align(4);
       reader.ReadU16();
@@ -88,6 +92,11 @@ template <class Reader>
     default:
       return false;
   }
+}
+
+template <class Reader>
+[[gnu::always_inline]] inline bool HGExecuteBaseCommand(HGEntity* entity, tl_uint32 code, Reader& reader) {
+  return HGExecuteBaseCommand(entity, code, reader, [] {});
 }
 
 }  // namespace TLHG

@@ -126,7 +126,9 @@ class HGEntityManager {
   HGSystem* GetSystem() const { return system_; }
 
  private:
-  static constexpr tl_uint64 kEmptyInbox = 0xFFFFFFFFu;  // depth 0, no index
+  // Depth 0; the index half means nothing then. Zero, so that the holder's look at the
+  // list is a compare with zero.
+  static constexpr tl_uint64 kEmptyInbox = 0;
 
   // A word that differs between any two live threads.
   static const void* ThreadMark() {
@@ -137,9 +139,12 @@ class HGEntityManager {
   // The slot of a free index taken off the stack: reserved, and its handle (0 when the
   // slot was not free).
   tl_uint32 Reserve(tl_uint32 index) {
-    const tl_uint64 word = __atomic_load_n(&slots_[index], __ATOMIC_ACQUIRE);
+    // (The slot's address is taken once: the acquiring load would make the array's address
+    // be read again for the store.)
+    tl_uint64* slot = &slots_[index];
+    const tl_uint64 word = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
     if (!(word & 1u)) return 0;
-    StoreSlot(index, word ^ 3u);
+    __atomic_store_n(slot, word ^ 3u, __ATOMIC_RELEASE);
     return kHGHandleBit | (static_cast<tl_uint32>(word) & 0xFF000000u) | (index & kHGHandleIndexMask);
   }
   // The owning thread's way in: true when it may use the stack now. Its flag is seen by

@@ -59,7 +59,7 @@ bool HGEntityPool::AddChunk(tl_uint32 sizeClass) {
     if (chunkCount_) std::memcpy(grown, chunks_, sizeof(Chunk) * chunkCount_);
     TLDeallocateToHeap(chunks_, heap_);
     chunks_ = grown;
-    lastFreed_ = nullptr;
+    lastFreed_ = &kNoChunk;
     chunkCapacity_ = capacity;
   }
   const tl_uint32 blockSize = (sizeClass + 1) * kClassStep;
@@ -69,7 +69,7 @@ bool HGEntityPool::AddChunk(tl_uint32 sizeClass) {
   tl_uint32 at = chunkCount_;
   while (at > 0 && Address(chunks_[at - 1].start) > Address(start)) --at;
   std::memmove(&chunks_[at + 1], &chunks_[at], sizeof(Chunk) * (chunkCount_ - at));
-  lastFreed_ = nullptr;  // the entries moved
+  lastFreed_ = &kNoChunk;  // the entries moved
   chunks_[at] = Chunk{start, start + static_cast<tl_size>(blocks) * blockSize, sizeClass};
   ++chunkCount_;
   // Threaded from the top down, so that the chunk is handed out from its start.
@@ -86,7 +86,7 @@ void HGEntityPool::Destroy() {
   for (tl_uint32 i = 0; i < chunkCount_; ++i) TLDeallocateToHeap(chunks_[i].start, heap_);
   if (chunks_) TLDeallocateToHeap(chunks_, heap_);
   chunks_ = nullptr;
-  lastFreed_ = nullptr;
+  lastFreed_ = &kNoChunk;
   chunkCount_ = 0;
   chunkCapacity_ = 0;
   for (tl_uint32 i = 0; i < kClassCount; ++i) {

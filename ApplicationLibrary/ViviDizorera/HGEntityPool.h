@@ -49,7 +49,7 @@ class HGEntityPool {
     // Blocks die near the block that died before them: the chunk of the last free is
     // looked at first.
     const Chunk* chunk = lastFreed_;
-    if (!chunk || !chunk->Holds(block)) {
+    if (!chunk->Holds(block)) {
       chunk = FindChunk(block);
       if (!chunk) {
         FreeToHeap(block);
@@ -102,8 +102,10 @@ class HGEntityPool {
   tl_uint32 chunkCount_ = 0;
   tl_uint32 chunkCapacity_ = 0;
   tl_uint32 live_ = 0;
-  // The chunk the last pooled free went to (an entry of chunks_), or null.
-  const Chunk* lastFreed_ = nullptr;
+  // A chunk that holds no block: the last freed chunk before there is one.
+  static constexpr Chunk kNoChunk{nullptr, nullptr, 0};
+  // The chunk the last pooled free went to (an entry of chunks_), or kNoChunk.
+  const Chunk* lastFreed_ = &kNoChunk;
 };
 
 }  // namespace TLHG

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
@@ -157,6 +158,44 @@ TEST(HGCommandStream, APacketThatWouldReachTheHeadersStopsWithAClearMessage) {
               for (int i = 0; i < 64; ++i) HGCommandWriter::ReleaseEntity(&t.writer, 0x80000000u + i);
             }));
   t.writer.WriteEndPacket();  // still room for the end
+}
+
+TEST(HGCommandStream, AnEmptyOrCreatePacketThatDoesNotFitLeavesTheRecordAsItsBeginWould) {
+  // Packets written in one call until one does not fit: that one leaves the header
+  // cursor where it was and the code (with the flag when its target is the previous one)
+  // and the target as BeginPacket would have set them.
+  struct Case {
+    const char* name;
+    bool create;
+    bool sameTarget;
+  };
+  const Case cases[] = {
+      {"release, one target", false, true},
+      {"release, new targets", false, false},
+      {"create, one target", true, true},
+      {"create, new targets", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stream s(96);
+    tl_uint32 handle = 0;
+    tl_uint32* header = nullptr;
+    const std::string text = gwtest::PanicText([&] {
+      for (tl_uint32 i = 0; i < 64; ++i) {
+        handle = c.sameTarget ? 0x80000007u : 0x80000000u + i;
+        header = s.writer.header;
+        if (c.create) {
+          s.writer.AllocCreateSeed(handle, 8, 8);
+        } else {
+          HGCommandWriter::ReleaseEntity(&s.writer, handle);
+        }
+      }
+    });
+    EXPECT_EQ("HG command buffer overflow: the frame's commands do not fit in the 96-byte command buffer.", text);
+    EXPECT_EQ(header, s.writer.header);
+    EXPECT_EQ(handle, s.writer.target);
+    EXPECT_EQ((c.create ? kHGCmdCreate : kHGCmdRelease) | (c.sameTarget ? kHGSameTargetFlag : 0u), s.writer.code);
+  }
 }
 
 }  // namespace hg_command_stream_test

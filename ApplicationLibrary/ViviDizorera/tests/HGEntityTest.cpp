@@ -471,6 +471,71 @@ TEST_F(HGEntityFixture, ClassesThatOverrideARoutingSlotKeepTheirRoutingInTheStre
   }
 }
 
+TEST_F(HGEntityFixture, APlainEntitysLastReleaseInARunEndsItsCommandsThere) {
+  // A class with the base routing and set, whose commands the executor runs itself: a
+  // release that leaves a reference keeps the entity for the packets after it, the last
+  // one ends it, and every later packet under its handle is skipped (counted, not run),
+  // whether the packets follow one another under the same target or alternate with
+  // another entity's.
+  for (const bool alternate : {false, true}) {
+    SCOPED_TRACE(alternate ? "alternating" : "same target");
+    Probe probe, other;
+    const tl_uint32 h = M()->AllocHandle();
+    W()->CreateSeed<RouteSeed>(h, &probe, RouteKind::kPlain);
+    const tl_uint32 o = M()->AllocHandle();
+    W()->CreateSeed<RouteSeed>(o, &other, RouteKind::kPlain);
+    tl_uint32 words[4] = {};
+    tl_uint32 otherWord = 0;
+    tl_uint32 commands = 0;
+    const auto between = [&] {
+      if (!alternate) return;
+      W()->BeginPacket(10, o);
+      W()->PutAddress(&otherWord);
+      W()->PutU32(1000);
+      W()->EndPacket();
+      ++commands;
+    };
+    const auto store = [&](int i) {
+      W()->BeginPacket(10, h);
+      W()->PutAddress(&words[i]);
+      W()->PutU32(static_cast<tl_uint32>(i + 1));
+      W()->EndPacket();
+      ++commands;
+      between();
+    };
+    const auto empty = [&](void (*write)(HGCommandWriter*, tl_uint32)) {
+      write(W(), h);
+      ++commands;
+      between();
+    };
+    empty(&HGCommandWriter::AddRefEntity);
+    store(0);
+    empty(&HGCommandWriter::ReleaseEntity);  // one reference left
+    store(1);
+    Command(h, 19);  // past the base set: nothing, and the entity stays
+    ++commands;
+    store(2);
+    empty(&HGCommandWriter::ReleaseEntity);  // the last one
+    store(3);
+    empty(&HGCommandWriter::AddRefEntity);
+    empty(&HGCommandWriter::ReleaseEntity);
+    const HGStreamCounts counts = Replay();
+    EXPECT_EQ(2u, counts.creates);
+    EXPECT_EQ(commands, counts.commands);
+    EXPECT_EQ(1u, words[0]);
+    EXPECT_EQ(2u, words[1]);
+    EXPECT_EQ(3u, words[2]);
+    EXPECT_EQ(0u, words[3]);
+    EXPECT_EQ(1, probe.destroyed);
+    EXPECT_EQ(((h + 0x01000000u) & 0x7F000000u) | 1u, M()->GetSlotWord(h & 0xFFFFFF));
+    EXPECT_EQ(alternate ? 1000u : 0u, otherWord);
+    ASSERT_NE(nullptr, Live(o));
+    EXPECT_EQ(0, other.destroyed);
+    Live(o)->Release();
+    EXPECT_EQ(0u, M()->GetHandedOutCount());
+  }
+}
+
 TEST_F(HGEntityFixture, EachPacketTakesTheRoutingOfItsOwnEntitysClass) {
   // A class that keeps the base routing and set but has a game handler, beside one whose
   // game handler is the base one but whose base-set slot is its own: a packet for either
