@@ -1,6 +1,7 @@
 // Little helpers of the binder readers: little-endian loads from images in memory, read
 // field by field so that no alignment is assumed, a read that waits for every byte, and
-// the pieces the archives' name scans and lookup caches share.
+// the pieces the archives' name scans and lookup caches share, the entry a device
+// found for its operator's path.
 #pragma once
 
 #include <cstring>
@@ -33,5 +34,23 @@ template <class S, class C>
 bool SameText(const S& remembered, const C* text, tl_size length) {
   return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
 }
+
+// The entry index a binder device found for an operator's path, good only while the
+// operator's path stamp (TLFileOperator::GetPathStamp) is the one it was found under.
+class TLBinderFoundEntry {
+ public:
+  static constexpr tl_uint32 kNone = 0xFFFFFFFFu;  // the archives' kNoEntry
+  void Set(tl_uint32 index, tl_uint32 stamp) {
+    index_ = index;
+    stamp_ = stamp;
+  }
+  tl_uint32 Get() const { return index_; }
+  // The index when it was found under this stamp, else kNone.
+  tl_uint32 For(tl_uint32 stamp) const { return stamp == stamp_ ? index_ : kNone; }
+
+ private:
+  tl_uint32 index_ = kNone;
+  tl_uint32 stamp_ = 0;
+};
 
 }  // namespace TLIO

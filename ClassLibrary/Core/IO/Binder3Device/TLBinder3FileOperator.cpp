@@ -8,6 +8,8 @@
 
 namespace TLIO {
 
+static_assert(TLBinderFoundEntry::kNone == TLBinder3Archive::kNoEntry, "a found entry's none is the archive's");
+
 namespace {
 
 enum : tl_uint32 { kSectorSize = 512 };
@@ -193,8 +195,8 @@ bool TLBinder3FileOperator::Resolve() {
   if (resolved_) return true;
   if (!archive_) return false;
   TLBinder3Entry found;
-  if (foundEntry_ != TLBinder3Archive::kNoEntry && foundStamp_ == GetPathStamp() &&
-      archive_->TakeFoundEntry(foundEntry_, &found)) {
+  const tl_uint32 foundIndex = found_.For(GetPathStamp());
+  if (foundIndex != TLBinder3Archive::kNoEntry && archive_->TakeFoundEntry(foundIndex, &found)) {
     // The entry the device found for this very path: an existing file. The device turned
     // the path's '/' already, so its parts are cut from it when asked for, as
     // EntryPathForResolve leaves them.

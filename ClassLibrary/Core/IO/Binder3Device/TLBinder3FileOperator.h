@@ -10,6 +10,7 @@
 
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3EntryReader.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLSharedFileSource.h"
@@ -112,11 +113,8 @@ class TLBinder3FileOperator : public TLFileOperator {
   // The entry the device found for the operator's path as it stands now
   // (TLBinder3Archive::kNoEntry: none): resolving that same path takes it instead of
   // looking the path up again; once the path changes, resolving looks it up.
-  void SetFoundEntry(tl_uint32 index) {
-    foundEntry_ = index;
-    foundStamp_ = GetPathStamp();
-  }
-  tl_uint32 GetFoundEntry() const { return foundEntry_; }
+  void SetFoundEntry(tl_uint32 index) { found_.Set(index, GetPathStamp()); }
+  tl_uint32 GetFoundEntry() const { return found_.Get(); }
   tl_uint8 GetSourceKind() const { return sourceKind_; }
 
  private:
@@ -164,8 +162,7 @@ class TLBinder3FileOperator : public TLFileOperator {
   // operator it made (each holds a reference on it).
   const tl_wchar* pendingDataPath_ = u"";
   bool dataFilePending_ = false;
-  tl_uint32 foundEntry_ = TLBinder3Archive::kNoEntry;
-  tl_uint32 foundStamp_ = 0;
+  TLBinderFoundEntry found_;
 };
 
 class TLBinder3FileEnumeratorSPI : public TLFileEnumeratorSPI {

@@ -9,6 +9,8 @@
 
 namespace TLIO {
 
+static_assert(TLBinderFoundEntry::kNone == TLBinder4Archive::kNoEntry, "a found entry's none is the archive's");
+
 namespace {
 
 template <class Stage, class... Args>
@@ -156,8 +158,8 @@ bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
   if (!archive_ || !source_) return false;
-  if (foundEntry_ != TLBinder4Archive::kNoEntry && foundStamp_ == GetPathStamp() &&
-      archive_->TakeFoundEntry(foundEntry_, &entry_)) {
+  const tl_uint32 found = found_.For(GetPathStamp());
+  if (found != TLBinder4Archive::kNoEntry && archive_->TakeFoundEntry(found, &entry_)) {
     // The entry the device found for this very path: an existing file. The device turned
     // the path's '/' already, so its parts are cut from it when asked for, as
     // EntryPathForSetUp leaves them.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReader.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
@@ -97,11 +98,8 @@ class TLBinder4FileOperator : public TLFileOperator {
   // The entry the device found for the operator's path as it stands now
   // (TLBinder4Archive::kNoEntry: none): a set-up of that same path takes it instead of
   // looking the path up again; once the path changes, set-ups look it up.
-  void SetFoundEntry(tl_uint32 index) {
-    foundEntry_ = index;
-    foundStamp_ = GetPathStamp();
-  }
-  tl_uint32 GetFoundEntry() const { return foundEntry_; }
+  void SetFoundEntry(tl_uint32 index) { found_.Set(index, GetPathStamp()); }
+  tl_uint32 GetFoundEntry() const { return found_.Get(); }
   // The parts of the path as the last set-up split it.
   const TLWString& GetMountName() const {
     KeepSplit();
@@ -163,8 +161,7 @@ class TLBinder4FileOperator : public TLFileOperator {
   mutable TLWString mountName_;
   mutable TLWString entryPath_;
   mutable bool splitPending_ = false;
-  tl_uint32 foundEntry_ = TLBinder4Archive::kNoEntry;
-  tl_uint32 foundStamp_ = 0;
+  TLBinderFoundEntry found_;
 };
 
 class TLBinder4FileEnumeratorSPI : public TLFileEnumeratorSPI {
