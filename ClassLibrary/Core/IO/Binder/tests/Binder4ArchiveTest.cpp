@@ -24,6 +24,14 @@ Image Bnd4(const std::vector<gwtools::Bnd4Entry>& entries, gwtools::Bnd4Options 
   return bindertest::ToImage(file);
 }
 
+// Turns the first letter of entry 0's stored name ("a\b.txt" of the sample) into 'q',
+// behind the archive's back.
+void SpoilFirstName(Image& image, const TLBinder4Archive& archive) {
+  TLBinder4Entry entry;
+  ASSERT_EQ(0, archive.GetEntry(0, &entry));
+  image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+}
+
 // The header block alone: its size is stored at 0x28.
 tl_uint64 BlockSize(const Image& image) { return bindertest::GetU32(image, 0x28); }
 
@@ -184,9 +192,7 @@ TEST(Binder4Archive, ExistsAndDirectoryPathAnswerARepeatedTextFromTheCache) {
     EXPECT_FALSE(archive.IsDirectoryPath(u"a"));
     EXPECT_TRUE(archive.IsDirectoryPath(u"a\\"));
     // Spoil every name: "a\b.txt" becomes "q\b.txt".
-    TLBinder4Entry entry;
-    ASSERT_EQ(0, archive.GetEntry(0, &entry));
-    image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+    SpoilFirstName(image, archive);
     EXPECT_TRUE(archive.Exists(u"a\\b.txt"));
     EXPECT_TRUE(archive.Exists("a\\b.txt"));
     EXPECT_FALSE(archive.Exists(u"A\\b.txt"));
@@ -215,9 +221,7 @@ TEST(Binder4Archive, OnlyTheWholeRememberedTextAnswersFromTheCache) {
     ASSERT_TRUE(archive.Exists(u"a\\b.txt"));
     ASSERT_TRUE(archive.IsDirectoryPath(u"a\\"));
     // Spoil every name: "a\b.txt" becomes "q\b.txt".
-    TLBinder4Entry entry;
-    ASSERT_EQ(0, archive.GetEntry(0, &entry));
-    image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+    SpoilFirstName(image, archive);
     EXPECT_TRUE(archive.Exists(u"a\\b.txt"));
     for (const auto& c : cases) {
       const std::u16string path(c.path);
@@ -262,10 +266,8 @@ TEST(Binder4Archive, ExistsKeepsItsDirectoryAnswerAndBothComeBackTogether) {
       EXPECT_EQ(c.directory, archive.IsDirectoryPath(c.path));
     }
     // Spoil every name: the remembered answers still come back for the last path.
-    TLBinder4Entry entry;
-    ASSERT_EQ(0, archive.GetEntry(0, &entry));
     ASSERT_TRUE(archive.Exists(u"a\\b.txt"));
-    image[bindertest::GetU32(image, 0x40 + entry.GetFieldOffset(4))] = 'q';
+    SpoilFirstName(image, archive);
     bool directory = true;
     EXPECT_TRUE(archive.ExistsAsDirectory(u"a\\b.txt", &directory));
     EXPECT_FALSE(directory);
