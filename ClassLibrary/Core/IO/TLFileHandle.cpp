@@ -228,7 +228,7 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
   primary_ = manager->Open(first, this, heap_);
   alternative_ = patchable ? manager->OpenPatch(*second, this, heap_) : nullptr;
   if (!primary_) {
-    if (alternative_) TLDelete(alternative_);
+    if (alternative_) TLDestroyFileOperator(alternative_);
     alternative_ = nullptr;
     return;
   }

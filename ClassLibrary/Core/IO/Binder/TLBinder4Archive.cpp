@@ -529,14 +529,10 @@ bool TLBinder4Archive::IsDirectoryPath(const char* path) const {
   return answer;
 }
 
-bool TLBinder4Archive::Exists(const tl_wchar* path) const { return ExistsWide(path, nullptr); }
+bool TLBinder4Archive::Exists(const tl_wchar* path) const { return Exists(path, nullptr); }
 
 bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   if (found) *found = kNoEntry;
-  return ExistsWide(path, found);
-}
-
-bool TLBinder4Archive::ExistsWide(const tl_wchar* path, tl_uint32* found) const {
   if (!header_ || !path) return false;
   TLBinder4LookupCache* cache = cache_.Get();
   const tl_size length = TLWcslen(path);
@@ -569,7 +565,7 @@ bool TLBinder4Archive::ExistsWide(const tl_wchar* path, tl_uint32* found) const 
     }
   }
   if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
-  const bool answer = directory ? DirectoryExists(path) : FileExistsWide(path, found);
+  const bool answer = directory ? DirectoryExists(path) : FileExists(path, found);
   if (cache) {
     TLScopedLock lock(cache->mutex);
     if (!directoryKnown) {
@@ -651,9 +647,9 @@ bool TLBinder4Archive::DirectoryExists(const tl_wchar* path) const {
   return ScanWide([&](const TLWString& name) { return BeginsWithIgnoringCase(name, copy.c_str(), copy.size()); });
 }
 
-bool TLBinder4Archive::FileExists(const tl_wchar* path) const { return FileExistsWide(path, nullptr); }
+bool TLBinder4Archive::FileExists(const tl_wchar* path) const { return FileExists(path, nullptr); }
 
-bool TLBinder4Archive::FileExistsWide(const tl_wchar* path, tl_uint32* found) const {
+bool TLBinder4Archive::FileExists(const tl_wchar* path, tl_uint32* found) const {
   if (!header_ || !path) return false;
   if (!*path) return true;
   if (pathTree_) {

@@ -209,8 +209,9 @@ class TLBinder4Archive {
   tl_uint8 Format() const { return header_ ? header_[0x31] : 0; }
   bool IsWide() const { return header_ && header_[0x30] != 0; }
   bool EntryNameWide(tl_uint32 index, TLWString& out) const;
-  bool ExistsWide(const tl_wchar* path, tl_uint32* found) const;
-  bool FileExistsWide(const tl_wchar* path, tl_uint32* found) const;
+  // FileExists, telling also the entry a scan of the stored wide names found (Exists'
+  // found); found is left as it is for every other answer.
+  bool FileExists(const tl_wchar* path, tl_uint32* found) const;
   template <class C>
   tl_int32 ScanByName(const C* name, TLBinder4Entry* out) const;
   // The first entry, from the scan hint on and round, whose stored wide name equals the
