@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <typeinfo>
 #include <iosfwd>
 
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
@@ -282,6 +283,21 @@ class TLSpareOperatorBlock {
   };
   std::atomic<void*> block_{nullptr};
 };
+
+// A device's retirer (TLFileOperator::SetRetirer): takes back an operator of exactly
+// class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
+// and answers true; false, leaving the operator to be destroyed as usual, for any other
+// operator or when the device keeps a block already.
+template <class Device, class Operator>
+bool TLTakeBackOperator(TLFileOperator* op) {
+  Device* device = static_cast<Device*>(op->GetDevice());
+  if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
+      device->GetSpareBlock().HoldsBlock()) {
+    return false;
+  }
+  device->GetSpareBlock().Retire(op, device, sizeof(Operator));
+  return true;
+}
 
 // Makes devices from binder images named by a path.
 class TLFileDeviceImageSPI {

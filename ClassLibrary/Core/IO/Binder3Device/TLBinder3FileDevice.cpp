@@ -1,7 +1,5 @@
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileDevice.h"
 
-#include <typeinfo>
-
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder3Device/TLBinder3FileOperator.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -363,14 +361,7 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
 }
 
 bool TLBinder3FileDevice::TakeBack(TLFileOperator* op) {
-  // Only the device's own operators, exactly of its operator class, on the default heap.
-  TLBinder3FileDevice* device = static_cast<TLBinder3FileDevice*>(op->GetDevice());
-  if (!device || typeid(*op) != typeid(TLBinder3FileOperator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
-      device->spare_.HoldsBlock()) {
-    return false;
-  }
-  device->spare_.Retire(op, device, sizeof(TLBinder3FileOperator));
-  return true;
+  return TLTakeBackOperator<TLBinder3FileDevice, TLBinder3FileOperator>(op);
 }
 
 TLFileEnumeratorSPI* TLBinder3FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }

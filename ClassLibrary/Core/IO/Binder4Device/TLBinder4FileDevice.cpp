@@ -1,7 +1,5 @@
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDevice.h"
 
-#include <typeinfo>
-
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReadTask.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileOperator.h"
@@ -295,14 +293,7 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
 }
 
 bool TLBinder4FileDevice::TakeBack(TLFileOperator* op) {
-  // Only the device's own operators, exactly of its operator class, on the default heap.
-  TLBinder4FileDevice* device = static_cast<TLBinder4FileDevice*>(op->GetDevice());
-  if (!device || typeid(*op) != typeid(TLBinder4FileOperator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
-      device->spare_.HoldsBlock()) {
-    return false;
-  }
-  device->spare_.Retire(op, device, sizeof(TLBinder4FileOperator));
-  return true;
+  return TLTakeBackOperator<TLBinder4FileDevice, TLBinder4FileOperator>(op);
 }
 
 TLFileEnumeratorSPI* TLBinder4FileDevice::GetEnumeratorSPI() { return enumeratorSPI_; }
