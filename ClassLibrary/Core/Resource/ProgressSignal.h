@@ -86,12 +86,6 @@ class ProgressSignal {
   }
   tl_uint32 GetCount() const { return __atomic_load_n(&count_, __ATOMIC_SEQ_CST); }
   void Reset() { event_.Set(false); }
-  // Returns once a notice came after `seen`: looks for one for up to the spin
-  // microseconds, then sleeps on the event for up to the milliseconds (not at all for 0).
-  void Wait(tl_uint32 seen, tl_int32 spinMicroseconds, tl_int32 milliseconds) {
-    if (SpinUntil([&] { return GetCount() != seen; }, spinMicroseconds)) return;
-    if (milliseconds != 0) event_.Lock(milliseconds);
-  }
   // The manager's throttle wait: returns once a notice came after `seen`, or after the
   // sleep's microseconds rounded up to whole milliseconds, as a sleep is. It looks for
   // the notice for the look's bound (never longer than the sleep), then sleeps only for

@@ -584,14 +584,18 @@ TEST(HandOffTest, SpinEndsWhenTheAnswerComesOrAfterItsBound) {
 }
 
 TEST(HandOffTest, ProgressWaitEndsOnANoticeFromAnotherThreadBeforeOrAfterItsLook) {
-  for (const tl_int32 spin : {0, 100, 100000}) {
-    SCOPED_TRACE(spin);
+  // A wait of a minute, with the long look (the notice may come while it looks) and with
+  // the brief one (the notice comes while it sleeps).
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick);
     ProgressSignal progress;
     const tl_uint32 seen = progress.GetCount();
     progress.Reset();
+    HandOffLook look;
+    if (!quick) look.Unanswered();
     std::atomic<bool> waited{false};
     std::thread waiter([&] {
-      progress.Wait(seen, spin, TLKR::kTLInfinite);
+      progress.WaitPaced(seen, 60 * 1000 * 1000, look);
       waited = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -599,7 +603,7 @@ TEST(HandOffTest, ProgressWaitEndsOnANoticeFromAnotherThreadBeforeOrAfterItsLook
     ASSERT_TRUE(rsdtest::WaitFor([&] { return waited.load(); }));
     waiter.join();
     // A notice already taken ends the next wait at once.
-    progress.Wait(seen, 0, TLKR::kTLInfinite);
+    progress.WaitPaced(seen, 60 * 1000 * 1000, look);
     EXPECT_NE(seen, progress.GetCount());
   }
 }
@@ -626,7 +630,7 @@ TEST(HandOffTest, TheLongLookLastsWhileAnswersComeWithinIt) {
   }
 }
 
-TEST(HandOffTest, PacedWaitSleepsOutItsBoundWithoutANoticeAndEndsOnOne) {
+TEST(HandOffTest, PacedWaitWithoutANoticeSleepsOutItsBound) {
   ProgressSignal progress;
   const tl_uint32 seen = progress.GetCount();
   progress.Reset();
@@ -636,18 +640,9 @@ TEST(HandOffTest, PacedWaitSleepsOutItsBoundWithoutANoticeAndEndsOnOne) {
   progress.WaitPaced(seen, 3000, look);
   EXPECT_GE(HandOffLook::Since(start), 2900);
   EXPECT_EQ(kBriefHandOffSpinMicroseconds, look.GetBound());
-  // No sleep: no wait at all.
+  // No sleep: it returns at once, leaving the look as it was.
   progress.WaitPaced(seen, 0, look);
-  // A notice from another thread ends a wait of a minute.
-  std::atomic<bool> waited{false};
-  std::thread waiter([&] {
-    progress.WaitPaced(seen, 60 * 1000 * 1000, look);
-    waited = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  progress.Notify();
-  ASSERT_TRUE(rsdtest::WaitFor([&] { return waited.load(); }));
-  waiter.join();
+  EXPECT_EQ(kBriefHandOffSpinMicroseconds, look.GetBound());
 }
 
 class CacheableLoaderTest : public LoaderTest {
