@@ -91,7 +91,10 @@ TLFileOperator::TLFileOperator(const tl_wchar* path, TLFileDevice* device, void*
     : heap_(heap ? heap : TLGetDefaultHeap()),
       owner_(owner),
       device_(device),
-      path_(path ? path : u"", TLKR::TLStdAllocator<tl_wchar>(heap_)) {}
+      path_(TLKR::TLStdAllocator<tl_wchar>(heap_)) {
+  // An operator made for a path buffer it is about to take starts with an empty path.
+  if (path && *path) path_.assign(path);
+}
 
 TLFileOperator::~TLFileOperator() { enumerator_.Close(); }
 
@@ -281,7 +284,41 @@ void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
   owner.AdoptBuffer(buffer, room);
 }
 
+void TLFileOperator::ClearForReuse() {
+  status_ = 0;
+  owner_ = nullptr;
+  flags_ = 0;
+  device_ = nullptr;
+  mountOptions_ = nullptr;
+  if (!path_.empty()) {
+    path_.clear();
+    ++pathStamp_;
+  }
+  TLKeepShortBuffer(path_);
+  path_.SetEncoding(TLWString::kOwnEncoding);
+  if (enumerator_.GetSPI() || enumerator_.GetHandle() || !enumerator_.GetPath().empty()) {
+    enumerator_.Reset(nullptr, nullptr);
+  }
+  retirer_ = nullptr;
+}
+
+void TLKeepShortBuffer(TLWString& text) {
+  if (text.capacity() <= TLSpareOperatorBlock::kKeptPathRoom) return;
+  tl_size room = 0;
+  tl_wchar* buffer = text.ReleaseBuffer(&room);
+  if (!buffer) return;
+  // A string on the text's own heap frees the buffer as its own.
+  TLWString owner(text.get_allocator());
+  owner.AdoptBuffer(buffer, room);
+}
+
+void TLSpareOperatorBlock::DestroyWhole(TLFileOperator* op) {
+  // A kept operator has no retirer and no device reference: it is simply destroyed.
+  if (op) TLDelete(op);
+}
+
 TLSpareOperatorBlock::~TLSpareOperatorBlock() {
+  DropOperator();
   void* block = block_.exchange(nullptr, std::memory_order_acq_rel);
   if (!block) return;
   const Kept kept = *static_cast<Kept*>(block);

@@ -223,6 +223,11 @@ class TLFileOperator {
   static void RetryWait();
   void SetFlagBits(tl_uint32 optionA, tl_uint32 optionB);
   void AssignPath(const tl_wchar* text, tl_size length);
+  // For an operator kept whole to serve another file of its device: what a fresh one
+  // starts with (no status, owner, flags, device, mount options, retirer, enumeration;
+  // an empty path in the buffer it has, its stamp moved on). The device reference is
+  // the caller's to give back first.
+  void ClearForReuse();
 
   TLKR::TLAllocator* heap_;
   tl_int32 status_ = 0;
@@ -240,10 +245,16 @@ class TLFileOperator {
 // takes it, else destroyed and freed to the heap that owns it.
 void TLDestroyFileOperator(TLFileOperator* op);
 
-// The block of the last operator a device took back, with the buffer its path had, kept
-// for the device's next operator: one block at a time, only of operators on the default
-// heap (which keeps no books, so no report of any heap shows the kept block). The
-// operator is destroyed before its block is kept: nothing of it lives on but memory.
+// Gives back the buffer of an emptied string that grew past the room a kept operator
+// keeps for a path (TLSpareOperatorBlock::kKeptPathRoom).
+void TLKeepShortBuffer(TLWString& text);
+
+// What a device keeps of the last operator it took back, for its next one, only of
+// operators on the default heap (which keeps no books, so no report of any heap shows
+// what is kept): the operator whole, when its kind can serve another file after giving
+// up everything of the last one (its device reference included), else its block with the
+// buffer its path had (the operator destroyed: nothing of it lives on but memory). One of
+// each at a time.
 class TLSpareOperatorBlock {
  public:
   // The largest path buffer (in characters) kept with a block.
@@ -275,27 +286,53 @@ class TLSpareOperatorBlock {
   // device's last: the device lives until the block is kept.
   void Retire(TLFileOperator* op, TLFileDevice* device, tl_size size);
 
+  // The operator kept whole, taken out (null when none): the device's own kind, with no
+  // device reference until the caller binds it again.
+  TLFileOperator* TakeOperator() { return whole_.exchange(nullptr, std::memory_order_acq_rel); }
+  bool HoldsOperator() const { return whole_.load(std::memory_order_relaxed) != nullptr; }
+  // Keeps op whole: clear (a callable that gives up everything of op's last file and the
+  // device reference) runs on it, then it is kept, or destroyed when one is kept already.
+  // As in Retire, op's reference may be the device's last.
+  template <class Clear>
+  void KeepWhole(TLFileOperator* op, TLFileDevice* device, Clear clear) {
+    device->AddRef();
+    clear(op);
+    TLFileOperator* none = nullptr;
+    if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
+    device->Release();
+  }
+  // Destroys the operator kept whole, if any (a device does so first when it goes, while
+  // all that the operator refers to is still there).
+  void DropOperator() { DestroyWhole(TakeOperator()); }
+
  private:
   struct Kept {
     tl_size size;
     tl_wchar* pathBuffer;
     tl_size pathRoom;
   };
+  static void DestroyWhole(TLFileOperator* op);
   std::atomic<void*> block_{nullptr};
+  std::atomic<TLFileOperator*> whole_{nullptr};
 };
 
 // A device's retirer (TLFileOperator::SetRetirer): takes back an operator of exactly
 // class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
-// and answers true; false, leaving the operator to be destroyed as usual, for any other
-// operator or when the device keeps a block already.
+// and answers true: whole when Operator::CanServeAgain says it can serve another file
+// and none is kept whole yet (Operator::ClearToServeAgain gives up its last file), else as
+// a block; false, leaving the operator to be destroyed as usual, for any other operator
+// or when the device keeps a block already.
 template <class Device, class Operator>
 bool TLTakeBackOperator(TLFileOperator* op) {
   Device* device = static_cast<Device*>(op->GetDevice());
-  if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap()) ||
-      device->GetSpareBlock().HoldsBlock()) {
-    return false;
+  if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap())) return false;
+  TLSpareOperatorBlock& spare = device->GetSpareBlock();
+  if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
+    spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
+    return true;
   }
-  device->GetSpareBlock().Retire(op, device, sizeof(Operator));
+  if (spare.HoldsBlock()) return false;
+  spare.Retire(op, device, sizeof(Operator));
   return true;
 }
 

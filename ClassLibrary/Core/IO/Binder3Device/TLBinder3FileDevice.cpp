@@ -17,9 +17,8 @@ const char kSource[] = "ClassLibrary/Core/IO/Source/TLBinder3FileDevice";
 void Slashes(TLWString& text) {
   tl_wchar* p = text.data();
   const tl_size size = text.size();
-  for (tl_size i = 0; i < size; ++i) {
-    if (p[i] == u'/') p[i] = u'\\';
-  }
+  // Written without a branch, so that the compiler turns it into vector code.
+  for (tl_size i = 0; i < size; ++i) p[i] = p[i] == u'/' ? u'\\' : p[i];
 }
 
 bool EndsWithBhd(const TLWString& extension) {

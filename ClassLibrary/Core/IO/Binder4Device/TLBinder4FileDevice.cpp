@@ -37,6 +37,22 @@ TLBinder4FileOperator* NewOperator(TLKR::TLAllocator* heap, const TLWString& pat
   return new (block) TLBinder4FileOperator(path.c_str(), device, static_cast<Args&&>(args)...);
 }
 
+// An operator over the device's shared data file: the one the device kept whole when it
+// serves these arguments, else a new one.
+TLBinder4FileOperator* SharedFileOperator(TLKR::TLAllocator* heap, const TLWString& path, TLBinder4FileDevice* device,
+                                          void* owner, TLBinder4Archive* archive, const void* key,
+                                          tl_uint32 keyLength, TLSharedFileSource* shared) {
+  if (device) {
+    if (TLFileOperator* kept = device->GetSpareBlock().TakeOperator()) {
+      // Only this device's retirer keeps operators, and only of this class.
+      TLBinder4FileOperator* op = static_cast<TLBinder4FileOperator*>(kept);
+      if (op->ServeAgain(path, device, owner, archive, key, keyLength, shared, heap)) return op;
+      TLDelete(op);
+    }
+  }
+  return NewOperator(heap, path, device, owner, archive, key, keyLength, shared, heap);
+}
+
 }  // namespace
 
 // ---- creators ----
@@ -73,7 +89,7 @@ TLBinder4FileOperator* TLBinder4FileDevice::FileOperatorCreater::Create(const TL
                                                                        TLKR::TLAllocator* heap,
                                                                        TLBinder4Archive* archive) {
   if (TLSharedFileSource* shared = SharedDataFile()) {
-    return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
+    return SharedFileOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), shared);
   }
   return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), dataPath_.c_str(), heap);
 }
@@ -94,7 +110,7 @@ TLBinder4FileOperator* TLBinder4FileDevice::FileStreamOperatorCreater::Create(co
                                                                              void* owner, TLKR::TLAllocator* heap,
                                                                              TLBinder4Archive* archive) {
   if (TLSharedFileSource* shared = SharedDataFile()) {
-    return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), shared, heap);
+    return SharedFileOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(), shared);
   }
   return NewOperator(heap, path, device, owner, archive, KeyAddress(), KeyLength(),
                      static_cast<const TLFileHandle&>(file_), heap);
@@ -245,6 +261,7 @@ void TLBinder4FileDevice::StartDataReadThread(bool synchronous) {
 }
 
 TLBinder4FileDevice::~TLBinder4FileDevice() {
+  spare_.DropOperator();
   if (taskManager_) taskManager_->Stop();
   if (thread_) {
     thread_->Wait(TLKR::kTLInfinite);
@@ -268,9 +285,8 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   if (!heap) heap = heap_;
   tl_wchar* text = path.data();
   const tl_size size = path.size();
-  for (tl_size i = 0; i < size; ++i) {
-    if (text[i] == u'/') text[i] = u'\\';
-  }
+  // Written without a branch, so that the compiler turns it into vector code.
+  for (tl_size i = 0; i < size; ++i) text[i] = text[i] == u'/' ? u'\\' : text[i];
   // The entry path is the rest of the caller's path, whose separators are backslashes
   // by now: after the run of colons, one leading backslash dropped.
   const tl_wchar* rest = path.c_str();

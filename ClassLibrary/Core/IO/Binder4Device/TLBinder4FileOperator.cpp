@@ -99,6 +99,41 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
                                              TLSharedFileSource* dataFile, TLKR::TLAllocator* heap)
     : TLBinder4FileOperator(path, device, owner, archive, key, keyLength, heap) {
   source_ = new (&sourceStorage_.disk) TLBinder4DiskDataReader(dataFile, heap_);
+  sharedSource_ = dataFile;
+}
+
+void TLBinder4FileOperator::ClearToServeAgain() {
+  // As the destructor leaves the source, then as a fresh operator starts.
+  if (state_ & kOpen) source_->Close();
+  ReleaseStages();
+  if (source_) source_->Detach();
+  state_ = 0;  // an enumeration's search is closed with the base's state below
+  openMode_ = 0;
+  entry_ = TLBinder4Entry();
+  for (TLWString* part : {&mountName_, &entryPath_}) {
+    part->clear();
+    TLKeepShortBuffer(*part);
+    part->SetEncoding(TLWString::kOwnEncoding);
+  }
+  splitPending_ = false;
+  found_ = TLBinderFoundEntry();
+  TLFileDevice* device = device_;
+  ClearForReuse();
+  if (device) device->Release();
+}
+
+bool TLBinder4FileOperator::ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner,
+                                       TLBinder4Archive* archive, const void* key, tl_uint32 keyLength,
+                                       TLSharedFileSource* dataFile, TLKR::TLAllocator* heap) {
+  if (!sharedSource_ || sharedSource_ != dataFile || heap_ != (heap ? heap : TLGetDefaultHeap()) ||
+      archive_ != archive || key_ != key || keyLength_ != keyLength) {
+    return false;
+  }
+  owner_ = owner;
+  device_ = device;
+  if (device_) device_->AddRef();
+  AssignPath(path.data(), path.size());
+  return true;
 }
 
 TLBinder4FileOperator::~TLBinder4FileOperator() {
@@ -111,6 +146,9 @@ TLBinder4FileOperator::~TLBinder4FileOperator() {
 }
 
 void TLBinder4FileOperator::ReleaseStages() {
+  // Nothing attached and no stage behind the source: nothing to give back (an open and
+  // its set-up each ask before they build).
+  if (!setUp_ && !digest_ && !cipher_ && !decompression_ && (!source_ || !source_->GetNext())) return;
   if (setUp_ && source_) source_->Detach();
   if (source_) source_->SetNext(nullptr);
   if (digest_ || cipher_ || decompression_) {

@@ -94,6 +94,16 @@ class TLBinder4FileOperator : public TLFileOperator {
   virtual bool Rebind(const std::u16string& path, tl_uint32 optionA, tl_uint32 optionB);
   virtual bool ResetMode(tl_uint32 optionA, tl_uint32 optionB);
 
+  // An operator over its device's shared data file can be kept whole by its device
+  // (TLTakeBackOperator) and serve another of the device's files: ClearToServeAgain gives
+  // up everything of the last one, the device reference included; ServeAgain binds it to
+  // the next path and device reference as a fresh operator of those arguments would be,
+  // and is false (the operator unchanged) when they are not the ones it was made with.
+  bool CanServeAgain() const { return sharedSource_ != nullptr; }
+  void ClearToServeAgain();
+  bool ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
+                  const void* key, tl_uint32 keyLength, TLSharedFileSource* dataFile, TLKR::TLAllocator* heap);
+
   tl_uint32 GetStateBits() const { return state_; }
   // The entry the device found for the operator's path as it stands now
   // (TLBinder4Archive::kNoEntry: none): a set-up of that same path takes it instead of
@@ -162,6 +172,7 @@ class TLBinder4FileOperator : public TLFileOperator {
   mutable TLWString entryPath_;
   mutable bool splitPending_ = false;
   TLBinderFoundEntry found_;
+  TLSharedFileSource* sharedSource_ = nullptr;  // the disk source's data file, when shared
 };
 
 class TLBinder4FileEnumeratorSPI : public TLFileEnumeratorSPI {

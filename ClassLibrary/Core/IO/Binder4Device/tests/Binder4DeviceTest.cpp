@@ -551,9 +551,10 @@ TEST(Binder4Device, TwoThreadsOpenEntriesOfOneArchiveThroughHandles) {
   manager->Unmount(u"two4");
 }
 
-// A handle done with its operator gives it back to the device, which keeps its block for
-// the next operator on the default heap: the operator made there starts as a new one,
-// with nothing of the last entry (path, position, size, end, status, found entry).
+// A handle done with its operator gives it back to the device, which keeps it whole for
+// the next operator on the default heap: the operator serving the next entry starts as a
+// new one, with nothing of the last entry (path, owner, position, size, end, status,
+// stages, found entry) and no reference on the device while it is kept.
 TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
   gwtest::ScratchFolder folder;
   std::string file, none;
@@ -585,12 +586,15 @@ TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
       auto* op = dynamic_cast<TLBinder4FileOperator*>(handle.GetActiveOperator());
       ASSERT_NE(nullptr, op);
       if (lastBlock) {
-        // The block is the last operator's, and so is the path's buffer where the text
+        // The operator is the last one, and so is the path's buffer where the text
         // fits it; the text is this operator's.
         EXPECT_EQ(lastBlock, static_cast<void*>(op));
         EXPECT_EQ(op->GetPathString().size() <= lastRoom, lastPath == op->GetPath());
       }
+      EXPECT_FALSE(device->GetSpareBlock().HoldsOperator());
       EXPECT_FALSE(device->GetSpareBlock().HoldsBlock());
+      EXPECT_EQ(static_cast<void*>(&handle), op->GetOwner());
+      EXPECT_EQ(references + 1, device->GetRefCount());
       // As a new operator: bound to its own path, nothing set up, no status, not open.
       EXPECT_EQ(u"spare4:\\" + name, std::u16string(op->GetPath()));
       EXPECT_EQ(0u, op->GetStateBits());
@@ -610,8 +614,8 @@ TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
       lastPath = op->GetPath();
       lastRoom = op->GetPathString().capacity();
     }
-    EXPECT_TRUE(device->GetSpareBlock().HoldsBlock());
-    // The kept block holds no reference on the device.
+    EXPECT_TRUE(device->GetSpareBlock().HoldsOperator());
+    // The kept operator holds no reference on the device.
     EXPECT_EQ(references, device->GetRefCount());
   }
   // Operators on another heap are freed there, as ever.
@@ -625,16 +629,16 @@ TEST(Binder4Device, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
 }
 
 // Unmounting with a file open: the handle keeps the device alive and reads on; giving its
-// operator back ends the device (its last reference), kept block and all.
+// operator back ends the device (its last reference), kept operator and all.
 TEST(Binder4Device, AHandleOutlivesTheUnmountOfItsDevice) {
   gwtest::ScratchFolder folder;
   std::string file, none;
   Write(false, file, none);
   gwtest::WriteFile(folder.Path("gone.bnd"), file);
   TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
-  // The last operator comes back to a device that keeps no block (it is taken back and
-  // the device ends as it is kept), or to one that keeps a block already (a second
-  // handle's, closed before or after the unmount).
+  // The last operator comes back to a device that keeps none (it is kept whole and the
+  // device ends as it is kept), or to one that keeps an operator already (a second
+  // handle's, closed before or after the unmount: the last one's block is kept).
   enum Second { kNone, kClosedBefore, kClosedAfter };
   for (Second second : {kNone, kClosedBefore, kClosedAfter}) {
     SCOPED_TRACE(static_cast<int>(second));
@@ -648,7 +652,8 @@ TEST(Binder4Device, AHandleOutlivesTheUnmountOfItsDevice) {
     EXPECT_EQ(second == kClosedAfter ? 2 : 1, device->GetRefCount());
     if (second == kClosedAfter) other.Close();
     EXPECT_EQ(1, device->GetRefCount());
-    EXPECT_EQ(second != kNone, device->GetSpareBlock().HoldsBlock());
+    EXPECT_EQ(second != kNone, device->GetSpareBlock().HoldsOperator());
+    EXPECT_FALSE(device->GetSpareBlock().HoldsBlock());
     TLFileInputStream in(&handle, false);
     std::string got(0x100, '\0');
     EXPECT_EQ(0x100, in.Read(&got[0], 0x100));
