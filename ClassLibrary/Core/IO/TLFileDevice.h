@@ -318,18 +318,20 @@ class TLSpareOperatorBlock {
 
 // A device's retirer (TLFileOperator::SetRetirer): takes back an operator of exactly
 // class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
-// and answers true: whole when Operator::CanServeAgain says it can serve another file
-// and none is kept whole yet (Operator::ClearToServeAgain gives up its last file), else as
-// a block; false, leaving the operator to be destroyed as usual, for any other operator
+// and answers true: whole when Operator has CanServeAgain and ClearToServeAgain, the first
+// says it can serve another file and none is kept whole yet (the second gives up its last
+// file), else as a block; false, leaving the operator to be destroyed as usual, for any other operator
 // or when the device keeps a block already.
 template <class Device, class Operator>
 bool TLTakeBackOperator(TLFileOperator* op) {
   Device* device = static_cast<Device*>(op->GetDevice());
   if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap())) return false;
   TLSpareOperatorBlock& spare = device->GetSpareBlock();
-  if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
-    spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
-    return true;
+  if constexpr (requires(Operator* kind) { kind->ClearToServeAgain(); }) {
+    if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
+      spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
+      return true;
+    }
   }
   if (spare.HoldsBlock()) return false;
   spare.Retire(op, device, sizeof(Operator));

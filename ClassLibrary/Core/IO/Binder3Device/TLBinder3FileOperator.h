@@ -113,8 +113,6 @@ class TLBinder3FileOperator : public TLFileOperator {
   // The entry the device found for the operator's path as it stands now
   // (TLBinder3Archive::kNoEntry: none): resolving that same path takes it instead of
   // looking the path up again; once the path changes, resolving looks it up.
-  bool CanServeAgain() const { return false; }
-  void ClearToServeAgain() {}
   void SetFoundEntry(tl_uint32 index) { found_.Set(index, GetPathStamp()); }
   tl_uint32 GetFoundEntry() const { return found_.Get(); }
   tl_uint8 GetSourceKind() const { return sourceKind_; }

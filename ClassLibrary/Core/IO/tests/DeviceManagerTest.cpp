@@ -530,6 +530,95 @@ TEST_F(FileDeviceManager, ASpareOperatorBlockServesOneOperatorOfItsSizeOnTheDefa
 
 namespace {
 
+// An operator a device can keep whole: clearing gives up its device reference too.
+class ReusableOperator : public TLFileOperator {
+ public:
+  ReusableOperator(const tl_wchar* path, TLFileDevice* device, int* destroyed)
+      : TLFileOperator(path, device, nullptr, TLGetDefaultHeap()), destroyed_(destroyed) {
+    device->AddRef();
+  }
+  ~ReusableOperator() override {
+    ++*destroyed_;
+    if (device_) device_->Release();
+  }
+  void Clear() {
+    TLFileDevice* device = device_;
+    ClearForReuse();
+    device->Release();
+  }
+  void Serve(TLFileDevice* device) {
+    device_ = device;
+    device->AddRef();
+  }
+
+ private:
+  int* destroyed_;
+};
+
+}  // namespace
+
+// A device keeps one operator whole at a time: it is cleared before it is kept and holds
+// no reference on the device, a second one is destroyed, and one kept when the spare ends
+// goes with it. Cleared, an operator is as a fresh one, its path buffer kept unless it grew
+// past the room a kept operator keeps.
+TEST_F(FileDeviceManager, ASpareKeepsOneOperatorWholeWithoutAReferenceOnItsDevice) {
+  FakeDevice device;
+  device.EnableRefCount();
+  device.AddRef();
+  device.AddRef();
+  const tl_int32 count = device.GetRefCount();
+  int destroyed = 0;
+  const TLMountOptions options{};
+  auto clear = [](TLFileOperator* op) { static_cast<ReusableOperator*>(op)->Clear(); };
+  {
+    TLSpareOperatorBlock spare;
+    auto* first = new (8, TLGetDefaultHeap()) ReusableOperator(u"d:/first/path/to/a/file", &device, &destroyed);
+    TLWString bound = TLMakeWString(u"d:/first/path/to/a/file", TLGetDefaultHeap());
+    bound.SetEncoding(kTLTextEncodingShiftJis);
+    first->Bind(bound, 1, 1);
+    first->SetLastError(kTLIOFailure);
+    first->SetMountOptions(&options);
+    first->SetRetirer([](TLFileOperator*) { return false; });
+    const tl_wchar* buffer = first->GetPath();
+    const tl_uint32 stamp = first->GetPathStamp();
+    EXPECT_EQ(count + 1, device.GetRefCount());
+    spare.KeepWhole(first, &device, clear);
+    EXPECT_TRUE(spare.HoldsOperator());
+    EXPECT_EQ(count, device.GetRefCount());
+    // A second one while the first is kept: cleared and destroyed.
+    spare.KeepWhole(new (8, TLGetDefaultHeap()) ReusableOperator(u"d:/second", &device, &destroyed), &device, clear);
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(count, device.GetRefCount());
+    TLFileOperator* kept = spare.TakeOperator();
+    ASSERT_EQ(first, kept);
+    EXPECT_EQ(nullptr, spare.TakeOperator());
+    EXPECT_EQ(0, kept->GetLastError());
+    EXPECT_EQ(nullptr, kept->GetOwner());
+    EXPECT_EQ(0u, kept->GetFlags());
+    EXPECT_EQ(nullptr, kept->GetDevice());
+    EXPECT_EQ(nullptr, kept->GetMountOptions());
+    EXPECT_EQ(nullptr, kept->GetRetirer());
+    EXPECT_EQ(0u, kept->GetPathString().size());
+    EXPECT_NE(stamp, kept->GetPathStamp());
+    EXPECT_EQ(TLWString::kOwnEncoding, kept->GetPathString().GetEncoding());
+    EXPECT_EQ(buffer, kept->GetPath());  // the short path's buffer stays
+    // A path past the kept room: its buffer goes when the operator is cleared.
+    const std::u16string longPath = u"d:/" + std::u16string(TLSpareOperatorBlock::kKeptPathRoom + 8, u'x');
+    auto* again = static_cast<ReusableOperator*>(kept);
+    again->Serve(&device);
+    again->Bind(TLMakeWString(longPath.c_str(), TLGetDefaultHeap()), 0, 0);
+    EXPECT_GT(again->GetPathString().capacity(), TLSpareOperatorBlock::kKeptPathRoom);
+    // Kept again when the spare ends: destroyed with it (the leak checker sees it otherwise).
+    spare.KeepWhole(again, &device, clear);
+    EXPECT_LE(again->GetPathString().capacity(), TLSpareOperatorBlock::kKeptPathRoom);
+    EXPECT_EQ(count, device.GetRefCount());
+    EXPECT_EQ(1, destroyed);
+  }
+  EXPECT_EQ(2, destroyed);
+}
+
+namespace {
+
 // A device that opens another file through a handle while it makes an operator, as a
 // binder device opens its data file at its first operator.
 class NestingDevice : public FakeDevice {
