@@ -94,8 +94,18 @@ TLFileOperator* TLBinder3FileDevice::FileOperatorCreater::CreateOperator(const T
                                                                          TLBinder3FileDevice* device, void* owner,
                                                                          TLKR::TLAllocator* heap,
                                                                          TLBinder3Archive* archive) {
+  TLSharedFileSource* shared = SharedDataFile();
+  if (shared && device) {
+    // The operator the device kept whole, when it serves these arguments (only this
+    // device's retirer keeps operators, and only of this class).
+    if (TLFileOperator* kept = device->GetSpareBlock().TakeOperator()) {
+      auto* op = static_cast<TLBinder3FileOperator*>(kept);
+      if (op->ServeAgain(path, device, owner, heap, archive, dataPath_.c_str(), shared)) return op;
+      TLDelete(op);
+    }
+  }
   TLFileOperator* op = NewOperator(heap, path.c_str(), device, owner, heap, archive, dataPath_.c_str());
-  if (op) static_cast<TLBinder3FileOperator*>(op)->UseSharedDataFile(SharedDataFile());
+  if (op) static_cast<TLBinder3FileOperator*>(op)->UseSharedDataFile(shared);
   return op;
 }
 
@@ -319,6 +329,7 @@ void TLBinder3FileDevice::DestroyCreater() {
 }
 
 TLBinder3FileDevice::~TLBinder3FileDevice() {
+  spare_.DropOperator();
   if (enumeratorSPI_) TLDeleteToHeap(enumeratorSPI_, heap_);
   enumeratorSPI_ = nullptr;
   DestroyCreater();

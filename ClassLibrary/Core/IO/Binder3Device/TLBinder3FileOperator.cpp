@@ -77,6 +77,41 @@ TLBinder3FileOperator::~TLBinder3FileOperator() {
   if (device_) device_->Release();
 }
 
+void TLBinder3FileOperator::ClearToServeAgain() {
+  // As the destructor leaves the sources, then as a fresh operator starts; the entry
+  // reader is made afresh in place (it keeps what its last entry's reads left).
+  reader_.~TLBinder3EntryReader();
+  new (&reader_) TLBinder3EntryReader(heap_);
+  bounded_ = TLStreamDomainDecorator();
+  CloseDataStream();
+  source_ = nullptr;
+  ResetState();
+  entry_ = TLBinder3Entry();
+  for (TLWString* part : {&mountName_, &entryPath_}) {
+    part->clear();
+    TLKeepShortBuffer(*part);
+    part->SetEncoding(TLWString::kOwnEncoding);
+  }
+  splitPending_ = false;
+  found_ = TLBinderFoundEntry();
+  TLFileDevice* device = device_;
+  ClearForReuse();
+  if (device) device->Release();
+}
+
+bool TLBinder3FileOperator::ServeAgain(const TLWString& path, TLFileDevice* device, void* owner,
+                                       TLKR::TLAllocator* heap, TLBinder3Archive* archive, const tl_wchar* dataPath,
+                                       TLSharedFileSource* shared) {
+  if (!CanServeAgain() || shared_ != shared || pendingDataPath_ != dataPath || archive_ != archive ||
+      heap_ != (heap ? heap : TLGetDefaultHeap())) {
+    return false;
+  }
+  owner_ = owner;
+  device_ = device;
+  AssignPath(path.data(), path.size());
+  return true;
+}
+
 void TLBinder3FileOperator::UseSharedDataFile(TLSharedFileSource* shared) {
   if (shared == shared_) return;
   if (shared) shared->AddRef();

@@ -113,6 +113,18 @@ class TLBinder3FileOperator : public TLFileOperator {
   // The entry the device found for the operator's path as it stands now
   // (TLBinder3Archive::kNoEntry: none): resolving that same path takes it instead of
   // looking the path up again; once the path changes, resolving looks it up.
+  // An operator over its device's shared data file that never opened a handle of its own
+  // can be kept whole by its device (TLTakeBackOperator) and serve another of the device's
+  // files: ClearToServeAgain gives up everything of the last one, the device reference
+  // included; ServeAgain binds it to the next path as a fresh operator of those arguments
+  // would be (the device adds the reference, as for a new one), and is false (the
+  // operator unchanged) when they are not the ones it was made with.
+  bool CanServeAgain() const {
+    return sourceKind_ == kSourceFile && shared_ && dataFilePending_ && !(state_ & kOpen);
+  }
+  void ClearToServeAgain();
+  bool ServeAgain(const TLWString& path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap,
+                  TLBinder3Archive* archive, const tl_wchar* dataPath, TLSharedFileSource* shared);
   void SetFoundEntry(tl_uint32 index) { found_.Set(index, GetPathStamp()); }
   tl_uint32 GetFoundEntry() const { return found_.Get(); }
   tl_uint8 GetSourceKind() const { return sourceKind_; }

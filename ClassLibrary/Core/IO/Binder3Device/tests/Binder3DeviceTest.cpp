@@ -182,10 +182,11 @@ namespace binder3device {
 // Writes the seed corpus of the device fuzz harness into the folder named by
 // GW_WRITE_BND3_DEVICE_SEEDS (nothing otherwise): a split offset, then a combined archive
 // or a header file followed by its data.
-// A handle done with its operator gives it back to the device, which keeps its block for
-// the next operator on the default heap: the operator made there starts as a new one,
-// with nothing of the last entry; the kept block holds no reference on the device, and a
-// handle that outlives the unmount ends the device when it gives its operator back.
+// A handle done with its operator gives it back to the device, which keeps it whole for
+// the next operator on the default heap: the operator serving the next entry starts as a
+// new one, with nothing of the last entry (path, owner, state, position, status); the kept
+// operator holds no reference on the device, and a handle that outlives the unmount ends
+// the device when it gives its operator back.
 TEST_F(Binder3DeviceTest, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
   TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
   ASSERT_TRUE(manager->MountImage(u"spare3", ZPath("b.bnd").c_str(), true, nullptr));
@@ -203,6 +204,8 @@ TEST_F(Binder3DeviceTest, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
       if (lastBlock) {
         EXPECT_EQ(lastBlock, static_cast<void*>(op));
       }
+      EXPECT_FALSE(device->GetSpareBlock().HoldsOperator());
+      EXPECT_EQ(static_cast<void*>(&handle), op->GetOwner());
       EXPECT_EQ(u"spare3:\\" + c.name, std::u16string(op->GetPath()));
       EXPECT_EQ(0, op->GetState());
       EXPECT_EQ(0, op->GetLastError());
@@ -213,7 +216,7 @@ TEST_F(Binder3DeviceTest, ARecycledOperatorBlockCarriesNothingOfTheLastEntry) {
       op->SetLastError(kTLIOFailure);
       lastBlock = op;
     }
-    EXPECT_TRUE(device->GetSpareBlock().HoldsBlock());
+    EXPECT_TRUE(device->GetSpareBlock().HoldsOperator());
     EXPECT_EQ(references, device->GetRefCount());
   }
   TLFileHandle outliving(u"spare3:/a/b.txt", nullptr, 0, false);
