@@ -15,7 +15,7 @@
 
 namespace NS_ZARN {
 
-class ItemLotSim;
+class ItemLotSimPage;
 
 class GameRule {
  public:
@@ -114,7 +114,7 @@ class GameRule {
 
   DbgMenuItemNode* GetPage() const { return page_; }
   DbgMenuItemNode* GetInspectorNode() const { return inspector_; }
-  ItemLotSim* GetItemLotSim() const { return itemLotSim_; }
+  ItemLotSimPage* GetItemLotSim() const { return itemLotSim_; }
 
   // ---- the weapon-reinforcement inspector
   // The id the eight digits form, most significant first.
@@ -138,7 +138,7 @@ class GameRule {
   static constexpr tl_int32 kMaxListing = 256;
 
   DbgMenuItemNode* page_ = nullptr;
-  ItemLotSim* itemLotSim_ = nullptr;
+  ItemLotSimPage* itemLotSim_ = nullptr;
   tl_uint32 word_ = 0;
   tl_int32 digits_[8] = {};
   DbgMenuItemNode* inspector_ = nullptr;

@@ -47,10 +47,10 @@ bool IsMapItemIndexFlagged(tl_uint32 index) {
   return kFlags[index < 14u ? index : 14u] != 0;
 }
 
-ItemLotSimDbgItem* NewItemLotSimDbgItem(DbgMenuItemNode* parent, ItemLotSim* sim,
+ItemLotSimDbgItem* NewItemLotSimDbgItem(DbgMenuItemNode* parent, ItemLotSimPage* sim,
                                         ItemLotSimDbgItem::UpdateFn decide, ItemLotSimDbgItem::DrawFn label,
                                         tl_int32 value) {
-  return AddDbgMenuCallbackItem<ItemLotSim>(parent, sim, decide, label, value);
+  return AddDbgMenuCallbackItem<ItemLotSimPage>(parent, sim, decide, label, value);
 }
 
 }  // namespace NS_ZARN

@@ -11,7 +11,7 @@
 
 namespace NS_ZARN {
 
-class ItemLotSim;
+class ItemLotSimPage;
 
 // The row id of a packed id in the category's range, or -1.
 tl_int32 PackedIdToWeaponRowId(tl_int32 packedId);
@@ -31,8 +31,8 @@ bool IsMapItemIndexFlagged(tl_uint32 index);
 
 // The simulator's callback item under the parent; null (nothing kept) when the parent
 // is null or refuses it.
-typedef DbgMenuEzCbItem<ItemLotSim, tl_int32> ItemLotSimDbgItem;
-ItemLotSimDbgItem* NewItemLotSimDbgItem(DbgMenuItemNode* parent, ItemLotSim* sim,
+typedef DbgMenuEzCbItem<ItemLotSimPage, tl_int32> ItemLotSimDbgItem;
+ItemLotSimDbgItem* NewItemLotSimDbgItem(DbgMenuItemNode* parent, ItemLotSimPage* sim,
                                         ItemLotSimDbgItem::UpdateFn decide, ItemLotSimDbgItem::DrawFn label,
                                         tl_int32 value);
 

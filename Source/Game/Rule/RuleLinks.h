@@ -191,18 +191,19 @@ class RuleGameDataLink {
 RuleGameDataLink& GetRuleGameDataLink();
 void SetRuleGameDataLink(RuleGameDataLink* link);
 
-// The drop-table simulator of the GameRule page.
-class ItemLotSim {
+// The drop-table simulator of the GameRule page as this module sees it, made through the
+// link (the item-lot simulation page itself, ItemLotSim, lives above this module).
+class ItemLotSimPage {
  public:
-  virtual ~ItemLotSim() {}
+  virtual ~ItemLotSimPage() {}
   // Adds its debug items under the node.
   virtual void AddPage(DbgMenuItemNode* node) = 0;
 };
 class ItemLotSimLink {
  public:
   virtual ~ItemLotSimLink() {}
-  virtual ItemLotSim* Create() = 0;
-  virtual void Destroy(ItemLotSim* sim) = 0;
+  virtual ItemLotSimPage* Create() = 0;
+  virtual void Destroy(ItemLotSimPage* sim) = 0;
 };
 // Null: no simulator is made.
 ItemLotSimLink* GetItemLotSimLink();

@@ -36,9 +36,10 @@ ZarnAsmModel::ZarnAsmModel(const ZarnDrawFlags& flags, const FlverModel* body, t
     system_ = man ? man->GetHGSystem() : nullptr;
   }
   if (partCount_ > 0) {
-    parts_ = new AsmModelPart[partCount_];
-    partMatrices_ = new MdlMtx[partCount_];
-    boneMaps_ = new MdlObjIdxTrans[partCount_];
+    const size_t count = static_cast<size_t>(partCount_);
+    parts_ = new AsmModelPart[count];
+    partMatrices_ = new MdlMtx[count];
+    boneMaps_ = new MdlObjIdxTrans[count];
   }
   if (body_) bodyMatrices_.CopyFrom(body_->bindMatrices);
   if (!system_) return;

@@ -28,7 +28,7 @@ class RootLinks : public GameManLinks {
   }
 };
 
-class CountingSim : public ItemLotSim {
+class CountingSim : public ItemLotSimPage {
  public:
   explicit CountingSim(int* pages) : pages_(pages) {}
   void AddPage(DbgMenuItemNode* node) override {
@@ -45,11 +45,11 @@ class CountingSimLink : public ItemLotSimLink {
   int created = 0;
   int destroyed = 0;
   int pages = 0;
-  ItemLotSim* Create() override {
+  ItemLotSimPage* Create() override {
     ++created;
     return new CountingSim(&pages);
   }
-  void Destroy(ItemLotSim* sim) override {
+  void Destroy(ItemLotSimPage* sim) override {
     ++destroyed;
     delete sim;
   }

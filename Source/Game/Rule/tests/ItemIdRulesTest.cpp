@@ -69,7 +69,7 @@ TEST_F(PackedRefs, ReferencesStartEmptyAndFindTheRowOfTheirCategory) {
   EXPECT_FALSE(static_cast<bool>(accessory.row));  // no accessory table
 }
 
-class Sim : public ItemLotSim {
+class Sim : public ItemLotSimPage {
  public:
   void AddPage(DbgMenuItemNode*) override {}
   int decided = 0;
@@ -77,7 +77,7 @@ class Sim : public ItemLotSim {
 
 TEST(PackedItemIds, TheSimulatorItemJoinsItsParentOrNothing) {
   Sim sim;
-  auto decide = [](ItemLotSim* s, const DbgMenuInput&, tl_int32 value) { static_cast<Sim*>(s)->decided += value; };
+  auto decide = [](ItemLotSimPage* s, const DbgMenuInput&, tl_int32 value) { static_cast<Sim*>(s)->decided += value; };
   EXPECT_EQ(nullptr, NewItemLotSimDbgItem(nullptr, &sim, decide, nullptr, 3));
   DbgMenuStaticLabelNode parent(u"sim");
   ItemLotSimDbgItem* item = NewItemLotSimDbgItem(&parent, &sim, decide, nullptr, 3);
