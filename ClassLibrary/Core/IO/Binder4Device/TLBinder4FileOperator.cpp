@@ -105,8 +105,11 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
 void TLBinder4FileOperator::ClearToServeAgain() {
   // As the destructor leaves the source, then as a fresh operator starts.
   if (state_ & kOpen) source_->Close();
+  // Stages released (and the source detached when it was set up), the source detached
+  // whatever a failed set-up left in it.
+  const bool detached = setUp_;
   ReleaseStages();
-  if (source_) source_->Detach();
+  if (source_ && !detached) source_->Detach();
   state_ = 0;  // an enumeration's search is closed with the base's state below
   openMode_ = 0;
   entry_ = TLBinder4Entry();
