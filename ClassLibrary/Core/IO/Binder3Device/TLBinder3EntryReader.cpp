@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Compression/TLCompressorSPI.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
@@ -144,6 +145,11 @@ tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLSeekableInput
   const tl_int32 got = Decoder()->Read(buffer, size);
   if (got > 0) produced_ += got;
   return got;
+}
+
+tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source) {
+  if (entry_ && source && !IsCompressed()) return source->ReadAt(static_cast<tl_int64>(position_), buffer, size);
+  return Read(buffer, size, static_cast<TLSeekableInputStream*>(source));
 }
 
 bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source) {

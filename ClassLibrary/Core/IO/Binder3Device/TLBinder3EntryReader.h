@@ -20,6 +20,7 @@
 namespace TLIO {
 
 class TLBinder3Entry;
+class TLStreamDomainDecorator;
 
 // The body of a worker thread: one blocking read of a stream into a buffer.
 class TLCompressFileAsyncReadTask : public TLKR::TLRunnable {
@@ -72,6 +73,8 @@ class TLBinder3EntryReader {
   void Close();
   // Bytes read at the position, or -1 (no entry, a failed seek, a failed decompression).
   tl_int32 Read(void* buffer, tl_int32 size, TLSeekableInputStream* source);
+  // The same through a bounded view: a plain entry with the view's positioned read.
+  tl_int32 Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source);
   bool ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source);
   // True with the pending and transferred counts of the last asynchronous read; the
   // position within the entry after it once it is done (each output may be null).
