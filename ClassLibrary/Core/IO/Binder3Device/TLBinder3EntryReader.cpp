@@ -38,11 +38,16 @@ void TLCompressFileAsyncReadTask::Setup(TLInputStream* stream, void* buffer, tl_
 // ---- the reader ----
 
 TLBinder3EntryReader::TLBinder3EntryReader(TLKR::TLAllocator* heap)
-    : utility_(heap ? heap : TLGetDefaultHeap()), heap_(heap ? heap : TLGetDefaultHeap()) {}
+    : heap_(heap ? heap : TLGetDefaultHeap()) {}
 
 TLBinder3EntryReader::~TLBinder3EntryReader() {
   Detach();
-  utility_.Close();
+  if (utility_) utility_->Close();
+}
+
+TLCM::TLSimpleDecompressionUtility& TLBinder3EntryReader::Utility() {
+  if (!utility_) utility_.emplace(heap_);
+  return *utility_;
 }
 
 bool TLBinder3EntryReader::IsCompressed() const { return entry_ && entry_->IsCompressed(); }
@@ -79,14 +84,14 @@ void TLBinder3EntryReader::Detach() {
 }
 
 TLInputStream* TLBinder3EntryReader::Decoder() {
-  if (mode_ == kModeContainer) return &utility_.GetStream();
+  if (mode_ == kModeContainer) return &Utility().GetStream();
   return deflate_;
 }
 
 bool TLBinder3EntryReader::OpenDecoder(TLSeekableInputStream* source) {
   produced_ = -1;
   if (!source || !source->Seek(0, 0)) return false;
-  if (utility_.OpenStream(source, nullptr)) {
+  if (Utility().OpenStream(source, nullptr)) {
     mode_ = kModeContainer;
     produced_ = 0;
     return true;
@@ -110,7 +115,7 @@ void TLBinder3EntryReader::Close() {
   EndWorker();
   if (IsCompressed() && produced_ >= 0) {
     if (mode_ == kModeContainer) {
-      utility_.DecompressionStreamReset();
+      Utility().DecompressionStreamReset();
     } else if (deflate_) {
       deflate_->Close();
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -102,7 +103,9 @@ class TLBinder3EntryReader {
   tl_int32 mode_ = kModeDeflate;
   tl_uint8* work_ = nullptr;
   tl_uint32 workSize_ = kDefaultWorkBufferSize;
-  TLCM::TLSimpleDecompressionUtility utility_;
+  // Made for the first compressed entry and kept: a plain entry needs no container reader.
+  TLCM::TLSimpleDecompressionUtility& Utility();
+  std::optional<TLCM::TLSimpleDecompressionUtility> utility_;
   TLCM::TLDecompressionStream* deflate_ = nullptr;
   TLKR::TLThread* worker_ = nullptr;
   TLCompressFileAsyncReadTask task_;
