@@ -284,7 +284,8 @@ TLBinder4DiskDataReader::TLBinder4DiskDataReader(TLSharedFileSource* shared, TLK
 TLBinder4DiskDataReader::~TLBinder4DiskDataReader() {
   ReleasePendingTask();
   view_ = TLStreamDomainDecorator();
-  stream_.Close();
+  // A stage over the shared data file never opens a stream of its own.
+  if (!shared_) stream_.Close();
   sharedStream_.Close();
   if (shared_) shared_->Release();
 }
@@ -314,7 +315,7 @@ tl_int32 TLBinder4DiskDataReader::Read(void* buffer, tl_int32 size) {
 
 void TLBinder4DiskDataReader::CloseOwn() {
   view_ = TLStreamDomainDecorator();
-  stream_.Close();
+  if (!shared_) stream_.Close();
   sharedStream_.Close();
   inline_.Close();
   empty_ = false;
