@@ -70,7 +70,7 @@ class MicrosoftDiskFileOperator : public TLFileOperator {
   void Truncate() override;
   bool IsEof() override { return (state_ & kEndOfFile) != 0; }
   bool IsDirectory() override;
-  bool IsOpen() override { return handle_ != nullptr; }
+  bool IsOpen() final { return handle_ != nullptr; }
   bool Open(tl_uint32 mode) override;
   bool Close() override;
   bool SetReadOnly(bool readOnly) override;

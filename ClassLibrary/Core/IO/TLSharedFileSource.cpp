@@ -3,7 +3,7 @@
 #include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
-#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 
 namespace TLIO {
 
@@ -40,10 +40,32 @@ void TLSharedFileSource::Release() {
 
 // ---- a reader's stream ----
 
-bool TLSharedFileInputStream::Open(TLSharedFileSource* source) {
-  Close();
+namespace {
+
+// The source's lock, taken with the lock's own calls.
+class SharedSourceLock {
+ public:
+  explicit SharedSourceLock(TLKR::TLPlainLightMutex& lock) : lock_(lock) { lock_.TLKR::TLPlainLightMutex::Lock(TLKR::kTLInfinite); }
+  ~SharedSourceLock() { lock_.TLKR::TLPlainLightMutex::Unlock(); }
+  SharedSourceLock(const SharedSourceLock&) = delete;
+  SharedSourceLock& operator=(const SharedSourceLock&) = delete;
+
+ private:
+  TLKR::TLPlainLightMutex& lock_;
+};
+
+}  // namespace
+
+bool TLSharedFileInputStream::Open(TLSharedFileSource* source) { return OpenWith(source, false); }
+
+bool TLSharedFileInputStream::OpenHeld(TLSharedFileSource* source) { return OpenWith(source, true); }
+
+bool TLSharedFileInputStream::OpenWith(TLSharedFileSource* source, bool held) {
+  // A closed stream needs no closing for a source: every field is set below.
+  if (source_ || !source) Close();
   if (!source) return false;
-  source->AddRef();
+  if (!held) source->AddRef();
+  ownsReference_ = !held;
   source_ = source;
   position_ = 0;
   atEnd_ = false;
@@ -51,15 +73,6 @@ bool TLSharedFileInputStream::Open(TLSharedFileSource* source) {
   status_ = 0;
   lastAsync_ = -1;
   return true;
-}
-
-void TLSharedFileInputStream::Close() {
-  if (source_) source_->Release();
-  source_ = nullptr;
-  position_ = 0;
-  atEnd_ = false;
-  positioned_ = false;
-  status_ = 0;
 }
 
 win32::MicrosoftDiskFileOperator* TLSharedFileInputStream::PositionedDisk() {
@@ -86,12 +99,12 @@ void TLSharedFileInputStream::Capture() {
   status_ = shared.GetLastError();
 }
 
-tl_int32 TLSharedFileInputStream::Read(void* buffer, tl_int32 count) {
+inline tl_int32 TLSharedFileInputStream::ReadHere(void* buffer, tl_int32 count) {
   if (!source_) {
     status_ = kTLIONotFound;
     return -1;
   }
-  TLScopedLock lock(source_->lock_);
+  SharedSourceLock lock(source_->lock_);
   if (win32::MicrosoftDiskFileOperator* disk = PositionedDisk()) {
     // As the operator's own read from this position: nothing past the end state.
     positioned_ = true;
@@ -115,6 +128,8 @@ tl_int32 TLSharedFileInputStream::Read(void* buffer, tl_int32 count) {
   return n;
 }
 
+tl_int32 TLSharedFileInputStream::Read(void* buffer, tl_int32 count) { return ReadHere(buffer, count); }
+
 bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
   if (!source_) {
     status_ = kTLIONotFound;
@@ -127,25 +142,19 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
   }
   if (source_->positionedReads_) {
     // The operator's bounded seek, kept by this reader alone: it touches nothing shared.
-    const tl_int64 size = source_->size_;
-    tl_int64 target;
     if (origin == 0) {
-      target = offset > size ? size : offset;
-      if (target < 0) target = 0;
+      MoveTo(offset);
     } else if (origin == 2) {
+      const tl_int64 size = source_->size_;
       if (offset > 0) offset = 0;
       if (offset < -size) offset = -size;
-      target = size + offset;
+      MoveTo(size + offset);
     } else {
       return false;
     }
-    position_ = target;
-    atEnd_ = target >= size;
-    positioned_ = true;
-    status_ = 0;
     return true;
   }
-  TLScopedLock lock(source_->lock_);
+  SharedSourceLock lock(source_->lock_);
   const bool moved = source_->stream_.Seek(offset, origin);
   if (moved) {
     positioned_ = true;
@@ -154,6 +163,27 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
     status_ = source_->stream_.GetLastError();
   }
   return moved;
+}
+
+void TLSharedFileInputStream::MoveTo(tl_int64 offset) {
+  const tl_int64 size = source_->size_;
+  tl_int64 target = offset > size ? size : offset;
+  if (target < 0) target = 0;
+  position_ = target;
+  atEnd_ = target >= size;
+  positioned_ = true;
+  status_ = 0;
+}
+
+tl_int32 TLSharedFileInputStream::ReadFrom(tl_int64 offset, void* buffer, tl_int32 count) {
+  if (position_ != offset) {
+    if (source_ && source_->positionedReads_) {
+      MoveTo(offset);
+    } else if (!TLSharedFileInputStream::Seek(offset, 0)) {
+      return -1;
+    }
+  }
+  return ReadHere(buffer, count);
 }
 
 tl_int64 TLSharedFileInputStream::Skip(tl_int64 count) {
@@ -166,20 +196,20 @@ tl_int64 TLSharedFileInputStream::Skip(tl_int64 count) {
 
 tl_uint32 TLSharedFileInputStream::GetRemaining() {
   if (!source_ || atEnd_) return 0;
-  TLScopedLock lock(source_->lock_);
+  SharedSourceLock lock(source_->lock_);
   const tl_int64 size = source_->file_.GetSize();
   return size > position_ ? static_cast<tl_uint32>(size - position_) : 0;
 }
 
 tl_uint32 TLSharedFileInputStream::GetBufferAlignment() {
   if (!source_) return 0;
-  TLScopedLock lock(source_->lock_);
+  SharedSourceLock lock(source_->lock_);
   return source_->stream_.GetBufferAlignment();
 }
 
 tl_uint32 TLSharedFileInputStream::GetSizeAlignment() {
   if (!source_) return 1;
-  TLScopedLock lock(source_->lock_);
+  SharedSourceLock lock(source_->lock_);
   return source_->stream_.GetSizeAlignment();
 }
 

@@ -49,7 +49,7 @@ class TLSharedFileSource {
 };
 
 // A reader's stream over a shared source; holds a reference while open.
-class TLSharedFileInputStream : public TLSeekableInputStream {
+class TLSharedFileInputStream final : public TLSeekableInputStream {
  public:
   TLSharedFileInputStream() {}
   ~TLSharedFileInputStream() override { Close(); }
@@ -58,6 +58,9 @@ class TLSharedFileInputStream : public TLSeekableInputStream {
 
   // At the start of the file, as a freshly opened file is.
   bool Open(TLSharedFileSource* source);
+  // As Open, for a caller that holds a reference to the source for as long as this
+  // stream stays open: the stream takes none of its own.
+  bool OpenHeld(TLSharedFileSource* source);
 
   void SetLastError(tl_int32 status) override { status_ = status; }
   tl_int32 GetLastError() override { return status_; }
@@ -65,7 +68,15 @@ class TLSharedFileInputStream : public TLSeekableInputStream {
   bool IsReadable() override { return IsOpen() && GetRemaining() != 0; }
   tl_uint32 GetRemaining() override;
   tl_int64 Skip(tl_int64 count) override;
-  void Close() override;
+  void Close() override {
+    if (source_ && ownsReference_) source_->Release();
+    source_ = nullptr;
+    ownsReference_ = false;
+    position_ = 0;
+    atEnd_ = false;
+    positioned_ = false;
+    status_ = 0;
+  }
   bool IsOpen() override { return source_ != nullptr; }
   tl_uint32 GetBufferAlignment() override;
   tl_uint32 GetSizeAlignment() override;
@@ -76,6 +87,10 @@ class TLSharedFileInputStream : public TLSeekableInputStream {
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return source_ && atEnd_; }
 
+  // Seek(offset, 0) unless the reader stands at the offset already, then Read: one call
+  // for a view that reads at a position of its own (-1 when the seek fails).
+  tl_int32 ReadFrom(tl_int64 offset, void* buffer, tl_int32 count);
+
  private:
   // Under the source's lock: the disk operator when it serves positioned reads.
   win32::MicrosoftDiskFileOperator* PositionedDisk();
@@ -83,11 +98,17 @@ class TLSharedFileInputStream : public TLSeekableInputStream {
   bool Restore();
   // Under the source's lock: this reader's position, end state and status from it.
   void Capture();
+  bool OpenWith(TLSharedFileSource* source, bool held);
+  // Read's body.
+  tl_int32 ReadHere(void* buffer, tl_int32 count);
+  // The bounded seek from the file's start of a source with positioned reads.
+  void MoveTo(tl_int64 offset);
 
   TLSharedFileSource* source_ = nullptr;
   tl_int64 position_ = 0;
   bool atEnd_ = false;
   bool positioned_ = false;  // false until the first seek or read
+  bool ownsReference_ = false;  // the stream holds a reference of its own to source_
   tl_int32 status_ = 0;
   tl_int32 lastAsync_ = -1;
 };

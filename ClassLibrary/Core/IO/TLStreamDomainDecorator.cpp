@@ -1,5 +1,9 @@
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 
+#include <typeinfo>
+
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
+
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -34,6 +38,9 @@ bool TLStreamDomainDecorator::Refused(tl_int64 head, tl_int64 end) {
 
 void TLStreamDomainDecorator::Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   inner_ = inner;
+  // The shared reader's class is final: the same type is that class itself.
+  shared_ = inner && typeid(*inner) == typeid(TLSharedFileInputStream) ? static_cast<TLSharedFileInputStream*>(inner)
+                                                                        : nullptr;
   head_ = head;
   end_ = end;
   position_ = 0;
@@ -51,6 +58,27 @@ tl_int32 TLStreamDomainDecorator::Read(void* buffer, tl_int32 count) {
   return result;
 }
 
+tl_int32 TLStreamDomainDecorator::ReadAt(tl_int64 position, void* buffer, tl_int32 count) {
+  // As Seek(position, 0): the position held inside the range, the inner stream moved
+  // there unless it stands there already; then as Read.
+  if (!inner_) return -1;
+  const tl_int64 length = Length();
+  position_ = TLClampedPosition(0, position, length);
+  const tl_int64 at = head_ + position_;
+  tl_int64 n = length - position_;
+  if (count < n) n = count;
+  if (n < 0) n = 0;
+  tl_int32 result;
+  if (shared_) {
+    result = shared_->ReadFrom(at, buffer, static_cast<tl_int32>(n));
+  } else {
+    if (inner_->Tell() != at && !inner_->Seek(at, 0)) return -1;
+    result = inner_->Read(buffer, static_cast<tl_int32>(n));
+  }
+  if (result >= 0) position_ += result;
+  return result;
+}
+
 tl_uint32 TLStreamDomainDecorator::GetRemaining() {
   if (!inner_) return 0;
   return static_cast<tl_uint32>(Length() - position_);
@@ -59,6 +87,7 @@ tl_uint32 TLStreamDomainDecorator::GetRemaining() {
 void TLStreamDomainDecorator::Close() {
   if (inner_) inner_->Close();
   inner_ = nullptr;
+  shared_ = nullptr;
   head_ = end_ = position_ = 0;
 }
 

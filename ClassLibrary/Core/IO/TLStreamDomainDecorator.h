@@ -9,6 +9,8 @@
 
 namespace TLIO {
 
+class TLSharedFileInputStream;
+
 // base + offset held inside [0, length] (base itself inside it), without overflowing.
 inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 length) {
   if (offset < -base) return 0;
@@ -16,7 +18,7 @@ inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 lengt
   return base + offset;
 }
 
-class TLStreamDomainDecorator : public TLSeekableInputStream {
+class TLStreamDomainDecorator final : public TLSeekableInputStream {
  public:
   TLStreamDomainDecorator() {}
   // Panics "Seek Head[%d] Seek End[%d]..." for an empty range. A range whose end is
@@ -45,6 +47,8 @@ class TLStreamDomainDecorator : public TLSeekableInputStream {
   bool Seek(tl_int64 offset, tl_int32 origin) override;
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return position_ >= Length(); }
+  // Seek(position, 0) and then Read, in one call: -1 when the seek fails.
+  tl_int32 ReadAt(tl_int64 position, void* buffer, tl_int32 count);
 
   bool IsBound() const { return inner_ != nullptr; }
   tl_int64 GetHead() const { return head_; }
@@ -58,6 +62,9 @@ class TLStreamDomainDecorator : public TLSeekableInputStream {
   bool Refused(tl_int64 head, tl_int64 end);
 
   TLSeekableInputStream* inner_ = nullptr;
+  // The inner stream when it is a shared file's reader, whose calls ReadAt makes
+  // directly; else null.
+  TLSharedFileInputStream* shared_ = nullptr;
   tl_int64 head_ = 0;
   tl_int64 end_ = 0;
   tl_int64 position_ = 0;

@@ -2,6 +2,7 @@
 
 #include "ClassLibrary/Core/Compression/TLCompressorSPI.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLSystemHeap.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
@@ -37,11 +38,16 @@ void TLCompressFileAsyncReadTask::Setup(TLInputStream* stream, void* buffer, tl_
 // ---- the reader ----
 
 TLBinder3EntryReader::TLBinder3EntryReader(TLKR::TLAllocator* heap)
-    : utility_(heap ? heap : TLGetDefaultHeap()), heap_(heap ? heap : TLGetDefaultHeap()) {}
+    : heap_(heap ? heap : TLGetDefaultHeap()) {}
 
 TLBinder3EntryReader::~TLBinder3EntryReader() {
   Detach();
-  utility_.Close();
+  if (utility_) utility_->Close();
+}
+
+TLCM::TLSimpleDecompressionUtility& TLBinder3EntryReader::Utility() {
+  if (!utility_) utility_.emplace(heap_);
+  return *utility_;
 }
 
 bool TLBinder3EntryReader::IsCompressed() const { return entry_ && entry_->IsCompressed(); }
@@ -78,14 +84,14 @@ void TLBinder3EntryReader::Detach() {
 }
 
 TLInputStream* TLBinder3EntryReader::Decoder() {
-  if (mode_ == kModeContainer) return &utility_.GetStream();
+  if (mode_ == kModeContainer) return &Utility().GetStream();
   return deflate_;
 }
 
 bool TLBinder3EntryReader::OpenDecoder(TLSeekableInputStream* source) {
   produced_ = -1;
   if (!source || !source->Seek(0, 0)) return false;
-  if (utility_.OpenStream(source, nullptr)) {
+  if (Utility().OpenStream(source, nullptr)) {
     mode_ = kModeContainer;
     produced_ = 0;
     return true;
@@ -109,7 +115,7 @@ void TLBinder3EntryReader::Close() {
   EndWorker();
   if (IsCompressed() && produced_ >= 0) {
     if (mode_ == kModeContainer) {
-      utility_.DecompressionStreamReset();
+      Utility().DecompressionStreamReset();
     } else if (deflate_) {
       deflate_->Close();
     }
@@ -144,6 +150,11 @@ tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLSeekableInput
   const tl_int32 got = Decoder()->Read(buffer, size);
   if (got > 0) produced_ += got;
   return got;
+}
+
+tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source) {
+  if (entry_ && source && !IsCompressed()) return source->ReadAt(static_cast<tl_int64>(position_), buffer, size);
+  return Read(buffer, size, static_cast<TLSeekableInputStream*>(source));
 }
 
 bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -20,6 +21,7 @@
 namespace TLIO {
 
 class TLBinder3Entry;
+class TLStreamDomainDecorator;
 
 // The body of a worker thread: one blocking read of a stream into a buffer.
 class TLCompressFileAsyncReadTask : public TLKR::TLRunnable {
@@ -72,6 +74,8 @@ class TLBinder3EntryReader {
   void Close();
   // Bytes read at the position, or -1 (no entry, a failed seek, a failed decompression).
   tl_int32 Read(void* buffer, tl_int32 size, TLSeekableInputStream* source);
+  // The same through a bounded view: a plain entry with the view's positioned read.
+  tl_int32 Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source);
   bool ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source);
   // True with the pending and transferred counts of the last asynchronous read; the
   // position within the entry after it once it is done (each output may be null).
@@ -99,7 +103,9 @@ class TLBinder3EntryReader {
   tl_int32 mode_ = kModeDeflate;
   tl_uint8* work_ = nullptr;
   tl_uint32 workSize_ = kDefaultWorkBufferSize;
-  TLCM::TLSimpleDecompressionUtility utility_;
+  // Made for the first compressed entry and kept: a plain entry needs no container reader.
+  TLCM::TLSimpleDecompressionUtility& Utility();
+  std::optional<TLCM::TLSimpleDecompressionUtility> utility_;
   TLCM::TLDecompressionStream* deflate_ = nullptr;
   TLKR::TLThread* worker_ = nullptr;
   TLCompressFileAsyncReadTask task_;

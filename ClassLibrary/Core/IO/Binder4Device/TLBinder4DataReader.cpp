@@ -186,10 +186,33 @@ tl_int32 TLBinder4DataReaderBase::ServeRead(void* buffer, tl_int32 size) {
     return 0;
   }
   TLSeekableInputStream* out = GetOutputStream();
-  if (!out || !out->Seek(position_, 0)) return -1;
-  const tl_int32 count = out->Read(buffer, size);
-  if (count >= 0) SetPosition(count, 1);
+  tl_int32 count;
+  if (out == &view_) {
+    // The stage's own view: its seek and read in one call.
+    count = view_.ReadAt(position_, buffer, size);
+  } else {
+    if (!out || !out->Seek(position_, 0)) return -1;
+    count = out->Read(buffer, size);
+  }
+  if (count >= 0) Advance(count);
   return count;
+}
+
+void TLBinder4DataReaderBase::Advance(tl_int32 count) {
+  if (!entry_ || (!(state_ & kRaw) && next_)) {
+    SetPosition(count, 1);
+    return;
+  }
+  // SetPosition(count, 1) of a stage that serves itself.
+  const tl_int64 limit = static_cast<tl_int64>(Limit());
+  state_ &= ~kAtEnd;
+  const tl_int64 base = position_ < 0 ? 0 : (position_ > limit ? limit : position_);
+  tl_int64 at = TLClampedPosition(base, count, limit);
+  if (at >= limit) {
+    at = limit;
+    state_ |= kAtEnd;
+  }
+  position_ = at;
 }
 
 bool TLBinder4DataReaderBase::ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size) {
@@ -261,7 +284,8 @@ TLBinder4DiskDataReader::TLBinder4DiskDataReader(TLSharedFileSource* shared, TLK
 TLBinder4DiskDataReader::~TLBinder4DiskDataReader() {
   ReleasePendingTask();
   view_ = TLStreamDomainDecorator();
-  stream_.Close();
+  // A stage over the shared data file never opens a stream of its own.
+  if (!shared_) stream_.Close();
   sharedStream_.Close();
   if (shared_) shared_->Release();
 }
@@ -269,16 +293,29 @@ TLBinder4DiskDataReader::~TLBinder4DiskDataReader() {
 bool TLBinder4DiskDataReader::OpenOwn(tl_uint64 begin, tl_uint64 end) {
   if (IsInlineEntry()) return OpenInline();
   if (shared_) {
-    if (!sharedStream_.Open(shared_)) return false;
+    // The reader's own reference keeps the source for as long as the stream is open.
+    if (!sharedStream_.OpenHeld(shared_)) return false;
     return BindView(&sharedStream_, begin, end);
   }
   if (!stream_.Open(&file_, false)) return false;
   return BindView(&stream_, begin, end);
 }
 
+tl_int32 TLBinder4DiskDataReader::Read(void* buffer, tl_int32 size) {
+  if (!(state_ & kRaw) && next_) return TLBinder4DataReaderBase::Read(buffer, size);
+  // ServeRead of this stage, whose output is its view.
+  if (empty_) {
+    state_ |= kAtEnd;
+    return 0;
+  }
+  const tl_int32 count = view_.ReadAt(position_, buffer, size);
+  if (count >= 0) Advance(count);
+  return count;
+}
+
 void TLBinder4DiskDataReader::CloseOwn() {
   view_ = TLStreamDomainDecorator();
-  stream_.Close();
+  if (!shared_) stream_.Close();
   sharedStream_.Close();
   inline_.Close();
   empty_ = false;

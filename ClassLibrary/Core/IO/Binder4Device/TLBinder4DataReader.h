@@ -81,6 +81,8 @@ class TLBinder4DataReaderBase {
   virtual bool IsEmptyRange() { return false; }
   TLBinder4DataReaderBase* HandsTo(bool (TLBinder4DataReaderBase::*takes)());
   tl_int32 ServeRead(void* buffer, tl_int32 size);
+  // SetPosition(count, 1) after a read this stage served.
+  void Advance(tl_int32 count);
   bool ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
   void ReleasePendingTask();
 
@@ -114,7 +116,7 @@ class TLBinder4SourceDataReader : public TLBinder4DataReaderBase {
   TLMemoryInputStream inline_;
 };
 
-class TLBinder4DiskDataReader : public TLBinder4SourceDataReader {
+class TLBinder4DiskDataReader final : public TLBinder4SourceDataReader {
  public:
   // Opens the data file at the path at once, on the stage's heap.
   TLBinder4DiskDataReader(const tl_wchar* dataPath, TLKR::TLAllocator* heap);
@@ -127,6 +129,7 @@ class TLBinder4DiskDataReader : public TLBinder4SourceDataReader {
   bool TakesClose() override { return next_ && next_->TakesClose(); }
   bool TakesRead() override { return next_ && next_->TakesRead(); }
   bool TakesAsyncRead() override { return next_ && next_->TakesAsyncRead(); }
+  tl_int32 Read(void* buffer, tl_int32 size) override;
 
  protected:
   bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;

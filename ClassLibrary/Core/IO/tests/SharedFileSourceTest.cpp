@@ -9,11 +9,13 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLSharedFileSource.h"
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 #include "ClassLibrary/Core/IO/tests/IOTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 using TLIO::TLSharedFileInputStream;
 using TLIO::TLSharedFileSource;
+using TLIO::TLStreamDomainDecorator;
 
 std::string Pattern(size_t size, unsigned seed) {
   std::string out(size, '\0');
@@ -182,6 +185,103 @@ TEST_F(SharedFileSourceTest, AReaderKeepsTheFileAfterTheOwnerLetsGo) {
   stream.Close();
   EXPECT_FALSE(stream.IsOpen());
   EXPECT_EQ(-1, stream.Read(buffer, 1));
+}
+
+// A view's read at a position shows what its seek to there and a read show, in the view
+// and in the stream beneath it: over a shared file's reader (whose calls the view makes
+// directly) and over a stream of its own, with another reader moving the shared file.
+TEST_F(SharedFileSourceTest, AViewReadsAtAPositionAsItsSeekAndReadWould) {
+  WriteFile(Path("data.bin"), Pattern(5000, 5));
+  // {position, count}: inside, before the start, past the end, the last byte, nothing,
+  // a negative count, more than is left.
+  const std::vector<std::pair<tl_int64, tl_int32>> reads = {
+      {0, 100}, {100, 0}, {-5, 10}, {2500, 10}, {1999, 10}, {150, -3}, {1990, 400}, {1990, 400}, {7, 2000}, {7, 1}};
+  struct Range {
+    tl_int64 head, end;
+  };
+  for (const Range range : {Range{1000, 3000}, Range{4900, 6900}}) {
+    for (const bool shared : {true, false}) {
+      SCOPED_TRACE(std::string(shared ? "shared reader" : "own stream") + " from " + std::to_string(range.head));
+      TLSharedFileSource* source = TLSharedFileSource::Open(Z("data.bin").c_str(), TLGetDefaultHeap());
+      ASSERT_NE(nullptr, source);
+      TLIO::TLFileHandle fileA(Z("data.bin").c_str(), TLGetDefaultHeap(), 0, false);
+      TLIO::TLFileHandle fileB(Z("data.bin").c_str(), TLGetDefaultHeap(), 0, false);
+      TLIO::TLFileInputStream ownA(&fileA, false);
+      TLIO::TLFileInputStream ownB(&fileB, false);
+      TLSharedFileInputStream readerA, readerB, other;
+      ASSERT_TRUE(readerA.Open(source));
+      ASSERT_TRUE(readerB.Open(source));
+      ASSERT_TRUE(other.Open(source));
+      TLIO::TLSeekableInputStream* innerA = shared ? static_cast<TLIO::TLSeekableInputStream*>(&readerA) : &ownA;
+      TLIO::TLSeekableInputStream* innerB = shared ? static_cast<TLIO::TLSeekableInputStream*>(&readerB) : &ownB;
+      TLStreamDomainDecorator at;
+      TLStreamDomainDecorator twin;
+      ASSERT_TRUE(at.Open(innerA, range.head, range.end));
+      ASSERT_TRUE(twin.Open(innerB, range.head, range.end));
+      std::string scratch(64, '\0');
+      for (size_t r = 0; r < reads.size(); ++r) {
+        other.Seek(static_cast<tl_int64>(r * 613 % 4900), 0);
+        other.Read(scratch.data(), 64);
+        const tl_int32 count = reads[r].second;
+        std::string gotA(2048, '\0');
+        std::string gotB(2048, '\0');
+        const tl_int32 nA = at.ReadAt(reads[r].first, gotA.data(), count);
+        tl_int32 nB = -1;
+        if (twin.Seek(reads[r].first, 0)) nB = twin.Read(gotB.data(), count);
+        ASSERT_EQ(nB, nA) << "read " << r;
+        if (nA > 0) {
+          EXPECT_EQ(gotB.substr(0, static_cast<size_t>(nB)), gotA.substr(0, static_cast<size_t>(nA))) << "read " << r;
+        }
+        EXPECT_EQ(twin.Tell(), at.Tell()) << "read " << r;
+        EXPECT_EQ(twin.IsEof(), at.IsEof()) << "read " << r;
+        EXPECT_EQ(twin.GetRemaining(), at.GetRemaining()) << "read " << r;
+        EXPECT_EQ(twin.GetLastError(), at.GetLastError()) << "read " << r;
+        EXPECT_EQ(innerB->Tell(), innerA->Tell()) << "read " << r;
+        EXPECT_EQ(innerB->IsEof(), innerA->IsEof()) << "read " << r;
+      }
+      readerA.Close();
+      readerB.Close();
+      other.Close();
+      source->Release();
+    }
+  }
+}
+
+// A stream opened on a source its caller holds takes no reference of its own; one opened
+// the usual way does, and a stream opened one way and then the other carries nothing of
+// the first over: the file lives exactly as long as the references say.
+TEST_F(SharedFileSourceTest, AHeldOpenTakesNoReferenceAndReopeningCarriesNothingOver) {
+  WriteFile(Path("data.bin"), "abcdefgh");
+  for (const bool heldFirst : {true, false}) {
+    SCOPED_TRACE(heldFirst ? "held, then usual" : "usual, then held");
+    TLSharedFileSource* source = TLSharedFileSource::Open(Z("data.bin").c_str(), TLGetDefaultHeap());
+    ASSERT_NE(nullptr, source);
+    TLSharedFileInputStream stream;
+    char buffer[8];
+    ASSERT_TRUE(heldFirst ? stream.OpenHeld(source) : stream.Open(source));
+    ASSERT_TRUE(heldFirst ? stream.Open(source) : stream.OpenHeld(source));
+    ASSERT_TRUE(stream.Seek(3, 0));
+    EXPECT_EQ(2, stream.Read(buffer, 2));
+    EXPECT_EQ("de", std::string(buffer, 2));
+    if (heldFirst) {
+      // Opened the usual way last: the stream keeps the file after its owner lets go.
+      source->Release();
+      ASSERT_TRUE(stream.Seek(6, 0));
+      EXPECT_EQ(2, stream.Read(buffer, 2));
+      EXPECT_EQ("gh", std::string(buffer, 2));
+      stream.Close();
+    } else {
+      // Held last: closing gives back nothing, and the owner's reference still serves
+      // another reader until the owner lets go.
+      stream.Close();
+      TLSharedFileInputStream next;
+      ASSERT_TRUE(next.Open(source));
+      source->Release();
+      EXPECT_EQ(3, next.Read(buffer, 3));
+      EXPECT_EQ("abc", std::string(buffer, 3));
+    }
+    EXPECT_FALSE(stream.IsOpen());
+  }
 }
 
 TEST_F(SharedFileSourceTest, AFileThatCannotBeOpenedGivesNoSource) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClassLibrary/Core/IO/Binder3Device/tests/Binder3TestSupport.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
@@ -329,6 +330,47 @@ TEST_F(Binder3OperatorTest, CompressedEntriesReadWholeAndInPieces) {
   EXPECT_EQ(400, op->Read(&wrapped[300], 500));
   EXPECT_EQ(Pattern(700, 3), wrapped);
   TLDelete(op);
+}
+
+// One reader over entries of every kind in turn: the container reader a compressed entry
+// needs is made on the first such entry and serves the later ones, and a plain entry
+// read between them reads as it is stored.
+TEST_F(Binder3OperatorTest, OneReaderReadsPlainAndCompressedEntriesInTurn) {
+  struct Case {
+    const char* name;
+    tl_int32 mode;  // after the open; -1 for a plain entry
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a\\b.txt", -1, "hello binder"},
+      {"c\\wrapped.dat", TLBinder3EntryReader::kModeContainer, Pattern(700, 3)},
+      {"a\\zlib.bin", TLBinder3EntryReader::kModeDeflate, Pattern(100, 1)},
+      {"a\\b.txt", -1, "hello binder"},
+      {"c\\wrapped.dat", TLBinder3EntryReader::kModeContainer, Pattern(700, 3)},
+  };
+  TLMemoryInputStream image(image_.data(), static_cast<tl_uint32>(image_.size()));
+  TLBinder3EntryReader reader(nullptr);
+  for (size_t c = 0; c < cases.size(); ++c) {
+    TLBinder3Entry entry;
+    ASSERT_EQ(kTLBinderOk, device_->GetArchive().FindEntryByName(cases[c].name, &entry)) << c;
+    const tl_int64 offset = static_cast<tl_int64>(entry.GetDataOffset64());
+    TLStreamDomainDecorator view(&image, offset, offset + static_cast<tl_int64>(entry.GetStoredSize()));
+    reader.Attach(&entry);
+    ASSERT_TRUE(reader.Open(&view, 0)) << c;
+    if (cases[c].mode >= 0) {
+      EXPECT_EQ(cases[c].mode, reader.GetMode()) << c;
+    }
+    std::string out(cases[c].bytes.size() + 64, '\0');
+    tl_uint64 at = 0;
+    for (tl_int32 got = 0;; at += static_cast<tl_uint64>(got)) {
+      ASSERT_TRUE(reader.SetPosition(at));
+      got = reader.Read(&out[at], 64, &view);
+      if (got <= 0) break;
+    }
+    EXPECT_EQ(cases[c].bytes, out.substr(0, at)) << c;
+    reader.Close();
+  }
+  reader.Detach();
 }
 
 TEST_F(Binder3OperatorTest, EmptyEntriesOpenAndReadNothing) {
