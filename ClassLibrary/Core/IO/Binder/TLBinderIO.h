@@ -29,10 +29,34 @@ inline tl_uint32 ScanIndex(tl_uint32 start, tl_uint32 k, tl_uint32 count) {
   return static_cast<tl_uint32>(at >= count ? at - count : at);
 }
 
+// An 8-byte word of memory, read wherever it lies.
+inline tl_uint64 LoadWord(const void* p) {
+  tl_uint64 word;
+  std::memcpy(&word, p, sizeof(word));
+  return word;
+}
+
+// Whether two runs of bytes of the same length are the same: word by word in place (the
+// last word overlapping the one before it), as the remembered queries are short.
+inline bool SameBytes(const void* a, const void* b, tl_size bytes) {
+  const tl_uint8* x = static_cast<const tl_uint8*>(a);
+  const tl_uint8* y = static_cast<const tl_uint8*>(b);
+  if (bytes < 8) {
+    for (tl_size i = 0; i < bytes; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  for (tl_size i = 0; i + 8 < bytes; i += 8) {
+    if (LoadWord(x + i) != LoadWord(y + i)) return false;
+  }
+  return LoadWord(x + bytes - 8) == LoadWord(y + bytes - 8);
+}
+
 // Whether a remembered query is the text (of the given length) character for character.
 template <class S, class C>
 bool SameText(const S& remembered, const C* text, tl_size length) {
-  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
+  return remembered.size() == length && SameBytes(remembered.data(), text, length * sizeof(C));
 }
 
 // The entry index a binder device found for an operator's path, good only while the
