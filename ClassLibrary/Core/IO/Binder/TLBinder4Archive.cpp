@@ -573,11 +573,6 @@ bool TLBinder4Archive::IsDirectoryPath(const char* path) const {
 
 bool TLBinder4Archive::Exists(const tl_wchar* path) const { return Exists(path, nullptr); }
 
-// The places of a scan's round that a lookup compares while it holds the cache's lock: a
-// path asked for again, or right after the one before it, is found among them. The rest
-// of a longer scan runs with the lock released.
-constexpr tl_uint32 kScanUnderLock = 4;
-
 bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   if (found) *found = kNoEntry;
   if (!header_ || !path) return false;

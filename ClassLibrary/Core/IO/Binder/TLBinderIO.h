@@ -36,22 +36,24 @@ inline tl_uint64 LoadWord(const void* p) {
   return word;
 }
 
-// Whether two runs of bytes of the same length are the same: word by word in place (the
-// last word overlapping the one before it), as the remembered queries are short.
+// Whether two runs of bytes of the same length are the same. Those of 8 bytes or more (as
+// nearly every remembered path is) are compared word by word in place, the last word
+// overlapping the one before it; a different first word (the commonest miss) ends it.
 inline bool SameBytes(const void* a, const void* b, tl_size bytes) {
+  if (bytes < 8) return std::memcmp(a, b, bytes) == 0;
   const tl_uint8* x = static_cast<const tl_uint8*>(a);
   const tl_uint8* y = static_cast<const tl_uint8*>(b);
-  if (bytes < 8) {
-    for (tl_size i = 0; i < bytes; ++i) {
-      if (x[i] != y[i]) return false;
-    }
-    return true;
-  }
-  for (tl_size i = 0; i + 8 < bytes; i += 8) {
+  if (LoadWord(x) != LoadWord(y)) return false;
+  for (tl_size i = 8; i + 8 < bytes; i += 8) {
     if (LoadWord(x + i) != LoadWord(y + i)) return false;
   }
   return LoadWord(x + bytes - 8) == LoadWord(y + bytes - 8);
 }
+
+// The places of a name scan's round that an archive's lookup compares while it holds its
+// cache's lock: a path asked for again, or right after the one found before it, is found
+// among them. The rest of a longer round runs with the lock released.
+constexpr tl_uint32 kScanUnderLock = 4;
 
 // Whether a remembered query is the text (of the given length) character for character.
 template <class S, class C>
