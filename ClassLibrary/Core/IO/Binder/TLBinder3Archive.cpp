@@ -565,11 +565,11 @@ bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, boo
     tl_uint32 clear = kWideExists;
     tl_uint32 set = kWideCacheValid | (value ? kWideExists : 0u);
     if (!fromNarrowSlot) {
-      cache->narrow.assign(narrow, length);
+      Remember(cache->narrow, narrow, length);
       clear |= kNarrowExists;
       set |= kNarrowCacheValid | (value ? kNarrowExists : 0u);
     }
-    cache->wide.assign(path, length);
+    Remember(cache->wide, path, length);
     UpdateFlags(clear, set);
   };
   bool value = false;

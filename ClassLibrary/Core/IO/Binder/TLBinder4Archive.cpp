@@ -599,10 +599,10 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   bool directoryKnown = false;
   auto remember = [&](bool answer) {
     if (!directoryKnown) {
-      cache->directoryWide.assign(path, length);
+      Remember(cache->directoryWide, path, length);
       Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
     }
-    cache->existsWide.assign(path, length);
+    Remember(cache->existsWide, path, length);
     Store(kExistsWideValid, kExistsWideAnswer, answer);
   };
   // A file path is looked for as FileExists looks for it: without a path tree, among the

@@ -55,6 +55,28 @@ inline bool SameBytes(const void* a, const void* b, tl_size bytes) {
 // among them. The rest of a longer round runs with the lock released.
 constexpr tl_uint32 kScanUnderLock = 4;
 
+// Puts a query's text (of the given length) into the slot that remembers it: in place when
+// the slot holds a text of that length already, as the paths asked one after another
+// mostly are (a short one is read whole before any of it is written), else by assign.
+template <class S, class C>
+void Remember(S& slot, const C* text, tl_size length) {
+  const tl_size bytes = length * sizeof(C);
+  if (slot.size() != length || bytes < 8 || bytes > 32) {
+    slot.assign(text, length);
+    return;
+  }
+  const tl_uint8* from = reinterpret_cast<const tl_uint8*>(text);
+  tl_uint8* to = reinterpret_cast<tl_uint8*>(slot.data());
+  const tl_size second = bytes < 16 ? bytes - 8 : 8;
+  const tl_size third = bytes < 24 ? bytes - 8 : 16;
+  const tl_uint64 words[4] = {LoadWord(from), LoadWord(from + second), LoadWord(from + third),
+                              LoadWord(from + bytes - 8)};
+  std::memcpy(to, &words[0], 8);
+  std::memcpy(to + second, &words[1], 8);
+  std::memcpy(to + third, &words[2], 8);
+  std::memcpy(to + bytes - 8, &words[3], 8);
+}
+
 // Whether a remembered query is the text (of the given length) character for character.
 template <class S, class C>
 bool SameText(const S& remembered, const C* text, tl_size length) {
