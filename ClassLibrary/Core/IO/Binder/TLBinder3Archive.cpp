@@ -619,11 +619,10 @@ bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, boo
 
 bool TLBinder3Archive::TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const {
   if (!header_ || !out || IsWide() || HasPathTree() || index >= GetEntryCount()) return false;
-  TLBinder3Entry entry;
-  entry.Set(header_, index);
-  if (!entry.IsPresent() || !entry.IsValid()) return false;
+  // The entry's present flag, read in its record (a cursor on an attached header is valid).
+  if (!(header_[kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(FormatFlags())] & 0x40)) return false;
   searchStart_.store(index, std::memory_order_relaxed);
-  *out = entry;
+  out->Set(header_, index);
   return true;
 }
 
@@ -690,6 +689,9 @@ bool TLBinder3Archive::Exists(const char* path) const { return ExistsAs(path, nu
 bool TLBinder3Archive::Exists(const tl_wchar* path) const { return ExistsAs(path, nullptr); }
 bool TLBinder3Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   if (found) *found = kNoEntry;
+  // ExistsAs' first step, taken here for the paths nearly every device asks.
+  bool answer = false;
+  if (header_ && path && !IsWide() && ExistsAsAscii(path, found, &answer)) return answer;
   return ExistsAs(path, found);
 }
 
