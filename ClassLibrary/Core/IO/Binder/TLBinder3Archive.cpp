@@ -58,9 +58,9 @@ bool EqualNoCase(const C* a, const C* b) {
 // EqualNoCase for a path of the given length, the stored name lying room bytes before the
 // end of its image: words of characters that are the same bit for bit (none of them the
 // path's terminator) pass the comparison unfolded, so they are passed over at once, as
-// far as the path and the image reach.
-// A stored name that is the path itself bit for bit (the commonest find) is told by
-// words alone, the last one overlapping the one before it, and the terminator behind.
+// far as the path and the image reach. A stored name that is the path itself bit for bit
+// (the commonest find) is told by words alone, the last one overlapping the one before
+// it, and the terminator behind.
 template <class C>
 bool EqualNoCase(const C* stored, const C* path, tl_size length, tl_uint64 room) {
   constexpr tl_size kPerWord = sizeof(tl_uint64) / sizeof(C);
@@ -511,11 +511,11 @@ bool TLBinder3Archive::LookUpExists(const C* path, tl_uint32* found) const {
 }
 
 // Exists of a wide path in an archive of narrow names, for a path of fewer than 256 ASCII
-// units: its narrow form is the same units (as TLBinderNarrowPath copies them), made in the
-// pass that measures it, and a file path is answered from one hold of the cache's lock
-// when the scan of the names from the search start ends within its first places (the
-// rest of a longer round runs with the lock released). False (answer untouched) for any
-// other path.
+// units: its narrow form is the same units (as TLBinderNarrowPath copies them), made four
+// at a time once it is measured, and a file path is answered from one hold of the cache's
+// lock when the scan of the names from the search start ends within its first places
+// (the rest of a longer round runs with the lock released). False (answer untouched) for
+// any other path.
 bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, bool* answer) const {
   char narrow[256];
   const tl_size length = Length(path);
