@@ -192,6 +192,36 @@ TEST(Binder3Archive, OnlyTheWholeRememberedTextAnswersFromTheCache) {
   }
 }
 
+// A slot that remembered a text takes the next text of its length in place: once it has,
+// the new text answers from it whole and the old one no longer does, in either encoding,
+// whatever the length (the names are spoiled after both answers were remembered, so only
+// a remembered answer says yes).
+TEST(Binder3Archive, ASlotTakesTheNextTextOfItsLengthWhole) {
+  for (const std::size_t length : {8u, 11u, 16u, 17u, 24u, 25u, 31u, 32u, 33u}) {
+    SCOPED_TRACE(length);
+    auto nameOf = [&](char which) { return "d\\" + std::string(length - 8, 'a') + "_" + which + ".bin"; };
+    const std::string first = nameOf('1');
+    const std::string second = nameOf('2');
+    const std::u16string wideFirst(first.begin(), first.end());
+    const std::u16string wideSecond(second.begin(), second.end());
+    Image image = Bnd3({{wideFirst, "1", 1}, {wideSecond, "2", 2}}, Options(kAll, false));
+    TLBinder3Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr,
+                                TLGetDefaultHeap()));
+    ASSERT_TRUE(archive.Exists(wideFirst.c_str()));
+    ASSERT_TRUE(archive.Exists(wideSecond.c_str()));
+    for (const std::string& name : {first, second}) {
+      TLBinder3Entry entry;
+      ASSERT_EQ(0, archive.FindEntryByName(name.c_str(), &entry));
+      image[entry.GetNameOffset()] = 'q';
+    }
+    EXPECT_TRUE(archive.Exists(wideSecond.c_str()));
+    EXPECT_TRUE(archive.Exists(second.c_str()));
+    EXPECT_FALSE(archive.Exists(first.c_str()));
+    EXPECT_FALSE(archive.Exists(wideFirst.c_str()));
+  }
+}
+
 TEST(Binder3Archive, CachedAnswersComeWithoutScanningAndEndWithTheHeader) {
   Image first = Bnd3(Sample(), Options(kAll, false));
   Image second = Bnd3({{u"other.txt", "", 1}}, Options(kAll, false));
