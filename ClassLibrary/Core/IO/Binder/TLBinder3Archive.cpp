@@ -16,14 +16,24 @@ namespace TLIO {
 
 namespace {
 
-tl_uint32 StrideOf(tl_uint8 flags) {
-  tl_uint32 stride = 12;
-  if (flags & 0x08) stride += 4;
-  if (flags & 0x30) stride += 4;
-  if (flags & 0x40) stride += 4;
-  if (flags & 0x04) stride += 4;
-  return stride;
-}
+// The record stride of each value of the format flags: 12, and 4 for each of long offsets
+// (0x08), names (0x30), ids (0x40) and uncompressed sizes (0x04).
+struct StrideTable {
+  tl_uint8 stride[256];
+  constexpr StrideTable() : stride() {
+    for (tl_uint32 flags = 0; flags < 256; ++flags) {
+      tl_uint32 n = 12;
+      if (flags & 0x08) n += 4;
+      if (flags & 0x30) n += 4;
+      if (flags & 0x40) n += 4;
+      if (flags & 0x04) n += 4;
+      stride[flags] = static_cast<tl_uint8>(n);
+    }
+  }
+};
+constexpr StrideTable kStrides;
+
+tl_uint32 StrideOf(tl_uint8 flags) { return kStrides.stride[flags]; }
 
 // The offset of the name-offset field inside a record.
 tl_uint32 NameFieldAt(tl_uint8 flags) { return ((flags & 0x08) ? 16 : 12) + ((flags & 0x40) ? 4 : 0); }
@@ -43,6 +53,25 @@ bool EqualNoCase(const C* a, const C* b) {
     }
     if (Fold(*a) != Fold(*b)) return false;
   }
+}
+
+// EqualNoCase for a path of the given length, the stored name lying room bytes before the
+// end of its image: words of characters that are the same bit for bit (none of them the
+// path's terminator) pass the comparison unfolded, so they are passed over at once, as
+// far as the path and the image reach. A stored name that is the path itself bit for bit
+// (the commonest find) is told by words alone, the last one overlapping the one before
+// it, and the terminator behind.
+template <class C>
+bool EqualNoCase(const C* stored, const C* path, tl_size length, tl_uint64 room) {
+  constexpr tl_size kPerWord = sizeof(tl_uint64) / sizeof(C);
+  const tl_size reach = length < room / sizeof(C) ? length : static_cast<tl_size>(room / sizeof(C));
+  tl_size i = 0;
+  while (i + kPerWord <= reach && LoadWord(stored + i) == LoadWord(path + i)) i += kPerWord;
+  if (i + kPerWord > length && i >= kPerWord && (length + 1) * sizeof(C) <= room &&
+      LoadWord(stored + length - kPerWord) == LoadWord(path + length - kPerWord)) {
+    return stored[length] == 0;
+  }
+  return EqualNoCase(stored + i, path + i);
 }
 
 template <class C>
@@ -135,13 +164,18 @@ bool NamesAndRecordsInside(const tl_uint8* header, tl_uint32 size) {
 
 // ---- cursor ----
 
+// The format flags 0x08 (long offsets), 0x40 (ids) and 0x04 (uncompressed sizes) move to
+// their lanes by shifts alone.
+static_assert(TLBinder3Entry::kLaneLongOffsets == 0x08 >> 3 && TLBinder3Entry::kLaneIds == 0x40 >> 4 &&
+              TLBinder3Entry::kLaneUncompressedSize == 0x04 << 1);
+
 void TLBinder3Entry::Set(const void* header, tl_uint32 index) {
   *this = TLBinder3Entry();
   if (!header) return;
   const tl_uint8* h = static_cast<const tl_uint8*>(header);
   const tl_uint8 flags = h[12];
-  lanes_ = static_cast<tl_uint8>(((flags & 0x08) ? kLaneLongOffsets : 0) | ((flags & 0x30) ? kLaneNames : 0) |
-                                 ((flags & 0x40) ? kLaneIds : 0) | ((flags & 0x04) ? kLaneUncompressedSize : 0));
+  lanes_ = static_cast<tl_uint8>(((flags >> 3) & kLaneLongOffsets) | ((flags & 0x30) ? kLaneNames : 0) |
+                                 ((flags >> 4) & kLaneIds) | ((flags << 1) & kLaneUncompressedSize));
   stride_ = static_cast<tl_uint16>(StrideOf(flags));
   table_ = h + TLBinder3Archive::kHeaderSize;
   index_ = index;
@@ -327,18 +361,34 @@ const C* TLBinder3Archive::EntryName(tl_uint32 index) const {
 template <class C>
 tl_int32 TLBinder3Archive::ScanByName(const C* path, TLBinder3Entry* out) const {
   const tl_uint32 count = GetEntryCount();
+  // Without names no entry has a name to match.
+  if (count == 0 || !HasNames()) return kTLBinderNotFound;
   tl_uint32 start = searchStart_.load(std::memory_order_relaxed);
   if (start >= count) start = 0;
-  for (tl_uint32 k = 0; k < count; ++k) {
+  const tl_int64 index = ScanNames(path, Length(path), start, 0, count);
+  if (index < 0) return kTLBinderNotFound;
+  out->Set(header_, static_cast<tl_uint32>(index));
+  return kTLBinderOk;
+}
+
+template <class C>
+tl_int64 TLBinder3Archive::ScanNames(const C* path, tl_size length, tl_uint32 start, tl_uint32 from,
+                                     tl_uint32 to) const {
+  const tl_uint32 count = GetEntryCount();
+  // Each record's name offset lies at the same place in it: read it there (the image was
+  // measured at attach, names and their terminators inside it, wide ones 2-aligned).
+  const tl_uint8 flags = FormatFlags();
+  const tl_uint32 stride = StrideOf(flags);
+  const tl_uint8* field = header_ + kHeaderSize + NameFieldAt(flags);
+  for (tl_uint32 k = from; k < to; ++k) {
     const tl_uint32 index = ScanIndex(start, k, count);
-    const C* name = EntryName<C>(index);
-    if (name && EqualNoCase(name, path)) {
+    const tl_uint32 offset = LoadU32(field + static_cast<tl_uint64>(index) * stride);
+    if (EqualNoCase(reinterpret_cast<const C*>(header_ + offset), path, length, headerSize_ - offset)) {
       searchStart_.store(index, std::memory_order_relaxed);
-      out->Set(header_, index);
-      return kTLBinderOk;
+      return index;
     }
   }
-  return kTLBinderNotFound;
+  return -1;
 }
 
 tl_int32 TLBinder3Archive::FindEntryByName(const char* path, TLBinder3Entry* out) const {
@@ -460,13 +510,119 @@ bool TLBinder3Archive::LookUpExists(const C* path, tl_uint32* found) const {
   return answer;
 }
 
+// Exists of a wide path in an archive of narrow names, for a path of fewer than 256 ASCII
+// units: its narrow form is the same units (as TLBinderNarrowPath copies them), made four
+// at a time once it is measured, and a file path is answered from one hold of the cache's
+// lock when the scan of the names from the search start ends within its first places
+// (the rest of a longer round runs with the lock released). False (answer untouched) for
+// any other path.
+bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, bool* answer) const {
+  char narrow[256];
+  const tl_size length = Length(path);
+  if (length >= sizeof(narrow)) return false;
+  // Four units at a time: each must be below 0x80, and their low bytes close up.
+  tl_size i = 0;
+  for (; i + 4 <= length; i += 4) {
+    tl_uint64 units = LoadWord(path + i);
+    if (units & 0xFF80FF80FF80FF80ull) return false;
+    units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
+    const tl_uint32 bytes = static_cast<tl_uint32>(units | units >> 16);
+    std::memcpy(narrow + i, &bytes, sizeof(bytes));
+  }
+  for (; i < length; ++i) {
+    if (path[i] >= 0x80) return false;
+    narrow[i] = static_cast<char>(path[i]);
+  }
+  narrow[length] = 0;
+  // IsDirectoryPath of the narrow form: no '.' behind the last '\\'.
+  bool directoryLike = true;
+  for (tl_size i = length; i-- > 0;) {
+    if (narrow[i] == '.') {
+      directoryLike = false;
+      break;
+    }
+    if (narrow[i] == '\\') break;
+  }
+  // A file path is looked up as FindEntryByName looks it up without a path tree: by a
+  // scan of the names (when there are any) from the search start. Its round: where it
+  // starts and how many of its places are compared.
+  const tl_uint32 count = GetEntryCount();
+  const bool scans = !directoryLike && !HasPathTree();
+  const bool named = count != 0 && HasNames();
+  tl_uint32 start = 0;
+  tl_uint32 seen = 0;
+  // LookUpExists' answer from the scan's find.
+  auto answerOf = [&](tl_int64 hit) {
+    if (hit < 0) return false;
+    const bool present = (header_[kHeaderSize + static_cast<tl_uint64>(hit) * StrideOf(FormatFlags())] & 0x40) != 0;
+    if (found && present) *found = static_cast<tl_uint32>(hit);
+    return present;
+  };
+  // Both slots, or the wide one alone when the narrow one answered, in one hold.
+  bool fromNarrowSlot = false;
+  TLBinder3ExistsCache* cache = existsCache_.Get();
+  auto remember = [&](bool value) {
+    tl_uint32 clear = kWideExists;
+    tl_uint32 set = kWideCacheValid | (value ? kWideExists : 0u);
+    if (!fromNarrowSlot) {
+      Remember(cache->narrow, narrow, length);
+      clear |= kNarrowExists;
+      set |= kNarrowCacheValid | (value ? kNarrowExists : 0u);
+    }
+    Remember(cache->wide, path, length);
+    UpdateFlags(clear, set);
+  };
+  bool value = false;
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    const tl_uint32 flags = GetFlags();
+    if ((flags & kWideCacheValid) && SameText(cache->wide, path, length)) {
+      *answer = (flags & kWideExists) != 0;
+      return true;
+    }
+    bool settled = false;
+    if ((flags & kNarrowCacheValid) && SameText(cache->narrow, narrow, length)) {
+      value = (flags & kNarrowExists) != 0;
+      fromNarrowSlot = settled = true;
+    } else if (scans) {
+      tl_int64 hit = -1;
+      if (named) {
+        start = searchStart_.load(std::memory_order_relaxed);
+        if (start >= count) start = 0;
+        seen = count < kScanUnderLock ? count : kScanUnderLock;
+        hit = ScanNames(narrow, length, start, 0, seen);
+      }
+      if (!named || hit >= 0 || seen == count) {
+        value = answerOf(hit);
+        settled = true;
+      }
+    }
+    if (settled) {
+      remember(value);
+      *answer = value;
+      return true;
+    }
+  }
+  if (seen != 0) {
+    // The rest of the round the scan began under the lock.
+    value = answerOf(ScanNames(narrow, length, start, seen, count));
+  } else {
+    value = LookUpExists(narrow, found);
+  }
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    remember(value);
+  }
+  *answer = value;
+  return true;
+}
+
 bool TLBinder3Archive::TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const {
   if (!header_ || !out || IsWide() || HasPathTree() || index >= GetEntryCount()) return false;
-  TLBinder3Entry entry;
-  entry.Set(header_, index);
-  if (!entry.IsPresent() || !entry.IsValid()) return false;
+  // The entry's present flag, read in its record (a cursor on an attached header is valid).
+  if (!(header_[kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(FormatFlags())] & 0x40)) return false;
   searchStart_.store(index, std::memory_order_relaxed);
-  *out = entry;
+  out->Set(header_, index);
   return true;
 }
 
@@ -477,6 +633,10 @@ template <class C>
 bool TLBinder3Archive::ExistsAs(const C* path, tl_uint32* found) const {
   constexpr bool kWidePath = sizeof(C) == sizeof(tl_wchar);
   if (!header_ || !path) return false;
+  if constexpr (kWidePath) {
+    bool answer = false;
+    if (!IsWide() && ExistsAsAscii(path, found, &answer)) return answer;
+  }
   TLBinder3ExistsCache* cache = existsCache_.Get();
   const tl_size length = Length(path);
   if (IsWide() == kWidePath) {
@@ -529,6 +689,9 @@ bool TLBinder3Archive::Exists(const char* path) const { return ExistsAs(path, nu
 bool TLBinder3Archive::Exists(const tl_wchar* path) const { return ExistsAs(path, nullptr); }
 bool TLBinder3Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   if (found) *found = kNoEntry;
+  // ExistsAs' first step, taken here for the paths nearly every device asks.
+  bool answer = false;
+  if (header_ && path && !IsWide() && ExistsAsAscii(path, found, &answer)) return answer;
   return ExistsAs(path, found);
 }
 

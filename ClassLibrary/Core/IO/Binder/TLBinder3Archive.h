@@ -197,6 +197,12 @@ class TLBinder3Archive {
   void UpdateFlags(tl_uint32 clear, tl_uint32 set) const;
   template <class C>
   tl_int32 ScanByName(const C* path, TLBinder3Entry* out) const;
+  // ScanByName's comparisons at the places [from, to) of the round that starts at start
+  // (below the entry count, as from and to are at most), for a path of the given length:
+  // the index found, which becomes the search start; -1 when none. Names must be present.
+  template <class C>
+  tl_int64 ScanNames(const C* path, tl_size length, tl_uint32 start, tl_uint32 from, tl_uint32 to) const;
+  bool ExistsAsAscii(const tl_wchar* path, tl_uint32* found, bool* answer) const;
   template <class C>
   bool ScanDirectory(const C* path, tl_size length) const;
   template <class C>

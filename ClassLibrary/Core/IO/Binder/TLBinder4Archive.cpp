@@ -54,6 +54,26 @@ bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path) {
   }
 }
 
+// Whether any of the four characters of a word is a '/'.
+bool HoldsSlash(tl_uint64 word) {
+  const tl_uint64 v = word ^ 0x002F002F002F002Full;  // a '/' becomes a zero character
+  return ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0;
+}
+
+// EqualToPathIgnoringCase for a path of the given length, the stored name lying room bytes
+// before the end of its block: runs of four characters that are the same bit for bit and
+// hold no '/' (nor a terminator, being the path's) pass the comparison unfolded, so they
+// are passed over a word at a time, as far as the path and the block reach.
+bool EqualToPathIgnoringCase(const tl_wchar* stored, const tl_wchar* path, tl_size length, tl_uint64 room) {
+  const tl_size reach = length < room / sizeof(tl_wchar) ? length : static_cast<tl_size>(room / sizeof(tl_wchar));
+  tl_size i = 0;
+  for (; i + 4 <= reach; i += 4) {
+    const tl_uint64 word = LoadWord(path + i);
+    if (LoadWord(stored + i) != word || HoldsSlash(word)) break;
+  }
+  return EqualToPathIgnoringCase(stored + i, path + i);
+}
+
 bool BeginsWithIgnoringCase(const TLWString& name, const tl_wchar* prefix, tl_size length) {
   if (name.size() < length) return false;
   for (tl_size i = 0; i < length; ++i) {
@@ -70,13 +90,24 @@ TLNString ToNarrow(const tl_wchar* text) {
   return TLNString(text, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
 
+// The format bits 0x08 (long offsets), 0x40 (ids) and 0x04 (unpacked sizes) move to
+// their layout bits by shifts alone.
+static_assert(TLBinder4Entry::kLongOffsets == 0x08 >> 3 && TLBinder4Entry::kIds == 0x40 >> 4 &&
+              TLBinder4Entry::kUnpackedSizes == 0x04 << 1);
+
 tl_uint8 LayoutOf(const tl_uint8* header) {
   const tl_uint8 format = header[0x31];
-  return static_cast<tl_uint8>(((format & 0x08) ? TLBinder4Entry::kLongOffsets : 0) |
-                               ((format & 0x30) ? TLBinder4Entry::kNames : 0) |
-                               ((format & 0x40) ? TLBinder4Entry::kIds : 0) |
-                               ((format & 0x04) ? TLBinder4Entry::kUnpackedSizes : 0) |
+  return static_cast<tl_uint8>(((format >> 3) & TLBinder4Entry::kLongOffsets) |
+                               ((format & 0x30) ? TLBinder4Entry::kNames : 0) | ((format >> 4) & TLBinder4Entry::kIds) |
+                               ((format << 1) & TLBinder4Entry::kUnpackedSizes) |
                                (header[0x30] ? TLBinder4Entry::kWideNames : 0));
+}
+
+// Where a record of the header's format holds its name offset (TLBinder4Entry's field 4),
+// from the format bits alone.
+tl_uint32 NameFieldAt(const tl_uint8* header) {
+  const tl_uint8 format = header[0x31];
+  return ((format & 0x04) ? 0x18u : 0x10u) + ((format & 0x08) ? 8u : 4u) + ((format & 0x40) ? 4u : 0u);
 }
 
 tl_uint32 StrideOf(const tl_uint8* header) { return LoadU32(header + 0x20); }
@@ -138,7 +169,12 @@ void TLBinder4Entry::Set(const void* header, tl_uint32 index) {
   record_ = GetRecordAddress(header, index);
   index_ = index;
   layout_ = LayoutOf(header_);
-  inline_ = IsInline() ? header_ + (GetDataOffset() & 0xFFFFFFFFu) : nullptr;
+  // The record is there: its flags and data offset are read without GetDataOffset's test.
+  inline_ = nullptr;
+  if (record_[0] & kInline) {
+    inline_ = header_ + ((layout_ & kLongOffsets) ? static_cast<tl_uint32>(LoadU64(record_ + DataOffsetAt()))
+                                                  : LoadU32(record_ + DataOffsetAt()));
+  }
 }
 
 tl_uint64 TLBinder4Entry::GetStoredSize() const { return record_ ? LoadU64(record_ + 8) : 0; }
@@ -440,16 +476,22 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
   if (count == 0 || !IsWide() || !HasNames()) return -1;
   tl_uint32 start = GetScanHint();
   if (start >= count) start = 0;
+  return ScanStoredWideNames(path, TLWcslen(path), start, 0, count);
+}
+
+tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path, tl_size length, tl_uint32 start, tl_uint32 from,
+                                                tl_uint32 to) const {
+  const tl_uint32 count = GetEntryCount();
   // Each record's name offset lies at the same place in it: read it there (the block was
   // measured at attach, names and their terminators inside it, wide ones 2-aligned).
   const tl_uint32 stride = StrideOf(header_);
-  const tl_uint32 nameAt = TLBinder4Entry(header_, 0).GetFieldOffset(4);
+  const tl_uint32 nameAt = NameFieldAt(header_);
   const tl_uint8* records = header_ + TLBinder4Entry::kHeaderSize;
-  for (tl_uint32 k = 0; k < count; ++k) {
+  for (tl_uint32 k = from; k < to; ++k) {
     const tl_uint32 index = ScanIndex(start, k, count);
     const tl_uint32 nameOffset = LoadU32(records + static_cast<tl_uint64>(index) * stride + nameAt);
     const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header_ + nameOffset);
-    if (EqualToPathIgnoringCase(stored, path)) {
+    if (EqualToPathIgnoringCase(stored, path, length, size_ - nameOffset)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return index;
     }
@@ -555,6 +597,22 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   // of the cache's lock as the existence question, as IsDirectoryPath would have.
   bool directory = false;
   bool directoryKnown = false;
+  auto remember = [&](bool answer) {
+    if (!directoryKnown) {
+      Remember(cache->directoryWide, path, length);
+      Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
+    }
+    Remember(cache->existsWide, path, length);
+    Store(kExistsWideValid, kExistsWideAnswer, answer);
+  };
+  // A file path is looked for as FileExists looks for it: without a path tree, among the
+  // stored wide names (when there are any) from the scan hint on, less one leading
+  // separator. The scan's round: where it starts and how many of its places are compared.
+  const tl_uint32 count = GetEntryCount();
+  const bool scans = !pathTree_ && count != 0 && HasNames();
+  const tl_size skip = (*path == u'/' || *path == u'\\') ? 1 : 0;
+  tl_uint32 start = 0;
+  tl_uint32 seen = 0;
   if (cache) {
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
@@ -563,17 +621,42 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
       directory = (bits & kDirectoryWideAnswer) != 0;
       directoryKnown = true;
     }
+    // Without a path tree a file path is answered in this hold when the scan ends within
+    // its first places.
+    if (!pathTree_) {
+      if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
+      if (!directory) {
+        tl_int64 hit = -1;
+        if (scans && *path) {
+          start = GetScanHint();
+          if (start >= count) start = 0;
+          seen = count < kScanUnderLock ? count : kScanUnderLock;
+          hit = ScanStoredWideNames(path + skip, length - skip, start, 0, seen);
+        }
+        if (!scans || !*path || hit >= 0 || seen == count) {
+          const bool answer = !*path || hit >= 0;
+          if (found && hit >= 0 && skip == 0) *found = static_cast<tl_uint32>(hit);
+          remember(answer);
+          return answer;
+        }
+      }
+    }
   }
   if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
-  const bool answer = directory ? DirectoryExists(path) : FileExists(path, found);
+  bool answer;
+  if (directory) {
+    answer = DirectoryExists(path);
+  } else if (seen != 0) {
+    // The rest of the round the scan began under the lock.
+    const tl_int64 hit = ScanStoredWideNames(path + skip, length - skip, start, seen, count);
+    answer = hit >= 0;
+    if (found && hit >= 0 && skip == 0) *found = static_cast<tl_uint32>(hit);
+  } else {
+    answer = FileExists(path, found);
+  }
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if (!directoryKnown) {
-      cache->directoryWide.assign(path, length);
-      Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
-    }
-    cache->existsWide.assign(path, length);
-    Store(kExistsWideValid, kExistsWideAnswer, answer);
+    remember(answer);
   }
   return answer;
 }
@@ -656,8 +739,9 @@ bool TLBinder4Archive::FileExists(const tl_wchar* path, tl_uint32* found) const 
     tl_uint32 node = 0;
     return TLBinderPathTree(pathTree_, pathTreeSize_).FindFile(path, &node) == TLBinderPathTree::kFound;
   }
+  // Entry 0's name is stored wide (GetNameW) when the header says names are, and wide.
   const tl_uint32 count = GetEntryCount();
-  if (count != 0 && TLBinder4Entry(header_, 0).GetNameW()) {
+  if (count != 0 && IsWide() && HasNames()) {
     // Wide names are compared where they are stored, against the path as normalised
     // (one leading separator dropped, '/' read as '\\'), in ScanWide's order.
     const tl_wchar* normal = (*path == u'/' || *path == u'\\') ? path + 1 : path;

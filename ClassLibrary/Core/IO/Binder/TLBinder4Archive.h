@@ -218,6 +218,11 @@ class TLBinder4Archive {
   // path ('/' read as '\\', case ignored), compared where it is stored; -1 when none. A hit
   // becomes the next scan's hint.
   tl_int64 ScanStoredWideNames(const tl_wchar* path) const;
+  // Its comparisons at the places [from, to) of the round that starts at start (below the
+  // entry count, as from and to are at most), for a path of the given length. The names
+  // must be stored wide.
+  tl_int64 ScanStoredWideNames(const tl_wchar* path, tl_size length, tl_uint32 start, tl_uint32 from,
+                               tl_uint32 to) const;
   template <class Match>
   bool ScanWide(Match match) const;
   void Store(tl_uint32 valid, tl_uint32 answer, bool value) const;

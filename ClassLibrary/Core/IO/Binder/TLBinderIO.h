@@ -29,10 +29,58 @@ inline tl_uint32 ScanIndex(tl_uint32 start, tl_uint32 k, tl_uint32 count) {
   return static_cast<tl_uint32>(at >= count ? at - count : at);
 }
 
+// An 8-byte word of memory, read wherever it lies.
+inline tl_uint64 LoadWord(const void* p) {
+  tl_uint64 word;
+  std::memcpy(&word, p, sizeof(word));
+  return word;
+}
+
+// Whether two runs of bytes of the same length are the same. Those of 8 bytes or more (as
+// nearly every remembered path is) are compared word by word in place, the last word
+// overlapping the one before it; a different first word (the commonest miss) ends it.
+inline bool SameBytes(const void* a, const void* b, tl_size bytes) {
+  if (bytes < 8) return std::memcmp(a, b, bytes) == 0;
+  const tl_uint8* x = static_cast<const tl_uint8*>(a);
+  const tl_uint8* y = static_cast<const tl_uint8*>(b);
+  if (LoadWord(x) != LoadWord(y)) return false;
+  for (tl_size i = 8; i + 8 < bytes; i += 8) {
+    if (LoadWord(x + i) != LoadWord(y + i)) return false;
+  }
+  return LoadWord(x + bytes - 8) == LoadWord(y + bytes - 8);
+}
+
+// The places of a name scan's round that an archive's lookup compares while it holds its
+// cache's lock: a path asked for again, or right after the one found before it, is found
+// among them. The rest of a longer round runs with the lock released.
+constexpr tl_uint32 kScanUnderLock = 4;
+
+// Puts a query's text (of the given length) into the slot that remembers it: in place when
+// the slot holds a text of that length already, as the paths asked one after another
+// mostly are (a short one is read whole before any of it is written), else by assign.
+template <class S, class C>
+void Remember(S& slot, const C* text, tl_size length) {
+  const tl_size bytes = length * sizeof(C);
+  if (slot.size() != length || bytes < 8 || bytes > 32) {
+    slot.assign(text, length);
+    return;
+  }
+  const tl_uint8* from = reinterpret_cast<const tl_uint8*>(text);
+  tl_uint8* to = reinterpret_cast<tl_uint8*>(slot.data());
+  const tl_size second = bytes < 16 ? bytes - 8 : 8;
+  const tl_size third = bytes < 24 ? bytes - 8 : 16;
+  const tl_uint64 words[4] = {LoadWord(from), LoadWord(from + second), LoadWord(from + third),
+                              LoadWord(from + bytes - 8)};
+  std::memcpy(to, &words[0], 8);
+  std::memcpy(to + second, &words[1], 8);
+  std::memcpy(to + third, &words[2], 8);
+  std::memcpy(to + bytes - 8, &words[3], 8);
+}
+
 // Whether a remembered query is the text (of the given length) character for character.
 template <class S, class C>
 bool SameText(const S& remembered, const C* text, tl_size length) {
-  return remembered.size() == length && std::memcmp(remembered.data(), text, length * sizeof(C)) == 0;
+  return remembered.size() == length && SameBytes(remembered.data(), text, length * sizeof(C));
 }
 
 // The entry index a binder device found for an operator's path, good only while the

@@ -192,6 +192,36 @@ TEST(Binder3Archive, OnlyTheWholeRememberedTextAnswersFromTheCache) {
   }
 }
 
+// A slot that remembered a text takes the next text of its length in place: once it has,
+// the new text answers from it whole and the old one no longer does, in either encoding,
+// whatever the length (the names are spoiled after both answers were remembered, so only
+// a remembered answer says yes).
+TEST(Binder3Archive, ASlotTakesTheNextTextOfItsLengthWhole) {
+  for (const std::size_t length : {8u, 11u, 16u, 17u, 24u, 25u, 31u, 32u, 33u}) {
+    SCOPED_TRACE(length);
+    auto nameOf = [&](char which) { return "d\\" + std::string(length - 8, 'a') + "_" + which + ".bin"; };
+    const std::string first = nameOf('1');
+    const std::string second = nameOf('2');
+    const std::u16string wideFirst(first.begin(), first.end());
+    const std::u16string wideSecond(second.begin(), second.end());
+    Image image = Bnd3({{wideFirst, "1", 1}, {wideSecond, "2", 2}}, Options(kAll, false));
+    TLBinder3Archive archive;
+    ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr,
+                                TLGetDefaultHeap()));
+    ASSERT_TRUE(archive.Exists(wideFirst.c_str()));
+    ASSERT_TRUE(archive.Exists(wideSecond.c_str()));
+    for (const std::string& name : {first, second}) {
+      TLBinder3Entry entry;
+      ASSERT_EQ(0, archive.FindEntryByName(name.c_str(), &entry));
+      image[entry.GetNameOffset()] = 'q';
+    }
+    EXPECT_TRUE(archive.Exists(wideSecond.c_str()));
+    EXPECT_TRUE(archive.Exists(second.c_str()));
+    EXPECT_FALSE(archive.Exists(first.c_str()));
+    EXPECT_FALSE(archive.Exists(wideFirst.c_str()));
+  }
+}
+
 TEST(Binder3Archive, CachedAnswersComeWithoutScanningAndEndWithTheHeader) {
   Image first = Bnd3(Sample(), Options(kAll, false));
   Image second = Bnd3({{u"other.txt", "", 1}}, Options(kAll, false));
@@ -226,6 +256,76 @@ TEST(Binder3Archive, CachedAnswersComeWithoutScanningAndEndWithTheHeader) {
   ASSERT_EQ(0, archive.Attach(second.data(), static_cast<tl_uint32>(second.size()), false, nullptr, nullptr));
   EXPECT_FALSE(archive.Exists("E.txt"));
   EXPECT_TRUE(archive.Exists("other.txt"));
+}
+
+// A wide path in an archive of narrow names is looked up as its narrow form: the names
+// are scanned from the search start round to where it began (its first places while the
+// cache's lock is held, the rest without), the first that is the path ignoring ASCII case
+// answers as its entry is present or not and becomes the search start, and a present file
+// is told as found. Paths that are not plain ASCII, or too long for the short form, and
+// directory paths go the general way, to the same ends. The names end the image, and the
+// image its buffer, so that a comparison reading past the image shows.
+TEST(Binder3Archive, WidePathsOfNarrowNamesFindTheFirstNameFromTheSearchStart) {
+  const std::u16string names[] = {u"dir\\n0.bin", u"dup\\name.bin", u"dir\\n2.bin", u"dir\\n3.bin",
+                                  u"dir\\n4.bin", u"dir\\\u30c65.bin", u"dir\\n6.bin", u"DUP\\NAME.BIN",
+                                  u"dir\\n8.bin", u"dir\\averyveryverylongname.bin"};
+  const tl_uint32 none = TLBinder3Archive::kNoEntry;
+  const std::u16string longPath = u"dir\\" + std::u16string(300, u'x') + u".bin";
+  const struct {
+    std::u16string path;
+    tl_uint32 start;
+    bool exists;
+    tl_uint32 found;
+    tl_uint32 startAfter;
+  } cases[] = {
+      {u"dir\\n4.bin", 4, true, 4, 4},     {u"dir\\n4.bin", 2, true, 4, 4},
+      {u"dir\\n2.bin", 4, true, 2, 2},     {u"dir\\n8.bin", 2, true, 8, 8},
+      {u"DIR\\N6.BIN", 9, true, 6, 6},     {u"dir\\n3.bin", 0, false, none, 3},
+      {u"dup\\name.bin", 0, true, 1, 1},   {u"dup\\name.bin", 2, true, 7, 7},
+      {u"dup\\name.bin", 4, true, 7, 7},   {u"Dup\\Name.bin", 8, true, 1, 1},
+      {u"dir\\n6.bi", 4, false, none, 4},  {u"dir\\n6.binx", 4, false, none, 4},
+      {u"dir\\averyveryverylongname.bin", 0, true, 9, 9},
+      {u"dir\\averyveryverylongname.bin.and.more", 9, false, none, 9},
+      {u"dir\\\u30c65.bin", 4, true, 5, 5}, {u"dir\\\u30c66.bin", 4, false, none, 4},
+      {longPath, 4, false, none, 4},        {u"dup", 4, true, none, 1},
+      {u"dir\\n7", 0, false, none, 0},
+  };
+  std::vector<gwtools::Bnd3Entry> entries;
+  for (const std::u16string& name : names) entries.push_back({name, "x", static_cast<std::uint32_t>(entries.size())});
+  entries[3].flags = 0;  // found by name, but not present
+  gwtools::Bnd3Options options = Options(kAll, false);
+  options.headerOnly = true;
+  options.align = 1;
+  Image image = Bnd3(entries, options);
+  const tl_uint32 size = static_cast<tl_uint32>(image.size());
+  TLBinder3Entry last;
+  ASSERT_EQ(0, TLBinder3Archive(image.data(), size, false, nullptr).GetEntry(9, &last));
+  ASSERT_EQ(size, last.GetNameOffset() + names[9].size() + 1);
+  for (const bool cached : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.path.begin(), c.path.begin() + std::min<std::size_t>(c.path.size(), 40)) + " from " +
+                   std::to_string(c.start) + (cached ? ", cached" : ""));
+      TLBinder3Archive archive;
+      ASSERT_EQ(0, archive.Attach(image.data(), size, false, nullptr, cached ? TLGetDefaultHeap() : nullptr));
+      TLBinder3Entry entry;
+      ASSERT_TRUE(archive.TakeFoundEntry(c.start, &entry));
+      tl_uint32 found = 12345;
+      EXPECT_EQ(c.exists, archive.Exists(c.path.c_str(), &found));
+      EXPECT_EQ(c.found, found);
+      EXPECT_EQ(c.startAfter, archive.GetSearchStart());
+      // Both encodings' answers are remembered: asked again in either, the answer comes
+      // from the cache, which tells no entry and leaves the search start.
+      if (!cached) continue;
+      const tl_uint32 bits = c.exists ? TLBinder3Archive::kWideExists | TLBinder3Archive::kNarrowExists : 0u;
+      EXPECT_EQ(TLBinder3Archive::kWideCacheValid | TLBinder3Archive::kNarrowCacheValid | bits, archive.GetFlags());
+      ASSERT_TRUE(archive.TakeFoundEntry(0, &entry));
+      EXPECT_EQ(c.exists, archive.Exists(c.path.c_str(), &found));
+      EXPECT_EQ(none, found);
+      const TLBinderNarrowPath narrow(c.path.c_str());
+      EXPECT_EQ(c.exists, archive.Exists(narrow.c_str()));
+      EXPECT_EQ(0u, archive.GetSearchStart());
+    }
+  }
 }
 
 TEST(Binder3Archive, NarrowPathsAreTheEngineConversion) {
@@ -497,6 +597,38 @@ TEST(Binder3Archive, LookupsFromSeveralThreadsShareOneArchive) {
         if (archive.FindEntryByName(path.c_str(), &entry) != 0 || entry.GetId() != i) ++wrong;
         if (!archive.Exists(path.c_str()) || archive.Exists((path + "x").c_str())) ++wrong;
         if (!archive.Exists(path.substr(0, 2).c_str()) || archive.DirectoryExists("q")) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
+}
+
+// The same with wide paths, each looked up as its narrow form: a present file tells its
+// entry (or, answered from a slot another thread left, none).
+TEST(Binder3Archive, WideLookupsFromSeveralThreadsTellTheirEntries) {
+  auto pathOf = [](std::uint32_t i, const char16_t* tail) {
+    return u"d" + std::u16string(1, static_cast<char16_t>(u'a' + i % 8)) + u"\\f" +
+           std::u16string(1, static_cast<char16_t>(u'0' + i / 8)) + tail;
+  };
+  std::vector<gwtools::Bnd3Entry> entries;
+  for (std::uint32_t i = 0; i < 64; ++i) entries.push_back({pathOf(i, u".bin"), "", i});
+  Image image = Bnd3(entries, Options(kAll, false));
+  TLBinder3Archive archive;
+  ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, TLGetDefaultHeap()));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 300; ++round) {
+        const std::uint32_t i = static_cast<std::uint32_t>((round * (t + 1) + t * 13) % 64);
+        tl_uint32 found = 0;
+        if (!archive.Exists(pathOf(i, u".bin").c_str(), &found)) ++wrong;
+        if (found != i && found != TLBinder3Archive::kNoEntry) ++wrong;
+        if (archive.Exists(pathOf(i, u".bix").c_str(), &found) || found != TLBinder3Archive::kNoEntry) ++wrong;
+        if (!archive.Exists(pathOf(i, u"").substr(0, 2).c_str())) ++wrong;
+        TLBinder3Entry entry;
+        if (!archive.TakeFoundEntry(i, &entry) || entry.GetId() != i) ++wrong;
       }
     });
   }

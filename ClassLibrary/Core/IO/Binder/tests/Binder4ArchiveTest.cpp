@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
@@ -272,6 +274,97 @@ TEST(Binder4Archive, ExistsKeepsItsDirectoryAnswerAndBothComeBackTogether) {
     EXPECT_TRUE(archive.ExistsAsDirectory(u"a\\b.txt", &directory));
     EXPECT_FALSE(directory);
   }
+}
+
+// Exists scans the stored wide names from the scan hint round to where it began, its
+// first places while it holds the cache's lock and the rest without: wherever the hint
+// stands, it finds the first name from there that is the path (ASCII case ignored, the
+// path's '/' read as '\\'), tells that entry when the path had no separator of its own to
+// drop, and leaves the hint there. The names end the block, and the block its buffer, so
+// that a comparison reading past the block shows.
+TEST(Binder4Archive, ExistsFindsTheFirstNameFromTheHintWhereverItLies) {
+  const std::u16string names[] = {u"dir\\n0.bin", u"dup\\name.bin", u"dir\\n2.bin", u"dir\\n3.bin",
+                                  u"s/t.bin",      u"dir\\n5.bin",   u"dir\\n6.bin", u"DUP\\NAME.BIN",
+                                  u"dir\\n8.bin", u"dir\\averyveryverylongname.bin"};
+  const tl_uint32 none = TLBinder4Archive::kNoEntry;
+  const struct {
+    const char16_t* path;
+    tl_uint32 hint;
+    bool exists;
+    tl_uint32 found;
+    tl_uint32 hintAfter;
+  } cases[] = {
+      {u"dir\\n3.bin", 3, true, 3, 3},     {u"dir\\n3.bin", 2, true, 3, 3},
+      {u"dir\\n2.bin", 3, true, 2, 2},     {u"dir\\n8.bin", 3, true, 8, 8},
+      {u"DIR/N6.BIN", 9, true, 6, 6},       {u"dup\\name.bin", 0, true, 1, 1},
+      {u"dup\\name.bin", 3, true, 7, 7},   {u"dup\\name.bin", 4, true, 7, 7},
+      {u"Dup\\Name.bin", 8, true, 1, 1},   {u"\\dir\\n5.bin", 0, true, none, 5},
+      {u"/dir/n5.bin", 6, true, none, 5},   {u"s/t.bin", 0, false, none, 0},
+      {u"dir\\n5.bi", 4, false, none, 4},  {u"dir\\n5.binx", 4, false, none, 4},
+      {u"dir\\averyveryverylongname.bin", 0, true, 9, 9},
+      {u"dir\\averyveryverylongname.bin.and.more", 9, false, none, 9},
+  };
+  std::vector<gwtools::Bnd4Entry> entries;
+  for (const std::u16string& name : names) entries.push_back({name, "x", static_cast<std::uint32_t>(entries.size()), 0});
+  gwtools::Bnd4Options options;
+  options.headerOnly = true;
+  options.align = 1;
+  const Image image = Bnd4(entries, options);
+  TLBinder4Entry last;
+  ASSERT_EQ(0, TLBinder4Archive(image.data(), image.size(), false).GetEntry(9, &last));
+  ASSERT_EQ(image.data() + image.size(),
+            reinterpret_cast<const std::uint8_t*>(last.GetNameW() + names[9].size() + 1));
+  for (const bool cached : {true, false}) {
+    for (const auto& c : cases) {
+      const std::u16string path(c.path);
+      SCOPED_TRACE(std::string(path.begin(), path.end()) + " from " + std::to_string(c.hint) +
+                   (cached ? ", cached" : ""));
+      TLBinder4Archive archive;
+      ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, cached ? TLGetDefaultHeap() : nullptr));
+      TLBinder4Entry entry;
+      ASSERT_TRUE(archive.TakeFoundEntry(c.hint, &entry));
+      tl_uint32 found = 12345;
+      EXPECT_EQ(c.exists, archive.Exists(c.path, &found));
+      EXPECT_EQ(c.found, found);
+      EXPECT_EQ(c.hintAfter, archive.GetScanHint());
+      // Asked again, the answer comes from the cache, which tells no entry; without one
+      // the scan from the hint it left finds the same entry.
+      EXPECT_EQ(c.exists, archive.Exists(c.path, &found));
+      EXPECT_EQ(cached ? none : c.found, found);
+    }
+  }
+}
+
+// Lookups from several threads share one archive, its hint and its cache: each finds its
+// own entry and tells it (or, answered from a slot another thread left, tells none), and
+// a missing path stays missing, wherever the others left the hint.
+TEST(Binder4Archive, WideLookupsFromSeveralThreadsTellTheirEntries) {
+  auto pathOf = [](std::uint32_t i, const char16_t* tail) {
+    return u"d" + std::u16string(1, static_cast<char16_t>(u'a' + i % 8)) + u"\\f" +
+           std::u16string(1, static_cast<char16_t>(u'0' + i / 8)) + tail;
+  };
+  std::vector<gwtools::Bnd4Entry> entries;
+  for (std::uint32_t i = 0; i < 64; ++i) entries.push_back({pathOf(i, u".bin"), "x", i, 0});
+  const Image image = Bnd4(entries);
+  TLBinder4Archive archive;
+  ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 300; ++round) {
+        const std::uint32_t i = static_cast<std::uint32_t>((round * (t + 1) + t * 13) % 64);
+        tl_uint32 found = 0;
+        if (!archive.Exists(pathOf(i, u".bin").c_str(), &found)) ++wrong;
+        if (found != i && found != TLBinder4Archive::kNoEntry) ++wrong;
+        if (archive.Exists(pathOf(i, u".bix").c_str(), &found) || found != TLBinder4Archive::kNoEntry) ++wrong;
+        TLBinder4Entry entry;
+        if (!archive.TakeFoundEntry(i, &entry) || entry.GetId() != i) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
 }
 
 TEST(Binder4Archive, DirectoryAndFileExistenceWithoutAPathTree) {
