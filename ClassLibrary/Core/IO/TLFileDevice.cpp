@@ -285,21 +285,25 @@ void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
 }
 
 void TLFileOperator::ClearForReuse() {
+  TLFileDevice* device = device_;
   status_ = 0;
   owner_ = nullptr;
   flags_ = 0;
   device_ = nullptr;
   mountOptions_ = nullptr;
-  if (!path_.empty()) {
-    path_.clear();
-    ++pathStamp_;
-  }
-  TLKeepShortBuffer(path_);
-  path_.SetEncoding(TLWString::kOwnEncoding);
+  if (!path_.empty()) ++pathStamp_;
+  TLClearKeptText(path_);
   if (enumerator_.GetSPI() || enumerator_.GetHandle() || !enumerator_.GetPath().empty()) {
     enumerator_.Reset(nullptr, nullptr);
   }
   retirer_ = nullptr;
+  if (device) device->Release();
+}
+
+void TLClearKeptText(TLWString& text) {
+  text.clear();
+  TLKeepShortBuffer(text);
+  text.SetEncoding(TLWString::kOwnEncoding);
 }
 
 void TLKeepShortBuffer(TLWString& text) {

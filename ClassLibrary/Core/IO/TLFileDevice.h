@@ -225,8 +225,8 @@ class TLFileOperator {
   void AssignPath(const tl_wchar* text, tl_size length);
   // For an operator kept whole to serve another file of its device: what a fresh one
   // starts with (no status, owner, flags, device, mount options, retirer, enumeration;
-  // an empty path in the buffer it has, its stamp moved on). The device reference is
-  // the caller's to give back first.
+  // an empty path in the buffer it has, its stamp moved on); the device reference it
+  // held is given back last.
   void ClearForReuse();
 
   TLKR::TLAllocator* heap_;
@@ -248,6 +248,9 @@ void TLDestroyFileOperator(TLFileOperator* op);
 // Gives back the buffer of an emptied string that grew past the room a kept operator
 // keeps for a path (TLSpareOperatorBlock::kKeptPathRoom).
 void TLKeepShortBuffer(TLWString& text);
+// Empties a text a kept operator holds as a fresh one has it: no characters, the buffer
+// kept unless it grew past that room, the string's own encoding.
+void TLClearKeptText(TLWString& text);
 
 // What a device keeps of the last operator it took back, for its next one, only of
 // operators on the default heap (which keeps no books, so no report of any heap shows

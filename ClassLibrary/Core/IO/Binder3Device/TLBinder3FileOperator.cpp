@@ -87,16 +87,11 @@ void TLBinder3FileOperator::ClearToServeAgain() {
   source_ = nullptr;
   ResetState();
   entry_ = TLBinder3Entry();
-  for (TLWString* part : {&mountName_, &entryPath_}) {
-    part->clear();
-    TLKeepShortBuffer(*part);
-    part->SetEncoding(TLWString::kOwnEncoding);
-  }
+  TLClearKeptText(mountName_);
+  TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
-  TLFileDevice* device = device_;
   ClearForReuse();
-  if (device) device->Release();
 }
 
 bool TLBinder3FileOperator::ServeAgain(const TLWString& path, TLFileDevice* device, void* owner,

@@ -113,16 +113,11 @@ void TLBinder4FileOperator::ClearToServeAgain() {
   state_ = 0;  // an enumeration's search is closed with the base's state below
   openMode_ = 0;
   entry_ = TLBinder4Entry();
-  for (TLWString* part : {&mountName_, &entryPath_}) {
-    part->clear();
-    TLKeepShortBuffer(*part);
-    part->SetEncoding(TLWString::kOwnEncoding);
-  }
+  TLClearKeptText(mountName_);
+  TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
-  TLFileDevice* device = device_;
   ClearForReuse();
-  if (device) device->Release();
 }
 
 bool TLBinder4FileOperator::ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner,

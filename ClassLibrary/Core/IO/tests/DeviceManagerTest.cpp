@@ -541,11 +541,7 @@ class ReusableOperator : public TLFileOperator {
     ++*destroyed_;
     if (device_) device_->Release();
   }
-  void Clear() {
-    TLFileDevice* device = device_;
-    ClearForReuse();
-    device->Release();
-  }
+  void Clear() { ClearForReuse(); }
   void Serve(TLFileDevice* device) {
     device_ = device;
     device->AddRef();
