@@ -20,7 +20,7 @@
 
 namespace TLIO {
 
-class TLBinder3FileOperator : public TLFileOperator {
+class TLBinder3FileOperator final : public TLFileOperator {
  public:
   enum : tl_uint16 {
     kResolveTried = 0x0001,

@@ -21,7 +21,7 @@ class TLBinder4FileDevice;
 // "/" turned into "\" and one leading "\" removed. False when nothing follows.
 bool SplitBinder4Path(const tl_wchar* path, TLWString* mountName, TLWString* entryPath);
 
-class TLBinder4FileOperator : public TLFileOperator {
+class TLBinder4FileOperator final : public TLFileOperator {
  public:
   enum : tl_uint32 {
     kSetUpTried = 0x001,
