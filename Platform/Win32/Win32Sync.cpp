@@ -50,9 +50,15 @@ class MutexObject;
 // The calling thread's id, given on first use.
 thread_local DWORD t_threadId = 0;
 
-DWORD CurrentId() {
-  if (t_threadId == 0) t_threadId = NewThreadId();
+// Gives the calling thread its id; kept out of line, off the lock paths.
+__attribute__((noinline)) DWORD GiveThreadId() {
+  t_threadId = NewThreadId();
   return t_threadId;
+}
+
+DWORD CurrentId() {
+  const DWORD id = t_threadId;
+  return id != 0 ? id : GiveThreadId();
 }
 
 // The mutexes the calling thread owns; those it still owns when it ends are abandoned.
@@ -397,7 +403,7 @@ inline bool TakeQuiet(SectionState* state) {
                                              std::memory_order_relaxed);
 }
 
-__attribute__((noinline)) void EnterContended(SectionState* state) {
+void EnterContended(SectionState* state) {
   for (;;) {
     int delay = 1;
     for (int spent = 0; spent < kSectionSpins; spent += delay) {
@@ -432,6 +438,21 @@ __attribute__((noinline)) void EnterContended(SectionState* state) {
     state->word.fetch_and(~kSectionWaking, std::memory_order_seq_cst);
     state->sleepers.fetch_sub(1, std::memory_order_relaxed);
   }
+}
+
+// The contended entry of a section the calling thread (self) does not hold: waits for
+// it and makes self its holder. Out of line, so that the free-section path needs no
+// frame of its own.
+__attribute__((noinline)) void EnterContendedAs(SectionState* state, DWORD self) {
+  EnterContended(state);
+  state->owner.store(self, std::memory_order_relaxed);
+  state->recursion = 1;
+}
+
+// The first entry of a thread that has no id yet: gives it one, then enters.
+__attribute__((noinline)) void EnterWithoutId(CRITICAL_SECTION* section) {
+  GiveThreadId();
+  EnterCriticalSection(section);
 }
 
 }  // namespace
@@ -478,12 +499,19 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) { StateOf(section)->~Secti
 
 void EnterCriticalSection(CRITICAL_SECTION* section) {
   SectionState* state = StateOf(section);
-  const DWORD self = CurrentId();
+  const DWORD self = t_threadId;
+  if (self == 0) {
+    EnterWithoutId(section);
+    return;
+  }
   if (state->owner.load(std::memory_order_relaxed) == self) {
     ++state->recursion;
     return;
   }
-  if (!TakeQuiet(state)) EnterContended(state);
+  if (!TakeQuiet(state)) {
+    EnterContendedAs(state, self);
+    return;
+  }
   state->owner.store(self, std::memory_order_relaxed);
   state->recursion = 1;
 }
@@ -503,8 +531,10 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
 
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
   SectionState* state = StateOf(section);
-  // A leave by a thread that does not hold the section changes nothing.
-  if (state->owner.load(std::memory_order_relaxed) != CurrentId()) return;
+  // A leave by a thread that does not hold the section changes nothing. A thread
+  // without an id has never entered a section.
+  const DWORD self = t_threadId;
+  if (self == 0 || state->owner.load(std::memory_order_relaxed) != self) return;
   if (--state->recursion != 0) return;
   state->owner.store(0, std::memory_order_relaxed);
   state->word.fetch_and(~kSectionHeld, std::memory_order_seq_cst);

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -34,8 +35,17 @@ struct ThreadValues {
 // readable while the key's destructor runs).
 thread_local ThreadValues* t_values = nullptr;
 
+// What the reads look at: the calling thread's values as an array and their count (0
+// while the thread has none). Set wherever the thread's vector changes.
+thread_local Value* t_valueData = nullptr;
+thread_local std::size_t t_valueCount = 0;
+
 void FreeThreadValues(void* values) {
-  if (t_values == values) t_values = nullptr;
+  if (t_values == values) {
+    t_values = nullptr;
+    t_valueData = nullptr;
+    t_valueCount = 0;
+  }
   delete static_cast<ThreadValues*>(values);
 }
 
@@ -99,11 +109,9 @@ void* TlsGetValue(DWORD index) {
     return nullptr;
   }
   SetLastError(ERROR_SUCCESS);
-  ThreadValues* threadValues = CurrentValues();
-  if (threadValues == nullptr) return nullptr;
-  std::vector<Value>& values = threadValues->values;
-  if (index >= values.size() || values[index].generation != generation) return nullptr;
-  return values[index].value;
+  if (index >= t_valueCount) return nullptr;
+  const Value& value = t_valueData[index];
+  return value.generation == generation ? value.value : nullptr;
 }
 
 BOOL TlsSetValue(DWORD index, void* value) {
@@ -114,7 +122,11 @@ BOOL TlsSetValue(DWORD index, void* value) {
   }
   try {
     std::vector<Value>& values = MakeThreadValues()->values;
-    if (index >= values.size()) values.resize(index + 1);
+    if (index >= values.size()) {
+      values.resize(index + 1);
+      t_valueData = values.data();
+      t_valueCount = values.size();
+    }
     values[index] = Value{value, generation};
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -59,6 +59,36 @@ TEST(Win32CriticalSection, ALeaveByANonHolderChangesNothing) {
   DeleteCriticalSection(&section);
 }
 
+// A thread whose first call into the layer is an entry or a leave (it has no thread id
+// yet) gets the same meanings as any other.
+TEST(Win32CriticalSection, AThreadsFirstCallActsAsAnyOther) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  auto othersCanEnter = [&] {
+    bool entered = false;
+    OnOtherThread([&] {
+      entered = TryEnterCriticalSection(&section) != FALSE;
+      if (entered) LeaveCriticalSection(&section);
+    });
+    return entered;
+  };
+  // A leave of a free section first: ignored, the section stays free and whole.
+  OnOtherThread([&] { LeaveCriticalSection(&section); });
+  EXPECT_TRUE(othersCanEnter());
+  // An entry first: held by that thread, recursively, until its last leave.
+  OnOtherThread([&] {
+    EnterCriticalSection(&section);
+    EXPECT_FALSE(othersCanEnter());
+    EnterCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    EXPECT_FALSE(othersCanEnter());
+    LeaveCriticalSection(&section);
+    EXPECT_TRUE(othersCanEnter());
+  });
+  EXPECT_TRUE(othersCanEnter());
+  DeleteCriticalSection(&section);
+}
+
 // Threads that enter (sometimes twice) and leave many times, some holding the section
 // long enough that others must sleep, must never be inside together and never lose a
 // wake-up (a lost one hangs the test).

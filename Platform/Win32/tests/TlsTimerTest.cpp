@@ -44,6 +44,26 @@ TEST(Win32Tls, FreedIndexLosesItsValuesAndRejectsUse) {
   EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
 }
 
+// A thread's table of values grows when it first stores under a higher index; values
+// stored before, and reads of indices it has not reached, must come through each growth.
+TEST(Win32Tls, ValuesSurviveTheThreadsTableGrowing) {
+  std::thread([] {
+    constexpr int kCount = 200;
+    DWORD indices[kCount];
+    int values[kCount];
+    for (int i = 0; i < kCount; ++i) {
+      indices[i] = TlsAlloc();
+      ASSERT_NE(TLS_OUT_OF_INDEXES, indices[i]);
+    }
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_TRUE(TlsSetValue(indices[i], &values[i]));
+      for (int j = 0; j <= i; ++j) ASSERT_EQ(&values[j], TlsGetValue(indices[j])) << i << " " << j;
+      for (int j = i + 1; j < kCount; ++j) ASSERT_EQ(nullptr, TlsGetValue(indices[j])) << i << " " << j;
+    }
+    for (DWORD index : indices) TlsFree(index);
+  }).join();
+}
+
 TEST(Win32Interlocked, ResultsFollowThePlatform) {
   volatile LONG word = 0;
   EXPECT_EQ(1, InterlockedIncrement(&word));

@@ -28,19 +28,7 @@ tl_int32 TLPlainLightMutex::Destroy() {
   return kTLSyncSuccess;
 }
 
-tl_int32 TLPlainLightMutex::Lock(tl_int32 milliseconds) {
-  if (milliseconds != kTLInfinite) TLPanic(kTLLightMutexSource, __LINE__, "Illegal timeout value");
-  EnterCriticalSection(&section_);
-  return kTLSyncSuccess;
-}
-
-tl_int32 TLPlainLightMutex::TryLock() {
-  return TryEnterCriticalSection(&section_) ? kTLSyncSuccess : kTLSyncBusy;
-}
-
-tl_int32 TLPlainLightMutex::Unlock() {
-  LeaveCriticalSection(&section_);
-  return kTLSyncSuccess;
-}
+// The line is the one the panic has always reported for this lock.
+void TLPlainLightMutex::IllegalTimeout() { TLPanic(kTLLightMutexSource, 32, "Illegal timeout value"); }
 
 }  // namespace TLKR
