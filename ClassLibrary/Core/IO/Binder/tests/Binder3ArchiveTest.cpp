@@ -585,23 +585,17 @@ TEST(Binder3Archive, LookupsFromSeveralThreadsShareOneArchive) {
   Image image = Bnd3(entries, Options(kAll, false));
   TLBinder3Archive archive;
   ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, TLGetDefaultHeap()));
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < 200; ++round) {
-        const std::uint32_t i = static_cast<std::uint32_t>((round * 7 + t * 13) % 64);
-        std::string path = "d" + std::string(1, static_cast<char>('a' + i % 8)) + "\\f" +
-                           std::string(1, static_cast<char>('0' + i / 8)) + ".bin";
-        TLBinder3Entry entry;
-        if (archive.FindEntryByName(path.c_str(), &entry) != 0 || entry.GetId() != i) ++wrong;
-        if (!archive.Exists(path.c_str()) || archive.Exists((path + "x").c_str())) ++wrong;
-        if (!archive.Exists(path.substr(0, 2).c_str()) || archive.DirectoryExists("q")) ++wrong;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(0, WrongAnswersFromFourThreads(200, [&](int t, int round) {
+    int wrong = 0;
+    const std::uint32_t i = static_cast<std::uint32_t>((round * 7 + t * 13) % 64);
+    std::string path = "d" + std::string(1, static_cast<char>('a' + i % 8)) + "\\f" +
+                       std::string(1, static_cast<char>('0' + i / 8)) + ".bin";
+    TLBinder3Entry entry;
+    if (archive.FindEntryByName(path.c_str(), &entry) != 0 || entry.GetId() != i) ++wrong;
+    if (!archive.Exists(path.c_str()) || archive.Exists((path + "x").c_str())) ++wrong;
+    if (!archive.Exists(path.substr(0, 2).c_str()) || archive.DirectoryExists("q")) ++wrong;
+    return wrong;
+  }));
 }
 
 // The same with wide paths, each looked up as its narrow form: a present file tells its
@@ -616,22 +610,16 @@ TEST(Binder3Archive, WideLookupsFromSeveralThreadsTellTheirEntries) {
   Image image = Bnd3(entries, Options(kAll, false));
   TLBinder3Archive archive;
   ASSERT_EQ(0, archive.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, TLGetDefaultHeap()));
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < 300; ++round) {
-        const std::uint32_t i = static_cast<std::uint32_t>((round * (t + 1) + t * 13) % 64);
-        tl_uint32 found = 0;
-        if (!archive.Exists(pathOf(i, u".bin").c_str(), &found)) ++wrong;
-        if (found != i && found != TLBinder3Archive::kNoEntry) ++wrong;
-        if (archive.Exists(pathOf(i, u".bix").c_str(), &found) || found != TLBinder3Archive::kNoEntry) ++wrong;
-        if (!archive.Exists(pathOf(i, u"").substr(0, 2).c_str())) ++wrong;
-        TLBinder3Entry entry;
-        if (!archive.TakeFoundEntry(i, &entry) || entry.GetId() != i) ++wrong;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(0, WrongAnswersFromFourThreads(300, [&](int t, int round) {
+    int wrong = 0;
+    const std::uint32_t i = static_cast<std::uint32_t>((round * (t + 1) + t * 13) % 64);
+    tl_uint32 found = 0;
+    if (!archive.Exists(pathOf(i, u".bin").c_str(), &found)) ++wrong;
+    if (found != i && found != TLBinder3Archive::kNoEntry) ++wrong;
+    if (archive.Exists(pathOf(i, u".bix").c_str(), &found) || found != TLBinder3Archive::kNoEntry) ++wrong;
+    if (!archive.Exists(pathOf(i, u"").substr(0, 2).c_str())) ++wrong;
+    TLBinder3Entry entry;
+    if (!archive.TakeFoundEntry(i, &entry) || entry.GetId() != i) ++wrong;
+    return wrong;
+  }));
 }

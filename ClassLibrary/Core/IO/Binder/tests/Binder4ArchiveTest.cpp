@@ -348,23 +348,17 @@ TEST(Binder4Archive, WideLookupsFromSeveralThreadsTellTheirEntries) {
   const Image image = Bnd4(entries);
   TLBinder4Archive archive;
   ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < 300; ++round) {
-        const std::uint32_t i = static_cast<std::uint32_t>((round * (t + 1) + t * 13) % 64);
-        tl_uint32 found = 0;
-        if (!archive.Exists(pathOf(i, u".bin").c_str(), &found)) ++wrong;
-        if (found != i && found != TLBinder4Archive::kNoEntry) ++wrong;
-        if (archive.Exists(pathOf(i, u".bix").c_str(), &found) || found != TLBinder4Archive::kNoEntry) ++wrong;
-        TLBinder4Entry entry;
-        if (!archive.TakeFoundEntry(i, &entry) || entry.GetId() != i) ++wrong;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(0, WrongAnswersFromFourThreads(300, [&](int t, int round) {
+    int wrong = 0;
+    const std::uint32_t i = static_cast<std::uint32_t>((round * (t + 1) + t * 13) % 64);
+    tl_uint32 found = 0;
+    if (!archive.Exists(pathOf(i, u".bin").c_str(), &found)) ++wrong;
+    if (found != i && found != TLBinder4Archive::kNoEntry) ++wrong;
+    if (archive.Exists(pathOf(i, u".bix").c_str(), &found) || found != TLBinder4Archive::kNoEntry) ++wrong;
+    TLBinder4Entry entry;
+    if (!archive.TakeFoundEntry(i, &entry) || entry.GetId() != i) ++wrong;
+    return wrong;
+  }));
 }
 
 TEST(Binder4Archive, DirectoryAndFileExistenceWithoutAPathTree) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/archive/ArchiveWriter.h"
@@ -36,6 +38,21 @@ inline std::uint32_t GetU32(const Image& image, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | image[at + i];
   return v;
+}
+
+// Runs round(thread, round) for the given rounds on each of four threads at once; the sum
+// of what the rounds return (each, the wrong answers it saw).
+template <class Round>
+int WrongAnswersFromFourThreads(int rounds, Round round) {
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < rounds; ++r) wrong += round(t, r);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return wrong.load();
 }
 
 }  // namespace bindertest
