@@ -277,11 +277,19 @@ void TLDestroyFileOperator(TLFileOperator* op) {
   TLDelete(op);
 }
 
-void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
+namespace {
+
+// A string with the allocator frees the buffer as its own.
+void FreeStringBuffer(tl_wchar* buffer, tl_size room, const TLWString::allocator_type& allocator) {
   if (!buffer) return;
-  // A string on the default heap frees the buffer as its own.
-  TLWString owner = TLMakeWString(TLGetDefaultHeap());
+  TLWString owner(allocator);
   owner.AdoptBuffer(buffer, room);
+}
+
+}  // namespace
+
+void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
+  FreeStringBuffer(buffer, room, TLWString::allocator_type(TLGetDefaultHeap()));
 }
 
 void TLFileOperator::ClearForReuse() {
@@ -302,18 +310,12 @@ void TLFileOperator::ClearForReuse() {
 
 void TLClearKeptText(TLWString& text) {
   text.clear();
-  TLKeepShortBuffer(text);
+  if (text.capacity() > TLSpareOperatorBlock::kKeptPathRoom) {
+    tl_size room = 0;
+    tl_wchar* buffer = text.ReleaseBuffer(&room);
+    FreeStringBuffer(buffer, room, text.get_allocator());
+  }
   text.SetEncoding(TLWString::kOwnEncoding);
-}
-
-void TLKeepShortBuffer(TLWString& text) {
-  if (text.capacity() <= TLSpareOperatorBlock::kKeptPathRoom) return;
-  tl_size room = 0;
-  tl_wchar* buffer = text.ReleaseBuffer(&room);
-  if (!buffer) return;
-  // A string on the text's own heap frees the buffer as its own.
-  TLWString owner(text.get_allocator());
-  owner.AdoptBuffer(buffer, room);
 }
 
 void TLSpareOperatorBlock::DestroyWhole(TLFileOperator* op) {

@@ -245,11 +245,9 @@ class TLFileOperator {
 // takes it, else destroyed and freed to the heap that owns it.
 void TLDestroyFileOperator(TLFileOperator* op);
 
-// Gives back the buffer of an emptied string that grew past the room a kept operator
-// keeps for a path (TLSpareOperatorBlock::kKeptPathRoom).
-void TLKeepShortBuffer(TLWString& text);
 // Empties a text a kept operator holds as a fresh one has it: no characters, the buffer
-// kept unless it grew past that room, the string's own encoding.
+// kept unless it grew past the room a kept operator keeps for a path
+// (TLSpareOperatorBlock::kKeptPathRoom), the string's own encoding.
 void TLClearKeptText(TLWString& text);
 
 // What a device keeps of the last operator it took back, for its next one, only of
@@ -292,6 +290,16 @@ class TLSpareOperatorBlock {
   // The operator kept whole, taken out (null when none): the device's own kind, with no
   // device reference until the caller binds it again.
   TLFileOperator* TakeOperator() { return whole_.exchange(nullptr, std::memory_order_acq_rel); }
+  // The operator kept whole, of class Operator (only a device's retirer keeps operators,
+  // and only of its own class), bound again by Operator::ServeAgain(args...); null when
+  // none is kept, a kept one that cannot serve these arguments destroyed.
+  template <class Operator, class... Args>
+  Operator* TakeOperatorFor(Args&&... args) {
+    Operator* op = static_cast<Operator*>(TakeOperator());
+    if (!op || op->ServeAgain(static_cast<Args&&>(args)...)) return op;
+    DestroyWhole(op);
+    return nullptr;
+  }
   bool HoldsOperator() const { return whole_.load(std::memory_order_relaxed) != nullptr; }
   // Keeps op whole: clear (a callable that gives up everything of op's last file and the
   // device reference) runs on it, then it is kept, or destroyed when one is kept already.
@@ -319,22 +327,40 @@ class TLSpareOperatorBlock {
   std::atomic<TLFileOperator*> whole_{nullptr};
 };
 
+// An operator of class Operator made on heap as Operator(path, args...): in the block the
+// device's spare keeps (the path written into the buffer kept with it) when it keeps one
+// for an operator of that class on that heap, else in a new block; null when the heap is
+// exhausted.
+template <class Operator, class... Args>
+Operator* TLMakeOperator(TLSpareOperatorBlock* spare, TLKR::TLAllocator* heap, const tl_wchar* path, tl_size length,
+                         Args&&... args) {
+  tl_wchar* pathBuffer = nullptr;
+  tl_size pathRoom = 0;
+  void* block = spare ? spare->Take(heap, sizeof(Operator), &pathBuffer, &pathRoom) : nullptr;
+  if (block && pathBuffer) {
+    Operator* op = new (block) Operator(u"", static_cast<Args&&>(args)...);
+    op->SetPathInBuffer(pathBuffer, pathRoom, path, length);
+    return op;
+  }
+  if (!block) block = TLAllocate(sizeof(Operator), 8, heap);
+  if (!block) return nullptr;
+  return new (block) Operator(path, static_cast<Args&&>(args)...);
+}
+
 // A device's retirer (TLFileOperator::SetRetirer): takes back an operator of exactly
 // class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
-// and answers true: whole when Operator has CanServeAgain and ClearToServeAgain, the first
-// says it can serve another file and none is kept whole yet (the second gives up its last
-// file), else as a block; false, leaving the operator to be destroyed as usual, for any other operator
-// or when the device keeps a block already.
+// and answers true: whole when Operator::CanServeAgain says it can serve another file and
+// none is kept whole yet (Operator::ClearToServeAgain gives up its last file), else as a
+// block; false, leaving the operator to be destroyed as usual, for any other operator or
+// when the device keeps a block already.
 template <class Device, class Operator>
 bool TLTakeBackOperator(TLFileOperator* op) {
   Device* device = static_cast<Device*>(op->GetDevice());
   if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap())) return false;
   TLSpareOperatorBlock& spare = device->GetSpareBlock();
-  if constexpr (requires(Operator* kind) { kind->ClearToServeAgain(); }) {
-    if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
-      spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
-      return true;
-    }
+  if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
+    spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
+    return true;
   }
   if (spare.HoldsBlock()) return false;
   spare.Retire(op, device, sizeof(Operator));

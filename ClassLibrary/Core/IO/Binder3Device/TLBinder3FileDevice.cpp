@@ -31,18 +31,8 @@ bool EndsWithBhd(const TLWString& extension) {
 template <class... Args>
 TLFileOperator* NewOperator(TLKR::TLAllocator* heap, const tl_wchar* path, TLBinder3FileDevice* device,
                             Args&&... args) {
-  tl_wchar* pathBuffer = nullptr;
-  tl_size pathRoom = 0;
-  void* block =
-      device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder3FileOperator), &pathBuffer, &pathRoom) : nullptr;
-  if (block && pathBuffer) {
-    TLFileOperator* op = new (block) TLBinder3FileOperator(u"", device, static_cast<Args&&>(args)...);
-    op->SetPathInBuffer(pathBuffer, pathRoom, path, TLWcslen(path));
-    return op;
-  }
-  if (!block) block = TLAllocate(sizeof(TLBinder3FileOperator), 8, heap);
-  if (!block) return nullptr;
-  return new (block) TLBinder3FileOperator(path, device, static_cast<Args&&>(args)...);
+  return TLMakeOperator<TLBinder3FileOperator>(device ? &device->GetSpareBlock() : nullptr, heap, path,
+                                               TLWcslen(path), device, static_cast<Args&&>(args)...);
 }
 
 }  // namespace
@@ -96,12 +86,10 @@ TLFileOperator* TLBinder3FileDevice::FileOperatorCreater::CreateOperator(const T
                                                                          TLBinder3Archive* archive) {
   TLSharedFileSource* shared = SharedDataFile();
   if (shared && device) {
-    // The operator the device kept whole, when it serves these arguments (only this
-    // device's retirer keeps operators, and only of this class).
-    if (TLFileOperator* kept = device->GetSpareBlock().TakeOperator()) {
-      auto* op = static_cast<TLBinder3FileOperator*>(kept);
-      if (op->ServeAgain(path, device, owner, heap, archive, dataPath_.c_str(), shared)) return op;
-      TLDelete(op);
+    // The operator the device kept whole, when it serves these arguments.
+    if (TLFileOperator* op = device->GetSpareBlock().TakeOperatorFor<TLBinder3FileOperator>(
+            path, device, owner, heap, archive, dataPath_.c_str(), shared)) {
+      return op;
     }
   }
   TLFileOperator* op = NewOperator(heap, path.c_str(), device, owner, heap, archive, dataPath_.c_str());

@@ -153,8 +153,8 @@ class TLBinder3FileDevice : public TLFileDevice {
   // The path (after its mount name and one separator) names a file or directory.
   bool ExistsFullPath(const tl_wchar* path, tl_uint32 flags);
 
-  // An operator's retirer: destroys an operator of the device that its handle is done
-  // with and keeps its block for the device's next operator (false: not taken).
+  // An operator's retirer: takes back an operator of the device that its handle is done
+  // with, kept whole or as its block for the device's next operator (false: not taken).
   static bool TakeBack(TLFileOperator* op);
   TLSpareOperatorBlock& GetSpareBlock() { return spare_; }
 

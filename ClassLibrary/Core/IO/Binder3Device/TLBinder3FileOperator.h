@@ -110,9 +110,6 @@ class TLBinder3FileOperator final : public TLFileOperator {
   tl_int64 GetEntrySize() const;
   void ResetState();
   tl_uint16 GetState() const { return state_; }
-  // The entry the device found for the operator's path as it stands now
-  // (TLBinder3Archive::kNoEntry: none): resolving that same path takes it instead of
-  // looking the path up again; once the path changes, resolving looks it up.
   // An operator over its device's shared data file that never opened a handle of its own
   // can be kept whole by its device (TLTakeBackOperator) and serve another of the device's
   // files: ClearToServeAgain gives up everything of the last one, the device reference
@@ -125,6 +122,9 @@ class TLBinder3FileOperator final : public TLFileOperator {
   void ClearToServeAgain();
   bool ServeAgain(const TLWString& path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap,
                   TLBinder3Archive* archive, const tl_wchar* dataPath, TLSharedFileSource* shared);
+  // The entry the device found for the operator's path as it stands now
+  // (TLBinder3Archive::kNoEntry: none): resolving that same path takes it instead of
+  // looking the path up again; once the path changes, resolving looks it up.
   void SetFoundEntry(tl_uint32 index) { found_.Set(index, GetPathStamp()); }
   tl_uint32 GetFoundEntry() const { return found_.Get(); }
   tl_uint8 GetSourceKind() const { return sourceKind_; }

@@ -157,16 +157,20 @@ bool TLBinder4DataReaderBase::SetPosition(tl_int64 offset, tl_int32 origin) {
     stage = stage->next_;
   }
   if (origin < 0 || origin > 2) return false;
-  const tl_int64 limit = static_cast<tl_int64>(stage->Limit());
-  stage->state_ &= ~kAtEnd;
-  const tl_int64 base = origin == 0 ? 0 : (origin == 1 ? stage->position_ : limit);
+  stage->PlaceAt(offset, origin);
+  return true;
+}
+
+void TLBinder4DataReaderBase::PlaceAt(tl_int64 offset, tl_int32 origin) {
+  const tl_int64 limit = static_cast<tl_int64>(Limit());
+  state_ &= ~kAtEnd;
+  const tl_int64 base = origin == 0 ? 0 : (origin == 1 ? position_ : limit);
   tl_int64 at = TLClampedPosition(base < 0 ? 0 : (base > limit ? limit : base), offset, limit);
   if (at >= limit) {
     at = limit;
-    stage->state_ |= kAtEnd;
+    state_ |= kAtEnd;
   }
-  stage->position_ = at;
-  return true;
+  position_ = at;
 }
 
 tl_int64 TLBinder4DataReaderBase::GetPosition() { return GetServingStage()->position_; }
@@ -199,20 +203,12 @@ tl_int32 TLBinder4DataReaderBase::ServeRead(void* buffer, tl_int32 size) {
 }
 
 void TLBinder4DataReaderBase::Advance(tl_int32 count) {
+  // SetPosition(count, 1), whose serving stage is this one when it serves itself.
   if (!entry_ || (!(state_ & kRaw) && next_)) {
     SetPosition(count, 1);
-    return;
+  } else {
+    PlaceAt(count, 1);
   }
-  // SetPosition(count, 1) of a stage that serves itself.
-  const tl_int64 limit = static_cast<tl_int64>(Limit());
-  state_ &= ~kAtEnd;
-  const tl_int64 base = position_ < 0 ? 0 : (position_ > limit ? limit : position_);
-  tl_int64 at = TLClampedPosition(base, count, limit);
-  if (at >= limit) {
-    at = limit;
-    state_ |= kAtEnd;
-  }
-  position_ = at;
 }
 
 bool TLBinder4DataReaderBase::ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size) {
@@ -299,18 +295,6 @@ bool TLBinder4DiskDataReader::OpenOwn(tl_uint64 begin, tl_uint64 end) {
   }
   if (!stream_.Open(&file_, false)) return false;
   return BindView(&stream_, begin, end);
-}
-
-tl_int32 TLBinder4DiskDataReader::Read(void* buffer, tl_int32 size) {
-  if (!(state_ & kRaw) && next_) return TLBinder4DataReaderBase::Read(buffer, size);
-  // ServeRead of this stage, whose output is its view.
-  if (empty_) {
-    state_ |= kAtEnd;
-    return 0;
-  }
-  const tl_int32 count = view_.ReadAt(position_, buffer, size);
-  if (count >= 0) Advance(count);
-  return count;
 }
 
 void TLBinder4DiskDataReader::CloseOwn() {

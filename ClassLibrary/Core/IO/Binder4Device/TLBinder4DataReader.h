@@ -83,6 +83,8 @@ class TLBinder4DataReaderBase {
   tl_int32 ServeRead(void* buffer, tl_int32 size);
   // SetPosition(count, 1) after a read this stage served.
   void Advance(tl_int32 count);
+  // SetPosition's move of the serving stage (this one).
+  void PlaceAt(tl_int64 offset, tl_int32 origin);
   bool ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
   void ReleasePendingTask();
 
@@ -129,7 +131,6 @@ class TLBinder4DiskDataReader final : public TLBinder4SourceDataReader {
   bool TakesClose() override { return next_ && next_->TakesClose(); }
   bool TakesRead() override { return next_ && next_->TakesRead(); }
   bool TakesAsyncRead() override { return next_ && next_->TakesAsyncRead(); }
-  tl_int32 Read(void* buffer, tl_int32 size) override;
 
  protected:
   bool OpenOwn(tl_uint64 begin, tl_uint64 end) override;

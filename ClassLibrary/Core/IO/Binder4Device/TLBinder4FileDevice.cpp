@@ -23,18 +23,8 @@ const char kFileDeviceSource[] = "ClassLibrary/Core/IO/Source/TLBinder4FileDevic
 template <class... Args>
 TLBinder4FileOperator* NewOperator(TLKR::TLAllocator* heap, const TLWString& path, TLBinder4FileDevice* device,
                                    Args&&... args) {
-  tl_wchar* pathBuffer = nullptr;
-  tl_size pathRoom = 0;
-  void* block =
-      device ? device->GetSpareBlock().Take(heap, sizeof(TLBinder4FileOperator), &pathBuffer, &pathRoom) : nullptr;
-  if (block && pathBuffer) {
-    TLBinder4FileOperator* op = new (block) TLBinder4FileOperator(u"", device, static_cast<Args&&>(args)...);
-    op->SetPathInBuffer(pathBuffer, pathRoom, path.data(), path.size());
-    return op;
-  }
-  if (!block) block = TLAllocate(sizeof(TLBinder4FileOperator), 8, heap);
-  if (!block) return nullptr;
-  return new (block) TLBinder4FileOperator(path.c_str(), device, static_cast<Args&&>(args)...);
+  return TLMakeOperator<TLBinder4FileOperator>(device ? &device->GetSpareBlock() : nullptr, heap, path.c_str(),
+                                               path.size(), device, static_cast<Args&&>(args)...);
 }
 
 // An operator over the device's shared data file: the one the device kept whole when it
@@ -43,11 +33,9 @@ TLBinder4FileOperator* SharedFileOperator(TLKR::TLAllocator* heap, const TLWStri
                                           void* owner, TLBinder4Archive* archive, const void* key,
                                           tl_uint32 keyLength, TLSharedFileSource* shared) {
   if (device) {
-    if (TLFileOperator* kept = device->GetSpareBlock().TakeOperator()) {
-      // Only this device's retirer keeps operators, and only of this class.
-      TLBinder4FileOperator* op = static_cast<TLBinder4FileOperator*>(kept);
-      if (op->ServeAgain(path, device, owner, archive, key, keyLength, shared, heap)) return op;
-      TLDelete(op);
+    if (TLBinder4FileOperator* op = device->GetSpareBlock().TakeOperatorFor<TLBinder4FileOperator>(
+            path, device, owner, archive, key, keyLength, shared, heap)) {
+      return op;
     }
   }
   return NewOperator(heap, path, device, owner, archive, key, keyLength, shared, heap);

@@ -117,8 +117,8 @@ class TLBinder4FileDevice : public TLFileDevice {
   TLFileEnumeratorSPI* GetEnumeratorSPI() override;
   tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags) override;
 
-  // An operator's retirer: destroys an operator of the device that its handle is done
-  // with and keeps its block for the device's next operator (false: not taken).
+  // An operator's retirer: takes back an operator of the device that its handle is done
+  // with, kept whole or as its block for the device's next operator (false: not taken).
   static bool TakeBack(TLFileOperator* op);
   TLSpareOperatorBlock& GetSpareBlock() { return spare_; }
 
