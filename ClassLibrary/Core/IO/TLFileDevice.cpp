@@ -16,14 +16,7 @@ TLFileDevice::~TLFileDevice() {
   lock_.Unlock();
 }
 
-void TLFileDevice::AddRef() {
-  if (refCounted_) TLInterlockedIncrement(&refCount_);
-}
-
-void TLFileDevice::Release() {
-  if (!refCounted_) return;
-  if (TLInterlockedDecrement(&refCount_) <= 1) TLDelete(this);
-}
+void TLFileDevice::Destroy() { TLDelete(this); }
 
 // ---- enumerator ----
 
@@ -113,14 +106,6 @@ bool TLFileOperator::CopyFrom(const TLFileOperator& other) {
 void TLFileOperator::SetFlagBits(tl_uint32 optionA, tl_uint32 optionB) {
   flags_ = (flags_ & ~static_cast<tl_uint32>(kOptionA | kOptionB)) | ((optionA & 1) ? static_cast<tl_uint32>(kOptionA) : 0u) |
            ((optionB & 1) ? static_cast<tl_uint32>(kOptionB) : 0u);
-}
-
-// A bind to the text the path holds already (the engine file handle binds the path the
-// device left) keeps it as it is.
-void TLFileOperator::AssignPath(const tl_wchar* text, tl_size length) {
-  if (path_.size() == length && (length == 0 || std::memcmp(path_.data(), text, length * sizeof(tl_wchar)) == 0)) return;
-  path_.assign(text, length);
-  ++pathStamp_;
 }
 
 bool TLFileOperator::Bind(const TLWString& path, tl_uint32 optionA, tl_uint32 optionB) {
@@ -268,14 +253,6 @@ void TLFileOperator::ReopenIfMediumChanged(bool seekBack) {
 void TLFileOperator::RetryWait() { TLKR::TLThreadTraits::Sleep(50000); }
 
 // ---- retiring operators ----
-
-void TLDestroyFileOperator(TLFileOperator* op) {
-  if (!op) return;
-  if (TLFileOperator::Retirer retirer = op->GetRetirer()) {
-    if (retirer(op)) return;
-  }
-  TLDelete(op);
-}
 
 namespace {
 

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 #include <typeinfo>
 #include <iosfwd>
 
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLInterlocked.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
@@ -52,16 +54,22 @@ class TLFileDevice {
 
   void EnableRefCount() { refCounted_ = 1; }
   bool IsRefCounted() const { return refCounted_ != 0; }
-  void AddRef();
+  void AddRef() {
+    if (refCounted_) TLInterlockedIncrement(&refCount_);
+  }
   // With counting on: the release that finds the count at 1 or less destroys the
   // device and frees it to the heap that owns it.
-  void Release();
+  void Release() {
+    if (refCounted_ && TLInterlockedDecrement(&refCount_) <= 1) Destroy();
+  }
   tl_int32 GetRefCount() const { return refCount_; }
 
  protected:
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
 
  private:
+  void Destroy();
+
   tl_uint8 refCounted_ = 0;
   volatile tl_int32 refCount_ = 0;
 };
@@ -222,7 +230,15 @@ class TLFileOperator {
  protected:
   static void RetryWait();
   void SetFlagBits(tl_uint32 optionA, tl_uint32 optionB);
-  void AssignPath(const tl_wchar* text, tl_size length);
+  // A bind to the text the path holds already (the engine file handle binds the path the
+  // device left) keeps it as it is.
+  void AssignPath(const tl_wchar* text, tl_size length) {
+    if (path_.size() == length && (length == 0 || std::memcmp(path_.data(), text, length * sizeof(tl_wchar)) == 0)) {
+      return;
+    }
+    path_.assign(text, length);
+    ++pathStamp_;
+  }
   // For an operator kept whole to serve another file of its device: what a fresh one
   // starts with (no status, owner, flags, device, mount options, retirer, enumeration;
   // an empty path in the buffer it has, its stamp moved on); the device reference it
@@ -243,7 +259,13 @@ class TLFileOperator {
 
 // Destroys an operator its owner is done with: through its retirer when it has one that
 // takes it, else destroyed and freed to the heap that owns it.
-void TLDestroyFileOperator(TLFileOperator* op);
+inline void TLDestroyFileOperator(TLFileOperator* op) {
+  if (!op) return;
+  if (TLFileOperator::Retirer retirer = op->GetRetirer()) {
+    if (retirer(op)) return;
+  }
+  TLDelete(op);
+}
 
 // Empties a text a kept operator holds as a fresh one has it: no characters, the buffer
 // kept unless it grew past the room a kept operator keeps for a path

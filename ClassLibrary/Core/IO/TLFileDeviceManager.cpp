@@ -31,6 +31,9 @@ bool IsTitle(const TLWString& name) { return Equal(name, u"title", 5); }
 // that an open allocates nothing for the texts it keeps aside.
 class TextCopy {
  public:
+  // Texts shorter than this are copied to the stack.
+  static constexpr tl_size kLocal = 256;
+
   explicit TextCopy(const TLWString& text) : size_(text.size()) {
     if (size_ < kLocal) {
       std::memcpy(local_, text.data(), size_ * sizeof(tl_wchar));
@@ -51,7 +54,6 @@ class TextCopy {
   tl_size size() const { return size_; }
 
  private:
-  static constexpr tl_size kLocal = 256;
   tl_size size_;
   const tl_wchar* text_;
   tl_wchar local_[kLocal];
@@ -66,7 +68,6 @@ void CompleteTarget(TLWString& target) {
 }
 
 alignas(TLFileDeviceManager) unsigned char g_storage[sizeof(TLFileDeviceManager)];
-std::atomic<TLFileDeviceManager*> g_instance{nullptr};
 
 // Installed from static initialisers, before any heap may exist: a plain array.
 constexpr tl_size kMaxImageSPIFactories = 4;
@@ -110,14 +111,14 @@ TLFileDeviceManager::~TLFileDeviceManager() {
   for (MountOptionsEntry* entry : mountOptions_) TLDelete(entry);
 }
 
-TLFileDeviceManager* TLFileDeviceManager::GetInstance() {
-  TLFileDeviceManager* manager = g_instance.load(std::memory_order_acquire);
-  if (manager) return manager;
+std::atomic<TLFileDeviceManager*> TLFileDeviceManager::instance_{nullptr};
+
+TLFileDeviceManager* TLFileDeviceManager::MakeInstance() {
   TLScopedLock lock(TLGetSingletonLock());
-  manager = g_instance.load(std::memory_order_relaxed);
+  TLFileDeviceManager* manager = instance_.load(std::memory_order_relaxed);
   if (!manager) {
     manager = new (g_storage) TLFileDeviceManager();
-    g_instance.store(manager, std::memory_order_release);
+    instance_.store(manager, std::memory_order_release);
     TLSY::TLGetRuntime()->RegisterExitFunction(&TLFileDeviceManager::DestroyInstance, 1);
   }
   return manager;
@@ -125,7 +126,7 @@ TLFileDeviceManager* TLFileDeviceManager::GetInstance() {
 
 void TLFileDeviceManager::DestroyInstance() {
   TLScopedLock lock(TLGetSingletonLock());
-  TLFileDeviceManager* manager = g_instance.exchange(nullptr, std::memory_order_acq_rel);
+  TLFileDeviceManager* manager = instance_.exchange(nullptr, std::memory_order_acq_rel);
   if (manager) manager->~TLFileDeviceManager();
 }
 
@@ -190,8 +191,17 @@ tl_int32 TLFileDeviceManager::ApplyFromTable(bool patch, TLWString& path) {
 bool TLFileDeviceManager::ApplyAlias(TLWString& path) { return ApplyFromTable(false, path) == 1; }
 bool TLFileDeviceManager::ApplyPatchAlias(TLWString& path) { return ApplyFromTable(true, path) == 1; }
 
+tl_int32 TLFileDeviceManager::RefuseLongPath() {
+  TLTraceUnchecked("A path is longer than %u characters; it is refused.\n", static_cast<tl_uint32>(kTLMaxPathLength));
+  return kTLAliasPathTooLong;
+}
+
 tl_int32 TLFileDeviceManager::ExpandAliases(TLWString& path, bool usePatch) {
   usePatch = usePatch && IsPatchSystemEnabled();
+  // Without an alias that could apply, only the length is checked.
+  if (aliases_.empty() && (!usePatch || patchAliases_.empty())) [[likely]] {
+    return path.size() <= kTLMaxPathLength ? 0 : RefuseLongPath();
+  }
   tl_int32 result = 0;
   // A settled expansion meets each mount name at most once per table, so more
   // rewrites than this mean that the aliases lead round in a circle.
@@ -199,7 +209,7 @@ tl_int32 TLFileDeviceManager::ExpandAliases(TLWString& path, bool usePatch) {
   tl_size rewrites = 0;
   auto tooLong = [&path] {
     if (path.size() <= kTLMaxPathLength) return false;
-    TLTraceUnchecked("A path is longer than %u characters; it is refused.\n", static_cast<tl_uint32>(kTLMaxPathLength));
+    RefuseLongPath();
     return true;
   };
   if (tooLong()) return kTLAliasPathTooLong;
@@ -363,7 +373,7 @@ TLFileDevice* TLFileDeviceManager::FindDevice(const TLWString& path) {
   return FindMountedDevice(path);
 }
 
-TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
+inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
   tl_size n = 0;
   if (!TLGetMountName(path.data(), path.size(), &n)) return nullptr;
   for (const MountEntry& entry : mounts_) {
@@ -383,15 +393,38 @@ bool TLFileDeviceManager::IsMounted(TLFileDevice* device) const {
 
 TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const tl_wchar* unexpanded, void* owner,
                                                   TLKR::TLAllocator* heap) {
+  return OpenExpandedFrom(path, unexpanded, nullptr, 0, owner, heap);
+}
+
+// The device works on the path itself; a device that serves nothing leaves it as it was.
+TLFileOperator* TLFileDeviceManager::OpenExpandedFrom(TLWString& path, const tl_wchar* unexpanded,
+                                                      const tl_wchar* before, tl_size beforeSize, void* owner,
+                                                      TLKR::TLAllocator* heap) {
   TLScopedLock lock(lock_);
-  // The device works on the path itself; a device that serves nothing leaves it as it was.
+  TLFileDevice* mounted = FindMountedDevice(path);
+  if (mounted && before) [[likely]] {
+    TLFileOperator* op = mounted->CreateOperator(path, unexpanded, owner, heap, false);
+    if (!op) path.assign(before, beforeSize);
+    return op;
+  }
+  return OpenOnDevices(path, unexpanded, before, beforeSize, mounted, owner, heap);
+}
+
+TLFileOperator* TLFileDeviceManager::OpenOnDevices(TLWString& path, const tl_wchar* unexpanded, const tl_wchar* before,
+                                                   tl_size beforeSize, TLFileDevice* mounted, void* owner,
+                                                   TLKR::TLAllocator* heap) {
   auto tryDevice = [&](TLFileDevice* device) -> TLFileOperator* {
-    const TextCopy before(path);
+    if (before) {
+      TLFileOperator* op = device->CreateOperator(path, unexpanded, owner, heap, false);
+      if (!op) path.assign(before, beforeSize);
+      return op;
+    }
+    const TextCopy copy(path);
     TLFileOperator* op = device->CreateOperator(path, unexpanded, owner, heap, false);
-    if (!op) path.assign(before.c_str(), before.size());
+    if (!op) path.assign(copy.c_str(), copy.size());
     return op;
   };
-  if (TLFileDevice* device = FindMountedDevice(path)) return tryDevice(device);
+  if (mounted) return tryDevice(mounted);
   for (tl_size i = 0; i < devices_.size(); ++i) {
     TLFileDevice* device = devices_[i];
     if (IsMounted(device)) continue;
@@ -400,11 +433,28 @@ TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const tl_wcha
   return nullptr;
 }
 
+// A path short enough for the stack copies of TextCopy, and one that the expansion left as
+// it was, is set back from the unexpanded text when a device refuses it: no second copy.
+// A longer one is copied for each device as ever (the copies go to the system heap).
 TLFileOperator* TLFileDeviceManager::Open(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
   if (path.size() > kTLMaxPathLength) return nullptr;
   const TextCopy unexpanded(path);
+  const tl_size size = unexpanded.size();
+  const tl_wchar* const text = unexpanded.c_str();
+  if (aliases_.empty() && size < TextCopy::kLocal) return OpenExpandedFrom(path, text, text, size, owner, heap);
   if (ExpandAliases(path, false) < 0) return nullptr;
-  return OpenExpanded(path, unexpanded.c_str(), owner, heap);
+  const bool same = size < TextCopy::kLocal && TLWideEquals(path.data(), path.size(), text, size);
+  return OpenExpandedFrom(path, text, same ? text : nullptr, size, owner, heap);
+}
+
+TLFileOperator* TLFileDeviceManager::OpenFromText(TLWString& path, const tl_wchar* text, void* owner,
+                                                  TLKR::TLAllocator* heap) {
+  const tl_size size = path.size();
+  if (size >= TextCopy::kLocal) [[unlikely]] return Open(path, owner, heap);
+  if (aliases_.empty()) [[likely]] return OpenExpandedFrom(path, text, text, size, owner, heap);
+  if (ExpandAliases(path, false) < 0) return nullptr;
+  const bool same = TLWideEquals(path.data(), path.size(), text, size);
+  return OpenExpandedFrom(path, text, same ? text : nullptr, size, owner, heap);
 }
 
 TLFileOperator* TLFileDeviceManager::OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
@@ -475,9 +525,7 @@ bool TLFileDeviceManager::GetMountOptions(const tl_wchar* name, TLMountOptions* 
   return false;
 }
 
-const TLMountOptions* TLFileDeviceManager::GetMountOptionsForPath(const tl_wchar* path) {
-  // Without stored options no mapping of the name can find any.
-  if (!path || mountOptions_.empty()) return nullptr;
+const TLMountOptions* TLFileDeviceManager::FindMountOptionsForPath(const tl_wchar* path) {
   tl_size n = 0;
   if (!TLGetMountName(path, TLWcslen(path), &n)) return nullptr;
   TLWString key = TLMakeWString(path, n, SystemHeap());
@@ -562,7 +610,7 @@ bool TLInstallFileDeviceImageSPIFactory(TLFileDeviceImageSPIFactory factory) {
   // Called from static initialisers, while one thread runs: no lock.
   if (!factory || TLIO::g_imageSPIFactoryCount == TLIO::kMaxImageSPIFactories) return false;
   TLIO::g_imageSPIFactories[TLIO::g_imageSPIFactoryCount++] = factory;
-  TLFileDeviceManager* manager = TLIO::g_instance.load(std::memory_order_acquire);
+  TLFileDeviceManager* manager = TLFileDeviceManager::instance_.load(std::memory_order_acquire);
   return manager ? manager->AdoptImageSPI(factory) : true;
 }
 
@@ -638,6 +686,6 @@ void TLDebugCheckCertification() {}
 
 void TLDestroyFileDeviceManager() {
   TLScopedLock lock(TLGetSingletonLock());
-  TLFileDeviceManager* manager = TLIO::g_instance.exchange(nullptr);
+  TLFileDeviceManager* manager = TLFileDeviceManager::instance_.exchange(nullptr);
   if (manager) manager->~TLFileDeviceManager();
 }

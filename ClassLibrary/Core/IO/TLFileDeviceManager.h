@@ -8,6 +8,9 @@
 
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 
+bool TLInstallFileDeviceImageSPIFactory(TLIO::TLFileDeviceImageSPI* (*factory)());
+void TLDestroyFileDeviceManager();
+
 namespace TLIO {
 
 // ExpandAliases result bits; a negative result means the expansion never settled
@@ -36,7 +39,10 @@ class TLFileDeviceManager {
   TLFileDeviceManager& operator=(const TLFileDeviceManager&) = delete;
 
   // The process-wide manager, made on first use.
-  static TLFileDeviceManager* GetInstance();
+  static TLFileDeviceManager* GetInstance() {
+    TLFileDeviceManager* manager = instance_.load(std::memory_order_acquire);
+    return manager ? manager : MakeInstance();
+  }
   // The runtime's exit callback (list 1, registered at creation, so it runs after the
   // services made later, logging's file appenders among them): destroys the manager; a
   // later GetInstance makes a new one.
@@ -59,13 +65,22 @@ class TLFileDeviceManager {
   TLFileDevice* FindDevice(const TLWString& path);
 
   TLFileOperator* Open(TLWString& path, void* owner, TLKR::TLAllocator* heap);
+  // Open for a caller whose path holds the zero-terminated text at text, which stays as
+  // it is until the open returns: that text is what the device gets as the unexpanded
+  // path and what the path is set back to when a device serves nothing, so that the open
+  // need not copy the path first.
+  TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap);
   TLFileOperator* OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap);
   bool IsPatchedPath(const tl_wchar* path);
   tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags);
 
   bool SetMountOptions(const tl_wchar* name, const TLMountOptions& options);
   bool GetMountOptions(const tl_wchar* name, TLMountOptions* out);
-  const TLMountOptions* GetMountOptionsForPath(const tl_wchar* path);
+  const TLMountOptions* GetMountOptionsForPath(const tl_wchar* path) {
+    // Without stored options no mapping of the name can find any.
+    if (!path || mountOptions_.empty()) return nullptr;
+    return FindMountOptionsForPath(path);
+  }
 
   void RegisterDevice(TLFileDevice* device, tl_int32 position);
   bool UnregisterDevice(TLFileDevice* device);
@@ -107,7 +122,17 @@ class TLFileDeviceManager {
   template <class T>
   using List = tessaline2::stdx::xvector<T, TLKR::TLStdAllocator<T>>;
 
+  static TLFileDeviceManager* MakeInstance();
   TLFileOperator* OpenExpanded(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap);
+  // OpenExpanded when before (null: none) holds the text the path holds now and stays
+  // as it is through the open.
+  TLFileOperator* OpenExpandedFrom(TLWString& path, const tl_wchar* unexpanded, const tl_wchar* before,
+                                   tl_size beforeSize, void* owner, TLKR::TLAllocator* heap);
+  // The devices after the mounted one (null: none) for OpenExpandedFrom, under the lock.
+  TLFileOperator* OpenOnDevices(TLWString& path, const tl_wchar* unexpanded, const tl_wchar* before,
+                                tl_size beforeSize, TLFileDevice* mounted, void* owner, TLKR::TLAllocator* heap);
+  const TLMountOptions* FindMountOptionsForPath(const tl_wchar* path);
+  [[gnu::cold]] static tl_int32 RefuseLongPath();
   bool SetAliasIn(List<AliasEntry>& table, const tl_wchar* name, const tl_wchar* target, bool ignoreCase);
   MountOptionsEntry* FindOptions(const TLWString& name);
   bool IsMounted(TLFileDevice* device) const;
@@ -125,6 +150,10 @@ class TLFileDeviceManager {
   TLFileDevice* ownedDefaultDevice_;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
   tl_uint8 patchDisabled_ = 0;
+
+  static std::atomic<TLFileDeviceManager*> instance_;
+  friend bool ::TLInstallFileDeviceImageSPIFactory(TLIO::TLFileDeviceImageSPI* (*factory)());
+  friend void ::TLDestroyFileDeviceManager();
 };
 
 // The mount name of a virtual path: the text before the first colon, when the colon

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
@@ -92,9 +91,11 @@ TLFileCacheOpener TLGetFileCacheOpener() { return __atomic_load_n(&gCacheOpener,
 
 TLFileHandle::TLFileHandle(TLKR::TLAllocator* heap) : heap_(heap ? heap : TLGetDefaultHeap()) {}
 
+// A new handle has no operator that could be open: Open's check is left out.
 TLFileHandle::TLFileHandle(const tl_wchar* path, TLKR::TLAllocator* heap, tl_uint32 mode, bool useCache)
     : TLFileHandle(heap) {
-  Open(path, 0, mode, useCache);
+  if (!path) path = u"";
+  OpenImpl(path, TLWcslen(path), mode, useCache, true);
 }
 
 TLFileHandle::TLFileHandle(const tl_wchar* path, tl_size length, TLKR::TLAllocator* heap, tl_uint32 mode,
@@ -115,8 +116,6 @@ TLFileHandle::TLFileHandle(const char* path, tl_size length, TLKR::TLAllocator* 
 
 TLFileHandle::TLFileHandle(const TLFileHandle& other) : heap_(other.heap_) { Assign(other); }
 
-TLFileHandle::~TLFileHandle() { Close(); }
-
 void TLFileHandle::Assign(const TLFileHandle& other) {
   if (this == &other) return;
   Close();
@@ -125,13 +124,17 @@ void TLFileHandle::Assign(const TLFileHandle& other) {
   const TLWString path = active->GetPathString();
   const tl_uint32 flags = other.primary_->GetFlags();
   OpenImpl(path.c_str(), path.size(), (flags & TLFileOperator::kOptionA) ? 1 : 0,
-           (flags & TLFileOperator::kOptionB) != 0);
+           (flags & TLFileOperator::kOptionB) != 0, true);
 }
 
 bool TLFileHandle::Open(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache) {
   if ((primary_ && primary_->IsOpen()) || (alternative_ && alternative_->IsOpen())) return false;
   if (!path) path = u"";
-  OpenImpl(path, length ? length : TLWcslen(path), mode, useCache);
+  if (length) {
+    OpenImpl(path, length, mode, useCache, false);
+  } else {
+    OpenImpl(path, TLWcslen(path), mode, useCache, true);
+  }
   return true;
 }
 
@@ -146,7 +149,10 @@ bool TLFileHandle::OpenNarrow(const char* path, tl_size length, tl_uint32 mode, 
   }
   TLWString wide = TLMakeWString(TLGetSystemHeap());
   if (path) wide.InsertNarrow(0, path, length ? length : TLWString::npos, kTLTextEncodingNative);
-  return Open(wide.c_str(), wide.size(), mode, useCache);
+  // Open's work, with the converted text known to end at its size.
+  if ((primary_ && primary_->IsOpen()) || (alternative_ && alternative_->IsOpen())) return false;
+  OpenImpl(wide.c_str(), wide.size(), mode, useCache, true);
+  return true;
 }
 
 void TLFileHandle::DestroyOperators() {
@@ -162,8 +168,6 @@ void TLFileHandle::DestroyOperators() {
   }
 }
 
-void TLFileHandle::Close() { DestroyOperators(); }
-
 void TLFileHandle::RefuseLongPath(tl_size length) {
   DestroyOperators();
   flags_ = 0;
@@ -173,60 +177,95 @@ void TLFileHandle::RefuseLongPath(tl_size length) {
                    static_cast<tl_uint32>(kTLMaxPathLength));
 }
 
-void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
+void TLFileHandle::RefuseForMemory(tl_size length) {
+  DestroyOperators();
+  flags_ = 0;
+  openError_ = kTLIOOutOfMemory;
+  TLTraceUnchecked("A path of %u characters does not fit in the system heap; the file is not opened.\n",
+                   static_cast<tl_uint32>(length));
+}
+
+void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache, bool terminated) {
   // The path is copied to the system heap several times on its way to a device: one
   // over the limit is refused first, and one within it that the heap cannot hold ends
   // the open with a status instead of stopping the program. Inside a caller's own
   // transaction, the caller's opener takes the failure.
-  if (length > kTLMaxPathLength) {
+  if (length > kTLMaxPathLength) [[unlikely]] {
     RefuseLongPath(length);
     return;
   }
   openError_ = 0;
-  if (*TLKR::TLAllocationTransaction::GetFlag() != 0) {
-    OpenOperators(text, length, mode, useCache);
-  } else if (!TLKR::TLAllocationTransaction::Run([&] { OpenOperators(text, length, mode, useCache); })) {
-    DestroyOperators();
-    flags_ = 0;
-    openError_ = kTLIOOutOfMemory;
-    TLTraceUnchecked("A path of %u characters does not fit in the system heap; the file is not opened.\n",
-                     static_cast<tl_uint32>(length));
+  struct Request {
+    TLFileHandle* handle;
+    const tl_wchar* text;
+    tl_size length;
+    tl_uint32 mode;
+    bool useCache;
+    bool terminated;
+  } request{this, text, length, mode, useCache, terminated};
+  // The one caller of OpenOperators, whether or not a transaction is open already.
+  void (*const open)(void*) = [](void* context) {
+    const Request& r = *static_cast<const Request*>(context);
+    r.handle->OpenOperators(r.text, r.length, r.mode, r.useCache, r.terminated);
+  };
+  tl_int32* flag = TLKR::TLAllocationTransaction::GetFlag();
+  if (*flag != 0) {
+    open(&request);
+  } else if (!TLKR::TLAllocationTransaction::RunFunction(flag, open, &request)) [[unlikely]] {
+    RefuseForMemory(length);
   }
 }
 
 // The operators are members as soon as they exist, so that an open abandoned on the
 // way gives them back.
-void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache) {
+void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache,
+                                 bool terminated) {
+  // The caller's text, when it ends where the path does, is the unexpanded path the
+  // devices get, unless an operator given back below held it.
+  const tl_wchar* const unexpanded = (terminated && !primary_ && !alternative_) ? text : nullptr;
   OpenPath firstPath(text, length);
   TLWString& first = firstPath.Get();
-  DestroyOperators();
+  if (primary_ || alternative_) DestroyOperators();
   flags_ = 0;
-  const TLMountOptions* options = TLGetMountOptionsForPath(first.c_str());
-  if (useCache) {
-    // The cached copy, when the cache holds one, serves alone.
-    const TLFileCacheOpener opener = TLGetFileCacheOpener();
-    TLFileOperator* cached = nullptr;
-    if (opener) {
-      const TLWString unexpanded = first;
-      cached = opener(first, unexpanded.c_str(), this, heap_);
-    }
-    if (cached) {
-      primary_ = cached;
-      cached->Bind(first, mode, 1);
-      cached->SetMountOptions(options);
-      flags_ |= kPreferPrimary;
-      return;
-    }
-  }
+  TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
+  const TLMountOptions* options = manager->GetMountOptionsForPath(first.c_str());
+  if (useCache && OpenCached(first, mode, options)) return;
   // The patched copy is made only where a patch alias may apply: without one, the
   // patched open finds nothing whatever the path.
+  if (manager->MayPatch()) [[unlikely]] {
+    OpenPatchable(first, unexpanded, mode, options);
+    return;
+  }
+  primary_ = unexpanded ? manager->OpenFromText(first, unexpanded, this, heap_) : manager->Open(first, this, heap_);
+  if (!primary_) return;
+  primary_->Bind(first, mode, 0);
+  primary_->SetMountOptions(options);
+}
+
+bool TLFileHandle::OpenCached(TLWString& first, tl_uint32 mode, const TLMountOptions* options) {
+  // The cached copy, when the cache holds one, serves alone.
+  const TLFileCacheOpener opener = TLGetFileCacheOpener();
+  if (!opener) return false;
+  TLFileOperator* cached = nullptr;
+  {
+    const TLWString copy = first;
+    cached = opener(first, copy.c_str(), this, heap_);
+  }
+  if (!cached) return false;
+  primary_ = cached;
+  cached->Bind(first, mode, 1);
+  cached->SetMountOptions(options);
+  flags_ |= kPreferPrimary;
+  return true;
+}
+
+void TLFileHandle::OpenPatchable(TLWString& first, const tl_wchar* unexpanded, tl_uint32 mode,
+                                 const TLMountOptions* options) {
   TLFileDeviceManager* manager = TLFileDeviceManager::GetInstance();
-  const bool patchable = manager->MayPatch();
-  std::optional<TLWString> second;
-  if (patchable) second.emplace(first);
-  const TLMountOptions* options2 = patchable ? TLGetMountOptionsForPath(first.c_str()) : nullptr;
-  primary_ = manager->Open(first, this, heap_);
-  alternative_ = patchable ? manager->OpenPatch(*second, this, heap_) : nullptr;
+  TLWString second = first;
+  const TLMountOptions* options2 = manager->GetMountOptionsForPath(first.c_str());
+  primary_ = unexpanded ? manager->OpenFromText(first, unexpanded, this, heap_) : manager->Open(first, this, heap_);
+  alternative_ = manager->OpenPatch(second, this, heap_);
   if (!primary_) {
     if (alternative_) TLDestroyFileOperator(alternative_);
     alternative_ = nullptr;
@@ -235,7 +274,7 @@ void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32
   primary_->Bind(first, mode, 0);
   primary_->SetMountOptions(options);
   if (alternative_) {
-    alternative_->Bind(*second, 0, 0);
+    alternative_->Bind(second, 0, 0);
     alternative_->SetMountOptions(options2);
     if (!alternative_->Exists()) {
       flags_ |= kPreferPrimary;
@@ -282,11 +321,6 @@ bool TLFileHandle::UsePatch(bool use) {
 
 void TLFileHandle::SetForceAlternative(bool force) {
   flags_ = force ? (flags_ | kForceAlternative) : (flags_ & ~kForceAlternative);
-}
-
-TLFileOperator* TLFileHandle::GetActiveOperator() const {
-  if (primary_ && alternative_ && (!(flags_ & kPreferPrimary) || (flags_ & kForceAlternative))) return alternative_;
-  return primary_;
 }
 
 bool TLFileHandle::IsAvailable() const {

@@ -28,7 +28,7 @@ class TLFileHandle {
   TLFileHandle(const char* path, tl_size length, TLKR::TLAllocator* heap, tl_uint32 mode, bool useCache);
   TLFileHandle(const TLFileHandle& other);
   TLFileHandle& operator=(const TLFileHandle& other) = delete;
-  ~TLFileHandle();
+  ~TLFileHandle() { Close(); }
 
   // Closes, then opens other's current path again with the option bits of other's
   // primary operator.
@@ -38,7 +38,9 @@ class TLFileHandle {
   bool Open(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache);
   // Narrow paths are in the engine's narrow encoding (Shift-JIS).
   bool OpenNarrow(const char* path, tl_size length, tl_uint32 mode, bool useCache);
-  void Close();
+  void Close() {
+    if (primary_ || alternative_) DestroyOperators();
+  }
   bool CloneInto(TLFileHandle& target);
   // Opens into target (on heap, or this handle's heap) the folder of the active
   // operator's path: up to and including its last backslash, "." when there is none.
@@ -49,7 +51,10 @@ class TLFileHandle {
   bool IsAlternativeForced() const { return (flags_ & kForceAlternative) != 0; }
   bool HasAlternative() const { return primary_ && alternative_; }
   bool IsAlternativeActive() const { return HasAlternative() && GetActiveOperator() == alternative_; }
-  TLFileOperator* GetActiveOperator() const;
+  TLFileOperator* GetActiveOperator() const {
+    if (primary_ && alternative_ && (!(flags_ & kPreferPrimary) || (flags_ & kForceAlternative))) return alternative_;
+    return primary_;
+  }
   TLKR::TLAllocator* GetHeap() const { return heap_; }
 
   // The active operator is open or its file exists.
@@ -78,10 +83,16 @@ class TLFileHandle {
   bool CanWrite(bool checkDirectory);
 
  private:
-  void OpenImpl(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache);
-  void OpenOperators(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache);
+  // terminated: the path's text ends with a terminator at length.
+  void OpenImpl(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache, bool terminated);
+  void OpenOperators(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache, bool terminated);
+  // The parts of OpenOperators for an open with the cache (true: the cached copy serves)
+  // and one where a patch alias may apply.
+  bool OpenCached(TLWString& path, tl_uint32 mode, const TLMountOptions* options);
+  void OpenPatchable(TLWString& path, const tl_wchar* unexpanded, tl_uint32 mode, const TLMountOptions* options);
   void DestroyOperators();
   void RefuseLongPath(tl_size length);
+  void RefuseForMemory(tl_size length);
 
   TLKR::TLAllocator* heap_;
   TLFileOperator* primary_ = nullptr;

@@ -16,7 +16,10 @@ TLTls::Slot<tl_int32> g_transactionFlag;
 tl_int32* TLAllocationTransaction::GetFlag() { return g_transactionFlag.Get(); }
 
 bool TLAllocationTransaction::RunFunction(void (*body)(void*), void* context) {
-  tl_int32* flag = GetFlag();
+  return RunFunction(GetFlag(), body, context);
+}
+
+bool TLAllocationTransaction::RunFunction(tl_int32* flag, void (*body)(void*), void* context) {
   *flag = 1;
   bool success = true;
   try {

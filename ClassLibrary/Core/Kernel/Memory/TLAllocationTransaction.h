@@ -23,6 +23,9 @@ class TLAllocationTransaction {
     return RunFunction(&Invoke<F>, &body);
   }
   static bool RunFunction(void (*body)(void*), void* context);
+  // The same for a caller that has looked up the calling thread's flag (GetFlag) and
+  // found no transaction open.
+  static bool RunFunction(tl_int32* flag, void (*body)(void*), void* context);
 
   // The calling thread's transaction flag (1 while a transaction is open).
   static tl_int32* GetFlag();
