@@ -250,6 +250,105 @@ TEST_F(FileDeviceManager, ARefusedPathComesBackWholeWhateverItsLength) {
   m.UnregisterDevice(&device);
 }
 
+// Each way an open sets back the path a device scribbled on and refused (from the
+// unexpanded text when the expansion left the path alone, else from a copy), through a
+// mounted device and through the device list, with the caller's own text and without, for
+// paths on either side of the length copied to the stack.
+TEST_F(FileDeviceManager, EveryOpenSetsARefusedPathBack) {
+  TLFileDeviceManager& m = Manager();
+  FakeDevice mounted;
+  FakeDevice loose;
+  mounted.refuse = loose.refuse = true;
+  ASSERT_TRUE(m.Mount(u"mnt", &mounted, false));
+  m.RegisterDevice(&loose, 0);
+  struct Case {
+    const char* name;
+    const tl_wchar* alias;  // set before the open, removed after it
+    const tl_wchar* target;
+    std::u16string mount;     // the mount name of the path
+    std::string expandedTo;   // the expanded path's start, for the rest
+    FakeDevice* asked;
+  };
+  const Case cases[] = {
+      {"no alias, mounted", nullptr, nullptr, u"mnt", "mnt:/", &mounted},
+      {"no alias, listed device", nullptr, nullptr, u"far", "far:/", &loose},
+      {"an alias for another name", u"other", u"x:/", u"mnt", "mnt:/", &mounted},
+      {"an alias that applies", u"m", u"mnt:/sub", u"m", "mnt:/sub/", &mounted},
+      {"an alias that applies, listed device", u"f", u"far:/sub", u"f", "far:/sub/", &loose},
+  };
+  for (const Case& c : cases) {
+    if (c.alias) {
+      ASSERT_TRUE(m.SetAlias(c.alias, c.target));
+    }
+    for (const size_t rest : {static_cast<size_t>(1), static_cast<size_t>(249), static_cast<size_t>(250),
+                              static_cast<size_t>(251), static_cast<size_t>(300)}) {
+      const std::u16string text = c.mount + u":/" + std::u16string(rest, u'y');
+      const std::string unexpanded = Narrow(text.c_str());
+      const std::string expanded = c.expandedTo + std::string(rest, 'y');
+      for (const bool withText : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", rest of " + std::to_string(rest) + (withText ? ", own text" : ""));
+        mounted.lastPath = loose.lastPath = mounted.lastUnexpanded = loose.lastUnexpanded = "";
+        TLWString path = W(text.c_str());
+        TLFileOperator* op = withText ? m.OpenFromText(path, text.c_str(), nullptr, nullptr)
+                                      : m.Open(path, nullptr, nullptr);
+        EXPECT_EQ(nullptr, op);
+        EXPECT_EQ(expanded, c.asked->lastPath);
+        EXPECT_EQ(unexpanded, c.asked->lastUnexpanded);
+        EXPECT_EQ(expanded, Narrow(path));
+        EXPECT_EQ(unexpanded, Narrow(text.c_str()));
+      }
+    }
+    if (c.alias) {
+      ASSERT_TRUE(m.SetAlias(c.alias, (std::u16string(c.alias) + u":/").c_str()));
+    }
+  }
+  m.UnregisterDevice(&loose);
+  m.Unmount(u"mnt");
+}
+
+namespace {
+
+// Operators that are never open and scribble over their path as they go, so that a text
+// read from one after it is gone shows.
+class ScribblingOperator : public TLFileOperator {
+ public:
+  using TLFileOperator::TLFileOperator;
+  ~ScribblingOperator() override { path_.assign(std::u16string(path_.size(), u'#').c_str(), path_.size()); }
+};
+
+class ScribblingDevice : public FakeDevice {
+ public:
+  TLFileOperator* CreateOperator(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap,
+                                 bool) override {
+    lastUnexpanded = Narrow(unexpanded);
+    lastPath = Narrow(path);
+    if (!heap) heap = TLGetDefaultHeap();
+    return new (8, heap) ScribblingOperator(path.c_str(), this, owner, heap);
+  }
+};
+
+}  // namespace
+
+// A handle opened again on the text of its own operator's path, which it gives back on
+// the way: the device still gets that text, whole or in part.
+TEST_F(FileDeviceManager, AHandleOpensAgainOnItsOwnPath) {
+  ScribblingDevice device;
+  ASSERT_TRUE(Manager().Mount(u"own", &device, false));
+  TLFileHandle file(u"own:/dir/a.bin", nullptr, 0, false);
+  ASSERT_NE(nullptr, file.GetActiveOperator());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(file.Open(file.GetPath().c_str(), 0, 0, false));
+    EXPECT_EQ("own:/dir/a.bin", device.lastUnexpanded);
+    EXPECT_EQ("own:/dir/a.bin", device.lastPath);
+    EXPECT_EQ("own:/dir/a.bin", Narrow(file.GetPath()));
+  }
+  ASSERT_TRUE(file.Open(file.GetPath().c_str(), 9, 0, false));
+  EXPECT_EQ("own:/dir/", device.lastUnexpanded);
+  EXPECT_EQ("own:/dir/", Narrow(file.GetPath()));
+  file.Close();
+  Manager().Unmount(u"own");
+}
+
 TEST_F(FileDeviceManager, UnmountedPathsReachTheDiskDevice) {
   TLFileDeviceManager& m = Manager();
   FakeDevice mounted;
