@@ -269,30 +269,12 @@ void TLSpareOperatorBlock::FreePathBuffer(tl_wchar* buffer, tl_size room) {
   FreeStringBuffer(buffer, room, TLWString::allocator_type(TLGetDefaultHeap()));
 }
 
-void TLFileOperator::ClearForReuse() {
-  TLFileDevice* device = device_;
-  status_ = 0;
-  owner_ = nullptr;
-  flags_ = 0;
-  device_ = nullptr;
-  mountOptions_ = nullptr;
-  if (!path_.empty()) ++pathStamp_;
-  TLClearKeptText(path_);
-  if (enumerator_.GetSPI() || enumerator_.GetHandle() || !enumerator_.GetPath().empty()) {
-    enumerator_.Reset(nullptr, nullptr);
-  }
-  retirer_ = nullptr;
-  if (device) device->Release();
-}
+void TLFileOperator::ClearEnumerationForReuse() { enumerator_.Reset(nullptr, nullptr); }
 
-void TLClearKeptText(TLWString& text) {
-  text.clear();
-  if (text.capacity() > TLSpareOperatorBlock::kKeptPathRoom) {
-    tl_size room = 0;
-    tl_wchar* buffer = text.ReleaseBuffer(&room);
-    FreeStringBuffer(buffer, room, text.get_allocator());
-  }
-  text.SetEncoding(TLWString::kOwnEncoding);
+void TLFreeKeptTextBuffer(TLWString& text) {
+  tl_size room = 0;
+  tl_wchar* buffer = text.ReleaseBuffer(&room);
+  FreeStringBuffer(buffer, room, text.get_allocator());
 }
 
 void TLSpareOperatorBlock::DestroyWhole(TLFileOperator* op) {

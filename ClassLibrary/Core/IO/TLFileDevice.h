@@ -244,6 +244,8 @@ class TLFileOperator {
   // an empty path in the buffer it has, its stamp moved on); the device reference it
   // held is given back last.
   void ClearForReuse();
+  // The enumeration part of ClearForReuse, for an operator that has one.
+  void ClearEnumerationForReuse();
 
   TLKR::TLAllocator* heap_;
   tl_int32 status_ = 0;
@@ -270,7 +272,9 @@ inline void TLDestroyFileOperator(TLFileOperator* op) {
 // Empties a text a kept operator holds as a fresh one has it: no characters, the buffer
 // kept unless it grew past the room a kept operator keeps for a path
 // (TLSpareOperatorBlock::kKeptPathRoom), the string's own encoding.
-void TLClearKeptText(TLWString& text);
+inline void TLClearKeptText(TLWString& text);
+// The part of TLClearKeptText for a text whose buffer grew past the kept room.
+void TLFreeKeptTextBuffer(TLWString& text);
 
 // What a device keeps of the last operator it took back, for its next one, only of
 // operators on the default heap (which keeps no books, so no report of any heap shows
@@ -348,6 +352,28 @@ class TLSpareOperatorBlock {
   std::atomic<void*> block_{nullptr};
   std::atomic<TLFileOperator*> whole_{nullptr};
 };
+
+inline void TLClearKeptText(TLWString& text) {
+  text.clear();
+  if (text.capacity() > TLSpareOperatorBlock::kKeptPathRoom) [[unlikely]] TLFreeKeptTextBuffer(text);
+  text.SetEncoding(TLWString::kOwnEncoding);
+}
+
+inline void TLFileOperator::ClearForReuse() {
+  TLFileDevice* device = device_;
+  status_ = 0;
+  owner_ = nullptr;
+  flags_ = 0;
+  device_ = nullptr;
+  mountOptions_ = nullptr;
+  if (!path_.empty()) ++pathStamp_;
+  TLClearKeptText(path_);
+  if (enumerator_.GetSPI() || enumerator_.GetHandle() || !enumerator_.GetPath().empty()) [[unlikely]] {
+    ClearEnumerationForReuse();
+  }
+  retirer_ = nullptr;
+  if (device) device->Release();
+}
 
 // An operator of class Operator made on heap as Operator(path, args...): in the block the
 // device's spare keeps (the path written into the buffer kept with it) when it keeps one

@@ -447,11 +447,11 @@ TLFileOperator* TLFileDeviceManager::Open(TLWString& path, void* owner, TLKR::TL
   return OpenExpandedFrom(path, text, same ? text : nullptr, size, owner, heap);
 }
 
-TLFileOperator* TLFileDeviceManager::OpenFromText(TLWString& path, const tl_wchar* text, void* owner,
-                                                  TLKR::TLAllocator* heap) {
+TLFileOperator* TLFileDeviceManager::OpenFromTextExpanding(TLWString& path, const tl_wchar* text, void* owner,
+                                                           TLKR::TLAllocator* heap) {
+  static_assert(TextCopy::kLocal == kShortPathLength);
   const tl_size size = path.size();
-  if (size >= TextCopy::kLocal) [[unlikely]] return Open(path, owner, heap);
-  if (aliases_.empty()) [[likely]] return OpenExpandedFrom(path, text, text, size, owner, heap);
+  if (size >= TextCopy::kLocal) return Open(path, owner, heap);
   if (ExpandAliases(path, false) < 0) return nullptr;
   const bool same = TLWideEquals(path.data(), path.size(), text, size);
   return OpenExpandedFrom(path, text, same ? text : nullptr, size, owner, heap);

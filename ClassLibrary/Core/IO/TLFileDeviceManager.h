@@ -69,7 +69,13 @@ class TLFileDeviceManager {
   // it is until the open returns: that text is what the device gets as the unexpanded
   // path and what the path is set back to when a device serves nothing, so that the open
   // need not copy the path first.
-  TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap);
+  TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap) {
+    // Without aliases the expansion leaves a path within the limit as it is.
+    if (aliases_.empty() && path.size() < kShortPathLength) [[likely]] {
+      return OpenExpandedFrom(path, text, text, path.size(), owner, heap);
+    }
+    return OpenFromTextExpanding(path, text, owner, heap);
+  }
   TLFileOperator* OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap);
   bool IsPatchedPath(const tl_wchar* path);
   tl_int32 QueryStatus(const tl_wchar* path, tl_uint32 flags);
@@ -122,7 +128,11 @@ class TLFileDeviceManager {
   template <class T>
   using List = tessaline2::stdx::xvector<T, TLKR::TLStdAllocator<T>>;
 
+  // Paths shorter than this are set aside on the stack on their way to a device.
+  static constexpr tl_size kShortPathLength = 256;
+
   static TLFileDeviceManager* MakeInstance();
+  TLFileOperator* OpenFromTextExpanding(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap);
   TLFileOperator* OpenExpanded(TLWString& path, const tl_wchar* unexpanded, void* owner, TLKR::TLAllocator* heap);
   // OpenExpanded when before (null: none) holds the text the path holds now and stays
   // as it is through the open.

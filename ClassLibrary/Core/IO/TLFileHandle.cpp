@@ -20,6 +20,18 @@ const TLWString& EmptyPath() {
 
 TLFileCacheOpener gCacheOpener = nullptr;
 
+// TLWcslen four units a step (no unit past the terminator is read): every open by a
+// terminated path measures it.
+tl_size PathLength(const tl_wchar* text) {
+  const tl_wchar* p = text;
+  for (;; p += 4) {
+    if (!p[0]) return static_cast<tl_size>(p - text);
+    if (!p[1]) return static_cast<tl_size>(p + 1 - text);
+    if (!p[2]) return static_cast<tl_size>(p + 2 - text);
+    if (!p[3]) return static_cast<tl_size>(p + 3 - text);
+  }
+}
+
 // The path of an open on its way to a device, on the system heap. Each thread keeps one
 // such string with the room it grew to, so that an open copies its path without
 // allocating; an open made while the thread's string is in use (a device that opens its
@@ -95,7 +107,7 @@ TLFileHandle::TLFileHandle(TLKR::TLAllocator* heap) : heap_(heap ? heap : TLGetD
 TLFileHandle::TLFileHandle(const tl_wchar* path, TLKR::TLAllocator* heap, tl_uint32 mode, bool useCache)
     : TLFileHandle(heap) {
   if (!path) path = u"";
-  OpenImpl(path, TLWcslen(path), mode, useCache, true);
+  OpenImpl(path, PathLength(path), mode, useCache, true);
 }
 
 TLFileHandle::TLFileHandle(const tl_wchar* path, tl_size length, TLKR::TLAllocator* heap, tl_uint32 mode,
@@ -133,7 +145,7 @@ bool TLFileHandle::Open(const tl_wchar* path, tl_size length, tl_uint32 mode, bo
   if (length) {
     OpenImpl(path, length, mode, useCache, false);
   } else {
-    OpenImpl(path, TLWcslen(path), mode, useCache, true);
+    OpenImpl(path, PathLength(path), mode, useCache, true);
   }
   return true;
 }
@@ -217,7 +229,7 @@ void TLFileHandle::OpenImpl(const tl_wchar* text, tl_size length, tl_uint32 mode
 }
 
 // The operators are members as soon as they exist, so that an open abandoned on the
-// way gives them back.
+// way gives them back. Made part of its one caller, OpenImpl's body.
 void TLFileHandle::OpenOperators(const tl_wchar* text, tl_size length, tl_uint32 mode, bool useCache,
                                  bool terminated) {
   // The caller's text, when it ends where the path does, is the unexpanded path the

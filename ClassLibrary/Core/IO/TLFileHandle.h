@@ -83,9 +83,12 @@ class TLFileHandle {
   bool CanWrite(bool checkDirectory);
 
  private:
-  // terminated: the path's text ends with a terminator at length.
-  void OpenImpl(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache, bool terminated);
-  void OpenOperators(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache, bool terminated);
+  // terminated: the path's text ends with a terminator at length. Both are made part of
+  // their callers, all in the handle's own unit.
+  [[gnu::always_inline]] inline void OpenImpl(const tl_wchar* path, tl_size length, tl_uint32 mode, bool useCache,
+                                              bool terminated);
+  [[gnu::always_inline]] inline void OpenOperators(const tl_wchar* path, tl_size length, tl_uint32 mode,
+                                                   bool useCache, bool terminated);
   // The parts of OpenOperators for an open with the cache (true: the cached copy serves)
   // and one where a patch alias may apply.
   bool OpenCached(TLWString& path, tl_uint32 mode, const TLMountOptions* options);
