@@ -6,47 +6,12 @@ namespace TLIO {
 
 // ---- input ----
 
-TLFileInputStream::TLFileInputStream(TLFileHandle* file, bool unbuffered) : status_(0) { Open(file, unbuffered); }
-
-TLFileInputStream::~TLFileInputStream() {
-  if (TLFileOperator* op = Active()) op->Close();
-  file_ = nullptr;
-  status_ = 0;
-}
-
-TLFileOperator* TLFileInputStream::Active() const { return file_ ? file_->GetActiveOperator() : nullptr; }
-
-void TLFileInputStream::CopyStatus() {
-  if (TLFileOperator* op = Active()) status_ = op->GetLastError();
-}
-
 bool TLFileInputStream::Open(TLFileHandle* file, bool unbuffered) {
   if (TLFileOperator* op = Active()) {
     if (op->IsOpen()) op->Close();
   }
   file_ = file;
-  TLFileOperator* op = Active();
-  if (!op) {
-    status_ = kTLIONotFound;
-    return false;
-  }
-  tl_uint32 mode = kTLOpenRead | kTLOpenStream;
-  if (unbuffered) mode |= kTLOpenUnbuffered;
-  if (op->GetFlags() & TLFileOperator::kOptionA) mode |= kTLOpenOptionA;
-  const bool opened = op->Open(mode);
-  CopyStatus();
-  return opened;
-}
-
-tl_int32 TLFileInputStream::Read(void* buffer, tl_int32 count) {
-  TLFileOperator* op = Active();
-  if (!op) {
-    status_ = kTLIONotFound;
-    return -1;
-  }
-  const tl_int32 n = op->Read(buffer, count);
-  CopyStatus();
-  return n;
+  return OpenActive(unbuffered);
 }
 
 bool TLFileInputStream::IsReadable() {

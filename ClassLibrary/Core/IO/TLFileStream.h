@@ -4,25 +4,36 @@
 // operator's status is copied into the stream.
 #pragma once
 
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
 
-class TLFileHandle;
-class TLFileOperator;
-
 class TLFileInputStream : public TLSeekableInputStream {
  public:
   TLFileInputStream() : status_(kTLIONotFound) {}
-  TLFileInputStream(TLFileHandle* file, bool unbuffered);
-  ~TLFileInputStream() override;
+  TLFileInputStream(TLFileHandle* file, bool unbuffered) : file_(file), status_(0) { OpenActive(unbuffered); }
+  ~TLFileInputStream() override {
+    if (TLFileOperator* op = Active()) op->Close();
+    file_ = nullptr;
+    status_ = 0;
+  }
   // Opens the handle's active operator for reading (mode 0x9, 0x10 unbuffered, 0x20
   // for operators with option A).
   bool Open(TLFileHandle* file, bool unbuffered);
 
   void SetLastError(tl_int32 status) override { status_ = status; }
   tl_int32 GetLastError() override { return status_; }
-  tl_int32 Read(void* buffer, tl_int32 count) override;
+  tl_int32 Read(void* buffer, tl_int32 count) override {
+    TLFileOperator* op = Active();
+    if (!op) {
+      status_ = kTLIONotFound;
+      return -1;
+    }
+    const tl_int32 n = op->Read(buffer, count);
+    CopyStatus();
+    return n;
+  }
   bool IsReadable() override;
   tl_uint32 GetRemaining() override;
   tl_int64 Skip(tl_int64 count) override;
@@ -37,8 +48,24 @@ class TLFileInputStream : public TLSeekableInputStream {
   bool IsEof() override;
 
  private:
-  TLFileOperator* Active() const;
-  void CopyStatus();
+  TLFileOperator* Active() const { return file_ ? file_->GetActiveOperator() : nullptr; }
+  void CopyStatus() {
+    if (TLFileOperator* op = Active()) status_ = op->GetLastError();
+  }
+  // Open's work once file_ is the handle: opens its active operator for reading.
+  bool OpenActive(bool unbuffered) {
+    TLFileOperator* op = Active();
+    if (!op) {
+      status_ = kTLIONotFound;
+      return false;
+    }
+    tl_uint32 mode = kTLOpenRead | kTLOpenStream;
+    if (unbuffered) mode |= kTLOpenUnbuffered;
+    if (op->GetFlags() & TLFileOperator::kOptionA) mode |= kTLOpenOptionA;
+    const bool opened = op->Open(mode);
+    CopyStatus();
+    return opened;
+  }
 
   TLFileHandle* file_ = nullptr;
   tl_int32 status_;
