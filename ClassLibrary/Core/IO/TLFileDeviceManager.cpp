@@ -76,17 +76,6 @@ tl_size g_imageSPIFactoryCount = 0;
 
 }  // namespace
 
-bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength) {
-  for (tl_size i = 0; i < length; ++i) {
-    if (path[i] == u':') {
-      if (i + 1 >= length) return false;
-      *nameLength = i;
-      return true;
-    }
-  }
-  return false;
-}
-
 TLFileDeviceManager::TLFileDeviceManager()
     : devices_(TLKR::TLStdAllocator<TLFileDevice*>(SystemHeap())),
       imageSPIs_(TLKR::TLStdAllocator<TLFileDeviceImageSPI*>(SystemHeap())),
@@ -371,15 +360,6 @@ TLFileDevice* TLFileDeviceManager::Unmount(const tl_wchar* name) {
 TLFileDevice* TLFileDeviceManager::FindDevice(const TLWString& path) {
   TLScopedLock lock(lock_);
   return FindMountedDevice(path);
-}
-
-inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
-  tl_size n = 0;
-  if (!TLGetMountName(path.data(), path.size(), &n)) return nullptr;
-  for (const MountEntry& entry : mounts_) {
-    if (Equal(entry.name, path.data(), n)) return entry.device;
-  }
-  return nullptr;
 }
 
 bool TLFileDeviceManager::IsMounted(TLFileDevice* device) const {

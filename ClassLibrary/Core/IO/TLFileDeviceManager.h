@@ -7,6 +7,8 @@
 #pragma once
 
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Text/TLWideCString.h"
 
 bool TLInstallFileDeviceImageSPIFactory(TLIO::TLFileDeviceImageSPI* (*factory)());
 void TLDestroyFileDeviceManager();
@@ -70,11 +72,16 @@ class TLFileDeviceManager {
   // path and what the path is set back to when a device serves nothing, so that the open
   // need not copy the path first.
   TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap) {
-    // Without aliases the expansion leaves a path within the limit as it is.
-    if (aliases_.empty() && path.size() < kShortPathLength) [[likely]] {
-      return OpenExpandedFrom(path, text, text, path.size(), owner, heap);
-    }
-    return OpenFromTextExpanding(path, text, owner, heap);
+    // Without aliases the expansion leaves a path within the limit as it is: OpenExpandedFrom
+    // with the text as the path before.
+    const tl_size size = path.size();
+    if (!aliases_.empty() || size >= kShortPathLength) [[unlikely]] return OpenFromTextExpanding(path, text, owner, heap);
+    TLScopedLock lock(lock_);
+    TLFileDevice* mounted = FindMountedDevice(path);
+    if (!mounted) [[unlikely]] return OpenOnDevices(path, text, text, size, nullptr, owner, heap);
+    TLFileOperator* op = mounted->CreateOperator(path, text, owner, heap, false);
+    if (!op) path.assign(text, size);
+    return op;
   }
   TLFileOperator* OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap);
   bool IsPatchedPath(const tl_wchar* path);
@@ -168,7 +175,25 @@ class TLFileDeviceManager {
 
 // The mount name of a virtual path: the text before the first colon, when the colon
 // has something after it. False when there is none.
-bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength);
+inline bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLength) {
+  for (tl_size i = 0; i < length; ++i) {
+    if (path[i] == u':') {
+      if (i + 1 >= length) return false;
+      *nameLength = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
+  tl_size n = 0;
+  if (!TLGetMountName(path.data(), path.size(), &n)) return nullptr;
+  for (const MountEntry& entry : mounts_) {
+    if (TLWideEquals(entry.name.data(), entry.name.size(), path.data(), n)) return entry.device;
+  }
+  return nullptr;
+}
 
 }  // namespace TLIO
 
