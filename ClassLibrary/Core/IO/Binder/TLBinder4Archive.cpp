@@ -90,19 +90,6 @@ TLNString ToNarrow(const tl_wchar* text) {
   return TLNString(text, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
 
-// The format bits 0x08 (long offsets), 0x40 (ids) and 0x04 (unpacked sizes) move to
-// their layout bits by shifts alone.
-static_assert(TLBinder4Entry::kLongOffsets == 0x08 >> 3 && TLBinder4Entry::kIds == 0x40 >> 4 &&
-              TLBinder4Entry::kUnpackedSizes == 0x04 << 1);
-
-tl_uint8 LayoutOf(const tl_uint8* header) {
-  const tl_uint8 format = header[0x31];
-  return static_cast<tl_uint8>(((format >> 3) & TLBinder4Entry::kLongOffsets) |
-                               ((format & 0x30) ? TLBinder4Entry::kNames : 0) | ((format >> 4) & TLBinder4Entry::kIds) |
-                               ((format << 1) & TLBinder4Entry::kUnpackedSizes) |
-                               (header[0x30] ? TLBinder4Entry::kWideNames : 0));
-}
-
 // Where a record of the header's format holds its name offset (TLBinder4Entry's field 4),
 // from the format bits alone.
 tl_uint32 NameFieldAt(const tl_uint8* header) {
@@ -110,7 +97,7 @@ tl_uint32 NameFieldAt(const tl_uint8* header) {
   return ((format & 0x04) ? 0x18u : 0x10u) + ((format & 0x08) ? 8u : 4u) + ((format & 0x40) ? 4u : 0u);
 }
 
-tl_uint32 StrideOf(const tl_uint8* header) { return LoadU32(header + 0x20); }
+tl_uint32 StrideOf(const tl_uint8* header) { return TLBinder4Entry::StrideOf(header); }
 
 // Every record, every name up to its terminator and every inline entry lie inside the
 // block; UTF-16 names lie on 2-byte boundaries in memory, so they can be read in place.
@@ -155,30 +142,6 @@ bool BlockHoldsItsParts(const tl_uint8* header, tl_uint64 size) {
 
 // ---- cursor ----
 
-const tl_uint8* TLBinder4Entry::GetRecordAddress(const void* header, tl_uint32 index) {
-  const tl_uint8* h = static_cast<const tl_uint8*>(header);
-  return h + kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(h);
-}
-
-void TLBinder4Entry::Set(const void* header, tl_uint32 index) {
-  if (!header) {
-    header_ = nullptr;
-    return;
-  }
-  header_ = static_cast<const tl_uint8*>(header);
-  record_ = GetRecordAddress(header, index);
-  index_ = index;
-  layout_ = LayoutOf(header_);
-  // The record is there: its flags and data offset are read without GetDataOffset's test.
-  inline_ = nullptr;
-  if (record_[0] & kInline) {
-    inline_ = header_ + ((layout_ & kLongOffsets) ? static_cast<tl_uint32>(LoadU64(record_ + DataOffsetAt()))
-                                                  : LoadU32(record_ + DataOffsetAt()));
-  }
-}
-
-tl_uint64 TLBinder4Entry::GetStoredSize() const { return record_ ? LoadU64(record_ + 8) : 0; }
-
 tl_uint64 TLBinder4Entry::GetUnpackedSize() const {
   return record_ && IsCompressed() && (layout_ & kUnpackedSizes) ? LoadU64(record_ + 0x10) : 0;
 }
@@ -188,11 +151,6 @@ tl_uint64 TLBinder4Entry::GetLogicalSize() const {
   const tl_uint64 stored = GetStoredSize();
   if (!HasDigest()) return stored;
   return stored >= kDigestSize ? stored - kDigestSize : 0;
-}
-
-tl_uint64 TLBinder4Entry::GetDataOffset() const {
-  if (!record_) return 0;
-  return (layout_ & kLongOffsets) ? LoadU64(record_ + DataOffsetAt()) : LoadU32(record_ + DataOffsetAt());
 }
 
 tl_uint32 TLBinder4Entry::GetId() const { return record_ && (layout_ & kIds) ? LoadU32(record_ + IdAt()) : 0; }
@@ -337,7 +295,6 @@ bool TLBinder4Archive::BuildNameTree(TLKR::TLAllocator* heap) {
 
 // ---- header ----
 
-tl_uint32 TLBinder4Archive::GetEntryCount() const { return header_ ? LoadU32(header_ + 0x0C) : 0; }
 tl_uint64 TLBinder4Archive::GetEntryRecordSize() const { return header_ ? LoadU64(header_ + 0x20) : 0; }
 tl_uint64 TLBinder4Archive::GetHeaderBlockSize() const { return header_ ? LoadU64(header_ + 0x28) : 0; }
 const char* TLBinder4Archive::GetVersion() const {
@@ -497,13 +454,6 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path, tl_size len
     }
   }
   return -1;
-}
-
-bool TLBinder4Archive::TakeFoundEntry(tl_uint32 index, TLBinder4Entry* out) const {
-  if (!header_ || !out || pathTree_ || !IsWide() || !HasNames() || index >= GetEntryCount()) return false;
-  scanHint_.store(index, std::memory_order_relaxed);
-  out->Set(header_, index);
-  return true;
 }
 
 // Every store holds the cache's lock, so the bits change by one writer at a time.

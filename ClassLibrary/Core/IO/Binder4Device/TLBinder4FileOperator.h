@@ -79,7 +79,11 @@ class TLBinder4FileOperator final : public TLFileOperator {
   bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
   tl_uint32 GetOpenMode() override { return openMode_; }
   bool Delete() override { return Refuse(), false; }
-  bool Exists() override;
+  bool Exists() override {
+    EnsureEntrySetUp(false);
+    status_ = kTLIOSuccess;
+    return (state_ & kExists) != 0;
+  }
   bool IsVerified() override;
   bool Rename(const tl_wchar*) override { return Refuse(), false; }
   bool RenameNarrow(const char* newName) override;
@@ -130,8 +134,21 @@ class TLBinder4FileOperator final : public TLFileOperator {
   TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
                         const void* key, tl_uint32 keyLength, TLKR::TLAllocator* heap);
   void Refuse() { status_ = kTLIONotSupported; }
-  bool EnsureEntrySetUp(bool force);
+  bool EnsureEntrySetUp(bool force) {
+    if ((state_ & kSetUpTried) && !force) return true;
+    state_ |= kSetUpTried;
+    return SetUpEntry(force);
+  }
   bool SetUpEntry(bool force);
+  // SetUpEntry's work once the stages are released (none behind the source, nothing
+  // attached).
+  bool SetUpReleasedEntry();
+  // The entry of a path the device found no entry for (or one changed since): the path
+  // looked up, the existence and directory bits set; false when it names no entry.
+  bool LookUpEntry();
+  // The digest, cipher and decompression stages the entry's flags ask for, chained behind
+  // the source; false (none kept) when the heap cannot make one.
+  bool MakeStages();
   bool SplitPath();
   // The entry path of the operator's path where it can be read in place (the rest after
   // the mount name holds no '/'), else split into the two strings; null when the path
@@ -139,7 +156,12 @@ class TLBinder4FileOperator final : public TLFileOperator {
   const tl_wchar* EntryPathForSetUp();
   // Fills the two strings from a split that was read in place.
   void KeepSplit() const;
-  void ReleaseStages();
+  // Nothing attached and no stage behind the source: nothing to give back (an open and
+  // its set-up each ask before they build).
+  void ReleaseStages() {
+    if (setUp_ || digest_ || cipher_ || decompression_ || (source_ && source_->GetNext())) ReleaseHeldStages();
+  }
+  void ReleaseHeldStages();
   void ClearState() {
     state_ = 0;
     openMode_ = 0;
