@@ -209,6 +209,22 @@ TLBinder4LookupCache::TLBinder4LookupCache(TLKR::TLAllocator* heap)
       directoryWide(TLKR::TLStdAllocator<tl_wchar>(heap)),
       directoryNarrow(TLKR::TLStdAllocator<char>(heap)) {}
 
+namespace {
+
+// The directory slot's text: the exists slot's while it shares that slot's text.
+const TLWString& DirectoryText(const TLBinder4LookupCache& cache) {
+  return cache.directoryIsExists ? cache.existsWide : cache.directoryWide;
+}
+
+// The exists slot's text is about to change: the directory slot takes its own copy first.
+void UnshareDirectoryText(TLBinder4LookupCache& cache) {
+  if (!cache.directoryIsExists) return;
+  cache.directoryWide.assign(cache.existsWide);
+  cache.directoryIsExists = false;
+}
+
+}  // namespace
+
 // ---- attaching ----
 
 TLBinder4Archive::TLBinder4Archive(const void* header, tl_uint64 size, bool allowStatusBytes) {
@@ -479,7 +495,7 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
   const tl_size length = TLWcslen(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetCacheBits() & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
+    if ((GetCacheBits() & kDirectoryWideValid) && SameText(DirectoryText(*cache), path, length)) {
       return (GetCacheBits() & kDirectoryWideAnswer) != 0;
     }
   }
@@ -487,6 +503,7 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
   if (cache) {
     TLScopedLock lock(cache->mutex);
     cache->directoryWide.assign(path, length);
+    cache->directoryIsExists = false;
     Store(kDirectoryWideValid, kDirectoryWideAnswer, answer);
   }
   return answer;
@@ -526,34 +543,51 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const { return Exists(path, 
 bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   if (found) *found = kNoEntry;
   if (!header_ || !path) return false;
+  return Exists(path, TLWcslen(path), found);
+}
+
+bool TLBinder4Archive::ExistsInNarrowNames(const tl_wchar* path, tl_size length) const {
   TLBinder4LookupCache* cache = cache_.Get();
-  const tl_size length = TLWcslen(path);
-  if (header_[0x30] == 0) {
-    if (cache) {
-      TLScopedLock lock(cache->mutex);
-      if ((GetCacheBits() & kExistsWideValid) && SameText(cache->existsWide, path, length)) {
-        return (GetCacheBits() & kExistsWideAnswer) != 0;
-      }
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    if ((GetCacheBits() & kExistsWideValid) && SameText(cache->existsWide, path, length)) {
+      return (GetCacheBits() & kExistsWideAnswer) != 0;
     }
-    const bool answer = Exists(ToNarrow(path).c_str());
-    if (cache) {
-      TLScopedLock lock(cache->mutex);
-      cache->existsWide.assign(path, length);
-      Store(kExistsWideValid, kExistsWideAnswer, answer);
-    }
-    return answer;
   }
+  const bool answer = Exists(ToNarrow(path).c_str());
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    UnshareDirectoryText(*cache);
+    cache->existsWide.assign(path, length);
+    Store(kExistsWideValid, kExistsWideAnswer, answer);
+  }
+  return answer;
+}
+
+bool TLBinder4Archive::Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const {
+  if (found) *found = kNoEntry;
+  if (!header_ || !path) return false;
+  if (header_[0x30] == 0) [[unlikely]] {
+    return ExistsInNarrowNames(path, length);
+  }
+  TLBinder4LookupCache* cache = cache_.Get();
   // The directory question this answer rests on is asked and stored in the same holds
   // of the cache's lock as the existence question, as IsDirectoryPath would have.
   bool directory = false;
   bool directoryKnown = false;
+  // Both slots take the path: the directory slot as the exists slot's text (unless it
+  // holds the path already), and the two answers in one store.
   auto remember = [&](bool answer) {
+    tl_uint32 valid = kExistsWideValid;
+    tl_uint32 answers = answer ? kExistsWideAnswer : 0u;
     if (!directoryKnown) {
-      Remember(cache->directoryWide, path, length);
-      Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
+      cache->directoryIsExists = true;
+      valid |= kDirectoryWideValid;
+      answers |= directory ? kDirectoryWideAnswer : 0u;
     }
     Remember(cache->existsWide, path, length);
-    Store(kExistsWideValid, kExistsWideAnswer, answer);
+    const tl_uint32 cleared = directoryKnown ? kExistsWideAnswer : (kExistsWideAnswer | kDirectoryWideAnswer);
+    cacheBits_.store((GetCacheBits() & ~cleared) | valid | answers, std::memory_order_relaxed);
   };
   // A file path is looked for as FileExists looks for it: without a path tree, among the
   // stored wide names (when there are any) from the scan hint on, less one leading
@@ -567,14 +601,21 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
     if ((bits & kExistsWideValid) && SameText(cache->existsWide, path, length)) return (bits & kExistsWideAnswer) != 0;
-    if ((bits & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
-      directory = (bits & kDirectoryWideAnswer) != 0;
-      directoryKnown = true;
+    if (bits & kDirectoryWideValid) {
+      // A directory slot that is the exists slot's text is not the path when that slot
+      // just answered it is not.
+      if (!cache->directoryIsExists) {
+        directoryKnown = SameText(cache->directoryWide, path, length);
+      } else if (!(bits & kExistsWideValid)) {
+        directoryKnown = SameText(cache->existsWide, path, length);
+      }
+      if (directoryKnown) directory = (bits & kDirectoryWideAnswer) != 0;
     }
     // Without a path tree a file path is answered in this hold when the scan ends within
     // its first places.
     if (!pathTree_) {
-      if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
+      // IsWideDirectoryPath without a path tree.
+      if (!directoryKnown) directory = length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
       if (!directory) {
         tl_int64 hit = -1;
         if (scans && *path) {
@@ -583,7 +624,7 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
           seen = count < kScanUnderLock ? count : kScanUnderLock;
           hit = ScanStoredWideNames(path + skip, length - skip, start, 0, seen);
         }
-        if (!scans || !*path || hit >= 0 || seen == count) {
+        if (!scans || !*path || hit >= 0 || seen == count) [[likely]] {
           const bool answer = !*path || hit >= 0;
           if (found && hit >= 0 && skip == 0) *found = static_cast<tl_uint32>(hit);
           remember(answer);
@@ -618,8 +659,8 @@ bool TLBinder4Archive::ExistsAsDirectory(const tl_wchar* path, bool* directory) 
     const tl_size length = TLWcslen(path);
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
-    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && SameText(cache->directoryWide, path, length) &&
-        SameText(cache->existsWide, path, length)) {
+    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && SameText(cache->existsWide, path, length) &&
+        (cache->directoryIsExists || SameText(cache->directoryWide, path, length))) {
       *directory = (bits & kDirectoryWideAnswer) != 0;
       return *directory || (bits & kExistsWideAnswer) != 0;
     }

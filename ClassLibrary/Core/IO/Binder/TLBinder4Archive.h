@@ -143,6 +143,9 @@ struct TLBinder4LookupCache {
   TLNString existsNarrow;
   TLWString directoryWide;
   TLNString directoryNarrow;
+  // The directory slot's text is the exists slot's (directoryWide is not kept then): the
+  // wide Exists remembers one path for both.
+  bool directoryIsExists = false;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex;
 };
 
@@ -207,6 +210,9 @@ class TLBinder4Archive {
   // one, a directory, a path tree, narrow names), so that an operator made for the path
   // can take that entry at its set-up instead of looking it up again.
   bool Exists(const tl_wchar* path, tl_uint32* found) const;
+  // The same for a path of the given length (its terminator there), as a device that
+  // knows it asks.
+  bool Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const;
   // What an operator's set-up asks of the path an entry was found for by Exists
   // (ExistsAsDirectory, then FindEntryByName), answered from that entry: out set and the
   // scan hint at the entry, as that lookup leaves them; false (nothing changed) for an
@@ -253,6 +259,8 @@ class TLBinder4Archive {
   tl_uint8 Format() const { return header_ ? header_[0x31] : 0; }
   bool IsWide() const { return header_ && header_[0x30] != 0; }
   bool EntryNameWide(tl_uint32 index, TLWString& out) const;
+  // The wide Exists of an archive of narrow names.
+  bool ExistsInNarrowNames(const tl_wchar* path, tl_size length) const;
   // FileExists, telling also the entry a scan of the stored wide names found (Exists'
   // found); found is left as it is for every other answer.
   bool FileExists(const tl_wchar* path, tl_uint32* found) const;
