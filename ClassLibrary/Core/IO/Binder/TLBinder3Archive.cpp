@@ -16,24 +16,7 @@ namespace TLIO {
 
 namespace {
 
-// The record stride of each value of the format flags: 12, and 4 for each of long offsets
-// (0x08), names (0x30), ids (0x40) and uncompressed sizes (0x04).
-struct StrideTable {
-  tl_uint8 stride[256];
-  constexpr StrideTable() : stride() {
-    for (tl_uint32 flags = 0; flags < 256; ++flags) {
-      tl_uint32 n = 12;
-      if (flags & 0x08) n += 4;
-      if (flags & 0x30) n += 4;
-      if (flags & 0x40) n += 4;
-      if (flags & 0x04) n += 4;
-      stride[flags] = static_cast<tl_uint8>(n);
-    }
-  }
-};
-constexpr StrideTable kStrides;
-
-tl_uint32 StrideOf(tl_uint8 flags) { return kStrides.stride[flags]; }
+tl_uint32 StrideOf(tl_uint8 flags) { return kTLBinder3Strides.stride[flags]; }
 
 // The offset of the name-offset field inside a record.
 tl_uint32 NameFieldAt(tl_uint8 flags) { return ((flags & 0x08) ? 16 : 12) + ((flags & 0x40) ? 4 : 0); }
@@ -164,29 +147,6 @@ bool NamesAndRecordsInside(const tl_uint8* header, tl_uint32 size) {
 
 // ---- cursor ----
 
-// The format flags 0x08 (long offsets), 0x40 (ids) and 0x04 (uncompressed sizes) move to
-// their lanes by shifts alone.
-static_assert(TLBinder3Entry::kLaneLongOffsets == 0x08 >> 3 && TLBinder3Entry::kLaneIds == 0x40 >> 4 &&
-              TLBinder3Entry::kLaneUncompressedSize == 0x04 << 1);
-
-void TLBinder3Entry::Set(const void* header, tl_uint32 index) {
-  *this = TLBinder3Entry();
-  if (!header) return;
-  const tl_uint8* h = static_cast<const tl_uint8*>(header);
-  const tl_uint8 flags = h[12];
-  lanes_ = static_cast<tl_uint8>(((flags >> 3) & kLaneLongOffsets) | ((flags & 0x30) ? kLaneNames : 0) |
-                                 ((flags >> 4) & kLaneIds) | ((flags << 1) & kLaneUncompressedSize));
-  stride_ = static_cast<tl_uint16>(StrideOf(flags));
-  table_ = h + TLBinder3Archive::kHeaderSize;
-  index_ = index;
-}
-
-tl_uint32 TLBinder3Entry::GetStoredSize() const { return table_ ? LoadU32(Record() + 4) : 0; }
-tl_uint32 TLBinder3Entry::GetDataOffset() const { return table_ ? LoadU32(Record() + 8) : 0; }
-tl_uint64 TLBinder3Entry::GetDataOffset64() const {
-  if (!table_) return 0;
-  return HasLongOffsets() ? LoadU64(Record() + 8) : LoadU32(Record() + 8);
-}
 tl_uint32 TLBinder3Entry::GetId() const { return table_ && HasIds() ? LoadU32(Record() + OptionalAt()) : 0; }
 tl_uint32 TLBinder3Entry::GetNameOffset() const {
   return table_ && HasNames() ? LoadU32(Record() + OptionalAt() + (HasIds() ? 4 : 0)) : 0;
@@ -298,7 +258,6 @@ tl_int32 TLBinder3Archive::UpgradeLegacyHeader(void* header, tl_uint32 size,
 // ---- header ----
 
 const char* TLBinder3Archive::GetVersion() const { return header_ ? reinterpret_cast<const char*>(header_ + 4) : nullptr; }
-tl_uint32 TLBinder3Archive::GetEntryCount() const { return header_ ? LoadU32(header_ + 16) : 0; }
 tl_uint32 TLBinder3Archive::GetHeaderWord() const { return header_ ? LoadU32(header_ + 20) : 0; }
 
 // ---- lookups ----
@@ -517,8 +476,11 @@ bool TLBinder3Archive::LookUpExists(const C* path, tl_uint32* found) const {
 // (the rest of a longer round runs with the lock released). False (answer untouched) for
 // any other path.
 bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, bool* answer) const {
+  return ExistsAsAscii(path, Length(path), found, answer);
+}
+
+bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_size length, tl_uint32* found, bool* answer) const {
   char narrow[256];
-  const tl_size length = Length(path);
   if (length >= sizeof(narrow)) return false;
   // Four units at a time: each must be below 0x80, and their low bytes close up.
   tl_size i = 0;
@@ -617,15 +579,6 @@ bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, boo
   return true;
 }
 
-bool TLBinder3Archive::TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const {
-  if (!header_ || !out || IsWide() || HasPathTree() || index >= GetEntryCount()) return false;
-  // The entry's present flag, read in its record (a cursor on an attached header is valid).
-  if (!(header_[kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(FormatFlags())] & 0x40)) return false;
-  searchStart_.store(index, std::memory_order_relaxed);
-  out->Set(header_, index);
-  return true;
-}
-
 // A path in the other encoding is looked up in the archive's own; both encodings' slots
 // answer and are stored, each pair in one hold of the cache's lock, as asking the other
 // encoding's Exists from this one would leave them.
@@ -695,7 +648,15 @@ bool TLBinder3Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   return ExistsAs(path, found);
 }
 
-bool TLBinder3Archive::NamesAreRooted() const { return header_ && rootedNames_; }
+bool TLBinder3Archive::Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const {
+  if (found) *found = kNoEntry;
+  bool answer = false;
+  if (header_ && path && !IsWide() && ExistsAsAscii(path, length, found, &answer)) [[likely]] {
+    return answer;
+  }
+  return ExistsAs(path, found);
+}
+
 
 // ---- path tree ----
 

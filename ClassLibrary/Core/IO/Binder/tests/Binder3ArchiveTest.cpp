@@ -162,6 +162,36 @@ TEST(Binder3Archive, ExistsAndDirectoryRulesWithAndWithoutCache) {
   }
 }
 
+// A wide path of a given length is answered as the same path measured to its terminator,
+// with the same entry told and the same search start and cache left, in either encoding
+// of names, from the names and from the cache alike.
+TEST(Binder3Archive, ExistsOfAGivenLengthAnswersAsTheMeasuredPath) {
+  std::vector<gwtools::Bnd3Entry> entries = {{u"a\\b.txt", "", 1}, {u"a\\c\\d.txt", "", 2}, {u"gone.txt", "", 3}};
+  entries[2].flags = 0;  // found by name, but not present
+  const std::u16string paths[] = {u"a\\b.txt", u"A\\B.TXT", u"a",           u"a\\c",        u"gone.txt",
+                                  u"a\\x",     u"",         u"\u30c6.txt", std::u16string(300, u'x'), u"a\\b.txt"};
+  for (const bool utf16 : {false, true}) {
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(utf16 ? "UTF-16" : "narrow") + (cached ? ", cached" : ""));
+      Image image = Bnd3(entries, Options(kAll, utf16));
+      TLBinder3Archive measured;
+      TLBinder3Archive given;
+      TLKR::TLAllocator* heap = cached ? TLGetDefaultHeap() : nullptr;
+      ASSERT_EQ(0, measured.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, heap));
+      ASSERT_EQ(0, given.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, heap));
+      for (const std::u16string& path : paths) {
+        SCOPED_TRACE(std::string(path.begin(), path.begin() + std::min<std::size_t>(path.size(), 20)));
+        tl_uint32 foundMeasured = 12345;
+        tl_uint32 foundGiven = 54321;
+        EXPECT_EQ(measured.Exists(path.c_str(), &foundMeasured), given.Exists(path.c_str(), path.size(), &foundGiven));
+        EXPECT_EQ(foundMeasured, foundGiven);
+        EXPECT_EQ(measured.GetFlags(), given.GetFlags());
+        EXPECT_EQ(measured.GetSearchStart(), given.GetSearchStart());
+      }
+    }
+  }
+}
+
 // Only the remembered text itself answers from the cache, in either encoding: a text that
 // begins like it but is shorter or longer, or differs in its last character, is asked of
 // the names anew, which are spoiled after the answer was remembered.
