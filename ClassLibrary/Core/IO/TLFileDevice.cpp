@@ -308,14 +308,10 @@ void TLFileOperator::ClearForReuse() {
   if (device) device->Release();
 }
 
-void TLClearKeptText(TLWString& text) {
-  text.clear();
-  if (text.capacity() > TLSpareOperatorBlock::kKeptPathRoom) {
-    tl_size room = 0;
-    tl_wchar* buffer = text.ReleaseBuffer(&room);
-    FreeStringBuffer(buffer, room, text.get_allocator());
-  }
-  text.SetEncoding(TLWString::kOwnEncoding);
+void TLSpareOperatorBlock::FreeTextBuffer(TLWString& text) {
+  tl_size room = 0;
+  tl_wchar* buffer = text.ReleaseBuffer(&room);
+  FreeStringBuffer(buffer, room, text.get_allocator());
 }
 
 void TLSpareOperatorBlock::DestroyWhole(TLFileOperator* op) {

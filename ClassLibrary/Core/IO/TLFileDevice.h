@@ -245,11 +245,6 @@ class TLFileOperator {
 // takes it, else destroyed and freed to the heap that owns it.
 void TLDestroyFileOperator(TLFileOperator* op);
 
-// Empties a text a kept operator holds as a fresh one has it: no characters, the buffer
-// kept unless it grew past the room a kept operator keeps for a path
-// (TLSpareOperatorBlock::kKeptPathRoom), the string's own encoding.
-void TLClearKeptText(TLWString& text);
-
 // What a device keeps of the last operator it took back, for its next one, only of
 // operators on the default heap (which keeps no books, so no report of any heap shows
 // what is kept): the operator whole, when its kind can serve another file after giving
@@ -281,6 +276,9 @@ class TLSpareOperatorBlock {
   bool HoldsBlock() const { return block_.load(std::memory_order_relaxed) != nullptr; }
   // Gives a path buffer of an operator on the default heap back to that heap.
   static void FreePathBuffer(tl_wchar* buffer, tl_size room);
+  // Gives the allocated buffer of a text back to the text's allocator: the text is then
+  // empty in the room the string itself holds.
+  static void FreeTextBuffer(TLWString& text);
   // Destroys op, an operator of size bytes on the default heap that device made, and
   // keeps its block with its path buffer (unless the buffer grew past kKeptPathRoom);
   // when a block is kept already, both are freed. The operator's reference may be the
@@ -312,6 +310,17 @@ class TLSpareOperatorBlock {
     if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
     device->Release();
   }
+  // KeepWhole for an operator whose own device reference keeps the device while it is
+  // kept: clear gives up everything of op's last file but that reference and answers the
+  // device it refers to (may be null), whose reference is given back once op is kept (or
+  // destroyed, when one is kept already).
+  template <class Clear>
+  void KeepWholeHoldingDevice(TLFileOperator* op, Clear clear) {
+    TLFileDevice* device = clear(op);
+    TLFileOperator* none = nullptr;
+    if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
+    if (device) device->Release();
+  }
   // Destroys the operator kept whole, if any (a device does so first when it goes, while
   // all that the operator refers to is still there).
   void DropOperator() { DestroyWhole(TakeOperator()); }
@@ -326,6 +335,17 @@ class TLSpareOperatorBlock {
   std::atomic<void*> block_{nullptr};
   std::atomic<TLFileOperator*> whole_{nullptr};
 };
+
+// Empties a text a kept operator holds as a fresh one has it: no characters, the buffer
+// kept unless it grew past the room a kept operator keeps for a path
+// (TLSpareOperatorBlock::kKeptPathRoom), the string's own encoding.
+inline void TLClearKeptText(TLWString& text) {
+  text.clear();
+  if (text.capacity() > TLSpareOperatorBlock::kKeptPathRoom) [[unlikely]] {
+    TLSpareOperatorBlock::FreeTextBuffer(text);
+  }
+  text.SetEncoding(TLWString::kOwnEncoding);
+}
 
 // An operator of class Operator made on heap as Operator(path, args...): in the block the
 // device's spare keeps (the path written into the buffer kept with it) when it keeps one
@@ -350,7 +370,8 @@ Operator* TLMakeOperator(TLSpareOperatorBlock* spare, TLKR::TLAllocator* heap, c
 // A device's retirer (TLFileOperator::SetRetirer): takes back an operator of exactly
 // class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
 // and answers true: whole when Operator::CanServeAgain says it can serve another file and
-// none is kept whole yet (Operator::ClearToServeAgain gives up its last file), else as a
+// none is kept whole yet (Operator::ClearKeepingDevice gives up its last file but its
+// device reference, given back once it is kept, as after ClearToServeAgain), else as a
 // block; false, leaving the operator to be destroyed as usual, for any other operator or
 // when the device keeps a block already.
 template <class Device, class Operator>
@@ -359,7 +380,8 @@ bool TLTakeBackOperator(TLFileOperator* op) {
   if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap())) return false;
   TLSpareOperatorBlock& spare = device->GetSpareBlock();
   if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
-    spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
+    spare.KeepWholeHoldingDevice(
+        op, [](TLFileOperator* kept) { return static_cast<Operator*>(kept)->ClearKeepingDevice(); });
     return true;
   }
   if (spare.HoldsBlock()) return false;

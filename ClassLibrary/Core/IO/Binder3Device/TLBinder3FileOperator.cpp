@@ -77,7 +77,7 @@ TLBinder3FileOperator::~TLBinder3FileOperator() {
   if (device_) device_->Release();
 }
 
-void TLBinder3FileOperator::ClearToServeAgain() {
+TLFileDevice* TLBinder3FileOperator::ClearKeepingDevice() {
   // As the destructor leaves the sources, then as a fresh operator starts; the entry
   // reader is made afresh in place (it keeps what its last entry's reads left).
   reader_.~TLBinder3EntryReader();
@@ -91,7 +91,11 @@ void TLBinder3FileOperator::ClearToServeAgain() {
   TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
+  // The base's clearing, but for the device reference.
+  TLFileDevice* device = device_;
+  device_ = nullptr;
   ClearForReuse();
+  return device;
 }
 
 bool TLBinder3FileOperator::ServeAgain(const TLWString& path, TLFileDevice* device, void* owner,

@@ -102,7 +102,7 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
   sharedSource_ = dataFile;
 }
 
-void TLBinder4FileOperator::ClearToServeAgain() {
+TLFileDevice* TLBinder4FileOperator::ClearKeepingDevice() {
   // As the destructor leaves the source, then as a fresh operator starts.
   if (state_ & kOpen) source_->Close();
   // Stages released (and the source detached when it was set up), the source detached
@@ -120,7 +120,11 @@ void TLBinder4FileOperator::ClearToServeAgain() {
   TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
+  // The base's clearing, but for the device reference.
+  TLFileDevice* device = device_;
+  device_ = nullptr;
   ClearForReuse();
+  return device;
 }
 
 bool TLBinder4FileOperator::ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner,

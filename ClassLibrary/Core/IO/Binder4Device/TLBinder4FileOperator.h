@@ -104,7 +104,12 @@ class TLBinder4FileOperator final : public TLFileOperator {
   // the next path and device reference as a fresh operator of those arguments would be,
   // and is false (the operator unchanged) when they are not the ones it was made with.
   bool CanServeAgain() const { return sharedSource_ != nullptr; }
-  void ClearToServeAgain();
+  void ClearToServeAgain() {
+    if (TLFileDevice* device = ClearKeepingDevice()) device->Release();
+  }
+  // ClearToServeAgain but the device reference, handed to the caller: the device it
+  // refers to (null when none).
+  TLFileDevice* ClearKeepingDevice();
   bool ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
                   const void* key, tl_uint32 keyLength, TLSharedFileSource* dataFile, TLKR::TLAllocator* heap);
 
