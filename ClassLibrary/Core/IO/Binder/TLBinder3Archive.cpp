@@ -83,6 +83,70 @@ TLNString Narrow(const tl_wchar* path) {
   return TLNString(path, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
 
+// The narrow form of a wide path of length units (below the room of narrow) that are all
+// below 0x80: their low bytes, closed up and terminated; false for any other path. Eight
+// units at a time (the last eight overlapping the ones before them) when it has eight,
+// else four at a time and one by one.
+bool NarrowAscii(const tl_wchar* path, tl_size length, char* narrow) {
+  narrow[length] = 0;
+  if (length >= 8) {
+    typedef tl_uint16 Units __attribute__((vector_size(16)));
+    typedef tl_uint8 Bytes __attribute__((vector_size(8)));
+    const Units high = Units{} + static_cast<tl_uint16>(0xFF80);
+    Units over = Units{};
+    auto close = [&](tl_size at) {
+      Units units;
+      std::memcpy(&units, path + at, sizeof(units));
+      over |= units & high;
+      const Bytes bytes = __builtin_convertvector(units, Bytes);
+      std::memcpy(narrow + at, &bytes, sizeof(bytes));
+    };
+    for (tl_size at = 0; at + 8 < length; at += 8) close(at);
+    close(length - 8);
+    tl_uint64 halves[2];
+    std::memcpy(halves, &over, sizeof(halves));
+    return (halves[0] | halves[1]) == 0;
+  }
+  tl_size i = 0;
+  for (; i + 4 <= length; i += 4) {
+    tl_uint64 units = LoadWord(path + i);
+    if (units & 0xFF80FF80FF80FF80ull) return false;
+    units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
+    const tl_uint32 bytes = static_cast<tl_uint32>(units | units >> 16);
+    std::memcpy(narrow + i, &bytes, sizeof(bytes));
+  }
+  for (; i < length; ++i) {
+    if (path[i] >= 0x80) return false;
+    narrow[i] = static_cast<char>(path[i]);
+  }
+  return true;
+}
+
+// The bytes of a word that are c: the high bit of each such byte set, of no other.
+tl_uint64 BytesThatAre(tl_uint64 word, char c) {
+  const tl_uint64 v = word ^ (0x0101010101010101ull * static_cast<tl_uint8>(c));
+  return ~(((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) & 0x8080808080808080ull;
+}
+
+// IsDirectoryPath of a narrow path of the given length: no '.' behind its last '\\'. The
+// last eight characters are looked at in one word when there are eight.
+bool NarrowIsDirectoryLike(const char* narrow, tl_size length) {
+  tl_size i = length;
+  if (length >= 8) {
+    const tl_uint64 word = LoadWord(narrow + length - 8);
+    const tl_uint64 dots = BytesThatAre(word, '.');
+    const tl_uint64 either = dots | BytesThatAre(word, '\\');
+    // The last of them decides: a '.' is a file's, a '\\' ends the name.
+    if (either) return (dots & (0x8000000000000000ull >> __builtin_clzll(either))) == 0;
+    i = length - 8;
+  }
+  while (i-- > 0) {
+    if (narrow[i] == '.') return false;
+    if (narrow[i] == '\\') return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 TLBinderNarrowPath::TLBinderNarrowPath(const tl_wchar* path) {
@@ -482,29 +546,8 @@ bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, boo
 bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_size length, tl_uint32* found, bool* answer) const {
   char narrow[256];
   if (length >= sizeof(narrow)) return false;
-  // Four units at a time: each must be below 0x80, and their low bytes close up.
-  tl_size i = 0;
-  for (; i + 4 <= length; i += 4) {
-    tl_uint64 units = LoadWord(path + i);
-    if (units & 0xFF80FF80FF80FF80ull) return false;
-    units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
-    const tl_uint32 bytes = static_cast<tl_uint32>(units | units >> 16);
-    std::memcpy(narrow + i, &bytes, sizeof(bytes));
-  }
-  for (; i < length; ++i) {
-    if (path[i] >= 0x80) return false;
-    narrow[i] = static_cast<char>(path[i]);
-  }
-  narrow[length] = 0;
-  // IsDirectoryPath of the narrow form: no '.' behind the last '\\'.
-  bool directoryLike = true;
-  for (tl_size i = length; i-- > 0;) {
-    if (narrow[i] == '.') {
-      directoryLike = false;
-      break;
-    }
-    if (narrow[i] == '\\') break;
-  }
+  if (!NarrowAscii(path, length, narrow)) return false;
+  const bool directoryLike = NarrowIsDirectoryLike(narrow, length);
   // A file path is looked up as FindEntryByName looks it up without a path tree: by a
   // scan of the names (when there are any) from the search start. Its round: where it
   // starts and how many of its places are compared.

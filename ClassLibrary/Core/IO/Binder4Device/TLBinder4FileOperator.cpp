@@ -153,13 +153,15 @@ TLBinder4FileOperator::~TLBinder4FileOperator() {
 void TLBinder4FileOperator::ReleaseHeldStages() {
   if (setUp_ && source_) source_->Detach();
   if (source_) source_->SetNext(nullptr);
-  if (digest_ || cipher_ || decompression_) {
-    for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
-      if (*stage) TLDelete(*stage);
-      *stage = nullptr;
-    }
-  }
+  if (digest_ || cipher_ || decompression_) DeleteStages();
   setUp_ = false;
+}
+
+void TLBinder4FileOperator::DeleteStages() {
+  for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
+    if (*stage) TLDelete(*stage);
+    *stage = nullptr;
+  }
 }
 
 // ---- set-up ----

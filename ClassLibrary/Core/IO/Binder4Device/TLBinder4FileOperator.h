@@ -167,6 +167,8 @@ class TLBinder4FileOperator final : public TLFileOperator {
     if (setUp_ || digest_ || cipher_ || decompression_ || (source_ && source_->GetNext())) ReleaseHeldStages();
   }
   void ReleaseHeldStages();
+  // Destroys the digest, cipher and decompression stages there are.
+  [[gnu::noinline]] void DeleteStages();
   void ClearState() {
     state_ = 0;
     openMode_ = 0;

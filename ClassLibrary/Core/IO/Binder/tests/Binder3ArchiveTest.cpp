@@ -192,6 +192,51 @@ TEST(Binder3Archive, ExistsOfAGivenLengthAnswersAsTheMeasuredPath) {
   }
 }
 
+// A wide path of a narrow-named archive is answered as its narrow form whatever its
+// length and wherever its dots and separators lie: from the cache's first hold (which
+// tells a directory path from a file path by its last characters) as without a cache;
+// and a unit above ASCII anywhere in it (here a full-width letter, whose low byte is the
+// name's letter in the other case) never makes it that name.
+TEST(Binder3Archive, WidePathsOfEveryLengthAnswerAsTheirNarrowForm) {
+  std::vector<gwtools::Bnd3Entry> entries = {{u"a\\b.txt", "", 1},
+                                             {u"abcdefgh\\ijklmnoa", "", 2},
+                                             {u"dir.d\\sub\\file", "", 3},
+                                             {u"x.y", "", 4},
+                                             {u"abcdefgh\\ijklmnop.qrs", "", 5}};
+  Image image = Bnd3(entries, Options(kAll, false));
+  const tl_uint32 size = static_cast<tl_uint32>(image.size());
+  const std::u16string paths[] = {
+      u"a",        u"a\\",           u"a\\b.txt",     u"A\\B.TXT",   u"abcdefgh",         u"abcdefgh\\",
+      u"abcdefgh\\ijklmnoa",         u"abcdefgh\\ijklmnop.qrs",      u"abcdefgh\\ijklm",  u"dir.d",
+      u"dir.d\\sub", u"dir.d\\sub\\file", u"dir.d\\sub\\fil", u"x.y",       u"x",                u"abcdefgh.ijklmnop\\q",
+      u"a.b.c.d.e.f.g.h.i",          u"\\\\\\\\\\\\\\\\\\",          u".........",        u"abcdefghijklmnop.",
+      u"abcdefgh.\\ijklmnop",        u"abcdefgh\\ijklmnoa\\",        u"abcdefg.h",        u"abcdefgh.",
+  };
+  TLBinder3Archive cached;
+  TLBinder3Archive uncached;
+  ASSERT_EQ(0, cached.Attach(image.data(), size, false, nullptr, TLGetDefaultHeap()));
+  ASSERT_EQ(0, uncached.Attach(image.data(), size, false, nullptr, nullptr));
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    tl_uint32 foundCached = 12345;
+    tl_uint32 foundUncached = 54321;
+    EXPECT_EQ(uncached.Exists(path.c_str(), &foundUncached), cached.Exists(path.c_str(), &foundCached));
+    EXPECT_EQ(foundUncached, foundCached);
+    const TLBinderNarrowPath narrow(path.c_str());
+    EXPECT_EQ(uncached.Exists(narrow.c_str()), cached.Exists(path.c_str()));
+  }
+  const std::u16string name = u"abcdefgh\\ijklmnoa";
+  ASSERT_TRUE(cached.Exists(name.c_str()));
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (name[at] < u'a' || name[at] > u'z') continue;
+    std::u16string path = name;
+    path[at] = static_cast<char16_t>(0xFF00 + (path[at] - 0x20));
+    SCOPED_TRACE(at);
+    EXPECT_FALSE(cached.Exists(path.c_str()));
+    EXPECT_FALSE(uncached.Exists(path.c_str()));
+  }
+}
+
 // Only the remembered text itself answers from the cache, in either encoding: a text that
 // begins like it but is shorter or longer, or differs in its last character, is asked of
 // the names anew, which are spoiled after the answer was remembered.
