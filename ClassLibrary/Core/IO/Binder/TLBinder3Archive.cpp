@@ -397,19 +397,23 @@ tl_int32 TLBinder3Archive::ScanByName(const C* path, TLBinder3Entry* out) const 
 template <class C>
 tl_int64 TLBinder3Archive::ScanNames(const C* path, tl_size length, tl_uint32 start, tl_uint32 from,
                                      tl_uint32 to) const {
+  if (from >= to) return -1;
+  const tl_uint8* header = header_;
+  const tl_uint32 size = headerSize_;
   const tl_uint32 count = GetEntryCount();
   // Each record's name offset lies at the same place in it: read it there (the image was
   // measured at attach, names and their terminators inside it, wide ones 2-aligned).
   const tl_uint8 flags = FormatFlags();
   const tl_uint32 stride = StrideOf(flags);
-  const tl_uint8* field = header_ + kHeaderSize + NameFieldAt(flags);
+  const tl_uint8* field = header + kHeaderSize + NameFieldAt(flags);
+  tl_uint32 index = ScanIndex(start, from, count);
   for (tl_uint32 k = from; k < to; ++k) {
-    const tl_uint32 index = ScanIndex(start, k, count);
     const tl_uint32 offset = LoadU32(field + static_cast<tl_uint64>(index) * stride);
-    if (EqualNoCase(reinterpret_cast<const C*>(header_ + offset), path, length, headerSize_ - offset)) {
+    if (EqualNoCase(reinterpret_cast<const C*>(header + offset), path, length, size - offset)) {
       searchStart_.store(index, std::memory_order_relaxed);
       return index;
     }
+    if (++index == count) index = 0;
   }
   return -1;
 }

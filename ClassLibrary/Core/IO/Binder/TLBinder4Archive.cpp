@@ -90,12 +90,20 @@ TLNString ToNarrow(const tl_wchar* text) {
   return TLNString(text, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
 
-// Where a record of the header's format holds its name offset (TLBinder4Entry's field 4),
-// from the format bits alone.
-tl_uint32 NameFieldAt(const tl_uint8* header) {
-  const tl_uint8 format = header[0x31];
-  return ((format & 0x04) ? 0x18u : 0x10u) + ((format & 0x08) ? 8u : 4u) + ((format & 0x40) ? 4u : 0u);
-}
+// Where a record of each format holds its name offset (TLBinder4Entry's field 4), from the
+// format bits alone.
+struct NameFieldTable {
+  tl_uint8 at[256];
+  constexpr NameFieldTable() : at() {
+    for (tl_uint32 format = 0; format < 256; ++format) {
+      at[format] = static_cast<tl_uint8>(((format & 0x04) ? 0x18u : 0x10u) + ((format & 0x08) ? 8u : 4u) +
+                                         ((format & 0x40) ? 4u : 0u));
+    }
+  }
+};
+constexpr NameFieldTable kNameFields;
+
+tl_uint32 NameFieldAt(const tl_uint8* header) { return kNameFields.at[header[0x31]]; }
 
 tl_uint32 StrideOf(const tl_uint8* header) { return TLBinder4Entry::StrideOf(header); }
 
@@ -454,20 +462,24 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
 
 tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path, tl_size length, tl_uint32 start, tl_uint32 from,
                                                 tl_uint32 to) const {
+  if (from >= to) return -1;
+  const tl_uint8* header = header_;
+  const tl_uint64 size = size_;
   const tl_uint32 count = GetEntryCount();
   // Each record's name offset lies at the same place in it: read it there (the block was
   // measured at attach, names and their terminators inside it, wide ones 2-aligned).
-  const tl_uint32 stride = StrideOf(header_);
-  const tl_uint32 nameAt = NameFieldAt(header_);
-  const tl_uint8* records = header_ + TLBinder4Entry::kHeaderSize;
+  const tl_uint32 stride = StrideOf(header);
+  const tl_uint8* field = header + TLBinder4Entry::kHeaderSize + NameFieldAt(header);
+  tl_uint32 index = ScanIndex(start, from, count);
   for (tl_uint32 k = from; k < to; ++k) {
-    const tl_uint32 index = ScanIndex(start, k, count);
-    const tl_uint32 nameOffset = LoadU32(records + static_cast<tl_uint64>(index) * stride + nameAt);
-    const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header_ + nameOffset);
-    if (EqualToPathIgnoringCase(stored, path, length, size_ - nameOffset)) {
+    const tl_uint32 nameOffset = LoadU32(field + static_cast<tl_uint64>(index) * stride);
+    const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header + nameOffset);
+    const tl_uint64 room = size - nameOffset;
+    if (EqualToPathIgnoringCase(stored, path, length, room)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return index;
     }
+    if (++index == count) index = 0;
   }
   return -1;
 }
