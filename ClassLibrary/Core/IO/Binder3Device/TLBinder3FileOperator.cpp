@@ -230,7 +230,7 @@ bool TLBinder3FileOperator::Resolve() {
   if (!archive_) return false;
   TLBinder3Entry found;
   const tl_uint32 foundIndex = found_.For(GetPathStamp());
-  if (foundIndex != TLBinder3Archive::kNoEntry && archive_->TakeFoundEntry(foundIndex, &found)) {
+  if (foundIndex != TLBinder3Archive::kNoEntry && archive_->TakeFoundEntry(foundIndex, &found)) [[likely]] {
     // The entry the device found for this very path: an existing file. The device turned
     // the path's '/' already, so its parts are cut from it when asked for, as
     // EntryPathForResolve leaves them.
@@ -241,6 +241,11 @@ bool TLBinder3FileOperator::Resolve() {
     resolved_ = 1;
     return true;
   }
+  return ResolveByLookup();
+}
+
+bool TLBinder3FileOperator::ResolveByLookup() {
+  TLBinder3Entry found;
   const tl_wchar* entryPath = EntryPathForResolve();
   if (!entryPath) return false;
   const TLBinderNarrowPath narrow(entryPath);

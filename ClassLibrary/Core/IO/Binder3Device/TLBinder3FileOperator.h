@@ -137,6 +137,8 @@ class TLBinder3FileOperator final : public TLFileOperator {
  private:
   void Refuse() { status_ = kTLIONotSupported; }
   bool Resolve();
+  // Resolve's look-up of a path the device found no entry for (or one changed since).
+  [[gnu::noinline]] bool ResolveByLookup();
   void EnsureResolved();
   // The entry path of the operator's path where it can be read in place (the rest after
   // the mount name holds no '/'), else split into the two strings; null when the path
