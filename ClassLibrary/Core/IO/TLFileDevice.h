@@ -338,6 +338,17 @@ class TLSpareOperatorBlock {
     if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
     device->Release();
   }
+  // KeepWhole for an operator whose own device reference keeps the device while it is
+  // kept: clear gives up everything of op's last file but that reference and answers the
+  // device it refers to (may be null), whose reference is given back once op is kept (or
+  // destroyed, when one is kept already).
+  template <class Clear>
+  void KeepWholeHoldingDevice(TLFileOperator* op, Clear clear) {
+    TLFileDevice* device = clear(op);
+    TLFileOperator* none = nullptr;
+    if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
+    if (device) device->Release();
+  }
   // Destroys the operator kept whole, if any (a device does so first when it goes, while
   // all that the operator refers to is still there).
   void DropOperator() { DestroyWhole(TakeOperator()); }
@@ -398,7 +409,8 @@ Operator* TLMakeOperator(TLSpareOperatorBlock* spare, TLKR::TLAllocator* heap, c
 // A device's retirer (TLFileOperator::SetRetirer): takes back an operator of exactly
 // class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
 // and answers true: whole when Operator::CanServeAgain says it can serve another file and
-// none is kept whole yet (Operator::ClearToServeAgain gives up its last file), else as a
+// none is kept whole yet (Operator::ClearKeepingDevice gives up its last file but its
+// device reference, given back once it is kept, as after ClearToServeAgain), else as a
 // block; false, leaving the operator to be destroyed as usual, for any other operator or
 // when the device keeps a block already.
 template <class Device, class Operator>
@@ -407,7 +419,8 @@ bool TLTakeBackOperator(TLFileOperator* op) {
   if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap())) return false;
   TLSpareOperatorBlock& spare = device->GetSpareBlock();
   if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
-    spare.KeepWhole(op, device, [](TLFileOperator* kept) { static_cast<Operator*>(kept)->ClearToServeAgain(); });
+    spare.KeepWholeHoldingDevice(
+        op, [](TLFileOperator* kept) { return static_cast<Operator*>(kept)->ClearKeepingDevice(); });
     return true;
   }
   if (spare.HoldsBlock()) return false;

@@ -16,24 +16,7 @@ namespace TLIO {
 
 namespace {
 
-// The record stride of each value of the format flags: 12, and 4 for each of long offsets
-// (0x08), names (0x30), ids (0x40) and uncompressed sizes (0x04).
-struct StrideTable {
-  tl_uint8 stride[256];
-  constexpr StrideTable() : stride() {
-    for (tl_uint32 flags = 0; flags < 256; ++flags) {
-      tl_uint32 n = 12;
-      if (flags & 0x08) n += 4;
-      if (flags & 0x30) n += 4;
-      if (flags & 0x40) n += 4;
-      if (flags & 0x04) n += 4;
-      stride[flags] = static_cast<tl_uint8>(n);
-    }
-  }
-};
-constexpr StrideTable kStrides;
-
-tl_uint32 StrideOf(tl_uint8 flags) { return kStrides.stride[flags]; }
+tl_uint32 StrideOf(tl_uint8 flags) { return kTLBinder3Strides.stride[flags]; }
 
 // The offset of the name-offset field inside a record.
 tl_uint32 NameFieldAt(tl_uint8 flags) { return ((flags & 0x08) ? 16 : 12) + ((flags & 0x40) ? 4 : 0); }
@@ -100,6 +83,70 @@ TLNString Narrow(const tl_wchar* path) {
   return TLNString(path, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
 
+// The narrow form of a wide path of length units (below the room of narrow) that are all
+// below 0x80: their low bytes, closed up and terminated; false for any other path. Eight
+// units at a time (the last eight overlapping the ones before them) when it has eight,
+// else four at a time and one by one.
+bool NarrowAscii(const tl_wchar* path, tl_size length, char* narrow) {
+  narrow[length] = 0;
+  if (length >= 8) {
+    typedef tl_uint16 Units __attribute__((vector_size(16)));
+    typedef tl_uint8 Bytes __attribute__((vector_size(8)));
+    const Units high = Units{} + static_cast<tl_uint16>(0xFF80);
+    Units over = Units{};
+    auto close = [&](tl_size at) {
+      Units units;
+      std::memcpy(&units, path + at, sizeof(units));
+      over |= units & high;
+      const Bytes bytes = __builtin_convertvector(units, Bytes);
+      std::memcpy(narrow + at, &bytes, sizeof(bytes));
+    };
+    for (tl_size at = 0; at + 8 < length; at += 8) close(at);
+    close(length - 8);
+    tl_uint64 halves[2];
+    std::memcpy(halves, &over, sizeof(halves));
+    return (halves[0] | halves[1]) == 0;
+  }
+  tl_size i = 0;
+  for (; i + 4 <= length; i += 4) {
+    tl_uint64 units = LoadWord(path + i);
+    if (units & 0xFF80FF80FF80FF80ull) return false;
+    units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
+    const tl_uint32 bytes = static_cast<tl_uint32>(units | units >> 16);
+    std::memcpy(narrow + i, &bytes, sizeof(bytes));
+  }
+  for (; i < length; ++i) {
+    if (path[i] >= 0x80) return false;
+    narrow[i] = static_cast<char>(path[i]);
+  }
+  return true;
+}
+
+// The bytes of a word that are c: the high bit of each such byte set, of no other.
+tl_uint64 BytesThatAre(tl_uint64 word, char c) {
+  const tl_uint64 v = word ^ (0x0101010101010101ull * static_cast<tl_uint8>(c));
+  return ~(((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) & 0x8080808080808080ull;
+}
+
+// IsDirectoryPath of a narrow path of the given length: no '.' behind its last '\\'. The
+// last eight characters are looked at in one word when there are eight.
+bool NarrowIsDirectoryLike(const char* narrow, tl_size length) {
+  tl_size i = length;
+  if (length >= 8) {
+    const tl_uint64 word = LoadWord(narrow + length - 8);
+    const tl_uint64 dots = BytesThatAre(word, '.');
+    const tl_uint64 either = dots | BytesThatAre(word, '\\');
+    // The last of them decides: a '.' is a file's, a '\\' ends the name.
+    if (either) return (dots & (0x8000000000000000ull >> __builtin_clzll(either))) == 0;
+    i = length - 8;
+  }
+  while (i-- > 0) {
+    if (narrow[i] == '.') return false;
+    if (narrow[i] == '\\') return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 TLBinderNarrowPath::TLBinderNarrowPath(const tl_wchar* path) {
@@ -164,29 +211,6 @@ bool NamesAndRecordsInside(const tl_uint8* header, tl_uint32 size) {
 
 // ---- cursor ----
 
-// The format flags 0x08 (long offsets), 0x40 (ids) and 0x04 (uncompressed sizes) move to
-// their lanes by shifts alone.
-static_assert(TLBinder3Entry::kLaneLongOffsets == 0x08 >> 3 && TLBinder3Entry::kLaneIds == 0x40 >> 4 &&
-              TLBinder3Entry::kLaneUncompressedSize == 0x04 << 1);
-
-void TLBinder3Entry::Set(const void* header, tl_uint32 index) {
-  *this = TLBinder3Entry();
-  if (!header) return;
-  const tl_uint8* h = static_cast<const tl_uint8*>(header);
-  const tl_uint8 flags = h[12];
-  lanes_ = static_cast<tl_uint8>(((flags >> 3) & kLaneLongOffsets) | ((flags & 0x30) ? kLaneNames : 0) |
-                                 ((flags >> 4) & kLaneIds) | ((flags << 1) & kLaneUncompressedSize));
-  stride_ = static_cast<tl_uint16>(StrideOf(flags));
-  table_ = h + TLBinder3Archive::kHeaderSize;
-  index_ = index;
-}
-
-tl_uint32 TLBinder3Entry::GetStoredSize() const { return table_ ? LoadU32(Record() + 4) : 0; }
-tl_uint32 TLBinder3Entry::GetDataOffset() const { return table_ ? LoadU32(Record() + 8) : 0; }
-tl_uint64 TLBinder3Entry::GetDataOffset64() const {
-  if (!table_) return 0;
-  return HasLongOffsets() ? LoadU64(Record() + 8) : LoadU32(Record() + 8);
-}
 tl_uint32 TLBinder3Entry::GetId() const { return table_ && HasIds() ? LoadU32(Record() + OptionalAt()) : 0; }
 tl_uint32 TLBinder3Entry::GetNameOffset() const {
   return table_ && HasNames() ? LoadU32(Record() + OptionalAt() + (HasIds() ? 4 : 0)) : 0;
@@ -298,7 +322,6 @@ tl_int32 TLBinder3Archive::UpgradeLegacyHeader(void* header, tl_uint32 size,
 // ---- header ----
 
 const char* TLBinder3Archive::GetVersion() const { return header_ ? reinterpret_cast<const char*>(header_ + 4) : nullptr; }
-tl_uint32 TLBinder3Archive::GetEntryCount() const { return header_ ? LoadU32(header_ + 16) : 0; }
 tl_uint32 TLBinder3Archive::GetHeaderWord() const { return header_ ? LoadU32(header_ + 20) : 0; }
 
 // ---- lookups ----
@@ -374,19 +397,23 @@ tl_int32 TLBinder3Archive::ScanByName(const C* path, TLBinder3Entry* out) const 
 template <class C>
 tl_int64 TLBinder3Archive::ScanNames(const C* path, tl_size length, tl_uint32 start, tl_uint32 from,
                                      tl_uint32 to) const {
+  if (from >= to) return -1;
+  const tl_uint8* header = header_;
+  const tl_uint32 size = headerSize_;
   const tl_uint32 count = GetEntryCount();
   // Each record's name offset lies at the same place in it: read it there (the image was
   // measured at attach, names and their terminators inside it, wide ones 2-aligned).
   const tl_uint8 flags = FormatFlags();
   const tl_uint32 stride = StrideOf(flags);
-  const tl_uint8* field = header_ + kHeaderSize + NameFieldAt(flags);
+  const tl_uint8* field = header + kHeaderSize + NameFieldAt(flags);
+  tl_uint32 index = ScanIndex(start, from, count);
   for (tl_uint32 k = from; k < to; ++k) {
-    const tl_uint32 index = ScanIndex(start, k, count);
     const tl_uint32 offset = LoadU32(field + static_cast<tl_uint64>(index) * stride);
-    if (EqualNoCase(reinterpret_cast<const C*>(header_ + offset), path, length, headerSize_ - offset)) {
+    if (EqualNoCase(reinterpret_cast<const C*>(header + offset), path, length, size - offset)) {
       searchStart_.store(index, std::memory_order_relaxed);
       return index;
     }
+    if (++index == count) index = 0;
   }
   return -1;
 }
@@ -517,32 +544,14 @@ bool TLBinder3Archive::LookUpExists(const C* path, tl_uint32* found) const {
 // (the rest of a longer round runs with the lock released). False (answer untouched) for
 // any other path.
 bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, bool* answer) const {
+  return ExistsAsAscii(path, Length(path), found, answer);
+}
+
+bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_size length, tl_uint32* found, bool* answer) const {
   char narrow[256];
-  const tl_size length = Length(path);
   if (length >= sizeof(narrow)) return false;
-  // Four units at a time: each must be below 0x80, and their low bytes close up.
-  tl_size i = 0;
-  for (; i + 4 <= length; i += 4) {
-    tl_uint64 units = LoadWord(path + i);
-    if (units & 0xFF80FF80FF80FF80ull) return false;
-    units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
-    const tl_uint32 bytes = static_cast<tl_uint32>(units | units >> 16);
-    std::memcpy(narrow + i, &bytes, sizeof(bytes));
-  }
-  for (; i < length; ++i) {
-    if (path[i] >= 0x80) return false;
-    narrow[i] = static_cast<char>(path[i]);
-  }
-  narrow[length] = 0;
-  // IsDirectoryPath of the narrow form: no '.' behind the last '\\'.
-  bool directoryLike = true;
-  for (tl_size i = length; i-- > 0;) {
-    if (narrow[i] == '.') {
-      directoryLike = false;
-      break;
-    }
-    if (narrow[i] == '\\') break;
-  }
+  if (!NarrowAscii(path, length, narrow)) return false;
+  const bool directoryLike = NarrowIsDirectoryLike(narrow, length);
   // A file path is looked up as FindEntryByName looks it up without a path tree: by a
   // scan of the names (when there are any) from the search start. Its round: where it
   // starts and how many of its places are compared.
@@ -617,15 +626,6 @@ bool TLBinder3Archive::ExistsAsAscii(const tl_wchar* path, tl_uint32* found, boo
   return true;
 }
 
-bool TLBinder3Archive::TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const {
-  if (!header_ || !out || IsWide() || HasPathTree() || index >= GetEntryCount()) return false;
-  // The entry's present flag, read in its record (a cursor on an attached header is valid).
-  if (!(header_[kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(FormatFlags())] & 0x40)) return false;
-  searchStart_.store(index, std::memory_order_relaxed);
-  out->Set(header_, index);
-  return true;
-}
-
 // A path in the other encoding is looked up in the archive's own; both encodings' slots
 // answer and are stored, each pair in one hold of the cache's lock, as asking the other
 // encoding's Exists from this one would leave them.
@@ -695,7 +695,15 @@ bool TLBinder3Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   return ExistsAs(path, found);
 }
 
-bool TLBinder3Archive::NamesAreRooted() const { return header_ && rootedNames_; }
+bool TLBinder3Archive::Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const {
+  if (found) *found = kNoEntry;
+  bool answer = false;
+  if (header_ && path && !IsWide() && ExistsAsAscii(path, length, found, &answer)) [[likely]] {
+    return answer;
+  }
+  return ExistsAs(path, found);
+}
+
 
 // ---- path tree ----
 

@@ -18,6 +18,7 @@
 
 #include <atomic>
 
+#include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder/TLSharedPtr.h"
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
@@ -45,6 +46,23 @@ struct TLBinder3UpgradeParameters {
 };
 
 // A cursor over one entry record.
+// The record stride of each value of the format flags: 12, and 4 for each of long offsets
+// (0x08), names (0x30), ids (0x40) and uncompressed sizes (0x04).
+struct TLBinder3StrideTable {
+  tl_uint8 stride[256];
+  constexpr TLBinder3StrideTable() : stride() {
+    for (tl_uint32 flags = 0; flags < 256; ++flags) {
+      tl_uint32 n = 12;
+      if (flags & 0x08) n += 4;
+      if (flags & 0x30) n += 4;
+      if (flags & 0x40) n += 4;
+      if (flags & 0x04) n += 4;
+      stride[flags] = static_cast<tl_uint8>(n);
+    }
+  }
+};
+inline constexpr TLBinder3StrideTable kTLBinder3Strides;
+
 class TLBinder3Entry {
  public:
   enum : tl_uint8 { kLaneLongOffsets = 0x01, kLaneNames = 0x02, kLaneIds = 0x04, kLaneUncompressedSize = 0x08 };
@@ -134,7 +152,7 @@ class TLBinder3Archive {
   // ---- header ----
   bool IsAttached() const { return header_ != nullptr; }
   const char* GetVersion() const;
-  tl_uint32 GetEntryCount() const;
+  tl_uint32 GetEntryCount() const { return header_ ? LoadU32(header_ + 16) : 0; }
   tl_uint32 GetHeaderWord() const;
   bool IsBigEndian() const { return header_ && header_[13] == 1; }
   bool IsBitOrderReversed() const { return header_ && header_[14] == 1; }
@@ -164,6 +182,9 @@ class TLBinder3Archive {
   // remembered one, a directory, a path tree, wide names), so that an operator made for
   // the path can take that entry when it resolves instead of looking it up again.
   bool Exists(const tl_wchar* path, tl_uint32* found) const;
+  // The same for a path of the given length (its terminator there), as a device that
+  // knows it asks.
+  bool Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const;
   // What an operator's resolve asks of the path an entry was found for by Exists (Exists
   // and FindEntryByName of its narrow form), answered from that entry: out set and the
   // search start at the entry, as that lookup leaves them; false (nothing changed) for an
@@ -174,7 +195,7 @@ class TLBinder3Archive {
   static bool IsDirectoryPath(const tl_wchar* path);
   bool DirectoryExists(const char* path) const;
   bool DirectoryExists(const tl_wchar* path) const;
-  bool NamesAreRooted() const;
+  bool NamesAreRooted() const { return header_ && rootedNames_; }
 
   // ---- path tree ----
   bool LoadPathTree(const tl_wchar* path);
@@ -203,6 +224,7 @@ class TLBinder3Archive {
   template <class C>
   tl_int64 ScanNames(const C* path, tl_size length, tl_uint32 start, tl_uint32 from, tl_uint32 to) const;
   bool ExistsAsAscii(const tl_wchar* path, tl_uint32* found, bool* answer) const;
+  bool ExistsAsAscii(const tl_wchar* path, tl_size length, tl_uint32* found, bool* answer) const;
   template <class C>
   bool ScanDirectory(const C* path, tl_size length) const;
   template <class C>
@@ -220,6 +242,41 @@ class TLBinder3Archive {
   // NamesAreRooted of the attached header, read once at Attach: every path split asks it.
   bool rootedNames_ = false;
 };
+
+// The format flags 0x08 (long offsets), 0x40 (ids) and 0x04 (uncompressed sizes) move to
+// their lanes by shifts alone.
+static_assert(TLBinder3Entry::kLaneLongOffsets == 0x08 >> 3 && TLBinder3Entry::kLaneIds == 0x40 >> 4 &&
+              TLBinder3Entry::kLaneUncompressedSize == 0x04 << 1);
+
+inline void TLBinder3Entry::Set(const void* header, tl_uint32 index) {
+  *this = TLBinder3Entry();
+  if (!header) return;
+  const tl_uint8* h = static_cast<const tl_uint8*>(header);
+  const tl_uint8 flags = h[12];
+  lanes_ = static_cast<tl_uint8>(((flags >> 3) & kLaneLongOffsets) | ((flags & 0x30) ? kLaneNames : 0) |
+                                 ((flags >> 4) & kLaneIds) | ((flags << 1) & kLaneUncompressedSize));
+  stride_ = kTLBinder3Strides.stride[flags];
+  table_ = h + TLBinder3Archive::kHeaderSize;
+  index_ = index;
+}
+
+inline tl_uint32 TLBinder3Entry::GetStoredSize() const { return table_ ? LoadU32(Record() + 4) : 0; }
+inline tl_uint32 TLBinder3Entry::GetDataOffset() const { return table_ ? LoadU32(Record() + 8) : 0; }
+inline tl_uint64 TLBinder3Entry::GetDataOffset64() const {
+  if (!table_) return 0;
+  return HasLongOffsets() ? LoadU64(Record() + 8) : LoadU32(Record() + 8);
+}
+
+inline bool TLBinder3Archive::TakeFoundEntry(tl_uint32 index, TLBinder3Entry* out) const {
+  if (!header_ || !out || IsWide() || HasPathTree() || index >= GetEntryCount()) return false;
+  // The entry's present flag, read in its record (a cursor on an attached header is valid).
+  if (!(header_[kHeaderSize + static_cast<tl_uint64>(index) * kTLBinder3Strides.stride[FormatFlags()]] & 0x40)) {
+    return false;
+  }
+  searchStart_.store(index, std::memory_order_relaxed);
+  out->Set(header_, index);
+  return true;
+}
 
 // The size of the stream's header part: the whole file for "BHF3" (any letter case),
 // else where entry 0's data begins; 0 on failure. The stream is left at its start.

@@ -90,27 +90,22 @@ TLNString ToNarrow(const tl_wchar* text) {
   return TLNString(text, kTLTextEncodingShiftJis, TLKR::TLStdAllocator<char>(TLGetDefaultHeap()));
 }
 
-// The format bits 0x08 (long offsets), 0x40 (ids) and 0x04 (unpacked sizes) move to
-// their layout bits by shifts alone.
-static_assert(TLBinder4Entry::kLongOffsets == 0x08 >> 3 && TLBinder4Entry::kIds == 0x40 >> 4 &&
-              TLBinder4Entry::kUnpackedSizes == 0x04 << 1);
+// Where a record of each format holds its name offset (TLBinder4Entry's field 4), from the
+// format bits alone.
+struct NameFieldTable {
+  tl_uint8 at[256];
+  constexpr NameFieldTable() : at() {
+    for (tl_uint32 format = 0; format < 256; ++format) {
+      at[format] = static_cast<tl_uint8>(((format & 0x04) ? 0x18u : 0x10u) + ((format & 0x08) ? 8u : 4u) +
+                                         ((format & 0x40) ? 4u : 0u));
+    }
+  }
+};
+constexpr NameFieldTable kNameFields;
 
-tl_uint8 LayoutOf(const tl_uint8* header) {
-  const tl_uint8 format = header[0x31];
-  return static_cast<tl_uint8>(((format >> 3) & TLBinder4Entry::kLongOffsets) |
-                               ((format & 0x30) ? TLBinder4Entry::kNames : 0) | ((format >> 4) & TLBinder4Entry::kIds) |
-                               ((format << 1) & TLBinder4Entry::kUnpackedSizes) |
-                               (header[0x30] ? TLBinder4Entry::kWideNames : 0));
-}
+tl_uint32 NameFieldAt(const tl_uint8* header) { return kNameFields.at[header[0x31]]; }
 
-// Where a record of the header's format holds its name offset (TLBinder4Entry's field 4),
-// from the format bits alone.
-tl_uint32 NameFieldAt(const tl_uint8* header) {
-  const tl_uint8 format = header[0x31];
-  return ((format & 0x04) ? 0x18u : 0x10u) + ((format & 0x08) ? 8u : 4u) + ((format & 0x40) ? 4u : 0u);
-}
-
-tl_uint32 StrideOf(const tl_uint8* header) { return LoadU32(header + 0x20); }
+tl_uint32 StrideOf(const tl_uint8* header) { return TLBinder4Entry::StrideOf(header); }
 
 // Every record, every name up to its terminator and every inline entry lie inside the
 // block; UTF-16 names lie on 2-byte boundaries in memory, so they can be read in place.
@@ -155,30 +150,6 @@ bool BlockHoldsItsParts(const tl_uint8* header, tl_uint64 size) {
 
 // ---- cursor ----
 
-const tl_uint8* TLBinder4Entry::GetRecordAddress(const void* header, tl_uint32 index) {
-  const tl_uint8* h = static_cast<const tl_uint8*>(header);
-  return h + kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(h);
-}
-
-void TLBinder4Entry::Set(const void* header, tl_uint32 index) {
-  if (!header) {
-    header_ = nullptr;
-    return;
-  }
-  header_ = static_cast<const tl_uint8*>(header);
-  record_ = GetRecordAddress(header, index);
-  index_ = index;
-  layout_ = LayoutOf(header_);
-  // The record is there: its flags and data offset are read without GetDataOffset's test.
-  inline_ = nullptr;
-  if (record_[0] & kInline) {
-    inline_ = header_ + ((layout_ & kLongOffsets) ? static_cast<tl_uint32>(LoadU64(record_ + DataOffsetAt()))
-                                                  : LoadU32(record_ + DataOffsetAt()));
-  }
-}
-
-tl_uint64 TLBinder4Entry::GetStoredSize() const { return record_ ? LoadU64(record_ + 8) : 0; }
-
 tl_uint64 TLBinder4Entry::GetUnpackedSize() const {
   return record_ && IsCompressed() && (layout_ & kUnpackedSizes) ? LoadU64(record_ + 0x10) : 0;
 }
@@ -188,11 +159,6 @@ tl_uint64 TLBinder4Entry::GetLogicalSize() const {
   const tl_uint64 stored = GetStoredSize();
   if (!HasDigest()) return stored;
   return stored >= kDigestSize ? stored - kDigestSize : 0;
-}
-
-tl_uint64 TLBinder4Entry::GetDataOffset() const {
-  if (!record_) return 0;
-  return (layout_ & kLongOffsets) ? LoadU64(record_ + DataOffsetAt()) : LoadU32(record_ + DataOffsetAt());
 }
 
 tl_uint32 TLBinder4Entry::GetId() const { return record_ && (layout_ & kIds) ? LoadU32(record_ + IdAt()) : 0; }
@@ -250,6 +216,22 @@ TLBinder4LookupCache::TLBinder4LookupCache(TLKR::TLAllocator* heap)
       existsNarrow(TLKR::TLStdAllocator<char>(heap)),
       directoryWide(TLKR::TLStdAllocator<tl_wchar>(heap)),
       directoryNarrow(TLKR::TLStdAllocator<char>(heap)) {}
+
+namespace {
+
+// The directory slot's text: the exists slot's while it shares that slot's text.
+const TLWString& DirectoryText(const TLBinder4LookupCache& cache) {
+  return cache.directoryIsExists ? cache.existsWide : cache.directoryWide;
+}
+
+// The exists slot's text is about to change: the directory slot takes its own copy first.
+void UnshareDirectoryText(TLBinder4LookupCache& cache) {
+  if (!cache.directoryIsExists) return;
+  cache.directoryWide.assign(cache.existsWide);
+  cache.directoryIsExists = false;
+}
+
+}  // namespace
 
 // ---- attaching ----
 
@@ -337,7 +319,6 @@ bool TLBinder4Archive::BuildNameTree(TLKR::TLAllocator* heap) {
 
 // ---- header ----
 
-tl_uint32 TLBinder4Archive::GetEntryCount() const { return header_ ? LoadU32(header_ + 0x0C) : 0; }
 tl_uint64 TLBinder4Archive::GetEntryRecordSize() const { return header_ ? LoadU64(header_ + 0x20) : 0; }
 tl_uint64 TLBinder4Archive::GetHeaderBlockSize() const { return header_ ? LoadU64(header_ + 0x28) : 0; }
 const char* TLBinder4Archive::GetVersion() const {
@@ -481,29 +462,26 @@ tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path) const {
 
 tl_int64 TLBinder4Archive::ScanStoredWideNames(const tl_wchar* path, tl_size length, tl_uint32 start, tl_uint32 from,
                                                 tl_uint32 to) const {
+  if (from >= to) return -1;
+  const tl_uint8* header = header_;
+  const tl_uint64 size = size_;
   const tl_uint32 count = GetEntryCount();
   // Each record's name offset lies at the same place in it: read it there (the block was
   // measured at attach, names and their terminators inside it, wide ones 2-aligned).
-  const tl_uint32 stride = StrideOf(header_);
-  const tl_uint32 nameAt = NameFieldAt(header_);
-  const tl_uint8* records = header_ + TLBinder4Entry::kHeaderSize;
+  const tl_uint32 stride = StrideOf(header);
+  const tl_uint8* field = header + TLBinder4Entry::kHeaderSize + NameFieldAt(header);
+  tl_uint32 index = ScanIndex(start, from, count);
   for (tl_uint32 k = from; k < to; ++k) {
-    const tl_uint32 index = ScanIndex(start, k, count);
-    const tl_uint32 nameOffset = LoadU32(records + static_cast<tl_uint64>(index) * stride + nameAt);
-    const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header_ + nameOffset);
-    if (EqualToPathIgnoringCase(stored, path, length, size_ - nameOffset)) {
+    const tl_uint32 nameOffset = LoadU32(field + static_cast<tl_uint64>(index) * stride);
+    const tl_wchar* stored = reinterpret_cast<const tl_wchar*>(header + nameOffset);
+    const tl_uint64 room = size - nameOffset;
+    if (EqualToPathIgnoringCase(stored, path, length, room)) {
       scanHint_.store(index, std::memory_order_relaxed);
       return index;
     }
+    if (++index == count) index = 0;
   }
   return -1;
-}
-
-bool TLBinder4Archive::TakeFoundEntry(tl_uint32 index, TLBinder4Entry* out) const {
-  if (!header_ || !out || pathTree_ || !IsWide() || !HasNames() || index >= GetEntryCount()) return false;
-  scanHint_.store(index, std::memory_order_relaxed);
-  out->Set(header_, index);
-  return true;
 }
 
 // Every store holds the cache's lock, so the bits change by one writer at a time.
@@ -529,7 +507,7 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
   const tl_size length = TLWcslen(path);
   if (cache) {
     TLScopedLock lock(cache->mutex);
-    if ((GetCacheBits() & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
+    if ((GetCacheBits() & kDirectoryWideValid) && SameText(DirectoryText(*cache), path, length)) {
       return (GetCacheBits() & kDirectoryWideAnswer) != 0;
     }
   }
@@ -537,6 +515,7 @@ bool TLBinder4Archive::IsDirectoryPath(const tl_wchar* path) const {
   if (cache) {
     TLScopedLock lock(cache->mutex);
     cache->directoryWide.assign(path, length);
+    cache->directoryIsExists = false;
     Store(kDirectoryWideValid, kDirectoryWideAnswer, answer);
   }
   return answer;
@@ -576,34 +555,51 @@ bool TLBinder4Archive::Exists(const tl_wchar* path) const { return Exists(path, 
 bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
   if (found) *found = kNoEntry;
   if (!header_ || !path) return false;
+  return Exists(path, TLWcslen(path), found);
+}
+
+bool TLBinder4Archive::ExistsInNarrowNames(const tl_wchar* path, tl_size length) const {
   TLBinder4LookupCache* cache = cache_.Get();
-  const tl_size length = TLWcslen(path);
-  if (header_[0x30] == 0) {
-    if (cache) {
-      TLScopedLock lock(cache->mutex);
-      if ((GetCacheBits() & kExistsWideValid) && SameText(cache->existsWide, path, length)) {
-        return (GetCacheBits() & kExistsWideAnswer) != 0;
-      }
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    if ((GetCacheBits() & kExistsWideValid) && SameText(cache->existsWide, path, length)) {
+      return (GetCacheBits() & kExistsWideAnswer) != 0;
     }
-    const bool answer = Exists(ToNarrow(path).c_str());
-    if (cache) {
-      TLScopedLock lock(cache->mutex);
-      cache->existsWide.assign(path, length);
-      Store(kExistsWideValid, kExistsWideAnswer, answer);
-    }
-    return answer;
   }
+  const bool answer = Exists(ToNarrow(path).c_str());
+  if (cache) {
+    TLScopedLock lock(cache->mutex);
+    UnshareDirectoryText(*cache);
+    cache->existsWide.assign(path, length);
+    Store(kExistsWideValid, kExistsWideAnswer, answer);
+  }
+  return answer;
+}
+
+bool TLBinder4Archive::Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const {
+  if (found) *found = kNoEntry;
+  if (!header_ || !path) return false;
+  if (header_[0x30] == 0) [[unlikely]] {
+    return ExistsInNarrowNames(path, length);
+  }
+  TLBinder4LookupCache* cache = cache_.Get();
   // The directory question this answer rests on is asked and stored in the same holds
   // of the cache's lock as the existence question, as IsDirectoryPath would have.
   bool directory = false;
   bool directoryKnown = false;
+  // Both slots take the path: the directory slot as the exists slot's text (unless it
+  // holds the path already), and the two answers in one store.
   auto remember = [&](bool answer) {
+    tl_uint32 valid = kExistsWideValid;
+    tl_uint32 answers = answer ? kExistsWideAnswer : 0u;
     if (!directoryKnown) {
-      Remember(cache->directoryWide, path, length);
-      Store(kDirectoryWideValid, kDirectoryWideAnswer, directory);
+      cache->directoryIsExists = true;
+      valid |= kDirectoryWideValid;
+      answers |= directory ? kDirectoryWideAnswer : 0u;
     }
     Remember(cache->existsWide, path, length);
-    Store(kExistsWideValid, kExistsWideAnswer, answer);
+    const tl_uint32 cleared = directoryKnown ? kExistsWideAnswer : (kExistsWideAnswer | kDirectoryWideAnswer);
+    cacheBits_.store((GetCacheBits() & ~cleared) | valid | answers, std::memory_order_relaxed);
   };
   // A file path is looked for as FileExists looks for it: without a path tree, among the
   // stored wide names (when there are any) from the scan hint on, less one leading
@@ -617,14 +613,21 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
     if ((bits & kExistsWideValid) && SameText(cache->existsWide, path, length)) return (bits & kExistsWideAnswer) != 0;
-    if ((bits & kDirectoryWideValid) && SameText(cache->directoryWide, path, length)) {
-      directory = (bits & kDirectoryWideAnswer) != 0;
-      directoryKnown = true;
+    if (bits & kDirectoryWideValid) {
+      // A directory slot that is the exists slot's text is not the path when that slot
+      // just answered it is not.
+      if (!cache->directoryIsExists) {
+        directoryKnown = SameText(cache->directoryWide, path, length);
+      } else if (!(bits & kExistsWideValid)) {
+        directoryKnown = SameText(cache->existsWide, path, length);
+      }
+      if (directoryKnown) directory = (bits & kDirectoryWideAnswer) != 0;
     }
     // Without a path tree a file path is answered in this hold when the scan ends within
     // its first places.
     if (!pathTree_) {
-      if (!directoryKnown) directory = IsWideDirectoryPath(path, length);
+      // IsWideDirectoryPath without a path tree.
+      if (!directoryKnown) directory = length == 0 || path[length - 1] == u'\\' || path[length - 1] == u'/';
       if (!directory) {
         tl_int64 hit = -1;
         if (scans && *path) {
@@ -633,7 +636,7 @@ bool TLBinder4Archive::Exists(const tl_wchar* path, tl_uint32* found) const {
           seen = count < kScanUnderLock ? count : kScanUnderLock;
           hit = ScanStoredWideNames(path + skip, length - skip, start, 0, seen);
         }
-        if (!scans || !*path || hit >= 0 || seen == count) {
+        if (!scans || !*path || hit >= 0 || seen == count) [[likely]] {
           const bool answer = !*path || hit >= 0;
           if (found && hit >= 0 && skip == 0) *found = static_cast<tl_uint32>(hit);
           remember(answer);
@@ -668,8 +671,8 @@ bool TLBinder4Archive::ExistsAsDirectory(const tl_wchar* path, bool* directory) 
     const tl_size length = TLWcslen(path);
     TLScopedLock lock(cache->mutex);
     const tl_uint32 bits = GetCacheBits();
-    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && SameText(cache->directoryWide, path, length) &&
-        SameText(cache->existsWide, path, length)) {
+    if ((bits & kDirectoryWideValid) && (bits & kExistsWideValid) && SameText(cache->existsWide, path, length) &&
+        (cache->directoryIsExists || SameText(cache->directoryWide, path, length))) {
       *directory = (bits & kDirectoryWideAnswer) != 0;
       return *directory || (bits & kExistsWideAnswer) != 0;
     }

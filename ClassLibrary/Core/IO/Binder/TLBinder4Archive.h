@@ -18,6 +18,7 @@
 
 #include <atomic>
 
+#include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder/TLSharedPtr.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
@@ -66,6 +67,8 @@ class TLBinder4Entry {
   // from the header alone.
   static tl_uint32 GetFieldsEnd(const void* header);
   tl_uint8 GetLayout() const { return layout_; }
+  // The record stride of the header's format (the low 32 bits of its record size).
+  static tl_uint32 StrideOf(const tl_uint8* header) { return LoadU32(header + 0x20); }
 
   TLBinder4Entry& Next() { return *this += 1; }
   TLBinder4Entry& Prev() { return *this += -1; }
@@ -84,6 +87,13 @@ class TLBinder4Entry {
   tl_uint32 IdAt() const { return DataOffsetAt() + ((layout_ & kLongOffsets) ? 8 : 4); }
   tl_uint32 NameAt() const { return IdAt() + ((layout_ & kIds) ? 4 : 0); }
   tl_uint32 NameOffset() const;
+  // The layout bits of the header's format and name encoding.
+  static tl_uint8 LayoutOf(const tl_uint8* header) {
+    const tl_uint8 format = header[0x31];
+    return static_cast<tl_uint8>(((format >> 3) & kLongOffsets) | ((format & 0x30) ? kNames : 0) |
+                                 ((format >> 4) & kIds) | ((format << 1) & kUnpackedSizes) |
+                                 (header[0x30] ? kWideNames : 0));
+  }
 
   const tl_uint8* header_ = nullptr;
   const tl_uint8* record_ = nullptr;
@@ -92,6 +102,40 @@ class TLBinder4Entry {
   tl_uint8 layout_ = 0;
 };
 
+// The format bits 0x08 (long offsets), 0x40 (ids) and 0x04 (unpacked sizes) move to
+// their layout bits by shifts alone.
+static_assert(TLBinder4Entry::kLongOffsets == 0x08 >> 3 && TLBinder4Entry::kIds == 0x40 >> 4 &&
+              TLBinder4Entry::kUnpackedSizes == 0x04 << 1);
+
+inline const tl_uint8* TLBinder4Entry::GetRecordAddress(const void* header, tl_uint32 index) {
+  const tl_uint8* h = static_cast<const tl_uint8*>(header);
+  return h + kHeaderSize + static_cast<tl_uint64>(index) * StrideOf(h);
+}
+
+inline void TLBinder4Entry::Set(const void* header, tl_uint32 index) {
+  if (!header) {
+    header_ = nullptr;
+    return;
+  }
+  header_ = static_cast<const tl_uint8*>(header);
+  record_ = GetRecordAddress(header, index);
+  index_ = index;
+  layout_ = LayoutOf(header_);
+  // The record is there: its flags and data offset are read without GetDataOffset's test.
+  inline_ = nullptr;
+  if (record_[0] & kInline) {
+    inline_ = header_ + ((layout_ & kLongOffsets) ? static_cast<tl_uint32>(LoadU64(record_ + DataOffsetAt()))
+                                                  : LoadU32(record_ + DataOffsetAt()));
+  }
+}
+
+inline tl_uint64 TLBinder4Entry::GetStoredSize() const { return record_ ? LoadU64(record_ + 8) : 0; }
+
+inline tl_uint64 TLBinder4Entry::GetDataOffset() const {
+  if (!record_) return 0;
+  return (layout_ & kLongOffsets) ? LoadU64(record_ + DataOffsetAt()) : LoadU32(record_ + DataOffsetAt());
+}
+
 // The last query and answer of Exists and IsDirectoryPath, per encoding.
 struct TLBinder4LookupCache {
   explicit TLBinder4LookupCache(TLKR::TLAllocator* heap);
@@ -99,6 +143,9 @@ struct TLBinder4LookupCache {
   TLNString existsNarrow;
   TLWString directoryWide;
   TLNString directoryNarrow;
+  // The directory slot's text is the exists slot's (directoryWide is not kept then): the
+  // wide Exists remembers one path for both.
+  bool directoryIsExists = false;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> mutex;
 };
 
@@ -163,6 +210,9 @@ class TLBinder4Archive {
   // one, a directory, a path tree, narrow names), so that an operator made for the path
   // can take that entry at its set-up instead of looking it up again.
   bool Exists(const tl_wchar* path, tl_uint32* found) const;
+  // The same for a path of the given length (its terminator there), as a device that
+  // knows it asks.
+  bool Exists(const tl_wchar* path, tl_size length, tl_uint32* found) const;
   // What an operator's set-up asks of the path an entry was found for by Exists
   // (ExistsAsDirectory, then FindEntryByName), answered from that entry: out set and the
   // scan hint at the entry, as that lookup leaves them; false (nothing changed) for an
@@ -184,7 +234,7 @@ class TLBinder4Archive {
   bool IsAttached() const { return header_ != nullptr; }
   const tl_uint8* GetHeader() const { return header_; }
   tl_uint64 GetSize() const { return size_; }
-  tl_uint32 GetEntryCount() const;
+  tl_uint32 GetEntryCount() const { return header_ ? LoadU32(header_ + 0x0C) : 0; }
   tl_uint64 GetEntryRecordSize() const;
   tl_uint64 GetHeaderBlockSize() const;
   const char* GetVersion() const;
@@ -209,6 +259,8 @@ class TLBinder4Archive {
   tl_uint8 Format() const { return header_ ? header_[0x31] : 0; }
   bool IsWide() const { return header_ && header_[0x30] != 0; }
   bool EntryNameWide(tl_uint32 index, TLWString& out) const;
+  // The wide Exists of an archive of narrow names.
+  bool ExistsInNarrowNames(const tl_wchar* path, tl_size length) const;
   // FileExists, telling also the entry a scan of the stored wide names found (Exists'
   // found); found is left as it is for every other answer.
   bool FileExists(const tl_wchar* path, tl_uint32* found) const;
@@ -239,5 +291,12 @@ class TLBinder4Archive {
   mutable std::atomic<tl_uint32> scanHint_{0};
   mutable std::atomic<tl_uint32> cacheBits_{0};
 };
+
+inline bool TLBinder4Archive::TakeFoundEntry(tl_uint32 index, TLBinder4Entry* out) const {
+  if (!header_ || !out || pathTree_ || !IsWide() || !HasNames() || index >= GetEntryCount()) return false;
+  scanHint_.store(index, std::memory_order_relaxed);
+  out->Set(header_, index);
+  return true;
+}
 
 }  // namespace TLIO

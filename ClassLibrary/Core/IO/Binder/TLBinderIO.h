@@ -50,6 +50,38 @@ inline bool SameBytes(const void* a, const void* b, tl_size bytes) {
   return LoadWord(x + bytes - 8) == LoadWord(y + bytes - 8);
 }
 
+// Turns every '/' of a text of size characters into '\\', eight characters at a time (the
+// last eight overlapping the ones before them) when it has eight; true when the text holds
+// a terminator of its own before its end.
+inline bool TurnSlashesToBackslashes(tl_wchar* text, tl_size size) {
+  if (size < 8) {
+    bool stops = false;
+    for (tl_size i = 0; i < size; ++i) {
+      const tl_wchar c = text[i];
+      stops |= c == 0;
+      text[i] = c == u'/' ? u'\\' : c;
+    }
+    return stops;
+  }
+  typedef tl_uint16 Lanes __attribute__((vector_size(16)));
+  const Lanes slash = Lanes{} + static_cast<tl_uint16>(u'/');
+  const Lanes backslash = Lanes{} + static_cast<tl_uint16>(u'\\');
+  Lanes zeros = Lanes{};
+  auto turn = [&](tl_wchar* at) {
+    Lanes lanes;
+    std::memcpy(&lanes, at, sizeof(lanes));
+    zeros |= lanes == Lanes{};
+    const Lanes slashes = lanes == slash;
+    lanes = (lanes & ~slashes) | (backslash & slashes);
+    std::memcpy(at, &lanes, sizeof(lanes));
+  };
+  for (tl_size i = 0; i + 8 < size; i += 8) turn(text + i);
+  turn(text + size - 8);
+  tl_uint64 halves[2];
+  std::memcpy(halves, &zeros, sizeof(halves));
+  return (halves[0] | halves[1]) != 0;
+}
+
 // The places of a name scan's round that an archive's lookup compares while it holds its
 // cache's lock: a path asked for again, or right after the one found before it, is found
 // among them. The rest of a longer round runs with the lock released.

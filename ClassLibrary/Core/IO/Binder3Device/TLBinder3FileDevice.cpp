@@ -331,7 +331,8 @@ TLBinder3FileDevice::~TLBinder3FileDevice() {
 TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wchar*, void* owner,
                                                     TLKR::TLAllocator* heap, bool) {
   if (!heap) heap = heap_;
-  Slashes(path);
+  // Slashes, telling also whether the text holds a terminator of its own before its end.
+  const bool stops = TurnSlashesToBackslashes(path.data(), path.size());
   // The entry path is the rest of the caller's path, whose separators are backslashes
   // by now, split as SplitBinderPath splits it, without a copy.
   const tl_wchar* rest = path.c_str();
@@ -344,7 +345,9 @@ TLFileOperator* TLBinder3FileDevice::CreateOperator(TLWString& path, const tl_wc
   if (!*rest) return nullptr;
   if (!archive_.NamesAreRooted() && *rest == u'\\') ++rest;
   tl_uint32 found = TLBinder3Archive::kNoEntry;
-  if (!archive_.Exists(rest, &found)) return nullptr;
+  // The length of the entry path is known unless the text stops early.
+  const tl_size length = path.size() - static_cast<tl_size>(rest - path.c_str());
+  if (stops ? !archive_.Exists(rest, &found) : !archive_.Exists(rest, length, &found)) return nullptr;
   if (!creator_) TLPanic(kSource, 740, "m_pOperatorCreater is NULL...");
   TLFileOperator* op = creator_->CreateOperator(path, this, owner, heap, &archive_);
   if (op) AddRef();

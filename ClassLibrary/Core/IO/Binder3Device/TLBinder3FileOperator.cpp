@@ -77,7 +77,7 @@ TLBinder3FileOperator::~TLBinder3FileOperator() {
   if (device_) device_->Release();
 }
 
-void TLBinder3FileOperator::ClearToServeAgain() {
+TLFileDevice* TLBinder3FileOperator::ClearKeepingDevice() {
   // As the destructor leaves the sources, then as a fresh operator starts; the entry
   // reader is made afresh in place (it keeps what its last entry's reads left).
   reader_.~TLBinder3EntryReader();
@@ -91,7 +91,11 @@ void TLBinder3FileOperator::ClearToServeAgain() {
   TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
+  // The base's clearing, but for the device reference.
+  TLFileDevice* device = device_;
+  device_ = nullptr;
   ClearForReuse();
+  return device;
 }
 
 bool TLBinder3FileOperator::ServeAgain(const TLWString& path, TLFileDevice* device, void* owner,
@@ -226,7 +230,7 @@ bool TLBinder3FileOperator::Resolve() {
   if (!archive_) return false;
   TLBinder3Entry found;
   const tl_uint32 foundIndex = found_.For(GetPathStamp());
-  if (foundIndex != TLBinder3Archive::kNoEntry && archive_->TakeFoundEntry(foundIndex, &found)) {
+  if (foundIndex != TLBinder3Archive::kNoEntry && archive_->TakeFoundEntry(foundIndex, &found)) [[likely]] {
     // The entry the device found for this very path: an existing file. The device turned
     // the path's '/' already, so its parts are cut from it when asked for, as
     // EntryPathForResolve leaves them.
@@ -237,6 +241,11 @@ bool TLBinder3FileOperator::Resolve() {
     resolved_ = 1;
     return true;
   }
+  return ResolveByLookup();
+}
+
+bool TLBinder3FileOperator::ResolveByLookup() {
+  TLBinder3Entry found;
   const tl_wchar* entryPath = EntryPathForResolve();
   if (!entryPath) return false;
   const TLBinderNarrowPath narrow(entryPath);

@@ -119,7 +119,12 @@ class TLBinder3FileOperator final : public TLFileOperator {
   bool CanServeAgain() const {
     return sourceKind_ == kSourceFile && shared_ && dataFilePending_ && !(state_ & kOpen);
   }
-  void ClearToServeAgain();
+  void ClearToServeAgain() {
+    if (TLFileDevice* device = ClearKeepingDevice()) device->Release();
+  }
+  // ClearToServeAgain but the device reference, handed to the caller: the device it
+  // refers to (null when none).
+  TLFileDevice* ClearKeepingDevice();
   bool ServeAgain(const TLWString& path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap,
                   TLBinder3Archive* archive, const tl_wchar* dataPath, TLSharedFileSource* shared);
   // The entry the device found for the operator's path as it stands now
@@ -132,6 +137,8 @@ class TLBinder3FileOperator final : public TLFileOperator {
  private:
   void Refuse() { status_ = kTLIONotSupported; }
   bool Resolve();
+  // Resolve's look-up of a path the device found no entry for (or one changed since).
+  [[gnu::noinline]] bool ResolveByLookup();
   void EnsureResolved();
   // The entry path of the operator's path where it can be read in place (the rest after
   // the mount name holds no '/'), else split into the two strings; null when the path

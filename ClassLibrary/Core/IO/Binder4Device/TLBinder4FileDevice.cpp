@@ -273,8 +273,8 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   if (!heap) heap = heap_;
   tl_wchar* text = path.data();
   const tl_size size = path.size();
-  // Written without a branch, so that the compiler turns it into vector code.
-  for (tl_size i = 0; i < size; ++i) text[i] = text[i] == u'/' ? u'\\' : text[i];
+  // Whether the text holds a terminator of its own before its end comes with the turn.
+  const bool stops = TurnSlashesToBackslashes(text, size);
   // The entry path is the rest of the caller's path, whose separators are backslashes
   // by now: after the run of colons, one leading backslash dropped.
   const tl_wchar* rest = path.c_str();
@@ -284,7 +284,10 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   if (!*rest) return nullptr;
   if (*rest == u'\\') ++rest;
   tl_uint32 found = TLBinder4Archive::kNoEntry;
-  if (!archive_.Exists(rest, &found)) return nullptr;
+  // The length of the entry path is known unless the text stops early.
+  if (stops ? !archive_.Exists(rest, &found) : !archive_.Exists(rest, size - static_cast<tl_size>(rest - text), &found)) {
+    return nullptr;
+  }
   if (!creator_) TLPanic(kFileDeviceSource, 240, "m_pOperatorCreater is NULL...");
   TLBinder4FileOperator* op = creator_->Create(path, this, owner, heap, &archive_);
   if (op) {

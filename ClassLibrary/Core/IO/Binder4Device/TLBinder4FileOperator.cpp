@@ -102,14 +102,17 @@ TLBinder4FileOperator::TLBinder4FileOperator(const tl_wchar* path, TLBinder4File
   sharedSource_ = dataFile;
 }
 
-void TLBinder4FileOperator::ClearToServeAgain() {
+TLFileDevice* TLBinder4FileOperator::ClearKeepingDevice() {
   // As the destructor leaves the source, then as a fresh operator starts.
   if (state_ & kOpen) source_->Close();
   // Stages released (and the source detached when it was set up), the source detached
   // whatever a failed set-up left in it.
-  const bool detached = setUp_;
-  ReleaseStages();
-  if (source_ && !detached) source_->Detach();
+  if (setUp_) {
+    ReleaseHeldStages();
+  } else {
+    ReleaseStages();
+    if (source_) source_->Detach();
+  }
   state_ = 0;  // an enumeration's search is closed with the base's state below
   openMode_ = 0;
   entry_ = TLBinder4Entry();
@@ -117,7 +120,11 @@ void TLBinder4FileOperator::ClearToServeAgain() {
   TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
+  // The base's clearing, but for the device reference.
+  TLFileDevice* device = device_;
+  device_ = nullptr;
   ClearForReuse();
+  return device;
 }
 
 bool TLBinder4FileOperator::ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner,
@@ -143,19 +150,18 @@ TLBinder4FileOperator::~TLBinder4FileOperator() {
   if (device_) device_->Release();
 }
 
-void TLBinder4FileOperator::ReleaseStages() {
-  // Nothing attached and no stage behind the source: nothing to give back (an open and
-  // its set-up each ask before they build).
-  if (!setUp_ && !digest_ && !cipher_ && !decompression_ && (!source_ || !source_->GetNext())) return;
+void TLBinder4FileOperator::ReleaseHeldStages() {
   if (setUp_ && source_) source_->Detach();
   if (source_) source_->SetNext(nullptr);
-  if (digest_ || cipher_ || decompression_) {
-    for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
-      if (*stage) TLDelete(*stage);
-      *stage = nullptr;
-    }
-  }
+  if (digest_ || cipher_ || decompression_) DeleteStages();
   setUp_ = false;
+}
+
+void TLBinder4FileOperator::DeleteStages() {
+  for (TLBinder4DataReaderBase** stage : {&digest_, &cipher_, &decompression_}) {
+    if (*stage) TLDelete(*stage);
+    *stage = nullptr;
+  }
 }
 
 // ---- set-up ----
@@ -184,33 +190,45 @@ void TLBinder4FileOperator::KeepSplit() const {
   splitPending_ = false;
 }
 
-bool TLBinder4FileOperator::EnsureEntrySetUp(bool force) {
-  if ((state_ & kSetUpTried) && !force) return true;
-  state_ |= kSetUpTried;
-  return SetUpEntry(force);
-}
-
 bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (setUp_ && !force) return true;
   ReleaseStages();
+  return SetUpReleasedEntry();
+}
+
+bool TLBinder4FileOperator::SetUpReleasedEntry() {
   if (!archive_ || !source_) return false;
   const tl_uint32 found = found_.For(GetPathStamp());
-  if (found != TLBinder4Archive::kNoEntry && archive_->TakeFoundEntry(found, &entry_)) {
+  if (found != TLBinder4Archive::kNoEntry && archive_->TakeFoundEntry(found, &entry_)) [[likely]] {
     // The entry the device found for this very path: an existing file. The device turned
     // the path's '/' already, so its parts are cut from it when asked for, as
     // EntryPathForSetUp leaves them.
     splitPending_ = true;
     state_ = (state_ & ~kDirectory) | kExists;
-  } else {
-    const tl_wchar* entryPath = EntryPathForSetUp();
-    if (!entryPath) return false;
-    bool directory = false;
-    const bool exists = archive_->ExistsAsDirectory(entryPath, &directory);
-    state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
-    state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
-    if (archive_->FindEntryByName(entryPath, &entry_) != TLBinder4Archive::kOk) return false;
+  } else if (!LookUpEntry()) {
+    return false;
   }
   entry_.PrefetchSizes();
+  // The released source has no stage behind it: an entry that needs none is read from it.
+  const bool staged = entry_.HasDigest() || entry_.IsEnciphered() || entry_.IsCompressed();
+  if (staged && !MakeStages()) return false;
+  if (!source_->Attach(&entry_)) return false;
+  setUp_ = true;
+  if (entry_.HasDigest()) state_ = source_->VerifyDigest() ? (state_ | kVerified) : (state_ & ~kVerified);
+  return true;
+}
+
+bool TLBinder4FileOperator::LookUpEntry() {
+  const tl_wchar* entryPath = EntryPathForSetUp();
+  if (!entryPath) return false;
+  bool directory = false;
+  const bool exists = archive_->ExistsAsDirectory(entryPath, &directory);
+  state_ = directory ? (state_ | kDirectory) : (state_ & ~kDirectory);
+  state_ = exists ? (state_ | kExists) : (state_ & ~kExists);
+  return archive_->FindEntryByName(entryPath, &entry_) == TLBinder4Archive::kOk;
+}
+
+bool TLBinder4FileOperator::MakeStages() {
   if (entry_.HasDigest()) digest_ = NewStage<TLBinder4MD5DataReader>(heap_);
   if (entry_.IsEnciphered()) cipher_ = NewStage<TLBinder4CipherDataReader>(heap_, key_, keyLength_);
   if (entry_.IsCompressed()) decompression_ = NewStage<TLBinder4DecompressionDataReader>(heap_);
@@ -223,19 +241,10 @@ bool TLBinder4FileOperator::SetUpEntry(bool force) {
   if (cipher_) cipher_->SetNext(decompression_);
   if (digest_) digest_->SetNext(cipher_ ? cipher_ : decompression_);
   source_->SetNext(digest_ ? digest_ : (cipher_ ? cipher_ : decompression_));
-  if (!source_->Attach(&entry_)) return false;
-  setUp_ = true;
-  if (entry_.HasDigest()) state_ = source_->VerifyDigest() ? (state_ | kVerified) : (state_ & ~kVerified);
   return true;
 }
 
 // ---- queries ----
-
-bool TLBinder4FileOperator::Exists() {
-  EnsureEntrySetUp(false);
-  status_ = kTLIOSuccess;
-  return (state_ & kExists) != 0;
-}
 
 bool TLBinder4FileOperator::IsVerified() {
   EnsureEntrySetUp(false);
@@ -288,16 +297,20 @@ bool TLBinder4FileOperator::Open(tl_uint32 mode) {
   }
   ReleaseStages();
   openMode_ = mode;
-  state_ = 0;
-  if (!Exists()) {
+  // Exists and IsDirectory as they answer from a fresh state: one set-up of the released
+  // stages, then its bits.
+  state_ = kSetUpTried;
+  SetUpReleasedEntry();
+  status_ = kTLIOSuccess;
+  if (!(state_ & kExists)) [[unlikely]] {
     status_ = kTLIONotFound;
     return false;
   }
-  if (IsDirectory()) {
+  if (state_ & kDirectory) [[unlikely]] {
     status_ = kTLIOFailure;
     return false;
   }
-  if (!setUp_) {
+  if (!setUp_) [[unlikely]] {
     status_ = kTLIOFailure;
     return false;
   }

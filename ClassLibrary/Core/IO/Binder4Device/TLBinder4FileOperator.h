@@ -79,7 +79,11 @@ class TLBinder4FileOperator final : public TLFileOperator {
   bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
   tl_uint32 GetOpenMode() override { return openMode_; }
   bool Delete() override { return Refuse(), false; }
-  bool Exists() override;
+  bool Exists() override {
+    EnsureEntrySetUp(false);
+    status_ = kTLIOSuccess;
+    return (state_ & kExists) != 0;
+  }
   bool IsVerified() override;
   bool Rename(const tl_wchar*) override { return Refuse(), false; }
   bool RenameNarrow(const char* newName) override;
@@ -100,7 +104,12 @@ class TLBinder4FileOperator final : public TLFileOperator {
   // the next path and device reference as a fresh operator of those arguments would be,
   // and is false (the operator unchanged) when they are not the ones it was made with.
   bool CanServeAgain() const { return sharedSource_ != nullptr; }
-  void ClearToServeAgain();
+  void ClearToServeAgain() {
+    if (TLFileDevice* device = ClearKeepingDevice()) device->Release();
+  }
+  // ClearToServeAgain but the device reference, handed to the caller: the device it
+  // refers to (null when none).
+  TLFileDevice* ClearKeepingDevice();
   bool ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
                   const void* key, tl_uint32 keyLength, TLSharedFileSource* dataFile, TLKR::TLAllocator* heap);
 
@@ -130,8 +139,21 @@ class TLBinder4FileOperator final : public TLFileOperator {
   TLBinder4FileOperator(const tl_wchar* path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
                         const void* key, tl_uint32 keyLength, TLKR::TLAllocator* heap);
   void Refuse() { status_ = kTLIONotSupported; }
-  bool EnsureEntrySetUp(bool force);
+  bool EnsureEntrySetUp(bool force) {
+    if ((state_ & kSetUpTried) && !force) return true;
+    state_ |= kSetUpTried;
+    return SetUpEntry(force);
+  }
   bool SetUpEntry(bool force);
+  // SetUpEntry's work once the stages are released (none behind the source, nothing
+  // attached).
+  bool SetUpReleasedEntry();
+  // The entry of a path the device found no entry for (or one changed since): the path
+  // looked up, the existence and directory bits set; false when it names no entry.
+  bool LookUpEntry();
+  // The digest, cipher and decompression stages the entry's flags ask for, chained behind
+  // the source; false (none kept) when the heap cannot make one.
+  bool MakeStages();
   bool SplitPath();
   // The entry path of the operator's path where it can be read in place (the rest after
   // the mount name holds no '/'), else split into the two strings; null when the path
@@ -139,7 +161,14 @@ class TLBinder4FileOperator final : public TLFileOperator {
   const tl_wchar* EntryPathForSetUp();
   // Fills the two strings from a split that was read in place.
   void KeepSplit() const;
-  void ReleaseStages();
+  // Nothing attached and no stage behind the source: nothing to give back (an open and
+  // its set-up each ask before they build).
+  void ReleaseStages() {
+    if (setUp_ || digest_ || cipher_ || decompression_ || (source_ && source_->GetNext())) ReleaseHeldStages();
+  }
+  void ReleaseHeldStages();
+  // Destroys the digest, cipher and decompression stages there are.
+  [[gnu::noinline]] void DeleteStages();
   void ClearState() {
     state_ = 0;
     openMode_ = 0;

@@ -162,6 +162,81 @@ TEST(Binder3Archive, ExistsAndDirectoryRulesWithAndWithoutCache) {
   }
 }
 
+// A wide path of a given length is answered as the same path measured to its terminator,
+// with the same entry told and the same search start and cache left, in either encoding
+// of names, from the names and from the cache alike.
+TEST(Binder3Archive, ExistsOfAGivenLengthAnswersAsTheMeasuredPath) {
+  std::vector<gwtools::Bnd3Entry> entries = {{u"a\\b.txt", "", 1}, {u"a\\c\\d.txt", "", 2}, {u"gone.txt", "", 3}};
+  entries[2].flags = 0;  // found by name, but not present
+  const std::u16string paths[] = {u"a\\b.txt", u"A\\B.TXT", u"a",           u"a\\c",        u"gone.txt",
+                                  u"a\\x",     u"",         u"\u30c6.txt", std::u16string(300, u'x'), u"a\\b.txt"};
+  for (const bool utf16 : {false, true}) {
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(utf16 ? "UTF-16" : "narrow") + (cached ? ", cached" : ""));
+      Image image = Bnd3(entries, Options(kAll, utf16));
+      TLBinder3Archive measured;
+      TLBinder3Archive given;
+      TLKR::TLAllocator* heap = cached ? TLGetDefaultHeap() : nullptr;
+      ASSERT_EQ(0, measured.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, heap));
+      ASSERT_EQ(0, given.Attach(image.data(), static_cast<tl_uint32>(image.size()), false, nullptr, heap));
+      for (const std::u16string& path : paths) {
+        SCOPED_TRACE(std::string(path.begin(), path.begin() + std::min<std::size_t>(path.size(), 20)));
+        tl_uint32 foundMeasured = 12345;
+        tl_uint32 foundGiven = 54321;
+        EXPECT_EQ(measured.Exists(path.c_str(), &foundMeasured), given.Exists(path.c_str(), path.size(), &foundGiven));
+        EXPECT_EQ(foundMeasured, foundGiven);
+        EXPECT_EQ(measured.GetFlags(), given.GetFlags());
+        EXPECT_EQ(measured.GetSearchStart(), given.GetSearchStart());
+      }
+    }
+  }
+}
+
+// A wide path of a narrow-named archive is answered as its narrow form whatever its
+// length and wherever its dots and separators lie: from the cache's first hold (which
+// tells a directory path from a file path by its last characters) as without a cache;
+// and a unit above ASCII anywhere in it (here a full-width letter, whose low byte is the
+// name's letter in the other case) never makes it that name.
+TEST(Binder3Archive, WidePathsOfEveryLengthAnswerAsTheirNarrowForm) {
+  std::vector<gwtools::Bnd3Entry> entries = {{u"a\\b.txt", "", 1},
+                                             {u"abcdefgh\\ijklmnoa", "", 2},
+                                             {u"dir.d\\sub\\file", "", 3},
+                                             {u"x.y", "", 4},
+                                             {u"abcdefgh\\ijklmnop.qrs", "", 5}};
+  Image image = Bnd3(entries, Options(kAll, false));
+  const tl_uint32 size = static_cast<tl_uint32>(image.size());
+  const std::u16string paths[] = {
+      u"a",        u"a\\",           u"a\\b.txt",     u"A\\B.TXT",   u"abcdefgh",         u"abcdefgh\\",
+      u"abcdefgh\\ijklmnoa",         u"abcdefgh\\ijklmnop.qrs",      u"abcdefgh\\ijklm",  u"dir.d",
+      u"dir.d\\sub", u"dir.d\\sub\\file", u"dir.d\\sub\\fil", u"x.y",       u"x",                u"abcdefgh.ijklmnop\\q",
+      u"a.b.c.d.e.f.g.h.i",          u"\\\\\\\\\\\\\\\\\\",          u".........",        u"abcdefghijklmnop.",
+      u"abcdefgh.\\ijklmnop",        u"abcdefgh\\ijklmnoa\\",        u"abcdefg.h",        u"abcdefgh.",
+  };
+  TLBinder3Archive cached;
+  TLBinder3Archive uncached;
+  ASSERT_EQ(0, cached.Attach(image.data(), size, false, nullptr, TLGetDefaultHeap()));
+  ASSERT_EQ(0, uncached.Attach(image.data(), size, false, nullptr, nullptr));
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    tl_uint32 foundCached = 12345;
+    tl_uint32 foundUncached = 54321;
+    EXPECT_EQ(uncached.Exists(path.c_str(), &foundUncached), cached.Exists(path.c_str(), &foundCached));
+    EXPECT_EQ(foundUncached, foundCached);
+    const TLBinderNarrowPath narrow(path.c_str());
+    EXPECT_EQ(uncached.Exists(narrow.c_str()), cached.Exists(path.c_str()));
+  }
+  const std::u16string name = u"abcdefgh\\ijklmnoa";
+  ASSERT_TRUE(cached.Exists(name.c_str()));
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (name[at] < u'a' || name[at] > u'z') continue;
+    std::u16string path = name;
+    path[at] = static_cast<char16_t>(0xFF00 + (path[at] - 0x20));
+    SCOPED_TRACE(at);
+    EXPECT_FALSE(cached.Exists(path.c_str()));
+    EXPECT_FALSE(uncached.Exists(path.c_str()));
+  }
+}
+
 // Only the remembered text itself answers from the cache, in either encoding: a text that
 // begins like it but is shorter or longer, or differs in its last character, is asked of
 // the names anew, which are spoiled after the answer was remembered.

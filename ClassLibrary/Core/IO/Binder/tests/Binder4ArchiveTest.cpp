@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
 #include "ClassLibrary/Core/IO/Binder/tests/BinderTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -273,6 +274,90 @@ TEST(Binder4Archive, ExistsKeepsItsDirectoryAnswerAndBothComeBackTogether) {
     bool directory = true;
     EXPECT_TRUE(archive.ExistsAsDirectory(u"a\\b.txt", &directory));
     EXPECT_FALSE(directory);
+  }
+}
+
+// The wide Exists remembers its path once for both slots: a directory question asked of
+// another path in between takes the directory slot with its own text, and the answers
+// that come back together (ExistsAsDirectory) are those of the path asked, never of the
+// text another question left.
+TEST(Binder4Archive, TheDirectorySlotKeepsItsOwnTextOnceAnotherQuestionTakesIt) {
+  Image image = Bnd4(Sample());
+  TLBinder4Archive archive;
+  ASSERT_EQ(0, archive.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+  const tl_uint32 valid = TLBinder4Archive::kDirectoryWideValid;
+  const tl_uint32 directoryBits = valid | TLBinder4Archive::kDirectoryWideAnswer;
+  const struct {
+    const tl_wchar* exists;     // asked of Exists first (null: not asked)
+    const tl_wchar* directory;  // then of IsDirectoryPath (null: not asked)
+    const tl_wchar* both;       // then of ExistsAsDirectory
+    bool present;
+    bool isDirectory;
+    tl_uint32 bitsAfter;  // the directory bits after all three
+  } cases[] = {
+      {u"a\\b.txt", u"z\\", u"a\\b.txt", true, false, valid},
+      {u"a\\b.txt", u"z\\", u"z\\", true, true, directoryBits},
+      {u"z\\", nullptr, u"a\\b.txt", true, false, valid},
+      {u"z\\", u"a\\b.txt", u"z\\", true, true, directoryBits},
+      {u"a\\", u"c\\x.dat", u"a\\", true, true, directoryBits},
+      {u"c\\x.dat", nullptr, u"c\\x.dat", true, false, valid},
+      {u"q.txt", u"a\\", u"q.txt", false, false, valid},
+  };
+  for (const auto& c : cases) {
+    const std::u16string both(c.both);
+    SCOPED_TRACE(std::string(both.begin(), both.end()));
+    if (c.exists) archive.Exists(c.exists);
+    if (c.directory) archive.IsDirectoryPath(c.directory);
+    bool directory = !c.isDirectory;
+    EXPECT_EQ(c.present, archive.ExistsAsDirectory(c.both, &directory));
+    EXPECT_EQ(c.isDirectory, directory);
+    EXPECT_EQ(c.isDirectory, archive.IsDirectoryPath(c.both));
+    EXPECT_EQ(c.bitsAfter, archive.GetCacheBits() & directoryBits);
+  }
+}
+
+// A path of a given length is answered as the same path measured to its terminator,
+// with the same entry told, from the names and from the cache alike.
+TEST(Binder4Archive, ExistsOfAGivenLengthAnswersAsTheMeasuredPath) {
+  const tl_wchar* paths[] = {u"a\\b.txt", u"A/B.TXT", u"\\a\\b.txt", u"a\\",      u"",
+                             u"a\\d\\long.bin", u"c\\x.dat", u"c\\x.dat2", u"q\\b.txt", u"z\\"};
+  Image image = Bnd4(Sample());
+  TLBinder4Archive measured;
+  TLBinder4Archive given;
+  ASSERT_EQ(0, measured.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+  ASSERT_EQ(0, given.Attach(image.data(), image.size(), false, TLGetDefaultHeap()));
+  for (int round = 0; round < 2; ++round) {
+    for (const tl_wchar* path : paths) {
+      const std::u16string text(path);
+      SCOPED_TRACE(std::string(text.begin(), text.end()) + (round ? ", again" : ""));
+      tl_uint32 foundMeasured = 12345;
+      tl_uint32 foundGiven = 54321;
+      EXPECT_EQ(measured.Exists(path, &foundMeasured), given.Exists(path, text.size(), &foundGiven));
+      EXPECT_EQ(foundMeasured, foundGiven);
+      EXPECT_EQ(measured.GetCacheBits(), given.GetCacheBits());
+      EXPECT_EQ(measured.GetScanHint(), given.GetScanHint());
+    }
+  }
+}
+
+// The devices' turn of a path's separators: every '/' becomes '\\' and nothing else
+// changes, at every length and place (eight characters at a time and the rest), and a
+// terminator before the end is told wherever it lies.
+TEST(BinderIO, TurnsSlashesToBackslashesAndTellsATerminatorBeforeTheEnd) {
+  for (tl_size size = 0; size <= 26; ++size) {
+    for (tl_size at = 0; at <= size; ++at) {
+      for (const tl_wchar mark : {u'/', u'\\', u'\0', u'x'}) {
+        std::u16string text;
+        for (tl_size i = 0; i < size; ++i) text.push_back(i % 3 == 0 ? u'/' : static_cast<char16_t>(u'a' + i));
+        if (at < size) text[at] = mark;
+        std::u16string expected = text;
+        for (char16_t& c : expected) c = c == u'/' ? u'\\' : c;
+        const bool early = text.find(u'\0') != std::u16string::npos;
+        std::u16string turned = text + u"!";
+        EXPECT_EQ(early, TurnSlashesToBackslashes(turned.data(), size)) << size << " " << at;
+        EXPECT_EQ(expected + u"!", turned) << size << " " << at;
+      }
+    }
   }
 }
 

@@ -113,6 +113,39 @@ TEST_F(Binder3DeviceTest, PathTreeOptionLoadsTheTreeFileOrBuildsOne) {
   EXPECT_EQ(static_cast<tl_uint32>(image.size()), loaded.GetArchive().GetPathTreeSize());
 }
 
+// A path whose text stops (a terminator of its own) before its end is looked up as the
+// path cut there, by a device whose archive remembers its answers: an operator is made for
+// one exactly when for the other, with the same entry found (each asked of a device of its
+// own, so that neither answer is the other's remembered one), at every length the
+// separators are turned in.
+TEST_F(Binder3DeviceTest, APathThatStopsBeforeItsEndIsLookedUpAsTheCutPath) {
+  const std::u16string texts[] = {
+      std::u16string(u"m:/a/b.txt\0/junk", 16), std::u16string(u"m:/a/b.txt\0", 11),
+      std::u16string(u"m:/a/\0b.txt", 11),      std::u16string(u"m:/a\0", 5),
+      std::u16string(u"m:/a/b.txt\0.x", 13),    std::u16string(u"m:/e/empty.txt\0.bin", 19),
+      std::u16string(u"m:/c/wrapped.dat\0x", 18),
+  };
+  for (const char* file : {"a.bhd", "b.bnd"}) {
+    for (const std::u16string& text : texts) {
+      SCOPED_TRACE(std::string(file) + " " + std::string(text.begin(), text.end()));
+      TLBinder3FileDevice wholeDevice(ZPath(file).c_str(), nullptr, nullptr, 0, TLGetDefaultHeap());
+      TLBinder3FileDevice cutDevice(ZPath(file).c_str(), nullptr, nullptr, 0, TLGetDefaultHeap());
+      TLWString whole = TLMakeWString(text.data(), text.size(), TLGetDefaultHeap());
+      const std::u16string cutText(text.c_str());
+      TLWString cut = TLMakeWString(cutText.c_str(), TLGetDefaultHeap());
+      TLFileOperator* fromWhole = wholeDevice.CreateOperator(whole, text.c_str(), nullptr, nullptr, false);
+      TLFileOperator* fromCut = cutDevice.CreateOperator(cut, cutText.c_str(), nullptr, nullptr, false);
+      EXPECT_EQ(fromCut != nullptr, fromWhole != nullptr);
+      if (fromCut && fromWhole) {
+        EXPECT_EQ(static_cast<TLBinder3FileOperator*>(fromCut)->GetFoundEntry(),
+                  static_cast<TLBinder3FileOperator*>(fromWhole)->GetFoundEntry());
+      }
+      if (fromWhole) TLDelete(fromWhole);
+      if (fromCut) TLDelete(fromCut);
+    }
+  }
+}
+
 TEST_F(Binder3DeviceTest, MissingOrDamagedHeaderFilesServeNothing) {
   TLBinder3FileDevice missing(ZPath("nothing.bhd").c_str(), nullptr, nullptr, 0, nullptr);
   TLWString path = TLMakeWString(u"m:/a/b.txt", TLGetDefaultHeap());

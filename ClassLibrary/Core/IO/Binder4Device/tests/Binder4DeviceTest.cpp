@@ -216,6 +216,40 @@ TEST_F(Binder4Fixture, TheEntryFoundAtCreationServesOnlyThePathItWasFoundFor) {
   }
 }
 
+// A path whose text stops (a terminator of its own) before its end is looked up as far as
+// it reads, at every length the separators are turned in: the entry it names there, a
+// directory, or nothing.
+TEST_F(Binder4Fixture, APathThatStopsBeforeItsEndIsLookedUpAsFarAsItReads) {
+  const struct {
+    std::u16string path;
+    const tl_wchar* found;  // the entry handed over, null for none
+    bool made;              // whether an operator is made
+  } cases[] = {
+      {std::u16string(u"m:/a/plain.txt\0/junk", 20), u"a\\plain.txt", true},
+      {std::u16string(u"m:/a/plain.txt\0", 15), u"a\\plain.txt", true},
+      {std::u16string(u"m:/a/\0plain.txt", 15), nullptr, true},
+      {std::u16string(u"m:/e\0/empty.txt", 15), nullptr, false},
+      {std::u16string(u"m:/c\0", 5), nullptr, false},
+      {std::u16string(u"m:/a/plain.txt", 14), u"a\\plain.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    tl_uint32 found = TLBinder4Archive::kNoEntry;
+    if (c.found) {
+      TLBinder4Entry entry;
+      ASSERT_EQ(TLBinder4Archive::kOk, device_->GetArchive().FindEntryByName(c.found, &entry));
+      found = entry.GetIndex();
+    }
+    TLWString path = TLMakeWString(c.path.data(), c.path.size(), TLGetDefaultHeap());
+    auto* op =
+        static_cast<TLBinder4FileOperator*>(device_->CreateOperator(path, path.c_str(), nullptr, nullptr, false));
+    EXPECT_EQ(c.made, op != nullptr);
+    if (!op) continue;
+    EXPECT_EQ(found, op->GetFoundEntry());
+    TLDelete(op);
+  }
+}
+
 // Whatever changes the path after creation (a bind to another text, SetPath, Rebind)
 // makes the set-up look the new path up; a bind to the same text keeps the entry.
 TEST_F(Binder4Fixture, AChangedPathIsLookedUpAgain) {
