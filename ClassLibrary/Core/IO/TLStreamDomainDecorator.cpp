@@ -2,8 +2,6 @@
 
 #include <typeinfo>
 
-#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
-
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -58,9 +56,7 @@ tl_int32 TLStreamDomainDecorator::Read(void* buffer, tl_int32 count) {
   return result;
 }
 
-tl_int32 TLStreamDomainDecorator::ReadAt(tl_int64 position, void* buffer, tl_int32 count) {
-  // As Seek(position, 0): the position held inside the range, the inner stream moved
-  // there unless it stands there already; then as Read.
+tl_int32 TLStreamDomainDecorator::ReadAtInner(tl_int64 position, void* buffer, tl_int32 count) {
   if (!inner_) return -1;
   const tl_int64 length = Length();
   position_ = TLClampedPosition(0, position, length);
@@ -68,13 +64,8 @@ tl_int32 TLStreamDomainDecorator::ReadAt(tl_int64 position, void* buffer, tl_int
   tl_int64 n = length - position_;
   if (count < n) n = count;
   if (n < 0) n = 0;
-  tl_int32 result;
-  if (shared_) {
-    result = shared_->ReadFrom(at, buffer, static_cast<tl_int32>(n));
-  } else {
-    if (inner_->Tell() != at && !inner_->Seek(at, 0)) return -1;
-    result = inner_->Read(buffer, static_cast<tl_int32>(n));
-  }
+  if (inner_->Tell() != at && !inner_->Seek(at, 0)) return -1;
+  const tl_int32 result = inner_->Read(buffer, static_cast<tl_int32>(n));
   if (result >= 0) position_ += result;
   return result;
 }

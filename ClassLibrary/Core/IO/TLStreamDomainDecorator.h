@@ -5,11 +5,10 @@
 // own: GetLastError is the inner stream's (-1 without one).
 #pragma once
 
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
 #include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
-
-class TLSharedFileInputStream;
 
 // base + offset held inside [0, length] (base itself inside it), without overflowing.
 inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 length) {
@@ -48,7 +47,19 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return position_ >= Length(); }
   // Seek(position, 0) and then Read, in one call: -1 when the seek fails.
-  tl_int32 ReadAt(tl_int64 position, void* buffer, tl_int32 count);
+  tl_int32 ReadAt(tl_int64 position, void* buffer, tl_int32 count) {
+    // As Seek(position, 0): the position held inside the range; then as Read, straight
+    // into a shared file's reader.
+    if (!shared_) return ReadAtInner(position, buffer, count);
+    const tl_int64 length = Length();
+    position_ = TLClampedPosition(0, position, length);
+    tl_int64 n = length - position_;
+    if (count < n) n = count;
+    if (n < 0) n = 0;
+    const tl_int32 result = shared_->ReadFrom(head_ + position_, buffer, static_cast<tl_int32>(n));
+    if (result >= 0) position_ += result;
+    return result;
+  }
 
   bool IsBound() const { return inner_ != nullptr; }
   tl_int64 GetHead() const { return head_; }
@@ -60,6 +71,9 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
   // True (after the trace, the view unbound) for a range that ends before its head.
   bool Refused(tl_int64 head, tl_int64 end);
+  // ReadAt over any other inner stream (or none): the inner stream moved to the
+  // position unless it stands there already.
+  tl_int32 ReadAtInner(tl_int64 position, void* buffer, tl_int32 count);
 
   TLSeekableInputStream* inner_ = nullptr;
   // The inner stream when it is a shared file's reader, whose calls ReadAt makes

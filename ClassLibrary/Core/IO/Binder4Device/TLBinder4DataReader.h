@@ -48,7 +48,11 @@ class TLBinder4DataReaderBase {
   // [begin, end) of the stage's input; raw keeps every later call in this stage.
   virtual bool Open(tl_uint64 begin, tl_uint64 end, tl_uint32 option, bool raw);
   virtual void Close();
-  virtual tl_int32 Read(void* buffer, tl_int32 size);
+  virtual tl_int32 Read(void* buffer, tl_int32 size) {
+    // A stage that serves its own reads (the source of a plain entry) reads at once.
+    if ((state_ & kRaw) || !next_) return ServeRead(buffer, size);
+    return ReadHandedOn(buffer, size);
+  }
   virtual bool ReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
   // Progress of the last asynchronous read; false when it failed or none was made.
   virtual bool GetAsyncResult(tl_uint32* remaining, tl_uint32* done);
@@ -67,8 +71,12 @@ class TLBinder4DataReaderBase {
   tl_int64 GetPosition();
   tl_uint32 GetRemaining();
   // The end bit of the serving stage.
-  bool IsAtEnd();
-  TLBinder4DataReaderBase* GetServingStage();
+  bool IsAtEnd() { return (GetServingStage()->state_ & kAtEnd) != 0; }
+  TLBinder4DataReaderBase* GetServingStage() {
+    TLBinder4DataReaderBase* stage = this;
+    while (!(stage->state_ & kRaw) && stage->next_) stage = stage->next_;
+    return stage;
+  }
   tl_uint32 GetStateBits() const { return state_; }
   // The size of what the stage delivers.
   virtual tl_uint64 Limit();
@@ -80,12 +88,38 @@ class TLBinder4DataReaderBase {
   // Whether the stage's range is empty (nothing to deliver).
   virtual bool IsEmptyRange() { return false; }
   TLBinder4DataReaderBase* HandsTo(bool (TLBinder4DataReaderBase::*takes)());
-  tl_int32 ServeRead(void* buffer, tl_int32 size);
+  tl_int32 ServeRead(void* buffer, tl_int32 size) {
+    if (IsEmptyRange()) {
+      state_ |= kAtEnd;
+      return 0;
+    }
+    TLSeekableInputStream* out = GetOutputStream();
+    if (out != &view_) return ServeReadFrom(out, buffer, size);
+    // The stage's own view: its seek and read in one call.
+    const tl_int32 count = view_.ReadAt(position_, buffer, size);
+    if (count >= 0) Advance(count);
+    return count;
+  }
   // SetPosition(count, 1) after a read this stage served.
-  void Advance(tl_int32 count);
+  void Advance(tl_int32 count) {
+    // The serving stage is this one when it serves itself.
+    if (!entry_ || (!(state_ & kRaw) && next_)) {
+      SetPosition(count, 1);
+    } else {
+      PlaceAt(count, 1);
+    }
+  }
   // SetPosition's move of the serving stage (this one).
   void PlaceAt(tl_int64 offset, tl_int32 origin);
   bool ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
+
+ private:
+  // Read of a stage with a later stage: handed on when that stage takes reads.
+  tl_int32 ReadHandedOn(void* buffer, tl_int32 size);
+  // ServeRead through an output stream other than the stage's own view.
+  tl_int32 ServeReadFrom(TLSeekableInputStream* out, void* buffer, tl_int32 size);
+
+ protected:
   void ReleasePendingTask();
 
   TLKR::TLAllocator* heap_;
