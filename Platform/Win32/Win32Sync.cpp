@@ -36,12 +36,12 @@ struct KernelState {
   std::atomic<std::uintptr_t> nextHandle{4};
 };
 
-KernelState& State() {
+__attribute__((always_inline)) inline KernelState& State() {
   static KernelState* state = new KernelState;
   return *state;
 }
 
-Shard& ShardOf(std::uintptr_t value) { return State().shards[(value >> 2) % kShards]; }
+__attribute__((always_inline)) inline Shard& ShardOf(std::uintptr_t value) { return State().shards[(value >> 2) % kShards]; }
 
 std::atomic<DWORD> g_nextThreadId{1};
 
@@ -292,16 +292,12 @@ HANDLE InsertObject(std::shared_ptr<KernelObject> object) {
   return reinterpret_cast<HANDLE>(value);
 }
 
-std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  Shard& shard = ShardOf(value);
-  HandleCache* cache = ThreadHandleCache();
-  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
-  if (entry != nullptr && entry->handle == value && value != 0 &&
-      entry->closes == shard.closes.load(std::memory_order_acquire)) {
-    if (entry->object != nullptr) return entry->object;
-    if (std::shared_ptr<KernelObject> alive = entry->weak.lock()) return alive;
-  }
+namespace {
+
+// LookupObject past the thread's cache: the table under the shard's lock, the cache
+// entry (when the thread has one) filled from it.
+__attribute__((noinline)) std::shared_ptr<KernelObject> LookupInTable(std::uintptr_t value, Shard& shard,
+                                                                      CachedHandle* entry) {
   std::shared_ptr<KernelObject> found;
   std::shared_ptr<KernelObject> evicted;  // released after the shard's lock
   std::weak_ptr<KernelObject> evictedWeak;
@@ -323,6 +319,21 @@ std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
     }
   }
   return found;
+}
+
+}  // namespace
+
+std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  Shard& shard = ShardOf(value);
+  HandleCache* cache = ThreadHandleCache();
+  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
+  if (entry != nullptr && entry->handle == value && value != 0 &&
+      entry->closes == shard.closes.load(std::memory_order_acquire)) {
+    if (entry->object != nullptr) return entry->object;
+    if (std::shared_ptr<KernelObject> alive = entry->weak.lock()) return alive;
+  }
+  return LookupInTable(value, shard, entry);
 }
 
 DWORD NewThreadId() {

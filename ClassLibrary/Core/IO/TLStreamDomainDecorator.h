@@ -26,7 +26,10 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
 
   void SetLastError(tl_int32) override {}
-  tl_int32 GetLastError() override { return inner_ ? inner_->GetLastError() : -1; }
+  tl_int32 GetLastError() override {
+    if (shared_) return shared_->TLSharedFileInputStream::GetLastError();
+    return inner_ ? inner_->GetLastError() : -1;
+  }
   // At most the bytes left in the range; 0 at its end.
   tl_int32 Read(void* buffer, tl_int32 count) override;
   bool IsReadable() override { return inner_ && inner_->IsReadable(); }

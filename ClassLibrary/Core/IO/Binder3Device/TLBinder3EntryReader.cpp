@@ -152,11 +152,6 @@ tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLSeekableInput
   return got;
 }
 
-tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source) {
-  if (entry_ && source && !IsCompressed()) return source->ReadAt(static_cast<tl_int64>(position_), buffer, size);
-  return Read(buffer, size, static_cast<TLSeekableInputStream*>(source));
-}
-
 bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source) {
   if (!entry_ || !source) return false;
   asyncStart_ = position_;

@@ -14,14 +14,13 @@
 #include <optional>
 
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLIO {
-
-class TLBinder3Entry;
-class TLStreamDomainDecorator;
 
 // The body of a worker thread: one blocking read of a stream into a buffer.
 class TLCompressFileAsyncReadTask : public TLKR::TLRunnable {
@@ -75,7 +74,12 @@ class TLBinder3EntryReader {
   // Bytes read at the position, or -1 (no entry, a failed seek, a failed decompression).
   tl_int32 Read(void* buffer, tl_int32 size, TLSeekableInputStream* source);
   // The same through a bounded view: a plain entry with the view's positioned read.
-  tl_int32 Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source);
+  tl_int32 Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source) {
+    if (entry_ && source && !entry_->IsCompressed()) {
+      return source->ReadAt(static_cast<tl_int64>(position_), buffer, size);
+    }
+    return Read(buffer, size, static_cast<TLSeekableInputStream*>(source));
+  }
   bool ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source);
   // True with the pending and transferred counts of the last asynchronous read; the
   // position within the entry after it once it is done (each output may be null).

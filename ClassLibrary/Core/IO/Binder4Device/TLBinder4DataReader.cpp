@@ -155,8 +155,7 @@ bool TLBinder4DataReaderBase::SetPosition(tl_int64 offset, tl_int32 origin) {
   return true;
 }
 
-void TLBinder4DataReaderBase::PlaceAt(tl_int64 offset, tl_int32 origin) {
-  const tl_int64 limit = static_cast<tl_int64>(Limit());
+void TLBinder4DataReaderBase::PlaceWithin(tl_int64 offset, tl_int32 origin, tl_int64 limit) {
   state_ &= ~kAtEnd;
   const tl_int64 base = origin == 0 ? 0 : (origin == 1 ? position_ : limit);
   tl_int64 at = TLClampedPosition(base < 0 ? 0 : (base > limit ? limit : base), offset, limit);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4DataReader.h"
 #include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDevice.h"
@@ -351,12 +350,8 @@ tl_int32 TLBinder4FileOperator::Read(void* buffer, tl_int32 count) {
     status_ = kTLIOFailure;
     return -1;
   }
-  // The source is one of the two readers the operator keeps in its own block, neither
-  // of which has a read of its own: the base's read is the one a virtual call reaches.
-  using BaseRead = tl_int32 (TLBinder4DataReaderBase::*)(void*, tl_int32);
-  static_assert(std::is_same_v<decltype(&TLBinder4DiskDataReader::Read), BaseRead> &&
-                std::is_same_v<decltype(&TLBinder4MemoryDataReader::Read), BaseRead>);
-  const tl_int32 got = source_->TLBinder4DataReaderBase::Read(buffer, count);
+  // The source is one of the two source readers the operator keeps in its own block.
+  const tl_int32 got = static_cast<TLBinder4SourceDataReader*>(source_)->ReadAsSource(buffer, count);
   status_ = got < 0 ? kTLIOFailure : kTLIOSuccess;
   return got;
 }
