@@ -172,27 +172,10 @@ HANDLE MakeObject(LPCWSTR name, Args... args) {
 // reference: the object is locked while its shard is, and CloseHandle takes the
 // object's lock once after taking it out of the table, so a call that found it ends
 // before the table's reference goes.
-//
-// Each thread keeps the objects of the synchronisation handles it used last (with a
-// reference of their own): an entry answers while its shard has closed no handle since
-// it was filled, so a handle closed before a call (as this thread sees it) is never
-// answered from the cache. Objects of other kinds (files) are kept without a reference:
-// their entry answers only while something else still holds the object.
-struct CachedHandle {
-  std::uintptr_t handle = 0;
-  std::uint64_t closes = 0;
-  std::shared_ptr<KernelObject> object;
-  std::weak_ptr<KernelObject> weak;
-};
-
-struct HandleCache {
-  static constexpr std::uintptr_t kEntries = 16;
-  CachedHandle entries[kEntries];
-};
+// (The calling thread's cache of handles is Win32KernelObject.h's.)
 
 // The cache is freed by a pthread key's destructor; later calls as the thread ends go
 // without it.
-thread_local HandleCache* t_handleCache = nullptr;
 thread_local bool t_handleCacheGone = false;
 
 void FreeHandleCache(void* cache) {
@@ -240,6 +223,7 @@ KernelObject* LockHandle(HANDLE handle, std::unique_lock<std::mutex>& hold) {
     evictedWeak = std::move(entry->weak);
     entry->handle = value;
     entry->closes = shard.closes.load(std::memory_order_relaxed);
+    entry->shardCloses = &shard.closes;
     entry->object = it->second;
   }
   hold = std::unique_lock<std::mutex>(it->second->lock);
@@ -311,6 +295,7 @@ __attribute__((noinline)) std::shared_ptr<KernelObject> LookupInTable(std::uintp
       evictedWeak = std::move(entry->weak);
       entry->handle = value;
       entry->closes = shard.closes.load(std::memory_order_relaxed);
+      entry->shardCloses = &shard.closes;
       if (Cacheable(found->kind)) {
         entry->object = found;
       } else {
@@ -323,7 +308,9 @@ __attribute__((noinline)) std::shared_ptr<KernelObject> LookupInTable(std::uintp
 
 }  // namespace
 
-std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
+thread_local constinit HandleCache* t_handleCache = nullptr;
+
+std::shared_ptr<KernelObject> LookupObjectPastCache(HANDLE handle) {
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   Shard& shard = ShardOf(value);
   HandleCache* cache = ThreadHandleCache();
