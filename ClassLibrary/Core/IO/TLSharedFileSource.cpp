@@ -63,25 +63,6 @@ class TLSharedFileInputStream::SourceLock {
   TLSharedFileSource& source_;
 };
 
-bool TLSharedFileInputStream::Open(TLSharedFileSource* source) { return OpenWith(source, false); }
-
-bool TLSharedFileInputStream::OpenHeld(TLSharedFileSource* source) { return OpenWith(source, true); }
-
-bool TLSharedFileInputStream::OpenWith(TLSharedFileSource* source, bool held) {
-  // A closed stream needs no closing for a source: every field is set below.
-  if (source_ || !source) Close();
-  if (!source) return false;
-  if (!held) source->AddRef();
-  ownsReference_ = !held;
-  source_ = source;
-  position_ = 0;
-  atEnd_ = false;
-  positioned_ = false;
-  status_ = 0;
-  lastAsync_ = -1;
-  return true;
-}
-
 win32::MicrosoftDiskFileOperator* TLSharedFileInputStream::PositionedDisk() {
   win32::MicrosoftDiskFileOperator* disk = source_->disk_;
   return disk && disk->CanReadAt() ? disk : nullptr;
@@ -137,7 +118,7 @@ tl_int32 TLSharedFileInputStream::ReadLocked(void* buffer, tl_int32 count) {
 
 tl_int32 TLSharedFileInputStream::Read(void* buffer, tl_int32 count) { return ReadHere(buffer, count); }
 
-bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
+bool TLSharedFileInputStream::SeekElse(tl_int64 offset, tl_int32 origin) {
   if (!source_) {
     status_ = kTLIONotFound;
     return false;

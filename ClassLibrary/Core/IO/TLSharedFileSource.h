@@ -64,10 +64,10 @@ class TLSharedFileInputStream final : public TLSeekableInputStream {
   TLSharedFileInputStream& operator=(const TLSharedFileInputStream&) = delete;
 
   // At the start of the file, as a freshly opened file is.
-  bool Open(TLSharedFileSource* source);
+  bool Open(TLSharedFileSource* source) { return OpenWith(source, false); }
   // As Open, for a caller that holds a reference to the source for as long as this
   // stream stays open: the stream takes none of its own.
-  bool OpenHeld(TLSharedFileSource* source);
+  bool OpenHeld(TLSharedFileSource* source) { return OpenWith(source, true); }
 
   void SetLastError(tl_int32 status) override { status_ = status; }
   tl_int32 GetLastError() override { return status_; }
@@ -90,7 +90,14 @@ class TLSharedFileInputStream final : public TLSeekableInputStream {
   // Reads at once: a finished transfer of the last ReadAsync's count.
   bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
   bool ReadAsync(void* buffer, tl_int32 count) override;
-  bool Seek(tl_int64 offset, tl_int32 origin) override;
+  bool Seek(tl_int64 offset, tl_int32 origin) override {
+    // A seek from the start of a source with positioned reads is this reader's alone.
+    if (origin == 0 && source_ && source_->positionedReads_) {
+      MoveTo(offset);
+      return true;
+    }
+    return SeekElse(offset, origin);
+  }
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return source_ && atEnd_; }
 
@@ -115,7 +122,22 @@ class TLSharedFileInputStream final : public TLSeekableInputStream {
   bool Restore();
   // Under the source's lock: this reader's position, end state and status from it.
   void Capture();
-  bool OpenWith(TLSharedFileSource* source, bool held);
+  bool OpenWith(TLSharedFileSource* source, bool held) {
+    // A closed stream needs no closing for a source: every field is set below.
+    if (source_ || !source) Close();
+    if (!source) return false;
+    if (!held) source->AddRef();
+    ownsReference_ = !held;
+    source_ = source;
+    position_ = 0;
+    atEnd_ = false;
+    positioned_ = false;
+    status_ = 0;
+    lastAsync_ = -1;
+    return true;
+  }
+  // Seek's other cases.
+  bool SeekElse(tl_int64 offset, tl_int32 origin);
   // Read's body.
   tl_int32 ReadHere(void* buffer, tl_int32 count) {
     if (source_) {

@@ -1,7 +1,5 @@
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 
-#include <typeinfo>
-
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -18,7 +16,7 @@ TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, t
   }
 }
 
-bool TLStreamDomainDecorator::Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+bool TLStreamDomainDecorator::OpenUnlessRanged(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   if (Refused(head, end)) return false;
   Bind(inner, head, end);
   if (head == end) {
@@ -32,16 +30,6 @@ bool TLStreamDomainDecorator::Refused(tl_int64 head, tl_int64 end) {
   TLTrace("TLStreamDomainDecorator: the range [%lld, %lld) ends before its head; refused", head, end);
   Bind(nullptr, 0, 0);
   return true;
-}
-
-void TLStreamDomainDecorator::Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
-  inner_ = inner;
-  // The shared reader's class is final: the same type is that class itself.
-  shared_ = inner && typeid(*inner) == typeid(TLSharedFileInputStream) ? static_cast<TLSharedFileInputStream*>(inner)
-                                                                        : nullptr;
-  head_ = head;
-  end_ = end;
-  position_ = 0;
 }
 
 tl_int32 TLStreamDomainDecorator::Read(void* buffer, tl_int32 count) {
@@ -80,15 +68,6 @@ void TLStreamDomainDecorator::Close() {
   inner_ = nullptr;
   shared_ = nullptr;
   head_ = end_ = position_ = 0;
-}
-
-bool TLStreamDomainDecorator::Seek(tl_int64 offset, tl_int32 origin) {
-  if (!inner_ || origin < 0 || origin > 2) return false;
-  const tl_int64 length = Length();
-  const tl_int64 base = origin == 2 ? length : (origin == 1 ? position_ : 0);
-  position_ = TLClampedPosition(base, offset, length);
-  if (inner_->Tell() == head_ + position_) return true;
-  return inner_->Seek(head_ + position_, 0);
 }
 
 }  // namespace TLIO

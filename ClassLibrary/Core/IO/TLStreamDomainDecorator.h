@@ -5,6 +5,8 @@
 // own: GetLastError is the inner stream's (-1 without one).
 #pragma once
 
+#include <typeinfo>
+
 #include "ClassLibrary/Core/IO/TLSharedFileSource.h"
 #include "ClassLibrary/Core/Stream/TLStream.h"
 
@@ -23,7 +25,11 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   // Panics "Seek Head[%d] Seek End[%d]..." for an empty range. A range whose end is
   // before its head is refused with a trace: the view stays unbound (Open gives false).
   TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
-  bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+    if (head >= end) return OpenUnlessRanged(inner, head, end);
+    Bind(inner, head, end);
+    return true;
+  }
 
   void SetLastError(tl_int32) override {}
   tl_int32 GetLastError() override {
@@ -46,7 +52,16 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   }
   bool ReadAsync(void* buffer, tl_int32 count) override { return inner_ && inner_->ReadAsync(buffer, count); }
   // The position stays within [0, length] for every origin.
-  bool Seek(tl_int64 offset, tl_int32 origin) override;
+  bool Seek(tl_int64 offset, tl_int32 origin) override {
+    if (!inner_ || origin < 0 || origin > 2) return false;
+    const tl_int64 length = Length();
+    const tl_int64 base = origin == 2 ? length : (origin == 1 ? position_ : 0);
+    position_ = TLClampedPosition(base, offset, length);
+    const tl_int64 at = head_ + position_;
+    // The shared reader's calls made directly (its class is final).
+    if (shared_) return shared_->TLSharedFileInputStream::Tell() == at || shared_->TLSharedFileInputStream::Seek(at, 0);
+    return inner_->Tell() == at || inner_->Seek(at, 0);
+  }
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return position_ >= Length(); }
   // Seek(position, 0) and then Read, in one call: -1 when the seek fails.
@@ -71,7 +86,18 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   TLSeekableInputStream* GetInner() const { return inner_; }
 
  private:
-  void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+    inner_ = inner;
+    // The shared reader's class is final: the same type is that class itself.
+    shared_ = inner && typeid(*inner) == typeid(TLSharedFileInputStream) ? static_cast<TLSharedFileInputStream*>(inner)
+                                                                          : nullptr;
+    head_ = head;
+    end_ = end;
+    position_ = 0;
+  }
+  // Open of an empty range (bound, then the panic) or of one that ends before its head
+  // (refused).
+  bool OpenUnlessRanged(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
   // True (after the trace, the view unbound) for a range that ends before its head.
   bool Refused(tl_int64 head, tl_int64 end);
   // ReadAt over any other inner stream (or none): the inner stream moved to the
