@@ -50,6 +50,11 @@ TLCM::TLSimpleDecompressionUtility& TLBinder3EntryReader::Utility() {
   return *utility_;
 }
 
+TLCompressFileAsyncReadTask& TLBinder3EntryReader::Task() {
+  if (!task_) task_.emplace();
+  return *task_;
+}
+
 bool TLBinder3EntryReader::IsCompressed() const { return entry_ && entry_->IsCompressed(); }
 
 void TLBinder3EntryReader::EndWorker() {
@@ -166,15 +171,16 @@ bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInpu
   }
   EndWorker();
   if (!MoveDecoderTo(position_, source)) return false;
-  task_.Setup(Decoder(), buffer, size > 0 ? static_cast<tl_uint32>(size) : 0);
+  TLCompressFileAsyncReadTask& task = Task();
+  task.Setup(Decoder(), buffer, size > 0 ? static_cast<tl_uint32>(size) : 0);
   asyncCounted_ = false;
   if (synchronous_) {
-    task_.Run(nullptr);
+    task.Run(nullptr);
     return true;
   }
   void* block = TLAllocate(sizeof(TLKR::TLThread), alignof(TLKR::TLThread), TLGetSystemHeap());
   if (!block) return false;
-  worker_ = new (block) TLKR::TLThread(&task_, 0, nullptr, 0);
+  worker_ = new (block) TLKR::TLThread(&task, 0, nullptr, 0);
   worker_->Start();
   return true;
 }
@@ -190,10 +196,11 @@ bool TLBinder3EntryReader::GetAsyncResult(tl_uint32* pending, tl_uint32* transfe
     if (position) *position = outstanding == 0 ? asyncStart_ + done : asyncStart_;
     return true;
   }
-  const bool done = task_.IsDone();
+  TLCompressFileAsyncReadTask& task = Task();
+  const bool done = task.IsDone();
   if (done) EndWorker();
-  const tl_int32 result = task_.GetTransferred();
-  if (pending) *pending = task_.GetPending();
+  const tl_int32 result = task.GetTransferred();
+  if (pending) *pending = task.GetPending();
   if (transferred) *transferred = result > 0 ? static_cast<tl_uint32>(result) : 0;
   if (done && !asyncCounted_) {
     if (result > 0) produced_ += result;

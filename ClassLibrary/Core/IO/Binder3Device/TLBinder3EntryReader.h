@@ -112,7 +112,9 @@ class TLBinder3EntryReader {
   std::optional<TLCM::TLSimpleDecompressionUtility> utility_;
   TLCM::TLDecompressionStream* deflate_ = nullptr;
   TLKR::TLThread* worker_ = nullptr;
-  TLCompressFileAsyncReadTask task_;
+  // Made for the first asynchronous read of a compressed entry and kept.
+  TLCompressFileAsyncReadTask& Task();
+  std::optional<TLCompressFileAsyncReadTask> task_;
   TLKR::TLAllocator* heap_;
   // Decompressed bytes the decoder has delivered since it opened; -1: not open.
   tl_int64 produced_ = -1;
