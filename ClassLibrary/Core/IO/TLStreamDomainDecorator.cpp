@@ -16,7 +16,7 @@ TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, t
   }
 }
 
-bool TLStreamDomainDecorator::OpenUnlessRanged(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+bool TLStreamDomainDecorator::OpenEmptyOrRefused(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   if (Refused(head, end)) return false;
   Bind(inner, head, end);
   if (head == end) {

@@ -26,7 +26,7 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   // before its head is refused with a trace: the view stays unbound (Open gives false).
   TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
   bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
-    if (head >= end) return OpenUnlessRanged(inner, head, end);
+    if (head >= end) return OpenEmptyOrRefused(inner, head, end);
     Bind(inner, head, end);
     return true;
   }
@@ -97,7 +97,7 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   }
   // Open of an empty range (bound, then the panic) or of one that ends before its head
   // (refused).
-  bool OpenUnlessRanged(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  bool OpenEmptyOrRefused(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
   // True (after the trace, the view unbound) for a range that ends before its head.
   bool Refused(tl_int64 head, tl_int64 end);
   // ReadAt over any other inner stream (or none): the inner stream moved to the
