@@ -55,8 +55,6 @@ TLCompressFileAsyncReadTask& TLBinder3EntryReader::Task() {
   return *task_;
 }
 
-bool TLBinder3EntryReader::IsCompressed() const { return entry_ && entry_->IsCompressed(); }
-
 void TLBinder3EntryReader::EndWorker() {
   if (!worker_) return;
   worker_->Wait(-1);
@@ -64,10 +62,7 @@ void TLBinder3EntryReader::EndWorker() {
   worker_ = nullptr;
 }
 
-void TLBinder3EntryReader::Attach(const TLBinder3Entry* entry) {
-  Detach();
-  entry_ = entry;
-  if (!IsCompressed()) return;
+void TLBinder3EntryReader::AttachCompressed() {
   tl_int32 size = TLSY::TLGetRuntime()->GetSystemProperties()->GetInt(u"Core.IO.BinderFS.DecompWorkBufferSize",
                                                                       kDefaultWorkBufferSize);
   // Skipping ahead needs room for at least one byte.
@@ -77,15 +72,13 @@ void TLBinder3EntryReader::Attach(const TLBinder3Entry* entry) {
   deflate_ = TLCM::CreateDecompressionStream("algorithm=deflate;level=1", heap_);
 }
 
-void TLBinder3EntryReader::Detach() {
+void TLBinder3EntryReader::DetachHeld() {
   EndWorker();
   if (produced_ >= 0) Close();
   if (work_) TLDeallocateToHeap(work_, heap_);
   work_ = nullptr;
   if (deflate_) TLDelete(deflate_);
   deflate_ = nullptr;
-  entry_ = nullptr;
-  asyncCounted_ = true;
 }
 
 TLInputStream* TLBinder3EntryReader::Decoder() {
@@ -116,7 +109,7 @@ bool TLBinder3EntryReader::Open(TLSeekableInputStream* source, tl_uint32) {
   return OpenDecoder(source);
 }
 
-void TLBinder3EntryReader::Close() {
+void TLBinder3EntryReader::CloseHeld() {
   EndWorker();
   if (IsCompressed() && produced_ >= 0) {
     if (mode_ == kModeContainer) {
