@@ -481,24 +481,34 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
   return handle;
 }
 
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
-  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
-  if (read) *read = 0;
-  if (!file) return Fail(ERROR_INVALID_HANDLE);
-  if (!file->canRead || file->directory) return Fail(ERROR_ACCESS_DENIED);
-  if (file->overlapped) {
-    if (overlapped == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-    const std::int64_t offset = OffsetOf(overlapped);
-    if (file->noBuffering && !Aligned(buffer, count, offset)) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD done = 0;
-    if (!ReadAll(file->fd, buffer, count, offset, &done)) {
-      return CompleteOverlapped(*file, overlapped, ErrnoToWin32(errno), done, read);
-    }
-    return CompleteOverlapped(*file, overlapped, (done == 0 && count > 0) ? ERROR_HANDLE_EOF : ERROR_SUCCESS, done,
-                              read);
-  }
+namespace {
+
+// ReadFile's transfer on a handle opened with FILE_FLAG_OVERLAPPED.
+__attribute__((noinline)) BOOL ReadOverlapped(const FileObject& file, void* buffer, DWORD count, LPDWORD read,
+                                              OVERLAPPED* overlapped) {
+  if (overlapped == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  const std::int64_t offset = OffsetOf(overlapped);
+  if (file.noBuffering && !Aligned(buffer, count, offset)) return Fail(ERROR_INVALID_PARAMETER);
   DWORD done = 0;
-  const bool ok = ReadAll(file->fd, buffer, count, overlapped ? OffsetOf(overlapped) : -1, &done);
+  if (!ReadAll(file.fd, buffer, count, offset, &done)) {
+    return CompleteOverlapped(file, overlapped, ErrnoToWin32(errno), done, read);
+  }
+  return CompleteOverlapped(file, overlapped, (done == 0 && count > 0) ? ERROR_HANDLE_EOF : ERROR_SUCCESS, done, read);
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
+  // The reference is held for the whole transfer: a close meanwhile leaves the file's
+  // descriptor open until it goes.
+  const std::shared_ptr<Win32Detail::KernelObject> object = Win32Detail::LookupObject(handle);
+  if (read) *read = 0;
+  if (!object || object->kind != FileObject::kKind) return Fail(ERROR_INVALID_HANDLE);
+  const FileObject& file = static_cast<const FileObject&>(*object);
+  if (!file.canRead || file.directory) return Fail(ERROR_ACCESS_DENIED);
+  if (file.overlapped) return ReadOverlapped(file, buffer, count, read, overlapped);
+  DWORD done = 0;
+  const bool ok = ReadAll(file.fd, buffer, count, overlapped ? OffsetOf(overlapped) : -1, &done);
   if (read) *read = done;
   if (!ok) return Fail(ErrnoToWin32(errno));
   return TRUE;

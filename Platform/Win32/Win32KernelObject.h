@@ -48,8 +48,46 @@ class KernelObject : public std::enable_shared_from_this<KernelObject> {
 
 // Puts an object in the handle table; null (ERROR_NOT_ENOUGH_MEMORY) on failure.
 HANDLE InsertObject(std::shared_ptr<KernelObject> object);
+
+// Each thread keeps the objects of the synchronisation handles it used last (with a
+// reference of their own): an entry answers while the handle's shard of the table has
+// closed no handle since it was filled, so a handle closed before a call (as this thread
+// sees it) is never answered from the cache. Objects of other kinds (files) are kept
+// without a reference: their entry answers only while something else still holds the
+// object.
+struct CachedHandle {
+  std::uintptr_t handle = 0;
+  std::uint64_t closes = 0;
+  // The close count of the handle's shard, which `closes` was read from.
+  const std::atomic<std::uint64_t>* shardCloses = nullptr;
+  std::shared_ptr<KernelObject> object;
+  std::weak_ptr<KernelObject> weak;
+};
+
+struct HandleCache {
+  static constexpr std::uintptr_t kEntries = 16;
+  CachedHandle entries[kEntries];
+};
+
+// The calling thread's cache; null until its first look past it (and again as the
+// thread ends).
+extern thread_local constinit HandleCache* t_handleCache;
+
+// LookupObject's look when the thread's cache does not answer: the table.
+std::shared_ptr<KernelObject> LookupObjectPastCache(HANDLE handle);
+
 // The object of a handle (a reference of its own), or null.
-std::shared_ptr<KernelObject> LookupObject(HANDLE handle);
+__attribute__((always_inline)) inline std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  if (HandleCache* cache = t_handleCache) {
+    CachedHandle& entry = cache->entries[(value >> 2) % HandleCache::kEntries];
+    if (entry.handle == value && value != 0 && entry.closes == entry.shardCloses->load(std::memory_order_acquire)) {
+      if (entry.object != nullptr) return entry.object;
+      if (std::shared_ptr<KernelObject> alive = entry.weak.lock()) return alive;
+    }
+  }
+  return LookupObjectPastCache(handle);
+}
 
 // Thread ids: a creator may take a fresh id for a thread before it runs and the
 // thread adopts it as its first act.

@@ -36,12 +36,12 @@ struct KernelState {
   std::atomic<std::uintptr_t> nextHandle{4};
 };
 
-KernelState& State() {
+__attribute__((always_inline)) inline KernelState& State() {
   static KernelState* state = new KernelState;
   return *state;
 }
 
-Shard& ShardOf(std::uintptr_t value) { return State().shards[(value >> 2) % kShards]; }
+__attribute__((always_inline)) inline Shard& ShardOf(std::uintptr_t value) { return State().shards[(value >> 2) % kShards]; }
 
 std::atomic<DWORD> g_nextThreadId{1};
 
@@ -172,27 +172,10 @@ HANDLE MakeObject(LPCWSTR name, Args... args) {
 // reference: the object is locked while its shard is, and CloseHandle takes the
 // object's lock once after taking it out of the table, so a call that found it ends
 // before the table's reference goes.
-//
-// Each thread keeps the objects of the synchronisation handles it used last (with a
-// reference of their own): an entry answers while its shard has closed no handle since
-// it was filled, so a handle closed before a call (as this thread sees it) is never
-// answered from the cache. Objects of other kinds (files) are kept without a reference:
-// their entry answers only while something else still holds the object.
-struct CachedHandle {
-  std::uintptr_t handle = 0;
-  std::uint64_t closes = 0;
-  std::shared_ptr<KernelObject> object;
-  std::weak_ptr<KernelObject> weak;
-};
-
-struct HandleCache {
-  static constexpr std::uintptr_t kEntries = 16;
-  CachedHandle entries[kEntries];
-};
+// (The calling thread's cache of handles is Win32KernelObject.h's.)
 
 // The cache is freed by a pthread key's destructor; later calls as the thread ends go
 // without it.
-thread_local HandleCache* t_handleCache = nullptr;
 thread_local bool t_handleCacheGone = false;
 
 void FreeHandleCache(void* cache) {
@@ -240,6 +223,7 @@ KernelObject* LockHandle(HANDLE handle, std::unique_lock<std::mutex>& hold) {
     evictedWeak = std::move(entry->weak);
     entry->handle = value;
     entry->closes = shard.closes.load(std::memory_order_relaxed);
+    entry->shardCloses = &shard.closes;
     entry->object = it->second;
   }
   hold = std::unique_lock<std::mutex>(it->second->lock);
@@ -292,16 +276,12 @@ HANDLE InsertObject(std::shared_ptr<KernelObject> object) {
   return reinterpret_cast<HANDLE>(value);
 }
 
-std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  Shard& shard = ShardOf(value);
-  HandleCache* cache = ThreadHandleCache();
-  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
-  if (entry != nullptr && entry->handle == value && value != 0 &&
-      entry->closes == shard.closes.load(std::memory_order_acquire)) {
-    if (entry->object != nullptr) return entry->object;
-    if (std::shared_ptr<KernelObject> alive = entry->weak.lock()) return alive;
-  }
+namespace {
+
+// LookupObject past the thread's cache: the table under the shard's lock, the cache
+// entry (when the thread has one) filled from it.
+__attribute__((noinline)) std::shared_ptr<KernelObject> LookupInTable(std::uintptr_t value, Shard& shard,
+                                                                      CachedHandle* entry) {
   std::shared_ptr<KernelObject> found;
   std::shared_ptr<KernelObject> evicted;  // released after the shard's lock
   std::weak_ptr<KernelObject> evictedWeak;
@@ -315,6 +295,7 @@ std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
       evictedWeak = std::move(entry->weak);
       entry->handle = value;
       entry->closes = shard.closes.load(std::memory_order_relaxed);
+      entry->shardCloses = &shard.closes;
       if (Cacheable(found->kind)) {
         entry->object = found;
       } else {
@@ -323,6 +304,23 @@ std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
     }
   }
   return found;
+}
+
+}  // namespace
+
+thread_local constinit HandleCache* t_handleCache = nullptr;
+
+std::shared_ptr<KernelObject> LookupObjectPastCache(HANDLE handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  Shard& shard = ShardOf(value);
+  HandleCache* cache = ThreadHandleCache();
+  CachedHandle* entry = cache ? &cache->entries[(value >> 2) % HandleCache::kEntries] : nullptr;
+  if (entry != nullptr && entry->handle == value && value != 0 &&
+      entry->closes == shard.closes.load(std::memory_order_acquire)) {
+    if (entry->object != nullptr) return entry->object;
+    if (std::shared_ptr<KernelObject> alive = entry->weak.lock()) return alive;
+  }
+  return LookupInTable(value, shard, entry);
 }
 
 DWORD NewThreadId() {

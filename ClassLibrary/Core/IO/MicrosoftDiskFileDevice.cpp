@@ -510,20 +510,12 @@ tl_int32 MicrosoftDiskFileOperator::ReadAtOnce(tl_int64 offset, void* buffer, tl
   }
   status_ = 0;
   if (count <= 0) return 0;
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(static_cast<tl_uint64>(offset));
-  at.OffsetHigh = static_cast<DWORD>(static_cast<tl_uint64>(offset) >> 32);
-  DWORD done = 0;
-  if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &done, &at)) {
+  tl_int32 got = -1;
+  if (!ReadAtHandle(handle_, offset, buffer, count, &got, reachedEnd)) {
     status_ = MapWin32Error(::GetLastError());
     return -1;
   }
-  if (done < static_cast<DWORD>(count)) {
-    // A short read of a buffered file ends at its end.
-    *reachedEnd = true;
-    if (done == 0) return -1;
-  }
-  return static_cast<tl_int32>(done);
+  return got;
 }
 
 tl_int32 MicrosoftDiskFileOperator::ReadAt(tl_int64 offset, void* buffer, tl_int32 count, bool* reachedEnd) {

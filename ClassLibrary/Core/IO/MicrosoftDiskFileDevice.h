@@ -112,6 +112,25 @@ class MicrosoftDiskFileOperator : public TLFileOperator {
   // the read found the end of the file (the end state Read would leave). The status is
   // the operator's, as after Read.
   tl_int32 ReadAt(tl_int64 offset, void* buffer, tl_int32 count, bool* reachedEnd);
+  // The handle ReadAt reads through (null while closed).
+  HANDLE GetReadHandle() const { return handle_; }
+  // The transfer of one ReadAt attempt through a buffered handle: false when the read
+  // failed (the Win32 error is the thread's), else *got is the bytes read (-1 for none)
+  // and *reachedEnd is set for a short read, which ends at the file's end.
+  static bool ReadAtHandle(HANDLE handle, tl_int64 offset, void* buffer, tl_int32 count, tl_int32* got,
+                           bool* reachedEnd) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<tl_uint64>(offset));
+    at.OffsetHigh = static_cast<DWORD>(static_cast<tl_uint64>(offset) >> 32);
+    DWORD done = 0;
+    if (!ReadFile(handle, buffer, static_cast<DWORD>(count), &done, &at)) return false;
+    *got = static_cast<tl_int32>(done);
+    if (done < static_cast<DWORD>(count)) {
+      *reachedEnd = true;
+      if (done == 0) *got = -1;
+    }
+    return true;
+  }
 
  private:
   // 0 or the Win32 error of fetching the file information.

@@ -25,6 +25,7 @@ TLSharedFileSource* TLSharedFileSource::Open(const tl_wchar* path, TLKR::TLAlloc
   if (source->disk_ && source->disk_->CanReadAt()) {
     source->positionedReads_ = true;
     source->size_ = source->disk_->GetSize();
+    source->readHandle_.store(source->disk_->GetReadHandle(), std::memory_order_relaxed);
   }
   return source;
 }
@@ -40,40 +41,27 @@ void TLSharedFileSource::Release() {
 
 // ---- a reader's stream ----
 
-namespace {
-
-// The source's lock, taken with the lock's own calls.
-class SharedSourceLock {
+// The source's lock, taken with the lock's own calls. As it is let go, the handle of
+// the positioned reads that need no lock is set from the disk operator, which only the
+// calls under the lock change.
+class TLSharedFileInputStream::SourceLock {
  public:
-  explicit SharedSourceLock(TLKR::TLPlainLightMutex& lock) : lock_(lock) { lock_.TLKR::TLPlainLightMutex::Lock(TLKR::kTLInfinite); }
-  ~SharedSourceLock() { lock_.TLKR::TLPlainLightMutex::Unlock(); }
-  SharedSourceLock(const SharedSourceLock&) = delete;
-  SharedSourceLock& operator=(const SharedSourceLock&) = delete;
+  explicit SourceLock(TLSharedFileSource& source) : source_(source) {
+    source_.lock_.TLKR::TLPlainLightMutex::Lock(TLKR::kTLInfinite);
+  }
+  ~SourceLock() {
+    if (source_.positionedReads_) {
+      win32::MicrosoftDiskFileOperator* disk = source_.disk_;
+      source_.readHandle_.store(disk->CanReadAt() ? disk->GetReadHandle() : nullptr, std::memory_order_release);
+    }
+    source_.lock_.TLKR::TLPlainLightMutex::Unlock();
+  }
+  SourceLock(const SourceLock&) = delete;
+  SourceLock& operator=(const SourceLock&) = delete;
 
  private:
-  TLKR::TLPlainLightMutex& lock_;
+  TLSharedFileSource& source_;
 };
-
-}  // namespace
-
-bool TLSharedFileInputStream::Open(TLSharedFileSource* source) { return OpenWith(source, false); }
-
-bool TLSharedFileInputStream::OpenHeld(TLSharedFileSource* source) { return OpenWith(source, true); }
-
-bool TLSharedFileInputStream::OpenWith(TLSharedFileSource* source, bool held) {
-  // A closed stream needs no closing for a source: every field is set below.
-  if (source_ || !source) Close();
-  if (!source) return false;
-  if (!held) source->AddRef();
-  ownsReference_ = !held;
-  source_ = source;
-  position_ = 0;
-  atEnd_ = false;
-  positioned_ = false;
-  status_ = 0;
-  lastAsync_ = -1;
-  return true;
-}
 
 win32::MicrosoftDiskFileOperator* TLSharedFileInputStream::PositionedDisk() {
   win32::MicrosoftDiskFileOperator* disk = source_->disk_;
@@ -99,12 +87,12 @@ void TLSharedFileInputStream::Capture() {
   status_ = shared.GetLastError();
 }
 
-inline tl_int32 TLSharedFileInputStream::ReadHere(void* buffer, tl_int32 count) {
+tl_int32 TLSharedFileInputStream::ReadLocked(void* buffer, tl_int32 count) {
   if (!source_) {
     status_ = kTLIONotFound;
     return -1;
   }
-  SharedSourceLock lock(source_->lock_);
+  SourceLock lock(*source_);
   if (win32::MicrosoftDiskFileOperator* disk = PositionedDisk()) {
     // As the operator's own read from this position: nothing past the end state.
     positioned_ = true;
@@ -130,7 +118,7 @@ inline tl_int32 TLSharedFileInputStream::ReadHere(void* buffer, tl_int32 count) 
 
 tl_int32 TLSharedFileInputStream::Read(void* buffer, tl_int32 count) { return ReadHere(buffer, count); }
 
-bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
+bool TLSharedFileInputStream::SeekElse(tl_int64 offset, tl_int32 origin) {
   if (!source_) {
     status_ = kTLIONotFound;
     return false;
@@ -154,7 +142,7 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
     }
     return true;
   }
-  SharedSourceLock lock(source_->lock_);
+  SourceLock lock(*source_);
   const bool moved = source_->stream_.Seek(offset, origin);
   if (moved) {
     positioned_ = true;
@@ -163,27 +151,6 @@ bool TLSharedFileInputStream::Seek(tl_int64 offset, tl_int32 origin) {
     status_ = source_->stream_.GetLastError();
   }
   return moved;
-}
-
-void TLSharedFileInputStream::MoveTo(tl_int64 offset) {
-  const tl_int64 size = source_->size_;
-  tl_int64 target = offset > size ? size : offset;
-  if (target < 0) target = 0;
-  position_ = target;
-  atEnd_ = target >= size;
-  positioned_ = true;
-  status_ = 0;
-}
-
-tl_int32 TLSharedFileInputStream::ReadFrom(tl_int64 offset, void* buffer, tl_int32 count) {
-  if (position_ != offset) {
-    if (source_ && source_->positionedReads_) {
-      MoveTo(offset);
-    } else if (!TLSharedFileInputStream::Seek(offset, 0)) {
-      return -1;
-    }
-  }
-  return ReadHere(buffer, count);
 }
 
 tl_int64 TLSharedFileInputStream::Skip(tl_int64 count) {
@@ -196,20 +163,20 @@ tl_int64 TLSharedFileInputStream::Skip(tl_int64 count) {
 
 tl_uint32 TLSharedFileInputStream::GetRemaining() {
   if (!source_ || atEnd_) return 0;
-  SharedSourceLock lock(source_->lock_);
+  SourceLock lock(*source_);
   const tl_int64 size = source_->file_.GetSize();
   return size > position_ ? static_cast<tl_uint32>(size - position_) : 0;
 }
 
 tl_uint32 TLSharedFileInputStream::GetBufferAlignment() {
   if (!source_) return 0;
-  SharedSourceLock lock(source_->lock_);
+  SourceLock lock(*source_);
   return source_->stream_.GetBufferAlignment();
 }
 
 tl_uint32 TLSharedFileInputStream::GetSizeAlignment() {
   if (!source_) return 1;
-  SharedSourceLock lock(source_->lock_);
+  SourceLock lock(*source_);
   return source_->stream_.GetSizeAlignment();
 }
 

@@ -4,18 +4,22 @@
 // other file is moved to the reader's position before each read. Either way, under the
 // source's lock, each reader sees exactly what an operator of its own at that position
 // would show (its bytes, its end-of-file state and its status), from any thread.
+//
+// A positioned read needs no lock: only calls made under the lock change the disk
+// operator (a retry may reopen its file), and each of them leaves the handle such a read
+// goes through where readers see it; a positioned read that fails is made again under
+// the lock, through the operator and its retries.
 #pragma once
 
+#include <atomic>
+
+#include "ClassLibrary/Core/IO/MicrosoftDiskFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLIO {
-
-namespace win32 {
-class MicrosoftDiskFileOperator;
-}
 
 class TLSharedFileSource {
  public:
@@ -44,6 +48,9 @@ class TLSharedFileSource {
   // that a reader's seek needs no lock.
   bool positionedReads_ = false;
   tl_int64 size_ = 0;
+  // The disk operator's handle while it serves positioned reads, else null: set at open
+  // and by every call under the lock as it leaves.
+  std::atomic<HANDLE> readHandle_{nullptr};
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> lock_;
   volatile tl_int32 references_ = 1;
 };
@@ -57,10 +64,10 @@ class TLSharedFileInputStream final : public TLSeekableInputStream {
   TLSharedFileInputStream& operator=(const TLSharedFileInputStream&) = delete;
 
   // At the start of the file, as a freshly opened file is.
-  bool Open(TLSharedFileSource* source);
+  bool Open(TLSharedFileSource* source) { return OpenWith(source, false); }
   // As Open, for a caller that holds a reference to the source for as long as this
   // stream stays open: the stream takes none of its own.
-  bool OpenHeld(TLSharedFileSource* source);
+  bool OpenHeld(TLSharedFileSource* source) { return OpenWith(source, true); }
 
   void SetLastError(tl_int32 status) override { status_ = status; }
   tl_int32 GetLastError() override { return status_; }
@@ -83,26 +90,92 @@ class TLSharedFileInputStream final : public TLSeekableInputStream {
   // Reads at once: a finished transfer of the last ReadAsync's count.
   bool GetAsyncResult(tl_uint32* outstanding, tl_uint32* transferred) override;
   bool ReadAsync(void* buffer, tl_int32 count) override;
-  bool Seek(tl_int64 offset, tl_int32 origin) override;
+  bool Seek(tl_int64 offset, tl_int32 origin) override {
+    // A seek from the start of a source with positioned reads is this reader's alone.
+    if (origin == 0 && source_ && source_->positionedReads_) {
+      MoveTo(offset);
+      return true;
+    }
+    return SeekElse(offset, origin);
+  }
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return source_ && atEnd_; }
 
   // Seek(offset, 0) unless the reader stands at the offset already, then Read: one call
   // for a view that reads at a position of its own (-1 when the seek fails).
-  tl_int32 ReadFrom(tl_int64 offset, void* buffer, tl_int32 count);
+  tl_int32 ReadFrom(tl_int64 offset, void* buffer, tl_int32 count) {
+    if (position_ != offset) {
+      if (source_ && source_->positionedReads_) {
+        MoveTo(offset);
+      } else if (!TLSharedFileInputStream::Seek(offset, 0)) {
+        return -1;
+      }
+    }
+    return ReadHere(buffer, count);
+  }
 
  private:
+  class SourceLock;
   // Under the source's lock: the disk operator when it serves positioned reads.
   win32::MicrosoftDiskFileOperator* PositionedDisk();
   // Under the source's lock: the shared stream at this reader's position and end state.
   bool Restore();
   // Under the source's lock: this reader's position, end state and status from it.
   void Capture();
-  bool OpenWith(TLSharedFileSource* source, bool held);
+  bool OpenWith(TLSharedFileSource* source, bool held) {
+    // A closed stream needs no closing for a source: every field is set below.
+    if (source_ || !source) Close();
+    if (!source) return false;
+    if (!held) source->AddRef();
+    ownsReference_ = !held;
+    source_ = source;
+    position_ = 0;
+    atEnd_ = false;
+    positioned_ = false;
+    status_ = 0;
+    lastAsync_ = -1;
+    return true;
+  }
+  // Seek's other cases.
+  bool SeekElse(tl_int64 offset, tl_int32 origin);
   // Read's body.
-  tl_int32 ReadHere(void* buffer, tl_int32 count);
+  tl_int32 ReadHere(void* buffer, tl_int32 count) {
+    if (source_) {
+      if (HANDLE handle = source_->readHandle_.load(std::memory_order_acquire)) {
+        return ReadPositioned(handle, buffer, count);
+      }
+    }
+    return ReadLocked(buffer, count);
+  }
+  // As the disk operator's own read from this reader's position (nothing past the end
+  // state), through the handle it reads with.
+  tl_int32 ReadPositioned(HANDLE handle, void* buffer, tl_int32 count) {
+    tl_int32 n = 0;
+    bool reachedEnd = false;
+    if (atEnd_) {
+      n = -1;
+    } else if (count > 0 &&
+               !win32::MicrosoftDiskFileOperator::ReadAtHandle(handle, position_, buffer, count, &n, &reachedEnd)) {
+      return ReadLocked(buffer, count);
+    }
+    positioned_ = true;
+    status_ = 0;
+    if (n > 0) position_ += n;
+    if (reachedEnd) atEnd_ = true;
+    return n;
+  }
+  // Read's body under the source's lock.
+  tl_int32 ReadLocked(void* buffer, tl_int32 count);
   // The bounded seek from the file's start of a source with positioned reads.
-  void MoveTo(tl_int64 offset);
+  void MoveTo(tl_int64 offset) {
+    const tl_int64 size = source_->size_;
+    tl_int64 target = offset > size ? size : offset;
+    if (target < 0) target = 0;
+    position_ = target;
+    atEnd_ = target >= size;
+    positioned_ = true;
+    status_ = 0;
+  }
 
   TLSharedFileSource* source_ = nullptr;
   tl_int64 position_ = 0;

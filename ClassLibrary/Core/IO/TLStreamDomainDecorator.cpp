@@ -1,9 +1,5 @@
 #include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 
-#include <typeinfo>
-
-#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
-
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -20,7 +16,7 @@ TLStreamDomainDecorator::TLStreamDomainDecorator(TLSeekableInputStream* inner, t
   }
 }
 
-bool TLStreamDomainDecorator::Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+bool TLStreamDomainDecorator::OpenEmptyOrRefused(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
   if (Refused(head, end)) return false;
   Bind(inner, head, end);
   if (head == end) {
@@ -36,16 +32,6 @@ bool TLStreamDomainDecorator::Refused(tl_int64 head, tl_int64 end) {
   return true;
 }
 
-void TLStreamDomainDecorator::Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
-  inner_ = inner;
-  // The shared reader's class is final: the same type is that class itself.
-  shared_ = inner && typeid(*inner) == typeid(TLSharedFileInputStream) ? static_cast<TLSharedFileInputStream*>(inner)
-                                                                        : nullptr;
-  head_ = head;
-  end_ = end;
-  position_ = 0;
-}
-
 tl_int32 TLStreamDomainDecorator::Read(void* buffer, tl_int32 count) {
   if (!inner_) return -1;
   const tl_int64 length = Length();
@@ -58,9 +44,7 @@ tl_int32 TLStreamDomainDecorator::Read(void* buffer, tl_int32 count) {
   return result;
 }
 
-tl_int32 TLStreamDomainDecorator::ReadAt(tl_int64 position, void* buffer, tl_int32 count) {
-  // As Seek(position, 0): the position held inside the range, the inner stream moved
-  // there unless it stands there already; then as Read.
+tl_int32 TLStreamDomainDecorator::ReadAtInner(tl_int64 position, void* buffer, tl_int32 count) {
   if (!inner_) return -1;
   const tl_int64 length = Length();
   position_ = TLClampedPosition(0, position, length);
@@ -68,13 +52,8 @@ tl_int32 TLStreamDomainDecorator::ReadAt(tl_int64 position, void* buffer, tl_int
   tl_int64 n = length - position_;
   if (count < n) n = count;
   if (n < 0) n = 0;
-  tl_int32 result;
-  if (shared_) {
-    result = shared_->ReadFrom(at, buffer, static_cast<tl_int32>(n));
-  } else {
-    if (inner_->Tell() != at && !inner_->Seek(at, 0)) return -1;
-    result = inner_->Read(buffer, static_cast<tl_int32>(n));
-  }
+  if (inner_->Tell() != at && !inner_->Seek(at, 0)) return -1;
+  const tl_int32 result = inner_->Read(buffer, static_cast<tl_int32>(n));
   if (result >= 0) position_ += result;
   return result;
 }
@@ -89,15 +68,6 @@ void TLStreamDomainDecorator::Close() {
   inner_ = nullptr;
   shared_ = nullptr;
   head_ = end_ = position_ = 0;
-}
-
-bool TLStreamDomainDecorator::Seek(tl_int64 offset, tl_int32 origin) {
-  if (!inner_ || origin < 0 || origin > 2) return false;
-  const tl_int64 length = Length();
-  const tl_int64 base = origin == 2 ? length : (origin == 1 ? position_ : 0);
-  position_ = TLClampedPosition(base, offset, length);
-  if (inner_->Tell() == head_ + position_) return true;
-  return inner_->Seek(head_ + position_, 0);
 }
 
 }  // namespace TLIO

@@ -5,11 +5,12 @@
 // own: GetLastError is the inner stream's (-1 without one).
 #pragma once
 
+#include <typeinfo>
+
+#include "ClassLibrary/Core/IO/TLSharedFileSource.h"
 #include "ClassLibrary/Core/Stream/TLStream.h"
 
 namespace TLIO {
-
-class TLSharedFileInputStream;
 
 // base + offset held inside [0, length] (base itself inside it), without overflowing.
 inline tl_int64 TLClampedPosition(tl_int64 base, tl_int64 offset, tl_int64 length) {
@@ -24,10 +25,17 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   // Panics "Seek Head[%d] Seek End[%d]..." for an empty range. A range whose end is
   // before its head is refused with a trace: the view stays unbound (Open gives false).
   TLStreamDomainDecorator(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
-  bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  bool Open(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+    if (head >= end) return OpenEmptyOrRefused(inner, head, end);
+    Bind(inner, head, end);
+    return true;
+  }
 
   void SetLastError(tl_int32) override {}
-  tl_int32 GetLastError() override { return inner_ ? inner_->GetLastError() : -1; }
+  tl_int32 GetLastError() override {
+    if (shared_) return shared_->TLSharedFileInputStream::GetLastError();
+    return inner_ ? inner_->GetLastError() : -1;
+  }
   // At most the bytes left in the range; 0 at its end.
   tl_int32 Read(void* buffer, tl_int32 count) override;
   bool IsReadable() override { return inner_ && inner_->IsReadable(); }
@@ -44,11 +52,32 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   }
   bool ReadAsync(void* buffer, tl_int32 count) override { return inner_ && inner_->ReadAsync(buffer, count); }
   // The position stays within [0, length] for every origin.
-  bool Seek(tl_int64 offset, tl_int32 origin) override;
+  bool Seek(tl_int64 offset, tl_int32 origin) override {
+    if (!inner_ || origin < 0 || origin > 2) return false;
+    const tl_int64 length = Length();
+    const tl_int64 base = origin == 2 ? length : (origin == 1 ? position_ : 0);
+    position_ = TLClampedPosition(base, offset, length);
+    const tl_int64 at = head_ + position_;
+    // The shared reader's calls made directly (its class is final).
+    if (shared_) return shared_->TLSharedFileInputStream::Tell() == at || shared_->TLSharedFileInputStream::Seek(at, 0);
+    return inner_->Tell() == at || inner_->Seek(at, 0);
+  }
   tl_int64 Tell() override { return position_; }
   bool IsEof() override { return position_ >= Length(); }
   // Seek(position, 0) and then Read, in one call: -1 when the seek fails.
-  tl_int32 ReadAt(tl_int64 position, void* buffer, tl_int32 count);
+  tl_int32 ReadAt(tl_int64 position, void* buffer, tl_int32 count) {
+    // As Seek(position, 0): the position held inside the range; then as Read, straight
+    // into a shared file's reader.
+    if (!shared_) return ReadAtInner(position, buffer, count);
+    const tl_int64 length = Length();
+    position_ = TLClampedPosition(0, position, length);
+    tl_int64 n = length - position_;
+    if (count < n) n = count;
+    if (n < 0) n = 0;
+    const tl_int32 result = shared_->ReadFrom(head_ + position_, buffer, static_cast<tl_int32>(n));
+    if (result >= 0) position_ += result;
+    return result;
+  }
 
   bool IsBound() const { return inner_ != nullptr; }
   tl_int64 GetHead() const { return head_; }
@@ -57,9 +86,23 @@ class TLStreamDomainDecorator final : public TLSeekableInputStream {
   TLSeekableInputStream* GetInner() const { return inner_; }
 
  private:
-  void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
+  void Bind(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end) {
+    inner_ = inner;
+    // The shared reader's class is final: the same type is that class itself.
+    shared_ = inner && typeid(*inner) == typeid(TLSharedFileInputStream) ? static_cast<TLSharedFileInputStream*>(inner)
+                                                                          : nullptr;
+    head_ = head;
+    end_ = end;
+    position_ = 0;
+  }
+  // Open of an empty range (bound, then the panic) or of one that ends before its head
+  // (refused).
+  bool OpenEmptyOrRefused(TLSeekableInputStream* inner, tl_int64 head, tl_int64 end);
   // True (after the trace, the view unbound) for a range that ends before its head.
   bool Refused(tl_int64 head, tl_int64 end);
+  // ReadAt over any other inner stream (or none): the inner stream moved to the
+  // position unless it stands there already.
+  tl_int32 ReadAtInner(tl_int64 position, void* buffer, tl_int32 count);
 
   TLSeekableInputStream* inner_ = nullptr;
   // The inner stream when it is a shared file's reader, whose calls ReadAt makes

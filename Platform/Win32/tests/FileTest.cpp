@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Platform/Win32/Win32CFile.h"
@@ -96,6 +99,53 @@ TEST_F(Win32File, AClosedHandleFailsAndLeavesNoDescriptorOpen) {
   EXPECT_FALSE(ReadFile(file, buffer, 4, &done, nullptr));
   EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
   EXPECT_FALSE(CloseHandle(file));
+}
+
+// Positioned reads on other threads while the handle is closed: each read either gets its
+// bytes or fails with ERROR_INVALID_HANDLE, none succeeds after one has failed, and the
+// descriptor closes once the last read through it ends.
+TEST_F(Win32File, ReadsOnOtherThreadsWhileTheHandleCloses) {
+  std::string bytes(64 * 1024, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 509) & 0xFF);
+  std::ofstream(root_ + "/data", std::ios::binary) << bytes;
+  auto openDescriptors = [] {
+    int count = 0;
+    for (int fd = 0; fd < 4096; ++fd) count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return count;
+  };
+  const int before = openDescriptors();
+  for (int trial = 0; trial < 20; ++trial) {
+    HANDLE file = CreateFileW(Z("data").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    std::atomic<bool> start{false};
+    std::atomic<int> odd{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+      readers.emplace_back([&, t] {
+        while (!start) std::this_thread::yield();
+        bool failed = false;
+        char buffer[700];
+        for (int n = 0; n < 300; ++n) {
+          const size_t at = static_cast<size_t>(n * 7919 + t * 3307) % (bytes.size() - sizeof(buffer));
+          OVERLAPPED where = {};
+          where.Offset = static_cast<DWORD>(at);
+          DWORD done = 0;
+          if (ReadFile(file, buffer, sizeof(buffer), &done, &where)) {
+            if (failed || done != sizeof(buffer) || std::string(buffer, done) != bytes.substr(at, done)) ++odd;
+          } else {
+            if (GetLastError() != ERROR_INVALID_HANDLE) ++odd;
+            failed = true;
+          }
+        }
+      });
+    }
+    start = true;
+    std::this_thread::yield();
+    EXPECT_TRUE(CloseHandle(file));
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(0, odd) << "trial " << trial;
+    EXPECT_EQ(before, openDescriptors()) << "trial " << trial;
+  }
 }
 
 TEST_F(Win32File, ReadOnlyFilesRefuseWritingWhoeverAsks) {

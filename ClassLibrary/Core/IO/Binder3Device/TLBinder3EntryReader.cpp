@@ -50,7 +50,10 @@ TLCM::TLSimpleDecompressionUtility& TLBinder3EntryReader::Utility() {
   return *utility_;
 }
 
-bool TLBinder3EntryReader::IsCompressed() const { return entry_ && entry_->IsCompressed(); }
+TLCompressFileAsyncReadTask& TLBinder3EntryReader::Task() {
+  if (!task_) task_.emplace();
+  return *task_;
+}
 
 void TLBinder3EntryReader::EndWorker() {
   if (!worker_) return;
@@ -59,10 +62,7 @@ void TLBinder3EntryReader::EndWorker() {
   worker_ = nullptr;
 }
 
-void TLBinder3EntryReader::Attach(const TLBinder3Entry* entry) {
-  Detach();
-  entry_ = entry;
-  if (!IsCompressed()) return;
+void TLBinder3EntryReader::AttachCompressed() {
   tl_int32 size = TLSY::TLGetRuntime()->GetSystemProperties()->GetInt(u"Core.IO.BinderFS.DecompWorkBufferSize",
                                                                       kDefaultWorkBufferSize);
   // Skipping ahead needs room for at least one byte.
@@ -72,15 +72,13 @@ void TLBinder3EntryReader::Attach(const TLBinder3Entry* entry) {
   deflate_ = TLCM::CreateDecompressionStream("algorithm=deflate;level=1", heap_);
 }
 
-void TLBinder3EntryReader::Detach() {
+void TLBinder3EntryReader::DetachHeld() {
   EndWorker();
   if (produced_ >= 0) Close();
   if (work_) TLDeallocateToHeap(work_, heap_);
   work_ = nullptr;
   if (deflate_) TLDelete(deflate_);
   deflate_ = nullptr;
-  entry_ = nullptr;
-  asyncCounted_ = true;
 }
 
 TLInputStream* TLBinder3EntryReader::Decoder() {
@@ -111,7 +109,7 @@ bool TLBinder3EntryReader::Open(TLSeekableInputStream* source, tl_uint32) {
   return OpenDecoder(source);
 }
 
-void TLBinder3EntryReader::Close() {
+void TLBinder3EntryReader::CloseHeld() {
   EndWorker();
   if (IsCompressed() && produced_ >= 0) {
     if (mode_ == kModeContainer) {
@@ -152,11 +150,6 @@ tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLSeekableInput
   return got;
 }
 
-tl_int32 TLBinder3EntryReader::Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source) {
-  if (entry_ && source && !IsCompressed()) return source->ReadAt(static_cast<tl_int64>(position_), buffer, size);
-  return Read(buffer, size, static_cast<TLSeekableInputStream*>(source));
-}
-
 bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source) {
   if (!entry_ || !source) return false;
   asyncStart_ = position_;
@@ -171,15 +164,16 @@ bool TLBinder3EntryReader::ReadAsync(void* buffer, tl_int32 size, TLSeekableInpu
   }
   EndWorker();
   if (!MoveDecoderTo(position_, source)) return false;
-  task_.Setup(Decoder(), buffer, size > 0 ? static_cast<tl_uint32>(size) : 0);
+  TLCompressFileAsyncReadTask& task = Task();
+  task.Setup(Decoder(), buffer, size > 0 ? static_cast<tl_uint32>(size) : 0);
   asyncCounted_ = false;
   if (synchronous_) {
-    task_.Run(nullptr);
+    task.Run(nullptr);
     return true;
   }
   void* block = TLAllocate(sizeof(TLKR::TLThread), alignof(TLKR::TLThread), TLGetSystemHeap());
   if (!block) return false;
-  worker_ = new (block) TLKR::TLThread(&task_, 0, nullptr, 0);
+  worker_ = new (block) TLKR::TLThread(&task, 0, nullptr, 0);
   worker_->Start();
   return true;
 }
@@ -195,10 +189,11 @@ bool TLBinder3EntryReader::GetAsyncResult(tl_uint32* pending, tl_uint32* transfe
     if (position) *position = outstanding == 0 ? asyncStart_ + done : asyncStart_;
     return true;
   }
-  const bool done = task_.IsDone();
+  TLCompressFileAsyncReadTask& task = Task();
+  const bool done = task.IsDone();
   if (done) EndWorker();
-  const tl_int32 result = task_.GetTransferred();
-  if (pending) *pending = task_.GetPending();
+  const tl_int32 result = task.GetTransferred();
+  if (pending) *pending = task.GetPending();
   if (transferred) *transferred = result > 0 ? static_cast<tl_uint32>(result) : 0;
   if (done && !asyncCounted_) {
     if (result > 0) produced_ += result;

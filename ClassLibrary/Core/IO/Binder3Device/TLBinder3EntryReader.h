@@ -14,14 +14,13 @@
 #include <optional>
 
 #include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
+#include "ClassLibrary/Core/IO/Binder/TLBinder3Archive.h"
+#include "ClassLibrary/Core/IO/TLStreamDomainDecorator.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 
 namespace TLIO {
-
-class TLBinder3Entry;
-class TLStreamDomainDecorator;
 
 // The body of a worker thread: one blocking read of a stream into a buffer.
 class TLCompressFileAsyncReadTask : public TLKR::TLRunnable {
@@ -61,9 +60,17 @@ class TLBinder3EntryReader {
   // Detaches, then reads the entry through the cursor (not owned; it must live while
   // attached). A compressed entry gets its work buffer
   // ("Core.IO.BinderFS.DecompWorkBufferSize" bytes, 512 by default) and its deflate stream.
-  void Attach(const TLBinder3Entry* entry);
+  void Attach(const TLBinder3Entry* entry) {
+    Detach();
+    entry_ = entry;
+    if (IsCompressed()) AttachCompressed();
+  }
   // Waits for a worker thread, frees the work buffer and the deflate stream.
-  void Detach();
+  void Detach() {
+    if (worker_ || produced_ >= 0 || work_ || deflate_) DetachHeld();
+    entry_ = nullptr;
+    asyncCounted_ = true;
+  }
   bool SetPosition(tl_uint64 position) {
     position_ = position;
     return true;
@@ -71,11 +78,19 @@ class TLBinder3EntryReader {
   // The source stands at the entry's first byte. A plain entry: true. A compressed
   // entry: false when neither the container reader nor the zlib stream opens on it.
   bool Open(TLSeekableInputStream* source, tl_uint32 flags);
-  void Close();
+  void Close() {
+    if (worker_ || produced_ >= 0) CloseHeld();
+    produced_ = -1;
+  }
   // Bytes read at the position, or -1 (no entry, a failed seek, a failed decompression).
   tl_int32 Read(void* buffer, tl_int32 size, TLSeekableInputStream* source);
   // The same through a bounded view: a plain entry with the view's positioned read.
-  tl_int32 Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source);
+  tl_int32 Read(void* buffer, tl_int32 size, TLStreamDomainDecorator* source) {
+    if (entry_ && source && !entry_->IsCompressed()) {
+      return source->ReadAt(static_cast<tl_int64>(position_), buffer, size);
+    }
+    return Read(buffer, size, static_cast<TLSeekableInputStream*>(source));
+  }
   bool ReadAsync(void* buffer, tl_int32 size, TLSeekableInputStream* source);
   // True with the pending and transferred counts of the last asynchronous read; the
   // position within the entry after it once it is done (each output may be null).
@@ -90,7 +105,13 @@ class TLBinder3EntryReader {
   bool IsSynchronous() const { return synchronous_; }
 
  private:
-  bool IsCompressed() const;
+  bool IsCompressed() const { return entry_ && entry_->IsCompressed(); }
+  // Attach's part for a compressed entry: its work buffer and deflate stream.
+  void AttachCompressed();
+  // Detach of a reader that holds a worker, an open decoder, a work buffer or a stream.
+  void DetachHeld();
+  // Close of a reader with a worker or an open decoder.
+  void CloseHeld();
   TLInputStream* Decoder();
   bool OpenDecoder(TLSeekableInputStream* source);
   // Brings the decoder to the position: starts again for a position behind it, skips
@@ -108,7 +129,9 @@ class TLBinder3EntryReader {
   std::optional<TLCM::TLSimpleDecompressionUtility> utility_;
   TLCM::TLDecompressionStream* deflate_ = nullptr;
   TLKR::TLThread* worker_ = nullptr;
-  TLCompressFileAsyncReadTask task_;
+  // Made for the first asynchronous read of a compressed entry and kept.
+  TLCompressFileAsyncReadTask& Task();
+  std::optional<TLCompressFileAsyncReadTask> task_;
   TLKR::TLAllocator* heap_;
   // Decompressed bytes the decoder has delivered since it opened; -1: not open.
   tl_int64 produced_ = -1;

@@ -76,12 +76,6 @@ TLBinder4DataReaderBase* TLBinder4DataReaderBase::HandsTo(bool (TLBinder4DataRea
   return next_;
 }
 
-TLBinder4DataReaderBase* TLBinder4DataReaderBase::GetServingStage() {
-  TLBinder4DataReaderBase* stage = this;
-  while (!(stage->state_ & kRaw) && stage->next_) stage = stage->next_;
-  return stage;
-}
-
 bool TLBinder4DataReaderBase::Open(tl_uint64 begin, tl_uint64 end, tl_uint32 option, bool raw) {
   state_ = raw ? (state_ | kRaw) : (state_ & ~kRaw);
   if (!OpenOwn(begin, end)) return false;
@@ -98,7 +92,7 @@ void TLBinder4DataReaderBase::Close() {
   CloseOwn();
 }
 
-tl_int32 TLBinder4DataReaderBase::Read(void* buffer, tl_int32 size) {
+tl_int32 TLBinder4DataReaderBase::ReadHandedOn(void* buffer, tl_int32 size) {
   if (TLBinder4DataReaderBase* next = HandsTo(&TLBinder4DataReaderBase::TakesRead)) return next->Read(buffer, size);
   return ServeRead(buffer, size);
 }
@@ -161,8 +155,7 @@ bool TLBinder4DataReaderBase::SetPosition(tl_int64 offset, tl_int32 origin) {
   return true;
 }
 
-void TLBinder4DataReaderBase::PlaceAt(tl_int64 offset, tl_int32 origin) {
-  const tl_int64 limit = static_cast<tl_int64>(Limit());
+void TLBinder4DataReaderBase::PlaceWithin(tl_int64 offset, tl_int32 origin, tl_int64 limit) {
   state_ &= ~kAtEnd;
   const tl_int64 base = origin == 0 ? 0 : (origin == 1 ? position_ : limit);
   tl_int64 at = TLClampedPosition(base < 0 ? 0 : (base > limit ? limit : base), offset, limit);
@@ -182,33 +175,11 @@ tl_uint32 TLBinder4DataReaderBase::GetRemaining() {
   return out ? out->GetRemaining() : 0;
 }
 
-bool TLBinder4DataReaderBase::IsAtEnd() { return (GetServingStage()->state_ & kAtEnd) != 0; }
-
-tl_int32 TLBinder4DataReaderBase::ServeRead(void* buffer, tl_int32 size) {
-  if (IsEmptyRange()) {
-    state_ |= kAtEnd;
-    return 0;
-  }
-  TLSeekableInputStream* out = GetOutputStream();
-  tl_int32 count;
-  if (out == &view_) {
-    // The stage's own view: its seek and read in one call.
-    count = view_.ReadAt(position_, buffer, size);
-  } else {
-    if (!out || !out->Seek(position_, 0)) return -1;
-    count = out->Read(buffer, size);
-  }
+tl_int32 TLBinder4DataReaderBase::ServeReadFrom(TLSeekableInputStream* out, void* buffer, tl_int32 size) {
+  if (!out || !out->Seek(position_, 0)) return -1;
+  const tl_int32 count = out->Read(buffer, size);
   if (count >= 0) Advance(count);
   return count;
-}
-
-void TLBinder4DataReaderBase::Advance(tl_int32 count) {
-  // SetPosition(count, 1), whose serving stage is this one when it serves itself.
-  if (!entry_ || (!(state_ & kRaw) && next_)) {
-    SetPosition(count, 1);
-  } else {
-    PlaceAt(count, 1);
-  }
 }
 
 bool TLBinder4DataReaderBase::ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size) {

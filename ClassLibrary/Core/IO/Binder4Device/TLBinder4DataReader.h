@@ -11,6 +11,8 @@
 // without a bounded view and reads nothing.
 #pragma once
 
+#include <type_traits>
+
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
@@ -48,7 +50,11 @@ class TLBinder4DataReaderBase {
   // [begin, end) of the stage's input; raw keeps every later call in this stage.
   virtual bool Open(tl_uint64 begin, tl_uint64 end, tl_uint32 option, bool raw);
   virtual void Close();
-  virtual tl_int32 Read(void* buffer, tl_int32 size);
+  virtual tl_int32 Read(void* buffer, tl_int32 size) {
+    // A stage that serves its own reads (the source of a plain entry) reads at once.
+    if ((state_ & kRaw) || !next_) return ServeRead(buffer, size);
+    return ReadHandedOn(buffer, size);
+  }
   virtual bool ReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
   // Progress of the last asynchronous read; false when it failed or none was made.
   virtual bool GetAsyncResult(tl_uint32* remaining, tl_uint32* done);
@@ -67,8 +73,12 @@ class TLBinder4DataReaderBase {
   tl_int64 GetPosition();
   tl_uint32 GetRemaining();
   // The end bit of the serving stage.
-  bool IsAtEnd();
-  TLBinder4DataReaderBase* GetServingStage();
+  bool IsAtEnd() { return (GetServingStage()->state_ & kAtEnd) != 0; }
+  TLBinder4DataReaderBase* GetServingStage() {
+    TLBinder4DataReaderBase* stage = this;
+    while (!(stage->state_ & kRaw) && stage->next_) stage = stage->next_;
+    return stage;
+  }
   tl_uint32 GetStateBits() const { return state_; }
   // The size of what the stage delivers.
   virtual tl_uint64 Limit();
@@ -80,12 +90,41 @@ class TLBinder4DataReaderBase {
   // Whether the stage's range is empty (nothing to deliver).
   virtual bool IsEmptyRange() { return false; }
   TLBinder4DataReaderBase* HandsTo(bool (TLBinder4DataReaderBase::*takes)());
-  tl_int32 ServeRead(void* buffer, tl_int32 size);
+  tl_int32 ServeRead(void* buffer, tl_int32 size) {
+    if (IsEmptyRange()) {
+      state_ |= kAtEnd;
+      return 0;
+    }
+    TLSeekableInputStream* out = GetOutputStream();
+    if (out != &view_) return ServeReadFrom(out, buffer, size);
+    // The stage's own view: its seek and read in one call.
+    const tl_int32 count = view_.ReadAt(position_, buffer, size);
+    if (count >= 0) Advance(count);
+    return count;
+  }
   // SetPosition(count, 1) after a read this stage served.
-  void Advance(tl_int32 count);
+  void Advance(tl_int32 count) {
+    // The serving stage is this one when it serves itself.
+    if (!entry_ || (!(state_ & kRaw) && next_)) {
+      SetPosition(count, 1);
+    } else {
+      PlaceAt(count, 1);
+    }
+  }
   // SetPosition's move of the serving stage (this one).
-  void PlaceAt(tl_int64 offset, tl_int32 origin);
+  void PlaceAt(tl_int64 offset, tl_int32 origin) { PlaceWithin(offset, origin, static_cast<tl_int64>(Limit())); }
+  // PlaceAt for a stage whose limit is given.
+  void PlaceWithin(tl_int64 offset, tl_int32 origin, tl_int64 limit);
   bool ServeReadAsync(TLBinder4DataReadTaskManager* manager, void* buffer, tl_int32 size);
+
+  // Read of a stage with a later stage: handed on when that stage takes reads.
+  tl_int32 ReadHandedOn(void* buffer, tl_int32 size);
+
+ private:
+  // ServeRead through an output stream other than the stage's own view.
+  tl_int32 ServeReadFrom(TLSeekableInputStream* out, void* buffer, tl_int32 size);
+
+ protected:
   void ReleasePendingTask();
 
   TLKR::TLAllocator* heap_;
@@ -107,6 +146,9 @@ class TLBinder4SourceDataReader : public TLBinder4DataReaderBase {
   using TLBinder4DataReaderBase::TLBinder4DataReaderBase;
   TLSeekableInputStream* GetOutputStream() override { return &view_; }
   bool VerifyDigest() override;
+  // Read of a disk or memory source, as the virtual Read makes it: the answers of the
+  // source's own output stream, range and limit known without asking.
+  tl_int32 ReadAsSource(void* buffer, tl_int32 size);
 
  protected:
   bool BindView(TLSeekableInputStream* input, tl_uint64 begin, tl_uint64 end);
@@ -235,5 +277,31 @@ class TLBinder4DecompressionDataReader : public TLBinder4DataReaderBase {
   void DestroyStream();
   TLCM::TLSeekableDecompressionStream* stream_ = nullptr;
 };
+
+inline tl_int32 TLBinder4SourceDataReader::ReadAsSource(void* buffer, tl_int32 size) {
+  // Neither source adds a read, an output stream, a range test or a limit of its own.
+  using BaseRead = tl_int32 (TLBinder4DataReaderBase::*)(void*, tl_int32);
+  using SourceOutput = TLSeekableInputStream* (TLBinder4SourceDataReader::*)();
+  using SourceRange = bool (TLBinder4SourceDataReader::*)();
+  using BaseLimit = tl_uint64 (TLBinder4DataReaderBase::*)();
+  static_assert(std::is_same_v<decltype(&TLBinder4DiskDataReader::Read), BaseRead> &&
+                std::is_same_v<decltype(&TLBinder4MemoryDataReader::Read), BaseRead> &&
+                std::is_same_v<decltype(&TLBinder4DiskDataReader::GetOutputStream), SourceOutput> &&
+                std::is_same_v<decltype(&TLBinder4MemoryDataReader::GetOutputStream), SourceOutput> &&
+                std::is_same_v<decltype(&TLBinder4DiskDataReader::IsEmptyRange), SourceRange> &&
+                std::is_same_v<decltype(&TLBinder4MemoryDataReader::IsEmptyRange), SourceRange> &&
+                std::is_same_v<decltype(&TLBinder4DiskDataReader::Limit), BaseLimit> &&
+                std::is_same_v<decltype(&TLBinder4MemoryDataReader::Limit), BaseLimit>);
+  if (!(state_ & kRaw) && next_) return ReadHandedOn(buffer, size);
+  // ServeRead of the source's own view.
+  if (empty_) {
+    state_ |= kAtEnd;
+    return 0;
+  }
+  const tl_int32 count = view_.ReadAt(position_, buffer, size);
+  // Advance: without an entry SetPosition moves nothing.
+  if (count >= 0 && entry_) PlaceWithin(count, 1, static_cast<tl_int64>(entry_->GetStoredSize()));
+  return count;
+}
 
 }  // namespace TLIO

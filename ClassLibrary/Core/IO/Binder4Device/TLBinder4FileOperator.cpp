@@ -363,7 +363,8 @@ tl_int32 TLBinder4FileOperator::Read(void* buffer, tl_int32 count) {
     status_ = kTLIOFailure;
     return -1;
   }
-  const tl_int32 got = source_->Read(buffer, count);
+  // The source is one of the two source readers the operator keeps in its own block.
+  const tl_int32 got = static_cast<TLBinder4SourceDataReader*>(source_)->ReadAsSource(buffer, count);
   status_ = got < 0 ? kTLIOFailure : kTLIOSuccess;
   return got;
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -162,6 +163,57 @@ TEST_F(SharedFileSourceTest, ReadersOnSeveralThreadsEachGetTheirOwnBytes) {
             std::string(buffer, 512) != bytes.substr(static_cast<size_t>(at), 512)) {
           ++failures[static_cast<size_t>(t)];
         }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(0, failures[static_cast<size_t>(t)]) << "thread " << t;
+  source->Release();
+}
+
+// Positioned reads go without the source's lock while other readers' calls take it (each
+// of them leaves the handle those reads use): every reader still gets its own bytes and
+// end state, and every locked answer is the one a stream of its own gives.
+TEST_F(SharedFileSourceTest, ReadsWithoutTheLockMeetCallsUnderItOnOtherThreads) {
+  const size_t size = 64 * 1024;
+  const std::string bytes = Pattern(size, 6);
+  WriteFile(Path("data.bin"), bytes);
+  TLSharedFileSource* source = TLSharedFileSource::Open(Z("data.bin").c_str(), TLGetDefaultHeap());
+  ASSERT_NE(nullptr, source);
+  TLIO::TLFileHandle file(Z("data.bin").c_str(), TLGetDefaultHeap(), 0, false);
+  TLIO::TLFileInputStream own(&file, false);
+  const tl_uint32 bufferAlignment = own.GetBufferAlignment();
+  const tl_uint32 sizeAlignment = own.GetSizeAlignment();
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      TLSharedFileInputStream stream;
+      stream.Open(source);
+      char buffer[512];
+      int& failed = failures[static_cast<size_t>(t)];
+      for (int i = 0; i < 300; ++i) {
+        // Every tenth position lies within a read of the end.
+        const size_t spread = static_cast<size_t>(i * 7919 + t * 104729) % size;
+        const tl_int64 at = static_cast<tl_int64>(i % 10 == 0 ? size - 1 - static_cast<size_t>(i) % 200 : spread);
+        if (t % 2 == 1) {
+          // Calls under the lock.
+          if (!stream.Seek(at, 0) || stream.GetRemaining() != size - static_cast<size_t>(at) ||
+              stream.GetBufferAlignment() != bufferAlignment || stream.GetSizeAlignment() != sizeAlignment) {
+            ++failed;
+          }
+          continue;
+        }
+        // Reads, some of them finding the end: a short read ends the file, the next finds nothing.
+        const tl_int32 want = static_cast<tl_int32>(sizeof(buffer));
+        const size_t left = std::min<size_t>(sizeof(buffer), size - static_cast<size_t>(at));
+        const tl_int32 expected = static_cast<tl_int32>(left);
+        if (!stream.Seek(at, 0) || stream.Read(buffer, want) != expected ||
+            std::string(buffer, left) != bytes.substr(static_cast<size_t>(at), left) ||
+            stream.IsEof() != (expected < want) || stream.GetLastError() != 0) {
+          ++failed;
+        }
+        if (expected < want && stream.Read(buffer, want) != -1) ++failed;
       }
     });
   }

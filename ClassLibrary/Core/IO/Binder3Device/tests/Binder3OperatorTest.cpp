@@ -485,6 +485,36 @@ TEST_F(Binder3OperatorTest, CompressedAsynchronousReadsRunOnAWorker) {
   opener.join();
 }
 
+// Before its first asynchronous read a reader of a compressed entry shows nothing pending
+// and nothing moved; its first one, done at once, shows the bytes read and where it ended.
+TEST_F(Binder3OperatorTest, ACompressedEntrysFirstAsynchronousReadStartsFromNothing) {
+  TLBinder3Entry entry;
+  ASSERT_EQ(kTLBinderOk, device_->GetArchive().FindEntryByName("a\\zlib.bin", &entry));
+  const tl_uint64 offset = entry.GetDataOffset64();
+  TLMemoryInputStream memory(image_.data(), static_cast<tl_uint32>(image_.size()));
+  TLStreamDomainDecorator view(&memory, static_cast<tl_int64>(offset),
+                               static_cast<tl_int64>(offset + entry.GetStoredSize()));
+  TLBinder3EntryReader reader(nullptr);
+  reader.SetSynchronous(true);
+  reader.Attach(&entry);
+  ASSERT_TRUE(reader.Open(&view, 0));
+  tl_uint32 pending = 7, transferred = 7;
+  tl_uint64 position = 9;
+  ASSERT_TRUE(reader.GetAsyncResult(&pending, &transferred, &position, &view));
+  EXPECT_EQ(0u, pending);
+  EXPECT_EQ(0u, transferred);
+  EXPECT_EQ(0u, position);
+  std::string out(100, '\0');
+  ASSERT_TRUE(reader.SetPosition(20));
+  ASSERT_TRUE(reader.ReadAsync(&out[0], 80, &view));
+  EXPECT_FALSE(reader.HasWorker());
+  ASSERT_TRUE(reader.GetAsyncResult(&pending, &transferred, &position, &view));
+  EXPECT_EQ(0u, pending);
+  EXPECT_EQ(80u, transferred);
+  EXPECT_EQ(100u, position);
+  EXPECT_EQ(Pattern(100, 1).substr(20), out.substr(0, 80));
+}
+
 // Mounted for synchronous reads, a compressed entry's asynchronous read is done when
 // ReadAsync returns, with no worker; a clone (open, as its source is) keeps the mode.
 TEST_F(Binder3OperatorTest, SynchronousReadsOfCompressedEntriesNeedNoWorker) {
