@@ -167,17 +167,10 @@ bool TLFileHandle::OpenNarrow(const char* path, tl_size length, tl_uint32 mode, 
   return true;
 }
 
-void TLFileHandle::DestroyOperators() {
-  if (alternative_) {
-    alternative_->Close();
-    TLDestroyFileOperator(alternative_);
-    alternative_ = nullptr;
-  }
-  if (primary_) {
-    primary_->Close();
-    TLDestroyFileOperator(primary_);
-    primary_ = nullptr;
-  }
+void TLFileHandle::DestroyAlternative() {
+  alternative_->Close();
+  TLDestroyFileOperator(alternative_);
+  alternative_ = nullptr;
 }
 
 void TLFileHandle::RefuseLongPath(tl_size length) {

@@ -93,7 +93,15 @@ class TLFileHandle {
   // and one where a patch alias may apply.
   bool OpenCached(TLWString& path, tl_uint32 mode, const TLMountOptions* options);
   void OpenPatchable(TLWString& path, const tl_wchar* unexpanded, tl_uint32 mode, const TLMountOptions* options);
-  void DestroyOperators();
+  void DestroyOperators() {
+    if (alternative_) [[unlikely]] DestroyAlternative();
+    if (primary_) {
+      primary_->Close();
+      TLDestroyFileOperator(primary_);
+      primary_ = nullptr;
+    }
+  }
+  void DestroyAlternative();
   void RefuseLongPath(tl_size length);
   void RefuseForMemory(tl_size length);
 
