@@ -285,7 +285,8 @@ TLFileOperator* TLBinder4FileDevice::CreateOperator(TLWString& path, const tl_wc
   if (*rest == u'\\') ++rest;
   tl_uint32 found = TLBinder4Archive::kNoEntry;
   // The length of the entry path is known unless the text stops early.
-  if (stops ? !archive_.Exists(rest, &found) : !archive_.Exists(rest, size - static_cast<tl_size>(rest - text), &found)) {
+  if (stops ? !archive_.Exists(rest, &found)
+            : !archive_.Exists(rest, size - static_cast<tl_size>(rest - text), &found)) {
     return nullptr;
   }
   if (!creator_) TLPanic(kFileDeviceSource, 240, "m_pOperatorCreater is NULL...");

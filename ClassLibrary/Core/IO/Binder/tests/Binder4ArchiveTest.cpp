@@ -319,8 +319,8 @@ TEST(Binder4Archive, TheDirectorySlotKeepsItsOwnTextOnceAnotherQuestionTakesIt) 
 // A path of a given length is answered as the same path measured to its terminator,
 // with the same entry told, from the names and from the cache alike.
 TEST(Binder4Archive, ExistsOfAGivenLengthAnswersAsTheMeasuredPath) {
-  const tl_wchar* paths[] = {u"a\\b.txt", u"A/B.TXT", u"\\a\\b.txt", u"a\\",      u"",
-                             u"a\\d\\long.bin", u"c\\x.dat", u"c\\x.dat2", u"q\\b.txt", u"z\\"};
+  const tl_wchar* paths[] = {u"a\\b.txt",       u"A/B.TXT",  u"\\a\\b.txt", u"a\\",      u"",
+                             u"a\\d\\long.bin", u"c\\x.dat", u"c\\x.dat2",  u"q\\b.txt", u"z\\"};
   Image image = Bnd4(Sample());
   TLBinder4Archive measured;
   TLBinder4Archive given;
