@@ -376,20 +376,6 @@ TLFileOperator* TLFileDeviceManager::OpenExpanded(TLWString& path, const tl_wcha
   return OpenExpandedFrom(path, unexpanded, nullptr, 0, owner, heap);
 }
 
-// The device works on the path itself; a device that serves nothing leaves it as it was.
-TLFileOperator* TLFileDeviceManager::OpenExpandedFrom(TLWString& path, const tl_wchar* unexpanded,
-                                                      const tl_wchar* before, tl_size beforeSize, void* owner,
-                                                      TLKR::TLAllocator* heap) {
-  TLScopedLock lock(lock_);
-  TLFileDevice* mounted = FindMountedDevice(path);
-  if (mounted && before) [[likely]] {
-    TLFileOperator* op = mounted->CreateOperator(path, unexpanded, owner, heap, false);
-    if (!op) path.assign(before, beforeSize);
-    return op;
-  }
-  return OpenOnDevices(path, unexpanded, before, beforeSize, mounted, owner, heap);
-}
-
 TLFileOperator* TLFileDeviceManager::OpenOnDevices(TLWString& path, const tl_wchar* unexpanded, const tl_wchar* before,
                                                    tl_size beforeSize, TLFileDevice* mounted, void* owner,
                                                    TLKR::TLAllocator* heap) {
@@ -413,18 +399,15 @@ TLFileOperator* TLFileDeviceManager::OpenOnDevices(TLWString& path, const tl_wch
   return nullptr;
 }
 
-// A path short enough for the stack copies of TextCopy, and one that the expansion left as
-// it was, is set back from the unexpanded text when a device refuses it: no second copy.
+// A path short enough for the stack copies of TextCopy opens as from its copy's text (set
+// back from it when a device refuses the path as the expansion left it: no second copy).
 // A longer one is copied for each device as ever (the copies go to the system heap).
 TLFileOperator* TLFileDeviceManager::Open(TLWString& path, void* owner, TLKR::TLAllocator* heap) {
   if (path.size() > kTLMaxPathLength) return nullptr;
   const TextCopy unexpanded(path);
-  const tl_size size = unexpanded.size();
-  const tl_wchar* const text = unexpanded.c_str();
-  if (aliases_.empty() && size < TextCopy::kLocal) return OpenExpandedFrom(path, text, text, size, owner, heap);
+  if (unexpanded.size() < TextCopy::kLocal) return OpenFromText(path, unexpanded.c_str(), owner, heap);
   if (ExpandAliases(path, false) < 0) return nullptr;
-  const bool same = size < TextCopy::kLocal && TLWideEquals(path.data(), path.size(), text, size);
-  return OpenExpandedFrom(path, text, same ? text : nullptr, size, owner, heap);
+  return OpenExpandedFrom(path, unexpanded.c_str(), nullptr, 0, owner, heap);
 }
 
 TLFileOperator* TLFileDeviceManager::OpenFromTextExpanding(TLWString& path, const tl_wchar* text, void* owner,

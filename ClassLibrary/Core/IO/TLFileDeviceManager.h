@@ -72,16 +72,11 @@ class TLFileDeviceManager {
   // path and what the path is set back to when a device serves nothing, so that the open
   // need not copy the path first.
   TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap) {
-    // Without aliases the expansion leaves a path within the limit as it is: OpenExpandedFrom
-    // with the text as the path before.
+    // Without aliases the expansion leaves a path within the limit as it is: the text is
+    // the path before.
     const tl_size size = path.size();
     if (!aliases_.empty() || size >= kShortPathLength) [[unlikely]] return OpenFromTextExpanding(path, text, owner, heap);
-    TLScopedLock lock(lock_);
-    TLFileDevice* mounted = FindMountedDevice(path);
-    if (!mounted) [[unlikely]] return OpenOnDevices(path, text, text, size, nullptr, owner, heap);
-    TLFileOperator* op = mounted->CreateOperator(path, text, owner, heap, false);
-    if (!op) path.assign(text, size);
-    return op;
+    return OpenExpandedFrom(path, text, text, size, owner, heap);
   }
   TLFileOperator* OpenPatch(TLWString& path, void* owner, TLKR::TLAllocator* heap);
   bool IsPatchedPath(const tl_wchar* path);
@@ -193,6 +188,20 @@ inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& pat
     if (TLWideEquals(entry.name.data(), entry.name.size(), path.data(), n)) return entry.device;
   }
   return nullptr;
+}
+
+// The device works on the path itself; a device that serves nothing leaves it as it was.
+inline TLFileOperator* TLFileDeviceManager::OpenExpandedFrom(TLWString& path, const tl_wchar* unexpanded,
+                                                             const tl_wchar* before, tl_size beforeSize, void* owner,
+                                                             TLKR::TLAllocator* heap) {
+  TLScopedLock lock(lock_);
+  TLFileDevice* mounted = FindMountedDevice(path);
+  if (mounted && before) [[likely]] {
+    TLFileOperator* op = mounted->CreateOperator(path, unexpanded, owner, heap, false);
+    if (!op) path.assign(before, beforeSize);
+    return op;
+  }
+  return OpenOnDevices(path, unexpanded, before, beforeSize, mounted, owner, heap);
 }
 
 }  // namespace TLIO
