@@ -241,9 +241,10 @@ class TLFileOperator {
   }
   // For an operator kept whole to serve another file of its device: what a fresh one
   // starts with (no status, owner, flags, device, mount options, retirer, enumeration;
-  // an empty path in the buffer it has, its stamp moved on); the device reference it
-  // held is given back last.
-  void ClearForReuse();
+  // an empty path in the buffer it has, its stamp moved on). Answers the device it
+  // referred to (null when none), whose reference the caller gives back once the
+  // operator is kept.
+  TLFileDevice* ClearForReuse();
   // The enumeration part of ClearForReuse, for an operator that has one.
   void ClearEnumerationForReuse();
 
@@ -327,23 +328,12 @@ class TLSpareOperatorBlock {
     return nullptr;
   }
   bool HoldsOperator() const { return whole_.load(std::memory_order_relaxed) != nullptr; }
-  // Keeps op whole: clear (a callable that gives up everything of op's last file and the
-  // device reference) runs on it, then it is kept, or destroyed when one is kept already.
-  // As in Retire, op's reference may be the device's last.
+  // Keeps op whole: clear (a callable that gives up everything of op's last file but its
+  // device reference, and answers the device it refers to, may be null) runs on it, then
+  // it is kept, or destroyed when one is kept already; the device reference is given back
+  // last, so that one that is the device's last keeps the device until then.
   template <class Clear>
-  void KeepWhole(TLFileOperator* op, TLFileDevice* device, Clear clear) {
-    device->AddRef();
-    clear(op);
-    TLFileOperator* none = nullptr;
-    if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
-    device->Release();
-  }
-  // KeepWhole for an operator whose own device reference keeps the device while it is
-  // kept: clear gives up everything of op's last file but that reference and answers the
-  // device it refers to (may be null), whose reference is given back once op is kept (or
-  // destroyed, when one is kept already).
-  template <class Clear>
-  void KeepWholeHoldingDevice(TLFileOperator* op, Clear clear) {
+  void KeepWhole(TLFileOperator* op, Clear clear) {
     TLFileDevice* device = clear(op);
     TLFileOperator* none = nullptr;
     if (!whole_.compare_exchange_strong(none, op, std::memory_order_acq_rel)) DestroyWhole(op);
@@ -370,7 +360,7 @@ inline void TLClearKeptText(TLWString& text) {
   text.SetEncoding(TLWString::kOwnEncoding);
 }
 
-inline void TLFileOperator::ClearForReuse() {
+inline TLFileDevice* TLFileOperator::ClearForReuse() {
   TLFileDevice* device = device_;
   status_ = 0;
   owner_ = nullptr;
@@ -383,7 +373,7 @@ inline void TLFileOperator::ClearForReuse() {
     ClearEnumerationForReuse();
   }
   retirer_ = nullptr;
-  if (device) device->Release();
+  return device;
 }
 
 // An operator of class Operator made on heap as Operator(path, args...): in the block the
@@ -410,7 +400,7 @@ Operator* TLMakeOperator(TLSpareOperatorBlock* spare, TLKR::TLAllocator* heap, c
 // class Operator on the default heap into the device's spare block (Device::GetSpareBlock)
 // and answers true: whole when Operator::CanServeAgain says it can serve another file and
 // none is kept whole yet (Operator::ClearKeepingDevice gives up its last file but its
-// device reference, given back once it is kept, as after ClearToServeAgain), else as a
+// device reference, given back once it is kept), else as a
 // block; false, leaving the operator to be destroyed as usual, for any other operator or
 // when the device keeps a block already.
 template <class Device, class Operator>
@@ -419,8 +409,7 @@ bool TLTakeBackOperator(TLFileOperator* op) {
   if (!device || typeid(*op) != typeid(Operator) || !TLSpareOperatorBlock::Serves(op->GetHeap())) return false;
   TLSpareOperatorBlock& spare = device->GetSpareBlock();
   if (!spare.HoldsOperator() && static_cast<Operator*>(op)->CanServeAgain()) {
-    spare.KeepWholeHoldingDevice(
-        op, [](TLFileOperator* kept) { return static_cast<Operator*>(kept)->ClearKeepingDevice(); });
+    spare.KeepWhole(op, [](TLFileOperator* kept) { return static_cast<Operator*>(kept)->ClearKeepingDevice(); });
     return true;
   }
   if (spare.HoldsBlock()) return false;

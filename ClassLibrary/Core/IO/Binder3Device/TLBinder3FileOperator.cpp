@@ -91,11 +91,7 @@ TLFileDevice* TLBinder3FileOperator::ClearKeepingDevice() {
   TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
-  // The base's clearing, but for the device reference.
-  TLFileDevice* device = device_;
-  device_ = nullptr;
-  ClearForReuse();
-  return device;
+  return ClearForReuse();
 }
 
 bool TLBinder3FileOperator::ServeAgain(const TLWString& path, TLFileDevice* device, void* owner,

@@ -112,18 +112,14 @@ class TLBinder3FileOperator final : public TLFileOperator {
   tl_uint16 GetState() const { return state_; }
   // An operator over its device's shared data file that never opened a handle of its own
   // can be kept whole by its device (TLTakeBackOperator) and serve another of the device's
-  // files: ClearToServeAgain gives up everything of the last one, the device reference
-  // included; ServeAgain binds it to the next path as a fresh operator of those arguments
-  // would be (the device adds the reference, as for a new one), and is false (the
-  // operator unchanged) when they are not the ones it was made with.
+  // files: ClearKeepingDevice gives up everything of the last one but the device
+  // reference, handed to the caller (the device it refers to, null when none); ServeAgain
+  // binds it to the next path as a fresh operator of those arguments would be (the device
+  // adds the reference, as for a new one), and is false (the operator unchanged) when they
+  // are not the ones it was made with.
   bool CanServeAgain() const {
     return sourceKind_ == kSourceFile && shared_ && dataFilePending_ && !(state_ & kOpen);
   }
-  void ClearToServeAgain() {
-    if (TLFileDevice* device = ClearKeepingDevice()) device->Release();
-  }
-  // ClearToServeAgain but the device reference, handed to the caller: the device it
-  // refers to (null when none).
   TLFileDevice* ClearKeepingDevice();
   bool ServeAgain(const TLWString& path, TLFileDevice* device, void* owner, TLKR::TLAllocator* heap,
                   TLBinder3Archive* archive, const tl_wchar* dataPath, TLSharedFileSource* shared);

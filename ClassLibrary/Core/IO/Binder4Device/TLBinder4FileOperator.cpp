@@ -120,11 +120,7 @@ TLFileDevice* TLBinder4FileOperator::ClearKeepingDevice() {
   TLClearKeptText(entryPath_);
   splitPending_ = false;
   found_ = TLBinderFoundEntry();
-  // The base's clearing, but for the device reference.
-  TLFileDevice* device = device_;
-  device_ = nullptr;
-  ClearForReuse();
-  return device;
+  return ClearForReuse();
 }
 
 bool TLBinder4FileOperator::ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner,

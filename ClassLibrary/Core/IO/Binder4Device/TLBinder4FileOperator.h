@@ -99,16 +99,12 @@ class TLBinder4FileOperator final : public TLFileOperator {
   virtual bool ResetMode(tl_uint32 optionA, tl_uint32 optionB);
 
   // An operator over its device's shared data file can be kept whole by its device
-  // (TLTakeBackOperator) and serve another of the device's files: ClearToServeAgain gives
-  // up everything of the last one, the device reference included; ServeAgain binds it to
-  // the next path and device reference as a fresh operator of those arguments would be,
-  // and is false (the operator unchanged) when they are not the ones it was made with.
+  // (TLTakeBackOperator) and serve another of the device's files: ClearKeepingDevice gives
+  // up everything of the last one but the device reference, handed to the caller (the
+  // device it refers to, null when none); ServeAgain binds it to the next path and device
+  // reference as a fresh operator of those arguments would be, and is false (the operator
+  // unchanged) when they are not the ones it was made with.
   bool CanServeAgain() const { return sharedSource_ != nullptr; }
-  void ClearToServeAgain() {
-    if (TLFileDevice* device = ClearKeepingDevice()) device->Release();
-  }
-  // ClearToServeAgain but the device reference, handed to the caller: the device it
-  // refers to (null when none).
   TLFileDevice* ClearKeepingDevice();
   bool ServeAgain(const TLWString& path, TLBinder4FileDevice* device, void* owner, TLBinder4Archive* archive,
                   const void* key, tl_uint32 keyLength, TLSharedFileSource* dataFile, TLKR::TLAllocator* heap);

@@ -629,7 +629,7 @@ TEST_F(FileDeviceManager, ASpareOperatorBlockServesOneOperatorOfItsSizeOnTheDefa
 
 namespace {
 
-// An operator a device can keep whole: clearing gives up its device reference too.
+// An operator a device can keep whole: clearing hands its device reference to the keeper.
 class ReusableOperator : public TLFileOperator {
  public:
   ReusableOperator(const tl_wchar* path, TLFileDevice* device, int* destroyed)
@@ -640,7 +640,7 @@ class ReusableOperator : public TLFileOperator {
     ++*destroyed_;
     if (device_) device_->Release();
   }
-  void Clear() { ClearForReuse(); }
+  TLFileDevice* Clear() { return ClearForReuse(); }
   void Serve(TLFileDevice* device) {
     device_ = device;
     device->AddRef();
@@ -664,7 +664,7 @@ TEST_F(FileDeviceManager, ASpareKeepsOneOperatorWholeWithoutAReferenceOnItsDevic
   const tl_int32 count = device.GetRefCount();
   int destroyed = 0;
   const TLMountOptions options{};
-  auto clear = [](TLFileOperator* op) { static_cast<ReusableOperator*>(op)->Clear(); };
+  auto clear = [](TLFileOperator* op) { return static_cast<ReusableOperator*>(op)->Clear(); };
   {
     TLSpareOperatorBlock spare;
     auto* first = new (8, TLGetDefaultHeap()) ReusableOperator(u"d:/first/path/to/a/file", &device, &destroyed);
@@ -677,11 +677,11 @@ TEST_F(FileDeviceManager, ASpareKeepsOneOperatorWholeWithoutAReferenceOnItsDevic
     const tl_wchar* buffer = first->GetPath();
     const tl_uint32 stamp = first->GetPathStamp();
     EXPECT_EQ(count + 1, device.GetRefCount());
-    spare.KeepWhole(first, &device, clear);
+    spare.KeepWhole(first, clear);
     EXPECT_TRUE(spare.HoldsOperator());
     EXPECT_EQ(count, device.GetRefCount());
     // A second one while the first is kept: cleared and destroyed.
-    spare.KeepWhole(new (8, TLGetDefaultHeap()) ReusableOperator(u"d:/second", &device, &destroyed), &device, clear);
+    spare.KeepWhole(new (8, TLGetDefaultHeap()) ReusableOperator(u"d:/second", &device, &destroyed), clear);
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ(count, device.GetRefCount());
     TLFileOperator* kept = spare.TakeOperator();
@@ -704,7 +704,7 @@ TEST_F(FileDeviceManager, ASpareKeepsOneOperatorWholeWithoutAReferenceOnItsDevic
     again->Bind(TLMakeWString(longPath.c_str(), TLGetDefaultHeap()), 0, 0);
     EXPECT_GT(again->GetPathString().capacity(), TLSpareOperatorBlock::kKeptPathRoom);
     // Kept again when the spare ends: destroyed with it (the leak checker sees it otherwise).
-    spare.KeepWhole(again, &device, clear);
+    spare.KeepWhole(again, clear);
     EXPECT_LE(again->GetPathString().capacity(), TLSpareOperatorBlock::kKeptPathRoom);
     EXPECT_EQ(count, device.GetRefCount());
     EXPECT_EQ(1, destroyed);
