@@ -71,7 +71,8 @@ class TLFileDeviceManager {
   // it is until the open returns: that text is what the device gets as the unexpanded
   // path and what the path is set back to when a device serves nothing, so that the open
   // need not copy the path first.
-  TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner, TLKR::TLAllocator* heap) {
+  [[gnu::always_inline]] TLFileOperator* OpenFromText(TLWString& path, const tl_wchar* text, void* owner,
+                                                      TLKR::TLAllocator* heap) {
     // Without aliases the expansion leaves a path within the limit as it is: the text is
     // the path before.
     const tl_size size = path.size();
@@ -181,7 +182,7 @@ inline bool TLGetMountName(const tl_wchar* path, tl_size length, tl_size* nameLe
   return false;
 }
 
-inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
+[[gnu::always_inline]] inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& path) const {
   tl_size n = 0;
   if (!TLGetMountName(path.data(), path.size(), &n)) return nullptr;
   for (const MountEntry& entry : mounts_) {
@@ -191,7 +192,8 @@ inline TLFileDevice* TLFileDeviceManager::FindMountedDevice(const TLWString& pat
 }
 
 // The device works on the path itself; a device that serves nothing leaves it as it was.
-inline TLFileOperator* TLFileDeviceManager::OpenExpandedFrom(TLWString& path, const tl_wchar* unexpanded,
+// Made part of each open, as OpenFromText is (it is the whole of the usual one).
+[[gnu::always_inline]] inline TLFileOperator* TLFileDeviceManager::OpenExpandedFrom(TLWString& path, const tl_wchar* unexpanded,
                                                              const tl_wchar* before, tl_size beforeSize, void* owner,
                                                              TLKR::TLAllocator* heap) {
   TLScopedLock lock(lock_);
