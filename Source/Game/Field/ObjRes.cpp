@@ -33,7 +33,8 @@ ObjRes::ObjRes(ObjResChangeList* owner, const char* modelName, const char* fileN
   holder_.mapTexDebug = mapTexDebug ? 1 : 0;
   alternative_ = modelNumber > kAlternativeAbove ? 1 : 0;
   char narrow[64];
-  std::snprintf(narrow, sizeof narrow, "obj:/%s.objbnd", fileName ? fileName : "");
+  // The name is read no further than the path can hold.
+  std::snprintf(narrow, sizeof narrow, "obj:/%.*s.objbnd", static_cast<int>(sizeof narrow), fileName ? fileName : "");
   tl_int32 i = 0;
   for (; narrow[i] && i < 63; ++i) binderPath_[i] = static_cast<tl_wchar>(static_cast<tl_uint8>(narrow[i]));
   binderPath_[i] = 0;

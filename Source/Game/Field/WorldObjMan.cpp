@@ -151,6 +151,12 @@ void WorldBlockObj::CreateObjects(void* breakobj) {
       continue;
     }
     const tl_uint32 pathAt = layout->ResolveEntryOffset(model, 0x0C, 1);
+    if (pathAt && !layout->IsTextInImage(pathAt)) {
+      TLTrace("objects: model %d of the layout (\"%s\") has a file path that runs past the end of the layout; no "
+              "resource",
+              i, name ? name : "");
+      continue;
+    }
     const char* file = pathAt ? reinterpret_cast<const char*>(layout->GetImage() + pathAt) : name;
     void* block = WorldFeatureAlloc(sizeof(ObjRes), alignof(ObjRes));
     ObjRes* res = block ? new (block) ObjRes(&resList_, name, file, number, areaNo, false) : nullptr;
@@ -487,7 +493,9 @@ void WorldObjManImp::ReleaseBlockObjects(tl_int32 blockIndex) {
 }
 
 ObjIns* WorldObjManImp::GetObjInsByHandle(tl_int32 handle) {
-  if (handle == -1) return nullptr;
+  // Object handles are never negative: -1 is none, and any other negative value (from a
+  // packet or a script) must not be masked down to some live object.
+  if (handle < 0) return nullptr;
   const tl_uint32 h = static_cast<tl_uint32>(handle);
   WorldBlockObj* block = GetBlock(static_cast<tl_int32>((h >> 20) & 0xFF));
   return block ? block->GetObjIns(static_cast<tl_int32>(h & 0xFFFFF)) : nullptr;

@@ -127,6 +127,8 @@ class MsbView {
   // The offset in the copy that the entry's field at `field` leads to (entry-relative),
   // when at least `need` bytes are there; else 0.
   tl_uint32 ResolveEntryOffset(MsbEntry entry, tl_uint32 field, tl_uint32 need) const;
+  // True when a text starting at that offset in the copy ends (its terminator) inside it.
+  bool IsTextInImage(tl_uint32 offset) const;
   // Event: id (-1 when none); type data offset in the copy (0 when none).
   tl_int32 GetEventId(MsbEntry event) const;
   tl_uint32 GetEventData(MsbEntry event) const;
@@ -170,7 +172,6 @@ class MsbView {
   };
 
   MsbEntry ByType(MsbSection section, tl_int32 type, tl_int32 index) const;
-  bool IsTextInImage(tl_uint32 offset) const;
 
   tl_uint8* image_ = nullptr;
   tl_uint32 size_ = 0;

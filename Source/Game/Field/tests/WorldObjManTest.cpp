@@ -250,6 +250,12 @@ TEST_F(WorldObjManTest, HandlesEntityIdsAndModellessParts) {
   EXPECT_EQ(man_->GetObjInsByHandle(0x20300005), man_->GetObjIns(3, 5));
   EXPECT_EQ(man_->GetObjIns(3, 5)->GetHandle(), 0x20300005);
   EXPECT_EQ(man_->GetObjInsByHandle(-1), nullptr);
+  // A negative handle (from a packet or a script) never reaches an object, whatever its
+  // block and index bits say: these would otherwise read block 1 index 0, block 3 index 5.
+  for (const tl_uint32 negative : {0x80100000u, 0x80300005u, 0xA0300005u, 0xFFF00000u}) {
+    EXPECT_EQ(man_->GetObjInsByHandle(static_cast<tl_int32>(negative)), nullptr) << std::hex << negative;
+    EXPECT_EQ(man_->GetObjInsById(static_cast<tl_int32>(negative)), nullptr) << std::hex << negative;
+  }
   EXPECT_EQ(man_->GetObjInsByHandle((2 << 28) | (4 << 20)), nullptr);      // slot = block count
   EXPECT_EQ(man_->GetObjInsByHandle((2 << 28) | (3 << 20) | 8), nullptr);  // index = object count
   EXPECT_EQ(man_->GetObjIns(3, -1), nullptr);
@@ -277,6 +283,36 @@ TEST_F(WorldObjManTest, ModelNamesThatAreNotALetterAndFourDigitsMakeNoResource) 
   ASSERT_EQ(man_->GetBlock(0)->GetResCount(), 1);
   EXPECT_EQ(man_->GetBlock(0)->GetRes(0)->GetModelNumber(), 42);
   EXPECT_EQ(links_.lastPath, u"");
+}
+
+TEST_F(WorldObjManTest, AModelWhoseFilePathIsNotTerminatedInsideTheLayoutMakesNoResource) {
+  LoadRows({{1, Row(10)}, {2, Row(10)}});
+  std::vector<PartSpec> parts(2);
+  parts[1].model = 2;
+  const MsbView* plain = ObjLayout({1, 2}, parts);
+  ASSERT_NE(plain, nullptr);
+  // The same layout with model 1's file path (entry field 0x0C) leading to text that runs
+  // to the end of the file without a terminator.
+  std::string bytes(reinterpret_cast<const char*>(plain->GetImage()), plain->GetImageSize());
+  const tl_uint32 entry = plain->GetEntry(kMsbModels, 1).offset;
+  ASSERT_NE(entry, 0u);
+  const std::string tail = "o0002_no_terminator";
+  const tl_uint32 rel = static_cast<tl_uint32>(bytes.size()) - entry;
+  for (int b = 0; b < 4; ++b) bytes[entry + 0x0C + static_cast<size_t>(b)] = static_cast<char>(rel >> (8 * b));
+  bytes += tail;
+  MsbResCap* cut = MsbMan::GetInstance()->LoadMsb(u"m10_00_90_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(cut, nullptr);
+  loaded_.push_back(cut);
+  ASSERT_EQ(cut->GetImageSize(), bytes.size());
+  MakeWorld(1, {{0, cut}});
+  WorldBlockObj* block = man_->GetBlock(0);
+  ASSERT_EQ(block->GetObjCount(), 2);
+  // The refused model makes no resource; the other one is untouched.
+  ASSERT_EQ(block->GetResCount(), 1);
+  EXPECT_EQ(block->GetRes(0)->GetModelNumber(), 1);
+  EXPECT_EQ(std::u16string(block->GetRes(0)->GetBinderPath()), u"obj:/o0001.objbnd");
+  EXPECT_NE(man_->GetObjIns(0, 0)->GetRes(), nullptr);
+  EXPECT_EQ(man_->GetObjIns(0, 1)->GetRes(), nullptr);
 }
 
 // ---- construction -------------------------------------------------------------------------
