@@ -160,22 +160,32 @@ tl_int32 ZarnRegion::DebugLabel(ZarnRegion* region, DbgMenuCbRecord& record, tl_
 
 bool ZarnRegion::Init(MapPointParam* record, tl_int32 pointIndex) {
   m_pParam = record;
+  pointIndex_ = pointIndex;
   facing_ = {0, 0, 1, 0};
   yawDegrees_ = 0;
   if (record) SetFacingFromRecord();
   writtenYaw_ = yawDegrees_;
   reactionAngle_ = 0;
-  pointIndex_ = pointIndex;
   return true;
 }
 
 void ZarnRegion::SetFacingFromRecord() {
   const tl_float32* rot = m_pParam->rotation;
+  // The angles come from a layout file: one that is not finite, or a yaw whose whole
+  // degrees an integer cannot hold, is refused before anything is converted, and the
+  // region keeps facing +z.
+  const tl_float64 degrees = static_cast<tl_float64>(rot[1] * kRadToDeg);
+  if (!std::isfinite(rot[1]) || !std::isfinite(rot[2]) || !(degrees > -2147483649.0 && degrees < 2147483648.0)) {
+    TLTrace("ZarnRegion: point %d has a rotation that is not a usable angle; it faces +z\n", pointIndex_);
+    facing_ = {0, 0, 1, 0};
+    yawDegrees_ = 0;
+    return;
+  }
   // The record's Z, Y and Z angles, as the rotation has always been built.
   Mtx44 m;
   Mtx44FromEuler(&m, rot[2], rot[1], rot[2]);
   facing_ = {m.m[2][0], m.m[2][1], m.m[2][2], 0};
-  yawDegrees_ = static_cast<tl_int32>(rot[1] * kRadToDeg);
+  yawDegrees_ = TLTruncateToInt32(degrees);
 }
 
 void ZarnRegion::SetDrawAll(bool on) { g_drawAllRegions = on; }

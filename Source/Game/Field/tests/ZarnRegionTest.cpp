@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,42 @@ TEST(ZarnRegion, TheYawIsWrittenBackOnlyWhenTheTweakerChangedIt) {
   EXPECT_NEAR(rect.GetFacing().x, 1.0f, 1e-5f);
   EXPECT_EQ(rect.GetYawDegrees(), 90);
   EXPECT_EQ(rect.GetLastDrawColour()[0], 0.205f);
+}
+
+TEST(ZarnRegion, ARotationThatIsNotAFiniteAngleInRangeLeavesTheDefaultFacing) {
+  // Rotations come from the point section of a layout file: a value that is not finite,
+  // or whose yaw in degrees lies outside the integer range, is refused before any
+  // conversion; the region keeps facing +z with yaw 0.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    float y, z;
+  } cases[] = {
+      {"NaN yaw", nan, 0},          {"infinite yaw", inf, 0},      {"minus infinite yaw", -inf, 0},
+      {"yaw past the int range", 1e30f, 0}, {"yaw below the int range", -4e7f, 0}, {"NaN roll", 0.5f, nan},
+      {"infinite roll", 0.5f, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapPointParam r = Record(kShapeRect, 4, 2, 0, c.y);
+    r.rotation[2] = c.z;
+    ZarnRegionRect rect;
+    ASSERT_TRUE(rect.Init(&r, 0));
+    EXPECT_EQ(rect.GetYawDegrees(), 0);
+    EXPECT_EQ(rect.GetFacing().x, 0.0f);
+    EXPECT_EQ(rect.GetFacing().y, 0.0f);
+    EXPECT_EQ(rect.GetFacing().z, 1.0f);
+    // The debug draw rebuilds the facing from the record the same way.
+    rect.DrawDebug(false, true);
+    EXPECT_EQ(rect.GetYawDegrees(), 0);
+    EXPECT_EQ(rect.GetFacing().z, 1.0f);
+  }
+  // A large but representable yaw still turns the region.
+  MapPointParam big = Record(kShapeRect, 4, 2, 0, 1000.0f);
+  ZarnRegionRect turned;
+  ASSERT_TRUE(turned.Init(&big, 0));
+  EXPECT_EQ(turned.GetYawDegrees(), 57295);
 }
 
 TEST(ZarnRegion, TheBoxTakesItsSizeFromTheRecordWhenDrawn) {
