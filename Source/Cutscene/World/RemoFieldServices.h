@@ -30,7 +30,9 @@ struct GameRendParamBlend;
 // 0), its model's file name, the block's map name and, for characters, the index of the
 // collision part they name (kinds 2 and 10; in the whole parts list; -1 none). False when the layout has
 // no part of that name (compared without regard to case); the first such part counts.
-// `kindIndex` (may be null) takes the part's place among the parts of its kind.
+// `kindIndex` (may be null) takes the part's place among the parts of its kind: the parts
+// of that kind before it, wherever they stand. A part whose place lies outside its kind's
+// list (a kind no list holds) is refused: false, with a trace.
 bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart* out, tl_int32* kindIndex);
 // The same for the part at a place of the whole parts list; false outside it.
 bool RemoReadLayoutPartAt(const MsbView& layout, tl_int32 index, RemoLayoutPart* out, tl_int32* kindIndex);

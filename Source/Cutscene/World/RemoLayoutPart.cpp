@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Cutscene/World/RemoFieldServices.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -34,9 +35,28 @@ void CopyName(char* out, tl_uint32 capacity, const char* text) {
 
 namespace {
 
-void ReadPart(const MsbView& layout, MsbEntry part, RemoLayoutPart* out, tl_int32* kindIndex) {
+// The part's place among the parts of its kind: the parts of that kind before it in the
+// parts list (a layout need not keep the parts of one kind together).
+tl_int32 PlaceInKind(const MsbView& layout, MsbEntry part, tl_int32 kind) {
+  tl_int32 place = 0;
+  for (tl_int32 j = 0; j < part.index; ++j) {
+    const MsbEntry before = layout.GetEntry(kMsbParts, j);
+    if (before && layout.GetEntryType(kMsbParts, before) == kind) ++place;
+  }
+  return place;
+}
+
+// False (nothing written) for a part whose place lies outside its kind's list, a kind
+// with no list among them.
+bool ReadPart(const MsbView& layout, MsbEntry part, RemoLayoutPart* out, tl_int32* kindIndex) {
   RemoLayoutPart r;
   r.kind = layout.GetEntryType(kMsbParts, part);
+  const tl_int32 place = PlaceInKind(layout, part, r.kind);
+  if (place >= layout.GetPartCount(r.kind)) {
+    TLTrace("cutscene: part %d of the layout has kind %d, outside the lists of its kinds; refused\n", part.index,
+            r.kind);
+    return false;
+  }
   if (const tl_uint32 at = layout.ResolveEntryOffset(part, kPartCommon, kCommonSize)) {
     for (tl_uint32 b = 4; b < sizeof(r.drawBytes); ++b) r.drawBytes[b] = static_cast<tl_uint8>(layout.ReadS8(at + b));
   }
@@ -55,7 +75,8 @@ void ReadPart(const MsbView& layout, MsbEntry part, RemoLayoutPart* out, tl_int3
     CopyName(r.mapName, sizeof(r.mapName), narrow);
   }
   *out = r;
-  if (kindIndex) *kindIndex = part.index - layout.GetPartFirstIndex(r.kind);
+  if (kindIndex) *kindIndex = place;
+  return true;
 }
 
 }  // namespace
@@ -67,8 +88,7 @@ bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart*
     const MsbEntry part = layout.GetEntry(kMsbParts, i);
     const char* partName = part ? layout.GetEntryName(part) : nullptr;
     if (!partName || !SameName(partName, name)) continue;
-    ReadPart(layout, part, out, kindIndex);
-    return true;
+    return ReadPart(layout, part, out, kindIndex);
   }
   return false;
 }
@@ -76,8 +96,7 @@ bool RemoReadLayoutPart(const MsbView& layout, const char* name, RemoLayoutPart*
 bool RemoReadLayoutPartAt(const MsbView& layout, tl_int32 index, RemoLayoutPart* out, tl_int32* kindIndex) {
   const MsbEntry part = layout.GetEntry(kMsbParts, index);
   if (!part || !out) return false;
-  ReadPart(layout, part, out, kindIndex);
-  return true;
+  return ReadPart(layout, part, out, kindIndex);
 }
 
 }  // namespace NS_ZARN

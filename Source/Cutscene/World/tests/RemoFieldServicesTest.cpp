@@ -118,6 +118,50 @@ TEST_F(RemoFieldLayoutTest, PartsAreFoundByNameWithKindBytesModelAndHit) {
   EXPECT_EQ(none.kind, -1);
 }
 
+TEST_F(RemoFieldLayoutTest, APartsPlaceAmongItsKindIsCountedAndAPartOfNoKindListIsRefused) {
+  // Parts of one kind need not stand together: collision, piece, collision, character,
+  // piece, and a part whose kind no list holds.
+  reswrite::MsbDesc d;
+  d.models = {reswrite::MsbModel("m2000B1", 0), reswrite::MsbModel("h0001B2", 5)};
+  const struct {
+    const char* name;
+    tl_int32 kind;
+  } parts[] = {{"h_first", 5}, {"m_first", 0}, {"h_second", 5}, {"c_only", 2}, {"m_second", 0}, {"x_odd", 40}};
+  for (const auto& p : parts) {
+    reswrite::MsbEntryDesc e;
+    e.name = p.name;
+    e.type = p.kind;
+    e.modelIndex = p.kind == 5 ? 1 : 0;
+    d.parts.push_back(e);
+  }
+  bytes_ = reswrite::WriteMsb(d);
+  layout_ = MsbMan::GetInstance()->LoadMsb(reinterpret_cast<const tl_wchar*>(u"m10_02_00_00"), bytes_.data(),
+                                           static_cast<tl_uint32>(bytes_.size()));
+  ASSERT_NE(layout_, nullptr);
+  const struct {
+    const char* name;
+    tl_int32 kindIndex;
+  } cases[] = {{"h_first", 0}, {"m_first", 0}, {"h_second", 1}, {"c_only", 0}, {"m_second", 1}};
+  for (const auto& c : cases) {
+    RemoLayoutPart part;
+    tl_int32 kindIndex = -1;
+    ASSERT_TRUE(RemoReadLayoutPart(*layout_, c.name, &part, &kindIndex)) << c.name;
+    EXPECT_EQ(kindIndex, c.kindIndex) << c.name;
+    EXPECT_LT(kindIndex, layout_->GetPartCount(part.kind)) << c.name;
+  }
+  // By place in the parts list the same.
+  RemoLayoutPart at;
+  tl_int32 atKind = -1;
+  ASSERT_TRUE(RemoReadLayoutPartAt(*layout_, 4, &at, &atKind));
+  EXPECT_EQ(at.kind, 0);
+  EXPECT_EQ(atKind, 1);
+  // A kind without a list has no place in one: the part is refused.
+  RemoLayoutPart odd;
+  tl_int32 oddKind = -1;
+  EXPECT_FALSE(RemoReadLayoutPart(*layout_, "x_odd", &odd, &oddKind));
+  EXPECT_FALSE(RemoReadLayoutPartAt(*layout_, 5, &odd, &oddKind));
+}
+
 TEST(RemoFieldServices, CutModelCommandsAreReadAtTheirLengthOnly) {
   std::string blends;
   auto put = [&](const void* p, std::size_t n) { blends.append(static_cast<const char*>(p), n); };
