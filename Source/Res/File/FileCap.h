@@ -4,8 +4,10 @@
 // the hooks below to rewrite the request path, choose the heap of the loaded bytes,
 // parse the bytes and defer their completion.
 //
-// A capsule runs Waiting, Loading, Loaded, (Held), Complete; a failed or refused
-// request sends it back to Waiting and a later update starts it again.
+// A capsule runs Waiting, Loading, Loaded, (Held), Complete; a refused request sends it
+// back to Waiting and a later update starts it again. A failed load is tried again up
+// to three times in all; then it ends as a missing file ends (complete, no bytes) and the
+// capsule keeps the pipeline's failure code for its owner (GetLoadError).
 #pragma once
 
 #include "ClassLibrary/Core/Resource/TLResource.h"
@@ -96,6 +98,10 @@ class FileCap : public ResCap {
   // The loaded bytes without waiting (locks them; Unlock the handle when done), or null.
   const void* LockLoadedData() { return handle_.Get(TLResourceHandle::kGetNoCheck); }
   tl_uint32 GetLoadedSize() const { return handle_.GetSize(); }
+  // The pipeline's code of this capsule's last failed load (-253 a damaged container,
+  // -252 an unreadable file, ...), 0 when no load failed; kept after the capsule
+  // completed without its bytes.
+  tl_int32 GetLoadError() const { return loadError_; }
 
  private:
   friend class FileMan;
@@ -112,6 +118,8 @@ class FileCap : public ResCap {
   tl_uint16 slot_ = kInitialSlot;
   FileCapWaitLink* links_ = nullptr;
   void* reserved_ = nullptr;
+  tl_int32 loadError_ = 0;
+  tl_uint8 failedTries_ = 0;
 };
 
 // The save-data code's capsule: keeps its own 16-byte aligned copy of the bytes.

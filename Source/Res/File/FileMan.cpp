@@ -466,11 +466,12 @@ void FileMan::ProcessLoadEvents(bool draining) {
         capsule->state_ = draining ? FileCap::kWaiting : FileCap::kLoaded;
         break;
       case kResultRetry:
-        capsule->state_ = FileCap::kWaiting;
-        break;
       case kResultReadError:
-        capsule->state_ = FileCap::kWaiting;
-        if (!draining) readError_ = 1;
+        if (draining) {
+          capsule->state_ = FileCap::kWaiting;
+        } else {
+          OnLoadFailed(capsule, code);
+        }
         break;
       case kResultHardCancel:
       case kResultNoTask:
@@ -478,12 +479,34 @@ void FileMan::ProcessLoadEvents(bool draining) {
       case kResultHeaderRefused:
         // Other ends of a request: without this the capsule would stay Loading for ever,
         // holding its queue and the shutdown's drain.
-        if (capsule->state_ == FileCap::kLoading) capsule->state_ = FileCap::kWaiting;
+        if (capsule->state_ != FileCap::kLoading) break;
+        if (draining) {
+          capsule->state_ = FileCap::kWaiting;
+        } else {
+          OnLoadFailed(capsule, code);
+        }
         break;
       default:
         break;
     }
   }
+}
+
+void FileMan::OnLoadFailed(FileCap* capsule, tl_int32 code) {
+  // A file that always fails (a cut container, a directory) would otherwise be asked
+  // for again on every update for ever, and every load queued behind it would wait.
+  capsule->loadError_ = code;
+  if (capsule->failedTries_ < kLoadTries) ++capsule->failedTries_;
+  const tl_wchar* name = capsule->GetName() ? capsule->GetName() : u"";
+  if (capsule->failedTries_ < kLoadTries) {
+    TLTrace("FileMan: %ls: the load failed (%d), try %d of %d; it is asked for again\n", name, code,
+            static_cast<tl_int32>(capsule->failedTries_), static_cast<tl_int32>(kLoadTries));
+    capsule->state_ = FileCap::kWaiting;
+    return;
+  }
+  TLTrace("FileMan: %ls: the load failed (%d) %d times; it ends without its bytes\n", name, code,
+          static_cast<tl_int32>(kLoadTries));
+  capsule->state_ = FileCap::kLoaded;
 }
 
 tl_int64 FileMan::Now() const {

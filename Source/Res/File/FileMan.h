@@ -90,6 +90,8 @@ class FileMan {
   enum : tl_int32 { kQueueCount = 5, kQueuePrefetch = 4 };
   enum : tl_uint32 { kBucketCount = 2039, kMountBucketCount = 7 };
   enum : tl_int32 { kMovieThrottle = 500000 };
+  // Tries of a load that keeps failing before it ends without its bytes.
+  enum : tl_uint8 { kLoadTries = 3 };
   static constexpr float kIdleReset = 0.3f;
 
   // Result codes of the pipeline that the update knows.
@@ -225,6 +227,10 @@ class FileMan {
 
   void Update();
   // Takes every pending load event; draining (shutdown) sends failures back to Waiting.
+  // Otherwise a failure that would start the load again (a damaged container, an
+  // unreadable file, a refused header, ...) does so, traced, until the load has failed
+  // kLoadTries times; then the capsule is Loaded without bytes, so that it completes as a
+  // missing file does and its queue moves on. The capsule keeps the failure's code.
   void ProcessLoadEvents(bool draining);
 
   // Mount capsules (see MountDevice.h).
@@ -239,8 +245,6 @@ class FileMan {
   void SetInGame() { inGame_ = 1; }
   // Set by the movie player on every frame a movie plays.
   void SetMoviePlaying() { movie_ = 1; }
-  bool GetReadError() const { return readError_ != 0; }
-  void ClearReadError() { readError_ = 0; }
   // -1: none.
   void SetThrottleOverride(tl_int32 value) { throttleOverride_ = value; }
   tl_int32 GetThrottle() const { return throttle_; }
@@ -284,6 +288,8 @@ class FileMan {
   void Complete(FileCap* capsule);
   void DeleteCapsule(FileCap* capsule);
   bool StartRequest(FileCap* capsule);
+  // A failed load in normal processing: again, or ended after the last try.
+  void OnLoadFailed(FileCap* capsule, tl_int32 code);
   void RemoveHoldNode(FileCap* capsule);
   void FinishLoaded(bool inGame, tl_int64 budget, tl_int64 budgetRead);
   void PollHolds();
@@ -309,7 +315,6 @@ class FileMan {
   float idleCountdown_ = kIdleReset;
   tl_uint8 idleArmed_ = 0;
   tl_uint8 prefetchAllowed_ = 0;
-  tl_uint8 readError_ = 0;
   tl_uint8 movie_ = 0;
   tl_int32 throttleOverride_ = -1;
   tl_int32 throttle_ = 0;

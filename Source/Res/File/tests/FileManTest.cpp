@@ -148,50 +148,79 @@ TEST_F(FileManTest, ReleasingALoadingCapsuleAbandonsItAndALaterUpdateDeletesIt) 
 
 // ---- the update ----
 
-TEST_F(FileManTest, EventResultsSetTheStatesAndTheReadErrorFlag) {
+TEST_F(FileManTest, EventResultsSetTheStatesAndTheFailureKeptForTheCapsule) {
   struct Case {
     tl_int32 code;
     bool draining;
     FileCap::State state;
-    bool readError;
+    tl_int32 kept;  // the failure the capsule keeps for its owner
   };
   const Case cases[] = {
-      {1, false, FileCap::kLoaded, false},     {5, false, FileCap::kLoaded, false},
-      {-256, false, FileCap::kLoaded, false},  {-254, false, FileCap::kLoaded, false},
-      {-256, true, FileCap::kWaiting, false},  {-254, true, FileCap::kWaiting, false},
-      {-253, false, FileCap::kWaiting, false}, {-252, false, FileCap::kWaiting, true},
-      {-252, true, FileCap::kWaiting, false},  {-246, false, FileCap::kWaiting, false},
-      {-250, false, FileCap::kWaiting, false}, {2, false, FileCap::kLoading, false},
-      {6, false, FileCap::kLoading, false},
+      {1, false, FileCap::kLoaded, 0},         {5, false, FileCap::kLoaded, 0},
+      {-256, false, FileCap::kLoaded, 0},      {-254, false, FileCap::kLoaded, 0},
+      {-256, true, FileCap::kWaiting, 0},      {-254, true, FileCap::kWaiting, 0},
+      {-253, false, FileCap::kWaiting, -253},  {-252, false, FileCap::kWaiting, -252},
+      {-252, true, FileCap::kWaiting, 0},      {-246, false, FileCap::kWaiting, -246},
+      {-250, false, FileCap::kWaiting, -250},  {2, false, FileCap::kLoading, 0},
+      {6, false, FileCap::kLoading, 0},
   };
-  CountingCap* cap = Register(u"q:/a");
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    man_->ClearReadError();
-    cap->GetHandle().Release();
-    port_.requests.clear();
-    // Started again from Waiting by an update in normal mode.
-    while (cap->GetState() != FileCap::kLoading) {
-      man_->ProcessLoadEvents(false);
-      man_->Update();
-    }
+    const std::u16string name = u"q:/case" + std::u16string(1, static_cast<char16_t>(u'a' + n++));
+    CountingCap* cap = Register(name.c_str());
+    man_->Update();
+    ASSERT_EQ(FileCap::kLoading, cap->GetState());
     port_.Post(cap, c.code);
     man_->ProcessLoadEvents(c.draining);
     EXPECT_EQ(c.state, cap->GetState());
-    EXPECT_EQ(c.readError, man_->GetReadError());
-    // Back to waiting for the next case.
-    if (cap->GetState() != FileCap::kLoading) {
-      port_.Post(cap, -253);
-      man_->ProcessLoadEvents(false);
-    } else {
-      port_.Post(cap, -253);
+    EXPECT_EQ(c.kept, cap->GetLoadError());
+    // A failed request goes back to Waiting and the next update starts it again.
+    if (c.state == FileCap::kWaiting) {
+      man_->Update();
+      EXPECT_EQ(FileCap::kLoading, cap->GetState());
     }
-    man_->ProcessLoadEvents(false);
+    man_->ReleaseFileCap(cap);
+    for (FileCap* loading : LoadingCapsules()) port_.Post(loading, -256);
+    man_->Update();
   }
-  // A failed request goes back to Waiting and the next update starts it again.
-  man_->Update();
-  EXPECT_EQ(FileCap::kLoading, cap->GetState());
-  man_->ReleaseFileCap(cap);
+}
+
+TEST_F(FileManTest, ALoadThatKeepsFailingEndsAfterThreeTriesAndTheQueueBehindItMovesOn) {
+  // A cut container (-253), an unreadable file or a directory (-252), and the other
+  // failures that send a capsule back: each is tried three times, then ends the way a
+  // missing file ends (complete, with no bytes, its failure kept), and the good load
+  // queued behind it completes.
+  for (const tl_int32 code : {-253, -252, -246, -250}) {
+    SCOPED_TRACE(code);
+    FileCapWaitLink link;
+    const std::u16string suffix(1, static_cast<char16_t>(u'0' - code % 10));
+    CountingCap* cut = Register((u"q:/cut" + suffix).c_str(), 0, &link);
+    CountingCap* good = Register((u"q:/good" + suffix).c_str());
+    const size_t before = port_.requests.size();
+    man_->Update();  // both start
+    ASSERT_EQ(FileCap::kLoading, good->GetState());
+    port_.Deliver(good, "good");
+    int updates = 1;
+    for (; updates < 20 && !(cut->IsComplete() && good->IsComplete()); ++updates) {
+      if (cut->GetState() == FileCap::kLoading) port_.Post(cut, code);
+      man_->Update();
+    }
+    EXPECT_TRUE(good->IsComplete());
+    EXPECT_EQ("good", good->seen);
+    EXPECT_TRUE(cut->IsComplete());
+    EXPECT_TRUE(link.IsFree());
+    EXPECT_EQ(code, cut->GetLoadError());
+    EXPECT_EQ(1, cut->loads);  // parsed once, with nothing to parse
+    EXPECT_EQ("", cut->seen);
+    EXPECT_LE(updates, 5);
+    size_t cutRequests = 0;
+    for (size_t i = before; i < port_.requests.size(); ++i) cutRequests += port_.requests[i].owner == cut;
+    EXPECT_EQ(3u, cutRequests);
+    EXPECT_TRUE(man_->GetQueue(0)->IsEmpty());
+    man_->ReleaseFileCap(cut);
+    man_->ReleaseFileCap(good);
+  }
 }
 
 TEST_F(FileManTest, ARefusedRequestStaysWaitingAndEndsTheQueuesScan) {

@@ -4,6 +4,7 @@
 // pipeline with the data file opened ahead.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,69 @@ TEST(FileManEngine, AHeaderLoadsThroughThePipelineAndMounts) {
   man->Update();
   EXPECT_EQ(FileCap::kLoading, running->GetState());
   man->ReleaseFileCap(running);
+  FileMan::Shutdown();
+  EXPECT_TRUE(TLResourceManager::Shutdown());
+  TLDestroyFileDeviceManager();
+}
+
+TEST(FileManEngine, ACutContainerAndADirectoryEndAfterTheirTriesAndTheLoadsBehindThemComplete) {
+  TLDestroyFileDeviceManager();
+  gwtest::ScratchFolder scratch("gw-res-engine");
+  gwtest::ScopedEnvironment tmpdir("TMPDIR", scratch.Path());
+  TLSY::TLGetRuntime()->GetSystemProperties()->Set(u"Core.Resource.CacheType", u"0");
+  mkdir(scratch.Path("map").c_str(), 0755);
+  mkdir(scratch.Path("map/adir").c_str(), 0755);
+  ASSERT_TRUE(TLSetFileAlias(u"map", scratch.Z("map").c_str()));
+  // A container header (4096 bytes promised from 256) whose payload is no compressed data.
+  std::string cut;
+  auto be32 = [&cut](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) cut += static_cast<char>((v >> shift) & 0xFF);
+  };
+  cut.append("DCX\0", 4);
+  for (std::uint32_t v : {0x10000u, 0x18u, 0x24u, 0x24u, 0x2Cu}) be32(v);
+  cut.append("DCS\0", 4);
+  be32(4096);
+  be32(256);
+  cut.append(300, static_cast<char>(0xFF));
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteWholeFile(scratch.Path("map/cut.bin.dcx"), cut, &error)) << error;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(gwtools::WriteWholeFile(scratch.Path("map/good" + std::to_string(i) + ".bin"),
+                                        "good file " + std::to_string(i), &error))
+        << error;
+  }
+  ASSERT_TRUE(FileMan::Create());
+  FileMan* man = FileMan::GetInstance();
+  SoloFileCap* container = new (ResGetHeap()) SoloFileCap();
+  container->SetDcx(true);
+  FileCap* bad[2] = {man->RegisterFileCapAt(u"map:/cut.bin", container, 0), man->LoadSoloFile(u"map:/adir")};
+  const tl_int32 codes[2] = {-253, -252};
+  std::vector<FileCap*> good;
+  for (int i = 0; i < 5; ++i) good.push_back(man->LoadSoloFile((u"map:/good" + std::u16string(1, u'0' + i) + u".bin").c_str()));
+  auto allComplete = [&] {
+    for (FileCap* cap : good) {
+      if (!cap->IsComplete()) return false;
+    }
+    return bad[0]->IsComplete() && bad[1]->IsComplete();
+  };
+  for (int i = 0; i < 20000 && !allComplete(); ++i) {
+    man->Update();
+    TLSleepMicroseconds(100);
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(bad[i]->IsComplete()) << i;
+    EXPECT_EQ(codes[i], bad[i]->GetLoadError()) << i;
+    EXPECT_EQ(0u, static_cast<SoloFileCap*>(bad[i])->GetCopySize()) << i;
+    man->ReleaseFileCap(bad[i]);
+  }
+  for (int i = 0; i < 5; ++i) {
+    SoloFileCap* cap = static_cast<SoloFileCap*>(good[static_cast<size_t>(i)]);
+    ASSERT_TRUE(cap->IsComplete()) << i;
+    EXPECT_EQ(0, cap->GetLoadError());
+    EXPECT_EQ("good file " + std::to_string(i),
+              std::string(static_cast<const char*>(cap->GetCopy()), cap->GetCopySize()));
+    man->ReleaseFileCap(cap);
+  }
   FileMan::Shutdown();
   EXPECT_TRUE(TLResourceManager::Shutdown());
   TLDestroyFileDeviceManager();
