@@ -1,5 +1,7 @@
 #include "ClassLibrary/Core/Resource/FileTransferTask.h"
 
+#include <cstring>
+
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
@@ -219,6 +221,15 @@ void FileTransferTask::Prepare() {
     SetState(kStateError, false);
     return;
   }
+  if (IsContainerPayload() && !IsCacheOnly() && !ContainerFits()) {
+    // A container whose sizes cannot be true of the bytes there (a file cut after its
+    // header, a size no compressed bytes can give) ends before its buffer is allocated,
+    // with the failure of a cut container of its form.
+    errorReason_ = kReasonInterpreter;
+    SetStatus(std::memcmp(header_, "DCP\0", 4) == 0 ? kFailed : kMediumChanged);
+    SetState(kStateError, false);
+    return;
+  }
   if (!AcquireBuffer()) {
     if (BufferCanNeverFit()) {
       SetStatus(kFailed);
@@ -231,6 +242,13 @@ void FileTransferTask::Prepare() {
     return;
   }
   StartRead(true);
+}
+
+bool FileTransferTask::ContainerFits() {
+  const tl_int64 size = SourceSize();
+  const tl_int64 end = size >= 0 && size < end_ ? size : end_;
+  const tl_uint64 present = end > begin_ ? static_cast<tl_uint64>(end - begin_) : 0;
+  return TLRSD::DCXFileInterpreter::FitsBytesPresent(header_, present);
 }
 
 bool FileTransferTask::BufferCanNeverFit() const {

@@ -57,6 +57,8 @@ class FileTransferTask : public TransferTask {
   void StartRead(bool urgent);
   // A destination larger than the data heap could ever hand out.
   bool BufferCanNeverFit() const;
+  // The container's declared sizes against the bytes of the file from its header on.
+  bool ContainerFits();
 
   TLResourceFileLoadEventQueue* parent_ = nullptr;
   TLResourceManagerImpl* resourceManager_ = nullptr;

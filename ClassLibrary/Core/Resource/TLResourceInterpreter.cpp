@@ -63,6 +63,26 @@ bool TLRSD::DCXFileInterpreter::InspectHeader(TLResourceReadPlan* plan, const TL
   return false;
 }
 
+bool TLRSD::DCXFileInterpreter::FitsBytesPresent(const tl_uint8* header, tl_uint64 present) {
+  tl_uint64 needed;
+  tl_uint64 compressed;
+  tl_uint64 promised;
+  if (std::memcmp(header, "DCX\0", 4) == 0) {
+    compressed = ReadBig32(header + 0x20);
+    promised = ReadBig32(header + 0x1C);
+    needed = kDcxRecordsMinimum + compressed;
+  } else if (std::memcmp(header, "DCP\0", 4) == 0) {
+    const tl_uint32 alignment = ReadBig16(header + 0x1C);
+    compressed = ReadBig32(header + 0x28);
+    promised = ReadBig32(header + 0x24);
+    needed = AlignUp(static_cast<tl_uint64>(ReadBig32(header + 0x08)) + 12, alignment) + AlignUp(compressed, alignment);
+  } else {
+    return false;
+  }
+  if (needed > present) return false;
+  return promised <= kMaxOutputSize && promised <= (compressed + 1) * kInflateRatio;
+}
+
 TLResourceInterpreter* DefaultInterpreterFactory::CreateInterpreter(tl_uint8 kind) {
   // Interpreters come from the manager's back allocator, which is empty until set-up.
   TLResourceManagerImpl* manager = TLResourceManagerImpl::GetInstance();

@@ -41,6 +41,20 @@ class DCXFileInterpreter : public TLResourceInterpreter {
   // The end is computed in 64 bits; a plan whose end would pass the signed 64-bit
   // range is refused.
   bool InspectHeader(TLResourceReadPlan* plan, const TLResourceRequest& request, const tl_uint8* header) override;
+
+  // Before the output buffer of a container is allocated: whether the container that the
+  // 44 header bytes begin can be whole in the `present` bytes from the header on, and
+  // whether the uncompressed size it promises is one its compressed bytes can give (the
+  // inflation limit of deflate) and below kMaxOutputSize. A DCX container needs its
+  // records (76 bytes at least) and its compressed size; a bare DCP container the extent
+  // its header gives. False for anything else.
+  static bool FitsBytesPresent(const tl_uint8* header, tl_uint64 present);
+
+  enum : tl_uint32 {
+    kDcxRecordsMinimum = 76,   // DCX, DCS, DCP and DCA records before the data
+    kInflateRatio = 1032,      // most bytes deflate can give per compressed byte
+    kMaxOutputSize = 0x40000000u,
+  };
 };
 
 }  // namespace TLRSD

@@ -129,4 +129,36 @@ TEST(InterpreterTest, BareDcpPlansAlignedRecordAndData) {
   EXPECT_FALSE(interpreter.InspectHeader(&plan, Range(INT64_MAX - 100, 0), huge.bytes));
 }
 
+TEST(InterpreterTest, DeclaredSizesMustFitTheBytesPresentAndWhatTheCompressedBytesCanGive) {
+  using TLRSD::DCXFileInterpreter;
+  Header cut = Dcx(0x10000, 4096);  // compressed 100: the records and 100 bytes, 176 in all
+  Header large = Dcx(0x10000, 0xC0000000u);
+  Header inflated = Dcx(0x10000, 101 * 1032);
+  Header limit = Dcx(0x10000, 101 * 1032 + 1);
+  Header gigantic = Dcx(0x10000, 0x40000001u);
+  PutBig32(gigantic.bytes + 0x20, 0x00200000u);  // even 2 MiB compressed may not promise this
+  const Header bare = Dcp(32, 16, 100, 4096);  // 48 + 112 bytes
+  const Header neither = {};
+  const struct {
+    const char* what;
+    const Header* header;
+    tl_uint64 present;
+    bool fits;
+  } cases[] = {
+      {"DCX whole", &cut, 176, true},
+      {"DCX ending after its header", &cut, 44, false},
+      {"DCX one byte short", &cut, 175, false},
+      {"DCX promising gigabytes from 100 bytes", &large, 1u << 20, false},
+      {"DCX at the inflation limit", &inflated, 176, true},
+      {"DCX past the inflation limit", &limit, 176, false},
+      {"DCX past the size limit", &gigantic, 0x00300000u, false},
+      {"DCP whole", &bare, 160, true},
+      {"DCP one byte short", &bare, 159, false},
+      {"neither form", &neither, 1000, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.fits, DCXFileInterpreter::FitsBytesPresent(c.header->bytes, c.present)) << c.what;
+  }
+}
+
 }  // namespace interpretertest

@@ -265,6 +265,110 @@ TEST_F(LoadFailureTest, BadFilesInARowEachEndWithAnErrorAndTheNextContainerLoads
   }));
 }
 
+// ---- containers whose header promises what their bytes cannot hold ----
+
+// The default heap, recording the largest block asked of it; it refuses anything above
+// 64 MiB (recording it all the same), so that a probe never takes gigabytes.
+class RecordingHeap : public TLKR::TLAllocator {
+ public:
+  std::atomic<tl_size> largest{0};
+  tl_int32 GetHeapId() override { return 4097; }
+  TLKR::TLAllocatorCapabilities GetCapabilities(tl_uint32 backEnd) override { return Heap()->GetCapabilities(backEnd); }
+  tl_uint32 GetSize() override { return 0; }
+  tl_uint32 GetFreeBytes() override { return Heap()->GetFreeBytes(); }
+  tl_uint32 GetLargestFreeBlock() override { return Heap()->GetLargestFreeBlock(); }
+  tl_uint32 CountBlocksInUse() override { return Heap()->CountBlocksInUse(); }
+  tl_uint32 GetBlockSize(void* block) override { return Heap()->GetBlockSize(block); }
+  void* Allocate(tl_size size) override { return AllocateAligned(size, 16); }
+  void* AllocateAligned(tl_size size, tl_size alignment) override {
+    tl_size seen = largest.load();
+    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+    }
+    return size > (64u << 20) ? nullptr : Heap()->AllocateAligned(size, alignment);
+  }
+  void* Reallocate(void*, tl_size) override { return nullptr; }
+  void* ReallocateAligned(void*, tl_size, tl_size) override { return nullptr; }
+  void Free(void* block) override { Heap()->Free(block); }
+  void FreeAll() override {}
+  void* BackAllocate(tl_size size) override { return Allocate(size); }
+  void* BackAllocateAligned(tl_size size, tl_size alignment) override { return AllocateAligned(size, alignment); }
+  void* BackReallocate(void*, tl_size) override { return nullptr; }
+  void* BackReallocateAligned(void*, tl_size, tl_size) override { return nullptr; }
+  void BackFree(void* block) override { Free(block); }
+  bool CheckHeap() override { return true; }
+  bool IsValidBlock(void* address) override { return Heap()->IsValidBlock(address); }
+  bool WalkBlocks(TLKR::TLHeapBlockInfo* info) override { return Heap()->WalkBlocks(info); }
+  void Lock() override {}
+  void Unlock() override {}
+  void* VerifyBlock(void* block) override { return Heap()->VerifyBlock(block); }
+  void FillBlock(void* block, const void* pattern, tl_uint32 size) override { Heap()->FillBlock(block, pattern, size); }
+
+ private:
+  static TLKR::TLAllocator* Heap() { return TLGetDefaultHeap(); }
+};
+
+// A DCX header of 44 bytes: the uncompressed and compressed sizes it promises.
+std::string DcxHeader(tl_uint32 uncompressed, tl_uint32 compressed) {
+  std::string h;
+  auto be32 = [&h](tl_uint32 v) {
+    for (int shift = 24; shift >= 0; shift -= 8) h += static_cast<char>((v >> shift) & 0xFF);
+  };
+  h.append("DCX\0", 4);
+  for (tl_uint32 v : {0x10000u, 0x18u, 0x24u, 0x24u, 0x2Cu}) be32(v);
+  h.append("DCS\0", 4);
+  be32(uncompressed);
+  be32(compressed);
+  h.append("DCP\0DFLT", 8);
+  return h;
+}
+
+TEST_F(LoadFailureTest, AContainerPromisingMoreThanItsBytesHoldFailsBeforeItsBufferIsAllocated) {
+  SetUpManager();
+  const std::string payload = TextBytes(20000, 41);
+  const std::string good = Container(payload);
+  std::string overPromised = good;  // the header promises ten times what the data gives
+  for (int b = 0; b < 4; ++b) overPromised[0x1C + b] = static_cast<char>((payload.size() * 10) >> (24 - 8 * b));
+  std::string longer = good;  // the compressed size runs past the file's end
+  for (int b = 0; b < 4; ++b) longer[0x20 + b] = static_cast<char>(good.size() >> (24 - 8 * b));
+  fixed_.Add("header-only.dcx", DcxHeader(4096, 256));
+  fixed_.Add("header-only-huge.dcx", DcxHeader(0xC0000000u, 256));
+  fixed_.Add("ratio.dcx", DcxHeader(0xC0000000u, 0) + std::string(100000, '\0'));
+  fixed_.Add("over-promised.dcx", overPromised);
+  fixed_.Add("longer.dcx", longer);
+  fixed_.Add("good.dcx", good);
+  RecordingHeap heap;
+  TLResourceFileLoadEventQueue* queue = NewQueue();
+  const struct {
+    const char16_t* path;
+    tl_int32 code;
+  } cases[] = {
+      {u"hd:/header-only.dcx", -253},  {u"hd:/header-only-huge.dcx", -253}, {u"hd:/ratio.dcx", -253},
+      {u"hd:/over-promised.dcx", -253}, {u"hd:/longer.dcx", -253},          {u"hd:/good.dcx", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(gwtest::Narrow(c.path));
+    heap.largest = 0;
+    TLResourceFileRequest request(c.path, nullptr);
+    request.kind = 0x83;
+    request.dataAllocator = &heap;
+    loads_.emplace_back(new Load);
+    Load& load = *loads_.back();
+    queue->RequestFile(load.handle, request);
+    ASSERT_TRUE(load.handle.IsValid());
+    ASSERT_TRUE(queue->Submit());
+    ASSERT_TRUE(rsdtest::WaitFor([&] {
+      Drain(queue);
+      return load.Final();
+    }, 5000)) << "codes " << ::testing::PrintToString(load.codes);
+    EXPECT_EQ(c.code, load.codes.back()) << ::testing::PrintToString(load.codes);
+    EXPECT_LT(heap.largest.load(), static_cast<tl_size>(1u << 20));
+    if (c.code == 1) {
+      EXPECT_TRUE(load.Data() == payload);
+    }
+    load.handle.Release();
+  }
+}
+
 // ---- infos and events ----
 
 TEST_F(LoadFailureTest, InfoDroppedMidLoadIsRecycledOnlyAfterItsEventsAreDrained) {
