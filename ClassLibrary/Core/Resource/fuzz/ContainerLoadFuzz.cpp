@@ -5,8 +5,10 @@
 // bit 0 the device, bit 1 a request range that cuts the file in two, bit 2 a plain
 // (not container) load of the same bytes next to it. Every load must end: with event 1
 // and exactly the size its header gives, or with a negative event; then every info, task
-// and post-processor work is back. Bits 3 and 4 pick the loaders' chunk size (65536,
-// 4096, 512 or 97 bytes), so that chunk boundaries fall everywhere.
+// and post-processor work is back. A delivered container must hold what the same bytes
+// give when decompressed from memory in one piece (never bytes no decompression wrote).
+// Bits 3 and 4 pick the loaders' chunk size (65536, 4096, 512 or 97 bytes), so that
+// chunk boundaries fall everywhere.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "ClassLibrary/Core/Compression/TLSimpleDecompressionUtility.h"
 #include "ClassLibrary/Core/IO/TLFileDevice.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -196,6 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const tl_uint32 promised = dcx ? BigEndian32(body + 0x1C) : dcp ? BigEndian32(body + 0x24) : 0;
       if (!dcx && !dcp) std::abort();
       if (promised != 0 && got != promised) std::abort();
+      // The bytes the transfer read (a DCX the request's range, a bare DCP the extent
+      // its header gives, which the one-piece reading finds itself), decompressed anew.
+      const std::size_t span = dcx && (settings & 2) && length / 2 != 0 ? length / 2 : length;
+      std::string again(got, '\0');
+      TLCM::TLSimpleDecompressionUtility utility(TLGetDefaultHeap());
+      if (!utility.OpenMemoryToBuffer(body, static_cast<tl_uint32>(span), &again[0], got, nullptr)) std::abort();
+      if (utility.Process(0) != 1) std::abort();
+      if (std::memcmp(again.data(), bytes, got) != 0) std::abort();
     } else {
       const std::size_t expected = (settings & 2) && length / 2 != 0 ? length / 2 : length;
       if (got != expected || std::memcmp(bytes, body, got) != 0) std::abort();

@@ -29,4 +29,8 @@ for f in dflt.dcx table.dcx edge.dcx bare.dcp flat.dcx; do
 done
 printf '\x00' > "$out/empty"
 printf '\x04DCX\0' > "$out/header-only"
+# A whole 44-byte DCX header and nothing after it, promising 4096 bytes and 3 GiB.
+dcxhead='DCX\x00\x00\x01\x00\x00\x00\x00\x00\x18\x00\x00\x00\x24\x00\x00\x00\x24\x00\x00\x00\x2cDCS\x00'
+printf "\\x00$dcxhead"'\x00\x00\x10\x00\x00\x00\x01\x00DCP\x00DFLT' > "$out/header-promising-4096"
+printf "\\x00$dcxhead"'\xc0\x00\x00\x00\x00\x00\x01\x00DCP\x00DFLT' > "$out/header-promising-3g"
 echo "seed corpus written"
