@@ -79,7 +79,8 @@ bool TLRSD::DCXFileInterpreter::FitsBytesPresent(const tl_uint8* header, tl_uint
   } else {
     return false;
   }
-  if (needed > present) return false;
+  // A container that would end inside its 44 header bytes holds no compressed data.
+  if (needed <= kTLResourceHeaderSize || needed > present) return false;
   return promised <= kMaxOutputSize && promised <= (compressed + 1) * kInflateRatio;
 }
 

@@ -47,7 +47,7 @@ class DCXFileInterpreter : public TLResourceInterpreter {
   // whether the uncompressed size it promises is one its compressed bytes can give (the
   // inflation limit of deflate) and below kMaxOutputSize. A DCX container needs its
   // records (76 bytes at least) and its compressed size; a bare DCP container the extent
-  // its header gives. False for anything else.
+  // its header gives, which must reach past the 44 header bytes. False for anything else.
   static bool FitsBytesPresent(const tl_uint8* header, tl_uint64 present);
 
   enum : tl_uint32 {

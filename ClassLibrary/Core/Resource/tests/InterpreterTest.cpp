@@ -138,6 +138,8 @@ TEST(InterpreterTest, DeclaredSizesMustFitTheBytesPresentAndWhatTheCompressedByt
   Header gigantic = Dcx(0x10000, 0x40000001u);
   PutBig32(gigantic.bytes + 0x20, 0x00200000u);  // even 2 MiB compressed may not promise this
   const Header bare = Dcp(32, 16, 100, 4096);  // 48 + 112 bytes
+  const Header empty = Dcp(32, 0, 0, 16);      // its records fill the header: no data
+  const Header small = Dcp(0, 0, 20, 16);      // 12 + 20 bytes, inside the header
   const Header neither = {};
   const struct {
     const char* what;
@@ -154,6 +156,8 @@ TEST(InterpreterTest, DeclaredSizesMustFitTheBytesPresentAndWhatTheCompressedByt
       {"DCX past the size limit", &gigantic, 0x00300000u, false},
       {"DCP whole", &bare, 160, true},
       {"DCP one byte short", &bare, 159, false},
+      {"DCP without data", &empty, 1000, false},
+      {"DCP ending inside its header", &small, 1000, false},
       {"neither form", &neither, 1000, false},
   };
   for (const auto& c : cases) {

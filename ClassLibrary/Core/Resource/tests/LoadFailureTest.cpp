@@ -336,6 +336,13 @@ TEST_F(LoadFailureTest, AContainerPromisingMoreThanItsBytesHoldFailsBeforeItsBuf
   fixed_.Add("over-promised.dcx", overPromised);
   fixed_.Add("longer.dcx", longer);
   fixed_.Add("good.dcx", good);
+  // A bare DCP header whose record and data would end inside its 44 bytes.
+  std::string tiny(44, '\0');
+  tiny.replace(0, 8, std::string("DCP\0DFLT", 8));
+  tiny.replace(0x20, 4, std::string("DCS\0", 4));
+  tiny[0x27] = 0x10;  // 16 bytes promised
+  tiny[0x2B] = 0x14;  // from 20
+  fixed_.Add("tiny.dcp", tiny);
   RecordingHeap heap;
   TLResourceFileLoadEventQueue* queue = NewQueue();
   const struct {
@@ -343,7 +350,8 @@ TEST_F(LoadFailureTest, AContainerPromisingMoreThanItsBytesHoldFailsBeforeItsBuf
     tl_int32 code;
   } cases[] = {
       {u"hd:/header-only.dcx", -253},  {u"hd:/header-only-huge.dcx", -253}, {u"hd:/ratio.dcx", -253},
-      {u"hd:/over-promised.dcx", -253}, {u"hd:/longer.dcx", -253},          {u"hd:/good.dcx", 1},
+      {u"hd:/over-promised.dcx", -253}, {u"hd:/longer.dcx", -253},          {u"hd:/tiny.dcp", -252},
+      {u"hd:/good.dcx", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(gwtest::Narrow(c.path));
