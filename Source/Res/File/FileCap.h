@@ -98,9 +98,9 @@ class FileCap : public ResCap {
   // The loaded bytes without waiting (locks them; Unlock the handle when done), or null.
   const void* LockLoadedData() { return handle_.Get(TLResourceHandle::kGetNoCheck); }
   tl_uint32 GetLoadedSize() const { return handle_.GetSize(); }
-  // The pipeline's code of this capsule's last failed load (-253 a damaged container,
-  // -252 an unreadable file, ...), 0 when no load failed; kept after the capsule
-  // completed without its bytes.
+  // The pipeline's code of this capsule's last failed load (-254 a missing file, -253 a
+  // damaged container, -252 an unreadable file, ...), 0 when no load failed; kept after
+  // the capsule completed without its bytes.
   tl_int32 GetLoadError() const { return loadError_; }
 
  private:

@@ -463,7 +463,10 @@ void FileMan::ProcessLoadEvents(bool draining) {
         break;
       case kResultFailedA:
       case kResultFailedB:
+        // A missing file (or an abandoned request): it completes without bytes, and its
+        // owner can tell why.
         capsule->state_ = draining ? FileCap::kWaiting : FileCap::kLoaded;
+        if (!draining) capsule->loadError_ = code;
         break;
       case kResultRetry:
       case kResultReadError:

@@ -157,7 +157,7 @@ TEST_F(FileManTest, EventResultsSetTheStatesAndTheFailureKeptForTheCapsule) {
   };
   const Case cases[] = {
       {1, false, FileCap::kLoaded, 0},         {5, false, FileCap::kLoaded, 0},
-      {-256, false, FileCap::kLoaded, 0},      {-254, false, FileCap::kLoaded, 0},
+      {-256, false, FileCap::kLoaded, -256},   {-254, false, FileCap::kLoaded, -254},
       {-256, true, FileCap::kWaiting, 0},      {-254, true, FileCap::kWaiting, 0},
       {-253, false, FileCap::kWaiting, -253},  {-252, false, FileCap::kWaiting, -252},
       {-252, true, FileCap::kWaiting, 0},      {-246, false, FileCap::kWaiting, -246},

@@ -266,6 +266,7 @@ TEST(FileManEngine, AHeaderLoadsThroughThePipelineAndMounts) {
   }
   EXPECT_TRUE(missing->IsComplete());
   EXPECT_EQ(0u, static_cast<SoloFileCap*>(missing)->GetCopySize());
+  EXPECT_EQ(-254, missing->GetLoadError());  // never opened
   man->ReleaseFileCap(missing);
   // A request still running at shutdown is abandoned and waited for.
   FileCap* running = man->LoadSoloFile(u"map:/m13_00_00_00.tpfbdt");
