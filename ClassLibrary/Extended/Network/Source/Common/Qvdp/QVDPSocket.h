@@ -278,7 +278,16 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
     tl_uint64 time;
   };
 
+  // One reference a user acquired: released by channel index, oldest first, whether or
+  // not the channel still exists.
+  struct HeldStream {
+    tl_int32 channel;
+    TLUT::TLReferenceCountObject* stream;
+    QVDPOutputStream* output;  // flushed at its release; null for an input stream
+  };
+
   tl_uint64 Now() const;
+  bool ReleaseHeld(std::vector<HeldStream>& held, tl_int32 channel);
   tl_uint16 InitialSequence(tl_uint32 address, tl_uint16 port);
   tl_uint32 DrawSequence();
   void EmitUser(tl_uint32 kind, QVDPChannel* channel, const void* data, tl_uint32 length);
@@ -307,6 +316,8 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   std::vector<Peer> pendingConnects_;
   std::vector<Peer> refused_;
   std::deque<Peer> recentlyClosed_;
+  std::vector<HeldStream> heldInputs_;   // under ownLock_
+  std::vector<HeldStream> heldOutputs_;  // under ownLock_
   TLNW::TLSocketEventCallback callback_ = nullptr;
   TLNW::TLSocketEventListener* listener_ = nullptr;
   bool listenerOwned_ = false;
