@@ -96,4 +96,58 @@ TEST_F(QvdpLimitsTest, StreamsAcquiredBeforeTheSocketClosesAreReleasedAfterIt) {
   }
 }
 
+// ---- buffer settings ----
+
+tl_int32 BufferOption(TLNW::TLSocket* socket, tl_int32 kind) {
+  tl_int32 value = -1, length = 4;
+  return socket->GetOption(kind, &value, &length) ? value : -1;
+}
+
+// A buffer size too small for the protocol's own packets is refused with a trace and the
+// size in force stays; the smallest that holds a SYN is taken and still connects.
+TEST_F(QvdpLimitsTest, BufferSizesTooSmallForASynAreRefusedWithATrace) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+  QvdpLink link(a, b);
+  TLTraceSetEnabled(true);
+  for (tl_int32 kind : {35, 36}) {
+    for (tl_int32 size : {0, 10, 18, -5}) {
+      SCOPED_TRACE(testing::Message() << "option " << kind << " size " << size);
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(a.SetInt(kind, size));
+      const std::string trace = testing::internal::GetCapturedStderr();
+      EXPECT_NE(trace.find("buffer size " + std::to_string(size) + " refused"), std::string::npos) << trace;
+      EXPECT_EQ(BufferOption(a.socket, kind), 16384);
+    }
+  }
+  ASSERT_TRUE(a.SetInt(36, 19));
+  EXPECT_EQ(BufferOption(a.socket, 36), 19);
+  tl_int32 id;
+  EXPECT_TRUE(link.Connect(&id));
+}
+
+// When the datagram socket's own buffer cannot hold the SYN after all (set on it
+// directly), the set-up fails with a trace and an event instead of a panic, on the side
+// that connects as on the side that answers.
+TEST_F(QvdpLimitsTest, ASynThatDoesNotFitItsBufferFailsTheSetUpWithoutAPanic) {
+  for (bool answering : {false, true}) {
+    SCOPED_TRACE(answering ? "the answering side" : "the connecting side");
+    QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000);
+    QvdpLink link(a, b);
+    tl_int32 tiny = 10, length = 4;
+    ASSERT_TRUE((answering ? b : a).udp->SetOption(36, &tiny, &length));
+    TLTraceSetEnabled(true);
+    testing::internal::CaptureStderr();
+    tl_int32 id = -1;
+    bool connected = true;
+    EXPECT_NO_THROW(connected = link.Connect(&id));
+    EXPECT_NO_THROW(link.RunUntil([&] { return a.events.Count(TLNW::SOCKET_EVENT_OPEN_FAILED) > 0; }, 300));
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(connected);
+    EXPECT_NE(trace.find("does not fit its output buffer"), std::string::npos) << trace;
+    EXPECT_EQ(a.events.Count(TLNW::SOCKET_EVENT_OPEN_FAILED), 1);
+    EXPECT_EQ(a.events.Count(TLNW::SOCKET_EVENT_OPEN), 0);
+    EXPECT_EQ(b.events.Count(TLNW::SOCKET_EVENT_OPEN), 0);
+  }
+}
+
 }  // namespace qvdp_limits_test

@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Network/Source/Common/Qvdp/QVDPSocket.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
@@ -134,7 +135,7 @@ bool QVDPChannel::Initialize(bool connectRequested) {
   if (connectRequested) {
     connectStart_ = socket_->Now();
     state_ = kSynSent;
-    if (!WriteSyn()) TL_PANIC("Failed Create SYN packet.\n");
+    if (!WriteSyn()) FailSyn();
   } else {
     state_ = kListening;
   }
@@ -165,6 +166,13 @@ bool QVDPChannel::WriteSyn() {
   out_->writable_ = true;
   lastAcked_ = QVDPSeq::Add(isn, -1);
   return true;
+}
+
+void QVDPChannel::FailSyn() {
+  // The output buffer cannot hold our SYN (a buffer setting too small for the protocol):
+  // the set-up fails like an unanswered one, the peer gets a reset.
+  TLTrace("network: the SYN of reliable channel %d does not fit its output buffer; the channel is dropped", index_);
+  Drop();
 }
 
 void QVDPChannel::WriteFin() {
@@ -379,7 +387,10 @@ tl_uint32 QVDPChannel::OnDatagram(const tl_uint8* d, tl_uint32 length, bool* inO
         case kListening:
           connectStart_ = now;
           TakeSyn(payload, seq);
-          if (!WriteSyn()) TL_PANIC("Failed Create SYN packet.\n");
+          if (!WriteSyn()) {
+            FailSyn();
+            break;
+          }
           state_ = kSynReceived;
           break;
         case kSynSent:

@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
 namespace TLNWD {
@@ -248,6 +249,16 @@ bool QVDPSocket::SetOption(tl_int32 kind, const void* value, tl_int32* length) {
     case UDPSocketBase::kOptionMaxMessageSize:
       // The segment size: it must hold a SYN (header and 8 bytes).
       if (*length < 4 || in < kQvdpHeaderSize + 8) return false;
+      return udp_->SetOption(kind, value, length);
+    case UDPSocketBase::kOptionReceiveBufferSize:
+    case UDPSocketBase::kOptionSendBufferSize:
+      // A channel's buffers must hold the protocol's own packets (a SYN in its stored form);
+      // a smaller or negative size is refused and the one in force stays.
+      if (*length >= 4 && static_cast<tl_int32>(in) < static_cast<tl_int32>(kQvdpMinimumBuffer)) {
+        TLTrace("network: buffer size %d refused for option %d of a reliable socket (at least %u bytes)",
+                static_cast<tl_int32>(in), kind, static_cast<tl_uint32>(kQvdpMinimumBuffer));
+        return false;
+      }
       return udp_->SetOption(kind, value, length);
     default:
       return udp_->SetOption(kind, value, length);

@@ -127,6 +127,7 @@ class QVDPChannel {
   void RequestAck();
   void RequestControl(tl_uint8 type);
   bool WriteSyn();
+  void FailSyn();
   void WriteFin();
   void TakeSyn(const tl_uint8* payload, tl_uint16 seq);
   void OnData(tl_uint16 seq, const tl_uint8* payload, tl_uint32 size, bool more, tl_uint32* taken, bool* inOrder);

@@ -39,6 +39,7 @@ enum : tl_uint32 {
   kQvdpWindow = 6,
   kQvdpHeaderSize = 7,  // with the 2-byte mark
   kQvdpPacketOverhead = 11,  // with the stored 4-byte length
+  kQvdpMinimumBuffer = 19,   // a SYN in its stored form: the smallest buffer a channel can use
 };
 
 tl_uint16 QvdpSequenceOf(const tl_uint8* datagram);
