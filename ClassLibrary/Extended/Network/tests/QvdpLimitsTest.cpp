@@ -96,6 +96,126 @@ TEST_F(QvdpLimitsTest, StreamsAcquiredBeforeTheSocketClosesAreReleasedAfterIt) {
   }
 }
 
+// ---- messages larger than the peer can hold ----
+
+// Once the peer's buffer size is known, a message that it could never hold whole is
+// refused at the write with an error the writer sees, the largest one it can hold arrives,
+// and the channel goes on delivering.
+TEST_F(QvdpLimitsTest, AMessageLargerThanThePeerCanHoldIsRefusedAtTheWrite) {
+  struct Case {
+    tl_uint32 peerBuffer;
+    size_t tooLarge;
+  };
+  for (const Case& c : {Case{4096, 6000}, Case{1000, 1200}, Case{9000, 9000}}) {
+    SCOPED_TRACE(testing::Message() << "peer buffer " << c.peerBuffer);
+    QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000, c.peerBuffer);
+    QvdpLink link(a, b);
+    tl_int32 id;
+    ASSERT_TRUE(link.Connect(&id));
+    TLIO::TLOutputStream* out = a.socket->AcquireOutputStream(id);
+    ASSERT_NE(out, nullptr);
+    const std::string big = Message(1, c.tooLarge);
+    EXPECT_EQ(out->Write(big.data(), static_cast<tl_int32>(big.size())), 0);
+    EXPECT_EQ(out->GetLastError(), TLIO::kTLIORefused);
+    // What the stream offers for a new message is what the peer can hold, and it arrives.
+    const tl_uint32 largest = out->GetWritableSize();
+    ASSERT_GT(largest, 0u);
+    ASSERT_LT(largest, c.peerBuffer);
+    const std::string fits = Message(2, largest);
+    EXPECT_EQ(out->Write(fits.data(), static_cast<tl_int32>(largest)), static_cast<tl_int32>(largest));
+    EXPECT_EQ(out->GetLastError(), 0);
+    out->Flush();
+    // A message written in parts is refused at the part that makes it too large; the
+    // parts before it stay one message.
+    const std::string first = Message(3, largest / 2), second = Message(4, largest / 2 + 2);
+    EXPECT_EQ(out->Write(first.data(), static_cast<tl_int32>(first.size())), static_cast<tl_int32>(first.size()));
+    EXPECT_EQ(out->Write(second.data(), static_cast<tl_int32>(second.size())), 0);
+    EXPECT_EQ(out->GetLastError(), TLIO::kTLIORefused);
+    a.socket->ReleaseOutputStream(id);
+    ASSERT_TRUE(a.Write(id, "after"));
+    std::vector<std::string> got;
+    EXPECT_TRUE(link.RunUntil(
+        [&] {
+          for (std::string m; !(m = b.Read(0)).empty();) got.push_back(m);
+          return got.size() == 3;
+        },
+        3000, 20));
+    EXPECT_EQ(got, (std::vector<std::string>{fits, first, "after"}));
+    EXPECT_EQ(a.State(id), QVDPChannel::kEstablished);
+    EXPECT_EQ(a.events.Count(TLNW::SOCKET_EVENT_CLOSE) + b.events.Count(TLNW::SOCKET_EVENT_CLOSE), 0);
+  }
+}
+
+// A message that got in before the peer's size was known (written right after Connect) or
+// that a peer sends regardless can never be read: the side that cannot move drops the
+// channel after the protocol's time-out (the idle time-out, or the connect time-out when
+// that is off), both sides get their close event and the writer gets its bytes back.
+TEST_F(QvdpLimitsTest, AChannelStalledByAMessageLargerThanThePeerCanHoldClosesWithEvents) {
+  struct Case {
+    tl_uint32 peerBuffer;
+    size_t size;
+    tl_int32 idle;
+    tl_uint64 timeout;
+  };
+  for (const Case& c : {Case{4096, 6000, 30000, 30000}, Case{1000, 1200, 30000, 30000}, Case{4096, 6000, 0, 20000}}) {
+    SCOPED_TRACE(testing::Message() << "peer buffer " << c.peerBuffer << ", idle " << c.idle);
+    QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000, c.peerBuffer);
+    QvdpLink link(a, b);
+    ASSERT_TRUE(a.SetInt(42, c.idle));
+    ASSERT_TRUE(b.SetInt(42, c.idle));
+    ASSERT_TRUE(b.socket->Bind(0, 5000));
+    const tl_int32 id = a.socket->Connect(kIpB, 5000);
+    ASSERT_GE(id, 0);
+    const std::string big = Message(5, c.size);
+    ASSERT_TRUE(a.Write(id, big));
+    const tl_uint64 start = gwtest::QvdpNow();
+    TLTraceSetEnabled(true);
+    testing::internal::CaptureStderr();
+    bool partial = false;
+    const bool closed = link.RunUntil(
+        [&] {
+          TLIO::TLInputStream* in = b.socket->GetInputStream(0);
+          partial |= in && in->GetRemaining() != 0;
+          return a.events.Count(TLNW::SOCKET_EVENT_CLOSE) == 1 && b.events.Count(TLNW::SOCKET_EVENT_CLOSE) == 1;
+        },
+        2000, 100);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(closed);
+    const tl_uint64 took = gwtest::QvdpNow() - start;
+    EXPECT_GE(took, c.timeout);
+    EXPECT_LE(took, c.timeout + 3000);
+    EXPECT_FALSE(partial);
+    EXPECT_NE(trace.find("made no progress"), std::string::npos) << trace;
+    // The writer's close event carries what it still held of the message.
+    std::string held;
+    for (const auto& e : a.events.events)
+      if (e.kind == TLNW::SOCKET_EVENT_CLOSE) held.assign(e.data.begin(), e.data.end());
+    EXPECT_GE(held.size(), 11u);
+    EXPECT_NE(held.find(big.substr(big.size() - 100)), std::string::npos);
+  }
+}
+
+// A reader that only pauses is no stall: with whole messages waiting, the channel stays
+// through a pause longer than the time-out and everything arrives afterwards.
+TEST_F(QvdpLimitsTest, APausedReaderWithWholeMessagesWaitingIsNoStall) {
+  QvdpEndpoint a(kIpA, 4000), b(kIpB, 5000, 4096);
+  QvdpLink link(a, b);
+  tl_int32 id;
+  ASSERT_TRUE(link.Connect(&id));
+  const int kMessages = 8;
+  for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(a.Write(id, Message(i, 1500))) << i;
+  for (int i = 0; i < 400; ++i) link.Step(100);  // 40 s without reading
+  EXPECT_EQ(a.events.Count(TLNW::SOCKET_EVENT_CLOSE) + b.events.Count(TLNW::SOCKET_EVENT_CLOSE), 0);
+  std::vector<std::string> got;
+  ASSERT_TRUE(link.RunUntil(
+      [&] {
+        for (std::string m; !(m = b.Read(0)).empty();) got.push_back(m);
+        return got.size() == static_cast<size_t>(kMessages);
+      },
+      3000, 20));
+  for (int i = 0; i < kMessages; ++i) EXPECT_EQ(got[i], Message(i, 1500)) << i;
+}
+
 // ---- buffer settings ----
 
 tl_int32 BufferOption(TLNW::TLSocket* socket, tl_int32 kind) {

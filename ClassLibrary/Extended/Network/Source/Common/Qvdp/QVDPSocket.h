@@ -144,6 +144,8 @@ class QVDPChannel {
   void AckStep(tl_uint64 now);
   void Statistics(tl_uint64 now);
   bool AllSentAcknowledged() const;
+  bool Stalled();
+  tl_uint64 StallTimeout() const;
 
   QVDPSocket* socket_;
   tl_int32 index_;
@@ -183,6 +185,10 @@ class QVDPChannel {
   tl_uint64 lastReceive_ = 0;
   tl_uint64 lastGrowth_ = 0;
   tl_uint64 lastSample_ = 0;
+  // A channel that cannot move (see Stalled) for the time-out is dropped.
+  bool stalled_ = false;
+  tl_uint64 stallSince_ = 0;
+  tl_uint32 packetsReadSeen_ = 0;
   std::deque<Unacked> unacked_;
   std::deque<tl_uint16> retransmitQueue_;
   std::vector<Arrival> outOfOrder_;
