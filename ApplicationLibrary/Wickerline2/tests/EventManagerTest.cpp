@@ -355,6 +355,9 @@ bool SlowListener(const WLEvent*, void*) {
 // A removal from another thread while the listener is being called returns only once the
 // call has ended, and the listener gets nothing after it.
 TEST(WLEventManagerTest, RemoveListenerFromAnotherThreadWaitsForTheCallInProgress) {
+  g_slowInCall = false;
+  g_slowRemoving = false;
+  g_slowCalls = 0;
   DrivenEventManager manager;
   ASSERT_TRUE(manager.Start());
   Recorder other;
