@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
@@ -266,6 +267,113 @@ TEST(WLEventTest, CopiesCarryTheirListsAndOwnTheirBuffers) {
   EXPECT_EQ(2u, copy.GetDataSize());
   EXPECT_EQ(nullptr, found.GetData());
   EXPECT_TRUE(found.GetLobbyResults().empty());
+}
+
+}  // namespace wl_event_manager_test
+
+namespace wl_event_manager_test {
+
+// A listener that removes listeners from inside its callback, on the delivering thread.
+struct Remover {
+  TLWLD::EventManager* manager = nullptr;
+  std::vector<Recorder*> victims;  // removed at its first call
+  bool self = false;               // removes itself at its first call
+  int calls = 0;
+};
+
+bool Remove(const WLEvent*, void* user) {
+  Remover* remover = static_cast<Remover*>(user);
+  if (remover->calls++ == 0) {
+    for (Recorder* victim : remover->victims) remover->manager->RemoveListener(&Record, victim);
+    if (remover->self) remover->manager->RemoveListener(&Remove, remover);
+  }
+  return false;
+}
+
+// Delivery walks a copy of the list, but a listener removed during the cycle is skipped
+// for the rest of it: a removed listener whose owner goes away is never called again.
+TEST(WLEventManagerTest, AListenerRemovedDuringACycleIsNotCalledAgainInIt) {
+  struct Case {
+    const char* name;
+    bool self;            // the remover removes itself too
+    bool removeAll;       // RemoveAllListeners instead of RemoveListener
+  };
+  for (const Case& c : {Case{"another listener", false, false}, Case{"itself and another", true, false},
+                        Case{"every listener", false, true}}) {
+    SCOPED_TRACE(c.name);
+    DrivenEventManager manager;
+    ASSERT_TRUE(manager.Start());
+    Recorder victim, twice;
+    Remover remover;
+    remover.manager = &manager;
+    remover.self = c.self;
+    // Asked in this order: remover, victim, twice (a pair added twice, one entry removed).
+    manager.AddListener(&Record, &twice);
+    manager.AddListener(&Record, &twice);
+    manager.AddListener(&Record, &victim);
+    manager.AddListener(&Remove, &remover);
+    if (c.removeAll) {
+      remover.victims.clear();
+      manager.RemoveListener(&Remove, &remover);
+      manager.AddListener(
+          [](const WLEvent*, void* user) {
+            static_cast<TLWLD::EventManager*>(user)->RemoveAllListeners();
+            return false;
+          },
+          &manager);
+    } else {
+      remover.victims = {&victim, &twice};
+    }
+    for (tl_int32 kind : {5, 6, 7}) manager.Post(WLEvent(kind));
+    manager.Cycle();
+    EXPECT_TRUE(victim.kinds.empty());
+    if (c.removeAll) {
+      EXPECT_TRUE(twice.kinds.empty());
+      EXPECT_EQ(0, remover.calls);
+    } else {
+      // One of the two entries stays and is asked for every event.
+      EXPECT_EQ((std::vector<tl_int32>{5, 6, 7}), twice.kinds);
+      EXPECT_EQ(c.self ? 1 : 3, remover.calls);
+    }
+  }
+}
+
+std::atomic<bool> g_slowInCall{false};
+std::atomic<bool> g_slowRemoving{false};
+std::atomic<int> g_slowCalls{0};
+
+bool SlowListener(const WLEvent*, void*) {
+  ++g_slowCalls;
+  g_slowInCall = true;
+  // Holds the call until the other thread is removing this listener, and a little longer.
+  for (int i = 0; i < 5000 && !g_slowRemoving.load(); ++i) TLSleepMicroseconds(200);
+  TLSleepMicroseconds(20000);
+  g_slowInCall = false;
+  return false;
+}
+
+// A removal from another thread while the listener is being called returns only once the
+// call has ended, and the listener gets nothing after it.
+TEST(WLEventManagerTest, RemoveListenerFromAnotherThreadWaitsForTheCallInProgress) {
+  g_slowInCall = false;
+  g_slowRemoving = false;
+  g_slowCalls = 0;
+  DrivenEventManager manager;
+  ASSERT_TRUE(manager.Start());
+  Recorder other;
+  manager.AddListener(&Record, &other);
+  manager.AddListener(&SlowListener, nullptr);
+  for (tl_int32 kind : {5, 6}) manager.Post(WLEvent(kind));
+  std::thread deliverer([&] { manager.Cycle(); });
+  for (int i = 0; i < 5000 && !g_slowInCall.load(); ++i) TLSleepMicroseconds(200);
+  ASSERT_TRUE(g_slowInCall.load());
+  g_slowRemoving = true;
+  manager.RemoveListener(&SlowListener, nullptr);
+  const bool stillInCall = g_slowInCall.load();
+  deliverer.join();
+  EXPECT_FALSE(stillInCall);
+  EXPECT_EQ(1, g_slowCalls.load());
+  EXPECT_EQ((std::vector<tl_int32>{5, 6}), other.kinds);
 }
 
 }  // namespace wl_event_manager_test

@@ -20,7 +20,27 @@ TLWLD::EventManager::~EventManager() {
 void TLWLD::EventManager::AddListener(TLWL::WLEventCallback callback, void* user) {
   if (!callback) return;
   TLScopedLock lock(lock_);
-  TLKR::TLAllocationTransaction::Run([&] { listeners_.insert(listeners_.begin(), Listener{callback, user}); });
+  tl_uint32 serial = nextSerial_;
+  if (TLKR::TLAllocationTransaction::Run(
+          [&] { listeners_.insert(listeners_.begin(), Listener{callback, user, serial}); })) {
+    if (++nextSerial_ == 0) nextSerial_ = 1;
+  }
+}
+
+bool TLWLD::EventManager::IsListedLocked(tl_uint32 serial) const {
+  for (const Listener& listener : listeners_)
+    if (listener.serial == serial) return true;
+  return false;
+}
+
+void TLWLD::EventManager::WaitForCallLocked(tl_uint32 serial) {
+  auto busy = [&] { return calling_ != 0 && (serial == 0 || calling_ == serial); };
+  if (!busy() || (delivering_ && deliverer_ == TLGetCurrentThreadId())) return;
+  while (busy()) {
+    lock_.Unlock();
+    TLSleepMicroseconds(500);
+    lock_.Lock(TLKR::kTLInfinite);
+  }
 }
 
 void TLWLD::EventManager::RemoveListener(TLWL::WLEventCallback callback, void* user) {
@@ -28,7 +48,9 @@ void TLWLD::EventManager::RemoveListener(TLWL::WLEventCallback callback, void* u
   TLScopedLock lock(lock_);
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
     if (it->callback == callback && it->user == user) {
+      tl_uint32 serial = it->serial;
       listeners_.erase(it);
+      WaitForCallLocked(serial);
       return;
     }
   }
@@ -37,6 +59,7 @@ void TLWLD::EventManager::RemoveListener(TLWL::WLEventCallback callback, void* u
 void TLWLD::EventManager::RemoveAllListeners() {
   TLScopedLock lock(lock_);
   listeners_.clear();
+  WaitForCallLocked(0);
 }
 
 void TLWLD::EventManager::Post(const TLWL::WLEvent& event) {
@@ -76,12 +99,27 @@ void TLWLD::EventManager::Update() {
     });
     if (!copied) return;  // everything stays queued for the next cycle
     queue_.clear();
+    delivering_ = true;
+    deliverer_ = TLGetCurrentThreadId();
   }
   for (const TLWL::WLEvent& event : events) {
     for (const Listener& listener : listeners) {
-      if (listener.callback && listener.callback(&event, listener.user)) break;
+      if (!listener.callback) continue;
+      {
+        TLScopedLock lock(lock_);
+        if (!IsListedLocked(listener.serial)) continue;  // removed since the copy was taken
+        calling_ = listener.serial;
+      }
+      const bool consumed = listener.callback(&event, listener.user);
+      {
+        TLScopedLock lock(lock_);
+        calling_ = 0;
+      }
+      if (consumed) break;
     }
   }
+  TLScopedLock lock(lock_);
+  delivering_ = false;
 }
 
 TLWLD::EventManager* TLWLD::GetEventManager() { return Singleton<EventManager>::Get(); }

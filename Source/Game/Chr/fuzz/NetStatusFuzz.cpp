@@ -25,8 +25,9 @@ class FuzzLinks : public NetManipulatorLinks {
     *angles = a;
     return true;
   }
+  // The table hands out 32-bit state words as they came: any value, -1 included.
   bool TakeAiStates(tl_int32, tl_int32* active, tl_int32* passive) override {
-    *active = static_cast<tl_int32>(p.w);
+    *active = activeState;
     *passive = 0;
     return true;
   }
@@ -38,6 +39,7 @@ class FuzzLinks : public NetManipulatorLinks {
   void SetAttachPoint(ChrIns&, const Vec4& point) override { attach = point; }
   bool fresh = false;
   std::uint8_t bits = 0;
+  tl_int32 activeState = 0;
   Vec4 p = {0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 a = {0.0f, 0.0f, 0.0f, 0.0f};
   Vec4 attach = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -79,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::memcpy(f, data, sizeof(f));
       links.p = Vec4{f[0], f[1], f[2], f[6]};
       links.a = Vec4{f[3], f[4], f[5], 0.0f};
+      std::memcpy(&links.activeState, data + 24, sizeof(links.activeState));
       links.fresh = true;
       // The same floats as a decoded sample on a moving part.
       NetStatusSample sample;

@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Network/Source/Common/Qvdp/QVDPSocket.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
@@ -93,6 +94,9 @@ void QVDPChannel::Reset() {
   outOfOrder_.clear();
   lastSend_ = lastReceive_ = lastGrowth_ = lastSample_ = now;
   connectStart_ = 0;
+  stalled_ = false;
+  stallSince_ = now;
+  packetsReadSeen_ = 0;
   std::memset(control_, 0, sizeof control_);
   UDPHeader::Write(control_);
   std::memset(report_, 0, sizeof report_);
@@ -134,7 +138,7 @@ bool QVDPChannel::Initialize(bool connectRequested) {
   if (connectRequested) {
     connectStart_ = socket_->Now();
     state_ = kSynSent;
-    if (!WriteSyn()) TL_PANIC("Failed Create SYN packet.\n");
+    if (!WriteSyn()) FailSyn();
   } else {
     state_ = kListening;
   }
@@ -165,6 +169,13 @@ bool QVDPChannel::WriteSyn() {
   out_->writable_ = true;
   lastAcked_ = QVDPSeq::Add(isn, -1);
   return true;
+}
+
+void QVDPChannel::FailSyn() {
+  // The output buffer cannot hold our SYN (a buffer setting too small for the protocol):
+  // the set-up fails like an unanswered one, the peer gets a reset.
+  TLTrace("network: the SYN of reliable channel %d does not fit its output buffer; the channel is dropped", index_);
+  Drop();
 }
 
 void QVDPChannel::WriteFin() {
@@ -379,7 +390,10 @@ tl_uint32 QVDPChannel::OnDatagram(const tl_uint8* d, tl_uint32 length, bool* inO
         case kListening:
           connectStart_ = now;
           TakeSyn(payload, seq);
-          if (!WriteSyn()) TL_PANIC("Failed Create SYN packet.\n");
+          if (!WriteSyn()) {
+            FailSyn();
+            break;
+          }
           state_ = kSynReceived;
           break;
         case kSynSent:
@@ -432,6 +446,12 @@ void QVDPChannel::TakeSyn(const tl_uint8* payload, tl_uint16 seq) {
     TLScopedLock guard(in_->lock_);
     in_->nextRead_ = QVDPSeq::Add(seq, 1);
   }
+  {
+    // The writer refuses messages the peer could never hold whole.
+    TLScopedLock guard(out_->lock_);
+    out_->peerKnown_ = true;
+    out_->peerBuffer_ = buffer;
+  }
   ssthresh_ = buffer;
 }
 
@@ -461,6 +481,7 @@ void QVDPChannel::OnData(tl_uint16 seq, const tl_uint8* payload, tl_uint32 size,
     in_->used_ += size + 4;
   }
   ++storedPackets_;
+  stalled_ = false;  // progress
   const tl_uint32 ahead = QVDPSeq::Ahead(seq, lastReceived_);
   auto at = std::find_if(outOfOrder_.begin(), outOfOrder_.end(),
                          [&](const Arrival& a) { return QVDPSeq::Ahead(a.seq, lastReceived_) > ahead; });
@@ -849,6 +870,20 @@ void QVDPChannel::Step(tl_uint64 now) {
     target_ = 2ull * mss_;
     BackOff();
   }
+  if (Stalled()) {
+    if (!stalled_) {
+      stalled_ = true;
+      stallSince_ = now;
+    } else if (now - stallSince_ >= StallTimeout()) {
+      TLTrace("network: reliable channel %d made no progress for %u ms (a message larger than the peer can hold); "
+              "the channel is dropped",
+              index_, static_cast<tl_uint32>(now - stallSince_));
+      Drop();
+      return;
+    }
+  } else {
+    stalled_ = false;
+  }
   // Before a SYN there is nothing to acknowledge.
   if (state_ != kListening && state_ != kRejecting) AckStep(now);
   bool open, empty;
@@ -885,6 +920,40 @@ void QVDPChannel::Step(tl_uint64 now) {
     lastGrowth_ = now;
   }
   if (socket_->statistics_) Statistics(now);
+}
+
+tl_uint64 QVDPChannel::StallTimeout() const {
+  return socket_->idleTimeout_ != 0 ? socket_->idleTimeout_ : socket_->connectTimeout_;
+}
+
+// Whether the channel is in a state it cannot leave by itself: keep-alives and
+// acknowledgements still flow, but no data can. On the receiving side, the message to be
+// read next is partly here and the window left cannot take another full packet, so the
+// rest can never arrive unless the reader takes something out (which it cannot: nothing
+// is whole). On the sending side, the next packet is larger than the peer's whole buffer.
+// Any packet stored or read is progress and starts the count again.
+bool QVDPChannel::Stalled() {
+  if (state_ < kEstablished || state_ == kClosed || state_ == kDead || !in_ || !out_) return false;
+  {
+    TLScopedLock guard(in_->lock_);
+    if (in_->packetsRead_ != packetsReadSeen_) {
+      packetsReadSeen_ = in_->packetsRead_;
+      return false;
+    }
+    if (ownBuffer_ != 0 && in_->FrontIncompleteLocked()) {
+      const tl_uint64 window = (static_cast<tl_uint64>(in_->FreeBytes()) * 255 / ownBuffer_) * ownBuffer_ / 255;
+      if (window < static_cast<tl_uint64>(mss_) + 4) return true;
+    }
+  }
+  TLScopedLock guard(out_->lock_);
+  if (!out_->peerKnown_ || out_->hold_) return false;
+  const std::deque<QVDPOutputStream::Packet>& packets = out_->packets_;
+  for (tl_uint32 i = 0; i < packets.size(); ++i) {
+    if (packets[i].sent) continue;
+    if (i + 1 == packets.size() && out_->packetOpen_) return false;
+    return packets[i].bytes.size() + 4 > out_->peerBuffer_;
+  }
+  return false;
 }
 
 void QVDPChannel::Statistics(tl_uint64 now) {

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
 namespace TLNWD {
@@ -143,37 +145,55 @@ TLIO::TLOutputStream* QVDPSocket::GetOutputStream(tl_int32 channel) {
   return one ? one->output() : nullptr;
 }
 
+// A reference acquired here is recorded with its channel index, so that it can be released
+// after the channel is gone (closed and torn down): the stream lives on until its last
+// reference goes.
 TLIO::TLInputStream* QVDPSocket::AcquireInputStream(tl_int32 channel) {
   TLScopedLock guard(ownLock_);
   QVDPChannel* one = ChannelAt(channel);
   if (!one || !one->input()) return nullptr;
+  try {
+    heldInputs_.push_back(HeldStream{channel, one->input(), nullptr});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   one->input()->AddReference();
   return one->input();
 }
 
+bool QVDPSocket::ReleaseHeld(std::vector<HeldStream>& held, tl_int32 channel) {
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if (it->channel != channel) continue;
+    HeldStream reference = *it;
+    held.erase(it);
+    if (reference.output) reference.output->Flush();
+    reference.stream->ReleaseReference();
+    return true;
+  }
+  return false;
+}
+
 bool QVDPSocket::ReleaseInputStream(tl_int32 channel) {
   TLScopedLock guard(ownLock_);
-  QVDPChannel* one = ChannelAt(channel);
-  if (!one || !one->input()) return false;
-  one->input()->ReleaseReference();
-  return true;
+  return ReleaseHeld(heldInputs_, channel);
 }
 
 TLIO::TLOutputStream* QVDPSocket::AcquireOutputStream(tl_int32 channel) {
   TLScopedLock guard(ownLock_);
   QVDPChannel* one = ChannelAt(channel);
   if (!one || !one->output()) return nullptr;
+  try {
+    heldOutputs_.push_back(HeldStream{channel, one->output(), one->output()});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   one->output()->AddReference();
   return one->output();
 }
 
 bool QVDPSocket::ReleaseOutputStream(tl_int32 channel) {
   TLScopedLock guard(ownLock_);
-  QVDPChannel* one = ChannelAt(channel);
-  if (!one || !one->output()) return false;
-  one->output()->Flush();
-  one->output()->ReleaseReference();
-  return true;
+  return ReleaseHeld(heldOutputs_, channel);
 }
 
 void QVDPSocket::SetUserListenerLocked(TLNW::TLSocketEventListener* listener, bool owned) {
@@ -229,6 +249,16 @@ bool QVDPSocket::SetOption(tl_int32 kind, const void* value, tl_int32* length) {
     case UDPSocketBase::kOptionMaxMessageSize:
       // The segment size: it must hold a SYN (header and 8 bytes).
       if (*length < 4 || in < kQvdpHeaderSize + 8) return false;
+      return udp_->SetOption(kind, value, length);
+    case UDPSocketBase::kOptionReceiveBufferSize:
+    case UDPSocketBase::kOptionSendBufferSize:
+      // A channel's buffers must hold the protocol's own packets (a SYN in its stored form);
+      // a smaller or negative size is refused and the one in force stays.
+      if (*length >= 4 && static_cast<tl_int32>(in) < static_cast<tl_int32>(kQvdpMinimumBuffer)) {
+        TLTrace("network: buffer size %d refused for option %d of a reliable socket (at least %u bytes)",
+                static_cast<tl_int32>(in), kind, static_cast<tl_uint32>(kQvdpMinimumBuffer));
+        return false;
+      }
       return udp_->SetOption(kind, value, length);
     default:
       return udp_->SetOption(kind, value, length);

@@ -127,6 +127,7 @@ class QVDPChannel {
   void RequestAck();
   void RequestControl(tl_uint8 type);
   bool WriteSyn();
+  void FailSyn();
   void WriteFin();
   void TakeSyn(const tl_uint8* payload, tl_uint16 seq);
   void OnData(tl_uint16 seq, const tl_uint8* payload, tl_uint32 size, bool more, tl_uint32* taken, bool* inOrder);
@@ -143,6 +144,8 @@ class QVDPChannel {
   void AckStep(tl_uint64 now);
   void Statistics(tl_uint64 now);
   bool AllSentAcknowledged() const;
+  bool Stalled();
+  tl_uint64 StallTimeout() const;
 
   QVDPSocket* socket_;
   tl_int32 index_;
@@ -182,6 +185,10 @@ class QVDPChannel {
   tl_uint64 lastReceive_ = 0;
   tl_uint64 lastGrowth_ = 0;
   tl_uint64 lastSample_ = 0;
+  // A channel that cannot move (see Stalled) for the time-out is dropped.
+  bool stalled_ = false;
+  tl_uint64 stallSince_ = 0;
+  tl_uint32 packetsReadSeen_ = 0;
   std::deque<Unacked> unacked_;
   std::deque<tl_uint16> retransmitQueue_;
   std::vector<Arrival> outOfOrder_;
@@ -278,7 +285,16 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
     tl_uint64 time;
   };
 
+  // One reference a user acquired: released by channel index, oldest first, whether or
+  // not the channel still exists.
+  struct HeldStream {
+    tl_int32 channel;
+    TLUT::TLReferenceCountObject* stream;
+    QVDPOutputStream* output;  // flushed at its release; null for an input stream
+  };
+
   tl_uint64 Now() const;
+  bool ReleaseHeld(std::vector<HeldStream>& held, tl_int32 channel);
   tl_uint16 InitialSequence(tl_uint32 address, tl_uint16 port);
   tl_uint32 DrawSequence();
   void EmitUser(tl_uint32 kind, QVDPChannel* channel, const void* data, tl_uint32 length);
@@ -307,6 +323,8 @@ class QVDPSocket : public TLNW::TLSocket, public TLNW::TLSocketEventListener, pu
   std::vector<Peer> pendingConnects_;
   std::vector<Peer> refused_;
   std::deque<Peer> recentlyClosed_;
+  std::vector<HeldStream> heldInputs_;   // under ownLock_
+  std::vector<HeldStream> heldOutputs_;  // under ownLock_
   TLNW::TLSocketEventCallback callback_ = nullptr;
   TLNW::TLSocketEventListener* listener_ = nullptr;
   bool listenerOwned_ = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Stream/TLIOTypes.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Extended/Network/Source/Common/Qvdp/QVDPSocket.h"
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
@@ -27,6 +28,20 @@ void QvdpWriteHeader(tl_uint8* d, tl_uint32 seq, tl_uint32 ack, tl_uint8 type, t
   d[kQvdpWindow] = window;
 }
 
+tl_uint64 QvdpLargestMessageFor(tl_uint64 peerBuffer, tl_uint32 payloadLimit) {
+  if (payloadLimit == 0) return 0;
+  // The window is advertised in 255ths of the buffer and read back the same way: up to
+  // one 255th (rounded up) is lost. The last packet goes only when its stored form (its
+  // data, 7 header bytes and 4 length bytes) fits the window that is left.
+  const tl_uint64 margin = (peerBuffer + 253) / 255 + 8;
+  if (peerBuffer <= margin) return 0;
+  const tl_uint64 room = peerBuffer - margin;
+  const tl_uint64 slot = static_cast<tl_uint64>(payloadLimit) + 4;
+  const tl_uint64 full = room / slot;
+  const tl_uint64 rest = room - full * slot;
+  return full * payloadLimit + (rest > 4 ? rest - 4 : 0);
+}
+
 // ---- output ----
 
 void QVDPOutputStream::ClearProtocolFields() {
@@ -40,6 +55,20 @@ void QVDPOutputStream::ClearProtocolFields() {
   hold_ = false;
   neededWindow_ = 0;
   announced_ = false;
+  peerKnown_ = false;
+  peerBuffer_ = 0;
+  messageBytes_ = 0;
+  lastError_ = 0;
+}
+
+void QVDPOutputStream::SetLastError(tl_int32 status) {
+  TLScopedLock guard(lock_);
+  lastError_ = status;
+}
+
+tl_int32 QVDPOutputStream::GetLastError() {
+  TLScopedLock guard(lock_);
+  return lastError_;
 }
 
 bool QVDPOutputStream::Open(tl_uint32 size) {
@@ -81,7 +110,13 @@ void QVDPOutputStream::StartPacket() {
 
 tl_int32 QVDPOutputStream::Write(const void* data, tl_int32 count) {
   TLScopedLock guard(lock_);
+  lastError_ = 0;
   if (state_ != kOpen || !writable_ || !channel_ || count <= 0 || !data) return 0;
+  if (peerKnown_ && messageBytes_ + static_cast<tl_uint64>(count) > QvdpLargestMessageFor(peerBuffer_, PayloadLimit())) {
+    // The peer could never hold this message whole, so it could never read it.
+    lastError_ = TLIO::kTLIORefused;
+    return 0;
+  }
   tl_uint64 cost = CostOf(static_cast<tl_uint32>(count));
   if (cost > capacity_ || held_ + cost > capacity_) return 0;
   const tl_uint8* from = static_cast<const tl_uint8*>(data);
@@ -102,6 +137,7 @@ tl_int32 QVDPOutputStream::Write(const void* data, tl_int32 count) {
   }
   held_ += cost;
   if (held_ > maxHeld_) maxHeld_ = held_;
+  messageBytes_ += static_cast<tl_uint64>(count);
   return count;
 }
 
@@ -113,11 +149,19 @@ tl_uint32 QVDPOutputStream::GetWritableSize() {
   tl_int64 slot = static_cast<tl_int64>(MaxPacketSize()) + 4;
   tl_int64 packets = (free + slot - 1) / slot;
   tl_int64 result = free - packets * kQvdpPacketOverhead;
-  return result <= 10 ? 0 : static_cast<tl_uint32>(result);
+  if (result <= 10) return 0;
+  if (peerKnown_) {
+    // No more than the rest of what the peer can take as one message.
+    const tl_uint64 largest = QvdpLargestMessageFor(peerBuffer_, PayloadLimit());
+    const tl_uint64 left = largest > messageBytes_ ? largest - messageBytes_ : 0;
+    if (static_cast<tl_uint64>(result) > left) result = static_cast<tl_int64>(left);
+  }
+  return static_cast<tl_uint32>(result);
 }
 
 void QVDPOutputStream::Flush() {
   TLScopedLock guard(lock_);
+  messageBytes_ = 0;
   if (!packetOpen_) return;
   packets_.back().bytes[kQvdpType] = kQvdpData;
   packetOpen_ = false;
@@ -211,6 +255,10 @@ tl_uint32 QVDPInputStream::MessageRemainingLocked() {
   return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<tl_uint32>(total);
 }
 
+bool QVDPInputStream::FrontIncompleteLocked() {
+  return Find(nextRead_) != nullptr && MessageRemainingLocked() == 0;
+}
+
 tl_int64 QVDPInputStream::Take(void* buffer, tl_int64 count) {
   if (count <= 0 || MessageRemainingLocked() == 0) return 0;
   tl_uint8* to = static_cast<tl_uint8*>(buffer);
@@ -229,6 +277,7 @@ tl_int64 QVDPInputStream::Take(void* buffer, tl_int64 count) {
     bool more = it->more;
     used_ -= size + 4;
     packets_.erase(it);
+    ++packetsRead_;
     readInPacket_ = 0;
     nextRead_ = QVDPSeq::Add(nextRead_, 1);
     if (!more) break;

@@ -39,11 +39,18 @@ enum : tl_uint32 {
   kQvdpWindow = 6,
   kQvdpHeaderSize = 7,  // with the 2-byte mark
   kQvdpPacketOverhead = 11,  // with the stored 4-byte length
+  kQvdpMinimumBuffer = 19,   // a SYN in its stored form: the smallest buffer a channel can use
 };
 
 tl_uint16 QvdpSequenceOf(const tl_uint8* datagram);
 tl_uint16 QvdpAckOf(const tl_uint8* datagram);
 void QvdpWriteHeader(tl_uint8* datagram, tl_uint32 seq, tl_uint32 ack, tl_uint8 type, tl_uint8 window);
+
+// The largest message a peer with a receive buffer of the given size can take whole: its
+// packets (of at most payloadLimit bytes) stored with their 4-byte lengths, with room left
+// for the rounding of the advertised window and for the last packet's header, which the
+// sender's window counts. A larger message could never become readable there.
+tl_uint64 QvdpLargestMessageFor(tl_uint64 peerBuffer, tl_uint32 payloadLimit);
 
 class QVDPOutputStream : public UDPOutputStream {
  public:
@@ -53,6 +60,12 @@ class QVDPOutputStream : public UDPOutputStream {
     std::vector<tl_uint8> bytes;  // the datagram
   };
 
+  // kTLIORefused after a Write refused because the message would be larger than the peer
+  // can take whole (see QvdpLargestMessageFor); 0 after any other Write.
+  void SetLastError(tl_int32 status) override;
+  tl_int32 GetLastError() override;
+  // All or nothing, like the datagram stream's; also 0 (with the error above) when the
+  // message since the last Flush would grow larger than the peer's buffer can take.
   tl_int32 Write(const void* buffer, tl_int32 count) override;
   tl_uint32 GetWritableSize() override;
   void Close() override;
@@ -89,6 +102,10 @@ class QVDPOutputStream : public UDPOutputStream {
   bool hold_ = false;        // set while our SYN is unanswered
   tl_uint64 neededWindow_ = 0;
   bool announced_ = false;   // a length was given and its packet not yet taken
+  bool peerKnown_ = false;   // the peer's SYN gave its receive-buffer size
+  tl_uint64 peerBuffer_ = 0;
+  tl_uint64 messageBytes_ = 0;  // written since the last Flush
+  tl_int32 lastError_ = 0;
 };
 
 class QVDPInputStream : public UDPInputStream {
@@ -113,6 +130,8 @@ class QVDPInputStream : public UDPInputStream {
   friend class QVDPChannel;
   tl_int64 Take(void* buffer, tl_int64 count);
   tl_uint32 MessageRemainingLocked();
+  // The packet to read next is here but its message is not whole.
+  bool FrontIncompleteLocked();
   const Packet* Find(tl_uint16 seq) const;
   tl_uint32 FreeBytes() const { return used_ < capacity_ ? capacity_ - used_ : 0; }
 
@@ -122,6 +141,7 @@ class QVDPInputStream : public UDPInputStream {
   tl_uint32 used_ = 0;
   tl_uint32 readInPacket_ = 0;
   tl_uint16 nextRead_ = 0;
+  tl_uint32 packetsRead_ = 0;  // counts packets taken out by the reader
 };
 
 class QVDPIOStreamFactory : public IOStreamFactory {
