@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/Kernel/Heap/TLRegularHeap.h"
 #include "ClassLibrary/Core/Kernel/tests/HeapFixtures.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
 #include "Source/Event/ScriptCallParam.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventScriptFakes.h"
@@ -30,6 +31,7 @@ class ConversionProbe : public NS_ZARN::ZarnEventProxy {
   short GiveShort() { return -1; }
   unsigned short GiveUnsignedShort() { return 65535; }
   void GiveNothing() {}
+  int Panics() { TLPanic("probe", 1, "the probe panicked"); }
   int TextLength(const char* text) {
     int n = 0;
     while (text[n]) ++n;
@@ -51,6 +53,7 @@ TL_RUNTIME_METHOD(eventtest::ConversionProbe, "GiveFloat", &eventtest::Conversio
 TL_RUNTIME_METHOD(eventtest::ConversionProbe, "GiveShort", &eventtest::ConversionProbe::GiveShort);
 TL_RUNTIME_METHOD(eventtest::ConversionProbe, "GiveUnsignedShort", &eventtest::ConversionProbe::GiveUnsignedShort);
 TL_RUNTIME_METHOD(eventtest::ConversionProbe, "GiveNothing", &eventtest::ConversionProbe::GiveNothing);
+TL_RUNTIME_METHOD(eventtest::ConversionProbe, "Panics", &eventtest::ConversionProbe::Panics);
 TL_RUNTIME_METHOD(eventtest::ConversionProbe, "TextLength", &eventtest::ConversionProbe::TextLength);
 
 namespace eventtest {
@@ -230,6 +233,22 @@ TEST_F(EventBindingTest, CallsWithoutAProxyOrWithWrongArgumentsRaiseTheReflectiv
         << c[0];
   }
   EXPECT_EQ(0u, probe.GetMsgMap().GetHandlerCount());
+}
+
+// A member that panics under a handler: the panic becomes the handler's Lua error, the
+// dispatch goes on with the next handler, and the state stays usable.
+TEST_F(EventBindingTest, APanicInsideAHandlerEndsOnlyThatHandler) {
+  EXPECT_EQ("the probe panicked", Failure("probe:Panics()"));
+  RunLua(probe,
+         "trace = ''\n"
+         "function Bad(p, q) trace = trace .. 'bad;' probe:Panics() trace = trace .. 'never;' end\n"
+         "function Good(p, q) trace = trace .. 'good;' end\n");
+  ASSERT_TRUE(probe.GetMsgMap().AddHandler(3, "Bad", false, 1, 0, 0, 1, 0));
+  ASSERT_TRUE(probe.GetMsgMap().AddHandler(3, "Missing", false, 1, 0, 0, 1, 0));
+  ASSERT_TRUE(probe.GetMsgMap().AddHandler(3, "Good", false, 1, 0, 0, 1, 0));
+  EXPECT_EQ(3, probe.StartEventMessage(3, 1, 0, 0));
+  EXPECT_EQ("bad;good;", LuaGlobal(probe, "trace"));
+  EXPECT_EQ("4", Value("probe:TakeInt(4)"));
 }
 
 // The parameter block's methods, called by a handler.
