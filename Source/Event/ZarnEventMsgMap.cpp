@@ -1,6 +1,7 @@
 #include "Source/Event/ZarnEventMsgMap.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -122,6 +123,8 @@ bool ZarnEventMsgMap::IsCompleted(tl_int32 kind, tl_int32 param1, tl_int32 param
 tl_int32 ZarnEventMsgMap::Dispatch(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3,
                                    TLLU::TLLua* lua, ZarnEventProxy* proxy, tl_int32 playId, bool isNetMessage) {
   if (IsCompleted(kind, param1, param2, param3)) return -1;
+  // Without a Lua state no handler can be called; the handlers stay as they are.
+  if (!lua) return 0;
   if (depth_ >= kMaxDispatchDepth) {
     TLTrace("event message (%d, %d, %d, %d): dispatches nest deeper than %d; not dispatched", kind, param1, param2,
             param3, kMaxDispatchDepth);

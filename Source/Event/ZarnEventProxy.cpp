@@ -1,6 +1,7 @@
 #include "Source/Event/ZarnEventProxy.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
