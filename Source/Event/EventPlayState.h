@@ -18,9 +18,11 @@ class EventPlayState {
   // ---- fields, in the record's order
   // 0, 1 or 2 as play goes on (set by the event manager).
   tl_int32 playState = 0;
-  // Reset by a save-section read to 0 and -1.
-  tl_int32 readWord = 0;
-  tl_int32 readMarker = -1;
+  // Reset by a save-section read to 0 and -1: the flag-initialisation state (0 to 2,
+  // written by "SetFlagInitState", read and reset by the event manager's set-up) and the
+  // map id of the field area the event manager was set up in.
+  tl_int32 flagInitState = 0;
+  tl_int32 mapId = -1;
   tl_int32 words[4] = {};
   tl_uint8 byte0 = 0;
   // Set when the save section was written; cleared when it is read.

@@ -385,8 +385,8 @@ bool ZarnEventFlagManImp::ReadBankBytes(tl_uint8* bank, tl_int32 saveVersion, TL
 bool ZarnEventFlagManImp::ReadSaveSection(EventPlayState* playState, tl_int32 saveVersion,
                                           TLIO::TLInputStream& stream) {
   if (playState) {
-    playState->readWord = 0;
-    playState->readMarker = -1;
+    playState->flagInitState = 0;
+    playState->mapId = -1;
     playState->written = 0;
     playState->lastByte = 0;
   }

@@ -3,7 +3,11 @@
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventPlayState.h"
 #include "Source/Event/TalkLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventProxy.h"
 
 namespace NS_ZARN {
 
@@ -91,5 +95,197 @@ void TimedMessageQueue::PopFront() {
 TimedMessageQueue* TimedMessageQueue::GetQueue() { return g_timedMessageQueue; }
 
 float TimedMessageQueue::GetRemaining() { return g_timedMessageRemaining; }
+
+// ---- the manager
+
+namespace {
+
+ZarnEventMan* g_eventMan = nullptr;
+
+// The flags that flag 5001 clears with itself after showing its message.
+constexpr tl_int32 kResetFlags[] = {4300, 5000, 5001};
+constexpr tl_uint32 kMenuStateValue8 = 8;
+constexpr tl_int32 kJoiningPhase = 3;
+
+struct ScriptChunk {
+  const tl_wchar* path;
+  const char* function;
+};
+constexpr ScriptChunk kScriptChunks[] = {
+    {u"dbgscript:/event_define.lua", nullptr},
+    {u"dbgscript:/global_event.lua", "g_Initialize"},
+};
+
+template <class T>
+ZarnEventMan::ReportList<T> MakeReportList() {
+  return ZarnEventMan::ReportList<T>(TLKR::TLStdAllocator<T>(TLGetDefaultHeap()));
+}
+
+}  // namespace
+
+ZarnEventMan::ZarnEventMan()
+    : damageReports(MakeReportList<DamageReport>()),
+      hitPairs(MakeReportList<HitPair>()),
+      hitTriples(MakeReportList<HitTriple>()),
+      hitPairsA(MakeReportList<HitPair>()),
+      hitPairsB(MakeReportList<HitPair>()) {}
+
+ZarnEventMan::~ZarnEventMan() {
+  // The teardown frees what the manager owns; a manager freed without it lets go here.
+  if (proxy || observer || simpleTalks) EventManDestroy(this);
+}
+
+ZarnEventMan* ZarnEventMan::GetInstance() { return g_eventMan; }
+
+void ZarnEventMan::ClearReports() {
+  damageReports.clear();
+  damageReports.shrink_to_fit();
+  hitPairs.clear();
+  hitPairs.shrink_to_fit();
+  hitTriples.clear();
+  hitTriples.shrink_to_fit();
+  hitPairsA.clear();
+  hitPairsA.shrink_to_fit();
+  hitPairsB.clear();
+  hitPairsB.shrink_to_fit();
+}
+
+void ZarnEventMan::NoteHandlerCalls(tl_int32 count) {
+  if (count <= 0) return;
+  if (debug.handlerCalls == 0) debug.firstHandlerFrame = debug.updates + 1;
+  debug.handlerCalls += count;
+}
+
+void CreateEventMan() {
+  if (g_eventMan) return;
+  g_eventMan = new (alignof(ZarnEventMan), TLGetDefaultHeap()) ZarnEventMan();
+}
+
+bool EventManSetUp(ZarnEventMan* man, tl_int32 mapId) {
+  if (!man) return false;
+  EventManLinks& links = EventManLinks::Get();
+  if (!man->simpleTalks) {
+    man->simpleTalks = new (alignof(SimpleTalkList), TLGetDefaultHeap())
+        SimpleTalkList(TLKR::TLStdAllocator<SimpleTalkSequence*>(TLGetDefaultHeap()));
+  }
+  if (!man->observer) man->observer = links.CreateObserver();
+  if (!man->proxy) {
+    man->proxy = new (alignof(ZarnEventProxy), TLGetDefaultHeap()) ZarnEventProxy(TLGetDefaultHeap());
+    if (man->proxy) man->proxy->Initialize(EventPlayState::GetInstance());
+  }
+  EventPlayState* record = EventPlayState::GetInstance();
+  if (record && links.GetSessionJoinPhase() != kJoiningPhase) {
+    const tl_int32 state = record->flagInitState;
+    record->flagInitState = 0;
+    if (state == 2) links.RestoreSavedPlayRecord();
+  }
+  if (record) record->mapId = mapId;
+  return false;
+}
+
+bool EventManLoadScripts(ZarnEventMan* man) {
+  if (!man) return false;
+  for (const ScriptChunk& chunk : kScriptChunks) {
+    if (!man->proxy || !EventPlayState::GetInstance()) break;
+    if (!man->proxy->LoadScript(chunk.function, chunk.path)) return false;
+    if (chunk.function) ++man->debug.initializeCalls;
+  }
+  return true;
+}
+
+void EventManStartMap(ZarnEventMan* man) {
+  if (!man) return;
+  EventManLinks& links = EventManLinks::Get();
+  tl_int32 kind = 0;
+  if (links.TakePendingJoinKind(&kind)) man->joinKind = kind;
+  links.SaveMapStartPlayRecord();
+}
+
+void EventManUpdate(ZarnEventMan* man, tl_float32 dt) {
+  if (!man) return;
+  EventManLinks& links = EventManLinks::Get();
+  if (man->proxy) {
+    man->proxy->ReceiveNetMessages(dt);
+    links.UpdateEventFiles(dt);
+    if (man->observer) man->observer->Update(man->proxy, dt);
+    // What was reported this frame has been offered to the conditions.
+    man->ClearReports();
+  }
+  EventManTick(man, dt);
+  man->objectActionStatus = -1;
+  man->objectActionKickEventId = -1;
+  links.ApplyNetObjectStates();
+  if (ZarnEventFlagManImp::GetInstance() && ZarnEventFlagManImp::GetEventFlagOfStore(ZarnEventMan::kResetRequestFlag)) {
+    links.ShowMenuEventMessage(ZarnEventMan::kResetMessageId, 1);
+    for (tl_int32 flag : kResetFlags) ZarnEventProxy::EventSetFlag(flag, false);
+  }
+  ++man->debug.updates;
+}
+
+void EventManTick(ZarnEventMan* man, tl_float32 dt) {
+  if (!man) return;
+  ZarnEventMan::UpdateSimpleTalks(man->simpleTalks, dt);
+  ZarnEventMan::ItemReport& item = man->itemReport;
+  if (item.set) item = ZarnEventMan::ItemReport();  // the flag goes with the rest
+  item.set = 0;
+  man->movieFlag = 0;
+  if (man->tutorialPauseHold > 0.0f) {
+    man->tutorialPauseHold -= dt;
+  } else if ((EventManLinks::Get().GetMenuStateFlags() & kMenuStateValue8) == 0) {
+    man->tutorialPauseFlag = 0;
+  }
+}
+
+void EventManDestroy(ZarnEventMan* man) {
+  if (!man) return;
+  EventManLinks& links = EventManLinks::Get();
+  if (man->observer) {
+    EventObserver* observer = man->observer;
+    man->observer = nullptr;
+    links.DestroyObserver(observer);
+  }
+  if (man->proxy) {
+    ZarnEventProxy* proxy = man->proxy;
+    man->proxy = nullptr;
+    TLDelete(proxy);
+  }
+  if (man->simpleTalks) {
+    SimpleTalkList* talks = man->simpleTalks;
+    man->simpleTalks = nullptr;
+    for (SimpleTalkSequence* talk : *talks) TLDelete(talk);
+    TLDelete(talks);
+  }
+  man->ClearReports();
+  for (tl_uint32& cue : man->eventCues) {
+    if (cue && links.IsCuePlaying(cue)) links.StopCue(cue);
+    cue = 0;
+  }
+  links.ClearSessionBytes();
+  links.ClearNetObjectStates();
+}
+
+void DestroyEventMan() {
+  ZarnEventMan* man = g_eventMan;
+  if (!man) return;
+  EventManDestroy(man);
+  g_eventMan = nullptr;
+  TLDelete(man);
+}
+
+void EventManTickGarbage(tl_float32 dt) {
+  if (g_eventMan && g_eventMan->proxy) g_eventMan->proxy->TickGarbage(dt);
+}
+
+void RunReturnTitleWait() {
+  ZarnEventMan* man = g_eventMan;
+  ZarnEventProxy* proxy = man ? man->proxy : nullptr;
+  if (!proxy) return;
+  proxy->SetActionButtonLock(1);
+  proxy->NotNetMessage_begin();
+  proxy->RepeatMessage_begin();
+  if (man->observer) man->observer->AddTimedHandler(proxy, 4062, 0.5f, 20, "ReturnTitle_wait", true);
+  proxy->RepeatMessage_end();
+  proxy->NotNetMessage_end();
+}
 
 }  // namespace NS_ZARN

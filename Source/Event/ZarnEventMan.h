@@ -1,5 +1,12 @@
-// Two helpers of the event manager: the per-frame pass over its simple-talk list and
-// the timed message queue.
+// The event manager: the root of the field's map-event machinery, one object while a
+// field area exists, reached through one process-wide pointer. It owns the event proxy
+// (with the event Lua state and the message map) and the observer of the registered
+// conditions, and the per-frame records that other subsystems fill and the conditions
+// read. Each frame of the in-world step it runs the received event messages, the event
+// files, the observer's pass and its own tick.
+//
+// Two helpers of the manager live beside it: the per-frame pass over its simple-talk list
+// and the timed message queue.
 //
 // The timed message queue shows talk messages one after another, each for its own
 // time, through the menu manager's talk message fields; the talk dialog clears those
@@ -27,12 +34,132 @@ class SimpleTalkSequence {
 
 typedef std::vector<SimpleTalkSequence*, TLKR::TLStdAllocator<SimpleTalkSequence*>> SimpleTalkList;
 
+class EventObserver;
+class ZarnEventProxy;
+
 class ZarnEventMan {
  public:
+  static constexpr tl_int32 kEventCueCount = 20;
+  static constexpr tl_float32 kTutorialPauseHold = 0.2f;
+  // Flag 5001 on after an update: message 141210 is shown and these flags cleared.
+  static constexpr tl_int32 kResetRequestFlag = 5001;
+  static constexpr tl_int32 kResetMessageId = 141210;
+
+  // One damage report of the frame.
+  struct DamageReport {
+    tl_int32 victimHandle;
+    tl_int32 victimEntityId;
+    tl_int32 attackerHandle;
+    tl_int32 attackerEntityId;
+    tl_int32 amount;
+    tl_int32 extra;  // the hit's second value (the fire amount of fire damage)
+  };
+  struct HitPair {
+    tl_int32 entityId;
+    tl_int32 partId;
+  };
+  struct HitTriple {
+    tl_int32 entityId;
+    tl_int32 partId;
+    tl_int32 recordId;
+  };
+  template <class T>
+  using ReportList = std::vector<T, TLKR::TLStdAllocator<T>>;
+
+  // What the manager records for the debug pages and the program's report.
+  struct DebugRecord {
+    tl_int32 updates = 0;            // EventManUpdate calls
+    tl_int32 initializeCalls = 0;    // successful calls of "g_Initialize"
+    tl_int32 scriptLoads = 0;        // chunks run by the script loading
+    tl_int32 handlerCalls = 0;       // Lua handlers called by the proxy's dispatches
+    // The frame of the first handler call: the number of the update in progress or next
+    // to come (1 while the first update has not finished); 0 before any.
+    tl_int32 firstHandlerFrame = 0;
+  };
+
+  ZarnEventMan();
+  ~ZarnEventMan();
+  ZarnEventMan(const ZarnEventMan&) = delete;
+  ZarnEventMan& operator=(const ZarnEventMan&) = delete;
+
+  // The manager of the current field area, or null.
+  static ZarnEventMan* GetInstance();
+
   // Updates every sequence of the list in storage order, finished ones included; the
   // results are not used.
   static void UpdateSimpleTalks(SimpleTalkList* list, float frameTime);
+
+  // Frees the contents of the five per-frame report lists.
+  void ClearReports();
+  // Counts handler calls for the debug record.
+  void NoteHandlerCalls(tl_int32 count);
+
+  // ---- members (those that other subsystems and the proxy methods read and write)
+  EventObserver* observer = nullptr;
+  ZarnEventProxy* proxy = nullptr;
+  void* onlineLinks[3] = {};
+  ReportList<DamageReport> damageReports;
+  ReportList<HitPair> hitPairs;
+  ReportList<HitTriple> hitTriples;
+  ReportList<HitPair> hitPairsA;
+  ReportList<HitPair> hitPairsB;
+  SimpleTalkList* simpleTalks = nullptr;
+  // The item event of this frame.
+  struct ItemReport {
+    tl_int32 data = -1;
+    tl_float32 position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    tl_int32 ids[2] = {-1, -1};
+    tl_float32 value = 0.0f;
+    tl_uint8 set = 0;
+  } itemReport;
+  tl_int32 clearSessionCount = 0;
+  tl_int32 summonMiniBlockIndex = -1;
+  tl_int32 joinKind = 0;
+  tl_uint8 movieFlag = 0;
+  tl_uint8 tutorialPauseFlag = 0;
+  tl_float32 tutorialPauseHold = 0.0f;
+  tl_int32 multiWallMapId = -1;
+  tl_int32 multiWallAreaIndex = 0;
+  // -1/-1 at creation and at the end of every update; the object-action step writes
+  // status 0 and the kick event id.
+  tl_int32 objectActionStatus = -1;
+  tl_int32 objectActionKickEventId = -1;
+  // Cue handles started by the event scripts (0: none).
+  tl_uint32 eventCues[kEventCueCount] = {};
+  tl_int32 lastAreaCheck = -1;
+  // The in-game load's and the first fade's pending bytes.
+  tl_uint8 loadPending = 0;
+  tl_uint8 messagePending = 0;
+  // The event debug facility's pause switch: while set the in-world step only ticks.
+  tl_uint8 debugPause = 0;
+  DebugRecord debug;
 };
+
+// ---- the manager's life and frame (the field area and the in-world step call these)
+// Makes the manager once and installs it; nothing when one exists. A failed allocation
+// leaves the pointer null.
+void CreateEventMan();
+// The field-area set-up: observer, proxy with its initialisation, the flag-initialisation
+// state and the map id (mapId: the field's current area's, -1 without one). False.
+bool EventManSetUp(ZarnEventMan* man, tl_int32 mapId);
+// Runs "event_define" and "global_event" with "g_Initialize"; false as soon as a chunk is
+// missing or the call fails.
+bool EventManLoadScripts(ZarnEventMan* man);
+// The pending join kind and the map-start copy of the play record.
+void EventManStartMap(ZarnEventMan* man);
+void EventManUpdate(ZarnEventMan* man, tl_float32 dt);
+void EventManTick(ZarnEventMan* man, tl_float32 dt);
+// The teardown; the manager itself is then freed by DestroyEventMan.
+void EventManDestroy(ZarnEventMan* man);
+// Tears the manager down, frees it and clears the pointer.
+void DestroyEventMan();
+// The event Lua state's collection countdown (every frame, paused or not).
+void EventManTickGarbage(tl_float32 dt);
+// The return to the title through the event script (the game flow has set flag 4047):
+// the action buttons locked and "ReturnTitle_wait" registered as the time condition's
+// handler (event 4062, after 0.5 s, parameter 20, once, not sent, in repeat mode).
+// Nothing without a proxy.
+void RunReturnTitleWait();
 
 struct TimedMessageEntry {
   tl_int32 messageId;

@@ -47,6 +47,9 @@ struct FieldFlowHooks {
   bool (*placeAtStartPoint)(FieldArea* area, tl_int32 startPoint, tl_int32 mapId, Vec4* position, Vec4* rotation);
   // The start block made active (FieldArea::AreBlocksReady); true once it is.
   bool (*areBlocksReady)(FieldArea* area, tl_float32 dt);
+  // Whether the field area holds the event-common binder, and its release.
+  bool (*hasEventCommon)(FieldArea* area);
+  void (*releaseEventCommon)(FieldArea* area);
 };
 
 // Not owned; null removes them.

@@ -4,6 +4,8 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/PlayerCameraHooks.h"
@@ -72,6 +74,69 @@ tl_int64 MoveMapLinks::GetCounterFrequency() {
 
 tl_uint64 MoveMapLinks::GetLocalMilliseconds() {
   return TLDateTime::GetLocalNow().GetTicks() / static_cast<tl_uint64>(TLDateTime::TicksPerMillisecond);
+}
+
+// ---- the event manager
+
+bool MoveMapLinks::HasEventScript(FieldArea* area) {
+  const FieldFlowHooks* hooks = GetFieldFlowHooks();
+  return area && hooks && hooks->hasEventCommon && hooks->hasEventCommon(area);
+}
+
+void MoveMapLinks::StartMapEvents(FieldArea*) {
+  // The map-start reset of the flag store, then the event scripts, then the manager's
+  // map start.
+  if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ClearSetB();
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (!man) return;
+  EventManLoadScripts(man);
+  EventManStartMap(man);
+}
+
+void MoveMapLinks::ReleaseEventScript(FieldArea* area) {
+  const FieldFlowHooks* hooks = GetFieldFlowHooks();
+  if (area && hooks && hooks->releaseEventCommon) hooks->releaseEventCommon(area);
+}
+
+bool MoveMapLinks::HasEventMan() { return ZarnEventMan::GetInstance() != nullptr; }
+
+bool MoveMapLinks::HasEventProxy() {
+  const ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man && man->proxy;
+}
+
+void MoveMapLinks::ClearEventLoadPending() {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->loadPending = 0;
+}
+
+void MoveMapLinks::ClearEventMessagePending() {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->messagePending = 0;
+}
+
+bool MoveMapLinks::AreEventsStopped() {
+  const ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man && man->debugPause;
+}
+
+void MoveMapLinks::UpdateEvents(tl_float32 dt) { EventManUpdate(ZarnEventMan::GetInstance(), dt); }
+
+void MoveMapLinks::UpdateEventsStopped(tl_float32 dt) { EventManTick(ZarnEventMan::GetInstance(), dt); }
+
+void MoveMapLinks::CallEventFunction(const char* name) {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (man && man->proxy) man->proxy->CallLuaFunction(name);
+}
+
+void MoveMapLinks::RunReturnTitleWait() { NS_ZARN::RunReturnTitleWait(); }
+
+void MoveMapLinks::SetProxyReturning() {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (man && man->proxy) man->proxy->SetReturning();
+}
+
+void MoveMapLinks::TickScriptGarbage(tl_int32 state, tl_float32 dt) {
+  // State 1, the AI's, belongs to the AI scripts.
+  if (state == 0) EventManTickGarbage(dt);
 }
 
 bool MoveMapLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id); }

@@ -142,9 +142,12 @@ class MoveMapLinks {
   virtual tl_int32 GetCurrentBlockMapId(FieldArea*);
   virtual tl_int32 GetCurrentMapId(FieldArea*) { return -1; }
   virtual void TickFieldAreaCountdown() {}
-  virtual bool HasEventScript(FieldArea*) { return false; }
-  virtual void StartMapEvents(FieldArea*) {}
-  virtual void ReleaseEventScript(FieldArea*) {}
+  // The field area holds the event-common binder; the map start of the events (the flag
+  // store's map-start reset, the event scripts, the manager's map start); the binder's
+  // release.
+  virtual bool HasEventScript(FieldArea*);
+  virtual void StartMapEvents(FieldArea*);
+  virtual void ReleaseEventScript(FieldArea*);
   virtual void ReleaseSecondCapsule(FieldArea*) {}
   virtual void UpdateBackgroundReading(FieldArea*, ChrIns*);
 
@@ -277,8 +280,8 @@ class MoveMapLinks {
   virtual void FinishWorldStep(Task*);
 
   // ---- event manager, event flags and the event system's request word
-  virtual bool HasEventMan() { return false; }
-  virtual bool HasEventProxy() { return false; }
+  virtual bool HasEventMan();
+  virtual bool HasEventProxy();
   virtual bool GetEventFlag(tl_int32);
   virtual void SetEventFlag(tl_int32, bool);
   virtual bool IsEventFlagManReady();
@@ -288,22 +291,24 @@ class MoveMapLinks {
   virtual void SetRequestWord(tl_int32) {}
   virtual bool HasLoadOrTitleRequest() { return false; }
   virtual bool HasMenuPause() { return false; }
-  virtual void ClearEventLoadPending() {}
-  virtual void ClearEventMessagePending() {}
+  virtual void ClearEventLoadPending();
+  virtual void ClearEventMessagePending();
   virtual bool ApplyDebugWarp() { return false; }
-  virtual bool AreEventsStopped() { return false; }
-  virtual void UpdateEvents(tl_float32) {}
-  virtual void UpdateEventsStopped(tl_float32) {}
+  // The event debug facility's pause; the manager's update, or its tick alone while
+  // paused.
+  virtual bool AreEventsStopped();
+  virtual void UpdateEvents(tl_float32 dt);
+  virtual void UpdateEventsStopped(tl_float32 dt);
   virtual void UpdateEventDebug() {}
   // A global Lua function of the event script ("InGameStart", "OnLanCutError", ...).
-  virtual void CallEventFunction(const char*) {}
+  virtual void CallEventFunction(const char* name);
   // "ReturnTitle_wait" (event 4062, 0.5 s, 20).
-  virtual void RunReturnTitleWait() {}
+  virtual void RunReturnTitleWait();
   virtual void ResetPlayerHidden() {}
-  virtual void SetProxyReturning() {}
+  virtual void SetProxyReturning();
   // The event (0) or AI (1) script state's garbage timer: advanced by dt, and at or
   // below 0 reloaded and a full collection run.
-  virtual void TickScriptGarbage(tl_int32, tl_float32) {}
+  virtual void TickScriptGarbage(tl_int32 state, tl_float32 dt);
   // The action-button manager: visible prompts, the switch, the two candidates, the
   // request and the prompt shown.
   virtual void SwitchActionPrompts() {}

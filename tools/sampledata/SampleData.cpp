@@ -15,6 +15,7 @@
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/sampledata/LoadListWriter.h"
+#include "tools/sampledata/SampleLua.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/reswrite/ResWriter.h"
@@ -394,6 +395,16 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({1, u"/other/ingamestay.loadlist", list});
 
   if (!BuildSampleArea10(files, error)) return false;
+
+  // The common event scripts ("luascriptpatch:/eventCommon.luabnd"): the constants, then
+  // the script whose g_Initialize the map start calls.
+  std::string eventCommon, eventCommonData;
+  if (!WriteBnd3({{u"script\\event\\event_define.lua", GWTools::kSampleEventDefineLua, 0},
+                  {u"script\\event\\global_event.lua", GWTools::kSampleGlobalEventLua, 1}},
+                 Bnd3Options(), eventCommon, eventCommonData, error)) {
+    return false;
+  }
+  files.push_back({2, u"/script/eventCommon.luabnd", eventCommon});
   if (!BuildSampleShaders(files, error) || !BuildSampleSystemResources(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).

@@ -300,6 +300,30 @@ class TLInvokerDescriptions : public Base {
 
 }  // namespace detail
 
+// Classes whose script methods refuse a text parameter given no characters (nil), so
+// that none of their members sees a null text: specialise with value true.
+template <class Class>
+struct TLRefusesNullText : std::false_type {};
+
+namespace detail {
+template <class P>
+bool TextPresent(const TLInvokeArguments& args, tl_uint32 position) {
+  typedef std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<P>>> Pointee;
+  if constexpr (std::is_pointer_v<std::remove_cvref_t<P>> &&
+                (std::is_same_v<Pointee, char> || std::is_same_v<Pointee, tl_wchar>)) {
+    return args.IsObject(position) || args.GetValue(position).GetAddress() != nullptr;
+  } else {
+    (void)args;
+    (void)position;
+    return true;
+  }
+}
+template <class... P, std::size_t... I>
+bool TextsPresent(const TLInvokeArguments& args, std::index_sequence<I...>) {
+  return (TextPresent<P>(args, static_cast<tl_uint32>(I)) && ...);
+}
+}  // namespace detail
+
 // Fixed, when given, is the member itself as a constant (a member of Class or of a
 // base; the member given to the constructor is then the same): the calls name it
 // directly, so the compiler can inline it.
@@ -317,6 +341,9 @@ class TLConcreteMethodInvoker<Class, R, TLTypeList<P...>, IsConst, Fixed> final
   bool Invoke(TLMethodInvokeContext* context) override {
     if (!context || context->GetCount() != sizeof...(P)) return false;
     if (!detail::AcceptsArguments<P...>(context->GetArguments(), std::index_sequence_for<P...>())) return false;
+    if constexpr (TLRefusesNullText<Class>::value) {
+      if (!detail::TextsPresent<P...>(context->GetArguments(), std::index_sequence_for<P...>())) return false;
+    }
     const TLObjectRef& target = context->GetTarget();
     if (!Fits(target)) return false;
     context->ClearTargetFlag();

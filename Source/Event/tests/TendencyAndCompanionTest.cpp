@@ -144,7 +144,7 @@ TEST(EventCompanions, GameManagerSetUpMakesAndDropsThem) {
     EXPECT_TRUE(g.links.HasEventSystemState());
     EXPECT_TRUE(g.links.IsEventFlagManActive());
     EXPECT_EQ(EventPlayState::GetInstance()->trueDead, 1);
-    EXPECT_EQ(EventPlayState::GetInstance()->readMarker, -1);
+    EXPECT_EQ(EventPlayState::GetInstance()->mapId, -1);
     EXPECT_EQ(EventPlayState::Create(), nullptr);
   }
   EXPECT_EQ(EventPlayState::GetInstance(), nullptr);
@@ -203,7 +203,7 @@ TEST(EventCompanions, FailedImageLeavesTheFlagsAsTheyWere) {
   store.SetEventFlag(777, false, true);
   state.saved = 6;
   state.written = 1;
-  state.readMarker = 3;
+  state.mapId = 3;
   const std::vector<tl_uint8> before(store.GetBankBytes(0), store.GetBankBytes(0) + store.GetBankByteCount(0));
   // Cut after the flags: the world states are missing, so the image fails after the
   // flags' section was read.
@@ -212,7 +212,7 @@ TEST(EventCompanions, FailedImageLeavesTheFlagsAsTheyWere) {
   EXPECT_EQ(std::vector<tl_uint8>(store.GetBankBytes(0), store.GetBankBytes(0) + store.GetBankByteCount(0)), before);
   EXPECT_EQ(state.saved, 6);
   EXPECT_EQ(state.written, 1);
-  EXPECT_EQ(state.readMarker, 3);
+  EXPECT_EQ(state.mapId, 3);
   // Cut inside the flags.
   ASSERT_FALSE(g.man().DeserializeSaveSlot(image.data(), 84 + 1000));
   EXPECT_TRUE(store.GetEventFlag(777, false));

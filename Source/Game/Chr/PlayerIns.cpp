@@ -1,6 +1,8 @@
 // The player character: construction, Init, destruction, the statistics from the game
 // data and the small replaced operations of the character core.
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Chr/DbgMenuChrAsm.h"
 
@@ -33,6 +35,16 @@ void DeleteOwned(T*& p) {
 
 PlayerInsLinks& GetPlayerInsLinks() { return g_playerLinks ? *g_playerLinks : g_basePlayerLinks; }
 void SetPlayerInsLinks(PlayerInsLinks* links) { g_playerLinks = links; }
+
+bool PlayerInsLinks::HasEventScriptState() {
+  const ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man && man->proxy && man->proxy->GetLua();
+}
+
+void PlayerInsLinks::CallEventFunction(const char* name) {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (man && man->proxy) man->proxy->CallLuaFunction(name);
+}
 
 tl_float32 g_chainTimer = 2.0f;
 

@@ -239,7 +239,7 @@ class PlayerInsLinks {
   virtual void RunMenuTriggerD() {}
   virtual void RunMenuLeave() {}
   // Whether the event proxy holds its script state.
-  virtual bool HasEventScriptState() { return false; }
+  virtual bool HasEventScriptState();
   // The game manager's invasion mode and its party record's invasion id.
   virtual bool IsInvasionMode() { return false; }
   virtual void SetInvasionId(tl_int32 id) { (void)id; }
@@ -289,7 +289,8 @@ class PlayerInsLinks {
   // Own-sign marker: dropped, or created at the observer's stored position.
   virtual void DropOwnSignMarker() {}
   virtual void CreateOwnSignMarker() {}
-  virtual void CallEventFunction(const char* name) { (void)name; }
+  // A global function of the event script with the proxy (nothing without one).
+  virtual void CallEventFunction(const char* name);
   // The session's force-join state (0 cleared).
   virtual void SetForceJoinState(tl_int32 state) { (void)state; }
   virtual void SetOwnSignKind(tl_int32 kind) { (void)kind; }

@@ -147,6 +147,11 @@ FieldArea::~FieldArea() noexcept(false) {
   world_->Unlock();
 }
 
+void FieldArea::ReleaseEventCommonBinder() {
+  if (eventCommon_) Links().ReleaseFile(*world_, eventCommon_);
+  eventCommon_ = nullptr;
+}
+
 void FieldArea::Load(void*) {
   FieldAreaLinks& links = Links();
   links.LoadDrawParams(*world_);

@@ -120,6 +120,8 @@ class FieldArea {
   tl_int32 GetForcedBlock(tl_int32 slot) const { return slot >= 0 && slot < kForcedSlots ? forced_[slot] : -1; }
   tl_uint8 GetSettleCounter(tl_int32 i) const { return settle_[i & 1]; }
   FileCap* GetEventCommonBinder() const { return eventCommon_; }
+  // Lets the event-common binder go (the map start has run its scripts).
+  void ReleaseEventCommonBinder();
   FileCap* GetAiCommonBinder() const { return aiCommon_; }
   FileCap* GetFurtherCapsule() const { return further_; }
 

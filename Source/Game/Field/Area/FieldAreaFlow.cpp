@@ -138,12 +138,17 @@ bool PlaceFlowAtStartPoint(FieldArea* area, tl_int32 startPoint, tl_int32 mapId,
 
 bool AreFlowBlocksReady(FieldArea* area, tl_float32 dt) { return area->AreBlocksReady(dt); }
 
+bool HasFlowEventCommon(FieldArea* area) { return area->GetEventCommonBinder() != nullptr; }
+
+void ReleaseFlowEventCommon(FieldArea* area) { area->ReleaseEventCommonBinder(); }
+
 const FieldFlowHooks kFieldFlowHooks = {
     &BuildFlowWorld,        &ReleaseFlowWorld,        &FlowWorld,          &FlowArea,
     &CreateFlowFieldArea,   &DestroyFlowFieldArea,    &LoadFlowFieldArea,  &UpdateFlowResources,
     &UpdateFlowBlockManagers, &UpdateFlowBackRead,    &FindFlowBlockIndex, &GetFlowCurrentBlockMapId,
     &SetFlowPlayerBlock,    &FindFlowPoint,       &StepFlowObjects,    &IsFlowObjectEndRequested,
-    &GetFlowFirstAreaNumbers, &PlaceFlowAtStartPoint, &AreFlowBlocksReady,
+    &GetFlowFirstAreaNumbers, &PlaceFlowAtStartPoint, &AreFlowBlocksReady, &HasFlowEventCommon,
+    &ReleaseFlowEventCommon,
 };
 
 struct FieldFlowRegistration {

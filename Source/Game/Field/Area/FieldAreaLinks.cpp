@@ -1,6 +1,7 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -203,6 +204,17 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       break;
   }
 }
+
+void FieldAreaLinks::CreateEventMan(bool start) {
+  NS_ZARN::CreateEventMan();
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (!man || !start) return;
+  const FieldArea* area = FieldArea::GetInstance();
+  const WorldRes* world = area ? area->GetWorld() : nullptr;
+  EventManSetUp(man, world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1);
+}
+
+void FieldAreaLinks::DestroyEventMan() { NS_ZARN::DestroyEventMan(); }
 
 FileCap* FieldAreaLinks::RequestScriptBinder(WorldRes& world, const tl_wchar* path) {
   return world.GetFileSource().Request(WorldFileSource::kLuabnd, path, 0, false);

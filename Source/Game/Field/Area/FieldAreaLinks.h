@@ -105,9 +105,10 @@ class FieldAreaLinks {
   // A script binder through the world's file source (null when it gives none).
   virtual FileCap* RequestScriptBinder(WorldRes& world, const tl_wchar* path);
   virtual void ReleaseFile(WorldRes& world, FileCap* capsule);
-  // Made when there is none; started unless events are held back.
-  virtual void CreateEventMan(bool start) { (void)start; }
-  virtual void DestroyEventMan() {}
+  // The event manager: made when there is none and set up unless events are held back;
+  // torn down and freed.
+  virtual void CreateEventMan(bool start);
+  virtual void DestroyEventMan();
   virtual void ResetEffects() {}
   virtual void OnlineDropField() {}
 

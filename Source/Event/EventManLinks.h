@@ -1,0 +1,83 @@
+// The event manager's gate to what other subsystems own: the observer of the registered
+// conditions, the event files, the menu manager's event words, the game data, the world's
+// received object states, the sound cues of the event scripts and the session's join
+// phase. The base answers as the program does while those are absent: no observer, no
+// event files, menu state 0, play id 0, nothing to apply or stop. The subsystems (and
+// tests) install their own. Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ZarnEventProxy;
+
+// The observer of the registered conditions, as the manager and the proxy drive it.
+class EventObserver {
+ public:
+  virtual ~EventObserver() {}
+  // One pass over the conditions.
+  virtual void Update(ZarnEventProxy* proxy, tl_float32 dt) = 0;
+  // Offers a message received from another player; true when a condition took it.
+  virtual bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) = 0;
+  // Flags every condition of the event id for removal ("DeleteEvent").
+  virtual void MarkDeletedById(tl_int32 eventId) = 0;
+  // The built-in time condition: after the seconds, the message (kind of the time
+  // condition, event id, param) runs functionName, registered with the proxy's modes as
+  // they stand; false when it cannot be made.
+  virtual bool AddTimedHandler(ZarnEventProxy* proxy, tl_int32 eventId, tl_float32 seconds, tl_int32 param,
+                               const char* functionName, bool once) {
+    return (void)proxy, (void)eventId, (void)seconds, (void)param, (void)functionName, (void)once, false;
+  }
+};
+
+class EventManLinks {
+ public:
+  virtual ~EventManLinks() {}
+
+  // ---- the observer: made by the set-up (null: none), freed by the teardown.
+  virtual EventObserver* CreateObserver() { return nullptr; }
+  virtual void DestroyObserver(EventObserver* observer) { (void)observer; }
+
+  // ---- the event files: the running instances' update.
+  virtual void UpdateEventFiles(tl_float32 dt) { (void)dt; }
+
+  // ---- the menu manager
+  virtual tl_uint32 GetMenuStateFlags() { return 0; }
+  // The event-request words: two request ids to -1, three values to 0, three further ids
+  // to -1, three further values to 0.
+  virtual void ResetMenuEventRequests() {}
+  // The menu-event operation: shows the message with the value.
+  virtual void ShowMenuEventMessage(tl_int32 messageId, tl_int32 value) { (void)messageId, (void)value; }
+
+  // ---- the game data and the game manager
+  // The local player's play id (0 without game data).
+  virtual tl_int32 GetLocalPlayId() { return 0; }
+  // The saved 14-word record back into the game data (flag-initialisation state 2).
+  virtual void RestoreSavedPlayRecord() {}
+  // The current 14-word record into its map-start copy.
+  virtual void SaveMapStartPlayRecord() {}
+  // The game manager's pending join kind when the party counts more than one player and
+  // the player's game data exists (clearing the game manager's copy); false otherwise.
+  virtual bool TakePendingJoinKind(tl_int32* kind) { return (void)kind, false; }
+  // The session manager's join phase (3: joining, the flags stay as they are).
+  virtual tl_int32 GetSessionJoinPhase() { return 0; }
+  // The two session bytes of the local player's game data cleared.
+  virtual void ClearSessionBytes() {}
+
+  // ---- the world
+  virtual void ApplyNetObjectStates() {}
+  virtual void ClearNetObjectStates() {}
+  // The action-button manager's lock byte.
+  virtual void SetActionButtonLock(tl_uint8 lock) { (void)lock; }
+
+  // ---- sound cues of the event scripts (handles; 0 is none)
+  virtual bool IsCuePlaying(tl_uint32 cue) { return (void)cue, false; }
+  virtual void StopCue(tl_uint32 cue) { (void)cue; }
+
+  // The installed links (a base instance until Set gives others; null restores it).
+  static EventManLinks& Get();
+  static void Set(EventManLinks* links);
+};
+
+}  // namespace NS_ZARN

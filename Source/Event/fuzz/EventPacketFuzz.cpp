@@ -1,0 +1,96 @@
+// Fuzz harness: event packets from a peer. The input is a run of packets, each a kind
+// byte (even: event message, kind 12; odd: completed event flag, kind 13), a size byte
+// and that many payload bytes (the rest of the input when fewer remain), delivered one by
+// one through a loopback session into the proxy's frame step. Handlers are registered for
+// the zero key of every message kind; a packet that the proxy refuses (not exactly 20
+// bytes of a kind 0 to 67, or not exactly 4 bytes) must run none of them.
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Extended/Lua/TLLua.h"
+#include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventSessionLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventProxy.h"
+
+using namespace NS_ZARN;
+
+namespace {
+
+class OnePacket : public EventSessionLinks {
+ public:
+  tl_int32 kind = -1;
+  std::vector<tl_uint8> bytes;
+  bool waiting = false;
+  tl_int32 GetMemberCount() override { return 1; }
+  tl_int32 ReceivePacket(tl_int32 member, tl_int32 k, tl_uint8* buffer, tl_uint32 capacity) override {
+    if (member != 0 || !waiting || k != kind) return -1;
+    waiting = false;
+    for (tl_uint32 i = 0; i < capacity && i < bytes.size(); ++i) buffer[i] = bytes[i];
+    return static_cast<tl_int32>(bytes.size());
+  }
+};
+
+OnePacket g_session;
+
+ZarnEventProxy* Proxy() {
+  static ZarnEventProxy* proxy = [] {
+    TLTraceSetEnabled(false);
+    EventPlayState::Create();
+    ZarnEventFlagManImp::Create();
+    EventSessionLinks::Set(&g_session);
+    ZarnEventProxy* p = new (alignof(ZarnEventProxy), TLGetDefaultHeap()) ZarnEventProxy(TLGetDefaultHeap());
+    if (!p || !p->GetLua()) std::abort();
+    p->Initialize(EventPlayState::GetInstance());
+    if (p->GetLua()->Execute("runs = 0 function H(p, q) runs = runs + 1 end", -1) != 0) std::abort();
+    for (tl_int32 kind = 0; kind <= ZarnEventProxy::kLastMessageKind; ++kind) {
+      p->GetMsgMap().AddHandler(kind, "H", false, 0, 0, 0, 0, 0);
+    }
+    return p;
+  }();
+  return proxy;
+}
+
+double Runs(ZarnEventProxy* proxy) {
+  lua_State* L = proxy->GetLua()->GetMainState();
+  lua_getglobal(L, "runs");
+  const double runs = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return runs;
+}
+
+tl_int32 Le32(const std::vector<tl_uint8>& b, std::size_t at) {
+  return static_cast<tl_int32>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<tl_uint32>(b[at + 3]) << 24));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ZarnEventProxy* proxy = Proxy();
+  std::size_t at = 0;
+  while (at + 2 <= size) {
+    const bool message = (data[at] & 1) == 0;
+    std::size_t length = data[at + 1];
+    at += 2;
+    if (length > size - at) length = size - at;
+    g_session.kind = message ? EventSessionLinks::kEventMessagePacket : EventSessionLinks::kEventFlagPacket;
+    g_session.bytes.assign(data + at, data + at + length);
+    g_session.waiting = true;
+    at += length;
+    const double before = Runs(proxy);
+    proxy->ReceiveNetMessages(1.0f / 30);
+    if (g_session.waiting) std::abort();  // every packet is taken
+    const bool accepted = message && length == ZarnEventProxy::kEventMessageBytes && Le32(g_session.bytes, 0) >= 0 &&
+                          Le32(g_session.bytes, 0) <= ZarnEventProxy::kLastMessageKind;
+    if (!accepted && Runs(proxy) != before) std::abort();
+  }
+  return 0;
+}

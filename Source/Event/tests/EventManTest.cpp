@@ -1,0 +1,213 @@
+// The event manager's frame: the update's order with and without a proxy, flag 5001,
+// the per-frame reports, the tutorial pause, the collection countdown and the teardown.
+#include <gtest/gtest.h>
+
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/tests/EventScriptFakes.h"
+
+namespace eventtest {
+namespace {
+
+using NS_ZARN::ZarnEventFlagManImp;
+using NS_ZARN::ZarnEventMan;
+
+class EventManTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    links.observer = &observer;
+    NS_ZARN::EventManLinks::Set(&links);
+    NS_ZARN::CreateEventMan();
+    man = ZarnEventMan::GetInstance();
+    ASSERT_NE(nullptr, man);
+  }
+  void TearDown() override {
+    NS_ZARN::DestroyEventMan();
+    NS_ZARN::EventManLinks::Set(nullptr);
+  }
+  void SetUpMan() { NS_ZARN::EventManSetUp(man, 0x0A000000); }
+
+  ScriptScope scope;
+  RecordingObserver observer;
+  RecordingManLinks links;
+  ZarnEventMan* man = nullptr;
+};
+
+TEST_F(EventManTest, CreationHappensOnce) {
+  NS_ZARN::CreateEventMan();
+  EXPECT_EQ(man, ZarnEventMan::GetInstance());
+  EXPECT_EQ(-1, man->objectActionStatus);
+  EXPECT_EQ(nullptr, man->proxy);
+}
+
+// Without a proxy an update only ticks, resets the object-action report, applies the
+// received object states and checks flag 5001.
+TEST_F(EventManTest, WithoutAProxyAnUpdateOnlyTicksAndChecks) {
+  man->objectActionStatus = 0;
+  man->objectActionKickEventId = 1234;
+  man->movieFlag = 1;
+  NS_ZARN::EventManUpdate(man, 1.0f / 30);
+  EXPECT_EQ(std::vector<std::string>{"ApplyNetObjectStates"}, links.calls);
+  EXPECT_TRUE(observer.calls.empty());
+  EXPECT_EQ(-1, man->objectActionStatus);
+  EXPECT_EQ(-1, man->objectActionKickEventId);
+  EXPECT_EQ(0, man->movieFlag);
+}
+
+TEST_F(EventManTest, WithAProxyTheUpdateRunsMessagesFilesObserverThenTheTick) {
+  SetUpMan();
+  ASSERT_NE(nullptr, man->proxy);
+  EXPECT_EQ(&observer, man->observer);
+  links.calls.clear();
+  NS_ZARN::EventManUpdate(man, 1.0f / 30);
+  EXPECT_EQ((std::vector<std::string>{"Lock 0", "UpdateEventFiles", "ApplyNetObjectStates"}), links.calls);
+  EXPECT_EQ(std::vector<std::string>{"Update"}, observer.calls);
+}
+
+// The reports of a frame are there for the observer's pass and gone after it.
+TEST_F(EventManTest, TheFrameReportsAreEmptyAfterEveryObserverPass) {
+  SetUpMan();
+  size_t seen = 0;
+  observer.onUpdate = [&] {
+    seen = man->damageReports.size() + man->hitPairs.size() + man->hitTriples.size() + man->hitPairsA.size() +
+           man->hitPairsB.size();
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    man->damageReports.push_back({1, 2, 3, 4, 5, 6});
+    man->hitPairs.push_back({1, 2});
+    man->hitTriples.push_back({1, 2, 3});
+    man->hitPairsA.push_back({1, 2});
+    man->hitPairsB.push_back({1, 2});
+    NS_ZARN::EventManUpdate(man, 1.0f / 30);
+    EXPECT_EQ(5u, seen);
+    EXPECT_TRUE(man->damageReports.empty() && man->hitPairs.empty() && man->hitTriples.empty() &&
+                man->hitPairsA.empty() && man->hitPairsB.empty());
+  }
+}
+
+TEST_F(EventManTest, Flag5001ShowsItsMessageOnceAndClearsItsFlags) {
+  for (tl_int32 flag : {4300, 5000, 5001}) ZarnEventFlagManImp::SetEventFlagOfStore(flag, true);
+  NS_ZARN::EventManUpdate(man, 1.0f / 30);
+  NS_ZARN::EventManUpdate(man, 1.0f / 30);
+  EXPECT_EQ(1u, links.Count("Show 141210 1"));
+  for (tl_int32 flag : {4300, 5000, 5001}) EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(flag)) << flag;
+  // Flag 4300 alone shows nothing.
+  ZarnEventFlagManImp::SetEventFlagOfStore(4300, true);
+  NS_ZARN::EventManUpdate(man, 1.0f / 30);
+  EXPECT_EQ(1u, links.Count("Show 141210 1"));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(4300));
+}
+
+// A tutorial pause holds for at least 0.2 s of ticks, then clears on the first tick with
+// the menu state's value-8 bit clear.
+TEST_F(EventManTest, ATutorialPauseHoldsThenWaitsForTheMenu) {
+  man->tutorialPauseFlag = 1;
+  man->tutorialPauseHold = ZarnEventMan::kTutorialPauseHold;
+  links.menuFlags = 8;
+  float held = 0.0f;
+  int ticks = 0;
+  for (; ticks < 12; ++ticks) {
+    NS_ZARN::EventManTick(man, 1.0f / 30);
+    held += 1.0f / 30;
+    EXPECT_EQ(1, man->tutorialPauseFlag) << ticks;
+  }
+  EXPECT_GT(held, 0.2f);
+  links.menuFlags = 8 | 4;
+  NS_ZARN::EventManTick(man, 1.0f / 30);
+  EXPECT_EQ(1, man->tutorialPauseFlag);
+  links.menuFlags = 4;
+  NS_ZARN::EventManTick(man, 1.0f / 30);
+  EXPECT_EQ(0, man->tutorialPauseFlag);
+
+  // With the menu bit clear from the start: set for the hold, cleared right after it.
+  man->tutorialPauseFlag = 1;
+  man->tutorialPauseHold = ZarnEventMan::kTutorialPauseHold;
+  links.menuFlags = 0;
+  ticks = 0;
+  while (man->tutorialPauseFlag && ticks < 100) {
+    NS_ZARN::EventManTick(man, 1.0f / 30);
+    ++ticks;
+  }
+  EXPECT_GE(ticks * (1.0f / 30), 0.2f);
+  EXPECT_LE(ticks, 8);
+}
+
+TEST_F(EventManTest, TheItemReportAndTheMovieFlagLastOneTick) {
+  man->itemReport.set = 1;
+  man->itemReport.data = 7;
+  man->itemReport.ids[0] = 3;
+  man->itemReport.value = 2.0f;
+  man->itemReport.position[0] = 5.0f;
+  man->movieFlag = 1;
+  NS_ZARN::EventManTick(man, 1.0f / 30);
+  EXPECT_EQ(0, man->itemReport.set);
+  EXPECT_EQ(-1, man->itemReport.data);
+  EXPECT_EQ(-1, man->itemReport.ids[0]);
+  EXPECT_EQ(0.0f, man->itemReport.value);
+  EXPECT_EQ(0.0f, man->itemReport.position[0]);
+  EXPECT_EQ(1.0f, man->itemReport.position[3]);
+  EXPECT_EQ(0, man->movieFlag);
+}
+
+TEST_F(EventManTest, TheSetUpTakesTheFlagInitialisationStateUnlessJoining) {
+  struct Case {
+    tl_int32 state;
+    tl_int32 joinPhase;
+    tl_int32 after;
+    size_t restores;
+  } cases[] = {{2, 0, 0, 1}, {1, 0, 0, 0}, {2, 3, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state * 10 + c.joinPhase);
+    NS_ZARN::DestroyEventMan();
+    NS_ZARN::CreateEventMan();
+    man = ZarnEventMan::GetInstance();
+    scope.record->flagInitState = c.state;
+    links.joinPhase = c.joinPhase;
+    links.calls.clear();
+    SetUpMan();
+    EXPECT_EQ(c.after, scope.record->flagInitState);
+    EXPECT_EQ(c.restores, links.Count("RestoreSavedPlayRecord"));
+    EXPECT_EQ(1u, links.Count("ResetMenuEventRequests"));
+  }
+}
+
+TEST_F(EventManTest, TheCollectionCountdownRunsAFullCollectionEverySecond) {
+  SetUpMan();
+  for (int frame = 1; frame <= 29; ++frame) NS_ZARN::EventManTickGarbage(1.0f / 30);
+  EXPECT_GT(man->proxy->GetCollectionCountdown(), 0.0f);
+  EXPECT_LT(man->proxy->GetCollectionCountdown(), 0.05f);
+  NS_ZARN::EventManTickGarbage(1.0f / 30);
+  NS_ZARN::EventManTickGarbage(1.0f / 30);
+  EXPECT_GT(man->proxy->GetCollectionCountdown(), 0.9f);
+}
+
+// Every playing cue is stopped before the manager goes; the observer and proxy go too.
+TEST_F(EventManTest, TheTeardownStopsThePlayingCuesAndFreesWhatTheManagerOwns) {
+  SetUpMan();
+  man->eventCues[0] = 11;
+  man->eventCues[5] = 12;
+  man->eventCues[19] = 13;
+  links.playingCues = {11, 13};
+  links.calls.clear();
+  NS_ZARN::DestroyEventMan();
+  man = nullptr;
+  EXPECT_EQ(nullptr, ZarnEventMan::GetInstance());
+  EXPECT_EQ((std::vector<std::string>{"DestroyObserver", "StopCue 11", "StopCue 13", "ClearSessionBytes",
+                                      "ClearNetObjectStates"}),
+            links.calls);
+}
+
+TEST_F(EventManTest, TheReturnToTitleRegistersItsTimedHandlerOutsideTheNetwork) {
+  NS_ZARN::RunReturnTitleWait();  // without a proxy: nothing
+  EXPECT_TRUE(observer.calls.empty());
+  SetUpMan();
+  NS_ZARN::RunReturnTitleWait();
+  EXPECT_EQ(std::vector<std::string>{"Timed 4062 0.500000 20 ReturnTitle_wait once net 0 repeat 1"}, observer.calls);
+  EXPECT_EQ(1, man->proxy->GetActionButtonLock());
+  EXPECT_EQ(1, man->proxy->GetNetRegistrationMode());
+  EXPECT_EQ(0, man->proxy->GetRepeatMode());
+}
+
+}  // namespace
+}  // namespace eventtest
