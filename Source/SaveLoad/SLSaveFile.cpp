@@ -5,10 +5,6 @@
 
 #include "ClassLibrary/Core/IO/Binder/TLBinder4Archive.h"
 #include "ClassLibrary/Core/IO/Binder/TLBinderIO.h"
-#include "ClassLibrary/Core/IO/Binder4Device/TLBinder4FileDevice.h"
-#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
-#include "ClassLibrary/Core/IO/TLFileHandle.h"
-#include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -21,8 +17,6 @@
 #include "Source/SaveLoad/SLCommon.h"
 
 namespace SaveLoad2 {
-
-const tl_wchar kSLMountName[] = u"CONTENT_ROOT";
 
 namespace {
 
@@ -239,24 +233,12 @@ tl_uint32 SLWriteStored(TLIO::TLOutputStream& stream, const void* data, tl_uint3
   return 4 + length + blobSize;
 }
 
-tl_uint32 SLReadStored(TLIO::TLInputStream& stream, tl_uint8* buffer, tl_uint32 size, bool unprotect, tl_int32* error) {
+tl_uint32 SLCheckStored(tl_uint8* buffer, tl_uint32 size, bool unprotect, tl_int32* error) {
   *error = 0;
-  const tl_uint32 got = size ? TLIO::TLReadFully(stream, buffer, size) : 0;
-  if (size && got == 0) {
-    *error = stream.GetLastError() ? stream.GetLastError() : kSLStoreBroken;
-    return 0;
-  }
-  if (!unprotect || !SLIsProtectionOn()) return got;
-  if (got != size) {
-    *error = kSLStoreBroken;
-    return 0;
-  }
-  if (size < 4) {
-    *error = kSLStoreBroken;
-    return 0;
-  }
-  const tl_uint32 length = TLIO::LoadU32(buffer);
-  if (static_cast<tl_uint64>(length) + 20 > size) {
+  if (!unprotect || !SLIsProtectionOn()) return size;
+  // The length word and at least a 16-byte blob behind the payload, counted in 64 bits.
+  const tl_uint32 length = size >= 4 ? TLIO::LoadU32(buffer) : 0;
+  if (size < 4 || static_cast<tl_uint64>(length) + 20 > size) {
     *error = kSLStoreBroken;
     return 0;
   }
@@ -280,6 +262,21 @@ tl_uint32 SLReadStored(TLIO::TLInputStream& stream, tl_uint8* buffer, tl_uint32 
   }
   std::memmove(buffer, buffer + 4, length);
   return length;
+}
+
+tl_uint32 SLReadStored(TLIO::TLInputStream& stream, tl_uint8* buffer, tl_uint32 size, bool unprotect, tl_int32* error) {
+  *error = 0;
+  const tl_uint32 got = size ? TLIO::TLReadFully(stream, buffer, size) : 0;
+  if (size && got == 0) {
+    *error = stream.GetLastError() ? stream.GetLastError() : kSLStoreBroken;
+    return 0;
+  }
+  if (!unprotect || !SLIsProtectionOn()) return got;
+  if (got != size) {
+    *error = kSLStoreBroken;
+    return 0;
+  }
+  return SLCheckStored(buffer, size, unprotect, error);
 }
 
 // ---- files
@@ -377,14 +374,14 @@ tl_int32 SLArchiveView::Open(const tl_wchar* path, bool mount, const SLContentFo
   tl_uint8 head[kSLHeaderSize];
   if (fileSize < kSLHeaderSize || !ReadAt(file.handle, 0, head, kSLHeaderSize) ||
       TLIO::TLBinder4Archive::CheckHead(head, kSLHeaderSize, false) != 0 || std::memcmp(head, "BND4", 4) != 0) {
-    TLTrace("SaveLoad2: %ls: the header cannot be read\n", path);
+    TLTrace("SaveLoad2: %ls: the header cannot be read", path);
     return kSLBroken;
   }
   if (head[0x18] != 0) {
     char signature[8];
     SLComputeSignature(format, signature);
     if (std::memcmp(head + 0x18, signature, 8) != 0) {
-      TLTrace("SaveLoad2: %ls: the signature differs\n", path);
+      TLTrace("SaveLoad2: %ls: the signature differs", path);
       return kSLBroken;
     }
   }
@@ -394,7 +391,7 @@ tl_int32 SLArchiveView::Open(const tl_wchar* path, bool mount, const SLContentFo
   const tl_uint32 count = TLIO::LoadU32(head + 0x0C);
   if (want < kSLHeaderSize || want > fileSize || TLIO::LoadU64(head + 0x20) != kSLRecordSize || head[0x30] != 1 ||
       head[0x31] != 0x20 || static_cast<tl_uint64>(count) * kSLRecordSize + kSLHeaderSize > want) {
-    TLTrace("SaveLoad2: %ls: the header block cannot be read\n", path);
+    TLTrace("SaveLoad2: %ls: the header block cannot be read", path);
     return kSLFailed;
   }
   tl_uint8* block = static_cast<tl_uint8*>(SLAllocate(want, 16));
@@ -403,61 +400,56 @@ tl_int32 SLArchiveView::Open(const tl_wchar* path, bool mount, const SLContentFo
     SLFree(block);
     return kSLFailed;
   }
-  file.Close();
-  void* memory = SLAllocate(sizeof(TLIO::TLBinder4Archive), 16);
-  TLIO::TLBinder4Archive* archive = memory ? new (memory) TLIO::TLBinder4Archive() : nullptr;
-  if (!archive || archive->Attach(block, want, false, nullptr) != 0) {
-    if (archive) archive->~TLBinder4Archive();
-    SLFree(memory);
-    SLFree(block);
-    TLTrace("SaveLoad2: %ls: the header block cannot be parsed\n", path);
-    return kSLFailed;
+  // Every name: even, inside the block, its terminator inside the block.
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const tl_uint32 at = TLIO::LoadU32(block + kSLHeaderSize + static_cast<tl_uint64>(kSLRecordSize) * i + 0x14);
+    bool terminated = false;
+    if ((at & 1) == 0) {
+      for (tl_uint64 p = at; p + 1 < want; p += 2) {
+        if (block[p] == 0 && block[p + 1] == 0) {
+          terminated = true;
+          break;
+        }
+      }
+    }
+    if (!terminated) {
+      SLFree(block);
+      TLTrace("SaveLoad2: %ls: the header block cannot be parsed", path);
+      return kSLFailed;
+    }
   }
   block_ = block;
   blockSize_ = want;
   fileSize_ = fileSize;
-  archive_ = archive;
-  if (mount) {
-    TLBinderMountOptions options;
-    options.heap = SLGetHeap();
-    options.flags = TLBinderMountOptions::kSynchronousReads;
-    void* deviceMemory = SLAllocate(sizeof(TLIO::TLBinder4FileDevice), 16);
-    TLIO::TLBinder4FileDevice* device = deviceMemory ? new (deviceMemory) TLIO::TLBinder4FileDevice(path, &options) : nullptr;
-    if (!device || !TLMountFileDevice(kSLMountName, device, true)) {
-      TLDelete(device);
-      Close();
-      return kSLFailed;
-    }
-    mounted_ = true;
-  }
+  path_.assign(path);
+  mounted_ = mount;
   return kSLDone;
 }
 
 tl_int32 SLArchiveView::Close() {
-  if (mounted_) {
-    TLIO::TLFileDevice* device = TLUnmountFileDevice(kSLMountName);
-    // The manager hands back an owned device for its caller to delete.
-    if (device) TLDelete(device);
-    mounted_ = false;
-  }
-  if (archive_) {
-    static_cast<TLIO::TLBinder4Archive*>(archive_)->~TLBinder4Archive();
-    SLFree(archive_);
-    archive_ = nullptr;
-  }
+  mounted_ = false;
   SLFree(block_);
   block_ = nullptr;
   blockSize_ = 0;
   fileSize_ = 0;
+  path_.assign(u"");
   return kSLDone;
 }
 
 tl_uint8* SLArchiveView::FindEntry(const tl_wchar* name, tl_uint32* index) const {
-  if (!archive_ || !name || !name[0]) return nullptr;
-  TLIO::TLBinder4Entry entry;
-  if (static_cast<TLIO::TLBinder4Archive*>(archive_)->FindEntryByName(name, &entry) != 0) return nullptr;
-  if (index) *index = entry.GetIndex();
-  return block_ + kSLHeaderSize + static_cast<tl_uint64>(entry.GetIndex()) * kSLRecordSize;
+  if (!block_ || !name || !name[0]) return nullptr;
+  const tl_uint32 count = TLIO::LoadU32(block_ + 0x0C);
+  for (tl_uint32 i = 0; i < count; ++i) {
+    tl_uint8* record = block_ + kSLHeaderSize + static_cast<tl_uint64>(kSLRecordSize) * i;
+    const tl_uint8* stored = block_ + TLIO::LoadU32(record + 0x14);  // terminated inside the block (Open)
+    tl_size k = 0;
+    while (name[k] && (stored[2 * k] | (stored[2 * k + 1] << 8)) == name[k]) ++k;
+    if (name[k] == 0 && stored[2 * k] == 0 && stored[2 * k + 1] == 0) {
+      if (index) *index = i;
+      return record;
+    }
+  }
+  return nullptr;
 }
 
 bool SLArchiveView::IsRecordSound(const tl_uint8* record) const {
@@ -467,6 +459,37 @@ bool SLArchiveView::IsRecordSound(const tl_uint8* record) const {
   const tl_uint64 padding = TLIO::LoadU32(record + 0x18);
   return (record[0] & 0x10) != 0 && size >= 16 && size <= 0xFFFFFFFFu && offset >= blockSize_ &&
          offset + size + padding <= fileSize_;
+}
+
+tl_int32 SLArchiveView::ReadEntry(const tl_uint8* record, tl_uint8** bytes, tl_uint32* size) const {
+  *bytes = nullptr;
+  *size = 0;
+  if (!mounted_ || !IsRecordSound(record)) return kSLBroken;
+  const tl_uint64 offset = TLIO::LoadU32(record + 0x10);
+  const tl_uint32 length = static_cast<tl_uint32>(TLIO::LoadU64(record + 8) - 16);
+  FileHandle file;
+  file.handle = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  tl_uint8 digest[16];
+  if (!file.IsOpen() || !ReadAt(file.handle, offset, digest, 16)) return kSLBroken;
+  tl_uint8* block = nullptr;
+  if (length) {
+    block = static_cast<tl_uint8*>(SLAllocate(length, 16));
+    if (!block) return kSLNoMemory;
+    if (!ReadAt(file.handle, offset + 16, block, length)) {
+      SLFree(block);
+      return kSLBroken;
+    }
+  }
+  tl_uint8 check[16];
+  SLMd5(block, length, check);
+  if (std::memcmp(check, digest, 16) != 0) {
+    SLFree(block);
+    return kSLBroken;
+  }
+  *bytes = block;
+  *size = length;
+  return kSLDone;
 }
 
 // ---- operations
@@ -518,25 +541,19 @@ tl_int32 SLBindOperation(const SLSaveContent& content, const tl_wchar* path) {
       bool taken = false;
       const tl_uint8* record = view.IsMounted() ? view.FindEntry(e.name.c_str()) : nullptr;
       if (record && view.IsRecordSound(record)) {
-        TLTX::TLString entryPath;
-        entryPath.format(u"%s%s", u"CONTENT_ROOT:\\", e.name.c_str());
-        TLIO::TLFileHandle handle(entryPath.c_str(), SLGetHeap(), 0, false);
-        const tl_int64 size = handle.IsAvailable() ? handle.GetSize() : 0;
+        tl_uint8* copy = nullptr;
+        tl_uint32 size = 0;
         // A damaged entry is never carried into the new file with a fresh digest.
-        if (size > 0 && size <= 0x7FFFFFFF && handle.IsVerified()) {
-          tl_uint8* copy = static_cast<tl_uint8*>(SLAllocate(static_cast<tl_uint64>(size), 16));
-          TLIO::TLFileInputStream in(&handle, false);
-          if (copy && TLIO::TLReadFully(in, copy, static_cast<tl_uint32>(size)) == static_cast<tl_uint64>(size)) {
-            e.owned = copy;
-            e.bytes = copy;
-            e.length = static_cast<tl_uint32>(size);
-            e.copied = true;
-            taken = true;
-          } else {
-            SLFree(copy);
-          }
-        } else if (size > 0) {
-          TLTrace("SaveLoad2: entry %ls of the old file is damaged; not kept\n", e.name.c_str());
+        const tl_int32 read = view.ReadEntry(record, &copy, &size);
+        if (read == kSLDone && size > 0) {
+          e.owned = copy;
+          e.bytes = copy;
+          e.length = size;
+          e.copied = true;
+          taken = true;
+        } else {
+          SLFree(copy);
+          if (read == kSLBroken) TLTrace("SaveLoad2: entry %ls of the old file is damaged; not kept", e.name.c_str());
         }
       }
       if (!taken && format.GetSlotSize(i) != 0) {
@@ -682,35 +699,30 @@ tl_int32 SLLoadEntry(tl_uint32 slot, SLLoadContent& content, const SLArchiveView
   SLMakeEntryName(slot, name);
   const tl_uint8* record = view.FindEntry(name.c_str());
   if (!record || !view.IsRecordSound(record) || !view.IsMounted()) {
-    TLTrace("SaveLoad2: entry %ls is missing or lies outside the file\n", name.c_str());
+    TLTrace("SaveLoad2: entry %ls is missing or lies outside the file", name.c_str());
     return kSLBroken;
   }
-  TLTX::TLString entryPath;
-  entryPath.format(u"%s%s", u"CONTENT_ROOT:\\", name.c_str());
-  TLIO::TLFileHandle handle(entryPath.c_str(), SLGetHeap(), 0, false);
-  if (!handle.IsAvailable() || !handle.IsVerified()) {
-    TLTrace("SaveLoad2: entry %ls is damaged\n", name.c_str());
-    return kSLBroken;
+  tl_uint8* buffer = nullptr;
+  tl_uint32 size = 0;
+  const tl_int32 read = view.ReadEntry(record, &buffer, &size);
+  if (read != kSLDone) {
+    if (read == kSLBroken) TLTrace("SaveLoad2: entry %ls is damaged", name.c_str());
+    return read;
   }
-  const tl_int64 size = handle.GetSize();
-  if (size < 0 || static_cast<tl_uint64>(size) + 16 != TLIO::LoadU64(record + 8)) return kSLBroken;
   if (size == 0) {
     if (SLIsProtectionOn()) return kSLBroken;
     content.StoreSlot(slot, nullptr, 0);
     return kSLDone;
   }
-  tl_uint8* buffer = static_cast<tl_uint8*>(SLAllocate(static_cast<tl_uint64>(size), 16));
-  if (!buffer) return kSLNoMemory;
-  TLIO::TLFileInputStream in(&handle, false);
   tl_int32 error = 0;
-  const tl_uint32 length = SLReadStored(in, buffer, static_cast<tl_uint32>(size), true, &error);
-  if (error != 0 || (!SLIsProtectionOn() && length != static_cast<tl_uint64>(size))) {
+  const tl_uint32 length = SLCheckStored(buffer, size, true, &error);
+  if (error != 0 || (!SLIsProtectionOn() && length != size)) {
     SLFree(buffer);
-    TLTrace("SaveLoad2: entry %ls does not read back\n", name.c_str());
+    TLTrace("SaveLoad2: entry %ls does not read back", name.c_str());
     return kSLBroken;
   }
   content.StoreSlot(slot, buffer, length);
-  return in.GetLastError() != 0 ? kSLNoMemory : kSLDone;
+  return kSLDone;
 }
 
 tl_int32 SLNeededSize(const SLSaveContent& content, const tl_wchar* path, tl_uint64* needed) {

@@ -45,7 +45,6 @@ enum : tl_int32 { kSLStoreServiceError = -1, kSLStoreNoMemory = -13, kSLStoreBro
 
 constexpr tl_uint32 kSLHeaderSize = 64;
 constexpr tl_uint32 kSLRecordSize = 32;
-extern const tl_wchar kSLMountName[];  // "CONTENT_ROOT"
 
 // "PRELOAD_DATA" for 6, "USER_DATA000".."USER_DATA248" for 7..255, else empty (false).
 bool SLMakeEntryName(tl_uint32 index, TLTX::TLString& out);
@@ -67,10 +66,15 @@ tl_uint32 SLWriteStored(TLIO::TLOutputStream& stream, const void* data, tl_uint3
 // Reads S stored bytes into the buffer; with unprotect (and protection on) checks the
 // protected digest and moves the payload to the front. The payload length, the bytes
 // read, or 0 with the out value set.
+// The checks of SLReadStored on bytes already read.
+tl_uint32 SLCheckStored(tl_uint8* buffer, tl_uint32 size, bool unprotect, tl_int32* error);
 tl_uint32 SLReadStored(TLIO::TLInputStream& stream, tl_uint8* buffer, tl_uint32 size, bool unprotect, tl_int32* error);
 
-// An open save file: its header block, checked, and optionally its entries mounted as
-// "CONTENT_ROOT".
+// An open save file: its header block, checked (records, and names in UTF-16 with their
+// terminator inside the block), and with "mount" set its entries readable. The engine's
+// BND4 device takes record flag 0x40 for data kept inside the header block, which the save
+// file's flags (0x50) do not mean; so the view reads an entry's bytes itself and checks the
+// entry's MD5 as that device checks a digest entry.
 class SLArchiveView {
  public:
   SLArchiveView() {}
@@ -88,6 +92,10 @@ class SLArchiveView {
   // A record whose data lies inside the file: entry size at least 16, the digest flag,
   // data offset from the data start, offset + size + padding within the file.
   bool IsRecordSound(const tl_uint8* record) const;
+  // The stored content of a sound record of a mounted view (entry size - 16 bytes) in a
+  // block of the library heap (null for none), when its MD5 matches: 0; 4 damaged or
+  // unreadable; 9 no memory.
+  tl_int32 ReadEntry(const tl_uint8* record, tl_uint8** bytes, tl_uint32* size) const;
   tl_uint64 GetFileSize() const { return fileSize_; }
   tl_uint32 GetBlockSize() const { return blockSize_; }
   const tl_uint8* GetBlock() const { return block_; }
@@ -96,7 +104,7 @@ class SLArchiveView {
   tl_uint8* block_ = nullptr;
   tl_uint32 blockSize_ = 0;
   tl_uint64 fileSize_ = 0;
-  void* archive_ = nullptr;  // the binder reader over the block
+  TLTX::TLString path_;
   bool mounted_ = false;
 };
 

@@ -30,7 +30,7 @@ bool SLSystemImpl::Initialize(TLKR::TLAllocator* heap) {
   SLSetHeap(heap);
   if (!SLLoadTitleInfo()) return false;
   if (!SLIsProtectionOn() && !g_protectionOffTraced.exchange(true)) {
-    TLTrace("SaveLoad2: \"SaveLoad2.Title.EncryptionKey\" is empty or malformed; save data is not protected\n");
+    TLTrace("SaveLoad2: \"SaveLoad2.Title.EncryptionKey\" is empty or malformed; save data is not protected");
   }
   manager_ = new (SLGetHeap()) SLSessionManager();
   table_ = new (SLGetHeap()) SLStorageTable();
