@@ -590,19 +590,20 @@ void SLSessionHandle::Release() {
 
 tl_int32 SLSessionHandle::GetStatus() const {
   if (!manager_) return kSLStatusNoManager;
+  if (result_ && result_->finished.load()) return kSLStatusFinished;
   return manager_->GetStatusOf(id_);
 }
 
 void SLSessionHandle::Answer(tl_int32 answer) const {
-  if (manager_) manager_->AnswerTo(id_, answer, nullptr);
+  if (manager_ && !(result_ && result_->finished.load())) manager_->AnswerTo(id_, answer, nullptr);
 }
 
 void SLSessionHandle::AnswerPath(tl_int32 answer, const tl_wchar* path) const {
-  if (manager_) manager_->AnswerTo(id_, answer, path ? path : u"");
+  if (manager_ && !(result_ && result_->finished.load())) manager_->AnswerTo(id_, answer, path ? path : u"");
 }
 
 void SLSessionHandle::Cancel() const {
-  if (manager_) manager_->CancelSession(id_);
+  if (manager_ && !(result_ && result_->finished.load())) manager_->CancelSession(id_);
 }
 
 tl_int32 SLSessionHandle::GetResult() const {
@@ -667,6 +668,7 @@ bool SLSessionManager::RunOne() {
 
 void SLSessionManager::Delete(SLSession* session) {
   if (!session->HasRun()) session->SetResult(kSLResultAborted);
+  if (SLSessionResultInfo* result = session->GetResultInfo()) result->finished = true;
   TLDelete(session);
 }
 

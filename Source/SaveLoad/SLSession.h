@@ -51,6 +51,9 @@ constexpr tl_int32 kSLNoAnswer = 3;
 struct SLSessionResultInfo {
   std::atomic<tl_int32> references{1};
   std::atomic<tl_int32> result{0};
+  // Set when the session is deleted: a handle then reads 20 without asking the manager,
+  // which may be gone with the library.
+  std::atomic<bool> finished{false};
   void AddRef() { references.fetch_add(1); }
   void Release();
 };
