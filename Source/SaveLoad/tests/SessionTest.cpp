@@ -11,6 +11,8 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Source/SaveLoad/SLStorage.h"
 #include "Source/SaveLoad/SLSystem.h"
@@ -330,6 +332,30 @@ TEST_F(Sessions, AUserWhoLeavesLosesTheStoragesAndRaisesTheStorageLostByte) {
   EXPECT_FALSE(Seen(11));
 }
 
+TEST_F(Sessions, StartUpReadsTheTitleSettingsFromTheSystemProperties) {
+  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+  ASSERT_NE(nullptr, runtime);
+  TLSystemProperties* properties = runtime->GetSystemProperties();
+  ASSERT_NE(nullptr, properties);
+  const struct {
+    const char16_t* key;
+    bool on;
+  } cases[] = {{u"7D1C4A9E02B6F3585E8A0C7B1D4F2E96", true}, {u"", false}, {u"7D1C4A9E02B6F3585E8A0C7B1D4F2E9", false}};
+  for (const auto& c : cases) {
+    system_->Finalize();
+    properties->Set(u"Windows.Title.ID", u"Wikipedia");
+    properties->Set(u"SaveLoad2.Title.EncryptionKey", c.key);
+    ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
+    EXPECT_EQ(c.on, SLIsProtectionOn()) << gwtest::Narrow(c.key);
+    ASSERT_NE(nullptr, SLGetTitleInfo());
+    EXPECT_EQ(std::u16string(u"Wikipedia"), std::u16string(SLGetTitleInfo()->titleId.c_str()));
+    SLContentFormat format;
+    EXPECT_EQ(std::u16string(u"Wikipedia"), std::u16string(format.GetSignatureText()));
+  }
+  properties->Set(u"Windows.Title.ID", u"");
+  properties->Set(u"SaveLoad2.Title.EncryptionKey", u"");
+}
+
 // ---- the session thread
 
 class ThreadedSessions : public sltest::SaveLoadFixture {
@@ -367,11 +393,22 @@ class ThreadedSessions : public sltest::SaveLoadFixture {
   SLContentFormat format_;
 };
 
-TEST_F(ThreadedSessions, SelectSaveAndLoadRunOnTheSessionThread) {
+TEST_F(ThreadedSessions, ASelectRunsOnTheSessionThread) {
   EXPECT_EQ(kSLResultDone, Finish(system_->SelectStorage(user_)));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("threaded")));
+}
+
+TEST_F(ThreadedSessions, ASaveRunsOnTheSessionThread) {
   SLSaveContent save(format_);
   for (tl_uint32 i = 7; i <= 17; ++i) ASSERT_TRUE(save.SetSlotData(i, Bytes(4096, i).data(), 4096));
   EXPECT_EQ(kSLResultDone, Finish(system_->SaveContent(user_, 4, save, 2)));
+  EXPECT_TRUE(std::filesystem::exists(Path("threaded/GLOAM0004.sl2")));
+}
+
+TEST_F(ThreadedSessions, ALoadRunsOnTheSessionThread) {
+  SLSaveContent save(format_);
+  for (tl_uint32 i = 7; i <= 17; ++i) ASSERT_TRUE(save.SetSlotData(i, Bytes(4096, i).data(), 4096));
+  ASSERT_EQ(kSLResultDone, Finish(system_->SaveContent(user_, 4, save, 2)));
   SLLoadContent load(format_);
   ASSERT_TRUE(load.RequestSlot(12));
   EXPECT_EQ(kSLResultDone, Finish(system_->LoadContent(user_, 4, load, 2)));
