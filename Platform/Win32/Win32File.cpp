@@ -576,6 +576,13 @@ BOOL SetEndOfFile(HANDLE handle) {
   return TRUE;
 }
 
+BOOL FlushFileBuffers(HANDLE handle) {
+  std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
+  if (!file) return Fail(ERROR_INVALID_HANDLE);
+  if (fsync(file->fd) != 0) return Fail(ErrnoToWin32(errno));
+  return TRUE;
+}
+
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information) {
   std::shared_ptr<FileObject> file = SharedLookup<FileObject>(handle);
   if (!file) return Fail(ERROR_INVALID_HANDLE);
@@ -639,6 +646,73 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR newName) {
     return Fail(ErrnoToWin32(errno, true));
   }
   return TRUE;
+}
+
+namespace {
+
+// Puts the folder that holds the host path on the device.
+bool SyncFolderOf(const std::string& host) {
+  const std::size_t cut = host.rfind('/');
+  const std::string folder = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : host.substr(0, cut);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
+  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+    if (!MoveFileW(existing, newName)) return FALSE;
+  } else {
+    std::string from, to;
+    bool parentMissing = false;
+    if (!HostPath(existing, &from, &parentMissing)) return FALSE;
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return Fail(ErrnoToWin32(errno, parentMissing));
+    if (!HostPath(newName, &to, &parentMissing)) return FALSE;
+    struct stat target;
+    if (lstat(to.c_str(), &target) == 0 && (S_ISDIR(target.st_mode) || S_ISDIR(st.st_mode))) {
+      return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) return Fail(ErrnoToWin32(errno, true));
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    std::string from, to;
+    if (!HostPath(newName, &to)) return FALSE;
+    if (!SyncFolderOf(to)) return Fail(ErrnoToWin32(errno));
+    if (HostPath(existing, &from) && from.substr(0, from.rfind('/')) != to.substr(0, to.rfind('/')) &&
+        !SyncFolderOf(from)) {
+      return Fail(ErrnoToWin32(errno));
+    }
+  }
+  return TRUE;
+}
+
+int SHCreateDirectoryExW(void*, LPCWSTR path, const SECURITY_ATTRIBUTES*) {
+  std::u16string full;
+  if (path == nullptr || path[0] == 0) return ERROR_INVALID_NAME;
+  if (!FullPath(path, &full)) return static_cast<int>(GetLastError());
+  while (full.size() > 3 && full.back() == u'\\') full.pop_back();
+  bool created = false;
+  // Each level from the drive's root down: "Z:\a", "Z:\a\b" ...
+  for (std::size_t at = 3; at <= full.size(); ++at) {
+    if (at != full.size() && full[at] != u'\\') continue;
+    const std::u16string level = full.substr(0, at);
+    std::string host;
+    if (!HostPath(level.c_str(), &host)) return static_cast<int>(GetLastError());
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+      continue;
+    }
+    if (mkdir(host.c_str(), 0700) != 0 && errno != EEXIST) return static_cast<int>(ErrnoToWin32(errno, true));
+    created = true;
+  }
+  SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
 }
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
@@ -805,6 +879,19 @@ BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPer
   if (bytesPerSector) *bytesPerSector = kBytesPerSector;
   if (freeClusters) *freeClusters = clamp(vfs.f_bavail * unit / cluster);
   if (totalClusters) *totalClusters = clamp(vfs.f_blocks * unit / cluster);
+  return TRUE;
+}
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,
+                         ULARGE_INTEGER* totalFree) {
+  std::string host;
+  if (folder == nullptr || folder[0] == 0 || !HostPath(folder, &host)) return Fail(ERROR_PATH_NOT_FOUND);
+  struct statvfs vfs;
+  if (statvfs(host.c_str(), &vfs) != 0) return Fail(ErrnoToWin32(errno, true));
+  const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  if (freeToCaller) freeToCaller->QuadPart = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+  if (total) total->QuadPart = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
+  if (totalFree) totalFree->QuadPart = static_cast<std::uint64_t>(vfs.f_bfree) * unit;
   return TRUE;
 }
 

@@ -135,6 +135,8 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, LPDWORD transferre
 DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD moveMethod);
 BOOL SetEndOfFile(HANDLE file);
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+// Writes the file's data and metadata through to the device (fsync).
+BOOL FlushFileBuffers(HANDLE file);
 // CloseHandle (Win32Sync.h) closes file handles too.
 
 BOOL DeleteFileW(LPCWSTR path);
@@ -142,6 +144,16 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* security);
 // Fails with ERROR_ALREADY_EXISTS when the new name exists.
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR newName);
+// MOVEFILE_REPLACE_EXISTING lets a file (never a folder) be replaced, in one step: the
+// new name shows the old file or the new one, never neither. MOVEFILE_WRITE_THROUGH
+// returns only after the folders of both names are on the device (fsync).
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
+// Creates the folder and every missing folder above it, each with mode 0700 (only the
+// user may enter); ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the folder was there, or the
+// failure (ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_NAME ...).
+int SHCreateDirectoryExW(void* window, LPCWSTR path, const SECURITY_ATTRIBUTES* security);
 
 // The pattern's folder part names the folder; its last part may hold "*" and "?"
 // (matched ignoring ASCII case; "*.*" matches every name). "." and ".." come first,
@@ -162,5 +174,12 @@ DWORD GetModuleFileNameW(void* module, LPWSTR buffer, DWORD size);
 UINT GetDriveTypeW(LPCWSTR rootPath);
 BOOL GetDiskFreeSpaceW(LPCWSTR rootPath, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters);
+// The bytes free to the caller, in all and free on the volume of the folder named (any
+// existing folder or file, not only a root), from statvfs; FALSE when it cannot be asked.
+struct ULARGE_INTEGER {
+  std::uint64_t QuadPart;
+};
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,
+                         ULARGE_INTEGER* totalFree);
 UINT SetErrorMode(UINT mode);
 

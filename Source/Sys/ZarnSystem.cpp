@@ -373,7 +373,15 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   }
   // The map item manager comes and goes with the world managers of the game flow.
   SetMapItemHooks(&kMapItemHooks);
-  // 26: the save/load manager.
+  // 26: the save/load manager. The game flow binds the signed-in user's storage to the
+  // save folder through the save library.
+  SetSaveFolderSource([](tl_wchar* out, tl_int32 capacity) {
+    TLString folder;
+    ZarnTitle::GetSaveFolder(folder);
+    const tl_int32 n = static_cast<tl_int32>(folder.size()) < capacity - 1 ? static_cast<tl_int32>(folder.size()) : capacity - 1;
+    for (tl_int32 i = 0; i < n; ++i) out[i] = folder[i];
+    out[n] = 0;
+  });
 }
 
 void ZarnSystem::CreateSystemObject() {

@@ -7,8 +7,8 @@
 // aliases under "Core.IO.Alias." (the game archives "dvdbnd0".."dvdbnd3" below
 // "dvdroot:/", which is "game:/", which is the engine's "system:/" folder), then the
 // downloadable content's aliases; then the file system, resource, thread-heap and
-// title settings. "SaveLoad2.Title.EncryptionKey" protects the save data: it stays in
-// the store and is never printed or logged.
+// title settings. "SaveLoad2.Title.EncryptionKey" protects the save data (the save library
+// reads it when it starts): it stays in the store and is never printed or logged.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"

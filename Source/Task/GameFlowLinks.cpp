@@ -1,6 +1,7 @@
 #include "Source/Task/GameFlowLinks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Gfx/HgManImp.h"
@@ -8,6 +9,7 @@
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/SaveLoad/SLSystem.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/WorldChrFlowHooks.h"
@@ -25,8 +27,26 @@ namespace {
 
 GameFlowLinks g_offlineLinks;
 GameFlowLinks* g_links = nullptr;
+SaveFolderSource g_saveFolderSource = nullptr;
 
 }  // namespace
+
+void SetSaveFolderSource(SaveFolderSource source) { g_saveFolderSource = source; }
+
+void GameFlowLinks::BindStorageToUser() {
+  if (!g_saveFolderSource) return;
+  tl_wchar folder[512];
+  folder[0] = 0;
+  g_saveFolderSource(folder, 512);
+  folder[511] = 0;
+  if (!folder[0]) return;
+  SaveLoad2::GetSystem()->BindSelectedStorage(TLUP::TLUserPreferenceService::GetInstance()->GetUserAt(0), folder);
+}
+
+tl_uint8 GameFlowLinks::GetStorageLostByte() { return SaveLoad2::GetSystem()->GetStorageLostByte(); }
+tl_uint8 GameFlowLinks::GetSecondStorageLostByte() { return SaveLoad2::GetSystem()->GetSecondStorageLostByte(); }
+void GameFlowLinks::ClearStorageLostBytes() { SaveLoad2::GetSystem()->ClearStorageLostBytes(); }
+void GameFlowLinks::ResetSaveLibrary() { SaveLoad2::ResetStorages(); }
 
 void GameFlowLinks::ShowSignInPanel() { XShowSigninUI(1, 1); }
 

@@ -202,11 +202,16 @@ class GameFlowLinks {
   // Asks the platform to show its sign-in panel.
   virtual void ShowSignInPanel();
   virtual bool IsPlatformUiOpen() { return false; }
-  virtual void BindStorageToUser() {}
-  virtual tl_uint8 GetStorageLostByte() { return 0; }
-  virtual tl_uint8 GetSecondStorageLostByte() { return 0; }
-  virtual void ClearStorageLostBytes() {}
-  virtual void ResetSaveLibrary() {}
+  // The save library's: the first listed user's selected storage bound to the save
+  // folder (from the folder source; nothing without one); the storage-lost byte (a user
+  // whose storages were remembered left the users) and the second one (the title's
+  // signed-in state changed), cleared together; the remembered storages forgotten and the
+  // library running again.
+  virtual void BindStorageToUser();
+  virtual tl_uint8 GetStorageLostByte();
+  virtual tl_uint8 GetSecondStorageLostByte();
+  virtual void ClearStorageLostBytes();
+  virtual void ResetSaveLibrary();
 
   // ---- achievements
   virtual void StartAchievementThread() {}
@@ -360,6 +365,11 @@ class GameFlowLinks {
   FileWait waits_[kFileWaitCount];
   GameRend* gameRend_ = nullptr;
 };
+
+// The save folder that BindStorageToUser binds (written with its terminator, cut to the
+// capacity); the system's spine installs it. Null: none.
+typedef void (*SaveFolderSource)(tl_wchar* out, tl_int32 capacity);
+void SetSaveFolderSource(SaveFolderSource source);
 
 // The gate in use: the program's own (every family absent) until one is set. Tests set
 // fakes and reset with null.

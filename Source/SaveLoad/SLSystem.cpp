@@ -1,0 +1,166 @@
+#include "Source/SaveLoad/SLSystem.h"
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
+#include "ClassLibrary/Core/Kernel/Sync/TLSingletonLock.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceNotifyService.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Source/SaveLoad/SLCommon.h"
+#include "Source/SaveLoad/SLContentFormat.h"
+#include "Source/SaveLoad/SLStorage.h"
+
+namespace SaveLoad2 {
+
+namespace {
+
+std::atomic<bool> g_protectionOffTraced{false};
+
+TLUP::TLUserPreferenceNotifyService* NotifyService() {
+  return TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService();
+}
+
+}  // namespace
+
+SLSystemImpl::~SLSystemImpl() { Finalize(); }
+
+bool SLSystemImpl::Initialize(TLKR::TLAllocator* heap) {
+  if (initialized_) return true;
+  if (!TLUP::TLUserPreferenceService::GetInstance()->GetRegisteredUserAt(0).IsValid()) return false;
+  SLSetHeap(heap);
+  if (!SLLoadTitleInfo()) return false;
+  if (!SLIsProtectionOn() && !g_protectionOffTraced.exchange(true)) {
+    TLTrace("SaveLoad2: \"SaveLoad2.Title.EncryptionKey\" is empty or malformed; save data is not protected");
+  }
+  manager_ = new (SLGetHeap()) SLSessionManager();
+  table_ = new (SLGetHeap()) SLStorageTable();
+  if (!manager_ || !table_ || (!threadless_ && !manager_->Start())) {
+    TLDelete(manager_);
+    TLDelete(table_);
+    manager_ = nullptr;
+    table_ = nullptr;
+    SLFreeTitleInfo();
+    return false;
+  }
+  if (TLUP::TLUserPreferenceNotifyService* notify = NotifyService()) listening_ = notify->AddListener(this);
+  suspended_ = false;
+  initialized_ = true;
+  return true;
+}
+
+void SLSystemImpl::Finalize() {
+  if (!initialized_) return;
+  if (listening_) {
+    if (TLUP::TLUserPreferenceNotifyService* notify = NotifyService()) notify->RemoveListener(this);
+    listening_ = false;
+  }
+  manager_->Shutdown();
+  TLDelete(manager_);
+  TLDelete(table_);
+  manager_ = nullptr;
+  {
+    TLScopedLock hold(lock_);
+    table_ = nullptr;
+  }
+  SLFreeTitleInfo();
+  initialized_ = false;
+}
+
+bool SLSystemImpl::Usable(TLUP::TLUserKey user) {
+  return initialized_ && !suspended_ && TLUP::TLUserPreferenceService::GetInstance()->IsUserListed(user);
+}
+
+SLSessionHandle SLSystemImpl::Queue(SLSession* session) {
+  if (!session) return SLSessionHandle();
+  return manager_->AddSession(session);
+}
+
+SLSessionHandle SLSystemImpl::SelectStorage(TLUP::TLUserKey user) {
+  TLScopedLock hold(lock_);
+  if (!Usable(user)) return SLSessionHandle();
+  return Queue(new (SLGetHeap()) SLSelectStorageSession(table_->GetSelectedStorage(user)));
+}
+
+SLSessionHandle SLSystemImpl::SaveContent(TLUP::TLUserKey user, tl_uint32 number, SLSaveContent& content, tl_int32 mode) {
+  TLScopedLock hold(lock_);
+  if (!Usable(user)) return SLSessionHandle();
+  SLStorage* storage = table_->GetStorageFor(user, content.GetFormat());
+  return Queue(new (SLGetHeap()) SLSaveSession(&content, storage, number, mode));
+}
+
+SLSessionHandle SLSystemImpl::LoadContent(TLUP::TLUserKey user, tl_uint32 number, SLLoadContent& content, tl_int32 mode) {
+  TLScopedLock hold(lock_);
+  if (!Usable(user)) return SLSessionHandle();
+  SLStorage* storage = table_->GetStorageFor(user, content.GetFormat());
+  return Queue(new (SLGetHeap()) SLLoadSession(&content, storage, number, mode));
+}
+
+bool SLSystemImpl::CancelSessions(bool cancelRunning) {
+  if (!manager_) return true;
+  return manager_->CancelSessions(cancelRunning);
+}
+
+void SLSystemImpl::ResetStorages() {
+  TLScopedLock hold(lock_);
+  if (table_) table_->Clear();
+  suspended_ = false;
+}
+
+bool SLSystemImpl::BindSelectedStorage(TLUP::TLUserKey user, const tl_wchar* folder) {
+  TLScopedLock hold(lock_);
+  if (!initialized_ || !table_) return false;
+  SLStorage* storage = table_->GetSelectedStorage(user);
+  if (!storage) return false;
+  storage->SetFolder(folder);
+  return true;
+}
+
+void SLSystemImpl::ClearStorageLostBytes() {
+  storageLost_ = 0;
+  secondStorageLost_ = 0;
+}
+
+void SLSystemImpl::OnSigninStateChanged(TLUP::TLUserKey key, tl_uint32) {
+  TLScopedLock hold(lock_);
+  if (!table_ || TLUP::TLUserPreferenceService::GetInstance()->IsUserListed(key)) return;
+  const tl_int32 index = SLStorageTable::GetUserIndex(key);
+  if (index < 0 || index >= SLStorageTable::kUsers) return;
+  if (table_->HasStorages(index)) storageLost_ = 1;
+  table_->ForgetIndex(index);
+}
+
+void SLSystemImpl::OnProfileSettingsChanged(TLUP::TLUserKey) {}
+
+void SLSystemImpl::OnSigninStateTransition(tl_uint32, tl_uint32) {
+  TLScopedLock hold(lock_);
+  if (!manager_) return;
+  manager_->Suspend();
+  suspended_ = true;
+  secondStorageLost_ = 1;
+}
+
+// ---- the free functions
+
+SLSystemImpl* GetSystem() {
+  static SLSystemImpl* system = nullptr;
+  TLScopedLock hold(TLGetSingletonLock());
+  if (!system) {
+    static SLSystemImpl instance;
+    system = &instance;
+  }
+  return system;
+}
+
+bool Initialize(TLKR::TLAllocator* heap) { return GetSystem()->Initialize(heap); }
+void Finalize() { GetSystem()->Finalize(); }
+bool CancelSessions(bool cancelRunning) { return GetSystem()->CancelSessions(cancelRunning); }
+SLSessionHandle SelectStorage(TLUP::TLUserKey user) { return GetSystem()->SelectStorage(user); }
+SLSessionHandle SaveContent(TLUP::TLUserKey user, tl_uint32 number, SLSaveContent& content, tl_int32 mode) {
+  return GetSystem()->SaveContent(user, number, content, mode);
+}
+SLSessionHandle LoadContent(TLUP::TLUserKey user, tl_uint32 number, SLLoadContent& content, tl_int32 mode) {
+  return GetSystem()->LoadContent(user, number, content, mode);
+}
+void ResetStorages() { GetSystem()->ResetStorages(); }
+
+}  // namespace SaveLoad2

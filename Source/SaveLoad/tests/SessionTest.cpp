@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Source/SaveLoad/SLStorage.h"
+#include "Source/SaveLoad/SLSystem.h"
+#include "Source/SaveLoad/tests/SaveLoadTestSupport.h"
+
+namespace {
+
+using namespace SaveLoad2;
+using sltest::Bytes;
+
+// The users of the preference service: each registry takes the next platform slot for
+// good, and the local platform signs slot 0 in and leaves slot 1 out. Made once, listed by
+// each test.
+TLUP::TLUserKey SlotUser(tl_int32 slot) {
+  static TLUP::TLUserKey keys[2];
+  static bool made = false;
+  TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
+  if (!made) {
+    made = true;
+    for (TLUP::TLUserKey& key : keys) service->CreateUser(&key);
+  }
+  service->AddUser(keys[slot]);
+  return keys[slot];
+}
+
+class Sessions : public sltest::SaveLoadFixture {
+ protected:
+  void SetUp() override {
+    SaveLoadFixture::SetUp();
+    SLFreeTitleInfo();
+    user_ = SlotUser(0);
+    system_ = new (TLGetDefaultHeap()) SLSystemImpl();
+    system_->SetThreadless(true);
+    ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
+    SetProtection(false);
+    SLSetSleep(&Sessions::Sleep, this);
+    sltest::DefineGameFormat(format_, 256);
+    folder_ = Path("saves");
+  }
+  void TearDown() override {
+    SLSetSleep(nullptr, nullptr);
+    TLDelete(system_);
+    TLUP::TLUserPreferenceService::GetInstance()->ClearUsers();
+    SaveLoadFixture::TearDown();
+  }
+
+  // The injected sleep: one poll of the game, answering the status through the handle.
+  static void Sleep(tl_int32, void* context) {
+    Sessions* self = static_cast<Sessions*>(context);
+    ++self->sleeps_;
+    const tl_int32 status = self->handle_.GetStatus();
+    if (self->seen_.empty() || self->seen_.back() != status) self->seen_.push_back(status);
+    if (self->sleeps_ > 400) {
+      ADD_FAILURE() << "the session still waits at status " << status;
+      self->handle_.Cancel();
+      return;
+    }
+    auto it = self->answers_.find(status);
+    if (it != self->answers_.end()) it->second(self->handle_);
+  }
+
+  // Runs the queued session inline; its result.
+  tl_int32 Run() {
+    EXPECT_TRUE(system_->GetSessionManager()->RunOne());
+    EXPECT_EQ(kSLStatusFinished, handle_.GetStatus());
+    return handle_.GetResult();
+  }
+
+  void AnswerFolder(const std::string& folder) {
+    const std::u16string path = gwtest::ZPath(folder);
+    answers_[11] = [](const SLSessionHandle& h) { h.Answer(0); };
+    answers_[kSLStatusFolderWait] = [path](const SLSessionHandle& h) { h.AnswerPath(0, path.c_str()); };
+  }
+
+  SLSaveContent* GameSave(tl_uint32 seed) {
+    saves_.emplace_back(std::make_unique<SLSaveContent>(format_));
+    for (tl_uint32 i = 7; i <= 17; ++i) EXPECT_TRUE(saves_.back()->SetSlotData(i, Bytes(256, seed + i).data(), 256));
+    return saves_.back().get();
+  }
+
+  bool Seen(tl_int32 status) const { return std::find(seen_.begin(), seen_.end(), status) != seen_.end(); }
+
+  TLUP::TLUserKey user_;
+  SLSystemImpl* system_ = nullptr;
+  SLContentFormat format_;
+  std::string folder_;
+  SLSessionHandle handle_;
+  std::map<tl_int32, std::function<void(const SLSessionHandle&)>> answers_;
+  std::vector<tl_int32> seen_;
+  int sleeps_ = 0;
+  std::vector<std::unique_ptr<SLSaveContent>> saves_;
+};
+
+TEST_F(Sessions, ASaveToAMissingFolderAsksForStorageThenAFolderAndMakesIt) {
+  // Separators mixed and doubled.
+  AnswerFolder(Path("new//deeper\\saves"));
+  handle_ = system_->SaveContent(user_, 5, *GameSave(1), 2);
+  ASSERT_FALSE(handle_.IsEmpty());
+  EXPECT_EQ(kSLStatusQueued, handle_.GetStatus());
+  EXPECT_EQ(kSLResultDone, Run());
+  ASSERT_GE(seen_.size(), 2u);
+  EXPECT_EQ(11, seen_[0]);
+  EXPECT_EQ(kSLStatusFolderWait, seen_[1]);
+  struct stat st;
+  ASSERT_EQ(0, stat(Path("new/deeper/saves").c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0777);
+  EXPECT_EQ(4326256u - 11 * (393232 - 272), std::filesystem::file_size(Path("new/deeper/saves/GLOAM0005.sl2")));
+  // The storage is remembered: the next save asks nothing.
+  seen_.clear();
+  handle_ = system_->SaveContent(user_, 5, *GameSave(2), 2);
+  EXPECT_EQ(kSLResultDone, Run());
+  EXPECT_FALSE(Seen(11));
+}
+
+TEST_F(Sessions, WriteFailuresEndAMode2SaveAndOfferARetryInMode0) {
+  AnswerFolder(folder_);
+  static int failures;
+  failures = 1000;
+  SLSetWriteFault(
+      [](SLWriteStage stage, void*) { return stage == SLWriteStage::kWrite && failures-- > 0; }, nullptr);
+  handle_ = system_->SaveContent(user_, 1, *GameSave(1), 2);
+  EXPECT_EQ(kSLResultFailed, Run());
+  EXPECT_FALSE(Seen(16));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
+  // Mode 0: the save confirmation, the save error answered with a retry, then the notice.
+  failures = 1;
+  seen_.clear();
+  answers_[8] = [](const SLSessionHandle& h) { h.Answer(0); };
+  answers_[16] = [](const SLSessionHandle& h) { h.Answer(2); };
+  answers_[5] = [](const SLSessionHandle& h) { h.Answer(0); };
+  handle_ = system_->SaveContent(user_, 1, *GameSave(1), 0);
+  EXPECT_EQ(kSLResultDone, Run());
+  EXPECT_TRUE(Seen(8));
+  EXPECT_TRUE(Seen(16));
+  EXPECT_TRUE(Seen(5));
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "/GLOAM0001.sl2"));
+}
+
+TEST_F(Sessions, AnswersDecideTheResult) {
+  AnswerFolder(folder_);
+  const struct {
+    tl_int32 status;
+    tl_int32 answer;
+    tl_int32 result;
+  } cases[] = {
+      {8, 1, kSLResultDeclined},  // the save confirmation declined
+      {5, 1, kSLResultFailed},    // the saved notice refused
+      {5, 0, kSLResultDone},
+      {9, 1, kSLResultDeclined},  // the file exists now: the overwrite declined
+  };
+  for (const auto& c : cases) {
+    seen_.clear();
+    sleeps_ = 0;
+    answers_.erase(8);
+    answers_.erase(5);
+    answers_.erase(9);
+    for (tl_int32 s : {8, 5, 9}) answers_[s] = [](const SLSessionHandle& h) { h.Answer(0); };
+    const tl_int32 answer = c.answer;
+    answers_[c.status] = [answer](const SLSessionHandle& h) { h.Answer(answer); };
+    handle_ = system_->SaveContent(user_, 3, *GameSave(4), 0);
+    EXPECT_EQ(c.result, Run()) << c.status << " " << c.answer;
+    EXPECT_TRUE(Seen(c.status)) << c.status;
+  }
+}
+
+TEST_F(Sessions, ACancelWhileWaitingEndsWithin1Poll) {
+  AnswerFolder(folder_);
+  int cancelledAt = -1;
+  answers_[8] = [&](const SLSessionHandle& h) {
+    if (cancelledAt < 0) {
+      cancelledAt = sleeps_;
+      h.Cancel();
+    }
+  };
+  handle_ = system_->SaveContent(user_, 2, *GameSave(1), 0);
+  EXPECT_EQ(kSLResultAborted, Run());
+  EXPECT_LE(sleeps_ - cancelledAt, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/GLOAM0002.sl2"));
+}
+
+TEST_F(Sessions, EmptyHandlesAndTheTitleSignInNotification) {
+  SLSessionHandle empty;
+  EXPECT_EQ(kSLStatusNoManager, empty.GetStatus());
+  EXPECT_EQ(kSLResultFailed, empty.GetResult());
+  empty.Answer(0);
+  empty.Cancel();
+  // A user key the service does not list.
+  EXPECT_TRUE(system_->SelectStorage(TLUP::TLUserKey()).IsEmpty());
+  SLLoadContent load(format_);
+  SLSessionHandle queued = system_->LoadContent(user_, 0, load, 2);
+  ASSERT_FALSE(queued.IsEmpty());
+  system_->OnSigninStateTransition(1, 0);
+  EXPECT_EQ(1, system_->GetSecondStorageLostByte());
+  EXPECT_TRUE(system_->SelectStorage(user_).IsEmpty());
+  EXPECT_TRUE(system_->SaveContent(user_, 0, *GameSave(1), 2).IsEmpty());
+  EXPECT_TRUE(system_->LoadContent(user_, 0, load, 2).IsEmpty());
+  // The queued session was kept, cancelled: it ends with 9 as soon as it runs.
+  handle_ = queued;
+  EXPECT_EQ(kSLResultAborted, Run());
+  system_->ResetStorages();
+  system_->ClearStorageLostBytes();
+  EXPECT_EQ(0, system_->GetSecondStorageLostByte());
+  EXPECT_FALSE(system_->SelectStorage(user_).IsEmpty());
+}
+
+TEST_F(Sessions, ASessionDeletedBeforeItRanReadsAborted) {
+  SLLoadContent load(format_);
+  SLSessionHandle first = system_->LoadContent(user_, 0, load, 2);
+  SLSessionHandle second = system_->SaveContent(user_, 0, *GameSave(1), 2);
+  SLSessionHandle copy = second;
+  EXPECT_FALSE(system_->CancelSessions(true));
+  EXPECT_EQ(kSLStatusFinished, second.GetStatus());
+  EXPECT_EQ(kSLResultAborted, second.GetResult());
+  EXPECT_EQ(kSLResultAborted, copy.GetResult());
+  second.Release();
+  EXPECT_EQ(kSLResultAborted, copy.GetResult());
+  handle_ = first;
+  EXPECT_EQ(kSLResultAborted, Run());
+  EXPECT_TRUE(system_->CancelSessions(true));
+  // The contents are free again.
+  EXPECT_TRUE(load.RequestSlot(7));
+}
+
+TEST_F(Sessions, LoadsReadBackAndDamagedFilesEndWithTheirResult) {
+  AnswerFolder(folder_);
+  handle_ = system_->SaveContent(user_, 7, *GameSave(3), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  {
+    SLLoadContent load(format_);
+    ASSERT_TRUE(load.RequestSlot(9));
+    handle_ = system_->LoadContent(user_, 7, load, 2);
+    EXPECT_EQ(kSLResultDone, Run());
+    ASSERT_EQ(256u, load.GetSlotSize(9));
+    EXPECT_EQ(Bytes(256, 3 + 9).substr(0, 240), std::string(static_cast<const char*>(load.GetSlotData(9)), 240));
+  }
+  {
+    SLLoadContent load(format_);
+    load.RequestSlot(9);
+    handle_ = system_->LoadContent(user_, 8, load, 2);
+    EXPECT_EQ(kSLResultNoFile, Run());
+  }
+  // One payload byte flipped: broken, nothing loaded; in mode 1 the broken-file error is
+  // raised, and its retry reads again.
+  std::string file = gwtest::ReadFile(folder_ + "/GLOAM0007.sl2");
+  file[0x2C0 + 16 + 5] ^= 1;
+  gwtest::WriteFile(folder_ + "/GLOAM0007.sl2", file);
+  {
+    SLLoadContent load(format_);
+    load.RequestSlot(7);
+    load.RequestSlot(9);
+    handle_ = system_->LoadContent(user_, 7, load, 2);
+    EXPECT_EQ(kSLResultBroken, Run());
+    EXPECT_EQ(nullptr, load.GetSlotData(9));
+    int retries = 0;
+    answers_[19] = [&](const SLSessionHandle& h) { h.Answer(++retries < 2 ? 2 : 1); };
+    handle_ = system_->LoadContent(user_, 7, load, 1);
+    EXPECT_EQ(kSLResultBroken, Run());
+    EXPECT_EQ(2, retries);
+  }
+}
+
+TEST_F(Sessions, SelectAndTheStorageTable) {
+  AnswerFolder(folder_);
+  handle_ = system_->SelectStorage(user_);
+  EXPECT_EQ(SLSession::kKindSelect, handle_.GetKind());
+  EXPECT_EQ(kSLResultDone, Run());
+  EXPECT_TRUE(std::filesystem::is_directory(folder_));
+  // The folder declined: the selected storage has its folder, so "declined".
+  answers_[kSLStatusFolderWait] = [](const SLSessionHandle& h) { h.Answer(1); };
+  handle_ = system_->SelectStorage(user_);
+  EXPECT_EQ(kSLResultDeclined, Run());
+  // A signed-out user has no storage: the no-storage confirmation declined gives 4.
+  const TLUP::TLUserKey out = SlotUser(1);
+  answers_[11] = [](const SLSessionHandle& h) { h.Answer(1); };
+  handle_ = system_->SaveContent(out, 0, *GameSave(1), 2);
+  EXPECT_EQ(kSLResultNoStorage, Run());
+  // Formats that differ only in the declared size share the remembered storage.
+  SLStorageTable table;
+  SLContentFormat a, b;
+  sltest::DefineGameFormat(a);
+  sltest::DefineGameFormat(b);
+  b.SetDeclaredSize(1);
+  a.SetUseSelectedStorage(false);
+  b.SetUseSelectedStorage(false);
+  SLStorage* first = table.GetStorageFor(user_, a);
+  first->SetFolder(gwtest::ZPath(folder_).c_str());
+  EXPECT_EQ(first, table.GetStorageFor(user_, b));
+  b.SetName(u"OTHER");
+  EXPECT_NE(first, table.GetStorageFor(user_, b));
+  EXPECT_EQ(nullptr, table.GetStorageFor(out, a));
+}
+
+TEST_F(Sessions, AUserWhoLeavesLosesTheStoragesAndRaisesTheStorageLostByte) {
+  AnswerFolder(folder_);
+  handle_ = system_->SaveContent(user_, 0, *GameSave(1), 2);
+  ASSERT_EQ(kSLResultDone, Run());
+  EXPECT_EQ(0, system_->GetStorageLostByte());
+  system_->OnSigninStateChanged(user_, 0);  // still listed: nothing
+  EXPECT_EQ(0, system_->GetStorageLostByte());
+  TLUP::TLUserPreferenceService::GetInstance()->ClearUsers();
+  system_->OnSigninStateChanged(user_, 0);
+  EXPECT_EQ(1, system_->GetStorageLostByte());
+  TLUP::TLUserPreferenceService::GetInstance()->AddUser(user_);
+  // Forgotten: the folder is asked again.
+  seen_.clear();
+  handle_ = system_->SaveContent(user_, 0, *GameSave(1), 2);
+  EXPECT_EQ(kSLResultDone, Run());
+  EXPECT_TRUE(Seen(11));
+  system_->ClearStorageLostBytes();
+  EXPECT_EQ(0, system_->GetStorageLostByte());
+  // Bound by the game flow: no question at all.
+  system_->ResetStorages();
+  ASSERT_TRUE(system_->BindSelectedStorage(user_, gwtest::ZPath(folder_).c_str()));
+  seen_.clear();
+  handle_ = system_->SaveContent(user_, 0, *GameSave(1), 2);
+  EXPECT_EQ(kSLResultDone, Run());
+  EXPECT_FALSE(Seen(11));
+}
+
+TEST_F(Sessions, StartUpReadsTheTitleSettingsFromTheSystemProperties) {
+  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+  ASSERT_NE(nullptr, runtime);
+  TLSystemProperties* properties = runtime->GetSystemProperties();
+  ASSERT_NE(nullptr, properties);
+  const struct {
+    const char16_t* key;
+    bool on;
+  } cases[] = {{u"7D1C4A9E02B6F3585E8A0C7B1D4F2E96", true}, {u"", false}, {u"7D1C4A9E02B6F3585E8A0C7B1D4F2E9", false}};
+  for (const auto& c : cases) {
+    system_->Finalize();
+    properties->Set(u"Windows.Title.ID", u"Wikipedia");
+    properties->Set(u"SaveLoad2.Title.EncryptionKey", c.key);
+    ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
+    EXPECT_EQ(c.on, SLIsProtectionOn()) << gwtest::Narrow(c.key);
+    ASSERT_NE(nullptr, SLGetTitleInfo());
+    EXPECT_EQ(std::u16string(u"Wikipedia"), std::u16string(SLGetTitleInfo()->titleId.c_str()));
+    SLContentFormat format;
+    EXPECT_EQ(std::u16string(u"Wikipedia"), std::u16string(format.GetSignatureText()));
+  }
+  properties->Set(u"Windows.Title.ID", u"");
+  properties->Set(u"SaveLoad2.Title.EncryptionKey", u"");
+}
+
+// ---- the session thread
+
+class ThreadedSessions : public sltest::SaveLoadFixture {
+ protected:
+  void SetUp() override {
+    SaveLoadFixture::SetUp();
+    SLFreeTitleInfo();
+    user_ = SlotUser(0);
+    system_ = new (TLGetDefaultHeap()) SLSystemImpl();
+    ASSERT_TRUE(system_->Initialize(TLGetDefaultHeap()));
+    SetProtection(true);
+    sltest::DefineGameFormat(format_, 4096);
+  }
+  void TearDown() override {
+    TLDelete(system_);
+    TLUP::TLUserPreferenceService::GetInstance()->ClearUsers();
+    SaveLoadFixture::TearDown();
+  }
+  // Polls as the game does, answering a folder request; the result, or -1 after 20 s.
+  tl_int32 Finish(const SLSessionHandle& handle) {
+    const std::u16string folder = Z("threaded");
+    // At least 20 seconds: each poll sleeps 2 ms or more.
+    for (int poll = 0; poll < 10000; ++poll) {
+      const tl_int32 status = handle.GetStatus();
+      if (status == kSLStatusFinished) return handle.GetResult();
+      if (status == 11) handle.Answer(0);
+      if (status == kSLStatusFolderWait) handle.AnswerPath(0, folder.c_str());
+      TLSleepMicroseconds(2000);
+    }
+    handle.Cancel();
+    return -1;
+  }
+  TLUP::TLUserKey user_;
+  SLSystemImpl* system_ = nullptr;
+  SLContentFormat format_;
+};
+
+TEST_F(ThreadedSessions, ASelectRunsOnTheSessionThread) {
+  EXPECT_EQ(kSLResultDone, Finish(system_->SelectStorage(user_)));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("threaded")));
+}
+
+TEST_F(ThreadedSessions, ASaveRunsOnTheSessionThread) {
+  SLSaveContent save(format_);
+  for (tl_uint32 i = 7; i <= 17; ++i) ASSERT_TRUE(save.SetSlotData(i, Bytes(4096, i).data(), 4096));
+  EXPECT_EQ(kSLResultDone, Finish(system_->SaveContent(user_, 4, save, 2)));
+  EXPECT_TRUE(std::filesystem::exists(Path("threaded/GLOAM0004.sl2")));
+}
+
+TEST_F(ThreadedSessions, ALoadRunsOnTheSessionThread) {
+  SLSaveContent save(format_);
+  for (tl_uint32 i = 7; i <= 17; ++i) ASSERT_TRUE(save.SetSlotData(i, Bytes(4096, i).data(), 4096));
+  ASSERT_EQ(kSLResultDone, Finish(system_->SaveContent(user_, 4, save, 2)));
+  SLLoadContent load(format_);
+  ASSERT_TRUE(load.RequestSlot(12));
+  EXPECT_EQ(kSLResultDone, Finish(system_->LoadContent(user_, 4, load, 2)));
+  ASSERT_EQ(4096u, load.GetSlotSize(12));
+  EXPECT_EQ(Bytes(4096, 12).substr(0, 4080), std::string(static_cast<const char*>(load.GetSlotData(12)), 4080));
+}
+
+TEST_F(ThreadedSessions, AShutdownEndsASessionThatWaitsForAnAnswer) {
+  SLSessionHandle waiting = system_->SelectStorage(user_);
+  for (int poll = 0; poll < 10000 && waiting.GetStatus() != kSLStatusFolderWait; ++poll) TLSleepMicroseconds(2000);
+  ASSERT_EQ(kSLStatusFolderWait, waiting.GetStatus());
+  SLSaveContent save(format_);
+  SLSessionHandle queued = system_->SaveContent(user_, 0, save, 2);
+  system_->Finalize();
+  EXPECT_EQ(kSLStatusFinished, waiting.GetStatus());
+  EXPECT_EQ(kSLResultAborted, waiting.GetResult());
+  EXPECT_EQ(kSLResultAborted, queued.GetResult());
+}
+
+}  // namespace
