@@ -129,6 +129,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
       "Mount dvdbnd1",
       "Mount dvdbnd2",
       "Mount dvdbnd3",
+      "QFX::FXSystemStartup",
       "DbgMenuMan::Create",
       "MemMan::BuildDebugPage",
       "PerfMan::BuildDebugPage",
@@ -154,7 +155,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                           "FileMan::SetFrameStartStamp",
                                           "DelayDeleteManImp::Run"};
   const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                             "HgManImp::Update", "DestroyMenuManagers", "ZarnSoundSystem::Destroy",
+                                             "HgManImp::Update", "QFX::FXSystemShutdown", "DestroyMenuManagers", "ZarnSoundSystem::Destroy",
                                                "FileMan::DrainQueues",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
@@ -253,7 +254,8 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
     EXPECT_TRUE(ZarnSystem::IsQuitFlagSet());
     EXPECT_EQ(5, Count("HgManImp::Update"));  // every frame ran to its end, then the shutdown's
     const std::vector<std::string> shutdown = {"TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-                                               "HgManImp::Update", "DestroyMenuManagers", "ZarnSoundSystem::Destroy",
+                                               "HgManImp::Update", "QFX::FXSystemShutdown", "DestroyMenuManagers",
+                                               "ZarnSoundSystem::Destroy",
                                                  "FileMan::DrainQueues",
                                                "TLRuntime::RunRegisteredCallbacks"};
     EXPECT_EQ(shutdown, Steps(g_observed.size() - shutdown.size()));
