@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
   } else {
     std::printf("gloamward: effects library did not start\n");
   }
+  std::printf("gloamward: %d effect definitions from effect images\n",
+              static_cast<int>(NS_ZARN::ZarnSystem::GetEffectDefinitionCount()));
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);

@@ -25,6 +25,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Res/Script/QfxResCap.h"
 #include "Source/Sound/VcBankMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
@@ -104,6 +105,7 @@ tl_int32 g_effectsPools = 0;
 bool g_effectsAppearances = false;
 tl_uint32 g_effectsHeapBlocks = 0;
 bool g_effectsStopped = false;
+tl_int32 g_effectDefinitions = 0;
 // The effects library's chunk size on the effects heap.
 constexpr tl_uint32 kEffectsChunkSize = 0x2800;
 
@@ -279,6 +281,8 @@ void ZarnSystem::GetEffectsReport(bool* started, tl_int32* holdersOnHeap, tl_int
   if (appearances) *appearances = g_effectsAppearances;
   if (stoppedCleanly) *stoppedCleanly = g_effectsStopped;
 }
+
+tl_int32 ZarnSystem::GetEffectDefinitionCount() { return g_effectDefinitions; }
 
 void ZarnSystem::SetEffectsHooks(const EffectsHooks* hooks) { g_effectsHooks = hooks; }
 
@@ -550,6 +554,13 @@ bool ZarnSystem::Shutdown() {
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Delete");
     faceGen->destroy();
+  }
+  // The effect definitions that effect images in the loaded binders became.
+  g_effectDefinitions = 0;
+  if (QfxMan* effects = QfxMan::GetInstance()) {
+    effects->GetTable().ForEach([](ResCap* capsule) {
+      if (static_cast<QfxResCap*>(capsule)->GetEffectDefinition()) ++g_effectDefinitions;
+    });
   }
   if (QFX::FXIsSystemStarted()) {
     Observe("QFX::FXSystemShutdown");

@@ -87,6 +87,9 @@ class ZarnSystem {
     void (*beforeShutdown)();
   };
   static void SetEffectsHooks(const EffectsHooks* hooks);
+  // The effect-definition capsules whose effect images became definitions, counted when
+  // the shutdown began.
+  static tl_int32 GetEffectDefinitionCount();
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();
   static bool IsQuitFlagSet();
