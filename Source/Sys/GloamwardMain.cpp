@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
   tl_int32 holders = 0, pools = 0;
   NS_ZARN::ZarnSystem::GetEffectsReport(&effectsStarted, &holders, &pools, &appearances, &effectsStopped);
   if (effectsStarted) {
-    std::printf("gloamward: effects library started; %d pool holders of %d pools on the effects heap; appearance kinds %s; %s\n",
-                static_cast<int>(holders), static_cast<int>(pools), appearances ? "registered" : "not registered",
-                effectsStopped ? "shut down cleanly" : "shut down leaving blocks on the effects heap");
+    std::printf(
+        "gloamward: effects library started; %d pool holders of %d pools on the effects heap; appearance kinds %s; "
+        "%s\n",
+        static_cast<int>(holders), static_cast<int>(pools), appearances ? "registered" : "not registered",
+        effectsStopped ? "shut down cleanly" : "shut down leaving blocks on the effects heap");
   } else {
     std::printf("gloamward: effects library did not start\n");
   }

@@ -57,12 +57,11 @@
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
 //             "DelayDeleteManImp", "CreatePerfMan", "HgManImp::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
-//             "Mount dvdbnd0" to "Mount dvdbnd3", "QFX::FXSystemStartup", "DbgMenuMan::Create", "MemMan::BuildDebugPage",
-//             "PerfMan::BuildDebugPage",
-//             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "DbgReportManImp", "CreateResourceManagers", "PadMan::Create", "TaskManImp",
-//             "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create",
-//             "MenuMan::Create", "GameMan::Create"
+//             "Mount dvdbnd0" to "Mount dvdbnd3", "QFX::FXSystemStartup", "DbgMenuMan::Create",
+//             "MemMan::BuildDebugPage", "PerfMan::BuildDebugPage", "ZarnLoggerManImp::BuildDebugPage",
+//             "NetworkPropertiesImp::BuildDebugPage", "DbgReportManImp", "CreateResourceManagers", "PadMan::Create",
+//             "TaskManImp", "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create", "MenuMan::Create",
+//             "GameMan::Create"
 //   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
 //             (with the time step), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and

@@ -135,7 +135,8 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     }
   } else if (verb == "array") {
     item.kind = Kind::kArray;
-    if (!classOf(FXStoredLayout::kArray, FXStoredLayout::kArray)) return Fail(line, "array needs an array class", error);
+    if (!classOf(FXStoredLayout::kArray, FXStoredLayout::kArray))
+      return Fail(line, "array needs an array class", error);
     if ((w.size() - 3) % item.info->valueWords != 0) return Fail(line, "incomplete element", error);
     for (std::size_t i = 3; i < w.size(); ++i) {
       std::uint32_t v;
@@ -164,9 +165,11 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     }
   } else if (verb == "ref") {
     item.kind = Kind::kRef;
-    if (!classOf(FXStoredLayout::kRef, FXStoredLayout::kParentRef)) return Fail(line, "ref needs a reference class", error);
+    if (!classOf(FXStoredLayout::kRef, FXStoredLayout::kParentRef))
+      return Fail(line, "ref needs a reference class", error);
     const bool parent = item.info->layout == FXStoredLayout::kParentRef;
-    if (w.size() != (parent ? 6u : 5u)) return Fail(line, parent ? "ref takes KIND INDEX LEVELS" : "ref takes KIND INDEX", error);
+    if (w.size() != (parent ? 6u : 5u))
+      return Fail(line, parent ? "ref takes KIND INDEX LEVELS" : "ref takes KIND INDEX", error);
     if (!ParseInt(w[3], &item.a) || !ParseInt(w[4], &item.b) || item.a > 0xFFFF || item.b > 0xFFFF ||
         (parent && !ParseInt(w[5], &item.c))) {
       return Fail(line, "bad reference fields", error);
@@ -287,8 +290,10 @@ bool Writer::Write(FxrImage* image, std::string* error) {
   }
   for (Item& item : items_) {
     if (item.kind == Kind::kType) {
-      if (Item* local = item.first.empty() ? nullptr : Find(item.first)) local->offset = item.offset + QFX::kFXObjectTypeLocalValues;
-      if (Item* params = item.second.empty() ? nullptr : Find(item.second)) params->offset = item.offset + QFX::kFXObjectTypeParameters;
+      if (Item* local = item.first.empty() ? nullptr : Find(item.first))
+        local->offset = item.offset + QFX::kFXObjectTypeLocalValues;
+      if (Item* params = item.second.empty() ? nullptr : Find(item.second))
+        params->offset = item.offset + QFX::kFXObjectTypeParameters;
     }
   }
   for (Item& item : items_) {
@@ -325,7 +330,8 @@ bool Writer::Write(FxrImage* image, std::string* error) {
       case Kind::kArray:
         if (!item.words.empty()) Link(at + 4, item.dataOffset);
         Put(at + 8, static_cast<std::uint32_t>(item.words.size() / item.info->valueWords));
-        for (std::size_t i = 0; i < item.words.size(); ++i) Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+        for (std::size_t i = 0; i < item.words.size(); ++i)
+          Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.words[i]);
         break;
       case Kind::kSequence:
         if (!item.times.empty()) {
@@ -333,8 +339,10 @@ bool Writer::Write(FxrImage* image, std::string* error) {
           Link(at + 8, item.dataOffset2);
         }
         Put(at + 12, static_cast<std::uint32_t>(item.times.size()));
-        for (std::size_t i = 0; i < item.times.size(); ++i) Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
-        for (std::size_t i = 0; i < item.words.size(); ++i) Put(item.dataOffset2 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+        for (std::size_t i = 0; i < item.times.size(); ++i)
+          Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
+        for (std::size_t i = 0; i < item.words.size(); ++i)
+          Put(item.dataOffset2 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
         break;
       case Kind::kRef:
         bytes_[at + 4] = static_cast<std::uint8_t>(item.a);
@@ -413,7 +421,8 @@ int RunFxrWrite(int argc, char** argv) {
   // Written whole to a new name, then moved over the output: never half a file.
   const std::string temporary = std::string(argv[2]) + ".part";
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  const bool written = out != nullptr && std::fwrite(image.bytes.data(), 1, image.bytes.size(), out) == image.bytes.size();
+  const bool written =
+      out != nullptr && std::fwrite(image.bytes.data(), 1, image.bytes.size(), out) == image.bytes.size();
   const bool closed = out != nullptr && std::fclose(out) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), argv[2]) != 0) {
     std::remove(temporary.c_str());

@@ -381,9 +381,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
-      !BinderInContainer({{u"common.tpf", effectsPack, 0},
-                          {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1}},
-                         dcx, error)) {
+      !BinderInContainer(
+          {{u"common.tpf", effectsPack, 0}, {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1}},
+          dcx, error)) {
     return false;
   }
   files.push_back({0, u"/sfx/zarn_sfxbnd_commoneffects.qfxbnd.dcx", dcx});

@@ -17,9 +17,7 @@ bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size) {
 
 QfxResCap::~QfxResCap() { Free(); }
 
-QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const {
-  return image_ ? image_->GetDefinition() : nullptr;
-}
+QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const { return image_ ? image_->GetDefinition() : nullptr; }
 
 void QfxResCap::Free() {
   QFX::FXReleaseEffectImage(image_);

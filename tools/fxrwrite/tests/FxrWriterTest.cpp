@@ -14,18 +14,19 @@ std::uint32_t Word(const std::vector<std::uint8_t>& b, std::uint32_t at) {
 TEST(FxrWriter, LaysOutTheDefinitionFirstAndNamesEveryLink) {
   GWTools::FxrImage image;
   std::string error;
-  ASSERT_TRUE(GWTools::WriteFxr("real v FXIntParamReal -3\n"
-                                "set s v\n"
-                                "type t group=5 params=s   # the definition\n",
-                                &image, &error))
+  ASSERT_TRUE(
+      GWTools::WriteFxr("real v FXIntParamReal -3\n"
+                        "set s v\n"
+                        "type t group=5 params=s   # the definition\n",
+                        &image, &error))
       << error;
   const std::vector<std::uint8_t>& b = image.bytes;
   EXPECT_EQ(0, std::memcmp(b.data(), "FXR\0", 4));
   EXPECT_EQ(0x00010000u, Word(b, 4));
   EXPECT_EQ(0x20u, Word(b, 8));
   EXPECT_EQ(1, b[0x18]);
-  EXPECT_EQ(0x20u, image.offsets["t"]);                  // the definition leads the block
-  EXPECT_EQ(0x20u + 64, image.offsets["s"]);             // its parameters, inline
+  EXPECT_EQ(0x20u, image.offsets["t"]);       // the definition leads the block
+  EXPECT_EQ(0x20u + 64, image.offsets["s"]);  // its parameters, inline
   EXPECT_EQ(0x80u, image.offsets["v"]);
   EXPECT_EQ(133u, Word(b, 0x20));
   EXPECT_EQ(5u, Word(b, 0x28));

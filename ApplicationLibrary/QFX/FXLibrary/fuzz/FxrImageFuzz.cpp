@@ -27,7 +27,8 @@ void Walk(const QFX::FXParamSet& set, int depth) {
     }
     if (p->GetDataType() == QFX::kFXDataFloatSequence) {
       auto* s = static_cast<QFX::FXFloatSequenceParam*>(p);
-      for (tl_int32 k = 0; k < s->GetKeyCount(nullptr); ++k) gSink = gSink + static_cast<tl_int64>(s->GetKeyValue(nullptr, k));
+      for (tl_int32 k = 0; k < s->GetKeyCount(nullptr); ++k)
+        gSink = gSink + static_cast<tl_int64>(s->GetKeyValue(nullptr, k));
     }
     if (p->GetDataType() == QFX::kFXDataAction) {
       auto* a = static_cast<QFX::FXActionParam*>(p);

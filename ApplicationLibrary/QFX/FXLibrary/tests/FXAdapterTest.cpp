@@ -31,8 +31,7 @@ class RecordingAdapter : public QFX::FXAdapter {
   }
   void SubmitScaledRequest(void*, tl_int32 id, tl_int32 value, const void*, tl_float32 f0, tl_float32 f1, tl_float32 f2,
                            tl_float32 f3) override {
-    log.push_back("97 " + std::to_string(id) + " " + std::to_string(value) + " " +
-                  std::to_string(f0 + f1 + f2 + f3));
+    log.push_back("97 " + std::to_string(id) + " " + std::to_string(value) + " " + std::to_string(f0 + f1 + f2 + f3));
   }
   std::vector<std::string> log;
   bool answer7 = false;

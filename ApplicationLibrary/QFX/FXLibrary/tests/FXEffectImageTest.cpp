@@ -191,7 +191,8 @@ TEST_F(FXEffectImageTest, FixupAndFieldChecks) {
       {"key count past the block", [&](std::vector<tl_uint8>& b) { Put(b, fade + 12, 0x10000); }},
       {"set count past the block", [&](std::vector<tl_uint8>& b) { Put(b, inner + 4, 0x10000); }},
       {"head above count", [&](std::vector<tl_uint8>& b) { Put(b, inner + 8, 5); }},
-      {"a set that owns itself", [&](std::vector<tl_uint8>& b) {
+      {"a set that owns itself",
+       [&](std::vector<tl_uint8>& b) {
          // The inner set's entry names the action that owns the inner set.
          Put(b, Get(b, inner), act);
        }},
@@ -229,8 +230,8 @@ TEST_F(FXEffectImageTest, AnImageThatDoesNotFitTheHeapIsRefusedWhole) {
   text += "\n";
   for (int i = 0; i < 200; ++i) text += "real v" + std::to_string(i) + " FXIntParamReal " + std::to_string(i) + "\n";
   const std::vector<tl_uint8> bytes = Write(text);
-  EXPECT_EQ(nullptr, QFX::FXLoadEffectImage(bytes.data(), static_cast<tl_uint32>(bytes.size()), &kSecond,
-                                            &small.allocator));
+  EXPECT_EQ(nullptr,
+            QFX::FXLoadEffectImage(bytes.data(), static_cast<tl_uint32>(bytes.size()), &kSecond, &small.allocator));
   EXPECT_EQ(0u, small.allocator.CountBlocksInUse());
   QFX::FXEffectImage* image = Load(bytes);
   ASSERT_NE(nullptr, image);

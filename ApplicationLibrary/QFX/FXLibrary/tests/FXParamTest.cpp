@@ -70,9 +70,9 @@ TEST(FXParamTypes, RuntimeClassesNameTheirBases) {
   EXPECT_STREQ("FXIntParam", real->GetBaseClass()->GetName());
   EXPECT_STREQ("FXParam", real->GetBaseClass()->GetBaseClass()->GetName());
   EXPECT_STREQ("FXCreatableEffect", QFX::FXObjectType::GetRuntimeClassStatic()->GetBaseClass()->GetName());
-  EXPECT_STREQ("FXCreatableEffect",
-               QFX::FXCreatableEffectInvalid::GetRuntimeClassStatic()->GetBaseClass()->GetName());
-  EXPECT_STREQ("FXRGBASequenceParam", QFX::FXRGBACubicSequenceParamReal::GetRuntimeClassStatic()->GetBaseClass()->GetName());
+  EXPECT_STREQ("FXCreatableEffect", QFX::FXCreatableEffectInvalid::GetRuntimeClassStatic()->GetBaseClass()->GetName());
+  EXPECT_STREQ("FXRGBASequenceParam",
+               QFX::FXRGBACubicSequenceParamReal::GetRuntimeClassStatic()->GetBaseClass()->GetName());
 }
 
 TEST_F(FXParamModel, StoredValuesResolveToThemselvesAndCopyByClass) {

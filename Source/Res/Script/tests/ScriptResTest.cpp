@@ -82,8 +82,10 @@ TEST_F(ScriptResTest, EffectDefinitionsAreRecognisedByTheirHeader) {
 TEST_F(ScriptResTest, EffectImagesBecomeDefinitions) {
   GWTools::FxrImage image;
   std::string error;
-  ASSERT_TRUE(GWTools::WriteFxr("type fx group=2 params=p\nset p v\nreal v FXIntParamReal 7\n", &image, &error)) << error;
-  QfxResCap* q = QfxMan::GetInstance()->LoadQfx(u"f000200", image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()));
+  ASSERT_TRUE(GWTools::WriteFxr("type fx group=2 params=p\nset p v\nreal v FXIntParamReal 7\n", &image, &error))
+      << error;
+  QfxResCap* q =
+      QfxMan::GetInstance()->LoadQfx(u"f000200", image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()));
   ASSERT_NE(nullptr, q->GetEffectImage());
   QFX::FXCreatableEffect* definition = q->GetEffectDefinition();
   ASSERT_NE(nullptr, definition);

@@ -80,17 +80,19 @@ void SetDefinition(void* object, tl_int32 id, FXParamSet* overrides, FXParamSet*
 
 template <class T>
 constexpr ClassOps BaseOps() {
-  return ClassOps{&Construct<T>, &Destroy<T>, static_cast<tl_uint32>(sizeof(T)), &AsParam<T>, &AsEffect<T>,
-                  nullptr,       nullptr,     nullptr,                          nullptr,      nullptr};
+  return ClassOps{&Construct<T>, &Destroy<T>,  static_cast<tl_uint32>(sizeof(T)),
+                  &AsParam<T>,   &AsEffect<T>, nullptr,
+                  nullptr,       nullptr,      nullptr,
+                  nullptr};
 }
 template <class T>
 constexpr ClassOps Ops() {
   ClassOps ops = BaseOps<T>();
-  if constexpr (requires(T* o) { o->value; }) ops.setWords = &SetWords<T>;
-  if constexpr (requires(T* o) { o->elements; }) ops.setArray = &SetArray<T>;
-  if constexpr (requires(T* o) { o->times; }) ops.setSequence = &SetSequence<T>;
-  if constexpr (requires(T* o) { o->referenceKind; }) ops.setRef = &SetRef<T>;
-  if constexpr (requires(T* o) { o->overrides; }) ops.setDefinition = &SetDefinition<T>;
+  if constexpr (requires(T * o) { o->value; }) ops.setWords = &SetWords<T>;
+  if constexpr (requires(T * o) { o->elements; }) ops.setArray = &SetArray<T>;
+  if constexpr (requires(T * o) { o->times; }) ops.setSequence = &SetSequence<T>;
+  if constexpr (requires(T * o) { o->referenceKind; }) ops.setRef = &SetRef<T>;
+  if constexpr (requires(T * o) { o->overrides; }) ops.setDefinition = &SetDefinition<T>;
   return ops;
 }
 constexpr ClassOps kNoOps = {nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -100,14 +102,22 @@ struct Row {
   ClassOps ops;
 };
 
-#define SCALAR(code, cls, dt, v) {{code, #cls, dt, 8, L::kScalar, v, 1, 1}, Ops<cls>()}
-#define VECTOR(code, cls, dt) {{code, #cls, dt, 32, L::kVector, V::kFloat, 4, 1}, Ops<cls>()}
-#define DEFINITION(code, cls, dt) {{code, #cls, dt, 16, L::kDefinition, V::kNone, 0, 1}, Ops<cls>()}
-#define ARRAY(code, cls, dt, v, w) {{code, #cls, dt, 12, L::kArray, v, w, 1}, Ops<cls>()}
-#define SEQ(code, cls, dt, v, w, k) {{code, #cls, dt, 16, L::kSequence, v, w, k}, Ops<cls>()}
-#define REF(code, cls, dt) {{code, #cls, dt, 8, L::kRef, V::kNone, 0, 1}, Ops<cls>()}
-#define PREF(code, cls, dt) {{code, #cls, dt, 12, L::kParentRef, V::kNone, 0, 1}, Ops<cls>()}
-#define NOLOADER(code, name, dt, size) {{code, name, dt, size, L::kNone, V::kNone, 0, 1}, kNoOps}
+#define SCALAR(code, cls, dt, v) \
+  { {code, #cls, dt, 8, L::kScalar, v, 1, 1}, Ops<cls>() }
+#define VECTOR(code, cls, dt) \
+  { {code, #cls, dt, 32, L::kVector, V::kFloat, 4, 1}, Ops<cls>() }
+#define DEFINITION(code, cls, dt) \
+  { {code, #cls, dt, 16, L::kDefinition, V::kNone, 0, 1}, Ops<cls>() }
+#define ARRAY(code, cls, dt, v, w) \
+  { {code, #cls, dt, 12, L::kArray, v, w, 1}, Ops<cls>() }
+#define SEQ(code, cls, dt, v, w, k) \
+  { {code, #cls, dt, 16, L::kSequence, v, w, k}, Ops<cls>() }
+#define REF(code, cls, dt) \
+  { {code, #cls, dt, 8, L::kRef, V::kNone, 0, 1}, Ops<cls>() }
+#define PREF(code, cls, dt) \
+  { {code, #cls, dt, 12, L::kParentRef, V::kNone, 0, 1}, Ops<cls>() }
+#define NOLOADER(code, name, dt, size) \
+  { {code, name, dt, size, L::kNone, V::kNone, 0, 1}, kNoOps }
 
 constexpr Row kRows[kFXParamTypeCount] = {
     {{0, "FXParamPlaceholder", 0, 4, L::kPlaceholder, V::kNone, 0, 1}, Ops<FXParamPlaceholder>()},

@@ -54,17 +54,23 @@ class FXAdapter {
   // 6
   virtual bool IsResourceReady(const void* /*resource*/) { return false; }
   // 7: the base load that slot 8 defaults to
-  virtual bool LoadResourceEntry(TLKR::TLAllocator* /*heap*/, FXCreatableEffect** /*entry*/, const void* /*resource*/) { return false; }
+  virtual bool LoadResourceEntry(TLKR::TLAllocator* /*heap*/, FXCreatableEffect** /*entry*/, const void* /*resource*/) {
+    return false;
+  }
   // 8: load a resource: true and an entry; on failure *retry says whether to try again
   virtual bool LoadResource(TLKR::TLAllocator* heap, const void* resource, FXCreatableEffect** entry, bool* retry);
   // 9: a loaded entry leaves the manager's table
   virtual bool ReleaseResource(const void* /*resourceKey*/) { return false; }
   // 10: instance memory from the instance heap: the library's record and the host part
-  virtual bool AllocateInstance(void* /*parentHost*/, bool /*flagA*/, bool /*flagB*/, FXObjectType* /*definition*/, FXInstance** /*instance*/, void** /*host*/) { return false; }
+  virtual bool AllocateInstance(void* /*parentHost*/, bool /*flagA*/, bool /*flagB*/, FXObjectType* /*definition*/,
+                                FXInstance** /*instance*/, void** /*host*/) {
+    return false;
+  }
   // 11: the same flags as at allocation
   virtual void ReleaseInstance(FXInstance* /*instance*/, bool /*flagA*/, bool /*flagB*/) {}
   // 12: fills the adapter's side of a new instance
-  virtual void BindInstance(void* /*host*/, const FXInstanceSetUp* /*setUp*/, FXInstance* /*parent*/, FXSharedDrawRecord* /*record*/) {}
+  virtual void BindInstance(void* /*host*/, const FXInstanceSetUp* /*setUp*/, FXInstance* /*parent*/,
+                            FXSharedDrawRecord* /*record*/) {}
   // 13: advances an instance's host object
   virtual bool UpdateHost(void* /*host*/, FXManager* /*manager*/, tl_float32 /*time*/) { return true; }
   // 14: once, before the instance is retired
@@ -112,15 +118,21 @@ class FXAdapter {
   // 35
   virtual void StartCompositeMovement(void* /*host*/, const void* /*request*/) {}
   // 36: slot 35 less the last argument
-  virtual void StartCompositeMovementWith(void* host, const void* request, tl_int32 /*option*/) { StartCompositeMovement(host, request); }
+  virtual void StartCompositeMovementWith(void* host, const void* request, tl_int32 /*option*/) {
+    StartCompositeMovement(host, request);
+  }
   // 37
   virtual void StartCurvePathMovement(void* /*host*/, const void* /*request*/) {}
   // 38: slot 37 less the last argument
-  virtual void StartCurvePathMovementWith(void* host, const void* request, tl_int32 /*option*/) { StartCurvePathMovement(host, request); }
+  virtual void StartCurvePathMovementWith(void* host, const void* request, tl_int32 /*option*/) {
+    StartCurvePathMovement(host, request);
+  }
   // 39
   virtual void StartInertMovement(void* /*host*/, const void* /*request*/) {}
   // 40: slot 39 less the last argument
-  virtual void StartInertMovementWith(void* host, const void* request, tl_int32 /*option*/) { StartInertMovement(host, request); }
+  virtual void StartInertMovementWith(void* host, const void* request, tl_int32 /*option*/) {
+    StartInertMovement(host, request);
+  }
   // 41
   virtual void Reserved41() {}
   // 42: a 16-byte value
@@ -148,7 +160,9 @@ class FXAdapter {
   // 53
   virtual void PlaySoundAt(void* /*host*/, const void* /*request*/) {}
   // 54: slot 53 less the last argument
-  virtual void PlaySoundAtWith(void* host, const void* request, const tl_float32* /*position*/) { PlaySoundAt(host, request); }
+  virtual void PlaySoundAtWith(void* host, const void* request, const tl_float32* /*position*/) {
+    PlaySoundAt(host, request);
+  }
   // 55
   virtual void Reserved55() {}
   // 56
@@ -210,7 +224,9 @@ class FXAdapter {
   // 84
   virtual void StartRotationMovement(void* /*host*/, const void* /*request*/) {}
   // 85: slot 84 less the last argument
-  virtual void StartRotationMovementWith(void* host, const void* request, tl_int32 /*option*/) { StartRotationMovement(host, request); }
+  virtual void StartRotationMovementWith(void* host, const void* request, tl_int32 /*option*/) {
+    StartRotationMovement(host, request);
+  }
   // 86
   virtual void Reserved86() {}
   // 87
@@ -218,7 +234,9 @@ class FXAdapter {
   // 88
   virtual void StartAttachMovement(void* /*host*/, bool /*flag1*/, bool /*flag2*/) {}
   // 89: slot 88 less the last argument
-  virtual void StartAttachMovementWith(void* host, bool flag1, bool flag2, const FXParamSet* /*params*/) { StartAttachMovement(host, flag1, flag2); }
+  virtual void StartAttachMovementWith(void* host, bool flag1, bool flag2, const FXParamSet* /*params*/) {
+    StartAttachMovement(host, flag1, flag2);
+  }
   // 90
   virtual void Reserved90() {}
   // 91
@@ -234,7 +252,8 @@ class FXAdapter {
   // 96
   virtual bool GetHostFlag(void* /*host*/) { return true; }
   // 97
-  virtual void SubmitScaledRequest(void* /*host*/, tl_int32 /*id*/, tl_int32 /*value*/, const void* /*data*/, tl_float32 /*f0*/, tl_float32 /*f1*/, tl_float32 /*f2*/, tl_float32 /*f3*/) {}
+  virtual void SubmitScaledRequest(void* /*host*/, tl_int32 /*id*/, tl_int32 /*value*/, const void* /*data*/,
+                                   tl_float32 /*f0*/, tl_float32 /*f1*/, tl_float32 /*f2*/, tl_float32 /*f3*/) {}
   // 98
   virtual void Reserved98() {}
   // 99

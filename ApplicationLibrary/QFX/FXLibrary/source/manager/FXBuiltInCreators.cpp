@@ -18,10 +18,14 @@ FXClusterPart* NoClusterMovement(const void*, const void*, TLKR::TLAllocator*) {
 }  // namespace
 
 const FXBuiltInCreator kFXBuiltInCreators[kFXBuiltInCreatorCount] = {
-    {28, false, "FXClusterEmitter_Cone"},          {29, false, "FXClusterEmitter_Square"},
-    {30, false, "FXClusterEmitter_Circle"},        {31, false, "FXClusterEmitter_Sphere"},
-    {32, false, "FXClusterEmitter_Box"},           {117, false, "FXClusterEmitter_EqualDistance"},
-    {55, true, "FXClusterMovement_Acceleration"},  {84, true, "FXClusterMovement_Yurayura"},
+    {28, false, "FXClusterEmitter_Cone"},
+    {29, false, "FXClusterEmitter_Square"},
+    {30, false, "FXClusterEmitter_Circle"},
+    {31, false, "FXClusterEmitter_Sphere"},
+    {32, false, "FXClusterEmitter_Box"},
+    {117, false, "FXClusterEmitter_EqualDistance"},
+    {55, true, "FXClusterMovement_Acceleration"},
+    {84, true, "FXClusterMovement_Yurayura"},
     {105, true, "FXClusterMovement_PartialFollow"},
 };
 

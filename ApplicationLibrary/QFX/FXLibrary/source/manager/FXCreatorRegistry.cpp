@@ -172,7 +172,7 @@ FXClusterPart* FXCreateClusterMovement(const void* typeRecord, const void* clust
 }
 
 FXClusterPart* FXCreateClusterObject(const void* typeRecord, const void* clusterData, const void* extra,
-                            TLKR::TLAllocator* heap) {
+                                     TLKR::TLAllocator* heap) {
   if (!typeRecord) return nullptr;
   const ObjectEntry* e = Find(FXCreatorRegistry::GetInstance().objects_, IdOf(typeRecord));
   return e && e->createCluster ? e->createCluster(typeRecord, clusterData, extra, heap) : nullptr;

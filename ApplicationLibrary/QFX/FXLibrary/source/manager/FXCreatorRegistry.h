@@ -16,15 +16,16 @@ class FXParamSet;
 
 // Emitters.
 typedef FXClusterPart* (*FXEmitterCreateFunc)(void* work, FXParamSet* overrides, TLKR::TLAllocator* heap);
-typedef FXClusterPart* (*FXEmitterClusterCreateFunc)(const void* typeRecord, const void* clusterData, TLKR::TLAllocator* heap);
+typedef FXClusterPart* (*FXEmitterClusterCreateFunc)(const void* typeRecord, const void* clusterData,
+                                                     TLKR::TLAllocator* heap);
 // Movements.
 typedef FXClusterPart* (*FXMovementCreateFunc)(FXParamSet* overrides, TLKR::TLAllocator* heap);
 typedef FXClusterPart* (*FXMovementClusterCreateFunc)(const void* typeRecord, const void* clusterData,
-                                             TLKR::TLAllocator* heap);
+                                                      TLKR::TLAllocator* heap);
 // Appearances.
 typedef FXClusterPart* (*FXObjectCreateFunc)(FXParamSet* overrides, void* work, TLKR::TLAllocator* heap);
 typedef FXClusterPart* (*FXObjectClusterCreateFunc)(const void* typeRecord, const void* clusterData, const void* extra,
-                                           TLKR::TLAllocator* heap);
+                                                    TLKR::TLAllocator* heap);
 // With offset 0 and null states: the bytes the draw data needs; otherwise writes them.
 typedef tl_uint32 (*FXObjectWriteDrawDataFunc)(const void* typeRecord, const void* drawSource, tl_uint32 offset,
                                                tl_uint32* state1, tl_uint32* state2);
@@ -67,7 +68,7 @@ FXClusterPart* FXCreateObject(tl_int32 id, FXParamSet* overrides, void* work, TL
 FXClusterPart* FXCreateClusterEmitter(const void* typeRecord, const void* clusterData, TLKR::TLAllocator* heap);
 FXClusterPart* FXCreateClusterMovement(const void* typeRecord, const void* clusterData, TLKR::TLAllocator* heap);
 FXClusterPart* FXCreateClusterObject(const void* typeRecord, const void* clusterData, const void* extra,
-                            TLKR::TLAllocator* heap);
+                                     TLKR::TLAllocator* heap);
 tl_uint32 FXWriteObjectDrawData(const void* typeRecord, const void* drawSource, tl_uint32 offset, tl_uint32* state1,
                                 tl_uint32* state2);
 tl_uint32 FXQueryObjectExtra(const void* typeRecord, TLKR::TLAllocator* heap);

@@ -95,9 +95,7 @@ class FXImageLoader {
     return static_cast<tl_uint32>(b[0]) | static_cast<tl_uint32>(b[1]) << 8 | static_cast<tl_uint32>(b[2]) << 16 |
            static_cast<tl_uint32>(b[3]) << 24;
   }
-  tl_uint16 Half(tl_uint32 offset) const {
-    return static_cast<tl_uint16>(bytes_[offset] | bytes_[offset + 1] << 8);
-  }
+  tl_uint16 Half(tl_uint32 offset) const { return static_cast<tl_uint16>(bytes_[offset] | bytes_[offset + 1] << 8); }
   // True when [offset, offset + bytes) lies in the object block.
   bool InBlock(tl_uint64 offset, tl_uint64 bytes) const {
     return offset >= body_ && offset + bytes <= static_cast<tl_uint64>(body_) + blockSize_;
@@ -140,11 +138,9 @@ class FXImageLoader {
   SetRecord* sets_ = nullptr;
   tl_uint32 setCount_ = 0;
   tl_uint32 setCapacity_ = 0;
-  tl_uint32* setAt_ = nullptr;  // per word of the block: 1 + the index of the set there, or 0
+  tl_uint32* setAt_ = nullptr;      // per word of the block: 1 + the index of the set there, or 0
   tl_uint32* childSets_ = nullptr;  // per object: the indices of its two sets, or kNoIndex
 };
-
-
 
 bool FXImageLoader::CheckHeader() {
   if (size_ < kFXImageHeaderSize) return Refuse("shorter than its header", 0);
@@ -317,9 +313,9 @@ bool FXImageLoader::FillSet(tl_uint32 offset, FXParamSet* set) {
       if (!image_->FindObject(target, &code)) return Refuse("a set entry that is not a stored object", target);
       FXParam* param = image_->FindParam(target);
       if (!param) return Refuse("a set entry that is not a parameter", target);
-      const FXEffectImage::Entry* found = std::lower_bound(
-          image_->entries_, image_->entries_ + typeCount_, target,
-          [](const FXEffectImage::Entry& e, tl_uint32 at) { return e.offset < at; });
+      const FXEffectImage::Entry* found =
+          std::lower_bound(image_->entries_, image_->entries_ + typeCount_, target,
+                           [](const FXEffectImage::Entry& e, tl_uint32 at) { return e.offset < at; });
       tl_uint8& seen = referenced_[found - image_->entries_];
       if (seen) return Refuse("a parameter in two sets", target);
       seen = 1;

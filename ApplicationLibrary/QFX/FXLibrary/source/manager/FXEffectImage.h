@@ -62,8 +62,8 @@ class FXEffectImage {
   void* AllocateBlock(tl_size bytes, void (*destroy)(void*));
 
   TLKR::TLAllocator* allocator_;
-  Block* blocks_ = nullptr;  // newest first
-  Entry* entries_ = nullptr; // by offset
+  Block* blocks_ = nullptr;   // newest first
+  Entry* entries_ = nullptr;  // by offset
   tl_uint32 objectCount_ = 0;
   FXCreatableEffect* definition_ = nullptr;
 };

@@ -28,8 +28,8 @@ const ParticleEntry* FindParticleEntry(tl_int32 code);
 
 }  // namespace
 
-struct FXParticleAppearanceRegistry::Map
-    : std::map<tl_int32, ParticleEntry, std::less<tl_int32>, TLKR::TLStdAllocator<std::pair<const tl_int32, ParticleEntry>>> {
+struct FXParticleAppearanceRegistry::Map : std::map<tl_int32, ParticleEntry, std::less<tl_int32>,
+                                                    TLKR::TLStdAllocator<std::pair<const tl_int32, ParticleEntry>>> {
   explicit Map(TLKR::TLAllocator* heap) : map(allocator_type(heap)) {}
 };
 
@@ -79,8 +79,9 @@ bool FXRegisterParticleAppearance(tl_int32 code, FXParticleBlockCreateFunc creat
                                   FXParticleDescribeFunc describe, FXParticleHostCreateFunc createHost) {
   FXParticleAppearanceRegistry::Map* map = FXParticleAppearanceRegistry::Get().map_;
   if (!map || map->find(code) != map->end()) return false;
-  return TLKR::TLAllocationTransaction::Run(
-      [&] { map->emplace(code, ParticleEntry{createBlock, create, describe, createHost}); });
+  return TLKR::TLAllocationTransaction::Run([&] {
+    map->emplace(code, ParticleEntry{createBlock, create, describe, createHost});
+  });
 }
 
 bool FXIsParticleAppearanceRegistered(tl_int32 code) { return FindParticleEntry(code) != nullptr; }

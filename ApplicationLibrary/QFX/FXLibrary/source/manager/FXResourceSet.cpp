@@ -24,12 +24,18 @@ const FXTypeBase kKindKeys[8] = {FXTypeBase(0), FXTypeBase(1), FXTypeBase(2), FX
 // The member holding each kind's list (-1: none).
 tl_int32 MemberOfKind(tl_int32 kind) {
   switch (kind) {
-    case 1: return 0;
-    case 2: return 1;
-    case 6: return 2;
-    case 4: return 3;
-    case 3: return 4;
-    default: return -1;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 6:
+      return 2;
+    case 4:
+      return 3;
+    case 3:
+      return 4;
+    default:
+      return -1;
   }
 }
 

@@ -247,7 +247,7 @@ class FXDefinitionParamBase : public FXParam {
 };
 
 #define QFX_PARAM_KIND(Name, Template, Value, DataType) \
-  class Name : public Template<Value, DataType> {      \
+  class Name : public Template<Value, DataType> {       \
     TL_DECLARE_RUNTIME_CLASS();                         \
   };
 
@@ -276,9 +276,9 @@ QFX_PARAM_KIND(FXPosDirSequenceParam, FXSequenceParamBase, FXPosDir, kFXDataPosD
 QFX_PARAM_KIND(FXTickSequenceParam, FXSequenceParamBase, FXTick, kFXDataTickSequence)
 #undef QFX_PARAM_KIND
 
-#define QFX_DEFINITION_KIND(Name, DataType)         \
+#define QFX_DEFINITION_KIND(Name, DataType)             \
   class Name : public FXDefinitionParamBase<DataType> { \
-    TL_DECLARE_RUNTIME_CLASS();                     \
+    TL_DECLARE_RUNTIME_CLASS();                         \
   };
 QFX_DEFINITION_KIND(FXEffectParam, kFXDataEffect)
 QFX_DEFINITION_KIND(FXActionParam, kFXDataAction)
@@ -317,9 +317,7 @@ class FXArrayParamReal : public Base {
   bool Release() override { return true; }
   FXParam* Resolve(FXInstance*) override { return this; }
   tl_int32 GetCount(FXInstance*) override { return count; }
-  E GetElement(FXInstance*, tl_int32 index) override {
-    return index >= 0 && index < count ? elements[index] : E{};
-  }
+  E GetElement(FXInstance*, tl_int32 index) override { return index >= 0 && index < count ? elements[index] : E{}; }
   bool SetElement(FXInstance*, tl_int32 index, const E& value) override {
     if (index < 0 || index >= count) return false;
     elements[index] = value;
@@ -343,9 +341,7 @@ class FXSequenceParamReal : public Base {
   bool Release() override { return true; }
   FXParam* Resolve(FXInstance*) override { return this; }
   tl_int32 GetKeyCount(FXInstance*) override { return count; }
-  FXTick GetKeyTime(FXInstance*, tl_int32 index) override {
-    return index >= 0 && index < count ? times[index] : 0.0f;
-  }
+  FXTick GetKeyTime(FXInstance*, tl_int32 index) override { return index >= 0 && index < count ? times[index] : 0.0f; }
   V GetKeyValue(FXInstance*, tl_int32 index) override {
     return index >= 0 && index < count ? values[index * ValuesPerKey] : V{};
   }

@@ -79,43 +79,53 @@ class FXIntCyclicSequenceParamReal : public FXSequenceParamReal<FXIntCyclicSeque
 class FXIntLinearSequenceParamReal : public FXSequenceParamReal<FXIntLinearSequenceParamReal, FXIntSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXIntLinearCyclicSequenceParamReal : public FXSequenceParamReal<FXIntLinearCyclicSequenceParamReal, FXIntSequenceParam, 1> {
+class FXIntLinearCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXIntLinearCyclicSequenceParamReal, FXIntSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXFloatSequenceParamReal : public FXSequenceParamReal<FXFloatSequenceParamReal, FXFloatSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXFloatCyclicSequenceParamReal : public FXSequenceParamReal<FXFloatCyclicSequenceParamReal, FXFloatSequenceParam, 1> {
+class FXFloatCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXFloatCyclicSequenceParamReal, FXFloatSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXFloatLinearSequenceParamReal : public FXSequenceParamReal<FXFloatLinearSequenceParamReal, FXFloatSequenceParam, 1> {
+class FXFloatLinearSequenceParamReal
+    : public FXSequenceParamReal<FXFloatLinearSequenceParamReal, FXFloatSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXFloatLinearCyclicSequenceParamReal : public FXSequenceParamReal<FXFloatLinearCyclicSequenceParamReal, FXFloatSequenceParam, 1> {
+class FXFloatLinearCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXFloatLinearCyclicSequenceParamReal, FXFloatSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXFloatCubicSequenceParamReal : public FXSequenceParamReal<FXFloatCubicSequenceParamReal, FXFloatSequenceParam, 3> {
+class FXFloatCubicSequenceParamReal
+    : public FXSequenceParamReal<FXFloatCubicSequenceParamReal, FXFloatSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXFloatCubicCyclicSequenceParamReal : public FXSequenceParamReal<FXFloatCubicCyclicSequenceParamReal, FXFloatSequenceParam, 3> {
+class FXFloatCubicCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXFloatCubicCyclicSequenceParamReal, FXFloatSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXRGBASequenceParamReal : public FXSequenceParamReal<FXRGBASequenceParamReal, FXRGBASequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXRGBACyclicSequenceParamReal : public FXSequenceParamReal<FXRGBACyclicSequenceParamReal, FXRGBASequenceParam, 1> {
+class FXRGBACyclicSequenceParamReal
+    : public FXSequenceParamReal<FXRGBACyclicSequenceParamReal, FXRGBASequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXRGBALinearSequenceParamReal : public FXSequenceParamReal<FXRGBALinearSequenceParamReal, FXRGBASequenceParam, 1> {
+class FXRGBALinearSequenceParamReal
+    : public FXSequenceParamReal<FXRGBALinearSequenceParamReal, FXRGBASequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXRGBALinearCyclicSequenceParamReal : public FXSequenceParamReal<FXRGBALinearCyclicSequenceParamReal, FXRGBASequenceParam, 1> {
+class FXRGBALinearCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXRGBALinearCyclicSequenceParamReal, FXRGBASequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXRGBACubicSequenceParamReal : public FXSequenceParamReal<FXRGBACubicSequenceParamReal, FXRGBASequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXRGBACubicCyclicSequenceParamReal : public FXSequenceParamReal<FXRGBACubicCyclicSequenceParamReal, FXRGBASequenceParam, 3> {
+class FXRGBACubicCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXRGBACubicCyclicSequenceParamReal, FXRGBASequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosSequenceParamReal : public FXSequenceParamReal<FXPosSequenceParamReal, FXPosSequenceParam, 1> {
@@ -127,31 +137,37 @@ class FXPosCyclicSequenceParamReal : public FXSequenceParamReal<FXPosCyclicSeque
 class FXPosLinearSequenceParamReal : public FXSequenceParamReal<FXPosLinearSequenceParamReal, FXPosSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosLinearCyclicSequenceParamReal : public FXSequenceParamReal<FXPosLinearCyclicSequenceParamReal, FXPosSequenceParam, 1> {
+class FXPosLinearCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXPosLinearCyclicSequenceParamReal, FXPosSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosCubicSequenceParamReal : public FXSequenceParamReal<FXPosCubicSequenceParamReal, FXPosSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosCubicCyclicSequenceParamReal : public FXSequenceParamReal<FXPosCubicCyclicSequenceParamReal, FXPosSequenceParam, 3> {
+class FXPosCubicCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXPosCubicCyclicSequenceParamReal, FXPosSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosDirSequenceParamReal : public FXSequenceParamReal<FXPosDirSequenceParamReal, FXPosDirSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosDirCyclicSequenceParamReal : public FXSequenceParamReal<FXPosDirCyclicSequenceParamReal, FXPosDirSequenceParam, 1> {
+class FXPosDirCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXPosDirCyclicSequenceParamReal, FXPosDirSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosDirLinearSequenceParamReal : public FXSequenceParamReal<FXPosDirLinearSequenceParamReal, FXPosDirSequenceParam, 1> {
+class FXPosDirLinearSequenceParamReal
+    : public FXSequenceParamReal<FXPosDirLinearSequenceParamReal, FXPosDirSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosDirLinearCyclicSequenceParamReal : public FXSequenceParamReal<FXPosDirLinearCyclicSequenceParamReal, FXPosDirSequenceParam, 1> {
+class FXPosDirLinearCyclicSequenceParamReal
+    : public FXSequenceParamReal<FXPosDirLinearCyclicSequenceParamReal, FXPosDirSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXTickSequenceParamReal : public FXSequenceParamReal<FXTickSequenceParamReal, FXTickSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXTickLinearSequenceParamReal : public FXSequenceParamReal<FXTickLinearSequenceParamReal, FXTickSequenceParam, 1> {
+class FXTickLinearSequenceParamReal
+    : public FXSequenceParamReal<FXTickLinearSequenceParamReal, FXTickSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 // References.

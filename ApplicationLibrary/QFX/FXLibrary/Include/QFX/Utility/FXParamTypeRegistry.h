@@ -49,12 +49,12 @@ enum class FXStoredValue : tl_uint8 { kNone, kInt, kFloat, kWord };
 struct FXParamClassInfo {
   tl_int32 code;
   const char* name;
-  tl_int32 dataType;       // 0 for the classes that are not parameters
-  tl_uint32 storedSize;    // bytes of the stored object (0: not told)
+  tl_int32 dataType;     // 0 for the classes that are not parameters
+  tl_uint32 storedSize;  // bytes of the stored object (0: not told)
   FXStoredLayout layout;
-  FXStoredValue value;     // for scalars, elements and key values
-  tl_uint8 valueWords;     // 32-bit words per value (1, 4 or 12)
-  tl_uint8 valuesPerKey;   // 3 for the eased sequences, else 1
+  FXStoredValue value;    // for scalars, elements and key values
+  tl_uint8 valueWords;    // 32-bit words per value (1, 4 or 12)
+  tl_uint8 valuesPerKey;  // 3 for the eased sequences, else 1
 };
 
 // The entry of a code 0-140; null for any other code.
