@@ -61,6 +61,55 @@ TEST_F(FXResourceSetTest, KindsSelectTheirLists) {
   for (size_t i = 1; i < at.size(); ++i) EXPECT_LT(at[i - 1], at[i]) << xml;
 }
 
+// Reads a set from XML text through an XML serializer; false when the load failed.
+bool LoadXml(const std::string& text, QFX::FXResourceSet& set, TLKR::TLAllocator* heap) {
+  std::vector<tl_uint8> bytes;
+  for (char c : text) {
+    bytes.push_back(static_cast<tl_uint8>(c));
+    bytes.push_back(0);
+  }
+  TLIO::TLMemoryInputStream stream(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  TLIO::TLEndianInputStreamReader reader(&stream, 1);
+  TLSZ::TLSerializer* serializer = TLSZ::TLSerializer::Create(TLSZ::kTLSerializerXml, &reader, heap);
+  TLSZ::TLIArchive* archive = static_cast<TLSZ::TLIArchive*>(serializer->CreateArchive());
+  bool document = false;
+  const bool ok = serializer->Run([&] {
+    document = archive->BeginDocument();
+    if (!document) return;
+    TLSZ::TLInvokeSerialize(*archive, QFX::FXResourceSet::GetRuntimeClassStatic(), &set, 1);
+    archive->EndDocument();
+  });
+  serializer->DeleteArchive(archive);
+  TLSZ::TLSerializer::Destroy(serializer);
+  return ok && document;
+}
+
+TEST_F(FXResourceSetTest, ListsReadBackAsWritten) {
+  QFX::FXResourceSet set;
+  for (tl_int32 kind : {1, 6, 3}) {
+    for (tl_uint32 i = 0; i < 3; ++i) set.GetList(QFX::FXGetKindKey(kind))->push_back(10u * kind + i);
+  }
+  const std::string xml = SaveXml(set, heap.Get());
+  QFX::FXResourceSet read;
+  read.GetList(QFX::FXGetKindKey(2))->push_back(99);  // replaced by the read
+  ASSERT_TRUE(LoadXml(xml, read, heap.Get()));
+  for (tl_int32 kind : {1, 2, 3, 4, 6}) {
+    const QFX::FXTypeBase& key = QFX::FXGetKindKey(kind);
+    ASSERT_EQ(set.GetCount(key), read.GetCount(key)) << kind;
+    for (tl_uint32 i = 0; i < set.GetCount(key); ++i) EXPECT_EQ(set.GetIds(key)[i], read.GetIds(key)[i]);
+  }
+}
+
+TEST_F(FXResourceSetTest, ACountLargerThanItsValuesFailsTheLoad) {
+  // The count is only a promise: nothing is sized by it up front, and the missing
+  // values end the load with an error.
+  const std::string xml =
+      "<xml><document type=\"tl2_serialize\"><list size=\"2000000000\"><tl_uint32 value=\"5\" /></list>"
+      "<list size=\"0\" /><list size=\"0\" /><list size=\"0\" /><list size=\"0\" /></document></xml>";
+  QFX::FXResourceSet read;
+  EXPECT_FALSE(LoadXml(xml, read, heap.Get()));
+}
+
 TEST_F(FXResourceSetTest, ReflectionRecords) {
   const TLRF::TLRuntimeClass* set = QFX::FXResourceSet::GetRuntimeClassStatic();
   EXPECT_STREQ("FXResourceSet", set->GetName());
