@@ -19,6 +19,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Window/Win32Window.h"
+#include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
   std::printf("gloamward: panic mode %d\n", static_cast<int>(TLGetPanicMode()));
   std::fflush(stdout);
 
+  // The game's appearance kinds go into the effects library when it starts.
+  static const NS_ZARN::ZarnSystem::EffectsHooks kEffectsHooks = {&NS_ZARN::ZarnFxAfterLibraryStartup,
+                                                                  &NS_ZARN::ZarnFxBeforeLibraryShutdown};
+  NS_ZARN::ZarnSystem::SetEffectsHooks(&kEffectsHooks);
   NS_ZARN::ZarnWindow window(nullptr, 1);
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
@@ -124,6 +129,20 @@ int main(int argc, char** argv) {
   } else {
     std::printf("gloamward: sound off\n");
   }
+  bool effectsStarted = false, appearances = false, effectsStopped = false;
+  tl_int32 holders = 0, pools = 0;
+  NS_ZARN::ZarnSystem::GetEffectsReport(&effectsStarted, &holders, &pools, &appearances, &effectsStopped);
+  if (effectsStarted) {
+    std::printf(
+        "gloamward: effects library started; %d pool holders of %d pools on the effects heap; appearance kinds %s; "
+        "%s\n",
+        static_cast<int>(holders), static_cast<int>(pools), appearances ? "registered" : "not registered",
+        effectsStopped ? "shut down cleanly" : "shut down leaving blocks on the effects heap");
+  } else {
+    std::printf("gloamward: effects library did not start\n");
+  }
+  std::printf("gloamward: %d effect definitions from effect images\n",
+              static_cast<int>(NS_ZARN::ZarnSystem::GetEffectDefinitionCount()));
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);

@@ -15,6 +15,7 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
@@ -24,6 +25,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Res/Script/QfxResCap.h"
 #include "Source/Sound/VcBankMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
@@ -55,12 +57,11 @@
 //             "MemMan", "ZarnLoggerManImp", "NetworkPropertiesImp", "CreateGamePropertyTable",
 //             "DelayDeleteManImp", "CreatePerfMan", "HgManImp::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
-//             "Mount dvdbnd0" to "Mount dvdbnd3", "DbgMenuMan::Create", "MemMan::BuildDebugPage",
-//             "PerfMan::BuildDebugPage",
-//             "ZarnLoggerManImp::BuildDebugPage", "NetworkPropertiesImp::BuildDebugPage",
-//             "DbgReportManImp", "CreateResourceManagers", "PadMan::Create", "TaskManImp",
-//             "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create",
-//             "MenuMan::Create", "GameMan::Create"
+//             "Mount dvdbnd0" to "Mount dvdbnd3", "QFX::FXSystemStartup", "DbgMenuMan::Create",
+//             "MemMan::BuildDebugPage", "PerfMan::BuildDebugPage", "ZarnLoggerManImp::BuildDebugPage",
+//             "NetworkPropertiesImp::BuildDebugPage", "DbgReportManImp", "CreateResourceManagers", "PadMan::Create",
+//             "TaskManImp", "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create", "MenuMan::Create",
+//             "GameMan::Create"
 //   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
 //             (with the time step), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
@@ -70,7 +71,8 @@
 //             frame, which pumps the window), "FileMan::SetFrameStartStamp",
 //             "DelayDeleteManImp::Run" (the file manager's two once it exists)
 //   shutdown  "TLMonitorRegistry::Broadcast", "TLMonitorRegistry::DisableAll",
-//             "HgManImp::Update" (the last graphics frame), "ZarnHavokManImp::Shutdown",
+//             "HgManImp::Update" (the last graphics frame), "QFX::FXSystemShutdown" (when the
+//             effects library started), "ZarnHavokManImp::Shutdown",
 //             "DestroyMenuManagers" (once the menu manager exists), "ZarnSoundSystem::Destroy",
 //             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
@@ -94,6 +96,43 @@ TLHG::HGSystemWindow* g_window = nullptr;  // the graphics system's window
 tl_uint8 g_steamAvailable = 0;
 tl_uint8 g_quitFlag = 0;
 tl_uint8 g_effectsHold = 0;
+// What the effects library's start-up and shutdown came to (the program's report).
+const ZarnSystem::EffectsHooks* g_effectsHooks = nullptr;
+bool g_effectsStarted = false;
+tl_int32 g_effectsHolders = 0;
+tl_int32 g_effectsPools = 0;
+bool g_effectsAppearances = false;
+tl_uint32 g_effectsHeapBlocks = 0;
+bool g_effectsStopped = false;
+tl_int32 g_effectDefinitions = 0;
+// The effects library's chunk size on the effects heap.
+constexpr tl_uint32 kEffectsChunkSize = 0x2800;
+
+// Starts the effects library on the effects heap (all three pool holders on it), lets
+// the game register its appearance kinds and switches the basic action handlers on.
+void StartEffectsLibrary() {
+  g_effectsHeapBlocks = g_heapQfx->CountBlocksInUse();
+  g_effectsStarted = QFX::FXSystemStartup(g_heapQfx, kEffectsChunkSize, nullptr, nullptr);
+  g_effectsHolders = 0;
+  for (TLKR::TLAllocator* heap : {QFX::FXGetSystemHeap() ? QFX::FXGetSystemHeap()->GetHeap() : nullptr,
+                                  QFX::FXGetInstanceHeap() ? QFX::FXGetInstanceHeap()->GetHeap() : nullptr,
+                                  QFX::FXGetSingleThreadHeap() ? QFX::FXGetSingleThreadHeap()->GetHeap() : nullptr}) {
+    if (heap == g_heapQfx) ++g_effectsHolders;
+  }
+  const QFX::FXSystemHeap* system = QFX::FXGetSystemHeap();
+  g_effectsPools = system && system->GetAllocator() ? static_cast<tl_int32>(system->GetAllocator()->GetPoolCount()) : 0;
+  if (!g_effectsStarted) return;
+  g_effectsAppearances = g_effectsHooks && g_effectsHooks->afterStartup();
+  QFX::FXSetBasicActionHandlersEnabled(true);
+}
+
+void StopEffectsLibrary() {
+  if (g_effectsHooks) g_effectsHooks->beforeShutdown();
+  QFX::FXSetBasicActionHandlersEnabled(false);
+  QFX::FXSystemShutdown();
+  // Cleanly: every block the library took from the effects heap went back to it.
+  g_effectsStopped = !QFX::FXIsSystemStarted() && g_heapQfx->CountBlocksInUse() == g_effectsHeapBlocks;
+}
 ZarnSystem::Observer g_observer = nullptr;
 // The signal that asked the program to quit; written by the signal handler.
 std::atomic<int> g_quitSignal{0};
@@ -233,6 +272,19 @@ tl_int32 g_fileCapsulesComplete = 0;
 tl_int32 g_fileLoadsEmpty = 0;
 }  // namespace
 
+void ZarnSystem::GetEffectsReport(bool* started, tl_int32* holdersOnHeap, tl_int32* pools, bool* appearances,
+                                  bool* stoppedCleanly) {
+  if (started) *started = g_effectsStarted;
+  if (holdersOnHeap) *holdersOnHeap = g_effectsHolders;
+  if (pools) *pools = g_effectsPools;
+  if (appearances) *appearances = g_effectsAppearances;
+  if (stoppedCleanly) *stoppedCleanly = g_effectsStopped;
+}
+
+tl_int32 ZarnSystem::GetEffectDefinitionCount() { return g_effectDefinitions; }
+
+void ZarnSystem::SetEffectsHooks(const EffectsHooks* hooks) { g_effectsHooks = hooks; }
+
 void ZarnSystem::GetSoundReport(bool* started, tl_int32* mainBanks) {
   if (started) *started = g_soundStarted != 0;
   if (mainBanks) *mainBanks = g_mainSoundBanks;
@@ -308,7 +360,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   HgManImp::Create(window, g_heapHgSys);
   // 10: the system object.
   CreateSystemObject();
-  // 11: effects library. 12: the debug-menu manager (its views come with the root step).
+  // 11: the effects library on the effects heap, with the game's appearance kinds.
+  // 12: the debug-menu manager (its views come with the root step).
+  Observe("QFX::FXSystemStartup");
+  StartEffectsLibrary();
   if (!DbgMenuMan::GetInstance()) {
     Observe("DbgMenuMan::Create");
     DbgMenuMan::SetLinks(GetSystemDbgMenuLinks());
@@ -506,6 +561,17 @@ bool ZarnSystem::Shutdown() {
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Delete");
     faceGen->destroy();
+  }
+  // The effect definitions that effect images in the loaded binders became.
+  g_effectDefinitions = 0;
+  if (QfxMan* effects = QfxMan::GetInstance()) {
+    effects->GetTable().ForEach([](ResCap* capsule) {
+      if (static_cast<QfxResCap*>(capsule)->GetEffectDefinition()) ++g_effectDefinitions;
+    });
+  }
+  if (QFX::FXIsSystemStarted()) {
+    Observe("QFX::FXSystemShutdown");
+    StopEffectsLibrary();
   }
   if (g_physicsHooks) {
     Observe("ZarnHavokManImp::Shutdown");

@@ -74,6 +74,22 @@ class ZarnSystem {
   // Whether the sound library was running when the shutdown reached the sound system, and
   // how many of the four main sound banks were registered with it then (false, 0 before).
   static void GetSoundReport(bool* started, tl_int32* mainBanks);
+  // The effects library: whether it started, its pool holders on the effects heap, the
+  // pools of each, whether the game's appearance kinds were registered, and whether its
+  // shutdown gave the effects heap back every block it took.
+  static void GetEffectsReport(bool* started, tl_int32* holdersOnHeap, tl_int32* pools, bool* appearances,
+                               bool* stoppedCleanly);
+  // The game's side of the effects library: called right after the library has started
+  // (registers the game's appearance kinds; false when one was refused) and right
+  // before it shuts down. Without them the library runs with no game kinds.
+  struct EffectsHooks {
+    bool (*afterStartup)();
+    void (*beforeShutdown)();
+  };
+  static void SetEffectsHooks(const EffectsHooks* hooks);
+  // The effect-definition capsules whose effect images became definitions, counted when
+  // the shutdown began.
+  static tl_int32 GetEffectDefinitionCount();
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();
   static bool IsQuitFlagSet();

@@ -9,6 +9,7 @@
 #include "tools/facegen/FaceGenWriter.h"
 #include "tools/flverwrite/FlverWriter.h"
 #include "tools/fontwrite/FontWriter.h"
+#include "tools/fxrwrite/FxrWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -362,10 +363,28 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (!TexturePack({{"MENU_LOCAL", 0xFFC0C0C0u}}, pack, error) || !InContainer(pack, dcx, error)) return false;
     files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
   }
-  // The common effects: a binder with one texture pack.
+  // The common effects: a binder with one texture pack and one effect image, a
+  // definition with a colour, a fade and a draw action.
   std::string effectsPack;
+  GWTools::FxrImage effect;
+  std::string effectError;
+  if (!GWTools::WriteFxr("type f000100 group=0 local=locals params=params\n"
+                         "real start FXIntParamReal 1\n"
+                         "real colour FXRGBAParamReal 1 0.9 0.6 1\n"
+                         "sequence fade FXFloatLinearSequenceParamReal 0:1 0.5:0\n"
+                         "definition draw FXActionParamReal 119 overrides=drawSet\n"
+                         "real size FXFloatParamReal 0.25\n"
+                         "set drawSet size\n"
+                         "set locals start\n"
+                         "set params colour fade draw\n",
+                         &effect, &effectError)) {
+    if (error) *error = "the sample effect image: " + effectError;
+    return false;
+  }
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
-      !BinderInContainer({{u"common.tpf", effectsPack, 0}}, dcx, error)) {
+      !BinderInContainer(
+          {{u"common.tpf", effectsPack, 0}, {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1}},
+          dcx, error)) {
     return false;
   }
   files.push_back({0, u"/sfx/zarn_sfxbnd_commoneffects.qfxbnd.dcx", dcx});

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -16,7 +17,11 @@ bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size) {
 
 QfxResCap::~QfxResCap() { Free(); }
 
+QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const { return image_ ? image_->GetDefinition() : nullptr; }
+
 void QfxResCap::Free() {
+  QFX::FXReleaseEffectImage(image_);
+  image_ = nullptr;
   if (definition_) TLDeallocate(definition_);
   definition_ = nullptr;
   size_ = 0;
@@ -44,6 +49,11 @@ void QfxResCap::LoadImage(const void* bytes, tl_uint32 size) {
   std::memcpy(definition_, bytes, size);
   size_ = size;
   form_ = form;
+  if (form == kQfxInPlace) {
+    // The image's objects live beside the capsule's copy, on the default heap.
+    image_ = QFX::FXLoadEffectImage(definition_, size_, definition_, TLGetDefaultHeap());
+    if (!image_) TLTrace("QfxResCap: %ls: the effect image was refused", GetName());
+  }
 }
 
 QfxResCap* QfxMan::LoadQfx(const tl_wchar* name, const void* bytes, tl_uint32 size) {

@@ -4,11 +4,17 @@
 // 5 tells its byte order (0 this program's, else the other).
 //
 // The capsule keeps its own copy of the file (16-byte aligned) as the definition and
-// records its form; building the effects library's objects from it is that library's
-// work, and a reload replaces the copy.
+// records its form; a reload replaces the copy. An in-place image is also made into the
+// effects library's objects (FXLoadEffectImage); an image the library refuses keeps its
+// bytes and has no effect image.
 #pragma once
 
 #include "Source/Res/ResKindMan.h"
+
+namespace QFX {
+class FXCreatableEffect;
+class FXEffectImage;
+}  // namespace QFX
 
 namespace NS_ZARN {
 
@@ -36,10 +42,15 @@ class QfxResCap : public ResCap {
   // 1 for an in-place resource image, 0 otherwise.
   tl_uint8 GetInPlaceFlag() const { return form_ == kQfxInPlace ? 1 : 0; }
   QfxForm GetForm() const { return form_; }
+  // The library's objects of an in-place image; null for other forms and refused images.
+  QFX::FXEffectImage* GetEffectImage() const { return image_; }
+  // The definition of the effect image (null without one).
+  QFX::FXCreatableEffect* GetEffectDefinition() const;
 
  private:
   void Free();
 
+  QFX::FXEffectImage* image_ = nullptr;
   tl_uint8* definition_ = nullptr;
   tl_uint32 size_ = 0;
   QfxForm form_ = kQfxNone;

@@ -6,6 +6,10 @@
 #include "Source/Res/Script/LuaResCap.h"
 #include "Source/Res/Script/NvmResCap.h"
 #include "Source/Res/Script/QfxResCap.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "tools/fxrwrite/FxrWriter.h"
 
 using namespace NS_ZARN;
 
@@ -72,6 +76,38 @@ TEST_F(ScriptResTest, EffectDefinitionsAreRecognisedByTheirHeader) {
   q->LoadImage("qVSL\0\0\0\0\0", 9);
   EXPECT_EQ(q->GetForm(), kQfxSerialized);
   EXPECT_EQ(q->GetSize(), 9u);
+  QfxMan::GetInstance()->ReleaseQfx(q);
+}
+
+TEST_F(ScriptResTest, EffectImagesBecomeDefinitions) {
+  GWTools::FxrImage image;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteFxr("type fx group=2 params=p\nset p v\nreal v FXIntParamReal 7\n", &image, &error))
+      << error;
+  QfxResCap* q =
+      QfxMan::GetInstance()->LoadQfx(u"f000200", image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()));
+  ASSERT_NE(nullptr, q->GetEffectImage());
+  QFX::FXCreatableEffect* definition = q->GetEffectDefinition();
+  ASSERT_NE(nullptr, definition);
+  QFX::FXObjectType* type = definition->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  EXPECT_EQ(2, type->groupIndex);
+  ASSERT_EQ(1, type->parameters.count);
+  EXPECT_EQ(7, static_cast<QFX::FXIntParam*>(type->parameters.params[0])->GetValue(nullptr));
+  // The objects were made from the capsule's own copy, not from the caller's bytes.
+  image.bytes.assign(image.bytes.size(), 0);
+  EXPECT_EQ(7, static_cast<QFX::FXIntParam*>(type->parameters.params[0])->GetValue(nullptr));
+  // A damaged image keeps its bytes but makes no definition; a reload drops the old image.
+  std::string damaged(reinterpret_cast<const char*>(q->GetDefinition()), q->GetSize());
+  damaged[0x18] = 2;
+  q->LoadImage(damaged.data(), static_cast<tl_uint32>(damaged.size()));
+  EXPECT_EQ(kQfxInPlace, q->GetForm());
+  EXPECT_EQ(nullptr, q->GetEffectImage());
+  EXPECT_EQ(nullptr, q->GetEffectDefinition());
+  QfxMan::GetInstance()->ReleaseQfx(q);
+  // Serialized forms are the effects serializer's: no image.
+  q = QfxMan::GetInstance()->LoadQfx(u"f2", "qVSL\0\0\0\0\0", 9);
+  EXPECT_EQ(nullptr, q->GetEffectImage());
   QfxMan::GetInstance()->ReleaseQfx(q);
 }
 

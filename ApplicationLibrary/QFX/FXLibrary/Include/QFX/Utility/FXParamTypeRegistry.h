@@ -1,0 +1,109 @@
+// The type registry: the 141 classes that stored objects of an effect image name by
+// their first word, with each class's stored size and field layout. The effect-image
+// loader makes an object of the listed class for every stored object; tools/fxrwrite
+// writes images from the same table.
+//
+// Stored layouts (little-endian 32-bit words; offsets from the object's start):
+//   Scalar      value at 4 (int32, float32 or a 32-bit word); 8 bytes
+//   Vector      four float32 at 16; 32 bytes
+//   PosDir      position (4 float32) at 16, 16 unused bytes, rotation (4 float32) at 48; 64
+//   Definition  id at 4, override set at 8, second set at 12 (set links); 16
+//   Array       elements at 4 (a data link), count at 8; 12
+//   Sequence    key times at 4, key values at 8 (data links), key count at 12; 16
+//   Ref         reference kind (16 bits) at 4, index (16 bits) at 6; 8
+//   ParentRef   as Ref, level count at 8; 12
+//   ObjectType  see kFXObjectType* below; 96
+//   Invalid     8 bytes, nothing read
+//   Placeholder 4 bytes, nothing read
+// A link is a word that the image's pointer fix-up table names and that holds the file
+// offset of its target (0 and not named: none). A parameter set is 24 bytes: entries at
+// 0 (a data link to count links of objects), count at 4, head count at 8.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace QFX {
+
+class FXParam;
+
+constexpr tl_int32 kFXParamTypeCount = 141;
+
+enum class FXStoredLayout : tl_uint8 {
+  kNone,  // no loader for this class in the library: an image holding it is refused
+  kPlaceholder,
+  kScalar,
+  kVector,
+  kPosDir,
+  kDefinition,
+  kArray,
+  kSequence,
+  kRef,
+  kParentRef,
+  kObjectType,
+  kInvalid,
+};
+
+// What a scalar's or an element's 32-bit words hold.
+enum class FXStoredValue : tl_uint8 { kNone, kInt, kFloat, kWord };
+
+struct FXParamClassInfo {
+  tl_int32 code;
+  const char* name;
+  tl_int32 dataType;     // 0 for the classes that are not parameters
+  tl_uint32 storedSize;  // bytes of the stored object (0: not told)
+  FXStoredLayout layout;
+  FXStoredValue value;    // for scalars, elements and key values
+  tl_uint8 valueWords;    // 32-bit words per value (1, 4 or 12)
+  tl_uint8 valuesPerKey;  // 3 for the eased sequences, else 1
+};
+
+// The entry of a code 0-140; null for any other code.
+const FXParamClassInfo* FXGetParamClassInfo(tl_int32 code);
+// The entry of a class name; null when no code names it.
+const FXParamClassInfo* FXFindParamClassInfo(const char* name);
+
+class FXCreatableEffect;
+class FXParamSet;
+
+// How the loader makes and fills an object of a class: construct builds a default object
+// in memory of nativeSize bytes aligned to 16; the setter of the class's layout fills
+// it (the others are null). asParam and asEffect give the object as its base (null when
+// it is not one).
+struct FXParamClassOps {
+  void* (*construct)(void* memory);
+  void (*destroy)(void* object);
+  tl_uint32 nativeSize;
+  FXParam* (*asParam)(void* object);
+  FXCreatableEffect* (*asEffect)(void* object);
+  // Scalar, Vector, PosDir: the value's 32-bit words (1, 4 or 12) in stored order.
+  void (*setWords)(void* object, const tl_uint32* words);
+  // Array: element storage (count values) and count.
+  void (*setArray)(void* object, void* elements, tl_int32 count);
+  // Sequence: key times, key values (count x valuesPerKey values) and count.
+  void (*setSequence)(void* object, tl_float32* times, void* values, tl_int32 count);
+  // Ref, ParentRef.
+  void (*setRef)(void* object, tl_uint16 kind, tl_uint16 index, tl_int32 levels);
+  // Definition.
+  void (*setDefinition)(void* object, tl_int32 id, FXParamSet* overrides, FXParamSet* second);
+};
+
+// The operations of a code 0-140; null for a class without a loader or another code.
+const FXParamClassOps* FXGetParamClassOps(tl_int32 code);
+
+// Stored offsets of an FXObjectType and of a parameter set.
+constexpr tl_uint32 kFXObjectTypeGroupIndex = 8;
+constexpr tl_uint32 kFXObjectTypeBlockA = 12;
+constexpr tl_uint32 kFXObjectTypeBlockB = 20;
+constexpr tl_uint32 kFXObjectTypeBlockC = 28;
+constexpr tl_uint32 kFXObjectTypeDrawSet = 32;
+constexpr tl_uint32 kFXObjectTypeFlags = 36;
+constexpr tl_uint32 kFXObjectTypeLocalValues = 40;
+constexpr tl_uint32 kFXObjectTypeParameters = 64;
+constexpr tl_uint32 kFXObjectTypeStates = 88;
+constexpr tl_uint32 kFXObjectTypeStateCount = 92;
+constexpr tl_uint32 kFXParamSetStoredSize = 24;
+constexpr tl_uint32 kFXParamSetEntries = 0;
+constexpr tl_uint32 kFXParamSetCount = 4;
+constexpr tl_uint32 kFXParamSetHeadCount = 8;
+
+}  // namespace QFX

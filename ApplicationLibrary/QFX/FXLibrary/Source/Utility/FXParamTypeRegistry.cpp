@@ -1,0 +1,302 @@
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+
+namespace QFX {
+
+namespace {
+
+typedef FXStoredLayout L;
+typedef FXStoredValue V;
+
+typedef FXParamClassOps ClassOps;
+
+template <class T>
+void* Construct(void* memory) {
+  return static_cast<void*>(new (memory) T());
+}
+template <class T>
+void Destroy(void* object) {
+  static_cast<T*>(object)->~T();
+}
+template <class T>
+FXParam* AsParam(void* object) {
+  if constexpr (std::is_base_of_v<FXParam, T>) {
+    return static_cast<T*>(object);
+  } else {
+    (void)object;
+    return nullptr;
+  }
+}
+template <class T>
+FXCreatableEffect* AsEffect(void* object) {
+  if constexpr (std::is_base_of_v<FXCreatableEffect, T>) {
+    return static_cast<T*>(object);
+  } else {
+    (void)object;
+    return nullptr;
+  }
+}
+template <class T>
+void SetWords(void* object, const tl_uint32* words) {
+  std::memcpy(static_cast<void*>(&static_cast<T*>(object)->value), words, sizeof(static_cast<T*>(object)->value));
+}
+template <class T>
+void SetArray(void* object, void* elements, tl_int32 count) {
+  T* o = static_cast<T*>(object);
+  o->elements = static_cast<decltype(o->elements)>(elements);
+  o->count = count;
+}
+template <class T>
+void SetSequence(void* object, tl_float32* times, void* values, tl_int32 count) {
+  T* o = static_cast<T*>(object);
+  o->times = times;
+  o->values = static_cast<decltype(o->values)>(values);
+  o->count = count;
+}
+template <class T>
+void SetRef(void* object, tl_uint16 kind, tl_uint16 index, tl_int32 levels) {
+  T* o = static_cast<T*>(object);
+  o->referenceKind = kind;
+  o->index = index;
+  if constexpr (requires { o->levels; }) {
+    o->levels = levels;
+  } else {
+    (void)levels;
+  }
+}
+template <class T>
+void SetDefinition(void* object, tl_int32 id, FXParamSet* overrides, FXParamSet* second) {
+  T* o = static_cast<T*>(object);
+  o->id = id;
+  o->overrides = overrides;
+  o->second = second;
+}
+
+template <class T>
+constexpr ClassOps BaseOps() {
+  return ClassOps{&Construct<T>, &Destroy<T>,  static_cast<tl_uint32>(sizeof(T)),
+                  &AsParam<T>,   &AsEffect<T>, nullptr,
+                  nullptr,       nullptr,      nullptr,
+                  nullptr};
+}
+template <class T>
+constexpr ClassOps Ops() {
+  ClassOps ops = BaseOps<T>();
+  if constexpr (requires(T * o) { o->value; }) ops.setWords = &SetWords<T>;
+  if constexpr (requires(T * o) { o->elements; }) ops.setArray = &SetArray<T>;
+  if constexpr (requires(T * o) { o->times; }) ops.setSequence = &SetSequence<T>;
+  if constexpr (requires(T * o) { o->referenceKind; }) ops.setRef = &SetRef<T>;
+  if constexpr (requires(T * o) { o->overrides; }) ops.setDefinition = &SetDefinition<T>;
+  return ops;
+}
+constexpr ClassOps kNoOps = {nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+struct Row {
+  FXParamClassInfo info;
+  ClassOps ops;
+};
+
+#define SCALAR(code, cls, dt, v) \
+  { {code, #cls, dt, 8, L::kScalar, v, 1, 1}, Ops<cls>() }
+#define VECTOR(code, cls, dt) \
+  { {code, #cls, dt, 32, L::kVector, V::kFloat, 4, 1}, Ops<cls>() }
+#define DEFINITION(code, cls, dt) \
+  { {code, #cls, dt, 16, L::kDefinition, V::kNone, 0, 1}, Ops<cls>() }
+#define ARRAY(code, cls, dt, v, w) \
+  { {code, #cls, dt, 12, L::kArray, v, w, 1}, Ops<cls>() }
+#define SEQ(code, cls, dt, v, w, k) \
+  { {code, #cls, dt, 16, L::kSequence, v, w, k}, Ops<cls>() }
+#define REF(code, cls, dt) \
+  { {code, #cls, dt, 8, L::kRef, V::kNone, 0, 1}, Ops<cls>() }
+#define PREF(code, cls, dt) \
+  { {code, #cls, dt, 12, L::kParentRef, V::kNone, 0, 1}, Ops<cls>() }
+#define NOLOADER(code, name, dt, size) \
+  { {code, name, dt, size, L::kNone, V::kNone, 0, 1}, kNoOps }
+
+constexpr Row kRows[kFXParamTypeCount] = {
+    {{0, "FXParamPlaceholder", 0, 4, L::kPlaceholder, V::kNone, 0, 1}, Ops<FXParamPlaceholder>()},
+    SCALAR(1, FXIntParamReal, kFXDataInt, V::kInt),
+    ARRAY(2, FXIntArrayParamReal, kFXDataIntArray, V::kInt, 1),
+    SEQ(3, FXIntSequenceParamReal, kFXDataIntSequence, V::kInt, 1, 1),
+    SEQ(4, FXIntCyclicSequenceParamReal, kFXDataIntSequence, V::kInt, 1, 1),
+    SEQ(5, FXIntLinearSequenceParamReal, kFXDataIntSequence, V::kInt, 1, 1),
+    SEQ(6, FXIntLinearCyclicSequenceParamReal, kFXDataIntSequence, V::kInt, 1, 1),
+    SCALAR(7, FXFloatParamReal, kFXDataFloat, V::kFloat),
+    ARRAY(8, FXFloatArrayParamReal, kFXDataFloatArray, V::kFloat, 1),
+    SEQ(9, FXFloatSequenceParamReal, kFXDataFloatSequence, V::kFloat, 1, 1),
+    SEQ(10, FXFloatCyclicSequenceParamReal, kFXDataFloatSequence, V::kFloat, 1, 1),
+    SEQ(11, FXFloatLinearSequenceParamReal, kFXDataFloatSequence, V::kFloat, 1, 1),
+    SEQ(12, FXFloatLinearCyclicSequenceParamReal, kFXDataFloatSequence, V::kFloat, 1, 1),
+    SEQ(13, FXFloatCubicSequenceParamReal, kFXDataFloatSequence, V::kFloat, 1, 3),
+    SEQ(14, FXFloatCubicCyclicSequenceParamReal, kFXDataFloatSequence, V::kFloat, 1, 3),
+    VECTOR(15, FXRGBAParamReal, kFXDataRGBA),
+    ARRAY(16, FXRGBAArrayParamReal, kFXDataRGBAArray, V::kFloat, 4),
+    SEQ(17, FXRGBASequenceParamReal, kFXDataRGBASequence, V::kFloat, 4, 1),
+    SEQ(18, FXRGBACyclicSequenceParamReal, kFXDataRGBASequence, V::kFloat, 4, 1),
+    SEQ(19, FXRGBALinearSequenceParamReal, kFXDataRGBASequence, V::kFloat, 4, 1),
+    SEQ(20, FXRGBALinearCyclicSequenceParamReal, kFXDataRGBASequence, V::kFloat, 4, 1),
+    SEQ(21, FXRGBACubicSequenceParamReal, kFXDataRGBASequence, V::kFloat, 4, 3),
+    SEQ(22, FXRGBACubicCyclicSequenceParamReal, kFXDataRGBASequence, V::kFloat, 4, 3),
+    VECTOR(23, FXPosParamReal, kFXDataPos),
+    ARRAY(24, FXPosArrayParamReal, kFXDataPosArray, V::kFloat, 4),
+    SEQ(25, FXPosSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 1),
+    SEQ(26, FXPosCyclicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 1),
+    SEQ(27, FXPosLinearSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 1),
+    SEQ(28, FXPosLinearCyclicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 1),
+    SEQ(29, FXPosCubicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 3),
+    SEQ(30, FXPosCubicCyclicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 3),
+    {{31, "FXPosDirParamReal", kFXDataPosDir, 64, L::kPosDir, V::kFloat, 12, 1}, Ops<FXPosDirParamReal>()},
+    ARRAY(32, FXPosDirArrayParamReal, kFXDataPosDirArray, V::kFloat, 12),
+    SEQ(33, FXPosDirSequenceParamReal, kFXDataPosDirSequence, V::kFloat, 12, 1),
+    SEQ(34, FXPosDirCyclicSequenceParamReal, kFXDataPosDirSequence, V::kFloat, 12, 1),
+    SEQ(35, FXPosDirLinearSequenceParamReal, kFXDataPosDirSequence, V::kFloat, 12, 1),
+    SEQ(36, FXPosDirLinearCyclicSequenceParamReal, kFXDataPosDirSequence, V::kFloat, 12, 1),
+    DEFINITION(37, FXEffectParamReal, kFXDataEffect),
+    DEFINITION(38, FXActionParamReal, kFXDataAction),
+    DEFINITION(39, FXCallbackParamReal, kFXDataCallback),
+    SCALAR(40, FXBillboardParamReal, kFXDataBillboard, V::kWord),
+    SCALAR(41, FXRenderModelParamReal, kFXDataRenderModel, V::kWord),
+    SCALAR(42, FXInstanceParamReal, kFXDataInstance, V::kWord),
+    SCALAR(43, FXElementParamReal, kFXDataElement, V::kWord),
+    REF(44, FXIntParamRef, kFXDataInt),
+    REF(45, FXIntArrayParamRef, kFXDataIntArray),
+    REF(46, FXIntSequenceParamRef, kFXDataIntSequence),
+    REF(47, FXFloatParamRef, kFXDataFloat),
+    REF(48, FXFloatArrayParamRef, kFXDataFloatArray),
+    REF(49, FXFloatSequenceParamRef, kFXDataFloatSequence),
+    REF(50, FXRGBAParamRef, kFXDataRGBA),
+    REF(51, FXRGBAArrayParamRef, kFXDataRGBAArray),
+    REF(52, FXRGBASequenceParamRef, kFXDataRGBASequence),
+    REF(53, FXPosParamRef, kFXDataPos),
+    REF(54, FXPosArrayParamRef, kFXDataPosArray),
+    REF(55, FXPosSequenceParamRef, kFXDataPosSequence),
+    REF(56, FXPosDirParamRef, kFXDataPosDir),
+    REF(57, FXPosDirArrayParamRef, kFXDataPosDirArray),
+    REF(58, FXPosDirSequenceParamRef, kFXDataPosDirSequence),
+    REF(59, FXEffectParamRef, kFXDataEffect),
+    REF(60, FXActionParamRef, kFXDataAction),
+    REF(61, FXCallbackParamRef, kFXDataCallback),
+    REF(62, FXBillboardParamRef, kFXDataBillboard),
+    REF(63, FXRenderModelParamRef, kFXDataRenderModel),
+    REF(64, FXInstanceParamRef, kFXDataInstance),
+    REF(65, FXElementParamRef, kFXDataElement),
+    REF(66, FXSoundParamRef, kFXDataSound),
+    REF(67, FXAnimationParamRef, kFXDataAnimation),
+    SCALAR(68, FXSoundParamReal, kFXDataSound, V::kWord),
+    SCALAR(69, FXAnimationParamReal, kFXDataAnimation, V::kWord),
+    SCALAR(70, FXTickParamReal, kFXDataTick, V::kFloat),
+    REF(71, FXTickParamRef, kFXDataTick),
+    PREF(72, FXIntParamParentRef, kFXDataInt),
+    PREF(73, FXFloatParamParentRef, kFXDataFloat),
+    PREF(74, FXRGBAParamParentRef, kFXDataRGBA),
+    PREF(75, FXBillboardParamParentRef, kFXDataBillboard),
+    PREF(76, FXSoundParamParentRef, kFXDataSound),
+    PREF(77, FXRenderModelParamParentRef, kFXDataRenderModel),
+    PREF(78, FXTickParamParentRef, kFXDataTick),
+    NOLOADER(79, "FXIntSequenceParamRandomSingleBase", kFXDataIntSequence, 12),
+    NOLOADER(80, "FXIntSequenceParamRandomSequenceBase", kFXDataIntSequence, 12),
+    NOLOADER(81, "FXFloatSequenceParamRandomSingleBase", kFXDataFloatSequence, 12),
+    NOLOADER(82, "FXFloatSequenceParamRandomSequenceBase", kFXDataFloatSequence, 12),
+    NOLOADER(83, "FXRGBASequenceParamRandomSingleBase", kFXDataRGBASequence, 48),
+    NOLOADER(84, "FXRGBASequenceParamRandomSequenceBase", kFXDataRGBASequence, 32),
+    NOLOADER(85, "FXTickSequenceParamRandomSingleBase", kFXDataTickSequence, 12),
+    NOLOADER(86, "FXTickSequenceParamRandomSequenceBase", kFXDataTickSequence, 12),
+    REF(87, FXTickSequenceParamRef, kFXDataTickSequence),
+    NOLOADER(88, "FXIntSequenceParamRuntime", kFXDataIntSequence, 24),
+    NOLOADER(89, "FXIntLinearSequenceParamRuntime", kFXDataIntSequence, 24),
+    NOLOADER(90, "FXFloatSequenceParamRuntime", kFXDataFloatSequence, 24),
+    NOLOADER(91, "FXFloatLinearSequenceParamRuntime", kFXDataFloatSequence, 24),
+    NOLOADER(92, "FXRGBASequenceParamRuntime", kFXDataRGBASequence, 24),
+    NOLOADER(93, "FXRGBALinearSequenceParamRuntime", kFXDataRGBASequence, 24),
+    NOLOADER(94, "FXTickSequenceParamRuntime", kFXDataTickSequence, 24),
+    NOLOADER(95, "FXTickLinearSequenceParamRuntime", kFXDataTickSequence, 24),
+    NOLOADER(96, "FXEvaluatableConstant<tl_float32>", 0, 0),
+    NOLOADER(97, "FXEvaluatableCurrentTick<tl_float32>", 0, 0),
+    NOLOADER(98, "FXEvaluatableTotalTick<tl_float32>", 0, 0),
+    NOLOADER(99, "FXEvaluatableFloatReference", 0, 0),
+    NOLOADER(100, "FXEvaluatableTickToSecondReference", 0, 0),
+    NOLOADER(101, "FXEvaluatableOperatorAdd<tl_float32>", 0, 0),
+    NOLOADER(102, "FXEvaluatableOperatorSub<tl_float32>", 0, 0),
+    NOLOADER(103, "FXEvaluatableOperatorMul<tl_float32>", 0, 0),
+    NOLOADER(104, "FXEvaluatableOperatorDiv<tl_float32>", 0, 0),
+    NOLOADER(105, "FXEvaluatableOperatorGE<tl_float32>", 0, 0),
+    NOLOADER(106, "FXEvaluatableOperatorGT<tl_float32>", 0, 0),
+    NOLOADER(107, "FXEvaluatableOperatorLE<tl_float32>", 0, 0),
+    NOLOADER(108, "FXEvaluatableOperatorLT<tl_float32>", 0, 0),
+    NOLOADER(109, "FXEvaluatableOperatorEQ<tl_float32>", 0, 0),
+    NOLOADER(110, "FXEvaluatableOperatorNE<tl_float32>", 0, 0),
+    NOLOADER(111, "FXEvaluatableConstant<tl_int32>", 0, 0),
+    NOLOADER(112, "FXEvaluatableCurrentTick<tl_int32>", 0, 0),
+    NOLOADER(113, "FXEvaluatableTotalTick<tl_int32>", 0, 0),
+    NOLOADER(114, "FXEvaluatableIntReference", 0, 0),
+    NOLOADER(115, "FXEvaluatableTickToMillisecondReference", 0, 0),
+    NOLOADER(116, "FXEvaluatableOperatorAdd<tl_int32>", 0, 0),
+    NOLOADER(117, "FXEvaluatableOperatorSub<tl_int32>", 0, 0),
+    NOLOADER(118, "FXEvaluatableOperatorMul<tl_int32>", 0, 0),
+    NOLOADER(119, "FXEvaluatableOperatorDiv<tl_int32>", 0, 0),
+    NOLOADER(120, "FXEvaluatableOperatorGE<tl_int32>", 0, 0),
+    NOLOADER(121, "FXEvaluatableOperatorGT<tl_int32>", 0, 0),
+    NOLOADER(122, "FXEvaluatableOperatorLE<tl_int32>", 0, 0),
+    NOLOADER(123, "FXEvaluatableOperatorLT<tl_int32>", 0, 0),
+    NOLOADER(124, "FXEvaluatableOperatorEQ<tl_int32>", 0, 0),
+    NOLOADER(125, "FXEvaluatableOperatorNE<tl_int32>", 0, 0),
+    NOLOADER(126, "FXEvaluatableOperatorAnd<tl_int32>", 0, 0),
+    NOLOADER(127, "FXEvaluatableOperatorOr<tl_int32>", 0, 0),
+    NOLOADER(128, "FXEvaluatableOperatorNot", 0, 0),
+    NOLOADER(129, "FXEvaluatableChildExists", 0, 0),
+    NOLOADER(130, "FXEvaluatableParentExists", 0, 0),
+    NOLOADER(131, "FXEvaluatableDistanceFromCamera", 0, 0),
+    NOLOADER(132, "FXEvaluatableEmittersStopped", 0, 0),
+    {{133, "FXObjectType", 0, 96, L::kObjectType, V::kNone, 0, 1}, Ops<FXObjectType>()},
+    NOLOADER(134, "FXObjectTypeCollection", 0, 0),
+    {{135, "FXCreatableEffectInvalid", 0, 8, L::kInvalid, V::kNone, 0, 1}, Ops<FXCreatableEffectInvalid>()},
+    NOLOADER(136, "FXEvaluatableEndParticle", 0, 0),
+    NOLOADER(137, "FXEvaluatableEndSystemEffect", 0, 0),
+    NOLOADER(138, "FXEvaluatableCheckLevel", 0, 0),
+    NOLOADER(139, "FXEvaluatableResetLevelSingle", 0, 0),
+    NOLOADER(140, "FXEvaluatableResetLevel", 0, 0),
+};
+
+#undef SCALAR
+#undef VECTOR
+#undef DEFINITION
+#undef ARRAY
+#undef SEQ
+#undef REF
+#undef PREF
+#undef NOLOADER
+
+constexpr bool RowsInCodeOrder() {
+  for (tl_int32 i = 0; i < kFXParamTypeCount; ++i) {
+    if (kRows[i].info.code != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInCodeOrder(), "the table is indexed by type code");
+
+}  // namespace
+
+const FXParamClassInfo* FXGetParamClassInfo(tl_int32 code) {
+  return code >= 0 && code < kFXParamTypeCount ? &kRows[code].info : nullptr;
+}
+
+const FXParamClassInfo* FXFindParamClassInfo(const char* name) {
+  if (!name) return nullptr;
+  for (const Row& row : kRows) {
+    if (std::strcmp(row.info.name, name) == 0) return &row.info;
+  }
+  return nullptr;
+}
+
+const FXParamClassOps* FXGetParamClassOps(tl_int32 code) {
+  if (code < 0 || code >= kFXParamTypeCount || !kRows[code].ops.construct) return nullptr;
+  return &kRows[code].ops;
+}
+
+}  // namespace QFX

@@ -1,0 +1,467 @@
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+namespace QFX {
+
+struct FXEffectImage::Block {
+  Block* next;
+  void (*destroy)(void*);
+  // The object follows at the next multiple of 16.
+};
+
+namespace {
+
+constexpr tl_size kBlockHeader = (sizeof(void*) + sizeof(void (*)(void*)) + 15) & ~tl_size(15);
+// Sets nest through the override sets of their actions; deeper nesting is refused.
+constexpr tl_int32 kMostImageSetDepth = 64;
+
+void DestroySet(void* set) { static_cast<FXParamSet*>(set)->~FXParamSet(); }
+
+}  // namespace
+
+bool FXIsEffectFile(const void* data, tl_uint32 size) {
+  return data && size >= 4 && std::memcmp(data, "FXR\0", 4) == 0;
+}
+
+void* FXEffectImage::AllocateBlock(tl_size bytes, void (*destroy)(void*)) {
+  void* memory = allocator_->AllocateAligned(kBlockHeader + bytes, 16);
+  if (!memory) return nullptr;
+  Block* block = static_cast<Block*>(memory);
+  block->next = blocks_;
+  block->destroy = destroy;
+  blocks_ = block;
+  unsigned char* object = static_cast<unsigned char*>(memory) + kBlockHeader;
+  std::memset(object, 0, bytes);
+  return object;
+}
+
+FXEffectImage::~FXEffectImage() {
+  while (blocks_) {
+    Block* block = blocks_;
+    blocks_ = block->next;
+    if (block->destroy) block->destroy(reinterpret_cast<unsigned char*>(block) + kBlockHeader);
+    allocator_->Free(block);
+  }
+}
+
+void* FXEffectImage::FindObject(tl_uint32 fileOffset, tl_int32* code) const {
+  const Entry* end = entries_ + objectCount_;
+  const Entry* it = std::lower_bound(static_cast<const Entry*>(entries_), end, fileOffset,
+                                     [](const Entry& e, tl_uint32 offset) { return e.offset < offset; });
+  if (it == end || it->offset != fileOffset) return nullptr;
+  if (code) *code = it->code;
+  return it->object;
+}
+
+FXParam* FXEffectImage::FindParam(tl_uint32 fileOffset) const {
+  tl_int32 code = -1;
+  void* object = FindObject(fileOffset, &code);
+  const FXParamClassOps* ops = object ? FXGetParamClassOps(code) : nullptr;
+  return ops && ops->asParam ? ops->asParam(object) : nullptr;
+}
+
+// Reads and translates one image; every check comes before the first allocation that
+// depends on the image's contents.
+class FXImageLoader {
+ public:
+  FXImageLoader(const tl_uint8* bytes, tl_uint32 size) : bytes_(bytes), size_(size) {}
+
+  FXEffectImage* Load(TLKR::TLAllocator* allocator);
+
+ private:
+  struct SetRecord {
+    tl_uint32 offset;
+    FXParamSet* set;
+    tl_int32 depthState;  // 0 unvisited, 1 on the walk, 2 done
+    tl_uint32* members;   // per entry: the object's index in the map, or kNoIndex
+  };
+  static constexpr tl_uint32 kNoIndex = 0xFFFFFFFFu;
+
+  bool Refuse(const char* why, tl_uint32 at) {
+    TLTrace("FXLoadEffectImage: image refused: %s (at 0x%X)", why, at);
+    return false;
+  }
+  tl_uint32 Word(tl_uint32 offset) const {
+    const tl_uint8* b = bytes_ + offset;
+    return static_cast<tl_uint32>(b[0]) | static_cast<tl_uint32>(b[1]) << 8 | static_cast<tl_uint32>(b[2]) << 16 |
+           static_cast<tl_uint32>(b[3]) << 24;
+  }
+  tl_uint16 Half(tl_uint32 offset) const { return static_cast<tl_uint16>(bytes_[offset] | bytes_[offset + 1] << 8); }
+  // True when [offset, offset + bytes) lies in the object block.
+  bool InBlock(tl_uint64 offset, tl_uint64 bytes) const {
+    return offset >= body_ && offset + bytes <= static_cast<tl_uint64>(body_) + blockSize_;
+  }
+  bool IsLink(tl_uint32 offset) const { return std::binary_search(links_, links_ + linkCount_, offset); }
+  // A link field: true with the target (0 when the word is 0 and no fix-up names it);
+  // false for a non-zero word that no fix-up names.
+  bool ReadLink(tl_uint32 field, tl_uint32* target) {
+    const tl_uint32 word = Word(field);
+    if (IsLink(field)) {
+      *target = word;
+      return true;
+    }
+    *target = 0;
+    return word == 0 || Refuse("a link field that no pointer fix-up names", field);
+  }
+
+  bool CheckHeader();
+  bool ReadTable(TLKR::TLAllocator* allocator);
+  bool MakeObjects();
+  bool FillObject(const FXEffectImage::Entry& entry);
+  bool FillSet(tl_uint32 offset, FXParamSet* set);
+  // The set stored at a link target (made once); null on a bad set.
+  FXParamSet* SetAt(tl_uint32 target);
+  // Copies count values of `words` 32-bit words from the block into image memory.
+  void* Data(tl_uint32 target, tl_uint64 count, tl_uint32 words, tl_uint32 nativeBytes);
+  bool CheckSetNesting(SetRecord& record, tl_int32 depth);
+
+  const tl_uint8* bytes_;
+  tl_uint32 size_;
+  tl_uint32 body_ = 0;
+  tl_uint32 blockSize_ = 0;
+  tl_uint32 table_ = 0;
+  tl_uint32 pointerCount_ = 0;
+  tl_uint32 typeCount_ = 0;
+  FXEffectImage* image_ = nullptr;
+  tl_uint32* links_ = nullptr;  // sorted pointer fix-up entries (entry 0 left out)
+  tl_uint32 linkCount_ = 0;
+  tl_uint8* referenced_ = nullptr;  // per object: named by a set entry already
+  SetRecord* sets_ = nullptr;
+  tl_uint32 setCount_ = 0;
+  tl_uint32 setCapacity_ = 0;
+  tl_uint32* setAt_ = nullptr;      // per word of the block: 1 + the index of the set there, or 0
+  tl_uint32* childSets_ = nullptr;  // per object: the indices of its two sets, or kNoIndex
+};
+
+bool FXImageLoader::CheckHeader() {
+  if (size_ < kFXImageHeaderSize) return Refuse("shorter than its header", 0);
+  if (!FXIsEffectFile(bytes_, size_)) return Refuse("no \"FXR\" magic", 0);
+  if (bytes_[0x18] != 1) return Refuse("format byte is not 1", 0x18);
+  if ((Word(4) >> 16) > 1) return Refuse("version above 1", 4);
+  body_ = Word(8);
+  table_ = Word(12);
+  pointerCount_ = Word(16);
+  typeCount_ = Word(20);
+  if (table_ < kFXImageHeaderSize) return Refuse("table offset before the end of the header", 12);
+  blockSize_ = table_ - kFXImageHeaderSize;
+  if (body_ < kFXImageHeaderSize || static_cast<tl_uint64>(body_) + blockSize_ > size_) {
+    return Refuse("object block outside the file", 8);
+  }
+  if ((body_ & 3) != 0) return Refuse("body offset not 4-aligned", 8);
+  const tl_uint64 tableBytes = 4ull * (static_cast<tl_uint64>(pointerCount_) + typeCount_);
+  if (static_cast<tl_uint64>(table_) + tableBytes > size_) return Refuse("fix-up table outside the file", 12);
+  return true;
+}
+
+bool FXImageLoader::ReadTable(TLKR::TLAllocator* allocator) {
+  // Every entry names a 4-aligned word inside the block.
+  for (tl_uint32 i = 0; i < pointerCount_ + typeCount_; ++i) {
+    const tl_uint32 entry = Word(table_ + 4 * i);
+    if (((entry - body_) & 3) != 0 || !InBlock(entry, 4)) return Refuse("fix-up entry outside the block", entry);
+  }
+  for (tl_uint32 i = 0; i < typeCount_; ++i) {
+    const tl_uint32 entry = Word(table_ + 4 * (pointerCount_ + i));
+    const tl_uint32 code = Word(entry);
+    const FXParamClassInfo* info = FXGetParamClassInfo(static_cast<tl_int32>(code));
+    if (!info) return Refuse("type code above 140", entry);
+    if (info->layout == FXStoredLayout::kNone || !FXGetParamClassOps(info->code)) {
+      return Refuse("a class the library cannot load", entry);
+    }
+    if (!InBlock(entry, info->storedSize)) return Refuse("object runs past the block", entry);
+  }
+  for (tl_uint32 i = 1; i < pointerCount_; ++i) {
+    const tl_uint32 entry = Word(table_ + 4 * i);
+    if (!InBlock(Word(entry), 1)) return Refuse("pointer fix-up to outside the block", entry);
+  }
+  // The checks are done: the image and its tables.
+  void* memory = allocator->AllocateAligned(sizeof(FXEffectImage), 16);
+  if (!memory) return Refuse("no memory for the image", 0);
+  image_ = new (memory) FXEffectImage(allocator);
+  if (blockSize_ >= 4) {
+    setAt_ = static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * (blockSize_ / 4), nullptr));
+    if (!setAt_) return Refuse("no memory for the set map", 0);
+  }
+  if (pointerCount_ > 1) {
+    links_ = static_cast<tl_uint32*>(image_->AllocateBlock(4ull * (pointerCount_ - 1), nullptr));
+    if (!links_) return Refuse("no memory for the links", 0);
+    for (tl_uint32 i = 1; i < pointerCount_; ++i) links_[linkCount_++] = Word(table_ + 4 * i);
+    std::sort(links_, links_ + linkCount_);
+    linkCount_ = static_cast<tl_uint32>(std::unique(links_, links_ + linkCount_) - links_);
+  }
+  if (typeCount_ > 0) {
+    image_->entries_ =
+        static_cast<FXEffectImage::Entry*>(image_->AllocateBlock(sizeof(FXEffectImage::Entry) * typeCount_, nullptr));
+    referenced_ = static_cast<tl_uint8*>(image_->AllocateBlock(typeCount_, nullptr));
+    childSets_ = static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * 2 * typeCount_, nullptr));
+    if (!image_->entries_ || !referenced_ || !childSets_) return Refuse("no memory for the object map", 0);
+    std::fill(childSets_, childSets_ + 2 * typeCount_, kNoIndex);
+    for (tl_uint32 i = 0; i < typeCount_; ++i) {
+      const tl_uint32 entry = Word(table_ + 4 * (pointerCount_ + i));
+      image_->entries_[i] = {entry, static_cast<tl_int32>(Word(entry)), nullptr};
+    }
+    FXEffectImage::Entry* begin = image_->entries_;
+    std::sort(begin, begin + typeCount_,
+              [](const FXEffectImage::Entry& a, const FXEffectImage::Entry& b) { return a.offset < b.offset; });
+    for (tl_uint32 i = 1; i < typeCount_; ++i) {
+      if (begin[i].offset == begin[i - 1].offset) return Refuse("two type fix-ups of one word", begin[i].offset);
+    }
+  }
+  return true;
+}
+
+bool FXImageLoader::MakeObjects() {
+  for (tl_uint32 i = 0; i < typeCount_; ++i) {
+    FXEffectImage::Entry& entry = image_->entries_[i];
+    const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
+    void* memory = image_->AllocateBlock(ops->nativeSize, ops->destroy);
+    if (!memory) return Refuse("no memory for an object", entry.offset);
+    entry.object = ops->construct(memory);
+    ++image_->objectCount_;
+    if (FXParam* param = ops->asParam(entry.object)) param->MarkFromImage();
+    if (FXCreatableEffect* effect = ops->asEffect(entry.object)) {
+      effect->fromImage = 1;
+      effect->resourceKey = image_;
+    }
+  }
+  return true;
+}
+
+void* FXImageLoader::Data(tl_uint32 target, tl_uint64 count, tl_uint32 words, tl_uint32 nativeBytes) {
+  const tl_uint64 bytes = count * words * 4;
+  if (count == 0) return nullptr;
+  if (target == 0 || ((target - body_) & 3) != 0 || !InBlock(target, bytes)) {
+    Refuse("data outside the block", target);
+    return nullptr;
+  }
+  tl_uint8* memory = static_cast<tl_uint8*>(image_->AllocateBlock(count * nativeBytes, nullptr));
+  if (!memory) {
+    Refuse("no memory for data", target);
+    return nullptr;
+  }
+  for (tl_uint64 i = 0; i < count; ++i) {
+    for (tl_uint32 w = 0; w < words; ++w) {
+      const tl_uint32 value = Word(static_cast<tl_uint32>(target + (i * words + w) * 4));
+      std::memcpy(memory + i * nativeBytes + w * 4, &value, 4);
+    }
+  }
+  return memory;
+}
+
+FXParamSet* FXImageLoader::SetAt(tl_uint32 target) {
+  if (target == 0) return nullptr;
+  if (((target - body_) & 3) != 0 || !InBlock(target, kFXParamSetStoredSize)) {
+    Refuse("parameter set outside the block", target);
+    return nullptr;
+  }
+  if (image_->FindObject(target)) {
+    Refuse("a parameter set link to a stored object", target);
+    return nullptr;
+  }
+  void* memory = image_->AllocateBlock(sizeof(FXParamSet), &DestroySet);
+  if (!memory) {
+    Refuse("no memory for a parameter set", target);
+    return nullptr;
+  }
+  FXParamSet* set = new (memory) FXParamSet();
+  return FillSet(target, set) ? set : nullptr;
+}
+
+bool FXImageLoader::FillSet(tl_uint32 offset, FXParamSet* set) {
+  // Every set is listed (a cycle of sets or a shared set is refused), at most one per
+  // 24 bytes of the block.
+  if (setCount_ == setCapacity_) {
+    const tl_uint32 capacity = setCapacity_ ? setCapacity_ * 2 : 16;
+    SetRecord* grown = static_cast<SetRecord*>(image_->AllocateBlock(sizeof(SetRecord) * capacity, nullptr));
+    if (!grown) return Refuse("no memory for the set list", offset);
+    if (setCount_) std::memcpy(static_cast<void*>(grown), sets_, sizeof(SetRecord) * setCount_);
+    sets_ = grown;
+    setCapacity_ = capacity;
+  }
+  tl_uint32& mark = setAt_[(offset - body_) / 4];
+  if (mark != 0) return Refuse("a parameter set with two owners", offset);
+  mark = setCount_ + 1;
+  SetRecord& record = sets_[setCount_++];
+  record = {offset, set, 0, nullptr};
+  set->fromImage = 1;
+  const tl_int32 count = static_cast<tl_int32>(Word(offset + kFXParamSetCount));
+  const tl_int32 head = static_cast<tl_int32>(Word(offset + kFXParamSetHeadCount));
+  if (count < 0 || head < 0 || head > count) return Refuse("bad parameter set counts", offset);
+  tl_uint32 entries = 0;
+  if (!ReadLink(offset + kFXParamSetEntries, &entries)) return false;
+  if (count > 0) {
+    if (entries == 0 || ((entries - body_) & 3) != 0 || !InBlock(entries, 4ull * count)) {
+      return Refuse("parameter set entries outside the block", offset);
+    }
+    set->params = static_cast<FXParam**>(image_->AllocateBlock(sizeof(FXParam*) * count, nullptr));
+    record.members = static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * count, nullptr));
+    if (!set->params || !record.members) return Refuse("no memory for parameter set entries", offset);
+    std::fill(record.members, record.members + count, kNoIndex);
+    for (tl_int32 i = 0; i < count; ++i) {
+      tl_uint32 target = 0;
+      if (!ReadLink(entries + 4 * i, &target)) return false;
+      if (target == 0) continue;
+      tl_int32 code = -1;
+      if (!image_->FindObject(target, &code)) return Refuse("a set entry that is not a stored object", target);
+      FXParam* param = image_->FindParam(target);
+      if (!param) return Refuse("a set entry that is not a parameter", target);
+      const FXEffectImage::Entry* found =
+          std::lower_bound(image_->entries_, image_->entries_ + typeCount_, target,
+                           [](const FXEffectImage::Entry& e, tl_uint32 at) { return e.offset < at; });
+      tl_uint8& seen = referenced_[found - image_->entries_];
+      if (seen) return Refuse("a parameter in two sets", target);
+      seen = 1;
+      set->params[i] = param;
+      record.members[i] = static_cast<tl_uint32>(found - image_->entries_);
+    }
+  }
+  set->count = count;
+  set->headCount = head;
+  return true;
+}
+
+bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
+  const FXParamClassInfo* info = FXGetParamClassInfo(entry.code);
+  const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
+  const tl_uint32 at = entry.offset;
+  switch (info->layout) {
+    case FXStoredLayout::kPlaceholder:
+    case FXStoredLayout::kInvalid:
+      return true;
+    case FXStoredLayout::kScalar: {
+      const tl_uint32 word = Word(at + 4);
+      ops->setWords(entry.object, &word);
+      return true;
+    }
+    case FXStoredLayout::kVector:
+    case FXStoredLayout::kPosDir: {
+      tl_uint32 words[12];
+      for (tl_uint32 w = 0; w < info->valueWords; ++w) words[w] = Word(at + 16 + 4 * w);
+      ops->setWords(entry.object, words);
+      return true;
+    }
+    case FXStoredLayout::kRef:
+    case FXStoredLayout::kParentRef:
+      ops->setRef(entry.object, Half(at + 4), Half(at + 6),
+                  info->layout == FXStoredLayout::kParentRef ? static_cast<tl_int32>(Word(at + 8)) : 0);
+      return true;
+    case FXStoredLayout::kArray: {
+      tl_uint32 elements = 0;
+      const tl_int32 count = static_cast<tl_int32>(Word(at + 8));
+      if (!ReadLink(at + 4, &elements)) return false;
+      if (count < 0) return Refuse("negative element count", at);
+      void* data = Data(elements, static_cast<tl_uint32>(count), info->valueWords, 4u * info->valueWords);
+      if (count > 0 && !data) return false;
+      ops->setArray(entry.object, data, count);
+      return true;
+    }
+    case FXStoredLayout::kSequence: {
+      tl_uint32 times = 0, values = 0;
+      const tl_int32 count = static_cast<tl_int32>(Word(at + 12));
+      if (!ReadLink(at + 4, &times) || !ReadLink(at + 8, &values)) return false;
+      if (count < 0) return Refuse("negative key count", at);
+      void* timeData = Data(times, static_cast<tl_uint32>(count), 1, 4);
+      void* valueData = count > 0 && timeData ? Data(values, static_cast<tl_uint64>(count) * info->valuesPerKey,
+                                                     info->valueWords, 4u * info->valueWords)
+                                              : nullptr;
+      if (count > 0 && !valueData) return false;
+      ops->setSequence(entry.object, static_cast<tl_float32*>(timeData), valueData, count);
+      return true;
+    }
+    case FXStoredLayout::kDefinition: {
+      tl_uint32 overrides = 0, second = 0;
+      if (!ReadLink(at + 8, &overrides) || !ReadLink(at + 12, &second)) return false;
+      const tl_uint32 index = static_cast<tl_uint32>(&entry - image_->entries_);
+      FXParamSet* a = SetAt(overrides);
+      if (overrides && !a) return false;
+      if (a) childSets_[2 * index] = setCount_ - 1;
+      FXParamSet* b = SetAt(second);
+      if (second && !b) return false;
+      if (b) childSets_[2 * index + 1] = setCount_ - 1;
+      ops->setDefinition(entry.object, static_cast<tl_int32>(Word(at + 4)), a, b);
+      return true;
+    }
+    case FXStoredLayout::kObjectType: {
+      FXObjectType* type = static_cast<FXObjectType*>(ops->asEffect(entry.object));
+      type->groupIndex = static_cast<tl_int32>(Word(at + kFXObjectTypeGroupIndex));
+      type->flags = Word(at + kFXObjectTypeFlags);
+      // The serializer's data blocks and draw set are not image data: their words are
+      // read as links and checked, and the draw set is recomputed.
+      tl_uint32 ignored = 0;
+      for (tl_uint32 field : {kFXObjectTypeBlockA, kFXObjectTypeBlockB, kFXObjectTypeBlockC, kFXObjectTypeDrawSet}) {
+        if (!ReadLink(at + field, &ignored)) return false;
+      }
+      tl_uint32 states = 0;
+      if (!ReadLink(at + kFXObjectTypeStates, &states)) return false;
+      if (states != 0 || Word(at + kFXObjectTypeStateCount) != 0) {
+        return Refuse("state items in an image (read by the effects serializer only)", at);
+      }
+      return FillSet(at + kFXObjectTypeLocalValues, &type->localValues) &&
+             FillSet(at + kFXObjectTypeParameters, &type->parameters);
+    }
+    case FXStoredLayout::kNone:
+      break;
+  }
+  return Refuse("a class the library cannot load", at);
+}
+
+bool FXImageLoader::CheckSetNesting(SetRecord& record, tl_int32 depth) {
+  if (record.depthState == 2) return true;
+  if (record.depthState == 1) return Refuse("a cycle of parameter sets", record.offset);
+  if (depth > kMostImageSetDepth) return Refuse("parameter sets nested too deeply", record.offset);
+  record.depthState = 1;
+  for (tl_int32 i = 0; record.members && i < record.set->count; ++i) {
+    const tl_uint32 member = record.members[i];
+    if (member == kNoIndex) continue;
+    for (tl_uint32 k = 0; k < 2; ++k) {
+      const tl_uint32 child = childSets_[2 * member + k];
+      if (child != kNoIndex && !CheckSetNesting(sets_[child], depth + 1)) return false;
+    }
+  }
+  record.depthState = 2;
+  return true;
+}
+
+FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
+  bool ok = CheckHeader() && ReadTable(allocator) && MakeObjects();
+  for (tl_uint32 i = 0; ok && i < typeCount_; ++i) ok = FillObject(image_->entries_[i]);
+  for (tl_uint32 i = 0; ok && i < setCount_; ++i) ok = CheckSetNesting(sets_[i], 0);
+  if (!ok) {
+    FXReleaseEffectImage(image_);
+    return nullptr;
+  }
+  for (tl_uint32 i = 0; i < typeCount_; ++i) {
+    const FXEffectImage::Entry& entry = image_->entries_[i];
+    const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
+    FXCreatableEffect* effect = ops->asEffect(entry.object);
+    if (!effect) continue;
+    if (FXObjectType* type = effect->GetObjectType(nullptr)) type->ComputeFlags();
+    if (!image_->definition_ && (entry.offset == body_ || entry.code == 133)) image_->definition_ = effect;
+    if (entry.offset == body_) image_->definition_ = effect;
+  }
+  return image_;
+}
+
+FXEffectImage* FXLoadEffectImage(const void* fileData, tl_uint32 fileSize, const void* second,
+                                 TLKR::TLAllocator* allocator) {
+  if (!fileData || !second || !allocator) return nullptr;
+  FXImageLoader loader(static_cast<const tl_uint8*>(fileData), fileSize);
+  return loader.Load(allocator);
+}
+
+void FXReleaseEffectImage(FXEffectImage* image) {
+  if (!image) return;
+  TLKR::TLAllocator* allocator = image->GetAllocator();
+  image->~FXEffectImage();
+  allocator->Free(image);
+}
+
+}  // namespace QFX

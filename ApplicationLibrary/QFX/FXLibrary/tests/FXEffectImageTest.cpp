@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "tools/fxrwrite/FxrWriter.h"
+
+namespace {
+
+const int kSecond = 0;
+
+// A definition with both sets, stored values, a sequence and a reference.
+const char kSample[] =
+    "type main group=3 local=locals params=params\n"
+    "real seven FXIntParamReal 7\n"
+    "real half FXFloatParamReal 0.5\n"
+    "real colour FXRGBAParamReal 1 0.5 0.25 1\n"
+    "sequence fade FXFloatLinearSequenceParamReal 0:1 2:0.5\n"
+    "ref other FXFloatParamRef 2 4\n"
+    "definition act FXActionParamReal 119 overrides=inner\n"
+    "real count FXIntParamReal 3\n"
+    "set inner count\n"
+    "set locals seven\n"
+    "set params head=1 half colour fade other act\n";
+
+std::vector<tl_uint8> Write(const std::string& text, GWTools::FxrImage* out = nullptr) {
+  GWTools::FxrImage image;
+  std::string error;
+  EXPECT_TRUE(GWTools::WriteFxr(text, &image, &error)) << error;
+  if (out) *out = image;
+  return image.bytes;
+}
+
+void Put(std::vector<tl_uint8>& b, tl_uint32 at, tl_uint32 v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<tl_uint8>(v >> (8 * i));
+}
+tl_uint32 Get(const std::vector<tl_uint8>& b, tl_uint32 at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<tl_uint32>(b[at + 3]) << 24;
+}
+
+class FXEffectImageTest : public qfxtest::StartedLibrary {
+ protected:
+  QFX::FXEffectImage* Load(const std::vector<tl_uint8>& bytes) {
+    return QFX::FXLoadEffectImage(bytes.data(), static_cast<tl_uint32>(bytes.size()), &kSecond, heap.Get());
+  }
+};
+
+TEST_F(FXEffectImageTest, AWrittenImageBecomesADefinitionWithItsSets) {
+  const tl_uint32 before = heap.InUse();
+  GWTools::FxrImage written;
+  const std::vector<tl_uint8> bytes = Write(kSample, &written);
+  EXPECT_TRUE(QFX::FXIsEffectFile(bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  QFX::FXEffectImage* image = Load(bytes);
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(8u, image->GetObjectCount());
+  QFX::FXCreatableEffect* definition = image->GetDefinition();
+  ASSERT_NE(nullptr, definition);
+  QFX::FXObjectType* type = definition->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  EXPECT_EQ(image, definition->resourceKey);
+  EXPECT_EQ(3, type->groupIndex);
+  ASSERT_EQ(1, type->localValues.count);
+  EXPECT_EQ(7, static_cast<QFX::FXIntParam*>(type->localValues.params[0])->GetValue(nullptr));
+  ASSERT_EQ(5, type->parameters.count);
+  EXPECT_EQ(1, type->parameters.headCount);
+  QFX::FXParam** p = type->parameters.params;
+  EXPECT_EQ(0.5f, static_cast<QFX::FXFloatParam*>(p[0])->GetValue(nullptr));
+  const QFX::FXColorRGBA c = static_cast<QFX::FXRGBAParam*>(p[1])->GetValue(nullptr);
+  EXPECT_EQ(0.25f, c.b);
+  auto* fade = static_cast<QFX::FXFloatSequenceParam*>(p[2]);
+  ASSERT_EQ(2, fade->GetKeyCount(nullptr));
+  EXPECT_EQ(2.0f, fade->GetKeyTime(nullptr, 1));
+  EXPECT_EQ(0.5f, fade->GetKeyValue(nullptr, 1));
+  EXPECT_EQ(2, p[3]->GetReferenceKind());
+  EXPECT_EQ(4, static_cast<QFX::FXFloatParamRef*>(p[3])->index);
+  // The action with id 119 gives the definition its draw set; flags are computed.
+  auto* action = static_cast<QFX::FXActionParam*>(p[4]);
+  EXPECT_EQ(119, action->GetValue(nullptr));
+  ASSERT_NE(nullptr, action->GetOverrides(nullptr));
+  EXPECT_EQ(action->GetOverrides(nullptr), type->drawSet);
+  EXPECT_EQ(3, static_cast<QFX::FXIntParam*>(action->GetOverrides(nullptr)->params[0])->GetValue(nullptr));
+  EXPECT_NE(0u, type->flags & QFX::FXObjectType::kFlagsComputed);
+  EXPECT_TRUE(type->GetFlagA());  // no provider: both flags
+  EXPECT_TRUE(type->GetFlagB());
+  // Objects are found by their stored offsets and belong to the image.
+  EXPECT_EQ(p[0], image->FindParam(written.offsets["half"]));
+  EXPECT_TRUE(p[0]->IsFromImage());
+  EXPECT_EQ(nullptr, image->FindObject(written.offsets["half"] + 4));
+  // Clearing a copy of an image set leaves the image's objects alone.
+  QFX::FXParamSet copy;
+  ASSERT_TRUE(copy.CopyFrom(heap.Get(), nullptr, type->parameters));
+  EXPECT_EQ(5, copy.count);
+  EXPECT_NE(copy.params[0], p[0]);
+  EXPECT_EQ(0.5f, static_cast<QFX::FXFloatParam*>(copy.params[0])->GetValue(nullptr));
+  EXPECT_EQ(nullptr, copy.params[3]);  // a reference without an instance has nothing to clone
+  copy.Clear();
+  QFX::FXReleaseEffectImage(image);
+  QFX::FXTrimSmallObjectHeaps();
+  EXPECT_EQ(before, heap.InUse());
+}
+
+TEST_F(FXEffectImageTest, TypeFixupsMakeTheirClasses) {
+  QFX::FXEffectImage* image = Load(Write("type t\nreal v FXIntParamReal 7\n"));
+  ASSERT_NE(nullptr, image);
+  tl_int32 code = -1;
+  void* object = image->FindObject(0x20, &code);
+  EXPECT_EQ(133, code);
+  EXPECT_EQ(image->GetDefinition(), object);
+  QFX::FXParam* seven = image->FindParam(0x80);
+  ASSERT_NE(nullptr, seven);
+  EXPECT_EQ(QFX::FXIntParamReal::GetRuntimeClassStatic(), seven->GetRuntimeClass());
+  EXPECT_EQ(7, static_cast<QFX::FXIntParam*>(seven)->GetValue(nullptr));
+  QFX::FXReleaseEffectImage(image);
+  // A placeholder and an invalid definition.
+  image = Load(Write("invalid bad\nplaceholder p\n"));
+  ASSERT_NE(nullptr, image);
+  ASSERT_NE(nullptr, image->GetDefinition());
+  EXPECT_EQ(nullptr, image->GetDefinition()->GetObjectType(nullptr));
+  EXPECT_EQ(nullptr, image->FindParam(0x30));
+  EXPECT_NE(nullptr, image->FindObject(0x30, &code));
+  EXPECT_EQ(0, code);
+  QFX::FXReleaseEffectImage(image);
+}
+
+TEST_F(FXEffectImageTest, HeaderChecks) {
+  const std::vector<tl_uint8> good = Write("type t\n");
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<tl_uint8>&)> change;
+    bool loads;
+  } cases[] = {
+      {"as written", [](std::vector<tl_uint8>&) {}, true},
+      {"version 0x0001FFFF", [](std::vector<tl_uint8>& b) { Put(b, 4, 0x0001FFFF); }, true},
+      {"version 0", [](std::vector<tl_uint8>& b) { Put(b, 4, 0); }, true},
+      {"version 0x00020000", [](std::vector<tl_uint8>& b) { Put(b, 4, 0x00020000); }, false},
+      {"format byte 2", [](std::vector<tl_uint8>& b) { b[0x18] = 2; }, false},
+      {"magic", [](std::vector<tl_uint8>& b) { b[2] = 'S'; }, false},
+      {"table before the header end", [](std::vector<tl_uint8>& b) { Put(b, 12, 0x10); }, false},
+      {"table past the file", [](std::vector<tl_uint8>& b) { Put(b, 12, 0x7FFFFFF0); }, false},
+      {"body past the file", [](std::vector<tl_uint8>& b) { Put(b, 8, static_cast<tl_uint32>(b.size())); }, false},
+      {"body unaligned", [](std::vector<tl_uint8>& b) { Put(b, 8, 0x21); }, false},
+      {"huge pointer count", [](std::vector<tl_uint8>& b) { Put(b, 16, 0x40000000); }, false},
+      {"huge type count", [](std::vector<tl_uint8>& b) { Put(b, 20, 0xFFFFFFFF); }, false},
+      {"cut short", [](std::vector<tl_uint8>& b) { b.resize(b.size() - 1); }, false},
+      {"only a header", [](std::vector<tl_uint8>& b) { b.resize(0x1F); }, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<tl_uint8> bytes = good;
+    c.change(bytes);
+    QFX::FXEffectImage* image = Load(bytes);
+    EXPECT_EQ(c.loads, image != nullptr) << c.what;
+    QFX::FXReleaseEffectImage(image);
+  }
+  EXPECT_EQ(nullptr, QFX::FXLoadEffectImage(good.data(), static_cast<tl_uint32>(good.size()), nullptr, heap.Get()));
+  EXPECT_EQ(nullptr, QFX::FXLoadEffectImage(nullptr, 64, &kSecond, heap.Get()));
+}
+
+TEST_F(FXEffectImageTest, FixupAndFieldChecks) {
+  GWTools::FxrImage written;
+  const std::vector<tl_uint8> good = Write(kSample, &written);
+  const tl_uint32 table = Get(good, 12);
+  const tl_uint32 pointers = Get(good, 16);
+  const tl_uint32 typeEntry = table + 4 * pointers;  // the first type fix-up
+  const tl_uint32 seven = written.offsets["seven"];
+  const tl_uint32 fade = written.offsets["fade"];
+  const tl_uint32 act = written.offsets["act"];
+  const tl_uint32 inner = written.offsets["inner"];
+  const tl_uint32 mainAt = written.offsets["main"];
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<tl_uint8>&)> change;
+  } cases[] = {
+      {"type code 141", [&](std::vector<tl_uint8>& b) { Put(b, seven, 141); }},
+      {"a random base (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 79); }},
+      {"an evaluatable (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 96); }},
+      {"a set entry pointing at a placeholder", [&](std::vector<tl_uint8>& b) { Put(b, seven, 0); }},
+      {"a set entry pointing at a definition", [&](std::vector<tl_uint8>& b) { Put(b, seven, 135); }},
+      {"type entry unaligned", [&](std::vector<tl_uint8>& b) { Put(b, typeEntry, Get(b, typeEntry) + 2); }},
+      {"type entry outside the block", [&](std::vector<tl_uint8>& b) { Put(b, typeEntry, table); }},
+      {"pointer entry outside the block", [&](std::vector<tl_uint8>& b) { Put(b, table + 4, 0x10); }},
+      {"pointer entry 0 outside the block", [&](std::vector<tl_uint8>& b) { Put(b, table, table + 8); }},
+      {"link to outside the block", [&](std::vector<tl_uint8>& b) { Put(b, Get(b, table + 4), table + 4); }},
+      {"an unnamed link word", [&](std::vector<tl_uint8>& b) { Put(b, act + 12, act); }},
+      {"negative key count", [&](std::vector<tl_uint8>& b) { Put(b, fade + 12, 0xFFFFFFFF); }},
+      {"key count past the block", [&](std::vector<tl_uint8>& b) { Put(b, fade + 12, 0x10000); }},
+      {"set count past the block", [&](std::vector<tl_uint8>& b) { Put(b, inner + 4, 0x10000); }},
+      {"head above count", [&](std::vector<tl_uint8>& b) { Put(b, inner + 8, 5); }},
+      {"a set that owns itself",
+       [&](std::vector<tl_uint8>& b) {
+         // The inner set's entry names the action that owns the inner set.
+         Put(b, Get(b, inner), act);
+       }},
+      {"state items", [&](std::vector<tl_uint8>& b) { Put(b, mainAt + 92, 1); }},
+      {"a type fix-up twice", [&](std::vector<tl_uint8>& b) { Put(b, typeEntry + 4, Get(b, typeEntry)); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<tl_uint8> bytes = good;
+    c.change(bytes);
+    QFX::FXEffectImage* image = Load(bytes);
+    EXPECT_EQ(nullptr, image) << c.what;
+    QFX::FXReleaseEffectImage(image);
+  }
+  // Nothing is left behind by the refusals.
+  QFX::FXEffectImage* image = Load(good);
+  ASSERT_NE(nullptr, image);
+  QFX::FXReleaseEffectImage(image);
+}
+
+TEST_F(FXEffectImageTest, AOnePointerTableChangesNothing) {
+  // Entry 0 is not a link: an image whose only pointer fix-up is entry 0 loads its
+  // words unchanged.
+  const std::vector<tl_uint8> bytes = Write("type t\nreal v FXIntParamReal 0x20\n");
+  ASSERT_EQ(1u, Get(bytes, 16));
+  QFX::FXEffectImage* image = Load(bytes);
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(0x20, static_cast<QFX::FXIntParam*>(image->FindParam(0x80))->GetValue(nullptr));
+  QFX::FXReleaseEffectImage(image);
+}
+
+TEST_F(FXEffectImageTest, AnImageThatDoesNotFitTheHeapIsRefusedWhole) {
+  qfxtest::EngineHeap small(4096, TLKR::TLHeapManager::AllocateHeapId());
+  std::string text = "type t params=s\nset s";
+  for (int i = 0; i < 200; ++i) text += " v" + std::to_string(i);
+  text += "\n";
+  for (int i = 0; i < 200; ++i) text += "real v" + std::to_string(i) + " FXIntParamReal " + std::to_string(i) + "\n";
+  const std::vector<tl_uint8> bytes = Write(text);
+  EXPECT_EQ(nullptr,
+            QFX::FXLoadEffectImage(bytes.data(), static_cast<tl_uint32>(bytes.size()), &kSecond, &small.allocator));
+  EXPECT_EQ(0u, small.allocator.CountBlocksInUse());
+  QFX::FXEffectImage* image = Load(bytes);
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(201u, image->GetObjectCount());
+  QFX::FXReleaseEffectImage(image);
+}
+
+}  // namespace

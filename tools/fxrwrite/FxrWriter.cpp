@@ -1,0 +1,435 @@
+#include "tools/fxrwrite/FxrWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+
+namespace GWTools {
+
+namespace {
+
+using QFX::FXParamClassInfo;
+using QFX::FXStoredLayout;
+using QFX::FXStoredValue;
+
+enum class Kind { kReal, kArray, kSequence, kRef, kDefinition, kSet, kType, kInvalid, kPlaceholder };
+
+struct Item {
+  Kind kind;
+  std::string name;
+  const FXParamClassInfo* info = nullptr;
+  int line = 0;
+  std::vector<std::uint32_t> words;   // values, elements or key values
+  std::vector<std::uint32_t> times;   // key times (float bits)
+  std::uint32_t a = 0, b = 0, c = 0;  // ref kind, index, levels; definition id; type group
+  std::string first, second;          // overrides and second set; local and params sets
+  std::vector<std::string> entries;   // set entries
+  std::int32_t head = 0;
+  bool inlineSet = false;
+  std::uint32_t offset = 0;
+  std::uint32_t dataOffset = 0;   // array elements / key times / set entries
+  std::uint32_t dataOffset2 = 0;  // key values
+};
+
+bool ParseInt(const std::string& text, std::uint32_t* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || *end != 0 || v < -2147483648LL || v > 0xFFFFFFFFLL) return false;
+  *out = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+bool ParseFloat(const std::string& text, std::uint32_t* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const float f = std::strtof(text.c_str(), &end);
+  if (*end != 0) return false;
+  std::memcpy(out, &f, 4);
+  return true;
+}
+
+bool ParseValue(FXStoredValue type, const std::string& text, std::uint32_t* out) {
+  return type == FXStoredValue::kFloat ? ParseFloat(text, out) : ParseInt(text, out);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+// "key=value" options; false for an unknown key.
+bool Option(const std::string& word, const char* key, std::string* value) {
+  const std::size_t n = std::strlen(key);
+  if (word.size() <= n || word.compare(0, n, key) != 0 || word[n] != '=') return false;
+  *value = word.substr(n + 1);
+  return true;
+}
+
+class Writer {
+ public:
+  bool Parse(const std::string& description, std::string* error);
+  bool Write(FxrImage* image, std::string* error);
+
+ private:
+  bool Fail(int line, const std::string& what, std::string* error) {
+    *error = "line " + std::to_string(line) + ": " + what;
+    return false;
+  }
+  Item* Find(const std::string& name) {
+    for (Item& item : items_) {
+      if (item.name == name) return &item;
+    }
+    return nullptr;
+  }
+  bool ParseLine(const std::vector<std::string>& w, int line, std::string* error);
+  void Put(std::uint32_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  void Link(std::uint32_t field, std::uint32_t target) {
+    Put(field, target);
+    links_.push_back(field);
+  }
+  void WriteSet(const Item& set, std::uint32_t at);
+
+  std::vector<Item> items_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint32_t> links_;
+};
+
+bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string* error) {
+  const std::string& verb = w[0];
+  if (w.size() < 2) return Fail(line, "an item needs a name", error);
+  if (Find(w[1])) return Fail(line, "the name " + w[1] + " is taken", error);
+  Item item;
+  item.name = w[1];
+  item.line = line;
+  auto classOf = [&](FXStoredLayout a, FXStoredLayout b) -> bool {
+    if (w.size() < 3) return false;
+    item.info = QFX::FXFindParamClassInfo(w[2].c_str());
+    return item.info && (item.info->layout == a || item.info->layout == b);
+  };
+  if (verb == "real") {
+    item.kind = Kind::kReal;
+    if (!classOf(FXStoredLayout::kScalar, FXStoredLayout::kVector) &&
+        !classOf(FXStoredLayout::kPosDir, FXStoredLayout::kPosDir)) {
+      return Fail(line, "real needs a stored value class", error);
+    }
+    const std::size_t want = item.info->layout == FXStoredLayout::kPosDir ? 8 : item.info->valueWords;
+    if (w.size() != 3 + want) return Fail(line, "real " + w[2] + " takes " + std::to_string(want) + " values", error);
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      std::uint32_t v;
+      if (!ParseValue(item.info->value, w[i], &v)) return Fail(line, "bad value " + w[i], error);
+      item.words.push_back(v);
+    }
+  } else if (verb == "array") {
+    item.kind = Kind::kArray;
+    if (!classOf(FXStoredLayout::kArray, FXStoredLayout::kArray))
+      return Fail(line, "array needs an array class", error);
+    if ((w.size() - 3) % item.info->valueWords != 0) return Fail(line, "incomplete element", error);
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      std::uint32_t v;
+      if (!ParseValue(item.info->value, w[i], &v)) return Fail(line, "bad value " + w[i], error);
+      item.words.push_back(v);
+    }
+  } else if (verb == "sequence") {
+    item.kind = Kind::kSequence;
+    if (!classOf(FXStoredLayout::kSequence, FXStoredLayout::kSequence)) {
+      return Fail(line, "sequence needs a stored sequence class", error);
+    }
+    const std::size_t perKey = static_cast<std::size_t>(item.info->valueWords) * item.info->valuesPerKey;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      const std::size_t colon = w[i].find(':');
+      if (colon == std::string::npos) return Fail(line, "a key is TIME:VALUES", error);
+      std::uint32_t t;
+      if (!ParseFloat(w[i].substr(0, colon), &t)) return Fail(line, "bad key time in " + w[i], error);
+      const std::vector<std::string> values = Split(w[i].substr(colon + 1), ',');
+      if (values.size() != perKey) return Fail(line, "a key takes " + std::to_string(perKey) + " values", error);
+      item.times.push_back(t);
+      for (const std::string& value : values) {
+        std::uint32_t v;
+        if (!ParseValue(item.info->value, value, &v)) return Fail(line, "bad value " + value, error);
+        item.words.push_back(v);
+      }
+    }
+  } else if (verb == "ref") {
+    item.kind = Kind::kRef;
+    if (!classOf(FXStoredLayout::kRef, FXStoredLayout::kParentRef))
+      return Fail(line, "ref needs a reference class", error);
+    const bool parent = item.info->layout == FXStoredLayout::kParentRef;
+    if (w.size() != (parent ? 6u : 5u))
+      return Fail(line, parent ? "ref takes KIND INDEX LEVELS" : "ref takes KIND INDEX", error);
+    if (!ParseInt(w[3], &item.a) || !ParseInt(w[4], &item.b) || item.a > 0xFFFF || item.b > 0xFFFF ||
+        (parent && !ParseInt(w[5], &item.c))) {
+      return Fail(line, "bad reference fields", error);
+    }
+  } else if (verb == "definition") {
+    item.kind = Kind::kDefinition;
+    if (!classOf(FXStoredLayout::kDefinition, FXStoredLayout::kDefinition) || w.size() < 4 ||
+        !ParseInt(w[3], &item.a)) {
+      return Fail(line, "definition takes CLASS ID", error);
+    }
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      if (!Option(w[i], "overrides", &item.first) && !Option(w[i], "second", &item.second)) {
+        return Fail(line, "unknown option " + w[i], error);
+      }
+    }
+  } else if (verb == "set") {
+    item.kind = Kind::kSet;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      std::string value;
+      if (Option(w[i], "head", &value)) {
+        std::uint32_t head;
+        if (!ParseInt(value, &head)) return Fail(line, "bad head count", error);
+        item.head = static_cast<std::int32_t>(head);
+      } else {
+        item.entries.push_back(w[i]);
+      }
+    }
+    if (item.head < 0 || item.head > static_cast<std::int32_t>(item.entries.size())) {
+      return Fail(line, "the head count is more than the entries", error);
+    }
+  } else if (verb == "type") {
+    item.kind = Kind::kType;
+    item.info = QFX::FXGetParamClassInfo(133);
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      std::string value;
+      if (Option(w[i], "group", &value)) {
+        if (!ParseInt(value, &item.c)) return Fail(line, "bad group", error);
+      } else if (!Option(w[i], "local", &item.first) && !Option(w[i], "params", &item.second)) {
+        return Fail(line, "unknown option " + w[i], error);
+      }
+    }
+  } else if (verb == "invalid" || verb == "placeholder") {
+    item.kind = verb == "invalid" ? Kind::kInvalid : Kind::kPlaceholder;
+    item.info = QFX::FXGetParamClassInfo(verb == "invalid" ? 135 : 0);
+    if (w.size() != 2) return Fail(line, verb + " takes only a name", error);
+  } else {
+    return Fail(line, "unknown item " + verb, error);
+  }
+  items_.push_back(item);
+  return true;
+}
+
+bool Writer::Parse(const std::string& description, std::string* error) {
+  int line = 0;
+  for (const std::string& raw : Split(description, '\n')) {
+    ++line;
+    std::string text = raw.substr(0, raw.find('#'));
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    if (!ParseLine(words, line, error)) return false;
+  }
+  // Names refer to items of the right kind.
+  for (Item& item : items_) {
+    auto wantSet = [&](const std::string& name) -> bool {
+      if (name.empty()) return true;
+      const Item* target = Find(name);
+      return target && target->kind == Kind::kSet;
+    };
+    if (!wantSet(item.first) || !wantSet(item.second)) return Fail(item.line, "a set name is unknown", error);
+    if (item.kind == Kind::kType) {
+      for (const std::string* name : {&item.first, &item.second}) {
+        if (name->empty()) continue;
+        Item* set = Find(*name);
+        if (set->inlineSet) return Fail(item.line, "set " + *name + " is written inline twice", error);
+        set->inlineSet = true;
+      }
+    }
+    for (const std::string& entry : item.entries) {
+      const Item* target = entry == "-" ? nullptr : Find(entry);
+      if (entry != "-" && (!target || target->kind == Kind::kSet)) {
+        return Fail(item.line, "set entry " + entry + " is not an item", error);
+      }
+    }
+  }
+  return true;
+}
+
+void Writer::WriteSet(const Item& set, std::uint32_t at) {
+  if (!set.entries.empty()) Link(at + QFX::kFXParamSetEntries, set.dataOffset);
+  Put(at + QFX::kFXParamSetCount, static_cast<std::uint32_t>(set.entries.size()));
+  Put(at + QFX::kFXParamSetHeadCount, static_cast<std::uint32_t>(set.head));
+  for (std::size_t i = 0; i < set.entries.size(); ++i) {
+    if (set.entries[i] != "-") Link(set.dataOffset + 4 * static_cast<std::uint32_t>(i), Find(set.entries[i])->offset);
+  }
+}
+
+bool Writer::Write(FxrImage* image, std::string* error) {
+  // The block: the definition first, the other objects, the separate sets, the data.
+  std::vector<Item*> objects;
+  for (Item& item : items_) {
+    if ((item.kind == Kind::kType || item.kind == Kind::kInvalid) && objects.empty()) objects.push_back(&item);
+  }
+  for (Item& item : items_) {
+    if (item.kind != Kind::kSet && (objects.empty() || objects[0] != &item)) objects.push_back(&item);
+  }
+  std::uint32_t cursor = QFX::kFXImageHeaderSize;
+  for (Item* item : objects) {
+    cursor = (cursor + 15) & ~15u;
+    item->offset = cursor;
+    cursor += item->info->storedSize;
+  }
+  for (Item& item : items_) {
+    if (item.kind != Kind::kSet || item.inlineSet) continue;
+    item.offset = cursor;
+    cursor += QFX::kFXParamSetStoredSize;
+  }
+  for (Item& item : items_) {
+    if (item.kind == Kind::kType) {
+      if (Item* local = item.first.empty() ? nullptr : Find(item.first))
+        local->offset = item.offset + QFX::kFXObjectTypeLocalValues;
+      if (Item* params = item.second.empty() ? nullptr : Find(item.second))
+        params->offset = item.offset + QFX::kFXObjectTypeParameters;
+    }
+  }
+  for (Item& item : items_) {
+    if (item.kind == Kind::kSet && !item.entries.empty()) {
+      item.dataOffset = cursor;
+      cursor += 4 * static_cast<std::uint32_t>(item.entries.size());
+    } else if (item.kind == Kind::kArray && !item.words.empty()) {
+      item.dataOffset = cursor;
+      cursor += 4 * static_cast<std::uint32_t>(item.words.size());
+    } else if (item.kind == Kind::kSequence && !item.times.empty()) {
+      item.dataOffset = cursor;
+      cursor += 4 * static_cast<std::uint32_t>(item.times.size());
+      item.dataOffset2 = cursor;
+      cursor += 4 * static_cast<std::uint32_t>(item.words.size());
+    }
+  }
+  const std::uint32_t table = cursor;
+  bytes_.assign(table, 0);
+  links_.clear();
+  for (Item* item : objects) Put(item->offset, static_cast<std::uint32_t>(item->info->code));
+  for (Item& item : items_) {
+    const std::uint32_t at = item.offset;
+    switch (item.kind) {
+      case Kind::kReal:
+        if (item.info->layout == FXStoredLayout::kScalar) {
+          Put(at + 4, item.words[0]);
+        } else if (item.info->layout == FXStoredLayout::kVector) {
+          for (std::size_t i = 0; i < 4; ++i) Put(at + 16 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+        } else {
+          for (std::size_t i = 0; i < 4; ++i) Put(at + 16 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+          for (std::size_t i = 0; i < 4; ++i) Put(at + 48 + 4 * static_cast<std::uint32_t>(i), item.words[4 + i]);
+        }
+        break;
+      case Kind::kArray:
+        if (!item.words.empty()) Link(at + 4, item.dataOffset);
+        Put(at + 8, static_cast<std::uint32_t>(item.words.size() / item.info->valueWords));
+        for (std::size_t i = 0; i < item.words.size(); ++i)
+          Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+        break;
+      case Kind::kSequence:
+        if (!item.times.empty()) {
+          Link(at + 4, item.dataOffset);
+          Link(at + 8, item.dataOffset2);
+        }
+        Put(at + 12, static_cast<std::uint32_t>(item.times.size()));
+        for (std::size_t i = 0; i < item.times.size(); ++i)
+          Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
+        for (std::size_t i = 0; i < item.words.size(); ++i)
+          Put(item.dataOffset2 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+        break;
+      case Kind::kRef:
+        bytes_[at + 4] = static_cast<std::uint8_t>(item.a);
+        bytes_[at + 5] = static_cast<std::uint8_t>(item.a >> 8);
+        bytes_[at + 6] = static_cast<std::uint8_t>(item.b);
+        bytes_[at + 7] = static_cast<std::uint8_t>(item.b >> 8);
+        if (item.info->layout == FXStoredLayout::kParentRef) Put(at + 8, item.c);
+        break;
+      case Kind::kDefinition:
+        Put(at + 4, item.a);
+        if (!item.first.empty()) Link(at + 8, Find(item.first)->offset);
+        if (!item.second.empty()) Link(at + 12, Find(item.second)->offset);
+        break;
+      case Kind::kSet:
+        WriteSet(item, at);
+        break;
+      case Kind::kType:
+        Put(at + QFX::kFXObjectTypeGroupIndex, item.c);
+        break;
+      case Kind::kInvalid:
+      case Kind::kPlaceholder:
+        break;
+    }
+  }
+  // Header and table: pointer fix-up entry 0 names the first word of the block.
+  std::vector<std::uint8_t> out(table, 0);
+  std::memcpy(out.data(), bytes_.data(), table);
+  bytes_.swap(out);
+  std::memcpy(bytes_.data(), "FXR\0", 4);
+  Put(4, 0x00010000u);
+  Put(8, QFX::kFXImageHeaderSize);
+  Put(12, table);
+  Put(16, static_cast<std::uint32_t>(links_.size() + 1));
+  Put(20, static_cast<std::uint32_t>(objects.size()));
+  bytes_[0x18] = 1;
+  std::vector<std::uint32_t> entries;
+  entries.push_back(QFX::kFXImageHeaderSize);
+  entries.insert(entries.end(), links_.begin(), links_.end());
+  for (Item* item : objects) entries.push_back(item->offset);
+  if (objects.empty()) {
+    *error = "the description holds no object";
+    return false;
+  }
+  bytes_.resize(table + 4 * entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) Put(table + 4 * static_cast<std::uint32_t>(i), entries[i]);
+  image->bytes = bytes_;
+  image->offsets.clear();
+  for (const Item& item : items_) image->offsets[item.name] = item.offset;
+  return true;
+}
+
+}  // namespace
+
+bool WriteFxr(const std::string& description, FxrImage* image, std::string* error) {
+  Writer writer;
+  return writer.Parse(description, error) && writer.Write(image, error);
+}
+
+int RunFxrWrite(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fxrwrite <description file> <output file>\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "fxrwrite: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FxrImage image;
+  std::string error;
+  if (!WriteFxr(text, &image, &error)) {
+    std::fprintf(stderr, "fxrwrite: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  // Written whole to a new name, then moved over the output: never half a file.
+  const std::string temporary = std::string(argv[2]) + ".part";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  const bool written =
+      out != nullptr && std::fwrite(image.bytes.data(), 1, image.bytes.size(), out) == image.bytes.size();
+  const bool closed = out != nullptr && std::fclose(out) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), argv[2]) != 0) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "fxrwrite: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace GWTools

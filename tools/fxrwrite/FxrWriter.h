@@ -1,0 +1,39 @@
+// Writes an effect image ("FXR") from a text description, one item a line ('#' starts
+// a comment). Names are the item's own; classes are the effects library's class names.
+//
+//   real NAME CLASS V...          a stored value (Int, Float, Tick and the object kinds:
+//                                 one value; RGBA and Pos: four; PosDir: eight, the
+//                                 position and the rotation)
+//   array NAME CLASS V...         a stored array (the values of every element in turn)
+//   sequence NAME CLASS T:V,V ... a stored keyframe sequence, one key per word (time, then
+//                                 the key's values; the eased forms take three values)
+//   ref NAME CLASS KIND INDEX [LEVELS]
+//   definition NAME CLASS ID [overrides=SET] [second=SET]   an Effect, Action or Callback
+//   set NAME [head=N] ENTRY...    a parameter set; an entry names an item or is "-"
+//   type NAME [group=G] [local=SET] [params=SET]   an FXObjectType, its sets written inline
+//   invalid NAME                  an FXCreatableEffectInvalid
+//   placeholder NAME              the stored class of code 0
+//
+// The first "type" or "invalid" item is the block's first object (the definition); the
+// others follow in order. Integers may be written in hexadecimal (0x...).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace GWTools {
+
+struct FxrImage {
+  std::vector<std::uint8_t> bytes;
+  // The file offset of every named object and set.
+  std::map<std::string, std::uint32_t> offsets;
+};
+
+// False with a message naming the line for a description it cannot write.
+bool WriteFxr(const std::string& description, FxrImage* image, std::string* error);
+
+int RunFxrWrite(int argc, char** argv);
+
+}  // namespace GWTools

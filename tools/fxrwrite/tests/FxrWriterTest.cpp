@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tools/fxrwrite/FxrWriter.h"
+
+namespace {
+
+std::uint32_t Word(const std::vector<std::uint8_t>& b, std::uint32_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+TEST(FxrWriter, LaysOutTheDefinitionFirstAndNamesEveryLink) {
+  GWTools::FxrImage image;
+  std::string error;
+  ASSERT_TRUE(
+      GWTools::WriteFxr("real v FXIntParamReal -3\n"
+                        "set s v\n"
+                        "type t group=5 params=s   # the definition\n",
+                        &image, &error))
+      << error;
+  const std::vector<std::uint8_t>& b = image.bytes;
+  EXPECT_EQ(0, std::memcmp(b.data(), "FXR\0", 4));
+  EXPECT_EQ(0x00010000u, Word(b, 4));
+  EXPECT_EQ(0x20u, Word(b, 8));
+  EXPECT_EQ(1, b[0x18]);
+  EXPECT_EQ(0x20u, image.offsets["t"]);       // the definition leads the block
+  EXPECT_EQ(0x20u + 64, image.offsets["s"]);  // its parameters, inline
+  EXPECT_EQ(0x80u, image.offsets["v"]);
+  EXPECT_EQ(133u, Word(b, 0x20));
+  EXPECT_EQ(5u, Word(b, 0x28));
+  EXPECT_EQ(1u, Word(b, 0x80));
+  EXPECT_EQ(static_cast<std::uint32_t>(-3), Word(b, 0x84));
+  const std::uint32_t table = Word(b, 12);
+  const std::uint32_t pointers = Word(b, 16), types = Word(b, 20);
+  EXPECT_EQ(3u, pointers);  // entry 0, the set's entries, the entry's object
+  EXPECT_EQ(2u, types);
+  EXPECT_EQ(b.size(), table + 4 * (pointers + types));
+  // The set's entry array link holds the file offset of the array, whose entry links v.
+  const std::uint32_t entries = Word(b, 0x20 + 64);
+  EXPECT_EQ(0x20u + 64, Word(b, table + 4));
+  EXPECT_EQ(0x80u, Word(b, entries));
+}
+
+TEST(FxrWriter, RefusesWhatItCannotWrite) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"real v FXIntParamReal\n", "line 1: real FXIntParamReal takes 1 values"},
+      {"real v FXIntArrayParamReal 1\n", "line 1: real needs a stored value class"},
+      {"type t\nreal t FXIntParamReal 1\n", "line 2: the name t is taken"},
+      {"set s x\n", "line 1: set entry x is not an item"},
+      {"type t params=q\n", "line 1: a set name is unknown"},
+      {"sequence q FXFloatCubicSequenceParamReal 0:1\n", "line 1: a key takes 3 values"},
+      {"ref r FXIntParamParentRef 1 2\n", "line 1: ref takes KIND INDEX LEVELS"},
+      {"frobnicate x\n", "line 1: unknown item frobnicate"},
+      {"set s\n", "the description holds no object"},
+  };
+  for (const auto& c : cases) {
+    GWTools::FxrImage image;
+    std::string error;
+    EXPECT_FALSE(GWTools::WriteFxr(c.text, &image, &error)) << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+  }
+}
+
+}  // namespace
