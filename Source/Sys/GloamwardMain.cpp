@@ -1,15 +1,13 @@
 // Program entry: the platform services, the engine runtime from the command line, the
 // game window, the managers, the frame loop and the shutdown.
 //
-//   gloamward [--headless] [--frames N] [--TLsysprop path] [--TLsysprop_nooverwrite]
-//
-// --headless runs without a display (no window, no audio output); --frames N closes
-// the window in frame N. SIGINT or SIGTERM closes the window at the next frame and the
-// program shuts down as usual, ending with the exit code 128 + the signal's number; a
+// The options are those of ProgramOptions.cpp (`gloamward --help` prints them). SIGINT
+// or SIGTERM closes the window at the next frame and the program shuts down as usual, ending with the exit code 128 + the signal's number; a
 // second signal ends it at once.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -21,6 +19,7 @@
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/SysStep.h"
@@ -28,33 +27,7 @@
 
 namespace {
 
-struct Options {
-  bool headless = false;
-  long frames = -1;
-};
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--headless") == 0) {
-      options.headless = true;
-    } else if (std::strcmp(arg, "--frames") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      options.frames = std::strtol(argv[++i], &end, 10);
-      if (*end != 0 || options.frames < 0 || options.frames > 0x7FFFFFFF) {
-        std::fprintf(stderr, "gloamward: --frames needs a count, not \"%s\"\n", argv[i]);
-        return false;
-      }
-    } else if (std::strcmp(arg, "--TLsysprop") == 0 && i + 1 < argc) {
-      ++i;  // the runtime's start-up reads it
-    } else if (std::strcmp(arg, "--TLsysprop_nooverwrite") == 0) {
-    } else {
-      std::fprintf(stderr, "gloamward: unknown argument \"%s\"\n", arg);
-      return false;
-    }
-  }
-  return true;
-}
+const char* GetEnvironment(const char* name) { return std::getenv(name); }
 
 // Prints a property's expanded value (UTF-16, shown as ASCII; others as '?').
 void PrintProperty(TLSystemProperties* properties, const tl_wchar* key, const char* label) {
@@ -67,8 +40,17 @@ void PrintProperty(TLSystemProperties* properties, const tl_wchar* key, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  NS_ZARN::ProgramOptions options;
+  std::string error;
+  switch (NS_ZARN::ParseProgramOptions(argc, argv, options, &error, &GetEnvironment)) {
+    case NS_ZARN::ProgramParse::kHelp:
+      std::fputs(NS_ZARN::ProgramUsage().c_str(), stdout);
+      return 0;
+    case NS_ZARN::ProgramParse::kError:
+      std::fprintf(stderr, "gloamward: %s\n", error.c_str());
+      return 2;
+    case NS_ZARN::ProgramParse::kRun: break;
+  }
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

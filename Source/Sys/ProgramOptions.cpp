@@ -1,0 +1,185 @@
+#include "Source/Sys/ProgramOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace NS_ZARN {
+
+namespace {
+
+// A count from 0 to 2^31 - 1, written in decimal digits only.
+bool ParseCount(const char* text, long* out) {
+  if (!text || !*text) return false;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != 0 || value < 0 || value > 0x7FFFFFFFL) return false;
+  *out = value;
+  return true;
+}
+
+bool NonEmpty(const char* option, const char* value, std::string* error) {
+  if (value && *value) return true;
+  *error = std::string(option) + " needs a file name, not an empty one";
+  return false;
+}
+
+const ProgramOption kOptions[] = {
+    {"--headless", nullptr, nullptr,
+     "run without a display and without sound output; the frames are not paced\n"
+     "(they run as fast as they can), so a run of N frames takes less than N/30 s",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.headless = true; }},
+    {"--frames", nullptr, "N", "close the window in frame N (0: no frame runs) and shut down",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (ParseCount(v[0], &o.frames)) return true;
+       *error = std::string("--frames needs a count from 0 to 2147483647, not \"") + v[0] + "\"";
+       return false;
+     }},
+    {"--debug-menu", nullptr, nullptr,
+     "start the debug selection (model viewer, walk-through map list, music test,\n"
+     "provisional title) instead of the title; the system property\n"
+     "\"Gloamward.DebugMenu=true\" in a --TLsysprop file does the same",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.debugMenu = true; }},
+    {"--input-script", nullptr, "FILE",
+     "play the keyboard and pad events of FILE, one a line: \"<frame> down|up|tap <key>\"\n"
+     "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"
+     "(a, b, x, y, start, back, up, down, left, right, lb, rb, ls, rs) and\n"
+     "\"<frame> axis pad.<axis> <value>\" (lx, ly, rx, ry from -1 to 1, lt, rt from 0 to 1);\n"
+     "\"#\" starts a comment; the environment variable GW_INPUT_SCRIPT names one as well",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (!NonEmpty("--input-script", v[0], error)) return false;
+       o.inputScript = v[0];
+       return true;
+     }},
+    {"--report", nullptr, "FILE",
+     "write a JSON report of the run to FILE after the last frame (frames run, exit\n"
+     "reason, running steps, game mode, map, player); also after SIGINT and SIGTERM",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (!NonEmpty("--report", v[0], error)) return false;
+       o.report = v[0];
+       return true;
+     }},
+    {"--screenshot-at", nullptr, "N FILE", "write the image presented in frame N as a PNG file",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (!ParseCount(v[0], &o.screenshotFrame)) {
+         *error = std::string("--screenshot-at needs a frame number from 0 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!NonEmpty("--screenshot-at", v[1], error)) return false;
+       o.screenshotFile = v[1];
+       return true;
+     }},
+    {"--TLsysprop", nullptr, "FILE",
+     "load the system properties of FILE (an engine path such as system:/my.properties;\n"
+     "system: is the program's folder); a file that cannot be read stops the program",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (!NonEmpty("--TLsysprop", v[0], error)) return false;
+       o.systemPropertyFile = v[0];
+       return true;
+     }},
+    {"--TLsysprop_nooverwrite", nullptr, nullptr, "keep the built-in system properties the --TLsysprop file names too",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.systemPropertyNoOverwrite = true; }},
+    {"--help", "-h", nullptr, "print this text and exit",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.help = true; }},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+int ValueCount(const char* values) {
+  if (!values || !*values) return 0;
+  int count = 1;
+  for (const char* p = values; *p; ++p) count += *p == ' ';
+  return count;
+}
+
+const ProgramOption* Find(const char* arg) {
+  for (const ProgramOption* o = kOptions; o->name; ++o) {
+    if (std::strcmp(arg, o->name) == 0 || (o->alias && std::strcmp(arg, o->alias) == 0)) return o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const ProgramOption* GetProgramOptions() { return kOptions; }
+
+ProgramParse ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& options, std::string* error,
+                                 const char* (*getenv)(const char*)) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  for (int i = 1; i < argc; ++i) {
+    const ProgramOption* option = Find(argv[i]);
+    if (!option) {
+      *error = std::string("unknown argument \"") + argv[i] + "\" (--help lists the options)";
+      return ProgramParse::kError;
+    }
+    const int count = ValueCount(option->values);
+    if (i + count >= argc) {
+      *error = std::string(argv[i]) + " needs a value (" + argv[i] + " " + option->values + ")";
+      return ProgramParse::kError;
+    }
+    if (!option->apply(options, argv + i + 1, error)) return ProgramParse::kError;
+    i += count;
+  }
+  if (options.help) return ProgramParse::kHelp;
+  if (getenv && options.inputScript.empty()) {
+    if (const char* script = getenv("GW_INPUT_SCRIPT"); script && *script) options.inputScript = script;
+  }
+  return ProgramParse::kRun;
+}
+
+std::string ProgramUsage() {
+  std::string text =
+      "usage: gloamward [options]\n"
+      "\n"
+      "Runs the game in a window of 1280 x 720 (the settings file may give another size),\n"
+      "paced at 30 frames a second, until the window is closed.\n"
+      "\n"
+      "options:\n";
+  for (const ProgramOption* o = kOptions; o->name; ++o) {
+    std::string head = "  " + std::string(o->name);
+    if (o->alias) head += ", " + std::string(o->alias);
+    if (o->values) head += " " + std::string(o->values);
+    text += head + "\n";
+    std::string help = o->help;
+    for (std::size_t start = 0; start <= help.size();) {
+      std::size_t end = help.find('\n', start);
+      if (end == std::string::npos) end = help.size();
+      text += "      " + help.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+  }
+  text +=
+      "\n"
+      "SIGINT (Ctrl-C) or SIGTERM closes the window at the next frame and shuts the game\n"
+      "down in order (exit code 128 + the signal's number); a second signal ends it at once.\n"
+      "Exit codes: 0 a good run, 1 a start-up error (a file named on the line before),\n"
+      "2 a wrong command line or input script.\n"
+      "\n"
+      "environment:\n"
+      "  GW_INPUT_SCRIPT=FILE     the input script, when --input-script names none\n"
+      "  GW_D3D9_RENDERER=memory  draw into memory only (no OpenGL context)\n"
+      "\n"
+      "files:\n"
+      "  the game archives dvdbnd0..3.bhd5/.bdt  beside the program (the sample data the\n"
+      "                                          build writes)\n"
+      "  settings  $XDG_DATA_HOME/OSTR/Gloamward/Gloamward.ini\n"
+      "            (XDG_DATA_HOME defaults to ~/.local/share)\n"
+      "  saves     $XDG_DOCUMENTS_DIR/OSTR/Gloamward/ (XDG_DOCUMENTS_DIR defaults to\n"
+      "            ~/Documents)\n"
+      "\n"
+      "keyboard (the key configuration's defaults in Gloamward.ini):\n"
+      "  menus     Up Down Left Right arrows, Return confirm, Backspace back,\n"
+      "            Insert / Delete function 1 / 2, Page Up / Page Down next / previous menu\n"
+      "  move      W A S D (walk: Shift + W A S D); camera I J K L, lock-on O\n"
+      "  actions   H right hand, U right hand strong, Left Alt left hand, Tab left hand strong,\n"
+      "            E use item, Space roll / back step, Q action, Left Ctrl two-handed\n"
+      "  equipment V right weapon, C left weapon, F item, R spell\n"
+      "  other     End menu, G gesture, Home online\n";
+  return text;
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,63 @@
+// The program's command line: the runtime's own options ("--TLsysprop" path and
+// "--TLsysprop_nooverwrite", which the runtime's start-up reads again), the harness
+// options of the program and its tests, and the usage text `--help` prints.
+//
+// One table holds every option: its name, the names of the values it takes, the line
+// of the usage and how it is applied. An option is added with one row of the table
+// (ProgramOptions.cpp) and, when it keeps something, one field below.
+#pragma once
+
+#include <string>
+
+namespace NS_ZARN {
+
+struct ProgramOptions {
+  bool headless = false;
+  // The frame in which the window is closed; -1 runs until the window closes.
+  long frames = -1;
+  // Starts the debug selection instead of the title (also the system property
+  // "Gloamward.DebugMenu").
+  bool debugMenu = false;
+  bool help = false;
+  // "--TLsysprop": the system-property file the program loads after the runtime's
+  // start-up (empty when none is named), and whether its values give way to the
+  // built-in ones.
+  std::string systemPropertyFile;
+  bool systemPropertyNoOverwrite = false;
+  // "--input-script" (or GW_INPUT_SCRIPT): scripted keyboard and pad events.
+  std::string inputScript;
+  // "--report": the end-of-run report written as JSON.
+  std::string report;
+  // "--screenshot-at N FILE": the frame whose presented image is written as PNG (-1: none).
+  long screenshotFrame = -1;
+  std::string screenshotFile;
+};
+
+struct ProgramOption {
+  const char* name;   // "--frames"
+  const char* alias;  // another spelling ("-h"), or null
+  // The names of the values that follow the option, separated by spaces ("N FILE"); null
+  // for an option without values.
+  const char* values;
+  const char* help;  // the usage line(s); "\n" starts another indented line
+  // Applies the option with its values (as many as `values` names); false with a reason.
+  bool (*apply)(ProgramOptions& options, const char* const* values, std::string* error);
+};
+
+// The options; the list ends with a row whose name is null.
+const ProgramOption* GetProgramOptions();
+
+enum class ProgramParse { kRun, kHelp, kError };
+
+// Reads argv[1..argc-1]. kError sets `error` to the one line to print ("--frames needs a
+// value", "unknown argument \"-x\""); kHelp when --help or -h was given. Values from the
+// environment (GW_INPUT_SCRIPT) fill in what the command line left empty: `getenv` is the
+// look-up (null: none).
+ProgramParse ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& options, std::string* error,
+                                 const char* (*getenv)(const char*) = nullptr);
+
+// The usage text: every option, the environment, where the settings and save files live,
+// the keys of the keyboard.
+std::string ProgramUsage();
+
+}  // namespace NS_ZARN

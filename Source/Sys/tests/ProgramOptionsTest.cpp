@@ -1,0 +1,95 @@
+#include "Source/Sys/ProgramOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace NS_ZARN {
+namespace {
+
+struct Parsed {
+  ProgramParse result;
+  ProgramOptions options;
+  std::string error;
+};
+
+const char* g_environmentScript = nullptr;
+const char* FakeEnvironment(const char* name) {
+  return std::strcmp(name, "GW_INPUT_SCRIPT") == 0 ? g_environmentScript : nullptr;
+}
+
+Parsed Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "gloamward");
+  Parsed p;
+  p.result = ParseProgramOptions(static_cast<int>(args.size()), args.data(), p.options, &p.error, &FakeEnvironment);
+  return p;
+}
+
+TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
+  const Parsed p = Parse({"--headless", "--frames", "60", "--debug-menu", "--input-script", "a.txt", "--report",
+                          "r.json", "--screenshot-at", "30", "shot.png", "--TLsysprop", "system:/x.properties",
+                          "--TLsysprop_nooverwrite"});
+  ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+  EXPECT_TRUE(p.options.headless);
+  EXPECT_EQ(60, p.options.frames);
+  EXPECT_TRUE(p.options.debugMenu);
+  EXPECT_EQ("a.txt", p.options.inputScript);
+  EXPECT_EQ("r.json", p.options.report);
+  EXPECT_EQ(30, p.options.screenshotFrame);
+  EXPECT_EQ("shot.png", p.options.screenshotFile);
+  EXPECT_EQ("system:/x.properties", p.options.systemPropertyFile);
+  EXPECT_TRUE(p.options.systemPropertyNoOverwrite);
+  EXPECT_FALSE(p.options.help);
+}
+
+TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a value (--frames N)"},
+      {{"--TLsysprop"}, "--TLsysprop needs a value (--TLsysprop FILE)"},
+      {{"--headless", "--report"}, "--report needs a value (--report FILE)"},
+      {{"--screenshot-at", "30"}, "--screenshot-at needs a value (--screenshot-at N FILE)"},
+      {{"--frames", "ten"}, "--frames needs a count from 0 to 2147483647, not \"ten\""},
+      {{"--frames", "-1"}, "--frames needs a count from 0 to 2147483647, not \"-1\""},
+      {{"--frames", "2147483648"}, "--frames needs a count from 0 to 2147483647, not \"2147483648\""},
+      {{"--frames", ""}, "--frames needs a count from 0 to 2147483647, not \"\""},
+      {{"--input-script", ""}, "--input-script needs a file name, not an empty one"},
+      {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(ProgramParse::kError, p.result) << c.error;
+    EXPECT_EQ(c.error, p.error);
+  }
+}
+
+TEST(ProgramOptionsTest, HelpWinsOverTheRunAndTheUsageListsEveryOption) {
+  for (const char* spelling : {"--help", "-h"}) {
+    EXPECT_EQ(ProgramParse::kHelp, Parse({"--headless", spelling}).result) << spelling;
+  }
+  const std::string usage = ProgramUsage();
+  for (const ProgramOption* o = GetProgramOptions(); o->name; ++o) {
+    std::string head = "  " + std::string(o->name);
+    if (o->alias) head += ", " + std::string(o->alias);
+    if (o->values) head += " " + std::string(o->values);
+    EXPECT_NE(std::string::npos, usage.find(head + "\n")) << o->name;
+  }
+  EXPECT_NE(std::string::npos, usage.find("not paced")) << usage;
+}
+
+TEST(ProgramOptionsTest, TheEnvironmentNamesTheInputScriptTheCommandLineLeftOpen) {
+  g_environmentScript = "env.txt";
+  EXPECT_EQ("env.txt", Parse({}).options.inputScript);
+  EXPECT_EQ("line.txt", Parse({"--input-script", "line.txt"}).options.inputScript);
+  g_environmentScript = "";
+  EXPECT_EQ("", Parse({}).options.inputScript);
+  g_environmentScript = nullptr;
+}
+
+}  // namespace
+}  // namespace NS_ZARN
