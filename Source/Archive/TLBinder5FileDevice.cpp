@@ -116,6 +116,24 @@ bool TLBinder5FileDevice::FindEntry(const tl_wchar* path, tl_uint64* offset, tl_
   return false;
 }
 
+tl_uint32 TLBinder5FileDevice::CountEntriesPastData() {
+  if (!header_) return 0;
+  const tl_int64 length = dataFile_.GetSize();
+  const tl_uint64 dataSize = length > 0 ? static_cast<tl_uint64>(length) : 0;
+  tl_uint32 past = 0;
+  for (tl_uint32 b = 0; b < bucketCount_; ++b) {
+    const tl_uint8* bucket = header_ + (bucketTable_ - kHeaderFixedSize) + b * kBucketRecordSize;
+    const tl_uint32 count = LoadU32(bucket);
+    const tl_uint8* entry = header_ + (LoadU32(bucket + 4) - kHeaderFixedSize);
+    for (tl_uint32 i = 0; i < count; ++i, entry += kEntryRecordSize) {
+      const tl_uint64 offset = LoadU64(entry + 8);
+      const tl_uint64 size = LoadU32(entry + 4);
+      if (offset > dataSize || size > dataSize - offset) ++past;
+    }
+  }
+  return past;
+}
+
 bool TLBinder5FileDevice::Contains(const tl_wchar* path) {
   tl_uint64 offset = 0;
   tl_uint32 size = 0;

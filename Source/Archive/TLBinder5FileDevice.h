@@ -38,6 +38,9 @@ class TLBinder5FileDevice : public TLFileDevice {
   // Reads and checks the whole header from the stream; false leaves no header.
   bool ReadHeader(TLInputStream& stream);
   bool Contains(const tl_wchar* path);
+  // The number of entries whose byte range ends past the data file's end (their reads
+  // cannot be served; a data file cut short shows here). 0 without a header.
+  tl_uint32 CountEntriesPastData();
   // Finds the first entry of the path's bucket with the path's hash.
   bool FindEntry(const tl_wchar* path, tl_uint64* offset, tl_uint32* size);
   // Reads count bytes at the data-file offset: bytes read or -1, and the data stream's status.

@@ -4,30 +4,98 @@
 // The options are those of ProgramOptions.cpp (`gloamward --help` prints them). SIGINT
 // or SIGTERM closes the window at the next frame and the program shuts down as usual, ending with the exit code 128 + the signal's number; a
 // second signal ends it at once.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Platform/D3D9/D3D9Local.h"
+#include "Platform/Input/InputScript.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/ProgramOptions.h"
+#include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
+#include "Source/Task/DebugSteps/DbgMenuStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
 
 namespace {
 
 const char* GetEnvironment(const char* name) { return std::getenv(name); }
+
+// The run's harness: the report's path, the input script's player and the window its keys
+// go to.
+std::string g_reportPath;
+InputScriptPlayer* g_inputScript = nullptr;
+NS_ZARN::ZarnWindow* g_window = nullptr;
+bool g_startupFailed = false;
+
+// Reads the whole input script; false with the line to print.
+bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = "input script " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    *error = "input script " + path + ": cannot be read";
+    return false;
+  }
+  return ParseInputScript(text, events, error);
+}
+
+// Loads the --TLsysprop file into the system properties (the built-in ones stay where
+// --TLsysprop_nooverwrite asks); false when it cannot be opened.
+bool LoadSystemPropertyFile(const std::string& path, bool noOverwrite, TLSystemProperties* properties) {
+  TLSY::TLRuntimeFileSystem* files = TLSY::TLGetRuntimeFileSystem();
+  if (!files) return false;
+  std::u16string wide(path.begin(), path.end());
+  return files->LoadPropertyFile(wide.c_str(), properties, !noOverwrite);
+}
+
+void WriteReport() {
+  if (g_reportPath.empty()) return;
+  std::string why;
+  if (!NS_ZARN::WriteProgramReport(g_reportPath, &why)) std::fprintf(stderr, "gloamward: report %s\n", why.c_str());
+}
+
+bool OnFrameStart(tl_int32 frame) {
+  if (frame == 1 && NS_ZARN::ZarnSystem::GetArchiveMountFailures() > 0) {
+    std::fprintf(stderr, "gloamward: the game cannot start: %d of 4 game archives are missing or damaged\n",
+                 static_cast<int>(NS_ZARN::ZarnSystem::GetArchiveMountFailures()));
+    g_startupFailed = true;
+    return false;
+  }
+  if (g_inputScript) {
+    void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
+    g_inputScript->Play(frame, sdl);
+  }
+  return true;
+}
+
+void OnLastFrameDone(tl_int32) { WriteReport(); }
+
+const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, nullptr, &OnLastFrameDone};
+
+NS_ZARN::Task* MakeDebugMenu() { return new (TLGetDefaultHeap()) NS_ZARN::DbgMenuStep(); }
 
 // Prints a property's expanded value (UTF-16, shown as ASCII; others as '?').
 void PrintProperty(TLSystemProperties* properties, const tl_wchar* key, const char* label) {
@@ -51,6 +119,15 @@ int main(int argc, char** argv) {
       return 2;
     case NS_ZARN::ProgramParse::kRun: break;
   }
+  // A script that cannot be read stops the program before anything starts.
+  std::vector<InputScriptEvent> scripted;
+  if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, &scripted, &error)) {
+    std::fprintf(stderr, "gloamward: %s\n", error.c_str());
+    return 2;
+  }
+  InputScriptPlayer player(std::move(scripted));
+  if (!options.inputScript.empty()) g_inputScript = &player;
+  g_reportPath = options.report;
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
@@ -63,6 +140,16 @@ int main(int argc, char** argv) {
   TLRuntimeStartupFromProcessCommandLine();
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSystemProperties* properties = runtime->GetSystemProperties();
+  if (!options.systemPropertyFile.empty() &&
+      !LoadSystemPropertyFile(options.systemPropertyFile, options.systemPropertyNoOverwrite, properties)) {
+    std::fprintf(stderr, "gloamward: system-property file %s (--TLsysprop): cannot be opened or read\n",
+                 options.systemPropertyFile.c_str());
+    WriteReport();
+    std::exit(1);
+  }
+  const bool debugMenu = options.debugMenu || properties->GetBool(u"Gloamward.DebugMenu", false);
+  if (debugMenu) NS_ZARN::SysStep::SetTitleLineMaker(&MakeDebugMenu);
+  NS_ZARN::ZarnSystem::SetRunHooks(&kRunHooks);
 
   std::printf("gloamward: engine start (%s)\n", options.headless ? "headless" : "windowed");
   std::printf("gloamward: runtime ");
@@ -78,6 +165,7 @@ int main(int argc, char** argv) {
                                                                   &NS_ZARN::ZarnFxBeforeLibraryShutdown};
   NS_ZARN::ZarnSystem::SetEffectsHooks(&kEffectsHooks);
   NS_ZARN::ZarnWindow window(nullptr, 1);
+  g_window = &window;
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
   // The graphics frames include the shutdown's last one.
@@ -88,7 +176,7 @@ int main(int argc, char** argv) {
   const NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
   const NS_ZARN::TaskItem* title =
       root ? static_cast<const NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
-  if (title) {
+  if (title && title->GetTask()->GetRuntimeClass() == NS_ZARN::TitleStep_forWin32::GetRuntimeClassStatic()) {
     const char* name = NS_ZARN::TitleStep_forWin32::GetStateName(
         static_cast<const NS_ZARN::TitleStep_forWin32*>(title->GetTask())->GetState());
     std::printf("gloamward: title flow at %s\n", name ? name : "(no state)");
@@ -125,10 +213,16 @@ int main(int argc, char** argv) {
   }
   std::printf("gloamward: %d effect definitions from effect images\n",
               static_cast<int>(NS_ZARN::ZarnSystem::GetEffectDefinitionCount()));
+  if (title && debugMenu) {
+    std::printf("gloamward: debug selection running (%s)\n", title->GetTask()->GetRuntimeClass()->GetName());
+  }
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);
-  // The runtime's exit callbacks have run. The exit code is 0, or 128 + the number of
-  // the signal that stopped the program, as a shell reports a process that the signal ended.
+  g_window = nullptr;
+  // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error, or
+  // 128 + the number of the signal that stopped the program, as a shell reports a process
+  // that the signal ended.
+  if (g_startupFailed) std::exit(1);
   std::exit(quitSignal ? 128 + quitSignal : 0);
 }

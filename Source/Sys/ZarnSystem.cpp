@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/Kernel/Debug/TLMonitorRegistry.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
@@ -138,6 +140,10 @@ ZarnSystem::Observer g_observer = nullptr;
 std::atomic<int> g_quitSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
+const ZarnSystem::RunHooks* g_runHooks = nullptr;
+ZarnSystem::RunEnd g_runEnd = ZarnSystem::RunEnd::kNone;
+tl_int32 g_archiveMountFailures = 0;
+tl_int32 g_framesRun = 0;
 
 // What the game sound system takes from the system: the sound heaps, the title's
 // downloadable-content ids and the debug-menu root. There are no player options and no
@@ -226,12 +232,43 @@ void ResetPlatformStats() {
   stats->StoreStats();
 }
 
-// The game archives are mounted through the archive device on the default heap; nothing
-// reads the results (a missing archive leaves its mount absent, and its files are
-// retried by the file manager like any file not found).
+// The game archives are mounted through the archive device on the default heap. A
+// missing archive leaves its mount absent, and its files are retried by the file manager
+// like any file not found; the failure is counted and told on the standard error with the
+// file that could not be opened or read.
+void TellArchiveFailure(const tl_wchar* path, const char* reason) {
+  char name[128];
+  tl_size n = 0;
+  for (const tl_wchar* p = path; *p && n + 1 < sizeof name; ++p) name[n++] = *p < 0x80 ? static_cast<char>(*p) : '?';
+  name[n] = 0;
+  std::fprintf(stderr, "gloamward: game archive %s (beside the program): %s\n", name, reason);
+}
+
 void MountGameArchive(const GameArchive& archive) {
   Observe(archive.step);
-  TLMountBinder5Archive(archive.name, archive.header, archive.data, TLGetDefaultHeap());
+  if (TLMountBinder5Archive(archive.name, archive.header, archive.data, TLGetDefaultHeap())) {
+    // A data file cut short: the files past its end can never arrive. The mount stays (its
+    // other files read), and the failure is counted.
+    const tl_int32 index = TLGetMountedFileDeviceIndex(archive.name);
+    auto* device = dynamic_cast<TLIO::TLBinder5FileDevice*>(index >= 0 ? TLGetFileDevice(index) : nullptr);
+    if (const tl_uint32 past = device ? device->CountEntriesPastData() : 0) {
+      ++g_archiveMountFailures;
+      char reason[96];
+      std::snprintf(reason, sizeof reason, "damaged (%u files lie past the end of its data file)",
+                    static_cast<unsigned>(past));
+      TellArchiveFailure(archive.data, reason);
+    }
+    return;
+  }
+  ++g_archiveMountFailures;
+  for (const tl_wchar* path : {archive.header, archive.data}) {
+    TLIO::TLFileHandle file(path, TLGetDefaultHeap(), 0, false);
+    if (!file.IsOpen()) {
+      TellArchiveFailure(path, "cannot be opened");
+      return;
+    }
+  }
+  TellArchiveFailure(archive.header, "damaged (its header cannot be read)");
 }
 
 // The first SIGINT or SIGTERM is noted for the main loop; a second one (of either
@@ -313,6 +350,27 @@ bool ZarnSystem::IsEffectsHeld() { return g_effectsHold != 0; }
 void ZarnSystem::SetObserver(Observer observer) { g_observer = observer; }
 
 void ZarnSystem::SetPhysicsHooks(const PhysicsHooks* hooks) { g_physicsHooks = hooks; }
+
+void ZarnSystem::SetRunHooks(const RunHooks* hooks) { g_runHooks = hooks; }
+
+ZarnSystem::RunEnd ZarnSystem::GetRunEnd() { return g_runEnd; }
+
+tl_int32 ZarnSystem::GetFramesRun() { return g_framesRun; }
+
+const char* ZarnSystem::GetRunEndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::kNone: return "none";
+    case RunEnd::kFrameLimit: return "frame limit";
+    case RunEnd::kQuitSignal: return "quit signal";
+    case RunEnd::kWindowClosed: return "window closed";
+    case RunEnd::kRootFinished: return "root step finished";
+    case RunEnd::kExitRequested: return "exit requested";
+    case RunEnd::kStopped: return "start-up error";
+  }
+  return "none";
+}
+
+tl_int32 ZarnSystem::GetArchiveMountFailures() { return g_archiveMountFailures; }
 
 void ZarnSystem::StartPlatform() {
   Observe("SteamAPI_Init");
@@ -539,7 +597,15 @@ bool ZarnSystem::Frame() {
     Observe("DelayDeleteManImp::Run");
     deletes->Run();
   }
-  if (TLSY::TLGetRuntime()->IsExitRequested() || g_quitFlag) return false;
+  if (TLSY::TLGetRuntime()->IsExitRequested()) {
+    g_runEnd = RunEnd::kExitRequested;
+    return false;
+  }
+  if (g_quitFlag) {
+    g_runEnd = RunEnd::kWindowClosed;
+    return false;
+  }
+  if (!rootRunning) g_runEnd = RunEnd::kRootFinished;
   return rootRunning;
 }
 
@@ -648,35 +714,81 @@ void ZarnSystem::DeleteForTesting() {
   g_quitFlag = 0;
   g_effectsHold = 0;
   g_quitSignal = 0;
+  g_runEnd = RunEnd::kNone;
+  g_archiveMountFailures = 0;
 }
 
-tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
-  ZarnSystem::CreateManagers(&window);
+namespace {
+
+// The frames of a run: `frameStart` and `frameEnd` are the window's part (closing it for a
+// quit signal or at the frame limit); false from `frameStart` ends the frames.
+// `before` answers the reason of a close it asked for (kNone when it asked none): the
+// window then closes in that frame's pump, and the run ends for that reason.
+template <class Before>
+tl_int32 RunFrames(bool (*open)(void*), void* window, Before before) {
   tl_int32 frames = 0;
-  bool closeRequested = false;
-  while (window.GetWindowHandle()) {
-    if (CloseForQuitSignal(closeRequested)) window.Destroy();
-    ++frames;
-    if (!ZarnSystem::Frame()) break;
+  ZarnSystem::RunEnd asked = ZarnSystem::RunEnd::kNone;
+  g_runEnd = ZarnSystem::RunEnd::kNone;
+  g_framesRun = 0;
+  while (open(window)) {
+    const tl_int32 frame = frames + 1;
+    if (g_runHooks && g_runHooks->frameStart && !g_runHooks->frameStart(frame)) {
+      g_runEnd = ZarnSystem::RunEnd::kStopped;
+      break;
+    }
+    if (const ZarnSystem::RunEnd close = before(frame); asked == ZarnSystem::RunEnd::kNone) asked = close;
+    g_framesRun = ++frames;
+    const bool goesOn = ZarnSystem::Frame();
+    if (g_runHooks && g_runHooks->frameEnd) g_runHooks->frameEnd(frame);
+    if (!goesOn) break;
   }
+  if (g_runEnd == ZarnSystem::RunEnd::kNone || g_runEnd == ZarnSystem::RunEnd::kWindowClosed) {
+    g_runEnd = asked != ZarnSystem::RunEnd::kNone ? asked : ZarnSystem::RunEnd::kWindowClosed;
+  }
+  if (g_runHooks && g_runHooks->lastFrameDone) g_runHooks->lastFrameDone(frames);
   while (ZarnSystem::Shutdown()) {
   }
   return frames;
+}
+
+}  // namespace
+
+tl_int32 ZarnRunGame(ZarnHeadlessWindow& window) {
+  ZarnSystem::CreateManagers(&window);
+  bool closeRequested = false;
+  return RunFrames([](void* w) { return static_cast<ZarnHeadlessWindow*>(w)->GetWindowHandle() != nullptr; },
+                   &window, [&](tl_int32) {
+                     if (!CloseForQuitSignal(closeRequested)) return ZarnSystem::RunEnd::kNone;
+                     window.Destroy();
+                     return ZarnSystem::RunEnd::kQuitSignal;
+                   });
 }
 
 tl_int32 ZarnRunGame(ZarnWindow& window, tl_int32 frameLimit) {
   ZarnSystem::CreateManagers(&window);
-  tl_int32 frames = 0;
   bool closeRequested = false;
-  while (frameLimit != 0 && window.GetWindowHandle()) {
-    if (CloseForQuitSignal(closeRequested)) window.RequestClose();
-    // The window closes in the pump of the last allowed frame.
-    if (++frames == frameLimit) window.RequestClose();
-    if (!ZarnSystem::Frame()) break;
+  if (frameLimit == 0) {
+    g_runEnd = ZarnSystem::RunEnd::kFrameLimit;
+    g_framesRun = 0;
+    if (g_runHooks && g_runHooks->lastFrameDone) g_runHooks->lastFrameDone(0);
+    while (ZarnSystem::Shutdown()) {
+    }
+    return 0;
   }
-  while (ZarnSystem::Shutdown()) {
-  }
-  return frames;
+  return RunFrames([](void* w) { return static_cast<ZarnWindow*>(w)->GetWindowHandle() != nullptr; }, &window,
+                   [&](tl_int32 frame) {
+                     ZarnSystem::RunEnd close = ZarnSystem::RunEnd::kNone;
+                     if (CloseForQuitSignal(closeRequested)) {
+                       window.RequestClose();
+                       close = ZarnSystem::RunEnd::kQuitSignal;
+                     }
+                     // The window closes in the pump of the last allowed frame.
+                     if (frame == frameLimit) {
+                       window.RequestClose();
+                       if (close == ZarnSystem::RunEnd::kNone) close = ZarnSystem::RunEnd::kFrameLimit;
+                     }
+                     return close;
+                   });
 }
 
 }  // namespace NS_ZARN

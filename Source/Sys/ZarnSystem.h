@@ -110,6 +110,25 @@ class ZarnSystem {
   };
   static void SetPhysicsHooks(const PhysicsHooks* hooks);
 
+  // The program's harness around the frames of ZarnRunGame: `frameStart` before each
+  // frame with its number (from 1; false ends the run before that frame, as a start-up
+  // error does), `frameEnd` after it, and `lastFrameDone` once after the last frame,
+  // before the shutdown, with the frames run. Any of them may be null.
+  struct RunHooks {
+    bool (*frameStart)(tl_int32 frame);
+    void (*frameEnd)(tl_int32 frame);
+    void (*lastFrameDone)(tl_int32 frames);
+  };
+  static void SetRunHooks(const RunHooks* hooks);
+  // Why the last ZarnRunGame ended its frames.
+  enum class RunEnd { kNone, kFrameLimit, kQuitSignal, kWindowClosed, kRootFinished, kExitRequested, kStopped };
+  static RunEnd GetRunEnd();
+  // The frames the current (or last) ZarnRunGame has run so far.
+  static tl_int32 GetFramesRun();
+  static const char* GetRunEndName(RunEnd end);
+  // The game archives whose mount failed when the system object was made (0 to 4).
+  static tl_int32 GetArchiveMountFailures();
+
   // For tests: called with the name of every start-up, frame and shutdown step that
   // runs (see ZarnSystem.cpp) and the time step it is given (0 for none).
   typedef void (*Observer)(const char* step, float dt);

@@ -24,6 +24,8 @@ constexpr tl_int32 kBootLine = 1;
 constexpr tl_int32 kTitleLine = 2;
 constexpr tl_int32 kGameLine = 3;
 
+SysStep::TitleLineMaker g_titleLineMaker = nullptr;
+
 // Creates the step on the default heap and starts it on the line with key 0.
 template <class T>
 TaskItem* Start(tl_int32 line) {
@@ -40,6 +42,8 @@ const SysStep::StateFunction SysStep::kStates[17] = {
     nullptr,                      nullptr,                     nullptr,
     nullptr,                      &SysStep::CleanUp,
 };
+
+void SysStep::SetTitleLineMaker(TitleLineMaker maker) { g_titleLineMaker = maker; }
 
 SysStep::SysStep() : Step(kStates, 17) { BootDrawStep::ClearRequests(); }
 
@@ -129,7 +133,8 @@ void SysStep::WaitSfxStartTitle(float, TaskItem*) {
     manager->CreateLine(kTitleLine);
     manager->CreateLine(kGameLine);
   }
-  title_ = Start<TitleStep_forWin32>(kTitleLine);
+  Task* instead = g_titleLineMaker ? g_titleLineMaker() : nullptr;
+  title_ = instead ? StartTask(instead, kTitleLine, 0) : Start<TitleStep_forWin32>(kTitleLine);
   state_ = 8;
 }
 

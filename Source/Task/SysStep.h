@@ -1,7 +1,8 @@
 // The root of the game flow, on task line 1. In stages it starts the boot steps and
 // waits for them: the shader step; the boot-draw and font steps; the prefetch,
 // debug-display, material, message, sound and parameter steps; the effects step.
-// Then it creates task lines 2 and 3 and starts the Windows title step on line 2.
+// Then it creates task lines 2 and 3 and starts the Windows title step on line 2 (or
+// the step the program asks for instead, see SetTitleLineMaker).
 // When the title step has finished it destroys line 2, cleans up and finishes, which
 // ends the program. It never waits for the prefetch, boot-draw and debug-display
 // steps, which run beside the title flow.
@@ -25,6 +26,12 @@ class SysStep : public Step<SysStep> {
 
   // The title step's item while the root step holds it.
   TaskItem* GetTitleItem() const { return title_; }
+
+  // What the root starts on task line 2 in place of the Windows title step (the
+  // program's debug selection), made when the boot steps are done; null (the default)
+  // starts the title step. The root waits for it as for the title step.
+  typedef Task* (*TitleLineMaker)();
+  static void SetTitleLineMaker(TitleLineMaker maker);
 
  private:
   void StartShader(float dt, TaskItem* item);

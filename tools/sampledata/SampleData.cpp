@@ -226,6 +226,15 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   std::string list;
   if (!WriteLoadList(lines, list, LineEnd::CrLf, error)) return false;
   files.push_back({0, u"/map/m10/m10.arealoadlist", list});
+  // The walk-through list of the debug selection: the area's two block layouts (a name and
+  // its comment a line).
+  std::string walkList;
+  if (!WritePairList({{u"map:/MapStudio/m10_00_00_00.msb", u"sample_block_0"},
+                      {u"map:/MapStudio/m10_01_00_00.msb", u"sample_block_1"}},
+                     walkList, LineEnd::CrLf, u' ', error)) {
+    return false;
+  }
+  files.push_back({0, u"/map/MapViewList.loadlistlist", walkList});
   return true;
 }
 
@@ -402,6 +411,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     return false;
   }
   files.push_back({1, u"/other/systex_tex.tpf.dcx", systexDcx});
+  // The provisional title's pictures (the debug selection's last entry): the title, the
+  // press-start line, the character choice and one picture a prototype character.
+  std::vector<std::pair<std::string, std::uint32_t>> proto = {
+      {"title_prototype", 0xFF203040u}, {"title_press_start", 0xFFE0E0E0u}, {"title_select_character", 0x80000000u}};
+  for (int i = 1; i <= 6; ++i) proto.push_back({"title_select_character_0" + std::to_string(i), 0xFF806040u + i});
+  std::string protoPack, protoDcx;
+  if (!TexturePack(proto, protoPack, error) || !InContainer(protoPack, protoDcx, error)) return false;
+  files.push_back({1, u"/other/proto_menu_tex.tpf.dcx", protoDcx});
 
   // The movie player's time-act file: one animation without events.
   TaeFileDesc tae;

@@ -281,6 +281,30 @@ TEST_F(Binder5Test, BadHeadersAreRefusedLeavingNothingBehind) {
   EXPECT_EQ(-1, TLGetMountedFileDeviceIndex(u"x"));
 }
 
+// A data file cut short leaves the header's entries past its end: the device counts them
+// (the program refuses such an archive at start-up), and the whole entries before the cut
+// still read.
+TEST_F(Binder5Test, EntriesPastACutDataFileAreCounted) {
+  WriteArchive("cut", {{u"/a", Bytes(100, 1)}, {u"/b", Bytes(200, 2)}, {u"/c", Bytes(300, 3)}}, 2);
+  const std::string data = iotest::ReadFile(Path("cut.bdt"));
+  const struct {
+    std::size_t keep;
+    tl_uint32 past;
+  } cases[] = {{data.size(), 0}, {data.size() - 1, 1}, {0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep);
+    iotest::WriteFile(Path("cut.bdt"), data.substr(0, c.keep));
+    TLBinder5FileDevice device(TLGetDefaultHeap());
+    ASSERT_TRUE(device.OpenData(Z("cut.bdt").c_str()));
+    TLFileHandle headerFile(Z("cut.bhd5").c_str(), nullptr, 0, false);
+    TLFileInputStream header(&headerFile, false);
+    ASSERT_TRUE(device.ReadHeader(header));
+    EXPECT_EQ(c.past, device.CountEntriesPastData());
+  }
+  TLBinder5FileDevice empty(TLGetDefaultHeap());
+  EXPECT_EQ(0u, empty.CountEntriesPastData());
+}
+
 TEST_F(Binder5Test, EqualHashesInOneBucketServeTheFirstEntry) {
   // The writer refuses such archives, so the collision is made by hand: the second
   // entry's hash becomes the first one's.

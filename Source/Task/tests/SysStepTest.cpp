@@ -109,6 +109,36 @@ TEST_F(SysStepTest, AFinishedTitleEndsTheRootStepTwoFramesLater) {
   EXPECT_TRUE(PrefetchFileStep::IsResidentCacheComplete());
 }
 
+
+// The program's debug selection takes the title step's place: the root starts the step the
+// program's maker gives on line 2 when the boot steps are done, and a finished one ends the
+// root as the title's does.
+class StandInTitle : public Task {
+ public:
+  void Execute(float, TaskItem*) override { ++frames; }
+  int frames = 0;
+};
+
+TEST_F(SysStepTest, TheProgramsStepTakesTheTitlesPlaceOnLine2) {
+  static StandInTitle* made = nullptr;
+  SysStep::SetTitleLineMaker([]() -> Task* { return made = new (TLGetDefaultHeap()) StandInTitle(); });
+  while (step_->GetState() != 8 && frame_ < 50) Frame();
+  SysStep::SetTitleLineMaker(nullptr);
+  ASSERT_EQ(8, step_->GetState());
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(0u, started_.count("TitleStep_forWin32"));
+  EXPECT_EQ(0u, started_.count("InGameStep"));  // only the title step brings one
+  ASSERT_NE(nullptr, step_->GetTitleItem());
+  EXPECT_EQ(made, step_->GetTitleItem()->GetTask());
+  EXPECT_EQ(2, step_->GetTitleItem()->GetLine());
+  Frame();
+  EXPECT_EQ(1, made->frames);
+  step_->GetTitleItem()->SetState(TaskItem::kStateFinished);
+  Frame();
+  Frame();
+  EXPECT_TRUE(root_->IsFinished());
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace NS_ZARN

@@ -1,0 +1,229 @@
+#include "Platform/Input/InputScript.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/Input/XInput.h"
+
+namespace {
+
+struct Named {
+  const char* name;
+  std::int32_t code;
+};
+
+const Named kPadButtons[] = {
+    {"a", XINPUT_GAMEPAD_A},
+    {"b", XINPUT_GAMEPAD_B},
+    {"x", XINPUT_GAMEPAD_X},
+    {"y", XINPUT_GAMEPAD_Y},
+    {"start", XINPUT_GAMEPAD_START},
+    {"back", XINPUT_GAMEPAD_BACK},
+    {"up", XINPUT_GAMEPAD_DPAD_UP},
+    {"down", XINPUT_GAMEPAD_DPAD_DOWN},
+    {"left", XINPUT_GAMEPAD_DPAD_LEFT},
+    {"right", XINPUT_GAMEPAD_DPAD_RIGHT},
+    {"lb", XINPUT_GAMEPAD_LEFT_SHOULDER},
+    {"rb", XINPUT_GAMEPAD_RIGHT_SHOULDER},
+    {"ls", XINPUT_GAMEPAD_LEFT_THUMB},
+    {"rs", XINPUT_GAMEPAD_RIGHT_THUMB},
+};
+const Named kPadAxes[] = {{"lx", 0}, {"ly", 1}, {"rx", 2}, {"ry", 3}, {"lt", 4}, {"rt", 5}};
+
+template <std::size_t N>
+const Named* Find(const Named (&table)[N], const std::string& name) {
+  for (const Named& n : table) {
+    if (name == n.name) return &n;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size()) break;
+    std::size_t end = i;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+    words.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+bool ParseFrame(const std::string& word, std::int32_t* frame) {
+  if (word.empty() || word.size() > 10) return false;
+  long long value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 0x7FFFFFFE) return false;
+  *frame = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool ParseValue(const std::string& word, float* value) {
+  if (word.empty() || word.size() > 32) return false;
+  const char* text = word.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (errno != 0 || end != text + word.size() || !std::isfinite(v)) return false;
+  *value = static_cast<float>(v);
+  return true;
+}
+
+// A printable form of a word for the error line (at most 40 characters, no control bytes).
+std::string Shown(const std::string& word) {
+  std::string shown;
+  for (char c : word.substr(0, 40)) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  if (word.size() > 40) shown += "...";
+  return shown;
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* events, std::string* error) {
+  std::vector<InputScriptEvent> out;
+  std::int32_t previous = 1;
+  std::size_t start = 0;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "input script line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++number;
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    if (line.find('\0') != std::string::npos) return fail("holds a zero byte");
+    const std::vector<std::string> words = Words(line);
+    if (words.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    InputScriptEvent event;
+    if (!ParseFrame(words[0], &event.frame)) {
+      return fail("\"" + Shown(words[0]) + "\" is not a frame number (1 to 2147483646)");
+    }
+    if (event.frame < previous) {
+      return fail("frame " + words[0] + " comes before the previous line's frame " + std::to_string(previous));
+    }
+    if (words.size() < 3) return fail("needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\"");
+    const std::string& action = words[1];
+    const std::string& target = words[2];
+    const bool pad = target.rfind("pad.", 0) == 0;
+    if (action == "axis") {
+      if (words.size() != 4) return fail("needs \"<frame> axis pad.<axis> <value>\"");
+      const Named* axis = pad ? Find(kPadAxes, target.substr(4)) : nullptr;
+      if (!axis) return fail("unknown pad axis \"" + Shown(target) + "\" (pad.lx, ly, rx, ry, lt, rt)");
+      if (!ParseValue(words[3], &event.value)) return fail("\"" + Shown(words[3]) + "\" is not a number");
+      const float low = axis->code >= 4 ? 0.0f : -1.0f;
+      if (event.value < low || event.value > 1.0f) {
+        return fail("the value of " + target + " must lie from " + (axis->code >= 4 ? "0" : "-1") + " to 1");
+      }
+      event.kind = InputScriptEvent::kPadAxis;
+      event.code = axis->code;
+      out.push_back(event);
+    } else if (action == "down" || action == "up" || action == "tap") {
+      if (words.size() != 3) return fail("needs \"<frame> " + action + " <key>\" and nothing after the key");
+      if (pad) {
+        const Named* button = Find(kPadButtons, target.substr(4));
+        if (!button) {
+          return fail("unknown pad button \"" + Shown(target) +
+                      "\" (pad.a, b, x, y, start, back, up, down, left, right, lb, rb, ls, rs)");
+        }
+        event.code = button->code;
+      } else {
+        const SDL_Scancode code = SDL_GetScancodeFromName(target.c_str());
+        if (code == SDL_SCANCODE_UNKNOWN) return fail("unknown key \"" + Shown(target) + "\" (SDL key names)");
+        event.code = code;
+      }
+      const bool down = action != "up";
+      event.kind = pad ? (down ? InputScriptEvent::kPadDown : InputScriptEvent::kPadUp)
+                       : (down ? InputScriptEvent::kKeyDown : InputScriptEvent::kKeyUp);
+      out.push_back(event);
+      if (action == "tap") {
+        InputScriptEvent release = event;
+        release.frame = event.frame + 1;
+        release.kind = pad ? InputScriptEvent::kPadUp : InputScriptEvent::kKeyUp;
+        out.push_back(release);
+      }
+    } else {
+      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap or axis)");
+    }
+    previous = event.frame;
+    if (end == text.size()) break;
+  }
+  // A tap's release may come after a later line's event of the same frame: keep frame order.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
+  if (events) *events = std::move(out);
+  return true;
+}
+
+void InputScriptPlayer::Play(std::int32_t frame, void* window) {
+  PlayToWindowId(frame, window ? SDL_GetWindowID(static_cast<SDL_Window*>(window)) : 0);
+}
+
+void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowId) {
+  bool padChanged = false;
+  if (!started_) {
+    started_ = true;
+    for (const InputScriptEvent& e : events_) padChanged = padChanged || e.kind >= InputScriptEvent::kPadDown;
+  }
+  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
+    const InputScriptEvent& e = events_[next_];
+    switch (e.kind) {
+      case InputScriptEvent::kKeyDown:
+      case InputScriptEvent::kKeyUp: {
+        SDL_Event event = {};
+        const bool down = e.kind == InputScriptEvent::kKeyDown;
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.timestamp = SDL_GetTicks();
+        event.key.windowID = windowId;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(e.code);
+        event.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(e.code));
+        SDL_PushEvent(&event);
+        break;
+      }
+      case InputScriptEvent::kPadDown:
+        buttons_ = static_cast<std::uint16_t>(buttons_ | e.code);
+        padChanged = true;
+        break;
+      case InputScriptEvent::kPadUp:
+        buttons_ = static_cast<std::uint16_t>(buttons_ & ~e.code);
+        padChanged = true;
+        break;
+      case InputScriptEvent::kPadAxis:
+        if (e.code < 4) {
+          thumbs_[e.code] = static_cast<std::int16_t>(std::lround(e.value * 32767.0f));
+        } else {
+          triggers_[e.code - 4] = static_cast<std::uint8_t>(std::lround(e.value * 255.0f));
+        }
+        padChanged = true;
+        break;
+    }
+  }
+  if (!padChanged) return;
+  XINPUT_GAMEPAD pad = {};
+  pad.wButtons = buttons_;
+  pad.sThumbLX = thumbs_[0];
+  pad.sThumbLY = thumbs_[1];
+  pad.sThumbRX = thumbs_[2];
+  pad.sThumbRY = thumbs_[3];
+  pad.bLeftTrigger = triggers_[0];
+  pad.bRightTrigger = triggers_[1];
+  XInputLocalSetPad(0, &pad);
+}

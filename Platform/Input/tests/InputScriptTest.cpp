@@ -1,0 +1,129 @@
+#include "Platform/Input/InputScript.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Input/XInput.h"
+
+namespace {
+
+std::vector<InputScriptEvent> Read(const std::string& text) {
+  std::vector<InputScriptEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseInputScript(text, &events, &error)) << error;
+  return events;
+}
+
+TEST(InputScriptTest, KeysPadButtonsAndAxesByFrameWithTapsReleasedTheFrameAfter) {
+  const std::vector<InputScriptEvent> events = Read(
+      "# the menu\n"
+      "10 tap Down\n"
+      "\n"
+      "10 down return   # names as SDL reads them, any case\n"
+      "20 up Return\r\n"
+      "30 tap pad.a\n"
+      "31 axis pad.lx -0.5\n"
+      "31 axis pad.rt 1");
+  ASSERT_EQ(8u, events.size());
+  const struct {
+    std::int32_t frame;
+    InputScriptEvent::Kind kind;
+    std::int32_t code;
+  } expected[] = {
+      {10, InputScriptEvent::kKeyDown, SDL_SCANCODE_DOWN}, {10, InputScriptEvent::kKeyDown, SDL_SCANCODE_RETURN},
+      {11, InputScriptEvent::kKeyUp, SDL_SCANCODE_DOWN},   {20, InputScriptEvent::kKeyUp, SDL_SCANCODE_RETURN},
+      {30, InputScriptEvent::kPadDown, XINPUT_GAMEPAD_A},  {31, InputScriptEvent::kPadUp, XINPUT_GAMEPAD_A},
+      {31, InputScriptEvent::kPadAxis, 0},                 {31, InputScriptEvent::kPadAxis, 5},
+  };
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(expected[i].frame, events[i].frame) << i;
+    EXPECT_EQ(expected[i].kind, events[i].kind) << i;
+    EXPECT_EQ(expected[i].code, events[i].code) << i;
+  }
+  EXPECT_FLOAT_EQ(-0.5f, events[6].value);
+  EXPECT_FLOAT_EQ(1.0f, events[7].value);
+  EXPECT_TRUE(Read("").empty());
+  EXPECT_TRUE(Read("# nothing\n\n").empty());
+}
+
+TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap or axis)"},
+      {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names)"},
+      {"20 tap W\n10 tap W", "input script line 2: frame 10 comes before the previous line's frame 20"},
+      {"x tap W", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
+      {"0 tap W", "input script line 1: \"0\" is not a frame number (1 to 2147483646)"},
+      {"-3 tap W", "input script line 1: \"-3\" is not a frame number (1 to 2147483646)"},
+      {"99999999999 tap W", "input script line 1: \"99999999999\" is not a frame number (1 to 2147483646)"},
+      {"5 tap", "input script line 1: needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\""},
+      {"5 tap W S", "input script line 1: needs \"<frame> tap <key>\" and nothing after the key"},
+      {"5 tap pad.z",
+       "input script line 1: unknown pad button \"pad.z\" (pad.a, b, x, y, start, back, up, down, left, right, lb, "
+       "rb, ls, rs)"},
+      {"5 axis pad.lx", "input script line 1: needs \"<frame> axis pad.<axis> <value>\""},
+      {"5 axis W 1", "input script line 1: unknown pad axis \"W\" (pad.lx, ly, rx, ry, lt, rt)"},
+      {"5 axis pad.ly 1.5", "input script line 1: the value of pad.ly must lie from -1 to 1"},
+      {"5 axis pad.lt -0.1", "input script line 1: the value of pad.lt must lie from 0 to 1"},
+      {"5 axis pad.lt nan", "input script line 1: \"nan\" is not a number"},
+      {"5 axis pad.lt 0.5x", "input script line 1: \"0.5x\" is not a number"},
+  };
+  for (const auto& c : cases) {
+    std::vector<InputScriptEvent> events = {InputScriptEvent{}};
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, &events, &error)) << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+    EXPECT_EQ(1u, events.size()) << "a refused script leaves the events as they were";
+  }
+  std::string error;
+  EXPECT_FALSE(ParseInputScript(std::string("5 tap W\n6 tap \0W", 15), nullptr, &error));
+  EXPECT_EQ("input script line 2: holds a zero byte", error);
+}
+
+// The player puts key events on SDL's queue as the window's events arrive, and the virtual
+// pad into XInput pad 0, each at the start of its frame.
+TEST(InputScriptTest, ThePlayerPutsEachEventInAtTheStartOfItsFrame) {
+  // The key codes come from the keyboard's map, which the video part sets up (as the
+  // program's window does).
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+  XInputLocalSetHeadless(true);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  InputScriptPlayer player(Read("2 tap Down\n3 down pad.a\n3 axis pad.ly 1\n4 up pad.a\n"));
+  XINPUT_STATE state = {};
+  EXPECT_EQ(static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED), XInputGetState(0, &state));
+  player.PlayToWindowId(1, 7);
+  SDL_Event e;
+  EXPECT_EQ(0, SDL_PollEvent(&e));
+  // The pad is there from the start, idle.
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
+  EXPECT_EQ(0, state.Gamepad.wButtons);
+  player.PlayToWindowId(2, 7);
+  ASSERT_EQ(1, SDL_PollEvent(&e));
+  EXPECT_EQ(static_cast<Uint32>(SDL_KEYDOWN), e.type);
+  EXPECT_EQ(7u, e.key.windowID);
+  EXPECT_EQ(SDL_SCANCODE_DOWN, e.key.keysym.scancode);
+  EXPECT_EQ(SDLK_DOWN, e.key.keysym.sym);
+  EXPECT_EQ(0, SDL_PollEvent(&e));
+  player.PlayToWindowId(3, 7);
+  ASSERT_EQ(1, SDL_PollEvent(&e));
+  EXPECT_EQ(static_cast<Uint32>(SDL_KEYUP), e.type);
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
+  EXPECT_EQ(XINPUT_GAMEPAD_A, state.Gamepad.wButtons);
+  EXPECT_EQ(32767, state.Gamepad.sThumbLY);
+  EXPECT_FALSE(player.IsDone());
+  player.PlayToWindowId(10, 7);
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
+  EXPECT_EQ(0, state.Gamepad.wButtons);
+  EXPECT_EQ(32767, state.Gamepad.sThumbLY);
+  EXPECT_TRUE(player.IsDone());
+  XInputLocalClearPads();
+  SDL_Quit();
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "Source/Sys/ProgramReport.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+
+ReportWriter::ReportWriter() : text_("{"), open_("{") {}
+
+void ReportWriter::Key(const char* name) {
+  if (!first_) text_ += ',';
+  first_ = false;
+  if (open_.empty() || open_.back() != '{') return;
+  text_ += '"';
+  for (const char* p = name ? name : ""; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') {
+      text_ += '\\';
+      text_ += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      text_ += escape;
+    } else {
+      text_ += static_cast<char>(c);
+    }
+  }
+  text_ += "\":";
+}
+
+void ReportWriter::Number(const char* name, double value) {
+  Key(name);
+  if (!std::isfinite(value)) {
+    text_ += "null";
+    return;
+  }
+  char number[32];
+  std::snprintf(number, sizeof number, "%.9g", value);
+  text_ += number;
+}
+
+void ReportWriter::Integer(const char* name, long long value) {
+  Key(name);
+  text_ += std::to_string(value);
+}
+
+void ReportWriter::Text(const char* name, const std::string& value) {
+  Key(name);
+  text_ += '"';
+  for (const unsigned char c : value) {
+    if (c == '"' || c == '\\') {
+      text_ += '\\';
+      text_ += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x80) {
+      // Bytes outside ASCII are shown as their code (the names here are ASCII).
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      text_ += escape;
+    } else {
+      text_ += static_cast<char>(c);
+    }
+  }
+  text_ += '"';
+}
+
+void ReportWriter::Boolean(const char* name, bool value) {
+  Key(name);
+  text_ += value ? "true" : "false";
+}
+
+void ReportWriter::Null(const char* name) {
+  Key(name);
+  text_ += "null";
+}
+
+void ReportWriter::BeginObject(const char* name) {
+  Key(name);
+  text_ += '{';
+  open_ += '{';
+  first_ = true;
+}
+
+void ReportWriter::BeginArray(const char* name) {
+  Key(name);
+  text_ += '[';
+  open_ += '[';
+  first_ = true;
+}
+
+void ReportWriter::EndObject() {
+  if (open_.size() <= 1) return;
+  text_ += open_.back() == '{' ? '}' : ']';
+  open_.pop_back();
+  first_ = false;
+}
+
+void ReportWriter::EndArray() { EndObject(); }
+
+const std::string& ReportWriter::Finish() {
+  while (!open_.empty()) {
+    text_ += open_.back() == '{' ? '}' : ']';
+    open_.pop_back();
+  }
+  text_ += '\n';
+  return text_;
+}
+
+namespace {
+
+constexpr int kMaxContributors = 64;
+struct Contributor {
+  int order;
+  ReportContributor write;
+};
+Contributor g_contributors[kMaxContributors];
+int g_contributorCount = 0;
+
+// The run: frames, why it ended, the signal that asked it to.
+void WriteRun(ReportWriter& out) {
+  out.Integer("frames", ZarnSystem::GetFramesRun());
+  out.Text("exit_reason", ZarnSystem::GetRunEndName(ZarnSystem::GetRunEnd()));
+  out.Integer("quit_signal", ZarnSystem::GetQuitSignal());
+  out.Integer("archive_mount_failures", ZarnSystem::GetArchiveMountFailures());
+}
+
+// The running steps of every task line, by line number ("1": ["SysStep", ...]), in each
+// line's list order.
+void WriteTaskLines(ReportWriter& out) {
+  out.BeginObject("task_lines");
+  if (const TaskManImp* tasks = TaskManImp::GetInstance()) {
+    for (tl_int32 line = 0; line < TaskManImp::kLineCount; ++line) {
+      const TaskLine* l = tasks->GetLine(line);
+      if (!l) continue;
+      out.BeginArray(std::to_string(line).c_str());
+      for (const TaskItem* item = l->GetHead(); item; item = item->GetNext()) {
+        if (item->IsFinished() || !item->GetTask()) continue;
+        out.Text(nullptr, item->GetTask()->GetRuntimeClass()->GetName());
+      }
+      out.EndArray();
+    }
+  }
+  out.EndObject();
+}
+
+// The game manager's mode words.
+void WriteGame(ReportWriter& out) {
+  const GameMan* game = GameMan::GetInstance();
+  if (!game) {
+    out.Null("game");
+    return;
+  }
+  out.BeginObject("game");
+  out.Integer("map_uid", game->mapUid);
+  out.Integer("online_mode", game->onlineMode);
+  out.Integer("network_watch", game->networkWatch);
+  out.Integer("in_own_world", game->inOwnWorld);
+  out.Integer("save_load_state", game->saveLoadState);
+  out.Integer("summoned", game->summoned);
+  out.Integer("tutorial", game->tutorial);
+  out.Integer("alt_mode", game->altMode);
+  out.EndObject();
+}
+
+const bool g_registered = [] {
+  AddReportContributor(0, &WriteRun);
+  AddReportContributor(10, &WriteTaskLines);
+  AddReportContributor(20, &WriteGame);
+  return true;
+}();
+
+}  // namespace
+
+void AddReportContributor(int order, ReportContributor contributor) {
+  if (!contributor || g_contributorCount >= kMaxContributors) return;
+  int at = g_contributorCount;
+  while (at > 0 && g_contributors[at - 1].order > order) {
+    g_contributors[at] = g_contributors[at - 1];
+    --at;
+  }
+  g_contributors[at] = Contributor{order, contributor};
+  ++g_contributorCount;
+}
+
+std::string BuildProgramReport() {
+  (void)g_registered;
+  ReportWriter out;
+  for (int i = 0; i < g_contributorCount; ++i) g_contributors[i].write(out);
+  return out.Finish();
+}
+
+bool WriteProgramReport(const std::string& path, std::string* error) {
+  const std::string text = BuildProgramReport();
+  const std::string temporary = path + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) {
+    if (error) *error = temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int writeErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    if (error) *error = temporary + ": " + std::strerror(written ? errno : writeErrno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace NS_ZARN
