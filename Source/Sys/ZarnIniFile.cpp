@@ -2,7 +2,13 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include <cstdio>
+#include <string>
+
+#include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32Profile.h"
+#include "Platform/Win32/Win32Sync.h"
+#include "Platform/Win32/Win32Utf8.h"
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
 
@@ -82,8 +88,22 @@ ZarnIniFileImp::ZarnIniFileImp() {
   }
   ZarnTitle::GetSettingsFolder(fileName_);
   fileName_ += u"Gloamward.ini";
+  // A file that is there but cannot be read keeps the defaults and is left as it stands
+  // (written back, it would be lost); a missing one is the first run's and is written.
+  const HANDLE file = CreateFileW(fileName_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      std::fprintf(stderr, "gloamward: settings file %s: cannot be read (%s); the defaults are used\n",
+                   Win32Utf16ToUtf8(fileName_.c_str()).c_str(),
+                   error == ERROR_ACCESS_DENIED ? "access denied" : ("error " + std::to_string(error)).c_str());
+      readable_ = false;
+    }
+  } else {
+    CloseHandle(file);
+  }
   Read();
-  Write();
+  if (readable_) Write();
 }
 
 void ZarnIniFileImp::Read() {
@@ -94,6 +114,7 @@ void ZarnIniFileImp::Read() {
 }
 
 void ZarnIniFileImp::Write() {
+  if (!readable_) return;
   for (tl_int32 section = 0; section < kSectionCount; ++section) {
     tl_wchar text[1024];
     tl_int32 used = 0;

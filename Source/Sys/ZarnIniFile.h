@@ -21,15 +21,18 @@ class ZarnIniFileImp {
   static constexpr tl_int32 kSectionCount = 10;
   static constexpr tl_int32 kKeyCount = 51;
 
-  // Builds the file name, reads the file and writes it.
+  // Builds the file name, reads the file and writes it. A file that exists but cannot be
+  // read is told on the standard error (its name and why), read as the defaults and never
+  // written.
   ZarnIniFileImp();
   virtual ~ZarnIniFileImp() {}
 
   // Every key, in key order, into the current entries.
   void Read();
   // Every section, in order, from the current entries. A file that cannot be written
-  // leaves the values in memory.
+  // leaves the values in memory; nothing is written over a file that could not be read.
   void Write();
+  bool IsReadable() const { return readable_; }
 
   const TLString& GetFileName() const { return fileName_; }
   // The default or the current value of setting 0 to 50; 0 for any other index.
@@ -52,6 +55,7 @@ class ZarnIniFileImp {
   TLString fileName_;
   ZarnIniEntry defaults_[kKeyCount];
   ZarnIniEntry current_[kKeyCount];
+  bool readable_ = true;
 };
 
 }  // namespace NS_ZARN

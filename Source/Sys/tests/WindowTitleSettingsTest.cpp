@@ -229,6 +229,23 @@ TEST_F(GameWindowTest, DamagedSettingsFileReadsAsDefaultsAndIsRewrittenWhole) {
   EXPECT_NE(text.find("Forward = 87\r\n"), std::string::npos);
 }
 
+// A settings file that is there but cannot be read (here a folder of that name) is named
+// on the standard error with the reason; the defaults stand and nothing is written over it.
+TEST_F(GameWindowTest, UnreadableSettingsFileIsToldAndLeftAsItStands) {
+  std::filesystem::create_directories(IniPath());
+  ::testing::internal::CaptureStderr();
+  ZarnIniFileImp* ini = MakeSettings();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ini->IsReadable());
+  EXPECT_EQ(ini->GetValue(13), 87);
+  EXPECT_NE(told.find("gloamward: settings file "), std::string::npos) << told;
+  EXPECT_NE(told.find("Gloamward.ini: cannot be read (access denied); the defaults are used\n"), std::string::npos)
+      << told;
+  ini->Write();
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+  EXPECT_TRUE(std::filesystem::is_empty(IniPath()));
+}
+
 TEST_F(GameWindowTest, LanguageFollowsTheUsersLanguageOnce) {
   struct Case {
     const char* locale;

@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Program tests: the built gloamward, headless on the sample archives beside it, driven by
+an input script and checked through its exit code, its output and its end-of-run report.
+
+    gloamward_check.py <gloamward> <case>
+
+Every case runs the program in a scratch folder of its own (removed afterwards) and prints
+what it found when it fails.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = None
+SCRATCH = None
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what, run=None):
+    if condition:
+        return
+    detail = ""
+    if run is not None:
+        detail = "\n--- exit code %s\n--- stdout\n%s\n--- stderr\n%s" % (run.returncode, run.stdout, run.stderr)
+    raise Failure(what + detail)
+
+
+def run(args, script=None, program=None, timeout=240):
+    """Runs the program with the arguments; a script text is written to a file first and
+    named with --input-script. Returns the completed process (text output)."""
+    command = [program or PROGRAM] + list(args)
+    if script is not None:
+        path = os.path.join(SCRATCH, "script.txt")
+        with open(path, "w") as f:
+            f.write(script)
+        command += ["--input-script", path]
+    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH)
+
+
+def report_path():
+    return os.path.join(SCRATCH, "report.json")
+
+
+def read_report(process=None):
+    path = report_path()
+    check(os.path.exists(path), "no report was written", process)
+    check(not os.path.exists(path + ".tmp"), "the report's temporary file was left behind", process)
+    with open(path) as f:
+        text = f.read()
+    try:
+        return json.loads(text)
+    except ValueError as e:
+        raise Failure("the report is not JSON (%s):\n%s" % (e, text))
+
+
+def steps(report, line):
+    return report.get("task_lines", {}).get(str(line), [])
+
+
+def run_with_report(args, script=None, program=None):
+    process = run(list(args) + ["--report", report_path()], script=script, program=program)
+    return process, read_report(process)
+
+
+# The debug selection appears once the boot steps are done (about frame 50); the script's
+# presses come after it, from a virtual pad plugged in at the start (the debug selection reads
+# the default pad, whose bits the pad's buttons light).
+MENU_SHOWN = 70
+
+
+def case_debug_menu_runs():
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    check("DbgMenuStep" in steps(r, 2), "DbgMenuStep is not running on task line 2: %s" % r.get("task_lines"), p)
+    check(r["frames"] == 60 and r["exit_reason"] == "frame limit", "frames or exit reason: %s" % r, p)
+    check("TitleStep_forWin32" not in steps(r, 2), "the title step runs beside the debug selection", p)
+    # The report keeps numbers as numbers and names as strings.
+    check(isinstance(r["frames"], int) and isinstance(r["exit_reason"], str), "field types: %s" % r)
+    check(r["game"]["online_mode"] in (0, 1) and r["map"] is None and r["player"] is None, "game state: %s" % r)
+
+
+def case_debug_menu_opens_map_list():
+    script = "%d tap pad.down\n%d tap pad.a\n" % (MENU_SHOWN, MENU_SHOWN + 10)
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", str(MENU_SHOWN + 30)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("MoveMapListStep" in steps(r, 2), "the map list did not open: %s" % r.get("task_lines"), p)
+    check("DbgMenuStep" in steps(r, 2), "the debug selection is gone: %s" % r.get("task_lines"), p)
+    # Without the presses the menu stays by itself.
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", str(MENU_SHOWN + 30)])
+    check(steps(r, 2) == ["DbgMenuStep"], "the menu moved without input: %s" % r.get("task_lines"), p)
+
+
+def case_walk_through_reaches_the_world():
+    # Entry 2 "Walk Through", then the first map of the list.
+    script = "%d tap pad.down\n%d tap pad.down\n%d tap pad.a\n%d tap pad.a\n" % (
+        MENU_SHOWN, MENU_SHOWN + 5, MENU_SHOWN + 10, MENU_SHOWN + 50)
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "600"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("MoveMapStep" in steps(r, 3), "no in-world step on task line 3: %s" % r.get("task_lines"), p)
+    check(r["map"] is not None and r["map"]["name"] == "m10_00_00_00" and r["map"]["in_world"],
+          "the map: %s" % r.get("map"), p)
+    player = r["player"]
+    check(player is not None, "no player in the world", p)
+    check(len(player["position"]) == 3 and len(player["rotation"]) == 3 and player["hp"] >= 0,
+          "the player: %s" % player, p)
+
+
+def case_help():
+    for spelling in ("--help", "-h"):
+        p = run([spelling])
+        check(p.returncode == 0, "%s: exit code %d" % (spelling, p.returncode), p)
+        for option in ("--headless", "--frames N", "--debug-menu", "--input-script FILE", "--report FILE",
+                       "--screenshot-at N FILE", "--TLsysprop FILE", "--TLsysprop_nooverwrite", "--help, -h"):
+            check("  %s\n" % option in p.stdout, "%s does not list %s" % (spelling, option), p)
+        for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return"):
+            check(words in p.stdout, "%s does not say %r" % (spelling, words), p)
+        check("engine start" not in p.stdout, "%s started the game" % spelling, p)
+
+
+def case_wrong_command_lines():
+    cases = [
+        (["--frames"], 2, "--frames needs a value"),
+        (["--headless", "--TLsysprop"], 2, "--TLsysprop needs a value"),
+        (["--frames", "many"], 2, "--frames needs a count"),
+        (["--no-such-option"], 2, "unknown argument \"--no-such-option\""),
+    ]
+    for args, code, words in cases:
+        p = run(args)
+        check(p.returncode == code, "%s: exit code %d, not %d" % (args, p.returncode, code), p)
+        check(words in p.stderr, "%s: stderr does not say %r" % (args, words), p)
+        check("engine start" not in p.stdout, "%s: the engine started" % args, p)
+
+
+def case_missing_system_property_file():
+    p, r = run_with_report(["--headless", "--frames", "5", "--TLsysprop", "system:/no-such-file.properties"])
+    check(p.returncode == 1, "exit code %d, not 1" % p.returncode, p)
+    check("system:/no-such-file.properties" in p.stderr, "the file is not named", p)
+    check(p.stderr.count("\n") == 1, "more than the one line of the error", p)
+    check(r["frames"] == 0, "frames ran: %s" % r, p)
+    # A file that exists sets the debug selection.
+    path = os.path.join(SCRATCH, "debug.properties")
+    with open(path, "w") as f:
+        f.write("Gloamward.DebugMenu=true\n")
+    p, r = run_with_report(["--headless", "--frames", "60", "--TLsysprop", path])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("DbgMenuStep" in steps(r, 2), "the property did not start the debug selection: %s" % r, p)
+
+
+def program_in_scratch(with_archives):
+    """A hard link of the program (a copy where links cannot be made) in the scratch folder,
+    with the sample archives beside it or without them."""
+    folder = os.path.join(SCRATCH, "program")
+    os.makedirs(folder)
+    copy = os.path.join(folder, "gloamward")
+    try:
+        os.link(PROGRAM, copy)
+    except OSError:
+        shutil.copy2(PROGRAM, copy)
+    if with_archives:
+        source = os.path.dirname(PROGRAM)
+        for i in range(4):
+            for suffix in (".bhd5", ".bdt"):
+                shutil.copy2(os.path.join(source, "dvdbnd%d%s" % (i, suffix)), folder)
+    return copy, folder
+
+
+def case_archives_removed_or_cut():
+    copy, folder = program_in_scratch(False)
+    p, r = run_with_report(["--headless", "--frames", "30"], program=copy)
+    check(p.returncode == 1, "without archives: exit code %d, not 1" % p.returncode, p)
+    check("dvdbnd0.bhd5" in p.stderr and "cannot be opened" in p.stderr, "the missing archive is not named", p)
+    check(r["frames"] == 0 and r["exit_reason"] == "start-up error", "without archives: %s" % r, p)
+    check("shut down" in p.stdout, "no orderly shutdown", p)
+    shutil.rmtree(folder)
+    # Cut short: a header (its tables past its end), then a data file.
+    for name, keep, words in (("dvdbnd1.bhd5", 10, "dvdbnd1.bhd5"), ("dvdbnd1.bdt", 100, "dvdbnd1.bdt")):
+        copy, folder = program_in_scratch(True)
+        with open(os.path.join(folder, name), "r+b") as f:
+            f.truncate(keep)
+        p, r = run_with_report(["--headless", "--frames", "30"], program=copy)
+        check(p.returncode == 1, "%s cut short: exit code %d, not 1" % (name, p.returncode), p)
+        check(words in p.stderr and "damaged" in p.stderr, "%s cut short: the archive is not named" % name, p)
+        check(r["exit_reason"] == "start-up error", "%s cut short: %s" % (name, r), p)
+        shutil.rmtree(folder)
+
+
+def case_malformed_scripts():
+    cases = [
+        ("12 press Q\n", "input script line 1: unknown action \"press\""),
+        ("# keys\n10 tap W\n12 tap NoSuchKey\n", "input script line 3: unknown key \"NoSuchKey\""),
+        ("20 tap W\n10 tap S\n", "input script line 2: frame 10 comes before"),
+    ]
+    for script, words in cases:
+        if os.path.exists(report_path()):
+            os.remove(report_path())
+        p = run(["--headless", "--frames", "30", "--report", report_path()], script=script)
+        check(p.returncode == 2, "%r: exit code %d, not 2" % (script, p.returncode), p)
+        check(words in p.stderr, "%r: stderr does not say %r" % (script, words), p)
+        check("engine start" not in p.stdout, "%r: the engine started before the script was read" % script, p)
+    p = run(["--headless", "--frames", "5", "--input-script", os.path.join(SCRATCH, "none.txt")])
+    check(p.returncode == 2 and "none.txt" in p.stderr, "a missing script", p)
+
+
+def case_report_after_sigterm():
+    out_path = os.path.join(SCRATCH, "out.txt")
+    with open(out_path, "w") as out:
+        process = subprocess.Popen([PROGRAM, "--headless", "--debug-menu", "--report", report_path()], stdout=out,
+                                   stderr=subprocess.STDOUT, cwd=SCRATCH)
+        try:
+            # Into the frame loop: the debug selection shows after its boot.
+            deadline = time.time() + 120
+            while time.time() < deadline and process.poll() is None:
+                with open(out_path) as f:
+                    if "panic mode" in f.read():
+                        break
+                time.sleep(0.05)
+            time.sleep(4)
+            check(process.poll() is None, "the program ended before the signal")
+            process.send_signal(signal.SIGTERM)
+            code = process.wait(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    with open(out_path) as f:
+        output = f.read()
+    check(code == 128 + signal.SIGTERM, "exit code %d, not %d\n%s" % (code, 128 + signal.SIGTERM, output))
+    r = read_report()
+    check(r["exit_reason"] == "quit signal" and r["quit_signal"] == signal.SIGTERM, "report: %s" % r)
+    check(r["frames"] > 0 and "DbgMenuStep" in steps(r, 2), "report: %s" % r)
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    global PROGRAM, SCRATCH
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print("usage: gloamward_check.py <gloamward> <%s>" % "|".join(sorted(CASES)))
+        return 2
+    PROGRAM = os.path.abspath(sys.argv[1])
+    SCRATCH = tempfile.mkdtemp(prefix="gloamward-check-")
+    try:
+        CASES[sys.argv[2]]()
+    except Failure as e:
+        print("FAILED %s: %s" % (sys.argv[2], e))
+        return 1
+    finally:
+        shutil.rmtree(SCRATCH, ignore_errors=True)
+    print("passed %s" % sys.argv[2])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
