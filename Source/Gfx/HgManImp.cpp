@@ -270,7 +270,10 @@ void HgManImp::SetUpEzDrawLayer(EzDraw* drawer, tl_uint32* camera) {
   HGCommandWriter::AddDrawContextFactory(w, plan, drawContextFactory_);
   HGCommandWriter::BeginTargetSurface(w, plan, system->GetDefaultSurfaceHandle(0), 0);
   HGCommandWriter::AddDrawStageMask(w, plan, 0x11000100u);
-  HGCommandWriter::BeginTargetCamera(w, plan, *camera, 1);
+  // The layer is the whole screen and its entity, the plan's scene itself, has no bounds
+  // to test: the camera culls nothing (a culling camera would leave the entity unaccepted,
+  // since no scene resets the selector's frustums for it).
+  HGCommandWriter::BeginTargetCamera(w, plan, *camera, 0);
   HGCommandWriter::BeginTargetScene(w, plan, entity);
   HGCommandWriter::EndTargetScene(w, plan);
   HGCommandWriter::EndTargetCamera(w, plan);

@@ -496,7 +496,7 @@ void EzDrawDc::Text(const Vec4& position, const tl_float32 (&offset)[2], const t
       context_->SetShaderSet(set->GetHandle());
       context_->SetRenderState(rs::kScissorTest, 1);
       context_->SetRenderState(rs::kZEnable, 0);
-      context_->SetRenderState(rs::kCull, 1);
+      context_->SetRenderState(rs::kCull, 0);  // none
       context_->SetRenderState(rs::kBlend, 1);
       context_->SetRenderState(rs::kSeparateAlpha, 0);
       context_->SetRenderState(rs::kBlendOp, 0);  // add, source alpha, inverse source alpha
@@ -596,7 +596,7 @@ void EzDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if ((context->stageMask & GetStageMask()) == 0) return;
   auto* game = dynamic_cast<ZarnDrawContext*>(context);
   if (!game || !playback_.GetMemory()) return;
-  game->SetRenderState(rs::kCull, 1);  // none
+  game->SetRenderState(rs::kCull, 0);  // none
   game->SetSamplerState(0, rs::kMagFilter, 3);
   game->SetSamplerState(0, rs::kMinFilter, 3);
   game->SetSamplerState(0, rs::kMipFilter, 2);

@@ -169,4 +169,28 @@ TEST_F(EzDrawPixelTest, AnOpaqueLineIsDrawnInItsOwnStageOnly) {
   EXPECT_EQ(0u, rows[middle + middle / 2][x]);
 }
 
+
+// The graphics manager's layers look at the 1280 x 720 screen with y growing downwards,
+// which turns every triangle's winding round: the entity draws with culling off, so a
+// rectangle shows under either camera.
+TEST_F(EzDrawPixelTest, ARectangleShowsWhicheverWayTheCameraTurnsTheScreen) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  MakePlainSet();
+  const tl_float32 red[4] = {1, 0, 0, 1};
+  for (const bool downwards : {false, true}) {
+    SCOPED_TRACE(downwards ? "y downwards" : "y upwards");
+    Get<HGCameraEntity>(camera_)->SetOrthographic(downwards ? -1.0f : 1.0f, downwards ? 1.0f : -1.0f, -1.0f, 1.0f,
+                                                  0.0f, 1.0f);
+    EzDrawState* s = ezDraw_->GetState();
+    s->SetColors(red, red);
+    s->SetBlendMode(7);
+    s->SetFrameSetting(0);
+    EzDrawRect(Vec4{-0.5f, -0.5f, 0.5f, 1.0f}, ezDraw_.get(), 1.0f, 1.0f);
+    D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080u, 1.0f, 0);
+    DrawStage(0x1000000);
+    EXPECT_EQ(0x00FF0000u, Pixel(0.5f, 0.5f));
+    EXPECT_EQ(0x00000080u, Pixel(0.05f, 0.05f));
+  }
+}
+
 }  // namespace ezdraw_pixel_test

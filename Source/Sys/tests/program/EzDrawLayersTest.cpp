@@ -17,6 +17,9 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "Platform/D3D9/D3D9Local.h"
 
 namespace NS_ZARN {
 namespace {
@@ -79,6 +82,40 @@ TEST(EzDrawLayersTest, TheBootIndicatorAndADebugViewDrawOnTheSecondDrawersLayer)
   ASSERT_FALSE(sink.line.empty());
   EXPECT_EQ(28.0f, sink.line[2]);
   EXPECT_EQ(0.0f, sink.line[3]);
+  ZarnSystem::DeleteForTesting();
+  SteamLocalReset();
+  XLiveLocalResetInitialize();
+}
+
+
+// The layers reach the device: once the boot indicator is recorded, the graphics thread's
+// plan run hands the second drawer's entity to its collector (its camera culls nothing) and
+// the entity's replay draws on the device.
+TEST(EzDrawLayersTest, TheSecondDrawersRecordsAreDrawnOnTheDevice) {
+  ZarnSystem::DeleteForTesting();
+  SteamLocalReset();
+  XLiveLocalResetInitialize();
+  TLSY::TLInstallEngineRuntimeFileSystem();
+  TLRuntimeStartupFromProcessCommandLine();
+  ZarnHeadlessWindow window(-1);
+  ZarnSystem::CreateManagers(&window);
+  BillboardNotes sink;
+  g_sink = &sink;
+  ZarnSystem::SetObserver(&Observe);
+  for (int frame = 0; frame < 200 && sink.notes.empty(); ++frame) ASSERT_TRUE(ZarnSystem::Frame());
+  ZarnSystem::SetObserver(nullptr);
+  g_sink = nullptr;
+  ASSERT_FALSE(sink.notes.empty());
+  HgManImp* graphics = HgManImp::GetInstance();
+  ASSERT_NE(nullptr, graphics);
+  IDirect3DDevice9* device = graphics->GetHGSystem()->GetDrawDevice()->GetD3DDevice();
+  graphics->WaitForGraphicsThread();
+  D3D9LocalClearCalls(device);
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(ZarnSystem::Frame());
+  graphics->WaitForGraphicsThread();
+  size_t draws = 0;
+  for (const std::string& call : D3D9LocalCalls(device)) draws += call.rfind("DrawPrimitiveUP(", 0) == 0;
+  EXPECT_GT(draws, 0u);
   ZarnSystem::DeleteForTesting();
   SteamLocalReset();
   XLiveLocalResetInitialize();

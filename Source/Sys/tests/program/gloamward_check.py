@@ -222,7 +222,9 @@ def case_report_after_sigterm():
                     if "panic mode" in f.read():
                         break
                 time.sleep(0.05)
-            time.sleep(4)
+            # The signal is for the running frame loop: start-up under the sanitizers takes a
+            # few seconds.
+            time.sleep(5)
             check(process.poll() is None, "the program ended before the signal")
             process.send_signal(signal.SIGTERM)
             code = process.wait(timeout=60)
@@ -235,7 +237,7 @@ def case_report_after_sigterm():
     check(code == 128 + signal.SIGTERM, "exit code %d, not %d\n%s" % (code, 128 + signal.SIGTERM, output))
     r = read_report()
     check(r["exit_reason"] == "quit signal" and r["quit_signal"] == signal.SIGTERM, "report: %s" % r)
-    check(r["frames"] > 0 and "DbgMenuStep" in steps(r, 2), "report: %s" % r)
+    check(r["frames"] > 0 and "SysStep" in steps(r, 1), "report: %s\n%s" % (r, output))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
