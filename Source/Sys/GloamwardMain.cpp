@@ -1,9 +1,10 @@
 // Program entry: the platform services, the engine runtime from the command line, the
 // game window, the managers, the frame loop and the shutdown.
 //
-// The options are those of ProgramOptions.cpp (`gloamward --help` prints them). SIGINT
-// or SIGTERM closes the window at the next frame and the program shuts down as usual, ending with the exit code 128 + the signal's number; a
-// second signal ends it at once.
+// The options are those of ProgramOptions.cpp (`gloamward --help` prints them); the
+// harness (input script, report, start-up checks) runs in the frame loop's hooks. SIGINT
+// or SIGTERM closes the window at the next frame and the program shuts down as usual,
+// ending with the exit code 128 + the signal's number; a second signal ends it at once.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
