@@ -158,6 +158,37 @@ struct ThreadBlockCache {
   void* heads[kBins] = {};
   tl_uint16 counts[kBins] = {};
 
+  // Address ranges an owner has found, under its own lock, to belong to one of its bins
+  // (a pool's chunks), so that a block freed into them needs no look-up under that lock.
+  // A range is kept in the slot of the 4 KB page of a block it held; every range is
+  // forgotten when the owner's epoch moves on (it moves whenever a range is given up).
+  struct KnownRange {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    tl_uint32 bin = 0;
+  };
+  static constexpr tl_uint32 kKnownRanges = 64;
+  static tl_uint32 KnownSlot(std::uintptr_t address) { return static_cast<tl_uint32>(address >> 12) % kKnownRanges; }
+  // Whether address lies in a range known for bin, at the owner's epoch.
+  bool Knows(std::uintptr_t address, tl_uint32 bin, tl_uint64 epoch) {
+    if (knownEpoch != epoch) {
+      for (KnownRange& r : known) r = KnownRange();
+      knownEpoch = epoch;
+      return false;
+    }
+    const KnownRange& r = known[KnownSlot(address)];
+    return r.bin == bin && address >= r.start && address < r.end;
+  }
+  void Learn(std::uintptr_t address, std::uintptr_t start, std::uintptr_t end, tl_uint32 bin, tl_uint64 epoch) {
+    if (knownEpoch != epoch) {
+      for (KnownRange& r : known) r = KnownRange();
+      knownEpoch = epoch;
+    }
+    known[KnownSlot(address)] = KnownRange{start, end, bin};
+  }
+  KnownRange known[kKnownRanges];
+  tl_uint64 knownEpoch = 0;
+
   // Kept under the registry's global lock.
   ThreadCacheSet* owner = nullptr;
   ThreadBlockCache* next = nullptr;  // the owner's list
