@@ -1,5 +1,7 @@
 #include "Source/DbgMenu/DbgMenuMan.h"
 
+#include <initializer_list>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 
