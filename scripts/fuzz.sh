@@ -11,6 +11,9 @@ seconds=${1:-60}
 filter=${2:-}
 dir=$top/build/fuzz
 "$top/scripts/setup-packages.sh" "$top/scripts/fuzz-packages.txt"
+# ccache (when present) hashes paths relative to the checkout, as scripts/build.sh has it.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DGW_FUZZ=ON -DGW_BUILD_TESTS=OFF ${GW_CMAKE_ARGS:-} >/dev/null
