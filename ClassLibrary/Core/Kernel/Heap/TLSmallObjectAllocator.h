@@ -201,21 +201,27 @@ class TLSmallObjectAllocator {
     detail::ThreadBlockCache* cache = caches_.Mine();
     if (cache == nullptr) return false;
     const tl_uint32 bin = BinOf(pool);
+    bool known;
     {
       detail::CacheGuard mine(*cache);
-      if (cache->Knows(start, bin, chunkEpoch_.load(std::memory_order_acquire)) && cache->counts[bin] < kBinLimit) {
+      known = cache->Knows(start, bin, chunkEpochs_[bin].load(std::memory_order_acquire));
+      if (known && cache->counts[bin] < kBinLimit) {
         cache->Push(bin, block, pool->GetBlockSize());
         return true;
       }
     }
     // A chunk this thread has not freed into yet, or a full bin: under the pools' lock.
+    // (A block in a known chunk is in use there, so that chunk stays while this runs.)
     TLScopedLock hold(lock_);
-    const void* chunkStart;
-    const void* chunkEnd;
-    if (!pool->FindChunk(block, &chunkStart, &chunkEnd)) return false;
+    if (!known) {
+      const void* chunkStart;
+      const void* chunkEnd;
+      if (!pool->FindChunk(block, &chunkStart, &chunkEnd)) return false;
+      detail::CacheGuard mine(*cache);
+      cache->Learn(start, reinterpret_cast<std::uintptr_t>(chunkStart), reinterpret_cast<std::uintptr_t>(chunkEnd),
+                   bin, chunkEpochs_[bin].load(std::memory_order_relaxed));
+    }
     detail::CacheGuard mine(*cache);
-    cache->Learn(start, reinterpret_cast<std::uintptr_t>(chunkStart), reinterpret_cast<std::uintptr_t>(chunkEnd), bin,
-                 chunkEpoch_.load(std::memory_order_relaxed));
     // A full bin gives half its blocks back.
     if (cache->counts[bin] >= kBinLimit) {
       while (cache->counts[bin] > kBinLimit / 2) PoolFree(*pool, cache->Pop(bin, pool->GetBlockSize()));
@@ -224,14 +230,19 @@ class TLSmallObjectAllocator {
     return true;
   }
   // A pool's free (the pools' lock held); a chunk it gives back to the parent may come
-  // back as another pool's, so the caches forget the chunks they knew.
+  // back as another pool's, so the caches forget the chunks they knew of that pool.
   void PoolFree(TLFixedAllocator& pool, void* block) {
     const tl_uint32 chunks = pool.CountChunks();
     pool.Free(block);
-    if (pool.CountChunks() != chunks) ForgetChunks();
+    if (pool.CountChunks() != chunks) ForgetChunks(BinOf(&pool));
+  }
+  void ForgetChunks(tl_uint32 bin) {
+    if constexpr (kCached) {
+      if (bin < detail::ThreadBlockCache::kBins) chunkEpochs_[bin].fetch_add(1, std::memory_order_release);
+    }
   }
   void ForgetChunks() {
-    if constexpr (kCached) chunkEpoch_.fetch_add(1, std::memory_order_release);
+    for (tl_uint32 i = 0; i < poolCount_; ++i) ForgetChunks(i);
   }
   // Every block of a cache back to its pool (the pools' lock and the cache's held).
   void Empty(detail::ThreadBlockCache& cache) {
@@ -270,7 +281,8 @@ class TLSmallObjectAllocator {
   detail::ThreadCacheSet caches_;
   std::atomic<std::uintptr_t> servedLo_{~std::uintptr_t(0)};
   std::atomic<std::uintptr_t> servedHi_{0};
-  std::atomic<tl_uint64> chunkEpoch_{1};  // moves on whenever a pool gives a chunk back
+  // Per pool: moves on whenever the pool gives a chunk back.
+  std::atomic<tl_uint64> chunkEpochs_[detail::ThreadBlockCache::kBins] = {};
 };
 
 typedef TLSmallObjectAllocator<TLMultiThreadingPolicy> TLGlobalSmallObjectAllocator;
