@@ -3,12 +3,17 @@
 # (build/fuzz) and fuzzes each for a bounded time, starting from its seed corpus.
 # New corpus entries stay in build/fuzz/work/<name>; a crash input is written to
 # build/fuzz/crashes/<name>/ and should be copied beside the harness (fuzz/crashes/<name>/)
-# once mended, so the test tree replays it for ever after.
+# once mended, so the test tree replays it for ever after. Installs clang and libFuzzer
+# (scripts/fuzz-packages.txt) when they are missing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 filter=${2:-}
 dir=$top/build/fuzz
+"$top/scripts/setup-packages.sh" "$top/scripts/fuzz-packages.txt"
+# ccache (when present) hashes paths relative to the checkout, as scripts/build.sh has it.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DGW_FUZZ=ON -DGW_BUILD_TESTS=OFF ${GW_CMAKE_ARGS:-} >/dev/null

@@ -66,12 +66,19 @@ class Cursor {
     at_ += static_cast<std::size_t>(n);
     return true;
   }
-  // A count of records of at least `minimum` bytes each must fit in what is left.
+  // A count of records of at least `minimum` bytes each must fit in what is left; a
+  // record that holds no bytes still counts as one, so no count exceeds the bytes left.
   bool Count(std::uint32_t* out, std::uint64_t minimum) {
     if (!U32(out)) return false;
-    if (minimum && static_cast<std::uint64_t>(*out) * minimum > size_ - at_) return Fail();
+    if (minimum == 0) minimum = 1;
+    if (*out > (size_ - at_) / minimum) {
+      countTooLarge_ = true;
+      return Fail();
+    }
     return true;
   }
+  // Whether the read failed on a count larger than the rest of the file can hold.
+  bool CountTooLarge() const { return countTooLarge_; }
 
  private:
   bool Has(std::uint64_t n) const { return !failed_ && n <= size_ - at_; }
@@ -84,7 +91,10 @@ class Cursor {
   std::size_t size_;
   std::size_t at_ = 0;
   bool failed_ = false;
+  bool countTooLarge_ = false;
 };
+
+const char kCountTooLarge[] = "a count is larger than the rest of the file can hold";
 
 float Dot(const std::vector<float>& a, const std::vector<float>& b) {
   float s = 0.0f;
@@ -117,7 +127,7 @@ bool FgControlSet::Read(const void* data, std::size_t size) {
   if (!c.U32(&geoSym) || !c.U32(&geoAsym) || !c.U32(&texSym) || !c.U32(&texAsym) ||
       !c.Count(&linearCount, 4 + 4ull * (geoSym + static_cast<std::uint64_t>(texSym)))) {
     *this = FgControlSet();
-    error_ = "the control set is truncated";
+    error_ = c.CountTooLarge() ? kCountTooLarge : "the control set is truncated";
     return false;
   }
   bool ok = true;
@@ -150,7 +160,7 @@ bool FgControlSet::Read(const void* data, std::size_t size) {
   }
   if (!ok) {
     *this = FgControlSet();
-    error_ = "the control set is truncated";
+    error_ = c.CountTooLarge() ? kCountTooLarge : "the control set is truncated";
     return false;
   }
   loaded_ = true;
@@ -188,7 +198,7 @@ bool FgTriangleModel::Read(const void* data, std::size_t size) {
   }
   if (!ok) {
     *this = FgTriangleModel();
-    error_ = "the triangle model is truncated";
+    error_ = c.CountTooLarge() ? kCountTooLarge : "the triangle model is truncated";
     return false;
   }
   loaded_ = true;
@@ -219,7 +229,7 @@ bool FgShapeModel::Read(const void* data, std::size_t size) {
   }
   if (!ok) {
     *this = FgShapeModel();
-    error_ = "the statistical shape model is truncated";
+    error_ = c.CountTooLarge() ? kCountTooLarge : "the statistical shape model is truncated";
     return false;
   }
   loaded_ = true;
@@ -265,7 +275,7 @@ bool FgTextureModel::Read(const void* data, std::size_t size) {
   }
   if (!ok) {
     *this = FgTextureModel();
-    error_ = why;
+    error_ = c.CountTooLarge() ? kCountTooLarge : why;
     return false;
   }
   loaded_ = true;

@@ -12,7 +12,9 @@
 //                          three signed 8-bit delta images with a scale
 //
 // A reader that refuses its bytes leaves its model empty (IsLoaded false) and says why
-// through GetError. Layouts, every count a 32-bit word:
+// through GetError. No count is larger than the bytes that follow it can hold (a record
+// of no bytes, a list over zero coordinates, counts as one byte): a file whose count
+// cannot fit is refused before anything is allocated. Layouts, every count a 32-bit word:
 //
 //   control set:  magic[8] geoSym geoAsym texSym texAsym linearCount
 //                 linear[linearCount] { f32 offset, f32 shape[geoSym], f32 texture[texSym] }

@@ -47,6 +47,14 @@ class TwisterSource : public FG::FgRandomSource {
   MersenneTwister& t_;
 };
 
+// The variant of a slot: slot s is variant s + 1. The current slot comes from a face
+// block (a save), so any word may stand there: only slots 0 to 3 have a variant.
+bool SlotVariant(tl_int32 slot, tl_int32* variant) {
+  if (slot < 0 || slot >= ZarnFgFgEditIns::kSlots) return false;
+  *variant = slot + 1;
+  return true;
+}
+
 }  // namespace
 
 tl_int32 ZarnFgFgEditIns::SliderCode(tl_int32 index) {
@@ -189,7 +197,9 @@ void ZarnFgFgEditIns::SetParam(tl_int32 index, tl_int32 value) {
       AlignGenderToSex();
       break;
     case 0xA: {
-      const float set[2] = {static_cast<float>(stateWord + 1), SliderToRange(v, 0.0f, 3.0f)};
+      tl_int32 variant;
+      if (!SlotVariant(stateWord, &variant)) break;  // no slot selected: nothing to weigh
+      const float set[2] = {static_cast<float>(variant), SliderToRange(v, 0.0f, 3.0f)};
       coords->SetVariantWeights(0, 1, set, 2);
       edited = 1;
       geometryDirty = 1;
@@ -229,8 +239,11 @@ tl_uint8 ZarnFgFgEditIns::GetParam(tl_int32 index) {
     }
     case 0x6:
       return CoordinateToByte(coords->GetTextureControl(1, control));
-    case 0xA:
-      return RangeToByte(coords->GetVariantWeight(0, stateWord + 1), 0.0f, 3.0f);
+    case 0xA: {
+      tl_int32 variant;
+      if (!SlotVariant(stateWord, &variant)) return 255;
+      return RangeToByte(coords->GetVariantWeight(0, variant), 0.0f, 3.0f);
+    }
     default:
       return 255;
   }

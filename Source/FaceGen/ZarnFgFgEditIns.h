@@ -5,7 +5,9 @@
 // Slider codes: bits 8-15 the operation kind, the low byte the control within the kind
 // (see the table in the source); an unmapped slider or one above 104 does nothing and
 // reads 255. The genetic randomiser draws from the instance's own generator, which a
-// caller may seed.
+// caller may seed. The current slot is the face block's word as it stands (a save may
+// hold any value there); the caricature slider (the current slot's variant weight) does
+// nothing and reads 255 while that word is not a slot 0 to 3.
 #pragma once
 
 #include "Math/Random.h"

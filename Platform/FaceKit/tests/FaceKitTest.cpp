@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "Platform/FaceKit/FaceKit.h"
@@ -112,6 +113,52 @@ TEST(FaceKitReaders, RefuseDamagedFiles) {
   FgTextureModel egt;
   EXPECT_FALSE(egt.Read(egtBytes.data(), egtBytes.size()));
   EXPECT_STREQ(egt.GetError(), "a texture mode's size differs from the first mode's");
+}
+
+// A count is bounded by the bytes that follow it before anything is allocated, also for
+// records that hold no bytes (a list over zero coordinates): a 32-byte control set asking
+// for four thousand million shape controls is refused with its reason.
+TEST(FaceKitReaders, ACountLargerThanTheFileIsRefusedBeforeAllocating) {
+  auto u32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  // The magic, the four row counts, no linear controls, then the list counts in order
+  // (shape 0, shape 1, texture 0, texture 1, variants): the case's list gets the huge
+  // count, the lists before it none.
+  const struct {
+    const char* name;
+    std::uint32_t rows[4];
+    int list;
+  } cases[] = {
+      {"shape controls over no rows", {0, 0, 0, 0}, 0},
+      {"asymmetric shape controls over no rows", {3, 0, 3, 0}, 1},
+      {"texture controls over no rows", {0, 0, 0, 0}, 2},
+      {"asymmetric texture controls over no rows", {3, 2, 3, 0}, 3},
+      {"variants over no rows", {0, 0, 0, 0}, 4},
+      {"variants of the largest rows", {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "FRCTL002";
+    for (std::uint32_t r : c.rows) u32(bytes, r);
+    u32(bytes, 0);
+    for (int list = 0; list < c.list; ++list) u32(bytes, 0);
+    u32(bytes, 0xFFFFFFFFu);
+    FgControlSet ctl;
+    EXPECT_FALSE(ctl.Read(bytes.data(), bytes.size()));
+    EXPECT_FALSE(ctl.IsLoaded());
+    EXPECT_STREQ(ctl.GetError(), "a count is larger than the rest of the file can hold");
+    EXPECT_TRUE(ctl.shapeControls[0].empty() && ctl.textureControls[0].empty() && ctl.variants.empty());
+  }
+  // The other readers name the same reason.
+  std::string tri = "FRTRI003";
+  u32(tri, 0xFFFFFFFFu);
+  u32(tri, 0);
+  u32(tri, 0);
+  u32(tri, 0);
+  FgTriangleModel model;
+  EXPECT_FALSE(model.Read(tri.data(), tri.size()));
+  EXPECT_STREQ(model.GetError(), "a count is larger than the rest of the file can hold");
 }
 
 TEST(FaceKitCoordinates, WithoutControlSetEveryCallRefuses) {

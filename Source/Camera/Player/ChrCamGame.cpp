@@ -6,6 +6,7 @@
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/Player/ChrCam.h"
 #include "Source/Camera/Player/ChrInsCamChr.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"

@@ -1,10 +1,13 @@
 // Fuzz harness: the face data binder's own formats and the whole binder. The bytes are
 // read as an "F2TR" mapping (every accessor stays inside the mapping), as a mean face
 // image (an accepted image's rows lie inside the bytes), and as a face data binder loaded
-// by the manager, whose jobs then run one texture and one geometry pass on this thread:
-// a damaged entry leaves its part null and the jobs stay idle, never a crash.
+// by the manager, whose jobs then run one texture and one geometry pass on this thread
+// for a face whose owner's face bytes are the input's first 176 bytes (so the face
+// instance reads them into its coordinates and stores them back): a damaged entry leaves
+// its part null and the jobs stay idle, never a crash.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Source/FaceGen/FaceGenFiles.h"
@@ -12,6 +15,7 @@
 #include "Source/FaceGen/FgFlverModel.h"
 #include "Source/FaceGen/ZarnFgGeoIns.h"
 #include "Source/FaceGen/ZarnFgTextureIns.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace {
 
@@ -44,13 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NS_ZARN::FaceGenManImp* man = Manager();
   man->LoadDataSet(copy.data(), n);
   {
-    NS_ZARN::ZarnFgFgIns face(man->ctl, nullptr);
+    NS_ZARN::PlayerGameData owner;
+    if (size) std::memcpy(owner.faceData.bytes, copy.data(), size < NS_ZARN::FaceData::kSize ? size : NS_ZARN::FaceData::kSize);
+    NS_ZARN::ZarnFgFgIns face(man->ctl, &owner);
     NS_ZARN::ZarnFgTextureIns* texture = man->AddTextureJob(&face);
     NS_ZARN::ZarnFgGeoIns* geometry = man->AddGeometryJob(&face, 1);
     if (texture) texture->requested.store(1);
     if (geometry) geometry->requested.store(1);
     man->TexturePass();
     man->GeometryPass();
+    face.SetAge(face.GetAge() + 1.0f);
+    face.StoreFaceData();
     man->RemoveTextureJob(texture);
     man->RemoveGeometryJob(geometry);
     man->Step();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Platform/FaceKit/FaceKit.h"
 #include "Source/FaceGen/ZarnFgFgEditIns.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -120,6 +122,26 @@ TEST_F(FaceEdit, CommitAndRandomise) {
   face.SetParam(104, 255);  // variant weight of the current slot (variant 2)
   EXPECT_NEAR(face.coords->GetVariantWeight(0, 2), 3.0f, 1e-5f);
   EXPECT_EQ(face.GetParam(104), 255);
+}
+
+// The slot word comes from a save: a word that is no slot 0 to 3 (up to the top of its
+// range) makes the current slot's variant slider do nothing and read 255.
+TEST_F(FaceEdit, ASlotWordOutsideTheSlotsIsRefusedByTheVariantSlider) {
+  for (tl_int32 word : {4, 0x7FFFFFFF}) {
+    SCOPED_TRACE(word);
+    player.faceData.SetSelectedSlot(word);
+    ZarnFgFgEditIns face(Ctl(), &player);
+    ASSERT_EQ(face.GetCurrentSlot(), word);
+    const tl_int32 variants = static_cast<tl_int32>(Ctl()->model->variants.size());
+    ASSERT_GT(variants, 0);
+    std::vector<float> before;
+    for (tl_int32 i = 0; i < variants; ++i) before.push_back(face.coords->GetVariantWeight(0, i));
+    face.edited = 0;
+    face.SetParam(104, 255);
+    EXPECT_EQ(face.GetParam(104), 255);
+    for (tl_int32 i = 0; i < variants; ++i) EXPECT_EQ(face.coords->GetVariantWeight(0, i), before[i]) << i;
+    EXPECT_EQ(face.edited, 0);
+  }
 }
 
 TEST(PlayerGameDataFace, CreationChoice) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/EneDatMan.h"

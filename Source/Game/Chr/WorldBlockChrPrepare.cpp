@@ -6,6 +6,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrGenerator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrInsFactory.h"

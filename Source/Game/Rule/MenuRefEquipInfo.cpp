@@ -1,6 +1,7 @@
 #include "Source/Game/Rule/MenuRefEquipInfo.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Source/Game/Rule/AttackRules.h"
 #include "Source/Game/Rule/DamageRules.h"

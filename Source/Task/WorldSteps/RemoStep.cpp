@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Cutscene/RemoCutIns.h"
 #include "Source/Cutscene/RemoScnIns.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 

@@ -116,6 +116,19 @@ void TLFixedAllocator::Release(ChunkTrailer* t) {
   parent_->Free(ChunkStart(t));
 }
 
+bool TLFixedAllocator::FindChunk(const void* block, const void** start, const void** end) const {
+  ChunkTrailer* t = lastFreed_;
+  if (t == nullptr || !Holds(t, block)) {
+    TreeTraits traits;
+    ChunkTrailer* root = treeRoot_;
+    t = ChunkTree(traits, root).LowerBound(reinterpret_cast<tl_uint64>(block));
+    if (t == nullptr || !Holds(t, block)) return false;
+  }
+  *start = ChunkStart(t);
+  *end = t;
+  return true;
+}
+
 void TLFixedAllocator::Free(void* block) {
   if (block == nullptr) return;
   ChunkTrailer* t = lastFreed_;

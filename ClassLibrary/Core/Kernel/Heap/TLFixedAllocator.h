@@ -53,6 +53,8 @@ class TLFixedAllocator {
   tl_uint32 CountFreeBlocks() const { return freeBlocks_; }
   tl_uint32 CountChunks() const { return chunkCount_; }
   TLAllocator* GetParent() const { return parent_; }
+  // The chunk that holds block, as the byte range of its blocks; false when none does.
+  bool FindChunk(const void* block, const void** start, const void** end) const;
 
   // The chunk tree, for checks.
   struct TreeTraits {

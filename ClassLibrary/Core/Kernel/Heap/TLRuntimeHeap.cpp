@@ -97,7 +97,8 @@ bool HeapAllocator<Win32RuntimeHeapImpl>::CacheFree(void* block) {
   if (MarkWord(block) == MarkOf(block)) {
     // Released again while cached: out of every cache, then to the platform once per
     // release, so that the platform sees the second one as it always has. A block that
-    // no cache holds merely happens to carry the mark in its contents: released once.
+    // no cache holds merely happens to carry the mark in its contents: released once,
+    // into this thread's cache like any other.
     TLScopedLock lock(mutex_);
     bool cached = false;
     caches_->ForEach([&](ThreadBlockCache& cache) {
@@ -106,9 +107,11 @@ bool HeapAllocator<Win32RuntimeHeapImpl>::CacheFree(void* block) {
         cached = true;
       }
     });
-    if (cached) _aligned_free(block);
-    _aligned_free(block);
-    return true;
+    if (cached) {
+      _aligned_free(block);
+      _aligned_free(block);
+      return true;
+    }
   }
   ThreadBlockCache* cache = caches_->Mine();
   if (cache == nullptr) return false;

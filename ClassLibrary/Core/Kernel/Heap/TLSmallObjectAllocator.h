@@ -12,10 +12,14 @@
 // front of the pools (TLThreadBlockCache.h): a free puts the block in the thread's
 // cache, a request takes one from it, and the pools' lock is taken only to refill a
 // cache (from blocks the pool already has free, never a new chunk beyond the one a
-// request needs) or to trim it. A freed pointer outside every block the pools have
-// handed out goes to its pool at once, which reports it as before; one inside that
-// range but in no chunk is reported when the cache gives it back. Cached blocks count as in use in their pool; GetPool,
-// ReleaseFreeChunks and a failed request first give every cache back to the pools.
+// request needs) or to trim it. A block enters a cache only once its pool's chunks are
+// known to hold it: the pool looks the block up under the lock the first time a thread
+// frees into one of its chunks, and the thread remembers that chunk's range until some
+// pool gives a chunk back to the parent. A pointer that no chunk of the pool named by
+// the free's size holds (a block of another size, a pointer outside every chunk) goes to
+// the pool at once, which reports it as it does without the caches. Cached blocks count
+// as in use in their pool; GetPool, ReleaseFreeChunks and a failed request first give
+// every cache back to the pools.
 //
 // The engine's global instance (TLGetGlobalSmallObjectAllocator) is multi-threaded,
 // with chunks of 4096 bytes and pools of 16 to 128 bytes in steps of 16.
@@ -108,7 +112,7 @@ class TLSmallObjectAllocator {
       if (Cacheable(*pool) && CachedFree(pool, block)) return;
     }
     TLScopedLock hold(lock_);  // a panic on a lost block leaves the lock free
-    pool->Free(block);
+    PoolFree(*pool, block);
   }
   void Free(void* block, tl_size size) { Free(block, size, 4); }
   void FreeSized(void* block, tl_size size) { Free(block, size, 4); }
@@ -118,15 +122,18 @@ class TLSmallObjectAllocator {
     TLScopedLock hold(lock_);
     GiveBackCaches();
     for (tl_uint32 i = 0; i < poolCount_; ++i) pools_[i].ReleaseFreeChunks();
+    ForgetChunks();
   }
 
   TLAllocator* GetFallbackHeap() const { return parent_; }
 
   tl_uint32 GetPoolCount() const { return poolCount_; }
   // A pool with every thread's cached blocks given back to it.
+  // Its caller may change the pool's chunks: the caches forget the ranges they knew.
   TLFixedAllocator& GetPool(tl_uint32 index) {
     TLScopedLock hold(lock_);
     GiveBackCaches();
+    ForgetChunks();
     return pools_[index];
   }
   // Gives every thread's cached blocks back to their pools.
@@ -185,6 +192,8 @@ class TLSmallObjectAllocator {
     if (start + size > servedHi_.load(std::memory_order_relaxed))
       servedHi_.store(start + size, std::memory_order_relaxed);
   }
+  // Puts a freed block in this thread's cache; false when the pool is to take it under
+  // the lock (no cache, or no chunk of the pool holds the block: the pool reports it).
   bool CachedFree(TLFixedAllocator* pool, void* block) {
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     if (start < servedLo_.load(std::memory_order_relaxed) || start >= servedHi_.load(std::memory_order_relaxed))
@@ -192,25 +201,54 @@ class TLSmallObjectAllocator {
     detail::ThreadBlockCache* cache = caches_.Mine();
     if (cache == nullptr) return false;
     const tl_uint32 bin = BinOf(pool);
+    bool known;
     {
       detail::CacheGuard mine(*cache);
-      if (cache->counts[bin] < kBinLimit) {
+      known = cache->Knows(start, bin, chunkEpochs_[bin].load(std::memory_order_acquire));
+      if (known && cache->counts[bin] < kBinLimit) {
         cache->Push(bin, block, pool->GetBlockSize());
         return true;
       }
     }
-    // A full bin gives half its blocks back under the pools' lock.
+    // A chunk this thread has not freed into yet, or a full bin: under the pools' lock.
+    // (A block in a known chunk is in use there, so that chunk stays while this runs.)
     TLScopedLock hold(lock_);
+    if (!known) {
+      const void* chunkStart;
+      const void* chunkEnd;
+      if (!pool->FindChunk(block, &chunkStart, &chunkEnd)) return false;
+      detail::CacheGuard mine(*cache);
+      cache->Learn(start, reinterpret_cast<std::uintptr_t>(chunkStart), reinterpret_cast<std::uintptr_t>(chunkEnd),
+                   bin, chunkEpochs_[bin].load(std::memory_order_relaxed));
+    }
     detail::CacheGuard mine(*cache);
-    while (cache->counts[bin] > kBinLimit / 2) pool->Free(cache->Pop(bin, pool->GetBlockSize()));
+    // A full bin gives half its blocks back.
+    if (cache->counts[bin] >= kBinLimit) {
+      while (cache->counts[bin] > kBinLimit / 2) PoolFree(*pool, cache->Pop(bin, pool->GetBlockSize()));
+    }
     cache->Push(bin, block, pool->GetBlockSize());
     return true;
+  }
+  // A pool's free (the pools' lock held); a chunk it gives back to the parent may come
+  // back as another pool's, so the caches forget the chunks they knew of that pool.
+  void PoolFree(TLFixedAllocator& pool, void* block) {
+    const tl_uint32 chunks = pool.CountChunks();
+    pool.Free(block);
+    if (pool.CountChunks() != chunks) ForgetChunks(BinOf(&pool));
+  }
+  void ForgetChunks(tl_uint32 bin) {
+    if constexpr (kCached) {
+      if (bin < detail::ThreadBlockCache::kBins) chunkEpochs_[bin].fetch_add(1, std::memory_order_release);
+    }
+  }
+  void ForgetChunks() {
+    for (tl_uint32 i = 0; i < poolCount_; ++i) ForgetChunks(i);
   }
   // Every block of a cache back to its pool (the pools' lock and the cache's held).
   void Empty(detail::ThreadBlockCache& cache) {
     while (cache.held != 0) {
       const tl_uint32 bin = cache.HighestBin();
-      pools_[bin].Free(cache.Pop(bin, pools_[bin].GetBlockSize()));
+      PoolFree(pools_[bin], cache.Pop(bin, pools_[bin].GetBlockSize()));
     }
   }
   bool GiveBackCaches() {
@@ -243,6 +281,8 @@ class TLSmallObjectAllocator {
   detail::ThreadCacheSet caches_;
   std::atomic<std::uintptr_t> servedLo_{~std::uintptr_t(0)};
   std::atomic<std::uintptr_t> servedHi_{0};
+  // Per pool: moves on whenever the pool gives a chunk back.
+  std::atomic<tl_uint64> chunkEpochs_[detail::ThreadBlockCache::kBins] = {};
 };
 
 typedef TLSmallObjectAllocator<TLMultiThreadingPolicy> TLGlobalSmallObjectAllocator;

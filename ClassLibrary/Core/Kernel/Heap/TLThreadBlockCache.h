@@ -158,6 +158,40 @@ struct ThreadBlockCache {
   void* heads[kBins] = {};
   tl_uint16 counts[kBins] = {};
 
+  // Address ranges an owner has found, under its own lock, to belong to one of its bins
+  // (a pool's chunks), so that a block freed into them needs no look-up under that lock.
+  // A range is kept in the slot of the 4 KB page of a block it held, two to a slot (a
+  // page may hold the end of one chunk and the start of the next), with the epoch of its
+  // bin when it was found; the owner moves a bin's epoch on whenever that bin gives a
+  // range up, which ends every range known for it.
+  struct KnownRange {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    tl_uint32 bin = 0;
+    tl_uint64 epoch = 0;
+  };
+  static constexpr tl_uint32 kKnownSlots = 64;
+  static tl_uint32 KnownSlot(std::uintptr_t address) { return static_cast<tl_uint32>(address >> 12) % kKnownSlots; }
+  // Whether address lies in a range known for bin at the bin's epoch.
+  bool Knows(std::uintptr_t address, tl_uint32 bin, tl_uint64 epoch) const {
+    for (const KnownRange& r : known[KnownSlot(address)]) {
+      if (address >= r.start && address < r.end) return r.bin == bin && r.epoch == epoch;
+    }
+    return false;
+  }
+  void Learn(std::uintptr_t address, std::uintptr_t start, std::uintptr_t end, tl_uint32 bin, tl_uint64 epoch) {
+    KnownRange* slot = known[KnownSlot(address)];
+    const KnownRange range{start, end, bin, epoch};
+    if (slot[0].start == start && slot[0].end == end) {
+      slot[0] = range;
+      return;
+    }
+    // The newer range goes first; the older of the two makes room.
+    slot[1] = slot[0];
+    slot[0] = range;
+  }
+  KnownRange known[kKnownSlots][2];
+
   // Kept under the registry's global lock.
   ThreadCacheSet* owner = nullptr;
   ThreadBlockCache* next = nullptr;  // the owner's list

@@ -22,16 +22,20 @@
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
 #include "HeapFixtures.h"
+#include "TestParentAllocator.h"
 
 namespace {
 
+// The buffer starts on 256 bytes, so that every heap of one size has the same capacity
+// wherever its storage lands (the robust heap puts its bin table on 128 bytes and loses
+// what lies below it).
 template <class Heap, class Policy = TLKR::TLMultiThreadingPolicy>
 struct CachedHeap {
   typedef TLKR::TLDefaultHeapStrategy<Heap, Policy> Strategy;
-  explicit CachedHeap(tl_uint32 size) : storage(size + 64) {
+  explicit CachedHeap(tl_uint32 size) : storage(size + 256) {
     strategy.CreateLock();
     void* buffer =
-        reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 63) & ~std::uintptr_t(63));
+        reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 255) & ~std::uintptr_t(255));
     ok = strategy.SetupHeap(buffer, size, 0);
   }
   ~CachedHeap() {
@@ -304,6 +308,7 @@ TYPED_TEST(ThreadCacheHeapTest, AFillToRefusalServesAsManyBlocksAsTheHeapAlone) 
     CachedHeap<TypeParam> heap(kHeapBytes);
     ASSERT_TRUE(heap.ok);
     auto& strategy = heap.strategy;
+    ASSERT_EQ(alone.strategy.GetSize(), strategy.GetSize());
     std::atomic<bool> warm{false}, release{false};
     std::thread other([&] {
       std::vector<void*> blocks;
@@ -484,6 +489,61 @@ TEST(ThreadCacheSmallObjects, PoolCountsAreExactWhileCachesHoldBlocks) {
     for (void* block : kept) allocator.Free(block, 32);
     allocator.ReleaseFreeChunks();
     EXPECT_EQ(0u, allocator.GetPool(index).CountChunks());
+  }
+  EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
+}
+
+// The pool is found from the size a free names: a block freed with another size than it
+// was asked with meets that pool's check, with the cache as without it, and never enters
+// the cache of the other size (where the next request of that size would get a block
+// too small for it). Cases: a thread that never freed into the named pool's chunks, one
+// that did, and one whose chunk of the block's own size went back to the parent and
+// came back as a chunk of the named size.
+TEST(ThreadCacheSmallObjects, AFreeWithAnotherSizeMeetsThePoolsCheck) {
+  testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> parent(1 << 20, 9);
+  ASSERT_TRUE(parent.ok);
+  typedef TLKR::TLSmallObjectAllocator<TLKR::TLMultiThreadingPolicy> Allocator;
+  {
+    Allocator allocator(&parent.allocator, 4096, 128, 16, 16);
+    // Blocks of 16 freed as 32, the 32-byte pool untouched so far and then in use.
+    for (bool warm : {false, true}) {
+      SCOPED_TRACE(warm ? "the named pool's chunks known" : "the named pool never freed into");
+      std::vector<void*> thirtyTwo;
+      if (warm) {
+        for (int i = 0; i < 4; ++i) thirtyTwo.push_back(allocator.Allocate(32));
+        allocator.Free(thirtyTwo.back(), 32);
+        thirtyTwo.pop_back();
+      }
+      void* small = allocator.Allocate(16);
+      ASSERT_NE(nullptr, small);
+      EXPECT_EQ("failed to find chunk to deallocate.", gwtest::PanicText([&] { allocator.Free(small, 32); }));
+      void* next = allocator.Allocate(32);
+      EXPECT_NE(small, next);
+      allocator.Free(next, 32);
+      allocator.Free(small, 16);
+      EXPECT_EQ(small, allocator.Allocate(16));  // the right size still goes through the cache
+      allocator.Free(small, 16);
+      for (void* block : thirtyTwo) allocator.Free(block, 32);
+    }
+    allocator.ReleaseFreeChunks();
+  }
+  {
+    // A chunk of 16-byte blocks that this thread freed into goes back to the parent; the
+    // 48-byte pool's first chunk (of the same alignment) takes its place.
+    TestParentAllocator chunks;
+    Allocator allocator(&chunks, 4096, 128, 16, 16);
+    void* small = allocator.Allocate(16);
+    allocator.Free(small, 16);
+    allocator.ReleaseFreeChunks();
+    ASSERT_EQ(0u, allocator.FindPool(16, 4)->CountChunks());
+    void* big = allocator.Allocate(48);
+    ASSERT_NE(nullptr, big);
+    ASSERT_EQ(small, big);
+    EXPECT_EQ("failed to find chunk to deallocate.", gwtest::PanicText([&] { allocator.Free(big, 16); }));
+    void* again = allocator.Allocate(16);
+    EXPECT_NE(big, again);
+    allocator.Free(again, 16);
+    allocator.Free(big, 48);
   }
   EXPECT_EQ(0u, parent.strategy.CountBlocksInUse());
 }

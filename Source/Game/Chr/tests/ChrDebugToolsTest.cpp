@@ -13,6 +13,7 @@
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Chr/ChrDebugDraw.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrDbgMenuTemplates.h"
 #include "Source/Game/Chr/ChrGenerator.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"

@@ -1,8 +1,9 @@
 // The placed-feature managers over a layout of any bytes: the layout is loaded for two
 // blocks of one world; the map parts build, step, colour and export the first; the
 // point, effect, sound and point-light managers load both blocks, run frames with every group shown, look every entity id up and turn every
-// point into a region; then the blocks are released. Nothing may crash, the merged
-// entity-id table must stay sorted, and every id found must lead back to a point.
+// readable point into a region; then the blocks are released. Nothing may crash, the
+// merged entity-id table must stay sorted, every id found must lead back to a point, and
+// a counted point entry reads unless the layout view holds it as none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,8 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     for (tl_int32 i = 0; i < GetMapPointCount(layout); ++i) {
+      // The layout view keeps an unreadable point entry counted, as no point: exactly
+      // those entries do not read.
+      const MapPointRef point = GetMapPoint(layout, i);
       MapPointParam param;
-      if (!ReadMapPoint(GetMapPoint(layout, i), &param)) std::abort();
+      if (ReadMapPoint(point, &param) != static_cast<bool>(point)) std::abort();
+      if (!point) continue;
       if (ZarnRegion* r = CreateZarnRegion(param.shapeKind)) {
         r->Init(&param, i);
         const Vec4 p = {param.position[0] + 0.5f, param.position[1] + 0.5f, param.position[2], 1};

@@ -14,6 +14,7 @@ namespace binder4archive {
 
 using namespace TLIO;
 using bindertest::Image;
+using bindertest::WrongAnswersFromFourThreads;
 
 std::vector<gwtools::Bnd4Entry> Sample() {
   return {{u"a\\b.txt", "hello", 10, 0},
