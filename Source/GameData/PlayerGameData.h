@@ -79,6 +79,11 @@ class PlayerGameData {
   GestureGameData gestureGameData;
 };
 
+// The local player's game data as its owner (the game-data manager) registers it; null
+// while none is registered.
+PlayerGameData* FindLocalPlayerGameData();
+void RegisterLocalPlayerGameData(PlayerGameData* data);
+
 // True when the id is one of five consecutive ids of a record (the game data asks it
 // for goods whose parameter row has flag 8).
 inline bool HasIdInFiveSlots(const tl_int32 (&ids)[5], tl_int32 id) {

@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Input/GamePad.h"
@@ -150,6 +151,10 @@ void GameFlowLinks::ReleaseFile(FileCap* capsule) {
     if (files && files->FindFileCap(wait->path) != capsule) return;
   }
   if (files) files->ReleaseFileCap(capsule);
+}
+
+void GameFlowLinks::UnequipAllSlots() {
+  if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.UnequipAndRemoveAll();
 }
 
 void SetGameFlowLinks(GameFlowLinks* links) { g_links = links; }
