@@ -15,13 +15,13 @@ const GestureRow kGestureRows[GestureGameData::kEntries] = {
 // The first CharaInitParam byte of the seven gestures.
 constexpr tl_uint32 kInitGestureOffset = 219;
 
-bool WriteWords(TLIO::TLOutputStream& s, const GestureEntry* entries, tl_int32 n) {
+bool WriteWords(TLIO::TLOutputStream& s, const GestureWord* entries, tl_int32 n) {
   tl_uint8 bytes[4 * GestureGameData::kEntries];
   for (tl_int32 i = 0; i < n; ++i) gamedata::PutI32(bytes + 4 * i, static_cast<tl_int32>(entries[i].word));
   return gamedata::PutPiece(s, bytes, static_cast<tl_uint32>(4 * n));
 }
 
-bool ReadWords(TLIO::TLInputStream& s, GestureEntry* entries, tl_int32 n) {
+bool ReadWords(TLIO::TLInputStream& s, GestureWord* entries, tl_int32 n) {
   tl_uint8 bytes[4 * GestureGameData::kEntries];
   if (!gamedata::GetPiece(s, bytes, static_cast<tl_uint32>(4 * n))) return false;
   for (tl_int32 i = 0; i < n; ++i) entries[i].word = static_cast<tl_uint32>(gamedata::GetI32(bytes + 4 * i));
@@ -35,7 +35,7 @@ const GestureRow* FindGestureRow(tl_int32 gestureId) {
 }
 
 bool GestureGameData::SetDefaultEntries() {
-  for (tl_int32 k = 0; k < kEntries; ++k) m_entries[k].word = GestureEntry::kEmpty;
+  for (tl_int32 k = 0; k < kEntries; ++k) m_entries[k].word = GestureWord::kEmpty;
   for (tl_int32 k = 0; k < kEntries - 1; ++k) {
     m_entries[k].SetId(k + 1);
     m_entries[k].SetDisplayIndex(k);
@@ -52,19 +52,19 @@ bool GestureGameData::Read(TLIO::TLInputStream& stream, tl_int32 version) {
 }
 
 void GestureGameData::ForgetAll() {
-  for (GestureEntry& e : m_entries) e.SetLearnt(false);
+  for (GestureWord& e : m_entries) e.SetLearnt(false);
 }
 
-GestureEntry* GestureGameData::FindByDisplayIndex(tl_int32 displayIndex) {
-  for (GestureEntry& e : m_entries) {
+GestureWord* GestureGameData::FindByDisplayIndex(tl_int32 displayIndex) {
+  for (GestureWord& e : m_entries) {
     if (e.GetDisplayIndex() == displayIndex) return &e;
   }
   return nullptr;
 }
 
 bool GestureGameData::SwapDisplayIndices(tl_int32 a, tl_int32 b) {
-  GestureEntry* ea = FindByDisplayIndex(a);
-  GestureEntry* eb = FindByDisplayIndex(b);
+  GestureWord* ea = FindByDisplayIndex(a);
+  GestureWord* eb = FindByDisplayIndex(b);
   if (!ea || !eb) return false;
   const tl_int32 da = ea->GetDisplayIndex();
   const tl_int32 db = eb->GetDisplayIndex();
@@ -74,7 +74,7 @@ bool GestureGameData::SwapDisplayIndices(tl_int32 a, tl_int32 b) {
 }
 
 bool GestureGameData::LearnByNumber(tl_int32 gestureNumber) {
-  for (GestureEntry& e : m_entries) {
+  for (GestureWord& e : m_entries) {
     if (!e.IsValid()) continue;
     const GestureRow* row = FindGestureRow(e.GetId());
     if (row && row->gestureNumber == gestureNumber) {
@@ -86,7 +86,7 @@ bool GestureGameData::LearnByNumber(tl_int32 gestureNumber) {
 }
 
 bool GestureGameData::LearnById(tl_int32 gestureId) {
-  for (GestureEntry& e : m_entries) {
+  for (GestureWord& e : m_entries) {
     const tl_int32 id = e.IsValid() ? e.GetId() : -1;
     if (id == gestureId) {
       e.SetLearnt(true);
@@ -98,7 +98,7 @@ bool GestureGameData::LearnById(tl_int32 gestureId) {
 
 GestureEquipData::GestureEquipData() {
   for (tl_int32 k = 0; k < kSlots; ++k) {
-    m_slots[k].word = GestureEntry::kEmpty;
+    m_slots[k].word = GestureWord::kEmpty;
     m_slots[k].SetId(k + 1);
     m_slots[k].SetDisplayIndex(k);
   }
@@ -112,7 +112,7 @@ bool GestureEquipData::Read(TLIO::TLInputStream& stream, tl_int32 version) {
 }
 
 bool GestureEquipData::IsEquipped(tl_int32 gestureId) const {
-  for (const GestureEntry& e : m_slots) {
+  for (const GestureWord& e : m_slots) {
     if (e.GetId() == gestureId) return true;
   }
   return false;

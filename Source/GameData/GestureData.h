@@ -17,7 +17,7 @@ struct GestureRow {
 // The row of a gesture id 0..15; null for any other id.
 const GestureRow* FindGestureRow(tl_int32 gestureId);
 
-struct GestureEntry {
+struct GestureWord {
   static constexpr tl_uint32 kEmpty = 0xFFFFFFFEu;
   tl_uint32 word = kEmpty;
 
@@ -45,13 +45,13 @@ class GestureGameData : public IGameDataElem {
   // Entries 0..14 hold gestures 1..15 in display order 0..14, none learnt; entry 15 empty.
   bool SetDefaultEntries();
   void ForgetAll();
-  GestureEntry* FindByDisplayIndex(tl_int32 displayIndex);
+  GestureWord* FindByDisplayIndex(tl_int32 displayIndex);
   bool SwapDisplayIndices(tl_int32 a, tl_int32 b);
   bool LearnByNumber(tl_int32 gestureNumber);
   bool LearnById(tl_int32 gestureId);
-  const GestureEntry& GetEntry(tl_int32 i) const { return m_entries[i < 0 || i >= kEntries ? 0 : i]; }
+  const GestureWord& GetEntry(tl_int32 i) const { return m_entries[i < 0 || i >= kEntries ? 0 : i]; }
 
-  GestureEntry m_entries[kEntries];
+  GestureWord m_entries[kEntries];
 };
 
 class GestureEquipData : public IGameDataElem {
@@ -68,9 +68,9 @@ class GestureEquipData : public IGameDataElem {
   // slot 7 none; every slot's display index becomes its position; learnt gestures are
   // marked in `gestures`. Nothing without a row.
   void SetFromInitParam(GestureGameData* gestures, const CharaInitParamRef* row);
-  const GestureEntry& GetSlot(tl_int32 i) const { return m_slots[i < 0 || i >= kSlots ? 0 : i]; }
+  const GestureWord& GetSlot(tl_int32 i) const { return m_slots[i < 0 || i >= kSlots ? 0 : i]; }
 
-  GestureEntry m_slots[kSlots];
+  GestureWord m_slots[kSlots];
   tl_int32 m_selectedIndex = 0;
 };
 
