@@ -96,7 +96,9 @@ class EquipGameData : public IGameDataElem {
   tl_uint32 PackEquipSelection32() const;
   void HideEventItems() { m_inventory.HideEventItems(); }
   void RestoreEventItems() { m_inventory.RestoreEventItems(); }
+  // The whole assembly (the weapon-effect ids too) from a ChrAsm or another block.
   void AssignAssembly(const ChrAsm& source) { m_assembly = source; }
+  void AssignAssembly(const EquipGameData& source) { m_assembly = source.m_assembly; }
   // Whether the inventory index of weapon slot 0..6 changed (set by SetSlot); cleared
   // by the caller.
   bool TakeSlotChanged();
