@@ -108,6 +108,9 @@ inline const RuleParamType& ReinforceParamProtectorType() {
   return t;
 }
 
+// Two achievement fields: the 16-bit field at 38 counts a ring for the ring-collection
+// achievement (not negative), the 16-bit id at 40 is the achievement the ring itself
+// unlocks (-1 none).
 inline const RuleParamType& EquipParamAccessoryType() {
   static const RuleParamType t = {"EquipParamAccessory", "EQUIP_PARAM_ACCESSORY_ST", 1, 64,
                                   {{0, "s32", "effectId", -1},

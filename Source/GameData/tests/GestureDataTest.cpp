@@ -64,6 +64,26 @@ TEST(GestureEquipData, DefaultSavedFormHoldsIdsOneToEightAtDisplaysZeroToSeven) 
   EXPECT_FALSE(e.IsEquipped(9));
 }
 
+// Saved words whose ids or display indices lie outside the gesture table.
+TEST(GestureGameData, SavedIdsOutsideTheTableFindNoRow) {
+  const tl_uint32 words[] = {0xFFFFFFFEu, 0x7FFFFFFFu, 0x00000020u, 0x00010000u | (16u << 1), 0xFFFF0000u | (4u << 1),
+                             0x80000000u | (3u << 1)};
+  for (tl_uint32 w : words) {
+    std::vector<std::uint8_t> bytes(64, 0);
+    for (int k = 0; k < 16; ++k) gamedatatest::PutWord(bytes, static_cast<size_t>(4 * k), static_cast<tl_int32>(w));
+    GestureGameData g;
+    gamedatatest::MemoryIn in(bytes);
+    ASSERT_TRUE(g.Read(in, 52));
+    const GestureWord& e = g.GetEntry(0);
+    const bool inTable = e.IsValid() && FindGestureRow(e.GetId()) != nullptr;
+    // Only a valid entry whose id has a row can be learnt by its gesture number.
+    const bool learnt = g.LearnByNumber(inTable ? FindGestureRow(e.GetId())->gestureNumber : 23);
+    EXPECT_EQ(inTable && FindGestureRow(e.GetId())->gestureNumber >= 0, learnt) << std::hex << w;
+  }
+  EXPECT_EQ(nullptr, FindGestureRow(16));
+  EXPECT_EQ(nullptr, FindGestureRow(-1));
+}
+
 class GestureInitTest : public gamedatatest::ParamTest {};
 
 TEST_F(GestureInitTest, SetFromInitParamTakesSevenGesturesAndLeavesSlotSevenEmpty) {
