@@ -1,11 +1,14 @@
 // The player's game data as far as the event, talk, rule and face code uses it so far:
 // the player's number and id, class, clear-item byte and bonus, the ten stats and the
-// soul count, the face block with the sex, texture-set and character-creation bytes; and
-// the item lists of the inventory, storage and shop views.
+// soul count, the face block with the sex, texture-set and character-creation bytes, the
+// equipment block (slots, inventory, assembly, magic, quick items and equipped gestures)
+// and the learnt gestures; and the item lists of the inventory, storage and shop views.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/FaceData.h"
+#include "Source/GameData/GestureData.h"
 
 namespace NS_ZARN {
 
@@ -27,6 +30,12 @@ struct PlayerParamRecord {
 class PlayerGameData {
  public:
   static constexpr tl_int32 kMaxSoul = 999999999;
+
+  // The local player's data (2048-entry inventory, equipped gestures) or a remote
+  // player's (32 entries, none).
+  explicit PlayerGameData(bool isLocal = true) : equipGameData(this, isLocal) {}
+  PlayerGameData(const PlayerGameData&) = delete;
+  PlayerGameData& operator=(const PlayerGameData&) = delete;
 
   // Stores the value clamped to 0..999999999.
   void SetSoul(tl_int32 value);
@@ -65,7 +74,15 @@ class PlayerGameData {
   tl_uint8 sex = 0;
   tl_uint8 textureSet = 0;
   tl_uint8 creationBytes[6] = {};
+  // The equipment block and the learnt gestures.
+  EquipGameData equipGameData;
+  GestureGameData gestureGameData;
 };
+
+// The local player's game data as its owner (the game-data manager) registers it; null
+// while none is registered.
+PlayerGameData* FindLocalPlayerGameData();
+void RegisterLocalPlayerGameData(PlayerGameData* data);
 
 // True when the id is one of five consecutive ids of a record (the game data asks it
 // for goods whose parameter row has flag 8).

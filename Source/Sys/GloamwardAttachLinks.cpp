@@ -1,9 +1,11 @@
 // The program's attach links: the characters' attach slots over the program's services.
 // The resonance level the resonance slot works out goes to the menu manager for the HUD;
-// a corpse holding a shining item glows through its character's shine slot.
+// a corpse holding a shining item glows through its character's shine slot; picked-up
+// items go to the local player's inventory, and the item rules read its equipment.
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Field/MapItemLinks.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
 
 namespace NS_ZARN {
@@ -21,6 +23,48 @@ class ProgramMapItemLinks : public MapItemLinks {
  public:
   bool SetCorpseShine(tl_int32 owner, tl_int32 effectId, bool on) override {
     return SwitchChrShineTreasure(owner, effectId, on);
+  }
+
+  // ---- the local player's game data (once its owner has registered it)
+  bool HasPlayerGameData() override { return FindLocalPlayerGameData() != nullptr; }
+  tl_int32 GetOwnedQuantity(tl_int32 category, tl_int32 itemId) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->equipGameData.GetItemCount(category, itemId) : 0;
+  }
+  bool AddInventoryItem(tl_int32 category, tl_int32 itemId, tl_int32 count, tl_int32 durability,
+                        tl_int32& error) override {
+    error = 0;
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (!data) return false;
+    EquipGameData& equipment = data->equipGameData;
+    const tl_int32 index = equipment.AddItem(category, itemId, count, true, false);
+    if (index < 0) {
+      error = equipment.m_lastError;
+      return false;
+    }
+    if (durability >= 0) equipment.GetInventory().SetDurability(index, durability);
+    return true;
+  }
+  tl_int32 GetEquippedWeaponId(tl_int32 slot) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemId(slot) : -1;
+  }
+  tl_int32 GetEquippedWeaponDurability(tl_int32 slot) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemDurability(slot) : -1;
+  }
+  void SetEquippedWeaponDurability(tl_int32 slot, tl_int32 value) override {
+    PlayerGameData* data = FindLocalPlayerGameData();
+    if (!data || slot < 0 || slot >= 4) return;
+    data->equipGameData.GetInventory().SetDurability(data->equipGameData.GetSlotInventoryIndex(slot), value);
+  }
+  tl_int32 GetEquippedAmmunitionId(tl_int32 slot) override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemId(4 + slot) : -1;
+  }
+  const PlayerParamRecord* GetPlayerParamRecord() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? &data->param : nullptr;
   }
 };
 

@@ -4,6 +4,7 @@
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Input/GamePad.h"
@@ -170,6 +171,10 @@ void GameFlowLinks::ReleaseFile(FileCap* capsule) {
     if (files && files->FindFileCap(wait->path) != capsule) return;
   }
   if (files) files->ReleaseFileCap(capsule);
+}
+
+void GameFlowLinks::UnequipAllSlots() {
+  if (PlayerGameData* data = FindLocalPlayerGameData()) data->equipGameData.UnequipAndRemoveAll();
 }
 
 void SetGameFlowLinks(GameFlowLinks* links) { g_links = links; }

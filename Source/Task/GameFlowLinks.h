@@ -257,7 +257,9 @@ class GameFlowLinks {
   // The option block to its defaults and the second option block reset.
   virtual void ResetOptionBlocks() {}
   virtual void ClearProfileState() {}
-  virtual void UnequipAllSlots() {}
+  // The local player's equipment block unequips every slot and empties the inventory
+  // (character creation equips new items right after); nothing without game data.
+  virtual void UnequipAllSlots();
   virtual void ResetLocalPlayerGameData() {}
   virtual void ClearBloodStains() {}
   virtual void ClearWorldStateRecords() {}

@@ -48,8 +48,9 @@ inline const RuleParamType& CalcCorrectGraphType() {
 
 inline const RuleParamType& EquipParamWeaponType() {
   static const RuleParamType t = {
-      "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 260,
-      {{20, "s32", "paramFlags", 0},       {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
+      "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 264,
+      {{4, "s32", "inventorySortId", 0},   {12, "f32", "weight", 0},
+       {20, "s32", "paramFlags", 0},       {28, "s32", "sortId", 0},          {32, "f32", "scalingStrength", 0}, {36, "f32", "scalingDexterity", 0},
        {40, "f32", "scalingMagic", 0},     {44, "f32", "scalingFaith", 0},    {48, "f32", "guardCutPhysical", 0},
        {52, "f32", "guardCutMagic", 0},    {56, "f32", "guardCutFire", 0},    {60, "f32", "guardCutLightning", 0},
        {64, "s32", "statEffect0", -1},     {68, "s32", "statEffect1", -1},    {72, "s32", "statEffect2", -1},
@@ -65,7 +66,7 @@ inline const RuleParamType& EquipParamWeaponType() {
        {244, "u8", "guardDeflectLoss", 0}, {245, "u8", "attackDeflectLoss", 0}, {248, "s8", "guardKind1", 0},
        {249, "s8", "guardKind2", 0},       {250, "s8", "guardKind3", 0},      {256, "u8", "catalystFlags", 0},
        {257, "u8", "flags257", 0},         {258, "u8", "humanityFlags", 0},
-       {259, "u8", "categoryFlags", 0}}};
+       {259, "u8", "categoryFlags", 0},   {262, "s16", "oldSortId", -1}}};
   return t;
 }
 
@@ -84,15 +85,16 @@ inline const RuleParamType& ReinforceParamWeaponType() {
 
 inline const RuleParamType& EquipParamProtectorType() {
   static const RuleParamType t = {
-      "EquipParamProtector", "EQUIP_PARAM_PROTECTOR_ST", 1, 220,
-      {{20, "s32", "paramFlags", 0},      {28, "s32", "sortId", 0},          {36, "s32", "effect0", -1},
+      "EquipParamProtector", "EQUIP_PARAM_PROTECTOR_ST", 1, 228,
+      {{0, "s32", "inventorySortId", 0},  {20, "s32", "paramFlags", 0},      {28, "s32", "sortId", 0},
+       {32, "f32", "weight", 0},          {36, "s32", "effect0", -1},
        {40, "s32", "effect1", -1},        {44, "s32", "effect2", -1},        {170, "u16", "baseDurability", 0},
        {172, "u16", "maxDurability", 0},  {174, "s16", "saToughness", 0},    {178, "u16", "defensePhysical", 0},
        {180, "u16", "defenseMagic", 0},    {182, "u16", "defenseFire", 0},    {184, "u16", "defenseLightning", 0},
        {186, "s16", "kind1Percent", 0},    {188, "s16", "kind2Percent", 0},   {190, "s16", "kind3Percent", 0},
        {192, "u16", "resist0", 0},         {194, "u16", "resist1", 0},        {196, "u16", "resist2", 0},
        {198, "u16", "resist3", 0},         {200, "s16", "reinforceType", 0},  {210, "u8", "slotKind", 0},
-       {216, "u8", "categoryFlags", 0}}};
+       {216, "u8", "categoryFlags", 0},   {224, "s16", "oldSortId", -1}}};
   return t;
 }
 
@@ -106,10 +108,17 @@ inline const RuleParamType& ReinforceParamProtectorType() {
   return t;
 }
 
+// Two achievement fields: the 16-bit field at 38 counts a ring for the ring-collection
+// achievement (not negative), the 16-bit id at 40 is the achievement the ring itself
+// unlocks (-1 none).
 inline const RuleParamType& EquipParamAccessoryType() {
   static const RuleParamType t = {"EquipParamAccessory", "EQUIP_PARAM_ACCESSORY_ST", 1, 64,
                                   {{0, "s32", "effectId", -1},
+                                   {8, "f32", "weight", 0},
                                    {20, "s32", "sortId", 0},
+                                   {24, "s32", "inventorySortId", 0},
+                                   {38, "s16", "achievementCount", -1},
+                                   {40, "s16", "achievementId", -1},
                                    {45, "u8", "refType", 0},
                                    {60, "u8", "categoryFlags", 0}}};
   return t;
@@ -119,7 +128,8 @@ inline const RuleParamType& EquipParamGoodsType() {
   static const RuleParamType t = {
       "EquipParamGoods", "EQUIP_PARAM_GOODS_ST", 1, 72,
       {{0, "s32", "refId", -1},          {4, "s32", "useEffectBase", 0},   {8, "f32", "weight", 0},
-       {16, "s32", "sortId", 0},         {54, "s16", "maxCount", 0},
+       {16, "s32", "sortId", 0},         {24, "s32", "linkedItem", -1},    {28, "s32", "inventorySortId", 0},
+       {52, "s16", "achievementId", -1}, {54, "s16", "maxCount", 0},
        {56, "u8", "requiredHumanity", 0}, {58, "u8", "goodsType", 0},       {59, "u8", "refType", 0},
        {62, "u8", "armourRestriction", 0}, {63, "u8", "talkBlocked", 0},    {64, "u8", "useKind", 0},
        {66, "u8", "chrKindMask", 0},     {68, "u8", "useFlags", 0},        {69, "u8", "flags", 0},
@@ -132,7 +142,7 @@ inline const RuleParamType& MagicType() {
       "Magic", "MAGIC_PARAM_ST", 1, 48,
       {{4, "s32", "exceptionEffectId", -1}, {10, "s16", "refId", -1},        {24, "s16", "useCount", -1},
        {26, "u8", "requiredHumanity", 0},
-       {28, "s8", "useEffectBase", 0},      {30, "u8", "requiredMagic", 0},      {31, "u8", "requiredFaith", 0},  {34, "u8", "category", 0},
+       {28, "s8", "useEffectBase", 0},      {29, "u8", "slotCost", 0},      {30, "u8", "requiredMagic", 0},      {31, "u8", "requiredFaith", 0},  {34, "u8", "category", 0},
        {35, "u8", "refType", 0},            {37, "u8", "weaponUseFlags", 0}, {38, "u8", "talkBlocked", 0},
        {41, "u8", "useKind", 0},            {42, "u8", "variantBits", 0},    {43, "u8", "useFlags", 0},
        {44, "u8", "flags44", 0}}};
@@ -304,7 +314,10 @@ inline const RuleParamType& CharaInitParamType() {
       {{192, "s16", "baseLevel", 0},     {194, "u8", "baseVitality", 0}, {195, "u8", "baseWillpower", 0},
        {196, "u8", "baseEndurance", 0},   {197, "u8", "baseStrength", 0}, {198, "u8", "baseDexterity", 0},
        {199, "u8", "baseMagic", 0},       {200, "u8", "baseFaith", 0},    {201, "u8", "baseLuck", 0},
-       {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0}, {226, "u8", "npcPlayerType", 0}}};
+       {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0},
+       {219, "s8", "gesture0", -1},       {220, "s8", "gesture1", -1},    {221, "s8", "gesture2", -1},
+       {222, "s8", "gesture3", -1},       {223, "s8", "gesture4", -1},    {224, "s8", "gesture5", -1},
+       {225, "s8", "gesture6", -1},       {226, "u8", "npcPlayerType", 0}}};
   return t;
 }
 

@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Rule/DamageRules.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/StatusRules.h"
@@ -144,6 +145,10 @@ tl_int32 ChrRuleDamageLinks::FindSelectedEffect(ChrIns& attacker, tl_uint8 selec
 
 void ChrRuleDamageLinks::EndEffectsOnHit(ChrIns& chr) {
   if (SpecialEffect* list = chr.GetSpecialEffect()) list->EndFlaggedEntries(2, 1.0f);
+}
+
+void ChrRuleDamageLinks::AddSoul(ChrIns& player, tl_int32 soul, bool bonus) {
+  if (player.IsPlayerIns()) static_cast<PlayerIns&>(player).GrantKillSoul(nullptr, soul, bonus, false);
 }
 
 }  // namespace NS_ZARN

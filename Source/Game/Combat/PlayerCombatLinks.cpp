@@ -1,5 +1,6 @@
 // Linking the combat family installs the player characters' links over the lock-on
-// manager and the game rules' unlimited-load switch.
+// manager, the game rules' unlimited-load switch and the player's game data (its soul and
+// its equipment block: assembly, inventory, durability, attuned magic and quick items).
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 
 #include "Source/Game/Chr/ActPnt.h"
@@ -8,6 +9,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/GameData/PlayerGameData.h"
 
 namespace NS_ZARN {
 
@@ -43,6 +45,102 @@ class CombatPlayerLinks : public PlayerInsLinks {
   bool IsUnlimitedLoad() override { return IsDbgMaxBaseEquipWeight(); }
   void RaiseLockOnHoldRequest() override {
     if (LockTgtManImp* lock = LockTgtManImp::GetInstance()) lock->cancelRequest = 1;
+  }
+
+  // ---- the player's game data
+  tl_int32 AddSoul(PlayerGameData* data, tl_int32 amount) override {
+    if (!data) return amount;
+    const tl_int64 before = data->GetSoul();
+    const tl_int64 wanted = before + amount;
+    data->SetSoul(static_cast<tl_int32>(wanted < 0 ? 0 : (wanted > PlayerGameData::kMaxSoul ? PlayerGameData::kMaxSoul : wanted)));
+    return static_cast<tl_int32>(data->GetSoul() - before);
+  }
+  ChrAsm* GetEquipAsm(PlayerGameData* data) override { return data ? &data->equipGameData.GetAssembly() : nullptr; }
+  const ChrBodyScale* GetBodyScale(PlayerGameData* data) override {
+    return data ? &data->equipGameData.GetBodyScale() : nullptr;
+  }
+  bool TakeEquipChanged(PlayerGameData* data) override { return data && data->equipGameData.TakeSlotChanged(); }
+  bool GetWeaponFlag(PlayerGameData* data, tl_int32 slot) override {
+    return data && data->equipGameData.GetSlotChanged(slot);
+  }
+  void ClearWeaponFlags(PlayerGameData* data) override {
+    if (data) data->equipGameData.ClearSlotChanged();
+  }
+  tl_float32 GetEquipWeight(PlayerGameData* data) override { return data ? data->equipGameData.GetEquipWeight() : 0.0f; }
+  tl_int32 GetSlotItemDurability(PlayerGameData* data, tl_int32 slot) override {
+    return data ? data->equipGameData.GetSlotItemDurability(slot) : -1;
+  }
+  void LowerWeaponDurability(PlayerGameData* data, tl_int32 slot, tl_int32 amount) override {
+    if (data) data->equipGameData.AddWeaponDurability(slot, -amount);
+  }
+  void LowerProtectorDurability(PlayerGameData* data, tl_int32 amount) override {
+    if (data) data->equipGameData.AddProtectorDurability(-amount);
+  }
+  // A hit's wear and the threshold a durability point takes.
+  void LowerProtectorsByHit(PlayerGameData* data, tl_int32 wear, tl_int32 threshold) override {
+    if (data) data->equipGameData.WearProtectors(wear, threshold);
+  }
+  void UnequipSlot(PlayerGameData* data, tl_int32 slot) override {
+    if (!data) return;
+    data->equipGameData.UnequipSlot(slot);
+    data->equipGameData.SyncQuickSlotSelection();
+  }
+  // The ring of that id (the only caller takes rings away).
+  void RemoveInventoryItem(PlayerGameData* data, tl_int32 itemId) override {
+    if (!data) return;
+    EquipGameData& e = data->equipGameData;
+    const tl_int32 index = e.GetInventory().FindItemIndex(itemId, kItemAccessory);
+    if (index >= 0) e.RemoveInventoryItem(index, true);
+  }
+  void RemoveInventoryItemAt(PlayerGameData* data, tl_int32 index) override {
+    if (data) data->equipGameData.ConsumeUsedItem(index, false);
+  }
+  tl_int32 GetReportedInventoryIndex(PlayerGameData* data) override {
+    if (!data) return -1;
+    const EquipGameData& e = data->equipGameData;
+    if (e.GetInventory().GetEntry(e.m_useRequestItemFromMenu)) return e.m_useRequestItemFromMenu;
+    return e.GetInventory().GetEntry(e.GetQuickItems().m_selected) ? e.GetQuickItems().m_selected : -1;
+  }
+  tl_int32 GetSlotItemCount(PlayerGameData* data, tl_int32 slot) override {
+    if (!data) return 0;
+    const tl_int32 q = data->equipGameData.GetEntryQuantity(data->equipGameData.GetSlotInventoryIndex(slot));
+    return q > 0 ? q : 0;
+  }
+  void ConsumeSlotItem(PlayerGameData* data, tl_int32 slot) override {
+    if (!data) return;
+    const tl_int32 index = data->equipGameData.GetSlotInventoryIndex(slot);
+    if (index >= 0) data->equipGameData.ConsumeItem(index, -1, false, false, false);
+  }
+  tl_int32 GetAttunementIndex(PlayerGameData* data) override {
+    const EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr;
+    return m ? m->GetSelectedSlot() : -1;
+  }
+  tl_int32 GetAttunedMagicId(PlayerGameData* data, tl_int32 index) override {
+    const EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr;
+    return m ? m->GetMagicId(index) : -1;
+  }
+  void SelectMagic(PlayerGameData* data, tl_int32 magicId) override {
+    if (EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr) m->SelectMagic(magicId);
+  }
+  void RefillMagicUses(PlayerGameData* data) override {
+    if (EquipMagicData* m = data ? data->equipGameData.GetMagicData() : nullptr) m->RefillMagicUses();
+  }
+  tl_int32 GetSelectedItemId(PlayerGameData* data) override { return data ? data->equipGameData.GetSelectedItemId() : -1; }
+  tl_int32 FindInventoryIndex(PlayerGameData* data, tl_int32 goodsId) override {
+    return data ? data->equipGameData.FindInventoryIndex(goodsId, kItemGoods) : -1;
+  }
+  // The quantity left after the use (the unlimited items answer 1).
+  tl_int32 UseInventoryItem(PlayerGameData* data, tl_int32 index, bool noConsume) override {
+    if (!data) return 0;
+    EquipGameData& e = data->equipGameData;
+    if (noConsume) return e.GetEntryQuantity(index);
+    return e.ConsumeItem(index, -1, false, false, false);
+  }
+  bool HasPendingEquipRequest(PlayerGameData* data) override {
+    return data && data->equipGameData.m_useRequestItemFromMenu != -1;
+  }
+  void DropPendingEquipRequest(PlayerGameData* data) override {
+    if (data) data->equipGameData.ClearUseRequest();
   }
 
   // The model hooks go to the program's models once they are installed.

@@ -1,6 +1,10 @@
 #include "Source/Game/Rule/RuleLinks.h"
 
+#include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Game/Rule/StatusRules.h"
+#include "Source/Game/Rule/UsabilityRules.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -18,6 +22,33 @@ tl_int32 SpecialEffectOwner::GetHumanity() const {
   const PlayerGameData* data = GetPlayerGameData();
   return data ? data->param.humanity : 0;
 }
+
+tl_float32 RuleGameDataLink::GetEquipWeight(const PlayerGameData* data) {
+  return data ? data->equipGameData.GetEquipWeight() : 0.0f;
+}
+
+bool RuleGameDataLink::EquippedMagicHasUses(const PlayerGameData* data, tl_int32 magicId, tl_int32 count) {
+  const EquipMagicData* magic = data ? const_cast<PlayerGameData*>(data)->equipGameData.GetMagicData() : nullptr;
+  return !magic || magic->HasMagicUses(MagicParamRef(magicId), count);
+}
+
+namespace {
+
+// The game data's attunement slots and spell requirements by the rules of this module.
+class RuleGameDataBlocksLinks : public GameDataLinks {
+ public:
+  tl_int32 GetMagicSlotCount(const PlayerGameData& data, const SpecialEffect* effects) override {
+    return NS_ZARN::GetMagicSlotCount(&data.param, effects);
+  }
+  bool MeetsMagicRequirements(const PlayerGameData& data, tl_int32 magicId) override {
+    return CheckMagicRequirements(MagicParamRef(magicId), data.param.magic, data.param.faith, 0);
+  }
+};
+
+RuleGameDataBlocksLinks g_blocksLinks;
+[[maybe_unused]] const bool g_blocksLinksHooked = (SetGameDataLinks(&g_blocksLinks), true);
+
+}  // namespace
 
 RuleWorldLink& GetRuleWorldLink() { return g_world ? *g_world : g_absentWorld; }
 void SetRuleWorldLink(RuleWorldLink* link) { g_world = link; }

@@ -177,15 +177,14 @@ class RuleGameDataLink {
   virtual const QwcData* GetQwcData() { return nullptr; }
   virtual bool IsInsideParamArea(const QwcData*, tl_int32 /*areaRowId*/, tl_int32 /*mapId*/) { return false; }
   virtual tl_int32 GetCurrentBlockMapId() { return -1; }
-  // The total weight of the equipped weapons and protectors of a player's game data.
-  virtual tl_float32 GetEquipWeight(const PlayerGameData* /*data*/) { return 0.0f; }
+  // The total weight of the equipped weapons and protectors of a player's game data
+  // (its equipment block's; 0 without game data).
+  virtual tl_float32 GetEquipWeight(const PlayerGameData* data);
   // The equipment of a player's game data; null without it.
   virtual const RuleEquipAssembly* GetEquipAssembly(const PlayerGameData* /*data*/) { return nullptr; }
   // Whether the equipped-magic record lets the spell be cast count more times: true
-  // without a record and for an unlimited entry.
-  virtual bool EquippedMagicHasUses(const PlayerGameData* /*data*/, tl_int32 /*magicId*/, tl_int32 /*count*/) {
-    return true;
-  }
+  // without a record and for an unlimited entry (the equipment block's attuned magic).
+  virtual bool EquippedMagicHasUses(const PlayerGameData* data, tl_int32 magicId, tl_int32 count);
 };
 // The link in force (an absent-data link while none is set); null resets.
 RuleGameDataLink& GetRuleGameDataLink();

@@ -22,6 +22,7 @@
 #include "Source/Game/Field/WorldSfxMan.h"
 #include "Source/Game/Field/WorldSoundMan.h"
 #include "Source/Game/Field/ZarnRegion.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -39,6 +40,8 @@ WorldMapPartFileBackend* g_mapBackend = nullptr;
 // The characters' view of the map collision parts they stand on.
 class FieldChrWorldLinks : public ChrWorldLinks {
  public:
+  // The local player's game data once its owner has registered it.
+  PlayerGameData* GetLocalPlayerGameData() override { return FindLocalPlayerGameData(); }
   bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
     if (!part) return false;
     HitIns& hit = *const_cast<HitIns*>(static_cast<const HitIns*>(part));
