@@ -6,8 +6,8 @@
 //
 // The base answers as the program does while those subsystems are absent: nothing is
 // there (no player, no region, no movie, no dialog), the steps that need them are
-// skipped. Only the message tags and the sound cues reach the real services: the tag
-// manager when it exists, and the sound library's cue handles.
+// skipped. The message tags, the sound cues and the fades reach the real services: the
+// tag manager and the fade manager when they exist, and the sound library's cue handles.
 #pragma once
 
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
@@ -84,7 +84,7 @@ class MenuManLinks {
   virtual bool IsMoviePlayingOrPreparing() { return false; }
   virtual void PlayMovie(tl_int32, tl_int32, tl_int32, bool, bool) {}
   // Fade layer 0 set at once to black with the alpha (0 transparent, 1 opaque).
-  virtual void SetFadeLayer0Black(tl_float32) {}
+  virtual void SetFadeLayer0Black(tl_float32 alpha);
   virtual void LoadNowLoadingTexture(tl_int32) {}
 
   // ---- message tags (the tag manager when it exists)
