@@ -54,6 +54,7 @@ class FadeMan {
   tl_float32 GetRemaining(tl_uint32 layer) const;
   const FadeColour& GetFinalColour() const { return finalColour_; }
   FadeColour GetLayerColour(tl_uint32 layer) const;
+  FadeColour GetLayerTarget(tl_uint32 layer) const { return layer < kLayers ? layers_[layer].target : FadeColour(); }
   FadeColour GetTopLayerTarget() const { return layers_[kLayers - 1].target; }
 
  private:

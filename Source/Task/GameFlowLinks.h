@@ -102,14 +102,14 @@ class GameFlowLinks {
 
   // ---- fade layers 0..6 of the fade manager
   // Towards the colour over the time (at once for a time of 0 or less).
-  virtual void RequestFade(tl_int32, FlowColour, tl_float32) {}
+  virtual void RequestFade(tl_int32 layer, FlowColour colour, tl_float32 time);
   // Current and target colour at once.
-  virtual void SetFadeLayerColour(tl_int32, FlowColour) {}
+  virtual void SetFadeLayerColour(tl_int32 layer, FlowColour colour);
   // The layer's remaining fade time; finished at 0 or less.
-  virtual tl_float32 GetFadeRemaining(tl_int32) { return 0.0f; }
+  virtual tl_float32 GetFadeRemaining(tl_int32 layer);
   // The current colour of a fade layer (transparent without a fade manager).
-  virtual FlowColour GetFadeLayerColour(tl_int32) { return kFlowTransparent; }
-  virtual void UpdateFadeMan(tl_float32) {}
+  virtual FlowColour GetFadeLayerColour(tl_int32 layer);
+  virtual void UpdateFadeMan(tl_float32 dt);
 
   // ---- title result and the settings screens of the menu layer
   virtual tl_int32 GetTitleResult() { return titleResult_; }
