@@ -16,11 +16,12 @@
 
 namespace NS_ZARN {
 
-// Device render states the blend modes set (the draw context's values).
+// Device render states the blend modes set; the values are the game draw context's (its
+// tables turn them into the device's).
 enum class MenuRenderState : tl_uint32 { kAlphaTest, kAlphaRef, kAlphaFunc, kBlend, kBlendOp, kSrcBlend, kDestBlend };
 constexpr tl_uint32 kMenuAlphaFuncGreater = 5;
-constexpr tl_uint32 kMenuBlendOpAdd = 1, kMenuBlendOpRevSubtract = 3;
-constexpr tl_uint32 kMenuBlendOne = 2, kMenuBlendSrcAlpha = 5, kMenuBlendInvSrcAlpha = 6;
+constexpr tl_uint32 kMenuBlendOpAdd = 0, kMenuBlendOpRevSubtract = 2;
+constexpr tl_uint32 kMenuBlendOne = 1, kMenuBlendSrcAlpha = 4, kMenuBlendInvSrcAlpha = 5;
 
 // One row of the menu font table (13 rows; any other index uses row 0).
 struct MenuFontRow {
