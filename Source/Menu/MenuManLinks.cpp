@@ -8,7 +8,14 @@ namespace NS_ZARN {
 
 namespace {
 MenuManLinks* g_links = nullptr;
+MenuNowLoadingLoader g_nowLoadingLoader = nullptr;
 }  // namespace
+
+void SetNowLoadingTextureLoader(MenuNowLoadingLoader loader) { g_nowLoadingLoader = loader; }
+
+void MenuManLinks::LoadNowLoadingTexture(tl_int32 screen) {
+  if (g_nowLoadingLoader) g_nowLoadingLoader(screen);
+}
 
 TLKR::TLAllocator* MenuManLinks::GetMenuHeap() { return TLGetDefaultHeap(); }
 

@@ -85,7 +85,8 @@ class MenuManLinks {
   virtual void PlayMovie(tl_int32, tl_int32, tl_int32, bool, bool) {}
   // Fade layer 0 set at once to black with the alpha (0 transparent, 1 opaque).
   virtual void SetFadeLayer0Black(tl_float32 alpha);
-  virtual void LoadNowLoadingTexture(tl_int32) {}
+  // Through the loader the menu layer installs (nothing without one).
+  virtual void LoadNowLoadingTexture(tl_int32 screen);
 
   // ---- message tags (the tag manager when it exists)
   virtual void SetTagFloat(tl_int32 colourId, tl_int32 row, tl_float32 value);
@@ -98,6 +99,10 @@ class MenuManLinks {
   // One reference of a talk sound bank given back to the sound manager.
   virtual void ReleaseSoundBank(VcBankResCap*) {}
 };
+
+// The loader of the now-loading pictures (the user-texture table); null removes it.
+typedef bool (*MenuNowLoadingLoader)(tl_int32 screen);
+void SetNowLoadingTextureLoader(MenuNowLoadingLoader loader);
 
 // The gate in use (the base when none is set); the spine sets the program's.
 MenuManLinks& GetMenuManLinks();

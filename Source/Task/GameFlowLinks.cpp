@@ -187,6 +187,26 @@ FlowColour GameFlowLinks::GetFadeLayerColour(tl_int32 layer) {
                     static_cast<tl_uint8>(w >> 24)};
 }
 
+ZarnMenuSys* GameFlowLinks::CreateMenuSys(const tl_wchar* name) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return h && h->create ? h->create(name) : nullptr;
+}
+
+void GameFlowLinks::UpdateMenuSys(ZarnMenuSys* system, tl_float32 dt) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (system && h && h->update) h->update(system, dt);
+}
+
+bool GameFlowLinks::HasPendingTexturePackLoads(ZarnMenuSys* system) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return system && h && h->hasPendingTextures && h->hasPendingTextures(system);
+}
+
+void GameFlowLinks::DestroyMenuSys(ZarnMenuSys* system) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (system && h && h->destroy) h->destroy(system);
+}
+
 void GameFlowLinks::UpdateFadeMan(tl_float32 dt) {
   const MenuFlowHooks* h = GetMenuFlowHooks();
   if (h && h->updateFades) h->updateFades(dt);

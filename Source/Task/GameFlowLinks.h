@@ -123,15 +123,15 @@ class GameFlowLinks {
   virtual MenuData* CreateMenuData() { return nullptr; }
   virtual void LoadMenuLayoutSection(MenuData*, const char*) {}
   virtual void DestroyMenuData(MenuData*) {}
-  // Null while the menu layer is absent.
-  virtual ZarnMenuSys* CreateMenuSys(const tl_wchar*) { return nullptr; }
+  // Null while the menu layer is absent (its hooks are not installed).
+  virtual ZarnMenuSys* CreateMenuSys(const tl_wchar* name);
   // Looks the VaRerez project up and starts it on the system bound to the pad; false
   // when the project is not found.
   virtual bool StartMenuScript(ZarnMenuSys*, const tl_wchar*, tl_int32, tl_int32) { return false; }
-  virtual void UpdateMenuSys(ZarnMenuSys*, tl_float32) {}
+  virtual void UpdateMenuSys(ZarnMenuSys* system, tl_float32 dt);
   // Whether the system's queue of waiting texture-pack loads holds an entry.
-  virtual bool HasPendingTexturePackLoads(ZarnMenuSys*) { return false; }
-  virtual void DestroyMenuSys(ZarnMenuSys*) {}
+  virtual bool HasPendingTexturePackLoads(ZarnMenuSys* system);
+  virtual void DestroyMenuSys(ZarnMenuSys* system);
   virtual void SetEntryMenuSys(tl_int32, ZarnMenuSys*) {}
   virtual void StartLoadingScreen(tl_int32) {}
   virtual void CloseLoadingScreen() {}

@@ -1,5 +1,5 @@
-// The menu layer's place in the game flow: the fade layers of the fade manager (and,
-// as they come, the game menu systems). The menu layer sits beside the flow; the
+// The menu layer's place in the game flow: the fade layers of the fade manager and the
+// game menu systems. The menu layer sits beside the flow; the
 // program registers these hooks; without them the fade calls of the flow and the world
 // gates answer as if no fade manager existed (transparent, done, nothing changed).
 #pragma once
@@ -25,5 +25,18 @@ struct MenuFlowHooks {
 // Not owned; null removes them.
 void SetMenuFlowHooks(const MenuFlowHooks* hooks);
 const MenuFlowHooks* GetMenuFlowHooks();
+
+class ZarnMenuSys;
+
+// The game menu systems the flow's steps own: made by name (null when none can be
+// made), updated once a frame, asked whether texture packs still load, destroyed.
+struct MenuSysFlowHooks {
+  ZarnMenuSys* (*create)(const tl_wchar* name);
+  void (*update)(ZarnMenuSys* system, tl_float32 dt);
+  bool (*hasPendingTextures)(ZarnMenuSys* system);
+  void (*destroy)(ZarnMenuSys* system);
+};
+void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks);
+const MenuSysFlowHooks* GetMenuSysFlowHooks();
 
 }  // namespace NS_ZARN

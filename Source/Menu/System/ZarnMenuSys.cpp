@@ -7,6 +7,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
@@ -103,6 +104,8 @@ void ZarnMenuSys::Update(float dt) {
       ++i;
     }
   }
+  // 2: the now-loading pictures this system owns.
+  MenuUserTexture::HandOver(MenuUserTexture::GetStates(), this);
   // 4: the hit areas, 5: the framework's update.
   MenuPointerRecord pointer = pointer_;
   pointer.dt = dt;
@@ -112,6 +115,8 @@ void ZarnMenuSys::Update(float dt) {
   pointer_.right &= MenuPointerRecord::kHeld;
   pointer_.wheel = 0;
   EzMenuSystem::Update(dt);
+  // 6: the now-loading pictures whose release was asked for.
+  MenuUserTexture::ReleaseRequested(MenuUserTexture::GetStates(), this);
   // 8: the dialogs into the drawing context.
   if (MenuRend* renderer = GetMenuRend()) {
     if (ZarnMenuDc* dc = renderer->GetDc()) {
