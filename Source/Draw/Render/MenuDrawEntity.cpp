@@ -209,6 +209,12 @@ void MenuDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if (!game || !playback_.GetMemory()) return;
   menu_entity::ContextTarget target(game, GetOwner());
   target.RestoreDefaultState();
+  // The clip commands clamp to the device's drawing area.
+  TLHG::HGViewportRect viewport = {};
+  viewport.right = 1280;
+  viewport.bottom = 720;
+  context->GetViewportRect(&viewport);
+  playback_.SetClip(viewport.left, viewport.top, viewport.right, viewport.bottom);
   playback_.SetDrawContext(context);
   ReplayMenuDrawCommands(&playback_, &target);
   playback_.SetDrawContext(nullptr);

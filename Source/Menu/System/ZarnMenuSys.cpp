@@ -91,6 +91,11 @@ ZarnMenuSys::~ZarnMenuSys() {
   }
   pending_.clear();
   entries_.clear();
+  // The now-loading entries it owned name no system any more.
+  for (tl_int32 i = 0; i < MenuUserTexture::kEntries; ++i) {
+    MenuUserTextureEntry* e = MenuUserTexture::GetEntry(i);
+    if (e->owner == this) e->owner = nullptr;
+  }
 }
 
 void ZarnMenuSys::Update(float dt) {

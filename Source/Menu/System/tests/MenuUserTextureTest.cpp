@@ -66,9 +66,10 @@ TEST(MenuUserTexture, ReleaseRequestsAndHandOversFollowTheStatesAndOwners) {
   EXPECT_EQ(states.state[5], 2);
   EXPECT_EQ(MenuUserTexture::GetEntry(5)->owner, mine);
   states.state[5] = 0;
-  MenuUserTexture::SetOwner(5, nullptr);
   ZarnMenuSys::Destroy(other);
   ZarnMenuSys::Destroy(mine);
+  // A destroyed system owns no entry any more.
+  EXPECT_EQ(MenuUserTexture::GetEntry(5)->owner, nullptr);
   DestroyMenuManagers();
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Draw/MenuDrawCommands.h"
+#include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
@@ -144,6 +146,33 @@ TEST_F(ZarnMenuDcTest, FlushesRotateTheThreeBlocksEvenWhenNothingWasDrawn) {
   EXPECT_EQ(handed[3], dc.GetBlock(0));  // written again two flushes after its hand-over
   EXPECT_NE(handed[1], handed[2]);
   EXPECT_FALSE(dc.GetWriter()->OwnsMemory());
+}
+
+TEST(ZarnMenuDcHandOver, AFlushHandsTheBlockAndItsRecordedEndToTheDrawEntity) {
+  ZarnMenuDc dc(0x80000042u, 0x80000043u, 0x80000044u);
+  alignas(16) static tl_uint8 stream[4096];
+  TLHG::HGCommandWriter writer;
+  writer.Reset(stream, sizeof stream);
+  tl_uint8* block = dc.GetWriter()->GetMemory();
+  dc.FillRect({0, 0, 8, 8}, 0xFF00FF00u);
+  const tl_uint8* end = dc.GetWriter()->GetRecordedEnd();
+  dc.Flush(&writer);
+  dc.ReleaseEntities(&writer);
+  dc.ReleaseEntities(&writer);  // once only
+  writer.WriteEndPacket();
+  TLHG::HGCommandReader reader;
+  reader.Reset(stream, sizeof stream);
+  ASSERT_TRUE(reader.NextPacket());
+  EXPECT_EQ(reader.code & 0xFFFFu, static_cast<tl_uint32>(kCmdMenuDrawHandOver));
+  EXPECT_EQ(reader.target, 0x80000042u);
+  EXPECT_EQ(reader.ReadU32(), ZarnMenuDc::kBlockCapacity);
+  EXPECT_EQ(reader.ReadAddress(), block);
+  EXPECT_EQ(reader.ReadAddress(), end);
+  int releases = 0;
+  while (reader.NextPacket()) ++releases;
+  EXPECT_EQ(releases, 3);
+  EXPECT_EQ(dc.GetDrawEntity(), 0u);
+  EXPECT_EQ(dc.GetPlan(), 0u);
 }
 
 TEST(MenuRendTest, TheRendererOwnsItsContextAndItsDrawnFlag) {
