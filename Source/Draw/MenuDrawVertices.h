@@ -9,11 +9,11 @@ struct Mtx44;
 
 namespace NS_ZARN {
 
-// 12 bytes: x, y at the start, u, v eight bytes in.
+// 12 bytes: x, y at the start, the colour (0xAARRGGBB) four bytes in, u, v eight bytes in.
 struct MenuDrawVertex {
   tl_int16 x;
   tl_int16 y;
-  tl_uint8 reserved[4];
+  tl_uint32 colour;
   tl_int16 u;
   tl_int16 v;
 };

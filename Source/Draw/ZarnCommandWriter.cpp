@@ -193,6 +193,15 @@ void HGCommandWriter::EzDrawHandOver(Writer* w, tl_uint32 entity, tl_uint32 bloc
   w->EndPacket();
 }
 
+void HGCommandWriter::MenuDrawHandOver(Writer* w, tl_uint32 entity, tl_uint32 blockSize, const void* block,
+                                       const void* end) {
+  w->BeginPacket(kCmdMenuDrawHandOver, entity);
+  w->PutU32(blockSize);
+  w->PutAddress(block);
+  w->PutAddress(end);
+  w->EndPacket();
+}
+
 void HGCommandWriter::WriteMatrix44(Writer* w, const Mtx44& matrix) { PutBlock(w, &matrix, sizeof matrix, 16); }
 
 void HGCommandWriter::SetCameraWorldMatrix(Writer* w, tl_uint32 camera, const Mtx44& world) {

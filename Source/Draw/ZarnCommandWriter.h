@@ -5,7 +5,7 @@
 // name, so game code writes `HGCommandWriter::ReleaseEntity` and
 // `HGCommandWriter::DrawEnvSetSlot` alike.
 //
-// Payload words that carry pointers (0x805B, 0x805F, 0x8063, 0x807B) hold native pointers at their own
+// Payload words that carry pointers (0x805B, 0x805F, 0x8060, 0x8063, 0x807B) hold native pointers at their own
 // size and alignment.
 #pragma once
 
@@ -69,6 +69,7 @@ enum : tl_uint32 {
   kCmdExposureSetSource = 0x805B,
   kCmdExposureSetLogFrequency = 0x805C,
   kCmdEzDrawHandOver = 0x805F,
+  kCmdMenuDrawHandOver = 0x8060,
   kCmdSetFlipWaitDisabled = 0x8061,
   kCmdSetGammaRamp = 0x8062,
   kCmdHgInfoSetCurrent = 0x8063,
@@ -139,6 +140,9 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   // EzDraw's finished block (0x805F): block size, the block, the end of its commands.
   static void EzDrawHandOver(Writer* writer, tl_uint32 entity, tl_uint32 blockSize, const void* block,
                              const void* end);
+  // The menu drawing context's finished block (0x8060), the same three values.
+  static void MenuDrawHandOver(Writer* writer, tl_uint32 entity, tl_uint32 blockSize, const void* block,
+                               const void* end);
 
   // A 4x4 matrix into the open packet, at 16.
   static void WriteMatrix44(Writer* writer, const Mtx44& matrix);

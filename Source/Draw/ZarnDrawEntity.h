@@ -206,10 +206,16 @@ class MenuDrawCommandBuffer {
   bool IsRecordingStopped() const { return stopped_; }
   tl_uint8* GetRecordedEnd() const { return recordedEnd_; }
 
- private:
   // Room for a routine and a payload of that size (4-byte aligned after the routine):
   // the payload's first byte, or null (recording stops) when the command does not fit.
   tl_uint8* BeginCommand(Routine routine, tl_size payload);
+  // The replay's state while a replay runs (the menu draw commands' own record).
+  void SetReplay(void* replay) { replay_ = replay; }
+  // The replay leaves the cursor at the recorded end.
+  void SetCursor(tl_uint8* cursor) { cursor_ = cursor; }
+  void* GetReplay() const { return replay_; }
+
+ private:
   void ReleaseOwned();
 
   tl_uint8* cursor_ = nullptr;
@@ -219,6 +225,7 @@ class MenuDrawCommandBuffer {
   bool stopped_ = false;
   tl_uint8* recordedEnd_ = nullptr;
   TLHG::HGDrawContext* drawContext_ = nullptr;
+  void* replay_ = nullptr;
   tl_int32 clip_[4] = {};
 };
 

@@ -37,6 +37,25 @@ const EzDrawEntitySeedMaker* g_ezDrawSeedMaker = nullptr;
 
 void SetEzDrawEntitySeedMaker(const EzDrawEntitySeedMaker* maker) { g_ezDrawSeedMaker = maker; }
 
+namespace {
+const MenuDrawEntitySeedMaker* g_menuDrawSeedMaker = nullptr;
+}  // namespace
+
+void SetMenuDrawEntitySeedMaker(const MenuDrawEntitySeedMaker* maker) { g_menuDrawSeedMaker = maker; }
+
+tl_uint32 ZarnEntityFactory::CreateMenuDrawEntity() {
+  const MenuDrawEntitySeedMaker* maker = g_menuDrawSeedMaker;
+  if (!maker || !maker->construct) return 0;
+  const tl_uint32 handle = NewHandle();
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, maker->size, maker->alignment);
+  if (!slot) {
+    TLTrace("ZarnEntityFactory: no room for the menu draw entity's seed in this frame's commands; not created");
+    return handle;
+  }
+  maker->construct(slot, EnvHandle());
+  return handle;
+}
+
 tl_uint32 ZarnEntityFactory::CreateEzDrawEntity() {
   const EzDrawEntitySeedMaker* maker = g_ezDrawSeedMaker;
   if (!maker || !maker->construct) return 0;

@@ -37,6 +37,11 @@ struct EzDrawEntitySeedMaker {
 };
 void SetEzDrawEntitySeedMaker(const EzDrawEntitySeedMaker* maker);
 
+// The menu draw entity's seed, built the same way (stage mask 0x1000000, group mask
+// 0xFFFFFFFF, the draw environment's scene).
+typedef EzDrawEntitySeedMaker MenuDrawEntitySeedMaker;
+void SetMenuDrawEntitySeedMaker(const MenuDrawEntitySeedMaker* maker);
+
 class ZarnEntityFactory {
  public:
   explicit ZarnEntityFactory(TLHG::HGSystem* system) : system_(system) {}
@@ -62,6 +67,8 @@ class ZarnEntityFactory {
   // An EzDraw draw entity in the draw environment's scene; 0 (nothing recorded) while no
   // seed maker is installed.
   tl_uint32 CreateEzDrawEntity();
+  // The menu draw entity; 0 while no seed maker is installed.
+  tl_uint32 CreateMenuDrawEntity();
 
   TLHG::HGSystem* GetSystem() const { return system_; }
 

@@ -31,6 +31,7 @@ namespace {
 
 HgManImp* g_hgMan = nullptr;
 const HgManImp::RenderSide* g_renderSide = nullptr;
+const HgManImp::MenuSide* g_menuSide = nullptr;
 
 constexpr tl_uint32 kEzDrawSizes[3] = {130048, 65536, 2048};
 constexpr tl_uint32 kSmallEzDrawSize = 6144;
@@ -194,6 +195,8 @@ void HgManImp::SetRenderSide(const RenderSide* side) { g_renderSide = side; }
 
 const HgManImp::RenderSide* HgManImp::GetRenderSide() { return g_renderSide; }
 
+void HgManImp::SetMenuSide(const MenuSide* side) { g_menuSide = side; }
+
 void HgManImp::Delete() {
   HgManImp* manager = g_hgMan;
   if (!manager) return;
@@ -352,7 +355,36 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
 }
 
 ZarnMovie* HgManImp::CreateMenuRenderer() {
-  // The menu renderer and the movie player join here once they exist.
+  if (!menuRend_ && g_menuSide && g_menuSide->create && factory_ && GetHGSystem()) {
+    const tl_uint32 entity = factory_->CreateMenuDrawEntity();
+    const tl_uint32 camera = entity ? NewEntity<TLHG::HGCameraEntitySeed>() : 0;
+    const tl_uint32 plan = camera ? NewEntity<TLHG::HGDrawPlanEntitySeed>() : 0;
+    if (plan) {
+      HGCommandWriter::Writer* w = GetCommandWriter();
+      // At (0, 0, -128) looking along +z with +y up; the 1280 x 720 menu screen with its
+      // top at y 0, depth -128 to 128.
+      const Mtx44 world = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -128, 1}}};
+      HGCommandWriter::SetCameraWorldMatrix(w, camera, world);
+      const tl_float32 projection[6] = {0.0f, 720.0f, 0.0f, 1280.0f, -128.0f, 128.0f};
+      HGCommandWriter::SetCameraProjection(w, camera, projection);
+      HGCommandWriter::AddDrawContextFactory(w, plan, drawContextFactory_);
+      HGCommandWriter::BeginTargetSurface(w, plan, GetHGSystem()->GetDefaultSurfaceHandle(0), 0);
+      HGCommandWriter::AddDrawStageMask(w, plan, kMenuStageMask);
+      HGCommandWriter::BeginTargetCamera(w, plan, camera, 1);
+      HGCommandWriter::BeginTargetScene(w, plan, entity);
+      HGCommandWriter::EndTargetScene(w, plan);
+      HGCommandWriter::EndTargetCamera(w, plan);
+      HGCommandWriter::EndTargetSurface(w, plan);
+      menuRend_ = g_menuSide->create(entity, camera, plan);
+    }
+    if (!menuRend_) {
+      tl_uint32 e = entity, c = camera, p = plan;
+      Release(&e);
+      Release(&c);
+      Release(&p);
+    }
+  }
+  // The movie player joins here once it exists.
   for (tl_float32& gamma : flipGamma_) gamma = kFlipGamma;
   ezDrawLayers_ = 1;
   return movie_;
@@ -396,11 +428,17 @@ void HgManImp::Update() {
                                : 0;
     if (game) AppendPlan(game);
   }
-  // 4: the environment-map maker's capture; 5: the menu plan joins here once the menu
-  // renderer exists.
+  // 4: the environment-map maker's capture.
   if (g_renderSide && g_renderSide->captureGIMap) {
     g_renderSide->captureGIMap(this, gameRend_);
     w = system->GetWriter();
+  }
+  // 5: the menu plan when the menus drew this frame; the block is flushed every frame.
+  if (menuRend_ && g_menuSide) {
+    const tl_uint32 menu = g_menuSide->takeDrawnPlan ? g_menuSide->takeDrawnPlan(menuRend_) : 0;
+    if (menu && rootPlan_) AppendPlan(menu);
+    w = system->GetWriter();
+    if (g_menuSide->flush) g_menuSide->flush(menuRend_, w);
   }
   // 6: the EzDraw debug layers.
   if (ezDrawLayers_ && rootPlan_) {
@@ -504,6 +542,10 @@ void HgManImp::ReleaseEntities() {
   Release(&flipWaitCamera_);
   Release(&flipWaitScene_);
   Release(&screenShot_);
+  if (menuRend_) {
+    if (g_menuSide && g_menuSide->destroy) g_menuSide->destroy(menuRend_, GetCommandWriter());
+    menuRend_ = nullptr;
+  }
   if (g_renderSide && g_renderSide->deleteTexRend) g_renderSide->deleteTexRend();
   for (tl_int32 i = kSmallDrawers; i-- > 0;) {
     ReleaseEzDrawLayer(smallDrawers_[i], &ezDrawCameras_[3 + i]);

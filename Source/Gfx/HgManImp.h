@@ -18,9 +18,10 @@
 //
 // Members whose creation fails stay null (0 for entities) and every step that uses them
 // is skipped. The render-target and render-to-texture managers come from the makers
-// installed with SetRenderSide. Objects of subsystems that do not exist yet (the
-// exposure reader, the menu renderer, the movie, the GI map maker, the shader table, the
-// effects manager) keep their places and are skipped.
+// installed with SetRenderSide, the menu renderer from the maker the menu layer
+// installs with SetMenuSide. Objects of subsystems that do not exist yet (the exposure
+// reader, the movie, the GI map maker, the shader table, the effects manager) keep their
+// places and are skipped.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -81,6 +82,7 @@ class HgManImp {
   static constexpr tl_uint32 kPresentIntervalKind = 2;
   static constexpr tl_uint32 kMainPlanStageMask = 0x1000100u;
   static constexpr tl_uint32 kFlipWaitStageMask = 0x1000000u;
+  static constexpr tl_uint32 kMenuStageMask = 0x1000000u;
   static constexpr tl_int32 kSmallDrawers = 4;
   static constexpr tl_int32 kMaxSkipChain = 5;
   static constexpr tl_int32 kNamedCaptureLength = 63;
@@ -131,6 +133,21 @@ class HgManImp {
   static void SetRenderSide(const RenderSide* side);
   static const RenderSide* GetRenderSide();
 
+  // The menu renderer, made by the menu layer over the entities this manager records for
+  // it: the menu draw entity, its orthographic 1280 x 720 camera (depth -128 to 128) and
+  // the plan that draws the entity in stage 0x1000000.
+  struct MenuSide {
+    MenuRend* (*create)(tl_uint32 drawEntity, tl_uint32 camera, tl_uint32 plan);
+    // Releases the renderer's entities through the writer and deletes it.
+    void (*destroy)(MenuRend* renderer, TLHG::HGCommandWriter* writer);
+    // The menu plan when something was drawn this frame (0: leave it out); clears the
+    // drawn flag.
+    tl_uint32 (*takeDrawnPlan)(MenuRend* renderer);
+    // Hands this frame's command block over and moves to the next.
+    void (*flush)(MenuRend* renderer, TLHG::HGCommandWriter* writer);
+  };
+  static void SetMenuSide(const MenuSide* side);
+
   // ReleaseEntities, then the manager (its entity factory, the HG system, the records)
   // and the singleton.
   static void Delete();
@@ -140,8 +157,9 @@ class HgManImp {
   // Waits until the graphics thread has finished the frames submitted so far (the
   // shutdown's last frame: nothing runs on that thread while the process ends).
   void WaitForGraphicsThread();
-  // Makes the menu renderer and the movie (neither exists yet: both stay null), sets
-  // the six flip gammas to 2.2 and turns the EzDraw layers on. Returns the movie.
+  // Makes the menu renderer (when the menu layer is linked) and the movie (which does
+  // not exist yet: it stays null), sets the six flip gammas to 2.2 and turns the EzDraw
+  // layers on. Returns the movie.
   ZarnMovie* CreateMenuRenderer();
   // The "HG MAN" debug pages under the root; nothing without a root.
   void BuildDbgMenu(DbgMenuNode* root);

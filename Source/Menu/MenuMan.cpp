@@ -7,6 +7,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuMsgTagMan.h"
@@ -84,8 +85,9 @@ void MenuMan::Create(DbgMenuNode* debugRoot) {
   g_menuMan = new (heap) MenuMan(debugRoot);
   if (!g_menuMan) return;
   DbgMenuNode* node = g_menuMan->debugNode_;
-  // 2: the message-tag cache (fades are made by their own manager).
+  // 2: the message-tag cache and the fades.
   MenuMsgTagMan::Create(node);
+  FadeMan::Create();
   // 3: the mouse manager on the game window.
   if (!ZarnMouseManImp::GetInstance()) ZarnMouseManImp::Create(links.GetGameWindowHandle(), debugRoot);
   // 5: the menu sound; the event action prompts and the other companions.
@@ -108,6 +110,7 @@ void DestroyMenuManagers() {
   }
   MenuSound::Destroy();
   ZarnMouseManImp::Destroy();
+  FadeMan::Destroy();
   MenuMsgTagMan::Destroy();
   if (menuMan) {
     g_menuMan = nullptr;

@@ -154,6 +154,7 @@ class MenuMan {
   tl_int32 GetNowLoadingState() const { return nowLoadingState_; }
   void SetNowLoadingState(tl_int32 state) { nowLoadingState_ = state; }
   tl_int32 GetNowLoadingScreenId() const { return nowLoadingScreenId_; }
+  void SetNowLoadingScreenId(tl_int32 id) { nowLoadingScreenId_ = id; }
   void StartMovie(bool flagA, bool flagB, tl_int32 kind, tl_int32 mode);
   bool IsMenuBlockingPlay();
 

@@ -1,13 +1,21 @@
 #include "Source/Menu/MenuManLinks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Menu/FadeMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
 
 namespace {
 MenuManLinks* g_links = nullptr;
+MenuNowLoadingLoader g_nowLoadingLoader = nullptr;
 }  // namespace
+
+void SetNowLoadingTextureLoader(MenuNowLoadingLoader loader) { g_nowLoadingLoader = loader; }
+
+void MenuManLinks::LoadNowLoadingTexture(tl_int32 screen) {
+  if (g_nowLoadingLoader) g_nowLoadingLoader(screen);
+}
 
 TLKR::TLAllocator* MenuManLinks::GetMenuHeap() { return TLGetDefaultHeap(); }
 
@@ -17,6 +25,14 @@ void MenuManLinks::SetTagFloat(tl_int32 colourId, tl_int32 row, tl_float32 value
 
 void MenuManLinks::SetTagInt(tl_int32 colourId, tl_int32 row, tl_int32 value) {
   if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagInt(colourId, row, value);
+}
+
+void MenuManLinks::SetFadeLayer0Black(tl_float32 alpha) {
+  FadeMan* fades = FadeMan::GetInstance();
+  if (!fades) return;
+  const tl_float32 clamped = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
+  const tl_uint32 a = static_cast<tl_uint32>(clamped * 255.0f + 0.5f);
+  fades->RequestFade(0, a << 24, 0.0f);
 }
 
 MenuManLinks& GetMenuManLinks() {

@@ -6,8 +6,8 @@
 //
 // The base answers as the program does while those subsystems are absent: nothing is
 // there (no player, no region, no movie, no dialog), the steps that need them are
-// skipped. Only the message tags and the sound cues reach the real services: the tag
-// manager when it exists, and the sound library's cue handles.
+// skipped. The message tags, the sound cues and the fades reach the real services: the
+// tag manager and the fade manager when they exist, and the sound library's cue handles.
 #pragma once
 
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
@@ -84,8 +84,9 @@ class MenuManLinks {
   virtual bool IsMoviePlayingOrPreparing() { return false; }
   virtual void PlayMovie(tl_int32, tl_int32, tl_int32, bool, bool) {}
   // Fade layer 0 set at once to black with the alpha (0 transparent, 1 opaque).
-  virtual void SetFadeLayer0Black(tl_float32) {}
-  virtual void LoadNowLoadingTexture(tl_int32) {}
+  virtual void SetFadeLayer0Black(tl_float32 alpha);
+  // Through the loader the menu layer installs (nothing without one).
+  virtual void LoadNowLoadingTexture(tl_int32 screen);
 
   // ---- message tags (the tag manager when it exists)
   virtual void SetTagFloat(tl_int32 colourId, tl_int32 row, tl_float32 value);
@@ -98,6 +99,10 @@ class MenuManLinks {
   // One reference of a talk sound bank given back to the sound manager.
   virtual void ReleaseSoundBank(VcBankResCap*) {}
 };
+
+// The loader of the now-loading pictures (the user-texture table); null removes it.
+typedef bool (*MenuNowLoadingLoader)(tl_int32 screen);
+void SetNowLoadingTextureLoader(MenuNowLoadingLoader loader);
 
 // The gate in use (the base when none is set); the spine sets the program's.
 MenuManLinks& GetMenuManLinks();

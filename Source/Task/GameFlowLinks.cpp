@@ -9,6 +9,7 @@
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Task/MenuFlowHooks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/Task/DamageManHooks.h"
@@ -178,6 +179,63 @@ void GameFlowLinks::UnequipAllSlots() {
 }
 
 void SetGameFlowLinks(GameFlowLinks* links) { g_links = links; }
+
+// ---- the fade layers, through the menu layer's hooks when they are installed
+
+namespace {
+tl_uint32 FadeWord(FlowColour c) {
+  return static_cast<tl_uint32>(c.a) << 24 | static_cast<tl_uint32>(c.r) << 16 | static_cast<tl_uint32>(c.g) << 8 |
+         static_cast<tl_uint32>(c.b);
+}
+}  // namespace
+
+void GameFlowLinks::RequestFade(tl_int32 layer, FlowColour colour, tl_float32 time) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  if (h && h->requestFade) h->requestFade(static_cast<tl_uint32>(layer), FadeWord(colour), time);
+}
+
+void GameFlowLinks::SetFadeLayerColour(tl_int32 layer, FlowColour colour) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  if (h && h->setFadeLayerColour) h->setFadeLayerColour(static_cast<tl_uint32>(layer), FadeWord(colour));
+}
+
+tl_float32 GameFlowLinks::GetFadeRemaining(tl_int32 layer) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  return h && h->getFadeRemaining ? h->getFadeRemaining(static_cast<tl_uint32>(layer)) : 0.0f;
+}
+
+FlowColour GameFlowLinks::GetFadeLayerColour(tl_int32 layer) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  if (!h || !h->getFadeLayerColour) return kFlowTransparent;
+  const tl_uint32 w = h->getFadeLayerColour(static_cast<tl_uint32>(layer));
+  return FlowColour{static_cast<tl_uint8>(w >> 16), static_cast<tl_uint8>(w >> 8), static_cast<tl_uint8>(w),
+                    static_cast<tl_uint8>(w >> 24)};
+}
+
+ZarnMenuSys* GameFlowLinks::CreateMenuSys(const tl_wchar* name) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return h && h->create ? h->create(name) : nullptr;
+}
+
+void GameFlowLinks::UpdateMenuSys(ZarnMenuSys* system, tl_float32 dt) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (system && h && h->update) h->update(system, dt);
+}
+
+bool GameFlowLinks::HasPendingTexturePackLoads(ZarnMenuSys* system) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return system && h && h->hasPendingTextures && h->hasPendingTextures(system);
+}
+
+void GameFlowLinks::DestroyMenuSys(ZarnMenuSys* system) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (system && h && h->destroy) h->destroy(system);
+}
+
+void GameFlowLinks::UpdateFadeMan(tl_float32 dt) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  if (h && h->updateFades) h->updateFades(dt);
+}
 
 namespace {
 const FaceGenFlowHooks* g_faceGenHooks = nullptr;

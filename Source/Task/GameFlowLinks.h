@@ -102,14 +102,14 @@ class GameFlowLinks {
 
   // ---- fade layers 0..6 of the fade manager
   // Towards the colour over the time (at once for a time of 0 or less).
-  virtual void RequestFade(tl_int32, FlowColour, tl_float32) {}
+  virtual void RequestFade(tl_int32 layer, FlowColour colour, tl_float32 time);
   // Current and target colour at once.
-  virtual void SetFadeLayerColour(tl_int32, FlowColour) {}
+  virtual void SetFadeLayerColour(tl_int32 layer, FlowColour colour);
   // The layer's remaining fade time; finished at 0 or less.
-  virtual tl_float32 GetFadeRemaining(tl_int32) { return 0.0f; }
+  virtual tl_float32 GetFadeRemaining(tl_int32 layer);
   // The current colour of a fade layer (transparent without a fade manager).
-  virtual FlowColour GetFadeLayerColour(tl_int32) { return kFlowTransparent; }
-  virtual void UpdateFadeMan(tl_float32) {}
+  virtual FlowColour GetFadeLayerColour(tl_int32 layer);
+  virtual void UpdateFadeMan(tl_float32 dt);
 
   // ---- title result and the settings screens of the menu layer
   virtual tl_int32 GetTitleResult() { return titleResult_; }
@@ -123,15 +123,15 @@ class GameFlowLinks {
   virtual MenuData* CreateMenuData() { return nullptr; }
   virtual void LoadMenuLayoutSection(MenuData*, const char*) {}
   virtual void DestroyMenuData(MenuData*) {}
-  // Null while the menu layer is absent.
-  virtual ZarnMenuSys* CreateMenuSys(const tl_wchar*) { return nullptr; }
+  // Null while the menu layer is absent (its hooks are not installed).
+  virtual ZarnMenuSys* CreateMenuSys(const tl_wchar* name);
   // Looks the VaRerez project up and starts it on the system bound to the pad; false
   // when the project is not found.
   virtual bool StartMenuScript(ZarnMenuSys*, const tl_wchar*, tl_int32, tl_int32) { return false; }
-  virtual void UpdateMenuSys(ZarnMenuSys*, tl_float32) {}
+  virtual void UpdateMenuSys(ZarnMenuSys* system, tl_float32 dt);
   // Whether the system's queue of waiting texture-pack loads holds an entry.
-  virtual bool HasPendingTexturePackLoads(ZarnMenuSys*) { return false; }
-  virtual void DestroyMenuSys(ZarnMenuSys*) {}
+  virtual bool HasPendingTexturePackLoads(ZarnMenuSys* system);
+  virtual void DestroyMenuSys(ZarnMenuSys* system);
   virtual void SetEntryMenuSys(tl_int32, ZarnMenuSys*) {}
   virtual void StartLoadingScreen(tl_int32) {}
   virtual void CloseLoadingScreen() {}

@@ -6,6 +6,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
 #include "Source/Task/PlayerCameraHooks.h"
@@ -31,6 +32,23 @@ TLSY::TLTimer* WorldClockTimer() {
 
 void SetWorldStepHooks(const WorldStepHooks* hooks) { g_worldStepHooks = hooks; }
 const WorldStepHooks* GetWorldStepHooks() { return g_worldStepHooks; }
+
+tl_float32 MoveMapLinks::GetFadeAlpha(tl_int32 layer) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  return h && h->getFadeLayerAlpha ? h->getFadeLayerAlpha(static_cast<tl_uint32>(layer)) : 0.0f;
+}
+tl_float32 MoveMapLinks::GetFadeTargetRed(tl_int32 layer) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  return h && h->getFadeTargetRed ? h->getFadeTargetRed(static_cast<tl_uint32>(layer)) : 0.0f;
+}
+tl_float32 MoveMapLinks::GetCombinedFadeAlpha() {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  return h && h->getCombinedFadeAlpha ? h->getCombinedFadeAlpha() : 0.0f;
+}
+void MoveMapLinks::SetFadeLayerFlags(tl_int32 layer, bool hidden, bool paused) {
+  const MenuFlowHooks* h = GetMenuFlowHooks();
+  if (h && h->setFadeLayerFlags) h->setFadeLayerFlags(static_cast<tl_uint32>(layer), hidden, paused);
+}
 
 bool MoveMapLinks::IsInRemo() { return g_worldStepHooks && g_worldStepHooks->isInRemo(); }
 bool MoveMapLinks::IsRemoCameraActive() { return g_worldStepHooks && g_worldStepHooks->isRemoCameraActive(); }

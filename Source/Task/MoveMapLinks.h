@@ -330,10 +330,12 @@ class MoveMapLinks {
   // The game options' HUD display and automatic-HUD bytes.
   virtual tl_uint8 GetHudDisplayByte() { return 1; }
   virtual tl_uint8 GetAutoHudByte() { return 0; }
-  virtual tl_float32 GetFadeAlpha(tl_int32) { return 0.0f; }
-  virtual tl_float32 GetFadeTargetRed(tl_int32) { return 0.0f; }
-  virtual tl_float32 GetCombinedFadeAlpha() { return 0.0f; }
-  virtual void SetFadeLayerFlags(tl_int32, bool, bool) {}
+  // The fade manager's layers (0 and transparent without one): a layer's current alpha,
+  // its target's red, the composite's alpha; the hidden and paused flags of a layer.
+  virtual tl_float32 GetFadeAlpha(tl_int32 layer);
+  virtual tl_float32 GetFadeTargetRed(tl_int32 layer);
+  virtual tl_float32 GetCombinedFadeAlpha();
+  virtual void SetFadeLayerFlags(tl_int32 layer, bool hidden, bool paused);
 
   // ---- message tags of the status menus
   // The ranking dialog exists.

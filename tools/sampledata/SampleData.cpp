@@ -451,6 +451,16 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     files.push_back({1, u"/menu/menu_" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".tpf.dcx", packDcx});
   }
+  // The seventeen now-loading pictures the menu manager loads by screen id
+  // ("menutexture:/00.tpf" to "16.tpf").
+  for (int i = 0; i < 17; ++i) {
+    std::string pack, packDcx;
+    const std::string number = std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10);
+    if (!TexturePack({{"NOWLOADING_" + number, 0xFF404040u}}, pack, error) || !InContainer(pack, packDcx, error)) {
+      return false;
+    }
+    files.push_back({1, u"/menu/" + Wide(number) + u".tpf.dcx", packDcx});
+  }
   // The least layout the menu reader walks: one dialog holding nothing.
   const MenuLayoutResult layout = WriteMenuLayout(
       "shape n Null i16:0 i16:0 i16:1280 i16:720\n"

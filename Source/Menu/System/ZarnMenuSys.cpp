@@ -1,0 +1,438 @@
+#include "Source/Menu/System/ZarnMenuSys.h"
+
+#include <cstring>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/MenuUserTexture.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Param/Solo/SoloParamRoutes.h"
+#include "Source/Res/Tex/TexMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+using VaRerez::VaRerezValue;
+
+const tl_wchar* TextOf(const VaRerezValue& v) { return v.IsString() ? v.GetString()->GetText() : u""; }
+tl_int32 IntOf(const VaRerezValue& v) { return v.IsInt() || v.IsFloat() ? v.AsInt() : 0; }
+float FloatOf(const VaRerezValue& v) { return v.IsInt() || v.IsFloat() ? static_cast<float>(v.AsNumber()) : 0.0f; }
+
+// The arguments of a query, from 1 (the integer 0 past the count or for another kind).
+VaRerezValue QueryArgument(const VaRerez::VaRerezEnvironmentQuery& q, tl_int32 i) {
+  const auto* impl = dynamic_cast<const VaRerez::VaRerezEnvironmentQueryImpl*>(&q);
+  return impl ? impl->GetArgument(i) : VaRerezValue();
+}
+
+bool ValidState(tl_int32 index) { return index >= 0 && index < MenuMan::kStates; }
+
+// A process-wide byte: the last "is playing" answer of value 1011.
+tl_uint8 g_lastSlotPlaying = 0;
+
+}  // namespace
+
+LayoutCheckSettings InitLayoutCheckSettings(char preset) {
+  struct Row {
+    tl_uint8 kind, options;
+    float mx, my, v[4], interval, delay;
+    bool repeatAtPress;
+  };
+  static const Row kRows[10] = {
+      {3, 7, 0, 0, {0, 1, 0, 1}, 0.0f, 0.0f, false},       {2, 0, 10, 10, {0, 1, 0, 1}, 0.1f, 0.3f, true},
+      {1, 0, 0, 0, {0, 1, 0.15f, 0.85f}, 0.1f, 0.3f, true}, {1, 0, 10, 0, {0, 1, 0.15f, 0.85f}, 0.5f, 1.0f, true},
+      {1, 0, 10, 0, {0, 1, 0.15f, 0.85f}, 0.01f, 0.3f, true}, {1, 0, 10, 0, {0, 1, 0.3f, 0.7f}, 0.05f, 0.5f, true},
+      {1, 0, 10, 0, {0, 1, 0.05f, 0.935f}, 0.05f, 0.5f, true}, {1, 0, 10, 0, {0, 1, 0.1f, 0.9f}, 0.05f, 0.5f, true},
+      {1, 1, 10, 20, {0.1f, 0.9f, 0, 1}, 0.025f, 0.3f, true}, {1, 0, 10, 20, {0.1f, 0.9f, 0, 1}, 0.1f, 0.3f, true},
+  };
+  LayoutCheckSettings s;
+  if (preset < 'A' || preset > 'J') return s;
+  const Row& r = kRows[preset - 'A'];
+  s.kind = r.kind;
+  s.options = r.options;
+  s.marginX = r.mx;
+  s.marginY = r.my;
+  std::memcpy(s.values, r.v, sizeof s.values);
+  s.repeatInterval = r.interval;
+  s.repeatDelay = r.delay;
+  s.repeatState = r.repeatAtPress ? 1 : 0;
+  return s;
+}
+
+ZarnMenuSys* ZarnMenuSys::Create(const tl_wchar* name) {
+  TLKR::TLAllocator* heap = GetMenuManLinks().GetMenuHeap();
+  ZarnMenuSys* system = new (alignof(ZarnMenuSys), heap) ZarnMenuSys(heap, name);
+  if (system) system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
+  return system;
+}
+
+void ZarnMenuSys::Destroy(ZarnMenuSys* system) {
+  if (!system) return;
+  system->Terminate();
+  TLDelete(system);
+}
+
+ZarnMenuSys::ZarnMenuSys(TLKR::TLAllocator* heap, const tl_wchar* name) : EzMenuSystem(heap), name_(name) {
+  pending_.reserve(32);
+}
+
+ZarnMenuSys::~ZarnMenuSys() {
+  // The capsules still waiting are given back: nothing else holds them for this system.
+  FileMan* files = FileMan::GetInstance();
+  for (const Pending& p : pending_) {
+    if (files && p.capsule) files->ReleaseFileCap(p.capsule);
+  }
+  pending_.clear();
+  entries_.clear();
+  // The now-loading entries it owned name no system any more.
+  for (tl_int32 i = 0; i < MenuUserTexture::kEntries; ++i) {
+    MenuUserTextureEntry* e = MenuUserTexture::GetEntry(i);
+    if (e->owner == this) e->owner = nullptr;
+  }
+}
+
+void ZarnMenuSys::Update(float dt) {
+  // 1: deliver the packs that arrived, keeping the order of the others.
+  for (size_t i = 0; i < pending_.size();) {
+    if (pending_[i].capsule && pending_[i].capsule->GetState() == FileCap::kComplete) {
+      const Pending p = pending_[i];
+      pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+      Deliver(p.owner, p.capsule);
+    } else {
+      ++i;
+    }
+  }
+  // 2: the now-loading pictures this system owns.
+  MenuUserTexture::HandOver(MenuUserTexture::GetStates(), this);
+  // 4: the hit areas, 5: the framework's update.
+  MenuPointerRecord pointer = pointer_;
+  pointer.dt = dt;
+  ProcessPointer(pointer);
+  pointer_.moved = 0;
+  pointer_.left &= MenuPointerRecord::kHeld;
+  pointer_.right &= MenuPointerRecord::kHeld;
+  pointer_.wheel = 0;
+  EzMenuSystem::Update(dt);
+  // 6: the now-loading pictures whose release was asked for.
+  MenuUserTexture::ReleaseRequested(MenuUserTexture::GetStates(), this);
+  // 8: the dialogs into the drawing context.
+  if (MenuRend* renderer = GetMenuRend()) {
+    if (ZarnMenuDc* dc = renderer->GetDc()) {
+      DrawDialogs(dc);
+      renderer->SetDrawn();
+    }
+  }
+}
+
+const tl_wchar* ZarnMenuSys::GetText(tl_int32 bank, tl_int32 id) {
+  MsgMan* messages = MsgMan::GetInstance();
+  if (!messages || bank < 0 || bank > 511) return nullptr;
+  MsgText text;
+  if (bank == 92 || bank == 76) {
+    text = messages->GetText(103, id);
+    if (!text) text = messages->GetText(124, id);
+  }
+  if (!text) text = messages->GetText(bank, id);
+  if (!text) return nullptr;
+  textBuffer_.assign(text.Length() + 1, 0);
+  text.CopyTo(textBuffer_.data(), textBuffer_.size());
+  return textBuffer_.data();
+}
+
+void ZarnMenuSys::ReleaseTextures(const tl_uint32* handles, tl_uint32 count, void* context) {
+  auto* capsule = static_cast<FileCap*>(context);
+  if (capsule) {
+    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
+  }
+  if (handles) std::memset(const_cast<tl_uint32*>(handles), 0, sizeof(tl_uint32) * count);
+}
+
+bool ZarnMenuSys::FormatTexturePath(const tl_wchar* name, tl_wchar* out, tl_uint32 capacity) {
+  if (!name || !name[0] || !out || capacity == 0) return false;
+  for (const tl_wchar* c = name; *c; ++c) {
+    if (*c == u'/' || *c == u'\\' || *c == u':') return false;
+    if (c[0] == u'.' && c[1] == u'.') return false;
+  }
+  const tl_int32 n = TLFormatW(out, capacity - 1, u"menutexture:/%s.tpf", name);
+  return n > 0 && static_cast<tl_uint32>(n) < capacity - 1;
+}
+
+bool ZarnMenuSys::RequestTexture(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* name) {
+  tl_wchar path[128];
+  if (!FormatTexturePath(name, path, 128)) return false;
+  return RequestTexturePath(owner, path);
+}
+
+bool ZarnMenuSys::RequestTexturePath(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* path) {
+  FileMan* files = FileMan::GetInstance();
+  FileCap* capsule = files ? files->LoadTpfFile(path, nullptr) : nullptr;
+  if (!capsule) return false;
+  if (capsule->GetState() == FileCap::kComplete) {
+    Deliver(owner, capsule);
+  } else {
+    pending_.push_back(Pending{owner, capsule});
+  }
+  return true;
+}
+
+void ZarnMenuSys::Deliver(EzMenu::DynamicUI::CMenuResourceFactory* owner, FileCap* capsule) {
+  auto* pack = dynamic_cast<TpfFileCap*>(capsule);
+  TpfResCap* textures = pack ? pack->GetResource() : nullptr;
+  const tl_uint32 count = textures ? textures->GetTextureCount() : 0;
+  SetLayoutTextureCount(owner, count, capsule);
+  for (tl_uint32 i = 0; i < count; ++i) {
+    if (TexHdlResCap* t = textures->GetTexture(i)) SetLayoutTextureAt(owner, i, t->GetEntity());
+  }
+  ReleaseLayoutTextures(owner);
+}
+
+tl_uint32 ZarnMenuSys::GetColour(tl_int32 index) {
+  const SoloRowEntry entry = SoloGetRowEntry(kSoloMenuColorTableParam, index);
+  if (!entry.row) return 0xFFFF00FFu;
+  const tl_uint32 r = entry.row.U8(0, 0), g = entry.row.U8(1, 0), b = entry.row.U8(2, 0), a = entry.row.U8(3, 0);
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+void ZarnMenuSys::ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp& e, VaRerez::VaRerezMachine*) {
+  MenuMan* menu = MenuMan::GetInstance();
+  switch (e.GetEventId()) {
+    case 1004: {
+      const tl_int32 index = IntOf(e.GetArgument(1));
+      if (menu && ValidState(index)) menu->SetState(index, IntOf(e.GetArgument(2)));
+      break;
+    }
+    case 1009:
+      if (menu) menu->SetNowLoadingState(IntOf(e.GetArgument(1)));
+      break;
+    case 1010:
+      if (menu) menu->SetNowLoadingScreenId(IntOf(e.GetArgument(1)));
+      break;
+    case 1011:
+      GenDlgCtrl::Get().answer = -1;
+      GenDlgCtrl::Get().extra = 0;
+      if (menu) menu->SetState(136, 0);
+      break;
+    case 1012:
+      GenDlgCtrl::Get().SetMessage(IntOf(e.GetArgument(2)), IntOf(e.GetArgument(3)), IntOf(e.GetArgument(4)));
+      GenDlgCtrl::Get().RequestDialog(IntOf(e.GetArgument(1)));
+      break;
+    case 1016:
+      PlayDialogAnimation(TextOf(e.GetArgument(1)), TextOf(e.GetArgument(2)), FloatOf(e.GetArgument(3)),
+                          IntOf(e.GetArgument(4)));
+      break;
+    case 1017:
+      if (EzMenu::EzMenuDialog* dialog = FindDialog(TextOf(e.GetArgument(1)))) {
+        dialog->SetAnimationSpeed(FloatOf(e.GetArgument(2)), IntOf(e.GetArgument(3)));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+VaRerezValue ZarnMenuSys::GetValue(const VaRerez::VaRerezEnvironmentQuery& q, VaRerez::VaRerezMachine*) {
+  MenuMan* menu = MenuMan::GetInstance();
+  switch (q.GetFunctionId()) {
+    case 1004: {
+      if (q.GetArgumentCount() < 2) return VaRerezValue(0);
+      const tl_int32 index = IntOf(QueryArgument(q, 1));
+      return VaRerezValue(menu && ValidState(index) ? menu->GetState(index) : 0);
+    }
+    case 1005:
+      return VaRerezValue(menu && (menu->GetState(70) == -1 || menu->GetState(71) == -1) ? -1 : 0);
+    case 1006: {
+      const tl_int32 index = IntOf(QueryArgument(q, 2));
+      if (!menu || !ValidState(index) || menu->GetState(index) == 0) return VaRerezValue(0);
+      EzMenu::EzMenuDialog* dialog = FindDialog(TextOf(QueryArgument(q, 1)));
+      return VaRerezValue(dialog && dialog->IsAnimationPlaying(-1) ? 1 : 0);
+    }
+    case 1007:
+      return VaRerezValue(menu ? menu->GetNowLoadingState() : 0);
+    case 1008:
+      return VaRerezValue(menu ? menu->GetNowLoadingScreenId() : 0);
+    case 1011: {
+      EzMenu::EzMenuDialog* dialog = FindDialog(TextOf(QueryArgument(q, 1)));
+      const bool playing = dialog && dialog->IsAnimationPlaying(IntOf(QueryArgument(q, 2)));
+      g_lastSlotPlaying = playing ? 1 : 0;
+      return VaRerezValue(playing ? 0 : 1);
+    }
+    case 1012:
+      FindDialog(TextOf(QueryArgument(q, 1)));
+      return VaRerezValue(0);
+    default:
+      return VaRerezValue(0);
+  }
+}
+
+// ---- hit areas
+
+LayoutCheckEntry* ZarnMenuSys::AddLayoutCheckEntry(EzMenu::EzMenuDlgObj* object, ZarnMenuDialog* dialog,
+                                                   tl_int32 key, float marginX, float marginY) {
+  LayoutCheckSettings s;
+  s.marginX = marginX;
+  s.marginY = marginY;
+  return AddLayoutCheckEntryFrom(dialog, key, &s, object);
+}
+
+LayoutCheckEntry* ZarnMenuSys::AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, tl_int32 key,
+                                                       const LayoutCheckSettings* settings,
+                                                       EzMenu::EzMenuDlgObj* object) {
+  for (LayoutCheckEntry& e : entries_) {
+    if (e.key == key) return &e;
+  }
+  if (!dialog) return nullptr;
+  LayoutCheckEntry entry;
+  entry.dialog = dialog;
+  entry.object = object;
+  entry.key = key;
+  if (settings) entry.settings = *settings;
+  entries_.push_back(entry);
+  return &entries_.back();
+}
+
+EzMenu::EzMenuRect ZarnMenuSys::GetLayoutCheckArea(const LayoutCheckEntry& e) const {
+  EzMenu::EzMenuRect r;
+  if (e.object) {
+    r = e.object->GetRect();
+    e.object->LocalToScreen(r);
+  } else if (e.dialog) {
+    r = e.dialog->GetRect();
+  }
+  r = EzMenu::EzMenuSortedRect(r);
+  const LayoutCheckSettings& s = e.settings;
+  if (s.marginMode & 1) {
+    const float w = r.right - r.left, h = r.bottom - r.top;
+    r.left -= (s.marginX - 1.0f) * w;
+    r.right += (s.marginX - 1.0f) * w;
+    r.top -= (s.marginY - 1.0f) * h;
+    r.bottom += (s.marginY - 1.0f) * h;
+  } else {
+    r.left -= s.marginX;
+    r.right += s.marginX;
+    r.top -= s.marginY;
+    r.bottom += s.marginY;
+  }
+  return r;
+}
+
+bool ZarnMenuSys::IsEligible(const LayoutCheckEntry& e) const {
+  const tl_uint8 o = e.settings.options;
+  const bool shown = e.object ? e.object->IsShown() : e.dialog->IsVisibleWithOwners();
+  if (!shown && !(o & 1)) return false;
+  return e.dialog->IsActive() || (o & 4);
+}
+
+void ZarnMenuSys::ProcessPointer(const MenuPointerRecord& pointer) {
+  for (LayoutCheckEntry& e : entries_) ProcessEntry(e, pointer);
+}
+
+void ZarnMenuSys::ProcessEntry(LayoutCheckEntry& e, const MenuPointerRecord& p) {
+  const EzMenu::EzMenuRect area = GetLayoutCheckArea(e);
+  bool hit = false;
+  if (IsEligible(e)) {
+    hit = (e.settings.options & 2) ||
+          (p.x >= area.left && p.x <= area.right && p.y >= area.top && p.y <= area.bottom);
+  }
+  MenuPointerInfo info;
+  const float w = area.right - area.left, h = area.bottom - area.top;
+  info.relative[0] = w != 0.0f ? (p.x - area.left) / w : 0.0f;
+  info.relative[1] = h != 0.0f ? (p.y - area.top) / h : 0.0f;
+  info.absolute[0] = p.x;
+  info.absolute[1] = p.y;
+  info.wheel = static_cast<float>(p.wheel);
+  std::memcpy(info.values, e.settings.values, sizeof info.values);
+  ZarnMenuDialog* d = e.dialog;
+  LayoutCheckSettings& s = e.settings;
+  using R = MenuPointerRecord;
+  if (!hit) {
+    if (e.flags & LayoutCheckEntry::kOver) {
+      e.flags &= ~LayoutCheckEntry::kOver;
+      if (!(e.flags & LayoutCheckEntry::kOut)) {
+        e.flags |= LayoutCheckEntry::kOut;
+        d->OnInput(ZarnMenuDialog::kLeft, e.key, info);
+      }
+    } else if (e.flags & LayoutCheckEntry::kOut) {
+      e.flags &= ~LayoutCheckEntry::kOut;
+    }
+    e.flags &= ~LayoutCheckEntry::kIn;
+    if (!(p.left & R::kHeld)) {
+      s.repeatState &= ~2;
+      e.flags &= ~LayoutCheckEntry::kLDowned;
+    }
+    if (!(p.right & R::kHeld)) e.flags &= ~LayoutCheckEntry::kRDowned;
+    return;
+  }
+  // Enter.
+  const tl_uint8 overIn = LayoutCheckEntry::kOver | LayoutCheckEntry::kIn;
+  if (!(e.flags & overIn) && p.moved) {
+    e.flags |= overIn;
+    d->OnInput(ZarnMenuDialog::kEntered, e.key, info);
+  } else if ((e.flags & overIn) == overIn) {
+    e.flags &= ~LayoutCheckEntry::kIn;
+  }
+  // Wheel.
+  if (p.wheel != 0) {
+    d->OnInput(p.wheel > 0 ? ZarnMenuDialog::kWheelUp : ZarnMenuDialog::kWheelDown, e.key, info);
+    d->OnInput(ZarnMenuDialog::kWheel, e.key, info);
+  }
+  // Presses.
+  if (p.left & R::kPressed) {
+    d->OnInput(ZarnMenuDialog::kLeftPress, e.key, info);
+    e.flags |= LayoutCheckEntry::kLDowned;
+  }
+  if (p.right & R::kPressed) {
+    d->OnInput(ZarnMenuDialog::kRightPress, e.key, info);
+    e.flags |= LayoutCheckEntry::kRDowned;
+  }
+  // Repeats.
+  const bool leftRepeat = (p.left & R::kHeld) && (e.flags & LayoutCheckEntry::kLDowned);
+  const bool rightRepeat = !leftRepeat && (p.right & R::kHeld) && (e.flags & LayoutCheckEntry::kRDowned);
+  if (leftRepeat || rightRepeat) {
+    const tl_int32 event = leftRepeat ? ZarnMenuDialog::kLeftRepeat : ZarnMenuDialog::kRightRepeat;
+    const tl_uint8 bits = leftRepeat ? p.left : p.right;
+    if ((s.repeatState & 1) && (bits & R::kPressed)) {
+      s.repeatTimer += p.dt;
+      MenuPointerInfo at = info;
+      at.repeatAtPress = 1;
+      d->OnInput(event, e.key, at);
+    } else {
+      s.repeatTimer += p.dt;
+      if (s.repeatState & 2) {
+        if (s.repeatTimer >= s.repeatInterval) {
+          s.repeatTimer = 0.0f;
+          d->OnInput(event, e.key, info);
+        }
+      } else if (s.repeatTimer >= s.repeatDelay) {
+        s.repeatState |= 2;
+        s.repeatTimer = 0.0f;
+      }
+    }
+  } else {
+    s.repeatState &= ~2;
+    s.repeatTimer = 0.0f;
+  }
+  // Releases.
+  if (p.left & R::kReleased) {
+    d->OnInput(ZarnMenuDialog::kLeftRelease, e.key, info);
+    if (e.flags & LayoutCheckEntry::kLDowned) {
+      d->OnInput(ZarnMenuDialog::kLeftClick, e.key, info);
+      e.flags &= ~LayoutCheckEntry::kLDowned;
+    }
+  }
+  if (p.right & R::kReleased) {
+    d->OnInput(ZarnMenuDialog::kRightRelease, e.key, info);
+    if (e.flags & LayoutCheckEntry::kRDowned) {
+      d->OnInput(ZarnMenuDialog::kRightClick, e.key, info);
+      e.flags &= ~LayoutCheckEntry::kRDowned;
+    }
+  }
+}
+
+}  // namespace NS_ZARN

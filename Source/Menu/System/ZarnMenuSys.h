@@ -1,0 +1,121 @@
+// The game's menu system: a framework menu system that knows the game. It serves the
+// game's commands (event ids 1004 to 1017) and values (query ids 1003 to 1012), most of
+// them over the menu manager's states; message texts and menu colours; texture packs
+// for layouts, loaded through the file manager and delivered when they arrive; pointer
+// hit areas (layout-check entries) that send their dialogs pointer events; and every
+// frame it draws its dialogs into the menu renderer's drawing context. Main thread only.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/Menu/System/ZarnMenuDialog.h"
+
+namespace NS_ZARN {
+
+class FileCap;
+
+// The settings of one hit area.
+struct LayoutCheckSettings {
+  tl_uint8 kind = 0;
+  tl_uint8 options = 0;     // bit 0 any visibility, bit 1 whole screen, bit 2 any activity
+  tl_uint8 marginMode = 0;  // bit 0: the margins are scale factors
+  float marginX = 0.0f;
+  float marginY = 0.0f;
+  float values[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  float repeatTimer = 0.0f;
+  float repeatInterval = 0.0f;
+  float repeatDelay = 0.0f;
+  tl_uint8 repeatState = 0;  // bit 0 repeat at press, bit 1 repeating
+};
+// Presets 'A' to 'J'; another letter gives the plain settings.
+LayoutCheckSettings InitLayoutCheckSettings(char preset);
+
+struct LayoutCheckEntry {
+  enum : tl_uint8 { kOver = 1, kIn = 2, kOut = 4, kLDowned = 8, kRDowned = 16 };
+  ZarnMenuDialog* dialog = nullptr;
+  EzMenu::EzMenuDlgObj* object = nullptr;  // none: the dialog's own rectangle
+  tl_int32 key = 0;
+  LayoutCheckSettings settings;
+  tl_uint8 flags = 0;
+};
+
+// The pointer as the system reads it each frame (menu screen units).
+struct MenuPointerRecord {
+  enum : tl_uint8 { kPressed = 1, kReleased = 2, kHeld = 4 };
+  float x = 0.0f, y = 0.0f;
+  tl_uint8 moved = 0;
+  float rightHold = 0.0f;
+  tl_uint8 right = 0;
+  float leftHold = 0.0f;
+  tl_uint8 left = 0;
+  float dt = 0.0f;
+  tl_int32 wheel = 0;
+};
+
+class ZarnMenuSys : public EzMenu::EzMenuSystem {
+ public:
+  // On the menu heap; null when there is no room.
+  static ZarnMenuSys* Create(const tl_wchar* name);
+  static void Destroy(ZarnMenuSys* system);
+
+  ZarnMenuSys(TLKR::TLAllocator* heap, const tl_wchar* name);
+  // Releases the texture-pack capsules still waiting (nothing else would).
+  ~ZarnMenuSys() override;
+
+  void Update(float dt) override;
+  // Banks 92 and 76 are searched in 103 and 124 first; a bank above 511 gives null.
+  const tl_wchar* GetText(tl_int32 bank, tl_int32 id) override;
+  void ReleaseTextures(const tl_uint32* handles, tl_uint32 count, void* context) override;
+  bool RequestTexture(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* name) override;
+  void ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp& event, VaRerez::VaRerezMachine* machine) override;
+  VaRerez::VaRerezValue GetValue(const VaRerez::VaRerezEnvironmentQuery& query,
+                                 VaRerez::VaRerezMachine* machine) override;
+  // The row at the position in the menu colour table as alpha << 24 | red << 16 |
+  // green << 8 | blue; opaque magenta for a row outside the table.
+  tl_uint32 GetColour(tl_int32 index) override;
+
+  // Texture packs: "menutexture:/%s.tpf" of a name without '/', '\', ':' or "..".
+  static bool FormatTexturePath(const tl_wchar* name, tl_wchar* out, tl_uint32 capacity);
+  // Requests the pack of a path; a loaded pack is delivered at once.
+  bool RequestTexturePath(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* path);
+  bool HasPendingTextures() const { return !pending_.empty(); }
+
+  // Hit areas. A key already registered returns its entry unchanged; nothing without a
+  // dialog.
+  LayoutCheckEntry* AddLayoutCheckEntry(EzMenu::EzMenuDlgObj* object, ZarnMenuDialog* dialog, tl_int32 key,
+                                        float marginX, float marginY);
+  LayoutCheckEntry* AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, tl_int32 key,
+                                            const LayoutCheckSettings* settings, EzMenu::EzMenuDlgObj* object);
+  void ClearLayoutCheckEntries() { entries_.clear(); }
+  tl_uint32 GetLayoutCheckCount() const { return static_cast<tl_uint32>(entries_.size()); }
+  // The area of an entry: the object's rectangle made absolute (or the dialog's), with the
+  // margins.
+  EzMenu::EzMenuRect GetLayoutCheckArea(const LayoutCheckEntry& entry) const;
+  // One frame of pointer processing over every entry, in registration order.
+  void ProcessPointer(const MenuPointerRecord& pointer);
+  // What the next update's pointer processing reads (the program leaves it idle until
+  // the mouse feeds it).
+  void SetPointer(const MenuPointerRecord& pointer) { pointer_ = pointer; }
+
+  const tl_wchar* GetName() const { return name_; }
+
+ private:
+  struct Pending {
+    EzMenu::DynamicUI::CMenuResourceFactory* owner;
+    FileCap* capsule;
+  };
+  void Deliver(EzMenu::DynamicUI::CMenuResourceFactory* owner, FileCap* capsule);
+  void ProcessEntry(LayoutCheckEntry& entry, const MenuPointerRecord& pointer);
+  bool IsEligible(const LayoutCheckEntry& entry) const;
+
+  std::vector<Pending> pending_;
+  std::list<LayoutCheckEntry> entries_;
+  const tl_wchar* name_;
+  tl_uint8 drawLayoutOnCursor_ = 0;
+  MenuPointerRecord pointer_;
+  std::vector<tl_wchar> textBuffer_;
+};
+
+}  // namespace NS_ZARN

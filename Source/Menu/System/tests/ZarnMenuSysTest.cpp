@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/VaRerez/VaRerezInterfaces.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+
+namespace NS_ZARN {
+namespace {
+
+using VaRerez::VaRerezValue;
+
+struct RecordingDialog : ZarnMenuDialog {
+  std::vector<tl_int32> events;
+  std::vector<MenuPointerInfo> infos;
+  void OnInput(tl_int32 event, tl_int32, const MenuPointerInfo& info) override {
+    events.push_back(event);
+    infos.push_back(info);
+  }
+};
+
+class ZarnMenuSysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMenuManLinks(nullptr);
+    MenuMan::Create();
+    menu = MenuMan::GetInstance();
+    system = ZarnMenuSys::Create(u"Test");
+    ASSERT_NE(system, nullptr);
+    dialog.SetVisible(true);
+    dialog.SetActive(true);
+    dialog.SetRect({100, 100, 300, 200});
+  }
+  void TearDown() override {
+    ZarnMenuSys::Destroy(system);
+    DestroyMenuManagers();
+  }
+  VaRerezValue Value(tl_int32 id, std::vector<VaRerezValue> args = {}) {
+    VaRerez::VaRerezEnvironmentQueryImpl q(static_cast<tl_int32>(args.size()) + 1);
+    q.SetFunctionId(VaRerezValue(id));
+    for (size_t i = 0; i < args.size(); ++i) q.SetArgument(static_cast<tl_int32>(i) + 1, args[i]);
+    return system->GetValue(q, nullptr);
+  }
+  void Command(tl_int32 id, std::vector<VaRerezValue> args) {
+    VaRerez::detail::VaRerezExternalEventTemp e(id);
+    for (size_t i = 0; i < args.size(); ++i) e.SetArgument(static_cast<tl_int32>(i) + 1, args[i]);
+    system->ExecuteCommand(e, nullptr);
+  }
+  static MenuPointerRecord At(float x, float y, tl_uint8 left = 0, bool moved = true) {
+    MenuPointerRecord p;
+    p.x = x;
+    p.y = y;
+    p.moved = moved ? 1 : 0;
+    p.left = left;
+    p.dt = 1.0f / 30.0f;
+    return p;
+  }
+
+  MenuMan* menu = nullptr;
+  ZarnMenuSys* system = nullptr;
+  RecordingDialog dialog;
+};
+
+TEST_F(ZarnMenuSysTest, ValuesAndCommandsOverTheMenuStates) {
+  menu->SetState(12, 34);
+  EXPECT_EQ(Value(1004, {VaRerezValue(12)}).AsInt(), 34);
+  EXPECT_EQ(Value(1004).AsInt(), 0);
+  EXPECT_EQ(Value(1004, {VaRerezValue(500)}).AsInt(), 0);
+  EXPECT_EQ(Value(1005).AsInt(), 0);
+  menu->SetState(71, -1);
+  EXPECT_EQ(Value(1005).AsInt(), -1);
+  menu->SetState(71, 0);
+  menu->SetState(70, -1);
+  EXPECT_EQ(Value(1005).AsInt(), -1);
+  // A dialog that is not open: its slot counts as not playing.
+  EXPECT_EQ(Value(1011).AsInt(), 1);
+  EXPECT_EQ(Value(1010).AsInt(), 0);
+  EXPECT_EQ(Value(1006, {VaRerezValue(), VaRerezValue(12)}).AsInt(), 0);
+
+  Command(1004, {VaRerezValue(40), VaRerezValue(7)});
+  EXPECT_EQ(menu->GetState(40), 7);
+  for (tl_int32 bad : {500, -1}) Command(1004, {VaRerezValue(bad), VaRerezValue(9)});
+  EXPECT_EQ(menu->GetState(499), 0);
+  EXPECT_EQ(menu->GetState(0), 0);
+  Command(1004, {VaRerezValue(41.9f), VaRerezValue(3.5f)});  // floats truncated
+  EXPECT_EQ(menu->GetState(41), 3);
+  Command(1009, {VaRerezValue(2)});
+  Command(1010, {VaRerezValue(11)});
+  EXPECT_EQ(Value(1007).AsInt(), 2);
+  EXPECT_EQ(Value(1008).AsInt(), 11);
+}
+
+TEST_F(ZarnMenuSysTest, ColoursTextsAndTexturePaths) {
+  EXPECT_EQ(system->GetColour(100000), 0xFFFF00FFu);  // no table: opaque magenta
+  EXPECT_EQ(system->GetColour(-1), 0xFFFF00FFu);
+  EXPECT_EQ(system->GetText(512, 1), nullptr);
+  tl_wchar path[64];
+  ASSERT_TRUE(ZarnMenuSys::FormatTexturePath(u"06", path, 64));
+  EXPECT_EQ(std::u16string(path), u"menutexture:/06.tpf");
+  for (const char16_t* bad : {u"../x", u"a/b", u"a\\b", u"c:x", u"..", u""}) {
+    EXPECT_FALSE(ZarnMenuSys::FormatTexturePath(bad, path, 64)) << std::string(bad, bad + 0);
+  }
+  EXPECT_FALSE(system->RequestTexture(nullptr, u"../../secret"));
+}
+
+TEST_F(ZarnMenuSysTest, APressAndReleaseInOneFrameGiveEventsZeroOneTwo) {
+  LayoutCheckEntry* entry = system->AddLayoutCheckEntry(nullptr, &dialog, 5, 0.0f, 0.0f);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(system->AddLayoutCheckEntry(nullptr, &dialog, 5, 10.0f, 10.0f), entry);  // the first entry
+  EXPECT_FLOAT_EQ(entry->settings.marginX, 0.0f);
+  EXPECT_EQ(system->GetLayoutCheckCount(), 1u);
+  system->ProcessPointer(At(200, 150, MenuPointerRecord::kPressed | MenuPointerRecord::kReleased, false));
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{0, 1, 2}));
+  ASSERT_FALSE(dialog.infos.empty());
+  EXPECT_FLOAT_EQ(dialog.infos[0].relative[0], 0.5f);
+  EXPECT_FLOAT_EQ(dialog.infos[0].relative[1], 0.5f);
+  // Moving onto it enters; moving away leaves.
+  dialog.events.clear();
+  system->ProcessPointer(At(120, 120));
+  system->ProcessPointer(At(120, 121));
+  system->ProcessPointer(At(50, 50));
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{8, 9}));
+}
+
+TEST_F(ZarnMenuSysTest, AnEntryWithoutIntervalOrDelayRepeatsEveryFrameWhileHeld) {
+  system->AddLayoutCheckEntry(nullptr, &dialog, 1, 0.0f, 0.0f);
+  system->ProcessPointer(At(200, 150, MenuPointerRecord::kPressed | MenuPointerRecord::kHeld, false));
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{0}));
+  dialog.events.clear();
+  for (int i = 0; i < 4; ++i) system->ProcessPointer(At(200, 150, MenuPointerRecord::kHeld, false));
+  // The press itself entered the repeating state: every frame after it repeats.
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{3, 3, 3, 3}));
+  dialog.events.clear();
+  system->ProcessPointer(At(200, 150, MenuPointerRecord::kReleased, false));
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{1, 2}));
+  // An inactive dialog is not hit unless its entry ignores activity.
+  dialog.SetActive(false);
+  dialog.events.clear();
+  system->ProcessPointer(At(200, 150, MenuPointerRecord::kPressed, false));
+  EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST(LayoutCheckPresets, PresetBAndTheOthers) {
+  const LayoutCheckSettings b = InitLayoutCheckSettings('B');
+  EXPECT_EQ(b.kind, 2);
+  EXPECT_FLOAT_EQ(b.marginX, 10.0f);
+  EXPECT_FLOAT_EQ(b.marginY, 10.0f);
+  EXPECT_FLOAT_EQ(b.repeatInterval, 0.1f);
+  EXPECT_FLOAT_EQ(b.repeatDelay, 0.3f);
+  EXPECT_EQ(b.repeatState, 1);
+  const LayoutCheckSettings a = InitLayoutCheckSettings('A');
+  EXPECT_EQ(a.options, 7);
+  EXPECT_EQ(a.repeatState, 0);
+  const LayoutCheckSettings i = InitLayoutCheckSettings('I');
+  EXPECT_EQ(i.options, 1);
+  EXPECT_FLOAT_EQ(i.values[0], 0.1f);
+  EXPECT_FLOAT_EQ(i.marginY, 20.0f);
+  const LayoutCheckSettings none = InitLayoutCheckSettings('K');
+  EXPECT_EQ(none.kind, 0);
+  EXPECT_FLOAT_EQ(none.values[1], 1.0f);
+}
+
+}  // namespace
+}  // namespace NS_ZARN

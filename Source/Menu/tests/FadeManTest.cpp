@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "Source/Menu/FadeMan.h"
+#include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/tests/MenuFakes.h"
+
+namespace NS_ZARN {
+namespace {
+
+using FadeManTest = MenuManFixture;
+
+void ExpectColour(const FadeColour& c, float r, float g, float b, float a) {
+  EXPECT_FLOAT_EQ(c.r, r);
+  EXPECT_FLOAT_EQ(c.g, g);
+  EXPECT_FLOAT_EQ(c.b, b);
+  EXPECT_FLOAT_EQ(c.a, a);
+}
+
+TEST_F(FadeManTest, TheMenuManagerMakesTheFadesAndTheirLayersCompositeInOrder) {
+  FadeMan* fades = FadeMan::GetInstance();
+  ASSERT_NE(fades, nullptr);
+  EXPECT_TRUE(FadeMan::Exists());
+  // Opaque black under white at half alpha.
+  EXPECT_TRUE(fades->RequestFade(0, 0xFF000000u, 0.0f));
+  EXPECT_TRUE(fades->IsLayerDone(0));
+  fades->SetLayerColour(1, FadeColour{1.0f, 1.0f, 1.0f, 0.5f});
+  fades->Update(1.0f / 30.0f);
+  ExpectColour(fades->GetFinalColour(), 0.5f, 0.5f, 0.5f, 1.0f);
+  EXPECT_EQ(menu->GetState(34), 1);
+  // Everything transparent: alpha 0, the colour keeps its last value, state 34 is 0.
+  fades->RequestFade(0, 0x00000000u, 0.0f);
+  fades->SetLayerColour(1, FadeColour{1.0f, 1.0f, 1.0f, 0.0f});
+  fades->Update(1.0f / 30.0f);
+  ExpectColour(fades->GetFinalColour(), 0.5f, 0.5f, 0.5f, 0.0f);
+  EXPECT_EQ(menu->GetState(34), 0);
+}
+
+TEST_F(FadeManTest, AFadeIsLinearAndReachesItsTargetExactlyWhenItsTimeIsUsedUp) {
+  FadeMan* fades = FadeMan::GetInstance();
+  fades->RequestFade(0, 0x00000000u, 0.0f);
+  ASSERT_TRUE(fades->RequestFade(0, 0xFFFFFFFFu, 1.0f));
+  for (int i = 1; i < 30; ++i) {
+    fades->Update(1.0f / 30.0f);
+    ASSERT_FALSE(fades->IsFadeDone()) << "update " << i;
+  }
+  EXPECT_NEAR(fades->GetLayerColour(0).a, 29.0f / 30.0f, 1e-4f);
+  fades->Update(1.0f / 30.0f);
+  EXPECT_TRUE(fades->IsFadeDone());
+  ExpectColour(fades->GetLayerColour(0), 1.0f, 1.0f, 1.0f, 1.0f);
+  // A retarget mid-fade starts from the colour shown then and lasts its full time.
+  fades->RequestFade(0, 0x00FFFFFFu, 1.0f);
+  fades->Update(0.5f);
+  EXPECT_NEAR(fades->GetLayerColour(0).a, 0.5f, 1e-5f);
+  fades->RequestFade(0, 0xFFFFFFFFu, 1.0f);
+  fades->Update(0.5f);
+  EXPECT_NEAR(fades->GetLayerColour(0).a, 0.75f, 1e-5f);
+  EXPECT_FALSE(fades->IsFadeDone());
+}
+
+TEST_F(FadeManTest, HiddenAndPausedLayersAndLayersOutsideTheTable) {
+  FadeMan* fades = FadeMan::GetInstance();
+  EXPECT_FALSE(fades->RequestFade(7, 0xFF000000u, 0.0f));
+  // A hidden opaque layer covers nothing, but its time runs.
+  fades->SetLayerHidden(2, true);
+  EXPECT_TRUE(fades->IsLayerHidden(2));
+  fades->RequestFade(2, 0xFF000000u, 0.5f);
+  fades->Update(0.25f);
+  fades->Update(0.25f);
+  EXPECT_TRUE(fades->IsLayerDone(2));
+  EXPECT_FLOAT_EQ(fades->GetFinalColour().a, 0.0f);
+  EXPECT_EQ(menu->GetState(34), 0);
+  // A paused layer stays where it is and still covers the picture.
+  fades->SetLayerColour(3, FadeColour{0.0f, 0.0f, 0.0f, 0.5f});
+  fades->SetLayerPaused(3, true);
+  fades->RequestFade(3, 0xFF000000u, 1.0f);
+  fades->Update(0.5f);
+  EXPECT_FLOAT_EQ(fades->GetLayerColour(3).a, 0.5f);
+  EXPECT_FLOAT_EQ(fades->GetFinalColour().a, 0.5f);
+  // Layers outside 0..6 are ignored by every setter and read as absent.
+  for (tl_uint32 layer : {7u, 100u, 0xFFFFFFFFu}) {
+    fades->SetLayerHidden(layer, true);
+    fades->SetLayerPaused(layer, true);
+    fades->SetLayerColour(layer, FadeColour{1.0f, 1.0f, 1.0f, 1.0f});
+    fades->SetFadeTarget(layer, FadeColour{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f);
+    EXPECT_FALSE(fades->IsLayerHidden(layer));
+    EXPECT_FLOAT_EQ(fades->GetLayerColour(layer).a, 0.0f);
+  }
+}
+
+TEST(FadeManGateTest, TheMenuGateSetsLayerZeroBlackAtOnceThroughTheFades) {
+  SetMenuManLinks(nullptr);
+  MenuMan::Create();
+  FadeMan* fades = FadeMan::GetInstance();
+  ASSERT_NE(fades, nullptr);
+  GetMenuManLinks().SetFadeLayer0Black(1.0f);
+  EXPECT_TRUE(fades->IsLayerDone(0));
+  const FadeColour c = fades->GetLayerColour(0);
+  EXPECT_FLOAT_EQ(c.a, 1.0f);
+  EXPECT_FLOAT_EQ(c.r + c.g + c.b, 0.0f);
+  GetMenuManLinks().SetFadeLayer0Black(0.0f);
+  EXPECT_FLOAT_EQ(fades->GetLayerColour(0).a, 0.0f);
+  DestroyMenuManagers();
+  EXPECT_FALSE(FadeMan::Exists());
+}
+
+}  // namespace
+}  // namespace NS_ZARN

@@ -1,0 +1,19 @@
+#include "Source/Task/MenuFlowHooks.h"
+
+namespace NS_ZARN {
+
+namespace {
+const MenuFlowHooks* g_menuFlowHooks = nullptr;
+}  // namespace
+
+void SetMenuFlowHooks(const MenuFlowHooks* hooks) { g_menuFlowHooks = hooks; }
+const MenuFlowHooks* GetMenuFlowHooks() { return g_menuFlowHooks; }
+
+namespace {
+const MenuSysFlowHooks* g_menuSysHooks = nullptr;
+}  // namespace
+
+void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks) { g_menuSysHooks = hooks; }
+const MenuSysFlowHooks* GetMenuSysFlowHooks() { return g_menuSysHooks; }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,42 @@
+// The menu layer's place in the game flow: the fade layers of the fade manager and the
+// game menu systems. The menu layer sits beside the flow; the
+// program registers these hooks; without them the fade calls of the flow and the world
+// gates answer as if no fade manager existed (transparent, done, nothing changed).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+struct MenuFlowHooks {
+  // Colours are 0xAARRGGBB words; layers 0..6 (others are ignored or read as absent).
+  bool (*requestFade)(tl_uint32 layer, tl_uint32 colour, tl_float32 time);
+  void (*setFadeLayerColour)(tl_uint32 layer, tl_uint32 colour);
+  tl_float32 (*getFadeRemaining)(tl_uint32 layer);
+  // The layer's current colour, its target's red (0..1), the composite's alpha (0..1).
+  tl_uint32 (*getFadeLayerColour)(tl_uint32 layer);
+  tl_float32 (*getFadeLayerAlpha)(tl_uint32 layer);
+  tl_float32 (*getFadeTargetRed)(tl_uint32 layer);
+  tl_float32 (*getCombinedFadeAlpha)();
+  void (*setFadeLayerFlags)(tl_uint32 layer, bool hidden, bool paused);
+  void (*updateFades)(tl_float32 dt);
+};
+
+// Not owned; null removes them.
+void SetMenuFlowHooks(const MenuFlowHooks* hooks);
+const MenuFlowHooks* GetMenuFlowHooks();
+
+class ZarnMenuSys;
+
+// The game menu systems the flow's steps own: made by name (null when none can be
+// made), updated once a frame, asked whether texture packs still load, destroyed.
+struct MenuSysFlowHooks {
+  ZarnMenuSys* (*create)(const tl_wchar* name);
+  void (*update)(ZarnMenuSys* system, tl_float32 dt);
+  bool (*hasPendingTextures)(ZarnMenuSys* system);
+  void (*destroy)(ZarnMenuSys* system);
+};
+void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks);
+const MenuSysFlowHooks* GetMenuSysFlowHooks();
+
+}  // namespace NS_ZARN
