@@ -12,8 +12,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <string>
 
 #include "Platform/D3D9/D3D9Local.h"
+#include "Platform/Window/Win32Window.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/MemMan.h"
+#include "Source/Sys/ZarnWindow.h"
 
 namespace NS_ZARN {
 
@@ -81,13 +83,24 @@ bool WriteFrameReport(const FrameReport& report, long frame) {
                   f.blocksInUse);
     heaps += line;
   }
+  // The game window's outer rectangle and the desktop's (none before the window exists).
+  RECT outer = {0, 0, 0, 0};
+  RECT desktop = {0, 0, 0, 0};
+  const ZarnWindow* window = ZarnWindow::GetInstance();
+  if (window && window->GetWindowHandle()) GetWindowRect(static_cast<HWND>(window->GetWindowHandle()), &outer);
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  char rectangles[160];
+  std::snprintf(rectangles, sizeof rectangles, "  \"window\": [%ld, %ld, %ld, %ld],\n  \"screen\": [%ld, %ld, %ld, %ld],\n",
+                static_cast<long>(outer.left), static_cast<long>(outer.top), static_cast<long>(outer.right),
+                static_cast<long>(outer.bottom), static_cast<long>(desktop.left), static_cast<long>(desktop.top),
+                static_cast<long>(desktop.right), static_cast<long>(desktop.bottom));
   const std::string temporary = report.path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) return false;
   bool ok = std::fprintf(file,
-                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
+                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n%s  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
                          "  \"heaps\": [%s\n  ]\n}\n",
-                         frame, seconds, used, CHeapUsed(), heaps.c_str()) > 0;
+                         frame, seconds, rectangles, used, CHeapUsed(), heaps.c_str()) > 0;
   ok = std::fclose(file) == 0 && ok;
   if (ok) ok = std::rename(temporary.c_str(), report.path.c_str()) == 0;
   if (!ok) std::remove(temporary.c_str());

@@ -7,6 +7,8 @@ namespace NS_ZARN {
 
 // After frame `frame` (from 1) a JSON object goes to `path`, written whole (a temporary
 // file renamed): {"frame": N, "seconds": the monotonic time since the frame loop began,
+// "window": the game window's outer rectangle [left, top, right, bottom] (zeros without
+// one), "screen": the desktop's,
 // "used": the used bytes of the engine's heaps together, "runtimeUsed": the bytes the C
 // library's allocator holds for live blocks (the run-time heap keeps no books), "heaps":
 // [{"kind", "name", "size", "free", "used", "blocks"}, ...] as each heap's own report
