@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# harness-runs.sh <heaps|screenshot|window> <gloamward>: the program's harness options on
-# real runs over the sample data, checked through the files they write.
+# harness-runs.sh <heaps|screenshot|window|sound> <gloamward>: the program on real runs over
+# the sample data, checked through the files its harness options and SDL write.
 #   heaps       3,000 headless frames: the engine heaps' used bytes after the last frame are
 #               within 1 MiB of those after frame 300 (their own reports), and the bytes
 #               the C library holds for the run-time heap grow by no more than 4 MiB.
@@ -10,9 +10,13 @@
 #   window      in a window on a 1600 x 1000 Xvfb screen: 90 frames take 2.85 to 3.3 s
 #               (30 frames a second), the window lies on the screen, centred, and the
 #               screenshot at frame 30 is 1280 x 720.
+#   sound       in a window with SDL's disk audio driver: the provisional title, reached
+#               from the debug selection, plays its music (a sample tone from the sound
+#               writer, streamed from the sample archive), so the samples written are not
+#               all silent; headless, nothing is written.
 set -u
-mode=${1:?usage: harness-runs.sh <heaps|screenshot|window> <gloamward>}
-program=${2:?usage: harness-runs.sh <heaps|screenshot|window> <gloamward>}
+mode=${1:?usage: harness-runs.sh <heaps|screenshot|window|sound> <gloamward>}
+program=${2:?usage: harness-runs.sh <heaps|screenshot|window|sound> <gloamward>}
 dir=$(mktemp -d)
 server=
 cleanup() {
@@ -108,8 +112,30 @@ elif command == 'pacing':
         sys.exit('the window does not lie within the screen')
     if abs(left + right - sr - sl) > 1 or abs(top + bottom - sb - st) > 1:
         sys.exit('the window is not centred')
+elif command == 'audio':
+    data = open(sys.argv[2], 'rb').read()
+    count = len(data) // 4
+    samples = struct.unpack('<%df' % count, data[:count * 4])
+    loud = sum(1 for x in samples if abs(x) > 1e-3)
+    print('%d samples written, %d of them not silent' % (count, loud))
+    if loud < 4410:
+        sys.exit('the sound written is (nearly) silent')
 EOF
 check() { python3 "$dir/check.py" "$@"; }
+
+# Starts Xvfb with a 1600 x 1000 screen; sets `display`.
+start_xvfb() {
+  xvfb=/usr/bin/Xvfb
+  if [ ! -x "$xvfb" ]; then echo "Xvfb is not installed (scripts/packages.txt lists xvfb)"; exit 1; fi
+  "$xvfb" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+  server=$!
+  for _ in $(seq 1 100); do
+    grep -q '[0-9]' "$dir/display" 2>/dev/null && break
+    sleep 0.05
+  done
+  if ! grep -q '[0-9]' "$dir/display"; then echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; fi
+  display=:$(tr -dc '0-9' <"$dir/display")
+}
 
 case "$mode" in
   heaps)
@@ -144,22 +170,29 @@ case "$mode" in
     done
     ;;
   window)
-    xvfb=/usr/bin/Xvfb
-    if [ ! -x "$xvfb" ]; then echo "Xvfb is not installed (scripts/packages.txt lists xvfb)"; exit 1; fi
-    "$xvfb" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
-    server=$!
-    for _ in $(seq 1 100); do
-      grep -q '[0-9]' "$dir/display" 2>/dev/null && break
-      sleep 0.05
-    done
-    if ! grep -q '[0-9]' "$dir/display"; then echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; fi
+    start_xvfb
     # The frames from 30 on: the loading of the first ones is done by then.
-    DISPLAY=:$(tr -dc '0-9' <"$dir/display") SDL_VIDEODRIVER=x11 "$program" --frames 125 \
+    DISPLAY=$display SDL_VIDEODRIVER=x11 "$program" --frames 125 \
       --frame-report-at 30 "$dir/30.json" --frame-report-at 120 "$dir/120.json" --screenshot-at 30 "$dir/window.png" \
       >"$dir/run.log" 2>&1 || fail "the run ended with $?"
     grep -q "drawing with OpenGL 3.3 on the window" "$dir/run.log" || fail "the device does not draw on the window"
     check pacing "$dir/30.json" "$dir/120.json" || fail "pacing or placement"
     check picture "$dir/window.png" || fail "the window's screenshot"
+    ;;
+  sound)
+    start_xvfb
+    # The debug selection's cursor goes up from its first entry to its last, the
+    # provisional title, which is started.
+    printf '90 tap pad.up\n100 tap pad.a\n' >"$dir/title.script"
+    DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/window.raw" "$program" \
+      --frames 220 --debug-menu --input-script "$dir/title.script" --report "$dir/window.json" \
+      >"$dir/window.log" 2>&1 || fail "the window run ended with $?"
+    grep -q '"PrototypeSelectStep"' "$dir/window.json" || fail "the provisional title did not start"
+    check audio "$dir/window.raw" || fail "the title's music is not heard"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/headless.raw" "$program" --headless \
+      --frames 220 --debug-menu --input-script "$dir/title.script" >"$dir/headless.log" 2>&1 ||
+      fail "the headless run ended with $?"
+    [ ! -e "$dir/headless.raw" ] || fail "headless, sound was written"
     ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
