@@ -230,7 +230,11 @@ bool VCFmodSoundManager::Initialize() {
     TLTX::TLString home = settings.GetString(u"FmodSoundHomePath", u"");
     home += u"/";
     TLIO::TLFileHandle handle(home.c_str(), TLGetDefaultHeap(), 0, false);
-    const TLTX::TLBasicStringA narrow(handle.GetPath().c_str(), kTLTextEncodingNative);
+    // A folder inside a game archive opens no file operator and so gives no path: the
+    // virtual path then goes to the kit as written, and its file callbacks resolve it
+    // (an empty media path would leave the streamed banks' ".fsb" files unfound).
+    const TLTX::TLBasicStringA narrow(handle.GetPath().empty() ? home.c_str() : handle.GetPath().c_str(),
+                                      kTLTextEncodingNative);
     eventSystem_->setMediaPath(narrow.c_str());
   }
 

@@ -969,7 +969,17 @@ hkpWorld::~hkpWorld() {
 
 void hkpWorld::getCinfo(hkpWorldCinfo& info) const { info = info_; }
 
-void hkpWorld::Record(hkpWorldCall call, int count) { log_.pushBack(hkpWorldCallRecord{call, count}); }
+void hkpWorld::Record(hkpWorldCall call, int count) {
+  // The log keeps the latest calls only: a world stepped every frame would grow it for
+  // as long as the program runs. At the limit the older half goes.
+  if (log_.getSize() >= kCallLogLimit) {
+    const int keep = kCallLogLimit / 2;
+    const int from = log_.getSize() - keep;
+    for (int i = 0; i < keep; ++i) log_[i] = log_[from + i];
+    log_.setSize(keep);
+  }
+  log_.pushBack(hkpWorldCallRecord{call, count});
+}
 
 const hkpWorldCallRecord* hkpWorld::getCallLog(int* count) const {
   if (count) *count = log_.getSize();

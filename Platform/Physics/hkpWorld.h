@@ -916,6 +916,9 @@ class hkpWorld : public hkReferencedObject {
   void initMtStep(hkJobQueue* queue, hkReal dt);
   void finishMtStep(hkJobQueue* queue, hkCpuJobThreadPool* pool);
 
+  // The calls made on the world, oldest first: the latest ones, from kCallLogLimit / 2 to
+  // kCallLogLimit of them once that many were made.
+  static constexpr int kCallLogLimit = 1024;
   const hkpWorldCallRecord* getCallLog(int* count) const;
   void clearCallLog();
   // The simulated time: the sum of the steps so far.

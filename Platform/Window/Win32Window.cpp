@@ -467,15 +467,26 @@ int GetWindowTextW(HWND window, LPWSTR text, int capacity) {
 
 HWND GetDesktopWindow() { return &S().desktop; }
 
+namespace {
+constexpr int kHeadlessDesktopWidth = 1920;
+constexpr int kHeadlessDesktopHeight = 1080;
+}  // namespace
+
 BOOL GetWindowRect(HWND window, RECT* rect) {
   if (!rect) return FALSE;
   State& s = S();
   if (window == &s.desktop) {
     int width = s.desktopWidth, height = s.desktopHeight;
     SDL_DisplayMode mode;
-    if ((width <= 0 || height <= 0) && WindowLocalStartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-      width = mode.w;
-      height = mode.h;
+    if ((width <= 0 || height <= 0) && WindowLocalStartVideo()) {
+      if (WindowLocalIsHeadless()) {
+        // No screen anyone sees: a full-HD one, not the dummy driver's 1024 x 768.
+        width = kHeadlessDesktopWidth;
+        height = kHeadlessDesktopHeight;
+      } else if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+      }
     }
     *rect = {0, 0, std::max(width, 0), std::max(height, 0)};
     return TRUE;

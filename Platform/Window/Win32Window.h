@@ -199,7 +199,7 @@ bool WindowLocalStartVideo();
 // other than the main thread that used the layer calls it before it ends.
 void WindowLocalReleaseThreadState();
 // The desktop size that the desktop window reports from now on; 0, 0 returns to the
-// display's own.
+// display's own (headless, 1920 x 1080: the dummy driver's 1024 x 768 is no screen).
 void WindowLocalSetDesktopSize(int width, int height);
 // Moves the timers' clock forward (tests).
 void WindowLocalAdvanceClock(DWORD milliseconds);

@@ -169,6 +169,10 @@ bool DbgDisableFlipWaitSceneEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGC
 }
 
 void DbgDisableFlipWaitSceneEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) {
+  // The scene is its own one draw entity: as a scene does for each of its entities, the
+  // selector's frustums are opened first (the plan culls with its camera; without this
+  // no collector would take it and the present-interval kind would never change).
+  selector->Reset();
   selector->MatchCollectors(this, 0);
 }
 

@@ -125,6 +125,7 @@ class DbgDisableFlipWaitSceneEntity : public ZarnDrawSceneEntity {
                                 tl_uint32 sceneHandle);
   // 0x8061 (a byte: the flip-wait-disable flag); any other kind is not handled.
   bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  // Offers itself to the plan's collectors of its scene, its frustums opened first.
   void OfferTo(TLHG::HGDrawEntitySelector* selector) override;
   // In its stage: the device's present-interval kind := 1 while the flag is set, else 2
   // (the device applies a changed kind when it next begins a scene).

@@ -1,5 +1,7 @@
 #include "Source/Sys/ZarnWindow.h"
 
+#include <algorithm>
+
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "Platform/D3D9/D3D9.h"
@@ -28,6 +30,11 @@ constexpr UINT kIdleTimerMilliseconds = 50000;
 constexpr DWORD kOverlayNotification = 9;
 constexpr tl_int32 kWindowedFormat = 7;
 constexpr tl_int32 kAspect16By9 = 16 << 16 | 9;
+constexpr tl_int32 kDefaultClientWidth = 1280;
+constexpr tl_int32 kDefaultClientHeight = 720;
+// The settings file's windowed width and height ("DisplaySettingWindow").
+constexpr tl_int32 kSettingWindowWidth = 3;
+constexpr tl_int32 kSettingWindowHeight = 4;
 
 const D3DFORMAT kAdapterFormats[] = {D3DFMT_A1R5G5B5, D3DFMT_A2R10G10B10, D3DFMT_A8R8G8B8,
                                      D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,    D3DFMT_X8R8G8B8};
@@ -87,6 +94,38 @@ void OuterSize(tl_int32 width, tl_int32 height, tl_int32* outerWidth, tl_int32* 
   *outerHeight = r.bottom - r.top;
 }
 
+// The client size a window opens at: the asked-for size when the window with its frame
+// fits the desktop, else the largest windowed size that does (the smallest when none
+// does), so the window is never wider or higher than the screen.
+void FitClientSize(tl_int32 width, tl_int32 height, tl_int32* fitWidth, tl_int32* fitHeight) {
+  RECT desktop = {0, 0, 0, 0};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  const tl_int32 screenWidth = desktop.right - desktop.left, screenHeight = desktop.bottom - desktop.top;
+  auto fits = [&](tl_int32 w, tl_int32 h) {
+    tl_int32 outerWidth, outerHeight;
+    OuterSize(w, h, &outerWidth, &outerHeight);
+    return outerWidth <= screenWidth && outerHeight <= screenHeight;
+  };
+  // A size the settings cannot mean (none, or beyond any screen) asks for the default.
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    width = kDefaultClientWidth;
+    height = kDefaultClientHeight;
+  }
+  *fitWidth = kWindowedSizes[0][0];
+  *fitHeight = kWindowedSizes[0][1];
+  if (fits(width, height)) {
+    *fitWidth = width;
+    *fitHeight = height;
+    return;
+  }
+  for (const auto& size : kWindowedSizes) {
+    if (size[0] > width || size[1] > height) break;
+    if (!fits(size[0], size[1])) break;
+    *fitWidth = size[0];
+    *fitHeight = size[1];
+  }
+}
+
 LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_IME_SETCONTEXT) return DefWindowProcW(window, message, wParam, lParam & ~ISC_SHOWUIALL);
   if (!g_procedureStarted) {
@@ -135,12 +174,11 @@ ZarnWindow::ZarnWindow(void* instance, tl_int32 showCommand) : instance_(instanc
   g_procedureStarted = false;
   GatherFullScreenModes();
   GatherWindowedModes();
-  if (g_windowedModeCount > 0) {
-    currentMode_ = g_windowedModes[g_windowedModeCount - 1];
-  } else {
-    // Not even 800x450 fits: start at the smallest windowed size all the same.
-    currentMode_ = {kWindowedSizes[0][0], kWindowedSizes[0][1], 60, kWindowedFormat, kAspect16By9};
-  }
+  // 1280 x 720 unless the desktop is smaller (the settings file, read when the window is
+  // made, may ask for another size).
+  tl_int32 width, height;
+  FitClientSize(kDefaultClientWidth, kDefaultClientHeight, &width, &height);
+  currentMode_ = {width, height, 60, kWindowedFormat, kAspect16By9};
   initialMode_ = currentMode_;
   listener_ = XNotifyCreateListener(XNOTIFY_SYSTEM);
 }
@@ -162,9 +200,22 @@ void ZarnWindow::Create(TLHG::HGSystemConfig* config) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(6));
   windowClass.lpszMenuName = u"GLOAMWARD";
   windowClass.lpszClassName = u"GLOAMWARD";
+  // The settings file comes first: its windowed size (1280 x 720 by default) is the
+  // window's, fitted to the desktop; the window is centred there.
+  RecordFolder(CSIDL_PERSONAL, ZarnTitle::SetDocumentsFolder);
+  RecordFolder(CSIDL_LOCAL_APPDATA, ZarnTitle::SetLocalAppDataFolder);
+  if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
+  if (const ZarnIniFileImp* settings = ZarnIniFileImp::GetInstance(); settings && windowed_) {
+    FitClientSize(settings->GetValue(kSettingWindowWidth), settings->GetValue(kSettingWindowHeight),
+                  &currentMode_.width, &currentMode_.height);
+  }
   if (RegisterClassExW(&windowClass)) {
     tl_int32 width, height;
     OuterSize(currentMode_.width, currentMode_.height, &width, &height);
+    RECT desktop = {0, 0, 0, 0};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    x_ = desktop.left + std::max<tl_int32>(0, (desktop.right - desktop.left - width) / 2);
+    y_ = desktop.top + std::max<tl_int32>(0, (desktop.bottom - desktop.top - height) / 2);
     HWND window = CreateWindowExW(0, u"GLOAMWARD", u"GLOAMWARD", kWindowStyle, x_, y_, width, height, nullptr,
                                   nullptr, instance_, nullptr);
     if (window) {
@@ -177,10 +228,11 @@ void ZarnWindow::Create(TLHG::HGSystemConfig* config) {
     config->drawDeviceParam.deviceWindow = static_cast<HWND>(window_);
     config->drawDeviceParam.focusWindow = static_cast<HWND>(window_);
     config->drawDeviceParam.windowed = windowed_;
+    // The back buffer takes the client size the settings gave.
+    TLGR::TLDrawDeviceParam& device = config->drawDeviceParam;
+    device.width = device.outputWidthOverride = static_cast<tl_uint32>(currentMode_.width);
+    device.height = device.outputHeightOverride = static_cast<tl_uint32>(currentMode_.height);
   }
-  RecordFolder(CSIDL_PERSONAL, ZarnTitle::SetDocumentsFolder);
-  RecordFolder(CSIDL_LOCAL_APPDATA, ZarnTitle::SetLocalAppDataFolder);
-  if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
 }
 
 bool ZarnWindow::PumpMessages() {

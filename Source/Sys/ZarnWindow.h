@@ -1,8 +1,13 @@
 // The game window. Construction gathers the display modes (the full-screen modes of the
-// default adapter, the 16:9 windowed sizes that fit the desktop) and starts at the
-// largest windowed size. The graphics system creates the window (class and title
-// "GLOAMWARD"), which records the documents and local data folders and makes the
-// settings file, and pumps its messages every frame.
+// default adapter, the 16:9 windowed sizes that fit the desktop) and starts at 1280 x 720.
+// The graphics system creates the window (class and title "GLOAMWARD"), which records
+// the documents and local data folders and makes the settings file first: the window
+// opens at the settings' windowed size ("DisplaySettingWindow" Width and Height, 1280 x
+// 720 by default), centred on the desktop; a size that would not fit there with the
+// window's frame gives way to the largest 16:9 windowed size that does, so the window
+// always lies on the screen it opens on. Its messages are pumped every frame.
+//
+// No key switches to full screen: Alt+Enter is swallowed like the other system keys.
 //
 // The window procedure swallows system keys except F4 (Alt+F4 still closes the
 // window), keeps the screen saver and monitor power-off away, and sets the system's
@@ -25,9 +30,10 @@ class ZarnWindow : public TLHG::HGSystemWindow, public PadWindowLink, public Zar
   ZarnWindow(void* instance, tl_int32 showCommand);
   ~ZarnWindow() override;
 
-  // Registers the class, creates and shows the window, writes its handle (as device and
-  // focus window) and the windowed flag into the configuration record (which may be
-  // null), records the folders and makes the settings file.
+  // Records the folders, makes the settings file, registers the class, creates and shows
+  // the window (above), writes its handle (as device and focus window), the windowed flag
+  // and the client size as the back buffer's into the configuration record (which may be
+  // null).
   void Create(TLHG::HGSystemConfig* config) override;
   // Nothing without a device or when the flag and the four numbers are the current
   // ones. Otherwise the windowed client size is remembered, the device is reset into

@@ -185,6 +185,29 @@ TEST_F(KitTest, PhantomsSeeFilteredOverlapsAndConstraintsJoinBodies) {
   world->removeReference();
 }
 
+// A world stepped every frame keeps only its latest calls: the log stays within its limit
+// (the heap it lives on does not grow with the frames) and ends with the newest call.
+TEST_F(KitTest, TheCallLogKeepsTheLatestCallsOnly) {
+  hkpWorld* world = MakeWorld();
+  hkpMultithreadConfig config;
+  for (int frame = 0; frame < 3000; ++frame) {
+    config.m_maxNumConstraintsSolvedSingleThreaded = frame;
+    world->setMultithreadConfig(config, nullptr);
+    world->stepDeltaTime(1 / 30.0f);
+    int count = 0;
+    world->getCallLog(&count);
+    ASSERT_LE(count, hkpWorld::kCallLogLimit) << frame;
+  }
+  int count = 0;
+  const hkpWorldCallRecord* log = world->getCallLog(&count);
+  ASSERT_GE(count, hkpWorld::kCallLogLimit / 2);
+  EXPECT_EQ(HK_CALL_STEP_DELTA_TIME, log[count - 1].call);
+  EXPECT_EQ(HK_CALL_SET_MULTITHREAD_CONFIG, log[count - 2].call);
+  EXPECT_EQ(2999, log[count - 2].count);
+  EXPECT_EQ(2998, log[count - 4].count) << "in order";
+  world->removeReference();
+}
+
 // Counts the ray hits it receives.
 struct CountingRayHits : hkpRayHitCollector {
   void addRayHit(const hkpCdBody&, const hkpShapeRayCastCollectorOutput&) override { ++hits; }

@@ -2,7 +2,10 @@
 // the small helpers beside them, on the graphics thread's side.
 #include <gtest/gtest.h>
 
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntityCollector.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
@@ -177,6 +180,31 @@ TEST_F(SmallEntityCommandsTest, TheFlipWaitSceneSetsThePresentIntervalKindInItsS
     scene->Draw(&context, 0);
     EXPECT_EQ(device_->GetRenderStateCached(TLGR::kTLRenderStatePresentInterval), c.expected);
   }
+}
+
+// The flip-wait plan draws its scene through a culling camera: the scene offers itself to
+// the plan's selector as a scene offers its entities (its frustums opened first), so its
+// stage's collector takes it and draws it, and the present-interval kind follows the flag.
+TEST_F(SmallEntityCommandsTest, TheFlipWaitSceneReachesItsCollectorThroughACullingCamera) {
+  const tl_uint32 env = Make<DrawEnvManEntitySeed>();
+  const tl_uint32 h = Make<DbgDisableFlipWaitSceneEntitySeed>(0u, 0xFFFFFFFFu, env);
+  auto* scene = Get<DbgDisableFlipWaitSceneEntity>(h);
+  HGCommandWriter::SetFlipWaitDisabled(W(), h, 1);
+  Replay();
+  alignas(16) tl_uint8 storage[1024];
+  TLHG::HGDrawEntityItemBuffer items(storage, sizeof storage);
+  TLHG::HGDrawEntitySelector selector(&system_);
+  const tl_uint32 frustum = selector.AddFrustum(Make<TLHG::HGCameraEntitySeed>());
+  ASSERT_NE(0u, frustum);
+  TLHG::HGDrawEntityCollector* collector =
+      selector.AddCollector(&items, 0, frustum, DbgDisableFlipWaitSceneEntity::kStageMask, 0xFFFFFFFFu);
+  ASSERT_NE(collector, nullptr);
+  scene->OfferTo(&selector);
+  device_->SetRenderStateCached(TLGR::kTLRenderStatePresentInterval, 9);
+  TLHG::HGDrawContext context(device_, &system_);
+  context.stageMask = DbgDisableFlipWaitSceneEntity::kStageMask;
+  collector->Draw(&context);
+  EXPECT_EQ(device_->GetRenderStateCached(TLGR::kTLRenderStatePresentInterval), 1u);
 }
 
 TEST_F(SmallEntityCommandsTest, MouseButtonsAreSampledOnlyIntoATargetRecord) {

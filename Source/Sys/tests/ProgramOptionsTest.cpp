@@ -30,7 +30,8 @@ Parsed Parse(std::vector<const char*> args) {
 TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   const Parsed p = Parse({"--headless", "--frames", "60", "--debug-menu", "--input-script", "a.txt", "--report",
                           "r.json", "--screenshot-at", "30", "shot.png", "--TLsysprop", "system:/x.properties",
-                          "--TLsysprop_nooverwrite"});
+                          "--TLsysprop_nooverwrite", "--frame-report-at", "300", "a.json", "--frame-report-at", "9",
+                          "b.json"});
   ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
   EXPECT_TRUE(p.options.headless);
   EXPECT_EQ(60, p.options.frames);
@@ -41,6 +42,10 @@ TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   EXPECT_EQ("shot.png", p.options.screenshotFile);
   EXPECT_EQ("system:/x.properties", p.options.systemPropertyFile);
   EXPECT_TRUE(p.options.systemPropertyNoOverwrite);
+  ASSERT_EQ(2u, p.options.frameReports.size());
+  EXPECT_EQ(300, p.options.frameReports[0].frame);
+  EXPECT_EQ("a.json", p.options.frameReports[0].file);
+  EXPECT_EQ(9, p.options.frameReports[1].frame);
   EXPECT_FALSE(p.options.help);
 }
 
@@ -59,6 +64,13 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--frames", "2147483648"}, "--frames needs a count from 0 to 2147483647, not \"2147483648\""},
       {{"--frames", ""}, "--frames needs a count from 0 to 2147483647, not \"\""},
       {{"--input-script", ""}, "--input-script needs a file name, not an empty one"},
+      {{"--screenshot-at", "0", "x.png"}, "--screenshot-at needs a frame number from 1 to 2147483647, not \"0\""},
+      {{"--frame-report-at", "x", "r.json"}, "--frame-report-at needs a frame number from 1 to 2147483647, not \"x\""},
+      {{"--frame-report-at", "5", ""}, "--frame-report-at needs a file name, not an empty one"},
+      {{"--frame-report-at", "1", "a", "--frame-report-at", "2", "a", "--frame-report-at", "3", "a",
+        "--frame-report-at", "4", "a", "--frame-report-at", "5", "a", "--frame-report-at", "6", "a",
+        "--frame-report-at", "7", "a", "--frame-report-at", "8", "a", "--frame-report-at", "9", "a"},
+       "--frame-report-at is given more than 8 times"},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,8 +103,8 @@ TEST_F(GameWindowTest, WindowIsTitledAndItsProcedureGuardsTheGame) {
   EXPECT_EQ(std::u16string(title), u"GLOAMWARD");
   RECT client;
   GetClientRect(handle, &client);
-  EXPECT_EQ(client.right, 1920);
-  EXPECT_EQ(client.bottom, 1080);
+  EXPECT_EQ(client.right, 1280) << "the settings' default, not the largest size that fits";
+  EXPECT_EQ(client.bottom, 720);
   EXPECT_FALSE(WindowLocalIsScreenSaverAllowed());
 
   // Alt alone, Alt+Enter and F10 are swallowed: the default procedure never sees them.
@@ -132,6 +133,57 @@ TEST_F(GameWindowTest, WindowIsTitledAndItsProcedureGuardsTheGame) {
   PostQuitMessage(0);
   EXPECT_FALSE(window.PumpMessages());
   EXPECT_EQ(window.GetWindowHandle(), nullptr);
+}
+
+// The window opens at the settings' windowed size (1280 x 720 without one), centred on the
+// desktop; a size that would not fit with the window's frame gives way to the largest
+// 16:9 windowed size that does. The device's back buffer takes the client size.
+TEST_F(GameWindowTest, WindowOpensAtTheSettingsSizeCentredOnTheScreen) {
+  struct Case {
+    int screenWidth, screenHeight;
+    const char* settings;  // the "DisplaySettingWindow" section, or null for no file
+    tl_int32 width, height;
+  };
+  const Case cases[] = {
+      {1600, 1000, nullptr, 1280, 720},
+      {1920, 1080, "Width = 1000\nHeight = 600\n", 1000, 600},
+      {1600, 1000, "Width = 1600\nHeight = 900\n", 1440, 810},  // 1600 wide with its frame is too wide
+      {1366, 768, "Width = 3840\nHeight = 2160\n", 1280, 720},
+      {1024, 768, nullptr, 800, 450},  // 1024 x 576 with its frame is wider than the screen
+      {1920, 1080, "Width = -5\nHeight = 0\n", 1280, 720},
+      {1920, 1080, "Width = 2147483647\nHeight = 2147483647\n", 1280, 720},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    std::filesystem::remove_all(scratch_.Path("data"));
+    if (c.settings) {
+      std::filesystem::create_directories(scratch_.Path("data/OSTR/Gloamward"));
+      gwtest::WriteFile(IniPath(), std::string("[DisplaySettingWindow]\n") + c.settings);
+    }
+    WindowLocalSetDesktopSize(c.screenWidth, c.screenHeight);
+    const std::string label = std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + " " +
+                              (c.settings ? c.settings : "(no file)");
+    ZarnWindow window(nullptr, 1);
+    TLHG::HGSystemConfig config;
+    window.Create(&config);
+    HWND handle = static_cast<HWND>(window.GetWindowHandle());
+    ASSERT_NE(handle, nullptr) << label;
+    RECT client, outer;
+    GetClientRect(handle, &client);
+    GetWindowRect(handle, &outer);
+    EXPECT_EQ(client.right, c.width) << label;
+    EXPECT_EQ(client.bottom, c.height) << label;
+    EXPECT_EQ(window.GetCurrentMode().width, c.width) << label;
+    EXPECT_GE(outer.left, 0) << label;
+    EXPECT_GE(outer.top, 0) << label;
+    EXPECT_LE(outer.right, c.screenWidth) << label;
+    EXPECT_LE(outer.bottom, c.screenHeight) << label;
+    EXPECT_LE(std::abs((outer.left + outer.right) - c.screenWidth), 1) << label << ": centred across";
+    EXPECT_LE(std::abs((outer.top + outer.bottom) - c.screenHeight), 1) << label << ": centred down";
+    EXPECT_EQ(config.drawDeviceParam.width, static_cast<tl_uint32>(c.width)) << label;
+    EXPECT_EQ(config.drawDeviceParam.outputHeightOverride, static_cast<tl_uint32>(c.height)) << label;
+    DestroyWindow(handle);
+  }
 }
 
 TEST_F(GameWindowTest, OverlayFlagKeepsOnlyZeroOrOne) {
@@ -167,8 +219,8 @@ TEST_F(GameWindowTest, HeadlessStartWritesTheWholeSettingsFile) {
   }
   EXPECT_EQ(sections, 10);
   EXPECT_EQ(keys, 51);
-  EXPECT_NE(text.find("[DisplaySettingWindow]\r\nLeft = 0\r\nTop = 0\r\nWidth = 1024\r\nHeight = 576\r\n"),
-            std::string::npos);  // the dummy display's 1024x768 desktop
+  EXPECT_NE(text.find("[DisplaySettingWindow]\r\nLeft = 0\r\nTop = 0\r\nWidth = 1280\r\nHeight = 720\r\n"),
+            std::string::npos);  // the window's default size on the headless 1920x1080 desktop
   EXPECT_NE(text.find("WalkForward = 262231\r\n"), std::string::npos);
   EXPECT_NE(text.find("[KeyConfigMenuCtrl]\r\nUp = 38\r\n"), std::string::npos);
 }

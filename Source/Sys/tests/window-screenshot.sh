@@ -51,10 +51,11 @@ print(' '.join(out))
 EOF
 }
 
-# The window's outer rectangle starts at (100, 100); its caption and border put the client
-# area at (103, 123). Known pixels: two of the client area, two of the frame beside it
-# (the desktop draws no frame here: the root shows) and one of the root far from it.
-points="103,123 800,500 102,123 103,122 50,50"
+# The 1280 x 720 window is centred on the 1600 x 1000 screen: its outer rectangle starts at
+# (157, 127); its caption and border put the client area at (160, 150). Known pixels: two
+# of the client area, two of the frame beside it (the desktop draws no frame here: the root
+# shows) and one of the root far from it.
+points="160,150 800,500 159,150 160,149 50,50"
 expected="000000 000000 FFFFFF FFFFFF FFFFFF"
 
 DISPLAY=$display SDL_VIDEODRIVER=x11 "$program" --frames 2000000000 >"$dir/game.log" 2>&1 &
