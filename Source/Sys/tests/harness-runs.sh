@@ -24,6 +24,10 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+# The run's settings and saves start afresh in its own folder, so a settings file that an
+# earlier run (or another test) wrote cannot change the window's size.
+export XDG_DATA_HOME=$dir/data XDG_DOCUMENTS_DIR=$dir/docs
+mkdir -p "$XDG_DATA_HOME" "$XDG_DOCUMENTS_DIR"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 

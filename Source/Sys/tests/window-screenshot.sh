@@ -19,6 +19,10 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# The run's settings and saves start afresh in its own folder, so a settings file that an
+# earlier run (or another test) wrote cannot change the window's size.
+export XDG_DATA_HOME=$dir/data XDG_DOCUMENTS_DIR=$dir/docs
+mkdir -p "$XDG_DATA_HOME" "$XDG_DOCUMENTS_DIR"
 
 "$xvfb" -displayfd 5 -screen 0 1600x1000x24 -fbdir "$dir" -nolisten tcp -wr 5>"$dir/display" 2>"$dir/xvfb.log" &
 server=$!
