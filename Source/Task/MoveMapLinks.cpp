@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -135,8 +136,11 @@ void MoveMapLinks::SetProxyReturning() {
 }
 
 void MoveMapLinks::TickScriptGarbage(tl_int32 state, tl_float32 dt) {
-  // State 1, the AI's, belongs to the AI scripts.
-  if (state == 0) EventManTickGarbage(dt);
+  if (state == 0) {
+    EventManTickGarbage(dt);
+  } else if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance(); ai && state == 1) {
+    ai->TickLuaCollector(dt);
+  }
 }
 
 bool MoveMapLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id); }
