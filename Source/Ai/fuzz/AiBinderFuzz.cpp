@@ -1,20 +1,28 @@
 // Fuzz harness: an AI script binder from outside (its goal registration table, its name
 // list and its chunks) loaded into a fresh AI state of a world AI manager: the table
 // registers, the chunks run, the names are acquired and released, with no read outside
-// the binder.
+// the binder. One instruction budget covers each run, so chunks that loop without end
+// stop. Precompiled chunks are the game's own build output, never data from outside:
+// inputs holding the binary signature are skipped.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+
+extern "C" {
+#include <lua.h>
+#include <lauxlib.h>
+}
 
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
 #include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/WorldAiManImpl.h"
-#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Script/LuaResCap.h"
@@ -56,6 +64,15 @@ class InputPort : public FileLoadPort {
 InputPort g_port;
 WorldInfoOwner* g_world = nullptr;
 
+constexpr int kHookEvery = 1000;
+constexpr std::uint64_t kBudget = 2000000;
+std::uint64_t g_spent = 0;
+
+void OutOfBudget(lua_State* L, lua_Debug* event) {
+  g_spent += event->event == LUA_HOOKCOUNT ? kHookEvery : 1;
+  if (g_spent > kBudget) luaL_error(L, "instruction budget spent");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,6 +86,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 0x100000u) return 0;
+  for (std::size_t i = 0; i + 4 <= size; ++i) {
+    if (std::memcmp(data + i, "\x1bLua", 4) == 0) return 0;
+  }
   g_port.data = data;
   g_port.size = size;
   FileMan* files = FileMan::GetInstance();
@@ -77,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 3 && !capsule->IsComplete(); ++i) files->Update();
   if (!capsule->IsComplete()) std::abort();
   WorldAiManImpl* man = WorldAiManImpl::Create(g_world);
-  if (!man) std::abort();
-  // Scripts that loop for ever are outside input too: the state's hook is not this
-  // harness's business, so chunks are capped by size instead.
+  if (!man || !man->GetAiLuaMan() || !man->GetAiLuaMan()->GetLua()) std::abort();
+  g_spent = 0;
+  lua_sethook(man->GetAiLuaMan()->GetLua()->GetMainState(), &OutOfBudget, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
   man->LoadCommonScripts(capsule, nullptr);
   WorldAiManImpl::Destroy();
   files->ReleaseFileCap(capsule);
