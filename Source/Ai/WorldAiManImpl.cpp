@@ -460,6 +460,7 @@ WorldAiManImpl::WorldAiManImpl(WorldInfo* world, WorldFileSource* files)
   g_instance = this;
   lua_ = new (std::nothrow) AiLuaMan();
   if (lua_) names_ = new (std::nothrow) AiGlobalNames(lua_->GetLua());
+  if (lua_) debug.createdMemoryKB = lua_->GetMemoryUsageKB();
   g_instance = saved;
   WorldBlockAi* blocks = reinterpret_cast<WorldBlockAi*>(blockStore_);
   WorldAreaAi* areas = reinterpret_cast<WorldAreaAi*>(areaStore_);
@@ -478,6 +479,10 @@ WorldAiManImpl::WorldAiManImpl(WorldInfo* world, WorldFileSource* files)
 }
 
 WorldAiManImpl::~WorldAiManImpl() {
+  for (FileCap*& pending : pendingCommon_) {
+    if (pending) files_->Release(pending);
+    pending = nullptr;
+  }
   if (testList_) files_->Release(testList_);
   testList_ = nullptr;
   for (FileCap* capsule : testScripts_) {
@@ -545,6 +550,7 @@ bool WorldAiManImpl::RequestBlockRelease(tl_int32 block) {
 
 void WorldAiManImpl::Update(tl_float32 dt) {
   CheckThread();
+  LoadPendingCommon();
   elapsed_ += dt;
   ++debug.updates;
   for (tl_int32 i = 0; i < areaCount_; ++i) GetAreaAi(i)->Update(dt);
@@ -571,6 +577,28 @@ bool WorldAiManImpl::LoadCommonScripts(FileCap* first, FileCap* second) {
     }
   }
   return false;
+}
+
+void WorldAiManImpl::SetCommonScripts(FileCap* first, FileCap* second) {
+  FileCap* given[2] = {first, second};
+  for (int i = 0; i < 2; ++i) {
+    if (pendingCommon_[i]) files_->Release(pendingCommon_[i]);
+    pendingCommon_[i] = given[i];
+    if (given[i]) given[i]->AddRef();
+  }
+  LoadPendingCommon();
+}
+
+void WorldAiManImpl::LoadPendingCommon() {
+  FileCap* ready[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (pendingCommon_[i] && pendingCommon_[i]->IsComplete()) std::swap(ready[i], pendingCommon_[i]);
+  }
+  if (!ready[0] && !ready[1]) return;
+  LoadCommonScripts(ready[0], ready[1]);
+  for (FileCap* capsule : ready) {
+    if (capsule) files_->Release(capsule);
+  }
 }
 
 void WorldAiManImpl::LoadTestAreaScripts(tl_uint32 mapId, const tl_int32* logicIds, tl_int32 logicCount,

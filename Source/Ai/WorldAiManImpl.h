@@ -180,6 +180,9 @@ class WorldAiManImpl {
   void Update(tl_float32 dt);
   // The common binders (either may be null): their registrations go to the common tables.
   bool LoadCommonScripts(FileCap* first, FileCap* second);
+  // The field's common binders, which may still be loading: each is held and loaded by
+  // LoadCommonScripts as soon as it is complete (at once, or in a later Update).
+  void SetCommonScripts(FileCap* first, FileCap* second);
   // The test area's loose scripts: the load list and one file per collected logic and
   // battle id (think parameter rows of the layout's enemies).
   void LoadTestAreaScripts(tl_uint32 mapId, const tl_int32* logicIds, tl_int32 logicCount,
@@ -232,6 +235,7 @@ class WorldAiManImpl {
     tl_int32 blockLoads = 0;     // block binders run
     tl_int32 failedLoads = 0;    // binders with a failing part
     tl_int32 updates = 0;
+    tl_int32 createdMemoryKB = 0;  // the AI state's memory before any script
   } debug;
 
  private:
@@ -244,6 +248,8 @@ class WorldAiManImpl {
   AiLuaMan* lua_ = nullptr;
   AiGlobalNames* names_ = nullptr;
   AiGlobalNames::Entry** commonNames_[2] = {};
+  FileCap* pendingCommon_[2] = {};
+  void LoadPendingCommon();
   AiGoalTable goals_;
   AiLogicTable logics_;
   LoadlistFileCap* testList_ = nullptr;

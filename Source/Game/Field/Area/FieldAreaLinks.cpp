@@ -181,9 +181,9 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       break;
     case kAi:
       // Made with the world's tables; the common AI binder and the first further capsule
-      // register their goals in the common tables.
+      // register their goals in the common tables once they have loaded.
       if (WorldAiManImpl* ai = WorldAiManImpl::Create(world, &world->GetFileSource())) {
-        ai->LoadCommonScripts(area.GetAiCommonBinder(), area.GetFurtherCapsule());
+        ai->SetCommonScripts(area.GetAiCommonBinder(), area.GetFurtherCapsule());
       }
       if (&GetComManipulatorLinks() != &g_comLinks) SetComManipulatorLinks(&g_comLinks);
       break;
