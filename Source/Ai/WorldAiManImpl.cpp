@@ -230,11 +230,11 @@ bool WorldBlockAi::RequestLoad(FileCap* script) {
         state_ = kAiLoading;
         FinishLoad();
       } else {
-        // A binder still loading is waited for like the block's own request.
+        // A binder still loading is held and waited for like the block's own request.
         script->AddRef();
-        Setup(nullptr);
-        if (script_) man_->GetFileSource().Release(script_);
+        DropScript();
         script_ = script;
+        Setup(nullptr);
       }
       break;
     default:

@@ -3,7 +3,6 @@
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
-#include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -135,11 +134,17 @@ void MoveMapLinks::SetProxyReturning() {
   if (man && man->proxy) man->proxy->SetReturning();
 }
 
+namespace {
+ScriptGarbageTick g_aiGarbageTick = nullptr;
+}  // namespace
+
+void SetAiScriptGarbageTick(ScriptGarbageTick tick) { g_aiGarbageTick = tick; }
+
 void MoveMapLinks::TickScriptGarbage(tl_int32 state, tl_float32 dt) {
   if (state == 0) {
     EventManTickGarbage(dt);
-  } else if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance(); ai && state == 1) {
-    ai->TickLuaCollector(dt);
+  } else if (state == 1 && g_aiGarbageTick) {
+    g_aiGarbageTick(dt);
   }
 }
 

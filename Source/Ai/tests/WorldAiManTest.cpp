@@ -207,6 +207,49 @@ TEST_F(WorldAiManTest, ABindersGoalTableRegistersBeforeItsChunksAndABadTableRegi
   Drop(bad);
 }
 
+TEST_F(WorldAiManTest, ABinderHandedOverStillLoadingIsWaitedFor) {
+  FileCap* binder = source.Request(WorldFileSource::kLuabnd, u"luascript:/m10_01_00_00.luabnd", 0, true);
+  ASSERT_NE(nullptr, binder);
+  source.paths.clear();
+  man->RequestBlockLoad(1, binder);
+  EXPECT_TRUE(source.paths.empty());  // no second request of its own
+  man->Update(1.0f / 30);
+  EXPECT_EQ(kAiLoading, man->GetBlockAi(1)->GetState());
+  std::string bytes, error;
+  ASSERT_TRUE(gwtools::WriteAiBinder({{u"b.lua", kBlockScript, 1000}}, {}, {}, bytes, &error));
+  man_->Update();
+  port_.Deliver(binder, bytes);
+  man_->Update();
+  man->Update(1.0f / 30);
+  EXPECT_EQ(kAiActive, man->GetBlockAi(1)->GetState());
+  EXPECT_TRUE(man->GetBlockAi(1)->HasBlockGoal(9001));
+  source.Release(binder);
+}
+
+TEST_F(WorldAiManTest, TheFieldsCommonBinderIsHeldUntilItArrivesThenItsGoalsAreCommon) {
+  FileCap* common = source.Request(WorldFileSource::kLuabnd, u"luascript:/aiCommon.luabnd", 0, false);
+  ASSERT_NE(nullptr, common);
+  const tl_int32 refs = common->GetRefCount();
+  man->SetCommonScripts(common, nullptr);
+  EXPECT_EQ(refs + 1, common->GetRefCount());
+  man->Update(1.0f / 30);
+  EXPECT_EQ(0, man->debug.commonLoads);
+  std::string bytes, error;
+  ASSERT_TRUE(gwtools::WriteAiBinder({{u"c.lua", "REGISTER_GOAL(9100, 'Watch')", 1000}},
+                                     {{100, "Plan", "Intr", false, true}}, {}, bytes, &error));
+  man_->Update();
+  port_.Deliver(common, bytes);
+  man_->Update();
+  man->Update(1.0f / 30);
+  EXPECT_EQ(1, man->debug.commonLoads);
+  EXPECT_NE(nullptr, man->FindCommonGoal(9100));
+  EXPECT_NE(nullptr, man->FindCommonLogicFunc(100));
+  EXPECT_EQ(refs, common->GetRefCount());
+  man->Update(1.0f / 30);
+  EXPECT_EQ(1, man->debug.commonLoads);
+  source.Release(common);
+}
+
 }  // namespace
 
 }  // namespace aitest

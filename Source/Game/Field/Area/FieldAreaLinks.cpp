@@ -27,6 +27,7 @@
 #include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Task/MoveMapLinks.h"
 
 namespace NS_ZARN {
 
@@ -76,6 +77,11 @@ class FieldComManipulatorLinks : public ComManipulatorLinks {
   }
 };
 FieldComManipulatorLinks g_comLinks;
+
+// The move-map step's tick of the AI state's collector.
+void TickAiCollector(tl_float32 dt) {
+  if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->TickLuaCollector(dt);
+}
 
 bool Meets(const DrawGroupMask& a, const DrawGroupMask& b) {
   DrawGroupMask m;
@@ -186,6 +192,7 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
         ai->SetCommonScripts(area.GetAiCommonBinder(), area.GetFurtherCapsule());
       }
       if (&GetComManipulatorLinks() != &g_comLinks) SetComManipulatorLinks(&g_comLinks);
+      SetAiScriptGarbageTick(&TickAiCollector);
       break;
     default:  // navigation, talk and online are not built
       break;
@@ -225,6 +232,7 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
     case kAi:
       WorldAiManImpl::Destroy();
       if (&GetComManipulatorLinks() == &g_comLinks) SetComManipulatorLinks(nullptr);
+      SetAiScriptGarbageTick(nullptr);
       break;
     default:  // the character manager belongs to the game flow; the rest are not built
       break;
