@@ -130,6 +130,31 @@ TEST_F(AiBindingTest, ALogicCallsItsPlanWithOneArgumentAndItsInterruptWithTwo) {
   EXPECT_FALSE(orphan.Activate(&think.GetScript(), &goal.GetLua()));
 }
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(AiBindingTest, AFailingFunctionIsReportedOnceAndAFailingPlanOnceASecond) {
+  ASSERT_TRUE(Run(-1, "function Broken_Update(ai, goal, step) error('broken goal') end"
+                      " function BrokenPlan(ai) error('broken plan') end"));
+  GoalScript broken("Broken", 3200);
+  LogicEntry plan(7, "BrokenPlan", "");
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(kGoalFailed, broken.Update(&think.GetScript(), &goal.GetLua(), 0.1f));
+    EXPECT_FALSE(plan.CallPlan(&think.GetScript()));
+  }
+  man->Update(0.5f);
+  EXPECT_FALSE(plan.CallPlan(&think.GetScript()));
+  man->Update(0.6f);
+  EXPECT_FALSE(plan.CallPlan(&think.GetScript()));
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(1, Count(out, "Broken_Update")) << out;
+  EXPECT_EQ(2, Count(out, "plan function BrokenPlan failed")) << out;
+}
+
 }  // namespace
 
 }  // namespace aitest
