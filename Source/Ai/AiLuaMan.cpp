@@ -77,6 +77,11 @@ void AiLuaMan::TraceFailureOnce(const char* what, const char* name, const char* 
 bool AiLuaMan::LoadChunk(const char* name, const void* bytes, tl_uint32 size) {
   if (!lua_ || !bytes) return false;
   const char* begin = static_cast<const char*>(bytes);
+  // Precompiled chunks are never loaded: the interpreter does not check their code.
+  if (size > 0 && begin[0] == '\x1b') {
+    TraceFailureOnce("chunk", name, "a precompiled chunk is not loaded");
+    return false;
+  }
   const tl_int32 code = lua_->ExecuteBuffer(name ? name : "", begin, begin + size);
   if (code == 0) return true;
   TraceFailureOnce("chunk", name, lua_->GetErrorString(code));

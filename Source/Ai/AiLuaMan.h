@@ -46,7 +46,8 @@ class AiLuaMan {
 
   TLLU::TLLua* GetLua() const { return lua_; }
 
-  // Loads and runs one chunk under its narrow name; false when it failed.
+  // Loads and runs one chunk of script text under its narrow name; false when it failed
+  // (a precompiled chunk is refused).
   bool LoadChunk(const LuaResCap* chunk);
   bool LoadChunk(const char* name, const void* bytes, tl_uint32 size);
   // The binder's goal registration table first (through the world AI manager), then its

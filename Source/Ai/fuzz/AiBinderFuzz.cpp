@@ -2,8 +2,7 @@
 // list and its chunks) loaded into a fresh AI state of a world AI manager: the table
 // registers, the chunks run, the names are acquired and released, with no read outside
 // the binder. One instruction budget covers each run, so chunks that loop without end
-// stop. Precompiled chunks are the game's own build output, never data from outside:
-// inputs holding the binary signature are skipped.
+// stop; precompiled chunks are refused by the AI state itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,9 +85,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 0x100000u) return 0;
-  for (std::size_t i = 0; i + 4 <= size; ++i) {
-    if (std::memcmp(data + i, "\x1bLua", 4) == 0) return 0;
-  }
   g_port.data = data;
   g_port.size = size;
   FileMan* files = FileMan::GetInstance();

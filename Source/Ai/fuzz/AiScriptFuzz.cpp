@@ -3,8 +3,7 @@
 // call the registration functions and the two classes' methods with wrong counts and
 // types get Lua errors, never a crash; whatever they register, the scripted goals and
 // logics then run against the same state. One instruction budget covers the whole run,
-// so scripts that loop without end stop. Precompiled chunks are the game's own build
-// output, never data from outside: inputs with the binary signature are skipped.
+// so scripts that loop without end stop; precompiled chunks are refused by the AI state.
 #include <cstdint>
 #include <cstdlib>
 
@@ -43,7 +42,6 @@ void SetObject(TLLU::TLLua* lua, const char* name, T* object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 0 && data[0] == 0x1B) return 0;
   static WorldInfoOwner* world = [] {
     TLTraceSetEnabled(false);
     auto* w = new WorldInfoOwner();

@@ -31,6 +31,15 @@ TEST_F(AiLuaManTest, AFailingChunkLeavesTheOthersLoadedAndTheBinderFailed) {
   Drop(binder);
 }
 
+TEST_F(AiLuaManTest, PrecompiledChunksAreRefused) {
+  TLUT::TLVector<char> compiled(TLGetDefaultHeap());
+  ASSERT_EQ(0, lua->Compile(compiled, "compiled_ran = 'yes'"));
+  ASSERT_FALSE(compiled.empty());
+  ASSERT_EQ('\x1b', compiled[0]);
+  EXPECT_FALSE(man->GetAiLuaMan()->LoadChunk("compiled", compiled.data(), static_cast<tl_uint32>(compiled.size())));
+  EXPECT_EQ("(nil)", Global("compiled_ran"));
+}
+
 TEST_F(AiLuaManTest, TheStateIsCollectedEveryThirdStepOfATwoTenth) {
   AiLuaMan* lua = man->GetAiLuaMan();
   const tl_uint32 start = lua->GetCollectionCount();
