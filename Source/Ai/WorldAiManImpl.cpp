@@ -606,7 +606,7 @@ void WorldAiManImpl::LoadTestAreaScripts(tl_uint32 mapId, const tl_int32* logicI
   (void)mapId;
   if (!testList_) {
     FileMan* files = FileMan::GetInstance();
-    LoadlistFileCap* list = files ? new (std::nothrow) LoadlistFileCap() : nullptr;
+    LoadlistFileCap* list = files ? new (ResGetHeap()) LoadlistFileCap() : nullptr;
     if (list) testList_ = static_cast<LoadlistFileCap*>(files->RegisterFileCap(u"dbgai:/ai_script.loadlist", list));
   }
   std::vector<tl_int32> logic, battle;
@@ -617,7 +617,7 @@ void WorldAiManImpl::LoadTestAreaScripts(tl_uint32 mapId, const tl_int32* logicI
     FileCap* capsule = nullptr;
     FileMan* files = FileMan::GetInstance();
     if (LooseScriptPath(id, isBattle, path, 64) && files) {
-      if (LuaFileCap* file = new (std::nothrow) LuaFileCap()) capsule = files->RegisterFileCap(path, file);
+      if (LuaFileCap* file = new (ResGetHeap()) LuaFileCap()) capsule = files->RegisterFileCap(path, file);
     }
     try {
       testScripts_.push_back(capsule);

@@ -17,6 +17,7 @@
 #include "Source/Game/Field/WorldFiles.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
+#include "Source/Res/File/Kind/LoadlistFileCaps.h"
 #include "Source/Res/File/tests/FileTestSupport.h"
 #include "Source/Res/Script/LuaResCap.h"
 #include "tools/archive/ArchiveWriter.h"

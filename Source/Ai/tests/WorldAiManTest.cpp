@@ -253,3 +253,43 @@ TEST_F(WorldAiManTest, TheFieldsCommonBinderIsHeldUntilItArrivesThenItsGoalsAreC
 }  // namespace
 
 }  // namespace aitest
+
+namespace aitest {
+namespace {
+
+class TestAreaAiTest : public filetest::FileManFixture {};
+
+// The test area (area 99) takes its scripts from loose files: the load list, then one
+// file per logic id and one per battle id, run with the block's context.
+TEST_F(TestAreaAiTest, TheTestAreaRunsItsLooseScriptsForItsBlock) {
+  ASSERT_TRUE(LuaMan::Create());
+  WorldInfoOwner world;
+  const tl_uint32 id = 0x63000000;  // m99_00_00_00
+  ASSERT_TRUE(world.BuildFromMapIds(&id, 1));
+  RecordingSource source;
+  WorldAiManImpl* man = WorldAiManImpl::Create(&world, &source);
+  ASSERT_NE(nullptr, man);
+  const tl_int32 logic[] = {12, 12, 1000000};
+  const tl_int32 battle[] = {12};
+  man->LoadTestAreaScripts(id, logic, 3, battle, 1);
+  ASSERT_NE(nullptr, man->GetTestAreaList());
+  ASSERT_EQ(2u, man->GetTestAreaScripts().size());
+  man_->Update();
+  port_.Deliver(man->GetTestAreaList(), "");
+  port_.Deliver(man->GetTestAreaScripts()[0], "REGISTER_LOGIC_FUNC(12, 'LoosePlan', 'LooseIntr')");
+  port_.Deliver(man->GetTestAreaScripts()[1], "REGISTER_GOAL(9300, 'LooseBattle')");
+  for (int i = 0; i < 4; ++i) man_->Update();
+  ASSERT_TRUE(man->GetTestAreaScripts()[1]->IsComplete());
+  man->RequestBlockLoad(0, nullptr);
+  man->Update(1.0f / 30);
+  man->Update(1.0f / 30);
+  EXPECT_EQ(kAiActive, man->GetBlockAi(0)->GetState());
+  EXPECT_TRUE(man->GetBlockAi(0)->HasBlockGoal(9300));
+  EXPECT_TRUE(man->GetBlockAi(0)->HasBlockLogicFunc(12));
+  EXPECT_TRUE(source.paths.empty());  // no binder of its own
+  WorldAiManImpl::Destroy();
+  LuaMan::Destroy();
+}
+
+}  // namespace
+}  // namespace aitest
