@@ -61,9 +61,9 @@ bool RegisterTable(WorldAiManImpl& man, WorldBlockAi* block, const LuabndFileCap
     }
     bool ok;
     if (logic) {
-      ok = block ? block->RegisterLogicFunc(id, name, second) : man.RegisterLogicFunc(id, name, second);
+      ok = block ? block->RegisterLogicFunc(id, name, second) : man.RegisterCommonLogicFunc(id, name, second);
     } else {
-      ok = block ? block->RegisterGoal(id, name) : man.RegisterGoal(id, name);
+      ok = block ? block->RegisterGoal(id, name) : man.RegisterCommonGoal(id, name);
       if (ok && noUpdate) {
         GoalImpl* goal = block ? block->FindGoal(id) : man.FindCommonGoal(id);
         if (goal) goal->noUpdate = true;
@@ -695,6 +695,12 @@ bool WorldAiManImpl::RegisterLogicFunc(tl_int32 id, const char* name, const char
   CheckThread();
   WorldBlockAi* block = GetBlockAi(contextBlock_);
   if (block && block->RegisterLogicFunc(id, name, second)) return true;
+  return EnterLogic(logics_, id, name, second);
+}
+
+bool WorldAiManImpl::RegisterCommonGoal(tl_int32 id, const char* name) { return EnterGoal(goals_, id, name); }
+
+bool WorldAiManImpl::RegisterCommonLogicFunc(tl_int32 id, const char* name, const char* second) {
   return EnterLogic(logics_, id, name, second);
 }
 

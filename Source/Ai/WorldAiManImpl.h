@@ -195,6 +195,9 @@ class WorldAiManImpl {
   bool RegisterGoal(tl_int32 id, const char* name);
   bool RegisterLogicFunc(tl_int32 id, const char* name, const char* second);
   bool RegisterCapsuleGoals(const LuabndFileCap* binder);
+  // The common level alone, whatever the context block.
+  bool RegisterCommonGoal(tl_int32 id, const char* name);
+  bool RegisterCommonLogicFunc(tl_int32 id, const char* name, const char* second);
   GoalImpl* FindGoal(tl_int32 id) const;
   LogicEntry* FindLogicFunc(tl_int32 id) const;
   GoalImpl* FindCommonGoal(tl_int32 id) const;

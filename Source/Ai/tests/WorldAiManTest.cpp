@@ -194,6 +194,14 @@ TEST_F(WorldAiManTest, ABindersGoalTableRegistersBeforeItsChunksAndABadTableRegi
   EXPECT_TRUE(goal->noUpdate);
   EXPECT_FLOAT_EQ(0.4f, goal->updateMax);
   EXPECT_TRUE(man->GetBlockAi(0)->HasBlockLogicFunc(77));
+  // Loaded again for the block, its goal is present there: the whole table goes to the
+  // common level, the logic too.
+  man->SetContextBlock(0);
+  EXPECT_TRUE(man->RegisterCapsuleGoals(binder));
+  man->SetContextBlock(-1);
+  ASSERT_NE(nullptr, man->FindCommonGoal(5000));
+  EXPECT_TRUE(man->FindCommonGoal(5000)->noUpdate);
+  EXPECT_NE(nullptr, man->FindCommonLogicFunc(77));
   Drop(binder);
   // A table whose name has no end inside the table is kept by the capsule but
   // registers nothing.
