@@ -152,9 +152,18 @@ void MoveMapLinks::SetProxyReturning() {
   if (man && man->proxy) man->proxy->SetReturning();
 }
 
+namespace {
+ScriptGarbageTick g_aiGarbageTick = nullptr;
+}  // namespace
+
+void SetAiScriptGarbageTick(ScriptGarbageTick tick) { g_aiGarbageTick = tick; }
+
 void MoveMapLinks::TickScriptGarbage(tl_int32 state, tl_float32 dt) {
-  // State 1, the AI's, belongs to the AI scripts.
-  if (state == 0) EventManTickGarbage(dt);
+  if (state == 0) {
+    EventManTickGarbage(dt);
+  } else if (state == 1 && g_aiGarbageTick) {
+    g_aiGarbageTick(dt);
+  }
 }
 
 bool MoveMapLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id); }

@@ -418,4 +418,9 @@ extern MoveMapLinks* g_linksInUse;
 }
 inline MoveMapLinks& WorldLinks() { return *movemap_detail::g_linksInUse; }
 
+// The AI scripts' state keeps its collector's countdown: whoever makes the world AI
+// manager sets the tick that TickScriptGarbage(1, dt) runs (null: none).
+typedef void (*ScriptGarbageTick)(tl_float32 dt);
+void SetAiScriptGarbageTick(ScriptGarbageTick tick);
+
 }  // namespace NS_ZARN

@@ -16,6 +16,7 @@
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/sampledata/LoadListWriter.h"
+#include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
 #include "tools/soundwrite/SoundSampleSet.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -400,6 +401,33 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   return true;
 }
 
+// The AI binders: "luascript:/aiCommon.luabnd" (the common logic and its goal, with their
+// registration table and global names) and block m10_00_00_00's own goal, which its chunk
+// registers (a second registration of the id in the block would go to the common table).
+bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
+  std::string common, block, blockDcx;
+  if (!gwtools::WriteAiBinder({{u"script\\ai\\common_logic.lua", GWTools::kSampleAiCommonLogicLua, 1000},
+                               {u"script\\ai\\common_goal.lua", GWTools::kSampleAiCommonGoalLua, 1001}},
+                              {{9100, "SampleWatch", "", false, false},
+                               {100, "SampleLogic_Plan", "SampleLogic_Interupt", false, true}},
+                              {"SAMPLE_LOGIC_ID", "SAMPLE_WATCH_GOAL_ID", "SampleLogic_Plan", "SampleLogic_Interupt",
+                               "SampleWatch_Activate", "SampleWatch_Update", "SampleWatch_Terminate",
+                               "SampleWatch_Interupt"},
+                              common, error) ||
+      !gwtools::WriteAiBinder({{u"script\\ai\\m10_00_00_00_goal.lua", GWTools::kSampleAiBlockGoalLua, 1000}},
+                              {},
+                              {"SAMPLE_BLOCK_GOAL_ID", "SampleHoldGround_Activate", "SampleHoldGround_Update",
+                               "SampleHoldGround_Terminate", "SampleHoldGround_Interupt"},
+                              block, error) ||
+      !InContainer(block, blockDcx, error)) {
+    return false;
+  }
+  files.push_back({2, u"/script/aiCommon.luabnd", common});
+  // The blocks ask for their binders in a container.
+  files.push_back({2, u"/script/m10_00_00_00.luabnd.dcx", blockDcx});
+  return true;
+}
+
 }  // namespace
 
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
@@ -441,6 +469,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     return false;
   }
   files.push_back({2, u"/script/eventCommon.luabnd", eventCommon});
+  if (!BuildSampleAiScripts(files, error)) return false;
   if (!BuildSampleShaders(files, error) || !BuildSampleSystemResources(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).

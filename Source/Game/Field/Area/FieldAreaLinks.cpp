@@ -1,6 +1,9 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/Ai/WorldAiHooks.h"
+#include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -25,6 +28,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Task/MoveMapLinks.h"
 
 namespace NS_ZARN {
 
@@ -66,6 +70,21 @@ class FieldChrWorldLinks : public ChrWorldLinks {
   }
 };
 FieldChrWorldLinks g_chrLinks;
+
+// The manipulators' answers that the world AI manager gives.
+class FieldComManipulatorLinks : public ComManipulatorLinks {
+ public:
+  tl_int32 GetAreaValue(const ChrIns&) override {
+    WorldAiManImpl* ai = WorldAiManImpl::GetInstance();
+    return ai ? ai->GetAreaValue() : -1;
+  }
+};
+FieldComManipulatorLinks g_comLinks;
+
+// The move-map step's tick of the AI state's collector.
+void TickAiCollector(tl_float32 dt) {
+  if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->TickLuaCollector(dt);
+}
 
 bool Meets(const DrawGroupMask& a, const DrawGroupMask& b) {
   DrawGroupMask m;
@@ -119,6 +138,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallChrWorldHooks(hooks);
   InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
+  InstallWorldAiHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
@@ -168,7 +188,16 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       WorldObjActManImpl::Create(world);
       SetObjActLinks(&GetObjActFieldLinks());
       break;
-    default:  // navigation, AI, talk and online are not built
+    case kAi:
+      // Made with the world's tables; the common AI binder and the first further capsule
+      // register their goals in the common tables once they have loaded.
+      if (WorldAiManImpl* ai = WorldAiManImpl::Create(world, &world->GetFileSource())) {
+        ai->SetCommonScripts(area.GetAiCommonBinder(), area.GetFurtherCapsule());
+      }
+      if (&GetComManipulatorLinks() != &g_comLinks) SetComManipulatorLinks(&g_comLinks);
+      SetAiScriptGarbageTick(&TickAiCollector);
+      break;
+    default:  // navigation, talk and online are not built
       break;
   }
 }
@@ -203,6 +232,11 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       WorldObjActManImpl::Destroy();
       if (&GetObjActLinks() == &GetObjActFieldLinks()) SetObjActLinks(nullptr);
       break;
+    case kAi:
+      WorldAiManImpl::Destroy();
+      if (&GetComManipulatorLinks() == &g_comLinks) SetComManipulatorLinks(nullptr);
+      SetAiScriptGarbageTick(nullptr);
+      break;
     default:  // the character manager belongs to the game flow; the rest are not built
       break;
   }
@@ -215,6 +249,10 @@ void FieldAreaLinks::CreateEventMan(bool start) {
   const FieldArea* area = FieldArea::GetInstance();
   const WorldRes* world = area ? area->GetWorld() : nullptr;
   EventManSetUp(man, world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1);
+}
+
+void FieldAreaLinks::SetUpTestAreaAi(void*, tl_uint32 mapId) {
+  if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->LoadTestAreaScripts(mapId, nullptr, 0, nullptr, 0);
 }
 
 void FieldAreaLinks::DestroyEventMan() { NS_ZARN::DestroyEventMan(); }
@@ -297,6 +335,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       break;
     case kUpdateObjAct:
       if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);
+      break;
+    case kUpdateAi:
+      if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->Update(dt);
       break;
     default:  // the characters are stepped by the in-world step's own passes for now
       break;

@@ -8,10 +8,11 @@
 // collision, map parts, objects (made with the world, stepped, masked and asked for
 // readiness here), effect points, sound points, point lights, object actions and the
 // character manager's player lists; it installs the map-feature, object, object-action
-// and character hooks into the world, the characters' view of the collision parts
+// and character hooks into the world, the world AI manager (made, stepped and given its
+// block and area requests through the AI hooks), the characters' view of the collision parts
 // (SetChrWorldLinks), the map parts' engine side, the field debug drawer and the
 // regions' debug page holder. Every other family is absent and skipped in its place:
-// navigation, AI, talk, the online databases, events, draw parameters, effects, the
+// navigation, talk, the online databases, events, draw parameters, effects, the
 // player, cameras and the debug drawer. Tests record through a subclass.
 //
 // Main thread only.
@@ -139,7 +140,8 @@ class FieldAreaLinks {
   virtual bool AreBlockObjectsLoaded(tl_int32 block, const DrawGroupMask& mask);
   virtual bool AreBlockCharactersLoaded(tl_int32, const DrawGroupMask&) { return true; }
   virtual void UpdateEventFlags() {}
-  virtual void SetUpTestAreaAi(void*, tl_uint32) {}
+  // The test area's loose AI scripts (the world AI manager's list and files).
+  virtual void SetUpTestAreaAi(void* loadingContext, tl_uint32 mapId);
 
   // ---- player, focus character, collision under them
   virtual ChrIns* GetPlayer() { return nullptr; }

@@ -273,6 +273,7 @@ void LuabndFileCap::OnLoaded() {
         } else if (item.id == kInfoId) {
           if (!info_ && item.size && (info_ = TLAllocate(item.size, 4, ResGetHeap()))) {
             std::memcpy(info_, item.data, item.size);
+            infoSize_ = item.size;
           }
         } else if (item.id == kTableId) {
           KeepTable(item.data, item.size);

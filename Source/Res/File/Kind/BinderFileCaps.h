@@ -112,7 +112,9 @@ class LuabndFileCap : public FileCap {
   tl_int32 GetHighIdCount() const { return highIds_; }
   LuaResCap* GetScript(tl_int32 i) const { return i >= 0 && i < count_ ? scripts_[i] : nullptr; }
   const void* GetInfoCopy() const { return info_; }
+  tl_uint32 GetInfoSize() const { return info_ ? infoSize_ : 0; }
   const void* GetTableCopy() const { return table_; }
+  tl_uint32 GetTableSize() const { return table_ ? tableSize_ : 0; }
   tl_uint32 GetTableRecordCount() const { return tableRecords_; }
   // Record i's word at offset 4 or 8 (which must be 4 or 8) as a pointer into the copy,
   // or null.
@@ -126,6 +128,7 @@ class LuabndFileCap : public FileCap {
   tl_int32 highIds_ = 0;
   LuaResCap** scripts_ = nullptr;
   void* info_ = nullptr;
+  tl_uint32 infoSize_ = 0;
   void* table_ = nullptr;
   tl_uint32 tableSize_ = 0;
   tl_uint32 tableRecords_ = 0;

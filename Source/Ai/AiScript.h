@@ -1,0 +1,57 @@
+// The AI scripts' two objects: AiScript, the think of one character as its scripts see
+// it, and GoalLua, one running goal as its script functions see it. Their script methods
+// are listed in AiScriptMethods.inl and GoalLuaMethods.inl, one binding a line; the same
+// tables declare the members here and register them by name (AiScriptBindings.cpp).
+// Until the think's script functions are written the bodies are neutral: each answers
+// what the method answers without a think (false, -1, 0 or nothing). The timers, the
+// numbers and "AddTopGoal" act on the think or the goal already.
+#pragma once
+
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+
+namespace NS_ZARN {
+
+class AiThink;
+class Goal;
+
+class AiScript {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  AiScript() {}
+  explicit AiScript(AiThink* think) : think_(think) {}
+  virtual ~AiScript() {}
+  AiThink* GetThink() const { return think_; }
+
+#define GW_AI_METHOD(script, member, R, CV, def, ...) R member(__VA_ARGS__) CV;
+#define GW_AI_METHOD_OWN GW_AI_METHOD
+#include "Source/Ai/AiScriptMethods.inl"
+#undef GW_AI_METHOD_OWN
+#undef GW_AI_METHOD
+
+ private:
+  bool AddTopGoalForm(int id, float life, const float* params, int count);
+
+  AiThink* think_ = nullptr;
+};
+
+class GoalLua {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  GoalLua() {}
+  explicit GoalLua(Goal* goal) : goal_(goal) {}
+  virtual ~GoalLua() {}
+  Goal* GetGoal() const { return goal_; }
+
+#define GW_AI_METHOD(script, member, R, CV, def, ...) R member(__VA_ARGS__) CV;
+#define GW_AI_METHOD_OWN GW_AI_METHOD
+#include "Source/Ai/GoalLuaMethods.inl"
+#undef GW_AI_METHOD_OWN
+#undef GW_AI_METHOD
+
+ private:
+  Goal* goal_ = nullptr;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,279 @@
+// The world AI manager of the field: one area AI per map area and one block AI per map
+// block, following the field's loading with the block-part states (Idle 5, Starting 0,
+// Loading 1, Active 2, Releasing 3, Released 4); what a block's enemies share (its AI
+// script, four team AIs, the platoon and sound-target managers, its thinks); the AI Lua
+// manager and the global-name table; and the goal and logic registries, a block's own
+// table shadowing the common one while that block is the context block.
+//
+// The context block index is one value set just before, and reset to -1 just after,
+// every script load, registration and lookup made on a block's behalf. Everything here
+// runs on one thread (the field's update and the character pass that runs the thinks);
+// debug builds check it.
+#pragma once
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Ai/AiGlobalNames.h"
+
+namespace NS_ZARN {
+
+class AiLuaMan;
+class AiThink;
+class FileCap;
+class GoalImpl;
+class LoadlistFileCap;
+class LogicEntry;
+class LuabndFileCap;
+class WorldAiManImpl;
+class WorldAreaInfo;
+class WorldBlockAi;
+class WorldBlockInfo;
+class WorldFileSource;
+class WorldInfo;
+struct AiEvent;
+
+enum AiPartState : tl_int32 {
+  kAiStarting = 0,
+  kAiLoading = 1,
+  kAiActive = 2,
+  kAiReleasing = 3,
+  kAiReleased = 4,
+  kAiIdle = 5,
+};
+
+// A block's team AI: its members (the block's thinks unless unlisted).
+class TeamAi {
+ public:
+  explicit TeamAi(WorldBlockAi* block) : block_(block) {}
+  WorldBlockAi* GetBlock() const { return block_; }
+  void AddMember(AiThink* think);
+  void RemoveMember(AiThink* think);
+  const std::vector<AiThink*>& GetMembers() const { return members_; }
+  tl_float32 roleTimer = 0.0f;
+
+ private:
+  WorldBlockAi* block_;
+  std::vector<AiThink*> members_;
+};
+
+// A block's platoons and its sound targets: their lists start empty.
+class AiPlatoonMan {
+ public:
+  tl_uint8 disablePlatoon = 0;
+};
+class AiSoundTargetManager {
+ public:
+  tl_uint8 drawFlag = 0;
+};
+
+typedef std::map<tl_int32, GoalImpl*> AiGoalTable;
+typedef std::map<tl_int32, LogicEntry*> AiLogicTable;
+
+class WorldAreaAi {
+ public:
+  WorldAreaAi(const WorldAreaInfo* info, WorldBlockAi* firstBlock, tl_int32 blockCount)
+      : info_(info), firstBlock_(firstBlock), blockCount_(blockCount) {}
+  virtual ~WorldAreaAi() {}
+
+  bool RequestLoad();
+  bool RequestRelease();
+  void Step();
+  void Update(tl_float32 dt);
+  tl_int32 GetState() const { return state_; }
+  const WorldAreaInfo* GetInfo() const { return info_; }
+
+ private:
+  friend class WorldAiManImpl;
+  const WorldAreaInfo* info_;
+  WorldBlockAi* firstBlock_;
+  tl_int32 blockCount_;
+  tl_int32 state_ = kAiIdle;
+  tl_uint8 loadRequested_ = 0;
+  tl_uint8 releasePending_ = 0;
+};
+
+class WorldBlockAi {
+ public:
+  enum : tl_int32 { kTeams = 4 };
+  WorldBlockAi(WorldAiManImpl* man, const WorldBlockInfo* info, WorldAreaAi* area) : man_(man), info_(info), area_(area) {}
+  virtual ~WorldBlockAi();
+  WorldBlockAi(const WorldBlockAi&) = delete;
+  WorldBlockAi& operator=(const WorldBlockAi&) = delete;
+
+  bool RequestLoad(FileCap* script);
+  bool RequestRelease();
+  void Update(tl_float32 dt);
+  void Step();
+  bool Setup(FileCap* script);
+  void FinishLoad();
+  void Clear();
+
+  AiThink* CreateAiThink(void* owner, bool unlisted);
+  void RemoveAiThink(AiThink* think);
+  bool RegisterGoal(tl_int32 id, const char* name);
+  bool RegisterLogicFunc(tl_int32 id, const char* name, const char* second);
+  GoalImpl* FindGoal(tl_int32 id) const;
+  LogicEntry* FindLogicFunc(tl_int32 id) const;
+  bool HasBlockGoal(tl_int32 id) const { return goals_.count(id) != 0; }
+  bool HasBlockLogicFunc(tl_int32 id) const { return logics_.count(id) != 0; }
+
+  tl_int32 GetState() const { return state_; }
+  bool IsScriptRun() const { return scriptRun_ != 0; }
+  FileCap* GetScriptCapsule() const { return script_; }
+  const WorldBlockInfo* GetInfo() const { return info_; }
+  tl_int32 GetWorldBlockIndex() const;
+  TeamAi* GetTeam(tl_int32 i) const { return i >= 0 && i < kTeams ? teams_[i] : nullptr; }
+  AiPlatoonMan* GetPlatoonMan() const { return platoons_; }
+  AiSoundTargetManager* GetSoundTargets() const { return sounds_; }
+  const std::vector<AiThink*>& GetThinks() const { return thinks_; }
+  const AiGoalTable& GetGoals() const { return goals_; }
+
+ private:
+  friend class WorldAiManImpl;
+  bool IsTestArea() const;
+  void RunScript(LuabndFileCap* binder);
+  void DropScript();
+
+  WorldAiManImpl* man_;
+  const WorldBlockInfo* info_;
+  WorldAreaAi* area_;
+  tl_int32 state_ = kAiIdle;
+  tl_uint8 loadRequested_ = 0;
+  tl_uint8 releasePending_ = 0;
+  tl_uint8 scriptRun_ = 0;
+  FileCap* script_ = nullptr;
+  AiGoalTable goals_;
+  AiLogicTable logics_;
+  AiGlobalNames::Entry** names_ = nullptr;
+  TeamAi* teams_[kTeams] = {};
+  std::vector<AiThink*> thinks_;
+  AiPlatoonMan* platoons_ = nullptr;
+  AiSoundTargetManager* sounds_ = nullptr;
+  tl_int32 selectedAi_ = -1;
+};
+
+// What makes the think of a character (the AI think lands here); without one the blocks
+// make no thinks.
+typedef AiThink* (*AiThinkMaker)(void* owner, tl_int32 worldBlockIndex);
+
+class WorldAiManImpl {
+ public:
+  // The manager of the field, made with the world's tables and the world's file source
+  // (the file manager's when null); one at a time.
+  static WorldAiManImpl* Create(WorldInfo* world, WorldFileSource* files = nullptr);
+  static void Destroy();
+  static WorldAiManImpl* GetInstance();
+  static void SetThinkMaker(AiThinkMaker maker);
+
+  WorldAiManImpl(WorldInfo* world, WorldFileSource* files);
+  virtual ~WorldAiManImpl();
+  WorldAiManImpl(const WorldAiManImpl&) = delete;
+  WorldAiManImpl& operator=(const WorldAiManImpl&) = delete;
+
+  bool RequestAreaLoad(tl_int32 area);
+  bool RequestAreaRelease(tl_int32 area);
+  bool RequestBlockLoad(tl_int32 block, FileCap* script);
+  bool RequestBlockRelease(tl_int32 block);
+  void Update(tl_float32 dt);
+  // The common binders (either may be null): their registrations go to the common tables.
+  bool LoadCommonScripts(FileCap* first, FileCap* second);
+  // The field's common binders, which may still be loading: each is held and loaded by
+  // LoadCommonScripts as soon as it is complete (at once, or in a later Update).
+  void SetCommonScripts(FileCap* first, FileCap* second);
+  // The test area's loose scripts: the load list and one file per collected logic and
+  // battle id (think parameter rows of the layout's enemies).
+  void LoadTestAreaScripts(tl_uint32 mapId, const tl_int32* logicIds, tl_int32 logicCount,
+                           const tl_int32* battleIds, tl_int32 battleCount);
+
+  AiThink* CreateAiThink(tl_uint32 blockMapId, void* owner, bool unlisted);
+  void DestroyAiThink(AiThink* think);
+  bool SendAiEvent(const AiEvent& event);
+
+  bool RegisterGoal(tl_int32 id, const char* name);
+  bool RegisterLogicFunc(tl_int32 id, const char* name, const char* second);
+  bool RegisterCapsuleGoals(const LuabndFileCap* binder);
+  // The common level alone, whatever the context block.
+  bool RegisterCommonGoal(tl_int32 id, const char* name);
+  bool RegisterCommonLogicFunc(tl_int32 id, const char* name, const char* second);
+  GoalImpl* FindGoal(tl_int32 id) const;
+  LogicEntry* FindLogicFunc(tl_int32 id) const;
+  GoalImpl* FindCommonGoal(tl_int32 id) const;
+  LogicEntry* FindCommonLogicFunc(tl_int32 id) const;
+  bool SetGoalNoUpdate(tl_int32 id, bool on);
+  bool SetGoalNoInterrupt(tl_int32 id, bool on);
+  bool SetGoalUpdateTime(tl_int32 id, tl_float32 min, tl_float32 max);
+  bool EnableComboAttackCancel(tl_int32 id);
+  bool RegisterDebugGoalParam(tl_int32 id, tl_int32 index, const char* label, tl_int32 value);
+
+  tl_int32 FindBlockIndex(tl_uint32 mapId) const;
+  tl_int32 GetContextBlock() const { return contextBlock_; }
+  void SetContextBlock(tl_int32 block);
+  AiLuaMan* GetAiLuaMan() const { return lua_; }
+  AiGlobalNames* GetGlobalNames() const { return names_; }
+  void TickLuaCollector(tl_float32 dt);
+  // The manager's value for a character's area (the spare index; -1 while unset).
+  tl_int32 GetAreaValue() const { return spareIndex_; }
+  // The time the manager's updates have run, for rate-limited reports.
+  tl_float64 GetElapsed() const { return elapsed_; }
+
+  tl_int32 GetAreaCount() const { return areaCount_; }
+  tl_int32 GetBlockCount() const { return blockCount_; }
+  WorldAreaAi* GetAreaAi(tl_int32 i);
+  WorldBlockAi* GetBlockAi(tl_int32 i);
+  AiPlatoonMan* GetPlatoonMan(tl_int32 block);
+  WorldFileSource& GetFileSource() const { return *files_; }
+  AiThinkMaker GetThinkMaker() const;
+  const std::vector<FileCap*>& GetTestAreaScripts() const { return testScripts_; }
+  LoadlistFileCap* GetTestAreaList() const { return testList_; }
+
+  // Checks (in debug builds) that the caller is on the manager's thread.
+  void CheckThread() const;
+
+  // What the manager has done, for tests and the program's report.
+  struct DebugRecord {
+    tl_int32 commonLoads = 0;    // common binders loaded without a failure
+    tl_int32 blockLoads = 0;     // block binders run
+    tl_int32 failedLoads = 0;    // binders with a failing part
+    tl_int32 updates = 0;
+    tl_int32 createdMemoryKB = 0;  // the AI state's memory before any script
+  } debug;
+
+ private:
+  WorldInfo* world_;
+  WorldFileSource* files_;
+  tl_int32 areaCount_ = 0;
+  tl_int32 blockCount_ = 0;
+  tl_int32 spareIndex_ = -1;
+  tl_int32 contextBlock_ = -1;
+  AiLuaMan* lua_ = nullptr;
+  AiGlobalNames* names_ = nullptr;
+  AiGlobalNames::Entry** commonNames_[2] = {};
+  FileCap* pendingCommon_[2] = {};
+  void LoadPendingCommon();
+  AiGoalTable goals_;
+  AiLogicTable logics_;
+  LoadlistFileCap* testList_ = nullptr;
+  std::vector<FileCap*> testScripts_;
+  tl_float64 elapsed_ = 0.0;
+  std::thread::id owner_;
+  alignas(WorldAreaAi) unsigned char areaStore_[9 * sizeof(WorldAreaAi)];
+  alignas(WorldBlockAi) unsigned char blockStore_[27 * sizeof(WorldBlockAi)];
+};
+
+// Goal and logic tables: an entry made and entered unless the id is present (true when
+// entered); deleting a table's entries.
+bool EnterGoal(AiGoalTable& table, tl_int32 id, const char* name);
+bool EnterLogic(AiLogicTable& table, tl_int32 id, const char* name, const char* second);
+void ClearGoals(AiGoalTable& table);
+void ClearLogics(AiLogicTable& table);
+
+// The test area's loose-script ids: an id joins its list unless it is negative, above
+// 999999 or already there. Its file is "dbgai:/out/%06d_logic.lua" (or "_battle.lua");
+// false for an id outside 0..999999.
+bool AddLooseScriptId(std::vector<tl_int32>& list, tl_int32 id);
+bool LooseScriptPath(tl_int32 id, bool battle, tl_wchar* out, tl_int32 capacity);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,104 @@
+// Fuzz harness: an AI script binder from outside (its goal registration table, its name
+// list and its chunks) loaded into a fresh AI state of a world AI manager: the table
+// registers, the chunks run, the names are acquired and released, with no read outside
+// the binder. One instruction budget covers each run, so chunks that loop without end
+// stop; precompiled chunks are refused by the AI state itself.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+extern "C" {
+#include <lua.h>
+#include <lauxlib.h>
+}
+
+#include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Resource/TLResourceManager.h"
+#include "ClassLibrary/Core/Resource/TLResourceManagerImpl.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Extended/Lua/TLLua.h"
+#include "Source/Ai/AiLuaMan.h"
+#include "Source/Ai/WorldAiManImpl.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/BinderFileCaps.h"
+#include "Source/Res/Script/LuaResCap.h"
+
+using namespace NS_ZARN;
+
+namespace {
+
+class InputPort : public FileLoadPort {
+ public:
+  void Request(TLResourceFileHandle& out, const TLResourceFileRequest& request) override {
+    TLResourceFileRequest copy(request);
+    TLResourceInfo* info = TLResourceManagerImpl::GetInstance()->AcquireResourceInfo(copy);
+    if (!info) return;
+    out = TLResourceFileHandle(info);
+    void* bytes = TLAllocate(size ? size : 1, 16, TLGetDefaultHeap());
+    if (!bytes) std::abort();
+    std::memcpy(bytes, data, size);
+    info->SetData(bytes);
+    info->SetSize(static_cast<tl_uint32>(size));
+    TLResourceManagerImpl::GetInstance()->OnTransferFinished(info);
+    info->MarkComplete(true);
+    owners.push_back(request.userData);
+  }
+  void Update() override {}
+  bool PeekEvent(void** out, tl_int32* code) override {
+    if (owners.empty()) return false;
+    *out = owners.front();
+    *code = 1;
+    return true;
+  }
+  void PopEvent() override { owners.pop_front(); }
+
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::deque<void*> owners;
+};
+
+InputPort g_port;
+WorldInfoOwner* g_world = nullptr;
+
+constexpr int kHookEvery = 1000;
+constexpr std::uint64_t kBudget = 2000000;
+std::uint64_t g_spent = 0;
+
+void OutOfBudget(lua_State* L, lua_Debug* event) {
+  g_spent += event->event == LUA_HOOKCOUNT ? kHookEvery : 1;
+  if (g_spent > kBudget) luaL_error(L, "instruction budget spent");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TLTraceSetEnabled(false);
+  TLDestroyFileDeviceManager();
+  if (!TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10)) std::abort();
+  if (!FileMan::CreateWithPort(&g_port) || !LuaMan::Create()) std::abort();
+  g_world = new WorldInfoOwner();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || size > 0x100000u) return 0;
+  g_port.data = data;
+  g_port.size = size;
+  FileMan* files = FileMan::GetInstance();
+  FileCap* capsule = files->RegisterFileCap(u"luascript:/aiCommon.luabnd", new (ResGetHeap()) LuabndFileCap());
+  if (!capsule) std::abort();
+  for (int i = 0; i < 3 && !capsule->IsComplete(); ++i) files->Update();
+  if (!capsule->IsComplete()) std::abort();
+  WorldAiManImpl* man = WorldAiManImpl::Create(g_world);
+  if (!man || !man->GetAiLuaMan() || !man->GetAiLuaMan()->GetLua()) std::abort();
+  g_spent = 0;
+  lua_sethook(man->GetAiLuaMan()->GetLua()->GetMainState(), &OutOfBudget, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
+  man->LoadCommonScripts(capsule, nullptr);
+  WorldAiManImpl::Destroy();
+  files->ReleaseFileCap(capsule);
+  for (int i = 0; i < 8; ++i) files->Update();
+  return 0;
+}
