@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/RecordingAdapter.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace {
 
@@ -213,6 +215,16 @@ TEST_F(Manager, QueueDeleteFromManyThreadsDeletesEachInstanceOnce) {
   }
 }
 
+#ifndef NDEBUG
+TEST_F(Manager, OnlyTheOwningThreadUpdatesInDebugBuilds) {
+  std::string text;
+  std::thread other([&] { text = gwtest::PanicText([&] { manager->Update(0.0f); }); });
+  other.join();
+  EXPECT_EQ("FXManager used outside the thread that runs its update", text);
+  EXPECT_EQ(0, adapter.Count(1));
+}
+#endif
+
 TEST_F(Manager, ResourceLoadFailuresWithAndWithoutRetry) {
   adapter.loads[kResourceA].retry = false;  // fails, do not try again
   EXPECT_EQ(nullptr, Make(kResourceA));
@@ -355,6 +367,19 @@ TEST_F(Manager, DeletingABudgetedRootDeletesItsChildrenFirst) {
   ASSERT_EQ(2, adapter.Count(14));
   EXPECT_EQ(child->GetHost(), adapter.calls[0].subject);
   EXPECT_TRUE(child->IsDead());
+  EXPECT_EQ(0, manager->GetGroup(0)->GetBudgetedCount());
+}
+
+TEST_F(Manager, ABudgetedChildLeavesItsRootsBudgetPlace) {
+  Define(kResourceA);
+  FXInstance* root = Make(kResourceA, nullptr, true);
+  FXInstance* child = Make(kResourceA, root, true);
+  ASSERT_NE(nullptr, child);
+  EXPECT_EQ(1, manager->GetGroup(0)->GetBudgetedCount());
+  manager->DeleteInstance(child);
+  EXPECT_EQ(1, manager->GetGroup(0)->GetBudgetedCount());
+  EXPECT_EQ(1, manager->GetGroup(0)->GetVisibleCount());
+  manager->DeleteInstance(root);
   EXPECT_EQ(0, manager->GetGroup(0)->GetBudgetedCount());
 }
 

@@ -3,6 +3,7 @@
 // operation the manager makes by slot number (with the update it happened in).
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <new>
 #include <vector>
@@ -92,6 +93,8 @@ class ManagerRecorder : public QFX::FXAdapter {
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
     Log(11, instance);
     instance->~FXInstance();
+    // A released instance read again would look alive and queued.
+    std::memset(static_cast<void*>(instance), 0xFF, kBlock);
     QFX::FXGetInstanceHeap()->Free(instance, kBlock, 16);
     --liveBlocks;
   }
