@@ -12,7 +12,7 @@ tests=(gw_platform_win32_tests gw_kernel_tests gw_heap_first_use_tests gw_system
        gw_platform_d3d9_tests gw_graphics_tests
        gw_resource_tests gw_res_file_tests gw_serialize_tests gw_vividizorera_tests gw_platform_sound_tests
        gw_vellacord_tests gw_sound_tests gw_gfx_tests gw_wickerline2_tests gw_network_tests gw_chr_tests
-       gw_facegen_tests gw_saveload_tests)
+       gw_facegen_tests gw_saveload_tests gw_qfx_tests)
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 werror=OFF

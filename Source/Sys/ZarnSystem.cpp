@@ -49,6 +49,7 @@
 #include "Source/Sys/DbgReportManImp.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MapItemHooks.h"
+#include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/SystemResourceSteps.h"
 #include "Source/Task/Task.h"
@@ -126,9 +127,32 @@ void StartEffectsLibrary() {
   if (!g_effectsStarted) return;
   g_effectsAppearances = g_effectsHooks && g_effectsHooks->afterStartup();
   QFX::FXSetBasicActionHandlersEnabled(true);
+  ZarnFxManagerRunStart(g_heapQfx);
+}
+
+// The first effect definition an effect image in the loaded binders became, or null.
+QFX::FXCreatableEffect* g_firstDefinition = nullptr;
+QFX::FXCreatableEffect* FindEffectDefinition() {
+  g_firstDefinition = nullptr;
+  if (QfxMan* effects = QfxMan::GetInstance()) {
+    effects->GetTable().ForEach([](ResCap* capsule) {
+      if (!g_firstDefinition) g_firstDefinition = static_cast<QfxResCap*>(capsule)->GetEffectDefinition();
+    });
+  }
+  return g_firstDefinition;
 }
 
 void StopEffectsLibrary() {
+  if (ZarnFxManagerRunIsRunning()) {
+    ZarnFxManagerRunStop();
+    const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
+    std::printf(
+        "gloamward: effects manager: %d instances set up, %d deleted, %d released; %d draw records made, %d "
+        "released; small-object heaps %s\n",
+        static_cast<int>(r.setUp), static_cast<int>(r.deleted), static_cast<int>(r.released),
+        static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
+        r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
+  }
   if (g_effectsHooks) g_effectsHooks->beforeShutdown();
   QFX::FXSetBasicActionHandlersEnabled(false);
   QFX::FXSystemShutdown();
@@ -566,6 +590,8 @@ bool ZarnSystem::Frame() {
     Observe("ZarnHavokManImp::PostStep");
     g_physicsHooks->postStep();
   }
+  // The effects update, unless the in-world step holds the effects this frame.
+  if (!g_effectsHold && ZarnFxManagerRunIsRunning()) ZarnFxManagerRunFrame(dt, FindEffectDefinition());
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Step");
     faceGen->step();

@@ -1,5 +1,7 @@
 #include "tools/fxrwrite/FxrWriter.h"
 
+#include "tools/fxrwrite/ParamBlockWriter.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -402,8 +404,14 @@ bool WriteFxr(const std::string& description, FxrImage* image, std::string* erro
 }
 
 int RunFxrWrite(int argc, char** argv) {
+  // "--block" writes a stored parameter block (ParamBlockWriter.h) instead of an image.
+  const bool block = argc == 4 && std::string(argv[1]) == "--block";
+  if (block) {
+    ++argv;
+    --argc;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fxrwrite <description file> <output file>\n");
+    std::fprintf(stderr, "usage: fxrwrite [--block] <description file> <output file>\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -414,7 +422,7 @@ int RunFxrWrite(int argc, char** argv) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   FxrImage image;
   std::string error;
-  if (!WriteFxr(text, &image, &error)) {
+  if (!(block ? WriteParamBlock(text, &image.bytes, &error) : WriteFxr(text, &image, &error))) {
     std::fprintf(stderr, "fxrwrite: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

@@ -4,6 +4,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -274,6 +275,25 @@ void FXObjectType::ReleaseRuntimeData() {
 }
 
 FXObjectType* FXObjectType::GetObjectType(FXManager*) { return this; }
+
+bool FXObjectType::CreateLocalValues(TLKR::TLAllocator*, FXInstance* instance) {
+  if (!instance) return false;
+  const tl_int32 n = localValues.params ? localValues.count : 0;
+  if (n <= 0) {
+    instance->PrepareAttachments(0);
+    return true;
+  }
+  tl_uint8* storage = static_cast<tl_uint8*>(instance->PrepareAttachments(n));
+  if (!storage) return false;
+  for (tl_int32 i = 0; i < n; ++i) {
+    FXIntParamReal* value = new (storage + static_cast<tl_size>(i) * FXInstance::kLocalValueBytes) FXIntParamReal();
+    FXParam* entry = localValues.params[i];
+    tl_int32 initial = 0;
+    if (entry && entry->GetDataType() == kFXDataInt) initial = static_cast<FXIntParam*>(entry)->GetValue(nullptr);
+    value->SetValue(nullptr, initial);
+  }
+  return true;
+}
 
 void FXObjectType::ComputeFlags() {
   flags &= ~(kFlagA | kFlagB);

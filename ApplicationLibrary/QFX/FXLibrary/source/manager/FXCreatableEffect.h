@@ -141,6 +141,9 @@ class FXObjectType : public FXCreatableEffect {
   // Flag bits 1 and 2 from the state items and the parameters, drawSet from the first
   // stored Action with id 119; sets bit 3.
   void ComputeFlags();
+  // Gives the instance one FXIntParamReal per local value, each holding the value its
+  // entry answers; false when the values cannot be placed.
+  bool CreateLocalValues(TLKR::TLAllocator* heap, FXInstance* instance);
 
   bool GetFlagA() const { return (flags & kFlagA) != 0; }
   bool GetFlagB() const { return (flags & kFlagB) != 0; }

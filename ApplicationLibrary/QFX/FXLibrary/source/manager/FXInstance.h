@@ -1,0 +1,183 @@
+// Effect instances and the draw record an instance tree shares with the adapter.
+//
+// An instance is one running copy of a definition. The adapter allocates it together
+// with its own host part and constructs the library's part in place; the manager sets
+// it up, links it into a tree, hides and shows it by reason and finally retires it.
+// While retired the parent and sibling fields hold the release countdown and the link
+// of the manager's retired list (a retired instance is in no tree any more).
+//
+// State word: bit 30 alive, bit 29 settled, every other bit a visibility reason. An
+// instance is shown when every bit but 29 is set; reason 31 belongs to the budget
+// groups, reasons 0-28 to the callers of FXManager::HideInstance / ShowInstance.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
+#include "Math/MathTypes.h"
+
+namespace TLKR {
+class TLAllocator;
+}
+
+namespace QFX {
+
+class FXManager;
+class FXObjectType;
+class FXParamSet;
+class FXInstance;
+
+// An override of a draw record: a key with a float value.
+struct FXDrawOverride {
+  tl_int32 key;
+  tl_float32 value;
+};
+
+// Created and destroyed by the adapter (operations 27 and 28); the library keeps these
+// fields. One record serves a root instance and every descendant of it.
+class FXSharedDrawRecord {
+ public:
+  // Appends a root instance (its sibling link and parent are cleared).
+  void AddRoot(FXInstance* instance);
+  // False when the instance is not one of this record's roots.
+  bool RemoveRoot(FXInstance* instance);
+
+  tl_int32 referenceCount = 0;
+  const void* resourceKey = nullptr;
+  FXManager* manager = nullptr;
+  FXDrawOverride* overrides = nullptr;
+  tl_int32 overrideCount = 0;
+  // The root instance's position in its group's budget list, or the group's end position.
+  tl_int32 groupPosition = -1;
+  FXSharedDrawRecord* nextRecord = nullptr;
+  FXInstance* firstRoot = nullptr;
+  FXInstance* lastRoot = nullptr;
+  FXParamSet* drawSet = nullptr;
+  // Left to the adapter (the HG binding keeps its parameter pointer here).
+  void* adapterData = nullptr;
+};
+
+class alignas(16) FXInstance {
+ public:
+  static constexpr tl_uint32 kAliveBit = 30;
+  static constexpr tl_uint32 kSettledBit = 29;
+  static constexpr tl_uint32 kBudgetReason = 31;
+  static constexpr tl_uint32 kShownMask = 0xDFFFFFFFu;
+  static constexpr tl_uint32 kBudgetedFlag = 0x80000000u;
+  static constexpr tl_uint32 kGroupOffsetMask = 0x3FFFFFFFu;
+  // Bytes of one in-place local value (an FXIntParamReal).
+  static constexpr tl_size kLocalValueBytes = 16;
+
+  explicit FXInstance(void* host);
+  ~FXInstance();
+  FXInstance(const FXInstance&) = delete;
+  FXInstance& operator=(const FXInstance&) = delete;
+
+  bool SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType* definition, const FXPosDir& local,
+             const Mtx34& world, FXParamSet* options, void* value, tl_uint32 groupOffset, bool budgeted,
+             FXInstance* parent, FXSharedDrawRecord* record, tl_uint32 initialState);
+  void Start(FXManager* manager, FXTick time, tl_float32 extra);
+  // Frees the local values and drops the draw record; true.
+  bool ReleaseResources(FXManager* manager);
+
+  // Tree.
+  void AddChild(FXInstance* child, TLKR::TLAllocator* heap);
+  bool RemoveChild(FXInstance* child);
+  void SetParent(FXInstance* parent);
+  tl_int32 GetChildCount() const;
+  // Null for an index outside the children.
+  FXInstance* GetChildAt(tl_int32 index) const;
+  FXInstance* GetLastSibling();
+  FXInstance* GetParent() const { return parent_; }
+  FXInstance* GetFirstChild() const { return firstChild_; }
+  // While live; a retired instance keeps its retired link here.
+  FXInstance* GetNextSibling() const { return next_; }
+
+  // State.
+  void SetVisibilityBit(bool value, tl_uint32 bit);
+  bool IsShown() const { return (state_ & kShownMask) == kShownMask; }
+  bool IsDead() const { return (state_ & (1u << kAliveBit)) == 0; }
+  bool IsAlive() const { return !IsDead(); }
+  bool IsBudgeted() const { return (flags_ & kBudgetedFlag) != 0; }
+  void SetSettled() { state_ |= 1u << kSettledBit; }
+  tl_uint32 GetState() const { return state_; }
+  void SetState(tl_uint32 state) { state_ = state; }
+  tl_uint32 GetFlags() const { return flags_; }
+
+  // Retirement (the manager's retired list).
+  void Retire(tl_uint32 countdown);
+  void CountDown() {
+    if (countdown_ > 0) --countdown_;
+  }
+  tl_uint32 GetCountdown() const { return countdown_; }
+  FXInstance* GetRetiredLink() const { return next_; }
+  void SetRetiredLink(FXInstance* next) { next_ = next; }
+  bool RetireFlagA() const;
+  bool RetireFlagB() const;
+
+  // Pending deletion: 0 when not queued; else the next entry of the manager's stack
+  // (1 ends it). Changed only by compare-and-exchange; any thread.
+  bool TryClaimPendingDelete();
+  std::atomic<std::uintptr_t>& PendingLink() { return pendingLink_; }
+
+  // Data.
+  FXParam* GetSlot(tl_uint16 source, tl_uint16 index);
+  // Null outside the local values.
+  FXParam* GetAttachment(tl_int32 index);
+  tl_int32 GetAttachmentCount() const { return attachmentCount_; }
+  // Where the definition constructs the local values: the in-place slots for one or two,
+  // else an array of `count` values of kLocalValueBytes from the instance heap (null
+  // when that fails). Sets the count.
+  void* PrepareAttachments(tl_int32 count);
+  tl_int32 GetGroupIndex() const;
+  const void* GetResourceKey() const;
+  void SetTotalTime(FXTick time) { totalTime_ = time; }
+  FXTick GetTotalTime() const { return totalTime_; }
+  FXTick GetStateTime() const { return stateTime_; }
+  tl_int32 GetOptionCount() const;
+
+  FXObjectType* GetDefinition() const { return definition_; }
+  FXParamSet* GetOptions() const { return options_; }
+  void* GetHost() const { return host_; }
+  FXSharedDrawRecord* GetDrawRecord() const { return drawRecord_; }
+  const FXPosDir& GetLocalTransform() const { return local_; }
+  const Mtx34& GetWorldMatrix() const { return world_; }
+  bool GetParentChanged() const { return parentChanged_ != 0; }
+  // The next instance in visiting order: first child, next sibling, an ancestor's next
+  // sibling, then the first root of the following draw record.
+  FXInstance* NextInOrder() const;
+  // Only for the manager's unlinking: the raw sibling link while live.
+  void SetNextSibling(FXInstance* next) { next_ = next; }
+  void SetFirstChild(FXInstance* child) { firstChild_ = child; }
+
+ private:
+  void DestroyAttachments();
+
+  FXPosDir local_;
+  Mtx34 world_;
+  FXParamSet* options_ = nullptr;
+  void* host_;
+  tl_uint32 state_ = 0xFFFFFFFFu;
+  tl_uint32 flags_ = 0;
+  const void* currentState_ = nullptr;
+  FXTick stateTime_ = 0.0f;
+  FXTick totalTime_ = 0.0f;
+  tl_uint8 parentChanged_ = 0;
+  tl_uint8 retiredFlagA_ = 0;
+  tl_uint8 retiredFlagB_ = 0;
+  FXInstance* parent_ = nullptr;
+  tl_uint32 countdown_ = 0;
+  FXInstance* next_ = nullptr;
+  FXInstance* firstChild_ = nullptr;
+  FXObjectType* definition_ = nullptr;
+  union {
+    void* external;
+    alignas(16) tl_uint8 inPlace[2][kLocalValueBytes];
+  } attachments_;
+  tl_int32 attachmentCount_ = 0;
+  FXSharedDrawRecord* drawRecord_ = nullptr;
+  std::atomic<std::uintptr_t> pendingLink_{0};
+};
+
+}  // namespace QFX

@@ -1,0 +1,187 @@
+#include "Source/Sys/ZarnFxManagerRun.h"
+
+#include <new>
+
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// What the stand-in keeps beside each instance.
+struct StandInHost {
+  tl_int32 advances;
+};
+
+constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
+
+class StandInAdapter : public QFX::FXAdapter {
+ public:
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1};
+  QFX::FXCreatableEffect* definition = nullptr;
+  tl_int32 frame = 0;
+
+  void UpdateRoots(tl_float32, QFX::FXSharedDrawRecord*, QFX::FXManager*) override { ++frame; }
+  tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
+  bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
+    *retry = true;
+    if (!definition || definition->resourceKey != resource) return false;
+    *entry = definition;
+    return true;
+  }
+  // The definitions belong to their effect images.
+  bool ReleaseResource(const void*) override { return true; }
+  bool AllocateInstance(void*, bool, bool, QFX::FXObjectType*, QFX::FXInstance** instance, void** host) override {
+    QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
+    void* block = heap ? heap->Allocate(kInstanceBlock, 16) : nullptr;
+    if (!block) return false;
+    StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) StandInHost{0};
+    *instance = new (block) QFX::FXInstance(h);
+    *host = h;
+    ++report.setUp;
+    return true;
+  }
+  void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
+    instance->~FXInstance();
+    QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
+    ++report.released;
+  }
+  bool UpdateHost(void* host, QFX::FXManager*, tl_float32) override {
+    ++static_cast<StandInHost*>(host)->advances;
+    return true;
+  }
+  void OnInstanceDeleted(void*) override { ++report.deleted; }
+  QFX::FXSharedDrawRecord* CreateSharedDrawRecord(QFX::FXManager*) override {
+    QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
+    void* block = heap ? heap->Allocate(sizeof(QFX::FXSharedDrawRecord), 16) : nullptr;
+    if (!block) return nullptr;
+    ++report.recordsMade;
+    return new (block) QFX::FXSharedDrawRecord();
+  }
+  void ReleaseSharedDrawRecord(QFX::FXSharedDrawRecord* record) override {
+    record->~FXSharedDrawRecord();
+    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXSharedDrawRecord), 16);
+    ++report.recordsReleased;
+  }
+};
+
+struct Run {
+  StandInAdapter adapter;
+  QFX::FXManager* manager = nullptr;
+  TLKR::TLAllocator* heap = nullptr;
+  tl_int32 sinceDefinition = -1;
+  tl_uint32 heapFigure = 0;
+  QFX::FXInstance* tree[3] = {nullptr, nullptr, nullptr};
+};
+
+Run* g_run = nullptr;
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1};
+
+// Frames after the definition appears at which the script acts.
+constexpr tl_int32 kFirstTree = 30;
+constexpr tl_int32 kQueueDelete = 90;
+constexpr tl_int32 kSecondTree = 120;
+constexpr tl_int32 kDeleteRootFirst = 180;
+constexpr tl_int32 kMeasure = 240;
+
+bool MakeTree(Run& run) {
+  const void* resource = run.adapter.definition->resourceKey;
+  QFX::FXManager* m = run.manager;
+  for (QFX::FXInstance*& instance : run.tree) instance = nullptr;
+  run.tree[0] = m->SetUpEffectInstance(resource, nullptr, nullptr, nullptr, nullptr, false, 0, 0, false, false, 0,
+                                       nullptr, nullptr, 0);
+  if (!run.tree[0]) return false;
+  for (int i = 1; i < 3; ++i) {
+    run.tree[i] = m->SetUpEffectInstance(resource, nullptr, nullptr, nullptr, run.tree[0], false, 0, 0, true, true, 1,
+                                         nullptr, nullptr, 0);
+  }
+  return true;
+}
+
+void Script(Run& run) {
+  QFX::FXManager* m = run.manager;
+  switch (run.sinceDefinition) {
+    case kFirstTree:
+      run.heapFigure = run.heap->CountBlocksInUse();
+      MakeTree(run);
+      break;
+    case kQueueDelete:
+      if (m->GetLiveInstance(run.tree[0])) {
+        m->QueueDeleteChildren(run.tree[0]);
+        m->QueueDelete(run.tree[0]);
+      }
+      break;
+    case kSecondTree:
+      MakeTree(run);
+      break;
+    case kDeleteRootFirst:
+      // The children outlive their root as roots of the same draw record.
+      for (QFX::FXInstance* instance : run.tree) m->DeleteInstance(instance);
+      break;
+    case kMeasure:
+      if (!m->GetFirstRootRecord() && !m->GetFirstRetired()) {
+        m->ReleaseMemory();
+        run.adapter.report.heapsBack = run.heap->CountBlocksInUse() == run.heapFigure ? 1 : 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap) {
+  ZarnFxManagerRunStop();
+  if (!heap || !QFX::FXIsSystemStarted()) return false;
+  Run* run = new (alignof(Run), heap) Run();
+  if (!run) return false;
+  run->heap = heap;
+  run->manager = new (16, heap) QFX::FXManager();
+  if (!run->manager) {
+    TLDeleteToHeap(run, heap);
+    return false;
+  }
+  // As the game's effects binding will: delay 20, ten budget groups.
+  run->manager->Initialize(&run->adapter, heap, 20, 1000, 10, 20);
+  g_run = run;
+  return true;
+}
+
+void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definition) {
+  if (!g_run) return;
+  Run& run = *g_run;
+  if (!run.adapter.definition && definition && definition->GetObjectType(nullptr)) {
+    run.adapter.definition = definition;
+    run.sinceDefinition = 0;
+  }
+  if (run.sinceDefinition >= 0) {
+    Script(run);
+    ++run.sinceDefinition;
+  }
+  run.manager->Update(timeStep);
+  run.manager->EndUpdate();
+}
+
+void ZarnFxManagerRunStop() {
+  if (!g_run) return;
+  Run* run = g_run;
+  g_run = nullptr;
+  run->manager->Finalize();
+  TLDeleteToHeap(run->manager, run->heap);
+  g_lastReport = run->adapter.report;
+  TLKR::TLAllocator* heap = run->heap;
+  TLDeleteToHeap(run, heap);
+}
+
+bool ZarnFxManagerRunIsRunning() { return g_run != nullptr; }
+
+ZarnFxManagerReport ZarnFxManagerRunGetReport() { return g_run ? g_run->adapter.report : g_lastReport; }
+
+}  // namespace NS_ZARN

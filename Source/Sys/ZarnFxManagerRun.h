@@ -1,0 +1,43 @@
+// The game's effects manager until the game's effects binding exists: the system starts
+// one FXManager with the effects library and updates it in the frame's effects step. Its
+// adapter is a stand-in that keeps instance blocks and draw records on the library's
+// instance heap and draws nothing. The manager plays a fixed script on the first effect
+// definition the loaded effect images give: a root instance with two attached children,
+// deleted through the queue; later the same tree again, deleted root first (its children
+// become roots of its draw record) and then child by child. Every instance retires and
+// is released after the manager's delay; the run then gives the small-object heaps their
+// free chunks back and compares the effects heap with its figure before the first set-up.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace TLKR {
+class TLAllocator;
+}
+
+namespace QFX {
+class FXCreatableEffect;
+}
+
+namespace NS_ZARN {
+
+struct ZarnFxManagerReport {
+  tl_int32 setUp;
+  tl_int32 deleted;
+  tl_int32 released;
+  tl_int32 recordsMade;
+  tl_int32 recordsReleased;
+  // 1 back to the start figure, 0 not, -1 not measured (the run ended too early).
+  tl_int32 heapsBack;
+};
+
+// Made after the library started, on the effects heap; false when it could not be made.
+bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap);
+// The frame's effects step: the script, then the manager's update.
+void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definition);
+// Finalizes and destroys the manager (before the library shuts down).
+void ZarnFxManagerRunStop();
+bool ZarnFxManagerRunIsRunning();
+ZarnFxManagerReport ZarnFxManagerRunGetReport();
+
+}  // namespace NS_ZARN
