@@ -45,6 +45,12 @@ D3DFORMAT FromPixelFormat(Uint32 format) {
   }
 }
 
+// A mode's refresh rate; where the display does not say (Xvfb, the dummy driver), the
+// 60 Hz of the clock the devices keep their presentation intervals against.
+UINT RefreshOf(const SDL_DisplayMode& mode) {
+  return mode.refresh_rate > 0 ? static_cast<UINT>(mode.refresh_rate) : 60u;
+}
+
 // Every mode of the adapter, in its order.
 std::vector<D3DDISPLAYMODE> AdapterModes(UINT adapter = 0) {
   if (adapter < Adapters().size() && Adapters()[adapter].ownModes) return Adapters()[adapter].modes;
@@ -55,7 +61,7 @@ std::vector<D3DDISPLAYMODE> AdapterModes(UINT adapter = 0) {
   for (int i = 0; i < count; ++i) {
     SDL_DisplayMode mode;
     if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
-    out.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), static_cast<UINT>(mode.refresh_rate),
+    out.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), RefreshOf(mode),
                    FromPixelFormat(mode.format)});
   }
   return out;
@@ -94,7 +100,7 @@ class Direct3D9 final : public IDirect3D9 {
     SDL_DisplayMode mode = {};
     const bool known = WindowLocalStartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0;
     *out = {static_cast<UINT>(desktop.right), static_cast<UINT>(desktop.bottom),
-            known ? static_cast<UINT>(mode.refresh_rate) : 0, known ? FromPixelFormat(mode.format) : D3DFMT_X8R8G8B8};
+            RefreshOf(mode), known ? FromPixelFormat(mode.format) : D3DFMT_X8R8G8B8};
     return S_OK;
   }
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* out) override {

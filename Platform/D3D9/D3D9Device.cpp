@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -21,6 +22,37 @@
 #include "Platform/D3D9/D3D9Shader.h"
 #include "Platform/Win32/Win32Debug.h"
 #include "Platform/Window/Win32Window.h"
+
+namespace {
+
+// The screenshot of the next Present (D3D9LocalCaptureNextPresent).
+struct PresentCapture {
+  std::mutex mutex;
+  std::string path;
+  bool armed = false;
+  int result = -1;
+};
+PresentCapture g_capture;
+
+// Whether devices keep their call log and recorded draws (D3D9LocalSetRecording).
+std::atomic<bool> g_recording{true};
+
+}  // namespace
+
+void D3D9LocalSetRecording(bool keep) { g_recording.store(keep); }
+bool D3D9LocalIsRecording() { return g_recording.load(); }
+
+void D3D9LocalCaptureNextPresent(const char* path) {
+  std::lock_guard<std::mutex> lock(g_capture.mutex);
+  g_capture.path = path ? path : "";
+  g_capture.armed = path != nullptr;
+  g_capture.result = -1;
+}
+
+int D3D9LocalPresentCaptureResult() {
+  std::lock_guard<std::mutex> lock(g_capture.mutex);
+  return g_capture.result;
+}
 
 namespace d3d9mem {
 
@@ -553,6 +585,7 @@ UINT Device::LiveDefaultPoolObjects() {
 }
 
 void Device::Log(const char* format, ...) {
+  if (!g_recording.load(std::memory_order_relaxed)) return;
   char text[256];
   va_list args;
   va_start(args, format);
@@ -665,8 +698,62 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND window, const
   Log("Present(%s,%s,%p)", rects[0], rects[1], static_cast<void*>(window));
   if (lost_ != Loss::kNone) return D3DERR_DEVICELOST;
   ++presents_;
+  {
+    std::lock_guard<std::mutex> lock(g_capture.mutex);
+    if (g_capture.armed) {
+      g_capture.armed = false;
+      g_capture.result = backBuffer_ && D3D9LocalWritePng(backBuffer_, g_capture.path.c_str()) ? 1 : 0;
+    }
+  }
+  WaitForPresentInterval(window ? window : parameters_.hDeviceWindow);
   ShowBackBuffer(window ? window : parameters_.hDeviceWindow, source, dest);
   return S_OK;
+}
+
+namespace {
+
+constexpr std::int64_t kPresentClockHz = 60;
+
+std::int64_t MonotonicNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The vertical blanks a present waits for after the previous one (0: none).
+std::int64_t BlanksOfInterval(UINT interval) {
+  switch (interval) {
+    case D3DPRESENT_INTERVAL_IMMEDIATE: return 0;
+    case D3DPRESENT_INTERVAL_TWO: return 2;
+    case D3DPRESENT_INTERVAL_THREE: return 3;
+    case D3DPRESENT_INTERVAL_FOUR: return 4;
+    default: return 1;  // DEFAULT and ONE
+  }
+}
+
+}  // namespace
+
+// A present on a display's window shows at a tick of the 60 Hz clock, the interval's
+// count of ticks after the previous one (interval 2: every second tick), or at the next
+// tick when the frame comes later than that; an immediate present and a present without
+// a display (headless, no window) wait for nothing.
+void Device::WaitForPresentInterval(HWND window) {
+  const std::int64_t blanks = BlanksOfInterval(parameters_.PresentationInterval);
+  if (blanks == 0 || !window || WindowLocalIsHeadless() || !WindowLocalGetSdlWindow(window)) {
+    lastPresentTick_ = -1;
+    return;
+  }
+  const std::int64_t now = MonotonicNanoseconds();
+  // The first tick at or after now.
+  const std::int64_t next = (now * kPresentClockHz + 999999999) / 1000000000;
+  const std::int64_t tick = lastPresentTick_ < 0 ? next : std::max(lastPresentTick_ + blanks, next);
+  const std::int64_t due = tick * 1000000000 / kPresentClockHz;
+  if (due > now) {
+    timespec at{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+  }
+  lastPresentTick_ = tick;
 }
 
 void Device::ShowBackBuffer(HWND window, const RECT* sourceRect, const RECT* destRect) {
@@ -1265,6 +1352,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
 }
 
 void Device::RecordDraw(const char* call) {
+  if (!g_recording.load(std::memory_order_relaxed)) return;
   D3D9LocalDraw draw;
   draw.call = call;
   std::copy(renderStates_, renderStates_ + kD3DRenderStateCount, draw.renderStates);

@@ -437,6 +437,8 @@ class Device final : public IDirect3DDevice9, public Counted {
   void DropSwapChain();
   void UnbindAllLocked();
   void ShowBackBuffer(HWND window, const RECT* source, const RECT* dest);
+  // Waits for the present's vertical blank on the layer's own clock (below).
+  void WaitForPresentInterval(HWND window);
 
   IDirect3D9* d3d_;
   UINT adapter_;
@@ -450,6 +452,10 @@ class Device final : public IDirect3DDevice9, public Counted {
   bool inScene_ = false;
   bool swapWindowed_ = true;
   std::atomic<UINT> presents_{0};
+  // The vertical blanks of a window present: the GL swaps wait for none (the swap
+  // interval is 0, and Xvfb, Mesa and compositors give none to wait for), so the layer
+  // keeps a 60 Hz clock of its own and the tick of the last present on a display.
+  std::int64_t lastPresentTick_ = -1;
   Surface* backBuffer_ = nullptr;
   Surface* autoDepth_ = nullptr;
   D3DGAMMARAMP gamma_;

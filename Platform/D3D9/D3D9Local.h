@@ -27,6 +27,12 @@ void D3D9LocalSetVertexShaderVersion(DWORD version);
 void D3D9LocalLoseDevice(IDirect3DDevice9* device);
 void D3D9LocalEndDeviceLoss(IDirect3DDevice9* device);
 
+// Whether every device keeps its call log and its recorded draws from now on (on until
+// turned off). They are the tests' views: a running program turns them off, or they
+// would grow by every call and draw of every frame.
+void D3D9LocalSetRecording(bool keep);
+bool D3D9LocalIsRecording();
+
 // Every device call in order, as "Name(arg,arg,...)" with numbers in decimal; Present
 // gives its source and destination rectangles ("[left top right bottom]" or "null") and
 // its window override.
@@ -63,6 +69,11 @@ UINT D3D9LocalLiveDefaultPoolObjects(IDirect3DDevice9* device);
 bool D3D9LocalPixels(IDirect3DSurface9* surface, std::vector<unsigned char>* bytes, int* pitch);
 // Writes a 32-bit surface (A8R8G8B8 or X8R8G8B8) to a PNG file; false on failure.
 bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path);
+// The next Present of any device first writes the back buffer it shows to a PNG file
+// (a screenshot of a running program, taken on the presenting thread); the result then
+// reads 1 (written) or 0 (the surface or the file refused it), -1 while it waits.
+void D3D9LocalCaptureNextPresent(const char* path);
+int D3D9LocalPresentCaptureResult();
 // PNG file bytes of 32-bit pixels (0xAARRGGBB, row after row), with or without the
 // alpha channel; false on failure. For tests and tools that make images in code.
 bool D3D9LocalEncodePng(const std::uint32_t* argb, UINT width, UINT height, bool alpha,

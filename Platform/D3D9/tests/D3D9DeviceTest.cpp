@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "Platform/D3D9/D3D9.h"
+#include "Platform/D3D9/D3D9Image.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Platform/D3D9/D3D9TestSupport.h"
 #include "Platform/Window/Win32Window.h"
@@ -180,6 +183,75 @@ TEST(D3D9MemoryDevice, PresentLogsItsRectanglesAndWindow) {
                                       std::string("Present([0 2 8 4],null,") + window + ")"}),
             D3D9LocalCalls(f.device));
   EXPECT_EQ(2u, D3D9LocalPresentCount(f.device));
+}
+
+// With recording off a device keeps neither calls nor draws (a running program's device
+// would grow by every call of every frame); on again, both are kept again.
+TEST(D3D9MemoryDevice, RecordingOffKeepsNoCallsOrDraws) {
+  DeviceFixture f;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, 2, 0, 0, 0}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+  ASSERT_EQ(S_OK, f.device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateVertexDeclaration(elements, &decl));
+  f.device->SetVertexDeclaration(decl);
+  f.device->SetStreamSource(0, vb, 0, 12);
+  auto frame = [&] {
+    f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    f.device->BeginScene();
+    f.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    f.device->EndScene();
+    f.device->Present(nullptr, nullptr, nullptr, nullptr);
+  };
+  D3D9LocalClearCalls(f.device);
+  EXPECT_TRUE(D3D9LocalIsRecording());
+  D3D9LocalSetRecording(false);
+  EXPECT_FALSE(D3D9LocalIsRecording());
+  for (int i = 0; i < 100; ++i) frame();
+  EXPECT_TRUE(D3D9LocalCalls(f.device).empty());
+  EXPECT_TRUE(D3D9LocalDraws(f.device).empty());
+  EXPECT_EQ(100u, D3D9LocalPresentCount(f.device)) << "the device works as before";
+  D3D9LocalSetRecording(true);
+  frame();
+  EXPECT_EQ(5u, D3D9LocalCalls(f.device).size());
+  EXPECT_EQ(1u, D3D9LocalDraws(f.device).size());
+  f.device->SetStreamSource(0, nullptr, 0, 0);
+  f.device->SetVertexDeclaration(nullptr);
+  vb->Release();
+  decl->Release();
+}
+
+// A screenshot is the back buffer of the next present only, as it was presented; a file
+// that cannot be written is reported, not a crash.
+TEST(D3D9MemoryDevice, CaptureNextPresentWritesThatPresentsBackBuffer) {
+  DeviceFixture f(16, 8);
+  const std::string path = ::testing::TempDir() + "d3d9_capture.png";
+  std::remove(path.c_str());
+  EXPECT_EQ(-1, D3D9LocalPresentCaptureResult());
+  D3D9LocalCaptureNextPresent(path.c_str());
+  EXPECT_EQ(-1, D3D9LocalPresentCaptureResult()) << "waiting for the present";
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CCu, 1.0f, 0));
+  ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(1, D3D9LocalPresentCaptureResult());
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+  ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));  // not captured
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  d3d9img::Image image;
+  ASSERT_EQ(S_OK, d3d9img::ReadPng(bytes.data(), bytes.size(), &image));
+  EXPECT_EQ(16u, image.width);
+  EXPECT_EQ(8u, image.height);
+  ASSERT_TRUE(d3d9img::ConvertTo(&image, D3DFMT_A8R8G8B8));
+  std::uint32_t first = 0, last = 0;
+  std::memcpy(&first, image.Level(0, 0).data(), 4);
+  std::memcpy(&last, image.Level(0, 0).data() + image.Level(0, 0).size() - 4, 4);
+  EXPECT_EQ(0xFF3366CCu, first);
+  EXPECT_EQ(0xFF3366CCu, last);
+  std::remove(path.c_str());
+
+  D3D9LocalCaptureNextPresent((::testing::TempDir() + "no-such-folder/shot.png").c_str());
+  ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, D3D9LocalPresentCaptureResult());
 }
 
 TEST(D3D9MemoryDevice, DrawsAreRecordedWithTheirState) {
