@@ -46,6 +46,22 @@ const char* const kFlipModeLabels[4] = {
 };
 
 tl_int64 Now() { return TLSY::TLGetRuntime()->GetTimer()->GetCounter(); }
+
+// The harness's graphics-frame hook, given the graphics thread's frame numbers.
+class GraphicsFrameCounter final : public TLHG::HGSystemThreadHook {
+ public:
+  void OnThreadStart(TLHG::HGSystemConfig*) override { frames_ = 0; }
+  void OnFrameBegin() override {
+    ++frames_;
+    if (hook) hook(frames_, context);
+  }
+  HgManImp::GraphicsFrameHook hook = nullptr;
+  void* context = nullptr;
+
+ private:
+  tl_uint32 frames_ = 0;  // touched on the graphics thread only
+};
+GraphicsFrameCounter g_frameCounter;
 tl_int64 Frequency() { return TLSY::TLGetRuntime()->GetTimer()->GetFrequency(); }
 
 // 60 over a frame time in sixtieths of a second; 0 for a frame time of 0.
@@ -110,6 +126,7 @@ void HgManImp::FillConfig(TLHG::HGSystemConfig* config, TLHG::HGSystemWindow* wi
   device.width = 1280;
   device.height = 720;
   device.presentIntervalType = kPresentIntervalKind;
+  if (g_frameCounter.hook) config->threadHook = &g_frameCounter;
   device.backBufferCount = 1;
   device.multisampleQuality = 0;
   device.windowed = 1;
@@ -147,6 +164,11 @@ HgManImp* HgManImp::Create(TLHG::HGSystemWindow* window, TLKR::TLAllocator* heap
 }
 
 HgManImp* HgManImp::GetInstance() { return g_hgMan; }
+
+void HgManImp::SetGraphicsFrameHook(GraphicsFrameHook hook, void* context) {
+  g_frameCounter.hook = hook;
+  g_frameCounter.context = context;
+}
 
 HgManImp::HgManImp(TLHG::HGSystemConfig* config, TLKR::TLAllocator* heap) : heap_(heap) {
   for (tl_int32 i = 0; i < 3; ++i) {

@@ -99,6 +99,12 @@ class HgManImp {
   static HgManImp* Create(TLHG::HGSystemWindow* window, TLKR::TLAllocator* heap = nullptr);
   static HgManImp* GetInstance();
 
+  // For the program's harness (screenshots): called on the graphics thread first in every
+  // graphics frame it runs, with the frame's number (from 1: the submitted frames in
+  // order). Takes effect for a manager created afterwards; null removes it.
+  typedef void (*GraphicsFrameHook)(tl_uint32 frame, void* context);
+  static void SetGraphicsFrameHook(GraphicsFrameHook hook, void* context);
+
   // The game draw plan's managers live above this one (the render-target manager, the
   // render-to-texture manager and the game's draw-context factory): the module that
   // holds them installs their makers before the manager is created. Without them those

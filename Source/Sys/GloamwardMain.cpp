@@ -25,6 +25,7 @@
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -92,9 +93,11 @@ bool OnFrameStart(tl_int32 frame) {
   return true;
 }
 
+void OnFrameEnd(tl_int32 frame) { NS_ZARN::GloamwardHarnessFrameEnd(frame); }
+
 void OnLastFrameDone(tl_int32) { WriteReport(); }
 
-const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, nullptr, &OnLastFrameDone};
+const NS_ZARN::ZarnSystem::RunHooks kRunHooks = {&OnFrameStart, &OnFrameEnd, &OnLastFrameDone};
 
 NS_ZARN::Task* MakeDebugMenu() { return new (TLGetDefaultHeap()) NS_ZARN::DbgMenuStep(); }
 
@@ -129,6 +132,10 @@ int main(int argc, char** argv) {
   InputScriptPlayer player(std::move(scripted));
   if (!options.inputScript.empty()) g_inputScript = &player;
   g_reportPath = options.report;
+  if (options.screenshotFrame > 0) NS_ZARN::GloamwardSetScreenshot(options.screenshotFrame, options.screenshotFile.c_str());
+  for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
+    NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
+  }
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
@@ -136,6 +143,9 @@ int main(int argc, char** argv) {
   // The game draws with OpenGL (memory only where no context can be made, or where
   // GW_D3D9_RENDERER says "memory").
   D3D9LocalSetDefaultRenderer(D3D9LocalRenderer::kOpenGl);
+  // The device's call log and recorded draws are the tests' views; kept, they would grow
+  // by every call of every frame.
+  D3D9LocalSetRecording(false);
   NS_ZARN::ZarnSystem::StartPlatform();
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();
@@ -167,6 +177,7 @@ int main(int argc, char** argv) {
   NS_ZARN::ZarnSystem::SetEffectsHooks(&kEffectsHooks);
   NS_ZARN::ZarnWindow window(nullptr, 1);
   g_window = &window;
+  NS_ZARN::GloamwardInstallHarness();
   const tl_int32 frames = NS_ZARN::ZarnRunGame(window, static_cast<tl_int32>(options.frames));
   std::printf("gloamward: %d frames run; shut down\n", static_cast<int>(frames));
   // The graphics frames include the shutdown's last one.
@@ -220,10 +231,11 @@ int main(int argc, char** argv) {
   const int quitSignal = NS_ZARN::ZarnSystem::GetQuitSignal();
   if (quitSignal) std::printf("gloamward: stopped by signal %d\n", quitSignal);
   std::fflush(stdout);
+  const bool harnessDone = NS_ZARN::GloamwardFinishHarness();
   g_window = nullptr;
-  // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error, or
-  // 128 + the number of the signal that stopped the program, as a shell reports a process
-  // that the signal ended.
-  if (g_startupFailed) std::exit(1);
+  // The runtime's exit callbacks have run. The exit code is 0, 1 after a start-up error or
+  // when a screenshot or frame report asked for was not written, or 128 + the number of
+  // the signal that stopped the program, as a shell reports a process that the signal ended.
+  if (g_startupFailed || (!quitSignal && !harnessDone)) std::exit(1);
   std::exit(quitSignal ? 128 + quitSignal : 0);
 }

@@ -296,6 +296,19 @@ void MemMan::DumpReport(tl_int32 kind) {
   ZarnCout.flush();
 }
 
+tl_int32 MemMan::GetHeapFigures(MemManHeapFigures* out, tl_int32 capacity) {
+  // Kinds 8 to 10 name heap 7 again.
+  static constexpr tl_int32 kKinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 4096, kLocalKind};
+  tl_int32 count = 0;
+  for (tl_int32 kind : kKinds) {
+    if (count >= capacity) break;
+    TLKR::TLAllocator* heap = GetKindAllocator(kind);
+    if (!heap) continue;
+    out[count++] = {kind, MemManKindName(kind), heap->GetSize(), heap->GetFreeBytes(), heap->CountBlocksInUse()};
+  }
+  return count;
+}
+
 namespace {
 
 constexpr tl_int32 kPageKinds[] = {-100, 3, 1, 12, 2, 4, 5, 6, 11, 14, 1025};

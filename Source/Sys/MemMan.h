@@ -112,6 +112,15 @@ extern std::ostream& ZarnCout;
 // "TL_SYSTEM", -100 "LOCAL", -1 to -3 the sound library's heaps; "unknown" otherwise.
 const tl_wchar* MemManKindName(tl_int32 kind);
 
+// A heap's figures as its own report gives them.
+struct MemManHeapFigures {
+  tl_int32 kind;
+  const tl_wchar* name;
+  tl_uint32 size;
+  tl_uint32 freeBytes;
+  tl_uint32 blocksInUse;
+};
+
 class MemMan {
  public:
   static constexpr tl_uint32 kLocalSize = 0x1800000;
@@ -147,6 +156,10 @@ class MemMan {
   void FormatReportLine(tl_int32 kind, tl_wchar* buffer, tl_int32 capacity);
   // Writes the kind's heap blocks through ZarnCout (kinds 3, 14, 4096, -100, -1 to -3).
   void DumpReport(tl_int32 kind);
+  // The figures of every heap that keeps books, each once (the game heaps 0-7 and 11-14,
+  // the system heap, "LOCAL"; the run-time heap keeps none), in that order: at most
+  // `capacity` into `out`, the count written returned.
+  tl_int32 GetHeapFigures(MemManHeapFigures* out, tl_int32 capacity);
 
  private:
   struct LocalHeap;

@@ -63,14 +63,33 @@ const ProgramOption kOptions[] = {
        o.report = v[0];
        return true;
      }},
-    {"--screenshot-at", nullptr, "N FILE", "write the image presented in frame N as a PNG file",
+    {"--screenshot-at", nullptr, "N FILE",
+     "write the image presented in frame N as a PNG file (read from the device's back\n"
+     "buffer as it is presented; headless too); a run that ends before frame N exits with 1",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
-       if (!ParseCount(v[0], &o.screenshotFrame)) {
-         *error = std::string("--screenshot-at needs a frame number from 0 to 2147483647, not \"") + v[0] + "\"";
+       if (!ParseCount(v[0], &o.screenshotFrame) || o.screenshotFrame < 1) {
+         *error = std::string("--screenshot-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
          return false;
        }
        if (!NonEmpty("--screenshot-at", v[1], error)) return false;
        o.screenshotFile = v[1];
+       return true;
+     }},
+    {"--frame-report-at", nullptr, "N FILE",
+     "after frame N write a JSON file of the run time, the window's and the screen's\n"
+     "rectangles and the engine heaps' figures (up to 8 of them; for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--frame-report-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!NonEmpty("--frame-report-at", v[1], error)) return false;
+       if (o.frameReports.size() >= 8) {
+         *error = "--frame-report-at is given more than 8 times";
+         return false;
+       }
+       o.frameReports.push_back({frame, v[1]});
        return true;
      }},
     {"--TLsysprop", nullptr, "FILE",

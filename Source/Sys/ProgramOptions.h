@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace NS_ZARN {
 
@@ -31,6 +32,13 @@ struct ProgramOptions {
   // "--screenshot-at N FILE": the frame whose presented image is written as PNG (-1: none).
   long screenshotFrame = -1;
   std::string screenshotFile;
+  // "--frame-report-at N FILE", in the order given: after frame N, a JSON file of the run
+  // time, the window and the engine heaps (GloamwardHarness.h).
+  struct FrameReport {
+    long frame;
+    std::string file;
+  };
+  std::vector<FrameReport> frameReports;
 };
 
 struct ProgramOption {

@@ -1,0 +1,152 @@
+#include "Source/Sys/GloamwardHarness.h"
+
+#include <malloc.h>
+#include <time.h>
+#include <cstddef>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's figure of the bytes its allocator holds for live blocks.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <cstdio>
+#include <string>
+
+#include "Platform/D3D9/D3D9Local.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Sys/MemMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+struct FrameReport {
+  long frame = 0;
+  std::string path;
+  bool written = false;
+};
+
+constexpr int kMaxFrameReports = 8;
+FrameReport g_frameReports[kMaxFrameReports];
+int g_frameReportCount = 0;
+
+long g_screenshotFrame = 0;
+std::string g_screenshotPath;
+bool g_screenshotArmed = false;  // on the graphics thread, read after it ended
+
+double g_loopStart = 0;
+
+double MonotonicSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The bytes the C library's allocator holds for the program's live blocks (what the
+// run-time heap, which keeps no books of its own, takes from the platform): the
+// sanitizer's figure where it serves the allocations.
+unsigned long long CHeapUsed() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+std::string Ascii(const tl_wchar* text) {
+  std::string out;
+  for (; text && *text; ++text) out.push_back(*text >= 0x20 && *text < 0x7F && *text != '"' && *text != '\\'
+                                                  ? static_cast<char>(*text)
+                                                  : '?');
+  return out;
+}
+
+// The whole report goes to a temporary file beside the target, renamed over it.
+bool WriteFrameReport(const FrameReport& report, long frame) {
+  const double seconds = MonotonicSeconds() - g_loopStart;
+  MemMan* memMan = MemMan::GetInstance();
+  if (!memMan) return false;
+  MemManHeapFigures figures[32];
+  const tl_int32 count = memMan->GetHeapFigures(figures, 32);
+  unsigned long long used = 0;
+  std::string heaps;
+  char line[256];
+  for (tl_int32 i = 0; i < count; ++i) {
+    const MemManHeapFigures& f = figures[i];
+    const unsigned long long heapUsed = f.size >= f.freeBytes ? f.size - f.freeBytes : 0;
+    used += heapUsed;
+    std::snprintf(line, sizeof line,
+                  "%s\n    {\"kind\": %d, \"name\": \"%s\", \"size\": %u, \"free\": %u, \"used\": %llu, \"blocks\": %u}",
+                  i ? "," : "", static_cast<int>(f.kind), Ascii(f.name).c_str(), f.size, f.freeBytes, heapUsed,
+                  f.blocksInUse);
+    heaps += line;
+  }
+  const std::string temporary = report.path + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  if (!file) return false;
+  bool ok = std::fprintf(file,
+                         "{\n  \"frame\": %ld,\n  \"seconds\": %.6f,\n  \"used\": %llu,\n  \"runtimeUsed\": %llu,\n"
+                         "  \"heaps\": [%s\n  ]\n}\n",
+                         frame, seconds, used, CHeapUsed(), heaps.c_str()) > 0;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), report.path.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+
+// On the graphics thread, first in its frame: the present of this frame writes the file.
+void OnGraphicsFrame(tl_uint32 frame, void*) {
+  if (g_screenshotArmed || static_cast<long>(frame) < g_screenshotFrame) return;
+  g_screenshotArmed = true;
+  D3D9LocalCaptureNextPresent(g_screenshotPath.c_str());
+}
+
+}  // namespace
+
+bool GloamwardAddFrameReport(long frame, const char* path) {
+  if (frame < 1 || !path || g_frameReportCount == kMaxFrameReports) return false;
+  g_frameReports[g_frameReportCount++] = FrameReport{frame, path, false};
+  return true;
+}
+
+bool GloamwardSetScreenshot(long frame, const char* path) {
+  if (frame < 1 || !path || g_screenshotFrame != 0) return false;
+  g_screenshotFrame = frame;
+  g_screenshotPath = path;
+  return true;
+}
+
+void GloamwardInstallHarness() {
+  g_loopStart = MonotonicSeconds();
+  if (g_screenshotFrame) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
+}
+
+void GloamwardHarnessFrameEnd(long frame) {
+  for (int i = 0; i < g_frameReportCount; ++i) {
+    FrameReport& report = g_frameReports[i];
+    if (!report.written && report.frame == frame) report.written = WriteFrameReport(report, frame);
+  }
+}
+
+bool GloamwardFinishHarness() {
+  bool ok = true;
+  for (int i = 0; i < g_frameReportCount; ++i) {
+    const FrameReport& report = g_frameReports[i];
+    if (report.written) continue;
+    std::fprintf(stderr, "gloamward: frame report after frame %ld not written to \"%s\"\n", report.frame,
+                 report.path.c_str());
+    ok = false;
+  }
+  if (g_screenshotFrame && D3D9LocalPresentCaptureResult() != 1) {
+    std::fprintf(stderr, "gloamward: screenshot of frame %ld not written to \"%s\" (%s)\n", g_screenshotFrame,
+                 g_screenshotPath.c_str(),
+                 !g_screenshotArmed ? "the run ended before that frame"
+                 : D3D9LocalPresentCaptureResult() == 0 ? "the back buffer or the file refused it"
+                                                         : "no frame was presented after it");
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace NS_ZARN

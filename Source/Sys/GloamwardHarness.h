@@ -1,0 +1,28 @@
+// The program's test harness around the frame loop: frame reports after given frames and a
+// screenshot of the frame presented at a given frame. The command line registers them
+// before the run; the frame loop's hook and the graphics thread carry them out.
+#pragma once
+
+namespace NS_ZARN {
+
+// After frame `frame` (from 1) a JSON object goes to `path`, written whole (a temporary
+// file renamed): {"frame": N, "seconds": the monotonic time since the frame loop began,
+// "used": the used bytes of the engine's heaps together, "runtimeUsed": the bytes the C
+// library's allocator holds for live blocks (the run-time heap keeps no books), "heaps":
+// [{"kind", "name", "size", "free", "used", "blocks"}, ...] as each heap's own report
+// gives them}. False
+// when the frame is below 1 or too many reports are asked for.
+bool GloamwardAddFrameReport(long frame, const char* path);
+// The picture presented in graphics frame `frame` (the frame the game submitted in its
+// frame `frame`), read from the device's back buffer as the frame is presented, goes to
+// `path` as a PNG. False when a screenshot is asked for already or the frame is below 1.
+bool GloamwardSetScreenshot(long frame, const char* path);
+// Hangs the screenshot on the graphics thread (before the run).
+void GloamwardInstallHarness();
+// After every frame of the run (the run's frame-end hook): writes the frame reports due.
+void GloamwardHarnessFrameEnd(long frame);
+// After the run: says on stderr which heap report or screenshot was not written; false
+// when any was not.
+bool GloamwardFinishHarness();
+
+}  // namespace NS_ZARN
