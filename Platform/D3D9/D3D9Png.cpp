@@ -41,6 +41,7 @@ bool D3D9LocalWritePng(IDirect3DSurface9* surface, const char* path) {
   d3d9mem::Surface* s = static_cast<d3d9mem::Surface*>(surface);
   const D3DSURFACE_DESC& d = s->Desc();
   if (d.Format != D3DFMT_A8R8G8B8 && d.Format != D3DFMT_X8R8G8B8) return false;
+  s->SyncDevice();  // what the device drew, not the bytes last written by hand
   std::vector<png_byte> row(static_cast<size_t>(d.Width) * 4);
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return false;

@@ -1,5 +1,8 @@
 #include "tools/fontwrite/FontWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +171,45 @@ bool WritePagePack(const std::string& name, tl_uint32 pages, tl_uint32 side, std
     TpfTexture t;
     t.name = name + "_" + std::to_string(i);
     if (!D3D9LocalEncodePng(white.data(), side, side, true, &t.image)) {
+      *error = "the page image could not be encoded";
+      return false;
+    }
+    textures.push_back(std::move(t));
+  }
+  return WriteTexturePack(TpfOptions(), textures, out, error);
+}
+
+bool WriteGridPagePack(const std::string& name, const CcmFont& font, tl_uint32 side, std::vector<tl_uint8>* out,
+                       std::string* error) {
+  if (side == 0 || font.pages == 0) {
+    *error = "the font has no page";
+    return false;
+  }
+  std::vector<std::vector<std::uint32_t>> pages(font.pages,
+                                                std::vector<std::uint32_t>(static_cast<size_t>(side) * side, 0u));
+  const auto texel = [side](tl_float32 f) {
+    const long t = std::lround(static_cast<double>(f) * side);
+    return static_cast<tl_uint32>(std::clamp<long>(t, 0, static_cast<long>(side)));
+  };
+  for (const CcmRange& r : font.ranges) {
+    for (tl_int64 code = r.first; code <= r.last; ++code) {
+      const tl_int64 index = r.glyph + (code - r.first);
+      if (code == 0x20 || index < 0 || index >= static_cast<tl_int64>(font.glyphs.size())) continue;
+      const CcmGlyph& g = font.glyphs[static_cast<size_t>(index)];
+      if (g.page < 0 || g.page >= font.pages) continue;
+      const tl_uint32 x0 = texel(g.u0), x1 = texel(g.u1), y0 = texel(g.v0), y1 = texel(g.v1);
+      if (x1 < x0 + 3 || y1 < y0 + 7) continue;
+      std::vector<std::uint32_t>& page = pages[static_cast<size_t>(g.page)];
+      for (tl_uint32 y = y0 + 3; y < y1 - 3; ++y) {
+        for (tl_uint32 x = x0; x < x1 - 2; ++x) page[static_cast<size_t>(y) * side + x] = 0xFFFFFFFFu;
+      }
+    }
+  }
+  std::vector<TpfTexture> textures;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    TpfTexture t;
+    t.name = name + "_" + std::to_string(i);
+    if (!D3D9LocalEncodePng(pages[i].data(), side, side, true, &t.image)) {
       *error = "the page image could not be encoded";
       return false;
     }

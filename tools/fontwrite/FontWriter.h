@@ -67,6 +67,13 @@ Ccm2Font MakeGridCcm2(const std::vector<tl_uint32>& codes, tl_int16 height, tl_i
 bool WritePagePack(const std::string& name, tl_uint32 pages, tl_uint32 side, std::vector<tl_uint8>* out,
                    std::string* error);
 
+// The page pack of a grid font (MakeGridCcm): every glyph of `font` is an opaque white
+// block in its cell, two texels short of the cell's right edge and three of its top and
+// bottom, so that neighbouring letters stay apart; the space (0x20) and the rest of each
+// page are clear (transparent black).
+bool WriteGridPagePack(const std::string& name, const CcmFont& font, tl_uint32 side, std::vector<tl_uint8>* out,
+                       std::string* error);
+
 // fontwrite [--ccm2] [--height N] [--advance N] [--side N] <output base> <first>-<last>...
 // writes "<base>.ccm" and "<base>.tpf" (codes in hexadecimal). Returns the exit status.
 int RunFontWrite(int argc, const char* const* argv);

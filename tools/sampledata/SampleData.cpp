@@ -345,12 +345,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 
-  // Fonts: a grid font of the printable ASCII codes with its page pack.
+  // Fonts: a grid font of the printable ASCII codes with its page pack (every letter a
+  // block of its own, the space clear).
   auto font = [&](const std::u16string& stem, const std::string& name) {
-    const std::vector<tl_uint8> ccm = GWTools::WriteCcm(GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256));
+    const GWTools::CcmFont grid = GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256);
+    const std::vector<tl_uint8> ccm = GWTools::WriteCcm(grid);
     std::vector<tl_uint8> pack;
     std::string packDcx, ccmDcx;
-    if (!GWTools::WritePagePack(name, 1, 256, &pack, error)) return false;
+    if (!GWTools::WriteGridPagePack(name, grid, 256, &pack, error)) return false;
     if (!InContainer(std::string(pack.begin(), pack.end()), packDcx, error) ||
         !InContainer(std::string(ccm.begin(), ccm.end()), ccmDcx, error)) {
       return false;

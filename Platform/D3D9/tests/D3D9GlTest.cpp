@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "Platform/D3D9/D3D9Image.h"
 #include "Platform/D3D9/D3D9TestSupport.h"
 #include "Platform/D3D9/tests/D3D9GlTestSupport.h"
 
@@ -64,6 +69,32 @@ struct QuadSetup {
     device->SetPixelShaderConstantF(0, c, 1);
   }
 };
+
+// A screenshot of a present is what the renderer drew, not the bytes the surface held in
+// memory before.
+TEST(D3D9GlDevice, CaptureOfAPresentHoldsWhatWasDrawn) {
+  GlDevice f(8, 4);
+  GW_REQUIRE_GL(f);
+  const std::string path = ::testing::TempDir() + "d3d9_gl_capture.png";
+  std::remove(path.c_str());
+  for (const DWORD colour : {0xFF3366CCu, 0xFF10E020u}) {
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0));
+    D3D9LocalCaptureNextPresent(path.c_str());
+    ASSERT_EQ(S_OK, f.device->Present(nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, D3D9LocalPresentCaptureResult());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    d3d9img::Image image;
+    ASSERT_EQ(S_OK, d3d9img::ReadPng(bytes.data(), bytes.size(), &image));
+    ASSERT_TRUE(d3d9img::ConvertTo(&image, D3DFMT_A8R8G8B8));
+    std::uint32_t first = 0, last = 0;
+    std::memcpy(&first, image.Level(0, 0).data(), 4);
+    std::memcpy(&last, image.Level(0, 0).data() + image.Level(0, 0).size() - 4, 4);
+    EXPECT_EQ(colour, first);
+    EXPECT_EQ(colour, last);
+  }
+  std::remove(path.c_str());
+}
 
 TEST(D3D9GlDevice, TriangleCoversThePixelsDirect3DsRulesSay) {
   GlDevice f(16, 16);

@@ -99,7 +99,10 @@ class EzDrawDc : public EzDrawReplaySink, public EzDrawPhysicsTarget {
   TLHG::HGSystem* system_;
   EzDrawTextRenderer* text_;
   ShaderConstant_DbgPrimEntity* constants_ = nullptr;
-  bool begun_ = false;
+  // Set while the device holds the primitive set-up: from creation (the plan's stage
+  // set-up) and again after a primitive re-establishes it. The first text command of a
+  // replay, or the first after a primitive, makes the text set-up and clears it.
+  bool begun_ = true;
   bool finished_ = false;
   tl_uint32 passMask_ = 0x101u;
   tl_uint32 appliedBlendMode_ = ~0u;

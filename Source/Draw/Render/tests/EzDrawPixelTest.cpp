@@ -1,7 +1,8 @@
 // The debug drawer's pixels on the OpenGL device (skipped where no GL context can be
 // made): with the debug-primitive programs of the sample shader binder, a blended
 // rectangle and an opaque line replayed by the EzDraw entity colour the back buffer where
-// they lie and nowhere else.
+// they lie and nowhere else; with the debug-font programs, text shows whether or not a
+// primitive came before it in the replay.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,12 +11,15 @@
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/EzDrawEntity.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "tools/fontwrite/FontWriter.h"
 #include "tools/sampledata/DbgShaders.h"
 
 namespace ezdraw_pixel_test {
@@ -55,6 +59,9 @@ class EzDrawPixelTest : public RenderFixture {
   }
   void TearDown() override {
     ezDraw_.reset();
+    if (TLGR::TLTextDrawer* drawer = system_.FindTextDrawer(); drawer && font_) drawer->UnregisterFont(0);
+    if (font_) font_->ReleaseReference();
+    if (page_) page_->ReleaseReference();
     if (context_) TLDeleteToHeap(context_, HGGetEntityHeap(&system_));
     context_ = nullptr;
     RenderFixture::TearDown();
@@ -84,6 +91,41 @@ class EzDrawPixelTest : public RenderFixture {
     for (tl_uint32 stage : {0u, 4u, 8u, 12u, 16u, 24u}) passes.push_back({stage, 2, 2, 2, 2, 1.0f});
     man_->CreateShaderSet(2, kShaderContextDbgPrim, passes.data(), static_cast<tl_uint32>(passes.size()));
     Replay();
+  }
+  // The debug-font set (set 1) as the shader step builds it: declaration 1 (position,
+  // texture coordinates, colour: 24 bytes), "DbgFont" for both programs, in the six
+  // stages of the text drawer (28 is the text stage).
+  void MakeFontSet() {
+    const VertexElementDesc declaration[3] = {{0, 0, 2, 0, 0}, {0, 12, 1, 5, 0}, {0, 20, 16, 10, 0}};
+    man_->CreateVertexDeclaration(1, declaration, 3);
+    man_->SetVertexProgram(1, new Program(Make<HGVertexShaderEntitySeed_TLVertexShader>(
+                                   Assembled(factory_->CreateVertexShader(device_), "DbgFont", true))));
+    man_->SetFragmentProgram(1, new Program(Make<HGFragmentShaderEntitySeed_TLPixelShader>(
+                                     Assembled(factory_->CreatePixelShader(device_), "DbgFont", false))));
+    man_->SetContext(kShaderContextDbgFont, CreateShaderContext_DbgFont(&system_), true);
+    Replay();
+    std::vector<ShaderPassDesc> passes;
+    for (tl_uint32 stage : {0u, 4u, 8u, 16u, 24u, 28u}) passes.push_back({stage, 1, 1, 1, 1, 1.0f});
+    man_->CreateShaderSet(1, kShaderContextDbgFont, passes.data(), static_cast<tl_uint32>(passes.size()));
+    Replay();
+  }
+  // Font 0 of the text drawer: a grid font of the printable codes, 24 high and 12 wide,
+  // over one opaque white page.
+  void MakeFont() {
+    fontBytes_ = GWTools::WriteCcm(GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256));
+    TLGR::TLFontDataFactory fonts(TLGetRuntimeHeap());
+    font_ = fonts.CreateFont(fontBytes_.data(), static_cast<tl_uint32>(fontBytes_.size()), false);
+    ASSERT_NE(nullptr, font_);
+    page_ = factory_->CreateTexture2D(device_);
+    ASSERT_TRUE(page_->CreateTexture(256, 256, 45, 1, nullptr, nullptr));
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, page_->GetD3DTexture()->LockRect(0, &locked, nullptr, 0));
+    for (int y = 0; y < 256; ++y) std::memset(static_cast<char*>(locked.pBits) + y * locked.Pitch, 0xFF, 256 * 4);
+    page_->GetD3DTexture()->UnlockRect(0);
+    font_->SetPageTexture(0, page_);
+    TLGR::TLTextDrawer* drawer = system_.GetTextDrawer();
+    ASSERT_NE(nullptr, drawer);
+    drawer->RegisterFont(0, font_);
   }
   // Replays the recorded frame in a stage of the entity's mask into the back buffer.
   void DrawStage(tl_uint32 stage) {
@@ -130,6 +172,9 @@ class EzDrawPixelTest : public RenderFixture {
   ZarnDrawContext* context_ = nullptr;
   tl_uint32 camera_ = 0, entity_ = 0;
   std::unique_ptr<EzDraw> ezDraw_;
+  std::vector<tl_uint8> fontBytes_;
+  TLGR::TLFontData* font_ = nullptr;
+  TLGR::TLTexture2D* page_ = nullptr;
 };
 
 TEST_F(EzDrawPixelTest, ABlendedRectangleColoursOnlyTheMiddleOfTheScreen) {
@@ -190,6 +235,48 @@ TEST_F(EzDrawPixelTest, ARectangleShowsWhicheverWayTheCameraTurnsTheScreen) {
     DrawStage(0x1000000);
     EXPECT_EQ(0x00FF0000u, Pixel(0.5f, 0.5f));
     EXPECT_EQ(0x00000080u, Pixel(0.05f, 0.05f));
+  }
+}
+
+// The text set-up (the font set, its matrices and the blend states) is made by the first
+// text command of a replay and again after a primitive: text alone, text after a
+// rectangle and text before one all show in the text stage, white on the clear colour
+// where the glyphs lie, and nowhere else.
+TEST_F(EzDrawPixelTest, TextShowsWithOrWithoutAPrimitiveBeforeIt) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  MakePlainSet();
+  MakeFontSet();
+  MakeFont();
+  if (HasFatalFailure()) return;
+  const tl_float32 red[4] = {1, 0, 0, 1};
+  enum Order { kTextOnly, kRectangleFirst, kTextFirst };
+  for (const Order order : {kTextOnly, kRectangleFirst, kTextFirst}) {
+    SCOPED_TRACE(order == kTextOnly ? "text only" : order == kRectangleFirst ? "a rectangle first" : "text first");
+    ezDraw_.reset(new EzDraw(nullptr, 0, 4096));
+    context_->SetShaderSet(0);  // each case from a device without programs
+    EzDrawState* s = ezDraw_->GetState();
+    auto rectangle = [&] {
+      s->SetColors(red, red);
+      s->SetBlendMode(7);
+      s->SetFrameSetting(0);
+      EzDrawRect(Vec4{0.5f, 0.5f, 0.5f, 1.0f}, ezDraw_.get(), 0.2f, 0.2f);  // the lower right
+    };
+    if (order == kRectangleFirst) rectangle();
+    s->textMode = 0;
+    EzDraw::DrawText(4, 30, u"HH", ezDraw_.get());  // two glyphs of 14 x 28 over (4, 2) to (32, 30)
+    if (order == kTextFirst) rectangle();
+    D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080u, 1.0f, 0);
+    DrawStage(0x10000000);
+    const std::vector<std::vector<std::uint32_t>> rows = Pixels();
+    ASSERT_EQ(32u, rows.size());
+    ASSERT_GE(rows[0].size(), 64u);
+    EXPECT_EQ(0x00FFFFFFu, rows[16][10]) << "inside the first glyph";
+    EXPECT_EQ(0x00FFFFFFu, rows[16][25]) << "inside the second glyph";
+    EXPECT_EQ(0x00000080u, rows[0][10]) << "above the line";
+    EXPECT_EQ(0x00000080u, rows[31][10]) << "below the line";
+    EXPECT_EQ(0x00000080u, rows[16][40]) << "after the last glyph";
+    EXPECT_EQ(0x00000080u, Pixel(0.75f, 0.25f)) << "no primitive draws in the text stage";
+    EXPECT_EQ(0x00000080u, Pixel(0.75f, 0.75f));
   }
 }
 

@@ -9,12 +9,14 @@ what it found when it fails.
 """
 import json
 import os
+import struct
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 PROGRAM = None
 SCRATCH = None
@@ -238,6 +240,87 @@ def case_report_after_sigterm():
     r = read_report()
     check(r["exit_reason"] == "quit signal" and r["quit_signal"] == signal.SIGTERM, "report: %s" % r)
     check(r["frames"] > 0 and "SysStep" in steps(r, 1), "report: %s\n%s" % (r, output))
+
+
+def read_png(path):
+    """The pixels of an 8-bit RGB or RGBA PNG file (as the program's screenshots are) as
+    (width, height, rows), each row a list of (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is not a PNG file" % path)
+    at, idat, width, height, channels = 8, b"", 0, 0, 0
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            check(depth == 8 and colour in (2, 6) and body[12] == 0, "%s: not 8-bit RGB(A) without interlace" % path)
+            channels = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def screenshot(frame, script, name):
+    """The frame presented in `frame` of a headless debug-selection run playing `script`."""
+    path = os.path.join(SCRATCH, name)
+    p = run(["--headless", "--debug-menu", "--frames", str(frame + 5), "--screenshot-at", str(frame), path],
+            script=script)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of frame %d" % frame, p)
+    return read_png(path)
+
+
+def case_debug_menu_text_shows():
+    # The menu lines (text of the debug font, 32 px apart) and the cursor ">>" before the
+    # first entry, then one line lower after one press of down.
+    down = MENU_SHOWN + 10
+    script = "%d tap pad.down\n" % down
+    width, height, before = screenshot(down - 5, script, "before.png")
+    _, _, after = screenshot(down + 15, script, "after.png")
+    background = before[0][0]
+    lit = [y for y in range(height) if any(p != background for p in before[y])]
+    check(lit, "the frame of the debug selection is all one colour %s" % (background,))
+    first = [y for y in lit if y < lit[0] + 32]
+    first_line_pixels = sum(1 for y in first for p in before[y] if p != background)
+    check(first_line_pixels > 200, "the first entry's line holds %d pixels of text" % first_line_pixels)
+    # What the press changed: the cursor left its line (lit before only) and came to the
+    # next (lit after only); nothing else differs.
+    gone = [(x, y) for y in range(height) for x in range(width)
+            if before[y][x] != background and after[y][x] == background]
+    came = [(x, y) for y in range(height) for x in range(width)
+            if before[y][x] == background and after[y][x] != background]
+    check(gone and came, "the press changed no text (%d pixels went, %d came)" % (len(gone), len(came)))
+    box = lambda points: (min(x for x, _ in points), min(y for _, y in points),
+                          max(x for x, _ in points), max(y for _, y in points))
+    g, c = box(gone), box(came)
+    check(g[1] in first, "the cursor was not on the first entry's line: %s (line rows %d-%d)" % (g, first[0], first[-1]))
+    check(c[1] - g[1] == 32 and c[3] - g[3] == 32, "the cursor moved from rows %d-%d to %d-%d, not 32 px down"
+          % (g[1], g[3], c[1], c[3]))
+    check(g[0] == c[0] and g[2] == c[2] and g[2] - g[0] < 40,
+          "the changed pixels are not the cursor's two letters: %s before, %s after" % (g, c))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
