@@ -83,7 +83,8 @@ std::string SampleBlockLayout(int block) {
   const std::int32_t base = 1000000 + block * 10000;
   reswrite::MsbDesc d;
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
-              reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2)};
+              reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2),
+              reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
   MsbEntryDesc piece;
   piece.name = "m0000B" + std::to_string(block);
   piece.type = 0;
@@ -124,7 +125,14 @@ std::string SampleBlockLayout(int block) {
   start.position[1] = 0.25f;
   start.position[2] = 6.0f;
   start.rotation[1] = 30.0f;
-  d.parts = {piece, breakable, door, warp, start, enemy};
+  // The floor: a collision part over the block's box-floor collision file (its top at
+  // height 0, the start point 0.25 m above it), in draw and display group 1 so that the
+  // block's group-1 characters are wanted while the player stands on it.
+  const float floorAt[3] = {0.0f, 0.0f, 0.0f};
+  const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
+  MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
+                                                  reswrite::MsbCollisionData());
+  d.parts = {piece, breakable, door, warp, start, enemy, floor};
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   return reswrite::WriteMsb(d);
@@ -212,6 +220,21 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   for (int block = 0; block < 2; ++block) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
+    // The block's collision archives: the high- and low-detail files of its floor part
+    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0.
+    for (const char16_t detail : {u'h', u'l'}) {
+      const std::u16string part = std::u16string(1, detail) + u"0000B" +
+                                  std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10.hkx";
+      std::string hkx;
+      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f)), hkx, error)) return false;
+      Bnd3Options split;
+      split.headerOnly = true;
+      std::string header, data;
+      if (!WriteBnd3({{name + u"\\" + part + u".dcx", hkx, 0}}, split, header, data, error)) return false;
+      const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
+      files.push_back({0, stem + u".hkxbhd", header});
+      files.push_back({0, stem + u".hkxbdt", data});
+    }
     lines.push_back(u"map:/MapStudio/" + name + u".msb");
     // The block's breakable-object file: the settled pieces of its breakable object (part
     // 0 of its two object parts), broken variant 1.

@@ -113,6 +113,7 @@ void FieldAreaLinks::ReleaseDrawParams(WorldRes& world) {
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
+  InstallWorldHitHooks(hooks);
   InstallChrWorldHooks(hooks);
   InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
