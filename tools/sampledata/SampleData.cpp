@@ -139,13 +139,26 @@ std::string SampleBlockLayout(int block) {
 }
 
 // An animation binder over a two-bone chain ("BoneA0", "BoneB0") with animation 0, a
-// quarter turn in one second.
-bool TwoBoneAnibnd(std::string& out, std::string* error) {
+// quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
+// 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides).
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
   AnibndDesc anim;
   anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  if (walks) {
+    const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
+    for (int d = 0; d < 4; ++d) {
+      HkxAnimation walk = WalkClip(skeleton, 1.5f, 1.0f);
+      for (std::size_t f = 0; f < walk.root.size(); ++f) {
+        const float travelled = -walk.root[f].t[2];
+        walk.root[f].t[0] = directions[d][0] * travelled;
+        walk.root[f].t[2] = directions[d][1] * travelled;
+      }
+      anim.animations.push_back({200 + d, WriteHkx(AnimationFile(skeleton, walk))});
+    }
+  }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);
 }
@@ -194,7 +207,7 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
     return false;
   }
   std::string bytes;
-  return TwoBoneAnibnd(bytes, error) && InContainer(bytes, anibnd, error);
+  return TwoBoneAnibnd(bytes, error, name == u"c0000") && InContainer(bytes, anibnd, error);
 }
 
 }  // namespace
@@ -220,6 +233,14 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   for (int block = 0; block < 2; ++block) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
+    // The block's map piece: a flat 20 m x 20 m square at the floor's top.
+    {
+      const std::vector<std::uint8_t> model =
+          GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
+      files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
+                              u"A10.flver",
+                       std::string(model.begin(), model.end())});
+    }
     // The block's collision archives: the high- and low-detail files of its floor part
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0.
     for (const char16_t detail : {u'h', u'l'}) {

@@ -366,12 +366,11 @@ void FieldAreaLinks::SetBlockBackReadMask(MaskPart part, tl_int32 block, const D
   }
 }
 
+// The map parts' visibility pass over the back-read masks just written: the parts they
+// meet are in view (and so load); ready once all of those are.
 bool FieldAreaLinks::AreMapPartsReady() {
   WorldMapManImp* maps = WorldMapManImp::GetInstance();
-  if (!maps) return true;
-  for (tl_int32 b = 0; b < maps->GetBlockCount(); ++b)
-    if (!AreBlockMapPartsLoaded(b, maps->GetBlockPart(b)->GetBackGroups())) return false;
-  return true;
+  return !maps || maps->UpdateVisibility();
 }
 
 bool FieldAreaLinks::AreObjectsReady() {
