@@ -366,11 +366,15 @@ void FieldAreaLinks::SetBlockBackReadMask(MaskPart part, tl_int32 block, const D
   }
 }
 
-// The map parts' visibility pass over the back-read masks just written: the parts they
-// meet are in view (and so load); ready once all of those are.
+// The map parts' visibility pass over the back-read masks just written puts the parts
+// they meet in view (so that they load); ready once every block's parts in view are.
 bool FieldAreaLinks::AreMapPartsReady() {
   WorldMapManImp* maps = WorldMapManImp::GetInstance();
-  return !maps || maps->UpdateVisibility();
+  if (!maps) return true;
+  (void)maps->UpdateVisibility();
+  for (tl_int32 b = 0; b < maps->GetBlockCount(); ++b)
+    if (!AreBlockMapPartsLoaded(b, maps->GetBlockPart(b)->GetBackGroups())) return false;
+  return true;
 }
 
 bool FieldAreaLinks::AreObjectsReady() {
