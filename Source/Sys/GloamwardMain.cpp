@@ -31,6 +31,7 @@
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
+#include "Source/Task/InGameStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
 
@@ -44,6 +45,23 @@ std::string g_reportPath;
 InputScriptPlayer* g_inputScript = nullptr;
 NS_ZARN::ZarnWindow* g_window = nullptr;
 bool g_startupFailed = false;
+// "--map": the map chosen once the title is reached (empty: none, or already chosen).
+std::u16string g_startMap;
+
+// Once the title stands at its menu, chooses the --map map as the title's own choice would.
+void ChooseStartMap() {
+  if (g_startMap.empty()) return;
+  const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
+  NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
+  NS_ZARN::TaskItem* item = root ? static_cast<NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
+  if (!item || item->GetTask()->GetRuntimeClass() != NS_ZARN::TitleStep_forWin32::GetRuntimeClassStatic()) return;
+  auto* title = static_cast<NS_ZARN::TitleStep_forWin32*>(item->GetTask());
+  const char* state = NS_ZARN::TitleStep_forWin32::GetStateName(title->GetState());
+  NS_ZARN::InGameStep* game = title->GetInGameStep();
+  if (!game || !state || std::strcmp(state, "STEP_NO_Title") != 0) return;
+  NS_ZARN::InGameStep::SelectMapByName(game, g_startMap.c_str());
+  g_startMap.clear();
+}
 
 // Reads the whole input script; false with the line to print.
 bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, std::string* error) {
@@ -86,6 +104,8 @@ bool OnFrameStart(tl_int32 frame) {
     g_startupFailed = true;
     return false;
   }
+  ChooseStartMap();
+  NS_ZARN::RunReportFrameObservers(frame);
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
     g_inputScript->Play(frame, sdl);
@@ -136,6 +156,7 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }
+  g_startMap.assign(options.map.begin(), options.map.end());
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

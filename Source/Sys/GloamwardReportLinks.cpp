@@ -1,13 +1,19 @@
 // The program's parts of the end-of-run report: the map the in-game step holds and the
 // local player. Registered before the program entry; only the program links the
 // characters with the system.
+#include <cmath>
 #include <string>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Res/Map/MsbResCap.h"
 #include "Source/Map/MapName.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/InGameStep.h"
@@ -55,8 +61,132 @@ void WriteMap(ReportWriter& out) {
   out.EndObject();
 }
 
+// What the local player did over the run, sampled at the start of every frame: the frames
+// it has existed, where it was first seen, the first of those frames on which its physics
+// character stood on the ground, the height range after that frame, the collision part
+// under it then and whether it ever stood on another one (or on none) afterwards.
+struct PlayerTrack {
+  const PlayerIns* player = nullptr;
+  long framesInWorld = 0;
+  tl_float32 start[3] = {0, 0, 0};
+  long firstLandedFrame = -1;  // counted from its first frame in the world (1)
+  tl_float32 lowest = 0, highest = 0;
+  std::string startPart;
+  bool leftStartPart = false;
+};
+PlayerTrack g_track;
+
+bool StandsOnGround(const ChrIns& chr) {
+  const ChrCtrl* ctrl = chr.GetCtrl();
+  return ctrl && ctrl->havokChara && ctrl->havokChara->StandsOnGround();
+}
+
+std::string PartUnderPlayer() {
+  const HitIns* part = FieldArea::FindPartUnderPlayer();
+  return part ? part->GetInfo().GetName() : std::string();
+}
+
+void TrackPlayer(long) {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+  if (!player) return;
+  if (player != g_track.player) g_track = PlayerTrack(), g_track.player = player;
+  tl_float32 p[4] = {0, 0, 0, 1};
+  player->GetPhysicsPosition(p);
+  if (++g_track.framesInWorld == 1) {
+    for (int i = 0; i < 3; ++i) g_track.start[i] = p[i];
+  }
+  if (g_track.firstLandedFrame < 0) {
+    if (!StandsOnGround(*player)) return;
+    g_track.firstLandedFrame = g_track.framesInWorld;
+    g_track.startPart = PartUnderPlayer();
+    return;
+  }
+  // The position read on the landing frame is the one from before the step that landed it.
+  if (g_track.framesInWorld == g_track.firstLandedFrame + 1) {
+    g_track.lowest = g_track.highest = p[1];
+  } else {
+    g_track.lowest = std::fmin(g_track.lowest, p[1]);
+    g_track.highest = std::fmax(g_track.highest, p[1]);
+  }
+  if (PartUnderPlayer() != g_track.startPart) g_track.leftStartPart = true;
+}
+
+void WriteMask(ReportWriter& out, const char* name, const DrawGroupMask& mask) {
+  out.BeginArray(name);
+  for (int i = 0; i < 4; ++i) out.Integer(nullptr, mask.words[i]);
+  out.EndArray();
+}
+
+// "world": the collision part under the player ("" when none), each block's character
+// display and back-read group masks (four words), and every character of the blocks:
+// its layout name, block, presence state (2: in the world), whether it has a proxy
+// listener, its position and whether it stands on the ground. Null without a character
+// manager.
+void WriteWorld(ReportWriter& out) {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!chrs) {
+    out.Null("world");
+    return;
+  }
+  out.BeginObject("world");
+  out.Text("part_under_player", PartUnderPlayer());
+  out.BeginArray("blocks");
+  for (tl_int32 b = 0; b < chrs->blockCount; ++b) {
+    out.BeginObject(nullptr);
+    WriteMask(out, "display_groups", chrs->blocks[b].viewGroupMask);
+    WriteMask(out, "back_read_groups", chrs->blocks[b].activeGroupMask);
+    out.EndObject();
+  }
+  out.EndArray();
+  // The collision parts of the blocks: name, block, the back-read target level and the
+  // states of the low and high detail resources (6: built into the physics world).
+  out.BeginArray("collision_parts");
+  if (WorldHitManImp* hits = WorldHitManImp::GetInstance()) {
+    for (tl_int32 b = 0; b < hits->GetBlockCount(); ++b) {
+      const WorldBlockHit* block = hits->GetBlockPart(b);
+      for (tl_int32 i = 0; block && i < block->GetInsCount(); ++i) {
+        HitIns* part = block->GetIns(i);
+        out.BeginObject(nullptr);
+        out.Text("name", part->GetInfo().GetName());
+        out.Integer("block", b);
+        out.Integer("target", part->GetTarget());
+        out.Integer("low_state", part->GetLow().GetState());
+        out.Integer("high_state", part->GetHigh().GetState());
+        out.EndObject();
+      }
+    }
+  }
+  out.EndArray();
+  out.BeginArray("characters");
+  for (tl_int32 b = 0; b < chrs->blockCount; ++b) {
+    const WorldChrEntryTable& table = chrs->blocks[b].chrs;
+    for (tl_int32 i = 0; i < table.count; ++i) {
+      const WorldChrEntry* entry = table.GetEntry(i);
+      const ChrIns* chr = entry ? entry->chr : nullptr;
+      if (!chr) continue;
+      out.BeginObject(nullptr);
+      const char* name = chr->partRef ? chr->partRef.layout->GetEntryName(chr->partRef.part) : nullptr;
+      out.Text("name", name ? name : "");
+      out.Integer("block", b);
+      out.Integer("state", entry->state);
+      out.Boolean("proxy_listener", chr->proxyListener != nullptr);
+      tl_float32 p[4] = {0, 0, 0, 1};
+      chr->GetPhysicsPosition(p);
+      out.BeginArray("position");
+      for (int k = 0; k < 3; ++k) out.Number(nullptr, p[k]);
+      out.EndArray();
+      out.Boolean("landed", StandsOnGround(*chr));
+      out.EndObject();
+    }
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 // "player": the local player's position, rotation (angles in radians), hit points and
-// the state id of its active action machine; null while there is no player.
+// the state id of its active action machine, whether it stands on the ground and its
+// track over the run (PlayerTrack); null while there is no player.
 void WritePlayer(ReportWriter& out) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -79,12 +209,28 @@ void WritePlayer(ReportWriter& out) {
   const ChrCtrl* ctrl = player->GetCtrl();
   const ActionCtrl* action = ctrl ? ctrl->actionCtrl : nullptr;
   out.Integer("state_id", action ? action->GetStateId(1) : -1);
+  out.Boolean("landed", StandsOnGround(*player));
+  if (g_track.player == player) {
+    out.BeginObject("track");
+    out.Integer("frames_in_world", g_track.framesInWorld);
+    out.BeginArray("start_position");
+    for (int i = 0; i < 3; ++i) out.Number(nullptr, g_track.start[i]);
+    out.EndArray();
+    out.Integer("first_landed_frame", g_track.firstLandedFrame);
+    out.Number("lowest_after_landing", g_track.lowest);
+    out.Number("highest_after_landing", g_track.highest);
+    out.Text("part_at_landing", g_track.startPart);
+    out.Boolean("left_that_part", g_track.leftStartPart);
+    out.EndObject();
+  }
   out.EndObject();
 }
 
 const bool g_registered = [] {
   AddReportContributor(30, &WriteMap);
   AddReportContributor(40, &WritePlayer);
+  AddReportContributor(50, &WriteWorld);
+  AddReportFrameObserver(&TrackPlayer);
   return true;
 }();
 

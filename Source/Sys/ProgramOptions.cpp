@@ -22,6 +22,16 @@ bool ParseCount(const char* text, long* out) {
   return true;
 }
 
+// A map name "mAA_BB_CC_DD": "m", then four pairs of digits joined by "_".
+bool IsMapName(const char* text) {
+  if (!text || std::strlen(text) != 12 || text[0] != 'm') return false;
+  for (int i = 1; i < 12; ++i) {
+    const bool separator = i % 3 == 0;
+    if (separator ? text[i] != '_' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
 bool NonEmpty(const char* option, const char* value, std::string* error) {
   if (value && *value) return true;
   *error = std::string(option) + " needs a file name, not an empty one";
@@ -44,6 +54,17 @@ const ProgramOption kOptions[] = {
      "provisional title) instead of the title; the system property\n"
      "\"Gloamward.DebugMenu=true\" in a --TLsysprop file does the same",
      [](ProgramOptions& o, const char* const*, std::string*) { return o.debugMenu = true; }},
+    {"--map", nullptr, "NAME",
+     "at the title, visit the map NAME (such as m10_00_00_00, the sample area's first\n"
+     "block) as the walk-through list of the debug selection would",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (IsMapName(v[0])) {
+         o.map = v[0];
+         return true;
+       }
+       *error = std::string("--map needs a map name such as m10_00_00_00, not \"") + v[0] + "\"";
+       return false;
+     }},
     {"--input-script", nullptr, "FILE",
      "play the keyboard and pad events of FILE, one a line: \"<frame> down|up|tap <key>\"\n"
      "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"

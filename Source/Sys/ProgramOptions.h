@@ -19,6 +19,9 @@ struct ProgramOptions {
   // Starts the debug selection instead of the title (also the system property
   // "Gloamward.DebugMenu").
   bool debugMenu = false;
+  // "--map": the map the title chooses as soon as it is reached ("m10_00_00_00"; empty:
+  // the title road as it stands).
+  std::string map;
   bool help = false;
   // "--TLsysprop": the system-property file the program loads after the runtime's
   // start-up (empty when none is named), and whether its values give way to the

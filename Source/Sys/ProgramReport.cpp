@@ -189,6 +189,20 @@ void AddReportContributor(int order, ReportContributor contributor) {
   ++g_contributorCount;
 }
 
+namespace {
+constexpr int kMaxFrameObservers = 16;
+ReportFrameObserver g_frameObservers[kMaxFrameObservers];
+int g_frameObserverCount = 0;
+}  // namespace
+
+void AddReportFrameObserver(ReportFrameObserver observer) {
+  if (observer && g_frameObserverCount < kMaxFrameObservers) g_frameObservers[g_frameObserverCount++] = observer;
+}
+
+void RunReportFrameObservers(long frame) {
+  for (int i = 0; i < g_frameObserverCount; ++i) g_frameObservers[i](frame);
+}
+
 std::string BuildProgramReport() {
   (void)g_registered;
   ReportWriter out;

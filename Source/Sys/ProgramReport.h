@@ -39,6 +39,12 @@ typedef void (*ReportContributor)(ReportWriter& out);
 // order they were added). At most 64.
 void AddReportContributor(int order, ReportContributor contributor);
 
+// Frame observers: called at the start of every frame with its number (from 1), so that
+// a contributor can report what happened during the run, not only how it ended. At most 16.
+typedef void (*ReportFrameObserver)(long frame);
+void AddReportFrameObserver(ReportFrameObserver observer);
+void RunReportFrameObservers(long frame);
+
 // The report's text: every contributor's members in one object.
 std::string BuildProgramReport();
 // Writes the report to `path` through "<path>.tmp" and a rename; false with the reason.

@@ -224,6 +224,36 @@ FlverDescription SampleFlver(std::uint32_t meshCount, std::uint32_t boneCount) {
   return d;
 }
 
+FlverDescription FlatQuadFlver(float half, const std::u16string& texture) {
+  FlverDescription d = SampleFlver(1, 1);
+  d.bones[0].translation[1] = 0.0f;
+  d.bones[0].rotation[2] = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    d.bones[0].boxMin[k] = k == 1 ? 0.0f : -half;
+    d.bones[0].boxMax[k] = k == 1 ? 0.0f : half;
+  }
+  d.textures[0].path = texture;
+  FlverFaceSet& faces = d.faceSets[0];
+  faces.indexCount = 6;
+  faces.indexData.clear();
+  for (std::uint16_t i : {0, 2, 1, 0, 3, 2}) {
+    faces.indexData.push_back(static_cast<std::uint8_t>(i & 0xFF));
+    faces.indexData.push_back(static_cast<std::uint8_t>(i >> 8));
+  }
+  FlverVertexBuffer& vertices = d.vertexBuffers[0];
+  vertices.count = 4;
+  vertices.data.clear();
+  const float corners[4][3] = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
+  for (const auto& c : corners) {
+    for (float v : c) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      for (int b = 0; b < 4; ++b) vertices.data.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+    }
+  }
+  return d;
+}
+
 int RunFlverWrite(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: flverwrite <output file> [meshes [bones]]\n");

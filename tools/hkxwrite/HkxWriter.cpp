@@ -521,6 +521,27 @@ HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial) {
   return file;
 }
 
+HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial) {
+  HkxSubpart box = BoxSubpart(0, top - 0.5f, 0, half, 0.5f, half, {1});
+  box.hasParameter = true;
+  box.materialNameData = floorMaterial;
+  HkxSystem system;
+  system.name = "Collision";
+  system.shapes.push_back(MeshShape({box}, "CustomParamStorageExtendedMeshShape"));
+  HkxBody body;
+  body.name = "Collision";
+  body.motion = 5;
+  body.mass = 0;
+  body.quality = 0;
+  system.bodies.push_back(body);
+  HkxPhysicsData data;
+  data.systems.push_back(system);
+  HkxFile file;
+  file.listsAnimation = false;
+  file.objects.push_back(PhysicsObject(data));
+  return file;
+}
+
 HkxFile RagdollSampleFile() {
   HkxFile file;
   file.skeletons.push_back(HumanoidSkeleton());

@@ -204,6 +204,10 @@ HkxShape SphereShape(float radius);
 // 1, floor material `floorMaterial`) and `boxes` boxes on it (each with its own sub-part
 // and floor material floorMaterial + 1 + i).
 HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial = 100);
+// A map collision file of a box floor: one fixed body over a parameter mesh of one box
+// of half size `half` across and 0.5 m deep, centred on the origin across, whose top
+// face is at height `top` (floor material `floorMaterial`).
+HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial = 100);
 // A ragdoll sample: the humanoid skeleton, a four-bone ragdoll skeleton with a capsule
 // body per bone joined by ragdoll constraints, the two skeleton mappers and a scene of
 // one node.

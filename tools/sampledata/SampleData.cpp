@@ -84,7 +84,8 @@ std::string SampleBlockLayout(int block) {
   const std::int32_t base = 1000000 + block * 10000;
   reswrite::MsbDesc d;
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
-              reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2)};
+              reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2),
+              reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
   MsbEntryDesc piece;
   piece.name = "m0000B" + std::to_string(block);
   piece.type = 0;
@@ -125,20 +126,40 @@ std::string SampleBlockLayout(int block) {
   start.position[1] = 0.25f;
   start.position[2] = 6.0f;
   start.rotation[1] = 30.0f;
-  d.parts = {piece, breakable, door, warp, start, enemy};
+  // The floor: a collision part over the block's box-floor collision file (its top at
+  // height 0, the start point 0.25 m above it), in draw and display group 1 so that the
+  // block's group-1 characters are wanted while the player stands on it.
+  const float floorAt[3] = {0.0f, 0.0f, 0.0f};
+  const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
+  MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
+                                                  reswrite::MsbCollisionData());
+  d.parts = {piece, breakable, door, warp, start, enemy, floor};
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   return reswrite::WriteMsb(d);
 }
 
 // An animation binder over a two-bone chain ("BoneA0", "BoneB0") with animation 0, a
-// quarter turn in one second.
-bool TwoBoneAnibnd(std::string& out, std::string* error) {
+// quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
+// 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides).
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
   AnibndDesc anim;
   anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  if (walks) {
+    const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
+    for (int d = 0; d < 4; ++d) {
+      HkxAnimation walk = WalkClip(skeleton, 1.5f, 1.0f);
+      for (std::size_t f = 0; f < walk.root.size(); ++f) {
+        const float travelled = -walk.root[f].t[2];
+        walk.root[f].t[0] = directions[d][0] * travelled;
+        walk.root[f].t[2] = directions[d][1] * travelled;
+      }
+      anim.animations.push_back({200 + d, WriteHkx(AnimationFile(skeleton, walk))});
+    }
+  }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);
 }
@@ -187,7 +208,7 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
     return false;
   }
   std::string bytes;
-  return TwoBoneAnibnd(bytes, error) && InContainer(bytes, anibnd, error);
+  return TwoBoneAnibnd(bytes, error, name == u"c0000") && InContainer(bytes, anibnd, error);
 }
 
 }  // namespace
@@ -213,6 +234,29 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   for (int block = 0; block < 2; ++block) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
+    // The block's map piece: a flat 20 m x 20 m square at the floor's top.
+    {
+      const std::vector<std::uint8_t> model =
+          GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
+      files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
+                              u"A10.flver",
+                       std::string(model.begin(), model.end())});
+    }
+    // The block's collision archives: the high- and low-detail files of its floor part
+    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0.
+    for (const char16_t detail : {u'h', u'l'}) {
+      const std::u16string part = std::u16string(1, detail) + u"0000B" +
+                                  std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10.hkx";
+      std::string hkx;
+      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f)), hkx, error)) return false;
+      Bnd3Options split;
+      split.headerOnly = true;
+      std::string header, data;
+      if (!WriteBnd3({{name + u"\\" + part + u".dcx", hkx, 0}}, split, header, data, error)) return false;
+      const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
+      files.push_back({0, stem + u".hkxbhd", header});
+      files.push_back({0, stem + u".hkxbdt", data});
+    }
     lines.push_back(u"map:/MapStudio/" + name + u".msb");
     // The block's breakable-object file: the settled pieces of its breakable object (part
     // 0 of its two object parts), broken variant 1.

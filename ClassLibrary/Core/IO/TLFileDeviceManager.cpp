@@ -92,7 +92,15 @@ TLFileDeviceManager::TLFileDeviceManager()
 
 TLFileDeviceManager::~TLFileDeviceManager() {
   for (tl_size i = mounts_.size(); i-- > 0;) {
-    if (mounts_[i].owned && mounts_[i].device) TLDelete(mounts_[i].device);
+    TLFileDevice* device = mounts_[i].owned ? mounts_[i].device : nullptr;
+    if (!device) continue;
+    // A reference-counted device may still be held by others (a group device over its
+    // members, a capsule): only the manager's own reference goes.
+    if (device->IsRefCounted()) {
+      device->Release();
+    } else {
+      TLDelete(device);
+    }
   }
   // Image providers registered from outside stay their owners' to destroy.
   for (tl_size i = 0; i < ownedImageSPIs_; ++i) TLDelete(imageSPIs_[i]);

@@ -104,8 +104,9 @@ void PlayerIns::UpdateWeightClass(tl_float32 dt) {
   weightClassTimer -= dt;
   if (weightClassTimer > 0.0f) return;
   weightClassTimer = 1.0f;
-  if (!gameData) return;
-  const tl_float32 weight = GetPlayerInsLinks().GetEquipWeight(gameData);
+  // A player without game data carries nothing: its load class still selects its move
+  // parameters (and with them its walk animations).
+  const tl_float32 weight = gameData ? GetPlayerInsLinks().GetEquipWeight(gameData) : 0.0f;
   const tl_float32 capacity = GetLoadCapacity();
   // A capacity of 0 (a load factor of 0) is not divided by: load class 0.
   const tl_float32 r = capacity != 0.0f ? weight / capacity : 0.0f;

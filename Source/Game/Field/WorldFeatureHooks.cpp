@@ -1,5 +1,6 @@
 #include "Source/Game/Field/WorldFeatureHooks.h"
 
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldPointMan.h"
@@ -51,6 +52,11 @@ void InstallMapFeatureHooks(WorldHooks& hooks) {
   hooks.fn[kHookBlockSoundRelease] = &BlockHook<WorldSoundManImp, false>;
   hooks.fn[kHookBlockSfxRelease] = &BlockHook<WorldSfxManImp, false>;
   hooks.fn[kHookBlockPointsRelease] = &BlockHook<WorldPointManImp, false>;
+}
+
+void InstallWorldHitHooks(WorldHooks& hooks) {
+  hooks.fn[kHookBlockHitsActivate] = &BlockHook<WorldHitManImp, true>;
+  hooks.fn[kHookBlockHitsRelease] = &BlockHook<WorldHitManImp, false>;
 }
 
 }  // namespace NS_ZARN

@@ -9,5 +9,8 @@
 namespace NS_ZARN {
 
 void InstallMapFeatureHooks(WorldHooks& hooks);
+// The map collision manager's two slots: block activation loads the block's collision
+// parts (WorldHitManImp::LoadBlock), its release removes them.
+void InstallWorldHitHooks(WorldHooks& hooks);
 
 }  // namespace NS_ZARN

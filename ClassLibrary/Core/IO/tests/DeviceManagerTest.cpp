@@ -391,6 +391,28 @@ TEST_F(FileDeviceManager, OwnedDevicesAreReleasedWithTheirLastReference) {
   EXPECT_EQ(0, plain.GetRefCount());
 }
 
+// At its end the manager drops its own reference of each owned device: one held by
+// nothing else goes with it, one another holder still references (a group device over its
+// members, an operator) lives until that holder's release.
+TEST_F(FileDeviceManager, ItsEndLeavesOwnedDevicesThatOthersStillHold) {
+  bool aloneDestroyed = false, heldDestroyed = false;
+  FakeDevice* alone = new (8, TLGetDefaultHeap()) FakeDevice(&aloneDestroyed);
+  FakeDevice* held = new (8, TLGetDefaultHeap()) FakeDevice(&heldDestroyed);
+  ASSERT_TRUE(Manager().Mount(u"alone", alone, true));
+  ASSERT_TRUE(Manager().Mount(u"held", held, true));
+  TLWString path = W(u"held:/x");
+  TLFileOperator* op = Manager().Open(path, nullptr, nullptr);
+  ASSERT_NE(nullptr, op);
+  ASSERT_EQ(2, held->GetRefCount());
+  TLFileDeviceManager::DestroyInstance();
+  EXPECT_TRUE(aloneDestroyed);
+  EXPECT_FALSE(heldDestroyed);
+  EXPECT_EQ(1, held->GetRefCount());
+  TLDelete(op);
+  EXPECT_TRUE(heldDestroyed);
+  ASSERT_NE(nullptr, TLGetFileDeviceManager());  // a fresh one for the tests after
+}
+
 TEST_F(FileDeviceManager, MountOptionsAreFoundThroughAliases) {
   TLFileDeviceManager& m = Manager();
   ASSERT_TRUE(m.SetAlias(u"chr", u"dvdbnd0:/chr"));

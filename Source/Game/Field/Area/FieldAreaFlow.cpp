@@ -89,9 +89,29 @@ void LoadFlowFieldArea(FieldArea* area) {
   area->CreateManagers();
 }
 
-bool UpdateFlowResources(FieldArea* area, tl_float32 dt) { return area->UpdateResources(dt); }
+// The collision part the player stands on (found through its physics character; null
+// off collision) is the field's current and focus part every frame: the display and
+// back-read masks follow it (and keep the last part's groups while there is none).
+HitIns* FollowPartUnderPlayer(FieldArea* area) {
+  HitIns* part = FieldArea::FindPartUnderPlayer();
+  area->SetCurrentHit(part);
+  if (part) area->SetFocusHit(part);
+  return part;
+}
 
-void UpdateFlowBlockManagers(FieldArea* area, tl_float32 dt, bool step) { area->UpdateBlockManagers(dt, step); }
+bool UpdateFlowResources(FieldArea* area, tl_float32 dt) {
+  HitIns* part = FollowPartUnderPlayer(area);
+  // Without navigation the background reading finds no navigation part, so no block would
+  // be read in around the player: the part under the player stands in as an extra part,
+  // its display groups becoming its block's back-read groups.
+  if (part && !area->GetBackRead()->HasNavi()) area->AddExtraHit(part);
+  return area->UpdateResources(dt);
+}
+
+void UpdateFlowBlockManagers(FieldArea* area, tl_float32 dt, bool step) {
+  FollowPartUnderPlayer(area);
+  area->UpdateBlockManagers(dt, step);
+}
 
 void UpdateFlowBackRead(FieldArea* area, const Vec4& position) { area->GetBackRead()->Update(position, false); }
 

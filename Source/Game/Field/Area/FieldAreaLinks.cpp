@@ -135,6 +135,7 @@ void FieldAreaLinks::ReleaseDrawParams(WorldRes& world) {
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
+  InstallWorldHitHooks(hooks);
   InstallChrWorldHooks(hooks);
   InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
@@ -409,9 +410,12 @@ void FieldAreaLinks::SetBlockBackReadMask(MaskPart part, tl_int32 block, const D
   }
 }
 
+// The map parts' visibility pass over the back-read masks just written puts the parts
+// they meet in view (so that they load); ready once every block's parts in view are.
 bool FieldAreaLinks::AreMapPartsReady() {
   WorldMapManImp* maps = WorldMapManImp::GetInstance();
   if (!maps) return true;
+  (void)maps->UpdateVisibility();
   for (tl_int32 b = 0; b < maps->GetBlockCount(); ++b)
     if (!AreBlockMapPartsLoaded(b, maps->GetBlockPart(b)->GetBackGroups())) return false;
   return true;

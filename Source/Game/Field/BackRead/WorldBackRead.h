@@ -152,6 +152,8 @@ class WorldBackRead : public TLUT::TLNonCopyable {
   const NaviPart* GetPreviousPart() const { return previous_; }
   const std::vector<NaviPartDistance>& GetSearchResult() const { return result_; }
   void SetNavi(WorldBackReadNavi* navi) { navi_ = navi; }
+  // Whether a navigation source reads the player's navigation part (none: no masks come).
+  bool HasNavi() const { return navi_ != nullptr; }
 
  private:
   // The new current part; the old one stays as previous only when it is a neighbour.

@@ -17,6 +17,9 @@
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Havok/ZarnPhysSysIns.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -79,8 +82,7 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
       missing = eneDat->Request("c2231", -1, -1, -1);
     }
     // The player as it came into the world: where it stood on its first resource-ready
-    // frame, and whether the schedule then saw it in the camera's view. (The sample has no
-    // floor collision, so once in the world it falls.)
+    // frame, and whether the schedule then saw it in the camera's view.
     if (WorldChrManImp* chrs = WorldChrManImp::GetInstance(); chrs && chrs->localPlayer &&
                                                               chrs->localPlayer->IsResourceReady()) {
       if (++playerReadyFrames == 1) chrs->localPlayer->GetPosition(placedAt);
@@ -100,15 +102,30 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   // became active; the other block, never loaded, has no table registered.
   EXPECT_EQ(&chrs->blocks[0].chrs, chrs->slotTables[0]);
   // Its layout's enemy exists, as the block's first character, handle and entity id
-  // matched. No group of the block is in view or active while the player stands on no
-  // collision part, so it is not wanted and stays out of the world.
+  // matched. The player stands on the block's floor collision part, whose display and
+  // back-read group 1 the enemy shares: it is wanted and has entered the world.
   ChrIns* enemy = chrs->blocks[0].GetChrAt(0);
   ASSERT_NE(nullptr, enemy);
   EXPECT_FALSE(enemy->IsPlayerIns());
   EXPECT_EQ(MakeChrHandle(0, 0), enemy->GetHandle());
   EXPECT_EQ(enemy->GetHandle(), chrs->FindChrHandleByEventEntityId(1000200));
   ASSERT_NE(nullptr, enemy->entry);
-  EXPECT_EQ(WorldChrEntry::kStateNone, enemy->entry->state);
+  EXPECT_EQ(WorldChrEntry::kStateActive, enemy->entry->state);
+  EXPECT_NE(nullptr, enemy->proxyListener);
+  EXPECT_EQ(1u, chrs->blocks[0].viewGroupMask.words[0] & 1u);
+  EXPECT_EQ(1u, chrs->blocks[0].activeGroupMask.words[0] & 1u);
+  // The block's collision part came with its activation (the collision manager's slot of
+  // the world hooks): the part the player stands on, built into the physics world.
+  // Releasing the start block's collision through its slot removes it.
+  WorldHitManImp* hits = WorldHitManImp::GetInstance();
+  ASSERT_NE(nullptr, hits);
+  ASSERT_EQ(1, hits->GetBlockPart(0)->GetInsCount());
+  HitIns* floor = hits->GetBlockPart(0)->GetIns(0);
+  EXPECT_STREQ("h0000B0", floor->GetInfo().GetName());
+  EXPECT_TRUE(floor->GetLow().IsBuilt());
+  ASSERT_NE(nullptr, floor->GetLow().GetSystem());
+  EXPECT_NE(nullptr, static_cast<ZarnPhysSysIns*>(static_cast<ZarnPhysIns*>(floor->GetLow().GetSystem()))->GetWorld());
+  EXPECT_EQ(floor, FieldArea::FindPartUnderPlayer());
   // Its enemy data, asked for by name, came through the file manager from the sample
   // archives ("chr:/c2230.chrbnd" with the model and a physics system of one body,
   // "chranibnd:/c2230.anibnd" with the skeleton): ready, with its model number, the
@@ -165,6 +182,14 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   tl_int32 mapId = 0;
   player->GetMapId(mapId);
   EXPECT_EQ(0x0A000000, mapId);
+  {
+    const FieldFlowHooks* field = GetFieldFlowHooks();
+    WorldRes* world = field->getWorld();
+    WorldHookCall call = {kHookBlockHitsRelease, world, nullptr, world->GetBlockRes(0), 0.0f, nullptr};
+    ASSERT_NE(nullptr, world->GetHooks().fn[kHookBlockHitsRelease]);
+    world->GetHooks().fn[kHookBlockHitsRelease](world->GetHooks().user, call);
+    EXPECT_EQ(0, hits->GetBlockPart(0)->GetInsCount());
+  }
   // The tear-down deletes the visit and the world managers with the characters.
   ZarnSystem::DeleteForTesting();
   EXPECT_EQ(nullptr, WorldChrManImp::GetInstance());

@@ -8,6 +8,7 @@ Every case runs the program in a scratch folder of its own (removed afterwards) 
 what it found when it fails.
 """
 import json
+import math
 import os
 import struct
 import shutil
@@ -119,7 +120,7 @@ def case_help():
     for spelling in ("--help", "-h"):
         p = run([spelling])
         check(p.returncode == 0, "%s: exit code %d" % (spelling, p.returncode), p)
-        for option in ("--headless", "--frames N", "--debug-menu", "--input-script FILE", "--report FILE",
+        for option in ("--headless", "--frames N", "--debug-menu", "--map NAME", "--input-script FILE", "--report FILE",
                        "--screenshot-at N FILE", "--TLsysprop FILE", "--TLsysprop_nooverwrite", "--help, -h"):
             check("  %s\n" % option in p.stdout, "%s does not list %s" % (spelling, option), p)
         for words in ("not paced", "Gloamward.ini", "OSTR/Gloamward", "W A S D", "Return"):
@@ -321,6 +322,75 @@ def case_debug_menu_text_shows():
           % (g[1], g[3], c[1], c[3]))
     check(g[0] == c[0] and g[2] == c[2] and g[2] - g[0] < 40,
           "the changed pixels are not the cursor's two letters: %s before, %s after" % (g, c))
+
+
+# The sample area's first block chosen at the title (--map). The player appears about frame
+# 90 and stands on the block's floor collision about 30 frames later; the W key (the left
+# stick forward through the keyboard's pad mapping) is held for 80 frames from WALK_FROM.
+WALK_FROM = 140
+WALK_FRAMES = 80
+
+
+def facing(rotation):
+    """The horizontal forward direction of a character turned by rotation[1] (radians):
+    the model's -z axis."""
+    return (-math.sin(rotation[1]), -math.cos(rotation[1]))
+
+
+def case_sample_world_walk():
+    script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + WALK_FRAMES)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["map"] is not None and r["map"]["name"] == "m10_00_00_00" and r["map"]["in_world"],
+          "the map: %s" % r.get("map"), p)
+    player = r["player"]
+    check(player is not None and "track" in player, "no player in the world: %s" % player, p)
+    track = player["track"]
+    # Placed at the block's start point, then on the floor within 30 frames.
+    start = track["start_position"]
+    check(all(abs(a - b) <= 0.01 for a, b in zip(start, (-1.5, 0.25, 6.0))), "placed at %s" % start, p)
+    check(1 <= track["first_landed_frame"] <= 30, "landed in frame %d of the visit" % track["first_landed_frame"], p)
+    # From then on its height stayed on the floor's top face (0) and it stood on the sample's
+    # collision part the whole time.
+    check(abs(track["lowest_after_landing"]) <= 0.05 and abs(track["highest_after_landing"]) <= 0.05,
+          "height left the floor: %s" % track, p)
+    check(track["part_at_landing"] == "h0000B0" and not track["left_that_part"], "collision part: %s" % track, p)
+    check(player["landed"], "not on the ground at the end: %s" % player, p)
+    # The stick walked it forward.
+    moved = (player["position"][0] - start[0], player["position"][2] - start[2])
+    ahead = facing(player["rotation"])
+    along = moved[0] * ahead[0] + moved[1] * ahead[1]
+    check(along >= 1.0, "moved %.2f m along its facing (%s to %s)" % (along, start, player["position"]), p)
+    world = r["world"]
+    check(world["part_under_player"] == "h0000B0", "part under the player: %s" % world, p)
+    # The part's display and back-read groups (group 1) are the start block's masks, so the
+    # block's enemy is wanted: in the world with its proxy listener, standing on the floor.
+    block = world["blocks"][0]
+    check(block["display_groups"][0] & 1 and block["back_read_groups"][0] & 1, "block 0 masks: %s" % block, p)
+    parts = [c for c in world["collision_parts"] if c["name"] == "h0000B0" and c["block"] == 0]
+    check(parts and parts[0]["low_state"] == 6, "the floor collision is not built: %s" % world["collision_parts"], p)
+    enemies = [c for c in world["characters"] if c["name"] == "c2230_0000"]
+    check(len(enemies) == 1, "the start block's enemy: %s" % world["characters"], p)
+    enemy = enemies[0]
+    check(enemy["state"] == 2 and enemy["proxy_listener"], "the enemy did not enter the world: %s" % enemy, p)
+    check(enemy["landed"] and abs(enemy["position"][1]) <= 0.05, "the enemy is not on the floor: %s" % enemy, p)
+    # Without the stick the player stays where it landed.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)])
+    still = r["player"]
+    check(still is not None and still["landed"], "no player standing: %s" % still, p)
+    check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
+
+
+def case_start_map_option():
+    # A name that is not a map name stops the program before it starts.
+    for value in ("m10", "m10_00_00_0x", "x10_00_00_00", "m10_00_00_00_00"):
+        p = run(["--headless", "--map", value, "--frames", "5"])
+        check(p.returncode == 2 and ("--map needs a map name such as m10_00_00_00, not \"%s\"" % value) in p.stderr,
+              "--map %s" % value, p)
+    # Without the option the title road is unchanged: no map is chosen.
+    p, r = run_with_report(["--headless", "--frames", "200"])
+    check(p.returncode == 0 and (r["map"] is None or not r["map"]["in_world"]), "a map without --map: %s" % r.get("map"), p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -578,6 +578,9 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   }
   InstantBinderLinks binders;
   SetObjLinks(&binders);
+  // The layouts' floor collision loads no file here: the blocks get no collision parts,
+  // so only the objects hold the field back.
+  SetHitLayoutSource([](WorldBlockInfo&) { return new HitLayout(); });
   FieldArea& fa = MakeArea({kM10_00, kM10_01});
   ASSERT_TRUE(CreateWorldObjManImp(world_));
   WorldObjManImp* objects = WorldObjManImp::GetInstance();
@@ -636,6 +639,7 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   EXPECT_EQ(0, block->GetObjCount());  // the flush released the block's objects
   DestroyWorldObjManImp();
   SetObjLinks(nullptr);
+  SetHitLayoutSource(nullptr);
 }
 
 TEST_F(FieldAreaTest, TheCurrentHitComesFromTheCharacterThenTheSweepThenTheFallback) {
