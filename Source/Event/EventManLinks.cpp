@@ -1,11 +1,16 @@
 #include "Source/Event/EventManLinks.h"
 
+#include "Source/Event/ZarnEventObserver.h"
+
 namespace NS_ZARN {
 
 namespace {
 EventManLinks g_noEventManLinks;
 EventManLinks* g_eventManLinks = &g_noEventManLinks;
 }  // namespace
+
+EventObserver* EventManLinks::CreateObserver() { return CreateZarnEventObserver(); }
+void EventManLinks::DestroyObserver(EventObserver* observer) { DestroyZarnEventObserver(observer); }
 
 EventManLinks& EventManLinks::Get() { return *g_eventManLinks; }
 void EventManLinks::Set(EventManLinks* links) { g_eventManLinks = links ? links : &g_noEventManLinks; }

@@ -9,6 +9,7 @@
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventSupport.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -315,5 +316,7 @@ bool ZarnEventProxy::CharactorCopyPosAng(int from, int to) { return (void)from, 
 bool ZarnEventProxy::CharactorCopyPosAng(int from, int to, int dummyPoly) {
   return (void)from, (void)to, (void)dummyPoly, false;
 }
+
+int ZarnEventProxy::DivideRest(int a, int b) { return DivideRestOf(a, b); }
 
 }  // namespace NS_ZARN
