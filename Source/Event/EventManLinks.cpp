@@ -1,5 +1,6 @@
 #include "Source/Event/EventManLinks.h"
 
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventObserver.h"
 
 namespace NS_ZARN {
@@ -11,6 +12,10 @@ EventManLinks* g_eventManLinks = &g_noEventManLinks;
 
 EventObserver* EventManLinks::CreateObserver() { return CreateZarnEventObserver(); }
 void EventManLinks::DestroyObserver(EventObserver* observer) { DestroyZarnEventObserver(observer); }
+
+void EventManLinks::SetActionButtonLock(tl_uint8 lock) {
+  if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->SetBlocked(lock != 0);
+}
 
 EventManLinks& EventManLinks::Get() { return *g_eventManLinks; }
 void EventManLinks::Set(EventManLinks* links) { g_eventManLinks = links ? links : &g_noEventManLinks; }

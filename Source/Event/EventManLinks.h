@@ -71,8 +71,8 @@ class EventManLinks {
   // ---- the world
   virtual void ApplyNetObjectStates() {}
   virtual void ClearNetObjectStates() {}
-  // The action-button manager's lock byte.
-  virtual void SetActionButtonLock(tl_uint8 lock) { (void)lock; }
+  // The action-button manager's lock byte (its blocked byte; nothing without it).
+  virtual void SetActionButtonLock(tl_uint8 lock);
 
   // ---- sound cues of the event scripts (handles; 0 is none)
   virtual bool IsCuePlaying(tl_uint32 cue) { return (void)cue, false; }

@@ -1,6 +1,7 @@
 #include "Source/Event/ZarnEventActManImp.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 
@@ -11,6 +12,7 @@ namespace {
 ActManLinks g_noActManLinks;
 ActManLinks* g_actManLinks = &g_noActManLinks;
 ZarnEventActManImp* g_actMan = nullptr;
+ActManPlayerQuery g_playerQuery = nullptr;
 
 // Sorted by kind.
 constexpr ActionKindEntry kActionKinds[20] = {
@@ -19,12 +21,34 @@ constexpr ActionKindEntry kActionKinds[20] = {
     {14, 1, 1}, {15, 4, 0}, {16, 4, 0}, {17, 3, 0}, {18, 3, 0}, {19, 5, 0},
 };
 
+// The talk side's event link while the prompt manager exists: the talk prompt goes to its
+// talk slots; the rest of the family answers as while it is absent.
+class PromptTalkEventLink : public TalkEventLink {
+ public:
+  bool SendTalkCommand(tl_int32) override { return false; }
+  void RefreshNetworkEntries() override {}
+  void ClearTalkPrompt() override {
+    if (g_actMan) g_actMan->ClearTalkSlots();
+  }
+  void SetTalkPrompt(tl_int32 talkId, tl_int32 prompt) override {
+    if (g_actMan) g_actMan->SetTalkPrompt(talkId, prompt);
+  }
+  void BonfireFirstInjectAnim(tl_int32, bool) override {}
+  void BonfireLoopAnimBegin(tl_int32) override {}
+  void BonfireLoopAnimEnd() override {}
+  bool ResetLocalPlayerState() override { return false; }
+  void SetBonfireFlag(tl_int32) override {}
+};
+PromptTalkEventLink g_promptTalkLink;
+
 constexpr tl_float32 kHoldTimes[4] = {0.0f, 3.0f, 5.0f, -1.0f};
 constexpr tl_float32 kPostEventAnimTime = 0.05f;
 constexpr tl_int32 kObjectActionKind = 8;
 
 }  // namespace
 
+void SetActManPlayerQuery(ActManPlayerQuery query) { g_playerQuery = query; }
+ActManLinks::PlayerState ActManLinks::GetPlayer() { return g_playerQuery ? g_playerQuery() : PlayerState(); }
 bool ActManLinks::HasEventManager() { return ZarnEventMan::GetInstance() != nullptr; }
 bool ActManLinks::HasEventFlags() { return ZarnEventFlagManImp::GetInstance() != nullptr; }
 bool ActManLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id); }
@@ -63,12 +87,14 @@ ZarnEventActManImp::~ZarnEventActManImp() {
 
 ZarnEventActManImp* ZarnEventActManImp::Create() {
   if (!g_actMan) g_actMan = new (alignof(ZarnEventActManImp), TLGetDefaultHeap()) ZarnEventActManImp(TLGetDefaultHeap());
+  if (g_actMan && !TalkLinks::GetEvent()) TalkLinks::SetEvent(&g_promptTalkLink);
   return g_actMan;
 }
 
 void ZarnEventActManImp::Destroy() {
   ZarnEventActManImp* man = g_actMan;
   g_actMan = nullptr;
+  if (TalkLinks::GetEvent() == &g_promptTalkLink) TalkLinks::SetEvent(nullptr);
   TLDelete(man);
 }
 

@@ -35,8 +35,9 @@ class ActManLinks {
     tl_int32 specialStateCount = 0;
   };
   virtual ~ActManLinks() {}
-  // The local player character (entity 10000); exists false without one.
-  virtual PlayerState GetPlayer() { return PlayerState(); }
+  // The local player character (entity 10000); exists false without one. The base asks
+  // the character family's query (SetActManPlayerQuery), installed when it is linked.
+  virtual PlayerState GetPlayer();
   // The event manager exists.
   virtual bool HasEventManager();
   // The event flag store is up, and the flag.
@@ -64,6 +65,9 @@ class ActManLinks {
   static ActManLinks& Get();
   static void Set(ActManLinks* links);
 };
+
+typedef ActManLinks::PlayerState (*ActManPlayerQuery)();
+void SetActManPlayerQuery(ActManPlayerQuery query);
 
 struct ActionKindEntry {
   tl_int32 kind;

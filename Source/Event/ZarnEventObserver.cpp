@@ -179,7 +179,7 @@ void ZarnEventObserver::DrawDebug() {
   }
 }
 
-void ZarnEventObserver::RegisterContactPair(tl_int32 first, tl_int32 second) {
+void ZarnEventObserver::RegisterContactPair(const void* first, const void* second) {
   TLKR::TLAllocationTransaction::Run([&] { contactPairs_.push_back(ContactPair{first, second}); });
 }
 

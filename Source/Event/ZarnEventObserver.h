@@ -65,9 +65,10 @@ class ZarnEventObserver : public EventObserver {
   typedef std::map<tl_int32, ZarnRegion*, std::less<tl_int32>,
                    TLKR::TLStdAllocator<std::pair<const tl_int32, ZarnRegion*>>>
       RegionMap;
+  // A contact of a character-side object with a map-hit-side object this frame.
   struct ContactPair {
-    tl_int32 first;
-    tl_int32 second;
+    const void* first;
+    const void* second;
   };
 
   explicit ZarnEventObserver(TLKR::TLAllocator* heap);
@@ -105,8 +106,8 @@ class ZarnEventObserver : public EventObserver {
   // region's tested flag cleared.
   void DrawDebug();
 
-  // ---- the contact pairs of the frame (ids of the two objects), cleared by each pass
-  void RegisterContactPair(tl_int32 first, tl_int32 second);
+  // ---- the contact pairs of the frame, cleared by each pass
+  void RegisterContactPair(const void* first, const void* second);
   const std::vector<ContactPair>& GetContactPairs() const { return contactPairs_; }
 
   // The party size cached by the pass for the conditions.

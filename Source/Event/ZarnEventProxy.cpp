@@ -10,6 +10,7 @@
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventSupport.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -318,5 +319,10 @@ bool ZarnEventProxy::CharactorCopyPosAng(int from, int to, int dummyPoly) {
 }
 
 int ZarnEventProxy::DivideRest(int a, int b) { return DivideRestOf(a, b); }
+
+// The action-button manager's enable byte; no test of the event manager.
+void ZarnEventProxy::SetEnableEventPad(bool on) {
+  if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->SetEnabled(on);
+}
 
 }  // namespace NS_ZARN

@@ -98,8 +98,12 @@ class LogCondition : public ZarnEventCondition {
 
 class EventObserverTest : public ::testing::Test {
  protected:
-  void SetUp() override { NS_ZARN::SetEventRegionHooks(&kFakeRegionHooks); }
-  void TearDown() override { NS_ZARN::SetEventRegionHooks(nullptr); }
+  EventObserverTest() { NS_ZARN::SetEventRegionHooks(&kFakeRegionHooks); }
+  // The observer goes first, its regions through the hooks.
+  ~EventObserverTest() override {
+    delete observerStorage;
+    NS_ZARN::SetEventRegionHooks(nullptr);
+  }
   LogCondition* Make(const std::string& name, tl_int32 eventId, tl_int32 actionKind, bool once = true,
                      tl_int32 mode = 3) {
     return new (alignof(LogCondition), observer.GetHeap()) LogCondition(&log, name, eventId, mode, once, actionKind);
@@ -112,7 +116,8 @@ class EventObserverTest : public ::testing::Test {
   }
 
   std::vector<std::string> log;
-  ZarnEventObserver observer{TLGetDefaultHeap()};
+  ZarnEventObserver* observerStorage = new ZarnEventObserver(TLGetDefaultHeap());
+  ZarnEventObserver& observer = *observerStorage;
 };
 
 TEST_F(EventObserverTest, RegionsAreFiledByEntityIdForShapesOneToFive) {
