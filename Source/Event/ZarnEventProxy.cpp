@@ -115,11 +115,8 @@ bool ZarnEventProxy::LoadScript(const char* functionName, const tl_wchar* path) 
   LuaMan* man = LuaMan::GetInstance();
   LuaResCap* script = man && stem[0] ? man->FindLua(stem) : nullptr;
   if (!script) return false;
-  try {
-    scriptResources_.push_back(ByteRange{script->GetBegin(), script->GetEnd()});
-  } catch (...) {
-    // The list is a record only.
-  }
+  // The list is a record only: without memory for it the script runs unrecorded.
+  TLStdVectorTryPushBack(scriptResources_, ByteRange{script->GetBegin(), script->GetEnd()});
   if (lua_) {
     char name[256];
     tl_uint32 n = 0;

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/EventManLinks.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 
 namespace eventtest {
@@ -196,6 +198,32 @@ TEST_F(ActionPromptTest, TheTalkSlotsTakeThePromptsOfTwoTalks) {
   man.SetTalkPrompt(8, -1);
   EXPECT_FALSE(man.GetTalkSlot(0).valid);
   EXPECT_EQ(-1, man.GetTalkSlot(1).talkId);
+}
+
+// The one instance: the talk side's event link writes its slots while it exists, and the
+// event manager's lock byte blocks its requests.
+TEST_F(ActionPromptTest, TheInstanceTakesTheTalkPromptsAndTheEventManagersLock) {
+  ASSERT_EQ(nullptr, NS_ZARN::TalkLinks::GetEvent());
+  ZarnEventActManImp* one = ZarnEventActManImp::Create();
+  ASSERT_NE(nullptr, one);
+  EXPECT_EQ(one, ZarnEventActManImp::Create());
+  one->SetEnabled(true);
+  NS_ZARN::TalkEventLink* talk = NS_ZARN::TalkLinks::GetEvent();
+  ASSERT_NE(nullptr, talk);
+  talk->SetTalkPrompt(5, 50);
+  EXPECT_TRUE(one->GetTalkSlot(0).valid);
+  EXPECT_EQ(50, one->GetTalkSlot(0).helpId);
+  talk->ClearTalkPrompt();
+  EXPECT_FALSE(one->GetTalkSlot(0).valid);
+  NS_ZARN::EventManLinks::Get().SetActionButtonLock(1);
+  EXPECT_TRUE(one->IsBlocked());
+  EXPECT_FALSE(one->RequestActionButton(255, 2, -1, 1, 1, 0, false, false));
+  NS_ZARN::EventManLinks::Get().SetActionButtonLock(0);
+  EXPECT_FALSE(one->IsBlocked());
+  ZarnEventActManImp::Destroy();
+  EXPECT_EQ(nullptr, ZarnEventActManImp::GetInstance());
+  EXPECT_EQ(nullptr, NS_ZARN::TalkLinks::GetEvent());
+  NS_ZARN::EventManLinks::Get().SetActionButtonLock(1);  // without the manager: nothing
 }
 
 // Every candidate goes with the manager (the leak check of the sanitizer build sees it).

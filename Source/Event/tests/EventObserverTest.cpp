@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/Kernel/tests/TestParentAllocator.h"
 #include "Source/Event/EventSupport.h"
 #include "Source/Event/ZarnEventCondition.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventScriptFakes.h"
@@ -236,6 +237,28 @@ TEST_F(EventObserverTest, ANetworkMessageEndsAtMostOneConditionTheFirstThatTakes
   // The ended conditions still get their update in the next pass, then go.
   EXPECT_EQ((std::vector<std::string>{"hp", "first", "second", "repeating"}), Pass());
   EXPECT_EQ(7, observer.GetConditionCount());
+}
+
+// "DeleteEvent" through the event manager's own observer: an id without conditions only
+// flags the handler registrations, which the next pass frees; the built-ins stay.
+TEST(EventObserverInManagerTest, DeleteEventWithoutConditionsOnlyFlagsTheHandlers) {
+  ScriptScope scope;
+  NS_ZARN::CreateEventMan();
+  NS_ZARN::ZarnEventMan* man = NS_ZARN::ZarnEventMan::GetInstance();
+  ASSERT_NE(nullptr, man);
+  NS_ZARN::EventManSetUp(man, -1);
+  ASSERT_NE(nullptr, man->proxy);
+  auto* observer = dynamic_cast<ZarnEventObserver*>(man->observer);
+  ASSERT_NE(nullptr, observer) << "the manager's default links make the real observer";
+  EXPECT_TRUE(man->proxy->LuaCall(99, 1, "H", true));
+  EXPECT_EQ(1u, man->proxy->GetMsgMap().GetHandlerCount());
+  man->proxy->DeleteEvent(99);
+  for (const ZarnEventCondition* c : observer->GetConditions()) EXPECT_FALSE(c->deleteRequested);
+  NS_ZARN::EventManUpdate(man, 1.0f / 30);
+  EXPECT_EQ(0u, man->proxy->GetMsgMap().GetHandlerCount());
+  EXPECT_EQ(5, observer->GetConditionCount());
+  NS_ZARN::DestroyEventMan();
+  EXPECT_EQ(nullptr, NS_ZARN::ZarnEventMan::GetInstance());
 }
 
 TEST_F(EventObserverTest, TheGuardedAppendReportsAFailedGrowthAndKeepsTheArray) {
