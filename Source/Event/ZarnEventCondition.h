@@ -56,6 +56,8 @@ class ZarnEventCondition {
   tl_uint8 once;
   tl_uint8 deleteRequested = 0;
   tl_int32 actionKind;
+  // One of the observer's own five (event id -1): "DeleteEvent" never flags it.
+  tl_uint8 builtIn = 0;
 };
 
 // A condition that never fires: the stand-in of a class whose test is not built in this

@@ -44,7 +44,10 @@ ZarnEventObserver::ZarnEventObserver(TLKR::TLAllocator* heap)
     ZarnEventCondition* c = g_conditionFactory ? g_conditionFactory(this, b.className, b.eventMode, b.actionKind) : nullptr;
     if (!c) c = new (alignof(ZarnEventConditionNeutral), heap_)
         ZarnEventConditionNeutral(this, b.className, -1, b.eventMode, false, b.actionKind);
-    if (c) AddCondition(c);
+    if (!c) continue;
+    c->eventId = -1;
+    c->builtIn = 1;
+    AddCondition(c);
   }
   if (ZarnEventActManImp* actMan = ZarnEventActManImp::GetInstance()) actMan->SetHasObserver(true);
   if (g_observerHooks && g_observerHooks->attach) g_observerHooks->attach(this);
@@ -164,7 +167,7 @@ bool ZarnEventObserver::MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32
 
 void ZarnEventObserver::MarkDeletedById(tl_int32 eventId) {
   for (ZarnEventCondition* c : conditions_) {
-    if (c->eventId == eventId) c->deleteRequested = 1;
+    if (c->eventId == eventId && !c->builtIn) c->deleteRequested = 1;
   }
 }
 

@@ -100,6 +100,7 @@ class ZarnEventObserver : public EventObserver {
   void Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   // Only kinds 0-67; ends at most one condition, the first in list order that takes it.
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
+  // Flags every condition of the id; the built-ins (event id -1) stay whatever the id.
   void MarkDeletedById(tl_int32 eventId) override;
 
   // The debug draw pass: the regions plainly, each condition's DrawDebug, then every

@@ -209,8 +209,9 @@ TEST_F(EventObserverTest, DeletedConditionsAreNotTestedAndFinishedOnesGoAfterThe
   EXPECT_EQ(7, observer.GetConditionCount());  // b is gone
   observer.MarkDeletedById(10);
   EXPECT_EQ((std::vector<std::string>{"spawned"}), Pass());
-  // An id without conditions flags nothing; built-ins are untouched by any script id.
+  // An id without conditions flags nothing; the built-ins (event id -1) stay even for -1.
   observer.MarkDeletedById(99);
+  observer.MarkDeletedById(-1);
   EXPECT_EQ((std::vector<std::string>{"spawned"}), Pass());
   EXPECT_EQ(6, observer.GetConditionCount());
 }
