@@ -17,6 +17,19 @@ namespace NS_ZARN {
 class ZarnEventObserver;
 class ZarnEventProxy;
 
+// The condition classes (ZarnEventCondition followed by the name) with the message kinds
+// they fire: the one list that the registrations, the built-ins and the debug pages go by.
+struct EventConditionClass {
+  const char* name;
+  tl_int8 kinds[6];     // the kinds stored at creation, -1 ends the list
+  tl_int8 firedKind;    // the kind fired in place of the stored one, -1: the stored one
+  tl_int8 promptKind;   // the action-button prompt kind a built-in offers, 0: none
+};
+constexpr tl_int32 kEventConditionClassCount = 41;
+extern const EventConditionClass kEventConditionClasses[kEventConditionClassCount];
+// The class of the name, or null.
+const EventConditionClass* FindEventConditionClass(const char* name);
+
 class ZarnEventCondition {
  public:
   ZarnEventCondition(ZarnEventObserver* owner, tl_int32 eventId, tl_int32 eventMode, bool once, tl_int32 actionKind)

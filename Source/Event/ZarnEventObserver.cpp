@@ -19,15 +19,8 @@ EventConditionFactory g_conditionFactory = nullptr;
 constexpr tl_int32 kFirstShape = 1;
 constexpr tl_int32 kLastShape = 5;
 
-struct BuiltIn {
-  const char* className;
-  tl_int32 eventMode;
-  tl_int32 actionKind;
-};
-// In the order the observer makes them.
-constexpr BuiltIn kBuiltIns[] = {
-    {"Blood", 0, 5}, {"SOS", 0, 4}, {"Item", 0, 17}, {"MoveMiniBlock", 44, 0}, {"SelfSos", 55, 1},
-};
+// The built-in conditions, in the order the observer makes them.
+constexpr const char* kBuiltIns[] = {"Blood", "SOS", "Item", "MoveMiniBlock", "SelfSos"};
 
 }  // namespace
 
@@ -40,10 +33,12 @@ ZarnEventObserver::ZarnEventObserver(TLKR::TLAllocator* heap)
     : regions_(std::less<tl_int32>(), TLKR::TLStdAllocator<std::pair<const tl_int32, ZarnRegion*>>(heap)),
       conditions_(TLKR::TLStdAllocator<ZarnEventCondition*>(heap)),
       heap_(heap) {
-  for (const BuiltIn& b : kBuiltIns) {
-    ZarnEventCondition* c = g_conditionFactory ? g_conditionFactory(this, b.className, b.eventMode, b.actionKind) : nullptr;
+  for (const char* name : kBuiltIns) {
+    const EventConditionClass* b = FindEventConditionClass(name);
+    const tl_int32 mode = b->kinds[0] < 0 ? 0 : b->kinds[0];
+    ZarnEventCondition* c = g_conditionFactory ? g_conditionFactory(this, b->name, mode, b->promptKind) : nullptr;
     if (!c) c = new (alignof(ZarnEventConditionNeutral), heap_)
-        ZarnEventConditionNeutral(this, b.className, -1, b.eventMode, false, b.actionKind);
+        ZarnEventConditionNeutral(this, b->name, -1, mode, false, b->promptKind);
     if (!c) continue;
     c->eventId = -1;
     c->builtIn = 1;

@@ -3,6 +3,7 @@
 // append, and the condition base's debug text.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,23 @@ TEST_F(EventObserverTest, TheFiveBuiltInsComeFirstWithEventIdMinusOne) {
   EXPECT_EQ(u"Condition:Blood", text);
   observer.GetCondition(0)->PrintDebug(&text, 8);
   EXPECT_EQ(u"", text) << "a line past the last is empty";
+}
+
+TEST(EventConditionClassesTest, TheListHoldsEveryClassOnceWithItsKinds) {
+  std::set<std::string> names;
+  for (const NS_ZARN::EventConditionClass& c : NS_ZARN::kEventConditionClasses) names.insert(c.name);
+  EXPECT_EQ(static_cast<size_t>(NS_ZARN::kEventConditionClassCount), names.size());
+  const NS_ZARN::EventConditionClass* distance = NS_ZARN::FindEventConditionClass("Distance");
+  ASSERT_NE(nullptr, distance);
+  EXPECT_EQ(61, distance->kinds[4]);
+  EXPECT_EQ(-1, distance->kinds[5]);
+  const NS_ZARN::EventConditionClass* selfSos = NS_ZARN::FindEventConditionClass("SelfSos");
+  ASSERT_NE(nullptr, selfSos);
+  EXPECT_EQ(55, selfSos->kinds[0]);
+  EXPECT_EQ(33, selfSos->firedKind);
+  EXPECT_EQ(1, selfSos->promptKind);
+  EXPECT_EQ(nullptr, NS_ZARN::FindEventConditionClass("Nothing"));
+  EXPECT_EQ(nullptr, NS_ZARN::FindEventConditionClass(nullptr));
 }
 
 TEST_F(EventObserverTest, TheResortOrdersByPriorityNumberAndKeepsRegistrationOrder) {
