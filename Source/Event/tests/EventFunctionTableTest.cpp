@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Event/EventSupport.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventScriptFakes.h"
+
+// The event tests' program keeps the game's system heap (MemMan): the reflection builds
+// each method's argument descriptors there on its first call, and the whole vocabulary
+// with every other reflected class of this program does not fit the kernel's default.
+TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
 
 namespace eventtest {
 namespace {
@@ -18,6 +24,7 @@ namespace {
 using NS_ZARN::ZarnEventProxy;
 
 struct Row {
+  const char* family;
   const char* name;
   const char* result;
   const char* parameters;
@@ -25,7 +32,7 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-#define EVENT_FN(family, body, result, name, parameters, qualifier) {#name, #result, #parameters},
+#define EVENT_FN(family, body, result, name, parameters, qualifier) {#family, #name, #result, #parameters},
 #include "Source/Event/EventProxyFunctions.def"
 #undef EVENT_FN
   };
@@ -59,13 +66,15 @@ std::string LuaKindOf(const std::string& result) {
   return "number";
 }
 
-class EventFunctionTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(nullptr, proxy.GetLua());
+// A proxy with its event Lua state, the proxy as the global "proxy" and a caller that
+// tells the kind of a call's first result ("none" for no value).
+class ScriptedProxy {
+ public:
+  explicit ScriptedProxy(ScriptScope& scope) {
+    EXPECT_NE(nullptr, proxy.GetLua());
     proxy.Initialize(scope.record);
-    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(),
-                                    proxy.GetLua()->CreateObjectProxy(ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
+    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
+                                                            ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
     proxy.GetLua()->SetGlobal("proxy", self);
     RunLua(proxy,
            "function __call(f) local ok, n, v = pcall(function() return (function(...) return select('#', ...), ... "
@@ -76,17 +85,38 @@ class EventFunctionTableTest : public ::testing::Test {
     RunLua(proxy, ("__kind = __call(function() return " + call + " end)").c_str());
     return LuaGlobal(proxy, "__kind");
   }
-
-  ScriptScope scope;
   ZarnEventProxy proxy{TLGetDefaultHeap()};
 };
 
+class EventFunctionTableTest : public ::testing::Test {
+ protected:
+  std::string KindOf(const std::string& call) { return scripted.KindOf(call); }
+
+  ScriptScope scope;
+  ScriptedProxy scripted{scope};
+  ZarnEventProxy& proxy = scripted.proxy;
+};
+
+// Family by family, each in an event state of its own, as the scripts of one map use a
+// part of the vocabulary.
 TEST_F(EventFunctionTableTest, EveryRowAnswersFromLuaWithItsKindOfValue) {
   ASSERT_EQ(533u, Rows().size());
+  std::vector<std::string> families;
   for (const Row& row : Rows()) {
-    const std::string call = std::string("proxy:") + row.name + "(" + Arguments(row.parameters) + ")";
-    EXPECT_EQ(LuaKindOf(row.result), KindOf(call)) << call;
+    if (std::find(families.begin(), families.end(), row.family) == families.end()) families.push_back(row.family);
   }
+  EXPECT_EQ(18u, families.size());
+  size_t called = 0;
+  for (const std::string& family : families) {
+    ScriptedProxy state(scope);
+    for (const Row& row : Rows()) {
+      if (family != row.family) continue;
+      const std::string call = std::string("proxy:") + row.name + "(" + Arguments(row.parameters) + ")";
+      EXPECT_EQ(LuaKindOf(row.result), state.KindOf(call)) << call;
+      ++called;
+    }
+  }
+  EXPECT_EQ(Rows().size(), called);
 }
 
 TEST_F(EventFunctionTableTest, TheTableHolds532NamesOnTheProxyAndOneOverloadedTwice) {
