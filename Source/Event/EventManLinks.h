@@ -1,8 +1,8 @@
 // The event manager's gate to what other subsystems own: the observer of the registered
 // conditions, the event files, the menu manager's event words, the game data, the world's
 // received object states, the sound cues of the event scripts and the session's join
-// phase. The base answers as the program does while those are absent: no observer, no
-// event files, menu state 0, play id 0, nothing to apply or stop. The subsystems (and
+// phase. The base makes the real observer and answers as the program does while the
+// rest are absent: no event files, menu state 0, play id 0, nothing to apply or stop. The subsystems (and
 // tests) install their own. Main thread only.
 #pragma once
 
@@ -36,8 +36,11 @@ class EventManLinks {
   virtual ~EventManLinks() {}
 
   // ---- the observer: made by the set-up (null: none), freed by the teardown.
-  virtual EventObserver* CreateObserver() { return nullptr; }
-  virtual void DestroyObserver(EventObserver* observer) { (void)observer; }
+  // The base makes the event observer (ZarnEventObserver) and frees it.
+  virtual EventObserver* CreateObserver();
+  virtual void DestroyObserver(EventObserver* observer);
+  // The game manager's party record: the number of players (0 without one).
+  virtual tl_int32 GetPartySize() { return 0; }
 
   // ---- the event files: the running instances' update.
   virtual void UpdateEventFiles(tl_float32 dt) { (void)dt; }
@@ -68,8 +71,8 @@ class EventManLinks {
   // ---- the world
   virtual void ApplyNetObjectStates() {}
   virtual void ClearNetObjectStates() {}
-  // The action-button manager's lock byte.
-  virtual void SetActionButtonLock(tl_uint8 lock) { (void)lock; }
+  // The action-button manager's lock byte (its blocked byte; nothing without it).
+  virtual void SetActionButtonLock(tl_uint8 lock);
 
   // ---- sound cues of the event scripts (handles; 0 is none)
   virtual bool IsCuePlaying(tl_uint32 cue) { return (void)cue, false; }

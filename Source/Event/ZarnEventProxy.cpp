@@ -9,6 +9,8 @@
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventSupport.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -113,11 +115,8 @@ bool ZarnEventProxy::LoadScript(const char* functionName, const tl_wchar* path) 
   LuaMan* man = LuaMan::GetInstance();
   LuaResCap* script = man && stem[0] ? man->FindLua(stem) : nullptr;
   if (!script) return false;
-  try {
-    scriptResources_.push_back(ByteRange{script->GetBegin(), script->GetEnd()});
-  } catch (...) {
-    // The list is a record only.
-  }
+  // The list is a record only: without memory for it the script runs unrecorded.
+  TLStdVectorTryPushBack(scriptResources_, ByteRange{script->GetBegin(), script->GetEnd()});
   if (lua_) {
     char name[256];
     tl_uint32 n = 0;
@@ -314,6 +313,13 @@ bool ZarnEventProxy::CharactorCopyPosAng(int from, int to) { return (void)from, 
 
 bool ZarnEventProxy::CharactorCopyPosAng(int from, int to, int dummyPoly) {
   return (void)from, (void)to, (void)dummyPoly, false;
+}
+
+int ZarnEventProxy::DivideRest(int a, int b) { return DivideRestOf(a, b); }
+
+// The action-button manager's enable byte; no test of the event manager.
+void ZarnEventProxy::SetEnableEventPad(bool on) {
+  if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->SetEnabled(on);
 }
 
 }  // namespace NS_ZARN

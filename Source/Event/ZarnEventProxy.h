@@ -66,26 +66,10 @@ class ZarnEventProxy {
   // unmapped id).
   static void EventSetFlag(tl_int32 id, bool on);
 
-  // ---- script methods: completion, flags, script-to-script calls, message brackets
-  bool CompleteEvent(int eventId);
-  bool IsCompleteEvent(int eventId) const;
-  unsigned char IsCompleteEventValue(int eventId) const;
-  unsigned char SetEventFlag(int flagId, unsigned char value);
-  bool SetFlagInitState(int state);
-  bool DeleteEvent(int eventId);
-  bool LuaCall(int eventId, int param, const char* handler, bool once);
-  bool LuaCallStart(int eventId, int param);
-  bool LuaCallStartPlus(int eventId, int param, int param2);
-  bool CustomLuaCall(int eventId, const char* handler, bool once);
-  bool CustomLuaCallStart(int eventId, int param);
-  bool CustomLuaCallStartPlus(int eventId, int param, int param2);
-  bool NotNetMessage_begin();
-  bool NotNetMessage_end();
-  bool RepeatMessage_begin();
-  bool RepeatMessage_end();
-  // The character copy of position and angle; the bodies come with the character methods.
-  bool CharactorCopyPosAng(int from, int to);
-  bool CharactorCopyPosAng(int from, int to, int dummyPoly);
+  // ---- the script functions (EventProxyFunctions.def): every row a member
+#define EVENT_FN(family, body, result, name, parameters, qualifier) result name parameters qualifier;
+#include "Source/Event/EventProxyFunctions.def"
+#undef EVENT_FN
 
   // ---- state
   TLLU::TLLua* GetLua() const { return lua_; }

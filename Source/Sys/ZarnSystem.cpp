@@ -18,6 +18,8 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Input/DbgPads.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
@@ -216,6 +218,38 @@ class SystemMenuLinks : public MenuManLinks {
 
 MenuManLinks& MenuGate() {
   static SystemMenuLinks* const links = new SystemMenuLinks();
+  return *links;
+}
+
+// The action-button prompt manager's view of the menus and the current user's pad (the
+// player comes from the character family's query; talk, session and cutscene queries
+// answer "none" until their subsystems exist).
+class SystemActManLinks : public ActManLinks {
+ public:
+  tl_int32 GetMenuState(tl_int32 index) override {
+    const MenuMan* menus = MenuMan::GetInstance();
+    return menus ? menus->GetState(index) : 0;
+  }
+  tl_uint32 GetMenuStateFlags() override {
+    const MenuMan* menus = MenuMan::GetInstance();
+    return menus ? menus->GetMenuStateFlags() : 0;
+  }
+  bool IsActionButtonPressed() override { return PadBit(kActionBit); }
+  bool IsMapWalkBit26() override { return PadBit(26); }
+  bool IsMapWalkBit21() override { return PadBit(21); }
+
+ private:
+  static constexpr tl_int32 kActionBit = 13;
+  static bool PadBit(tl_int32 bit) {
+    PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
+    if (!device) return false;
+    DbgMapWalkPad pad(device);
+    return pad.IsOn(bit);
+  }
+};
+
+ActManLinks& ActManGate() {
+  static SystemActManLinks* const links = new SystemActManLinks();
   return *links;
 }
 
@@ -502,6 +536,11 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     SetMenuManLinks(&MenuGate());
     MenuMan::Create(debugRoot);
   }
+  // The action-button prompt manager comes with the menus.
+  if (!ZarnEventActManImp::GetInstance()) {
+    ActManLinks::Set(&ActManGate());
+    ZarnEventActManImp::Create();
+  }
   // 25: the game manager and its companions.
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
@@ -568,6 +607,7 @@ bool ZarnSystem::Frame() {
     Observe("MenuMan::Update", dt);
     menuMan->Update(dt);
   }
+  if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->Update(dt);
   // 10: the menus' mouse (the menu manager makes it).
   if (ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) {
     Observe("ZarnMouseManImp::Update", dt);
@@ -674,6 +714,7 @@ bool ZarnSystem::Shutdown() {
     Observe("DestroyMenuManagers");
     DestroyMenuManagers();
   }
+  ZarnEventActManImp::Destroy();
   if (ZarnSoundSystem::GetInstance()) {
     g_soundStarted = ZarnSoundSystem::IsSoundOff() ? 0 : 1;
     g_mainSoundBanks = 0;
@@ -719,6 +760,8 @@ void ZarnSystem::DeleteForTesting() {
   GameMan::SetLinks(nullptr);
   DestroyMenuManagers();
   SetMenuManLinks(nullptr);
+  ZarnEventActManImp::Destroy();
+  ActManLinks::Set(nullptr);
   TaskManImp::Destroy();
   SetStepInGameHeap(nullptr);
   PadMan::Destroy();

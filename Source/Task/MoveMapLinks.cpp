@@ -3,6 +3,8 @@
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "Source/Event/TalkLinks.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -134,6 +136,36 @@ void MoveMapLinks::ClearEventMessagePending() {
 bool MoveMapLinks::AreEventsStopped() {
   const ZarnEventMan* man = ZarnEventMan::GetInstance();
   return man && man->debugPause;
+}
+
+void MoveMapLinks::SwitchActionPrompts() {
+  if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->RequestChange();
+}
+
+bool MoveMapLinks::GetActionCandidate(tl_int32 index, tl_int32* entity, tl_int32* value) {
+  const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  if (!prompts || index < 0 || index > 1) return false;
+  const ZarnEventActManImp::TalkSlot& slot = prompts->GetTalkSlot(index);
+  if (!slot.valid) return false;
+  *entity = slot.talkId;
+  *value = slot.helpId;
+  return true;
+}
+
+bool MoveMapLinks::RequestActionButton(tl_int32 kind, tl_int32 entity, bool allowed, tl_int32 button,
+                                       tl_int32 forced, tl_int32 suppressed) {
+  ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  return prompts && prompts->RequestActionButton(255, kind, -1, entity, allowed ? 1 : 0, button, forced != 0,
+                                                 suppressed != 0);
+}
+
+void MoveMapLinks::SetTalkPrompt(bool shown, tl_int32 value) {
+  (void)value;
+  if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetTalkPromptActive(shown);
+}
+
+void MoveMapLinks::ClearActionIdPairs() {
+  if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
 }
 
 void MoveMapLinks::UpdateEvents(tl_float32 dt) { EventManUpdate(ZarnEventMan::GetInstance(), dt); }

@@ -309,14 +309,18 @@ class MoveMapLinks {
   // The event (0) or AI (1) script state's garbage timer: advanced by dt, and at or
   // below 0 reloaded and a full collection run.
   virtual void TickScriptGarbage(tl_int32 state, tl_float32 dt);
-  // The action-button manager: visible prompts, the switch, the two candidates, the
-  // request and the prompt shown.
-  virtual void SwitchActionPrompts() {}
-  virtual bool GetActionCandidate(tl_int32, tl_int32*, tl_int32*) { return false; }
-  virtual bool RequestActionButton(tl_int32, tl_int32, bool, tl_int32, tl_int32, tl_int32) { return false; }
+  // The action-button manager (ZarnEventActManImp; without it: no prompt): the switch
+  // between the offered prompts, its two talk slots as candidates (index 0 or 1: valid,
+  // the talk id as entity and the help id as value), the request (kind, message id,
+  // allowed, button, forced, suppressed; any situation, no flag), the prompt shown, the
+  // talk manager's prompt record and the slots' reset.
+  virtual void SwitchActionPrompts();
+  virtual bool GetActionCandidate(tl_int32 index, tl_int32* entity, tl_int32* value);
+  virtual bool RequestActionButton(tl_int32 kind, tl_int32 entity, bool allowed, tl_int32 button, tl_int32 forced,
+                                   tl_int32 suppressed);
   virtual void ShowActionPrompt(tl_int32) {}
-  virtual void SetTalkPrompt(bool, tl_int32) {}
-  virtual void ClearActionIdPairs() {}
+  virtual void SetTalkPrompt(bool shown, tl_int32 value);
+  virtual void ClearActionIdPairs();
 
   // ---- menu manager fields and the fade layers' further reads
   virtual bool HasMenuMan() { return false; }

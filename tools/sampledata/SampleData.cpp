@@ -351,12 +351,28 @@ std::string Bytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.en
 // folder, the localized menu textures and the common effects.
 bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
-  // Parameters: one weapon row; the draw parameters' default binder holds no table yet.
+  // Parameters: one weapon row and the door's object action row; the draw parameters' default binder holds no table yet.
   paramgen::ParamTable weapons;
   weapons.typeName = "EQUIP_PARAM_WEAPON_ST";
   weapons.rows.push_back({0, "", paramgen::Bytes(8, 0)});
-  if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0}}, dcx,
-                         error)) {
+  // The object action of the sample door (parameter 0): prompt text 10010, reach 2 m,
+  // any facing and any side.
+  paramgen::ParamTable objActs;
+  objActs.typeName = "OBJ_ACT_PARAM_ST";
+  const paramgen::Bytes objAct = paramgen::RowBuilder()
+                                     .S32(kSampleDoorPromptId)  // prompt message id
+                                     .At(12)
+                                     .U16(100)  // radius in centimetres (the reach is twice that)
+                                     .At(24)
+                                     .U8(180)  // facing angle
+                                     .At(27)
+                                     .U8(180)  // position angle
+                                     .Size(32)
+                                     .Get();
+  objActs.rows.push_back({0, "", objAct});
+  if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
+                          {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1}},
+                         dcx, error)) {
     return false;
   }
   files.push_back({3, u"/param/gameparam/gameparam.parambnd.dcx", dcx});

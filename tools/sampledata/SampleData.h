@@ -12,6 +12,9 @@
 
 namespace gwtools {
 
+// The prompt text of the sample door's object action (object action parameter 0).
+constexpr int kSampleDoorPromptId = 10010;
+
 struct SampleFile {
   int archive;          // 0 to 3
   std::u16string path;  // inside the archive, e.g. u"/other/systex_tex.tpf.dcx"

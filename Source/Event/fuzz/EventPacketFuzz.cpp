@@ -3,7 +3,9 @@
 // and that many payload bytes (the rest of the input when fewer remain), delivered one by
 // one through a loopback session into the proxy's frame step. Handlers are registered for
 // the zero key of every message kind; a packet that the proxy refuses (not exactly 20
-// bytes of a kind 0 to 67, or not exactly 4 bytes) must run none of them.
+// bytes of a kind 0 to 67, or not exactly 4 bytes) must run none of them. The event
+// manager's observer holds one-shot conditions that take messages of their key; an
+// accepted message ends at most one of them, a refused one none.
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -18,6 +20,9 @@ extern "C" {
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventSessionLinks.h"
+#include "Source/Event/ZarnEventCondition.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
 
@@ -40,6 +45,51 @@ class OnePacket : public EventSessionLinks {
 };
 
 OnePacket g_session;
+
+// A one-shot condition of key (kind, event id, 0, 0) that takes part in the matching.
+class KeyCondition : public ZarnEventCondition {
+ public:
+  KeyCondition(tl_int32 kind, tl_int32 eventId) : ZarnEventCondition(nullptr, eventId, kind, true, 0) {}
+  bool Update(ZarnEventProxy*, tl_float32) override { return false; }
+  bool GetNetMatchParams(tl_int32* p2, tl_int32* p3) const override { return *p2 = 0, *p3 = 0, true; }
+  void PrintDebug(std::u16string* text, tl_int8) override { text->clear(); }
+};
+
+// Two conditions of each of a few keys; ended ones are replaced after each packet.
+constexpr tl_int32 kKeys[][2] = {{0, 0}, {13, 0}, {67, 0}, {20, 1}};
+
+ZarnEventObserver* Observer() {
+  static ZarnEventObserver* observer = [] {
+    CreateEventMan();
+    ZarnEventMan* man = ZarnEventMan::GetInstance();
+    if (!man) std::abort();
+    ZarnEventObserver* o = CreateZarnEventObserver();
+    if (!o) std::abort();
+    man->observer = o;
+    return o;
+  }();
+  return observer;
+}
+
+tl_int32 CountFinished(ZarnEventObserver* observer) {
+  tl_int32 n = 0;
+  for (ZarnEventCondition* c : observer->GetConditions()) n += c->finished ? 1 : 0;
+  return n;
+}
+
+// Drops the ended conditions (the observer's pass) and tops every key up to two.
+void Refill(ZarnEventObserver* observer, ZarnEventProxy* proxy) {
+  observer->Update(proxy, 0.0f);
+  for (const auto& key : kKeys) {
+    tl_int32 have = 0;
+    for (ZarnEventCondition* c : observer->GetConditions()) {
+      have += c->eventMode == key[0] && c->eventId == key[1] ? 1 : 0;
+    }
+    for (; have < 2; ++have) {
+      observer->AddCondition(new (alignof(KeyCondition), observer->GetHeap()) KeyCondition(key[0], key[1]));
+    }
+  }
+}
 
 ZarnEventProxy* Proxy() {
   static ZarnEventProxy* proxy = [] {
@@ -75,6 +125,8 @@ tl_int32 Le32(const std::vector<tl_uint8>& b, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ZarnEventProxy* proxy = Proxy();
+  ZarnEventObserver* observer = Observer();
+  Refill(observer, proxy);
   std::size_t at = 0;
   while (at + 2 <= size) {
     const bool message = (data[at] & 1) == 0;
@@ -86,11 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_session.waiting = true;
     at += length;
     const double before = Runs(proxy);
+    const tl_int32 finishedBefore = CountFinished(observer);
     proxy->ReceiveNetMessages(1.0f / 30);
     if (g_session.waiting) std::abort();  // every packet is taken
     const bool accepted = message && length == ZarnEventProxy::kEventMessageBytes && Le32(g_session.bytes, 0) >= 0 &&
                           Le32(g_session.bytes, 0) <= ZarnEventProxy::kLastMessageKind;
     if (!accepted && Runs(proxy) != before) std::abort();
+    const tl_int32 ended = CountFinished(observer) - finishedBefore;
+    if (ended > 1 || (!accepted && ended != 0)) std::abort();
+    Refill(observer, proxy);
   }
   return 0;
 }

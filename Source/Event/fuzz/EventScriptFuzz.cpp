@@ -4,6 +4,9 @@
 // instruction budget covers the whole run, so scripts that loop without end stop; the
 // proxy's Lua state is made fresh for every input. Precompiled chunks are the game's own
 // build output, never data from outside: inputs with the binary signature are skipped.
+// Around the proxy stands the event side of a world without its neighbours: the event
+// manager with the observer and the action-button prompt manager, whose pass and update
+// run after each script (the registration and prompt functions reach them).
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,6 +20,9 @@ extern "C" {
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ScriptCallParam.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
 
@@ -44,9 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLTraceSetEnabled(false);
     EventPlayState::Create();
     ZarnEventFlagManImp::Create();
-    return true;
+    ZarnEventActManImp::Create();
+    CreateEventMan();
+    return ZarnEventMan::GetInstance() != nullptr;
   }();
-  (void)ready;
+  if (!ready) std::abort();
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  man->observer = CreateZarnEventObserver();
   ZarnEventProxy proxy(TLGetDefaultHeap());
   TLLU::TLLua* lua = proxy.GetLua();
   if (!lua) std::abort();
@@ -70,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (tl_int32 kind = 0; kind <= ZarnEventProxy::kLastMessageKind; ++kind) {
     proxy.GetMsgMap().Dispatch(kind, 0, 0, 0, lua, &proxy, 0, false);
   }
+  man->observer->Update(&proxy, 1.0f / 30);
+  ZarnEventActManImp::GetInstance()->Update(1.0f / 30);
   lua_sethook(lua->GetMainState(), nullptr, 0, 0);
+  DestroyZarnEventObserver(man->observer);
+  man->observer = nullptr;
   return 0;
 }

@@ -33,6 +33,11 @@ void DeleteOwned(T*& p) {
 
 }  // namespace
 
+bool PlayerInsLinks::HasEventObserver() {
+  const ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man && man->observer;
+}
+
 PlayerInsLinks& GetPlayerInsLinks() { return g_playerLinks ? *g_playerLinks : g_basePlayerLinks; }
 void SetPlayerInsLinks(PlayerInsLinks* links) { g_playerLinks = links; }
 

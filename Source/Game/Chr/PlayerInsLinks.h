@@ -273,7 +273,8 @@ class PlayerInsLinks {
   virtual tl_int32 GetUseMenuResult(tl_int32 kind) { return (void)kind, 0; }
 
   // ---- signs, messages and the event side
-  virtual bool HasEventObserver() { return false; }
+  // The event manager holds an observer.
+  virtual bool HasEventObserver();
   virtual void RegisterSosCondition(tl_int32 kind, const tl_float32 position[4], const tl_float32 rotation[4],
                                     tl_int32 vowType) {
     (void)kind, (void)position, (void)rotation, (void)vowType;

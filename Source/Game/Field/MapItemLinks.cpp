@@ -1,5 +1,6 @@
 #include "Source/Game/Field/MapItemLinks.h"
 
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 
@@ -13,6 +14,11 @@ MapItemLinks* gLinks = &gBaseLinks;
 MapItemLinks& GetMapItemLinks() { return *gLinks; }
 
 void SetMapItemLinks(MapItemLinks* links) { gLinks = links ? links : &gBaseLinks; }
+
+bool MapItemLinks::HasEventObserver() {
+  const ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man && man->observer;
+}
 
 namespace {
 ObjIns* MapItemShineObject(tl_int32 owner) {

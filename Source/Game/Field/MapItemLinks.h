@@ -68,7 +68,8 @@ class MapItemLinks {
   virtual bool TakeVagrantRecord(VagrantRecord& record) { return (void)record, false; }
 
   // ---- the event observer
-  virtual bool HasEventObserver() { return false; }
+  // The event manager holds an observer.
+  virtual bool HasEventObserver();
   // The observer's watches on the owner's items fire and are cleared.
   virtual void NotifyOwnerItemLost(tl_int32 owner) { (void)owner; }
   // The last-dropped-item record: position, the player's handle, the first line's

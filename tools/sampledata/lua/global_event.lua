@@ -1,10 +1,12 @@
--- The sample world's common event script. g_Initialize registers the sample handler;
--- the play start fires it once. The engine's other hooks are here and do nothing.
+-- The sample world's common event script. g_Initialize registers the sample handler and
+-- lets the action buttons offer their prompts; the play start fires the handler once.
+-- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
 
 function g_Initialize(proxy)
   proxy:LuaCall(SAMPLE_EVENT_ID, SAMPLE_EVENT_PARAM, "OnSampleLuaCall", EVENT_ONCE)
+  proxy:SetEnableEventPad(true)
 end
 
 function OnSampleLuaCall(proxy, param)

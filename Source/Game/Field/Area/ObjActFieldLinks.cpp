@@ -1,5 +1,6 @@
 #include "Source/Game/Field/Area/ObjActFieldLinks.h"
 
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -15,6 +16,11 @@ ChrIns* ObjActAsChr(FieldInsBase* f) {
 }
 
 }  // namespace
+
+bool ObjActFieldLinks::RequestActionButton(tl_int32 textId) {
+  ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  return prompts && prompts->RequestActionButton(255, 8, -1, textId, 1, 0, false, false);
+}
 
 ObjActFieldLinks& GetObjActFieldLinks() {
   static ObjActFieldLinks links;

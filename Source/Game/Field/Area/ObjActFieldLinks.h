@@ -26,6 +26,8 @@ class ObjActFieldLinks : public ObjActLinks {
   FieldInsBase* ResolveChrNetworkId(tl_int32 id) override;
   bool SpecialEffectRowExists(tl_int32 effectId) override;
   bool HasSpecialEffect(FieldInsBase* chr, tl_int32 effectId) override;
+  // The action-button manager's object-action prompt (kind 8, any situation, no flag).
+  bool RequestActionButton(tl_int32 textId) override;
 };
 
 // The program's links, installed while the object action manager exists.

@@ -1,0 +1,10 @@
+// The event proxy's script functions of one family: condition registrations for characters, objects, sessions and menus.
+#define EVENT_ROW_IF_Characters EVENT_REGISTER_ROW
+#include "Source/Event/Script/EventScriptFamily.h"
+
+namespace NS_ZARN {
+namespace {
+#include "Source/Event/EventProxyFunctions.def"
+}  // namespace
+}  // namespace NS_ZARN
+#include "Source/Event/Script/EventScriptFamilyEnd.h"

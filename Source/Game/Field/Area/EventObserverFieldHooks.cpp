@@ -1,0 +1,55 @@
+// Linking the field area gives the event observer its regions (the field's ZarnRegion
+// shapes, filed by the map point's entity id) and, while an observer exists, makes it the
+// physics contact callback's pair observer.
+#include "Source/Event/ZarnEventObserver.h"
+#include "Source/Fx/ZarnContactPairCallback.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/ZarnRegion.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+bool DescribePoint(const MapPointParam* record, tl_int32* entityId, tl_int32* shape) {
+  *entityId = record->entityId;
+  *shape = record->shapeKind;
+  return record->hasEntity && record->entityId != -1;
+}
+
+bool InitRegion(ZarnRegion* region, MapPointParam* record, tl_int32 value) { return region->Init(record, value); }
+
+void DrawRegion(ZarnRegion* region) { region->DrawDebug(false, false); }
+
+const EventRegionHooks kRegionHooks = {&DescribePoint, &CreateZarnRegion, &InitRegion, &DestroyZarnRegion,
+                                       &DrawRegion,    nullptr};
+
+// The contact callback's view of the observer: the pair of the character-side and the
+// map-hit-side objects.
+class ObserverContactPairs : public ZarnContactPairObserver {
+ public:
+  ZarnEventObserver* observer = nullptr;
+  void RegisterContactPair(void* ownObject, void* otherObject) override {
+    if (observer) observer->RegisterContactPair(ownObject, otherObject);
+  }
+};
+ObserverContactPairs g_contactPairs;
+
+void AttachObserver(ZarnEventObserver* observer) {
+  g_contactPairs.observer = observer;
+  ZarnSetContactPairObserver(&g_contactPairs);
+}
+
+void DetachObserver(ZarnEventObserver* observer) {
+  if (g_contactPairs.observer != observer) return;
+  g_contactPairs.observer = nullptr;
+  if (ZarnGetContactPairObserver() == &g_contactPairs) ZarnSetContactPairObserver(nullptr);
+}
+
+const EventObserverHooks kObserverHooks = {&AttachObserver, &DetachObserver};
+
+[[maybe_unused]] const bool g_observerHooked =
+    (SetEventRegionHooks(&kRegionHooks), SetEventObserverHooks(&kObserverHooks), true);
+
+}  // namespace
+
+}  // namespace NS_ZARN
