@@ -363,6 +363,7 @@ class Graph final : public FilterGraph {
       avcodec_free_context(&vdec_);
       return r;
     }
+    type_ = type;
     width_ = par->width;
     height_ = par->height;
     pitch_ = (width_ * 3 + 3) & ~3;
@@ -505,6 +506,7 @@ class Graph final : public FilterGraph {
     sample.size = sample_.size();
     sample.start = framePts_;
     sample.stop = frameStop_;
+    sample.type = &type_;
     lastStop_ = frameStop_;
     ++delivered_;
     if (renderer_) renderer_->DoRenderSample(&sample);
@@ -575,6 +577,7 @@ class Graph final : public FilterGraph {
   std::vector<const char16_t*> pins_;
   int videoIndex_ = -1;
   int audioIndex_ = -1;
+  MediaType type_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t pitch_ = 0;

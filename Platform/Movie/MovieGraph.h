@@ -67,6 +67,8 @@ struct MediaSample {
   size_t size = 0;
   int64_t start = 0;
   int64_t stop = 0;
+  // The type the sample is of (the one the renderer accepted; null: that one).
+  const MediaType* type = nullptr;
 };
 
 // The renderer filter's base: the graph asks it to accept a type, tells it the type it
