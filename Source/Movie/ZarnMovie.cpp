@@ -46,14 +46,14 @@ void ZarnMovie::Play(tl_float32 width, const tl_wchar* path, const ZarnMovieEntr
   if (startPending_ || playing_) return;
   // An empty path would leave the entity idle and the game waiting.
   if (!path || !path[0]) return;
+  // Without the entity no status ever comes back: nothing starts.
   TLHG::HGCommandWriter* writer = links_->GetCommandWriter();
-  if (writer && entity_) {
-    ZarnMoviePlayParam param = {width, height, 1.0f, flag, {0, 0, 0}};
-    tl_float32 volume = 1.0f;
-    if (links_->GetSoundVolume(&volume)) param.volume = volume;
-    RecordMovieOpenCommand(writer, entity_, path, param);
-    RecordMoviePlayCommand(writer, entity_);
-  }
+  if (!writer || !entity_) return;
+  ZarnMoviePlayParam param = {width, height, 1.0f, flag, {0, 0, 0}};
+  tl_float32 volume = 1.0f;
+  if (links_->GetSoundVolume(&volume)) param.volume = volume;
+  RecordMovieOpenCommand(writer, entity_, path, param);
+  RecordMoviePlayCommand(writer, entity_);
   startPending_ = true;
   playing_ = false;
   muteOtherSound_ = muteOtherSound;

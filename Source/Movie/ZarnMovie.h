@@ -56,7 +56,7 @@ bool ZarnMovieNameIsSafe(const std::string& name);
 class ZarnMovieLinks {
  public:
   virtual ~ZarnMovieLinks() {}
-  // The frame's command writer (null: no graphics system).
+  // The frame's command writer (null: no graphics system; no movie starts).
   virtual TLHG::HGCommandWriter* GetCommandWriter() { return nullptr; }
   // The file-system path of a virtual path ("movww:/name.wmv"); empty when it has none.
   virtual std::u16string ResolvePath(const std::string&) { return std::u16string(); }

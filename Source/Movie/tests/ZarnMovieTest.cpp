@@ -149,9 +149,15 @@ TEST_F(ZarnMovieTest, UnknownUnsafeAndMissingMoviesNeverLeaveTheGameWaiting) {
   EXPECT_EQ(1u, movie.GetSeenState());
   EXPECT_EQ(1, entity.GetState());
 
-  // An empty path starts nothing.
+  // An empty path starts nothing; nor does a movie without its entity or commands.
   movie.Play(1280.0f, u"", nullptr, 720.0f, false, 1);
   EXPECT_FALSE(movie.IsStartPending());
+  ZarnMovie noEntity(&links, 0, List());
+  noEntity.PlayById(1, 1280.0f, 720.0f, false, 1);
+  EXPECT_FALSE(noEntity.IsStartPending());
+  ZarnMovie noLinks(nullptr, 7, List());
+  noLinks.Play(1280.0f, u"/x.wmv", nullptr, 720.0f, false, 1);
+  EXPECT_FALSE(noLinks.IsStartPending());
 }
 
 TEST_F(ZarnMovieTest, TheRecordReadIsNeverTheOneWrittenThisFrame) {
