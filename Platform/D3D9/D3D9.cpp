@@ -30,6 +30,8 @@ std::vector<AdapterEntry>& Adapters() {
   return *adapters;
 }
 DWORD g_vertexShaderVersion = 0;
+DWORD g_caps2 = D3DCAPS2_DYNAMICTEXTURES;
+DWORD g_textureCaps = 0;
 
 UINT AdapterCount() { return Adapters().empty() ? 1 : static_cast<UINT>(Adapters().size()); }
 
@@ -120,6 +122,8 @@ class Direct3D9 final : public IDirect3D9 {
     out->AdapterOrdinal = adapter;
     out->VertexShaderVersion = g_vertexShaderVersion ? g_vertexShaderVersion : D3DVS_VERSION(3, 0);
     out->PixelShaderVersion = 0xFFFF0300u;
+    out->Caps2 = g_caps2;
+    out->TextureCaps = g_textureCaps;
     return S_OK;
   }
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
@@ -167,3 +171,8 @@ void D3D9LocalSetAdapters(const D3D9LocalAdapter* adapters, UINT count) {
 }
 
 void D3D9LocalSetVertexShaderVersion(DWORD version) { g_vertexShaderVersion = version; }
+void D3D9LocalSetTextureCaps(DWORD caps2, DWORD textureCaps) {
+  g_caps2 = caps2;
+  g_textureCaps = textureCaps;
+}
+void D3D9LocalResetTextureCaps() { D3D9LocalSetTextureCaps(D3DCAPS2_DYNAMICTEXTURES, 0); }

@@ -268,7 +268,11 @@ struct D3DCAPS9 {
   UINT AdapterOrdinal;
   DWORD VertexShaderVersion;
   DWORD PixelShaderVersion;
+  DWORD Caps2;        // D3DCAPS2_DYNAMICTEXTURES
+  DWORD TextureCaps;  // D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_NONPOW2CONDITIONAL
 };
+constexpr DWORD D3DCAPS2_DYNAMICTEXTURES = 0x20000000;
+constexpr DWORD D3DPTEXTURECAPS_POW2 = 0x2, D3DPTEXTURECAPS_NONPOW2CONDITIONAL = 0x100;
 
 struct D3DADAPTER_IDENTIFIER9 {
   char Driver[512];
@@ -455,6 +459,8 @@ struct D3DVIEWPORT9 {
 class IDirect3DDevice9 : public IUnknown9 {
  public:
   virtual HRESULT TestCooperativeLevel() = 0;
+  // The capabilities of the device's adapter.
+  virtual HRESULT GetDeviceCaps(D3DCAPS9* out) = 0;
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
   virtual HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirty) = 0;
   virtual HRESULT BeginScene() = 0;

@@ -301,6 +301,7 @@ class Device final : public IDirect3DDevice9, public Counted {
   ULONG AddRef() override { return AddPublic(); }
   ULONG Release() override;
   HRESULT TestCooperativeLevel() override;
+  HRESULT GetDeviceCaps(D3DCAPS9* out) override { return d3d_->GetDeviceCaps(adapter_, D3DDEVTYPE_HAL, out); }
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirty) override;
   HRESULT BeginScene() override;

@@ -20,6 +20,10 @@ struct D3D9LocalAdapter {
 void D3D9LocalSetAdapters(const D3D9LocalAdapter* adapters, UINT count);
 // The VertexShaderVersion the capabilities report (0 returns to 3.0).
 void D3D9LocalSetVertexShaderVersion(DWORD version);
+// The Caps2 and TextureCaps the capabilities report from now on (the defaults: dynamic
+// textures, no power-of-two rule).
+void D3D9LocalSetTextureCaps(DWORD caps2, DWORD textureCaps);
+void D3D9LocalResetTextureCaps();
 
 // The device is lost: TestCooperativeLevel, Present and Reset answer D3DERR_DEVICELOST
 // until D3D9LocalEndDeviceLoss, after which TestCooperativeLevel answers

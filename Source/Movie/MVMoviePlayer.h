@@ -1,45 +1,149 @@
-// The movie player a movie-texture entity drives: it opens a movie, prepares it, plays
-// it into frame textures and reports its position. Players come from the installed
-// factory (the movie playback layer); without one no player can be made and every
-// movie fails to open.
+// The movie player: one movie file played through a filter graph of the movie playback
+// layer whose video ends in the texture renderer. Each update copies the renderer's
+// newest frame into one of its two Direct3D textures and hands it to the next texture of
+// a ring of engine textures, which the movie texture entity shows. A device-lost manager
+// releases and re-creates the textures around a device loss and pauses and resumes the
+// graph. Everything runs on the graphics thread except the graph's sample delivery.
 #pragma once
+
+#include <memory>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
-namespace TLGR {
-class TLTextureBase;
+namespace TLKR {
+class TLAllocator;
 }
+namespace TLGR {
+class TLDrawDevice;
+class TLTexture2D;
+}  // namespace TLGR
+namespace PFMovie {
+class Clock;
+class FilterGraph;
+}  // namespace PFMovie
 
 namespace Movie {
 
+class CTextureRenderer;
+class MVMoviePlayer;
+
+// The movie module's configuration (process-wide). The movie texture entity fills the
+// heaps before it makes a player; the clock (null: the engine's performance counter)
+// and the device the entity opens players on come from whoever sets up the graphics
+// thread. Headless: the graphs have no streaming thread; each update decodes what is due.
+struct MVMovieConfig {
+  TLKR::TLAllocator* heap = nullptr;
+  TLKR::TLAllocator* arrayHeap = nullptr;
+  TLKR::TLAllocator* allocator = nullptr;
+  tl_uint32 value = 0;
+  PFMovie::Clock* clock = nullptr;
+  TLGR::TLDrawDevice* device = nullptr;
+  bool headless = false;
+};
+MVMovieConfig& MVGetMovieConfig();
+// The clock the graphs play against: the configured one or the engine's counter.
+PFMovie::Clock* MVGetMovieClock();
+
+struct MVOpenParam {
+  tl_uint32 width;
+  tl_uint32 height;
+  TLGR::TLDrawDevice* device;
+  tl_uint32 reserved;
+  const void* block;
+  tl_uint32 count;    // ring size, 1-6
+  tl_uint32 minimum;  // 1-3
+};
+
+// 16 bytes: the third word carries the volume, loop flag and option byte at 12 and 13.
+struct MVStartParam {
+  tl_uint32 words[2];
+  tl_float32 volume;
+  tl_uint8 loop;
+  tl_uint8 option;
+  tl_uint8 pad[2];
+};
+static_assert(sizeof(MVStartParam) == 16);
+
+class CDeviceLostManager {
+ public:
+  virtual ~CDeviceLostManager();
+  void Init(MVMoviePlayer* player, TLGR::TLTexture2D** ring, tl_uint32 count, CTextureRenderer* renderer);
+  void OnLost();
+  void OnReset();
+  // What the device's handler calls.
+  void OnDeviceLost() { OnLost(); }
+  void OnDeviceReset() { OnReset(); }
+  // Ignored while a loss is in progress.
+  void SetActive(bool active);
+  bool IsActive() const { return active_; }
+  bool IsLost() const { return lost_; }
+
+ private:
+  MVMoviePlayer* player_ = nullptr;
+  TLGR::TLTexture2D** ring_ = nullptr;
+  tl_uint32 count_ = 0;
+  CTextureRenderer* renderer_ = nullptr;
+  bool active_ = false;
+  bool lost_ = false;
+};
+
 class MVMoviePlayer {
  public:
-  virtual ~MVMoviePlayer() {}
-  // Starts opening the movie; false when it cannot be opened at all.
-  virtual bool Open(const tl_wchar* path) = 0;
-  // Opening has finished and the movie can start; or it has failed.
-  virtual bool IsReady() = 0;
-  virtual bool HasFailed() = 0;
-  virtual void Start() = 0;
-  virtual void Stop() = 0;
-  virtual bool HasEnded() = 0;
-  virtual void Close() = 0;
-  // True and a new reference to the texture of the current frame; false when none.
-  virtual bool TakeFrameTexture(TLGR::TLTextureBase** out) = 0;
-  // The play position in seconds; 0 unless the player runs.
-  virtual float GetPosition() = 0;
-};
+  enum : tl_int32 { kStateClosed = 0, kStateStarted = 1, kStateStarting = 2 };
 
-class MVMoviePlayerFactory {
- public:
-  virtual ~MVMoviePlayerFactory() {}
-  // Null when no player can be made.
-  virtual MVMoviePlayer* CreatePlayer() = 0;
-  virtual void DestroyPlayer(MVMoviePlayer* player) = 0;
-};
+  virtual ~MVMoviePlayer();
+  // From the configuration's heap; null when that fails.
+  static MVMoviePlayer* Create();
+  static void Destroy(MVMoviePlayer* player);
 
-// The factory the entities make their players with (null: none).
-void MVSetMoviePlayerFactory(MVMoviePlayerFactory* factory);
-MVMoviePlayerFactory* MVGetMoviePlayerFactory();
+  bool Open(const MVOpenParam& param);
+  bool Start(const tl_wchar* path, const MVStartParam& param);
+  bool Run();
+  bool Stop();
+  bool IsFinished();
+  void Reset();
+  void Update();
+  tl_float32 GetPosition();
+  // The ring's current texture with a reference added; false when it holds no frame.
+  bool GetCurrentTexture(TLGR::TLTexture2D** out);
+  bool Close();
+
+  // The graph reported a decoding error: the movie cannot go on.
+  bool HasFailed() const { return failed_; }
+  tl_int32 GetPlayerState() const { return state_; }
+  bool IsEnded() const { return ended_; }
+  bool IsStopped() const { return stopped_; }
+  bool IsRunning() const { return running_; }
+  tl_uint32 GetRingSize() const { return count_; }
+  tl_uint32 GetMinimumCount() const { return minimum_; }
+  tl_uint32 GetRingIndex() const { return index_; }
+  CTextureRenderer* GetRenderer() const { return renderer_; }
+  CDeviceLostManager* GetDeviceLostManager() const { return manager_; }
+  PFMovie::FilterGraph* GetGraph() const { return graph_.get(); }
+
+ private:
+  MVMoviePlayer() = default;
+  bool Rewind();
+
+  TLKR::TLAllocator* heap_ = nullptr;
+  tl_int32 state_ = kStateClosed;
+  bool ended_ = false;
+  bool stopped_ = false;
+  bool running_ = false;
+  bool loop_ = false;
+  tl_uint8 option_ = 0;
+  bool failed_ = false;
+  tl_uint32 width_ = 0;
+  tl_uint32 height_ = 0;
+  TLGR::TLDrawDevice* device_ = nullptr;
+  TLGR::TLTexture2D** ring_ = nullptr;
+  tl_uint32 index_ = 0;
+  tl_uint32 count_ = 0;
+  tl_uint32 minimum_ = 0;
+  CDeviceLostManager* manager_ = nullptr;
+  std::unique_ptr<PFMovie::FilterGraph> graph_;
+  CTextureRenderer* renderer_ = nullptr;
+  tl_uint32 value_ = 0;
+};
 
 }  // namespace Movie

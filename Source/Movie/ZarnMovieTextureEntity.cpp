@@ -1,17 +1,10 @@
 #include "Source/Movie/ZarnMovieTextureEntity.h"
 
+#include <cstring>
+#include <string>
+
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
-
-namespace Movie {
-
-namespace {
-MVMoviePlayerFactory* g_factory = nullptr;
-}
-
-void MVSetMoviePlayerFactory(MVMoviePlayerFactory* factory) { g_factory = factory; }
-MVMoviePlayerFactory* MVGetMoviePlayerFactory() { return g_factory; }
-
-}  // namespace Movie
+#include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 
 namespace NS_ZARN {
 
@@ -41,9 +34,9 @@ void ZarnMovieTextureEntity::FreePlayer() {
   if (!player_) return;
   Movie::MVMoviePlayer* player = player_;
   player_ = nullptr;
+  player->Stop();
   player->Close();
-  if (playerFactory_) playerFactory_->DestroyPlayer(player);
-  playerFactory_ = nullptr;
+  Movie::MVMoviePlayer::Destroy(player);
 }
 
 void ZarnMovieTextureEntity::ReleaseFrames() {
@@ -70,8 +63,8 @@ void ZarnMovieTextureEntity::Update(float elapsed) {
   // The state is always one of the seven: only the handlers request states.
   if (state_ >= 0 && state_ < kStateCount) kHandlers[state_](this, elapsed);
   if (player_) {
-    TLGR::TLTextureBase* frame = nullptr;
-    if (player_->TakeFrameTexture(&frame) && frame) {
+    TLGR::TLTexture2D* frame = nullptr;
+    if (player_->GetCurrentTexture(&frame) && frame) {
       // A frame taken twice in one update would lose its first reference.
       ReleaseTexture(frameTexture_);
       frameTexture_ = frame;
@@ -109,16 +102,23 @@ void ZarnMovieTextureEntity::SetStopRequested() {
 
 void ZarnMovieTextureEntity::SetPendingPath(const tl_wchar* path) {
   pendingPath_.assign(path ? path : u"");
-  pathPending_ = true;
+  pathPending_ = !pendingPath_.empty();
+  playRequested_ = false;
+  stopRequested_ = false;
 }
 
 bool ZarnMovieTextureEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
   switch (code) {
     case kMovieCmdOpen: {
-      const tl_uint32 length = reader->ReadU32();
-      const tl_wchar* units = static_cast<const tl_wchar*>(reader->ReadBytes(length * 2));
+      const tl_uint32 bytes = reader->ReadU32();
+      const tl_wchar* units = static_cast<const tl_wchar*>(reader->ReadBytes(bytes));
+      tl_uint32 length = bytes / 2;
+      while (length > 0 && units[length - 1] == 0) --length;
       pendingPath_.assign(units, length);
-      pathPending_ = true;
+      pathPending_ = length > 0;
+      std::memcpy(&playParam_, reader->ReadBytes(sizeof playParam_), sizeof playParam_);
+      playRequested_ = false;
+      stopRequested_ = false;
       return true;
     }
     case kMovieCmdPlay:
@@ -151,15 +151,27 @@ void ZarnMovieTextureEntity::HandleWaitPath(ZarnMovieTextureEntity* e, float) {
   e->currentPath_ = e->pendingPath_;
   e->pendingPath_.clear();
   e->pathPending_ = false;
-  Movie::MVMoviePlayerFactory* factory = Movie::MVGetMoviePlayerFactory();
-  Movie::MVMoviePlayer* player = factory ? factory->CreatePlayer() : nullptr;
-  if (!player) {
+  Movie::MVMovieConfig& config = Movie::MVGetMovieConfig();
+  Movie::MVMoviePlayer* player = Movie::MVMoviePlayer::Create();
+  const Movie::MVOpenParam open = {1280, 720, config.device, 0, nullptr, 4, 2};
+  if (!player || !player->Open(open)) {
+    Movie::MVMoviePlayer::Destroy(player);
     e->RequestState(6);
     return;
   }
   e->player_ = player;
-  e->playerFactory_ = factory;
-  e->RequestState(player->Open(e->currentPath_.c_str()) ? 2 : 6);
+  Movie::MVStartParam start = {};
+  start.volume = e->playParam_.volume;
+  start.loop = 0;
+  start.option = e->playParam_.flag;
+  if (!player->Start(e->currentPath_.c_str(), start)) {
+    e->player_ = nullptr;
+    player->Close();
+    Movie::MVMoviePlayer::Destroy(player);
+    e->RequestState(6);
+    return;
+  }
+  e->RequestState(2);
 }
 
 void ZarnMovieTextureEntity::HandleOpening(ZarnMovieTextureEntity* e, float) {
@@ -167,17 +179,19 @@ void ZarnMovieTextureEntity::HandleOpening(ZarnMovieTextureEntity* e, float) {
     e->RequestState(6);
     return;
   }
-  if (e->player_->IsReady()) {
+  e->player_->Update();
+  if (e->player_->GetPlayerState() == Movie::MVMoviePlayer::kStateStarted) {
     e->RequestState(3);
-  } else if (e->player_->HasFailed()) {
+  } else if (e->player_->GetPlayerState() == Movie::MVMoviePlayer::kStateStarting) {
     e->FreePlayer();
     e->RequestState(6);
   }
 }
 
 void ZarnMovieTextureEntity::HandleReady(ZarnMovieTextureEntity* e, float) {
+  if (e->player_) e->player_->Update();
   if (e->playRequested_) {
-    if (e->player_) e->player_->Start();
+    if (e->player_) e->player_->Run();
     e->RequestState(4);
   } else if (e->stopRequested_) {
     e->RequestState(4);
@@ -189,11 +203,19 @@ void ZarnMovieTextureEntity::HandlePlaying(ZarnMovieTextureEntity* e, float) {
     e->RequestState(5);
     return;
   }
-  if (e->stopRequested_) e->player_->Stop();
-  if (e->player_->HasEnded()) e->RequestState(5);
+  e->player_->Update();
+  if (e->player_->HasFailed()) {
+    // A movie whose decoding failed ends as failed, not as finished.
+    e->RequestState(6);
+  } else if (e->player_->IsFinished()) {
+    e->RequestState(5);
+  } else if (e->stopRequested_) {
+    e->player_->Stop();
+  }
 }
 
 void ZarnMovieTextureEntity::HandleEnded(ZarnMovieTextureEntity* e, float) {
+  if (e->player_) e->player_->Update();
   e->FreePlayer();
   e->ReleaseFrames();
   e->currentPath_.clear();
@@ -207,18 +229,32 @@ void ZarnMovieTextureEntity::HandleFailed(ZarnMovieTextureEntity* e, float) {
 }
 
 void RecordMovieOpenCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity, const tl_wchar* path,
-                            const tl_uint8 (&playRecord)[16]) {
+                            const ZarnMoviePlayParam& param) {
   tl_uint32 length = 0;
   while (path && path[length]) ++length;
+  const std::u16string units(path ? path : u"", length);
   writer->BeginPacket(kMovieCmdOpen, entity);
-  writer->PutU32(length);
-  writer->PutBytes(path, length * 2);
-  writer->PutBytes(playRecord, 16);
+  writer->PutU32((length + 1) * 2);
+  writer->PutBytes(units.c_str(), (length + 1) * 2);  // with the terminator
+  writer->PutBytes(&param, sizeof param);
   writer->EndPacket();
 }
 
 void RecordMoviePlayCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity) {
   writer->BeginPacket(kMovieCmdPlay, entity);
+  writer->EndPacket();
+}
+
+void RecordMovieStopCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity) {
+  writer->BeginPacket(kMovieCmdStop, entity);
+  writer->EndPacket();
+}
+
+void RecordMovieUpdateCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity, tl_float32 elapsed,
+                              ZarnMovieStatus* status) {
+  writer->BeginPacket(kMovieCmdUpdate, entity);
+  writer->PutF32(elapsed);
+  writer->PutAddress(status);
   writer->EndPacket();
 }
 

@@ -3,11 +3,12 @@
 // stop (0x8074), 0x8075 (nothing) and update (0x8076: the elapsed time and the address
 // of a status record). Each update swaps the frame textures, applies a requested state
 // change, adds the time to the state's time and runs the state's handler:
-//   0 requests 1; 1 waits for a movie path, makes and opens the player and requests 2
-//   (6 on failure); 2 waits until the player is ready (3) or has failed (closes it, 6);
-//   3 starts the player on a play request and requests 4 (also 4 on a stop request);
-//   4 stops the player while a stop is requested and requests 5 when the movie ends;
-//   5 and 6 close and free the player and request 1 (5 also releases both frames).
+//   0 requests 1; 1 waits for a movie path, makes, opens (1280 x 720, a ring of 4 with
+//   a minimum of 2) and starts the player and requests 2 (6 on failure); 2 updates the
+//   player and requests 3 once it has started (6 when its start failed); 3 runs it on a
+//   play request and requests 4 (also 4 on a stop request); 4 stops it while a stop is
+//   requested, requests 5 when the movie has finished and 6 when its decoding failed;
+//   5 and 6 stop, close and free the player and request 1 (5 also releases both frames).
 #pragma once
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
@@ -37,6 +38,16 @@ struct ZarnMovieStatus {
   float position;
 };
 
+// The open command's play parameters (16 bytes): width, height, volume, flag byte.
+struct ZarnMoviePlayParam {
+  tl_float32 width;
+  tl_float32 height;
+  tl_float32 volume;
+  tl_uint8 flag;
+  tl_uint8 pad[3];
+};
+static_assert(sizeof(ZarnMoviePlayParam) == 16);
+
 class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
  public:
   static constexpr tl_int32 kStateCount = 7;
@@ -52,8 +63,10 @@ class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
   bool RequestState(tl_int32 state);
   void SetPlayRequested();
   void SetStopRequested();
-  // The movie to open when the entity next waits for one.
+  // The movie to open when the entity next waits for one (empty: none), as the open
+  // command gives it: play and stop requests are cleared.
   void SetPendingPath(const tl_wchar* path);
+  const ZarnMoviePlayParam& GetPlayParam() const { return playParam_; }
 
   bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
 
@@ -89,7 +102,7 @@ class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
   void ReleaseFrames();
 
   Movie::MVMoviePlayer* player_ = nullptr;
-  Movie::MVMoviePlayerFactory* playerFactory_ = nullptr;
+  ZarnMoviePlayParam playParam_ = {0.0f, 0.0f, 0.0f, 1, {0, 0, 0}};
   TLGR::TLTextureBase* frameTexture_ = nullptr;
   TLGR::TLTextureBase* previousFrameTexture_ = nullptr;
   tl_int32 state_ = 0;
@@ -97,17 +110,21 @@ class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
   float stateTime_ = 0.0f;
   ZarnMovieStatus* status_ = nullptr;
   bool playRequested_ = false;
-  bool stopRequested_ = false;
+  bool stopRequested_ = true;
   bool pathPending_ = false;
   TLTX::TLString pendingPath_;
   TLTX::TLString currentPath_;
 };
 
-// Game thread: the open command with the movie path (UTF-16, its length in units first)
-// and the 16-byte play record.
+// Game thread: the open command with the movie path (its byte count with the terminator
+// first, UTF-16) and the play parameters.
 void RecordMovieOpenCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity, const tl_wchar* path,
-                            const tl_uint8 (&playRecord)[16]);
+                            const ZarnMoviePlayParam& param);
 // Game thread: the play command, recorded right after the open command.
 void RecordMoviePlayCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity);
+void RecordMovieStopCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity);
+// The update command: the frame time and the status record to fill.
+void RecordMovieUpdateCommand(TLHG::HGCommandWriter* writer, tl_uint32 entity, tl_float32 elapsed,
+                              ZarnMovieStatus* status);
 
 }  // namespace NS_ZARN

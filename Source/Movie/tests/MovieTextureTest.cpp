@@ -5,74 +5,14 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
-#include "ClassLibrary/Core/tests/CountingHeap.h"
 #include "Source/Movie/ZarnMovieTextureEntity.h"
+#include "Source/Movie/tests/MovieTestSupport.h"
 
 namespace movie_texture_test {
 
 using namespace NS_ZARN;
 
-class TestTexture : public TLGR::TLTextureBase {
- public:
-  explicit TestTexture(TLKR::TLAllocator* heap) : TLTextureBase(heap, nullptr) {}
-  tl_uint32 GetKind() const override { return TLGR::kTLKindTexture2D; }
-};
-
-// A player whose answers the test sets; it hands out new frames on request.
-class FakePlayer : public Movie::MVMoviePlayer {
- public:
-  explicit FakePlayer(CountingHeap* h, std::vector<std::string>* l) : heap(h), log(l) {}
-  bool Open(const tl_wchar* path) override {
-    std::string p;
-    for (const tl_wchar* c = path; *c; ++c) p.push_back(static_cast<char>(*c));
-    log->push_back("open " + p);
-    return openResult;
-  }
-  bool IsReady() override { return ready; }
-  bool HasFailed() override { return failed; }
-  void Start() override { log->push_back("start"); running = true; }
-  void Stop() override { log->push_back("stop"); }
-  bool HasEnded() override { return ended; }
-  void Close() override { log->push_back("close"); }
-  bool TakeFrameTexture(TLGR::TLTextureBase** out) override {
-    if (!frames) return false;
-    --frames;
-    *out = TLGR::TLGfxMake<TestTexture>(heap);
-    return true;
-  }
-  float GetPosition() override { return running ? 2.5f : 0.0f; }
-
-  CountingHeap* heap;
-  std::vector<std::string>* log;
-  bool openResult = true, ready = false, failed = false, ended = false, running = false;
-  int frames = 0;
-};
-
-class FakeFactory : public Movie::MVMoviePlayerFactory {
- public:
-  Movie::MVMoviePlayer* CreatePlayer() override {
-    if (!canCreate) return nullptr;
-    player = new FakePlayer(&heap, &log);
-    player->openResult = openResult;
-    return player;
-  }
-  void DestroyPlayer(Movie::MVMoviePlayer* p) override {
-    log.push_back("destroy");
-    delete p;
-    if (p == player) player = nullptr;
-  }
-  CountingHeap heap;
-  std::vector<std::string> log;
-  FakePlayer* player = nullptr;
-  bool canCreate = true, openResult = true;
-};
-
-class MovieTextureTest : public ::testing::Test {
- protected:
-  MovieTextureTest() { Movie::MVSetMoviePlayerFactory(&factory); }
-  ~MovieTextureTest() override { Movie::MVSetMoviePlayerFactory(nullptr); }
-  FakeFactory factory;
-};
+class MovieTextureTest : public movietest::MovieFixture {};
 
 TEST_F(MovieTextureTest, StateChangesTakeEffectAtTheNextUpdate) {
   ZarnMovieTextureEntity entity(nullptr, 1, nullptr);
@@ -116,86 +56,124 @@ TEST_F(MovieTextureTest, AMovieRunsThroughItsStatesAndReportsItsStatus) {
   EXPECT_EQ(1u, status.state);
   EXPECT_EQ(nullptr, entity.GetPlayer());
 
-  entity.SetPendingPath(u"movie:/intro.wmv");
-  entity.UpdateWithStatus(&status, 0.1f);  // 1: opens, requests 2
-  ASSERT_NE(nullptr, factory.player);
-  EXPECT_EQ(u"movie:/intro.wmv", std::u16string(entity.GetCurrentPath().c_str()));
-  entity.UpdateWithStatus(&status, 0.1f);  // 2: not ready yet
+  const std::u16string path = movietest::Wide(movietest::SampleClipPath());
+  entity.SetPendingPath(path.c_str());
+  entity.UpdateWithStatus(&status, 0.1f);  // 1: makes, opens and starts the player, requests 2
+  ASSERT_NE(nullptr, entity.GetPlayer());
+  EXPECT_EQ(path, std::u16string(entity.GetCurrentPath().c_str()));
+  EXPECT_EQ(4u, entity.GetPlayer()->GetRingSize());
+  EXPECT_EQ(2u, entity.GetPlayer()->GetMinimumCount());
+  entity.UpdateWithStatus(&status, 0.1f);  // 2: started -> 3
   EXPECT_EQ(2u, status.state);
-  factory.player->ready = true;
-  entity.UpdateWithStatus(&status, 0.1f);  // 2 -> 3
   entity.UpdateWithStatus(&status, 0.1f);  // 3: no request, waits
+  entity.UpdateWithStatus(&status, 0.1f);
   EXPECT_EQ(3u, status.state);
   entity.SetPlayRequested();
-  entity.UpdateWithStatus(&status, 0.1f);  // 3: starts, requests 4
-  factory.player->frames = 1;
+  entity.UpdateWithStatus(&status, 0.1f);  // 3: runs, requests 4
+  EXPECT_TRUE(entity.GetPlayer()->IsRunning());
+  clock_.Advance(0.1);
   entity.UpdateWithStatus(&status, 0.1f);  // 4
   EXPECT_EQ(4u, status.state);
   EXPECT_FLOAT_EQ(0.1f, status.stateTime);
-  EXPECT_EQ(2.5f, status.position);
+  EXPECT_NEAR(0.1f, status.position, 1e-4);
   ASSERT_NE(nullptr, entity.GetFrameTexture());
   EXPECT_EQ(entity.GetFrameTexture(), entity.GetTexture());
+  TLGR::TLTexture2D* shown = static_cast<TLGR::TLTexture2D*>(entity.GetTexture());
+  EXPECT_TRUE(NearColour(TexturePixel(shown->GetD3DTexture(), 0, 0), MovieGen::kBarColours[0]));
 
   // Frames: the newest shown, the one before kept for one more update.
   TLGR::TLTextureBase* first = entity.GetFrameTexture();
-  factory.player->frames = 1;
+  clock_.Advance(0.1);
   entity.UpdateWithStatus(&status, 0.1f);
   EXPECT_EQ(first, entity.GetPreviousFrameTexture());
   EXPECT_NE(first, entity.GetFrameTexture());
-  entity.UpdateWithStatus(&status, 0.1f);  // no new frame: both move on
-  EXPECT_EQ(nullptr, entity.GetFrameTexture());
-  EXPECT_NE(nullptr, entity.GetPreviousFrameTexture());
-  EXPECT_EQ(1, factory.heap.frees) << "the first frame has been released";
 
-  entity.SetStopRequested();
-  factory.player->ended = true;
-  entity.UpdateWithStatus(&status, 0.1f);  // 4: stops, the movie has ended: 5
-  entity.UpdateWithStatus(&status, 0.1f);  // 5: frees everything, requests 1
-  EXPECT_EQ(5u, status.state);
+  for (int i = 0; i < 20 && status.state == 4u; ++i) {
+    clock_.Advance(0.1);
+    entity.UpdateWithStatus(&status, 0.1f);
+  }
+  EXPECT_EQ(5u, status.state) << "the clip has finished";
   EXPECT_EQ(0.0f, status.position);
+  entity.UpdateWithStatus(&status, 0.1f);  // 5 -> 1
   EXPECT_EQ(nullptr, entity.GetPlayer());
+  EXPECT_EQ(nullptr, entity.GetFrameTexture());
   EXPECT_EQ(nullptr, entity.GetPreviousFrameTexture());
   EXPECT_TRUE(entity.GetCurrentPath().empty());
+  EXPECT_EQ(1u, status.state);
+  EXPECT_EQ(baseHandlers_, device_->CountDeviceLostHandlers());
+}
+
+TEST_F(MovieTextureTest, AStopRequestEndsPlaybackThroughFinished) {
+  ZarnMovieTextureEntity entity(nullptr, 1, nullptr);
+  const std::u16string path = movietest::Wide(movietest::SampleClipPath());
+  entity.SetPendingPath(path.c_str());
+  entity.SetPlayRequested();
+  ZarnMovieStatus status{};
+  for (int i = 0; i < 6; ++i) entity.UpdateWithStatus(&status, 0.1f);
+  EXPECT_EQ(4u, status.state);
+  entity.SetStopRequested();
+  entity.UpdateWithStatus(&status, 0.1f);  // 4: stops
+  entity.UpdateWithStatus(&status, 0.1f);  // 4: finished -> 5
+  entity.UpdateWithStatus(&status, 0.1f);
+  EXPECT_EQ(5u, status.state);
   entity.UpdateWithStatus(&status, 0.1f);
   EXPECT_EQ(1u, status.state);
-  EXPECT_EQ(factory.heap.allocations, factory.heap.frees);
-  const std::vector<std::string> expected = {"open movie:/intro.wmv", "start", "stop", "close", "destroy"};
-  EXPECT_EQ(expected, factory.log);
 }
 
 TEST_F(MovieTextureTest, FailuresEndInStateSixAndReturnToWaiting) {
-  for (int failure = 0; failure < 3; ++failure) {
-    SCOPED_TRACE(failure);
-    FakeFactory local;
-    local.canCreate = failure != 0;
-    local.openResult = failure != 1;
-    Movie::MVSetMoviePlayerFactory(&local);
+  auto write = [](const std::string& name, const std::vector<tl_uint8>& bytes) {
+    const std::string path = ::testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  std::vector<tl_uint8> clip = MovieGen::Encode(MovieGen::Params{}, nullptr);
+  const std::string text = write("movie_texture_text.wmv", std::vector<tl_uint8>(300, 'x'));
+  const std::string cut = write("movie_texture_cut.wmv", std::vector<tl_uint8>(clip.begin(), clip.begin() + 100));
+  for (size_t i = 6000; i < clip.size(); i += 13) clip[i] ^= 0xA5;
+  const std::string damaged = write("movie_texture_damaged.wmv", clip);
+  struct Case {
+    std::string path;
+    bool mayFinish;  // damaged packets may still decode (concealed) to the end
+  };
+  for (const Case& c : {Case{"/nonexistent/a.wmv", false}, Case{text, false}, Case{cut, false}, Case{damaged, true}}) {
+    SCOPED_TRACE(c.path);
     ZarnMovieTextureEntity entity(nullptr, 1, nullptr);
-    entity.SetPendingPath(u"a.wmv");
-    entity.Update(0.1f);
-    entity.Update(0.1f);  // 1: create and open
-    if (failure == 2) {
-      entity.Update(0.1f);  // 2: still opening
-      EXPECT_EQ(2, entity.GetState());
-      local.player->failed = true;
-      entity.Update(0.1f);  // 2: failed: closed and freed
-      EXPECT_EQ(nullptr, entity.GetPlayer());
+    const std::u16string wide = movietest::Wide(c.path);
+    entity.SetPendingPath(wide.c_str());
+    entity.SetPlayRequested();
+    ZarnMovieStatus status{};
+    bool ended = false;
+    for (int i = 0; i < 60 && !(ended && status.state == 1u); ++i) {
+      clock_.Advance(0.1);
+      entity.UpdateWithStatus(&status, 0.1f);
+      ended = ended || status.state == 6u || (c.mayFinish && status.state == 5u);
+      if (!c.mayFinish) {
+        EXPECT_NE(5u, status.state) << "a movie that cannot play has not finished";
+      }
     }
-    entity.Update(0.1f);
-    EXPECT_EQ(6, entity.GetState());
-    entity.Update(0.1f);
-    EXPECT_EQ(1, entity.GetState());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(1u, status.state);
     EXPECT_EQ(nullptr, entity.GetPlayer());
-    EXPECT_EQ(nullptr, local.player) << "every player made was destroyed";
+    EXPECT_EQ(baseHandlers_, device_->CountDeviceLostHandlers());
   }
+  // Without a device no player opens.
+  Movie::MVGetMovieConfig().device = nullptr;
+  ZarnMovieTextureEntity entity(nullptr, 1, nullptr);
+  const std::u16string path = movietest::Wide(movietest::SampleClipPath());
+  entity.SetPendingPath(path.c_str());
+  for (int i = 0; i < 3; ++i) entity.Update(0.1f);
+  EXPECT_EQ(6, entity.GetState());
 }
 
 TEST_F(MovieTextureTest, CommandsThroughTheStream) {
   alignas(16) tl_uint8 block[1024];
   TLHG::HGCommandWriter writer;
   writer.Reset(block, sizeof block);
-  const tl_uint8 record[16] = {};
-  RecordMovieOpenCommand(&writer, 9, u"m.wmv", record);
+  const ZarnMoviePlayParam param = {1280.0f, 720.0f, 0.5f, 1, {0, 0, 0}};
+  const std::u16string path = movietest::Wide(movietest::SampleClipPath());
+  RecordMovieOpenCommand(&writer, 9, path.c_str(), param);
   RecordMoviePlayCommand(&writer, 9);
   RecordMoviePlayCommand(&writer, 9);
   TLHG::HGCommandWriter::PushCmd8074(&writer, 9);
@@ -224,10 +202,27 @@ TEST_F(MovieTextureTest, CommandsThroughTheStream) {
   EXPECT_EQ((std::vector<tl_uint32>{0x8072, 0x8073, 0x8073, 0x8074, 0x8075}), codes);
   EXPECT_TRUE(entity.IsStopRequested());
   EXPECT_FALSE(entity.ExecuteGameCommand(0x8077, &reader));
+  EXPECT_EQ(0.5f, entity.GetPlayParam().volume);
+  EXPECT_EQ(1, entity.GetPlayParam().flag);
   entity.Update(0.1f);
   entity.Update(0.1f);  // the path from the open command is opened
-  ASSERT_NE(nullptr, factory.player);
-  EXPECT_EQ("open m.wmv", factory.log[0]);
+  ASSERT_NE(nullptr, entity.GetPlayer());
+  EXPECT_EQ(path, std::u16string(entity.GetCurrentPath().c_str()));
+
+  // An open command with an empty path clears the request: the idle state starts nothing.
+  ZarnMovieTextureEntity idle(nullptr, 9, nullptr);
+  idle.SetPendingPath(path.c_str());
+  alignas(16) tl_uint8 block2[256];
+  writer.Reset(block2, sizeof block2);
+  RecordMovieOpenCommand(&writer, 9, u"", param);
+  writer.WriteEndPacket();
+  reader.Reset(block2, sizeof block2);
+  ASSERT_TRUE(reader.NextPacket());
+  EXPECT_TRUE(idle.ExecuteGameCommand(reader.code, &reader));
+  EXPECT_FALSE(idle.IsStopRequested());
+  for (int i = 0; i < 3; ++i) idle.Update(0.1f);
+  EXPECT_EQ(1, idle.GetState());
+  EXPECT_EQ(nullptr, idle.GetPlayer());
 }
 
 TEST_F(MovieTextureTest, TheUpdateCommandRunsTheStep) {

@@ -1,0 +1,118 @@
+#include "Source/Movie/ZarnMovie.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+
+namespace NS_ZARN {
+
+namespace {
+constexpr size_t kMaxMovieName = 64;
+const char kMovieMount[] = "movww:";
+}  // namespace
+
+const ZarnMovieEntry* ZarnMovieList::Find(tl_int32 id) const {
+  for (const ZarnMovieEntry& e : entries_) {
+    if (e.id == id) return &e;
+  }
+  return nullptr;
+}
+
+bool ZarnMovieNameIsSafe(const std::string& name) {
+  if (name.empty() || name.size() > kMaxMovieName) return false;
+  if (name.find_first_of("/\\:") != std::string::npos) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  return name.find("..") == std::string::npos;
+}
+
+ZarnMovie::ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity, ZarnMovieList list)
+    : links_(links ? links : &none_), entity_(entity), list_(std::move(list)) {}
+
+void ZarnMovie::PlayById(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag) {
+  const ZarnMovieEntry* entry = list_.Find(id);
+  if (!entry || !ZarnMovieNameIsSafe(entry->name)) return;
+  char virtualPath[128];
+  std::snprintf(virtualPath, sizeof virtualPath, "%s/%s.wmv", kMovieMount, entry->name.c_str());
+  const std::u16string path = links_->ResolvePath(virtualPath);
+  // A name the file system cannot place starts nothing, so nothing waits for it.
+  if (path.empty()) return;
+  Play(width, path.c_str(), entry, height, muteOtherSound, flag);
+}
+
+void ZarnMovie::Play(tl_float32 width, const tl_wchar* path, const ZarnMovieEntry* entry, tl_float32 height,
+                     bool muteOtherSound, tl_uint8 flag) {
+  if (startPending_ || playing_) return;
+  // An empty path would leave the entity idle and the game waiting.
+  if (!path || !path[0]) return;
+  // Without the entity no status ever comes back: nothing starts.
+  TLHG::HGCommandWriter* writer = links_->GetCommandWriter();
+  if (!writer || !entity_) return;
+  ZarnMoviePlayParam param = {width, height, 1.0f, flag, {0, 0, 0}};
+  tl_float32 volume = 1.0f;
+  if (links_->GetSoundVolume(&volume)) param.volume = volume;
+  RecordMovieOpenCommand(writer, entity_, path, param);
+  RecordMoviePlayCommand(writer, entity_);
+  startPending_ = true;
+  playing_ = false;
+  muteOtherSound_ = muteOtherSound;
+  position_ = 0.0f;
+  entry_ = entry;
+}
+
+void ZarnMovie::Stop() {
+  TLHG::HGCommandWriter* writer = links_->GetCommandWriter();
+  if (writer && entity_) RecordMovieStopCommand(writer, entity_);
+}
+
+void ZarnMovie::SubtitleAt(const ZarnMovieEntry* entry, tl_float32 t, tl_float32 dt, tl_int32* messageId,
+                           tl_int32* alpha) {
+  *messageId = -1;
+  *alpha = -1;
+  if (!(t > 0.0f) || !entry) return;
+  const tl_float32 from = t - dt;
+  for (const ZarnMovieSubtitle& s : entry->subtitles) {
+    // The events the interval (t - dt, t] meets.
+    if (s.end < from || s.start > t) continue;
+    tl_float32 level = (s.start + s.end) * 0.5f > t ? t - s.start : s.end - t;
+    level = std::clamp(level, 0.0f, 1.0f);
+    if (level > 0.0f) {
+      *messageId = s.messageId;
+      *alpha = std::clamp(static_cast<tl_int32>(std::lround(level * 255.0f)), 0, 255);
+    }
+  }
+}
+
+void ZarnMovie::Update(tl_float32 dt) {
+  if (entity_) {
+    statusIndex_ = (statusIndex_ + 1) % 3;
+    TLHG::HGCommandWriter* writer = links_->GetCommandWriter();
+    if (writer) RecordMovieUpdateCommand(writer, entity_, dt, &status_[statusIndex_]);
+  }
+  // The record filled two frames earlier.
+  const ZarnMovieStatus& seen = status_[(statusIndex_ + 1) % 3];
+  seenState_ = seen.state;
+  if (playing_) {
+    if (seen.state <= 1 || seen.state == 6) {
+      startPending_ = playing_ = false;
+    } else {
+      links_->ThrottleFileReading();
+    }
+  } else if (startPending_) {
+    if (seen.state <= 3) {
+      playing_ = false;
+    } else if (seen.state == 4 || seen.state == 5) {
+      playing_ = true;
+    } else {
+      startPending_ = playing_ = false;
+    }
+  }
+  position_ = seen.position;
+  tl_int32 messageId = -1, alpha = -1;
+  SubtitleAt(entry_, position_, dt, &messageId, &alpha);
+  links_->SetSubtitle(messageId, alpha);
+  if (muteOtherSound_ && playing_) links_->RequestOtherSoundFade();
+}
+
+}  // namespace NS_ZARN

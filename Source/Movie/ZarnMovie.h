@@ -1,0 +1,120 @@
+// The game thread's side of movie playback. ZarnMovie starts and stops movies by id
+// through the commands of the movie texture entity, follows their progress through a
+// ring of three status records the graphics thread fills (it reads the record filled
+// two frames earlier, never the one being written), passes the current subtitle with
+// its fade to the menus, and while a movie plays asks for other sound to fade out (when
+// the movie mutes it) and for background file reading to be throttled.
+//
+// The movie list: one entry per movie id with the movie's file name (no directory, no
+// extension) and its subtitles (start and end in seconds, message id). A name reaches a
+// path only when it holds no '/', '\', ':' or ".." and has at most 64 characters;
+// otherwise the movie is not in the list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Movie/ZarnMovieTextureEntity.h"
+
+namespace TLHG {
+class HGCommandWriter;
+}
+
+namespace NS_ZARN {
+
+struct ZarnMovieSubtitle {
+  tl_float32 start;
+  tl_float32 end;
+  tl_int32 messageId;
+};
+
+struct ZarnMovieEntry {
+  tl_int32 id = 0;
+  std::string name;
+  std::vector<ZarnMovieSubtitle> subtitles;
+};
+
+class ZarnMovieList {
+ public:
+  void Add(ZarnMovieEntry entry) { entries_.push_back(std::move(entry)); }
+  void Clear() { entries_.clear(); }
+  // The entry of the id; null when there is none.
+  const ZarnMovieEntry* Find(tl_int32 id) const;
+  tl_uint32 GetCount() const { return static_cast<tl_uint32>(entries_.size()); }
+  const ZarnMovieEntry& GetEntry(tl_uint32 index) const { return entries_[index]; }
+
+ private:
+  std::vector<ZarnMovieEntry> entries_;
+};
+
+// Whether a movie name may become a file name.
+bool ZarnMovieNameIsSafe(const std::string& name);
+
+// What the movie asks of the rest of the game; the defaults answer as if that part
+// were absent.
+class ZarnMovieLinks {
+ public:
+  virtual ~ZarnMovieLinks() {}
+  // The frame's command writer (null: no graphics system; no movie starts).
+  virtual TLHG::HGCommandWriter* GetCommandWriter() { return nullptr; }
+  // The file-system path of a virtual path ("movww:/name.wmv"); empty when it has none.
+  virtual std::u16string ResolvePath(const std::string&) { return std::u16string(); }
+  // The game sound manager's volume, false without a sound manager.
+  virtual bool GetSoundVolume(tl_float32*) { return false; }
+  // This frame: fade other sound out.
+  virtual void RequestOtherSoundFade() {}
+  // This frame: throttle background file reading.
+  virtual void ThrottleFileReading() {}
+  // The subtitle to show (-1, -1: none), every frame.
+  virtual void SetSubtitle(tl_int32, tl_int32) {}
+};
+
+class ZarnMovie {
+ public:
+  // entity: the handle of the movie texture entity (0: none, nothing is sent).
+  ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity, ZarnMovieList list);
+  virtual ~ZarnMovie() {}
+
+  // Plays the movie of the id from the list; nothing when it is not there.
+  void PlayById(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag);
+  // Nothing while a start is pending or a movie plays.
+  void Play(tl_float32 width, const tl_wchar* path, const ZarnMovieEntry* entry, tl_float32 height,
+            bool muteOtherSound, tl_uint8 flag);
+  void Stop();
+  // Once per game frame.
+  void Update(tl_float32 dt);
+
+  // The subtitle of the movie at position t seen over the last dt: message id and
+  // alpha (-1, -1: none).
+  static void SubtitleAt(const ZarnMovieEntry* entry, tl_float32 t, tl_float32 dt, tl_int32* messageId,
+                         tl_int32* alpha);
+
+  bool IsStartPending() const { return startPending_; }
+  bool IsPlaying() const { return playing_; }
+  bool IsPlayingOrPreparing() const { return startPending_ || playing_; }
+  bool IsOtherSoundMuted() const { return muteOtherSound_; }
+  tl_float32 GetPosition() const { return position_; }
+  tl_uint32 GetStatusIndex() const { return statusIndex_; }
+  // The state of the status record read last.
+  tl_uint32 GetSeenState() const { return seenState_; }
+  ZarnMovieStatus* GetStatusRecord(tl_uint32 index) { return &status_[index % 3]; }
+  tl_uint32 GetEntity() const { return entity_; }
+  const ZarnMovieList& GetList() const { return list_; }
+
+ private:
+  ZarnMovieLinks* links_;
+  ZarnMovieLinks none_;
+  tl_uint32 entity_;
+  ZarnMovieList list_;
+  const ZarnMovieEntry* entry_ = nullptr;
+  tl_uint32 statusIndex_ = 0;
+  ZarnMovieStatus status_[3] = {};
+  bool startPending_ = false;
+  bool playing_ = false;
+  bool muteOtherSound_ = false;
+  tl_float32 position_ = 0.0f;
+  tl_uint32 seenState_ = 0;
+};
+
+}  // namespace NS_ZARN

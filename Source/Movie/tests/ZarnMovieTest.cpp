@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "Source/Movie/ZarnMovie.h"
+#include "Source/Movie/tests/MovieTestSupport.h"
+
+namespace zarn_movie_test {
+
+using namespace NS_ZARN;
+
+// The game's side as the movie sees it, with the frame's command block; each frame the
+// test replays the block on a real movie texture entity.
+class TestLinks : public ZarnMovieLinks {
+ public:
+  TLHG::HGCommandWriter* GetCommandWriter() override { return &writer; }
+  std::u16string ResolvePath(const std::string& virtualPath) override {
+    resolved.push_back(virtualPath);
+    const std::string prefix = "movww:/";
+    if (virtualPath.rfind(prefix, 0) != 0) return std::u16string();
+    const std::string name = virtualPath.substr(prefix.size());
+    if (name == "sample.wmv") return movietest::Wide(movietest::SampleClipPath());
+    return movietest::Wide("/nonexistent/" + name);
+  }
+  bool GetSoundVolume(tl_float32* v) override {
+    *v = 0.75f;
+    return true;
+  }
+  void RequestOtherSoundFade() override { ++fades; }
+  void ThrottleFileReading() override { ++throttles; }
+  void SetSubtitle(tl_int32 id, tl_int32 alpha) override {
+    subtitleId = id;
+    subtitleAlpha = alpha;
+  }
+  alignas(16) tl_uint8 block[4096];
+  TLHG::HGCommandWriter writer;
+  std::vector<std::string> resolved;
+  int fades = 0, throttles = 0;
+  tl_int32 subtitleId = -2, subtitleAlpha = -2;
+};
+
+class ZarnMovieTest : public movietest::MovieFixture {
+ protected:
+  ZarnMovieTest() { links.writer.Reset(links.block, sizeof links.block); }
+  static ZarnMovieList List() {
+    ZarnMovieList list;
+    list.Add(ZarnMovieEntry{1, "sample", {{0.2f, 0.8f, 5000}}});
+    list.Add(ZarnMovieEntry{2, "missing", {}});
+    list.Add(ZarnMovieEntry{3, "../sample", {}});
+    list.Add(ZarnMovieEntry{4, std::string(65, 'a'), {}});
+    list.Add(ZarnMovieEntry{5, "c:sample", {}});
+    return list;
+  }
+  // Runs what the game recorded this frame on the entity, then starts the next frame.
+  void Graphics() {
+    links.writer.WriteEndPacket();
+    TLHG::HGCommandReader reader;
+    reader.Reset(links.block, sizeof links.block);
+    while (reader.NextPacket()) {
+      written.push_back(reader.code);
+      EXPECT_TRUE(entity.ExecuteGameCommand(reader.code, &reader));
+    }
+    links.writer.Reset(links.block, sizeof links.block);
+  }
+  void Frame(tl_float32 dt = 0.1f) {
+    clock_.Advance(dt);
+    movie.Update(dt);
+    Graphics();
+  }
+
+  TestLinks links;
+  ZarnMovieTextureEntity entity{nullptr, 7, nullptr};
+  ZarnMovie movie{&links, 7, List()};
+  std::vector<tl_uint32> written;
+};
+
+TEST_F(ZarnMovieTest, PlaysTheSampleByIdThroughItsStatesAndBackToIdle) {
+  Frame();
+  movie.PlayById(1, 1280.0f, 720.0f, true, 1);
+  EXPECT_EQ(std::vector<std::string>{"movww:/sample.wmv"}, links.resolved);
+  EXPECT_TRUE(movie.IsStartPending());
+  Graphics();
+  EXPECT_EQ(0.75f, entity.GetPlayParam().volume);
+  movie.PlayById(1, 1280.0f, 720.0f, true, 1);  // pending: ignored
+  EXPECT_EQ(2u, links.resolved.size()) << "resolved again but not sent";
+  written.clear();
+  Graphics();
+  EXPECT_TRUE(written.empty()) << "a second Play while pending sends nothing";
+
+  std::vector<tl_uint32> seen;
+  bool sawSubtitle = false;
+  float lastPosition = 0.0f;
+  for (int i = 0; i < 40; ++i) {
+    const int fadesBefore = links.fades;
+    Frame();
+    seen.push_back(movie.GetSeenState());
+    if (movie.IsPlaying()) {
+      EXPECT_EQ(fadesBefore + 1, links.fades) << "mute while playing fades other sound";
+    }
+    // While playing the position grows (the update that sees the end reports 0).
+    if (movie.GetSeenState() == 4u && movie.GetPosition() > 0.0f) {
+      EXPECT_GT(movie.GetPosition(), lastPosition);
+      lastPosition = movie.GetPosition();
+    }
+    if (links.subtitleId == 5000) {
+      sawSubtitle = true;
+      EXPECT_GT(links.subtitleAlpha, 0);
+    }
+  }
+  EXPECT_GT(lastPosition, 0.8f);
+  EXPECT_TRUE(sawSubtitle);
+  for (tl_uint32 s : {2u, 3u, 4u, 5u, 1u}) {
+    EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), s)) << s;
+  }
+  EXPECT_FALSE(movie.IsPlayingOrPreparing());
+  EXPECT_GT(links.throttles, 0);
+  EXPECT_EQ(-1, links.subtitleId);
+}
+
+TEST_F(ZarnMovieTest, UnknownUnsafeAndMissingMoviesNeverLeaveTheGameWaiting) {
+  Frame();
+  for (tl_int32 id : {99, 3, 4, 5}) {
+    movie.PlayById(id, 1280.0f, 720.0f, false, 1);
+    EXPECT_FALSE(movie.IsStartPending()) << id;
+  }
+  EXPECT_TRUE(links.resolved.empty()) << "unsafe names never reach a path";
+
+  movie.PlayById(2, 1280.0f, 720.0f, false, 1);
+  ASSERT_TRUE(movie.IsStartPending());
+  Graphics();
+  std::vector<tl_uint32> seen;
+  int frames = 0;
+  while (movie.IsPlayingOrPreparing() && frames < 10) {
+    Frame();
+    seen.push_back(movie.GetSeenState());
+    ++frames;
+  }
+  EXPECT_FALSE(movie.IsPlayingOrPreparing());
+  EXPECT_FALSE(movie.IsPlaying());
+  EXPECT_EQ(6u, seen.back()) << "the failed state clears the flags when it arrives";
+  EXPECT_LE(frames, 4);
+  Frame();
+  Frame();
+  Frame();
+  EXPECT_EQ(1u, movie.GetSeenState());
+  EXPECT_EQ(1, entity.GetState());
+
+  // An empty path starts nothing; nor does a movie without its entity or commands.
+  movie.Play(1280.0f, u"", nullptr, 720.0f, false, 1);
+  EXPECT_FALSE(movie.IsStartPending());
+  ZarnMovie noEntity(&links, 0, List());
+  noEntity.PlayById(1, 1280.0f, 720.0f, false, 1);
+  EXPECT_FALSE(noEntity.IsStartPending());
+  ZarnMovie noLinks(nullptr, 7, List());
+  noLinks.Play(1280.0f, u"/x.wmv", nullptr, 720.0f, false, 1);
+  EXPECT_FALSE(noLinks.IsStartPending());
+}
+
+TEST_F(ZarnMovieTest, TheRecordReadIsNeverTheOneWrittenThisFrame) {
+  for (int i = 0; i < 7; ++i) {
+    movie.Update(0.1f);
+    const tl_uint32 written = movie.GetStatusIndex();
+    links.writer.WriteEndPacket();
+    TLHG::HGCommandReader reader;
+    reader.Reset(links.block, sizeof links.block);
+    ASSERT_TRUE(reader.NextPacket());
+    EXPECT_EQ(kMovieCmdUpdate, reader.code & 0xFFFF);
+    reader.ReadF32();
+    EXPECT_EQ(movie.GetStatusRecord(written), reader.ReadAddress());
+    links.writer.Reset(links.block, sizeof links.block);
+  }
+  // Filling the record of this frame changes nothing the movie reads this frame.
+  movie.Update(0.1f);
+  movie.GetStatusRecord(movie.GetStatusIndex())->state = 4;
+  movie.GetStatusRecord(movie.GetStatusIndex())->position = 9.0f;
+  EXPECT_EQ(0.0f, movie.GetPosition());
+  movie.Update(0.1f);
+  EXPECT_EQ(0.0f, movie.GetPosition()) << "one frame later it is still not read";
+  movie.Update(0.1f);
+  EXPECT_EQ(9.0f, movie.GetPosition()) << "two frames later it is";
+}
+
+TEST(ZarnMovieSubtitleTest, FadesInAndOutOverOneSecond) {
+  ZarnMovieEntry entry{1, "m", {{10.0f, 14.0f, 77}}};
+  struct Case {
+    tl_float32 t, dt;
+    tl_int32 id, alpha;
+  };
+  const Case cases[] = {
+      {10.5f, 0.1f, 77, 128}, {11.0f, 0.1f, 77, 255}, {12.0f, 0.1f, 77, 255}, {13.0f, 0.1f, 77, 255},
+      {13.5f, 0.1f, 77, 128}, {10.0f, 0.1f, -1, -1},  {9.0f, 0.1f, -1, -1},   {15.0f, 0.1f, -1, -1},
+      {0.0f, 0.1f, -1, -1},
+  };
+  for (const Case& c : cases) {
+    tl_int32 id = 0, alpha = 0;
+    ZarnMovie::SubtitleAt(&entry, c.t, c.dt, &id, &alpha);
+    EXPECT_EQ(c.id, id) << c.t;
+    EXPECT_EQ(c.alpha, alpha) << c.t;
+  }
+  tl_int32 id = 0, alpha = 0;
+  ZarnMovie::SubtitleAt(nullptr, 10.5f, 0.1f, &id, &alpha);
+  EXPECT_EQ(-1, id);
+  // A later event overrides an earlier one.
+  ZarnMovieEntry two{1, "m", {{10.0f, 14.0f, 77}, {10.2f, 12.0f, 78}}};
+  ZarnMovie::SubtitleAt(&two, 10.5f, 0.1f, &id, &alpha);
+  EXPECT_EQ(78, id);
+  EXPECT_EQ(77, std::lround(0.3f * 255.0f));
+  EXPECT_EQ(77, alpha);
+}
+
+TEST(ZarnMovieNameTest, OnlyPlainShortNamesBecomePaths) {
+  const std::pair<std::string, bool> cases[] = {
+      {"sample", true},         {"opening_01", true}, {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
+      {"", false},              {"a/b", false},       {"a\\b", false},              {"c:x", false},
+      {"..", false},            {"a..b", false},      {std::string("a\0b", 3), false},
+  };
+  for (const auto& [name, safe] : cases) EXPECT_EQ(safe, ZarnMovieNameIsSafe(name)) << name;
+}
+
+}  // namespace zarn_movie_test
