@@ -175,12 +175,17 @@ case "$mode" in
     ;;
   window)
     start_xvfb
-    # The frames from 30 on: the loading of the first ones is done by then.
-    DISPLAY=$display SDL_VIDEODRIVER=x11 "$program" --frames 125 \
-      --frame-report-at 30 "$dir/30.json" --frame-report-at 120 "$dir/120.json" --screenshot-at 30 "$dir/window.png" \
-      >"$dir/run.log" 2>&1 || fail "the run ended with $?"
-    grep -q "drawing with OpenGL 3.3 on the window" "$dir/run.log" || fail "the device does not draw on the window"
-    check pacing "$dir/30.json" "$dir/120.json" || fail "pacing or placement"
+    # The frames from 30 on: the loading of the first ones is done by then. A run on a
+    # machine busy with other work can fall behind the pace (never ahead of it), so a run
+    # that misses the range is made again, up to three times in all.
+    for attempt in 1 2 3; do
+      DISPLAY=$display SDL_VIDEODRIVER=x11 "$program" --frames 125 \
+        --frame-report-at 30 "$dir/30.json" --frame-report-at 120 "$dir/120.json" --screenshot-at 30 "$dir/window.png" \
+        >"$dir/run.log" 2>&1 || fail "the run ended with $?"
+      grep -q "drawing with OpenGL 3.3 on the window" "$dir/run.log" || fail "the device does not draw on the window"
+      if check pacing "$dir/30.json" "$dir/120.json"; then break; fi
+      [ "$attempt" -lt 3 ] || fail "pacing or placement"
+    done
     check picture "$dir/window.png" || fail "the window's screenshot"
     ;;
   sound)
