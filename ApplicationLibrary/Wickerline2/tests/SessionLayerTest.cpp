@@ -9,7 +9,11 @@
 #include "ApplicationLibrary/Wickerline2/source/session/TaskManager.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "Platform/Live/XLive.h"
 
 using sessiontest::Frame;
 using sessiontest::MakeMember;
@@ -613,6 +617,54 @@ TEST(SessionSocketManagerTest, ASocketThatGoesDownDisconnectsItsSlotsOnce) {
   f.manager.Update();
   f.manager.Update();
   EXPECT_EQ((std::vector<tl_int32>{0}), engine->closes);
+}
+
+// ---- the session manager's pass ----
+
+TEST(SessionSocketManagerTest, TheMiddlewareMainThreadAcquiresPumpsAndReleasesTheManager) {
+  XLiveLocalReset();
+  EXPECT_EQ(4097u, TLWLD::TranslateSocketKind(8192));  // no matching system yet
+  ASSERT_TRUE(TLWL::WLStartMainThread(true, true));
+  TLWLD::SocketManager* sockets = TLWLD::SocketManager::Peek();
+  ASSERT_NE(nullptr, sockets);
+  EXPECT_TRUE(sockets->IsAcquired());
+  // The platform's transports through the live matching system.
+  EXPECT_EQ(0x4000u, TLWLD::TranslateSocketKind(4097));
+  EXPECT_EQ(0x4001u, TLWLD::TranslateSocketKind(8192));
+  EXPECT_EQ(0u, TLWLD::TranslateSocketKind(4096));
+
+  sockets->SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
+  TLWLD::WLSocketDescriptor description;
+  description.id = 1;
+  description.kind = 4097;
+  description.port = 10010;
+  description.flags = 0x80000004u;
+  ASSERT_TRUE(sockets->OpenSocket(description));
+  MemorySocket* engine = static_cast<MemorySocket*>(sockets->FindSocket(10010)->GetEngineSocket());
+  // Session code on another thread works the manager while the main thread pumps it.
+  std::vector<TLWL::WLRefHandle> members;
+  for (int i = 0; i < 8; ++i) members.push_back(MakeMember(10 + i));
+  const std::vector<tl_uint8> payload = Pattern(100);
+  for (int round = 0; round < 50; ++round) {
+    for (const TLWL::WLRefHandle& member : members) {
+      sockets->Connect(description, member);
+      sockets->IsConnected(description, member);
+      if (TLIO::TLOutputStream* out = sockets->GetOutputStream(description, member, true, false)) {
+        out->Write(payload.data(), 100);
+        sockets->ReleaseOutputStreamReference(out);
+      }
+    }
+    TLWL::WLVector<TLWL::WLRefHandle> collected;
+    sockets->CollectMembers(description, collected);
+    if (round % 10 == 9) {
+      for (const TLWL::WLRefHandle& member : members) sockets->Disconnect(description, member);
+    }
+  }
+  for (int i = 0; i < 500 && engine->updates.load() < 3; ++i) TLSleepMicroseconds(2000);
+  EXPECT_GE(engine->updates.load(), 3);
+  TLWL::WLStopMainThread();
+  EXPECT_EQ(nullptr, TLWLD::SocketManager::Peek());
+  EXPECT_TRUE(sessiontest::MadeSockets().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // framed-stream fuzz harness.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <string>
@@ -298,7 +299,7 @@ class MemorySocket : public TLNW::TLSocket {
   bool refuseBind = false;
   bool refuseConnect = false;
   int binds = 0;
-  int updates = 0;
+  std::atomic<int> updates{0};
   tl_int32 nextId = 0;
   TLNW::TLSocketEventListener* listener = nullptr;
   std::map<tl_int32, Connection*> connections;
