@@ -4,6 +4,7 @@
 // non-empty frame of the input, in order and whole; nothing is left unread on the
 // connection once everything arrived (the stream never wedges), and nothing crashes.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 

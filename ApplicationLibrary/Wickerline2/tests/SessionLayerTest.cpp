@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/session/OutputMultiStream.h"
