@@ -377,6 +377,21 @@ TEST(SessionSocketManagerTest, ASocketLivesWhileItHasUsersAndGoesOnceItsSlotsAre
   EXPECT_EQ(0, f.manager.GetUsedSlotCount());
 }
 
+TEST(SessionSocketManagerTest, ASocketOpenedAgainBeforeItsRemovalStays) {
+  ManagerFixture f;
+  const TLWLD::WLSocketDescriptor description = f.Description(10010);
+  ASSERT_TRUE(f.manager.OpenSocket(description));
+  ASSERT_TRUE(f.manager.Connect(description, MakeMember(2)));
+  f.manager.CloseSocket(description);  // the slot is closing: not removed yet
+  ASSERT_TRUE(f.manager.OpenSocket(description));
+  f.Engine(10010)->Raise(TLNW::SOCKET_EVENT_CLOSE, 0);
+  f.manager.Update();
+  EXPECT_EQ(1u, f.manager.GetSocketCount());
+  f.manager.CloseSocket(description);
+  f.manager.Update();
+  EXPECT_EQ(0u, f.manager.GetSocketCount());
+}
+
 TEST(SessionSocketManagerTest, TheLocalPlayerIsConnectedWithoutAConnection) {
   ManagerFixture f;
   const TLWLD::WLSocketDescriptor description = f.Description(10010);

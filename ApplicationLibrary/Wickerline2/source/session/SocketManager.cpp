@@ -123,6 +123,7 @@ bool TLWLD::SocketManager::OpenSocket(const WLSocketDescriptor& description) {
   {
     TLScopedLock guard(lockA_);
     if (Socket* socket = FindSocket(description.port)) {
+      socket->CancelClose();
       socket->AddRef();
       return true;
     }
@@ -132,6 +133,7 @@ bool TLWLD::SocketManager::OpenSocket(const WLSocketDescriptor& description) {
   const tl_uint32 protocol = translate ? translate(description.kind) : static_cast<tl_uint32>(WLSocketDescriptor::kKindDatagram);
   TLScopedLock guard(lockA_);
   if (Socket* socket = FindSocket(description.port)) {
+    socket->CancelClose();
     socket->AddRef();
     return true;
   }

@@ -100,6 +100,8 @@ class Socket : public TLNW::TLSocketEventListener, public ReferenceCounter {
   bool IsSlotDisconnected(tl_int32 slot);
   bool IsSlotPending(tl_int32 slot);
   void RequestClose() { closeRequested_ = true; }
+  // A closed socket opened again before the update removed it stays.
+  void CancelClose() { closeRequested_ = false; }
   bool IsCloseRequested() const { return closeRequested_; }
   bool AreAllSlotsIdle();
   void UpdateSocket();
