@@ -36,7 +36,7 @@ TLWLD::SocketManager::~SocketManager() {
     sockets_.clear();
   }
   listeners_.clear();
-  acquired_ = false;
+  acquired_.store(false, std::memory_order_release);
 }
 
 TLWLD::SocketManager* TLWLD::SocketManager::GetInstance() { return &Singleton<SocketManagerHolder>::Get()->manager; }
@@ -48,18 +48,18 @@ TLWLD::SocketManager* TLWLD::SocketManager::Peek() {
 
 void TLWLD::SocketManager::Acquire() {
   starts_.AddRef();
-  acquired_ = true;
+  acquired_.store(true, std::memory_order_release);
 }
 
 void TLWLD::SocketManager::Release() {
-  if (!acquired_) return;
+  if (!IsAcquired()) return;
   if (starts_.Release() > 0) return;
-  acquired_ = false;
+  acquired_.store(false, std::memory_order_release);
   if (Peek() == this) Singleton<SocketManagerHolder>::Destroy();
 }
 
 void TLWLD::SocketManager::UpdateIfAcquired() {
-  if (acquired_) Update();
+  if (IsAcquired()) Update();
 }
 
 void TLWLD::SocketManager::SetEngineSocketFactory(const EngineSocketFactory& factory) {

@@ -12,6 +12,8 @@
 // inside Update with lock A held, and a listener may call the manager from there.
 #pragma once
 
+#include <atomic>
+
 #include "ApplicationLibrary/Wickerline2/source/WLTypes.h"
 #include "ApplicationLibrary/Wickerline2/source/session/QVxPStreams.h"
 #include "ClassLibrary/Extended/Network/Source/TLSocket.h"
@@ -191,7 +193,7 @@ class SocketManager : public Socket::SocketListener {
   // destroys it.
   void Acquire();
   void Release();
-  bool IsAcquired() const { return acquired_; }
+  bool IsAcquired() const { return acquired_.load(std::memory_order_acquire); }
   void UpdateIfAcquired();
   void Update();
 
@@ -267,7 +269,7 @@ class SocketManager : public Socket::SocketListener {
   LightMutex lockA_;
   LightMutex lockB_;
   ReferenceCounter starts_;  // the middleware's start and stop count
-  bool acquired_ = false;
+  std::atomic<bool> acquired_{false};
 };
 
 // The session manager's translation of a socket kind into an engine protocol (4097
