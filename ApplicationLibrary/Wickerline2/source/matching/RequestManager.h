@@ -52,6 +52,12 @@ class MatchingSystem {
     return false;
   }
   virtual tl_int32 GetMatchingState() { return 0; }
+  // The engine protocol of a middleware socket kind (4096 stream, 4097 datagram, 8192
+  // voice/data); 0 when the system has no transport for the kind.
+  virtual tl_uint32 TranslateSocketKind(tl_int32 kind) {
+    (void)kind;
+    return 4097;
+  }
   virtual bool IsBusy() = 0;
   // The session search and the server request go to the server of the endpoint (three
   // zero words: none chosen).

@@ -4,6 +4,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -28,6 +29,13 @@ class LiveMatchingSystem : public TLWLD::MatchingSystem {
     return changed;
   }
   bool IsBusy() override { return false; }
+  // The platform's transports: voice/data for the voice kind, its datagram transport for
+  // the others; it has no stream transport.
+  tl_uint32 TranslateSocketKind(tl_int32 kind) override {
+    if (kind == 8192) return TLNW::kProtocolWinLiveVDP;
+    if (kind == 4096) return 0;
+    return TLNW::kProtocolWinLiveUDP;
+  }
   bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>&, const TLWL::WLVector<TLWL::WLValue>&, tl_int32,
                       tl_uint32, const TLWL::WLServerEndpoint&) override {
     return false;
@@ -200,6 +208,7 @@ TLWLD::SessionManager::SessionManager() : Thread("Wickerline Main", kStackSize, 
 
 TLWLD::SessionManager::~SessionManager() {
   Stop();
+  ReleaseSockets();
   TLScopedLock lock(lock_);
   if (matching_) matching_->Shutdown();
   DeleteOnHeap(matching_);
@@ -374,6 +383,10 @@ bool TLWLD::SessionManager::Start(bool live, bool) {
     if (!matching_->Start()) return false;
   }
   SetTempHeapSize(GetConfiguration()->GetMainThreadTempHeapSize());
+  if (!socketsAcquired_) {
+    SocketManager::GetInstance()->Acquire();
+    socketsAcquired_ = true;
+  }
   return Thread::Start();
 }
 
@@ -396,6 +409,7 @@ void TLWLD::SessionManager::Update() {
     matching = matching_;
     p2p = p2p_;
   }
+  if (SocketManager* sockets = SocketManager::Peek()) sockets->UpdateIfAcquired();
   if (matching) matching->Update();
   if (p2p) p2p->Update();
   if (live_) {
@@ -415,6 +429,22 @@ void TLWLD::SessionManager::Update() {
     ReleaseSessions(sessions);
   }
   if (GetConfiguration()->IsRankingEnabled()) UpdateRanking(ranking_);
+}
+
+void TLWLD::SessionManager::ReleaseSockets() {
+  if (!socketsAcquired_) return;
+  socketsAcquired_ = false;
+  if (SocketManager* sockets = SocketManager::Peek()) sockets->Release();
+}
+
+tl_uint32 TLWLD::TranslateSocketKind(tl_int32 kind) {
+  SessionManager* manager = PeekSessionManager();
+  return manager ? manager->TranslateSocketKind(kind) : static_cast<tl_uint32>(WLSocketDescriptor::kKindDatagram);
+}
+
+tl_uint32 TLWLD::SessionManager::TranslateSocketKind(tl_int32 kind) {
+  TLScopedLock lock(lock_);
+  return matching_ ? matching_->TranslateSocketKind(kind) : static_cast<tl_uint32>(WLSocketDescriptor::kKindDatagram);
 }
 
 // ---- singleton, start and stop ----
@@ -449,6 +479,7 @@ void TLWLD::StopMainThread() {
   if (manager) {
     WaitUntil([manager] { return manager->AreAllSessionsIdle(); }, "busy sessions");
     manager->Stop();
+    manager->ReleaseSockets();
   }
   ReleaseRequestManager();
   if (manager) manager->ReleaseP2PSystem();

@@ -149,6 +149,10 @@ class SessionManager : public Thread, public TLWL::WLSessionManager {
   void Update() override;
   void RefreshSignIn(tl_int32 strict);
   void ReleaseP2PSystem();
+  // Drops the socket manager's start count taken by Start (once).
+  void ReleaseSockets();
+  // The installed matching system's engine protocol for a socket kind (4097 without one).
+  tl_uint32 TranslateSocketKind(tl_int32 kind);
   bool HasCompletedFirstCycle() const { return firstCycle_.load(std::memory_order_acquire); }
   RankingManager* GetRankingManager() { return ranking_; }
   SessionManagerRepository* GetRepository() { return repository_; }
@@ -160,6 +164,7 @@ class SessionManager : public Thread, public TLWL::WLSessionManager {
   bool live_ = true;
   std::atomic<bool> firstCycle_{false};
   bool refresh_ = false;
+  bool socketsAcquired_ = false;
   SessionManagerRepository* repository_ = nullptr;
   LightMutex lock_;
 };
