@@ -60,6 +60,7 @@ AiLuaMan::AiLuaMan() {
 }
 
 AiLuaMan::~AiLuaMan() {
+  DeleteDebugPage();
   if (lua_) TLDeleteToHeap(lua_, TLGetDefaultHeap());
   lua_ = nullptr;
 }

@@ -25,6 +25,8 @@ class TLScriptCallResult;
 namespace NS_ZARN {
 
 class AiScript;
+class DbgMenuItemNode;
+class DbgMenuNode;
 class FileCap;
 class GoalLua;
 class LoadlistFileCap;
@@ -76,6 +78,14 @@ class AiLuaMan {
   // Traces the failure of a chunk or function the first time for each name.
   void TraceFailureOnce(const char* what, const char* name, const char* detail);
 
+  // The page "AiLuaMan" under the parent: area index and number, the collection timer,
+  // the state's memory and the two buttons; nothing without a parent or when built.
+  void BuildDebugPage(DbgMenuNode* parent);
+  void DeleteDebugPage();
+  DbgMenuItemNode* GetDebugPage() const { return debugPage_; }
+  // The buttons' action: 100 calls the global "_COMMON_Test" without arguments.
+  void DebugButton(tl_int32 value);
+
   tl_int32 worldAreaIndex = 0;
   tl_int32 areaNo = 0;
 
@@ -88,6 +98,7 @@ class AiLuaMan {
   tl_float32 collectionTimer_ = kCollectionInterval;
   tl_uint32 collections_ = 0;
   std::set<std::string> traced_;
+  DbgMenuItemNode* debugPage_ = nullptr;
 };
 
 }  // namespace NS_ZARN

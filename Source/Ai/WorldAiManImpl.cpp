@@ -17,6 +17,7 @@
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -141,6 +142,7 @@ bool WorldAreaAi::RequestLoad() {
     case kAiIdle:
       state_ = kAiStarting;
       loadRequested_ = 0;
+      BuildDebugNode();
       break;
     default:
       break;
@@ -180,6 +182,7 @@ void WorldAreaAi::Step() {
       }
       break;
     case kAiReleasing:
+      DeleteDebugNode();
       state_ = kAiReleased;
       break;
     case kAiReleased:
@@ -189,6 +192,7 @@ void WorldAreaAi::Step() {
       if (loadRequested_) {
         loadRequested_ = 0;
         state_ = kAiStarting;
+        BuildDebugNode();
       }
       break;
     default:
@@ -306,6 +310,7 @@ void WorldBlockAi::Update(tl_float32 dt) {
 }
 
 void WorldBlockAi::RunScript(LuabndFileCap* binder) {
+  BuildDebugPage(area_ ? area_->GetDebugNode() : nullptr);
   AiLuaMan* lua = man_->GetAiLuaMan();
   man_->SetContextBlock(GetWorldBlockIndex());
   if (lua && lua->LoadBundle(binder)) {
@@ -346,6 +351,7 @@ bool WorldBlockAi::Setup(FileCap* script) {
       }
     }
     man_->SetContextBlock(-1);
+    BuildDebugPage(area_ ? area_->GetDebugNode() : nullptr);
     return true;
   }
   if (LuabndFileCap* binder = AsBinder(script); binder && binder->IsComplete()) {
@@ -376,6 +382,7 @@ void WorldBlockAi::FinishLoad() {
 }
 
 void WorldBlockAi::Clear() {
+  DeleteDebugPage();
   ClearGoals(goals_);
   ClearLogics(logics_);
   if (AiGlobalNames* names = man_ ? man_->GetGlobalNames() : nullptr) names->ReleaseNames(names_);
@@ -418,7 +425,11 @@ void WorldBlockAi::RemoveAiThink(AiThink* think) {
   }
 }
 
-bool WorldBlockAi::RegisterGoal(tl_int32 id, const char* name) { return EnterGoal(goals_, id, name); }
+bool WorldBlockAi::RegisterGoal(tl_int32 id, const char* name) {
+  if (!EnterGoal(goals_, id, name)) return false;
+  AddScriptListLine(id, name);
+  return true;
+}
 
 bool WorldBlockAi::RegisterLogicFunc(tl_int32 id, const char* name, const char* second) {
   return EnterLogic(logics_, id, name, second);
@@ -462,6 +473,8 @@ WorldAiManImpl::WorldAiManImpl(WorldInfo* world, WorldFileSource* files)
   if (lua_) names_ = new (std::nothrow) AiGlobalNames(lua_->GetLua());
   if (lua_) debug.createdMemoryKB = lua_->GetMemoryUsageKB();
   g_instance = saved;
+  GameMan* game = GameMan::GetInstance();
+  BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
   WorldBlockAi* blocks = reinterpret_cast<WorldBlockAi*>(blockStore_);
   WorldAreaAi* areas = reinterpret_cast<WorldAreaAi*>(areaStore_);
   for (tl_int32 i = 0; i < areaCount_; ++i) {
@@ -495,10 +508,12 @@ WorldAiManImpl::~WorldAiManImpl() {
     if (names_) names_->ReleaseNames(names);
     names = nullptr;
   }
+  for (tl_int32 i = 0; i < areaCount_; ++i) GetAreaAi(i)->DeleteDebugNode();
   for (tl_int32 i = 0; i < blockCount_; ++i) GetBlockAi(i)->~WorldBlockAi();
   for (tl_int32 i = 0; i < areaCount_; ++i) GetAreaAi(i)->~WorldAreaAi();
   delete names_;
   names_ = nullptr;
+  DeleteDebugPage();
   delete lua_;
   lua_ = nullptr;
 }
@@ -688,7 +703,7 @@ bool WorldAiManImpl::RegisterGoal(tl_int32 id, const char* name) {
   CheckThread();
   WorldBlockAi* block = GetBlockAi(contextBlock_);
   if (block && block->RegisterGoal(id, name)) return true;
-  return EnterGoal(goals_, id, name);
+  return RegisterCommonGoal(id, name);
 }
 
 bool WorldAiManImpl::RegisterLogicFunc(tl_int32 id, const char* name, const char* second) {
@@ -698,7 +713,11 @@ bool WorldAiManImpl::RegisterLogicFunc(tl_int32 id, const char* name, const char
   return EnterLogic(logics_, id, name, second);
 }
 
-bool WorldAiManImpl::RegisterCommonGoal(tl_int32 id, const char* name) { return EnterGoal(goals_, id, name); }
+bool WorldAiManImpl::RegisterCommonGoal(tl_int32 id, const char* name) {
+  if (!EnterGoal(goals_, id, name)) return false;
+  AddCommonGoalLine(id);
+  return true;
+}
 
 bool WorldAiManImpl::RegisterCommonLogicFunc(tl_int32 id, const char* name, const char* second) {
   return EnterLogic(logics_, id, name, second);

@@ -21,7 +21,10 @@
 namespace NS_ZARN {
 
 class AiLuaMan;
+class AiScriptPerf;
 class AiThink;
+class DbgMenuItemNode;
+class DbgMenuNode;
 class FileCap;
 class GoalImpl;
 class LoadlistFileCap;
@@ -76,7 +79,7 @@ class WorldAreaAi {
  public:
   WorldAreaAi(const WorldAreaInfo* info, WorldBlockAi* firstBlock, tl_int32 blockCount)
       : info_(info), firstBlock_(firstBlock), blockCount_(blockCount) {}
-  virtual ~WorldAreaAi() {}
+  virtual ~WorldAreaAi();
 
   bool RequestLoad();
   bool RequestRelease();
@@ -84,15 +87,21 @@ class WorldAreaAi {
   void Update(tl_float32 dt);
   tl_int32 GetState() const { return state_; }
   const WorldAreaInfo* GetInfo() const { return info_; }
+  // "World Area Ai[AreaNo:%d]" under the manager's root, from the accepted load to the
+  // release (taking its blocks' pages with it).
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
 
  private:
   friend class WorldAiManImpl;
+  void BuildDebugNode();
+  void DeleteDebugNode();
   const WorldAreaInfo* info_;
   WorldBlockAi* firstBlock_;
   tl_int32 blockCount_;
   tl_int32 state_ = kAiIdle;
   tl_uint8 loadRequested_ = 0;
   tl_uint8 releasePending_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class WorldBlockAi {
@@ -131,11 +140,23 @@ class WorldBlockAi {
   const std::vector<AiThink*>& GetThinks() const { return thinks_; }
   const AiGoalTable& GetGoals() const { return goals_; }
 
+  // The block's page "WorldBlockAi≪m%02d_%02d≫" under the parent (its area's node) with
+  // "Script List" and the selected AI index; nothing without a parent or when built.
+  void BuildDebugPage(DbgMenuNode* parent);
+  void DeleteDebugPage();
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  DbgMenuItemNode* GetScriptListNode() const { return scriptList_; }
+  // The AI singled out on the page: an index into the think list, -1 when none.
+  tl_int32 GetSelectedAi() const { return selectedAi_; }
+  void SetSelectedAi(tl_int32 index) { selectedAi_ = index; }
+  AiThink* GetSelectedThink() const;
+
  private:
   friend class WorldAiManImpl;
   bool IsTestArea() const;
   void RunScript(LuabndFileCap* binder);
   void DropScript();
+  void AddScriptListLine(tl_int32 id, const char* name);
 
   WorldAiManImpl* man_;
   const WorldBlockInfo* info_;
@@ -153,6 +174,17 @@ class WorldBlockAi {
   AiPlatoonMan* platoons_ = nullptr;
   AiSoundTargetManager* sounds_ = nullptr;
   tl_int32 selectedAi_ = -1;
+  DbgMenuItemNode* debugNode_ = nullptr;
+  DbgMenuItemNode* scriptList_ = nullptr;
+};
+
+// What the AI debug display needs of the characters: the character of a think (null
+// without one) and the setting of its debug-selection bit (2 in its debug flags).
+class AiDebugCharacterLinks {
+ public:
+  virtual ~AiDebugCharacterLinks() {}
+  virtual void* GetCharacter(AiThink& think) { return (void)think, nullptr; }
+  virtual void MarkDebugSelected(void* character) { (void)character; }
 };
 
 // What makes the think of a character (the AI think lands here); without one the blocks
@@ -167,6 +199,8 @@ class WorldAiManImpl {
   static void Destroy();
   static WorldAiManImpl* GetInstance();
   static void SetThinkMaker(AiThinkMaker maker);
+  // The characters' side of the debug display (null: no thinks have characters).
+  static void SetDebugCharacterLinks(AiDebugCharacterLinks* links);
 
   WorldAiManImpl(WorldInfo* world, WorldFileSource* files);
   virtual ~WorldAiManImpl();
@@ -229,6 +263,32 @@ class WorldAiManImpl {
   const std::vector<FileCap*>& GetTestAreaScripts() const { return testScripts_; }
   LoadlistFileCap* GetTestAreaList() const { return testList_; }
 
+  // Per-frame debug highlighting of every block: the character of each block's selected
+  // AI gets its debug-selection bit.
+  void DebugDraw();
+  // Whether the think's character is that of the AI selected on its block's page.
+  bool IsDebugSelected(AiThink* think);
+
+  // The measuring hooks: a measurement of the key (goal id) in "AI Script Perf" or
+  // "Path Perf" started and ended, or one sample in "AI Total  Perf" after a think.
+  enum PerfTable : tl_int32 { kPerfScript = 0, kPerfPath = 1, kPerfTotal = 2, kPerfTables = 3 };
+  void BeginPerf(PerfTable table, tl_int32 key, const char* name);
+  void EndPerf(PerfTable table, tl_int32 key);
+  void RecordTotalPerf(tl_int32 key, const char* name, tl_int64 ticks);
+  AiScriptPerf* GetPerf(PerfTable table) const;
+
+  // The debug pages: the root "WorldAiMan" (under the game's debug root) and its
+  // "Common Goals" node; null without the debug menu.
+  DbgMenuItemNode* GetDebugRoot() const { return debugRoot_; }
+  DbgMenuItemNode* GetCommonGoalsNode() const { return commonGoals_; }
+  // The draw bits of the AI think's debug drawing (bit 0 battle state, 1 goal, 2 entity
+  // id, 3 door flag, 4 ladder flag) and its settings.
+  tl_int32 debugDrawBits = 0;
+  tl_float32 debugDrawDistance = 20.0f;
+  bool onlyEnableDrawOnChr = false;
+  // "Un Use hi quality path find", read by path finding.
+  bool unUseHiQualityPathFind = false;
+
   // Checks (in debug builds) that the caller is on the manager's thread.
   void CheckThread() const;
 
@@ -259,6 +319,12 @@ class WorldAiManImpl {
   std::vector<FileCap*> testScripts_;
   tl_float64 elapsed_ = 0.0;
   std::thread::id owner_;
+  void BuildDebugPage(DbgMenuNode* parent);
+  void DeleteDebugPage();
+  void AddCommonGoalLine(tl_int32 id);
+  DbgMenuItemNode* debugRoot_ = nullptr;
+  DbgMenuItemNode* commonGoals_ = nullptr;
+  AiScriptPerf* perf_[kPerfTables] = {};
   alignas(WorldAreaAi) unsigned char areaStore_[9 * sizeof(WorldAreaAi)];
   alignas(WorldBlockAi) unsigned char blockStore_[27 * sizeof(WorldBlockAi)];
 };

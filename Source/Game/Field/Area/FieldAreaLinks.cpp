@@ -338,7 +338,10 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);
       break;
     case kUpdateAi:
-      if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->Update(dt);
+      if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) {
+        ai->Update(dt);
+        ai->DebugDraw();  // the selected AIs' characters are singled out every frame
+      }
       break;
     default:  // the characters are stepped by the in-world step's own passes for now
       break;

@@ -1,0 +1,334 @@
+// The world AI manager's debug side: the root page under the game's debug root with its
+// drawing switches, measuring tables, AI Lua page and common goal list; the area and
+// block pages following the loads and releases; the selected AI's highlighting; and the
+// debug parameters that scripts register while the debug menu exists.
+#include "Source/Ai/AiScriptPerf.h"
+#include "Source/Ai/tests/AiTestSupport.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/GameMan/GameManLinks.h"
+
+namespace aitest {
+
+namespace {
+
+class RootLinks : public GameManLinks {
+ public:
+  void CreateCompanions(GameMan& game) override { game.debugParents[0] = new DbgMenuStaticLabelNode(u"root"); }
+};
+
+// The character of a think is its owner; the marks are counted per character.
+class CharacterLinks : public AiDebugCharacterLinks {
+ public:
+  void* GetCharacter(AiThink& think) override { return think.GetOwner(); }
+  void MarkDebugSelected(void* character) override { marked.push_back(character); }
+  std::vector<void*> marked;
+};
+
+AiThink* MakeThink(void* owner, tl_int32 worldBlockIndex) { return new AiThink(owner, worldBlockIndex); }
+
+std::u16string Text(DbgMenuItem* item) {
+  if (auto* node = dynamic_cast<DbgMenuNode*>(item)) return dbgmenutest::Title(*node);
+  return item ? dbgmenutest::DrawnLine(*item) : u"(none)";
+}
+
+std::vector<std::u16string> Texts(DbgMenuItemNode* node) {
+  std::vector<std::u16string> out;
+  for (tl_size i = 0; node && i < node->GetChildCount(); ++i) out.push_back(Text(node->GetChild(i)));
+  return out;
+}
+
+DbgMenuItemNode* Child(DbgMenuItemNode* node, const std::u16string& title) {
+  for (tl_size i = 0; node && i < node->GetChildCount(); ++i) {
+    auto* n = dynamic_cast<DbgMenuItemNode*>(node->GetChild(i));
+    if (n && dbgmenutest::Title(*n) == title) return n;
+  }
+  return nullptr;
+}
+
+class WorldAiManDebugTest : public AiFixture {
+ protected:
+  void SetUp() override {
+    GameMan::SetLinks(&links_);
+    GameMan::Create();
+    root = GameMan::GetInstance()->GetDebugParent(0);
+    ASSERT_NE(nullptr, root);
+    AiFixture::SetUp();
+  }
+  void TearDown() override {
+    AiFixture::TearDown();
+    WorldAiManImpl::SetDebugCharacterLinks(nullptr);
+    GameMan::Destroy();
+    GameMan::SetLinks(nullptr);
+  }
+  DbgMenuItemNode* Page() { return Child(root, u"WorldAiMan"); }
+
+  RootLinks links_;
+  DbgMenuItemNode* root = nullptr;
+};
+
+TEST_F(WorldAiManDebugTest, TheRootPageHoldsTheSwitchesTablesLuaPageAndCommonGoalsAndGoesWithTheManager) {
+  DbgMenuItemNode* page = Page();
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(page, man->GetDebugRoot());
+  const std::vector<std::u16string> expected = {
+      u"Un Use hi quality path find:Off", u"LUAグローバル名管理デバッグ表示(□+○)", u"OnChr", u"AI Total  Perf",
+      u"AI Script Perf", u"Path Perf", u"AiLuaMan", u"Common Goals"};
+  EXPECT_EQ(expected, Texts(page));
+  EXPECT_EQ((std::vector<std::u16string>{u"Distance Draw on chr:20.0", u"Only Enable Draw on chr:Off",
+                                         u"Draw Goal On Chr:0", u"Draw Battle State On Chr:0",
+                                         u"Draw Entity ID On Chr:0", u"Draw Ladder Flg On Chr:0"}),
+            Texts(Child(page, u"OnChr")));
+  EXPECT_EQ((std::vector<std::u16string>{u"GoalID|Update(rate min-max)|Interrupt|ComboAttackCancel|Name"}),
+            Texts(Child(page, u"Common Goals")));
+  // The path switch is the manager's flag.
+  page->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_TRUE(man->unUseHiQualityPathFind);
+  WorldAiManImpl::Destroy();
+  EXPECT_EQ(nullptr, Page());
+}
+
+TEST_F(WorldAiManDebugTest, EachDrawToggleFlipsItsOwnBitAndAResetClearsIt) {
+  DbgMenuItemNode* onChr = Child(Page(), u"OnChr");
+  ASSERT_NE(nullptr, onChr);
+  struct Case {
+    tl_size item;
+    tl_int32 bit;
+    const char16_t* on;
+  };
+  const Case cases[] = {{2, 1, u"Draw Goal On Chr:1"},
+                        {3, 0, u"Draw Battle State On Chr:1"},
+                        {4, 2, u"Draw Entity ID On Chr:1"},
+                        {5, 4, u"Draw Ladder Flg On Chr:1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bit);
+    DbgMenuItem* item = onChr->GetChild(c.item);
+    man->debugDrawBits = 0;
+    item->Update(dbgmenutest::Input(DbgMenuInput::kDecrease), 0);
+    EXPECT_EQ(1 << c.bit, man->debugDrawBits);
+    EXPECT_EQ(c.on, Text(item));
+    item->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+    EXPECT_EQ(0, man->debugDrawBits);
+    man->debugDrawBits = 0x1F;
+    item->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
+    EXPECT_EQ(0x1F & ~(1 << c.bit), man->debugDrawBits);
+  }
+  // The distance steps by 0.1 within -1..100.
+  onChr->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_NEAR(20.1f, man->debugDrawDistance, 1e-4f);
+}
+
+TEST_F(WorldAiManDebugTest, TheAiLuaPageShowsTheStateAndItsTestButtonCallsTheCommonTestFunction) {
+  DbgMenuItemNode* lua = Child(Page(), u"AiLuaMan");
+  ASSERT_NE(nullptr, lua);
+  AiLuaMan* aiLua = man->GetAiLuaMan();
+  aiLua->worldAreaIndex = 3;
+  aiLua->areaNo = 10;
+  aiLua->UpdateCollection(0.2f, false);
+  std::vector<std::u16string> lines = Texts(lua);
+  ASSERT_EQ(6u, lines.size());
+  EXPECT_EQ(u"WorldAreaIdx:3", lines[0]);
+  EXPECT_EQ(u"AreaNo:10", lines[1]);
+  EXPECT_EQ(u"CGTimer:0.300000", lines[2]);
+  tl_wchar memory[64];
+  TLFormatW(memory, 64, u"メモリ使用量[kByte]:%d", aiLua->GetMemoryUsageKB());
+  EXPECT_EQ(std::u16string(memory), lines[3]);
+  EXPECT_EQ(u"Clear Registed Global Value≪push enter≫", lines[4]);
+  EXPECT_EQ(u"Test G Clear ≪push enter≫", lines[5]);
+  ASSERT_TRUE(Run(-1, "calls = 0 function _COMMON_Test(...) calls = calls + 1 got = select('#', ...) end"));
+  lua->GetChild(4)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  ASSERT_TRUE(Run(-1, "calls = tostring(calls)"));
+  EXPECT_EQ("0", Global("calls"));
+  ASSERT_TRUE(Run(-1, "calls = 0"));
+  lua->GetChild(5)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  lua->GetChild(5)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);  // no decision, no call
+  ASSERT_TRUE(Run(-1, "calls = tostring(calls) got = tostring(got)"));
+  EXPECT_EQ("1", Global("calls"));
+  EXPECT_EQ("0", Global("got"));
+  // Without the function the button does nothing else.
+  ASSERT_TRUE(Run(-1, "_COMMON_Test = nil"));
+  lua->GetChild(5)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+}
+
+TEST_F(WorldAiManDebugTest, AreaAndBlockPagesFollowLoadsAndReleasesWithTheBlockScriptList) {
+  ASSERT_TRUE(man->RequestAreaLoad(0));
+  DbgMenuItemNode* area = Child(Page(), u"World Area Ai[AreaNo:10]");
+  ASSERT_NE(nullptr, area);
+  EXPECT_EQ(area, man->GetAreaAi(0)->GetDebugNode());
+  LuabndFileCap* binder = LoadBinder(u"luascript:/m10_00_00_00.luabnd",
+                                     {{u"a.lua", "REGISTER_GOAL(9001, 'BlockGoal') REGISTER_GOAL(9001, 'Again')", 1000}},
+                                     {{9002, "TableGoal", "", 0, 0}});
+  ASSERT_TRUE(man->RequestBlockLoad(0, binder));
+  Drop(binder);
+  DbgMenuItemNode* block = Child(area, u"WorldBlockAi≪m10_00≫");
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"Select AiVector Idx:-1"}), Texts(block));
+  EXPECT_EQ((std::vector<std::u16string>{u"TableGoal≪9002≫", u"BlockGoal≪9001≫"}),
+            Texts(Child(block, u"Script List")));
+  // The second 9001 went to the common table and its list.
+  DbgMenuItemNode* common = Child(Page(), u"Common Goals");
+  ASSERT_EQ(2u, common->GetChildCount());
+  EXPECT_EQ(u"9001|0(0.1-0.1)|0|0|Again", Text(common->GetChild(1)));
+  man->SetGoalNoUpdate(9001, true);
+  EXPECT_EQ(u"9001|1(0.1-0.1)|0|0|Again", Text(common->GetChild(1)));
+  // Releasing the block takes its page away; the area's node stays until the area goes.
+  man->RequestBlockRelease(0);
+  man->Update(1.0f / 30);
+  EXPECT_EQ(nullptr, Child(area, u"WorldBlockAi≪m10_00≫"));
+  EXPECT_EQ(nullptr, man->GetBlockAi(0)->GetScriptListNode());
+  man->RequestAreaRelease(0);
+  man->Update(1.0f / 30);
+  EXPECT_EQ(nullptr, Child(Page(), u"World Area Ai[AreaNo:10]"));
+  EXPECT_EQ(nullptr, man->GetAreaAi(0)->GetDebugNode());
+}
+
+TEST_F(WorldAiManDebugTest, AnAreaReleasedUnderALiveBlockTakesTheBlockPageWithIt) {
+  man->RequestAreaLoad(0);
+  man->Update(1.0f / 30);
+  LuabndFileCap* binder = LoadBinder(u"luascript:/m10_00_00_00.luabnd", {{u"a.lua", "x = 1", 1000}});
+  man->RequestBlockLoad(0, binder);
+  Drop(binder);
+  ASSERT_NE(nullptr, man->GetBlockAi(0)->GetDebugNode());
+  man->RequestAreaRelease(0);
+  man->Update(1.0f / 30);
+  EXPECT_EQ(nullptr, man->GetBlockAi(0)->GetDebugNode());
+  EXPECT_EQ(kAiActive, man->GetBlockAi(0)->GetState());
+  // Its later release and a new load are safe without the node.
+  man->RequestBlockRelease(0);
+  man->Update(1.0f / 30);
+  EXPECT_EQ(kAiReleased, man->GetBlockAi(0)->GetState());
+}
+
+TEST_F(WorldAiManDebugTest, TheSelectedAiOfABlockIsHighlightedEveryFrameAndIsTheOnlyOneSelected) {
+  CharacterLinks characters;
+  WorldAiManImpl::SetDebugCharacterLinks(&characters);
+  WorldAiManImpl::SetThinkMaker(&MakeThink);
+  man->RequestAreaLoad(0);
+  LuabndFileCap* binder = LoadBinder(u"luascript:/m10_00_00_00.luabnd", {{u"a.lua", "x = 1", 1000}});
+  man->RequestBlockLoad(0, binder);
+  Drop(binder);
+  int chrA = 0, chrB = 0;
+  AiThink* a = man->CreateAiThink(kBlockA, &chrA, false);
+  AiThink* b = man->CreateAiThink(kBlockA, &chrB, false);
+  ASSERT_NE(nullptr, b);
+  // Nothing selected: nothing marked.
+  man->DebugDraw();
+  EXPECT_TRUE(characters.marked.empty());
+  EXPECT_FALSE(man->IsDebugSelected(a));
+  // The page's tweaker moves the index: -1 -> 0 -> 1.
+  DbgMenuItemNode* page = man->GetBlockAi(0)->GetDebugNode();
+  ASSERT_NE(nullptr, page);
+  DbgMenuItem* select = page->GetChild(1);
+  select->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  select->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(1, man->GetBlockAi(0)->GetSelectedAi());
+  EXPECT_EQ(u"Select AiVector Idx:1", Text(select));
+  man->DebugDraw();
+  man->DebugDraw();
+  EXPECT_EQ((std::vector<void*>{&chrB, &chrB}), characters.marked);
+  EXPECT_TRUE(man->IsDebugSelected(b));
+  EXPECT_FALSE(man->IsDebugSelected(a));
+  // An index past the list selects nobody.
+  man->GetBlockAi(0)->SetSelectedAi(7);
+  characters.marked.clear();
+  man->DebugDraw();
+  EXPECT_TRUE(characters.marked.empty());
+  EXPECT_FALSE(man->IsDebugSelected(b));
+  // Without the characters' links nothing is selected.
+  man->GetBlockAi(0)->SetSelectedAi(0);
+  WorldAiManImpl::SetDebugCharacterLinks(nullptr);
+  EXPECT_FALSE(man->IsDebugSelected(a));
+  man->DebugDraw();
+  EXPECT_TRUE(characters.marked.empty());
+  man->DestroyAiThink(a);
+  man->DestroyAiThink(b);
+}
+
+TEST_F(WorldAiManDebugTest, DebugGoalParametersAreStoredWhileTheDebugMenuExists) {
+  ASSERT_TRUE(Run(-1, "REGISTER_GOAL(9100, 'Dbg') REGISTER_DBG_GOAL_PARAM(9100, 1, 'range', 5) "
+                      "REGISTER_DBG_GOAL_PARAM(9100, 2, 'angle', -3) REGISTER_DBG_GOAL_PARAM(9199, 1, 'none', 1)"));
+  GoalImpl* goal = Find(-1, 9100);
+  ASSERT_NE(nullptr, goal);
+  ASSERT_EQ(2u, goal->GetDebugParams().size());
+  EXPECT_EQ(1, goal->GetDebugParams()[0].index);
+  EXPECT_STREQ("range", goal->GetDebugParams()[0].name.c_str());
+  EXPECT_EQ(5, goal->GetDebugParams()[0].value);
+  EXPECT_STREQ("angle", goal->GetDebugParams()[1].name.c_str());
+  EXPECT_EQ(-3, goal->GetDebugParams()[1].value);
+  EXPECT_EQ(nullptr, Find(-1, 9199));
+}
+
+// Without the game's debug root the manager builds no page and stores no debug
+// parameter; its areas and blocks work as before.
+TEST_F(AiFixture, WithoutTheDebugMenuNoPagesAreBuiltAndNoDebugParametersStored) {
+  EXPECT_EQ(nullptr, man->GetDebugRoot());
+  EXPECT_EQ(nullptr, man->GetPerf(WorldAiManImpl::kPerfScript));
+  ASSERT_TRUE(man->RequestAreaLoad(0));
+  EXPECT_EQ(nullptr, man->GetAreaAi(0)->GetDebugNode());
+  ASSERT_TRUE(Run(0, "REGISTER_GOAL(9100, 'Dbg') REGISTER_DBG_GOAL_PARAM(9100, 1, 'range', 5)"));
+  GoalImpl* goal = Find(0, 9100);
+  ASSERT_NE(nullptr, goal);
+  EXPECT_TRUE(goal->GetDebugParams().empty());
+  man->BeginPerf(WorldAiManImpl::kPerfScript, 1, "x");  // no table: nothing
+  man->DebugDraw();
+}
+
+TEST_F(WorldAiManDebugTest, MeasuringHooksReachTheirTablesOnlyWhileTheirSwitchIsOn) {
+  AiScriptPerf* script = man->GetPerf(WorldAiManImpl::kPerfScript);
+  AiScriptPerf* path = man->GetPerf(WorldAiManImpl::kPerfPath);
+  AiScriptPerf* total = man->GetPerf(WorldAiManImpl::kPerfTotal);
+  ASSERT_TRUE(script && path && total);
+  man->BeginPerf(WorldAiManImpl::kPerfScript, 2000, "Goal_Wait");
+  man->EndPerf(WorldAiManImpl::kPerfScript, 2000);
+  man->RecordTotalPerf(1, "total", 100);
+  EXPECT_EQ(0u, script->GetEntryCount());
+  EXPECT_EQ(0u, total->GetEntryCount());
+  // The page's switch turns measuring on.
+  DbgMenuItemNode* page = Child(Page(), u"AI Script Perf");
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(u"計測 Off", Text(page->GetChild(0)));
+  page->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_TRUE(script->measuring);
+  man->BeginPerf(WorldAiManImpl::kPerfScript, 2000, "Goal_Wait");
+  man->EndPerf(WorldAiManImpl::kPerfScript, 2000);
+  man->EndPerf(WorldAiManImpl::kPerfScript, 2000);  // no measurement running: not counted
+  man->BeginPerf(WorldAiManImpl::kPerfPath, 5, "path");
+  ASSERT_NE(nullptr, script->Find(2000));
+  EXPECT_EQ(1, script->Find(2000)->count);
+  EXPECT_STREQ("Goal_Wait", script->Find(2000)->name);
+  EXPECT_EQ(0u, path->GetEntryCount());
+  // The total table takes whole samples only.
+  total->measuring = true;
+  man->BeginPerf(WorldAiManImpl::kPerfTotal, 1, "x");
+  EXPECT_EQ(0u, total->GetEntryCount());
+  man->RecordTotalPerf(7, "AVeryLongGoalNameIndeed", 2500);
+  man->RecordTotalPerf(7, "other", 833);
+  ASSERT_NE(nullptr, total->Find(7));
+  EXPECT_EQ(2, total->Find(7)->count);
+  EXPECT_STREQ("AVeryLongGoalNa", total->Find(7)->name);
+  EXPECT_EQ(3333, total->GetTotalTicks());
+}
+
+TEST(AiScriptPerfPage, TheSummaryAndEntryLinesGiveShareCountTimeAndCounter) {
+  AiScriptPerf perf(u"AI Total  Perf");
+  perf.measuring = true;
+  perf.Record(2000, "Goal_Wait", 1000);       // 1 ms: 3.0 % of a 1/30 s frame
+  perf.Record(5, "Goal_NonBattleAct", 10000);  // 10 ms: 30.0 %
+  perf.Record(5, nullptr, 10000);
+  dbgmenutest::RecordingDraw draw;
+  perf.DrawLines(draw);
+  ASSERT_EQ(3u, draw.lines.size());
+  EXPECT_EQ(u"Total Goal Update : 63.0％", draw.lines[0]);
+  EXPECT_EQ(u"[Goal_NonBattleA]   " u"    60.0％ [2](   20.00)<20000>", draw.lines[1]);
+  EXPECT_EQ(u"[Goal_Wait]          " u"    3.0％ [1](    1.00)<1000>", draw.lines[2]);
+  AiScriptPerf off;
+  off.Record(1, "x", 5);
+  off.Begin(2, "y");
+  EXPECT_EQ(0u, off.GetEntryCount());
+  EXPECT_EQ(std::u16string(u"Perf"), off.GetTitle());
+}
+
+}  // namespace
+
+}  // namespace aitest
