@@ -321,6 +321,24 @@ inline const RuleParamType& CharaInitParamType() {
   return t;
 }
 
+// The tendency rows: eight 16-bit values, the change pairs (from, to) of the character
+// x and y and the area x and y, or the judgement bounds (low, high) of the same four.
+inline const RuleParamType& QwcChangeParamType() {
+  static const RuleParamType t = {
+      "QwcChange", "QWC_CHANGE_PARAM_ST", 1, 16,
+      {{0, "s16", "chrXFrom", 0}, {2, "s16", "chrXTo", 0}, {4, "s16", "chrYFrom", 0}, {6, "s16", "chrYTo", 0},
+       {8, "s16", "areaXFrom", 0}, {10, "s16", "areaXTo", 0}, {12, "s16", "areaYFrom", 0}, {14, "s16", "areaYTo", 0}}};
+  return t;
+}
+inline const RuleParamType& QwcJudgeParamType() {
+  static const RuleParamType t = {
+      "QwcJudge", "QWC_JUDGE_PARAM_ST", 1, 16,
+      {{0, "s16", "chrXLow", -200}, {2, "s16", "chrXHigh", 200}, {4, "s16", "chrYLow", -200}, {6, "s16", "chrYHigh", 200},
+       {8, "s16", "areaXLow", -200}, {10, "s16", "areaXHigh", 200}, {12, "s16", "areaYLow", -200},
+       {14, "s16", "areaYHigh", 200}}};
+  return t;
+}
+
 // A row of a type: the neutral values, then the fields set by name.
 class RuleRow {
  public:
@@ -424,7 +442,7 @@ inline const std::vector<const RuleParamType*>& RuleParamTypes() {
       &EquipParamGoodsType(),    &MagicType(),                  &BulletType(),
       &AtkParamType(true),           &AtkParamType(false),
       &BehaviorParamType(true),  &BehaviorParamType(false),     &NpcParamType(),
-      &CharaInitParamType()};
+      &CharaInitParamType(),     &QwcChangeParamType(),         &QwcJudgeParamType()};
   return all;
 }
 
