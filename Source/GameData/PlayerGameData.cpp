@@ -44,6 +44,9 @@ void PlayerParamRecord::Load(const tl_uint8 (&in)[kSize]) {
   pad0BB = 0;
   std::memset(pad0C1, 0, sizeof pad0C1);
   std::memset(pad11C, 0, sizeof pad11C);
+  // Soul held and gained never leave 0..999999999, whatever a damaged slot holds.
+  Soul = Soul < 0 ? 0 : (Soul > 999999999 ? 999999999 : Soul);
+  TotalGetSoul = TotalGetSoul < 0 ? 0 : (TotalGetSoul > 999999999 ? 999999999 : TotalGetSoul);
 }
 
 PlayerGameData::PlayerGameData(bool isLocal) : equipGameData(this, isLocal) {

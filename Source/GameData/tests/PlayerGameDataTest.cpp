@@ -85,10 +85,12 @@ TEST(PlayerGameData, RecordDefaultsAndRoundTrip) {
   }
 }
 
-TEST(PlayerGameData, ReadTerminatesTheNameAndClearsPads) {
+TEST(PlayerGameData, ReadTerminatesTheNameClearsPadsAndKeepsSoulInRange) {
   NS_ZARN::PlayerGameData data;
   std::vector<std::uint8_t> bytes = Written(data);
   for (size_t i = 0x98; i < 0xBA; ++i) bytes[i] = 'A';
+  NS_ZARN::gamedata::PutI32(bytes.data() + 0x84, -5);
+  NS_ZARN::gamedata::PutI32(bytes.data() + 0x88, 2000000000);
   for (size_t i : {size_t{0xBB}, size_t{0xC1}, size_t{0xC2}, size_t{0xC3}, size_t{0x11C}, size_t{0x11F}}) bytes[i] = 0x5A;
   NS_ZARN::PlayerGameData back;
   gamedatatest::MemoryIn in(bytes);
@@ -98,6 +100,8 @@ TEST(PlayerGameData, ReadTerminatesTheNameAndClearsPads) {
   EXPECT_EQ(0, back.param.pad0BB);
   for (tl_uint8 b : back.param.pad0C1) EXPECT_EQ(0, b);
   for (tl_uint8 b : back.param.pad11C) EXPECT_EQ(0, b);
+  EXPECT_EQ(0, back.GetSoul());
+  EXPECT_EQ(999999999, back.param.TotalGetSoul);
 }
 
 TEST(PlayerGameData, SetNameTakesAtMostSixteenCharacters) {
