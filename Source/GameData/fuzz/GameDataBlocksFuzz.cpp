@@ -1,5 +1,6 @@
-// Every game-data block read from fuzzed bytes with every slot version from 50 to 58,
-// then written: no crash, every index inside its table, the write's length fixed.
+// Every game-data block read from fuzzed bytes (the slot blocks with every slot version
+// from 50 to 58), then written: no crash, every index, count, name and value inside its
+// range, the write's length fixed; the PC options also from fuzzed settings values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/GameData/QwcData.h"
 #include "Source/GameData/RepositoryData.h"
+#include "Source/GameData/TrophyEquipData.h"
 
 namespace {
 
@@ -184,6 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     RoundTrip(qwc, data, size, 58, QwcData::kSavedSize);
     for (const QwcTendency& t : qwc.areaTendency) Check(t.x >= -200.0f && t.x <= 200.0f && t.y == 0.0f);
     Check(qwc.character.x >= -200.0f && qwc.character.x <= 200.0f);
+  }
+  {
+    TrophyEquipData trophies;
+    RoundTrip(trophies, data, size, 58, TrophyEquipData::kSavedSize);
+    Check(trophies.refreshed == 1);
+    Check(trophies.m_gradeSNum >= 0 && trophies.m_gradeSNum <= TrophyEquipData::kGradeRecords);
+    trophies.RecordGradeS(static_cast<tl_int32>(size));
+    trophies.AddGradeS(100000);
   }
   {
     ProfileSummary summary;
