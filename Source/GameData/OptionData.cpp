@@ -46,7 +46,12 @@ bool ReadYAxisInversion(bool& inverted) {
   return registry && registry->GetBool("User.Action.YAxisInversion", &inverted);
 }
 
+OptionData* g_optionData = nullptr;
+
 }  // namespace
+
+OptionData* FindOptionData() { return g_optionData; }
+void RegisterOptionData(OptionData* options) { g_optionData = options; }
 
 tl_uint8 OptionData::MaxOf(tl_int32 index) { return index >= 0 && index < kCount ? kMax[index] : 0; }
 

@@ -46,6 +46,10 @@ struct OptionData {
   tl_uint8 bytes[kCount] = {};
 };
 
+// The game option block of the game-data manager, while one is registered.
+OptionData* FindOptionData();
+void RegisterOptionData(OptionData* options);
+
 // One key binding: the key code, the modifier byte (low six bits the modifiers, the top
 // two carried as held) and a spare byte.
 struct KeyBinding {

@@ -10,6 +10,7 @@ namespace NS_ZARN {
 namespace {
 ProfileSummarySources g_baseSources;
 ProfileSummarySources* g_sources = nullptr;
+ProfileSummary* g_summary = nullptr;
 
 void AssemblyWords(const ChrAsm& a, tl_int32 (&out)[ProfileSummaryEntry::kAssemblyWords]) {
   out[0] = a.armStyle;
@@ -25,6 +26,9 @@ void AssignAssemblyWords(ChrAsm& a, const tl_int32 (&in)[ProfileSummaryEntry::kA
 
 static_assert(1 + ChrAsm::kSelections + ChrAsm::kAllIds == ProfileSummaryEntry::kAssemblyWords,
               "the summary keeps the assembly's 29 words");
+
+ProfileSummary* FindProfileSummary() { return g_summary; }
+void RegisterProfileSummary(ProfileSummary* summary) { g_summary = summary; }
 
 ProfileSummarySources& GetProfileSummarySources() { return g_sources ? *g_sources : g_baseSources; }
 void SetProfileSummarySources(ProfileSummarySources* sources) { g_sources = sources; }

@@ -80,6 +80,10 @@ class ProfileSummary : public IGameDataElem {
 // name and the creation bytes; level, soul, time and place stay.
 void LoadFromSummaryEntry(PlayerGameData& player, const ProfileSummaryEntry& entry);
 
+// The summary of the game-data manager, while one is registered.
+ProfileSummary* FindProfileSummary();
+void RegisterProfileSummary(ProfileSummary* summary);
+
 // The sources the game installs; null restores the base.
 ProfileSummarySources& GetProfileSummarySources();
 void SetProfileSummarySources(ProfileSummarySources* sources);
