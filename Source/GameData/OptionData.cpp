@@ -70,15 +70,15 @@ void OptionData::ClampAll() {
   for (tl_int32 i = 0; i < kCount; ++i) bytes[i] = ClampByte(i, bytes[i]);
 }
 
-tl_uint32 KeyBinding::ToWord() const {
-  const tl_uint32 m = ModifierBits();
-  return static_cast<tl_uint32>(key) | (((m >> 4) & 3u) << 16) | ((m & 0xFu) << 18);
+tl_uint32 KeyBindingToWord(const KeyBinding& b) {
+  const tl_uint32 m = b.modifiers & 0x3Fu;
+  return static_cast<tl_uint32>(b.virtualKey) | (((m >> 4) & 3u) << 16) | ((m & 0xFu) << 18);
 }
 
-void KeyBinding::FromWord(tl_uint32 word) {
-  key = static_cast<tl_uint16>(word & 0xFFFF);
+void KeyBindingFromWord(KeyBinding& b, tl_uint32 word) {
+  b.virtualKey = static_cast<tl_uint16>(word & 0xFFFF);
   const tl_uint8 m = static_cast<tl_uint8>((((word >> 16) & 3u) << 4) | ((word >> 18) & 0xFu));
-  modifiers = static_cast<tl_uint8>((modifiers & 0xC0) | m);
+  b.modifiers = static_cast<tl_uint8>((b.modifiers & 0xC0) | m);
 }
 
 namespace {
@@ -97,7 +97,9 @@ constexpr Range kOptionRange[PcOptionData::kOptions] = {
 
 bool InSet1(tl_int32 b) { return b <= 27; }
 bool InSet2(tl_int32 b) { return b <= 12 || b >= 28; }
-bool SameKey(const KeyBinding& a, const KeyBinding& b) { return a.key == b.key && a.ModifierBits() == b.ModifierBits(); }
+bool SameKey(const KeyBinding& a, const KeyBinding& b) {
+  return a.virtualKey == b.virtualKey && (a.modifiers & 0x3F) == (b.modifiers & 0x3F);
+}
 }  // namespace
 
 PcOptionData::PcOptionData(PcOptionSettings* settings) : settings_(settings) { LoadDefaults(); }
@@ -111,13 +113,13 @@ tl_int32 PcOptionData::ClampOption(tl_int32 index, tl_int32 value) {
 
 void PcOptionData::LoadFrom(bool wantDefault) {
   std::memset(reserved, 0, sizeof reserved);
-  for (KeyBinding& b : bindings) b = KeyBinding{};
+  for (KeyBinding& b : bindings) b = KeyBinding{0, 0, 0};
   std::memset(bindingTail, 0, sizeof bindingTail);
   for (tl_int32 i = 0; i < kOptions; ++i) SetOption(0, i == 0 ? 12 : i);
   if (!settings_) return;
   for (tl_int32 i = 0; i < kOptions; ++i) SetOption(settings_->GetValue(i, wantDefault), i == 0 ? 12 : i);
   for (tl_int32 b = 0; b < kBindings; ++b) {
-    bindings[b].FromWord(static_cast<tl_uint32>(settings_->GetValue(kFirstBindingKey + b, wantDefault)));
+    KeyBindingFromWord(bindings[b], static_cast<tl_uint32>(settings_->GetValue(kFirstBindingKey + b, wantDefault)));
   }
 }
 
@@ -133,7 +135,7 @@ void PcOptionData::StoreToSettings() {
   if (!settings_) return;
   for (tl_int32 i = 0; i < kOptions; ++i) settings_->SetValue(i, GetOption(i == 0 ? 12 : i));
   for (tl_int32 b = 0; b < kBindings; ++b) {
-    settings_->SetValue(kFirstBindingKey + b, static_cast<tl_int32>(bindings[b].ToWord()));
+    settings_->SetValue(kFirstBindingKey + b, static_cast<tl_int32>(KeyBindingToWord(bindings[b])));
   }
   if (!settings_->Save()) std::fprintf(stderr, "PcOptionData: the settings file could not be written\n");
 }
@@ -141,8 +143,8 @@ void PcOptionData::StoreToSettings() {
 bool PcOptionData::Write(TLIO::TLOutputStream& stream) {
   tl_uint8 area[kBindingAreaSize] = {};
   for (tl_int32 b = 0; b < kBindings; ++b) {
-    area[4 * b] = static_cast<tl_uint8>(bindings[b].key);
-    area[4 * b + 1] = static_cast<tl_uint8>(bindings[b].key >> 8);
+    area[4 * b] = static_cast<tl_uint8>(bindings[b].virtualKey);
+    area[4 * b + 1] = static_cast<tl_uint8>(bindings[b].virtualKey >> 8);
     area[4 * b + 2] = bindings[b].modifiers;
     area[4 * b + 3] = bindings[b].spare;
   }
@@ -159,7 +161,7 @@ bool PcOptionData::Read(TLIO::TLInputStream& stream, tl_int32 version) {
   if (ok) ok = gamedata::GetPiece(stream, area, sizeof area);
   if (ok) {
     for (tl_int32 b = 0; b < kBindings; ++b) {
-      bindings[b].key = static_cast<tl_uint16>(area[4 * b] | (area[4 * b + 1] << 8));
+      bindings[b].virtualKey = static_cast<tl_uint16>(area[4 * b] | (area[4 * b + 1] << 8));
       bindings[b].modifiers = area[4 * b + 2];
       bindings[b].spare = area[4 * b + 3];
     }
@@ -214,13 +216,13 @@ bool PcOptionData::GetGroup(tl_int32 group, tl_int32& first, tl_int32& count) {
 tl_uint32 PcOptionData::GetBinding(tl_int32 group, tl_int32 index) const {
   tl_int32 first = 0, count = 0;
   if (!GetGroup(group, first, count) || index < 0 || index >= count) return 0;
-  return bindings[first + index].ToWord();
+  return KeyBindingToWord(bindings[first + index]);
 }
 
 void PcOptionData::SetBinding(tl_uint32 word, tl_int32 group, tl_int32 index) {
   tl_int32 first = 0, count = 0;
   if (!GetGroup(group, first, count) || index < 0 || index >= count) return;
-  bindings[first + index].FromWord(word);
+  KeyBindingFromWord(bindings[first + index], word);
 }
 
 bool PcOptionData::CheckConflicts(tl_uint64& bits) const {

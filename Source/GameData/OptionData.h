@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/GameData/GameDataElem.h"
+#include "Source/Input/PadDevice.h"
 
 class TLSystemProperties;
 
@@ -50,18 +51,11 @@ struct OptionData {
 OptionData* FindOptionData();
 void RegisterOptionData(OptionData* options);
 
-// One key binding: the key code, the modifier byte (low six bits the modifiers, the top
-// two carried as held) and a spare byte.
-struct KeyBinding {
-  tl_uint16 key = 0;
-  tl_uint8 modifiers = 0;
-  tl_uint8 spare = 0;
-  tl_uint8 ModifierBits() const { return modifiers & 0x3F; }
-  // The settings word: key in bits 0..15, modifier bits 4..5 in 16..17, bits 0..3 in
-  // 18..21; higher bits are dropped.
-  tl_uint32 ToWord() const;
-  void FromWord(tl_uint32 word);
-};
+// A key binding's settings word: key in bits 0..15, modifier bits 4..5 in 16..17, bits
+// 0..3 in 18..21; higher bits are dropped. The six low modifier bits take part; the
+// binding's top two modifier bits are carried as held.
+tl_uint32 KeyBindingToWord(const KeyBinding& binding);
+void KeyBindingFromWord(KeyBinding& binding, tl_uint32 word);
 
 // The settings store the PC option block mirrors: the settings file's 51 keys.
 class PcOptionSettings {
@@ -75,7 +69,8 @@ class PcOptionSettings {
   virtual bool Save() = 0;
 };
 
-class PcOptionData : public IGameDataElem {
+// Also the pad configuration's source of the 38 bindings.
+class PcOptionData : public IGameDataElem, public PadOptionSource {
  public:
   static constexpr tl_int32 kBindings = 38;
   static constexpr tl_uint32 kReservedSize = 18;
@@ -86,7 +81,8 @@ class PcOptionData : public IGameDataElem {
   static constexpr tl_int32 kOptions = 12;
 
   // The defaults of the given settings store (none leaves everything 0).
-  explicit PcOptionData(PcOptionSettings* settings = nullptr);
+  PcOptionData() : PcOptionData(nullptr) {}
+  explicit PcOptionData(PcOptionSettings* settings);
 
   void LoadDefaults();
   void LoadFromSettings();
@@ -112,7 +108,9 @@ class PcOptionData : public IGameDataElem {
   void SetSettings(PcOptionSettings* settings) { settings_ = settings; }
 
   tl_uint8 reserved[kReservedSize] = {};
-  KeyBinding bindings[kBindings];
+  const KeyBinding* GetKeyBindings() override { return bindings; }
+
+  KeyBinding bindings[kBindings] = {};
   tl_uint8 bindingTail[kBindingAreaSize - 4 * kBindings] = {};
 
   // The part the display option and the renderer read.

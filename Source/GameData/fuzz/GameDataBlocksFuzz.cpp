@@ -119,7 +119,7 @@ void CheckPcOptions(const NS_ZARN::PcOptionData& o) {
   for (tl_int32 i = 0; i < NS_ZARN::PcOptionData::kOptions; ++i) {
     Check(o.GetOption(i) == NS_ZARN::PcOptionData::ClampOption(i, o.GetOption(i)));
   }
-  for (const NS_ZARN::KeyBinding& b : o.bindings) Check((b.ToWord() & ~0x3FFFFFu) == 0);
+  for (const NS_ZARN::KeyBinding& b : o.bindings) Check((NS_ZARN::KeyBindingToWord(b) & ~0x3FFFFFu) == 0);
 }
 
 bool Terminated(const tl_uint16 (&name)[17]) {

@@ -78,16 +78,16 @@ TEST(OptionData, DefaultsAndPropertyOverrides) {
 }
 
 TEST(PcOptionData, SettingsWordsAndOptions) {
-  KeyBinding b;
-  b.key = 0x41;
+  KeyBinding b{0, 0, 0};
+  b.virtualKey = 0x41;
   b.modifiers = 0xC0 | 0x21;
-  EXPECT_EQ(0x00060041u, b.ToWord());
-  KeyBinding back;
+  EXPECT_EQ(0x00060041u, NS_ZARN::KeyBindingToWord(b));
+  KeyBinding back{0, 0, 0};
   back.modifiers = 0x80;
-  back.FromWord(0xFFC60041u);  // bits above 21 dropped
-  EXPECT_EQ(0x41, back.key);
+  NS_ZARN::KeyBindingFromWord(back, 0xFFC60041u);  // bits above 21 dropped
+  EXPECT_EQ(0x41, back.virtualKey);
   EXPECT_EQ(0x80 | 0x21, back.modifiers);
-  EXPECT_EQ(0x00060041u, back.ToWord());
+  EXPECT_EQ(0x00060041u, NS_ZARN::KeyBindingToWord(back));
 
   PcOptionData o;
   o.SetOption(1, 12);
@@ -104,7 +104,7 @@ TEST(PcOptionData, SettingsWordsAndOptions) {
   EXPECT_EQ(10, count);
   EXPECT_FALSE(PcOptionData::GetGroup(6, first, count));
   o.SetBinding(0x00060041u, 2, 1);
-  EXPECT_EQ(0x41, o.bindings[14].key);
+  EXPECT_EQ(0x41, o.bindings[14].virtualKey);
   EXPECT_EQ(0x00060041u, o.GetBinding(2, 1));
   o.SetBinding(0x42, 6, 0);  // no such group
   EXPECT_EQ(0u, o.GetBinding(6, 0));
@@ -126,7 +126,7 @@ TEST(PcOptionData, ConflictsFollowTheTwoSets) {
   };
   for (const auto& c : cases) {
     PcOptionData o;
-    for (int k = 0; k < PcOptionData::kBindings; ++k) o.bindings[k].key = static_cast<tl_uint16>(0x100 + k);
+    for (int k = 0; k < PcOptionData::kBindings; ++k) o.bindings[k].virtualKey = static_cast<tl_uint16>(0x100 + k);
     o.bindings[c.a] = {0x41, c.modA, 0};
     o.bindings[c.b] = {0x41, c.modB, 0};
     tl_uint64 bits = 0;
@@ -150,8 +150,8 @@ TEST(PcOptionData, TheSettingsFileIsTheAuthority) {
   PcOptionData o(&settings);
   EXPECT_EQ(1, o.windowed);
   EXPECT_EQ(1280, o.windowedWidth);
-  EXPECT_EQ(0x57, o.bindings[0].key);
-  o.bindings[1].FromWord(0x00060041u);
+  EXPECT_EQ(0x57, o.bindings[0].virtualKey);
+  NS_ZARN::KeyBindingFromWord(o.bindings[1], 0x00060041u);
   o.reserved[3] = 9;
   gamedatatest::MemoryOut out;
   ASSERT_TRUE(o.Write(out));
@@ -165,7 +165,7 @@ TEST(PcOptionData, TheSettingsFileIsTheAuthority) {
   PcOptionData read(&settings);
   gamedatatest::MemoryIn in(bytes);
   ASSERT_TRUE(read.Read(in, 58));
-  EXPECT_EQ(0x41, read.bindings[1].key);
+  EXPECT_EQ(0x41, read.bindings[1].virtualKey);
   // Out-of-range file values stay within range.
   settings.file[3] = -5;
   settings.file[9] = 1 << 30;
