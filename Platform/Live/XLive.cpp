@@ -42,6 +42,8 @@ struct Slot {
   std::vector<XUID> friends;
   Profile profile;
   std::map<DWORD, DWORD> contexts;
+  // The achievement ids written for the signed-in profile.
+  std::vector<DWORD> achievements;
 };
 
 XNADDR DefaultTitleAddress() {
@@ -363,7 +365,31 @@ DWORD XUserWriteAchievements(DWORD count, const XUSER_ACHIEVEMENT* achievements,
     if (!ValidSlot(achievements[i].dwUserIndex)) return ERROR_INVALID_PARAMETER;
     if (!s.slots[achievements[i].dwUserIndex].signedIn) return ERROR_NOT_LOGGED_ON;
   }
-  // Achievements belong to the statistics platform; the sign-in platform only accepts them.
+  for (DWORD i = 0; i < count; ++i) {
+    std::vector<DWORD>& held = s.slots[achievements[i].dwUserIndex].achievements;
+    const DWORD id = achievements[i].dwAchievementId;
+    if (id >= 1 && id <= XLIVE_LOCAL_ACHIEVEMENT_COUNT && std::find(held.begin(), held.end(), id) == held.end()) {
+      held.push_back(id);
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD XUserEnumerateAchievements(DWORD userIndex, DWORD start, DWORD count, XACHIEVEMENT_DETAILS* details,
+                                 DWORD* returned) {
+  if (!ValidSlot(userIndex) || !details || !returned) return ERROR_INVALID_PARAMETER;
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  StartIfNeeded(s);
+  *returned = 0;
+  if (!s.slots[userIndex].signedIn) return ERROR_NOT_LOGGED_ON;
+  const std::vector<DWORD>& held = s.slots[userIndex].achievements;
+  for (DWORD k = 0; k < count && start + k < XLIVE_LOCAL_ACHIEVEMENT_COUNT; ++k) {
+    XACHIEVEMENT_DETAILS& d = details[k];
+    d.dwId = start + k + 1;
+    d.dwFlags = std::find(held.begin(), held.end(), d.dwId) != held.end() ? XACHIEVEMENT_DETAILS_ACHIEVED : 0;
+    *returned = k + 1;
+  }
   return ERROR_SUCCESS;
 }
 

@@ -122,7 +122,19 @@ DWORD XUserGetXUID(DWORD userIndex, XUID* xuid);
 DWORD XUserGetName(DWORD userIndex, char* name, DWORD size);
 DWORD XUserCheckPrivilege(DWORD userIndex, XPRIVILEGE_TYPE privilege, BOOL* result);
 DWORD XUserSetContext(DWORD userIndex, DWORD contextId, DWORD value);
+// Records the achievements for the signed-in profiles (ids 1 to 41 are the title's).
 DWORD XUserWriteAchievements(DWORD count, const XUSER_ACHIEVEMENT* achievements, void* overlapped);
+
+// One achievement record of a user: its id and its flags (bit 17 achieved).
+constexpr DWORD XACHIEVEMENT_DETAILS_ACHIEVED = 0x00020000;
+constexpr DWORD XLIVE_LOCAL_ACHIEVEMENT_COUNT = 41;
+struct XACHIEVEMENT_DETAILS {
+  DWORD dwId;
+  DWORD dwFlags;
+};
+// Up to count records from position start (ids start + 1 ...); *returned the number filled.
+DWORD XUserEnumerateAchievements(DWORD userIndex, DWORD start, DWORD count, XACHIEVEMENT_DETAILS* details,
+                                 DWORD* returned);
 // With results null (or *resultsSize too small): *resultsSize becomes the bytes
 // needed and the result is ERROR_INSUFFICIENT_BUFFER. A setting with no stored value
 // comes back with source XSOURCE_NO_VALUE.

@@ -1,5 +1,7 @@
 #include "Source/GameData/GameDataLinks.h"
 
+#include "Source/User/ZarnTrophyMan.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -9,5 +11,9 @@ GameDataLinks* g_links = nullptr;
 
 GameDataLinks& GetGameDataLinks() { return g_links ? *g_links : g_base; }
 void SetGameDataLinks(GameDataLinks* links) { g_links = links; }
+
+void GameDataLinks::ReportAchievement(tl_int32 achievementId) {
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) trophies->RequestUnlock(achievementId);
+}
 
 }  // namespace NS_ZARN

@@ -21,7 +21,8 @@ class GameDataLinks {
   virtual bool MeetsMagicRequirements(const PlayerGameData& data, tl_int32 magicId) {
     return (void)data, (void)magicId, false;
   }
-  virtual void ReportAchievement(tl_int32 achievementId) { (void)achievementId; }
+  // Asks the achievement manager for the unlock (nothing without one).
+  virtual void ReportAchievement(tl_int32 achievementId);
 };
 
 GameDataLinks& GetGameDataLinks();

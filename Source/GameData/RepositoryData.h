@@ -51,6 +51,7 @@ class RepositoryData : public IGameDataElem {
   const RepositoryEntry* GetEntry(tl_int32 index) const {
     return index >= 0 && index < kEntries ? &m_entries[index] : nullptr;
   }
+  RepositoryEntry* GetEntry(tl_int32 index) { return index >= 0 && index < kEntries ? &m_entries[index] : nullptr; }
   tl_int32 GetTailIndex() const { return m_tailIndex; }
   void SetTailIndex(tl_int32 tail) { m_tailIndex = tail < -1 ? -1 : (tail >= kEntries ? kEntries - 1 : tail); }
 

@@ -5,24 +5,11 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/GameData/OptionData.h"
 
 namespace NS_ZARN {
 
 class ZarnDisplayModeTarget;
-
-// The part of the PC option block the display option and the renderer read.
-struct PcOptionData {
-  tl_uint8 windowed;
-  tl_int32 windowedWidth;
-  tl_int32 windowedHeight;
-  tl_int32 fullScreenWidth;
-  tl_int32 fullScreenHeight;
-  tl_int32 fullScreenFormat;
-  tl_int32 fullScreenRefreshRate;
-  // The renderer's: camera blur and antialiasing allowed.
-  tl_uint8 cameraBlur = 1;
-  tl_uint8 antialiasing = 1;
-};
 
 // The block the game data manager holds; null while there is none.
 PcOptionData* GetPcOptionData();

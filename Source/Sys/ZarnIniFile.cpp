@@ -160,4 +160,21 @@ void ZarnIniFileImp::DestroyForTesting() {
   g_keysBuilt = false;
 }
 
+void ZarnIniPcOptionSettings::Reload() {
+  if (ZarnIniFileImp* ini = ZarnIniFileImp::GetInstance()) ini->Read();
+}
+tl_int32 ZarnIniPcOptionSettings::GetValue(tl_int32 key, bool wantDefault) const {
+  ZarnIniFileImp* ini = ZarnIniFileImp::GetInstance();
+  return ini ? ini->GetValue(key, wantDefault) : 0;
+}
+void ZarnIniPcOptionSettings::SetValue(tl_int32 key, tl_int32 value) {
+  if (ZarnIniFileImp* ini = ZarnIniFileImp::GetInstance()) ini->SetValue(key, value);
+}
+bool ZarnIniPcOptionSettings::Save() {
+  ZarnIniFileImp* ini = ZarnIniFileImp::GetInstance();
+  if (!ini || !ini->IsReadable()) return false;
+  ini->Write();
+  return true;
+}
+
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Text/TLString.h"
+#include "Source/GameData/OptionData.h"
 
 namespace NS_ZARN {
 
@@ -56,6 +57,18 @@ class ZarnIniFileImp {
   ZarnIniEntry defaults_[kKeyCount];
   ZarnIniEntry current_[kKeyCount];
   bool readable_ = true;
+};
+
+// The settings file as the store the PC option block mirrors: the instance's keys,
+// re-read and written whole. Without an instance the values are 0 and nothing is saved.
+class ZarnIniPcOptionSettings : public PcOptionSettings {
+ public:
+  void Reload() override;
+  tl_int32 GetValue(tl_int32 key, bool wantDefault) const override;
+  void SetValue(tl_int32 key, tl_int32 value) override;
+  // False when there is no instance or its file could not be read (it is then never
+  // written).
+  bool Save() override;
 };
 
 }  // namespace NS_ZARN

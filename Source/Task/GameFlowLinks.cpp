@@ -22,6 +22,8 @@
 #include "Source/Task/NewGameStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/MoveMapStep.h"
+#include "Source/User/UserManImp.h"
+#include "Source/User/ZarnTrophyMan.h"
 
 namespace NS_ZARN {
 
@@ -51,6 +53,27 @@ void GameFlowLinks::ClearStorageLostBytes() { SaveLoad2::GetSystem()->ClearStora
 void GameFlowLinks::ResetSaveLibrary() { SaveLoad2::ResetStorages(); }
 
 void GameFlowLinks::ShowSignInPanel() { XShowSigninUI(1, 1); }
+
+void GameFlowLinks::SetActiveUser(tl_int32 index) {
+  if (UserManImp* users = UserManImp::GetInstance()) users->SetActiveUser(index);
+}
+tl_int32 GameFlowLinks::GetActiveUser() {
+  UserManImp* users = UserManImp::GetInstance();
+  return users ? users->GetActiveUser() : -1;
+}
+tl_int32 GameFlowLinks::GetSignInStatus() { return UserManImp::GetInstance() ? SignInStatus : 0; }
+
+void GameFlowLinks::StartAchievementThread() {
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) trophies->StartAsyncUpdateThread();
+}
+tl_int32 GameFlowLinks::GetAchievementState() {
+  ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance();
+  return trophies ? trophies->GetStatus() : 4;
+}
+tl_float32 GameFlowLinks::GetAchievementProgress() {
+  ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance();
+  return trophies ? trophies->GetProgress() : 1.0f;
+}
 
 Task* GameFlowLinks::CreateTitleChild(FlowChild kind, InGameStep* inGame, tl_int32* mapToPlay) {
   switch (kind) {

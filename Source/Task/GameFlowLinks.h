@@ -195,10 +195,11 @@ class GameFlowLinks {
   virtual Task* CreateTitleChild(FlowChild kind, InGameStep* inGame, tl_int32* mapToPlay);
 
   // ---- user manager and the save library
-  virtual void SetActiveUser(tl_int32) {}
-  virtual tl_int32 GetActiveUser() { return -1; }
+  // The user manager's (without one: nothing, -1 and 0).
+  virtual void SetActiveUser(tl_int32 index);
+  virtual tl_int32 GetActiveUser();
   // The process-wide sign-in status: 0 not signed in, 1 locally, 2 online.
-  virtual tl_int32 GetSignInStatus() { return 0; }
+  virtual tl_int32 GetSignInStatus();
   // Asks the platform to show its sign-in panel.
   virtual void ShowSignInPanel();
   virtual bool IsPlatformUiOpen() { return false; }
@@ -214,10 +215,11 @@ class GameFlowLinks {
   virtual void ResetSaveLibrary();
 
   // ---- achievements
-  virtual void StartAchievementThread() {}
+  // The achievement manager's (without one: nothing, 4 and 1.0).
+  virtual void StartAchievementThread();
   // Below 3 starting, 3 running, 4 or more done, 5 and 6 failures.
-  virtual tl_int32 GetAchievementState() { return 4; }
-  virtual tl_float32 GetAchievementProgress() { return 1.0f; }
+  virtual tl_int32 GetAchievementState();
+  virtual tl_float32 GetAchievementProgress();
 
   // ---- the online and session managers
   virtual void SessionTick(tl_float32) {}

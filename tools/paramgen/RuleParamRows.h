@@ -55,10 +55,27 @@ inline const RuleParamType& EquipParamWeaponType() {
        {52, "f32", "guardCutMagic", 0},    {56, "f32", "guardCutFire", 0},    {60, "f32", "guardCutLightning", 0},
        {64, "s32", "statEffect0", -1},     {68, "s32", "statEffect1", -1},    {72, "s32", "statEffect2", -1},
        {76, "s32", "effect0", -1},         {80, "s32", "effect1", -1},        {84, "s32", "effect2", -1},
+       {92, "s32", "upgrade0", 0},
+       {96, "s32", "upgrade1", 0},
+       {100, "s32", "upgrade2", 0},
+       {104, "s32", "upgrade3", 0},
+       {108, "s32", "upgrade4", 0},
+       {112, "s32", "upgrade5", 0},
+       {116, "s32", "upgrade6", 0},
+       {120, "s32", "upgrade7", 0},
+       {124, "s32", "upgrade8", 0},
+       {128, "s32", "upgrade9", 0},
+       {132, "s32", "upgrade10", 0},
+       {136, "s32", "upgrade11", 0},
+       {140, "s32", "upgrade12", 0},
+       {144, "s32", "upgrade13", 0},
+       {148, "s32", "upgrade14", 0},
+       {152, "s32", "upgrade15", 0},
        {160, "f32", "effectRate160", 0},   {164, "f32", "effectRate164", 0},  {188, "u16", "baseDurability", 0},
        {190, "u16", "maxDurability", 0},   {192, "u16", "extraBase", 0},       {194, "u16", "attackFrames", 0}, {196, "u16", "attackPhysical", 0}, {198, "u16", "attackMagic", 0},
        {200, "u16", "attackFire", 0},      {202, "u16", "attackLightning", 0}, {204, "u16", "deflectBase", 0},
        {206, "u16", "poiseBase", 0},       {212, "u16", "costValue", 0},      {214, "s16", "reinforceType", 0},
+       {216, "s16", "sGradeGroup", 0},   {218, "s16", "achievementId", -1},
        {220, "s16", "bonusPercent", 0},    {222, "s16", "rangeBonus", 0},     {226, "u8", "category", 0},
        {227, "u8", "guardClass", 0},       {232, "u8", "correctGraph", 0},    {237, "u8", "requiredStrength", 0},
        {238, "u8", "requiredDexterity", 0}, {239, "u8", "requiredMagic", 0},  {240, "u8", "requiredFaith", 0},
@@ -321,6 +338,24 @@ inline const RuleParamType& CharaInitParamType() {
   return t;
 }
 
+// The tendency rows: eight 16-bit values, the change pairs (from, to) of the character
+// x and y and the area x and y, or the judgement bounds (low, high) of the same four.
+inline const RuleParamType& QwcChangeParamType() {
+  static const RuleParamType t = {
+      "QwcChange", "QWC_CHANGE_PARAM_ST", 1, 16,
+      {{0, "s16", "chrXFrom", 0}, {2, "s16", "chrXTo", 0}, {4, "s16", "chrYFrom", 0}, {6, "s16", "chrYTo", 0},
+       {8, "s16", "areaXFrom", 0}, {10, "s16", "areaXTo", 0}, {12, "s16", "areaYFrom", 0}, {14, "s16", "areaYTo", 0}}};
+  return t;
+}
+inline const RuleParamType& QwcJudgeParamType() {
+  static const RuleParamType t = {
+      "QwcJudge", "QWC_JUDGE_PARAM_ST", 1, 16,
+      {{0, "s16", "chrXLow", -200}, {2, "s16", "chrXHigh", 200}, {4, "s16", "chrYLow", -200}, {6, "s16", "chrYHigh", 200},
+       {8, "s16", "areaXLow", -200}, {10, "s16", "areaXHigh", 200}, {12, "s16", "areaYLow", -200},
+       {14, "s16", "areaYHigh", 200}}};
+  return t;
+}
+
 // A row of a type: the neutral values, then the fields set by name.
 class RuleRow {
  public:
@@ -424,7 +459,7 @@ inline const std::vector<const RuleParamType*>& RuleParamTypes() {
       &EquipParamGoodsType(),    &MagicType(),                  &BulletType(),
       &AtkParamType(true),           &AtkParamType(false),
       &BehaviorParamType(true),  &BehaviorParamType(false),     &NpcParamType(),
-      &CharaInitParamType()};
+      &CharaInitParamType(),     &QwcChangeParamType(),         &QwcJudgeParamType()};
   return all;
 }
 

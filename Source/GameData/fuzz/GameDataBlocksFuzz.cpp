@@ -1,5 +1,6 @@
-// Every game-data block read from fuzzed bytes with every slot version from 50 to 58,
-// then written: no crash, every index inside its table, the write's length fixed.
+// Every game-data block read from fuzzed bytes (the slot blocks with every slot version
+// from 50 to 58), then written: no crash, every index, count, name and value inside its
+// range, the write's length fixed; the PC options also from fuzzed settings values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +10,12 @@
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/FaceData.h"
 #include "Source/GameData/GestureData.h"
+#include "Source/GameData/OptionData.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/ProfileSummary.h"
+#include "Source/GameData/QwcData.h"
 #include "Source/GameData/RepositoryData.h"
+#include "Source/GameData/TrophyEquipData.h"
 
 namespace {
 
@@ -91,6 +96,39 @@ void CheckEquipment(NS_ZARN::EquipGameData& e) {
   e.RemoveItemsForNextCycle();
 }
 
+// The settings file's 51 keys taken from the fuzzed bytes, defaults and current values.
+class BytesSettings : public NS_ZARN::PcOptionSettings {
+ public:
+  BytesSettings(const std::uint8_t* data, size_t size) : data_(data), size_(size) {}
+  void Reload() override {}
+  tl_int32 GetValue(tl_int32 key, bool wantDefault) const override {
+    const size_t at = (static_cast<size_t>(key) * 4 + (wantDefault ? 204 : 0));
+    tl_uint32 v = 0;
+    for (size_t k = 0; k < 4; ++k) v |= static_cast<tl_uint32>(at + k < size_ ? data_[at + k] : 0xFF) << (8 * k);
+    return static_cast<tl_int32>(v);
+  }
+  void SetValue(tl_int32, tl_int32) override {}
+  bool Save() override { return false; }
+
+ private:
+  const std::uint8_t* data_;
+  size_t size_;
+};
+
+void CheckPcOptions(const NS_ZARN::PcOptionData& o) {
+  for (tl_int32 i = 0; i < NS_ZARN::PcOptionData::kOptions; ++i) {
+    Check(o.GetOption(i) == NS_ZARN::PcOptionData::ClampOption(i, o.GetOption(i)));
+  }
+  for (const NS_ZARN::KeyBinding& b : o.bindings) Check((NS_ZARN::KeyBindingToWord(b) & ~0x3FFFFFu) == 0);
+}
+
+bool Terminated(const tl_uint16 (&name)[17]) {
+  for (tl_uint16 c : name) {
+    if (c == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -127,6 +165,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       RoundTrip(face, data, size, version, FaceData::kSavedSize);
       for (tl_int32 id : {35, 36, 37, 93, 94, 95}) face.GetColorChannel(id);
     }
+    {
+      PlayerGameData player(true);
+      BytesIn in(data, size);
+      player.Read(in, version);
+      Check(Terminated(player.param.Name));
+      Check(player.GetSoul() >= 0 && player.GetSoul() <= PlayerGameData::kMaxSoul);
+      CountingOut out;
+      Check(player.Write(out));
+      player.AddSoul(static_cast<tl_int32>(size));
+      Check(player.GetSoul() >= 0 && player.GetSoul() <= PlayerGameData::kMaxSoul);
+      PlayerGameData remote(false);
+      BytesIn again(data, size);
+      remote.Read(again, version);
+      Check(Terminated(remote.param.Name));
+    }
+  }
+  {
+    QwcData qwc;
+    RoundTrip(qwc, data, size, 58, QwcData::kSavedSize);
+    for (const QwcTendency& t : qwc.areaTendency) Check(t.x >= -200.0f && t.x <= 200.0f && t.y == 0.0f);
+    Check(qwc.character.x >= -200.0f && qwc.character.x <= 200.0f);
+  }
+  {
+    TrophyEquipData trophies;
+    RoundTrip(trophies, data, size, 58, TrophyEquipData::kSavedSize);
+    Check(trophies.refreshed == 1);
+    Check(trophies.m_gradeSNum >= 0 && trophies.m_gradeSNum <= TrophyEquipData::kGradeRecords);
+    trophies.RecordGradeS(static_cast<tl_int32>(size));
+    trophies.AddGradeS(100000);
+  }
+  {
+    ProfileSummary summary;
+    RoundTrip(summary, data, size, 58, ProfileSummary::kSavedSize);
+    for (const ProfileSummaryEntry& e : summary.entries) Check(Terminated(e.name));
+    Check(summary.CountSetFlags() >= 0 && summary.CountSetFlags() <= 10);
+  }
+  {
+    OptionData options;
+    std::memcpy(options.bytes, data, std::min(size, sizeof options.bytes));
+    options.ClampAll();
+    for (tl_int32 i = 0; i < OptionData::kCount; ++i) Check(options.bytes[i] <= OptionData::MaxOf(i));
+    BytesSettings settings(data, size);
+    PcOptionData pc(&settings);
+    CheckPcOptions(pc);
+    BytesIn in(data, size);
+    pc.Read(in, 58);
+    CheckPcOptions(pc);
+    tl_uint64 bits = 0;
+    pc.CheckConflicts(bits);
+    Check((bits >> PcOptionData::kBindings) == 0);
   }
   return 0;
 }

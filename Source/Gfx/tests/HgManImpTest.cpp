@@ -404,9 +404,13 @@ TEST_F(HgManImpTest, TheDisplayOptionSendsAListedModeOrTheFallback) {
   window_.windowedModes = {{800, 450, 60, 7, 16 << 16 | 9}, {1280, 720, 60, 7, 16 << 16 | 9}};
   window_.fullScreenModes = {{1920, 1080, 60, 21, 0}};
   const tl_uint32 util = DrawEnvMan::GetInstance()->GetSlot(5);
+  struct Options {
+    tl_uint8 windowed;
+    tl_int32 windowedWidth, windowedHeight, fullScreenWidth, fullScreenHeight, fullScreenFormat, fullScreenRefreshRate;
+  };
   struct Case {
     const char* name;
-    PcOptionData options;
+    Options options;
     bool hasCurrent;
     ZarnDisplayMode expected;
     tl_uint8 windowed;
@@ -421,7 +425,14 @@ TEST_F(HgManImpTest, TheDisplayOptionSendsAListedModeOrTheFallback) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window_.hasMode = c.hasCurrent;
-    PcOptionData options = c.options;
+    PcOptionData options;
+    options.windowed = c.options.windowed;
+    options.windowedWidth = c.options.windowedWidth;
+    options.windowedHeight = c.options.windowedHeight;
+    options.fullScreenWidth = c.options.fullScreenWidth;
+    options.fullScreenHeight = c.options.fullScreenHeight;
+    options.fullScreenFormat = c.options.fullScreenFormat;
+    options.fullScreenRefreshRate = c.options.fullScreenRefreshRate;
     SetPcOptionData(&options);
     ApplyPcDisplayOption();
     const std::vector<Packet> sent = Of(Frame{0, Decode(manager_->GetCommandWriter())}, kCmdSetDisplayMode, util);

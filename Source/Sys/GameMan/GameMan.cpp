@@ -7,6 +7,8 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/GameData/OptionData.h"
+#include "Source/GameData/ProfileSummary.h"
 #include "Source/Sys/GameMan/GameManLinks.h"
 
 namespace NS_ZARN {
@@ -49,6 +51,25 @@ tl_float32 SimpleRandom::NextFloat() {
 // ---- links
 
 TLDateTime GameManLinks::GetLocalNow() { return TLDateTime::GetLocalNow(); }
+
+bool GameManLinks::HasOptionRecord() { return FindOptionData() != nullptr; }
+tl_uint8 GameManLinks::GetOptionByte(tl_int32 offset) {
+  const OptionData* options = FindOptionData();
+  return options && offset >= 4 && offset < 4 + OptionData::kCount ? options->bytes[offset - 4] : 0;
+}
+bool GameManLinks::IsProfileSlotUsed(tl_int32 slot) {
+  ProfileSummary* summary = FindProfileSummary();
+  return summary && summary->IsSlotUsed(static_cast<tl_uint32>(slot));
+}
+void GameManLinks::SetProfileSlotUsed(tl_int32 slot, bool used) {
+  ProfileSummary* summary = FindProfileSummary();
+  if (!summary) return;
+  if (used) summary->SetSlotUsed(static_cast<tl_uint32>(slot));
+  else summary->ClearSlotUsed(static_cast<tl_uint32>(slot));
+}
+void GameManLinks::UpdateSlotFromPlayer(tl_int32 slot) {
+  if (ProfileSummary* summary = FindProfileSummary()) summary->UpdateSlotFromPlayer(static_cast<tl_uint32>(slot));
+}
 
 tl_uint64 GameManLinks::GetTickCount() {
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();

@@ -45,8 +45,10 @@ class GameManLinks {
   virtual void DestroyCompanions() {}
 
   // ---- per frame
-  virtual bool HasOptionRecord() { return false; }
-  virtual tl_uint8 GetOptionByte(tl_int32) { return 0; }
+  // The registered game option block; a byte by its offset in the option record (the
+  // sixteen option bytes stand at offsets 4 to 19; 0 elsewhere or without a block).
+  virtual bool HasOptionRecord();
+  virtual tl_uint8 GetOptionByte(tl_int32 offset);
   // The pad's rumble strength scale and the three destination flip gammas.
   virtual void ApplyOptions(tl_float32, tl_float32) {}
   virtual void UpdatePartyRecord(tl_float32) {}
@@ -72,9 +74,10 @@ class GameManLinks {
   virtual bool WriteSaveExtra2(TLIO::TLOutputStream&) { return false; }
   virtual bool ReadSaveExtra2(TLIO::TLInputStream&) { return false; }
   virtual bool WriteOptionData(tl_uint8, TLIO::TLOutputStream&) { return false; }
-  virtual bool IsProfileSlotUsed(tl_int32) { return false; }
-  virtual void SetProfileSlotUsed(tl_int32, bool) {}
-  virtual void UpdateSlotFromPlayer(tl_int32) {}
+  // The registered profile summary's (without one: false and nothing).
+  virtual bool IsProfileSlotUsed(tl_int32 slot);
+  virtual void SetProfileSlotUsed(tl_int32 slot, bool used);
+  virtual void UpdateSlotFromPlayer(tl_int32 slot);
 
   // ---- staged slot reads
   virtual void BeginSlotRead() {}

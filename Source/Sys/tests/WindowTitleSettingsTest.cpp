@@ -249,6 +249,27 @@ TEST_F(GameWindowTest, SettingsFileRestoresKeysDropsStrangersAndKeepsOtherSectio
   EXPECT_EQ(ini->GetValue(14), 40);
 }
 
+// The PC option block over the settings file: the file's values, ranged, and stored back.
+TEST_F(GameWindowTest, PcOptionsMirrorTheSettingsFile) {
+  std::filesystem::create_directories(scratch_.Path("data/OSTR/Gloamward"));
+  gwtest::WriteFile(IniPath(),
+                    "[DisplaySetting]\nWindowMode = 7\n[DisplaySettingWindow]\nWidth = 99999999\n"
+                    "[KeyConfigMove]\nForward = 393281\nBack = -1\n");
+  MakeSettings();
+  ZarnIniPcOptionSettings settings;
+  PcOptionData options(&settings);
+  options.LoadFromSettings();
+  EXPECT_EQ(1, options.windowed);
+  EXPECT_EQ(16384, options.windowedWidth);
+  EXPECT_EQ(0x41, options.bindings[0].virtualKey);
+  EXPECT_EQ(0x21, options.bindings[0].modifiers);
+  EXPECT_EQ(0x3FFFFFu, KeyBindingToWord(options.bindings[1]));  // bits above 21 dropped
+  options.windowedWidth = 1024;
+  options.StoreToSettings();
+  EXPECT_NE(gwtest::ReadFile(IniPath()).find("Width = 1024\r\n"), std::string::npos);
+  EXPECT_NE(gwtest::ReadFile(IniPath()).find("Back = 4194303\r\n"), std::string::npos);
+}
+
 TEST_F(GameWindowTest, SettingsAreReadAndChangedByIndex) {
   EXPECT_FALSE(ZarnIniFileImp::IsForceDisableAA());  // no settings object yet
   std::filesystem::create_directories(scratch_.Path("data/OSTR/Gloamward"));

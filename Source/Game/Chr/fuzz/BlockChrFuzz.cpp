@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrGenerator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -26,9 +27,10 @@ class Links : public ChrWorldLinks {
   bool RegionContains(const MsbView&, tl_int32 region, const tl_float32*) override { return (region & 1) != 0; }
   void* AllocAiPlayerData(tl_int32, tl_int32& playerNo) override {
     playerNo = 1;
-    return &state;
+    return &aiPlayer;
   }
   ChrPhysicsState state;
+  PlayerGameData aiPlayer{false};
   tl_int32 counters[3] = {};
 };
 

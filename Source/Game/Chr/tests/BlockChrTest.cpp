@@ -60,7 +60,7 @@ TEST_F(BlockChrTest, CharaInitIdChoosesTheClassAndTheRowChoosesTheType) {
     const PlayerIns* player = static_cast<const PlayerIns*>(chr);
     EXPECT_EQ(player->playerNo, PlayerIns::kNpcPlayerFirst + c.index - 1) << c.index;
     EXPECT_TRUE(player->IsNpcPlayer()) << c.index;
-    EXPECT_EQ(static_cast<const void*>(player->gameData), static_cast<const void*>(&links.aiData)) << c.index;
+    EXPECT_EQ(static_cast<const void*>(player->gameData), static_cast<const void*>(&links.aiPlayer)) << c.index;
     EXPECT_NE(player->GetAiManipulator(), nullptr) << c.index;
     EXPECT_EQ(player->GetPhysicsDesc().groupA, c.chrType == 4 ? 4 : 2) << c.index;
     EXPECT_EQ(player->GetPhysicsDesc().flagByte & 0x3F, 12) << c.index;

@@ -13,6 +13,7 @@
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/tests/ChrTestSupport.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/ParamTable.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "tools/paramgen/ParamWriter.h"
@@ -60,7 +61,7 @@ class FakeWorldLinks : public ChrWorldLinks {
     if (!aiDataFree) return nullptr;
     playerNo = PlayerIns::kNpcPlayerFirst + static_cast<tl_int32>(aiData.size());  // the AI players' numbers
     aiData.push_back(id);
-    return &aiData;
+    return &aiPlayer;
   }
   tl_int32* GetGeneratorRespawnCounters() override { return counters; }
   tl_int32 GetInitAttributeByte(tl_int32 table, tl_int32 id) override {
@@ -79,6 +80,8 @@ class FakeWorldLinks : public ChrWorldLinks {
   std::map<ChrIns*, std::vector<tl_int32>> effects;
   std::set<tl_int32> netSync, blockedRegions;
   std::vector<tl_int32> drawCommands, releasedAttacks, aiData;
+  // The game data every AI player is handed.
+  PlayerGameData aiPlayer{false};
   std::vector<std::pair<tl_int32, tl_int32>> notices;
   tl_int32 counters[3] = {};
   bool grounded = false, suppressed = false, client = false, aiDataFree = true;
