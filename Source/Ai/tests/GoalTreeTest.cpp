@@ -362,7 +362,7 @@ TEST_F(ThinkUpdateTest, GoalScriptsThatChangeTheTreeFromTheirCallbacksLeaveThePo
     SCOPED_TRACE(script);
     ASSERT_TRUE(Run(-1, "kept = nil REGISTER_GOAL(3900, 'H') def('H', 0) def('Top', 0)"
                         " def('Mid', 0)"
-                        " Mid_Activate = function(ai, goal) parent = goal end REGISTER_GOAL(3901, 'Mid')"
+                        " Mid_Activate = function(ai, goal) count('Mid.act') parent = goal end REGISTER_GOAL(3901, 'Mid')"
                         " function Plan(ai) count('plan') ai:AddTopGoal(3901, -1) end"
                         " function Mid_Update(ai, goal, step) if goal:GetSubGoalNum() == 0 then"
                         " goal:AddSubGoal(3900, -1) goal:AddSubGoal(3002, -1) end return 0 end"));
