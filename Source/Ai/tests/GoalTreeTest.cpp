@@ -196,6 +196,24 @@ TEST_F(GoalTreeTest, TheDeepestGoalThatHandlesAnInterruptWinsAndIsCalledTwice) {
   catcher->GetImpl()->noInterrupt = false;
 }
 
+TEST_F(GoalTreeTest, ASubGoalThatRefillsItsParentDuringItsUpdateLeavesTheNewGoalsQueued) {
+  // The node of the clearing goal is taken again at once by the first new goal: the
+  // parent must not remove it as if it were the goal that just succeeded.
+  ASSERT_TRUE(Run(-1, "REGISTER_GOAL(3910, 'Refill') def('Refill', 1)"
+                      " function Refill_Update(ai, goal, step) parent:ClearSubGoal()"
+                      " parent:AddSubGoal(3001, -1) parent:AddSubGoal(3002, -1) return 1 end"));
+  GoalNode* parent = Add(top, 3001, -1.0f);
+  GoalNode* refill = Add(parent, 3910, -1.0f);
+  SetObject("parent", &parent->GetLua());
+  EXPECT_EQ(kGoalContinue, parent->Update(0.1f));
+  ASSERT_EQ(2, parent->GetSubGoalCount());
+  EXPECT_EQ(refill, parent->FrontSubGoal());  // the same node, its next use
+  EXPECT_EQ(3001, parent->FrontSubGoal()->GetGoalId());
+  EXPECT_EQ(3002, parent->GetSubGoals().back()->GetGoalId());
+  EXPECT_EQ(4, think.CountNodesInUse());
+  Run(-1, "parent = nil");
+}
+
 // ---- the think update
 
 class ThinkUpdateTest : public GoalTreeTest {
