@@ -63,8 +63,8 @@ ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument) {
   AiThink* made = man->CreateAiThink(mapId, &m, false);
   if (!made) return nullptr;
   auto* think = static_cast<ChrAiThink*>(made);
-  const NpcParamRef* npc = chr.GetNpcParamRef();
-  think->Setup(m.thinkParamIdB, argument, npc ? npc->id : -1);
+  // The manipulator carries the NpcThinkParam id first and the NpcParam id second.
+  think->Setup(m.thinkParamIdA, argument, m.thinkParamIdB);
   return think;
 }
 

@@ -47,8 +47,8 @@ class ChrAiThink : public AiThink, public ComThink {
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.
 void InstallChrAiThinks();
 // A think for the character from the world AI manager (its block by the character's map
-// id), set up with the manipulator's second think parameter id, the platoon argument and
-// the character's NpcParam id; null without a manager or block.
+// id), set up with the manipulator's NpcThinkParam id, the platoon argument and its
+// NpcParam id; null without a manager, a block or the think maker of InstallChrAiThinks.
 ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument);
 void ReleaseChrAiThink(ComThink* think);
 
