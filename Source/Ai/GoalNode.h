@@ -17,6 +17,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
