@@ -1,6 +1,7 @@
 #include "Source/Ai/AiScript.h"
 
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
 
 namespace NS_ZARN {
@@ -25,26 +26,16 @@ TLRF::TLRuntimeClass* GoalLua::GetRuntimeClass() const { return GetRuntimeClassS
 
 // ---- top goals
 
-// A top goal of a registered id joins the back of the think's queue with the life and
-// the parameters given (the others 0). The id is looked up for the think's block.
+// A sub-goal of the think's top goal with the life and the parameters given (the others
+// 0); false for a negative id, without a top goal or with the pool full.
 bool AiScript::AddTopGoalForm(int id, float life, const float* params, int count) {
-  if (!think_ || id < 0) return false;
-  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
-  if (!man) return false;
-  const tl_int32 saved = man->GetContextBlock();
-  man->SetContextBlock(think_->GetWorldBlockIndex());
-  const bool known = man->FindGoal(id) != nullptr;
-  man->SetContextBlock(saved);
-  if (!known) return false;
-  AiThink::TopGoal goal{id, life, {}, count};
-  for (int i = 0; i < count && i < AiThink::kTopGoalParams; ++i) goal.params[i] = params[i];
-  try {
-    think_->topGoals.push_back(goal);
-  } catch (...) {
-    return false;
-  }
-  return true;
+  if (!think_ || id < 0 || !think_->GetTopGoal()) return false;
+  float values[GoalNode::kMaxParams] = {};
+  for (int i = 0; i < count && i < GoalNode::kMaxParams; ++i) values[i] = params[i];
+  return think_->GetTopGoal()->AddSubGoal(id, life, values);
 }
+
+GoalNode* GoalLua::GetGoal() const { return goal_ && goal_->InUse() ? goal_ : nullptr; }
 
 bool AiScript::AddTopGoal(int id, float life) { return AddTopGoalForm(id, life, nullptr, 0); }
 bool AiScript::AddTopGoal(int id, float life, float a) {
@@ -98,16 +89,125 @@ float AiScript::GetNumber(int index) const {
 }
 
 void GoalLua::SetTimer(int index, float seconds) {
-  if (goal_ && index >= 0 && index < Goal::kTimers) goal_->timers[index] = seconds;
+  if (GoalNode* g = GetGoal(); g && index >= 0 && index < GoalNode::kTimers) g->timers[index] = seconds;
 }
 float GoalLua::GetTimer(int index) const {
-  return goal_ && index >= 0 && index < Goal::kTimers ? goal_->timers[index] : 0.0f;
+  GoalNode* g = GetGoal();
+  return g && index >= 0 && index < GoalNode::kTimers ? g->timers[index] : 0.0f;
 }
 void GoalLua::SetNumber(int index, float value) {
-  if (goal_ && index >= 0 && index < Goal::kNumbers) goal_->numbers[index] = value;
+  if (GoalNode* g = GetGoal(); g && index >= 0 && index < GoalNode::kNumbers) g->numbers[index] = value;
 }
 float GoalLua::GetNumber(int index) const {
-  return goal_ && index >= 0 && index < Goal::kNumbers ? goal_->numbers[index] : 0.0f;
+  GoalNode* g = GetGoal();
+  return g && index >= 0 && index < GoalNode::kNumbers ? g->numbers[index] : 0.0f;
+}
+
+// ---- the goal tree as a goal's scripts reach it; a GoalLua whose node went back to
+// the pool answers as if it had none.
+
+bool GoalLua::AddSubGoal(int id, float life) {
+  return AddSubGoalForm(id, life, nullptr, 0, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0) {
+  const float p[] = {p0};
+  return AddSubGoalForm(id, life, p, 1, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1) {
+  const float p[] = {p0, p1};
+  return AddSubGoalForm(id, life, p, 2, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2) {
+  const float p[] = {p0, p1, p2};
+  return AddSubGoalForm(id, life, p, 3, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3) {
+  const float p[] = {p0, p1, p2, p3};
+  return AddSubGoalForm(id, life, p, 4, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4) {
+  const float p[] = {p0, p1, p2, p3, p4};
+  return AddSubGoalForm(id, life, p, 5, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5) {
+  const float p[] = {p0, p1, p2, p3, p4, p5};
+  return AddSubGoalForm(id, life, p, 6, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6};
+  return AddSubGoalForm(id, life, p, 7, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6, p7};
+  return AddSubGoalForm(id, life, p, 8, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7, float p8) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6, p7, p8};
+  return AddSubGoalForm(id, life, p, 9, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7, float p8, float p9) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6, p7, p8, p9};
+  return AddSubGoalForm(id, life, p, 10, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7, float p8, float p9, float p10) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10};
+  return AddSubGoalForm(id, life, p, 11, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7, float p8, float p9, float p10, float p11) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11};
+  return AddSubGoalForm(id, life, p, 12, false);
+}
+bool GoalLua::AddSubGoal(int id, float life, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p7, float p8, float p9, float p10, float p11, float p12) {
+  const float p[] = {p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12};
+  return AddSubGoalForm(id, life, p, 13, false);
+}
+bool GoalLua::AddSubGoal_Front(int id, float life, float p0) {
+  const float p[] = {p0};
+  return AddSubGoalForm(id, life, p, 1, true);
+}
+bool GoalLua::AddSubGoalForm(int id, float life, const float* params, int count, bool front) {
+  GoalNode* g = GetGoal();
+  if (!g || id < 0) return false;
+  float values[GoalNode::kMaxParams] = {};
+  for (int i = 0; i < count && i < GoalNode::kMaxParams; ++i) values[i] = params[i];
+  return front ? g->AddSubGoalFront(id, life, values) : g->AddSubGoal(id, life, values);
+}
+void GoalLua::ClearSubGoal() {
+  if (GoalNode* g = GetGoal()) g->ClearSubGoals();
+}
+void GoalLua::ClearSeriesSubGoal(int id) {
+  if (GoalNode* g = GetGoal()) g->ClearSeriesSubGoals(id);
+}
+int GoalLua::GetSubGoalNum() const {
+  GoalNode* g = GetGoal();
+  return g ? g->GetSubGoalCount() : 0;
+}
+int GoalLua::GetLastResult() const {
+  GoalNode* g = GetGoal();
+  return g ? g->lastResult : 0;
+}
+int GoalLua::GetLastSubGoalResult() const {
+  GoalNode* g = GetGoal();
+  return g ? g->lastSubGoalResult : 0;
+}
+float GoalLua::GetLife() const {
+  GoalNode* g = GetGoal();
+  return g ? g->life : 0.0f;
+}
+void GoalLua::AddLifeParentSubGoal(float seconds) {
+  if (GoalNode* g = GetGoal()) g->AddLifeToAncestors(seconds);
+}
+float GoalLua::GetParam(int index) const {
+  GoalNode* g = GetGoal();
+  return g ? g->GetParam(index) : 0.0f;
+}
+bool GoalLua::IsExistParam(int index) const {
+  GoalNode* g = GetGoal();
+  return g && g->IsExistParam(index);
+}
+bool GoalLua::IsFinishTimer(int index) const {
+  GoalNode* g = GetGoal();
+  return g && index >= 0 && index < GoalNode::kTimers && g->timers[index] <= 0.0f;
 }
 
 }  // namespace NS_ZARN

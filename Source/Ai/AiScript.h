@@ -12,7 +12,7 @@
 namespace NS_ZARN {
 
 class AiThink;
-class Goal;
+class GoalNode;
 
 class AiScript {
   TL_DECLARE_RUNTIME_CLASS();
@@ -40,9 +40,10 @@ class GoalLua {
 
  public:
   GoalLua() {}
-  explicit GoalLua(Goal* goal) : goal_(goal) {}
+  explicit GoalLua(GoalNode* goal) : goal_(goal) {}
   virtual ~GoalLua() {}
-  Goal* GetGoal() const { return goal_; }
+  // The node while it is in use; null once it went back to the pool.
+  GoalNode* GetGoal() const;
 
 #define GW_AI_METHOD(script, member, R, CV, def, ...) R member(__VA_ARGS__) CV;
 #define GW_AI_METHOD_OWN GW_AI_METHOD
@@ -51,7 +52,9 @@ class GoalLua {
 #undef GW_AI_METHOD
 
  private:
-  Goal* goal_ = nullptr;
+  bool AddSubGoalForm(int id, float life, const float* params, int count, bool front);
+
+  GoalNode* goal_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -1,23 +1,32 @@
-// The think of one AI-driven character, as far as the world AI manager, the block AIs and
-// the script objects reach it: its owner and world block, the delete-on-release byte, the
-// four timers and eight numbers its scripts keep, and its queue of top goals. The goal
-// tree, planning and interrupts grow on this record; a think without an event inbox
-// receives no AI events.
+// The think of one AI-driven character: its owner and world block, its script object,
+// the pool of 32 goal nodes with the top goal, the logic whose plan and interrupt
+// functions drive it, the interrupts of an update, timers, numbers and the outputs the
+// manipulator reads after the update (move mode and target, turn angles, action
+// requests). Once per character update `Update` counts down its timers, gathers the
+// interrupts and offers them to the goals and the logic, updates the goal tree and
+// replans through the logic's plan function when the tree runs empty or fails.
 //
-// Goal is one running goal as its script functions reach it: the implementation of its
-// id, its four timers and four numbers and the GoalLua object handed to its functions.
+// The think reaches its character only through AiThinkOwner. Its targeting system and
+// route manager are not part of it yet: the steps that need them skip themselves, so
+// the think has no targets and its direct moves stand still.
+//
+// A think without an event inbox receives no AI events.
 //
 // One thread: the character pass that runs the thinks.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Ai/AiScript.h"
+#include "Source/Ai/GoalNode.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
 class GoalImpl;
+class LogicEntry;
 
 // An event for the AI thinks (SendAiEvent): restriction 0 goes to every think with an
 // inbox, 1 only to thinks related to the subject character, any other value to none.
@@ -28,18 +37,54 @@ struct AiEvent {
   tl_int32 value = 0;
 };
 
+struct AiVec4 {
+  tl_float32 x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
+};
+
+// What the think asks of and tells its character. Every answer is the neutral one of a
+// character that is absent.
+class AiThinkOwner {
+ public:
+  virtual ~AiThinkOwner() {}
+  virtual bool HasCharacter() const { return false; }
+  virtual AiVec4 GetPosition() const { return AiVec4{0.0f, 0.0f, 0.0f, 1.0f}; }
+  virtual AiVec4 GetAngles() const { return AiVec4{}; }
+  virtual tl_int32 GetHandle() const { return -1; }
+  virtual tl_int32 GetWorldIdx() const { return -1; }
+  // Both action state machines idle.
+  virtual bool IsIdle() const { return false; }
+  // The action controller: either machine's flag byte set; bit 4 of the action flag
+  // word (in action); bit 0 of its flag byte (interrupt 33); an action request held.
+  virtual bool IsActionMachineFlagged() const { return false; }
+  virtual bool IsInAction() const { return false; }
+  virtual bool IsActionFlagBit0() const { return false; }
+  virtual bool HasActionRequest() const { return false; }
+  // The character's replan-pending flag and its event goal (flag and counter).
+  virtual void SetReplanPending(bool on) { (void)on; }
+  virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }
+};
+
 class AiThink {
  public:
-  enum : tl_int32 { kTimers = 4, kNumbers = 8, kTopGoalParams = 8 };
-  struct TopGoal {
-    tl_int32 id;
-    tl_float32 life;
-    tl_float32 params[kTopGoalParams];
-    tl_int32 paramCount;  // as given by the script (0..8)
+  enum : tl_int32 { kTimers = 4, kNumbers = 8, kPoolSize = 32, kGoalIdWait = 2000, kGoalIdNonBattleAct = 5 };
+  enum : tl_int32 { kGoalIdDoor = 2056, kGoalIdCommonAttack = 2200 };
+  static constexpr tl_float32 kUserInterruptLife = 0.3f;
+
+  // What the think has done and its debug switches, for tests, the program's report and
+  // the debug menu.
+  struct DebugRecord {
+    bool menuOpen = false;       // the think's debug menu exists
+    bool pointPatrol = false;    // plan end keeps Goal_NonBattleAct instead of replanning
+    tl_uint32 interrupt[2] = {};  // ORed into every normal pass while the menu exists
+    tl_uint32 lastInterrupt[2] = {};
+    tl_uint8 interruptIndex = 0;
+    tl_int32 planCalls = 0;      // calls of the logic's plan function
+    tl_int32 activations = 0;    // implementation Activate calls of this think's goals
+    tl_int32 updates = 0;
   };
 
-  AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBlockIndex_(worldBlockIndex), script_(this) {}
-  virtual ~AiThink() {}
+  AiThink(void* owner, tl_int32 worldBlockIndex);
+  virtual ~AiThink();
   AiThink(const AiThink&) = delete;
   AiThink& operator=(const AiThink&) = delete;
 
@@ -55,35 +100,101 @@ class AiThink {
   virtual bool RelatesTo(const void* subject) const { return (void)subject, false; }
   virtual bool ReceiveEvent(const AiEvent& event) { return (void)event, false; }
 
+  // Binds the rows, creates the top goal (id 0) and looks the logic up.
+  void Setup(tl_int32 npcThinkParamId, tl_int32 platoonId, tl_int32 npcParamId);
+  // As Setup, with the logic id given instead of the row's (tests and rows without one).
+  void SetupWithLogic(tl_int32 logicId);
+  void AttachOwner(AiThinkOwner* owner);
+  void Update(tl_float32 dt);
+  void Replan();
+  bool ChangeThinkParam(tl_int32 npcThinkParamId);
+  bool AddEventGoal(tl_int32 goalId, const tl_float32 params[10]);
+  tl_int32 GetWorldIdx() const;
+  void ResetMoveRequest();
+  void ResetActionTracking();
+  void SetReplanRequest(bool on);
+  void OnThrown();
+  // "SetUserInterupt": bits 0..63, others ignored; the life restarts at 0.3 s.
+  void SetUserInterrupt(tl_int32 bit);
+  // "IsInterupt": false and `ok` cleared for a bit outside 0..63.
+  bool IsInterrupt(tl_int32 bit, bool* ok = nullptr) const;
+  void RaiseInterrupt(tl_int32 bit);
+  // "DoEzAction": the action id is requested every update for `seconds`.
+  void DoEzAction(tl_float32 seconds, tl_int32 actionId);
+  void RequestAttack(tl_int32 actionId);
+  // Sets the debug interrupt index (0..63) and raises its bit in the debug words.
+  void SetDebugInterrupt(tl_int32 index);
+  void SetDebugMenuOpen(bool open);
+  void SetPointPatrol(bool on);
+
+  AiThinkOwner* GetThinkOwner() const { return owner2_; }
+  GoalNode* GetTopGoal() const { return topGoal_; }
+  GoalNode* GetPoolNode(tl_int32 i) const { return i >= 0 && i < kPoolSize ? &pool_[i] : nullptr; }
+  tl_int32 CountNodesInUse() const;
+  bool HasGoalId(tl_int32 goalId) const;
+  LogicEntry* GetLogic() const { return logic_; }
+  void SetLogic(LogicEntry* logic) { logic_ = logic; }
+  const DebugRecord& GetDebugRecord() const { return debug_; }
+  DebugRecord& Debug() { return debug_; }
+  void CountActivation() { ++debug_.activations; }
+  // The goal tree as the debug print writes it.
+  std::vector<std::string> DebugPrintGoals() const;
+
   tl_float32 timers[kTimers] = {};
   tl_float32 numbers[kNumbers] = {};
-  std::vector<TopGoal> topGoals;
+
+  // Outputs and per-update state (goals and scripts write them during the update).
+  tl_uint32 interrupt[2] = {};
+  tl_uint32 userInterrupt[2] = {};
+  tl_float32 userInterruptLife = 0.0f;
+  tl_int32 interruptPhase = 0;  // 1 while interrupts are processed, 2 while an event goal is added
+  tl_int32 moveMode = 0;
+  AiVec4 moveTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
+  AiVec4 turnTargetAngles{};
+  tl_int32 turnTargetKind = -2;
+  tl_int32 attackRequest = -1;
+  tl_int32 lastActionId = -1;
+  bool alreadyRequestAction = false;
+  bool actionStarted = false;
+  bool finishActionRequest = false;
+  bool hitAttack = false;
+  tl_float32 ezActionTime = 0.0f;
+  tl_int32 ezActionId = -1;
+  bool replanRequest = false;
+  bool replanOnGoal2200 = false;
+  bool eventControl = false;
+  tl_int32 eventGoalState = 0;
+  bool raiseInterrupt21 = false, raiseInterrupt22 = false, raiseInterrupt28 = false, raiseInterrupt29 = false;
+  bool thrown = false;
+  bool forceBattleGoal = false;
+  bool turnUpdated = false;
+  tl_float32 damageThisFrame = 0.0f;
+  NpcThinkParamRef npcThinkParam;
+  NpcParamRef npcParam;
+  tl_int32 logicIdOverride = -1;
+  tl_int32 battleIdOverride = -1;
 
  private:
+  void InterruptPassNormal();
+  void InterruptPassEvent();
+  void Dispatch();
+  void UpdateGoals(tl_float32 dt);
+  void KeepNonBattleAct();
+
   void* owner_;
   tl_int32 worldBlockIndex_;
   tl_uint8 deleteOnRelease_ = 0;
   AiScript script_;
+  AiThinkOwner* owner2_ = nullptr;
+  GoalNode* pool_ = nullptr;
+  GoalNode* topGoal_ = nullptr;
+  LogicEntry* logic_ = nullptr;
+  DebugRecord debug_;
 };
 
-class Goal {
- public:
-  enum : tl_int32 { kTimers = 4, kNumbers = 4 };
-  Goal(AiThink* think, GoalImpl* impl) : think_(think), impl_(impl), lua_(this) {}
-  Goal(const Goal&) = delete;
-  Goal& operator=(const Goal&) = delete;
-
-  AiThink* GetThink() const { return think_; }
-  GoalImpl* GetImpl() const { return impl_; }
-  GoalLua& GetLua() { return lua_; }
-
-  tl_float32 timers[kTimers] = {};
-  tl_float32 numbers[kNumbers] = {};
-
- private:
-  AiThink* think_;
-  GoalImpl* impl_;
-  GoalLua lua_;
-};
+// The logic of an id for a world block: the block's own first, then the common ones.
+LogicEntry* FindLogicForBlock(tl_int32 logicId, tl_int32 worldBlockIndex);
+// The goal implementation of an id for a world block, likewise.
+GoalImpl* FindGoalForBlock(tl_int32 goalId, tl_int32 worldBlockIndex);
 
 }  // namespace NS_ZARN

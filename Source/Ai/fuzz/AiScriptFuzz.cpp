@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLLU::TLLua* lua = man->GetAiLuaMan()->GetLua();
   {
     AiThink think(nullptr, 0);
-    Goal goal(&think, nullptr);
+    think.SetupWithLogic(-1);
+    GoalNode& goal = *think.GetTopGoal();
     SetObject(lua, "ai", &think.GetScript());
     SetObject(lua, "goal", &goal.GetLua());
     g_spent = 0;

@@ -12,39 +12,50 @@ class AiBindingTest : public AiFixture {
   void SetUp() override {
     AiFixture::SetUp();
     ASSERT_TRUE(Run(-1, "REGISTER_GOAL(3000, 'Probe')"));
+    think.SetupWithLogic(-1);
+    goal = GoalNode::Create(&think, 3000);
+    ASSERT_NE(nullptr, goal);
     SetObject("ai", &think.GetScript());
-    SetObject("goal", &goal.GetLua());
+    SetObject("goal", &goal->GetLua());
+  }
+  // The top goal's queue as (id, life, parameter 7).
+  std::vector<GoalNode*> TopQueue() const {
+    const auto& q = think.GetTopGoal()->GetSubGoals();
+    return std::vector<GoalNode*>(q.begin(), q.end());
   }
   AiThink think{nullptr, 0};
-  Goal goal{&think, nullptr};
+  GoalNode* goal = nullptr;
 };
 
 TEST_F(AiBindingTest, AddTopGoalTakesTwoToTenArgumentsAndRefusesTheRest) {
   ASSERT_TRUE(Run(-1, "r2 = tostring(ai:AddTopGoal(3000, 5))"));
-  ASSERT_EQ(1u, think.topGoals.size());
-  EXPECT_EQ(0, think.topGoals[0].paramCount);
-  EXPECT_FLOAT_EQ(5.0f, think.topGoals[0].life);
+  ASSERT_EQ(1u, TopQueue().size());
+  EXPECT_EQ(3000, TopQueue()[0]->GetGoalId());
+  EXPECT_FLOAT_EQ(5.0f, TopQueue()[0]->life);
+  EXPECT_FALSE(TopQueue()[0]->IsExistParam(5));
   EXPECT_EQ("true", Global("r2"));
   ASSERT_TRUE(Run(-1, "ai:AddTopGoal(3000, 1, 1, 2, 3, 4, 5, 6, 7, 8)"));
-  ASSERT_EQ(2u, think.topGoals.size());
-  EXPECT_EQ(8, think.topGoals[1].paramCount);
-  EXPECT_FLOAT_EQ(8.0f, think.topGoals[1].params[7]);
-  // An unregistered or negative id adds nothing.
+  ASSERT_EQ(2u, TopQueue().size());
+  EXPECT_FLOAT_EQ(8.0f, TopQueue()[1]->GetParam(7));
+  EXPECT_FALSE(TopQueue()[1]->IsExistParam(8));
+  // A negative id adds nothing; an unregistered one adds a goal without implementation.
   ASSERT_TRUE(Run(-1, "u = tostring(ai:AddTopGoal(3999, 1)) n = tostring(ai:AddTopGoal(-1, 1))"));
-  EXPECT_EQ("false", Global("u"));
+  EXPECT_EQ("true", Global("u"));
+  EXPECT_EQ(nullptr, TopQueue()[2]->GetImpl());
   EXPECT_EQ("false", Global("n"));
   const char* refused[] = {"ai:AddTopGoal(3000)", "ai:AddTopGoal(3000, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9)",
                            "_TLvt_AiScript.AddTopGoal(3000, 1)", "ai:AddTopGoal('x', 1)"};
   for (const char* call : refused) {
     EXPECT_EQ("Reflective invocation for runtime class method AddTopGoal() failed.", Failure(call)) << call;
   }
-  EXPECT_EQ(2u, think.topGoals.size());
+  EXPECT_EQ(3u, TopQueue().size());
   EXPECT_EQ("Reflective invocation for REGISTER_GOAL() failed.", Failure("REGISTER_GOAL(1)"));
 }
 
 TEST_F(AiBindingTest, TheLongestFormsAndTheNeutralBodiesAnswer) {
-  // "AddSubGoal" with its fifteen arguments is accepted; bodies not yet written answer
-  // their value without a think.
+  // "AddSubGoal" with its fifteen arguments is accepted (and refused on a goal that went
+  // back to the pool); bodies not yet written answer their value without a think.
+  goal->ReturnToPool();
   ASSERT_TRUE(Run(-1, "s = tostring(goal:AddSubGoal(3000, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13))"
                       " b = tostring(ai:GetMyBlockID()) p = tostring(ai:GetExcelParam(0))"
                       " l = tostring(ai:IsLookToTarget(1, 2.0)) g = tostring(goal:GetBattleGoalId())"));
@@ -61,9 +72,9 @@ TEST_F(AiBindingTest, TimersAndNumbersOfTheGoalAndOfTheThinkAreSeparateSets) {
   ASSERT_TRUE(Run(-1, "ai:SetTimer(0, 7) goal:SetTimer(0, 3) ai:SetNumber(7, 2) goal:SetNumber(3, 9)"
                       " t = tostring(ai:GetTimer(0) + goal:GetTimer(0)) x = tostring(ai:GetTimer(9))"));
   EXPECT_FLOAT_EQ(7.0f, think.timers[0]);
-  EXPECT_FLOAT_EQ(3.0f, goal.timers[0]);
+  EXPECT_FLOAT_EQ(3.0f, goal->timers[0]);
   EXPECT_FLOAT_EQ(2.0f, think.numbers[7]);
-  EXPECT_FLOAT_EQ(9.0f, goal.numbers[3]);
+  EXPECT_FLOAT_EQ(9.0f, goal->numbers[3]);
   EXPECT_EQ("10", Global("t"));
   EXPECT_EQ("0", Global("x"));
 }
@@ -97,16 +108,16 @@ TEST_F(AiBindingTest, AScriptedGoalSucceedsOrFailsByWhatItsFunctionsGiveBack) {
                {"Zero", kGoalFailed, false}, {"Missing", kGoalFailed, false}};
   for (const Case& c : cases) {
     GoalScript impl(c.name, 3100);
-    EXPECT_EQ(c.update, impl.Update(&think.GetScript(), &goal.GetLua(), 0.5f)) << c.name;
-    EXPECT_EQ(c.interrupt, impl.Interrupt(&think.GetScript(), &goal.GetLua())) << c.name;
+    EXPECT_EQ(c.update, impl.Update(&think.GetScript(), &goal->GetLua(), 0.5f)) << c.name;
+    EXPECT_EQ(c.interrupt, impl.Interrupt(&think.GetScript(), &goal->GetLua())) << c.name;
     // Activate and Terminate count as done whenever the call was made.
-    EXPECT_TRUE(impl.Activate(&think.GetScript(), &goal.GetLua())) << c.name;
+    EXPECT_TRUE(impl.Activate(&think.GetScript(), &goal->GetLua())) << c.name;
   }
   GoalScript args("Args", 3101);
-  EXPECT_EQ(kGoalContinue, args.Update(&think.GetScript(), &goal.GetLua(), 0.5f));
+  EXPECT_EQ(kGoalContinue, args.Update(&think.GetScript(), &goal->GetLua(), 0.5f));
   EXPECT_EQ("30.5", Global("seen"));
   GoalScript bad("Bad", 3102);
-  EXPECT_TRUE(bad.Activate(&think.GetScript(), &goal.GetLua()));
+  EXPECT_TRUE(bad.Activate(&think.GetScript(), &goal->GetLua()));
 }
 
 TEST_F(AiBindingTest, ALogicCallsItsPlanWithOneArgumentAndItsInterruptWithTwo) {
@@ -116,7 +127,7 @@ TEST_F(AiBindingTest, ALogicCallsItsPlanWithOneArgumentAndItsInterruptWithTwo) {
   )lua"));
   LogicEntry logic(1, "Plan", "Intr");
   EXPECT_TRUE(logic.CallPlan(&think.GetScript()));
-  EXPECT_TRUE(logic.CallInterrupt(&think.GetScript(), &goal.GetLua()));
+  EXPECT_TRUE(logic.CallInterrupt(&think.GetScript(), &goal->GetLua()));
   EXPECT_EQ("1", Global("plan"));
   EXPECT_EQ("2", Global("intr"));
   LogicEntry missing(2, "NoPlan", "NoIntr");
@@ -126,8 +137,8 @@ TEST_F(AiBindingTest, ALogicCallsItsPlanWithOneArgumentAndItsInterruptWithTwo) {
   WorldAiManImpl::Destroy();
   EXPECT_FALSE(logic.CallPlan(&think.GetScript()));
   GoalScript orphan("One", 3103);
-  EXPECT_EQ(kGoalFailed, orphan.Update(&think.GetScript(), &goal.GetLua(), 0.1f));
-  EXPECT_FALSE(orphan.Activate(&think.GetScript(), &goal.GetLua()));
+  EXPECT_EQ(kGoalFailed, orphan.Update(&think.GetScript(), &goal->GetLua(), 0.1f));
+  EXPECT_FALSE(orphan.Activate(&think.GetScript(), &goal->GetLua()));
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -143,7 +154,7 @@ TEST_F(AiBindingTest, AFailingFunctionIsReportedOnceAndAFailingPlanOnceASecond) 
   LogicEntry plan(7, "BrokenPlan", "");
   testing::internal::CaptureStderr();
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(kGoalFailed, broken.Update(&think.GetScript(), &goal.GetLua(), 0.1f));
+    EXPECT_EQ(kGoalFailed, broken.Update(&think.GetScript(), &goal->GetLua(), 0.1f));
     EXPECT_FALSE(plan.CallPlan(&think.GetScript()));
   }
   man->Update(0.5f);

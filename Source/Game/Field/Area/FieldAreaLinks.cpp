@@ -1,5 +1,6 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiHooks.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DrawParam/DrawParamManImp.h"
@@ -78,6 +79,10 @@ class FieldComManipulatorLinks : public ComManipulatorLinks {
     WorldAiManImpl* ai = WorldAiManImpl::GetInstance();
     return ai ? ai->GetAreaValue() : -1;
   }
+  ComThink* CreateThink(ComManipulator& m, ChrIns& chr, tl_int32 argument) override {
+    return CreateChrAiThink(m, chr, argument);
+  }
+  void ReleaseThink(ComThink* think) override { ReleaseChrAiThink(think); }
 };
 FieldComManipulatorLinks g_comLinks;
 
@@ -192,6 +197,7 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
     case kAi:
       // Made with the world's tables; the common AI binder and the first further capsule
       // register their goals in the common tables once they have loaded.
+      InstallChrAiThinks();
       if (WorldAiManImpl* ai = WorldAiManImpl::Create(world, &world->GetFileSource())) {
         ai->SetCommonScripts(area.GetAiCommonBinder(), area.GetFurtherCapsule());
       }
@@ -235,6 +241,7 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       break;
     case kAi:
       WorldAiManImpl::Destroy();
+      WorldAiManImpl::SetThinkMaker(nullptr);
       if (&GetComManipulatorLinks() == &g_comLinks) SetComManipulatorLinks(nullptr);
       SetAiScriptGarbageTick(nullptr);
       break;

@@ -1,0 +1,55 @@
+// The think of a character driven by the AI manipulator: the AI think and the
+// manipulator's view of it (`ComThink`) in one object, with the manipulator's think
+// owner seen as the think's owner. The world AI manager's blocks make these once
+// `InstallChrAiThinks` has run; `CreateChrAiThink` and `ReleaseChrAiThink` are what the
+// manipulator's links answer for a character's think.
+//
+// One thread: the character pass.
+#pragma once
+
+#include "Source/Ai/AiThink.h"
+#include "Source/Game/Chr/ComManipulator.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+
+// The manipulator's think owner as the think sees its character.
+class ComThinkOwnerAdapter : public AiThinkOwner {
+ public:
+  bool HasCharacter() const override;
+  AiVec4 GetPosition() const override;
+  AiVec4 GetAngles() const override;
+  tl_int32 GetHandle() const override;
+  bool IsIdle() const override;
+
+  ComThinkOwner* owner = nullptr;
+};
+
+class ChrAiThink : public AiThink, public ComThink {
+ public:
+  ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
+
+  // ComThink: binding attaches the owner when it or its controller changed (or on a
+  // reset); the outputs are the think's.
+  void BindOwner(ComThinkOwner* owner, bool reset) override;
+  void Update(tl_float32 dt) override { AiThink::Update(dt); }
+  tl_int32 GetMoveMode() const override { return moveMode; }
+  Vec4 GetTargetPoint() const override;
+  Vec4 GetWantedAngles() const override;
+  tl_int32 GetPrimaryCode() const override { return attackRequest; }
+
+ private:
+  ComThinkOwnerAdapter adapter_;
+  const void* boundCtrl_ = nullptr;
+};
+
+// Makes the world AI manager's blocks give every think they make a ChrAiThink.
+void InstallChrAiThinks();
+// A think for the character from the world AI manager (its block by the character's map
+// id), set up with the manipulator's NpcThinkParam id, the platoon argument and its
+// NpcParam id; null without a manager, a block or the think maker of InstallChrAiThinks.
+ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument);
+void ReleaseChrAiThink(ComThink* think);
+
+}  // namespace NS_ZARN
