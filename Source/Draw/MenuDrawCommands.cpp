@@ -1,5 +1,7 @@
 #include "Source/Draw/MenuDrawCommands.h"
 
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+
 #include <cstring>
 
 namespace NS_ZARN {

@@ -10,6 +10,7 @@
 
 namespace TLHG {
 class HGCommandReader;
+class HGCommandWriter;
 class HGDrawContext;
 class HGDrawEntitySelector;
 }  // namespace TLHG
