@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "Math/Matrix.h"
@@ -446,8 +447,14 @@ void WorldMapManImp::Update(tl_float32 dt) {
       for (int w = 0; w < 4; ++w) {
         const tl_float32 period = b.wave_.period[w];
         if (!(period > 0.0f)) continue;
+        // The period comes from the layout: one tiny beside the phase would take a loop
+        // of subtractions for ever (phase - period == phase), so the phase wraps into
+        // (0, period] by one exact remainder.
         b.phase_[w] += dt;
-        while (b.phase_[w] > period) b.phase_[w] -= period;
+        if (b.phase_[w] > period) {
+          b.phase_[w] = std::fmod(b.phase_[w], period);
+          if (b.phase_[w] == 0.0f) b.phase_[w] = period;
+        }
       }
     }
   }

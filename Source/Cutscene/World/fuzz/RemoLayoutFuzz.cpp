@@ -1,8 +1,11 @@
 // A cut part's layout lookup over a layout of any bytes: every part name of the layout,
 // and a few fixed names, are looked up. Nothing may crash; a name the layout lists must
 // be found, as the first part of that name (without regard to case), with its place
-// among the parts of its kind inside that kind's list and terminated texts, unless that
-// first part has a kind no list holds (then it is refused).
+// among the parts of its kind (the parts of that kind before it) and terminated texts,
+// unless that first part has a kind no list holds or a place outside its kind's list
+// (then it is refused). The second happens in a layout whose entries share bytes: the
+// load rewrites an entry in place after the kinds were counted, so an entry counted as
+// one kind can read as another.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +26,22 @@ std::string Lower(const char* s) {
   return r;
 }
 
-// True when the part's kind is one of the part kinds, each of which has a list.
+// The part's place among the parts of its kind: the parts of that kind before it.
+tl_int32 PlaceInKind(const MsbView& layout, MsbEntry part) {
+  const tl_int32 kind = layout.GetEntryType(kMsbParts, part);
+  tl_int32 place = 0;
+  for (tl_int32 j = 0; j < part.index; ++j) {
+    const MsbEntry before = layout.GetEntry(kMsbParts, j);
+    if (before && layout.GetEntryType(kMsbParts, before) == kind) ++place;
+  }
+  return place;
+}
+
+// True when the part's kind is one of the part kinds, each of which has a list, and the
+// part's place lies inside that list.
 bool HasKindList(const MsbView& layout, MsbEntry part) {
   const tl_int32 kind = layout.GetEntryType(kMsbParts, part);
-  return kind >= 0 && kind < kMsbPartTypes;
+  return kind >= 0 && kind < kMsbPartTypes && PlaceInKind(layout, part) < layout.GetPartCount(kind);
 }
 
 void Check(const MsbView& layout, const char* name) {
@@ -62,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     RemoLayoutPart part;
-    if (RemoReadLayoutPart(*layout, name, &part, nullptr) != HasKindList(*layout, first)) std::abort();
-    if (HasKindList(*layout, first) && part.kind != layout->GetEntryType(kMsbParts, first)) std::abort();
+    tl_int32 place = -1;
+    if (RemoReadLayoutPart(*layout, name, &part, &place) != HasKindList(*layout, first)) std::abort();
+    if (HasKindList(*layout, first) &&
+        (part.kind != layout->GetEntryType(kMsbParts, first) || place != PlaceInKind(*layout, first)))
+      std::abort();
     Check(*layout, name);
   }
   for (const char* name : {"", "m2000B1_0000", "c0000", "h0001B0_0000"}) Check(*layout, name);

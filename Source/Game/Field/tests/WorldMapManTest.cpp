@@ -357,6 +357,27 @@ TEST_F(MapPartTest, ColourWaves) {
   EXPECT_EQ(c[0], 0.0f);
 }
 
+// Periods from a layout that are tiny beside the phase (one below the phase's precision,
+// a denormal one, a small one) wrap the phase in one update, into (0, period].
+TEST_F(MapPartTest, ColourWavePhaseWrapsUnderTinyPeriods) {
+  MsbDesc d = TwoModels();
+  const float a[3] = {0, 0, 0}, b[3] = {1, 1, 1}, periods[4] = {1e-30f, 1e-40f, 3e-3f, 4.0f},
+              amps[4] = {1, 1, 1, 1};
+  d.events = {reswrite::MsbPlacedEvent("wave", 7, -1, -1, -1, reswrite::MsbColourWaveData(a, b, periods, amps))};
+  Start(d);
+  man_->Update(0.5f);
+  man_->Update(1000.25f);
+  const tl_float32* phase = man_->GetBlockPart(0)->GetPhases();
+  for (int w = 0; w < 4; ++w) {
+    EXPECT_GT(phase[w], 0.0f) << w;
+    EXPECT_LE(phase[w], periods[w]) << w;
+  }
+  EXPECT_NEAR(phase[3], 0.75f, 1e-3f);
+  tl_float32 c[4];
+  man_->GetBlockColour(0, c);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(c[i] >= 0.0f && c[i] <= 1.0f) << i;
+}
+
 TEST_F(MapPartTest, NoWaveRecordGivesZero) {
   Start(TwoModels());
   tl_float32 c[4] = {9, 9, 9, 9};
