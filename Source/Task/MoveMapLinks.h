@@ -400,7 +400,8 @@ class MoveMapLinks {
   // Takes the area byte and reloads the area timer.
   virtual void SetSoundAreaByte(tl_int32) {}
   virtual void SetSoundArea(tl_int32) {}
-  virtual void SetSoundListener(GameRend*) {}
+  // The sound listener takes the renderer's camera matrix.
+  virtual void SetSoundListener(GameRend* renderer);
   virtual bool IsSoundKept() { return false; }
   virtual void StopAllSound() {}
 

@@ -375,6 +375,19 @@ def case_sample_world_walk():
     enemy = enemies[0]
     check(enemy["state"] == 2 and enemy["proxy_listener"], "the enemy did not enter the world: %s" % enemy, p)
     check(enemy["landed"] and abs(enemy["position"][1]) <= 0.05, "the enemy is not on the floor: %s" % enemy, p)
+    # The follow camera stands behind the walking player at about its follow distance; the
+    # lock-on manager rates against that camera and the sound listener hears from it.
+    camera = r["camera"]
+    seen = camera["position"]
+    check(camera["follow_distance"] is not None and camera["lock_on_camera"] is not None,
+          "the lock-on manager has no camera: %s" % camera, p)
+    behind = (player["position"][0] - seen[0]) * ahead[0] + (player["position"][2] - seen[2]) * ahead[1]
+    distance = math.dist(player["position"], seen)
+    check(behind > 0 and abs(distance - camera["follow_distance"]) <= 1.5,
+          "camera at %s for the player at %s facing %s" % (seen, player["position"], ahead), p)
+    for name in ("lock_on_camera", "sound_listener"):
+        check(camera[name] is not None and math.dist(camera[name], seen) <= 0.01,
+              "%s is not the view camera: %s" % (name, camera), p)
     # Without the stick the player stays where it landed.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)])
     still = r["player"]
