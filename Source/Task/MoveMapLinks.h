@@ -197,9 +197,9 @@ class MoveMapLinks {
   virtual void StepPlayer(ChrIns* chr, tl_float32 dt);
   virtual bool IsModelReady(ChrIns*) { return true; }
   virtual void ConsumeGuestGoods() {}
-  virtual tl_int32 GetHp(ChrIns*) { return 0; }
-  virtual void SetHp(ChrIns*, tl_int32) {}
-  virtual bool IsDrawGroupCombinationEmpty(ChrIns*) { return false; }
+  virtual tl_int32 GetHp(ChrIns* chr);
+  virtual void SetHp(ChrIns* chr, tl_int32 hp);
+  virtual bool IsDrawGroupCombinationEmpty(ChrIns* chr);
   virtual bool HasSpecialEffect(ChrIns*, tl_int32) { return false; }
   virtual bool HasActionFlag22(ChrIns*) { return false; }
   virtual bool IsGrounded(ChrIns*) { return false; }

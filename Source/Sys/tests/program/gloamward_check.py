@@ -395,6 +395,30 @@ def case_sample_world_walk():
     check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
 
 
+def program_with_variant(variant):
+    """A hard link of the program with the archives of a test variant of the sample area
+    (written at build time into the folder sample-<variant> beside the program)."""
+    copy, folder = program_in_scratch(False)
+    source = os.path.join(os.path.dirname(PROGRAM), "sample-" + variant)
+    for name in os.listdir(source):
+        shutil.copy2(os.path.join(source, name), folder)
+    return copy
+
+
+def case_start_without_floor():
+    # The layouts without their floor collision parts: the player falls from the start
+    # point, dies once far below the world (-1500) and the visit goes on to the frame limit.
+    frames = 1300
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                           program=program_with_variant("no-floor-parts"))
+    check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
+    check(r["map"]["in_world"], "the visit ended: %s" % r["map"], p)
+    player = r["player"]
+    check(player is not None and player["track"]["first_landed_frame"] == -1, "the player landed: %s" % player, p)
+    check(player["position"][1] < -1500.0 and player["hp"] == 0, "not killed by the fall: %s" % player, p)
+    check(r["world"]["part_under_player"] == "", "a part under the player: %s" % r["world"], p)
+
+
 def case_start_map_option():
     # A name that is not a map name stops the program before it starts.
     for value in ("m10", "m10_00_00_0x", "x10_00_00_00", "m10_00_00_00_00"):
