@@ -388,6 +388,20 @@ def case_sample_world_walk():
     for name in ("lock_on_camera", "sound_listener"):
         check(camera[name] is not None and math.dist(camera[name], seen) <= 0.01,
               "%s is not the view camera: %s" % (name, camera), p)
+    # The pad's left stick full forward walks it the same way (the virtual pad of the
+    # input script; the pad manipulator reads the current user's pad).
+    stick = "%d axis pad.ly 1\n%d axis pad.ly 0\n" % (WALK_FROM, WALK_FROM + WALK_FRAMES)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)],
+                           script=stick)
+    walker = r["player"]
+    check(walker is not None and walker["landed"], "no player standing after the stick: %s" % walker, p)
+    track = walker["track"]
+    check(abs(track["lowest_after_landing"]) <= 0.05 and abs(track["highest_after_landing"]) <= 0.05,
+          "height left the floor with the stick: %s" % track, p)
+    moved = (walker["position"][0] - track["start_position"][0], walker["position"][2] - track["start_position"][2])
+    ahead = facing(walker["rotation"])
+    along = moved[0] * ahead[0] + moved[1] * ahead[1]
+    check(along >= 1.0, "the stick moved it %.2f m along its facing (to %s)" % (along, walker["position"]), p)
     # Without the stick the player stays where it landed.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)])
     still = r["player"]
