@@ -12,7 +12,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
-#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -441,9 +441,9 @@ void ChrIns::UpdateFloor() {
   }
   // 8: far below the world the character dies by falling, once. Without the physics
   // frame's record the physics character's own position gives the height.
-  const ChrPhysicsChara* physics = ctrl ? ctrl->havokChara : nullptr;
+  tl_float32 at[4];
   const bool below = pf ? (pf->height < kFallDeathHeight || pf->pointHeight < kFallDeathHeight)
-                        : (physics && physics->GetPosition().y < kFallDeathHeight);
+                        : (GetChrCtrlLinks().GetPhysicsPosition(ctrl, at) && at[1] < kFallDeathHeight);
   if (hp >= 1 && below) {
     const ChrActionFrame* af = links.GetActionFrame(*this);
     if (!(af && af->deathKind == 6)) links.KillByFalling(*this);
