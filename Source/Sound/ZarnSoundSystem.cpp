@@ -374,6 +374,8 @@ void ZarnSoundSystem::SetSoundParameter(const char* name, tl_float32 value) {
   PostGlobalParameterByName(name, value, true);
 }
 
+const tl_float32* ZarnSoundSystem::GetSoundListenerMatrix() const { return listener_ ? listener_->GetMatrix() : nullptr; }
+
 void ZarnSoundSystem::SetSoundListenerMatrix(const tl_float32* matrix) {
   if (!matrix || !listener_) return;
   const tl_float32 zero[3] = {};

@@ -100,6 +100,7 @@ class ZarnSoundSystem {
   // ---- parameters and listener ----
   static void SetSoundParameter(const char* name, tl_float32 value);
   void SetSoundListenerMatrix(const tl_float32* matrix);  // 16 floats, row 3 the position
+  const tl_float32* GetSoundListenerMatrix() const;       // null without a listener
 
   // ---- banks ----
   void LoadMainSoundBanks();

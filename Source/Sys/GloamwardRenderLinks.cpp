@@ -123,9 +123,19 @@ void SetDrawParamTargets(GameRend* renderer, ChrIns* character) {
   GameRend::SetDrawParamTargets(ids, renderer);
 }
 
+bool GetCameraMatrix(GameRend* renderer, tl_float32* matrix) {
+  const ZarnStereoPersCam* main = renderer->GetCameras().main;
+  if (!main) return false;
+  const Mtx44& world = main->GetWorldMatrix();
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) matrix[r * 4 + c] = world.m[r][c];
+  }
+  return true;
+}
+
 const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,      &SetReflectionHeight,
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
-                              &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets};
+                              &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 const DrawParamManImp::BinderPort kBinderPort = {

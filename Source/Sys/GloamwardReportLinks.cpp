@@ -5,6 +5,10 @@
 #include <string>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/Camera/CameraMan.h"
+#include "Source/Camera/Follow/ChrExFollowCam.h"
+#include "Source/Camera/Player/ChrCam.h"
+#include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
@@ -15,6 +19,7 @@
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Map/MapName.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/Task.h"
@@ -226,10 +231,48 @@ void WritePlayer(ReportWriter& out) {
   out.EndObject();
 }
 
+void WritePosition(ReportWriter& out, const char* name, const tl_float32* matrix) {
+  if (!matrix) {
+    out.Null(name);
+    return;
+  }
+  out.BeginArray(name);
+  for (int i = 0; i < 3; ++i) out.Number(nullptr, matrix[12 + i]);
+  out.EndArray();
+}
+
+// "camera": where the view camera stands, the follow distance of the player camera the
+// lock-on manager rates against and that camera's position (null without one), and the
+// sound listener's position (null without a listener). Null without a view camera.
+void WriteCamera(ReportWriter& out) {
+  const DbgCamera* view = CameraMan::GetViewCamera();
+  if (!view) {
+    out.Null("camera");
+    return;
+  }
+  out.BeginObject("camera");
+  WritePosition(out, "position", &view->GetWorldMatrix().m[0][0]);
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  ChrCam* camera = lock ? lock->chrCam : nullptr;
+  const ChrExFollowCam* follow = camera ? camera->GetFollowCam() : nullptr;
+  if (follow) {
+    out.Number("follow_distance", follow->CamDist);
+  } else {
+    out.Null("follow_distance");
+  }
+  Mtx44 world;
+  const bool rated = camera && GetLockTgtCamLinks().GetCamWorldMatrix(camera, &world);
+  WritePosition(out, "lock_on_camera", rated ? &world.m[0][0] : nullptr);
+  const ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance();
+  WritePosition(out, "sound_listener", sound ? sound->GetSoundListenerMatrix() : nullptr);
+  out.EndObject();
+}
+
 const bool g_registered = [] {
   AddReportContributor(30, &WriteMap);
   AddReportContributor(40, &WritePlayer);
   AddReportContributor(50, &WriteWorld);
+  AddReportContributor(60, &WriteCamera);
   AddReportFrameObserver(&TrackPlayer);
   return true;
 }();

@@ -30,6 +30,9 @@ struct GameRendHooks {
   void (*cullPointLights)(GameRend* renderer, tl_int32 typeMask);
   // The draw-parameter targets of the map-hit part the character stands on.
   void (*setDrawParamTargets)(GameRend* renderer, ChrIns* character);
+  // The world matrix of the renderer's main camera (16 floats, row 3 the position); false
+  // while it has none.
+  bool (*getCameraMatrix)(GameRend* renderer, tl_float32* matrix);
 };
 
 // Not owned; null removes them.

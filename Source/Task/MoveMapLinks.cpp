@@ -17,6 +17,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
 
 namespace NS_ZARN {
 
@@ -214,6 +215,14 @@ void MoveMapLinks::SetFrameScene(GameRend* renderer) {
 void MoveMapLinks::CopyCamerasToRenderer(GameRend* renderer, ChrCam*) {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (hooks && renderer) hooks->copyCameras(renderer);
+}
+
+void MoveMapLinks::SetSoundListener(GameRend* renderer) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance();
+  tl_float32 matrix[16];
+  if (!renderer || !sound || !hooks || !hooks->getCameraMatrix || !hooks->getCameraMatrix(renderer, matrix)) return;
+  sound->SetSoundListenerMatrix(matrix);
 }
 
 void MoveMapLinks::SetRendererHeight(GameRend* renderer, tl_float32 height) {

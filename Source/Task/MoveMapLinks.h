@@ -197,9 +197,9 @@ class MoveMapLinks {
   virtual void StepPlayer(ChrIns* chr, tl_float32 dt);
   virtual bool IsModelReady(ChrIns*) { return true; }
   virtual void ConsumeGuestGoods() {}
-  virtual tl_int32 GetHp(ChrIns*) { return 0; }
-  virtual void SetHp(ChrIns*, tl_int32) {}
-  virtual bool IsDrawGroupCombinationEmpty(ChrIns*) { return false; }
+  virtual tl_int32 GetHp(ChrIns* chr);
+  virtual void SetHp(ChrIns* chr, tl_int32 hp);
+  virtual bool IsDrawGroupCombinationEmpty(ChrIns* chr);
   virtual bool HasSpecialEffect(ChrIns*, tl_int32) { return false; }
   virtual bool HasActionFlag22(ChrIns*) { return false; }
   virtual bool IsGrounded(ChrIns*) { return false; }
@@ -404,7 +404,8 @@ class MoveMapLinks {
   // Takes the area byte and reloads the area timer.
   virtual void SetSoundAreaByte(tl_int32) {}
   virtual void SetSoundArea(tl_int32) {}
-  virtual void SetSoundListener(GameRend*) {}
+  // The sound listener takes the renderer's camera matrix.
+  virtual void SetSoundListener(GameRend* renderer);
   virtual bool IsSoundKept() { return false; }
   virtual void StopAllSound() {}
 

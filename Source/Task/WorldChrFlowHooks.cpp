@@ -44,6 +44,16 @@ void MoveMapLinks::UpdateCharactersIdle(tl_float32 dt, ChrCam* camera) {
   if (g_chrHooks) g_chrHooks->updateIdle(dt, camera);
 }
 
+tl_int32 MoveMapLinks::GetHp(ChrIns* chr) { return g_chrHooks && g_chrHooks->getHp && chr ? g_chrHooks->getHp(chr) : 0; }
+
+void MoveMapLinks::SetHp(ChrIns* chr, tl_int32 hp) {
+  if (g_chrHooks && g_chrHooks->setHp && chr) g_chrHooks->setHp(chr, hp);
+}
+
+bool MoveMapLinks::IsDrawGroupCombinationEmpty(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->isDrawGroupCombinationEmpty && chr && g_chrHooks->isDrawGroupCombinationEmpty(chr);
+}
+
 void MoveMapLinks::UpdateCharacterBlocks(tl_float32 dt) {
   if (g_chrHooks) g_chrHooks->updateBlocks(dt);
 }

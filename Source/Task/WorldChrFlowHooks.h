@@ -31,6 +31,11 @@ struct WorldChrFlowHooks {
   void (*updateIdle)(tl_float32 dt, ChrCam* camera);  // a frame of a world not active
   void (*updateBlocks)(tl_float32 dt);                // every frame after the camera
   void (*requestStoredSwitches)();                    // the development boot menu's start
+  // The character's hit points (ChrIns::SetHp sets them) and whether its display and drawn
+  // draw-group masks have no group in common (the out-of-bounds rule). May be null.
+  tl_int32 (*getHp)(ChrIns* chr);
+  void (*setHp)(ChrIns* chr, tl_int32 hp);
+  bool (*isDrawGroupCombinationEmpty)(ChrIns* chr);
 };
 
 // Not owned; null removes them.

@@ -78,6 +78,8 @@ std::string ObjActData(std::int32_t entityId, std::int32_t partIndex, std::int16
   return s;
 }
 
+SampleVariant g_variant = SampleVariant::kFull;
+
 // One block of the sample area: entity ids 10b0xxx for block b.
 std::string SampleBlockLayout(int block) {
   using reswrite::MsbEntryDesc;
@@ -134,6 +136,7 @@ std::string SampleBlockLayout(int block) {
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   reswrite::MsbCollisionData());
   d.parts = {piece, breakable, door, warp, start, enemy, floor};
+  if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   return reswrite::WriteMsb(d);
@@ -213,6 +216,8 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
 
 }  // namespace
 
+void SetSampleVariant(SampleVariant variant) { g_variant = variant; }
+
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   // The objects' binders: the breakable box (two pieces) and the door (one leaf, animated).
   std::string binder;
@@ -235,7 +240,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
     const std::u16string name = u"m10_0" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"_00_00";
     files.push_back({0, u"/map/MapStudio/" + name + u".msb", SampleBlockLayout(block)});
     // The block's map piece: a flat 20 m x 20 m square at the floor's top.
-    {
+    if (g_variant != SampleVariant::kNoMapPieces) {
       const std::vector<std::uint8_t> model =
           GWTools::WriteFlver(GWTools::FlatQuadFlver(10.0f, u"N:\\Texture\\m10_floor.tga"));
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +

@@ -29,6 +29,12 @@ struct SampleFile {
 // "/map/m10/m10.arealoadlist" naming both layouts (archive 0, under "map:").
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 
+// Test variants of the sample area: the full set, the area's layouts without their floor
+// collision parts (the player falls from the start point), or without the map pieces'
+// models (nothing of the area is drawn). Taken by the builders below; kFull by default.
+enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces };
+void SetSampleVariant(SampleVariant variant);
+
 // Every file of the set; false with a reason when a writer refuses.
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error);
 

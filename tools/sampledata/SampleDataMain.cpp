@@ -1,14 +1,18 @@
-// sampledata FOLDER: writes the sample game archives (dvdbnd0-3) into FOLDER.
+// sampledata FOLDER [no-floor-parts|no-map-pieces]: writes the sample game archives
+// (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
 
 #include "tools/sampledata/SampleData.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sampledata FOLDER\n");
+  const std::string variant = argc == 3 ? argv[2] : "";
+  if ((argc != 2 && argc != 3) || (argc == 3 && variant != "no-floor-parts" && variant != "no-map-pieces")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces]\n");
     return 2;
   }
+  if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
+  if (variant == "no-map-pieces") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoMapPieces);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

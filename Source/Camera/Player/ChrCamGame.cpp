@@ -220,14 +220,12 @@ bool CreateCamera(ChrCam** camera) {
 }
 
 void DestroyCamera(ChrCam* camera) {
-  if (LockTgtManImp* lock = LockTgtManImp::GetInstance(); lock && lock->chrCam == camera) lock->chrCam = nullptr;
+  LockTgtManImp::ForgetGameCamera(camera);
   g_lockLinks.Remove();
   TLDelete(camera);
 }
 
-void SetLockOnCamera(ChrCam* camera) {
-  if (LockTgtManImp* lock = LockTgtManImp::GetInstance()) lock->chrCam = camera;
-}
+void SetLockOnCamera(ChrCam* camera) { LockTgtManImp::SetGameCamera(camera); }
 
 void MarkReset(ChrCam* camera) { camera->RequestReset(); }
 

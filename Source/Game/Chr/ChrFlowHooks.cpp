@@ -100,10 +100,20 @@ void FlowUpdateBlocks(tl_float32 dt) {
   man->UpdateVisuals(dt);
 }
 
+tl_int32 FlowGetHp(ChrIns* chr) { return chr->hp; }
+void FlowSetHp(ChrIns* chr, tl_int32 hp) { chr->SetHp(hp); }
+
+bool FlowDrawGroupsEmpty(ChrIns* chr) {
+  DrawGroupMask both;
+  DrawGroupMask::And(&both, chr->dispGroup, chr->drawGroup);
+  return !DrawGroupMask::IsNonZero(both);
+}
+
 const WorldChrFlowHooks kChrFlowHooks = {&FlowCreateChrMan, &FlowDestroyChrMan, &FlowLocalPlayer, &FlowFocusChr,
                                          &FlowCreatePlayer, &FlowPlace,         &FlowPositionOf,  &FlowSetMapId,
                                          &FlowGetMapId,     &FlowStepPlayer,    &FlowUpdate,      &FlowUpdateIdle,
-                                         &FlowUpdateBlocks, &WorldChrManDbgImp::RequestStoredSwitches};
+                                         &FlowUpdateBlocks, &WorldChrManDbgImp::RequestStoredSwitches,
+                                         &FlowGetHp,        &FlowSetHp,         &FlowDrawGroupsEmpty};
 [[maybe_unused]] const bool g_chrFlowHooked = (SetWorldChrFlowHooks(&kChrFlowHooks), true);
 
 }  // namespace

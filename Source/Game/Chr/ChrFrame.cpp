@@ -12,6 +12,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -437,11 +438,15 @@ void ChrIns::UpdateFloor() {
         std::memcpy(initialAngles, ps->angles, sizeof initialAngles);
       }
     }
-    // 8: far below the world the character dies by falling, once.
-    if (hp >= 1 && (pf->height < kFallDeathHeight || pf->pointHeight < kFallDeathHeight)) {
-      const ChrActionFrame* af = links.GetActionFrame(*this);
-      if (!(af && af->deathKind == 6)) links.KillByFalling(*this);
-    }
+  }
+  // 8: far below the world the character dies by falling, once. Without the physics
+  // frame's record the physics character's own position gives the height.
+  tl_float32 at[4];
+  const bool below = pf ? (pf->height < kFallDeathHeight || pf->pointHeight < kFallDeathHeight)
+                        : (GetChrCtrlLinks().GetPhysicsPosition(ctrl, at) && at[1] < kFallDeathHeight);
+  if (hp >= 1 && below) {
+    const ChrActionFrame* af = links.GetActionFrame(*this);
+    if (!(af && af->deathKind == 6)) links.KillByFalling(*this);
   }
 }
 

@@ -68,6 +68,21 @@ void SetLockTgtCamLinks(LockTgtCamLinks* links) { g_camLinks = links ? links : &
 
 LockTgtManImp* LockTgtManImp::instance_ = nullptr;
 
+namespace {
+ChrCam* g_gameCamera = nullptr;
+}  // namespace
+
+void LockTgtManImp::SetGameCamera(ChrCam* camera) {
+  g_gameCamera = camera;
+  if (instance_) instance_->chrCam = camera;
+}
+
+void LockTgtManImp::ForgetGameCamera(ChrCam* camera) {
+  if (!camera) return;
+  if (g_gameCamera == camera) g_gameCamera = nullptr;
+  if (instance_ && instance_->chrCam == camera) instance_->chrCam = nullptr;
+}
+
 LockTgtManImp::LockTgtManImp(DbgMenuItemNode* debugRoot) {
   for (tl_int32 i = 0; i < kPoolSize; ++i) {
     pool_[i].flags = LockTgtNode::kFree;
@@ -87,6 +102,7 @@ LockTgtManImp* LockTgtManImp::Create() {
   if (instance_) return instance_;
   GameMan* game = GameMan::GetInstance();
   instance_ = new (16, TLGetDefaultHeap()) LockTgtManImp(game ? game->GetDebugParent(0) : nullptr);
+  if (instance_) instance_->chrCam = g_gameCamera;
   return instance_;
 }
 

@@ -91,6 +91,11 @@ class LockTgtManImp {
   static LockTgtManImp* Create();
   static void Destroy();
   static LockTgtManImp* GetInstance() { return instance_; }
+  // The game's player camera: kept for a manager made later (the in-world step hands its
+  // camera over before the characters' managers exist) and given to the one there is.
+  static void SetGameCamera(ChrCam* camera);
+  // A camera going away is let go of wherever it is held.
+  static void ForgetGameCamera(ChrCam* camera);
 
   // The per-frame step (dt in seconds; the camera matrix of the game camera, may be null).
   void Update(tl_float32 dt, const Mtx44* camera);

@@ -55,7 +55,8 @@ const GameRendHooks kRend = {
     [] { g_calls.push_back("gimap release"); },
     [] { g_calls.push_back("gimap update"); },
     [](GameRend*, tl_int32 mask) { g_calls.push_back("lights " + std::to_string(mask)); },
-    [](GameRend*, ChrIns*) { g_calls.push_back("targets"); }};
+    [](GameRend*, ChrIns*) { g_calls.push_back("targets"); },
+    [](GameRend*, tl_float32*) { return g_calls.push_back("camera matrix"), false; }};
 
 TEST(WorldManagerHooks, TheRendererIsMadeOnceFedAndDeleted) {
   g_calls.clear();

@@ -51,7 +51,7 @@ class FakeFrame : public ChrUpdateLinks {
     if (record) g_frameLog.push_back(Tag(chr, what));
   }
   ChrActionFrame* GetActionFrame(ChrIns&) override { return &af; }
-  ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return &pf; }
+  ChrPhysicsFrame* GetPhysicsFrame(ChrIns&) override { return withPhysicsFrame ? &pf : nullptr; }
   void CtrlUpdate(ChrIns& c, tl_float32) override { Log(c, "Ctrl"); }
   void CtrlPostUpdate(ChrIns& c, tl_float32) override { Log(c, "Post"); }
   void CtrlUpdateReduced(ChrIns& c, tl_float32, bool keep) override { Log(c, keep ? "ReducedKeep" : "Reduced"); }
@@ -91,6 +91,7 @@ class FakeFrame : public ChrUpdateLinks {
 
   ChrActionFrame af;
   ChrPhysicsFrame pf;
+  bool withPhysicsFrame = true;
   bool record = true;
   bool dashing = false;
   tl_float32 hitStopScale = 1.0f;
@@ -203,6 +204,23 @@ TEST_F(ChrFrame, FloorMaterialFallDeathAndFirstLanding) {
   links.pf.pointHeight = -1500.5f;
   for (int i = 0; i < 3; ++i) chr->PostUpdate(kFrameDt);
   EXPECT_EQ(links.falls, 1);
+}
+
+// Without the physics frame's record the physics character's own height decides.
+TEST_F(ChrFrame, FallDeathWithoutThePhysicsFrameRecord) {
+  FakeCtrlLinks ctrls;
+  SetChrCtrlLinks(&ctrls);
+  tl_float32 position[4] = {0.0f, -1499.0f, 0.0f, 1.0f};
+  chr->ctrl = reinterpret_cast<ChrCtrl*>(position);
+  chr->hp = chr->maxHp = 10;
+  links.withPhysicsFrame = false;
+  chr->PostUpdate(kFrameDt);
+  EXPECT_EQ(links.falls, 0);
+  position[1] = -1500.5f;
+  for (int i = 0; i < 3; ++i) chr->PostUpdate(kFrameDt);
+  EXPECT_EQ(links.falls, 1) << "dies once";
+  chr->ctrl = nullptr;
+  SetChrCtrlLinks(nullptr);
 }
 
 TEST_F(ChrFrame, GroupMasksGoOutAtMostOnceASecond) {

@@ -576,3 +576,29 @@ TEST_F(LockWorld, TheCharacterManagersStepRatesAgainstTheCameraMatrix) {
 }
 
 }  // namespace
+
+namespace NS_ZARN {
+namespace {
+
+int g_lockTestCameraTag = 0;
+int g_lockTestOtherTag = 0;
+
+// The in-world step hands its camera over before the characters' managers exist: a manager
+// made later takes it; a camera going away is let go of, by the manager and for later ones.
+TEST(LockTgtGameCamera, AManagerMadeLaterTakesTheCameraHandedBefore) {
+  LockTgtManImp::Destroy();
+  ChrCam* const camera = reinterpret_cast<ChrCam*>(&g_lockTestCameraTag);
+  ChrCam* const other = reinterpret_cast<ChrCam*>(&g_lockTestOtherTag);
+  LockTgtManImp::SetGameCamera(camera);
+  EXPECT_EQ(LockTgtManImp::Create()->chrCam, camera);
+  LockTgtManImp::ForgetGameCamera(other);
+  EXPECT_EQ(LockTgtManImp::GetInstance()->chrCam, camera) << "another camera's end changes nothing";
+  LockTgtManImp::ForgetGameCamera(camera);
+  EXPECT_EQ(LockTgtManImp::GetInstance()->chrCam, nullptr);
+  LockTgtManImp::Destroy();
+  EXPECT_EQ(LockTgtManImp::Create()->chrCam, nullptr) << "a forgotten camera is not handed on";
+  LockTgtManImp::Destroy();
+}
+
+}  // namespace
+}  // namespace NS_ZARN

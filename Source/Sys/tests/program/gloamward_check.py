@@ -375,11 +375,62 @@ def case_sample_world_walk():
     enemy = enemies[0]
     check(enemy["state"] == 2 and enemy["proxy_listener"], "the enemy did not enter the world: %s" % enemy, p)
     check(enemy["landed"] and abs(enemy["position"][1]) <= 0.05, "the enemy is not on the floor: %s" % enemy, p)
+    # The follow camera stands behind the walking player at about its follow distance; the
+    # lock-on manager rates against that camera and the sound listener hears from it.
+    camera = r["camera"]
+    seen = camera["position"]
+    check(camera["follow_distance"] is not None and camera["lock_on_camera"] is not None,
+          "the lock-on manager has no camera: %s" % camera, p)
+    behind = (player["position"][0] - seen[0]) * ahead[0] + (player["position"][2] - seen[2]) * ahead[1]
+    distance = math.dist(player["position"], seen)
+    check(behind > 0 and abs(distance - camera["follow_distance"]) <= 1.5,
+          "camera at %s for the player at %s facing %s" % (seen, player["position"], ahead), p)
+    for name in ("lock_on_camera", "sound_listener"):
+        check(camera[name] is not None and math.dist(camera[name], seen) <= 0.01,
+              "%s is not the view camera: %s" % (name, camera), p)
+    # The pad's left stick full forward walks it the same way (the virtual pad of the
+    # input script; the pad manipulator reads the current user's pad).
+    stick = "%d axis pad.ly 1\n%d axis pad.ly 0\n" % (WALK_FROM, WALK_FROM + WALK_FRAMES)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)],
+                           script=stick)
+    walker = r["player"]
+    check(walker is not None and walker["landed"], "no player standing after the stick: %s" % walker, p)
+    track = walker["track"]
+    check(abs(track["lowest_after_landing"]) <= 0.05 and abs(track["highest_after_landing"]) <= 0.05,
+          "height left the floor with the stick: %s" % track, p)
+    moved = (walker["position"][0] - track["start_position"][0], walker["position"][2] - track["start_position"][2])
+    ahead = facing(walker["rotation"])
+    along = moved[0] * ahead[0] + moved[1] * ahead[1]
+    check(along >= 1.0, "the stick moved it %.2f m along its facing (to %s)" % (along, walker["position"]), p)
     # Without the stick the player stays where it landed.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + WALK_FRAMES + 20)])
     still = r["player"]
     check(still is not None and still["landed"], "no player standing: %s" % still, p)
     check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
+
+
+def program_with_variant(variant):
+    """A hard link of the program with the archives of a test variant of the sample area
+    (written at build time into the folder sample-<variant> beside the program)."""
+    copy, folder = program_in_scratch(False)
+    source = os.path.join(os.path.dirname(PROGRAM), "sample-" + variant)
+    for name in os.listdir(source):
+        shutil.copy2(os.path.join(source, name), folder)
+    return copy
+
+
+def case_start_without_floor():
+    # The layouts without their floor collision parts: the player falls from the start
+    # point, dies once far below the world (-1500) and the visit goes on to the frame limit.
+    frames = 1300
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
+                           program=program_with_variant("no-floor-parts"))
+    check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
+    check(r["map"]["in_world"], "the visit ended: %s" % r["map"], p)
+    player = r["player"]
+    check(player is not None and player["track"]["first_landed_frame"] == -1, "the player landed: %s" % player, p)
+    check(player["position"][1] < -1500.0 and player["hp"] == 0, "not killed by the fall: %s" % player, p)
+    check(r["world"]["part_under_player"] == "", "a part under the player: %s" % r["world"], p)
 
 
 def case_start_map_option():
