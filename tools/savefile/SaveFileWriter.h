@@ -25,7 +25,7 @@ struct SaveFileSpec {
 std::string SaveSlotBytes(const SaveFileSpec& spec, std::uint32_t index);
 
 // Writes the file (a Windows-form path, "Z:\..." or "/...") through the library; the
-// library's title record is set for the spec and left so. False with a reason.
+// library's title record is set for the described file and left so. False with a reason.
 bool WriteSaveFile(const std::u16string& path, const SaveFileSpec& spec, std::string* error);
 
 enum class SaveVariant {
