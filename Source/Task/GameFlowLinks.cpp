@@ -6,6 +6,7 @@
 #include "Source/Draw/EzDraw.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Navi/PathSearch.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
@@ -319,6 +320,9 @@ void GameFlowLinks::CreateWorldManagers() {
   const FieldFlowHooks* field = GetFieldFlowHooks();
   if (const WorldChrFlowHooks* chrs = GetWorldChrFlowHooks(); chrs && field) chrs->create(field->getWorld());
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->create();
+  // The path search service of the visit.
+  PathSearchEnv::Create();
+  PathSearchEnv::CreateScheduler();
 }
 
 void GameFlowLinks::DestroyWorldManagers() {
@@ -326,6 +330,7 @@ void GameFlowLinks::DestroyWorldManagers() {
   if (const WorldChrFlowHooks* chrs = GetWorldChrFlowHooks()) chrs->destroy();
   if (const DamageManHooks* hooks = GetDamageManHooks()) hooks->destroy();
   if (const MapItemHooks* items = GetMapItemHooks()) items->destroy();
+  PathSearchEnv::Destroy();
 }
 
 }  // namespace NS_ZARN

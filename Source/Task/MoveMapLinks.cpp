@@ -8,6 +8,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "Source/Navi/PathSearch.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
@@ -354,6 +355,12 @@ void MoveMapLinks::ReleaseMapItemLists() {
 
 void MoveMapLinks::UpdateMapItems() {
   if (const MapItemHooks* hooks = GetMapItemHooks()) hooks->update();
+}
+
+// The path searches of the frame, after the map items.
+void MoveMapLinks::StepNavigation() {
+  PathSearchEnv* env = PathSearchEnv::GetInstance();
+  if (PathSearchScheduler* scheduler = env ? env->GetScheduler() : nullptr) scheduler->Update();
 }
 
 void MoveMapLinks::UpdateBullets(tl_float32 dt) {

@@ -155,7 +155,7 @@ class MoveMapLinks {
   // The map item manager's, through its hooks (nothing without them).
   virtual void ReleaseMapItemLists();
   virtual void UpdateMapItems();
-  virtual void StepNavigation() {}
+  virtual void StepNavigation();
   // The object manager's step for the map id of the player's block (the break-capture
   // step in break-capture mode) and its end request, through the field family's hooks.
   virtual void StepWorldObjects(tl_float32 dt, tl_int32 mapId);

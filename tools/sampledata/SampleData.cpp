@@ -12,6 +12,7 @@
 #include "tools/fxrwrite/FxrWriter.h"
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
+#include "tools/navwrite/NavWriter.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
@@ -261,6 +262,17 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       const std::u16string stem = u"/map/" + name + u"/" + std::u16string(1, detail) + name.substr(1);
       files.push_back({0, stem + u".hkxbhd", header});
       files.push_back({0, stem + u".hkxbdt", data});
+    }
+    // The block's navigation mesh: a 4 x 4 grid of 5 m cells on the floor's top.
+    {
+      const std::u16string nav = u"n0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10";
+      std::string nvmbnd;
+      if (!gwtools::WriteNvmBinder({{u"N:\\FRPG\\data\\Model\\map\\" + name + u"\\navimesh\\" + nav + u".nvm",
+                                     gwtools::WriteNvm(gwtools::GridNavMesh(4, 4, 5.0f, -10.0f, -10.0f, 0.0f))}},
+                                   nvmbnd, error)) {
+        return false;
+      }
+      files.push_back({0, u"/map/" + name + u"/" + name + u".nvmbnd.dcx", nvmbnd});
     }
     lines.push_back(u"map:/MapStudio/" + name + u".msb");
     // The block's breakable-object file: the settled pieces of its breakable object (part

@@ -444,6 +444,27 @@ def case_start_map_option():
     check(p.returncode == 0 and (r["map"] is None or not r["map"]["in_world"]), "a map without --map: %s" % r.get("map"), p)
 
 
+def case_navigation_search():
+    # The visit's path search service runs in the frame step; a synchronous search over the
+    # sample block's navigation mesh (a 4 x 4 grid of 5 m cells from -10 to 10, two
+    # triangles a cell) goes from the triangle under the player to the mesh's last one.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "200"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    nav = r.get("navigation")
+    check(nav is not None and nav["slots"] == 8, "no path search service in the visit: %s" % nav, p)
+    check(nav["updates"] > 50, "the frame step did not run the searches: %s" % nav, p)
+    mesh = nav.get("mesh")
+    check(mesh is not None and mesh["triangles"] == 32, "the block's navigation mesh is not loaded: %s" % mesh, p)
+    x, _, z = r["player"]["position"]
+    cx, cz = int((x + 10.0) // 5), int((z + 10.0) // 5)
+    fx, fz = (x + 10.0) / 5 - cx, (z + 10.0) / 5 - cz
+    under = (cz * 4 + cx) * 2 + (0 if fx + fz <= 1.0 else 1)
+    check(mesh["start"] == under, "the nearest triangle %d is not the one under the player (%d) at %s" % (mesh["start"], under, r["player"]["position"]), p)
+    check(mesh["code"] == 1 and mesh["path_first"] == mesh["goal"] == 31 and mesh["path_last"] == under,
+          "the search did not find the path goal first: %s" % mesh, p)
+    check(mesh["path_length"] >= 2, "a path of %d triangles between different triangles" % mesh["path_length"], p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

@@ -1,0 +1,62 @@
+// The writer of navigation meshes (NVM entries) and their binders. From a triangle list it
+// finds the neighbours across shared edges, builds the box quadtree (split at each box's
+// centre; a triangle goes down to a child only when it lies wholly in that quadrant) and
+// writes the header and arrays with 32-bit offsets from the entry's start.
+//
+// Text form (one item a line, '#' starts a comment):
+//   version N            (default 1)
+//   v X Y Z              a vertex
+//   t A B C [FLAGS]      a triangle over vertex indices, flags in decimal or 0x hex
+//   bank ENTITY I J ...  a node bank over triangle indices
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gwtools {
+
+struct NavTriangle {
+  std::int32_t v[3] = {0, 0, 0};
+  std::uint32_t flags = 0;
+};
+
+struct NavBank {
+  std::int32_t entityId = 0;
+  std::vector<std::int32_t> nodes;
+};
+
+struct NavMeshDesc {
+  std::uint32_t version = 1;
+  std::vector<std::array<float, 3>> vertices;
+  std::vector<NavTriangle> triangles;
+  std::vector<NavBank> banks;
+  // A box node holding more triangles than this is split, down to the depth limit.
+  int leafSize = 4;
+  int maxDepth = 6;
+};
+
+// Offsets of the written parts, for tests that damage an entry on purpose.
+struct NvmLayout {
+  std::uint32_t vertexOffset = 0;
+  std::uint32_t nodeOffset = 0;
+  std::uint32_t rootBoxOffset = 0;
+  std::uint32_t boxCount = 0;
+  std::uint32_t bankOffset = 0;
+};
+
+std::string WriteNvm(const NavMeshDesc& desc, NvmLayout* layout = nullptr);
+// Throws std::invalid_argument naming the line for text it cannot read.
+NavMeshDesc ReadNavMeshText(const std::string& text);
+
+// A flat grid of cellsX x cellsZ square cells of `cell` metres at height `y`, its lowest
+// corner at (x0, z0); two triangles a cell, counter-clockwise seen from above.
+NavMeshDesc GridNavMesh(int cellsX, int cellsZ, float cell, float x0, float z0, float y);
+
+// An "nvmbnd" binder (BND3 in a DCX container) of named NVM entries.
+bool WriteNvmBinder(const std::vector<std::pair<std::u16string, std::string>>& entries, std::string& out,
+                    std::string* error);
+
+}  // namespace gwtools
