@@ -66,7 +66,7 @@ Aabb McpView::GetBox(tl_uint32 entry) const {
   return box;
 }
 
-PartsConnection::PartsConnection(PartsConnectionOwner* owner) : owner_(owner) {
+PartsConnection::PartsConnection(NaviBlockRecord* owner) : owner_(owner) {
   blockBox_.minimum = {1.0f, 1.0f, 1.0f, 1.0f};
   blockBox_.maximum = {-1.0f, -1.0f, -1.0f, 1.0f};
 }

@@ -12,20 +12,10 @@
 #include <vector>
 
 #include "Math/Primitives.h"
+#include "Source/Navi/NaviBlockRecord.h"
 #include "Source/Navi/PathFinding.h"
 
 namespace NS_ZARN {
-
-class NaviMeshParts;
-
-// What a part graph asks of the block it belongs to.
-class PartsConnectionOwner {
- public:
-  virtual ~PartsConnectionOwner() {}
-  virtual tl_int32 GetBlockIndex() const = 0;
-  virtual tl_int32 GetMeshPartCount() const = 0;
-  virtual NaviMeshParts* GetMeshPart(tl_int32 index) const = 0;
-};
 
 class McpView {
  public:
@@ -49,7 +39,7 @@ class McpView {
 };
 
 struct PartsConnectionNode {
-  PartsConnectionOwner* owner = nullptr;
+  NaviBlockRecord* owner = nullptr;
   std::vector<PartsConnectionNode*> adjacent;
   tl_uint32 entry = 0;
   Aabb box;
@@ -61,7 +51,7 @@ struct PartsConnectionNode {
 
 class PartsConnection : public PathFinding::IGraphStructure {
  public:
-  explicit PartsConnection(PartsConnectionOwner* owner = nullptr);
+  explicit PartsConnection(NaviBlockRecord* owner = nullptr);
   ~PartsConnection() override;
   PartsConnection(const PartsConnection&) = delete;
   PartsConnection& operator=(const PartsConnection&) = delete;
@@ -83,8 +73,8 @@ class PartsConnection : public PathFinding::IGraphStructure {
   // Inside the block box and inside some part's box (bounds included).
   bool ContainsPoint(const Vec4& p) const;
   tl_int32 GetBlockIndex() const { return owner_ ? owner_->GetBlockIndex() : -1; }
-  bool LinkParts(PartsConnectionNode* node, PartsConnectionNode* other);
-  bool UnlinkParts(PartsConnectionNode* node, PartsConnectionNode* other);
+  static bool LinkParts(PartsConnectionNode* node, PartsConnectionNode* other);
+  static bool UnlinkParts(PartsConnectionNode* node, PartsConnectionNode* other);
   void CollectPartsInRadius(const Vec4& centre, tl_float32 radius, std::vector<PartsConnectionNode*>& out) const;
 
   tl_int32 GetNodeCount() const { return static_cast<tl_int32>(nodes_.size()); }
@@ -95,7 +85,7 @@ class PartsConnection : public PathFinding::IGraphStructure {
   tl_uint8 enabled = 1;
 
  private:
-  PartsConnectionOwner* owner_;
+  NaviBlockRecord* owner_;
   McpView mcp_;
   std::vector<PartsConnectionNode*> nodes_;
   Aabb blockBox_;
