@@ -39,12 +39,16 @@ Vec4 NaviTransformDirection(const Mtx34& m, const Vec4& d) {
   return out;
 }
 
-NaviMeshParts::NaviMeshParts(void* owner) : owner_(owner) {
+NaviMeshParts::NaviMeshParts(NaviBlockRecord* owner) : owner_(owner) {
   Mtx34SetIdentity(&world_);
   Mtx34SetIdentity(&invWorld_);
 }
 
-NaviMeshParts::~NaviMeshParts() {}
+NaviMeshParts::~NaviMeshParts() {
+  // Nothing may keep pointing at this part's gate nodes.
+  UnlinkAllPartGateNodes(this);
+  DetachPartGateNodes(this);
+}
 
 bool NaviMeshParts::Setup(const NaviPartPlacement* placement, tl_uint8* bytes, tl_uint32 size,
                           const std::u16string& name) {
@@ -56,6 +60,7 @@ bool NaviMeshParts::Setup(const NaviPartPlacement* placement, tl_uint8* bytes, t
     Vec4 det;
     world_.Mtx34Inverse(&invWorld_, &det);
   }
+  BuildPartGateNodes(this);
   return mesh_.HasMesh();
 }
 

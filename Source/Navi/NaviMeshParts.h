@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Math/MathTypes.h"
+#include "Source/Navi/NaviBlockRecord.h"
 #include "Source/Navi/NvmView.h"
+#include "Source/Navi/PartGateNode.h"
 #include "Source/Navi/PathFinding.h"
 
 namespace NS_ZARN {
@@ -47,11 +49,12 @@ struct NaviPartPlacement {
 
 class NaviMeshParts : public PathFinding::IGraphStructure {
  public:
-  explicit NaviMeshParts(void* owner = nullptr);
+  explicit NaviMeshParts(NaviBlockRecord* owner = nullptr);
   ~NaviMeshParts() override;
 
   // Attaches the entry's bytes (checked and pruned; a refused entry leaves the part
-  // without a mesh) and places the part; no placement keeps identity matrices.
+  // without a mesh), places the part (no placement keeps identity matrices) and builds
+  // its gate nodes.
   // False when the entry gave no mesh.
   bool Setup(const NaviPartPlacement* placement, tl_uint8* bytes, tl_uint32 size, const std::u16string& name);
   void SetPartIndex(tl_int32 index) { partIndex_ = index; }
@@ -104,19 +107,22 @@ class NaviMeshParts : public PathFinding::IGraphStructure {
   tl_int32 GetPartIndex() const { return partIndex_; }
   tl_int32 GetBlockId() const { return blockId_; }
   const std::u16string& GetName() const { return name_; }
-  void* GetOwner() const { return owner_; }
+  NaviBlockRecord* GetOwner() const { return owner_; }
+  std::vector<PartGateNode>& GetGateNodes() { return gateNodes_; }
+  const std::vector<PartGateNode>& GetGateNodes() const { return gateNodes_; }
 
   tl_uint8 drawParts = 0;
   tl_uint8 drawIndices = 0;
   tl_int32 highlightIndex = -1;
 
  private:
-  void* owner_;
+  NaviBlockRecord* owner_;
   tl_int32 partIndex_ = -1;
   tl_int32 blockId_ = 0;
   NvmView mesh_;
   Mtx34 world_;
   Mtx34 invWorld_;
+  std::vector<PartGateNode> gateNodes_;
   std::vector<std::pair<tl_int32, tl_int32>> relatedGates_;
   std::u16string name_;
 };

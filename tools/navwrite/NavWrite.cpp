@@ -1,5 +1,5 @@
-// navwrite <description.txt> <out.nvm>: writes a navigation mesh entry from its text
-// description (see NavWriter.h).
+// navwrite <description.txt> <out.nvm> [out.mcp]: writes a navigation mesh entry from its
+// text description (see NavWriter.h), and with a third name the MCP file of its "part" lines.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -8,9 +8,29 @@
 
 #include "tools/navwrite/NavWriter.h"
 
+// Writes the file whole through a temporary beside it.
+static bool WriteWhole(const char* path, const std::string& bytes) {
+  const std::string tmp = std::string(path) + ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::cerr << "navwrite: cannot write " << tmp << "\n";
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path) != 0) {
+    std::cerr << "navwrite: cannot write " << path << "\n";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: navwrite <description.txt> <out.nvm>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: navwrite <description.txt> <out.nvm> [out.mcp]\n";
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -20,27 +40,15 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  std::string bytes;
+  std::string bytes, mcp;
   try {
-    bytes = gwtools::WriteNvm(gwtools::ReadNavMeshText(text.str()));
+    const gwtools::NavMeshDesc desc = gwtools::ReadNavMeshText(text.str());
+    bytes = gwtools::WriteNvm(desc);
+    mcp = gwtools::WriteMcp(desc.mcpParts);
   } catch (const std::exception& e) {
     std::cerr << "navwrite: " << argv[1] << ": " << e.what() << "\n";
     return 1;
   }
-  const std::string tmp = std::string(argv[2]) + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::cerr << "navwrite: cannot write " << tmp << "\n";
-      std::remove(tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), argv[2]) != 0) {
-    std::cerr << "navwrite: cannot write " << argv[2] << "\n";
-    std::remove(tmp.c_str());
-    return 1;
-  }
-  return 0;
+  if (argc == 4 && !WriteWhole(argv[3], mcp)) return 1;
+  return WriteWhole(argv[2], bytes) ? 0 : 1;
 }

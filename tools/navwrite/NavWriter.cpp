@@ -200,6 +200,14 @@ NavMeshDesc ReadNavMeshText(const std::string& text) {
       std::int32_t n;
       while (words >> n) b.nodes.push_back(n);
       d.banks.push_back(b);
+    } else if (word == "part") {
+      McpPart part;
+      if (!(words >> part.partIndex >> part.min[0] >> part.min[1] >> part.min[2] >> part.max[0] >> part.max[1] >> part.max[2])) {
+        fail("a part needs its index and six box numbers");
+      }
+      std::uint32_t link;
+      while (words >> link) part.links.push_back(link);
+      d.mcpParts.push_back(part);
     } else {
       fail("unknown item \"" + word + "\"");
     }
@@ -221,6 +229,43 @@ NavMeshDesc GridNavMesh(int cellsX, int cellsZ, float cell, float x0, float z0, 
     }
   }
   return d;
+}
+
+McpPart McpPartOfMesh(const NavMeshDesc& mesh, std::uint32_t partIndex, const float offset[3]) {
+  McpPart part;
+  part.partIndex = partIndex;
+  for (int a = 0; a < 3; ++a) part.min[a] = 1e30f, part.max[a] = -1e30f;
+  for (const auto& v : mesh.vertices) {
+    for (int a = 0; a < 3; ++a) {
+      part.min[a] = std::min(part.min[a], v[a] + offset[a]);
+      part.max[a] = std::max(part.max[a], v[a] + offset[a]);
+    }
+  }
+  return part;
+}
+
+std::string WriteMcp(const std::vector<McpPart>& parts, std::uint32_t version) {
+  const std::size_t entries = 16;
+  std::size_t end = entries + parts.size() * 40;
+  std::vector<std::size_t> linkAt(parts.size(), 0);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].links.empty()) continue;
+    linkAt[i] = end;
+    end += parts[i].links.size() * 4;
+  }
+  std::string s(end, '\0');
+  Put32(s, 0, version);
+  Put32(s, 8, static_cast<std::uint32_t>(parts.size()));
+  Put32(s, 12, parts.empty() ? 0u : static_cast<std::uint32_t>(entries));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::size_t at = entries + i * 40;
+    Put32(s, at + 4, parts[i].partIndex);
+    Put32(s, at + 8, static_cast<std::uint32_t>(parts[i].links.size()));
+    Put32(s, at + 12, static_cast<std::uint32_t>(linkAt[i]));
+    for (int a = 0; a < 3; ++a) PutF(s, at + 16 + 4 * a, parts[i].min[a]), PutF(s, at + 28 + 4 * a, parts[i].max[a]);
+    for (std::size_t k = 0; k < parts[i].links.size(); ++k) Put32(s, linkAt[i] + 4 * k, parts[i].links[k]);
+  }
+  return s;
 }
 
 bool WriteNvmBinder(const std::vector<std::pair<std::u16string, std::string>>& entries, std::string& out,

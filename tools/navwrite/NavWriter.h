@@ -8,6 +8,8 @@
 //   v X Y Z              a vertex
 //   t A B C [FLAGS]      a triangle over vertex indices, flags in decimal or 0x hex
 //   bank ENTITY I J ...  a node bank over triangle indices
+//   part INDEX X0 Y0 Z0 X1 Y1 Z1 [LINK ...]
+//                        a part of the block's MCP file: its mesh part, box and links
 #pragma once
 
 #include <array>
@@ -28,6 +30,14 @@ struct NavBank {
   std::vector<std::int32_t> nodes;
 };
 
+// One part of a block's MCP file: the mesh part's index, its box and the entries it touches.
+struct McpPart {
+  std::uint32_t partIndex = 0;
+  float min[3] = {0, 0, 0};
+  float max[3] = {0, 0, 0};
+  std::vector<std::uint32_t> links;
+};
+
 struct NavMeshDesc {
   std::uint32_t version = 1;
   std::vector<std::array<float, 3>> vertices;
@@ -36,6 +46,8 @@ struct NavMeshDesc {
   // A box node holding more triangles than this is split, down to the depth limit.
   int leafSize = 4;
   int maxDepth = 6;
+  // The "part" lines of a text description.
+  std::vector<McpPart> mcpParts;
 };
 
 // Offsets of the written parts, for tests that damage an entry on purpose.
@@ -54,6 +66,11 @@ NavMeshDesc ReadNavMeshText(const std::string& text);
 // A flat grid of cellsX x cellsZ square cells of `cell` metres at height `y`, its lowest
 // corner at (x0, z0); two triangles a cell, counter-clockwise seen from above.
 NavMeshDesc GridNavMesh(int cellsX, int cellsZ, float cell, float x0, float z0, float y);
+
+// The part of a mesh placed at `offset`: its box is the mesh's vertex bounds moved there.
+McpPart McpPartOfMesh(const NavMeshDesc& mesh, std::uint32_t partIndex, const float offset[3]);
+// An MCP file (version 2) of the parts in order.
+std::string WriteMcp(const std::vector<McpPart>& parts, std::uint32_t version = 2);
 
 // An "nvmbnd" binder (BND3 in a DCX container) of named NVM entries.
 bool WriteNvmBinder(const std::vector<std::pair<std::u16string, std::string>>& entries, std::string& out,
