@@ -6,15 +6,19 @@
 // the movie mutes it) and for background file reading to be throttled.
 //
 // The movie list: one entry per movie id with the movie's file name (no directory, no
-// extension) and its subtitles (start and end in seconds, message id). A name reaches a
-// path only when it holds no '/', '\', ':' or ".." and has at most 64 characters;
-// otherwise the movie is not in the list.
+// extension) and its subtitles (start and end in seconds, message id). It is read from a
+// time-act file ("other:/MovTaeZARN.movtae"): each animation is a movie, its id the
+// movie id, its name in the file's auxiliary table the file name, and each of its events
+// a subtitle whose first parameter word is the message id. A name reaches a path only
+// when it holds no '/', '\', ':' or ".." and has at most 64 characters; otherwise the
+// movie is not in the list.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Movie/ZarnMovieTextureEntity.h"
 
 namespace TLHG {
@@ -22,6 +26,8 @@ class HGCommandWriter;
 }
 
 namespace NS_ZARN {
+
+class TaeImage;
 
 struct ZarnMovieSubtitle {
   tl_float32 start;
@@ -37,6 +43,9 @@ struct ZarnMovieEntry {
 
 class ZarnMovieList {
  public:
+  // The movies of a time-act image (none when it is not attached); animations without a
+  // safe name are left out.
+  static ZarnMovieList FromTimeAct(const TaeImage& image);
   void Add(ZarnMovieEntry entry) { entries_.push_back(std::move(entry)); }
   void Clear() { entries_.clear(); }
   // The entry of the id; null when there is none.
@@ -68,13 +77,23 @@ class ZarnMovieLinks {
   virtual void ThrottleFileReading() {}
   // The subtitle to show (-1, -1: none), every frame.
   virtual void SetSubtitle(tl_int32, tl_int32) {}
+  // The movie list's time-act image once its file has arrived (null until then, and
+  // when there is none).
+  virtual const TaeImage* GetMovieList() { return nullptr; }
 };
 
 class ZarnMovie {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
-  // entity: the handle of the movie texture entity (0: none, nothing is sent).
+  // entity: the handle of the movie texture entity (0: none, nothing is sent). The list
+  // is read from the links' time-act image the first time one is there.
+  ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity);
+  // With a list of its own.
   ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity, ZarnMovieList list);
   virtual ~ZarnMovie() {}
+  ZarnMovie(const ZarnMovie&) = delete;
+  ZarnMovie& operator=(const ZarnMovie&) = delete;
 
   // Plays the movie of the id from the list; nothing when it is not there.
   void PlayById(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag);
@@ -101,12 +120,17 @@ class ZarnMovie {
   ZarnMovieStatus* GetStatusRecord(tl_uint32 index) { return &status_[index % 3]; }
   tl_uint32 GetEntity() const { return entity_; }
   const ZarnMovieList& GetList() const { return list_; }
+  bool IsListLoaded() const { return listLoaded_; }
 
  private:
   ZarnMovieLinks* links_;
   ZarnMovieLinks none_;
   tl_uint32 entity_;
+  // Reads the list from the links while it has none.
+  void LoadList();
+
   ZarnMovieList list_;
+  bool listLoaded_ = false;
   const ZarnMovieEntry* entry_ = nullptr;
   tl_uint32 statusIndex_ = 0;
   ZarnMovieStatus status_[3] = {};

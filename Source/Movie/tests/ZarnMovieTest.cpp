@@ -7,7 +7,9 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Movie/ZarnMovie.h"
+#include "Source/Anim/TaeDat.h"
 #include "Source/Movie/tests/MovieTestSupport.h"
+#include "tools/taewrite/TaeWriter.h"
 
 namespace zarn_movie_test {
 
@@ -221,4 +223,67 @@ TEST(ZarnMovieNameTest, OnlyPlainShortNamesBecomePaths) {
   for (const auto& [name, safe] : cases) EXPECT_EQ(safe, ZarnMovieNameIsSafe(name)) << name;
 }
 
+// The movie list file: each animation a movie (its id, its name in the auxiliary table),
+// each event a subtitle with the message id in its first parameter word. Animations
+// without a name, with an unsafe name or with an id already listed stay out.
+TEST(ZarnMovieListTest, TheListIsReadFromATimeActFile) {
+  gwtools::TaeFileDesc d;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 1 name title\n event 10 14 0 5000\n event 20 22 0 5001\n"
+                                    "anim 2 name ../up\nanim 3\nanim 4 name opening\n nobody 1 2\n"
+                                    "anim 5 name a:b\nanim 6 name " + std::string(65, 'n') + "\n"
+                                    "anim 7 name " + std::string(64, 'n') + "\n",
+                                    d, &error))
+      << error;
+  std::string bytes = gwtools::WriteTae(d);
+  TimeActDat dat(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_TRUE(dat.IsLoaded());
+  const ZarnMovieList list = ZarnMovieList::FromTimeAct(dat.GetImage());
+  ASSERT_EQ(3u, list.GetCount());
+  const ZarnMovieEntry* title = list.Find(1);
+  ASSERT_NE(nullptr, title);
+  EXPECT_EQ("title", title->name);
+  ASSERT_EQ(2u, title->subtitles.size());
+  EXPECT_EQ(10.0f, title->subtitles[0].start);
+  EXPECT_EQ(14.0f, title->subtitles[0].end);
+  EXPECT_EQ(5000, title->subtitles[0].messageId);
+  EXPECT_EQ(5001, title->subtitles[1].messageId);
+  const ZarnMovieEntry* opening = list.Find(4);
+  ASSERT_NE(nullptr, opening);
+  ASSERT_EQ(1u, opening->subtitles.size());
+  EXPECT_EQ(-1, opening->subtitles[0].messageId) << "an event without parameters shows no message";
+  EXPECT_NE(nullptr, list.Find(7));
+  for (tl_int32 id : {2, 3, 5, 6, 8}) EXPECT_EQ(nullptr, list.Find(id)) << id;
+  EXPECT_EQ(0u, ZarnMovieList::FromTimeAct(TaeImage()).GetCount());
+}
+
+// The list comes from the links once its file is there; until then no id plays.
+class LateListLinks : public TestLinks {
+ public:
+  const TaeImage* GetMovieList() override { return image; }
+  const TaeImage* image = nullptr;
+};
+
+TEST_F(ZarnMovieTest, TheListIsTakenOnceItsFileHasArrived) {
+  LateListLinks late;
+  late.writer.Reset(late.block, sizeof late.block);
+  ZarnMovie m(&late, 7);
+  EXPECT_FALSE(m.IsListLoaded());
+  m.PlayById(1, 1280.0f, 720.0f, false, 1);
+  EXPECT_FALSE(m.IsStartPending());
+  gwtools::TaeFileDesc d;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 1 name sample\n", d, &error)) << error;
+  std::string bytes = gwtools::WriteTae(d);
+  TimeActDat dat(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  late.image = &dat.GetImage();
+  m.Update(0.1f);
+  EXPECT_TRUE(m.IsListLoaded());
+  late.image = nullptr;  // read once: the list is the movie's own copy
+  m.PlayById(1, 1280.0f, 720.0f, false, 1);
+  EXPECT_TRUE(m.IsStartPending());
+  EXPECT_EQ("movww:/sample.wmv", late.resolved.back());
+}
+
 }  // namespace zarn_movie_test
+
