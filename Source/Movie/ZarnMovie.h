@@ -119,6 +119,9 @@ class ZarnMovie {
   tl_uint32 GetSeenState() const { return seenState_; }
   ZarnMovieStatus* GetStatusRecord(tl_uint32 index) { return &status_[index % 3]; }
   tl_uint32 GetEntity() const { return entity_; }
+  // The entity has been released: nothing more is sent (the status ring stays until the
+  // graphics thread has run the commands already sent).
+  void ForgetEntity() { entity_ = 0; }
   const ZarnMovieList& GetList() const { return list_; }
   bool IsListLoaded() const { return listLoaded_; }
 

@@ -214,6 +214,17 @@ class SystemMenuLinks : public MenuManLinks {
   void ReleaseSoundBank(VcBankResCap* bank) override {
     if (VcBankMan* banks = VcBankMan::GetInstance()) banks->ReleaseSoundBank(bank);
   }
+  // The graphics manager's movie, through the movie layer's hooks.
+  bool IsMoviePlayingOrPreparing() override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    return h && h->isPlayingOrPreparing && h->isPlayingOrPreparing();
+  }
+  void PlayMovie(tl_int32 id, tl_int32 width, tl_int32 height, bool muteOtherSound, bool flag) override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    if (h && h->play) {
+      h->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), muteOtherSound, flag ? 1 : 0);
+    }
+  }
 };
 
 MenuManLinks& MenuGate() {
