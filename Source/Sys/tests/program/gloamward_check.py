@@ -444,6 +444,21 @@ def case_start_map_option():
     check(p.returncode == 0 and (r["map"] is None or not r["map"]["in_world"]), "a map without --map: %s" % r.get("map"), p)
 
 
+def case_title_movie_plays():
+    # The title road plays movie 1 of the sample movie list (the sample clip beside the
+    # program, one second long) into the movie texture, and it ends; the title goes on.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    movie = r.get("movie")
+    check(movie is not None, "no movie in the graphics manager", p)
+    check(movie["list"] == 3, "the sample movie list: %s" % movie, p)
+    check(movie["started"] >= 1 and movie["played"] >= 1 and movie["failed"] == 0,
+          "the title movie did not play to its end: %s" % movie, p)
+    check(0.5 < movie["furthest"] <= 1.1, "the clip's position: %s" % movie, p)
+    check(movie["state"] == 1, "the movie entity is not back to waiting: %s" % movie, p)
+    check("TitleStep_forWin32" in steps(r, 2), "the title step is gone: %s" % r.get("task_lines"), p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
