@@ -1,7 +1,11 @@
-// Movies in the whole program, headless over the sample data beside the test program: the
-// graphics manager's movie plays the sample clip ("movww:/sample.wmv", movie 100 of the
-// sample movie list) into the movie texture through its states to the end, and a movie
-// whose file is missing (movie 101) ends as not playing within frames.
+// Cut movies in the whole program, headless over the sample data beside the test program:
+// the title's movie plays and ends by itself; then the graphics manager's movie plays the
+// sample clip ("movww:/sample.wmv", movie 100 of the sample movie list) into the movie
+// texture through its states to the end, and a movie whose file is missing (movie 101)
+// ends as not playing within frames.
+//
+// The program starts afresh here, so this file comes before the field visits in the
+// test program (the families those leave behind are not made twice in one process).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,7 +34,7 @@ namespace {
 constexpr tl_int32 kSampleMovie = 100;
 constexpr tl_int32 kMissingMovie = 101;
 
-class MoviePlayTest : public ::testing::Test {
+class CutMovieTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
@@ -65,7 +69,7 @@ bool NearColour(tl_uint32 pixel, tl_uint32 rgb) {
   return (pixel >> 24) == 0xFF;
 }
 
-TEST_F(MoviePlayTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
+TEST_F(CutMovieTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
   TLSY::TLInstallEngineRuntimeFileSystem();
   TLRuntimeStartupFromProcessCommandLine();
   ZarnHeadlessWindow window(-1);
@@ -83,6 +87,17 @@ TEST_F(MoviePlayTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
   ASSERT_NE(nullptr, movie->GetList().Find(kSampleMovie));
   EXPECT_NE(0u, movie->GetEntity());
 
+  // The title road plays its movie (movie 1, the same clip) and goes on when it ends.
+  // The clips play in real time (one second); a minute is the bound.
+  bool titleMovie = false;
+  std::time_t until = std::time(nullptr) + 60;
+  while (!(titleMovie && !movie->IsPlayingOrPreparing()) && std::time(nullptr) < until) {
+    ASSERT_TRUE(ZarnSystem::Frame());
+    titleMovie = titleMovie || movie->IsPlaying();
+  }
+  EXPECT_TRUE(titleMovie) << "the title's movie did not play";
+  ASSERT_FALSE(movie->IsPlayingOrPreparing());
+
   // The sample clip, as the game flow asks for it.
   FlowLinks().PlayMovie(kSampleMovie, 1280, 720);
   EXPECT_TRUE(movie->IsStartPending());
@@ -90,8 +105,7 @@ TEST_F(MoviePlayTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
   std::set<tl_uint32> states;
   tl_float32 furthest = 0.0f;
   tl_uint32 pixel = 0;
-  // The clip plays in real time (one second); a minute is the bound.
-  const std::time_t until = std::time(nullptr) + 60;
+  until = std::time(nullptr) + 60;
   while (movie->IsPlayingOrPreparing() && std::time(nullptr) < until) {
     ASSERT_TRUE(ZarnSystem::Frame());
     states.insert(movie->GetSeenState());
