@@ -94,6 +94,7 @@ void ZarnMovie::Play(tl_float32 width, const tl_wchar* path, const ZarnMovieEntr
   RecordMoviePlayCommand(writer, entity_);
   startPending_ = true;
   playing_ = false;
+  waitingUpdates_ = 0;
   muteOtherSound_ = muteOtherSound;
   position_ = 0.0f;
   entry_ = entry;
@@ -139,7 +140,9 @@ void ZarnMovie::Update(tl_float32 dt) {
       links_->ThrottleFileReading();
     }
   } else if (startPending_) {
-    if (seen.state <= 3) {
+    if (seen.state <= 1 && ++waitingUpdates_ > kStartTimeoutUpdates) {
+      startPending_ = playing_ = false;
+    } else if (seen.state <= 3) {
       playing_ = false;
     } else if (seen.state == 4 || seen.state == 5) {
       playing_ = true;

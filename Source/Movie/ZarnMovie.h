@@ -86,6 +86,11 @@ class ZarnMovie {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
+  // A start whose returned state stays at 0 or 1 (the entity never took the movie: its
+  // seed found no room, or its commands never ran) for this many updates ends as not
+  // playing; the entity takes a movie within a few frames.
+  static constexpr tl_uint32 kStartTimeoutUpdates = 30;
+
   // entity: the handle of the movie texture entity (0: none, nothing is sent). The list
   // is read from the links' time-act image the first time one is there.
   ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity);
@@ -142,6 +147,7 @@ class ZarnMovie {
   bool muteOtherSound_ = false;
   tl_float32 position_ = 0.0f;
   tl_uint32 seenState_ = 0;
+  tl_uint32 waitingUpdates_ = 0;
 };
 
 }  // namespace NS_ZARN

@@ -162,6 +162,32 @@ TEST_F(ZarnMovieTest, UnknownUnsafeAndMissingMoviesNeverLeaveTheGameWaiting) {
   EXPECT_FALSE(noLinks.IsStartPending());
 }
 
+// An entity that never takes the movie (its commands never run, so its records keep
+// their first state) does not leave the game waiting: the start ends after the bound.
+TEST_F(ZarnMovieTest, AStartTheEntityNeverTakesEndsAfterItsBound) {
+  movie.PlayById(1, 1280.0f, 720.0f, false, 1);
+  ASSERT_TRUE(movie.IsStartPending());
+  tl_uint32 updates = 0;
+  while (movie.IsStartPending() && updates < 100) {
+    movie.Update(0.1f);  // nothing runs the recorded commands
+    links.writer.Reset(links.block, sizeof links.block);
+    ++updates;
+  }
+  EXPECT_FALSE(movie.IsPlayingOrPreparing());
+  EXPECT_EQ(ZarnMovie::kStartTimeoutUpdates + 1, updates);
+  // A movie the entity takes is not cut short by the bound: the sample opens, plays and
+  // ends as before.
+  Frame();
+  movie.PlayById(1, 1280.0f, 720.0f, false, 1);
+  Graphics();
+  bool played = false;
+  for (int frame = 0; frame < 200 && movie.IsPlayingOrPreparing(); ++frame) {
+    Frame(1.0f / 30.0f);
+    played = played || movie.IsPlaying();
+  }
+  EXPECT_TRUE(played);
+}
+
 TEST_F(ZarnMovieTest, TheRecordReadIsNeverTheOneWrittenThisFrame) {
   for (int i = 0; i < 7; ++i) {
     movie.Update(0.1f);
