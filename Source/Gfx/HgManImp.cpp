@@ -381,6 +381,10 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
   // 10: the GI map maker joins here once it exists.
 }
 
+void HgManImp::ReleaseMovie() {
+  if (movie_ && g_movieSide && g_movieSide->release) g_movieSide->release(movie_);
+}
+
 ZarnMovie* HgManImp::CreateMenuRenderer() {
   if (!menuRend_ && g_menuSide && g_menuSide->create && factory_ && GetHGSystem()) {
     const tl_uint32 entity = factory_->CreateMenuDrawEntity();
@@ -571,7 +575,7 @@ void HgManImp::ReleaseEntities() {
   Release(&flipWaitCamera_);
   Release(&flipWaitScene_);
   Release(&screenShot_);
-  if (movie_ && g_movieSide && g_movieSide->release) g_movieSide->release(movie_);
+  ReleaseMovie();
   if (menuRend_) {
     if (g_menuSide && g_menuSide->destroy) g_menuSide->destroy(menuRend_, GetCommandWriter());
     menuRend_ = nullptr;

@@ -181,6 +181,9 @@ class HgManImp {
   // movie layer is linked), sets the six flip gammas to 2.2 and turns the EzDraw layers
   // on. Returns the movie.
   ZarnMovie* CreateMenuRenderer();
+  // Releases the movie's entity (its player, and with it the player's streaming thread,
+  // goes in the next graphics frame); the movie itself stays until the manager goes.
+  void ReleaseMovie();
   // The "HG MAN" debug pages under the root; nothing without a root.
   void BuildDbgMenu(DbgMenuNode* root);
   void RemoveDbgMenu();

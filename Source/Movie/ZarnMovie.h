@@ -124,9 +124,12 @@ class ZarnMovie {
   tl_uint32 GetSeenState() const { return seenState_; }
   ZarnMovieStatus* GetStatusRecord(tl_uint32 index) { return &status_[index % 3]; }
   tl_uint32 GetEntity() const { return entity_; }
-  // The entity has been released: nothing more is sent (the status ring stays until the
-  // graphics thread has run the commands already sent).
-  void ForgetEntity() { entity_ = 0; }
+  // The entity has been released: nothing more is sent and no movie plays (the status
+  // ring stays until the graphics thread has run the commands already sent).
+  void ForgetEntity() {
+    entity_ = 0;
+    startPending_ = playing_ = false;
+  }
   const ZarnMovieList& GetList() const { return list_; }
   bool IsListLoaded() const { return listLoaded_; }
 

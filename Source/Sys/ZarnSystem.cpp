@@ -691,8 +691,10 @@ bool ZarnSystem::Shutdown() {
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
   Observe("TLMonitorRegistry::DisableAll");
   TLKR::TLMonitorRegistry::DisableAll();
-  // 2: the last graphics frame, without the main-plan override.
+  // 2: the last graphics frame, without the main-plan override; the movie's entity goes
+  // in it, so that a playing movie's player and its streaming thread end before exit.
   if (HgManImp* hgMan = HgManImp::GetInstance()) {
+    hgMan->ReleaseMovie();
     hgMan->SetMainPlanOverride(0);
     Observe("HgManImp::Update");
     hgMan->Update();

@@ -21,6 +21,7 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Movie/MVMoviePlayer.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Movie/ZarnMovieTextureEntity.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -135,6 +136,21 @@ TEST_F(CutMovieTest, TheSampleMoviePlaysToTheEndAndAMissingOneEndsAtOnce) {
   EXPECT_LE(frames, 5);
   EXPECT_TRUE(states.count(6)) << "the open failed";
   EXPECT_FALSE(states.count(4));
+
+  // The shutdown's release of the movie ends a playing movie with its entity: here a
+  // movie played by the player's streaming thread, as with a window.
+  Movie::MVGetMovieConfig().headless = false;
+  FlowLinks().PlayMovie(kSampleMovie, 1280, 720);
+  until = std::time(nullptr) + 60;
+  while (!movie->IsPlaying() && std::time(nullptr) < until) ASSERT_TRUE(ZarnSystem::Frame());
+  ASSERT_TRUE(movie->IsPlaying());
+  const tl_uint32 handle = movie->GetEntity();
+  graphics->ReleaseMovie();
+  EXPECT_FALSE(FlowLinks().IsMoviePlaying());
+  ASSERT_TRUE(ZarnSystem::Frame());
+  ASSERT_TRUE(ZarnSystem::Frame());
+  graphics->WaitForGraphicsThread();
+  EXPECT_EQ(nullptr, graphics->GetHGSystem()->GetEntityManager()->FindLiveEntity(handle));
   ZarnSystem::DeleteForTesting();
 }
 
