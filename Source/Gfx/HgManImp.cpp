@@ -567,6 +567,8 @@ void HgManImp::Release(tl_uint32* entity) {
 }
 
 void HgManImp::ReleaseEntities() {
+  // The movie first: its debug page hangs under the manager's.
+  ReleaseMovie();
   RemoveDbgMenu();
   Release(&gammaPlan_);
   Release(&gammaCamera_);
@@ -575,7 +577,6 @@ void HgManImp::ReleaseEntities() {
   Release(&flipWaitCamera_);
   Release(&flipWaitScene_);
   Release(&screenShot_);
-  ReleaseMovie();
   if (menuRend_) {
     if (g_menuSide && g_menuSide->destroy) g_menuSide->destroy(menuRend_, GetCommandWriter());
     menuRend_ = nullptr;

@@ -182,7 +182,8 @@ class HgManImp {
   // on. Returns the movie.
   ZarnMovie* CreateMenuRenderer();
   // Releases the movie's entity (its player, and with it the player's streaming thread,
-  // goes in the next graphics frame); the movie itself stays until the manager goes.
+  // goes in the next graphics frame) and its debug page; the movie itself stays until
+  // the manager goes.
   void ReleaseMovie();
   // The "HG MAN" debug pages under the root; nothing without a root.
   void BuildDbgMenu(DbgMenuNode* root);

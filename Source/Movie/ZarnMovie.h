@@ -27,6 +27,10 @@ class HGCommandWriter;
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+struct DbgMenuInput;
 class TaeImage;
 
 struct ZarnMovieSubtitle {
@@ -80,6 +84,9 @@ class ZarnMovieLinks {
   // The movie list's time-act image once its file has arrived (null until then, and
   // when there is none).
   virtual const TaeImage* GetMovieList() { return nullptr; }
+  // The debug page's preview: the movie texture entity drawn at the screen's centre,
+  // 1280 x 720 times the scale.
+  virtual void DrawPreview(tl_uint32, tl_float32) {}
 };
 
 class ZarnMovie {
@@ -96,7 +103,8 @@ class ZarnMovie {
   ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity);
   // With a list of its own.
   ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity, ZarnMovieList list);
-  virtual ~ZarnMovie() {}
+  // Removes the debug page.
+  virtual ~ZarnMovie();
   ZarnMovie(const ZarnMovie&) = delete;
   ZarnMovie& operator=(const ZarnMovie&) = delete;
 
@@ -108,6 +116,20 @@ class ZarnMovie {
   void Stop();
   // Once per game frame.
   void Update(tl_float32 dt);
+
+  // The debug page "Movie" under the node (nothing without one, or when it exists):
+  // the selection line (item -1: left and right choose a movie of the list, reset goes
+  // back to the first, decide plays it at 1280 x 720 with other sound on and flag byte
+  // 1, or stops the one playing), the state, the position and the mute flag (0 to 2),
+  // the stop request (100) and the preview scale (1000: 0 to 1 in steps of 0.01; above
+  // 0.0001 the label's drawing also draws the preview).
+  void BuildDebugMenu(DbgMenuNode* parent);
+  void RemoveDebugMenu();
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
+  static void DbgUpdate(ZarnMovie* movie, const DbgMenuInput& input, tl_int32 item);
+  static void DbgDraw(ZarnMovie* movie, DbgMenuDraw& draw, tl_int32 item);
+  tl_int32 GetDebugIndex() const { return debugIndex_; }
+  tl_float32 GetPreviewScale() const { return previewScale_; }
 
   // The subtitle of the movie at position t seen over the last dt: message id and
   // alpha (-1, -1: none).
@@ -151,6 +173,9 @@ class ZarnMovie {
   tl_float32 position_ = 0.0f;
   tl_uint32 seenState_ = 0;
   tl_uint32 waitingUpdates_ = 0;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  tl_int32 debugIndex_ = 0;
+  tl_float32 previewScale_ = 1.0f;
 };
 
 }  // namespace NS_ZARN

@@ -14,6 +14,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Anim/TaeDat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Menu/MenuMan.h"
@@ -60,6 +62,19 @@ class GameMovieLinks : public ZarnMovieLinks {
       menus->SetIdPair(MenuMan::IdPairRecord{messageId, static_cast<tl_int16>(alpha), 0});
     }
   }
+  void DrawPreview(tl_uint32 entity, tl_float32 scale) override {
+    HgManImp* graphics = HgManImp::GetInstance();
+    EzDraw* draw = graphics ? graphics->GetEzDraw(1) : nullptr;
+    if (!draw) return;
+    EzDrawState* state = draw->GetState();
+    const tl_float32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    state->SetBlendMode(5);
+    state->SetFrameSetting(0);
+    state->SetColors(white, white);
+    state->SetTexture(entity);
+    draw->DrawBillboard(Vec4{640.0f, 360.0f, 0.0f, 1.0f}, 1280.0f * scale, 720.0f * scale);
+    state->SetTexture(0);
+  }
   const TaeImage* GetMovieList() override {
     FileMan* files = FileMan::GetInstance();
     const MovtaeFileCap* capsule = files ? dynamic_cast<const MovtaeFileCap*>(files->FindFileCap(kMovieListPath)) : nullptr;
@@ -88,6 +103,7 @@ ZarnMovie* CreateMovie(HgManImp* manager) {
   const tl_uint32 entity = factory->CreateMovieTextureEntity(black ? black->GetEntity() : 0);
   if (entity && textures) g_capsule = textures->GetTexHdlResCap(u"SYSTEX_MOVIE", entity);
   ZarnMovie* movie = new (16, TLGetDefaultHeap()) ZarnMovie(&g_links, entity);
+  if (movie) movie->BuildDebugMenu(manager->GetDbgMenuNode());
   if (!movie) {
     if (g_capsule) {
       textures->ReleaseTexHdlResCap(TexHdlResCap::NoPack(), g_capsule);
@@ -102,6 +118,7 @@ ZarnMovie* CreateMovie(HgManImp* manager) {
 void UpdateMovie(ZarnMovie* movie, tl_float32 elapsed) { movie->Update(elapsed); }
 
 void ReleaseMovie(ZarnMovie* movie) {
+  movie->RemoveDebugMenu();
   const tl_uint32 entity = movie->GetEntity();
   movie->ForgetEntity();
   // The capsule holds the entity: releasing it unregisters the name and the entity.

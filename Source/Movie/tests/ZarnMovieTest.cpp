@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Anim/TaeDat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Movie/tests/MovieTestSupport.h"
 #include "tools/taewrite/TaeWriter.h"
 
@@ -309,6 +312,93 @@ TEST_F(ZarnMovieTest, TheListIsTakenOnceItsFileHasArrived) {
   m.PlayById(1, 1280.0f, 720.0f, false, 1);
   EXPECT_TRUE(m.IsStartPending());
   EXPECT_EQ("movww:/sample.wmv", late.resolved.back());
+}
+
+// The lines a debug page prints.
+class Lines : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.emplace_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.emplace_back(text); }
+  tl_int32 GetVisibleRows() override { return 20; }
+  std::vector<std::u16string> lines;
+};
+
+class PreviewLinks : public TestLinks {
+ public:
+  void DrawPreview(tl_uint32 entity, tl_float32 scale) override { previews.push_back({entity, scale}); }
+  std::vector<std::pair<tl_uint32, tl_float32>> previews;
+};
+
+// The page "Movie": its lines in order, the selection cycling over the list and playing
+// or stopping on decide, the stop request, the preview scale in its range drawing the
+// preview while above 0.0001; the page goes with the movie.
+TEST_F(ZarnMovieTest, TheDebugPageShowsTheMovieAndPlaysTheSelection) {
+  PreviewLinks preview;
+  preview.writer.Reset(preview.block, sizeof preview.block);
+  DbgMenuStaticLabelNode parent(u"HG MAN");
+  auto m = std::make_unique<ZarnMovie>(&preview, 7, List());
+  m->BuildDebugMenu(&parent);
+  m->BuildDebugMenu(&parent);  // once only
+  ASSERT_EQ(1u, parent.GetChildCount());
+  DbgMenuItemNode* page = m->GetDebugNode();
+  ASSERT_NE(nullptr, page);
+  ASSERT_EQ(6u, page->GetChildCount());
+  auto input = [](tl_uint32 flags) {
+    DbgMenuInput in;
+    in.flags = flags;
+    return in;
+  };
+  Lines lines;
+  for (tl_size i = 0; i < page->GetChildCount(); ++i) page->GetChild(i)->Draw(lines, 0);
+  EXPECT_EQ((std::vector<std::u16string>{u"※Push【○】Play [0(1):sample]", u"《0[0:0]》<MOVIE_STATE",
+                                         u"《0.000》[sec]<PlayTime", u"《0》<IsOtherSoundMute",
+                                         u"※Push【○】StopRequest", u"【1.000】<PreviewScale"}),
+            lines.lines);
+  ASSERT_EQ(1u, preview.previews.size());
+  EXPECT_EQ(7u, preview.previews[0].first);
+  EXPECT_EQ(1.0f, preview.previews[0].second);
+
+  DbgMenuItem* select = page->GetChild(0);
+  select->Update(input(DbgMenuInput::kDecrease), 0);  // wraps to the last of the five
+  EXPECT_EQ(4, m->GetDebugIndex());
+  select->Update(input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(0, m->GetDebugIndex());
+  select->Update(input(DbgMenuInput::kIncrease), 0);
+  select->Update(input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(0, m->GetDebugIndex());
+  select->Update(input(DbgMenuInput::kDecide), 0);
+  EXPECT_TRUE(m->IsStartPending()) << "decide plays the selected movie";
+  EXPECT_EQ("movww:/sample.wmv", preview.resolved.back());
+  select->Update(input(DbgMenuInput::kDecide), 0);  // while it is pending: the stop request
+  page->GetChild(4)->Update(input(DbgMenuInput::kDecide), 0);
+  std::vector<tl_uint32> codes;
+  preview.writer.WriteEndPacket();
+  TLHG::HGCommandReader reader;
+  reader.Reset(preview.block, sizeof preview.block);
+  while (reader.NextPacket()) codes.push_back(reader.code & 0xFFFF);
+  EXPECT_EQ((std::vector<tl_uint32>{kMovieCmdOpen, kMovieCmdPlay, kMovieCmdStop, kMovieCmdStop}), codes);
+
+  DbgMenuItem* scale = page->GetChild(5);
+  scale->Update(input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(1.0f, m->GetPreviewScale()) << "at most 1";
+  for (int i = 0; i < 150; ++i) scale->Update(input(DbgMenuInput::kDecrease), 0);
+  EXPECT_EQ(0.0f, m->GetPreviewScale()) << "at least 0";
+  preview.previews.clear();
+  scale->Draw(lines, 0);
+  EXPECT_TRUE(preview.previews.empty()) << "no preview at scale 0";
+  m.reset();
+  EXPECT_EQ(0u, parent.GetChildCount());
 }
 
 }  // namespace zarn_movie_test

@@ -1,7 +1,8 @@
 // The debug-menu root in the whole program: made at start-up once the debug-menu manager
 // exists, it holds the pages of the managers made after it, in the order they are made;
-// the shutdown deletes it after every family whose page hangs under it (under ASan, a
-// family left with its page in a deleted root would show).
+// the graphics manager's pages hold the movie's; the shutdown deletes the root after
+// every family whose page hangs under it (under ASan, a family left with its page in a
+// deleted root would show).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Movie/ZarnMovie.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 
@@ -61,6 +63,11 @@ TEST(DebugRootTest, TheRootHoldsTheManagersPagesInTheOrderTheyAreMadeAndGoesLast
     const DbgMenuItemNode* hg = HgManImp::GetInstance()->GetDbgMenuNode();
     ASSERT_NE(nullptr, hg);
     EXPECT_EQ(root, hg->GetParent());
+    // The movie's page joins the graphics manager's once the movie exists.
+    const ZarnMovie* movie = HgManImp::GetInstance()->GetZarnMovie();
+    ASSERT_NE(nullptr, movie);
+    ASSERT_NE(nullptr, movie->GetDebugNode());
+    EXPECT_EQ(hg, movie->GetDebugNode()->GetParent());
     ZarnSystem::DeleteForTesting();
     SteamLocalReset();
     XLiveLocalResetInitialize();
