@@ -133,6 +133,8 @@ void ReleaseMovie(ZarnMovie* movie) {
 void DestroyMovie(ZarnMovie* movie) {
   if (movie->GetEntity()) ReleaseMovie(movie);
   TLDelete(movie);
+  // The graphics system and its device are gone.
+  Movie::MVGetMovieConfig().device = nullptr;
 }
 
 ZarnMovie* TheMovie() {
