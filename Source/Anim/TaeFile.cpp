@@ -268,6 +268,28 @@ TaeAnimation TaeImage::FindAnimation(tl_int32 id) const {
   return TaeAnimation();
 }
 
+bool TaeImage::GetAnimationName(tl_int32 id, std::string* name) const {
+  if (name) name->clear();
+  if (!bytes_) return false;
+  const tl_uint32 aux = U32(28);
+  if (!aux) return false;
+  const tl_uint32 count = U32(aux), array = U32(aux + 4);
+  for (tl_uint32 i = 0; array && i < count; ++i) {
+    const tl_uint32 entry = array + i * 16;
+    if (I32(entry) != id) continue;
+    const tl_uint32 at = U32(entry + 8);
+    if (!at) return false;
+    // Validation proved at <= size; the terminator must come before the image ends.
+    const tl_uint32 room = size_ - at;
+    const tl_uint32 scan = room < kMaxNameLength + 1 ? room : kMaxNameLength + 1;
+    const void* end = std::memchr(bytes_ + at, 0, scan);
+    if (!end) return false;
+    if (name) name->assign(reinterpret_cast<const char*>(bytes_ + at), static_cast<const tl_uint8*>(end) - (bytes_ + at));
+    return true;
+  }
+  return false;
+}
+
 tl_int32 TaeImage::GetEventType(tl_uint32 event) const {
   const tl_uint32 body = GetEventBody(event);
   return body ? I32(body) : -1;

@@ -15,8 +15,13 @@
 // (12 / 16 bytes: start, end, body), 8 group count, 12 groups (12 / 32 bytes: u16 member
 // count, 2 version, 3 layout, 4 member list, 8 group information), 20 time table,
 // 24 animation information (kind, data). Event body: type, parameter block.
+//
+// The auxiliary table (count, entries of 16 bytes) names the animations: an entry holds
+// the animation id at 0 and at 8 the offset of its name, narrow text up to a terminating
+// zero byte (bytes 4-7 and 12-15 are 0). Movie lists take their file names from there.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -101,6 +106,11 @@ class TaeImage {
   // The record of `id` through the first set's id-range index; none when no range holds
   // the id or the range reaches past the animation entries.
   TaeAnimation FindAnimation(tl_int32 id) const;
+  // The name the auxiliary table gives animation `id` (the first entry of that id). False
+  // when no entry names it, or when the name has no terminator inside the image or is
+  // longer than kMaxNameLength bytes.
+  static constexpr tl_uint32 kMaxNameLength = 255;
+  bool GetAnimationName(tl_int32 id, std::string* name) const;
 
   // Event fields (event offsets from `TaeAnimation::GetEvent`).
   tl_float32 GetEventStart(tl_uint32 event) const { return TimeAt(U32(event)); }

@@ -56,6 +56,25 @@ tl_uint32 ZarnEntityFactory::CreateMenuDrawEntity() {
   return handle;
 }
 
+namespace {
+const MovieTextureEntitySeedMaker* g_movieSeedMaker = nullptr;
+}  // namespace
+
+void SetMovieTextureEntitySeedMaker(const MovieTextureEntitySeedMaker* maker) { g_movieSeedMaker = maker; }
+
+tl_uint32 ZarnEntityFactory::CreateMovieTextureEntity(tl_uint32 fallback) {
+  const MovieTextureEntitySeedMaker* maker = g_movieSeedMaker;
+  if (!maker || !maker->construct) return 0;
+  const tl_uint32 handle = NewHandle();
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, maker->size, maker->alignment);
+  if (!slot) {
+    TLTrace("ZarnEntityFactory: no room for the movie texture entity's seed in this frame's commands; not created");
+    return handle;
+  }
+  maker->construct(slot, fallback);
+  return handle;
+}
+
 tl_uint32 ZarnEntityFactory::CreateEzDrawEntity() {
   const EzDrawEntitySeedMaker* maker = g_ezDrawSeedMaker;
   if (!maker || !maker->construct) return 0;

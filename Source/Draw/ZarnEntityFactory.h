@@ -42,6 +42,15 @@ void SetEzDrawEntitySeedMaker(const EzDrawEntitySeedMaker* maker);
 typedef EzDrawEntitySeedMaker MenuDrawEntitySeedMaker;
 void SetMenuDrawEntitySeedMaker(const MenuDrawEntitySeedMaker* maker);
 
+// The movie texture entity's seed (16 x 16, format code 14, one level, with the
+// fallback texture entity's handle), built the same way; the movie module installs it.
+struct MovieTextureEntitySeedMaker {
+  tl_size size;
+  tl_size alignment;
+  void (*construct)(void* slot, tl_uint32 fallback);
+};
+void SetMovieTextureEntitySeedMaker(const MovieTextureEntitySeedMaker* maker);
+
 class ZarnEntityFactory {
  public:
   explicit ZarnEntityFactory(TLHG::HGSystem* system) : system_(system) {}
@@ -69,6 +78,9 @@ class ZarnEntityFactory {
   tl_uint32 CreateEzDrawEntity();
   // The menu draw entity; 0 while no seed maker is installed.
   tl_uint32 CreateMenuDrawEntity();
+  // The movie texture entity over the fallback texture entity; 0 while no seed maker is
+  // installed.
+  tl_uint32 CreateMovieTextureEntity(tl_uint32 fallback);
 
   TLHG::HGSystem* GetSystem() const { return system_; }
 

@@ -32,6 +32,7 @@ namespace {
 HgManImp* g_hgMan = nullptr;
 const HgManImp::RenderSide* g_renderSide = nullptr;
 const HgManImp::MenuSide* g_menuSide = nullptr;
+const HgManImp::MovieSide* g_movieSide = nullptr;
 
 constexpr tl_uint32 kEzDrawSizes[3] = {130048, 65536, 2048};
 constexpr tl_uint32 kSmallEzDrawSize = 6144;
@@ -203,6 +204,9 @@ HgManImp::~HgManImp() {
     TLHG::HGSystemHandle::Delete(handle_);
     handle_ = nullptr;
   }
+  // The graphics thread is gone: nothing fills the movie's status records any more.
+  if (movie_ && g_movieSide && g_movieSide->destroy) g_movieSide->destroy(movie_);
+  movie_ = nullptr;
   TLDelete(unpacedPort_);
   unpacedPort_ = nullptr;
   for (tl_int32 i = 0; i < 3; ++i) {
@@ -218,6 +222,7 @@ void HgManImp::SetRenderSide(const RenderSide* side) { g_renderSide = side; }
 const HgManImp::RenderSide* HgManImp::GetRenderSide() { return g_renderSide; }
 
 void HgManImp::SetMenuSide(const MenuSide* side) { g_menuSide = side; }
+void HgManImp::SetMovieSide(const MovieSide* side) { g_movieSide = side; }
 
 void HgManImp::Delete() {
   HgManImp* manager = g_hgMan;
@@ -376,6 +381,10 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
   // 10: the GI map maker joins here once it exists.
 }
 
+void HgManImp::ReleaseMovie() {
+  if (movie_ && g_movieSide && g_movieSide->release) g_movieSide->release(movie_);
+}
+
 ZarnMovie* HgManImp::CreateMenuRenderer() {
   if (!menuRend_ && g_menuSide && g_menuSide->create && factory_ && GetHGSystem()) {
     const tl_uint32 entity = factory_->CreateMenuDrawEntity();
@@ -406,7 +415,7 @@ ZarnMovie* HgManImp::CreateMenuRenderer() {
       Release(&p);
     }
   }
-  // The movie player joins here once it exists.
+  if (!movie_ && g_movieSide && g_movieSide->create && factory_ && GetHGSystem()) movie_ = g_movieSide->create(this);
   for (tl_float32& gamma : flipGamma_) gamma = kFlipGamma;
   ezDrawLayers_ = 1;
   return movie_;
@@ -541,7 +550,9 @@ void HgManImp::Update() {
     HGCommandWriter::ExposureSetLogFrequency(w, exposureReader_, exposureLogFrequency_);
     HGCommandWriter::ExposureSetSource(w, exposureReader_, toneMapDisabled_ ? nullptr : exposureSource_);
   }
-  // 19-20: the movie and the shader table join here once they exist.
+  // 19: the movie's step (its commands travel with the next frame); 20: the shader
+  // table joins here once it exists.
+  if (movie_ && g_movieSide && g_movieSide->update) g_movieSide->update(movie_, kMovieFrameTime);
 }
 
 void HgManImp::WaitForGraphicsThread() {
@@ -556,6 +567,8 @@ void HgManImp::Release(tl_uint32* entity) {
 }
 
 void HgManImp::ReleaseEntities() {
+  // The movie first: its debug page hangs under the manager's.
+  ReleaseMovie();
   RemoveDbgMenu();
   Release(&gammaPlan_);
   Release(&gammaCamera_);

@@ -19,9 +19,9 @@
 // Members whose creation fails stay null (0 for entities) and every step that uses them
 // is skipped. The render-target and render-to-texture managers come from the makers
 // installed with SetRenderSide, the menu renderer from the maker the menu layer
-// installs with SetMenuSide. Objects of subsystems that do not exist yet (the exposure
-// reader, the movie, the GI map maker, the shader table, the effects manager) keep their
-// places and are skipped.
+// installs with SetMenuSide, the movie from the maker the movie layer installs with
+// SetMovieSide. Objects of subsystems that do not exist yet (the exposure reader, the GI
+// map maker, the shader table, the effects manager) keep their places and are skipped.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -154,6 +154,20 @@ class HgManImp {
   };
   static void SetMenuSide(const MenuSide* side);
 
+  // The movie (ZarnMovie), made by the movie layer: created with the menu renderer,
+  // updated every graphics step with the frame time of 1/30 s; its entity goes with the
+  // manager's entities, and the movie itself once the graphics thread has run its last
+  // commands (they fill the movie's status records). Without it the movie stays null.
+  struct MovieSide {
+    ZarnMovie* (*create)(HgManImp* manager);
+    void (*update)(ZarnMovie* movie, tl_float32 elapsed);
+    // Releases the movie's entities; the movie records nothing afterwards.
+    void (*release)(ZarnMovie* movie);
+    void (*destroy)(ZarnMovie* movie);
+  };
+  static void SetMovieSide(const MovieSide* side);
+  static constexpr tl_float32 kMovieFrameTime = 0.033333335f;
+
   // ReleaseEntities, then the manager (its entity factory, the HG system, the records)
   // and the singleton.
   static void Delete();
@@ -163,10 +177,14 @@ class HgManImp {
   // Waits until the graphics thread has finished the frames submitted so far (the
   // shutdown's last frame: nothing runs on that thread while the process ends).
   void WaitForGraphicsThread();
-  // Makes the menu renderer (when the menu layer is linked) and the movie (which does
-  // not exist yet: it stays null), sets the six flip gammas to 2.2 and turns the EzDraw
-  // layers on. Returns the movie.
+  // Makes the menu renderer (when the menu layer is linked) and the movie (when the
+  // movie layer is linked), sets the six flip gammas to 2.2 and turns the EzDraw layers
+  // on. Returns the movie.
   ZarnMovie* CreateMenuRenderer();
+  // Releases the movie's entity (its player, and with it the player's streaming thread,
+  // goes in the next graphics frame) and its debug page; the movie itself stays until
+  // the manager goes.
+  void ReleaseMovie();
   // The "HG MAN" debug pages under the root; nothing without a root.
   void BuildDbgMenu(DbgMenuNode* root);
   void RemoveDbgMenu();

@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "Platform/Movie/MovieGraph.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32Timer.h"
 #include "Source/Movie/MVTextureRenderer.h"
 
@@ -175,7 +176,10 @@ bool MVMoviePlayer::Open(const MVOpenParam& param) {
 bool MVMoviePlayer::Start(const tl_wchar* path, const MVStartParam& param) {
   if (!graph_) return false;
   state_ = kStateStarting;
-  bool ok = path && path[0] && graph_->AddSourceFilter(ToUtf8(path).c_str(), u"SOURCE") == PFMovie::kOk;
+  // The file system resolves movie paths to Windows paths; the graph reads host files.
+  std::string host;
+  if (path && path[0] && !Win32ToHostPath(reinterpret_cast<LPCWSTR>(path), &host)) host = ToUtf8(path);
+  bool ok = path && path[0] && graph_->AddSourceFilter(host.c_str(), u"SOURCE") == PFMovie::kOk;
   for (tl_int32 i = 0; ok && i < graph_->PinCount(); ++i) {
     ok = graph_->Render(graph_->PinName(i)) == PFMovie::kOk;
   }

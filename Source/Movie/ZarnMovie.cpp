@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "Source/Anim/TaeEvent.h"
 
 namespace NS_ZARN {
 
@@ -13,11 +14,34 @@ constexpr size_t kMaxMovieName = 64;
 const char kMovieMount[] = "movww:";
 }  // namespace
 
+TL_IMPLEMENT_RUNTIME_CLASS(ZarnMovie, "ZarnMovie");
+
 const ZarnMovieEntry* ZarnMovieList::Find(tl_int32 id) const {
   for (const ZarnMovieEntry& e : entries_) {
     if (e.id == id) return &e;
   }
   return nullptr;
+}
+
+ZarnMovieList ZarnMovieList::FromTimeAct(const TaeImage& image) {
+  ZarnMovieList list;
+  if (!image.IsAttached()) return list;
+  const tl_uint32 count = image.GetAnimationCount();
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const tl_uint32 at = image.GetAnimationEntry(i);
+    ZarnMovieEntry entry;
+    entry.id = image.GetEntryId(at);
+    if (list.Find(entry.id)) continue;  // the first entry of an id holds
+    if (!image.GetAnimationName(entry.id, &entry.name) || !ZarnMovieNameIsSafe(entry.name)) continue;
+    TaeEventCursor cursor;
+    const TaeAnimation animation = image.GetEntryAnimation(at);
+    while (animation && NextEvent(&cursor, animation)) {
+      const tl_int32 message = static_cast<tl_int32>(cursor.GetParamWord(0, 0xFFFFFFFFu));
+      entry.subtitles.push_back({cursor.GetStart(), cursor.GetEnd(), message});
+    }
+    list.Add(std::move(entry));
+  }
+  return list;
 }
 
 bool ZarnMovieNameIsSafe(const std::string& name) {
@@ -27,10 +51,24 @@ bool ZarnMovieNameIsSafe(const std::string& name) {
   return name.find("..") == std::string::npos;
 }
 
+ZarnMovie::ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity) : links_(links ? links : &none_), entity_(entity) {
+  LoadList();
+}
+
 ZarnMovie::ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity, ZarnMovieList list)
-    : links_(links ? links : &none_), entity_(entity), list_(std::move(list)) {}
+    : links_(links ? links : &none_), entity_(entity), list_(std::move(list)), listLoaded_(true) {}
+
+void ZarnMovie::LoadList() {
+  if (listLoaded_) return;
+  const TaeImage* image = links_->GetMovieList();
+  if (!image) return;
+  list_ = ZarnMovieList::FromTimeAct(*image);
+  listLoaded_ = true;
+  entry_ = nullptr;
+}
 
 void ZarnMovie::PlayById(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag) {
+  LoadList();
   const ZarnMovieEntry* entry = list_.Find(id);
   if (!entry || !ZarnMovieNameIsSafe(entry->name)) return;
   char virtualPath[128];
@@ -56,6 +94,7 @@ void ZarnMovie::Play(tl_float32 width, const tl_wchar* path, const ZarnMovieEntr
   RecordMoviePlayCommand(writer, entity_);
   startPending_ = true;
   playing_ = false;
+  waitingUpdates_ = 0;
   muteOtherSound_ = muteOtherSound;
   position_ = 0.0f;
   entry_ = entry;
@@ -74,7 +113,7 @@ void ZarnMovie::SubtitleAt(const ZarnMovieEntry* entry, tl_float32 t, tl_float32
   const tl_float32 from = t - dt;
   for (const ZarnMovieSubtitle& s : entry->subtitles) {
     // The events the interval (t - dt, t] meets.
-    if (s.end < from || s.start > t) continue;
+    if (!(s.start <= t && s.end > from)) continue;
     tl_float32 level = (s.start + s.end) * 0.5f > t ? t - s.start : s.end - t;
     level = std::clamp(level, 0.0f, 1.0f);
     if (level > 0.0f) {
@@ -85,6 +124,7 @@ void ZarnMovie::SubtitleAt(const ZarnMovieEntry* entry, tl_float32 t, tl_float32
 }
 
 void ZarnMovie::Update(tl_float32 dt) {
+  LoadList();
   if (entity_) {
     statusIndex_ = (statusIndex_ + 1) % 3;
     TLHG::HGCommandWriter* writer = links_->GetCommandWriter();
@@ -100,7 +140,9 @@ void ZarnMovie::Update(tl_float32 dt) {
       links_->ThrottleFileReading();
     }
   } else if (startPending_) {
-    if (seen.state <= 3) {
+    if (seen.state <= 1 && ++waitingUpdates_ > kStartTimeoutUpdates) {
+      startPending_ = playing_ = false;
+    } else if (seen.state <= 3) {
       playing_ = false;
     } else if (seen.state == 4 || seen.state == 5) {
       playing_ = true;

@@ -6,15 +6,19 @@
 // the movie mutes it) and for background file reading to be throttled.
 //
 // The movie list: one entry per movie id with the movie's file name (no directory, no
-// extension) and its subtitles (start and end in seconds, message id). A name reaches a
-// path only when it holds no '/', '\', ':' or ".." and has at most 64 characters;
-// otherwise the movie is not in the list.
+// extension) and its subtitles (start and end in seconds, message id). It is read from a
+// time-act file ("other:/MovTaeZARN.movtae"): each animation is a movie, its id the
+// movie id, its name in the file's auxiliary table the file name, and each of its events
+// a subtitle whose first parameter word is the message id. A name reaches a path only
+// when it holds no '/', '\', ':' or ".." and has at most 64 characters; otherwise the
+// movie is not in the list.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Movie/ZarnMovieTextureEntity.h"
 
 namespace TLHG {
@@ -22,6 +26,12 @@ class HGCommandWriter;
 }
 
 namespace NS_ZARN {
+
+class DbgMenuDraw;
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+struct DbgMenuInput;
+class TaeImage;
 
 struct ZarnMovieSubtitle {
   tl_float32 start;
@@ -37,6 +47,9 @@ struct ZarnMovieEntry {
 
 class ZarnMovieList {
  public:
+  // The movies of a time-act image (none when it is not attached); animations without a
+  // safe name are left out.
+  static ZarnMovieList FromTimeAct(const TaeImage& image);
   void Add(ZarnMovieEntry entry) { entries_.push_back(std::move(entry)); }
   void Clear() { entries_.clear(); }
   // The entry of the id; null when there is none.
@@ -68,13 +81,32 @@ class ZarnMovieLinks {
   virtual void ThrottleFileReading() {}
   // The subtitle to show (-1, -1: none), every frame.
   virtual void SetSubtitle(tl_int32, tl_int32) {}
+  // The movie list's time-act image once its file has arrived (null until then, and
+  // when there is none).
+  virtual const TaeImage* GetMovieList() { return nullptr; }
+  // The debug page's preview: the movie texture entity drawn at the screen's centre,
+  // 1280 x 720 times the scale.
+  virtual void DrawPreview(tl_uint32, tl_float32) {}
 };
 
 class ZarnMovie {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
-  // entity: the handle of the movie texture entity (0: none, nothing is sent).
+  // A start whose returned state stays at 0 or 1 (the entity never took the movie: its
+  // seed found no room, or its commands never ran) for this many updates ends as not
+  // playing; the entity takes a movie within a few frames.
+  static constexpr tl_uint32 kStartTimeoutUpdates = 30;
+
+  // entity: the handle of the movie texture entity (0: none, nothing is sent). The list
+  // is read from the links' time-act image the first time one is there.
+  ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity);
+  // With a list of its own.
   ZarnMovie(ZarnMovieLinks* links, tl_uint32 entity, ZarnMovieList list);
-  virtual ~ZarnMovie() {}
+  // Removes the debug page.
+  virtual ~ZarnMovie();
+  ZarnMovie(const ZarnMovie&) = delete;
+  ZarnMovie& operator=(const ZarnMovie&) = delete;
 
   // Plays the movie of the id from the list; nothing when it is not there.
   void PlayById(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag);
@@ -84,6 +116,20 @@ class ZarnMovie {
   void Stop();
   // Once per game frame.
   void Update(tl_float32 dt);
+
+  // The debug page "Movie" under the node (nothing without one, or when it exists):
+  // the selection line (item -1: left and right choose a movie of the list, reset goes
+  // back to the first, decide plays it at 1280 x 720 with other sound on and flag byte
+  // 1, or stops the one playing), the state, the position and the mute flag (0 to 2),
+  // the stop request (100) and the preview scale (1000: 0 to 1 in steps of 0.01; above
+  // 0.0001 the label's drawing also draws the preview).
+  void BuildDebugMenu(DbgMenuNode* parent);
+  void RemoveDebugMenu();
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
+  static void DbgUpdate(ZarnMovie* movie, const DbgMenuInput& input, tl_int32 item);
+  static void DbgDraw(ZarnMovie* movie, DbgMenuDraw& draw, tl_int32 item);
+  tl_int32 GetDebugIndex() const { return debugIndex_; }
+  tl_float32 GetPreviewScale() const { return previewScale_; }
 
   // The subtitle of the movie at position t seen over the last dt: message id and
   // alpha (-1, -1: none).
@@ -100,13 +146,24 @@ class ZarnMovie {
   tl_uint32 GetSeenState() const { return seenState_; }
   ZarnMovieStatus* GetStatusRecord(tl_uint32 index) { return &status_[index % 3]; }
   tl_uint32 GetEntity() const { return entity_; }
+  // The entity has been released: nothing more is sent and no movie plays (the status
+  // ring stays until the graphics thread has run the commands already sent).
+  void ForgetEntity() {
+    entity_ = 0;
+    startPending_ = playing_ = false;
+  }
   const ZarnMovieList& GetList() const { return list_; }
+  bool IsListLoaded() const { return listLoaded_; }
 
  private:
   ZarnMovieLinks* links_;
   ZarnMovieLinks none_;
   tl_uint32 entity_;
+  // Reads the list from the links while it has none.
+  void LoadList();
+
   ZarnMovieList list_;
+  bool listLoaded_ = false;
   const ZarnMovieEntry* entry_ = nullptr;
   tl_uint32 statusIndex_ = 0;
   ZarnMovieStatus status_[3] = {};
@@ -115,6 +172,10 @@ class ZarnMovie {
   bool muteOtherSound_ = false;
   tl_float32 position_ = 0.0f;
   tl_uint32 seenState_ = 0;
+  tl_uint32 waitingUpdates_ = 0;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  tl_int32 debugIndex_ = 0;
+  tl_float32 previewScale_ = 1.0f;
 };
 
 }  // namespace NS_ZARN

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 
 namespace NS_ZARN {
@@ -22,12 +24,34 @@ const ZarnMovieTextureEntity::StateHandler ZarnMovieTextureEntity::kHandlers[kSt
     HandleStart, HandleWaitPath, HandleOpening, HandleReady, HandlePlaying, HandleEnded, HandleFailed,
 };
 
-ZarnMovieTextureEntity::ZarnMovieTextureEntity(TLHG::HGSystem* owner, tl_uint32 handle, TLGR::TLTextureBase* texture)
-    : HGTextureEntity(owner, handle, texture) {}
+TL_IMPLEMENT_RUNTIME_CLASS(ZarnMovieTextureEntity, "ZarnMovieTextureEntity");
+TL_RUNTIME_BASE_CLASS(ZarnMovieTextureEntity, TLHG::HGTextureEntity);
+TL_IMPLEMENT_RUNTIME_CLASS(ZarnMovieTextureEntitySeed, "ZarnMovieTextureEntitySeed");
+TL_RUNTIME_BASE_CLASS(ZarnMovieTextureEntitySeed, TLHG::HGTextureEntitySeed_2D);
+
+ZarnMovieTextureEntity::ZarnMovieTextureEntity(TLHG::HGSystem* owner, tl_uint32 handle, TLGR::TLTextureBase* texture,
+                                               tl_uint32 fallback)
+    : HGTextureEntity(owner, handle, texture) {
+  if (fallback && owner && owner->GetEntityManager()) {
+    fallback_ = dynamic_cast<TLHG::HGTextureEntity*>(owner->GetEntityManager()->FindLiveEntity(fallback));
+    if (fallback_ == this) fallback_ = nullptr;
+    if (fallback_) fallback_->AddReference();
+  }
+}
 
 ZarnMovieTextureEntity::~ZarnMovieTextureEntity() {
   FreePlayer();
   ReleaseFrames();
+  if (fallback_) {
+    TLHG::HGTextureEntity* fallback = fallback_;
+    fallback_ = nullptr;
+    fallback->Release();
+  }
+}
+
+TLHG::HGTextureEntity* ZarnMovieTextureEntitySeed::NewTextureEntity(TLHG::HGSystem* system, tl_uint32 handle,
+                                                                    TLGR::TLTextureBase* texture) {
+  return MakeEntity<ZarnMovieTextureEntity>(system, handle, texture, fallback_);
 }
 
 void ZarnMovieTextureEntity::FreePlayer() {
@@ -141,7 +165,15 @@ bool ZarnMovieTextureEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandR
 }
 
 TLGR::TLTextureBase* ZarnMovieTextureEntity::GetTexture() {
-  return frameTexture_ ? frameTexture_ : HGTextureEntity::GetTexture();
+  if (frameTexture_) return frameTexture_;
+  if (fallback_) return fallback_->GetBindTexture();
+  return HGTextureEntity::GetTexture();
+}
+
+TLGR::TLTextureBase* ZarnMovieTextureEntity::GetDrawTexture() {
+  if (frameTexture_) return frameTexture_;
+  if (fallback_) return fallback_->GetCaptureTexture();
+  return HGTextureEntity::GetDrawTexture();
 }
 
 void ZarnMovieTextureEntity::HandleStart(ZarnMovieTextureEntity* e, float) { e->RequestState(1); }

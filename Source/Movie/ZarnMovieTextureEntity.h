@@ -49,12 +49,17 @@ struct ZarnMoviePlayParam {
 static_assert(sizeof(ZarnMoviePlayParam) == 16);
 
 class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
  public:
   static constexpr tl_int32 kStateCount = 7;
   typedef void (*StateHandler)(ZarnMovieTextureEntity* entity, float elapsed);
 
-  ZarnMovieTextureEntity(TLHG::HGSystem* owner, tl_uint32 handle, TLGR::TLTextureBase* texture);
-  // Closes and frees the player and releases the frames.
+  // fallback: the texture entity shown while there is no movie frame (0: none); the
+  // entity keeps a reference of it.
+  ZarnMovieTextureEntity(TLHG::HGSystem* owner, tl_uint32 handle, TLGR::TLTextureBase* texture,
+                         tl_uint32 fallback = 0);
+  // Closes and frees the player, releases the frames and the fallback.
   ~ZarnMovieTextureEntity() override;
 
   // The per-update step.
@@ -70,13 +75,15 @@ class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
 
   bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
 
-  // The newest frame while there is one, else the base texture.
+  // The newest frame while there is one, else the fallback entity's texture, else the
+  // entity's own.
   TLGR::TLTextureBase* GetTexture() override;
   TLGR::TLTextureBase* GetBindTexture() override { return GetTexture(); }
-  TLGR::TLTextureBase* GetDrawTexture() override { return GetTexture(); }
-  TLGR::TLTextureBase* GetCaptureTexture() override { return GetTexture(); }
+  TLGR::TLTextureBase* GetDrawTexture() override;
+  TLGR::TLTextureBase* GetCaptureTexture() override { return GetDrawTexture(); }
   TLGR::TLTextureBase* GetResolveTexture() override { return GetTexture(); }
   TLGR::TLTextureBase* GetSourceTexture() override { return GetTexture(); }
+  TLHG::HGTextureEntity* GetFallback() const { return fallback_; }
 
   tl_int32 GetState() const { return state_; }
   tl_int32 GetRequestedState() const { return requestedState_; }
@@ -101,6 +108,7 @@ class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
   void FreePlayer();
   void ReleaseFrames();
 
+  TLHG::HGTextureEntity* fallback_ = nullptr;
   Movie::MVMoviePlayer* player_ = nullptr;
   ZarnMoviePlayParam playParam_ = {0.0f, 0.0f, 0.0f, 1, {0, 0, 0}};
   TLGR::TLTextureBase* frameTexture_ = nullptr;
@@ -114,6 +122,25 @@ class ZarnMovieTextureEntity : public TLHG::HGTextureEntity {
   bool pathPending_ = false;
   TLTX::TLString pendingPath_;
   TLTX::TLString currentPath_;
+};
+
+// The movie texture entity's seed: a 2D texture entity seed (the entity's own texture)
+// with the fallback texture entity's handle.
+class ZarnMovieTextureEntitySeed : public TLHG::HGTextureEntitySeed_2D {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  // The game's movie texture: 16 x 16, format code 14, one level.
+  static constexpr tl_uint32 kWidth = 16, kHeight = 16, kFormat = 14, kLevels = 1;
+  explicit ZarnMovieTextureEntitySeed(tl_uint32 fallback)
+      : HGTextureEntitySeed_2D(kWidth, kHeight, kFormat, kLevels), fallback_(fallback) {}
+
+ protected:
+  TLHG::HGTextureEntity* NewTextureEntity(TLHG::HGSystem* system, tl_uint32 handle,
+                                          TLGR::TLTextureBase* texture) override;
+
+ private:
+  tl_uint32 fallback_;
 };
 
 // Game thread: the open command with the movie path (its byte count with the terminator

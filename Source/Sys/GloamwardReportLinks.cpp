@@ -17,8 +17,10 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Map/MapName.h"
+#include "Source/Movie/ZarnMovie.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/InGameStep.h"
@@ -268,12 +270,54 @@ void WriteCamera(ReportWriter& out) {
   out.EndObject();
 }
 
+// "movie": the graphics manager's movie over the run: the movies in its list, how many
+// were requested, how many played (reached playing, then ended) and how many ended
+// without playing, the furthest position seen and the state seen last (null without a
+// movie).
+struct MovieTrack {
+  bool active = false;
+  bool reached = false;
+  long started = 0, played = 0, failed = 0;
+  tl_float32 furthest = 0.0f;
+} g_movie;
+
+void TrackMovie(long) {
+  const HgManImp* graphics = HgManImp::GetInstance();
+  const ZarnMovie* movie = graphics ? graphics->GetZarnMovie() : nullptr;
+  if (!movie) return;
+  const bool active = movie->IsPlayingOrPreparing();
+  if (active && !g_movie.active) ++g_movie.started, g_movie.reached = false;
+  if (active && movie->IsPlaying()) g_movie.reached = true;
+  if (!active && g_movie.active) ++(g_movie.reached ? g_movie.played : g_movie.failed);
+  if (movie->GetPosition() > g_movie.furthest) g_movie.furthest = movie->GetPosition();
+  g_movie.active = active;
+}
+
+void WriteMovie(ReportWriter& out) {
+  const HgManImp* graphics = HgManImp::GetInstance();
+  const ZarnMovie* movie = graphics ? graphics->GetZarnMovie() : nullptr;
+  if (!movie) {
+    out.Null("movie");
+    return;
+  }
+  out.BeginObject("movie");
+  out.Integer("list", movie->GetList().GetCount());
+  out.Integer("started", g_movie.started);
+  out.Integer("played", g_movie.played);
+  out.Integer("failed", g_movie.failed);
+  out.Number("furthest", g_movie.furthest);
+  out.Integer("state", movie->GetSeenState());
+  out.EndObject();
+}
+
 const bool g_registered = [] {
   AddReportContributor(30, &WriteMap);
   AddReportContributor(40, &WritePlayer);
   AddReportContributor(50, &WriteWorld);
   AddReportContributor(60, &WriteCamera);
+  AddReportContributor(70, &WriteMovie);
   AddReportFrameObserver(&TrackPlayer);
+  AddReportFrameObserver(&TrackMovie);
   return true;
 }();
 

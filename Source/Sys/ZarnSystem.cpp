@@ -63,7 +63,8 @@
 //             "DelayDeleteManImp", "CreatePerfMan", "HgManImp::Create", "ZarnSystem",
 //             "ConfigureGameLogging", "ResetPlatformStats" (only when it runs),
 //             "Mount dvdbnd0" to "Mount dvdbnd3", "QFX::FXSystemStartup", "DbgMenuMan::Create",
-//             "MemMan::BuildDebugPage", "PerfMan::BuildDebugPage", "ZarnLoggerManImp::BuildDebugPage",
+//             "DbgMenuRoot" (when the debug-menu manager exists), "MemMan::BuildDebugPage",
+//             "PerfMan::BuildDebugPage", "HgManImp::BuildDbgMenu", "ZarnLoggerManImp::BuildDebugPage",
 //             "NetworkPropertiesImp::BuildDebugPage", "DbgReportManImp", "CreateResourceManagers", "PadMan::Create",
 //             "TaskManImp", "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create", "MenuMan::Create",
 //             "GameMan::Create"
@@ -213,6 +214,17 @@ class SystemMenuLinks : public MenuManLinks {
   }
   void ReleaseSoundBank(VcBankResCap* bank) override {
     if (VcBankMan* banks = VcBankMan::GetInstance()) banks->ReleaseSoundBank(bank);
+  }
+  // The graphics manager's movie, through the movie layer's hooks.
+  bool IsMoviePlayingOrPreparing() override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    return h && h->isPlayingOrPreparing && h->isPlayingOrPreparing();
+  }
+  void PlayMovie(tl_int32 id, tl_int32 width, tl_int32 height, bool muteOtherSound, bool flag) override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    if (h && h->play) {
+      h->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), muteOtherSound, flag ? 1 : 0);
+    }
   }
 };
 
@@ -485,13 +497,21 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     DbgMenuMan::SetLinks(GetSystemDbgMenuLinks());
     DbgMenuMan::Create();
   }
+  // The debug-menu root: one per program, made once the debug-menu manager exists and
+  // before every family that hangs its page under it; deleted after all of them.
+  if (g_system && !g_system->debugMenuRoot_ && DbgMenuMan::GetInstance()) {
+    Observe("DbgMenuRoot");
+    g_system->debugMenuRoot_ = NewDbgMenuStaticLabelNode(u"ROOT");
+  }
   // 13: the managers' debug pages, under the debug-menu root when there is one (the
-  // memory manager's, the graphics manager's and the user manager's join with them).
+  // user manager's joins with them).
   DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
   Observe("MemMan::BuildDebugPage");
   if (MemMan* memMan = MemMan::GetInstance()) memMan->BuildDebugPage(debugRoot);
   Observe("PerfMan::BuildDebugPage");
   if (PerfMan* perfMan = GetPerfMan()) perfMan->BuildDebugPage(debugRoot);
+  Observe("HgManImp::BuildDbgMenu");
+  if (HgManImp* hgMan = HgManImp::GetInstance()) hgMan->BuildDbgMenu(debugRoot);
   Observe("ZarnLoggerManImp::BuildDebugPage");
   if (ZarnLoggerManImp* logger = ZarnLoggerManImp::GetInstance()) logger->BuildDebugPage(debugRoot);
   Observe("NetworkPropertiesImp::BuildDebugPage");
@@ -680,8 +700,10 @@ bool ZarnSystem::Shutdown() {
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
   Observe("TLMonitorRegistry::DisableAll");
   TLKR::TLMonitorRegistry::DisableAll();
-  // 2: the last graphics frame, without the main-plan override.
+  // 2: the last graphics frame, without the main-plan override; the movie's entity goes
+  // in it, so that a playing movie's player and its streaming thread end before exit.
   if (HgManImp* hgMan = HgManImp::GetInstance()) {
+    hgMan->ReleaseMovie();
     hgMan->SetMainPlanOverride(0);
     Observe("HgManImp::Update");
     hgMan->Update();
@@ -747,6 +769,9 @@ bool ZarnSystem::Shutdown() {
 void ZarnSystem::DeleteForTesting() {
   // The task tree goes first, while the managers its steps release into are alive; the
   // physics world goes last, once what the others queued for deletion is deleted.
+  // The debug-menu root outlives every family whose page hangs under it.
+  DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
+  if (g_system) g_system->debugMenuRoot_ = nullptr;
   TLDelete(g_system);
   g_system = nullptr;
   DbgReportManImp::Destroy();
@@ -778,6 +803,7 @@ void ZarnSystem::DeleteForTesting() {
   DestroyGamePropertyTable();
   NetworkPropertiesImp::Destroy();
   ZarnLoggerManImp::Destroy();
+  DbgMenuDeleteEntry(debugRoot);
   g_window = nullptr;
   g_steamAvailable = 0;
   g_quitFlag = 0;

@@ -54,7 +54,8 @@ class ZarnSystem {
 
   static ZarnSystem* GetInstance();
   TaskItem* GetRootItem() const { return rootItem_; }
-  // The debug menu's root node; nothing in the game makes one, so it stays null.
+  // The debug menu's root node, made at start-up once the debug-menu manager exists
+  // (null without one); the families hang their pages under it.
   DbgMenuItemNode* GetDebugMenuRoot() const { return debugMenuRoot_; }
 
   // Whether the stats platform started.

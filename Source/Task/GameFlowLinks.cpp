@@ -268,6 +268,31 @@ const FaceGenFlowHooks* g_faceGenHooks = nullptr;
 void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks) { g_faceGenHooks = hooks; }
 const FaceGenFlowHooks* GetFaceGenFlowHooks() { return g_faceGenHooks; }
 
+namespace {
+const MovieFlowHooks* g_movieHooks = nullptr;
+}  // namespace
+
+void SetMovieFlowHooks(const MovieFlowHooks* hooks) { g_movieHooks = hooks; }
+const MovieFlowHooks* GetMovieFlowHooks() { return g_movieHooks; }
+
+void GameFlowLinks::PlayMovie(tl_int32 id, tl_int32 width, tl_int32 height) {
+  if (g_movieHooks && g_movieHooks->play) {
+    g_movieHooks->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), false, 1);
+  }
+}
+
+bool GameFlowLinks::IsMoviePlaying() {
+  return g_movieHooks && g_movieHooks->isPlayingOrPreparing && g_movieHooks->isPlayingOrPreparing();
+}
+
+tl_float32 GameFlowLinks::GetMoviePlayTime() {
+  return g_movieHooks && g_movieHooks->position ? g_movieHooks->position() : 0.0f;
+}
+
+void GameFlowLinks::StopMovie() {
+  if (g_movieHooks && g_movieHooks->stop) g_movieHooks->stop();
+}
+
 void GameFlowLinks::CreateFaceGenMan() {
   if (g_faceGenHooks) g_faceGenHooks->create();
 }

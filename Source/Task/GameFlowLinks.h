@@ -44,6 +44,18 @@ struct FaceGenFlowHooks {
 void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks);
 const FaceGenFlowHooks* GetFaceGenFlowHooks();
 
+// The graphics manager's movie, installed by the movie layer: play by id (width, height,
+// mute-other-sound flag, flag byte), whether a movie is starting or playing, its position
+// in seconds, and the stop request. Without them no movie plays.
+struct MovieFlowHooks {
+  void (*play)(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag);
+  bool (*isPlayingOrPreparing)();
+  tl_float32 (*position)();
+  void (*stop)();
+};
+void SetMovieFlowHooks(const MovieFlowHooks* hooks);
+const MovieFlowHooks* GetMovieFlowHooks();
+
 // The kinds of file capsule the steps request.
 enum class FlowFileKind : tl_int32 {
   kLoadList,      // area and resident load lists
@@ -272,11 +284,13 @@ class GameFlowLinks {
   virtual void ClearEventFlagBits() {}
   virtual void ResetEventFlagGroups() {}
 
-  // ---- movies
-  virtual void PlayMovie(tl_int32, tl_int32, tl_int32) {}
-  virtual bool IsMoviePlaying() { return false; }
-  virtual tl_float32 GetMoviePlayTime() { return 0.0f; }
-  virtual void StopMovie() {}
+  // ---- movies, through the movie hooks when they are installed: a movie by id at a
+  // size (other sound left on, flag byte 1); playing counts from the request until the
+  // movie has ended or failed, so a movie that cannot play ends it within frames.
+  virtual void PlayMovie(tl_int32 id, tl_int32 width, tl_int32 height);
+  virtual bool IsMoviePlaying();
+  virtual tl_float32 GetMoviePlayTime();
+  virtual void StopMovie();
 
   // ---- EzDraw: the boot indicator on the graphics manager's second drawer: its state
   // reset, the texture "soul_sequence" (none while it is not loaded), blend mode 8, the

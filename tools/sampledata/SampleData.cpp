@@ -527,9 +527,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   if (!TexturePack(proto, protoPack, error) || !InContainer(protoPack, protoDcx, error)) return false;
   files.push_back({1, u"/other/proto_menu_tex.tpf.dcx", protoDcx});
 
-  // The movie player's time-act file: one animation without events.
+  // The movie list (the movie player's time-act file): movie 1 (the title's movie) and
+  // movie 100 are the sample clip "movww:/sample.wmv" that moviegen writes beside the
+  // program, with a subtitle (message 5000) from 0.2 to 0.8 s; movie 101 names a file the
+  // sample set does not hold.
   TaeFileDesc tae;
-  tae.anims.push_back(TaeAnimDesc{});
+  std::string taeError;
+  if (!ParseTaeText("anim 1 name sample\n event 0.2 0.8 0 5000\n"
+                    "anim 100 name sample\n event 0.2 0.8 0 5000\nanim 101 name missing\n",
+                    tae, &taeError)) {
+    if (error) *error = "movie list: " + taeError;
+    return false;
+  }
   files.push_back({1, u"/other/movtaezarn.movtae", WriteTae(tae)});
 
   // The resident list of the in-game step names nothing yet.

@@ -5,6 +5,7 @@
 
 #include "tools/taewrite/ChrTaeParams.h"
 #include <sstream>
+#include <vector>
 
 namespace gwtools {
 
@@ -165,13 +166,26 @@ std::string WriteTae(const TaeFileDesc& file) {
     }
   }
   if (file.auxiliary) {
+    std::vector<const TaeAnimDesc*> named;
+    for (const TaeAnimDesc& a : file.anims) {
+      if (a.named) named.push_back(&a);
+    }
     const std::uint32_t aux = o.Reserve(8);
-    const std::uint32_t auxEntries = o.Reserve(16);
-    const std::uint32_t auxData = o.Reserve(4);
+    const std::uint32_t n = named.empty() ? 1u : static_cast<std::uint32_t>(named.size());
+    const std::uint32_t auxEntries = o.Reserve(16 * n);
     o.U32(28, aux);
-    o.U32(aux, 1);
+    o.U32(aux, n);
     o.U32(aux + 4, auxEntries);
-    o.U32(auxEntries + 8, auxData);
+    if (named.empty()) {
+      o.U32(auxEntries + 8, o.Reserve(4));
+    }
+    for (std::uint32_t i = 0; i < named.size(); ++i) {
+      const std::string& name = named[i]->name;
+      const std::uint32_t text = o.Reserve(static_cast<std::uint32_t>(name.size()) + 1);
+      std::memcpy(&o.bytes[text], name.data(), name.size());
+      o.U32(auxEntries + 16 * i, static_cast<std::uint32_t>(named[i]->id));
+      o.U32(auxEntries + 16 * i + 8, text);
+    }
   }
   o.Pad(16);
   o.U32(12, o.Here());
@@ -257,6 +271,9 @@ bool ParseTaeText(const std::string& text, TaeFileDesc& out, std::string* error)
           a.record = false;
         } else if (t[i] == "noinfo") {
           a.info = false;
+        } else if (t[i] == "name" && i + 1 < t.size()) {
+          a.named = true;
+          a.name = t[++i];
         } else {
           return fail("unknown animation option " + t[i]);
         }

@@ -45,6 +45,10 @@ struct TaeAnimDesc {
   std::int32_t source = -1;                         // kind 0: plays the motion of this id (>= 0)
   bool reference = false;                           // kind 0: the reference flag (data byte 6)
   bool record = true;                               // false: the entry names no record
+  // The animation's name in the auxiliary table (a movie list's file name); with
+  // `named` false the animation has no entry there.
+  bool named = false;
+  std::string name;
 };
 
 struct TaeRangeDesc {
@@ -59,7 +63,9 @@ struct TaeFileDesc {
   std::vector<TaeAnimDesc> anims;  // written in this order
   // Explicit id ranges; empty: one range per run of consecutive ids in entry order.
   std::vector<TaeRangeDesc> ranges;
-  bool auxiliary = true;  // write the auxiliary table (one entry)
+  // Write the auxiliary table: one entry per named animation (id, name), or one empty
+  // entry when no animation is named.
+  bool auxiliary = true;
 };
 
 // The file image.
@@ -67,7 +73,7 @@ std::string WriteTae(const TaeFileDesc& file);
 
 // Parses the text description read by the taewrite program:
 //   version N | layout compact|wide | noaux
-//   anim ID [copy ID] [source ID] [ref] [norecord] [noinfo]
+//   anim ID [copy ID] [source ID] [ref] [norecord] [noinfo] [name NAME]
 //   event START END TYPE [WORD...]        (words decimal, 0x-hex or floats with a '.')
 //   nobody START END                      (an event without a body)
 //   chrevent START END TYPE [FIELD...]    (a character event type's fields, ChrTaeParams.h)

@@ -1,7 +1,9 @@
 // Fuzz harness: one time-act file from outside, as a cutscene or movie track hands it
-// over; every animation is looked up and its events walked both ways.
+// over; every animation is looked up, its name read (as a movie list reads its file
+// names) and its events walked both ways.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Source/Anim/AnimAssert.h"
@@ -23,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tl_uint32 entry = dat.GetAnimationEntry(i);
     const NS_ZARN::TaeAnimation a = dat.FindAnimation(image.GetEntryId(entry));
     const NS_ZARN::TaeAnimation b = image.GetEntryAnimation(entry);
+    std::string name;
+    if (image.GetAnimationName(image.GetEntryId(entry), &name) && name.size() > NS_ZARN::TaeImage::kMaxNameLength) {
+      std::abort();
+    }
     NS_ZARN::FireEventsInWindow(b, 0.0f, 100.0f, handler);
     NS_ZARN::TaeEventCursor c;
     while (NS_ZARN::NextEventInWindowByGroup(&c, -1.0f, 10.0f, a)) (void)c.GetParamFloat(0);

@@ -268,6 +268,60 @@ TEST(TimeActDatTest, VersionAndLayoutAssertAndDamageIsRefused) {
   EXPECT_FALSE(none.FindAnimation(5));
 }
 
+// The auxiliary table names animations: by id, whatever the entry order; an animation
+// without an entry, a name without its terminator inside the image and a name longer
+// than the largest have none.
+TEST(TimeActDatTest, AnimationNamesComeFromTheAuxiliaryTable) {
+  gwtools::TaeFileDesc d;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 3 name opening\n event 10 14 0 77\nanim 4\nanim 9 name x\n", d, &error))
+      << error;
+  const std::string longest(TaeImage::kMaxNameLength, 'n');
+  d.anims.push_back(Anim(20, {}));
+  d.anims.back().named = true;
+  d.anims.back().name = longest;
+  d.anims.push_back(Anim(21, {}));
+  d.anims.back().named = true;
+  d.anims.back().name = longest + "n";
+  d.anims.push_back(Anim(22, {}));
+  d.anims.back().named = true;  // an empty name
+  std::string bytes = gwtools::WriteTae(d);
+  TimeActDat dat(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_TRUE(dat.IsLoaded());
+  std::string name = "stale";
+  EXPECT_TRUE(dat.GetImage().GetAnimationName(3, &name));
+  EXPECT_EQ(name, "opening");
+  EXPECT_TRUE(dat.GetImage().GetAnimationName(9, &name));
+  EXPECT_EQ(name, "x");
+  EXPECT_FALSE(dat.GetImage().GetAnimationName(4, &name));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(dat.GetImage().GetAnimationName(5, &name));
+  EXPECT_TRUE(dat.GetImage().GetAnimationName(20, &name));
+  EXPECT_EQ(name, longest);
+  EXPECT_FALSE(dat.GetImage().GetAnimationName(21, &name));
+  EXPECT_TRUE(dat.GetImage().GetAnimationName(22, &name));
+  EXPECT_EQ(name, "");
+
+  // A name cut off by the end of the image: the last name's terminator is the image's
+  // last byte before the padding; an image that ends inside the name has no name.
+  gwtools::TaeFileDesc cut;
+  cut.anims = {Anim(1, {})};
+  cut.anims[0].named = true;
+  cut.anims[0].name = "abcdefgh";
+  std::string cutBytes = gwtools::WriteTae(cut);
+  const size_t at = cutBytes.find("abcdefgh");
+  ASSERT_NE(at, std::string::npos);
+  cutBytes.resize(at + 4);
+  // The header's size word must not exceed the shortened image.
+  const tl_uint32 size = static_cast<tl_uint32>(cutBytes.size());
+  std::memcpy(&cutBytes[12], &size, 4);
+  TimeActDat shortDat(cutBytes.data(), size);
+  ASSERT_TRUE(shortDat.IsLoaded());
+  EXPECT_FALSE(shortDat.GetImage().GetAnimationName(1, &name));
+  TimeActDat none(nullptr, 0);
+  EXPECT_FALSE(none.GetImage().GetAnimationName(1, &name));
+}
+
 TEST(TaeWriterText, DescriptionMatchesTheStructure) {
   gwtools::TaeFileDesc d;
   std::string error;

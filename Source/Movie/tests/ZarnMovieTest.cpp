@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Movie/ZarnMovie.h"
+#include "Source/Anim/TaeDat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Movie/tests/MovieTestSupport.h"
+#include "tools/taewrite/TaeWriter.h"
 
 namespace zarn_movie_test {
 
@@ -160,6 +165,32 @@ TEST_F(ZarnMovieTest, UnknownUnsafeAndMissingMoviesNeverLeaveTheGameWaiting) {
   EXPECT_FALSE(noLinks.IsStartPending());
 }
 
+// An entity that never takes the movie (its commands never run, so its records keep
+// their first state) does not leave the game waiting: the start ends after the bound.
+TEST_F(ZarnMovieTest, AStartTheEntityNeverTakesEndsAfterItsBound) {
+  movie.PlayById(1, 1280.0f, 720.0f, false, 1);
+  ASSERT_TRUE(movie.IsStartPending());
+  tl_uint32 updates = 0;
+  while (movie.IsStartPending() && updates < 100) {
+    movie.Update(0.1f);  // nothing runs the recorded commands
+    links.writer.Reset(links.block, sizeof links.block);
+    ++updates;
+  }
+  EXPECT_FALSE(movie.IsPlayingOrPreparing());
+  EXPECT_EQ(ZarnMovie::kStartTimeoutUpdates + 1, updates);
+  // A movie the entity takes is not cut short by the bound: the sample opens, plays and
+  // ends as before.
+  Frame();
+  movie.PlayById(1, 1280.0f, 720.0f, false, 1);
+  Graphics();
+  bool played = false;
+  for (int frame = 0; frame < 200 && movie.IsPlayingOrPreparing(); ++frame) {
+    Frame(1.0f / 30.0f);
+    played = played || movie.IsPlaying();
+  }
+  EXPECT_TRUE(played);
+}
+
 TEST_F(ZarnMovieTest, TheRecordReadIsNeverTheOneWrittenThisFrame) {
   for (int i = 0; i < 7; ++i) {
     movie.Update(0.1f);
@@ -221,4 +252,154 @@ TEST(ZarnMovieNameTest, OnlyPlainShortNamesBecomePaths) {
   for (const auto& [name, safe] : cases) EXPECT_EQ(safe, ZarnMovieNameIsSafe(name)) << name;
 }
 
+// The movie list file: each animation a movie (its id, its name in the auxiliary table),
+// each event a subtitle with the message id in its first parameter word. Animations
+// without a name, with an unsafe name or with an id already listed stay out.
+TEST(ZarnMovieListTest, TheListIsReadFromATimeActFile) {
+  gwtools::TaeFileDesc d;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 1 name title\n event 10 14 0 5000\n event 20 22 0 5001\n"
+                                    "anim 2 name ../up\nanim 3\nanim 4 name opening\n nobody 1 2\n"
+                                    "anim 5 name a:b\nanim 6 name " + std::string(65, 'n') + "\n"
+                                    "anim 7 name " + std::string(64, 'n') + "\n",
+                                    d, &error))
+      << error;
+  std::string bytes = gwtools::WriteTae(d);
+  TimeActDat dat(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_TRUE(dat.IsLoaded());
+  const ZarnMovieList list = ZarnMovieList::FromTimeAct(dat.GetImage());
+  ASSERT_EQ(3u, list.GetCount());
+  const ZarnMovieEntry* title = list.Find(1);
+  ASSERT_NE(nullptr, title);
+  EXPECT_EQ("title", title->name);
+  ASSERT_EQ(2u, title->subtitles.size());
+  EXPECT_EQ(10.0f, title->subtitles[0].start);
+  EXPECT_EQ(14.0f, title->subtitles[0].end);
+  EXPECT_EQ(5000, title->subtitles[0].messageId);
+  EXPECT_EQ(5001, title->subtitles[1].messageId);
+  const ZarnMovieEntry* opening = list.Find(4);
+  ASSERT_NE(nullptr, opening);
+  ASSERT_EQ(1u, opening->subtitles.size());
+  EXPECT_EQ(-1, opening->subtitles[0].messageId) << "an event without parameters shows no message";
+  EXPECT_NE(nullptr, list.Find(7));
+  for (tl_int32 id : {2, 3, 5, 6, 8}) EXPECT_EQ(nullptr, list.Find(id)) << id;
+  EXPECT_EQ(0u, ZarnMovieList::FromTimeAct(TaeImage()).GetCount());
+}
+
+// The list comes from the links once its file is there; until then no id plays.
+class LateListLinks : public TestLinks {
+ public:
+  const TaeImage* GetMovieList() override { return image; }
+  const TaeImage* image = nullptr;
+};
+
+TEST_F(ZarnMovieTest, TheListIsTakenOnceItsFileHasArrived) {
+  LateListLinks late;
+  late.writer.Reset(late.block, sizeof late.block);
+  ZarnMovie m(&late, 7);
+  EXPECT_FALSE(m.IsListLoaded());
+  m.PlayById(1, 1280.0f, 720.0f, false, 1);
+  EXPECT_FALSE(m.IsStartPending());
+  gwtools::TaeFileDesc d;
+  std::string error;
+  ASSERT_TRUE(gwtools::ParseTaeText("anim 1 name sample\n", d, &error)) << error;
+  std::string bytes = gwtools::WriteTae(d);
+  TimeActDat dat(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  late.image = &dat.GetImage();
+  m.Update(0.1f);
+  EXPECT_TRUE(m.IsListLoaded());
+  late.image = nullptr;  // read once: the list is the movie's own copy
+  m.PlayById(1, 1280.0f, 720.0f, false, 1);
+  EXPECT_TRUE(m.IsStartPending());
+  EXPECT_EQ("movww:/sample.wmv", late.resolved.back());
+}
+
+// The lines a debug page prints.
+class Lines : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.emplace_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.emplace_back(text); }
+  tl_int32 GetVisibleRows() override { return 20; }
+  std::vector<std::u16string> lines;
+};
+
+class PreviewLinks : public TestLinks {
+ public:
+  void DrawPreview(tl_uint32 entity, tl_float32 scale) override { previews.push_back({entity, scale}); }
+  std::vector<std::pair<tl_uint32, tl_float32>> previews;
+};
+
+// The page "Movie": its lines in order, the selection cycling over the list and playing
+// or stopping on decide, the stop request, the preview scale in its range drawing the
+// preview while above 0.0001; the page goes with the movie.
+TEST_F(ZarnMovieTest, TheDebugPageShowsTheMovieAndPlaysTheSelection) {
+  PreviewLinks preview;
+  preview.writer.Reset(preview.block, sizeof preview.block);
+  DbgMenuStaticLabelNode parent(u"HG MAN");
+  auto m = std::make_unique<ZarnMovie>(&preview, 7, List());
+  m->BuildDebugMenu(&parent);
+  m->BuildDebugMenu(&parent);  // once only
+  ASSERT_EQ(1u, parent.GetChildCount());
+  DbgMenuItemNode* page = m->GetDebugNode();
+  ASSERT_NE(nullptr, page);
+  ASSERT_EQ(6u, page->GetChildCount());
+  auto input = [](tl_uint32 flags) {
+    DbgMenuInput in;
+    in.flags = flags;
+    return in;
+  };
+  Lines lines;
+  for (tl_size i = 0; i < page->GetChildCount(); ++i) page->GetChild(i)->Draw(lines, 0);
+  EXPECT_EQ((std::vector<std::u16string>{u"※Push【○】Play [0(1):sample]", u"《0[0:0]》<MOVIE_STATE",
+                                         u"《0.000》[sec]<PlayTime", u"《0》<IsOtherSoundMute",
+                                         u"※Push【○】StopRequest", u"【1.000】<PreviewScale"}),
+            lines.lines);
+  ASSERT_EQ(1u, preview.previews.size());
+  EXPECT_EQ(7u, preview.previews[0].first);
+  EXPECT_EQ(1.0f, preview.previews[0].second);
+
+  DbgMenuItem* select = page->GetChild(0);
+  select->Update(input(DbgMenuInput::kDecrease), 0);  // wraps to the last of the five
+  EXPECT_EQ(4, m->GetDebugIndex());
+  select->Update(input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(0, m->GetDebugIndex());
+  select->Update(input(DbgMenuInput::kIncrease), 0);
+  select->Update(input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(0, m->GetDebugIndex());
+  select->Update(input(DbgMenuInput::kDecide), 0);
+  EXPECT_TRUE(m->IsStartPending()) << "decide plays the selected movie";
+  EXPECT_EQ("movww:/sample.wmv", preview.resolved.back());
+  select->Update(input(DbgMenuInput::kDecide), 0);  // while it is pending: the stop request
+  page->GetChild(4)->Update(input(DbgMenuInput::kDecide), 0);
+  std::vector<tl_uint32> codes;
+  preview.writer.WriteEndPacket();
+  TLHG::HGCommandReader reader;
+  reader.Reset(preview.block, sizeof preview.block);
+  while (reader.NextPacket()) codes.push_back(reader.code & 0xFFFF);
+  EXPECT_EQ((std::vector<tl_uint32>{kMovieCmdOpen, kMovieCmdPlay, kMovieCmdStop, kMovieCmdStop}), codes);
+
+  DbgMenuItem* scale = page->GetChild(5);
+  scale->Update(input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(1.0f, m->GetPreviewScale()) << "at most 1";
+  for (int i = 0; i < 150; ++i) scale->Update(input(DbgMenuInput::kDecrease), 0);
+  EXPECT_EQ(0.0f, m->GetPreviewScale()) << "at least 0";
+  preview.previews.clear();
+  scale->Draw(lines, 0);
+  EXPECT_TRUE(preview.previews.empty()) << "no preview at scale 0";
+  m.reset();
+  EXPECT_EQ(0u, parent.GetChildCount());
+}
+
 }  // namespace zarn_movie_test
+

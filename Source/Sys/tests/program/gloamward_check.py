@@ -243,6 +243,21 @@ def case_report_after_sigterm():
     check(r["frames"] > 0 and "SysStep" in steps(r, 1), "report: %s\n%s" % (r, output))
 
 
+def case_title_movie_plays():
+    # The title road plays movie 1 of the sample movie list (the sample clip beside the
+    # program, one second long) into the movie texture, and it ends; the title goes on.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    movie = r.get("movie")
+    check(movie is not None, "no movie in the graphics manager", p)
+    check(movie["list"] == 3, "the sample movie list: %s" % movie, p)
+    check(movie["started"] >= 1 and movie["played"] >= 1 and movie["failed"] == 0,
+          "the title movie did not play to its end: %s" % movie, p)
+    check(0.5 < movie["furthest"] <= 1.1, "the clip's position: %s" % movie, p)
+    check(movie["state"] == 1, "the movie entity is not back to waiting: %s" % movie, p)
+    check("TitleStep_forWin32" in steps(r, 2), "the title step is gone: %s" % r.get("task_lines"), p)
+
+
 def read_png(path):
     """The pixels of an 8-bit RGB or RGBA PNG file (as the program's screenshots are) as
     (width, height, rows), each row a list of (r, g, b) tuples."""

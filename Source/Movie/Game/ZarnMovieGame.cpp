@@ -1,0 +1,173 @@
+// The movie in the game. The graphics manager makes ZarnMovie with the menu renderer:
+// the movie texture entity over the entity of "SYSTEX_BLACK", registered as
+// "SYSTEX_MOVIE", and the game's links: the frame's command writer, "movww:" paths
+// resolved through the file system, the game sound system's master volume and its
+// in-game fade, the file manager's movie flag (the read throttle), the menu manager's
+// first subtitle slot and the movie list file "other:/MovTaeZARN.movtae" once it has
+// arrived. The movie player opens on the graphics device; headless, its graphs are
+// decoded by its updates instead of a streaming thread.
+#include <string>
+
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/IO/TLFileHandle.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Platform/Window/Win32Window.h"
+#include "Source/Anim/TaeDat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Draw/ZarnEntityFactory.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Movie/MVMoviePlayer.h"
+#include "Source/Movie/ZarnMovie.h"
+#include "Source/Movie/ZarnMovieTextureEntity.h"
+#include "Source/Res/File/FileMan.h"
+#include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Tex/TexMan.h"
+#include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Task/GameFlowLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+const tl_wchar kMovieListPath[] = u"other:/MovTaeZARN.movtae";
+
+class GameMovieLinks : public ZarnMovieLinks {
+ public:
+  TLHG::HGCommandWriter* GetCommandWriter() override {
+    HgManImp* graphics = HgManImp::GetInstance();
+    return graphics ? graphics->GetCommandWriter() : nullptr;
+  }
+  std::u16string ResolvePath(const std::string& path) override {
+    TLIO::TLFileHandle file(path.c_str(), nullptr, 0, false);
+    const TLIO::TLWString& resolved = file.GetPath();
+    return std::u16string(resolved.c_str(), resolved.size());
+  }
+  bool GetSoundVolume(tl_float32* volume) override {
+    ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance();
+    if (!sound) return false;
+    *volume = sound->GetChannel(ZarnSoundSystem::kMaster).current;
+    return true;
+  }
+  void RequestOtherSoundFade() override {
+    if (ZarnSoundSystem* sound = ZarnSoundSystem::GetInstance()) sound->RequestInGameMasterFadeOut();
+  }
+  void ThrottleFileReading() override {
+    if (FileMan* files = FileMan::GetInstance()) files->SetMoviePlaying();
+  }
+  void SetSubtitle(tl_int32 messageId, tl_int32 alpha) override {
+    if (MenuMan* menus = MenuMan::GetInstance()) {
+      menus->SetIdPair(MenuMan::IdPairRecord{messageId, static_cast<tl_int16>(alpha), 0});
+    }
+  }
+  void DrawPreview(tl_uint32 entity, tl_float32 scale) override {
+    HgManImp* graphics = HgManImp::GetInstance();
+    EzDraw* draw = graphics ? graphics->GetEzDraw(1) : nullptr;
+    if (!draw) return;
+    EzDrawState* state = draw->GetState();
+    const tl_float32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    state->SetBlendMode(5);
+    state->SetFrameSetting(0);
+    state->SetColors(white, white);
+    state->SetTexture(entity);
+    draw->DrawBillboard(Vec4{640.0f, 360.0f, 0.0f, 1.0f}, 1280.0f * scale, 720.0f * scale);
+    state->SetTexture(0);
+  }
+  const TaeImage* GetMovieList() override {
+    FileMan* files = FileMan::GetInstance();
+    const MovtaeFileCap* capsule = files ? dynamic_cast<const MovtaeFileCap*>(files->FindFileCap(kMovieListPath)) : nullptr;
+    if (!capsule || !capsule->IsComplete()) return nullptr;
+    const TimeActDat* data = capsule->GetTimeActDat();
+    if (!data) return &empty_;  // an empty file: a list without movies
+    return data->IsLoaded() ? &data->GetImage() : &empty_;
+  }
+
+ private:
+  TaeImage empty_;
+};
+
+GameMovieLinks g_links;
+TexHdlResCap* g_capsule = nullptr;
+
+ZarnMovie* CreateMovie(HgManImp* manager) {
+  TLHG::HGSystem* system = manager->GetHGSystem();
+  ZarnEntityFactory* factory = manager->GetEntityFactory();
+  if (!system || !factory) return nullptr;
+  Movie::MVMovieConfig& config = Movie::MVGetMovieConfig();
+  config.device = system->GetDrawDevice();
+  config.headless = WindowLocalIsHeadless();
+  TexMan* textures = TexMan::GetInstance();
+  const TexHdlResCap* black = textures ? textures->FindTexture(u"SYSTEX_BLACK") : nullptr;
+  const tl_uint32 entity = factory->CreateMovieTextureEntity(black ? black->GetEntity() : 0);
+  if (entity && textures) g_capsule = textures->GetTexHdlResCap(u"SYSTEX_MOVIE", entity);
+  ZarnMovie* movie = new (16, TLGetDefaultHeap()) ZarnMovie(&g_links, entity);
+  if (movie) movie->BuildDebugMenu(manager->GetDbgMenuNode());
+  if (!movie) {
+    if (g_capsule) {
+      textures->ReleaseTexHdlResCap(TexHdlResCap::NoPack(), g_capsule);
+      g_capsule = nullptr;
+    } else if (entity && manager->GetCommandWriter()) {
+      TLHG::HGCommandWriter::ReleaseEntity(manager->GetCommandWriter(), entity);
+    }
+  }
+  return movie;
+}
+
+void UpdateMovie(ZarnMovie* movie, tl_float32 elapsed) { movie->Update(elapsed); }
+
+void ReleaseMovie(ZarnMovie* movie) {
+  movie->RemoveDebugMenu();
+  const tl_uint32 entity = movie->GetEntity();
+  movie->ForgetEntity();
+  // The capsule holds the entity: releasing it unregisters the name and the entity.
+  if (g_capsule) {
+    if (TexMan* textures = TexMan::GetInstance()) textures->ReleaseTexHdlResCap(TexHdlResCap::NoPack(), g_capsule);
+    g_capsule = nullptr;
+  } else if (HgManImp* graphics = HgManImp::GetInstance()) {
+    if (entity && graphics->GetCommandWriter()) TLHG::HGCommandWriter::ReleaseEntity(graphics->GetCommandWriter(), entity);
+  }
+}
+
+void DestroyMovie(ZarnMovie* movie) {
+  if (movie->GetEntity()) ReleaseMovie(movie);
+  TLDelete(movie);
+  // The graphics system and its device are gone.
+  Movie::MVGetMovieConfig().device = nullptr;
+}
+
+ZarnMovie* TheMovie() {
+  HgManImp* graphics = HgManImp::GetInstance();
+  return graphics ? graphics->GetZarnMovie() : nullptr;
+}
+
+void PlayMovie(tl_int32 id, tl_float32 width, tl_float32 height, bool muteOtherSound, tl_uint8 flag) {
+  if (ZarnMovie* movie = TheMovie()) movie->PlayById(id, width, height, muteOtherSound, flag);
+}
+bool IsMoviePlayingOrPreparing() {
+  const ZarnMovie* movie = TheMovie();
+  return movie && movie->IsPlayingOrPreparing();
+}
+tl_float32 MoviePosition() {
+  const ZarnMovie* movie = TheMovie();
+  return movie ? movie->GetPosition() : 0.0f;
+}
+void StopMovie() {
+  if (ZarnMovie* movie = TheMovie()) movie->Stop();
+}
+
+void ConstructMovieSeed(void* slot, tl_uint32 fallback) { ::new (slot) ZarnMovieTextureEntitySeed(fallback); }
+
+const HgManImp::MovieSide kMovieSide = {&CreateMovie, &UpdateMovie, &ReleaseMovie, &DestroyMovie};
+const MovieFlowHooks kMovieHooks = {&PlayMovie, &IsMoviePlayingOrPreparing, &MoviePosition, &StopMovie};
+const MovieTextureEntitySeedMaker kSeedMaker = {sizeof(ZarnMovieTextureEntitySeed),
+                                                alignof(ZarnMovieTextureEntitySeed) > 8 ? 16u : 8u,
+                                                &ConstructMovieSeed};
+[[maybe_unused]] const bool g_movieSideInstalled =
+    (HgManImp::SetMovieSide(&kMovieSide), SetMovieFlowHooks(&kMovieHooks), SetMovieTextureEntitySeedMaker(&kSeedMaker),
+     true);
+
+}  // namespace
+
+}  // namespace NS_ZARN
