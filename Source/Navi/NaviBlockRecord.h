@@ -7,6 +7,7 @@
 namespace NS_ZARN {
 
 class NaviMeshParts;
+class GateConnection;
 class PartsConnection;
 
 class NaviBlockRecord {
@@ -17,6 +18,7 @@ class NaviBlockRecord {
   virtual NaviMeshParts* GetMeshPart(tl_int32 index) const = 0;
   // Null while the block has none.
   virtual PartsConnection* GetPartsConnection() const = 0;
+  virtual GateConnection* GetGateConnection() const { return nullptr; }
 };
 
 }  // namespace NS_ZARN

@@ -268,6 +268,56 @@ std::string WriteMcp(const std::vector<McpPart>& parts, std::uint32_t version) {
   return s;
 }
 
+std::string WriteMcg(const std::vector<McgGate>& gates, const std::vector<McgEdge>& edges, std::uint32_t version) {
+  const std::size_t nodeAt = 24, edgeAt = nodeAt + gates.size() * 32;
+  std::size_t end = edgeAt + edges.size() * 36;
+  std::vector<std::size_t> nodeLinks(gates.size()), edgeLinks(gates.size()), endsAt(edges.size() * 2);
+  for (std::size_t i = 0; i < gates.size(); ++i) {
+    nodeLinks[i] = gates[i].links.empty() ? 0 : end;
+    end += gates[i].links.size() * 4;
+    edgeLinks[i] = gates[i].links.empty() ? 0 : end;
+    end += gates[i].links.size() * 4;
+  }
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    for (int side = 0; side < 2; ++side) {
+      endsAt[i * 2 + side] = edges[i].ends[side].empty() ? 0 : end;
+      end += edges[i].ends[side].size() * 4;
+    }
+  }
+  std::string s(end, '\0');
+  Put32(s, 0, version);
+  Put32(s, 8, static_cast<std::uint32_t>(gates.size()));
+  Put32(s, 12, gates.empty() ? 0u : static_cast<std::uint32_t>(nodeAt));
+  Put32(s, 16, static_cast<std::uint32_t>(edges.size()));
+  Put32(s, 20, edges.empty() ? 0u : static_cast<std::uint32_t>(edgeAt));
+  for (std::size_t i = 0; i < gates.size(); ++i) {
+    const std::size_t at = nodeAt + i * 32;
+    Put32(s, at, static_cast<std::uint32_t>(gates[i].links.size()));
+    for (int a = 0; a < 3; ++a) PutF(s, at + 4 + 4 * a, gates[i].position[a]);
+    Put32(s, at + 16, static_cast<std::uint32_t>(nodeLinks[i]));
+    Put32(s, at + 20, static_cast<std::uint32_t>(edgeLinks[i]));
+    Put32(s, at + 24, static_cast<std::uint32_t>(gates[i].mcpEntry));
+    for (std::size_t k = 0; k < gates[i].links.size(); ++k) {
+      Put32(s, nodeLinks[i] + 4 * k, gates[i].links[k].first);
+      Put32(s, edgeLinks[i] + 4 * k, gates[i].links[k].second);
+    }
+  }
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const std::size_t at = edgeAt + i * 36;
+    for (int side = 0; side < 2; ++side) {
+      Put32(s, at + (side ? 12 : 0), edges[i].gates[side]);
+      Put32(s, at + (side ? 16 : 4), static_cast<std::uint32_t>(edges[i].ends[side].size()));
+      Put32(s, at + (side ? 20 : 8), static_cast<std::uint32_t>(endsAt[i * 2 + side]));
+      for (std::size_t k = 0; k < edges[i].ends[side].size(); ++k) {
+        Put32(s, endsAt[i * 2 + side] + 4 * k, static_cast<std::uint32_t>(edges[i].ends[side][k]));
+      }
+    }
+    Put32(s, at + 24, edges[i].meshPart);
+    PutF(s, at + 32, edges[i].cost);
+  }
+  return s;
+}
+
 bool WriteNvmBinder(const std::vector<std::pair<std::u16string, std::string>>& entries, std::string& out,
                     std::string* error) {
   std::vector<Bnd3Entry> bnd;

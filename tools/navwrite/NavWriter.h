@@ -72,6 +72,21 @@ McpPart McpPartOfMesh(const NavMeshDesc& mesh, std::uint32_t partIndex, const fl
 // An MCP file (version 2) of the parts in order.
 std::string WriteMcp(const std::vector<McpPart>& parts, std::uint32_t version = 2);
 
+// The gates and edges of a block's MCG file.
+struct McgGate {
+  float position[3] = {0, 0, 0};
+  std::int32_t mcpEntry = -1;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // (gate, edge)
+};
+struct McgEdge {
+  std::uint32_t gates[2] = {0, 0};
+  std::vector<std::int32_t> ends[2];  // the end triangles at each gate
+  std::uint32_t meshPart = 0;
+  float cost = 0.0f;
+};
+// An MCG file (version 1).
+std::string WriteMcg(const std::vector<McgGate>& gates, const std::vector<McgEdge>& edges, std::uint32_t version = 1);
+
 // An "nvmbnd" binder (BND3 in a DCX container) of named NVM entries.
 bool WriteNvmBinder(const std::vector<std::pair<std::u16string, std::string>>& entries, std::string& out,
                     std::string* error);
