@@ -313,9 +313,22 @@ DWORD HandleSessionRequest(SessionState& st, std::uint32_t client, std::uint8_t 
     }
     case kCreate: {
       DWORD flags = in.U32(), pub = in.U32(), priv = in.U32();
-      if (!in.AtEnd() || pub + priv == 0 || pub > XSESSION_MAX_SLOTS || priv > XSESSION_MAX_SLOTS) {
-        return ERROR_INVALID_PARAMETER;
+      std::uint8_t wanted[8] = {};
+      in.Raw(wanted, 8);
+      if (!in.AtEnd() || pub > XSESSION_MAX_SLOTS || priv > XSESSION_MAX_SLOTS) return ERROR_INVALID_PARAMETER;
+      if (!(flags & XSESSION_CREATE_HOST)) {
+        // A member's view of an existing session: found by its session id.
+        for (const auto& [id, existing] : st.sessions) {
+          if (std::memcmp(existing.info.sessionID, wanted, 8) == 0) {
+            out.U64(id);
+            out.U64(existing.nonce);
+            PutInfo(out, existing.info);
+            return ERROR_SUCCESS;
+          }
+        }
+        return ERROR_INVALID_HANDLE;
       }
+      if (pub + priv == 0) return ERROR_INVALID_PARAMETER;
       if (st.sessions.size() >= 1024) return ERROR_NOT_ENOUGH_MEMORY;
       LiveSession s;
       s.id = st.nextId++;
@@ -358,7 +371,7 @@ DWORD HandleSessionRequest(SessionState& st, std::uint32_t client, std::uint8_t 
           auto it = s.contexts.find(cid);
           if (it != s.contexts.end() && it->second != value) match = false;
         }
-        if (match && s.hostClient != client) found.push_back(&s);
+        if (match) found.push_back(&s);
       }
       out.U32(static_cast<std::uint32_t>(found.size()));
       for (const LiveSession* s : found) {
@@ -664,8 +677,9 @@ bool BrokerClient::SayHello() {
   std::vector<std::uint8_t> body;
   ByteOut out(body);
   out.U64(info.xuid);
-  char name[XUSER_NAME_SIZE] = {};
-  std::strncpy(name, info.szUserName, XUSER_NAME_SIZE);
+  // The whole name: 16 characters need the room of its zero too.
+  char name[XUSER_NAME_SIZE + 1] = {};
+  if (XUserGetName(0, name, sizeof name) != ERROR_SUCCESS) std::strncpy(name, info.szUserName, XUSER_NAME_SIZE);
   out.Raw(name, XUSER_NAME_SIZE);
   out.Raw(&address, sizeof address);
   helloDone_ = true;  // set first: the call below goes through Call
@@ -690,7 +704,9 @@ DWORD BrokerClient::Call(std::uint8_t kind, const std::vector<std::uint8_t>& bod
         if (XUserGetSigninInfo(0, XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY, &info) == ERROR_SUCCESS && info.xuid) {
           BrokerUser u;
           u.xuid = info.xuid;
-          std::strncpy(u.name, info.szUserName, XUSER_NAME_SIZE);
+          char name[XUSER_NAME_SIZE + 1] = {};
+          if (XUserGetName(0, name, sizeof name) != ERROR_SUCCESS) std::strncpy(name, info.szUserName, XUSER_NAME_SIZE);
+          std::memcpy(u.name, name, XUSER_NAME_SIZE);
           XNetGetTitleXnAddr(&u.address);
           st.users[0] = u;
         }
@@ -1011,6 +1027,7 @@ DWORD XSessionCreate(DWORD flags, DWORD userIndex, DWORD publicSlots, DWORD priv
   out.U32(flags);
   out.U32(publicSlots);
   out.U32(privateSlots);
+  out.Raw(info->sessionID, 8);
   auto apply = [nonce, info, session](DWORD result, ByteIn& in) -> DWORD {
     if (result != ERROR_SUCCESS) return result;
     const std::uint64_t id = in.U64();
@@ -1432,7 +1449,7 @@ void ServeClient(int s, std::uint32_t client) {
 
 }  // namespace
 
-bool XLiveBrokerServe(std::uint16_t port, std::uint16_t* boundPort) {
+bool XLiveBrokerServe(std::uint16_t port, std::uint16_t* boundPort, void (*onListening)(std::uint16_t)) {
   int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return false;
   int one = 1;
@@ -1450,6 +1467,7 @@ bool XLiveBrokerServe(std::uint16_t port, std::uint16_t* boundPort) {
   if (boundPort) *boundPort = ntohs(address.sin_port);
   g_listener.store(s);
   g_brokerRunning.store(true);
+  if (onListening) onListening(ntohs(address.sin_port));
   std::uint32_t nextClient = 1;
   while (g_brokerRunning.load()) {
     pollfd p{s, POLLIN, 0};

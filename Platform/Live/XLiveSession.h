@@ -64,7 +64,10 @@ constexpr DWORD XSESSION_MAX_VALUES = 64;
 constexpr DWORD XSESSION_MAX_RESULTS = 64;
 constexpr DWORD XSESSION_MAX_USERS = 100;
 
-// Creates a session for the signed-in user and fills its information, nonce and handle.
+// With XSESSION_CREATE_HOST: creates a session for the signed-in user and fills its
+// information, nonce and handle. Without it: a handle to the existing session whose id
+// the given information carries (ERROR_INVALID_HANDLE when there is none), as a member
+// joining it uses; deleting that handle leaves the session.
 DWORD XSessionCreate(DWORD flags, DWORD userIndex, DWORD publicSlots, DWORD privateSlots, ULONGLONG* nonce,
                      XSESSION_INFO* info, XOVERLAPPED* overlapped, HANDLE* session);
 DWORD XSessionDelete(HANDLE session, XOVERLAPPED* overlapped);
@@ -95,7 +98,7 @@ struct XSESSION_REGISTRATION_RESULTS {
 // ERROR_INSUFFICIENT_BUFFER (also asynchronous calls answer it at once).
 DWORD XSessionArbitrationRegister(HANDLE session, DWORD flags, ULONGLONG nonce, DWORD* resultsSize,
                                   XSESSION_REGISTRATION_RESULTS* results, XOVERLAPPED* overlapped);
-// Synchronous (overlapped null). The sessions of this procedure whose contexts agree
+// Synchronous (overlapped null). The sessions (the caller's own too) whose contexts agree
 // with the given ones, at most resultsWanted, each with the host-name and host-id
 // properties. With results null or *resultsSize too small: the bytes needed and
 // ERROR_INSUFFICIENT_BUFFER.
@@ -160,10 +163,11 @@ int XNetUnregisterInAddr(in_addr address);
 
 // Whether calls go to a broker (GLOAMWARD_LIVE_BROKER set) and whether it is connected.
 BOOL XLiveLocalUsesBroker();
-// Serves the broker on 127.0.0.1:port (0: any free port, told through *boundPort) until
-// XLiveBrokerStop; false when the socket cannot be had. Only clients from 127.0.0.0/8 are
-// served.
-bool XLiveBrokerServe(std::uint16_t port, std::uint16_t* boundPort);
+// Serves the broker on 127.0.0.1:port (0: any free port, told through *boundPort and
+// onListening once it listens) until XLiveBrokerStop; false when the socket cannot be
+// had. Only clients from 127.0.0.0/8 are served; a client's users leave their sessions
+// when its connection ends.
+bool XLiveBrokerServe(std::uint16_t port, std::uint16_t* boundPort, void (*onListening)(std::uint16_t) = nullptr);
 void XLiveBrokerStop();
 // The members and sessions the broker (or the in-process service) holds.
 DWORD XLiveLocalCountSessions();
