@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -508,6 +509,10 @@ struct PendingCall {
   std::vector<std::uint8_t> body;
   // Writes the outputs from the reply; answers the call's result.
   std::function<DWORD(DWORD, ByteIn&)> apply;
+  // A completion and a cancellation exclude each other: whichever comes first holds.
+  std::mutex settle;
+  bool done = false;
+  bool cancelled = false;
 };
 
 class BrokerClient {
@@ -537,11 +542,14 @@ class BrokerClient {
   bool held_ = false;
   std::deque<std::shared_ptr<PendingCall>> heldCalls_;
   std::map<std::uint32_t, std::shared_ptr<PendingCall>> inFlight_;
+  // Every call not yet completed or cancelled, by its record.
+  std::map<XOVERLAPPED*, std::shared_ptr<PendingCall>> active_;
   std::map<std::uint32_t, std::vector<std::uint8_t>> replies_;
+  std::set<std::uint32_t> waiting_;  // the synchronous calls waiting for their replies
   std::atomic<bool> refuseCancel_{false};
   std::atomic<DWORD> calls_{0};
   std::uint32_t nextId_ = 1;
-  bool helloDone_ = false;
+  std::atomic<bool> helloDone_{false};
   int socket_ = -1;
   bool broken_ = false;
   std::mutex sendLock_;
@@ -567,7 +575,13 @@ std::uint16_t BrokerPort() {
 bool BrokerClient::UsesBroker() { return BrokerPort() != 0; }
 
 bool BrokerClient::Connect() {
-  if (socket_ >= 0) return !broken_;
+  if (socket_ >= 0 && !broken_) return true;
+  if (socket_ >= 0) {
+    // The broker went away: a new connection, and a new hello on it.
+    ::close(socket_);
+    socket_ = -1;
+    helloDone_ = false;
+  }
   const std::uint16_t port = BrokerPort();
   int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return false;
@@ -635,7 +649,8 @@ void BrokerClient::ReaderLoop(int s) {
         pending = it->second;
         inFlight_.erase(it);
       } else {
-        replies_[id] = std::vector<std::uint8_t>(frame.begin() + 4, frame.end());
+        // A synchronous call's reply; a cancelled call's is dropped.
+        if (waiting_.count(id)) replies_[id] = std::vector<std::uint8_t>(frame.begin() + 4, frame.end());
         replied_.notify_all();
         continue;
       }
@@ -659,11 +674,20 @@ void BrokerClient::ReaderLoop(int s) {
 }
 
 void BrokerClient::Complete(const std::shared_ptr<PendingCall>& pending, DWORD result, ByteIn& in) {
-  const DWORD final = pending->apply ? pending->apply(result, in) : result;
-  XOVERLAPPED* o = pending->overlapped;
-  o->InternalHigh = 0;
-  o->dwExtendedError = final;
-  __atomic_store_n(&o->InternalLow, static_cast<ULONG_PTR>(final), __ATOMIC_RELEASE);
+  {
+    std::lock_guard<std::mutex> settle(pending->settle);
+    if (!pending->cancelled) {
+      const DWORD final = pending->apply ? pending->apply(result, in) : result;
+      XOVERLAPPED* o = pending->overlapped;
+      o->InternalHigh = 0;
+      o->dwExtendedError = final;
+      __atomic_store_n(&o->InternalLow, static_cast<ULONG_PTR>(final), __ATOMIC_RELEASE);
+      pending->done = true;
+    }
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = active_.find(pending->overlapped);
+  if (it != active_.end() && it->second == pending) active_.erase(it);
 }
 
 bool BrokerClient::SayHello() {
@@ -723,10 +747,16 @@ DWORD BrokerClient::Call(std::uint8_t kind, const std::vector<std::uint8_t>& bod
   {
     std::lock_guard<std::mutex> guard(lock_);
     id = nextId_++;
+    waiting_.insert(id);
   }
-  if (!SendFrame(id, kind, body)) return ERROR_NOT_LOGGED_ON;
+  if (!SendFrame(id, kind, body)) {
+    std::lock_guard<std::mutex> guard(lock_);
+    waiting_.erase(id);
+    return ERROR_NOT_LOGGED_ON;
+  }
   std::unique_lock<std::mutex> guard(lock_);
   const bool got = replied_.wait_for(guard, std::chrono::seconds(10), [&] { return replies_.count(id) || broken_; });
+  waiting_.erase(id);
   if (!got || !replies_.count(id)) return 1460;  // time-out
   std::vector<std::uint8_t> frame = std::move(replies_[id]);
   replies_.erase(id);
@@ -780,6 +810,7 @@ DWORD BrokerClient::Submit(XOVERLAPPED* overlapped, std::uint8_t kind, std::vect
   __atomic_store_n(&overlapped->InternalLow, static_cast<ULONG_PTR>(ERROR_IO_PENDING), __ATOMIC_RELEASE);
   {
     std::lock_guard<std::mutex> guard(lock_);
+    active_[overlapped] = pending;
     if (held_) {
       heldCalls_.push_back(pending);
       return ERROR_IO_PENDING;
@@ -791,15 +822,31 @@ DWORD BrokerClient::Submit(XOVERLAPPED* overlapped, std::uint8_t kind, std::vect
 
 DWORD BrokerClient::Cancel(XOVERLAPPED* overlapped) {
   if (!overlapped) return ERROR_INVALID_PARAMETER;
+  std::shared_ptr<PendingCall> pending;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = active_.find(overlapped);
+    if (it == active_.end()) return ERROR_NOT_FOUND;
+    pending = it->second;
+  }
+  {
+    std::lock_guard<std::mutex> settle(pending->settle);
+    if (pending->done) return ERROR_NOT_FOUND;  // completed: its status holds the result
+    if (refuseCancel_.load()) return ERROR_ACCESS_DENIED;
+    pending->cancelled = true;
+    overlapped->dwExtendedError = ERROR_CANCELLED;
+    __atomic_store_n(&overlapped->InternalLow, static_cast<ULONG_PTR>(ERROR_CANCELLED), __ATOMIC_RELEASE);
+  }
   std::lock_guard<std::mutex> guard(lock_);
-  auto held = std::find_if(heldCalls_.begin(), heldCalls_.end(), [&](auto& p) { return p->overlapped == overlapped; });
-  auto flying = std::find_if(inFlight_.begin(), inFlight_.end(), [&](auto& e) { return e.second->overlapped == overlapped; });
-  if (held == heldCalls_.end() && flying == inFlight_.end()) return ERROR_NOT_FOUND;
-  if (refuseCancel_.load()) return ERROR_ACCESS_DENIED;
-  if (held != heldCalls_.end()) heldCalls_.erase(held);
-  if (flying != inFlight_.end()) inFlight_.erase(flying);
-  overlapped->dwExtendedError = ERROR_CANCELLED;
-  __atomic_store_n(&overlapped->InternalLow, static_cast<ULONG_PTR>(ERROR_CANCELLED), __ATOMIC_RELEASE);
+  std::erase_if(heldCalls_, [&](auto& p) { return p == pending; });
+  for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it) {
+    if (it->second == pending) {
+      inFlight_.erase(it);
+      break;
+    }
+  }
+  auto it = active_.find(overlapped);
+  if (it != active_.end() && it->second == pending) active_.erase(it);
   return ERROR_SUCCESS;
 }
 
@@ -817,6 +864,7 @@ void BrokerClient::Reset() {
   std::lock_guard<std::mutex> guard(lock_);
   held_ = false;
   heldCalls_.clear();
+  active_.clear();
   refuseCancel_.store(false);
   calls_.store(0);
   g_findUsersCount.store(0xFFFFFFFFu);

@@ -492,6 +492,7 @@ void TLWLD::XSessionAPIManager::StepWait() {
   if (task->call == kDelete || GetNow() < task->deadline) return;
   const DWORD cancelled = calls.cancel(&overlapped_);
   if (cancelled != ERROR_SUCCESS && cancelled != ERROR_NOT_FOUND) return;  // refused: wait for the next run
+  if (cancelled == ERROR_NOT_FOUND && StatusOf(overlapped_) != ERROR_IO_PENDING) return;  // it completed: the next run takes its result
   std::memset(&overlapped_, 0, sizeof overlapped_);
   Finish(task, kTimedOut);
 }
