@@ -766,9 +766,10 @@ DWORD XGetOverlappedResult(XOVERLAPPED* overlapped, DWORD* result, BOOL wait) {
   if (!overlapped) return ERROR_INVALID_PARAMETER;
   // The status is written last by the thread completing the call.
   const ULONG_PTR status = __atomic_load_n(&overlapped->InternalLow, __ATOMIC_ACQUIRE);
-  if (result) *result = static_cast<DWORD>(overlapped->InternalHigh);
-  // A call still pending reports incomplete; a wait does not wait.
+  // A call still pending reports incomplete (its other fields are not yet written); a
+  // wait does not wait.
   if (status == ERROR_IO_PENDING) return ERROR_IO_INCOMPLETE;
+  if (result) *result = static_cast<DWORD>(overlapped->InternalHigh);
   return static_cast<DWORD>(status);
 }
 

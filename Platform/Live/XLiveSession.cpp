@@ -1462,6 +1462,7 @@ namespace {
 
 std::atomic<int> g_listener{-1};
 std::atomic<bool> g_brokerRunning{false};
+std::atomic<DWORD> g_brokerClients{0};
 
 void ServeClient(int s, std::uint32_t client) {
   for (;;) {
@@ -1493,6 +1494,7 @@ void ServeClient(int s, std::uint32_t client) {
   }
   ::close(s);
   xlive_session::DropClient(client);
+  g_brokerClients.fetch_sub(1);
 }
 
 }  // namespace
@@ -1528,7 +1530,12 @@ bool XLiveBrokerServe(std::uint16_t port, std::uint16_t* boundPort, void (*onLis
       ::close(c);  // only this machine's programs are served
       continue;
     }
+    if (g_brokerClients.load() >= XLIVE_BROKER_MAX_CLIENTS) {
+      ::close(c);
+      continue;
+    }
     ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    g_brokerClients.fetch_add(1);
     std::thread(ServeClient, c, nextClient++).detach();
   }
   ::close(s);

@@ -60,9 +60,11 @@ constexpr DWORD XPROPERTY_HOST_NAME = 0x40008109;
 constexpr DWORD XPROPERTY_HOST_XUID = 0x20008107;
 // The largest counts the service accepts in one request.
 constexpr DWORD XSESSION_MAX_SLOTS = 64;
-constexpr DWORD XSESSION_MAX_VALUES = 64;
+constexpr DWORD XSESSION_MAX_VALUES = 16;
 constexpr DWORD XSESSION_MAX_RESULTS = 64;
 constexpr DWORD XSESSION_MAX_USERS = 100;
+// The most clients the broker serves at once.
+constexpr DWORD XLIVE_BROKER_MAX_CLIENTS = 64;
 
 // With XSESSION_CREATE_HOST: creates a session for the signed-in user and fills its
 // information, nonce and handle. Without it: a handle to the existing session whose id
