@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Live/XLiveNet.h"
 #include "Platform/Live/XLiveSession.h"
 #include "Platform/Win32/Win32Sync.h"
 
@@ -261,6 +262,45 @@ TEST_F(XLiveSessionTest, KeysAndAddressesStayOnLoopback) {
   EXPECT_EQ(qos->axnqosinfo[0].pbData[2], 3);
   XNetQosRelease(qos);
   EXPECT_EQ(XNetQosListen(id, nullptr, 0, 0, XNET_QOS_LISTEN_RELEASE), 0);
+}
+
+TEST_F(XLiveSessionTest, AnInstanceWithItsOwnAddressBindsItsPortsThere) {
+  setenv("GLOAMWARD_LIVE_ADDRESS", "7", 1);
+  setenv("GLOAMWARD_LIVE_USER", "00000000000C0FFE,SixteenCharsName", 1);
+  XLiveLocalReset();
+  unsetenv("GLOAMWARD_LIVE_ADDRESS");
+  unsetenv("GLOAMWARD_LIVE_USER");
+  XNADDR title{};
+  ASSERT_NE(XNetGetTitleXnAddr(&title), XNET_GET_XNADDR_PENDING);
+  EXPECT_EQ(title.ina[3], 7);
+  EXPECT_EQ(title.abEnet[0], 2);
+  EXPECT_EQ(title.abEnet[5], 7);
+  XUSER_SIGNIN_INFO info{};
+  ASSERT_EQ(XUserGetSigninInfo(0, XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY, &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.UserSigninState, eXUserSigninState_SignedInToLive);
+  EXPECT_EQ(info.xuid, 0xC0FFEu);
+  char name[XUSER_NAME_SIZE + 1] = {};
+  ASSERT_EQ(XUserGetName(0, name, sizeof name), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "SixteenCharsName");
+  WSADATA data;
+  ASSERT_EQ(XWSAStartup(0x0202, &data), 0);
+  SOCKET s = XSocketCreate(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  ASSERT_NE(s, INVALID_SOCKET);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(XSocketBind(s, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  sockaddr_in bound{};
+  int length = sizeof bound;
+  ASSERT_EQ(XSocketGetSockName(s, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+  EXPECT_EQ(ntohl(bound.sin_addr.s_addr), 0x7F000007u);
+  EXPECT_EQ(XSocketClose(s), 0);
+  EXPECT_EQ(XWSACleanup(), 0);
+  // A malformed identity leaves the user of the process signed in locally.
+  setenv("GLOAMWARD_LIVE_USER", "0,Nobody", 1);
+  XLiveLocalReset();
+  unsetenv("GLOAMWARD_LIVE_USER");
+  EXPECT_EQ(XUserGetSigninState(0), eXUserSigninState_SignedInLocally);
 }
 
 // A client of the broker by hand: frames of length, kind, id and body.
