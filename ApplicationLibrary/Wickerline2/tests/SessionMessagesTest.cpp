@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ApplicationLibrary/Wickerline2/tests/BlockBuilder.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Platform/Live/XLiveSession.h"
 

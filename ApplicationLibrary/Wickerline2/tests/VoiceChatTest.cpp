@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "Platform/Live/XLiveSession.h"
 
