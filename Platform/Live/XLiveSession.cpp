@@ -154,7 +154,9 @@ struct LiveSession {
   bool started = false;
 };
 
-struct SessionState {
+// The session service: users by client, sessions, the random source. In process the
+// calls reach it directly (client 0); the broker serves it to its clients.
+struct LiveSessionService {
   std::mutex lock;
   std::map<std::uint32_t, BrokerUser> users;  // by client
   std::map<std::uint64_t, LiveSession> sessions;
@@ -162,8 +164,8 @@ struct SessionState {
   std::mt19937_64 random{std::random_device{}()};
 };
 
-SessionState& TheSessionState() {
-  static SessionState* state = new SessionState;
+LiveSessionService& TheLiveSessionService() {
+  static LiveSessionService* state = new LiveSessionService;
   return *state;
 }
 
@@ -174,7 +176,7 @@ DWORD FilledPublic(const LiveSession& s) {
 }
 DWORD FilledPrivate(const LiveSession& s) { return static_cast<DWORD>(s.members.size()) - FilledPublic(s); }
 
-LiveSession* FindSession(SessionState& st, std::uint64_t id) {
+LiveSession* FindSession(LiveSessionService& st, std::uint64_t id) {
   auto it = st.sessions.find(id);
   return it == st.sessions.end() ? nullptr : &it->second;
 }
@@ -243,7 +245,7 @@ void CleanName(char* name) {
   }
 }
 
-DWORD HandleSessionRequest(SessionState& st, std::uint32_t client, std::uint8_t kind, ByteIn& in, ByteOut& out) {
+DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::uint8_t kind, ByteIn& in, ByteOut& out) {
   auto userIt = st.users.find(client);
   BrokerUser* user = userIt == st.users.end() ? nullptr : &userIt->second;
   switch (kind) {
@@ -720,7 +722,7 @@ DWORD BrokerClient::Call(std::uint8_t kind, const std::vector<std::uint8_t>& bod
   if (!UsesBroker()) {
     std::vector<std::uint8_t> out;
     {
-      SessionState& st = TheSessionState();
+      LiveSessionService& st = TheLiveSessionService();
       std::lock_guard<std::mutex> guard(st.lock);
       if (kind != kHello && kind != kFindUsers && kind != kCountSessions && !st.users.count(0)) {
         // The in-process user says hello on its first call.
@@ -935,7 +937,7 @@ DWORD xlive_session::HandleRequest(std::uint32_t client, std::uint8_t kind, cons
                                    std::size_t size, std::vector<std::uint8_t>& reply) {
   reply.clear();
   if (kind == 0 || kind > kLastKind || size > kMaxFrame || (size && !body)) return ERROR_INVALID_PARAMETER;
-  SessionState& st = TheSessionState();
+  LiveSessionService& st = TheLiveSessionService();
   std::lock_guard<std::mutex> guard(st.lock);
   ByteIn in(body, size);
   ByteOut out(reply);
@@ -945,7 +947,7 @@ DWORD xlive_session::HandleRequest(std::uint32_t client, std::uint8_t kind, cons
 }
 
 void xlive_session::DropClient(std::uint32_t client) {
-  SessionState& st = TheSessionState();
+  LiveSessionService& st = TheLiveSessionService();
   std::lock_guard<std::mutex> guard(st.lock);
   st.users.erase(client);
   for (auto it = st.sessions.begin(); it != st.sessions.end();) {
@@ -1372,11 +1374,11 @@ int XNetQosRelease(XNQOS* qos) {
 
 int XNetCreateKey(std::uint8_t* sessionId, std::uint8_t* key) {
   if (!sessionId || !key) return WSAEINVAL;
-  std::lock_guard<std::mutex> guard(TheSessionState().lock);
-  std::uint64_t id = TheSessionState().random();
+  std::lock_guard<std::mutex> guard(TheLiveSessionService().lock);
+  std::uint64_t id = TheLiveSessionService().random();
   std::memcpy(sessionId, &id, 8);
   sessionId[0] &= 0xFE;
-  for (int i = 0; i < 16; ++i) key[i] = static_cast<std::uint8_t>(TheSessionState().random());
+  for (int i = 0; i < 16; ++i) key[i] = static_cast<std::uint8_t>(TheLiveSessionService().random());
   return 0;
 }
 
@@ -1438,7 +1440,7 @@ DWORD XLiveLocalCountSessions() {
 
 void XLiveLocalResetSessions() {
   {
-    SessionState& st = TheSessionState();
+    LiveSessionService& st = TheLiveSessionService();
     std::lock_guard<std::mutex> guard(st.lock);
     st.sessions.clear();
     st.users.clear();
