@@ -98,11 +98,56 @@ std::u16string ProcessUserName() {
 }
 
 // Under the service lock.
+// GLOAMWARD_LIVE_USER = "XUID,NAME": the id (hexadecimal, non-zero) and the name
+// (printable ASCII, 1 to 16 characters) of this instance's user; false when unset or
+// malformed (the user of the process is signed in locally then).
+bool ConfiguredIdentity(XUID* xuid, std::u16string* name) {
+  const char* text = std::getenv("GLOAMWARD_LIVE_USER");
+  if (!text) return false;
+  const char* comma = std::strchr(text, ',');
+  if (!comma || comma == text || comma - text > 16) return false;
+  XUID id = 0;
+  for (const char* p = text; p < comma; ++p) {
+    int digit = (*p >= '0' && *p <= '9') ? *p - '0' : (*p >= 'a' && *p <= 'f') ? *p - 'a' + 10
+                : (*p >= 'A' && *p <= 'F') ? *p - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    id = (id << 4) | static_cast<XUID>(digit);
+  }
+  const std::size_t length = std::strlen(comma + 1);
+  if (id == 0 || length == 0 || length > XUSER_NAME_SIZE) return false;
+  name->clear();
+  for (const char* p = comma + 1; *p; ++p) {
+    if (*p < 0x20 || *p > 0x7E) return false;
+    name->push_back(static_cast<char16_t>(*p));
+  }
+  *xuid = id;
+  return true;
+}
+
 void StartIfNeeded(Service& s) {
   if (s.started) return;
   s.started = true;
   s.slots[0].signedIn = true;
-  s.slots[0].profile = MakeProfile(ProcessUserName());
+  XUID configured = 0;
+  std::u16string configuredName;
+  if (ConfiguredIdentity(&configured, &configuredName)) {
+    s.slots[0].profile.name = configuredName;
+    s.slots[0].profile.xuid = configured;
+    s.slots[0].online = true;
+  } else {
+    s.slots[0].profile = MakeProfile(ProcessUserName());
+  }
+  if (const char* index = std::getenv("GLOAMWARD_LIVE_ADDRESS")) {
+    char* end = nullptr;
+    long n = std::strtol(index, &end, 10);
+    if (end && *end == 0 && n >= 2 && n <= 254) {
+      const std::uint8_t own[4] = {127, 0, 0, static_cast<std::uint8_t>(n)};
+      std::memcpy(&s.titleAddress.ina, own, 4);
+      std::memcpy(&s.titleAddress.inaOnline, own, 4);
+      const std::uint8_t card[6] = {2, 0, 0, 0, 0, static_cast<std::uint8_t>(n)};
+      std::memcpy(s.titleAddress.abEnet, card, 6);
+    }
+  }
 }
 
 void Notify(Service& s, DWORD id, ULONG_PTR parameter) {
@@ -719,10 +764,13 @@ DWORD XShowMessageBoxUI(DWORD userIndex, const WCHAR* title, const WCHAR* text, 
 DWORD XGetOverlappedResult(XOVERLAPPED* overlapped, DWORD* result, BOOL wait) {
   (void)wait;
   if (!overlapped) return ERROR_INVALID_PARAMETER;
+  // The status is written last by the thread completing the call.
+  const ULONG_PTR status = __atomic_load_n(&overlapped->InternalLow, __ATOMIC_ACQUIRE);
+  // A call still pending reports incomplete (its other fields are not yet written); a
+  // wait does not wait.
+  if (status == ERROR_IO_PENDING) return ERROR_IO_INCOMPLETE;
   if (result) *result = static_cast<DWORD>(overlapped->InternalHigh);
-  // A local operation still pending never completes: waiting reports it incomplete.
-  if (overlapped->InternalLow == ERROR_IO_PENDING) return ERROR_IO_INCOMPLETE;
-  return static_cast<DWORD>(overlapped->InternalLow);
+  return static_cast<DWORD>(status);
 }
 
 DWORD XInviteGetAcceptedInfo(DWORD userIndex, XINVITE_INFO* info) {
@@ -746,23 +794,24 @@ void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status) {
   s.titleAddressStatus = status;
 }
 
-DWORD XUserFindUsers(XUID issuer, DWORD count, const FIND_USER_INFO* users, DWORD bufferSize, void* buffer,
-                     void* overlapped) {
-  if (issuer == 0 || count == 0 || !users || !buffer || overlapped) return ERROR_INVALID_PARAMETER;
-  if (bufferSize < XUserFindUsersResponseSize(count)) return ERROR_INSUFFICIENT_BUFFER;
+BOOL XLiveLocalFindUser(FIND_USER_INFO* entry) {
+  if (!entry) return FALSE;
   Service& s = TheService();
   std::lock_guard<std::mutex> guard(s.lock);
   StartIfNeeded(s);
-  auto* response = static_cast<FIND_USERS_RESPONSE*>(buffer);
-  auto* entries = reinterpret_cast<FIND_USER_INFO*>(static_cast<std::uint8_t*>(buffer) + sizeof(FIND_USERS_RESPONSE));
-  for (DWORD i = 0; i < count; ++i) {
-    FIND_USER_INFO entry = users[i];
-    entry.qwUserId = FindKnownUser(s, EntryName(users[i]));
-    entries[i] = entry;
+  if (entry->qwUserId != 0) {
+    for (const Slot& slot : s.slots) {
+      if (slot.signedIn && slot.profile.xuid == entry->qwUserId) {
+        std::string name = ToShiftJis(slot.profile.name);
+        std::memset(entry->szGamerTag, 0, XUSER_NAME_SIZE);
+        std::memcpy(entry->szGamerTag, name.data(), std::min<size_t>(name.size(), XUSER_NAME_SIZE));
+        return TRUE;
+      }
+    }
+    return FALSE;
   }
-  response->dwResults = count;
-  response->pUsers = entries;
-  return ERROR_SUCCESS;
+  entry->qwUserId = FindKnownUser(s, EntryName(*entry));
+  return entry->qwUserId != 0;
 }
 
 void XLiveLocalSetKnownUsers(const WCHAR* const* names, DWORD count) {

@@ -264,12 +264,17 @@ constexpr DWORD XUserFindUsersResponseSize(DWORD count) {
   return static_cast<DWORD>(sizeof(FIND_USERS_RESPONSE) + sizeof(FIND_USER_INFO) * count);
 }
 
-// Looks users up by name for the issuer (an online id); synchronous only (overlapped
-// null). Each entry's name is the user's name in the narrow encoding; a name the service
-// does not know answers id 0. ERROR_INSUFFICIENT_BUFFER when the buffer is smaller than
-// XUserFindUsersResponseSize(count).
+// Looks users up for the issuer (an online id), answering in request order: an entry with
+// an id gets that user's name (the id stays; an unknown id answers an empty name), an
+// entry with id 0 gets the id of the user of that name (in the narrow encoding; an
+// unknown name answers id 0). ERROR_INSUFFICIENT_BUFFER when the buffer is smaller than
+// XUserFindUsersResponseSize(count). With an overlapped record (an XOVERLAPPED) the call
+// is asynchronous (XLiveSession.h); the buffers must stay alive until it completes.
 DWORD XUserFindUsers(XUID issuer, DWORD count, const FIND_USER_INFO* users, DWORD bufferSize, void* buffer,
                      void* overlapped);
+// The in-process part of a lookup: the signed-in profiles and the known names. Fills the
+// entry as XUserFindUsers does; false when the service does not know it.
+BOOL XLiveLocalFindUser(FIND_USER_INFO* entry);
 // The names the local service knows besides its signed-in profiles.
 void XLiveLocalSetKnownUsers(const WCHAR* const* names, DWORD count);
 

@@ -77,7 +77,21 @@ int XSocketGetSockOpt(SOCKET s, int level, int name, char* value, int* length) {
   return Winsock::getsockopt(s, level, name, value, length);
 }
 int XSocketGetSockName(SOCKET s, sockaddr* address, int* length) { return Winsock::getsockname(s, address, length); }
-int XSocketBind(SOCKET s, const sockaddr* address, int length) { return Winsock::bind(s, address, length); }
+int XSocketBind(SOCKET s, const sockaddr* address, int length) {
+  // An instance with an address of its own (GLOAMWARD_LIVE_ADDRESS) binds its ports there,
+  // so that several instances on one machine can use the same fixed ports.
+  if (address && length >= static_cast<int>(sizeof(sockaddr_in)) && address->sa_family == AF_INET &&
+      reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr == htonl(INADDR_ANY)) {
+    XNADDR title{};
+    if (XNetGetTitleXnAddr(&title) != XNET_GET_XNADDR_PENDING && title.ina[0] == 127 &&
+        !(title.ina[1] == 0 && title.ina[2] == 0 && title.ina[3] == 1)) {
+      sockaddr_in own = *reinterpret_cast<const sockaddr_in*>(address);
+      std::memcpy(&own.sin_addr.s_addr, title.ina, 4);
+      return Winsock::bind(s, reinterpret_cast<const sockaddr*>(&own), sizeof own);
+    }
+  }
+  return Winsock::bind(s, address, length);
+}
 int XSocketRecvFrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
   return Winsock::recvfrom(s, buffer, length, flags, from, fromLength);
 }

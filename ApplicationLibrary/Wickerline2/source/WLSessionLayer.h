@@ -19,6 +19,7 @@ class TLOutputStream;
 }  // namespace TLIO
 
 namespace TLWL {
+class WLOnlineIdDataRef;
 class WLSessionInfo;
 class WLRefHandle;
 class WLValue;
@@ -44,6 +45,14 @@ class OnlineIDData {
   // Returns the new count; at 0 the object is destroyed.
   tl_int32 Release();
   tl_int32 GetCount();
+  // The text; when it is empty or force is set, the platform form also asks for the name
+  // to be looked up (once until the lookup ends). The basic form answers GetText.
+  virtual TLString GetTextRequestingName(bool force) {
+    (void)force;
+    return GetText();
+  }
+  // Whether both name the same player (the basic form: the same object).
+  virtual bool Equals(OnlineIDData* other) { return other == this; }
 
  protected:
   // Destroys the object and frees its block to the heap that owns it.
@@ -62,6 +71,12 @@ class OnlineIDDataManager {
   virtual void Release(OnlineIDData* data) = 0;
   // Drops the entries that nobody but the manager holds.
   virtual void Prune() = 0;
+  // The object for the id bytes (a new reference; empty when there is none), made with
+  // the name (narrow, at most 16 characters; null: none) when it is new. The basic form
+  // answers Create's object and ignores the name.
+  virtual void GetOrCreate(TLWL::WLOnlineIdDataRef& out, const void* bytes, tl_uint32 count, const char* name);
+  // Queues a name lookup for the object (the basic form looks nothing up).
+  virtual void RequestName(OnlineIDData* data) { (void)data; }
 };
 
 // What a description for player data carries: the runtime class of the player-data kind
@@ -98,6 +113,9 @@ class PlayerData : public ReferenceCounter {
     (void)size;
     return false;
   }
+  // A copy of the object on the middleware heap with no reference taken (null when the
+  // class makes none); the player-data manager registers it.
+  virtual PlayerData* Clone() { return nullptr; }
 
   // The runtime class of the kind every player-data class derives from.
   static TLRF::TLRuntimeClass* GetBaseRuntimeClass();

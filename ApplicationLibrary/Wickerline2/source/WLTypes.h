@@ -227,6 +227,8 @@ class WLValue {
   tl_int32 GetKey() const { return key_; }
   tl_int32 GetKind() const { return kind_; }
   tl_int32 GetExtra() const { return extra_; }
+  // The extra field: a search value's comparison operator (0 none, 1 to 6).
+  void SetExtra(tl_int32 extra) { extra_ = extra; }
   // The owned text of a text value (null for other kinds or a failed allocation).
   const TLString* GetText() const { return kind_ == kText ? payload_.text : nullptr; }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
@@ -455,10 +456,20 @@ void TLWLD::DestroySessionManager() { Singleton<SessionManager>::Destroy(); }
 bool TLWLD::IsMainThreadStarted() { return g_mainStarted.load(std::memory_order_acquire); }
 void TLWLD::SetStopWaitLimit(tl_uint64 milliseconds) { g_stopWaitLimit.store(milliseconds); }
 
+namespace {
+std::atomic<bool> g_liveInstalled{false};
+}  // namespace
+
 bool TLWLD::StartMainThread(bool live, bool ignored) {
   g_mainStarted.store(true, std::memory_order_release);
   RegisterExitEvent();
   AcquireRequestManager();
+  // On the platform service, players are the platform's live players with online ids
+  // (until the middleware stops).
+  if (live) {
+    InstallLivePlayerData();
+    g_liveInstalled.store(true, std::memory_order_release);
+  }
   StartPlayerDataManager();
   const bool ranking = GetConfiguration()->IsRankingEnabled() && live;
   if (ranking) TakeRankingHold();
@@ -484,6 +495,10 @@ void TLWLD::StopMainThread() {
   ReleaseRequestManager();
   if (manager) manager->ReleaseP2PSystem();
   StopPlayerDataManager();
+  if (g_liveInstalled.exchange(false, std::memory_order_acq_rel)) {
+    SetOnlineIDDataManagerFactory(nullptr);
+    SetLivePlayerDataClass(nullptr);
+  }
   if (IsRankingHoldActive()) DropRankingHold();
   DestroySessionManager();
   GetEventManager()->Post(TLWL::WLEvent(1));

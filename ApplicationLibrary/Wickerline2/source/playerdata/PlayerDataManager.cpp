@@ -182,6 +182,41 @@ void TLWLD::PlayerDataManager::Prune() {
   onlineIds_->Prune();
 }
 
+void TLWLD::PlayerDataManager::FindOrAddPlayerData(TLWL::WLRefHandle& out, PlayerData& candidate) {
+  out.Reset();
+  TLScopedLock lock(lock_);
+  for (Entry& entry : entries_) {
+    if (entry.object->IsUsable() && entry.object->IsEqual(&candidate)) {
+      out = entry.handle;
+      return;
+    }
+  }
+  if (entries_.size() >= kRegistryLimit) {
+    for (tl_size i = entries_.size(); i-- > 0;) {
+      if (entries_[i].object->GetCount() <= 1) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (entries_.size() >= kRegistryLimit) return;
+  }
+  PlayerData* copy = candidate.Clone();
+  if (!copy) return;
+  Entry created;
+  created.object = copy;
+  created.handle.SetReferent(copy);
+  if (TLWL::WLVectorAppend(entries_, created)) out = created.handle;
+}
+
+void TLWLD::PlayerDataManager::SetLocalPlayer(PlayerData& candidate) {
+  TLWL::WLRefHandle handle;
+  FindOrAddPlayerData(handle, candidate);
+  TLScopedLock lock(lock_);
+  local_ = handle;
+}
+
+void TLWLD::PlayerDataManager::GetOrCreateOnlineId(TLWL::WLOnlineIdDataRef& out, const void* bytes, tl_uint32 count,
+                                                   const char* name) {
+  onlineIds_->GetOrCreate(out, bytes, count, name);
+}
+
 tl_size TLWLD::PlayerDataManager::GetEntryCount() {
   TLScopedLock lock(lock_);
   return entries_.size();

@@ -33,6 +33,20 @@ class PlayerDataManager {
   OnlineIDData* CreateOnlineIdData(const tl_uint8* raw, tl_uint32 size);
   void ReleaseOnlineIdData(OnlineIDData* data);
 
+  // The most player-data objects registered at once; a registration beyond it first
+  // prunes, then is refused.
+  static constexpr tl_size kRegistryLimit = 256;
+  // The first registered usable object equal to the candidate (registered one on the
+  // left), else a newly registered copy of it (Clone); empty when the candidate makes no
+  // copy or the registry is full.
+  void FindOrAddPlayerData(TLWL::WLRefHandle& out, PlayerData& candidate);
+  // Finds or registers the object and keeps it as the local player's.
+  void SetLocalPlayer(PlayerData& candidate);
+  // The online-id data manager (lives as long as this manager).
+  OnlineIDDataManager* GetOnlineIdDataManager() { return onlineIds_; }
+  // The online id of the id bytes (see OnlineIDDataManager::GetOrCreate).
+  void GetOrCreateOnlineId(TLWL::WLOnlineIdDataRef& out, const void* bytes, tl_uint32 count, const char* name);
+
  private:
   TLWL::WLVector<Entry> entries_;
   TLWL::WLRefHandle local_;

@@ -31,6 +31,14 @@ bool TLWLD::TaskManager::AddTask(TaskInfo* task) {
   return queue_.size() == 1;
 }
 
+tl_uint32 TLWLD::TaskManager::QueueTask(TaskInfo* task) {
+  if (!task) return 0;
+  const tl_size before = queue_.size();
+  const tl_uint32 serial = lastSerial_ + 1;
+  AddTask(task);
+  return queue_.size() > before ? serial : 0;
+}
+
 TLWLD::TaskManager::TaskInfo* TLWLD::TaskManager::SetStepRaw(Step step) {
   if (queue_.empty()) return nullptr;
   queue_.front()->step = step;

@@ -44,6 +44,8 @@ class TaskManager {
   // time-out, the next serial. True when it is the only queued task; false when it waits
   // behind others or could not be queued (it is then deleted).
   bool AddTask(TaskInfo* task);
+  // AddTask, answering the task's serial (0 when it could not be queued and was deleted).
+  tl_uint32 QueueTask(TaskInfo* task);
   // Replaces the front task's step with a member function of the owner's class; returns
   // the front task (null when none, and nothing changes).
   template <class Owner>
