@@ -1,5 +1,6 @@
-// navwrite <description.txt> <out.nvm> [out.mcp]: writes a navigation mesh entry from its
-// text description (see NavWriter.h), and with a third name the MCP file of its "part" lines.
+// navwrite <description.txt> <out.nvm> [out.mcp [out.mcg]]: writes a navigation mesh entry
+// from its text description (see NavWriter.h), and with more names the MCP file of its
+// "part" lines and the MCG file of its "gate" and "edge" lines.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -29,8 +30,8 @@ static bool WriteWhole(const char* path, const std::string& bytes) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::cerr << "usage: navwrite <description.txt> <out.nvm> [out.mcp]\n";
+  if (argc < 3 || argc > 5) {
+    std::cerr << "usage: navwrite <description.txt> <out.nvm> [out.mcp [out.mcg]]\n";
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -40,15 +41,17 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  std::string bytes, mcp;
+  std::string bytes, mcp, mcg;
   try {
     const gwtools::NavMeshDesc desc = gwtools::ReadNavMeshText(text.str());
     bytes = gwtools::WriteNvm(desc);
     mcp = gwtools::WriteMcp(desc.mcpParts);
+    mcg = gwtools::WriteMcg(desc.mcgGates, desc.mcgEdges);
   } catch (const std::exception& e) {
     std::cerr << "navwrite: " << argv[1] << ": " << e.what() << "\n";
     return 1;
   }
-  if (argc == 4 && !WriteWhole(argv[3], mcp)) return 1;
+  if (argc >= 4 && !WriteWhole(argv[3], mcp)) return 1;
+  if (argc == 5 && !WriteWhole(argv[4], mcg)) return 1;
   return WriteWhole(argv[2], bytes) ? 0 : 1;
 }

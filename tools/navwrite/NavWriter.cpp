@@ -208,6 +208,34 @@ NavMeshDesc ReadNavMeshText(const std::string& text) {
       std::uint32_t link;
       while (words >> link) part.links.push_back(link);
       d.mcpParts.push_back(part);
+    } else if (word == "gate") {
+      McgGate gate;
+      if (!(words >> gate.position[0] >> gate.position[1] >> gate.position[2] >> gate.mcpEntry)) {
+        fail("a gate needs its position and MCP entry");
+      }
+      std::string link;
+      while (words >> link) {
+        const std::size_t colon = link.find(':');
+        if (colon == std::string::npos) fail("a gate link is GATE:EDGE");
+        gate.links.push_back({static_cast<std::uint32_t>(std::stoul(link.substr(0, colon))),
+                              static_cast<std::uint32_t>(std::stoul(link.substr(colon + 1)))});
+      }
+      d.mcgGates.push_back(gate);
+    } else if (word == "edge") {
+      McgEdge edge;
+      if (!(words >> edge.gates[0] >> edge.gates[1] >> edge.meshPart >> edge.cost)) {
+        fail("an edge needs two gates, its mesh part and its cost");
+      }
+      int side = 0;
+      std::string end;
+      while (words >> end) {
+        if (end == "/") {
+          side = 1;
+          continue;
+        }
+        edge.ends[side].push_back(static_cast<std::int32_t>(std::stol(end)));
+      }
+      d.mcgEdges.push_back(edge);
     } else {
       fail("unknown item \"" + word + "\"");
     }

@@ -10,6 +10,10 @@
 //   bank ENTITY I J ...  a node bank over triangle indices
 //   part INDEX X0 Y0 Z0 X1 Y1 Z1 [LINK ...]
 //                        a part of the block's MCP file: its mesh part, box and links
+//   gate X Y Z MCP [GATE:EDGE ...]
+//                        a gate of the MCG file with its MCP entry (-1 none) and links
+//   edge A B PART COST [A-END ...] [/ B-END ...]
+//                        an edge of the MCG file with its end triangles
 #pragma once
 
 #include <array>
@@ -38,6 +42,18 @@ struct McpPart {
   std::vector<std::uint32_t> links;
 };
 
+// The gates and edges of a block's MCG file.
+struct McgGate {
+  float position[3] = {0, 0, 0};
+  std::int32_t mcpEntry = -1;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // (gate, edge)
+};
+struct McgEdge {
+  std::uint32_t gates[2] = {0, 0};
+  std::vector<std::int32_t> ends[2];  // the end triangles at each gate
+  std::uint32_t meshPart = 0;
+  float cost = 0.0f;
+};
 struct NavMeshDesc {
   std::uint32_t version = 1;
   std::vector<std::array<float, 3>> vertices;
@@ -46,8 +62,10 @@ struct NavMeshDesc {
   // A box node holding more triangles than this is split, down to the depth limit.
   int leafSize = 4;
   int maxDepth = 6;
-  // The "part" lines of a text description.
+  // The "part", "gate" and "edge" lines of a text description.
   std::vector<McpPart> mcpParts;
+  std::vector<McgGate> mcgGates;
+  std::vector<McgEdge> mcgEdges;
 };
 
 // Offsets of the written parts, for tests that damage an entry on purpose.
@@ -72,18 +90,6 @@ McpPart McpPartOfMesh(const NavMeshDesc& mesh, std::uint32_t partIndex, const fl
 // An MCP file (version 2) of the parts in order.
 std::string WriteMcp(const std::vector<McpPart>& parts, std::uint32_t version = 2);
 
-// The gates and edges of a block's MCG file.
-struct McgGate {
-  float position[3] = {0, 0, 0};
-  std::int32_t mcpEntry = -1;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // (gate, edge)
-};
-struct McgEdge {
-  std::uint32_t gates[2] = {0, 0};
-  std::vector<std::int32_t> ends[2];  // the end triangles at each gate
-  std::uint32_t meshPart = 0;
-  float cost = 0.0f;
-};
 // An MCG file (version 1).
 std::string WriteMcg(const std::vector<McgGate>& gates, const std::vector<McgEdge>& edges, std::uint32_t version = 1);
 

@@ -1,10 +1,12 @@
 // Navigation files from outside. The bytes are read as a navigation mesh entry (checked and
 // pruned, then queried and searched) and as a part connection file (built, then its part
-// lookups and a search over it).
+// lookups and a search over it) and as a gate connection file over a small valid mesh
+// (built, then its costs, mesh checks and a search).
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "Source/Navi/GateConnection.h"
 #include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/PathSearch.h"
@@ -30,6 +32,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 10000 && search.Step() == 0; ++i) {
         }
       }
+    }
+  }
+  {
+    // One strip part of 4 cells: the gate file's edges run on its part 0.
+    static const std::vector<tl_uint8> strip = [] {
+      // version 1; 10 vertices, 8 triangles of a 4 x 1 grid of 1 m cells, no box tree
+      std::vector<tl_uint8> b(36 + 10 * 12 + 8 * 28, 0);
+      auto put = [&b](std::size_t at, tl_uint32 v) { std::memcpy(&b[at], &v, 4); };
+      auto putf = [&b](std::size_t at, float v) { std::memcpy(&b[at], &v, 4); };
+      put(0, 1), put(4, 10), put(8, 36), put(12, 8), put(16, 36 + 120);
+      for (int z = 0; z < 2; ++z) {
+        for (int x = 0; x < 5; ++x) putf(36 + (z * 5 + x) * 12, static_cast<float>(x)), putf(36 + (z * 5 + x) * 12 + 8, static_cast<float>(z));
+      }
+      for (int x = 0; x < 4; ++x) {
+        const int t = 36 + 120 + x * 2 * 28;
+        put(t, x), put(t + 4, 5 + x), put(t + 8, x + 1), put(t + 12, x == 0 ? 0xFFFFFFFFu : static_cast<tl_uint32>(2 * x - 1)), put(t + 16, static_cast<tl_uint32>(2 * x + 1)), put(t + 20, 0xFFFFFFFFu);
+        put(t + 28, x + 1), put(t + 32, 5 + x), put(t + 36, 6 + x), put(t + 40, static_cast<tl_uint32>(2 * x)), put(t + 44, 0xFFFFFFFFu), put(t + 48, x == 3 ? 0xFFFFFFFFu : static_cast<tl_uint32>(2 * x + 2));
+      }
+      return b;
+    }();
+    struct Block : NaviBlockRecord {
+      tl_int32 GetBlockIndex() const override { return 0; }
+      tl_int32 GetMeshPartCount() const override { return 1; }
+      NaviMeshParts* GetMeshPart(tl_int32 i) const override { return i == 0 ? part : nullptr; }
+      PartsConnection* GetPartsConnection() const override { return nullptr; }
+      NaviMeshParts* part = nullptr;
+    } block;
+    std::vector<tl_uint8> mesh = strip;
+    NaviMeshParts stripPart(&block);
+    stripPart.Setup(nullptr, mesh.data(), static_cast<tl_uint32>(mesh.size()), u"strip");
+    block.part = &stripPart;
+    GateConnection gates(&block);
+    if (gates.Build(copy.data(), static_cast<tl_uint32>(copy.size()))) {
+      PathSearchEnv::Create();
+      PathSearchEnv::CreateScheduler();
+      gates.RegisterGatesWithParts();
+      PathSearchFilter f;
+      f.characterHandle = 1;
+      PathSearchRequest r;
+      r.graph = &gates;
+      r.start = 0;
+      r.goal = gates.GetGateCount() - 1;
+      r.filter = f;
+      if (PathSearchResult* result = RequestPathSearch(r)) result->Release();
+      for (tl_int32 e = 0; e < gates.GetEdgeCount(); ++e) gates.GetFirstEndpoint(gates.GetEdge(e), 1);
+      PathSearchEnv::Destroy();
     }
   }
   NaviMeshParts part;
