@@ -75,8 +75,8 @@ TEST_F(FXEffectImageTest, AWrittenImageBecomesADefinitionWithItsSets) {
   EXPECT_EQ(0.25f, c.b);
   auto* fade = static_cast<QFX::FXFloatSequenceParam*>(p[2]);
   ASSERT_EQ(2, fade->GetKeyCount(nullptr));
-  EXPECT_EQ(2.0f, fade->GetKeyTime(nullptr, 1));
-  EXPECT_EQ(0.5f, fade->GetKeyValue(nullptr, 1));
+  EXPECT_EQ(0.5f, fade->Evaluate(nullptr, 2.0f));
+  EXPECT_EQ(0.5f, fade->GetMinimum(nullptr));
   EXPECT_EQ(2, p[3]->GetReferenceKind());
   EXPECT_EQ(4, static_cast<QFX::FXFloatParamRef*>(p[3])->index);
   // The action with id 119 gives the definition its draw set; flags are computed.
@@ -177,8 +177,9 @@ TEST_F(FXEffectImageTest, FixupAndFieldChecks) {
     std::function<void(std::vector<tl_uint8>&)> change;
   } cases[] = {
       {"type code 141", [&](std::vector<tl_uint8>& b) { Put(b, seven, 141); }},
-      {"a random base (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 79); }},
-      {"an evaluatable (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 96); }},
+      {"a node evaluated by the game's binding (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 131); }},
+      {"a set entry pointing at an expression node", [&](std::vector<tl_uint8>& b) { Put(b, seven, 96); }},
+      {"a random factor without its sequence", [&](std::vector<tl_uint8>& b) { Put(b, seven, 80); }},
       {"a set entry pointing at a placeholder", [&](std::vector<tl_uint8>& b) { Put(b, seven, 0); }},
       {"a set entry pointing at a definition", [&](std::vector<tl_uint8>& b) { Put(b, seven, 135); }},
       {"type entry unaligned", [&](std::vector<tl_uint8>& b) { Put(b, typeEntry, Get(b, typeEntry) + 2); }},

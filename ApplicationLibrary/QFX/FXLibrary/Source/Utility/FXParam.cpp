@@ -10,7 +10,7 @@ FXParam::~FXParam() {}
 
 tl_uint32 FXParam::GetCurveSize(tl_int32) const { return 0; }
 
-bool FXParam::WriteCurve(FXInstance*, void*, tl_uint8**, void*, void*, tl_int32) { return false; }
+bool FXParam::WriteCurve(FXInstance*, FXCurveRecord*, tl_uint8**, FXRuntimeCurves*, tl_int32) { return false; }
 
 bool FXParam::IsSameOrBaseClassOf(const FXParam* target) const {
   if (!target) return false;
@@ -36,6 +36,42 @@ void FXParam::operator delete(void* block, std::size_t size, std::align_val_t al
 }
 
 FXParamPlaceholder::~FXParamPlaceholder() {}
+
+namespace {
+
+// The shared defaults of the parent references: made on first use, kept to the end.
+template <class T, class V>
+FXParam* DefaultOf(const V& value) {
+  static T* object = [&value] {
+    static T storage;
+    storage.value = value;
+    return &storage;
+  }();
+  return object;
+}
+
+}  // namespace
+
+FXParam* FXParamParentRefDefault(tl_int32 dataType) {
+  switch (dataType) {
+    case kFXDataInt:
+      return DefaultOf<FXIntParamReal>(0);
+    case kFXDataFloat:
+      return DefaultOf<FXFloatParamReal>(0.0f);
+    case kFXDataRGBA:
+      return DefaultOf<FXRGBAParamReal>(FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f});
+    case kFXDataTick:
+      return DefaultOf<FXTickParamReal>(0.0f);
+    case kFXDataBillboard:
+      return DefaultOf<FXBillboardParamReal>(0u);
+    case kFXDataSound:
+      return DefaultOf<FXSoundParamReal>(0u);
+    case kFXDataRenderModel:
+      return DefaultOf<FXRenderModelParamReal>(0u);
+    default:
+      return nullptr;
+  }
+}
 
 template <class Self, class Base>
 bool FXDefinitionParamReal<Self, Base>::Release() {
@@ -318,4 +354,36 @@ TL_IMPLEMENT_RUNTIME_CLASS(FXRenderModelParamParentRef, "FXRenderModelParamParen
 TL_RUNTIME_BASE_CLASS(FXRenderModelParamParentRef, FXRenderModelParam);
 TL_IMPLEMENT_RUNTIME_CLASS(FXTickParamParentRef, "FXTickParamParentRef");
 TL_RUNTIME_BASE_CLASS(FXTickParamParentRef, FXTickParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXIntSequenceParamRandomSingleBase, "FXIntSequenceParamRandomSingleBase");
+TL_RUNTIME_BASE_CLASS(FXIntSequenceParamRandomSingleBase, FXIntSequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXIntSequenceParamRandomSequenceBase, "FXIntSequenceParamRandomSequenceBase");
+TL_RUNTIME_BASE_CLASS(FXIntSequenceParamRandomSequenceBase, FXIntSequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXFloatSequenceParamRandomSingleBase, "FXFloatSequenceParamRandomSingleBase");
+TL_RUNTIME_BASE_CLASS(FXFloatSequenceParamRandomSingleBase, FXFloatSequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXFloatSequenceParamRandomSequenceBase, "FXFloatSequenceParamRandomSequenceBase");
+TL_RUNTIME_BASE_CLASS(FXFloatSequenceParamRandomSequenceBase, FXFloatSequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXRGBASequenceParamRandomSingleBase, "FXRGBASequenceParamRandomSingleBase");
+TL_RUNTIME_BASE_CLASS(FXRGBASequenceParamRandomSingleBase, FXRGBASequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXRGBASequenceParamRandomSequenceBase, "FXRGBASequenceParamRandomSequenceBase");
+TL_RUNTIME_BASE_CLASS(FXRGBASequenceParamRandomSequenceBase, FXRGBASequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXTickSequenceParamRandomSingleBase, "FXTickSequenceParamRandomSingleBase");
+TL_RUNTIME_BASE_CLASS(FXTickSequenceParamRandomSingleBase, FXTickSequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXTickSequenceParamRandomSequenceBase, "FXTickSequenceParamRandomSequenceBase");
+TL_RUNTIME_BASE_CLASS(FXTickSequenceParamRandomSequenceBase, FXTickSequenceParam);
+TL_IMPLEMENT_RUNTIME_CLASS(FXIntSequenceParamRuntime, "FXIntSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXIntSequenceParamRuntime, FXIntSequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXIntLinearSequenceParamRuntime, "FXIntLinearSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXIntLinearSequenceParamRuntime, FXIntLinearSequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXFloatSequenceParamRuntime, "FXFloatSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXFloatSequenceParamRuntime, FXFloatSequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXFloatLinearSequenceParamRuntime, "FXFloatLinearSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXFloatLinearSequenceParamRuntime, FXFloatLinearSequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXRGBASequenceParamRuntime, "FXRGBASequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXRGBASequenceParamRuntime, FXRGBASequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXRGBALinearSequenceParamRuntime, "FXRGBALinearSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXRGBALinearSequenceParamRuntime, FXRGBALinearSequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXTickSequenceParamRuntime, "FXTickSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXTickSequenceParamRuntime, FXTickSequenceParamReal);
+TL_IMPLEMENT_RUNTIME_CLASS(FXTickLinearSequenceParamRuntime, "FXTickLinearSequenceParamRuntime");
+TL_RUNTIME_BASE_CLASS(FXTickLinearSequenceParamRuntime, FXTickLinearSequenceParamReal);
 }  // namespace QFX
