@@ -63,6 +63,12 @@ void* FXEffectImage::FindObject(tl_uint32 fileOffset, tl_int32* code) const {
   return it->object;
 }
 
+void* FXEffectImage::GetObjectAt(tl_uint32 index, tl_int32* code) const {
+  if (index >= objectCount_) return nullptr;
+  if (code) *code = entries_[index].code;
+  return entries_[index].object;
+}
+
 FXParam* FXEffectImage::FindParam(tl_uint32 fileOffset) const {
   tl_int32 code = -1;
   void* object = FindObject(fileOffset, &code);
