@@ -311,6 +311,55 @@ TEST_F(Instances, ReferencesResolveThroughTheInstanceAndItsAncestors) {
   EXPECT_EQ(0u, Ref<FXIntParamRef>(2, 3)->GetCurveSize(0));
 }
 
+// An Int array that notes the order its elements are read in.
+struct NotingArray : FXIntArrayParamReal {
+  tl_int32 Get(tl_int32 i) { return FXIntArrayParamReal::GetElement(nullptr, i); }
+  tl_int32 GetElement(FXInstance* instance, tl_int32 index) override {
+    order.push_back(index);
+    return FXIntArrayParamReal::GetElement(instance, index);
+  }
+  std::vector<tl_int32> order;
+};
+
+TEST_F(Instances, ArrayReferencesCloneFromTheLastIndexAndWriteThroughTheTarget) {
+  NotingArray* target = new NotingArray();
+  ASSERT_TRUE(target->Allocate(3, nullptr));
+  for (tl_int32 i = 0; i < 3; ++i) target->SetElement(nullptr, i, 5 * (i + 1));
+  Define(kA, {target});
+  FXInstance* i = Make(kA);
+  ASSERT_NE(nullptr, i);
+  auto* ref = Ref<FXIntArrayParamRef>(2, 0);
+  EXPECT_EQ(3, ref->GetCount(i));
+  FXParam* clone = Keep(ref->Clone(i, nullptr, 0));
+  ASSERT_NE(nullptr, clone);
+  EXPECT_EQ(FXIntArrayParamReal::GetRuntimeClassStatic(), clone->GetRuntimeClass());
+  EXPECT_EQ((std::vector<tl_int32>{2, 1, 0}), target->order);
+  EXPECT_EQ(15, static_cast<FXIntArrayParamReal*>(clone)->elements[2]);
+  // Writing through the reference changes the named array; outside it nothing changes.
+  EXPECT_TRUE(ref->SetElement(i, 1, 42));
+  EXPECT_EQ(42, target->Get(1));
+  EXPECT_FALSE(ref->SetElement(i, 3, 1));
+  EXPECT_EQ(0, ref->GetElement(i, -1));
+}
+
+TEST_F(Values, AnIntRandomFactorOverANegativeValueOrdersItsBounds) {
+  auto* factor = Keep(new FXIntSequenceParamRandomSequenceBase());
+  factor->inner = MakeSequence<FXIntSequenceParamReal, tl_int32>({{0, -10}});
+  factor->range = 0.5f;
+  for (tl_int32 k = 0; k < 50; ++k) {
+    const tl_int32 v = factor->Evaluate(nullptr, 0.0f);
+    EXPECT_GE(v, -15);
+    EXPECT_LE(v, -5);
+  }
+  // Over 10: integers in [5, 15].
+  static_cast<FXIntSequenceParamReal*>(factor->inner)->SetKey(0, 0.0f, 10);
+  for (tl_int32 k = 0; k < 50; ++k) {
+    const tl_int32 v = factor->Evaluate(nullptr, 0.0f);
+    EXPECT_GE(v, 5);
+    EXPECT_LE(v, 15);
+  }
+}
+
 TEST_F(Instances, ReferenceRingsEndInTheDefault) {
   // Parameter 0 names itself; 1 and 2 name each other; a runtime sequence's child names it.
   FXIntParamRef* self = new FXIntParamRef();
