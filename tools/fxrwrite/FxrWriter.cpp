@@ -413,29 +413,38 @@ bool Writer::Write(FxrImage* image, std::string* error) {
   for (Item* item : objects) Put(item->offset, static_cast<std::uint32_t>(item->info->code));
   for (Item& item : items_) {
     const std::uint32_t at = item.offset;
+    // Field offsets come from the library's class-index table.
+    auto field = [&item, at](QFX::FXStoredField f) {
+      return at + static_cast<std::uint32_t>(QFX::FXStoredFieldOffset(item.info, f));
+    };
+    auto putHalves = [&](std::uint32_t where, std::uint32_t value) {
+      bytes_[where] = static_cast<std::uint8_t>(value);
+      bytes_[where + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    typedef QFX::FXStoredField F;
     switch (item.kind) {
       case Kind::kReal:
         if (item.info->layout == FXStoredLayout::kScalar) {
-          Put(at + 4, item.words[0]);
+          Put(field(F::kValue), item.words[0]);
         } else if (item.info->layout == FXStoredLayout::kVector) {
-          for (std::size_t i = 0; i < 4; ++i) Put(at + 16 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+          for (std::uint32_t i = 0; i < 4; ++i) Put(field(F::kValue) + 4 * i, item.words[i]);
         } else {
-          for (std::size_t i = 0; i < 4; ++i) Put(at + 16 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
-          for (std::size_t i = 0; i < 4; ++i) Put(at + 48 + 4 * static_cast<std::uint32_t>(i), item.words[4 + i]);
+          for (std::uint32_t i = 0; i < 4; ++i) Put(field(F::kValue) + 4 * i, item.words[i]);
+          for (std::uint32_t i = 0; i < 4; ++i) Put(field(F::kRotation) + 4 * i, item.words[4 + i]);
         }
         break;
       case Kind::kArray:
-        if (!item.words.empty()) Link(at + 4, item.dataOffset);
-        Put(at + 8, static_cast<std::uint32_t>(item.words.size() / item.info->valueWords));
+        if (!item.words.empty()) Link(field(F::kElements), item.dataOffset);
+        Put(field(F::kCount), static_cast<std::uint32_t>(item.words.size() / item.info->valueWords));
         for (std::size_t i = 0; i < item.words.size(); ++i)
           Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.words[i]);
         break;
       case Kind::kSequence:
         if (!item.times.empty()) {
-          Link(at + 4, item.dataOffset);
-          Link(at + 8, item.dataOffset2);
+          Link(field(F::kTimes), item.dataOffset);
+          Link(field(F::kValues), item.dataOffset2);
         }
-        Put(at + 12, static_cast<std::uint32_t>(item.times.size()));
+        Put(field(F::kCount), static_cast<std::uint32_t>(item.times.size()));
         for (std::size_t i = 0; i < item.times.size(); ++i)
           Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
         for (std::size_t i = 0; i < item.words.size(); ++i)
@@ -444,25 +453,25 @@ bool Writer::Write(FxrImage* image, std::string* error) {
       case Kind::kRandom: {
         const std::uint32_t vw = item.info->valueWords;
         for (std::uint32_t i = 0; i < vw; ++i) {
-          Put(at + (vw == 4 ? 16 : 4) + 4 * i, item.words[i]);
-          Put(at + (vw == 4 ? 32 : 8) + 4 * i, item.words[vw + i]);
+          Put(field(F::kMinimum) + 4 * i, item.words[i]);
+          Put(field(F::kMaximum) + 4 * i, item.words[vw + i]);
         }
         break;
       }
       case Kind::kRandomSequence: {
         const std::uint32_t vw = item.info->valueWords;
-        Link(at + 4, Find(item.entries[0])->offset);
-        for (std::uint32_t i = 0; i < vw; ++i) Put(at + (vw == 4 ? 16 : 8) + 4 * i, item.words[i]);
+        Link(field(F::kInner), Find(item.entries[0])->offset);
+        for (std::uint32_t i = 0; i < vw; ++i) Put(field(F::kRange) + 4 * i, item.words[i]);
         break;
       }
       case Kind::kRuntime:
         if (!item.times.empty()) {
-          Link(at + 4, item.dataOffset);
-          Link(at + 8, item.dataOffset2);
+          Link(field(F::kTimes), item.dataOffset);
+          Link(field(F::kValues), item.dataOffset2);
         }
-        Put(at + 12, static_cast<std::uint32_t>(item.times.size()));
-        Put(at + 16, item.a);
-        if (!item.entries.empty()) Link(at + 20, Find(item.entries[0])->offset);
+        Put(field(F::kCount), static_cast<std::uint32_t>(item.times.size()));
+        Put(field(F::kRuntimeKey), item.a);
+        if (!item.entries.empty()) Link(field(F::kMultiplier), Find(item.entries[0])->offset);
         for (std::size_t i = 0; i < item.times.size(); ++i)
           Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
         for (std::size_t i = 0; i < item.words.size(); ++i)
@@ -470,28 +479,25 @@ bool Writer::Write(FxrImage* image, std::string* error) {
         break;
       case Kind::kNode:
         if (item.info->layout == FXStoredLayout::kNodeConstant) {
-          Put(at + 4, item.words[0]);
+          Put(field(F::kValue), item.words[0]);
         } else if (item.info->layout == FXStoredLayout::kNodeRef) {
-          bytes_[at + 4] = static_cast<std::uint8_t>(item.a);
-          bytes_[at + 5] = static_cast<std::uint8_t>(item.a >> 8);
-          bytes_[at + 6] = static_cast<std::uint8_t>(item.b);
-          bytes_[at + 7] = static_cast<std::uint8_t>(item.b >> 8);
+          putHalves(field(F::kKind), item.a);
+          putHalves(field(F::kIndex), item.b);
         } else {
           for (std::size_t i = 0; i < item.entries.size(); ++i)
-            Link(at + 4 + 4 * static_cast<std::uint32_t>(i), Find(item.entries[i])->offset);
+            Link(field(item.entries.size() == 1 ? F::kOperand : (i == 0 ? F::kLeft : F::kRight)),
+                 Find(item.entries[i])->offset);
         }
         break;
       case Kind::kRef:
-        bytes_[at + 4] = static_cast<std::uint8_t>(item.a);
-        bytes_[at + 5] = static_cast<std::uint8_t>(item.a >> 8);
-        bytes_[at + 6] = static_cast<std::uint8_t>(item.b);
-        bytes_[at + 7] = static_cast<std::uint8_t>(item.b >> 8);
-        if (item.info->layout == FXStoredLayout::kParentRef) Put(at + 8, item.c);
+        putHalves(field(F::kKind), item.a);
+        putHalves(field(F::kIndex), item.b);
+        if (item.info->layout == FXStoredLayout::kParentRef) Put(field(F::kLevels), item.c);
         break;
       case Kind::kDefinition:
-        Put(at + 4, item.a);
-        if (!item.first.empty()) Link(at + 8, Find(item.first)->offset);
-        if (!item.second.empty()) Link(at + 12, Find(item.second)->offset);
+        Put(field(F::kId), item.a);
+        if (!item.first.empty()) Link(field(F::kOverrides), Find(item.first)->offset);
+        if (!item.second.empty()) Link(field(F::kSecond), Find(item.second)->offset);
         break;
       case Kind::kSet:
         WriteSet(item, at);

@@ -354,6 +354,49 @@ const FXParamClassInfo* FXFindParamClassInfo(const char* name) {
   return nullptr;
 }
 
+tl_int32 FXStoredFieldOffset(const FXParamClassInfo* info, FXStoredField field) {
+  if (!info) return -1;
+  typedef FXStoredField F;
+  const bool wide = info->valueWords == 4;
+  switch (info->layout) {
+    case L::kScalar:
+    case L::kNodeConstant:
+      return field == F::kValue ? 4 : -1;
+    case L::kVector:
+      return field == F::kValue ? 16 : -1;
+    case L::kPosDir:
+      return field == F::kValue ? 16 : field == F::kRotation ? 48 : -1;
+    case L::kDefinition:
+      return field == F::kId ? 4 : field == F::kOverrides ? 8 : field == F::kSecond ? 12 : -1;
+    case L::kArray:
+      return field == F::kElements ? 4 : field == F::kCount ? 8 : -1;
+    case L::kSequence:
+    case L::kRuntime:
+      if (field == F::kTimes) return 4;
+      if (field == F::kValues) return 8;
+      if (field == F::kCount) return 12;
+      if (info->layout == L::kRuntime && field == F::kRuntimeKey) return 16;
+      if (info->layout == L::kRuntime && field == F::kMultiplier) return 20;
+      return -1;
+    case L::kRef:
+    case L::kParentRef:
+    case L::kNodeRef:
+      if (field == F::kKind) return 4;
+      if (field == F::kIndex) return 6;
+      return info->layout == L::kParentRef && field == F::kLevels ? 8 : -1;
+    case L::kRandomSingle:
+      return field == F::kMinimum ? (wide ? 16 : 4) : field == F::kMaximum ? (wide ? 32 : 8) : -1;
+    case L::kRandomSequence:
+      return field == F::kInner ? 4 : field == F::kRange ? (wide ? 16 : 8) : -1;
+    case L::kNodeBinary:
+      return field == F::kLeft ? 4 : field == F::kRight ? 8 : -1;
+    case L::kNodeUnary:
+      return field == F::kOperand ? 4 : -1;
+    default:
+      return -1;
+  }
+}
+
 const FXParamClassOps* FXGetParamClassOps(tl_int32 code) {
   if (code < 0 || code >= kFXParamTypeCount || !kRows[code].ops.construct) return nullptr;
   return &kRows[code].ops;

@@ -8,8 +8,6 @@
 
 namespace QFX {
 
-constinit FXRandom QfxRandom(123456789);
-
 namespace {
 std::atomic<tl_uint32 (*)()> g_seedSource{nullptr};
 }

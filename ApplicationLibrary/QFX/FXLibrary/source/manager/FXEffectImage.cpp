@@ -356,31 +356,37 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
   const FXParamClassInfo* info = FXGetParamClassInfo(entry.code);
   const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
   const tl_uint32 at = entry.offset;
+  // Where a field of this class lies in the block (the class-index table's layouts).
+  auto field = [info, at](FXStoredField f) { return at + static_cast<tl_uint32>(FXStoredFieldOffset(info, f)); };
+  typedef FXStoredField F;
   switch (info->layout) {
     case FXStoredLayout::kPlaceholder:
     case FXStoredLayout::kInvalid:
       return true;
     case FXStoredLayout::kScalar: {
-      const tl_uint32 word = Word(at + 4);
+      const tl_uint32 word = Word(field(F::kValue));
       ops->setWords(entry.object, &word);
       return true;
     }
     case FXStoredLayout::kVector:
     case FXStoredLayout::kPosDir: {
       tl_uint32 words[12];
-      for (tl_uint32 w = 0; w < info->valueWords; ++w) words[w] = Word(at + 16 + 4 * w);
+      for (tl_uint32 w = 0; w < info->valueWords; ++w) {
+        // A PosDir's 16 unused bytes lie between its position and its rotation.
+        words[w] = Word(w < 8 ? field(F::kValue) + 4 * w : field(F::kRotation) + 4 * (w - 8));
+      }
       ops->setWords(entry.object, words);
       return true;
     }
     case FXStoredLayout::kRef:
     case FXStoredLayout::kParentRef:
-      ops->setRef(entry.object, Half(at + 4), Half(at + 6),
-                  info->layout == FXStoredLayout::kParentRef ? static_cast<tl_int32>(Word(at + 8)) : 0);
+      ops->setRef(entry.object, Half(field(F::kKind)), Half(field(F::kIndex)),
+                  info->layout == FXStoredLayout::kParentRef ? static_cast<tl_int32>(Word(field(F::kLevels))) : 0);
       return true;
     case FXStoredLayout::kArray: {
       tl_uint32 elements = 0;
-      const tl_int32 count = static_cast<tl_int32>(Word(at + 8));
-      if (!ReadLink(at + 4, &elements)) return false;
+      const tl_int32 count = static_cast<tl_int32>(Word(field(F::kCount)));
+      if (!ReadLink(field(F::kElements), &elements)) return false;
       if (count < 0) return Refuse("negative element count", at);
       void* data = Data(elements, static_cast<tl_uint32>(count), info->valueWords, 4u * info->valueWords);
       if (count > 0 && !data) return false;
@@ -389,8 +395,8 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kSequence: {
       tl_uint32 times = 0, values = 0;
-      const tl_int32 count = static_cast<tl_int32>(Word(at + 12));
-      if (!ReadLink(at + 4, &times) || !ReadLink(at + 8, &values)) return false;
+      const tl_int32 count = static_cast<tl_int32>(Word(field(F::kCount)));
+      if (!ReadLink(field(F::kTimes), &times) || !ReadLink(field(F::kValues), &values)) return false;
       if (count < 0) return Refuse("negative key count", at);
       void* timeData = Data(times, static_cast<tl_uint32>(count), 1, 4);
       void* valueData = count > 0 && timeData ? Data(values, static_cast<tl_uint64>(count) * info->valuesPerKey,
@@ -402,7 +408,7 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kDefinition: {
       tl_uint32 overrides = 0, second = 0;
-      if (!ReadLink(at + 8, &overrides) || !ReadLink(at + 12, &second)) return false;
+      if (!ReadLink(field(F::kOverrides), &overrides) || !ReadLink(field(F::kSecond), &second)) return false;
       const tl_uint32 index = static_cast<tl_uint32>(&entry - image_->entries_);
       FXParamSet* a = SetAt(overrides);
       if (overrides && !a) return false;
@@ -410,7 +416,7 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
       FXParamSet* b = SetAt(second);
       if (second && !b) return false;
       if (b) childSets_[2 * index + 1] = setCount_ - 1;
-      ops->setDefinition(entry.object, static_cast<tl_int32>(Word(at + 4)), a, b);
+      ops->setDefinition(entry.object, static_cast<tl_int32>(Word(field(F::kId))), a, b);
       return true;
     }
     case FXStoredLayout::kObjectType: {
@@ -433,17 +439,16 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kRandomSingle: {
       tl_uint32 lo[4], hi[4];
-      const bool wide = info->valueWords == 4;
       for (tl_uint32 w = 0; w < info->valueWords; ++w) {
-        lo[w] = Word(at + (wide ? 16 : 4) + 4 * w);
-        hi[w] = Word(at + (wide ? 32 : 8) + 4 * w);
+        lo[w] = Word(field(F::kMinimum) + 4 * w);
+        hi[w] = Word(field(F::kMaximum) + 4 * w);
       }
       ops->setRandom(entry.object, lo, hi);
       return true;
     }
     case FXStoredLayout::kRandomSequence: {
       tl_uint32 target = 0, inner = kNoIndex;
-      if (!ReadLink(at + 4, &target)) return false;
+      if (!ReadLink(field(F::kInner), &target)) return false;
       if (target == 0) return Refuse("a random factor without its sequence", at);
       if (!Own(static_cast<tl_uint32>(&entry - image_->entries_), 0, target, &inner)) return false;
       const FXEffectImage::Entry& innerEntry = image_->entries_[inner];
@@ -455,15 +460,17 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
         return Refuse("a random factor over something other than a keyframe sequence of its kind", at);
       }
       tl_uint32 range[4];
-      const bool wide = info->valueWords == 4;
-      for (tl_uint32 w = 0; w < info->valueWords; ++w) range[w] = Word(at + (wide ? 16 : 8) + 4 * w);
+      for (tl_uint32 w = 0; w < info->valueWords; ++w) range[w] = Word(field(F::kRange) + 4 * w);
       ops->setRandomSequence(entry.object, FXGetParamClassOps(innerEntry.code)->asParam(innerEntry.object), range);
       return true;
     }
     case FXStoredLayout::kRuntime: {
       tl_uint32 times = 0, values = 0, target = 0;
-      const tl_int32 count = static_cast<tl_int32>(Word(at + 12));
-      if (!ReadLink(at + 4, &times) || !ReadLink(at + 8, &values) || !ReadLink(at + 20, &target)) return false;
+      const tl_int32 count = static_cast<tl_int32>(Word(field(F::kCount)));
+      if (!ReadLink(field(F::kTimes), &times) || !ReadLink(field(F::kValues), &values) ||
+          !ReadLink(field(F::kMultiplier), &target)) {
+        return false;
+      }
       if (count < 0) return Refuse("negative key count", at);
       void* timeData = Data(times, static_cast<tl_uint32>(count), 1, 4);
       void* valueData =
@@ -482,18 +489,18 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
           return Refuse("a runtime sequence's child of another kind", at);
         }
       }
-      ops->setRuntime(entry.object, static_cast<tl_int32>(Word(at + 16)), child);
+      ops->setRuntime(entry.object, static_cast<tl_int32>(Word(field(F::kRuntimeKey))), child);
       return true;
     }
     case FXStoredLayout::kNodeConstant: {
-      const tl_uint32 word = Word(at + 4);
+      const tl_uint32 word = Word(field(F::kValue));
       ops->setWords(entry.object, &word);
       return true;
     }
     case FXStoredLayout::kNodeLeaf:
       return true;
     case FXStoredLayout::kNodeRef:
-      ops->setRef(entry.object, Half(at + 4), Half(at + 6), 0);
+      ops->setRef(entry.object, Half(field(F::kKind)), Half(field(F::kIndex)), 0);
       return true;
     case FXStoredLayout::kNodeBinary:
     case FXStoredLayout::kNodeUnary: {
@@ -501,7 +508,8 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
       FXEvaluatableNode* nodes[2] = {nullptr, nullptr};
       for (tl_uint32 k = 0; k < operands; ++k) {
         tl_uint32 target = 0, index = kNoIndex;
-        if (!ReadLink(at + 4 + 4 * k, &target)) return false;
+        const F slot = operands == 1 ? F::kOperand : (k == 0 ? F::kLeft : F::kRight);
+        if (!ReadLink(field(slot), &target)) return false;
         if (target == 0) return Refuse("an operator without its operand", at);
         if (!Own(static_cast<tl_uint32>(&entry - image_->entries_), k, target, &index)) return false;
         const FXEffectImage::Entry& operand = image_->entries_[index];

@@ -20,6 +20,12 @@ namespace TLKR {
 class TLAllocator;
 }
 
+// The two accessors TL_DECLARE_RUNTIME_CLASS declares; the effect types are registered
+// by name and base in one place (FXEffectTypeRegistration.cpp).
+#define QFX_RUNTIME_CLASS_ACCESSORS(Class)                                                                   \
+  ::TLRF::TLRuntimeClass* Class::GetRuntimeClassStatic() { return ::TLRF::TLGetRuntimeClassOf<Class>(); } \
+  ::TLRF::TLRuntimeClass* Class::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+
 namespace QFX {
 
 class FXClusterPart;

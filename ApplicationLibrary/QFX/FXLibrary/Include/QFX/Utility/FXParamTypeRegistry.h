@@ -79,6 +79,34 @@ struct FXParamClassInfo {
   FXNodeType nodeOperand; // operator nodes: what their operands yield
 };
 
+// The stored fields of the layouts.
+enum class FXStoredField : tl_uint8 {
+  kValue,       // Scalar, Vector, PosDir (its position), NodeConstant
+  kRotation,    // PosDir
+  kId,          // Definition
+  kOverrides,   // Definition
+  kSecond,      // Definition
+  kElements,    // Array
+  kCount,       // Array, Sequence, Runtime
+  kTimes,       // Sequence, Runtime
+  kValues,      // Sequence, Runtime
+  kKind,        // Ref, ParentRef, NodeRef
+  kIndex,       // Ref, ParentRef, NodeRef
+  kLevels,      // ParentRef
+  kMinimum,     // RandomSingle
+  kMaximum,     // RandomSingle
+  kInner,       // RandomSequence
+  kRange,       // RandomSequence
+  kRuntimeKey,  // Runtime
+  kMultiplier,  // Runtime (its child)
+  kLeft,        // NodeBinary
+  kRight,       // NodeBinary
+  kOperand,     // NodeUnary
+};
+
+// The stored offset of a field of the class (-1 when its layout has no such field).
+tl_int32 FXStoredFieldOffset(const FXParamClassInfo* info, FXStoredField field);
+
 // The entry of a code 0-140; null for any other code.
 const FXParamClassInfo* FXGetParamClassInfo(tl_int32 code);
 // The entry of a class name; null when no code names it.
