@@ -360,6 +360,29 @@ TEST_F(Values, AnIntRandomFactorOverANegativeValueOrdersItsBounds) {
   }
 }
 
+TEST_F(Instances, ARandomFactorOverAReferenceClonesOnlyOverKeyframes) {
+  auto* runtime = new FXFloatSequenceParamRuntime();
+  ASSERT_TRUE(runtime->Setup(nullptr, 1, 1, nullptr));
+  Define(kA, {MakeSequence<FXFloatLinearSequenceParamReal, tl_float32>({{0, 1}, {1, 3}}), runtime});
+  FXInstance* i = Make(kA);
+  ASSERT_NE(nullptr, i);
+  auto* overKeys = Keep(new FXFloatSequenceParamRandomSequenceBase());
+  overKeys->inner = Ref<FXFloatSequenceParamRef>(2, 0);
+  made.pop_back();  // the factor owns its inner reference
+  overKeys->range = 0.5f;
+  FXParam* clone = Keep(overKeys->Clone(i, nullptr, 0));
+  ASSERT_NE(nullptr, clone);
+  Compiled c;
+  ASSERT_TRUE(c.Write(clone));
+  EXPECT_EQ(5, c.record.type);
+  // Over a runtime form the factor's curve could not be made: no clone, no panic.
+  auto* overRuntime = Keep(new FXFloatSequenceParamRandomSequenceBase());
+  overRuntime->inner = Ref<FXFloatSequenceParamRef>(2, 1);
+  made.pop_back();
+  overRuntime->range = 0.5f;
+  EXPECT_EQ(nullptr, overRuntime->Clone(i, nullptr, 0));
+}
+
 TEST_F(Instances, ReferenceRingsEndInTheDefault) {
   // Parameter 0 names itself; 1 and 2 name each other; a runtime sequence's child names it.
   FXIntParamRef* self = new FXIntParamRef();

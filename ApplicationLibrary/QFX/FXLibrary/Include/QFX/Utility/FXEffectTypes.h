@@ -5,6 +5,12 @@
 // reference forms, the 32-bit colour, status flag, gravity, collision, matrix and list
 // families); no object of them is made and no effect image can hold one.
 //
+// DestroyInstance of an effect type's runtime class destroys a typed value's object when
+// the value's class is the type or derives from it, into the allocator given (or the heap
+// found from the object's address); given a value of an unrelated or a base class it
+// destroys nothing yet clears the value's object word, leaving the object alive for
+// whoever still holds it. Nothing in the library calls it.
+//
 // TLDynamicCast<T> is the checked down-cast of a typed value: the object when the value's
 // runtime class is T's or derives from it, else null. It looks at the value's class word
 // only and works for any class, registered or not.

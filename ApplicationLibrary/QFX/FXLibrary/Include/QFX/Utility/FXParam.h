@@ -316,6 +316,9 @@ class FXSequenceParamBase : public FXParam {
   }
   // 22
   virtual tl_int32 GetKeyCount(FXInstance* instance) { QFX_FORWARD(GetKeyCount(instance), 0); }
+  // True for the stored keyframe forms, whose curves a random factor can raise; a random
+  // or runtime form under a random factor would compile to a curve that cannot be.
+  virtual bool TakesRandomFactor() const { return false; }
   // 23: new key storage for count keys; false when it cannot be had (or the form has none)
   virtual bool Resize(tl_int32 count, TLKR::TLAllocator* allocator) {
     (void)count;

@@ -189,6 +189,7 @@ class FXSequenceParamReal : public Base {
   FXSequenceParamBase<V, Base::kDataType>* GetSequence(FXInstance*) override { return this; }
   bool IsConstant(FXInstance*) override { return count == 1; }
   bool IsStepOrLinear() const override { return Mode < 4; }
+  bool TakesRandomFactor() const override { return true; }
   tl_int32 GetInterpolationMode(FXInstance*) override { return Mode; }
   V GetMaximum(FXInstance*) override { return Extreme(true); }
   V GetMinimum(FXInstance*) override { return Extreme(false); }
@@ -504,7 +505,11 @@ class FXSequenceParamRandomSequenceBase : public Base {
   FXParam* Clone(FXInstance* instance, TLKR::TLAllocator* allocator, tl_int32 flag) override {
     FXParam* innerClone = inner ? inner->Clone(instance, allocator, flag) : nullptr;
     if (!innerClone) return nullptr;
-    Self* copy = innerClone->GetDataType() == Base::kDataType ? new Self() : nullptr;
+    // An inner reference may resolve to a random or runtime form, which the factor
+    // cannot take: no clone then.
+    const bool fits = innerClone->GetDataType() == Base::kDataType &&
+                      static_cast<Base*>(innerClone)->TakesRandomFactor();
+    Self* copy = fits ? new Self() : nullptr;
     if (!copy) {
       FXParam::Delete(innerClone);
       return nullptr;
@@ -676,6 +681,7 @@ class FXSequenceParamRuntime : public Real {
   }
   bool IsConstant(FXInstance*) override { return false; }
   bool IsStepOrLinear() const override { return false; }
+  bool TakesRandomFactor() const override { return false; }
   tl_int32 GetInterpolationMode(FXInstance*) override { return Linear ? 1 : 0; }
   V GetMaximum(FXInstance* instance) override { return Extreme(instance, true); }
   V GetMinimum(FXInstance* instance) override { return Extreme(instance, false); }
