@@ -15,6 +15,7 @@
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
@@ -246,6 +247,12 @@ int main(int argc, char** argv) {
   }
   std::printf("gloamward: %d effect definitions from effect images\n",
               static_cast<int>(NS_ZARN::ZarnSystem::GetEffectDefinitionCount()));
+  // The effect types' registration runs among the static initialisers of the effects
+  // library; one type of each run, found by name, shows that both reached the program.
+  for (const char* type : {"FXMatrixParamPointer", "FXEvaluatableResetLevel"}) {
+    std::printf("gloamward: effect type %s %s\n", type,
+                TLRF::TLRuntimeClass::FindByName(type) ? "known by name" : "not known");
+  }
   if (title && debugMenu) {
     std::printf("gloamward: debug selection running (%s)\n", title->GetTask()->GetRuntimeClass()->GetName());
   }

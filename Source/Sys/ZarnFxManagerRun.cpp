@@ -1,7 +1,9 @@
 #include "Source/Sys/ZarnFxManagerRun.h"
 
+#include <cstdio>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
@@ -23,7 +25,7 @@ constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}};
   QFX::FXCreatableEffect* definition = nullptr;
   tl_int32 frame = 0;
 
@@ -81,7 +83,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -104,12 +106,45 @@ bool MakeTree(Run& run) {
   return true;
 }
 
+// The definition's float and colour sequences at 0, 0.25 and 0.5 seconds for an instance.
+void EvaluateValues(Run& run, QFX::FXInstance* instance) {
+  char* out = run.adapter.report.values;
+  const tl_size room = sizeof(run.adapter.report.values);
+  tl_size used = 0;
+  out[0] = 0;
+  QFX::FXObjectType* type = run.adapter.definition->GetObjectType(nullptr);
+  if (!type || !instance) return;
+  auto put = [&](const char* format, auto... args) {
+    if (used >= room) return;
+    const int n = std::snprintf(out + used, room - used, format, args...);
+    if (n > 0) used = used + static_cast<tl_size>(n) < room ? used + static_cast<tl_size>(n) : room - 1;
+  };
+  const tl_float32 times[3] = {0.0f, 0.25f, 0.5f};
+  for (tl_int32 i = 0; i < type->parameters.count; ++i) {
+    QFX::FXParam* p = type->parameters.GetParam(i);
+    if (!p) continue;
+    if (p->GetDataType() == QFX::kFXDataFloatSequence) {
+      auto* s = static_cast<QFX::FXFloatSequenceParam*>(p);
+      put("%sp%d", used ? "; " : "", static_cast<int>(i));
+      for (tl_float32 t : times) put(" %.6g", static_cast<double>(s->Evaluate(instance, t)));
+    } else if (p->GetDataType() == QFX::kFXDataRGBASequence) {
+      auto* s = static_cast<QFX::FXRGBASequenceParam*>(p);
+      put("%sp%d", used ? "; " : "", static_cast<int>(i));
+      for (tl_float32 t : times) {
+        const QFX::FXColorRGBA c = s->Evaluate(instance, t);
+        put(" (%.6g %.6g %.6g %.6g)", static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b),
+            static_cast<double>(c.a));
+      }
+    }
+  }
+}
+
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
-      MakeTree(run);
+      if (MakeTree(run)) EvaluateValues(run, run.tree[0]);
       break;
     case kQueueDelete:
       if (m->GetLiveInstance(run.tree[0])) {

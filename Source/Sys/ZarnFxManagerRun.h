@@ -7,6 +7,8 @@
 // become roots of its draw record) and then child by child. Every instance retires and
 // is released after the manager's delay; the run then gives the small-object heaps their
 // free chunks back and compares the effects heap with its figure before the first set-up.
+// When the first tree is made, the definition's animated values (float and colour
+// sequences, random ones drawing from the library's generator) are evaluated for its root.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -29,6 +31,9 @@ struct ZarnFxManagerReport {
   tl_int32 recordsReleased;
   // 1 back to the start figure, 0 not, -1 not measured (the run ended too early).
   tl_int32 heapsBack;
+  // The definition's sequence parameters evaluated for the first root instance at 0,
+  // 0.25 and 0.5 seconds ("p<index> <values>; ..."), empty before the first tree.
+  char values[384];
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

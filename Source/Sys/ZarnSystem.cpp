@@ -155,6 +155,7 @@ void StopEffectsLibrary() {
         static_cast<int>(r.setUp), static_cast<int>(r.deleted), static_cast<int>(r.released),
         static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
         r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
+    if (r.values[0]) std::printf("gloamward: effect values: %s\n", r.values);
   }
   if (g_effectsHooks) g_effectsHooks->beforeShutdown();
   QFX::FXSetBasicActionHandlersEnabled(false);

@@ -21,7 +21,21 @@ using QFX::FXParamClassInfo;
 using QFX::FXStoredLayout;
 using QFX::FXStoredValue;
 
-enum class Kind { kReal, kArray, kSequence, kRef, kDefinition, kSet, kType, kInvalid, kPlaceholder };
+enum class Kind {
+  kReal,
+  kArray,
+  kSequence,
+  kRef,
+  kDefinition,
+  kSet,
+  kType,
+  kInvalid,
+  kPlaceholder,
+  kRandom,
+  kRandomSequence,
+  kRuntime,
+  kNode
+};
 
 struct Item {
   Kind kind;
@@ -32,7 +46,7 @@ struct Item {
   std::vector<std::uint32_t> times;   // key times (float bits)
   std::uint32_t a = 0, b = 0, c = 0;  // ref kind, index, levels; definition id; type group
   std::string first, second;          // overrides and second set; local and params sets
-  std::vector<std::string> entries;   // set entries
+  std::vector<std::string> entries;   // set entries; linked items (inner, child, operands)
   std::int32_t head = 0;
   bool inlineSet = false;
   std::uint32_t offset = 0;
@@ -165,6 +179,85 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
         item.words.push_back(v);
       }
     }
+    // The eased forms store every key value first, then the angle pairs key by key.
+    if (item.info->valuesPerKey == 3) {
+      const std::size_t n = item.times.size(), vw = item.info->valueWords;
+      std::vector<std::uint32_t> ordered;
+      for (std::size_t k = 0; k < n; ++k)
+        ordered.insert(ordered.end(), item.words.begin() + k * 3 * vw, item.words.begin() + k * 3 * vw + vw);
+      for (std::size_t k = 0; k < n; ++k)
+        ordered.insert(ordered.end(), item.words.begin() + k * 3 * vw + vw, item.words.begin() + (k + 1) * 3 * vw);
+      item.words.swap(ordered);
+    }
+  } else if (verb == "random") {
+    item.kind = Kind::kRandom;
+    if (!classOf(FXStoredLayout::kRandomSingle, FXStoredLayout::kRandomSingle))
+      return Fail(line, "random needs a random single base class", error);
+    if (w.size() != 3 + 2u * item.info->valueWords)
+      return Fail(line, "random takes " + std::to_string(2 * item.info->valueWords) + " values", error);
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      std::uint32_t v;
+      if (!ParseValue(item.info->value, w[i], &v)) return Fail(line, "bad value " + w[i], error);
+      item.words.push_back(v);
+    }
+  } else if (verb == "randomseq") {
+    item.kind = Kind::kRandomSequence;
+    if (!classOf(FXStoredLayout::kRandomSequence, FXStoredLayout::kRandomSequence))
+      return Fail(line, "randomseq needs a random sequence base class", error);
+    if (w.size() != 4u + item.info->valueWords) return Fail(line, "randomseq takes INNER and the ranges", error);
+    item.entries.push_back(w[3]);
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      std::uint32_t v;
+      if (!ParseFloat(w[i], &v)) return Fail(line, "bad range " + w[i], error);
+      item.words.push_back(v);
+    }
+  } else if (verb == "runtime") {
+    item.kind = Kind::kRuntime;
+    if (!classOf(FXStoredLayout::kRuntime, FXStoredLayout::kRuntime) || w.size() < 4 || !ParseInt(w[3], &item.a))
+      return Fail(line, "runtime takes CLASS ID", error);
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      std::string child;
+      if (Option(w[i], "child", &child)) {
+        item.entries.push_back(child);
+        continue;
+      }
+      const std::size_t colon = w[i].find(':');
+      if (colon == std::string::npos) return Fail(line, "a key is TIME:VALUES", error);
+      std::uint32_t t;
+      if (!ParseFloat(w[i].substr(0, colon), &t)) return Fail(line, "bad key time in " + w[i], error);
+      const std::vector<std::string> values = Split(w[i].substr(colon + 1), ',');
+      if (values.size() != item.info->valueWords)
+        return Fail(line, "a key takes " + std::to_string(item.info->valueWords) + " values", error);
+      item.times.push_back(t);
+      for (const std::string& value : values) {
+        std::uint32_t v;
+        if (!ParseValue(item.info->value, value, &v)) return Fail(line, "bad value " + value, error);
+        item.words.push_back(v);
+      }
+    }
+  } else if (verb == "node") {
+    item.kind = Kind::kNode;
+    if (w.size() < 3) return Fail(line, "node needs a class", error);
+    item.info = QFX::FXFindParamClassInfo(w[2].c_str());
+    if (!item.info || item.info->nodeResult == QFX::FXNodeType::kNone)
+      return Fail(line, "node needs an expression node class", error);
+    const FXStoredLayout layout = item.info->layout;
+    const std::size_t want = layout == FXStoredLayout::kNodeConstant ? 1
+                             : layout == FXStoredLayout::kNodeRef    ? 2
+                             : layout == FXStoredLayout::kNodeUnary  ? 1
+                             : layout == FXStoredLayout::kNodeBinary ? 2
+                                                                     : 0;
+    if (w.size() != 3 + want) return Fail(line, "node " + w[2] + " takes " + std::to_string(want) + " words", error);
+    if (layout == FXStoredLayout::kNodeConstant) {
+      std::uint32_t v;
+      if (!ParseValue(item.info->value, w[3], &v)) return Fail(line, "bad value " + w[3], error);
+      item.words.push_back(v);
+    } else if (layout == FXStoredLayout::kNodeRef) {
+      if (!ParseInt(w[3], &item.a) || !ParseInt(w[4], &item.b) || item.a > 0xFFFF || item.b > 0xFFFF)
+        return Fail(line, "bad reference fields", error);
+    } else {
+      for (std::size_t i = 3; i < w.size(); ++i) item.entries.push_back(w[i]);
+    }
   } else if (verb == "ref") {
     item.kind = Kind::kRef;
     if (!classOf(FXStoredLayout::kRef, FXStoredLayout::kParentRef))
@@ -251,7 +344,9 @@ bool Writer::Parse(const std::string& description, std::string* error) {
         set->inlineSet = true;
       }
     }
+    const bool links = item.kind == Kind::kRandomSequence || item.kind == Kind::kRuntime || item.kind == Kind::kNode;
     for (const std::string& entry : item.entries) {
+      if (links && (entry == "-" || !Find(entry))) return Fail(item.line, "linked item " + entry + " is unknown", error);
       const Item* target = entry == "-" ? nullptr : Find(entry);
       if (entry != "-" && (!target || target->kind == Kind::kSet)) {
         return Fail(item.line, "set entry " + entry + " is not an item", error);
@@ -305,7 +400,7 @@ bool Writer::Write(FxrImage* image, std::string* error) {
     } else if (item.kind == Kind::kArray && !item.words.empty()) {
       item.dataOffset = cursor;
       cursor += 4 * static_cast<std::uint32_t>(item.words.size());
-    } else if (item.kind == Kind::kSequence && !item.times.empty()) {
+    } else if ((item.kind == Kind::kSequence || item.kind == Kind::kRuntime) && !item.times.empty()) {
       item.dataOffset = cursor;
       cursor += 4 * static_cast<std::uint32_t>(item.times.size());
       item.dataOffset2 = cursor;
@@ -318,45 +413,91 @@ bool Writer::Write(FxrImage* image, std::string* error) {
   for (Item* item : objects) Put(item->offset, static_cast<std::uint32_t>(item->info->code));
   for (Item& item : items_) {
     const std::uint32_t at = item.offset;
+    // Field offsets come from the library's class-index table.
+    auto field = [&item, at](QFX::FXStoredField f) {
+      return at + static_cast<std::uint32_t>(QFX::FXStoredFieldOffset(item.info, f));
+    };
+    auto putHalves = [&](std::uint32_t where, std::uint32_t value) {
+      bytes_[where] = static_cast<std::uint8_t>(value);
+      bytes_[where + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    typedef QFX::FXStoredField F;
     switch (item.kind) {
       case Kind::kReal:
         if (item.info->layout == FXStoredLayout::kScalar) {
-          Put(at + 4, item.words[0]);
+          Put(field(F::kValue), item.words[0]);
         } else if (item.info->layout == FXStoredLayout::kVector) {
-          for (std::size_t i = 0; i < 4; ++i) Put(at + 16 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+          for (std::uint32_t i = 0; i < 4; ++i) Put(field(F::kValue) + 4 * i, item.words[i]);
         } else {
-          for (std::size_t i = 0; i < 4; ++i) Put(at + 16 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
-          for (std::size_t i = 0; i < 4; ++i) Put(at + 48 + 4 * static_cast<std::uint32_t>(i), item.words[4 + i]);
+          for (std::uint32_t i = 0; i < 4; ++i) Put(field(F::kValue) + 4 * i, item.words[i]);
+          for (std::uint32_t i = 0; i < 4; ++i) Put(field(F::kRotation) + 4 * i, item.words[4 + i]);
         }
         break;
       case Kind::kArray:
-        if (!item.words.empty()) Link(at + 4, item.dataOffset);
-        Put(at + 8, static_cast<std::uint32_t>(item.words.size() / item.info->valueWords));
+        if (!item.words.empty()) Link(field(F::kElements), item.dataOffset);
+        Put(field(F::kCount), static_cast<std::uint32_t>(item.words.size() / item.info->valueWords));
         for (std::size_t i = 0; i < item.words.size(); ++i)
           Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.words[i]);
         break;
       case Kind::kSequence:
         if (!item.times.empty()) {
-          Link(at + 4, item.dataOffset);
-          Link(at + 8, item.dataOffset2);
+          Link(field(F::kTimes), item.dataOffset);
+          Link(field(F::kValues), item.dataOffset2);
         }
-        Put(at + 12, static_cast<std::uint32_t>(item.times.size()));
+        Put(field(F::kCount), static_cast<std::uint32_t>(item.times.size()));
         for (std::size_t i = 0; i < item.times.size(); ++i)
           Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
         for (std::size_t i = 0; i < item.words.size(); ++i)
           Put(item.dataOffset2 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
         break;
+      case Kind::kRandom: {
+        const std::uint32_t vw = item.info->valueWords;
+        for (std::uint32_t i = 0; i < vw; ++i) {
+          Put(field(F::kMinimum) + 4 * i, item.words[i]);
+          Put(field(F::kMaximum) + 4 * i, item.words[vw + i]);
+        }
+        break;
+      }
+      case Kind::kRandomSequence: {
+        const std::uint32_t vw = item.info->valueWords;
+        Link(field(F::kInner), Find(item.entries[0])->offset);
+        for (std::uint32_t i = 0; i < vw; ++i) Put(field(F::kRange) + 4 * i, item.words[i]);
+        break;
+      }
+      case Kind::kRuntime:
+        if (!item.times.empty()) {
+          Link(field(F::kTimes), item.dataOffset);
+          Link(field(F::kValues), item.dataOffset2);
+        }
+        Put(field(F::kCount), static_cast<std::uint32_t>(item.times.size()));
+        Put(field(F::kRuntimeKey), item.a);
+        if (!item.entries.empty()) Link(field(F::kMultiplier), Find(item.entries[0])->offset);
+        for (std::size_t i = 0; i < item.times.size(); ++i)
+          Put(item.dataOffset + 4 * static_cast<std::uint32_t>(i), item.times[i]);
+        for (std::size_t i = 0; i < item.words.size(); ++i)
+          Put(item.dataOffset2 + 4 * static_cast<std::uint32_t>(i), item.words[i]);
+        break;
+      case Kind::kNode:
+        if (item.info->layout == FXStoredLayout::kNodeConstant) {
+          Put(field(F::kValue), item.words[0]);
+        } else if (item.info->layout == FXStoredLayout::kNodeRef) {
+          putHalves(field(F::kKind), item.a);
+          putHalves(field(F::kIndex), item.b);
+        } else {
+          for (std::size_t i = 0; i < item.entries.size(); ++i)
+            Link(field(item.entries.size() == 1 ? F::kOperand : (i == 0 ? F::kLeft : F::kRight)),
+                 Find(item.entries[i])->offset);
+        }
+        break;
       case Kind::kRef:
-        bytes_[at + 4] = static_cast<std::uint8_t>(item.a);
-        bytes_[at + 5] = static_cast<std::uint8_t>(item.a >> 8);
-        bytes_[at + 6] = static_cast<std::uint8_t>(item.b);
-        bytes_[at + 7] = static_cast<std::uint8_t>(item.b >> 8);
-        if (item.info->layout == FXStoredLayout::kParentRef) Put(at + 8, item.c);
+        putHalves(field(F::kKind), item.a);
+        putHalves(field(F::kIndex), item.b);
+        if (item.info->layout == FXStoredLayout::kParentRef) Put(field(F::kLevels), item.c);
         break;
       case Kind::kDefinition:
-        Put(at + 4, item.a);
-        if (!item.first.empty()) Link(at + 8, Find(item.first)->offset);
-        if (!item.second.empty()) Link(at + 12, Find(item.second)->offset);
+        Put(field(F::kId), item.a);
+        if (!item.first.empty()) Link(field(F::kOverrides), Find(item.first)->offset);
+        if (!item.second.empty()) Link(field(F::kSecond), Find(item.second)->offset);
         break;
       case Kind::kSet:
         WriteSet(item, at);

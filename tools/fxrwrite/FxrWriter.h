@@ -7,6 +7,15 @@
 //   array NAME CLASS V...         a stored array (the values of every element in turn)
 //   sequence NAME CLASS T:V,V ... a stored keyframe sequence, one key per word (time, then
 //                                 the key's values; the eased forms take three values)
+//                                 (eased forms: T:V,START,END; the values are stored first,
+//                                 then the angle pairs)
+//   random NAME CLASS MIN MAX     a random single base (RGBA: four minimum values, then four
+//                                 maximum values)
+//   randomseq NAME CLASS INNER R  a random factor over the sequence item INNER (RGBA: four
+//                                 ranges)
+//   runtime NAME CLASS ID [child=ITEM] T:V ...   a runtime sequence over runtime value ID
+//   node NAME CLASS [VALUE | KIND INDEX | OPERAND | LEFT RIGHT]   an expression node (its
+//                                 value, its reference, or the names of its operand items)
 //   ref NAME CLASS KIND INDEX [LEVELS]
 //   definition NAME CLASS ID [overrides=SET] [second=SET]   an Effect, Action or Callback
 //   set NAME [head=N] ENTRY...    a parameter set; an entry names an item or is "-"

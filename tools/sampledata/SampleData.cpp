@@ -453,7 +453,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
   }
   // The common effects: a binder with one texture pack and one effect image, a
-  // definition with a colour, a fade and a draw action.
+  // definition with a colour, a fade, a draw action, a colour animation and a random
+  // spark size.
   std::string effectsPack;
   GWTools::FxrImage effect;
   std::string effectError;
@@ -463,9 +464,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "sequence fade FXFloatLinearSequenceParamReal 0:1 0.5:0\n"
                          "definition draw FXActionParamReal 119 overrides=drawSet\n"
                          "real size FXFloatParamReal 0.25\n"
+                         "sequence glow FXRGBALinearSequenceParamReal 0:1,0.9,0.6,1 0.5:1,0.3,0.1,0\n"
+                         "random spark FXFloatSequenceParamRandomSingleBase 0.5 1.5\n"
                          "set drawSet size\n"
                          "set locals start\n"
-                         "set params colour fade draw\n",
+                         "set params colour fade draw glow spark\n",
                          &effect, &effectError)) {
     if (error) *error = "the sample effect image: " + effectError;
     return false;

@@ -43,6 +43,54 @@ TEST(FxrWriter, LaysOutTheDefinitionFirstAndNamesEveryLink) {
   EXPECT_EQ(0x80u, Word(b, entries));
 }
 
+TEST(FxrWriter, WritesTheSequenceRandomRuntimeAndNodeLayouts) {
+  GWTools::FxrImage image;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteFxr("type t\n"
+                                "sequence e FXFloatCubicSequenceParamReal 0:1,0.5,0.6 1:2,0.7,0.8\n"
+                                "random r FXRGBASequenceParamRandomSingleBase 0 0 0 1 1 1 1 1\n"
+                                "randomseq f FXFloatSequenceParamRandomSequenceBase e 0.25\n"
+                                "runtime w FXIntLinearSequenceParamRuntime 7 child=k 0:1 1:5\n"
+                                "sequence k FXIntSequenceParamReal 0:3\n"
+                                "node n FXEvaluatableOperatorNot c\n"
+                                "node c FXEvaluatableConstant<tl_int32> 9\n",
+                                &image, &error))
+      << error;
+  const std::vector<std::uint8_t>& b = image.bytes;
+  auto f = [&](std::uint32_t at) {
+    float v;
+    const std::uint32_t w = Word(b, at);
+    std::memcpy(&v, &w, 4);
+    return v;
+  };
+  // Eased keys: the values first, then the angle pairs key by key.
+  const std::uint32_t e = image.offsets["e"], values = Word(b, e + 8);
+  EXPECT_EQ(13u, Word(b, e));
+  EXPECT_EQ(2u, Word(b, e + 12));
+  EXPECT_EQ(1.0f, f(values));
+  EXPECT_EQ(2.0f, f(values + 4));
+  EXPECT_EQ(0.5f, f(values + 8));
+  EXPECT_EQ(0.6f, f(values + 12));
+  EXPECT_EQ(0.7f, f(values + 16));
+  // RGBA random single base: minimum at 16, maximum at 32; 48 bytes.
+  const std::uint32_t r = image.offsets["r"];
+  EXPECT_EQ(83u, Word(b, r));
+  EXPECT_EQ(1.0f, f(r + 28));
+  EXPECT_EQ(1.0f, f(r + 32));
+  EXPECT_EQ(0.25f, f(image.offsets["f"] + 8));
+  EXPECT_EQ(e, Word(b, image.offsets["f"] + 4));
+  // Runtime: id at 16, the child's offset at 20.
+  const std::uint32_t w = image.offsets["w"];
+  EXPECT_EQ(89u, Word(b, w));
+  EXPECT_EQ(2u, Word(b, w + 12));
+  EXPECT_EQ(7u, Word(b, w + 16));
+  EXPECT_EQ(image.offsets["k"], Word(b, w + 20));
+  // Nodes: the operand's offset, the constant's value.
+  EXPECT_EQ(128u, Word(b, image.offsets["n"]));
+  EXPECT_EQ(image.offsets["c"], Word(b, image.offsets["n"] + 4));
+  EXPECT_EQ(9u, Word(b, image.offsets["c"] + 4));
+}
+
 TEST(FxrWriter, RefusesWhatItCannotWrite) {
   const struct {
     const char* text;
@@ -57,6 +105,11 @@ TEST(FxrWriter, RefusesWhatItCannotWrite) {
       {"ref r FXIntParamParentRef 1 2\n", "line 1: ref takes KIND INDEX LEVELS"},
       {"frobnicate x\n", "line 1: unknown item frobnicate"},
       {"set s\n", "the description holds no object"},
+      {"random r FXIntSequenceParamRandomSingleBase 1\n", "line 1: random takes 2 values"},
+      {"randomseq r FXFloatSequenceParamRandomSequenceBase nothing 0.5\n", "line 1: linked item nothing is unknown"},
+      {"runtime r FXFloatSequenceParamRuntime 1 0:1,2\n", "line 1: a key takes 1 values"},
+      {"node n FXEvaluatableOperatorNot\n", "line 1: node FXEvaluatableOperatorNot takes 1 words"},
+      {"node n FXIntParamReal 1\n", "line 1: node needs an expression node class"},
   };
   for (const auto& c : cases) {
     GWTools::FxrImage image;

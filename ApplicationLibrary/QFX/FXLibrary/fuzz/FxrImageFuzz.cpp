@@ -1,12 +1,18 @@
 // Fuzz harness: arbitrary bytes loaded as an effect image, with the file size they
 // come with. A refused image gives null; an accepted one is walked: every object of the
 // definition's sets is asked its data type, reference kind and (for stored values) its
-// values, the cluster parts of its parameters are built, and the image goes again.
+// values, the cluster parts of its parameters are built; then every object of the image
+// is evaluated by its family (sequences at a few times, their bounds, a clone and a
+// compile into a buffer of the size they tell; arrays element by element; expression
+// nodes), and the image goes again.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -25,15 +31,99 @@ void Walk(const QFX::FXParamSet& set, int depth) {
     if (p->Resolve(nullptr) == p && p->GetDataType() == QFX::kFXDataInt) {
       gSink = gSink + static_cast<QFX::FXIntParam*>(p)->GetValue(nullptr);
     }
-    if (p->GetDataType() == QFX::kFXDataFloatSequence) {
-      auto* s = static_cast<QFX::FXFloatSequenceParam*>(p);
-      for (tl_int32 k = 0; k < s->GetKeyCount(nullptr); ++k)
-        gSink = gSink + static_cast<tl_int64>(s->GetKeyValue(nullptr, k));
-    }
     if (p->GetDataType() == QFX::kFXDataAction) {
       auto* a = static_cast<QFX::FXActionParam*>(p);
       if (QFX::FXParamSet* o = a->GetOverrides(nullptr)) Walk(*o, depth + 1);
     }
+  }
+}
+
+template <class V>
+tl_int64 Sum(const V& v) {
+  if constexpr (std::is_same_v<V, tl_int32>) {
+    return v;
+  } else if constexpr (std::is_same_v<V, tl_float32>) {
+    return v == v ? static_cast<tl_int64>(v > 1e9f ? 1e9f : v < -1e9f ? -1e9f : v) : 0;
+  } else {
+    return 1;
+  }
+}
+
+// A sequence: values at a few times, bounds, a clone, and each component compiled into a
+// buffer of exactly the size it tells (the last word guarded).
+template <class K>
+void Sequence(QFX::FXParam* p) {
+  auto* s = static_cast<K*>(p);
+  for (const tl_float32 t : {-1.0f, 0.0f, 0.25f, 1.0f, 1e9f}) gSink = gSink + Sum(s->Evaluate(nullptr, t));
+  gSink = gSink + Sum(s->GetMaximum(nullptr)) + Sum(s->GetMinimum(nullptr)) + s->IsConstant(nullptr) +
+          s->GetInterpolationMode(nullptr) + s->GetKeyCount(nullptr);
+  QFX::FXParam::Delete(s->Clone(nullptr, TLGetDefaultHeap(), 0));
+  for (tl_int32 c = 0; c < 4; ++c) {
+    tl_int32 counter = 0;
+    const tl_uint32 runtimeBytes = s->GetRuntimeCurveSize(&counter);
+    const tl_uint32 bytes = p->GetCurveSize(c);
+    if (bytes > (1u << 22) || runtimeBytes > (1u << 22)) continue;
+    std::vector<tl_uint8> data(bytes + 4, 0xA5), runtimeData(runtimeBytes + 4, 0xA5);
+    std::vector<tl_int32> ids(8);
+    std::vector<QFX::FXCurveRecord> records(8);
+    QFX::FXCurveRecord record{};
+    QFX::FXRuntimeCurves runtime{ids.data(), records.data(), 8, runtimeData.data(), 0};
+    tl_uint8* cursor = data.data();
+    if (p->WriteCurve(nullptr, &record, &cursor, &runtime, c)) {
+      // What was written is what was told.
+      if (cursor != data.data() + bytes) std::abort();
+    }
+    if (data[bytes] != 0xA5 || runtimeData[runtimeBytes] != 0xA5) std::abort();
+  }
+}
+
+template <class K>
+void Array(QFX::FXParam* p) {
+  auto* a = static_cast<K*>(p);
+  const tl_int32 n = a->GetCount(nullptr);
+  for (tl_int32 i = -1; i <= n && i < 4096; ++i) gSink = gSink + Sum(a->GetElement(nullptr, i));
+  QFX::FXParam::Delete(a->Clone(nullptr, TLGetDefaultHeap(), 0));
+}
+
+void Evaluate(void* object, tl_int32 code) {
+  const QFX::FXParamClassOps* ops = QFX::FXGetParamClassOps(code);
+  const QFX::FXParamClassInfo* info = QFX::FXGetParamClassInfo(code);
+  if (!ops || !info) std::abort();  // the loader makes only classes it can load
+  if (QFX::FXEvaluatableNode* node = ops->asNode(object)) {
+    if (info->nodeResult == QFX::FXNodeType::kInt) {
+      gSink = gSink + static_cast<QFX::FXEvaluatable<tl_int32>*>(node)->Evaluate(nullptr, 0.5f);
+    } else {
+      gSink = gSink + Sum(static_cast<QFX::FXEvaluatable<tl_float32>*>(node)->Evaluate(nullptr, 0.5f));
+    }
+    return;
+  }
+  QFX::FXParam* p = ops->asParam(object);
+  if (!p) return;
+  switch (p->GetDataType()) {
+    case QFX::kFXDataIntSequence:
+      return Sequence<QFX::FXIntSequenceParam>(p);
+    case QFX::kFXDataFloatSequence:
+      return Sequence<QFX::FXFloatSequenceParam>(p);
+    case QFX::kFXDataRGBASequence:
+      return Sequence<QFX::FXRGBASequenceParam>(p);
+    case QFX::kFXDataPosSequence:
+      return Sequence<QFX::FXPosSequenceParam>(p);
+    case QFX::kFXDataPosDirSequence:
+      return Sequence<QFX::FXPosDirSequenceParam>(p);
+    case QFX::kFXDataTickSequence:
+      return Sequence<QFX::FXTickSequenceParam>(p);
+    case QFX::kFXDataIntArray:
+      return Array<QFX::FXIntArrayParam>(p);
+    case QFX::kFXDataFloatArray:
+      return Array<QFX::FXFloatArrayParam>(p);
+    case QFX::kFXDataRGBAArray:
+      return Array<QFX::FXRGBAArrayParam>(p);
+    case QFX::kFXDataPosArray:
+      return Array<QFX::FXPosArrayParam>(p);
+    case QFX::kFXDataPosDirArray:
+      return Array<QFX::FXPosDirArrayParam>(p);
+    default:
+      break;
   }
 }
 
@@ -55,6 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Walk(type->parameters, 0);
       type->parameters.CreateClusterParts(TLGetDefaultHeap());
     }
+  }
+  for (tl_uint32 i = 0; i < image->GetObjectCount(); ++i) {
+    tl_int32 code = -1;
+    if (void* object = image->GetObjectAt(i, &code)) Evaluate(object, code);
   }
   QFX::FXReleaseEffectImage(image);
   return 0;

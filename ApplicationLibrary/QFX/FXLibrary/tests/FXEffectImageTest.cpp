@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "tools/fxrwrite/FxrWriter.h"
 
 namespace {
@@ -75,8 +76,8 @@ TEST_F(FXEffectImageTest, AWrittenImageBecomesADefinitionWithItsSets) {
   EXPECT_EQ(0.25f, c.b);
   auto* fade = static_cast<QFX::FXFloatSequenceParam*>(p[2]);
   ASSERT_EQ(2, fade->GetKeyCount(nullptr));
-  EXPECT_EQ(2.0f, fade->GetKeyTime(nullptr, 1));
-  EXPECT_EQ(0.5f, fade->GetKeyValue(nullptr, 1));
+  EXPECT_EQ(0.5f, fade->Evaluate(nullptr, 2.0f));
+  EXPECT_EQ(0.5f, fade->GetMinimum(nullptr));
   EXPECT_EQ(2, p[3]->GetReferenceKind());
   EXPECT_EQ(4, static_cast<QFX::FXFloatParamRef*>(p[3])->index);
   // The action with id 119 gives the definition its draw set; flags are computed.
@@ -177,8 +178,9 @@ TEST_F(FXEffectImageTest, FixupAndFieldChecks) {
     std::function<void(std::vector<tl_uint8>&)> change;
   } cases[] = {
       {"type code 141", [&](std::vector<tl_uint8>& b) { Put(b, seven, 141); }},
-      {"a random base (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 79); }},
-      {"an evaluatable (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 96); }},
+      {"a node evaluated by the game's binding (no loader)", [&](std::vector<tl_uint8>& b) { Put(b, seven, 131); }},
+      {"a set entry pointing at an expression node", [&](std::vector<tl_uint8>& b) { Put(b, seven, 96); }},
+      {"a random factor without its sequence", [&](std::vector<tl_uint8>& b) { Put(b, seven, 80); }},
       {"a set entry pointing at a placeholder", [&](std::vector<tl_uint8>& b) { Put(b, seven, 0); }},
       {"a set entry pointing at a definition", [&](std::vector<tl_uint8>& b) { Put(b, seven, 135); }},
       {"type entry unaligned", [&](std::vector<tl_uint8>& b) { Put(b, typeEntry, Get(b, typeEntry) + 2); }},
@@ -240,3 +242,95 @@ TEST_F(FXEffectImageTest, AnImageThatDoesNotFitTheHeapIsRefusedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every value family in one image: eased, random and runtime sequences and an expression
+// tree, read back and evaluated.
+const char kFamilies[] =
+    "type main params=params\n"
+    "sequence ease FXFloatCubicSequenceParamReal 0:0,0.7853982,0.7853982 1:2,0.7853982,0.7853982\n"
+    "sequence glow FXRGBALinearSequenceParamReal 0:1,0,0,1 1:0,0,1,1\n"
+    "random spark FXFloatSequenceParamRandomSingleBase 0.5 1.5\n"
+    "sequence base FXFloatLinearSequenceParamReal 0:2 1:2\n"
+    "randomseq jitter FXFloatSequenceParamRandomSequenceBase base 0.25\n"
+    "runtime wind FXFloatLinearSequenceParamRuntime 5 child=gust 0:2 1:4\n"
+    "sequence gust FXFloatSequenceParamReal 0:3\n"
+    "node late FXEvaluatableOperatorGT<tl_float32> now limit\n"
+    "node now FXEvaluatableCurrentTick<tl_float32>\n"
+    "node limit FXEvaluatableConstant<tl_float32> 0.5\n"
+    "node notLate FXEvaluatableOperatorNot lateInt\n"
+    "node lateInt FXEvaluatableConstant<tl_int32> 0\n"
+    "set params ease glow spark jitter wind\n";
+
+}  // namespace
+
+TEST_F(FXEffectImageTest, EveryValueFamilyLoadsAndEvaluates) {
+  GWTools::FxrImage written;
+  const std::vector<tl_uint8> bytes = Write(kFamilies, &written);
+  QFX::FXEffectImage* image = Load(bytes);
+  ASSERT_NE(nullptr, image);
+  QFX::FXParamSet& p = image->GetDefinition()->GetObjectType(nullptr)->parameters;
+  ASSERT_EQ(5, p.count);
+  EXPECT_NEAR(1.0f, static_cast<QFX::FXFloatSequenceParam*>(p.params[0])->Evaluate(nullptr, 0.5f), 1e-6f);
+  const QFX::FXColorRGBA mid = static_cast<QFX::FXRGBASequenceParam*>(p.params[1])->Evaluate(nullptr, 0.5f);
+  EXPECT_EQ(0.5f, mid.r);
+  EXPECT_EQ(0.5f, mid.b);
+  const tl_float32 spark = static_cast<QFX::FXFloatSequenceParam*>(p.params[2])->Evaluate(nullptr, 0.0f);
+  EXPECT_GE(spark, 0.5f);
+  EXPECT_LE(spark, 1.5f);
+  EXPECT_FLOAT_EQ(2.5f, static_cast<QFX::FXFloatSequenceParam*>(p.params[3])->GetMaximum(nullptr));
+  // No runtime value: the first key times the child's 3.
+  EXPECT_EQ(6.0f, static_cast<QFX::FXFloatSequenceParam*>(p.params[4])->Evaluate(nullptr, 0.0f));
+  auto* late = static_cast<QFX::FXEvaluatable<tl_int32>*>(image->FindObject(written.offsets["late"]));
+  ASSERT_NE(nullptr, late);
+  EXPECT_EQ(0, late->Evaluate(nullptr, 0.0f));  // no instance: time 0
+  auto* notLate = static_cast<QFX::FXEvaluatable<tl_int32>*>(image->FindObject(written.offsets["notLate"]));
+  EXPECT_EQ(1, notLate->Evaluate(nullptr, 0.0f));
+  QFX::FXReleaseEffectImage(image);
+}
+
+TEST_F(FXEffectImageTest, RingsSharedOperandsAndUncompilableFactorsAreRefused) {
+  const std::string head = "type main\n";
+  const struct {
+    const char* what;
+    const char* text;
+  } cases[] = {
+      {"runtime children in a ring",
+       "runtime a FXFloatSequenceParamRuntime 1 child=b 0:1\nruntime b FXFloatSequenceParamRuntime 2 child=a 0:1\n"},
+      {"a runtime sequence its own child", "runtime a FXFloatSequenceParamRuntime 1 child=a 0:1\n"},
+      {"operators in a ring", "node x FXEvaluatableOperatorNot y\nnode y FXEvaluatableOperatorNot x\n"},
+      {"a shared operand",
+       "node c FXEvaluatableConstant<tl_int32> 1\nnode x FXEvaluatableOperatorNot c\n"
+       "node y FXEvaluatableOperatorNot c\n"},
+      {"an operand of the wrong type",
+       "node c FXEvaluatableConstant<tl_int32> 1\nnode x FXEvaluatableOperatorAdd<tl_float32> c c2\n"
+       "node c2 FXEvaluatableConstant<tl_float32> 1\n"},
+      {"a random factor over a runtime sequence",
+       "runtime a FXFloatSequenceParamRuntime 1 0:1\nrandomseq r FXFloatSequenceParamRandomSequenceBase a 0.5\n"},
+      {"a random factor over a random factor",
+       "random a FXFloatSequenceParamRandomSingleBase 1 2\nrandomseq r FXFloatSequenceParamRandomSequenceBase a 0.5\n"},
+      {"a random factor over another kind",
+       "sequence a FXIntSequenceParamReal 0:1\nrandomseq r FXFloatSequenceParamRandomSequenceBase a 0.5\n"},
+      {"a runtime child of another kind",
+       "sequence a FXIntSequenceParamReal 0:1\nruntime r FXFloatSequenceParamRuntime 1 child=a 0:1\n"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<tl_uint8> bytes = Write(head + c.text);
+    QFX::FXEffectImage* image = Load(bytes);
+    EXPECT_EQ(nullptr, image) << c.what;
+    QFX::FXReleaseEffectImage(image);
+  }
+  // A deep chain of Not nodes is refused past the depth limit and loads below it.
+  auto chain = [&](tl_int32 n) {
+    std::string text = head + "node n0 FXEvaluatableConstant<tl_int32> 0\n";
+    for (tl_int32 i = 1; i <= n; ++i) {
+      text += "node n" + std::to_string(i) + " FXEvaluatableOperatorNot n" + std::to_string(i - 1) + "\n";
+    }
+    return Write(text);
+  };
+  QFX::FXEffectImage* shallow = Load(chain(QFX::FXEvaluatableNode::kMostDepth));
+  EXPECT_NE(nullptr, shallow);
+  QFX::FXReleaseEffectImage(shallow);
+  EXPECT_EQ(nullptr, Load(chain(QFX::FXEvaluatableNode::kMostDepth + 1)));
+}

@@ -414,11 +414,11 @@ TEST_F(Manager, LocalValuesLiveInPlaceOrOnTheInstanceHeap) {
   ASSERT_NE(nullptr, b);
   ASSERT_EQ(2, a->GetAttachmentCount());
   ASSERT_EQ(3, b->GetAttachmentCount());
-  EXPECT_EQ(101, static_cast<QFX::FXIntParam*>(a->GetSlot(3, 1))->GetValue(a));
-  EXPECT_EQ(102, static_cast<QFX::FXIntParam*>(b->GetSlot(3, 2))->GetValue(b));
-  EXPECT_EQ(nullptr, b->GetSlot(3, 3));
-  EXPECT_EQ(nullptr, b->GetSlot(1, 0));  // no options
-  EXPECT_EQ(nullptr, b->GetSlot(4, 0));
+  EXPECT_EQ(101, static_cast<QFX::FXIntParam*>(a->FindParam(3, 1))->GetValue(a));
+  EXPECT_EQ(102, static_cast<QFX::FXIntParam*>(b->FindParam(3, 2))->GetValue(b));
+  EXPECT_EQ(nullptr, b->FindParam(3, 3));
+  EXPECT_EQ(nullptr, b->FindParam(1, 0));  // no options
+  EXPECT_EQ(nullptr, b->FindParam(4, 0));
   // One or two values lie inside the instance, three in an array of their own.
   auto inside = [](FXInstance* i, QFX::FXParam* p) {
     const auto* at = reinterpret_cast<const tl_uint8*>(p);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
@@ -37,6 +38,13 @@ TEST(FXParamTypes, TheTableNamesEveryCodeAndEachClassAnswersItsDataType) {
     if (!ops || code == 0 || code >= 133) continue;
     ASSERT_LE(ops->nativeSize, 256u);
     Made made(code);
+    if (info->nodeResult != QFX::FXNodeType::kNone) {
+      // Expression nodes are not parameters; their runtime class carries the name too.
+      QFX::FXEvaluatableNode* node = made.ops->asNode(made.object);
+      ASSERT_NE(nullptr, node) << info->name;
+      EXPECT_STREQ(info->name, node->GetRuntimeClass()->GetName());
+      continue;
+    }
     QFX::FXParam* p = made.Param();
     ASSERT_NE(nullptr, p) << info->name;
     EXPECT_EQ(info->dataType, p->GetDataType()) << info->name;
@@ -82,7 +90,7 @@ TEST_F(FXParamModel, StoredValuesResolveToThemselvesAndCopyByClass) {
   EXPECT_EQ(a, a->Resolve(nullptr));
   EXPECT_EQ(0, a->GetReferenceKind());
   EXPECT_EQ(41, a->GetResolvedValue(nullptr));
-  EXPECT_EQ(0u, a->GetCurveSize(0));
+  EXPECT_EQ(4u, a->GetCurveSize(0));
   QFX::FXParam* clone = a->Clone(nullptr, heap.Get(), 1);
   ASSERT_NE(nullptr, clone);
   EXPECT_NE(clone, a);
@@ -129,10 +137,12 @@ TEST_F(FXParamModel, ReferencesCopyTheirFieldsAndHaveNoTargetWithoutAnInstance) 
   EXPECT_EQ(2, b.referenceKind);
   EXPECT_EQ(7, b.index);
   EXPECT_EQ(3, b.levels);
-  EXPECT_EQ(nullptr, a.Resolve(nullptr));
+  // Without an instance the climb runs out at once: the kind's shared default.
+  EXPECT_EQ(QFX::FXParamParentRefDefault(QFX::kFXDataFloat), a.Resolve(nullptr));
   EXPECT_EQ(0.0f, a.GetValue(nullptr));
-  EXPECT_EQ(nullptr, a.Clone(nullptr, nullptr, 1));
   QFX::FXFloatParamRef plain;
+  EXPECT_EQ(nullptr, plain.Resolve(nullptr));
+  EXPECT_EQ(nullptr, plain.Clone(nullptr, nullptr, 1));
   EXPECT_FALSE(a.CopyTo(&plain, nullptr));  // a plain reference is not a parent reference
 }
 

@@ -480,6 +480,20 @@ def case_navigation_search():
     check(mesh["path_length"] >= 2, "a path of %d triangles between different triangles" % mesh["path_length"], p)
 
 
+def case_effect_values_repeat():
+    # The sample effect image's animated values, the random ones drawn from the effects
+    # library's generator with its fixed seed, evaluate the same in two runs.
+    lines = []
+    for _ in range(2):
+        p = run(["--headless", "--frames", "200"])
+        check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+        found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effect values: ")]
+        check(len(found) == 1, "no effect values line", p)
+        check("; p4 " in found[0], "the random spark size is missing: %s" % found[0], p)
+        lines.append(found[0])
+    check(lines[0] == lines[1], "two runs differ:\n%s\n%s" % (lines[0], lines[1]))
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <type_traits>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 
@@ -79,11 +80,51 @@ void SetDefinition(void* object, tl_int32 id, FXParamSet* overrides, FXParamSet*
 }
 
 template <class T>
+void SetRandom(void* object, const tl_uint32* minimum, const tl_uint32* maximum) {
+  T* o = static_cast<T*>(object);
+  std::memcpy(static_cast<void*>(&o->minimum), minimum, sizeof(o->minimum));
+  std::memcpy(static_cast<void*>(&o->maximum), maximum, sizeof(o->maximum));
+}
+template <class T>
+void SetRandomSequence(void* object, FXParam* inner, const tl_uint32* range) {
+  T* o = static_cast<T*>(object);
+  o->inner = static_cast<decltype(o->inner)>(inner);
+  std::memcpy(static_cast<void*>(&o->range), range, sizeof(o->range));
+}
+template <class T>
+void SetRuntime(void* object, tl_int32 id, FXParam* child) {
+  T* o = static_cast<T*>(object);
+  o->id = id;
+  o->child = static_cast<decltype(o->child)>(child);
+}
+template <class T>
+FXEvaluatableNode* AsNode(void* object) {
+  if constexpr (std::is_base_of_v<FXEvaluatableNode, T>) {
+    return static_cast<T*>(object);
+  } else {
+    (void)object;
+    return nullptr;
+  }
+}
+template <class T>
+void SetOperands(void* object, FXEvaluatableNode* left, FXEvaluatableNode* right) {
+  T* o = static_cast<T*>(object);
+  if constexpr (requires { o->operand; }) {
+    o->operand = static_cast<decltype(o->operand)>(left);
+    (void)right;
+  } else {
+    o->left = static_cast<decltype(o->left)>(left);
+    o->right = static_cast<decltype(o->right)>(right);
+  }
+}
+
+template <class T>
 constexpr ClassOps BaseOps() {
-  return ClassOps{&Construct<T>, &Destroy<T>,  static_cast<tl_uint32>(sizeof(T)),
+  return ClassOps{&Construct<T>, &Destroy<T>, static_cast<tl_uint32>(sizeof(T)),
                   &AsParam<T>,   &AsEffect<T>, nullptr,
-                  nullptr,       nullptr,      nullptr,
-                  nullptr};
+                  nullptr,       nullptr,     nullptr,
+                  nullptr,       nullptr,     nullptr,
+                  nullptr,       &AsNode<T>,  nullptr};
 }
 template <class T>
 constexpr ClassOps Ops() {
@@ -93,34 +134,48 @@ constexpr ClassOps Ops() {
   if constexpr (requires(T * o) { o->times; }) ops.setSequence = &SetSequence<T>;
   if constexpr (requires(T * o) { o->referenceKind; }) ops.setRef = &SetRef<T>;
   if constexpr (requires(T * o) { o->overrides; }) ops.setDefinition = &SetDefinition<T>;
+  if constexpr (requires(T * o) { o->minimum; }) ops.setRandom = &SetRandom<T>;
+  if constexpr (requires(T * o) { o->inner; }) ops.setRandomSequence = &SetRandomSequence<T>;
+  if constexpr (requires(T * o) { o->child; }) ops.setRuntime = &SetRuntime<T>;
+  if constexpr (requires(T * o) { o->left; } || requires(T * o) { o->operand; }) ops.setOperands = &SetOperands<T>;
   return ops;
 }
-constexpr ClassOps kNoOps = {nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr ClassOps kNoOps = {nullptr, nullptr, 0,       nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 struct Row {
   FXParamClassInfo info;
   ClassOps ops;
 };
 
+#define N0 FXNodeType::kNone, FXNodeType::kNone
 #define SCALAR(code, cls, dt, v) \
-  { {code, #cls, dt, 8, L::kScalar, v, 1, 1}, Ops<cls>() }
+  { {code, #cls, dt, 8, L::kScalar, v, 1, 1, N0}, Ops<cls>() }
 #define VECTOR(code, cls, dt) \
-  { {code, #cls, dt, 32, L::kVector, V::kFloat, 4, 1}, Ops<cls>() }
+  { {code, #cls, dt, 32, L::kVector, V::kFloat, 4, 1, N0}, Ops<cls>() }
 #define DEFINITION(code, cls, dt) \
-  { {code, #cls, dt, 16, L::kDefinition, V::kNone, 0, 1}, Ops<cls>() }
+  { {code, #cls, dt, 16, L::kDefinition, V::kNone, 0, 1, N0}, Ops<cls>() }
 #define ARRAY(code, cls, dt, v, w) \
-  { {code, #cls, dt, 12, L::kArray, v, w, 1}, Ops<cls>() }
+  { {code, #cls, dt, 12, L::kArray, v, w, 1, N0}, Ops<cls>() }
 #define SEQ(code, cls, dt, v, w, k) \
-  { {code, #cls, dt, 16, L::kSequence, v, w, k}, Ops<cls>() }
+  { {code, #cls, dt, 16, L::kSequence, v, w, k, N0}, Ops<cls>() }
 #define REF(code, cls, dt) \
-  { {code, #cls, dt, 8, L::kRef, V::kNone, 0, 1}, Ops<cls>() }
+  { {code, #cls, dt, 8, L::kRef, V::kNone, 0, 1, N0}, Ops<cls>() }
 #define PREF(code, cls, dt) \
-  { {code, #cls, dt, 12, L::kParentRef, V::kNone, 0, 1}, Ops<cls>() }
+  { {code, #cls, dt, 12, L::kParentRef, V::kNone, 0, 1, N0}, Ops<cls>() }
+#define RSINGLE(code, cls, dt, v, w, size) \
+  { {code, #cls, dt, size, L::kRandomSingle, v, w, 1, N0}, Ops<cls>() }
+#define RSEQ(code, cls, dt, w, size) \
+  { {code, #cls, dt, size, L::kRandomSequence, V::kFloat, w, 1, N0}, Ops<cls>() }
+#define RUNTIME(code, cls, dt, v, w) \
+  { {code, #cls, dt, 24, L::kRuntime, v, w, 1, N0}, Ops<cls>() }
+#define NODE(code, cls, layout, size, v, result, operand) \
+  { {code, #cls, 0, size, layout, v, 1, 1, result, operand}, Ops<cls>() }
 #define NOLOADER(code, name, dt, size) \
-  { {code, name, dt, size, L::kNone, V::kNone, 0, 1}, kNoOps }
+  { {code, name, dt, size, L::kNone, V::kNone, 0, 1, N0}, kNoOps }
 
 constexpr Row kRows[kFXParamTypeCount] = {
-    {{0, "FXParamPlaceholder", 0, 4, L::kPlaceholder, V::kNone, 0, 1}, Ops<FXParamPlaceholder>()},
+    {{0, "FXParamPlaceholder", 0, 4, L::kPlaceholder, V::kNone, 0, 1, N0}, Ops<FXParamPlaceholder>()},
     SCALAR(1, FXIntParamReal, kFXDataInt, V::kInt),
     ARRAY(2, FXIntArrayParamReal, kFXDataIntArray, V::kInt, 1),
     SEQ(3, FXIntSequenceParamReal, kFXDataIntSequence, V::kInt, 1, 1),
@@ -151,7 +206,7 @@ constexpr Row kRows[kFXParamTypeCount] = {
     SEQ(28, FXPosLinearCyclicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 1),
     SEQ(29, FXPosCubicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 3),
     SEQ(30, FXPosCubicCyclicSequenceParamReal, kFXDataPosSequence, V::kFloat, 4, 3),
-    {{31, "FXPosDirParamReal", kFXDataPosDir, 64, L::kPosDir, V::kFloat, 12, 1}, Ops<FXPosDirParamReal>()},
+    {{31, "FXPosDirParamReal", kFXDataPosDir, 64, L::kPosDir, V::kFloat, 12, 1, N0}, Ops<FXPosDirParamReal>()},
     ARRAY(32, FXPosDirArrayParamReal, kFXDataPosDirArray, V::kFloat, 12),
     SEQ(33, FXPosDirSequenceParamReal, kFXDataPosDirSequence, V::kFloat, 12, 1),
     SEQ(34, FXPosDirCyclicSequenceParamReal, kFXDataPosDirSequence, V::kFloat, 12, 1),
@@ -199,63 +254,63 @@ constexpr Row kRows[kFXParamTypeCount] = {
     PREF(76, FXSoundParamParentRef, kFXDataSound),
     PREF(77, FXRenderModelParamParentRef, kFXDataRenderModel),
     PREF(78, FXTickParamParentRef, kFXDataTick),
-    NOLOADER(79, "FXIntSequenceParamRandomSingleBase", kFXDataIntSequence, 12),
-    NOLOADER(80, "FXIntSequenceParamRandomSequenceBase", kFXDataIntSequence, 12),
-    NOLOADER(81, "FXFloatSequenceParamRandomSingleBase", kFXDataFloatSequence, 12),
-    NOLOADER(82, "FXFloatSequenceParamRandomSequenceBase", kFXDataFloatSequence, 12),
-    NOLOADER(83, "FXRGBASequenceParamRandomSingleBase", kFXDataRGBASequence, 48),
-    NOLOADER(84, "FXRGBASequenceParamRandomSequenceBase", kFXDataRGBASequence, 32),
-    NOLOADER(85, "FXTickSequenceParamRandomSingleBase", kFXDataTickSequence, 12),
-    NOLOADER(86, "FXTickSequenceParamRandomSequenceBase", kFXDataTickSequence, 12),
+    RSINGLE(79, FXIntSequenceParamRandomSingleBase, kFXDataIntSequence, V::kInt, 1, 12),
+    RSEQ(80, FXIntSequenceParamRandomSequenceBase, kFXDataIntSequence, 1, 12),
+    RSINGLE(81, FXFloatSequenceParamRandomSingleBase, kFXDataFloatSequence, V::kFloat, 1, 12),
+    RSEQ(82, FXFloatSequenceParamRandomSequenceBase, kFXDataFloatSequence, 1, 12),
+    RSINGLE(83, FXRGBASequenceParamRandomSingleBase, kFXDataRGBASequence, V::kFloat, 4, 48),
+    RSEQ(84, FXRGBASequenceParamRandomSequenceBase, kFXDataRGBASequence, 4, 32),
+    RSINGLE(85, FXTickSequenceParamRandomSingleBase, kFXDataTickSequence, V::kFloat, 1, 12),
+    RSEQ(86, FXTickSequenceParamRandomSequenceBase, kFXDataTickSequence, 1, 12),
     REF(87, FXTickSequenceParamRef, kFXDataTickSequence),
-    NOLOADER(88, "FXIntSequenceParamRuntime", kFXDataIntSequence, 24),
-    NOLOADER(89, "FXIntLinearSequenceParamRuntime", kFXDataIntSequence, 24),
-    NOLOADER(90, "FXFloatSequenceParamRuntime", kFXDataFloatSequence, 24),
-    NOLOADER(91, "FXFloatLinearSequenceParamRuntime", kFXDataFloatSequence, 24),
-    NOLOADER(92, "FXRGBASequenceParamRuntime", kFXDataRGBASequence, 24),
-    NOLOADER(93, "FXRGBALinearSequenceParamRuntime", kFXDataRGBASequence, 24),
-    NOLOADER(94, "FXTickSequenceParamRuntime", kFXDataTickSequence, 24),
-    NOLOADER(95, "FXTickLinearSequenceParamRuntime", kFXDataTickSequence, 24),
-    NOLOADER(96, "FXEvaluatableConstant<tl_float32>", 0, 0),
-    NOLOADER(97, "FXEvaluatableCurrentTick<tl_float32>", 0, 0),
-    NOLOADER(98, "FXEvaluatableTotalTick<tl_float32>", 0, 0),
-    NOLOADER(99, "FXEvaluatableFloatReference", 0, 0),
-    NOLOADER(100, "FXEvaluatableTickToSecondReference", 0, 0),
-    NOLOADER(101, "FXEvaluatableOperatorAdd<tl_float32>", 0, 0),
-    NOLOADER(102, "FXEvaluatableOperatorSub<tl_float32>", 0, 0),
-    NOLOADER(103, "FXEvaluatableOperatorMul<tl_float32>", 0, 0),
-    NOLOADER(104, "FXEvaluatableOperatorDiv<tl_float32>", 0, 0),
-    NOLOADER(105, "FXEvaluatableOperatorGE<tl_float32>", 0, 0),
-    NOLOADER(106, "FXEvaluatableOperatorGT<tl_float32>", 0, 0),
-    NOLOADER(107, "FXEvaluatableOperatorLE<tl_float32>", 0, 0),
-    NOLOADER(108, "FXEvaluatableOperatorLT<tl_float32>", 0, 0),
-    NOLOADER(109, "FXEvaluatableOperatorEQ<tl_float32>", 0, 0),
-    NOLOADER(110, "FXEvaluatableOperatorNE<tl_float32>", 0, 0),
-    NOLOADER(111, "FXEvaluatableConstant<tl_int32>", 0, 0),
-    NOLOADER(112, "FXEvaluatableCurrentTick<tl_int32>", 0, 0),
-    NOLOADER(113, "FXEvaluatableTotalTick<tl_int32>", 0, 0),
-    NOLOADER(114, "FXEvaluatableIntReference", 0, 0),
-    NOLOADER(115, "FXEvaluatableTickToMillisecondReference", 0, 0),
-    NOLOADER(116, "FXEvaluatableOperatorAdd<tl_int32>", 0, 0),
-    NOLOADER(117, "FXEvaluatableOperatorSub<tl_int32>", 0, 0),
-    NOLOADER(118, "FXEvaluatableOperatorMul<tl_int32>", 0, 0),
-    NOLOADER(119, "FXEvaluatableOperatorDiv<tl_int32>", 0, 0),
-    NOLOADER(120, "FXEvaluatableOperatorGE<tl_int32>", 0, 0),
-    NOLOADER(121, "FXEvaluatableOperatorGT<tl_int32>", 0, 0),
-    NOLOADER(122, "FXEvaluatableOperatorLE<tl_int32>", 0, 0),
-    NOLOADER(123, "FXEvaluatableOperatorLT<tl_int32>", 0, 0),
-    NOLOADER(124, "FXEvaluatableOperatorEQ<tl_int32>", 0, 0),
-    NOLOADER(125, "FXEvaluatableOperatorNE<tl_int32>", 0, 0),
-    NOLOADER(126, "FXEvaluatableOperatorAnd<tl_int32>", 0, 0),
-    NOLOADER(127, "FXEvaluatableOperatorOr<tl_int32>", 0, 0),
-    NOLOADER(128, "FXEvaluatableOperatorNot", 0, 0),
-    NOLOADER(129, "FXEvaluatableChildExists", 0, 0),
-    NOLOADER(130, "FXEvaluatableParentExists", 0, 0),
+    RUNTIME(88, FXIntSequenceParamRuntime, kFXDataIntSequence, V::kInt, 1),
+    RUNTIME(89, FXIntLinearSequenceParamRuntime, kFXDataIntSequence, V::kInt, 1),
+    RUNTIME(90, FXFloatSequenceParamRuntime, kFXDataFloatSequence, V::kFloat, 1),
+    RUNTIME(91, FXFloatLinearSequenceParamRuntime, kFXDataFloatSequence, V::kFloat, 1),
+    RUNTIME(92, FXRGBASequenceParamRuntime, kFXDataRGBASequence, V::kFloat, 4),
+    RUNTIME(93, FXRGBALinearSequenceParamRuntime, kFXDataRGBASequence, V::kFloat, 4),
+    RUNTIME(94, FXTickSequenceParamRuntime, kFXDataTickSequence, V::kFloat, 1),
+    RUNTIME(95, FXTickLinearSequenceParamRuntime, kFXDataTickSequence, V::kFloat, 1),
+    NODE(96, FXEvaluatableConstant<tl_float32>, L::kNodeConstant, 8, V::kFloat, FXNodeType::kFloat, FXNodeType::kNone),
+    NODE(97, FXEvaluatableCurrentTick<tl_float32>, L::kNodeLeaf, 4, V::kNone, FXNodeType::kFloat, FXNodeType::kNone),
+    NODE(98, FXEvaluatableTotalTick<tl_float32>, L::kNodeLeaf, 4, V::kNone, FXNodeType::kFloat, FXNodeType::kNone),
+    NODE(99, FXEvaluatableFloatReference, L::kNodeRef, 8, V::kNone, FXNodeType::kFloat, FXNodeType::kNone),
+    NODE(100, FXEvaluatableTickToSecondReference, L::kNodeRef, 8, V::kNone, FXNodeType::kFloat, FXNodeType::kNone),
+    NODE(101, FXEvaluatableOperatorAdd<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kFloat, FXNodeType::kFloat),
+    NODE(102, FXEvaluatableOperatorSub<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kFloat, FXNodeType::kFloat),
+    NODE(103, FXEvaluatableOperatorMul<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kFloat, FXNodeType::kFloat),
+    NODE(104, FXEvaluatableOperatorDiv<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kFloat, FXNodeType::kFloat),
+    NODE(105, FXEvaluatableOperatorGE<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kFloat),
+    NODE(106, FXEvaluatableOperatorGT<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kFloat),
+    NODE(107, FXEvaluatableOperatorLE<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kFloat),
+    NODE(108, FXEvaluatableOperatorLT<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kFloat),
+    NODE(109, FXEvaluatableOperatorEQ<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kFloat),
+    NODE(110, FXEvaluatableOperatorNE<tl_float32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kFloat),
+    NODE(111, FXEvaluatableConstant<tl_int32>, L::kNodeConstant, 8, V::kInt, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(112, FXEvaluatableCurrentTick<tl_int32>, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(113, FXEvaluatableTotalTick<tl_int32>, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(114, FXEvaluatableIntReference, L::kNodeRef, 8, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(115, FXEvaluatableTickToMillisecondReference, L::kNodeRef, 8, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(116, FXEvaluatableOperatorAdd<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(117, FXEvaluatableOperatorSub<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(118, FXEvaluatableOperatorMul<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(119, FXEvaluatableOperatorDiv<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(120, FXEvaluatableOperatorGE<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(121, FXEvaluatableOperatorGT<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(122, FXEvaluatableOperatorLE<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(123, FXEvaluatableOperatorLT<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(124, FXEvaluatableOperatorEQ<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(125, FXEvaluatableOperatorNE<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(126, FXEvaluatableOperatorAnd<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(127, FXEvaluatableOperatorOr<tl_int32>, L::kNodeBinary, 12, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(128, FXEvaluatableOperatorNot, L::kNodeUnary, 8, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
+    NODE(129, FXEvaluatableChildExists, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(130, FXEvaluatableParentExists, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
     NOLOADER(131, "FXEvaluatableDistanceFromCamera", 0, 0),
     NOLOADER(132, "FXEvaluatableEmittersStopped", 0, 0),
-    {{133, "FXObjectType", 0, 96, L::kObjectType, V::kNone, 0, 1}, Ops<FXObjectType>()},
+    {{133, "FXObjectType", 0, 96, L::kObjectType, V::kNone, 0, 1, N0}, Ops<FXObjectType>()},
     NOLOADER(134, "FXObjectTypeCollection", 0, 0),
-    {{135, "FXCreatableEffectInvalid", 0, 8, L::kInvalid, V::kNone, 0, 1}, Ops<FXCreatableEffectInvalid>()},
+    {{135, "FXCreatableEffectInvalid", 0, 8, L::kInvalid, V::kNone, 0, 1, N0}, Ops<FXCreatableEffectInvalid>()},
     NOLOADER(136, "FXEvaluatableEndParticle", 0, 0),
     NOLOADER(137, "FXEvaluatableEndSystemEffect", 0, 0),
     NOLOADER(138, "FXEvaluatableCheckLevel", 0, 0),
@@ -271,6 +326,11 @@ constexpr Row kRows[kFXParamTypeCount] = {
 #undef REF
 #undef PREF
 #undef NOLOADER
+#undef RSINGLE
+#undef RSEQ
+#undef RUNTIME
+#undef NODE
+#undef N0
 
 constexpr bool RowsInCodeOrder() {
   for (tl_int32 i = 0; i < kFXParamTypeCount; ++i) {
@@ -292,6 +352,49 @@ const FXParamClassInfo* FXFindParamClassInfo(const char* name) {
     if (std::strcmp(row.info.name, name) == 0) return &row.info;
   }
   return nullptr;
+}
+
+tl_int32 FXStoredFieldOffset(const FXParamClassInfo* info, FXStoredField field) {
+  if (!info) return -1;
+  typedef FXStoredField F;
+  const bool wide = info->valueWords == 4;
+  switch (info->layout) {
+    case L::kScalar:
+    case L::kNodeConstant:
+      return field == F::kValue ? 4 : -1;
+    case L::kVector:
+      return field == F::kValue ? 16 : -1;
+    case L::kPosDir:
+      return field == F::kValue ? 16 : field == F::kRotation ? 48 : -1;
+    case L::kDefinition:
+      return field == F::kId ? 4 : field == F::kOverrides ? 8 : field == F::kSecond ? 12 : -1;
+    case L::kArray:
+      return field == F::kElements ? 4 : field == F::kCount ? 8 : -1;
+    case L::kSequence:
+    case L::kRuntime:
+      if (field == F::kTimes) return 4;
+      if (field == F::kValues) return 8;
+      if (field == F::kCount) return 12;
+      if (info->layout == L::kRuntime && field == F::kRuntimeKey) return 16;
+      if (info->layout == L::kRuntime && field == F::kMultiplier) return 20;
+      return -1;
+    case L::kRef:
+    case L::kParentRef:
+    case L::kNodeRef:
+      if (field == F::kKind) return 4;
+      if (field == F::kIndex) return 6;
+      return info->layout == L::kParentRef && field == F::kLevels ? 8 : -1;
+    case L::kRandomSingle:
+      return field == F::kMinimum ? (wide ? 16 : 4) : field == F::kMaximum ? (wide ? 32 : 8) : -1;
+    case L::kRandomSequence:
+      return field == F::kInner ? 4 : field == F::kRange ? (wide ? 16 : 8) : -1;
+    case L::kNodeBinary:
+      return field == F::kLeft ? 4 : field == F::kRight ? 8 : -1;
+    case L::kNodeUnary:
+      return field == F::kOperand ? 4 : -1;
+    default:
+      return -1;
+  }
 }
 
 const FXParamClassOps* FXGetParamClassOps(tl_int32 code) {

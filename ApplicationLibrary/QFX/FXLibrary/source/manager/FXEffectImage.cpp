@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
@@ -60,6 +61,12 @@ void* FXEffectImage::FindObject(tl_uint32 fileOffset, tl_int32* code) const {
   if (it == end || it->offset != fileOffset) return nullptr;
   if (code) *code = it->code;
   return it->object;
+}
+
+void* FXEffectImage::GetObjectAt(tl_uint32 index, tl_int32* code) const {
+  if (index >= objectCount_) return nullptr;
+  if (code) *code = entries_[index].code;
+  return entries_[index].object;
 }
 
 FXParam* FXEffectImage::FindParam(tl_uint32 fileOffset) const {
@@ -123,6 +130,15 @@ class FXImageLoader {
   // Copies count values of `words` 32-bit words from the block into image memory.
   void* Data(tl_uint32 target, tl_uint64 count, tl_uint32 words, tl_uint32 nativeBytes);
   bool CheckSetNesting(SetRecord& record, tl_int32 depth);
+  // The object at a link target: its index in the map (kNoIndex when no stored object
+  // starts there).
+  tl_uint32 IndexAt(tl_uint32 target) const;
+  // An owning link (inner sequence, runtime child, operand) from object `from` to the
+  // object at `target`, remembered for the tree check.
+  bool Own(tl_uint32 from, tl_uint32 slot, tl_uint32 target, tl_uint32* index);
+  // Owning links form trees: no object owned twice, no cycle, at most kMostOwnedDepth deep.
+  bool CheckOwnedTrees();
+  static constexpr tl_int32 kMostOwnedDepth = 64;
 
   const tl_uint8* bytes_;
   tl_uint32 size_;
@@ -140,6 +156,8 @@ class FXImageLoader {
   tl_uint32 setCapacity_ = 0;
   tl_uint32* setAt_ = nullptr;      // per word of the block: 1 + the index of the set there, or 0
   tl_uint32* childSets_ = nullptr;  // per object: the indices of its two sets, or kNoIndex
+  tl_uint32* owned_ = nullptr;      // per object: the indices of the two objects it owns, or kNoIndex
+  tl_uint32* owners_ = nullptr;     // per object: the object that owns it, or kNoIndex
 };
 
 bool FXImageLoader::CheckHeader() {
@@ -204,6 +222,11 @@ bool FXImageLoader::ReadTable(TLKR::TLAllocator* allocator) {
     childSets_ = static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * 2 * typeCount_, nullptr));
     if (!image_->entries_ || !referenced_ || !childSets_) return Refuse("no memory for the object map", 0);
     std::fill(childSets_, childSets_ + 2 * typeCount_, kNoIndex);
+    owned_ = static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * 2 * typeCount_, nullptr));
+    owners_ = static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * typeCount_, nullptr));
+    if (!owned_ || !owners_) return Refuse("no memory for the object map", 0);
+    std::fill(owned_, owned_ + 2 * typeCount_, kNoIndex);
+    std::fill(owners_, owners_ + typeCount_, kNoIndex);
     for (tl_uint32 i = 0; i < typeCount_; ++i) {
       const tl_uint32 entry = Word(table_ + 4 * (pointerCount_ + i));
       image_->entries_[i] = {entry, static_cast<tl_int32>(Word(entry)), nullptr};
@@ -227,6 +250,7 @@ bool FXImageLoader::MakeObjects() {
     entry.object = ops->construct(memory);
     ++image_->objectCount_;
     if (FXParam* param = ops->asParam(entry.object)) param->MarkFromImage();
+    if (FXEvaluatableNode* node = ops->asNode(entry.object)) node->MarkFromImage();
     if (FXCreatableEffect* effect = ops->asEffect(entry.object)) {
       effect->fromImage = 1;
       effect->resourceKey = image_;
@@ -332,31 +356,37 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
   const FXParamClassInfo* info = FXGetParamClassInfo(entry.code);
   const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
   const tl_uint32 at = entry.offset;
+  // Where a field of this class lies in the block (the class-index table's layouts).
+  auto field = [info, at](FXStoredField f) { return at + static_cast<tl_uint32>(FXStoredFieldOffset(info, f)); };
+  typedef FXStoredField F;
   switch (info->layout) {
     case FXStoredLayout::kPlaceholder:
     case FXStoredLayout::kInvalid:
       return true;
     case FXStoredLayout::kScalar: {
-      const tl_uint32 word = Word(at + 4);
+      const tl_uint32 word = Word(field(F::kValue));
       ops->setWords(entry.object, &word);
       return true;
     }
     case FXStoredLayout::kVector:
     case FXStoredLayout::kPosDir: {
       tl_uint32 words[12];
-      for (tl_uint32 w = 0; w < info->valueWords; ++w) words[w] = Word(at + 16 + 4 * w);
+      for (tl_uint32 w = 0; w < info->valueWords; ++w) {
+        // A PosDir's 16 unused bytes lie between its position and its rotation.
+        words[w] = Word(w < 8 ? field(F::kValue) + 4 * w : field(F::kRotation) + 4 * (w - 8));
+      }
       ops->setWords(entry.object, words);
       return true;
     }
     case FXStoredLayout::kRef:
     case FXStoredLayout::kParentRef:
-      ops->setRef(entry.object, Half(at + 4), Half(at + 6),
-                  info->layout == FXStoredLayout::kParentRef ? static_cast<tl_int32>(Word(at + 8)) : 0);
+      ops->setRef(entry.object, Half(field(F::kKind)), Half(field(F::kIndex)),
+                  info->layout == FXStoredLayout::kParentRef ? static_cast<tl_int32>(Word(field(F::kLevels))) : 0);
       return true;
     case FXStoredLayout::kArray: {
       tl_uint32 elements = 0;
-      const tl_int32 count = static_cast<tl_int32>(Word(at + 8));
-      if (!ReadLink(at + 4, &elements)) return false;
+      const tl_int32 count = static_cast<tl_int32>(Word(field(F::kCount)));
+      if (!ReadLink(field(F::kElements), &elements)) return false;
       if (count < 0) return Refuse("negative element count", at);
       void* data = Data(elements, static_cast<tl_uint32>(count), info->valueWords, 4u * info->valueWords);
       if (count > 0 && !data) return false;
@@ -365,8 +395,8 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kSequence: {
       tl_uint32 times = 0, values = 0;
-      const tl_int32 count = static_cast<tl_int32>(Word(at + 12));
-      if (!ReadLink(at + 4, &times) || !ReadLink(at + 8, &values)) return false;
+      const tl_int32 count = static_cast<tl_int32>(Word(field(F::kCount)));
+      if (!ReadLink(field(F::kTimes), &times) || !ReadLink(field(F::kValues), &values)) return false;
       if (count < 0) return Refuse("negative key count", at);
       void* timeData = Data(times, static_cast<tl_uint32>(count), 1, 4);
       void* valueData = count > 0 && timeData ? Data(values, static_cast<tl_uint64>(count) * info->valuesPerKey,
@@ -378,7 +408,7 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kDefinition: {
       tl_uint32 overrides = 0, second = 0;
-      if (!ReadLink(at + 8, &overrides) || !ReadLink(at + 12, &second)) return false;
+      if (!ReadLink(field(F::kOverrides), &overrides) || !ReadLink(field(F::kSecond), &second)) return false;
       const tl_uint32 index = static_cast<tl_uint32>(&entry - image_->entries_);
       FXParamSet* a = SetAt(overrides);
       if (overrides && !a) return false;
@@ -386,7 +416,7 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
       FXParamSet* b = SetAt(second);
       if (second && !b) return false;
       if (b) childSets_[2 * index + 1] = setCount_ - 1;
-      ops->setDefinition(entry.object, static_cast<tl_int32>(Word(at + 4)), a, b);
+      ops->setDefinition(entry.object, static_cast<tl_int32>(Word(field(F::kId))), a, b);
       return true;
     }
     case FXStoredLayout::kObjectType: {
@@ -407,10 +437,144 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
       return FillSet(at + kFXObjectTypeLocalValues, &type->localValues) &&
              FillSet(at + kFXObjectTypeParameters, &type->parameters);
     }
+    case FXStoredLayout::kRandomSingle: {
+      tl_uint32 lo[4], hi[4];
+      for (tl_uint32 w = 0; w < info->valueWords; ++w) {
+        lo[w] = Word(field(F::kMinimum) + 4 * w);
+        hi[w] = Word(field(F::kMaximum) + 4 * w);
+      }
+      ops->setRandom(entry.object, lo, hi);
+      return true;
+    }
+    case FXStoredLayout::kRandomSequence: {
+      tl_uint32 target = 0, inner = kNoIndex;
+      if (!ReadLink(field(F::kInner), &target)) return false;
+      if (target == 0) return Refuse("a random factor without its sequence", at);
+      if (!Own(static_cast<tl_uint32>(&entry - image_->entries_), 0, target, &inner)) return false;
+      const FXEffectImage::Entry& innerEntry = image_->entries_[inner];
+      const FXParamClassInfo* innerInfo = FXGetParamClassInfo(innerEntry.code);
+      // Only a stored keyframe sequence (or a reference to one) takes a random factor: the
+      // random and runtime forms compile to curves a factor cannot raise.
+      if (innerInfo->dataType != info->dataType ||
+          (innerInfo->layout != FXStoredLayout::kSequence && innerInfo->layout != FXStoredLayout::kRef)) {
+        return Refuse("a random factor over something other than a keyframe sequence of its kind", at);
+      }
+      tl_uint32 range[4];
+      for (tl_uint32 w = 0; w < info->valueWords; ++w) range[w] = Word(field(F::kRange) + 4 * w);
+      ops->setRandomSequence(entry.object, FXGetParamClassOps(innerEntry.code)->asParam(innerEntry.object), range);
+      return true;
+    }
+    case FXStoredLayout::kRuntime: {
+      tl_uint32 times = 0, values = 0, target = 0;
+      const tl_int32 count = static_cast<tl_int32>(Word(field(F::kCount)));
+      if (!ReadLink(field(F::kTimes), &times) || !ReadLink(field(F::kValues), &values) ||
+          !ReadLink(field(F::kMultiplier), &target)) {
+        return false;
+      }
+      if (count < 0) return Refuse("negative key count", at);
+      void* timeData = Data(times, static_cast<tl_uint32>(count), 1, 4);
+      void* valueData =
+          count > 0 && timeData ? Data(values, static_cast<tl_uint32>(count), info->valueWords, 4u * info->valueWords)
+                                : nullptr;
+      if (count > 0 && !valueData) return false;
+      ops->setSequence(entry.object, static_cast<tl_float32*>(timeData), valueData, count);
+      FXParam* child = nullptr;
+      if (target != 0) {
+        tl_uint32 index = kNoIndex;
+        if (!Own(static_cast<tl_uint32>(&entry - image_->entries_), 0, target, &index)) return false;
+        const FXEffectImage::Entry& childEntry = image_->entries_[index];
+        const FXParamClassInfo* childInfo = FXGetParamClassInfo(childEntry.code);
+        child = FXGetParamClassOps(childEntry.code)->asParam(childEntry.object);
+        if (!child || childInfo->dataType != info->dataType) {
+          return Refuse("a runtime sequence's child of another kind", at);
+        }
+      }
+      ops->setRuntime(entry.object, static_cast<tl_int32>(Word(field(F::kRuntimeKey))), child);
+      return true;
+    }
+    case FXStoredLayout::kNodeConstant: {
+      const tl_uint32 word = Word(field(F::kValue));
+      ops->setWords(entry.object, &word);
+      return true;
+    }
+    case FXStoredLayout::kNodeLeaf:
+      return true;
+    case FXStoredLayout::kNodeRef:
+      ops->setRef(entry.object, Half(field(F::kKind)), Half(field(F::kIndex)), 0);
+      return true;
+    case FXStoredLayout::kNodeBinary:
+    case FXStoredLayout::kNodeUnary: {
+      const tl_uint32 operands = info->layout == FXStoredLayout::kNodeBinary ? 2 : 1;
+      FXEvaluatableNode* nodes[2] = {nullptr, nullptr};
+      for (tl_uint32 k = 0; k < operands; ++k) {
+        tl_uint32 target = 0, index = kNoIndex;
+        const F slot = operands == 1 ? F::kOperand : (k == 0 ? F::kLeft : F::kRight);
+        if (!ReadLink(field(slot), &target)) return false;
+        if (target == 0) return Refuse("an operator without its operand", at);
+        if (!Own(static_cast<tl_uint32>(&entry - image_->entries_), k, target, &index)) return false;
+        const FXEffectImage::Entry& operand = image_->entries_[index];
+        const FXParamClassInfo* operandInfo = FXGetParamClassInfo(operand.code);
+        if (operandInfo->nodeResult == FXNodeType::kNone || operandInfo->nodeResult != info->nodeOperand) {
+          return Refuse("an operand that is not an expression node of the operator's type", at);
+        }
+        nodes[k] = FXGetParamClassOps(operand.code)->asNode(operand.object);
+      }
+      ops->setOperands(entry.object, nodes[0], nodes[1]);
+      return true;
+    }
     case FXStoredLayout::kNone:
       break;
   }
   return Refuse("a class the library cannot load", at);
+}
+
+tl_uint32 FXImageLoader::IndexAt(tl_uint32 target) const {
+  const FXEffectImage::Entry* end = image_->entries_ + typeCount_;
+  const FXEffectImage::Entry* it =
+      std::lower_bound(static_cast<const FXEffectImage::Entry*>(image_->entries_), end, target,
+                       [](const FXEffectImage::Entry& e, tl_uint32 offset) { return e.offset < offset; });
+  return it != end && it->offset == target ? static_cast<tl_uint32>(it - image_->entries_) : kNoIndex;
+}
+
+bool FXImageLoader::Own(tl_uint32 from, tl_uint32 slot, tl_uint32 target, tl_uint32* index) {
+  const tl_uint32 i = IndexAt(target);
+  if (i == kNoIndex) return Refuse("a link to something that is not a stored object", target);
+  if (owners_[i] != kNoIndex) return Refuse("an object owned twice", target);
+  owners_[i] = from;
+  owned_[2 * from + slot] = i;
+  *index = i;
+  return true;
+}
+
+bool FXImageLoader::CheckOwnedTrees() {
+  // Every object is owned at most once (Own), so what no root reaches lies on a cycle.
+  tl_uint32* depth = typeCount_ ? static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * typeCount_, nullptr))
+                                : nullptr;
+  tl_uint32* stack = typeCount_ ? static_cast<tl_uint32*>(image_->AllocateBlock(sizeof(tl_uint32) * typeCount_, nullptr))
+                                : nullptr;
+  if (typeCount_ && (!depth || !stack)) return Refuse("no memory for the tree check", 0);
+  tl_uint32 reached = 0;
+  for (tl_uint32 root = 0; root < typeCount_; ++root) {
+    if (owners_[root] != kNoIndex) continue;
+    tl_uint32 top = 0;
+    stack[top++] = root;
+    depth[root] = 0;
+    while (top > 0) {
+      const tl_uint32 at = stack[--top];
+      ++reached;
+      if (depth[at] > static_cast<tl_uint32>(kMostOwnedDepth)) {
+        return Refuse("an expression or sequence tree nested too deeply", image_->entries_[at].offset);
+      }
+      for (tl_uint32 k = 0; k < 2; ++k) {
+        const tl_uint32 child = owned_[2 * at + k];
+        if (child == kNoIndex) continue;
+        depth[child] = depth[at] + 1;
+        stack[top++] = child;
+      }
+    }
+  }
+  if (reached != typeCount_) return Refuse("a cycle of owned objects", 0);
+  return true;
 }
 
 bool FXImageLoader::CheckSetNesting(SetRecord& record, tl_int32 depth) {
@@ -434,6 +598,7 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
   bool ok = CheckHeader() && ReadTable(allocator) && MakeObjects();
   for (tl_uint32 i = 0; ok && i < typeCount_; ++i) ok = FillObject(image_->entries_[i]);
   for (tl_uint32 i = 0; ok && i < setCount_; ++i) ok = CheckSetNesting(sets_[i], 0);
+  ok = ok && CheckOwnedTrees();
   if (!ok) {
     FXReleaseEffectImage(image_);
     return nullptr;

@@ -45,6 +45,9 @@ class FXEffectImage {
   void* FindObject(tl_uint32 fileOffset, tl_int32* code = nullptr) const;
   // The same when it is a parameter.
   FXParam* FindParam(tl_uint32 fileOffset) const;
+  // Object i (0 to GetObjectCount() - 1, in the order of their offsets) with its type
+  // code; null outside.
+  void* GetObjectAt(tl_uint32 index, tl_int32* code = nullptr) const;
   TLKR::TLAllocator* GetAllocator() const { return allocator_; }
 
  private:

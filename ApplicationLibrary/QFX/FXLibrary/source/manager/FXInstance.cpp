@@ -222,8 +222,8 @@ bool FXInstance::TryClaimPendingDelete() {
   return pendingLink_.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
 }
 
-FXParam* FXInstance::GetSlot(tl_uint16 source, tl_uint16 index) {
-  switch (source) {
+FXParam* FXInstance::FindParam(tl_uint16 kind, tl_int16 index) {
+  switch (kind) {
     case 1:
       return options_ ? options_->GetParam(index) : nullptr;
     case 2:
@@ -239,6 +239,23 @@ FXParam* FXInstance::GetAttachment(tl_int32 index) {
   if (index < 0 || index >= attachmentCount_) return nullptr;
   tl_uint8* base = attachmentCount_ > 2 ? static_cast<tl_uint8*>(attachments_.external) : attachments_.inPlace[0];
   return reinterpret_cast<FXIntParamReal*>(base + index * kLocalValueBytes);
+}
+
+FXParam* FXFindInstanceParam(FXInstance* instance, tl_uint16 kind, tl_int16 index) {
+  return instance ? instance->FindParam(kind, index) : nullptr;
+}
+
+FXInstance* FXGetInstanceParent(FXInstance* instance) { return instance ? instance->GetParent() : nullptr; }
+
+tl_float32 FXGetRuntimeValue(FXInstance* instance, tl_int32 id) {
+  FXSharedDrawRecord* record = instance ? instance->GetDrawRecord() : nullptr;
+  if (!record) return 0.0f;
+  tl_float32 value = 0.0f;
+  if (record->manager && record->manager->GetFloatSlot(id, &value)) return value;
+  for (tl_int32 i = 0; record->overrides && i < record->overrideCount; ++i) {
+    if (record->overrides[i].key == id) return record->overrides[i].value;
+  }
+  return 0.0f;
 }
 
 tl_int32 FXInstance::GetGroupIndex() const {

@@ -122,7 +122,9 @@ class alignas(16) FXInstance {
   std::atomic<std::uintptr_t>& PendingLink() { return pendingLink_; }
 
   // Data.
-  FXParam* GetSlot(tl_uint16 source, tl_uint16 index);
+  // The parameter a reference names: kind 1 option `index`, 2 definition parameter
+  // `index`, 3 attachment `index`; null for another kind or an index outside the table.
+  FXParam* FindParam(tl_uint16 kind, tl_int16 index);
   // Null outside the local values.
   FXParam* GetAttachment(tl_int32 index);
   tl_int32 GetAttachmentCount() const { return attachmentCount_; }
@@ -135,6 +137,7 @@ class alignas(16) FXInstance {
   void SetTotalTime(FXTick time) { totalTime_ = time; }
   FXTick GetTotalTime() const { return totalTime_; }
   FXTick GetStateTime() const { return stateTime_; }
+  void SetStateTime(FXTick time) { stateTime_ = time; }
   tl_int32 GetOptionCount() const;
 
   FXObjectType* GetDefinition() const { return definition_; }

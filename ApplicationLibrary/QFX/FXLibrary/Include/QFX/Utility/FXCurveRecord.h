@@ -39,6 +39,17 @@ struct FXCurveRecord {
   const tl_uint32* data;
 };
 
+// The runtime curves of a compiled block: runtime curve i (records[i], its data at the
+// runtime cursor) is over the runtime value ids[i]; counter is the next index, capacity
+// the room of both arrays.
+struct FXRuntimeCurves {
+  tl_int32* ids;
+  FXCurveRecord* records;
+  tl_int32 capacity;
+  tl_uint8* cursor;
+  tl_int32 counter;
+};
+
 // The external values an evaluation may scale by.
 struct FXExternalValues {
   const tl_float32* values;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamSequences.h"
 
 namespace QFX {
 
@@ -70,24 +71,24 @@ class FXPosDirArrayParamReal : public FXArrayParamReal<FXPosDirArrayParamReal, F
   TL_DECLARE_RUNTIME_CLASS();
 };
 // Stored keyframe sequences (the Tick sequences are made at run time only).
-class FXIntSequenceParamReal : public FXSequenceParamReal<FXIntSequenceParamReal, FXIntSequenceParam, 1> {
+class FXIntSequenceParamReal : public FXSequenceParamReal<FXIntSequenceParamReal, FXIntSequenceParam, 0> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXIntCyclicSequenceParamReal : public FXSequenceParamReal<FXIntCyclicSequenceParamReal, FXIntSequenceParam, 1> {
+class FXIntCyclicSequenceParamReal : public FXSequenceParamReal<FXIntCyclicSequenceParamReal, FXIntSequenceParam, 2> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXIntLinearSequenceParamReal : public FXSequenceParamReal<FXIntLinearSequenceParamReal, FXIntSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXIntLinearCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXIntLinearCyclicSequenceParamReal, FXIntSequenceParam, 1> {
+    : public FXSequenceParamReal<FXIntLinearCyclicSequenceParamReal, FXIntSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXFloatSequenceParamReal : public FXSequenceParamReal<FXFloatSequenceParamReal, FXFloatSequenceParam, 1> {
+class FXFloatSequenceParamReal : public FXSequenceParamReal<FXFloatSequenceParamReal, FXFloatSequenceParam, 0> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXFloatCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXFloatCyclicSequenceParamReal, FXFloatSequenceParam, 1> {
+    : public FXSequenceParamReal<FXFloatCyclicSequenceParamReal, FXFloatSequenceParam, 2> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXFloatLinearSequenceParamReal
@@ -95,22 +96,22 @@ class FXFloatLinearSequenceParamReal
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXFloatLinearCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXFloatLinearCyclicSequenceParamReal, FXFloatSequenceParam, 1> {
+    : public FXSequenceParamReal<FXFloatLinearCyclicSequenceParamReal, FXFloatSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXFloatCubicSequenceParamReal
-    : public FXSequenceParamReal<FXFloatCubicSequenceParamReal, FXFloatSequenceParam, 3> {
+    : public FXSequenceParamReal<FXFloatCubicSequenceParamReal, FXFloatSequenceParam, 4> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXFloatCubicCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXFloatCubicCyclicSequenceParamReal, FXFloatSequenceParam, 3> {
+    : public FXSequenceParamReal<FXFloatCubicCyclicSequenceParamReal, FXFloatSequenceParam, 5> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXRGBASequenceParamReal : public FXSequenceParamReal<FXRGBASequenceParamReal, FXRGBASequenceParam, 1> {
+class FXRGBASequenceParamReal : public FXSequenceParamReal<FXRGBASequenceParamReal, FXRGBASequenceParam, 0> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXRGBACyclicSequenceParamReal
-    : public FXSequenceParamReal<FXRGBACyclicSequenceParamReal, FXRGBASequenceParam, 1> {
+    : public FXSequenceParamReal<FXRGBACyclicSequenceParamReal, FXRGBASequenceParam, 2> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXRGBALinearSequenceParamReal
@@ -118,41 +119,41 @@ class FXRGBALinearSequenceParamReal
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXRGBALinearCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXRGBALinearCyclicSequenceParamReal, FXRGBASequenceParam, 1> {
+    : public FXSequenceParamReal<FXRGBALinearCyclicSequenceParamReal, FXRGBASequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXRGBACubicSequenceParamReal : public FXSequenceParamReal<FXRGBACubicSequenceParamReal, FXRGBASequenceParam, 3> {
+class FXRGBACubicSequenceParamReal : public FXSequenceParamReal<FXRGBACubicSequenceParamReal, FXRGBASequenceParam, 4> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXRGBACubicCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXRGBACubicCyclicSequenceParamReal, FXRGBASequenceParam, 3> {
+    : public FXSequenceParamReal<FXRGBACubicCyclicSequenceParamReal, FXRGBASequenceParam, 5> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosSequenceParamReal : public FXSequenceParamReal<FXPosSequenceParamReal, FXPosSequenceParam, 1> {
+class FXPosSequenceParamReal : public FXSequenceParamReal<FXPosSequenceParamReal, FXPosSequenceParam, 0> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosCyclicSequenceParamReal : public FXSequenceParamReal<FXPosCyclicSequenceParamReal, FXPosSequenceParam, 1> {
+class FXPosCyclicSequenceParamReal : public FXSequenceParamReal<FXPosCyclicSequenceParamReal, FXPosSequenceParam, 2> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosLinearSequenceParamReal : public FXSequenceParamReal<FXPosLinearSequenceParamReal, FXPosSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosLinearCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXPosLinearCyclicSequenceParamReal, FXPosSequenceParam, 1> {
+    : public FXSequenceParamReal<FXPosLinearCyclicSequenceParamReal, FXPosSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosCubicSequenceParamReal : public FXSequenceParamReal<FXPosCubicSequenceParamReal, FXPosSequenceParam, 3> {
+class FXPosCubicSequenceParamReal : public FXSequenceParamReal<FXPosCubicSequenceParamReal, FXPosSequenceParam, 4> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosCubicCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXPosCubicCyclicSequenceParamReal, FXPosSequenceParam, 3> {
+    : public FXSequenceParamReal<FXPosCubicCyclicSequenceParamReal, FXPosSequenceParam, 5> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXPosDirSequenceParamReal : public FXSequenceParamReal<FXPosDirSequenceParamReal, FXPosDirSequenceParam, 1> {
+class FXPosDirSequenceParamReal : public FXSequenceParamReal<FXPosDirSequenceParamReal, FXPosDirSequenceParam, 0> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosDirCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXPosDirCyclicSequenceParamReal, FXPosDirSequenceParam, 1> {
+    : public FXSequenceParamReal<FXPosDirCyclicSequenceParamReal, FXPosDirSequenceParam, 2> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosDirLinearSequenceParamReal
@@ -160,16 +161,66 @@ class FXPosDirLinearSequenceParamReal
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXPosDirLinearCyclicSequenceParamReal
-    : public FXSequenceParamReal<FXPosDirLinearCyclicSequenceParamReal, FXPosDirSequenceParam, 1> {
+    : public FXSequenceParamReal<FXPosDirLinearCyclicSequenceParamReal, FXPosDirSequenceParam, 3> {
   TL_DECLARE_RUNTIME_CLASS();
 };
-class FXTickSequenceParamReal : public FXSequenceParamReal<FXTickSequenceParamReal, FXTickSequenceParam, 1> {
+class FXTickSequenceParamReal : public FXSequenceParamReal<FXTickSequenceParamReal, FXTickSequenceParam, 0> {
   TL_DECLARE_RUNTIME_CLASS();
 };
 class FXTickLinearSequenceParamReal
     : public FXSequenceParamReal<FXTickLinearSequenceParamReal, FXTickSequenceParam, 1> {
   TL_DECLARE_RUNTIME_CLASS();
 };
+// Random bases.
+class FXIntSequenceParamRandomSingleBase
+    : public FXSequenceParamRandomSingleBase<FXIntSequenceParamRandomSingleBase, FXIntSequenceParam> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXFloatSequenceParamRandomSingleBase
+    : public FXSequenceParamRandomSingleBase<FXFloatSequenceParamRandomSingleBase, FXFloatSequenceParam> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXRGBASequenceParamRandomSingleBase
+    : public FXSequenceParamRandomSingleBase<FXRGBASequenceParamRandomSingleBase, FXRGBASequenceParam> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXTickSequenceParamRandomSingleBase
+    : public FXSequenceParamRandomSingleBase<FXTickSequenceParamRandomSingleBase, FXTickSequenceParam> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXIntSequenceParamRandomSequenceBase
+    : public FXSequenceParamRandomSequenceBase<FXIntSequenceParamRandomSequenceBase, FXIntSequenceParam, tl_float32> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXFloatSequenceParamRandomSequenceBase
+    : public FXSequenceParamRandomSequenceBase<FXFloatSequenceParamRandomSequenceBase, FXFloatSequenceParam,
+                                               tl_float32> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXRGBASequenceParamRandomSequenceBase
+    : public FXSequenceParamRandomSequenceBase<FXRGBASequenceParamRandomSequenceBase, FXRGBASequenceParam,
+                                               FXColorRGBA> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+class FXTickSequenceParamRandomSequenceBase
+    : public FXSequenceParamRandomSequenceBase<FXTickSequenceParamRandomSequenceBase, FXTickSequenceParam,
+                                               tl_float32> {
+  TL_DECLARE_RUNTIME_CLASS();
+};
+// Runtime sequences, each over the stored class of its keys.
+#define QFX_RUNTIME(Name, Real, Linear)                                  \
+  class Name : public FXSequenceParamRuntime<Name, Real, Linear> {       \
+    TL_DECLARE_RUNTIME_CLASS();                                          \
+  };
+QFX_RUNTIME(FXIntSequenceParamRuntime, FXIntSequenceParamReal, false)
+QFX_RUNTIME(FXIntLinearSequenceParamRuntime, FXIntLinearSequenceParamReal, true)
+QFX_RUNTIME(FXFloatSequenceParamRuntime, FXFloatSequenceParamReal, false)
+QFX_RUNTIME(FXFloatLinearSequenceParamRuntime, FXFloatLinearSequenceParamReal, true)
+QFX_RUNTIME(FXRGBASequenceParamRuntime, FXRGBASequenceParamReal, false)
+QFX_RUNTIME(FXRGBALinearSequenceParamRuntime, FXRGBALinearSequenceParamReal, true)
+QFX_RUNTIME(FXTickSequenceParamRuntime, FXTickSequenceParamReal, false)
+QFX_RUNTIME(FXTickLinearSequenceParamRuntime, FXTickLinearSequenceParamReal, true)
+#undef QFX_RUNTIME
 // References.
 class FXIntParamRef : public FXParamRef<FXIntParamRef, FXIntParam> {
   TL_DECLARE_RUNTIME_CLASS();

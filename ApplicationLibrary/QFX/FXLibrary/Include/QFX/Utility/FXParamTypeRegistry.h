@@ -12,6 +12,15 @@
 //   Sequence    key times at 4, key values at 8 (data links), key count at 12; 16
 //   Ref         reference kind (16 bits) at 4, index (16 bits) at 6; 8
 //   ParentRef   as Ref, level count at 8; 12
+//   RandomSingle    minimum and maximum (one word each; RGBA: four words at 16 and 32);
+//                   12 (RGBA 48)
+//   RandomSequence  inner sequence at 4 (an object link), range at 8 (RGBA: four floats
+//                   at 16); 12 (RGBA 32)
+//   Runtime     as Sequence, runtime value id at 16, child sequence at 20 (an object
+//               link or 0); 24
+//   Node        an expression node: Constant value at 4 (8); Leaf nothing (4); Ref as
+//               Ref (8); Binary left at 4 and right at 8 (object links, 12); Unary
+//               operand at 4 (8)
 //   ObjectType  see kFXObjectType* below; 96
 //   Invalid     8 bytes, nothing read
 //   Placeholder 4 bytes, nothing read
@@ -41,7 +50,18 @@ enum class FXStoredLayout : tl_uint8 {
   kParentRef,
   kObjectType,
   kInvalid,
+  kRandomSingle,
+  kRandomSequence,
+  kRuntime,
+  kNodeConstant,
+  kNodeLeaf,
+  kNodeRef,
+  kNodeBinary,
+  kNodeUnary,
 };
+
+// The result type of an expression node and of its operands.
+enum class FXNodeType : tl_uint8 { kNone, kInt, kFloat };
 
 // What a scalar's or an element's 32-bit words hold.
 enum class FXStoredValue : tl_uint8 { kNone, kInt, kFloat, kWord };
@@ -55,7 +75,37 @@ struct FXParamClassInfo {
   FXStoredValue value;    // for scalars, elements and key values
   tl_uint8 valueWords;    // 32-bit words per value (1, 4 or 12)
   tl_uint8 valuesPerKey;  // 3 for the eased sequences, else 1
+  FXNodeType nodeResult;  // expression nodes: what the node yields
+  FXNodeType nodeOperand; // operator nodes: what their operands yield
 };
+
+// The stored fields of the layouts.
+enum class FXStoredField : tl_uint8 {
+  kValue,       // Scalar, Vector, PosDir (its position), NodeConstant
+  kRotation,    // PosDir
+  kId,          // Definition
+  kOverrides,   // Definition
+  kSecond,      // Definition
+  kElements,    // Array
+  kCount,       // Array, Sequence, Runtime
+  kTimes,       // Sequence, Runtime
+  kValues,      // Sequence, Runtime
+  kKind,        // Ref, ParentRef, NodeRef
+  kIndex,       // Ref, ParentRef, NodeRef
+  kLevels,      // ParentRef
+  kMinimum,     // RandomSingle
+  kMaximum,     // RandomSingle
+  kInner,       // RandomSequence
+  kRange,       // RandomSequence
+  kRuntimeKey,  // Runtime
+  kMultiplier,  // Runtime (its child)
+  kLeft,        // NodeBinary
+  kRight,       // NodeBinary
+  kOperand,     // NodeUnary
+};
+
+// The stored offset of a field of the class (-1 when its layout has no such field).
+tl_int32 FXStoredFieldOffset(const FXParamClassInfo* info, FXStoredField field);
 
 // The entry of a code 0-140; null for any other code.
 const FXParamClassInfo* FXGetParamClassInfo(tl_int32 code);
@@ -63,6 +113,7 @@ const FXParamClassInfo* FXGetParamClassInfo(tl_int32 code);
 const FXParamClassInfo* FXFindParamClassInfo(const char* name);
 
 class FXCreatableEffect;
+class FXEvaluatableNode;
 class FXParamSet;
 
 // How the loader makes and fills an object of a class: construct builds a default object
@@ -85,6 +136,15 @@ struct FXParamClassOps {
   void (*setRef)(void* object, tl_uint16 kind, tl_uint16 index, tl_int32 levels);
   // Definition.
   void (*setDefinition)(void* object, tl_int32 id, FXParamSet* overrides, FXParamSet* second);
+  // RandomSingle: the minimum's and the maximum's words (valueWords each).
+  void (*setRandom)(void* object, const tl_uint32* minimum, const tl_uint32* maximum);
+  // RandomSequence: the inner sequence (of the class's data type) and the range's words.
+  void (*setRandomSequence)(void* object, FXParam* inner, const tl_uint32* range);
+  // Runtime: the id and the child (of the class's data type, or null); keys by setSequence.
+  void (*setRuntime)(void* object, tl_int32 id, FXParam* child);
+  // Expression nodes: the object as a node; the operands (of the class's operand type).
+  FXEvaluatableNode* (*asNode)(void* object);
+  void (*setOperands)(void* object, FXEvaluatableNode* left, FXEvaluatableNode* right);
 };
 
 // The operations of a code 0-140; null for a class without a loader or another code.
