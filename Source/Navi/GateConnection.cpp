@@ -15,7 +15,7 @@ namespace NS_ZARN {
 
 namespace {
 
-NaviBlockLookup g_blockLookup = nullptr;
+NaviWorld* g_world = nullptr;
 
 tl_uint32 McgRead32(const tl_uint8* bytes, tl_uint32 at) {
   tl_uint32 v;
@@ -36,8 +36,9 @@ tl_int32 TriangleUnder(NaviMeshParts* part, const Vec4& p, tl_float32 radius, tl
 
 }  // namespace
 
-void SetNaviBlockLookup(NaviBlockLookup lookup) { g_blockLookup = lookup; }
-NaviBlockRecord* NaviFindBlock(tl_int32 blockIndex) { return g_blockLookup ? g_blockLookup(blockIndex) : nullptr; }
+void SetNaviWorld(NaviWorld* world) { g_world = world; }
+NaviWorld* GetNaviWorld() { return g_world; }
+NaviBlockRecord* NaviFindBlock(tl_int32 blockIndex) { return g_world ? g_world->GetBlock(blockIndex) : nullptr; }
 
 // ---- the file ----
 

@@ -17,18 +17,13 @@
 #include "Math/MathTypes.h"
 #include "Source/Navi/GateValidPathCache.h"
 #include "Source/Navi/NaviBlockRecord.h"
+#include "Source/Navi/NaviWorld.h"
 #include "Source/Navi/PathFinding.h"
 
 namespace NS_ZARN {
 
 struct PartGateNode;
 struct GateEdge;
-
-// The block records of the world by block index (the world navmesh manager installs it);
-// without one only a graph's own block is known.
-using NaviBlockLookup = NaviBlockRecord* (*)(tl_int32 blockIndex);
-void SetNaviBlockLookup(NaviBlockLookup lookup);
-NaviBlockRecord* NaviFindBlock(tl_int32 blockIndex);
 
 class McgView {
  public:
