@@ -25,6 +25,11 @@ extern "C" {
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Script/LuaResCap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
+
+// This program keeps the game's system heap (MemMan): the runtime classes of every module
+// it links, the effect types among them, do not fit the kernel's default.
+TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
 
 using namespace NS_ZARN;
 

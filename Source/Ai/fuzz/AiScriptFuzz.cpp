@@ -19,6 +19,11 @@ extern "C" {
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
+
+// This program keeps the game's system heap (MemMan): the runtime classes of every module
+// it links, the effect types among them, do not fit the kernel's default.
+TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
 
 using namespace NS_ZARN;
 

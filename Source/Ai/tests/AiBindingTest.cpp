@@ -2,6 +2,11 @@
 // timer sets, the silent print, the scripted goal's result rules and the logic entries'
 // calls.
 #include "Source/Ai/tests/AiTestSupport.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
+
+// This program keeps the game's system heap (MemMan): the runtime classes of every module
+// it links, the effect types among them, do not fit the kernel's default.
+TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
 
 namespace aitest {
 
