@@ -7,6 +7,12 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/OverlapTest.h"
+#include "Source/Navi/GateConnection.h"
+#include "Source/Navi/MeshPositionTracker.h"
+#include "Source/Navi/MeshQuery.h"
+#include "Source/Navi/NaviMeshParts.h"
+#include "Source/Navi/NvmPartFinder.h"
+#include "Source/Navi/PathSearch.h"
 
 namespace NS_ZARN {
 
@@ -200,6 +206,113 @@ void PartsConnection::CollectPartsInRadius(const Vec4& centre, tl_float32 radius
   s.x = centre.x, s.y = centre.y, s.z = centre.z, s.w = radius;
   for (PartsConnectionNode* node : nodes_) {
     if (TestSphereAabb(&s, &node->box)) out.push_back(node);
+  }
+}
+
+namespace {
+
+// Adds the key or lowers its cost; whether either happened.
+template <class Key>
+bool InsertCost(std::map<Key, tl_float32>& costs, Key key, tl_float32 cost) {
+  const auto at = costs.find(key);
+  if (at == costs.end()) {
+    costs.emplace(key, cost);
+    return true;
+  }
+  if (cost < at->second) {
+    at->second = cost;
+    return true;
+  }
+  return false;
+}
+
+// The part-connection node of a block's mesh part.
+PartsConnectionNode* NodeOfPart(tl_int32 block, tl_int32 part) {
+  NaviBlockRecord* record = NaviFindBlock(block);
+  PartsConnection* graph = record ? record->GetPartsConnection() : nullptr;
+  NaviMeshParts* mesh = record && part >= 0 && part < record->GetMeshPartCount() ? record->GetMeshPart(part) : nullptr;
+  return graph && mesh ? graph->GetNode(mesh->GetPartIndex()) : nullptr;
+}
+
+// The flood over gate edges from one edge reached with cost b. The depth bound only keeps a
+// damaged graph from recursing without end.
+void ContinueFromEdge(const GateEdge* e, tl_float32 b, tl_float32 budget, std::map<PartsConnectionNode*, tl_float32>& parts,
+                      std::map<const GateEdge*, tl_float32>& edges, int depth) {
+  if (depth > 256) return;
+  for (const GateNode* g : e->gates) {
+    if (!g) continue;
+    NaviBlockRecord* block = NaviFindBlock(g->blockIndex);
+    const GateConnection* graph = block ? block->GetGateConnection() : nullptr;
+    const tl_int32 entry = graph ? graph->GetMcpEntry(g) : -1;
+    if (!g->dynamic && entry != -1 && budget > b) {
+      if (PartsConnectionNode* n = NodeOfPart(g->blockIndex, entry)) InsertCost(parts, n, b);
+    }
+    for (const GateNode* h : g->linked) {
+      const GateEdge* f = GateConnection::FindEdge(g, h);
+      if (!f) continue;
+      const tl_float32 k = f->floodCost + b;
+      if (!InsertCost(edges, f, k)) continue;
+      if (PartsConnectionNode* n = NodeOfPart(f->blockIndex, f->meshPart)) InsertCost(parts, n, b);
+      if (budget > k) ContinueFromEdge(f, k, budget, parts, edges, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void PartsConnection::CollectReachableParts(PartsConnectionNode* start, tl_float32 budget, const Vec4& position,
+                                            const MeshPositionTracker* agent,
+                                            std::map<PartsConnectionNode*, tl_float32>& partCosts) const {
+  if (!start) return;
+  InsertCost(partCosts, start, 0.0f);
+  NaviMeshParts* startMesh = GetNodeMesh(start);
+  std::map<const GateEdge*, tl_float32> edges;
+  for (PartsConnectionNode* p : start->adjacent) {
+    if (!p) continue;
+    // The cheapest mesh path inside the start part to a gate that joins it with p.
+    tl_float32 a = PathFinding::kNoCost;
+    if (startMesh) {
+      for (const auto& [blockIndex, gateIndex] : startMesh->GetRelatedGates()) {
+        NaviBlockRecord* block = NaviFindBlock(blockIndex);
+        const GateConnection* graph = block ? block->GetGateConnection() : nullptr;
+        const GateNode* gate = graph ? graph->GetGate(gateIndex) : nullptr;
+        if (!gate || !gate->TouchesPart(static_cast<tl_int32>(p->partIndex))) continue;
+        tl_float32 cost = 0.0f;
+        if (agent && agent->triangle != -1) {
+          MeshNodeQuery q;
+          q.position = graph->GetGatePosition(gate);
+          q.position.w = 1.0f;
+          q.radius = agent->radius;
+          q.height = agent->height;
+          PathSearchRequest r;
+          r.graph = startMesh;
+          r.start = agent->triangle;
+          r.goal = NaviFindNearestNode(q, startMesh, nullptr, nullptr);
+          r.filter.ignoreRestrictions = 1;
+          r.filter.plainDistance = 1;
+          if (PathSearchResult* result = RequestPathSearch(r)) {
+            if (result->code == 1) cost = result->cost;
+            result->Release();
+          }
+        }
+        a = std::min(a, cost);
+      }
+    }
+    (void)position;
+    if (budget > a) InsertCost(partCosts, p, a);
+    // The gate edges on p's mesh that touch the start part.
+    NaviMeshParts* mesh = p->owner && static_cast<tl_int64>(p->partIndex) < p->owner->GetMeshPartCount()
+                              ? p->owner->GetMeshPart(static_cast<tl_int32>(p->partIndex))
+                              : nullptr;
+    std::vector<const GateEdge*> onP;
+    NaviGatherPartEdges(mesh, onP);
+    for (const GateEdge* e : onP) {
+      const bool touches = (e->gates[0] && e->gates[0]->TouchesPart(start->index)) ||
+                           (e->gates[1] && e->gates[1]->TouchesPart(start->index));
+      if (!touches) continue;
+      const tl_float32 k = e->floodCost + a;
+      if (budget > k && InsertCost(edges, e, k)) ContinueFromEdge(e, k, budget, partCosts, edges, 0);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 // file's size.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "Math/Primitives.h"
@@ -76,6 +77,13 @@ class PartsConnection : public PathFinding::IGraphStructure {
   static bool LinkParts(PartsConnectionNode* node, PartsConnectionNode* other);
   static bool UnlinkParts(PartsConnectionNode* node, PartsConnectionNode* other);
   void CollectPartsInRadius(const Vec4& centre, tl_float32 radius, std::vector<PartsConnectionNode*>& out) const;
+
+  // The parts reachable from the start part within the budget, with their costs: the
+  // adjacent parts through the gates that join them (the mesh path from the position to
+  // the gate inside the start part), then on over the gate edges.
+  void CollectReachableParts(PartsConnectionNode* start, tl_float32 budget, const Vec4& position,
+                             const class MeshPositionTracker* agent,
+                             std::map<PartsConnectionNode*, tl_float32>& partCosts) const;
 
   tl_int32 GetNodeCount() const { return static_cast<tl_int32>(nodes_.size()); }
   PartsConnectionNode* GetNode(tl_int32 i) const;

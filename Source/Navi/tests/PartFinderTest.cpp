@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,34 @@ TEST(MeshPositionTrackerTest, FindsStaysStepsAndKeepsItsPart) {
   Vec4 c;
   t.part->GetCentroidWorld(t.triangle, &c);
   EXPECT_GT(c.x, 9.0f);
+}
+
+}  // namespace
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace {
+
+TEST(PartsConnectionReachTest, PartsWithinTheBudgetThroughTheirGates) {
+  World world;
+  MeshPositionTracker agent;
+  agent.Initialise(-1);
+  agent.SetSize(0.4f, 1.8f, -1);
+  agent.Update(V(1.2f, 0.0f, 0.4f), V(0.0f, 50.0f, 0.0f), false);
+  ASSERT_EQ(agent.part, &world.Part(0));
+  PartsConnection& graph = *world.GetPartsConnection();
+  std::map<PartsConnectionNode*, tl_float32> costs;
+  graph.CollectReachableParts(graph.GetNode(0), 100.0f, V(1.2f, 0.0f, 0.4f), &agent, costs);
+  ASSERT_EQ(costs.size(), 2u);
+  EXPECT_EQ(costs[graph.GetNode(0)], 0.0f);
+  // Part 1 costs the mesh path from the agent to the seam gate: about 3.8 m.
+  const tl_float32 toSeam = costs[graph.GetNode(1)];
+  EXPECT_GT(toSeam, 2.5f);
+  EXPECT_LT(toSeam, 5.0f);
+  // A budget below that reaches only the start.
+  std::map<PartsConnectionNode*, tl_float32> near;
+  graph.CollectReachableParts(graph.GetNode(0), toSeam * 0.5f, V(1.2f, 0.0f, 0.4f), &agent, near);
+  EXPECT_EQ(near.size(), 1u);
 }
 
 }  // namespace
