@@ -1,5 +1,6 @@
 #include "Source/Event/EmevdInstructions.h"
 
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -46,8 +47,8 @@ const EmevdInstructionRow kBank3[] = {{0, &IfEventFlag}};
 
 struct BuiltInBanks {
   BuiltInBanks() {
-    RegisterEmevdBank(2000, kBank2000, 1);
-    RegisterEmevdBank(3, kBank3, 1);
+    Banks()[2000] = std::vector<EmevdInstructionRow>(std::begin(kBank2000), std::end(kBank2000));
+    Banks()[3] = std::vector<EmevdInstructionRow>(std::begin(kBank3), std::end(kBank3));
   }
 };
 

@@ -135,8 +135,10 @@ bool Instruction(const std::vector<std::string>& words, int line, EmevdInstructi
       }
     } else {
       const EmevdRowField* field = nullptr;
-      for (const EmevdRowField& f : row ? row->fields : std::vector<EmevdRowField>()) {
-        if (key == f.name) field = &f;
+      if (row) {
+        for (const EmevdRowField& f : row->fields) {
+          if (key == f.name) field = &f;
+        }
       }
       if (!field) return Fail(error, line, "the row " + head + " has no field " + key);
       std::uint32_t bits = 0;
