@@ -19,7 +19,7 @@ void EventFileLinks::Set(EventFileLinks* links) { g_eventFileLinks = links ? lin
 
 bool EventFileLinks::AreEventsSuppressed() {
   const GameMan* game = GameMan::GetInstance();
-  return game && (game->GetDebugSwitch(1) || game->GetDebugSwitch(2));
+  return game && game->GetDebugSwitch(1);
 }
 
 void EventFileLinks::GetLocalDateTime(tl_int32 (&out)[6]) {
