@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EventSessionLinks.h"
@@ -102,6 +103,10 @@ ZarnEmkEventIns* EmkEventInsList::CreateInstance(EmevdData* data, const EmevdEve
   const tl_int16 slot16 = static_cast<tl_int16>(slot);
   if (slot >= 0 && id >= 0) {
     if (ZarnEventIns* found = FindInstance(id, slot16)) return found->GetCursor();
+  }
+  if (running_.size() + pending_.size() >= kMaxInstances) {
+    if (debug.creationsRefused++ == 0) TLTrace("EmkEventInsList: %d instances already; event %d is not started", static_cast<tl_int32>(kMaxInstances), id);
+    return nullptr;
   }
   ZarnEmkEventIns* instance = new ZarnEmkEventIns(this, data, event, slot16, mapId, TakeSerial(), params, paramSize);
   ++debug.created;

@@ -38,6 +38,9 @@ class EmkEventInsList {
   static constexpr tl_int32 kLastNetPlayer = 14095;
   // Instructions one instance may run in one update before it yields the frame.
   static constexpr tl_int32 kInstructionsPerUpdate = 100000;
+  // Instances the list holds at most; a creation past it makes none (as when memory is
+  // short), so a file whose events start themselves without end cannot exhaust memory.
+  static constexpr size_t kMaxInstances = 4096;
 
   struct DebugRecord {
     tl_int32 updates = 0;
@@ -46,6 +49,7 @@ class EmkEventInsList {
     tl_int32 reloads = 0;
     tl_int32 messagesTaken = 0;
     tl_int32 messagesRefused = 0;
+    tl_int32 creationsRefused = 0;
   };
 
   // The field area's list: Create replaces (and deletes) an earlier one.

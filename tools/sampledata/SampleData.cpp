@@ -497,7 +497,7 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
 }
 
 // The event files ("eventpatch:/" and "event:/", both the archive's /event): the common
-// script (event 50 empty, event 0 waiting on flag 500 before it starts event 51), one
+// script (event 50 empty, event 0 waiting on flag 1900 before it starts event 51), one
 // script per sample block whose event 0 starts the block's own event (slot 0), which ends
 // at once and so sets its flag, one of the block's own range (11000100, 11010100), an
 // empty area script, the names of each and the instruction definitions.
@@ -509,8 +509,8 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   const Script kScripts[] = {
       {u"common",
        "event 50 name=\"Start\"\n"
-       "event 0 name=\"Waits for flag 500\"\n"
-       "3[0] g=0 mode=1 r=0 flag=500\n"
+       "event 0 name=\"Waits for flag 1900\"\n"
+       "3[0] g=0 mode=1 r=0 flag=1900\n"
        "2000[0] slot=0 event=51\n"
        "event 51\n"},
       {u"m10_00_00_00",

@@ -3,6 +3,7 @@
 #include "Source/Event/EmevdResCap.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/EventFlagLinks.h"
 #include "Source/Event/ZarnEventResManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -39,6 +40,25 @@ class WorldEventFileLinks : public EventFileLinks {
 };
 
 WorldEventFileLinks g_worldLinks;
+
+// The world whose hooks these are, while its event-script runner lives.
+WorldRes* g_world = nullptr;
+
+// The flag store's block slots follow the world's running block indices.
+class WorldEventFlagLinks : public EventFlagLinks {
+ public:
+  bool HasFieldArea() override { return g_world != nullptr; }
+  tl_int32 FindBlockIndex(tl_int32 area, tl_int32 block) override {
+    if (area < 0 || area > 0xFF || block < 0 || block > 0xFF) return -1;
+    return FindBlockIndexByMapId(static_cast<tl_int32>((static_cast<tl_uint32>(area) << 24) |
+                                                       (static_cast<tl_uint32>(block) << 16)));
+  }
+  tl_int32 FindBlockIndexByMapId(tl_int32 mapId) override {
+    return g_world ? g_world->FindBlockIndexByMapId(static_cast<tl_uint32>(mapId) & 0xFFFF0000u) : -1;
+  }
+};
+
+WorldEventFlagLinks g_flagLinks;
 
 EventWorldDesc Describe(const WorldRes& world) {
   EventWorldDesc desc;
@@ -158,9 +178,11 @@ bool EventHook(void*, const WorldHookCall& call) {
       break;
     case kHookEventScriptRunnerCreate:
       EmkEventInsList::Create();
+      g_world = call.world;
       break;
     case kHookEventScriptRunnerDestroy:
       EmkEventInsList::Destroy();
+      if (g_world == call.world) g_world = nullptr;
       break;
     default:
       break;
@@ -184,9 +206,14 @@ const ResManStepHooks kEventResManStep = {&CreateEventResMan, &DestroyEventResMa
 
 }  // namespace
 
-void InstallWorldEventHooks(WorldHooks& hooks) {
+void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   for (WorldHook h : kEventHooks) hooks.fn[h] = &EventHook;
   EventFileLinks::Set(&g_worldLinks);
+  EventFlagLinks::Set(&g_flagLinks);
+  if (world.HasEventScriptRunner()) {
+    g_world = &world;
+    if (!EmkEventInsList::GetInstance()) EmkEventInsList::Create();
+  }
 }
 
 }  // namespace NS_ZARN

@@ -7,7 +7,10 @@
 namespace NS_ZARN {
 
 struct WorldHooks;
+class WorldRes;
 
-void InstallWorldEventHooks(WorldHooks& hooks);
+// The field area's load makes the world's event-script runner before its managers (and
+// these hooks) exist: a world that has its runner already gets the instance list here.
+void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world);
 
 }  // namespace NS_ZARN

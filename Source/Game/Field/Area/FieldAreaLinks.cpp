@@ -146,7 +146,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
   InstallWorldAiHooks(hooks);
-  InstallWorldEventHooks(hooks);
+  InstallWorldEventHooks(hooks, world);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
