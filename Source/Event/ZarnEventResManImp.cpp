@@ -2,7 +2,6 @@
 
 #include "Source/Event/EmevdMan.h"
 #include "Source/Event/EventFileLinks.h"
-#include "Source/Res/File/FileKindReceiver.h"
 
 namespace NS_ZARN {
 
@@ -10,28 +9,6 @@ namespace {
 
 ZarnEventResManImp* g_instance = nullptr;
 
-
-EmevdResCap* ReceiveEmevd(const tl_wchar* name, const void* bytes, tl_uint32 size) {
-  EmevdMan* man = EmevdMan::GetInstance();
-  return man ? man->LoadEmevd(name, bytes, size) : nullptr;
-}
-void ReleaseEmevd(EmevdResCap* capsule) {
-  if (EmevdMan* man = EmevdMan::GetInstance()) man->ReleaseEmevd(capsule);
-}
-EmeldResCap* ReceiveEmeld(const tl_wchar* name, const void* bytes, tl_uint32 size) {
-  EmeldMan* man = EmeldMan::GetInstance();
-  return man ? man->LoadEmeld(name, bytes, size) : nullptr;
-}
-void ReleaseEmeld(EmeldResCap* capsule) {
-  if (EmeldMan* man = EmeldMan::GetInstance()) man->ReleaseEmeld(capsule);
-}
-EmedfResCap* ReceiveEmedf(const tl_wchar* name, const void* bytes, tl_uint32 size) {
-  EmedfMan* man = EmedfMan::GetInstance();
-  return man ? man->LoadEmedf(name, bytes, size) : nullptr;
-}
-void ReleaseEmedf(EmedfResCap* capsule) {
-  if (EmedfMan* man = EmedfMan::GetInstance()) man->ReleaseEmedf(capsule);
-}
 
 void* RequestEventFile(EventFileLinks::FileKind kind, const char16_t* format, const std::u16string& name) {
   std::u16string path;
@@ -57,9 +34,6 @@ bool ZarnEventResManImp::Create() {
     return false;
   }
   g_instance = new ZarnEventResManImp();
-  FileKindReceiver<EmevdResCap>::Install(&ReceiveEmevd, &ReleaseEmevd);
-  FileKindReceiver<EmeldResCap>::Install(&ReceiveEmeld, &ReleaseEmeld);
-  FileKindReceiver<EmedfResCap>::Install(&ReceiveEmedf, &ReleaseEmedf);
   return true;
 }
 
@@ -67,10 +41,6 @@ void ZarnEventResManImp::Destroy() {
   ZarnEventResManImp* man = g_instance;
   g_instance = nullptr;
   delete man;
-  // Capsules released after this keep their resources to themselves.
-  FileKindReceiver<EmedfResCap>::Remove();
-  FileKindReceiver<EmeldResCap>::Remove();
-  FileKindReceiver<EmevdResCap>::Remove();
   EmeldMan::Destroy();
   EmedfMan::Destroy();
   EmevdMan::Destroy();

@@ -1,7 +1,6 @@
 // The event-file resource manager: which event files the world asks for as its parts
 // become active, and the three per-kind managers (EmevdMan, EmedfMan, EmeldMan) that keep
-// their parsed capsules. One instance for the program's life; while it exists the three
-// file kinds hand their loaded bytes to its managers.
+// their parsed capsules. One instance for the program's life.
 //
 // The world it serves is bound as a plain description (areas with their area numbers and
 // map names, blocks with their map names and map ids). The common files are
@@ -38,8 +37,8 @@ class ZarnEventResManImp {
   static constexpr tl_int32 kMaxAreas = 9;
   static constexpr tl_int32 kMaxBlocks = 27;
 
-  // Makes the instance with its three managers (EmevdMan, EmedfMan, EmeldMan) and
-  // installs them as the event-file kinds' receivers; true when it exists.
+  // Makes the instance with its three managers (EmevdMan, EmedfMan, EmeldMan); true
+  // when it exists.
   static bool Create();
   // Deletes the managers (EmeldMan, EmedfMan, EmevdMan) after giving back every request.
   static void Destroy();

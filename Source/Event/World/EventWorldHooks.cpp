@@ -8,7 +8,9 @@
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Map/MapName.h"
+#include "Source/Event/EmevdMan.h"
 #include "Source/Res/File/FileCap.h"
+#include "Source/Res/File/FileKindReceiver.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 
@@ -41,20 +43,29 @@ class WorldEventFileLinks : public EventFileLinks {
 
 WorldEventFileLinks g_worldLinks;
 
-// The world whose hooks these are, while its event-script runner lives.
-WorldRes* g_world = nullptr;
-
-// The flag store's block slots follow the world's running block indices.
+// The flag store's block slots follow the running block indices of the world the
+// event-file resource manager is bound to (a copy of its map ids, never the world itself).
 class WorldEventFlagLinks : public EventFlagLinks {
  public:
-  bool HasFieldArea() override { return g_world != nullptr; }
+  bool HasFieldArea() override {
+    const ZarnEventResManImp* res = ZarnEventResManImp::GetInstance();
+    return res && res->HasWorld();
+  }
   tl_int32 FindBlockIndex(tl_int32 area, tl_int32 block) override {
     if (area < 0 || area > 0xFF || block < 0 || block > 0xFF) return -1;
     return FindBlockIndexByMapId(static_cast<tl_int32>((static_cast<tl_uint32>(area) << 24) |
                                                        (static_cast<tl_uint32>(block) << 16)));
   }
   tl_int32 FindBlockIndexByMapId(tl_int32 mapId) override {
-    return g_world ? g_world->FindBlockIndexByMapId(static_cast<tl_uint32>(mapId) & 0xFFFF0000u) : -1;
+    const ZarnEventResManImp* res = ZarnEventResManImp::GetInstance();
+    if (!res || !res->HasWorld()) return -1;
+    const std::vector<EventWorldDesc::Block>& blocks = res->GetWorld().blocks;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      if ((blocks[i].mapId & 0xFFFF0000u) == (static_cast<tl_uint32>(mapId) & 0xFFFF0000u)) {
+        return static_cast<tl_int32>(i);
+      }
+    }
+    return -1;
   }
 };
 
@@ -178,11 +189,9 @@ bool EventHook(void*, const WorldHookCall& call) {
       break;
     case kHookEventScriptRunnerCreate:
       EmkEventInsList::Create();
-      g_world = call.world;
       break;
     case kHookEventScriptRunnerDestroy:
       EmkEventInsList::Destroy();
-      if (g_world == call.world) g_world = nullptr;
       break;
     default:
       break;
@@ -197,9 +206,45 @@ const WorldHook kEventHooks[] = {
     kHookBlockEventsLoad,       kHookBlockEventsLoaded,     kHookBlockEventsRelease,    kHookBlockEventScriptsStart,
     kHookBlockEventScriptsStop, kHookEventScriptRunnerCreate, kHookEventScriptRunnerDestroy};
 
-// The resource start-up's step of the event-file resource manager.
-bool CreateEventResMan() { return ZarnEventResManImp::Create(); }
-void DestroyEventResMan() { ZarnEventResManImp::Destroy(); }
+// The file kinds' receivers: the loaded bytes go to the managers while they exist.
+EmevdResCap* ReceiveEmevd(const tl_wchar* name, const void* bytes, tl_uint32 size) {
+  EmevdMan* man = EmevdMan::GetInstance();
+  return man ? man->LoadEmevd(name, bytes, size) : nullptr;
+}
+void ReleaseEmevd(EmevdResCap* capsule) {
+  if (EmevdMan* man = EmevdMan::GetInstance()) man->ReleaseEmevd(capsule);
+}
+EmeldResCap* ReceiveEmeld(const tl_wchar* name, const void* bytes, tl_uint32 size) {
+  EmeldMan* man = EmeldMan::GetInstance();
+  return man ? man->LoadEmeld(name, bytes, size) : nullptr;
+}
+void ReleaseEmeld(EmeldResCap* capsule) {
+  if (EmeldMan* man = EmeldMan::GetInstance()) man->ReleaseEmeld(capsule);
+}
+EmedfResCap* ReceiveEmedf(const tl_wchar* name, const void* bytes, tl_uint32 size) {
+  EmedfMan* man = EmedfMan::GetInstance();
+  return man ? man->LoadEmedf(name, bytes, size) : nullptr;
+}
+void ReleaseEmedf(EmedfResCap* capsule) {
+  if (EmedfMan* man = EmedfMan::GetInstance()) man->ReleaseEmedf(capsule);
+}
+
+// The resource start-up's step of the event-file resource manager, which hands the
+// three file kinds to its managers while it exists.
+bool CreateEventResMan() {
+  if (!ZarnEventResManImp::Create()) return false;
+  FileKindReceiver<EmevdResCap>::Install(&ReceiveEmevd, &ReleaseEmevd);
+  FileKindReceiver<EmeldResCap>::Install(&ReceiveEmeld, &ReleaseEmeld);
+  FileKindReceiver<EmedfResCap>::Install(&ReceiveEmedf, &ReleaseEmedf);
+  return true;
+}
+// Capsules released after this keep their resources to themselves.
+void DestroyEventResMan() {
+  FileKindReceiver<EmedfResCap>::Remove();
+  FileKindReceiver<EmeldResCap>::Remove();
+  FileKindReceiver<EmevdResCap>::Remove();
+  ZarnEventResManImp::Destroy();
+}
 bool EventResManExists() { return ZarnEventResManImp::GetInstance() != nullptr; }
 const ResManStepHooks kEventResManStep = {&CreateEventResMan, &DestroyEventResMan, &EventResManExists, nullptr};
 [[maybe_unused]] const bool g_eventResManHooked = (SetEventResManStep(&kEventResManStep), true);
@@ -210,10 +255,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   for (WorldHook h : kEventHooks) hooks.fn[h] = &EventHook;
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
-  if (world.HasEventScriptRunner()) {
-    g_world = &world;
-    if (!EmkEventInsList::GetInstance()) EmkEventInsList::Create();
-  }
+  if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }
 
 }  // namespace NS_ZARN

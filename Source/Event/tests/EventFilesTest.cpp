@@ -393,6 +393,25 @@ TEST_F(EventResourcesTest, RequestsFollowTheWorldAndANullCapsuleCountsAsLoaded) 
   EXPECT_EQ(5u, links.released.size());
 }
 
+TEST_F(EventResourcesTest, ADefinitionsCapsuleDropsItsReferenceWhenItGoes) {
+  struct Counted : EmedfData {
+    explicit Counted(bool* gone) : gone_(gone) {}
+    ~Counted() override { *gone_ = true; }
+    bool* gone_;
+  };
+  bool gone = false;
+  Counted* data = new Counted(&gone);
+  data->AddRef();  // a script's reference
+  {
+    EmedfResCap capsule;
+    capsule.SetData(data);
+  }
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(1, data->GetRefCount());
+  EXPECT_EQ(nullptr, EmedfData::Release(data));
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(EventResourcesTest, TheCaptureWritesTheFileAsLoadedUnderATimedName) {
   EmevdResCap empty;
   EXPECT_FALSE(empty.Capture());
