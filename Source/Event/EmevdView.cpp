@@ -76,7 +76,9 @@ bool EmevdView::Check(const tl_uint8* bytes, tl_uint32 size, const char** why) {
     const tl_int64 count = EvdWord(bytes, size, at + 4), first = EvdWord(bytes, size, at + 8);
     const tl_int64 params = EvdWord(bytes, size, at + 12), paramFirst = EvdWord(bytes, size, at + 16);
     if (count < 0 || params < 0) return EvdRefuse(why, "an event has a negative count");
-    if (first != -1 && !EvdInside(first, count * kInstructionBytes, 0, instructions * kInstructionBytes)) {
+    // The event's records are whole records of the table: every one of them is checked below.
+    if (first != -1 && (first % kInstructionBytes != 0 ||
+                        !EvdInside(first, count * kInstructionBytes, 0, instructions * kInstructionBytes))) {
       return EvdRefuse(why, "an event's instructions leave the instruction table");
     }
     if (paramFirst != -1 && (parameterTable < 0 || !EvdInside(parameterTable + paramFirst, params * kParameterBytes,
@@ -201,15 +203,15 @@ tl_int32 FindEmevdEvent(const std::vector<EmevdIndexEntry>& index, tl_uint32 id)
 void SubstituteEmevdParameters(const EmevdView& view, const EmevdEvent& event, tl_int32 instructionNumber,
                                const EmevdInstruction& instruction, const tl_uint8* block, tl_uint32 blockSize,
                                std::vector<tl_uint8>* out) {
-  out->assign(instruction.argLength, 0);
-  if (const tl_uint8* args = view.GetArguments(instruction)) {
-    if (instruction.argLength) std::memcpy(out->data(), args, instruction.argLength);
-  }
+  // Arguments that are not there (no argument block) give an empty buffer.
+  const tl_uint8* args = view.GetArguments(instruction);
+  out->assign(args ? instruction.argLength : 0, 0);
+  if (args && instruction.argLength) std::memcpy(out->data(), args, instruction.argLength);
   EmevdParameter p;
   for (tl_int32 i = 0; view.GetParameter(event, i, &p); ++i) {
     if (p.instruction != instructionNumber) continue;
     const tl_uint64 source = p.source, target = p.target, count = p.count;
-    if (!block || source + count > blockSize || target + count > instruction.argLength) continue;
+    if (!block || source + count > blockSize || target + count > out->size()) continue;
     if (count) std::memmove(out->data() + target, block + source, count);
   }
 }

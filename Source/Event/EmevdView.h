@@ -3,7 +3,7 @@
 //
 // An EMEVD is checked once, whole, before anything reads it (Check): the file-size word
 // equals the byte count; every table lies inside the file; every event's instruction
-// range lies inside the instruction table and its parameter range inside the file; every
+// range is whole records of the instruction table and its parameter range inside the file; every
 // instruction's arguments lie inside the argument block and its layer entry inside the
 // file; every linked-file name is a zero-terminated UTF-16 text inside the string block.
 // The accessors of a checked view then need no further bounds of their own, but keep

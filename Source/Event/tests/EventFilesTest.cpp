@@ -172,7 +172,8 @@ std::vector<tl_uint8> Patched(std::vector<tl_uint8> bytes, size_t at, tl_uint32 
 }
 
 TEST_F(EventFilesTest, AFileThatDoesNotHoldTogetherLoadsAsNoEvents) {
-  const std::vector<tl_uint8> good = Assemble("link other\nevent 1\n7000[9] raw=01020304\nparam 0 0 0 4\n");
+  const std::vector<tl_uint8> good =
+      Assemble("link other\nevent 1\n7000[9] raw=01020304\n7000[9]\nparam 0 0 0 4\n");
   ASSERT_TRUE(EmevdView::Check(good.data(), static_cast<tl_uint32>(good.size()), nullptr));
   tl_uint32 linkTable = 0, strings = 0;
   EventFileRead32(good.data(), static_cast<tl_uint32>(good.size()), 0x3C, &linkTable);
@@ -184,7 +185,8 @@ TEST_F(EventFilesTest, AFileThatDoesNotHoldTogetherLoadsAsNoEvents) {
       {"size word", Patched(good, 0x0C, static_cast<tl_uint32>(good.size() + 1))},
       {"event count", Patched(good, 0x10, 1000)},
       {"event table", Patched(good, 0x14, 0xFFFFFF00u)},
-      {"instruction range", Patched(good, 80 + 4, 2)},
+      {"instruction range", Patched(good, 80 + 4, 3)},
+      {"instruction offset inside a record", Patched(Patched(good, 80 + 4, 1), 80 + 8, 4)},
       {"negative count", Patched(good, 80 + 4, 0xFFFFFFFFu)},
       {"parameter range", Patched(good, 80 + 12, 100)},
       {"argument offset", Patched(good, 80 + 28 + 12, 0x7FFFFFF0u)},
