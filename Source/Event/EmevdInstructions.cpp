@@ -1,9 +1,12 @@
 #include "Source/Event/EmevdInstructions.h"
 
 #include <iterator>
+#include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/ZarnEventIns.h"
 
@@ -19,7 +22,7 @@ std::map<tl_int32, std::vector<EmevdInstructionRow>>& Banks() {
 // ---- bank 2000, system: 0 starts another event of the same file
 
 void InitializeEvent(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32 size) {
-  if (size < 8 || !ins.GetList()) return;
+  if (!ins.GetList()) return;
   const tl_int32 slot = EmevdArgI32(args, 0);
   const tl_int32 eventId = EmevdArgI32(args, 4);
   ins.GetList()->CreateInstanceById(ins.GetData(), static_cast<tl_uint32>(eventId), false, slot,
@@ -28,11 +31,10 @@ void InitializeEvent(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32 size)
 
 // ---- bank 3, flags: 0 files the event flag test (mode 0 off, 1 on, 2 a change)
 
-void IfEventFlag(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32 size) {
-  if (size < 8) return;
+void IfEventFlag(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
   const tl_int32 group = EmevdArgI8(args, 0);
   const tl_uint8 mode = args[1];
-  const tl_int32 flag = EmevdArgI32(args, 4);
+  const tl_int32 flag = EmevdRelativeFlag(ins, EmevdArgI32(args, 4), args[2]);
   EcTestEventFlagState* test = nullptr;
   if (mode <= 1) {
     test = new EcTestEventFlagState(flag, mode);
@@ -42,11 +44,81 @@ void IfEventFlag(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32 size) {
   if (test) ins.AddTestedCondition(group, test);
 }
 
-const EmevdInstructionRow kBank2000[] = {{0, &InitializeEvent}};
-const EmevdInstructionRow kBank3[] = {{0, &IfEventFlag}};
+// ---- bank 0, group logic: 0 files another group's state, 1 a comparison made now
+
+void IfConditionGroup(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  ins.AddTestedCondition(EmevdArgI8(args, 0), new EcTestConditionGroupConditionState(EmevdArgI8(args, 2), args[1]));
+}
+
+void IfCompare(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  const tl_uint8 code = args[1];
+  if (code > 5) return;
+  ins.AddTestedCondition(EmevdArgI8(args, 0), new EcTestConstant(EventCompare(code, EmevdArgI32(args, 4),
+                                                                              EmevdArgI32(args, 8))));
+}
+
+// ---- bank 1000, control flow: waits on a group, skips and ends
+
+void Skip(ZarnEmkEventIns& ins, tl_uint8 n) { ins.SetStep(static_cast<tl_int32>(n) + 1); }
+void EndOrRestart(ZarnEmkEventIns& ins, tl_uint8 kind) { ins.End(kind != 0); }
+bool GroupState(ZarnEmkEventIns& ins, const tl_uint8* args) {
+  const bool satisfied = GetGroupState(ins.GetConditions(), EmevdArgI8(args, 2)) > 0;
+  return (satisfied ? 1 : 0) == args[1];
+}
+bool Latched(ZarnEmkEventIns& ins, const tl_uint8* args) {
+  return (IsLatched(ins, EmevdArgI8(args, 2)) ? 1 : 0) == args[1];
+}
+bool Compared(const tl_uint8* args, bool* holds) {
+  if (args[1] > 5) return false;
+  *holds = EventCompare(args[1], EmevdArgI32(args, 4), EmevdArgI32(args, 8));
+  return true;
+}
+
+void WaitForGroup(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  ins.AddTestedCondition(0, new EcTestConditionGroupConditionState(EmevdArgI8(args, 1), args[0]));
+}
+void SkipOnGroup(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (GroupState(ins, args)) Skip(ins, args[0]);
+}
+void EndOnGroup(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (GroupState(ins, args)) EndOrRestart(ins, args[0]);
+}
+void SkipAlways(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) { Skip(ins, args[0]); }
+void EndAlways(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) { EndOrRestart(ins, args[0]); }
+void SkipOnCompare(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  bool holds = false;
+  if (Compared(args, &holds) && holds) Skip(ins, args[0]);
+}
+void EndOnCompare(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  bool holds = false;
+  if (Compared(args, &holds) && holds) EndOrRestart(ins, args[0]);
+}
+void SkipOnLatched(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (Latched(ins, args)) Skip(ins, args[0]);
+}
+void EndOnLatched(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (Latched(ins, args)) EndOrRestart(ins, args[0]);
+}
+
+const EmevdInstructionRow kBank0[] = {{0, &IfConditionGroup, 3}, {1, &IfCompare, 12}};
+const EmevdInstructionRow kBank1000[] = {{0, &WaitForGroup, 2}, {1, &SkipOnGroup, 3},  {2, &EndOnGroup, 3},
+                                         {3, &SkipAlways, 1},   {4, &EndAlways, 1},    {5, &SkipOnCompare, 12},
+                                         {6, &EndOnCompare, 12}, {7, &SkipOnLatched, 3}, {8, &EndOnLatched, 3}};
+const EmevdInstructionRow kBank2000[] = {{0, &InitializeEvent, 8}};
+const EmevdInstructionRow kBank3[] = {{0, &IfEventFlag, 8}};
+
+// Each (bank, index) whose arguments were too short is reported once.
+void ReportShort(tl_int32 bank, tl_int32 index, tl_uint32 size, tl_uint32 needed) {
+  static std::set<std::pair<tl_int32, tl_int32>> reported;
+  if (!reported.insert({bank, index}).second) return;
+  TLTrace("event instruction %d[%d]: %u argument bytes where its record takes %u; it does nothing", bank, index, size,
+          needed);
+}
 
 struct BuiltInBanks {
   BuiltInBanks() {
+    Banks()[0] = std::vector<EmevdInstructionRow>(std::begin(kBank0), std::end(kBank0));
+    Banks()[1000] = std::vector<EmevdInstructionRow>(std::begin(kBank1000), std::end(kBank1000));
     Banks()[2000] = std::vector<EmevdInstructionRow>(std::begin(kBank2000), std::end(kBank2000));
     Banks()[3] = std::vector<EmevdInstructionRow>(std::begin(kBank3), std::end(kBank3));
   }
@@ -73,10 +145,23 @@ bool ExecuteEmevdInstruction(ZarnEmkEventIns& instance, tl_int32 bank, tl_int32 
   for (const EmevdInstructionRow& row : it->second) {
     if (row.index != index) continue;
     static const tl_uint8 kNone[1] = {0};
-    row.fn(instance, args ? args : kNone, args ? size : 0);
+    const tl_uint32 have = args ? size : 0;
+    if (have < row.minSize) {
+      ReportShort(bank, index, have, row.minSize);
+      return true;
+    }
+    row.fn(instance, args ? args : kNone, have);
     return true;
   }
   return false;
+}
+
+tl_int32 EmevdRelativeFlag(const ZarnEmkEventIns& instance, tl_int32 flag, tl_uint8 r) {
+  tl_int64 id = flag;
+  if (r >= 1) id += instance.GetEventId();
+  if (r >= 2) id += instance.GetSlot();
+  if (id < std::numeric_limits<tl_int32>::min() || id > std::numeric_limits<tl_int32>::max()) return -1;
+  return static_cast<tl_int32>(id);
 }
 
 tl_int32 EmevdArgI32(const tl_uint8* args, tl_uint32 at) {

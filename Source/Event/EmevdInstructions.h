@@ -16,12 +16,19 @@ typedef void (*EmevdInstructionFn)(ZarnEmkEventIns& instance, const tl_uint8* ar
 struct EmevdInstructionRow {
   tl_int32 index;
   EmevdInstructionFn fn;
+  // The length of the row's argument record: shorter arguments run nothing (reported
+  // once per bank and index).
+  tl_uint32 minSize = 0;
 };
 
 void RegisterEmevdBank(tl_int32 bank, const EmevdInstructionRow* rows, tl_int32 count);
 // Runs the row; false when the bank or row is unknown.
 bool ExecuteEmevdInstruction(ZarnEmkEventIns& instance, tl_int32 bank, tl_int32 index, const tl_uint8* args,
                              tl_uint32 size);
+
+// A flag id with the relative byte r applied: + the event id from r 1, + the slot from
+// r 2; -1 (no flag) when the sum leaves the 32-bit range.
+tl_int32 EmevdRelativeFlag(const ZarnEmkEventIns& instance, tl_int32 flag, tl_uint8 r);
 
 // Little-endian argument reads (the caller has checked the size).
 tl_int32 EmevdArgI32(const tl_uint8* args, tl_uint32 at);

@@ -131,4 +131,29 @@ void EcTestEventFlagState::Update(tl_float32, ZarnEventIns*) {
   SetResult((ZarnEventFlagManImp::GetEventFlagOfStore(flag_) ? 1 : 0) == (target_ ? 1 : 0));
 }
 
+void EcTestConditionGroupConditionState::Update(tl_float32, ZarnEventIns* instance) {
+  if (!instance) return;
+  const bool satisfied = GetGroupState(instance->GetConditions(), group_) > 0;
+  SetResult((satisfied ? 1 : 0) == target_);
+}
+
+bool EventCompare(tl_int32 code, tl_int64 left, tl_int64 right) {
+  switch (code) {
+    case 0:
+      return left == right;
+    case 1:
+      return left != right;
+    case 2:
+      return left > right;
+    case 3:
+      return left < right;
+    case 4:
+      return left >= right;
+    case 5:
+      return left <= right;
+    default:
+      return true;
+  }
+}
+
 }  // namespace NS_ZARN

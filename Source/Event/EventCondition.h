@@ -102,4 +102,30 @@ class EcTestEventFlagState : public EventCondition {
   tl_uint8 target_;
 };
 
+// The outcome of a comparison decided when the instruction ran.
+class EcTestConstant : public EventCondition {
+ public:
+  explicit EcTestConstant(bool value) : value_(value ? 1 : 0) {}
+  void Update(tl_float32, ZarnEventIns*) override { SetResult(value_ != 0); }
+
+ private:
+  tl_uint8 value_;
+};
+
+// Another group of the owning instance: satisfied (state above 0) equal to the target.
+class EcTestConditionGroupConditionState : public EventCondition {
+ public:
+  EcTestConditionGroupConditionState(tl_int32 group, tl_uint8 target)
+      : group_(static_cast<tl_int8>(group)), target_(target) {}
+  void Update(tl_float32 dt, ZarnEventIns* instance) override;
+
+ private:
+  tl_int8 group_;
+  tl_uint8 target_;
+};
+
+// The comparison codes: 0 "=", 1 "!=", 2 ">", 3 "<", 4 ">=", 5 "<="; any other code is
+// true (the comparing tests' rule; flow control does nothing for such a code instead).
+bool EventCompare(tl_int32 code, tl_int64 left, tl_int64 right);
+
 }  // namespace NS_ZARN

@@ -167,6 +167,15 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {1, 1, "IfElapsedFrames", {{"g", 'b', 0}, {"frames", 'i', 4}}},
       {3, 0, "IfEventFlag", {{"g", 'b', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
       {3, 1, "IfEventFlagRange", {{"g", 'b', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {1000, 0, "WaitForConditionGroup", {{"target", 'B', 0}, {"group", 'b', 1}}},
+      {1000, 1, "SkipIfConditionGroup", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 2, "EndIfConditionGroup", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 3, "Skip", {{"n", 'B', 0}}},
+      {1000, 4, "End", {{"kind", 'B', 0}}},
+      {1000, 5, "SkipIfCompare", {{"n", 'B', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
+      {1000, 6, "EndIfCompare", {{"kind", 'B', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
+      {1000, 7, "SkipIfLatched", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 8, "EndIfLatched", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
       {2000, 0, "InitializeEvent", {{"slot", 'i', 0}, {"event", 'i', 4}}},
       {2000, 2, "SetNetworkSync", {{"on", 'B', 0}}},
       {2000, 3, "ClearLatchedGroups", {}},
@@ -184,6 +193,8 @@ const char* EmevdBankName(std::int32_t bank) {
       return "Time";
     case 3:
       return "Flags and values";
+    case 1000:
+      return "Control flow";
     case 2000:
       return "System";
     case 2003:

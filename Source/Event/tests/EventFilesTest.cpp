@@ -560,6 +560,80 @@ TEST_F(EventInstancesTest, AReloadBringsBackRestartingEventsAndDropsEndingOnes) 
   EXPECT_EQ(5, reload.state);
 }
 
+// ---- control flow (banks 0 and 1000) and the relative flag ids
+
+TEST_F(EventInstancesTest, WaitsSkipsAndEndsFollowTheGroupsAndComparisons) {
+  DataHolder file("event 12000\n"
+                  "3[0] g=1 mode=1 flag=500\n"
+                  "3[0] g=-1 mode=1 flag=501\n"
+                  "1000[0] target=1 group=1\n"     // waits for flag 500
+                  "7000[0]\n"
+                  "1000[7] n=1 target=0 group=-1\n"  // -1 never latched: skips one
+                  "7000[1]\n"
+                  "1000[5] n=2 cmp=3 left=3 right=4\n"  // 3 < 4: skips two
+                  "7000[1]\n7000[1]\n"
+                  "1000[5] n=1 cmp=6 left=3 right=4\n"  // code 6: nothing
+                  "1000[3] n=0\n"                       // skip 0: nothing
+                  "1000[1] n=1 target=1 group=5\n"      // no group 5: state 1, skips one
+                  "7000[1]\n"
+                  "1000[7] n=1 target=1 group=0\n"      // group 0 is never latched
+                  "7000[0]\n"
+                  "1000[3] n=255\n"                     // past the end: ends now
+                  "7000[1]\n");
+  ZarnEmkEventIns* ins = list.CreateInstanceById(file.data, 12000, false, 0, nullptr, 0, 0);
+  ASSERT_NE(nullptr, ins);
+  list.Update(0.033f);
+  EXPECT_TRUE(probe.log.empty());
+  EXPECT_EQ(3, ins->GetConditions().progressIndex);
+  ZarnEventFlagManImp::SetEventFlagOfStore(500, true);
+  // The main group, made last, is updated first: it sees group 1 hold one frame later,
+  // when group 1 has already latched.
+  list.Update(0.033f);
+  EXPECT_TRUE(probe.log.empty());
+  EXPECT_EQ(0x0001, ins->GetLatchedMask());
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::string>{"12000:0", "12000:0"}), probe.log);
+  // Ended in that update, and its flag (12000 + slot 0) is on.
+  EXPECT_TRUE(list.GetRunning().empty());
+}
+
+TEST_F(EventInstancesTest, EndsAndRestartsOnGroupsAndComparisons) {
+  DataHolder file("event 11000000\n1000[6] kind=0 cmp=0 left=1 right=1\n7000[1]\n"
+                  "event 11000001\n0[1] g=2 cmp=2 left=5 right=4\n1000[2] kind=1 target=1 group=2\n7000[1]\n"
+                  "event 11000002\n1000[8] kind=0 target=1 group=0\n1000[4] kind=0\n7000[1]\n");
+  list.CreateInstanceById(file.data, 11000000, false, 0, nullptr, 0, 0);
+  list.CreateInstanceById(file.data, 11000001, false, 0, nullptr, 0, 0);
+  list.CreateInstanceById(file.data, 11000002, false, 0, nullptr, 0, 0);
+  list.Update(0.033f);
+  // 11000000 ended on 1 = 1; 11000001 restarted on its group (flag set, still there);
+  // 11000002 passed its latched test (group 0 never latches) and ended on 1000[4].
+  EXPECT_TRUE(probe.log.empty());
+  EXPECT_TRUE(Flag(11000000));
+  EXPECT_TRUE(Flag(11000001));
+  EXPECT_TRUE(Flag(11000002));
+  ASSERT_EQ(1u, list.GetRunning().size());
+  EXPECT_EQ(11000001, list.GetRunning()[0]->GetEventId());
+  EXPECT_EQ(0, list.GetRunning()[0]->GetCursor()->GetProgramCounter());
+}
+
+TEST_F(EventInstancesTest, RelativeFlagsAddTheEventIdAndSlotAndShortArgumentsDoNothing) {
+  // r = 2 in event 11000000 slot 3: flag 100 is 11000103.
+  DataHolder file("event 11000000\n3[0] g=0 mode=1 r=2 flag=100\n7000[0]\n"
+                  "event 7\n1000[5] raw=0203\n7000[0]\n7000[0]\n7000[0]\n");
+  list.CreateInstanceById(file.data, 11000000, false, 3, nullptr, 0, 0);
+  list.CreateInstanceById(file.data, 7, false, -1, nullptr, 0, 0);
+  list.Update(0.033f);
+  // 1000[5] with 2 of its 12 bytes skipped nothing.
+  EXPECT_EQ((std::vector<std::string>{"7:0", "7:0", "7:0"}), probe.log);
+  ASSERT_NE(nullptr, list.FindInstance(11000000, 3));
+  ZarnEventFlagManImp::SetEventFlagOfStore(11000100, true);
+  list.Update(0.033f);
+  EXPECT_NE(nullptr, list.FindInstance(11000000, 3));
+  ZarnEventFlagManImp::SetEventFlagOfStore(11000103, true);
+  list.Update(0.033f);
+  EXPECT_EQ(nullptr, list.FindInstance(11000000, 3));
+}
+
 // ---- the wait synchronisation on a loopback session
 
 class LoopbackSession {
