@@ -1,5 +1,6 @@
 #include "Source/Event/EmevdInstructions.h"
 
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -100,12 +101,75 @@ void EndOnLatched(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
   if (Latched(ins, args)) EndOrRestart(ins, args[0]);
 }
 
+// ---- bank 1, time: timers in a group
+
+void IfElapsedSeconds(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  ins.AddTestedCondition(EmevdArgI8(args, 0), new EcTestPassTime(EmevdArgF32(args, 4)));
+}
+void IfElapsedFrames(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  ins.AddTestedCondition(EmevdArgI8(args, 0), EcTestPassTime::FromFrames(EmevdArgI32(args, 4)));
+}
+
+// ---- bank 1001, timed waits in the main group
+
+void WaitSeconds(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  ins.AddTestedCondition(0, new EcTestPassTime(EmevdArgF32(args, 0)));
+}
+void WaitFrames(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  ins.AddTestedCondition(0, EcTestPassTime::FromFrames(EmevdArgI32(args, 0)));
+}
+
+// ---- bank 3, 1: a range of flags in a group
+
+void IfEventFlagRange(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  const tl_uint8 mode = args[1];
+  if (mode > 3) return;
+  const tl_int32 first = EmevdRelativeFlag(ins, EmevdArgI32(args, 4), args[2]);
+  const tl_int32 last = EmevdRelativeFlag(ins, EmevdArgI32(args, 8), args[2]);
+  ins.AddTestedCondition(EmevdArgI8(args, 0), new EcTestMultiEventFlagState(first, last, mode));
+}
+
+// ---- bank 1003, flag flow: waits, skips and ends on flags
+
+void WaitForFlag(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  const tl_uint8 mode = args[0];
+  const tl_int32 flag = EmevdRelativeFlag(ins, EmevdArgI32(args, 4), args[1]);
+  if (mode <= 1) {
+    ins.AddTestedCondition(0, new EcTestEventFlagState(flag, mode));
+  } else if (mode == 2) {
+    ins.AddTestedCondition(0, EcTestEventFlagState::WaitForChange(flag));
+  }
+}
+bool FlagEquals(ZarnEmkEventIns& ins, const tl_uint8* args) {
+  return EcTestEventFlagState::EvaluateOnce(EmevdRelativeFlag(ins, EmevdArgI32(args, 4), args[2]), args[1], &ins);
+}
+bool FlagRangeHolds(ZarnEmkEventIns& ins, const tl_uint8* args) {
+  return EcTestMultiEventFlagState::EvaluateOnce(args[1], EmevdRelativeFlag(ins, EmevdArgI32(args, 4), args[2]),
+                                                 EmevdRelativeFlag(ins, EmevdArgI32(args, 8), args[2]), &ins);
+}
+void SkipOnFlag(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (FlagEquals(ins, args)) Skip(ins, args[0]);
+}
+void EndOnFlag(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (FlagEquals(ins, args)) EndOrRestart(ins, args[0]);
+}
+void SkipOnFlagRange(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (FlagRangeHolds(ins, args)) Skip(ins, args[0]);
+}
+void EndOnFlagRange(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  if (FlagRangeHolds(ins, args)) EndOrRestart(ins, args[0]);
+}
+
+const EmevdInstructionRow kBank1[] = {{0, &IfElapsedSeconds, 8}, {1, &IfElapsedFrames, 8}};
+const EmevdInstructionRow kBank1001[] = {{0, &WaitSeconds, 4}, {1, &WaitFrames, 4}};
+const EmevdInstructionRow kBank1003[] = {{0, &WaitForFlag, 8},      {1, &SkipOnFlag, 8}, {2, &EndOnFlag, 8},
+                                         {3, &SkipOnFlagRange, 12}, {4, &EndOnFlagRange, 12}};
 const EmevdInstructionRow kBank0[] = {{0, &IfConditionGroup, 3}, {1, &IfCompare, 12}};
 const EmevdInstructionRow kBank1000[] = {{0, &WaitForGroup, 2}, {1, &SkipOnGroup, 3},  {2, &EndOnGroup, 3},
                                          {3, &SkipAlways, 1},   {4, &EndAlways, 1},    {5, &SkipOnCompare, 12},
                                          {6, &EndOnCompare, 12}, {7, &SkipOnLatched, 3}, {8, &EndOnLatched, 3}};
 const EmevdInstructionRow kBank2000[] = {{0, &InitializeEvent, 8}};
-const EmevdInstructionRow kBank3[] = {{0, &IfEventFlag, 8}};
+const EmevdInstructionRow kBank3[] = {{0, &IfEventFlag, 8}, {1, &IfEventFlagRange, 12}};
 
 // Each (bank, index) whose arguments were too short is reported once.
 void ReportShort(tl_int32 bank, tl_int32 index, tl_uint32 size, tl_uint32 needed) {
@@ -118,6 +182,9 @@ void ReportShort(tl_int32 bank, tl_int32 index, tl_uint32 size, tl_uint32 needed
 struct BuiltInBanks {
   BuiltInBanks() {
     Banks()[0] = std::vector<EmevdInstructionRow>(std::begin(kBank0), std::end(kBank0));
+    Banks()[1] = std::vector<EmevdInstructionRow>(std::begin(kBank1), std::end(kBank1));
+    Banks()[1001] = std::vector<EmevdInstructionRow>(std::begin(kBank1001), std::end(kBank1001));
+    Banks()[1003] = std::vector<EmevdInstructionRow>(std::begin(kBank1003), std::end(kBank1003));
     Banks()[1000] = std::vector<EmevdInstructionRow>(std::begin(kBank1000), std::end(kBank1000));
     Banks()[2000] = std::vector<EmevdInstructionRow>(std::begin(kBank2000), std::end(kBank2000));
     Banks()[3] = std::vector<EmevdInstructionRow>(std::begin(kBank3), std::end(kBank3));
@@ -170,5 +237,12 @@ tl_int32 EmevdArgI32(const tl_uint8* args, tl_uint32 at) {
 }
 
 tl_int8 EmevdArgI8(const tl_uint8* args, tl_uint32 at) { return static_cast<tl_int8>(args[at]); }
+
+tl_float32 EmevdArgF32(const tl_uint8* args, tl_uint32 at) {
+  const tl_uint32 bits = static_cast<tl_uint32>(EmevdArgI32(args, at));
+  tl_float32 value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 }  // namespace NS_ZARN

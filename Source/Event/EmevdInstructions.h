@@ -33,5 +33,6 @@ tl_int32 EmevdRelativeFlag(const ZarnEmkEventIns& instance, tl_int32 flag, tl_ui
 // Little-endian argument reads (the caller has checked the size).
 tl_int32 EmevdArgI32(const tl_uint8* args, tl_uint32 at);
 tl_int8 EmevdArgI8(const tl_uint8* args, tl_uint32 at);
+tl_float32 EmevdArgF32(const tl_uint8* args, tl_uint32 at);
 
 }  // namespace NS_ZARN

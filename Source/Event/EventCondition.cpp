@@ -137,6 +137,45 @@ void EcTestConditionGroupConditionState::Update(tl_float32, ZarnEventIns* instan
   SetResult((satisfied ? 1 : 0) == target_);
 }
 
+bool EcTestMultiEventFlagState::EvaluateOnce(tl_uint8 mode, tl_int32 first, tl_int32 last, ZarnEventIns* instance) {
+  EcTestMultiEventFlagState test(first, last, mode);
+  test.Update(0.0f, instance);
+  return test.GetEffectiveResult();
+}
+
+void EcTestMultiEventFlagState::Update(tl_float32, ZarnEventIns*) {
+  const tl_uint32 first = static_cast<tl_uint32>(first_), last = static_cast<tl_uint32>(last_);
+  if (mode_ > 3 || last < first || last - first >= kMaxFlags) {
+    SetResult(false);
+    return;
+  }
+  tl_uint32 on = 0;
+  for (tl_uint32 id = first;; ++id) {
+    on += ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(id)) ? 1 : 0;
+    if (id == last) break;
+  }
+  const tl_uint32 count = last - first + 1;
+  switch (mode_) {
+    case 0:
+      SetResult(on == count);
+      break;
+    case 1:
+      SetResult(on == 0);
+      break;
+    case 2:
+      SetResult(on > 0);
+      break;
+    default:
+      SetResult(on < count);
+      break;
+  }
+}
+
+void EcTestPassTime::Update(tl_float32 dt, ZarnEventIns*) {
+  remaining_ -= dt;
+  SetResult(remaining_ <= 0.0f);
+}
+
 bool EventCompare(tl_int32 code, tl_int64 left, tl_int64 right) {
   switch (code) {
     case 0:

@@ -102,6 +102,38 @@ class EcTestEventFlagState : public EventCondition {
   tl_uint8 target_;
 };
 
+// A range of flags (ids first to last, inclusive): mode 0 all on, 1 all off, 2 at least
+// one on, 3 at least one off; any other mode, last below first, or a range of more than
+// kMaxFlags ids (more than the store holds) is false.
+class EcTestMultiEventFlagState : public EventCondition {
+ public:
+  static constexpr tl_uint32 kMaxFlags = 1000000;
+  EcTestMultiEventFlagState(tl_int32 first, tl_int32 last, tl_uint8 mode) : first_(first), last_(last), mode_(mode) {}
+  static bool EvaluateOnce(tl_uint8 mode, tl_int32 first, tl_int32 last, ZarnEventIns* instance);
+  void Update(tl_float32 dt, ZarnEventIns* instance) override;
+
+ private:
+  tl_int32 first_;
+  tl_int32 last_;
+  tl_uint8 mode_;
+};
+
+// A timer in event time: the remaining seconds go down by each update's time; true at 0
+// or below.
+class EcTestPassTime : public EventCondition {
+ public:
+  static constexpr tl_float32 kFrameSeconds = 0.033333335f;
+  explicit EcTestPassTime(tl_float32 seconds) : remaining_(seconds) {}
+  static EcTestPassTime* FromFrames(tl_int32 frames) {
+    return new EcTestPassTime(static_cast<tl_float32>(frames) * kFrameSeconds);
+  }
+  void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  tl_float32 GetRemaining() const { return remaining_; }
+
+ private:
+  tl_float32 remaining_;
+};
+
 // The outcome of a comparison decided when the instruction ran.
 class EcTestConstant : public EventCondition {
  public:

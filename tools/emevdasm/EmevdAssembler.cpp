@@ -176,6 +176,13 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {1000, 6, "EndIfCompare", {{"kind", 'B', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
       {1000, 7, "SkipIfLatched", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
       {1000, 8, "EndIfLatched", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1001, 0, "WaitSeconds", {{"seconds", 'f', 0}}},
+      {1001, 1, "WaitFrames", {{"frames", 'i', 0}}},
+      {1003, 0, "WaitForEventFlag", {{"mode", 'B', 0}, {"r", 'B', 1}, {"flag", 'i', 4}}},
+      {1003, 1, "SkipIfEventFlag", {{"n", 'B', 0}, {"target", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
+      {1003, 2, "EndIfEventFlag", {{"kind", 'B', 0}, {"target", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
+      {1003, 3, "SkipIfEventFlagRange", {{"n", 'B', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {1003, 4, "EndIfEventFlagRange", {{"kind", 'B', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
       {2000, 0, "InitializeEvent", {{"slot", 'i', 0}, {"event", 'i', 4}}},
       {2000, 2, "SetNetworkSync", {{"on", 'B', 0}}},
       {2000, 3, "ClearLatchedGroups", {}},
@@ -195,6 +202,10 @@ const char* EmevdBankName(std::int32_t bank) {
       return "Flags and values";
     case 1000:
       return "Control flow";
+    case 1001:
+      return "Timed waits";
+    case 1003:
+      return "Flag flow";
     case 2000:
       return "System";
     case 2003:

@@ -634,6 +634,57 @@ TEST_F(EventInstancesTest, RelativeFlagsAddTheEventIdAndSlotAndShortArgumentsDoN
   EXPECT_EQ(nullptr, list.FindInstance(11000000, 3));
 }
 
+TEST_F(EventInstancesTest, FlagFlowAndTimedWaits) {
+  DataHolder file("event 11000000\n"
+                  "1003[1] n=1 target=0 r=2 flag=100\n"  // skips while 11000103 is off
+                  "7000[0]\n"
+                  "1003[0] mode=3 flag=1\n"              // mode 3: neither waits nor files
+                  "1003[0] mode=2 flag=600\n"            // waits for flag 600 to change
+                  "7000[1]\n"
+                  "1001[1] frames=2\n"
+                  "7000[1]\n"
+                  "1[1] g=0 frames=0\n"                  // satisfied when added
+                  "7000[0]\n");
+  ZarnEmkEventIns* ins = list.CreateInstanceById(file.data, 11000000, false, 3, nullptr, 0, 0);
+  list.Update(0.033333335f);
+  EXPECT_TRUE(probe.log.empty());
+  EXPECT_EQ(4, ins->GetConditions().progressIndex);
+  list.Update(0.033333335f);
+  EXPECT_TRUE(probe.log.empty());
+  ZarnEventFlagManImp::SetEventFlagOfStore(600, true);
+  list.Update(0.033333335f);
+  EXPECT_EQ((std::vector<std::string>{"11000000:1"}), probe.log);
+  // Two frames of waiting, then the timer of 0 frames passes at once.
+  list.Update(0.033333335f);
+  EXPECT_EQ(1u, probe.log.size());
+  list.Update(0.033333335f);
+  list.Update(0.033333335f);
+  EXPECT_EQ((std::vector<std::string>{"11000000:1", "11000000:1"}), probe.log);
+  list.Update(0.033333335f);
+  EXPECT_EQ((std::vector<std::string>{"11000000:1", "11000000:1", "11000000:0"}), probe.log);
+  EXPECT_TRUE(list.GetRunning().empty());
+  // The relative flag on: the skip no longer happens.
+  ZarnEventFlagManImp::SetEventFlagOfStore(11000103, true);
+  probe.log.clear();
+  list.CreateInstanceById(file.data, 11000000, false, 3, nullptr, 0, 0);
+  list.Update(0.033333335f);
+  EXPECT_EQ((std::vector<std::string>{"11000000:0"}), probe.log);
+}
+
+TEST_F(EventInstancesTest, AFlagRangeBelowItsFirstIdIsFalseInEveryMode) {
+  ZarnEventFlagManImp::SetEventFlagOfStore(501, true);
+  for (tl_uint8 mode = 0; mode < 5; ++mode) {
+    EXPECT_FALSE(EcTestMultiEventFlagState::EvaluateOnce(mode, 510, 500, nullptr)) << int(mode);
+  }
+  EXPECT_FALSE(EcTestMultiEventFlagState::EvaluateOnce(0, 500, 501, nullptr));
+  EXPECT_TRUE(EcTestMultiEventFlagState::EvaluateOnce(0, 501, 501, nullptr));
+  EXPECT_TRUE(EcTestMultiEventFlagState::EvaluateOnce(2, 500, 501, nullptr));
+  EXPECT_TRUE(EcTestMultiEventFlagState::EvaluateOnce(3, 500, 501, nullptr));
+  EXPECT_FALSE(EcTestMultiEventFlagState::EvaluateOnce(1, 500, 501, nullptr));
+  // A range wider than the store holds answers false at once.
+  EXPECT_FALSE(EcTestMultiEventFlagState::EvaluateOnce(3, 0, 0x7FFFFFFF, nullptr));
+}
+
 // ---- the wait synchronisation on a loopback session
 
 class LoopbackSession {
