@@ -191,9 +191,23 @@ void EmkEventInsList::AddRestartRecord(tl_int32 eventId, tl_int32 slot, tl_int32
 }
 
 void EmkEventInsList::Merge() {
+  if (pending_.empty()) return;
+  // The pending list is in order but for the followers appended at its end; each goes
+  // after the running instances of its key, pending ones keep their order among equals.
   std::vector<ZarnEventIns*> pending;
   pending.swap(pending_);
-  for (ZarnEventIns* i : pending) InsInsertOrdered(running_, i);
+  std::stable_sort(pending.begin(), pending.end(), [](ZarnEventIns* a, ZarnEventIns* b) { return InsKeyLess(b, a); });
+  std::vector<ZarnEventIns*> merged;
+  merged.reserve(running_.size() + pending.size());
+  size_t r = 0, p = 0;
+  while (r < running_.size() || p < pending.size()) {
+    if (p == pending.size() || (r < running_.size() && !InsKeyLess(running_[r], pending[p]))) {
+      merged.push_back(running_[r++]);
+    } else {
+      merged.push_back(pending[p++]);
+    }
+  }
+  running_.swap(merged);
 }
 
 void EmkEventInsList::ReceiveMessages() {

@@ -37,10 +37,10 @@ class EmkEventInsList {
   static constexpr tl_int32 kFirstNetPlayer = 10001;
   static constexpr tl_int32 kLastNetPlayer = 14095;
   // Instructions one instance may run in one update before it yields the frame.
-  static constexpr tl_int32 kInstructionsPerUpdate = 100000;
+  static constexpr tl_int32 kInstructionsPerUpdate = 10000;
   // Instances the list holds at most; a creation past it makes none (as when memory is
   // short), so a file whose events start themselves without end cannot exhaust memory.
-  static constexpr size_t kMaxInstances = 4096;
+  static constexpr size_t kMaxInstances = 1024;
 
   struct DebugRecord {
     tl_int32 updates = 0;
