@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventIns.h"
 
 namespace NS_ZARN {
@@ -164,10 +165,29 @@ const EmevdInstructionRow kBank1[] = {{0, &IfElapsedSeconds, 8}, {1, &IfElapsedF
 const EmevdInstructionRow kBank1001[] = {{0, &WaitSeconds, 4}, {1, &WaitFrames, 4}};
 const EmevdInstructionRow kBank1003[] = {{0, &WaitForFlag, 8},      {1, &SkipOnFlag, 8}, {2, &EndOnFlag, 8},
                                          {3, &SkipOnFlagRange, 12}, {4, &EndOnFlagRange, 12}};
+// 1000[9]: in a session of two or more the host hands the wait over (type 2: the entity
+// for 10000, the next instruction's index, the latched mask); the others wait (without
+// sending) on a timer that the host's message ends earlier. Alone, nothing.
+void HandOverWait(ZarnEmkEventIns& ins, const tl_uint8* args, tl_uint32) {
+  EventSessionLinks& session = EventSessionLinks::Get();
+  if (session.GetMemberCount() <= 1) return;
+  if (session.GetSessionState() == 3) {
+    tl_uint8 packet[EmkEventInsList::kSyncPacketBytes];
+    const tl_uint32 size =
+        BuildEventSyncPacket(packet, 2, ins.GetEventId(), ins.GetSlot(), ins.GetSerial(), ins.GetEntityIdProxy().id,
+                             ins.GetProgramCounter() + 1, ins.GetLatchedMask());
+    session.SendPacketToAll(EventSessionLinks::kEventSyncPacket, packet, size);
+    return;
+  }
+  ins.SetSendSuppressed(true);
+  ins.AddTestedCondition(0, new EcTestPassTime(EmevdArgF32(args, 0)));
+}
+
 const EmevdInstructionRow kBank0[] = {{0, &IfConditionGroup, 3}, {1, &IfCompare, 12}};
 const EmevdInstructionRow kBank1000[] = {{0, &WaitForGroup, 2}, {1, &SkipOnGroup, 3},  {2, &EndOnGroup, 3},
                                          {3, &SkipAlways, 1},   {4, &EndAlways, 1},    {5, &SkipOnCompare, 12},
-                                         {6, &EndOnCompare, 12}, {7, &SkipOnLatched, 3}, {8, &EndOnLatched, 3}};
+                                         {6, &EndOnCompare, 12}, {7, &SkipOnLatched, 3}, {8, &EndOnLatched, 3},
+                                         {9, &HandOverWait, 4}};
 const EmevdInstructionRow kBank2000[] = {{0, &InitializeEvent, 8}};
 const EmevdInstructionRow kBank3[] = {{0, &IfEventFlag, 8}, {1, &IfEventFlagRange, 12}};
 

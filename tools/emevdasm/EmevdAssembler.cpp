@@ -176,6 +176,7 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {1000, 6, "EndIfCompare", {{"kind", 'B', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
       {1000, 7, "SkipIfLatched", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
       {1000, 8, "EndIfLatched", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 9, "HandOverWait", {{"seconds", 'f', 0}}},
       {1001, 0, "WaitSeconds", {{"seconds", 'f', 0}}},
       {1001, 1, "WaitFrames", {{"frames", 'i', 0}}},
       {1003, 0, "WaitForEventFlag", {{"mode", 'B', 0}, {"r", 'B', 1}, {"flag", 'i', 4}}},

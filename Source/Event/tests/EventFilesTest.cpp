@@ -693,7 +693,9 @@ class LoopbackSession {
   struct View : EventSessionLinks {
     LoopbackSession* session;
     int self;
-    tl_int32 GetMemberCount() override { return 2; }
+    tl_int32 members = 2;
+    tl_int32 GetSessionState() override { return self == 0 ? 3 : 6; }
+    tl_int32 GetMemberCount() override { return members; }
     tl_int32 GetHostMember() override { return 0; }
     tl_int32 GetMemberSlot(tl_int32 member) override { return member == 0 ? 0 : 3; }
     tl_int32 GetLocalSlot() override { return self == 0 ? 0 : 3; }
@@ -828,6 +830,38 @@ TEST_F(EventSyncTest, AHandOverFromTheHostTakesItsEntityIndexAndMask) {
   ASSERT_EQ(1u, probe.entities.size());
   EXPECT_EQ(10001, probe.entities[0]);
   EXPECT_EQ(0x0102, probe.masks[0]);
+}
+
+TEST_F(EventSyncTest, TheHostHandsAWaitOverAndAPlayerAloneDoesNotWait) {
+  DataHolder handOver("event 12000\n7000[9]\n1000[9] seconds=10\n7000[4]\n7000[1]\n");
+  for (int p = 0; p < 2; ++p) {
+    EventSessionLinks::Set(&session.views[p]);
+    lists[p].CreateInstanceById(handOver.data, 12000, false, 0, nullptr, 0, 0);
+    EventSessionLinks::Set(nullptr);
+  }
+  // The client waits first (its timer of 10 s).
+  Step(1);
+  EXPECT_TRUE(probe.entities.empty());
+  EXPECT_TRUE(session.queues[0].empty());
+  Step(0);
+  ASSERT_EQ(1u, probe.entities.size());
+  ASSERT_EQ(1u, session.queues[1].size());
+  const std::vector<tl_uint8>& packet = session.queues[1].front().bytes;
+  ASSERT_EQ(28u, packet.size());
+  EXPECT_EQ(2, packet[2]);
+  EXPECT_EQ(10001u, packet[16] | packet[17] << 8);  // the host's own player: 10001 + slot 0
+  EXPECT_EQ(2, packet[20]);                          // the next instruction
+  Step(1);
+  ASSERT_EQ(2u, probe.entities.size());
+  EXPECT_EQ(10001, probe.entities[1]);
+  // Alone, nothing waits.
+  session.views[1].members = 1;
+  EmkEventInsList alone;
+  EventSessionLinks::Set(&session.views[1]);
+  alone.CreateInstanceById(handOver.data, 12000, false, 0, nullptr, 0, 0);
+  alone.Update(0.033f);
+  EventSessionLinks::Set(nullptr);
+  EXPECT_EQ(3u, probe.entities.size());
 }
 
 // ---- condition groups
