@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EventSessionLinks.h"
@@ -70,6 +72,8 @@ tl_uint32 BuildEventSyncPacket(tl_uint8 (&out)[EmkEventInsList::kSyncPacketBytes
 EmkEventInsList* EmkEventInsList::Create() {
   Destroy();
   g_list = new EmkEventInsList();
+  const GameMan* game = GameMan::GetInstance();
+  g_list->SetDebugParent(game ? game->GetDebugParent(0) : nullptr);
   return g_list;
 }
 
@@ -87,6 +91,14 @@ EmkEventInsList::~EmkEventInsList() {
   all.insert(all.end(), pending_.begin(), pending_.end());
   pending_.clear();
   for (ZarnEventIns* i : all) delete i;
+  DbgMenuItem* node = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(node);
+}
+
+void EmkEventInsList::SetDebugParent(DbgMenuItemNode* parent) {
+  if (debugNode_ || !parent) return;
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"ZarnEventSys"));
 }
 
 void EmkEventInsList::DeleteInstance(ZarnEventIns* instance) {
@@ -110,6 +122,7 @@ ZarnEmkEventIns* EmkEventInsList::CreateInstance(EmevdData* data, const EmevdEve
   }
   ZarnEmkEventIns* instance = new ZarnEmkEventIns(this, data, event, slot16, mapId, TakeSerial(), params, paramSize);
   ++debug.created;
+  instance->AttachDebugNode(debugNode_);
   InsertPending(instance);
   if (runNow) instance->Update(0.033333335f);
   return instance;

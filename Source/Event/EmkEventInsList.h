@@ -24,6 +24,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
 class EmevdData;
 struct EmevdEvent;
 class ZarnEventIns;
@@ -52,7 +53,8 @@ class EmkEventInsList {
     tl_int32 creationsRefused = 0;
   };
 
-  // The field area's list: Create replaces (and deletes) an earlier one.
+  // The field area's list: Create replaces (and deletes) an earlier one; its debug page
+  // "ZarnEventSys" hangs under the game's debug node (none without one).
   static EmkEventInsList* Create();
   static void Destroy();
   static EmkEventInsList* GetInstance();
@@ -98,6 +100,8 @@ class EmkEventInsList {
   // The running or pending instance of the event started by that map, or null.
   ZarnEventIns* FindForMap(tl_int32 eventId, tl_int32 mapId) const;
   DebugRecord debug;
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+  void SetDebugParent(DbgMenuItemNode* parent);
 
  private:
   struct RestartRecord {
@@ -120,6 +124,7 @@ class EmkEventInsList {
   std::map<tl_int32, EmevdData*> started_;
   tl_int32 postConstructors_ = 0;
   bool updating_ = false;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 // Builds a kind-47 message (type 1 or 2) for the instance's key; answers its size.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmevdInstructions.h"
 #include "Source/Event/EmkEventInsList.h"
@@ -74,6 +76,45 @@ ZarnEmkEventIns::ZarnEmkEventIns(EmkEventInsList* list, EmevdData* data, const E
     params_.assign(params, params + paramSize);
   }
   Advance(0);
+}
+
+ZarnEmkEventIns::~ZarnEmkEventIns() {
+  DbgMenuItem* node = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(node);
+}
+
+namespace {
+
+tl_int32 InstanceTitle(ZarnEmkEventIns* ins, DbgMenuCbRecord& record, tl_int32) {
+  if (record.kind != 2 || !record.text || !ins) return 0;
+  record.text->append(ins->GetDebugLabel().c_str());
+  return 0;
+}
+
+}  // namespace
+
+void ZarnEmkEventIns::AttachDebugNode(DbgMenuItemNode* parent) {
+  if (!parent || debugNode_) return;
+  typedef DbgMenuEzCbExStaticLabelNode<ZarnEmkEventIns, tl_int32> LabelNode;
+  debugNode_ = DbgMenuAddOwned(parent, new LabelNode(u"", this, &InstanceTitle, 0));
+}
+
+std::u16string ZarnEmkEventIns::GetDebugLabel() const {
+  std::u16string name;
+  const EmeldData* names = data_ ? data_->GetNames() : nullptr;
+  if (!names || !names->GetView().GetEventName(event_.id, &name)) {
+    tl_wchar id[16];
+    TLFormatW(id, 15, u"%d", eventId_);
+    name = id;
+  }
+  tl_wchar rest[64];
+  TLFormatW(rest, 63, u"《%d》 ACT:%d/%d", static_cast<tl_int32>(slot_), GetProgramCounter(), event_.instructionCount);
+  std::u16string label = name + rest + u"\n条件グルプフラグ:OR(1~):";
+  for (tl_int32 g = 1; g <= 8; ++g) label += (latched_ & EventGroupBit(-g)) ? u"●" : u"○";
+  label += u"| AND(1~):";
+  for (tl_int32 g = 1; g <= 8; ++g) label += (latched_ & EventGroupBit(g)) ? u"▲" : u"△";
+  return label;
 }
 
 void ZarnEmkEventIns::Advance(tl_int32 step) {

@@ -6,6 +6,7 @@
 // them is EmkEventInsList.h. Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Source/Event/EmevdView.h"
@@ -13,6 +14,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
 class EmevdData;
 class EmkEventInsList;
 class ZarnEmkEventIns;
@@ -83,6 +85,14 @@ class ZarnEmkEventIns : public ZarnEventIns {
   // when null); the first instruction is fetched.
   ZarnEmkEventIns(EmkEventInsList* list, EmevdData* data, const EmevdEvent& event, tl_int16 slot, tl_int32 mapId,
                   tl_uint16 serial, const tl_uint8* params, tl_uint32 paramSize);
+  // Takes its debug node out of the list's page.
+  ~ZarnEmkEventIns() override;
+  // Hangs its label node under the list's page (nothing without one).
+  void AttachDebugNode(DbgMenuItemNode* parent);
+  // The label: "<EMELD name or id>《slot》 ACT:counter/count", then the latched mask as
+  // "条件グルプフラグ:OR(1~):" with ●/○ for OR groups 1 to 8 and "| AND(1~):" with ▲/△
+  // for AND groups 1 to 8.
+  std::u16string GetDebugLabel() const;
 
   void Update(tl_float32 dt) override;
   void Reset() override;
@@ -125,6 +135,7 @@ class ZarnEmkEventIns : public ZarnEventIns {
   tl_int32 step_ = 1;
   tl_uint8 continue_ = 1;
   tl_uint8 suppressSend_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 class ZarnEmkPostConstructorEventIns : public ZarnEventIns {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmevdInstructions.h"
 #include "Source/Event/EmevdMan.h"
@@ -558,6 +559,37 @@ TEST_F(EventInstancesTest, AReloadBringsBackRestartingEventsAndDropsEndingOnes) 
   EXPECT_EQ((std::vector<tl_int32>{-1, 0x0A010000}), maps);
   list.Update(0.033f);
   EXPECT_EQ(5, reload.state);
+}
+
+TEST_F(EventInstancesTest, TheDebugLabelShowsNameSlotCounterAndLatchedGroups) {
+  gwtools::EmevdFileDesc desc;
+  std::string error;
+  ASSERT_TRUE(gwtools::AssembleEmevd("event 11000000 name=\"Door\"\n7000[1]\n7000[1]\nevent 12\n7000[1]\n", &desc, &error));
+  const std::vector<tl_uint8> bytes = gwtools::WriteEmevd(desc), names = gwtools::WriteEmeld(desc);
+  DataHolder file(bytes);
+  EmeldData* eld = EmeldData::Parse(names.data(), static_cast<tl_uint32>(names.size()));
+  file.data->SetNames(eld);
+  EmeldData::Release(eld);
+  DbgMenuStaticLabelNode root(u"root");
+  {
+    EmkEventInsList paged;
+    paged.SetDebugParent(&root);
+    ASSERT_NE(nullptr, paged.GetDebugNode());
+    ZarnEmkEventIns* door = paged.CreateInstanceById(file.data, 11000000, false, 3, nullptr, 0, 0);
+    ZarnEmkEventIns* plain = paged.CreateInstanceById(file.data, 12, false, -1, nullptr, 0, 0);
+    EXPECT_EQ(u"12《-1》 ACT:0/1\n条件グルプフラグ:OR(1~):○○○○○○○○| AND(1~):△△△△△△△△", plain->GetDebugLabel());
+    EXPECT_EQ(2u, paged.GetDebugNode()->GetChildCount());
+    // Event 12 ends in this update and takes its node with it.
+    paged.Update(0.033f);
+    EXPECT_EQ(1u, paged.GetDebugNode()->GetChildCount());
+    door->SetLatchedMask(static_cast<tl_uint16>(EventGroupBit(-1) | EventGroupBit(2)));
+    EXPECT_EQ(u"Door《3》 ACT:1/2\n条件グルプフラグ:OR(1~):●○○○○○○○| AND(1~):△▲△△△△△△", door->GetDebugLabel());
+    DbgMenuString text;
+    static_cast<DbgMenuItemNode*>(paged.GetDebugNode()->GetChild(0))->GetText(text);
+    EXPECT_EQ(door->GetDebugLabel(), std::u16string(text.c_str()));
+    EXPECT_EQ(1u, root.GetChildCount());
+  }
+  EXPECT_EQ(0u, root.GetChildCount());
 }
 
 // ---- control flow (banks 0 and 1000) and the relative flag ids
