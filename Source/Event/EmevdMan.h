@@ -9,6 +9,16 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+
+// The managers' debug nodes ("EMEVD MAN", "EMELD MAN", "EMEDF MAN"), each hung under the
+// event-file resource manager's node; null without one.
+struct EventFileDebugNodes {
+  static DbgMenuItemNode* emevd;
+  static DbgMenuItemNode* emeld;
+  static DbgMenuItemNode* emedf;
+};
+
 class EmevdMan : public ResKindMan<EmevdMan, EmevdResCap> {
  public:
   static constexpr tl_uint32 kBuckets = 17;

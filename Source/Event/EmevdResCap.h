@@ -3,12 +3,16 @@
 // capsules it found at set-up, and the names and definitions capsules.
 #pragma once
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "Source/Event/EmevdData.h"
 #include "Source/Res/ResCap.h"
 
 namespace NS_ZARN {
+
+class DbgMenuItemNode;
 
 class EmedfResCap : public ResCap {
   TL_DECLARE_RUNTIME_CLASS();
@@ -54,6 +58,15 @@ class EmevdResCap : public ResCap {
   EmedfResCap* GetDefinitionsCap() const { return definitions_; }
   EmeldResCap* GetNamesCap() const { return names_; }
 
+  // The debug page under the script manager's node: a node of the capsule's name with an
+  // "OPTION" node holding the capture item (decided with flags 0x400 and 0x1000) and,
+  // when both the definitions and the names were found, one node per event in file order
+  // labelled "%d(%d):%s" (id, restart field, name) holding one label per instruction
+  // "%s:%s|%s:%s" (the two layer texts, the category and the instruction name).
+  void BuildDebugPage(DbgMenuItemNode* parent);
+  static std::u16string EventLabel(const EmevdData& data, const EmevdEvent& event);
+  static std::u16string InstructionLabel(const EmevdData& data, const EmevdInstruction& instruction);
+
   // The debug capture's path for that local time ("cap_event:/<name>_YYMMDD_hhmmss.emevd").
   std::u16string CaptureName(const tl_int32 (&dateTime)[6]) const;
   // Writes the file as loaded to the capture path of the current local time (through the
@@ -65,6 +78,7 @@ class EmevdResCap : public ResCap {
   std::vector<EmevdResCap*> links_;
   EmedfResCap* definitions_ = nullptr;  // no reference held
   EmeldResCap* names_ = nullptr;        // no reference held
+  std::deque<std::u16string> labels_;   // the texts of the event nodes
 };
 
 }  // namespace NS_ZARN

@@ -1,5 +1,6 @@
 #include "Source/Event/ZarnEventResManImp.h"
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EmevdMan.h"
 #include "Source/Event/EventFileLinks.h"
 
@@ -25,7 +26,7 @@ void* RequestEventFile(EventFileLinks::FileKind kind, const char16_t* format, co
 
 }  // namespace
 
-bool ZarnEventResManImp::Create() {
+bool ZarnEventResManImp::Create(DbgMenuNode* debugRoot) {
   if (g_instance) return true;
   if (!EmevdMan::Create() || !EmedfMan::Create() || !EmeldMan::Create()) {
     EmeldMan::Destroy();
@@ -34,6 +35,15 @@ bool ZarnEventResManImp::Create() {
     return false;
   }
   g_instance = new ZarnEventResManImp();
+  if (debugRoot) {
+    DbgMenuItemNode* node = DbgMenuAddOwned(debugRoot, new DbgMenuStaticLabelNode(u"ZarnEventResMan"));
+    g_instance->debugNode_ = node;
+    if (node) {
+      EventFileDebugNodes::emevd = DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(u"EMEVD MAN"));
+      EventFileDebugNodes::emedf = DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(u"EMEDF MAN"));
+      EventFileDebugNodes::emeld = DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(u"EMELD MAN"));
+    }
+  }
   return true;
 }
 
@@ -52,6 +62,18 @@ ZarnEventResManImp::~ZarnEventResManImp() {
   ReleaseCommonFiles();
   for (Slot& s : areas_) ReleaseSlot(s);
   for (Slot& s : blocks_) ReleaseSlot(s);
+  // Capsules that outlive the page lose their entries first.
+  if (EmevdMan* man = EmevdMan::GetInstance()) {
+    man->GetTable().ForEach([](ResCap* c) {
+      DbgMenuItem* entry = c->GetDebugEntry();
+      c->SetDebugEntry(nullptr);
+      DbgMenuDeleteEntry(entry);
+    });
+  }
+  EventFileDebugNodes::emevd = EventFileDebugNodes::emeld = EventFileDebugNodes::emedf = nullptr;
+  DbgMenuItem* node = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(node);
 }
 
 void ZarnEventResManImp::ReleaseFile(void*& file) {

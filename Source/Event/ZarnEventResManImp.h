@@ -17,6 +17,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+class DbgMenuNode;
 class EmevdResCap;
 
 struct EventWorldDesc {
@@ -38,8 +40,9 @@ class ZarnEventResManImp {
   static constexpr tl_int32 kMaxBlocks = 27;
 
   // Makes the instance with its three managers (EmevdMan, EmedfMan, EmeldMan); true
-  // when it exists.
-  static bool Create();
+  // when it exists. With a debug root, its node "ZarnEventResMan" holds the managers'
+  // nodes "EMEVD MAN", "EMELD MAN" and "EMEDF MAN".
+  static bool Create(DbgMenuNode* debugRoot = nullptr);
   // Deletes the managers (EmeldMan, EmedfMan, EmevdMan) after giving back every request.
   static void Destroy();
   static ZarnEventResManImp* GetInstance();
@@ -78,6 +81,7 @@ class ZarnEventResManImp {
   static bool Loaded(void* file);
   void ReleaseSlot(Slot& slot);
 
+  DbgMenuItemNode* debugNode_ = nullptr;
   bool bound_ = false;
   EventWorldDesc world_;
   void* common_[3] = {};  // definitions, names, script

@@ -232,7 +232,8 @@ void ReleaseEmedf(EmedfResCap* capsule) {
 // The resource start-up's step of the event-file resource manager, which hands the
 // three file kinds to its managers while it exists.
 bool CreateEventResMan() {
-  if (!ZarnEventResManImp::Create()) return false;
+  ResMan* res = ResMan::GetInstance();
+  if (!ZarnEventResManImp::Create(res ? res->GetDebugRoot() : nullptr)) return false;
   FileKindReceiver<EmevdResCap>::Install(&ReceiveEmevd, &ReleaseEmevd);
   FileKindReceiver<EmeldResCap>::Install(&ReceiveEmeld, &ReleaseEmeld);
   FileKindReceiver<EmedfResCap>::Install(&ReceiveEmedf, &ReleaseEmedf);

@@ -415,6 +415,71 @@ TEST_F(EventResourcesTest, ADefinitionsCapsuleDropsItsReferenceWhenItGoes) {
   EXPECT_TRUE(gone);
 }
 
+TEST_F(EventResourcesTest, TheScriptPageListsEventsAndInstructionsWithTheirNames) {
+  ZarnEventResManImp::Destroy();
+  DbgMenuStaticLabelNode root(u"root");
+  ASSERT_TRUE(ZarnEventResManImp::Create(&root));
+  ASSERT_EQ(1u, root.GetChildCount());
+  gwtools::EmevdFileDesc desc;
+  std::string error;
+  ASSERT_TRUE(gwtools::AssembleEmevd("layername 1 \"Room\" 2 \"North\"\nevent 11000 restart=1 name=\"Door\"\n"
+                                     "3[0] g=1 mode=1 flag=5 layer=1:2\n3[77]\n4321[0] layer=1:9\n",
+                                     &desc, &error));
+  const std::vector<tl_uint8> script = gwtools::WriteEmevd(desc), names = gwtools::WriteEmeld(desc);
+  const std::vector<tl_uint8> defs = gwtools::WriteEmedf(gwtools::EmevdRowDefinitions());
+  EmedfResCap* d = EmedfMan::GetInstance()->LoadEmedf(u"common", defs.data(), static_cast<tl_uint32>(defs.size()));
+  EmeldResCap* n = EmeldMan::GetInstance()->LoadEmeld(u"m10_00_00_00", names.data(), static_cast<tl_uint32>(names.size()));
+  EmevdResCap* c = EmevdMan::GetInstance()->LoadEmevd(u"m10_00_00_00", script.data(), static_cast<tl_uint32>(script.size()));
+  // Without names the page has its option node only.
+  EmevdResCap* bare = EmevdMan::GetInstance()->LoadEmevd(u"other", script.data(), static_cast<tl_uint32>(script.size()));
+  ASSERT_NE(nullptr, c->GetDebugEntry());
+  const auto* page = static_cast<DbgMenuItemNode*>(c->GetDebugEntry());
+  ASSERT_EQ(2u, page->GetChildCount());  // OPTION and the one event
+  EXPECT_EQ(1u, static_cast<DbgMenuItemNode*>(bare->GetDebugEntry())->GetChildCount());
+  DbgMenuString text;
+  static_cast<DbgMenuItemNode*>(page->GetChild(1))->GetText(text);
+  EXPECT_EQ(u"11000(1):Door", std::u16string(text.c_str()));
+  EXPECT_EQ(3u, static_cast<DbgMenuItemNode*>(page->GetChild(1))->GetChildCount());
+  // The capture item writes only when decided with both flags.
+  DbgMenuItem* capture = static_cast<DbgMenuItemNode*>(page->GetChild(0))->GetChild(0);
+  ASSERT_NE(nullptr, capture);
+  DbgMenuInput input;
+  input.flags = DbgMenuInput::kDecide;
+  capture->Update(input, 0);
+  EXPECT_TRUE(links.written.empty());
+  input.flags = DbgMenuInput::kDecide | DbgMenuInput::kTimes100;
+  capture->Update(input, 0);
+  EXPECT_EQ((std::vector<std::u16string>{u"cap_event:/m10_00_00_00_240305_060708.emevd"}), links.written);
+  EmevdEvent event;
+  ASSERT_TRUE(c->GetData()->FindEvent(11000, &event));
+  const struct {
+    tl_int32 n;
+    const char16_t* label;
+  } kLabels[] = {{0, u"Room:North|Flags and values:IfEventFlag"},
+                 {1, u":|Flags and values:不明なアクション カテゴリID[3]　アクションID[77]"},
+                 {2, u"Room:?謎?|不明なアクションカテゴリ カテゴリID[4321]:"}};
+  for (const auto& k : kLabels) {
+    EmevdInstruction instruction;
+    ASSERT_TRUE(c->GetData()->GetView().GetInstruction(event, k.n, &instruction));
+    EXPECT_EQ(k.label, EmevdResCap::InstructionLabel(*c->GetData(), instruction)) << k.n;
+  }
+  // Without definitions the category and instruction read "?謎?".
+  DataHolder plain(script);
+  EmeldData* eld = EmeldData::Parse(names.data(), static_cast<tl_uint32>(names.size()));
+  plain.data->SetNames(eld);
+  EmeldData::Release(eld);
+  EmevdInstruction first;
+  ASSERT_TRUE(plain.data->GetView().GetInstruction(event, 0, &first));
+  EXPECT_EQ(u"Room:North|?謎?:?謎?", EmevdResCap::InstructionLabel(*plain.data, first));
+  EmevdMan::GetInstance()->ReleaseEmevd(bare);
+  EmevdMan::GetInstance()->ReleaseEmevd(c);
+  EmeldMan::GetInstance()->ReleaseEmeld(n);
+  EmedfMan::GetInstance()->ReleaseEmedf(d);
+  ZarnEventResManImp::Destroy();
+  EXPECT_EQ(0u, root.GetChildCount());
+  ASSERT_TRUE(ZarnEventResManImp::Create());
+}
+
 TEST_F(EventResourcesTest, TheCaptureWritesTheFileAsLoadedUnderATimedName) {
   EmevdResCap empty;
   EXPECT_FALSE(empty.Capture());
