@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -16,6 +17,10 @@ EventFileLinks* g_eventFileLinks = &g_noEventFileLinks;
 
 EventFileLinks& EventFileLinks::Get() { return *g_eventFileLinks; }
 void EventFileLinks::Set(EventFileLinks* links) { g_eventFileLinks = links ? links : &g_noEventFileLinks; }
+
+void EventFileLinks::StopMapEventState(tl_int32 mapId) {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->ForgetMap(mapId);
+}
 
 bool EventFileLinks::AreEventsSuppressed() {
   const GameMan* game = GameMan::GetInstance();

@@ -34,9 +34,10 @@ class EventFileLinks {
   virtual void RecheckBlockObjActions(tl_int32 mapId) { (void)mapId; }
   // The party-member information's pending event-driven member placement.
   virtual void PlaceEventDrivenMembers() {}
-  // The event manager's per-map state of the map id (object-effect records, the per-map
-  // event list, event bodies, the online-feature registry) is removed.
-  virtual void StopMapEventState(tl_int32 mapId) { (void)mapId; }
+  // The event manager's per-map state of the map id is removed: its per-map event list
+  // here (the observer drops those events' conditions); object-effect records, event
+  // bodies and the online-feature registry where they exist.
+  virtual void StopMapEventState(tl_int32 mapId);
   // All of the event manager's event bodies are deleted (on a reload).
   virtual void DeleteAllEventBodies() {}
   // The block's map points become regions (false at the first that cannot be made) and

@@ -18,6 +18,7 @@
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventIns.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventResManImp.h"
 #include "Source/Event/tests/EventFlagFakes.h"
 #include "tools/emevdasm/EmevdAssembler.h"
@@ -655,6 +656,36 @@ TEST_F(EventInstancesTest, TheDebugLabelShowsNameSlotCounterAndLatchedGroups) {
     EXPECT_EQ(1u, root.GetChildCount());
   }
   EXPECT_EQ(0u, root.GetChildCount());
+}
+
+TEST_F(EventInstancesTest, StoppingAMapForgetsItsRecordedEventsInTheObserver) {
+  struct DeletedIds : EventObserver {
+    std::vector<tl_int32> ids;
+    void Update(ZarnEventProxy*, tl_float32) override {}
+    bool MatchNetMessage(tl_int32, tl_int32, tl_int32, tl_int32) override { return false; }
+    void MarkDeletedById(tl_int32 eventId) override { ids.push_back(eventId); }
+  } observer;
+  CreateEventMan();
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  ASSERT_NE(nullptr, man);
+  EventObserver* own = man->observer;
+  man->observer = &observer;
+  man->RecordMapEvent(0x0A000000, 11000);
+  man->RecordMapEvent(0x0A000000, 11001);
+  man->RecordMapEvent(0x0A000000, 11000);
+  man->RecordMapEvent(0x0A010000, 12000);
+  man->ForgetMapEvent(0x0A000000, 11000);
+  DataHolder file("event 0\n7000[1]\n7000[1]\n");
+  list.StartFileEvents(file.data, 0x0A000000);
+  list.StopFileEvents(file.data, 0x0A000000);
+  EXPECT_EQ((std::vector<tl_int32>{11001, 11000}), observer.ids);
+  EXPECT_EQ(0u, man->mapEvents.count(0x0A000000));
+  EXPECT_EQ(1u, man->mapEvents.count(0x0A010000));
+  // A map without a record only does the other steps.
+  list.StopFileEvents(file.data, 0x0B000000);
+  EXPECT_EQ(2u, observer.ids.size());
+  man->observer = own;
+  DestroyEventMan();
 }
 
 // ---- control flow (banks 0 and 1000) and the relative flag ids
