@@ -1,5 +1,7 @@
 #include "Source/Event/EventCondition.h"
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 
@@ -22,12 +24,56 @@ EventConditionGroup* FindGroup(const EventConditionSet& set, tl_int32 number) {
   return nullptr;
 }
 
+namespace {
+
+tl_int32 GroupTitle(EventConditionGroup* group, DbgMenuCbRecord& record, tl_int32) {
+  if (record.kind == 2 && record.text && group) record.text->append(EventGroupLabel(*group).c_str());
+  return 0;
+}
+
+void DropNode(DbgMenuItemNode*& node) {
+  DbgMenuItem* entry = node;
+  node = nullptr;
+  DbgMenuDeleteEntry(entry);
+}
+
+}  // namespace
+
+std::u16string EventGroupLabel(const EventConditionGroup& group) {
+  tl_wchar name[16];
+  if (group.number == 0) {
+    TLFormatW(name, 15, u"実行条件");
+  } else if (group.number > 0) {
+    TLFormatW(name, 15, u"AND%d", static_cast<tl_int32>(group.number));
+  } else {
+    TLFormatW(name, 15, u"OR%d", -static_cast<tl_int32>(group.number));
+  }
+  tl_wchar text[64];
+  TLFormatW(text, 63, u"[%ls]:[%ls]:[%d/%d]", name, EvaluateGroup(group) ? u"○" : u"×", CountTrueConditions(group),
+            CountConditions(group));
+  return text;
+}
+
+void AttachSetDebugNode(EventConditionSet& set, DbgMenuItemNode* instanceNode) {
+  if (!instanceNode || set.debugParent) return;
+  set.debugParent = DbgMenuAddOwned(instanceNode, new DbgMenuStaticLabelNode(u"EventCondition"));
+}
+
+void DetachSetDebugNodes(EventConditionSet& set) {
+  for (EventConditionGroup* g = set.first; g; g = g->next) DropNode(g->debugNode);
+  DropNode(set.debugParent);
+}
+
 EventConditionGroup* FindOrCreateGroup(EventConditionSet& set, tl_int32 number) {
   if (number < -8 || number > 8) return nullptr;
   if (EventConditionGroup* g = FindGroup(set, number)) return g;
   EventConditionGroup* g = new EventConditionGroup(static_cast<tl_int8>(number));
   g->next = set.first;
   set.first = g;
+  if (set.debugParent) {
+    typedef DbgMenuEzCbExStaticLabelNode<EventConditionGroup, tl_int32> GroupNode;
+    g->debugNode = DbgMenuAddOwned(set.debugParent, new GroupNode(u"", g, &GroupTitle, 0));
+  }
   return g;
 }
 
@@ -113,6 +159,7 @@ void ClearGroups(EventConditionSet& set) {
       g->first = c->next;
       delete c;
     }
+    DropNode(g->debugNode);
     delete g;
   }
 }

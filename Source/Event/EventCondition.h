@@ -9,10 +9,13 @@
 // Main thread only, inside the event manager's update.
 #pragma once
 
+#include <string>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
 class ZarnEventIns;
 
 class EventCondition {
@@ -54,13 +57,25 @@ class EventConditionGroup {
   tl_int8 number;
   EventCondition* first = nullptr;
   EventConditionGroup* next = nullptr;
+  DbgMenuItemNode* debugNode = nullptr;
 };
 
 struct EventConditionSet {
   EventConditionGroup* first = nullptr;
   tl_int32 progressIndex = -1;
   tl_int32 syncedIndex = -1;
+  // The "EventCondition" node under the instance's debug node, or null; every group made
+  // while it exists gets its label node there.
+  DbgMenuItemNode* debugParent = nullptr;
 };
+
+// The group's label: "[%s]:[%s]:[%d/%d]" with its name ("実行条件", "AND%d", "OR%d"), "○"
+// when it evaluates true and "×" when not, its true and its whole condition counts.
+std::u16string EventGroupLabel(const EventConditionGroup& group);
+// Hangs the set's "EventCondition" node under the instance node (nothing without one).
+void AttachSetDebugNode(EventConditionSet& set, DbgMenuItemNode* instanceNode);
+// Gives back every group's node and the set's node.
+void DetachSetDebugNodes(EventConditionSet& set);
 
 // The mask bit of a group number (0 for the main group and for numbers outside -8..8).
 tl_uint16 EventGroupBit(tl_int32 number);

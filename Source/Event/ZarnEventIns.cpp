@@ -79,6 +79,9 @@ ZarnEmkEventIns::ZarnEmkEventIns(EmkEventInsList* list, EmevdData* data, const E
 }
 
 ZarnEmkEventIns::~ZarnEmkEventIns() {
+  // The groups' nodes hang below the instance's: they go first.
+  ClearGroups(conditions_);
+  DetachSetDebugNodes(conditions_);
   DbgMenuItem* node = debugNode_;
   debugNode_ = nullptr;
   DbgMenuDeleteEntry(node);
@@ -98,6 +101,7 @@ void ZarnEmkEventIns::AttachDebugNode(DbgMenuItemNode* parent) {
   if (!parent || debugNode_) return;
   typedef DbgMenuEzCbExStaticLabelNode<ZarnEmkEventIns, tl_int32> LabelNode;
   debugNode_ = DbgMenuAddOwned(parent, new LabelNode(u"", this, &InstanceTitle, 0));
+  AttachSetDebugNode(conditions_, debugNode_);
 }
 
 std::u16string ZarnEmkEventIns::GetDebugLabel() const {

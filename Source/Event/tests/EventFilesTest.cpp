@@ -109,6 +109,22 @@ class EventFilesTest : public ::testing::Test {
   Probe probe;
 };
 
+class FixedCondition : public EventCondition {
+ public:
+  FixedCondition(bool value, std::vector<int>* order = nullptr, int tag = 0) : value_(value), order_(order), tag_(tag) {}
+  void Update(tl_float32, ZarnEventIns*) override {
+    ++updates;
+    if (order_) order_->push_back(tag_);
+    SetResult(value_);
+  }
+  int updates = 0;
+
+ private:
+  bool value_;
+  std::vector<int>* order_;
+  int tag_;
+};
+
 // ---- formats
 
 TEST_F(EventFilesTest, TheIndexSortsUnsignedIdsAndFindsEveryEvent) {
@@ -654,6 +670,22 @@ TEST_F(EventInstancesTest, TheDebugLabelShowsNameSlotCounterAndLatchedGroups) {
     static_cast<DbgMenuItemNode*>(paged.GetDebugNode()->GetChild(0))->GetText(text);
     EXPECT_EQ(door->GetDebugLabel(), std::u16string(text.c_str()));
     EXPECT_EQ(1u, root.GetChildCount());
+    // The door's condition groups hang under its "EventCondition" node.
+    const auto* doorNode = static_cast<DbgMenuItemNode*>(paged.GetDebugNode()->GetChild(0));
+    ASSERT_EQ(1u, doorNode->GetChildCount());
+    const auto* conditions = static_cast<DbgMenuItemNode*>(doorNode->GetChild(0));
+    door->AddTestedCondition(-2, new FixedCondition(false));
+    door->AddTestedCondition(-2, new FixedCondition(true));
+    door->AddTestedCondition(0, new FixedCondition(false));
+    ASSERT_EQ(2u, conditions->GetChildCount());
+    DbgMenuString groupText;
+    static_cast<DbgMenuItemNode*>(conditions->GetChild(0))->GetText(groupText);
+    EXPECT_EQ(u"[OR2]:[○]:[1/2]", std::u16string(groupText.c_str()));
+    EXPECT_EQ(u"[実行条件]:[×]:[0/1]", EventGroupLabel(*FindGroup(door->GetConditions(), 0)));
+    ClearGroups(door->GetConditions());
+    EXPECT_EQ(0u, conditions->GetChildCount());
+    door->AddTestedCondition(3, new FixedCondition(true));
+    EXPECT_EQ(u"[AND3]:[○]:[1/1]", EventGroupLabel(*FindGroup(door->GetConditions(), 3)));
   }
   EXPECT_EQ(0u, root.GetChildCount());
 }
@@ -993,22 +1025,6 @@ TEST_F(EventSyncTest, TheHostHandsAWaitOverAndAPlayerAloneDoesNotWait) {
 }
 
 // ---- condition groups
-
-class FixedCondition : public EventCondition {
- public:
-  FixedCondition(bool value, std::vector<int>* order = nullptr, int tag = 0) : value_(value), order_(order), tag_(tag) {}
-  void Update(tl_float32, ZarnEventIns*) override {
-    ++updates;
-    if (order_) order_->push_back(tag_);
-    SetResult(value_);
-  }
-  int updates = 0;
-
- private:
-  bool value_;
-  std::vector<int>* order_;
-  int tag_;
-};
 
 class EventGroupsTest : public ::testing::Test {
  protected:
