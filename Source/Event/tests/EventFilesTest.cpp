@@ -16,6 +16,7 @@
 #include "Source/Event/EmevdMan.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
