@@ -1,5 +1,6 @@
 #include "Source/Event/EventManLinks.h"
 
+#include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventObserver.h"
 
@@ -12,6 +13,10 @@ EventManLinks* g_eventManLinks = &g_noEventManLinks;
 
 EventObserver* EventManLinks::CreateObserver() { return CreateZarnEventObserver(); }
 void EventManLinks::DestroyObserver(EventObserver* observer) { DestroyZarnEventObserver(observer); }
+
+void EventManLinks::UpdateEventFiles(tl_float32 dt) {
+  if (EmkEventInsList* list = EmkEventInsList::GetInstance()) list->Update(dt);
+}
 
 void EventManLinks::SetActionButtonLock(tl_uint8 lock) {
   if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->SetBlocked(lock != 0);

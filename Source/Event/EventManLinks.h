@@ -42,8 +42,8 @@ class EventManLinks {
   // The game manager's party record: the number of players (0 without one).
   virtual tl_int32 GetPartySize() { return 0; }
 
-  // ---- the event files: the running instances' update.
-  virtual void UpdateEventFiles(tl_float32 dt) { (void)dt; }
+  // ---- the event files: the running instances' update (the field area's instance list).
+  virtual void UpdateEventFiles(tl_float32 dt);
 
   // ---- the menu manager
   virtual tl_uint32 GetMenuStateFlags() { return 0; }

@@ -1,5 +1,6 @@
 // The event system's gate to the session: the members, and the session packets of the
-// event messages (kind 12) and the completed event flags (kind 13). The base answers as
+// event messages (kind 12), the completed event flags (kind 13) and the event files'
+// wait synchronisation (kind 47). The base answers as
 // while there is no session: no members, every send refused, nothing received. The
 // session manager installs its own when it exists; tests install a loopback.
 // Main thread only.
@@ -13,6 +14,7 @@ class EventSessionLinks {
  public:
   static constexpr tl_int32 kEventMessagePacket = 12;
   static constexpr tl_int32 kEventFlagPacket = 13;
+  static constexpr tl_int32 kEventSyncPacket = 47;
 
   virtual ~EventSessionLinks() {}
 
@@ -22,6 +24,10 @@ class EventSessionLinks {
   virtual tl_int32 GetMemberCount() { return 0; }
   // The host's member index; -1 without a valid host.
   virtual tl_int32 GetHostMember() { return -1; }
+  // The session slot number of the member's player character (-1 when it has none) and
+  // the local player's (0 while there is no session).
+  virtual tl_int32 GetMemberSlot(tl_int32 member) { return (void)member, -1; }
+  virtual tl_int32 GetLocalSlot() { return 0; }
   // Sends the bytes to every other member, reliably; false when refused.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
     return (void)kind, (void)bytes, (void)size, false;

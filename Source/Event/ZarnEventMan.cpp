@@ -1,5 +1,7 @@
 #include "Source/Event/ZarnEventMan.h"
 
+#include <algorithm>
+
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -199,6 +201,24 @@ void EventManStartMap(ZarnEventMan* man) {
   tl_int32 kind = 0;
   if (links.TakePendingJoinKind(&kind)) man->joinKind = kind;
   links.SaveMapStartPlayRecord();
+}
+
+void ZarnEventMan::RecordMapEvent(tl_int32 mapId, tl_int32 eventId) { mapEvents[mapId].push_back(eventId); }
+
+void ZarnEventMan::ForgetMapEvent(tl_int32 mapId, tl_int32 eventId) {
+  const auto it = mapEvents.find(mapId);
+  if (it == mapEvents.end()) return;
+  const auto at = std::find(it->second.begin(), it->second.end(), eventId);
+  if (at != it->second.end()) it->second.erase(at);
+}
+
+void ZarnEventMan::ForgetMap(tl_int32 mapId) {
+  const auto it = mapEvents.find(mapId);
+  if (it == mapEvents.end()) return;
+  if (observer) {
+    for (tl_int32 eventId : it->second) observer->MarkDeletedById(eventId);
+  }
+  mapEvents.erase(it);
 }
 
 void EventManUpdate(ZarnEventMan* man, tl_float32 dt) {

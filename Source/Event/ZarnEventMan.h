@@ -17,6 +17,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
@@ -133,6 +134,17 @@ class ZarnEventMan {
   // The event debug facility's pause switch: while set the in-world step only ticks.
   tl_uint8 debugPause = 0;
   DebugRecord debug;
+  // The per-map event list: the event ids that instructions registered, by the map id of
+  // the instance that registered them.
+  std::map<tl_int32, std::vector<tl_int32>> mapEvents;
+
+  // Appends the event id to the map's list (made when missing).
+  void RecordMapEvent(tl_int32 mapId, tl_int32 eventId);
+  // Removes the first entry of the event id from the map's list.
+  void ForgetMapEvent(tl_int32 mapId, tl_int32 eventId);
+  // The observer deletes its conditions of every event id of the map's list; then the
+  // map's record goes. A map without a record changes nothing.
+  void ForgetMap(tl_int32 mapId);
 };
 
 // ---- the manager's life and frame (the field area and the in-world step call these)

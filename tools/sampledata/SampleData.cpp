@@ -6,6 +6,7 @@
 #include "Platform/D3D9/D3D9Local.h"
 #include "tools/archive/ArchiveWriter.h"
 #include "tools/dcxwrite/DcxWriter.h"
+#include "tools/emevdasm/EmevdAssembler.h"
 #include "tools/facegen/FaceGenWriter.h"
 #include "tools/flverwrite/FlverWriter.h"
 #include "tools/fontwrite/FontWriter.h"
@@ -510,6 +511,51 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+// The event files ("eventpatch:/" and "event:/", both the archive's /event): the common
+// script (event 50 empty, event 0 waiting on flag 1900 before it starts event 51), one
+// script per sample block whose event 0 starts the block's own event (slot 0), which ends
+// at once and so sets its flag, one of the block's own range (11000100, 11010100), an
+// empty area script, the names of each and the instruction definitions.
+bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
+  struct Script {
+    const char16_t* stem;
+    const char* text;
+  };
+  const Script kScripts[] = {
+      {u"common",
+       "event 50 name=\"Start\"\n"
+       "event 0 name=\"Waits for flag 1900\"\n"
+       "3[0] g=0 mode=1 r=0 flag=1900\n"
+       "2000[0] slot=0 event=51\n"
+       "event 51\n"},
+      {u"m10_00_00_00",
+       "event 0\n"
+       "2000[0] slot=0 event=11000100\n"
+       "event 11000100 name=\"Block 10_0 entered\"\n"},
+      {u"m10_01_00_00",
+       "event 0\n"
+       "2000[0] slot=0 event=11010100\n"
+       "event 11010100 name=\"Block 10_1 entered\"\n"},
+      {u"m10", ""},
+  };
+  for (const Script& script : kScripts) {
+    gwtools::EmevdFileDesc desc;
+    std::string message;
+    if (!gwtools::AssembleEmevd(script.text, &desc, &message)) return Fail(error, "the sample event files: " + message);
+    for (const auto& [suffix, bytes] : {std::pair<const char16_t*, std::vector<std::uint8_t>>{u".emevd", gwtools::WriteEmevd(desc)},
+                                        {u".emeld", gwtools::WriteEmeld(desc)}}) {
+      std::string dcx;
+      if (!InContainer(std::string(bytes.begin(), bytes.end()), dcx, error)) return false;
+      files.push_back({2, u"/event/" + std::u16string(script.stem) + suffix + u".dcx", dcx});
+    }
+  }
+  const std::vector<std::uint8_t> definitions = gwtools::WriteEmedf(gwtools::EmevdRowDefinitions());
+  std::string dcx;
+  if (!InContainer(std::string(definitions.begin(), definitions.end()), dcx, error)) return false;
+  files.push_back({2, u"/event/common.emedf.dcx", dcx});
+  return true;
+}
+
 }  // namespace
 
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
@@ -560,7 +606,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     return false;
   }
   files.push_back({2, u"/script/eventCommon.luabnd", eventCommon});
-  if (!BuildSampleAiScripts(files, error)) return false;
+  if (!BuildSampleAiScripts(files, error) || !BuildSampleEvents(files, error)) return false;
   if (!BuildSampleShaders(files, error) || !BuildSampleSystemResources(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).

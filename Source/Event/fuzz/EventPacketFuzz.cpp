@@ -5,7 +5,11 @@
 // the zero key of every message kind; a packet that the proxy refuses (not exactly 20
 // bytes of a kind 0 to 67, or not exactly 4 bytes) must run none of them. The event
 // manager's observer holds one-shot conditions that take messages of their key; an
-// accepted message ends at most one of them, a refused one none.
+// accepted message ends at most one of them, a refused one none. A kind byte of 0xF0 or
+// above sends a wait-synchronisation packet (kind 47) to an event-file instance that
+// waits at instruction 1 on a flag nobody can set: it goes on exactly when the packet is
+// a well-formed type-1 message of its key for index 1 (type 2 needs the host, and this
+// member is none).
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -18,13 +22,17 @@ extern "C" {
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
+#include "Source/Event/EmevdData.h"
+#include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventCondition.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "tools/emevdasm/EmevdAssembler.h"
 
 using namespace NS_ZARN;
 
@@ -36,6 +44,7 @@ class OnePacket : public EventSessionLinks {
   std::vector<tl_uint8> bytes;
   bool waiting = false;
   tl_int32 GetMemberCount() override { return 1; }
+  tl_int32 GetMemberSlot(tl_int32) override { return 0; }
   tl_int32 ReceivePacket(tl_int32 member, tl_int32 k, tl_uint8* buffer, tl_uint32 capacity) override {
     if (member != 0 || !waiting || k != kind) return -1;
     waiting = false;
@@ -117,6 +126,36 @@ double Runs(ZarnEventProxy* proxy) {
   return runs;
 }
 
+// The waiting instance (event 12000, slot 0) of a file kept for the run.
+EmevdData* SyncFile() {
+  static EmevdData* file = [] {
+    gwtools::EmevdFileDesc desc;
+    std::string error;
+    if (!gwtools::AssembleEmevd("event 12000\n3[0] g=0 mode=1 flag=-1\n2000[0] slot=0 event=12001\nevent 12001\n",
+                                &desc, &error)) {
+      std::abort();
+    }
+    const std::vector<std::uint8_t> bytes = gwtools::WriteEmevd(desc);
+    return EmevdData::Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  }();
+  return file;
+}
+
+EmkEventInsList& SyncList() {
+  static EmkEventInsList list;
+  return list;
+}
+
+// Makes the instance wait again at instruction 1 when it went on.
+void ArmWait() {
+  EmkEventInsList& list = SyncList();
+  if (list.FindInstance(12000, 0)) return;
+  list.CreateInstanceById(SyncFile(), 12000, false, 0, nullptr, 0, 0);
+  list.Update(1.0f / 30);
+  ZarnEventIns* i = list.FindInstance(12000, 0);
+  if (!i || i->GetConditions().progressIndex != 1) std::abort();
+}
+
 tl_int32 Le32(const std::vector<tl_uint8>& b, std::size_t at) {
   return static_cast<tl_int32>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<tl_uint32>(b[at + 3]) << 24));
 }
@@ -129,6 +168,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Refill(observer, proxy);
   std::size_t at = 0;
   while (at + 2 <= size) {
+    if (data[at] >= 0xF0) {
+      std::size_t length = data[at + 1];
+      at += 2;
+      if (length > size - at) length = size - at;
+      ArmWait();
+      g_session.kind = EventSessionLinks::kEventSyncPacket;
+      g_session.bytes.assign(data + at, data + at + length);
+      g_session.waiting = true;
+      at += length;
+      SyncList().Update(1.0f / 30);
+      if (g_session.waiting) std::abort();
+      const std::vector<tl_uint8>& b = g_session.bytes;
+      const tl_uint32 payload = length >= 16 ? static_cast<tl_uint32>(Le32(b, 4)) : 0;
+      const bool goesOn = length >= 16 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && payload >= 8 &&
+                          payload <= EmkEventInsList::kSyncPayloadLimit && 16 + payload <= length &&
+                          Le32(b, 8) == 12000 && b[12] == 0 && b[13] == 0 && Le32(b, 16) == 1;
+      if (goesOn != (SyncList().FindInstance(12000, 0) == nullptr)) std::abort();
+      continue;
+    }
     const bool message = (data[at] & 1) == 0;
     std::size_t length = data[at + 1];
     at += 2;

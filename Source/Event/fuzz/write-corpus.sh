@@ -1,9 +1,12 @@
 #!/bin/bash
 # Writes the seed corpora of the event harnesses: visit records and files with the
 # project's nfdwrite, save sections of both layouts as zero banks with a few flags set.
-# usage: write-corpus.sh <nfdwrite program>
+# With the project's emevdasm it also writes the event-file seeds (scripts, names and
+# definitions) and the wait-synchronisation packets (kind 47) of the packet harness.
+# usage: write-corpus.sh <nfdwrite program> [<emevdasm program>]
 set -euo pipefail
 nfd=$1
+asm=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 visit=$here/corpus/gw_event_visit_record
 save=$here/corpus/gw_event_save_section
@@ -23,3 +26,27 @@ section() {  # <file> <version byte> <bank bytes>
 section "$save/v57-full" 1 93440
 section "$save/v55-full" 0 88320
 section "$save/v57-short" 1 4000
+
+if [ -n "$asm" ]; then
+  files=$here/corpus/gw_event_files
+  packets=$here/corpus/gw_event_packets
+  mkdir -p "$files"
+  printf 'event 50\nevent 0\n3[0] g=0 mode=1 r=0 flag=1900\n2000[0] slot=0 event=51\nevent 51\n' > "$tmp/common.txt"
+  printf 'link common\nlayername 1 "Room" 2 "North"\nevent 0\n2000[0] slot=0 event=11000100 ints=1,2 layer=1:2\nevent 11000100 restart=1 name="Entered"\n3[0] g=1 mode=2 flag=11000101\n0[0] g=0 target=1 tested=1\nparam 0 0 8 4\n' > "$tmp/block.txt"
+  printf 'event 5\nevent 4294967295\nevent 3\n' > "$tmp/three.txt"
+  printf 'event 11000\n3[0] g=1 mode=1 flag=1900\n3[1] g=-1 mode=2 r=2 first=100 last=110\n0[1] g=2 cmp=3 left=3 right=4\n1000[0] target=1 group=1\n1000[7] n=1 target=0 group=-1\n1000[5] n=2 cmp=3 left=3 right=4\n1000[5] raw=0203\n1000[9] seconds=1\n1001[1] frames=2\n1003[0] mode=2 r=1 flag=5\n1003[3] n=1 mode=0 first=1 last=9\n1[0] g=0 seconds=0.5\n1000[2] kind=1 target=1 group=2\n' > "$tmp/flow.txt"
+  "$asm" -o "$files/common.emevd" --names "$files/common.emeld" --definitions "$files/common.emedf" "$tmp/common.txt"
+  "$asm" -o "$files/block.emevd" --names "$files/block.emeld" "$tmp/block.txt"
+  "$asm" -o "$files/three.emevd" "$tmp/three.txt"
+  "$asm" -o "$files/flow.emevd" "$tmp/flow.txt"
+  # Kind 47 (a kind byte of 0xF0 or above): a type-1 message for index 1, one for index
+  # 2, a type 2 and a header word that is not 0.
+  sync() {  # <file> <word0> <type> <index>
+    { printf '\360\030'; printf "\\$(printf '%03o' "$2")\\000\\$(printf '%03o' "$3")\\000\\010\\000\\000\\000"
+      printf '\340\056\000\000\000\000\000\000'; printf "\\$(printf '%03o' "$4")\\000\\000\\000\\001\\000\\000\\000"; } > "$1"
+  }
+  sync "$packets/sync-type1" 0 1 1
+  sync "$packets/sync-other-index" 0 1 2
+  sync "$packets/sync-type2" 0 2 1
+  sync "$packets/sync-bad-header" 1 1 1
+fi

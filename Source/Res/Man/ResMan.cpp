@@ -41,6 +41,7 @@ ResManObserver g_observer = nullptr;
 // The steps of the managers that live above this layer, installed from there: while none
 // is installed the step does nothing and its manager never exists.
 const ResManStepHooks* g_drawParamStep = nullptr;
+const ResManStepHooks* g_eventResStep = nullptr;
 const ResManStepHooks* g_eneDatSteps = nullptr;
 template <const ResManStepHooks** Hooks>
 bool CreateInstalled() {
@@ -201,7 +202,7 @@ bool CreateResourceManagers() {
       {"FlverMan", &CreateFlverMan, &Exists<FlverMan>},
       {"AnibndMan", &AnibndMan::Create, &Exists<AnibndMan>},
       {"CreateParamManagers", &CreateParamManagers, &ParamManagersExist},
-      {"ZarnEventResManImp", nullptr, nullptr},
+      {"ZarnEventResManImp", &CreateInstalled<&g_eventResStep>, &InstalledExists<&g_eventResStep>},
       {"CameraMan", &CreateCameraMan, &Exists<CameraMan>},
       {"FontMan", &CreateFontMan, &Exists<FontMan>},
       {"MsgMan", &CreateMessageManagers, nullptr},
@@ -271,7 +272,7 @@ void DestroyResourceManagers() {
       {"MsgMan", &DestroyMessageManagers, &MessageManagersExist},
       {"FontMan", &FontMan::Destroy, &Exists<FontMan>},
       {"CameraMan", &CameraMan::DestroySingleton, &Exists<CameraMan>},
-      {"ZarnEventResManImp", nullptr, nullptr},
+      {"ZarnEventResManImp", &DestroyInstalled<&g_eventResStep>, &InstalledExists<&g_eventResStep>},
       {"DestroyParamManagers", &DestroyParamManagers, &ParamManagersExist},
       {"AnibndMan", &AnibndMan::Destroy, &Exists<AnibndMan>},
       {"FlverMan", &FlverMan::Destroy, &Exists<FlverMan>},
@@ -294,6 +295,7 @@ void DestroyResourceManagers() {
 
 void SetResManObserver(ResManObserver observer) { g_observer = observer; }
 void SetDrawParamManStep(const ResManStepHooks* hooks) { g_drawParamStep = hooks; }
+void SetEventResManStep(const ResManStepHooks* hooks) { g_eventResStep = hooks; }
 
 void SetEneDatManSteps(const ResManStepHooks* steps) { g_eneDatSteps = steps; }
 const ResManStepHooks* GetEneDatManSteps() { return g_eneDatSteps; }

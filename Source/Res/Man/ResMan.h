@@ -58,6 +58,8 @@ struct ResManStepHooks {
 };
 // The draw-parameter manager's step.
 void SetDrawParamManStep(const ResManStepHooks* hooks);
+// The event-file resource manager's step (the event side installs it).
+void SetEventResManStep(const ResManStepHooks* hooks);
 // The enemy-data manager (the character family): the last start-up step, the first
 // shutdown step, and the update run right after the file manager's.
 void SetEneDatManSteps(const ResManStepHooks* steps);

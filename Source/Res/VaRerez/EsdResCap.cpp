@@ -12,8 +12,6 @@ namespace NS_ZARN {
 
 TL_IMPLEMENT_RUNTIME_CLASS(EsdResCap, "EsdResCap");
 TL_RUNTIME_BASE_CLASS(EsdResCap, ResCap);
-TL_IMPLEMENT_RUNTIME_CLASS(EmedfResCap, "EmedfResCap");
-TL_RUNTIME_BASE_CLASS(EmedfResCap, ResCap);
 
 EsdResCap::~EsdResCap() {
   if (project_) {
@@ -55,12 +53,5 @@ void EsdResCap::DestroyMachine(VaRerezMachineImpl* machine) {
 EsdResCap* EsdMan::LoadEsd(const tl_wchar* name, const void* bytes, tl_uint32 size) {
   return LoadCap(name, [&](EsdResCap* c) { c->LoadImage(bytes, size); });
 }
-
-EmedfData* EmedfData::Release(EmedfData* data) {
-  if (data && --data->refCount_ <= 0) delete data;
-  return nullptr;
-}
-
-EmedfResCap::~EmedfResCap() { data_ = EmedfData::Release(data_); }
 
 }  // namespace NS_ZARN

@@ -1,6 +1,6 @@
 // VaRerez resources: one capsule per ESD file (a VaRerez project in the engine's light
 // serialization archive, whose first four bytes must be "qVSL", the byte order this
-// program reads), and the capsule that holds an event-definition data object.
+// program reads).
 //
 // A file without that magic (an ESD of an older format, or the other byte order) keeps
 // no project; the refusal is reported as an error trace and the program goes on. Users
@@ -58,33 +58,6 @@ class EsdMan : public ResKindMan<EsdMan, EsdResCap> {
  private:
   friend class ResKindMan<EsdMan, EsdResCap>;
   EsdMan() {}
-};
-
-// The event-definition data object that an event-definition capsule holds; counted by
-// its owner, the event-definition manager.
-class EmedfData {
- public:
-  // Drops one reference; the object goes with its last. Answers null.
-  static EmedfData* Release(EmedfData* data);
-  virtual ~EmedfData() {}
-  void AddRef() { ++refCount_; }
-  tl_int32 GetRefCount() const { return refCount_; }
-
- private:
-  tl_int32 refCount_ = 1;
-};
-
-class EmedfResCap : public ResCap {
-  TL_DECLARE_RUNTIME_CLASS();
-
- public:
-  ~EmedfResCap() override;
-  EmedfData* GetData() const { return data_; }
-  // Takes over one reference of the object.
-  void SetData(EmedfData* data) { data_ = data; }
-
- private:
-  EmedfData* data_ = nullptr;
 };
 
 }  // namespace NS_ZARN

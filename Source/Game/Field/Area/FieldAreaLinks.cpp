@@ -5,6 +5,7 @@
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Game/Chr/ComManipulator.h"
+#include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -145,6 +146,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
   InstallWorldAiHooks(hooks);
+  InstallWorldEventHooks(hooks, world);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }

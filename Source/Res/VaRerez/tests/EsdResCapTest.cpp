@@ -84,23 +84,4 @@ TEST_F(EsdTest, MachinesLiveInTheCapsuleList) {
   EsdMan::GetInstance()->ReleaseEsd(c);
 }
 
-TEST_F(EsdTest, EventDefinitionCapsulesDropTheirReference) {
-  struct Counted : EmedfData {
-    explicit Counted(bool* gone) : gone_(gone) {}
-    ~Counted() override { *gone_ = true; }
-    bool* gone_;
-  };
-  bool gone = false;
-  Counted* data = new Counted(&gone);
-  data->AddRef();  // the event-definition manager's own reference
-  {
-    EmedfResCap capsule;
-    capsule.SetData(data);
-  }
-  EXPECT_FALSE(gone);
-  EXPECT_EQ(data->GetRefCount(), 1);
-  EXPECT_EQ(EmedfData::Release(data), nullptr);
-  EXPECT_TRUE(gone);
-}
-
 }  // namespace esdtest

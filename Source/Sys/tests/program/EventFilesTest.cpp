@@ -1,0 +1,91 @@
+// The event files in the whole program: the sample world's visit loads the common event
+// file and the blocks' files from the sample archives; the common file's event 0 waits on
+// its flag, and the first sample block's event, started when the block activates, ends and
+// sets its flag (11000100) within ten frames of the activation (counted from the first
+// frame of play, when the event manager's update begins).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "Platform/Live/XLiveInitialize.h"
+#include "Platform/Stats/SteamStats.h"
+#include "Source/Event/EmevdData.h"
+#include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventIns.h"
+#include "Source/Event/ZarnEventResManImp.h"
+#include "Source/Sys/ZarnHeadlessWindow.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/InGameStep.h"
+#include "Source/Task/MoveMapStep.h"
+#include "Source/Task/SysStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TitleStep_forWin32.h"
+
+namespace NS_ZARN {
+namespace {
+
+void ResetEventFilesProgram() {
+  ZarnSystem::DeleteForTesting();
+  SteamLocalReset();
+  XLiveLocalResetInitialize();
+}
+
+InGameStep* EventFilesInGameStep() {
+  TaskItem* root = ZarnSystem::GetInstance() ? ZarnSystem::GetInstance()->GetRootItem() : nullptr;
+  SysStep* sys = root ? static_cast<SysStep*>(root->GetTask()) : nullptr;
+  TaskItem* item = sys ? sys->GetTitleItem() : nullptr;
+  TitleStep_forWin32* title = item ? static_cast<TitleStep_forWin32*>(item->GetTask()) : nullptr;
+  const char* state = title ? TitleStep_forWin32::GetStateName(title->GetState()) : nullptr;
+  return state && std::string("STEP_NO_Title") == state ? title->GetInGameStep() : nullptr;
+}
+
+TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
+  constexpr tl_int32 kBlock = 0x0A000000;  // m10_00_00_00
+  constexpr tl_int32 kBlockFlag = 11000100;
+  ResetEventFilesProgram();
+  TLSY::TLInstallEngineRuntimeFileSystem();
+  TLRuntimeStartupFromProcessCommandLine();
+  ZarnHeadlessWindow window(-1);
+  ZarnSystem::CreateManagers(&window);
+  ASSERT_NE(nullptr, ZarnEventResManImp::GetInstance()) << "the resource start-up made no event-file manager";
+  InGameStep* game = nullptr;
+  int activatedAt = -1, flagAt = -1, commonWaitingAt = -1, firstUpdateAt = -1;
+  for (int frame = 1; frame <= 1500 && (flagAt < 0 || frame <= flagAt + 5); ++frame) {
+    ASSERT_TRUE(ZarnSystem::Frame());
+    if (!game && (game = EventFilesInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);
+    EmkEventInsList* list = EmkEventInsList::GetInstance();
+    if (!list) continue;
+    if (activatedAt < 0 && list->GetStartedFiles().count(kBlock)) activatedAt = frame;
+    if (firstUpdateAt < 0 && list->debug.updates > 0) firstUpdateAt = frame;
+    if (flagAt < 0 && ZarnEventFlagManImp::GetEventFlagOfStore(kBlockFlag)) flagAt = frame;
+    if (commonWaitingAt < 0 && list->FindForMap(0, -1) && list->GetStartedFiles().count(-1)) commonWaitingAt = frame;
+  }
+  EmkEventInsList* list = EmkEventInsList::GetInstance();
+  ASSERT_NE(nullptr, list) << "the field area made no event instance list";
+  ASSERT_GE(activatedAt, 0) << "the sample block's event file never started";
+  ASSERT_GE(flagAt, 0) << "the sample block's event never set its flag";
+  ASSERT_GE(firstUpdateAt, 0);
+  // The events run from the visit's first frame of play; the block activates while the
+  // visit still loads. Its event has set its flag within ten frames of both.
+  EXPECT_LE(flagAt - std::max(activatedAt, firstUpdateAt), 10);
+  EXPECT_GT(flagAt, firstUpdateAt);
+  // The common file started before the block and its event 0 still waits on flag 1900.
+  ASSERT_GE(commonWaitingAt, 0);
+  EXPECT_LE(commonWaitingAt, activatedAt);
+  ZarnEventIns* waiting = list->FindForMap(0, -1);
+  ASSERT_NE(nullptr, waiting);
+  EXPECT_EQ(1, waiting->GetConditions().progressIndex);
+  EXPECT_EQ(nullptr, list->FindForMap(51, -1));
+  EXPECT_EQ(nullptr, list->FindForMap(ZarnEventIns::kPostConstructorEventId, kBlock));
+  EXPECT_GE(list->debug.updates, flagAt - firstUpdateAt + 1);
+  ResetEventFilesProgram();
+  EXPECT_EQ(nullptr, EmkEventInsList::GetInstance());
+  EXPECT_EQ(nullptr, ZarnEventResManImp::GetInstance());
+}
+
+}  // namespace
+}  // namespace NS_ZARN

@@ -1,0 +1,295 @@
+#include "tools/emevdasm/EmevdAssembler.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace gwtools {
+namespace {
+
+std::u16string Wide(const std::string& s) {
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp = c;
+    int extra = 0;
+    if (c >= 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else if (c >= 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if (c >= 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    }
+    ++i;
+    for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// Splits a line into words; a word in double quotes keeps its spaces (quotes dropped).
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+      if (any) out.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word.push_back(c);
+      any = true;
+    }
+  }
+  if (any) out.push_back(word);
+  return out;
+}
+
+bool Number(const std::string& text, long long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtoll(text.c_str(), &end, 0);
+  return end && *end == '\0';
+}
+
+bool Fail(std::string* error, int line, const std::string& what) {
+  if (error) *error = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+std::uint32_t Width(char type) { return type == 'b' || type == 'B' ? 1 : type == 'h' ? 2 : 4; }
+
+void Store(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::uint32_t width, std::uint32_t value) {
+  if (bytes.size() < offset + width) bytes.resize(offset + width, 0);
+  for (std::uint32_t i = 0; i < width; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+const EmevdRowLayout* FindRow(std::int32_t bank, std::int32_t index) {
+  for (const EmevdRowLayout& row : EmevdRowTable()) {
+    if (row.bank == bank && row.index == index) return &row;
+  }
+  return nullptr;
+}
+
+bool Instruction(const std::vector<std::string>& words, int line, EmevdInstructionDesc* out, std::string* error) {
+  long long bank = 0, index = 0;
+  const std::string& head = words[0];
+  const std::size_t open = head.find('['), close = head.find(']');
+  if (open == std::string::npos || close != head.size() - 1 || !Number(head.substr(0, open), &bank) ||
+      !Number(head.substr(open + 1, close - open - 1), &index)) {
+    return Fail(error, line, "an instruction is written bank[index]: " + head);
+  }
+  out->bank = static_cast<std::int32_t>(bank);
+  out->index = static_cast<std::int32_t>(index);
+  const EmevdRowLayout* row = FindRow(out->bank, out->index);
+  std::uint32_t size = 0;
+  if (row) {
+    for (const EmevdRowField& f : row->fields) size = std::max(size, f.offset + Width(f.type));
+    size = (size + 3u) & ~3u;
+  }
+  out->args.assign(size, 0);
+  std::vector<std::uint8_t> tail;
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    const std::size_t eq = words[w].find('=');
+    if (eq == std::string::npos) return Fail(error, line, "expected key=value: " + words[w]);
+    const std::string key = words[w].substr(0, eq), value = words[w].substr(eq + 1);
+    if (key == "layer") {
+      const std::size_t colon = value.find(':');
+      long long a = 0, b = 0;
+      if (colon == std::string::npos || !Number(value.substr(0, colon), &a) || !Number(value.substr(colon + 1), &b)) {
+        return Fail(error, line, "a layer is written first:second");
+      }
+      out->hasLayer = true;
+      out->layer[0] = static_cast<std::int32_t>(a);
+      out->layer[1] = static_cast<std::int32_t>(b);
+    } else if (key == "raw") {
+      if (value.size() % 2) return Fail(error, line, "raw bytes take two hex digits each");
+      for (std::size_t i = 0; i < value.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = value.substr(i, 2);
+        const long v = std::strtol(pair.c_str(), &end, 16);
+        if (!end || *end) return Fail(error, line, "not a hex byte: " + pair);
+        tail.push_back(static_cast<std::uint8_t>(v));
+      }
+    } else if (key == "ints") {
+      std::stringstream list(value);
+      std::string item;
+      while (std::getline(list, item, ',')) {
+        long long v = 0;
+        if (!Number(item, &v)) return Fail(error, line, "not a number: " + item);
+        for (int i = 0; i < 4; ++i) tail.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+      }
+    } else {
+      const EmevdRowField* field = nullptr;
+      if (row) {
+        for (const EmevdRowField& f : row->fields) {
+          if (key == f.name) field = &f;
+        }
+      }
+      if (!field) return Fail(error, line, "the row " + head + " has no field " + key);
+      std::uint32_t bits = 0;
+      if (field->type == 'f') {
+        const float f = std::strtof(value.c_str(), nullptr);
+        std::memcpy(&bits, &f, 4);
+      } else {
+        long long v = 0;
+        if (!Number(value, &v)) return Fail(error, line, "not a number: " + value);
+        bits = static_cast<std::uint32_t>(v);
+      }
+      Store(out->args, field->offset, Width(field->type), bits);
+    }
+  }
+  out->args.insert(out->args.end(), tail.begin(), tail.end());
+  return true;
+}
+
+}  // namespace
+
+const std::vector<EmevdRowLayout>& EmevdRowTable() {
+  static const std::vector<EmevdRowLayout> kRows = {
+      {0, 0, "IfConditionGroup", {{"g", 'b', 0}, {"target", 'B', 1}, {"tested", 'b', 2}}},
+      {0, 1, "IfCompare", {{"g", 'b', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
+      {1, 0, "IfElapsedSeconds", {{"g", 'b', 0}, {"seconds", 'f', 4}}},
+      {1, 1, "IfElapsedFrames", {{"g", 'b', 0}, {"frames", 'i', 4}}},
+      {3, 0, "IfEventFlag", {{"g", 'b', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
+      {3, 1, "IfEventFlagRange", {{"g", 'b', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {1000, 0, "WaitForConditionGroup", {{"target", 'B', 0}, {"group", 'b', 1}}},
+      {1000, 1, "SkipIfConditionGroup", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 2, "EndIfConditionGroup", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 3, "Skip", {{"n", 'B', 0}}},
+      {1000, 4, "End", {{"kind", 'B', 0}}},
+      {1000, 5, "SkipIfCompare", {{"n", 'B', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
+      {1000, 6, "EndIfCompare", {{"kind", 'B', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
+      {1000, 7, "SkipIfLatched", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 8, "EndIfLatched", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
+      {1000, 9, "HandOverWait", {{"seconds", 'f', 0}}},
+      {1001, 0, "WaitSeconds", {{"seconds", 'f', 0}}},
+      {1001, 1, "WaitFrames", {{"frames", 'i', 0}}},
+      {1003, 0, "WaitForEventFlag", {{"mode", 'B', 0}, {"r", 'B', 1}, {"flag", 'i', 4}}},
+      {1003, 1, "SkipIfEventFlag", {{"n", 'B', 0}, {"target", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
+      {1003, 2, "EndIfEventFlag", {{"kind", 'B', 0}, {"target", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
+      {1003, 3, "SkipIfEventFlagRange", {{"n", 'B', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {1003, 4, "EndIfEventFlagRange", {{"kind", 'B', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {2000, 0, "InitializeEvent", {{"slot", 'i', 0}, {"event", 'i', 4}}},
+      {2000, 2, "SetNetworkSync", {{"on", 'B', 0}}},
+      {2000, 3, "ClearLatchedGroups", {}},
+      {2003, 2, "SetEventFlag", {{"flag", 'i', 0}, {"on", 'B', 4}}},
+      {2003, 8, "EndOrRestartEvent", {{"event", 'i', 0}, {"slot", 'i', 4}, {"kind", 'B', 8}}},
+  };
+  return kRows;
+}
+
+const char* EmevdBankName(std::int32_t bank) {
+  switch (bank) {
+    case 0:
+      return "Condition groups";
+    case 1:
+      return "Time";
+    case 3:
+      return "Flags and values";
+    case 1000:
+      return "Control flow";
+    case 1001:
+      return "Timed waits";
+    case 1003:
+      return "Flag flow";
+    case 2000:
+      return "System";
+    case 2003:
+      return "Events and game state";
+    default:
+      return "Bank";
+  }
+}
+
+bool AssembleEmevd(const std::string& text, EmevdFileDesc* out, std::string* error) {
+  *out = EmevdFileDesc();
+  std::stringstream lines(text);
+  std::string raw;
+  int line = 0;
+  while (std::getline(lines, raw)) {
+    ++line;
+    const std::size_t hash = raw.find('#');
+    const std::vector<std::string> words = Words(hash == std::string::npos ? raw : raw.substr(0, hash));
+    if (words.empty()) continue;
+    const std::string& head = words[0];
+    if (head == "link") {
+      if (words.size() != 2) return Fail(error, line, "link takes one name");
+      out->links.push_back(Wide(words[1]));
+    } else if (head == "layername") {
+      long long key = 0;
+      if (words.size() < 3 || words.size() % 2 == 0 || !Number(words[1], &key)) {
+        return Fail(error, line, "layername takes a key and a text, then pairs of key and text");
+      }
+      EmevdFileDesc::LayerName name;
+      name.first = static_cast<std::int32_t>(key);
+      name.text = Wide(words[2]);
+      for (std::size_t w = 3; w + 1 < words.size(); w += 2) {
+        if (!Number(words[w], &key)) return Fail(error, line, "not a key: " + words[w]);
+        name.subs.push_back({static_cast<std::int32_t>(key), Wide(words[w + 1])});
+      }
+      out->layerNames.push_back(name);
+    } else if (head == "event") {
+      long long id = 0;
+      if (words.size() < 2 || !Number(words[1], &id)) return Fail(error, line, "event takes an id");
+      EmevdEventDesc event;
+      event.id = static_cast<std::uint32_t>(id);
+      for (std::size_t w = 2; w < words.size(); ++w) {
+        long long v = 0;
+        if (words[w].rfind("restart=", 0) == 0 && Number(words[w].substr(8), &v)) {
+          event.restart = static_cast<std::int32_t>(v);
+        } else if (words[w].rfind("name=", 0) == 0) {
+          event.name = Wide(words[w].substr(5));
+        } else {
+          return Fail(error, line, "unknown event setting: " + words[w]);
+        }
+      }
+      out->events.push_back(event);
+    } else if (head == "param") {
+      long long v[4] = {};
+      if (words.size() != 5) return Fail(error, line, "param takes instruction, target, source and count");
+      for (int i = 0; i < 4; ++i) {
+        if (!Number(words[1 + i], &v[i])) return Fail(error, line, "not a number: " + words[1 + i]);
+      }
+      if (out->events.empty()) return Fail(error, line, "param outside an event");
+      out->events.back().parameters.push_back({static_cast<std::int32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
+                                               static_cast<std::uint32_t>(v[2]), static_cast<std::uint32_t>(v[3])});
+    } else {
+      if (out->events.empty()) return Fail(error, line, "an instruction outside an event");
+      EmevdInstructionDesc instruction;
+      if (!Instruction(words, line, &instruction, error)) return false;
+      out->events.back().instructions.push_back(instruction);
+    }
+  }
+  return true;
+}
+
+EmedfDesc EmevdRowDefinitions() {
+  EmedfDesc defs;
+  for (const EmevdRowLayout& row : EmevdRowTable()) {
+    if (defs.categories.empty() || defs.categories.back().bank != row.bank) {
+      EmedfDesc::Category c;
+      c.bank = row.bank;
+      c.name = Wide(EmevdBankName(row.bank));
+      defs.categories.push_back(c);
+    }
+    defs.categories.back().instructions.push_back({row.index, Wide(row.name)});
+  }
+  return defs;
+}
+
+}  // namespace gwtools
