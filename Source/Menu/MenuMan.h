@@ -23,6 +23,7 @@ class VcBankResCap;
 class DbgMenuStaticLabelNode;
 
 struct GenDlgCtrl;
+class ZarnMenuSys;
 
 class MenuMan {
  public:
@@ -253,6 +254,20 @@ class MenuMan {
   tl_int32 GetRemotePlayerHp(tl_int32 i) const { return i >= 0 && i < 3 ? remoteHp_[i] : 0; }
 
   // ---- the rest of the frame data
+  // The menu systems of the 17 entries (the loading screens' system); entries outside
+  // 0..16 are ignored. A system being destroyed is forgotten in every entry.
+  static constexpr tl_int32 kEntryMenuSysCount = 17;
+  void SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system) {
+    if (entry >= 0 && entry < kEntryMenuSysCount) entryMenuSys_[entry] = system;
+  }
+  ZarnMenuSys* GetEntryMenuSys(tl_int32 entry) const {
+    return entry >= 0 && entry < kEntryMenuSysCount ? entryMenuSys_[entry] : nullptr;
+  }
+  void ForgetEntryMenuSys(const ZarnMenuSys* system) {
+    for (ZarnMenuSys*& e : entryMenuSys_) {
+      if (e == system) e = nullptr;
+    }
+  }
   MenuManSlotHolder* GetSlotHolder() const { return slotHolder_; }
   GenDlgCtrl* GetGenDlgRequest() const { return genDlg_; }
   tl_int32 GetCurrentPadIndex() const { return curPadIndex_; }
@@ -419,6 +434,7 @@ class MenuMan {
   tl_float32 startTabAnimSpeed_ = 1.0f;
   bool showEquipInFaceMaking_ = false;
   MenuManSlotHolder* slotHolder_ = nullptr;
+  ZarnMenuSys* entryMenuSys_[kEntryMenuSysCount] = {};
   tl_int32 resonanceLevel_ = -1;
   tl_uint8 textEffectDisabled_ = 0;
   tl_uint8 mapNameSuppressed_ = 0;

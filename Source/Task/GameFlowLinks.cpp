@@ -255,6 +255,36 @@ void GameFlowLinks::DestroyMenuSys(ZarnMenuSys* system) {
   if (system && h && h->destroy) h->destroy(system);
 }
 
+bool GameFlowLinks::StartMenuScript(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return system && script && h && h->startScript && h->startScript(system, script, mapId, padSlot);
+}
+
+void GameFlowLinks::SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (h && h->setEntry) h->setEntry(entry, system);
+}
+
+MenuData* GameFlowLinks::CreateMenuData() {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return h && h->createData ? h->createData() : nullptr;
+}
+
+void GameFlowLinks::LoadMenuLayoutSection(MenuData* data, const char* section) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (data && section && h && h->loadDataSection) h->loadDataSection(data, section);
+}
+
+void GameFlowLinks::DestroyMenuData(MenuData* data) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (data && h && h->destroyData) h->destroyData(data);
+}
+
+bool GameFlowLinks::IsMenuDataLoading(MenuData* data) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return data && h && h->isDataLoading && h->isDataLoading(data);
+}
+
 void GameFlowLinks::UpdateFadeMan(tl_float32 dt) {
   const MenuFlowHooks* h = GetMenuFlowHooks();
   if (h && h->updateFades) h->updateFades(dt);

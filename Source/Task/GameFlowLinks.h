@@ -120,19 +120,24 @@ class GameFlowLinks {
   virtual bool IsKeyConfigShown() { return false; }
 
   // ---- menu systems and layouts
-  virtual MenuData* CreateMenuData() { return nullptr; }
-  virtual void LoadMenuLayoutSection(MenuData*, const char*) {}
-  virtual void DestroyMenuData(MenuData*) {}
+  // The step's holder of menu scripts (null while the menu layer is absent), its
+  // section's scripts asked for, the holder destroyed.
+  virtual MenuData* CreateMenuData();
+  virtual void LoadMenuLayoutSection(MenuData* data, const char* section);
+  virtual void DestroyMenuData(MenuData* data);
+  // Whether the section's scripts asked for are still on their way (the step waits).
+  virtual bool IsMenuDataLoading(MenuData* data);
   // Null while the menu layer is absent (its hooks are not installed).
   virtual ZarnMenuSys* CreateMenuSys(const tl_wchar* name);
   // Looks the VaRerez project up and starts it on the system bound to the pad; false
   // when the project is not found.
-  virtual bool StartMenuScript(ZarnMenuSys*, const tl_wchar*, tl_int32, tl_int32) { return false; }
+  virtual bool StartMenuScript(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot);
   virtual void UpdateMenuSys(ZarnMenuSys* system, tl_float32 dt);
   // Whether the system's queue of waiting texture-pack loads holds an entry.
   virtual bool HasPendingTexturePackLoads(ZarnMenuSys* system);
   virtual void DestroyMenuSys(ZarnMenuSys* system);
-  virtual void SetEntryMenuSys(tl_int32, ZarnMenuSys*) {}
+  // The menu manager's entry 0..16 (others ignored).
+  virtual void SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system);
   virtual void StartLoadingScreen(tl_int32) {}
   virtual void CloseLoadingScreen() {}
   // The file manager's load queue busy byte.

@@ -27,14 +27,24 @@ void SetMenuFlowHooks(const MenuFlowHooks* hooks);
 const MenuFlowHooks* GetMenuFlowHooks();
 
 class ZarnMenuSys;
+class MenuData;
 
 // The game menu systems the flow's steps own: made by name (null when none can be
-// made), updated once a frame, asked whether texture packs still load, destroyed.
+// made), updated once a frame, asked whether texture packs still load, destroyed; the
+// menu script of a name started on a system (false when there is no such script); the
+// menu manager's entry systems; a step's holder of menu scripts, its section's scripts
+// asked for (and whether they still load), and the holder destroyed.
 struct MenuSysFlowHooks {
   ZarnMenuSys* (*create)(const tl_wchar* name);
   void (*update)(ZarnMenuSys* system, tl_float32 dt);
   bool (*hasPendingTextures)(ZarnMenuSys* system);
   void (*destroy)(ZarnMenuSys* system);
+  bool (*startScript)(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot);
+  void (*setEntry)(tl_int32 entry, ZarnMenuSys* system);
+  MenuData* (*createData)();
+  void (*loadDataSection)(MenuData* data, const char* section);
+  void (*destroyData)(MenuData* data);
+  bool (*isDataLoading)(MenuData* data);
 };
 void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks);
 const MenuSysFlowHooks* GetMenuSysFlowHooks();
