@@ -109,8 +109,9 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   const tl_wchar* GetName() const { return name_; }
 
   // The menu script of the name (the VaRerez project the script manager holds under it)
-  // becomes the system's machine, started on the map of the argument, and the pad of the
-  // slot (0..3) its input. False when no project has the name, or the machine runs.
+  // becomes the system's machine (a running one is replaced), started on the map of the
+  // argument, and the pad of the slot (modulo 4) its input. False when no project has
+  // the name or it has no such map.
   bool StartMenuScript(const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot);
   // The pad slot whose input the menus read (-1: none).
   tl_int32 GetInputPadSlot() const { return padSlot_; }

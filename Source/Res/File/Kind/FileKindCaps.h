@@ -141,6 +141,8 @@ class DrbFileCap : public FileCap {
   explicit DrbFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
   ~DrbFileCap() override;
   void OnLoaded() override;
+  // Bytes given with the registration are copied the same way.
+  void OnLoadFromMemory(const void* data, tl_uint32 size) override;
   const void* GetCopy() const { return copy_; }
   void* GetCopy() { return copy_; }
   tl_uint32 GetSize() const { return size_; }
