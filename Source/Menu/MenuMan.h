@@ -141,6 +141,9 @@ class MenuMan {
     lastAnnouncedMapName_ = lastAnnounced;
   }
   void SetSaveMapNameId(tl_int32 id) { saveMapNameId_ = id; }
+  // The map id of the block the player stands in, as the world step keeps it current.
+  void SetCurrentBlockMapId(tl_int32 mapId) { currentBlockMapId_ = mapId; }
+  tl_int32 GetCurrentBlockMapId() const { return currentBlockMapId_; }
   void SetMapNameSuppressed(bool suppressed) { mapNameSuppressed_ = suppressed ? 1 : 0; }
   bool IsMapNameSuppressed() const { return mapNameSuppressed_ != 0; }
 
@@ -414,6 +417,7 @@ class MenuMan {
   tl_float32 textEffectTime_ = 0.3f;
   tl_float32 mapNameEffectTime_ = 0.5f;
   tl_int32 mapNameToAnnounce_ = -1;
+  tl_int32 currentBlockMapId_ = -1;
   tl_int32 lastAnnouncedMapName_ = -1;
   tl_int32 saveMapNameId_ = -1;
   RecallTexts* recall_ = nullptr;

@@ -285,6 +285,16 @@ bool GameFlowLinks::IsMenuDataLoading(MenuData* data) {
   return data && h && h->isDataLoading && h->isDataLoading(data);
 }
 
+void GameFlowLinks::PlayMenuSound(tl_int32 id, tl_int32 kind) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->playSound) h->playSound(id, kind);
+}
+
+void GameFlowLinks::StopMenuSoundSlot(tl_int32 id) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->stopSoundSlot) h->stopSoundSlot(id);
+}
+
 void GameFlowLinks::UpdateFadeMan(tl_float32 dt) {
   const MenuFlowHooks* h = GetMenuFlowHooks();
   if (h && h->updateFades) h->updateFades(dt);

@@ -297,8 +297,8 @@ class GameFlowLinks {
   virtual tl_float32 GetPadAnalog(tl_int32 slot, tl_int32 index);
   // The menu sound of the id played as the kind in its slot; the cue of the id's slot
   // stopped.
-  virtual void PlayMenuSound(tl_int32, tl_int32) {}
-  virtual void StopMenuSoundSlot(tl_int32) {}
+  virtual void PlayMenuSound(tl_int32 id, tl_int32 kind);
+  virtual void StopMenuSoundSlot(tl_int32 id);
   // The system property "Menu.IsEnableMakeOptionData" (default false).
   virtual bool IsMakeOptionDataEnabled() { return false; }
   // The words of the first-time screens: the brightness screen's and the option

@@ -49,4 +49,27 @@ struct MenuSysFlowHooks {
 void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks);
 const MenuSysFlowHooks* GetMenuSysFlowHooks();
 
+// The menu manager as the world's steps reach it; each answers as if there were no menu
+// manager (false, 0, nothing) while there is none.
+struct MenuManFlowHooks {
+  bool (*exists)();
+  bool (*isBlockingPlay)();
+  tl_uint32 (*getStateFlags)();
+  void (*closeMenusForMode)(tl_int32 mode);
+  void (*setBlockMapId)(tl_int32 mapId);
+  // The three place-name words to -1; the current place-name id; the suppression byte set.
+  void (*resetPlaceNames)();
+  void (*setPlaceNameId)(tl_int32 id);
+  void (*suppressPlaceName)();
+  // An id pair into the slot (1: the second).
+  void (*setIdPair)(tl_int32 id, tl_int32 value, tl_int32 slot);
+  // The common menu text of the id (banks 124, then 76); null when neither has it.
+  const tl_wchar* (*commonText)(tl_int32 id);
+  // The menu sound of the id played as the kind; the cue of the id's slot stopped.
+  void (*playSound)(tl_int32 id, tl_int32 kind);
+  void (*stopSoundSlot)(tl_int32 id);
+};
+void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
+const MenuManFlowHooks* GetMenuManFlowHooks();
+
 }  // namespace NS_ZARN
