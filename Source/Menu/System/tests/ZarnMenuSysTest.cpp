@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/VaRerez/VaRerezInterfaces.h"
+#include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -140,6 +141,38 @@ TEST_F(ZarnMenuSysTest, AnEntryWithoutIntervalOrDelayRepeatsEveryFrameWhileHeld)
   dialog.SetActive(false);
   dialog.events.clear();
   system->ProcessPointer(At(200, 150, MenuPointerRecord::kPressed, false));
+  EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST_F(ZarnMenuSysTest, TheUpdateReadsTheMenusMouse) {
+  ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance();
+  ASSERT_NE(mouse, nullptr);
+  system->AddLayoutCheckEntry(nullptr, &dialog, 2, 0.0f, 0.0f);
+  mouse->cursorX = 200;
+  mouse->cursorY = 150;
+  mouse->moved = true;
+  mouse->buttons[0].down = mouse->buttons[0].up = true;
+  mouse->buttons[1].held = true;
+  mouse->buttons[1].holdTime = 0.5f;
+  mouse->wheel = -120;
+  const MenuPointerRecord p = ZarnMenuSys::ReadMousePointer(*mouse);
+  EXPECT_FLOAT_EQ(p.x, 200.0f);
+  EXPECT_FLOAT_EQ(p.y, 150.0f);
+  EXPECT_EQ(p.moved, 1);
+  EXPECT_EQ(p.left, MenuPointerRecord::kPressed | MenuPointerRecord::kReleased);
+  EXPECT_EQ(p.right, MenuPointerRecord::kHeld);
+  EXPECT_FLOAT_EQ(p.rightHold, 0.5f);
+  EXPECT_EQ(p.wheel, -120);
+  mouse->buttons[1] = ZarnMouseManImp::Button();
+  system->Update(1.0f / 30.0f);
+  // Entered, the wheel down and the wheel, then the left press, release and click.
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{8, 11, 12, 0, 1, 2}));
+  // The pointer resting there with nothing pressed sends nothing more.
+  mouse->moved = false;
+  mouse->buttons[0] = ZarnMouseManImp::Button();
+  mouse->wheel = 0;
+  dialog.events.clear();
+  system->Update(1.0f / 30.0f);
   EXPECT_TRUE(dialog.events.empty());
 }
 
