@@ -1,7 +1,8 @@
 // The game flow's menu systems over the menu layer: the steps' systems are game menu
 // systems, made on the menu heap, updated (and drawn) once a frame by their step, running
 // the menu scripts the script manager holds by name; the steps' holders of menu scripts;
-// the menu manager's entry systems.
+// the menu manager's entry systems; and, since the menus run, the menu states the steps
+// read and write are the menu manager's.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/MenuData.h"
@@ -30,6 +31,21 @@ MenuData* CreateData() { return new (TLGetDefaultHeap()) MenuData(); }
 void LoadDataSection(MenuData* data, const char* section) { LoadDlcMenuScripts(data, section); }
 void DestroyData(MenuData* data) { TLDelete(data); }
 bool IsDataLoading(MenuData* data) { return data->GetCapsule() && !data->GetCapsule()->IsComplete(); }
+
+bool GetState(tl_int32 n, tl_int32* value) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return false;
+  *value = menu->GetState(n);
+  return true;
+}
+void SetState(tl_int32 n, tl_int32 value) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->SetState(n, value);
+}
+void ClearStates() {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->ClearAllStates();
+}
+const MenuStateFlowHooks kMenuStateHooks = {&GetState, &SetState, &ClearStates};
+[[maybe_unused]] const bool g_menuStatesHooked = (SetMenuStateFlowHooks(&kMenuStateHooks), true);
 
 const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem,
                                         &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,

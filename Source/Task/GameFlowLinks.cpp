@@ -285,6 +285,28 @@ bool GameFlowLinks::IsMenuDataLoading(MenuData* data) {
   return data && h && h->isDataLoading && h->isDataLoading(data);
 }
 
+tl_int32 GameFlowLinks::GetMenuState(tl_int32 n) {
+  const MenuStateFlowHooks* h = GetMenuStateFlowHooks();
+  tl_int32 value = 0;
+  if (h && h->getState && h->getState(n, &value)) return value;
+  return n == 20 ? 1 : 0;
+}
+
+void GameFlowLinks::SetMenuState(tl_int32 n, tl_int32 value) {
+  const MenuStateFlowHooks* h = GetMenuStateFlowHooks();
+  if (h && h->setState) h->setState(n, value);
+}
+
+void GameFlowLinks::ClearAllMenuStates() {
+  const MenuStateFlowHooks* h = GetMenuStateFlowHooks();
+  if (h && h->clearStates) h->clearStates();
+}
+
+bool GameFlowLinks::IsMenuBlockingPlay() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->isBlockingPlay && h->isBlockingPlay();
+}
+
 void GameFlowLinks::PlayMenuSound(tl_int32 id, tl_int32 kind) {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   if (h && h->playSound) h->playSound(id, kind);

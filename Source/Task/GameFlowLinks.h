@@ -86,11 +86,12 @@ class GameFlowLinks {
  public:
   virtual ~GameFlowLinks() {}
 
-  // ---- menu state values 0..499 of the menu manager
-  virtual tl_int32 GetMenuState(tl_int32 n) { return n == 20 ? 1 : 0; }
-  virtual void SetMenuState(tl_int32, tl_int32) {}
+  // ---- menu state values 0..499 of the menu manager (through the menu layer's hooks;
+  // without a menu manager the answers above)
+  virtual tl_int32 GetMenuState(tl_int32 n);
+  virtual void SetMenuState(tl_int32 n, tl_int32 value);
   // Every value 0 (the state record behind them reset too).
-  virtual void ClearAllMenuStates() {}
+  virtual void ClearAllMenuStates();
 
   // ---- the general message dialog
   // Fills the request and asks for the dialog of the type: the answer becomes -1, menu
@@ -347,7 +348,7 @@ class GameFlowLinks {
   virtual void ShowMenuFaceModel(bool) {}
   // The menu manager's test for a blocking menu or fade, and the game data manager's
   // visit word.
-  virtual bool IsMenuBlockingPlay() { return false; }
+  virtual bool IsMenuBlockingPlay();
   virtual tl_int32 GetGameDataVisitWord() { return 0; }
   // The graphics manager's current scene back to its default scene; debug text drawn
   // at a position of the 1280 x 720 screen on its screen drawer (the second EzDraw

@@ -21,6 +21,13 @@ const MenuManFlowHooks* g_menuManHooks = nullptr;
 
 void SetMenuManFlowHooks(const MenuManFlowHooks* hooks) { g_menuManHooks = hooks; }
 const MenuManFlowHooks* GetMenuManFlowHooks() { return g_menuManHooks; }
+
+namespace {
+const MenuStateFlowHooks* g_menuStateHooks = nullptr;
+}  // namespace
+
+void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks) { g_menuStateHooks = hooks; }
+const MenuStateFlowHooks* GetMenuStateFlowHooks() { return g_menuStateHooks; }
 const MenuSysFlowHooks* GetMenuSysFlowHooks() { return g_menuSysHooks; }
 
 }  // namespace NS_ZARN

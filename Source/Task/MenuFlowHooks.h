@@ -72,4 +72,16 @@ struct MenuManFlowHooks {
 void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
 const MenuManFlowHooks* GetMenuManFlowHooks();
 
+// The menu states as the flow's steps read and write them: installed where the game menu
+// systems run, whose menus answer the states the steps wait on (without them the flow's
+// gate answers as if the menus had finished). Menu state n (0..499; false without a menu
+// manager), written, all cleared.
+struct MenuStateFlowHooks {
+  bool (*getState)(tl_int32 n, tl_int32* value);
+  void (*setState)(tl_int32 n, tl_int32 value);
+  void (*clearStates)();
+};
+void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks);
+const MenuStateFlowHooks* GetMenuStateFlowHooks();
+
 }  // namespace NS_ZARN

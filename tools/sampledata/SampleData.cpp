@@ -586,7 +586,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   // The menu scripts of the title, common and in-game menu steps' sections
   // ("menuesd_dlc:/<section>.menuesdbnd"), each a project the steps start by name on their
   // menu systems: the common step's "fade" loads the fade layout and opens its plate; the
-  // title's "bg" and the in-game "f20" stay idle. The menu-rectangle variant's "r12-00"
+  // title's "bg" and the in-game "f20" stay idle; the title's logo "t08-00" ends the logo
+  // screen as soon as the flow shows it. The menu-rectangle variant's "r12-00"
   // opens the dialog "rect" of the menu layout.
   std::vector<std::pair<std::u16string, std::string>> common = {
       {u"fade",
@@ -602,7 +603,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"});
   }
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
-      {u"title", {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"}}},
+      {u"title",
+       {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
+        // The logo screen: shown while menu state 60 is set, then done (state 60 back to 0).
+        {u"t08-00",
+         "project \"t08-00\"\nmap 0\ninitial wait\nstate wait 0\ngo asked\nstate done 1\ngo back\n"
+         "entry External 1004 : 60 , 0\n"
+         "transition asked done\nwhen 1004 60 env1 !=0\n"
+         "transition back wait\nwhen 1\n"}}},
       {u"common", common},
       {u"ingame", {{u"f20", "project \"f20\"\nmap 0\nstate idle 0\n"}}}};
   for (const auto& [section, scripts] : sections) {
