@@ -8,6 +8,8 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "tools/paramgen/ParamWriter.h"
 
 namespace NS_ZARN {
 namespace {
@@ -105,6 +107,38 @@ TEST_F(ZarnMenuSysTest, ColoursTextsAndTexturePaths) {
     EXPECT_FALSE(ZarnMenuSys::FormatTexturePath(bad, path, 64)) << std::string(bad, bad + 0);
   }
   EXPECT_FALSE(system->RequestTexture(nullptr, u"../../secret"));
+}
+
+TEST_F(ZarnMenuSysTest, TextsOfBanks92And76AreLookedUpInTheMenuBanksFirst) {
+  ASSERT_TRUE(MsgMan::Create());
+  auto bank = [](std::vector<paramgen::MsgEntry> entries) {
+    paramgen::MsgBankFile f;
+    f.entries = std::move(entries);
+    return paramgen::WriteMsgBank(f);
+  };
+  const paramgen::Bytes b103 = bank({{7, true, "from 103"}});
+  const paramgen::Bytes b124 = bank({{8, true, "from 124"}});
+  const paramgen::Bytes b92 = bank({{7, true, "own 92"}, {9, true, "only 92"}});
+  MsgMan* messages = MsgMan::GetInstance();
+  ASSERT_TRUE(messages->SetBank(103, b103.data(), static_cast<tl_uint32>(b103.size()), u"103"));
+  ASSERT_TRUE(messages->SetBank(124, b124.data(), static_cast<tl_uint32>(b124.size()), u"124"));
+  ASSERT_TRUE(messages->SetBank(92, b92.data(), static_cast<tl_uint32>(b92.size()), u"92"));
+  struct Case {
+    tl_int32 bank, id;
+    const char16_t* text;  // null: none
+  };
+  const Case cases[] = {{92, 7, u"from 103"}, {92, 8, u"from 124"}, {92, 9, u"only 92"}, {76, 8, u"from 124"},
+                        {76, 9, nullptr},    {103, 8, nullptr},     {512, 7, nullptr}, {-1, 7, nullptr}};
+  for (const Case& c : cases) {
+    const tl_wchar* text = system->GetText(c.bank, c.id);
+    if (!c.text) {
+      EXPECT_EQ(text, nullptr) << c.bank << " " << c.id;
+    } else {
+      ASSERT_NE(text, nullptr) << c.bank << " " << c.id;
+      EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.bank << " " << c.id;
+    }
+  }
+  MsgMan::Shutdown();
 }
 
 TEST_F(ZarnMenuSysTest, APressAndReleaseInOneFrameGiveEventsZeroOneTwo) {
