@@ -70,10 +70,24 @@ LayoutCheckSettings InitLayoutCheckSettings(char preset) {
   return s;
 }
 
+namespace {
+// A layout's texture table goes: the pack capsule it came from is given back. It needs no
+// system (a layout reader outlives the system that made it when others share it).
+void ReleaseTexturePackOf(void*, const tl_uint32* handles, tl_uint32 count, void* owner) {
+  auto* capsule = static_cast<FileCap*>(owner);
+  if (capsule) {
+    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
+  }
+  if (handles) std::memset(const_cast<tl_uint32*>(handles), 0, sizeof(tl_uint32) * count);
+}
+}  // namespace
+
 ZarnMenuSys* ZarnMenuSys::Create(const tl_wchar* name) {
   TLKR::TLAllocator* heap = GetMenuManLinks().GetMenuHeap();
   ZarnMenuSys* system = new (alignof(ZarnMenuSys), heap) ZarnMenuSys(heap, name);
-  if (system) system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
+  if (!system) return nullptr;
+  system->SetTextureCallback(nullptr, &ReleaseTexturePackOf);
+  system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
   return system;
 }
 
@@ -231,11 +245,7 @@ const tl_wchar* ZarnMenuSys::GetText(tl_int32 bank, tl_int32 id) {
 }
 
 void ZarnMenuSys::ReleaseTextures(const tl_uint32* handles, tl_uint32 count, void* context) {
-  auto* capsule = static_cast<FileCap*>(context);
-  if (capsule) {
-    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
-  }
-  if (handles) std::memset(const_cast<tl_uint32*>(handles), 0, sizeof(tl_uint32) * count);
+  ReleaseTexturePackOf(nullptr, handles, count, context);
 }
 
 bool ZarnMenuSys::FormatTexturePath(const tl_wchar* name, tl_wchar* out, tl_uint32 capacity) {

@@ -20,6 +20,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
+#include "Source/Res/Tex/TexMan.h"
 #include "Source/Res/VaRerez/EsdResCap.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 #include "tools/varerezasm/VaRerezAssembler.h"
@@ -80,6 +81,7 @@ class MenuScriptsTest : public ::testing::Test {
     if (capsule_) FileMan::GetInstance()->ReleaseFileCap(capsule_);
     EsdMan::Destroy();
     FileMan::Shutdown();
+    TpfMan::Destroy();
     EXPECT_TRUE(TLResourceManager::Shutdown());
     TLDestroyFileDeviceManager();
   }
@@ -203,6 +205,59 @@ TEST_F(MenuScriptsTest, CommandsThatReachTheMenuManager) {
   Command(s, 1015, {});
   EXPECT_EQ(menu->GetState(9), 0);
   EXPECT_EQ(menu->GetState(11), 6);
+}
+
+TEST_F(MenuScriptsTest, TexturePacksLoadedAlreadyAreDeliveredAtOnceToEachOwner) {
+  ASSERT_TRUE(TpfMan::Create());
+  // A pack the file manager holds complete (bytes that are no pack: no textures).
+  const char bytes[] = "not a pack";
+  FileCap* pack = FileMan::GetInstance()->RegisterFileCapWithData(u"menutexture:/pk.tpf", new (ResGetHeap()) TpfFileCap(),
+                                                                  bytes, sizeof bytes - 1);
+  ASSERT_NE(pack, nullptr);
+  ASSERT_TRUE(pack->IsComplete());
+  const tl_int32 refs = pack->GetRefCount();
+  ZarnMenuSys* a = NewSystem(u"A");
+  ZarnMenuSys* b = NewSystem(u"B");
+  ASSERT_TRUE(a->LoadLayout(u"menu", u"menu:/test.drb", u""));
+  ASSERT_TRUE(b->LoadLayout(u"other", u"menu:/test.drb", u""));
+  EzMenu::DynamicUI::CMenuResourceFactory* owner = a->FindLayout(u"menu");
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(owner->AreTexturesReady());
+  ASSERT_TRUE(a->RequestTexture(owner, u"pk"));
+  // Delivered inside the request: nothing waits, the owner's table is ready.
+  EXPECT_TRUE(owner->AreTexturesReady());
+  EXPECT_FALSE(a->HasPendingTextures());
+  EXPECT_EQ(pack->GetRefCount(), refs + 1);
+  // A second owner of the same path shares the capsule and gets a delivery of its own.
+  auto* fresh = new (TLGetDefaultHeap()) EzMenu::DynamicUI::CMenuResourceFactory(TLGetDefaultHeap(), b);
+  int released = 0;
+  fresh->SetTextureReleaseCallback(
+      [](void* context, const tl_uint32*, tl_uint32, void* owner) {
+        ++*static_cast<int*>(context);
+        FileMan::GetInstance()->ReleaseFileCap(static_cast<FileCap*>(owner));
+      },
+      &released);
+  ASSERT_TRUE(b->RequestTexture(fresh, u"pk"));
+  EXPECT_TRUE(fresh->AreTexturesReady());
+  EXPECT_EQ(pack->GetRefCount(), refs + 2);
+  // A pack still on its way waits in the system, which gives it back when destroyed.
+  ASSERT_TRUE(b->RequestTexture(fresh, u"waiting"));
+  EXPECT_TRUE(b->HasPendingTextures());
+  // (the test holds a reference of its own to watch it)
+  FileCap* waiting = FileMan::GetInstance()->LoadTpfFile(u"menutexture:/waiting.tpf", nullptr);
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_FALSE(waiting->IsComplete());
+  const tl_int32 waitingRefs = waiting->GetRefCount();
+  Drop(b);
+  EXPECT_EQ(waiting->GetRefCount(), waitingRefs - 1);
+  TLDelete(fresh);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(pack->GetRefCount(), refs + 1);
+  // The system's own layouts give their pack back when their reader goes.
+  Drop(a);
+  EXPECT_EQ(pack->GetRefCount(), refs);
+  FileMan::GetInstance()->ReleaseFileCap(waiting);
+  FileMan::GetInstance()->ReleaseFileCap(pack);
 }
 
 TEST(MenuFadePlate, DrawsInTheFadeColourOnlyWithAFadeManager) {
