@@ -178,6 +178,8 @@ ZarnMenuSys::~ZarnMenuSys() {
     if (files && p.capsule) files->ReleaseFileCap(p.capsule);
   }
   pending_.clear();
+  // The layouts went with Terminate: their capsules' references can go now.
+  ReleaseLayoutCaps();
   entries_.clear();
   // The now-loading entries it owned name no system any more.
   for (tl_int32 i = 0; i < MenuUserTexture::kEntries; ++i) {
@@ -187,6 +189,8 @@ ZarnMenuSys::~ZarnMenuSys() {
 }
 
 void ZarnMenuSys::Update(float dt) {
+  // 0: the capsule references of the layouts unloaded since the last update.
+  ReleaseLayoutCaps();
   // 1: deliver the packs that arrived, keeping the order of the others.
   for (size_t i = 0; i < pending_.size();) {
     if (pending_[i].capsule && pending_[i].capsule->GetState() == FileCap::kComplete) {
@@ -299,12 +303,22 @@ bool ZarnMenuSys::LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const
   if (!factory) return false;
   capsule->SetLayoutFactory(factory);
   capsule->AddLayoutUse();
+  capsule->AddRef();
   return true;
+}
+
+void ZarnMenuSys::ReleaseLayoutCaps() {
+  FileMan* files = FileMan::GetInstance();
+  for (FileCap* capsule : layoutCapsToRelease_) {
+    if (files) files->ReleaseFileCap(capsule);
+  }
+  layoutCapsToRelease_.clear();
 }
 
 bool ZarnMenuSys::ReleaseLayoutData(void* data, tl_uint32 size, void* userData) {
   if (!userData) return EzMenuSystem::ReleaseLayoutData(data, size, userData);
   auto* capsule = static_cast<DrbFileCap*>(userData);
+  layoutCapsToRelease_.push_back(capsule);
   if (capsule->ReleaseLayoutUse() > 0) return false;
   capsule->SetLayoutFactory(nullptr);
   return true;

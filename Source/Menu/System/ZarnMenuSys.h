@@ -72,9 +72,12 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   bool RequestTexture(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* name) override;
   // A layout the file manager already holds (a loaded layout capsule of that path) is read
   // from the capsule's copy, its reader shared with the other systems that load it; any
-  // other path goes to the framework's own file read.
+  // other path goes to the framework's own file read. Each use holds a reference of the
+  // capsule, so the copy stays while a reader reads it whoever else lets the file go.
   bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) override;
   // With a capsule as user data: one use fewer; true (the reader may go) with the last.
+  // The use's capsule reference is given back in the next update (or at the end), once the
+  // reader is gone.
   bool ReleaseLayoutData(void* data, tl_uint32 size, void* userData) override;
   void ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp& event, VaRerez::VaRerezMachine* machine) override;
   VaRerez::VaRerezValue GetValue(const VaRerez::VaRerezEnvironmentQuery& query,
@@ -138,6 +141,8 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   bool IsEligible(const LayoutCheckEntry& entry) const;
 
   std::vector<Pending> pending_;
+  std::vector<FileCap*> layoutCapsToRelease_;
+  void ReleaseLayoutCaps();
   std::list<LayoutCheckEntry> entries_;
   const tl_wchar* name_;
   tl_uint8 drawLayoutOnCursor_ = 0;

@@ -150,10 +150,20 @@ TEST_F(MenuScriptsTest, SystemsLoadingOneLayoutShareItsReaderUntilTheLastLetsGo)
   Drop(b);
   EXPECT_EQ(capsule_->GetLayoutUses(), 0);
   EXPECT_EQ(capsule_->GetLayoutFactory(), nullptr);
+  // The capsule outlives every other holder while a system reads it: let the fixture's
+  // reference go, the layout still opens dialogs; the system's end lets the capsule go.
+  ZarnMenuSys* d = NewSystem(u"D");
+  ASSERT_TRUE(d->LoadLayout(u"menu", u"menu:/test.drb", u""));
+  FileMan::GetInstance()->ReleaseFileCap(capsule_);
+  capsule_ = nullptr;
+  ASSERT_NE(FileMan::GetInstance()->FindFileCap(u"menu:/test.drb"), nullptr);
+  d->OpenDialog(u"late", u"main", -1, u"");
+  EXPECT_NE(d->FindDialog(u"late"), nullptr);
+  Drop(d);
+  EXPECT_EQ(FileMan::GetInstance()->FindFileCap(u"menu:/test.drb"), nullptr);
   // A path the file manager does not hold goes to the plain file read, which finds nothing.
   ZarnMenuSys* c = NewSystem(u"C");
   EXPECT_FALSE(c->LoadLayout(u"other", u"menu:/absent.drb", u""));
-  EXPECT_EQ(capsule_->GetLayoutUses(), 0);
 }
 
 TEST_F(MenuScriptsTest, ResetCommandsClearTheObjectAnimationsAndTheFirstScene) {
