@@ -9,6 +9,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Param/ParamTable.h"
 #include "tools/paramgen/ParamWriter.h"
 
 namespace NS_ZARN {
@@ -107,6 +108,25 @@ TEST_F(ZarnMenuSysTest, ColoursTextsAndTexturePaths) {
     EXPECT_FALSE(ZarnMenuSys::FormatTexturePath(bad, path, 64)) << std::string(bad, bad + 0);
   }
   EXPECT_FALSE(system->RequestTexture(nullptr, u"../../secret"));
+}
+
+TEST_F(ZarnMenuSysTest, ColoursAreTheColourTableRowsByPosition) {
+  ASSERT_TRUE(CreateParamManagers());
+  paramgen::ParamTable table;
+  table.typeName = "MENU_PARAM_COLOR_TABLE_ST";
+  // Rows by position, whatever their ids: the bytes red, green, blue, alpha first.
+  table.rows = {{900, "first", {0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0}},
+                {7, "second", {0xFF, 0x00, 0x80, 0x01, 0, 0, 0, 0}}};
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+  ParamResCap* loaded = ParamMan::GetInstance()->LoadParam(u"MenuColorTableParam", bytes.data(),
+                                                           static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(system->GetColour(0), 0x44112233u);
+  EXPECT_EQ(system->GetColour(1), 0x01FF0080u);
+  EXPECT_EQ(system->GetColour(2), 0xFFFF00FFu);
+  EXPECT_EQ(system->GetColour(-1), 0xFFFF00FFu);
+  ParamMan::GetInstance()->ReleaseParam(loaded);
+  DestroyParamManagers();
 }
 
 TEST_F(ZarnMenuSysTest, TextsOfBanks92And76AreLookedUpInTheMenuBanksFirst) {
