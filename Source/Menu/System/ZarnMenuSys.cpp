@@ -4,6 +4,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -403,6 +404,10 @@ VaRerezValue ZarnMenuSys::GetValue(const VaRerez::VaRerezEnvironmentQuery& q, Va
       return VaRerezValue(menu ? menu->GetNowLoadingState() : 0);
     case 1008:
       return VaRerezValue(menu ? menu->GetNowLoadingScreenId() : 0);
+    case 1009: {
+      const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+      return VaRerezValue(prompts ? prompts->CountShownCandidates() : 0);
+    }
     case 1011: {
       EzMenu::EzMenuDialog* dialog = FindDialog(TextOf(QueryArgument(q, 1)));
       const bool playing = dialog && dialog->IsAnimationPlaying(IntOf(QueryArgument(q, 2)));

@@ -79,6 +79,8 @@ TEST_F(ZarnMenuSysTest, ValuesAndCommandsOverTheMenuStates) {
   menu->SetState(71, 0);
   menu->SetState(70, -1);
   EXPECT_EQ(Value(1005).AsInt(), -1);
+  // No prompt manager: no action-button prompts.
+  EXPECT_EQ(Value(1009).AsInt(), 0);
   // A dialog that is not open: its slot counts as not playing.
   EXPECT_EQ(Value(1011).AsInt(), 1);
   EXPECT_EQ(Value(1010).AsInt(), 0);
