@@ -401,7 +401,9 @@ ZarnMovie* HgManImp::CreateMenuRenderer() {
       HGCommandWriter::AddDrawContextFactory(w, plan, drawContextFactory_);
       HGCommandWriter::BeginTargetSurface(w, plan, GetHGSystem()->GetDefaultSurfaceHandle(0), 0);
       HGCommandWriter::AddDrawStageMask(w, plan, kMenuStageMask);
-      HGCommandWriter::BeginTargetCamera(w, plan, camera, 1);
+      // As the EzDraw layers: the menu entity is the plan's scene itself and has no bounds
+      // to test, so the camera culls nothing (a culling camera would leave it unaccepted).
+      HGCommandWriter::BeginTargetCamera(w, plan, camera, 0);
       HGCommandWriter::BeginTargetScene(w, plan, entity);
       HGCommandWriter::EndTargetScene(w, plan);
       HGCommandWriter::EndTargetCamera(w, plan);

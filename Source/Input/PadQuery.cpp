@@ -57,6 +57,7 @@ bool DialogTalkGated(const BasePad& pad, tl_int32 bit) {
 namespace PadQuery {
 
 void SetMenuLink(const PadQueryMenuLink* link) { g_menu = link; }
+tl_uint32 GetMenuStateFlags() { return MenuFlags(); }
 void SetTalkLink(const PadQueryTalkLink* link) { g_talk = link; }
 void SetWorldLink(const PadQueryWorldLink* link) { g_world = link; }
 

@@ -78,6 +78,8 @@ namespace PadQuery {
 
 // The links (each may be null: that family is absent).
 void SetMenuLink(const PadQueryMenuLink* link);
+// The menu link's open or pending menu states (0 without a link).
+tl_uint32 GetMenuStateFlags();
 void SetTalkLink(const PadQueryTalkLink* link);
 void SetWorldLink(const PadQueryWorldLink* link);
 

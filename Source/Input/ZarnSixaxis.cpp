@@ -6,6 +6,7 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Input/PadQuery.h"
 
 namespace NS_ZARN {
 
@@ -79,7 +80,7 @@ void ZarnSixaxis::Update(bool recognise) {
   // 2: recognition; switching it on flattens the history to the newest values.
   const TLUID::InputDevice* input = device->GetInputDevice();
   const bool button = input && input->GetPublished().GetBit(kGestureButton);
-  const bool active = recognise && button && (kStandInMenuStateFlags & ~kIgnoredMenuStates) == 0;
+  const bool active = recognise && button && (PadQuery::GetMenuStateFlags() & ~kIgnoredMenuStates) == 0;
   if (active && !recognising_) {
     for (Frame& f : history_) {
       for (tl_int32 c = 0; c < kChannels; ++c) {

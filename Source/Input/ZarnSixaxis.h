@@ -27,9 +27,8 @@ class EzDrawLink {
   virtual void DrawLabel(const float (&)[4], const tl_wchar*) {}
 };
 
-// Until the menus exist, no menu state is set.
-constexpr tl_uint32 kStandInMenuStateFlags = 0;
-
+// Recognition is held back while any menu-state flag but bits 7, 11 and 31 is set (read
+// through the pad queries' menu link; none without one).
 class ZarnSixaxis {
  public:
   static constexpr tl_int32 kFrames = 32;

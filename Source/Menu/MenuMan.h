@@ -23,6 +23,7 @@ class VcBankResCap;
 class DbgMenuStaticLabelNode;
 
 struct GenDlgCtrl;
+class ZarnMenuSys;
 
 class MenuMan {
  public:
@@ -140,6 +141,9 @@ class MenuMan {
     lastAnnouncedMapName_ = lastAnnounced;
   }
   void SetSaveMapNameId(tl_int32 id) { saveMapNameId_ = id; }
+  // The map id of the block the player stands in, as the world step keeps it current.
+  void SetCurrentBlockMapId(tl_int32 mapId) { currentBlockMapId_ = mapId; }
+  tl_int32 GetCurrentBlockMapId() const { return currentBlockMapId_; }
   void SetMapNameSuppressed(bool suppressed) { mapNameSuppressed_ = suppressed ? 1 : 0; }
   bool IsMapNameSuppressed() const { return mapNameSuppressed_ != 0; }
 
@@ -253,6 +257,20 @@ class MenuMan {
   tl_int32 GetRemotePlayerHp(tl_int32 i) const { return i >= 0 && i < 3 ? remoteHp_[i] : 0; }
 
   // ---- the rest of the frame data
+  // The menu systems of the 17 entries (the loading screens' system); entries outside
+  // 0..16 are ignored. A system being destroyed is forgotten in every entry.
+  static constexpr tl_int32 kEntryMenuSysCount = 17;
+  void SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system) {
+    if (entry >= 0 && entry < kEntryMenuSysCount) entryMenuSys_[entry] = system;
+  }
+  ZarnMenuSys* GetEntryMenuSys(tl_int32 entry) const {
+    return entry >= 0 && entry < kEntryMenuSysCount ? entryMenuSys_[entry] : nullptr;
+  }
+  void ForgetEntryMenuSys(const ZarnMenuSys* system) {
+    for (ZarnMenuSys*& e : entryMenuSys_) {
+      if (e == system) e = nullptr;
+    }
+  }
   MenuManSlotHolder* GetSlotHolder() const { return slotHolder_; }
   GenDlgCtrl* GetGenDlgRequest() const { return genDlg_; }
   tl_int32 GetCurrentPadIndex() const { return curPadIndex_; }
@@ -399,6 +417,7 @@ class MenuMan {
   tl_float32 textEffectTime_ = 0.3f;
   tl_float32 mapNameEffectTime_ = 0.5f;
   tl_int32 mapNameToAnnounce_ = -1;
+  tl_int32 currentBlockMapId_ = -1;
   tl_int32 lastAnnouncedMapName_ = -1;
   tl_int32 saveMapNameId_ = -1;
   RecallTexts* recall_ = nullptr;
@@ -419,6 +438,7 @@ class MenuMan {
   tl_float32 startTabAnimSpeed_ = 1.0f;
   bool showEquipInFaceMaking_ = false;
   MenuManSlotHolder* slotHolder_ = nullptr;
+  ZarnMenuSys* entryMenuSys_[kEntryMenuSysCount] = {};
   tl_int32 resonanceLevel_ = -1;
   tl_uint8 textEffectDisabled_ = 0;
   tl_uint8 mapNameSuppressed_ = 0;

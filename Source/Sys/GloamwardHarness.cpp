@@ -16,6 +16,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/MemMan.h"
 #include "Source/Sys/ZarnWindow.h"
+#include "Source/Task/GameFlowLinks.h"
 
 namespace NS_ZARN {
 
@@ -135,7 +136,32 @@ void GloamwardInstallHarness() {
   if (g_screenshotFrame) HgManImp::SetGraphicsFrameHook(&OnGraphicsFrame, nullptr);
 }
 
+namespace {
+struct FadeRequest {
+  long frame;
+  int layer;
+  unsigned colour;
+  float seconds;
+};
+constexpr int kMaxFades = 8;
+FadeRequest g_fades[kMaxFades];
+int g_fadeCount = 0;
+}  // namespace
+
+bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds) {
+  if (frame < 1 || layer < 0 || layer > 6 || g_fadeCount >= kMaxFades) return false;
+  g_fades[g_fadeCount++] = {frame, layer, colour, seconds};
+  return true;
+}
+
 void GloamwardHarnessFrameEnd(long frame) {
+  for (int i = 0; i < g_fadeCount; ++i) {
+    const FadeRequest& f = g_fades[i];
+    if (f.frame != frame) continue;
+    const FlowColour colour = {static_cast<tl_uint8>(f.colour >> 16), static_cast<tl_uint8>(f.colour >> 8),
+                               static_cast<tl_uint8>(f.colour), static_cast<tl_uint8>(f.colour >> 24)};
+    FlowLinks().RequestFade(f.layer, colour, f.seconds);
+  }
   for (int i = 0; i < g_frameReportCount; ++i) {
     FrameReport& report = g_frameReports[i];
     if (!report.written && report.frame == frame) report.written = WriteFrameReport(report, frame);

@@ -19,6 +19,10 @@ bool GloamwardAddFrameReport(long frame, const char* path);
 // frame `frame`), read from the device's back buffer as the frame is presented, goes to
 // `path` as a PNG. False when a screenshot is asked for already or the frame is below 1.
 bool GloamwardSetScreenshot(long frame, const char* path);
+// After frame `frame` (from 1) the screen-fade layer (0..6) fades towards the colour
+// (0xAARRGGBB) over the time, through the game flow's fade call. False when the frame is
+// below 1 or too many are asked for.
+bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds);
 // Hangs the screenshot on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

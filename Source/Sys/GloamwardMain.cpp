@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
   if (!options.inputScript.empty()) g_inputScript = &player;
   g_reportPath = options.report;
   if (options.screenshotFrame > 0) NS_ZARN::GloamwardSetScreenshot(options.screenshotFrame, options.screenshotFile.c_str());
+  for (const NS_ZARN::ProgramOptions::FadeRequest& fade : options.fades) {
+    NS_ZARN::GloamwardAddFade(fade.frame, fade.layer, fade.colour, fade.seconds);
+  }
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }

@@ -1,6 +1,13 @@
 // The game flow's menu systems over the menu layer: the steps' systems are game menu
-// systems, made on the menu heap, updated (and drawn) once a frame by their step.
+// systems, made on the menu heap, updated (and drawn) once a frame by their step, running
+// the menu scripts the script manager holds by name; the steps' holders of menu scripts;
+// the menu manager's entry systems; and, since the menus run, the menu states the steps
+// read and write are the menu manager's.
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/MenuData.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/File/FileCap.h"
 #include "Source/Task/MenuFlowHooks.h"
 
 namespace NS_ZARN {
@@ -10,9 +17,39 @@ namespace {
 ZarnMenuSys* CreateSystem(const tl_wchar* name) { return ZarnMenuSys::Create(name); }
 void UpdateSystem(ZarnMenuSys* system, tl_float32 dt) { system->Update(dt); }
 bool HasPendingTextures(ZarnMenuSys* system) { return system->HasPendingTextures(); }
-void DestroySystem(ZarnMenuSys* system) { ZarnMenuSys::Destroy(system); }
+void DestroySystem(ZarnMenuSys* system) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->ForgetEntryMenuSys(system);
+  ZarnMenuSys::Destroy(system);
+}
+bool StartScript(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot) {
+  return system->StartMenuScript(script, mapId, padSlot);
+}
+void SetEntry(tl_int32 entry, ZarnMenuSys* system) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->SetEntryMenuSys(entry, system);
+}
+MenuData* CreateData() { return new (TLGetDefaultHeap()) MenuData(); }
+void LoadDataSection(MenuData* data, const char* section) { LoadDlcMenuScripts(data, section); }
+void DestroyData(MenuData* data) { TLDelete(data); }
+bool IsDataLoading(MenuData* data) { return data->GetCapsule() && !data->GetCapsule()->IsComplete(); }
 
-const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem};
+bool GetState(tl_int32 n, tl_int32* value) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return false;
+  *value = menu->GetState(n);
+  return true;
+}
+void SetState(tl_int32 n, tl_int32 value) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->SetState(n, value);
+}
+void ClearStates() {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->ClearAllStates();
+}
+const MenuStateFlowHooks kMenuStateHooks = {&GetState, &SetState, &ClearStates};
+[[maybe_unused]] const bool g_menuStatesHooked = (SetMenuStateFlowHooks(&kMenuStateHooks), true);
+
+const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem,
+                                        &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,
+                                        &DestroyData,  &IsDataLoading};
 [[maybe_unused]] const bool g_menuSysHooked = (SetMenuSysFlowHooks(&kMenuSysHooks), true);
 
 }  // namespace

@@ -113,6 +113,39 @@ const ProgramOption kOptions[] = {
        o.frameReports.push_back({frame, v[1]});
        return true;
      }},
+    {"--fade-at", nullptr, "N LAYER AARRGGBB SECONDS",
+     "after frame N fade the screen-fade layer LAYER (0 to 6) towards the colour AARRGGBB\n"
+     "(hexadecimal) over SECONDS (0 or more; 0 at once); up to 8 of them (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0, layer = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--fade-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!ParseCount(v[1], &layer) || layer > 6) {
+         *error = std::string("--fade-at needs a layer from 0 to 6, not \"") + v[1] + "\"";
+         return false;
+       }
+       char* end = nullptr;
+       const bool hex = std::strlen(v[2]) == 8 && std::strspn(v[2], "0123456789abcdefABCDEF") == 8;
+       const unsigned long colour = hex ? std::strtoul(v[2], &end, 16) : 0;
+       if (!hex) {
+         *error = std::string("--fade-at needs a colour of eight hexadecimal digits (AARRGGBB), not \"") + v[2] + "\"";
+         return false;
+       }
+       errno = 0;
+       const float seconds = std::strtof(v[3], &end);
+       if (!*v[3] || *end != 0 || errno != 0 || !(seconds >= 0.0f) || seconds > 3600.0f) {
+         *error = std::string("--fade-at needs a time from 0 to 3600 seconds, not \"") + v[3] + "\"";
+         return false;
+       }
+       if (o.fades.size() >= 8) {
+         *error = "--fade-at is given more than 8 times";
+         return false;
+       }
+       o.fades.push_back({frame, static_cast<int>(layer), static_cast<unsigned>(colour), seconds});
+       return true;
+     }},
     {"--TLsysprop", nullptr, "FILE",
      "load the system properties of FILE (an engine path such as system:/my.properties;\n"
      "system: is the program's folder); a file that cannot be read stops the program",

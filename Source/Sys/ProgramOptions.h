@@ -42,6 +42,15 @@ struct ProgramOptions {
     std::string file;
   };
   std::vector<FrameReport> frameReports;
+  // "--fade-at N LAYER AARRGGBB SECONDS", in the order given: after frame N, the fade
+  // layer fades towards the colour over the time (GloamwardHarness.h).
+  struct FadeRequest {
+    long frame;
+    int layer;
+    unsigned colour;
+    float seconds;
+  };
+  std::vector<FadeRequest> fades;
 };
 
 struct ProgramOption {

@@ -117,6 +117,8 @@ void CommonMenuStep::RequestFiles(float, TaskItem*) {
 void CommonMenuStep::WaitFiles(float, TaskItem*) {
   if (Stop()) return;
   if (IsLoading()) return;
+  // After the section: its menu scripts are there before the systems start them.
+  if (state_ == 3 && menuData_ && FlowLinks().IsMenuDataLoading(menuData_)) return;
   ++state_;
   changed_ = 1;
 }

@@ -256,6 +256,68 @@ void GameFlowLinks::DestroyMenuSys(ZarnMenuSys* system) {
   if (system && h && h->destroy) h->destroy(system);
 }
 
+bool GameFlowLinks::StartMenuScript(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return system && script && h && h->startScript && h->startScript(system, script, mapId, padSlot);
+}
+
+void GameFlowLinks::SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (h && h->setEntry) h->setEntry(entry, system);
+}
+
+MenuData* GameFlowLinks::CreateMenuData() {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return h && h->createData ? h->createData() : nullptr;
+}
+
+void GameFlowLinks::LoadMenuLayoutSection(MenuData* data, const char* section) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (data && section && h && h->loadDataSection) h->loadDataSection(data, section);
+}
+
+void GameFlowLinks::DestroyMenuData(MenuData* data) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  if (data && h && h->destroyData) h->destroyData(data);
+}
+
+bool GameFlowLinks::IsMenuDataLoading(MenuData* data) {
+  const MenuSysFlowHooks* h = GetMenuSysFlowHooks();
+  return data && h && h->isDataLoading && h->isDataLoading(data);
+}
+
+tl_int32 GameFlowLinks::GetMenuState(tl_int32 n) {
+  const MenuStateFlowHooks* h = GetMenuStateFlowHooks();
+  tl_int32 value = 0;
+  if (h && h->getState && h->getState(n, &value)) return value;
+  return n == 20 ? 1 : 0;
+}
+
+void GameFlowLinks::SetMenuState(tl_int32 n, tl_int32 value) {
+  const MenuStateFlowHooks* h = GetMenuStateFlowHooks();
+  if (h && h->setState) h->setState(n, value);
+}
+
+void GameFlowLinks::ClearAllMenuStates() {
+  const MenuStateFlowHooks* h = GetMenuStateFlowHooks();
+  if (h && h->clearStates) h->clearStates();
+}
+
+bool GameFlowLinks::IsMenuBlockingPlay() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->isBlockingPlay && h->isBlockingPlay();
+}
+
+void GameFlowLinks::PlayMenuSound(tl_int32 id, tl_int32 kind) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->playSound) h->playSound(id, kind);
+}
+
+void GameFlowLinks::StopMenuSoundSlot(tl_int32 id) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->stopSoundSlot) h->stopSoundSlot(id);
+}
+
 void GameFlowLinks::UpdateFadeMan(tl_float32 dt) {
   const MenuFlowHooks* h = GetMenuFlowHooks();
   if (h && h->updateFades) h->updateFades(dt);

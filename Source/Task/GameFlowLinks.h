@@ -98,11 +98,12 @@ class GameFlowLinks {
  public:
   virtual ~GameFlowLinks() {}
 
-  // ---- menu state values 0..499 of the menu manager
-  virtual tl_int32 GetMenuState(tl_int32 n) { return n == 20 ? 1 : 0; }
-  virtual void SetMenuState(tl_int32, tl_int32) {}
+  // ---- menu state values 0..499 of the menu manager (through the menu layer's hooks;
+  // without a menu manager the answers above)
+  virtual tl_int32 GetMenuState(tl_int32 n);
+  virtual void SetMenuState(tl_int32 n, tl_int32 value);
   // Every value 0 (the state record behind them reset too).
-  virtual void ClearAllMenuStates() {}
+  virtual void ClearAllMenuStates();
 
   // ---- the general message dialog
   // Fills the request and asks for the dialog of the type: the answer becomes -1, menu
@@ -132,19 +133,24 @@ class GameFlowLinks {
   virtual bool IsKeyConfigShown() { return false; }
 
   // ---- menu systems and layouts
-  virtual MenuData* CreateMenuData() { return nullptr; }
-  virtual void LoadMenuLayoutSection(MenuData*, const char*) {}
-  virtual void DestroyMenuData(MenuData*) {}
+  // The step's holder of menu scripts (null while the menu layer is absent), its
+  // section's scripts asked for, the holder destroyed.
+  virtual MenuData* CreateMenuData();
+  virtual void LoadMenuLayoutSection(MenuData* data, const char* section);
+  virtual void DestroyMenuData(MenuData* data);
+  // Whether the section's scripts asked for are still on their way (the step waits).
+  virtual bool IsMenuDataLoading(MenuData* data);
   // Null while the menu layer is absent (its hooks are not installed).
   virtual ZarnMenuSys* CreateMenuSys(const tl_wchar* name);
   // Looks the VaRerez project up and starts it on the system bound to the pad; false
   // when the project is not found.
-  virtual bool StartMenuScript(ZarnMenuSys*, const tl_wchar*, tl_int32, tl_int32) { return false; }
+  virtual bool StartMenuScript(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot);
   virtual void UpdateMenuSys(ZarnMenuSys* system, tl_float32 dt);
   // Whether the system's queue of waiting texture-pack loads holds an entry.
   virtual bool HasPendingTexturePackLoads(ZarnMenuSys* system);
   virtual void DestroyMenuSys(ZarnMenuSys* system);
-  virtual void SetEntryMenuSys(tl_int32, ZarnMenuSys*) {}
+  // The menu manager's entry 0..16 (others ignored).
+  virtual void SetEntryMenuSys(tl_int32 entry, ZarnMenuSys* system);
   virtual void StartLoadingScreen(tl_int32) {}
   virtual void CloseLoadingScreen() {}
   // The file manager's load queue busy byte.
@@ -306,8 +312,8 @@ class GameFlowLinks {
   virtual tl_float32 GetPadAnalog(tl_int32 slot, tl_int32 index);
   // The menu sound of the id played as the kind in its slot; the cue of the id's slot
   // stopped.
-  virtual void PlayMenuSound(tl_int32, tl_int32) {}
-  virtual void StopMenuSoundSlot(tl_int32) {}
+  virtual void PlayMenuSound(tl_int32 id, tl_int32 kind);
+  virtual void StopMenuSoundSlot(tl_int32 id);
   // The system property "Menu.IsEnableMakeOptionData" (default false).
   virtual bool IsMakeOptionDataEnabled() { return false; }
   // The words of the first-time screens: the brightness screen's and the option
@@ -356,7 +362,7 @@ class GameFlowLinks {
   virtual void ShowMenuFaceModel(bool) {}
   // The menu manager's test for a blocking menu or fade, and the game data manager's
   // visit word.
-  virtual bool IsMenuBlockingPlay() { return false; }
+  virtual bool IsMenuBlockingPlay();
   virtual tl_int32 GetGameDataVisitWord() { return 0; }
   // The graphics manager's current scene back to its default scene; debug text drawn
   // at a position of the 1280 x 720 screen on its screen drawer (the second EzDraw

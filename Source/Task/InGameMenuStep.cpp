@@ -144,6 +144,8 @@ void InGameMenuStep::RequestLayout(float, TaskItem*) {
 
 void InGameMenuStep::WaitLayout(float, TaskItem*) {
   if (waitingForLayout_ && layout_ && FlowLinks().IsFileLoading(layout_)) return;
+  // After the section: its menu scripts are there before the systems start them.
+  if (state_ == 3 && menuData_ && FlowLinks().IsMenuDataLoading(menuData_)) return;
   ++state_;
   changed_ = 1;
 }

@@ -14,6 +14,20 @@ const MenuSysFlowHooks* g_menuSysHooks = nullptr;
 }  // namespace
 
 void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks) { g_menuSysHooks = hooks; }
+
+namespace {
+const MenuManFlowHooks* g_menuManHooks = nullptr;
+}  // namespace
+
+void SetMenuManFlowHooks(const MenuManFlowHooks* hooks) { g_menuManHooks = hooks; }
+const MenuManFlowHooks* GetMenuManFlowHooks() { return g_menuManHooks; }
+
+namespace {
+const MenuStateFlowHooks* g_menuStateHooks = nullptr;
+}  // namespace
+
+void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks) { g_menuStateHooks = hooks; }
+const MenuStateFlowHooks* GetMenuStateFlowHooks() { return g_menuStateHooks; }
 const MenuSysFlowHooks* GetMenuSysFlowHooks() { return g_menuSysHooks; }
 
 }  // namespace NS_ZARN

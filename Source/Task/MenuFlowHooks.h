@@ -27,16 +27,61 @@ void SetMenuFlowHooks(const MenuFlowHooks* hooks);
 const MenuFlowHooks* GetMenuFlowHooks();
 
 class ZarnMenuSys;
+class MenuData;
 
 // The game menu systems the flow's steps own: made by name (null when none can be
-// made), updated once a frame, asked whether texture packs still load, destroyed.
+// made), updated once a frame, asked whether texture packs still load, destroyed; the
+// menu script of a name started on a system (false when there is no such script); the
+// menu manager's entry systems; a step's holder of menu scripts, its section's scripts
+// asked for (and whether they still load), and the holder destroyed.
 struct MenuSysFlowHooks {
   ZarnMenuSys* (*create)(const tl_wchar* name);
   void (*update)(ZarnMenuSys* system, tl_float32 dt);
   bool (*hasPendingTextures)(ZarnMenuSys* system);
   void (*destroy)(ZarnMenuSys* system);
+  bool (*startScript)(ZarnMenuSys* system, const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot);
+  void (*setEntry)(tl_int32 entry, ZarnMenuSys* system);
+  MenuData* (*createData)();
+  void (*loadDataSection)(MenuData* data, const char* section);
+  void (*destroyData)(MenuData* data);
+  bool (*isDataLoading)(MenuData* data);
 };
 void SetMenuSysFlowHooks(const MenuSysFlowHooks* hooks);
 const MenuSysFlowHooks* GetMenuSysFlowHooks();
+
+// The menu manager as the world's steps reach it; each answers as if there were no menu
+// manager (false, 0, nothing) while there is none.
+struct MenuManFlowHooks {
+  bool (*exists)();
+  bool (*isBlockingPlay)();
+  tl_uint32 (*getStateFlags)();
+  void (*closeMenusForMode)(tl_int32 mode);
+  void (*setBlockMapId)(tl_int32 mapId);
+  // The three place-name words to -1; the current place-name id; the suppression byte set.
+  void (*resetPlaceNames)();
+  void (*setPlaceNameId)(tl_int32 id);
+  void (*suppressPlaceName)();
+  // An id pair into the slot (1: the second).
+  void (*setIdPair)(tl_int32 id, tl_int32 value, tl_int32 slot);
+  // The common menu text of the id (banks 124, then 76); null when neither has it.
+  const tl_wchar* (*commonText)(tl_int32 id);
+  // The menu sound of the id played as the kind; the cue of the id's slot stopped.
+  void (*playSound)(tl_int32 id, tl_int32 kind);
+  void (*stopSoundSlot)(tl_int32 id);
+};
+void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
+const MenuManFlowHooks* GetMenuManFlowHooks();
+
+// The menu states as the flow's steps read and write them: installed where the game menu
+// systems run, whose menus answer the states the steps wait on (without them the flow's
+// gate answers as if the menus had finished). Menu state n (0..499; false without a menu
+// manager), written, all cleared.
+struct MenuStateFlowHooks {
+  bool (*getState)(tl_int32 n, tl_int32* value);
+  void (*setState)(tl_int32 n, tl_int32 value);
+  void (*clearStates)();
+};
+void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks);
+const MenuStateFlowHooks* GetMenuStateFlowHooks();
 
 }  // namespace NS_ZARN

@@ -54,6 +54,44 @@ void MoveMapLinks::SetFadeLayerFlags(tl_int32 layer, bool hidden, bool paused) {
   if (h && h->setFadeLayerFlags) h->setFadeLayerFlags(static_cast<tl_uint32>(layer), hidden, paused);
 }
 
+bool MoveMapLinks::HasMenuMan() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->exists && h->exists();
+}
+bool MoveMapLinks::IsMenuBlockingPlay() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->isBlockingPlay && h->isBlockingPlay();
+}
+tl_uint32 MoveMapLinks::GetMenuStateFlags() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->getStateFlags ? h->getStateFlags() : 0;
+}
+void MoveMapLinks::CloseMenusForMode(tl_int32 mode) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->closeMenusForMode) h->closeMenusForMode(mode);
+}
+void MoveMapLinks::SetMenuBlockMapId(tl_int32 mapId) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->setBlockMapId) h->setBlockMapId(mapId);
+}
+void MoveMapLinks::ResetPlaceNameWords() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->resetPlaceNames) h->resetPlaceNames();
+}
+void MoveMapLinks::SetPlaceNameId(tl_int32 id) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->setPlaceNameId) h->setPlaceNameId(id);
+}
+void MoveMapLinks::SetPlaceNameSuppression() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->suppressPlaceName) h->suppressPlaceName();
+}
+const tl_wchar* MoveMapLinks::GetMenuCommonText(tl_int32 id) {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  const tl_wchar* text = h && h->commonText ? h->commonText(id) : nullptr;
+  return text ? text : u"?MenuCommon?";
+}
+
 bool MoveMapLinks::IsInRemo() { return g_worldStepHooks && g_worldStepHooks->isInRemo(); }
 bool MoveMapLinks::IsRemoCameraActive() { return g_worldStepHooks && g_worldStepHooks->isRemoCameraActive(); }
 bool MoveMapLinks::IsRemoWorldRunning() { return g_worldStepHooks && g_worldStepHooks->isRemoWorldRunning(); }

@@ -84,10 +84,11 @@ class MoveMapLinks {
   // ---- construction and destruction of the step
   virtual void CreateMenuManagerSingletons() {}
   virtual void DestroyMenuManagerSingletons() {}
-  // The menu manager's three place-name words to -1.
-  virtual void ResetPlaceNameWords() {}
-  virtual void SetPlaceNameId(tl_int32) {}
-  virtual void SetPlaceNameSuppression() {}
+  // The menu manager's three place-name words to -1; its current place-name id; its
+  // place-name suppression byte set (through the menu layer's hooks when installed).
+  virtual void ResetPlaceNameWords();
+  virtual void SetPlaceNameId(tl_int32 id);
+  virtual void SetPlaceNameSuppression();
   // False when the camera could not be made. With the camera family absent: true and
   // no camera.
   // These reach the camera family's hooks (PlayerCameraHooks.h) when it is linked.
@@ -323,12 +324,13 @@ class MoveMapLinks {
   virtual void ClearActionIdPairs();
 
   // ---- menu manager fields and the fade layers' further reads
-  virtual bool HasMenuMan() { return false; }
-  virtual bool IsMenuBlockingPlay() { return false; }
-  virtual tl_uint32 GetMenuStateFlags() { return 0; }
-  virtual void CloseMenusForMode(tl_int32) {}
+  // The menu manager through the menu layer's hooks (absent: false, 0, nothing).
+  virtual bool HasMenuMan();
+  virtual bool IsMenuBlockingPlay();
+  virtual tl_uint32 GetMenuStateFlags();
+  virtual void CloseMenusForMode(tl_int32 mode);
   virtual void SetHideHud() {}
-  virtual void SetMenuBlockMapId(tl_int32) {}
+  virtual void SetMenuBlockMapId(tl_int32 mapId);
   virtual void ResetShopCloseWords() {}
   virtual void CloseLoadingScreenState() {}
   // The game options' HUD display and automatic-HUD bytes.
@@ -355,7 +357,8 @@ class MoveMapLinks {
   virtual void SetValueRecord(tl_int32, tl_float32) {}
   virtual void SetTagInt(tl_int32, tl_int32) {}
   virtual void SetTagFloat(tl_int32, tl_float32) {}
-  virtual const tl_wchar* GetMenuCommonText(tl_int32) { return u"?MenuCommon?"; }
+  // The common menu text of the id, "?MenuCommon?" when there is none.
+  virtual const tl_wchar* GetMenuCommonText(tl_int32 id);
   virtual const tl_wchar* GetItemNameText(tl_int32) { return u""; }
   virtual const tl_wchar* GetItemInfoText(tl_int32) { return u""; }
 

@@ -63,6 +63,8 @@ void TitleMenuStep::RequestLayout(float, TaskItem*) {
 void TitleMenuStep::WaitLayout(float, TaskItem*) {
   if (Stop()) return;
   if (waiting_ && FlowLinks().IsFileLoading(waiting_)) return;
+  // After the section: its menu scripts are there before the systems start them.
+  if (state_ == 3 && menuData_ && FlowLinks().IsMenuDataLoading(menuData_)) return;
   ++state_;
   changed_ = 1;
 }

@@ -627,17 +627,78 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     files.push_back({1, u"/menu/" + Wide(number) + u".tpf.dcx", packDcx});
   }
-  // The least layout the menu reader walks: one dialog holding nothing.
-  const MenuLayoutResult layout = WriteMenuLayout(
+  // The menu layouts: the fade layout, whose dialog "fade" is a plate over the whole
+  // screen that its class draws in the fade colour; and the menu layout, one dialog
+  // holding nothing (the menu-rectangle variant adds the dialog "rect", one filled
+  // rectangle at (100, 100, 300, 200)).
+  std::string menuLayout =
       "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
       "control st Static\n"
-      "dialog screen n st 0 0 1280 720 0 0 0 0 0\n");
-  if (!layout.ok) return Fail(error, "the menu layout: " + layout.error);
-  const std::string layoutBytes(layout.bytes.begin(), layout.bytes.end());
-  for (const char16_t* name : {u"/menu/fade.drb.dcx", u"/menu/menu.drb.dcx"}) {
+      "dialog screen n st 0 0 1280 720 0 0 0 0 0\n";
+  if (g_variant == SampleVariant::kMenuRectangle) {
+    menuLayout +=
+        "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
+        "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
+  }
+  const std::pair<const char16_t*, std::string> layouts[] = {
+      {u"/menu/fade.drb.dcx",
+       "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"
+       "control st Static\n"
+       "dialog fade plate st 0 0 1280 720 0 0 0 0 0\n"},
+      {u"/menu/menu.drb.dcx", menuLayout}};
+  for (const auto& [name, text] : layouts) {
+    const MenuLayoutResult layout = WriteMenuLayout(text);
+    if (!layout.ok) return Fail(error, "the menu layout: " + layout.error);
     std::string dcx;
-    if (!InContainer(layoutBytes, dcx, error)) return false;
+    if (!InContainer(std::string(layout.bytes.begin(), layout.bytes.end()), dcx, error)) return false;
     files.push_back({1, name, dcx});
+  }
+  // The menu scripts of the title, common and in-game menu steps' sections
+  // ("menuesd_dlc:/<section>.menuesdbnd"), each a project the steps start by name on their
+  // menu systems: the common step's "fade" loads the fade layout and opens its plate; the
+  // title's "bg" and the in-game "f20" stay idle; the title's logo "t08-00" ends the logo
+  // screen as soon as the flow shows it. The menu-rectangle variant's "r12-00"
+  // opens the dialog "rect" of the menu layout.
+  std::vector<std::pair<std::u16string, std::string>> common = {
+      {u"fade",
+       "project \"fade\"\nmap 0\nstate open 0\n"
+       "entry External 18 : \"fade\" , \"menu:/fade.drb\" , \"\"\n"
+       "entry External 17 : \"fade\"\n"
+       "entry External 1 : \"fade\" , \"fade\" , -1 , \"ZarnMenuDlgFadePlate\"\n"}};
+  if (g_variant == SampleVariant::kMenuRectangle) {
+    common.push_back({u"r12-00",
+                      "project \"r12-00\"\nmap 0\nstate open 0\n"
+                      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+                      "entry External 17 : \"menu\"\n"
+                      "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"});
+  }
+  const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
+      {u"title",
+       {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
+        // The logo screen: shown while menu state 60 is set, then done (state 60 back to 0).
+        {u"t08-00",
+         "project \"t08-00\"\nmap 0\ninitial wait\nstate wait 0\ngo asked\nstate done 1\ngo back\n"
+         "entry External 1004 : 60 , 0\n"
+         "transition asked done\nwhen 1004 60 env1 !=0\n"
+         "transition back wait\nwhen 1\n"}}},
+      {u"common", common},
+      {u"ingame", {{u"f20", "project \"f20\"\nmap 0\nstate idle 0\n"}}}};
+  for (const auto& [section, scripts] : sections) {
+    std::vector<Bnd3Entry> entries;
+    std::uint32_t id = 0;
+    for (const auto& [name, text] : scripts) {
+      try {
+        const VaRerezAssembly esd = AssembleVaRerez(text);
+        entries.push_back({u"menu\\" + name + u".esd", std::string(esd.image.begin(), esd.image.end()), id++});
+      } catch (const std::exception& e) {
+        return Fail(error, std::string("a menu script: ") + e.what());
+      }
+    }
+    std::string binder, binderData, dcx;
+    if (!WriteBnd3(entries, Bnd3Options(), binder, binderData, error) || !InContainer(binder, dcx, error)) {
+      return false;
+    }
+    files.push_back({1, u"/menu/" + std::u16string(section) + u".menuesdbnd.dcx", dcx});
   }
 
   // The enemies' common state machine: a project of one map with one state.

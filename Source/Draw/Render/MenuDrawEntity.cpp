@@ -76,7 +76,7 @@ class ContextTarget : public MenuDrawTarget {
   }
   void RestoreDefaultState() override {
     context_->BeginStage();
-    context_->SetRenderState(rs::kCull, 1);  // none
+    context_->SetRenderState(rs::kCull, 0);  // none
     context_->SetRenderState(rs::kZEnable, 0);
   }
   void BindTexture(tl_uint32 handle, tl_uint32* width, tl_uint32* height) override {

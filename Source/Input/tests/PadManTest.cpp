@@ -15,6 +15,7 @@
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Input/PadQuery.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Input/ZarnSixaxis.h"
 
@@ -407,6 +408,32 @@ TEST_F(SixaxisTest, StillSensorsAndAMissingButtonRecogniseNothing) {
   const float swing[][4] = {{0, 0, 0, 0}, {-0.3f, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
   for (const auto& v : swing) EXPECT_EQ(-1, Step(v, false));
   EXPECT_FALSE(sixaxis_.IsRecognising());
+}
+
+// A menu link whose flags the test sets.
+class FlagMenuLink : public PadQueryMenuLink {
+ public:
+  tl_uint32 GetMenuStateFlags() const override { return flags; }
+  tl_int32 GetDialogKind() const override { return 0; }
+  tl_int32 GetMode() const override { return 0; }
+  tl_int32 GetRequestLock() const override { return 0; }
+  float GetBlockingTimer() const override { return 0.0f; }
+  tl_uint32 flags = 0;
+};
+
+TEST_F(SixaxisTest, AnOpenMenuHoldsRecognitionBackButNotTheIgnoredStates) {
+  FlagMenuLink link;
+  PadQuery::SetMenuLink(&link);
+  struct Case {
+    tl_uint32 flags;
+    bool recognising;
+  };
+  for (const Case& c : {Case{0x8u, false}, Case{0x1u, false}, Case{0x80u | 0x800u | 0x80000000u, true}, Case{0, true}}) {
+    link.flags = c.flags;
+    Step({0, 0, 0, 0});
+    EXPECT_EQ(c.recognising, sixaxis_.IsRecognising()) << std::hex << c.flags;
+  }
+  PadQuery::SetMenuLink(nullptr);
 }
 
 TEST_F(SixaxisTest, Gestures) {

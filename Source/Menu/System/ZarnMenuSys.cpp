@@ -4,6 +4,10 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Input/PadDevice.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -15,6 +19,7 @@
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Param/Solo/SoloParamRoutes.h"
 #include "Source/Res/Tex/TexMan.h"
+#include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {
 
@@ -66,10 +71,24 @@ LayoutCheckSettings InitLayoutCheckSettings(char preset) {
   return s;
 }
 
+namespace {
+// A layout's texture table goes: the pack capsule it came from is given back. It needs no
+// system (a layout reader outlives the system that made it when others share it).
+void ReleaseTexturePackOf(void*, const tl_uint32* handles, tl_uint32 count, void* owner) {
+  auto* capsule = static_cast<FileCap*>(owner);
+  if (capsule) {
+    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
+  }
+  if (handles) std::memset(const_cast<tl_uint32*>(handles), 0, sizeof(tl_uint32) * count);
+}
+}  // namespace
+
 ZarnMenuSys* ZarnMenuSys::Create(const tl_wchar* name) {
   TLKR::TLAllocator* heap = GetMenuManLinks().GetMenuHeap();
   ZarnMenuSys* system = new (alignof(ZarnMenuSys), heap) ZarnMenuSys(heap, name);
-  if (system) system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
+  if (!system) return nullptr;
+  system->SetTextureCallback(nullptr, &ReleaseTexturePackOf);
+  system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
   return system;
 }
 
@@ -81,6 +100,76 @@ void ZarnMenuSys::Destroy(ZarnMenuSys* system) {
 
 ZarnMenuSys::ZarnMenuSys(TLKR::TLAllocator* heap, const tl_wchar* name) : EzMenuSystem(heap), name_(name) {
   pending_.reserve(32);
+  padRecord_.buttons = padBits_;
+  padRecord_.buttonWordCount = 8;
+  padRecord_.analogs = padAnalogs_;
+  padRecord_.analogCount = 128;
+}
+
+bool ZarnMenuSys::StartMenuScript(const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot) {
+  EsdMan* scripts = EsdMan::GetInstance();
+  EsdResCap* capsule = scripts && script ? scripts->FindEsd(script) : nullptr;
+  if (!capsule || !capsule->HasProject()) return false;
+  AddStateMachine(capsule->GetProject(), nullptr, 0, false, nullptr);
+  if (!StartStateMachine(mapId, 0)) return false;
+  BindInputPad(padSlot);
+  return true;
+}
+
+void ZarnMenuSys::BindInputPad(tl_int32 slot) {
+  padSlot_ = slot < 0 ? -1 : slot % 4;
+  RefreshInputPad();
+  SetInputPad(&padRecord_);
+}
+
+void ZarnMenuSys::RefreshInputPad() {
+  std::memset(padBits_, 0, sizeof padBits_);
+  std::memset(padAnalogs_, 0, sizeof padAnalogs_);
+  PadDevice* device = padSlot_ >= 0 ? PadMan::GetDevice(padSlot_) : nullptr;
+  const TLUID::InputDevice* input = device ? device->GetInputDevice() : nullptr;
+  if (!input) return;
+  const TLUID::VirtualInputData& published = input->GetPublished();
+  for (tl_int32 bit = 0; bit < 256; ++bit) {
+    if (published.GetBit(bit)) padBits_[bit / 32] |= 1u << (bit % 32);
+  }
+  for (tl_int32 i = 0; i < 128; ++i) padAnalogs_[i] = published.GetAnalog(i);
+}
+
+MenuPointerRecord ZarnMenuSys::ReadMousePointer(const ZarnMouseManImp& mouse) {
+  auto bits = [](const ZarnMouseManImp::Button& b) {
+    return static_cast<tl_uint8>((b.down ? MenuPointerRecord::kPressed : 0) | (b.up ? MenuPointerRecord::kReleased : 0) |
+                                 (b.held ? MenuPointerRecord::kHeld : 0));
+  };
+  MenuPointerRecord p;
+  p.x = static_cast<float>(mouse.cursorX);
+  p.y = static_cast<float>(mouse.cursorY);
+  p.moved = mouse.moved ? 1 : 0;
+  p.left = bits(mouse.buttons[0]);
+  p.leftHold = mouse.buttons[0].holdTime;
+  p.right = bits(mouse.buttons[1]);
+  p.rightHold = mouse.buttons[1].holdTime;
+  p.wheel = mouse.wheel;
+  return p;
+}
+
+void ZarnMenuSys::ResetDlgObjAnimation(const tl_wchar* dialogName, const tl_wchar* objName) {
+  EzMenu::EzMenuDialog* dialog = FindDialog(dialogName);
+  EzMenu::EzMenuDlgObj* object = dialog ? dialog->FindDlgObj(objName) : nullptr;
+  if (!object) return;
+  object->ClearAnimation(0);
+  dialog->SeekScene(0, 0, false);
+}
+
+void ZarnMenuSys::ResetDialogAnimations(const tl_wchar* dialogName) {
+  EzMenu::EzMenuDialog* dialog = FindDialog(dialogName);
+  if (!dialog) return;
+  for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+    if (EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(i)) {
+      object->ClearAnimation(0);
+      dialog->SeekScene(0, 0, false);
+    }
+  }
+  dialog->ClearAnimation(0);
 }
 
 ZarnMenuSys::~ZarnMenuSys() {
@@ -90,6 +179,8 @@ ZarnMenuSys::~ZarnMenuSys() {
     if (files && p.capsule) files->ReleaseFileCap(p.capsule);
   }
   pending_.clear();
+  // The layouts went with Terminate: their capsules' references can go now.
+  ReleaseLayoutCaps();
   entries_.clear();
   // The now-loading entries it owned name no system any more.
   for (tl_int32 i = 0; i < MenuUserTexture::kEntries; ++i) {
@@ -99,6 +190,8 @@ ZarnMenuSys::~ZarnMenuSys() {
 }
 
 void ZarnMenuSys::Update(float dt) {
+  // 0: the capsule references of the layouts unloaded since the last update.
+  ReleaseLayoutCaps();
   // 1: deliver the packs that arrived, keeping the order of the others.
   for (size_t i = 0; i < pending_.size();) {
     if (pending_[i].capsule && pending_[i].capsule->GetState() == FileCap::kComplete) {
@@ -111,7 +204,17 @@ void ZarnMenuSys::Update(float dt) {
   }
   // 2: the now-loading pictures this system owns.
   MenuUserTexture::HandOver(MenuUserTexture::GetStates(), this);
-  // 4: the hit areas, 5: the framework's update.
+  // 3: the pad of the user, when the menu manager says the pads changed; the bound pad's
+  // input of this frame.
+  MenuMan* menu = MenuMan::GetInstance();
+  if (menu && menu->IsPadDeviceUpdateRequested()) {
+    const tl_int32 user = GetMenuManLinks().GetUserPadIndex();
+    const tl_int32 slot = user < 0 ? 0 : user % 4;
+    if (PadMan::GetDevice(slot)) BindInputPad(slot);
+  }
+  RefreshInputPad();
+  // 4: the hit areas (the menus' mouse when it runs), 5: the framework's update.
+  if (const ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance()) pointer_ = ReadMousePointer(*mouse);
   MenuPointerRecord pointer = pointer_;
   pointer.dt = dt;
   ProcessPointer(pointer);
@@ -147,11 +250,7 @@ const tl_wchar* ZarnMenuSys::GetText(tl_int32 bank, tl_int32 id) {
 }
 
 void ZarnMenuSys::ReleaseTextures(const tl_uint32* handles, tl_uint32 count, void* context) {
-  auto* capsule = static_cast<FileCap*>(context);
-  if (capsule) {
-    if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(capsule);
-  }
-  if (handles) std::memset(const_cast<tl_uint32*>(handles), 0, sizeof(tl_uint32) * count);
+  ReleaseTexturePackOf(nullptr, handles, count, context);
 }
 
 bool ZarnMenuSys::FormatTexturePath(const tl_wchar* name, tl_wchar* out, tl_uint32 capacity) {
@@ -193,6 +292,39 @@ void ZarnMenuSys::Deliver(EzMenu::DynamicUI::CMenuResourceFactory* owner, FileCa
   ReleaseLayoutTextures(owner);
 }
 
+bool ZarnMenuSys::LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) {
+  FileMan* files = FileMan::GetInstance();
+  auto* capsule = files && path ? dynamic_cast<DrbFileCap*>(files->FindFileCap(path)) : nullptr;
+  if (!capsule || !capsule->IsComplete() || !capsule->GetCopy() || capsule->GetSize() == 0) {
+    return EzMenuSystem::LoadLayoutData(entry, path);
+  }
+  auto* shared = static_cast<EzMenu::DynamicUI::CMenuResourceFactory*>(capsule->GetLayoutFactory());
+  EzMenu::DynamicUI::CMenuResourceFactory* factory =
+      CreateLayoutFactory(entry, static_cast<tl_uint8*>(capsule->GetCopy()), capsule->GetSize(), shared, capsule);
+  if (!factory) return false;
+  capsule->SetLayoutFactory(factory);
+  capsule->AddLayoutUse();
+  capsule->AddRef();
+  return true;
+}
+
+void ZarnMenuSys::ReleaseLayoutCaps() {
+  FileMan* files = FileMan::GetInstance();
+  for (FileCap* capsule : layoutCapsToRelease_) {
+    if (files) files->ReleaseFileCap(capsule);
+  }
+  layoutCapsToRelease_.clear();
+}
+
+bool ZarnMenuSys::ReleaseLayoutData(void* data, tl_uint32 size, void* userData) {
+  if (!userData) return EzMenuSystem::ReleaseLayoutData(data, size, userData);
+  auto* capsule = static_cast<DrbFileCap*>(userData);
+  layoutCapsToRelease_.push_back(capsule);
+  if (capsule->ReleaseLayoutUse() > 0) return false;
+  capsule->SetLayoutFactory(nullptr);
+  return true;
+}
+
 tl_uint32 ZarnMenuSys::GetColour(tl_int32 index) {
   const SoloRowEntry entry = SoloGetRowEntry(kSoloMenuColorTableParam, index);
   if (!entry.row) return 0xFFFF00FFu;
@@ -208,6 +340,12 @@ void ZarnMenuSys::ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp
       if (menu && ValidState(index)) menu->SetState(index, IntOf(e.GetArgument(2)));
       break;
     }
+    case 1006:
+      ResetDlgObjAnimation(TextOf(e.GetArgument(1)), TextOf(e.GetArgument(2)));
+      break;
+    case 1007:
+      ResetDialogAnimations(TextOf(e.GetArgument(1)));
+      break;
     case 1009:
       if (menu) menu->SetNowLoadingState(IntOf(e.GetArgument(1)));
       break;
@@ -222,6 +360,15 @@ void ZarnMenuSys::ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp
     case 1012:
       GenDlgCtrl::Get().SetMessage(IntOf(e.GetArgument(2)), IntOf(e.GetArgument(3)), IntOf(e.GetArgument(4)));
       GenDlgCtrl::Get().RequestDialog(IntOf(e.GetArgument(1)));
+      break;
+    case 1013:
+      if (menu) menu->SetMessagePair(0, 0);
+      break;
+    case 1014:
+      if (menu) menu->RequestSaveFromMenu(IntOf(e.GetArgument(1)) != 0, false, 0);
+      break;
+    case 1015:
+      if (menu) menu->CloseMenusForMode(5);
       break;
     case 1016:
       PlayDialogAnimation(TextOf(e.GetArgument(1)), TextOf(e.GetArgument(2)), FloatOf(e.GetArgument(3)),
@@ -257,6 +404,10 @@ VaRerezValue ZarnMenuSys::GetValue(const VaRerez::VaRerezEnvironmentQuery& q, Va
       return VaRerezValue(menu ? menu->GetNowLoadingState() : 0);
     case 1008:
       return VaRerezValue(menu ? menu->GetNowLoadingScreenId() : 0);
+    case 1009: {
+      const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+      return VaRerezValue(prompts ? prompts->CountShownCandidates() : 0);
+    }
     case 1011: {
       EzMenu::EzMenuDialog* dialog = FindDialog(TextOf(QueryArgument(q, 1)));
       const bool playing = dialog && dialog->IsAnimationPlaying(IntOf(QueryArgument(q, 2)));

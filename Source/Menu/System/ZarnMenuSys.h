@@ -15,6 +15,7 @@
 namespace NS_ZARN {
 
 class FileCap;
+class ZarnMouseManImp;
 
 // The settings of one hit area.
 struct LayoutCheckSettings {
@@ -69,6 +70,15 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   const tl_wchar* GetText(tl_int32 bank, tl_int32 id) override;
   void ReleaseTextures(const tl_uint32* handles, tl_uint32 count, void* context) override;
   bool RequestTexture(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* name) override;
+  // A layout the file manager already holds (a loaded layout capsule of that path) is read
+  // from the capsule's copy, its reader shared with the other systems that load it; any
+  // other path goes to the framework's own file read. Each use holds a reference of the
+  // capsule, so the copy stays while a reader reads it whoever else lets the file go.
+  bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar* path) override;
+  // With a capsule as user data: one use fewer; true (the reader may go) with the last.
+  // The use's capsule reference is given back in the next update (or at the end), once the
+  // reader is gone.
+  bool ReleaseLayoutData(void* data, tl_uint32 size, void* userData) override;
   void ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp& event, VaRerez::VaRerezMachine* machine) override;
   VaRerez::VaRerezValue GetValue(const VaRerez::VaRerezEnvironmentQuery& query,
                                  VaRerez::VaRerezMachine* machine) override;
@@ -101,7 +111,27 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
 
   const tl_wchar* GetName() const { return name_; }
 
+  // The menu script of the name (the VaRerez project the script manager holds under it)
+  // becomes the system's machine (a running one is replaced), started on the map of the
+  // argument, and the pad of the slot (modulo 4) its input. False when no project has
+  // the name or it has no such map.
+  bool StartMenuScript(const tl_wchar* script, tl_int32 mapId, tl_int32 padSlot);
+  // The pad slot whose input the menus read (-1: none).
+  tl_int32 GetInputPadSlot() const { return padSlot_; }
+  void BindInputPad(tl_int32 slot);
+  // What the pad of the bound slot holds this frame (every bit clear without a pad).
+  const EzMenu::EzMenuInputPad& GetInputPadRecord() const { return padRecord_; }
+  // The menus' mouse as a pointer record (pressed, released and held bits per button).
+  static MenuPointerRecord ReadMousePointer(const ZarnMouseManImp& mouse);
+
+  // Commands 1006 and 1007: a dialog object's shape animation cleared and the dialog's
+  // first scene slot set back to its start without applying frames.
+  void ResetDlgObjAnimation(const tl_wchar* dialogName, const tl_wchar* objName);
+  void ResetDialogAnimations(const tl_wchar* dialogName);
+
  private:
+  void RefreshInputPad();
+
   struct Pending {
     EzMenu::DynamicUI::CMenuResourceFactory* owner;
     FileCap* capsule;
@@ -111,11 +141,17 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   bool IsEligible(const LayoutCheckEntry& entry) const;
 
   std::vector<Pending> pending_;
+  std::vector<FileCap*> layoutCapsToRelease_;
+  void ReleaseLayoutCaps();
   std::list<LayoutCheckEntry> entries_;
   const tl_wchar* name_;
   tl_uint8 drawLayoutOnCursor_ = 0;
   MenuPointerRecord pointer_;
   std::vector<tl_wchar> textBuffer_;
+  tl_int32 padSlot_ = -1;
+  tl_uint32 padBits_[8] = {};
+  float padAnalogs_[128] = {};
+  EzMenu::EzMenuInputPad padRecord_;
 };
 
 }  // namespace NS_ZARN

@@ -49,6 +49,20 @@ TEST(ProgramOptionsTest, EveryOptionTakesItsValues) {
   EXPECT_FALSE(p.options.help);
 }
 
+TEST(ProgramOptionsTest, FadesAreKeptInTheirOrder) {
+  const Parsed p = Parse({"--fade-at", "40", "0", "FF000000", "0.5", "--fade-at", "3", "6", "80ffffff", "0"});
+  ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+  ASSERT_EQ(2u, p.options.fades.size());
+  EXPECT_EQ(40, p.options.fades[0].frame);
+  EXPECT_EQ(0, p.options.fades[0].layer);
+  EXPECT_EQ(0xFF000000u, p.options.fades[0].colour);
+  EXPECT_FLOAT_EQ(0.5f, p.options.fades[0].seconds);
+  EXPECT_EQ(3, p.options.fades[1].frame);
+  EXPECT_EQ(6, p.options.fades[1].layer);
+  EXPECT_EQ(0x80FFFFFFu, p.options.fades[1].colour);
+  EXPECT_FLOAT_EQ(0.0f, p.options.fades[1].seconds);
+}
+
 TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
   struct Case {
     std::vector<const char*> args;
@@ -71,6 +85,15 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
         "--frame-report-at", "4", "a", "--frame-report-at", "5", "a", "--frame-report-at", "6", "a",
         "--frame-report-at", "7", "a", "--frame-report-at", "8", "a", "--frame-report-at", "9", "a"},
        "--frame-report-at is given more than 8 times"},
+      {{"--fade-at", "0", "0", "FF000000", "0.5"}, "--fade-at needs a frame number from 1 to 2147483647, not \"0\""},
+      {{"--fade-at", "5", "7", "FF000000", "0.5"}, "--fade-at needs a layer from 0 to 6, not \"7\""},
+      {{"--fade-at", "5", "0", "FF0000", "0.5"},
+       "--fade-at needs a colour of eight hexadecimal digits (AARRGGBB), not \"FF0000\""},
+      {{"--fade-at", "5", "0", "FF00000G", "0.5"},
+       "--fade-at needs a colour of eight hexadecimal digits (AARRGGBB), not \"FF00000G\""},
+      {{"--fade-at", "5", "0", "FF000000", "-1"}, "--fade-at needs a time from 0 to 3600 seconds, not \"-1\""},
+      {{"--fade-at", "5", "0", "FF000000", "nan"}, "--fade-at needs a time from 0 to 3600 seconds, not \"nan\""},
+      {{"--fade-at", "5", "0", "FF000000", "0.5s"}, "--fade-at needs a time from 0 to 3600 seconds, not \"0.5s\""},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},
   };
   for (const Case& c : cases) {

@@ -95,6 +95,7 @@ class FakeFlowLinks : public GameFlowLinks {
   MenuData* CreateMenuData() override { return reinterpret_cast<MenuData*>(&menuDataStorage); }
   void LoadMenuLayoutSection(MenuData*, const char* section) override { sections.push_back(section); }
   void DestroyMenuData(MenuData*) override { ++menuDataDestroyed; }
+  bool IsMenuDataLoading(MenuData*) override { return menuDataLoadingFrames > 0 && menuDataLoadingFrames--; }
   ZarnMenuSys* CreateMenuSys(const tl_wchar* name) override {
     systemsStorage.push_back(static_cast<int>(systemsStorage.size()));
     ZarnMenuSys* system = reinterpret_cast<ZarnMenuSys*>(&systemsStorage.back());
@@ -189,6 +190,8 @@ class FakeFlowLinks : public GameFlowLinks {
   int menuDataStorage = 0;
   std::vector<std::string> sections;
   int menuDataDestroyed = 0;
+  // The section's scripts read as loading for this many more questions.
+  int menuDataLoadingFrames = 0;
   std::deque<int> systemsStorage;
   std::map<ZarnMenuSys*, std::string> names;
   std::vector<std::string> created, scripts, updates, destroyed;

@@ -34,6 +34,21 @@ class InGameMenuStepTest : public FlowFixture {
   MenuLinks menuLinks_;
 };
 
+TEST_F(InGameMenuStepTest, TheSystemsWaitForTheSectionsScripts) {
+  menuLinks_.menuDataLoadingFrames = 3;
+  InGameMenuStep* step = new (TLGetDefaultHeap()) InGameMenuStep();
+  StartMenus(step);
+  Frame();
+  EXPECT_EQ(std::vector<std::string>{"ingame"}, menuLinks_.sections);
+  // Asked once a frame while the scripts load: no system is made, no script started.
+  EXPECT_FALSE(step->IsReady());
+  EXPECT_TRUE(menuLinks_.created.empty());
+  for (int i = 0; i < 3 && !step->IsReady(); ++i) Frame();
+  EXPECT_TRUE(step->IsReady());
+  EXPECT_EQ(0, menuLinks_.menuDataLoadingFrames);
+  EXPECT_FALSE(menuLinks_.scripts.empty());
+}
+
 TEST_F(InGameMenuStepTest, SystemsAreMadeBoundAndUpdatedInTheirOrders) {
   menuLinks_.unknown = "f20";
   menuLinks_.menu[78] = 5;

@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Task/MenuFlowHooks.h"
 
 namespace NS_ZARN {
 
@@ -116,6 +117,11 @@ bool ObjActFieldLinks::SpecialEffectRowExists(tl_int32 effectId) {
 bool ObjActFieldLinks::HasSpecialEffect(FieldInsBase* f, tl_int32 effectId) {
   ChrIns* chr = ObjActAsChr(f);
   return chr && chr->GetSpecialEffect() && chr->GetSpecialEffect()->HasEntryWithId(effectId);
+}
+
+tl_uint32 ObjActFieldLinks::GetMenuStateFlags() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  return h && h->getStateFlags ? h->getStateFlags() : 0;
 }
 
 }  // namespace NS_ZARN

@@ -1,8 +1,9 @@
 // The object actions' links while a field runs: the characters (and their network ids)
 // through the world character manager and ChrIns, special effects through the
-// characters' lists, event flags through the store. What has no service in the program yet keeps the base's
-// answer: menus, the action button, the dialog, the event manager's record, the AI think,
-// the navigation mesh, the inventory and the session.
+// characters' lists, event flags through the store, the menu-state flags through the menu
+// layer's hooks. What has no service in the program yet keeps the base's answer: the
+// dialog, the event manager's record, the AI think, the navigation mesh, the inventory and
+// the session.
 #pragma once
 
 #include "Source/Game/Field/ObjActLinks.h"
@@ -28,6 +29,7 @@ class ObjActFieldLinks : public ObjActLinks {
   bool HasSpecialEffect(FieldInsBase* chr, tl_int32 effectId) override;
   // The action-button manager's object-action prompt (kind 8, any situation, no flag).
   bool RequestActionButton(tl_int32 textId) override;
+  tl_uint32 GetMenuStateFlags() override;
 };
 
 // The program's links, installed while the object action manager exists.

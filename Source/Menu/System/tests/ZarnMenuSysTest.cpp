@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "ApplicationLibrary/VaRerez/VaRerezInterfaces.h"
+#include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
 
 namespace NS_ZARN {
 namespace {
@@ -75,6 +79,8 @@ TEST_F(ZarnMenuSysTest, ValuesAndCommandsOverTheMenuStates) {
   menu->SetState(71, 0);
   menu->SetState(70, -1);
   EXPECT_EQ(Value(1005).AsInt(), -1);
+  // No prompt manager: no action-button prompts.
+  EXPECT_EQ(Value(1009).AsInt(), 0);
   // A dialog that is not open: its slot counts as not playing.
   EXPECT_EQ(Value(1011).AsInt(), 1);
   EXPECT_EQ(Value(1010).AsInt(), 0);
@@ -104,6 +110,57 @@ TEST_F(ZarnMenuSysTest, ColoursTextsAndTexturePaths) {
     EXPECT_FALSE(ZarnMenuSys::FormatTexturePath(bad, path, 64)) << std::string(bad, bad + 0);
   }
   EXPECT_FALSE(system->RequestTexture(nullptr, u"../../secret"));
+}
+
+TEST_F(ZarnMenuSysTest, ColoursAreTheColourTableRowsByPosition) {
+  ASSERT_TRUE(CreateParamManagers());
+  paramgen::ParamTable table;
+  table.typeName = "MENU_PARAM_COLOR_TABLE_ST";
+  // Rows by position, whatever their ids: the bytes red, green, blue, alpha first.
+  table.rows = {{900, "first", {0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0}},
+                {7, "second", {0xFF, 0x00, 0x80, 0x01, 0, 0, 0, 0}}};
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+  ParamResCap* loaded = ParamMan::GetInstance()->LoadParam(u"MenuColorTableParam", bytes.data(),
+                                                           static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(system->GetColour(0), 0x44112233u);
+  EXPECT_EQ(system->GetColour(1), 0x01FF0080u);
+  EXPECT_EQ(system->GetColour(2), 0xFFFF00FFu);
+  EXPECT_EQ(system->GetColour(-1), 0xFFFF00FFu);
+  ParamMan::GetInstance()->ReleaseParam(loaded);
+  DestroyParamManagers();
+}
+
+TEST_F(ZarnMenuSysTest, TextsOfBanks92And76AreLookedUpInTheMenuBanksFirst) {
+  ASSERT_TRUE(MsgMan::Create());
+  auto bank = [](std::vector<paramgen::MsgEntry> entries) {
+    paramgen::MsgBankFile f;
+    f.entries = std::move(entries);
+    return paramgen::WriteMsgBank(f);
+  };
+  const paramgen::Bytes b103 = bank({{7, true, "from 103"}});
+  const paramgen::Bytes b124 = bank({{8, true, "from 124"}});
+  const paramgen::Bytes b92 = bank({{7, true, "own 92"}, {9, true, "only 92"}});
+  MsgMan* messages = MsgMan::GetInstance();
+  ASSERT_TRUE(messages->SetBank(103, b103.data(), static_cast<tl_uint32>(b103.size()), u"103"));
+  ASSERT_TRUE(messages->SetBank(124, b124.data(), static_cast<tl_uint32>(b124.size()), u"124"));
+  ASSERT_TRUE(messages->SetBank(92, b92.data(), static_cast<tl_uint32>(b92.size()), u"92"));
+  struct Case {
+    tl_int32 bank, id;
+    const char16_t* text;  // null: none
+  };
+  const Case cases[] = {{92, 7, u"from 103"}, {92, 8, u"from 124"}, {92, 9, u"only 92"}, {76, 8, u"from 124"},
+                        {76, 9, nullptr},    {103, 8, nullptr},     {512, 7, nullptr}, {-1, 7, nullptr}};
+  for (const Case& c : cases) {
+    const tl_wchar* text = system->GetText(c.bank, c.id);
+    if (!c.text) {
+      EXPECT_EQ(text, nullptr) << c.bank << " " << c.id;
+    } else {
+      ASSERT_NE(text, nullptr) << c.bank << " " << c.id;
+      EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.bank << " " << c.id;
+    }
+  }
+  MsgMan::Shutdown();
 }
 
 TEST_F(ZarnMenuSysTest, APressAndReleaseInOneFrameGiveEventsZeroOneTwo) {
@@ -140,6 +197,38 @@ TEST_F(ZarnMenuSysTest, AnEntryWithoutIntervalOrDelayRepeatsEveryFrameWhileHeld)
   dialog.SetActive(false);
   dialog.events.clear();
   system->ProcessPointer(At(200, 150, MenuPointerRecord::kPressed, false));
+  EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST_F(ZarnMenuSysTest, TheUpdateReadsTheMenusMouse) {
+  ZarnMouseManImp* mouse = ZarnMouseManImp::GetInstance();
+  ASSERT_NE(mouse, nullptr);
+  system->AddLayoutCheckEntry(nullptr, &dialog, 2, 0.0f, 0.0f);
+  mouse->cursorX = 200;
+  mouse->cursorY = 150;
+  mouse->moved = true;
+  mouse->buttons[0].down = mouse->buttons[0].up = true;
+  mouse->buttons[1].held = true;
+  mouse->buttons[1].holdTime = 0.5f;
+  mouse->wheel = -120;
+  const MenuPointerRecord p = ZarnMenuSys::ReadMousePointer(*mouse);
+  EXPECT_FLOAT_EQ(p.x, 200.0f);
+  EXPECT_FLOAT_EQ(p.y, 150.0f);
+  EXPECT_EQ(p.moved, 1);
+  EXPECT_EQ(p.left, MenuPointerRecord::kPressed | MenuPointerRecord::kReleased);
+  EXPECT_EQ(p.right, MenuPointerRecord::kHeld);
+  EXPECT_FLOAT_EQ(p.rightHold, 0.5f);
+  EXPECT_EQ(p.wheel, -120);
+  mouse->buttons[1] = ZarnMouseManImp::Button();
+  system->Update(1.0f / 30.0f);
+  // Entered, the wheel down and the wheel, then the left press, release and click.
+  EXPECT_EQ(dialog.events, (std::vector<tl_int32>{8, 11, 12, 0, 1, 2}));
+  // The pointer resting there with nothing pressed sends nothing more.
+  mouse->moved = false;
+  mouse->buttons[0] = ZarnMouseManImp::Button();
+  mouse->wheel = 0;
+  dialog.events.clear();
+  system->Update(1.0f / 30.0f);
   EXPECT_TRUE(dialog.events.empty());
 }
 

@@ -179,16 +179,16 @@ TL_IMPLEMENT_RUNTIME_CLASS(DrbFileCap, "DrbFileCap");
 TL_RUNTIME_BASE_CLASS(DrbFileCap, FileCap);
 DrbFileCap::~DrbFileCap() { TLDeallocate(copy_); }
 void DrbFileCap::OnLoaded() {
-  const void* bytes = LockLoadedData();
-  const tl_uint32 count = GetLoadedSize();
-  if (bytes && count != 0 && !copy_) {
-    copy_ = TLAllocate(count, 16, ResGetHeap());
-    if (copy_) {
-      std::memcpy(copy_, bytes, count);
-      size_ = count;
-    }
-  }
+  OnLoadFromMemory(LockLoadedData(), GetLoadedSize());
   GetHandle().Unlock();
+}
+void DrbFileCap::OnLoadFromMemory(const void* bytes, tl_uint32 count) {
+  if (!bytes || count == 0 || copy_) return;
+  copy_ = TLAllocate(count, 16, ResGetHeap());
+  if (copy_) {
+    std::memcpy(copy_, bytes, count);
+    size_ = count;
+  }
 }
 
 TL_IMPLEMENT_RUNTIME_CLASS(MovtaeFileCap, "MovtaeFileCap");

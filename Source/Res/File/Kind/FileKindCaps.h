@@ -141,13 +141,24 @@ class DrbFileCap : public FileCap {
   explicit DrbFileCap(FileCapWaitLink* link = nullptr) { SetPendingLink(link); }
   ~DrbFileCap() override;
   void OnLoaded() override;
+  // Bytes given with the registration are copied the same way.
+  void OnLoadFromMemory(const void* data, tl_uint32 size) override;
   const void* GetCopy() const { return copy_; }
+  void* GetCopy() { return copy_; }
   tl_uint32 GetSize() const { return size_; }
+  // The menu layout reader built over the copy, shared by the menu systems that load the
+  // layout, and the count of those users (the capsule keeps neither alive by itself).
+  void* GetLayoutFactory() const { return factory_; }
+  void SetLayoutFactory(void* factory) { factory_ = factory; }
+  tl_int32 AddLayoutUse() { return ++layoutUses_; }
+  tl_int32 ReleaseLayoutUse() { return layoutUses_ > 0 ? --layoutUses_ : 0; }
+  tl_int32 GetLayoutUses() const { return layoutUses_; }
 
  private:
   void* copy_ = nullptr;
   tl_uint32 size_ = 0;
-  tl_uint32 reserved_[2] = {0, 0};
+  void* factory_ = nullptr;
+  tl_int32 layoutUses_ = 0;
 };
 
 // The movie player's time-act file: a 16-byte aligned copy and the time-act data over it.

@@ -494,6 +494,44 @@ def case_effect_values_repeat():
     check(lines[0] == lines[1], "two runs differ:\n%s\n%s" % (lines[0], lines[1]))
 
 
+# The title road offline: the common menu step's systems run their scripts by frame 100
+# and the title waits from then on; a fade asked for after FADE_FROM runs undisturbed.
+FADE_FROM = 150
+FADE_FRAMES = 15  # 0.5 s at 30 frames a second
+
+
+def menu_screenshot(program, frame, args=()):
+    path = os.path.join(SCRATCH, "menu-%d.png" % frame)
+    p = run(["--headless", "--frames", str(frame + 5), "--screenshot-at", str(frame), path] + list(args),
+            program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of frame %d" % frame, p)
+    return read_png(path)[2]
+
+
+def case_menus_draw():
+    # The menu-rectangle variant's common menus open a layout dialog of one filled
+    # rectangle (100, 100, 300, 200) in 0xFF20C040 under the fade plate of the fade layout.
+    program = program_with_variant("menu-rectangle")
+    rows = menu_screenshot(program, 100)
+    check(rows[150][200] == (0x20, 0xC0, 0x40), "the rectangle's colour at (200, 150): %s" % (rows[150][200],))
+    check(rows[101][101] == (0x20, 0xC0, 0x40) and rows[199][299] == (0x20, 0xC0, 0x40),
+          "the rectangle's corners: %s %s" % (rows[101][101], rows[199][299]))
+    for x, y in ((50, 50), (99, 150), (301, 150), (200, 99), (200, 201)):
+        check(rows[y][x] == (0, 0, 0), "the background at (%d, %d): %s" % (x, y, rows[y][x]))
+    # Fade layer 0 to opaque black over 0.5 s: half-dark half-way, black at the end.
+    fade = ["--fade-at", str(FADE_FROM), "0", "FF000000", "0.5"]
+    before = menu_screenshot(program, FADE_FROM, fade)[150][200]
+    check(before == (0x20, 0xC0, 0x40), "darkened before the fade: %s" % (before,))
+    half = menu_screenshot(program, FADE_FROM + FADE_FRAMES // 2 + 1, fade)[150][200]
+    check(0.35 * 0xC0 <= half[1] <= 0.65 * 0xC0 and half[0] < 0x20 and half[2] < 0x40,
+          "half-way through the fade (200, 150) is %s, not about half of (32, 192, 64)" % (half,))
+    end = menu_screenshot(program, FADE_FROM + FADE_FRAMES + 2, fade)
+    check(end[150][200] == (0, 0, 0) and end[360][640] == (0, 0, 0), "not black after the fade: %s" % (end[150][200],))
+    # Without the variant's dialog the screen stays the background under the fade plate.
+    plain = menu_screenshot(None, 100)
+    check(plain[150][200] == (0, 0, 0), "a rectangle without the variant: %s" % (plain[150][200],))
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
