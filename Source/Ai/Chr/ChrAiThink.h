@@ -39,6 +39,9 @@ class ChrAiThink : public AiThink, public ComThink {
   Vec4 GetWantedAngles() const override;
   tl_int32 GetPrimaryCode() const override { return attackRequest; }
 
+  // The character of the manipulator that runs the think; null before binding.
+  ChrIns* GetChrIns() const { return adapter_.owner ? adapter_.owner->GetChrIns() : nullptr; }
+
  private:
   ComThinkOwnerAdapter adapter_;
   const void* boundCtrl_ = nullptr;

@@ -102,6 +102,29 @@ TEST_F(GoalTreeTest, ALifeCountsDownAndForcesTheUpdateWhenItRunsOut) {
   }
 }
 
+TEST_F(GoalTreeTest, TheWaitGoalTurnsTowardItsTargetKindUntilItsLifeIsOver) {
+  ASSERT_TRUE(Run(-1, "REGISTER_GOAL(2000, 'Wait')"));
+  struct {
+    tl_float32 life;
+    tl_int32 updatesUntilDone;  // the update that answers success
+  } cases[] = {{0.5f, 3}, {0.0f, 1}, {-1.0f, 1}, {0.25f, 2}};
+  for (const auto& c : cases) {
+    tl_float32 p[GoalNode::kMaxParams] = {7.0f};
+    ASSERT_TRUE(top->AddSubGoal(2000, c.life, p));
+    GoalNode* wait = top->GetSubGoals().back();
+    think.turnTargetKind = -2;
+    for (tl_int32 u = 1; u <= c.updatesUntilDone; ++u) {
+      const tl_int32 result = wait->Update(0.2f);
+      // Each running update turns toward the kind; the success ends the goal, whose
+      // termination resets the move request.
+      const bool last = u == c.updatesUntilDone;
+      EXPECT_EQ(last ? -2 : 7, think.turnTargetKind) << c.life << " update " << u;
+      EXPECT_EQ(last ? kGoalSuccess : kGoalContinue, result) << c.life << " update " << u;
+    }
+    top->ClearSubGoals();
+  }
+}
+
 TEST_F(GoalTreeTest, ParametersBeyondFiveAreStoredUpToTheLastNonZeroOne) {
   tl_float32 values[GoalNode::kMaxParams] = {1, 0, 0, 0, 0, 0, 0, 2, 0};
   ASSERT_TRUE(top->AddSubGoal(3001, 1.0f, values));
