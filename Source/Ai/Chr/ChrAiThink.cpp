@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -41,6 +43,37 @@ tl_int32 ComThinkOwnerAdapter::GetHandle() const { return owner ? owner->GetHand
 
 bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutral(); }
 
+void ComThinkOwnerAdapter::SetReplanPending(bool on) {
+  ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  if (chr && chr->ManipulatorStateIs6()) chr->aiSettings.replanPending = on ? 1 : 0;
+}
+
+void ComThinkOwnerAdapter::SetEventGoal(bool on, tl_int32 counter) {
+  ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  if (!chr) return;
+  chr->aiSettings.eventGoal = on ? 1 : 0;
+  chr->aiSettings.eventGoalCounter = counter;
+}
+
+bool ChrAiThink::ReceiveNotification(const AiNotification& notification) {
+  return DispatchNotification(*this, &notification);
+}
+
+void ChrAiThink::ApplyAiSettings(const ChrAiSettings& settings) {
+  if (settings.replanPending) SetReplanRequest(true);
+  for (tl_int32 i = 0; i < 4; ++i) eventRequest[i] = settings.eventRequest[i];
+  if (settings.thinkParamId > 0) ChangeThinkParam(settings.thinkParamId);
+  AiThinkTargeting* t = GetTargeting();
+  if (t) {
+    if (settings.removeAllRequest) t->removeAllRequest = true;
+    if (settings.forcedBattleTargetHandle != -1) t->ResetAndAddBattleTarget(settings.forcedBattleTargetHandle);
+    if (settings.battleTargetHandle != -1) t->AddBattleTargetByHandle(settings.battleTargetHandle);
+    if (settings.eventTargetHandle != -1) t->SetEventTarget(settings.eventTargetHandle);
+  }
+  eventMoveTargetPos = AiVec4{settings.eventMoveTargetPos[0], settings.eventMoveTargetPos[1],
+                              settings.eventMoveTargetPos[2], settings.eventMoveTargetPos[3]};
+}
+
 void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
   const void* ctrl = owner ? owner->GetCtrl() : nullptr;
   if (!reset && owner == adapter_.owner && ctrl == boundCtrl_ && GetThinkOwner()) return;
@@ -52,7 +85,10 @@ void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
 Vec4 ChrAiThink::GetTargetPoint() const { return ToVec(moveTargetPos); }
 Vec4 ChrAiThink::GetWantedAngles() const { return ToVec(turnTargetAngles); }
 
-void InstallChrAiThinks() { WorldAiManImpl::SetThinkMaker(&MakeChrAiThink); }
+void InstallChrAiThinks() {
+  WorldAiManImpl::SetThinkMaker(&MakeChrAiThink);
+  InstallChrAiLinks();
+}
 
 ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument) {
   WorldAiManImpl* man = WorldAiManImpl::GetInstance();
@@ -65,6 +101,7 @@ ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument) {
   auto* think = static_cast<ChrAiThink*>(made);
   // The manipulator carries the NpcThinkParam id first and the NpcParam id second.
   think->Setup(m.thinkParamIdA, argument, m.thinkParamIdB);
+  think->ApplyAiSettings(chr.aiSettings);
   return think;
 }
 

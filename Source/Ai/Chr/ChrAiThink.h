@@ -13,6 +13,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+struct ChrAiSettings;
 
 // The manipulator's think owner as the think sees its character.
 class ComThinkOwnerAdapter : public AiThinkOwner {
@@ -22,6 +23,10 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   AiVec4 GetAngles() const override;
   tl_int32 GetHandle() const override;
   bool IsIdle() const override;
+  // The character's AI settings record (while the AI manipulator drives it) and its
+  // event-goal flag and counter.
+  void SetReplanPending(bool on) override;
+  void SetEventGoal(bool on, tl_int32 counter) override;
 
   ComThinkOwner* owner = nullptr;
 };
@@ -38,6 +43,14 @@ class ChrAiThink : public AiThink, public ComThink {
   Vec4 GetTargetPoint() const override;
   Vec4 GetWantedAngles() const override;
   tl_int32 GetPrimaryCode() const override { return attackRequest; }
+  void ResetTargeting() override { ResetTargetingRequests(); }
+  bool IsBattleState() const override { return AiThink::IsBattleState(); }
+  // Notifications: DispatchNotification (ChrAiNotification.h).
+  bool ReceiveNotification(const AiNotification& notification) override;
+  // What events stored on the character while it had no think (its AI settings record):
+  // a pending replan, the event requests, a new NpcThinkParam id, the targets to add or
+  // drop, the remove-all request and the event move target.
+  void ApplyAiSettings(const ChrAiSettings& settings);
 
   // The character of the manipulator that runs the think; null before binding.
   ChrIns* GetChrIns() const { return adapter_.owner ? adapter_.owner->GetChrIns() : nullptr; }
@@ -54,5 +67,7 @@ void InstallChrAiThinks();
 // NpcParam id; null without a manager, a block or the think maker of InstallChrAiThinks.
 ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument);
 void ReleaseChrAiThink(ComThink* think);
+// The think of the character's AI manipulator; null when either is missing.
+AiThink* GetAiThinkOfChrIns(ChrIns* chr);
 
 }  // namespace NS_ZARN
