@@ -42,6 +42,7 @@ AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBl
 }
 
 AiThink::~AiThink() {
+  ReleaseDebugMenu();
   // The nodes go with the pool: no implementation is called while the think is destroyed.
   topGoal_ = nullptr;
   for (tl_int32 i = kPoolSize; i-- > 0;) pool_[i].~GoalNode();

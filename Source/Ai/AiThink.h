@@ -28,6 +28,8 @@ namespace NS_ZARN {
 
 class AiThinkTargeting;
 class ChrIns;
+class DbgMenuItemNode;
+class DbgMenuNode;
 class GoalImpl;
 class LogicEntry;
 struct AiNotification;
@@ -66,6 +68,8 @@ class AiThinkOwner {
   // The character's replan-pending flag and its event goal (flag and counter).
   virtual void SetReplanPending(bool on) { (void)on; }
   virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }
+  // The character's debug-selection flag (its think's debug menu was opened).
+  virtual void SetDebugSelected() {}
 };
 
 class AiThink {
@@ -133,6 +137,26 @@ class AiThink {
   void SetDebugInterrupt(tl_int32 index);
   void SetDebugMenuOpen(bool open);
   void SetPointPatrol(bool on);
+
+  // The think's debug menu (AiThinkDebug.cpp): the node "AI" under the parent (nothing
+  // without one; a node made before is released first), filled when it is first opened;
+  // every opening marks the character as selected. While the node exists the debug
+  // interrupt words join every normal interrupt pass.
+  void RegisterDebugMenu(DbgMenuNode* parent);
+  void ReleaseDebugMenu();
+  void BuildDebugMenu();
+  void OnDebugMenuOpened();
+  DbgMenuItemNode* GetDebugMenuNode() const { return debugMenuNode_; }
+  DbgMenuItemNode* GetGoalPageNode() const { return goalPageNode_; }
+  // The menu actions: a replan as the event ResetThink would ask; the next move point with
+  // the top goal's front sub-goal started again; the point-patrol switch toggled.
+  void DebugReplan();
+  void DebugNextMovePoint();
+  void DebugTogglePointPatrol();
+  // The live text of "Chr Param", one item a line, and the text block drawn above the
+  // character.
+  std::vector<std::u16string> DebugChrParamLines() const;
+  std::vector<std::string> DebugDrawLines() const;
 
   // "GetReplanningGoalAction": the NpcThinkParam byte at 0x5A while the total state is
   // CAUTION, at 0x5B while it is FIND (0 without row), else 0.
@@ -224,6 +248,22 @@ class AiThink {
   AiVec4 eventMoveTargetDir{};
   tl_float32 eventMoveTargetRadius = 0.0f;
   tl_int32 movePointType = 0;  // 0..5
+  tl_int32 movePointNumber = -1;
+  tl_int32 prevMovePointNumber = -1;
+  tl_float32 movePointEffectRange = 0.0f;
+  tl_float32 teamOrder[2] = {-1.0f, -1.0f};
+  bool isAlreadyCallHelp = false;
+  bool isAlreadyReply = false;
+  bool ladderNodeSensed = false;
+  bool doorNodeSensed = false;
+  tl_float32 ladderCheckInterval = 0.7f;
+  tl_float32 doorCheckInterval = 0.9f;
+  // Debug values: the ladder direction threshold (read by nothing else), the neck
+  // direction switch, the forced and the last action index.
+  tl_float32 ladderDirThreshold = 0.4f;
+  bool drawNeckDirection = false;
+  tl_int8 forcedActionIndex = 0;
+  tl_int8 lastActionIndex = 0;
   AiVec4 objActTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
   bool objActValid = false;  // cleared every update
 
@@ -241,6 +281,8 @@ class AiThink {
   AiThinkOwner* owner2_ = nullptr;
   AiThinkTargeting* targeting_ = nullptr;
   bool targetVisible_ = false;  // the current target was visible in the previous pass
+  DbgMenuItemNode* debugMenuNode_ = nullptr;
+  DbgMenuItemNode* goalPageNode_ = nullptr;
   GoalNode* pool_ = nullptr;
   GoalNode* topGoal_ = nullptr;
   LogicEntry* logic_ = nullptr;

@@ -55,6 +55,10 @@ void ComThinkOwnerAdapter::SetEventGoal(bool on, tl_int32 counter) {
   chr->aiSettings.eventGoalCounter = counter;
 }
 
+void ComThinkOwnerAdapter::SetDebugSelected() {
+  if (ChrIns* chr = owner ? owner->GetChrIns() : nullptr) chr->debugFlags |= 0x02;
+}
+
 bool ChrAiThink::ReceiveNotification(const AiNotification& notification) {
   return DispatchNotification(*this, &notification);
 }

@@ -27,6 +27,8 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   // event-goal flag and counter.
   void SetReplanPending(bool on) override;
   void SetEventGoal(bool on, tl_int32 counter) override;
+  // Bit 1 of the character's debug flags, as the block AI's selection marks it.
+  void SetDebugSelected() override;
 
   ComThinkOwner* owner = nullptr;
 };
