@@ -286,6 +286,8 @@ void AiThink::InterruptPassNormal() {
   if (raiseInterrupt29) RaiseInterrupt(29);
   if (raiseInterrupt21) RaiseInterrupt(21);
   if (raiseInterrupt22) RaiseInterrupt(22);
+  if (ladderNodeSensed) RaiseInterrupt(25);
+  if (doorNodeSensed) RaiseInterrupt(26);
   if (owner2_ && owner2_->IsActionFlagBit0()) RaiseInterrupt(33);
   interrupt[0] |= userInterrupt[0];
   interrupt[1] |= userInterrupt[1];
@@ -314,6 +316,28 @@ void AiThink::UpdateGoals(tl_float32 dt) {
     KeepNonBattleAct();
   } else {
     Replan();
+  }
+}
+
+void AiThink::SenseLadderAndDoor(tl_float32 dt) {
+  // The special nodes the row lets the character use: bit 2 ladders, bit 4 doors.
+  const tl_uint8 allowed = npcThinkParam.row.U8(0x60, 0);
+  const bool moved = owner2_ && owner2_->HasChangedNode();
+  const tl_uint32 nodeFlags = owner2_ ? owner2_->GetNodeFlags() : 0;
+  ladderCheckElapsed += dt;
+  ladderNodeSensed = false;
+  if ((moved || ladderCheckElapsed >= ladderCheckInterval) && (allowed & 0x04) && owner2_ &&
+      !owner2_->HasActionRequest() && (nodeFlags & 0x200000u)) {
+    // The ladder timer restarts only on a ladder node.
+    ladderCheckElapsed = 0.0f;
+    ladderObjHandle = owner2_->FindNearestLadderObject();
+    ladderNodeSensed = ladderObjHandle != -1;
+  }
+  doorCheckElapsed += dt;
+  doorNodeSensed = false;
+  if ((moved || doorCheckElapsed >= doorCheckInterval) && (allowed & 0x10)) {
+    doorCheckElapsed = 0.0f;
+    if ((nodeFlags & 0x80000u) && !HasGoalId(kGoalIdDoor)) doorNodeSensed = true;
   }
 }
 
@@ -374,6 +398,7 @@ void AiThink::Update(tl_float32 dt) {
       ezActionId = -1;
     }
   }
+  SenseLadderAndDoor(dt);
   interrupt[0] = interrupt[1] = 0;
   debug_.interrupt[0] = debug_.interrupt[1] = 0;
   objActValid = false;

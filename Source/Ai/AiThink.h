@@ -70,6 +70,12 @@ class AiThinkOwner {
   virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }
   // The character's debug-selection flag (its think's debug menu was opened).
   virtual void SetDebugSelected() {}
+  // The navigation mesh under the character: the flags of its node (0 without a mesh)
+  // and whether it entered another node since the previous update; the nearest ladder
+  // object of its block within reach (its handle, -1 when none).
+  virtual tl_uint32 GetNodeFlags() const { return 0; }
+  virtual bool HasChangedNode() const { return false; }
+  virtual tl_int32 FindNearestLadderObject() const { return -1; }
 };
 
 class AiThink {
@@ -257,7 +263,10 @@ class AiThink {
   bool ladderNodeSensed = false;
   bool doorNodeSensed = false;
   tl_float32 ladderCheckInterval = 0.7f;
+  tl_float32 ladderCheckElapsed = 0.0f;
   tl_float32 doorCheckInterval = 0.9f;
+  tl_float32 doorCheckElapsed = 0.0f;
+  tl_int32 ladderObjHandle = -1;
   // Debug values: the ladder direction threshold (read by nothing else), the neck
   // direction switch, the forced and the last action index.
   tl_float32 ladderDirThreshold = 0.4f;
@@ -273,6 +282,7 @@ class AiThink {
   void Dispatch();
   void UpdateGoals(tl_float32 dt);
   void KeepNonBattleAct();
+  void SenseLadderAndDoor(tl_float32 dt);
 
   void* owner_;
   tl_int32 worldBlockIndex_;
