@@ -6,8 +6,9 @@
 // reacts through `DispatchNotification` (Source/Ai/Chr/ChrAiNotification.h).
 //
 // Whether one team is hostile to another comes from the hostility table, a 19 x 19 table
-// with the notifier's team type as row and the listener's as column; until the targeting
-// module installs its table, no team is hostile to any other.
+// with the notifier's team type as row and the listener's as column; the characters'
+// side installs the targeting's table (InstallChrAiLinks); without one, no team is
+// hostile to any other.
 //
 // One thread: the character pass that posts them.
 #pragma once

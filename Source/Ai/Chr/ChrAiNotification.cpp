@@ -5,6 +5,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TeamHostility.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -114,6 +115,7 @@ bool NotifyAi6(const ChrIns* chr) { return Post(6, chr, 0); }
 bool NotifyAi7(const ChrIns* chr) { return Post(7, chr, 0); }
 
 void InstallChrAiLinks() {
+  SetAiHostilityTable(&GetTeamHostilityTable());
   SetAiNoticePoster(&PostNotice);
   SetChrAiThinkHooks(&g_hooks);
 }

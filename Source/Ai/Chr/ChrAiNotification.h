@@ -35,7 +35,8 @@ bool NotifyAi7(const ChrIns* chr);
 
 // Gives the character side's gates to the AI: the characters' notices (ChrActionLinks)
 // and the think of an AI manipulator with its mode word, flag byte and object notice
-// (ChrFrameLinks). Run with InstallChrAiThinks.
+// (ChrFrameLinks), and the targeting's hostility table for the notifications. Run with
+// InstallChrAiThinks.
 void InstallChrAiLinks();
 
 }  // namespace NS_ZARN

@@ -293,6 +293,11 @@ TEST_F(ChrThinkTest, NotificationsReachOnlyThinksOfCharactersTheNotifierIsHostil
   // Without a hostility table no team is hostile.
   SetAiHostilityTable(nullptr);
   EXPECT_FALSE(NotifyAi1(&enemy));
+  // The targeting's table, as the program installs it: team 1 is hostile to team 3, not 2.
+  InstallChrAiLinks();
+  EXPECT_FALSE(NotifyAi1(&enemy));
+  own.teamType = 3;
+  EXPECT_TRUE(NotifyAi1(&enemy));
 }
 
 TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
