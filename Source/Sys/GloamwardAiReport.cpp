@@ -1,12 +1,13 @@
 // The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
 // blocks with what their debug records saw (plan calls, goal activations, updates), the
-// goal at the front of each top goal and the rows the think runs on; null without a
-// manager.
+// goal at the front of each top goal and the rows the think runs on, and the target bank;
+// null without a manager.
 #include <string>
 
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/ProgramReport.h"
@@ -58,6 +59,20 @@ void WriteAi(ReportWriter& out) {
     }
   }
   out.EndArray();
+  // The target bank: its list of characters (by name) and how often it was rebuilt.
+  if (const TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) {
+    out.BeginObject("target_bank");
+    out.Integer("rebuilds", bank->GetRebuildCount());
+    out.BeginArray("characters");
+    for (const ChrIns* chr : bank->GetCharacters()) {
+      const char* name = chr && chr->partRef ? chr->partRef.layout->GetEntryName(chr->partRef.part) : nullptr;
+      out.Text(nullptr, name ? name : "");
+    }
+    out.EndArray();
+    out.EndObject();
+  } else {
+    out.Null("target_bank");
+  }
   out.EndObject();
 }
 

@@ -5,7 +5,10 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Task/MoveMapLinks.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -56,6 +59,15 @@ const ChrAiThinkHooks g_hooks = [] {
   h.notifyObject = &NotifyObject;
   return h;
 }();
+
+void RemoveFromTargetBank(ChrIns& chr) {
+  if (TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) bank->RemoveCharacter(&chr);
+}
+
+// Once a frame of 1/30 s, after the characters' update.
+void UpdateTargetBank() {
+  if (TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) bank->Update(1.0f / 30.0f);
+}
 
 }  // namespace
 
@@ -115,9 +127,21 @@ bool NotifyAi6(const ChrIns* chr) { return Post(6, chr, 0); }
 bool NotifyAi7(const ChrIns* chr) { return Post(7, chr, 0); }
 
 void InstallChrAiLinks() {
+  TargetBankManImpl::Create();
+  SetChrTargetingRemover(&RemoveFromTargetBank);
+  SetAiTargetBankUpdater(&UpdateTargetBank);
   SetAiHostilityTable(&GetTeamHostilityTable());
   SetAiNoticePoster(&PostNotice);
   SetChrAiThinkHooks(&g_hooks);
+}
+
+void ReleaseChrAiLinks() {
+  SetAiTargetBankUpdater(nullptr);
+  SetChrTargetingRemover(nullptr);
+  SetAiNoticePoster(nullptr);
+  SetChrAiThinkHooks(nullptr);
+  SetAiHostilityTable(nullptr);
+  TargetBankManImpl::Destroy();
 }
 
 }  // namespace NS_ZARN

@@ -35,8 +35,10 @@ bool NotifyAi7(const ChrIns* chr);
 
 // Gives the character side's gates to the AI: the characters' notices (ChrActionLinks)
 // and the think of an AI manipulator with its mode word, flag byte and object notice
-// (ChrFrameLinks), and the targeting's hostility table for the notifications. Run with
-// InstallChrAiThinks.
+// (ChrFrameLinks), the targeting's hostility table for the notifications, and the target
+// bank (made here, updated after the characters' update, left by characters at their
+// teardown). Run with InstallChrAiThinks; ReleaseChrAiLinks undoes it and deletes the bank.
 void InstallChrAiLinks();
+void ReleaseChrAiLinks();
 
 }  // namespace NS_ZARN
