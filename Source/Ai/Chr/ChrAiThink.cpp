@@ -5,6 +5,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/WorldInfo.h"
@@ -57,6 +58,34 @@ void ComThinkOwnerAdapter::SetEventGoal(bool on, tl_int32 counter) {
 
 void ComThinkOwnerAdapter::SetDebugSelected() {
   if (ChrIns* chr = owner ? owner->GetChrIns() : nullptr) chr->debugFlags |= 0x02;
+}
+
+void ChrAiThink::GetTarget(ManipulatorTarget* out) const {
+  *out = ManipulatorTarget();
+  const AiThinkTargeting* t = GetTargeting();
+  if (!t || !t->HasTopTarget()) return;
+  out->handle = t->GetTopTargetHandle();
+  out->chr = out->handle != -1 ? GetChrActionLinks().FindChrByHandle(out->handle) : nullptr;
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  t->GetTopTargetPosition(p);
+  out->position = Vec4{p[0], p[1], p[2], 1.0f};
+  if (out->chr) {
+    tl_float32 at[4] = {p[0], p[1], p[2], 1.0f};
+    out->chr->GetPosition(at);
+    out->referencePoint = Vec4{at[0], at[1], at[2], 1.0f};
+  } else {
+    out->referencePoint = out->position;
+  }
+  out->empty = false;
+}
+
+bool ChrAiThink::GetFirstTargetPosition(Vec4* out) const {
+  const AiThinkTargeting* t = GetTargeting();
+  if (!t || !t->HasTopTarget()) return false;
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  t->GetTopTargetPosition(p);
+  *out = Vec4{p[0], p[1], p[2], 1.0f};
+  return true;
 }
 
 bool ChrAiThink::ReceiveNotification(const AiNotification& notification) {

@@ -47,6 +47,10 @@ class ChrAiThink : public AiThink, public ComThink {
   tl_int32 GetPrimaryCode() const override { return attackRequest; }
   void ResetTargeting() override { ResetTargetingRequests(); }
   bool IsBattleState() const override { return AiThink::IsBattleState(); }
+  // The manipulator's target record from the targeting system's top target (its
+  // character by handle and that character's position); the empty record without one.
+  void GetTarget(ManipulatorTarget* out) const override;
+  bool GetFirstTargetPosition(Vec4* out) const override;
   // Notifications: DispatchNotification (ChrAiNotification.h).
   bool ReceiveNotification(const AiNotification& notification) override;
   // What events stored on the character while it had no think (its AI settings record):

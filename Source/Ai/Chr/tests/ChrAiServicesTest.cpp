@@ -300,6 +300,50 @@ TEST_F(ChrThinkTest, NotificationsReachOnlyThinksOfCharactersTheNotifierIsHostil
   EXPECT_TRUE(NotifyAi1(&enemy));
 }
 
+// A targeting system with the enemy on top, as the targeting module would give.
+class EnemyOnTop : public AiThinkTargeting {
+ public:
+  using AiThinkTargeting::AiThinkTargeting;
+  bool HasTopTarget() const override { return true; }
+  tl_int32 GetTopTargetHandle() const override { return 0x10000002; }
+  tl_int32 GetTopTargetEventEntityId() const override { return 1000200; }
+  void GetTopTargetPosition(tl_float32 out[4]) const override {
+    const tl_float32 at[4] = {3.0f, 0.0f, -2.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) out[i] = at[i];
+  }
+};
+AiThinkTargeting* MakeEnemyOnTop(AiThink& think) { return new EnemyOnTop(&think); }
+
+TEST_F(ChrThinkTest, TheManipulatorReadsTheTopTargetOfTheThinksTargeting) {
+  ManipulatorTarget record;
+  think->GetTarget(&record);
+  EXPECT_TRUE(record.empty);
+  EXPECT_EQ(-1, record.handle);
+  EXPECT_FLOAT_EQ(1.0f, record.position.w);
+  Vec4 first{};
+  EXPECT_FALSE(think->GetFirstTargetPosition(&first));
+  // A think made while a targeting maker is installed gets that system.
+  SetAiThinkTargetingMaker(&MakeEnemyOnTop);
+  auto* other = static_cast<ChrAiThink*>(man->CreateAiThink(kBlockA, &friendly.manipulator, false));
+  SetAiThinkTargetingMaker(nullptr);
+  ASSERT_NE(nullptr, other);
+  friendly.manipulator.think = other;
+  other->GetTarget(&record);
+  EXPECT_FALSE(record.empty);
+  EXPECT_EQ(enemy.GetHandle(), record.handle);
+  EXPECT_EQ(&enemy, record.chr);
+  EXPECT_FLOAT_EQ(3.0f, record.position.x);
+  EXPECT_TRUE(other->GetFirstTargetPosition(&first));
+  EXPECT_FLOAT_EQ(-2.0f, first.z);
+  EXPECT_EQ(1000200, AiThink::EvGetTargetChrID(&friendly));
+  EXPECT_TRUE(AiThink::HasTopTarget(&friendly));
+  tl_float32 at[4];
+  AiThink::GetTopTargetPosition(&friendly, at);
+  EXPECT_FLOAT_EQ(3.0f, at[0]);
+  friendly.manipulator.think = nullptr;
+  man->DestroyAiThink(other);
+}
+
 TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
   EXPECT_TRUE(own.SetAiThinkMode(3));
   EXPECT_EQ(3, think->movePointType);
