@@ -44,6 +44,11 @@ tl_int32 ComThinkOwnerAdapter::GetHandle() const { return owner ? owner->GetHand
 
 bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutral(); }
 
+ChrAiThink::~ChrAiThink() {
+  auto* m = static_cast<ComManipulator*>(GetOwner());
+  if (m && m->think == static_cast<ComThink*>(this)) m->think = nullptr;
+}
+
 void ComThinkOwnerAdapter::SetReplanPending(bool on) {
   ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
   if (chr && chr->ManipulatorStateIs6()) chr->aiSettings.replanPending = on ? 1 : 0;

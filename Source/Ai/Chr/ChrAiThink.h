@@ -36,6 +36,9 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
 class ChrAiThink : public AiThink, public ComThink {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
+  // A think goes with its block AI, which may go before the character: the manipulator
+  // that holds it (its owner) lets go of it then.
+  ~ChrAiThink() override;
 
   // ComThink: binding attaches the owner when it or its controller changed (or on a
   // reset); the outputs are the think's.

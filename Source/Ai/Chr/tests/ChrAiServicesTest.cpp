@@ -344,6 +344,18 @@ TEST_F(ChrThinkTest, TheManipulatorReadsTheTopTargetOfTheThinksTargeting) {
   man->DestroyAiThink(other);
 }
 
+TEST_F(ChrThinkTest, AThinkDeletedWithItsBlockAiLeavesNoPointerInItsManipulator) {
+  ASSERT_EQ(think, own.manipulator.think);
+  // The world AI manager goes first (its blocks delete their thinks); the character stays.
+  WorldAiManImpl::Destroy();
+  think = nullptr;
+  EXPECT_EQ(nullptr, own.manipulator.think);
+  EXPECT_EQ(nullptr, GetAiThinkOfChrIns(&own));
+  EXPECT_FALSE(AiThink::EvResetThink(&own));
+  ASSERT_NE(nullptr, WorldAiManImpl::Create(&world, &source));
+  man = WorldAiManImpl::GetInstance();
+}
+
 TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
   EXPECT_TRUE(own.SetAiThinkMode(3));
   EXPECT_EQ(3, think->movePointType);
