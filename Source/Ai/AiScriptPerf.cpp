@@ -65,6 +65,24 @@ void AiScriptPerf::Record(tl_int32 key, const char* name, tl_int64 ticks) {
   }
 }
 
+void AiScriptPerf::ClosePeriod(tl_int32 key) {
+  auto at = entries_.find(key);
+  if (at == entries_.end() || at->second.count <= 0) return;
+  Entry& entry = at->second;
+  const tl_float64 mean = static_cast<tl_float64>(entry.ticks) / static_cast<tl_float64>(entry.count);
+  const tl_float64 n = static_cast<tl_float64>(entry.periods);
+  const tl_float64 part = mean / (n + 1.0);
+  if (part < 0.0001) {
+    entry.average = 0.0f;
+    entry.periods = 0;
+  } else {
+    entry.average = static_cast<tl_float32>(static_cast<tl_float64>(entry.average) * n / (n + 1.0) + part);
+    ++entry.periods;
+  }
+  entry.ticks = 0;
+  entry.count = 0;
+}
+
 const AiScriptPerf::Entry* AiScriptPerf::Find(tl_int32 key) const {
   auto at = entries_.find(key);
   return at != entries_.end() ? &at->second : nullptr;

@@ -29,6 +29,9 @@ class AiScriptPerf {
     tl_int64 start = -1;  // the running measurement's start tick, -1 when none
     tl_int64 ticks = 0;   // ticks of every finished measurement
     tl_int32 count = 0;   // finished measurements
+    // The running average of the closed periods' mean samples and their number.
+    tl_float32 average = 0.0f;
+    tl_int32 periods = 0;
   };
 
   explicit AiScriptPerf(const tl_wchar* title = u"Perf") : title_(title) {}
@@ -41,6 +44,11 @@ class AiScriptPerf {
   void Begin(tl_int32 key, const char* name);
   void End(tl_int32 key);
   void Record(tl_int32 key, const char* name, tl_int64 ticks);
+  // Closes the entry's period: its mean sample m (ticks / count) enters the average as
+  // average x n / (n + 1) + m / (n + 1), n grows by one, and the ticks and the count start
+  // again; when m / (n + 1) is below 0.0001 the average and n restart at 0. Nothing for
+  // an entry without measurements.
+  void ClosePeriod(tl_int32 key);
   void Clear() { entries_.clear(); }
 
   const Entry* Find(tl_int32 key) const;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
 
@@ -34,17 +35,27 @@ GoalImpl* FindGoalForBlock(tl_int32 goalId, tl_int32 worldBlockIndex) {
 }
 
 AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBlockIndex_(worldBlockIndex), script_(this) {
+  targeting_ = MakeAiThinkTargeting(*this);
   void* raw = ::operator new(sizeof(GoalNode) * kPoolSize, std::align_val_t{16});
   pool_ = static_cast<GoalNode*>(raw);
   for (tl_int32 i = 0; i < kPoolSize; ++i) new (&pool_[i]) GoalNode(this);
 }
 
 AiThink::~AiThink() {
+  ReleaseDebugMenu();
   // The nodes go with the pool: no implementation is called while the think is destroyed.
   topGoal_ = nullptr;
   for (tl_int32 i = kPoolSize; i-- > 0;) pool_[i].~GoalNode();
   ::operator delete(pool_, std::align_val_t{16});
   pool_ = nullptr;
+  delete targeting_;
+  targeting_ = nullptr;
+}
+
+bool AiThink::IsBattleState() const { return targeting_ && targeting_->GetTotalState() == AiThinkTargeting::kStateBattle; }
+bool AiThink::IsFindState() const { return targeting_ && targeting_->GetTotalState() == AiThinkTargeting::kStateFind; }
+bool AiThink::IsCautionState() const {
+  return targeting_ && targeting_->GetTotalState() == AiThinkTargeting::kStateCaution;
 }
 
 void AiThink::Setup(tl_int32 npcThinkParamId, tl_int32 platoonId, tl_int32 npcParamId) {
@@ -105,6 +116,25 @@ void AiThink::ResetMoveRequest() {
   turnTargetKind = -2;
   ezActionTime = 0.0f;
   ezActionId = -1;
+}
+
+tl_int32 AiThink::GetReplanningGoalAction() const {
+  if (!targeting_) return 0;
+  const tl_int32 state = targeting_->GetTotalState();
+  if (state == AiThinkTargeting::kStateCaution) return npcThinkParam.row.U8(0x5A, 0);
+  if (state == AiThinkTargeting::kStateFind) return npcThinkParam.row.U8(0x5B, 0);
+  return 0;
+}
+
+void AiThink::ResetTargetingRequests() {
+  if (!targeting_) return;
+  targeting_->refreshRequest = true;
+  targeting_->removeAllRequest = true;
+}
+
+void AiThink::SetObjActTarget(tl_uint8 objectFlags, const tl_float32 position[3]) {
+  objActValid = (objectFlags & 0x01) != 0 && (objectFlags & 0x02) == 0;
+  objActTargetPos = position ? AiVec4{position[0], position[1], position[2], 1.0f} : AiVec4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 void AiThink::OnThrown() {
@@ -244,10 +274,20 @@ void AiThink::Dispatch() {
 
 void AiThink::InterruptPassNormal() {
   interruptPhase = 1;
+  if (targeting_) {
+    targeting_->CollectEvents(interrupt);
+    targeting_->ClearEvents();
+    // Interrupt 31: the current target was visible in the previous pass and is not now.
+    const bool visible = targeting_->HasTopTarget() && targeting_->IsVisibleCurrTarget();
+    if (targetVisible_ && !visible) RaiseInterrupt(31);
+    targetVisible_ = visible;
+  }
   if (raiseInterrupt28) RaiseInterrupt(28);
   if (raiseInterrupt29) RaiseInterrupt(29);
   if (raiseInterrupt21) RaiseInterrupt(21);
   if (raiseInterrupt22) RaiseInterrupt(22);
+  if (ladderNodeSensed) RaiseInterrupt(25);
+  if (doorNodeSensed) RaiseInterrupt(26);
   if (owner2_ && owner2_->IsActionFlagBit0()) RaiseInterrupt(33);
   interrupt[0] |= userInterrupt[0];
   interrupt[1] |= userInterrupt[1];
@@ -279,10 +319,38 @@ void AiThink::UpdateGoals(tl_float32 dt) {
   }
 }
 
+void AiThink::SenseLadderAndDoor(tl_float32 dt) {
+  // The special nodes the row lets the character use: bit 2 ladders, bit 4 doors.
+  const tl_uint8 allowed = npcThinkParam.row.U8(0x60, 0);
+  const bool moved = owner2_ && owner2_->HasChangedNode();
+  const tl_uint32 nodeFlags = owner2_ ? owner2_->GetNodeFlags() : 0;
+  ladderCheckElapsed += dt;
+  ladderNodeSensed = false;
+  if ((moved || ladderCheckElapsed >= ladderCheckInterval) && (allowed & 0x04) && owner2_ &&
+      !owner2_->HasActionRequest() && (nodeFlags & 0x200000u)) {
+    // The ladder timer restarts only on a ladder node.
+    ladderCheckElapsed = 0.0f;
+    ladderObjHandle = owner2_->FindNearestLadderObject();
+    ladderNodeSensed = ladderObjHandle != -1;
+  }
+  doorCheckElapsed += dt;
+  doorNodeSensed = false;
+  if ((moved || doorCheckElapsed >= doorCheckInterval) && (allowed & 0x10)) {
+    doorCheckElapsed = 0.0f;
+    if ((nodeFlags & 0x80000u) && !HasGoalId(kGoalIdDoor)) doorNodeSensed = true;
+  }
+}
+
 void AiThink::Update(tl_float32 dt) {
   ++debug_.updates;
   turnUpdated = false;
-  if (replanRequest) Replan();
+  bool stateAsksReplan = false;
+  if (targeting_) {
+    const SoloRow& row = npcThinkParam.row;
+    stateAsksReplan = targeting_->ShouldReplanOnStateChange(static_cast<bool>(row), row.U8(0x5A, 0) != 0,
+                                                            row.U8(0x5B, 0) != 0);
+  }
+  if (replanRequest || stateAsksReplan) Replan();
   if (replanOnGoal2200) {
     if (HasGoalId(kGoalIdCommonAttack)) Replan();
     replanOnGoal2200 = false;
@@ -314,6 +382,7 @@ void AiThink::Update(tl_float32 dt) {
   for (tl_float32& t : timers) {
     if (t > 0.0f) t -= dt;
   }
+  if (targeting_) targeting_->Update(dt);
   if (eventControl) {
     InterruptPassEvent();
   } else {
@@ -329,8 +398,10 @@ void AiThink::Update(tl_float32 dt) {
       ezActionId = -1;
     }
   }
+  SenseLadderAndDoor(dt);
   interrupt[0] = interrupt[1] = 0;
   debug_.interrupt[0] = debug_.interrupt[1] = 0;
+  objActValid = false;
   raiseInterrupt21 = raiseInterrupt22 = raiseInterrupt28 = raiseInterrupt29 = false;
   damageThisFrame = 0.0f;
   if (userInterrupt[0] | userInterrupt[1]) {

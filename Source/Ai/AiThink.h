@@ -6,9 +6,10 @@
 // interrupts and offers them to the goals and the logic, updates the goal tree and
 // replans through the logic's plan function when the tree runs empty or fails.
 //
-// The think reaches its character only through AiThinkOwner. Its targeting system and
-// route manager are not part of it yet: the steps that need them skip themselves, so
-// the think has no targets and its direct moves stand still.
+// The think reaches its character only through AiThinkOwner. Its targeting system comes
+// from the targeting maker (AiThinkTargeting.h: without the targeting module, a system
+// without targets); its route manager is not part of it yet: the steps that need it skip
+// themselves, so its direct moves stand still.
 //
 // A think without an event inbox receives no AI events.
 //
@@ -25,8 +26,13 @@
 
 namespace NS_ZARN {
 
+class AiThinkTargeting;
+class ChrIns;
+class DbgMenuItemNode;
+class DbgMenuNode;
 class GoalImpl;
 class LogicEntry;
+struct AiNotification;
 
 // An event for the AI thinks (SendAiEvent): restriction 0 goes to every think with an
 // inbox, 1 only to thinks related to the subject character, any other value to none.
@@ -62,6 +68,14 @@ class AiThinkOwner {
   // The character's replan-pending flag and its event goal (flag and counter).
   virtual void SetReplanPending(bool on) { (void)on; }
   virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }
+  // The character's debug-selection flag (its think's debug menu was opened).
+  virtual void SetDebugSelected() {}
+  // The navigation mesh under the character: the flags of its node (0 without a mesh)
+  // and whether it entered another node since the previous update; the nearest ladder
+  // object of its block within reach (its handle, -1 when none).
+  virtual tl_uint32 GetNodeFlags() const { return 0; }
+  virtual bool HasChangedNode() const { return false; }
+  virtual tl_int32 FindNearestLadderObject() const { return -1; }
 };
 
 class AiThink {
@@ -99,6 +113,9 @@ class AiThink {
   virtual bool HasEventInbox() const { return false; }
   virtual bool RelatesTo(const void* subject) const { return (void)subject, false; }
   virtual bool ReceiveEvent(const AiEvent& event) { return (void)event, false; }
+  // A notification offered by the world AI manager (AiNotification.h); whether the
+  // think reacted. A think that knows no characters never reacts.
+  virtual bool ReceiveNotification(const AiNotification& notification) { return (void)notification, false; }
 
   // Binds the rows, creates the top goal (id 0) and looks the logic up.
   void Setup(tl_int32 npcThinkParamId, tl_int32 platoonId, tl_int32 npcParamId);
@@ -127,7 +144,64 @@ class AiThink {
   void SetDebugMenuOpen(bool open);
   void SetPointPatrol(bool on);
 
+  // The think's debug menu (AiThinkDebug.cpp): the node "AI" under the parent (nothing
+  // without one; a node made before is released first), filled when it is first opened;
+  // every opening marks the character as selected. While the node exists the debug
+  // interrupt words join every normal interrupt pass.
+  void RegisterDebugMenu(DbgMenuNode* parent);
+  void ReleaseDebugMenu();
+  void BuildDebugMenu();
+  void OnDebugMenuOpened();
+  DbgMenuItemNode* GetDebugMenuNode() const { return debugMenuNode_; }
+  DbgMenuItemNode* GetGoalPageNode() const { return goalPageNode_; }
+  // The menu actions: a replan as the event ResetThink would ask; the next move point with
+  // the top goal's front sub-goal started again; the point-patrol switch toggled.
+  void DebugReplan();
+  void DebugNextMovePoint();
+  void DebugTogglePointPatrol();
+  // The live text of "Chr Param", one item a line, and the text block drawn above the
+  // character.
+  std::vector<std::u16string> DebugChrParamLines() const;
+  std::vector<std::string> DebugDrawLines() const;
+
+  // "GetReplanningGoalAction": the NpcThinkParam byte at 0x5A while the total state is
+  // CAUTION, at 0x5B while it is FIND (0 without row), else 0.
+  tl_int32 GetReplanningGoalAction() const;
+  // The targeting system's refresh and remove-all requests (a reset of the character).
+  void ResetTargetingRequests();
+  // The object the character acts on (target kind 112): usable when its flag bit 0 is
+  // set and bit 1 clear; its position from its world matrix.
+  void SetObjActTarget(tl_uint8 objectFlags, const tl_float32 position[3]);
+
+  // Services for events, talk and the character: they take the character, find its
+  // think (GetAiThinkOfChrIns) and write the think and, while the character is driven by
+  // the AI manipulator, its AI settings record (ChrIns::aiSettings). A null character
+  // answers false (-1.0 / -1 for the value queries) and writes nothing. Defined with the
+  // character side (Source/Ai/Chr/ChrAiServices.cpp).
+  static bool EvResetThink(ChrIns* chr);
+  static tl_float32 EvGetEventRequest(ChrIns* chr, tl_int32 index);
+  static bool EvSendEventRequest(ChrIns* chr, tl_int32 index, tl_float32 value);
+  static bool EvDisableInterupt(ChrIns* chr, bool flag);
+  static bool EvSetEventMoveTarget(ChrIns* chr, const tl_float32 position[4], const tl_float32 direction[3],
+                                   tl_float32 radius);
+  static bool EvClearTarget(ChrIns* chr);
+  static bool EvSetEventTarget(ChrIns* chr, ChrIns* other);
+  static bool EvChangeTarget(ChrIns* chr, ChrIns* other);
+  static bool EvForceChangeTarget(ChrIns* chr, ChrIns* other);
+  static bool EvChangeThink(ChrIns* chr, tl_int32 npcThinkParamId);
+  static bool EvAddEventGoal(ChrIns* chr, tl_int32 goalId, const tl_float32 params[10]);
+  static bool EvIsProcessEventGoal(ChrIns* chr);
+  static tl_int32 EvGetTargetChrID(ChrIns* chr);
+  // Talk queries: the top target's position (zero without one) and whether there is one.
+  static void GetTopTargetPosition(ChrIns* chr, tl_float32 out[4]);
+  static bool HasTopTarget(ChrIns* chr);
+
   AiThinkOwner* GetThinkOwner() const { return owner2_; }
+  AiThinkTargeting* GetTargeting() const { return targeting_; }
+  // The targeting system's total state is BATTLE / FIND / CAUTION.
+  bool IsBattleState() const;
+  bool IsFindState() const;
+  bool IsCautionState() const;
   GoalNode* GetTopGoal() const { return topGoal_; }
   GoalNode* GetPoolNode(tl_int32 i) const { return i >= 0 && i < kPoolSize ? &pool_[i] : nullptr; }
   tl_int32 CountNodesInUse() const;
@@ -173,6 +247,34 @@ class AiThink {
   NpcParamRef npcParam;
   tl_int32 logicIdOverride = -1;
   tl_int32 battleIdOverride = -1;
+  // Values sent by events ("SendEventRequest"), -1 until sent; the event move target
+  // (target kind 102): position (w 1), direction and radius.
+  tl_float32 eventRequest[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  AiVec4 eventMoveTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
+  AiVec4 eventMoveTargetDir{};
+  tl_float32 eventMoveTargetRadius = 0.0f;
+  tl_int32 movePointType = 0;  // 0..5
+  tl_int32 movePointNumber = -1;
+  tl_int32 prevMovePointNumber = -1;
+  tl_float32 movePointEffectRange = 0.0f;
+  tl_float32 teamOrder[2] = {-1.0f, -1.0f};
+  bool isAlreadyCallHelp = false;
+  bool isAlreadyReply = false;
+  bool ladderNodeSensed = false;
+  bool doorNodeSensed = false;
+  tl_float32 ladderCheckInterval = 0.7f;
+  tl_float32 ladderCheckElapsed = 0.0f;
+  tl_float32 doorCheckInterval = 0.9f;
+  tl_float32 doorCheckElapsed = 0.0f;
+  tl_int32 ladderObjHandle = -1;
+  // Debug values: the ladder direction threshold (read by nothing else), the neck
+  // direction switch, the forced and the last action index.
+  tl_float32 ladderDirThreshold = 0.4f;
+  bool drawNeckDirection = false;
+  tl_int8 forcedActionIndex = 0;
+  tl_int8 lastActionIndex = 0;
+  AiVec4 objActTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
+  bool objActValid = false;  // cleared every update
 
  private:
   void InterruptPassNormal();
@@ -180,12 +282,17 @@ class AiThink {
   void Dispatch();
   void UpdateGoals(tl_float32 dt);
   void KeepNonBattleAct();
+  void SenseLadderAndDoor(tl_float32 dt);
 
   void* owner_;
   tl_int32 worldBlockIndex_;
   tl_uint8 deleteOnRelease_ = 0;
   AiScript script_;
   AiThinkOwner* owner2_ = nullptr;
+  AiThinkTargeting* targeting_ = nullptr;
+  bool targetVisible_ = false;  // the current target was visible in the previous pass
+  DbgMenuItemNode* debugMenuNode_ = nullptr;
+  DbgMenuItemNode* goalPageNode_ = nullptr;
   GoalNode* pool_ = nullptr;
   GoalNode* topGoal_ = nullptr;
   LogicEntry* logic_ = nullptr;

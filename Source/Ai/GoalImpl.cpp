@@ -6,6 +6,8 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Ai/AiLuaMan.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -41,6 +43,20 @@ class BuiltinGoal : public GoalImpl {
 
  private:
   const char* builtin_;
+};
+
+// Goal_Wait (2000): stands, turning toward the target kind of parameter 0, until its
+// life is over (at once for a life of 0 or less).
+class GoalWait : public BuiltinGoal {
+ public:
+  GoalWait(const char* builtin, tl_int32 id) : BuiltinGoal(builtin, id) {}
+  tl_int32 Update(AiScript* ai, GoalLua* goal, tl_float32) override {
+    GoalNode* node = goal ? goal->GetGoal() : nullptr;
+    AiThink* think = ai ? ai->GetThink() : nullptr;
+    if (!node) return kGoalSuccess;
+    if (think) think->turnTargetKind = static_cast<tl_int32>(node->GetParam(0));
+    return node->life <= 0.0f ? kGoalSuccess : kGoalContinue;
+  }
 };
 
 }  // namespace
@@ -138,6 +154,7 @@ const char* GetBuiltinGoalName(tl_int32 id) {
 }
 
 GoalImpl* CreateGoalImpl(tl_int32 id, const char* name) {
+  if (id == 2000) return new (std::nothrow) GoalWait(GetBuiltinGoalName(id), id);
   if (const char* builtin = GetBuiltinGoalName(id)) return new (std::nothrow) BuiltinGoal(builtin, id);
   return new (std::nothrow) GoalScript(name, id);
 }

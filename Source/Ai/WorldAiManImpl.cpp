@@ -699,6 +699,25 @@ bool WorldAiManImpl::SendAiEvent(const AiEvent& event) {
   return any;
 }
 
+bool WorldBlockAi::OfferNotification(const AiNotification& notification) {
+  bool any = false;
+  // A reaction may not add or remove thinks, but the list is walked by index all the same.
+  for (size_t i = 0; i < thinks_.size(); ++i) {
+    AiThink* think = thinks_[i];
+    if (think && think->ReceiveNotification(notification)) any = true;
+  }
+  return any;
+}
+
+bool WorldAiManImpl::OfferNotification(const AiNotification& notification) {
+  CheckThread();
+  bool any = false;
+  for (tl_int32 i = 0; i < blockCount_; ++i) {
+    if (WorldBlockAi* block = GetBlockAi(i)) any = block->OfferNotification(notification) || any;
+  }
+  return any;
+}
+
 bool WorldAiManImpl::RegisterGoal(tl_int32 id, const char* name) {
   CheckThread();
   WorldBlockAi* block = GetBlockAi(contextBlock_);

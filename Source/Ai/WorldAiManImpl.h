@@ -23,6 +23,7 @@ namespace NS_ZARN {
 class AiLuaMan;
 class AiScriptPerf;
 class AiThink;
+struct AiNotification;
 class DbgMenuItemNode;
 class DbgMenuNode;
 class FileCap;
@@ -122,6 +123,8 @@ class WorldBlockAi {
 
   AiThink* CreateAiThink(void* owner, bool unlisted);
   void RemoveAiThink(AiThink* think);
+  // Offers the notification to each think of the block; whether any reacted.
+  bool OfferNotification(const AiNotification& notification);
   bool RegisterGoal(tl_int32 id, const char* name);
   bool RegisterLogicFunc(tl_int32 id, const char* name, const char* second);
   GoalImpl* FindGoal(tl_int32 id) const;
@@ -225,6 +228,9 @@ class WorldAiManImpl {
   AiThink* CreateAiThink(tl_uint32 blockMapId, void* owner, bool unlisted);
   void DestroyAiThink(AiThink* think);
   bool SendAiEvent(const AiEvent& event);
+  // Offers a notification to every block AI in order, each to its thinks; whether any
+  // think reacted.
+  bool OfferNotification(const AiNotification& notification);
 
   bool RegisterGoal(tl_int32 id, const char* name);
   bool RegisterLogicFunc(tl_int32 id, const char* name, const char* second);

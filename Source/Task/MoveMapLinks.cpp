@@ -387,6 +387,16 @@ MoveMapLinks* movemap_detail::g_linksInUse = &g_absentWorldLinks;
 
 void SetMoveMapLinks(MoveMapLinks* links) { movemap_detail::g_linksInUse = links ? links : &g_absentWorldLinks; }
 
+namespace {
+AiTargetBankUpdater g_targetBankUpdater = nullptr;
+}  // namespace
+
+void SetAiTargetBankUpdater(AiTargetBankUpdater updater) { g_targetBankUpdater = updater; }
+
+void MoveMapLinks::UpdateAiTargetObservers() {
+  if (g_targetBankUpdater) g_targetBankUpdater();
+}
+
 void MoveMapLinks::ReleaseMapItemLists() {
   if (const MapItemHooks* hooks = GetMapItemHooks()) hooks->releaseLists();
 }

@@ -224,7 +224,9 @@ class MoveMapLinks {
   virtual void UpdateCharactersMain(tl_float32 dt, ChrCam* camera);
   virtual void UpdateCharactersIdle(tl_float32 dt, ChrCam* camera);
   virtual void SetDebugFocusFromRenderer(GameRend*) {}
-  virtual void UpdateAiTargetObservers() {}
+  // The AI's target bank, after the characters' update (through the AI's updater;
+  // nothing without one).
+  virtual void UpdateAiTargetObservers();
   virtual void MarkCameraReset(ChrCam* camera);
   virtual void UpdatePlayerCamera(ChrCam* camera, tl_float32 dt, ChrIns* focus, bool cameraInput);
   // Blend values, the camera manager's current camera (the debug camera when
@@ -421,6 +423,9 @@ class MoveMapLinks {
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null. Read inline: the frame update asks for it some fifty times a frame.
 void SetMoveMapLinks(MoveMapLinks* links);
+// What updates the AI's target bank once a frame; installed by the AI, null removes it.
+typedef void (*AiTargetBankUpdater)();
+void SetAiTargetBankUpdater(AiTargetBankUpdater updater);
 namespace movemap_detail {
 extern MoveMapLinks* g_linksInUse;
 }

@@ -14,6 +14,7 @@
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/navwrite/NavWriter.h"
+#include "tools/paramgen/AiParamRows.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
@@ -118,8 +119,12 @@ std::string SampleBlockLayout(int block) {
   // in the sample: CharacterBinders).
   const float enemyAt[3] = {3.0f, 0.0f, -2.0f};
   const float enemyTurn[3] = {0.0f, 180.0f, 0.0f};
+  // Its think and NPC rows are the sample enemy's (BuildSampleSystemResources).
+  reswrite::MsbCharacterData enemyData;
+  enemyData.thinkId = kSampleEnemyThinkId;
+  enemyData.npcParamId = kSampleEnemyThinkId;
   MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
-                                                        enemyTurn, reswrite::MsbCharacterData());
+                                                        enemyTurn, enemyData);
   enemy.groups[0] = 1;
   enemy.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
@@ -388,8 +393,28 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Size(32)
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
+  // The sample enemy's rows: its NpcParam row names its think (movement kind 0), and its
+  // think row runs the common sample logic; it sees 10 m ahead (60 degrees either side,
+  // 30 up and down) and senses 2 m around. Row 0 of each table is the default row.
+  using paramgen::RuleRow;
+  const paramgen::ParamTable npcs = paramgen::RuleParamTable(
+      paramgen::NpcParamType(),
+      {{0, RuleRow(paramgen::NpcParamType())},
+       {kSampleEnemyThinkId, RuleRow(paramgen::NpcParamType()).Set("thinkId", kSampleEnemyThinkId).Set("moveKind", 0)}});
+  const paramgen::ParamTable thinks = paramgen::RuleParamTable(
+      paramgen::NpcThinkParamType(),
+      {{0, RuleRow(paramgen::NpcThinkParamType())},
+       {kSampleEnemyThinkId, RuleRow(paramgen::NpcThinkParamType())
+                                 .Set("logicId", kSampleEnemyLogicId)
+                                 .Set("eyeDistance", 10)
+                                 .Set("nearSenseDistance", 2)
+                                 .Set("sightVerticalHalfAngle", 30)
+                                 .Set("sightHorizontalHalfAngle", 60)
+                                 .Set("sightForgetFrames", 150)}});
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
-                          {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1}},
+                          {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
+                          {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
+                          {u"GameParam\\NpcThinkParam.param", Bytes(paramgen::WriteParamTable(thinks)), 3}},
                          dcx, error)) {
     return false;
   }
@@ -484,7 +509,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   return true;
 }
 
-// The AI binders: "luascript:/aiCommon.luabnd" (the common logic and its goal, with their
+// The AI binders: "luascript:/aiCommon.luabnd" (the common logic, its goal, the top goal
+// (id 0) and the built-in wait goal it plans first, with their
 // registration table and global names) and block m10_00_00_00's own goal, which its chunk
 // registers (a second registration of the id in the block would go to the common table).
 bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
@@ -492,10 +518,14 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
   if (!gwtools::WriteAiBinder({{u"script\\ai\\common_logic.lua", GWTools::kSampleAiCommonLogicLua, 1000},
                                {u"script\\ai\\common_goal.lua", GWTools::kSampleAiCommonGoalLua, 1001}},
                               {{9100, "SampleWatch", "", false, false},
+                               {0, "SampleTop", "", false, false},
+                               {2000, "Wait", "", false, false},
                                {100, "SampleLogic_Plan", "SampleLogic_Interupt", false, true}},
-                              {"SAMPLE_LOGIC_ID", "SAMPLE_WATCH_GOAL_ID", "SampleLogic_Plan", "SampleLogic_Interupt",
+                              {"SAMPLE_LOGIC_ID", "SAMPLE_WATCH_GOAL_ID", "TOP_GOAL_ID", "GOAL_WAIT_ID", "TARGET_NONE",
+                               "SampleLogic_Plan", "SampleLogic_Interupt",
                                "SampleWatch_Activate", "SampleWatch_Update", "SampleWatch_Terminate",
-                               "SampleWatch_Interupt"},
+                               "SampleWatch_Interupt", "SampleTop_Activate", "SampleTop_Update", "SampleTop_Terminate",
+                               "SampleTop_Interupt"},
                               common, error) ||
       !gwtools::WriteAiBinder({{u"script\\ai\\m10_00_00_00_goal.lua", GWTools::kSampleAiBlockGoalLua, 1000}},
                               {},

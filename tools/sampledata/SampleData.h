@@ -14,6 +14,10 @@ namespace gwtools {
 
 // The prompt text of the sample door's object action (object action parameter 0).
 constexpr int kSampleDoorPromptId = 10010;
+// The sample enemy's think (its NpcThinkParam and NpcParam rows, named by its part) and
+// the logic that row names (the common AI binder's "SampleLogic_Plan").
+constexpr int kSampleEnemyThinkId = 223000;
+constexpr int kSampleEnemyLogicId = 100;
 
 struct SampleFile {
   int archive;          // 0 to 3

@@ -13,6 +13,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+struct ChrAiSettings;
 
 // The manipulator's think owner as the think sees its character.
 class ComThinkOwnerAdapter : public AiThinkOwner {
@@ -22,6 +23,12 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   AiVec4 GetAngles() const override;
   tl_int32 GetHandle() const override;
   bool IsIdle() const override;
+  // The character's AI settings record (while the AI manipulator drives it) and its
+  // event-goal flag and counter.
+  void SetReplanPending(bool on) override;
+  void SetEventGoal(bool on, tl_int32 counter) override;
+  // Bit 1 of the character's debug flags, as the block AI's selection marks it.
+  void SetDebugSelected() override;
 
   ComThinkOwner* owner = nullptr;
 };
@@ -29,6 +36,9 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
 class ChrAiThink : public AiThink, public ComThink {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
+  // A think goes with its block AI, which may go before the character: the manipulator
+  // that holds it (its owner) lets go of it then.
+  ~ChrAiThink() override;
 
   // ComThink: binding attaches the owner when it or its controller changed (or on a
   // reset); the outputs are the think's.
@@ -38,6 +48,21 @@ class ChrAiThink : public AiThink, public ComThink {
   Vec4 GetTargetPoint() const override;
   Vec4 GetWantedAngles() const override;
   tl_int32 GetPrimaryCode() const override { return attackRequest; }
+  void ResetTargeting() override { ResetTargetingRequests(); }
+  bool IsBattleState() const override { return AiThink::IsBattleState(); }
+  // The manipulator's target record from the targeting system's top target (its
+  // character by handle and that character's position); the empty record without one.
+  void GetTarget(ManipulatorTarget* out) const override;
+  bool GetFirstTargetPosition(Vec4* out) const override;
+  // Notifications: DispatchNotification (ChrAiNotification.h).
+  bool ReceiveNotification(const AiNotification& notification) override;
+  // What events stored on the character while it had no think (its AI settings record):
+  // a pending replan, the event requests, a new NpcThinkParam id, the targets to add or
+  // drop, the remove-all request and the event move target.
+  void ApplyAiSettings(const ChrAiSettings& settings);
+
+  // The character of the manipulator that runs the think; null before binding.
+  ChrIns* GetChrIns() const { return adapter_.owner ? adapter_.owner->GetChrIns() : nullptr; }
 
  private:
   ComThinkOwnerAdapter adapter_;
@@ -51,5 +76,7 @@ void InstallChrAiThinks();
 // NpcParam id; null without a manager, a block or the think maker of InstallChrAiThinks.
 ComThink* CreateChrAiThink(ComManipulator& m, ChrIns& chr, tl_int32 argument);
 void ReleaseChrAiThink(ComThink* think);
+// The think of the character's AI manipulator; null when either is missing.
+AiThink* GetAiThinkOfChrIns(ChrIns* chr);
 
 }  // namespace NS_ZARN

@@ -3,6 +3,12 @@
 // registers, the chunks run, the names are acquired and released, with no read outside
 // the binder. One instruction budget covers each run, so chunks that loop without end
 // stop; precompiled chunks are refused by the AI state itself.
+//
+// Then a think runs on each logic the binder registered under one of a few ids (0, 1, 10,
+// 100): 60 updates with a user interrupt every fifth, so the binder's goal scripts change
+// the tree from their own callbacks. After every update every node in use must hang in
+// the tree below the top goal (else the harness aborts); the think is destroyed at the
+// end, so a node or a goal's storage leaked or used after its return shows under ASan.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +26,9 @@ extern "C" {
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Ai/AiLuaMan.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/GoalImpl.h"
+#include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Res/File/FileMan.h"
@@ -77,6 +86,39 @@ void OutOfBudget(lua_State* L, lua_Debug* event) {
   if (g_spent > kBudget) luaL_error(L, "instruction budget spent");
 }
 
+// Every node in use is reachable from the top goal, each below its parent.
+void CheckTree(const AiThink& think) {
+  std::deque<const GoalNode*> todo{think.GetTopGoal()};
+  int reachable = 0;
+  while (!todo.empty()) {
+    const GoalNode* n = todo.back();
+    todo.pop_back();
+    if (!n) continue;
+    if (!n->InUse() || ++reachable > AiThink::kPoolSize) std::abort();
+    for (const GoalNode* sub : n->GetSubGoals()) {
+      if (!sub || sub->GetParent() != n) std::abort();
+      todo.push_back(sub);
+    }
+  }
+  if (think.GetTopGoal() && reachable != think.CountNodesInUse()) std::abort();
+}
+
+void RunThinks(WorldAiManImpl& man) {
+  for (tl_int32 id : {0, 1, 10, 100}) {
+    LogicEntry* logic = man.FindCommonLogicFunc(id);
+    if (!logic) continue;
+    AiThink* think = new AiThink(nullptr, -1);
+    think->SetupWithLogic(-1);
+    think->SetLogic(logic);
+    for (int i = 0; i < 60 && g_spent <= kBudget; ++i) {
+      if (i % 5 == 4) think->SetUserInterrupt(2);
+      think->Update(1.0f / 30.0f);
+      CheckTree(*think);
+    }
+    delete think;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -102,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_spent = 0;
   lua_sethook(man->GetAiLuaMan()->GetLua()->GetMainState(), &OutOfBudget, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
   man->LoadCommonScripts(capsule, nullptr);
+  RunThinks(*man);
   WorldAiManImpl::Destroy();
   files->ReleaseFileCap(capsule);
   for (int i = 0; i < 8; ++i) files->Update();

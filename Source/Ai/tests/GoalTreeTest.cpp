@@ -15,6 +15,18 @@ class FakeOwner : public AiThinkOwner {
   bool HasCharacter() const override { return true; }
   AiVec4 GetPosition() const override { return AiVec4{1.0f, 2.0f, 3.0f, 1.0f}; }
   bool IsActionMachineFlagged() const override { return flagged; }
+  bool HasActionRequest() const override { return onLadder; }
+  tl_uint32 GetNodeFlags() const override { return nodeFlags; }
+  bool HasChangedNode() const override { return changedNode; }
+  tl_int32 FindNearestLadderObject() const override {
+    ++ladderLookups;
+    return ladder;
+  }
+  tl_uint32 nodeFlags = 0;
+  bool changedNode = false;
+  bool onLadder = false;
+  tl_int32 ladder = -1;
+  mutable int ladderLookups = 0;
   bool IsInAction() const override { return inAction; }
   void SetReplanPending(bool on) override { replanPending = on; }
   void SetEventGoal(bool on, tl_int32 counter) override {
@@ -99,6 +111,29 @@ TEST_F(GoalTreeTest, ALifeCountsDownAndForcesTheUpdateWhenItRunsOut) {
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(c.first, h->Update(0.2f)) << c.life;
     for (int i = 0; i < 50 && c.life < 0.0f; ++i) EXPECT_EQ(kGoalContinue, h->Update(0.2f)) << c.life;
+  }
+}
+
+TEST_F(GoalTreeTest, TheWaitGoalTurnsTowardItsTargetKindUntilItsLifeIsOver) {
+  ASSERT_TRUE(Run(-1, "REGISTER_GOAL(2000, 'Wait')"));
+  struct {
+    tl_float32 life;
+    tl_int32 updatesUntilDone;  // the update that answers success
+  } cases[] = {{0.5f, 3}, {0.0f, 1}, {-1.0f, 1}, {0.25f, 2}};
+  for (const auto& c : cases) {
+    tl_float32 p[GoalNode::kMaxParams] = {7.0f};
+    ASSERT_TRUE(top->AddSubGoal(2000, c.life, p));
+    GoalNode* wait = top->GetSubGoals().back();
+    think.turnTargetKind = -2;
+    for (tl_int32 u = 1; u <= c.updatesUntilDone; ++u) {
+      const tl_int32 result = wait->Update(0.2f);
+      // Each running update turns toward the kind; the success ends the goal, whose
+      // termination resets the move request.
+      const bool last = u == c.updatesUntilDone;
+      EXPECT_EQ(last ? -2 : 7, think.turnTargetKind) << c.life << " update " << u;
+      EXPECT_EQ(last ? kGoalSuccess : kGoalContinue, result) << c.life << " update " << u;
+    }
+    top->ClearSubGoals();
   }
 }
 
@@ -320,6 +355,63 @@ TEST_F(ThinkUpdateTest, EventGoalsReplaceThePlan) {
   top->ClearSubGoals();
   EXPECT_FALSE(owner.eventGoal);
   EXPECT_EQ(-2, owner.eventCounter);
+}
+
+TEST_F(ThinkUpdateTest, LadderAndDoorNodesRaiseTheirInterruptsAtTheirCheckTimes) {
+  // A row that lets the character use ladders and doors.
+  tl_uint8 row[0x68] = {};
+  row[0x60] = 0x04 | 0x10;
+  think.npcThinkParam.row = SoloRow(row, sizeof(row));
+  auto raised = [&](tl_int32 bit) { return (think.GetDebugRecord().lastInterrupt[bit / 32] >> (bit % 32) & 1u) != 0; };
+  // Standing still on a ladder node: a lookup every 0.7 s (here every sixth update of 1/8 s).
+  owner.nodeFlags = 0x200000u;
+  owner.ladder = 0x00100005;
+  std::vector<int> lookupsAt;
+  for (int u = 1; u <= 24; ++u) {
+    const int before = owner.ladderLookups;
+    think.Update(0.125f);
+    if (owner.ladderLookups != before) lookupsAt.push_back(u);
+  }
+  EXPECT_EQ((std::vector<int>{6, 12, 18, 24}), lookupsAt);
+  EXPECT_EQ(0x00100005, think.ladderObjHandle);
+  // The sensing of one update raises interrupt 25 in the next pass.
+  think.Update(0.125f);
+  EXPECT_TRUE(raised(25));
+  think.Update(0.125f);
+  EXPECT_FALSE(raised(25));
+  // Walking across nodes: every update looks; on a ladder (an action request) none does;
+  // without a ladder object nothing is sensed.
+  owner.changedNode = true;
+  owner.ladderLookups = 0;
+  for (int u = 0; u < 5; ++u) think.Update(0.125f);
+  EXPECT_EQ(5, owner.ladderLookups);
+  owner.onLadder = true;
+  for (int u = 0; u < 5; ++u) think.Update(0.125f);
+  EXPECT_EQ(5, owner.ladderLookups);
+  owner.onLadder = false;
+  owner.ladder = -1;
+  think.Update(0.125f);
+  think.Update(0.125f);
+  EXPECT_FALSE(raised(25));
+  // A door node raises interrupt 26, never while a goal 2056 is in the pool.
+  owner.nodeFlags = 0x80000u;
+  think.Update(0.125f);
+  think.Update(0.125f);
+  EXPECT_TRUE(raised(26));
+  ASSERT_TRUE(top->AddSubGoal(AiThink::kGoalIdDoor, -1.0f, nullptr));
+  think.Update(0.125f);  // its pass still raises what the update before sensed
+  for (int u = 0; u < 10; ++u) {
+    think.Update(0.125f);
+    EXPECT_FALSE(raised(26)) << u;
+  }
+  // A row without the door bit never senses doors.
+  top->ClearSubGoals();
+  row[0x60] = 0x04;
+  think.Update(0.125f);
+  for (int u = 0; u < 10; ++u) {
+    think.Update(0.125f);
+    EXPECT_FALSE(raised(26)) << u;
+  }
 }
 
 TEST_F(ThinkUpdateTest, DebugSwitches) {

@@ -81,10 +81,11 @@ class ChrActionLinks {
                            tl_float32 rangeFactor, tl_float32 secondFactor) {
     (void)kind, (void)handle, (void)position, (void)loudness, (void)rangeFactor, (void)secondFactor;
   }
-  // A notice {type, flag 1, handle, -1, 20} offered to every area AI; whether any took it.
-  virtual bool OfferAiNotice(tl_int32 type, tl_int32 handle) { return (void)type, (void)handle, false; }
-  // A notice of a shot of the owner's (kind 4).
-  virtual void NotifyShot(tl_int32 ownerHandle) { (void)ownerHandle; }
+  // A notice {type, flag 1, handle, -1, 20} offered to every area AI; whether any took it
+  // (through the AI's notice poster; false without one).
+  virtual bool OfferAiNotice(tl_int32 type, tl_int32 handle);
+  // A notice of a shot of the owner's (kind 4), through the same poster.
+  virtual void NotifyShot(tl_int32 ownerHandle);
   // The special-effect list's AI-sound factors (range, second).
   virtual void GetAiSoundFactors(const ChrIns& chr, tl_float32& range, tl_float32& second) {
     (void)chr;
@@ -185,6 +186,10 @@ class ChrActionLinks {
     (void)firstFlag, (void)bitCount, (void)value;
   }
 };
+// The AI's poster of the characters' notices (type, notifier handle); whether any think
+// reacted. Installed by the AI; null removes it.
+typedef bool (*AiNoticePoster)(tl_int32 type, tl_int32 handle);
+void SetAiNoticePoster(AiNoticePoster poster);
 ChrActionLinks& GetChrActionLinks();
 void SetChrActionLinks(ChrActionLinks* links);
 

@@ -37,6 +37,20 @@ tl_int32 MagicUseCharge(const SpecialEffect* list) {
 ChrActionLinks& GetChrActionLinks() { return g_chrActionLinks ? *g_chrActionLinks : g_defaultActionLinks; }
 void SetChrActionLinks(ChrActionLinks* links) { g_chrActionLinks = links; }
 
+namespace {
+AiNoticePoster g_aiNoticePoster = nullptr;
+}  // namespace
+
+void SetAiNoticePoster(AiNoticePoster poster) { g_aiNoticePoster = poster; }
+
+bool ChrActionLinks::OfferAiNotice(tl_int32 type, tl_int32 handle) {
+  return g_aiNoticePoster ? g_aiNoticePoster(type, handle) : false;
+}
+
+void ChrActionLinks::NotifyShot(tl_int32 ownerHandle) {
+  if (g_aiNoticePoster) g_aiNoticePoster(4, ownerHandle);
+}
+
 tl_uint64 ChrActionLinks::GetDateTimeMs() {
   return TLDateTime::GetLocalNow().GetTicks() / static_cast<tl_uint64>(TLDateTime::TicksPerMillisecond);
 }

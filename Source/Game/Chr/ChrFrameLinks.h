@@ -36,17 +36,29 @@ class ChrFrameLinks {
   virtual tl_int32 AddMagicUses(PlayerGameData* data, tl_int32 magicId, tl_int32 delta) {
     return (void)data, (void)magicId, (void)delta, 0;
   }
-  // The think object of an AI manipulator (null: none), its mode word and its flag byte.
-  virtual void* GetAiThink(ChrManipulator* ai) { return (void)ai, nullptr; }
-  virtual void SetAiThinkMode(void* think, tl_uint32 mode) { (void)think, (void)mode; }
-  virtual void RaiseAiThinkFlag(void* think) { (void)think; }
+  // The think object of an AI manipulator (null: none), its mode word and its flag byte
+  // (through the AI's think hooks, SetChrAiThinkHooks; none without them).
+  virtual void* GetAiThink(ChrManipulator* ai);
+  virtual void SetAiThinkMode(void* think, tl_uint32 mode);
+  virtual void RaiseAiThinkFlag(void* think);
   // The NPC row's knockback distance of a super-armour break (0: none).
   virtual tl_float32 GetBreakKnockback(const NpcParamRef& npc) { return (void)npc, 0.0f; }
   // Whether an event animation plays on the character.
   virtual bool HasEventAnimation(const ChrIns& chr) { return (void)chr, false; }
   // The think's object notice: a map object handed to the AI.
-  virtual void NotifyAiThinkObject(void* think, void* object) { (void)think, (void)object; }
+  virtual void NotifyAiThinkObject(void* think, void* object);
 };
+
+// What the AI gives the character frame for the think of an AI manipulator: the think
+// (null: none), its mode word, its flag byte and its object notice. Installed by the AI;
+// null removes them. The caller keeps the record alive while installed.
+struct ChrAiThinkHooks {
+  void* (*getThink)(ChrManipulator* ai) = nullptr;
+  void (*setMode)(void* think, tl_uint32 mode) = nullptr;
+  void (*raiseFlag)(void* think) = nullptr;
+  void (*notifyObject)(void* think, void* object) = nullptr;
+};
+void SetChrAiThinkHooks(const ChrAiThinkHooks* hooks);
 
 // The process-wide state of the random animation-blend value: the debug overrides, the
 // addends ("敵アニメブレンド加算値A/B") and the running percentages (-1: not drawn yet).

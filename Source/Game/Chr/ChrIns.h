@@ -17,6 +17,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Draw/DrawHelpers.h"
+#include "Source/Game/Chr/ChrAiSettings.h"
 #include "Source/Game/Chr/ChrAttachSys.h"
 #include "Source/Game/Chr/ChrContacts.h"
 #include "Source/Game/Chr/ChrLadder.h"
@@ -567,6 +568,9 @@ class ChrIns : public FieldInsBase {
   void SetOverrideManipulator(ChrManipulator* m);
   // The active manipulator's kind (0 base, 1 pad, 6 AI); 0 without one.
   tl_int32 GetManipulatorKind() const;
+  // The active manipulator is the AI manipulator (kind 6): the AI settings record may be
+  // written.
+  bool ManipulatorStateIs6() const { return GetManipulatorKind() == 6; }
   bool ManipulatorKindIs6() const { return GetManipulatorKind() == 6; }
   void SetManipulatorTarget(const void* record);
   void ResetActionState();
@@ -826,6 +830,7 @@ class ChrIns : public FieldInsBase {
   tl_int32 updateAuthorityBonus = 0;
   tl_int32 eventEntityId = -1;
   ChrNavPosition* navPosition = nullptr;
+  ChrAiSettings aiSettings;
   NPCSpEffectEquipCtrl* npcEquipEffectCtrl = nullptr;
   ChrAttackSlot attackSlots[kAttackSlots];
   tl_float32 fadeScale = 1.0f;

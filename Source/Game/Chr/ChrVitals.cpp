@@ -49,6 +49,28 @@ tl_int32 Trunc(tl_float32 rate, tl_int32 base) { return static_cast<tl_int32>(ra
 ChrFrameLinks& GetChrFrameLinks() { return g_frame ? *g_frame : g_frameBase; }
 void SetChrFrameLinks(ChrFrameLinks* links) { g_frame = links; }
 
+namespace {
+const ChrAiThinkHooks* g_aiThinkHooks = nullptr;
+}  // namespace
+
+void SetChrAiThinkHooks(const ChrAiThinkHooks* hooks) { g_aiThinkHooks = hooks; }
+
+void* ChrFrameLinks::GetAiThink(ChrManipulator* ai) {
+  return g_aiThinkHooks && g_aiThinkHooks->getThink && ai ? g_aiThinkHooks->getThink(ai) : nullptr;
+}
+
+void ChrFrameLinks::SetAiThinkMode(void* think, tl_uint32 mode) {
+  if (g_aiThinkHooks && g_aiThinkHooks->setMode && think) g_aiThinkHooks->setMode(think, mode);
+}
+
+void ChrFrameLinks::RaiseAiThinkFlag(void* think) {
+  if (g_aiThinkHooks && g_aiThinkHooks->raiseFlag && think) g_aiThinkHooks->raiseFlag(think);
+}
+
+void ChrFrameLinks::NotifyAiThinkObject(void* think, void* object) {
+  if (g_aiThinkHooks && g_aiThinkHooks->notifyObject && think) g_aiThinkHooks->notifyObject(think, object);
+}
+
 void ChrIns::SetHp(tl_int32 value) {
   const ChrDebugSwitches& sw = GetChrDebugSwitches();
   if (!(debugFlags & kDebugNoDamage) && !sw.allNoDamage) hp = value < 0 ? 0 : (value < maxHp ? value : maxHp);

@@ -5,7 +5,14 @@ namespace NS_ZARN {
 namespace {
 ChrWorldLinks g_worldBase;
 ChrWorldLinks* g_world = nullptr;
+ChrTargetingRemover g_targetingRemover = nullptr;
 }  // namespace
+
+void SetChrTargetingRemover(ChrTargetingRemover remover) { g_targetingRemover = remover; }
+
+void ChrWorldLinks::RemoveFromTargeting(ChrIns& chr) {
+  if (g_targetingRemover) g_targetingRemover(chr);
+}
 
 ChrWorldLinks& GetChrWorldLinks() { return g_world ? *g_world : g_worldBase; }
 void SetChrWorldLinks(ChrWorldLinks* links) { g_world = links; }

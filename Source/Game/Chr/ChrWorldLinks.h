@@ -158,7 +158,9 @@ class ChrWorldLinks {
   // synchronisation.
   virtual bool HasNetSyncEntry(tl_int32 netSyncId);
   virtual void ReleaseAttack(tl_int32 handle) { (void)handle; }
-  virtual void RemoveFromTargeting(ChrIns& chr) { (void)chr; }
+  // The character leaves the AI's target bank (through the AI's remover; nothing
+  // without one).
+  virtual void RemoveFromTargeting(ChrIns& chr);
   // The map item whose owner is the handle resets its item lot (the first one only).
   virtual void ResetItemLotOwnedBy(tl_int32 handle) { (void)handle; }
   // The region-shape containment test of a layout's region with a point.
@@ -204,6 +206,9 @@ class ChrWorldLinks {
 
 // The installed gate; the base when none (or null) is installed.
 ChrWorldLinks& GetChrWorldLinks();
+// What takes a character out of the AI's target bank; installed by the AI, null removes it.
+typedef void (*ChrTargetingRemover)(ChrIns& chr);
+void SetChrTargetingRemover(ChrTargetingRemover remover);
 void SetChrWorldLinks(ChrWorldLinks* links);
 
 }  // namespace NS_ZARN

@@ -144,6 +144,8 @@ class ComManipulator : public ChrManipulator {
         thinkParamIdA(thinkParamIdA),
         thinkParamIdB(thinkParamIdB),
         handle_(handle) {}
+  // Gives its think back when it still holds one.
+  ~ComManipulator() override { Release(0); }
   // Gets the think from the world AI manager; Release gives it back.
   void Setup(ChrIns* owner, tl_int32 argument) override;
   void Release(tl_int32 argument) override;

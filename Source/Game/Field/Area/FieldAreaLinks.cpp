@@ -1,5 +1,6 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiHooks.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -244,6 +245,7 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
     case kAi:
       WorldAiManImpl::Destroy();
       WorldAiManImpl::SetThinkMaker(nullptr);
+      ReleaseChrAiLinks();
       if (&GetComManipulatorLinks() == &g_comLinks) SetComManipulatorLinks(nullptr);
       SetAiScriptGarbageTick(nullptr);
       break;

@@ -424,6 +424,52 @@ def case_sample_world_walk():
     check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
 
 
+def case_sample_enemy_thinks():
+    # The sample enemy's AI manipulator gets its think from the world AI manager, set up on
+    # the enemy's NpcThinkParam row (223000), whose logic (100) is the common sample logic.
+    # Its plan puts the built-in wait (2000, half a second) and then the scripted watch goal
+    # (9100, three seconds) below the top goal (0): after the wait, the watch is the front
+    # goal and its "_Activate" has run once (it counts in the think's number 0).
+    # The enemy enters the world once its data has loaded, so the frame it starts thinking
+    # at varies: the run is repeated with the frame count moved until its think has had
+    # 60 to 100 updates.
+    frames = 200
+    for attempt in range(4):
+        p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)])
+        check(p.returncode == 0, "exit code %d" % p.returncode, p)
+        ai = r.get("ai")
+        check(ai is not None, "no world AI manager at the end: %s" % r.keys(), p)
+        thinks = [t for t in ai["thinks"] if t["character"] == "c2230_0000"]
+        check(len(thinks) == 1, "the start block's enemy has no think: %s" % ai, p)
+        think = thinks[0]
+        if 60 <= think["updates"] <= 100:
+            break
+        frames += 80 - think["updates"]
+    check(think["npc_think_param"] == 223000 and think["npc_param"] == 223000 and think["has_logic"],
+          "the think's rows: %s" % think, p)
+    # Every frame of the enemy in the world updated its think; the wait ends after 15 of
+    # them and the watch runs 90 more, so up to 100 updates the first plan holds.
+    check(60 <= think["updates"] <= 100, "updated %d times in %d frames, outside the first plan's time"
+          % (think["updates"], frames), p)
+    check(think["plan_calls"] == 1, "the plan function ran %d times: %s" % (think["plan_calls"], think), p)
+    check(think["top_goal"] == 9100, "the front goal is %d, not the watch: %s" % (think["top_goal"], think), p)
+    check(think["numbers"][0] == 1, "the watch goal's _Activate ran %s times" % think["numbers"][0], p)
+    # The top goal, the wait and the watch each activated once.
+    check(think["activations"] == 3, "goal activations: %s" % think, p)
+    # The target bank was made with the visit's AI and rebuilt at once; the characters were
+    # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
+    # name) and the start block's enemy.
+    bank = ai["target_bank"]
+    check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    bank = (r.get("ai") or {}).get("target_bank")
+    check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
+    check(sorted(bank["characters"]) == ["", "c2230_0000"], "the bank's characters: %s" % bank, p)
+    # Without the map's visit there is no manager.
+    p, r = run_with_report(["--headless", "--frames", "30"])
+    check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
+
+
 def program_with_variant(variant):
     """A hard link of the program with the archives of a test variant of the sample area
     (written at build time into the folder sample-<variant> beside the program)."""

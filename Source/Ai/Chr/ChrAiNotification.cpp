@@ -1,0 +1,147 @@
+#include "Source/Ai/Chr/ChrAiNotification.h"
+
+#include "Source/Ai/AiNotification.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
+#include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
+#include "Source/AiTarget/TeamHostility.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Task/MoveMapLinks.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Field/WorldObjects.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// Through the characters' links: the world character manager's bounded handle lookup.
+ChrIns* ResolveChr(tl_int32 handle) { return handle == -1 ? nullptr : GetChrActionLinks().FindChrByHandle(handle); }
+
+bool Post(tl_int32 type, const ChrIns* chr, tl_uint8 extra) {
+  if (!chr) return false;
+  const AiNotification n = AiNotification::Make(type, chr->GetHandle(), extra);
+  return PostAiNotification(&n);
+}
+
+bool PostNotice(tl_int32 type, tl_int32 handle) {
+  const AiNotification n = AiNotification::Make(type, handle);
+  return PostAiNotification(&n);
+}
+
+ChrAiThink* ThinkOfManipulator(ChrManipulator* ai) {
+  auto* com = dynamic_cast<ComManipulator*>(ai);
+  return com ? dynamic_cast<ChrAiThink*>(com->think) : nullptr;
+}
+
+void* GetThink(ChrManipulator* ai) { return static_cast<AiThink*>(ThinkOfManipulator(ai)); }
+
+void SetMode(void* think, tl_uint32 mode) { static_cast<AiThink*>(think)->movePointType = static_cast<tl_int32>(mode); }
+
+void RaiseFlag(void* think) { static_cast<AiThink*>(think)->replanOnGoal2200 = true; }
+
+void NotifyObject(void* think, void* object) {
+  if (!object) return;
+  const auto* obj = static_cast<const ObjIns*>(object);
+  const Mtx34& m = obj->GetPosRot();
+  const tl_float32 position[3] = {m.m[0][3], m.m[1][3], m.m[2][3]};
+  static_cast<AiThink*>(think)->SetObjActTarget(obj->GetFlags(), position);
+}
+
+const ChrAiThinkHooks g_hooks = [] {
+  ChrAiThinkHooks h;
+  h.getThink = &GetThink;
+  h.setMode = &SetMode;
+  h.raiseFlag = &RaiseFlag;
+  h.notifyObject = &NotifyObject;
+  return h;
+}();
+
+void RemoveFromTargetBank(ChrIns& chr) {
+  if (TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) bank->RemoveCharacter(&chr);
+}
+
+// Once a frame of 1/30 s, after the characters' update.
+void UpdateTargetBank() {
+  if (TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) bank->Update(1.0f / 30.0f);
+}
+
+}  // namespace
+
+bool DispatchNotification(AiThink& think, const AiNotification* notification) {
+  if (!notification) return false;
+  if (notification->type < 0 || notification->type > 7) return false;
+  ChrIns* notifier = ResolveChr(notification->notifier);
+  auto* chrThink = dynamic_cast<ChrAiThink*>(&think);
+  const ChrIns* own = chrThink ? chrThink->GetChrIns() : nullptr;
+  if (!notifier || !own || notifier == own) return false;
+  if (!IsAiHostile(notifier->GetTeamType(), own->GetTeamType())) return false;
+  AiThinkTargeting* targeting = think.GetTargeting();
+  if (!targeting) return true;
+  switch (notification->type) {
+    case 0:
+      targeting->StartReaction(notification->notifier);
+      break;
+    case 1:
+      targeting->SetNotificationByte(0);
+      break;
+    case 2:
+      targeting->SetNotificationByte(notification->extra != 0 ? 2 : 1);
+      break;
+    case 3:
+      // The first flag (bit 1) takes precedence over the second (bit 0).
+      targeting->SetNotificationByte((notification->extra & 0x02) ? 5 : (notification->extra & 0x01) ? 3 : 4);
+      break;
+    case 4:
+      targeting->SetNotificationByte(6);
+      break;
+    case 5:
+      targeting->SetNotificationByte(7);
+      break;
+    case 6:
+      targeting->SetNotificationByte(8);
+      break;
+    default:
+      targeting->CheckParryTiming(notification->notifier);
+      break;
+  }
+  return true;
+}
+
+bool PostAiNotification(const AiNotification* notification) {
+  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+  return notification && man ? man->OfferNotification(*notification) : false;
+}
+
+void NotifyAi0(const ChrIns* chr) { Post(0, chr, 0); }
+bool NotifyAi1(const ChrIns* chr) { return Post(1, chr, 0); }
+bool NotifyAi2(const ChrIns* chr, tl_uint8 value) { return Post(2, chr, value); }
+bool NotifyAi3(bool firstFlag, bool secondFlag, const ChrIns* chr) {
+  return Post(3, chr, static_cast<tl_uint8>((secondFlag ? 0x01 : 0) | (firstFlag ? 0x02 : 0)));
+}
+bool NotifyAi4(const ChrIns* chr) { return Post(4, chr, 0); }
+bool NotifyAi6(const ChrIns* chr) { return Post(6, chr, 0); }
+bool NotifyAi7(const ChrIns* chr) { return Post(7, chr, 0); }
+
+void InstallChrAiLinks() {
+  TargetBankManImpl::Create();
+  SetChrTargetingRemover(&RemoveFromTargetBank);
+  SetAiTargetBankUpdater(&UpdateTargetBank);
+  SetAiHostilityTable(&GetTeamHostilityTable());
+  SetAiNoticePoster(&PostNotice);
+  SetChrAiThinkHooks(&g_hooks);
+}
+
+void ReleaseChrAiLinks() {
+  SetAiTargetBankUpdater(nullptr);
+  SetChrTargetingRemover(nullptr);
+  SetAiNoticePoster(nullptr);
+  SetChrAiThinkHooks(nullptr);
+  SetAiHostilityTable(nullptr);
+  TargetBankManImpl::Destroy();
+}
+
+}  // namespace NS_ZARN

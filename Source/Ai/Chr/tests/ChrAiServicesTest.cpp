@@ -1,0 +1,373 @@
+// The think of a character: the services that events and talk use (they write the think
+// and the character's AI settings record), the settings a new think starts from, the
+// notifications characters post to the thinks of the world AI manager's blocks, and the
+// character frame's gates to the think.
+#include <vector>
+
+#include "Source/Ai/AiNotification.h"
+#include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/Chr/ChrAiNotification.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
+#include "Source/Ai/tests/AiTestSupport.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
+
+namespace aitest {
+
+namespace {
+
+const char* kScripts = R"(
+function def(name, result)
+  _G[name .. '_Activate'] = function(ai, goal) end
+  _G[name .. '_Update'] = function(ai, goal, step) return result end
+  _G[name .. '_Terminate'] = function(ai, goal) end
+  _G[name .. '_Interupt'] = function(ai, goal) return 0 end
+end
+REGISTER_GOAL(0, 'Top') def('Top', 0)
+REGISTER_GOAL(3001, 'Run') def('Run', 0)
+function Plan(ai) ai:AddTopGoal(3001, -1) end
+function Intr(ai, goal) end
+REGISTER_LOGIC_FUNC(1, 'Plan', 'Intr')
+)";
+
+// A character driven by a controller whose manipulator is the AI manipulator.
+class AiChr : public EnemyIns {
+ public:
+  explicit AiChr(tl_int32 handle) : EnemyIns(nullptr, nullptr, handle, u"c2230", 0, nullptr, -1, -1) {
+    ctrl_.chrIns = this;
+    ctrl_.manipulator = &manipulator;
+    SetCtrl(&ctrl_);
+    manipulator.thinkOwner.ctrl = &ctrl_;
+  }
+  ~AiChr() override { SetCtrl(nullptr); }
+  ChrManipulator* GetAiManipulator() const override { return const_cast<ComManipulator*>(&manipulator); }
+  // Another manipulator drives it (the network's, say): the record is not written.
+  void DriveByOther(bool other) { ctrl_.manipulator = other ? &other_ : &manipulator; }
+
+  ComManipulator manipulator;
+
+ private:
+  chrtest::PlainCtrl ctrl_;
+  ChrManipulator other_;
+};
+
+// The characters by handle, as the world character manager would find them.
+class FindingLinks : public ChrActionLinks {
+ public:
+  ChrIns* FindChrByHandle(tl_int32 handle) override {
+    for (ChrIns* c : chrs) {
+      if (c->GetHandle() == handle) return c;
+    }
+    return nullptr;
+  }
+  std::vector<ChrIns*> chrs;
+};
+
+// Team 1 is hostile to team 2 (and only that).
+AiHostilityTable g_table = {};
+
+class ChrThinkTest : public AiFixture {
+ protected:
+  void SetUp() override {
+    AiFixture::SetUp();
+    ASSERT_TRUE(Run(-1, kScripts));
+    InstallChrAiThinks();
+    g_table[1][2] = 1;
+    SetAiHostilityTable(&g_table);
+    SetChrActionLinks(&links);
+    links.chrs = {&own, &enemy, &friendly};
+    own.teamType = 2;
+    enemy.teamType = 1;
+    friendly.teamType = 2;
+    think = static_cast<ChrAiThink*>(man->CreateAiThink(kBlockA, &own.manipulator, false));
+    ASSERT_NE(nullptr, think);
+    think->SetupWithLogic(1);
+    own.manipulator.think = think;
+    think->BindOwner(&own.manipulator.thinkOwner, false);
+  }
+  void TearDown() override {
+    own.manipulator.think = nullptr;
+    if (think) man->DestroyAiThink(think);
+    SetChrActionLinks(nullptr);
+    SetAiHostilityTable(nullptr);
+    SetAiNoticePoster(nullptr);
+    SetChrAiThinkHooks(nullptr);
+    AiFixture::TearDown();
+  }
+  // The think of `own` gone, as before the manipulator made it.
+  void DropThink() {
+    own.manipulator.think = nullptr;
+    man->DestroyAiThink(think);
+    think = nullptr;
+  }
+  // One update; the interrupt words it saw.
+  tl_uint64 Interrupts() {
+    think->Update(1.0f / 30.0f);
+    const auto& d = think->GetDebugRecord();
+    return static_cast<tl_uint64>(d.lastInterrupt[1]) << 32 | d.lastInterrupt[0];
+  }
+
+  FindingLinks links;
+  AiChr own{0x10000001};
+  AiChr enemy{0x10000002};
+  AiChr friendly{0x10000003};
+  ChrAiThink* think = nullptr;
+};
+
+TEST_F(ChrThinkTest, EventServicesWriteTheThinkAndTheSettingsRecord) {
+  ASSERT_EQ(think, GetAiThinkOfChrIns(&own));
+  // The event requests: an index above 3 writes nothing anywhere.
+  EXPECT_FALSE(AiThink::EvSendEventRequest(&own, 4, 5.0f));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(-1.0f, think->eventRequest[i]);
+    EXPECT_FLOAT_EQ(-1.0f, own.aiSettings.eventRequest[i]);
+  }
+  EXPECT_TRUE(AiThink::EvSendEventRequest(&own, 1, 2.0f));
+  EXPECT_FLOAT_EQ(2.0f, think->eventRequest[1]);
+  EXPECT_FLOAT_EQ(2.0f, own.aiSettings.eventRequest[1]);
+  // The think's value wins over the record's.
+  own.aiSettings.eventRequest[1] = 7.0f;
+  EXPECT_FLOAT_EQ(2.0f, AiThink::EvGetEventRequest(&own, 1));
+  EXPECT_FLOAT_EQ(-1.0f, AiThink::EvGetEventRequest(&own, 4));
+  // ChangeThink with an id no row has: false, the think unchanged, the id recorded.
+  const tl_int32 rowBefore = think->npcThinkParam.id;
+  EXPECT_FALSE(AiThink::EvChangeThink(&own, 777777));
+  EXPECT_EQ(777777, own.aiSettings.thinkParamId);
+  EXPECT_EQ(rowBefore, think->npcThinkParam.id);
+  EXPECT_NE(nullptr, think->GetLogic());
+  // ForceChangeTarget without a character asks for a fresh search.
+  AiThinkTargeting* t = think->GetTargeting();
+  ASSERT_NE(nullptr, t);
+  EXPECT_TRUE(AiThink::EvForceChangeTarget(&own, nullptr));
+  EXPECT_TRUE(t->removeAllRequest);
+  EXPECT_EQ(1, own.aiSettings.removeAllRequest);
+  EXPECT_TRUE(AiThink::EvForceChangeTarget(&own, &enemy));
+  EXPECT_EQ(enemy.GetHandle(), own.aiSettings.forcedBattleTargetHandle);
+  EXPECT_TRUE(AiThink::EvChangeTarget(&own, nullptr));
+  EXPECT_EQ(-1, own.aiSettings.battleTargetHandle);
+  EXPECT_TRUE(AiThink::EvSetEventTarget(&own, &enemy));
+  EXPECT_EQ(enemy.GetHandle(), own.aiSettings.eventTargetHandle);
+  EXPECT_FALSE(AiThink::EvSetEventTarget(&own, nullptr));
+  // Reset, interrupt mode and the event move target.
+  think->SetReplanRequest(false);
+  EXPECT_TRUE(AiThink::EvResetThink(&own));
+  EXPECT_TRUE(think->replanRequest);
+  EXPECT_EQ(1, own.aiSettings.replanPending);
+  EXPECT_TRUE(AiThink::EvDisableInterupt(&own, true));
+  EXPECT_TRUE(think->eventControl);
+  EXPECT_EQ(1, own.aiSettings.eventControl);
+  const tl_float32 at[4] = {1.0f, 2.0f, 3.0f, 1.0f}, dir[3] = {0.0f, 0.0f, 1.0f};
+  EXPECT_TRUE(AiThink::EvSetEventMoveTarget(&own, at, dir, 0.5f));
+  EXPECT_FLOAT_EQ(3.0f, think->eventMoveTargetPos.z);
+  EXPECT_FLOAT_EQ(0.5f, own.aiSettings.eventMoveTargetRadius);
+  // The targeting system without targets: nothing on top.
+  EXPECT_TRUE(AiThink::EvClearTarget(&own));
+  EXPECT_EQ(-1, AiThink::EvGetTargetChrID(&own));
+  EXPECT_FALSE(AiThink::HasTopTarget(&own));
+  EXPECT_FALSE(think->IsBattleState());
+}
+
+TEST_F(ChrThinkTest, AnEventGoalIsMarkedOnTheThinkAndTheCharacter) {
+  think->Update(1.0f / 30.0f);
+  EXPECT_FALSE(AiThink::EvIsProcessEventGoal(&own));
+  const tl_float32 params[10] = {-1.0f};
+  EXPECT_TRUE(AiThink::EvAddEventGoal(&own, 3001, params));
+  EXPECT_TRUE(AiThink::EvIsProcessEventGoal(&own));
+  EXPECT_EQ(1, own.aiSettings.eventGoal);
+  EXPECT_EQ(0, own.aiSettings.eventGoalCounter);
+  // The next plan ends it: the character's flag clears and its counter goes -2.
+  think->Replan();
+  EXPECT_FALSE(AiThink::EvIsProcessEventGoal(&own));
+  EXPECT_EQ(0, own.aiSettings.eventGoal);
+  EXPECT_EQ(-2, own.aiSettings.eventGoalCounter);
+  // A negative id only clears the plan.
+  EXPECT_FALSE(AiThink::EvAddEventGoal(&own, -1, params));
+  EXPECT_EQ(nullptr, think->GetTopGoal()->FrontSubGoal());
+}
+
+TEST_F(ChrThinkTest, ANullCharacterOrOneWithoutThinkAnswersNeutrallyAndWritesNothing) {
+  const tl_float32 at[4] = {1.0f, 2.0f, 3.0f, 1.0f}, dir[3] = {0.0f, 0.0f, 1.0f}, params[10] = {};
+  EXPECT_EQ(nullptr, GetAiThinkOfChrIns(nullptr));
+  EXPECT_FALSE(AiThink::EvResetThink(nullptr));
+  EXPECT_FLOAT_EQ(-1.0f, AiThink::EvGetEventRequest(nullptr, 0));
+  EXPECT_FALSE(AiThink::EvSendEventRequest(nullptr, 0, 1.0f));
+  EXPECT_FALSE(AiThink::EvDisableInterupt(nullptr, true));
+  EXPECT_FALSE(AiThink::EvSetEventMoveTarget(nullptr, at, dir, 1.0f));
+  EXPECT_FALSE(AiThink::EvClearTarget(nullptr));
+  EXPECT_FALSE(AiThink::EvSetEventTarget(nullptr, &enemy));
+  EXPECT_FALSE(AiThink::EvChangeTarget(nullptr, &enemy));
+  EXPECT_FALSE(AiThink::EvForceChangeTarget(nullptr, &enemy));
+  EXPECT_FALSE(AiThink::EvChangeThink(nullptr, 1));
+  EXPECT_FALSE(AiThink::EvAddEventGoal(nullptr, 3001, params));
+  EXPECT_FALSE(AiThink::EvIsProcessEventGoal(nullptr));
+  EXPECT_EQ(-1, AiThink::EvGetTargetChrID(nullptr));
+  EXPECT_FALSE(AiThink::HasTopTarget(nullptr));
+  EXPECT_FALSE(think->eventControl);
+  EXPECT_FLOAT_EQ(-1.0f, think->eventRequest[0]);
+
+  // Without a think, while the AI manipulator drives it, only the record is written; a
+  // character another manipulator drives keeps its record.
+  DropThink();
+  own.aiSettings = ChrAiSettings();
+  EXPECT_FALSE(AiThink::EvSendEventRequest(&own, 2, 4.0f));
+  EXPECT_FLOAT_EQ(4.0f, own.aiSettings.eventRequest[2]);
+  EXPECT_FLOAT_EQ(4.0f, AiThink::EvGetEventRequest(&own, 2));
+  EXPECT_TRUE(AiThink::EvSetEventMoveTarget(&own, at, dir, 2.0f));
+  EXPECT_FALSE(AiThink::EvClearTarget(&own));
+  EXPECT_EQ(1, own.aiSettings.removeAllRequest);
+  EXPECT_TRUE(AiThink::EvChangeTarget(&own, &enemy));
+  EXPECT_EQ(enemy.GetHandle(), own.aiSettings.battleTargetHandle);
+  own.DriveByOther(true);
+  const ChrAiSettings before = own.aiSettings;
+  EXPECT_FALSE(AiThink::EvSendEventRequest(&own, 3, 9.0f));
+  EXPECT_FALSE(AiThink::EvResetThink(&own));
+  EXPECT_FALSE(AiThink::EvChangeTarget(&own, &friendly));
+  EXPECT_FLOAT_EQ(-1.0f, AiThink::EvGetEventRequest(&own, 3));
+  EXPECT_EQ(before.battleTargetHandle, own.aiSettings.battleTargetHandle);
+  EXPECT_EQ(0, own.aiSettings.replanPending);
+  own.DriveByOther(false);
+}
+
+TEST_F(ChrThinkTest, ANewThinkStartsFromTheCharactersSettingsRecord) {
+  ChrAiSettings s;
+  s.eventRequest[0] = 3.0f;
+  s.removeAllRequest = 1;
+  s.eventMoveTargetPos[0] = 4.0f;
+  s.replanPending = 1;
+  think->SetReplanRequest(false);
+  think->ApplyAiSettings(s);
+  EXPECT_FLOAT_EQ(3.0f, think->eventRequest[0]);
+  EXPECT_TRUE(think->GetTargeting()->removeAllRequest);
+  EXPECT_FLOAT_EQ(4.0f, think->eventMoveTargetPos.x);
+  EXPECT_TRUE(think->replanRequest);
+}
+
+TEST_F(ChrThinkTest, NotificationsReachOnlyThinksOfCharactersTheNotifierIsHostileTo) {
+  // A type-3 notice with both flags sets byte 5: interrupt 34 in the next pass, then gone.
+  EXPECT_TRUE(NotifyAi3(true, true, &enemy));
+  EXPECT_TRUE(think->GetTargeting()->GetNotificationByte(5));
+  EXPECT_EQ(1ull << 34, Interrupts() & (1ull << 34));
+  EXPECT_FALSE(think->GetTargeting()->GetNotificationByte(5));
+  EXPECT_EQ(0ull, Interrupts() & (1ull << 34));
+  struct {
+    bool first, second;
+    tl_int32 byte, bit;
+  } flags[] = {{false, true, 3, 9}, {false, false, 4, 20}, {true, false, 5, 34}};
+  for (const auto& f : flags) {
+    EXPECT_TRUE(NotifyAi3(f.first, f.second, &enemy));
+    EXPECT_TRUE(think->GetTargeting()->GetNotificationByte(f.byte)) << f.byte;
+    EXPECT_NE(0ull, Interrupts() & (1ull << f.bit)) << f.bit;
+  }
+  struct {
+    tl_int32 type;
+    tl_uint8 extra;
+    tl_int32 bit;  // -1: no interrupt (the reactions need targets)
+  } types[] = {{1, 0, 6}, {2, 0, 7}, {2, 5, 8}, {4, 0, 10}, {5, 0, 11}, {6, 0, 12}, {0, 0, -1}, {7, 0, -1}};
+  for (const auto& c : types) {
+    const AiNotification n = AiNotification::Make(c.type, enemy.GetHandle(), c.extra);
+    EXPECT_TRUE(PostAiNotification(&n)) << c.type;
+    const tl_uint64 seen = Interrupts();
+    const tl_uint64 expected = c.bit >= 0 ? 1ull << c.bit : 0ull;
+    EXPECT_EQ(expected, seen) << c.type;
+  }
+  // Nobody reacts to its own notices, to a friend's, to an unknown handle or to type 8;
+  // nothing is raised.
+  const AiNotification unknown = AiNotification::Make(1, 0x10000099);
+  const AiNotification eight = AiNotification::Make(8, enemy.GetHandle());
+  EXPECT_FALSE(NotifyAi1(&own));
+  EXPECT_FALSE(NotifyAi4(&friendly));
+  EXPECT_FALSE(NotifyAi3(true, true, &friendly));
+  EXPECT_FALSE(PostAiNotification(&unknown));
+  EXPECT_FALSE(PostAiNotification(&eight));
+  EXPECT_FALSE(PostAiNotification(nullptr));
+  EXPECT_FALSE(NotifyAi7(nullptr));
+  EXPECT_EQ(0ull, Interrupts());
+  EXPECT_FALSE(DispatchNotification(*think, nullptr));
+  // The characters' own notices go the same way: the shot notice is type 4.
+  EXPECT_TRUE(enemy.PostAiNotice1());
+  EXPECT_FALSE(friendly.PostAiNotice1());
+  GetChrActionLinks().NotifyShot(enemy.GetHandle());
+  EXPECT_NE(0ull, Interrupts() & (1ull << 10 | 1ull << 6));
+  // Without a hostility table no team is hostile.
+  SetAiHostilityTable(nullptr);
+  EXPECT_FALSE(NotifyAi1(&enemy));
+  // The targeting's table, as the program installs it: team 1 is hostile to team 3, not 2.
+  InstallChrAiLinks();
+  EXPECT_FALSE(NotifyAi1(&enemy));
+  own.teamType = 3;
+  EXPECT_TRUE(NotifyAi1(&enemy));
+}
+
+// A targeting system with the enemy on top, as the targeting module would give.
+class EnemyOnTop : public AiThinkTargeting {
+ public:
+  using AiThinkTargeting::AiThinkTargeting;
+  bool HasTopTarget() const override { return true; }
+  tl_int32 GetTopTargetHandle() const override { return 0x10000002; }
+  tl_int32 GetTopTargetEventEntityId() const override { return 1000200; }
+  void GetTopTargetPosition(tl_float32 out[4]) const override {
+    const tl_float32 at[4] = {3.0f, 0.0f, -2.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) out[i] = at[i];
+  }
+};
+AiThinkTargeting* MakeEnemyOnTop(AiThink& think) { return new EnemyOnTop(&think); }
+
+TEST_F(ChrThinkTest, TheManipulatorReadsTheTopTargetOfTheThinksTargeting) {
+  ManipulatorTarget record;
+  think->GetTarget(&record);
+  EXPECT_TRUE(record.empty);
+  EXPECT_EQ(-1, record.handle);
+  EXPECT_FLOAT_EQ(1.0f, record.position.w);
+  Vec4 first{};
+  EXPECT_FALSE(think->GetFirstTargetPosition(&first));
+  // A think made while a targeting maker is installed gets that system.
+  SetAiThinkTargetingMaker(&MakeEnemyOnTop);
+  auto* other = static_cast<ChrAiThink*>(man->CreateAiThink(kBlockA, &friendly.manipulator, false));
+  SetAiThinkTargetingMaker(nullptr);
+  ASSERT_NE(nullptr, other);
+  friendly.manipulator.think = other;
+  other->GetTarget(&record);
+  EXPECT_FALSE(record.empty);
+  EXPECT_EQ(enemy.GetHandle(), record.handle);
+  EXPECT_EQ(&enemy, record.chr);
+  EXPECT_FLOAT_EQ(3.0f, record.position.x);
+  EXPECT_TRUE(other->GetFirstTargetPosition(&first));
+  EXPECT_FLOAT_EQ(-2.0f, first.z);
+  EXPECT_EQ(1000200, AiThink::EvGetTargetChrID(&friendly));
+  EXPECT_TRUE(AiThink::HasTopTarget(&friendly));
+  tl_float32 at[4];
+  AiThink::GetTopTargetPosition(&friendly, at);
+  EXPECT_FLOAT_EQ(3.0f, at[0]);
+  friendly.manipulator.think = nullptr;
+  man->DestroyAiThink(other);
+}
+
+TEST_F(ChrThinkTest, AThinkDeletedWithItsBlockAiLeavesNoPointerInItsManipulator) {
+  ASSERT_EQ(think, own.manipulator.think);
+  // The world AI manager goes first (its blocks delete their thinks); the character stays.
+  WorldAiManImpl::Destroy();
+  think = nullptr;
+  EXPECT_EQ(nullptr, own.manipulator.think);
+  EXPECT_EQ(nullptr, GetAiThinkOfChrIns(&own));
+  EXPECT_FALSE(AiThink::EvResetThink(&own));
+  ASSERT_NE(nullptr, WorldAiManImpl::Create(&world, &source));
+  man = WorldAiManImpl::GetInstance();
+}
+
+TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
+  EXPECT_TRUE(own.SetAiThinkMode(3));
+  EXPECT_EQ(3, think->movePointType);
+  EXPECT_TRUE(own.SetAiThinkMode(9));  // not stored above 5
+  EXPECT_EQ(3, think->movePointType);
+  EXPECT_FALSE(think->replanOnGoal2200);
+  own.RaiseAiThinkFlag();
+  EXPECT_TRUE(think->replanOnGoal2200);
+  DropThink();
+  EXPECT_FALSE(own.SetAiThinkMode(2));
+}
+
+}  // namespace
+
+}  // namespace aitest

@@ -1,0 +1,17 @@
+// The hostility table of team types: 19 x 19 bytes, row = the looking team type, column
+// = the other character's team type; non-zero means hostile. A character under a special
+// effect of state kind 132 looks and is looked at as team 15 (ChrIns::GetTeamType).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+enum : tl_int32 { kTeamTypeCount = 19 };
+typedef tl_uint8 TeamHostilityTable[kTeamTypeCount][kTeamTypeCount];
+
+const TeamHostilityTable& GetTeamHostilityTable();
+// The entry at row `from`, column `to`; false for a team type outside 0..18.
+bool IsTeamHostile(tl_int32 from, tl_int32 to);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,86 @@
+// The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
+// blocks with what their debug records saw (plan calls, goal activations, updates), the
+// goal at the front of each top goal and the rows the think runs on, and the target bank;
+// null without a manager.
+#include <string>
+
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
+#include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Sys/ProgramReport.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
+  out.BeginObject(nullptr);
+  out.Integer("block", block);
+  const auto* chr = dynamic_cast<ChrAiThink*>(&think);
+  const ChrIns* ins = chr ? chr->GetChrIns() : nullptr;
+  const char* name = ins && ins->partRef ? ins->partRef.layout->GetEntryName(ins->partRef.part) : nullptr;
+  if (name) {
+    out.Text("character", name);
+  } else {
+    out.Null("character");
+  }
+  out.Integer("npc_think_param", think.npcThinkParam.id);
+  out.Integer("npc_param", think.npcParam.id);
+  out.Boolean("has_logic", think.GetLogic() != nullptr);
+  const GoalNode* top = think.GetTopGoal();
+  const GoalNode* front = top ? top->FrontSubGoal() : nullptr;
+  out.Integer("top_goal", front ? front->GetGoalId() : -1);
+  const AiThink::DebugRecord& debug = think.GetDebugRecord();
+  out.Integer("plan_calls", debug.planCalls);
+  out.Integer("activations", debug.activations);
+  out.Integer("updates", debug.updates);
+  out.BeginArray("numbers");
+  for (tl_float32 n : think.numbers) out.Number(nullptr, n);
+  out.EndArray();
+  out.EndObject();
+}
+
+void WriteAi(ReportWriter& out) {
+  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+  if (!man) {
+    out.Null("ai");
+    return;
+  }
+  out.BeginObject("ai");
+  out.BeginArray("thinks");
+  for (tl_int32 b = 0; b < man->GetBlockCount(); ++b) {
+    WorldBlockAi* block = man->GetBlockAi(b);
+    if (!block) continue;
+    for (AiThink* think : block->GetThinks()) {
+      if (think) WriteThink(out, b, *think);
+    }
+  }
+  out.EndArray();
+  // The target bank: its list of characters (by name) and how often it was rebuilt.
+  if (const TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) {
+    out.BeginObject("target_bank");
+    out.Integer("rebuilds", bank->GetRebuildCount());
+    out.BeginArray("characters");
+    for (const ChrIns* chr : bank->GetCharacters()) {
+      const char* name = chr && chr->partRef ? chr->partRef.layout->GetEntryName(chr->partRef.part) : nullptr;
+      out.Text(nullptr, name ? name : "");
+    }
+    out.EndArray();
+    out.EndObject();
+  } else {
+    out.Null("target_bank");
+  }
+  out.EndObject();
+}
+
+const bool g_aiReportRegistered = [] {
+  AddReportContributor(70, &WriteAi);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace NS_ZARN
