@@ -352,9 +352,14 @@ bool GameDataMan::WriteSlotSection(TLIO::TLOutputStream& target, tl_int32* heade
       run(7, [&] { return m_qwcData && m_qwcData->Write(stream); }) &&
       run(9,
           [&] {
-            return m_ownBloodStain && m_secondBloodStain && PutByte(stream, m_ownBloodStainPresent) &&
-                   WriteStain(stream, *m_ownBloodStain) && gamedata::PutWord(stream, m_ownBloodStainExtraId) &&
-                   PutByte(stream, m_secondBloodStainPresent) && WriteStain(stream, *m_secondBloodStain);
+            // A stain's record follows its byte only when the byte is 1, as the reader
+            // takes it; a slot without the stain keeps it absent when read back.
+            const tl_uint8 own = m_ownBloodStainPresent == 1 ? 1 : 0;
+            const tl_uint8 second = m_secondBloodStainPresent == 1 ? 1 : 0;
+            return m_ownBloodStain && m_secondBloodStain && PutByte(stream, own) &&
+                   (!own || (WriteStain(stream, *m_ownBloodStain) &&
+                             gamedata::PutWord(stream, m_ownBloodStainExtraId))) &&
+                   PutByte(stream, second) && (!second || WriteStain(stream, *m_secondBloodStain));
           }) &&
       run(11, [&] { return gamedata::PutWord(stream, m_clearCount) && gamedata::PutWord(stream, m_clearState); }) &&
       m_trophyEquipData && m_trophyEquipData->Write(stream) && gamedata::PutWord(stream, m_itemComplete) &&
