@@ -34,6 +34,16 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/Sys/GameMan/GameDataSlotLinks.h"
+#include "Source/Sys/GameMan/SaveLoadLinks.h"
+#include "Source/Sys/ZarnIniFile.h"
+#include "Source/Gfx/ZarnDisplayOption.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
+#include "Source/Task/FlowSaveLoadLinks.h"
+#include "Source/User/UserManImp.h"
+#include "Source/User/ZarnTrophyMan.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceNotifyService.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/ZarnAssert.h"
@@ -66,9 +76,10 @@
 //             "MemMan::BuildDebugPage", "PerfMan::BuildDebugPage", "ZarnLoggerManImp::BuildDebugPage",
 //             "NetworkPropertiesImp::BuildDebugPage", "DbgReportManImp", "CreateResourceManagers", "PadMan::Create",
 //             "TaskManImp", "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create", "MenuMan::Create",
-//             "GameMan::Create"
-//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
-//             (with the time step), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//             "GameMan::Create", "ZarnSaveLoadMan::SetUpContentFormat"
+//   frame     "CheckRootTask", "UserManImp::UpdatePresence" (with the time step), "PadMan::Update"
+//             (with the time step), "ZarnSaveLoadMan::Update", "ZarnSoundSystem::Update"
+//             (with the time step), "ZarnTrophyManImp::Update", "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
@@ -79,6 +90,7 @@
 //             "HgManImp::Update" (the last graphics frame), "QFX::FXSystemShutdown" (when the
 //             effects library started), "ZarnHavokManImp::Shutdown",
 //             "DestroyMenuManagers" (once the menu manager exists), "ZarnSoundSystem::Destroy",
+//             "ZarnSaveLoadMan::DrainSessions" (once it exists),
 //             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
@@ -189,11 +201,12 @@ SystemSoundLinks& SoundLinks() {
 }
 
 // The game manager's gate to the companions that exist so far: the event side (play
-// state, flag store, tendencies), the game rules, the object manager's save block and the
-// world character manager's (through the hooks the program installs). It lives for the
-// whole process.
+// state, flag store, tendencies), the game data, the game rules, the object manager's
+// save block, the world character manager's (through the hooks the program installs)
+// and the save/load manager. It lives for the whole process.
 GameManLinks& GameManGate() {
-  static auto* const links = new ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<EventGameManLinks>>>();
+  static auto* const links = new SaveLoadGameManLinks<
+      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>();
   return *links;
 }
 
@@ -213,6 +226,18 @@ class SystemMenuLinks : public MenuManLinks {
   }
   void ReleaseSoundBank(VcBankResCap* bank) override {
     if (VcBankMan* banks = VcBankMan::GetInstance()) banks->ReleaseSoundBank(bank);
+  }
+  // The game data and the game manager's saves.
+  bool HasGameData() override { return GameDataMan::GetInstance() != nullptr; }
+  bool IsSaveRefused() override {
+    const GameMan* game = GameMan::GetInstance();
+    return !game || !game->saveEnabled;
+  }
+  void SaveRequest(tl_uint8 kind) override {
+    if (GameMan* game = GameMan::GetInstance()) game->SaveRequest(kind);
+  }
+  void SaveRequestProfile() override {
+    if (GameMan* game = GameMan::GetInstance()) game->SaveRequestProfile();
   }
 };
 
@@ -529,7 +554,13 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("ZarnSoundSystem::Create");
     ZarnSoundSystem::Create(&SoundLinks());
   }
-  // 20-23: downloadable content, achievements, network, sign-in listener.
+  // 20-23: downloadable content, the user manager, achievements, network, sign-in
+  // listener.
+  if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp();
+  if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true);
+  if (TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService()) {
+    notify->AddListener(ZarnSignInOutNotifyListener::GetInstance());
+  }
   // 24: the menu manager and its companions.
   if (!MenuMan::GetInstance()) {
     Observe("MenuMan::Create");
@@ -545,12 +576,20 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
     GameMan::SetLinks(&GameManGate());
+    // The game data's PC option block mirrors the settings file.
+    if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
+    static ZarnIniPcOptionSettings* const pcSettings = new ZarnIniPcOptionSettings();
+    GameDataCreateArgsSlot() = {pcSettings, debugRoot};
     GameMan::Create();
+    if (GameDataMan* data = GameDataMan::GetInstance()) {
+      SetPcOptionData(data->GetPcOptionData());
+      PadConfig::SetOptionSource(data->GetPcOptionData());
+    }
   }
   // The map item manager comes and goes with the world managers of the game flow.
   SetMapItemHooks(&kMapItemHooks);
-  // 26: the save/load manager. The game flow binds the signed-in user's storage to the
-  // save folder through the save library.
+  // 26: the save/load manager, last, with the save content's format. The game flow binds
+  // the signed-in user's storage to the save folder through the save library.
   SetSaveFolderSource([](tl_wchar* out, tl_int32 capacity) {
     TLString folder;
     ZarnTitle::GetSaveFolder(folder);
@@ -558,6 +597,12 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     for (tl_int32 i = 0; i < n; ++i) out[i] = folder[i];
     out[n] = 0;
   });
+  if (!ZarnSaveLoadMan::FindInstance()) {
+    Observe("ZarnSaveLoadMan::SetUpContentFormat");
+    if (!ZarnSaveLoadMan::GetInstance(&GetFlowSaveLoadLinks())->SetUpContentFormat()) {
+      std::fprintf(stderr, "gloamward: the save library could not be started; the game cannot save\n");
+    }
+  }
 }
 
 void ZarnSystem::CreateSystemObject() {
@@ -592,17 +637,29 @@ bool ZarnSystem::Frame() {
   const float dt = kFrameTime;
   // 1-2: effects pre-step, user presence.
   const bool rootRunning = CheckRootTask();
+  if (UserManImp* users = UserManImp::GetInstance()) {
+    Observe("UserManImp::UpdatePresence", dt);
+    users->UpdatePresence(dt);
+  }
   // 4: pads.
   if (PadMan* padMan = PadMan::GetInstance()) {
     Observe("PadMan::Update", dt);
     padMan->Update(dt);
   }
   // 5: save/load. 6: sound.
+  if (ZarnSaveLoadMan* saveLoad = ZarnSaveLoadMan::FindInstance()) {
+    Observe("ZarnSaveLoadMan::Update");
+    saveLoad->Update();
+  }
   if (ZarnSoundSystem::GetInstance()) {
     Observe("ZarnSoundSystem::Update", dt);
     ZarnSoundSystem::Update(dt);
   }
   // 7-8: downloadable content, achievements. 9: menus.
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) {
+    Observe("ZarnTrophyManImp::Update");
+    trophies->Update();
+  }
   if (MenuMan* menuMan = MenuMan::GetInstance()) {
     Observe("MenuMan::Update", dt);
     menuMan->Update(dt);
@@ -727,6 +784,13 @@ bool ZarnSystem::Shutdown() {
     Observe("ZarnSoundSystem::Destroy");
     ZarnSoundSystem::Destroy();
   }
+  // The save sessions end (answered, or cancelled after 7 s) and the save library stops;
+  // the achievement worker stops with its manager.
+  if (ZarnSaveLoadMan::FindInstance()) {
+    Observe("ZarnSaveLoadMan::DrainSessions");
+    ZarnSaveLoadMan::DeleteInstance();
+  }
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) TLDelete(trophies);
   // 11: the file requests drain; no other manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
     g_fileCapsules = g_fileCapsulesComplete = 0;
@@ -756,6 +820,14 @@ void ZarnSystem::DeleteForTesting() {
   HgManImp::Delete();
   MapItemManImpl::Destroy();
   SetMapItemHooks(nullptr);
+  ZarnSaveLoadMan::DeleteInstance();
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) TLDelete(trophies);
+  if (TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService()) {
+    notify->RemoveListener(ZarnSignInOutNotifyListener::GetInstance());
+  }
+  if (UserManImp* users = UserManImp::GetInstance()) TLDelete(users);
+  PadConfig::SetOptionSource(nullptr);
+  SetPcOptionData(nullptr);
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
   DestroyMenuManagers();

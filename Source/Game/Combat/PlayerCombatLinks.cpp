@@ -9,6 +9,8 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/GameData/CharaInitSetup.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 
 namespace NS_ZARN {
@@ -141,6 +143,33 @@ class CombatPlayerLinks : public PlayerInsLinks {
   }
   void DropPendingEquipRequest(PlayerGameData* data) override {
     if (data) data->equipGameData.ClearUseRequest();
+  }
+  // The saved special effects: the id and the seconds left.
+  bool GetStoredEffect(PlayerGameData* data, tl_int32 i, tl_int32& id, tl_float32& scale) override {
+    if (!data || i < 0 || i >= PlayerGameData::kSavedEffects) return false;
+    id = data->savedSpEffects[i].id;
+    scale = data->savedSpEffects[i].remaining;
+    return true;
+  }
+  // A started character (FullRecover set) begins with full HP, MP, stamina and spell
+  // uses; the flag is spent.
+  void RunInitStep(PlayerGameData* data) override {
+    GameDataMan* man = GameDataMan::GetInstance();
+    if (!data || !man || !man->m_fullRecover) return;
+    data->param.Hp = data->param.MaxHp;
+    data->param.Mp = data->param.MaxMp;
+    data->param.Sp = data->param.MaxSp;
+    if (EquipMagicData* m = data->equipGameData.GetMagicData()) m->RefillMagicUses();
+    man->m_fullRecover = 0;
+  }
+  // A player-bodied character's data from its row: the set-up, its gender and hair.
+  void ApplyCharaInit(PlayerGameData* data, tl_int32 charaInitId) override {
+    if (!data) return;
+    CharaInitParamRef row;
+    row.Set(charaInitId);
+    if (!row.row) return;
+    ApplyCharaInitParam(data, row, false);
+    ApplyCharaInitGender(row, *data);
   }
 
   // The model hooks go to the program's models once they are installed.
