@@ -1,9 +1,13 @@
 #include "Source/Sys/ZarnSystem.h"
 
+#include <dirent.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -14,6 +18,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
@@ -79,7 +84,7 @@
 //             "GameMan::Create", "ZarnSaveLoadMan::SetUpContentFormat"
 //   frame     "CheckRootTask", "UserManImp::UpdatePresence" (with the time step), "PadMan::Update"
 //             (with the time step), "ZarnSaveLoadMan::Update", "ZarnSoundSystem::Update"
-//             (with the time step), "ZarnTrophyManImp::Update", "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//             (with the time step), "ZarnTrophyManImp::Update" (once its worker runs), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
@@ -656,7 +661,9 @@ bool ZarnSystem::Frame() {
     ZarnSoundSystem::Update(dt);
   }
   // 7-8: downloadable content, achievements. 9: menus.
-  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) {
+  // The achievement manager's start-up steps and queue sweep run once its worker exists.
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance();
+      trophies && trophies->GetPlatform() && trophies->GetPlatform()->HasThread()) {
     Observe("ZarnTrophyManImp::Update");
     trophies->Update();
   }
@@ -808,7 +815,44 @@ bool ZarnSystem::Shutdown() {
   return false;
 }
 
+namespace {
+
+// The saves of in-process runs: one scratch folder of the process under the temporary
+// folder, emptied and removed at exit, so that no test writes into the user's documents.
+char g_testSaveRoot[64] = {};
+
+void RemoveTree(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "/" + name;
+      if (unlink(child.c_str()) != 0) RemoveTree(child);
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+void UseTestSaveFolder() {
+  if (!g_testSaveRoot[0]) {
+    std::snprintf(g_testSaveRoot, sizeof g_testSaveRoot, "/tmp/gloamward-saves-XXXXXX");
+    if (!mkdtemp(g_testSaveRoot)) {
+      g_testSaveRoot[0] = 0;
+      return;
+    }
+    std::atexit([] { RemoveTree(g_testSaveRoot); });
+  }
+  const std::u16string folder = Win32FromHostPath(g_testSaveRoot);
+  ZarnTitle::SetDocumentsFolder(folder.c_str());
+}
+
+}  // namespace
+
 void ZarnSystem::DeleteForTesting() {
+  // A runtime that ended took the preference service with it; the next start makes it anew.
+  TLUP::TLUserPreferenceService::ReviveForTesting();
+  UseTestSaveFolder();
   // The task tree goes first, while the managers its steps release into are alive; the
   // physics world goes last, once what the others queued for deletion is deleted.
   TLDelete(g_system);

@@ -40,6 +40,8 @@ PlayerInsLinks*& ModelLinks() {
 }
 
 class CombatPlayerLinks : public PlayerInsLinks {
+  static constexpr tl_uint32 kRecordAt = 8;
+
  public:
   bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
     return FindLockOnTarget(position, createValue);
@@ -143,6 +145,21 @@ class CombatPlayerLinks : public PlayerInsLinks {
   }
   void DropPendingEquipRequest(PlayerGameData* data) override {
     if (data) data->equipGameData.ClearUseRequest();
+  }
+  // Words of the player block as the character reads them: the statistics record from
+  // offset 8 (after the block's two header words); 0 elsewhere.
+  tl_int32 GameDataWord(const PlayerGameData* data, tl_uint32 at) override {
+    if (!data || at < kRecordAt || at - kRecordAt + 4 > PlayerParamRecord::kSize) return 0;
+    tl_uint8 record[PlayerParamRecord::kSize];
+    data->param.Store(record);
+    return gamedata::GetI32(record + (at - kRecordAt));
+  }
+  void SetGameDataWord(PlayerGameData* data, tl_uint32 at, tl_int32 value) override {
+    if (!data || at < kRecordAt || at - kRecordAt + 4 > PlayerParamRecord::kSize) return;
+    tl_uint8 record[PlayerParamRecord::kSize];
+    data->param.Store(record);
+    gamedata::PutI32(record + (at - kRecordAt), value);
+    data->param.Load(record);
   }
   // The saved special effects: the id and the seconds left.
   bool GetStoredEffect(PlayerGameData* data, tl_int32 i, tl_int32& id, tl_float32& scale) override {

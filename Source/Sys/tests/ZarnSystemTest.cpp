@@ -147,7 +147,6 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                           "PadMan::Update",
                                           "ZarnSaveLoadMan::Update",
                                           "ZarnSoundSystem::Update",
-                                          "ZarnTrophyManImp::Update",
                                           "MenuMan::Update",
                                           "ZarnMouseManImp::Update",
                                           "GameMan::Update",

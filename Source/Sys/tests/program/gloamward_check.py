@@ -45,7 +45,11 @@ def run(args, script=None, program=None, timeout=240):
         with open(path, "w") as f:
             f.write(script)
         command += ["--input-script", path]
-    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH)
+    # Each run keeps its saves and settings in its own scratch folders.
+    env = dict(os.environ)
+    env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
+    env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
+    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH, env=env)
 
 
 def report_path():
@@ -324,10 +328,12 @@ def case_debug_menu_text_shows():
           "the changed pixels are not the cursor's two letters: %s before, %s after" % (g, c))
 
 
-# The sample area's first block chosen at the title (--map). The player appears about frame
-# 90 and stands on the block's floor collision about 30 frames later; the W key (the left
-# stick forward through the keyboard's pad mapping) is held for 80 frames from WALK_FROM.
-WALK_FROM = 140
+# The sample area's first block chosen at the title (--map). The title first creates the
+# save file in the run's fresh documents folder (its polls come every 1.2 s of game time),
+# so the player appears about frame 240 and stands on the block's floor collision about 30
+# frames later; the W key (the left stick forward through the keyboard's pad mapping) is
+# held for 80 frames from WALK_FROM.
+WALK_FROM = 380
 WALK_FRAMES = 80
 
 
