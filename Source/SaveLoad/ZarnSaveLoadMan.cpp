@@ -344,6 +344,13 @@ tl_int32 ZarnSaveLoadMan::TimeCheck(tl_int64 limitSeconds) {
 }
 
 tl_int32 ZarnSaveLoadMan::PollSave(tl_float32 timeOutSeconds) {
+  const bool open = saveContent_ != nullptr;
+  const tl_int32 code = PollSaveStep(timeOutSeconds);
+  if (open && code != kSaveLoadBusy) lastSaveResult_ = code;
+  return code;
+}
+
+tl_int32 ZarnSaveLoadMan::PollSaveStep(tl_float32 timeOutSeconds) {
   if (!saveContent_) return kSaveLoadIdle;
   if (iconPending_) return PollIconLoad();
   if (!session_) {
@@ -432,6 +439,13 @@ bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
 }
 
 tl_int32 ZarnSaveLoadMan::PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased) {
+  const bool open = loadContent_ && session_;
+  const tl_int32 code = PollLoadStep(releaseWhenDone, codeWhenReleased);
+  if (open && code != kSaveLoadBusy) lastLoadResult_ = code;
+  return code;
+}
+
+tl_int32 ZarnSaveLoadMan::PollLoadStep(bool releaseWhenDone, tl_int32 codeWhenReleased) {
   if (!loadContent_ || !session_) return kSaveLoadIdle;
   const tl_int32 status = session_->GetStatus();
   if ((status >= 0 && status <= 2) || status == 21 || status == 22) return TimeCheck(kLoadTimeoutSeconds);

@@ -110,12 +110,17 @@ class ZarnSaveLoadMan {
   bool RequestLoadSlot(tl_int32 slot, tl_int32 flag);
   tl_int32 PollSave(tl_float32 timeOutSeconds);
   tl_int32 PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased);
+  tl_int32 PollSaveStep(tl_float32 timeOutSeconds);
+  tl_int32 PollLoadStep(bool releaseWhenDone, tl_int32 codeWhenReleased);
   bool FetchLoadedEntry(void* buffer);
   void CancelRequest();
   // Shutdown: answers the open session until the library has none left (cancelling the
   // running one after 7 s; giving up after 10 s with a trace), then finalizes.
   void DrainSessions();
 
+  // The code the last finished load and save (or create) ended with; Idle before any.
+  tl_int32 GetLastLoadResult() const { return lastLoadResult_; }
+  tl_int32 GetLastSaveResult() const { return lastSaveResult_; }
   bool IsBoundMode() const { return boundMode_; }
   tl_int32 GetDataNumber() const { return dataNumber_; }
   tl_int32 GetLoadEntry() const { return loadEntry_; }
@@ -156,6 +161,8 @@ class ZarnSaveLoadMan {
   tl_uint64 requestTime_ = 0;
   bool boundMode_ = true;
   bool initialized_ = false;
+  tl_int32 lastLoadResult_ = kSaveLoadIdle;
+  tl_int32 lastSaveResult_ = kSaveLoadIdle;
 };
 
 }  // namespace NS_ZARN

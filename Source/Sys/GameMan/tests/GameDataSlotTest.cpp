@@ -2,6 +2,11 @@
 // revival counters, through the game manager's slot writer and reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
@@ -111,6 +116,9 @@ TEST(GameDataSlot, RoundTripThroughTheManager) {
   EXPECT_EQ(d.m_clearCount, 1);
   EXPECT_EQ(d.m_lanCutPending, 0);
   EXPECT_EQ(d.m_savedOutsidePlay, 0);
+  // The play time comes from header word 2 through the load step, as the reader leaves it.
+  EXPECT_EQ(d.m_playTime, 0u);
+  d.SetPlayTimeMs(static_cast<tl_uint32>(Word(image, 8)));
   // Written again: the same image.
   EXPECT_EQ(Write(s.man()), image);
 }
@@ -203,6 +211,34 @@ TEST(GameDataSlot, ProfileEntryThroughTheOptionSave) {
   // One byte short does not fit.
   TLIO::TLMemoryOutputStream shortOut(buffer, sizeof buffer - 1);
   EXPECT_FALSE(s.links.WriteOptionData(0x42, shortOut));
+}
+
+// The harness's seeds: a slot of the real game data and a profile entry, as the writers
+// make them (GW_WRITE_CORPUS=1 writes them).
+TEST(GameDataSlot, CorpusSeedsAreTheWritersImages) {
+  const std::filesystem::path dir =
+      std::filesystem::path(GW_SOURCE_DIR) / "Source/Sys/GameMan/fuzz/corpus/gw_gameman_slot";
+  const bool write = std::getenv("GW_WRITE_CORPUS") != nullptr;
+  Scoped s;
+  Populate(s.data());
+  s.data().m_ownBloodStainPresent = 1;
+  Image slot = Write(s.man());
+  slot.resize(static_cast<size_t>(Word(slot, 76) + Word(slot, 80) + 28));
+  Image profile(4 + 16 + NS_ZARN::ProfileSummary::kSavedSize + 5 + 178);
+  TLIO::TLMemoryOutputStream out(profile.data(), static_cast<tl_uint32>(profile.size()));
+  ASSERT_TRUE(s.links.WriteOptionData(1, out));
+  out.Close();
+  for (const auto& [name, image] : {std::pair<const char*, const Image&>{"gamedata-v57", slot},
+                                    std::pair<const char*, const Image&>{"profile-v19", profile}}) {
+    const std::string file = (dir / name).string();
+    if (write) std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    std::ifstream in(file, std::ios::binary);
+    const Image stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(image, stored) << file << " differs from the writer's image (GW_WRITE_CORPUS=1 writes it)";
+  }
+  // The slot seed reads back whole.
+  slot.resize(GameMan::kSlotImageSize, 0);
+  EXPECT_TRUE(s.man().DeserializeSaveSlot(slot.data()));
 }
 
 }  // namespace gamemantest_gamedata

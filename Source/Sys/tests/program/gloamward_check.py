@@ -450,6 +450,51 @@ def case_start_map_option():
     check(p.returncode == 0 and (r["map"] is None or not r["map"]["in_world"]), "a map without --map: %s" % r.get("map"), p)
 
 
+def save_file():
+    return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", "GLOAM0005.sl2")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def case_save_file_round_trip():
+    # A first start creates the save file in the empty documents folder through the save
+    # library: the icon and the eleven zeroed entries of 393216 bytes, each with its digest.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    data = r["game_data"]
+    check(p.returncode == 0 and data is not None and data["save_library"] == 1, "no save library: %s" % data, p)
+    check(data["last_save_result"] == 0, "the save file was not created: %s" % data, p)
+    path = save_file()
+    check(os.path.exists(path), "no save file at %s" % path, p)
+    created = read_bytes(path)
+    check(len(created) > 11 * 393216, "the save file holds %d bytes" % len(created), p)
+    check(data["profile_slots_used"] == [0] * 10, "slots in use after creation: %s" % data, p)
+    # The next start reads the profile entry back (Done) and writes nothing.
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    data = r["game_data"]
+    check(data["last_load_result"] == 0, "the profile entry did not load: %s" % data, p)
+    check(read_bytes(path) == created, "reading the save file changed it", p)
+    # A file damaged by the save file tool is reported broken (2) and never loaded: the
+    # title makes a new file, which the start after it loads.
+    tool = os.environ.get("GW_SAVEFILE")
+    check(tool and os.path.exists(tool), "the save file tool is not given (GW_SAVEFILE)")
+    variants = os.path.join(SCRATCH, "variants")
+    os.makedirs(variants)
+    made = subprocess.run([tool, "variants", path, variants], capture_output=True, text=True, timeout=120)
+    check(made.returncode == 0, "gw_savefile variants failed", made)
+    for name in ("truncated", "bad-signature"):
+        shutil.copyfile(os.path.join(variants, name + ".sl2"), path)
+        p, r = run_with_report(["--headless", "--frames", "300"])
+        data = r["game_data"]
+        check(data["last_load_result"] == 2, "the %s file did not read as broken: %s" % (name, data), p)
+        check(data["last_save_result"] == 0 and read_bytes(path) != read_bytes(os.path.join(variants, name + ".sl2")),
+              "the %s file was not replaced: %s" % (name, data), p)
+        p, r = run_with_report(["--headless", "--frames", "300"])
+        check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
