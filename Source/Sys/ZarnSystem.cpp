@@ -39,6 +39,7 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/GameData/GameDataPadLink.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
 #include "Source/Sys/ZarnIniFile.h"
@@ -589,6 +590,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     if (GameDataMan* data = GameDataMan::GetInstance()) {
       SetPcOptionData(data->GetPcOptionData());
       PadConfig::SetOptionSource(data->GetPcOptionData());
+      // The pad queries read the option block's camera directions and the saved
+      // characters' count.
+      static GameDataPadQueryLink* const padLink = new GameDataPadQueryLink();
+      PadQuery::SetWorldLink(padLink);
     }
   }
   // The map item manager comes and goes with the world managers of the game flow.
@@ -871,6 +876,7 @@ void ZarnSystem::DeleteForTesting() {
   }
   if (UserManImp* users = UserManImp::GetInstance()) TLDelete(users);
   PadConfig::SetOptionSource(nullptr);
+  PadQuery::SetWorldLink(nullptr);
   SetPcOptionData(nullptr);
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);

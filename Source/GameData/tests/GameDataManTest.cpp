@@ -7,6 +7,8 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/GameDataDebug.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/GameDataPadLink.h"
+#include "Source/Input/PadQuery.h"
 #include "Source/GameData/tests/GameDataTestSupport.h"
 
 namespace {
@@ -403,6 +405,26 @@ TEST(GameDataManProfile, EntryLayoutAndAFailedReadChangesNothing) {
   EXPECT_EQ(m->GetOptionData()->bytes[0], 9);
   EXPECT_TRUE(m->GetProfileSummary()->IsSlotUsed(3));
   EXPECT_EQ(m->m_grade, 4);
+}
+
+// ---- the pad queries' link
+
+TEST(GameDataPadLink, CameraDirectionsAndSavedCharacters) {
+  NS_ZARN::GameDataPadQueryLink link;
+  EXPECT_FALSE(link.HasOptionData());
+  EXPECT_EQ(link.GetCameraXDirection(), 1);
+  EXPECT_EQ(link.GetSaveCharacterCount(), 0);
+  ScopedMan m;
+  ASSERT_TRUE(link.HasOptionData());
+  // The defaults: both directions 1 (not reversed).
+  EXPECT_EQ(link.GetCameraXDirection(), 1);
+  EXPECT_EQ(link.GetCameraYDirection(), 1);
+  m->GetOptionData()->bytes[NS_ZARN::OptionData::kCameraAxisInverse] = 0;
+  EXPECT_EQ(link.GetCameraYDirection(), 0);
+  // Only flags of 1 count as a saved character.
+  m->GetProfileSummary()->flags[2] = 1;
+  m->GetProfileSummary()->flags[5] = 2;
+  EXPECT_EQ(link.GetSaveCharacterCount(), 1);
 }
 
 // ---- debug pages
