@@ -217,6 +217,15 @@ void WriteGameData(ReportWriter& out) {
   out.Integer("save_library", saves && saves->GetContentFormat() ? 1 : 0);
   out.Integer("last_load_result", saves ? saves->GetLastLoadResult() : -1);
   out.Integer("last_save_result", saves ? saves->GetLastSaveResult() : -1);
+  // The achievement manager: its start-up status (4 once its worker runs) and progress.
+  if (const ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) {
+    out.BeginObject("achievements");
+    out.Integer("status", trophies->GetStatus());
+    out.Number("progress", trophies->GetProgress());
+    out.EndObject();
+  } else {
+    out.Null("achievements");
+  }
   out.EndObject();
 }
 

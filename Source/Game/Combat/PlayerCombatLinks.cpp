@@ -5,6 +5,7 @@
 
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
@@ -160,6 +161,18 @@ class CombatPlayerLinks : public PlayerInsLinks {
     data->param.Store(record);
     gamedata::PutI32(record + (at - kRecordAt), value);
     data->param.Load(record);
+  }
+  // The look a session member or ghost is sent: the game data's two attribute bytes are
+  // its gender and vow type.
+  void ExportLookRecord(PlayerGameData* data, PlayerLookRecord& out) override {
+    if (!data) return;
+    PlayerGameData::Look look;
+    data->ExportLook(look);
+    out.playerNo = look.playerNo;
+    out.attributeA = look.gender;
+    out.attributeB = look.vowType;
+    for (tl_int32 i = 0; i < PlayerLookRecord::kEquipIds; ++i) out.equipIds[i] = look.equipIds[i];
+    for (tl_int32 i = 0; i < ChrBodyScale::kFactors; ++i) out.bodyScale[i] = look.bodyScale[i];
   }
   // The saved special effects: the id and the seconds left.
   bool GetStoredEffect(PlayerGameData* data, tl_int32 i, tl_int32& id, tl_float32& scale) override {

@@ -471,6 +471,9 @@ def case_save_file_round_trip():
     created = read_bytes(path)
     check(len(created) > 11 * 393216, "the save file holds %d bytes" % len(created), p)
     check(data["profile_slots_used"] == [0] * 10, "slots in use after creation: %s" % data, p)
+    # The achievement manager made at start-up ran its worker's start-up steps.
+    check(data["achievements"] is not None and data["achievements"]["status"] == 4 and
+          data["achievements"]["progress"] == 1.0, "achievements: %s" % data.get("achievements"), p)
     # The next start reads the profile entry back (Done) and writes nothing.
     p, r = run_with_report(["--headless", "--frames", "300"])
     data = r["game_data"]
