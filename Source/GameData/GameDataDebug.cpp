@@ -5,6 +5,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/GameDataMan.h"
 
 namespace NS_ZARN {
@@ -167,7 +168,64 @@ void ReleaseGameDataPage(DbgMenuItemNode* page) {
   delete page;
 }
 
-void AddGameDataBlockPages(GameDataMan& man) { (void)man; }
-void RemoveGameDataBlockPages(GameDataMan& man) { (void)man; }
+namespace {
+
+const tl_wchar* const kOptionLabels[OptionData::kCount] = {
+    u"CameraSpeed : %d",      u"PadVibration : %d",    u"Brightness : %d",       u"SoundType : %d",
+    u"MusicVolume : %d",      u"SeVolume : %d",        u"VoiceVolume : %d",      u"BloodLevel : %d",
+    u"Captions : %d",         u"Hud : %d",             u"CameraAxisSide : %d",   u"CameraAxisInverse : %d",
+    u"LockOnAutoSwitch : %d", u"AutoWallAvoidance : %d", u"RankRegister : %d",   u"RankRegisterProfile : %d"};
+
+// "Set HP/MP/SP [push enter]": the maxima from the curves again, the current values kept
+// within them.
+void UpdateSetHpMpSp(PlayerGameData* player, const DbgMenuInput& input, tl_int32) {
+  if (!player || !(input.flags & DbgMenuInput::kDecide)) return;
+  PlayerParam& p = player->param;
+  const tl_int32 hp = p.Hp, mp = p.Mp, sp = p.Sp;
+  GetGameDataLinks().ApplyDerivedStats(*player);
+  p.Hp = hp < p.MaxHp ? hp : p.MaxHp;
+  p.Mp = mp < p.MaxMp ? mp : p.MaxMp;
+  p.Sp = sp < p.MaxSp ? sp : p.MaxSp;
+}
+void DrawSetHpMpSp(PlayerGameData*, DbgMenuDraw& draw, tl_int32) { draw.PrintLine(u"Set HP/MP/SP [push enter]"); }
+
+DbgMenuItemNode* AddPage(DbgMenuItemNode* parent, const tl_wchar* title) {
+  if (!parent) return nullptr;
+  DbgMenuItemNode* page = new DbgMenuStaticLabelNode(title);
+  if (page && !parent->AddChild(page, true)) {
+    delete page;
+    return nullptr;
+  }
+  return page;
+}
+
+}  // namespace
+
+void AddGameDataBlockPages(GameDataMan& man) {
+  DbgMenuItemNode* root = man.GetDebugNode();
+  if (!root) return;
+  if (OptionData* options = man.GetOptionData()) {
+    if (DbgMenuItemNode* page = (man.m_blockPages[0] = AddPage(root, u"Option Data"))) {
+      for (tl_int32 i = 0; i < OptionData::kCount; ++i) {
+        Add(page, new DbgMenuTweaker<tl_uint8>(&options->bytes[i], kOptionLabels[i], 0, OptionData::MaxOf(i), 1, 0, 1.0f));
+      }
+    }
+  }
+  if (PlayerGameData* player = man.GetLocalPlayerGameData()) {
+    if (DbgMenuItemNode* page = (man.m_blockPages[1] = AddPage(root, u"Player Game Data"))) {
+      Add(page, new DbgMenuEzCbItem<PlayerGameData>(player, &UpdateSetHpMpSp, &DrawSetHpMpSp, 0));
+      Add(page, new DbgMenuTweaker<tl_uint16>(&player->param.ShopLv, u"ShopLv : %d", 0, 65535, 1, 0, 1.0f));
+      Add(page, new DbgMenuTweaker<tl_int64>(&player->param.TotalGetSoul, u"Total Get Soul : %d", 0, 999999999, 1, 1,
+                                             1.0f));
+    }
+  }
+}
+
+void RemoveGameDataBlockPages(GameDataMan& man) {
+  for (DbgMenuItemNode*& page : man.m_blockPages) {
+    if (page && man.GetDebugNode()) man.GetDebugNode()->RemoveChild(page);
+    page = nullptr;
+  }
+}
 
 }  // namespace NS_ZARN

@@ -179,6 +179,8 @@ class GameDataMan {
   tl_int32 m_readReturnPointEntityId = -1;
 
   DbgMenuItemNode* GetDebugNode() const { return m_debugNode; }
+  // The option and local player pages under the manager's page (null without it).
+  DbgMenuItemNode* m_blockPages[2] = {};
 
  private:
   static void Saturate(tl_uint32& counter) {

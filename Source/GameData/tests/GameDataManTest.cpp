@@ -469,6 +469,18 @@ TEST(GameDataDebug, PageOnlyUnderARootAndGoneWithTheManager) {
   input.flags = NS_ZARN::DbgMenuInput::kIncrease | NS_ZARN::DbgMenuInput::kWrapUp;
   x1000->Update(input, 0);
   EXPECT_EQ(man->m_playTime, GameDataMan::kMaxPlayTimeMs);
+  // The option and player pages follow under it; the total-soul tweaker wraps only from
+  // its limit.
+  ASSERT_NE(man->m_blockPages[0], nullptr);
+  ASSERT_NE(man->m_blockPages[1], nullptr);
+  EXPECT_EQ(man->m_blockPages[0]->GetChildCount(), 16u);
+  NS_ZARN::DbgMenuItem* totalSoul = man->m_blockPages[1]->GetChild(2);
+  man->GetLocalPlayerGameData()->param.TotalGetSoul = 999999998;
+  input.flags = NS_ZARN::DbgMenuInput::kIncrease | NS_ZARN::DbgMenuInput::kWrapUp;
+  totalSoul->Update(input, 0);
+  EXPECT_EQ(man->GetLocalPlayerGameData()->param.TotalGetSoul, 999999999);
+  totalSoul->Update(input, 0);
+  EXPECT_EQ(man->GetLocalPlayerGameData()->param.TotalGetSoul, 0);
   GameDataMan::DeleteGameDataMan();
   EXPECT_EQ(root.GetChildCount(), 0u);
 }
