@@ -427,8 +427,9 @@ def program_with_variant(variant):
 
 def case_start_without_floor():
     # The layouts without their floor collision parts: the player falls from the start
-    # point, dies once far below the world (-1500) and the visit goes on to the frame limit.
-    frames = 1300
+    # point, dies once far below the world (-1500) and the visit goes on to the frame limit
+    # (the visit starts after the title has created the save file).
+    frames = 1500
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
                            program=program_with_variant("no-floor-parts"))
     check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
