@@ -4,6 +4,7 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/GameData/GameDataDebug.h"
 
 namespace NS_ZARN {

@@ -350,12 +350,12 @@ inline const RuleParamType& CharaInitParamType() {
        {196, "u8", "baseEndurance", 0},   {197, "u8", "baseStrength", 0}, {198, "u8", "baseDexterity", 0},
        {199, "u8", "baseMagic", 0},       {200, "u8", "baseFaith", 0},    {201, "u8", "baseLuck", 0},
        {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0},
-       {219, "s8", "gesture0", -1},       {220, "s8", "gesture1", -1},    {221, "s8", "gesture2", -1},
-       {222, "s8", "gesture3", -1},       {223, "s8", "gesture4", -1},    {224, "s8", "gesture5", -1},
        {204, "u8", "itemCount0", 0},       {205, "u8", "itemCount1", 0},   {206, "u8", "itemCount2", 0},
        {207, "u8", "itemCount3", 0},       {208, "u8", "itemCount4", 0},   {209, "u8", "itemCount5", 0},
        {210, "u8", "itemCount6", 0},       {211, "u8", "itemCount7", 0},   {212, "u8", "itemCount8", 0},
        {213, "u8", "itemCount9", 0},
+       {219, "s8", "gesture0", -1},       {220, "s8", "gesture1", -1},    {221, "s8", "gesture2", -1},
+       {222, "s8", "gesture3", -1},       {223, "s8", "gesture4", -1},    {224, "s8", "gesture5", -1},
        {225, "s8", "gesture6", -1},       {226, "u8", "npcPlayerType", 0}, {228, "u8", "isMale", 0}}};
   return t;
 }
