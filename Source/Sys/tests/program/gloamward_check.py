@@ -490,7 +490,8 @@ def case_save_file_round_trip():
     check(made.returncode == 0, "gw_savefile variants failed", made)
     for name in ("truncated", "bad-signature"):
         shutil.copyfile(os.path.join(variants, name + ".sl2"), path)
-        p, r = run_with_report(["--headless", "--frames", "300"])
+        # The broken file's notice, the new file and its polls take some 1.2 s steps more.
+        p, r = run_with_report(["--headless", "--frames", "800"])
         data = r["game_data"]
         check(data["last_load_result"] == 2, "the %s file did not read as broken: %s" % (name, data), p)
         check(data["last_save_result"] == 0 and read_bytes(path) != read_bytes(os.path.join(variants, name + ".sl2")),
