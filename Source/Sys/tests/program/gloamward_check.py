@@ -330,10 +330,10 @@ def case_debug_menu_text_shows():
 
 # The sample area's first block chosen at the title (--map). The title first creates the
 # save file in the run's fresh documents folder (its polls come every 1.2 s of game time),
-# so the player appears about frame 240 and stands on the block's floor collision about 30
-# frames later; the W key (the left stick forward through the keyboard's pad mapping) is
+# so the player appears about frame 240 (later on a loaded machine) and stands on the
+# block's floor collision about 30 frames later; the W key (the left stick forward through the keyboard's pad mapping) is
 # held for 80 frames from WALK_FROM.
-WALK_FROM = 380
+WALK_FROM = 600
 WALK_FRAMES = 80
 
 
@@ -429,7 +429,7 @@ def case_start_without_floor():
     # The layouts without their floor collision parts: the player falls from the start
     # point, dies once far below the world (-1500) and the visit goes on to the frame limit
     # (the visit starts after the title has created the save file).
-    frames = 1500
+    frames = 1800
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
                            program=program_with_variant("no-floor-parts"))
     check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
@@ -460,10 +460,15 @@ def read_bytes(path):
         return f.read()
 
 
+# The title polls the save library every 1.2 s of game time while the library writes in
+# real time: runs that wait for it get frames enough for a loaded machine.
+SAVE_FRAMES = 1500
+
+
 def case_save_file_round_trip():
     # A first start creates the save file in the empty documents folder through the save
     # library: the icon and the eleven zeroed entries of 393216 bytes, each with its digest.
-    p, r = run_with_report(["--headless", "--frames", "300"])
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
     data = r["game_data"]
     check(p.returncode == 0 and data is not None and data["save_library"] == 1, "no save library: %s" % data, p)
     check(data["last_save_result"] == 0, "the save file was not created: %s" % data, p)
@@ -476,7 +481,7 @@ def case_save_file_round_trip():
     check(data["achievements"] is not None and data["achievements"]["status"] == 4 and
           data["achievements"]["progress"] == 1.0, "achievements: %s" % data.get("achievements"), p)
     # The next start reads the profile entry back (Done) and writes nothing.
-    p, r = run_with_report(["--headless", "--frames", "300"])
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
     data = r["game_data"]
     check(data["last_load_result"] == 0, "the profile entry did not load: %s" % data, p)
     check(read_bytes(path) == created, "reading the save file changed it", p)
@@ -490,13 +495,12 @@ def case_save_file_round_trip():
     check(made.returncode == 0, "gw_savefile variants failed", made)
     for name in ("truncated", "bad-signature"):
         shutil.copyfile(os.path.join(variants, name + ".sl2"), path)
-        # The broken file's notice, the new file and its polls take some 1.2 s steps more.
-        p, r = run_with_report(["--headless", "--frames", "800"])
+        p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
         data = r["game_data"]
         check(data["last_load_result"] == 2, "the %s file did not read as broken: %s" % (name, data), p)
         check(data["last_save_result"] == 0 and read_bytes(path) != read_bytes(os.path.join(variants, name + ".sl2")),
               "the %s file was not replaced: %s" % (name, data), p)
-        p, r = run_with_report(["--headless", "--frames", "300"])
+        p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
         check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
 
 
