@@ -21,6 +21,10 @@ class GameDataLinks {
   virtual bool MeetsMagicRequirements(const PlayerGameData& data, tl_int32 magicId) {
     return (void)data, (void)magicId, false;
   }
+  // The derived maxima of a freshly set-up character: HP from graph 100 at vitality, MP
+  // from graph 101 at willpower, stamina from the endurance curve; current, maximum and
+  // base each. Without the rules nothing changes.
+  virtual void ApplyDerivedStats(PlayerGameData& data) { (void)data; }
   // Asks the achievement manager for the unlock (nothing without one).
   virtual void ReportAchievement(tl_int32 achievementId);
 };

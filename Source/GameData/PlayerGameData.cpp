@@ -159,6 +159,36 @@ void PlayerGameData::ClearSavedSpEffects() {
   for (SavedSpEffectSlot& slot : savedSpEffects) slot = SavedSpEffectSlot{};
 }
 
+void PlayerGameData::ExportLook(Look& out) const {
+  out.playerNo = param.PlayerNo;
+  out.gender = param.Gender;
+  out.vowType = param.VowType;
+  for (tl_int32 slot = 0; slot < EquipGameData::kSlots; ++slot) out.equipIds[slot] = equipGameData.GetSlotItemId(slot);
+  const ChrBodyScale& scale = const_cast<EquipGameData&>(equipGameData).GetBodyScale();
+  for (tl_int32 i = 0; i < ChrBodyScale::kFactors; ++i) out.bodyScale[i] = scale.factors[i];
+}
+
+void PlayerGameData::ApplyLook(const Look& look) {
+  param.PlayerNo = look.playerNo;
+  param.Gender = look.gender;
+  param.VowType = look.vowType;
+  ChrAsm& assembly = equipGameData.GetAssembly();
+  for (tl_int32 slot = 0; slot < EquipGameData::kSlots; ++slot) {
+    const tl_int32 index = equipGameData.m_inventoryId[slot];
+    if (assembly.equipIds[slot] == look.equipIds[slot] && index == -1) continue;
+    assembly.equipIds[slot] = look.equipIds[slot];
+    equipGameData.m_inventoryId[slot] = -1;
+    if (slot <= 6) {
+      if (index != -1) equipGameData.m_slotChanged[slot] = true;
+      if (slot == 2 * assembly.selections[ChrAsm::kLeft] || slot == 2 * assembly.selections[ChrAsm::kRight] + 1) {
+        assembly.armStyle = ChrAsm::kOneHand;
+      }
+    }
+  }
+  ChrBodyScale& scale = equipGameData.GetBodyScale();
+  for (tl_int32 i = 0; i < ChrBodyScale::kFactors; ++i) scale.factors[i] = look.bodyScale[i];
+}
+
 void PlayerGameData::ResetToDefaults() {
   param = PlayerParamRecord{};
   param.ZuvazeRankingPoint = 0;

@@ -144,6 +144,21 @@ class PlayerGameData : public IGameDataElem {
   // Stores an effect into its save category's slot; a category outside 0..8 is ignored.
   void SetSavedSpEffect(tl_int32 category, tl_int32 effectId, tl_float32 remaining);
   void ClearSavedSpEffects();
+  // The look other players see (session members and ghosts): player number, gender, vow
+  // type, the twenty equipment slot ids and the five body-scale factors.
+  struct Look {
+    tl_int32 playerNo = -1;
+    tl_uint8 gender = 1;
+    tl_uint8 vowType = 0;
+    tl_int32 equipIds[20] = {};
+    tl_float32 bodyScale[ChrBodyScale::kFactors] = {};
+  };
+  void ExportLook(Look& out) const;
+  // A remote player's received look: number, gender and vow type copied; every slot
+  // whose id differs, or that points into the inventory, takes the id with no inventory
+  // index (weapon slots 0..6 that had one are marked changed; the selected left or right
+  // weapon sets the one-hand arm style); the body scale copied.
+  void ApplyLook(const Look& look);
   // The record's defaults again, both ranking counters 0 and character type 0.
   void ResetToDefaults();
   // The body scale of the appearance's initial-parameter row (left alone without a row).

@@ -26,6 +26,7 @@
 #include "Platform/Window/Win32Window.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
@@ -60,6 +61,8 @@ void ChooseStartMap() {
   const char* state = NS_ZARN::TitleStep_forWin32::GetStateName(title->GetState());
   NS_ZARN::InGameStep* game = title->GetInGameStep();
   if (!game || !state || std::strcmp(state, "STEP_NO_Title") != 0) return;
+  // The debug start's character ("Game.InitEquipParamId", row 9000 by default).
+  NS_ZARN::StartDebugCharacter();
   NS_ZARN::InGameStep::SelectMapByName(game, g_startMap.c_str());
   g_startMap.clear();
 }

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/User/ZarnTrophyMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -166,6 +169,63 @@ void WriteGame(ReportWriter& out) {
   out.Integer("summoned", game->summoned);
   out.Integer("tutorial", game->tutorial);
   out.Integer("alt_mode", game->altMode);
+  out.Integer("save_slot", game->saveSlotIndex);
+  out.Integer("completed_saves", static_cast<long long>(game->completedSaves));
+  out.Integer("save_enabled", game->saveEnabled);
+  out.EndObject();
+}
+
+// The game data: the character's counters, the local player's record and equipment, the
+// profile summary's slots; and whether the save library runs.
+void WriteGameData(ReportWriter& out) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) {
+    out.Null("game_data");
+    return;
+  }
+  out.BeginObject("game_data");
+  out.Integer("play_time_ms", static_cast<long long>(data->m_playTime));
+  out.Integer("clear_count", data->m_clearCount);
+  out.Integer("death_num", static_cast<long long>(data->m_deathNum));
+  out.Integer("grade", data->m_grade);
+  if (PlayerGameData* player = data->GetLocalPlayerGameData()) {
+    const PlayerParam& p = player->param;
+    out.BeginObject("player");
+    out.Integer("chr_type", p.ChrType);
+    out.Integer("soul_lv", p.SoulLv);
+    out.Integer("soul", p.Soul);
+    out.Integer("total_get_soul", static_cast<long long>(p.TotalGetSoul));
+    out.Integer("hp", p.Hp);
+    out.Integer("max_hp", p.MaxHp);
+    out.Integer("vitality", p.vitality);
+    out.Integer("weapon_right", player->equipGameData.GetSlotItemId(1));
+    long long entries = 0;
+    const EquipInventoryData& inventory = player->equipGameData.GetInventory();
+    for (tl_int32 i = 0; i < inventory.GetCapacity(); ++i) {
+      const InventoryEntry* e = inventory.GetEntry(i);
+      if (e && e->itemId != -1) ++entries;
+    }
+    out.Integer("inventory_entries", entries);
+    out.EndObject();
+  }
+  if (const ProfileSummary* summary = data->GetProfileSummary()) {
+    out.BeginArray("profile_slots_used");
+    for (tl_int32 slot = 0; slot < ProfileSummary::kSlots; ++slot) out.Integer(nullptr, summary->flags[slot]);
+    out.EndArray();
+  }
+  const ZarnSaveLoadMan* saves = ZarnSaveLoadMan::FindInstance();
+  out.Integer("save_library", saves && saves->GetContentFormat() ? 1 : 0);
+  out.Integer("last_load_result", saves ? saves->GetLastLoadResult() : -1);
+  out.Integer("last_save_result", saves ? saves->GetLastSaveResult() : -1);
+  // The achievement manager: its start-up status (4 once its worker runs) and progress.
+  if (const ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) {
+    out.BeginObject("achievements");
+    out.Integer("status", trophies->GetStatus());
+    out.Number("progress", trophies->GetProgress());
+    out.EndObject();
+  } else {
+    out.Null("achievements");
+  }
   out.EndObject();
 }
 
@@ -173,6 +233,7 @@ const bool g_registered = [] {
   AddReportContributor(0, &WriteRun);
   AddReportContributor(10, &WriteTaskLines);
   AddReportContributor(20, &WriteGame);
+  AddReportContributor(25, &WriteGameData);
   return true;
 }();
 

@@ -1,9 +1,13 @@
 #include "Source/Sys/ZarnSystem.h"
 
+#include <dirent.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystemWindow.h"
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
@@ -14,6 +18,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Platform/Win32/Win32HostPath.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
@@ -34,6 +39,17 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/GameData/GameDataPadLink.h"
+#include "Source/Sys/GameMan/GameDataSlotLinks.h"
+#include "Source/Sys/GameMan/SaveLoadLinks.h"
+#include "Source/Sys/ZarnIniFile.h"
+#include "Source/Gfx/ZarnDisplayOption.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
+#include "Source/Task/FlowSaveLoadLinks.h"
+#include "Source/User/UserManImp.h"
+#include "Source/User/ZarnTrophyMan.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceNotifyService.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/ZarnAssert.h"
@@ -67,9 +83,10 @@
 //             "PerfMan::BuildDebugPage", "HgManImp::BuildDbgMenu", "ZarnLoggerManImp::BuildDebugPage",
 //             "NetworkPropertiesImp::BuildDebugPage", "DbgReportManImp", "CreateResourceManagers", "PadMan::Create",
 //             "TaskManImp", "ZarnHavokManImp" (when physics is linked), "ZarnSoundSystem::Create", "MenuMan::Create",
-//             "GameMan::Create"
-//   frame     "CheckRootTask", "PadMan::Update" (with the time step), "ZarnSoundSystem::Update"
-//             (with the time step), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
+//             "GameMan::Create", "ZarnSaveLoadMan::SetUpContentFormat"
+//   frame     "CheckRootTask", "UserManImp::UpdatePresence" (with the time step), "PadMan::Update"
+//             (with the time step), "ZarnSaveLoadMan::Update", "ZarnSoundSystem::Update"
+//             (with the time step), "ZarnTrophyManImp::Update" (once its worker runs), "MenuMan::Update" (with the time step), "ZarnMouseManImp::Update"
 //             (with the time step, once a mouse manager exists), "GameMan::Update" and
 //             "TaskManImp::Update" (with the time step), "ZarnHavokManImp::Step" (with the
 //             time step), "ZarnHavokManImp::PostStep",
@@ -80,6 +97,7 @@
 //             "HgManImp::Update" (the last graphics frame), "QFX::FXSystemShutdown" (when the
 //             effects library started), "ZarnHavokManImp::Shutdown",
 //             "DestroyMenuManagers" (once the menu manager exists), "ZarnSoundSystem::Destroy",
+//             "ZarnSaveLoadMan::DrainSessions" (once it exists),
 //             "FileMan::DrainQueues" (once it exists), "TLRuntime::RunRegisteredCallbacks"
 
 namespace NS_ZARN {
@@ -191,11 +209,12 @@ SystemSoundLinks& SoundLinks() {
 }
 
 // The game manager's gate to the companions that exist so far: the event side (play
-// state, flag store, tendencies), the game rules, the object manager's save block and the
-// world character manager's (through the hooks the program installs). It lives for the
-// whole process.
+// state, flag store, tendencies), the game data, the game rules, the object manager's
+// save block, the world character manager's (through the hooks the program installs)
+// and the save/load manager. It lives for the whole process.
 GameManLinks& GameManGate() {
-  static auto* const links = new ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<EventGameManLinks>>>();
+  static auto* const links = new SaveLoadGameManLinks<
+      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>();
   return *links;
 }
 
@@ -226,6 +245,18 @@ class SystemMenuLinks : public MenuManLinks {
     if (h && h->play) {
       h->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), muteOtherSound, flag ? 1 : 0);
     }
+  }
+  // The game data and the game manager's saves.
+  bool HasGameData() override { return GameDataMan::GetInstance() != nullptr; }
+  bool IsSaveRefused() override {
+    const GameMan* game = GameMan::GetInstance();
+    return !game || !game->saveEnabled;
+  }
+  void SaveRequest(tl_uint8 kind) override {
+    if (GameMan* game = GameMan::GetInstance()) game->SaveRequest(kind);
+  }
+  void SaveRequestProfile() override {
+    if (GameMan* game = GameMan::GetInstance()) game->SaveRequestProfile();
   }
 };
 
@@ -550,7 +581,13 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     Observe("ZarnSoundSystem::Create");
     ZarnSoundSystem::Create(&SoundLinks());
   }
-  // 20-23: downloadable content, achievements, network, sign-in listener.
+  // 20-23: downloadable content, the user manager, achievements, network, sign-in
+  // listener.
+  if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp();
+  if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true);
+  if (TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService()) {
+    notify->AddListener(ZarnSignInOutNotifyListener::GetInstance());
+  }
   // 24: the menu manager and its companions.
   if (!MenuMan::GetInstance()) {
     Observe("MenuMan::Create");
@@ -566,12 +603,24 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (!GameMan::GetInstance()) {
     Observe("GameMan::Create");
     GameMan::SetLinks(&GameManGate());
+    // The game data's PC option block mirrors the settings file.
+    if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
+    static ZarnIniPcOptionSettings* const pcSettings = new ZarnIniPcOptionSettings();
+    GameDataCreateArgsSlot() = {pcSettings, debugRoot};
     GameMan::Create();
+    if (GameDataMan* data = GameDataMan::GetInstance()) {
+      SetPcOptionData(data->GetPcOptionData());
+      PadConfig::SetOptionSource(data->GetPcOptionData());
+      // The pad queries read the option block's camera directions and the saved
+      // characters' count.
+      static GameDataPadQueryLink* const padLink = new GameDataPadQueryLink();
+      PadQuery::SetWorldLink(padLink);
+    }
   }
   // The map item manager comes and goes with the world managers of the game flow.
   SetMapItemHooks(&kMapItemHooks);
-  // 26: the save/load manager. The game flow binds the signed-in user's storage to the
-  // save folder through the save library.
+  // 26: the save/load manager, last, with the save content's format. The game flow binds
+  // the signed-in user's storage to the save folder through the save library.
   SetSaveFolderSource([](tl_wchar* out, tl_int32 capacity) {
     TLString folder;
     ZarnTitle::GetSaveFolder(folder);
@@ -579,6 +628,12 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     for (tl_int32 i = 0; i < n; ++i) out[i] = folder[i];
     out[n] = 0;
   });
+  if (!ZarnSaveLoadMan::FindInstance()) {
+    Observe("ZarnSaveLoadMan::SetUpContentFormat");
+    if (!ZarnSaveLoadMan::GetInstance(&GetFlowSaveLoadLinks())->SetUpContentFormat()) {
+      std::fprintf(stderr, "gloamward: the save library could not be started; the game cannot save\n");
+    }
+  }
 }
 
 void ZarnSystem::CreateSystemObject() {
@@ -613,17 +668,31 @@ bool ZarnSystem::Frame() {
   const float dt = kFrameTime;
   // 1-2: effects pre-step, user presence.
   const bool rootRunning = CheckRootTask();
+  if (UserManImp* users = UserManImp::GetInstance()) {
+    Observe("UserManImp::UpdatePresence", dt);
+    users->UpdatePresence(dt);
+  }
   // 4: pads.
   if (PadMan* padMan = PadMan::GetInstance()) {
     Observe("PadMan::Update", dt);
     padMan->Update(dt);
   }
   // 5: save/load. 6: sound.
+  if (ZarnSaveLoadMan* saveLoad = ZarnSaveLoadMan::FindInstance()) {
+    Observe("ZarnSaveLoadMan::Update");
+    saveLoad->Update();
+  }
   if (ZarnSoundSystem::GetInstance()) {
     Observe("ZarnSoundSystem::Update", dt);
     ZarnSoundSystem::Update(dt);
   }
   // 7-8: downloadable content, achievements. 9: menus.
+  // The achievement manager's start-up steps and queue sweep run once its worker exists.
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance();
+      trophies && trophies->GetPlatform() && trophies->GetPlatform()->HasThread()) {
+    Observe("ZarnTrophyManImp::Update");
+    trophies->Update();
+  }
   if (MenuMan* menuMan = MenuMan::GetInstance()) {
     Observe("MenuMan::Update", dt);
     menuMan->Update(dt);
@@ -750,6 +819,13 @@ bool ZarnSystem::Shutdown() {
     Observe("ZarnSoundSystem::Destroy");
     ZarnSoundSystem::Destroy();
   }
+  // The save sessions end (answered, or cancelled after 7 s) and the save library stops;
+  // the achievement worker stops with its manager.
+  if (ZarnSaveLoadMan::FindInstance()) {
+    Observe("ZarnSaveLoadMan::DrainSessions");
+    ZarnSaveLoadMan::DeleteInstance();
+  }
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) TLDelete(trophies);
   // 11: the file requests drain; no other manager is deleted.
   if (FileMan* files = FileMan::GetInstance()) {
     g_fileCapsules = g_fileCapsulesComplete = 0;
@@ -767,7 +843,44 @@ bool ZarnSystem::Shutdown() {
   return false;
 }
 
+namespace {
+
+// The saves of in-process runs: one scratch folder of the process under the temporary
+// folder, emptied and removed at exit, so that no test writes into the user's documents.
+char g_testSaveRoot[64] = {};
+
+void RemoveTree(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "/" + name;
+      if (unlink(child.c_str()) != 0) RemoveTree(child);
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+void UseTestSaveFolder() {
+  if (!g_testSaveRoot[0]) {
+    std::snprintf(g_testSaveRoot, sizeof g_testSaveRoot, "/tmp/gloamward-saves-XXXXXX");
+    if (!mkdtemp(g_testSaveRoot)) {
+      g_testSaveRoot[0] = 0;
+      return;
+    }
+    std::atexit([] { RemoveTree(g_testSaveRoot); });
+  }
+  const std::u16string folder = Win32FromHostPath(g_testSaveRoot);
+  ZarnTitle::SetDocumentsFolder(folder.c_str());
+}
+
+}  // namespace
+
 void ZarnSystem::DeleteForTesting() {
+  // A runtime that ended took the preference service with it; the next start makes it anew.
+  TLUP::TLUserPreferenceService::ReviveForTesting();
+  UseTestSaveFolder();
   // The task tree goes first, while the managers its steps release into are alive; the
   // physics world goes last, once what the others queued for deletion is deleted.
   // The debug-menu root outlives every family whose page hangs under it.
@@ -782,6 +895,15 @@ void ZarnSystem::DeleteForTesting() {
   HgManImp::Delete();
   MapItemManImpl::Destroy();
   SetMapItemHooks(nullptr);
+  ZarnSaveLoadMan::DeleteInstance();
+  if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) TLDelete(trophies);
+  if (TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService()) {
+    notify->RemoveListener(ZarnSignInOutNotifyListener::GetInstance());
+  }
+  if (UserManImp* users = UserManImp::GetInstance()) TLDelete(users);
+  PadConfig::SetOptionSource(nullptr);
+  PadQuery::SetWorldLink(nullptr);
+  SetPcOptionData(nullptr);
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
   DestroyMenuManagers();

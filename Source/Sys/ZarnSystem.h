@@ -135,7 +135,7 @@ class ZarnSystem {
   typedef void (*Observer)(const char* step, float dt);
   static void SetObserver(Observer observer);
   // For tests: deletes the system object and the task manager and clears the flags,
-  // so that start-up can run again.
+  // so that start-up can run again; the saves go to a scratch folder of the process.
   static void DeleteForTesting();
 
  private:

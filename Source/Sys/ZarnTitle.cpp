@@ -25,6 +25,7 @@ tl_int32 g_language = -1;
 tl_wchar g_documents[kFolderCapacity];
 tl_wchar g_localAppData[kFolderCapacity];
 tl_wchar g_onlineName[kFolderCapacity];
+constexpr tl_size kOnlineNameLength = 15;
 bool g_imported = false;
 
 // The user's language id: primary language in the low 10 bits, sub-language above.
@@ -273,7 +274,10 @@ void GetSaveFolder(TLString& out) {
 }
 
 void SetOnlineName(const tl_wchar* name) {
+  // An online name is at most 15 characters: a longer text from the platform keeps its
+  // first 15 (it names a save folder level and is hashed as stored).
   Copy(g_onlineName, name);
+  if (TLWcslen(g_onlineName) > kOnlineNameLength) g_onlineName[kOnlineNameLength] = 0;
   if (!ZarnSystem::IsSteamAvailable()) return;
   const tl_uint32 hash = HashTextNoCase31(g_onlineName);
   if (hash == 0) return;

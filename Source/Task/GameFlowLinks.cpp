@@ -4,7 +4,12 @@
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/GameData/CharaInitSetup.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Navi/PathSearch.h"
 #include "Source/Res/Tex/TexMan.h"
@@ -37,6 +42,13 @@ SaveFolderSource g_saveFolderSource = nullptr;
 }  // namespace
 
 void SetSaveFolderSource(SaveFolderSource source) { g_saveFolderSource = source; }
+
+void GameFlowLinks::GetSaveFolder(tl_wchar* out, tl_int32 capacity) {
+  if (!out || capacity <= 0) return;
+  out[0] = 0;
+  if (g_saveFolderSource) g_saveFolderSource(out, capacity);
+  out[capacity - 1] = 0;
+}
 
 void GameFlowLinks::BindStorageToUser() {
   if (!g_saveFolderSource) return;
@@ -196,6 +208,88 @@ void GameFlowLinks::ReleaseFile(FileCap* capsule) {
     if (files && files->FindFileCap(wait->path) != capsule) return;
   }
   if (files) files->ReleaseFileCap(capsule);
+}
+
+// ---- the game data
+
+void GameFlowLinks::ResetSystemData() {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->ResetProfileDefaults();
+}
+
+void GameFlowLinks::ClearProfileSlotFlags() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (ProfileSummary* summary = data ? data->GetProfileSummary() : nullptr) {
+    for (tl_uint8& flag : summary->flags) flag = 0;
+  }
+}
+
+bool GameFlowLinks::ReadSystemData(const void* image, tl_uint32 size, tl_int32* version, tl_uint8* byte) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data || !image || size == 0) return false;
+  TLIO::TLMemoryInputStream stream(image, size);
+  return data->ReadProfileEntry(stream, version, byte);
+}
+
+void GameFlowLinks::ResetOptionBlocks() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) return;
+  if (OptionData* options = data->GetOptionData()) options->SetDefaults(nullptr);
+  if (PcOptionData* pc = data->GetPcOptionData()) pc->LoadFromSettings();
+}
+
+void GameFlowLinks::ClearProfileState() {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->ClearProfileState();
+}
+
+void GameFlowLinks::ResetLocalPlayerGameData() {
+  if (PlayerGameData* player = FindLocalPlayerGameData()) player->ResetToDefaults();
+}
+
+void GameFlowLinks::ClearBloodStains() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) return;
+  data->ClearOwnBloodStain();
+  data->ClearSecondBloodStain();
+  data->m_ownBloodStainPresent = 0;
+  data->m_secondBloodStainPresent = 0;
+}
+
+void GameFlowLinks::ClearWorldStateRecords() {
+  GameMan* game = GameMan::GetInstance();
+  if (!game) return;
+  for (bool own : {true, false}) {
+    game->ReleaseChrState(own);
+    game->ReleaseObjState(own);
+  }
+}
+
+bool GameFlowLinks::HasProfileSummary() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  return data && data->GetProfileSummary();
+}
+
+void GameFlowLinks::ApplyCharaInitRow(tl_int32 id, const void* row) {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player || !row) return;
+  CharaInitParamRef ref;
+  ref.Set(id);
+  if (!ref.row) return;
+  ApplyCharaInitParam(player, ref, false);
+  ApplyCharaInitGender(ref, *player);
+  ApplyCharaInitTendency(id);
+}
+
+void GameFlowLinks::SetGameDataSlotWord(tl_int32 word) {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->SetPlayTimeMs(static_cast<tl_uint32>(word));
+}
+
+void GameFlowLinks::StartStorageSelection() {
+  if (ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance()) man->RequestSelectStorage();
+}
+
+tl_int32 GameFlowLinks::PollStorageSelection() {
+  ZarnSaveLoadMan* man = ZarnSaveLoadMan::FindInstance();
+  return man ? man->PollSelectStorage() : kSaveLoadIdle;
 }
 
 void GameFlowLinks::UnequipAllSlots() {

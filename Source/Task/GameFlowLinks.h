@@ -270,19 +270,23 @@ class GameFlowLinks {
   // ---- game data
   // The option block to its defaults, the ten profile-summary slot flags cleared, the
   // second option block reset.
-  virtual void ResetSystemData() {}
-  virtual void ClearProfileSlotFlags() {}
-  // Parses the option-slot image; false when it cannot be read.
-  virtual bool ReadSystemData(const void*, tl_uint32, tl_int32*, tl_uint8*) { return false; }
+  // Each is the game-data manager's (nothing, or false, without one).
+  virtual void ResetSystemData();
+  virtual void ClearProfileSlotFlags();
+  // Parses the option-slot image (the profile entry); false when it cannot be read, and
+  // then nothing changed.
+  virtual bool ReadSystemData(const void* image, tl_uint32 size, tl_int32* version, tl_uint8* byte);
   // The option block to its defaults and the second option block reset.
-  virtual void ResetOptionBlocks() {}
-  virtual void ClearProfileState() {}
+  virtual void ResetOptionBlocks();
+  virtual void ClearProfileState();
   // The local player's equipment block unequips every slot and empties the inventory
   // (character creation equips new items right after); nothing without game data.
   virtual void UnequipAllSlots();
-  virtual void ResetLocalPlayerGameData() {}
-  virtual void ClearBloodStains() {}
-  virtual void ClearWorldStateRecords() {}
+  // The local player's record to its defaults; both stains cleared and absent; the
+  // game manager's kept world states dropped.
+  virtual void ResetLocalPlayerGameData();
+  virtual void ClearBloodStains();
+  virtual void ClearWorldStateRecords();
   // The message value of the megabytes the save data needs.
   virtual void SetNeededMegabytes(tl_float32) {}
 
@@ -327,7 +331,7 @@ class GameFlowLinks {
   virtual tl_uint8 GetKeyConfigReturn() { return 0; }
   // The profile summary of the game data (absent: no slot list to fill), and one slot
   // entry of the menu's slot list filled from it (a free slot's entry cleared).
-  virtual bool HasProfileSummary() { return false; }
+  virtual bool HasProfileSummary();
   virtual void FillSlotListEntry(tl_int32, bool) {}
   // The local player's data with its face data, and its creation bytes: 0 the class,
   // 1 the gift, 2 the third creation byte.
@@ -336,11 +340,11 @@ class GameFlowLinks {
   virtual tl_int32 GetPlayerCreationByte(tl_int32) { return 0; }
   // The player's data takes the values of a "CharaInitParam" row (its id and row as
   // looked up; a missing row leaves the data as it is).
-  virtual void ApplyCharaInitRow(tl_int32, const void*) {}
+  virtual void ApplyCharaInitRow(tl_int32 id, const void* row);
   virtual void RefreshPlayerEquipAssembly() {}
   virtual void ResetOnlineDatabasesForCharacter() {}
   // A slot header's word 2, kept by the game data.
-  virtual void SetGameDataSlotWord(tl_int32) {}
+  virtual void SetGameDataSlotWord(tl_int32 word);
   virtual tl_int32 GetEventFlag(tl_int32) { return 0; }
   // Face models: made for the player's face data (null when none can be made), one
   // reference dropped (the last sends it to the deferred deletes), and the game data's
@@ -371,8 +375,11 @@ class GameFlowLinks {
   virtual void DrawDebugText(tl_float32 x, tl_float32 y, const tl_wchar* text);
   // The save/load manager's storage selection: started, then polled (4 no session,
   // 1 running, 0 done, 2 to 9 failures).
-  virtual void StartStorageSelection() {}
-  virtual tl_int32 PollStorageSelection() { return 4; }
+  virtual void StartStorageSelection();
+  virtual tl_int32 PollStorageSelection();
+
+  // The save folder of the folder source (empty without one).
+  void GetSaveFolder(tl_wchar* out, tl_int32 capacity);
 
  private:
   // The links of the requests made through the gate (a request beyond them waits on its

@@ -4,6 +4,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/Event/TalkLinks.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -159,6 +160,25 @@ void MoveMapLinks::ReleaseEventScript(FieldArea* area) {
 }
 
 bool MoveMapLinks::HasEventMan() { return ZarnEventMan::GetInstance() != nullptr; }
+
+bool MoveMapLinks::HasGameData() { return GameDataMan::GetInstance() != nullptr; }
+
+void MoveMapLinks::ClearBloodStains() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) return;
+  data->ClearOwnBloodStain();
+  data->ClearSecondBloodStain();
+  data->m_ownBloodStainPresent = 0;
+  data->m_secondBloodStainPresent = 0;
+}
+
+void MoveMapLinks::RemoveCycleItems() {
+  if (PlayerGameData* player = FindLocalPlayerGameData()) player->equipGameData.RemoveItemsForNextCycle();
+}
+
+void MoveMapLinks::AddPlayTime(tl_float32 dt) {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->UpdatePlayTime(dt);
+}
 
 bool MoveMapLinks::HasEventProxy() {
   const ZarnEventMan* man = ZarnEventMan::GetInstance();

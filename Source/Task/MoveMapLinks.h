@@ -100,7 +100,8 @@ class MoveMapLinks {
   virtual void SetLockOnCamera(ChrCam* camera);
   virtual void SetMapTransitionMark(bool) {}
   virtual bool IsMapTransitionMarked() { return false; }
-  virtual bool HasGameData() { return false; }
+  // The game-data manager's (absent: false, nothing).
+  virtual bool HasGameData();
   // Guest: the player game data's guest record on with the summon byte; own world: the
   // record rewound and the byte cleared.
   virtual void SetGuestRecord(bool, tl_uint8) {}
@@ -396,9 +397,10 @@ class MoveMapLinks {
   // ---- game data
   // Ending kind (1 or 2) and the pending character-assembly index 8.
   virtual void SetEnding(tl_int32) {}
-  virtual void ClearBloodStains() {}
-  virtual void RemoveCycleItems() {}
-  virtual void AddPlayTime(tl_float32) {}
+  virtual void ClearBloodStains();
+  virtual void RemoveCycleItems();
+  // Play time and the disconnection points' decay.
+  virtual void AddPlayTime(tl_float32 dt);
   // The map id the save-slot table keeps for the slot.
   virtual tl_int32 GetSlotMapId(tl_int32) { return -1; }
   virtual void TakePlayTimeFromImage(const void*) {}

@@ -952,7 +952,11 @@ void TitleFlow::SignInCheckWait(float, TaskItem*) {
 }
 
 void TitleFlow::StorageSelect(float, TaskItem*) {
-  FlowLinks().BindStorageToUser();
+  GameFlowLinks& links = FlowLinks();
+  // This platform has one local user: the signed-in user 0 owns the storage when the
+  // title has not chosen one, so that the save library serves the saves.
+  if (links.GetActiveUser() < 0) links.SetActiveUser(0);
+  links.BindStorageToUser();
   Go(50);
 }
 

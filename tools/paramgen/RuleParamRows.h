@@ -328,13 +328,35 @@ inline const RuleParamType& NpcParamType() {
 inline const RuleParamType& CharaInitParamType() {
   static const RuleParamType t = {
       "CharaInitParam", "CHARACTER_INIT_PARAM", 1, 232,
-      {{192, "s16", "baseLevel", 0},     {194, "u8", "baseVitality", 0}, {195, "u8", "baseWillpower", 0},
+      {{12, "s32", "soul", 0},
+       {16, "s32", "weaponSlot1", -1},     {20, "s32", "weaponSlot3", -1}, {24, "s32", "weaponSlot0", -1},
+       {28, "s32", "weaponSlot2", -1},
+       {32, "s32", "protectorHead", -1},   {36, "s32", "protectorBody", -1}, {40, "s32", "protectorArm", -1},
+       {44, "s32", "protectorLeg", -1},
+       {48, "s32", "ammo0", -1},           {52, "s32", "ammo1", -1},       {56, "s32", "ammo2", -1},
+       {60, "s32", "ammo3", -1},
+       {64, "s32", "ring0", -1},           {68, "s32", "ring1", -1},
+       {72, "s32", "spell0", -1},          {76, "s32", "spell1", -1},
+       {124, "s32", "item0", -1},          {128, "s32", "item1", -1},      {132, "s32", "item2", -1},
+       {136, "s32", "item3", -1},          {140, "s32", "item4", -1},      {144, "s32", "item5", -1},
+       {148, "s32", "item6", -1},          {152, "s32", "item7", -1},      {156, "s32", "item8", -1},
+       {160, "s32", "item9", -1},
+       {164, "s32", "faceRow", -1},
+       {178, "u16", "ammoCount0", 0},      {180, "u16", "ammoCount1", 0},  {182, "u16", "ammoCount2", 0},
+       {184, "u16", "ammoCount3", 0},
+       // The two character-tendency values (x, y).
+       {186, "s16", "tendencyX", 0},       {188, "s16", "tendencyY", 0},
+       {192, "s16", "baseLevel", 0},     {194, "u8", "baseVitality", 0}, {195, "u8", "baseWillpower", 0},
        {196, "u8", "baseEndurance", 0},   {197, "u8", "baseStrength", 0}, {198, "u8", "baseDexterity", 0},
        {199, "u8", "baseMagic", 0},       {200, "u8", "baseFaith", 0},    {201, "u8", "baseLuck", 0},
        {202, "u8", "baseHumanity", 0},    {203, "u8", "baseDurability", 0},
+       {204, "u8", "itemCount0", 0},       {205, "u8", "itemCount1", 0},   {206, "u8", "itemCount2", 0},
+       {207, "u8", "itemCount3", 0},       {208, "u8", "itemCount4", 0},   {209, "u8", "itemCount5", 0},
+       {210, "u8", "itemCount6", 0},       {211, "u8", "itemCount7", 0},   {212, "u8", "itemCount8", 0},
+       {213, "u8", "itemCount9", 0},
        {219, "s8", "gesture0", -1},       {220, "s8", "gesture1", -1},    {221, "s8", "gesture2", -1},
        {222, "s8", "gesture3", -1},       {223, "s8", "gesture4", -1},    {224, "s8", "gesture5", -1},
-       {225, "s8", "gesture6", -1},       {226, "u8", "npcPlayerType", 0}}};
+       {225, "s8", "gesture6", -1},       {226, "u8", "npcPlayerType", 0}, {228, "u8", "isMale", 0}}};
   return t;
 }
 

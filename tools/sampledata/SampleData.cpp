@@ -16,6 +16,7 @@
 #include "tools/navwrite/NavWriter.h"
 #include "tools/paramgen/AiParamRows.h"
 #include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/RuleParamRows.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/sampledata/LoadListWriter.h"
@@ -374,7 +375,8 @@ std::string Bytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.en
 // folder, the localized menu textures and the common effects.
 bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
-  // Parameters: one weapon row and the door's object action row; the draw parameters' default binder holds no table yet.
+  // Parameters: one weapon row, the door's object action row, the debug start's character
+  // and its curves; the draw parameters' default binder holds no table yet.
   paramgen::ParamTable weapons;
   weapons.typeName = "EQUIP_PARAM_WEAPON_ST";
   weapons.rows.push_back({0, "", paramgen::Bytes(8, 0)});
@@ -411,10 +413,35 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("sightVerticalHalfAngle", 30)
                                  .Set("sightHorizontalHalfAngle", 60)
                                  .Set("sightForgetFrames", 150)}});
+  // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
+  // in every attribute, bare-handed; and the HP and MP curves (graphs 100 and 101) its
+  // maxima come from.
+  const paramgen::RuleParamType& initType = paramgen::CharaInitParamType();
+  paramgen::RuleRow debugStart(initType);
+  debugStart.Set("baseLevel", 1);
+  for (const char* stat : {"baseVitality", "baseWillpower", "baseEndurance", "baseStrength", "baseDexterity",
+                           "baseMagic", "baseFaith", "baseLuck"}) {
+    debugStart.Set(stat, 10);
+  }
+  debugStart.Set("isMale", 1);
+  const paramgen::ParamTable charaInit = paramgen::RuleParamTable(initType, {{9000, debugStart}});
+  const paramgen::RuleParamType& graphType = paramgen::CalcCorrectGraphType();
+  auto curve = [&graphType](double low, double high) {
+    paramgen::RuleRow row(graphType);
+    const double stats[5] = {0, 25, 50, 75, 99};
+    for (int i = 0; i < 5; ++i) {
+      row.Set("stageStat" + std::to_string(i), stats[i]);
+      row.Set("stageOut" + std::to_string(i), low + (high - low) * stats[i] / 99.0);
+    }
+    return row;
+  };
+  const paramgen::ParamTable graphs = paramgen::RuleParamTable(graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}});
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
-                          {u"GameParam\\NpcThinkParam.param", Bytes(paramgen::WriteParamTable(thinks)), 3}},
+                          {u"GameParam\\NpcThinkParam.param", Bytes(paramgen::WriteParamTable(thinks)), 3},
+                          {u"GameParam\\CharaInitParam.param", Bytes(paramgen::WriteParamTable(charaInit)), 4},
+                          {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5}},
                          dcx, error)) {
     return false;
   }
@@ -588,6 +615,44 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
 
 }  // namespace
 
+// A small PNG of one colour: 8 x 8 RGB pixels in one stored deflate block.
+std::string SolidPng(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  auto crc32 = [](const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char ch : bytes) {
+      c ^= ch;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    const std::string body = std::string(type, 4) + data;
+    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc32(body));
+  };
+  constexpr int kSide = 8;
+  std::string raw;
+  for (int y = 0; y < kSide; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < kSide; ++x) raw += std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+  }
+  std::uint32_t a = 1, bsum = 0;
+  for (unsigned char ch : raw) {
+    a = (a + ch) % 65521u;
+    bsum = (bsum + a) % 65521u;
+  }
+  const std::uint16_t len = static_cast<std::uint16_t>(raw.size());
+  std::string z = {static_cast<char>(0x78), static_cast<char>(0x01), static_cast<char>(0x01),
+                   static_cast<char>(len & 0xFF), static_cast<char>(len >> 8), static_cast<char>(~len & 0xFF),
+                   static_cast<char>((~len >> 8) & 0xFF)};
+  z += raw + be32((bsum << 16) | a);
+  const std::string header = be32(kSide) + be32(kSide) + std::string{8, 2, 0, 0, 0};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", z) + chunk("IEND", "");
+}
+
 bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
@@ -624,6 +689,10 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   std::string list;
   if (!WriteLoadList({u"# files that stay loaded during play"}, list, LineEnd::CrLf, error)) return false;
   files.push_back({1, u"/other/ingamestay.loadlist", list});
+  // The save icons the save/load manager stores as the save file's first entry.
+  files.push_back({1, u"/other/ICON01.PNG", SolidPng(0x30, 0x40, 0x80)});
+  files.push_back({1, u"/other/ICON02.PNG", SolidPng(0x80, 0x40, 0x30)});
+  files.push_back({1, u"/other/ICON03.PNG", SolidPng(0x30, 0x80, 0x40)});
 
   if (!BuildSampleArea10(files, error)) return false;
 

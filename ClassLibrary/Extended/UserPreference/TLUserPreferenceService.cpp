@@ -46,6 +46,11 @@ TLUserPreferenceService* TLUserPreferenceService::GetInstance() {
 
 void TLUserPreferenceService::SetHeap(TLKR::TLAllocator* heap) { serviceHeap = heap; }
 
+void TLUserPreferenceService::ReviveForTesting() {
+  TLScopedLock guard(TLGetSingletonLock());
+  if (!instance) destroyed = false;
+}
+
 void TLUserPreferenceService::DestroyInstance() {
   TLScopedLock guard(TLGetSingletonLock());
   if (!instance) return;

@@ -29,6 +29,9 @@ class TLUserPreferenceService {
   // Destroys the singleton (the runtime's exit list calls it); a later GetInstance
   // panics "Dead Reference Detected." and then creates the service anew.
   static void DestroyInstance();
+  // Test harnesses that end and start the runtime again in one process: the next
+  // GetInstance creates the service anew without the dead-reference panic.
+  static void ReviveForTesting();
 
   // A service of its own on the heap (the singleton is one of these).
   explicit TLUserPreferenceService(TLKR::TLAllocator* heap);

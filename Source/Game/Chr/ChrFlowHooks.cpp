@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -16,10 +17,6 @@ namespace NS_ZARN {
 
 namespace {
 
-// The local player is the human type (0) of player number 0 until the game data
-// chooses them.
-constexpr tl_int32 kLocalPlayerChrType = 0;
-constexpr tl_int32 kLocalPlayerNumber = 0;
 
 void FlowCreateChrMan(WorldRes* world) {
   if (!world || WorldChrManImp::GetInstance()) return;
@@ -43,9 +40,15 @@ ChrIns* FlowFocusChr() {
   return man ? man->GetFocusChr() : nullptr;
 }
 
+// The local player of the type and player number the game data gives; a character
+// state kept from a loaded slot is applied once the player exists.
 ChrIns* FlowCreatePlayer() {
   WorldChrManImp* man = WorldChrManImp::GetInstance();
-  return man ? man->CreateLocalPlayer(kLocalPlayerChrType, kLocalPlayerNumber) : nullptr;
+  if (!man) return nullptr;
+  ChrWorldLinks& links = GetChrWorldLinks();
+  PlayerIns* player = man->CreateLocalPlayer(links.GetLocalPlayerChrType(), links.GetLocalPlayerNumber());
+  if (player) man->ApplySavedChrState();
+  return player;
 }
 
 // At the position with the angles: the start and home points, the physics record and

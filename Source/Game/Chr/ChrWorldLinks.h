@@ -187,6 +187,10 @@ class ChrWorldLinks {
   // The local player's game data, and a player's by its player number (the session's
   // players); null: none.
   virtual PlayerGameData* GetLocalPlayerGameData() { return nullptr; }
+  // The local player's CHR_TYPE and player number (the human type 0 and number 0
+  // without game data).
+  virtual tl_int32 GetLocalPlayerChrType() { return 0; }
+  virtual tl_int32 GetLocalPlayerNumber() { return 0; }
   virtual PlayerGameData* GetPlayerGameData(tl_int32 playerNo) { return (void)playerNo, nullptr; }
   // The player's game data filled again from the CharaInitParam row of the id.
   virtual void RefillFromCharaInit(ChrIns& chr, tl_int32 charaInitId) { (void)chr, (void)charaInitId; }

@@ -5,10 +5,13 @@
 
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/GameData/CharaInitSetup.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 
 namespace NS_ZARN {
@@ -38,6 +41,8 @@ PlayerInsLinks*& ModelLinks() {
 }
 
 class CombatPlayerLinks : public PlayerInsLinks {
+  static constexpr tl_uint32 kRecordAt = 8;
+
  public:
   bool GetLockOnTarget(const PlayerIns&, tl_float32 position[4], tl_int32& createValue) override {
     return FindLockOnTarget(position, createValue);
@@ -141,6 +146,60 @@ class CombatPlayerLinks : public PlayerInsLinks {
   }
   void DropPendingEquipRequest(PlayerGameData* data) override {
     if (data) data->equipGameData.ClearUseRequest();
+  }
+  // Words of the player block as the character reads them: the statistics record from
+  // offset 8 (after the block's two header words); 0 elsewhere.
+  tl_int32 GameDataWord(const PlayerGameData* data, tl_uint32 at) override {
+    if (!data || at < kRecordAt || at - kRecordAt + 4 > PlayerParamRecord::kSize) return 0;
+    tl_uint8 record[PlayerParamRecord::kSize];
+    data->param.Store(record);
+    return gamedata::GetI32(record + (at - kRecordAt));
+  }
+  void SetGameDataWord(PlayerGameData* data, tl_uint32 at, tl_int32 value) override {
+    if (!data || at < kRecordAt || at - kRecordAt + 4 > PlayerParamRecord::kSize) return;
+    tl_uint8 record[PlayerParamRecord::kSize];
+    data->param.Store(record);
+    gamedata::PutI32(record + (at - kRecordAt), value);
+    data->param.Load(record);
+  }
+  // The look a session member or ghost is sent: the game data's two attribute bytes are
+  // its gender and vow type.
+  void ExportLookRecord(PlayerGameData* data, PlayerLookRecord& out) override {
+    if (!data) return;
+    PlayerGameData::Look look;
+    data->ExportLook(look);
+    out.playerNo = look.playerNo;
+    out.attributeA = look.gender;
+    out.attributeB = look.vowType;
+    for (tl_int32 i = 0; i < PlayerLookRecord::kEquipIds; ++i) out.equipIds[i] = look.equipIds[i];
+    for (tl_int32 i = 0; i < ChrBodyScale::kFactors; ++i) out.bodyScale[i] = look.bodyScale[i];
+  }
+  // The saved special effects: the id and the seconds left.
+  bool GetStoredEffect(PlayerGameData* data, tl_int32 i, tl_int32& id, tl_float32& scale) override {
+    if (!data || i < 0 || i >= PlayerGameData::kSavedEffects) return false;
+    id = data->savedSpEffects[i].id;
+    scale = data->savedSpEffects[i].remaining;
+    return true;
+  }
+  // A started character (FullRecover set) begins with full HP, MP, stamina and spell
+  // uses; the flag is spent.
+  void RunInitStep(PlayerGameData* data) override {
+    GameDataMan* man = GameDataMan::GetInstance();
+    if (!data || !man || !man->m_fullRecover) return;
+    data->param.Hp = data->param.MaxHp;
+    data->param.Mp = data->param.MaxMp;
+    data->param.Sp = data->param.MaxSp;
+    if (EquipMagicData* m = data->equipGameData.GetMagicData()) m->RefillMagicUses();
+    man->m_fullRecover = 0;
+  }
+  // A player-bodied character's data from its row: the set-up, its gender and hair.
+  void ApplyCharaInit(PlayerGameData* data, tl_int32 charaInitId) override {
+    if (!data) return;
+    CharaInitParamRef row;
+    row.Set(charaInitId);
+    if (!row.row) return;
+    ApplyCharaInitParam(data, row, false);
+    ApplyCharaInitGender(row, *data);
   }
 
   // The model hooks go to the program's models once they are installed.

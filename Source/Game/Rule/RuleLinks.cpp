@@ -2,6 +2,7 @@
 
 #include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Game/Rule/AttackRules.h"
 #include "Source/Game/Rule/StatusRules.h"
 #include "Source/Game/Rule/UsabilityRules.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -42,6 +43,12 @@ class RuleGameDataBlocksLinks : public GameDataLinks {
   }
   bool MeetsMagicRequirements(const PlayerGameData& data, tl_int32 magicId) override {
     return CheckMagicRequirements(MagicParamRef(magicId), data.param.magic, data.param.faith, 0);
+  }
+  void ApplyDerivedStats(PlayerGameData& data) override {
+    PlayerParam& p = data.param;
+    p.Hp = p.MaxHp = p.BaseMaxHp = EvaluateGraph100(p.vitality);
+    p.Mp = p.MaxMp = p.BaseMaxMp = EvaluateGraph101(p.willpower);
+    p.Sp = p.MaxSp = p.BaseMaxSp = CalcStatCurveInt(p.endurance);
   }
 };
 

@@ -178,3 +178,44 @@ TEST(PlayerGameData, ResetToDefaultsRestoresTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerGameData, LookExportAndApply) {
+  NS_ZARN::PlayerGameData local(true);
+  local.param.PlayerNo = 12;
+  local.param.Gender = 0;
+  local.param.VowType = 3;
+  local.equipGameData.SetSlot(1, 200000, 4, true);
+  local.equipGameData.GetBodyScale().factors[2] = 0.75f;
+  NS_ZARN::PlayerGameData::Look look;
+  local.ExportLook(look);
+  EXPECT_EQ(look.playerNo, 12);
+  EXPECT_EQ(look.gender, 0);
+  EXPECT_EQ(look.vowType, 3);
+  EXPECT_EQ(look.equipIds[1], 200000);
+  EXPECT_EQ(look.bodyScale[2], 0.75f);
+
+  NS_ZARN::PlayerGameData remote(false);
+  NS_ZARN::EquipGameData& e = remote.equipGameData;
+  // Slot 1 (the right weapon of selection 0) holds the same id through an inventory
+  // index, slot 3 another id without one, slot 9 the same id without one.
+  e.SetSlot(1, 200000, 2, true);
+  e.SetSlot(3, 300000, -1, true);
+  e.SetSlot(9, look.equipIds[9], -1, true);
+  e.ClearSlotChanged();
+  e.GetAssembly().armStyle = NS_ZARN::ChrAsm::kRightBothHand;
+  remote.ApplyLook(look);
+  EXPECT_EQ(remote.param.PlayerNo, 12);
+  EXPECT_EQ(remote.param.Gender, 0);
+  EXPECT_EQ(remote.param.VowType, 3);
+  EXPECT_EQ(e.GetSlotItemId(1), 200000);
+  EXPECT_EQ(e.GetSlotInventoryIndex(1), -1);
+  EXPECT_TRUE(e.GetSlotChanged(1));      // it had an inventory index
+  EXPECT_EQ(e.GetSlotItemId(3), look.equipIds[3]);
+  EXPECT_FALSE(e.GetSlotChanged(3));     // it had none
+  EXPECT_EQ(e.GetAssembly().armStyle, NS_ZARN::ChrAsm::kOneHand);  // slot 1 is the selected right weapon
+  EXPECT_EQ(e.GetBodyScale().factors[2], 0.75f);
+}
+
+}  // namespace

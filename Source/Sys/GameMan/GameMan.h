@@ -38,6 +38,7 @@ typedef MersenneTwister MtRandom;
 class GameMan {
  public:
   static constexpr tl_uint32 kSlotImageSize = 0x60000;
+  static constexpr tl_uint32 kSlotContentCapacity = kSlotImageSize - 16;
   static constexpr tl_int32 kSlotHeaderWords = 21;
   static constexpr tl_int32 kSlotHeaderSize = kSlotHeaderWords * 4;
   static constexpr tl_int32 kSlotVersion = 57;

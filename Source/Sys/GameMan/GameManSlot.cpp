@@ -169,7 +169,9 @@ bool GameMan::SerializeSaveSlot(void* buffer) {
   // 1: refusals.
   if (!buffer || saveBlockA || saveBlockB || !links.HasEventSystemState()) return false;
   // 2-3: the stream and the start map.
-  TLIO::TLMemoryOutputStream stream(buffer, kSlotImageSize);
+  // The last 16 bytes are the save library's digest of the rest: content that would
+  // reach them fails the save instead of being overwritten.
+  TLIO::TLMemoryOutputStream stream(buffer, kSlotContentCapacity);
   SlotWriter out(stream);
   tl_int32 map = -1;
   if (links.HasLocalPlayer()) map = resumeMapUid;

@@ -450,6 +450,15 @@ TEST_F(GameWindowTest, OnlineNameImportsItsHashWithTheStatsPlatformUp) {
   for (const char16_t* p = u"PLAYER"; *p; ++p) h = h * 31u + *p;
   EXPECT_EQ(static_cast<tl_uint32>(value), h % 4294967295u);
   EXPECT_EQ(Text(ZarnTitle::GetOnlineName()), u"player");
+  // A name longer than 15 characters is stored, and hashed, as its first 15.
+  ZarnTitle::SetOnlineName(u"abcdefghijklmnopqrst");
+  EXPECT_EQ(Text(ZarnTitle::GetOnlineName()), u"abcdefghijklmno");
+  ASSERT_TRUE(SteamUserStats()->GetStat("importedGfWL", &value));
+  h = 0;
+  for (const char16_t* p = u"ABCDEFGHIJKLMNO"; *p; ++p) h = h * 31u + *p;
+  EXPECT_EQ(static_cast<tl_uint32>(value), h == 0xFFFFFFFFu ? 0u : h);
+  ZarnTitle::SetOnlineName(u"fifteen-chars-x");
+  EXPECT_EQ(Text(ZarnTitle::GetOnlineName()), u"fifteen-chars-x");
   ZarnTitle::SetOnlineName(nullptr);
   EXPECT_EQ(Text(ZarnTitle::GetOnlineName()), u"");
 }

@@ -142,9 +142,12 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                             "TaskManImp",
                                             "ZarnSoundSystem::Create",
                                             "MenuMan::Create",
-                                            "GameMan::Create"};
+                                            "GameMan::Create",
+                                            "ZarnSaveLoadMan::SetUpContentFormat"};
   const std::vector<std::string> frame = {"CheckRootTask",
+                                          "UserManImp::UpdatePresence",
                                           "PadMan::Update",
+                                          "ZarnSaveLoadMan::Update",
                                           "ZarnSoundSystem::Update",
                                           "MenuMan::Update",
                                           "ZarnMouseManImp::Update",
@@ -161,6 +164,7 @@ TEST_F(ZarnSystemTest, AHeadlessRunOfFiveFramesStartsRunsAndShutsDownOnce) {
                                              "QFX::FXSystemShutdown",
                                              "DestroyMenuManagers",
                                              "ZarnSoundSystem::Destroy",
+                                             "ZarnSaveLoadMan::DrainSessions",
                                              "FileMan::DrainQueues",
                                              "TLRuntime::RunRegisteredCallbacks"};
   std::vector<std::string> expected = startUp;
@@ -264,6 +268,7 @@ TEST_F(ZarnSystemTest, AQuitSignalClosesTheWindowAndTheShutdownRuns) {
                                                "QFX::FXSystemShutdown",
                                                "DestroyMenuManagers",
                                                "ZarnSoundSystem::Destroy",
+                                               "ZarnSaveLoadMan::DrainSessions",
                                                "FileMan::DrainQueues",
                                                "TLRuntime::RunRegisteredCallbacks"};
     EXPECT_EQ(shutdown, Steps(g_observed.size() - shutdown.size()));

@@ -1,7 +1,12 @@
 // The game flow's game-data steps over the local player's registered game data.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/GameFlowLinks.h"
 
 namespace gamedataflowtest {
@@ -24,6 +29,65 @@ TEST(GameDataFlow, UnequipAllSlotsEmptiesTheLocalPlayersEquipment) {
   EXPECT_EQ(900000, e.GetSlotItemId(1));
   EXPECT_EQ(-1, e.GetSlotItemId(15));
   EXPECT_EQ(-1, e.GetQuickItems().m_selected);
+}
+
+// The flow's game-data seams answer as absent without the manager and reach it when it
+// exists.
+TEST(GameDataFlow, TheProfileSeamsReachTheGameDataManager) {
+  GameFlowLinks links;
+  std::vector<tl_uint8> image(GameMan::kSlotImageSize, 0);
+  tl_int32 version = -1;
+  tl_uint8 byte = 0;
+  EXPECT_FALSE(links.HasProfileSummary());
+  EXPECT_FALSE(links.ReadSystemData(image.data(), GameMan::kSlotImageSize, &version, &byte));
+  links.ResetSystemData();
+  links.ClearProfileState();
+  links.ClearBloodStains();
+  links.SetGameDataSlotWord(5);
+
+  GameDataMan* data = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(nullptr, data);
+  EXPECT_TRUE(links.HasProfileSummary());
+  // A profile entry written by the game data reads back through the seam.
+  data->GetOptionData()->bytes[0] = 8;
+  data->GetProfileSummary()->SetSlotUsed(4);
+  data->m_grade = 3;
+  TLIO::TLMemoryOutputStream out(image.data(), GameMan::kSlotImageSize);
+  ASSERT_TRUE(data->WriteProfileEntry(out, 7));
+  out.Close();
+  links.ResetSystemData();
+  EXPECT_EQ(data->GetOptionData()->bytes[0], 5);  // the default camera speed
+  EXPECT_FALSE(data->GetProfileSummary()->IsSlotUsed(4));
+  EXPECT_EQ(data->m_grade, 0);
+  ASSERT_TRUE(links.ReadSystemData(image.data(), GameMan::kSlotImageSize, &version, &byte));
+  EXPECT_EQ(version, 19);
+  EXPECT_EQ(byte, 7);
+  EXPECT_EQ(data->GetOptionData()->bytes[0], 8);
+  EXPECT_TRUE(data->GetProfileSummary()->IsSlotUsed(4));
+  // A zeroed entry (a fresh save file) reads as version 0, then the options go back.
+  std::vector<tl_uint8> zeros(GameMan::kSlotImageSize, 0);
+  ASSERT_TRUE(links.ReadSystemData(zeros.data(), GameMan::kSlotImageSize, &version, &byte));
+  EXPECT_EQ(version, 0);
+  links.ResetOptionBlocks();
+  EXPECT_EQ(data->GetOptionData()->bytes[0], 5);
+  links.ClearProfileSlotFlags();
+  EXPECT_FALSE(data->GetProfileSummary()->AnySlotUsed());
+  // Stains, profile state and the slot word.
+  data->m_ownBloodStainPresent = 1;
+  data->GetOwnBloodStain()->soul = 40;
+  links.ClearBloodStains();
+  EXPECT_EQ(data->m_ownBloodStainPresent, 0);
+  EXPECT_EQ(data->GetOwnBloodStain()->soul, -1);
+  links.SetGameDataSlotWord(90061000);
+  EXPECT_EQ(data->GetPlayTimeSeconds(), 90061u);
+  data->m_deathNum = 4;
+  links.ClearProfileState();
+  EXPECT_EQ(data->m_deathNum, 0u);
+  EXPECT_EQ(data->m_playTime, 0u);
+  data->GetLocalPlayerGameData()->param.Soul = 99;
+  links.ResetLocalPlayerGameData();
+  EXPECT_EQ(data->GetLocalPlayerGameData()->param.Soul, 0);
+  GameDataMan::DeleteGameDataMan();
 }
 
 }  // namespace gamedataflowtest

@@ -28,6 +28,7 @@
 #include "Source/Game/Field/WorldSfxMan.h"
 #include "Source/Game/Field/WorldSoundMan.h"
 #include "Source/Game/Field/ZarnRegion.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -49,6 +50,21 @@ class FieldChrWorldLinks : public ChrWorldLinks {
  public:
   // The local player's game data once its owner has registered it.
   PlayerGameData* GetLocalPlayerGameData() override { return FindLocalPlayerGameData(); }
+  // The type a loaded slot restores, else the player data's; its number when it has one.
+  tl_int32 GetLocalPlayerChrType() override {
+    const GameDataMan* man = GameDataMan::GetInstance();
+    if (man && man->m_savedChrType >= 0) return man->m_savedChrType;
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->param.ChrType : 0;
+  }
+  tl_int32 GetLocalPlayerNumber() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data && data->param.PlayerNo >= 0 ? data->param.PlayerNo : 0;
+  }
+  PlayerGameData* GetPlayerGameData(tl_int32 playerNo) override {
+    GameDataMan* man = GameDataMan::GetInstance();
+    return man ? man->FindPlayerGameData(playerNo) : nullptr;
+  }
   bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
     if (!part) return false;
     HitIns& hit = *const_cast<HitIns*>(static_cast<const HitIns*>(part));

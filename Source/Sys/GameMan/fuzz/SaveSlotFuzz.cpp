@@ -1,14 +1,21 @@
 // Fuzz harness: save-slot images from outside, read by the game manager over the test
-// companions, exactly as long as the input. A read either
-// succeeds or fails and leaves the manager and the companions as they were.
+// companions and the real game data (its section, disconnection points and revival
+// counters), exactly as long as the input; and the same bytes read as a profile entry.
+// A read either succeeds or fails and leaves the manager, the companions and the game
+// data as they were.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/Sys/GameMan/GameDataSlotLinks.h"
 #include "Source/Sys/GameMan/tests/GameManFakes.h"
 
 namespace {
+
+class Links : public NS_ZARN::GameDataGameManLinks<gamemantest::FakeLinks> {};
 
 // The fields a slot read may change, as bytes, to compare before and after.
 std::vector<std::uint8_t> Snapshot(const NS_ZARN::GameMan& m, const gamemantest::FakeLinks& links) {
@@ -35,21 +42,58 @@ std::vector<std::uint8_t> Snapshot(const NS_ZARN::GameMan& m, const gamemantest:
   return out;
 }
 
+// The game data as its own saved forms: the slot section, the two trailers and the
+// profile entry (writing them changes nothing that a second write would not repeat).
+std::vector<std::uint8_t> GameDataBytes(NS_ZARN::GameDataMan& data) {
+  static std::vector<std::uint8_t> buffer(NS_ZARN::GameMan::kSlotImageSize);
+  std::vector<std::uint8_t> out;
+  auto take = [&](auto write) {
+    TLIO::TLMemoryOutputStream stream(buffer.data(), static_cast<tl_uint32>(buffer.size()));
+    if (!write(stream)) std::abort();
+    const std::size_t n = static_cast<std::size_t>(stream.Tell());
+    stream.Close();
+    out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(n));
+  };
+  NS_ZARN::GameDataSlotContext context;
+  tl_int32 header[21] = {};
+  take([&](TLIO::TLOutputStream& s) { return data.WriteSlotSection(s, header, context); });
+  take([&](TLIO::TLOutputStream& s) { return data.WriteLanCutPoint(s) && data.WriteRevivalCounters(s); });
+  take([&](TLIO::TLOutputStream& s) { return data.WriteProfileEntry(s, 0); });
+  const std::uint8_t flags[] = {data.m_savedOutsidePlay, data.m_lanCutPending};
+  out.insert(out.end(), flags, flags + sizeof flags);
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > NS_ZARN::GameMan::kSlotImageSize) size = NS_ZARN::GameMan::kSlotImageSize;
-  gamemantest::ScopedGameMan scope;
-  NS_ZARN::GameMan& man = scope.man();
+  Links links;
+  NS_ZARN::GameDataCreateArgsSlot() = {};
+  NS_ZARN::GameMan::SetLinks(&links);
+  NS_ZARN::GameMan::Create();
+  NS_ZARN::GameMan& man = *NS_ZARN::GameMan::GetInstance();
+  NS_ZARN::GameDataMan& gameData = *NS_ZARN::GameDataMan::GetInstance();
   const std::uint8_t keep[4] = {9, 8, 7, 6};
   man.StoreChrState(true, 4, keep);
   man.saveValueSet = 1;
   man.returnPointEntityId = 42;
-  const std::vector<std::uint8_t> before = Snapshot(man, scope.links);
+  gameData.GetLocalPlayerGameData()->param.Soul = 1234;
+  gameData.m_revivalCount[1] = 5;
+  const std::vector<std::uint8_t> before = Snapshot(man, links);
+  const std::vector<std::uint8_t> dataBefore = GameDataBytes(gameData);
   if (!man.DeserializeSaveSlot(data, static_cast<tl_uint32>(size))) {
-    if (Snapshot(man, scope.links) != before) std::abort();
+    if (Snapshot(man, links) != before || GameDataBytes(gameData) != dataBefore) std::abort();
   } else if (man.ownChrStateSize < 0 || man.ownObjStateSize < 0 || man.discardWorldStates != 0) {
     std::abort();
   }
+  // The same bytes as a profile entry.
+  const std::vector<std::uint8_t> profileBefore = GameDataBytes(gameData);
+  TLIO::TLMemoryInputStream entry(data, static_cast<tl_uint32>(size));
+  tl_int32 version = -1;
+  tl_uint8 byte = 0;
+  if (!gameData.ReadProfileEntry(entry, &version, &byte) && GameDataBytes(gameData) != profileBefore) std::abort();
+  NS_ZARN::GameMan::Destroy();
+  NS_ZARN::GameMan::SetLinks(nullptr);
   return 0;
 }

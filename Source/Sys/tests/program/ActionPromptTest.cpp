@@ -12,6 +12,7 @@
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
@@ -61,7 +62,10 @@ void RunSampleVisit(int playFrames, Step step) {
   int played = 0;
   for (int frame = 1; frame <= 1500 && played < playFrames; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
-    if (!game && (game = PromptTitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);
+    if (!game && (game = PromptTitleInGameStep()) != nullptr) {
+      StartDebugCharacter();  // the debug start's character, as the debug selection makes it
+      InGameStep::SelectMap(game, 0x0A000000);
+    }
     TaskItem* item = game ? game->GetInWorldItem() : nullptr;
     MoveMapStep* visit = item ? static_cast<MoveMapStep*>(item->GetTask()) : nullptr;
     const FieldFlowHooks* field = GetFieldFlowHooks();

@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -50,7 +51,10 @@ TEST(AiScriptsTest, TheSampleWorldLoadsItsAiBindersAndCollectsTheAiState) {
   tl_uint32 collectionsAtStart = 0;
   for (int frame = 1; frame <= 1500 && playFrames < 300; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
-    if (!game && (game = AiTitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    if (!game && (game = AiTitleInGameStep()) != nullptr) {
+      StartDebugCharacter();  // the debug start's character, as the debug selection makes it
+      InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    }
     TaskItem* item = game ? game->GetInWorldItem() : nullptr;
     MoveMapStep* visit = item ? static_cast<MoveMapStep*>(item->GetTask()) : nullptr;
     if (!visit || visit->GetState() != MoveMapStep::kUpdateState) continue;

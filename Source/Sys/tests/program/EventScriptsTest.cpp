@@ -11,6 +11,7 @@
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
@@ -56,7 +57,10 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   ZarnEventMan::DebugRecord atFirstFrame;
   for (int frame = 1; frame <= 1500 && playFrames < 300; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
-    if (!game && (game = EventTitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    if (!game && (game = EventTitleInGameStep()) != nullptr) {
+      StartDebugCharacter();  // the debug start's character, as the debug selection makes it
+      InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    }
     TaskItem* item = game ? game->GetInWorldItem() : nullptr;
     MoveMapStep* visit = item ? static_cast<MoveMapStep*>(item->GetTask()) : nullptr;
     if (!visit || visit->GetState() != MoveMapStep::kUpdateState) continue;

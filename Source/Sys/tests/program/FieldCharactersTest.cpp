@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Game/Chr/ChrRes.h"
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
@@ -64,7 +65,10 @@ TEST(FieldCharactersTest, ChoosingTheSampleAreaMakesTheCharacterManagerAndPlaces
   tl_uint32 inViewFlags = 0;
   for (int frame = 1; frame <= 1200; ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
-    if (!game && (game = TitleInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    if (!game && (game = TitleInGameStep()) != nullptr) {
+      StartDebugCharacter();  // the debug start's character, as the debug selection makes it
+      InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
+    }
     TaskItem* item = game ? game->GetInWorldItem() : nullptr;
     visit = item ? static_cast<MoveMapStep*>(item->GetTask()) : nullptr;
     // A few frames of play after the start block came in, so the characters' own frames

@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/ObjLinks.h"
@@ -68,6 +69,7 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
     const char* state = title ? TitleStep_forWin32::GetStateName(title->GetState()) : nullptr;
     if (!game && state && std::string("STEP_NO_Title") == state) {
       game = title->GetInGameStep();
+      StartDebugCharacter();  // the debug start's character, as the debug selection makes it
       InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
     }
     const FieldFlowHooks* hooks = GetFieldFlowHooks();

@@ -45,7 +45,11 @@ def run(args, script=None, program=None, timeout=240):
         with open(path, "w") as f:
             f.write(script)
         command += ["--input-script", path]
-    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH)
+    # Each run keeps its saves and settings in its own scratch folders.
+    env = dict(os.environ)
+    env["XDG_DOCUMENTS_DIR"] = os.path.join(SCRATCH, "documents")
+    env["XDG_DATA_HOME"] = os.path.join(SCRATCH, "local-data")
+    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, cwd=SCRATCH, env=env)
 
 
 def report_path():
@@ -339,10 +343,12 @@ def case_debug_menu_text_shows():
           "the changed pixels are not the cursor's two letters: %s before, %s after" % (g, c))
 
 
-# The sample area's first block chosen at the title (--map). The player appears about frame
-# 90 and stands on the block's floor collision about 30 frames later; the W key (the left
-# stick forward through the keyboard's pad mapping) is held for 80 frames from WALK_FROM.
-WALK_FROM = 140
+# The sample area's first block chosen at the title (--map). The title first creates the
+# save file in the run's fresh documents folder (its polls come every 1.2 s of game time),
+# so the player appears about frame 240 (later on a loaded machine) and stands on the
+# block's floor collision about 30 frames later; the W key (the left stick forward through the keyboard's pad mapping) is
+# held for 80 frames from WALK_FROM.
+WALK_FROM = 600
 WALK_FRAMES = 80
 
 
@@ -482,8 +488,9 @@ def program_with_variant(variant):
 
 def case_start_without_floor():
     # The layouts without their floor collision parts: the player falls from the start
-    # point, dies once far below the world (-1500) and the visit goes on to the frame limit.
-    frames = 1300
+    # point, dies once far below the world (-1500) and the visit goes on to the frame limit
+    # (the visit starts after the title has created the save file).
+    frames = 1800
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
                            program=program_with_variant("no-floor-parts"))
     check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
@@ -576,6 +583,59 @@ def case_menus_draw():
     # Without the variant's dialog the screen stays the background under the fade plate.
     plain = menu_screenshot(None, 100)
     check(plain[150][200] == (0, 0, 0), "a rectangle without the variant: %s" % (plain[150][200],))
+
+
+def save_file():
+    return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", "GLOAM0005.sl2")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# The title polls the save library every 1.2 s of game time while the library writes in
+# real time: runs that wait for it get frames enough for a loaded machine.
+SAVE_FRAMES = 1500
+
+
+def case_save_file_round_trip():
+    # A first start creates the save file in the empty documents folder through the save
+    # library: the icon and the eleven zeroed entries of 393216 bytes, each with its digest.
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    data = r["game_data"]
+    check(p.returncode == 0 and data is not None and data["save_library"] == 1, "no save library: %s" % data, p)
+    check(data["last_save_result"] == 0, "the save file was not created: %s" % data, p)
+    path = save_file()
+    check(os.path.exists(path), "no save file at %s" % path, p)
+    created = read_bytes(path)
+    check(len(created) > 11 * 393216, "the save file holds %d bytes" % len(created), p)
+    check(data["profile_slots_used"] == [0] * 10, "slots in use after creation: %s" % data, p)
+    # The achievement manager made at start-up ran its worker's start-up steps.
+    check(data["achievements"] is not None and data["achievements"]["status"] == 4 and
+          data["achievements"]["progress"] == 1.0, "achievements: %s" % data.get("achievements"), p)
+    # The next start reads the profile entry back (Done) and writes nothing.
+    p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+    data = r["game_data"]
+    check(data["last_load_result"] == 0, "the profile entry did not load: %s" % data, p)
+    check(read_bytes(path) == created, "reading the save file changed it", p)
+    # A file damaged by the save file tool is reported broken (2) and never loaded: the
+    # title makes a new file, which the start after it loads.
+    tool = os.environ.get("GW_SAVEFILE")
+    check(tool and os.path.exists(tool), "the save file tool is not given (GW_SAVEFILE)")
+    variants = os.path.join(SCRATCH, "variants")
+    os.makedirs(variants)
+    made = subprocess.run([tool, "variants", path, variants], capture_output=True, text=True, timeout=120)
+    check(made.returncode == 0, "gw_savefile variants failed", made)
+    for name in ("truncated", "bad-signature"):
+        shutil.copyfile(os.path.join(variants, name + ".sl2"), path)
+        p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+        data = r["game_data"]
+        check(data["last_load_result"] == 2, "the %s file did not read as broken: %s" % (name, data), p)
+        check(data["last_save_result"] == 0 and read_bytes(path) != read_bytes(os.path.join(variants, name + ".sl2")),
+              "the %s file was not replaced: %s" % (name, data), p)
+        p, r = run_with_report(["--headless", "--frames", str(SAVE_FRAMES)])
+        check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

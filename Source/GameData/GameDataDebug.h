@@ -1,0 +1,25 @@
+// The debug pages of the game data: the manager's "GameData" page (play time, the
+// disconnection points, the character's counters, the weight test and the switch of the
+// extra player data's pages) and the pages of the blocks under it. Pages exist only
+// under a debug-menu root; every owner keeps a null page otherwise.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class DbgMenuItemNode;
+class GameDataMan;
+
+// "Play Time : %03d:%02d:%02d" of a play time in milliseconds.
+void FormatPlayTime(tl_uint32 playTimeMs, tl_wchar* out, tl_int32 capacity);
+
+// The "GameData" page under the root (null without a root or when the root refuses it).
+DbgMenuItemNode* BuildGameDataPage(GameDataMan& man, DbgMenuItemNode* root);
+// Takes the page out of its parent and deletes it (nothing for null).
+void ReleaseGameDataPage(DbgMenuItemNode* page);
+// The option, PC option and player pages under the manager's page, and their removal.
+void AddGameDataBlockPages(GameDataMan& man);
+void RemoveGameDataBlockPages(GameDataMan& man);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,560 @@
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
+
+#include <cstring>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
+#include "ClassLibrary/Core/System/TLTimer.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Platform/Win32/Win32Timer.h"
+#include "Source/SaveLoad/SLContentFormat.h"
+#include "Source/SaveLoad/SLSession.h"
+#include "Source/SaveLoad/SLSystem.h"
+
+namespace NS_ZARN {
+
+tl_uint8 StorageLostFlag = 0;
+
+namespace {
+
+ZarnSaveLoadMan* g_saveLoadMan = nullptr;
+ZarnSaveLoadLinks g_baseLinks;
+
+constexpr tl_int32 kFirstEntry = ZarnSaveLoadMan::kFirstSlotEntry;
+constexpr tl_int32 kProfileEntry = kFirstEntry + ZarnSaveLoadMan::kProfileSlot;
+constexpr tl_uint32 kDeclaredSize = 0x894000;
+constexpr tl_int32 kIconTimeoutSeconds = 180;
+// Shutdown: the running session is cancelled after 7 s; after 10 s the drain gives up.
+constexpr tl_uint32 kDrainStepMs = 100;
+constexpr tl_uint32 kDrainCancelMs = 7000;
+constexpr tl_uint32 kDrainGiveUpMs = 10000;
+
+const tl_wchar* const kIconPaths[] = {u"other:/ICON01.PNG", u"other:/ICON02.PNG", u"other:/ICON03.PNG"};
+
+// A session of the save library behind its handle.
+class LibrarySession : public ZarnSaveLoadSession {
+ public:
+  explicit LibrarySession(const SaveLoad2::SLSessionHandle& handle) : handle_(handle) {}
+  ~LibrarySession() override { handle_.Release(); }
+  tl_int32 GetStatus() override { return handle_.GetStatus(); }
+  void Answer(tl_int32 answer) override { handle_.Answer(answer); }
+  void AnswerPath(tl_int32 answer, const tl_wchar* path) override { handle_.AnswerPath(answer, path); }
+  void Cancel() override { handle_.Cancel(); }
+  tl_int32 GetResult() override { return handle_.GetResult(); }
+
+ private:
+  SaveLoad2::SLSessionHandle handle_;
+};
+
+ZarnSaveLoadSession* Wrap(const SaveLoad2::SLSessionHandle& handle) {
+  if (handle.IsEmpty()) return nullptr;
+  return new (TLGetDefaultHeap()) LibrarySession(handle);
+}
+
+TLUP::TLUserKey CurrentUser() {
+  TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
+  return service ? service->GetUserAt(0) : TLUP::TLUserKey{};
+}
+
+}  // namespace
+
+// ---- links: the library
+
+bool ZarnSaveLoadLinks::InitializeLibrary() { return SaveLoad2::Initialize(TLGetDefaultHeap()); }
+void ZarnSaveLoadLinks::FinalizeLibrary() { SaveLoad2::Finalize(); }
+bool ZarnSaveLoadLinks::CancelSessions(bool cancelRunning) { return SaveLoad2::CancelSessions(cancelRunning); }
+ZarnSaveLoadSession* ZarnSaveLoadLinks::SelectStorage() { return Wrap(SaveLoad2::SelectStorage(CurrentUser())); }
+ZarnSaveLoadSession* ZarnSaveLoadLinks::SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent& content, tl_int32 mode) {
+  return Wrap(SaveLoad2::SaveContent(CurrentUser(), number, content, mode));
+}
+ZarnSaveLoadSession* ZarnSaveLoadLinks::LoadContent(tl_uint32 number, SaveLoad2::SLLoadContent& content, tl_int32 mode) {
+  return Wrap(SaveLoad2::LoadContent(CurrentUser(), number, content, mode));
+}
+void ZarnSaveLoadLinks::GetSaveFolder(tl_wchar* out, tl_int32 capacity) {
+  if (out && capacity > 0) out[0] = 0;
+}
+tl_uint64 ZarnSaveLoadLinks::GetTimerCount() {
+  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+  TLSY::TLTimer* timer = runtime ? runtime->GetTimer() : nullptr;
+  return timer ? static_cast<tl_uint64>(timer->GetCounter()) : 0;
+}
+tl_uint64 ZarnSaveLoadLinks::GetTimerFrequency() {
+  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+  TLSY::TLTimer* timer = runtime ? runtime->GetTimer() : nullptr;
+  const tl_int64 f = timer ? timer->GetFrequency() : 0;
+  return f > 0 ? static_cast<tl_uint64>(f) : 1;
+}
+void ZarnSaveLoadLinks::Sleep(tl_uint32 ms) { ::Sleep(ms); }
+
+// ---- the one manager
+
+ZarnSaveLoadMan* ZarnSaveLoadMan::GetInstance(ZarnSaveLoadLinks* links) {
+  if (!g_saveLoadMan) g_saveLoadMan = new (TLGetDefaultHeap()) ZarnSaveLoadMan(links);
+  return g_saveLoadMan;
+}
+
+ZarnSaveLoadMan* ZarnSaveLoadMan::FindInstance() { return g_saveLoadMan; }
+
+void ZarnSaveLoadMan::DeleteInstance() {
+  ZarnSaveLoadMan* man = g_saveLoadMan;
+  g_saveLoadMan = nullptr;
+  TLDelete(man);
+}
+
+ZarnSaveLoadMan::ZarnSaveLoadMan(ZarnSaveLoadLinks* links) : links_(links ? links : &g_baseLinks) {}
+
+ZarnSaveLoadMan::~ZarnSaveLoadMan() { DrainSessions(); }
+
+bool ZarnSaveLoadMan::SetUpContentFormat() {
+  if (format_) return true;
+  // 1: the library.
+  if (!links_->InitializeLibrary()) return false;
+  initialized_ = true;
+  // 2-3: the format.
+  format_ = new (TLGetDefaultHeap()) SaveLoad2::SLContentFormat();
+  if (!format_) return false;
+  format_->SetName(u"GLOAM");
+  format_->SetAttribute1(false);
+  format_->SetAttribute3(true);
+  format_->SetAttribute2(true);
+  format_->SetSignatureEnabled(true);
+  format_->SetUseSelectedStorage(true);
+  format_->SetDeclaredSize(kDeclaredSize);
+  format_->SetSlotDigest(true);
+  bool ok = true;
+  for (tl_int32 entry = kFirstEntry; entry <= kProfileEntry; ++entry) ok = format_->DefineSlot(entry, kEntrySize) && ok;
+  ok = format_->DefineSlot(0, 0) && ok;
+  if (!ok) {
+    TLDelete(format_);
+    format_ = nullptr;
+    return false;
+  }
+  // 4: the mode.
+  boundMode_ = links_->IsBoundMode();
+  return true;
+}
+
+tl_int64 ZarnSaveLoadMan::SecondsSinceRequest() const {
+  const tl_uint64 now = links_->GetTimerCount();
+  const tl_uint64 frequency = links_->GetTimerFrequency();
+  if (now < requestTime_ || frequency == 0) return 0;
+  return static_cast<tl_int64>((now - requestTime_) / frequency);
+}
+
+bool ZarnSaveLoadMan::MayOpen(bool load) {
+  const bool open = load ? (loadContent_ || session_) : (saveContent_ || session_);
+  if (!open) return true;
+  if (SecondsSinceRequest() <= kRequestLifetimeSeconds) return false;
+  if (session_) session_->Cancel();
+  ReleaseRequest();
+  return true;
+}
+
+void ZarnSaveLoadMan::ReleaseRequest() {
+  if (icon_) links_->ReleaseIconFile(icon_);
+  icon_ = nullptr;
+  iconPending_ = false;
+  TLDelete(session_);
+  session_ = nullptr;
+  // A content that a cancelled session still holds waits until the session lets go.
+  if (saveContent_ && saveContent_->IsInUse()) {
+    Retire(saveContent_, nullptr);
+  } else {
+    TLDelete(saveContent_);
+  }
+  saveContent_ = nullptr;
+  if (loadContent_ && loadContent_->IsInUse()) {
+    Retire(nullptr, loadContent_);
+  } else {
+    TLDelete(loadContent_);
+  }
+  loadContent_ = nullptr;
+}
+
+void ZarnSaveLoadMan::Retire(SaveLoad2::SLSaveContent* save, SaveLoad2::SLLoadContent* load) {
+  for (Retired& r : retired_) {
+    if (!r.save && !r.load) {
+      r.save = save;
+      r.load = load;
+      return;
+    }
+  }
+  // No room: the content is left to the process end rather than freed under a session.
+  TLTrace("ZarnSaveLoadMan: a cancelled content is still held by its session; it stays until the end");
+}
+
+void ZarnSaveLoadMan::FreeRetired() {
+  for (Retired& r : retired_) {
+    if (r.save && !r.save->IsInUse()) {
+      TLDelete(r.save);
+      r.save = nullptr;
+    }
+    if (r.load && !r.load->IsInUse()) {
+      TLDelete(r.load);
+      r.load = nullptr;
+    }
+  }
+}
+
+void ZarnSaveLoadMan::Update() { FreeRetired(); }
+
+void ZarnSaveLoadMan::CancelRequest() {
+  if (session_) session_->Cancel();
+  ReleaseRequest();
+}
+
+// ---- the storage selection
+
+void ZarnSaveLoadMan::RequestSelectStorage() {
+  if (session_ || !format_) return;
+  session_ = links_->SelectStorage();
+  requestTime_ = links_->GetTimerCount();
+}
+
+tl_int32 ZarnSaveLoadMan::PollSelectStorage() {
+  if (!session_ || saveContent_ || loadContent_) return kSaveLoadIdle;
+  const tl_int32 status = session_->GetStatus();
+  if (status >= 7 && status <= 13) {
+    session_->Answer(1);
+  } else if ((status >= 4 && status <= 6) || (status >= 14 && status <= 19)) {
+    session_->Answer(0);
+  } else if (status == 23 || status == 24) {
+    // The library asks for the save folder as it does for a load.
+    tl_wchar folder[512];
+    links_->GetSaveFolder(folder, 512);
+    folder[511] = 0;
+    session_->AnswerPath(0, folder);
+  }
+  if (status != 20 && status != 25) {
+    if (SecondsSinceRequest() <= kLoadTimeoutSeconds) return kSaveLoadBusy;
+    session_->Cancel();
+    ReleaseRequest();
+    return kSaveLoadFailed;
+  }
+  const tl_int32 result = session_->GetResult();
+  ReleaseRequest();
+  if (result == 0) return kSaveLoadDone;
+  if (result >= 1 && result <= 4) return kSaveLoadStorageDeclined;
+  if (result >= 5 && result <= 10) return kSaveLoadFailed;
+  return kSaveLoadIdle;
+}
+
+// ---- saving
+
+SaveLoad2::SLSaveContent* ZarnSaveLoadMan::MakeSaveContent() {
+  if (!format_) return nullptr;
+  SaveLoad2::SLSaveContent* content = new (TLGetDefaultHeap()) SaveLoad2::SLSaveContent(*format_);
+  if (!content) return nullptr;
+  tl_wchar title[128];
+  if (!links_->GetTitleText(title, 128)) {
+    const tl_wchar fallback[] = u"?MenuOther?";
+    std::memcpy(title, fallback, sizeof fallback);
+  }
+  title[127] = 0;
+  if (!content->SetTitle(title, 0)) {
+    TLDelete(content);
+    return nullptr;
+  }
+  return content;
+}
+
+bool ZarnSaveLoadMan::StartSaveSession() {
+  session_ = links_->SaveContent(static_cast<tl_uint32>(dataNumber_), *saveContent_, 2);
+  return session_ != nullptr;
+}
+
+bool ZarnSaveLoadMan::RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image) {
+  if (!image || !format_ || slot < 0) return false;
+  if (boundMode_ ? slot > kProfileSlot : slot > 4) return false;
+  if (iconKind < 0 || iconKind > 3) return false;
+  if (!MayOpen(false)) return false;
+  saveContent_ = MakeSaveContent();
+  const tl_uint32 entry = static_cast<tl_uint32>(boundMode_ ? slot + kFirstEntry : kFirstEntry);
+  if (!saveContent_ || !saveContent_->SetSlotData(entry, image, kEntrySize)) {
+    ReleaseRequest();
+    return false;
+  }
+  dataNumber_ = boundMode_ ? static_cast<tl_int32>(kBoundDataNumber) : slot;
+  requestTime_ = links_->GetTimerCount();
+  if (iconKind == 0) {
+    if (!StartSaveSession()) {
+      ReleaseRequest();
+      return false;
+    }
+    return true;
+  }
+  icon_ = links_->RequestIconFile(kIconPaths[iconKind - 1]);
+  if (!icon_) {
+    ReleaseRequest();
+    return false;
+  }
+  iconPending_ = true;
+  return true;
+}
+
+bool ZarnSaveLoadMan::RequestCreateSaveFile() {
+  if (!format_ || !MayOpen(false)) return false;
+  saveContent_ = MakeSaveContent();
+  void* zeros = TLGetDefaultHeap()->Allocate(kEntrySize);
+  bool ok = saveContent_ && zeros;
+  if (ok) {
+    std::memset(zeros, 0, kEntrySize);
+    for (tl_int32 entry = kFirstEntry; entry <= kProfileEntry && ok; ++entry) {
+      ok = saveContent_->SetSlotData(static_cast<tl_uint32>(entry), zeros, kEntrySize);
+    }
+  }
+  if (zeros) TLGetDefaultHeap()->Free(zeros);
+  if (ok) icon_ = links_->RequestIconFile(kIconPaths[0]);
+  if (!ok || !icon_) {
+    ReleaseRequest();
+    return false;
+  }
+  iconPending_ = true;
+  dataNumber_ = static_cast<tl_int32>(kBoundDataNumber);
+  requestTime_ = links_->GetTimerCount();
+  return true;
+}
+
+tl_int32 ZarnSaveLoadMan::PollIconLoad() {
+  if (links_->IsIconLoaded(icon_)) {
+    tl_uint32 size = 0;
+    const void* bytes = links_->GetIconBytes(icon_, &size);
+    const bool stored = bytes && saveContent_->SetSlotData(0, bytes, size);
+    links_->ReleaseIconFile(icon_);
+    icon_ = nullptr;
+    iconPending_ = false;
+    if (!stored || !StartSaveSession()) {
+      ReleaseRequest();
+      return kSaveLoadFailed;
+    }
+    return kSaveLoadBusy;
+  }
+  if (SecondsSinceRequest() <= kIconTimeoutSeconds) return kSaveLoadBusy;
+  ReleaseRequest();
+  return kSaveLoadFailed;
+}
+
+tl_int32 ZarnSaveLoadMan::TimeCheck(tl_int64 limitSeconds) {
+  if (SecondsSinceRequest() <= limitSeconds) return kSaveLoadBusy;
+  if (session_) session_->Cancel();
+  ReleaseRequest();
+  return kSaveLoadFailed;
+}
+
+tl_int32 ZarnSaveLoadMan::PollSave(tl_float32 timeOutSeconds) {
+  const bool open = saveContent_ != nullptr;
+  const tl_int32 code = PollSaveStep(timeOutSeconds);
+  if (open && code != kSaveLoadBusy) lastSaveResult_ = code;
+  return code;
+}
+
+tl_int32 ZarnSaveLoadMan::PollSaveStep(tl_float32 timeOutSeconds) {
+  if (!saveContent_) return kSaveLoadIdle;
+  if (iconPending_) return PollIconLoad();
+  if (!session_) {
+    ReleaseRequest();
+    return kSaveLoadFailed;
+  }
+  const tl_int64 limit = timeOutSeconds > 0.0f ? static_cast<tl_int64>(timeOutSeconds) : 0;
+  const tl_int32 status = session_->GetStatus();
+  if ((status >= 0 && status <= 2) || status == 21 || status == 22) return TimeCheck(limit);
+  if (status >= 4 && status <= 10) {
+    session_->Answer(1);
+    return TimeCheck(limit);
+  }
+  if (status == 11) {
+    session_->Answer(0);
+    return TimeCheck(limit);
+  }
+  if (status == 12) {
+    session_->Answer(1);
+    session_->Cancel();
+    ReleaseRequest();
+    StorageLostFlag = 1;
+    return kSaveLoadStorageLost;
+  }
+  if (status == 13) {
+    session_->Answer(1);
+    ReleaseRequest();
+    return kSaveLoadNoSpace;
+  }
+  if (status >= 14 && status <= 19) {
+    session_->Answer(0);
+    ReleaseRequest();
+    return kSaveLoadFailed;
+  }
+  if (status == 20) {
+    const tl_int32 result = session_->GetResult();
+    ReleaseRequest();
+    if (result == 0) return kSaveLoadDone;
+    if (result == 2 || result == 4) {
+      StorageLostFlag = 1;
+      return kSaveLoadStorageLost;
+    }
+    if (result == 3) return kSaveLoadNoSpace;
+    return kSaveLoadFailed;
+  }
+  if (status == 23 || status == 24) {
+    tl_wchar folder[512];
+    links_->GetSaveFolder(folder, 512);
+    folder[511] = 0;
+    session_->AnswerPath(0, folder);
+    return TimeCheck(limit);
+  }
+  ReleaseRequest();
+  return kSaveLoadFailed;
+}
+
+// ---- loading
+
+bool ZarnSaveLoadMan::RequestLoadSlot(tl_int32 slot, tl_int32 flag) {
+  if (!format_ || slot < 0) return false;
+  if (boundMode_) {
+    if (flag != 0) {
+      ReleaseRequest();
+      return false;
+    }
+    if (slot > kProfileSlot) return false;
+  } else if (slot > 4) {
+    return false;
+  }
+  if (!MayOpen(true)) return false;
+  loadContent_ = new (TLGetDefaultHeap()) SaveLoad2::SLLoadContent(*format_);
+  const tl_int32 entry = boundMode_ ? slot + kFirstEntry : kFirstEntry;
+  if (!loadContent_ || !loadContent_->RequestSlot(static_cast<tl_uint32>(entry))) {
+    ReleaseRequest();
+    return false;
+  }
+  loadEntry_ = entry;
+  requestTime_ = links_->GetTimerCount();
+  const tl_uint32 number = boundMode_ ? kBoundDataNumber : static_cast<tl_uint32>(slot);
+  session_ = links_->LoadContent(number, *loadContent_, 2);
+  if (!session_) {
+    ReleaseRequest();
+    return false;
+  }
+  return true;
+}
+
+tl_int32 ZarnSaveLoadMan::PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased) {
+  const bool open = loadContent_ && session_;
+  const tl_int32 code = PollLoadStep(releaseWhenDone, codeWhenReleased);
+  if (open && code != kSaveLoadBusy) lastLoadResult_ = code;
+  return code;
+}
+
+tl_int32 ZarnSaveLoadMan::PollLoadStep(bool releaseWhenDone, tl_int32 codeWhenReleased) {
+  if (!loadContent_ || !session_) return kSaveLoadIdle;
+  const tl_int32 status = session_->GetStatus();
+  if ((status >= 0 && status <= 2) || status == 21 || status == 22) return TimeCheck(kLoadTimeoutSeconds);
+  if (status >= 4 && status <= 10) {
+    session_->Answer(1);
+    return TimeCheck(kLoadTimeoutSeconds);
+  }
+  if (status == 11) {
+    session_->Answer(0);
+    return TimeCheck(kLoadTimeoutSeconds);
+  }
+  if (status == 12) {
+    session_->Answer(1);
+    session_->Cancel();
+    ReleaseRequest();
+    StorageLostFlag = 1;
+    return kSaveLoadStorageLost;
+  }
+  if (status == 13) {
+    session_->Answer(1);
+    session_->Cancel();
+    ReleaseRequest();
+    return kSaveLoadNoSpace;
+  }
+  if (status >= 14 && status <= 18) {
+    session_->Answer(0);
+    ReleaseRequest();
+    return kSaveLoadFailed;
+  }
+  if (status == 20) {
+    const tl_int32 result = session_->GetResult();
+    if (result == 0) {
+      if (!releaseWhenDone) return kSaveLoadDone;
+      ReleaseRequest();
+      return codeWhenReleased;
+    }
+    ReleaseRequest();
+    switch (result) {
+      case 2:
+        StorageLostFlag = 1;
+        return kSaveLoadStorageLost;
+      case 4:
+        StorageLostFlag = 1;
+        return kSaveLoadNoStorage;
+      case 6: return kSaveLoadNoFile;
+      case 7: return kSaveLoadBrokenFile;
+      default: return kSaveLoadFailed;
+    }
+  }
+  if (status == 23 || status == 24) {
+    tl_wchar folder[512];
+    links_->GetSaveFolder(folder, 512);
+    folder[511] = 0;
+    session_->AnswerPath(0, folder);
+    return TimeCheck(kLoadTimeoutSeconds);
+  }
+  ReleaseRequest();
+  return kSaveLoadFailed;
+}
+
+bool ZarnSaveLoadMan::FetchLoadedEntry(void* buffer) {
+  if (!buffer || !loadContent_ || !session_) return false;
+  if (session_->GetStatus() != 20 || session_->GetResult() != 0) return false;
+  const tl_uint32 index = static_cast<tl_uint32>(loadEntry_);
+  const void* data = loadContent_->GetSlotData(index);
+  tl_uint32 size = loadContent_->GetSlotSize(index);
+  if (!data) return false;
+  if (size > kEntrySize) size = kEntrySize;
+  std::memcpy(buffer, data, size);
+  if (size < kEntrySize) std::memset(static_cast<tl_uint8*>(buffer) + size, 0, kEntrySize - size);
+  ReleaseRequest();
+  return true;
+}
+
+// ---- shutdown
+
+void ZarnSaveLoadMan::DrainSessions() {
+  if (initialized_) {
+    tl_uint32 waited = 0;
+    while (!links_->CancelSessions(waited >= kDrainCancelMs)) {
+      if (waited >= kDrainGiveUpMs) {
+        TLTrace("ZarnSaveLoadMan: a save session did not end within 10 s at shutdown; going on");
+        break;
+      }
+      if (session_) {
+        const tl_int32 status = session_->GetStatus();
+        if (status == 11 || (status >= 14 && status <= 19)) {
+          session_->Answer(0);
+        } else if (status == 23 || status == 24) {
+          tl_wchar folder[512];
+          links_->GetSaveFolder(folder, 512);
+          folder[511] = 0;
+          session_->AnswerPath(0, folder);
+        } else if (status >= 4 && status <= 24 && !(status >= 20 && status <= 22)) {
+          session_->Answer(1);
+        }
+      }
+      links_->Sleep(kDrainStepMs);
+      waited += kDrainStepMs;
+    }
+    links_->FinalizeLibrary();
+    initialized_ = false;
+  }
+  ReleaseRequest();
+  // The library is finalized (or given up on): contents it held are freed only when no
+  // session holds them any more.
+  FreeRetired();
+  TLDelete(format_);
+  format_ = nullptr;
+}
+
+}  // namespace NS_ZARN

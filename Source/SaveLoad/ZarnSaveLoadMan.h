@@ -1,0 +1,168 @@
+// The game's one front to the save library: it defines the save file's content once
+// (the icon as entry 0, character slots 0-9 as entries 7-16 and the profile entry as
+// entry 17, each 393216 bytes), turns the game's requests (select the storage, create
+// the save file, save one slot image, load one entry) into library sessions, answers
+// the sessions' questions itself and reduces each session to one result code that the
+// game polls every frame. At most one request is open at a time. Main thread only; the
+// contents are touched again only after their session finished or was released.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace SaveLoad2 {
+class SLContentFormat;
+class SLSaveContent;
+class SLLoadContent;
+}  // namespace SaveLoad2
+
+namespace NS_ZARN {
+
+// What every poll answers.
+enum SaveLoadResult : tl_int32 {
+  kSaveLoadDone = 0,
+  kSaveLoadBusy = 1,
+  kSaveLoadBrokenFile = 2,
+  kSaveLoadNoFile = 3,
+  kSaveLoadIdle = 4,
+  kSaveLoadNoStorage = 5,
+  kSaveLoadStorageDeclined = 6,
+  kSaveLoadNoSpace = 7,
+  kSaveLoadStorageLost = 8,
+  kSaveLoadFailed = 9,
+};
+
+// 1 once a request ended with StorageLost (or a load with NoStorage); the game flow
+// reads and clears it.
+extern tl_uint8 StorageLostFlag;
+
+// One library session as the manager drives it.
+class ZarnSaveLoadSession {
+ public:
+  virtual ~ZarnSaveLoadSession() {}
+  virtual tl_int32 GetStatus() = 0;
+  virtual void Answer(tl_int32 answer) = 0;
+  virtual void AnswerPath(tl_int32 answer, const tl_wchar* path) = 0;
+  virtual void Cancel() = 0;
+  virtual tl_int32 GetResult() = 0;
+};
+
+// The library and the game services the manager uses. The base drives the save
+// library for the preference service's first user; the game's parts (title text, icon
+// files, save folder, bound mode) answer as if absent. The timer counts in ticks of the
+// given frequency.
+class ZarnSaveLoadLinks {
+ public:
+  virtual ~ZarnSaveLoadLinks() {}
+  // ---- the library
+  virtual bool InitializeLibrary();
+  virtual void FinalizeLibrary();
+  // True once no session is left.
+  virtual bool CancelSessions(bool cancelRunning);
+  virtual ZarnSaveLoadSession* SelectStorage();
+  virtual ZarnSaveLoadSession* SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent& content, tl_int32 mode);
+  virtual ZarnSaveLoadSession* LoadContent(tl_uint32 number, SaveLoad2::SLLoadContent& content, tl_int32 mode);
+  // ---- the game
+  // The save content's title (message 100000); false leaves "?MenuOther?".
+  virtual bool GetTitleText(tl_wchar* out, tl_int32 capacity) { return (void)out, (void)capacity, false; }
+  // An icon file request; null when none can be made.
+  virtual void* RequestIconFile(const tl_wchar* path) { return (void)path, nullptr; }
+  virtual bool IsIconLoaded(void* icon) { return (void)icon, false; }
+  virtual const void* GetIconBytes(void* icon, tl_uint32* size) { return (void)icon, (void)size, nullptr; }
+  virtual void ReleaseIconFile(void* icon) { (void)icon; }
+  // The save folder the sessions are told when they ask for one.
+  virtual void GetSaveFolder(tl_wchar* out, tl_int32 capacity);
+  // "Game.SaveData.BindSaveDataEnable", default 1.
+  virtual bool IsBoundMode() { return true; }
+  virtual tl_uint64 GetTimerCount();
+  virtual tl_uint64 GetTimerFrequency();
+  // Waits between the shutdown's polls (milliseconds).
+  virtual void Sleep(tl_uint32 ms);
+};
+
+class ZarnSaveLoadMan {
+ public:
+  static constexpr tl_uint32 kEntrySize = 0x60000;
+  static constexpr tl_int32 kFirstSlotEntry = 7;
+  static constexpr tl_int32 kProfileSlot = 10;
+  static constexpr tl_uint32 kBoundDataNumber = 5;
+  static constexpr tl_int32 kRequestLifetimeSeconds = 360;
+  static constexpr tl_int32 kLoadTimeoutSeconds = 180;
+
+  // The manager (created on first use with the given links; null links: the base).
+  static ZarnSaveLoadMan* GetInstance(ZarnSaveLoadLinks* links = nullptr);
+  static ZarnSaveLoadMan* FindInstance();
+  // Drains, finalizes and deletes the one manager.
+  static void DeleteInstance();
+
+  explicit ZarnSaveLoadMan(ZarnSaveLoadLinks* links);
+  ~ZarnSaveLoadMan();
+  ZarnSaveLoadMan(const ZarnSaveLoadMan&) = delete;
+  ZarnSaveLoadMan& operator=(const ZarnSaveLoadMan&) = delete;
+
+  bool SetUpContentFormat();
+  // Once per frame: frees the contents of cancelled requests once their session let go.
+  void Update();
+
+  void RequestSelectStorage();
+  tl_int32 PollSelectStorage();
+  bool RequestCreateSaveFile();
+  bool RequestSaveSlot(tl_int32 iconKind, tl_int32 slot, const void* image);
+  bool RequestLoadSlot(tl_int32 slot, tl_int32 flag);
+  tl_int32 PollSave(tl_float32 timeOutSeconds);
+  tl_int32 PollLoad(bool releaseWhenDone, tl_int32 codeWhenReleased);
+  tl_int32 PollSaveStep(tl_float32 timeOutSeconds);
+  tl_int32 PollLoadStep(bool releaseWhenDone, tl_int32 codeWhenReleased);
+  bool FetchLoadedEntry(void* buffer);
+  void CancelRequest();
+  // Shutdown: answers the open session until the library has none left (cancelling the
+  // running one after 7 s; giving up after 10 s with a trace), then finalizes.
+  void DrainSessions();
+
+  // The code the last finished load and save (or create) ended with; Idle before any.
+  tl_int32 GetLastLoadResult() const { return lastLoadResult_; }
+  tl_int32 GetLastSaveResult() const { return lastSaveResult_; }
+  bool IsBoundMode() const { return boundMode_; }
+  tl_int32 GetDataNumber() const { return dataNumber_; }
+  tl_int32 GetLoadEntry() const { return loadEntry_; }
+  bool HasOpenRequest() const { return saveContent_ || loadContent_ || session_; }
+  bool IsIconPending() const { return iconPending_; }
+  // The save content of the open request (tests look at its entries).
+  const SaveLoad2::SLSaveContent* GetSaveContent() const { return saveContent_; }
+  const SaveLoad2::SLContentFormat* GetContentFormat() const { return format_; }
+
+ private:
+  tl_int64 SecondsSinceRequest() const;
+  // False when a request of the kind is open and younger than the lifetime; an older
+  // one is cancelled and released.
+  bool MayOpen(bool load);
+  void ReleaseRequest();
+  SaveLoad2::SLSaveContent* MakeSaveContent();
+  bool StartSaveSession();
+  tl_int32 PollIconLoad();
+  tl_int32 TimeCheck(tl_int64 limitSeconds);
+  void Retire(SaveLoad2::SLSaveContent* save, SaveLoad2::SLLoadContent* load);
+  void FreeRetired();
+
+  struct Retired {
+    SaveLoad2::SLSaveContent* save = nullptr;
+    SaveLoad2::SLLoadContent* load = nullptr;
+  };
+  Retired retired_[4];
+
+  ZarnSaveLoadLinks* links_;
+  SaveLoad2::SLContentFormat* format_ = nullptr;
+  SaveLoad2::SLSaveContent* saveContent_ = nullptr;
+  SaveLoad2::SLLoadContent* loadContent_ = nullptr;
+  ZarnSaveLoadSession* session_ = nullptr;
+  void* icon_ = nullptr;
+  bool iconPending_ = false;
+  tl_int32 dataNumber_ = -1;
+  tl_int32 loadEntry_ = -1;
+  tl_uint64 requestTime_ = 0;
+  bool boundMode_ = true;
+  bool initialized_ = false;
+  tl_int32 lastLoadResult_ = kSaveLoadIdle;
+  tl_int32 lastSaveResult_ = kSaveLoadIdle;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/SaveLoad/SLCommon.h"
+#include "Source/SaveLoad/SLContentFormat.h"
+#include "Source/SaveLoad/ZarnSaveLoadMan.h"
+
+namespace {
+
+using namespace NS_ZARN;
+
+// A session whose status and result the test sets; it records the answers it gets.
+struct FakeSession : ZarnSaveLoadSession {
+  struct State {
+    tl_int32 status = 1;
+    tl_int32 result = 0;
+    std::vector<tl_int32> answers;
+    std::u16string path;
+    int cancels = 0;
+    bool alive = true;
+  };
+  explicit FakeSession(State* s) : state(s) {}
+  ~FakeSession() override { state->alive = false; }
+  tl_int32 GetStatus() override { return state->status; }
+  void Answer(tl_int32 a) override { state->answers.push_back(a); }
+  void AnswerPath(tl_int32 a, const tl_wchar* p) override {
+    state->answers.push_back(a);
+    state->path = p;
+  }
+  void Cancel() override { ++state->cancels; }
+  tl_int32 GetResult() override { return state->result; }
+  State* state;
+};
+
+// The library and game services with a timer the test moves (1000 ticks a second).
+struct FakeLinks : ZarnSaveLoadLinks {
+  bool InitializeLibrary() override { return initOk; }
+  void FinalizeLibrary() override { ++finalized; }
+  bool CancelSessions(bool) override { return true; }
+  ZarnSaveLoadSession* SelectStorage() override { return Open(0, -1); }
+  ZarnSaveLoadSession* SaveContent(tl_uint32 number, SaveLoad2::SLSaveContent&, tl_int32 mode) override {
+    return Open(number, mode);
+  }
+  ZarnSaveLoadSession* LoadContent(tl_uint32 number, SaveLoad2::SLLoadContent& content, tl_int32 mode) override {
+    loadContent = &content;
+    return Open(number, mode);
+  }
+  void* RequestIconFile(const tl_wchar* path) override {
+    iconPath = path;
+    return &iconToken;
+  }
+  bool IsIconLoaded(void*) override { return iconLoaded; }
+  const void* GetIconBytes(void*, tl_uint32* size) override {
+    *size = static_cast<tl_uint32>(icon.size());
+    return icon.data();
+  }
+  void ReleaseIconFile(void*) override { ++iconReleases; }
+  void GetSaveFolder(tl_wchar* out, tl_int32) override { std::memcpy(out, u"Z:\\save", 16); }
+  bool IsBoundMode() override { return bound; }
+  tl_uint64 GetTimerCount() override { return now; }
+  tl_uint64 GetTimerFrequency() override { return 1000; }
+  void Sleep(tl_uint32) override {}
+
+  ZarnSaveLoadSession* Open(tl_uint32 number, tl_int32 mode) {
+    numbers.push_back(number);
+    modes.push_back(mode);
+    sessions.emplace_back(new FakeSession::State());
+    return new (TLGetDefaultHeap()) FakeSession(sessions.back().get());
+  }
+  FakeSession::State& Last() { return *sessions.back(); }
+  void Seconds(tl_uint64 s) { now += s * 1000; }
+
+  bool initOk = true;
+  bool bound = true;
+  int finalized = 0;
+  tl_uint64 now = 5000;
+  std::vector<tl_uint32> numbers;
+  std::vector<tl_int32> modes;
+  std::vector<std::unique_ptr<FakeSession::State>> sessions;
+  SaveLoad2::SLLoadContent* loadContent = nullptr;
+  std::u16string iconPath;
+  int iconToken = 0;
+  bool iconLoaded = false;
+  std::vector<tl_uint8> icon = std::vector<tl_uint8>(40, 0x89);
+  int iconReleases = 0;
+};
+
+struct Fixture {
+  explicit Fixture(bool bound = true) {
+    links.bound = bound;
+    man = new (TLGetDefaultHeap()) ZarnSaveLoadMan(&links);
+    EXPECT_TRUE(man->SetUpContentFormat());
+    image.assign(ZarnSaveLoadMan::kEntrySize, 0x5A);
+    StorageLostFlag = 0;
+  }
+  ~Fixture() { TLDelete(man); }
+  FakeLinks links;
+  ZarnSaveLoadMan* man = nullptr;
+  std::vector<tl_uint8> image;
+};
+
+TEST(ZarnSaveLoadMan, ContentFormatHoldsTheIconElevenEntriesAndTheMode) {
+  Fixture f;
+  const SaveLoad2::SLContentFormat* format = f.man->GetContentFormat();
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(std::u16string(format->GetName()), u"GLOAM");
+  EXPECT_TRUE(format->IsSlotDefined(0));
+  EXPECT_EQ(format->GetSlotSize(0), 0u);
+  for (tl_uint32 e = 1; e < 7; ++e) EXPECT_FALSE(format->IsSlotDefined(e)) << e;
+  for (tl_uint32 e = 7; e <= 17; ++e) EXPECT_EQ(format->GetSlotSize(e), 0x60000u) << e;
+  EXPECT_TRUE(format->HasSlotDigest());
+  EXPECT_EQ(format->GetDeclaredSize(), 0x894000u);
+  EXPECT_TRUE(f.man->IsBoundMode());
+  // A library that cannot start gives no format.
+  FakeLinks failing;
+  failing.initOk = false;
+  ZarnSaveLoadMan broken(&failing);
+  EXPECT_FALSE(broken.SetUpContentFormat());
+  EXPECT_EQ(broken.GetContentFormat(), nullptr);
+}
+
+TEST(ZarnSaveLoadMan, SlotsMapToEntriesByMode) {
+  struct Case {
+    bool bound;
+    tl_int32 slot;
+    bool accepted;
+    tl_uint32 entry;
+    tl_uint32 number;
+  };
+  const Case cases[] = {
+      {true, 0, true, 7, 5}, {true, 10, true, 17, 5}, {true, 11, false, 0, 0},
+      {false, 4, true, 7, 4}, {false, 0, true, 7, 0}, {false, 5, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.bound);
+    EXPECT_EQ(f.man->RequestSaveSlot(0, c.slot, f.image.data()), c.accepted) << c.bound << " " << c.slot;
+    if (!c.accepted) {
+      EXPECT_FALSE(f.man->HasOpenRequest());
+      continue;
+    }
+    ASSERT_NE(f.man->GetSaveContent(), nullptr);
+    EXPECT_TRUE(f.man->GetSaveContent()->HoldsSlot(c.entry));
+    for (tl_uint32 e = 7; e <= 17; ++e) {
+      if (e != c.entry) {
+        EXPECT_FALSE(f.man->GetSaveContent()->HoldsSlot(e)) << e;
+      }
+    }
+    EXPECT_EQ(f.links.numbers.back(), c.number);
+    EXPECT_EQ(f.links.modes.back(), 2);
+    // The library keeps the digest of the first 393200 bytes in the last 16.
+    EXPECT_EQ(f.man->GetSaveContent()->GetSlotLength(c.entry), 0x60000u);
+  }
+  // Loads map the same way.
+  for (const Case& c : cases) {
+    Fixture f(c.bound);
+    EXPECT_EQ(f.man->RequestLoadSlot(c.slot, 0), c.accepted) << c.bound << " " << c.slot;
+    if (c.accepted) {
+      EXPECT_EQ(f.man->GetLoadEntry(), static_cast<tl_int32>(c.entry));
+      EXPECT_EQ(f.links.numbers.back(), c.number);
+    }
+  }
+}
+
+TEST(ZarnSaveLoadMan, AnOpenRequestBlocksForSixMinutes) {
+  Fixture f;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 1, f.image.data()));
+  FakeSession::State& first = f.links.Last();
+  f.links.Seconds(10);
+  EXPECT_FALSE(f.man->RequestSaveSlot(0, 2, f.image.data()));
+  EXPECT_TRUE(first.alive);
+  EXPECT_EQ(f.links.sessions.size(), 1u);
+  f.links.Seconds(350);  // 360 s: still young enough
+  EXPECT_FALSE(f.man->RequestSaveSlot(0, 2, f.image.data()));
+  f.links.Seconds(1);  // 361 s
+  EXPECT_TRUE(f.man->RequestSaveSlot(0, 2, f.image.data()));
+  EXPECT_EQ(first.cancels, 1);
+  EXPECT_FALSE(first.alive);
+  EXPECT_EQ(f.links.sessions.size(), 2u);
+  // A load in bound mode with a flag releases what is open and refuses.
+  EXPECT_FALSE(f.man->RequestLoadSlot(0, 1));
+  EXPECT_FALSE(f.man->HasOpenRequest());
+}
+
+TEST(ZarnSaveLoadMan, IconKindWaitsForTheIconFile) {
+  Fixture f;
+  ASSERT_TRUE(f.man->RequestSaveSlot(2, 0, f.image.data()));
+  EXPECT_EQ(f.links.iconPath, u"other:/ICON02.PNG");
+  EXPECT_TRUE(f.links.sessions.empty());
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadBusy);
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadBusy);
+  EXPECT_TRUE(f.links.sessions.empty());
+  f.links.iconLoaded = true;
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadBusy);
+  ASSERT_EQ(f.links.sessions.size(), 1u);
+  EXPECT_EQ(f.links.iconReleases, 1);
+  EXPECT_TRUE(f.man->GetSaveContent()->HoldsSlot(0));
+  f.links.Last().status = 20;
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadDone);
+  EXPECT_FALSE(f.man->HasOpenRequest());
+  // An icon that never comes fails after 180 s.
+  ASSERT_TRUE(f.man->RequestSaveSlot(1, 0, f.image.data()));
+  f.links.iconLoaded = false;
+  f.links.Seconds(180);
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadBusy);
+  f.links.Seconds(1);
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadFailed);
+  EXPECT_FALSE(f.man->HasOpenRequest());
+}
+
+TEST(ZarnSaveLoadMan, LoadResultsMapToCodes) {
+  struct Case {
+    tl_int32 status;
+    tl_int32 result;
+    tl_int32 code;
+    bool lost;
+  };
+  const Case cases[] = {
+      {20, 7, kSaveLoadBrokenFile, false}, {20, 6, kSaveLoadNoFile, false}, {20, 2, kSaveLoadStorageLost, true},
+      {20, 4, kSaveLoadNoStorage, true},   {20, 9, kSaveLoadFailed, false}, {12, 0, kSaveLoadStorageLost, true},
+      {13, 0, kSaveLoadNoSpace, false},    {15, 0, kSaveLoadFailed, false}, {30, 0, kSaveLoadFailed, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.man->RequestLoadSlot(3, 0));
+    FakeSession::State& s = f.links.Last();
+    s.status = c.status;
+    s.result = c.result;
+    EXPECT_EQ(f.man->PollLoad(false, 0), c.code) << c.status << "/" << c.result;
+    EXPECT_EQ(StorageLostFlag, c.lost ? 1 : 0) << c.status << "/" << c.result;
+    EXPECT_FALSE(f.man->HasOpenRequest());
+    EXPECT_FALSE(s.alive);
+    std::vector<tl_uint8> out(ZarnSaveLoadMan::kEntrySize);
+    EXPECT_FALSE(f.man->FetchLoadedEntry(out.data()));
+  }
+  // No request: Idle.
+  Fixture idle;
+  EXPECT_EQ(idle.man->PollLoad(false, 0), kSaveLoadIdle);
+  EXPECT_EQ(idle.man->PollSave(180.0f), kSaveLoadIdle);
+  EXPECT_EQ(idle.man->PollSelectStorage(), kSaveLoadIdle);
+}
+
+TEST(ZarnSaveLoadMan, QuestionsAreAnsweredAndTheLoadTimesOut) {
+  Fixture f;
+  ASSERT_TRUE(f.man->RequestLoadSlot(0, 0));
+  FakeSession::State& s = f.links.Last();
+  s.status = 5;
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+  s.status = 11;
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+  s.status = 23;
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadBusy);
+  EXPECT_EQ(s.answers, (std::vector<tl_int32>{1, 0, 0}));
+  EXPECT_EQ(s.path, u"Z:\\save");
+  s.status = 1;
+  f.links.Seconds(181);
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadFailed);
+  EXPECT_EQ(s.cancels, 1);
+  EXPECT_FALSE(f.man->HasOpenRequest());
+}
+
+TEST(ZarnSaveLoadMan, FetchSucceedsExactlyOnce) {
+  Fixture f;
+  ASSERT_TRUE(f.man->RequestLoadSlot(2, 0));
+  ASSERT_NE(f.links.loadContent, nullptr);
+  // The library stores the entry as a session would.
+  tl_uint8* stored = static_cast<tl_uint8*>(SaveLoad2::SLAllocate(ZarnSaveLoadMan::kEntrySize));
+  std::memset(stored, 0x33, ZarnSaveLoadMan::kEntrySize);
+  f.links.loadContent->StoreSlot(9, stored, ZarnSaveLoadMan::kEntrySize);
+  FakeSession::State& s = f.links.Last();
+  s.status = 20;
+  s.result = 0;
+  EXPECT_EQ(f.man->PollLoad(false, 0), kSaveLoadDone);
+  EXPECT_TRUE(f.man->HasOpenRequest());
+  std::vector<tl_uint8> out(ZarnSaveLoadMan::kEntrySize, 0);
+  EXPECT_TRUE(f.man->FetchLoadedEntry(out.data()));
+  EXPECT_EQ(out[0], 0x33);
+  EXPECT_EQ(out.back(), 0x33);
+  EXPECT_FALSE(f.man->FetchLoadedEntry(out.data()));
+  EXPECT_FALSE(f.man->HasOpenRequest());
+  // With the release-when-done flag the caller's code comes back and nothing stays open.
+  ASSERT_TRUE(f.man->RequestLoadSlot(2, 0));
+  f.links.Last().status = 20;
+  EXPECT_EQ(f.man->PollLoad(true, 77), 77);
+  EXPECT_FALSE(f.man->HasOpenRequest());
+}
+
+TEST(ZarnSaveLoadMan, SaveResultsAndTheCallersTimeOut) {
+  struct Case {
+    tl_int32 status;
+    tl_int32 result;
+    tl_int32 code;
+    int cancels;
+  };
+  const Case cases[] = {
+      {20, 0, kSaveLoadDone, 0},    {20, 3, kSaveLoadNoSpace, 0}, {20, 2, kSaveLoadStorageLost, 0},
+      {20, 4, kSaveLoadStorageLost, 0}, {20, 8, kSaveLoadFailed, 0}, {13, 0, kSaveLoadNoSpace, 0},
+      {19, 0, kSaveLoadFailed, 0},  {12, 0, kSaveLoadStorageLost, 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, f.image.data()));
+    FakeSession::State& s = f.links.Last();
+    s.status = c.status;
+    s.result = c.result;
+    EXPECT_EQ(f.man->PollSave(30.0f), c.code) << c.status << "/" << c.result;
+    EXPECT_EQ(s.cancels, c.cancels);
+    EXPECT_FALSE(f.man->HasOpenRequest());
+  }
+  Fixture f;
+  ASSERT_TRUE(f.man->RequestSaveSlot(0, 0, f.image.data()));
+  f.links.Seconds(30);
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadBusy);
+  f.links.Seconds(1);
+  EXPECT_EQ(f.man->PollSave(30.0f), kSaveLoadFailed);
+}
+
+TEST(ZarnSaveLoadMan, StorageSelectionAnswersTheFolderAndTimesOut) {
+  Fixture f;
+  f.man->RequestSelectStorage();
+  ASSERT_EQ(f.links.sessions.size(), 1u);
+  FakeSession::State& s = f.links.Last();
+  s.status = 24;
+  EXPECT_EQ(f.man->PollSelectStorage(), kSaveLoadBusy);
+  EXPECT_EQ(s.path, u"Z:\\save");
+  s.status = 20;
+  s.result = 0;
+  EXPECT_EQ(f.man->PollSelectStorage(), kSaveLoadDone);
+  EXPECT_FALSE(f.man->HasOpenRequest());
+  struct Case {
+    tl_int32 result;
+    tl_int32 code;
+  };
+  for (const Case c : {Case{1, kSaveLoadStorageDeclined}, Case{4, kSaveLoadStorageDeclined}, Case{5, kSaveLoadFailed},
+                       Case{10, kSaveLoadFailed}, Case{11, kSaveLoadIdle}}) {
+    f.man->RequestSelectStorage();
+    f.links.Last().status = 25;
+    f.links.Last().result = c.result;
+    EXPECT_EQ(f.man->PollSelectStorage(), c.code) << c.result;
+  }
+  // A selection that never ends fails after 180 s instead of staying busy.
+  f.man->RequestSelectStorage();
+  f.links.Last().status = 2;
+  f.links.Seconds(181);
+  EXPECT_EQ(f.man->PollSelectStorage(), kSaveLoadFailed);
+  EXPECT_FALSE(f.man->HasOpenRequest());
+}
+
+TEST(ZarnSaveLoadMan, CreateSaveFileHoldsZeroedEntriesAndTheFirstIcon) {
+  Fixture f;
+  ASSERT_TRUE(f.man->RequestCreateSaveFile());
+  EXPECT_EQ(f.links.iconPath, u"other:/ICON01.PNG");
+  for (tl_uint32 e = 7; e <= 17; ++e) EXPECT_TRUE(f.man->GetSaveContent()->HoldsSlot(e)) << e;
+  EXPECT_EQ(f.man->GetSaveContent()->GetSlotBytes(7)[100], 0);
+  f.links.iconLoaded = true;
+  EXPECT_EQ(f.man->PollSave(180.0f), kSaveLoadBusy);
+  EXPECT_EQ(f.links.numbers.back(), 5u);
+  // An icon of 16 bytes cannot carry its digest: the save fails and releases.
+  Fixture g;
+  g.links.icon.assign(16, 1);
+  g.links.iconLoaded = true;
+  ASSERT_TRUE(g.man->RequestSaveSlot(3, 0, g.image.data()));
+  EXPECT_EQ(g.man->PollSave(180.0f), kSaveLoadFailed);
+  EXPECT_FALSE(g.man->HasOpenRequest());
+}
+
+}  // namespace
