@@ -24,6 +24,7 @@
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TitleStep_forWin32.h"
+#include "Source/GameData/CharaInitSetup.h"
 
 namespace NS_ZARN {
 namespace {
@@ -56,7 +57,10 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   int activatedAt = -1, flagAt = -1, commonWaitingAt = -1, firstUpdateAt = -1;
   for (int frame = 1; frame <= 1500 && (flagAt < 0 || frame <= flagAt + 5); ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
-    if (!game && (game = EventFilesInGameStep()) != nullptr) InGameStep::SelectMap(game, 0x0A000000);
+    if (!game && (game = EventFilesInGameStep()) != nullptr) {
+      StartDebugCharacter();  // the debug start's character, as the debug selection makes it
+      InGameStep::SelectMap(game, 0x0A000000);
+    }
     EmkEventInsList* list = EmkEventInsList::GetInstance();
     if (!list) continue;
     if (activatedAt < 0 && list->GetStartedFiles().count(kBlock)) activatedAt = frame;

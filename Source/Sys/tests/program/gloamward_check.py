@@ -516,11 +516,12 @@ def case_navigation_search():
     # The visit's path search service runs in the frame step; a synchronous search over the
     # sample block's navigation mesh (a 4 x 4 grid of 5 m cells from -10 to 10, two
     # triangles a cell) goes from the triangle under the player to the mesh's last one.
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "200"])
+    # The title reads the save file first: the visit starts about frame 240.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     nav = r.get("navigation")
     check(nav is not None and nav["slots"] == 8, "no path search service in the visit: %s" % nav, p)
-    check(nav["updates"] > 50, "the frame step did not run the searches: %s" % nav, p)
+    check(nav["updates"] > 200, "the frame step did not run the searches: %s" % nav, p)
     mesh = nav.get("mesh")
     check(mesh is not None and mesh["triangles"] == 32, "the block's navigation mesh is not loaded: %s" % mesh, p)
     x, _, z = r["player"]["position"]
