@@ -166,6 +166,12 @@ HgManImp* HgManImp::Create(TLHG::HGSystemWindow* window, TLKR::TLAllocator* heap
 
 HgManImp* HgManImp::GetInstance() { return g_hgMan; }
 
+namespace {
+HgManImp::FrameEndHook g_frameEndHook = nullptr;
+}  // namespace
+
+void HgManImp::SetFrameEndHook(FrameEndHook hook) { g_frameEndHook = hook; }
+
 void HgManImp::SetGraphicsFrameHook(GraphicsFrameHook hook, void* context) {
   g_frameCounter.hook = hook;
   g_frameCounter.context = context;
@@ -541,7 +547,8 @@ void HgManImp::Update() {
     HGCommandWriter::ExposureSetLogFrequency(w, exposureReader_, exposureLogFrequency_);
     HGCommandWriter::ExposureSetSource(w, exposureReader_, toneMapDisabled_ ? nullptr : exposureSource_);
   }
-  // 19-20: the movie and the shader table join here once they exist.
+  // 19: the movie joins here once it exists. 20: the shader table's per-frame refresh.
+  if (g_frameEndHook) g_frameEndHook();
 }
 
 void HgManImp::WaitForGraphicsThread() {

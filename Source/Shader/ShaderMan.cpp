@@ -370,6 +370,7 @@ void ShaderMan::RefreshPerFrame() {
 }
 
 void ShaderMan::RecordRefresh() {
+  ++refreshes_;
   TLHG::HGCommandWriter* w = Writer();
   for (tl_uint32 i = 0; i < kShaderManConstants; ++i) {
     if (constants_[i] && constantRefresh_[i]) WriteConstantFrameReset(w, constants_[i]);

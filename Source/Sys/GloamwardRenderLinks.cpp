@@ -6,6 +6,7 @@
 // play starts, lets it go when play ends and, each frame, draws the capture points while
 // asked to. The draw-parameter manager is made in its place of the resource start-up,
 // over the draw environment's system, and asks for its binders through the file manager.
+// The shader manager's per-frame refresh ends every graphics step.
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
@@ -26,6 +27,7 @@
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -137,6 +139,10 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
                               &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
+
+// The shader manager's constant blocks and contexts are refreshed last in every graphics
+// step (the graphics manager's module cannot link the shader module).
+[[maybe_unused]] const bool g_shaderRefreshHooked = (HgManImp::SetFrameEndHook(&ShaderMan::RefreshPerFrame), true);
 
 const DrawParamManImp::BinderPort kBinderPort = {
     [](const tl_wchar* path) -> FileCap* {

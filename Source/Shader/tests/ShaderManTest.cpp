@@ -308,7 +308,9 @@ TEST_F(ShaderManTest, RefreshPerFrameSkipsSlotsWithoutTheirFlag) {
   Replay();
   EXPECT_NE(nullptr, Twin()->GetConstant(4));
   EXPECT_NE(nullptr, Twin()->GetContext(6));
+  EXPECT_EQ(0u, man_->GetRefreshCount());
   ShaderMan::RefreshPerFrame();
+  EXPECT_EQ(1u, man_->GetRefreshCount());
   std::vector<tl_uint32> constantTargets, contextTargets;
   for (const drawtest::Packet& p : Recorded()) {
     if (p.code == kCmdShaderConstantFrameReset) constantTargets.push_back(p.target);

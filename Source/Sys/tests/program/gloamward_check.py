@@ -409,6 +409,43 @@ def case_sample_world_walk():
     check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
 
 
+def case_sample_world_drawn():
+    # The visit's scene reaches the screen: each block has a scene entity, the map piece's
+    # draw entity is attached to its block's scene, and the presented frame holds the
+    # scene's clear grey (0.25 over the colour scale 1.3: 49, 49, 49) rather than the
+    # screen's black.
+    frame = 150
+    path = os.path.join(SCRATCH, "sample-world.png")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                            "--screenshot-at", str(frame), path])
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
+    world = r["world"]
+    scenes = [b["scene"] for b in world["blocks"]]
+    check(len(scenes) == 2 and all(scenes) and scenes[0] != scenes[1], "block scenes: %s" % scenes, p)
+    pieces = [m for m in world["map_pieces"] if m["name"] == "m0000B0"]
+    check(len(pieces) == 1, "the start block's map piece: %s" % world["map_pieces"], p)
+    piece = pieces[0]
+    check(piece["loader_state"] == 6 and piece["draw_entity"] and piece["visible"],
+          "the map piece has no shown model: %s" % piece, p)
+    check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
+    width, height, rows = read_png(path)
+    grey = sum(1 for row in rows for pixel in row if all(abs(c - 49) <= 2 for c in pixel))
+    check(grey >= width * height // 2, "%d of %d pixels in the scene's clear grey" % (grey, width * height), p)
+
+
+def case_shader_refresh_each_frame():
+    # The shader manager's constant blocks and contexts are refreshed once in every graphics
+    # step from its creation on: sixty frames more give sixty refreshes more.
+    counts = []
+    for frames in (100, 160):
+        p, r = run_with_report(["--headless", "--frames", str(frames)])
+        check(p.returncode == 0 and r["graphics"] is not None, "the run of %d frames" % frames, p)
+        counts.append((r["graphics"]["frames_submitted"], r["graphics"]["shader_refreshes"]))
+    (frames0, refreshes0), (frames1, refreshes1) = counts
+    check(refreshes0 > 0 and refreshes0 <= frames0, "refreshes in %d frames: %d" % (frames0, refreshes0), p)
+    check(frames1 - frames0 == 60 and refreshes1 - refreshes0 == 60, "frames and refreshes: %s" % counts, p)
+
+
 def program_with_variant(variant):
     """A hard link of the program with the archives of a test variant of the sample area
     (written at build time into the folder sample-<variant> beside the program)."""
