@@ -25,6 +25,7 @@
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/InGameStep.h"
@@ -302,8 +303,9 @@ void WriteCamera(ReportWriter& out) {
   out.EndObject();
 }
 
-// "graphics": the graphics frames submitted and the shader manager's per-frame refreshes
-// (null without a graphics manager).
+// "graphics": the graphics frames submitted, the shader manager's per-frame refreshes and
+// the point-light manager's active lights (null without one); null without a graphics
+// manager.
 void WriteGraphics(ReportWriter& out) {
   const HgManImp* graphics = HgManImp::GetInstance();
   if (!graphics) {
@@ -314,6 +316,12 @@ void WriteGraphics(ReportWriter& out) {
   out.Integer("frames_submitted", graphics->GetSubmitCount());
   const ShaderMan* shaders = ShaderMan::GetInstance();
   out.Integer("shader_refreshes", shaders ? shaders->GetRefreshCount() : 0);
+  const PointLightManImp* lights = PointLightManImp::GetInstance();
+  if (lights) {
+    out.Integer("point_lights", lights->GetActiveCount());
+  } else {
+    out.Null("point_lights");
+  }
   out.EndObject();
 }
 

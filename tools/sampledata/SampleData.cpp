@@ -139,6 +139,12 @@ std::string SampleBlockLayout(int block) {
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
+  // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
+  // row 0 of the point-light bank.
+  const float lightAt[3] = {0.0f, 2.0f, 0.0f};
+  d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt)};
+  d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
+                                              reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
 }
 

@@ -26,9 +26,15 @@ struct OrphanWorld {
 };
 std::vector<OrphanWorld> g_orphans;
 
-// A world's block scenes go with it (released when play leaves the field).
+// A world's block scenes go with it (released when play leaves the field). When the
+// graphics manager whose factory made them went first (its system and their entities
+// with it), there is nothing left to release them into.
 void DeleteWorld(WorldInfoOwner* world, AreaInfoOwner* area) {
-  if (world && world->IsSceneLocked()) world->UnlockScene();
+  if (world && world->IsSceneLocked()) {
+    const HgManImp* graphics = HgManImp::GetInstance();
+    if (!graphics || graphics->GetEntityFactory() != world->GetEntityFactory()) world->SetEntityFactory(nullptr);
+    world->UnlockScene();
+  }
   delete area;
   delete world;
 }

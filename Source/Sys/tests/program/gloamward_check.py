@@ -428,6 +428,9 @@ def case_sample_world_drawn():
     check(piece["loader_state"] == 6 and piece["draw_entity"] and piece["visible"],
           "the map piece has no shown model: %s" % piece, p)
     check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
+    # The start block's placed point light (in the map piece's draw group 1, which only the
+    # start block shows) reached the point-light manager.
+    check(r["graphics"]["point_lights"] == 1, "point lights: %s" % r["graphics"], p)
     width, height, rows = read_png(path)
     grey = sum(1 for row in rows for pixel in row if all(abs(c - 49) <= 2 for c in pixel))
     check(grey >= width * height // 2, "%d of %d pixels in the scene's clear grey" % (grey, width * height), p)
