@@ -409,16 +409,40 @@ def case_sample_world_walk():
     check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
 
 
+GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
+SCENE_CLEAR = (49, 49, 49)  # the scene's clear grey: 0.25 over the colour scale 1.3
+
+
+def near(pixel, colour, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def visit_screenshot(frame, name, program=None):
+    """The frame presented in `frame` of a headless visit of the sample area, with the
+    run's report."""
+    path = os.path.join(SCRATCH, name)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                            "--screenshot-at", str(frame), path], program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
+    return p, r, read_png(path)
+
+
+def ground_below_clear_above(image):
+    """Whether the bottom eighth of the frame is mostly the ground's colour and the top
+    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon)."""
+    width, height, rows = image
+    band = height // 8
+    bottom = sum(1 for row in rows[height - band:] for pixel in row if near(pixel, GROUND))
+    top = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
+    return bottom >= width * band * 9 // 10 and top >= width * band * 9 // 10, (bottom, top, width * band)
+
+
 def case_sample_world_drawn():
     # The visit's scene reaches the screen: each block has a scene entity, the map piece's
-    # draw entity is attached to its block's scene, and the presented frame holds the
-    # scene's clear grey (0.25 over the colour scale 1.3: 49, 49, 49) rather than the
-    # screen's black.
+    # draw entity is attached to its block's scene, and the presented frame shows the
+    # floor in the map piece's colour below the horizon and the scene's clear grey above.
     frame = 150
-    path = os.path.join(SCRATCH, "sample-world.png")
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
-                            "--screenshot-at", str(frame), path])
-    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
+    p, r, image = visit_screenshot(frame, "sample-world.png")
     world = r["world"]
     scenes = [b["scene"] for b in world["blocks"]]
     check(len(scenes) == 2 and all(scenes) and scenes[0] != scenes[1], "block scenes: %s" % scenes, p)
@@ -431,9 +455,14 @@ def case_sample_world_drawn():
     # The start block's placed point light (in the map piece's draw group 1, which only the
     # start block shows) reached the point-light manager.
     check(r["graphics"]["point_lights"] == 1, "point lights: %s" % r["graphics"], p)
-    width, height, rows = read_png(path)
-    grey = sum(1 for row in rows for pixel in row if all(abs(c - 49) <= 2 for c in pixel))
-    check(grey >= width * height // 2, "%d of %d pixels in the scene's clear grey" % (grey, width * height), p)
+    shown, counts = ground_below_clear_above(image)
+    check(shown, "ground below and clear grey above (pixels of the bottom and top bands): %s" % (counts,), p)
+    # Without the map pieces' models the same check fails: the floor's colour came from
+    # the map piece.
+    p, r, image = visit_screenshot(frame, "sample-world-no-pieces.png", program_with_variant("no-map-pieces"))
+    check(r["map"]["in_world"], "the visit without map pieces did not run: %s" % r["map"], p)
+    shown, counts = ground_below_clear_above(image)
+    check(not shown and counts[0] == 0, "ground without map pieces: %s" % (counts,), p)
 
 
 def case_shader_refresh_each_frame():
