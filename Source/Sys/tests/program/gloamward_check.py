@@ -478,6 +478,79 @@ def case_shader_refresh_each_frame():
     check(frames1 - frames0 == 60 and refreshes1 - refreshes0 == 60, "frames and refreshes: %s" % counts, p)
 
 
+def xwd_pixels(path, points):
+    """The (r, g, b) of the points of an XWD screen file (32 bits a pixel); None while the
+    file is not complete."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if len(data) < 100:
+        return None
+    header = struct.unpack(">25I", data[:100])
+    size, height, msb_first, bpp, line, colours = header[0], header[5], header[7], header[11], header[12], header[19]
+    start = size + colours * 12
+    if bpp != 32 or len(data) < start + line * height:
+        return None
+    out = []
+    for x, y in points:
+        at = start + y * line + x * 4
+        value = struct.unpack(">I" if msb_first else "<I", data[at:at + 4])[0]
+        out.append(((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF))
+    return out
+
+
+def window_visit_shows_ground(program, frames):
+    """Runs a visit of the sample area in a window on an X server of its own (its screen
+    kept in a file, the root white) for `frames` frames and answers whether the client area
+    ever showed the ground's colour low in the frame with the scene's clear grey high in it,
+    and the run's log."""
+    folder = os.path.join(SCRATCH, "x-%d" % len(os.listdir(SCRATCH)))
+    os.makedirs(folder)
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data"), XDG_DOCUMENTS_DIR=os.path.join(folder, "docs"),
+               SDL_VIDEODRIVER="x11")
+    read, write = os.pipe()
+    server = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir",
+                               folder, "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        display = os.read(read, 64).decode().strip()
+        os.close(read)
+        check(display.isdigit(), "Xvfb did not start")
+        env["DISPLAY"] = ":" + display
+        # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
+        # points near its bottom and its top edge, in the middle.
+        points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
+        game = subprocess.Popen([program, "--map", "m10_00_00_00", "--frames", str(frames)], env=env, cwd=folder,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        seen = False
+        deadline = time.time() + 120
+        while game.poll() is None and time.time() < deadline:
+            pixels = xwd_pixels(os.path.join(folder, "Xvfb_screen0"), points)
+            if pixels and all(near(p, GROUND, 4) for p in pixels[:3]) and all(near(p, SCENE_CLEAR, 4) for p in pixels[3:]):
+                seen = True
+            time.sleep(0.1)
+        if game.poll() is None:
+            game.kill()
+        log = game.communicate()[0]
+        return seen, log
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def case_sample_world_in_a_window():
+    # In a window under Mesa the visit's frames show the floor in the map piece's colour
+    # below the horizon and the scene's clear grey above it; without the map pieces' models
+    # the ground never shows.
+    seen, log = window_visit_shows_ground(PROGRAM, 400)
+    check("Direct3D 9: drawing with OpenGL 3.3 on the window" in log, "not drawn on the window:\n" + log)
+    check(seen, "the window never showed the ground below the clear grey:\n" + log)
+    seen, log = window_visit_shows_ground(program_with_variant("no-map-pieces"), 400)
+    check(not seen, "the ground showed without map pieces:\n" + log)
+
+
 def program_with_variant(variant):
     """A hard link of the program with the archives of a test variant of the sample area
     (written at build time into the folder sample-<variant> beside the program)."""
