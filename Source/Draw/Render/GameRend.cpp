@@ -264,8 +264,8 @@ GameRend::GameRend() {
     // 6. Collector factories and scenes.
     static const tl_uint8 kModes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
     for (int i = 0; i < 3; ++i) {
-      collectors_[i] = RecordGameSeed<ZarnOTCollectorFactoryEntitySeed>(system_, 256u, -12.0f, 500.0f, 0x3000000u,
-                                                                        kModes[i][0], kModes[i][1], kModes[i][2], 0u);
+      collectors_[i] = CreateOTCollectorFactory(system_, 256u, -12.0f, 500.0f, 0x3000000u, kModes[i][0], kModes[i][1],
+                                                kModes[i][2], 0u);
     }
     ZarnEntityFactory factory(system_);
     areaScene_ = factory.CreateAreaScene(0);
