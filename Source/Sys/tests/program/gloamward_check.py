@@ -68,8 +68,8 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None):
-    process = run(list(args) + ["--report", report_path()], script=script, program=program)
+def run_with_report(args, script=None, program=None, timeout=240):
+    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout)
     return process, read_report(process)
 
 
@@ -565,8 +565,9 @@ def case_start_without_floor():
     # The layouts without their floor collision parts: the player falls from the start
     # point, dies once far below the world (-1500) and the visit goes on to the frame limit.
     frames = 1300
+    # The fall takes 1300 drawn frames: longer than the other runs under the sanitizers.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
-                           program=program_with_variant("no-floor-parts"))
+                           program=program_with_variant("no-floor-parts"), timeout=540)
     check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
     check(r["map"]["in_world"], "the visit ended: %s" % r["map"], p)
     player = r["player"]
