@@ -615,4 +615,10 @@ tl_int32 AnimCtrl::DispatchPlayingAnimation(AnimPlayHandle handle, TaeAnimEvent&
   return FireEventsOfStep(s->entry->tae, s->stepStartTime, s->control->getLocalTime(), duration, handler);
 }
 
+AnimPlayHandle RestartAnimation(AnimCtrl* ctrl, tl_int32 id, tl_int8 loop) {
+  if (!ctrl) return kInvalidAnimPlayHandle;
+  ctrl->ReleaseAllSlots();
+  return ctrl->Play(id, -1.0f, loop, kInvalidAnimPlayHandle, 0, false);
+}
+
 }  // namespace NS_ZARN

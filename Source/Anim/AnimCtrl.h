@@ -239,4 +239,11 @@ class AnimCtrl {
 // The fade curve s(t) = 3t^2 - 2t^3, not clamped.
 inline tl_float32 AnimFadeCurve(tl_float32 t) { return 3.0f * t * t - 2.0f * t * t * t; }
 
+// Whether two animation ids differ in either 16-bit half (the upper half first).
+inline bool AnimIdDiffers(tl_uint32 a, tl_uint32 b) { return (a >> 16) != (b >> 16) || (a & 0xFFFFu) != (b & 0xFFFFu); }
+
+// Every slot let go, then the animation played with blend time -1, no previous slot,
+// mask 0, not partial; the new slot's handle (invalid without a control).
+AnimPlayHandle RestartAnimation(AnimCtrl* ctrl, tl_int32 id, tl_int8 loop);
+
 }  // namespace NS_ZARN

@@ -16,10 +16,17 @@
 
 namespace NS_ZARN {
 
-tl_uint32 ZarnEntityFactory::NewHandle() { return system_->GetEntityManager()->AllocHandle(); }
+tl_uint32 ZarnEntityFactory::NewHandle() {
+  if (!system_ || !system_->GetWriter()) {
+    TLTrace("ZarnEntityFactory: the graphics system is gone; nothing is created");
+    return 0;
+  }
+  return system_->GetEntityManager()->AllocHandle();
+}
 
 template <class Seed, class... Args>
 bool ZarnEntityFactory::Record(tl_uint32 handle, Args&&... args) {
+  if (!handle) return false;
   constexpr tl_size alignment = alignof(Seed) > 8 ? 16 : 8;
   void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, sizeof(Seed), alignment);
   if (!slot) {
@@ -47,6 +54,7 @@ tl_uint32 ZarnEntityFactory::CreateMenuDrawEntity() {
   const MenuDrawEntitySeedMaker* maker = g_menuDrawSeedMaker;
   if (!maker || !maker->construct) return 0;
   const tl_uint32 handle = NewHandle();
+  if (!handle) return 0;
   void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, maker->size, maker->alignment);
   if (!slot) {
     TLTrace("ZarnEntityFactory: no room for the menu draw entity's seed in this frame's commands; not created");
@@ -79,6 +87,7 @@ tl_uint32 ZarnEntityFactory::CreateEzDrawEntity() {
   const EzDrawEntitySeedMaker* maker = g_ezDrawSeedMaker;
   if (!maker || !maker->construct) return 0;
   const tl_uint32 handle = NewHandle();
+  if (!handle) return 0;
   void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, maker->size, maker->alignment);
   if (!slot) {
     TLTrace("ZarnEntityFactory: no room for the EzDraw entity's seed in this frame's commands; not created");

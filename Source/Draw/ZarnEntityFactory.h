@@ -7,6 +7,9 @@
 // that carries a counted texture takes its reference first and gives it back when no
 // slot could be had.
 //
+// Without a system (or its stream: the graphics system is gone at shutdown) nothing is
+// recorded and every operation answers 0 (traced).
+//
 // Game thread only, recording into the system's current writer. Operations of seeds
 // that the draw layer does not have yet are added with them.
 #pragma once

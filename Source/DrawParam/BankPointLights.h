@@ -84,4 +84,10 @@ class alignas(16) LerpBankPointLightEntitySeed : public PointLightEntitySeed {
   Vec4 position;
 };
 
+// The game thread's records of the two bank lights (as CreateDirectPointLight records
+// its seed): the bank entity, the row and the position; the draw-parameter manager's
+// entity, the id and the position.
+tl_uint32 CreateBankPointLight(TLHG::HGSystem* system, tl_uint32 bank, tl_int32 rowId, const Vec4& position);
+tl_uint32 CreateLerpBankPointLight(TLHG::HGSystem* system, tl_uint32 table, tl_int16 id, const Vec4& position);
+
 }  // namespace NS_ZARN

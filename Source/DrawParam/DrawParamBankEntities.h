@@ -229,4 +229,17 @@ class PointLightBankEntitySeed : public DrawParamBankSeed<PointLightBankEntity> 
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// The game thread's records of the bank seeds: a handle and the create command over the
+// table's image (the light bank also with the table's three-letter prefix, whose first two
+// letters the seed keeps as one word, second << 16 | first, and its texture records).
+// The handle is returned even when the stream had no room (traced); without a system (or
+// its stream) nothing is recorded and the answer is 0.
+tl_uint32 CreateLodBank(TLHG::HGSystem* system, const tl_uint8* image);
+tl_uint32 CreateFogBank(TLHG::HGSystem* system, const tl_uint8* image);
+tl_uint32 CreateLensFlareBank(TLHG::HGSystem* system, const tl_uint8* image);
+tl_uint32 CreateLightScatteringBank(TLHG::HGSystem* system, const tl_uint8* image);
+tl_uint32 CreatePointLightBank(TLHG::HGSystem* system, const tl_uint8* image);
+tl_uint32 CreateLightBank(TLHG::HGSystem* system, const tl_uint8* image, const tl_wchar prefix[3],
+                          const LightBankTexRecord* records);
+
 }  // namespace NS_ZARN

@@ -26,6 +26,10 @@ const DrawParamManImp::BinderPort* g_binderPort = nullptr;
 
 template <class Seed, class... Args>
 tl_uint32 RecordSeed(TLHG::HGSystem* system, Args&&... args) {
+  if (!system || !system->GetWriter()) {
+    TLTrace("DrawParamManImp: no graphics system to record a seed into; nothing created");
+    return 0;
+  }
   const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
   void* slot = system->GetWriter()->AllocCreateSeed(handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8);
   if (slot) {
@@ -36,6 +40,30 @@ tl_uint32 RecordSeed(TLHG::HGSystem* system, Args&&... args) {
   return handle;
 }
 
+}  // namespace
+
+tl_uint32 CreateLodBank(TLHG::HGSystem* system, const tl_uint8* image) {
+  return RecordSeed<LodBankEntitySeed>(system, image);
+}
+tl_uint32 CreateFogBank(TLHG::HGSystem* system, const tl_uint8* image) {
+  return RecordSeed<FogBankEntitySeed>(system, image);
+}
+tl_uint32 CreateLensFlareBank(TLHG::HGSystem* system, const tl_uint8* image) {
+  return RecordSeed<LensFlareBankEntitySeed>(system, image);
+}
+tl_uint32 CreateLightScatteringBank(TLHG::HGSystem* system, const tl_uint8* image) {
+  return RecordSeed<LightScatteringBankEntitySeed>(system, image);
+}
+tl_uint32 CreatePointLightBank(TLHG::HGSystem* system, const tl_uint8* image) {
+  return RecordSeed<PointLightBankEntitySeed>(system, image);
+}
+tl_uint32 CreateLightBank(TLHG::HGSystem* system, const tl_uint8* image, const tl_wchar prefix[3],
+                          const LightBankTexRecord* records) {
+  return RecordSeed<LightBankEntitySeed>(system, image, prefix, records);
+}
+
+namespace {
+
 bool IsAreaName(const tl_wchar* name) { return name && (name[0] == u'm' || name[0] == u's'); }
 bool IsDigit(tl_wchar c) { return c >= u'0' && c <= u'9'; }
 
@@ -45,12 +73,12 @@ tl_int32 RegisterPlain(tl_uint32 kind, ParamResCap* table) {
   return m ? m->RegisterBank(kind, table, 0, nullptr) : DrawParamManImp::kRejected;
 }
 
-template <class Seed>
+template <tl_uint32 (*kCreate)(TLHG::HGSystem*, const tl_uint8*)>
 tl_int32 RegisterWithEntity(tl_uint32 kind, ParamResCap* table) {
   DrawParamManImp* m = g_drawParamMan;
   if (!m) return DrawParamManImp::kRejected;
   TLHG::HGSystem* system = m->GetSystem();
-  const tl_uint32 entity = system && table ? RecordSeed<Seed>(system, table->GetData()) : 0;
+  const tl_uint32 entity = system && table ? kCreate(system, table->GetData()) : 0;
   const tl_int32 slot = m->RegisterBank(kind, table, entity, nullptr);
   // A refused table keeps no entity.
   if (slot == DrawParamManImp::kRejected && entity) HGCommandWriter::ReleaseEntity(system->GetWriter(), entity);
@@ -506,11 +534,11 @@ ParamResCap* DofBankMan::GetParam(tl_uint32 slot) { return TableOfSlot(slot, Dra
 tl_int32 EnvLightTexBankMan::Register(ParamResCap* t) { return RegisterPlain(DrawParamManImp::kEnvLightTex, t); }
 void* EnvLightTexBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kEnvLightTex, t); }
 
-tl_int32 FogBankMan::Register(ParamResCap* t) { return RegisterWithEntity<FogBankEntitySeed>(DrawParamManImp::kFog, t); }
+tl_int32 FogBankMan::Register(ParamResCap* t) { return RegisterWithEntity<&CreateFogBank>(DrawParamManImp::kFog, t); }
 void* FogBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kFog, t); }
 
 tl_int32 LensFlareBankMan::Register(ParamResCap* t) {
-  return RegisterWithEntity<LensFlareBankEntitySeed>(DrawParamManImp::kLensFlare, t);
+  return RegisterWithEntity<&CreateLensFlareBank>(DrawParamManImp::kLensFlare, t);
 }
 void* LensFlareBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kLensFlare, t); }
 
@@ -527,7 +555,7 @@ tl_int32 LightBankMan::Register(ParamResCap* table) {
   LightBankTexRecord* records = MakeTexRecords(table, prefix, &rows);
   TLHG::HGSystem* system = m->GetSystem();
   const tl_uint32 entity =
-      system && table ? RecordSeed<LightBankEntitySeed>(system, table->GetData(), prefix, records) : 0;
+      system && table ? CreateLightBank(system, table->GetData(), prefix, records) : 0;
   const tl_int32 slot = m->RegisterBank(LightKindOf(table), table, entity, records);
   if (slot == DrawParamManImp::kRejected) {
     if (entity) HGCommandWriter::ReleaseEntity(system->GetWriter(), entity);
@@ -549,17 +577,17 @@ ParamResCap* LightBankMan::GetParamByMapId(tl_int32 mapId) {
 }
 
 tl_int32 LightScatteringBankMan::Register(ParamResCap* t) {
-  return RegisterWithEntity<LightScatteringBankEntitySeed>(DrawParamManImp::kLightScattering, t);
+  return RegisterWithEntity<&CreateLightScatteringBank>(DrawParamManImp::kLightScattering, t);
 }
 void* LightScatteringBankMan::Unregister(ParamResCap* t) {
   return UnregisterPlain(DrawParamManImp::kLightScattering, t);
 }
 
-tl_int32 LodBankMan::Register(ParamResCap* t) { return RegisterWithEntity<LodBankEntitySeed>(DrawParamManImp::kLod, t); }
+tl_int32 LodBankMan::Register(ParamResCap* t) { return RegisterWithEntity<&CreateLodBank>(DrawParamManImp::kLod, t); }
 void* LodBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kLod, t); }
 
 tl_int32 PointLightBankMan::Register(ParamResCap* t) {
-  return RegisterWithEntity<PointLightBankEntitySeed>(DrawParamManImp::kPointLight, t);
+  return RegisterWithEntity<&CreatePointLightBank>(DrawParamManImp::kPointLight, t);
 }
 void* PointLightBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kPointLight, t); }
 tl_uint32 PointLightBankMan::GetBankEntity(tl_uint32 slot) {

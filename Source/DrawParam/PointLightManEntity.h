@@ -98,6 +98,14 @@ class alignas(16) DirectPointLightEntitySeed : public PointLightEntitySeed {
   Vec4 colourNear = {0, 0, 0, 0};
 };
 
+// The game thread's records of these seeds: a handle and the create command. The direct
+// light keeps (a.x, a.y, a.z, d) and (b.x, b.y, b.z, c): position and far range, colour
+// and near range. When the stream has no room nothing is recorded and the handle is
+// returned all the same; without a system (or its stream) nothing is recorded and the
+// answer is 0 (traced).
+tl_uint32 CreateDirectPointLight(TLHG::HGSystem* system, const Vec4& a, const Vec4& b, tl_float32 c, tl_float32 d);
+tl_uint32 CreatePointLightMan(TLHG::HGSystem* system);
+
 class PointLightManEntity : public TLHG::HGEntity {
   TL_DECLARE_RUNTIME_CLASS();
 

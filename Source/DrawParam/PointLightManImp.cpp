@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/DrawEnvMan.h"
@@ -23,6 +24,10 @@ PointLightManImp* g_manager = nullptr;
 // A handle and the seed's create command (the handle even when the stream is full).
 template <class Seed, class... Args>
 tl_uint32 Record(TLHG::HGSystem* system, Args&&... args) {
+  if (!system || !system->GetWriter()) {
+    TLTrace("PointLightManImp: no graphics system to record a point-light seed into; nothing made");
+    return 0;
+  }
   const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
   void* slot = system->GetWriter()->AllocCreateSeed(handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8);
   if (slot) ::new (slot) Seed(static_cast<Args&&>(args)...);
@@ -30,6 +35,20 @@ tl_uint32 Record(TLHG::HGSystem* system, Args&&... args) {
 }
 
 }  // namespace
+
+tl_uint32 CreateDirectPointLight(TLHG::HGSystem* system, const Vec4& a, const Vec4& b, tl_float32 c, tl_float32 d) {
+  return Record<DirectPointLightEntitySeed>(system, Vec4{a.x, a.y, a.z, d}, Vec4{b.x, b.y, b.z, c});
+}
+
+tl_uint32 CreatePointLightMan(TLHG::HGSystem* system) { return Record<PointLightManEntitySeed>(system); }
+
+tl_uint32 CreateBankPointLight(TLHG::HGSystem* system, tl_uint32 bank, tl_int32 rowId, const Vec4& position) {
+  return Record<BankPointLightEntitySeed>(system, bank, rowId, position);
+}
+
+tl_uint32 CreateLerpBankPointLight(TLHG::HGSystem* system, tl_uint32 table, tl_int16 id, const Vec4& position) {
+  return Record<LerpBankPointLightEntitySeed>(system, table, id, position);
+}
 
 PointLightManImp* PointLightManImp::Create(TLHG::HGSystem* system, DbgMenuNode* debugRoot) {
   if (!g_manager) {
@@ -52,7 +71,7 @@ void PointLightManImp::Destroy() {
 PointLightManImp::PointLightManImp(TLHG::HGSystem* system, DbgMenuNode* debugRoot) : system_(system) {
   for (tl_int32 i = 0; i < kMaxLights; ++i) stack_[i] = static_cast<tl_uint16>(i);
   if (system_) {
-    entity_ = Record<PointLightManEntitySeed>(system_);
+    entity_ = CreatePointLightMan(system_);
     // The draw environment's reference, given back when the slot is released.
     if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
       HGCommandWriter::AddRefEntity(system_->GetWriter(), entity_);
@@ -102,8 +121,7 @@ tl_int32 PointLightManImp::AllocDirectPointLight(const Vec4& position, const Vec
   if (index < 0) return -1;
   PointLightIns& light = lights_[index];
   if (system_) {
-    light.entity = Record<DirectPointLightEntitySeed>(system_, Vec4{position.x, position.y, position.z, farRange},
-                                                      Vec4{colour.x, colour.y, colour.z, nearRange});
+    light.entity = CreateDirectPointLight(system_, position, colour, nearRange, farRange);
   }
   light.type = 1;
   if (system_) HGCommandWriter::AddPointLight(system_->GetWriter(), entity_, light.type, light.entity);
@@ -124,8 +142,7 @@ tl_int32 PointLightManImp::AllocLerpBankPointLight(const Vec4& position, tl_int1
   if (index < 0) return -1;
   if (system_) {
     const DrawParamManImp* banks = DrawParamManImp::GetInstance();
-    lights_[index].entity =
-        Record<LerpBankPointLightEntitySeed>(system_, banks ? banks->GetEntityHandle() : 0u, id, position);
+    lights_[index].entity = CreateLerpBankPointLight(system_, banks ? banks->GetEntityHandle() : 0u, id, position);
   }
   return Activate(index, 0);
 }
@@ -135,7 +152,7 @@ tl_int32 PointLightManImp::AllocPointLight(tl_int32 rowId, tl_uint8 type, tl_uin
   if (index < 0) return -1;
   const ParamResCap* table = PointLightBankMan::FindParam(bankEntity);
   lights_[index].bankRow = table ? ParamGetRowAt(table->GetData(), rowId) : nullptr;
-  if (system_) lights_[index].entity = Record<BankPointLightEntitySeed>(system_, bankEntity, rowId, position);
+  if (system_) lights_[index].entity = CreateBankPointLight(system_, bankEntity, rowId, position);
   return Activate(index, type);
 }
 

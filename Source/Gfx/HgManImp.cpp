@@ -167,6 +167,12 @@ HgManImp* HgManImp::Create(TLHG::HGSystemWindow* window, TLKR::TLAllocator* heap
 
 HgManImp* HgManImp::GetInstance() { return g_hgMan; }
 
+namespace {
+HgManImp::FrameEndHook g_frameEndHook = nullptr;
+}  // namespace
+
+void HgManImp::SetFrameEndHook(FrameEndHook hook) { g_frameEndHook = hook; }
+
 void HgManImp::SetGraphicsFrameHook(GraphicsFrameHook hook, void* context) {
   g_frameCounter.hook = hook;
   g_frameCounter.context = context;
@@ -553,8 +559,9 @@ void HgManImp::Update() {
     HGCommandWriter::ExposureSetSource(w, exposureReader_, toneMapDisabled_ ? nullptr : exposureSource_);
   }
   // 19: the movie's step (its commands travel with the next frame); 20: the shader
-  // table joins here once it exists.
+  // table's per-frame refresh.
   if (movie_ && g_movieSide && g_movieSide->update) g_movieSide->update(movie_, kMovieFrameTime);
+  if (g_frameEndHook) g_frameEndHook();
 }
 
 void HgManImp::WaitForGraphicsThread() {

@@ -107,6 +107,12 @@ class HgManImp {
   typedef void (*GraphicsFrameHook)(tl_uint32 frame, void* context);
   static void SetGraphicsFrameHook(GraphicsFrameHook hook, void* context);
 
+  // Called last in every graphics step, with the next frame's commands open: the shader
+  // manager's per-frame refresh, which this module cannot link (the program installs it
+  // before the manager is created). Null removes it.
+  typedef void (*FrameEndHook)();
+  static void SetFrameEndHook(FrameEndHook hook);
+
   // The game draw plan's managers live above this one (the render-target manager, the
   // render-to-texture manager and the game's draw-context factory): the module that
   // holds them installs their makers before the manager is created. Without them those

@@ -10,6 +10,7 @@
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Shader/MtdParam.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Shader/ShaderConstantEntity.h"
@@ -102,6 +103,8 @@ ShaderMan* ShaderMan::Create(TLHG::HGSystem* system) {
     return nullptr;
   }
   g_shaderMan = ::new (block) ShaderMan(system);
+  // Materials read from here on take their shader sets from this manager's name table.
+  MtdParam::SetShaderSource(g_shaderMan);
   if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
     // The slot holds a reference of its own, given back by its release.
     HGCommandWriter::AddRefEntity(g_shaderMan->Writer(), g_shaderMan->entity_);
@@ -118,6 +121,7 @@ void ShaderMan::Delete() {
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   if (env && env->GetSlot(kDrawEnvShaderManSlot) != 0) env->ReleaseSlot(kDrawEnvShaderManSlot);
   g_shaderMan = nullptr;
+  if (MtdParam::GetShaderSource() == man) MtdParam::SetShaderSource(nullptr);
   TLDelete(man);
 }
 
@@ -370,6 +374,7 @@ void ShaderMan::RefreshPerFrame() {
 }
 
 void ShaderMan::RecordRefresh() {
+  ++refreshes_;
   TLHG::HGCommandWriter* w = Writer();
   for (tl_uint32 i = 0; i < kShaderManConstants; ++i) {
     if (constants_[i] && constantRefresh_[i]) WriteConstantFrameReset(w, constants_[i]);

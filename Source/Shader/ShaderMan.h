@@ -156,6 +156,8 @@ class ShaderMan : public MaterialShaderSource {
   // Once per frame, last in the graphics step: 0x8023 to every constant block and 0x8022
   // to every context whose slot asks for a refresh. Nothing before the manager exists.
   static void RefreshPerFrame();
+  // The refreshes this manager has recorded.
+  tl_uint32 GetRefreshCount() const { return refreshes_; }
 
  private:
   TLHG::HGCommandWriter* Writer() const;
@@ -165,6 +167,7 @@ class ShaderMan : public MaterialShaderSource {
 
   TLHG::HGSystem* system_;
   tl_uint32 entity_ = 0;
+  tl_uint32 refreshes_ = 0;
   ShaderProgramCap* vertexPrograms_[kShaderManVertexPrograms] = {};
   ShaderProgramCap* fragmentPrograms_[kShaderManFragmentPrograms] = {};
   tl_uint32 constants_[kShaderManConstants] = {};

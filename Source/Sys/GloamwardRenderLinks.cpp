@@ -6,6 +6,10 @@
 // play starts, lets it go when play ends and, each frame, draws the capture points while
 // asked to. The draw-parameter manager is made in its place of the resource start-up,
 // over the draw environment's system, and asks for its binders through the file manager.
+// The shader manager's per-frame refresh ends every graphics step. The field's point
+// lights go to the game-side point-light manager.
+#include <cstdint>
+
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
@@ -15,6 +19,7 @@
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/DrawParam/DrawParamManImp.h"
@@ -26,6 +31,7 @@
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Man/ResMan.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -137,6 +143,37 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
                               &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
+
+// The placed and cut-event point lights of the field reach the game-side point-light
+// manager (made with the renderer; every light answers -1 while there is none). A bank
+// travels as its entity handle.
+class FieldPointLights final : public WorldPointLightBackend {
+ public:
+  tl_int32 AllocPointLight(tl_int32 paramId, tl_int32 kind, const void* bank, const Vec4& position) override {
+    PointLightManImp* lights = PointLightManImp::GetInstance();
+    if (!lights || kind < 0 || kind > 3) return -1;
+    const auto entity = static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(bank));
+    return lights->AllocPointLight(paramId, static_cast<tl_uint8>(kind), entity, position);
+  }
+  void FreePointLight(tl_int32 index) override {
+    if (PointLightManImp* lights = PointLightManImp::GetInstance()) lights->FreePointLight(index);
+  }
+  // Slots 0 to 11 answer their area's bank when it has one; every other slot the common
+  // bank.
+  const void* GetAreaPointLightBank(tl_int32 areaSlot) override {
+    const tl_uint32 slot = areaSlot >= 0 && areaSlot < 12 ? static_cast<tl_uint32>(areaSlot) : 0xFFFFFFFFu;
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(PointLightBankMan::GetBankEntity(slot)));
+  }
+  void SetPointLightPosition(tl_int32 index, const Vec4& position) override {
+    if (PointLightManImp* lights = PointLightManImp::GetInstance()) lights->SetPointLightPosition(index, position);
+  }
+};
+FieldPointLights g_fieldPointLights;
+[[maybe_unused]] const bool g_pointLightsHooked = (SetWorldPointLightBackend(&g_fieldPointLights), true);
+
+// The shader manager's constant blocks and contexts are refreshed last in every graphics
+// step (the graphics manager's module cannot link the shader module).
+[[maybe_unused]] const bool g_shaderRefreshHooked = (HgManImp::SetFrameEndHook(&ShaderMan::RefreshPerFrame), true);
 
 const DrawParamManImp::BinderPort kBinderPort = {
     [](const tl_wchar* path) -> FileCap* {

@@ -17,12 +17,18 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
-#include "Source/Res/Map/MsbResCap.h"
 #include "Source/Map/MapName.h"
+#include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Movie/ZarnMovie.h"
+#include "Source/Res/Map/MsbResCap.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -125,8 +131,9 @@ void WriteMask(ReportWriter& out, const char* name, const DrawGroupMask& mask) {
   out.EndArray();
 }
 
-// "world": the collision part under the player ("" when none), each block's character
-// display and back-read group masks (four words), and every character of the blocks:
+// "world": the collision part under the player ("" when none), each block's scene entity
+// and character display and back-read group masks (four words), the map pieces, and
+// every character of the blocks:
 // its layout name, block, presence state (2: in the world), whether it has a proxy
 // listener, its position and whether it stands on the ground. Null without a character
 // manager.
@@ -139,8 +146,13 @@ void WriteWorld(ReportWriter& out) {
   out.BeginObject("world");
   out.Text("part_under_player", PartUnderPlayer());
   out.BeginArray("blocks");
+  const FieldFlowHooks* field = GetFieldFlowHooks();
+  const WorldRes* world = field ? field->getWorld() : nullptr;
   for (tl_int32 b = 0; b < chrs->blockCount; ++b) {
     out.BeginObject(nullptr);
+    // The block's scene entity, which the renderer's area scene holds while play runs.
+    const WorldBlockInfo* info = world && b < world->GetBlockCount() ? world->GetBlockInfo(b) : nullptr;
+    out.Integer("scene", info ? static_cast<long long>(info->GetSceneEntity()) : 0);
     WriteMask(out, "display_groups", chrs->blocks[b].viewGroupMask);
     WriteMask(out, "back_read_groups", chrs->blocks[b].activeGroupMask);
     out.EndObject();
@@ -160,6 +172,28 @@ void WriteWorld(ReportWriter& out) {
         out.Integer("target", part->GetTarget());
         out.Integer("low_state", part->GetLow().GetState());
         out.Integer("high_state", part->GetHigh().GetState());
+        out.EndObject();
+      }
+    }
+  }
+  out.EndArray();
+  // The map pieces of the blocks: name, block, the model loader's state (6: ready), the
+  // model's draw entity (0: none), the scene entity it was attached to (0: none) and
+  // whether the model is shown.
+  out.BeginArray("map_pieces");
+  if (WorldMapManImp* maps = WorldMapManImp::GetInstance()) {
+    for (tl_int32 b = 0; b < maps->GetBlockCount(); ++b) {
+      const WorldBlockMap* block = maps->GetBlockPart(b);
+      for (tl_int32 i = 0; block && i < block->GetMapPartCount(); ++i) {
+        const MapIns* piece = block->GetMapPart(i);
+        const MapModel* model = piece->GetModel();
+        out.BeginObject(nullptr);
+        out.Text("name", piece->GetName() ? piece->GetName() : "");
+        out.Integer("block", b);
+        out.Integer("loader_state", piece->loader.state);
+        out.Integer("draw_entity", model ? static_cast<long long>(model->GetDrawEntity()) : 0);
+        out.Integer("scene", piece->attached ? static_cast<long long>(piece->attachedEntity) : 0);
+        out.Boolean("visible", model && model->IsVisible());
         out.EndObject();
       }
     }
@@ -310,12 +344,35 @@ void WriteMovie(ReportWriter& out) {
   out.EndObject();
 }
 
+// "graphics": the graphics frames submitted, the shader manager's per-frame refreshes and
+// the point-light manager's active lights (null without one); null without a graphics
+// manager.
+void WriteGraphics(ReportWriter& out) {
+  const HgManImp* graphics = HgManImp::GetInstance();
+  if (!graphics) {
+    out.Null("graphics");
+    return;
+  }
+  out.BeginObject("graphics");
+  out.Integer("frames_submitted", graphics->GetSubmitCount());
+  const ShaderMan* shaders = ShaderMan::GetInstance();
+  out.Integer("shader_refreshes", shaders ? shaders->GetRefreshCount() : 0);
+  const PointLightManImp* lights = PointLightManImp::GetInstance();
+  if (lights) {
+    out.Integer("point_lights", lights->GetActiveCount());
+  } else {
+    out.Null("point_lights");
+  }
+  out.EndObject();
+}
+
 const bool g_registered = [] {
   AddReportContributor(30, &WriteMap);
   AddReportContributor(40, &WritePlayer);
   AddReportContributor(50, &WriteWorld);
   AddReportContributor(60, &WriteCamera);
   AddReportContributor(70, &WriteMovie);
+  AddReportContributor(75, &WriteGraphics);
   AddReportFrameObserver(&TrackPlayer);
   AddReportFrameObserver(&TrackMovie);
   return true;

@@ -233,14 +233,18 @@ FlverDescription FlatQuadFlver(float half, const std::u16string& texture) {
     d.bones[0].boxMax[k] = k == 1 ? 0.0f : half;
   }
   d.textures[0].path = texture;
+  // Both windings, so that the square shows from above and below whatever the cull mode.
   FlverFaceSet& faces = d.faceSets[0];
-  faces.indexCount = 6;
+  faces.indexCount = 12;
   faces.indexData.clear();
-  for (std::uint16_t i : {0, 2, 1, 0, 3, 2}) {
+  for (std::uint16_t i : {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3}) {
     faces.indexData.push_back(static_cast<std::uint8_t>(i & 0xFF));
     faces.indexData.push_back(static_cast<std::uint8_t>(i >> 8));
   }
+  // The static model vertex of 28 bytes: position (three floats), bone indices, normal
+  // and colour (four bytes each), texture coordinates (two 16-bit values).
   FlverVertexBuffer& vertices = d.vertexBuffers[0];
+  vertices.stride = 28;
   vertices.count = 4;
   vertices.data.clear();
   const float corners[4][3] = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
@@ -250,6 +254,8 @@ FlverDescription FlatQuadFlver(float half, const std::u16string& texture) {
       std::memcpy(&bits, &v, 4);
       for (int b = 0; b < 4; ++b) vertices.data.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
     }
+    const std::uint8_t rest[16] = {0, 0, 0, 0, 127, 255, 127, 0, 255, 255, 255, 255, 0, 0, 0, 0};
+    vertices.data.insert(vertices.data.end(), rest, rest + 16);
   }
   return d;
 }

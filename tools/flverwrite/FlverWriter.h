@@ -112,9 +112,10 @@ std::vector<std::uint8_t> WriteFlver(const FlverDescription& description);
 // mesh named "#n#" cycling, one 32-byte face set and one vertex buffer per mesh): the
 // bench's and the program's sample.
 FlverDescription SampleFlver(std::uint32_t meshes, std::uint32_t bones);
-// A flat square of half size `half` at height 0 facing up: one bone, one mesh of two
-// triangles (positions only, stride 12) and one material over the sample material and
-// the diffuse texture `texture`.
+// A flat square of half size `half` at height 0 facing up: one bone, one mesh of four
+// triangles (the two of the square in both windings; vertices of the static model layout,
+// stride 28: position, bone indices, normal, colour, texture coordinates) and one
+// material over the sample material and the diffuse texture `texture`.
 FlverDescription FlatQuadFlver(float half, const std::u16string& texture);
 
 // The program: flverwrite <output file> [meshes [bones]] writes the sample model.

@@ -78,6 +78,29 @@ const char kColourCube[] =
     "texld r0, v1, s0\n"
     "mul oC0, r0, v0\n";
 
+// The sample's model programs: the position (w = 1) through palette entry 0 (c8-c10, a
+// 3x4 world matrix) and the view-projection (c0-c3); the fragment is the material's
+// diffuse colour (c100) times the draw's colour multiplier (c139), no texture.
+const char kModelVertex[] =
+    "vs_3_0\n"
+    "def c255, 1, 0, 0, 0\n"
+    "dcl_position v0\n"
+    "dcl_position o0\n"
+    "mov r1, v0\n"
+    "mov r1.w, c255.x\n"
+    "dp4 r0.x, r1, c8\n"
+    "dp4 r0.y, r1, c9\n"
+    "dp4 r0.z, r1, c10\n"
+    "mov r0.w, c255.x\n"
+    "dp4 o0.x, r0, c0\n"
+    "dp4 o0.y, r0, c1\n"
+    "dp4 o0.z, r0, c2\n"
+    "dp4 o0.w, r0, c3\n";
+
+const char kModelFragment[] =
+    "ps_3_0\n"
+    "mul oC0, c100, c139\n";
+
 struct Program {
   const char* name;
   bool vertex;
@@ -100,12 +123,11 @@ const char* DbgProgramSource(const std::string& name, bool vertex) {
   return nullptr;
 }
 
-bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes, std::string* error) {
-  const char* source = DbgProgramSource(name, vertex);
-  if (!source) {
-    if (error) *error = "no debug program named " + name;
-    return false;
-  }
+const char* ModelProgramSource(bool vertex) { return vertex ? kModelVertex : kModelFragment; }
+
+namespace {
+
+bool AssembleSource(const std::string& name, const char* source, std::string* bytes, std::string* error) {
   std::vector<std::uint32_t> tokens;
   std::string reason;
   if (!shaderasm::Assemble(source, &tokens, &reason)) {
@@ -114,6 +136,22 @@ bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes
   }
   bytes->assign(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(std::uint32_t));
   return true;
+}
+
+}  // namespace
+
+bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes, std::string* error) {
+  const char* source = DbgProgramSource(name, vertex);
+  if (!source) {
+    if (error) *error = "no debug program named " + name;
+    return false;
+  }
+  return AssembleSource(name, source, bytes, error);
+}
+
+bool AssembleModelProgram(bool vertex, std::string* bytes, std::string* error) {
+  return AssembleSource(vertex ? "the model vertex program" : "the model fragment program", ModelProgramSource(vertex),
+                        bytes, error);
 }
 
 }  // namespace gwtools

@@ -18,4 +18,10 @@ const char* DbgProgramSource(const std::string& name, bool vertex);
 // Its byte code; false (with the reason) for an unknown name or a failed assembly.
 bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes, std::string* error);
 
+// The sample's model programs, which every model program slot of the sample binders
+// holds: the static transform through palette entry 0 and the view-projection, and the
+// material's diffuse colour times the draw's colour multiplier (no lighting, no texture).
+const char* ModelProgramSource(bool vertex);
+bool AssembleModelProgram(bool vertex, std::string* bytes, std::string* error);
+
 }  // namespace gwtools

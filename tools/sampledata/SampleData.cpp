@@ -147,6 +147,12 @@ std::string SampleBlockLayout(int block) {
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
+  // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
+  // row 0 of the point-light bank.
+  const float lightAt[3] = {0.0f, 2.0f, 0.0f};
+  d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt)};
+  d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
+                                              reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
 }
 
@@ -321,8 +327,10 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
-// rectangles draw); every other named program slot holds the least valid program of its
-// kind (version and end tokens), in the binder of its family.
+// rectangles draw), and so are the model programs (every slot of the two model binders
+// holds the sample's flat-colour pair, so models draw in their materials' diffuse
+// colours); every other named program slot holds the least valid program of its kind
+// (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
   const std::uint32_t fragment[2] = {0xFFFF0300u, 0x0000FFFFu};
@@ -341,11 +349,17 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (StartsWith(name, "ZARN_Sfx_") || StartsWith(name, "ZARN_WWS_")) return static_cast<int>(kSfx);
     return static_cast<int>(isVertex ? kFlverVpo : kFlverFpo);
   };
+  std::string modelVertex, modelFragment;
+  if (!gwtools::AssembleModelProgram(true, &modelVertex, error) ||
+      !gwtools::AssembleModelProgram(false, &modelFragment, error)) {
+    return false;
+  }
   char name[128];
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepVertexSlots; ++slot) {
     if (!NS_ZARN::ShaderStepVertexProgramName(slot, name, sizeof name)) return Fail(error, "a vertex slot has no name");
-    std::vector<Bnd3Entry>& b = binders[family(name, true)];
-    std::string bytes = vertexBytes;
+    const int kind = family(name, true);
+    std::vector<Bnd3Entry>& b = binders[kind];
+    std::string bytes = kind == kFlverVpo ? modelVertex : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
@@ -353,8 +367,9 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (!NS_ZARN::ShaderStepFragmentProgramName(slot, name, sizeof name)) {
       return Fail(error, "a fragment slot has no name");
     }
-    std::vector<Bnd3Entry>& b = binders[family(name, false)];
-    std::string bytes = fragmentBytes;
+    const int kind = family(name, false);
+    std::vector<Bnd3Entry>& b = binders[kind];
+    std::string bytes = kind == kFlverFpo ? modelFragment : fragmentBytes;
     if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
       return false;
     }
@@ -472,6 +487,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     materials.push_back({Wide(std::string("Ps_Ghost_Param_") + ghost + ".mtd"), std::string(mtd.begin(), mtd.end()),
                          static_cast<std::uint32_t>(materials.size())});
   }
+  // The map pieces' material: opaque, in a green far from the clear colours (the sample's
+  // model programs draw the diffuse colour as it stands).
+  const std::vector<std::uint8_t> ground = GWTools::MtdFromText(
+      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_DiffuseMapColor float3 f32 0.2 0.8 0.3\nparam g_DiffuseMapColorPower float f32 1\n"
+      "texmap g_Diffuse 0 0\n");
+  if (ground.empty()) return Fail(error, "the map pieces' material did not write");
+  materials.push_back({u"ZARN_Phn_ColDif.mtd", std::string(ground.begin(), ground.end()),
+                       static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
 

@@ -110,6 +110,31 @@ TEST_F(AnimCtrlTest, CrossFadeFollowsTheCurveAndFreezesTheOldSlot) {
   EXPECT_NEAR(Control(again)->getWeight(), 1.0f, 1e-5f);
 }
 
+// A restart lets every playing slot go and plays the animation afresh (blend -1: with
+// nothing left to fade from it shows whole at once).
+TEST_F(AnimCtrlTest, ARestartLetsEverySlotGoAndBlendsByTheAnimationsOwnTime) {
+  const AnimPlayHandle idle = ctrl_->Play(100, 0.0f, 1, kInvalidAnimPlayHandle, 0, false);
+  const AnimPlayHandle walk = ctrl_->Play(200, 0.2f, 1, idle, 0, false);
+  ctrl_->Update(kStep, nullptr, nullptr, nullptr);
+  const AnimPlayHandle again = RestartAnimation(ctrl_, 200, 1);
+  ASSERT_NE(again, kInvalidAnimPlayHandle);
+  EXPECT_FALSE(ctrl_->IsSlotActive(idle));
+  EXPECT_FALSE(ctrl_->IsSlotActive(walk));
+  EXPECT_EQ(200, ctrl_->GetSlotAnimId(again));
+  ctrl_->Update(kStep, nullptr, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(Control(again)->getWeight(), 1.0f);
+  EXPECT_EQ(kInvalidAnimPlayHandle, RestartAnimation(nullptr, 200, 1));
+}
+
+TEST(AnimIdDiffers, EitherHalfMakesADifference) {
+  const struct {
+    tl_uint32 a, b;
+    bool differs;
+  } rows[] = {{0x00010002u, 0x00010002u, false}, {0x00010002u, 0x00020002u, true},
+              {0x00010002u, 0x00010003u, true},  {0xFFFF0000u, 0x0000FFFFu, true}};
+  for (const auto& r : rows) EXPECT_EQ(r.differs, AnimIdDiffers(r.a, r.b)) << std::hex << r.a << " " << r.b;
+}
+
 TEST_F(AnimCtrlTest, BlendZeroReleasesThePreviousAndFadingSlotsNextUpdate) {
   const AnimPlayHandle a = ctrl_->Play(100, 0.0f, 1, kInvalidAnimPlayHandle, 0, false);
   ctrl_->Update(kStep, nullptr, nullptr, nullptr);

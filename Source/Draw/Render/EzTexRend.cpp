@@ -70,9 +70,7 @@ EzTexRend::EzTexRend(tl_int32 width, tl_int32 height, const tl_wchar* textureNam
   }
 
   TLHG::HGCommandWriter* w = system_->GetWriter();
-  collectorFactory_ =
-      RecordGameSeed<ZarnOTCollectorFactoryEntitySeed>(system_, 8u, -12.0f, 32.0f, 0x1000000u, tl_uint8{0}, tl_uint8{0},
-                                                   tl_uint8{0}, 0u);
+  collectorFactory_ = CreateOTCollectorFactory(system_, 8u, -12.0f, 32.0f, 0x1000000u, 0, 0, 0, 0u);
   scene_ = RecordGameSeed<TLHG::HGAddOrderSceneEntitySeed>(system_, 0u, 0xFFFFFFFFu);
   const ZarnTextureCreateRecord creation = {0, 1, 0, 0};
   ZarnSurfaceRecord surfaceRecord = {};

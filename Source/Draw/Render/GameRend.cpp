@@ -264,8 +264,8 @@ GameRend::GameRend() {
     // 6. Collector factories and scenes.
     static const tl_uint8 kModes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
     for (int i = 0; i < 3; ++i) {
-      collectors_[i] = RecordGameSeed<ZarnOTCollectorFactoryEntitySeed>(system_, 256u, -12.0f, 500.0f, 0x3000000u,
-                                                                        kModes[i][0], kModes[i][1], kModes[i][2], 0u);
+      collectors_[i] = CreateOTCollectorFactory(system_, 256u, -12.0f, 500.0f, 0x3000000u, kModes[i][0], kModes[i][1],
+                                                kModes[i][2], 0u);
     }
     ZarnEntityFactory factory(system_);
     areaScene_ = factory.CreateAreaScene(0);
@@ -419,6 +419,9 @@ void GameRend::RecordPlans() {
   HGCommandWriter::ClearDrawPlan(w, p[kResolveSecond][1]);
   HGCommandWriter::FlushRenderTarget(w, p[kResolveDown][0], Target(RenderTargetManImp::kMsaaColor1),
                                      Target(RenderTargetManImp::kMsaaResolveTexture));
+  // Without an image filter to down-sample it, the resolved scene goes to the scene colour
+  // surface as it stands (the distortion pass and the screen copy read it there).
+  HGCommandWriter::StretchRect(w, p[kResolveDown][0], Target(RenderTargetManImp::kMsaaResolveTexture), sceneColor);
   HGCommandWriter::ClearDrawPlan(w, p[kResolveDown][1]);
   for (auto& pair : msaaPlans_) Skip(pair[1], true);
 
@@ -600,6 +603,11 @@ void GameRend::RecordRoot() {
   // 9. The image filter's depth of field and post process join around these two.
   HGCommandWriter::AddDrawPlan(w, rootPlan_, velocityPlan_);
   HGCommandWriter::AddDrawPlan(w, rootPlan_, lightShaftPlan_);
+  // Without an image filter nothing combines the scene onto the screen: the scene colour
+  // is copied to the default colour surface as it stands.
+  if (const tl_uint32 scene = Target(RenderTargetManImp::kSceneColorTexture)) {
+    HGCommandWriter::StretchRect(w, rootPlan_, scene, system_->GetDefaultSurfaceHandle(0));
+  }
   // 10. (the lens flare's draw plan)
   if (markers_[1]->GetEndPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[1]->GetEndPlan());
 }

@@ -30,9 +30,6 @@ void CreateTargets(TLHG::HGSystem* system) {
   RenderTargetManImp::SetInstance(new RenderTargetManImp(system));
 }
 
-tl_uint32 CreateDrawContextFactory(TLHG::HGSystem* system, tl_uint32 drawEnv) {
-  return RecordGameSeed<ZarnDrawContextFactoryEntitySeed>(system, drawEnv);
-}
 
 void CreateTexRend(TLHG::HGSystem* system, tl_uint32 drawContextFactory) {
   EzTexRendManImp::Create(system, drawContextFactory);
@@ -116,8 +113,10 @@ void DeleteTargets() {
 // entity factory.
 tl_uint32 CreateEzDrawEntity(TLHG::HGSystem* system) { return ZarnEntityFactory(system).CreateEzDrawEntity(); }
 
-const HgManImp::RenderSide kRenderSide = {&CreateTargets, &CreateDrawContextFactory, &CreateTexRend, &CollectTexRendPlans,
-                                          &DeleteTexRend,  &DeleteTargets,            &GameRendPlan,  &CaptureGIMap,
+const HgManImp::RenderSide kRenderSide = {&CreateTargets,       &NS_ZARN::CreateDrawContextFactory,
+                                          &CreateTexRend,       &CollectTexRendPlans,
+                                          &DeleteTexRend,       &DeleteTargets,
+                                          &GameRendPlan,        &CaptureGIMap,
                                           &CreateEzDrawEntity};
 
 const bool g_installed = (HgManImp::SetRenderSide(&kRenderSide), true);

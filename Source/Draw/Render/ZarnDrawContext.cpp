@@ -1,5 +1,7 @@
 #include "Source/Draw/Render/ZarnDrawContext.h"
 
+#include "Source/Draw/Render/ZarnRenderTexture.h"
+
 #include <atomic>
 #include <new>
 
@@ -501,6 +503,10 @@ TLHG::HGDrawContext* ZarnDrawContextFactoryEntity::CreateDrawContext(TLGR::TLDra
 
 HGEntity* ZarnDrawContextFactoryEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ZarnDrawContextFactoryEntity>(system, handle, drawEnv);
+}
+
+tl_uint32 CreateDrawContextFactory(TLHG::HGSystem* system, tl_uint32 drawEnv) {
+  return RecordGameSeed<ZarnDrawContextFactoryEntitySeed>(system, drawEnv);
 }
 
 }  // namespace NS_ZARN

@@ -198,4 +198,8 @@ class ZarnDrawContextFactoryEntitySeed : public TLHG::HGDrawContextFactoryEntity
   tl_uint32 drawEnv = 0;
 };
 
+// The game thread's record of the game's draw-context factory over the draw environment
+// (as RecordGameSeed records).
+tl_uint32 CreateDrawContextFactory(TLHG::HGSystem* system, tl_uint32 drawEnv);
+
 }  // namespace NS_ZARN

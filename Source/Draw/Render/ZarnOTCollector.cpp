@@ -1,5 +1,7 @@
 #include "Source/Draw/Render/ZarnOTCollector.h"
 
+#include "Source/Draw/Render/ZarnRenderTexture.h"
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -295,6 +297,13 @@ TLHG::HGDrawEntityCollector* ZarnOTCollectorFactoryEntity::CreateCollector(TLHG:
 HGEntity* ZarnOTCollectorFactoryEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ZarnOTCollectorFactoryEntity>(system, handle, bucketCount, nearDepth, farDepth, backToFrontMask,
                                                   stageStateMode, depthBiasMode, reflectionMode, nestedFactory);
+}
+
+tl_uint32 CreateOTCollectorFactory(TLHG::HGSystem* system, tl_uint32 bucketCount, tl_float32 nearDepth,
+                                   tl_float32 farDepth, tl_uint32 backToFrontMask, tl_uint8 stageStateMode,
+                                   tl_uint8 depthBiasMode, tl_uint8 reflectionMode, tl_uint32 nested) {
+  return RecordGameSeed<ZarnOTCollectorFactoryEntitySeed>(system, bucketCount, nearDepth, farDepth, backToFrontMask,
+                                                          stageStateMode, depthBiasMode, reflectionMode, nested);
 }
 
 }  // namespace NS_ZARN

@@ -165,4 +165,11 @@ class ZarnOTCollectorFactoryEntitySeed : public TLHG::HGDrawEntityCollectorFacto
   tl_uint32 nestedFactory = 0;
 };
 
+// The game thread's record of a collector factory entity with the eight values in this
+// order (as RecordGameSeed records: the handle even when the stream had no room; 0 without
+// a system).
+tl_uint32 CreateOTCollectorFactory(TLHG::HGSystem* system, tl_uint32 bucketCount, tl_float32 nearDepth,
+                                   tl_float32 farDepth, tl_uint32 backToFrontMask, tl_uint8 stageStateMode,
+                                   tl_uint8 depthBiasMode, tl_uint8 reflectionMode, tl_uint32 nested);
+
 }  // namespace NS_ZARN

@@ -113,7 +113,13 @@ void* TryAllocSeedSlot(HGSystem* system, tl_uint32 handle, tl_size bytes, tl_siz
   return slot;
 }
 
-tl_uint32 AllocGameHandle(HGSystem* system) { return system->GetEntityManager()->AllocHandle(); }
+tl_uint32 AllocGameHandle(HGSystem* system) {
+  if (!system || !system->GetWriter()) {
+    TLTrace("Draw: no graphics system to record a seed into; nothing is made");
+    return 0;
+  }
+  return system->GetEntityManager()->AllocHandle();
+}
 
 tl_uint32 CreateRenderTexture(HGSystem* system, tl_uint32 width, tl_uint32 height, tl_uint32 format,
                               const ZarnTextureCreateRecord& creation, const ZarnSurfaceRecord& surface) {

@@ -112,7 +112,8 @@ class ZarnTextureSurfaceEntitySeed : public TLHG::HGSurfaceEntitySeed {
 };
 
 // Takes a handle and records the seed's create command; when the stream has no room
-// nothing is recorded (traced) and the handle is returned all the same.
+// nothing is recorded (traced) and the handle is returned all the same. Without a system
+// (or its stream) nothing is recorded and the answer is 0 (traced).
 template <class Seed, class... Args>
 tl_uint32 RecordGameSeed(TLHG::HGSystem* system, Args&&... args);
 
@@ -130,6 +131,7 @@ tl_uint32 AllocGameHandle(TLHG::HGSystem* system);
 template <class Seed, class... Args>
 tl_uint32 RecordGameSeed(TLHG::HGSystem* system, Args&&... args) {
   const tl_uint32 handle = AllocGameHandle(system);
+  if (!handle) return 0;
   if (void* slot = TryAllocSeedSlot(system, handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8)) {
     ::new (slot) Seed(static_cast<Args&&>(args)...);
   }

@@ -146,6 +146,21 @@ TEST_F(ZarnEntityFactoryTest, AFullStreamRecordsNothingAndLeaksNoTextureReferenc
   M()->FreeHandle(scene);
 }
 
+// A factory whose system is gone (the shutdown order) records nothing, answers 0 and
+// takes no texture reference.
+TEST_F(ZarnEntityFactoryTest, WithoutASystemNothingIsCreated) {
+  ZarnEntityFactory orphan(nullptr);
+  TLGR::TLTexture2D* texture = factory_->CreateTexture2D(device_);
+  const tl_int32 before = texture->GetReferenceCount();
+  EXPECT_EQ(0u, orphan.CreateBlockScene(1, 2));
+  EXPECT_EQ(0u, orphan.CreateTexture2D(texture));
+  EXPECT_EQ(0u, orphan.CreateGPUTimeMarker(0));
+  EXPECT_EQ(0u, orphan.CreateHgInfo());
+  EXPECT_EQ(texture->GetReferenceCount(), before);
+  EXPECT_TRUE(Recorded().empty());
+  texture->ReleaseReference();
+}
+
 TEST_F(ZarnEntityFactoryTest, RuntimeClassesKnowTheirKinds) {
   const tl_uint32 info = Keep(zarn_.CreateHgInfo());
   const tl_uint32 block = Keep(zarn_.CreateBlockScene(0, 0));

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/tests/DrawParamTestSupport.h"
@@ -33,6 +37,51 @@ void ExpectVec(const Vec4& v, float x, float y, float z, float w, const char* wh
   EXPECT_NEAR(v.y, y, 1e-6f) << what;
   EXPECT_NEAR(v.z, z, 1e-6f) << what;
   EXPECT_NEAR(v.w, w, 1e-6f) << what;
+}
+
+// The bank seed operations, one row each: the operation makes an entity of its kind over
+// the image, in call order; the light bank's seed keeps the first two prefix letters as
+// one word (second << 16 | first) and the third after it; without a system nothing is
+// recorded.
+TEST_F(DrawParamBanksTest, EveryBankOperationMakesItsKindOverTheImage) {
+  static const tl_uint8 image[16] = {};
+  const tl_wchar prefix[3] = {u'm', u'1', u'0'};
+  const struct {
+    tl_uint32 (*create)(TLHG::HGSystem*, const tl_uint8*);
+    const ::TLRF::TLRuntimeClass* kind;
+  } rows[] = {
+      {&CreateLodBank, LodBankEntity::GetRuntimeClassStatic()},
+      {&CreateFogBank, FogBankEntity::GetRuntimeClassStatic()},
+      {&CreateLensFlareBank, LensFlareBankEntity::GetRuntimeClassStatic()},
+      {&CreateLightScatteringBank, LightScatteringBankEntity::GetRuntimeClassStatic()},
+      {&CreatePointLightBank, PointLightBankEntity::GetRuntimeClassStatic()},
+  };
+  std::vector<tl_uint32> made;
+  for (const auto& r : rows) made.push_back(r.create(&system_, image));
+  made.push_back(CreateLightBank(&system_, image, prefix, nullptr));
+  std::vector<tl_uint32> creates;
+  for (const drawtest::Packet& p : Recorded()) {
+    if (p.code == TLHG::kHGCmdCreate) creates.push_back(p.target);
+  }
+  EXPECT_EQ(made, creates);
+  Replay();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    TLHG::HGEntity* e = Get(made[i]);
+    ASSERT_NE(nullptr, e) << i;
+    EXPECT_EQ(rows[i].kind, e->GetRuntimeClass()) << i;
+    EXPECT_EQ(image, static_cast<DrawParamBankEntity*>(e)->GetImage()) << i;
+  }
+  ASSERT_NE(nullptr, Get<LightBankEntity>(made.back()));
+  EXPECT_EQ(image, Get<LightBankEntity>(made.back())->GetImage());
+  const LightBankEntitySeed seed(image, prefix, nullptr);
+  tl_uint32 word = 0;
+  std::memcpy(&word, seed.prefix, 4);
+  EXPECT_EQ(static_cast<tl_uint32>(u'1') << 16 | u'm', word);
+  EXPECT_EQ(u'0', seed.prefix[2]);
+  for (const auto& r : rows) EXPECT_EQ(0u, r.create(nullptr, image));
+  EXPECT_EQ(0u, CreateLightBank(nullptr, image, prefix, nullptr));
+  for (tl_uint32 h : made) HGCommandWriter::ReleaseEntity(W(), h);
+  Replay();
 }
 
 TEST_F(DrawParamBanksTest, LodAndFogRowsAndTheirDefaults) {

@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
+#include "Source/DrawParam/BankPointLights.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 
 namespace point_light_man_entity_test {
@@ -113,6 +114,37 @@ TEST_F(PointLightManEntityTest, PickingTakesAtMostFourInGroupOrder) {
   EXPECT_EQ((std::vector<tl_uint32>{lights[0], lights[1], lights[2]}), Pick(lo, hi, 0x2u));
   EXPECT_EQ((std::vector<tl_uint32>{lights[5]}), Pick({-1, -1, 7.5f, 1}, {1, 1, 7.5f, 1}, 0x1u));
   EXPECT_EQ((std::vector<tl_uint32>{away}), Pick({9.5f, 0, 20, 1}, {9.5f, 0, 20, 1}, 0xFFFFFFF1u));
+}
+
+// The seed operations: the direct light takes (a.xyz, d) and (b.xyz, c), the bank lights
+// their three values; each makes its entity in call order; without a system nothing is
+// recorded and the answer is 0.
+TEST_F(PointLightManEntityTest, TheSeedOperationsMakeTheirLightsInCallOrder) {
+  const tl_uint32 direct = CreateDirectPointLight(&system_, Vec4{1, 2, 3, 77}, Vec4{0.5f, 0, 0, 88}, 0.0f, 10.0f);
+  const tl_uint32 bank = CreateBankPointLight(&system_, 0, 4, Vec4{5, 6, 7, 1});
+  const tl_uint32 lerp = CreateLerpBankPointLight(&system_, 0, 9, Vec4{8, 9, 10, 1});
+  std::vector<tl_uint32> creates;
+  for (const drawtest::Packet& p : Recorded()) {
+    if (p.code == TLHG::kHGCmdCreate) creates.push_back(p.target);
+  }
+  EXPECT_EQ((std::vector<tl_uint32>{direct, bank, lerp}), creates);
+  Replay();
+  Vec4 v[2];
+  ASSERT_NE(nullptr, Get<DirectPointLightEntity>(direct));
+  Get<DirectPointLightEntity>(direct)->GetPointLight(v);
+  EXPECT_EQ((std::vector<float>{1, 2, 3, 0.1f, 0.5f, 0, 0, 10}),
+            (std::vector<float>{v[0].x, v[0].y, v[0].z, v[0].w, v[1].x, v[1].y, v[1].z, v[1].w}));
+  const BankPointLightEntity* banked = Get<BankPointLightEntity>(bank);
+  ASSERT_NE(nullptr, banked);
+  EXPECT_EQ(4, banked->rowId);
+  EXPECT_EQ(5.0f, banked->position.x);
+  const LerpBankPointLightEntity* lerped = Get<LerpBankPointLightEntity>(lerp);
+  ASSERT_NE(nullptr, lerped);
+  EXPECT_EQ(8.0f, lerped->position.x);
+  EXPECT_EQ(0u, CreateDirectPointLight(nullptr, Vec4{}, Vec4{}, 0.0f, 1.0f));
+  EXPECT_EQ(0u, CreatePointLightMan(nullptr));
+  for (tl_uint32 h : {direct, bank, lerp}) Cmd::ReleaseEntity(W(), h);
+  Replay();
 }
 
 TEST_F(PointLightManEntityTest, ADirectLightAnswersItsValuesAndKeepsItsReachWhenMoved) {

@@ -152,6 +152,7 @@ class WorldInfo : public TLUT::TLNonCopyable {
   // Block scene entities through the game's entity factory (none is made without one),
   // and the effects block scene entities through the world's hooks.
   void SetEntityFactory(ZarnEntityFactory* factory) { factory_ = factory; }
+  ZarnEntityFactory* GetEntityFactory() const { return factory_; }
   void CreateBlockSceneEntities();
   void ReleaseBlockSceneEntities();
   void LockScene();

@@ -259,6 +259,22 @@ TEST_F(HgManImpTest, ARecordedFrame) {
   EXPECT_EQ(Of(f, kCmdHgInfoBeginFrame, DrawEnvMan::GetInstance()->GetSlot(4)).size(), 1u);
 }
 
+// The frame-end hook runs once a step, after the frame went out: what it records lands in
+// the next frame's commands.
+std::vector<size_t> g_frameEndCalls;
+const std::vector<Frame>* g_frameEndFrames = nullptr;
+
+TEST_F(HgManImpTest, TheFrameEndHookRunsOnceAStepAfterTheSubmit) {
+  g_frameEndCalls.clear();
+  g_frameEndFrames = &frames_;
+  HgManImp::SetFrameEndHook([] { g_frameEndCalls.push_back(g_frameEndFrames->size()); });
+  for (int i = 0; i < 3; ++i) manager_->Update();
+  HgManImp::SetFrameEndHook(nullptr);
+  manager_->Update();
+  EXPECT_EQ(g_frameEndCalls, (std::vector<size_t>{1, 2, 3}));
+  g_frameEndFrames = nullptr;
+}
+
 TEST_F(HgManImpTest, TheMenuRendererTurnsTheEzDrawLayersOn) {
   manager_->GetEzDraw(1)->SetPlan(manager_->GetSparePlan());
   manager_->GetEzDraw(2)->SetPlan(manager_->GetMainPlan());

@@ -43,17 +43,10 @@ ZarnAsmModel::ZarnAsmModel(const ZarnDrawFlags& flags, const FlverModel* body, t
   }
   if (body_) bodyMatrices_.CopyFrom(body_->bindMatrices);
   if (!system_) return;
-  const tl_uint32 handle = system_->GetEntityManager()->AllocHandle();
-  void* slot =
-      HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, sizeof(ZarnAsmModelDrawEntitySeed), 16);
-  if (!slot) {
-    TLTrace("ZarnAsmModel: no room for the draw entity's seed in this frame's commands; the model is not drawn");
-    return;
-  }
-  DrawEnvMan* env = DrawEnvMan::GetInstance();
-  ::new (slot) ZarnAsmModelDrawEntitySeed(0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u, flags_, body_,
-                                          static_cast<tl_int16>(partCount_));
-  entity_ = handle;
+  // Without room for the seed the model is not drawn (traced) and keeps no entity.
+  bool recorded = false;
+  const tl_uint32 handle = CreateAsmModelDraw(system_, body_, flags_, static_cast<tl_int16>(partCount_), &recorded);
+  if (recorded) entity_ = handle;
 }
 
 ZarnAsmModel::~ZarnAsmModel() {

@@ -6,6 +6,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -25,6 +26,40 @@ TL_IMPLEMENT_RUNTIME_CLASS(ZarnAsmModelDrawEntity, "ZarnAsmModelDrawEntity");
 TL_RUNTIME_BASE_CLASS(ZarnAsmModelDrawEntity, ZarnDrawEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnAsmModelDrawEntitySeed, "ZarnAsmModelDrawEntitySeed");
 TL_RUNTIME_BASE_CLASS(ZarnAsmModelDrawEntitySeed, ZarnModelDrawEntitySeed);
+
+namespace {
+
+// Steps 1 to 3 of a model draw seed: the handle, the create command (16-byte aligned)
+// and the seed with the draw flags copied by the draw entities' rule.
+template <class Seed, class... Args>
+tl_uint32 RecordAsmDrawSeed(TLHG::HGSystem* system, const char* what, bool* recorded, const ZarnDrawFlags& flags,
+                              Args&&... args) {
+  if (recorded) *recorded = false;
+  if (!system || !system->GetWriter()) {
+    TLTrace("%s: no graphics system to record the draw entity into; nothing made", what);
+    return 0;
+  }
+  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, sizeof(Seed), 16);
+  if (!slot) {
+    TLTrace("%s: no room for the draw entity's seed in this frame's commands; entity 0x%08x is not made", what,
+            handle);
+    return handle;
+  }
+  const DrawEnvMan* env = DrawEnvMan::GetInstance();
+  Seed* seed = ::new (slot) Seed(0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u, ZarnDrawFlags{}, args...);
+  CopyModelDrawFlags(&seed->drawFlags, flags);
+  if (recorded) *recorded = true;
+  return handle;
+}
+
+}  // namespace
+
+tl_uint32 CreateAsmModelDraw(TLHG::HGSystem* system, const FlverModel* body, const ZarnDrawFlags& flags,
+                             tl_int16 parts, bool* recorded) {
+  return RecordAsmDrawSeed<ZarnAsmModelDrawEntitySeed>(system, "ZarnAsmModel", recorded, flags, body, parts);
+}
+
 
 namespace {
 

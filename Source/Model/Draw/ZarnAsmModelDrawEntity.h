@@ -54,6 +54,11 @@ class ZarnAsmModelDrawEntitySeed : public ZarnModelDrawEntitySeed {
   tl_int16 partCount = 0;
 };
 
+// The assembled model's draw entity recorded as CreateModelDraw records the model's,
+// with the part count after the body.
+tl_uint32 CreateAsmModelDraw(TLHG::HGSystem* system, const FlverModel* body, const ZarnDrawFlags& flags,
+                             tl_int16 parts, bool* recorded = nullptr);
+
 class ZarnAsmModelDrawEntity : public ZarnDrawEntity {
   TL_DECLARE_RUNTIME_CLASS();
 

@@ -118,15 +118,10 @@ ZarnModel::ZarnModel(const FlverModel* model, const ZarnDrawFlags& flags, TLHG::
   if (!model_) return;
   ownMatrices_.CopyFrom(model_->bindMatrices);
   if (!system_) return;
-  const tl_uint32 handle = system_->GetEntityManager()->AllocHandle();
-  void* slot = HGCommandWriter::TryAllocCreateSeed(system_->GetWriter(), handle, sizeof(ZarnModelDrawEntitySeed), 16);
-  if (!slot) {
-    TLTrace("ZarnModel: no room for the draw entity's seed in this frame's commands; the model is not drawn");
-    return;
-  }
-  DrawEnvMan* env = DrawEnvMan::GetInstance();
-  ::new (slot) ZarnModelDrawEntitySeed(0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u, flags_, model_);
-  entity_ = handle;
+  // Without room for the seed the model is not drawn (traced) and keeps no entity.
+  bool recorded = false;
+  const tl_uint32 handle = CreateModelDraw(system_, model_, flags_, &recorded);
+  if (recorded) entity_ = handle;
 }
 
 ZarnModel::~ZarnModel() {

@@ -1,6 +1,7 @@
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
 
 #include <cstring>
+#include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
@@ -30,6 +31,39 @@ using namespace rs;
 
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnModelDrawEntity, "ZarnModelDrawEntity");
 TL_RUNTIME_BASE_CLASS(ZarnModelDrawEntity, ZarnDrawEntity);
+namespace {
+
+// Steps 1 to 3 of a model draw seed: the handle, the create command (16-byte aligned)
+// and the seed with the draw flags copied by the draw entities' rule.
+template <class Seed, class... Args>
+tl_uint32 RecordModelDrawSeed(TLHG::HGSystem* system, const char* what, bool* recorded, const ZarnDrawFlags& flags,
+                              Args&&... args) {
+  if (recorded) *recorded = false;
+  if (!system || !system->GetWriter()) {
+    TLTrace("%s: no graphics system to record the draw entity into; nothing made", what);
+    return 0;
+  }
+  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, sizeof(Seed), 16);
+  if (!slot) {
+    TLTrace("%s: no room for the draw entity's seed in this frame's commands; entity 0x%08x is not made", what,
+            handle);
+    return handle;
+  }
+  const DrawEnvMan* env = DrawEnvMan::GetInstance();
+  Seed* seed = ::new (slot) Seed(0u, 0xFFFFFFFFu, env ? env->GetEntityHandle() : 0u, ZarnDrawFlags{}, args...);
+  CopyModelDrawFlags(&seed->drawFlags, flags);
+  if (recorded) *recorded = true;
+  return handle;
+}
+
+}  // namespace
+
+tl_uint32 CreateModelDraw(TLHG::HGSystem* system, const FlverModel* model, const ZarnDrawFlags& flags,
+                          bool* recorded) {
+  return RecordModelDrawSeed<ZarnModelDrawEntitySeed>(system, "ZarnModel", recorded, flags, model);
+}
+
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnModelDrawEntitySeed, "ZarnModelDrawEntitySeed");
 TL_RUNTIME_BASE_CLASS(ZarnModelDrawEntitySeed, ZarnDrawEntitySeed);
 

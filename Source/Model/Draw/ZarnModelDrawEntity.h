@@ -139,6 +139,14 @@ class ZarnModelDrawEntitySeed : public ZarnDrawEntitySeed {
   const FlverModel* model = nullptr;
 };
 
+// The game thread's record of a model draw entity in the draw environment's scene (stage
+// mask 0, group mask 0xFFFFFFFF): the draw flags copied by the draw entities' rule
+// (bytes 0, 2 and 3 whole, byte 1 bits 0-6) and the model. The handle is returned even
+// when the stream had no room (`recorded` false, traced); without a system (or its
+// stream) nothing is recorded and the answer is 0.
+tl_uint32 CreateModelDraw(TLHG::HGSystem* system, const FlverModel* model, const ZarnDrawFlags& flags,
+                          bool* recorded = nullptr);
+
 class ZarnModelDrawEntity : public ZarnDrawEntity {
   TL_DECLARE_RUNTIME_CLASS();
 

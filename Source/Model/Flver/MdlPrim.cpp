@@ -196,9 +196,7 @@ void MdlPrim::Build(const FlverImage& image, TLHG::HGSystem* system) {
   // The bank entity and the bank, filled in place inside its command.
   void* bank = nullptr;
   if (system) {
-    bankEntity = system->GetEntityManager()->AllocHandle();
-    static_assert(sizeof(ZarnFlverVertexBankEntitySeed) <= 8, "the bank seed fits its create slot");
-    ::new (TLHG::HGCommandWriter::AllocCreateSeed4(writer, bankEntity)) ZarnFlverVertexBankEntitySeed();
+    bankEntity = CreateFlverVertexBank(system);
     writer->BeginPacket(kCmdVertexBankSet, bankEntity);
     writer->PutU32(static_cast<tl_uint32>(bankBytes));
     bank = writer->Reserve(static_cast<tl_size>(bankBytes), 8);

@@ -1,10 +1,14 @@
 #include "Source/Model/Flver/ZarnFlverVertexBankEntity.h"
 
 #include <cstring>
+#include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Draw/ZarnCommandWriter.h"
 
 namespace NS_ZARN {
 
@@ -140,6 +144,22 @@ tl_uint32 ZarnFlverVertexBankEntity::GetStreamDataSize(tl_uint32 stream) const {
 
 TLHG::HGEntity* ZarnFlverVertexBankEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ZarnFlverVertexBankEntity>(system, handle);
+}
+
+tl_uint32 CreateFlverVertexBank(TLHG::HGSystem* system) {
+  if (!system || !system->GetWriter()) {
+    TLTrace("ZarnFlverVertexBank: no graphics system to record the bank into; nothing made");
+    return 0;
+  }
+  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
+  static_assert(sizeof(ZarnFlverVertexBankEntitySeed) <= 8, "the bank seed fits its create slot");
+  if (void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, 8, 8)) {
+    ::new (slot) ZarnFlverVertexBankEntitySeed();
+  } else {
+    TLTrace("ZarnFlverVertexBank: no room for the bank's seed in this frame's commands; entity 0x%08x is not made",
+            handle);
+  }
+  return handle;
 }
 
 }  // namespace NS_ZARN

@@ -102,4 +102,9 @@ class ZarnFlverVertexBankEntitySeed : public TLHG::HGVertexBaseEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// The game thread's record of a vertex bank entity: a handle and the create command (the
+// seed has no fields). The handle is returned even when the stream had no room (traced);
+// without a system (or its stream) nothing is recorded and the answer is 0.
+tl_uint32 CreateFlverVertexBank(TLHG::HGSystem* system);
+
 }  // namespace NS_ZARN

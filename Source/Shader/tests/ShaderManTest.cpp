@@ -6,6 +6,7 @@
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Shader/ShaderConstantTransform.h"
+#include "Source/Shader/MtdParam.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Shader/ShaderNames.h"
 #include "Source/Shader/ZarnShaderSet.h"
@@ -71,8 +72,11 @@ TEST_F(ShaderManTest, ItsEntitySitsInDrawEnvironmentSlotOneWithAReferenceOfItsOw
   EXPECT_EQ(man_->GetEntityHandle(), DrawEnvMan::GetInstance()->GetSlot(1));
   ASSERT_NE(nullptr, Twin());
   EXPECT_EQ(2, Twin()->GetReferenceCount());  // its own and the slot's
+  // Materials read while it lives take their shader sets from its name table.
+  EXPECT_EQ(static_cast<MaterialShaderSource*>(man_), MtdParam::GetShaderSource());
   const tl_uint32 entity = man_->GetEntityHandle();
   ShaderMan::Delete();
+  EXPECT_EQ(nullptr, MtdParam::GetShaderSource());
   EXPECT_EQ(0u, DrawEnvMan::GetInstance()->GetSlot(1));
   Replay();
   EXPECT_EQ(nullptr, M()->FindLiveEntity(entity));
@@ -308,7 +312,9 @@ TEST_F(ShaderManTest, RefreshPerFrameSkipsSlotsWithoutTheirFlag) {
   Replay();
   EXPECT_NE(nullptr, Twin()->GetConstant(4));
   EXPECT_NE(nullptr, Twin()->GetContext(6));
+  EXPECT_EQ(0u, man_->GetRefreshCount());
   ShaderMan::RefreshPerFrame();
+  EXPECT_EQ(1u, man_->GetRefreshCount());
   std::vector<tl_uint32> constantTargets, contextTargets;
   for (const drawtest::Packet& p : Recorded()) {
     if (p.code == kCmdShaderConstantFrameReset) constantTargets.push_back(p.target);

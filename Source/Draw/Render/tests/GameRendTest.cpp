@@ -95,7 +95,7 @@ class GameRendTest : public RenderFixture {
           {T::kMsaaDepth, "msaaDepth"},            {T::kMsaaResolveTexture, "msaaResolve"},
           {T::kSceneColorSurface, "sceneColor"},   {T::kSceneDepthSurface, "sceneDepth"},
           {T::kSecondColorSurface, "second"},      {T::kSecondColorTexture, "secondTex"},
-          {T::kSceneCopyTexture, "sceneCopy"}};
+          {T::kSceneCopyTexture, "sceneCopy"},     {T::kSceneColorTexture, "sceneColorTex"}};
       for (const auto& e : list) name(targets_->Get(e.first), e.second);
       name(targets_->GetHalfColorSurface(1), "half2");
       name(targets_->GetHalfColorSurface(2), "half3");
@@ -113,7 +113,8 @@ class GameRendTest : public RenderFixture {
         {0x20002, "EndSurface"},  {0x10004, "BeginCam"},  {0x20004, "EndCam"},       {0x10005, "BeginScene"},
         {0x20005, "EndScene"},    {0x3000B, "Cull"},      {0x3000D, "DCF"},          {0x3000E, "Collector"},
         {0x3000F, "StageWord"},   {0x30012, "Viewport"},  {0x30016, "Scissor"},      {8, "Flush"},
-        {9, "Clear"},             {26, "FlushOwn"},       {0x30014, "SurfViewport"}, {0x30017, "SurfScissor"}};
+        {9, "Clear"},             {26, "FlushOwn"},       {0x30014, "SurfViewport"}, {0x30017, "SurfScissor"},
+        {kHGDrawPlanStretchRect, "Stretch"}};
     const auto names = Names();
     Lines out;
     for (const Packet& p : packets) {
@@ -128,6 +129,7 @@ class GameRendTest : public RenderFixture {
       if (words[0] == 0x10004) words.resize(2);
       if (words[0] == 8 && words.size() > 3) words.resize(3);  // the flush options
       if (words[0] == 26 && words.size() > 2) words.resize(2);
+      if (words[0] == kHGDrawPlanStretchRect && words.size() > 3) words.resize(3);  // the rectangles and levels
       for (size_t i = 1; i < words.size(); ++i) {
         const auto n = names.find(words[i]);
         line << ' ';
@@ -211,8 +213,9 @@ TEST_F(GameRendTest, TheRootPlanIsRecordedOnceInItsElevenSteps) {
       "BeginSurface sceneColor sceneDepth", "SurfViewport sceneColor", "SurfScissor sceneColor",
       "Flush sceneColor sceneCopy", "StageWord 0x4000000", "BeginCam camMain", "Cull camCull", "EndCam",
       "EndSurface",
-      // 9. velocity and light shaft
-      "AddPlan velocity", "AddPlan lightshaft"};
+      // 9. velocity and light shaft; without an image filter the scene colour goes to the
+      // screen as it stands (the default surface: none here)
+      "AddPlan velocity", "AddPlan lightshaft", "Stretch sceneColorTex 0"};
   auto join = [](const Lines& l) {
     std::string s;
     for (const std::string& x : l) s += x + "\n";
@@ -229,6 +232,10 @@ TEST_F(GameRendTest, NestedPlansAndPairsHoldTheirTargets) {
   EXPECT_EQ((Lines{"Flush sceneColor sceneCopy"}), PlanLines(rend_->GetMsaaPlan(3, 1), packets));
   EXPECT_EQ((Lines{"Flush msaa2 secondTex"}), PlanLines(rend_->GetMsaaPlan(4, 0), packets));
   EXPECT_EQ((Lines{}), PlanLines(rend_->GetMsaaPlan(5, 1), packets));
+  // Without an image filter to down-sample it, the resolved scene is copied to the scene
+  // colour surface.
+  EXPECT_EQ((Lines{"Flush msaa1 msaaResolve", "Stretch msaaResolve sceneColor"}),
+            PlanLines(rend_->GetMsaaPlan(5, 0), packets));
   const Lines velocity = PlanLines(rend_->GetPlan(3), packets);
   ASSERT_GE(velocity.size(), 7u);
   EXPECT_EQ("StageWord 0x600000", velocity[3]);

@@ -2,6 +2,8 @@
 // reflection filter and the interleaving of effects in the translucent stage.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -61,6 +63,25 @@ class CollectorTest : public RenderFixture {
   ZarnOTCollector* collector_ = nullptr;
   Log log_;
 };
+
+// The factory's seed operation keeps the eight values in their order (the nested factory
+// found by its handle); without a system nothing is recorded.
+TEST_F(CollectorTest, TheFactoryOperationKeepsItsEightValuesInOrder) {
+  const tl_uint32 nested = CreateOTCollectorFactory(&system_, 4u, -1.0f, 1.0f, 0u, 0, 0, 0, 0u);
+  const tl_uint32 f = CreateOTCollectorFactory(&system_, 256u, -12.0f, 500.0f, 0x3000000u, 1, 2, 3, nested);
+  Replay();
+  Track(nested);
+  Track(f);
+  const auto* e = Get<ZarnOTCollectorFactoryEntity>(f);
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(256u, e->bucketCount);
+  EXPECT_EQ(-12.0f, e->nearDepth);
+  EXPECT_EQ(500.0f, e->farDepth);
+  EXPECT_EQ(0x3000000u, e->backToFrontMask);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{e->stageStateMode, e->depthBiasMode, e->reflectionMode}));
+  EXPECT_EQ(Get(nested), e->nested);
+  EXPECT_EQ(0u, CreateOTCollectorFactory(nullptr, 1u, 0.0f, 1.0f, 0u, 0, 0, 0, 0u));
+}
 
 TEST_F(CollectorTest, EffectsGoToTheNestedCollectorAndOthersToTheirList) {
   const tl_uint32 fx = Make<RecordingFxFactorySeed>(kTrans, &log_);

@@ -9,6 +9,7 @@
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
 #include "Source/Task/FieldFlowHooks.h"
 
@@ -25,14 +26,26 @@ struct OrphanWorld {
 };
 std::vector<OrphanWorld> g_orphans;
 
+// A world's block scenes go with it (released when play leaves the field). When the
+// graphics manager whose factory made them went first (its system and their entities
+// with it), there is nothing left to release them into.
+void DeleteWorld(WorldInfoOwner* world, AreaInfoOwner* area) {
+  if (world && world->IsSceneLocked()) {
+    const HgManImp* graphics = HgManImp::GetInstance();
+    if (!graphics || graphics->GetEntityFactory() != world->GetEntityFactory()) world->SetEntityFactory(nullptr);
+    world->UnlockScene();
+  }
+  delete area;
+  delete world;
+}
+
 void DeleteUnboundOrphans() {
   for (size_t i = 0; i < g_orphans.size();) {
     if (g_orphans[i].world->HasFieldArea()) {
       ++i;
       continue;
     }
-    delete g_orphans[i].area;
-    delete g_orphans[i].world;
+    DeleteWorld(g_orphans[i].world, g_orphans[i].area);
     g_orphans.erase(g_orphans.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -47,8 +60,7 @@ void ReleaseFlowWorld() {
   if (g_flowWorld && g_flowWorld->HasFieldArea()) {
     g_orphans.push_back({g_flowWorld, g_flowArea});
   } else {
-    delete g_flowArea;
-    delete g_flowWorld;
+    DeleteWorld(g_flowWorld, g_flowArea);
   }
   g_flowArea = nullptr;
   g_flowWorld = nullptr;
@@ -63,6 +75,12 @@ bool BuildFlowWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap*) {
   g_flowArea->CollectMaps(*list);
   // The world set-up makes the object manager right after the world tables.
   if (g_flowWorld->Build(nullptr, 0, list) && CreateWorldObjManImp(g_flowWorld)) {
+    // The blocks' scene entities, through the graphics manager's factory, for the map
+    // parts, objects and characters to join and the renderer to draw.
+    if (HgManImp* graphics = HgManImp::GetInstance(); graphics && graphics->GetEntityFactory()) {
+      g_flowWorld->SetEntityFactory(graphics->GetEntityFactory());
+      g_flowWorld->LockScene();
+    }
     SetObjLinks(&GetObjFieldLinks());
     SetObjAttachLinks(&GetObjFieldAttachLinks());
     return true;

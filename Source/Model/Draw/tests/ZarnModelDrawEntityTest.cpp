@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/DrawParam/PointLightManEntity.h"
+#include "Source/Model/Draw/ZarnAsmModelDrawEntity.h"
 #include "Source/Model/Draw/ZarnModelDrawEntity.h"
 #include "Source/Model/Draw/tests/ModelDrawTestSupport.h"
 
@@ -35,6 +36,41 @@ class ZarnModelDrawEntityTest : public ModelDrawFixture {
     return Draws().size();
   }
 };
+
+// The seed operations: two in one frame make two creates in call order; each entity is
+// in the draw environment's scene with the draw flags by the copy rule (byte 1 bit 7 not
+// taken) and the model; without a system nothing is recorded.
+TEST_F(ZarnModelDrawEntityTest, TheSeedOperationsRecordTheirEntitiesInCallOrder) {
+  TestModel m(1, 1);
+  ZarnDrawFlags flags = {{0xF3, 0xFF, 0x12, 0x80}};
+  bool recorded = false;
+  const tl_uint32 model = CreateModelDraw(&system_, m.Get(), flags, &recorded);
+  EXPECT_TRUE(recorded);
+  const tl_uint32 assembled = CreateAsmModelDraw(&system_, m.Get(), flags, 3, &recorded);
+  EXPECT_TRUE(recorded);
+  std::vector<tl_uint32> creates;
+  for (const auto& p : Recorded()) {
+    if (p.code == TLHG::kHGCmdCreate) creates.push_back(p.target);
+  }
+  EXPECT_EQ((std::vector<tl_uint32>{model, assembled}), creates);
+  Replay();
+  Track(model);
+  Track(assembled);
+  for (tl_uint32 h : {model, assembled}) {
+    ZarnDrawEntity* e = Get<ZarnDrawEntity>(h);
+    ASSERT_NE(nullptr, e);
+    ZarnDrawFlags got = {};
+    e->GetDrawFlags(&got);
+    EXPECT_EQ((std::vector<int>{0xF3, 0x7F, 0x12, 0x80}),
+              (std::vector<int>{got.bytes[0], got.bytes[1], got.bytes[2], got.bytes[3]}));
+  }
+  EXPECT_EQ(m.Get(), E(model)->Core().model);
+  ASSERT_NE(nullptr, Get<ZarnAsmModelDrawEntity>(assembled));
+  EXPECT_EQ(3, Get<ZarnAsmModelDrawEntity>(assembled)->GetPartCount());
+  EXPECT_EQ(0u, CreateModelDraw(nullptr, m.Get(), flags, &recorded));
+  EXPECT_FALSE(recorded);
+  EXPECT_EQ(0u, CreateAsmModelDraw(nullptr, m.Get(), flags, 1));
+}
 
 TEST_F(ZarnModelDrawEntityTest, StageMasksFollowTheMaterialsAndTheShadowFlags) {
   TestModel m(1, 1);

@@ -346,6 +346,25 @@ TEST_F(MdlPrimTest, TheModelBuildsItsPrimitivesAndABankPerParse) {
   Replay();
 }
 
+// The bank's seed operation: one create of the bank entity each call, in call order;
+// nothing without a system.
+TEST_F(MdlPrimTest, TheBankOperationCreatesOneBankEntityACall) {
+  W()->Reset(W()->GetBase(), W()->GetSize());
+  const tl_uint32 a = CreateFlverVertexBank(&system_);
+  const tl_uint32 b = CreateFlverVertexBank(&system_);
+  std::vector<tl_uint32> creates;
+  for (const drawtest::Packet& p : Recorded()) {
+    if (p.code == TLHG::kHGCmdCreate) creates.push_back(p.target);
+  }
+  EXPECT_EQ((std::vector<tl_uint32>{a, b}), creates);
+  Replay();
+  EXPECT_NE(nullptr, Get<ZarnFlverVertexBankEntity>(a));
+  EXPECT_NE(nullptr, Get<ZarnFlverVertexBankEntity>(b));
+  for (tl_uint32 h : {a, b}) HGCommandWriter::ReleaseEntity(W(), h);
+  Replay();
+  EXPECT_EQ(0u, CreateFlverVertexBank(nullptr));
+}
+
 TEST_F(MdlPrimTest, WithoutAGraphicsSystemNoRecordDraws) {
   FlverDescription d = Model();
   d.faceSets = {Faces(0)};

@@ -72,8 +72,8 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None):
-    process = run(list(args) + ["--report", report_path()], script=script, program=program)
+def run_with_report(args, script=None, program=None, timeout=240):
+    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout)
     return process, read_report(process)
 
 
@@ -476,6 +476,149 @@ def case_sample_enemy_thinks():
     check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
 
 
+GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
+SCENE_CLEAR = (49, 49, 49)  # the scene's clear grey: 0.25 over the colour scale 1.3
+
+
+def near(pixel, colour, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def visit_screenshot(frame, name, program=None):
+    """The frame presented in `frame` of a headless visit of the sample area, with the
+    run's report."""
+    path = os.path.join(SCRATCH, name)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                            "--screenshot-at", str(frame), path], program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the visit", p)
+    return p, r, read_png(path)
+
+
+def ground_below_clear_above(image):
+    """Whether the bottom eighth of the frame is mostly the ground's colour and the top
+    eighth mostly the scene's clear grey (the camera looks over the floor to the horizon)."""
+    width, height, rows = image
+    band = height // 8
+    bottom = sum(1 for row in rows[height - band:] for pixel in row if near(pixel, GROUND))
+    top = sum(1 for row in rows[:band] for pixel in row if near(pixel, SCENE_CLEAR))
+    return bottom >= width * band * 9 // 10 and top >= width * band * 9 // 10, (bottom, top, width * band)
+
+
+def case_sample_world_drawn():
+    # The visit's scene reaches the screen: each block has a scene entity, the map piece's
+    # draw entity is attached to its block's scene, and the presented frame shows the
+    # floor in the map piece's colour below the horizon and the scene's clear grey above.
+    # The visit starts after the title has read the save file (about frame 240).
+    frame = 450
+    p, r, image = visit_screenshot(frame, "sample-world.png")
+    world = r["world"]
+    scenes = [b["scene"] for b in world["blocks"]]
+    check(len(scenes) == 2 and all(scenes) and scenes[0] != scenes[1], "block scenes: %s" % scenes, p)
+    pieces = [m for m in world["map_pieces"] if m["name"] == "m0000B0"]
+    check(len(pieces) == 1, "the start block's map piece: %s" % world["map_pieces"], p)
+    piece = pieces[0]
+    check(piece["loader_state"] == 6 and piece["draw_entity"] and piece["visible"],
+          "the map piece has no shown model: %s" % piece, p)
+    check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
+    # The start block's placed point light (in the map piece's draw group 1, which only the
+    # start block shows) reached the point-light manager.
+    check(r["graphics"]["point_lights"] == 1, "point lights: %s" % r["graphics"], p)
+    shown, counts = ground_below_clear_above(image)
+    check(shown, "ground below and clear grey above (pixels of the bottom and top bands): %s" % (counts,), p)
+    # Without the map pieces' models the same check fails: the floor's colour came from
+    # the map piece.
+    p, r, image = visit_screenshot(frame, "sample-world-no-pieces.png", program_with_variant("no-map-pieces"))
+    check(r["map"]["in_world"], "the visit without map pieces did not run: %s" % r["map"], p)
+    shown, counts = ground_below_clear_above(image)
+    check(not shown and counts[0] == 0, "ground without map pieces: %s" % (counts,), p)
+
+
+def case_shader_refresh_each_frame():
+    # The shader manager's constant blocks and contexts are refreshed once in every graphics
+    # step from its creation on: sixty frames more give sixty refreshes more.
+    counts = []
+    for frames in (100, 160):
+        p, r = run_with_report(["--headless", "--frames", str(frames)])
+        check(p.returncode == 0 and r["graphics"] is not None, "the run of %d frames" % frames, p)
+        counts.append((r["graphics"]["frames_submitted"], r["graphics"]["shader_refreshes"]))
+    (frames0, refreshes0), (frames1, refreshes1) = counts
+    check(refreshes0 > 0 and refreshes0 <= frames0, "refreshes in %d frames: %d" % (frames0, refreshes0), p)
+    check(frames1 - frames0 == 60 and refreshes1 - refreshes0 == 60, "frames and refreshes: %s" % counts, p)
+
+
+def xwd_pixels(path, points):
+    """The (r, g, b) of the points of an XWD screen file (32 bits a pixel); None while the
+    file is not complete."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if len(data) < 100:
+        return None
+    header = struct.unpack(">25I", data[:100])
+    size, height, msb_first, bpp, line, colours = header[0], header[5], header[7], header[11], header[12], header[19]
+    start = size + colours * 12
+    if bpp != 32 or len(data) < start + line * height:
+        return None
+    out = []
+    for x, y in points:
+        at = start + y * line + x * 4
+        value = struct.unpack(">I" if msb_first else "<I", data[at:at + 4])[0]
+        out.append(((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF))
+    return out
+
+
+def window_visit_shows_ground(program, frames):
+    """Runs a visit of the sample area in a window on an X server of its own (its screen
+    kept in a file, the root white) for `frames` frames and answers whether the client area
+    ever showed the ground's colour low in the frame with the scene's clear grey high in it,
+    and the run's log."""
+    folder = os.path.join(SCRATCH, "x-%d" % len(os.listdir(SCRATCH)))
+    os.makedirs(folder)
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data"), XDG_DOCUMENTS_DIR=os.path.join(folder, "docs"),
+               SDL_VIDEODRIVER="x11")
+    read, write = os.pipe()
+    server = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-fbdir",
+                               folder, "-nolisten", "tcp", "-wr"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        display = os.read(read, 64).decode().strip()
+        os.close(read)
+        check(display.isdigit(), "Xvfb did not start")
+        env["DISPLAY"] = ":" + display
+        # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
+        # points near its bottom and its top edge, in the middle.
+        points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
+        game = subprocess.Popen([program, "--map", "m10_00_00_00", "--frames", str(frames)], env=env, cwd=folder,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        seen = False
+        deadline = time.time() + 120
+        while game.poll() is None and time.time() < deadline:
+            pixels = xwd_pixels(os.path.join(folder, "Xvfb_screen0"), points)
+            if pixels and all(near(p, GROUND, 4) for p in pixels[:3]) and all(near(p, SCENE_CLEAR, 4) for p in pixels[3:]):
+                seen = True
+            time.sleep(0.1)
+        if game.poll() is None:
+            game.kill()
+        log = game.communicate()[0]
+        return seen, log
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def case_sample_world_in_a_window():
+    # In a window under Mesa the visit's frames show the floor in the map piece's colour
+    # below the horizon and the scene's clear grey above it; without the map pieces' models
+    # the ground never shows.
+    seen, log = window_visit_shows_ground(PROGRAM, 500)
+    check("Direct3D 9: drawing with OpenGL 3.3 on the window" in log, "not drawn on the window:\n" + log)
+    check(seen, "the window never showed the ground below the clear grey:\n" + log)
+    seen, log = window_visit_shows_ground(program_with_variant("no-map-pieces"), 500)
+    check(not seen, "the ground showed without map pieces:\n" + log)
+
+
 def program_with_variant(variant):
     """A hard link of the program with the archives of a test variant of the sample area
     (written at build time into the folder sample-<variant> beside the program)."""
@@ -489,10 +632,11 @@ def program_with_variant(variant):
 def case_start_without_floor():
     # The layouts without their floor collision parts: the player falls from the start
     # point, dies once far below the world (-1500) and the visit goes on to the frame limit
-    # (the visit starts after the title has created the save file).
+    # (the visit starts after the title has created the save file). The fall takes 1800
+    # drawn frames: longer than the other runs under the sanitizers.
     frames = 1800
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
-                           program=program_with_variant("no-floor-parts"))
+                           program=program_with_variant("no-floor-parts"), timeout=540)
     check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
     check(r["map"]["in_world"], "the visit ended: %s" % r["map"], p)
     player = r["player"]
