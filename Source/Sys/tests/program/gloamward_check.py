@@ -439,7 +439,8 @@ def case_sample_enemy_thinks():
     # The enemy enters the world once its data has loaded, so the frame it starts thinking
     # at varies: the run is repeated with the frame count moved until its think has had
     # 60 to 100 updates.
-    frames = 200
+    # The visit starts after the title has read the save file (about frame 240).
+    frames = 450
     for attempt in range(4):
         p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)])
         check(p.returncode == 0, "exit code %d" % p.returncode, p)
