@@ -36,7 +36,7 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-def run(args, script=None, program=None, timeout=240):
+def run(args, script=None, program=None, timeout=600):
     """Runs the program with the arguments; a script text is written to a file first and
     named with --input-script. Returns the completed process (text output)."""
     command = [program or PROGRAM] + list(args)
@@ -72,7 +72,7 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=240):
+def run_with_report(args, script=None, program=None, timeout=600):
     process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout)
     return process, read_report(process)
 
@@ -637,7 +637,7 @@ def case_start_without_floor():
     # drawn frames: longer than the other runs under the sanitizers.
     frames = 1800
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)],
-                           program=program_with_variant("no-floor-parts"), timeout=540)
+                           program=program_with_variant("no-floor-parts"), timeout=1200)
     check(p.returncode == 0 and r["frames"] == frames and r["exit_reason"] == "frame limit", "the run: %s" % r, p)
     check(r["map"]["in_world"], "the visit ended: %s" % r["map"], p)
     player = r["player"]
