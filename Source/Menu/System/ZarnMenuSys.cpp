@@ -4,6 +4,9 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
@@ -89,6 +92,7 @@ ZarnMenuSys* ZarnMenuSys::Create(const tl_wchar* name) {
   if (!system) return nullptr;
   system->SetTextureCallback(nullptr, &ReleaseTexturePackOf);
   system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
+  if (MenuMan* menu = MenuMan::GetInstance()) system->BuildDebugPage(menu->GetMenuSysListNode());
   return system;
 }
 
@@ -181,7 +185,8 @@ ZarnMenuSys::~ZarnMenuSys() {
   pending_.clear();
   // The layouts went with Terminate: their capsules' references can go now.
   ReleaseLayoutCaps();
-  entries_.clear();
+  ClearLayoutCheckEntries();
+  DbgMenuRemoveOwned(debugNode_);
   // The now-loading entries it owned name no system any more.
   for (tl_int32 i = 0; i < MenuUserTexture::kEntries; ++i) {
     MenuUserTextureEntry* e = MenuUserTexture::GetEntry(i);
@@ -445,7 +450,42 @@ LayoutCheckEntry* ZarnMenuSys::AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, t
   entry.key = key;
   if (settings) entry.settings = *settings;
   entries_.push_back(entry);
-  return &entries_.back();
+  LayoutCheckEntry& added = entries_.back();
+  if (debugNode_) {
+    added.debugItem = AddDbgMenuCallbackItem<ZarnMenuSys>(debugNode_, this, nullptr, &DrawLayoutCheckLine, key);
+  }
+  return &added;
+}
+
+void ZarnMenuSys::ClearLayoutCheckEntries() {
+  for (LayoutCheckEntry& e : entries_) DbgMenuRemoveOwned(e.debugItem);
+  entries_.clear();
+}
+
+void ZarnMenuSys::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode_) return;
+  debugNode_ = AddDbgMenuStaticLabelNode(parent, name_ && name_[0] ? name_ : u"ZarnMenuSys");
+  if (!debugNode_) return;
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Is Draw Layout on Cursor:%s", &drawLayoutOnCursor_, 1));
+}
+
+void ZarnMenuSys::DrawLayoutCheckLine(ZarnMenuSys* system, DbgMenuDraw& draw, tl_int32 key) {
+  if (!system) return;
+  for (const LayoutCheckEntry& e : system->entries_) {
+    if (e.key != key) continue;
+    tl_wchar object[64] = {};
+    if (e.object) {
+      const tl_uint32 n = e.object->GetNameLength() < 63 ? e.object->GetNameLength() : 63;
+      for (tl_uint32 i = 0; i < n; ++i) object[i] = e.object->GetNameUnit(i);
+    }
+    const tl_uint8 f = e.flags;
+    draw.PrintLineF(u"%d:%s(%s) Over:%d Out:%d In:%d Scale:%d LDowned:%d RDowned:%d", e.key,
+                    e.dialog ? e.dialog->GetName() : u"", object, (f & LayoutCheckEntry::kOver) ? 1 : 0,
+                    (f & LayoutCheckEntry::kOut) ? 1 : 0, (f & LayoutCheckEntry::kIn) ? 1 : 0,
+                    static_cast<tl_int32>(e.settings.marginMode & 1), (f & LayoutCheckEntry::kLDowned) ? 1 : 0,
+                    (f & LayoutCheckEntry::kRDowned) ? 1 : 0);
+    return;
+  }
 }
 
 EzMenu::EzMenuRect ZarnMenuSys::GetLayoutCheckArea(const LayoutCheckEntry& e) const {

@@ -14,6 +14,10 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItem;
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 class FileCap;
 class ZarnMouseManImp;
 
@@ -40,6 +44,7 @@ struct LayoutCheckEntry {
   tl_int32 key = 0;
   LayoutCheckSettings settings;
   tl_uint8 flags = 0;
+  DbgMenuItem* debugItem = nullptr;  // the entry's line on the system's debug page
 };
 
 // The pointer as the system reads it each frame (menu screen units).
@@ -98,7 +103,8 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
                                         float marginX, float marginY);
   LayoutCheckEntry* AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, tl_int32 key,
                                             const LayoutCheckSettings* settings, EzMenu::EzMenuDlgObj* object);
-  void ClearLayoutCheckEntries() { entries_.clear(); }
+  // Every entry goes, its debug line with it.
+  void ClearLayoutCheckEntries();
   tl_uint32 GetLayoutCheckCount() const { return static_cast<tl_uint32>(entries_.size()); }
   // The area of an entry: the object's rectangle made absolute (or the dialog's), with the
   // margins.
@@ -110,6 +116,16 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   void SetPointer(const MenuPointerRecord& pointer) { pointer_ = pointer; }
 
   const tl_wchar* GetName() const { return name_; }
+
+  // The system's debug page: a node named after the system ("ZarnMenuSys" without a
+  // name) under the parent, with the "Is Draw Layout on Cursor" switch; every hit area
+  // registered afterwards adds its line to it. Nothing without a parent or when built.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
+  bool IsDrawLayoutOnCursor() const { return drawLayoutOnCursor_; }
+  void SetDrawLayoutOnCursor(bool on) { drawLayoutOnCursor_ = on; }
+  // The debug line of the entry with the key ("" when none).
+  static void DrawLayoutCheckLine(ZarnMenuSys* system, DbgMenuDraw& draw, tl_int32 key);
 
   // The menu script of the name (the VaRerez project the script manager holds under it)
   // becomes the system's machine (a running one is replaced), started on the map of the
@@ -145,7 +161,8 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   void ReleaseLayoutCaps();
   std::list<LayoutCheckEntry> entries_;
   const tl_wchar* name_;
-  tl_uint8 drawLayoutOnCursor_ = 0;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  bool drawLayoutOnCursor_ = false;
   MenuPointerRecord pointer_;
   std::vector<tl_wchar> textBuffer_;
   tl_int32 padSlot_ = -1;
