@@ -464,8 +464,15 @@ void ZarnMenuSys::ClearLayoutCheckEntries() {
 
 void ZarnMenuSys::BuildDebugPage(DbgMenuNode* parent) {
   if (!parent || debugNode_) return;
-  debugNode_ = AddDbgMenuStaticLabelNode(parent, name_ && name_[0] ? name_ : u"ZarnMenuSys");
+  // The page is the system's own, hung in without handing it over: the menu manager's
+  // list may go first (at shutdown) and only lets it loose then.
+  debugNode_ = NewDbgMenuStaticLabelNode(name_ && name_[0] ? name_ : u"ZarnMenuSys");
   if (!debugNode_) return;
+  if (!parent->AddChild(debugNode_, false)) {
+    delete debugNode_;
+    debugNode_ = nullptr;
+    return;
+  }
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Is Draw Layout on Cursor:%s", &drawLayoutOnCursor_, 1));
 }
 

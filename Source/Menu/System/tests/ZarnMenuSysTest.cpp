@@ -286,9 +286,11 @@ TEST(ZarnMenuSysDebugPage, EachSystemHangsUnderTheListWithItsSwitchAndHitAreaLin
   ZarnMenuSys::Destroy(title);
   ASSERT_EQ(list->GetChildCount(), 1u);
   EXPECT_EQ(list->GetChild(0), unnamed->GetDebugNode());
-  ZarnMenuSys::Destroy(unnamed);
-  EXPECT_EQ(list->GetChildCount(), 0u);
+  // The menu manager's pages may go first: the remaining system keeps its own page.
   DestroyMenuManagers();
+  EXPECT_EQ(unnamed->GetDebugNode()->GetParent(), nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*unnamed->GetDebugNode()), u"ZarnMenuSys");
+  ZarnMenuSys::Destroy(unnamed);
 }
 
 TEST(ZarnMenuSysDebugPage, WithoutADebugRootThereIsNoPage) {
