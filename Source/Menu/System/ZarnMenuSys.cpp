@@ -7,7 +7,9 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -25,6 +27,9 @@
 #include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {
+
+// The screen-space debug drawer the layout debugger outlines into (drawn over the menus).
+constexpr tl_int32 kLayoutDebugDrawer = 1;
 
 namespace {
 
@@ -230,6 +235,11 @@ void ZarnMenuSys::Update(float dt) {
   EzMenuSystem::Update(dt);
   // 6: the now-loading pictures whose release was asked for.
   MenuUserTexture::ReleaseRequested(MenuUserTexture::GetStates(), this);
+  // 7: the layout debugger, into the debug drawer of the screen.
+  if (drawLayoutOnCursor_ || (menu && menu->GetLayoutDebugFlag(0))) {
+    HgManImp* graphics = HgManImp::GetInstance();
+    RunLayoutDebugger(graphics ? graphics->GetEzDraw(kLayoutDebugDrawer) : nullptr);
+  }
   // 8: the dialogs into the drawing context.
   if (MenuRend* renderer = GetMenuRend()) {
     if (ZarnMenuDc* dc = renderer->GetDc()) {
@@ -492,6 +502,90 @@ void ZarnMenuSys::DrawLayoutCheckLine(ZarnMenuSys* system, DbgMenuDraw& draw, tl
                     static_cast<tl_int32>(e.settings.marginMode & 1), (f & LayoutCheckEntry::kLDowned) ? 1 : 0,
                     (f & LayoutCheckEntry::kRDowned) ? 1 : 0);
     return;
+  }
+}
+
+namespace {
+
+void CopyObjectName(const EzMenu::EzMenuDlgObj* object, tl_wchar (&out)[64]) {
+  out[0] = 0;
+  if (!object) return;
+  const tl_uint32 n = object->GetNameLength() < 63 ? object->GetNameLength() : 63;
+  for (tl_uint32 i = 0; i < n; ++i) out[i] = object->GetNameUnit(i);
+  out[n] = 0;
+}
+
+}  // namespace
+
+void ZarnMenuSys::CollectLayoutDebugLabels(float x, float y, std::vector<LayoutDebugLabel>& out) const {
+  out.clear();
+  const MenuMan* menu = MenuMan::GetInstance();
+  const bool onlyRegistered = menu && menu->GetLayoutDebugFlag(3);
+  const bool onlyLast = menu && menu->GetLayoutDebugFlag(1);
+  const bool showPos = menu && menu->GetLayoutDebugFlag(2);
+  if (onlyRegistered) {
+    for (const LayoutCheckEntry& e : entries_) {
+      if (!IsEligible(e)) continue;
+      const EzMenu::EzMenuRect area = GetLayoutCheckArea(e);
+      const bool inside = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+      if (!inside && !(e.settings.options & 2)) continue;
+      LayoutDebugLabel label;
+      label.rect = area;
+      out.push_back(label);
+    }
+    return;
+  }
+  const tl_int32 dialogs = CountOpenDialogs();
+  for (tl_int32 d = 0; d < dialogs; ++d) {
+    EzMenu::EzMenuDialog* dialog = GetDialogAt(d);
+    if (!dialog) continue;
+    for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+      EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(i);
+      if (!object || !object->IsShown()) continue;
+      EzMenu::EzMenuRect r = object->GetRect();
+      object->LocalToScreen(r);
+      r = EzMenu::EzMenuSortedRect(r);
+      if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
+      LayoutDebugLabel label;
+      label.rect = r;
+      tl_wchar name[64];
+      CopyObjectName(object, name);
+      tl_int32 n = TLFormatW(label.text, 191, u"%s.%s", dialog->GetName(), name);
+      if (showPos && n >= 0) {
+        TLFormatW(label.text + n, static_cast<tl_uint32>(191 - n), u"(%.1f,%.1f,%.1f,%.1f)",
+                  static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right),
+                  static_cast<double>(r.bottom));
+      }
+      out.push_back(label);
+    }
+  }
+  if (onlyLast && out.size() > 1) out.erase(out.begin(), out.end() - 1);
+}
+
+void ZarnMenuSys::RunLayoutDebugger(EzDraw* drawer) {
+  if (!drawer) return;
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!drawLayoutOnCursor_ && !(menu && menu->GetLayoutDebugFlag(0))) return;
+  std::vector<LayoutDebugLabel> labels;
+  CollectLayoutDebugLabels(pointer_.x, pointer_.y, labels);
+  if (labels.empty()) return;
+  EzDrawState* state = drawer->GetState();
+  const tl_float32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  state->SetColors(white, white);
+  if (state->textSize != 14.0f || state->textColor != 0xFFFFFFFFu) {
+    state->textSize = 14.0f;
+    state->textColor = 0xFFFFFFFFu;
+    state->dirty |= EzDrawState::kDirtyTextSize | EzDrawState::kDirtyTextColor;
+  }
+  for (const LayoutDebugLabel& l : labels) {
+    const EzMenu::EzMenuRect& r = l.rect;
+    const Vec4 tl{r.left, r.top, 0.0f, 1.0f}, tr{r.right, r.top, 0.0f, 1.0f};
+    const Vec4 br{r.right, r.bottom, 0.0f, 1.0f}, bl{r.left, r.bottom, 0.0f, 1.0f};
+    drawer->DrawLine(tl, tr);
+    drawer->DrawLine(tr, br);
+    drawer->DrawLine(br, bl);
+    drawer->DrawLine(bl, tl);
+    if (l.text[0]) EzDraw::DrawText(r.left, r.top >= 14.0f ? r.top - 14.0f : r.top, l.text, drawer);
   }
 }
 

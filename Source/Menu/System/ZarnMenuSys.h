@@ -18,6 +18,7 @@ class DbgMenuDraw;
 class DbgMenuItem;
 class DbgMenuNode;
 class DbgMenuStaticLabelNode;
+class EzDraw;
 class FileCap;
 class ZarnMouseManImp;
 
@@ -58,6 +59,13 @@ struct MenuPointerRecord {
   tl_uint8 left = 0;
   float dt = 0.0f;
   tl_int32 wheel = 0;
+};
+
+// One outline of the layout debugger: a screen rectangle and its label (none for a hit
+// area).
+struct LayoutDebugLabel {
+  EzMenu::EzMenuRect rect;
+  tl_wchar text[192] = {};
 };
 
 class ZarnMenuSys : public EzMenu::EzMenuSystem {
@@ -124,6 +132,15 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
   bool IsDrawLayoutOnCursor() const { return drawLayoutOnCursor_; }
   void SetDrawLayoutOnCursor(bool on) { drawLayoutOnCursor_ = on; }
+  // The layout debugger, run by every update while the menu manager's "Draw Layout on
+  // Cursor" or this system's own switch is on: with "Draw Layout only Registed" every hit
+  // area the pointer hits, otherwise every shown object of an open dialog under the
+  // cursor as "dialog.object" (only the last one with "Draw Layout only Last"; with
+  // "Draw Layout Disp Pos" its rectangle appended). Collect gives what would be drawn.
+  void CollectLayoutDebugLabels(float x, float y, std::vector<LayoutDebugLabel>& out) const;
+  // White outlines through the debug drawer, each label's text 14 units above its
+  // rectangle at size 14. Nothing without a drawer or with both switches off.
+  void RunLayoutDebugger(EzDraw* drawer);
   // The debug line of the entry with the key ("" when none).
   static void DrawLayoutCheckLine(ZarnMenuSys* system, DbgMenuDraw& draw, tl_int32 key);
 
