@@ -87,7 +87,7 @@ void MenuMan::Create(DbgMenuNode* debugRoot) {
   DbgMenuNode* node = g_menuMan->debugNode_;
   // 2: the message-tag cache and the fades.
   MenuMsgTagMan::Create(node);
-  FadeMan::Create();
+  FadeMan::Create(node);
   // 3: the mouse manager on the game window.
   if (!ZarnMouseManImp::GetInstance()) ZarnMouseManImp::Create(links.GetGameWindowHandle(), debugRoot);
   // 5: the menu sound; the event action prompts and the other companions.
