@@ -58,7 +58,7 @@ bool MenuUserTexture::Load(tl_int32 index) {
   tl_wchar path[64];
   FormatPath(index, path, 64);
   FileMan* files = FileMan::GetInstance();
-  e->fileCap = files ? files->LoadTpfFile(path, nullptr) : nullptr;
+  e->fileCap = files ? files->LoadTpfFile(path, 0, nullptr) : nullptr;  // in its container, first queue
   return e->fileCap != nullptr;
 }
 

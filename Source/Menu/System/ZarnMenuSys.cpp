@@ -286,7 +286,8 @@ bool ZarnMenuSys::RequestTexture(EzMenu::DynamicUI::CMenuResourceFactory* owner,
 
 bool ZarnMenuSys::RequestTexturePath(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* path) {
   FileMan* files = FileMan::GetInstance();
-  FileCap* capsule = files ? files->LoadTpfFile(path, nullptr) : nullptr;
+  // Menu packs load in their containers from the first queue.
+  FileCap* capsule = files ? files->LoadTpfFile(path, 0, nullptr) : nullptr;
   if (!capsule) return false;
   if (capsule->GetState() == FileCap::kComplete) {
     Deliver(owner, capsule);

@@ -18,6 +18,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuData.h"
+#include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/System/ZarnMenuDlgFadePlate.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileMan.h"
@@ -340,6 +341,21 @@ TEST_F(MenuScriptsTest, CommandsThatReachTheMenuManager) {
   EXPECT_EQ(menu->GetState(11), 6);
 }
 
+TEST_F(MenuScriptsTest, NowLoadingPicturesLoadOnceInTheirContainersFromTheFirstQueue) {
+  ASSERT_TRUE(TpfMan::Create());
+  MenuUserTextureStates& states = MenuUserTexture::GetStates();
+  ASSERT_TRUE(MenuUserTexture::Load(7));
+  FileCap* capsule = MenuUserTexture::GetEntry(7)->fileCap;
+  ASSERT_NE(capsule, nullptr);
+  EXPECT_TRUE(capsule->IsDcx());
+  EXPECT_EQ(capsule->GetQueueIndex(), 0);
+  EXPECT_EQ(FileMan::GetInstance()->FindFileCap(u"menutexture:/07.tpf"), capsule);
+  ASSERT_TRUE(MenuUserTexture::Load(7));  // the second load starts nothing
+  EXPECT_EQ(MenuUserTexture::GetEntry(7)->fileCap, capsule);
+  EXPECT_TRUE(MenuUserTexture::Unload(7, states));
+  EXPECT_EQ(MenuUserTexture::GetEntry(7)->fileCap, nullptr);
+}
+
 TEST_F(MenuScriptsTest, TexturePacksLoadedAlreadyAreDeliveredAtOnceToEachOwner) {
   ASSERT_TRUE(TpfMan::Create());
   // A pack the file manager holds complete (bytes that are no pack: no textures).
@@ -380,6 +396,9 @@ TEST_F(MenuScriptsTest, TexturePacksLoadedAlreadyAreDeliveredAtOnceToEachOwner) 
   FileCap* waiting = FileMan::GetInstance()->LoadTpfFile(u"menutexture:/waiting.tpf", nullptr);
   ASSERT_NE(waiting, nullptr);
   EXPECT_FALSE(waiting->IsComplete());
+  // Menu packs are read in their containers from the first queue.
+  EXPECT_TRUE(waiting->IsDcx());
+  EXPECT_EQ(waiting->GetQueueIndex(), 0);
   const tl_int32 waitingRefs = waiting->GetRefCount();
   Drop(b);
   EXPECT_EQ(waiting->GetRefCount(), waitingRefs - 1);
