@@ -1,8 +1,12 @@
 #include "Source/Menu/FadeMan.h"
 
+#include <cstddef>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Math/MathTypes.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 
@@ -21,9 +25,70 @@ FadeColour FadeColourFromWord(tl_uint32 word) {
   return c;
 }
 
-bool FadeMan::Create() {
-  if (!g_fadeMan) g_fadeMan = new (alignof(FadeMan), GetMenuManLinks().GetMenuHeap()) FadeMan();
+// The debug page edits a layer's colours as four-float vectors.
+static_assert(sizeof(FadeColour) == sizeof(Vec4) && alignof(FadeColour) == alignof(Vec4));
+static_assert(offsetof(FadeColour, r) == offsetof(Vec4, x) && offsetof(FadeColour, a) == offsetof(Vec4, w));
+
+// The formats of the layer editors, made once and shared by the seven layers.
+struct FadeManDebugTemplates {
+  DbgMenuTweakerTemplate<tl_float32> colour[8] = {
+      {u"current Col Red: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"current Col Green: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"current Col Blue: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"current Col Alpha: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"target Col Red: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"target Col Green: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"target Col Blue: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+      {u"target Col Alpha: %0.0f", 0.0f, 1.0f, 1.0f / 255.0f, 0, 255.0f},
+  };
+};
+
+bool FadeMan::Create(DbgMenuNode* debugNode) {
+  if (!g_fadeMan) {
+    g_fadeMan = new (alignof(FadeMan), GetMenuManLinks().GetMenuHeap()) FadeMan();
+    if (g_fadeMan) g_fadeMan->BuildDebugPage(debugNode);
+  }
   return g_fadeMan != nullptr;
+}
+
+FadeMan::~FadeMan() {
+  DbgMenuRemoveOwned(debugNode_);
+  delete debugTemplates_;
+  debugTemplates_ = nullptr;
+}
+
+void FadeMan::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode_) return;
+  debugNode_ = AddDbgMenuStaticLabelNode(parent, u"Fade Man");
+  if (!debugNode_) return;
+  const Vec4* final = reinterpret_cast<const Vec4*>(&finalColour_);
+  DbgMenuAddOwned(debugNode_, new DbgMenuValLabel_Vec4AL_X(final));
+  DbgMenuAddOwned(debugNode_, new DbgMenuValLabel_Vec4AL_Y(final));
+  DbgMenuAddOwned(debugNode_, new DbgMenuValLabel_Vec4AL_Z(final));
+  DbgMenuAddOwned(debugNode_, new DbgMenuValLabel_Vec4AL_W(final));
+  debugTemplates_ = new (std::nothrow) FadeManDebugTemplates();
+  for (tl_uint32 i = 0; i < kLayers && debugTemplates_; ++i) {
+    DbgMenuStaticNoLabelNode* layer = AddDbgMenuStaticNoLabelNode(debugNode_, static_cast<tl_int32>(i), u"Layer Data");
+    if (!layer) continue;
+    FadeLayer& l = layers_[i];
+    AddDbgMenuTweaker<tl_float32>(layer, &l.remaining, u"remainTime: %.3f", 0.0f, 1000.0f, 1.0f, 0, 1.0f);
+    Vec4* vectors[2] = {reinterpret_cast<Vec4*>(&l.current), reinterpret_cast<Vec4*>(&l.target)};
+    for (tl_int32 v = 0; v < 2; ++v) {
+      const DbgMenuTweakerTemplate<tl_float32>* t = &debugTemplates_->colour[v * 4];
+      DbgMenuAddOwned(layer, new DbgMenuTemplateTweaker_Vec4AL_X(&t[0], vectors[v]));
+      DbgMenuAddOwned(layer, new DbgMenuTemplateTweaker_Vec4AL_Y(&t[1], vectors[v]));
+      DbgMenuAddOwned(layer, new DbgMenuTemplateTweaker_Vec4AL_Z(&t[2], vectors[v]));
+      DbgMenuAddOwned(layer, new DbgMenuTemplateTweaker_Vec4AL_W(&t[3], vectors[v]));
+    }
+  }
+  DbgMenuAddOwned(debugNode_, new DbgMenuCbLabel<FadeMan>(u"Start Fade Test[push enter]", this, &StartFadeTest, 0));
+  DbgMenuAddOwned(debugNode_, new DbgMenuCbLabel<FadeMan>(u"Start Fade Test2[push enter]", this, &StartFadeTest, 1));
+}
+
+void FadeMan::StartFadeTest(FadeMan* fades, tl_int32 layer) {
+  if (!fades) return;
+  fades->RequestFade(static_cast<tl_uint32>(layer), 0x00FFFFFFu, 0.0f);
+  fades->RequestFade(static_cast<tl_uint32>(layer), 0xFFFFFFFFu, 3.0f);
 }
 
 void FadeMan::Destroy() {

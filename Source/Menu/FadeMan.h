@@ -28,17 +28,24 @@ struct FadeLayer {
   tl_uint8 hidden = 0;          // not composited (its time still runs)
 };
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+struct FadeManDebugTemplates;
+
 class FadeMan {
  public:
   static constexpr tl_uint32 kLayers = 7;
 
-  // Makes the one instance on the menu heap; whether it exists.
-  static bool Create();
+  // Makes the one instance on the menu heap, its debug page ("Fade Man") under the node
+  // when one is given; whether it exists.
+  static bool Create(DbgMenuNode* debugNode = nullptr);
   static void Destroy();
   static bool Exists();
   static FadeMan* GetInstance();
 
-  virtual ~FadeMan() {}
+  // Releases the debug page.
+  virtual ~FadeMan();
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
 
   void Update(tl_float32 dt);
   // False for a layer above 6. A time of 0 or below shows the target at once.
@@ -58,8 +65,14 @@ class FadeMan {
   FadeColour GetTopLayerTarget() const { return layers_[kLayers - 1].target; }
 
  private:
+  void BuildDebugPage(DbgMenuNode* parent);
+  // The debug page's push entries: the test fade of layer 0 (param 0) or 1 (param 1).
+  static void StartFadeTest(FadeMan* fades, tl_int32 layer);
+
   FadeLayer layers_[kLayers];
   FadeColour finalColour_;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  FadeManDebugTemplates* debugTemplates_ = nullptr;
 };
 
 }  // namespace NS_ZARN

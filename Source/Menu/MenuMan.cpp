@@ -18,6 +18,7 @@ namespace NS_ZARN {
 namespace {
 
 MenuMan* g_menuMan = nullptr;
+MenuMan::PageBuilder g_userTexturePage = nullptr;
 
 // The fullscreen-menu override record: its debug page and the override byte.
 struct FullscreenOverride {
@@ -87,7 +88,7 @@ void MenuMan::Create(DbgMenuNode* debugRoot) {
   DbgMenuNode* node = g_menuMan->debugNode_;
   // 2: the message-tag cache and the fades.
   MenuMsgTagMan::Create(node);
-  FadeMan::Create();
+  FadeMan::Create(node);
   // 3: the mouse manager on the game window.
   if (!ZarnMouseManImp::GetInstance()) ZarnMouseManImp::Create(links.GetGameWindowHandle(), debugRoot);
   // 5: the menu sound; the event action prompts and the other companions.
@@ -666,6 +667,8 @@ bool MenuMan::ShowEnemyGauge(tl_int32) { return true; }
 // ---------------------------------------------------------------------------------------
 // Debug pages
 
+void MenuMan::SetUserTexturePageBuilder(PageBuilder builder) { g_userTexturePage = builder; }
+
 void MenuMan::BuildDebugPage(DbgMenuNode* root) {
   if (!root) return;
   debugNode_ = AddDbgMenuStaticLabelNode(root, u"MENU MAN");
@@ -789,6 +792,7 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
       DbgMenuAddOwned(condition, new DbgMenuStaticValLabel<tl_int32>(u"Msg Id : %d", &id));
     }
   }
+  if (g_userTexturePage) g_userTexturePage(debugNode_);
   subNode_ = AddDbgMenuStaticLabelNode(debugNode_, u"Menu Sub Node");
   DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"IsShowEquipFaceMaking > [%s]", &showEquipInFaceMaking_, 1));
 }

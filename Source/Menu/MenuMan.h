@@ -354,6 +354,11 @@ class MenuMan {
   // The "Menu Man Dbg" page (null without a debug root).
   static DbgMenuStaticLabelNode* GetStateDebugNode();
 
+  // The builder of the user-texture page ("Menu User Texture Data"), which the menus on
+  // screen install: the page goes in its place of the "MENU MAN" page.
+  typedef void (*PageBuilder)(DbgMenuNode* parent);
+  static void SetUserTexturePageBuilder(PageBuilder builder);
+
   // The fullscreen-menu override: 255 none, 0 force off, 1 force on.
   static void SetFullscreenOverride(tl_uint8 value);
   static tl_uint8 GetFullscreenOverride();

@@ -1,6 +1,9 @@
 #include "Source/Menu/System/MenuUserTexture.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileMan.h"
@@ -55,7 +58,7 @@ bool MenuUserTexture::Load(tl_int32 index) {
   tl_wchar path[64];
   FormatPath(index, path, 64);
   FileMan* files = FileMan::GetInstance();
-  e->fileCap = files ? files->LoadTpfFile(path, nullptr) : nullptr;
+  e->fileCap = files ? files->LoadTpfFile(path, 0, nullptr) : nullptr;  // in its container, first queue
   return e->fileCap != nullptr;
 }
 
@@ -98,5 +101,32 @@ bool MenuUserTexture::Unload(tl_int32 index, MenuUserTextureStates& states) {
   states.state[index] = 0;
   return true;
 }
+
+void MenuUserTexture::BuildDebugPage(DbgMenuNode* parent) {
+  DbgMenuStaticLabelNode* page = AddDbgMenuStaticLabelNode(parent, u"Menu User Texture Data");
+  for (tl_int32 i = 0; i < kEntries && page; ++i) {
+    DbgMenuStaticNoLabelNode* node = AddDbgMenuStaticNoLabelNode(page, i, u"User Texture");
+    for (tl_int32 line = 0; line < 5 && node; ++line) {
+      AddDbgMenuCallbackItem<MenuUserTextureEntry>(node, GetEntry(i), nullptr, &DrawDebugLine, line);
+    }
+  }
+}
+
+void MenuUserTexture::DrawDebugLine(MenuUserTextureEntry* e, DbgMenuDraw& draw, tl_int32 line) {
+  if (!e) return;
+  const tl_int32 index = static_cast<tl_int32>(e - GetEntry(0));
+  switch (line) {
+    case 0: draw.PrintLineF(u"FileCap : %p", static_cast<const void*>(e->fileCap)); break;
+    case 1: draw.PrintLineF(u"Owner : %s", e->owner && e->owner->GetName() ? e->owner->GetName() : u"(none)"); break;
+    case 2: draw.PrintLineF(u"Res Name : %s", e->resName); break;
+    case 3: draw.PrintLineF(u"Dlg Res Name : %s", e->dlgResName ? e->dlgResName : u""); break;
+    default: draw.PrintLineF(u"Load State : %d", IsValidIndex(index) ? GetStates().state[index] : 0); break;
+  }
+}
+
+namespace {
+[[maybe_unused]] const bool g_userTexturePageInstalled =
+    (MenuMan::SetUserTexturePageBuilder(&MenuUserTexture::BuildDebugPage), true);
+}  // namespace
 
 }  // namespace NS_ZARN

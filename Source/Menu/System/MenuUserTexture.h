@@ -9,6 +9,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuNode;
 class FileCap;
 class ZarnMenuSys;
 
@@ -43,6 +45,11 @@ struct MenuUserTexture {
   // The system's entries in state 2 are withdrawn from their layouts and unloaded.
   static void ReleaseRequested(MenuUserTextureStates& states, ZarnMenuSys* system);
   static bool Unload(tl_int32 index, MenuUserTextureStates& states);
+  // "Menu User Texture Data": one "User Texture" node per entry with its capsule, owner,
+  // names and load state (the menu manager builds it into its page).
+  static void BuildDebugPage(DbgMenuNode* parent);
+  // Line n (0..4) of the entry's node.
+  static void DrawDebugLine(MenuUserTextureEntry* entry, DbgMenuDraw& draw, tl_int32 line);
 };
 
 }  // namespace NS_ZARN

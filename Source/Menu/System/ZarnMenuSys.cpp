@@ -4,7 +4,12 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -22,6 +27,9 @@
 #include "Source/Res/VaRerez/EsdResCap.h"
 
 namespace NS_ZARN {
+
+// The screen-space debug drawer the layout debugger outlines into (drawn over the menus).
+constexpr tl_int32 kLayoutDebugDrawer = 1;
 
 namespace {
 
@@ -89,6 +97,7 @@ ZarnMenuSys* ZarnMenuSys::Create(const tl_wchar* name) {
   if (!system) return nullptr;
   system->SetTextureCallback(nullptr, &ReleaseTexturePackOf);
   system->Initialize(EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
+  if (MenuMan* menu = MenuMan::GetInstance()) system->BuildDebugPage(menu->GetMenuSysListNode());
   return system;
 }
 
@@ -181,7 +190,8 @@ ZarnMenuSys::~ZarnMenuSys() {
   pending_.clear();
   // The layouts went with Terminate: their capsules' references can go now.
   ReleaseLayoutCaps();
-  entries_.clear();
+  ClearLayoutCheckEntries();
+  DbgMenuRemoveOwned(debugNode_);
   // The now-loading entries it owned name no system any more.
   for (tl_int32 i = 0; i < MenuUserTexture::kEntries; ++i) {
     MenuUserTextureEntry* e = MenuUserTexture::GetEntry(i);
@@ -225,6 +235,11 @@ void ZarnMenuSys::Update(float dt) {
   EzMenuSystem::Update(dt);
   // 6: the now-loading pictures whose release was asked for.
   MenuUserTexture::ReleaseRequested(MenuUserTexture::GetStates(), this);
+  // 7: the layout debugger, into the debug drawer of the screen.
+  if (drawLayoutOnCursor_ || (menu && menu->GetLayoutDebugFlag(0))) {
+    HgManImp* graphics = HgManImp::GetInstance();
+    RunLayoutDebugger(graphics ? graphics->GetEzDraw(kLayoutDebugDrawer) : nullptr);
+  }
   // 8: the dialogs into the drawing context.
   if (MenuRend* renderer = GetMenuRend()) {
     if (ZarnMenuDc* dc = renderer->GetDc()) {
@@ -271,7 +286,8 @@ bool ZarnMenuSys::RequestTexture(EzMenu::DynamicUI::CMenuResourceFactory* owner,
 
 bool ZarnMenuSys::RequestTexturePath(EzMenu::DynamicUI::CMenuResourceFactory* owner, const tl_wchar* path) {
   FileMan* files = FileMan::GetInstance();
-  FileCap* capsule = files ? files->LoadTpfFile(path, nullptr) : nullptr;
+  // Menu packs load in their containers from the first queue.
+  FileCap* capsule = files ? files->LoadTpfFile(path, 0, nullptr) : nullptr;
   if (!capsule) return false;
   if (capsule->GetState() == FileCap::kComplete) {
     Deliver(owner, capsule);
@@ -445,7 +461,133 @@ LayoutCheckEntry* ZarnMenuSys::AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, t
   entry.key = key;
   if (settings) entry.settings = *settings;
   entries_.push_back(entry);
-  return &entries_.back();
+  LayoutCheckEntry& added = entries_.back();
+  if (debugNode_) {
+    added.debugItem = AddDbgMenuCallbackItem<ZarnMenuSys>(debugNode_, this, nullptr, &DrawLayoutCheckLine, key);
+  }
+  return &added;
+}
+
+void ZarnMenuSys::ClearLayoutCheckEntries() {
+  for (LayoutCheckEntry& e : entries_) DbgMenuRemoveOwned(e.debugItem);
+  entries_.clear();
+}
+
+void ZarnMenuSys::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode_) return;
+  // The page is the system's own, hung in without handing it over: the menu manager's
+  // list may go first (at shutdown) and only lets it loose then.
+  debugNode_ = NewDbgMenuStaticLabelNode(name_ && name_[0] ? name_ : u"ZarnMenuSys");
+  if (!debugNode_) return;
+  if (!parent->AddChild(debugNode_, false)) {
+    delete debugNode_;
+    debugNode_ = nullptr;
+    return;
+  }
+  DbgMenuAddOwned(debugNode_, NewDbgMenuTweaker_Bool<0>(u"Is Draw Layout on Cursor:%s", &drawLayoutOnCursor_, 1));
+}
+
+void ZarnMenuSys::DrawLayoutCheckLine(ZarnMenuSys* system, DbgMenuDraw& draw, tl_int32 key) {
+  if (!system) return;
+  for (const LayoutCheckEntry& e : system->entries_) {
+    if (e.key != key) continue;
+    tl_wchar object[64] = {};
+    if (e.object) {
+      const tl_uint32 n = e.object->GetNameLength() < 63 ? e.object->GetNameLength() : 63;
+      for (tl_uint32 i = 0; i < n; ++i) object[i] = e.object->GetNameUnit(i);
+    }
+    const tl_uint8 f = e.flags;
+    draw.PrintLineF(u"%d:%s(%s) Over:%d Out:%d In:%d Scale:%d LDowned:%d RDowned:%d", e.key,
+                    e.dialog ? e.dialog->GetName() : u"", object, (f & LayoutCheckEntry::kOver) ? 1 : 0,
+                    (f & LayoutCheckEntry::kOut) ? 1 : 0, (f & LayoutCheckEntry::kIn) ? 1 : 0,
+                    static_cast<tl_int32>(e.settings.marginMode & 1), (f & LayoutCheckEntry::kLDowned) ? 1 : 0,
+                    (f & LayoutCheckEntry::kRDowned) ? 1 : 0);
+    return;
+  }
+}
+
+namespace {
+
+void CopyObjectName(const EzMenu::EzMenuDlgObj* object, tl_wchar (&out)[64]) {
+  out[0] = 0;
+  if (!object) return;
+  const tl_uint32 n = object->GetNameLength() < 63 ? object->GetNameLength() : 63;
+  for (tl_uint32 i = 0; i < n; ++i) out[i] = object->GetNameUnit(i);
+  out[n] = 0;
+}
+
+}  // namespace
+
+void ZarnMenuSys::CollectLayoutDebugLabels(float x, float y, std::vector<LayoutDebugLabel>& out) const {
+  out.clear();
+  const MenuMan* menu = MenuMan::GetInstance();
+  const bool onlyRegistered = menu && menu->GetLayoutDebugFlag(3);
+  const bool onlyLast = menu && menu->GetLayoutDebugFlag(1);
+  const bool showPos = menu && menu->GetLayoutDebugFlag(2);
+  if (onlyRegistered) {
+    for (const LayoutCheckEntry& e : entries_) {
+      if (!IsEligible(e)) continue;
+      const EzMenu::EzMenuRect area = GetLayoutCheckArea(e);
+      const bool inside = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+      if (!inside && !(e.settings.options & 2)) continue;
+      LayoutDebugLabel label;
+      label.rect = area;
+      out.push_back(label);
+    }
+    return;
+  }
+  const tl_int32 dialogs = CountOpenDialogs();
+  for (tl_int32 d = 0; d < dialogs; ++d) {
+    EzMenu::EzMenuDialog* dialog = GetDialogAt(d);
+    if (!dialog) continue;
+    for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+      EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(i);
+      if (!object || !object->IsShown()) continue;
+      EzMenu::EzMenuRect r = object->GetRect();
+      object->LocalToScreen(r);
+      r = EzMenu::EzMenuSortedRect(r);
+      if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
+      LayoutDebugLabel label;
+      label.rect = r;
+      tl_wchar name[64];
+      CopyObjectName(object, name);
+      tl_int32 n = TLFormatW(label.text, 191, u"%s.%s", dialog->GetName(), name);
+      if (showPos && n >= 0) {
+        TLFormatW(label.text + n, static_cast<tl_uint32>(191 - n), u"(%.1f,%.1f,%.1f,%.1f)",
+                  static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right),
+                  static_cast<double>(r.bottom));
+      }
+      out.push_back(label);
+    }
+  }
+  if (onlyLast && out.size() > 1) out.erase(out.begin(), out.end() - 1);
+}
+
+void ZarnMenuSys::RunLayoutDebugger(EzDraw* drawer) {
+  if (!drawer) return;
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!drawLayoutOnCursor_ && !(menu && menu->GetLayoutDebugFlag(0))) return;
+  std::vector<LayoutDebugLabel> labels;
+  CollectLayoutDebugLabels(pointer_.x, pointer_.y, labels);
+  if (labels.empty()) return;
+  EzDrawState* state = drawer->GetState();
+  const tl_float32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  state->SetColors(white, white);
+  if (state->textSize != 14.0f || state->textColor != 0xFFFFFFFFu) {
+    state->textSize = 14.0f;
+    state->textColor = 0xFFFFFFFFu;
+    state->dirty |= EzDrawState::kDirtyTextSize | EzDrawState::kDirtyTextColor;
+  }
+  for (const LayoutDebugLabel& l : labels) {
+    const EzMenu::EzMenuRect& r = l.rect;
+    const Vec4 tl{r.left, r.top, 0.0f, 1.0f}, tr{r.right, r.top, 0.0f, 1.0f};
+    const Vec4 br{r.right, r.bottom, 0.0f, 1.0f}, bl{r.left, r.bottom, 0.0f, 1.0f};
+    drawer->DrawLine(tl, tr);
+    drawer->DrawLine(tr, br);
+    drawer->DrawLine(br, bl);
+    drawer->DrawLine(bl, tl);
+    if (l.text[0]) EzDraw::DrawText(r.left, r.top >= 14.0f ? r.top - 14.0f : r.top, l.text, drawer);
+  }
 }
 
 EzMenu::EzMenuRect ZarnMenuSys::GetLayoutCheckArea(const LayoutCheckEntry& e) const {

@@ -14,6 +14,11 @@
 
 namespace NS_ZARN {
 
+class DbgMenuDraw;
+class DbgMenuItem;
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+class EzDraw;
 class FileCap;
 class ZarnMouseManImp;
 
@@ -40,6 +45,7 @@ struct LayoutCheckEntry {
   tl_int32 key = 0;
   LayoutCheckSettings settings;
   tl_uint8 flags = 0;
+  DbgMenuItem* debugItem = nullptr;  // the entry's line on the system's debug page
 };
 
 // The pointer as the system reads it each frame (menu screen units).
@@ -53,6 +59,13 @@ struct MenuPointerRecord {
   tl_uint8 left = 0;
   float dt = 0.0f;
   tl_int32 wheel = 0;
+};
+
+// One outline of the layout debugger: a screen rectangle and its label (none for a hit
+// area).
+struct LayoutDebugLabel {
+  EzMenu::EzMenuRect rect;
+  tl_wchar text[192] = {};
 };
 
 class ZarnMenuSys : public EzMenu::EzMenuSystem {
@@ -98,7 +111,8 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
                                         float marginX, float marginY);
   LayoutCheckEntry* AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, tl_int32 key,
                                             const LayoutCheckSettings* settings, EzMenu::EzMenuDlgObj* object);
-  void ClearLayoutCheckEntries() { entries_.clear(); }
+  // Every entry goes, its debug line with it.
+  void ClearLayoutCheckEntries();
   tl_uint32 GetLayoutCheckCount() const { return static_cast<tl_uint32>(entries_.size()); }
   // The area of an entry: the object's rectangle made absolute (or the dialog's), with the
   // margins.
@@ -110,6 +124,25 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   void SetPointer(const MenuPointerRecord& pointer) { pointer_ = pointer; }
 
   const tl_wchar* GetName() const { return name_; }
+
+  // The system's debug page: a node named after the system ("ZarnMenuSys" without a
+  // name) under the parent, with the "Is Draw Layout on Cursor" switch; every hit area
+  // registered afterwards adds its line to it. Nothing without a parent or when built.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
+  bool IsDrawLayoutOnCursor() const { return drawLayoutOnCursor_; }
+  void SetDrawLayoutOnCursor(bool on) { drawLayoutOnCursor_ = on; }
+  // The layout debugger, run by every update while the menu manager's "Draw Layout on
+  // Cursor" or this system's own switch is on: with "Draw Layout only Registed" every hit
+  // area the pointer hits, otherwise every shown object of an open dialog under the
+  // cursor as "dialog.object" (only the last one with "Draw Layout only Last"; with
+  // "Draw Layout Disp Pos" its rectangle appended). Collect gives what would be drawn.
+  void CollectLayoutDebugLabels(float x, float y, std::vector<LayoutDebugLabel>& out) const;
+  // White outlines through the debug drawer, each label's text 14 units above its
+  // rectangle at size 14. Nothing without a drawer or with both switches off.
+  void RunLayoutDebugger(EzDraw* drawer);
+  // The debug line of the entry with the key ("" when none).
+  static void DrawLayoutCheckLine(ZarnMenuSys* system, DbgMenuDraw& draw, tl_int32 key);
 
   // The menu script of the name (the VaRerez project the script manager holds under it)
   // becomes the system's machine (a running one is replaced), started on the map of the
@@ -145,7 +178,8 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   void ReleaseLayoutCaps();
   std::list<LayoutCheckEntry> entries_;
   const tl_wchar* name_;
-  tl_uint8 drawLayoutOnCursor_ = 0;
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
+  bool drawLayoutOnCursor_ = false;
   MenuPointerRecord pointer_;
   std::vector<tl_wchar> textBuffer_;
   tl_int32 padSlot_ = -1;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Menu/FadeMan.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/tests/MenuFakes.h"
 
@@ -101,6 +106,50 @@ TEST(FadeManGateTest, TheMenuGateSetsLayerZeroBlackAtOnceThroughTheFades) {
   EXPECT_FLOAT_EQ(fades->GetLayerColour(0).a, 0.0f);
   DestroyMenuManagers();
   EXPECT_FALSE(FadeMan::Exists());
+}
+
+TEST(FadeManDebugPage, ShowsTheFinalColourEditsEachLayerAndStartsTheTestFades) {
+  FakeMenuLinks links;
+  SetMenuManLinks(&links);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  FadeMan* fades = FadeMan::GetInstance();
+  ASSERT_NE(fades, nullptr);
+  DbgMenuStaticLabelNode* page = fades->GetDebugNode();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetParent(), MenuMan::GetInstance()->GetDebugNode());
+  EXPECT_EQ(dbgmenutest::Title(*page), u"Fade Man");
+  // Four colour lines, seven layer nodes, two push entries.
+  ASSERT_EQ(page->GetChildCount(), 13u);
+  fades->SetLayerColour(0, FadeColour{0.25f, 0.5f, 0.75f, 1.0f});
+  fades->Update(0.0f);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(0)), u"Final Color Red     : 0.250");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(3)), u"Final Color Alpha   : 1.000");
+
+  auto* layer2 = dynamic_cast<DbgMenuItemNode*>(page->GetChild(4 + 2));
+  ASSERT_NE(layer2, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*layer2), u"2:Layer Data");
+  ASSERT_EQ(layer2->GetChildCount(), 9u);
+  fades->SetFadeTarget(2, FadeColour{1.0f, 0.0f, 0.0f, 0.2f}, 4.0f);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*layer2->GetChild(0)), u"remainTime: 4.000");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*layer2->GetChild(5)), u"target Col Red: 255");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*layer2->GetChild(8)), u"target Col Alpha: 51");
+  // One step of a colour editor is 1/255; an editor of layer 2 touches only layer 2.
+  layer2->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_FLOAT_EQ(fades->GetLayerColour(2).g, 1.0f / 255.0f);
+  EXPECT_FLOAT_EQ(fades->GetLayerColour(1).g, 0.0f);
+
+  // The two push entries: transparent white at once, then opaque white over 3 s.
+  const DbgMenuInput decide = dbgmenutest::Input(DbgMenuInput::kDecide);
+  for (tl_uint32 layer = 0; layer < 2; ++layer) {
+    page->GetChild(11 + layer)->Update(decide, 0);
+    ExpectColour(fades->GetLayerColour(layer), 1.0f, 1.0f, 1.0f, 0.0f);
+    ExpectColour(fades->GetLayerTarget(layer), 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(fades->GetRemaining(layer), 3.0f);
+  }
+  // The page goes with the fades (before the menu manager's page holding it).
+  DestroyMenuManagers();
+  SetMenuManLinks(nullptr);
 }
 
 }  // namespace

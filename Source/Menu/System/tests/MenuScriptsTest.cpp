@@ -12,10 +12,13 @@
 #include "ClassLibrary/Core/IO/TLFileDeviceManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Resource/TLResourceManager.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuData.h"
+#include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/System/ZarnMenuDlgFadePlate.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileMan.h"
@@ -197,6 +200,127 @@ TEST_F(MenuScriptsTest, ResetCommandsClearTheObjectAnimationsAndTheFirstScene) {
   }
 }
 
+// What the debug drawer replays: the outlines and the texts with their size and colour.
+struct LayoutDebugSink : EzDrawReplaySink {
+  struct Text {
+    float x, y, size;
+    tl_uint32 colour;
+    std::u16string text;
+  };
+  std::vector<std::pair<Vec4, Vec4>> lines;
+  std::vector<Text> texts;
+  void Line(const Vec4& a, const Vec4& b, const EzDrawState& state) override {
+    EXPECT_FLOAT_EQ(state.primaryColor[0], 1.0f);
+    EXPECT_FLOAT_EQ(state.primaryColor[3], 1.0f);
+    lines.push_back({a, b});
+  }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override {}
+  void Text(const Vec4& p, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState& state) override {
+    texts.push_back({p.x, p.y, state.textSize, state.textColor, text});
+  }
+};
+
+TEST_F(MenuScriptsTest, TheLayoutDebuggerLabelsTheShownObjectsUnderTheCursor) {
+  ZarnMenuSys* s = NewSystem(u"Debugged");
+  ASSERT_TRUE(s->LoadLayout(u"menu", u"menu:/test.drb", u""));
+  s->OpenDialog(u"shown", u"main", -1, u"");
+  s->Update(1.0f / 30.0f);  // the open takes effect
+  ASSERT_EQ(s->CountOpenDialogs(), 1);
+  EzMenu::EzMenuDialog* dialog = s->FindDialog(u"shown");
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetVisible(true);
+  dialog->SetActive(true);
+  EzMenu::EzMenuDlgObj* icon = dialog->FindDlgObj(u"icon");
+  ASSERT_NE(icon, nullptr);
+  icon->SetVisible(true);
+  icon->SetEnabled(true);
+  ASSERT_TRUE(icon->IsShown());
+  EzMenu::EzMenuRect r = icon->GetRect();
+  icon->LocalToScreen(r);
+  r = EzMenu::EzMenuSortedRect(r);
+  const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  MenuMan* menu = MenuMan::GetInstance();
+  struct Case {
+    float x, y;
+    bool onlyLast, showPos;
+    size_t count;
+    std::u16string first;
+  };
+  tl_wchar pos[64];
+  TLFormatW(pos, 63, u"shown.icon(%.1f,%.1f,%.1f,%.1f)", static_cast<double>(r.left), static_cast<double>(r.top),
+            static_cast<double>(r.right), static_cast<double>(r.bottom));
+  const Case cases[] = {
+      {cx, cy, false, false, 1, u"shown.icon"},
+      {cx, cy, true, false, 1, u"shown.icon"},
+      {cx, cy, false, true, 1, pos},
+      {r.right + 5, r.bottom + 5, false, false, 0, u""},  // off the object: nothing
+  };
+  std::vector<LayoutDebugLabel> labels;
+  for (const Case& c : cases) {
+    menu->SetLayoutDebugFlag(1, c.onlyLast);
+    menu->SetLayoutDebugFlag(2, c.showPos);
+    s->CollectLayoutDebugLabels(c.x, c.y, labels);
+    ASSERT_EQ(labels.size(), c.count) << c.x;
+    if (c.count) {
+      EXPECT_EQ(std::u16string(labels[0].text), c.first);
+    }
+  }
+  // A hidden object is not labelled.
+  icon->SetVisible(false);
+  s->CollectLayoutDebugLabels(cx, cy, labels);
+  EXPECT_TRUE(labels.empty());
+  icon->SetVisible(true);
+  menu->SetLayoutDebugFlag(2, false);
+
+  // Drawing: nothing while both switches are off, then the four white edges and the
+  // label 14 above the top (at the top when there is no room).
+  MenuPointerRecord p;
+  p.x = cx;
+  p.y = cy;
+  s->SetPointer(p);
+  EzDraw ez(nullptr, 0, 8192);
+  s->RunLayoutDebugger(&ez);
+  LayoutDebugSink none;
+  ez.GetCommandBuffer()->Replay(&none);
+  EXPECT_TRUE(none.lines.empty());
+  s->SetDrawLayoutOnCursor(true);
+  s->RunLayoutDebugger(&ez);
+  LayoutDebugSink drawn;
+  ez.GetCommandBuffer()->Replay(&drawn);
+  ASSERT_EQ(drawn.lines.size(), 4u);
+  EXPECT_FLOAT_EQ(drawn.lines[0].first.x, r.left);
+  EXPECT_FLOAT_EQ(drawn.lines[0].first.y, r.top);
+  EXPECT_FLOAT_EQ(drawn.lines[0].second.x, r.right);
+  EXPECT_FLOAT_EQ(drawn.lines[1].second.y, r.bottom);
+  EXPECT_FLOAT_EQ(drawn.lines[3].second.x, r.left);
+  EXPECT_FLOAT_EQ(drawn.lines[3].second.y, r.top);
+  ASSERT_EQ(drawn.texts.size(), 1u);
+  EXPECT_EQ(drawn.texts[0].text, u"shown.icon");
+  EXPECT_FLOAT_EQ(drawn.texts[0].x, r.left);
+  EXPECT_FLOAT_EQ(drawn.texts[0].y, r.top >= 14.0f ? r.top - 14.0f : r.top);
+  EXPECT_FLOAT_EQ(drawn.texts[0].size, 14.0f);
+  EXPECT_EQ(drawn.texts[0].colour, 0xFFFFFFFFu);
+
+  // Only the registered hit areas: the area the pointer is over, without a label.
+  menu->SetLayoutDebugFlag(3, true);
+  s->CollectLayoutDebugLabels(cx, cy, labels);
+  EXPECT_TRUE(labels.empty());
+  ZarnMenuDialog area;
+  area.SetVisible(true);
+  area.SetActive(true);
+  area.SetRect({100, 100, 300, 200});
+  s->AddLayoutCheckEntry(nullptr, &area, 1, 0.0f, 0.0f);
+  s->CollectLayoutDebugLabels(200, 150, labels);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_FLOAT_EQ(labels[0].rect.left, 100.0f);
+  EXPECT_FLOAT_EQ(labels[0].rect.bottom, 200.0f);
+  EXPECT_EQ(labels[0].text[0], 0);
+  s->CollectLayoutDebugLabels(50, 50, labels);
+  EXPECT_TRUE(labels.empty());
+  s->ClearLayoutCheckEntries();
+  for (tl_int32 i = 0; i < 4; ++i) menu->SetLayoutDebugFlag(i, false);
+}
+
 TEST_F(MenuScriptsTest, CommandsThatReachTheMenuManager) {
   ZarnMenuSys* s = NewSystem(u"One");
   MenuMan* menu = MenuMan::GetInstance();
@@ -215,6 +339,21 @@ TEST_F(MenuScriptsTest, CommandsThatReachTheMenuManager) {
   Command(s, 1015, {});
   EXPECT_EQ(menu->GetState(9), 0);
   EXPECT_EQ(menu->GetState(11), 6);
+}
+
+TEST_F(MenuScriptsTest, NowLoadingPicturesLoadOnceInTheirContainersFromTheFirstQueue) {
+  ASSERT_TRUE(TpfMan::Create());
+  MenuUserTextureStates& states = MenuUserTexture::GetStates();
+  ASSERT_TRUE(MenuUserTexture::Load(7));
+  FileCap* capsule = MenuUserTexture::GetEntry(7)->fileCap;
+  ASSERT_NE(capsule, nullptr);
+  EXPECT_TRUE(capsule->IsDcx());
+  EXPECT_EQ(capsule->GetQueueIndex(), 0);
+  EXPECT_EQ(FileMan::GetInstance()->FindFileCap(u"menutexture:/07.tpf"), capsule);
+  ASSERT_TRUE(MenuUserTexture::Load(7));  // the second load starts nothing
+  EXPECT_EQ(MenuUserTexture::GetEntry(7)->fileCap, capsule);
+  EXPECT_TRUE(MenuUserTexture::Unload(7, states));
+  EXPECT_EQ(MenuUserTexture::GetEntry(7)->fileCap, nullptr);
 }
 
 TEST_F(MenuScriptsTest, TexturePacksLoadedAlreadyAreDeliveredAtOnceToEachOwner) {
@@ -257,6 +396,9 @@ TEST_F(MenuScriptsTest, TexturePacksLoadedAlreadyAreDeliveredAtOnceToEachOwner) 
   FileCap* waiting = FileMan::GetInstance()->LoadTpfFile(u"menutexture:/waiting.tpf", nullptr);
   ASSERT_NE(waiting, nullptr);
   EXPECT_FALSE(waiting->IsComplete());
+  // Menu packs are read in their containers from the first queue.
+  EXPECT_TRUE(waiting->IsDcx());
+  EXPECT_EQ(waiting->GetQueueIndex(), 0);
   const tl_int32 waitingRefs = waiting->GetRefCount();
   Drop(b);
   EXPECT_EQ(waiting->GetRefCount(), waitingRefs - 1);

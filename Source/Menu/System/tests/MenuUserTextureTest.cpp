@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuUserTexture.h"
@@ -70,6 +72,44 @@ TEST(MenuUserTexture, ReleaseRequestsAndHandOversFollowTheStatesAndOwners) {
   ZarnMenuSys::Destroy(mine);
   // A destroyed system owns no entry any more.
   EXPECT_EQ(MenuUserTexture::GetEntry(5)->owner, nullptr);
+  DestroyMenuManagers();
+}
+
+TEST(MenuUserTexture, TheDebugPageShowsEachEntryInItsPlaceOfTheMenuManagersPage) {
+  SetMenuManLinks(nullptr);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  DbgMenuStaticLabelNode* menuPage = MenuMan::GetInstance()->GetDebugNode();
+  ASSERT_NE(menuPage, nullptr);
+  DbgMenuItemNode* page = nullptr;
+  tl_size at = 0;
+  for (tl_size i = 0; i < menuPage->GetChildCount(); ++i) {
+    auto* n = dynamic_cast<DbgMenuItemNode*>(menuPage->GetChild(i));
+    if (n && dbgmenutest::Title(*n) == u"Menu User Texture Data") {
+      page = n;
+      at = i;
+    }
+  }
+  ASSERT_NE(page, nullptr);
+  // Just before "Menu Sub Node".
+  EXPECT_EQ(menuPage->GetChild(at + 1), MenuMan::GetInstance()->GetSubNode());
+  ASSERT_EQ(page->GetChildCount(), 17u);
+  auto* entry = dynamic_cast<DbgMenuItemNode*>(page->GetChild(12));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*entry), u"12:User Texture");
+  ASSERT_EQ(entry->GetChildCount(), 5u);
+  ZarnMenuSys* owner = ZarnMenuSys::Create(u"NowLoading");
+  ASSERT_NE(owner, nullptr);
+  MenuUserTexture::SetOwner(12, owner);
+  MenuUserTexture::GetStates().state[12] = 1;
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entry->GetChild(1)), u"Owner : NowLoading");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entry->GetChild(2)), u"Res Name : 12");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entry->GetChild(3)), u"Dlg Res Name : E00_00");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entry->GetChild(4)), u"Load State : 1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entry->GetChild(0)).rfind(u"FileCap : ", 0), 0u);
+  MenuUserTexture::GetStates().state[12] = 0;
+  ZarnMenuSys::Destroy(owner);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*entry->GetChild(1)), u"Owner : (none)");
   DestroyMenuManagers();
 }
 

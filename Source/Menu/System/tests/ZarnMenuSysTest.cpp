@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ApplicationLibrary/VaRerez/VaRerezInterfaces.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -230,6 +232,79 @@ TEST_F(ZarnMenuSysTest, TheUpdateReadsTheMenusMouse) {
   dialog.events.clear();
   system->Update(1.0f / 30.0f);
   EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST(ZarnMenuSysDebugPage, EachSystemHangsUnderTheListWithItsSwitchAndHitAreaLines) {
+  SetMenuManLinks(nullptr);
+  DbgMenuStaticLabelNode root(u"root");
+  MenuMan::Create(&root);
+  DbgMenuStaticLabelNode* list = MenuMan::GetInstance()->GetMenuSysListNode();
+  ASSERT_NE(list, nullptr);
+  ZarnMenuSys* title = ZarnMenuSys::Create(u"Title");
+  ZarnMenuSys* unnamed = ZarnMenuSys::Create(nullptr);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(unnamed, nullptr);
+  ASSERT_EQ(list->GetChildCount(), 2u);
+  EXPECT_EQ(list->GetChild(0), title->GetDebugNode());
+  EXPECT_EQ(dbgmenutest::Title(*title->GetDebugNode()), u"Title");
+  EXPECT_EQ(dbgmenutest::Title(*unnamed->GetDebugNode()), u"ZarnMenuSys");
+
+  // The switch edits the system's own layout-debugger flag.
+  DbgMenuStaticLabelNode* page = title->GetDebugNode();
+  ASSERT_EQ(page->GetChildCount(), 1u);
+  EXPECT_FALSE(title->IsDrawLayoutOnCursor());
+  page->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_TRUE(title->IsDrawLayoutOnCursor());
+  EXPECT_FALSE(unnamed->IsDrawLayoutOnCursor());
+
+  // A hit area adds its line, which follows the entry's flags; clearing takes the lines.
+  RecordingDialog dialog;
+  dialog.SetVisible(true);
+  dialog.SetActive(true);
+  dialog.SetRect({100, 100, 300, 200});
+  LayoutCheckSettings scaled;
+  scaled.marginMode = 1;
+  scaled.marginX = scaled.marginY = 1.0f;
+  title->AddLayoutCheckEntryFrom(&dialog, 7, &scaled, nullptr);
+  title->AddLayoutCheckEntry(nullptr, &dialog, 7, 0.0f, 0.0f);  // the same key: no second line
+  ASSERT_EQ(page->GetChildCount(), 2u);
+  DbgMenuItem* line = page->GetChild(1);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*line), u"7:() Over:0 Out:0 In:0 Scale:1 LDowned:0 RDowned:0");
+  MenuPointerRecord p;
+  p.x = 200;
+  p.y = 150;
+  p.moved = 1;
+  p.left = MenuPointerRecord::kPressed | MenuPointerRecord::kHeld;
+  title->ProcessPointer(p);
+  EXPECT_EQ(dbgmenutest::DrawnLine(*line), u"7:() Over:1 Out:0 In:1 Scale:1 LDowned:1 RDowned:0");
+  title->ClearLayoutCheckEntries();
+  EXPECT_EQ(page->GetChildCount(), 1u);
+  title->AddLayoutCheckEntry(nullptr, &dialog, 8, 0.0f, 0.0f);
+  EXPECT_EQ(page->GetChildCount(), 2u);
+
+  // A system that goes takes its page from the list.
+  ZarnMenuSys::Destroy(title);
+  ASSERT_EQ(list->GetChildCount(), 1u);
+  EXPECT_EQ(list->GetChild(0), unnamed->GetDebugNode());
+  // The menu manager's pages may go first: the remaining system keeps its own page.
+  DestroyMenuManagers();
+  EXPECT_EQ(unnamed->GetDebugNode()->GetParent(), nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*unnamed->GetDebugNode()), u"ZarnMenuSys");
+  ZarnMenuSys::Destroy(unnamed);
+}
+
+TEST(ZarnMenuSysDebugPage, WithoutADebugRootThereIsNoPage) {
+  SetMenuManLinks(nullptr);
+  MenuMan::Create();
+  ZarnMenuSys* system = ZarnMenuSys::Create(u"Talk");
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->GetDebugNode(), nullptr);
+  RecordingDialog dialog;
+  LayoutCheckEntry* entry = system->AddLayoutCheckEntry(nullptr, &dialog, 1, 0.0f, 0.0f);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->debugItem, nullptr);
+  ZarnMenuSys::Destroy(system);
+  DestroyMenuManagers();
 }
 
 TEST(LayoutCheckPresets, PresetBAndTheOthers) {
