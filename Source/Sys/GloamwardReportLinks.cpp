@@ -20,6 +20,7 @@
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Havok/ChrPhysicsLink.h"
 #include "Source/Map/MapName.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Movie/ZarnMovie.h"
@@ -225,9 +226,32 @@ void WriteWorld(ReportWriter& out) {
   out.EndObject();
 }
 
+// "physics_link": what the physics code's installed character link answers for the
+// player: its field kind, whether it is a player, its CHR_TYPE, and for the collision
+// part under it that part's field kind and hit kind (-1 without a part); null without a
+// link.
+void WritePhysicsLink(ReportWriter& out, const PlayerIns& player) {
+  ChrPhysicsLink* link = GetChrPhysicsLink();
+  if (!link) {
+    out.Null("physics_link");
+    return;
+  }
+  void* self = const_cast<FieldInsBase*>(static_cast<const FieldInsBase*>(&player));
+  out.BeginObject("physics_link");
+  out.Integer("kind", link->GetFieldKind(self));
+  out.Boolean("is_player", link->IsPlayer(self));
+  out.Integer("chr_type", link->GetChrType(self));
+  HitIns* part = FieldArea::FindPartUnderPlayer();
+  void* floor = part ? static_cast<FieldInsBase*>(part) : nullptr;
+  out.Integer("floor_kind", floor ? link->GetFieldKind(floor) : -1);
+  out.Integer("floor_hit_kind", floor ? link->GetHitPartKind(floor) : -1);
+  out.EndObject();
+}
+
 // "player": the local player's position, rotation (angles in radians), hit points and
-// the state id of its active action machine, whether it stands on the ground and its
-// track over the run (PlayerTrack); null while there is no player.
+// the state id of its active action machine, whether it stands on the ground, its
+// track over the run (PlayerTrack) and the physics link's answers for it; null while
+// there is no player.
 void WritePlayer(ReportWriter& out) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -264,6 +288,7 @@ void WritePlayer(ReportWriter& out) {
     out.Boolean("left_that_part", g_track.leftStartPart);
     out.EndObject();
   }
+  WritePhysicsLink(out, *player);
   out.EndObject();
 }
 

@@ -3,6 +3,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrPhysicsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
 
@@ -27,6 +28,7 @@ void InstallChrProgramLinks() {
   static ChrRuleDamageLinks damage;
   SetChrDamageLinks(&damage);
   SetChrStateSaveHooks(&kChrStateSaveHooks);
+  SetChrPhysicsLink(&GetChrInsPhysicsLink());
 }
 
 }  // namespace NS_ZARN

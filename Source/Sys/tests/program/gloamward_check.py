@@ -378,6 +378,11 @@ def case_sample_world_walk():
           "height left the floor: %s" % track, p)
     check(track["part_at_landing"] == "h0000B0" and not track["left_that_part"], "collision part: %s" % track, p)
     check(player["landed"], "not on the ground at the end: %s" % player, p)
+    # The physics code asks the real characters: the player is a character (kind 1) and a
+    # player of CHR_TYPE 0, and the part it stands on is a map hit (kind 0) of hit kind 0.
+    link = player["physics_link"]
+    check(link == {"kind": 1, "is_player": True, "chr_type": 0, "floor_kind": 0, "floor_hit_kind": 0},
+          "the physics link's answers for the player: %s" % link, p)
     # The stick walked it forward.
     moved = (player["position"][0] - start[0], player["position"][2] - start[2])
     ahead = facing(player["rotation"])
