@@ -126,6 +126,8 @@ TEST(DebugRootTest, TheVisitsFamiliesHangTheirPagesUnderTheGameManagersParentInC
       if (world && world->GetBlockResCount() > 0 && world->GetBlockRes(0)->GetState() == 7) activeFrame = frame;
     }
     ASSERT_GE(activeFrame, 0) << "the start block never became active";
+    // The visit settles with its block in.
+    for (int frame = 0; frame < 120; ++frame) ASSERT_TRUE(ZarnSystem::Frame());
     ASSERT_NE(nullptr, GameMan::GetInstance());
     const DbgMenuItemNode* gameParent = GameMan::GetInstance()->GetDebugParent(0);
     ASSERT_NE(nullptr, gameParent);
