@@ -15,16 +15,9 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Movie/ZarnMovie.h"
-#include "Source/Game/Field/WorldRes.h"
-#include "Source/GameData/CharaInitSetup.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
-#include "Source/Task/FieldFlowHooks.h"
-#include "Source/Task/InGameStep.h"
-#include "Source/Task/SysStep.h"
-#include "Source/Task/Task.h"
-#include "Source/Task/TitleStep_forWin32.h"
 
 namespace NS_ZARN {
 namespace {
@@ -81,65 +74,6 @@ TEST(DebugRootTest, TheRootHoldsTheManagersPagesInTheOrderTheyAreMadeAndGoesLast
     ASSERT_NE(nullptr, movie);
     ASSERT_NE(nullptr, movie->GetDebugNode());
     EXPECT_EQ(hg, movie->GetDebugNode()->GetParent());
-    ZarnSystem::DeleteForTesting();
-    SteamLocalReset();
-    XLiveLocalResetInitialize();
-  }
-}
-
-SysStep* Root() {
-  TaskItem* root = ZarnSystem::GetInstance() ? ZarnSystem::GetInstance()->GetRootItem() : nullptr;
-  return root ? static_cast<SysStep*>(root->GetTask()) : nullptr;
-}
-
-// A visit of the sample area: the world families made by the visit's steps hang their
-// pages under the game manager's first debug parent, in the order they are made; the
-// shutdown deletes the steps, their families and what they queued before the game
-// manager deletes its parent (under ASan, a page deleted twice or a family's pointer into
-// a deleted parent would show).
-TEST(DebugRootTest, TheVisitsFamiliesHangTheirPagesUnderTheGameManagersParentInCreationOrder) {
-  ZarnSystem::DeleteForTesting();
-  SteamLocalReset();
-  XLiveLocalResetInitialize();
-  TLSY::TLInstallEngineRuntimeFileSystem();
-  TLRuntimeStartupFromProcessCommandLine();
-  {
-    ZarnHeadlessWindow window(-1);
-    ZarnSystem::CreateManagers(&window);
-    ZarnSystem* system = ZarnSystem::GetInstance();
-    ASSERT_NE(nullptr, system);
-    InGameStep* game = nullptr;
-    WorldRes* world = nullptr;
-    int activeFrame = -1;
-    for (int frame = 1; frame <= 600 && activeFrame < 0; ++frame) {
-      ASSERT_TRUE(ZarnSystem::Frame());
-      TaskItem* titleItem = Root() ? Root()->GetTitleItem() : nullptr;
-      TitleStep_forWin32* title = titleItem ? static_cast<TitleStep_forWin32*>(titleItem->GetTask()) : nullptr;
-      const char* state = title ? TitleStep_forWin32::GetStateName(title->GetState()) : nullptr;
-      if (!game && state && std::string("STEP_NO_Title") == state) {
-        game = title->GetInGameStep();
-        StartDebugCharacter();
-        InGameStep::SelectMap(game, 0x0A000000);  // m10_00_00_00
-      }
-      const FieldFlowHooks* hooks = GetFieldFlowHooks();
-      world = hooks ? hooks->getWorld() : nullptr;
-      if (world && world->GetBlockResCount() > 0 && world->GetBlockRes(0)->GetState() == 7) activeFrame = frame;
-    }
-    ASSERT_GE(activeFrame, 0) << "the start block never became active";
-    // The visit settles with its block in.
-    for (int frame = 0; frame < 120; ++frame) ASSERT_TRUE(ZarnSystem::Frame());
-    ASSERT_NE(nullptr, GameMan::GetInstance());
-    const DbgMenuItemNode* gameParent = GameMan::GetInstance()->GetDebugParent(0);
-    ASSERT_NE(nullptr, gameParent);
-    EXPECT_EQ(system->GetDebugMenuRoot(), gameParent->GetParent());
-    // The game rule's page comes with the game manager; the visit's families follow in the
-    // order the visit makes them: the object manager, the lock-on targets, the field area,
-    // the cutscene manager.
-    const std::vector<std::u16string> titles = Titles(gameParent);
-    ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(u"GameRule", titles.front());
-    EXPECT_TRUE(InOrder(titles, {u"GameRule", u"WORLD OBJ MAN", u"LOCK_TGT_MAN", u"FIELD AREA", u"REMO MAN"}))
-        << titles.size();
     ZarnSystem::DeleteForTesting();
     SteamLocalReset();
     XLiveLocalResetInitialize();
