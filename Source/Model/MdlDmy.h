@@ -15,6 +15,7 @@
 
 namespace NS_ZARN {
 
+class EzDraw;
 class FlverImage;
 class MdlMtx;
 class MdlObjIdxTrans;
@@ -72,6 +73,14 @@ class MdlDmy : public TLUT::TLNonCopyable {
                                             const MdlMtx& inverse) const;
   const MdlDmyRecord* AppendRangeMatrices34(tl_int16 lo, tl_int16 hi, TLUT::TLVector<Mtx34>* out, const MdlMtx& pose,
                                             const MdlMtx& inverse) const;
+
+  // Debug drawing through EzDraw (with the model drawing): a dummy's axes, each 0.4 long,
+  // drawn solid, and its reference id as 3D text at its world position; every dummy, the
+  // dummies of one id, or all others. Nothing without a drawer.
+  void DebugDrawOne(const MdlDmyRecord& d, EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const;
+  void DebugDrawAll(EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const;
+  void DebugDrawId(tl_int16 id, EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const;
+  void DebugDrawExceptId(tl_int16 id, EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const;
 
   tl_int32 dummyCount = 0;
   MdlDmyRecord* dummies = nullptr;

@@ -607,7 +607,7 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     if (!ZarnIniFileImp::GetInstance()) ZarnIniFileImp::CreateInstance();
     static ZarnIniPcOptionSettings* const pcSettings = new ZarnIniPcOptionSettings();
     GameDataCreateArgsSlot() = {pcSettings, debugRoot};
-    GameMan::Create();
+    GameMan::Create(debugRoot);
     if (GameDataMan* data = GameDataMan::GetInstance()) {
       SetPcOptionData(data->GetPcOptionData());
       PadConfig::SetOptionSource(data->GetPcOptionData());
@@ -886,6 +886,9 @@ void ZarnSystem::DeleteForTesting() {
   // The debug-menu root outlives every family whose page hangs under it.
   DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
   if (g_system) g_system->debugMenuRoot_ = nullptr;
+  // The effects run holds the definition of an effect image the system resources loaded:
+  // it ends before they are released (the effects library itself stays started).
+  ZarnFxManagerRunStop();
   TLDelete(g_system);
   g_system = nullptr;
   DbgReportManImp::Destroy();
@@ -904,8 +907,6 @@ void ZarnSystem::DeleteForTesting() {
   PadConfig::SetOptionSource(nullptr);
   PadQuery::SetWorldLink(nullptr);
   SetPcOptionData(nullptr);
-  GameMan::Destroy();
-  GameMan::SetLinks(nullptr);
   DestroyMenuManagers();
   SetMenuManLinks(nullptr);
   ZarnEventActManImp::Destroy();
@@ -921,6 +922,10 @@ void ZarnSystem::DeleteForTesting() {
   for (const GameArchive& archive : kGameArchives) TLUnmountFileDevice(archive.name);
   DestroyPerfMan();
   DelayDeleteManImp::DestroyForTesting();
+  // The game manager goes after the task tree's steps and what they queued for deletion:
+  // the world families they made hang their pages under its debug parents.
+  GameMan::Destroy();
+  GameMan::SetLinks(nullptr);
   if (g_physicsHooks) g_physicsHooks->shutdown();
   MemMan::DestroyForTesting();
   DestroyGamePropertyTable();

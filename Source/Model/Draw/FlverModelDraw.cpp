@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/EzDraw.h"
@@ -466,31 +467,45 @@ void FlverModel::DebugDrawBounds(EzDraw* ezDraw, const MdlMtx& set) const {
   ezDraw->DrawBox(box);
 }
 
-namespace {
-
-// 0 all, 1 only the id, 2 all but the id.
-void DrawDummies(const FlverModel& m, const MdlMtx& bones, EzDraw* ezDraw, int filter, tl_int16 id) {
+void MdlDmy::DebugDrawOne(const MdlDmyRecord& d, EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const {
   if (!ezDraw) return;
-  for (tl_int32 i = 0; i < m.dummies.dummyCount; ++i) {
-    const MdlDmyRecord& d = m.dummies.dummies[i];
-    if ((filter == 1 && d.refId != id) || (filter == 2 && d.refId == id)) continue;
-    const Mtx44 w = m.dummies.WorldMatrix44(d, bones, m.inverseBindMatrices);
-    Mtx34 axes;
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 4; ++c) axes.m[r][c] = w.m[c][r];
-    }
-    ezDraw->DrawAxes(axes);
+  const Mtx44 w = WorldMatrix44(d, pose, inverse);
+  EzDrawState* state = ezDraw->GetState();
+  state->SetFrameSetting(0);
+  EzDrawScaledAxes(w, 0.4f, ezDraw);
+  if (state->textMode != 2) {
+    state->textMode = 2;
+    state->dirty |= EzDrawState::kDirtyTextMode;
+  }
+  tl_wchar text[16];
+  TLFormatW(text, 16, u"%d", static_cast<int>(d.refId));
+  ezDraw->DrawText3D(Vec4{w.m[3][0], w.m[3][1], w.m[3][2], 1.0f}, text);
+}
+
+void MdlDmy::DebugDrawAll(EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const {
+  for (tl_int32 i = 0; i < dummyCount; ++i) DebugDrawOne(dummies[i], ezDraw, pose, inverse);
+}
+
+void MdlDmy::DebugDrawId(tl_int16 id, EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const {
+  for (tl_int32 i = 0; i < dummyCount; ++i) {
+    if (dummies[i].refId == id) DebugDrawOne(dummies[i], ezDraw, pose, inverse);
   }
 }
 
-}  // namespace
+void MdlDmy::DebugDrawExceptId(tl_int16 id, EzDraw* ezDraw, const MdlMtx& pose, const MdlMtx& inverse) const {
+  for (tl_int32 i = 0; i < dummyCount; ++i) {
+    if (dummies[i].refId != id) DebugDrawOne(dummies[i], ezDraw, pose, inverse);
+  }
+}
 
-void FlverModel::DebugDrawDummies(const MdlMtx& set, EzDraw* ezDraw) const { DrawDummies(*this, set, ezDraw, 0, 0); }
+void FlverModel::DebugDrawDummies(const MdlMtx& set, EzDraw* ezDraw) const {
+  dummies.DebugDrawAll(ezDraw, set, inverseBindMatrices);
+}
 void FlverModel::DebugDrawDummiesOf(const MdlMtx& set, EzDraw* ezDraw, tl_int16 id) const {
-  DrawDummies(*this, set, ezDraw, 1, id);
+  dummies.DebugDrawId(id, ezDraw, set, inverseBindMatrices);
 }
 void FlverModel::DebugDrawDummiesExcept(const MdlMtx& set, EzDraw* ezDraw, tl_int16 id) const {
-  DrawDummies(*this, set, ezDraw, 2, id);
+  dummies.DebugDrawExceptId(id, ezDraw, set, inverseBindMatrices);
 }
 
 }  // namespace NS_ZARN

@@ -95,10 +95,12 @@ GameMan::~GameMan() {
   ReleaseState(false, false);
 }
 
-void GameMan::Create() {
+void GameMan::Create(DbgMenuItemNode* debugRoot) {
   if (g_gameMan) return;
   g_gameMan = new (16, TLGetDefaultHeap()) GameMan();
   if (!g_gameMan) return;
+  // Kept only when the root takes it; the destructor removes it from the root.
+  if (debugRoot) g_gameMan->debugParents[0] = DbgMenuAddOwned(debugRoot, new DbgMenuStaticLabelNode(u"GAME MAN"));
   Links().CreateCompanions(*g_gameMan);
 }
 

@@ -53,8 +53,11 @@ class GameMan {
 
   // ---- lifecycle
   // Creates the instance (its generator seeded from the tick count) and the companions
-  // through the links; nothing when it exists.
-  static void Create();
+  // through the links; nothing when it exists. With the debug-menu root, the first debug
+  // parent is a "GAME MAN" node under it, made before the companions so that they and the
+  // world families made later hang their pages under it; the root must outlive the
+  // instance, and every family that hangs a page under the parent must go before it.
+  static void Create(DbgMenuItemNode* debugRoot = nullptr);
   // Destroys the companions and the instance and clears the global.
   static void Destroy();
   static GameMan* GetInstance();

@@ -1,7 +1,9 @@
 // Game-side model instances: the commands each update sends, the presets, the packed
 // draw-parameter ids, the dummy queries and the character look.
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -254,6 +256,79 @@ TEST_F(ZarnModelTest, DebugDrawingInWorldSpace) {
   EXPECT_FLOAT_EQ(5.0f, sink.worlds[2].m[2][3]);  // the box's centre
   EXPECT_FLOAT_EQ(1.0f, sink.worlds[3].m[0][3]);  // given bones: in their own space
   EXPECT_FLOAT_EQ(1.0f, sink.worlds[4].m[1][3]);
+  Replay();
+}
+
+// The dummies' debug drawing: per dummy its axes cross, each axis 0.4 long, drawn solid
+// (a wireframe setting before is cleared), then its reference id as 3D text at its world
+// position in text mode 2; all dummies, those of one id, or all others.
+TEST_F(ZarnModelTest, DummyDebugDrawingDrawsAxesAndTheIdText) {
+  class Recorded : public EzDrawReplaySink {
+   public:
+    void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+    void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) override {
+      if (kind != kEzDrawAxes) return;
+      axes.push_back(world);
+      frameSettings.push_back(state.frameSetting);
+    }
+    void Text(const Vec4& position, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState& state) override {
+      texts.emplace_back(text);
+      positions.push_back(position);
+      textModes.push_back(state.textMode);
+    }
+    std::vector<Mtx34> axes;
+    std::vector<tl_uint32> frameSettings;
+    std::vector<std::u16string> texts;
+    std::vector<Vec4> positions;
+    std::vector<tl_uint32> textModes;
+  };
+  TestModel data(1, 2);
+  data.AddDummy(3, Vec4{1.0f, 0.0f, 0.0f, 1.0f});
+  data.AddDummy(4, Vec4{0.0f, 1.0f, 0.0f, 1.0f});
+  data.AddDummy(7, Vec4{0.0f, 0.0f, 2.0f, 1.0f});
+  const FlverModel* model = data.Get();
+  const MdlDmy& dummies = model->dummies;
+  const MdlMtx& pose = model->bindMatrices;
+  const MdlMtx& inverse = model->inverseBindMatrices;
+  {
+    EzDraw ez(nullptr, 0, 4096);
+    ez.GetState()->SetFrameSetting(1);
+    dummies.DebugDrawOne(dummies.dummies[2], &ez, pose, inverse);
+    Recorded r;
+    ez.GetCommandBuffer()->Replay(&r);
+    ASSERT_EQ(1u, r.axes.size());
+    EXPECT_EQ(0u, r.frameSettings[0]);
+    for (int axis = 0; axis < 3; ++axis) {
+      const float length = std::sqrt(r.axes[0].m[0][axis] * r.axes[0].m[0][axis] +
+                                     r.axes[0].m[1][axis] * r.axes[0].m[1][axis] +
+                                     r.axes[0].m[2][axis] * r.axes[0].m[2][axis]);
+      EXPECT_NEAR(0.4f, length, 1e-5f) << axis;
+    }
+    EXPECT_FLOAT_EQ(2.0f, r.axes[0].m[2][3]);
+    ASSERT_EQ(1u, r.texts.size());
+    EXPECT_EQ(u"7", r.texts[0]);
+    EXPECT_FLOAT_EQ(0.0f, r.positions[0].x);
+    EXPECT_FLOAT_EQ(2.0f, r.positions[0].z);
+    EXPECT_EQ(2u, r.textModes[0]);
+  }
+  struct Case {
+    int filter;  // 0 all, 1 the id, 2 all but the id
+    tl_int16 id;
+    std::vector<std::u16string> texts;
+  };
+  for (const Case& c : {Case{0, 0, {u"3", u"4", u"7"}}, Case{1, 4, {u"4"}}, Case{2, 4, {u"3", u"7"}},
+                        Case{1, 5, {}}}) {
+    SCOPED_TRACE(c.filter * 100 + c.id);
+    EzDraw ez(nullptr, 0, 4096);
+    if (c.filter == 0) dummies.DebugDrawAll(&ez, pose, inverse);
+    if (c.filter == 1) dummies.DebugDrawId(c.id, &ez, pose, inverse);
+    if (c.filter == 2) dummies.DebugDrawExceptId(c.id, &ez, pose, inverse);
+    Recorded r;
+    ez.GetCommandBuffer()->Replay(&r);
+    EXPECT_EQ(c.texts, r.texts);
+    EXPECT_EQ(c.texts.size(), r.axes.size());
+  }
+  dummies.DebugDrawAll(nullptr, pose, inverse);  // no drawer: nothing
   Replay();
 }
 

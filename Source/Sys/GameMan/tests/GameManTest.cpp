@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "Source/Sys/GameMan/tests/GameManFakes.h"
 
@@ -74,6 +75,48 @@ TEST(GameManState, CreateAndDestroyRunOnceWithTheCompanions) {
   EXPECT_EQ(1, links.destroyed);
   GameMan::UpdateIfPresent(0.1f);  // nothing to update
   GameMan::SetLinks(nullptr);
+}
+
+// With the debug-menu root, the first debug parent is the "GAME MAN" node under it, there
+// before the companions are made (they hang their pages under it); the others stay null.
+// Destroy takes the node, with the pages under it, out of the root. Without a root every
+// parent stays null.
+TEST(GameManState, TheFirstDebugParentHangsUnderTheRootFromCreateToDestroy) {
+  struct ParentSeeingLinks : gamemantest::FakeLinks {
+    NS_ZARN::DbgMenuItemNode* seen = nullptr;
+    void CreateCompanions(GameMan& man) override {
+      FakeLinks::CreateCompanions(man);
+      seen = man.GetDebugParent(0);
+    }
+  };
+  for (const bool withRoot : {true, false}) {
+    SCOPED_TRACE(withRoot);
+    NS_ZARN::DbgMenuStaticLabelNode root(u"ROOT");
+    ParentSeeingLinks links;
+    GameMan::SetLinks(&links);
+    GameMan::Create(withRoot ? &root : nullptr);
+    ASSERT_NE(nullptr, GameMan::GetInstance());
+    NS_ZARN::DbgMenuItemNode* parent = GameMan::GetInstance()->GetDebugParent(0);
+    EXPECT_EQ(parent, links.seen);
+    for (int i = 1; i < GameMan::kDebugParentCount; ++i) EXPECT_EQ(nullptr, GameMan::GetInstance()->GetDebugParent(i));
+    if (withRoot) {
+      ASSERT_NE(nullptr, parent);
+      EXPECT_EQ(&root, parent->GetParent());
+      ASSERT_EQ(1u, root.GetChildCount());
+      NS_ZARN::DbgMenuString text;
+      parent->GetText(text);
+      EXPECT_EQ(std::u16string(u"GAME MAN"), std::u16string(text.c_str(), text.size()));
+      // A family's page under the parent goes with it.
+      ASSERT_NE(nullptr, NS_ZARN::AddDbgMenuStaticLabelNode(parent, u"FAMILY"));
+      EXPECT_EQ(1u, parent->GetChildCount());
+    } else {
+      EXPECT_EQ(nullptr, parent);
+      EXPECT_EQ(0u, root.GetChildCount());
+    }
+    GameMan::Destroy();
+    EXPECT_EQ(0u, root.GetChildCount());
+    GameMan::SetLinks(nullptr);
+  }
 }
 
 // Sets every field that ResetPlayState or ClearStartKinds may touch away from its initial value.

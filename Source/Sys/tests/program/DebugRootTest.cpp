@@ -15,6 +15,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Movie/ZarnMovie.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 
@@ -57,7 +58,12 @@ TEST(DebugRootTest, TheRootHoldsTheManagersPagesInTheOrderTheyAreMadeAndGoesLast
     ASSERT_NE(nullptr, root);
     for (int frame = 0; frame < 150; ++frame) ASSERT_TRUE(ZarnSystem::Frame());
     const std::vector<std::u16string> titles = Titles(root);
-    EXPECT_TRUE(InOrder(titles, {u"MEM MAN", u"PERF MAN", u"HG MAN", u"TASK MAN"})) << titles.size();
+    EXPECT_TRUE(InOrder(titles, {u"MEM MAN", u"PERF MAN", u"HG MAN", u"TASK MAN", u"GAME MAN"})) << titles.size();
+    // The game manager's first debug parent is its node under the root.
+    ASSERT_NE(nullptr, GameMan::GetInstance());
+    const DbgMenuItemNode* gameParent = GameMan::GetInstance()->GetDebugParent(0);
+    ASSERT_NE(nullptr, gameParent);
+    EXPECT_EQ(root, gameParent->GetParent());
     // The graphics manager's pages are those under the root.
     ASSERT_NE(nullptr, HgManImp::GetInstance());
     const DbgMenuItemNode* hg = HgManImp::GetInstance()->GetDbgMenuNode();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
@@ -182,6 +184,32 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   EXPECT_EQ(0, piece->show & kMapShowCutscene);
   remo.world->SetPlacedVisible(0, part.instance, true);
   EXPECT_NE(0, piece->show & kMapShowCutscene);
+  // The visit's world families hang their pages under the game manager's first debug
+  // parent (its node under the debug-menu root), after the game rule's page made with the
+  // game manager, in the order the visit makes them: the object manager, the lock-on
+  // targets, the field area, the cutscene manager. The tear-down deletes them, with the
+  // steps that made them, before the game manager deletes the parent (a page left in a
+  // deleted parent would show under the sanitizers).
+  const DbgMenuItemNode* gameParent = GameMan::GetInstance()->GetDebugParent(0);
+  ASSERT_NE(nullptr, gameParent);
+  ASSERT_NE(nullptr, ZarnSystem::GetInstance());
+  EXPECT_EQ(ZarnSystem::GetInstance()->GetDebugMenuRoot(), gameParent->GetParent());
+  std::vector<std::u16string> titles;
+  for (tl_size i = 0; i < gameParent->GetChildCount(); ++i) {
+    auto* child = dynamic_cast<DbgMenuNode*>(gameParent->GetChild(i));
+    if (!child) continue;
+    DbgMenuString text;
+    child->GetText(text);
+    titles.emplace_back(text.c_str(), text.size());
+  }
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(u"GameRule", titles.front());
+  size_t found = 0;
+  const std::vector<std::u16string> wanted = {u"WORLD OBJ MAN", u"LOCK_TGT_MAN", u"FIELD AREA", u"REMO MAN"};
+  for (const std::u16string& title : titles) {
+    if (found < wanted.size() && title == wanted[found]) ++found;
+  }
+  EXPECT_EQ(wanted.size(), found) << "of " << titles.size() << " pages";
   // The tear-down deletes the task tree, and the visit with it, while the archives the
   // world's files came from are still mounted; the runtime ends after that.
   ZarnSystem::DeleteForTesting();
