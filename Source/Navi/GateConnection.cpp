@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Navi/NvmView.h"
 #include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/PartGateNode.h"
@@ -16,12 +17,6 @@ namespace NS_ZARN {
 namespace {
 
 NaviWorld* g_world = nullptr;
-
-tl_uint32 McgRead32(const tl_uint8* bytes, tl_uint32 at) {
-  tl_uint32 v;
-  std::memcpy(&v, bytes + at, 4);
-  return v;
-}
 
 bool ListFits(tl_uint64 at, tl_uint64 count, tl_uint32 size) { return count == 0 || at + count * 4 <= size; }
 
@@ -44,29 +39,29 @@ NaviBlockRecord* NaviFindBlock(tl_int32 blockIndex) { return g_world ? g_world->
 
 const char* McgView::Check(const tl_uint8* bytes, tl_uint32 size) {
   if (!bytes || size < 24) return "the file is shorter than its header";
-  if (McgRead32(bytes, 0) != kVersion) return "the version is not 1";
-  const tl_uint64 nodes = McgRead32(bytes, 8), nodeAt = McgRead32(bytes, 12);
-  const tl_uint64 edges = McgRead32(bytes, 16), edgeAt = McgRead32(bytes, 20);
+  if (NaviReadU32(bytes, 0) != kVersion) return "the version is not 1";
+  const tl_uint64 nodes = NaviReadU32(bytes, 8), nodeAt = NaviReadU32(bytes, 12);
+  const tl_uint64 edges = NaviReadU32(bytes, 16), edgeAt = NaviReadU32(bytes, 20);
   if (nodes > 0 && (nodeAt == 0 || nodeAt + nodes * kNodeSize > size)) return "the gates lie outside the file";
   if (edges > 0 && (edgeAt == 0 || edgeAt + edges * kEdgeSize > size)) return "the edges lie outside the file";
   for (tl_uint64 i = 0; i < nodes; ++i) {
     const tl_uint32 at = static_cast<tl_uint32>(nodeAt + i * kNodeSize);
-    const tl_uint64 links = McgRead32(bytes, at);
-    if (!ListFits(McgRead32(bytes, at + 16), links, size) || !ListFits(McgRead32(bytes, at + 20), links, size)) {
+    const tl_uint64 links = NaviReadU32(bytes, at);
+    if (!ListFits(NaviReadU32(bytes, at + 16), links, size) || !ListFits(NaviReadU32(bytes, at + 20), links, size)) {
       return "a gate's links lie outside the file";
     }
   }
   for (tl_uint64 i = 0; i < edges; ++i) {
     const tl_uint32 at = static_cast<tl_uint32>(edgeAt + i * kEdgeSize);
-    if (!ListFits(McgRead32(bytes, at + 8), McgRead32(bytes, at + 4), size) ||
-        !ListFits(McgRead32(bytes, at + 20), McgRead32(bytes, at + 16), size)) {
+    if (!ListFits(NaviReadU32(bytes, at + 8), NaviReadU32(bytes, at + 4), size) ||
+        !ListFits(NaviReadU32(bytes, at + 20), NaviReadU32(bytes, at + 16), size)) {
       return "an edge's end triangles lie outside the file";
     }
   }
   return nullptr;
 }
 
-tl_uint32 McgView::Word(tl_uint32 at) const { return McgRead32(bytes_, at); }
+tl_uint32 McgView::Word(tl_uint32 at) const { return NaviReadU32(bytes_, at); }
 
 Vec4 McgView::GetPosition(tl_uint32 node) const {
   tl_float32 f[3];

@@ -11,18 +11,6 @@ namespace NS_ZARN {
 
 namespace {
 
-tl_uint32 Read32(const tl_uint8* bytes, tl_uint32 at) {
-  tl_uint32 v;
-  std::memcpy(&v, bytes + at, 4);
-  return v;
-}
-
-tl_float32 ReadF(const tl_uint8* bytes, tl_uint32 at) {
-  tl_float32 v;
-  std::memcpy(&v, bytes + at, 4);
-  return v;
-}
-
 // Whether `count` records of `record` bytes at `offset` lie inside the entry; an empty
 // array needs no room, a non-empty one an offset.
 bool Fits(tl_uint32 offset, tl_uint64 count, tl_uint32 record, tl_uint32 size) {
@@ -35,7 +23,7 @@ bool Fits(tl_uint32 offset, tl_uint64 count, tl_uint32 record, tl_uint32 size) {
 // reason when a node leaves the entry or the walk meets more nodes than the entry holds.
 const char* CollectBoxes(const tl_uint8* bytes, tl_uint32 size, std::vector<tl_uint32>& order) {
   order.clear();
-  const tl_uint32 root = Read32(bytes, 20);
+  const tl_uint32 root = NaviReadU32(bytes, 20);
   if (root == 0) return nullptr;
   const tl_uint32 bound = size / NvmView::kBoxSize;
   std::vector<tl_uint32> stack = {root};
@@ -44,11 +32,11 @@ const char* CollectBoxes(const tl_uint8* bytes, tl_uint32 size, std::vector<tl_u
     stack.pop_back();
     if (order.size() >= bound) return "the box tree meets more nodes than the entry holds";
     if (static_cast<tl_uint64>(at) + NvmView::kBoxSize > size) return "a box node lies outside the entry";
-    const tl_uint32 count = Read32(bytes, at + 0x0C);
-    if (!Fits(Read32(bytes, at + 0x1C), count, 4, size)) return "a box node's triangle list lies outside the entry";
+    const tl_uint32 count = NaviReadU32(bytes, at + 0x0C);
+    if (!Fits(NaviReadU32(bytes, at + 0x1C), count, 4, size)) return "a box node's triangle list lies outside the entry";
     order.push_back(at);
     for (int c = 3; c >= 0; --c) {
-      const tl_uint32 child = Read32(bytes, at + 0x20 + 4 * static_cast<tl_uint32>(c));
+      const tl_uint32 child = NaviReadU32(bytes, at + 0x20 + 4 * static_cast<tl_uint32>(c));
       if (child != 0) stack.push_back(child);
     }
   }
@@ -60,24 +48,24 @@ const char* CollectBoxes(const tl_uint8* bytes, tl_uint32 size, std::vector<tl_u
 const char* NvmView::Check(const tl_uint8* bytes, tl_uint32 size) {
   if (!bytes || size == 0) return "the entry is empty";
   if (size < kHeaderSize) return "the entry is shorter than its header";
-  if (Read32(bytes, 0) != 1) return "the version is not 1";
-  const tl_uint32 vertexCount = Read32(bytes, 4);
-  const tl_uint32 nodeCount = Read32(bytes, 12);
-  const tl_uint32 bankCount = Read32(bytes, 28);
-  if (!Fits(Read32(bytes, 8), vertexCount, kVertexSize, size)) return "the vertices lie outside the entry";
-  const tl_uint32 nodes = Read32(bytes, 16);
+  if (NaviReadU32(bytes, 0) != 1) return "the version is not 1";
+  const tl_uint32 vertexCount = NaviReadU32(bytes, 4);
+  const tl_uint32 nodeCount = NaviReadU32(bytes, 12);
+  const tl_uint32 bankCount = NaviReadU32(bytes, 28);
+  if (!Fits(NaviReadU32(bytes, 8), vertexCount, kVertexSize, size)) return "the vertices lie outside the entry";
+  const tl_uint32 nodes = NaviReadU32(bytes, 16);
   if (!Fits(nodes, nodeCount, kNodeSize, size)) return "the triangles lie outside the entry";
   for (tl_uint32 i = 0; i < nodeCount; ++i) {
     for (tl_uint32 k = 0; k < 3; ++k) {
-      if (Read32(bytes, nodes + i * kNodeSize + 4 * k) >= vertexCount) return "a triangle names a vertex that is not there";
+      if (NaviReadU32(bytes, nodes + i * kNodeSize + 4 * k) >= vertexCount) return "a triangle names a vertex that is not there";
     }
   }
-  const tl_uint32 banks = Read32(bytes, 32);
+  const tl_uint32 banks = NaviReadU32(bytes, 32);
   if (!Fits(banks, bankCount, kBankSize, size)) return "the node banks lie outside the entry";
   for (tl_uint32 i = 0; i < bankCount; ++i) {
-    const tl_int32 num = static_cast<tl_int32>(Read32(bytes, banks + i * kBankSize + 8));
+    const tl_int32 num = static_cast<tl_int32>(NaviReadU32(bytes, banks + i * kBankSize + 8));
     // The list of a bank is read from the entry's start when its offset is 0.
-    const tl_uint32 list = Read32(bytes, banks + i * kBankSize + 4);
+    const tl_uint32 list = NaviReadU32(bytes, banks + i * kBankSize + 4);
     if (num > 0 && static_cast<tl_uint64>(list) + static_cast<tl_uint64>(num) * 4 > size) {
       return "a node bank's list lies outside the entry";
     }
@@ -101,9 +89,9 @@ bool NvmView::Attach(tl_uint8* bytes, tl_uint32 size) {
   std::unordered_map<tl_uint32, tl_int64> sums;
   for (std::size_t i = order.size(); i-- > 0;) {
     const tl_uint32 at = order[i];
-    tl_int64 sum = Read32(bytes, at + 0x0C);
+    tl_int64 sum = NaviReadU32(bytes, at + 0x0C);
     for (tl_uint32 c = 0; c < 4; ++c) {
-      const tl_uint32 child = Read32(bytes, at + 0x20 + 4 * c);
+      const tl_uint32 child = NaviReadU32(bytes, at + 0x20 + 4 * c);
       if (child == 0) continue;
       const auto found = sums.find(child);
       const tl_int64 childSum = found == sums.end() ? 0 : found->second;
@@ -121,14 +109,14 @@ bool NvmView::Attach(tl_uint8* bytes, tl_uint32 size) {
   return true;
 }
 
-tl_uint32 NvmView::Word(tl_uint32 at) const { return Read32(bytes_, at); }
+tl_uint32 NvmView::Word(tl_uint32 at) const { return NaviReadU32(bytes_, at); }
 
 tl_uint32 NvmView::NodeAt(tl_int32 node) const { return Word(16) + static_cast<tl_uint32>(node) * kNodeSize; }
 
 bool NvmView::GetVertex(tl_int32 index, Vec4* out) const {
   if (!HasMesh() || static_cast<tl_uint32>(index) >= GetVertexCount()) return false;
   const tl_uint32 at = Word(8) + static_cast<tl_uint32>(index) * kVertexSize;
-  *out = {ReadF(bytes_, at), ReadF(bytes_, at + 4), ReadF(bytes_, at + 8), 1.0f};
+  *out = {NaviReadF32(bytes_, at), NaviReadF32(bytes_, at + 4), NaviReadF32(bytes_, at + 8), 1.0f};
   return true;
 }
 
@@ -188,9 +176,9 @@ tl_float32 NvmView::GetInradius(tl_int32 node) const {
 
 bool NvmView::ReadBox(tl_uint32 offset, NvmBox* out) const {
   if (!HasMesh() || offset == 0 || static_cast<tl_uint64>(offset) + kBoxSize > size_) return false;
-  out->min = {ReadF(bytes_, offset), ReadF(bytes_, offset + 4), ReadF(bytes_, offset + 8), 1.0f};
+  out->min = {NaviReadF32(bytes_, offset), NaviReadF32(bytes_, offset + 4), NaviReadF32(bytes_, offset + 8), 1.0f};
   out->nodeCount = Word(offset + 0x0C);
-  out->max = {ReadF(bytes_, offset + 0x10), ReadF(bytes_, offset + 0x14), ReadF(bytes_, offset + 0x18), 1.0f};
+  out->max = {NaviReadF32(bytes_, offset + 0x10), NaviReadF32(bytes_, offset + 0x14), NaviReadF32(bytes_, offset + 0x18), 1.0f};
   out->listOffset = Word(offset + 0x1C);
   for (tl_uint32 c = 0; c < 4; ++c) out->child[c] = Word(offset + 0x20 + 4 * c);
   return true;

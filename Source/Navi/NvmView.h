@@ -10,11 +10,26 @@
 // tree has no cycle. An entry that fails is no mesh.
 #pragma once
 
+#include <cstring>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Math/Primitives.h"
 
 namespace NS_ZARN {
+
+// Little-endian fields of a navigation file read in place (any alignment); the callers
+// have checked that the bytes are there.
+inline tl_uint32 NaviReadU32(const tl_uint8* bytes, tl_uint32 at) {
+  tl_uint32 v;
+  std::memcpy(&v, bytes + at, 4);
+  return v;
+}
+inline tl_float32 NaviReadF32(const tl_uint8* bytes, tl_uint32 at) {
+  tl_float32 v;
+  std::memcpy(&v, bytes + at, 4);
+  return v;
+}
 
 // Triangle flag bits.
 namespace NvmFlag {

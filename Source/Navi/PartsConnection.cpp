@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Navi/NvmView.h"
 #include "Math/OverlapTest.h"
 #include "Source/Navi/GateConnection.h"
 #include "Source/Navi/MeshPositionTracker.h"
@@ -17,12 +18,6 @@
 namespace NS_ZARN {
 
 namespace {
-
-tl_uint32 McpRead32(const tl_uint8* bytes, tl_uint32 at) {
-  tl_uint32 v;
-  std::memcpy(&v, bytes + at, 4);
-  return v;
-}
 
 bool BoxValid(const Aabb& b) {
   return b.maximum.x >= b.minimum.x && b.maximum.y >= b.minimum.y && b.maximum.z >= b.minimum.z;
@@ -44,20 +39,20 @@ Segment VerticalSegment(const Vec4& p) {
 
 const char* McpView::Check(const tl_uint8* bytes, tl_uint32 size) {
   if (!bytes || size < 16) return "the file is shorter than its header";
-  if (McpRead32(bytes, 0) != kVersion) return "the version is not 2";
-  const tl_uint64 count = McpRead32(bytes, 8);
-  const tl_uint64 at = McpRead32(bytes, 12);
+  if (NaviReadU32(bytes, 0) != kVersion) return "the version is not 2";
+  const tl_uint64 count = NaviReadU32(bytes, 8);
+  const tl_uint64 at = NaviReadU32(bytes, 12);
   if (count > 0 && (at == 0 || at + count * kEntrySize > size)) return "the part entries lie outside the file";
   for (tl_uint64 i = 0; i < count; ++i) {
     const tl_uint32 e = static_cast<tl_uint32>(at + i * kEntrySize);
-    const tl_uint64 links = McpRead32(bytes, e + 8);
-    const tl_uint64 linkAt = McpRead32(bytes, e + 12);
+    const tl_uint64 links = NaviReadU32(bytes, e + 8);
+    const tl_uint64 linkAt = NaviReadU32(bytes, e + 12);
     if (links > 0 && linkAt + links * 4 > size) return "a part's link list lies outside the file";
   }
   return nullptr;
 }
 
-tl_uint32 McpView::Word(tl_uint32 at) const { return McpRead32(bytes_, at); }
+tl_uint32 McpView::Word(tl_uint32 at) const { return NaviReadU32(bytes_, at); }
 tl_uint32 McpView::GetEntryCount() const { return bytes_ ? Word(8) : 0; }
 tl_uint32 McpView::GetPartIndex(tl_uint32 entry) const { return Word(Entry(entry) + 4); }
 tl_uint32 McpView::GetLinkCount(tl_uint32 entry) const { return Word(Entry(entry) + 8); }
