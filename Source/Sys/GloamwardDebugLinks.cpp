@@ -117,16 +117,19 @@ class ProgramReportWorldLink : public DbgReportWorldLink {
 // Collects the texts of a replayed screen-layer recording.
 class ScreenTextSink : public EzDrawReplaySink {
  public:
-  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
-  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override {}
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override { ++lines; }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
   void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState&) override {
     texts.emplace_back(text ? text : u"");
   }
   std::vector<std::u16string> texts;
+  long lines = 0;
+  long shapes = 0;
 };
 
 struct DebugMenuSeen {
   std::vector<std::u16string> screenTexts;  // of the last frame drawn with the menu open
+  ScreenTextSink world;                      // the world debug drawer's last frame
   std::vector<std::u16string> pages;        // the shown pages, each when it began to show
   long openFrames = 0;
 };
@@ -157,7 +160,7 @@ std::u16string ShownPath(DbgMenuItemNode* root) {
 }
 
 // Before the graphics frame takes the screen layer's recording: the texts drawn while
-// the menu is open, and the page shown.
+// the menu is open, what the world debug drawer recorded, and the page shown.
 void ObserveSpine(const char* step, float) {
   if (!step || std::strcmp(step, "HgManImp::Update") != 0) return;
   DbgMenuMan* menu = DbgMenuMan::GetInstance();
@@ -165,6 +168,10 @@ void ObserveSpine(const char* step, float) {
   if (!menu || !menu->IsOpen() || !root) return;
   ++g_menuSeen.openFrames;
   HgManImp* graphics = HgManImp::GetInstance();
+  if (EzDraw* world = graphics ? graphics->GetEzDraw(0) : nullptr) {
+    g_menuSeen.world = ScreenTextSink();
+    world->GetCommandBuffer()->Replay(&g_menuSeen.world);
+  }
   EzDraw* draw = graphics ? graphics->GetEzDraw(1) : nullptr;
   if (draw) {
     ScreenTextSink sink;
@@ -242,6 +249,14 @@ void WriteDebugMenu(ReportWriter& out) {
   out.BeginArray("screen_texts");
   for (const std::u16string& text : g_menuSeen.screenTexts) out.WideText(nullptr, text.c_str());
   out.EndArray();
+  // What the world's debug drawer recorded in that frame: its 3D texts, lines and shapes.
+  out.BeginObject("world_drawing");
+  out.BeginArray("texts");
+  for (const std::u16string& text : g_menuSeen.world.texts) out.WideText(nullptr, text.c_str());
+  out.EndArray();
+  out.Integer("lines", g_menuSeen.world.lines);
+  out.Integer("shapes", g_menuSeen.world.shapes);
+  out.EndObject();
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const ChrIns* player = chrs ? chrs->localPlayer : nullptr;
   std::vector<long long> path;

@@ -792,6 +792,10 @@ def case_save_file_round_trip():
 # The debug menu over the game: closed, it draws nothing; L3 held with Start opens it;
 # the pad's directions move its cursor, A enters a page and B leaves it.
 MENU_OPEN_AT = 530
+# Where the character page's "[Draw](*)" entry and, on the draw page, the dummy-polygon
+# switch stand (the test checks that it reached them).
+DRAW_PAGE_ENTRY = 13
+DUMMY_SWITCH_ENTRY = 16
 
 
 def debug_menu_script(downs_to_chr_dbg, player_path):
@@ -856,6 +860,21 @@ def case_debug_menu_over_the_game():
     hp = [t for t in texts if t.startswith("HP : [")]
     player_hp = r["player"]["hp"]
     check(hp and ("[%d / " % player_hp) in hp[0], "no live HP line of the player (hp %s): %s" % (player_hp, hp), p)
+
+    # The player's "[Draw](*)" entry builds the draw page; its dummy-polygon switch turned
+    # on (right) draws the axes and the reference id of the player's dummy polygon (990 in
+    # the sample model) through the world's debug drawer.
+    script, last = debug_menu_script(entries.index("CHR DBG"), path + [DRAW_PAGE_ENTRY, DUMMY_SWITCH_ENTRY])
+    last = last - 6  # the last step's decide becomes a right
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / Draw"), "not on the player's draw page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+    check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
+    drawing = menu["world_drawing"]
+    check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
