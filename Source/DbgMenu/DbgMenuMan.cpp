@@ -4,6 +4,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuViewDriver.h"
 
 namespace NS_ZARN {
 
@@ -261,6 +262,35 @@ void DbgMenuMan::CreateViews() {
     record->draw = draw;
     Insert(view == 0 ? mainRing_ : otherRing_, record);
   }
+  driver_ = new (heap) DbgMenuViewDriver();
+}
+
+void DbgMenuMan::StepIfPresent(DbgMenuItemNode* root, tl_float32 seconds) {
+  if (g_manager) g_manager->Step(root, seconds);
+}
+
+void DbgMenuMan::Step(DbgMenuItemNode* root, tl_float32 seconds) {
+  DbgMenuPadState pad;
+  const bool hasPad = g_links && g_links->ReadPad(pad);
+  StepWith(root, pad, hasPad, seconds);
+}
+
+void DbgMenuMan::StepWith(DbgMenuItemNode* root, const DbgMenuPadState& pad, bool hasPad, tl_float32 seconds) {
+  if (hasPad && (pad.nav & DbgMenuPadState::kNavToggle)) open_ = !open_;
+  DbgMenuView* view = FindView(0);
+  auto* draw = view ? dynamic_cast<DbgMenuHgDraw*>(view->draw) : nullptr;
+  if (draw) draw->SetActive(open_);
+  if (!open_ || !root || !view || !driver_) return;
+  if (draw) {
+    if (hasPad) draw->MoveWith(pad);
+    draw->Tick(seconds);
+  }
+  // The window keys (move, fast) steer the window, not the cursor.
+  const bool moving = (pad.held & DbgMenuHgDraw::kMoveBit) != 0;
+  if (hasPad && !moving) {
+    driver_->Update(root, 0, pad.nav & ~DbgMenuPadState::kNavToggle, (pad.held & DbgMenuHgDraw::kFastBit) != 0);
+  }
+  driver_->Draw(root, *view);
 }
 
 DbgMenuView* DbgMenuMan::FindView(tl_int32 view) const {
@@ -292,6 +322,7 @@ void DbgMenuMan::DeleteRing(DbgMenuView*& ring) {
 }
 
 DbgMenuMan::~DbgMenuMan() {
+  TLDeleteToHeap(driver_, heap_);
   DeleteRing(otherRing_);
   DeleteRing(mainRing_);
   if (pageTable_) {

@@ -83,8 +83,19 @@ struct DbgMenuWindowSettings {
 // The active user's pad as a window reads it: the held-button word and both sticks
 // (x and y in -1..1).
 struct DbgMenuPadState {
+  // The navigation keys of the frame (nav): the directions repeat while held, decide,
+  // cancel and the open/close toggle come once per press.
+  static constexpr tl_uint32 kNavUp = 0x1;
+  static constexpr tl_uint32 kNavDown = 0x2;
+  static constexpr tl_uint32 kNavLeft = 0x4;
+  static constexpr tl_uint32 kNavRight = 0x8;
+  static constexpr tl_uint32 kNavDecide = 0x10;
+  static constexpr tl_uint32 kNavCancel = 0x20;
+  static constexpr tl_uint32 kNavToggle = 0x40;
+
   tl_uint32 held = 0;
   tl_float32 stick[2][2] = {};
+  tl_uint32 nav = 0;
 };
 
 class DbgMenuViewLinks {
@@ -159,6 +170,8 @@ struct DbgMenuView {
 };
 
 class DbgMenuItem;
+class DbgMenuItemNode;
+class DbgMenuViewDriver;
 
 class DbgMenuMan {
  public:
@@ -191,6 +204,20 @@ class DbgMenuMan {
   // The view of the number on either ring; null when absent.
   DbgMenuView* FindView(tl_int32 view) const;
 
+  // The debug menu over the game: closed at start. While it is open, each Step moves
+  // view 0 through the tree under the root by the pad and draws it; while it is closed
+  // nothing is drawn.
+  bool IsOpen() const { return open_; }
+  void SetOpen(bool open) { open_ = open; }
+  // One frame: the pad from the links (the toggle key opens and closes the menu), then,
+  // while open, view 0's window movement, blink, navigation and drawing.
+  void Step(DbgMenuItemNode* root, tl_float32 seconds);
+  // Step on the manager when there is one.
+  static void StepIfPresent(DbgMenuItemNode* root, tl_float32 seconds);
+  // Step with a given pad (the pad of the links is not read).
+  void StepWith(DbgMenuItemNode* root, const DbgMenuPadState& pad, bool hasPad, tl_float32 seconds);
+  DbgMenuViewDriver* GetDriver() const { return driver_; }
+
  private:
   DbgMenuMan() {}
   static void Insert(DbgMenuView*& ring, DbgMenuView* record);
@@ -202,6 +229,8 @@ class DbgMenuMan {
   DbgMenuView* otherRing_ = nullptr;
   tl_uint32 reserved_ = 0;
   TLKR::TLAllocator* heap_ = nullptr;  // where the views and the page table were made
+  DbgMenuViewDriver* driver_ = nullptr;  // made with the views
+  bool open_ = false;
 };
 
 }  // namespace NS_ZARN

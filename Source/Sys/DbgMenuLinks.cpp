@@ -3,6 +3,7 @@
 #include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Input/DbgPads.h"
 #include "Source/Input/GamePad.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Sys/GamePropertyTable.h"
@@ -97,11 +98,32 @@ class SystemDbgMenuLinks : public DbgMenuViewLinks {
     state.stick[0][1] = pad.GetAnalog(1);
     state.stick[1][0] = pad.GetAnalog(2);
     state.stick[1][1] = pad.GetAnalog(3);
+    state.nav = ReadNavigation();
     return true;
   }
   DbgMenuDrawer* GetDrawer() override { return &drawer_; }
 
  private:
+  // The debug menu pad's keys: the pad's directions (repeating while held), A to decide,
+  // B to cancel; Start pressed while the left stick is held in opens and closes the menu.
+  static tl_uint32 ReadNavigation() {
+    const DbgMenuPad* menu = PadMan::GetMenuPad();
+    if (!menu) return 0;
+    struct Key {
+      tl_int32 bit;
+      tl_uint32 nav;
+    };
+    static constexpr Key kKeys[] = {{184, DbgMenuPadState::kNavUp},     {185, DbgMenuPadState::kNavDown},
+                                    {186, DbgMenuPadState::kNavLeft},   {187, DbgMenuPadState::kNavRight},
+                                    {224, DbgMenuPadState::kNavDecide}, {225, DbgMenuPadState::kNavCancel}};
+    tl_uint32 nav = 0;
+    for (const Key& key : kKeys) {
+      if (menu->IsOn(key.bit)) nav |= key.nav;
+    }
+    if (menu->IsOn(215) && menu->IsOn(208)) nav = DbgMenuPadState::kNavToggle;
+    return nav;
+  }
+
   EzDrawMenuDrawer drawer_;
 };
 

@@ -74,6 +74,25 @@ void ReportWriter::Text(const char* name, const std::string& value) {
   text_ += '"';
 }
 
+void ReportWriter::WideText(const char* name, const char16_t* value) {
+  Key(name);
+  text_ += '"';
+  for (const char16_t* p = value ? value : u""; *p; ++p) {
+    const char16_t c = *p;
+    if (c == u'"' || c == u'\\') {
+      text_ += '\\';
+      text_ += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      text_ += escape;
+    } else {
+      text_ += static_cast<char>(c);
+    }
+  }
+  text_ += '"';
+}
+
 void ReportWriter::Boolean(const char* name, bool value) {
   Key(name);
   text_ += value ? "true" : "false";

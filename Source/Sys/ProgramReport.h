@@ -17,6 +17,8 @@ class ReportWriter {
   void Number(const char* name, double value);
   void Integer(const char* name, long long value);
   void Text(const char* name, const std::string& value);
+  // A wide (UTF-16) text: every unit outside printable ASCII as its \u escape.
+  void WideText(const char* name, const char16_t* value);
   void Boolean(const char* name, bool value);
   void Null(const char* name);
   void BeginObject(const char* name);

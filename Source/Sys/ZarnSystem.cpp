@@ -713,6 +713,11 @@ bool ZarnSystem::Frame() {
     Observe("TaskManImp::Update", dt);
     manager->Update(dt);
   }
+  // The debug menu over the running game: its pad keys, and its window drawn on the
+  // screen layer after the steps' own drawing while it is open.
+  if (g_system && g_system->debugMenuRoot_) {
+    DbgMenuMan::StepIfPresent(g_system->debugMenuRoot_, dt);
+  }
   // 13-16: physics step, effects update, physics post-step, face generation.
   if (g_physicsHooks) {
     Observe("ZarnHavokManImp::Step", dt);

@@ -210,13 +210,18 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
   return InContainer(file, out, error);
 }
 
-// An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones as entry 200,
-// with `physics` a physics system of one box as entry 300) and animation binder
-// ("chranibnd:/<name>.anibnd": the skeleton over the model's bones and animation 0), both
-// in their containers.
+// An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones, with dummy
+// polygon 990 on the first bone 1.5 m up, as entry 200, with `physics` a physics system of
+// one box as entry 300) and animation binder ("chranibnd:/<name>.anibnd": the skeleton
+// over the model's bones and animation 0), both in their containers.
 bool CharacterBinders(const std::u16string& name, bool physics, std::string& chrbnd, std::string& anibnd,
                       std::string* error) {
-  const std::vector<std::uint8_t> model = GWTools::WriteFlver(GWTools::SampleFlver(1, 2));
+  GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
+  GWTools::FlverDummy marker;
+  marker.id = 990;
+  marker.position[1] = 1.5f;
+  flver.dummies.push_back(marker);
+  const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";
   std::vector<Bnd3Entry> entries = {{dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
   if (physics) entries.push_back({dir + name + u".hkx", WriteHkx(BoxSystemFile(1)), 300});

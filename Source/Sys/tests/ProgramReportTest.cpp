@@ -11,6 +11,16 @@
 namespace NS_ZARN {
 namespace {
 
+TEST(ProgramReportTest, WideTextsKeepEveryUnitAsItsEscape) {
+  ReportWriter out;
+  out.WideText("menu", u"■CHR \"DBG\" ä\\");
+  out.BeginArray("lines");
+  out.WideText(nullptr, u"\U0001F600");  // a surrogate pair stays two escapes
+  out.WideText(nullptr, nullptr);
+  out.EndArray();
+  EXPECT_EQ("{\"menu\":\"\\u25a0CHR \\\"DBG\\\" \\u00e4\\\\\",\"lines\":[\"\\ud83d\\ude00\",\"\"]}\n", out.Finish());
+}
+
 TEST(ProgramReportTest, TheWriterNestsObjectsAndArraysAndEscapesTexts) {
   ReportWriter out;
   out.Integer("frames", 60);

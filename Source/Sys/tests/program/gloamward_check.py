@@ -789,6 +789,94 @@ def case_save_file_round_trip():
         check(r["game_data"]["last_load_result"] == 0, "the new file did not load: %s" % r["game_data"], p)
 
 
+# The debug menu over the game: closed, it draws nothing; L3 held with Start opens it;
+# the pad's directions move its cursor, A enters a page and B leaves it.
+MENU_OPEN_AT = 530
+# Where the character page's "[Draw](*)" entry and, on the draw page, the dummy-polygon
+# switch stand (the test checks that it reached them).
+DRAW_PAGE_ENTRY = 13
+DUMMY_SWITCH_ENTRY = 16
+
+
+def debug_menu_script(downs_to_chr_dbg, player_path):
+    lines = ["%d down pad.ls" % MENU_OPEN_AT, "%d tap pad.start" % (MENU_OPEN_AT + 1), "%d up pad.ls" % (MENU_OPEN_AT + 3)]
+    frame = MENU_OPEN_AT + 6
+
+    def tap(button, wait=3):
+        nonlocal frame
+        lines.append("%d tap pad.%s" % (frame, button))
+        frame += wait
+
+    for _ in range(downs_to_chr_dbg):
+        tap("down")
+    tap("a", 6)
+    tap("b", 6)
+    # From CHR DBG's line to the first step of the player's page path, then down it.
+    at = downs_to_chr_dbg
+    for index in player_path:
+        while at > index:
+            tap("up")
+            at -= 1
+        while at < index:
+            tap("down")
+            at += 1
+        tap("a", 6)
+        at = 0
+    return "\n".join(lines) + "\n", frame
+
+
+def case_debug_menu_over_the_game():
+    # Without input the menu stays closed and draws nothing; the report shows the root.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r.get("debug_menu")
+    check(menu is not None and not menu["open"] and menu["open_frames"] == 0 and not menu["screen_texts"],
+          "the closed menu: %s" % menu, p)
+    check(menu["page"] == "ROOT", "the closed menu shows %r" % menu["page"], p)
+    entries = menu["entries"]
+    for title in ("CHR DBG", "WORLD CHR MAN", "TASK MAN", "GAME MAN", "GAME REND", "GI MAP MAKER"):
+        check(title in entries, "the root has no %r: %s" % (title, entries), p)
+    check(entries.index("TASK MAN") < entries.index("GAME MAN") < entries.index("WORLD CHR MAN"),
+          "the root's pages are not in the order they are made: %s" % entries, p)
+    path = menu["player_page_path"]
+    check(path and entries[path[0]] == "WORLD CHR MAN", "the player's page is not under WORLD CHR MAN: %s" % path, p)
+
+    script, last = debug_menu_script(entries.index("CHR DBG"), path)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["open"] and menu["open_frames"] > 0, "the menu did not open: %s" % menu, p)
+    seen = menu["pages_seen"]
+    check(seen[:3] == ["ROOT", "ROOT / CHR DBG", "ROOT"], "the walk to CHR DBG and back: %s" % seen, p)
+    check(menu["page"].startswith("ROOT / WORLD CHR MAN / ") and menu["page"] == seen[-1],
+          "the view is not on the player's page: %r (%s)" % (menu["page"], seen), p)
+    # The last frame's screen layer holds the page's header lines and its first lines, the
+    # player's live values among them.
+    texts = menu["screen_texts"]
+    title = menu["page"].split(" / ")[-1]
+    check(["\u25a0" + title, "\u25a0WORLD CHR MAN", "\u25a0ROOT"] == texts[:3], "the header lines: %s" % texts[:4], p)
+    shown = [e for e in menu["entries"] if e in texts]
+    check(len(shown) >= 4 and menu["entries"][0] in texts, "the page's lines are not drawn: %s" % texts, p)
+    hp = [t for t in texts if t.startswith("HP : [")]
+    player_hp = r["player"]["hp"]
+    check(hp and ("[%d / " % player_hp) in hp[0], "no live HP line of the player (hp %s): %s" % (player_hp, hp), p)
+
+    # The player's "[Draw](*)" entry builds the draw page; its dummy-polygon switch turned
+    # on (right) draws the axes and the reference id of the player's dummy polygon (990 in
+    # the sample model) through the world's debug drawer.
+    script, last = debug_menu_script(entries.index("CHR DBG"), path + [DRAW_PAGE_ENTRY, DUMMY_SWITCH_ENTRY])
+    last = last - 6  # the last step's decide becomes a right
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / Draw"), "not on the player's draw page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+    check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
+    drawing = menu["world_drawing"]
+    check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
