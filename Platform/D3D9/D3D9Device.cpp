@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <time.h>
 
@@ -815,22 +816,32 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
   if ((count && !rects) || (flags & ~7u) != 0) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
   if (gl_ && gl_->Clear(count, rects, flags, color, z, stencil)) return S_OK;
-  auto fill = [&](Surface* s, auto&& pixel) {
+  // Each cleared rectangle, clipped to the surface, row by row: `row`(first byte, pixels).
+  auto eachRow = [&](Surface* s, auto&& row) {
     const D3DSURFACE_DESC& d = s->Desc();
-    const UINT bpp = LayoutOf(d.Format).bytesPerPixel;
-    auto fillRect = [&](RECT r) {
+    auto rowsOf = [&](RECT r) {
       r.left = std::max<LONG>(r.left, 0);
       r.top = std::max<LONG>(r.top, 0);
       r.right = std::min<LONG>(r.right, static_cast<LONG>(d.Width));
       r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(d.Height));
-      for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x) pixel(s->At(x, y), bpp);
-      }
+      if (r.right <= r.left) return;
+      for (LONG y = r.top; y < r.bottom; ++y) row(s->At(r.left, y), static_cast<size_t>(r.right - r.left));
     };
     if (count == 0) {
-      fillRect({0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)});
+      rowsOf({0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)});
     } else {
-      for (DWORD i = 0; i < count; ++i) fillRect(rects[i]);
+      for (DWORD i = 0; i < count; ++i) rowsOf(rects[i]);
+    }
+  };
+  // A row of pixels all of one value: the first pixel, then doubling copies.
+  auto fillRow = [](unsigned char* p, size_t pixels, const unsigned char* value, UINT bpp) {
+    const size_t total = pixels * bpp;
+    if (total == 0) return;
+    std::memcpy(p, value, bpp);
+    for (size_t done = bpp; done < total;) {
+      const size_t n = std::min(done, total - done);
+      std::memcpy(p + done, p, n);
+      done += n;
     }
   };
   if (flags & D3DCLEAR_TARGET) {
@@ -838,31 +849,53 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, 
       if (!rt) continue;
       unsigned char px[4];
       if (!EncodeColour(rt->Desc().Format, color, px)) continue;
+      const UINT bpp = LayoutOf(rt->Desc().Format).bytesPerPixel;
       SyncToMemory(rt);
       WroteMemory(rt);
-      fill(rt, [&](unsigned char* p, UINT bpp) { std::memcpy(p, px, bpp); });
+      if (bpp == 0 || bpp > 4) continue;
+      eachRow(rt, [&](unsigned char* p, size_t pixels) { fillRow(p, pixels, px, bpp); });
     }
   }
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
     const D3DFORMAT f = depthStencil_->Desc().Format;
+    const UINT bpp = LayoutOf(f).bytesPerPixel;
     SyncToMemory(depthStencil_);
     WroteMemory(depthStencil_);
     const double depth = std::clamp(static_cast<double>(z), 0.0, 1.0);
-    fill(depthStencil_, [&](unsigned char* p, UINT bpp) {
-      std::uint32_t v = 0;
-      std::memcpy(&v, p, bpp);
-      if (f == D3DFMT_D16) {
-        if (flags & D3DCLEAR_ZBUFFER) v = static_cast<std::uint32_t>(std::lround(depth * 0xFFFF));
-      } else if (f == D3DFMT_D32) {
-        if (flags & D3DCLEAR_ZBUFFER) v = static_cast<std::uint32_t>(std::llround(depth * 0xFFFFFFFFu));
-      } else {
-        if (flags & D3DCLEAR_ZBUFFER) {
-          v = (v & 0xFFu) | static_cast<std::uint32_t>(std::lround(depth * 0xFFFFFF)) << 8;
-        }
-        if ((flags & D3DCLEAR_STENCIL) && f != D3DFMT_D24X8) v = (v & ~0xFFu) | (stencil & 0xFFu);
+    const bool clearZ = (flags & D3DCLEAR_ZBUFFER) != 0;
+    const bool clearStencil = (flags & D3DCLEAR_STENCIL) != 0 && f != D3DFMT_D16 && f != D3DFMT_D32 && f != D3DFMT_D24X8;
+    // The bits a cleared pixel takes (the depth computed once) and those it keeps.
+    std::uint32_t set = 0, keep = 0xFFFFFFFFu;
+    if (f == D3DFMT_D16) {
+      if (clearZ) set = static_cast<std::uint32_t>(std::lround(depth * 0xFFFF)), keep = 0;
+    } else if (f == D3DFMT_D32) {
+      if (clearZ) set = static_cast<std::uint32_t>(std::llround(depth * 0xFFFFFFFFu)), keep = 0;
+    } else {
+      if (clearZ) {
+        set |= static_cast<std::uint32_t>(std::lround(depth * 0xFFFFFF)) << 8;
+        keep &= 0xFFu;
       }
-      std::memcpy(p, &v, bpp);
-    });
+      if (clearStencil) {
+        set = (set & ~0xFFu) | (stencil & 0xFFu);
+        keep &= ~0xFFu;
+      }
+    }
+    if (bpp != 0 && bpp <= 4 && keep != 0xFFFFFFFFu) {
+      if (keep == 0) {
+        unsigned char value[4];
+        std::memcpy(value, &set, sizeof value);
+        eachRow(depthStencil_, [&](unsigned char* p, size_t pixels) { fillRow(p, pixels, value, bpp); });
+      } else {
+        eachRow(depthStencil_, [&](unsigned char* p, size_t pixels) {
+          for (size_t i = 0; i < pixels; ++i, p += bpp) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, p, bpp);
+            v = (v & keep) | set;
+            std::memcpy(p, &v, bpp);
+          }
+        });
+      }
+    }
   }
   return S_OK;
 }
@@ -1285,31 +1318,56 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
   const UINT bpp = LayoutOf(f).bytesPerPixel;
   const bool linear = filter == D3DTEXF_LINEAR && bpp == 4 &&
                       (f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8B8G8R8 || f == D3DFMT_X8B8G8R8);
+  // The source columns of every destination column, computed once for all rows.
+  struct Column {
+    LONG nearest, x0, x1;
+    double t;
+  };
+  std::vector<Column> columns(static_cast<size_t>(dw));
+  for (LONG x = 0; x < dw; ++x) {
+    Column& c = columns[static_cast<size_t>(x)];
+    c.nearest = std::clamp<LONG>(static_cast<LONG>((x + 0.5) * sw / dw), 0, sw - 1);
+    const double cx = std::clamp((x + 0.5) * sw / dw - 0.5, 0.0, static_cast<double>(sw - 1));
+    c.x0 = static_cast<LONG>(cx);
+    c.x1 = std::min(c.x0 + 1, sw - 1);
+    c.t = cx - c.x0;
+  }
   for (LONG y = 0; y < dh; ++y) {
-    const double fy = (y + 0.5) * sh / dh - 0.5;
-    for (LONG x = 0; x < dw; ++x) {
-      const double fx = (x + 0.5) * sw / dw - 0.5;
-      unsigned char* out = d->At(dr.left + x, dr.top + y);
-      if (!linear) {
-        const LONG px = std::clamp<LONG>(static_cast<LONG>((x + 0.5) * sw / dw), 0, sw - 1);
-        const LONG py = std::clamp<LONG>(static_cast<LONG>((y + 0.5) * sh / dh), 0, sh - 1);
-        std::memcpy(out, s->At(sr.left + px, sr.top + py), bpp);
+    unsigned char* out = d->At(dr.left, dr.top + y);
+    if (!linear) {
+      const LONG py = std::clamp<LONG>(static_cast<LONG>((y + 0.5) * sh / dh), 0, sh - 1);
+      const unsigned char* row = s->At(sr.left, sr.top + py);
+      if (bpp == 4) {
+        for (const Column& c : columns) {
+          std::memcpy(out, row + static_cast<size_t>(c.nearest) * 4, 4);
+          out += 4;
+        }
         continue;
       }
-      const double cx = std::clamp(fx, 0.0, static_cast<double>(sw - 1));
-      const double cy = std::clamp(fy, 0.0, static_cast<double>(sh - 1));
-      const LONG x0 = static_cast<LONG>(cx), y0 = static_cast<LONG>(cy);
-      const LONG x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
-      const double tx = cx - x0, ty = cy - y0;
-      const unsigned char* p00 = s->At(sr.left + x0, sr.top + y0);
-      const unsigned char* p10 = s->At(sr.left + x1, sr.top + y0);
-      const unsigned char* p01 = s->At(sr.left + x0, sr.top + y1);
-      const unsigned char* p11 = s->At(sr.left + x1, sr.top + y1);
-      for (int c = 0; c < 4; ++c) {
-        const double top = p00[c] + (p10[c] - p00[c]) * tx;
-        const double bottom = p01[c] + (p11[c] - p01[c]) * tx;
-        out[c] = static_cast<unsigned char>(std::lround(top + (bottom - top) * ty));
+      for (const Column& c : columns) {
+        std::memcpy(out, row + static_cast<size_t>(c.nearest) * bpp, bpp);
+        out += bpp;
       }
+      continue;
+    }
+    const double cy = std::clamp((y + 0.5) * sh / dh - 0.5, 0.0, static_cast<double>(sh - 1));
+    const LONG y0 = static_cast<LONG>(cy), y1 = std::min(y0 + 1, sh - 1);
+    const double ty = cy - y0;
+    const unsigned char* row0 = s->At(sr.left, sr.top + y0);
+    const unsigned char* row1 = s->At(sr.left, sr.top + y1);
+    for (const Column& col : columns) {
+      const unsigned char* p00 = row0 + static_cast<size_t>(col.x0) * 4;
+      const unsigned char* p10 = row0 + static_cast<size_t>(col.x1) * 4;
+      const unsigned char* p01 = row1 + static_cast<size_t>(col.x0) * 4;
+      const unsigned char* p11 = row1 + static_cast<size_t>(col.x1) * 4;
+      for (int c = 0; c < 4; ++c) {
+        const double top = p00[c] + (p10[c] - p00[c]) * col.t;
+        const double bottom = p01[c] + (p11[c] - p01[c]) * col.t;
+        // The blend lies in 0..255, where adding a half and truncating rounds exactly as
+        // lround does (halves away from zero).
+        out[c] = static_cast<unsigned char>(static_cast<long>(top + (bottom - top) * ty + 0.5));
+      }
+      out += 4;
     }
   }
   return S_OK;

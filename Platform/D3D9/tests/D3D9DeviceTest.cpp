@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/D3D9/D3D9Image.h"
@@ -103,6 +106,104 @@ TEST(D3D9MemoryDevice, TextureLevelsUseDirect3DsLayout) {
   target->Release();
   EXPECT_EQ(D3DERR_INVALIDCALL,
             f.device->CreateTexture(4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &target, nullptr));
+}
+
+// Every depth format: a depth clear sets the depth bits (and on D24X8 keeps the low byte),
+// a stencil clear keeps the depth; formats without stencil keep their value on a stencil
+// clear.
+std::uint32_t DepthPixel(IDirect3DSurface9* surface, int x, int y, int bytesPerPixel) {
+  std::vector<unsigned char> bytes;
+  int pitch = 0;
+  if (!D3D9LocalPixels(surface, &bytes, &pitch)) return 0xDEADBEEFu;
+  std::uint32_t v = 0;
+  std::memcpy(&v, bytes.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytesPerPixel, bytesPerPixel);
+  return v;
+}
+
+TEST(D3D9MemoryDevice, DepthClearsOfEveryDepthFormat) {
+  struct Case {
+    D3DFORMAT format;
+    std::uint32_t afterDepth;    // Clear(Z | S, depth 0.5, stencil 0x1A) over zeroed bytes
+    std::uint32_t afterStencil;  // then Clear(S, stencil 0x02)
+    std::uint32_t mask;          // the bytes the format has
+  };
+  const Case cases[] = {
+      {D3DFMT_D16, 0x8000u, 0x8000u, 0xFFFFu},
+      {D3DFMT_D32, 0x80000000u, 0x80000000u, 0xFFFFFFFFu},
+      {D3DFMT_D24X8, 0x800000u << 8, 0x800000u << 8, 0xFFFFFFFFu},
+      {D3DFMT_D24S8, (0x800000u << 8) | 0x1A, (0x800000u << 8) | 0x02, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    const int bpp = c.format == D3DFMT_D16 ? 2 : 4;
+    auto at = [&](IDirect3DSurface9* ds, int x, int y) { return DepthPixel(ds, x, y, bpp); };
+    DeviceFixture f(5, 3);
+    IDirect3DSurface9* ds = nullptr;
+    ASSERT_EQ(S_OK, f.device->CreateDepthStencilSurface(5, 3, c.format, D3DMULTISAMPLE_NONE, 0, FALSE, &ds, nullptr));
+    ASSERT_EQ(S_OK, f.device->SetDepthStencilSurface(ds));
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.5f, 0x1A));
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(c.afterDepth, at(ds, x, y) & c.mask) << c.format << " " << x;
+    }
+    const RECT right = {2, 0, 5, 3};
+    ASSERT_EQ(S_OK, f.device->Clear(1, &right, D3DCLEAR_STENCIL, 0, 0.0f, 0x02));
+    EXPECT_EQ(c.afterDepth, at(ds, 1, 2) & c.mask) << c.format << ": outside the rect";
+    EXPECT_EQ(c.afterStencil, at(ds, 4, 2) & c.mask) << c.format;
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    const std::uint32_t full = c.format == D3DFMT_D16 ? 0xFFFFu : c.format == D3DFMT_D32 ? 0xFFFFFFFFu : 0xFFFFFF00u;
+    EXPECT_EQ(full | (c.format == D3DFMT_D24S8 ? 0x02u : 0u), at(ds, 4, 0) & c.mask) << c.format;
+    f.device->SetDepthStencilSurface(nullptr);
+    ds->Release();
+  }
+}
+
+// A stretch in both directions picks, for every destination pixel, the source pixel under
+// its centre (point) or blends the four around it (linear), as a direct evaluation does.
+TEST(D3D9MemoryDevice, StretchInBothDirectionsMatchesTheDirectFormula) {
+  DeviceFixture f;
+  IDirect3DSurface9* src = nullptr;
+  IDirect3DSurface9* dst = nullptr;
+  IDirect3DSurface9* sys = nullptr;
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(3, 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &src, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateRenderTarget(7, 5, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &dst, nullptr));
+  ASSERT_EQ(S_OK, f.device->CreateOffscreenPlainSurface(3, 2, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr));
+  std::uint32_t source[2][3];
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(S_OK, sys->LockRect(&lr, nullptr, 0));
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      source[y][x] = 0x01000000u * (40 * x + 100 * y + 7) + 0x00010000u * (200 - 60 * x) + 0x100u * (90 * y) + 17u * x;
+      reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(lr.pBits) + y * lr.Pitch)[x] = source[y][x];
+    }
+  }
+  sys->UnlockRect();
+  ASSERT_EQ(S_OK, f.device->UpdateSurface(sys, nullptr, src, nullptr));
+  const RECT part = {1, 1, 6, 4};  // 5 x 3 inside the 7 x 5 target
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, &part, D3DTEXF_POINT));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const int sx = std::min(2, static_cast<int>((x + 0.5) * 3 / 5)), sy = std::min(1, static_cast<int>((y + 0.5) * 2 / 3));
+      EXPECT_EQ(source[sy][sx], gwtest::Pixel32(dst, 1 + x, 1 + y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(0u, gwtest::Pixel32(dst, 0, 0)) << "outside the destination rect";
+  ASSERT_EQ(S_OK, f.device->StretchRect(src, nullptr, dst, &part, D3DTEXF_LINEAR));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const double cx = std::clamp((x + 0.5) * 3 / 5 - 0.5, 0.0, 2.0), cy = std::clamp((y + 0.5) * 2 / 3 - 0.5, 0.0, 1.0);
+      const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy), x1 = std::min(x0 + 1, 2), y1 = std::min(y0 + 1, 1);
+      std::uint32_t expected = 0;
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int px, int py) { return static_cast<double>((source[py][px] >> (8 * c)) & 0xFF); };
+        const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * (cx - x0);
+        const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * (cx - x0);
+        expected |= static_cast<std::uint32_t>(std::lround(top + (bottom - top) * (cy - y0))) << (8 * c);
+      }
+      EXPECT_EQ(expected, gwtest::Pixel32(dst, 1 + x, 1 + y)) << x << "," << y;
+    }
+  }
+  sys->Release();
+  dst->Release();
+  src->Release();
 }
 
 TEST(D3D9MemoryDevice, StretchReadBackAndUpdate) {
