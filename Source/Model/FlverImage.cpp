@@ -32,22 +32,6 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   tables_[kEnd] = at;
 }
 
-tl_uint16 FlverImage::U16(tl_size at) const {
-  return static_cast<tl_uint16>(U8(at) | U8(at + 1) << 8);
-}
-
-tl_uint32 FlverImage::U32(tl_size at) const {
-  return static_cast<tl_uint32>(U8(at)) | static_cast<tl_uint32>(U8(at + 1)) << 8 |
-         static_cast<tl_uint32>(U8(at + 2)) << 16 | static_cast<tl_uint32>(U8(at + 3)) << 24;
-}
-
-tl_float32 FlverImage::F32(tl_size at) const {
-  const tl_uint32 bits = U32(at);
-  tl_float32 v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
 bool FlverImage::StringFits(tl_uint32 offset) const {
   if (offset == 0) return true;
   for (tl_uint64 at = offset; at + 1 < size_; at += 2) {

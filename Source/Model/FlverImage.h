@@ -141,10 +141,28 @@ class FlverImage {
   tl_uint32 GetTableOffset(tl_uint32 table) const { return static_cast<tl_uint32>(tables_[table]); }
 
  private:
+  // Little-endian fields; bytes past the image read as 0 (one bound check for a field
+  // that lies wholly inside, byte by byte at the edge).
   tl_uint8 U8(tl_size at) const { return at < size_ ? data_[at] : 0; }
-  tl_uint16 U16(tl_size at) const;
-  tl_uint32 U32(tl_size at) const;
-  tl_float32 F32(tl_size at) const;
+  tl_uint16 U16(tl_size at) const {
+    if (at < size_ && size_ - at >= 2) return static_cast<tl_uint16>(data_[at] | data_[at + 1] << 8);
+    return static_cast<tl_uint16>(U8(at) | U8(at + 1) << 8);
+  }
+  tl_uint32 U32(tl_size at) const {
+    if (at < size_ && size_ - at >= 4) {
+      const tl_uint8* p = data_ + at;
+      return static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 | static_cast<tl_uint32>(p[2]) << 16 |
+             static_cast<tl_uint32>(p[3]) << 24;
+    }
+    return static_cast<tl_uint32>(U8(at)) | static_cast<tl_uint32>(U8(at + 1)) << 8 |
+           static_cast<tl_uint32>(U8(at + 2)) << 16 | static_cast<tl_uint32>(U8(at + 3)) << 24;
+  }
+  tl_float32 F32(tl_size at) const {
+    const tl_uint32 bits = U32(at);
+    tl_float32 v;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+  }
   FlverVec3 Vec3(tl_size at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
   // A terminated string at the offset (0 allowed: no string).
   bool StringFits(tl_uint32 offset) const;
