@@ -29,7 +29,7 @@ class StandInAdapter : public QFX::FXAdapter {
   QFX::FXCreatableEffect* definition = nullptr;
   tl_int32 frame = 0;
 
-  void UpdateRoots(tl_float32, QFX::FXSharedDrawRecord*, QFX::FXManager*) override { ++frame; }
+  void UpdateRoots(tl_float32, QFX::FXInstanceGroup*, QFX::FXManager*) override { ++frame; }
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
@@ -59,16 +59,16 @@ class StandInAdapter : public QFX::FXAdapter {
     return true;
   }
   void OnInstanceDeleted(void*) override { ++report.deleted; }
-  QFX::FXSharedDrawRecord* CreateSharedDrawRecord(QFX::FXManager*) override {
+  QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
     QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
-    void* block = heap ? heap->Allocate(sizeof(QFX::FXSharedDrawRecord), 16) : nullptr;
+    void* block = heap ? heap->Allocate(sizeof(QFX::FXInstanceGroup), 16) : nullptr;
     if (!block) return nullptr;
     ++report.recordsMade;
-    return new (block) QFX::FXSharedDrawRecord();
+    return new (block) QFX::FXInstanceGroup();
   }
-  void ReleaseSharedDrawRecord(QFX::FXSharedDrawRecord* record) override {
-    record->~FXSharedDrawRecord();
-    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXSharedDrawRecord), 16);
+  void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
+    record->~FXInstanceGroup();
+    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     ++report.recordsReleased;
   }
 };

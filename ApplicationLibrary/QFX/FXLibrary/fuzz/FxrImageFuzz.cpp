@@ -91,9 +91,9 @@ void Evaluate(void* object, tl_int32 code) {
   if (!ops || !info) std::abort();  // the loader makes only classes it can load
   if (QFX::FXEvaluatableNode* node = ops->asNode(object)) {
     if (info->nodeResult == QFX::FXNodeType::kInt) {
-      gSink = gSink + static_cast<QFX::FXEvaluatable<tl_int32>*>(node)->Evaluate(nullptr, 0.5f);
+      gSink = gSink + static_cast<QFX::FXEvaluatable<tl_int32>*>(node)->Evaluate(nullptr, nullptr);
     } else {
-      gSink = gSink + Sum(static_cast<QFX::FXEvaluatable<tl_float32>*>(node)->Evaluate(nullptr, 0.5f));
+      gSink = gSink + Sum(static_cast<QFX::FXEvaluatable<tl_float32>*>(node)->Evaluate(nullptr, nullptr));
     }
     return;
   }

@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
+
 #include <cstring>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
@@ -262,6 +264,7 @@ void FXObjectType::operator delete(void* block, std::size_t size) noexcept {
 
 FXObjectType::~FXObjectType() {
   if (!fromImage) {
+    stateArray.Release();
     TLDeallocate(blockA);
     TLDeallocate(blockB);
     TLDeallocate(blockC);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectStateArray.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace TLKR {
@@ -168,9 +169,9 @@ class FXObjectType : public FXCreatableEffect {
   tl_uint32 flags = 0;
   FXParamSet localValues;
   FXParamSet parameters;
-  // The state items of the effects serializer (16 bytes each).
-  void* states = nullptr;
-  tl_int32 stateCount = 0;
+  // The states (FXEffectState.h); an instance starts in state 0. Released with the
+  // definition unless the definition belongs to an effect image.
+  FXEffectStateArray stateArray;
 };
 
 }  // namespace QFX

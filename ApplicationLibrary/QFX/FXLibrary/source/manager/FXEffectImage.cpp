@@ -499,6 +499,21 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kNodeLeaf:
       return true;
+    case FXStoredLayout::kNodeLevel:
+    case FXStoredLayout::kNodeLevelRange:
+    case FXStoredLayout::kNodeEndSystemEffect: {
+      const F fields[3] = {info->layout == FXStoredLayout::kNodeLevel       ? F::kLevel
+                           : info->layout == FXStoredLayout::kNodeLevelRange ? F::kLow
+                                                                              : F::kEndScope,
+                           info->layout == FXStoredLayout::kNodeLevelRange ? F::kHigh : F::kEndIndex, F::kFlagIndex};
+      const tl_uint32 count = info->layout == FXStoredLayout::kNodeLevel        ? 1
+                              : info->layout == FXStoredLayout::kNodeLevelRange ? 2
+                                                                                : 3;
+      tl_uint32 words[3] = {0, 0, 0};
+      for (tl_uint32 k = 0; k < count; ++k) words[k] = Word(field(fields[k]));
+      ops->setNodeWords(entry.object, words);
+      return true;
+    }
     case FXStoredLayout::kNodeRef:
       ops->setRef(entry.object, Half(field(F::kKind)), Half(field(F::kIndex)), 0);
       return true;

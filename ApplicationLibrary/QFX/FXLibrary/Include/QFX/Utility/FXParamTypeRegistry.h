@@ -20,7 +20,9 @@
 //               link or 0); 24
 //   Node        an expression node: Constant value at 4 (8); Leaf nothing (4); Ref as
 //               Ref (8); Binary left at 4 and right at 8 (object links, 12); Unary
-//               operand at 4 (8)
+//               operand at 4 (8); Level the level index at 4 (8); LevelRange the low
+//               and high index at 4 and 8 (12); EndSystemEffect end scope, end index
+//               and flag index at 4, 8 and 12 (16). Of these words the low 16 bits count.
 //   ObjectType  see kFXObjectType* below; 96
 //   Invalid     8 bytes, nothing read
 //   Placeholder 4 bytes, nothing read
@@ -58,6 +60,9 @@ enum class FXStoredLayout : tl_uint8 {
   kNodeRef,
   kNodeBinary,
   kNodeUnary,
+  kNodeLevel,
+  kNodeLevelRange,
+  kNodeEndSystemEffect,
 };
 
 // The result type of an expression node and of its operands.
@@ -102,6 +107,12 @@ enum class FXStoredField : tl_uint8 {
   kLeft,        // NodeBinary
   kRight,       // NodeBinary
   kOperand,     // NodeUnary
+  kLevel,       // NodeLevel
+  kLow,         // NodeLevelRange
+  kHigh,        // NodeLevelRange
+  kEndScope,    // NodeEndSystemEffect
+  kEndIndex,    // NodeEndSystemEffect
+  kFlagIndex,   // NodeEndSystemEffect
 };
 
 // The stored offset of a field of the class (-1 when its layout has no such field).
@@ -145,6 +156,8 @@ struct FXParamClassOps {
   // Expression nodes: the object as a node; the operands (of the class's operand type).
   FXEvaluatableNode* (*asNode)(void* object);
   void (*setOperands)(void* object, FXEvaluatableNode* left, FXEvaluatableNode* right);
+  // NodeLevel, NodeLevelRange, NodeEndSystemEffect: the stored words in order (1, 2, 3).
+  void (*setNodeWords)(void* object, const tl_uint32* words);
 };
 
 // The operations of a code 0-140; null for a class without a loader or another code.
