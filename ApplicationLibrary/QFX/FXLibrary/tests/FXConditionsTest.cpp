@@ -19,7 +19,9 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/RecordingAdapter.h"
+#include "tools/fxrwrite/FxrWriter.h"
 
 namespace conditionstest {
 
@@ -628,6 +630,121 @@ TEST_F(Conditions, RuntimeValuesTakeTheTableBeforeThePairs) {
   EXPECT_EQ(21, ints->Evaluate(i, 0.5f));
   EXPECT_EQ(7, ints->Evaluate(i, 0.0f));
   FXParam::Delete(ints);
+}
+
+// Two states: state 0 ends at the end time (option 0 of the definition's parameters)
+// and leads to state 1, which runs action 99 with its set.
+const char kTwoStates[] =
+    "type fx group=0 params=params\n"
+    "real end FXTickParamReal 2.0\n"
+    "real keep FXIntParamReal 1\n"
+    "node ending FXEvaluatableEndSystemEffect 2 0 7\n"
+    "node near FXEvaluatableCheckLevel 1\n"
+    "node far FXEvaluatableResetLevel 1 0xFFFF0002\n"
+    "set params end keep\n"
+    "real what FXIntParamReal 5\n"
+    "set deleteSet what\n"
+    "state start fx when=ending:finish action=14\n"
+    "state finish fx when=near:- action=99:deleteSet action=7\n";
+
+std::vector<tl_uint8> TwoStateImage(std::string text = kTwoStates) {
+  GWTools::FxrImage image;
+  std::string error;
+  EXPECT_TRUE(GWTools::WriteFxr(text, &image, &error)) << error;
+  return image.bytes;
+}
+
+const char kSecond = 0;
+
+TEST_F(Conditions, ImagesCarryStatesTriggersAndActions) {
+  const std::vector<tl_uint8> bytes = TwoStateImage();
+  FXEffectImage* image = FXLoadEffectImage(bytes.data(), static_cast<tl_uint32>(bytes.size()), &kSecond, heap.Get());
+  ASSERT_NE(nullptr, image);
+  FXObjectType* type = image->GetDefinition()->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  ASSERT_EQ(2, type->stateArray.count);
+  const FXEffectState* start = type->stateArray.At(0);
+  const FXEffectState* finish = type->stateArray.At(1);
+  ASSERT_EQ(1, start->triggerCount);
+  EXPECT_EQ(finish, start->triggers[0].target);
+  ASSERT_EQ(FXEvaluatableEndSystemEffect::GetRuntimeClassStatic(), start->triggers[0].condition->GetRuntimeClass());
+  auto* ending = static_cast<FXEvaluatableEndSystemEffect*>(start->triggers[0].condition);
+  EXPECT_EQ(2u, ending->endScope);
+  EXPECT_EQ(7u, ending->flagIndex);
+  ASSERT_EQ(1, start->actionCount);
+  EXPECT_EQ(14, start->actions[0].id);
+  EXPECT_EQ(0, start->actions[0].params.count);
+  ASSERT_EQ(2, finish->actionCount);
+  EXPECT_EQ(99, finish->actions[0].id);
+  ASSERT_EQ(1, finish->actions[0].params.count);
+  EXPECT_EQ(7, finish->actions[1].id);
+  EXPECT_EQ(nullptr, finish->triggers[0].target);
+  EXPECT_EQ(FXEvaluatableCheckLevel::GetRuntimeClassStatic(), finish->triggers[0].condition->GetRuntimeClass());
+
+  // Run by the manager: state 1 comes in the step that starts at the end time.
+  ActionLog actions(manager, &adapter);
+  manager->AddHandler(&actions, -1);
+  adapter.loads[image].entry = image->GetDefinition();
+  FXInstance* i = Make(image);
+  ASSERT_NE(nullptr, i);
+  adapter.PlaceCamera(100.0f, 0.0f, 0.0f);  // far: the near test stays 0
+  tl_int32 frame = 0;
+  while (i->GetCurrentState() != finish && frame < 100) {
+    i->Start(manager, 1.0f / 30.0f, 0.0f);
+    ++frame;
+  }
+  EXPECT_EQ(61, frame);
+  EXPECT_EQ((std::vector<tl_int32>{14, 99, 7}), actions.ids);
+  manager->DeleteInstance(i);
+  manager->Finalize();
+  FXReleaseEffectImage(image);
+}
+
+TEST_F(Conditions, ImagesWithBadStatesAreRefused) {
+  // The writer keeps to the same rules: a float condition, a target of another type.
+  GWTools::FxrImage refused;
+  std::string why;
+  EXPECT_FALSE(GWTools::WriteFxr("type fx\nnode f FXEvaluatableConstant<tl_float32> 1\nstate s fx when=f:-\n", &refused,
+                                 &why));
+  EXPECT_FALSE(GWTools::WriteFxr("type a\ntype b\nnode i FXEvaluatableConstant<tl_int32> 1\nstate s a when=i:t\n"
+                                 "state t b\n",
+                                 &refused, &why));
+  // Damaged copies of the two-state image: counts, links and targets that do not fit.
+  GWTools::FxrImage written;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteFxr(kTwoStates, &written, &error)) << error;
+  const tl_uint32 type = written.offsets["fx"];
+  const tl_uint32 start = written.offsets["start"];
+  const tl_uint32 finish = written.offsets["finish"];
+  auto word = [&](const std::vector<tl_uint8>& b, tl_uint32 at) {
+    return static_cast<tl_uint32>(b[at]) | static_cast<tl_uint32>(b[at + 1]) << 8 |
+           static_cast<tl_uint32>(b[at + 2]) << 16 | static_cast<tl_uint32>(b[at + 3]) << 24;
+  };
+  auto put = [](std::vector<tl_uint8>& b, tl_uint32 at, tl_uint32 v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<tl_uint8>(v >> (8 * k));
+  };
+  const tl_uint32 triggers = word(written.bytes, start + kFXStateTriggers);
+  struct {
+    const char* what;
+    tl_uint32 at;
+    tl_uint32 value;
+  } damages[] = {
+      {"state count -1", type + kFXObjectTypeStateCount, 0xFFFFFFFFu},
+      {"state count above the most", type + kFXObjectTypeStateCount, 0x10000000u},
+      {"state table past the block", type + kFXObjectTypeStateCount, 1000u},
+      {"trigger count past the block", start + kFXStateTriggerCount, 1000000u},
+      {"negative action count", finish + kFXStateActionCount, 0x80000000u},
+      {"target inside a record", triggers + kFXTriggerTarget, finish + 4},
+      {"target past the table", triggers + kFXTriggerTarget, finish + kFXStateStoredSize},
+      {"condition that is a parameter", triggers + kFXTriggerCondition, written.offsets["end"]},
+      {"condition that is no object", triggers + kFXTriggerCondition, written.offsets["end"] + 4},
+  };
+  for (const auto& d : damages) {
+    std::vector<tl_uint8> bad = written.bytes;
+    put(bad, d.at, d.value);
+    EXPECT_EQ(nullptr, FXLoadEffectImage(bad.data(), static_cast<tl_uint32>(bad.size()), &kSecond, heap.Get()))
+        << d.what;
+  }
 }
 
 }  // namespace conditionstest

@@ -174,6 +174,22 @@ constexpr tl_uint32 kFXObjectTypeLocalValues = 40;
 constexpr tl_uint32 kFXObjectTypeParameters = 64;
 constexpr tl_uint32 kFXObjectTypeStates = 88;
 constexpr tl_uint32 kFXObjectTypeStateCount = 92;
+// A stored state table: count records of kFXStateStoredSize bytes end to end, each with
+// its trigger table (a data link) at 0, its action table (a data link) at 4, its trigger
+// count at 8 and its action count at 12. A stored trigger: its condition (an object link to
+// an integer expression node) at 0 and its target (a link to a record of the same state
+// table, or 0 for none) at 4. A stored action: its id at 0 and its parameter set at 4.
+constexpr tl_uint32 kFXStateStoredSize = 16;
+constexpr tl_uint32 kFXStateTriggers = 0;
+constexpr tl_uint32 kFXStateActions = 4;
+constexpr tl_uint32 kFXStateTriggerCount = 8;
+constexpr tl_uint32 kFXStateActionCount = 12;
+constexpr tl_uint32 kFXTriggerStoredSize = 8;
+constexpr tl_uint32 kFXTriggerCondition = 0;
+constexpr tl_uint32 kFXTriggerTarget = 4;
+constexpr tl_uint32 kFXActionStoredSize = 28;
+constexpr tl_uint32 kFXActionId = 0;
+constexpr tl_uint32 kFXActionParams = 4;
 constexpr tl_uint32 kFXParamSetStoredSize = 24;
 constexpr tl_uint32 kFXParamSetEntries = 0;
 constexpr tl_uint32 kFXParamSetCount = 4;
