@@ -5,7 +5,9 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -25,11 +27,35 @@ constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1};
   QFX::FXCreatableEffect* definition = nullptr;
   tl_int32 frame = 0;
+  // The instance whose change to the second state the report tells.
+  QFX::FXInstance* watched = nullptr;
 
-  void UpdateRoots(tl_float32, QFX::FXInstanceGroup*, QFX::FXManager*) override { ++frame; }
+  // Steps every live instance: first gathered, then stepped, so that what a state's
+  // actions do to the trees does not disturb the walk.
+  void UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* first, QFX::FXManager* manager) override {
+    ++frame;
+    constexpr tl_int32 kMostStepped = 64;
+    QFX::FXInstance* instances[kMostStepped];
+    tl_int32 count = 0;
+    QFX::FXInstance* at = nullptr;
+    for (QFX::FXInstanceGroup* group = first; group && !at; group = group->nextRecord) at = group->firstRoot;
+    for (; at && count < kMostStepped; at = at->NextInOrder()) instances[count++] = at;
+    for (tl_int32 i = 0; i < count; ++i) {
+      QFX::FXInstance* instance = manager->GetLiveInstance(instances[i]);
+      if (!instance) continue;
+      const QFX::FXEffectState* before = instance->GetCurrentState();
+      const tl_float32 total = instance->GetTotalTime();
+      instance->Start(manager, timeStep, 0.0f);
+      if (instance != watched || before == instance->GetCurrentState() || report.secondStateAtMs >= 0) continue;
+      const QFX::FXObjectType* type = instance->GetDefinition();
+      if (type && instance->GetCurrentState() == type->stateArray.At(1)) {
+        report.secondStateAtMs = QFX::FXToMillisecondsInt(total);
+      }
+    }
+  }
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
@@ -83,7 +109,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -139,12 +165,28 @@ void EvaluateValues(Run& run, QFX::FXInstance* instance) {
   }
 }
 
+// The milliseconds of the definition's first tick parameter; -1 without one.
+tl_int32 EndTimeMs(Run& run) {
+  QFX::FXObjectType* type = run.adapter.definition->GetObjectType(nullptr);
+  for (tl_int32 i = 0; type && i < type->parameters.count; ++i) {
+    QFX::FXParam* p = type->parameters.GetParam(i);
+    if (p && p->GetDataType() == QFX::kFXDataTick) {
+      return QFX::FXToMillisecondsInt(static_cast<QFX::FXTickParam*>(p)->GetValue(nullptr));
+    }
+  }
+  return -1;
+}
+
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
-      if (MakeTree(run)) EvaluateValues(run, run.tree[0]);
+      if (MakeTree(run)) {
+        EvaluateValues(run, run.tree[0]);
+        run.adapter.watched = run.tree[0];
+        run.adapter.report.endTimeMs = EndTimeMs(run);
+      }
       break;
     case kQueueDelete:
       if (m->GetLiveInstance(run.tree[0])) {

@@ -9,6 +9,8 @@
 // free chunks back and compares the effects heap with its figure before the first set-up.
 // When the first tree is made, the definition's animated values (float and colour
 // sequences, random ones drawing from the library's generator) are evaluated for its root.
+// Each update steps every live instance (its trigger check, then its times), so the
+// instances change state by their definition's conditions.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -34,6 +36,11 @@ struct ZarnFxManagerReport {
   // The definition's sequence parameters evaluated for the first root instance at 0,
   // 0.25 and 0.5 seconds ("p<index> <values>; ..."), empty before the first tree.
   char values[384];
+  // The first root's change to the definition's second state: the milliseconds of its
+  // total time that the trigger check saw, and of the definition's end time (parameter
+  // "end", the first tick parameter); -1 when it did not happen or there is none.
+  tl_int32 secondStateAtMs;
+  tl_int32 endTimeMs;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

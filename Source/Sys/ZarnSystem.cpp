@@ -174,6 +174,10 @@ void StopEffectsLibrary() {
         static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
         r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
     if (r.values[0]) std::printf("gloamward: effect values: %s\n", r.values);
+    if (r.secondStateAtMs >= 0) {
+      std::printf("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
+                  static_cast<int>(r.endTimeMs));
+    }
   }
   if (g_effectsHooks) g_effectsHooks->beforeShutdown();
   QFX::FXSetBasicActionHandlersEnabled(false);

@@ -530,8 +530,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
   }
   // The common effects: a binder with one texture pack and one effect image, a
-  // definition with a colour, a fade, a draw action, a colour animation and a random
-  // spark size.
+  // definition with a colour, a fade, a draw action, a colour animation, a random spark
+  // size and two states: the first ends at the end time (2 s) and leads to the second.
   std::string effectsPack;
   GWTools::FxrImage effect;
   std::string effectError;
@@ -543,9 +543,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "real size FXFloatParamReal 0.25\n"
                          "sequence glow FXRGBALinearSequenceParamReal 0:1,0.9,0.6,1 0.5:1,0.3,0.1,0\n"
                          "random spark FXFloatSequenceParamRandomSingleBase 0.5 1.5\n"
+                         "real end FXTickParamReal 2.0\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 5 0\n"
                          "set drawSet size\n"
                          "set locals start\n"
-                         "set params colour fade draw glow spark\n",
+                         "set params colour fade draw glow spark end\n"
+                         "state burning f000100 when=ending:ended\n"
+                         "state ended f000100\n",
                          &effect, &effectError)) {
     if (error) *error = "the sample effect image: " + effectError;
     return false;

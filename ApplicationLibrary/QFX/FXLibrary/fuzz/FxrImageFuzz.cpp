@@ -2,7 +2,7 @@
 // come with. A refused image gives null; an accepted one is walked: every object of the
 // definition's sets is asked its data type, reference kind and (for stored values) its
 // values, the cluster parts of its parameters are built; then every object of the image
-// is evaluated by its family (sequences at a few times, their bounds, a clone and a
+// is evaluated by its family (and the definition's triggers are checked) (sequences at a few times, their bounds, a clone and a
 // compile into a buffer of the size they tell; arrays element by element; expression
 // nodes), and the image goes again.
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -144,6 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Walk(type->localValues, 0);
       Walk(type->parameters, 0);
       type->parameters.CreateClusterParts(TLGetDefaultHeap());
+      // The states: every trigger asked without an instance; targets stay in the array.
+      const QFX::FXEffectStateArray& states = type->stateArray;
+      for (tl_int32 s = 0; states.table && s < states.count; ++s) {
+        const QFX::FXEffectState* next = states.CheckTriggers(nullptr, nullptr, states.At(s));
+        if (next && states.IndexOf(next) < 0) std::abort();
+        for (tl_int32 a = 0; a < states.At(s)->actionCount; ++a) Walk(states.At(s)->actions[a].params, 0);
+      }
     }
   }
   for (tl_uint32 i = 0; i < image->GetObjectCount(); ++i) {
