@@ -161,6 +161,8 @@ class FXObjectType : public FXCreatableEffect {
   static void operator delete(void*, void*) noexcept {}
 
   tl_int32 groupIndex = 0;
+  // Whether the definition's actions may emit (create effects through a context).
+  tl_uint8 emissionEnabled = 1;
   // Owned data blocks of the effects serializer (freed by address).
   void* blockA = nullptr;
   void* blockB = nullptr;

@@ -68,6 +68,7 @@ bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType
   firstChild_ = nullptr;
   state_ = initialState;
   parentChanged_ = 0;
+  keep_ = 0;
   drawRecord_ = record;
   if (record) ++record->referenceCount;
   pendingLink_.store(0, std::memory_order_relaxed);

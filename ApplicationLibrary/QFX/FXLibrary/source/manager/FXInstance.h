@@ -176,6 +176,9 @@ class alignas(16) FXInstance {
   const FXPosDir& GetLocalTransform() const { return local_; }
   const Mtx34& GetWorldMatrix() const { return world_; }
   bool GetParentChanged() const { return parentChanged_ != 0; }
+  // A kept child survives its parent's deletion of its detachable children (action 99).
+  bool GetKeep() const { return keep_ != 0; }
+  void SetKeep(bool keep) { keep_ = keep ? 1 : 0; }
   // The next instance in visiting order: first child, next sibling, an ancestor's next
   // sibling, then the first root of the following draw record.
   FXInstance* NextInOrder() const;
@@ -198,6 +201,7 @@ class alignas(16) FXInstance {
   tl_uint8 parentChanged_ = 0;
   tl_uint8 retiredFlagA_ = 0;
   tl_uint8 retiredFlagB_ = 0;
+  tl_uint8 keep_ = 0;
   FXInstance* parent_ = nullptr;
   tl_uint32 countdown_ = 0;
   FXInstance* next_ = nullptr;
