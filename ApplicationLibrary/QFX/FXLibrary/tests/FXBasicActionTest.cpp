@@ -9,6 +9,8 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
@@ -364,6 +366,58 @@ TEST_F(Actions, IntegerAndClockActions) {
   manager->DispatchToHandlers(root, &clock, List({Tick(1.25f)}));
   EXPECT_EQ(1.25f, root->GetTotalTime());
   delete v;
+}
+
+TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
+  FXBasicActionInfoProvider* provider = FXGetBasicActionInfoProvider();
+  struct {
+    tl_int32 id;
+    bool draw, movement;
+  } storage[] = {{3, true, false}, {1, false, true}, {110, false, true}, {108, true, false}, {14, false, false},
+                 {119, false, false}, {120, true, true}, {200, true, true}, {-1, true, true}};
+  for (const auto& c : storage) {
+    EXPECT_EQ(c.draw, provider->GetFlagA(c.id)) << c.id;
+    EXPECT_EQ(c.movement, provider->GetFlagB(c.id)) << c.id;
+  }
+  // Game data only once game actions are enabled.
+  FXParamSet* game = List({Tick(1.5f), Tick(0.25f), Int(3), nullptr, nullptr, nullptr, nullptr, Int(9), Tick(2.0f),
+                           Int(0)});
+  FXEnableGameActions(false);
+  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2023, game));
+  FXEnableGameActions(true);
+  FXActionHandler* made = provider->CreateEffectHandler(heap.Get(), 2023, game);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(2, made->kind);
+  auto* record = static_cast<FXActionDataGame*>(made);
+  EXPECT_EQ(1.5f, record->times[0]);
+  EXPECT_EQ(0.25f, record->times[1]);
+  EXPECT_EQ(9, record->integer);
+  EXPECT_EQ(2.0f, record->times[2]);
+  EXPECT_EQ(1, record->flags[0]);
+  EXPECT_EQ(0, record->flags[1]);
+  TLDelete(made);
+  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2999, game));
+  FXEnableGameActions(false);
+  // Kind 0: the last used entry, which action 14 then keeps to.
+  FXParamSet* three = List({Effect(3), Effect(0), Effect(4), Effect(0), Int(0), Effect(5), Effect(0), Effect(0)});
+  EXPECT_EQ(5, FXFindLastUsedEntry(three, 7));
+  FXSetActionHandlerProvider(provider);
+  ASSERT_TRUE(three->CreateHandler(kFXDataAction, 14, heap.Get()));
+  ASSERT_EQ(0, three->handler->kind);
+  EXPECT_EQ(5, static_cast<FXActionDataLastEntry*>(three->handler)->lastEntry);
+  EXPECT_TRUE(Run(14, three));
+  EXPECT_EQ((std::vector<tl_int32>{3, 4, 5}), Children(root));
+  // A record says how far the action reads: entries past it are not visited.
+  FXInstance* other = manager->SetUpEffectInstance(kNames[2], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  FXParamSet* cut = List({Effect(6), Effect(7), Effect(8)});
+  ASSERT_TRUE(cut->CreateHandler(kFXDataAction, 14, heap.Get()));
+  static_cast<FXActionDataLastEntry*>(cut->handler)->lastEntry = 1;
+  EXPECT_TRUE(Run(14, cut, other));
+  EXPECT_EQ((std::vector<tl_int32>{6, 7}), Children(other));
+  EXPECT_EQ(0, FXFindLastUsedEntry(List({Effect(1)}), 7));
+  EXPECT_EQ(nullptr, provider->CreateActionHandler(heap.Get(), 85, three));
+  FXSetActionHandlerProvider(nullptr);
 }
 
 }  // namespace basicactiontest

@@ -32,13 +32,17 @@ class FXClusterPart {
   FXParamSet* boundSet = nullptr;
 };
 
-// An action handler made for a set; deleted through the heap that owns it.
+// An action handler made for a set (the action's prepared data); deleted through the heap
+// that owns it. The kind tells the prepared records apart (-1 for none of them).
 class FXActionHandler {
  public:
   virtual ~FXActionHandler();
+  tl_int32 kind = -1;
 };
 
-// The process-wide maker of action handlers (FXGetActionHandlerProvider).
+// The process-wide maker of action handlers (FXGetActionHandlerProvider), the action
+// information provider: 1 prepares the data of a library action, 2 of a game action;
+// 3 and 4 tell whether instances running the action need draw or movement storage.
 class FXActionHandlerProvider {
  public:
   // 0

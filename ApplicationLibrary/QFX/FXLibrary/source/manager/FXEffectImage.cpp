@@ -712,7 +712,18 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
     const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
     FXCreatableEffect* effect = ops->asEffect(entry.object);
     if (!effect) continue;
-    if (FXObjectType* type = effect->GetObjectType(nullptr)) type->ComputeFlags();
+    if (FXObjectType* type = effect->GetObjectType(nullptr)) {
+      // The prepared data of the state actions, from the provider (none without one), once
+      // every object holds its values.
+      const FXEffectStateArray& states = type->stateArray;
+      for (tl_int32 s = 0; states.table && s < states.count; ++s) {
+        FXEffectState* state = states.At(s);
+        for (tl_int32 a = 0; a < state->actionCount; ++a) {
+          state->actions[a].params.CreateHandler(kFXDataAction, state->actions[a].id, image_->GetAllocator());
+        }
+      }
+      type->ComputeFlags();
+    }
     if (!image_->definition_ && (entry.offset == body_ || entry.code == 133)) image_->definition_ = effect;
     if (entry.offset == body_) image_->definition_ = effect;
   }

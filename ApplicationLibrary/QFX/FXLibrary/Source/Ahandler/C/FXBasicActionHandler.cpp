@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
@@ -170,7 +171,14 @@ tl_int32 FXBasicAction_RandomAction(FXBasicActionHandler* handler, FXInstance* i
 
 namespace FXBasicActions {
 
-tl_int32 CreateChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, tl_int32 last) {
+// The last used entry from the list's prepared record, else the fallback.
+tl_int32 LastEntry(FXParamSet* params, tl_int32 fallback) {
+  const FXActionHandler* data = params ? params->handler : nullptr;
+  return data && data->kind == 0 ? static_cast<const FXActionDataLastEntry*>(data)->lastEntry : fallback;
+}
+
+tl_int32 CreateChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, tl_int32 fallback) {
+  const tl_int32 last = LastEntry(params, fallback);
   for (tl_int32 i = 0; i <= last; ++i) {
     FXParamSet* list = nullptr;
     const tl_int32 id = Effect(Resolved(params, i, instance), instance, &list);
@@ -224,6 +232,15 @@ tl_int32 CreateChild(FXBasicActionHandler* handler, FXInstance* instance, FXPara
 tl_int32 CreateChildren8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return CreateChildren(h, i, p, 7);
 }
+// 85 has no prepared record: always entries 0 to 7.
+tl_int32 CreateChildrenAll8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  for (tl_int32 k = 0; k <= 7; ++k) {
+    FXParamSet* list = nullptr;
+    const tl_int32 id = Effect(Resolved(p, k, i), i, &list);
+    if (id != 0) FXCreateChildEffect(h, i, id, list);
+  }
+  return 0;
+}
 tl_int32 CreateChildren16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return CreateChildren(h, i, p, 15);
 }
@@ -248,7 +265,8 @@ tl_int32 RandomAction8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, vo
 }
 
 tl_int32 RunActionList(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
-  for (tl_int32 i = 0; i <= 7; ++i) {
+  const tl_int32 last = LastEntry(params, 7);
+  for (tl_int32 i = 0; i <= last; ++i) {
     FXParamSet* list = nullptr;
     const tl_int32 id = Action(Resolved(params, i, instance), instance, &list);
     RunHere(handler, instance, id, list);
@@ -468,7 +486,7 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     N,                                // 82 counted draw entity
     N,                                // 83 movement
     N,                                // 84 send primitive
-    F(CreateChildren8, 0),            // 85
+    F(CreateChildrenAll8, 0),         // 85
     N,                                // 86 movement
     F(CreateChildren16, 0),           // 87
     F(SetRandomMilliseconds, 3),      // 88
