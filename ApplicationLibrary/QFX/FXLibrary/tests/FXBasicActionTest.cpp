@@ -1,7 +1,11 @@
 // The basic action handler: which ids it takes, the child, deletion and flow actions with
-// scripted random draws, and the integer and clock actions.
+// scripted random draws, the integer and clock actions, the action information provider;
+// the particle and cluster records.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
@@ -418,6 +423,48 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   EXPECT_EQ(0, FXFindLastUsedEntry(List({Effect(1)}), 7));
   EXPECT_EQ(nullptr, provider->CreateActionHandler(heap.Get(), 85, three));
   FXSetActionHandlerProvider(nullptr);
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// The particle and cluster records.
+TEST_F(Actions, ClusterArraysComeInOneAlignedBlock) {
+  for (bool withLifeSeed : {true, false}) {
+    const tl_uint32 before = heap.InUse();
+    QFX::FXCluster cluster;
+    ASSERT_TRUE(cluster.AllocateArrays(heap.Get(), 10, withLifeSeed));
+    EXPECT_EQ(before + 1, heap.InUse());  // one allocation
+    EXPECT_EQ(48u, QFX::FXCluster::ArrayBytes(10));
+    EXPECT_EQ(withLifeSeed ? 8u * 48u : 7u * 48u, cluster.GetArraysBytes());
+    const auto base = reinterpret_cast<std::uintptr_t>(cluster.birthTick);
+    EXPECT_EQ(0u, base % 16);
+    const tl_float32* arrays[] = {cluster.birthTick, cluster.positionX, cluster.positionY, cluster.positionZ,
+                                  cluster.velocityX, cluster.velocityY, cluster.velocityZ};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(base + 48u * k, reinterpret_cast<std::uintptr_t>(arrays[k])) << k;
+    if (withLifeSeed) {
+      EXPECT_EQ(base + 48u * 7, reinterpret_cast<std::uintptr_t>(cluster.lifeSeed));
+    } else {
+      EXPECT_EQ(nullptr, cluster.lifeSeed);
+    }
+    for (tl_uint32 i = 0; i < 12; ++i) EXPECT_EQ(0.0f, cluster.velocityZ[i]);  // padded places too
+    cluster.FreeArrays();
+    EXPECT_EQ(before, heap.InUse());
+  }
+  QFX::FXCluster none;
+  EXPECT_FALSE(none.AllocateArrays(heap.Get(), 0, true));
+  EXPECT_EQ(nullptr, none.birthTick);
+  // A particle starts with open bounds, no end and its owner's matrix.
+  QFX::FXParticle p;
+  p.Init(root, nullptr, 2.5f, 77u);
+  EXPECT_EQ(QFX::kFXNoEndTime, p.endTime);
+  EXPECT_EQ(-std::numeric_limits<tl_float32>::infinity(), p.boundsMin.x);
+  EXPECT_EQ(std::numeric_limits<tl_float32>::infinity(), p.boundsMax.z);
+  EXPECT_EQ(root->GetWorldMatrix().m[0][3], p.particleToWorldMat.m[0][3]);
+  EXPECT_EQ(77u, p.seed);
+  EXPECT_EQ(128u, sizeof(QFX::FXUpdateInfo));
+  EXPECT_EQ(116u, offsetof(QFX::FXUpdateInfo, emissionRequest));
 }
 
 }  // namespace basicactiontest
