@@ -17,6 +17,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
@@ -465,6 +466,42 @@ TEST_F(Actions, ClusterArraysComeInOneAlignedBlock) {
   EXPECT_EQ(77u, p.seed);
   EXPECT_EQ(128u, sizeof(QFX::FXUpdateInfo));
   EXPECT_EQ(116u, offsetof(QFX::FXUpdateInfo, emissionRequest));
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// An effect whose first state creates itself stops nesting; one that creates eight of
+// itself stops at the chain's limit.
+TEST_F(Actions, SelfCreatingEffectsStop) {
+  for (tl_uint32 id : {79u, 14u}) {
+    FXObjectType* self = definitions[8];  // effect 9
+    self->stateArray.Release();
+    ASSERT_TRUE(self->stateArray.Allocate(nullptr, 1));
+    FXEffectState* state = self->stateArray.At(0);
+    state->triggerCount = 0;
+    state->actions = FXEffectState::AllocateActions(1);
+    ASSERT_NE(nullptr, state->actions);
+    state->actionCount = 1;
+    state->actions[0].id = static_cast<tl_int32>(id);
+    FXParamSet& list = state->actions[0].params;
+    const tl_int32 n = id == 79 ? 1 : 8;
+    list.Allocate(nullptr, n, 0);
+    for (tl_int32 k = 0; k < n; ++k) list.params[k] = Effect(9);
+    const tl_int32 before = adapter.liveBlocks;
+    FXInstance* top = manager->SetUpEffectInstance(kNames[9], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, top);
+    const tl_int32 made = adapter.liveBlocks - before;
+    if (id == 79) {
+      EXPECT_EQ(1 + kFXMostNestedCreations, made);
+    } else {
+      EXPECT_EQ(1 + kFXMostCreationsInChain, made);
+    }
+    manager->DeleteAllInstances();
+    self->stateArray.Release();
+  }
 }
 
 }  // namespace basicactiontest

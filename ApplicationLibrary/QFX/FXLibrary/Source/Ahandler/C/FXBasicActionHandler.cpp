@@ -76,6 +76,16 @@ tl_int32 Action(FXParam* p, FXInstance* instance, FXParamSet** list) {
 
 using namespace FXActionArgs;
 
+namespace {
+
+// Children set up while a child is set up (its first state's actions may create more):
+// how deep that nests now, and how many have been made since the outermost action began.
+tl_int32 g_creationDepth = 0;
+tl_int32 g_creationsInChain = 0;
+tl_int32 g_actionDepth = 0;
+
+}  // namespace
+
 FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
                                 FXParamSet* list) {
   FXManager* manager = handler->GetManager();
@@ -83,6 +93,15 @@ FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* insta
   if (effectId == 0 || !manager || !adapter || !instance) return nullptr;
   const void* resource = adapter->FindHostResource(instance->GetHost(), effectId);
   if (!resource) return nullptr;
+  // An effect whose first state creates itself would nest without end: such chains stop.
+  if (g_creationDepth >= kFXMostNestedCreations || g_creationsInChain >= kFXMostCreationsInChain) return nullptr;
+  struct Nesting {
+    Nesting() {
+      ++g_creationDepth;
+      ++g_creationsInChain;
+    }
+    ~Nesting() { --g_creationDepth; }
+  } nesting;
   return manager->SetUpEffectInstance(resource, list, nullptr, nullptr, instance, false, 0, 0, true, true, 1, nullptr,
                                       nullptr, 0);
 }
@@ -563,6 +582,12 @@ bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXP
     }
     return true;
   }
+  struct Nesting {
+    Nesting() {
+      if (g_actionDepth++ == 0) g_creationsInChain = 0;
+    }
+    ~Nesting() { --g_actionDepth; }
+  } nesting;
   func(this, instance, params, context);
   return true;
 }

@@ -79,7 +79,12 @@ tl_int32 Action(FXParam* p, FXInstance* instance, FXParamSet** list);
 
 // A child of the instance from an effect id and its list (the manager's default
 // placement, attached, relative position and orientation); null when the adapter knows no
-// resource for the id or the manager makes none.
+// resource for the id (adapter operation 30) or the manager makes none. A child's first
+// state may create children while it is set up; such nesting stops at
+// kFXMostNestedCreations levels and kFXMostCreationsInChain children, so that an effect
+// that creates itself cannot recurse without end.
+constexpr tl_int32 kFXMostNestedCreations = 16;
+constexpr tl_int32 kFXMostCreationsInChain = 1024;
 FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
                                 FXParamSet* list);
 
