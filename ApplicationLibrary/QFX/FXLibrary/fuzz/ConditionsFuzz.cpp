@@ -20,6 +20,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/FXLibrary/fuzz/FuzzAdapter.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
@@ -110,49 +111,6 @@ QFX::FXEvaluatableNode* ReadNode(Words& in, bool floatSlot, tl_int32 depth) {
   return node;
 }
 
-// Instances on the library's instance heap; a camera from the input.
-struct Host {
-  tl_int32 advances;
-};
-constexpr tl_size kBlock = (sizeof(QFX::FXInstance) + sizeof(Host) + 15) / 16 * 16;
-
-class Adapter : public QFX::FXAdapter {
- public:
-  QFX::FXCreatableEffect* definition = nullptr;
-  tl_float32 camera[16] = {};
-  bool running = false;
-
-  tl_float32* GetCameraMatrix() override { return camera; }
-  bool AreEmittersRunning(void*) override { return running; }
-  bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
-    *retry = true;
-    if (!definition || definition->resourceKey != resource) return false;
-    *entry = definition;
-    return true;
-  }
-  bool ReleaseResource(const void*) override { return true; }
-  bool AllocateInstance(void*, bool, bool, QFX::FXObjectType*, QFX::FXInstance** instance, void** host) override {
-    void* block = QFX::FXGetInstanceHeap()->Allocate(kBlock, 16);
-    if (!block) return false;
-    Host* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) Host{0};
-    *instance = new (block) QFX::FXInstance(h);
-    *host = h;
-    return true;
-  }
-  void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
-    instance->~FXInstance();
-    QFX::FXGetInstanceHeap()->Free(instance, kBlock, 16);
-  }
-  QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
-    void* block = QFX::FXGetInstanceHeap()->Allocate(sizeof(QFX::FXInstanceGroup), 16);
-    return block ? new (block) QFX::FXInstanceGroup() : nullptr;
-  }
-  void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* group) override {
-    group->~FXInstanceGroup();
-    QFX::FXGetInstanceHeap()->Free(group, sizeof(QFX::FXInstanceGroup), 16);
-  }
-};
-
 // A parameter made from two words: the first picks the family.
 QFX::FXParam* MakeParam(Words& in) {
   const tl_uint32 kind = in.Next() % 4;
@@ -193,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!started) std::abort();
   if (size > 1u << 16) return 0;
   Words in(data, size);
-  Adapter adapter;
+  qfxfuzz::Adapter adapter;
   for (tl_float32& c : adapter.camera) {
     const tl_uint32 w = in.Next();
     std::memcpy(&c, &w, 4);
