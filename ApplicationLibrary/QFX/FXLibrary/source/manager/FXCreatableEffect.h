@@ -150,6 +150,16 @@ class FXObjectType : public FXCreatableEffect {
   // entry answers; false when the values cannot be placed.
   bool CreateLocalValues(TLKR::TLAllocator* heap, FXInstance* instance);
 
+  // The states: the array, the target of the first firing trigger of a state (null when
+  // none fires), and the running of a state's actions.
+  FXEffectStateArray* GetStateArray() { return &stateArray; }
+  const FXEffectState* CheckTriggers(FXManager* manager, FXInstance* instance, const FXEffectState* state) const {
+    return stateArray.CheckTriggers(manager, instance, state);
+  }
+  void RunActions(FXManager* manager, FXInstance* instance, const FXEffectState* state) const {
+    stateArray.RunActions(manager, instance, state);
+  }
+
   bool GetFlagA() const { return (flags & kFlagA) != 0; }
   bool GetFlagB() const { return (flags & kFlagB) != 0; }
 

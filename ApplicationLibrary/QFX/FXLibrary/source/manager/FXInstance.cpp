@@ -80,17 +80,17 @@ bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType
   countdown_ = 0;
   if (!definition || !definition->CreateLocalValues(heap, this)) return false;
   // Entering the first state: its actions.
-  definition->stateArray.RunActions(manager, this, currentState_);
+  definition->RunActions(manager, this, currentState_);
   return true;
 }
 
 void FXInstance::Start(FXManager* manager, FXTick time, tl_float32 extra) {
   if (definition_ && currentState_) {
-    const FXEffectState* next = definition_->stateArray.CheckTriggers(manager, this, currentState_);
+    const FXEffectState* next = definition_->CheckTriggers(manager, this, currentState_);
     if (next) {
       stateTime_ = 0.0f;
       currentState_ = next;
-      definition_->stateArray.RunActions(manager, this, next);
+      definition_->RunActions(manager, this, next);
     }
   }
   if (manager && manager->GetAdapter()) manager->GetAdapter()->UpdateHost(host_, manager, extra);
