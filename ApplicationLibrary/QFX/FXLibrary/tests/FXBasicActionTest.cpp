@@ -3,6 +3,7 @@
 // the particle and cluster records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -158,16 +159,29 @@ TEST_F(Actions, TheHandlerTakesItsOwnIdsAndRefusesTheRest) {
     EXPECT_TRUE(Run(id, nullptr));
   }
   EXPECT_TRUE(Children(root).empty());
-  // A second basic handler never sees a built-in id.
-  FXBasicActionHandler second(manager, &adapter);
-  manager->AddHandler(&second, 0);  // in front
-  manager->AddHandler(handler, 0);  // the first one ahead of it again
-  for (tl_uint32 id = 0; id < FXBasicActionHandler::kActionCount; ++id) {
-    if (!FXBasicActionHandler::GetActionFunc(id)) continue;
-    const tl_int32 value = static_cast<tl_int32>(id);
-    EXPECT_TRUE(manager->DispatchToHandlers(root, &value, List({})));
+  // A second basic handler behind the first never sees a built-in id, only the others.
+  struct Second : FXBasicActionHandler {
+    using FXBasicActionHandler::FXBasicActionHandler;
+    bool Handle(const void* value, FXInstance* instance, FXParamSet* params) override {
+      seen.push_back(*static_cast<const tl_int32*>(value));
+      return FXBasicActionHandler::Handle(value, instance, params);
+    }
+    std::vector<tl_int32> seen;
+  } second(manager, &adapter);
+  manager->AddHandler(&second, 1);  // between the first and the catcher
+  for (tl_int32 id = 0; id < 130; ++id) {
+    catcher->ids.clear();
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &id, List({})));
+    EXPECT_EQ(FXBasicActionHandler::GetActionFunc(static_cast<tl_uint32>(id)) == nullptr, catcher->ids.size() == 1u);
   }
-  EXPECT_TRUE(catcher->ids.empty());
+  const std::vector<tl_uint32> empty = {0, 2, 19, 25, 26, 33, 39, 45, 47, 50, 53, 57, 60, 72, 73, 74, 77, 78, 97};
+  for (tl_uint32 id = 0; id < 200; ++id) {
+    const bool listed = id >= 119 || std::find(empty.begin(), empty.end(), id) != empty.end();
+    EXPECT_EQ(listed, FXBasicActionHandler::GetActionFunc(id) == nullptr) << id;
+  }
+  for (tl_int32 id : second.seen) EXPECT_EQ(nullptr, FXBasicActionHandler::GetActionFunc(static_cast<tl_uint32>(id)));
+  EXPECT_EQ(130u - 100u, second.seen.size());  // ids 0-118 with a function: 100 of them
+  catcher->ids.clear();
   // The default curve: 0 at every time.
   EXPECT_EQ(0.0f, handler->GetDefaultCurve()->Evaluate(root, 5.0f));
   EXPECT_EQ(1, handler->GetDefaultCurve()->GetKeyCount(root));
