@@ -4,8 +4,11 @@
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -19,63 +22,116 @@ namespace {
 // What the stand-in keeps beside each instance.
 struct StandInHost {
   tl_int32 advances;
+  // Made for the spawning definition's tree (counted apart).
+  bool spawned;
 };
+
+constexpr tl_int32 kScriptedId = 100;
+constexpr tl_int32 kSpawnerId = 101;
 
 constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0};
   QFX::FXCreatableEffect* definition = nullptr;
+  // The spawning definition (effect id kSpawnerId), its tree's group, and whether its
+  // tree is being set up now.
+  QFX::FXCreatableEffect* spawner = nullptr;
+  QFX::FXInstanceGroup* spawnerGroup = nullptr;
+  bool spawning = false;
   tl_int32 frame = 0;
+  // The instance whose change to the second state the report tells.
+  QFX::FXInstance* watched = nullptr;
 
-  void UpdateRoots(tl_float32, QFX::FXSharedDrawRecord*, QFX::FXManager*) override { ++frame; }
+  // Steps every live instance: first gathered, then stepped, so that what a state's
+  // actions do to the trees does not disturb the walk.
+  void UpdateRoots(tl_float32 timeStep, QFX::FXInstanceGroup* first, QFX::FXManager* manager) override {
+    ++frame;
+    constexpr tl_int32 kMostStepped = 64;
+    QFX::FXInstance* instances[kMostStepped];
+    tl_int32 count = 0;
+    QFX::FXInstance* at = nullptr;
+    for (QFX::FXInstanceGroup* group = first; group && !at; group = group->nextRecord) at = group->firstRoot;
+    for (; at && count < kMostStepped; at = at->NextInOrder()) instances[count++] = at;
+    for (tl_int32 i = 0; i < count; ++i) {
+      QFX::FXInstance* instance = manager->GetLiveInstance(instances[i]);
+      if (!instance) continue;
+      const QFX::FXEffectState* before = instance->GetCurrentState();
+      const tl_float32 total = instance->GetTotalTime();
+      instance->Start(manager, timeStep, 0.0f);
+      if (instance != watched || before == instance->GetCurrentState() || report.secondStateAtMs >= 0) continue;
+      const QFX::FXObjectType* type = instance->GetDefinition();
+      if (type && instance->GetCurrentState() == type->stateArray.At(1)) {
+        report.secondStateAtMs = QFX::FXToMillisecondsInt(total);
+      }
+    }
+  }
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    if (!definition || definition->resourceKey != resource) return false;
-    *entry = definition;
-    return true;
+    for (QFX::FXCreatableEffect* known : {definition, spawner}) {
+      if (!known || known->resourceKey != resource) continue;
+      *entry = known;
+      return true;
+    }
+    return false;
   }
   // The definitions belong to their effect images.
   bool ReleaseResource(const void*) override { return true; }
-  bool AllocateInstance(void*, bool, bool, QFX::FXObjectType*, QFX::FXInstance** instance, void** host) override {
+  bool AllocateInstance(void*, bool, bool, QFX::FXObjectType* type, QFX::FXInstance** instance, void** host) override {
     QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
     void* block = heap ? heap->Allocate(kInstanceBlock, 16) : nullptr;
     if (!block) return false;
-    StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) StandInHost{0};
+    const bool spawned = spawner && type == spawner->GetObjectType(nullptr);
+    StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) StandInHost{0, spawned};
     *instance = new (block) QFX::FXInstance(h);
     *host = h;
-    ++report.setUp;
+    ++(spawned ? report.spawnedSetUp : report.setUp);
     return true;
   }
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
+    const bool spawned = static_cast<StandInHost*>(instance->GetHost())->spawned;
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
-    ++report.released;
+    ++(spawned ? report.spawnedReleased : report.released);
+  }
+  // Effect ids: the sample's first definition is effect 100, the spawning one 101.
+  void* FindHostResource(void*, tl_int32 id) override {
+    QFX::FXCreatableEffect* known = id == kScriptedId ? definition : id == kSpawnerId ? spawner : nullptr;
+    return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
   bool UpdateHost(void* host, QFX::FXManager*, tl_float32) override {
     ++static_cast<StandInHost*>(host)->advances;
     return true;
   }
-  void OnInstanceDeleted(void*) override { ++report.deleted; }
-  QFX::FXSharedDrawRecord* CreateSharedDrawRecord(QFX::FXManager*) override {
-    QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
-    void* block = heap ? heap->Allocate(sizeof(QFX::FXSharedDrawRecord), 16) : nullptr;
-    if (!block) return nullptr;
-    ++report.recordsMade;
-    return new (block) QFX::FXSharedDrawRecord();
+  void OnInstanceDeleted(void* host) override {
+    ++(static_cast<StandInHost*>(host)->spawned ? report.spawnedDeleted : report.deleted);
   }
-  void ReleaseSharedDrawRecord(QFX::FXSharedDrawRecord* record) override {
-    record->~FXSharedDrawRecord();
-    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXSharedDrawRecord), 16);
-    ++report.recordsReleased;
+  QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
+    QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
+    void* block = heap ? heap->Allocate(sizeof(QFX::FXInstanceGroup), 16) : nullptr;
+    if (!block) return nullptr;
+    QFX::FXInstanceGroup* group = new (block) QFX::FXInstanceGroup();
+    if (spawning && !spawnerGroup) {
+      spawnerGroup = group;
+    } else {
+      ++report.recordsMade;
+    }
+    return group;
+  }
+  void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
+    const bool spawned = record == spawnerGroup;
+    record->~FXInstanceGroup();
+    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
+    if (!spawned) ++report.recordsReleased;
   }
 };
 
 struct Run {
   StandInAdapter adapter;
   QFX::FXManager* manager = nullptr;
+  QFX::FXBasicActionHandler* actions = nullptr;
   TLKR::TLAllocator* heap = nullptr;
   tl_int32 sinceDefinition = -1;
   tl_uint32 heapFigure = 0;
@@ -83,7 +139,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -91,6 +147,8 @@ constexpr tl_int32 kQueueDelete = 90;
 constexpr tl_int32 kSecondTree = 120;
 constexpr tl_int32 kDeleteRootFirst = 180;
 constexpr tl_int32 kMeasure = 240;
+// The spawning definition's root, set up once the scripted trees are gone.
+constexpr tl_int32 kSpawnerRoot = 250;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -139,12 +197,28 @@ void EvaluateValues(Run& run, QFX::FXInstance* instance) {
   }
 }
 
+// The milliseconds of the definition's first tick parameter; -1 without one.
+tl_int32 EndTimeMs(Run& run) {
+  QFX::FXObjectType* type = run.adapter.definition->GetObjectType(nullptr);
+  for (tl_int32 i = 0; type && i < type->parameters.count; ++i) {
+    QFX::FXParam* p = type->parameters.GetParam(i);
+    if (p && p->GetDataType() == QFX::kFXDataTick) {
+      return QFX::FXToMillisecondsInt(static_cast<QFX::FXTickParam*>(p)->GetValue(nullptr));
+    }
+  }
+  return -1;
+}
+
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
-      if (MakeTree(run)) EvaluateValues(run, run.tree[0]);
+      if (MakeTree(run)) {
+        EvaluateValues(run, run.tree[0]);
+        run.adapter.watched = run.tree[0];
+        run.adapter.report.endTimeMs = EndTimeMs(run);
+      }
       break;
     case kQueueDelete:
       if (m->GetLiveInstance(run.tree[0])) {
@@ -158,6 +232,14 @@ void Script(Run& run) {
     case kDeleteRootFirst:
       // The children outlive their root as roots of the same draw record.
       for (QFX::FXInstance* instance : run.tree) m->DeleteInstance(instance);
+      break;
+    case kSpawnerRoot:
+      if (run.adapter.spawner) {
+        run.adapter.spawning = true;
+        m->SetUpEffectInstance(run.adapter.spawner->resourceKey, nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                               false, 0, nullptr, nullptr, 0);
+        run.adapter.spawning = false;
+      }
       break;
     case kMeasure:
       if (!m->GetFirstRootRecord() && !m->GetFirstRetired()) {
@@ -183,8 +265,11 @@ bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap) {
     TLDeleteToHeap(run, heap);
     return false;
   }
-  // As the game's effects binding will: delay 20, ten budget groups.
+  // As the game's effects binding will: delay 20, ten budget groups, the library's basic
+  // action handler after any other.
   run->manager->Initialize(&run->adapter, heap, 20, 1000, 10, 20);
+  run->actions = new (alignof(QFX::FXBasicActionHandler), heap) QFX::FXBasicActionHandler(run->manager, &run->adapter);
+  if (run->actions) run->manager->AddHandler(run->actions, -1);
   g_run = run;
   return true;
 }
@@ -204,12 +289,18 @@ void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definiti
   run.manager->EndUpdate();
 }
 
+void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition) {
+  if (!g_run || !definition || !definition->GetObjectType(nullptr)) return;
+  if (effectId == kSpawnerId && !g_run->adapter.spawner) g_run->adapter.spawner = definition;
+}
+
 void ZarnFxManagerRunStop() {
   if (!g_run) return;
   Run* run = g_run;
   g_run = nullptr;
   run->manager->Finalize();
   TLDeleteToHeap(run->manager, run->heap);
+  if (run->actions) TLDeleteToHeap(run->actions, run->heap);
   g_lastReport = run->adapter.report;
   TLKR::TLAllocator* heap = run->heap;
   TLDeleteToHeap(run, heap);

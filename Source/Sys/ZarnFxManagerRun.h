@@ -7,8 +7,12 @@
 // become roots of its draw record) and then child by child. Every instance retires and
 // is released after the manager's delay; the run then gives the small-object heaps their
 // free chunks back and compares the effects heap with its figure before the first set-up.
-// When the first tree is made, the definition's animated values (float and colour
+// Later a root of the spawning definition (effect 101) is set up: its own actions create
+// its children and delete its tree, counted apart. When the first tree is made, the
+// definition's animated values (float and colour
 // sequences, random ones drawing from the library's generator) are evaluated for its root.
+// Each update steps every live instance (its trigger check, then its times), so the
+// instances change state by their definition's conditions.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -34,12 +38,24 @@ struct ZarnFxManagerReport {
   // The definition's sequence parameters evaluated for the first root instance at 0,
   // 0.25 and 0.5 seconds ("p<index> <values>; ..."), empty before the first tree.
   char values[384];
+  // The first root's change to the definition's second state: the milliseconds of its
+  // total time that the trigger check saw, and of the definition's end time (parameter
+  // "end", the first tick parameter); -1 when it did not happen or there is none.
+  tl_int32 secondStateAtMs;
+  tl_int32 endTimeMs;
+  // The spawning definition's tree (effect 101), counted apart from the scripted ones:
+  // instances set up, deleted and released.
+  tl_int32 spawnedSetUp;
+  tl_int32 spawnedDeleted;
+  tl_int32 spawnedReleased;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.
 bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap);
 // The frame's effects step: the script, then the manager's update.
 void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definition);
+// Tells the run of a loaded definition and its effect id (101 is the spawning one).
+void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition);
 // Finalizes and destroys the manager (before the library shuts down).
 void ZarnFxManagerRunStop();
 bool ZarnFxManagerRunIsRunning();

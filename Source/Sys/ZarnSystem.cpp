@@ -67,6 +67,7 @@
 #include "Source/Sys/DbgReportManImp.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/MapItemHooks.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/SystemResourceSteps.h"
@@ -148,16 +149,35 @@ void StartEffectsLibrary() {
   if (!g_effectsStarted) return;
   g_effectsAppearances = g_effectsHooks && g_effectsHooks->afterStartup();
   QFX::FXSetBasicActionHandlersEnabled(true);
+  // The library's action information provider, with the game's actions prepared too.
+  QFX::FXInstallBasicActionInfoProvider();
+  QFX::FXEnableGameActions(true);
   ZarnFxManagerRunStart(g_heapQfx);
 }
 
 // The first effect definition an effect image in the loaded binders became, or null.
 QFX::FXCreatableEffect* g_firstDefinition = nullptr;
+// The effect id in a capsule's name: the six digits after its last "f" ("f000101.qfx"),
+// -1 without them.
+tl_int32 EffectIdOfName(const tl_wchar* name) {
+  tl_int32 id = -1;
+  for (const tl_wchar* at = name; at && *at; ++at) {
+    if (*at != u'f') continue;
+    tl_int32 value = 0;
+    int digits = 0;
+    while (digits < 6 && at[1 + digits] >= u'0' && at[1 + digits] <= u'9') value = value * 10 + (at[1 + digits++] - u'0');
+    if (digits == 6) id = value;
+  }
+  return id;
+}
+
 QFX::FXCreatableEffect* FindEffectDefinition() {
   g_firstDefinition = nullptr;
   if (QfxMan* effects = QfxMan::GetInstance()) {
     effects->GetTable().ForEach([](ResCap* capsule) {
-      if (!g_firstDefinition) g_firstDefinition = static_cast<QfxResCap*>(capsule)->GetEffectDefinition();
+      QFX::FXCreatableEffect* definition = static_cast<QfxResCap*>(capsule)->GetEffectDefinition();
+      if (!g_firstDefinition) g_firstDefinition = definition;
+      if (definition) ZarnFxManagerRunKnow(EffectIdOfName(capsule->GetName()), definition);
     });
   }
   return g_firstDefinition;
@@ -174,9 +194,20 @@ void StopEffectsLibrary() {
         static_cast<int>(r.recordsMade), static_cast<int>(r.recordsReleased),
         r.heapsBack < 0 ? "not measured" : (r.heapsBack ? "back to their start figures" : "not back to their start figures"));
     if (r.values[0]) std::printf("gloamward: effect values: %s\n", r.values);
+    if (r.spawnedSetUp > 0) {
+      std::printf("gloamward: spawning effect: %d instances set up, %d deleted, %d released\n",
+                  static_cast<int>(r.spawnedSetUp), static_cast<int>(r.spawnedDeleted),
+                  static_cast<int>(r.spawnedReleased));
+    }
+    if (r.secondStateAtMs >= 0) {
+      std::printf("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
+                  static_cast<int>(r.endTimeMs));
+    }
   }
   if (g_effectsHooks) g_effectsHooks->beforeShutdown();
   QFX::FXSetBasicActionHandlersEnabled(false);
+  QFX::FXEnableGameActions(false);
+  QFX::FXSetActionHandlerProvider(nullptr);
   QFX::FXSystemShutdown();
   // Cleanly: every block the library took from the effects heap went back to it.
   g_effectsStopped = !QFX::FXIsSystemStarted() && g_heapQfx->CountBlocksInUse() == g_effectsHeapBlocks;

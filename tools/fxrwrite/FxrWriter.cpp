@@ -34,7 +34,8 @@ enum class Kind {
   kRandom,
   kRandomSequence,
   kRuntime,
-  kNode
+  kNode,
+  kState
 };
 
 struct Item {
@@ -52,6 +53,10 @@ struct Item {
   std::uint32_t offset = 0;
   std::uint32_t dataOffset = 0;   // array elements / key times / set entries
   std::uint32_t dataOffset2 = 0;  // key values
+  // States: triggers (node, target state) and actions (id, set or empty).
+  std::vector<std::pair<std::string, std::string>> triggers;
+  std::vector<std::pair<std::uint32_t, std::string>> actions;
+  std::uint32_t triggerOffset = 0, actionOffset = 0;
 };
 
 bool ParseInt(const std::string& text, std::uint32_t* out) {
@@ -242,11 +247,14 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     if (!item.info || item.info->nodeResult == QFX::FXNodeType::kNone)
       return Fail(line, "node needs an expression node class", error);
     const FXStoredLayout layout = item.info->layout;
-    const std::size_t want = layout == FXStoredLayout::kNodeConstant ? 1
-                             : layout == FXStoredLayout::kNodeRef    ? 2
-                             : layout == FXStoredLayout::kNodeUnary  ? 1
-                             : layout == FXStoredLayout::kNodeBinary ? 2
-                                                                     : 0;
+    const std::size_t want = layout == FXStoredLayout::kNodeConstant          ? 1
+                             : layout == FXStoredLayout::kNodeRef            ? 2
+                             : layout == FXStoredLayout::kNodeUnary          ? 1
+                             : layout == FXStoredLayout::kNodeBinary         ? 2
+                             : layout == FXStoredLayout::kNodeLevel          ? 1
+                             : layout == FXStoredLayout::kNodeLevelRange     ? 2
+                             : layout == FXStoredLayout::kNodeEndSystemEffect ? 3
+                                                                              : 0;
     if (w.size() != 3 + want) return Fail(line, "node " + w[2] + " takes " + std::to_string(want) + " words", error);
     if (layout == FXStoredLayout::kNodeConstant) {
       std::uint32_t v;
@@ -255,6 +263,13 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     } else if (layout == FXStoredLayout::kNodeRef) {
       if (!ParseInt(w[3], &item.a) || !ParseInt(w[4], &item.b) || item.a > 0xFFFF || item.b > 0xFFFF)
         return Fail(line, "bad reference fields", error);
+    } else if (layout == FXStoredLayout::kNodeLevel || layout == FXStoredLayout::kNodeLevelRange ||
+               layout == FXStoredLayout::kNodeEndSystemEffect) {
+      for (std::size_t i = 3; i < w.size(); ++i) {
+        std::uint32_t v;
+        if (!ParseInt(w[i], &v)) return Fail(line, "bad word " + w[i], error);
+        item.words.push_back(v);
+      }
     } else {
       for (std::size_t i = 3; i < w.size(); ++i) item.entries.push_back(w[i]);
     }
@@ -306,6 +321,25 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
         return Fail(line, "unknown option " + w[i], error);
       }
     }
+  } else if (verb == "state") {
+    item.kind = Kind::kState;
+    if (w.size() < 3) return Fail(line, "state needs its type item", error);
+    item.first = w[2];
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      std::string value;
+      if (Option(w[i], "when", &value)) {
+        const std::size_t colon = value.find(':');
+        if (colon == std::string::npos) return Fail(line, "a trigger is NODE:TARGET", error);
+        item.triggers.push_back({value.substr(0, colon), value.substr(colon + 1)});
+      } else if (Option(w[i], "action", &value)) {
+        const std::size_t colon = value.find(':');
+        std::uint32_t id;
+        if (!ParseInt(value.substr(0, colon), &id)) return Fail(line, "bad action id in " + value, error);
+        item.actions.push_back({id, colon == std::string::npos ? std::string() : value.substr(colon + 1)});
+      } else {
+        return Fail(line, "unknown option " + w[i], error);
+      }
+    }
   } else if (verb == "invalid" || verb == "placeholder") {
     item.kind = verb == "invalid" ? Kind::kInvalid : Kind::kPlaceholder;
     item.info = QFX::FXGetParamClassInfo(verb == "invalid" ? 135 : 0);
@@ -335,6 +369,26 @@ bool Writer::Parse(const std::string& description, std::string* error) {
       const Item* target = Find(name);
       return target && target->kind == Kind::kSet;
     };
+    if (item.kind == Kind::kState) {
+      const Item* type = Find(item.first);
+      if (!type || type->kind != Kind::kType) return Fail(item.line, "state of an unknown type " + item.first, error);
+      for (const auto& t : item.triggers) {
+        const Item* node = Find(t.first);
+        if (!node || node->kind != Kind::kNode || node->info->nodeResult != QFX::FXNodeType::kInt)
+          return Fail(item.line, "trigger " + t.first + " is not an integer node item", error);
+        const Item* target = t.second == "-" ? nullptr : Find(t.second);
+        if (t.second != "-" && (!target || target->kind != Kind::kState || target->first != item.first))
+          return Fail(item.line, "trigger target " + t.second + " is not a state of the same type", error);
+      }
+      for (const auto& a : item.actions) {
+        if (!wantSet(a.second)) return Fail(item.line, "action set " + a.second + " is unknown", error);
+        if (a.second.empty()) continue;
+        Item* set = Find(a.second);
+        if (set->inlineSet) return Fail(item.line, "set " + a.second + " is written inline twice", error);
+        set->inlineSet = true;
+      }
+      continue;
+    }
     if (!wantSet(item.first) || !wantSet(item.second)) return Fail(item.line, "a set name is unknown", error);
     if (item.kind == Kind::kType) {
       for (const std::string* name : {&item.first, &item.second}) {
@@ -372,7 +426,8 @@ bool Writer::Write(FxrImage* image, std::string* error) {
     if ((item.kind == Kind::kType || item.kind == Kind::kInvalid) && objects.empty()) objects.push_back(&item);
   }
   for (Item& item : items_) {
-    if (item.kind != Kind::kSet && (objects.empty() || objects[0] != &item)) objects.push_back(&item);
+    if (item.kind != Kind::kSet && item.kind != Kind::kState && (objects.empty() || objects[0] != &item))
+      objects.push_back(&item);
   }
   std::uint32_t cursor = QFX::kFXImageHeaderSize;
   for (Item* item : objects) {
@@ -391,6 +446,28 @@ bool Writer::Write(FxrImage* image, std::string* error) {
         local->offset = item.offset + QFX::kFXObjectTypeLocalValues;
       if (Item* params = item.second.empty() ? nullptr : Find(item.second))
         params->offset = item.offset + QFX::kFXObjectTypeParameters;
+    }
+  }
+  // Each type's state table, then every state's triggers and actions (action sets inline).
+  for (Item& type : items_) {
+    if (type.kind != Kind::kType) continue;
+    type.dataOffset = cursor;
+    for (Item& state : items_) {
+      if (state.kind != Kind::kState || state.first != type.name) continue;
+      state.offset = cursor;
+      cursor += QFX::kFXStateStoredSize;
+    }
+  }
+  for (Item& state : items_) {
+    if (state.kind != Kind::kState) continue;
+    state.triggerOffset = cursor;
+    cursor += QFX::kFXTriggerStoredSize * static_cast<std::uint32_t>(state.triggers.size());
+    state.actionOffset = cursor;
+    cursor += QFX::kFXActionStoredSize * static_cast<std::uint32_t>(state.actions.size());
+    for (std::size_t k = 0; k < state.actions.size(); ++k) {
+      if (state.actions[k].second.empty()) continue;
+      Find(state.actions[k].second)->offset =
+          state.actionOffset + QFX::kFXActionStoredSize * static_cast<std::uint32_t>(k) + QFX::kFXActionParams;
     }
   }
   for (Item& item : items_) {
@@ -483,6 +560,13 @@ bool Writer::Write(FxrImage* image, std::string* error) {
         } else if (item.info->layout == FXStoredLayout::kNodeRef) {
           putHalves(field(F::kKind), item.a);
           putHalves(field(F::kIndex), item.b);
+        } else if (!item.words.empty()) {
+          const F fields[3] = {item.info->layout == FXStoredLayout::kNodeLevel       ? F::kLevel
+                               : item.info->layout == FXStoredLayout::kNodeLevelRange ? F::kLow
+                                                                                      : F::kEndScope,
+                               item.info->layout == FXStoredLayout::kNodeLevelRange ? F::kHigh : F::kEndIndex,
+                               F::kFlagIndex};
+          for (std::size_t i = 0; i < item.words.size(); ++i) Put(field(fields[i]), item.words[i]);
         } else {
           for (std::size_t i = 0; i < item.entries.size(); ++i)
             Link(field(item.entries.size() == 1 ? F::kOperand : (i == 0 ? F::kLeft : F::kRight)),
@@ -502,8 +586,28 @@ bool Writer::Write(FxrImage* image, std::string* error) {
       case Kind::kSet:
         WriteSet(item, at);
         break;
-      case Kind::kType:
+      case Kind::kType: {
         Put(at + QFX::kFXObjectTypeGroupIndex, item.c);
+        std::uint32_t states = 0;
+        for (const Item& state : items_) states += state.kind == Kind::kState && state.first == item.name ? 1 : 0;
+        if (states > 0) Link(at + QFX::kFXObjectTypeStates, item.dataOffset);
+        Put(at + QFX::kFXObjectTypeStateCount, states);
+        break;
+      }
+      case Kind::kState:
+        if (!item.triggers.empty()) Link(at + QFX::kFXStateTriggers, item.triggerOffset);
+        if (!item.actions.empty()) Link(at + QFX::kFXStateActions, item.actionOffset);
+        Put(at + QFX::kFXStateTriggerCount, static_cast<std::uint32_t>(item.triggers.size()));
+        Put(at + QFX::kFXStateActionCount, static_cast<std::uint32_t>(item.actions.size()));
+        for (std::size_t k = 0; k < item.triggers.size(); ++k) {
+          const std::uint32_t t = item.triggerOffset + QFX::kFXTriggerStoredSize * static_cast<std::uint32_t>(k);
+          Link(t + QFX::kFXTriggerCondition, Find(item.triggers[k].first)->offset);
+          if (item.triggers[k].second != "-") Link(t + QFX::kFXTriggerTarget, Find(item.triggers[k].second)->offset);
+        }
+        for (std::size_t k = 0; k < item.actions.size(); ++k) {
+          const std::uint32_t a = item.actionOffset + QFX::kFXActionStoredSize * static_cast<std::uint32_t>(k);
+          Put(a + QFX::kFXActionId, item.actions[k].first);
+        }
         break;
       case Kind::kInvalid:
       case Kind::kPlaceholder:

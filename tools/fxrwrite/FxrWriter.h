@@ -14,14 +14,20 @@
 //   randomseq NAME CLASS INNER R  a random factor over the sequence item INNER (RGBA: four
 //                                 ranges)
 //   runtime NAME CLASS ID [child=ITEM] T:V ...   a runtime sequence over runtime value ID
-//   node NAME CLASS [VALUE | KIND INDEX | OPERAND | LEFT RIGHT]   an expression node (its
-//                                 value, its reference, or the names of its operand items)
+//   node NAME CLASS [VALUE | KIND INDEX | OPERAND | LEFT RIGHT | WORD...]   an expression
+//                                 node (its value, its reference, the names of its operand
+//                                 items, or the words of a composite test: a level index;
+//                                 low and high indices; end scope, end index, flag index)
 //   ref NAME CLASS KIND INDEX [LEVELS]
 //   definition NAME CLASS ID [overrides=SET] [second=SET]   an Effect, Action or Callback
 //   set NAME [head=N] ENTRY...    a parameter set; an entry names an item or is "-"
 //   type NAME [group=G] [local=SET] [params=SET]   an FXObjectType, its sets written inline
 //   invalid NAME                  an FXCreatableEffectInvalid
 //   placeholder NAME              the stored class of code 0
+//   state NAME TYPE [when=NODE:TARGET]... [action=ID[:SET]]...   the next state of the
+//                                 type item TYPE: triggers (an integer node item and the
+//                                 state it leads to, "-" for none) and actions (an id and a
+//                                 set item, empty without one), each in order
 //
 // The first "type" or "invalid" item is the block's first object (the definition); the
 // others follow in order. Integers may be written in hexadecimal (0x...).

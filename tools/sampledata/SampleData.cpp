@@ -535,8 +535,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     files.push_back({1, u"/menu/" + Wide(folder) + u"/menu_local.tpf.dcx", dcx});
   }
   // The common effects: a binder with one texture pack and one effect image, a
-  // definition with a colour, a fade, a draw action, a colour animation and a random
-  // spark size.
+  // definition with a colour, a fade, a draw action, a colour animation, a random spark
+  // size and two states: the first ends at the end time (2 s) and leads to the second.
   std::string effectsPack;
   GWTools::FxrImage effect;
   std::string effectError;
@@ -548,16 +548,50 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                          "real size FXFloatParamReal 0.25\n"
                          "sequence glow FXRGBALinearSequenceParamReal 0:1,0.9,0.6,1 0.5:1,0.3,0.1,0\n"
                          "random spark FXFloatSequenceParamRandomSingleBase 0.5 1.5\n"
+                         "real end FXTickParamReal 2.0\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 5 0\n"
                          "set drawSet size\n"
                          "set locals start\n"
-                         "set params colour fade draw glow spark\n",
+                         "set params colour fade draw glow spark end\n"
+                         "state burning f000100 when=ending:ended\n"
+                         "state ended f000100\n",
                          &effect, &effectError)) {
     if (error) *error = "the sample effect image: " + effectError;
     return false;
   }
+  // The spawning effect (id 101): its first state compares the instance's option 0 with 0
+  // and, for a root without options, runs action 14 with two children of the same effect
+  // (option 0 = 1, so they spawn nothing); at 1 s its second state deletes the children
+  // (99) and the instance itself (5).
+  GWTools::FxrImage spawner;
+  if (!GWTools::WriteFxr("type f000101 group=0 params=params\n"
+                         "real end FXTickParamReal 1.0\n"
+                         "ref marker FXIntParamRef 1 0\n"
+                         "real zero FXIntParamReal 0\n"
+                         "definition none2 FXActionParamReal 0\n"
+                         "definition none3 FXActionParamReal 0\n"
+                         "definition spawn FXActionParamReal 14 overrides=children\n"
+                         "definition first FXEffectParamReal 101 overrides=firstOptions\n"
+                         "definition second FXEffectParamReal 101 overrides=secondOptions\n"
+                         "real one1 FXIntParamReal 1\n"
+                         "real one2 FXIntParamReal 1\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 0 0x7FFF\n"
+                         "set params end\n"
+                         "set decide marker zero none2 none3 spawn\n"
+                         "set children first second\n"
+                         "set firstOptions one1\n"
+                         "set secondOptions one2\n"
+                         "state spawning f000101 when=ending:ended action=22:decide\n"
+                         "state ended f000101 action=99 action=5\n",
+                         &spawner, &effectError)) {
+    if (error) *error = "the sample spawning effect image: " + effectError;
+    return false;
+  }
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
       !BinderInContainer(
-          {{u"common.tpf", effectsPack, 0}, {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1}},
+          {{u"common.tpf", effectsPack, 0},
+           {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
+           {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2}},
           dcx, error)) {
     return false;
   }

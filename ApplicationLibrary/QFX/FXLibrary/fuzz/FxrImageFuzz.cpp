@@ -2,7 +2,8 @@
 // come with. A refused image gives null; an accepted one is walked: every object of the
 // definition's sets is asked its data type, reference kind and (for stored values) its
 // values, the cluster parts of its parameters are built; then every object of the image
-// is evaluated by its family (sequences at a few times, their bounds, a clone and a
+// is evaluated by its family (and the definition's triggers are checked); then the
+// definition's states and actions run for a few frames on instances of it (sequences at a few times, their bounds, a clone and a
 // compile into a buffer of the size they tell; arrays element by element; expression
 // nodes), and the image goes again.
 #include <cstdint>
@@ -15,7 +16,12 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/fuzz/FuzzAdapter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
@@ -91,9 +97,9 @@ void Evaluate(void* object, tl_int32 code) {
   if (!ops || !info) std::abort();  // the loader makes only classes it can load
   if (QFX::FXEvaluatableNode* node = ops->asNode(object)) {
     if (info->nodeResult == QFX::FXNodeType::kInt) {
-      gSink = gSink + static_cast<QFX::FXEvaluatable<tl_int32>*>(node)->Evaluate(nullptr, 0.5f);
+      gSink = gSink + static_cast<QFX::FXEvaluatable<tl_int32>*>(node)->Evaluate(nullptr, nullptr);
     } else {
-      gSink = gSink + Sum(static_cast<QFX::FXEvaluatable<tl_float32>*>(node)->Evaluate(nullptr, 0.5f));
+      gSink = gSink + Sum(static_cast<QFX::FXEvaluatable<tl_float32>*>(node)->Evaluate(nullptr, nullptr));
     }
     return;
   }
@@ -127,11 +133,43 @@ void Evaluate(void* object, tl_int32 code) {
   }
 }
 
+// Runs the definition's states for a few frames: a root set up on it (its first state's
+// actions run, its children being the same definition) and every live instance stepped.
+void RunDefinition(QFX::FXCreatableEffect* definition) {
+  qfxfuzz::Adapter adapter;
+  adapter.definition = definition;
+  QFX::FXManager* manager = new QFX::FXManager();
+  if (!manager) return;
+  if (manager->Initialize(&adapter, TLGetDefaultHeap(), 20, 1000, 2, 0)) {
+    QFX::FXBasicActionHandler handler(manager, &adapter);
+    manager->AddHandler(&handler, -1);
+    manager->SetUpEffectInstance(definition->resourceKey, nullptr, nullptr, nullptr, nullptr, false, 0, 0, false, false,
+                                 0, nullptr, nullptr, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+      QFX::FXInstance* live[256];
+      tl_int32 count = 0;
+      QFX::FXInstance* at = manager->GetFirstRootRecord() ? manager->GetFirstRootRecord()->firstRoot : nullptr;
+      for (; at && count < 256; at = at->NextInOrder()) live[count++] = at;
+      for (tl_int32 i = 0; i < count; ++i) {
+        if (QFX::FXInstance* instance = manager->GetLiveInstance(live[i])) instance->Start(manager, 0.25f, 0.0f);
+      }
+      manager->Update(0.25f);
+      manager->EndUpdate();
+    }
+    manager->DeleteAllInstances();
+    manager->Finalize();
+  }
+  delete manager;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr);
   if (!started) std::abort();
+  // The library's provider prepares the loaded actions.
+  static const bool provided = (QFX::FXInstallBasicActionInfoProvider(), true);
+  (void)provided;
   if (size > 1u << 20) return 0;
   // A copy of exactly the input: nothing may read past it.
   std::vector<std::uint8_t> copy(data, data + size);
@@ -144,11 +182,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Walk(type->localValues, 0);
       Walk(type->parameters, 0);
       type->parameters.CreateClusterParts(TLGetDefaultHeap());
+      // The states: every trigger asked without an instance; targets stay in the array.
+      const QFX::FXEffectStateArray& states = type->stateArray;
+      for (tl_int32 s = 0; states.table && s < states.count; ++s) {
+        const QFX::FXEffectState* next = states.CheckTriggers(nullptr, nullptr, states.At(s));
+        if (next && states.IndexOf(next) < 0) std::abort();
+        for (tl_int32 a = 0; a < states.At(s)->actionCount; ++a) Walk(states.At(s)->actions[a].params, 0);
+      }
     }
   }
   for (tl_uint32 i = 0; i < image->GetObjectCount(); ++i) {
     tl_int32 code = -1;
     if (void* object = image->GetObjectAt(i, &code)) Evaluate(object, code);
+  }
+  if (QFX::FXCreatableEffect* definition = image->GetDefinition()) {
+    if (definition->GetObjectType(nullptr)) RunDefinition(definition);
   }
   QFX::FXReleaseEffectImage(image);
   return 0;

@@ -45,16 +45,16 @@ TEST(FXAdapter, DefaultsAnswerAsSpecified) {
   EXPECT_FALSE(adapter.ReleaseResource(nullptr));
   EXPECT_FALSE(adapter.CanDeleteInstance(nullptr, nullptr));
   EXPECT_TRUE(adapter.UpdateHost(nullptr, nullptr, 0.0f));
-  EXPECT_TRUE(adapter.GetHostFlag(nullptr));
+  EXPECT_TRUE(adapter.AreEmittersRunning(nullptr));
   EXPECT_EQ(nullptr, adapter.FindHostResource(nullptr, 3));
   EXPECT_EQ(nullptr, adapter.CreateSharedDrawRecord(nullptr));
   QFX::FXInstance* instance = nullptr;
   void* host = nullptr;
   EXPECT_FALSE(adapter.AllocateInstance(nullptr, false, false, nullptr, &instance, &host));
-  // 95: one static work area.
-  void* area = adapter.GetWorkArea();
-  ASSERT_NE(nullptr, area);
-  EXPECT_EQ(area, RecordingAdapter().GetWorkArea());
+  // 95: one static camera matrix.
+  tl_float32* matrix = adapter.GetCameraMatrix();
+  ASSERT_NE(nullptr, matrix);
+  EXPECT_EQ(matrix, RecordingAdapter().GetCameraMatrix());
   EXPECT_TRUE(adapter.log.empty());
 }
 

@@ -284,9 +284,9 @@ TEST_F(FXEffectImageTest, EveryValueFamilyLoadsAndEvaluates) {
   EXPECT_EQ(6.0f, static_cast<QFX::FXFloatSequenceParam*>(p.params[4])->Evaluate(nullptr, 0.0f));
   auto* late = static_cast<QFX::FXEvaluatable<tl_int32>*>(image->FindObject(written.offsets["late"]));
   ASSERT_NE(nullptr, late);
-  EXPECT_EQ(0, late->Evaluate(nullptr, 0.0f));  // no instance: time 0
+  EXPECT_EQ(0, late->Evaluate(nullptr, nullptr));  // no instance: time 0
   auto* notLate = static_cast<QFX::FXEvaluatable<tl_int32>*>(image->FindObject(written.offsets["notLate"]));
-  EXPECT_EQ(1, notLate->Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(1, notLate->Evaluate(nullptr, nullptr));
   QFX::FXReleaseEffectImage(image);
 }
 

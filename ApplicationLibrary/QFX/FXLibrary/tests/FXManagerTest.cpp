@@ -321,7 +321,7 @@ TEST_F(Manager, DeletingARootKeepsItsChildrenAsRootsOfTheSameRecord) {
   FXInstance* c1 = Make(kResourceA, root);
   FXInstance* c2 = Make(kResourceA, root);
   FXInstance* c3 = Make(kResourceA, root);
-  QFX::FXSharedDrawRecord* record = root->GetDrawRecord();
+  QFX::FXInstanceGroup* record = root->GetDrawRecord();
   EXPECT_EQ(record, c2->GetDrawRecord());
   EXPECT_EQ(4, record->referenceCount);
   manager->DeleteInstance(root);
@@ -472,7 +472,7 @@ TEST_F(Manager, OverridesAndHandlers) {
   FXInstance* a = manager->SetUpEffectInstance(kResourceA, nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
                                                false, 0, keys, values, 2);
   ASSERT_NE(nullptr, a);
-  QFX::FXSharedDrawRecord* record = a->GetDrawRecord();
+  QFX::FXInstanceGroup* record = a->GetDrawRecord();
   ASSERT_EQ(2, record->overrideCount);
   EXPECT_EQ(2.5f, record->overrides[1].value);
   EXPECT_TRUE(manager->SetInstanceOverride(a, 4, 7.0f));

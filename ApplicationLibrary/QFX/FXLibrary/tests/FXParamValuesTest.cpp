@@ -583,52 +583,52 @@ TEST_F(Values, ExpressionNodesEvaluate) {
     FXEvaluatableOperatorDiv<tl_int32> div;
     div.left = constant(c.l);
     div.right = constant(c.r);
-    EXPECT_EQ(c.div, div.Evaluate(nullptr, 0.0f)) << c.l << "/" << c.r;
+    EXPECT_EQ(c.div, div.Evaluate(nullptr, nullptr)) << c.l << "/" << c.r;
     FXEvaluatableOperatorAdd<tl_int32> add;
     add.left = constant(c.l);
     add.right = constant(c.r);
-    EXPECT_EQ(c.add, add.Evaluate(nullptr, 0.0f));
+    EXPECT_EQ(c.add, add.Evaluate(nullptr, nullptr));
     FXEvaluatableOperatorMul<tl_int32> mul;
     mul.left = constant(c.l);
     mul.right = constant(c.r);
-    EXPECT_EQ(c.mul, mul.Evaluate(nullptr, 0.0f));
+    EXPECT_EQ(c.mul, mul.Evaluate(nullptr, nullptr));
   }
   FXEvaluatableOperatorSub<tl_float32> sub;
   sub.left = fconstant(5.0f);
   sub.right = fconstant(2.0f);
-  EXPECT_EQ(3.0f, sub.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(3.0f, sub.Evaluate(nullptr, nullptr));
   // Comparisons with a non-number: EQ 0, NE 1, the orderings 0.
   const tl_float32 nan = std::numeric_limits<tl_float32>::quiet_NaN();
   FXEvaluatableOperatorEQ<tl_float32> eq;
   eq.left = fconstant(nan);
   eq.right = fconstant(1.0f);
-  EXPECT_EQ(0, eq.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(0, eq.Evaluate(nullptr, nullptr));
   FXEvaluatableOperatorNE<tl_float32> ne;
   ne.left = fconstant(nan);
   ne.right = fconstant(nan);
-  EXPECT_EQ(1, ne.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(1, ne.Evaluate(nullptr, nullptr));
   FXEvaluatableOperatorGE<tl_float32> ge;
   ge.left = fconstant(nan);
   ge.right = fconstant(0.0f);
-  EXPECT_EQ(0, ge.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(0, ge.Evaluate(nullptr, nullptr));
   // And with left 0 never evaluates its right operand; Or with left 3 neither.
   struct Counting : FXEvaluatable<tl_int32> {
     ::TLRF::TLRuntimeClass* GetRuntimeClass() const override { return nullptr; }
-    tl_int32 Evaluate(FXInstance*, FXTick) override { return ++calls; }
+    tl_int32 Evaluate(FXInstance*, FXManager*) override { return ++calls; }
     tl_int32 calls = 0;
   };
   Counting* right = new (QfxAlloc(sizeof(Counting), 16)) Counting();
   FXEvaluatableOperatorAnd<tl_int32> a;
   a.left = constant(0);
   a.right = right;
-  EXPECT_EQ(0, a.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(0, a.Evaluate(nullptr, nullptr));
   EXPECT_EQ(0, right->calls);
   FXEvaluatableOperatorOr<tl_int32> o;
   o.left = constant(3);
-  EXPECT_EQ(1, o.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(1, o.Evaluate(nullptr, nullptr));
   FXEvaluatableOperatorNot no;
   no.operand = constant(0);
-  EXPECT_EQ(1, no.Evaluate(nullptr, 0.0f));
+  EXPECT_EQ(1, no.Evaluate(nullptr, nullptr));
 }
 
 TEST_F(Instances, TimeAndTreeNodesReadTheInstance) {
@@ -637,16 +637,16 @@ TEST_F(Instances, TimeAndTreeNodesReadTheInstance) {
   ASSERT_NE(nullptr, root);
   for (tl_int32 k = 0; k < 3; ++k) ASSERT_NE(nullptr, Make(kB, root));
   FXEvaluatableChildExists children;
-  EXPECT_EQ(3, children.Evaluate(root, 0.0f));
+  EXPECT_EQ(3, children.Evaluate(root, nullptr));
   FXEvaluatableParentExists parent;
-  EXPECT_EQ(1, parent.Evaluate(root, 0.0f));
+  EXPECT_EQ(1, parent.Evaluate(root, nullptr));
   FXEvaluatableCurrentTick<tl_int32> ms;
   root->SetStateTime(1.2345f);
-  EXPECT_EQ(1235, ms.Evaluate(root, 0.0f));
+  EXPECT_EQ(1235, ms.Evaluate(root, nullptr));
   root->SetStateTime(-0.0005f);
-  EXPECT_EQ(-1, ms.Evaluate(root, 0.0f));
+  EXPECT_EQ(-1, ms.Evaluate(root, nullptr));
   FXEvaluatableCurrentTick<tl_float32> seconds;
-  EXPECT_EQ(-0.0005f, seconds.Evaluate(root, 0.0f));
+  EXPECT_EQ(-0.0005f, seconds.Evaluate(root, nullptr));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class ManagerRecorder : public QFX::FXAdapter {
 
   void Log(tl_int32 slot, const void* subject) { calls.push_back(Call{slot, update, subject}); }
 
-  void UpdateRoots(tl_float32, QFX::FXSharedDrawRecord* first, QFX::FXManager*) override {
+  void UpdateRoots(tl_float32, QFX::FXInstanceGroup* first, QFX::FXManager*) override {
     ++update;
     Log(1, first);
   }
@@ -98,7 +98,7 @@ class ManagerRecorder : public QFX::FXAdapter {
     QFX::FXGetInstanceHeap()->Free(instance, kBlock, 16);
     --liveBlocks;
   }
-  void BindInstance(void* host, const QFX::FXInstanceSetUp*, QFX::FXInstance*, QFX::FXSharedDrawRecord*) override {
+  void BindInstance(void* host, const QFX::FXInstanceCreateNotice*, QFX::FXInstance*, QFX::FXInstanceGroup*) override {
     Log(12, host);
   }
   bool UpdateHost(void* host, QFX::FXManager*, tl_float32) override {
@@ -108,18 +108,18 @@ class ManagerRecorder : public QFX::FXAdapter {
   void OnInstanceDeleted(void* host) override { Log(14, host); }
   void HideInstance(void* host) override { Log(16, host); }
   void ShowInstance(void* host) override { Log(17, host); }
-  QFX::FXSharedDrawRecord* CreateSharedDrawRecord(QFX::FXManager*) override {
+  QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
     Log(27, nullptr);
     if (failDrawRecord) return nullptr;
-    void* block = QFX::FXGetInstanceHeap()->Allocate(sizeof(QFX::FXSharedDrawRecord), 16);
+    void* block = QFX::FXGetInstanceHeap()->Allocate(sizeof(QFX::FXInstanceGroup), 16);
     if (!block) return nullptr;
     ++liveRecords;
-    return new (block) QFX::FXSharedDrawRecord();
+    return new (block) QFX::FXInstanceGroup();
   }
-  void ReleaseSharedDrawRecord(QFX::FXSharedDrawRecord* record) override {
+  void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
     Log(28, record);
-    record->~FXSharedDrawRecord();
-    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXSharedDrawRecord), 16);
+    record->~FXInstanceGroup();
+    QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     --liveRecords;
   }
 };

@@ -39,35 +39,65 @@ FXParamPlaceholder::~FXParamPlaceholder() {}
 
 namespace {
 
-// The shared defaults of the parent references: made on first use, kept to the end.
-template <class T, class V>
-FXParam* DefaultOf(const V& value) {
-  static T* object = [&value] {
-    static T storage;
-    storage.value = value;
-    return &storage;
-  }();
-  return object;
-}
+// A default built in static storage on first use: released (nothing to free) and given
+// its value through the class's own operations, destroyed at exit.
+template <class T>
+struct EmptyDefault {
+  template <class V>
+  explicit EmptyDefault(const V& value) {
+    object.Release();
+    object.SetValue(nullptr, value);
+  }
+  T object;
+};
 
 }  // namespace
+
+FXIntParamReal* FXGetEmptyIntParam() {
+  static EmptyDefault<FXIntParamReal> empty(0);
+  return &empty.object;
+}
+FXFloatParamReal* FXGetEmptyFloatParam() {
+  static EmptyDefault<FXFloatParamReal> empty(0.0f);
+  return &empty.object;
+}
+FXRGBAParamReal* FXGetEmptyRGBAParam() {
+  static EmptyDefault<FXRGBAParamReal> empty(FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f});
+  return &empty.object;
+}
+FXTickParamReal* FXGetEmptyTickParam() {
+  static EmptyDefault<FXTickParamReal> empty(FXTick{0.0f});
+  return &empty.object;
+}
+FXBillboardParamReal* FXGetEmptyBillboardParam() {
+  static EmptyDefault<FXBillboardParamReal> empty(0u);
+  return &empty.object;
+}
+FXSoundParamReal* FXGetEmptySoundParam() {
+  static EmptyDefault<FXSoundParamReal> empty(0u);
+  return &empty.object;
+}
+FXRenderModelParamReal* FXGetEmptyRenderModelParam() {
+  static EmptyDefault<FXRenderModelParamReal> empty(0u);
+  return &empty.object;
+}
 
 FXParam* FXParamParentRefDefault(tl_int32 dataType) {
   switch (dataType) {
     case kFXDataInt:
-      return DefaultOf<FXIntParamReal>(0);
+      return FXGetEmptyIntParam();
     case kFXDataFloat:
-      return DefaultOf<FXFloatParamReal>(0.0f);
+      return FXGetEmptyFloatParam();
     case kFXDataRGBA:
-      return DefaultOf<FXRGBAParamReal>(FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f});
+      return FXGetEmptyRGBAParam();
     case kFXDataTick:
-      return DefaultOf<FXTickParamReal>(0.0f);
+      return FXGetEmptyTickParam();
     case kFXDataBillboard:
-      return DefaultOf<FXBillboardParamReal>(0u);
+      return FXGetEmptyBillboardParam();
     case kFXDataSound:
-      return DefaultOf<FXSoundParamReal>(0u);
+      return FXGetEmptySoundParam();
     case kFXDataRenderModel:
-      return DefaultOf<FXRenderModelParamReal>(0u);
+      return FXGetEmptyRenderModelParam();
     default:
       return nullptr;
   }

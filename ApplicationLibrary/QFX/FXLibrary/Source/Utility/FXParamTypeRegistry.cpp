@@ -119,12 +119,18 @@ void SetOperands(void* object, FXEvaluatableNode* left, FXEvaluatableNode* right
 }
 
 template <class T>
+void SetNodeWords(void* object, const tl_uint32* words) {
+  static_cast<T*>(object)->SetStoredFields(words);
+}
+
+template <class T>
 constexpr ClassOps BaseOps() {
   return ClassOps{&Construct<T>, &Destroy<T>, static_cast<tl_uint32>(sizeof(T)),
                   &AsParam<T>,   &AsEffect<T>, nullptr,
                   nullptr,       nullptr,     nullptr,
                   nullptr,       nullptr,     nullptr,
-                  nullptr,       &AsNode<T>,  nullptr};
+                  nullptr,       &AsNode<T>,  nullptr,
+                  nullptr};
 }
 template <class T>
 constexpr ClassOps Ops() {
@@ -138,10 +144,11 @@ constexpr ClassOps Ops() {
   if constexpr (requires(T * o) { o->inner; }) ops.setRandomSequence = &SetRandomSequence<T>;
   if constexpr (requires(T * o) { o->child; }) ops.setRuntime = &SetRuntime<T>;
   if constexpr (requires(T * o) { o->left; } || requires(T * o) { o->operand; }) ops.setOperands = &SetOperands<T>;
+  if constexpr (requires(T * o, const tl_uint32* w) { o->SetStoredFields(w); }) ops.setNodeWords = &SetNodeWords<T>;
   return ops;
 }
 constexpr ClassOps kNoOps = {nullptr, nullptr, 0,       nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 struct Row {
   FXParamClassInfo info;
@@ -306,16 +313,16 @@ constexpr Row kRows[kFXParamTypeCount] = {
     NODE(128, FXEvaluatableOperatorNot, L::kNodeUnary, 8, V::kNone, FXNodeType::kInt, FXNodeType::kInt),
     NODE(129, FXEvaluatableChildExists, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
     NODE(130, FXEvaluatableParentExists, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
-    NOLOADER(131, "FXEvaluatableDistanceFromCamera", 0, 0),
-    NOLOADER(132, "FXEvaluatableEmittersStopped", 0, 0),
+    NODE(131, FXEvaluatableDistanceFromCamera, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(132, FXEvaluatableEmittersStopped, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
     {{133, "FXObjectType", 0, 96, L::kObjectType, V::kNone, 0, 1, N0}, Ops<FXObjectType>()},
     NOLOADER(134, "FXObjectTypeCollection", 0, 0),
     {{135, "FXCreatableEffectInvalid", 0, 8, L::kInvalid, V::kNone, 0, 1, N0}, Ops<FXCreatableEffectInvalid>()},
-    NOLOADER(136, "FXEvaluatableEndParticle", 0, 0),
-    NOLOADER(137, "FXEvaluatableEndSystemEffect", 0, 0),
-    NOLOADER(138, "FXEvaluatableCheckLevel", 0, 0),
-    NOLOADER(139, "FXEvaluatableResetLevelSingle", 0, 0),
-    NOLOADER(140, "FXEvaluatableResetLevel", 0, 0),
+    NODE(136, FXEvaluatableEndParticle, L::kNodeLeaf, 4, V::kNone, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(137, FXEvaluatableEndSystemEffect, L::kNodeEndSystemEffect, 16, V::kWord, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(138, FXEvaluatableCheckLevel, L::kNodeLevel, 8, V::kWord, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(139, FXEvaluatableResetLevelSingle, L::kNodeLevel, 8, V::kWord, FXNodeType::kInt, FXNodeType::kNone),
+    NODE(140, FXEvaluatableResetLevel, L::kNodeLevelRange, 12, V::kWord, FXNodeType::kInt, FXNodeType::kNone),
 };
 
 #undef SCALAR
@@ -392,6 +399,12 @@ tl_int32 FXStoredFieldOffset(const FXParamClassInfo* info, FXStoredField field) 
       return field == F::kLeft ? 4 : field == F::kRight ? 8 : -1;
     case L::kNodeUnary:
       return field == F::kOperand ? 4 : -1;
+    case L::kNodeLevel:
+      return field == F::kLevel ? 4 : -1;
+    case L::kNodeLevelRange:
+      return field == F::kLow ? 4 : field == F::kHigh ? 8 : -1;
+    case L::kNodeEndSystemEffect:
+      return field == F::kEndScope ? 4 : field == F::kEndIndex ? 8 : field == F::kFlagIndex ? 12 : -1;
     default:
       return -1;
   }

@@ -6,9 +6,9 @@ namespace QFX {
 
 namespace {
 
-// The scratch space evaluators may use (operation 95's default).
-struct WorkArea {
-  alignas(16) tl_float32 values[64] = {};
+// Operation 95's default camera matrix.
+struct CameraMatrix {
+  alignas(16) tl_float32 values[16] = {};
 };
 
 }  // namespace
@@ -26,12 +26,13 @@ void FXAdapter::SubmitRequest(const FXAdapterRequest& request) {
 
 void FXAdapter::RegisterDefinition(const FXObjectType* definition) {
   if (!definition) return;
-  RegisterGroupItems(definition->groupIndex, definition->stateCount, definition->states);
+  const FXEffectStateArray& states = definition->stateArray;
+  RegisterGroupItems(definition->groupIndex, states.table ? states.count : 0, states.table);
 }
 
-void* FXAdapter::GetWorkArea() {
-  static WorkArea area;
-  return &area;
+tl_float32* FXAdapter::GetCameraMatrix() {
+  static CameraMatrix matrix;
+  return matrix.values;
 }
 
 }  // namespace QFX

@@ -19,14 +19,19 @@ class FXInstance;
 class FXManager;
 class FXObjectType;
 class FXParamSet;
-class FXSharedDrawRecord;
+class FXInstanceGroup;
 
-// What binding a new instance hands the adapter: {instance, 0, attached, start argument}.
-struct FXInstanceSetUp {
+// What the manager tells the adapter of a new instance: the instance, word A (0), the
+// flag (attached to its parent) and word B (the set-up's start argument).
+struct FXInstanceCreateNotice {
+  FXInstanceCreateNotice(FXInstance* newInstance, bool newFlag, tl_int32 a, tl_int32 b)
+      : instance(newInstance), wordA(a), flag(newFlag ? 1 : 0), wordB(b) {}
+  tl_uint8 GetFlag() const { return flag; }
+
   FXInstance* instance;
-  tl_int32 reserved;
-  tl_int32 attached;
-  tl_int32 startArgument;
+  tl_int32 wordA;
+  tl_uint8 flag;
+  tl_int32 wordB;
 };
 
 // The record of operation 60.
@@ -42,9 +47,9 @@ class FXAdapter {
   // 0
   virtual ~FXAdapter();
   // 1: update the roots: once per manager update
-  virtual void UpdateRoots(tl_float32 /*timeStep*/, FXSharedDrawRecord* /*firstRoot*/, FXManager* /*manager*/) {}
+  virtual void UpdateRoots(tl_float32 /*timeStep*/, FXInstanceGroup* /*firstRoot*/, FXManager* /*manager*/) {}
   // 2: one root record (the HG adapter calls it from slot 1)
-  virtual void UpdateRoot(FXSharedDrawRecord* /*record*/) {}
+  virtual void UpdateRoot(FXInstanceGroup* /*record*/) {}
   // 3
   virtual tl_int32 GetFrameNumber() { return 0; }
   // 4: the time of group budgets and statistics
@@ -69,8 +74,8 @@ class FXAdapter {
   // 11: the same flags as at allocation
   virtual void ReleaseInstance(FXInstance* /*instance*/, bool /*flagA*/, bool /*flagB*/) {}
   // 12: fills the adapter's side of a new instance
-  virtual void BindInstance(void* /*host*/, const FXInstanceSetUp* /*setUp*/, FXInstance* /*parent*/,
-                            FXSharedDrawRecord* /*record*/) {}
+  virtual void BindInstance(void* /*host*/, const FXInstanceCreateNotice* /*setUp*/, FXInstance* /*parent*/,
+                            FXInstanceGroup* /*record*/) {}
   // 13: advances an instance's host object
   virtual bool UpdateHost(void* /*host*/, FXManager* /*manager*/, tl_float32 /*time*/) { return true; }
   // 14: once, before the instance is retired
@@ -100,9 +105,9 @@ class FXAdapter {
   // 26
   virtual void Reserved26() {}
   // 27: a record or null
-  virtual FXSharedDrawRecord* CreateSharedDrawRecord(FXManager* /*manager*/) { return nullptr; }
+  virtual FXInstanceGroup* CreateSharedDrawRecord(FXManager* /*manager*/) { return nullptr; }
   // 28: its reference count reached 0
-  virtual void ReleaseSharedDrawRecord(FXSharedDrawRecord* /*record*/) {}
+  virtual void ReleaseSharedDrawRecord(FXInstanceGroup* /*record*/) {}
   // 29
   virtual void Reserved29() {}
   // 30
@@ -247,10 +252,12 @@ class FXAdapter {
   virtual void Reserved93() {}
   // 94
   virtual void Reserved94() {}
-  // 95: scratch space of the evaluators: a static object built on first use
-  virtual void* GetWorkArea();
-  // 96
-  virtual bool GetHostFlag(void* /*host*/) { return true; }
+  // 95: the current camera matrix, 16 floats row by row (the camera position in elements
+  // 12-14); the game's frame update stores its camera there. The default is one static
+  // matrix, all zeros, built on first use.
+  virtual tl_float32* GetCameraMatrix();
+  // 96: true while the emitters bound to the host still run
+  virtual bool AreEmittersRunning(void* /*host*/) { return true; }
   // 97
   virtual void SubmitScaledRequest(void* /*host*/, tl_int32 /*id*/, tl_int32 /*value*/, const void* /*data*/,
                                    tl_float32 /*f0*/, tl_float32 /*f1*/, tl_float32 /*f2*/, tl_float32 /*f3*/) {}

@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
+
 #include <cstring>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
@@ -262,6 +264,7 @@ void FXObjectType::operator delete(void* block, std::size_t size) noexcept {
 
 FXObjectType::~FXObjectType() {
   if (!fromImage) {
+    stateArray.Release();
     TLDeallocate(blockA);
     TLDeallocate(blockB);
     TLDeallocate(blockC);
@@ -297,8 +300,19 @@ bool FXObjectType::CreateLocalValues(TLKR::TLAllocator*, FXInstance* instance) {
 
 void FXObjectType::ComputeFlags() {
   flags &= ~(kFlagA | kFlagB);
-  // The state items' own flag queries belong to the effects serializer's items; a
-  // definition without items has none to add.
+  // The state actions: each action's own answer and its list's (a list holding actions).
+  FXActionHandlerProvider* provider = FXGetActionHandlerProvider();
+  for (tl_int32 s = 0; stateArray.table && s < stateArray.count; ++s) {
+    const FXEffectState* state = stateArray.At(s);
+    for (tl_int32 a = 0; state->actions && a < state->actionCount; ++a) {
+      FXEffectAction& action = state->actions[a];
+      action.params.RefreshFlags();
+      const bool draw = provider ? provider->GetFlagA(action.id) : true;
+      const bool movement = provider ? provider->GetFlagB(action.id) : true;
+      if (draw || action.params.flagA) flags |= kFlagA;
+      if (movement || action.params.flagB) flags |= kFlagB;
+    }
+  }
   parameters.RefreshFlags();
   if (parameters.flagA) flags |= kFlagA;
   if (parameters.flagB) flags |= kFlagB;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectStateArray.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 
 namespace TLKR {
@@ -31,13 +32,17 @@ class FXClusterPart {
   FXParamSet* boundSet = nullptr;
 };
 
-// An action handler made for a set; deleted through the heap that owns it.
+// An action handler made for a set (the action's prepared data); deleted through the heap
+// that owns it. The kind tells the prepared records apart (-1 for none of them).
 class FXActionHandler {
  public:
   virtual ~FXActionHandler();
+  tl_int32 kind = -1;
 };
 
-// The process-wide maker of action handlers (FXGetActionHandlerProvider).
+// The process-wide maker of action handlers (FXGetActionHandlerProvider), the action
+// information provider: 1 prepares the data of a library action, 2 of a game action;
+// 3 and 4 tell whether instances running the action need draw or movement storage.
 class FXActionHandlerProvider {
  public:
   // 0
@@ -145,6 +150,16 @@ class FXObjectType : public FXCreatableEffect {
   // entry answers; false when the values cannot be placed.
   bool CreateLocalValues(TLKR::TLAllocator* heap, FXInstance* instance);
 
+  // The states: the array, the target of the first firing trigger of a state (null when
+  // none fires), and the running of a state's actions.
+  FXEffectStateArray* GetStateArray() { return &stateArray; }
+  const FXEffectState* CheckTriggers(FXManager* manager, FXInstance* instance, const FXEffectState* state) const {
+    return stateArray.CheckTriggers(manager, instance, state);
+  }
+  void RunActions(FXManager* manager, FXInstance* instance, const FXEffectState* state) const {
+    stateArray.RunActions(manager, instance, state);
+  }
+
   bool GetFlagA() const { return (flags & kFlagA) != 0; }
   bool GetFlagB() const { return (flags & kFlagB) != 0; }
 
@@ -160,6 +175,8 @@ class FXObjectType : public FXCreatableEffect {
   static void operator delete(void*, void*) noexcept {}
 
   tl_int32 groupIndex = 0;
+  // Whether the definition's actions may emit (create effects through a context).
+  tl_uint8 emissionEnabled = 1;
   // Owned data blocks of the effects serializer (freed by address).
   void* blockA = nullptr;
   void* blockB = nullptr;
@@ -168,9 +185,9 @@ class FXObjectType : public FXCreatableEffect {
   tl_uint32 flags = 0;
   FXParamSet localValues;
   FXParamSet parameters;
-  // The state items of the effects serializer (16 bytes each).
-  void* states = nullptr;
-  tl_int32 stateCount = 0;
+  // The states (FXEffectState.h); an instance starts in state 0. Released with the
+  // definition unless the definition belongs to an effect image.
+  FXEffectStateArray stateArray;
 };
 
 }  // namespace QFX

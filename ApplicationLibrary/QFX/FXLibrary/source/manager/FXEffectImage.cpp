@@ -8,6 +8,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -26,6 +27,15 @@ constexpr tl_size kBlockHeader = (sizeof(void*) + sizeof(void (*)(void*)) + 15) 
 constexpr tl_int32 kMostImageSetDepth = 64;
 
 void DestroySet(void* set) { static_cast<FXParamSet*>(set)->~FXParamSet(); }
+
+// An image's action table: its count in the first 16 bytes, the actions after them.
+constexpr tl_size kActionTableHeader = 16;
+void DestroyActionTable(void* block) {
+  tl_int32 count = 0;
+  std::memcpy(&count, block, sizeof(count));
+  FXEffectAction* actions = reinterpret_cast<FXEffectAction*>(static_cast<tl_uint8*>(block) + kActionTableHeader);
+  for (tl_int32 i = 0; i < count; ++i) actions[i].~FXEffectAction();
+}
 
 }  // namespace
 
@@ -125,6 +135,10 @@ class FXImageLoader {
   bool MakeObjects();
   bool FillObject(const FXEffectImage::Entry& entry);
   bool FillSet(tl_uint32 offset, FXParamSet* set);
+  // The definition's state table (kFXObjectTypeStates, kFXObjectTypeStateCount): every
+  // record, trigger and action inside the block, conditions integer expression nodes,
+  // targets records of the same table.
+  bool FillStates(tl_uint32 at, FXObjectType* type);
   // The set stored at a link target (made once); null on a bad set.
   FXParamSet* SetAt(tl_uint32 target);
   // Copies count values of `words` 32-bit words from the block into image memory.
@@ -352,6 +366,86 @@ bool FXImageLoader::FillSet(tl_uint32 offset, FXParamSet* set) {
   return true;
 }
 
+bool FXImageLoader::FillStates(tl_uint32 at, FXObjectType* type) {
+  tl_uint32 states = 0;
+  if (!ReadLink(at + kFXObjectTypeStates, &states)) return false;
+  const tl_int32 count = static_cast<tl_int32>(Word(at + kFXObjectTypeStateCount));
+  if (count == 0 && states == 0) return true;
+  if (count < 0 || count > FXEffectStateArray::kMostStates) return Refuse("bad state count", at);
+  const tl_uint64 tableBytes = static_cast<tl_uint64>(count) * kFXStateStoredSize;
+  if (states == 0 || ((states - body_) & 3) != 0 || !InBlock(states, tableBytes)) {
+    return Refuse("state table outside the block", at);
+  }
+  FXEffectState* table =
+      static_cast<FXEffectState*>(image_->AllocateBlock(sizeof(FXEffectState) * static_cast<tl_size>(count), nullptr));
+  if (!table) return Refuse("no memory for the states", at);
+  for (tl_int32 i = 0; i < count; ++i) new (table + i) FXEffectState();
+  for (tl_int32 i = 0; i < count; ++i) {
+    const tl_uint32 record = states + kFXStateStoredSize * static_cast<tl_uint32>(i);
+    FXEffectState& state = table[i];
+    tl_uint32 triggers = 0, actions = 0;
+    if (!ReadLink(record + kFXStateTriggers, &triggers) || !ReadLink(record + kFXStateActions, &actions)) return false;
+    const tl_int32 triggerCount = static_cast<tl_int32>(Word(record + kFXStateTriggerCount));
+    const tl_int32 actionCount = static_cast<tl_int32>(Word(record + kFXStateActionCount));
+    if (triggerCount < 0 || actionCount < 0) return Refuse("bad trigger or action count", record);
+    if (triggerCount > 0) {
+      const tl_uint64 bytes = static_cast<tl_uint64>(triggerCount) * kFXTriggerStoredSize;
+      if (triggers == 0 || ((triggers - body_) & 3) != 0 || !InBlock(triggers, bytes)) {
+        return Refuse("trigger table outside the block", record);
+      }
+      state.triggers = static_cast<FXEffectTrigger*>(
+          image_->AllocateBlock(sizeof(FXEffectTrigger) * static_cast<tl_size>(triggerCount), nullptr));
+      if (!state.triggers) return Refuse("no memory for triggers", record);
+      for (tl_int32 k = 0; k < triggerCount; ++k) {
+        const tl_uint32 trigger = triggers + kFXTriggerStoredSize * static_cast<tl_uint32>(k);
+        new (state.triggers + k) FXEffectTrigger();
+        tl_uint32 condition = 0, target = 0;
+        if (!ReadLink(trigger + kFXTriggerCondition, &condition) || !ReadLink(trigger + kFXTriggerTarget, &target)) {
+          return false;
+        }
+        const tl_uint32 index = IndexAt(condition);
+        if (condition == 0 || index == kNoIndex) return Refuse("a trigger without an expression node", trigger);
+        const FXEffectImage::Entry& node = image_->entries_[index];
+        if (FXGetParamClassInfo(node.code)->nodeResult != FXNodeType::kInt) {
+          return Refuse("a trigger condition that is not an integer expression node", trigger);
+        }
+        state.triggers[k].condition =
+            static_cast<FXEvaluatable<tl_int32>*>(FXGetParamClassOps(node.code)->asNode(node.object));
+        if (target != 0) {
+          const tl_uint64 offset = static_cast<tl_uint64>(target) - states;
+          if (target < states || offset % kFXStateStoredSize != 0 || offset / kFXStateStoredSize >= static_cast<tl_uint64>(count)) {
+            return Refuse("a trigger target that is not a state of its definition", trigger);
+          }
+          state.triggers[k].target = table + offset / kFXStateStoredSize;
+        }
+      }
+    }
+    if (actionCount > 0) {
+      const tl_uint64 bytes = static_cast<tl_uint64>(actionCount) * kFXActionStoredSize;
+      if (actions == 0 || ((actions - body_) & 3) != 0 || !InBlock(actions, bytes)) {
+        return Refuse("action table outside the block", record);
+      }
+      void* block = image_->AllocateBlock(
+          kActionTableHeader + sizeof(FXEffectAction) * static_cast<tl_size>(actionCount), &DestroyActionTable);
+      if (!block) return Refuse("no memory for actions", record);
+      state.actions = reinterpret_cast<FXEffectAction*>(static_cast<tl_uint8*>(block) + kActionTableHeader);
+      for (tl_int32 k = 0; k < actionCount; ++k) {
+        const tl_uint32 action = actions + kFXActionStoredSize * static_cast<tl_uint32>(k);
+        new (state.actions + k) FXEffectAction();
+        const tl_int32 built = k + 1;
+        std::memcpy(block, &built, sizeof(built));
+        state.actions[k].id = static_cast<tl_int32>(Word(action + kFXActionId));
+        if (!FillSet(action + kFXActionParams, &state.actions[k].params)) return false;
+      }
+    }
+    state.triggerCount = triggerCount;
+    state.actionCount = actionCount;
+  }
+  type->stateArray.table = table;
+  type->stateArray.count = count;
+  return true;
+}
+
 bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
   const FXParamClassInfo* info = FXGetParamClassInfo(entry.code);
   const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
@@ -429,13 +523,8 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
       for (tl_uint32 field : {kFXObjectTypeBlockA, kFXObjectTypeBlockB, kFXObjectTypeBlockC, kFXObjectTypeDrawSet}) {
         if (!ReadLink(at + field, &ignored)) return false;
       }
-      tl_uint32 states = 0;
-      if (!ReadLink(at + kFXObjectTypeStates, &states)) return false;
-      if (states != 0 || Word(at + kFXObjectTypeStateCount) != 0) {
-        return Refuse("state items in an image (read by the effects serializer only)", at);
-      }
       return FillSet(at + kFXObjectTypeLocalValues, &type->localValues) &&
-             FillSet(at + kFXObjectTypeParameters, &type->parameters);
+             FillSet(at + kFXObjectTypeParameters, &type->parameters) && FillStates(at, type);
     }
     case FXStoredLayout::kRandomSingle: {
       tl_uint32 lo[4], hi[4];
@@ -499,6 +588,21 @@ bool FXImageLoader::FillObject(const FXEffectImage::Entry& entry) {
     }
     case FXStoredLayout::kNodeLeaf:
       return true;
+    case FXStoredLayout::kNodeLevel:
+    case FXStoredLayout::kNodeLevelRange:
+    case FXStoredLayout::kNodeEndSystemEffect: {
+      const F fields[3] = {info->layout == FXStoredLayout::kNodeLevel       ? F::kLevel
+                           : info->layout == FXStoredLayout::kNodeLevelRange ? F::kLow
+                                                                              : F::kEndScope,
+                           info->layout == FXStoredLayout::kNodeLevelRange ? F::kHigh : F::kEndIndex, F::kFlagIndex};
+      const tl_uint32 count = info->layout == FXStoredLayout::kNodeLevel        ? 1
+                              : info->layout == FXStoredLayout::kNodeLevelRange ? 2
+                                                                                : 3;
+      tl_uint32 words[3] = {0, 0, 0};
+      for (tl_uint32 k = 0; k < count; ++k) words[k] = Word(field(fields[k]));
+      ops->setNodeWords(entry.object, words);
+      return true;
+    }
     case FXStoredLayout::kNodeRef:
       ops->setRef(entry.object, Half(field(F::kKind)), Half(field(F::kIndex)), 0);
       return true;
@@ -608,7 +712,18 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
     const FXParamClassOps* ops = FXGetParamClassOps(entry.code);
     FXCreatableEffect* effect = ops->asEffect(entry.object);
     if (!effect) continue;
-    if (FXObjectType* type = effect->GetObjectType(nullptr)) type->ComputeFlags();
+    if (FXObjectType* type = effect->GetObjectType(nullptr)) {
+      // The prepared data of the state actions, from the provider (none without one), once
+      // every object holds its values.
+      const FXEffectStateArray& states = type->stateArray;
+      for (tl_int32 s = 0; states.table && s < states.count; ++s) {
+        FXEffectState* state = states.At(s);
+        for (tl_int32 a = 0; a < state->actionCount; ++a) {
+          state->actions[a].params.CreateHandler(kFXDataAction, state->actions[a].id, image_->GetAllocator());
+        }
+      }
+      type->ComputeFlags();
+    }
     if (!image_->definition_ && (entry.offset == body_ || entry.code == 133)) image_->definition_ = effect;
     if (entry.offset == body_) image_->definition_ = effect;
   }

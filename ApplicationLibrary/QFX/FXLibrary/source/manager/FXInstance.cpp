@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 
@@ -13,34 +14,34 @@ namespace QFX {
 static_assert(sizeof(FXIntParamReal) <= FXInstance::kLocalValueBytes, "a local value must fit its slot");
 static_assert(alignof(FXIntParamReal) <= 16, "a local value must fit its slot");
 
-// ---- draw record ----
+// ---- instance group ----
 
-void FXSharedDrawRecord::AddRoot(FXInstance* instance) {
-  instance->SetNextSibling(nullptr);
-  instance->SetParent(nullptr);
-  if (lastRoot) {
-    lastRoot->SetNextSibling(instance);
-  } else {
+FXInstanceGroup::~FXInstanceGroup() {}
+
+void FXInstanceGroup::AddTopInstance(FXInstance* instance) {
+  if (!firstRoot) {
     firstRoot = instance;
+  } else {
+    lastRoot->SetNextSibling(instance);
   }
   lastRoot = instance;
+  instance->SetNextSibling(nullptr);
+  instance->SetParent(nullptr);
 }
 
-bool FXSharedDrawRecord::RemoveRoot(FXInstance* instance) {
-  FXInstance* previous = nullptr;
-  for (FXInstance* at = firstRoot; at; previous = at, at = at->GetNextSibling()) {
-    if (at != instance) continue;
-    FXInstance* next = at->GetNextSibling();
-    if (previous) {
-      previous->SetNextSibling(next);
-    } else {
-      firstRoot = next;
-    }
-    if (lastRoot == instance) lastRoot = previous;
-    instance->SetNextSibling(nullptr);
+bool FXInstanceGroup::RemoveTopInstance(FXInstance* instance) {
+  if (!firstRoot) return false;
+  if (instance == firstRoot) {
+    firstRoot = instance->GetNextSibling();
+    if (instance == lastRoot) lastRoot = nullptr;
     return true;
   }
-  return false;
+  FXInstance* previous = firstRoot;
+  while (previous->GetNextSibling() && previous->GetNextSibling() != instance) previous = previous->GetNextSibling();
+  if (previous->GetNextSibling() != instance) return false;
+  previous->SetNextSibling(instance->GetNextSibling());
+  if (instance == lastRoot) lastRoot = previous;
+  return true;
 }
 
 // ---- instance ----
@@ -55,7 +56,7 @@ FXInstance::~FXInstance() { DestroyAttachments(); }
 
 bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType* definition, const FXPosDir& local,
                        const Mtx34& world, FXParamSet* options, void*, tl_uint32 groupOffset, bool budgeted,
-                       FXInstance* parent, FXSharedDrawRecord* record, tl_uint32 initialState) {
+                       FXInstance* parent, FXInstanceGroup* record, tl_uint32 initialState) {
   ReleaseResources(manager);
   definition_ = definition;
   local_ = local;
@@ -67,6 +68,7 @@ bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType
   firstChild_ = nullptr;
   state_ = initialState;
   parentChanged_ = 0;
+  keep_ = 0;
   drawRecord_ = record;
   if (record) ++record->referenceCount;
   pendingLink_.store(0, std::memory_order_relaxed);
@@ -74,17 +76,23 @@ bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType
   if (budgeted) flags_ |= kBudgetedFlag;
   stateTime_ = 0.0f;
   totalTime_ = 0.0f;
-  currentState_ = definition && definition->stateCount > 0 ? definition->states : nullptr;
+  currentState_ = definition ? definition->stateArray.At(0) : nullptr;
   countdown_ = 0;
   if (!definition || !definition->CreateLocalValues(heap, this)) return false;
-  // Entering the first state belongs to the definition's state items, which the
-  // effects serializer supplies; a definition without items has nothing to enter.
+  // Entering the first state: its actions.
+  definition->RunActions(manager, this, currentState_);
   return true;
 }
 
 void FXInstance::Start(FXManager* manager, FXTick time, tl_float32 extra) {
-  // Transitions between states come from the state items too; without them the
-  // instance stays in its first state.
+  if (definition_ && currentState_) {
+    const FXEffectState* next = definition_->CheckTriggers(manager, this, currentState_);
+    if (next) {
+      stateTime_ = 0.0f;
+      currentState_ = next;
+      definition_->RunActions(manager, this, next);
+    }
+  }
   if (manager && manager->GetAdapter()) manager->GetAdapter()->UpdateHost(host_, manager, extra);
   stateTime_ = static_cast<tl_float32>(static_cast<tl_float64>(stateTime_) + time);
   totalTime_ = static_cast<tl_float32>(static_cast<tl_float64>(totalTime_) + time);
@@ -129,7 +137,7 @@ bool FXInstance::ReleaseResources(FXManager* manager) {
   DestroyAttachments();
   parentChanged_ = 0;
   if (drawRecord_) {
-    FXSharedDrawRecord* record = drawRecord_;
+    FXInstanceGroup* record = drawRecord_;
     drawRecord_ = nullptr;
     FXManager* owner = manager ? manager : record->manager;
     if (owner) owner->ReleaseSharedDraw(record);
@@ -248,7 +256,7 @@ FXParam* FXFindInstanceParam(FXInstance* instance, tl_uint16 kind, tl_int16 inde
 FXInstance* FXGetInstanceParent(FXInstance* instance) { return instance ? instance->GetParent() : nullptr; }
 
 tl_float32 FXGetRuntimeValue(FXInstance* instance, tl_int32 id) {
-  FXSharedDrawRecord* record = instance ? instance->GetDrawRecord() : nullptr;
+  FXInstanceGroup* record = instance ? instance->GetDrawRecord() : nullptr;
   if (!record) return 0.0f;
   tl_float32 value = 0.0f;
   if (record->manager && record->manager->GetFloatSlot(id, &value)) return value;
@@ -275,7 +283,7 @@ FXInstance* FXInstance::NextInOrder() const {
     at = at->parent_;
   }
   // `at` is a root now: the first root of the next draw record.
-  FXSharedDrawRecord* record = at ? at->drawRecord_ : nullptr;
+  FXInstanceGroup* record = at ? at->drawRecord_ : nullptr;
   for (record = record ? record->nextRecord : nullptr; record; record = record->nextRecord) {
     if (record->firstRoot) return record->firstRoot;
   }

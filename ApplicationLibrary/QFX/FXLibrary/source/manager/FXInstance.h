@@ -23,39 +23,62 @@ class TLAllocator;
 
 namespace QFX {
 
+class FXEffectState;
 class FXManager;
 class FXObjectType;
 class FXParamSet;
 class FXInstance;
 
-// An override of a draw record: a key with a float value.
+// A runtime value pair of an instance group: a key with a float value.
 struct FXDrawOverride {
   tl_int32 key;
   tl_float32 value;
 };
 
-// Created and destroyed by the adapter (operations 27 and 28); the library keeps these
-// fields. One record serves a root instance and every descendant of it.
-class FXSharedDrawRecord {
+// The group an instance tree shares (its root record): created and destroyed by the
+// adapter (operations 27 and 28; the adapter may make a larger class of its own), it
+// keeps the tree's top-level instances (chained through their sibling links), the
+// runtime value pairs made at set-up (key, value; the manager's SetRuntimeValue changes
+// a value, never adds a pair) and the manager's links. The manager chains its groups,
+// a new one at the front.
+class FXInstanceGroup {
  public:
-  // Appends a root instance (its sibling link and parent are cleared).
-  void AddRoot(FXInstance* instance);
-  // False when the instance is not one of this record's roots.
-  bool RemoveRoot(FXInstance* instance);
+  FXInstanceGroup() = default;
+  virtual ~FXInstanceGroup();
+  FXInstanceGroup(const FXInstanceGroup&) = delete;
+  FXInstanceGroup& operator=(const FXInstanceGroup&) = delete;
 
-  tl_int32 referenceCount = 0;
+  // Appends a top-level instance: its sibling link is cleared and its parent set to none
+  // (which marks a parent it had as lost).
+  void AddTopInstance(FXInstance* instance);
+  // Unlinks a top-level instance (its own sibling link is left as it was); false when it
+  // is not one of this group's.
+  bool RemoveTopInstance(FXInstance* instance);
+
+  // Instances set up in the group.
+  tl_int32 instanceCount = 0;
+  // The definition the group was made for (the manager's in-use test compares it).
   const void* resourceKey = nullptr;
+  // Words kept for the adapter, unread by the library.
+  tl_uint32 infoWord = 0;
+  tl_float32 infoFloat = 1.0f;
+  tl_uint8 infoFlag = 1;
   FXManager* manager = nullptr;
+  // The runtime value pairs (the manager's heap), null when the set-up gave no keys.
   FXDrawOverride* overrides = nullptr;
   tl_int32 overrideCount = 0;
-  // The root instance's position in its group's budget list, or the group's end position.
+  void* handle = nullptr;
+  // The root instance's position in its budget group's list, or that group's end.
   tl_int32 groupPosition = -1;
-  FXSharedDrawRecord* nextRecord = nullptr;
+  FXInstanceGroup* nextRecord = nullptr;
   FXInstance* firstRoot = nullptr;
   FXInstance* lastRoot = nullptr;
+  tl_uint32 definitionWord = 0;
   FXParamSet* drawSet = nullptr;
   // Left to the adapter (the HG binding keeps its parameter pointer here).
   void* adapterData = nullptr;
+  // Instances and temporary holders using the group; the adapter releases it at 0.
+  tl_int32 referenceCount = 0;
 };
 
 class alignas(16) FXInstance {
@@ -76,8 +99,14 @@ class alignas(16) FXInstance {
 
   bool SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType* definition, const FXPosDir& local,
              const Mtx34& world, FXParamSet* options, void* value, tl_uint32 groupOffset, bool budgeted,
-             FXInstance* parent, FXSharedDrawRecord* record, tl_uint32 initialState);
+             FXInstance* parent, FXInstanceGroup* record, tl_uint32 initialState);
+  // One step: the current state's trigger check (when a trigger fires the state time
+  // starts again at 0, its target becomes current and its actions run), the host's
+  // advance, then both times grow by the step. The check sees the times as they were
+  // before the step.
   void Start(FXManager* manager, FXTick time, tl_float32 extra);
+  // The state the instance is in; null when its definition has no states.
+  const FXEffectState* GetCurrentState() const { return currentState_; }
   // Frees the local values and drops the draw record; true.
   bool ReleaseResources(FXManager* manager);
 
@@ -143,10 +172,13 @@ class alignas(16) FXInstance {
   FXObjectType* GetDefinition() const { return definition_; }
   FXParamSet* GetOptions() const { return options_; }
   void* GetHost() const { return host_; }
-  FXSharedDrawRecord* GetDrawRecord() const { return drawRecord_; }
+  FXInstanceGroup* GetDrawRecord() const { return drawRecord_; }
   const FXPosDir& GetLocalTransform() const { return local_; }
   const Mtx34& GetWorldMatrix() const { return world_; }
   bool GetParentChanged() const { return parentChanged_ != 0; }
+  // A kept child survives its parent's deletion of its detachable children (action 99).
+  bool GetKeep() const { return keep_ != 0; }
+  void SetKeep(bool keep) { keep_ = keep ? 1 : 0; }
   // The next instance in visiting order: first child, next sibling, an ancestor's next
   // sibling, then the first root of the following draw record.
   FXInstance* NextInOrder() const;
@@ -163,12 +195,13 @@ class alignas(16) FXInstance {
   void* host_;
   tl_uint32 state_ = 0xFFFFFFFFu;
   tl_uint32 flags_ = 0;
-  const void* currentState_ = nullptr;
+  const FXEffectState* currentState_ = nullptr;
   FXTick stateTime_ = 0.0f;
   FXTick totalTime_ = 0.0f;
   tl_uint8 parentChanged_ = 0;
   tl_uint8 retiredFlagA_ = 0;
   tl_uint8 retiredFlagB_ = 0;
+  tl_uint8 keep_ = 0;
   FXInstance* parent_ = nullptr;
   tl_uint32 countdown_ = 0;
   FXInstance* next_ = nullptr;
@@ -179,7 +212,7 @@ class alignas(16) FXInstance {
     alignas(16) tl_uint8 inPlace[2][kLocalValueBytes];
   } attachments_;
   tl_int32 attachmentCount_ = 0;
-  FXSharedDrawRecord* drawRecord_ = nullptr;
+  FXInstanceGroup* drawRecord_ = nullptr;
   std::atomic<std::uintptr_t> pendingLink_{0};
 };
 

@@ -243,7 +243,7 @@ tl_int32 FXManager::RemoveResourceAt(tl_int32 position) {
 bool FXManager::IsResourceRegistered(const void* resource) const { return FindResourceEntry(resource) != nullptr; }
 
 bool FXManager::IsResourceReferenced(const void* resource) const {
-  for (FXSharedDrawRecord* record = rootHead_; record; record = record->nextRecord) {
+  for (FXInstanceGroup* record = rootHead_; record; record = record->nextRecord) {
     if (record->resourceKey == resource) return true;
   }
   return false;
@@ -346,14 +346,15 @@ FXInstance* FXManager::SetUpEffectInstance(const void* resource, FXParamSet* opt
   adapter_->AllocateInstance(parent ? parent->GetHost() : nullptr, flagA, flagB, definition, &instance, &host);
   if (!instance || !host) return nullptr;
   instance->SetState(0xFFFFFFFFu);
-  FXSharedDrawRecord* record = AcquireSharedDraw(parent, definition, overrideKeys, overrideValues, overrideCount);
+  FXInstanceGroup* record = AcquireSharedDraw(parent, definition, overrideKeys, overrideValues, overrideCount);
   if (!record) {
     adapter_->ReleaseInstance(instance, flagA, flagB);
     return nullptr;
   }
+  ++record->instanceCount;
   const tl_int32 position = FindResourceIterator(definition->resourceKey);
   if (position >= 0) ++resourceUses_[static_cast<tl_size>(position)];
-  FXInstanceSetUp setUp = {instance, 0, attached ? 1 : 0, startArgument};
+  const FXInstanceCreateNotice setUp(instance, attached, 0, startArgument);
   adapter_->BindInstance(host, &setUp, parent, record);
   if (!parent) record->groupPosition = budgeted ? group->AddBudgeted(instance) : group->EndPosition();
 
@@ -397,7 +398,7 @@ FXInstance* FXManager::SetUpEffectInstance(const void* resource, FXParamSet* opt
   if (parent) {
     parent->AddChild(instance, heap_);
   } else {
-    record->AddRoot(instance);
+    record->AddTopInstance(instance);
     record->nextRecord = rootHead_;
     rootHead_ = record;
     if (!rootTail_) rootTail_ = record;
@@ -411,9 +412,9 @@ FXInstance* FXManager::SetUpEffectInstance(const void* resource, FXParamSet* opt
   return instance;
 }
 
-void FXManager::RemoveRootRecord(FXSharedDrawRecord* record) {
-  FXSharedDrawRecord* previous = nullptr;
-  for (FXSharedDrawRecord* at = rootHead_; at; previous = at, at = at->nextRecord) {
+void FXManager::RemoveRootRecord(FXInstanceGroup* record) {
+  FXInstanceGroup* previous = nullptr;
+  for (FXInstanceGroup* at = rootHead_; at; previous = at, at = at->nextRecord) {
     if (at != record) continue;
     if (previous) {
       previous->nextRecord = at->nextRecord;
@@ -431,7 +432,7 @@ FXManager* FXManager::DeleteInstance(FXInstance* instance) {
   if (!instance || instance->IsDead()) return nullptr;
   const tl_int32 position = FindResourceIterator(instance->GetResourceKey());
   FXInstance* parent = instance->GetParent();
-  FXSharedDrawRecord* record = instance->GetDrawRecord();
+  FXInstanceGroup* record = instance->GetDrawRecord();
   if (instance->IsBudgeted()) {
     DeleteChildren(instance);
     // Only a root holds a place in its group's budget list (the record's position).
@@ -446,7 +447,7 @@ FXManager* FXManager::DeleteInstance(FXInstance* instance) {
   if (parent) {
     parent->RemoveChild(instance);
   } else if (record) {
-    record->RemoveRoot(instance);
+    record->RemoveTopInstance(instance);
   }
   FXInstance* child = instance->GetFirstChild();
   instance->SetFirstChild(nullptr);
@@ -456,7 +457,7 @@ FXManager* FXManager::DeleteInstance(FXInstance* instance) {
       parent->AddChild(child, heap_);
       child->SetParent(parent);
     } else if (record) {
-      record->AddRoot(child);
+      record->AddTopInstance(child);
     }
     child = next;
   }
@@ -506,7 +507,7 @@ void FXManager::DeleteInstancesOfResource(const void* resource) {
     for (const FXInstance* up = at; up && !after; up = up->GetParent()) {
       if (up->GetNextSibling()) after = up->GetNextSibling();
       if (!up->GetParent() && !after) {
-        for (FXSharedDrawRecord* r = up->GetDrawRecord() ? up->GetDrawRecord()->nextRecord : nullptr; r && !after;
+        for (FXInstanceGroup* r = up->GetDrawRecord() ? up->GetDrawRecord()->nextRecord : nullptr; r && !after;
              r = r->nextRecord) {
           after = r->firstRoot;
         }
@@ -576,10 +577,10 @@ void FXManager::GetGroupStatistics(tl_int32 index, FXGroupStatistics* out) {
 
 // ---- draw records ----
 
-FXSharedDrawRecord* FXManager::AcquireSharedDraw(FXInstance* parent, FXObjectType* definition,
+FXInstanceGroup* FXManager::AcquireSharedDraw(FXInstance* parent, FXObjectType* definition,
                                                  const tl_int32* overrideKeys, const tl_float32* overrideValues,
                                                  tl_int32 overrideCount) {
-  FXSharedDrawRecord* record;
+  FXInstanceGroup* record;
   if (parent) {
     record = parent->GetDrawRecord();
     if (!record) return nullptr;
@@ -610,7 +611,7 @@ FXSharedDrawRecord* FXManager::AcquireSharedDraw(FXInstance* parent, FXObjectTyp
   return record;
 }
 
-void FXManager::ReleaseSharedDraw(FXSharedDrawRecord* record) {
+void FXManager::ReleaseSharedDraw(FXInstanceGroup* record) {
   if (!record) return;
   if (--record->referenceCount > 0) return;
   if (record->overrides) {
@@ -621,7 +622,7 @@ void FXManager::ReleaseSharedDraw(FXSharedDrawRecord* record) {
   if (adapter_) adapter_->ReleaseSharedDrawRecord(record);
 }
 
-bool FXManager::SetDrawOverride(FXSharedDrawRecord* record, tl_int32 key, tl_float32 value) {
+bool FXManager::SetDrawOverride(FXInstanceGroup* record, tl_int32 key, tl_float32 value) {
   if (!record) return false;
   for (tl_int32 i = 0; i < record->overrideCount; ++i) {
     if (record->overrides[i].key != key) continue;
@@ -734,6 +735,6 @@ void FXManager::SetFloatSlot(tl_int32 index, tl_float32 value) {
   floatSlots_[static_cast<tl_size>(index)] = value;
 }
 
-void* FXManager::GetAdapterWorkArea() const { return adapter_ ? adapter_->GetWorkArea() : nullptr; }
+const tl_float32* FXManager::GetCameraMatrix() const { return adapter_ ? adapter_->GetCameraMatrix() : nullptr; }
 
 }  // namespace QFX

@@ -30,7 +30,7 @@ class FXInstance;
 class FXManager;
 class FXObjectType;
 class FXParamSet;
-class FXSharedDrawRecord;
+class FXInstanceGroup;
 struct FXGroupStatistics;
 
 // The base of the manager's event handlers.
@@ -106,10 +106,10 @@ class FXManager {
   void GetGroupStatistics(tl_int32 index, FXGroupStatistics* out);
 
   // Shared draw records.
-  FXSharedDrawRecord* AcquireSharedDraw(FXInstance* parent, FXObjectType* definition, const tl_int32* overrideKeys,
+  FXInstanceGroup* AcquireSharedDraw(FXInstance* parent, FXObjectType* definition, const tl_int32* overrideKeys,
                                         const tl_float32* overrideValues, tl_int32 overrideCount);
-  void ReleaseSharedDraw(FXSharedDrawRecord* record);
-  bool SetDrawOverride(FXSharedDrawRecord* record, tl_int32 key, tl_float32 value);
+  void ReleaseSharedDraw(FXInstanceGroup* record);
+  bool SetDrawOverride(FXInstanceGroup* record, tl_int32 key, tl_float32 value);
 
   // Events and data.
   // -1 (or any position past the end) appends; else inserts before that index.
@@ -125,12 +125,13 @@ class FXManager {
   // value. A negative index stores nothing.
   void SetFloatSlot(tl_int32 index, tl_float32 value);
   FXAdapter* GetAdapter() const { return adapter_; }
-  void* GetAdapterWorkArea() const;
+  // The adapter's camera matrix (operation 95); null without an adapter.
+  const tl_float32* GetCameraMatrix() const;
   TLKR::TLAllocator* GetHeap() const { return heap_; }
   void ReleaseMemory();
 
   // Views for the adapter and the tests.
-  FXSharedDrawRecord* GetFirstRootRecord() const { return rootHead_; }
+  FXInstanceGroup* GetFirstRootRecord() const { return rootHead_; }
   FXInstance* GetFirstRetired() const { return retiredHead_; }
   tl_int32 CountRetired() const;
   tl_uint32 GetUpdatesSinceRetire() const { return updatesSinceRetire_; }
@@ -142,13 +143,13 @@ class FXManager {
   void ReleaseRetired(FXInstance* instance);
   void ReleaseRetiredInstances();
   void ReleaseAllRetired();
-  void RemoveRootRecord(FXSharedDrawRecord* record);
+  void RemoveRootRecord(FXInstanceGroup* record);
   void PushPending(FXInstance* instance);
   void AssertOwnerThread() const;
 
   TLKR::TLAllocator* heap_ = nullptr;
-  FXSharedDrawRecord* rootHead_ = nullptr;
-  FXSharedDrawRecord* rootTail_ = nullptr;
+  FXInstanceGroup* rootHead_ = nullptr;
+  FXInstanceGroup* rootTail_ = nullptr;
   FXInstance* retiredHead_ = nullptr;
   FXInstance* retiredTail_ = nullptr;
   tl_uint32 releaseDelay_ = 0;

@@ -84,15 +84,6 @@ QFX_REFLECTED(FXVectorParamPointer, FXVectorParam)
 QFX_REFLECTED(FXMatrixParamReal, FXMatrixParam)
 QFX_REFLECTED(FXMatrixParamRef, FXMatrixParam)
 QFX_REFLECTED(FXMatrixParamPointer, FXMatrixParam)
-// Expression nodes that the game's effects binding evaluates (camera distance, emitters,
-// the composite end and level tests): reflected here, not yet built.
-QFX_REFLECTED(FXEvaluatableDistanceFromCamera, FXEvaluatable<tl_int32>)
-QFX_REFLECTED(FXEvaluatableEmittersStopped, FXEvaluatable<tl_int32>)
-QFX_REFLECTED(FXEvaluatableEndParticle, FXEvaluatable<tl_int32>)
-QFX_REFLECTED(FXEvaluatableEndSystemEffect, FXEvaluatable<tl_int32>)
-QFX_REFLECTED(FXEvaluatableCheckLevel, FXEvaluatable<tl_int32>)
-QFX_REFLECTED(FXEvaluatableResetLevelSingle, FXEvaluatable<tl_int32>)
-QFX_REFLECTED(FXEvaluatableResetLevel, FXEvaluatable<tl_int32>)
 #undef QFX_REFLECTED
 
 // One effect type: its registered name, its runtime class and the class index an effect

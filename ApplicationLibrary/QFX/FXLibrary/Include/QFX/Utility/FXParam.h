@@ -173,6 +173,12 @@ inline tl_int32 Truncate(tl_float64 x) {
   if (x >= 2147483647.0) return 2147483647;
   return static_cast<tl_int32>(x);
 }
+// Truncation toward zero where a conversion has no int32 answer: a NaN or a value outside
+// the int32 range gives -2147483648, as the processor's own conversion does.
+inline tl_int32 TruncateOrIndefinite(tl_float64 x) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return static_cast<tl_int32>(-2147483647 - 1);
+  return static_cast<tl_int32>(x);
+}
 // Integer products wrap as 32-bit two's complement.
 inline tl_int32 MulWrap(tl_int32 a, tl_int32 b) {
   return static_cast<tl_int32>(static_cast<tl_uint32>(a) * static_cast<tl_uint32>(b));
@@ -590,8 +596,9 @@ class FXParamRef : public Base {
   virtual void CopyMore(Self*) {}
 };
 
-// Looks the reference up `levels` parents up; when the climb runs out of parents the
-// target is the kind's shared default value.
+// Looks the reference up `levels` parents up (compared unsigned: 4294967295 climbs as far
+// as the tree goes); when the climb runs out of parents, or the instance there has no
+// parameter of this kind at scope and index, the target is the kind's shared default.
 template <class Self, class Base>
 class FXParamParentRef : public FXParamRef<Self, Base> {
  public:
@@ -599,7 +606,18 @@ class FXParamParentRef : public FXParamRef<Self, Base> {
     FXInstance* at = instance;
     for (tl_uint32 i = 0; at && i < levels; ++i) at = FXGetInstanceParent(at);
     if (!at) return FXParamParentRefDefault(Base::kDataType);
-    return FXFindInstanceParam(at, this->referenceKind, static_cast<tl_int16>(this->index));
+    FXParam* found = FXFindInstanceParam(at, this->referenceKind, static_cast<tl_int16>(this->index));
+    if (!found || found == this || found->GetDataType() != Base::kDataType) {
+      return FXParamParentRefDefault(Base::kDataType);
+    }
+    return found;
+  }
+  // The serializer's setter: level count, scope and index; true.
+  bool Set(tl_uint16 scope, tl_int16 newIndex, tl_uint32 levelCount) {
+    levels = levelCount;
+    this->referenceKind = scope;
+    this->index = static_cast<tl_uint16>(newIndex);
+    return true;
   }
 
   tl_uint32 levels = 0;

@@ -323,6 +323,19 @@ class FXTickParamParentRef : public FXParamParentRef<FXTickParamParentRef, FXTic
   TL_DECLARE_RUNTIME_CLASS();
 };
 
+// The empty defaults a parent reference stands on when its climb runs out of ancestors
+// (or its target is missing): one shared, writable object per kind, built on first use
+// and destroyed at exit in the reverse order of first use. Integer, float, tick and the
+// identifiers hold 0; the colour is opaque white (1, 1, 1, 1). A value stored into one is
+// seen by every later use. The first call of one accessor must not race another.
+FXIntParamReal* FXGetEmptyIntParam();
+FXFloatParamReal* FXGetEmptyFloatParam();
+FXRGBAParamReal* FXGetEmptyRGBAParam();
+FXTickParamReal* FXGetEmptyTickParam();
+FXBillboardParamReal* FXGetEmptyBillboardParam();
+FXSoundParamReal* FXGetEmptySoundParam();
+FXRenderModelParamReal* FXGetEmptyRenderModelParam();
+
 }  // namespace QFX
 
 namespace QFX {

@@ -20,7 +20,9 @@
 //               link or 0); 24
 //   Node        an expression node: Constant value at 4 (8); Leaf nothing (4); Ref as
 //               Ref (8); Binary left at 4 and right at 8 (object links, 12); Unary
-//               operand at 4 (8)
+//               operand at 4 (8); Level the level index at 4 (8); LevelRange the low
+//               and high index at 4 and 8 (12); EndSystemEffect end scope, end index
+//               and flag index at 4, 8 and 12 (16). Of these words the low 16 bits count.
 //   ObjectType  see kFXObjectType* below; 96
 //   Invalid     8 bytes, nothing read
 //   Placeholder 4 bytes, nothing read
@@ -58,6 +60,9 @@ enum class FXStoredLayout : tl_uint8 {
   kNodeRef,
   kNodeBinary,
   kNodeUnary,
+  kNodeLevel,
+  kNodeLevelRange,
+  kNodeEndSystemEffect,
 };
 
 // The result type of an expression node and of its operands.
@@ -102,6 +107,12 @@ enum class FXStoredField : tl_uint8 {
   kLeft,        // NodeBinary
   kRight,       // NodeBinary
   kOperand,     // NodeUnary
+  kLevel,       // NodeLevel
+  kLow,         // NodeLevelRange
+  kHigh,        // NodeLevelRange
+  kEndScope,    // NodeEndSystemEffect
+  kEndIndex,    // NodeEndSystemEffect
+  kFlagIndex,   // NodeEndSystemEffect
 };
 
 // The stored offset of a field of the class (-1 when its layout has no such field).
@@ -145,6 +156,8 @@ struct FXParamClassOps {
   // Expression nodes: the object as a node; the operands (of the class's operand type).
   FXEvaluatableNode* (*asNode)(void* object);
   void (*setOperands)(void* object, FXEvaluatableNode* left, FXEvaluatableNode* right);
+  // NodeLevel, NodeLevelRange, NodeEndSystemEffect: the stored words in order (1, 2, 3).
+  void (*setNodeWords)(void* object, const tl_uint32* words);
 };
 
 // The operations of a code 0-140; null for a class without a loader or another code.
@@ -161,6 +174,22 @@ constexpr tl_uint32 kFXObjectTypeLocalValues = 40;
 constexpr tl_uint32 kFXObjectTypeParameters = 64;
 constexpr tl_uint32 kFXObjectTypeStates = 88;
 constexpr tl_uint32 kFXObjectTypeStateCount = 92;
+// A stored state table: count records of kFXStateStoredSize bytes end to end, each with
+// its trigger table (a data link) at 0, its action table (a data link) at 4, its trigger
+// count at 8 and its action count at 12. A stored trigger: its condition (an object link to
+// an integer expression node) at 0 and its target (a link to a record of the same state
+// table, or 0 for none) at 4. A stored action: its id at 0 and its parameter set at 4.
+constexpr tl_uint32 kFXStateStoredSize = 16;
+constexpr tl_uint32 kFXStateTriggers = 0;
+constexpr tl_uint32 kFXStateActions = 4;
+constexpr tl_uint32 kFXStateTriggerCount = 8;
+constexpr tl_uint32 kFXStateActionCount = 12;
+constexpr tl_uint32 kFXTriggerStoredSize = 8;
+constexpr tl_uint32 kFXTriggerCondition = 0;
+constexpr tl_uint32 kFXTriggerTarget = 4;
+constexpr tl_uint32 kFXActionStoredSize = 28;
+constexpr tl_uint32 kFXActionId = 0;
+constexpr tl_uint32 kFXActionParams = 4;
 constexpr tl_uint32 kFXParamSetStoredSize = 24;
 constexpr tl_uint32 kFXParamSetEntries = 0;
 constexpr tl_uint32 kFXParamSetCount = 4;

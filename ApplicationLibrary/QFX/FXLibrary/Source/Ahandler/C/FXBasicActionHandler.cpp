@@ -1,0 +1,600 @@
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+namespace QFX {
+
+namespace FXActionArgs {
+
+FXParam* Entry(FXParamSet* params, tl_int32 i) { return params ? params->GetParam(i) : nullptr; }
+
+FXParam* Resolved(FXParamSet* params, tl_int32 i, FXInstance* instance) {
+  FXParam* p = Entry(params, i);
+  return p ? p->Resolve(instance) : nullptr;
+}
+
+namespace {
+tl_float32 Clock(FXInstance* instance) { return instance ? instance->GetTotalTime() : 0.0f; }
+}  // namespace
+
+tl_int32 Int(FXParam* p, FXInstance* instance) {
+  if (!p) return 0;
+  switch (p->GetDataType()) {
+    case kFXDataInt:
+      return static_cast<FXIntParam*>(p)->GetValue(instance);
+    case kFXDataIntSequence:
+      return static_cast<FXIntSequenceParam*>(p)->Evaluate(instance, Clock(instance));
+    default:
+      return 0;
+  }
+}
+
+tl_float32 Time(FXParam* p, FXInstance* instance) {
+  if (!p) return 0.0f;
+  switch (p->GetDataType()) {
+    case kFXDataTick:
+      return static_cast<FXTickParam*>(p)->GetValue(instance);
+    case kFXDataTickSequence:
+      return static_cast<FXTickSequenceParam*>(p)->Evaluate(instance, Clock(instance));
+    case kFXDataFloat:
+      return static_cast<FXFloatParam*>(p)->GetValue(instance);
+    case kFXDataFloatSequence:
+      return static_cast<FXFloatSequenceParam*>(p)->Evaluate(instance, Clock(instance));
+    default:
+      return 0.0f;
+  }
+}
+
+void Store(FXParam* p, FXInstance* instance, tl_int32 value) {
+  if (p && p->GetDataType() == kFXDataInt) static_cast<FXIntParam*>(p)->SetValue(instance, value);
+}
+
+tl_int32 Effect(FXParam* p, FXInstance* instance, FXParamSet** list) {
+  *list = nullptr;
+  if (!p || p->GetDataType() != kFXDataEffect) return 0;
+  FXEffectParam* effect = static_cast<FXEffectParam*>(p);
+  *list = effect->GetOverrides(instance);
+  return effect->GetValue(instance);
+}
+
+tl_int32 Action(FXParam* p, FXInstance* instance, FXParamSet** list) {
+  *list = nullptr;
+  if (!p || p->GetDataType() != kFXDataAction) return 0;
+  FXActionParam* action = static_cast<FXActionParam*>(p);
+  *list = action->GetOverrides(instance);
+  return action->GetValue(instance);
+}
+
+}  // namespace FXActionArgs
+
+using namespace FXActionArgs;
+
+namespace {
+
+// Children set up while a child is set up (its first state's actions may create more):
+// how deep that nests now, and how many have been made since the outermost action began.
+tl_int32 g_creationDepth = 0;
+tl_int32 g_creationsInChain = 0;
+tl_int32 g_actionDepth = 0;
+
+}  // namespace
+
+FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
+                                FXParamSet* list) {
+  FXManager* manager = handler->GetManager();
+  FXAdapter* adapter = handler->GetAdapter();
+  if (effectId == 0 || !manager || !adapter || !instance) return nullptr;
+  const void* resource = adapter->FindHostResource(instance->GetHost(), effectId);
+  if (!resource) return nullptr;
+  // An effect whose first state creates itself would nest without end: such chains stop.
+  if (g_creationDepth >= kFXMostNestedCreations || g_creationsInChain >= kFXMostCreationsInChain) return nullptr;
+  struct Nesting {
+    Nesting() {
+      ++g_creationDepth;
+      ++g_creationsInChain;
+    }
+    ~Nesting() { --g_creationDepth; }
+  } nesting;
+  return manager->SetUpEffectInstance(resource, list, nullptr, nullptr, instance, false, 0, 0, true, true, 1, nullptr,
+                                      nullptr, 0);
+}
+
+namespace FXBasicActions {
+
+constexpr char kSource[] = "Source/Ahandler/C/FXBasicActionHandler";
+
+// Offers an action to this handler first and, when it refuses, to every handler.
+void RunHere(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 id, FXParamSet* list) {
+  if (id == 0) return;
+  if (handler->HandleAction(static_cast<tl_uint32>(id), instance, list)) return;
+  if (FXManager* manager = handler->GetManager()) manager->DispatchToHandlers(instance, &id, list);
+}
+
+// Offers an action to every handler of the manager.
+void Dispatch(FXBasicActionHandler* handler, FXInstance* instance, FXParam* entry) {
+  FXParamSet* list = nullptr;
+  tl_int32 id = Action(entry, instance, &list);
+  if (id == 0 || !handler->GetManager()) return;
+  handler->GetManager()->DispatchToHandlers(instance, &id, list);
+}
+
+// The random value of the weighted choices: trunc(rand / 32767 x total - 2^-23).
+tl_int32 WeightedDraw(tl_int64 total) {
+  const tl_float64 r = static_cast<tl_float64>(QfxRand()) / 32767.0 * static_cast<tl_float64>(total) -
+                       1.1920928955078125e-7;
+  return TruncToInt32Saturating(r);
+}
+
+// The weighted choice among n candidates at entries 1 to n (weights at entry 0); the
+// chosen index, n - 1 when the draw passes every candidate. `takesPart` says whether a
+// candidate counts.
+template <class TakesPart>
+tl_int32 Choose(FXParamSet* params, FXInstance* instance, tl_int32 n, TakesPart takesPart) {
+  FXParam* weights = Resolved(params, 0, instance);
+  FXIntArrayParam* w =
+      weights && weights->GetDataType() == kFXDataIntArray ? static_cast<FXIntArrayParam*>(weights) : nullptr;
+  const tl_int32 weightCount = w ? w->GetCount(instance) : 0;
+  bool part[FXBasicActionHandler::kMostCandidates];
+  tl_int32 value[FXBasicActionHandler::kMostCandidates];
+  tl_int64 total = 0;
+  for (tl_int32 k = 0; k < n; ++k) {
+    part[k] = k < weightCount && takesPart(Resolved(params, k + 1, instance));
+    value[k] = part[k] ? w->GetElement(instance, k) : 0;
+    if (part[k]) total += value[k];
+  }
+  tl_int64 r = WeightedDraw(total);
+  for (tl_int32 k = 0; k < n; ++k) {
+    if (!part[k]) continue;
+    if (r < value[k] && value[k] > 0) return k;
+    r -= value[k];
+  }
+  return n - 1;
+}
+
+}  // namespace FXBasicActions
+
+using namespace FXBasicActions;
+
+tl_int32 FXBasicAction_RandomChild(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                   tl_int32 n) {
+  if (n > FXBasicActionHandler::kMostCandidates) TLPanic(kSource, __LINE__, "ランダム発生の候補は多すぎる");
+  const tl_int32 k = Choose(params, instance, n, [instance](FXParam* c) {
+    FXParamSet* list = nullptr;
+    return Effect(c, instance, &list) != 0;
+  });
+  FXParamSet* list = nullptr;
+  const tl_int32 id = Effect(Resolved(params, k + 1, instance), instance, &list);
+  FXCreateChildEffect(handler, instance, id, list);
+  return 0;
+}
+
+tl_int32 FXBasicAction_RandomAction(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                    tl_int32 n) {
+  if (n > FXBasicActionHandler::kMostCandidates) TLPanic(kSource, __LINE__, "ランダムアクションの候補は多すぎる");
+  const tl_int32 k = Choose(params, instance, n, [instance](FXParam* c) {
+    FXParamSet* list = nullptr;
+    return Action(c, instance, &list) != 0;
+  });
+  FXParamSet* list = nullptr;
+  const tl_int32 id = Action(Resolved(params, k + 1, instance), instance, &list);
+  RunHere(handler, instance, id, list);
+  return 0;
+}
+
+namespace FXBasicActions {
+
+// The last used entry from the list's prepared record, else the fallback.
+tl_int32 LastEntry(FXParamSet* params, tl_int32 fallback) {
+  const FXActionHandler* data = params ? params->handler : nullptr;
+  return data && data->kind == 0 ? static_cast<const FXActionDataLastEntry*>(data)->lastEntry : fallback;
+}
+
+tl_int32 CreateChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, tl_int32 fallback) {
+  const tl_int32 last = LastEntry(params, fallback);
+  for (tl_int32 i = 0; i <= last; ++i) {
+    FXParamSet* list = nullptr;
+    const tl_int32 id = Effect(Resolved(params, i, instance), instance, &list);
+    if (id != 0) FXCreateChildEffect(handler, instance, id, list);
+  }
+  return 0;
+}
+
+// ---- the action functions ----
+
+tl_int32 DoNothing(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
+
+// The families of other parts of the library: accepted, nothing done yet.
+tl_int32 NotBuilt(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
+
+tl_int32 KillInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+  if (handler->GetManager()) handler->GetManager()->QueueDelete(instance);
+  return 0;
+}
+
+tl_int32 KillInstanceIfAllowed(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+  FXAdapter* adapter = handler->GetAdapter();
+  if (instance && adapter && adapter->CanDeleteInstance(instance->GetHost(), handler->GetManager())) {
+    handler->GetManager()->QueueDelete(instance);
+  }
+  return 0;
+}
+
+tl_int32 KillChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+  if (handler->GetManager()) handler->GetManager()->QueueDeleteChildren(instance);
+  return 0;
+}
+
+tl_int32 KillDetachableChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+  if (!instance || !handler->GetManager()) return 0;
+  for (FXInstance* child = instance->GetFirstChild(); child;) {
+    FXInstance* next = child->GetNextSibling();
+    if (!child->GetKeep()) handler->GetManager()->QueueDelete(child);
+    child = next;
+  }
+  return 0;
+}
+
+tl_int32 CreateChild(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  FXParamSet* list = nullptr;
+  const tl_int32 id = Effect(Resolved(params, 0, instance), instance, &list);
+  FXCreateChildEffect(handler, instance, id, list);
+  return 0;
+}
+
+tl_int32 CreateChildren8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return CreateChildren(h, i, p, 7);
+}
+// 85 has no prepared record: always entries 0 to 7.
+tl_int32 CreateChildrenAll8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  for (tl_int32 k = 0; k <= 7; ++k) {
+    FXParamSet* list = nullptr;
+    const tl_int32 id = Effect(Resolved(p, k, i), i, &list);
+    if (id != 0) FXCreateChildEffect(h, i, id, list);
+  }
+  return 0;
+}
+tl_int32 CreateChildren16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return CreateChildren(h, i, p, 15);
+}
+tl_int32 CreateChildren32(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return CreateChildren(h, i, p, 31);
+}
+tl_int32 CreateChildren64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return CreateChildren(h, i, p, 63);
+}
+tl_int32 RandomChild8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) { return FXBasicAction_RandomChild(h, i, p, 8); }
+tl_int32 RandomChild16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_RandomChild(h, i, p, 16);
+}
+tl_int32 RandomChild32(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_RandomChild(h, i, p, 32);
+}
+tl_int32 RandomChild64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_RandomChild(h, i, p, 64);
+}
+tl_int32 RandomAction8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_RandomAction(h, i, p, 8);
+}
+
+tl_int32 RunActionList(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 last = LastEntry(params, 7);
+  for (tl_int32 i = 0; i <= last; ++i) {
+    FXParamSet* list = nullptr;
+    const tl_int32 id = Action(Resolved(params, i, instance), instance, &list);
+    RunHere(handler, instance, id, list);
+  }
+  return 0;
+}
+
+tl_int32 CompareInts(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 a = Int(Entry(params, 0), instance);
+  const tl_int32 b = Int(Entry(params, 1), instance);
+  Dispatch(handler, instance, Resolved(params, a > b ? 2 : a < b ? 3 : 4, instance));
+  return 0;
+}
+
+tl_int32 CompareTime(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_float32 t = Time(Entry(params, 0), instance);
+  const tl_float32 clock = instance ? instance->GetTotalTime() : 0.0f;
+  Dispatch(handler, instance, Resolved(params, t <= clock ? 1 : 2, instance));
+  return 0;
+}
+
+tl_int32 Switch(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 k = Int(Entry(params, 0), instance);
+  if (k >= 1 && k <= 31) Dispatch(handler, instance, Resolved(params, k, instance));
+  return 0;
+}
+
+// The value an entry gives for the instance, to decide whether a context is there.
+bool HasValue(FXParam* p, FXInstance* instance) {
+  if (!p) return false;
+  switch (p->GetDataType()) {
+    case kFXDataInt:
+    case kFXDataIntSequence:
+      return Int(p, instance) != 0;
+    case kFXDataEffect: {
+      FXParamSet* list = nullptr;
+      return Effect(p, instance, &list) != 0;
+    }
+    case kFXDataAction: {
+      FXParamSet* list = nullptr;
+      return Action(p, instance, &list) != 0;
+    }
+    default:
+      return Time(p, instance) != 0.0f;
+  }
+}
+
+tl_int32 RunWithContext(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  if (!handler->IsEmissionEnabled(instance)) return 0;
+  FXParamSet* list = nullptr;
+  const tl_int32 id = Action(Resolved(params, 0, instance), instance, &list);
+  FXParam* context = Entry(params, 1);
+  if (id != 0 && HasValue(context ? context->Resolve(instance) : nullptr, instance)) {
+    handler->ExecuteAction(static_cast<tl_uint32>(id), instance, list, context);
+  }
+  return 0;
+}
+
+FXInstance* LastChild(FXInstance* instance) {
+  FXInstance* child = instance ? instance->GetFirstChild() : nullptr;
+  return child ? child->GetLastSibling() : nullptr;
+}
+
+tl_int32 RunThenRunOnNewChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+  if (!handler->IsEmissionEnabled(instance)) return 0;
+  FXParamSet* list = nullptr;
+  const tl_int32 id = Action(Resolved(params, 0, instance), instance, &list);
+  FXParam* context = Entry(params, 1);
+  if (id == 0 || !HasValue(context ? context->Resolve(instance) : nullptr, instance)) return 0;
+  FXInstance* before = LastChild(instance);
+  handler->ExecuteAction(static_cast<tl_uint32>(id), instance, list, context);
+  FXInstance* after = LastChild(instance);
+  FXParamSet* secondList = nullptr;
+  tl_int32 second = Action(Resolved(params, 2, instance), instance, &secondList);
+  if (second == 0 || !after || !handler->GetManager()) return 0;
+  for (FXInstance* child = before ? before->GetNextSibling() : instance->GetFirstChild(); child;
+       child = child->GetNextSibling()) {
+    handler->GetManager()->DispatchToHandlers(child, &second, secondList);
+  }
+  return 0;
+}
+
+// ---- integers and the clock (32-bit wrapping arithmetic) ----
+
+tl_int32 IntAdd(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 sum = FXEvalOps::Add(Int(Entry(params, 1), instance), Int(Entry(params, 2), instance));
+  Store(Entry(params, 0), instance, sum < -1 ? -1 : sum);
+  return 0;
+}
+
+tl_int32 IntDivide(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 a = Int(Entry(params, 1), instance), b = Int(Entry(params, 2), instance);
+  Store(Entry(params, 0), instance, FXEvalOps::Div(a, b));
+  return 0;
+}
+
+tl_int32 IntModulo(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 a = Int(Entry(params, 1), instance), b = Int(Entry(params, 2), instance);
+  Store(Entry(params, 0), instance, b == 0 || b == -1 ? 0 : a % b);
+  return 0;
+}
+
+tl_int32 IntRandom(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 a = Int(Entry(params, 1), instance), b = Int(Entry(params, 2), instance);
+  const tl_float32 f = static_cast<tl_float32>(static_cast<tl_float64>(QfxRand()) / 32767.0 *
+                                               (static_cast<tl_float64>(b) + 1.0));
+  const tl_int32 drawn = FXEvalOps::Add(a, TruncToInt32Saturating(f));
+  const tl_int32 cap = FXEvalOps::Add(a, b);
+  Store(Entry(params, 0), instance, drawn < cap ? drawn : cap);
+  return 0;
+}
+
+tl_int32 SetRandomMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  const tl_int32 t = FXToMillisecondsInt(Time(Entry(params, 1), instance));
+  const tl_float64 s = Time(Entry(params, 2), instance);
+  const tl_float64 u = static_cast<tl_float64>(QfxRand()) * 2.0 / 32767.0 - 1.0;
+  const tl_float64 v = s * u * 1000.0;
+  const tl_int32 spread = TruncToInt32Saturating(v >= 0.0 ? v + 0.5 : v - 0.5);
+  Store(Entry(params, 0), instance, FXEvalOps::Add(t, spread));
+  return 0;
+}
+
+tl_int32 SetMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  Store(Entry(params, 0), instance, FXToMillisecondsInt(Time(Entry(params, 1), instance)));
+  return 0;
+}
+
+tl_int32 IntCopy(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  Store(Entry(params, 0), instance, Int(Entry(params, 1), instance));
+  return 0;
+}
+
+tl_int32 SetInstanceTime(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  if (instance) instance->SetTotalTime(Time(Entry(params, 0), instance));
+  return 0;
+}
+
+tl_int32 EvaluateParam(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  // The entry's own per-instance evaluation, for what it does; the value is not kept.
+  if (FXParam* p = Entry(params, 0)) p->Resolve(instance);
+  return 0;
+}
+
+struct ActionRow {
+  FXBasicActionFunc func;
+  tl_int32 minimumEntries;
+};
+
+// Ids 0-118. N: a family not built here yet (accepted, nothing done).
+#define E \
+  { nullptr, 0 }
+#define N {&NotBuilt, 0}
+#define F(fn, min) {&fn, min}
+constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
+    E,                                // 0
+    N,                                // 1 move along the axis
+    E,                                // 2
+    N,                                // 3 draw entity
+    N,                                // 4 spread emission
+    F(KillInstance, 0),               // 5
+    N,                                // 6 movement
+    F(RandomAction8, 1),              // 7
+    N, N, N,                          // 8-10 spread emissions
+    N,                                // 11 stop movement
+    N, N,                             // 12, 13 follow owner
+    F(CreateChildren8, 0),            // 14
+    N,                                // 15 curve path
+    F(RunActionList, 0),              // 16
+    F(DoNothing, 0),                  // 17
+    N,                                // 18 spread emission
+    E,                                // 19
+    N,                                // 20 draw entity
+    F(IntAdd, 3),                     // 21
+    F(CompareInts, 5),                // 22
+    F(CompareTime, 3),                // 23
+    N,                                // 24 point light
+    E, E,                             // 25, 26
+    N, N, N, N, N, N,                 // 27-32 counted draw entity, bind primitive
+    E,                                // 33
+    N, N, N,                          // 34-36 rotation, transforms
+    N, N,                             // 37, 38 requests
+    E,                                // 39
+    N,                                // 40 draw entity
+    F(KillInstanceIfAllowed, 0),      // 41
+    N,                                // 42 request
+    N,                                // 43 draw entity
+    N,                                // 44 request
+    E,                                // 45
+    N,                                // 46 attachment
+    E,                                // 47
+    F(KillChildren, 0),               // 48
+    N,                                // 49 request
+    E,                                // 50
+    N,                                // 51 follow owner
+    F(RunWithContext, 2),             // 52
+    E,                                // 53
+    N,                                // 54 paced
+    N,                                // 55 send primitive
+    N,                                // 56 counted
+    E,                                // 57
+    F(RandomChild8, 1),               // 58
+    N,                                // 59 draw entity
+    E,                                // 60
+    N,                                // 61 draw entity
+    N,                                // 62 request
+    F(SetInstanceTime, 1),            // 63
+    N, N,                             // 64, 65 requests
+    N,                                // 66 counted draw entity
+    F(DoNothing, 0), F(DoNothing, 0), // 67, 68
+    N,                                // 69 inert movement
+    N, N,                             // 70, 71 counted draw entities
+    E, E, E,                          // 72-74
+    N, N,                             // 75 sound, 76 request
+    E, E,                             // 77, 78
+    F(CreateChild, 1),                // 79
+    N, N,                             // 80 request, 81 sound
+    N,                                // 82 counted draw entity
+    N,                                // 83 movement
+    N,                                // 84 send primitive
+    F(CreateChildrenAll8, 0),         // 85
+    N,                                // 86 movement
+    F(CreateChildren16, 0),           // 87
+    F(SetRandomMilliseconds, 3),      // 88
+    N, N, N,                          // 89-91 requests
+    F(CreateChildren32, 0),           // 92
+    F(RandomChild32, 1),              // 93
+    F(RandomChild16, 1),              // 94
+    F(CreateChildren64, 0),           // 95
+    F(RandomChild64, 1),              // 96
+    E,                                // 97
+    F(RunThenRunOnNewChildren, 3),    // 98
+    F(KillDetachableChildren, 0),     // 99
+    F(IntDivide, 3),                  // 100
+    F(IntModulo, 3),                  // 101
+    F(IntRandom, 3),                  // 102
+    F(Switch, 1),                     // 103
+    N,                                // 104 request
+    N,                                // 105 send primitive
+    N,                                // 106 movement
+    N,                                // 107 draw entity
+    N,                                // 108 counted draw entity
+    F(SetMilliseconds, 2),            // 109
+    F(EvaluateParam, 1),              // 110
+    N,                                // 111 paced
+    F(IntCopy, 2),                    // 112
+    N,                                // 113 movement
+    N,                                // 114 counted
+    N,                                // 115 request
+    N,                                // 116 spread emission
+    N,                                // 117 bind primitive
+    N,                                // 118 world position into the value entries
+};
+#undef E
+#undef N
+#undef F
+
+// One trace per id for lists too short.
+bool g_shortListTraced[FXBasicActionHandler::kActionCount] = {};
+
+}  // namespace FXBasicActions
+
+FXBasicActionFunc FXBasicActionHandler::GetActionFunc(tl_uint32 id) {
+  return id < kActionCount ? kActionTable[id].func : nullptr;
+}
+
+tl_int32 FXBasicActionHandler::GetMinimumEntries(tl_uint32 id) {
+  return id < kActionCount ? kActionTable[id].minimumEntries : 0;
+}
+
+FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter) : FXHandlerBase(manager, adapter) {
+  if (defaultCurve_.Resize(1, manager ? manager->GetHeap() : nullptr)) defaultCurve_.SetKey(0, 0.0f, 0.0f);
+}
+
+FXBasicActionHandler::~FXBasicActionHandler() { defaultCurve_.Release(); }
+
+bool FXBasicActionHandler::Handle(const void* value, FXInstance* instance, FXParamSet* params) {
+  if (!value) return false;
+  return HandleAction(*static_cast<const tl_uint32*>(value), instance, params);
+}
+
+bool FXBasicActionHandler::HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params) {
+  return ExecuteAction(id, instance, params, nullptr);
+}
+
+bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context) {
+  const FXBasicActionFunc func = GetActionFunc(id);
+  if (!func) return false;
+  const tl_int32 entries = params ? params->count : 0;
+  if (entries < kActionTable[id].minimumEntries) {
+    if (!g_shortListTraced[id]) {
+      g_shortListTraced[id] = true;
+      TLTrace("FXBasicActionHandler: action %d skipped: %d entries, it reads %d", static_cast<int>(id),
+              static_cast<int>(entries), static_cast<int>(kActionTable[id].minimumEntries));
+    }
+    return true;
+  }
+  struct Nesting {
+    Nesting() {
+      if (g_actionDepth++ == 0) g_creationsInChain = 0;
+    }
+    ~Nesting() { --g_actionDepth; }
+  } nesting;
+  func(this, instance, params, context);
+  return true;
+}
+
+bool FXBasicActionHandler::IsEmissionEnabled(FXInstance* instance) const {
+  const FXObjectType* definition = instance ? instance->GetDefinition() : nullptr;
+  return definition && definition->emissionEnabled != 0;
+}
+
+}  // namespace QFX

@@ -1,0 +1,61 @@
+// The adapter the effects fuzz harnesses run instances against: instance blocks and
+// groups on the library's instance heap, a camera matrix and an emitter answer of the
+// harness's choosing, and one definition, which every effect id names.
+#pragma once
+
+#include <new>
+
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+
+namespace qfxfuzz {
+
+// Instances on the library's instance heap; a camera from the input.
+struct Host {
+  tl_int32 advances;
+};
+constexpr tl_size kBlock = (sizeof(QFX::FXInstance) + sizeof(Host) + 15) / 16 * 16;
+
+class Adapter : public QFX::FXAdapter {
+ public:
+  void* FindHostResource(void*, tl_int32) override {
+    return definition ? const_cast<void*>(definition->resourceKey) : nullptr;
+  }
+  QFX::FXCreatableEffect* definition = nullptr;
+  tl_float32 camera[16] = {};
+  bool running = false;
+
+  tl_float32* GetCameraMatrix() override { return camera; }
+  bool AreEmittersRunning(void*) override { return running; }
+  bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
+    *retry = true;
+    if (!definition || definition->resourceKey != resource) return false;
+    *entry = definition;
+    return true;
+  }
+  bool ReleaseResource(const void*) override { return true; }
+  bool AllocateInstance(void*, bool, bool, QFX::FXObjectType*, QFX::FXInstance** instance, void** host) override {
+    void* block = QFX::FXGetInstanceHeap()->Allocate(kBlock, 16);
+    if (!block) return false;
+    Host* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) Host{0};
+    *instance = new (block) QFX::FXInstance(h);
+    *host = h;
+    return true;
+  }
+  void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
+    instance->~FXInstance();
+    QFX::FXGetInstanceHeap()->Free(instance, kBlock, 16);
+  }
+  QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
+    void* block = QFX::FXGetInstanceHeap()->Allocate(sizeof(QFX::FXInstanceGroup), 16);
+    return block ? new (block) QFX::FXInstanceGroup() : nullptr;
+  }
+  void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* group) override {
+    group->~FXInstanceGroup();
+    QFX::FXGetInstanceHeap()->Free(group, sizeof(QFX::FXInstanceGroup), 16);
+  }
+};
+
+}  // namespace qfxfuzz

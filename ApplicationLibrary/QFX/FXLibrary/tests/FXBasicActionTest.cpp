@@ -1,0 +1,521 @@
+// The basic action handler: which ids it takes, the child, deletion and flow actions with
+// scripted random draws, the integer and clock actions, the action information provider;
+// the particle and cluster records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "ApplicationLibrary/QFX/FXLibrary/tests/RecordingAdapter.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
+
+namespace basicactiontest {
+
+using namespace QFX;
+
+// Effect ids 1 to 9 name resources; deletions may be allowed.
+class IdAdapter : public qfxtest::ManagerRecorder {
+ public:
+  void* FindHostResource(void*, tl_int32 id) override {
+    auto it = resources.find(id);
+    return it == resources.end() ? nullptr : const_cast<void*>(it->second);
+  }
+  bool CanDeleteInstance(void*, FXManager*) override { return canDelete; }
+  std::map<tl_int32, const void*> resources;
+  bool canDelete = false;
+};
+
+// Logs the ids offered to it; takes them all.
+class Catcher : public FXHandlerBase {
+ public:
+  Catcher(FXManager* m, FXAdapter* a) : FXHandlerBase(m, a) {}
+  bool Handle(const void* value, FXInstance* instance, FXParamSet*) override {
+    ids.push_back(*static_cast<const tl_int32*>(value));
+    at.push_back(instance);
+    return true;
+  }
+  std::vector<tl_int32> ids;
+  std::vector<FXInstance*> at;
+};
+
+const tl_int32 kSeven = 7;
+const tl_int32 kTwentyTwo = 22;
+const char kNames[10][16] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"};
+
+class Actions : public qfxtest::StartedLibrary {
+ protected:
+  void SetUp() override {
+    qfxtest::StartedLibrary::SetUp();
+    manager = new FXManager();
+    ASSERT_TRUE(manager->Initialize(&adapter, heap.Get(), 20, 1000, 10, 20));
+    for (tl_int32 id = 1; id <= 9; ++id) {
+      FXObjectType* d = new FXObjectType();
+      d->resourceKey = kNames[id];
+      definitions.push_back(d);
+      adapter.loads[kNames[id]].entry = d;
+      adapter.resources[id] = kNames[id];
+    }
+    handler = new FXBasicActionHandler(manager, &adapter);
+    manager->AddHandler(handler, -1);
+    catcher = new Catcher(manager, &adapter);
+    manager->AddHandler(catcher, -1);
+    root = manager->SetUpEffectInstance(kNames[1], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false, false, 0,
+                                        nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, root);
+  }
+  void TearDown() override {
+    QfxSetRandScript(nullptr, 0);
+    manager->Finalize();
+    delete manager;
+    delete handler;
+    delete catcher;
+    for (FXObjectType* d : definitions) delete d;
+    for (FXParamSet* s : sets) delete s;
+    qfxtest::StartedLibrary::TearDown();
+  }
+  FXParamSet* List(std::vector<FXParam*> entries) {
+    FXParamSet* s = new FXParamSet();
+    s->Allocate(nullptr, static_cast<tl_int32>(entries.size()), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) s->params[i] = entries[i];
+    sets.push_back(s);
+    return s;
+  }
+  static FXEffectParamReal* Effect(tl_int32 id) {
+    auto* p = new FXEffectParamReal();
+    p->id = id;
+    return p;
+  }
+  static FXActionParamReal* Action(tl_int32 id) {
+    auto* p = new FXActionParamReal();
+    p->id = id;
+    return p;
+  }
+  static FXIntParamReal* Int(tl_int32 v) {
+    auto* p = new FXIntParamReal();
+    p->value = v;
+    return p;
+  }
+  static FXTickParamReal* Tick(tl_float32 v) {
+    auto* p = new FXTickParamReal();
+    p->value = v;
+    return p;
+  }
+  static FXIntArrayParamReal* Weights(std::vector<tl_int32> w) {
+    auto* p = new FXIntArrayParamReal();
+    p->Allocate(static_cast<tl_int32>(w.size()), nullptr);
+    for (std::size_t i = 0; i < w.size(); ++i) p->elements[i] = w[i];
+    return p;
+  }
+  // The resource ids of the instance's children in order.
+  std::vector<tl_int32> Children(FXInstance* parent) {
+    std::vector<tl_int32> ids;
+    for (FXInstance* c = parent->GetFirstChild(); c; c = c->GetNextSibling()) {
+      for (tl_int32 id = 1; id <= 9; ++id) {
+        if (c->GetResourceKey() == kNames[id]) ids.push_back(id);
+      }
+    }
+    return ids;
+  }
+  bool Run(tl_uint32 id, FXParamSet* list, FXInstance* at = nullptr) {
+    return manager->DispatchToHandlers(at ? at : root, &id, list) && catcher->ids.empty();
+  }
+
+  IdAdapter adapter;
+  FXManager* manager = nullptr;
+  FXBasicActionHandler* handler = nullptr;
+  Catcher* catcher = nullptr;
+  FXInstance* root = nullptr;
+  std::vector<FXObjectType*> definitions;
+  std::vector<FXParamSet*> sets;
+};
+
+TEST_F(Actions, TheHandlerTakesItsOwnIdsAndRefusesTheRest) {
+  for (tl_uint32 id : {0u, 2u, 19u, 60u, 97u, 119u, 125u, 2000u, 4000u}) {
+    EXPECT_FALSE(handler->HandleAction(id, root, nullptr)) << id;
+    catcher->ids.clear();
+    const tl_int32 value = static_cast<tl_int32>(id);
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &value, nullptr));
+    EXPECT_EQ((std::vector<tl_int32>{value}), catcher->ids) << "passed on: " << id;
+  }
+  catcher->ids.clear();
+  for (tl_uint32 id : {17u, 67u, 68u}) {
+    EXPECT_TRUE(handler->HandleAction(id, root, nullptr)) << id;
+    EXPECT_TRUE(Run(id, nullptr));
+  }
+  EXPECT_TRUE(Children(root).empty());
+  // A second basic handler behind the first never sees a built-in id, only the others.
+  struct Second : FXBasicActionHandler {
+    using FXBasicActionHandler::FXBasicActionHandler;
+    bool Handle(const void* value, FXInstance* instance, FXParamSet* params) override {
+      seen.push_back(*static_cast<const tl_int32*>(value));
+      return FXBasicActionHandler::Handle(value, instance, params);
+    }
+    std::vector<tl_int32> seen;
+  } second(manager, &adapter);
+  manager->AddHandler(&second, 1);  // between the first and the catcher
+  for (tl_int32 id = 0; id < 130; ++id) {
+    catcher->ids.clear();
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &id, List({})));
+    EXPECT_EQ(FXBasicActionHandler::GetActionFunc(static_cast<tl_uint32>(id)) == nullptr, catcher->ids.size() == 1u);
+  }
+  const std::vector<tl_uint32> empty = {0, 2, 19, 25, 26, 33, 39, 45, 47, 50, 53, 57, 60, 72, 73, 74, 77, 78, 97};
+  for (tl_uint32 id = 0; id < 200; ++id) {
+    const bool listed = id >= 119 || std::find(empty.begin(), empty.end(), id) != empty.end();
+    EXPECT_EQ(listed, FXBasicActionHandler::GetActionFunc(id) == nullptr) << id;
+  }
+  for (tl_int32 id : second.seen) EXPECT_EQ(nullptr, FXBasicActionHandler::GetActionFunc(static_cast<tl_uint32>(id)));
+  EXPECT_EQ(130u - 100u, second.seen.size());  // ids 0-118 with a function: 100 of them
+  catcher->ids.clear();
+  // The default curve: 0 at every time.
+  EXPECT_EQ(0.0f, handler->GetDefaultCurve()->Evaluate(root, 5.0f));
+  EXPECT_EQ(1, handler->GetDefaultCurve()->GetKeyCount(root));
+}
+
+TEST_F(Actions, ShortListsAreSkipped) {
+  // Action 22 reads five entries: with two it does nothing, and still counts as taken.
+  FXParamSet* shortList = List({Int(1), Int(1)});
+  EXPECT_TRUE(handler->HandleAction(22, root, shortList));
+  EXPECT_TRUE(handler->HandleAction(22, root, nullptr));
+  EXPECT_TRUE(catcher->ids.empty());
+  EXPECT_EQ(3, FXBasicActionHandler::GetMinimumEntries(21));
+  EXPECT_EQ(0, FXBasicActionHandler::GetMinimumEntries(4000));
+}
+
+TEST_F(Actions, ChildrenAreCreatedFromFilledEntriesInOrder) {
+  // Entries 0, 2 and 5 filled, 1 and 3 empty effects, 4 an integer.
+  FXParamSet* list = List({Effect(3), Effect(0), Effect(4), Effect(0), Int(7), Effect(5)});
+  EXPECT_TRUE(Run(14, list));
+  EXPECT_EQ((std::vector<tl_int32>{3, 4, 5}), Children(root));
+  // 85 visits entries 0 to 7, here 8 effects: the first eight only.
+  FXInstance* other = manager->SetUpEffectInstance(kNames[2], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, other);
+  FXParamSet* nine = List({Effect(1), Effect(2), Effect(3), Effect(4), Effect(5), Effect(6), Effect(7), Effect(8),
+                           Effect(9)});
+  EXPECT_TRUE(Run(85, nine, other));
+  EXPECT_EQ((std::vector<tl_int32>{1, 2, 3, 4, 5, 6, 7, 8}), Children(other));
+  // 79: one child; an empty entry none; an id the adapter does not know none.
+  FXInstance* third = manager->SetUpEffectInstance(kNames[3], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  EXPECT_TRUE(Run(79, List({Effect(0)}), third));
+  EXPECT_TRUE(Run(79, List({Effect(77)}), third));
+  EXPECT_TRUE(Children(third).empty());
+  EXPECT_TRUE(Run(79, List({Effect(6)}), third));
+  EXPECT_EQ((std::vector<tl_int32>{6}), Children(third));
+  EXPECT_EQ(third, third->GetFirstChild()->GetParent());
+}
+
+TEST_F(Actions, WeightedChoicesFollowTheDraw) {
+  struct {
+    tl_int32 rand;
+    tl_int32 child;
+  } cases[] = {{11000, 2}, {24000, 3}, {0, 2}, {32767, 3}};
+  for (const auto& c : cases) {
+    FXInstance* at = manager->SetUpEffectInstance(kNames[9], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                  false, 0, nullptr, nullptr, 0);
+    // Weights (0, 5, 5) over candidates with ids 1, 2, 3: r = 3 chooses the second
+    // (candidate 0's weight is not positive), r = 7 the third.
+    FXParamSet* list = List({Weights({0, 5, 5}), Effect(1), Effect(2), Effect(3)});
+    QfxSetRandScript(&c.rand, 1);
+    EXPECT_TRUE(Run(58, list, at));
+    EXPECT_EQ((std::vector<tl_int32>{c.child}), Children(at)) << c.rand;
+  }
+  // Every candidate empty: nothing; a weight array shorter than the candidates limits them.
+  FXInstance* at = manager->SetUpEffectInstance(kNames[8], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  const tl_int32 any = 20000;
+  QfxSetRandScript(&any, 1);
+  EXPECT_TRUE(Run(58, List({Weights({5, 5}), Effect(0), Effect(0)}), at));
+  EXPECT_TRUE(Children(at).empty());
+  // Only candidates 0 and 1 have weights; a draw past them takes candidate 7.
+  const tl_int32 top = 32767;
+  QfxSetRandScript(&top, 1);
+  EXPECT_TRUE(Run(58, List({Weights({1, 1}), Effect(1), Effect(2), Effect(3), Effect(4), Effect(5), Effect(6),
+                            Effect(7), Effect(8)}),
+                  at));
+  EXPECT_EQ((std::vector<tl_int32>{2}), Children(at));  // r = trunc(2 - eps) = 1: the second
+  // The weighted action: the chosen action runs through the handlers.
+  const tl_int32 draw = 24000;
+  QfxSetRandScript(&draw, 1);
+  EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List({Weights({0, 5, 5}), Action(2001), Action(2002),
+                                                               Action(2003)})));
+  EXPECT_EQ((std::vector<tl_int32>{2003}), catcher->ids);
+  // More than 64 candidates.
+  FXParamSet* many = List({Weights({1})});
+  EXPECT_EQ("ランダム発生の候補は多すぎる", gwtest::PanicText([&] { FXBasicAction_RandomChild(handler, at, many, 65); }));
+  EXPECT_EQ("ランダムアクションの候補は多すぎる",
+            gwtest::PanicText([&] { FXBasicAction_RandomAction(handler, at, many, 65); }));
+  EXPECT_EQ(gwtest::kNoPanic, gwtest::PanicText([&] { FXBasicAction_RandomChild(handler, at, many, 64); }));
+}
+
+TEST_F(Actions, FlowActionsChooseWhatRuns) {
+  auto branches = [&](std::vector<FXParam*> head) {
+    head.push_back(Action(2002));
+    head.push_back(Action(2003));
+    head.push_back(Action(2004));
+    return List(head);
+  };
+  struct {
+    tl_int32 a, b, ran;
+  } compares[] = {{5, 2, 2002}, {2, 5, 2003}, {4, 4, 2004}};
+  for (const auto& c : compares) {
+    catcher->ids.clear();
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &kTwentyTwo, branches({Int(c.a), Int(c.b)})));
+    EXPECT_EQ((std::vector<tl_int32>{c.ran}), catcher->ids);
+  }
+  // 23: the time against the clock, at the exact time the first branch.
+  root->SetTotalTime(1.5f);
+  for (const auto& [t, ran] : std::vector<std::pair<tl_float32, tl_int32>>{{1.5f, 2002}, {1.0f, 2002}, {2.0f, 2003}}) {
+    catcher->ids.clear();
+    const tl_int32 id = 23;
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &id, List({Tick(t), Action(2002), Action(2003)})));
+    EXPECT_EQ((std::vector<tl_int32>{ran}), catcher->ids) << t;
+  }
+  // 103: entry k for k in 1 to 31, nothing for 0 or 32.
+  std::vector<FXParam*> entries = {Int(0)};
+  for (tl_int32 k = 1; k <= 32; ++k) entries.push_back(Action(3000 + k));
+  FXParamSet* sw = List(entries);
+  for (const auto& [k, ran] : std::vector<std::pair<tl_int32, tl_int32>>{{0, 0}, {32, 0}, {1, 3001}, {31, 3031}}) {
+    catcher->ids.clear();
+    static_cast<FXIntParamReal*>(sw->params[0])->value = k;
+    const tl_int32 id = 103;
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &id, sw));
+    EXPECT_EQ(ran == 0 ? std::vector<tl_int32>{} : std::vector<tl_int32>{ran}, catcher->ids) << k;
+  }
+  // 16: the list's actions in order, built-in ones here and the others through the handlers.
+  catcher->ids.clear();
+  const tl_int32 list16 = 16;
+  EXPECT_TRUE(manager->DispatchToHandlers(
+      root, &list16, List({Action(2010), Action(0), Action(17), Action(2011)})));
+  EXPECT_EQ((std::vector<tl_int32>{2010, 2011}), catcher->ids);
+}
+
+TEST_F(Actions, DeletionsAreQueued) {
+  FXInstance* kids[3];
+  for (FXInstance*& k : kids) {
+    k = manager->SetUpEffectInstance(kNames[2], nullptr, nullptr, nullptr, root, false, 0, 0, true, true, 1, nullptr,
+                                     nullptr, 0);
+    ASSERT_NE(nullptr, k);
+  }
+  FXInstance* grandchild = manager->SetUpEffectInstance(kNames[3], nullptr, nullptr, nullptr, kids[1], false, 0, 0, true,
+                                                        true, 1, nullptr, nullptr, 0);
+  kids[1]->SetKeep(true);
+  EXPECT_TRUE(Run(99, nullptr));
+  manager->Update(1.0f / 30.0f);
+  manager->EndUpdate();
+  EXPECT_TRUE(kids[0]->IsDead());
+  EXPECT_TRUE(kids[1]->IsAlive());
+  EXPECT_TRUE(kids[2]->IsDead());
+  EXPECT_TRUE(grandchild->IsAlive());
+  // 41 asks the adapter; 48 takes every descendant; 5 the instance itself.
+  EXPECT_TRUE(Run(41, nullptr, kids[1]));
+  manager->Update(1.0f / 30.0f);
+  EXPECT_TRUE(kids[1]->IsAlive());
+  adapter.canDelete = true;
+  EXPECT_TRUE(Run(48, nullptr));
+  manager->Update(1.0f / 30.0f);
+  EXPECT_TRUE(kids[1]->IsDead());
+  EXPECT_TRUE(grandchild->IsDead());
+  EXPECT_TRUE(root->IsAlive());
+  EXPECT_TRUE(Run(5, nullptr));
+  EXPECT_TRUE(Run(5, nullptr));  // a second request does nothing more
+  manager->Update(1.0f / 30.0f);
+  manager->EndUpdate();
+  EXPECT_TRUE(root->IsDead());
+}
+
+TEST_F(Actions, IntegerAndClockActions) {
+  FXIntParamReal* v = Int(99);
+  struct {
+    tl_uint32 id;
+    tl_int32 a, b, want;
+  } cases[] = {
+      {21, -5, 2, -1},  {21, 3, 4, 7},       {21, -10, -20, -1},   {21, 2147483647, 1, -1},
+      {100, -7, 2, -3}, {101, -7, 2, -1},    {100, 7, 0, 0},       {101, 7, 0, 0},
+      {100, -2147483647 - 1, -1, -2147483647 - 1},                 {101, -2147483647 - 1, -1, 0},
+      {102, 40, 0, 40}, {112, 12, 0, 12},
+  };
+  for (const auto& c : cases) {
+    v->value = 99;
+    const tl_int32 id = static_cast<tl_int32>(c.id);
+    EXPECT_TRUE(manager->DispatchToHandlers(root, &id, List({v, Int(c.a), Int(c.b)})));
+    EXPECT_EQ(c.want, v->value) << c.id << " " << c.a << " " << c.b;
+    sets.back()->params[0] = nullptr;  // the variable is kept across the cases
+  }
+  // 102 spreads over a to a + b: the largest draw is capped at a + b.
+  const tl_int32 draws[] = {0, 32767, 16384};
+  QfxSetRandScript(draws, 3);
+  const tl_int32 random = 102;
+  std::vector<tl_int32> got;
+  for (int k = 0; k < 3; ++k) {
+    manager->DispatchToHandlers(root, &random, List({v, Int(10), Int(4)}));
+    sets.back()->params[0] = nullptr;
+    got.push_back(v->value);
+  }
+  EXPECT_EQ((std::vector<tl_int32>{10, 14, 12}), got);
+  // 109 and 88: milliseconds, half away from zero.
+  for (const auto& [t, ms] : std::vector<std::pair<tl_float32, tl_int32>>{{0.0015f, 2}, {-0.0015f, -2}, {2.0f, 2000}}) {
+    const tl_int32 id = 109;
+    manager->DispatchToHandlers(root, &id, List({v, Tick(t)}));
+    sets.back()->params[0] = nullptr;
+    EXPECT_EQ(ms, v->value) << t;
+    const tl_int32 spread = 88;
+    manager->DispatchToHandlers(root, &spread, List({v, Tick(t), Tick(0.0f)}));
+    sets.back()->params[0] = nullptr;
+    EXPECT_EQ(ms, v->value) << t;
+  }
+  // 63: the clock moves back.
+  root->SetTotalTime(5.0f);
+  const tl_int32 clock = 63;
+  manager->DispatchToHandlers(root, &clock, List({Tick(1.25f)}));
+  EXPECT_EQ(1.25f, root->GetTotalTime());
+  delete v;
+}
+
+TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
+  FXBasicActionInfoProvider* provider = FXGetBasicActionInfoProvider();
+  struct {
+    tl_int32 id;
+    bool draw, movement;
+  } storage[] = {{3, true, false}, {1, false, true}, {110, false, true}, {108, true, false}, {14, false, false},
+                 {119, false, false}, {120, true, true}, {200, true, true}, {-1, true, true}};
+  for (const auto& c : storage) {
+    EXPECT_EQ(c.draw, provider->GetFlagA(c.id)) << c.id;
+    EXPECT_EQ(c.movement, provider->GetFlagB(c.id)) << c.id;
+  }
+  // Game data only once game actions are enabled.
+  FXParamSet* game = List({Tick(1.5f), Tick(0.25f), Int(3), nullptr, nullptr, nullptr, nullptr, Int(9), Tick(2.0f),
+                           Int(0)});
+  FXEnableGameActions(false);
+  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2023, game));
+  FXEnableGameActions(true);
+  FXActionHandler* made = provider->CreateEffectHandler(heap.Get(), 2023, game);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(2, made->kind);
+  auto* record = static_cast<FXActionDataGame*>(made);
+  EXPECT_EQ(1.5f, record->times[0]);
+  EXPECT_EQ(0.25f, record->times[1]);
+  EXPECT_EQ(9, record->integer);
+  EXPECT_EQ(2.0f, record->times[2]);
+  EXPECT_EQ(1, record->flags[0]);
+  EXPECT_EQ(0, record->flags[1]);
+  TLDelete(made);
+  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2999, game));
+  FXEnableGameActions(false);
+  // Kind 0: the last used entry, which action 14 then keeps to.
+  FXParamSet* three = List({Effect(3), Effect(0), Effect(4), Effect(0), Int(0), Effect(5), Effect(0), Effect(0)});
+  EXPECT_EQ(5, FXFindLastUsedEntry(three, 7));
+  FXSetActionHandlerProvider(provider);
+  ASSERT_TRUE(three->CreateHandler(kFXDataAction, 14, heap.Get()));
+  ASSERT_EQ(0, three->handler->kind);
+  EXPECT_EQ(5, static_cast<FXActionDataLastEntry*>(three->handler)->lastEntry);
+  EXPECT_TRUE(Run(14, three));
+  EXPECT_EQ((std::vector<tl_int32>{3, 4, 5}), Children(root));
+  // A record says how far the action reads: entries past it are not visited.
+  FXInstance* other = manager->SetUpEffectInstance(kNames[2], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  FXParamSet* cut = List({Effect(6), Effect(7), Effect(8)});
+  ASSERT_TRUE(cut->CreateHandler(kFXDataAction, 14, heap.Get()));
+  static_cast<FXActionDataLastEntry*>(cut->handler)->lastEntry = 1;
+  EXPECT_TRUE(Run(14, cut, other));
+  EXPECT_EQ((std::vector<tl_int32>{6, 7}), Children(other));
+  EXPECT_EQ(0, FXFindLastUsedEntry(List({Effect(1)}), 7));
+  EXPECT_EQ(nullptr, provider->CreateActionHandler(heap.Get(), 85, three));
+  FXSetActionHandlerProvider(nullptr);
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// The particle and cluster records.
+TEST_F(Actions, ClusterArraysComeInOneAlignedBlock) {
+  for (bool withLifeSeed : {true, false}) {
+    const tl_uint32 before = heap.InUse();
+    QFX::FXCluster cluster;
+    ASSERT_TRUE(cluster.AllocateArrays(heap.Get(), 10, withLifeSeed));
+    EXPECT_EQ(before + 1, heap.InUse());  // one allocation
+    EXPECT_EQ(48u, QFX::FXCluster::ArrayBytes(10));
+    EXPECT_EQ(withLifeSeed ? 8u * 48u : 7u * 48u, cluster.GetArraysBytes());
+    const auto base = reinterpret_cast<std::uintptr_t>(cluster.birthTick);
+    EXPECT_EQ(0u, base % 16);
+    const tl_float32* arrays[] = {cluster.birthTick, cluster.positionX, cluster.positionY, cluster.positionZ,
+                                  cluster.velocityX, cluster.velocityY, cluster.velocityZ};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(base + 48u * k, reinterpret_cast<std::uintptr_t>(arrays[k])) << k;
+    if (withLifeSeed) {
+      EXPECT_EQ(base + 48u * 7, reinterpret_cast<std::uintptr_t>(cluster.lifeSeed));
+    } else {
+      EXPECT_EQ(nullptr, cluster.lifeSeed);
+    }
+    for (tl_uint32 i = 0; i < 12; ++i) EXPECT_EQ(0.0f, cluster.velocityZ[i]);  // padded places too
+    cluster.FreeArrays();
+    EXPECT_EQ(before, heap.InUse());
+  }
+  QFX::FXCluster none;
+  EXPECT_FALSE(none.AllocateArrays(heap.Get(), 0, true));
+  EXPECT_EQ(nullptr, none.birthTick);
+  // A particle starts with open bounds, no end and its owner's matrix.
+  QFX::FXParticle p;
+  p.Init(root, nullptr, 2.5f, 77u);
+  EXPECT_EQ(QFX::kFXNoEndTime, p.endTime);
+  EXPECT_EQ(-std::numeric_limits<tl_float32>::infinity(), p.boundsMin.x);
+  EXPECT_EQ(std::numeric_limits<tl_float32>::infinity(), p.boundsMax.z);
+  EXPECT_EQ(root->GetWorldMatrix().m[0][3], p.particleToWorldMat.m[0][3]);
+  EXPECT_EQ(77u, p.seed);
+  EXPECT_EQ(128u, sizeof(QFX::FXUpdateInfo));
+  EXPECT_EQ(116u, offsetof(QFX::FXUpdateInfo, emissionRequest));
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// An effect whose first state creates itself stops nesting; one that creates eight of
+// itself stops at the chain's limit.
+TEST_F(Actions, SelfCreatingEffectsStop) {
+  for (tl_uint32 id : {79u, 14u}) {
+    FXObjectType* self = definitions[8];  // effect 9
+    self->stateArray.Release();
+    ASSERT_TRUE(self->stateArray.Allocate(nullptr, 1));
+    FXEffectState* state = self->stateArray.At(0);
+    state->triggerCount = 0;
+    state->actions = FXEffectState::AllocateActions(1);
+    ASSERT_NE(nullptr, state->actions);
+    state->actionCount = 1;
+    state->actions[0].id = static_cast<tl_int32>(id);
+    FXParamSet& list = state->actions[0].params;
+    const tl_int32 n = id == 79 ? 1 : 8;
+    list.Allocate(nullptr, n, 0);
+    for (tl_int32 k = 0; k < n; ++k) list.params[k] = Effect(9);
+    const tl_int32 before = adapter.liveBlocks;
+    FXInstance* top = manager->SetUpEffectInstance(kNames[9], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, top);
+    const tl_int32 made = adapter.liveBlocks - before;
+    if (id == 79) {
+      EXPECT_EQ(1 + kFXMostNestedCreations, made);
+    } else {
+      EXPECT_EQ(1 + kFXMostCreationsInChain, made);
+    }
+    manager->DeleteAllInstances();
+    self->stateArray.Release();
+  }
+}
+
+}  // namespace basicactiontest
