@@ -228,6 +228,7 @@ void WorldBlockNvm::UpdateBuild() {
     case kStageJoin:
       Join();
       built_ = 1;
+      if (man_) man_->Touch();
       return;
     default:
       ok = false;
@@ -325,6 +326,7 @@ void WorldBlockNvm::Join() {
 }
 
 void WorldBlockNvm::Unload() {
+  if (man_ && !parts_.empty()) man_->Touch();
   if (gates_ && man_) man_->RemoveBlockConnections(this);
   for (NVM_PARTS_LOAD_INFO& info : parts_) {
     if (info.mesh) UnlinkAllPartGateNodes(info.mesh);
@@ -545,6 +547,16 @@ void WorldNvmManImpl::ActivateBlock(tl_int32 block) {
 bool WorldNvmManImpl::IsBlockActive(tl_int32 block) const {
   const WorldBlockNvm* b = GetBlockNvm(block);
   return b && b->GetState() == WorldBlockNvm::kActive;
+}
+
+bool WorldNvmManImpl::HoldsMesh(const void* mesh) const {
+  if (!mesh) return false;
+  for (tl_int32 i = 0; i < blockCount_; ++i) {
+    for (tl_int32 k = 0; k < blocks_[i].GetMeshPartCount(); ++k) {
+      if (blocks_[i].GetMeshPart(k) == mesh) return true;
+    }
+  }
+  return false;
 }
 
 bool WorldNvmManImpl::FirstBlockHasNoGates() const { return blockCount_ > 0 && blocks_[0].IsSinglePartMap(); }

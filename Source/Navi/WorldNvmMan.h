@@ -180,6 +180,13 @@ class WorldNvmManImpl : public NaviWorld {
   void CollectPartsInRadius(std::vector<PartsConnectionNode*>& out, const Vec4& p, tl_float32 radius) const;
   bool CollectNodeBankCentres(tl_uint32 mapId, std::vector<NodeBankCentre>& out) const;
   bool IsBlockActive(tl_int32 block) const;
+  // Whether the mesh is a part mesh of one of the blocks now (pointers kept elsewhere are
+  // checked with it before use).
+  bool HoldsMesh(const void* mesh) const;
+  // Counts every build completed and every unload: views built over the blocks refresh
+  // when it changes.
+  tl_uint32 GetGeneration() const { return generation_; }
+  void Touch() { ++generation_; }
 
   // Called by the block build and unload.
   void JoinBlockParts(const std::vector<PartGateNode*>& nodes, WorldBlockNvm* block);
@@ -209,6 +216,7 @@ class WorldNvmManImpl : public NaviWorld {
   WorldAreaNvm areas_[kMaxAreas];
   WorldBlockNvm blocks_[kMaxBlocks];
   tl_int32 lastBlock_ = -1;
+  tl_uint32 generation_ = 0;
 };
 
 }  // namespace NS_ZARN
