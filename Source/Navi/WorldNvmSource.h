@@ -57,6 +57,8 @@ class NvmWorldSource {
   virtual void ReleaseFile(FileCap* file) = 0;
   // The file is loaded (its capsule complete).
   virtual bool IsFileLoaded(const FileCap* file) const = 0;
+  // The parsed layout of a loaded map-layout file, or null.
+  virtual const MsbView* GetLoadedLayout(const FileCap* msb) const = 0;
   // The private copy of a loaded MCG or MCP file; false when it has none.
   virtual bool GetFileData(const FileCap* file, FileKind kind, const tl_uint8** bytes, tl_uint32* size) const = 0;
 

@@ -156,18 +156,21 @@ std::string SampleBlockLayout(int block) {
   // block's group-1 characters are wanted while the player stands on it.
   const float floorAt[3] = {0.0f, 0.0f, 0.0f};
   const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
-  // Its navigation group 1 is the group of the block's navigation-mesh parts: while the
-  // player's part is read, the floor shows its display groups, and through its connection
-  // (the connect-collision part after it) those of the other block, which is loaded too.
+  // The floor is in navigation group 1, the group of the block's navigation-mesh parts:
+  // while the background reading finds the player on them, the floor shows its display
+  // groups; in the two-blocks variant, through its connection (a connect-collision part),
+  // also those of the other block, which is read too.
+  const bool twoBlocks = g_variant == SampleVariant::kTwoBlocks;
   reswrite::MsbCollisionData floorData;
   floorData.nvmGroups[0] = 1;
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   floorData);
-  const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
-  const MsbEntryDesc connect =
-      reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1);
-  d.parts = {piece, breakable, door, warp, start, enemy, floor, connect};
-  if (g_variant == SampleVariant::kNoFloorParts) d.parts.resize(d.parts.size() - 2);
+  d.parts = {piece, breakable, door, warp, start, enemy, floor};
+  if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
+  if (twoBlocks) {
+    const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
+    d.parts.push_back(reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1));
+  }
   // The navigation-mesh parts, in navigation group 1.
   const gwtools::NavBlockDesc nav = SampleNavBlock(block);
   for (int k = 0; k < 2; ++k) {

@@ -134,6 +134,11 @@ void FieldNvmSource::ReleaseFile(FileCap* file) {
 
 bool FieldNvmSource::IsFileLoaded(const FileCap* file) const { return file && file->IsComplete(); }
 
+const MsbView* FieldNvmSource::GetLoadedLayout(const FileCap* msb) const {
+  const MsbFileCap* cap = dynamic_cast<const MsbFileCap*>(msb);
+  return cap && cap->IsComplete() ? cap->GetResource() : nullptr;
+}
+
 bool FieldNvmSource::GetFileData(const FileCap* file, FileKind kind, const tl_uint8** bytes, tl_uint32* size) const {
   const NvmHolder* holder = HolderOf(file, kind);
   if (!holder || !holder->copy) return false;

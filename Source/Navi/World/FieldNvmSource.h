@@ -34,6 +34,7 @@ class FieldNvmSource : public NvmWorldSource {
   void AddFileRef(FileCap* file) override;
   void ReleaseFile(FileCap* file) override;
   bool IsFileLoaded(const FileCap* file) const override;
+  const MsbView* GetLoadedLayout(const FileCap* msb) const override;
   bool GetFileData(const FileCap* file, FileKind kind, const tl_uint8** bytes, tl_uint32* size) const override;
   NvmResCap* AcquireNvm(const std::u16string& name) override;
   void ReleaseNvm(NvmResCap* resource) override;

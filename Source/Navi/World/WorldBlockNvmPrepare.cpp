@@ -2,8 +2,6 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Navi/WorldNvmMan.h"
-#include "Source/Res/File/Kind/FileKindCaps.h"
-#include "Source/Res/Map/MsbResCap.h"
 
 namespace NS_ZARN {
 
@@ -26,25 +24,30 @@ void WorldBlockNvmPrepare::Release(WorldBlockNvmPrepare* step) {
 }
 
 const MsbView* WorldBlockNvmPrepare::Layout() const {
-  const MsbFileCap* cap = dynamic_cast<const MsbFileCap*>(msb_);
-  return cap && cap->IsComplete() ? cap->GetResource() : nullptr;
+  const WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
+  const NvmWorldSource* source = man ? man->GetSource() : nullptr;
+  return source && msb_ ? source->GetLoadedLayout(msb_) : nullptr;
 }
 
 void WorldBlockNvmPrepare::Start(float, TaskItem*) { state_ = 1; }
 
 void WorldBlockNvmPrepare::Link(float, TaskItem*) {
+  const WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
+  const NvmWorldSource* source = man ? man->GetSource() : nullptr;
   for (const FileCap* f : {mcg_, mcp_, nvmbnd_}) {
-    if (!f || !f->IsComplete()) {
+    if (!f || !source || !source->IsFileLoaded(f)) {
       // Files that never load keep the step here; it says so once.
       if (++stateCounter_ == 255) TLTrace("WorldBlockNvmPrepare: block %d still waits for its files\n", blockIndex_);
       return;
     }
   }
   const MsbView* layout = Layout();
-  WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
   WorldBlockNvm* block = man ? man->GetBlockNvm(blockIndex_) : nullptr;
   if (!layout || !block) return;
   block->Attach(mcg_, mcp_, nvmbnd_, layout);
+  // The record is the step's from this frame on: the manager leaves it alone, so the
+  // first stage runs on the next frame whichever of the two updates comes first.
+  block->updatedThisFrame = 1;
   linked_ = block;
   state_ = 2;
 }

@@ -4,6 +4,7 @@
 // the manager's opaque handles.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ inline std::vector<tl_uint8> Bytes(const std::string& s) { return std::vector<tl
 class FakeSource : public NvmWorldSource {
  public:
   std::vector<tl_int32> areaNumbers = {10};
-  std::vector<FakeBlock> blocks;
+  std::deque<FakeBlock> blocks;  // references stay valid as blocks are added
   std::map<std::u16string, FakeNvm> meshes;
   std::vector<std::u16string> requests;
   std::vector<std::unique_ptr<FakeFile>> requested;
@@ -142,6 +143,10 @@ class FakeSource : public NvmWorldSource {
   void AddFileRef(FileCap* f) override { ++Of(f).refs; }
   void ReleaseFile(FileCap* f) override { --Of(f).refs; }
   bool IsFileLoaded(const FileCap* f) const override { return Of(f).loaded; }
+  // A map-layout file is this fixture's layout record itself.
+  const MsbView* GetLoadedLayout(const FileCap* msb) const override {
+    return msb ? reinterpret_cast<const MsbView*>(msb) : nullptr;
+  }
   bool GetFileData(const FileCap* f, FileKind, const tl_uint8** bytes, tl_uint32* size) const override {
     FakeFile& file = Of(f);
     if (file.bytes.empty()) return false;

@@ -688,7 +688,8 @@ def case_navigation_search():
 
 def case_navigation_world():
     # Both sample blocks build their navigation in their preparation steps (two parts each,
-    # three gates of their own); block 1 is read because block 0's floor connects to it.
+    # three gates of their own); in the two-blocks variant block 1 is read because block
+    # 0's floor connects to it.
     # Where they meet (x 10) their gate triangles join them through a dynamic gate that
     # block 0, built first, holds. The background reading finds the player in block 0's
     # first part; the player and the block's enemy stand on triangles of the meshes that
@@ -696,7 +697,8 @@ def case_navigation_world():
     # second part goes over block 0's gates (its seam gate, then the dynamic gate) with a
     # first leg over the first part to the seam (x -0.83, the centroid of the seam gate's
     # end triangle).
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"],
+                           program=program_with_variant("two-blocks"))
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     world = (r.get("navigation") or {}).get("world")
     check(world is not None and len(world["blocks"]) == 2, "no world navigation: %s" % r.get("navigation"), p)
