@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
+#include "Source/Game/Combat/BulletEmitter.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Navi/GateConnection.h"
@@ -62,6 +63,40 @@ class ProgramNaviChrLinks : public NaviChrLinks {
   }
 };
 ProgramNaviChrLinks g_naviLinks;
+
+// The projectiles' question whether a navigation path joins two characters within a
+// length: a search over the triangles of the part both stand on, or over the parts of the
+// block both stand in.
+class ProgramBulletEmitterLinks : public BulletEmitterLinks {
+ public:
+  bool HasNavPath(ChrIns* a, ChrIns* b, tl_float32 limit) override {
+    const WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
+    const ChrNavPosition* pa = a ? a->navPosition : nullptr;
+    const ChrNavPosition* pb = b ? b->navPosition : nullptr;
+    if (!man || !pa || !pb || !man->HoldsMesh(pa->navMesh) || !man->HoldsMesh(pb->navMesh)) return false;
+    NaviMeshParts* ma = static_cast<NaviMeshParts*>(pa->navMesh);
+    NaviMeshParts* mb = static_cast<NaviMeshParts*>(pb->navMesh);
+    PathSearchRequest request;
+    request.filter.characterHandle = a->GetHandle();
+    if (ma == mb) {
+      request.graph = ma;
+      request.start = pa->node;
+      request.goal = pb->node;
+    } else {
+      NaviBlockRecord* block = ma->GetOwner();
+      PartsConnection* parts = block && block == mb->GetOwner() ? block->GetPartsConnection() : nullptr;
+      if (!parts) return false;
+      request.graph = parts;
+      request.start = ma->GetPartIndex();
+      request.goal = mb->GetPartIndex();
+    }
+    PathSearchResult* result = RequestPathSearch(request);
+    const bool found = result && result->code == 1 && result->cost <= limit;
+    if (result) result->Release();
+    return found;
+  }
+};
+ProgramBulletEmitterLinks g_emitterLinks;
 
 // The first navigation mesh entry of the first block whose mesh binder is loaded.
 const NvmHolder* FindBlockMesh(std::string* block) {
@@ -280,6 +315,7 @@ void WriteNavigation(ReportWriter& out) {
 
 const bool g_naviRegistered = [] {
   SetNaviChrLinks(&g_naviLinks);
+  SetBulletEmitterLinks(&g_emitterLinks);
   AddReportContributor(70, &WriteNavigation);
   return true;
 }();

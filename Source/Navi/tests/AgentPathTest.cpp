@@ -209,6 +209,29 @@ TEST(AgentPathTest, APlanAcrossPartsAimsAtTheNextGate) {
   EXPECT_LT(leg.goalPosition.x, 0.5f);
 }
 
+TEST(AgentPathTest, AGatelessWorldWithoutPartConnectionsPlansNothing) {
+  // The first block says it has no gates, but the block found has no part connections.
+  struct Gateless : NaviWorld, NaviBlockRecord {
+    tl_int32 GetBlockCount() const override { return 1; }
+    NaviBlockRecord* GetBlock(tl_int32 i) const override { return i == 0 ? const_cast<Gateless*>(this) : nullptr; }
+    tl_int32 FindBlockAt(const Vec4&) const override { return 0; }
+    bool FirstBlockHasNoGates() const override { return true; }
+    tl_int32 GetBlockIndex() const override { return 0; }
+    tl_int32 GetMeshPartCount() const override { return 0; }
+    NaviMeshParts* GetMeshPart(tl_int32) const override { return nullptr; }
+    PartsConnection* GetPartsConnection() const override { return nullptr; }
+  } world;
+  SearchEnv env;
+  SetNaviWorld(&world);
+  NvmAgentPath a;
+  Agent(a);
+  bool already = false;
+  EXPECT_FALSE(a.Plan(At(0, 0, 0), At(5, 0, 0), nullptr, nullptr, -1, &already));
+  EXPECT_FALSE(already);
+  EXPECT_EQ(a.CurrentMeshRoute().graph, nullptr);
+  SetNaviWorld(nullptr);
+}
+
 TEST(NaviDebugTest, TriangleColoursByMode) {
   struct Case {
     tl_uint32 flags;
