@@ -44,7 +44,7 @@ NaviPathSwitches& GetNaviPathSwitches() {
 
 NvmAgentPath::NvmAgentPath() {
   routes[0].isGateRoute = 1;
-  drawPath = GetNaviPathSwitches().drawAllResults;
+  drawPath = GetNaviPathSwitches().drawAllResults ? 1 : 0;
 }
 
 NvmAgentPath::~NvmAgentPath() { ClearAllRoutes(); }

@@ -37,9 +37,9 @@ struct alignas(16) NvmRoute {
 
 // The global switches of the navigation debug display that path planning reads.
 struct NaviPathSwitches {
-  tl_uint8 drawAllResults = 0;         // "全パス結果を描画する|Draw all result of path:%s"
-  tl_uint8 disableGateMeshSearch = 0;  // "ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s"
-  tl_uint8 plainGateChoice = 0;        // the world AI manager's switch of the gate choice
+  bool drawAllResults = false;         // "全パス結果を描画する|Draw all result of path:%s"
+  bool disableGateMeshSearch = false;  // "ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s"
+  bool plainGateChoice = false;        // the world AI manager's switch of the gate choice
 };
 NaviPathSwitches& GetNaviPathSwitches();
 

@@ -205,7 +205,7 @@ class WorldNvmManImpl : public NaviWorld {
   tl_int32 GetLastBlock() const { return lastBlock_; }
   void SetLastBlock(tl_int32 b) { lastBlock_ = b; }
   // The debug switch "動的接続処理を無視する : %s": no joining and no separating.
-  tl_uint8 ignoreJoin = 0;
+  bool ignoreJoin = false;
   // The probe byte the nearest-triangle queries of the agent paths copy.
   tl_uint8 probeSwitch = 0;
 

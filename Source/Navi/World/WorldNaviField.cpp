@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
@@ -15,10 +17,12 @@
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Navi/MeshPositionTracker.h"
 #include "Source/Navi/NaviMeshParts.h"
+#include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/World/FieldNvmSource.h"
 #include "Source/Navi/World/WorldBlockNvmPrepare.h"
 #include "Source/Navi/WorldNvmMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -26,6 +30,29 @@ namespace {
 
 FieldNvmSource* g_source = nullptr;
 WorldNvmManImpl* g_man = nullptr;
+DbgMenuItem* g_debugPage = nullptr;
+
+// The manager's page under the game manager's debug parent: the switches that change
+// what navigation does.
+void BuildDebugPage() {
+  GameMan* game = GameMan::GetInstance();
+  DbgMenuItemNode* parent = game ? game->GetDebugParent(0) : nullptr;
+  if (!parent || !g_man || g_debugPage) return;
+  DbgMenuStaticLabelNode* page = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"WorldNvmMan"));
+  if (!page) return;
+  g_debugPage = page;
+  NaviPathSwitches& paths = GetNaviPathSwitches();
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"動的接続処理を無視する : %s", &g_man->ignoreJoin, 1));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"全パス結果を描画する|Draw all result of path:%s", &paths.drawAllResults, 1));
+  DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s",
+                                                    &paths.disableGateMeshSearch, 1));
+}
+
+void RemoveDebugPage() {
+  DbgMenuItem* page = g_debugPage;
+  g_debugPage = nullptr;
+  if (page) DbgMenuDeleteEntry(page);
+}
 WorldBlockNvmPrepare* g_prepare[WorldNvmManImpl::kMaxBlocks] = {};
 
 tl_int32 BlockIndexOf(const WorldHookCall& call) {
@@ -259,10 +286,12 @@ bool CreateWorldNvmMan(WorldRes* world) {
   }
   g_backRead.Forget();
   SetChrNavLinks(&g_chrNav);
+  BuildDebugPage();
   return true;
 }
 
 void DestroyWorldNvmMan() {
+  RemoveDebugPage();
   if (&GetChrNavLinks() == &g_chrNav) SetChrNavLinks(nullptr);
   g_chrNav.Clear();
   g_backRead.Forget();
