@@ -485,4 +485,17 @@ GateEdge* GateConnection::AddEdge(GateEdge* edge) {
   return edge;
 }
 
+bool GateConnection::RemoveEdges(const std::vector<GateEdge*>& edges) {
+  bool all = true;
+  for (GateEdge* e : edges) {
+    const auto at = std::find(edges_.begin(), edges_.end(), e);
+    if (at == edges_.end()) {
+      all = false;
+    } else {
+      edges_.erase(at);
+    }
+  }
+  return all;
+}
+
 }  // namespace NS_ZARN

@@ -141,6 +141,9 @@ class GateConnection : public PathFinding::IGraphStructure {
   GateNode* AddDynamicGate(GateNode* gate);
   // Adds a run-time edge (the graph owns it).
   GateEdge* AddEdge(GateEdge* edge);
+  // Takes the listed edges out of the edge list (the caller frees them); true when all
+  // were there.
+  bool RemoveEdges(const std::vector<GateEdge*>& edges);
 
   tl_int32 GetGateCount() const { return static_cast<tl_int32>(gates_.size()); }
   tl_int32 GetEdgeCount() const { return static_cast<tl_int32>(edges_.size()); }

@@ -64,10 +64,10 @@ void BuildPartGateNodes(NaviMeshParts* part) {
       const Vec4 c = mesh.GetCentroid(node.triangles[k]);
       sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z, sum.w + c.w};
     }
-    const Vec4 world = NaviTransformPoint(part->GetWorldMatrix(), sum);
+    // The mean in part space, then placed: the placement moves the mean once.
     const tl_float32 scale = node.count > 0 ? 1.0f / static_cast<tl_float32>(node.count) : 0.0f;
-    // The sum's fourth component is the count: the transform's 1 scaled back to 1/count.
-    node.position = {world.x * scale, world.y * scale, world.z * scale, 1.0f};
+    const Vec4 mean = {sum.x * scale, sum.y * scale, sum.z * scale, 1.0f};
+    node.position = NaviTransformPoint(part->GetWorldMatrix(), mean);
   }
 }
 

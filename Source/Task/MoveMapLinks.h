@@ -208,7 +208,7 @@ class MoveMapLinks {
   virtual Vec4 GetPosition(ChrIns* chr);
   virtual Vec4 GetOrientation(ChrIns*) { return {0.0f, 0.0f, 0.0f, 0.0f}; }
   // The navigation area value of the character's current ground (-1 without one).
-  virtual tl_int32 GetGroundValue(ChrIns*) { return -1; }
+  virtual tl_int32 GetGroundValue(ChrIns* chr);
   virtual bool IsPromptForbidden(ChrIns*) { return false; }
   virtual bool IsPlayingEventAnimation(ChrIns*) { return false; }
   virtual bool IsActionIdle(ChrIns*) { return true; }

@@ -44,6 +44,9 @@ void MoveMapLinks::UpdateCharactersIdle(tl_float32 dt, ChrCam* camera) {
   if (g_chrHooks) g_chrHooks->updateIdle(dt, camera);
 }
 
+tl_int32 MoveMapLinks::GetGroundValue(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->getGroundValue && chr ? g_chrHooks->getGroundValue(chr) : -1;
+}
 tl_int32 MoveMapLinks::GetHp(ChrIns* chr) { return g_chrHooks && g_chrHooks->getHp && chr ? g_chrHooks->getHp(chr) : 0; }
 
 void MoveMapLinks::SetHp(ChrIns* chr, tl_int32 hp) {

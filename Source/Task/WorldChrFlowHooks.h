@@ -36,6 +36,8 @@ struct WorldChrFlowHooks {
   tl_int32 (*getHp)(ChrIns* chr);
   void (*setHp)(ChrIns* chr, tl_int32 hp);
   bool (*isDrawGroupCombinationEmpty)(ChrIns* chr);
+  // The navigation area value of the character's current ground (-1 none). May be null.
+  tl_int32 (*getGroundValue)(ChrIns* chr);
 };
 
 // Not owned; null removes them.

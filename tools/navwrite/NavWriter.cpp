@@ -259,6 +259,76 @@ NavMeshDesc GridNavMesh(int cellsX, int cellsZ, float cell, float x0, float z0, 
   return d;
 }
 
+namespace {
+
+void Centroid(const NavMeshDesc& mesh, const NavTriangle& t, float* x, float* z) {
+  *x = *z = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    *x += mesh.vertices[static_cast<std::size_t>(t.v[k])][0] / 3.0f;
+    *z += mesh.vertices[static_cast<std::size_t>(t.v[k])][2] / 3.0f;
+  }
+}
+
+}  // namespace
+
+std::int32_t NearestTriangle(const NavMeshDesc& mesh, float x, float z) {
+  std::int32_t best = -1;
+  float bestD = 0.0f;
+  for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
+    float cx, cz;
+    Centroid(mesh, mesh.triangles[i], &cx, &cz);
+    const float d = (cx - x) * (cx - x) + (cz - z) * (cz - z);
+    if (best < 0 || d < bestD) best = static_cast<std::int32_t>(i), bestD = d;
+  }
+  return best;
+}
+
+NavBlockDesc TwoPartBlock(float x0, bool gateWest, bool gateEast, std::int32_t doorEntity) {
+  constexpr std::uint32_t kGateFlag = 0x00020000u;
+  NavBlockDesc b;
+  for (int i = 0; i < 2; ++i) {
+    b.parts[i] = GridNavMesh(4, 8, 2.5f, 0.0f, -10.0f, 0.0f);
+    b.offsets[i][0] = x0 + 10.0f * static_cast<float>(i);
+    for (NavTriangle& t : b.parts[i].triangles) {
+      float cx, cz;
+      Centroid(b.parts[i], t, &cx, &cz);
+      if ((i == 0 && gateWest && cx < 1.25f) || (i == 1 && gateEast && cx > 8.75f)) t.flags |= kGateFlag;
+    }
+  }
+  if (doorEntity != -1) {
+    const std::int32_t first = NearestTriangle(b.parts[0], 9.0f, 4.0f);
+    NavMeshDesc& a = b.parts[0];
+    std::int32_t second = -1;
+    float bestD = 0.0f;
+    for (std::size_t i = 0; i < a.triangles.size(); ++i) {
+      if (static_cast<std::int32_t>(i) == first) continue;
+      float cx, cz;
+      Centroid(a, a.triangles[i], &cx, &cz);
+      const float d = (cx - 9.0f) * (cx - 9.0f) + (cz - 4.0f) * (cz - 4.0f);
+      if (second < 0 || d < bestD) second = static_cast<std::int32_t>(i), bestD = d;
+    }
+    a.banks.push_back({doorEntity, {first, second}});
+  }
+  for (int i = 0; i < 2; ++i) {
+    b.mcp.push_back(McpPartOfMesh(b.parts[i], static_cast<std::uint32_t>(i), b.offsets[i]));
+    b.mcp.back().links = {static_cast<std::uint32_t>(1 - i)};
+  }
+  McgGate g0, g1, g2;
+  g0.position[0] = x0 + 5.0f, g0.mcpEntry = 0, g0.links = {{1, 0}};
+  g1.position[0] = x0 + 10.0f, g1.links = {{0, 0}, {2, 1}};
+  g2.position[0] = x0 + 15.0f, g2.mcpEntry = 1, g2.links = {{1, 1}};
+  b.gates = {g0, g1, g2};
+  McgEdge e0, e1;
+  e0.gates[0] = 0, e0.gates[1] = 1, e0.meshPart = 0, e0.cost = 5.0f;
+  e0.ends[0] = {NearestTriangle(b.parts[0], 5.0f, 0.0f)};
+  e0.ends[1] = {NearestTriangle(b.parts[0], 9.5f, 0.0f)};
+  e1.gates[0] = 1, e1.gates[1] = 2, e1.meshPart = 1, e1.cost = 5.0f;
+  e1.ends[0] = {NearestTriangle(b.parts[1], 0.5f, 0.0f)};
+  e1.ends[1] = {NearestTriangle(b.parts[1], 5.0f, 0.0f)};
+  b.edges = {e0, e1};
+  return b;
+}
+
 McpPart McpPartOfMesh(const NavMeshDesc& mesh, std::uint32_t partIndex, const float offset[3]) {
   McpPart part;
   part.partIndex = partIndex;

@@ -93,6 +93,25 @@ std::string WriteMcp(const std::vector<McpPart>& parts, std::uint32_t version = 
 // An MCG file (version 1).
 std::string WriteMcg(const std::vector<McgGate>& gates, const std::vector<McgEdge>& edges, std::uint32_t version = 1);
 
+// A map block of two navigation-mesh parts side by side along x, for the sample world
+// and the tests: each part a grid of 4 x 8 cells of 2.5 m (10 m by 20 m, z from -10 to
+// 10, height 0, in part space from x 0 to 10), part 0 placed at x0 and part 1 at x0 + 10.
+// The MCP joins the two parts; the MCG holds a gate in the middle of each part and one at
+// the seam, with an edge over each part. With `gateWest` the west column of part 0 and
+// with `gateEast` the east column of part 1 are gate triangles (where neighbouring blocks
+// join); with a door entity id other than -1 part 0 has a node bank of that id over the
+// two triangles nearest (9, 4) in part space.
+struct NavBlockDesc {
+  NavMeshDesc parts[2];
+  float offsets[2][3] = {};
+  std::vector<McpPart> mcp;
+  std::vector<McgGate> gates;
+  std::vector<McgEdge> edges;
+};
+NavBlockDesc TwoPartBlock(float x0, bool gateWest, bool gateEast, std::int32_t doorEntity);
+// The triangle of the mesh whose centroid is nearest (x, z), -1 for none.
+std::int32_t NearestTriangle(const NavMeshDesc& mesh, float x, float z);
+
 // An "nvmbnd" binder (BND3 in a DCX container) of named NVM entries.
 bool WriteNvmBinder(const std::vector<std::pair<std::u16string, std::string>>& entries, std::string& out,
                     std::string* error);

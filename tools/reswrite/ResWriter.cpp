@@ -56,7 +56,7 @@ std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int
   switch (kind) {
     case kModels:
       Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
-      Put32(s, 0x0C, AppendText(s, e.name));
+      Put32(s, 0x0C, AppendText(s, e.path.empty() ? e.name : e.path));
       break;
     case kEvents: {
       Put32(s, 0x04, static_cast<std::uint32_t>(place));
@@ -94,7 +94,7 @@ std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int
       Put32(s, 0x10, AppendText(s, e.name));
       for (int i = 0; i < 3; ++i) PutF(s, 0x14 + 4 * i, e.position[i]);
       for (int i = 0; i < 3; ++i) PutF(s, 0x20 + 4 * i, e.rotation[i]);
-      for (int i = 0; i < 3; ++i) PutF(s, 0x2C + 4 * i, 1.0f);
+      for (int i = 0; i < 3; ++i) PutF(s, 0x2C + 4 * i, e.scale[i]);
       for (int i = 0; i < 4; ++i) Put32(s, 0x38 + 4 * i, e.groups[i]);
       for (int i = 0; i < 4; ++i) Put32(s, 0x48 + 4 * i, e.displayGroups[i]);
       std::string id(0x18, '\0');
@@ -282,6 +282,19 @@ MsbEntryDesc MsbModel(const std::string& name, std::int32_t type) {
   MsbEntryDesc e;
   e.name = name;
   e.type = type;
+  return e;
+}
+
+MsbEntryDesc MsbNavmeshPart(const std::string& name, std::int32_t modelIndex, const float (&position)[3],
+                            const std::uint32_t (&groups)[4]) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = 8;
+  e.modelIndex = modelIndex;
+  for (int i = 0; i < 3; ++i) e.position[i] = position[i];
+  std::string data(0x10, '\0');
+  for (int i = 0; i < 4; ++i) Put32(data, 4 * static_cast<std::size_t>(i), groups[i]);
+  e.typeData = data;
   return e;
 }
 

@@ -35,6 +35,9 @@ struct MsbEntryDesc {
   std::uint32_t groups[4] = {0, 0, 0, 0};
   std::int32_t modelIndex = 0;
   std::string typeData;
+  // models: the file path at 0x0C (the name when empty); parts: the scale at 0x2C
+  std::string path;
+  float scale[3] = {1, 1, 1};
   // events: the part and point they name (-1 for none)
   std::int32_t partIndex = 0;
   std::int32_t pointIndex = 0;
@@ -87,6 +90,10 @@ std::string MsbObjActEventData(std::int32_t entityId, std::int32_t partIndex, st
 // Whole entries: a model of a type (1 objects, 2 characters) named like "c1234", and a
 // part of type 11 naming another map by area and block number (-1 for none).
 MsbEntryDesc MsbModel(const std::string& name, std::int32_t type);
+// A navigation-mesh part (type 8) over a model, its type data the four navigation group
+// words.
+MsbEntryDesc MsbNavmeshPart(const std::string& name, std::int32_t modelIndex, const float (&position)[3],
+                            const std::uint32_t (&groups)[4]);
 MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::int8_t block);
 // A region of a shape kind with its floats and entity id, and an event of a kind with
 // the part and point it names, its id and its type data.

@@ -85,6 +85,13 @@ std::string ObjActData(std::int32_t entityId, std::int32_t partIndex, std::int16
 SampleVariant g_variant = SampleVariant::kFull;
 
 // One block of the sample area: entity ids 10b0xxx for block b.
+// The navigation of a sample block: two parts side by side along x (block 0 from -10 to
+// 10, block 1 from 10 to 30), joined where the blocks meet by their gate triangles, with
+// the node bank of the block's door (entity id 1000101 + 10000 x block) in part 0.
+gwtools::NavBlockDesc SampleNavBlock(int block) {
+  return gwtools::TwoPartBlock(block == 0 ? -10.0f : 10.0f, block == 1, block == 0, 1000000 + block * 10000 + 101);
+}
+
 std::string SampleBlockLayout(int block) {
   using reswrite::MsbEntryDesc;
   const std::int32_t base = 1000000 + block * 10000;
@@ -92,6 +99,14 @@ std::string SampleBlockLayout(int block) {
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
               reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2),
               reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
+  // The block's two navigation-mesh parts (models 5 and 6, SampleNavBlock): their meshes
+  // are the navigation-mesh binder's entries "n000<k>B<block>A10".
+  const std::string mapName = "m10_0" + std::to_string(block) + "_00_00";
+  for (int k = 0; k < 2; ++k) {
+    reswrite::MsbEntryDesc model = reswrite::MsbModel("n000" + std::to_string(k) + "B" + std::to_string(block), 6);
+    model.path = "N:\\FRPG\\data\\Model\\map\\" + mapName + "\\navimesh\\" + model.name + ".sib";
+    d.models.push_back(model);
+  }
   MsbEntryDesc piece;
   piece.name = "m0000B" + std::to_string(block);
   piece.type = 0;
@@ -141,10 +156,28 @@ std::string SampleBlockLayout(int block) {
   // block's group-1 characters are wanted while the player stands on it.
   const float floorAt[3] = {0.0f, 0.0f, 0.0f};
   const float floorTurn[3] = {0.0f, 0.0f, 0.0f};
+  // The floor is in navigation group 1, the group of the block's navigation-mesh parts:
+  // while the background reading finds the player on them, the floor shows its display
+  // groups; in the two-blocks variant, through its connection (a connect-collision part),
+  // also those of the other block, which is read too.
+  const bool twoBlocks = g_variant == SampleVariant::kTwoBlocks;
+  reswrite::MsbCollisionData floorData;
+  floorData.nvmGroups[0] = 1;
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
-                                                  reswrite::MsbCollisionData());
+                                                  floorData);
   d.parts = {piece, breakable, door, warp, start, enemy, floor};
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
+  if (twoBlocks) {
+    const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
+    d.parts.push_back(reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1));
+  }
+  // The navigation-mesh parts, in navigation group 1.
+  const gwtools::NavBlockDesc nav = SampleNavBlock(block);
+  for (int k = 0; k < 2; ++k) {
+    const float at[3] = {nav.offsets[k][0], nav.offsets[k][1], nav.offsets[k][2]};
+    d.parts.push_back(reswrite::MsbNavmeshPart("n000" + std::to_string(k) + "B" + std::to_string(block), 5 + k, at,
+                                               {1u, 0u, 0u, 0u}));
+  }
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
   // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
@@ -281,16 +314,22 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       files.push_back({0, stem + u".hkxbhd", header});
       files.push_back({0, stem + u".hkxbdt", data});
     }
-    // The block's navigation mesh: a 4 x 4 grid of 5 m cells on the floor's top.
+    // The block's navigation: the meshes of its two navigation-mesh parts in the binder,
+    // their part connections (MCP) and gates (MCG).
     {
-      const std::u16string nav = u"n0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10";
-      std::string nvmbnd;
-      if (!gwtools::WriteNvmBinder({{u"N:\\FRPG\\data\\Model\\map\\" + name + u"\\navimesh\\" + nav + u".nvm",
-                                     gwtools::WriteNvm(gwtools::GridNavMesh(4, 4, 5.0f, -10.0f, -10.0f, 0.0f))}},
-                                   nvmbnd, error)) {
-        return false;
+      const gwtools::NavBlockDesc nav = SampleNavBlock(block);
+      std::vector<std::pair<std::u16string, std::string>> entries;
+      for (int k = 0; k < 2; ++k) {
+        const std::u16string entry = u"n000" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u"B" +
+                                     std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10";
+        entries.push_back({u"N:\\FRPG\\data\\Model\\map\\" + name + u"\\navimesh\\" + entry + u".nvm",
+                           gwtools::WriteNvm(nav.parts[k])});
       }
+      std::string nvmbnd;
+      if (!gwtools::WriteNvmBinder(entries, nvmbnd, error)) return false;
       files.push_back({0, u"/map/" + name + u"/" + name + u".nvmbnd.dcx", nvmbnd});
+      files.push_back({0, u"/map/" + name + u"/" + name + u".mcp", gwtools::WriteMcp(nav.mcp)});
+      files.push_back({0, u"/map/" + name + u"/" + name + u".mcg", gwtools::WriteMcg(nav.gates, nav.edges)});
     }
     lines.push_back(u"map:/MapStudio/" + name + u".msb");
     // The block's breakable-object file: the settled pieces of its breakable object (part

@@ -8,13 +8,14 @@
 int main(int argc, char** argv) {
   const std::string variant = argc == 3 ? argv[2] : "";
   if ((argc != 2 && argc != 3) || (argc == 3 && variant != "no-floor-parts" && variant != "no-map-pieces" &&
-                                       variant != "menu-rectangle")) {
+                                       variant != "menu-rectangle" && variant != "two-blocks")) {
     std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
   if (variant == "no-map-pieces") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoMapPieces);
   if (variant == "menu-rectangle") gwtools::SetSampleVariant(gwtools::SampleVariant::kMenuRectangle);
+  if (variant == "two-blocks") gwtools::SetSampleVariant(gwtools::SampleVariant::kTwoBlocks);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

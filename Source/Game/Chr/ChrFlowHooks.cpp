@@ -6,6 +6,7 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -112,11 +113,18 @@ bool FlowDrawGroupsEmpty(ChrIns* chr) {
   return !DrawGroupMask::IsNonZero(both);
 }
 
+// The flags word of the navigation triangle the character stands on.
+tl_int32 FlowGroundValue(ChrIns* chr) {
+  const ChrNavPosition* pos = chr->navPosition;
+  return pos && pos->IsOnNavMeshWithMesh() ? GetChrNavLinks().GetGroundValue(pos->navMesh, pos->node) : -1;
+}
+
 const WorldChrFlowHooks kChrFlowHooks = {&FlowCreateChrMan, &FlowDestroyChrMan, &FlowLocalPlayer, &FlowFocusChr,
                                          &FlowCreatePlayer, &FlowPlace,         &FlowPositionOf,  &FlowSetMapId,
                                          &FlowGetMapId,     &FlowStepPlayer,    &FlowUpdate,      &FlowUpdateIdle,
                                          &FlowUpdateBlocks, &WorldChrManDbgImp::RequestStoredSwitches,
-                                         &FlowGetHp,        &FlowSetHp,         &FlowDrawGroupsEmpty};
+                                         &FlowGetHp,        &FlowSetHp,         &FlowDrawGroupsEmpty,
+                                         &FlowGroundValue};
 [[maybe_unused]] const bool g_chrFlowHooked = (SetWorldChrFlowHooks(&kChrFlowHooks), true);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Navigation files from outside. The bytes are read as a navigation mesh entry (checked and
 // pruned, then queried and searched) and as a part connection file (built, then its part
 // lookups and a search over it) and as a gate connection file over a small valid mesh
-// (built, then its costs, mesh checks and a search).
+// (built, then its costs, mesh checks and a search). Then they damage a whole sample block
+// (its first mesh, part connections and gates, XORed byte by byte in turn, one of them cut
+// short): the world navigation manager builds it beside a sound block that it joins, and
+// unloads it again.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,12 +13,44 @@
 #include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/PathSearch.h"
+#include "Source/Navi/tests/WorldNvmFixture.h"
 
 using namespace NS_ZARN;
+
+namespace {
+
+void RunDamagedBlock(const std::uint8_t* data, std::size_t size) {
+  static const gwtools::NavBlockDesc sound = gwtools::TwoPartBlock(-10.0f, false, true, 1000101);
+  navtest::FakeSource source;
+  navtest::FakeBlock& damaged = source.AddBlock(0, sound);
+  source.AddTwoPartBlock(1, 10.0f, true, false);
+  std::vector<tl_uint8>* files[3] = {&source.meshes[u"n0B0A10"].bytes, &damaged.mcp.bytes, &damaged.mcg.bytes};
+  for (std::size_t j = 2; j < size; ++j) {
+    std::vector<tl_uint8>& f = *files[j % 3];
+    if (!f.empty()) f[(j / 3) % f.size()] ^= data[j];
+  }
+  if (size >= 2 && (data[0] & 0x80)) {
+    std::vector<tl_uint8>& f = *files[data[0] % 3];
+    f.resize(f.size() * data[1] / 255);
+  }
+  navtest::SearchEnv env;
+  WorldNvmManImpl man(&source);
+  navtest::AttachOwnFiles(*man.GetBlockNvm(1), source.blocks[1]);
+  navtest::BuildBlock(man, 1);
+  navtest::AttachOwnFiles(*man.GetBlockNvm(0), damaged);
+  for (int i = 0; i < 8; ++i) man.Update();
+  man.FindBlockIndexByPosition({5.0f, 0.0f, 0.0f, 1.0f});
+  man.SetNodeFlagsByEntityId(damaged.layout.mapId, 1000101, 0x80000000u, 2);
+  man.GetBlockNvm(0)->RequestUnload();
+  for (int i = 0; i < 4; ++i) man.Update();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
   std::vector<tl_uint8> copy(data, data + size);
+  RunDamagedBlock(data, size);
   {
     PartsConnection parts;
     if (parts.Build(copy.data(), static_cast<tl_uint32>(copy.size()))) {

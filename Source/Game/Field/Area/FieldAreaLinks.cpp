@@ -30,6 +30,7 @@
 #include "Source/Game/Field/ZarnRegion.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Navi/World/WorldNaviField.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -163,6 +164,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallWorldObjectHooks(hooks);
   InstallWorldObjActHooks(hooks);
   InstallWorldAiHooks(hooks);
+  InstallWorldNaviHooks(hooks);
   InstallWorldEventHooks(hooks, world);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
@@ -179,6 +181,9 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       SetWorldDebugEzDraw(gfx ? gfx->GetEzDraw(0) : nullptr);
       break;
     }
+    case kNavi:
+      CreateWorldNvmMan(world);
+      break;
     case kHits:
       // The collision parts load their files into the physics world through the game side.
       InstallHitResGameSide();
@@ -223,7 +228,7 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       if (&GetComManipulatorLinks() != &g_comLinks) SetComManipulatorLinks(&g_comLinks);
       SetAiScriptGarbageTick(&TickAiCollector);
       break;
-    default:  // navigation, talk and online are not built
+    default:  // talk and online are not built
       break;
   }
 }
@@ -235,6 +240,9 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       ZarnRegion::SetDebugParent(nullptr);
       SetWorldDebugEzDraw(nullptr);
       if (&GetChrWorldLinks() == &g_chrLinks) SetChrWorldLinks(nullptr);
+      break;
+    case kNavi:
+      DestroyWorldNvmMan();
       break;
     case kHits:
       WorldHitManImp::Destroy();
@@ -269,6 +277,10 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       break;
   }
 }
+
+void FieldAreaLinks::ResetNaviLocator() { ResetWorldNaviLocator(); }
+
+WorldBackReadNavi* FieldAreaLinks::GetNavi() { return GetWorldBackReadNavi(); }
 
 void FieldAreaLinks::CreateEventMan(bool start) {
   NS_ZARN::CreateEventMan();
@@ -360,6 +372,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       break;
     case kUpdatePointLights:
       if (WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance()) lights->Update();
+      break;
+    case kUpdateNavi:
+      UpdateWorldNvmMan();
       break;
     case kUpdateObjAct:
       if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);

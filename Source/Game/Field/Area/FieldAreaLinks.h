@@ -4,15 +4,16 @@
 // the focus character, the physics sweep, the camera, the navigation layer, the event
 // and draw-parameter managers, the game data's warp record and the debug drawer.
 //
-// The base (FieldAreaLinks) drives the managers that exist: points and regions, map
-// collision, map parts, objects (made with the world, stepped, masked and asked for
+// The base (FieldAreaLinks) drives the managers that exist: points and regions,
+// navigation (the world navigation mesh manager, its block preparation steps and the
+// background reading's view of it), map collision, map parts, objects (made with the world, stepped, masked and asked for
 // readiness here), effect points, sound points, point lights, object actions and the
 // character manager's player lists; it installs the map-feature, object, object-action
 // and character hooks into the world, the world AI manager (made, stepped and given its
 // block and area requests through the AI hooks), the characters' view of the collision parts
 // (SetChrWorldLinks), the map parts' engine side, the field debug drawer and the
 // regions' debug page holder. Every other family is absent and skipped in its place:
-// navigation, talk, the online databases, events, draw parameters, effects, the
+// talk, the online databases, events, draw parameters, effects, the
 // player, cameras and the debug drawer. Tests record through a subclass.
 //
 // Main thread only.
@@ -165,7 +166,8 @@ class FieldAreaLinks {
   // Placement at the position and rotation, the physics locator reset, the body's
   // current and previous position, the controller's rotation and its refresh.
   virtual void PlaceForWarp(ChrIns*, const Vec4&, const Vec4&) {}
-  virtual void ResetNaviLocator() {}
+  // The background reading's navigation locator forgets where it was.
+  virtual void ResetNaviLocator();
   virtual void RequestCameraReset(ChrCam*) {}
   // Every party character loses its current collision; its proxy record is reset.
   virtual void ResetPartyCollision() {}
@@ -173,7 +175,8 @@ class FieldAreaLinks {
   virtual void StoreLastWarp(const Vec4&, const Vec4&, tl_uint32) {}
   // The renderer camera's matrix; false without one.
   virtual bool GetCameraMatrix(GameRend*, Mtx44*) { return false; }
-  virtual WorldBackReadNavi* GetNavi() { return nullptr; }
+  // The world navigation mesh manager's view for the background reading.
+  virtual WorldBackReadNavi* GetNavi();
 
   // ---- debug displays
   virtual FieldDebugDraw* GetDebugDraw() { return nullptr; }

@@ -7,6 +7,7 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Task/MenuFlowHooks.h"
+#include "Source/Navi/WorldNvmMan.h"
 
 namespace NS_ZARN {
 
@@ -122,6 +123,11 @@ bool ObjActFieldLinks::HasSpecialEffect(FieldInsBase* f, tl_int32 effectId) {
 tl_uint32 ObjActFieldLinks::GetMenuStateFlags() {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   return h && h->getStateFlags ? h->getStateFlags() : 0;
+}
+
+bool ObjActFieldLinks::SetNavNodeFlags(tl_uint32 mapId, tl_int32 nodeId, tl_uint32 flags, bool clear) {
+  WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
+  return man && man->SetNodeFlagsByEntityId(mapId, nodeId, flags, clear ? 1 : 0);
 }
 
 }  // namespace NS_ZARN

@@ -30,6 +30,9 @@ class ObjActFieldLinks : public ObjActLinks {
   // The action-button manager's object-action prompt (kind 8, any situation, no flag).
   bool RequestActionButton(tl_int32 textId) override;
   tl_uint32 GetMenuStateFlags() override;
+  // The world navigation mesh manager sets (clear false) or clears the flags on the node
+  // banks of the entity id.
+  bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 nodeId, tl_uint32 flags, bool clear) override;
 };
 
 // The program's links, installed while the object action manager exists.

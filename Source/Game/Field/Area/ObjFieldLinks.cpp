@@ -15,6 +15,7 @@
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Model/MdlbndResCap.h"
 #include "Source/Res/Tex/TexMan.h"
+#include "Source/Navi/WorldNvmMan.h"
 
 namespace NS_ZARN {
 
@@ -175,6 +176,12 @@ tl_float32 ObjFieldLinks::GetSparkDistance() {
   const DmgManImpl* dmg = DmgManImpl::GetInstance();
   // The damage manager's starting value without one, as for the map parts.
   return dmg ? dmg->sparkDistance : 0.5f;
+}
+
+bool ObjFieldLinks::HasNavigation() { return WorldNvmManImpl::GetInstance() != nullptr; }
+
+void ObjFieldLinks::NotifyBoxChanged(tl_uint32 mapId, const Vec4& centre, const Vec4& half) {
+  if (WorldNvmManImpl* man = WorldNvmManImpl::GetInstance()) man->RemoveObstacle(centre, mapId, half);
 }
 
 }  // namespace NS_ZARN

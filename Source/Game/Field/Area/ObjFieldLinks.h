@@ -37,6 +37,10 @@ class ObjFieldLinks : public ObjLinks {
   // box, and the bodies' triangle edges through the map collision's drawing.
   void DebugDraw(ObjIns& obj, tl_uint8 bits) override;
   void FlagPlayersOverBox(const Vec4& centre, const Vec4& half) override;
+  // Whether the world navigation mesh manager exists; a broken object's box is an
+  // obstacle less on its meshes.
+  bool HasNavigation() override;
+  void NotifyBoxChanged(tl_uint32 mapId, const Vec4& centre, const Vec4& half) override;
 
   tl_int32 GetBodyCount(void* physics) override;
   bool HasNonFixedBodies(void* physics) override;

@@ -664,24 +664,71 @@ def case_start_map_option():
 
 def case_navigation_search():
     # The visit's path search service runs in the frame step; a synchronous search over the
-    # sample block's navigation mesh (a 4 x 4 grid of 5 m cells from -10 to 10, two
-    # triangles a cell) goes from the triangle under the player to the mesh's last one.
-    # The title reads the save file first: the visit starts about frame 240.
+    # navigation-mesh part the player stands on (block 0's first part: a grid of 4 x 8 cells
+    # of 2.5 m from x -10 to 0 and z -10 to 10, two triangles a cell) goes from the triangle
+    # under the player to the part's last one. The title reads the save file first: the visit
+    # starts about frame 240.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     nav = r.get("navigation")
     check(nav is not None and nav["slots"] == 8, "no path search service in the visit: %s" % nav, p)
     check(nav["updates"] > 200, "the frame step did not run the searches: %s" % nav, p)
     mesh = nav.get("mesh")
-    check(mesh is not None and mesh["triangles"] == 32, "the block's navigation mesh is not loaded: %s" % mesh, p)
+    check(mesh is not None and mesh["triangles"] == 64 and mesh["part"] == "n0000B0A10",
+          "the block's navigation mesh is not loaded: %s" % mesh, p)
     x, _, z = r["player"]["position"]
-    cx, cz = int((x + 10.0) // 5), int((z + 10.0) // 5)
-    fx, fz = (x + 10.0) / 5 - cx, (z + 10.0) / 5 - cz
+    cx, cz = int((x + 10.0) // 2.5), int((z + 10.0) // 2.5)
+    fx, fz = (x + 10.0) / 2.5 - cx, (z + 10.0) / 2.5 - cz
     under = (cz * 4 + cx) * 2 + (0 if fx + fz <= 1.0 else 1)
     check(mesh["start"] == under, "the nearest triangle %d is not the one under the player (%d) at %s" % (mesh["start"], under, r["player"]["position"]), p)
-    check(mesh["code"] == 1 and mesh["path_first"] == mesh["goal"] == 31 and mesh["path_last"] == under,
+    check(mesh["code"] == 1 and mesh["path_first"] == mesh["goal"] == 63 and mesh["path_last"] == under,
           "the search did not find the path goal first: %s" % mesh, p)
     check(mesh["path_length"] >= 2, "a path of %d triangles between different triangles" % mesh["path_length"], p)
+
+
+def case_navigation_world():
+    # Both sample blocks build their navigation in their preparation steps (two parts each,
+    # three gates of their own); in the two-blocks variant block 1 is read because block
+    # 0's floor connects to it.
+    # Where they meet (x 10) their gate triangles join them through a dynamic gate that
+    # block 0, built first, holds. The background reading finds the player in block 0's
+    # first part; the player and the block's enemy stand on triangles of the meshes that
+    # carry the occupied bit; and an agent path from block 0's first part towards block 1's
+    # second part goes over block 0's gates (its seam gate, then the dynamic gate) with a
+    # first leg over the first part to the seam (x -0.83, the centroid of the seam gate's
+    # end triangle).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"],
+                           program=program_with_variant("two-blocks"))
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    world = (r.get("navigation") or {}).get("world")
+    check(world is not None and len(world["blocks"]) == 2, "no world navigation: %s" % r.get("navigation"), p)
+    names = [["n0000B0A10", "n0001B0A10"], ["n0000B1A10", "n0001B1A10"]]
+    for i, b in enumerate(world["blocks"]):
+        check(b["stage"] == 4 and b["built"] and b["state"] in (1, 2), "block %d is not built: %s" % (i, b), p)
+        check(b["parts"] == names[i] and b["gates"] == 3 and not b["single_part"], "block %d: %s" % (i, b), p)
+    check(world["blocks"][0]["dynamic_gates"] >= 1 and world["blocks"][1]["dynamic_gates"] == 0,
+          "the blocks are not joined: %s" % world["blocks"], p)
+    check(world["dynamic_gates"] == world["blocks"][0]["dynamic_gates"], "the join's count: %s" % world, p)
+    # Each dynamic gate brings run-time edges beside the two of the file.
+    check(world["blocks"][0]["edges"] > 2 and world["blocks"][1]["edges"] > 2, "no run-time edges: %s" % world, p)
+    check(world["back_read_part"] == {"block": 0, "part": 0}, "the background reading's part: %s" % world, p)
+    chrs = {c["name"]: c for c in r["navigation"]["characters"]}
+    for name, part in (("player", "n0000B0A10"), ("c2230_0000", "n0001B0A10")):
+        c = chrs.get(name)
+        check(c is not None and c["part"] == part and c["block"] == 0 and c["triangle"] >= 0 and c["occupied"],
+              "%s is not tracked on the mesh: %s" % (name, c), p)
+    # The enemy stands at (3, -2): in block 0's second part (x 0 to 10), cell (1, 3).
+    x, z = 3.0 - 0.0, -2.0 + 10.0
+    cx, cz = int(x // 2.5), int(z // 2.5)
+    under = (cz * 4 + cx) * 2 + (0 if (x / 2.5 - cx) + (z / 2.5 - cz) <= 1.0 else 1)
+    check(chrs["c2230_0000"]["triangle"] == under, "the enemy's triangle %s, not %d" % (chrs["c2230_0000"], under), p)
+    path = r["navigation"]["agent_path"]
+    check(path["start_part"] == "n0000B0A10" and path["planned"], "no agent path: %s" % path, p)
+    check(len(path["gates"]) == 2 and path["gates"][-1] == 1 and path["gates"][0] >= 3,
+          "the gate route is not seam gate then dynamic gate: %s" % path, p)
+    check(path["leg_part"] == "n0000B0A10" and path["leg_state"] == 1 and path["leg_nodes"] >= 2,
+          "the first leg: %s" % path, p)
+    check(abs(path["leg_goal_x"] + 0.8333) < 0.01, "the leg does not end at the seam: %s" % path, p)
 
 
 def case_effect_values_repeat():

@@ -1,0 +1,42 @@
+// Development aids of the navigation meshes that change no navigation result: the
+// colour a triangle is drawn in, and the reachability check of a part's mesh with its
+// text report (it sets and clears the reached flag, bit 0, of the triangles).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class NaviMeshParts;
+
+struct NaviRgba {
+  tl_float32 r, g, b, a;
+};
+
+// The shade of the flag colours.
+constexpr tl_float32 kNaviShade = 0.25f;
+// The colour of a triangle with these flags and neighbours by mode (0 flags, 1 neighbour
+// count, 2 plain); `colour` is left as it is where the mode's rule says nothing.
+void NaviTriangleColour(tl_uint32 flags, tl_int32 neighbours, tl_int32 mode, NaviRgba* colour);
+
+struct MeshCheckReport {
+  struct Group {
+    std::u16string name;
+    std::vector<tl_int32> triangles;
+  };
+  tl_int32 kind = 0;  // 0 unreached, 1 degenerate
+  std::vector<Group> groups;
+  // The report as the free debug text window shows it.
+  std::u16string Text() const;
+};
+
+// Floods the part's mesh from the start triangle (-1: triangle 0) marking what it reaches;
+// `unreached` lists the triangles expected reachable (bit 30) that it did not reach,
+// `degenerate` the triangles flagged degenerate (bit 27).
+void NaviCheckReachability(NaviMeshParts* part, tl_int32 start, MeshCheckReport* unreached,
+                           MeshCheckReport* degenerate);
+
+}  // namespace NS_ZARN
