@@ -762,6 +762,19 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
+    // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
+    // and the cursor positions, 100 apart.
+    menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
+                  "dialog buttons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object cursor cur st\n";
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        const std::string at = std::to_string(row) + "_" + std::to_string(column);
+        menuLayout += "shape p" + at + " Null i16:" + std::to_string(column * 100) + " i16:" + std::to_string(row * 100) +
+                      " i16:" + std::to_string(column * 100 + 50) + " i16:" + std::to_string(row * 100 + 50) + "\n" +
+                      "object button" + at + " cur st\n" + "object cursor" + at + " p" + at + " st\n";
+      }
+    }
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
@@ -788,12 +801,23 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
        "entry External 18 : \"fade\" , \"menu:/fade.drb\" , \"\"\n"
        "entry External 17 : \"fade\"\n"
        "entry External 1 : \"fade\" , \"fade\" , -1 , \"ZarnMenuDlgFadePlate\"\n"}};
+  // It also opens the button group "buttons" as a "ZarnMenuDlgButtonGroup" and, once it
+  // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it.
   if (g_variant == SampleVariant::kMenuRectangle) {
     common.push_back({u"r12-00",
                       "project \"r12-00\"\nmap 0\nstate open 0\n"
                       "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
                       "entry External 17 : \"menu\"\n"
-                      "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"});
+                      "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"
+                      "entry External 1 : \"buttons\" , \"buttons\" , -1 , \"ZarnMenuDlgButtonGroup\"\n"
+                      "go opened\n"
+                      "state ready 1\n"
+                      "entry External 7 : \"buttons\" , 3004 , 2\n"
+                      "entry External 7 : \"buttons\" , 3005 , 3\n"
+                      "entry External 7 : \"buttons\" , 3006 , 480\n"
+                      "entry External 20 : \"buttons\" , 1\n"
+                      "transition opened ready\n"
+                      "when 5 \"buttons\" env1 !=0\n"});
   }
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",

@@ -736,6 +736,28 @@ def case_menus_draw():
     check(plain[150][200] == (0, 0, 0), "a rectangle without the variant: %s" % (plain[150][200],))
 
 
+def case_menu_buttons_decide():
+    # The menu-rectangle variant's common menus open the 2 x 3 button group "buttons" of
+    # the menu layout, made by class name, with its decisions going to menu state 480.
+    program = program_with_variant("menu-rectangle")
+    frames = 160
+    p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
+    check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
+    made = r["menu"]["made_by_name"]
+    check(made == {"ZarnMenuDlgListbox": "ZarnMenuDialog", "ZarnMenuDlgButtonGroup": "ZarnMenuDialog",
+                   "ZarnMenuDlgObjScrollBar": "EzMenuDlgObj", "ZarnMenuDlgCursor": "ZarnMenuDialog"},
+          "the widget classes by name: %s" % made, p)
+    check("480" not in r["menu"]["states"], "a decision without input: %s" % r["menu"]["states"], p)
+    # Right from the first button, then decide: button 1. Left wraps round to button 2.
+    for presses, decided in ((["right"], 1), (["right", "right"], 2), (["left"], 2), (["down", "right"], 4)):
+        script = "".join("%d tap pad.%s\n" % (100 + 6 * i, b) for i, b in enumerate(presses))
+        script += "%d tap pad.a\n" % (100 + 6 * len(presses))
+        p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
+        states = r["menu"]["states"]
+        check(p.returncode == 0 and states.get("480") == decided,
+              "after %s and decide, state 480 is %s, not %d" % (presses, states.get("480"), decided), p)
+
+
 def save_file():
     return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", "GLOAM0005.sl2")
 
