@@ -372,7 +372,9 @@ std::string DumpMenuLayout(const std::vector<std::uint8_t>& bytes) {
       const EzMenu::DynamicUI::MenuLayoutView s = data.Resolve(MenuLayoutChunk::kShap, o.U32(4));
       const EzMenu::DynamicUI::MenuLayoutView c = data.Resolve(MenuLayoutChunk::kCtrl, o.U32(8));
       out << "    object " << Narrow(data.GetString(o.U32(0))) << " shape " << Narrow(data.GetString(s.U32(0)))
-          << " class " << Narrow(data.GetString(c.U32(0))) << "\n";
+          << " class " << Narrow(data.GetString(c.U32(0)));
+      if (o.I32(16) != 0) out << " tag " << o.I32(16);
+      out << "\n";
     }
   }
   out << "animations " << data.GetAnimationCount() << " stride " << data.GetAnimationStride() << "\n";
