@@ -16,16 +16,21 @@ const char kCursorLayout[] =
     "shape n Null i16:0 i16:0 i16:400 i16:400\n"
     "shape nest Dialog i16:0 i16:0 i16:40 i16:40 u16:1 u8:1 u8:0 i32:0 col:80808080\n"
     "shape m Null i16:0 i16:0 i16:40 i16:40\n"
+    "shape far Dialog i16:0 i16:0 i16:40 i16:40 u16:4 u8:1 u8:0 i32:0 col:80808080\n"
     "control st Static\n"
     "control pos ZarnMenuDlgObjCursorPos\n"
     "dialog owner n st 0 0 400 400 65535 65535 65535 65535 65535\n"
     "object cursor nest st\n"
     "dialog Cursor07 m st 0 0 40 40 65535 65535 65535 65535 65535\n"
     "object mark m st\n"
+    "dialog long n st 0 0 400 400 65535 65535 65535 65535 65535\n"
+    "object cursor far st\n"
     "dialog group n st 0 0 400 400 65535 65535 65535 65535 65535\n"
     "object p1 m pos 5\n"
     "object plain m st 3\n"
     "object p2 m pos 9\n"
+    "dialog Cursor07_with_a_data_name_far_longer_than_any_instance_name_buffer_holds_0123456789 m st 0 0 40 40 "
+    "65535 65535 65535 65535 65535\n"
     "scene Cursor07_move 10\n"
     "scene Cursor07_ok 10\n"
     "scene Cursor07_ng 10\n"
@@ -70,6 +75,14 @@ TEST_F(CursorTest, OwnersOfOneLayoutGetNumberedInstancesThatReadTheirCursorNumbe
   EXPECT_EQ(third->m_moveRequest, 1);
   third->Update(1.0f / 60.0f);
   EXPECT_EQ(SceneIn(third), "Cursor07_move");
+  // A data name too long for the instance name's buffer makes no cursor.
+  system.OpenDialog(u"far", u"long", -1, u"");
+  EzMenu::EzMenuDialog* longOwner = system.FindDialog(u"far");
+  ASSERT_NE(longOwner, nullptr);
+  ASSERT_NE(longOwner->FindDlgObj(u"cursor")->GetNestedDialog(), nullptr);
+  const tl_uint32 entries = system.GetEntryCount();
+  EXPECT_TRUE(AttachCursorDialog(u"cursor", &system, longOwner));
+  EXPECT_EQ(system.GetEntryCount(), entries);
   // No such object, or an object without a nested dialog: nothing is made.
   EXPECT_FALSE(AttachCursorDialog(u"absent", &system, a));
   EzMenu::EzMenuDialog* group = Open<EzMenu::EzMenuDialog>(u"G", u"group", u"");

@@ -115,11 +115,15 @@ TEST_F(ListboxTest, TheCursorObjectFollowsTheCellUntilThePropertyThatTurnsItOff)
   EXPECT_FALSE(cursor->IsVisible());
   EXPECT_FALSE(list->m_cursorMoved);
   // A row without a cell object leaves the cursor where it is but sets its visibility.
-  list->m_cursorRow = 7;
-  list->m_cursorVisible = true;
-  list->PlaceCursor();
-  EXPECT_EQ(cursor->GetRect().top, 40.0f);
-  EXPECT_TRUE(cursor->IsVisible());
+  for (tl_int32 row : {7, 0x7FFFFFFF}) {
+    list->m_cursorRow = row;
+    list->m_cursorColumn = row;
+    list->m_cursorVisible = true;
+    list->PlaceCursor();
+    EXPECT_EQ(cursor->GetRect().top, 40.0f) << row;
+    EXPECT_TRUE(cursor->IsVisible()) << row;
+  }
+  list->m_cursorColumn = 0;
   list->SetProperty(3008, VaRerezValue());
   list->m_cursorRow = 1;
   list->m_cursorVisible = false;
