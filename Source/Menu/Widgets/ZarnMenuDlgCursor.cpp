@@ -46,40 +46,48 @@ tl_int32 ReadNameNumber(const tl_wchar* name) {
 
 ZarnMenuDlgCursor::~ZarnMenuDlgCursor() { DbgMenuRemoveOwned(m_debugNode); }
 
-void ZarnMenuDlgCursor::PlayCursorAnimation(const char16_t* kind) {
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+namespace {
+
+void PlayNumbered(EzMenuDialog* dialog, const char16_t* prefix, tl_int32 number, const char16_t* kind) {
+  EzMenu::detail::EzMenuSystemImpl* system = dialog->GetMenuSystem();
   if (!system) return;
-  tl_wchar name[48];
-  const tl_int32 written = TLFormatW(name, 48, u"Cursor%02d_%s", m_number, kind);
-  if (written <= 0 || written >= 48) return;
-  system->PlayDialogAnimation(GetName(), name, 1.0f, 0);
+  tl_wchar name[64];
+  const tl_int32 written = TLFormatW(name, 64, u"%s%02d_%s", prefix, number, kind);
+  if (written <= 0 || written >= 64) return;
+  system->PlayDialogAnimation(dialog->GetName(), name, 1.0f, 0);
+}
+
+}  // namespace
+
+void RunCursorAnimations(EzMenuDialog* dialog, const CursorAnimationState& s) {
+  struct Request {
+    tl_int32* state;
+    const char16_t* kind;
+  };
+  const Request requests[] = {{s.moveRequest, u"move"}, {s.okRequest, u"ok"}, {s.ngRequest, u"ng"}};
+  for (const Request& r : requests) {
+    if (*r.state != 1) continue;
+    *r.state = 2;
+    PlayNumbered(dialog, s.prefix, s.number, r.kind);
+    break;
+  }
+  EzMenu::detail::EzMenuSystemImpl* system = dialog->GetMenuSystem();
+  if (system && system->QueryDialogAnimationPlaying(dialog->GetName(), -1).AsInt() != 0) return;
+  if (*s.waitState == 0) {
+    *s.waitState = 2;
+    PlayNumbered(dialog, s.waitPrefix, s.number, u"wait");
+  }
+  for (tl_int32* state : {s.moveRequest, s.okRequest, s.ngRequest, s.waitState}) {
+    if (*state != 2) continue;
+    *state = 0;
+    break;
+  }
 }
 
 void ZarnMenuDlgCursor::Update(float dt) {
   if (!IsVisible()) return;
   ZarnMenuDialog::Update(dt);
-  struct Request {
-    tl_int32* state;
-    const char16_t* kind;
-  };
-  const Request requests[] = {{&m_moveRequest, u"move"}, {&m_okRequest, u"ok"}, {&m_ngRequest, u"ng"}};
-  for (const Request& r : requests) {
-    if (*r.state != 1) continue;
-    *r.state = 2;
-    PlayCursorAnimation(r.kind);
-    break;
-  }
-  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
-  if (system && system->QueryDialogAnimationPlaying(GetName(), -1).AsInt() != 0) return;
-  if (m_waitState == 0) {
-    m_waitState = 2;
-    PlayCursorAnimation(u"wait");
-  }
-  for (tl_int32* state : {&m_moveRequest, &m_okRequest, &m_ngRequest, &m_waitState}) {
-    if (*state != 2) continue;
-    *state = 0;
-    break;
-  }
+  RunCursorAnimations(this, {&m_moveRequest, &m_okRequest, &m_ngRequest, &m_waitState, m_number, u"Cursor", u"Cursor"});
 }
 
 void ZarnMenuDlgCursor::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
@@ -150,27 +158,30 @@ bool ZarnMenuDlgObjCursorPos::Setup(const EzMenu::DynamicUI::MenuLayoutView& rec
 // ---------------------------------------------------------------------------------------
 // Owners
 
+bool FindFreeInstanceName(EzMenu::detail::EzMenuSystemImpl* system, const EzMenuDialog* nested, tl_wchar* data,
+                          tl_wchar* instance, tl_uint32 capacity) {
+  if (!system || !nested || capacity < 32) return false;
+  // The data name and the instance names in bounded buffers: a name that does not fit
+  // finds nothing.
+  const EzMenu::DynamicUI::MenuLayoutString dataName = nested->GetDataName();
+  if (dataName.IsNone() || dataName.GetLength() + 16 > capacity) return false;
+  dataName.CopyTo(data, capacity);
+  for (tl_int32 n = 0; n < 0x10000; ++n) {
+    const tl_int32 written =
+        TLFormatW(instance, static_cast<tl_int32>(capacity), u"Ins_%s_%d", static_cast<const tl_wchar*>(data), n);
+    if (written <= 0 || written >= static_cast<tl_int32>(capacity)) return false;
+    if (!system->FindDialog(instance)) return true;
+  }
+  return false;
+}
+
 bool AttachCursorDialog(const tl_wchar* objectName, EzMenu::detail::EzMenuSystemImpl* system, EzMenuDialog* owner) {
   EzMenuDlgObj* object = owner && objectName ? owner->FindDlgObj(objectName) : nullptr;
   EzMenuDialog* nested = object ? object->GetNestedDialog() : nullptr;
   if (!nested) return false;
-  if (!system) return true;
-  // The data name and the instance names in bounded buffers: a name that does not fit
-  // makes no cursor.
-  const EzMenu::DynamicUI::MenuLayoutString dataName = nested->GetDataName();
-  constexpr tl_uint32 kNameCapacity = 96;
-  tl_wchar data[kNameCapacity];
-  if (dataName.IsNone() || dataName.GetLength() + 1 > kNameCapacity - 16) return true;
-  dataName.CopyTo(data, kNameCapacity);
-  tl_wchar instance[kNameCapacity];
-  bool found = false;
-  for (tl_int32 n = 0; n < 0x10000 && !found; ++n) {
-    const tl_int32 written = TLFormatW(instance, static_cast<tl_int32>(kNameCapacity), u"Ins_%s_%d",
-                                       static_cast<const tl_wchar*>(data), n);
-    if (written <= 0 || written >= static_cast<tl_int32>(kNameCapacity)) return true;
-    found = system->FindDialog(instance) == nullptr;
-  }
-  if (!found) return true;
+  tl_wchar data[kInstanceNameCapacity];
+  tl_wchar instance[kInstanceNameCapacity];
+  if (!FindFreeInstanceName(system, nested, data, instance, kInstanceNameCapacity)) return true;
   system->CreateNestedDialog(owner->GetName(), objectName, data, instance, u"ZarnMenuDlgCursor");
   if (EzMenuDialog* cursor = system->FindDialog(instance)) {
     cursor->SetProperty(ZarnMenuDlgCursor::kSetupEvent, VaRerez::VaRerezValue(0));

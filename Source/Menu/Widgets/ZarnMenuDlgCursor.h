@@ -43,8 +43,6 @@ class ZarnMenuDlgCursor : public ZarnMenuDialog {
   tl_int32 m_number = 0;
 
  private:
-  void PlayCursorAnimation(const char16_t* kind);
-
   DbgMenuStaticLabelNode* m_debugNode = nullptr;
 };
 
@@ -92,6 +90,28 @@ class ZarnMenuDlgObjCursorPos : public EzMenu::EzMenuDlgObj {
 
   tl_int32 m_id = 0;
 };
+
+// The animation requests of a cursor-like dialog: at most one requested animation starts
+// a frame (move before ok before ng, "<prefix><number>_move" and so on on scene slot 0);
+// once the first slot is idle the wait animation ("<wait prefix><number>_wait") starts
+// when none is under way, and one finished state retires (move, ok, ng, wait).
+struct CursorAnimationState {
+  tl_int32* moveRequest;
+  tl_int32* okRequest;
+  tl_int32* ngRequest;
+  tl_int32* waitState;
+  tl_int32 number;
+  const char16_t* prefix;
+  const char16_t* waitPrefix;
+};
+void RunCursorAnimations(EzMenu::EzMenuDialog* dialog, const CursorAnimationState& state);
+
+// The first name "Ins_<data name>_<n>" (n = 0, 1, ...) that names no dialog of the system,
+// formatted into the buffer; false when the data name is missing or the name does not
+// fit.
+bool FindFreeInstanceName(EzMenu::detail::EzMenuSystemImpl* system, const EzMenu::EzMenuDialog* nested,
+                          tl_wchar* data, tl_wchar* instance, tl_uint32 capacity);
+inline constexpr tl_uint32 kInstanceNameCapacity = 96;
 
 // The decimal number of characters 10 and 11 of a name (leading digits only; 0 without
 // any; characters past the end count as absent): "Ins_Cursor01_0" gives 1.

@@ -29,6 +29,15 @@ ZARN_WIDGET_RUNTIME_CLASS(ZarnMenuDlgObjArrow)
 
 namespace {
 
+// A double as an int32 toward zero; a value outside the range, or not a number, is held
+// at the nearest end (0 for not a number) instead of being undefined.
+tl_int32 ToInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 0x7FFFFFFF;
+  if (v <= -2147483648.0) return -0x7FFFFFFF - 1;
+  return static_cast<tl_int32>(v);
+}
+
 tl_int32 CornerX(tl_uint32 c) { return static_cast<tl_int16>(c & 0xFFFFu); }
 tl_int32 CornerY(tl_uint32 c) { return static_cast<tl_int16>(c >> 16); }
 tl_uint32 Corner(tl_int32 x, tl_int32 y) {
@@ -59,8 +68,8 @@ void ZarnMenuDlgObjGauge::ClipIntegers(tl_int32& left, tl_int32& top, tl_int32& 
                                        float v) {
   const double height = static_cast<double>(bottom) - static_cast<double>(top);
   const double width = static_cast<double>(right) - static_cast<double>(left);
-  top = static_cast<tl_int32>(static_cast<double>(bottom) - std::trunc(height * static_cast<double>(v)));
-  right = static_cast<tl_int32>(static_cast<double>(left) + std::trunc(width * static_cast<double>(h)));
+  top = ToInt32(static_cast<double>(bottom) - std::trunc(height * static_cast<double>(v)));
+  right = ToInt32(static_cast<double>(left) + std::trunc(width * static_cast<double>(h)));
 }
 
 void ZarnMenuDlgObjGauge::ClipCorners(tl_uint32 corners[4], float h, float v) {
@@ -74,16 +83,15 @@ void ZarnMenuDlgObjGauge::ClipCorners(tl_uint32 corners[4], float h, float v) {
 }
 
 void ZarnMenuDlgObjGauge::AdjustRect(EzMenuRect& rect) {
-  m_lastRight = std::isfinite(rect.right) && std::fabs(rect.right) < 2.0e9f ? static_cast<tl_int32>(rect.right) : 0;
+  m_lastRight = ToInt32(rect.right);
   ClipRect(rect, m_fillX, m_fillY);
 }
 
 void ZarnMenuDlgObjGauge::AdjustTexRect(float tex[4]) {
-  const tl_int32 right = static_cast<tl_int32>(tex[2]);
+  const tl_int32 right = ToInt32(tex[2]);
   if (right == m_lastRight) return;
   m_lastRight = right;
-  tl_int32 l = static_cast<tl_int32>(tex[0]), t = static_cast<tl_int32>(tex[1]), r = right,
-           b = static_cast<tl_int32>(tex[3]);
+  tl_int32 l = ToInt32(tex[0]), t = ToInt32(tex[1]), r = right, b = ToInt32(tex[3]);
   ClipIntegers(l, t, r, b, m_fillX, m_fillY);
   tex[0] = static_cast<float>(l);
   tex[1] = static_cast<float>(t);
@@ -208,8 +216,7 @@ void ZarnMenuDlgObjSmoothGauge::AdjustRect(EzMenuRect& rect) {
 
 void ZarnMenuDlgObjSmoothGauge::AdjustTexRect(float tex[4]) {
   StepSmoothing();
-  tl_int32 l = static_cast<tl_int32>(tex[0]), t = static_cast<tl_int32>(tex[1]), r = static_cast<tl_int32>(tex[2]),
-           b = static_cast<tl_int32>(tex[3]);
+  tl_int32 l = ToInt32(tex[0]), t = ToInt32(tex[1]), r = ToInt32(tex[2]), b = ToInt32(tex[3]);
   ClipIntegers(l, t, r, b, m_shownFillX, m_shownFillY);
   tex[0] = static_cast<float>(l);
   tex[1] = static_cast<float>(t);

@@ -1,7 +1,9 @@
 // Fuzz harness: arbitrary bytes loaded as a menu layout; every dialog record (at most
-// 16) is opened as each widget class (list box, cursor, cursor group, button group),
-// given its grid or list properties, a cursor attached to its object "cursor", moved and
-// paged under changing input bits for a few frames, and closed again.
+// 16) is opened as each widget dialog class (list box, cursors, button group, yes/no box,
+// slider, arrows), given its grid, list, slider and arrow properties, a cursor attached
+// to its object "cursor", moved and paged under changing input bits for a few frames, and
+// closed again. The objects the layout names by widget class are made, updated and set
+// up with it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -43,7 +45,9 @@ void Exercise(FuzzSystem& system, const tl_wchar* record, const tl_wchar* classN
   dialog->SetActive(true);
   const tl_int32 a = seed & 7;
   const tl_int32 b = (seed >> 3) & 7;
-  for (tl_int32 id : {3000, 3001, 3004, 3005}) dialog->SetProperty(id, VaRerezValue(id & 1 ? a : b));
+  for (tl_int32 id : {3000, 3001, 3004, 3005, 8073}) dialog->SetProperty(id, VaRerezValue(id & 1 ? a : b));
+  dialog->SetProperty(8072, VaRerezValue(static_cast<tl_int32>(seed) - 100));
+  dialog->SetProperty(7110, VaRerezValue(a));
   dialog->SetProperty(3003, VaRerezValue(a * b + (seed >> 6)));
   dialog->SetProperty(3006, VaRerezValue(seed));
   dialog->SetProperty(1004, VaRerezValue());
@@ -85,7 +89,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
         if (name.IsNone() || name.GetLength() >= 256) continue;
         name.CopyTo(text, 256);
         for (const tl_wchar* c : {u"ZarnMenuDlgListbox", u"ZarnMenuDlgCursor", u"ZarnMenuDlgCursorGroup",
-                                  u"ZarnMenuDlgButtonGroup"}) {
+                                  u"ZarnMenuDlgButtonGroup", u"ZarnMenuDlgYesNoMsgbox", u"ZarnMenuDlgSlider",
+                                  u"ZarnMenuDlgArrowShow", u"ZarnMenuDlgArrowAnim"}) {
           Exercise(system, text, c, seed);
         }
       }

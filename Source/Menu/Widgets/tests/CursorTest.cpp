@@ -36,13 +36,6 @@ const char kCursorLayout[] =
     "scene Cursor07_ng 10\n"
     "scene Cursor07_wait 30\n";
 
-std::string SceneIn(const EzMenu::EzMenuDialog* d) {
-  const EzMenu::DynamicUI::MenuLayoutScene* scene = d->GetSlotScene(0);
-  if (!scene) return "";
-  std::string out;
-  for (tl_uint32 i = 0; i < scene->GetName().GetLength(); ++i) out += static_cast<char>(scene->GetName().GetUnit(i));
-  return out;
-}
 
 class CursorTest : public MenuWidgetTest {
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ApplicationLibrary/EzMenu/MenuLayoutScene.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -33,6 +34,16 @@ class LayoutSystem : public EzMenu::EzMenuSystem {
   }
   std::map<std::u16string, std::vector<std::uint8_t>> files;
 };
+
+// The name of the scene in the dialog's first scene slot ("" when none).
+inline std::string SceneIn(const EzMenu::EzMenuDialog* d) {
+  const EzMenu::DynamicUI::MenuLayoutScene* scene = d->GetSlotScene(0);
+  std::string out;
+  for (tl_uint32 i = 0; scene && i < scene->GetName().GetLength(); ++i) {
+    out += static_cast<char>(scene->GetName().GetUnit(i));
+  }
+  return out;
+}
 
 class MenuWidgetTest : public ::testing::Test {
  protected:

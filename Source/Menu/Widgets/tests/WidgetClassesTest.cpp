@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -156,6 +157,64 @@ TEST(WidgetBadInput, OutOfRangeValuesChangeNothing) {
       buttons.SetProperty(c.id, c.value);
       EXPECT_EQ(buttons.m_rowCount, 2);
       EXPECT_EQ(buttons.m_columnCount, 3);
+    }
+  }
+  DestroyMenuManagers();
+}
+
+// Every widget class made by name takes script-sent values of every kind for its own and
+// its neighbours' ids without harm: each made, given the values, updated and destroyed.
+TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
+  SetMenuManLinks(nullptr);
+  MenuMan::Create();
+  const VaRerezValue values[] = {VaRerezValue(-1),
+                                 VaRerezValue(0x7FFFFFFF),
+                                 VaRerezValue(-0x7FFFFFFF - 1),
+                                 VaRerezValue(3.9f),
+                                 VaRerezValue(-1.0e30f),
+                                 VaRerezValue(1.0e30f),
+                                 VaRerezValue(std::numeric_limits<float>::quiet_NaN()),
+                                 VaRerezValue(std::numeric_limits<float>::infinity()),
+                                 VaRerez::VaRerezMakeStringValue(TLGetDefaultHeap(), u"text")};
+  const tl_int32 ids[] = {1002, 1003, 1004, 2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2900,
+                          2901, 3000, 3001, 3003, 3004, 3005, 3006, 3008, 3017, 3018, 4000, 4001, 4002, 4003,
+                          5000, 7110, 7111, 7112, 7120, 7121, 8060, 8061, 8062, 8070, 8071, 8072, 8073, -1};
+  const char16_t* classes[] = {u"ZarnMenuDlgListbox",     u"ZarnMenuDlgObjScrollBar", u"ZarnMenuDlgCursor",
+                               u"ZarnMenuDlgCursorGroup", u"ZarnMenuDlgObjCursorPos", u"ZarnMenuDlgButtonGroup",
+                               u"ZarnMenuDlgObjGauge",    u"ZarnMenuDlgObjSmoothGauge", u"ZarnMenuDlgObjSetColor",
+                               u"ZarnMenuDlgObjIcon",     u"ZarnMenuDlgObjArrow",     u"ZarnMenuDlgYesNoMsgbox",
+                               u"ZarnMenuDlgTab",         u"ZarnMenuDlgSlider",       u"ZarnMenuDlgArrowShow",
+                               u"ZarnMenuDlgArrowAnim",   u"ZarnMenuDlgIcon"};
+  TLRF::TLRuntimeClass* dialogClass = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
+  TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
+  for (const char16_t* name : classes) {
+    TLRF::TLRuntimeClass* c = TLRF::TLRuntimeClass::FindByName(name);
+    ASSERT_NE(c, nullptr);
+    SCOPED_TRACE(c->GetName());
+    for (const VaRerezValue& value : values) {
+      TLRF::TLObjectRef ref;
+      c->CreateInstance(ref, &context);
+      ASSERT_FALSE(ref.IsEmpty());
+      if (c->IsDerivedFrom(dialogClass)) {
+        auto* d = static_cast<EzMenu::EzMenuDialog*>(ref.object);
+        for (tl_int32 id : ids) d->SetProperty(id, value);
+        d->Update(1.0f / 30.0f);
+        EzMenu::EzMenuRect r{0.0f, 0.0f, 10.0f, 10.0f};
+        d->AdjustRect(r);
+      } else {
+        auto* o = static_cast<EzMenu::EzMenuDlgObj*>(ref.object);
+        for (tl_int32 id : ids) o->SetProperty(id, value);
+        o->Update(1.0f / 30.0f);
+        EzMenu::EzMenuRect r{0.0f, 0.0f, 10.0f, 10.0f};
+        o->AdjustRect(r);
+        float tex[4] = {0.0f, 0.0f, 8.0f, 8.0f};
+        o->AdjustTexRect(tex);
+        tl_uint32 corners[4] = {0u, 8u, 8u | 8u << 16, 8u << 16};
+        o->AdjustTexCorners(corners);
+        tl_uint32 colour = 0;
+        o->AdjustColour(colour);
+      }
+      c->DestroyInstance(ref, nullptr);
     }
   }
   DestroyMenuManagers();
