@@ -5,7 +5,6 @@
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
-#include "Source/Res/Param/Solo/SoloParamRoutes.h"
 
 namespace NS_ZARN {
 
@@ -47,9 +46,9 @@ tl_uint32 Corner(tl_int32 x, tl_int32 y) {
 }  // namespace
 
 bool MenuColourOfRow(tl_int32 row, tl_uint32& colour) {
-  const SoloRowEntry entry = SoloGetRowEntry(kSoloMenuColorTableParam, row);
-  if (!entry.row) return false;
-  const tl_uint32 r = entry.row.U8(0, 0), g = entry.row.U8(1, 0), b = entry.row.U8(2, 0), a = entry.row.U8(3, 0);
+  const SoloRow found = row >= 0 ? SoloFindRow(kSoloMenuColorTableParam, row) : SoloRow();
+  if (!found) return false;
+  const tl_uint32 r = found.U8(0, 0), g = found.U8(1, 0), b = found.U8(2, 0), a = found.U8(3, 0);
   colour = a << 24 | r << 16 | g << 8 | b;
   return true;
 }

@@ -137,7 +137,7 @@ inline float MenuPropertyFloat(const VaRerez::VaRerezValue& value) {
   return 0.0f;
 }
 
-// The colour of a row of the menu colour table (by position): alpha << 24 | red << 16 |
+// The colour of the row of that id in the menu colour table: alpha << 24 | red << 16 |
 // green << 8 | blue from the row's first four bytes red, green, blue, alpha; false
 // without the row.
 bool MenuColourOfRow(tl_int32 row, tl_uint32& colour);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/EzMenu/CMenuShape.h"
+#include "Source/Menu/Widgets/MenuIconAtlas.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -20,7 +22,7 @@ using VaRerez::VaRerezValue;
 const char kObjectLayout[] =
     "shape n Null i16:0 i16:0 i16:400 i16:400\n"
     "shape bar Null i16:100 i16:50 i16:300 i16:70\n"
-    "shape nest Dialog i16:0 i16:0 i16:40 i16:40 u16:1 u8:1 u8:0 i32:0 col:80808080\n"
+    "shape nest Dialog i16:0 i16:0 i16:40 i16:40 u16:2 u8:1 u8:0 i32:0 col:80808080\n"
     "shape a Null i16:0 i16:0 i16:10 i16:10\n"
     "control st Static\n"
     "control gauge ZarnMenuDlgObjGauge\n"
@@ -32,6 +34,10 @@ const char kObjectLayout[] =
     "object arrows nest arrow\n"
     "object icon nest icon\n"
     "object s bar smooth\n"
+    "shape spr Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:3 u8:0 u8:0 i32:0 col:80808080\n"
+    "shape blank Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:80808080\n"
+    "dialog atlas n st 0 0 400 400 65535 65535 65535 65535 65535\n"
+    "object EquIcon_0007 spr st\nobject EquIcon_9999 spr st\nobject icon blank st\n"
     "dialog arrows n st 0 0 40 40 65535 65535 65535 65535 65535\n"
     "object arrow_left a st\n"
     "object arrow_right a st\n";
@@ -224,11 +230,11 @@ TEST(SetColor, DrawsInTheTableColourOfItsRowAndKeepsTheColourWithoutOne) {
     ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"MenuColorTableParam", bytes.data(),
                                                            static_cast<tl_uint32>(bytes.size())));
     ZarnMenuDlgObjSetColor c;
-    c.SetProperty(7120, VaRerezValue(1.9f));
+    c.SetProperty(7120, VaRerezValue(7.9f));  // the row of id 7
     tl_uint32 colour = 0x12345678u;
     c.AdjustColour(colour);
     EXPECT_EQ(colour, 0xFFFF8000u);
-    c.SetProperty(7120, VaRerezValue(9));
+    c.SetProperty(7120, VaRerezValue(1));  // no row has id 1
     colour = 0x12345678u;
     c.AdjustColour(colour);
     EXPECT_EQ(colour, 0x12345678u);
@@ -239,6 +245,28 @@ TEST(SetColor, DrawsInTheTableColourOfItsRowAndKeepsTheColourWithoutOne) {
     TLDelete(c);
   });
   DestroyParamManagers();
+}
+
+TEST_F(DlgObjectsTest, IconsAreFoundByTheirFourDigitsAndTheirSpriteSourceCopied) {
+  EzMenu::EzMenuDialog* atlas = Open<EzMenu::EzMenuDialog>(u"A", u"atlas", u"");
+  ASSERT_NE(atlas, nullptr);
+  EzMenu::EzMenuDlgObj* seven = FindEquipIconObject(7, atlas);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(seven, atlas->FindDlgObj(u"EquIcon_0007"));
+  EXPECT_EQ(FindEquipIconObject(9999, atlas), atlas->FindDlgObj(u"EquIcon_9999"));
+  for (tl_int32 outside : {-1, 10000, 17, 0x7FFFFFFF}) EXPECT_EQ(FindEquipIconObject(outside, atlas), nullptr) << outside;
+  EXPECT_EQ(FindEquipIconObject(7, nullptr), nullptr);
+  EzMenu::DynamicUI::CMenuShape* icon = atlas->FindDlgObj(u"icon")->GetShape();
+  ASSERT_TRUE(CopySpriteSource(seven, icon));
+  EXPECT_EQ(icon->GetTextureIndex(), 3);
+  tl_uint32 a = 0, b = 0, c = 0, d = 0;
+  icon->GetTextureRect(a, b);
+  seven->GetShape()->GetTextureRect(c, d);
+  EXPECT_EQ(a, c);
+  EXPECT_EQ(b, d);
+  EXPECT_NE(a, 0u);
+  EXPECT_FALSE(CopySpriteSource(seven, nullptr));
+  EXPECT_FALSE(CopySpriteSource(nullptr, icon));
 }
 
 }  // namespace
