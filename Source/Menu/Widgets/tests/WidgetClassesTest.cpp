@@ -178,13 +178,15 @@ TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
                                  VaRerez::VaRerezMakeStringValue(TLGetDefaultHeap(), u"text")};
   const tl_int32 ids[] = {1002, 1003, 1004, 2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2900,
                           2901, 3000, 3001, 3003, 3004, 3005, 3006, 3008, 3017, 3018, 4000, 4001, 4002, 4003,
-                          5000, 7110, 7111, 7112, 7120, 7121, 8060, 8061, 8062, 8070, 8071, 8072, 8073, -1};
+                          5000, 6000, 6001, 6002, 6003, 7110, 7111, 7112, 7120, 7121, 8060, 8061, 8062, 8070,
+                          8071, 8072, 8073, 1001, -1};
   const char16_t* classes[] = {u"ZarnMenuDlgListbox",     u"ZarnMenuDlgObjScrollBar", u"ZarnMenuDlgCursor",
                                u"ZarnMenuDlgCursorGroup", u"ZarnMenuDlgObjCursorPos", u"ZarnMenuDlgButtonGroup",
                                u"ZarnMenuDlgObjGauge",    u"ZarnMenuDlgObjSmoothGauge", u"ZarnMenuDlgObjSetColor",
                                u"ZarnMenuDlgObjIcon",     u"ZarnMenuDlgObjArrow",     u"ZarnMenuDlgYesNoMsgbox",
                                u"ZarnMenuDlgTab",         u"ZarnMenuDlgSlider",       u"ZarnMenuDlgArrowShow",
-                               u"ZarnMenuDlgArrowAnim",   u"ZarnMenuDlgIcon"};
+                               u"ZarnMenuDlgArrowAnim",   u"ZarnMenuDlgIcon",         u"ZarnMenuDlgObjScrollMsg",
+                               u"ZarnMenuDlgKeyGuide",    u"ZarnMenuDlgOneLineHelp"};
   TLRF::TLRuntimeClass* dialogClass = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
   TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
   for (const char16_t* name : classes) {
