@@ -464,16 +464,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   if (!BinderInContainer({}, dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
 
-  // Messages: the fixed tags' bank (90) in the item binder, the test texts (500) in the menu's.
-  paramgen::MsgBankFile tags, tests;
+  // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key
+  // guides (79) and the line helps (80) in the menu's.
+  paramgen::MsgBankFile tags, tests, keyGuides, lineHelps;
   tags.entries.push_back({100080, true, "OK"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
+  keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
+  lineHelps.entries.push_back({41000, true, "Answer the question"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}}, dcx, error)) return false;
+    if (!BinderInContainer({{u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
+                            {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
+                            {u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}},
+                           dcx, error)) {
+      return false;
+    }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/menu.msgbnd.dcx", dcx});
   }
 
@@ -762,6 +770,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
+    // A yes/no box, the key guide and the one-line help over it (drawn as nothing).
+    menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
+                  "i32:0 u32:255\n"
+                  "shape yes Null i16:500 i16:300 i16:600 i16:340\n"
+                  "shape no Null i16:700 i16:300 i16:800 i16:340\n"
+                  "dialog yesno n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object cursor n st\nobject yes yes st\nobject no no st\n"
+                  "dialog keyguide n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object text_key-guide line st\n"
+                  "dialog linehelp n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object text_help line st\n";
     // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
     // and the cursor positions, 100 apart.
     menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
@@ -802,7 +821,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
        "entry External 17 : \"fade\"\n"
        "entry External 1 : \"fade\" , \"fade\" , -1 , \"ZarnMenuDlgFadePlate\"\n"}};
   // It also opens the button group "buttons" as a "ZarnMenuDlgButtonGroup" and, once it
-  // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it.
+  // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it;
+  // and opens a yes/no box (focused once open) under the key guide and the one-line help,
+  // writing their id 41000 every frame.
   if (g_variant == SampleVariant::kMenuRectangle) {
     common.push_back({u"r12-00",
                       "project \"r12-00\"\nmap 0\nstate open 0\n"
@@ -810,12 +831,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "entry External 17 : \"menu\"\n"
                       "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"
                       "entry External 1 : \"buttons\" , \"buttons\" , -1 , \"ZarnMenuDlgButtonGroup\"\n"
+                      "entry External 1 : \"yesno\" , \"yesno\" , -1 , \"ZarnMenuDlgYesNoMsgbox\"\n"
+                      "entry External 1 : \"keyguide\" , \"keyguide\" , -1 , \"ZarnMenuDlgKeyGuide\"\n"
+                      "entry External 1 : \"linehelp\" , \"linehelp\" , -1 , \"ZarnMenuDlgOneLineHelp\"\n"
                       "go opened\n"
                       "state ready 1\n"
                       "entry External 7 : \"buttons\" , 3004 , 2\n"
                       "entry External 7 : \"buttons\" , 3005 , 3\n"
                       "entry External 7 : \"buttons\" , 3006 , 480\n"
                       "entry External 20 : \"buttons\" , 1\n"
+                      "entry External 2 : \"yesno\" , 1\n"
+                      "while External 1004 : 79 , 41000\n"
+                      "while External 1004 : 78 , 41000\n"
                       "transition opened ready\n"
                       "when 5 \"buttons\" env1 !=0\n"});
   }

@@ -748,6 +748,9 @@ def case_menu_buttons_decide():
                    "ZarnMenuDlgObjScrollBar": "EzMenuDlgObj", "ZarnMenuDlgCursor": "ZarnMenuDialog"},
           "the widget classes by name: %s" % made, p)
     check("480" not in r["menu"]["states"], "a decision without input: %s" % r["menu"]["states"], p)
+    buttons = menu_dialog(r, "buttons")
+    check(buttons is not None and buttons["class"] == "ZarnMenuDlgButtonGroup" and
+          (buttons["row"], buttons["column"]) == (0, 0), "the button group without input: %s" % buttons, p)
     # Right from the first button, then decide: button 1. Left wraps round to button 2.
     for presses, decided in ((["right"], 1), (["right", "right"], 2), (["left"], 2), (["down", "right"], 4)):
         script = "".join("%d tap pad.%s\n" % (100 + 6 * i, b) for i, b in enumerate(presses))
@@ -756,6 +759,33 @@ def case_menu_buttons_decide():
         states = r["menu"]["states"]
         check(p.returncode == 0 and states.get("480") == decided,
               "after %s and decide, state 480 is %s, not %d" % (presses, states.get("480"), decided), p)
+
+
+def menu_dialog(report, name):
+    for d in report["menu"]["dialogs"]:
+        if d["name"] == name:
+            return d
+    return None
+
+
+def case_menu_key_guide_yes_no():
+    # The menu-rectangle variant's yes/no box under the key guide and the one-line help,
+    # which show the sample banks' texts of id 41000; the box starts on yes and menu input
+    # bit 3 (the pad's right) moves it to no.
+    program = program_with_variant("menu-rectangle")
+    frames = 160
+    p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
+    check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
+    guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
+    check(guide == {"name": "keyguide", "class": "ZarnMenuDlgKeyGuide", "visible": True, "text": "Choose: Yes or No"},
+          "the key guide: %s" % guide, p)
+    check(help == {"name": "linehelp", "class": "ZarnMenuDlgOneLineHelp", "visible": True,
+                   "text": "Answer the question"}, "the one-line help: %s" % help, p)
+    check(box is not None and box["class"] == "ZarnMenuDlgYesNoMsgbox" and box["choice"] == "yes",
+          "the yes/no box without input: %s" % box, p)
+    p, r = run_with_report(["--headless", "--frames", str(frames)], script="100 tap pad.right\n", program=program)
+    box = menu_dialog(r, "yesno")
+    check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
 
 
 def save_file():
