@@ -12,6 +12,7 @@ using EzMenu::EzMenuDlgObj;
 ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgObjScrollMsg, EzMenuDlgObj);
 ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgKeyGuide, ZarnMenuDialog);
 ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgOneLineHelp, ZarnMenuDialog);
+ZARN_REGISTER_MENU_CLASS(DmeCtrlScrollText, EzMenuDlgObj);
 
 #define ZARN_WIDGET_RUNTIME_CLASS(Class)                                                                   \
   ::TLRF::TLRuntimeClass* Class::GetRuntimeClassStatic() { return ::TLRF::TLGetRuntimeClassOf<Class>(); } \
@@ -19,6 +20,7 @@ ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgOneLineHelp, ZarnMenuDialog);
 ZARN_WIDGET_RUNTIME_CLASS(ZarnMenuDlgObjScrollMsg)
 ZARN_WIDGET_RUNTIME_CLASS(ZarnMenuDlgKeyGuide)
 ZARN_WIDGET_RUNTIME_CLASS(ZarnMenuDlgOneLineHelp)
+ZARN_WIDGET_RUNTIME_CLASS(DmeCtrlScrollText)
 #undef ZARN_WIDGET_RUNTIME_CLASS
 
 namespace {
@@ -82,6 +84,39 @@ void ZarnMenuDlgObjScrollMsg::SetProperty(tl_int32 id, VaRerez::VaRerezValue val
   m_text.clear();
   for (tl_size i = 0, n = found.Length(); i < n; ++i) m_text.push_back(found.At(i));
   m_hasText = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Scrolling text control
+
+void DmeCtrlScrollText::Update(float dt) {
+  EzMenuDlgObj::Update(dt);
+  m_offset -= m_speed;
+}
+
+void DmeCtrlScrollText::AdjustRect(EzMenu::EzMenuRect& rect) {
+  const EzMenu::DynamicUI::CMenuShape* shape = GetShape();
+  tl_int32 font = 0;
+  tl_int32 line = 0;
+  if (shape) {
+    font = shape->GetFont();
+    line = shape->GetLineSetting();
+    m_speed = static_cast<float>(static_cast<tl_int16>(shape->GetScrollSetting0())) / 10.0f;
+  }
+  tl_wchar text[256] = {};
+  GetText(text, 256);
+  const float w = g_measurer ? g_measurer(font, text, line) : 0.0f;
+  const float b = rect.right - rect.left;
+  if (!(w > b)) {
+    m_offset = 0.0f;
+    return;
+  }
+  const float e = -(w - b);
+  const float p = m_speed * 60.0f;
+  if (e - p - p >= m_offset) m_offset = 0.0f;
+  const float start = m_offset + p;
+  const float shift = start < e ? e : (start > 0.0f ? 0.0f : start);
+  rect.left += shift;
 }
 
 // ---------------------------------------------------------------------------------------

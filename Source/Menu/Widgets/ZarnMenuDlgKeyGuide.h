@@ -3,7 +3,8 @@
 // requested) and the one-line help (the text of the line-help id in state 78; it counts
 // state 98 down). Each turns its text object into a scrolling message, which pans a line
 // wider than its box from right to left with a pause at both ends. Registered by name as
-// "ZarnMenuDlgKeyGuide", "ZarnMenuDlgOneLineHelp" and "ZarnMenuDlgObjScrollMsg".
+// "ZarnMenuDlgKeyGuide", "ZarnMenuDlgOneLineHelp" and "ZarnMenuDlgObjScrollMsg"; the
+// scrolling text control beside them as "DmeCtrlScrollText".
 #pragma once
 
 #include "ClassLibrary/Core/Text/TLString.h"
@@ -44,6 +45,27 @@ class ZarnMenuDlgObjScrollMsg : public EzMenu::EzMenuDlgObj {
  private:
   TLString m_text;
   bool m_hasText = false;
+};
+
+// A text line too long for its box scrolls sideways like a ticker, its speed the text
+// shape's first scroll setting / 10 pixels an update, pausing 60 updates at the start and
+// at the end. Registered by name as "DmeCtrlScrollText".
+class DmeCtrlScrollText : public EzMenu::EzMenuDlgObj {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  DmeCtrlScrollText() {}
+  ~DmeCtrlScrollText() override {}
+
+  // The text rectangle shifted left by the offset + 60 updates' distance, held between
+  // the overflow and 0; the offset starts over once it has passed the overflow by 120
+  // updates' distance.
+  void AdjustRect(EzMenu::EzMenuRect& rect) override;
+  // The offset falls by the speed, once an update.
+  void Update(float dt) override;
+
+  float m_offset = 0.0f;
+  float m_speed = 0.0f;
 };
 
 class ZarnMenuDlgKeyGuide : public ZarnMenuDialog {

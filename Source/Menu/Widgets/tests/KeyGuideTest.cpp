@@ -85,6 +85,43 @@ TEST_F(KeyGuideTest, ALineTooWideHoldsPansHoldsAndStartsOver) {
   }
 }
 
+// 200 units: 100 more than a 100-unit box.
+float LongText(tl_int32, const tl_wchar*, tl_int32) { return 200.0f; }
+
+TEST_F(KeyGuideTest, TheScrollTextStandsScrollsStandsAndJumpsBackInA220UpdateCycle) {
+  SetMenuTextMeasurer(&LongText);
+  DmeCtrlScrollText text;
+  text.m_speed = 1.0f;  // a scroll setting of 10, without a shape to read it from
+  std::vector<float> shifts;
+  for (int frame = 0; frame < 460; ++frame) {
+    EzMenu::EzMenuRect r{0.0f, 0.0f, 100.0f, 20.0f};
+    text.AdjustRect(r);
+    shifts.push_back(r.left);
+    text.Update(1.0f / 30.0f);
+  }
+  for (int i = 0; i <= 60; ++i) EXPECT_EQ(shifts[i], 0.0f) << i;
+  EXPECT_FLOAT_EQ(shifts[61], -1.0f);
+  EXPECT_FLOAT_EQ(shifts[160], -100.0f);
+  for (int i = 160; i < 220; ++i) EXPECT_FLOAT_EQ(shifts[i], -100.0f) << i;
+  EXPECT_EQ(shifts[220], 0.0f);
+  for (int i = 0; i < 220; ++i) EXPECT_FLOAT_EQ(shifts[i + 220], shifts[i]) << i;
+  // Speed 0: the start stays.
+  DmeCtrlScrollText still;
+  for (int frame = 0; frame < 300; ++frame) {
+    EzMenu::EzMenuRect r{0.0f, 0.0f, 100.0f, 20.0f};
+    still.AdjustRect(r);
+    ASSERT_EQ(r.left, 0.0f);
+    still.Update(1.0f / 30.0f);
+  }
+  // A text that fits keeps the offset at 0.
+  SetMenuTextMeasurer(&NarrowText);
+  text.Update(1.0f / 30.0f);
+  EzMenu::EzMenuRect r{0.0f, 0.0f, 100.0f, 20.0f};
+  text.AdjustRect(r);
+  EXPECT_EQ(r.left, 0.0f);
+  EXPECT_EQ(text.m_offset, 0.0f);
+}
+
 TEST_F(KeyGuideTest, TheKeyGuideShowsItsIdsTextUnlessAGeneralDialogIsRequested) {
   auto* guide = Open<ZarnMenuDlgKeyGuide>(u"K", u"guide", u"ZarnMenuDlgKeyGuide");
   ASSERT_NE(guide, nullptr);

@@ -186,7 +186,7 @@ TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
                                u"ZarnMenuDlgObjIcon",     u"ZarnMenuDlgObjArrow",     u"ZarnMenuDlgYesNoMsgbox",
                                u"ZarnMenuDlgTab",         u"ZarnMenuDlgSlider",       u"ZarnMenuDlgArrowShow",
                                u"ZarnMenuDlgArrowAnim",   u"ZarnMenuDlgIcon",         u"ZarnMenuDlgObjScrollMsg",
-                               u"ZarnMenuDlgKeyGuide",    u"ZarnMenuDlgOneLineHelp"};
+                               u"ZarnMenuDlgKeyGuide",    u"ZarnMenuDlgOneLineHelp",  u"DmeCtrlScrollText"};
   TLRF::TLRuntimeClass* dialogClass = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
   TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
   for (const char16_t* name : classes) {
