@@ -7,6 +7,7 @@
 
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "Source/Menu/Widgets/MenuIconAtlas.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -29,6 +30,7 @@ const char kObjectLayout[] =
     "control arrow ZarnMenuDlgObjArrow\n"
     "control icon ZarnMenuDlgObjIcon\n"
     "control smooth ZarnMenuDlgObjSmoothGauge\n"
+    "control itemsel ZarnMenuDlgObjItemSelect\n"
     "dialog owner n st 0 0 400 400 65535 65535 65535 65535 65535\n"
     "object g bar gauge\n"
     "object arrows nest arrow\n"
@@ -37,7 +39,7 @@ const char kObjectLayout[] =
     "shape spr Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:3 u8:0 u8:0 i32:0 col:80808080\n"
     "shape blank Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:80808080\n"
     "dialog atlas n st 0 0 400 400 65535 65535 65535 65535 65535\n"
-    "object EquIcon_0007 spr st\nobject EquIcon_9999 spr st\nobject icon blank st\n"
+    "object EquIcon_0007 spr st\nobject EquIcon_9999 spr st\nobject icon blank st\nobject sel blank itemsel\n"
     "dialog arrows n st 0 0 40 40 65535 65535 65535 65535 65535\n"
     "object arrow_left a st\n"
     "object arrow_right a st\n";
@@ -267,6 +269,36 @@ TEST_F(DlgObjectsTest, IconsAreFoundByTheirFourDigitsAndTheirSpriteSourceCopied)
   EXPECT_NE(a, 0u);
   EXPECT_FALSE(CopySpriteSource(seven, nullptr));
   EXPECT_FALSE(CopySpriteSource(nullptr, icon));
+}
+
+TEST_F(DlgObjectsTest, TheItemSelectObjectShowsTheIconOfEachNewId) {
+  EzMenu::EzMenuDialog* atlas = Open<EzMenu::EzMenuDialog>(kIconAtlasDialogName, u"atlas", u"");
+  ASSERT_NE(atlas, nullptr);
+  auto* sel = dynamic_cast<ZarnMenuDlgObjItemSelect*>(atlas->FindDlgObj(u"sel"));
+  ASSERT_NE(sel, nullptr);
+  EXPECT_EQ(sel->m_iconId, -2);
+  sel->SetProperty(5000, VaRerezValue(-1));
+  EXPECT_EQ(sel->m_iconId, -1);
+  EXPECT_FALSE(sel->IsVisible());
+  // The same id again does not refresh.
+  sel->SetVisible(true);
+  sel->SetProperty(5000, VaRerezValue(-1));
+  EXPECT_TRUE(sel->IsVisible());
+  sel->SetProperty(5000, VaRerezValue(7.9f));
+  EXPECT_EQ(sel->m_iconId, 7);
+  EXPECT_TRUE(sel->IsVisible());
+  EXPECT_EQ(sel->GetShape()->GetTextureIndex(), 3);
+  sel->SetProperty(5000, VaRerezValue(3.9f));  // no icon 3
+  EXPECT_EQ(sel->m_iconId, 3);
+  EXPECT_FALSE(sel->IsVisible());
+  sel->SetProperty(5000, VaRerez::VaRerezMakeStringValue(TLGetDefaultHeap(), u"7"));
+  EXPECT_EQ(sel->m_iconId, 0);
+  sel->SetProperty(4000, VaRerezValue(7));  // other ids do nothing
+  EXPECT_EQ(sel->m_iconId, 0);
+  // Without the atlas dialog the object hides.
+  ZarnMenuDlgObjItemSelect alone;
+  alone.SetProperty(5000, VaRerezValue(7));
+  EXPECT_FALSE(alone.IsVisible());
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
                                u"ZarnMenuDlgObjIcon",     u"ZarnMenuDlgObjArrow",     u"ZarnMenuDlgYesNoMsgbox",
                                u"ZarnMenuDlgTab",         u"ZarnMenuDlgSlider",       u"ZarnMenuDlgArrowShow",
                                u"ZarnMenuDlgArrowAnim",   u"ZarnMenuDlgIcon",         u"ZarnMenuDlgObjScrollMsg",
-                               u"ZarnMenuDlgKeyGuide",    u"ZarnMenuDlgOneLineHelp",  u"DmeCtrlScrollText"};
+                               u"ZarnMenuDlgKeyGuide",    u"ZarnMenuDlgOneLineHelp",  u"DmeCtrlScrollText",
+                               u"ZarnMenuDlgObjItemSelect"};
   TLRF::TLRuntimeClass* dialogClass = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
   TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
   for (const char16_t* name : classes) {
