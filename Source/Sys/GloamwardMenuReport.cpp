@@ -1,7 +1,9 @@
 // The report's "menu" object: the menu widget classes the program makes by name (each
 // made and destroyed again, with the name of its registered base; null when nothing is
 // made), the menu manager's menu states that are not 0, by index, and the widget dialogs
-// open in the common menu step's systems with what they show.
+// open in the common menu step's systems with what they show, and the menu colours the
+// widgets name by row.
+#include <cstdio>
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -10,6 +12,7 @@
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/CommonMenuStep.h"
@@ -114,6 +117,19 @@ void WriteMenu(ReportWriter& out) {
     out.EndObject();
   }
   WriteWidgetDialogs(out);
+  // The colours the widgets name by row, as AARRGGBB; null for a row the table lacks.
+  out.BeginObject("colours");
+  for (tl_int32 row : {60, 65, 66}) {
+    tl_uint32 colour = 0;
+    if (MenuColourOfRow(row, colour)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%08x", colour);
+      out.Text(std::to_string(row).c_str(), hex);
+    } else {
+      out.Null(std::to_string(row).c_str());
+    }
+  }
+  out.EndObject();
   out.EndObject();
 }
 

@@ -451,12 +451,21 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return row;
   };
   const paramgen::ParamTable graphs = paramgen::RuleParamTable(graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}});
+  // The menu colours the widgets name by row: 60 the colour plate of the HUD notices, 65
+  // and 66 the two comparison colours.
+  const paramgen::RuleParamType& colourType = paramgen::MenuColorTableParamType();
+  auto colour = [&colourType](int r, int g, int b) {
+    return paramgen::RuleRow(colourType).Set("red", r).Set("green", g).Set("blue", b).Set("alpha", 255);
+  };
+  const paramgen::ParamTable colours =
+      paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
                           {u"GameParam\\NpcThinkParam.param", Bytes(paramgen::WriteParamTable(thinks)), 3},
                           {u"GameParam\\CharaInitParam.param", Bytes(paramgen::WriteParamTable(charaInit)), 4},
-                          {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5}},
+                          {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5},
+                          {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6}},
                          dcx, error)) {
     return false;
   }

@@ -783,6 +783,9 @@ def case_menu_key_guide_yes_no():
                    "text": "Answer the question"}, "the one-line help: %s" % help, p)
     check(box is not None and box["class"] == "ZarnMenuDlgYesNoMsgbox" and box["choice"] == "yes",
           "the yes/no box without input: %s" % box, p)
+    # The sample's menu colour table holds the rows the widgets name.
+    check(r["menu"]["colours"] == {"60": "ffffc840", "65": "ff60a0ff", "66": "ffff5050"},
+          "the menu colours: %s" % r["menu"]["colours"], p)
     p, r = run_with_report(["--headless", "--frames", str(frames)], script="100 tap pad.right\n", program=program)
     box = menu_dialog(r, "yesno")
     check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
