@@ -1,9 +1,10 @@
 // Fuzz harness: arbitrary bytes loaded as a menu layout; every dialog record (at most
 // 16) is opened as each widget dialog class (list box, cursors, button group, yes/no box,
-// slider, arrows), given its grid, list, slider and arrow properties, a cursor attached
-// to its object "cursor", moved and paged under changing input bits for a few frames, and
-// closed again. The objects the layout names by widget class are made, updated and set
-// up with it.
+// slider, arrows, text strips, tab, icon), given its grid, list, slider and arrow
+// properties and its objects theirs, a cursor attached to its object "cursor", moved and
+// paged under changing input bits and drawn for a few frames, and closed again. The
+// objects the layout names by widget class are made, updated and drawn with it (texts
+// measured by their length, so that long ones scroll).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 
@@ -38,7 +41,15 @@ class FuzzSystem : public EzMenu::EzMenuSystem {
   std::vector<std::uint8_t> bytes;
 };
 
-void Exercise(FuzzSystem& system, const tl_wchar* record, const tl_wchar* className, std::uint8_t seed) {
+// Texts measure 7 units a character, so that long ones scroll.
+float MeasureByLength(tl_int32, const tl_wchar* text, tl_int32) {
+  float w = 0.0f;
+  for (const tl_wchar* p = text; p && *p; ++p) w += 7.0f;
+  return w;
+}
+
+void Exercise(FuzzSystem& system, NS_ZARN::ZarnMenuDc& dc, const tl_wchar* record, const tl_wchar* className,
+              std::uint8_t seed) {
   system.OpenDialog(u"F", record, -1, className);
   EzMenu::EzMenuDialog* dialog = system.FindDialog(u"F");
   if (!dialog) return;
@@ -46,6 +57,14 @@ void Exercise(FuzzSystem& system, const tl_wchar* record, const tl_wchar* classN
   const tl_int32 a = seed & 7;
   const tl_int32 b = (seed >> 3) & 7;
   for (tl_int32 id : {3000, 3001, 3004, 3005, 8073}) dialog->SetProperty(id, VaRerezValue(id & 1 ? a : b));
+  NS_ZARN::MenuMan* menu = NS_ZARN::MenuMan::GetInstance();
+  for (tl_int32 state : {78, 79, 98}) menu->SetState(state, (seed & 1) ? 41000 : 0);
+  for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+    EzMenu::EzMenuDlgObj* object = dialog->GetDlgObjAt(i);
+    for (tl_int32 id : {2000, 2001, 2005, 2009, 4000, 4001, 4002, 5000, 6000, 6001, 7110, 7120}) {
+      object->SetProperty(id, VaRerezValue(static_cast<float>(seed % 7) / 3.0f));
+    }
+  }
   dialog->SetProperty(8072, VaRerezValue(static_cast<tl_int32>(seed) - 100));
   dialog->SetProperty(7110, VaRerezValue(a));
   dialog->SetProperty(3003, VaRerezValue(a * b + (seed >> 6)));
@@ -68,6 +87,8 @@ void Exercise(FuzzSystem& system, const tl_wchar* record, const tl_wchar* classN
       list->PlaceCursor();
     }
     system.Update(1.0f / 30.0f);
+    dialog->Draw(&dc);
+    dc.Flush(nullptr);
   }
   system.SetInputPad(nullptr);
   system.CloseDialog(u"F", VaRerezValue(), true);
@@ -77,8 +98,10 @@ void Exercise(FuzzSystem& system, const tl_wchar* record, const tl_wchar* classN
 void Run(const std::uint8_t* data, std::size_t size) {
   NS_ZARN::SetMenuManLinks(nullptr);
   NS_ZARN::MenuMan::Create();
+  NS_ZARN::SetMenuTextMeasurer(&MeasureByLength);
   {
     FuzzSystem system(data, size);
+    NS_ZARN::ZarnMenuDc dc(0, 0, 0);
     system.Initialize(nullptr);
     if (system.LoadLayout(u"f", u"menu:/f.drb", u"")) {
       const EzMenu::DynamicUI::MenuLayoutData& d = system.FindLayout(u"f")->GetLayoutData();
@@ -90,13 +113,15 @@ void Run(const std::uint8_t* data, std::size_t size) {
         name.CopyTo(text, 256);
         for (const tl_wchar* c : {u"ZarnMenuDlgListbox", u"ZarnMenuDlgCursor", u"ZarnMenuDlgCursorGroup",
                                   u"ZarnMenuDlgButtonGroup", u"ZarnMenuDlgYesNoMsgbox", u"ZarnMenuDlgSlider",
-                                  u"ZarnMenuDlgArrowShow", u"ZarnMenuDlgArrowAnim"}) {
-          Exercise(system, text, c, seed);
+                                  u"ZarnMenuDlgArrowShow", u"ZarnMenuDlgArrowAnim", u"ZarnMenuDlgKeyGuide",
+                                  u"ZarnMenuDlgOneLineHelp", u"ZarnMenuDlgTab", u"ZarnMenuDlgIcon"}) {
+          Exercise(system, dc, text, c, seed);
         }
       }
     }
     system.Terminate();
   }
+  NS_ZARN::SetMenuTextMeasurer(nullptr);
   NS_ZARN::DestroyMenuManagers();
 }
 
