@@ -4,6 +4,7 @@
 // and script-sent values out of range that change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -57,6 +58,46 @@ TEST(WidgetClasses, AreRegisteredUnderTheirRowsAndMadeByName) {
     ASSERT_FALSE(ref.IsEmpty());
     EXPECT_EQ(ref.runtimeClass, c);
     c->DestroyInstance(ref, nullptr);
+  }
+}
+
+// Every row of the class table whose class is linked here is registered as its row says:
+// its base, whether it is made by name, and the alignment it is made with; an instance
+// is destroyed again through its row's base class when that is one of the menu classes.
+TEST(WidgetClasses, EveryLinkedRowIsRegisteredAsItsRowSays) {
+  TLRF::TLRuntimeClass* dialog = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
+  TLRF::TLRuntimeClass* object = TLRF::TLRuntimeClass::FindByName(u"EzMenuDlgObj");
+  TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
+  for (const MenuClassRow& row : kMenuClassTable) {
+    TLRF::TLRuntimeClass* c = TLRF::TLRuntimeClass::FindByName(row.name);
+    if (!c) continue;
+    SCOPED_TRACE(row.name);
+    EXPECT_STREQ(c->GetName(), row.name);
+    if (row.base) {
+      ASSERT_NE(c->GetBaseClass(), nullptr);
+      EXPECT_STREQ(c->GetBaseClass()->GetName(), row.base);
+      EXPECT_TRUE(c->IsDerivedFrom(row.kind == MenuClassKind::kDialog ? dialog : object));
+    } else {
+      EXPECT_EQ(c->GetBaseClass(), nullptr);
+    }
+    EXPECT_EQ(c->GetConstructor() != nullptr, row.creatable);
+    if (!row.creatable) continue;
+    TLRF::TLObjectRef ref;
+    c->CreateInstance(ref, &context);
+    ASSERT_FALSE(ref.IsEmpty());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ref.object) % row.alignment, 0u);
+    c->GetBaseClass()->DestroyInstance(ref, nullptr);
+    EXPECT_EQ(ref.object, nullptr);
+  }
+  // The widgets themselves were among them.
+  for (const char* name : {"ZarnMenuDlgListbox", "ZarnMenuDlgObjScrollBar", "ZarnMenuDlgCursor",
+                           "ZarnMenuDlgCursorGroup", "ZarnMenuDlgObjCursorPos", "ZarnMenuDlgButtonGroup",
+                           "ZarnMenuDlgObjGauge", "ZarnMenuDlgObjSmoothGauge", "ZarnMenuDlgObjSetColor",
+                           "ZarnMenuDlgObjIcon", "ZarnMenuDlgObjArrow", "ZarnMenuDlgYesNoMsgbox", "ZarnMenuDlgTab",
+                           "ZarnMenuDlgSlider", "ZarnMenuDlgArrowShow", "ZarnMenuDlgArrowAnim", "ZarnMenuDlgIcon",
+                           "ZarnMenuDlgObjScrollMsg", "ZarnMenuDlgKeyGuide", "ZarnMenuDlgOneLineHelp",
+                           "DmeCtrlScrollText", "ZarnMenuDlgObjItemSelect", "ZarnSoftwareKeyboard"}) {
+    EXPECT_NE(TLRF::TLRuntimeClass::FindByName(name), nullptr) << name;
   }
 }
 
