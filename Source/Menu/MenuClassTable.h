@@ -5,6 +5,7 @@
 // built yet stay unregistered, so looking them up by name finds nothing.
 #pragma once
 
+#include <new>
 #include <type_traits>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -153,30 +154,47 @@ constexpr tl_int32 FindMenuClassRowIn(const MenuClassRow (&table)[N], const char
 }
 constexpr tl_int32 FindMenuClassRow(const char* name) { return FindMenuClassRowIn(kMenuClassTable, name); }
 
-// The constructor of a class made by name: the zero-argument constructor until the
-// runtime's exit handlers release it; then it makes nothing.
-template <class X>
-class MenuClassConstructor final
-    : public TLRF::detail::TLInvokerDescriptions<TLRF::TLMethodInvoker<TLRF::TLRuntimeConstructionContext>, void> {
- public:
-  TLRF::TLTypeKey GetResultTypeKey() const override { return concrete_.GetResultTypeKey(); }
-  TLRF::TLObjectRef Invoke(TLRF::TLRuntimeConstructionContext* context) override {
-    return released_ ? TLRF::TLObjectRef() : concrete_.Invoke(context);
-  }
-  void Release() { released_ = true; }
-  bool IsReleased() const { return released_; }
-
- private:
-  TLRF::TLConcreteConstructor<X, TLRF::TLTypeList<>> concrete_;
-  bool released_ = false;
-};
-
 // Told by every menu class constructor that the runtime's exit handlers released (the
 // class's row name), in the order of release; for tests. Null: nobody is told.
 void SetMenuClassReleaseObserver(void (*observer)(const char* name));
 void NotifyMenuClassReleased(const char* name);
 // The exit-handler list the constructors are released on.
 inline constexpr tl_int32 kMenuClassExitList = 1;
+
+// The constructor of a class made by name: the zero-argument constructor until the
+// runtime's exit handlers release it (it listens on the exit list itself); then it makes
+// nothing. It lives in static storage that is never destroyed, so that exit handlers
+// running after the static destructors still find it.
+template <class X>
+class MenuClassConstructor final
+    : public TLRF::detail::TLInvokerDescriptions<TLRF::TLMethodInvoker<TLRF::TLRuntimeConstructionContext>, void>,
+      public TLSY::TLExitEventListener {
+ public:
+  explicit MenuClassConstructor(const char* name) : name_(name) {}
+
+  TLRF::TLTypeKey GetResultTypeKey() const override { return concrete_.GetResultTypeKey(); }
+  TLRF::TLObjectRef Invoke(TLRF::TLRuntimeConstructionContext* context) override {
+    return released_ ? TLRF::TLObjectRef() : concrete_.Invoke(context);
+  }
+  void Notify() override {
+    if (released_) return;
+    released_ = true;
+    NotifyMenuClassReleased(name_);
+  }
+  bool IsReleased() const { return released_; }
+
+  // The class's one constructor, made on first call.
+  static MenuClassConstructor* Make(const char* name) {
+    alignas(MenuClassConstructor) static unsigned char storage[sizeof(MenuClassConstructor)];
+    static MenuClassConstructor* made = ::new (static_cast<void*>(storage)) MenuClassConstructor(name);
+    return made;
+  }
+
+ private:
+  TLRF::TLConcreteConstructor<X, TLRF::TLTypeList<>> concrete_;
+  const char* name_;
+  bool released_ = false;
+};
 
 // The three start-up steps of one class, in order: names and registration, the base
 // link, the zero-argument constructor (creatable rows only), whose release joins the
@@ -185,10 +203,10 @@ inline constexpr tl_int32 kMenuClassExitList = 1;
 // creates on the context's heap with the row's alignment (at least the class's own) and
 // refuses a context that carries arguments.
 template <class X, class Base>
-struct MenuClassRegistration : TLSY::TLExitEventListener {
+struct MenuClassRegistration {
   static constexpr tl_size kAlignment = alignof(X) > 4 ? alignof(X) : 4;
 
-  MenuClassRegistration(const MenuClassRow& row, const tl_wchar* wideName) : name_(row.name) {
+  MenuClassRegistration(const MenuClassRow& row, const tl_wchar* wideName) {
     TLRF::TLRuntimeClassImpl<X, 0>* record = TLRF::TLRuntimeClassImpl<X, 0>::GetInstance();
     record->SetNames(row.name, wideName);
     TLRF::TLRuntimeClass::Register(record);
@@ -196,19 +214,11 @@ struct MenuClassRegistration : TLSY::TLExitEventListener {
       TLRF::TLGetRuntimeClassOf<X>()->SetBaseClass(TLRF::TLGetRuntimeClassOf<Base>());
     }
     if (row.creatable) {
-      record->SetConstructor(&constructor_, row.name, wideName);
-      TLSY::TLGetRuntime()->RegisterExitListener(this, kMenuClassExitList);
+      MenuClassConstructor<X>* constructor = MenuClassConstructor<X>::Make(row.name);
+      record->SetConstructor(constructor, row.name, wideName);
+      TLSY::TLGetRuntime()->RegisterExitListener(constructor, kMenuClassExitList);
     }
   }
-  void Notify() override {
-    if (constructor_.IsReleased()) return;
-    constructor_.Release();
-    NotifyMenuClassReleased(name_);
-  }
-
- private:
-  MenuClassConstructor<X> constructor_;
-  const char* name_;
 };
 
 }  // namespace NS_ZARN

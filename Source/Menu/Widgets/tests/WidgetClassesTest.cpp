@@ -156,6 +156,19 @@ TEST(WidgetClassesDeathTest, TheExitHandlersReleaseTheConstructorsLastRegistered
       ::testing::ExitedWithCode(0), "released: .*ZarnMenuDlgObjCursorPos ZarnMenuDlgCursorGroup ZarnMenuDlgCursor ");
 }
 
+// A started runtime that ends with the process runs its exit handlers after the static
+// destructors: the constructors are still there to be released.
+TEST(WidgetClassesDeathTest, AProcessEndingWithAStartedRuntimeReleasesTheConstructorsSafely) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TLRuntimeStartupNarrow(0, nullptr);
+        SetMenuClassReleaseObserver(&RecordRelease);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
 // Script-sent properties and events out of range leave the widgets as they were.
 TEST(WidgetBadInput, OutOfRangeValuesChangeNothing) {
   SetMenuManLinks(nullptr);
