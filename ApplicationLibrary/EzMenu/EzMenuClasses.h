@@ -206,6 +206,9 @@ class EzMenuDlgObj : public detail::MenuShapeHost {
   bool GetText(tl_wchar* buffer, tl_int32 n) const;
   // The parameter block of the object's control record (none without a record).
   DynamicUI::MenuLayoutView GetControlParameters() const;
+  // The integer the object's layout record carries for the game (its word at offset 16,
+  // which the framework does not read); 0 without a record.
+  tl_int32 GetLayoutTag() const { return record_.I32(16); }
 
   tl_int32 GetId() const { return id_; }
   void SetId(tl_int32 id) { id_ = id; }

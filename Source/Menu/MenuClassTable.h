@@ -5,10 +5,12 @@
 // built yet stay unregistered, so looking them up by name finds nothing.
 #pragma once
 
+#include <new>
 #include <type_traits>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/System/TLRuntime.h"
 
 namespace NS_ZARN {
 
@@ -105,9 +107,9 @@ inline constexpr MenuClassRow kMenuClassTable[] = {
     ZARN_MENU_OBJECT("ZarnMenuDlgObjScrollBar")
     ZARN_MENU_OBJECT("ZarnMenuDlgObjScrollMsg")
     ZARN_MENU_OBJECT("ZarnMenuDlgObjSetColor")
-    // Registered on the dialog object although the class derives from the gauge: the
-    // gauge's class test refuses it.
-    ZARN_MENU_OBJECT("ZarnMenuDlgObjSmoothGauge")
+    // Registered on the gauge it derives from, so that the gauge's class test (its
+    // DestroyInstance among them) accepts it.
+    {"ZarnMenuDlgObjSmoothGauge", "ZarnMenuDlgObjGauge", MenuClassKind::kDialogObject, true, 4},
     ZARN_MENU_OBJECT("ZarnMenuDlgProfileParam")
     {"ZarnSoftwareKeyboard", nullptr, MenuClassKind::kOther, false, 4},
     // Two further classes registered with the other game menus.
@@ -152,11 +154,54 @@ constexpr tl_int32 FindMenuClassRowIn(const MenuClassRow (&table)[N], const char
 }
 constexpr tl_int32 FindMenuClassRow(const char* name) { return FindMenuClassRowIn(kMenuClassTable, name); }
 
+// Told by every menu class constructor that the runtime's exit handlers released (the
+// class's row name), in the order of release; for tests. Null: nobody is told.
+void SetMenuClassReleaseObserver(void (*observer)(const char* name));
+void NotifyMenuClassReleased(const char* name);
+// The exit-handler list the constructors are released on.
+inline constexpr tl_int32 kMenuClassExitList = 1;
+
+// The constructor of a class made by name: the zero-argument constructor until the
+// runtime's exit handlers release it (it listens on the exit list itself); then it makes
+// nothing. It lives in static storage that is never destroyed, so that exit handlers
+// running after the static destructors still find it.
+template <class X>
+class MenuClassConstructor final
+    : public TLRF::detail::TLInvokerDescriptions<TLRF::TLMethodInvoker<TLRF::TLRuntimeConstructionContext>, void>,
+      public TLSY::TLExitEventListener {
+ public:
+  explicit MenuClassConstructor(const char* name) : name_(name) {}
+
+  TLRF::TLTypeKey GetResultTypeKey() const override { return concrete_.GetResultTypeKey(); }
+  TLRF::TLObjectRef Invoke(TLRF::TLRuntimeConstructionContext* context) override {
+    return released_ ? TLRF::TLObjectRef() : concrete_.Invoke(context);
+  }
+  void Notify() override {
+    if (released_) return;
+    released_ = true;
+    NotifyMenuClassReleased(name_);
+  }
+  bool IsReleased() const { return released_; }
+
+  // The class's one constructor, made on first call.
+  static MenuClassConstructor* Make(const char* name) {
+    alignas(MenuClassConstructor) static unsigned char storage[sizeof(MenuClassConstructor)];
+    static MenuClassConstructor* made = ::new (static_cast<void*>(storage)) MenuClassConstructor(name);
+    return made;
+  }
+
+ private:
+  TLRF::TLConcreteConstructor<X, TLRF::TLTypeList<>> concrete_;
+  const char* name_;
+  bool released_ = false;
+};
+
 // The three start-up steps of one class, in order: names and registration, the base
-// link, the zero-argument constructor (creatable rows only). The record comes into
-// being on first request, so a class may link to a base that registers later. The
-// constructor creates on the context's heap with the row's alignment (at least the
-// class's own) and refuses a context that carries arguments.
+// link, the zero-argument constructor (creatable rows only), whose release joins the
+// runtime's exit handlers (run last registered first). The record comes into being on
+// first request, so a class may link to a base that registers later. The constructor
+// creates on the context's heap with the row's alignment (at least the class's own) and
+// refuses a context that carries arguments.
 template <class X, class Base>
 struct MenuClassRegistration {
   static constexpr tl_size kAlignment = alignof(X) > 4 ? alignof(X) : 4;
@@ -168,11 +213,12 @@ struct MenuClassRegistration {
     if constexpr (!std::is_void_v<Base>) {
       TLRF::TLGetRuntimeClassOf<X>()->SetBaseClass(TLRF::TLGetRuntimeClassOf<Base>());
     }
-    if (row.creatable) record->SetConstructor(&constructor_, row.name, wideName);
+    if (row.creatable) {
+      MenuClassConstructor<X>* constructor = MenuClassConstructor<X>::Make(row.name);
+      record->SetConstructor(constructor, row.name, wideName);
+      TLSY::TLGetRuntime()->RegisterExitListener(constructor, kMenuClassExitList);
+    }
   }
-
- private:
-  TLRF::TLConcreteConstructor<X, TLRF::TLTypeList<>> constructor_;
 };
 
 }  // namespace NS_ZARN

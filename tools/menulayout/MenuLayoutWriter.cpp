@@ -192,7 +192,10 @@ void Statement(Builder& b, const std::vector<std::string>& w) {
     Put32(b.dlgo, Lookup(b.shapes, w[2], "shape") * 8);
     Put32(b.dlgo, Lookup(b.controls, w[3], "control") * 8);
     Put32(b.dlgo, 0xDEADBEEF);
-    Pad(b.dlgo, 16);
+    // The word the game reads as the object's tag (0 when not given), then 12 bytes the
+    // format leaves to the game.
+    Put32(b.dlgo, w.size() > 4 ? Number(w[4]) : 0);
+    Pad(b.dlgo, 12);
     ++b.dlgoCount;
   } else if (op == "anim") {
     Need(w, 6);
@@ -369,7 +372,9 @@ std::string DumpMenuLayout(const std::vector<std::uint8_t>& bytes) {
       const EzMenu::DynamicUI::MenuLayoutView s = data.Resolve(MenuLayoutChunk::kShap, o.U32(4));
       const EzMenu::DynamicUI::MenuLayoutView c = data.Resolve(MenuLayoutChunk::kCtrl, o.U32(8));
       out << "    object " << Narrow(data.GetString(o.U32(0))) << " shape " << Narrow(data.GetString(s.U32(0)))
-          << " class " << Narrow(data.GetString(c.U32(0))) << "\n";
+          << " class " << Narrow(data.GetString(c.U32(0)));
+      if (o.I32(16) != 0) out << " tag " << o.I32(16);
+      out << "\n";
     }
   }
   out << "animations " << data.GetAnimationCount() << " stride " << data.GetAnimationStride() << "\n";

@@ -6,7 +6,8 @@
 //   shape ID TYPE FIELD...          the shape's parameter block, field by field
 //   control ID CLASS FIELD...       the control's parameter block
 //   dialog NAME SHAPE CONTROL LEFT TOP RIGHT BOTTOM SLOT0 SLOT1 SLOT2 SLOT3 SLOT4
-//   object NAME SHAPE CONTROL       an object of the last dialog
+//   object NAME SHAPE CONTROL [TAG] an object of the last dialog; TAG (a number, default 0)
+//                                   is the object's layout tag
 //   anim NAME LENGTH SCALE POSITION ROTATION [PIVOTX PIVOTY]
 //                                   a pivot on the first animation makes every record 48 bytes
 //   track KIND                      a track of the last animation

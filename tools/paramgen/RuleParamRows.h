@@ -46,6 +46,14 @@ inline const RuleParamType& CalcCorrectGraphType() {
   return t;
 }
 
+// The menu colour table: a colour per row, its bytes red, green, blue and alpha.
+inline const RuleParamType& MenuColorTableParamType() {
+  static const RuleParamType t = {"MenuColorTableParam", "MENU_PARAM_COLOR_TABLE_ST", 1, 4,
+                                  {{0, "u8", "red", 0}, {1, "u8", "green", 0}, {2, "u8", "blue", 0},
+                                   {3, "u8", "alpha", 0}}};
+  return t;
+}
+
 inline const RuleParamType& EquipParamWeaponType() {
   static const RuleParamType t = {
       "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 264,

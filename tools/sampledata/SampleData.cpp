@@ -495,12 +495,21 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return row;
   };
   const paramgen::ParamTable graphs = paramgen::RuleParamTable(graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}});
+  // The menu colours the widgets name by row: 60 the colour plate of the HUD notices, 65
+  // and 66 the two comparison colours.
+  const paramgen::RuleParamType& colourType = paramgen::MenuColorTableParamType();
+  auto colour = [&colourType](int r, int g, int b) {
+    return paramgen::RuleRow(colourType).Set("red", r).Set("green", g).Set("blue", b).Set("alpha", 255);
+  };
+  const paramgen::ParamTable colours =
+      paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
                           {u"GameParam\\NpcThinkParam.param", Bytes(paramgen::WriteParamTable(thinks)), 3},
                           {u"GameParam\\CharaInitParam.param", Bytes(paramgen::WriteParamTable(charaInit)), 4},
-                          {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5}},
+                          {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5},
+                          {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6}},
                          dcx, error)) {
     return false;
   }
@@ -508,16 +517,24 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   if (!BinderInContainer({}, dcx, error)) return false;
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
 
-  // Messages: the fixed tags' bank (90) in the item binder, the test texts (500) in the menu's.
-  paramgen::MsgBankFile tags, tests;
+  // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key
+  // guides (79) and the line helps (80) in the menu's.
+  paramgen::MsgBankFile tags, tests, keyGuides, lineHelps;
   tags.entries.push_back({100080, true, "OK"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
+  keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
+  lineHelps.entries.push_back({41000, true, "Answer the question"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}}, dcx, error)) return false;
+    if (!BinderInContainer({{u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
+                            {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
+                            {u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}},
+                           dcx, error)) {
+      return false;
+    }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/menu.msgbnd.dcx", dcx});
   }
 
@@ -840,6 +857,30 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
+    // A yes/no box, the key guide and the one-line help over it (drawn as nothing).
+    menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
+                  "i32:0 u32:255\n"
+                  "shape yes Null i16:500 i16:300 i16:600 i16:340\n"
+                  "shape no Null i16:700 i16:300 i16:800 i16:340\n"
+                  "dialog yesno n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object cursor n st\nobject yes yes st\nobject no no st\n"
+                  "dialog keyguide n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object text_key-guide line st\n"
+                  "dialog linehelp n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object text_help line st\n";
+    // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
+    // and the cursor positions, 100 apart.
+    menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
+                  "dialog buttons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object cursor cur st\n";
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        const std::string at = std::to_string(row) + "_" + std::to_string(column);
+        menuLayout += "shape p" + at + " Null i16:" + std::to_string(column * 100) + " i16:" + std::to_string(row * 100) +
+                      " i16:" + std::to_string(column * 100 + 50) + " i16:" + std::to_string(row * 100 + 50) + "\n" +
+                      "object button" + at + " cur st\n" + "object cursor" + at + " p" + at + " st\n";
+      }
+    }
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
@@ -866,12 +907,31 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
        "entry External 18 : \"fade\" , \"menu:/fade.drb\" , \"\"\n"
        "entry External 17 : \"fade\"\n"
        "entry External 1 : \"fade\" , \"fade\" , -1 , \"ZarnMenuDlgFadePlate\"\n"}};
+  // It also opens the button group "buttons" as a "ZarnMenuDlgButtonGroup" and, once it
+  // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it;
+  // and opens a yes/no box (focused once open) under the key guide and the one-line help,
+  // writing their id 41000 every frame.
   if (g_variant == SampleVariant::kMenuRectangle) {
     common.push_back({u"r12-00",
                       "project \"r12-00\"\nmap 0\nstate open 0\n"
                       "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
                       "entry External 17 : \"menu\"\n"
-                      "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"});
+                      "entry External 1 : \"rect\" , \"rect\" , -1 , \"\"\n"
+                      "entry External 1 : \"buttons\" , \"buttons\" , -1 , \"ZarnMenuDlgButtonGroup\"\n"
+                      "entry External 1 : \"yesno\" , \"yesno\" , -1 , \"ZarnMenuDlgYesNoMsgbox\"\n"
+                      "entry External 1 : \"keyguide\" , \"keyguide\" , -1 , \"ZarnMenuDlgKeyGuide\"\n"
+                      "entry External 1 : \"linehelp\" , \"linehelp\" , -1 , \"ZarnMenuDlgOneLineHelp\"\n"
+                      "go opened\n"
+                      "state ready 1\n"
+                      "entry External 7 : \"buttons\" , 3004 , 2\n"
+                      "entry External 7 : \"buttons\" , 3005 , 3\n"
+                      "entry External 7 : \"buttons\" , 3006 , 480\n"
+                      "entry External 20 : \"buttons\" , 1\n"
+                      "entry External 2 : \"yesno\" , 1\n"
+                      "while External 1004 : 79 , 41000\n"
+                      "while External 1004 : 78 , 41000\n"
+                      "transition opened ready\n"
+                      "when 5 \"buttons\" env1 !=0\n"});
   }
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",

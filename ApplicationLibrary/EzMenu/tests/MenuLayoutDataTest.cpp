@@ -279,6 +279,12 @@ TEST(MenuLayoutTool, DumpsAWalkedLayoutAndReportsErrorsByLine) {
   EXPECT_NE(std::string::npos, listing.find("object icon shape Sprite class Button"));
   EXPECT_NE(std::string::npos, listing.find("animations 2 stride 48"));
   EXPECT_EQ("refused\n", gwtools::DumpMenuLayout({1, 2, 3}));
+  // An object's layout tag, the word after its runtime slot, is listed when it is not 0.
+  const std::string tagged = gwtools::DumpMenuLayout(
+      Write("shape n Null i16:0 i16:0 i16:1 i16:1\ncontrol st Static\ndialog d n st 0 0 1 1 0 0 0 0 0\n"
+            "object a n st 12\nobject b n st\n"));
+  EXPECT_NE(std::string::npos, tagged.find("object a shape Null class Static tag 12\n"));
+  EXPECT_NE(std::string::npos, tagged.find("object b shape Null class Static\n"));
   const gwtools::MenuLayoutResult bad = gwtools::WriteMenuLayout("texture a b\nobject x y z\n");
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ("line 2: a child statement without its parent", bad.error);

@@ -48,7 +48,7 @@ TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
       {"ZarnMenuDlgGeneral", "ZarnMenuDialog", true, 16},
       {"ZarnMenuDlgObjProfileList", "EzMenuDlgObj", true, 16},
       {"ZarnMenuDlgPlayableSelectProfile", "ZarnMenuDialog", true, 8},
-      {"ZarnMenuDlgObjSmoothGauge", "EzMenuDlgObj", true, 4},
+      {"ZarnMenuDlgObjSmoothGauge", "ZarnMenuDlgObjGauge", true, 4},
       {"ZarnMenuDlgObjFaceEditListItem", "ZarnMenuDialog", true, 4},
       {"ZarnMenuDlgProfileParam", "EzMenuDlgObj", true, 4},
       {"ZarnMenuDlgYesNoMsgbox", "EzMenuDialog", true, 4},

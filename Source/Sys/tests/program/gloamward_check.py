@@ -783,6 +783,61 @@ def case_menus_draw():
     check(plain[150][200] == (0, 0, 0), "a rectangle without the variant: %s" % (plain[150][200],))
 
 
+def case_menu_buttons_decide():
+    # The menu-rectangle variant's common menus open the 2 x 3 button group "buttons" of
+    # the menu layout, made by class name, with its decisions going to menu state 480.
+    program = program_with_variant("menu-rectangle")
+    frames = 160
+    p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
+    check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
+    made = r["menu"]["made_by_name"]
+    check(made == {"ZarnMenuDlgListbox": "ZarnMenuDialog", "ZarnMenuDlgButtonGroup": "ZarnMenuDialog",
+                   "ZarnMenuDlgObjScrollBar": "EzMenuDlgObj", "ZarnMenuDlgCursor": "ZarnMenuDialog"},
+          "the widget classes by name: %s" % made, p)
+    check("480" not in r["menu"]["states"], "a decision without input: %s" % r["menu"]["states"], p)
+    buttons = menu_dialog(r, "buttons")
+    check(buttons is not None and buttons["class"] == "ZarnMenuDlgButtonGroup" and
+          (buttons["row"], buttons["column"]) == (0, 0), "the button group without input: %s" % buttons, p)
+    # Right from the first button, then decide: button 1. Left wraps round to button 2.
+    for presses, decided in ((["right"], 1), (["right", "right"], 2), (["left"], 2), (["down", "right"], 4)):
+        script = "".join("%d tap pad.%s\n" % (100 + 6 * i, b) for i, b in enumerate(presses))
+        script += "%d tap pad.a\n" % (100 + 6 * len(presses))
+        p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
+        states = r["menu"]["states"]
+        check(p.returncode == 0 and states.get("480") == decided,
+              "after %s and decide, state 480 is %s, not %d" % (presses, states.get("480"), decided), p)
+
+
+def menu_dialog(report, name):
+    for d in report["menu"]["dialogs"]:
+        if d["name"] == name:
+            return d
+    return None
+
+
+def case_menu_key_guide_yes_no():
+    # The menu-rectangle variant's yes/no box under the key guide and the one-line help,
+    # which show the sample banks' texts of id 41000; the box starts on yes and menu input
+    # bit 3 (the pad's right) moves it to no.
+    program = program_with_variant("menu-rectangle")
+    frames = 160
+    p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
+    check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
+    guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
+    check(guide == {"name": "keyguide", "class": "ZarnMenuDlgKeyGuide", "visible": True, "text": "Choose: Yes or No"},
+          "the key guide: %s" % guide, p)
+    check(help == {"name": "linehelp", "class": "ZarnMenuDlgOneLineHelp", "visible": True,
+                   "text": "Answer the question"}, "the one-line help: %s" % help, p)
+    check(box is not None and box["class"] == "ZarnMenuDlgYesNoMsgbox" and box["choice"] == "yes",
+          "the yes/no box without input: %s" % box, p)
+    # The sample's menu colour table holds the rows the widgets name.
+    check(r["menu"]["colours"] == {"60": "ffffc840", "65": "ff60a0ff", "66": "ffff5050"},
+          "the menu colours: %s" % r["menu"]["colours"], p)
+    p, r = run_with_report(["--headless", "--frames", str(frames)], script="100 tap pad.right\n", program=program)
+    box = menu_dialog(r, "yesno")
+    check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
+
+
 def save_file():
     return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", "GLOAM0005.sl2")
 

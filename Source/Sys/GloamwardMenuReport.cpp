@@ -1,0 +1,142 @@
+// The report's "menu" object: the menu widget classes the program makes by name (each
+// made and destroyed again, with the name of its registered base; null when nothing is
+// made), the menu manager's menu states that are not 0, by index, and the widget dialogs
+// open in the common menu step's systems with what they show, and the menu colours the
+// widgets name by row.
+#include <cstdio>
+#include <string>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Task/CommonMenuStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+std::string MenuAscii(const tl_wchar* text) {
+  std::string out;
+  for (const tl_wchar* p = text; p && *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
+  return out;
+}
+
+std::string ObjectText(const EzMenu::EzMenuDlgObj* object) {
+  tl_wchar text[300] = {};
+  if (object) object->GetText(text, 300);
+  return MenuAscii(text);
+}
+
+// The running common menu step, when there is one.
+const CommonMenuStep* FindCommonMenuStep() {
+  const TaskManImp* tasks = TaskManImp::GetInstance();
+  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
+    const TaskLine* l = tasks->GetLine(line);
+    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+      const Task* task = item->GetTask();
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == CommonMenuStep::GetRuntimeClassStatic()) {
+        return static_cast<const CommonMenuStep*>(task);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// One entry per widget dialog of the common menu step's systems: its name, class and
+// visibility, and what it holds.
+void WriteWidgetDialogs(ReportWriter& out) {
+  out.BeginArray("dialogs");
+  const CommonMenuStep* common = FindCommonMenuStep();
+  for (tl_int32 entry = 0; common && entry < CommonMenuStep::kSystemCount; ++entry) {
+    const ZarnMenuSys* system = common->GetSystem(entry);
+    for (tl_int32 n = 0; system && n < system->CountOpenDialogs(); ++n) {
+      EzMenu::EzMenuDialog* dialog = system->GetDialogAt(n);
+      auto* buttons = dynamic_cast<ZarnMenuDlgButtonGroup*>(dialog);
+      auto* yesNo = dynamic_cast<ZarnMenuDlgYesNoMsgbox*>(dialog);
+      auto* guide = dynamic_cast<ZarnMenuDlgKeyGuide*>(dialog);
+      auto* help = dynamic_cast<ZarnMenuDlgOneLineHelp*>(dialog);
+      if (!buttons && !yesNo && !guide && !help) continue;
+      out.BeginObject(nullptr);
+      out.Text("name", MenuAscii(dialog->GetName()));
+      out.Text("class", dialog->GetRuntimeClass()->GetName());
+      out.Boolean("visible", dialog->IsVisible());
+      if (buttons) {
+        out.Integer("row", buttons->m_row);
+        out.Integer("column", buttons->m_column);
+      }
+      if (yesNo) out.Text("choice", yesNo->m_choice == 1 ? "yes" : "no");
+      if (guide) out.Text("text", ObjectText(guide->GetTextObject()));
+      if (help) out.Text("text", ObjectText(help->GetTextObject()));
+      out.EndObject();
+    }
+  }
+  out.EndArray();
+}
+
+void WriteMenu(ReportWriter& out) {
+  out.BeginObject("menu");
+  out.BeginObject("made_by_name");
+  const struct {
+    const char* key;
+    const tl_wchar* name;
+  } classes[] = {{"ZarnMenuDlgListbox", u"ZarnMenuDlgListbox"},
+                 {"ZarnMenuDlgButtonGroup", u"ZarnMenuDlgButtonGroup"},
+                 {"ZarnMenuDlgObjScrollBar", u"ZarnMenuDlgObjScrollBar"},
+                 {"ZarnMenuDlgCursor", u"ZarnMenuDlgCursor"}};
+  for (const auto& c : classes) {
+    TLRF::TLRuntimeClass* runtimeClass = TLRF::TLRuntimeClass::FindByName(c.name);
+    TLRF::TLObjectRef ref;
+    if (runtimeClass) {
+      TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
+      runtimeClass->CreateInstance(ref, &context);
+    }
+    if (ref.IsEmpty()) {
+      out.Null(c.key);
+      continue;
+    }
+    const TLRF::TLRuntimeClass* base = ref.runtimeClass->GetBaseClass();
+    out.Text(c.key, base && base->GetName() ? base->GetName() : "");
+    ref.runtimeClass->DestroyInstance(ref, nullptr);
+  }
+  out.EndObject();
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) {
+    out.Null("states");
+  } else {
+    out.BeginObject("states");
+    for (tl_int32 i = 0; i < MenuMan::kStates; ++i) {
+      if (menu->GetState(i) != 0) out.Integer(std::to_string(i).c_str(), menu->GetState(i));
+    }
+    out.EndObject();
+  }
+  WriteWidgetDialogs(out);
+  // The colours the widgets name by row, as AARRGGBB; null for a row the table lacks.
+  out.BeginObject("colours");
+  for (tl_int32 row : {60, 65, 66}) {
+    tl_uint32 colour = 0;
+    if (MenuColourOfRow(row, colour)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%08x", colour);
+      out.Text(std::to_string(row).c_str(), hex);
+    } else {
+      out.Null(std::to_string(row).c_str());
+    }
+  }
+  out.EndObject();
+  out.EndObject();
+}
+
+const bool g_menuReportRegistered = [] {
+  AddReportContributor(80, &WriteMenu);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN
