@@ -191,14 +191,14 @@ const DrawParamManImp::BinderPort kBinderPort = {
       return n;
     }};
 
-bool CreateDrawParamMan() {
+bool MakeDrawParamMan() {
   DrawParamManImp::SetBinderPort(&kBinderPort);
   const DrawEnvMan* env = DrawEnvMan::GetInstance();
   const ResMan* resources = ResMan::GetInstance();
   return DrawParamManImp::Create(env ? env->GetSystem() : nullptr, resources ? resources->GetDebugRoot() : nullptr);
 }
 
-const ResManStepHooks kDrawParamStep = {&CreateDrawParamMan, &DrawParamManImp::Destroy,
+const ResManStepHooks kDrawParamStep = {&MakeDrawParamMan, &DrawParamManImp::Destroy,
                                         [] { return DrawParamManImp::GetInstance() != nullptr; }, nullptr};
 [[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
 
