@@ -2,9 +2,12 @@
 // time through the draw-parameter table; and the manager's allocation of both.
 #include <gtest/gtest.h>
 
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+
 #include "Source/DrawParam/BankPointLights.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/DrawParam/tests/DrawParamTestSupport.h"
 
@@ -104,6 +107,31 @@ TEST_F(BankPointLightsTest, TheManagerMakesBothKinds) {
   ASSERT_NE(bank, nullptr);
   EXPECT_EQ(bank->type, 2);
   EXPECT_EQ(lights->GetActiveCount(), 3);
+}
+
+// A placed light (kind 3, as the map layouts' light events ask for it) is culled into its
+// kind's list by the renderer's per-frame pass and then taken by a draw whose point-light
+// groups hold bit 3 (characters: 15), not by one without it (map pieces: 7); it leaves
+// the list when freed.
+TEST_F(BankPointLightsTest, APlacedLightIsPickedByDrawsOfItsKind) {
+  PointLightManImp* lights = PointLightManImp::Create(&system_);
+  const tl_int32 placed = lights->AllocPointLight(1, 3, bank_, Vec4{0, 2, 0, 0});
+  const tl_uint32 camera = Make<TLHG::HGCameraEntitySeed>();
+  lights->UpdateVisibleLights(camera, 0xFFFFFFFFu);
+  Replay();
+  auto* entity = Get<PointLightManEntity>(lights->GetEntityHandle());
+  ASSERT_NE(entity, nullptr);
+  const Vec4 lo = {-1, -1, 1, 1}, hi = {1, 1, 3, 1};
+  tl_uint32 out[PointLightManEntity::kMaxPicked] = {};
+  ASSERT_EQ(1, entity->FindOverlapping(out, lo, hi, 15u));
+  EXPECT_EQ(out[0], lights->GetPointLightEntity(placed));
+  EXPECT_EQ(0, entity->FindOverlapping(out, lo, hi, 7u));
+  // Out of its reach (far 10 around (0, 2, 0)) nothing is taken.
+  EXPECT_EQ(0, entity->FindOverlapping(out, Vec4{20, 20, 20, 1}, Vec4{21, 21, 21, 1}, 15u));
+  lights->FreePointLight(placed);
+  lights->UpdateVisibleLights(camera, 0xFFFFFFFFu);
+  Replay();
+  EXPECT_EQ(0, entity->FindOverlapping(out, lo, hi, 15u));
 }
 
 }  // namespace bank_point_lights_test
