@@ -166,6 +166,16 @@ void PointLightManImp::SetPointLightPosition(tl_int32 index, const Vec4& positio
   if (light.entity && system_) HGCommandWriter::SetPointLightPosition(system_->GetWriter(), light.entity, position);
 }
 
+void PointLightManImp::SetPointLightBank(tl_int32 index, tl_int32 bankId, tl_float32 time) {
+  if (index < 0 || index >= kMaxLights || !lights_[index].entity || !system_) return;
+  HGCommandWriter::SetPointLightBankId(system_->GetWriter(), lights_[index].entity, bankId, time);
+}
+
+void PointLightManImp::StepPointLight(tl_int32 index, tl_float32 step) {
+  if (index < 0 || index >= kMaxLights || !lights_[index].entity || !system_) return;
+  HGCommandWriter::StepPointLight(system_->GetWriter(), lights_[index].entity, step);
+}
+
 tl_uint32 PointLightManImp::GetPointLightEntity(tl_int32 index) const {
   return index >= 0 && index < kMaxLights ? lights_[index].entity : 0;
 }

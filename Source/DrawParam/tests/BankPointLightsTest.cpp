@@ -109,6 +109,33 @@ TEST_F(BankPointLightsTest, TheManagerMakesBothKinds) {
   EXPECT_EQ(lights->GetActiveCount(), 3);
 }
 
+// A lantern's light: a lerp-bank light the manager turns to another row over a time and
+// steps each frame through its entity; unknown indices send nothing.
+TEST_F(BankPointLightsTest, TheManagerTurnsAndStepsALerpLight) {
+  PointLightManImp* lights = PointLightManImp::Create(&system_);
+  const tl_int32 lantern = lights->AllocLerpBankPointLight(Vec4{0, 0, 0, 1}, 0x0B00);
+  Replay();
+  auto* lerp = Get<LerpBankPointLightEntity>(lights->GetPointLightEntity(lantern));
+  ASSERT_NE(lerp, nullptr);
+  EXPECT_EQ(lerp->GetFarRange(), 5.0f);
+  lights->SetPointLightBank(lantern, 0x0B01, 0.5f);
+  lights->StepPointLight(lantern, 0.25f);
+  Replay();
+  EXPECT_EQ(lerp->blend.toId, 0x0B01);
+  EXPECT_FLOAT_EQ(lerp->blend.factor, 0.5f);
+  EXPECT_FLOAT_EQ(lerp->GetFarRange(), 7.5f);
+  // The same row again changes nothing; the next step ends the turn.
+  lights->SetPointLightBank(lantern, 0x0B01, 0.5f);
+  lights->StepPointLight(lantern, 0.25f);
+  Replay();
+  EXPECT_EQ(lerp->GetFarRange(), 10.0f);
+  const auto before = Recorded().size();
+  lights->SetPointLightBank(600, 0x0B00, 0.5f);
+  lights->StepPointLight(-1, 0.25f);
+  lights->StepPointLight(lantern + 1, 0.25f);  // no light there
+  EXPECT_EQ(before, Recorded().size());
+}
+
 // A placed light (kind 3, as the map layouts' light events ask for it) is culled into its
 // kind's list by the renderer's per-frame pass and then taken by a draw whose point-light
 // groups hold bit 3 (characters: 15), not by one without it (map pieces: 7); it leaves
