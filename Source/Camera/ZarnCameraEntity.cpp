@@ -6,6 +6,7 @@
 #include "Math/Matrix.h"
 #include "Math/Scalar.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 
 namespace NS_ZARN {
 
@@ -73,5 +74,8 @@ TLHG::HGEntity* ZarnCameraEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_ui
 TLHG::HGEntity* ZarnShadowMapCameraEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ZarnShadowMapCameraEntity>(system, handle);
 }
+
+tl_uint32 CreateCamera(TLHG::HGSystem* system) { return RecordGameSeed<ZarnCameraEntitySeed>(system); }
+tl_uint32 CreateShadowMapCamera(TLHG::HGSystem* system) { return RecordGameSeed<ZarnShadowMapCameraEntitySeed>(system); }
 
 }  // namespace NS_ZARN

@@ -57,4 +57,9 @@ class ZarnShadowMapCameraEntitySeed : public ZarnCameraEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// The entity factory's operations for the two camera seeds (they carry nothing but their
+// class), as RecordGameSeed records.
+tl_uint32 CreateCamera(TLHG::HGSystem* system);
+tl_uint32 CreateShadowMapCamera(TLHG::HGSystem* system);
+
 }  // namespace NS_ZARN

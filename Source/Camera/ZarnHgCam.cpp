@@ -58,12 +58,6 @@ TLHG::HGCommandWriter* Writer() {
   return system ? system->GetWriter() : nullptr;
 }
 
-template <class Seed>
-TLHG::HGEntitySeed* MakeSeed(void* slot) {
-  static_assert(sizeof(Seed) <= 8, "a camera seed carries only its class");
-  return ::new (slot) Seed();
-}
-
 }  // namespace
 
 TLHG::HGSystem* GetCameraHGSystem() {
@@ -88,7 +82,7 @@ void ZarnHgCam::ApplyToEntity() {
   HGCommandWriter::SetCameraLinkedEntity(w, entity_, linked_);
 }
 
-TLHG::HGEntitySeed* ZarnHgCam::RecreateCameraEntity() { return Recreate(&entity_, &MakeSeed<ZarnCameraEntitySeed>); }
+tl_uint32 ZarnHgCam::RecreateCameraEntity() { return Recreate(&entity_, &CreateCamera); }
 
 void ZarnHgCam::GetInverseMatrix(Mtx44* out) const {
   Vec4 determinant;
@@ -101,15 +95,12 @@ void ZarnHgCam::ReleaseHandle(tl_uint32* handle) {
   *handle = 0;
 }
 
-TLHG::HGEntitySeed* ZarnHgCam::Recreate(tl_uint32* handle, TLHG::HGEntitySeed* (*make)(void* slot)) {
+tl_uint32 ZarnHgCam::Recreate(tl_uint32* handle, tl_uint32 (*create)(TLHG::HGSystem* system)) {
   TLHG::HGSystem* system = GetCameraHGSystem();
-  if (!system) return nullptr;
+  if (!system || !system->GetWriter()) return 0;
   ReleaseHandle(handle);
-  const tl_uint32 created = system->GetEntityManager()->AllocHandle();
-  void* slot = HGCommandWriter::AllocCreateSeed4(system->GetWriter(), created);
-  TLHG::HGEntitySeed* seed = make(slot);
-  *handle = created;
-  return seed;
+  *handle = create(system);
+  return *handle;
 }
 
 // ---- ZarnCam
@@ -201,9 +192,7 @@ void ZarnOrthoCam::SetProjection(tl_float32 top, tl_float32 bottom, tl_float32 l
   values_[5] = zFar;
 }
 
-TLHG::HGEntitySeed* ZarnShadowCam::RecreateCameraEntity() {
-  return Recreate(&entity_, &MakeSeed<ZarnShadowMapCameraEntitySeed>);
-}
+tl_uint32 ZarnShadowCam::RecreateCameraEntity() { return Recreate(&entity_, &CreateShadowMapCamera); }
 
 void ZarnShadowCam::SetShadowMatrix(const Mtx44& matrix) {
   TLHG::HGCommandWriter* w = Writer();
@@ -234,8 +223,8 @@ void ZarnStereoPersCam::ApplyToEntity() {
 }
 
 void ZarnStereoPersCam::RecreateEyeEntities() {
-  Recreate(&firstEye_, &MakeSeed<ZarnCameraEntitySeed>);
-  Recreate(&secondEye_, &MakeSeed<ZarnCameraEntitySeed>);
+  Recreate(&firstEye_, &CreateCamera);
+  Recreate(&secondEye_, &CreateCamera);
 }
 
 void ZarnStereoPersCam::SetStereo(tl_float32 separationScale, tl_float32 eyeSeparation, tl_float32 convergence,

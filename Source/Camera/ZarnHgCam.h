@@ -51,9 +51,9 @@ class alignas(16) ZarnHgCam {
   virtual void Update(tl_float32 elapsed);
   // Records the camera's state for its entity; nothing while it has none.
   virtual void ApplyToEntity();
-  // Releases the held entity, if any, and records the creation of a new one; returns
-  // the seed (null without an HG system).
-  virtual TLHG::HGEntitySeed* RecreateCameraEntity();
+  // Releases the held entity, if any, and records the creation of a new one through the
+  // entity factory's camera operation; returns the new handle (0 without an HG system).
+  virtual tl_uint32 RecreateCameraEntity();
 
   // The view matrix: the general inverse of the world matrix.
   void GetInverseMatrix(Mtx44* out) const;
@@ -69,9 +69,9 @@ class alignas(16) ZarnHgCam {
  protected:
   // Records the release of *handle when one is held and clears it.
   static void ReleaseHandle(tl_uint32* handle);
-  // Releases *handle, then records the create command of a new entity whose seed
-  // (of 8 bytes, its class identity) is built by make in the slot; stores the handle.
-  static TLHG::HGEntitySeed* Recreate(tl_uint32* handle, TLHG::HGEntitySeed* (*make)(void* slot));
+  // Releases *handle, then records a new entity with the operation; stores and returns
+  // the handle (nothing is released or made without an HG system).
+  static tl_uint32 Recreate(tl_uint32* handle, tl_uint32 (*create)(TLHG::HGSystem* system));
 
   tl_uint32 entity_ = 0;
   tl_uint32 linked_ = 0;
@@ -162,7 +162,7 @@ class ZarnShadowCam : public ZarnOrthoCam {
  public:
   ZarnShadowCam() {}
   // Makes a shadow-map camera entity.
-  TLHG::HGEntitySeed* RecreateCameraEntity() override;
+  tl_uint32 RecreateCameraEntity() override;
   // Records 0x8029 with the matrix for the camera's entity (nothing without one).
   void SetShadowMatrix(const Mtx44& matrix);
   void SendSliceMatrix(const Mtx44& matrix) { SetShadowMatrix(matrix); }

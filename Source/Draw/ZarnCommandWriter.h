@@ -199,6 +199,26 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   // Position with the far range, colour with the near range.
   static void SetDirectPointLight(Writer* writer, tl_uint32 light, const Vec4& positionFar, const Vec4& colourNear);
 
+  // The post-process parameter entity (0x804B to 0x805A).
+  static void ImageProcessSetDof(Writer* writer, tl_uint32 entity, const Vec4 values[4]);
+  static void ImageProcessSetBrightPass(Writer* writer, tl_uint32 entity, const Vec4 values[2]);
+  static void ImageProcessSetBlurWidth(Writer* writer, tl_uint32 entity, tl_float32 width);
+  static void ImageProcessSetWideGauss(Writer* writer, tl_uint32 entity, tl_uint8 on);
+  static void ImageProcessSetAdaptation0(Writer* writer, tl_uint32 entity, tl_float32 value);
+  static void ImageProcessSetAdaptation12(Writer* writer, tl_uint32 entity, tl_float32 second, tl_float32 third);
+  static void ImageProcessSetAdaptation3(Writer* writer, tl_uint32 entity, tl_float32 value);
+  static void ImageProcessSetCameraBlur(Writer* writer, tl_uint32 entity, const Vec4& values,
+                                        const Mtx44& viewProjection);
+  static void ImageProcessSetColorAdjustOn(Writer* writer, tl_uint32 entity);
+  static void ImageProcessSetColorAdjust(Writer* writer, tl_uint32 entity, const Vec4 values[2]);
+  static void ImageProcessSetToneMap(Writer* writer, tl_uint32 entity, const Vec4& values, tl_float32 scale0,
+                                     tl_float32 scale1);
+  static void ImageProcessSetLightShaft(Writer* writer, tl_uint32 entity, const Vec4& values);
+  static void ImageProcessSetLightShaftSource(Writer* writer, tl_uint32 entity, const Vec4& source);
+  static void ImageProcessSetSceneInTargetA(Writer* writer, tl_uint32 entity, tl_uint8 inA);
+  static void ImageProcessResetCameraBlur(Writer* writer, tl_uint32 entity);
+  static void ImageProcessSetDofSourceAlternate(Writer* writer, tl_uint32 entity, tl_uint8 alternate);
+
   // Model draw entities (0x8037 to 0x8046; defined with the model drawing,
   // gw_model_draw). 0x8037 carries the matrix count, then the matrices at 16: copied
   // (a world-space set), multiplied by the world matrix (a model-space set) or composed

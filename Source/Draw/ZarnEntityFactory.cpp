@@ -16,6 +16,20 @@
 
 namespace NS_ZARN {
 
+void* TryAllocSeedSlot(TLHG::HGSystem* system, tl_uint32 handle, tl_size bytes, tl_size alignment) {
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, bytes, alignment);
+  if (!slot) TLTrace("Draw: no room for a seed in this frame's commands; entity 0x%08x is not made", handle);
+  return slot;
+}
+
+tl_uint32 AllocGameHandle(TLHG::HGSystem* system) {
+  if (!system || !system->GetWriter()) {
+    TLTrace("Draw: no graphics system to record a seed into; nothing is made");
+    return 0;
+  }
+  return system->GetEntityManager()->AllocHandle();
+}
+
 tl_uint32 ZarnEntityFactory::NewHandle() {
   if (!system_ || !system_->GetWriter()) {
     TLTrace("ZarnEntityFactory: the graphics system is gone; nothing is created");

@@ -14,6 +14,8 @@
 // that the draw layer does not have yet are added with them.
 #pragma once
 
+#include <new>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace TLGR {
@@ -97,6 +99,30 @@ class ZarnEntityFactory {
 
   TLHG::HGSystem* system_;
 };
+
+// The record every seed's operation makes, for the operations that live beside seeds the
+// draw layer cannot see (shaders, cameras, models, lights, face generation): takes a
+// handle and records the seed's create command; when the stream has no room nothing is
+// recorded (traced) and the handle is returned all the same. Without a system (or its
+// stream) nothing is recorded and the answer is 0 (traced). Seeds aligned above 8 bytes
+// get 16-byte slots.
+template <class Seed, class... Args>
+tl_uint32 RecordGameSeed(TLHG::HGSystem* system, Args&&... args);
+
+// Step 1 (0 and traced without a system or stream) and steps 2-3's slot (null and
+// traced when the stream has no room).
+tl_uint32 AllocGameHandle(TLHG::HGSystem* system);
+void* TryAllocSeedSlot(TLHG::HGSystem* system, tl_uint32 handle, tl_size bytes, tl_size alignment);
+
+template <class Seed, class... Args>
+tl_uint32 RecordGameSeed(TLHG::HGSystem* system, Args&&... args) {
+  const tl_uint32 handle = AllocGameHandle(system);
+  if (!handle) return 0;
+  if (void* slot = TryAllocSeedSlot(system, handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8)) {
+    ::new (slot) Seed(static_cast<Args&&>(args)...);
+  }
+  return handle;
+}
 
 // The launcher of the game's tools: no data.
 class ZarnGameLauncherMan {

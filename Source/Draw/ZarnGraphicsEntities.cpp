@@ -1,5 +1,8 @@
 #include "Source/Draw/ZarnGraphicsEntities.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
@@ -121,7 +124,43 @@ bool GwTimeStampQuery::ReadResults(tl_uint32* first, tl_uint32* second) {
 SetGammaRampSceneEntity::SetGammaRampSceneEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask,
                                                  tl_uint32 groupMask, tl_uint32 sceneHandle)
     : ZarnDrawSceneEntity(owner, handle, stageMask, groupMask, sceneHandle) {
+  SetStageMask(kStageMask);
   BuildIdentityGammaRamp(&ramp_);
+}
+
+bool SetGammaRampSceneEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  if (code != kCmdSetGammaRamp) return false;
+  tl_float32 gammas[6];
+  for (tl_float32& g : gammas) g = reader->ReadF32();
+  if (std::memcmp(gammas, gammas_, sizeof gammas) == 0) return true;
+  std::memcpy(gammas_, gammas, sizeof gammas);
+  dirty_ = 1;
+  return true;
+}
+
+void SetGammaRampSceneEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) {
+  selector->Reset();
+  selector->MatchCollectors(this, 0);
+}
+
+tl_uint16 SetGammaRampSceneEntity::GammaRampEntry(tl_float32 x, tl_float32 e) {
+  tl_float32 v = std::pow(x, e);
+  if (!(v > 0.0f)) v = 0.0f;  // NaN too
+  if (v > 1.0f) v = 1.0f;
+  return static_cast<tl_uint16>(static_cast<tl_uint32>(v * 65535.0f + 0.5f) & 0xFF00u);
+}
+
+void SetGammaRampSceneEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
+  if ((context->stageMask & GetStageMask()) == 0 || !dirty_) return;
+  BuildIdentityGammaRamp(&ramp_);
+  tl_uint16* channels[3] = {ramp_.red, ramp_.green, ramp_.blue};
+  for (int c = 0; c < 3; ++c) {
+    const tl_float32 e = gammas_[c] / gammas_[3 + c];
+    if (!std::isfinite(e) || !(e > 0.0f)) continue;
+    for (int i = 0; i < 256; ++i) channels[c][i] = GammaRampEntry(static_cast<tl_float32>(i) / 255.0f, e);
+  }
+  if (TLGR::TLDrawDevice* device = context->GetDrawDevice()) device->SetGammaRamp(&ramp_);
+  dirty_ = 0;
 }
 
 HGEntity* SetGammaRampSceneEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {

@@ -53,16 +53,38 @@ class GwTimeStampQuery {
 };
 
 // Applies the display gamma ramp; starts from the identity ramp.
+// Turns the six gammas (source red, green, blue, display red, green, blue; 2.2 each at
+// creation) into the device's gamma ramp, only when they changed: stage 0x1000000.
 class SetGammaRampSceneEntity : public ZarnDrawSceneEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
+  static constexpr tl_uint32 kStageMask = 0x1000000u;
+
   SetGammaRampSceneEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask, tl_uint32 groupMask,
                           tl_uint32 sceneHandle);
+  // 0x8062 (six floats): other values than the stored ones are stored and mark the ramp
+  // dirty; any other kind is not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  // Offers itself to the plan's collectors of its scene, its frustums opened first.
+  void OfferTo(TLHG::HGDrawEntitySelector* selector) override;
+  // In its stage, while dirty: each channel's entry i is GammaRampEntry(i / 255, source /
+  // display), handed to the device; then clean. A channel whose exponent is not finite
+  // or not above 0 (a display gamma of 0, say) keeps the identity entries.
+  void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
+
+  // The integer part of (x to the power e, clamped to 0..1) x 65535 + 0.5, its low 8
+  // bits cleared.
+  static tl_uint16 GammaRampEntry(tl_float32 x, tl_float32 e);
+
   const GammaRamp& GetRamp() const { return ramp_; }
+  const tl_float32* GetGammas() const { return gammas_; }
+  bool IsDirty() const { return dirty_ != 0; }
 
  private:
   GammaRamp ramp_;
+  tl_float32 gammas_[6] = {2.2f, 2.2f, 2.2f, 2.2f, 2.2f, 2.2f};
+  tl_uint8 dirty_ = 1;
 };
 
 class SetGammaRampSceneEntitySeed : public ZarnDrawSceneEntitySeed {

@@ -93,4 +93,8 @@ class DrawParamManEntitySeed : public TLHG::HGEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// The entity factory's operation (the seed carries nothing but its class), as
+// RecordGameSeed records.
+tl_uint32 CreateDrawParamMan(TLHG::HGSystem* system);
+
 }  // namespace NS_ZARN

@@ -12,6 +12,7 @@
 #include "Platform/Win32/Win32Time.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManEntity.h"
 #include "Source/Res/Param/ParamTable.h"
@@ -24,42 +25,28 @@ namespace {
 DrawParamManImp* g_drawParamMan = nullptr;
 const DrawParamManImp::BinderPort* g_binderPort = nullptr;
 
-template <class Seed, class... Args>
-tl_uint32 RecordSeed(TLHG::HGSystem* system, Args&&... args) {
-  if (!system || !system->GetWriter()) {
-    TLTrace("DrawParamManImp: no graphics system to record a seed into; nothing created");
-    return 0;
-  }
-  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
-  void* slot = system->GetWriter()->AllocCreateSeed(handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8);
-  if (slot) {
-    ::new (slot) Seed(static_cast<Args&&>(args)...);
-  } else {
-    TLTrace("DrawParamManImp: no room for a seed in this frame's commands; entity %08x not created", handle);
-  }
-  return handle;
-}
-
 }  // namespace
 
+tl_uint32 CreateDrawParamMan(TLHG::HGSystem* system) { return RecordGameSeed<DrawParamManEntitySeed>(system); }
+
 tl_uint32 CreateLodBank(TLHG::HGSystem* system, const tl_uint8* image) {
-  return RecordSeed<LodBankEntitySeed>(system, image);
+  return RecordGameSeed<LodBankEntitySeed>(system, image);
 }
 tl_uint32 CreateFogBank(TLHG::HGSystem* system, const tl_uint8* image) {
-  return RecordSeed<FogBankEntitySeed>(system, image);
+  return RecordGameSeed<FogBankEntitySeed>(system, image);
 }
 tl_uint32 CreateLensFlareBank(TLHG::HGSystem* system, const tl_uint8* image) {
-  return RecordSeed<LensFlareBankEntitySeed>(system, image);
+  return RecordGameSeed<LensFlareBankEntitySeed>(system, image);
 }
 tl_uint32 CreateLightScatteringBank(TLHG::HGSystem* system, const tl_uint8* image) {
-  return RecordSeed<LightScatteringBankEntitySeed>(system, image);
+  return RecordGameSeed<LightScatteringBankEntitySeed>(system, image);
 }
 tl_uint32 CreatePointLightBank(TLHG::HGSystem* system, const tl_uint8* image) {
-  return RecordSeed<PointLightBankEntitySeed>(system, image);
+  return RecordGameSeed<PointLightBankEntitySeed>(system, image);
 }
 tl_uint32 CreateLightBank(TLHG::HGSystem* system, const tl_uint8* image, const tl_wchar prefix[3],
                           const LightBankTexRecord* records) {
-  return RecordSeed<LightBankEntitySeed>(system, image, prefix, records);
+  return RecordGameSeed<LightBankEntitySeed>(system, image, prefix, records);
 }
 
 namespace {
@@ -182,7 +169,7 @@ void DrawParamManImp::Destroy() {
 DrawParamManImp::DrawParamManImp(TLHG::HGSystem* system, DbgMenuNode* debugRoot) : system_(system) {
   for (Slot& slot : slots_) slot.current = slot.cells[0];
   if (system_) {
-    entity_ = RecordSeed<DrawParamManEntitySeed>(system_);
+    entity_ = CreateDrawParamMan(system_);
     // The draw environment's reference, given back with its slot.
     if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
       HGCommandWriter::AddRefEntity(system_->GetWriter(), entity_);

@@ -1,5 +1,6 @@
 #include "Source/DrawParam/PointLightManEntity.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -267,19 +268,25 @@ void PointLightManEntity::CullPointLights(tl_uint32 cameraHandle, tl_uint32 type
   }
 }
 
+namespace {
+std::atomic<tl_uint32> g_litPicks{0};
+}  // namespace
+
+tl_uint32 PointLightManEntity::GetLitPickCount() { return g_litPicks.load(std::memory_order_relaxed); }
+
 tl_int32 PointLightManEntity::PickLights(const Vec4& lo, const Vec4& hi, tl_uint32 typeMask,
                                          tl_uint32 out[kMaxPicked]) const {
   tl_int32 count = 0;
-  for (tl_uint32 t = 0; t < kTypes; ++t) {
+  for (tl_uint32 t = 0; t < kTypes && count < kMaxPicked; ++t) {
     if (!(typeMask >> t & 1u)) continue;
-    for (const LightNode* l = groups_[t].visibleHead; l; l = l->next) {
+    for (const LightNode* l = groups_[t].visibleHead; l && count < kMaxPicked; l = l->next) {
       if (l->boxMax.x >= lo.x && hi.x >= l->boxMin.x && l->boxMax.y >= lo.y && hi.y >= l->boxMin.y &&
           l->boxMax.z >= lo.z && hi.z >= l->boxMin.z) {
         out[count++] = l->GetHandle();
-        if (count == kMaxPicked) return count;
       }
     }
   }
+  if (count > 0) g_litPicks.fetch_add(1, std::memory_order_relaxed);
   return count;
 }
 

@@ -141,6 +141,9 @@ class PointLightManEntity : public TLHG::HGEntity {
   // At most four handles of visible lights whose last boxes overlap the box, for the
   // types of the mask's low four bits in order, each list from its head; the count.
   tl_int32 PickLights(const Vec4& boxMin, const Vec4& boxMax, tl_uint32 typeMask, tl_uint32 out[kMaxPicked]) const;
+  // How many picks since start-up found at least one light (the program's report reads
+  // it from the main thread).
+  static tl_uint32 GetLitPickCount();
   tl_int32 FindOverlapping(tl_uint32 out[kMaxPicked], const Vec4& boxMin, const Vec4& boxMax,
                            tl_uint32 typeMask) const {
     return PickLights(boxMin, boxMax, typeMask, out);

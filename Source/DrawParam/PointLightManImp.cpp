@@ -12,6 +12,7 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/DrawParam/BankPointLights.h"
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/Res/Param/ParamTable.h"
 
@@ -21,33 +22,20 @@ namespace {
 
 PointLightManImp* g_manager = nullptr;
 
-// A handle and the seed's create command (the handle even when the stream is full).
-template <class Seed, class... Args>
-tl_uint32 Record(TLHG::HGSystem* system, Args&&... args) {
-  if (!system || !system->GetWriter()) {
-    TLTrace("PointLightManImp: no graphics system to record a point-light seed into; nothing made");
-    return 0;
-  }
-  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
-  void* slot = system->GetWriter()->AllocCreateSeed(handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8);
-  if (slot) ::new (slot) Seed(static_cast<Args&&>(args)...);
-  return handle;
-}
-
 }  // namespace
 
 tl_uint32 CreateDirectPointLight(TLHG::HGSystem* system, const Vec4& a, const Vec4& b, tl_float32 c, tl_float32 d) {
-  return Record<DirectPointLightEntitySeed>(system, Vec4{a.x, a.y, a.z, d}, Vec4{b.x, b.y, b.z, c});
+  return RecordGameSeed<DirectPointLightEntitySeed>(system, Vec4{a.x, a.y, a.z, d}, Vec4{b.x, b.y, b.z, c});
 }
 
-tl_uint32 CreatePointLightMan(TLHG::HGSystem* system) { return Record<PointLightManEntitySeed>(system); }
+tl_uint32 CreatePointLightMan(TLHG::HGSystem* system) { return RecordGameSeed<PointLightManEntitySeed>(system); }
 
 tl_uint32 CreateBankPointLight(TLHG::HGSystem* system, tl_uint32 bank, tl_int32 rowId, const Vec4& position) {
-  return Record<BankPointLightEntitySeed>(system, bank, rowId, position);
+  return RecordGameSeed<BankPointLightEntitySeed>(system, bank, rowId, position);
 }
 
 tl_uint32 CreateLerpBankPointLight(TLHG::HGSystem* system, tl_uint32 table, tl_int16 id, const Vec4& position) {
-  return Record<LerpBankPointLightEntitySeed>(system, table, id, position);
+  return RecordGameSeed<LerpBankPointLightEntitySeed>(system, table, id, position);
 }
 
 PointLightManImp* PointLightManImp::Create(TLHG::HGSystem* system, DbgMenuNode* debugRoot) {
@@ -176,6 +164,16 @@ void PointLightManImp::SetPointLightPosition(tl_int32 index, const Vec4& positio
   PointLightIns& light = lights_[index];
   light.position = position;
   if (light.entity && system_) HGCommandWriter::SetPointLightPosition(system_->GetWriter(), light.entity, position);
+}
+
+void PointLightManImp::SetPointLightBank(tl_int32 index, tl_int32 bankId, tl_float32 time) {
+  if (index < 0 || index >= kMaxLights || !lights_[index].entity || !system_) return;
+  HGCommandWriter::SetPointLightBankId(system_->GetWriter(), lights_[index].entity, bankId, time);
+}
+
+void PointLightManImp::StepPointLight(tl_int32 index, tl_float32 step) {
+  if (index < 0 || index >= kMaxLights || !lights_[index].entity || !system_) return;
+  HGCommandWriter::StepPointLight(system_->GetWriter(), lights_[index].entity, step);
 }
 
 tl_uint32 PointLightManImp::GetPointLightEntity(tl_int32 index) const {

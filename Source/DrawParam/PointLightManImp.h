@@ -62,6 +62,10 @@ class PointLightManImp {
   void FreePointLight(tl_int32 index);
   // Indices of 512 or more are ignored.
   void SetPointLightPosition(tl_int32 index, const Vec4& position);
+  // The light's entity turns to the bank id over the time (0x802F), and advances its
+  // blend by the step (0x8030); indices outside 0..511 or without an entity send nothing.
+  void SetPointLightBank(tl_int32 index, tl_int32 bankId, tl_float32 time);
+  void StepPointLight(tl_int32 index, tl_float32 step);
   // 0 outside 0..511.
   tl_uint32 GetPointLightEntity(tl_int32 index) const;
   // The cull and sort of the lists against the camera's entity (0: none) for the types

@@ -270,10 +270,7 @@ tl_int32 FaceGenManImp::CreateHeadModelInfo(const TriFlverMappingIns& mapping) {
   }
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   TLHG::HGSystem* system = env ? env->GetSystem() : nullptr;
-  if (TLHG::HGCommandWriter* writer = ResLiveWriter(system)) {
-    infoEntity = system->GetEntityManager()->AllocHandle();
-    ::new (TLHG::HGCommandWriter::AllocCreateSeed8(writer, infoEntity)) FgFlverInfoGenEntitySeed(infoModel);
-  }
+  if (ResLiveWriter(system)) infoEntity = CreateFgFlverInfoGen(system, infoModel);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/FaceGen/FaceGenFiles.h"
 #include "Source/FaceGen/FaceGenManImp.h"
 #include "Source/FaceGen/ZarnFgFgEditIns.h"
@@ -80,10 +81,7 @@ FgModel::FgModel(PlayerGameData* player, bool editable) : owner(player) {
     if (headModel) headModel->SelectFaceTextures(alternateSet, owner ? owner->textureSet : 0);
   }
   TLHG::HGSystem* system = FaceSystem();
-  if (TLHG::HGCommandWriter* writer = ResLiveWriter(system)) {
-    updateEntity = system->GetEntityManager()->AllocHandle();
-    ::new (TLHG::HGCommandWriter::AllocCreateSeed8(writer, updateEntity)) FgModelUpdateEntitySeed(this);
-  }
+  if (ResLiveWriter(system)) updateEntity = CreateFgModelUpdate(system, this);
 }
 
 FgModel::~FgModel() {
@@ -230,6 +228,14 @@ bool FgFlverInfoGenEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandRea
 
 TLHG::HGEntity* FgFlverInfoGenEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<FgFlverInfoGenEntity>(system, handle, model);
+}
+
+tl_uint32 CreateFgModelUpdate(TLHG::HGSystem* system, FgModel* model) {
+  return RecordGameSeed<FgModelUpdateEntitySeed>(system, model);
+}
+
+tl_uint32 CreateFgFlverInfoGen(TLHG::HGSystem* system, FgFlverModel* model) {
+  return RecordGameSeed<FgFlverInfoGenEntitySeed>(system, model);
 }
 
 }  // namespace NS_ZARN

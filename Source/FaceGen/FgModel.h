@@ -108,6 +108,11 @@ class FgFlverInfoGenEntitySeed : public TLHG::HGEntitySeed {
   FgFlverModel* model;
 };
 
+// The entity factory's operations for the two seeds (each carries one value: the model
+// the entity serves), as RecordGameSeed records.
+tl_uint32 CreateFgModelUpdate(TLHG::HGSystem* system, FgModel* model);
+tl_uint32 CreateFgFlverInfoGen(TLHG::HGSystem* system, FgFlverModel* model);
+
 // The two command writers (no payload).
 void FgModelApplyGeometry(TLHG::HGCommandWriter* writer, tl_uint32 entity);
 void FgModelApplyTexture(TLHG::HGCommandWriter* writer, tl_uint32 entity);

@@ -372,7 +372,8 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
   if (g_renderSide && g_renderSide->createTexRend) g_renderSide->createTexRend(system, drawContextFactory_);
   // 7: the screen-shot entity (its 2D texture joins once render textures exist), the
   // GI plan.
-  screenShot_ = NewEntity<TLHG::HGScreenShotEntitySeed>(0u);
+  screenShot_ = g_renderSide && g_renderSide->createScreenShot ? g_renderSide->createScreenShot(system)
+                                                               : NewEntity<TLHG::HGScreenShotEntitySeed>(0u);
   giPlan_ = NewEntity<TLHG::HGDrawPlanEntitySeed>();
   // 8: the flip-wait plan, its camera and scene.
   flipWaitPlan_ = NewEntity<TLHG::HGDrawPlanEntitySeed>();

@@ -141,6 +141,9 @@ class HgManImp {
     // Creation step 6: records an EzDraw draw entity's seed over the draw environment and
     // answers its handle (0: none, and the drawer's layer draws nothing).
     tl_uint32 (*createEzDrawEntity)(TLHG::HGSystem* system) = nullptr;
+    // Creation step 7: records the game's screenshot entity and answers its handle (the
+    // plain screenshot entity without it).
+    tl_uint32 (*createScreenShot)(TLHG::HGSystem* system) = nullptr;
   };
   static void SetRenderSide(const RenderSide* side);
   static const RenderSide* GetRenderSide();
@@ -271,6 +274,7 @@ class HgManImp {
   tl_int32 GetInfoRingIndex() const { return infoRing_; }
   const tl_float32* GetFlipGammas() const { return flipGamma_; }
   tl_int32 GetScreenShotRequest() const { return screenShotRequest_; }
+  tl_uint32 GetScreenShotEntity() const { return screenShot_; }
   const tl_wchar* GetNamedCapture() const { return namedCapture_; }
   tl_uint8 IsNamedCaptureRequested() const { return namedCaptureFlag_; }
   const HgManTimingBlock& GetTimingBlock(tl_int32 i) const { return timing_[i & 1]; }

@@ -111,6 +111,15 @@ void ConstantSet4(tl_float32* v, tl_float32 x, tl_float32 y, tl_float32 z, tl_fl
     ::TLHG::HGEntity* CreateEntity(::TLHG::HGSystem* system, tl_uint32 handle) override; \
   }
 
+// The entity factory's operation for a member's seed: CreateShaderConstant_Kind records
+// ShaderConstant_KindEntitySeed (it carries nothing but its class), as RecordGameSeed
+// records.
+#define GW_DECLARE_CONSTANT_OPERATION(Kind) tl_uint32 CreateShaderConstant_##Kind(::TLHG::HGSystem* system)
+#define GW_IMPLEMENT_CONSTANT_OPERATION(Kind)                                \
+  tl_uint32 CreateShaderConstant_##Kind(::TLHG::HGSystem* system) {          \
+    return ::NS_ZARN::RecordGameSeed<ShaderConstant_##Kind##EntitySeed>(system); \
+  }
+
 // In the member's source: the runtime classes of the member and its seed, and the seed's
 // creation.
 #define GW_IMPLEMENT_CONSTANT(Name)                                                     \

@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Scalar.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {
@@ -12,6 +13,7 @@ namespace NS_ZARN {
 using namespace constant_table;
 
 GW_IMPLEMENT_CONSTANT(ShaderConstant_GhostParamEntity)
+GW_IMPLEMENT_CONSTANT_OPERATION(GhostParam)
 
 namespace {
 

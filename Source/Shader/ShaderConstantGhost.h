@@ -92,6 +92,7 @@ class ShaderConstant_GhostParamEntity : public ZarnShaderConstantEntity {
 };
 
 GW_DECLARE_CONSTANT_SEED(ShaderConstant_GhostParamEntity);
+GW_DECLARE_CONSTANT_OPERATION(GhostParam);
 
 // The writer of 0x8024.
 void WriteGhostParamSlot(TLHG::HGCommandWriter* writer, tl_uint32 entity, tl_uint32 index,

@@ -4,6 +4,7 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Math/Matrix.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {
@@ -14,6 +15,10 @@ GW_IMPLEMENT_CONSTANT(ShaderConstant_ToneMapEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_Normal2AlphaParamEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_DofParamEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_WaterEntity)
+GW_IMPLEMENT_CONSTANT_OPERATION(ToneMap)
+GW_IMPLEMENT_CONSTANT_OPERATION(Normal2AlphaParam)
+GW_IMPLEMENT_CONSTANT_OPERATION(DofParam)
+GW_IMPLEMENT_CONSTANT_OPERATION(Water)
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {
@@ -14,6 +15,11 @@ GW_IMPLEMENT_CONSTANT(ShaderConstant_PointLightEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_FogEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_LightScatteringEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_SfxEntity)
+GW_IMPLEMENT_CONSTANT_OPERATION(DirLight)
+GW_IMPLEMENT_CONSTANT_OPERATION(PointLight)
+GW_IMPLEMENT_CONSTANT_OPERATION(Fog)
+GW_IMPLEMENT_CONSTANT_OPERATION(LightScattering)
+GW_IMPLEMENT_CONSTANT_OPERATION(Sfx)
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 
 #include "Math/MathTypes.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantTable.h"
 
 namespace NS_ZARN {
@@ -15,6 +16,14 @@ GW_IMPLEMENT_CONSTANT(ShaderConstant_ClipPlaneEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_DbgPrimEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_DbgFontEntity)
 GW_IMPLEMENT_CONSTANT(ShaderConstant_MenuEntity)
+GW_IMPLEMENT_CONSTANT_OPERATION(CameraMtx)
+GW_IMPLEMENT_CONSTANT_OPERATION(WorldViewClipMtx)
+GW_IMPLEMENT_CONSTANT_OPERATION(LocalWorldMtx)
+GW_IMPLEMENT_CONSTANT_OPERATION(LocalWorldMtx_WithPrev)
+GW_IMPLEMENT_CONSTANT_OPERATION(ClipPlane)
+GW_IMPLEMENT_CONSTANT_OPERATION(DbgPrim)
+GW_IMPLEMENT_CONSTANT_OPERATION(DbgFont)
+GW_IMPLEMENT_CONSTANT_OPERATION(Menu)
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/MtdParam.h"
 #include "Source/Shader/ShaderConstantGhost.h"
 #include "Source/Shader/ShaderConstantImage.h"
@@ -105,17 +106,6 @@ Mtx34 Placed(const Mtx34& bone, const Mtx34* extra, const DrawEnvManEntity* env,
   return m;
 }
 
-template <class Seed, class... Args>
-tl_uint32 Record(TLHG::HGSystem* system, Args... args) {
-  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
-  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, sizeof(Seed), 8);
-  if (!slot) {
-    TLTrace("ShaderContext: no room for a context seed in this frame's commands");
-    return 0;
-  }
-  ::new (slot) Seed(args...);
-  return handle;
-}
 
 }  // namespace
 
@@ -583,20 +573,20 @@ TLHG::HGEntity* ShaderContext_FlverVelocityEntitySeed::CreateEntity(TLHG::HGSyst
 }
 
 tl_uint32 CreateShaderContext_DbgFont(TLHG::HGSystem* system) {
-  return Record<ShaderContext_DbgFontEntitySeed>(system);
+  return RecordGameSeed<ShaderContext_DbgFontEntitySeed>(system);
 }
 tl_uint32 CreateShaderContext_DbgPrim(TLHG::HGSystem* system) {
-  return Record<ShaderContext_DbgPrimEntitySeed>(system);
+  return RecordGameSeed<ShaderContext_DbgPrimEntitySeed>(system);
 }
-tl_uint32 CreateShaderContext_Menu(TLHG::HGSystem* system) { return Record<ShaderContext_MenuEntitySeed>(system); }
+tl_uint32 CreateShaderContext_Menu(TLHG::HGSystem* system) { return RecordGameSeed<ShaderContext_MenuEntitySeed>(system); }
 tl_uint32 CreateShaderContext_GW_Filter(TLHG::HGSystem* system) {
-  return Record<ShaderContext_GW_FilterEntitySeed>(system);
+  return RecordGameSeed<ShaderContext_GW_FilterEntitySeed>(system);
 }
 tl_uint32 CreateShaderContext_Flver(TLHG::HGSystem* system, tl_uint32 drawEnv) {
-  return Record<ShaderContext_FlverEntitySeed>(system, drawEnv);
+  return RecordGameSeed<ShaderContext_FlverEntitySeed>(system, drawEnv);
 }
 tl_uint32 CreateShaderContext_FlverVelocity(TLHG::HGSystem* system, tl_uint32 drawEnv) {
-  return Record<ShaderContext_FlverVelocityEntitySeed>(system, drawEnv);
+  return RecordGameSeed<ShaderContext_FlverVelocityEntitySeed>(system, drawEnv);
 }
 
 }  // namespace NS_ZARN

@@ -321,8 +321,8 @@ class ShaderContext_FlverVelocityEntitySeed : public ZarnShaderContextEntitySeed
   tl_uint32 drawEnv_;
 };
 
-// The shader step's creation of each context: a handle and the create command (0 when
-// the frame's commands have no room).
+// The entity factory's operations for the contexts, as RecordGameSeed records (the
+// handle even when the frame's commands have no room; 0 without a system).
 tl_uint32 CreateShaderContext_DbgFont(TLHG::HGSystem* system);
 tl_uint32 CreateShaderContext_DbgPrim(TLHG::HGSystem* system);
 tl_uint32 CreateShaderContext_Menu(TLHG::HGSystem* system);

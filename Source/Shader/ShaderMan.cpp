@@ -13,6 +13,7 @@
 #include "Source/Shader/MtdParam.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Shader/ShaderConstantEntity.h"
 #include "Source/Shader/ZarnShaderSet.h"
 
@@ -128,12 +129,7 @@ void ShaderMan::Delete() {
 ShaderMan* ShaderMan::GetInstance() { return g_shaderMan; }
 
 ShaderMan::ShaderMan(TLHG::HGSystem* system) : system_(system) {
-  entity_ = system_->GetEntityManager()->AllocHandle();
-  if (void* slot = HGCommandWriter::TryAllocCreateSeed(Writer(), entity_, sizeof(ShaderManEntitySeed), 8)) {
-    ::new (slot) ShaderManEntitySeed();
-  } else {
-    TLTrace("ShaderMan: no room for the manager entity's seed in this frame's commands");
-  }
+  entity_ = CreateShaderMan(system_);
   names_.Init(kShaderManNameBuckets, TLGetDefaultHeap(), ResGetHeap());
 }
 
@@ -435,5 +431,7 @@ TLHG::HGEntity* ShaderManEntity::GetShaderSet(tl_uint32 index) {
 TLHG::HGEntity* ShaderManEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ShaderManEntity>(system, handle);
 }
+
+tl_uint32 CreateShaderMan(TLHG::HGSystem* system) { return RecordGameSeed<ShaderManEntitySeed>(system); }
 
 }  // namespace NS_ZARN

@@ -209,4 +209,8 @@ class ShaderManEntitySeed : public TLHG::HGEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// The entity factory's operation for the manager's entity (the seed carries nothing but
+// its class), as RecordGameSeed records.
+tl_uint32 CreateShaderMan(TLHG::HGSystem* system);
+
 }  // namespace NS_ZARN

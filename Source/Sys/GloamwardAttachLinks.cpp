@@ -1,9 +1,11 @@
 // The program's attach links: the characters' attach slots over the program's services.
+// The lantern's light is a lerp-bank light of the point-light manager.
 // The resonance level the resonance slot works out goes to the menu manager for the HUD;
 // a corpse holding a shining item glows through its character's shine slot; picked-up
 // items go to the local player's inventory, and the item rules read its equipment.
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
@@ -16,6 +18,27 @@ class ProgramAttachLinks : public ChrAttachLinks {
  public:
   void SetMenuResonanceLevel(tl_int32 level) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->SetResonanceLevel(level);
+  }
+
+  // ---- the lantern's light: a lerp-bank light of the point-light manager
+  tl_int32 AllocPointLight(const tl_float32 position[3], tl_int32 bankId) override {
+    PointLightManImp* lights = PointLightManImp::GetInstance();
+    const Vec4 at = {position[0], position[1], position[2], 0.0f};
+    return lights ? lights->AllocLerpBankPointLight(at, static_cast<tl_int16>(bankId)) : -1;
+  }
+  void SetLightPosition(tl_int32 index, const tl_float32 position[3]) override {
+    if (PointLightManImp* lights = PointLightManImp::GetInstance())
+      lights->SetPointLightPosition(index, Vec4{position[0], position[1], position[2], 0.0f});
+  }
+  void FreePointLight(tl_int32 index) override {
+    if (PointLightManImp* lights = PointLightManImp::GetInstance()) lights->FreePointLight(index);
+  }
+  // The frame's bank (turned to over 0.5 s) and time.
+  void AdvanceLight(tl_int32 index, tl_int32 bankId, tl_float32 dt) override {
+    PointLightManImp* lights = PointLightManImp::GetInstance();
+    if (!lights) return;
+    lights->SetPointLightBank(index, bankId, 0.5f);
+    lights->StepPointLight(index, dt);
   }
 };
 

@@ -8,14 +8,13 @@
 // over the draw environment's system, and asks for its binders through the file manager.
 // The shader manager's per-frame refresh ends every graphics step. The field's point
 // lights go to the game-side point-light manager.
-#include <cstdint>
-
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Field/Area/FieldPointLights.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/WorldHitMan.h"
@@ -145,29 +144,7 @@ const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,    
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 // The placed and cut-event point lights of the field reach the game-side point-light
-// manager (made with the renderer; every light answers -1 while there is none). A bank
-// travels as its entity handle.
-class FieldPointLights final : public WorldPointLightBackend {
- public:
-  tl_int32 AllocPointLight(tl_int32 paramId, tl_int32 kind, const void* bank, const Vec4& position) override {
-    PointLightManImp* lights = PointLightManImp::GetInstance();
-    if (!lights || kind < 0 || kind > 3) return -1;
-    const auto entity = static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(bank));
-    return lights->AllocPointLight(paramId, static_cast<tl_uint8>(kind), entity, position);
-  }
-  void FreePointLight(tl_int32 index) override {
-    if (PointLightManImp* lights = PointLightManImp::GetInstance()) lights->FreePointLight(index);
-  }
-  // Slots 0 to 11 answer their area's bank when it has one; every other slot the common
-  // bank.
-  const void* GetAreaPointLightBank(tl_int32 areaSlot) override {
-    const tl_uint32 slot = areaSlot >= 0 && areaSlot < 12 ? static_cast<tl_uint32>(areaSlot) : 0xFFFFFFFFu;
-    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(PointLightBankMan::GetBankEntity(slot)));
-  }
-  void SetPointLightPosition(tl_int32 index, const Vec4& position) override {
-    if (PointLightManImp* lights = PointLightManImp::GetInstance()) lights->SetPointLightPosition(index, position);
-  }
-};
+// manager (made with the renderer).
 FieldPointLights g_fieldPointLights;
 [[maybe_unused]] const bool g_pointLightsHooked = (SetWorldPointLightBackend(&g_fieldPointLights), true);
 
@@ -191,14 +168,14 @@ const DrawParamManImp::BinderPort kBinderPort = {
       return n;
     }};
 
-bool CreateDrawParamMan() {
+bool MakeDrawParamMan() {
   DrawParamManImp::SetBinderPort(&kBinderPort);
   const DrawEnvMan* env = DrawEnvMan::GetInstance();
   const ResMan* resources = ResMan::GetInstance();
   return DrawParamManImp::Create(env ? env->GetSystem() : nullptr, resources ? resources->GetDebugRoot() : nullptr);
 }
 
-const ResManStepHooks kDrawParamStep = {&CreateDrawParamMan, &DrawParamManImp::Destroy,
+const ResManStepHooks kDrawParamStep = {&MakeDrawParamMan, &DrawParamManImp::Destroy,
                                         [] { return DrawParamManImp::GetInstance() != nullptr; }, nullptr};
 [[maybe_unused]] const bool g_drawParamHooked = (SetDrawParamManStep(&kDrawParamStep), true);
 

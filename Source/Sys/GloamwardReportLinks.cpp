@@ -27,6 +27,7 @@
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -370,8 +371,8 @@ void WriteMovie(ReportWriter& out) {
 }
 
 // "graphics": the graphics frames submitted, the shader manager's per-frame refreshes and
-// the point-light manager's active lights (null without one); null without a graphics
-// manager.
+// the point-light manager's active lights (null without one) and the draws that took a
+// point light; null without a graphics manager.
 void WriteGraphics(ReportWriter& out) {
   const HgManImp* graphics = HgManImp::GetInstance();
   if (!graphics) {
@@ -388,6 +389,7 @@ void WriteGraphics(ReportWriter& out) {
   } else {
     out.Null("point_lights");
   }
+  out.Integer("point_light_lit_draws", PointLightManEntity::GetLitPickCount());
   out.EndObject();
 }
 

@@ -69,17 +69,10 @@ TLHG::HGSystem* ShaderSystem() {
   return env ? env->GetSystem() : nullptr;
 }
 
-// A constant block of the given seed class, announced under its slot.
-template <class Seed>
-void MakeConstant(ShaderMan* man, TLHG::HGSystem* system, tl_uint32 slot, bool refresh) {
-  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
-  void* seed = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, sizeof(Seed), 8);
-  if (!seed) {
-    TLTrace("ShaderStep: no room for the seed of constant slot %u in this frame's commands\n", slot);
-    return;
-  }
-  ::new (seed) Seed();
-  man->SetConstant(slot, handle, refresh);
+// A constant block made by its operation, announced under its slot.
+void MakeConstant(ShaderMan* man, TLHG::HGSystem* system, tl_uint32 (*create)(TLHG::HGSystem*), tl_uint32 slot,
+                  bool refresh) {
+  if (const tl_uint32 handle = create(system)) man->SetConstant(slot, handle, refresh);
 }
 
 class ManagerSink : public ShaderSetSink {
@@ -160,25 +153,25 @@ void ShaderStep::CreateConstants(float, TaskItem*) {
   ShaderMan* man = ShaderMan::GetInstance();
   TLHG::HGSystem* system = ShaderSystem();
   if (!man || !system) return;
-  MakeConstant<ShaderConstant_DbgFontEntitySeed>(man, system, 1, true);
-  MakeConstant<ShaderConstant_DbgPrimEntitySeed>(man, system, 2, true);
-  MakeConstant<ShaderConstant_MenuEntitySeed>(man, system, 3, true);
-  MakeConstant<ShaderConstant_WorldViewClipMtxEntitySeed>(man, system, 4, true);
-  MakeConstant<ShaderConstant_CameraMtxEntitySeed>(man, system, 5, true);
-  MakeConstant<ShaderConstant_LocalWorldMtxEntitySeed>(man, system, 6, true);
-  MakeConstant<ShaderConstant_LocalWorldMtx_WithPrevEntitySeed>(man, system, 7, true);
-  MakeConstant<ShaderConstant_DirLightEntitySeed>(man, system, 8, true);
-  MakeConstant<ShaderConstant_FogEntitySeed>(man, system, 10, true);
-  MakeConstant<ShaderConstant_LightScatteringEntitySeed>(man, system, 11, true);
-  MakeConstant<ShaderConstant_PointLightEntitySeed>(man, system, 12, true);
-  MakeConstant<ShaderConstant_WaterEntitySeed>(man, system, 13, true);
-  MakeConstant<ShaderConstant_ClipPlaneEntitySeed>(man, system, 14, true);
-  MakeConstant<ShaderConstant_ToneMapEntitySeed>(man, system, 15, true);
-  MakeConstant<ShaderConstant_GhostParamEntitySeed>(man, system, 16, true);
-  MakeConstant<ShaderConstant_Normal2AlphaParamEntitySeed>(man, system, 17, true);
-  MakeConstant<ShaderConstant_DofParamEntitySeed>(man, system, 18, true);
+  MakeConstant(man, system, &CreateShaderConstant_DbgFont, 1, true);
+  MakeConstant(man, system, &CreateShaderConstant_DbgPrim, 2, true);
+  MakeConstant(man, system, &CreateShaderConstant_Menu, 3, true);
+  MakeConstant(man, system, &CreateShaderConstant_WorldViewClipMtx, 4, true);
+  MakeConstant(man, system, &CreateShaderConstant_CameraMtx, 5, true);
+  MakeConstant(man, system, &CreateShaderConstant_LocalWorldMtx, 6, true);
+  MakeConstant(man, system, &CreateShaderConstant_LocalWorldMtx_WithPrev, 7, true);
+  MakeConstant(man, system, &CreateShaderConstant_DirLight, 8, true);
+  MakeConstant(man, system, &CreateShaderConstant_Fog, 10, true);
+  MakeConstant(man, system, &CreateShaderConstant_LightScattering, 11, true);
+  MakeConstant(man, system, &CreateShaderConstant_PointLight, 12, true);
+  MakeConstant(man, system, &CreateShaderConstant_Water, 13, true);
+  MakeConstant(man, system, &CreateShaderConstant_ClipPlane, 14, true);
+  MakeConstant(man, system, &CreateShaderConstant_ToneMap, 15, true);
+  MakeConstant(man, system, &CreateShaderConstant_GhostParam, 16, true);
+  MakeConstant(man, system, &CreateShaderConstant_Normal2AlphaParam, 17, true);
+  MakeConstant(man, system, &CreateShaderConstant_DofParam, 18, true);
   // Slots 19 to 22 belong to the effects layer's binding, which makes its own blocks.
-  MakeConstant<ShaderConstant_SfxEntitySeed>(man, system, 23, false);
+  MakeConstant(man, system, &CreateShaderConstant_Sfx, 23, false);
 }
 
 void ShaderStep::CreateContexts(float, TaskItem*) {

@@ -514,7 +514,18 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   files.push_back({3, u"/param/gameparam/gameparam.parambnd.dcx", dcx});
-  if (!BinderInContainer({}, dcx, error)) return false;
+  // The common point-light bank (the default slot every area falls back to): row 0, the
+  // placed light's, reaches 10 m in white at full intensity.
+  paramgen::ParamTable pointLights;
+  pointLights.typeName = "POINT_LIGHT_BANK";
+  pointLights.version = 1;
+  paramgen::RowBuilder lightRow;
+  lightRow.F32(0.0f).F32(10.0f).S16(255).S16(255).S16(255).S16(100);
+  pointLights.rows.push_back({0, "r0", lightRow.Get()});
+  if (!BinderInContainer({{u"DrawParam\\default_PointLightBank.param", Bytes(paramgen::WriteParamTable(pointLights)), 0}},
+                         dcx, error)) {
+    return false;
+  }
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
 
   // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key

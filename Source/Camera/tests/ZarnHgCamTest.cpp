@@ -330,8 +330,8 @@ TEST_F(ZarnHgCamTest, RecreatingReleasesTheOldEntityFirst) {
   ZarnPersCam cam;
   Attach(&cam);
   const tl_uint32 old = cam.GetEntityHandle();
-  EXPECT_NE(cam.RecreateCameraEntity(), nullptr);
-  const tl_uint32 fresh = cam.GetEntityHandle();
+  const tl_uint32 fresh = cam.RecreateCameraEntity();
+  EXPECT_EQ(fresh, cam.GetEntityHandle());
   EXPECT_NE(fresh, old);
   const std::vector<RawPacket> packets = Raw();
   ASSERT_EQ(packets.size(), 2u);

@@ -204,7 +204,7 @@ void GIMapMakerImp::StartForArea(GIMapMakerArea* newArea) {
     }
   }
   if (!system_) return;
-  makerEntity = RecordGameSeed<GIMapMakerEntitySeed>(system_, static_cast<const char16_t*>(areaName));
+  makerEntity = CreateGIMapMaker(system_, areaName);
   if (!captureCube) {
     captureCube = RecordGameSeed<GIMapCaptureCubeSeed>(system_, 32u, 7u);
     for (tl_uint32 f = 0; f < 6; ++f) captureFaces[f] = RecordGameSeed<GIMapCaptureFaceSeed>(system_, captureCube, f);

@@ -15,6 +15,7 @@
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GIMapMakerMath.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 
 namespace NS_ZARN {
 
@@ -233,6 +234,10 @@ GIMapMakerEntitySeed::GIMapMakerEntitySeed(const char16_t name[4]) {
 
 HGEntity* GIMapMakerEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<GIMapMakerEntity>(system, handle, areaName);
+}
+
+tl_uint32 CreateGIMapMaker(HGSystem* system, const char16_t areaName[4]) {
+  return RecordGameSeed<GIMapMakerEntitySeed>(system, areaName);
 }
 
 HGEntity* GIMapCaptureCubeSeed::CreateEntity(HGSystem* system, tl_uint32 handle) {

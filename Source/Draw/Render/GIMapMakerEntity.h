@@ -65,6 +65,10 @@ class GIMapMakerEntitySeed : public TLHG::HGEntitySeed {
   char16_t areaName[4] = {};
 };
 
+// The entity factory's operation for the maker entity: the seed carries the area's
+// three-letter name (null: none), as RecordGameSeed records.
+tl_uint32 CreateGIMapMaker(TLHG::HGSystem* system, const char16_t areaName[4] = nullptr);
+
 }  // namespace NS_ZARN
 
 namespace NS_ZARN {

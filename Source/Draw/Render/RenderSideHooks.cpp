@@ -1,9 +1,9 @@
 // The graphics manager's makers of the game draw plan's managers: the render targets,
 // the game's draw-context factory and render to texture, the renderer's root plan, the
-// environment-map maker's cube-face capture and the EzDraw layers' entities. Installed at
-// start-up whenever
-// this library is linked, so the program's graphics manager creates them in its own
-// creation order and releases them in its own release order.
+// environment-map maker's cube-face capture, the EzDraw layers' entities and the game's
+// screenshot entity. Installed at start-up whenever this library is linked, so the
+// program's graphics manager creates them in its own creation order and releases them in
+// its own release order.
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -16,6 +16,7 @@
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
+#include "Source/Draw/Render/ZarnScreenShotEntity.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Gfx/HgManImp.h"
@@ -117,7 +118,7 @@ const HgManImp::RenderSide kRenderSide = {&CreateTargets,       &NS_ZARN::Create
                                           &CreateTexRend,       &CollectTexRendPlans,
                                           &DeleteTexRend,       &DeleteTargets,
                                           &GameRendPlan,        &CaptureGIMap,
-                                          &CreateEzDrawEntity};
+                                          &CreateEzDrawEntity,  &CreateScreenShot};
 
 const bool g_installed = (HgManImp::SetRenderSide(&kRenderSide), true);
 

@@ -107,20 +107,6 @@ HGEntity* ZarnTextureSurfaceEntitySeed::CreateEntity(HGSystem* system, tl_uint32
   return e;
 }
 
-void* TryAllocSeedSlot(HGSystem* system, tl_uint32 handle, tl_size bytes, tl_size alignment) {
-  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, bytes, alignment);
-  if (!slot) TLTrace("Draw: no room for a seed in this frame's commands; entity 0x%08x is not made", handle);
-  return slot;
-}
-
-tl_uint32 AllocGameHandle(HGSystem* system) {
-  if (!system || !system->GetWriter()) {
-    TLTrace("Draw: no graphics system to record a seed into; nothing is made");
-    return 0;
-  }
-  return system->GetEntityManager()->AllocHandle();
-}
-
 tl_uint32 CreateRenderTexture(HGSystem* system, tl_uint32 width, tl_uint32 height, tl_uint32 format,
                               const ZarnTextureCreateRecord& creation, const ZarnSurfaceRecord& surface) {
   return RecordGameSeed<ZarnRenderTextureEntitySeed>(system, width, height, format, 1u, creation, surface);

@@ -12,6 +12,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnTextureEntity.h"
 
 namespace NS_ZARN {
@@ -111,31 +112,10 @@ class ZarnTextureSurfaceEntitySeed : public TLHG::HGSurfaceEntitySeed {
   tl_uint32 renderTexture;
 };
 
-// Takes a handle and records the seed's create command; when the stream has no room
-// nothing is recorded (traced) and the handle is returned all the same. Without a system
-// (or its stream) nothing is recorded and the answer is 0 (traced).
-template <class Seed, class... Args>
-tl_uint32 RecordGameSeed(TLHG::HGSystem* system, Args&&... args);
-
 // The game thread's records: a handle, the create command (traced and 0-less: the
 // handle is returned even when the stream had no room).
 tl_uint32 CreateRenderTexture(TLHG::HGSystem* system, tl_uint32 width, tl_uint32 height, tl_uint32 format,
                               const ZarnTextureCreateRecord& creation, const ZarnSurfaceRecord& surface);
 tl_uint32 CreateTextureSurface(TLHG::HGSystem* system, tl_uint32 renderTexture);
-
-// ---- template definitions
-
-void* TryAllocSeedSlot(TLHG::HGSystem* system, tl_uint32 handle, tl_size bytes, tl_size alignment);
-tl_uint32 AllocGameHandle(TLHG::HGSystem* system);
-
-template <class Seed, class... Args>
-tl_uint32 RecordGameSeed(TLHG::HGSystem* system, Args&&... args) {
-  const tl_uint32 handle = AllocGameHandle(system);
-  if (!handle) return 0;
-  if (void* slot = TryAllocSeedSlot(system, handle, sizeof(Seed), alignof(Seed) > 8 ? 16 : 8)) {
-    ::new (slot) Seed(static_cast<Args&&>(args)...);
-  }
-  return handle;
-}
 
 }  // namespace NS_ZARN

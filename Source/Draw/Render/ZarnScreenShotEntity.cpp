@@ -13,6 +13,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/D3D9/D3D9.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 
 namespace NS_ZARN {
 
@@ -304,5 +305,7 @@ bool ZarnScreenShotEntity::WriteBmp(const void* pixels, tl_int32 pitch, const Za
 HGEntity* ZarnScreenShotEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeEntity<ZarnScreenShotEntity>(system, handle);
 }
+
+tl_uint32 CreateScreenShot(HGSystem* system) { return RecordGameSeed<ZarnScreenShotEntitySeed>(system); }
 
 }  // namespace NS_ZARN

@@ -89,4 +89,8 @@ class ZarnScreenShotEntitySeed : public TLHG::HGScreenShotEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// The entity factory's operation: the game's screenshot entity (its seed word 0: no 2D
+// texture), as RecordGameSeed records.
+tl_uint32 CreateScreenShot(TLHG::HGSystem* system);
+
 }  // namespace NS_ZARN

@@ -182,6 +182,60 @@ TEST_F(SmallEntityCommandsTest, TheFlipWaitSceneSetsThePresentIntervalKindInItsS
   }
 }
 
+// The gamma scene turns the six gammas into the device ramp in its stage, once per
+// change: source 2.2 over display 1.0 and 1.8, equal gammas (identity), a display gamma
+// of 0 (identity for that channel), the same six twice (one device ramp).
+TEST_F(SmallEntityCommandsTest, TheGammaSceneSetsTheDeviceRampOncePerChange) {
+  const tl_uint32 env = Make<DrawEnvManEntitySeed>();
+  const tl_uint32 h = Make<SetGammaRampSceneEntitySeed>(0u, 0xFFFFFFFFu, env);
+  auto* scene = Get<SetGammaRampSceneEntity>(h);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetStageMask(), 0x1000000u);
+  EXPECT_TRUE(scene->IsDirty());
+  TLHG::HGDrawContext context(device_, &system_);
+  context.stageMask = 0x1000000;
+  const struct {
+    tl_float32 gammas[6];
+    tl_uint16 red[4];   // entries 0, 64, 128, 255
+    tl_uint16 blue[4];
+  } cases[] = {
+      {{2.2f, 2.2f, 2.2f, 1.0f, 1.0f, 1.0f}, {0, 3072, 14336, 65280}, {0, 3072, 14336, 65280}},
+      {{2.2f, 2.2f, 2.2f, 1.8f, 1.8f, 1.8f}, {0, 12032, 28160, 65280}, {0, 12032, 28160, 65280}},
+      {{2.2f, 2.2f, 2.2f, 2.2f, 2.2f, 2.2f}, {0, 64 * 256, 128 * 256, 255 * 256}, {0, 64 * 256, 128 * 256, 255 * 256}},
+      {{2.2f, 2.2f, 2.2f, 1.0f, 1.0f, 0.0f}, {0, 3072, 14336, 65280}, {0, 64 * 256, 128 * 256, 255 * 256}},
+  };
+  const int at[4] = {0, 64, 128, 255};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gammas[5]);
+    HGCommandWriter::SetGammaRamp(W(), h, c.gammas);
+    Replay();
+    EXPECT_TRUE(scene->IsDirty());
+    scene->Draw(&context, 0);
+    EXPECT_FALSE(scene->IsDirty());
+    const tl_uint16* device = device_->GetCurrentGammaRamp();
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(c.red[k], device[at[k]]) << at[k];
+      EXPECT_EQ(c.blue[k], device[512 + at[k]]) << at[k];
+    }
+  }
+  // The same six again: nothing to rebuild; another stage draws nothing.
+  D3D9LocalClearCalls(D3D());
+  HGCommandWriter::SetGammaRamp(W(), h, cases[3].gammas);
+  Replay();
+  EXPECT_FALSE(scene->IsDirty());
+  scene->Draw(&context, 0);
+  HGCommandWriter::SetGammaRamp(W(), h, cases[0].gammas);
+  Replay();
+  context.stageMask = 0x100;
+  scene->Draw(&context, 0);
+  EXPECT_TRUE(scene->IsDirty());
+  // The last ramp set (the fourth case's) is still the device's.
+  EXPECT_EQ(3072, device_->GetCurrentGammaRamp()[64]);
+  EXPECT_EQ(64 * 256, device_->GetCurrentGammaRamp()[512 + 64]);
+  EXPECT_EQ(0u, SetGammaRampSceneEntity::GammaRampEntry(0.5f, __builtin_nanf("")));
+  EXPECT_EQ(0xFF00u, SetGammaRampSceneEntity::GammaRampEntry(2.0f, 1.0f));
+}
+
 // The flip-wait plan draws its scene through a culling camera: the scene offers itself to
 // the plan's selector as a scene offers its entities (its frustums opened first), so its
 // stage's collector takes it and draws it, and the present-interval kind follows the flag.

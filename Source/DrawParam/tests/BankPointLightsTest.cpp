@@ -2,9 +2,12 @@
 // time through the draw-parameter table; and the manager's allocation of both.
 #include <gtest/gtest.h>
 
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+
 #include "Source/DrawParam/BankPointLights.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManImp.h"
+#include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/DrawParam/tests/DrawParamTestSupport.h"
 
@@ -104,6 +107,58 @@ TEST_F(BankPointLightsTest, TheManagerMakesBothKinds) {
   ASSERT_NE(bank, nullptr);
   EXPECT_EQ(bank->type, 2);
   EXPECT_EQ(lights->GetActiveCount(), 3);
+}
+
+// A lantern's light: a lerp-bank light the manager turns to another row over a time and
+// steps each frame through its entity; unknown indices send nothing.
+TEST_F(BankPointLightsTest, TheManagerTurnsAndStepsALerpLight) {
+  PointLightManImp* lights = PointLightManImp::Create(&system_);
+  const tl_int32 lantern = lights->AllocLerpBankPointLight(Vec4{0, 0, 0, 1}, 0x0B00);
+  Replay();
+  auto* lerp = Get<LerpBankPointLightEntity>(lights->GetPointLightEntity(lantern));
+  ASSERT_NE(lerp, nullptr);
+  EXPECT_EQ(lerp->GetFarRange(), 5.0f);
+  lights->SetPointLightBank(lantern, 0x0B01, 0.5f);
+  lights->StepPointLight(lantern, 0.25f);
+  Replay();
+  EXPECT_EQ(lerp->blend.toId, 0x0B01);
+  EXPECT_FLOAT_EQ(lerp->blend.factor, 0.5f);
+  EXPECT_FLOAT_EQ(lerp->GetFarRange(), 7.5f);
+  // The same row again changes nothing; the next step ends the turn.
+  lights->SetPointLightBank(lantern, 0x0B01, 0.5f);
+  lights->StepPointLight(lantern, 0.25f);
+  Replay();
+  EXPECT_EQ(lerp->GetFarRange(), 10.0f);
+  const auto before = Recorded().size();
+  lights->SetPointLightBank(600, 0x0B00, 0.5f);
+  lights->StepPointLight(-1, 0.25f);
+  lights->StepPointLight(lantern + 1, 0.25f);  // no light there
+  EXPECT_EQ(before, Recorded().size());
+}
+
+// A placed light (kind 3, as the map layouts' light events ask for it) is culled into its
+// kind's list by the renderer's per-frame pass and then taken by a draw whose point-light
+// groups hold bit 3 (characters: 15), not by one without it (map pieces: 7); it leaves
+// the list when freed.
+TEST_F(BankPointLightsTest, APlacedLightIsPickedByDrawsOfItsKind) {
+  PointLightManImp* lights = PointLightManImp::Create(&system_);
+  const tl_int32 placed = lights->AllocPointLight(1, 3, bank_, Vec4{0, 2, 0, 0});
+  const tl_uint32 camera = Make<TLHG::HGCameraEntitySeed>();
+  lights->UpdateVisibleLights(camera, 0xFFFFFFFFu);
+  Replay();
+  auto* entity = Get<PointLightManEntity>(lights->GetEntityHandle());
+  ASSERT_NE(entity, nullptr);
+  const Vec4 lo = {-1, -1, 1, 1}, hi = {1, 1, 3, 1};
+  tl_uint32 out[PointLightManEntity::kMaxPicked] = {};
+  ASSERT_EQ(1, entity->FindOverlapping(out, lo, hi, 15u));
+  EXPECT_EQ(out[0], lights->GetPointLightEntity(placed));
+  EXPECT_EQ(0, entity->FindOverlapping(out, lo, hi, 7u));
+  // Out of its reach (far 10 around (0, 2, 0)) nothing is taken.
+  EXPECT_EQ(0, entity->FindOverlapping(out, Vec4{20, 20, 20, 1}, Vec4{21, 21, 21, 1}, 15u));
+  lights->FreePointLight(placed);
+  lights->UpdateVisibleLights(camera, 0xFFFFFFFFu);
+  Replay();
+  EXPECT_EQ(0, entity->FindOverlapping(out, lo, hi, 15u));
 }
 
 }  // namespace bank_point_lights_test

@@ -13,6 +13,7 @@
 #include "Math/Primitives.h"
 #include "Source/Camera/ZarnCameraEntity.h"
 #include "Source/Draw/DrawEnvMan.h"
+#include "Source/Draw/DrawHelpers.h"
 #include "Source/Draw/EzDrawPrim.h"
 #include "Source/Draw/Render/RenderStateIds.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
@@ -427,6 +428,17 @@ void ZarnModelDrawEntity::UpdateBoneMatrices(const MdlMtx& source, const Mtx34& 
       return;
   }
   core_.MarkMatrices();
+}
+
+bool ZarnModelDrawEntity::GetMatrix44(tl_int32 i, Mtx44* out) const {
+  const MdlMtx& set = core_.world[core_.ReadIndex()];
+  if (i < 0 || i >= set.matrixCount) return false;
+  Matrix44FromMatrix34(out, &set.matrices[i]);
+  return true;
+}
+
+void ZarnModelDrawEntity::GetBaseMatrix44(Mtx44* out) const {
+  if (!GetMatrix44(0, out)) Mtx44SetIdentity(out);
 }
 
 void ZarnModelDrawEntity::SetColor(tl_float32 r, tl_float32 g, tl_float32 b, tl_float32 a) {

@@ -189,6 +189,12 @@ class ZarnModelDrawEntity : public ZarnDrawEntity {
   void UpdateLod();
 
   const ModelDrawCore& Core() const { return core_; }
+  // The i-th bone's world matrix of the read buffer as a 4x4 matrix (translation in row
+  // 3); false, and nothing copied, for an index outside the bones.
+  bool GetMatrix44(tl_int32 i, Mtx44* out) const;
+  // The base matrix: the root bone's (bone 0) world matrix of the read buffer; the
+  // identity while there are no bones.
+  void GetBaseMatrix44(Mtx44* out) const;
   tl_int16 GetEffectParamId() const { return effectId_; }
   tl_float32 GetEffectParamWeight() const { return effectWeight_; }
   ZarnTexScrFe* GetTexScroll() { return &texScroll_; }

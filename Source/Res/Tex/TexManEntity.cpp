@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnTextureEntity.h"
 #include "Source/Res/Tex/TexMan.h"
 
@@ -118,16 +119,9 @@ void TexManEntity::WriteUnregister(TLHG::HGCommandWriter* writer, tl_uint32 targ
   writer->EndPacket();
 }
 
-tl_uint32 TexManEntity::Make(TLHG::HGSystem* system) {
-  const tl_uint32 handle = system->GetEntityManager()->AllocHandle();
-  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, sizeof(TexManEntitySeed), 8);
-  if (!slot) {
-    TLTrace("TexManEntity: no room for the seed in this frame's commands");
-    return 0;
-  }
-  ::new (slot) TexManEntitySeed();
-  return handle;
-}
+tl_uint32 TexManEntity::Make(TLHG::HGSystem* system) { return CreateTexMan(system); }
+
+tl_uint32 CreateTexMan(TLHG::HGSystem* system) { return RecordGameSeed<TexManEntitySeed>(system); }
 
 TLHG::HGEntity* TexManEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
   return MakeEntity<TexManEntity>(system, handle);

@@ -58,7 +58,7 @@ class TexManEntity : public TLHG::HGEntity {
                             tl_uint32 textureHandle);
   static void WriteUnregister(TLHG::HGCommandWriter* writer, tl_uint32 target, const tl_wchar* name);
 
-  // Takes a handle and records the seed (0 when the seed finds no room).
+  // The game-side manager's maker: the entity factory's operation CreateTexMan.
   static tl_uint32 Make(TLHG::HGSystem* system);
 
  private:
@@ -75,5 +75,9 @@ class TexManEntitySeed : public TLHG::HGEntitySeed {
  public:
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
+
+// The entity factory's operation for the seed (it carries nothing but its class), as
+// RecordGameSeed records.
+tl_uint32 CreateTexMan(TLHG::HGSystem* system);
 
 }  // namespace NS_ZARN

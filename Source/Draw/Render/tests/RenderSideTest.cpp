@@ -12,6 +12,7 @@
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
+#include "Source/Draw/Render/ZarnScreenShotEntity.h"
 #include "Source/Gfx/HgManImp.h"
 
 namespace NS_ZARN {
@@ -51,6 +52,9 @@ TEST(RenderSide, TheGraphicsManagerMakesAndReleasesTheRenderManagers) {
   ASSERT_NE(factory, nullptr);
   ASSERT_NE(DrawEnvMan::GetInstance(), nullptr);
   EXPECT_EQ(factory->drawEnvHandle, DrawEnvMan::GetInstance()->GetEntityHandle());
+  // The screenshot entity is the game's.
+  TLHG::HGEntity* shot = manager->GetHGSystem()->GetEntityManager()->FindLiveEntity(manager->GetScreenShotEntity());
+  EXPECT_NE(dynamic_cast<ZarnScreenShotEntity*>(shot), nullptr);
 
   HgManImp::Delete();
   EXPECT_EQ(RenderTargetManImp::GetInstance(), nullptr);

@@ -165,6 +165,41 @@ TEST_F(ZarnModelDrawEntityTest, MatricesOfTheWrongCountAreDropped) {
   EXPECT_NE(0u, c.dirty & ModelDrawCore::kDirtySwap);
 }
 
+// The 4x4 reads take the read buffer's bone matrices with the translation moved to row
+// 3; an index outside the bones copies nothing; the base is bone 0.
+TEST_F(ZarnModelDrawEntityTest, MatrixReadsCopyTheReadBuffersBoneMatrices) {
+  TestModel m(1, 2);
+  const tl_uint32 h = Create(m.Get());
+  TempMdlMtx placed(2);
+  for (tl_int32 i = 0; i < 2; ++i) {
+    placed.matrices[i] = TestModel::Identity();
+    placed.matrices[i].m[0][3] = 1.0f + i;
+    placed.matrices[i].m[2][3] = -3.0f * i;
+  }
+  placed.matrices[1].m[0][1] = 0.5f;  // row 0, column 1: the 4x4's row 1, column 0
+  placed.mode = MdlMtx::kModeWorld;
+  Cmd::ModelSetBoneMatricesMultiplied(W(), h, placed, TestModel::Identity());
+  Replay();
+  Mtx44 out;
+  ASSERT_TRUE(E(h)->GetMatrix44(1, &out));
+  EXPECT_FLOAT_EQ(0.0f, out.m[3][0]);  // still the reference pose: the swap is pending
+  E(h)->SwapMatrixBuffers();
+  ASSERT_TRUE(E(h)->GetMatrix44(1, &out));
+  EXPECT_FLOAT_EQ(2.0f, out.m[3][0]);
+  EXPECT_FLOAT_EQ(-3.0f, out.m[3][2]);
+  EXPECT_FLOAT_EQ(1.0f, out.m[3][3]);
+  EXPECT_FLOAT_EQ(0.5f, out.m[1][0]);
+  EXPECT_FLOAT_EQ(0.0f, out.m[0][3]);
+  Mtx44 untouched;
+  untouched.m[0][0] = 7.0f;
+  EXPECT_FALSE(E(h)->GetMatrix44(2, &untouched));
+  EXPECT_FALSE(E(h)->GetMatrix44(-1, &untouched));
+  EXPECT_FLOAT_EQ(7.0f, untouched.m[0][0]);
+  E(h)->GetBaseMatrix44(&out);
+  EXPECT_FLOAT_EQ(1.0f, out.m[3][0]);
+  EXPECT_FLOAT_EQ(0.0f, out.m[3][2]);
+}
+
 TEST_F(ZarnModelDrawEntityTest, VelocityDrawsOnlyOnceTwoFramesHaveBroughtMatrices) {
   TestModel m(1, 1);
   m.AddPrimitive(0);

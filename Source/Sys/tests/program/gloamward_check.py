@@ -529,6 +529,9 @@ def case_sample_world_drawn():
     # The start block's placed point light (in the map piece's draw group 1, which only the
     # start block shows) reached the point-light manager.
     check(r["graphics"]["point_lights"] == 1, "point lights: %s" % r["graphics"], p)
+    # A scene pass took it: the draws of the characters near it (whose point-light groups
+    # hold the placed lights' kind) picked it from the common point-light bank's reach.
+    check(r["graphics"]["point_light_lit_draws"] > 0, "no draw took a point light: %s" % r["graphics"], p)
     shown, counts = ground_below_clear_above(image)
     check(shown, "ground below and clear grey above (pixels of the bottom and top bands): %s" % (counts,), p)
     # Without the map pieces' models the same check fails: the floor's colour came from

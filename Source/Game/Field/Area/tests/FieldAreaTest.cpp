@@ -642,6 +642,53 @@ TEST_F(FieldAreaTest, TheObjectManagerIsMaskedSteppedAndAskedForReadiness) {
   SetHitLayoutSource(nullptr);
 }
 
+// The field's per-frame resource pass runs the map parts' visibility pass over the
+// back-read masks it hands out: the sample block's map piece (draw group 0) is in view
+// while group 0 is wanted, out of view (hidden) while only another group is, and in view
+// again when group 0 is wanted once more.
+TEST_F(FieldAreaTest, TheResourcePassHidesAMapPieceOutsideTheWantedGroupsAndShowsItAgain) {
+  std::vector<gwtools::SampleFile> files;
+  std::string error;
+  ASSERT_TRUE(gwtools::BuildSampleArea10(files, &error)) << error;
+  for (const gwtools::SampleFile& f : files) {
+    const std::string path(f.path.begin(), f.path.end());
+    if (path.rfind("/map/MapStudio/", 0) == 0) layouts["map:" + path.substr(4)] = f.data;
+  }
+  SetHitLayoutSource([](WorldBlockInfo&) { return new HitLayout(); });
+  FieldArea& fa = MakeArea({kM10_00, kM10_01});
+  links.FieldAreaLinks::InstallWorldHooks(*world_);
+  fa.CreateManagers();
+  WorldMapManImp* maps = WorldMapManImp::GetInstance();
+  ASSERT_NE(maps, nullptr);
+  TestHit wanted(0, 0), other(0, 5);
+  HitIns* extra = wanted.ins;
+  fa.SetCurrentHit(wanted.ins);
+  auto frame = [&] {
+    fa.ForceBlockThisFrame(0);
+    fa.AddExtraHit(extra);
+    fa.UpdateBlockManagers(1.0f / 30.0f, false);
+    (void)fa.UpdateResources(1.0f / 30.0f);
+    CompleteLoads();
+  };
+  for (int i = 0; i < 60 && world_->GetBlockRes(0)->GetState() != 7; ++i) frame();
+  ASSERT_EQ(7, world_->GetBlockRes(0)->GetState());
+  frame();
+  MapIns* piece = maps->GetMapIns(0, 0);
+  ASSERT_NE(piece, nullptr);
+  ASSERT_NE(0u, piece->drawGroups.words[0] & 1u);
+  EXPECT_EQ(2, piece->inView);
+  extra = other.ins;
+  frame();
+  EXPECT_EQ(Bit(5).words[0], maps->GetBlockPart(0)->GetBackGroups().words[0]);
+  EXPECT_EQ(0, piece->inView);
+  extra = wanted.ins;
+  frame();
+  EXPECT_EQ(2, piece->inView);
+  delete area;
+  area = nullptr;
+  SetHitLayoutSource(nullptr);
+}
+
 TEST_F(FieldAreaTest, TheCurrentHitComesFromTheCharacterThenTheSweepThenTheFallback) {
   FieldArea& fa = MakeArea({kM10_00});
   EXPECT_EQ(nullptr, fa.QueryCurrentHit());  // no focus character
