@@ -6,6 +6,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -30,6 +31,17 @@ class LiveMatchingSystem : public TLWLD::MatchingSystem {
     return changed;
   }
   bool IsBusy() override { return false; }
+  // A platform light session registered by the caller in the repository; its number
+  // comes from the repository's counter.
+  TLWLD::SessionLight* CreateLightSession() override {
+    TLWLD::SessionManager* manager = TLWLD::PeekSessionManager();
+    TLWLD::SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
+    const tl_uint32 number = repository ? repository->NextSessionNumber() : 0;
+    auto* session = new (alignof(TLWLD::Xbox360LiveSessionLight), TLWLD::GetMiddlewareHeap())
+        TLWLD::Xbox360LiveSessionLight(TLWLD::WLSocketDescriptorList(), nullptr, false, number);
+    if (session) session->AddRef();
+    return session;
+  }
   // The platform's transports: voice/data for the voice kind, its datagram transport for
   // the others; it has no stream transport.
   tl_uint32 TranslateSocketKind(tl_int32 kind) override {
