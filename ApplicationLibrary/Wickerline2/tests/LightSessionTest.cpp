@@ -4,8 +4,11 @@
 // sends them and the events it posts. The middleware clock is the test's.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
@@ -26,8 +29,8 @@ using TLWLD::Xbox360LiveSessionLight;
 using TLWLD::Xbox360LiveSessionMemberLight;
 using sessiontest::MemorySocket;
 
-tl_uint64 g_now = 1000;
-tl_uint64 TestClock() { return g_now; }
+std::atomic<tl_uint64> g_now{1000};
+tl_uint64 TestClock() { return g_now.load(); }
 
 struct Posted {
   tl_int32 kind;
@@ -35,7 +38,11 @@ struct Posted {
   tl_int32 value;
 };
 std::vector<Posted> g_events;
-void Record(const TLWL::WLEvent& event) { g_events.push_back({event.GetKind(), event.GetResult(), event.GetValue()}); }
+std::mutex g_eventsLock;
+void Record(const TLWL::WLEvent& event) {
+  std::lock_guard<std::mutex> guard(g_eventsLock);
+  g_events.push_back({event.GetKind(), event.GetResult(), event.GetValue()});
+}
 
 int g_qosCalls = 0;
 int QosListen(const std::uint8_t*, const std::uint8_t*, DWORD, DWORD, DWORD) {
@@ -125,12 +132,14 @@ class LightSessionTest : public ::testing::Test {
     return Seen(kind);
   }
   static bool Seen(tl_int32 kind, bool result = true) {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
     for (const Posted& e : g_events) {
       if (e.kind == kind && e.result == result) return true;
     }
     return false;
   }
   static const Posted* Find(tl_int32 kind) {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
     for (const Posted& e : g_events) {
       if (e.kind == kind) return &e;
     }
@@ -494,6 +503,41 @@ TEST_F(LightSessionTest, ARankedStartDropsSilentMembersAndListsTheRest) {
   EXPECT_EQ(SessionLightImpl::kStarted, session_->GetState());
   EXPECT_EQ(1, Count(SentKinds(answers), 29));
   EXPECT_EQ(nullptr, MemberOf(silent));
+}
+
+// The game's thread asks and queues while the middleware's main thread runs the session
+// and its sockets; every answer comes under the session's lock.
+TEST_F(LightSessionTest, TheGamesCallsRunBesideTheMainThreadsPasses) {
+  Host({V(0x80000001u, 4)});
+  Peer p = Admit(0x95, 5);
+  ASSERT_NE(nullptr, MemberOf(p));
+  // The game's thread is the helper here; the test's own thread plays the main thread.
+  std::atomic<bool> done{false};
+  std::atomic<int> wrongState{0};
+  std::thread game([&] {
+    int asked = 0;
+    while (!done) {
+      WLVector<TLWL::WLRefHandle> members;
+      session_->GetMembers(members);
+      if (members.size() > 2u || session_->GetState() == SessionLightImpl::kIdle) ++wrongState;
+      session_->IsIdle();
+      session_->GetHostMember();
+      TLWL::WLSessionInfo info;
+      session_->FillSessionInfo(info, 1);
+      if (asked++ % 50 == 0) session_->UpdateProperties({V(0x10000001u, asked)});
+    }
+  });
+  for (int i = 0; i < 400; ++i) {
+    g_now += 20;
+    session_->Update();
+    manager_->Update();
+  }
+  done = true;
+  game.join();
+  EXPECT_EQ(0, wrongState.load());
+  Pump(20);
+  EXPECT_TRUE(session_->IsIdle());
+  EXPECT_TRUE(Seen(29));
 }
 
 // This machine as a member: the test hands the host mark to a remote member.
