@@ -626,4 +626,85 @@ TEST_F(LightSessionMemberTest, AKickFromTheHostLeavesAndPostsTheKickedEvent) {
   EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveKickedByHost), Find(12)->value);
 }
 
+TEST_F(LightSessionMemberTest, TheHostsSessionStateIsMaskedAndBounded) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  TLWLD::MessageBuilder own(256);
+  ASSERT_TRUE(Local()->handle.WriteForLightSession(&own, session_));
+  blocktest::Bytes ownBlock;
+  ownBlock.Raw(own.GetData(), own.GetSize());
+  Send(host, blocktest::Header(32).U32(0xFFFFFFFFu).U8(200).U8(90).U8(0).U8(2).Append(Block(host)).U8(0)
+                 .Append(ownBlock).U8(1));
+  EXPECT_EQ(0u, session_->GetCreateFlags() & ~Xbox360LiveSessionLight::kKnownFlags);
+  EXPECT_EQ(0u, session_->GetCreateFlags() & Xbox360LiveSessionLight::kFlagHost);
+  EXPECT_EQ(32u, session_->GetPublicSlots());
+  EXPECT_EQ(32u, session_->GetPrivateSlots());
+  EXPECT_EQ(Xbox360LiveSessionMemberLight::kSlotPrivate, static_cast<Xbox360LiveSessionMemberLight*>(Local())->slotKind);
+  EXPECT_EQ(SessionLightImpl::kInSession, session_->GetState());
+}
+
+TEST_F(LightSessionMemberTest, PlayerDataOfAnotherUserIsRefused) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  Peer forger = host;
+  forger.userId = 0xBAD;
+  Send(host, blocktest::Header(47).Append(Block(forger)));
+  EXPECT_EQ(0xA1u, MemberOf(host)->userId);
+  EXPECT_EQ(SessionMemberLight::kStageJoined, MemberOf(host)->stage);
+}
+
+// One answer naming a member nobody knows does not end the session while another names
+// a known one; answers naming only unknown members do, at the end of the wait.
+TEST_F(LightSessionMemberTest, HostAnswersAreCountedBeforeTheSessionGivesUp) {
+  for (bool alsoKnown : {false, true}) {
+    SCOPED_TRACE(alsoKnown);
+    Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+    Peer other = Admit(0xFFFFFFFFFFFF0000ull, 6);  // a higher user id than ours: not us
+    Drop(host);
+    Pump(10500 / 100, 100);
+    ASSERT_EQ(SessionLightImpl::kAwaitingAnswers, session_->GetMonitorStage());
+    Peer stranger;
+    stranger.userId = 0x777;
+    stranger.card = 9;
+    stranger.name = "Stranger";
+    g_events.clear();
+    Send(other, blocktest::Header(35).Append(Block(stranger)));
+    if (alsoKnown) Send(other, blocktest::Header(35).Append(Block(other)));
+    Pump(6000 / 100, 100);
+    PumpFor(12);
+    if (alsoKnown) {
+      EXPECT_FALSE(Seen(12));
+      EXPECT_TRUE(MemberOf(other)->hostMark);
+    } else {
+      ASSERT_TRUE(Seen(12));
+      EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveHostGone), Find(12)->value);
+    }
+    session_->Release();
+    session_ = nullptr;
+    ended_.clear();
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionMemberTest, AMigrationAnnounceIsTakenOnlyFromTheElectedMember) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+  Peer low = Admit(0x0E, 6);               // lower than ours
+  Peer high = Admit(0xFFFFFFFFFFFF0001ull, 7);  // the highest
+  Drop(host);
+  Pump(10);
+  XSESSION_INFO info{};
+  session_->CopySessionInfo(&info);
+  Send(low, blocktest::Header(44).Raw(&info, sizeof info).U8(1).Append(Block(low)));
+  Pump(10);
+  EXPECT_FALSE(MemberOf(low)->hostMark);
+  // The elected member may not name another.
+  Send(high, blocktest::Header(44).Raw(&info, sizeof info).U8(1).Append(Block(low)));
+  Pump(10);
+  EXPECT_FALSE(MemberOf(low)->hostMark);
+  EXPECT_FALSE(MemberOf(high)->hostMark);
+  Send(high, blocktest::Header(44).Raw(&info, sizeof info).U8(1).Append(Block(high)));
+  Pump(10);
+  EXPECT_TRUE(MemberOf(high)->hostMark);
+  EXPECT_FALSE(session_->IsHost());
+  EXPECT_EQ(SessionLightImpl::kHostPresent, session_->GetMonitorStage());
+}
+
 }  // namespace wl_light_test
