@@ -514,8 +514,8 @@ TEST_F(LightSessionTest, TheGamesCallsRunBesideTheMainThreadsPasses) {
   // The game's thread is the helper here; the test's own thread plays the main thread.
   std::atomic<bool> done{false};
   std::atomic<int> wrongState{0};
+  std::atomic<int> asked{0};
   std::thread game([&] {
-    int asked = 0;
     while (!done) {
       WLVector<TLWL::WLRefHandle> members;
       session_->GetMembers(members);
@@ -524,10 +524,10 @@ TEST_F(LightSessionTest, TheGamesCallsRunBesideTheMainThreadsPasses) {
       session_->GetHostMember();
       TLWL::WLSessionInfo info;
       session_->FillSessionInfo(info, 1);
-      if (asked++ % 50 == 0) session_->UpdateProperties({V(0x10000001u, asked)});
+      if (asked++ % 50 == 0) session_->UpdateProperties({V(0x10000001u, asked.load())});
     }
   });
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 400 || asked.load() < 100; ++i) {
     g_now += 20;
     session_->Update();
     manager_->Update();

@@ -6,7 +6,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
-#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -17,61 +17,6 @@ namespace {
 std::atomic<bool> g_mainStarted{false};
 std::atomic<tl_uint64> g_stopWaitLimit{30000};
 constexpr tl_int32 kStopPollMicroseconds = 100000;
-
-// The core's live matching system (see CreateLiveMatchingSystem).
-class LiveMatchingSystem : public TLWLD::MatchingSystem {
- public:
-  bool RefreshSignIn(tl_int32 strict) override {
-    tl_uint64 id = 0;
-    TLString name;
-    const bool known = TLWLD::GetUserXuidAndName(&id, &name, strict != 0);
-    const tl_uint64 now = known ? id : 0;
-    const bool changed = now != userId_;
-    userId_ = now;
-    return changed;
-  }
-  bool IsBusy() override { return false; }
-  // A platform light session registered by the caller in the repository; its number
-  // comes from the repository's counter.
-  TLWLD::SessionLight* CreateLightSession() override {
-    TLWLD::SessionManager* manager = TLWLD::PeekSessionManager();
-    TLWLD::SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
-    const tl_uint32 number = repository ? repository->NextSessionNumber() : 0;
-    auto* session = new (alignof(TLWLD::Xbox360LiveSessionLight), TLWLD::GetMiddlewareHeap())
-        TLWLD::Xbox360LiveSessionLight(TLWLD::WLSocketDescriptorList(), nullptr, false, number);
-    if (session) session->AddRef();
-    return session;
-  }
-  // The platform's transports: voice/data for the voice kind, its datagram transport for
-  // the others; it has no stream transport.
-  tl_uint32 TranslateSocketKind(tl_int32 kind) override {
-    if (kind == 8192) return TLNW::kProtocolWinLiveVDP;
-    if (kind == 4096) return 0;
-    return TLNW::kProtocolWinLiveUDP;
-  }
-  bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>&, const TLWL::WLVector<TLWL::WLValue>&, tl_int32,
-                      tl_uint32, const TLWL::WLServerEndpoint&) override {
-    return false;
-  }
-  bool ServerRequest(tl_uint32, const TLWL::WLServerEndpoint&, tl_int32, tl_int32) override { return true; }
-  bool QuerySessions(const TLWL::WLVector<TLWL::WLSessionInfo>&, tl_uint32) override { return false; }
-  bool RequestServerList(tl_int32 count, tl_uint32 tag) override {
-    TLWL::WLVector<TLWL::WLServerInfo> servers;
-    for (tl_int32 number = 1; number <= count; ++number) servers.emplace_back(number, 0);
-    TLWLD::GetEventManager()->Post(TLWL::WLEvent(40, servers, tag));
-    return true;
-  }
-  bool RequestServerEndpoints(tl_int32, tl_uint32 tag) override {
-    TLWL::WLVector<TLWL::WLServerEndpoint> endpoints(1);
-    endpoints[0].first = 1;
-    TLWLD::GetEventManager()->Post(TLWL::WLEvent(41, endpoints, tag));
-    return true;
-  }
-  bool SearchLobbies(const TLWL::WLVector<TLWL::WLValue>&, tl_int32, tl_uint32) override { return false; }
-
- private:
-  tl_uint64 userId_ = 0;
-};
 
 // Ranking belongs to the session layer; until it exists every request is refused.
 class UnavailableRankingManager : public TLWLD::RankingManager {
@@ -127,7 +72,7 @@ bool WaitUntil(Condition condition, const char* what) {
 }  // namespace
 
 TLWLD::MatchingSystem* TLWLD::CreateLiveMatchingSystem() {
-  return new (alignof(LiveMatchingSystem), GetMiddlewareHeap()) LiveMatchingSystem();
+  return new (alignof(Xbox360LiveMatchingSystem), GetMiddlewareHeap()) Xbox360LiveMatchingSystem();
 }
 
 void TLWLD::SetMatchingSystemFactory(MatchingSystemFactory factory) {
