@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -36,14 +37,13 @@ class UnavailableRankingManager : public TLWLD::RankingManager {
   bool ReadRange(const TLString&, tl_uint64) override { return false; }
 };
 
-TLWLD::P2PSystem* NoP2PSystem() { return nullptr; }
 
 TLWLD::RankingManager* CreateUnavailableRankingManager() {
   return new (alignof(UnavailableRankingManager), TLWLD::GetMiddlewareHeap()) UnavailableRankingManager();
 }
 
 std::atomic<TLWLD::MatchingSystemFactory> g_matchingFactory{&TLWLD::CreateLiveMatchingSystem};
-std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&NoP2PSystem};
+std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&TLWLD::CreateLiveP2PSystem};
 std::atomic<TLWLD::RankingManagerFactory> g_rankingFactory{&CreateUnavailableRankingManager};
 
 template <class T>
@@ -79,7 +79,9 @@ void TLWLD::SetMatchingSystemFactory(MatchingSystemFactory factory) {
   g_matchingFactory.store(factory ? factory : &CreateLiveMatchingSystem);
 }
 
-void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) { g_p2pFactory.store(factory ? factory : &NoP2PSystem); }
+void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) {
+  g_p2pFactory.store(factory ? factory : &CreateLiveP2PSystem);
+}
 
 void TLWLD::SetRankingManagerFactory(RankingManagerFactory factory) {
   g_rankingFactory.store(factory ? factory : &CreateUnavailableRankingManager);

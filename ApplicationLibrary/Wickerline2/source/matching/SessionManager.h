@@ -64,7 +64,7 @@ class P2PSystem {
 };
 
 // Makers of the session layer's live systems on the middleware heap (null on failure).
-// The matching system is the platform's live one; no peer-to-peer system can be made yet.
+// The matching system and the peer-to-peer system are the platform's live ones.
 typedef MatchingSystem* (*MatchingSystemFactory)();
 typedef P2PSystem* (*P2PSystemFactory)();
 typedef RankingManager* (*RankingManagerFactory)();

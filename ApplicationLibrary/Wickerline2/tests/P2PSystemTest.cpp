@@ -1,0 +1,129 @@
+// The platform's peer-to-peer system: sign-in, the 2000 ms wait, its lobby session (an
+// internal light session of 32 slots with game-type context 1) and the events of its start
+// and end, over memory sockets and the in-process session service.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
+#include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "Platform/Live/XLiveSession.h"
+
+namespace wl_p2p_test {
+
+using TLWLD::Xbox360LiveP2PSystem;
+
+std::atomic<tl_uint64> g_now{1000};
+tl_uint64 Clock() { return g_now.load(); }
+std::vector<std::pair<tl_int32, bool>> g_events;
+void Record(const TLWL::WLEvent& e) { g_events.emplace_back(e.GetKind(), e.GetResult()); }
+bool g_signedIn = false;
+bool SignedIn() { return g_signedIn; }
+tl_uint32 DatagramKind(tl_int32) { return 4097; }
+int NoQos(const std::uint8_t*, const std::uint8_t*, DWORD, DWORD, DWORD) { return 0; }
+
+class P2PSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XLiveLocalReset();
+    XLiveLocalResetSessions();
+    ASSERT_EQ(XLiveLocalSetOnline(0, TRUE), ERROR_SUCCESS);
+    TLWLD::InstallLivePlayerData();
+    TLWLD::StartPlayerDataManager();
+    g_now = 1000;
+    g_events.clear();
+    g_signedIn = false;
+    manager_.SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
+    manager_.SetKindTranslator(&DatagramKind);
+    TLWLD::SessionLightServices services;
+    services.clock = &Clock;
+    services.post = &Record;
+    services.sockets = &manager_;
+    TLWLD::SetSessionLightServices(&services);
+    TLWLD::LiveSessionCalls calls;
+    calls.qosListen = &NoQos;
+    TLWLD::SetLiveSessionCalls(&calls);
+    Xbox360LiveP2PSystem::SetSignInQuery(&SignedIn);
+  }
+  void TearDown() override {
+    Xbox360LiveP2PSystem::SetSignInQuery(nullptr);
+    TLWLD::SetSessionLightServices(nullptr);
+    TLWLD::SetLiveSessionCalls(nullptr);
+    TLWLD::StopPlayerDataManager();
+    TLWLD::SetOnlineIDDataManagerFactory(nullptr);
+    TLWLD::SetLivePlayerDataClass(nullptr);
+    XLiveLocalReset();
+    XLiveLocalResetSessions();
+  }
+  void Pump(Xbox360LiveP2PSystem& system, int passes, tl_uint64 step = 20) {
+    for (int i = 0; i < passes; ++i) {
+      g_now += step;
+      system.Update();
+      manager_.Update();
+    }
+  }
+  int Count(tl_int32 kind, bool result) {
+    int n = 0;
+    for (const auto& e : g_events) n += e.first == kind && e.second == result;
+    return n;
+  }
+  TLWLD::SocketManager manager_;
+};
+
+TEST_F(P2PSystemTest, TheSystemSignsInWaitsAndStartsItsLobbySession) {
+  Xbox360LiveP2PSystem system;
+  ASSERT_TRUE(system.Initialize(6, TLWL::WLVector<TLWL::WLChannelConfig>()));
+  EXPECT_EQ(Xbox360LiveP2PSystem::kStarted, system.GetState());
+  Pump(system, 5);
+  EXPECT_EQ(Xbox360LiveP2PSystem::kStarted, system.GetState());
+  g_signedIn = true;
+  Pump(system, 1);
+  EXPECT_EQ(Xbox360LiveP2PSystem::kSignedIn, system.GetState());
+  Pump(system, 99);  // 1980 ms after the sign-in
+  EXPECT_EQ(Xbox360LiveP2PSystem::kSignedIn, system.GetState());
+  Pump(system, 2);  // 2020 ms
+  ASSERT_GE(system.GetState(), Xbox360LiveP2PSystem::kCreatingLobby);
+  tl_uint8 buffer[64];
+  for (int i = 0; i < 100 && !system.IsReady(); ++i) Pump(system, 1);
+  ASSERT_TRUE(system.IsReady());
+  EXPECT_EQ(1, Count(46, true));
+  TLWLD::Xbox360LiveSessionLight* lobby = system.GetLobbySession();
+  ASSERT_NE(nullptr, lobby);
+  EXPECT_TRUE(lobby->IsInternal());
+  EXPECT_EQ(32u, lobby->GetPublicSlots());
+  EXPECT_EQ(0u, lobby->GetPrivateSlots());
+  EXPECT_EQ(0x29u, lobby->GetCreateFlags());
+  DWORD gameType = 0, gameMode = 0;
+  ASSERT_TRUE(XLiveLocalGetContext(0, 32778, &gameType));
+  ASSERT_TRUE(XLiveLocalGetContext(0, 32779, &gameMode));
+  EXPECT_EQ(1u, gameType);
+  EXPECT_EQ(6u, gameMode);
+  EXPECT_EQ(-1, system.GetSessionInfo(buffer, 59));
+  EXPECT_EQ(60, system.GetSessionInfo(buffer, 60));
+  XSESSION_INFO info;
+  lobby->CopySessionInfo(&info);
+  EXPECT_EQ(0, std::memcmp(buffer, &info, 60));
+
+  // Stopped, the lobby session leaves and the system ends with event 47.
+  system.Shutdown();
+  EXPECT_EQ(Xbox360LiveP2PSystem::kStopping, system.GetState());
+  for (int i = 0; i < 200 && system.GetState() != Xbox360LiveP2PSystem::kStopped; ++i) Pump(system, 1);
+  EXPECT_EQ(Xbox360LiveP2PSystem::kStopped, system.GetState());
+  EXPECT_EQ(1, Count(47, true));
+  EXPECT_EQ(0, Count(46, false));
+}
+
+TEST_F(P2PSystemTest, WithoutALobbySessionThereIsNoSessionInformation) {
+  Xbox360LiveP2PSystem system;
+  tl_uint8 buffer[60];
+  EXPECT_EQ(-1, system.GetSessionInfo(buffer, 60));
+  EXPECT_FALSE(system.IsReady());
+  EXPECT_FALSE(system.AcceptPeer(TLWL::WLRefHandle(), true));
+}
+
+}  // namespace wl_p2p_test
