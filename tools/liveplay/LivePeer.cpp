@@ -12,6 +12,10 @@
 //         the same.
 //   light-forge: joins like light-join, then sends every member a kick and a hand-over
 //         as if it were the host.
+//   p2p-listen: starts the peer-to-peer system and, once it is ready, waits for a peer.
+//   p2p-connect (GLOAMWARD_PEER_NAME = NAME): starts the peer-to-peer system, finds the lobby session of the user
+//         NAME by a search and connects to it.
+// Each reports the system's events and the connection's state.
 // All then stay until SECONDS (default 60) have passed or a signal ends them.
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -205,14 +210,99 @@ int RunLight(const char* mode, long seconds) {
   return status;
 }
 
+// ---- peer-to-peer ----
+
+bool SignedInToLive() { return XUserGetSigninState(0) == eXUserSigninState_SignedInToLive; }
+
+// The player data of the host of the first lobby session found that NAME hosts (the
+// lobby sessions' contexts: game type 1, game mode 1).
+TLWL::WLRefHandle FindPeer(const std::string& name) {
+  TLWL::WLVector<TLWL::WLSessionInfo> found;
+  TLWL::WLVector<TLWL::WLValue> values;
+  values.push_back(TLWL::WLValue(32779, 1, 0));
+  values.push_back(TLWL::WLValue(32778, 1, 0));
+  values.push_back(TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
+  if (!XSessionAPIManager::SearchSessions(values, 8, found)) return TLWL::WLRefHandle();
+  std::printf("gw_live_peer: search found %zu session(s)\n", found.size());
+  for (const TLWL::WLSessionInfo& s : found) {
+    std::printf("gw_live_peer: session hosted by %s\n", Narrow(s.GetName()).c_str());
+    XSESSION_INFO info{};
+    if (Narrow(s.GetName()) != name || !s.CopyPlatformData(&info, sizeof info)) continue;
+    TLWL::WLOnlineIdDataRef id = s.GetOnlineId();
+    TLWLD::LivePlayerDataDescription description(id.Get(), &info);
+    TLWL::WLRefHandle peer;
+    TLWLD::GetPlayerDataManager()->FindOrCreate(peer, description);
+    return peer;
+  }
+  return TLWL::WLRefHandle();
+}
+
+int RunP2P(bool listen, const std::string& name, long seconds) {
+  if (!TLNW::InitializeNetwork(nullptr)) {
+    std::printf("gw_live_peer: the network did not start\n");
+    return 1;
+  }
+  TLWLD::SocketManager* sockets = TLWLD::SocketManager::GetInstance();
+  sockets->Acquire();
+  sockets->SetKindTranslator(&LiveSocketKind);
+  TLWLD::SessionLightServices services;
+  services.post = &PrintEvent;
+  TLWLD::SetSessionLightServices(&services);
+  TLWLD::Xbox360LiveP2PSystem::SetSignInQuery(&SignedInToLive);
+  TLWLD::EnsureOwnLivePlayer();
+  int status = 0;
+  {
+    TLWLD::Xbox360LiveP2PSystem system;
+    system.Initialize(1, TLWL::WLVector<TLWL::WLChannelConfig>());
+    TLWLD::Xbox360LiveP2PConnection* connection = nullptr;
+    tl_int32 reported = -1;
+    for (long tick = 0; !g_stop && tick < seconds * 100; ++tick) {
+      system.Update();
+      sockets->Update();
+      if (!connection && system.IsReady()) {
+        connection = system.CreateConnection();
+        if (connection && listen) {
+          connection->Listen();
+        } else if (connection) {
+          TLWL::WLRefHandle peer = FindPeer(name);
+          if (!peer.IsValid() || !connection->Connect(peer)) {
+            std::printf("gw_live_peer: no lobby session of %s\n", name.c_str());
+            status = 1;
+            break;
+          }
+        }
+      }
+      if (connection && connection->GetState() != reported) {
+        reported = connection->GetState();
+        std::printf("gw_live_peer: connection state %d\n", reported);
+      }
+      usleep(10000);
+    }
+    if (connection) connection->Release();
+    system.Shutdown();
+    for (int i = 0; i < 100 && system.GetState() != TLWLD::Xbox360LiveP2PSystem::kStopped; ++i) {
+      system.Update();
+      sockets->Update();
+      usleep(10000);
+    }
+  }
+  TLWLD::Xbox360LiveP2PSystem::SetSignInQuery(nullptr);
+  TLWLD::SetSessionLightServices(nullptr);
+  sockets->Release();
+  TLNW::FinalizeNetwork(false);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool light = argc >= 2 && std::strncmp(argv[1], "light-", 6) == 0 &&
                      (std::strcmp(argv[1], "light-host") == 0 || std::strcmp(argv[1], "light-join") == 0 ||
                       std::strcmp(argv[1], "light-forge") == 0);
-  if (argc < 2 || argc > 3 || (!light && std::strcmp(argv[1], "host") != 0 && std::strcmp(argv[1], "join") != 0)) {
-    std::fprintf(stderr, "usage: gw_live_peer host|join|light-host|light-join|light-forge [SECONDS]\n");
+  const bool p2p = argc >= 2 && (std::strcmp(argv[1], "p2p-listen") == 0 || std::strcmp(argv[1], "p2p-connect") == 0);
+  if (argc < 2 || argc > 3 ||
+      (!light && !p2p && std::strcmp(argv[1], "host") != 0 && std::strcmp(argv[1], "join") != 0)) {
+    std::fprintf(stderr, "usage: gw_live_peer host|join|light-host|light-join|light-forge|p2p-listen|p2p-connect [SECONDS]\n");
     return 2;
   }
   const bool host = std::strcmp(argv[1], "host") == 0;
@@ -223,6 +313,13 @@ int main(int argc, char** argv) {
   if (!XLiveLocalUsesBroker()) std::printf("gw_live_peer: no broker configured; the in-process service answers\n");
   TLWLD::InstallLivePlayerData();
   TLWLD::StartPlayerDataManager();
+  if (std::strcmp(argv[1], "p2p-listen") == 0 || std::strcmp(argv[1], "p2p-connect") == 0) {
+    const bool listen = std::strcmp(argv[1], "p2p-listen") == 0;
+    const char* name = std::getenv("GLOAMWARD_PEER_NAME");
+    const int result = RunP2P(listen, name ? name : "", seconds);
+    TLWLD::StopPlayerDataManager();
+    return result;
+  }
   if (light) {
     const int result = RunLight(argv[1], seconds);
     TLWLD::StopPlayerDataManager();

@@ -11,6 +11,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
+#include "ApplicationLibrary/Wickerline2/tests/BlockBuilder.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
 #include "Platform/Live/XLiveSession.h"
 
@@ -124,6 +125,88 @@ TEST_F(P2PSystemTest, WithoutALobbySessionThereIsNoSessionInformation) {
   EXPECT_EQ(-1, system.GetSessionInfo(buffer, 60));
   EXPECT_FALSE(system.IsReady());
   EXPECT_FALSE(system.AcceptPeer(TLWL::WLRefHandle(), true));
+}
+
+// Brings the system to ready.
+void Ready(P2PSystemTest* test, Xbox360LiveP2PSystem& system) {
+  ASSERT_TRUE(system.Initialize(1, TLWL::WLVector<TLWL::WLChannelConfig>()));
+  g_signedIn = true;
+  for (int i = 0; i < 300 && !system.IsReady(); ++i) {
+    g_now += 20;
+    system.Update();
+    (void)test;
+  }
+  ASSERT_TRUE(system.IsReady());
+}
+
+TEST_F(P2PSystemTest, AListeningConnectionTakesThePeerThatJoinsTheLobby) {
+  Xbox360LiveP2PSystem system;
+  EXPECT_EQ(nullptr, system.CreateConnection());  // not ready
+  Ready(this, system);
+  TLWLD::Xbox360LiveP2PConnection* connection = system.CreateConnection();
+  ASSERT_NE(nullptr, connection);
+  ASSERT_TRUE(connection->Listen());
+  EXPECT_FALSE(connection->Listen());
+  TLWLD::Xbox360LiveSessionLight* lobby = system.GetLobbySession();
+  TLWLD::Socket* socket = manager_.FindSocket(lobby->GetMainSocket().port);
+  ASSERT_NE(nullptr, socket);
+  auto* engine = static_cast<sessiontest::MemorySocket*>(socket->GetEngineSocket());
+  const tl_int32 channel = engine->AddIncoming(0x7F000007u, 10011);
+  EXPECT_EQ(1, engine->Raise(TLNW::SOCKET_EVENT_UNKNOWN_PEER, channel, 0x7F000007u, 10011));
+  engine->Raise(TLNW::SOCKET_EVENT_OPEN, channel, 0x7F000007u, 10011);
+  Pump(system, 3);
+  EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kConnecting, connection->GetState());
+  // The peer says who it is; on an internal session it is joined at once.
+  XSESSION_INFO info;
+  lobby->CopySessionInfo(&info);
+  tl_uint64 id;
+  std::memcpy(&id, info.sessionID, 8);
+  engine->Find(channel)->input.Feed(
+      sessiontest::Frame(blocktest::Header(33).U8(0).Append(blocktest::LiveBlock(0x7777, 7, "Peer", id)).data));
+  Pump(system, 5);
+  EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kConnected, connection->GetState());
+  // A second peer finds no listening connection and is refused.
+  const tl_int32 other = engine->AddIncoming(0x7F000008u, 10011);
+  EXPECT_EQ(2, engine->Raise(TLNW::SOCKET_EVENT_UNKNOWN_PEER, other, 0x7F000008u, 10011));
+  // The peer goes: the connection ends.
+  engine->Raise(TLNW::SOCKET_EVENT_CLOSE, channel, 0x7F000007u, 10011);
+  for (int i = 0; i < 50 && connection->GetState() != 0; ++i) Pump(system, 1, 100);
+  EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kIdle, connection->GetState());
+  EXPECT_EQ(1u, system.GetConnectionCount());
+  connection->Release();  // the last outside reference: the system lets it go
+  Pump(system, 1);
+  EXPECT_EQ(0u, system.GetConnectionCount());
+}
+
+TEST_F(P2PSystemTest, AConnectionWhosePeerNeverAnswersReturnsToIdleAfterTheTimeOutAndThreeSeconds) {
+  Xbox360LiveP2PSystem system;
+  Ready(this, system);
+  XSESSION_INFO target{};
+  target.sessionID[0] = 0x42;
+  target.hostAddress.ina[0] = 127;
+  target.hostAddress.ina[3] = 9;
+  target.hostAddress.abEnet[0] = 2;
+  target.hostAddress.abEnet[5] = 9;
+  tl_uint64 user = 0x9999;
+  TLWL::WLOnlineIdDataRef onlineId;
+  TLWLD::GetPlayerDataManager()->GetOrCreateOnlineId(onlineId, &user, 8, "Silent");
+  TLWLD::LivePlayerDataDescription description(onlineId.Get(), &target);
+  TLWL::WLRefHandle peer;
+  TLWLD::GetPlayerDataManager()->FindOrCreate(peer, description);
+  ASSERT_TRUE(peer.IsValid());
+  TLWLD::Xbox360LiveP2PConnection* connection = system.CreateConnection();
+  ASSERT_NE(nullptr, connection);
+  ASSERT_TRUE(connection->Connect(peer));
+  const tl_uint64 start = g_now.load();
+  tl_uint64 idleAt = 0;
+  for (int i = 0; i < 500 && !idleAt; ++i) {
+    Pump(system, 1, 100);
+    if (connection->GetState() == TLWLD::Xbox360LiveP2PConnection::kIdle) idleAt = g_now.load();
+  }
+  ASSERT_NE(0u, idleAt);
+  EXPECT_GE(idleAt - start, 33000u);
+  EXPECT_LE(idleAt - start, 33300u);
+  connection->Release();
 }
 
 }  // namespace wl_p2p_test

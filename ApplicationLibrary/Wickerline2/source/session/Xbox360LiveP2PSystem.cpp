@@ -7,6 +7,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 
 namespace {
 
@@ -28,6 +29,20 @@ TLWLD::Xbox360LiveP2PSystem::Xbox360LiveP2PSystem() : services_(GetSessionLightS
 
 TLWLD::Xbox360LiveP2PSystem::~Xbox360LiveP2PSystem() {
   TLScopedLock lock(connectionLock_);
+  for (Xbox360LiveP2PConnection* c : connections_) {
+    c->Detach();
+    c->Release();
+  }
+  connections_.clear();
+  for (Xbox360LiveSessionLight* s : sessions_) {
+    {
+      TLScopedLock sessionLock(s->lock_);
+      s->listener_ = nullptr;
+    }
+    if (s->GetState() != SessionLightImpl::kIdle) s->Leave(kLeaveStopped);
+    s->Release();
+  }
+  sessions_.clear();
   ReleaseLobby(kLeaveStopped);
 }
 
@@ -63,6 +78,7 @@ void TLWLD::Xbox360LiveP2PSystem::Shutdown() {
   if (state_ == kStopped) return;
   state_ = kStopping;
   if (lobby_) lobby_->Leave(kLeaveStopped);
+  for (Xbox360LiveSessionLight* s : sessions_) s->Leave(kLeaveStopped);
 }
 
 bool TLWLD::Xbox360LiveP2PSystem::IsReady() {
@@ -92,11 +108,62 @@ tl_int32 TLWLD::Xbox360LiveP2PSystem::GetSessionInfo(void* buffer, tl_uint32 siz
   return static_cast<tl_int32>(kSessionInfoSize);
 }
 
-bool TLWLD::Xbox360LiveP2PSystem::AcceptPeer(const TLWL::WLRefHandle&, bool host) {
-  // Only a hosted session takes peers, and only for a connection that waits for one:
-  // there are none yet.
-  (void)host;
+bool TLWLD::Xbox360LiveP2PSystem::AcceptPeer(const TLWL::WLRefHandle& member, bool host) {
+  // Only a hosted session takes peers, and only for a connection that waits for one.
+  if (!host || !member.IsValid()) return false;
+  TLScopedLock pending(pendingLock_);
+  for (Pending& p : pending_) {
+    if (p.peer.IsValid() && p.peer.Equals(member)) return true;
+  }
+  for (Pending& p : pending_) {
+    if (!p.peer.IsValid() && p.connection->GetState() == Xbox360LiveP2PConnection::kListening) {
+      p.peer = member;
+      incomingChanged_ = true;
+      return true;
+    }
+  }
   return false;
+}
+
+TLWLD::Xbox360LiveP2PConnection* TLWLD::Xbox360LiveP2PSystem::CreateConnection() {
+  TLScopedLock lock(connectionLock_);
+  if (state_ != kReady) return nullptr;
+  auto* connection = new (alignof(Xbox360LiveP2PConnection), GetMiddlewareHeap())
+      Xbox360LiveP2PConnection(this, nextConnectionId_++);
+  if (!connection) return nullptr;
+  connection->AddRef();  // the system's
+  if (!TLWL::WLVectorAppend(connections_, connection)) {
+    connection->Release();
+    return nullptr;
+  }
+  {
+    TLScopedLock pending(pendingLock_);
+    TLWL::WLVectorAppend(pending_, Pending{connection, TLWL::WLRefHandle()});
+  }
+  connection->AddRef();  // the caller's
+  return connection;
+}
+
+tl_size TLWLD::Xbox360LiveP2PSystem::GetConnectionCount() {
+  TLScopedLock lock(connectionLock_);
+  return connections_.size();
+}
+
+TLWLD::Xbox360LiveSessionLight* TLWLD::Xbox360LiveP2PSystem::MakeConnectionSession() {
+  SessionManager* manager = PeekSessionManager();
+  SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
+  const tl_uint32 number = repository ? repository->NextSessionNumber() : 0;
+  auto* session = new (alignof(Xbox360LiveSessionLight), GetMiddlewareHeap())
+      Xbox360LiveSessionLight(socketSettings_, this, true, number);
+  if (!session) return nullptr;
+  session->AddRef();
+  if (!TLWL::WLVectorAppend(sessions_, session)) {
+    session->Release();
+    return nullptr;
+  }
+  session->AddRef();  // the sessions list's
+  if (repository) repository->AddSession(session);
+  return session;
 }
 
 void TLWLD::Xbox360LiveP2PSystem::Post(tl_int32 kind, bool success) {
@@ -166,8 +233,248 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
     ReleaseLobby(kLeaveLobbyLost);
     state_ = kStopping;
   }
-  if ((state_ == kReady || state_ == kStopping) && !lobby_) {
+  // Connection sessions: run here without a session manager; dropped once idle.
+  const bool managed = PeekSessionManager() != nullptr;
+  for (tl_size i = 0; i < sessions_.size();) {
+    Xbox360LiveSessionLight* s = sessions_[i];
+    if (!managed) s->Update();
+    if (s->GetState() == SessionLightImpl::kIdle && s->IsIdle()) {
+      {
+        TLScopedLock sessionLock(s->lock_);
+        s->listener_ = nullptr;
+      }
+      sessions_[i] = sessions_.back();
+      sessions_.pop_back();
+      s->Release();
+      continue;
+    }
+    ++i;
+  }
+  // Incoming peers taken by listening connections.
+  TLWL::WLVector<Pending> taken;
+  {
+    TLScopedLock pending(pendingLock_);
+    if (incomingChanged_) {
+      for (Pending& p : pending_) {
+        if (!p.peer.IsValid()) continue;
+        TLWL::WLVectorAppend(taken, p);
+        p.peer.Reset();
+      }
+      incomingChanged_ = false;
+    }
+  }
+  for (const Pending& p : taken) {
+    if (lobby_ && !p.connection->AcceptIncoming(p.peer, lobby_, now)) {
+      if (SessionMemberLight* m = lobby_->FindMember(p.peer)) m->StartLeave();
+    }
+  }
+  for (tl_size i = 0; i < connections_.size();) {
+    Xbox360LiveP2PConnection* c = connections_[i];
+    c->Update(now);
+    if (c->IsReleased()) {
+      {
+        TLScopedLock pending(pendingLock_);
+        for (tl_size k = 0; k < pending_.size(); ++k) {
+          if (pending_[k].connection == c) {
+            pending_[k] = pending_.back();
+            pending_.pop_back();
+            break;
+          }
+        }
+      }
+      connections_[i] = connections_.back();
+      connections_.pop_back();
+      c->Detach();
+      c->Release();
+      continue;
+    }
+    ++i;
+  }
+  if ((state_ == kReady || state_ == kStopping) && !lobby_ && sessions_.empty()) {
     state_ = kStopped;
     Post(47, true);
+  }
+}
+
+// ---- connections ----
+
+TLWLD::Xbox360LiveP2PConnection::Xbox360LiveP2PConnection(Xbox360LiveP2PSystem* system, tl_uint32 id)
+    : system_(system), id_(id) {}
+
+TLWLD::Xbox360LiveP2PConnection::~Xbox360LiveP2PConnection() { DropSession(); }
+
+tl_int32 TLWLD::Xbox360LiveP2PConnection::AddRef() { return ++count_; }
+
+tl_int32 TLWLD::Xbox360LiveP2PConnection::Release() {
+  const tl_int32 left = --count_;
+  if (left < 2) released_ = true;
+  if (left == 0) TLDelete(this);
+  return left;
+}
+
+tl_int32 TLWLD::Xbox360LiveP2PConnection::GetState() {
+  TLScopedLock lock(lock_);
+  return state_;
+}
+
+TLWL::WLRefHandle TLWLD::Xbox360LiveP2PConnection::GetPeer() {
+  TLScopedLock lock(lock_);
+  return peer_;
+}
+
+bool TLWLD::Xbox360LiveP2PConnection::Connect(const TLWL::WLRefHandle& peer) {
+  TLScopedLock lock(lock_);
+  if (state_ != kIdle || !peer.IsValid() || peer.GetPlayerDataFlag()) return false;
+  peer_ = peer;
+  state_ = kConnecting;
+  return true;
+}
+
+bool TLWLD::Xbox360LiveP2PConnection::Listen() {
+  TLScopedLock lock(lock_);
+  if (state_ != kIdle) return false;
+  state_ = kListening;
+  return true;
+}
+
+bool TLWLD::Xbox360LiveP2PConnection::Disconnect() {
+  TLScopedLock lock(lock_);
+  if (state_ != kConnecting && state_ != kListening && state_ != kConnected) return false;
+  if (!session_) {
+    state_ = kIdle;
+    return true;
+  }
+  deadline_ = system_ ? system_->ReadNow() + Xbox360LiveP2PConnection::kGraceMs : 0;
+  if (SessionMemberLight* m = session_->FindMember(peer_)) m->StartLeave();
+  state_ = kDisconnecting;
+  return true;
+}
+
+bool TLWLD::Xbox360LiveP2PConnection::FindDescription(tl_int32 channel, WLSocketDescriptor* out) {
+  if (!session_) return false;
+  if (channel == session_->GetMainSocket().id) {
+    *out = session_->GetMainSocket();
+    return true;
+  }
+  for (const WLSocketDescriptor& d : session_->GetExtraSockets()) {
+    if (d.id == channel) {
+      *out = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+TLIO::TLOutputStream* TLWLD::Xbox360LiveP2PConnection::OpenOutputStream(tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  WLSocketDescriptor d;
+  if (state_ != kConnected || !FindDescription(channel, &d)) return nullptr;
+  return session_->GetSockets()->GetOutputStream(d, peer_, true, false);
+}
+
+TLIO::TLInputStream* TLWLD::Xbox360LiveP2PConnection::OpenInputStream(tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  WLSocketDescriptor d;
+  if (state_ != kConnected || !FindDescription(channel, &d)) return nullptr;
+  return session_->GetSockets()->GetInputStream(d, peer_, true, false);
+}
+
+void TLWLD::Xbox360LiveP2PConnection::CloseOutputStream(TLIO::TLOutputStream* stream) {
+  TLScopedLock lock(lock_);
+  if (stream && session_) session_->GetSockets()->ReleaseOutputStreamReference(stream);
+}
+
+void TLWLD::Xbox360LiveP2PConnection::CloseInputStream(TLIO::TLInputStream* stream) {
+  TLScopedLock lock(lock_);
+  if (stream && session_) session_->GetSockets()->ReleaseInputStreamReference(stream);
+}
+
+TLWLD::SessionMemberLight* TLWLD::Xbox360LiveP2PConnection::PeerMember() {
+  return session_ && peer_.IsValid() ? session_->FindMember(peer_) : nullptr;
+}
+
+void TLWLD::Xbox360LiveP2PConnection::DropSession() {
+  if (!session_) return;
+  if (ownSession_) {
+    if (session_->GetState() != SessionLightImpl::kIdle) session_->Leave(kLeaveByGame);
+  } else if (SessionMemberLight* m = PeerMember()) {
+    m->StartLeave();
+  }
+  session_->Release();
+  session_ = nullptr;
+  ownSession_ = false;
+}
+
+void TLWLD::Xbox360LiveP2PConnection::Detach() {
+  TLScopedLock lock(lock_);
+  DropSession();
+  system_ = nullptr;
+}
+
+bool TLWLD::Xbox360LiveP2PConnection::AcceptIncoming(const TLWL::WLRefHandle& peer, Xbox360LiveSessionLight* lobby,
+                                                     tl_uint64 now) {
+  TLScopedLock lock(lock_);
+  if (state_ != kListening || !lobby) return false;
+  peer_ = peer;
+  lobby->AddRef();
+  session_ = lobby;
+  ownSession_ = false;
+  deadline_ = now + static_cast<tl_uint64>(GetConfiguration()->GetRequestTimeout() * 1000.0f) + kGraceMs;
+  state_ = kConnecting;
+  return true;
+}
+
+void TLWLD::Xbox360LiveP2PConnection::Update(tl_uint64 now) {
+  TLScopedLock lock(lock_);
+  switch (state_) {
+    case kConnecting: {
+      if (!session_) {
+        if (!system_) return;
+        Xbox360LiveSessionLight* session = system_->MakeConnectionSession();
+        if (!session) return;
+        tl_uint8 information[LivePlayerDataDescription::kSessionInformationSize];
+        PlayerData* data = peer_.GetReferent();
+        TLWL::WLVector<TLWL::WLValue> values;
+        TLWL::WLVectorAppend(values, TLWL::WLValue(kKeyTotalSlots, 32, 0));
+        TLWL::WLVectorAppend(values, TLWL::WLValue(kKeyPrivateSlots, 0, 0));
+        session_ = session;
+        ownSession_ = true;
+        deadline_ = now + static_cast<tl_uint64>(GetConfiguration()->GetRequestTimeout() * 1000.0f) + kGraceMs;
+        if (!data || !data->GetSessionInformation(information, sizeof information) ||
+            !session->Join(TLWL::WLSessionInfo(values, peer_.GetDisplayName(), peer_.GetOnlineIdData(), information,
+                                               sizeof information))) {
+          DropSession();
+          state_ = kIdle;
+        }
+        return;
+      }
+      SessionMemberLight* m = PeerMember();
+      if (m && m->stage == SessionMemberLight::kStageJoined) {
+        state_ = kConnected;
+      } else if (now > deadline_) {
+        DropSession();
+        state_ = kIdle;
+      }
+      return;
+    }
+    case kConnected: {
+      SessionMemberLight* m = PeerMember();
+      if (!m || m->stage == SessionMemberLight::kStageNone || m->stage == SessionMemberLight::kStageLeaving ||
+          session_->GetState() == SessionLightImpl::kIdle) {
+        // The peer went: the connection ends.
+        deadline_ = now + kGraceMs;
+        state_ = kDisconnecting;
+      }
+      return;
+    }
+    case kDisconnecting: {
+      SessionMemberLight* m = PeerMember();
+      if (m && m->stage != SessionMemberLight::kStageNone && now <= deadline_) return;
+      DropSession();
+      peer_.Reset();
+      state_ = kIdle;
+      return;
+    }
+    default: return;
   }
 }

@@ -1,12 +1,17 @@
 // The peer-to-peer system of the platform's online service: once the user is signed in
 // (and 2000 ms later) it hosts its lobby session, an internal light session of 32 slots
 // that peers join, and reports itself ready with event 46 when that session has started;
-// it ends with event 47 once its sessions are gone. Peer connections are not made yet:
-// the lobby session accepts no incoming peer.
+// it ends with event 47 once its sessions are gone. A connection to a peer either joins
+// the peer's lobby session with an internal light session of its own (Connect) or waits
+// for a peer to join this system's lobby session (Listen); it is connected (state 4) once
+// the session's member for the peer has joined, and falls back to 0 when the peer goes or
+// does not answer within the session time-out plus 3 s.
 //
 // Locks: the connection lock covers Start, Stop, Update and the settings; the lobby
 // session's own lock is taken inside it, never the other way round.
 #pragma once
+
+#include <atomic>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionLightImpl.h"
@@ -14,6 +19,59 @@
 namespace TLWLD {
 
 class Xbox360LiveSessionLight;
+class Xbox360LiveP2PSystem;
+
+class Xbox360LiveP2PConnection {
+ public:
+  enum State : tl_int32 { kIdle = 0, kConnecting = 1, kListening = 2, kDisconnecting = 3, kConnected = 4 };
+  // The extra wait beyond the session time-out.
+  static constexpr tl_uint64 kGraceMs = 3000;
+
+  Xbox360LiveP2PConnection(Xbox360LiveP2PSystem* system, tl_uint32 id);
+  ~Xbox360LiveP2PConnection();
+  Xbox360LiveP2PConnection(const Xbox360LiveP2PConnection&) = delete;
+  Xbox360LiveP2PConnection& operator=(const Xbox360LiveP2PConnection&) = delete;
+
+  tl_int32 AddRef();
+  // At 0 the connection is deleted; below two references (only the system's left) it is
+  // marked released.
+  tl_int32 Release();
+  tl_int32 GetState();
+  tl_uint32 GetId() const { return id_; }
+  TLWL::WLRefHandle GetPeer();
+  // Only in state 0: connects to the peer's lobby session.
+  bool Connect(const TLWL::WLRefHandle& peer);
+  // Only in state 0: waits for a peer that joins our lobby session.
+  bool Listen();
+  bool Disconnect();
+  // The socket manager's stream of the connected peer on the description with the id.
+  TLIO::TLOutputStream* OpenOutputStream(tl_int32 channel);
+  TLIO::TLInputStream* OpenInputStream(tl_int32 channel);
+  void CloseOutputStream(TLIO::TLOutputStream* stream);
+  void CloseInputStream(TLIO::TLInputStream* stream);
+
+  // The system's side (main thread, under the system's connection lock).
+  void Update(tl_uint64 now);
+  bool AcceptIncoming(const TLWL::WLRefHandle& peer, Xbox360LiveSessionLight* lobby, tl_uint64 now);
+  bool IsReleased() const { return released_.load(); }
+  void Detach();
+
+ private:
+  SessionMemberLight* PeerMember();
+  void DropSession();
+  bool FindDescription(tl_int32 channel, WLSocketDescriptor* out);
+
+  Xbox360LiveP2PSystem* system_;
+  tl_uint32 id_;
+  tl_int32 state_ = kIdle;
+  TLWL::WLRefHandle peer_;
+  Xbox360LiveSessionLight* session_ = nullptr;  // one reference
+  bool ownSession_ = false;                     // false: the system's lobby session
+  tl_uint64 deadline_ = 0;
+  std::atomic<tl_int32> count_{0};
+  std::atomic<bool> released_{false};
+  LightMutex lock_;
+};
 
 class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
  public:
@@ -44,6 +102,13 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
 
   tl_int32 GetState();
   Xbox360LiveSessionLight* GetLobbySession() { return lobby_; }
+  // When ready: a new connection with one reference for the caller; null otherwise.
+  Xbox360LiveP2PConnection* CreateConnection();
+  tl_size GetConnectionCount();
+  // A new internal session for a connection (one reference for the caller), registered
+  // with the session manager's repository when there is one.
+  Xbox360LiveSessionLight* MakeConnectionSession();
+  tl_uint64 ReadNow() { return services_.clock(); }
 
  private:
   bool CreateLobby();
@@ -59,6 +124,16 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
   bool lobbyRegistered_ = false;
   tl_uint64 readyAt_ = 0;
   SessionLightServices services_;
+  TLWL::WLVector<Xbox360LiveP2PConnection*> connections_;  // one reference each
+  struct Pending {
+    Xbox360LiveP2PConnection* connection;
+    TLWL::WLRefHandle peer;
+  };
+  TLWL::WLVector<Pending> pending_;
+  TLWL::WLVector<Xbox360LiveSessionLight*> sessions_;  // connection sessions, one reference each
+  bool incomingChanged_ = false;
+  tl_uint32 nextConnectionId_ = 0;
+  LightMutex pendingLock_;
 };
 
 // Makes the platform's peer-to-peer system on the middleware heap.

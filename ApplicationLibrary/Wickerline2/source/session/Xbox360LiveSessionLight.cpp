@@ -82,6 +82,10 @@ void TLWLD::Xbox360LiveSessionMemberLight::AssignSlot(bool privateSlot) {
 }
 
 void TLWLD::Xbox360LiveSessionMemberLight::BeginPlatformJoin() {
+  if (IsLocal() && live->IsInternal()) {
+    SetStep(&SessionMemberLight::JoinedStep);  // joined at once: no platform join
+    return;
+  }
   if (IsLocal()) {
     SetStep(&Xbox360LiveSessionMemberLight::AdmissionWaitStep);
     return;
@@ -1015,12 +1019,27 @@ TLWL::WLRefHandle TLWLD::Xbox360LiveSessionLight::ResolvePeerMember(const TLNW::
   return handle;
 }
 
+bool TLWLD::Xbox360LiveSessionLight::IsPeerOfThisSession(const TLWL::WLRefHandle& member) {
+  // Several sessions may share a port: a peer belongs to the session whose id its player
+  // data carries. A peer not known by any session id yet (it has not said who it is) is
+  // taken by a public session, and among the internal ones only by a host.
+  Xbox360LivePlayerDataHelper data(member);
+  if (!data.IsValid()) return false;
+  tl_uint8 theirs[8];
+  data.GetSessionId(theirs);
+  static const tl_uint8 kNone[8] = {};
+  if (std::memcmp(theirs, kNone, 8) == 0) return host_ || !internal_;
+  XSESSION_INFO ours;
+  CopySessionInfo(&ours);
+  return std::memcmp(theirs, ours.sessionID, 8) == 0;
+}
+
 void TLWLD::Xbox360LiveSessionLight::OnPeerConnected(const TLWL::WLRefHandle& member) {
-  if (member.IsValid() && !member.GetPlayerDataFlag()) QueuePeer(member, true);
+  if (member.IsValid() && !member.GetPlayerDataFlag() && IsPeerOfThisSession(member)) QueuePeer(member, true);
 }
 
 void TLWLD::Xbox360LiveSessionLight::OnPeerDisconnected(const TLWL::WLRefHandle& member) {
-  if (!member.IsValid()) return;
+  if (!member.IsValid() || !IsPeerOfThisSession(member)) return;
   QueuePeer(member, false);
   if (listener_) listener_->OnPeerDisconnected(member);
 }

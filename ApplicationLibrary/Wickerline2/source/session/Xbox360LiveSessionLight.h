@@ -179,6 +179,7 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   // the block is malformed, names another user or another session.
   bool ReadSenderBlock(SessionMemberLight* sender, TLIO::TLInputStream* message, bool nameOnly);
   static bool SessionIdOf(SessionLight* session, tl_uint8 out[8]);
+  bool IsPeerOfThisSession(const TLWL::WLRefHandle& member);
 
   XSessionAPIManager api_;
   XOVERLAPPED overlapped_{};
