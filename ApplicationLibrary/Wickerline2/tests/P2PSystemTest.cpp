@@ -168,10 +168,25 @@ TEST_F(P2PSystemTest, AListeningConnectionTakesThePeerThatJoinsTheLobby) {
   // A second peer finds no listening connection and is refused.
   const tl_int32 other = engine->AddIncoming(0x7F000008u, 10011);
   EXPECT_EQ(2, engine->Raise(TLNW::SOCKET_EVENT_UNKNOWN_PEER, other, 0x7F000008u, 10011));
-  // The peer goes: the connection ends.
+  // The peer sends a last message and goes: the connection ends, and what it sent can
+  // still be read.
+  engine->Find(channel)->input.Feed(sessiontest::Frame({1, 2, 3, 4, 5}));
+  manager_.Update();  // received, not yet read by anyone
   engine->Raise(TLNW::SOCKET_EVENT_CLOSE, channel, 0x7F000007u, 10011);
   for (int i = 0; i < 50 && connection->GetState() != 0; ++i) Pump(system, 1, 100);
   EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kIdle, connection->GetState());
+  TLIO::TLInputStream* left = connection->OpenInputStream(static_cast<tl_int32>(0x80000001u));
+  EXPECT_NE(nullptr, left);
+  if (!left) {
+    connection->Release();
+    return;
+  }
+  std::vector<tl_uint8> bytes(left->GetRemaining());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(static_cast<tl_int32>(bytes.size()), left->Read(bytes.data(), static_cast<tl_int32>(bytes.size())));
+  EXPECT_EQ(5, bytes.back());
+  connection->CloseInputStream(left);
+  EXPECT_EQ(nullptr, connection->OpenInputStream(static_cast<tl_int32>(0x80000001u)));  // read to its end: gone
   EXPECT_EQ(1u, system.GetConnectionCount());
   connection->Release();  // the last outside reference: the system lets it go
   Pump(system, 1);

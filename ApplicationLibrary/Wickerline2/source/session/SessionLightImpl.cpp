@@ -971,9 +971,10 @@ void TLWLD::SessionLightImpl::SessionSocketListener::OnMemberConnected(const TLW
   owner_->OnPeerConnected(member);
 }
 
-void TLWLD::SessionLightImpl::SessionSocketListener::OnMemberDisconnected(const TLWL::WLRefHandle& member, tl_uint16,
-                                                                          const void*, tl_uint32) {
-  owner_->OnPeerDisconnected(member);
+void TLWLD::SessionLightImpl::SessionSocketListener::OnMemberDisconnected(const TLWL::WLRefHandle& member,
+                                                                          tl_uint16 port, const void* bytes,
+                                                                          tl_uint32 count) {
+  owner_->OnPeerDisconnected(member, port, bytes, count);
 }
 
 bool TLWLD::SessionLightImpl::SessionSocketListener::AcceptConnection(const TLNW::TLSocketEvent& event) {

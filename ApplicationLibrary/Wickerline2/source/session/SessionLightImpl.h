@@ -48,7 +48,10 @@ class SessionLightListener {
   virtual ~SessionLightListener() {}
   // Whether an incoming peer is accepted (host: this machine is the session's host).
   virtual bool AcceptPeer(const TLWL::WLRefHandle& member, bool host) = 0;
-  virtual void OnPeerDisconnected(const TLWL::WLRefHandle& member) = 0;
+  // The peer's connection on the port ended; the bytes it sent that nobody read (none
+  // when null) are valid during the call only.
+  virtual void OnPeerDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port, const void* bytes,
+                                  tl_uint32 count) = 0;
 };
 
 // What the light sessions take from their surroundings; tests replace them.
@@ -271,7 +274,8 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   virtual void OnPlayerData(SessionMemberLight*, TLIO::TLInputStream*) {}
   virtual TLWL::WLRefHandle ResolvePeerMember(const TLNW::TLSocketEvent& event) = 0;
   virtual void OnPeerConnected(const TLWL::WLRefHandle& member) = 0;
-  virtual void OnPeerDisconnected(const TLWL::WLRefHandle& member) = 0;
+  virtual void OnPeerDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port, const void* bytes,
+                                  tl_uint32 count) = 0;
 
  public:
   virtual SessionMemberLight* FindMember(const TLWL::WLRefHandle& handle) = 0;

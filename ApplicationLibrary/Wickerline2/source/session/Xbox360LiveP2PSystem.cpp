@@ -125,6 +125,18 @@ bool TLWLD::Xbox360LiveP2PSystem::AcceptPeer(const TLWL::WLRefHandle& member, bo
   return false;
 }
 
+void TLWLD::Xbox360LiveP2PSystem::OnPeerDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port,
+                                                      const void* bytes, tl_uint32 count) {
+  Incoming entry{member, port, TLWL::WLVector<tl_uint8>()};
+  if (bytes && count) {
+    const tl_uint8* b = static_cast<const tl_uint8*>(bytes);
+    if (!TLWL::WLVectorReserve(entry.bytes, count)) return;  // dropped: no memory for it
+    entry.bytes.assign(b, b + count);
+  }
+  TLScopedLock pending(pendingLock_);
+  if (TLWL::WLVectorAppend(incoming_, entry)) incomingChanged_ = true;
+}
+
 TLWLD::Xbox360LiveP2PConnection* TLWLD::Xbox360LiveP2PSystem::CreateConnection() {
   TLScopedLock lock(connectionLock_);
   if (state_ != kReady) return nullptr;
@@ -252,9 +264,11 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
   }
   // Incoming peers taken by listening connections.
   TLWL::WLVector<Pending> taken;
+  TLWL::WLVector<Incoming> ended;
   {
     TLScopedLock pending(pendingLock_);
     if (incomingChanged_) {
+      ended.swap(incoming_);
       for (Pending& p : pending_) {
         if (!p.peer.IsValid()) continue;
         TLWL::WLVectorAppend(taken, p);
@@ -266,6 +280,13 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
   for (const Pending& p : taken) {
     if (lobby_ && !p.connection->AcceptIncoming(p.peer, lobby_, now)) {
       if (SessionMemberLight* m = lobby_->FindMember(p.peer)) m->StartLeave();
+    }
+  }
+  // A peer's connection ended: the connection with that peer keeps what it left unread.
+  for (Incoming& e : ended) {
+    for (Xbox360LiveP2PConnection* c : connections_) {
+      TLWL::WLRefHandle peer = c->GetPeer();
+      if (peer.IsValid() && peer.Equals(e.peer) && !e.bytes.empty()) c->Retain(e.port, e.bytes);
     }
   }
   for (tl_size i = 0; i < connections_.size();) {
@@ -301,7 +322,29 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
 TLWLD::Xbox360LiveP2PConnection::Xbox360LiveP2PConnection(Xbox360LiveP2PSystem* system, tl_uint32 id)
     : system_(system), id_(id) {}
 
-TLWLD::Xbox360LiveP2PConnection::~Xbox360LiveP2PConnection() { DropSession(); }
+TLWLD::Xbox360LiveP2PConnection::~Xbox360LiveP2PConnection() {
+  DropSession();
+  for (Retained* r : retained_) {
+    if (r->stream) TLDelete(r->stream);
+    TLDelete(r);
+  }
+}
+
+void TLWLD::Xbox360LiveP2PConnection::Retain(tl_uint16 port, TLWL::WLVector<tl_uint8>& bytes) {
+  TLScopedLock lock(lock_);
+  for (tl_size i = 0; i < retained_.size(); ++i) {
+    if (retained_[i]->port != port || retained_[i]->stream) continue;  // an entry being read stays
+    TLDelete(retained_[i]);
+    retained_[i] = retained_.back();
+    retained_.pop_back();
+    break;
+  }
+  auto* entry = new (alignof(Retained), GetMiddlewareHeap()) Retained();
+  if (!entry) return;
+  entry->port = port;
+  entry->bytes.swap(bytes);
+  if (!TLWL::WLVectorAppend(retained_, entry)) TLDelete(entry);
+}
 
 tl_int32 TLWLD::Xbox360LiveP2PConnection::AddRef() { return ++count_; }
 
@@ -374,9 +417,29 @@ TLIO::TLOutputStream* TLWLD::Xbox360LiveP2PConnection::OpenOutputStream(tl_int32
 
 TLIO::TLInputStream* TLWLD::Xbox360LiveP2PConnection::OpenInputStream(tl_int32 channel) {
   TLScopedLock lock(lock_);
+  if (state_ == kConnecting || state_ == kListening) return nullptr;
   WLSocketDescriptor d;
-  if (state_ != kConnected || !FindDescription(channel, &d)) return nullptr;
-  return session_->GetSockets()->GetInputStream(d, peer_, true, false);
+  if (state_ == kConnected) {
+    return FindDescription(channel, &d) ? session_->GetSockets()->GetInputStream(d, peer_, true, false) : nullptr;
+  }
+  // Idle or disconnecting: what the peer left unread on the channel's port.
+  tl_uint16 port = 0;
+  if (FindDescription(channel, &d)) {
+    port = d.port;
+  } else if (channel == static_cast<tl_int32>(WLSocketDescriptor::kLightSessionId)) {
+    port = 10011;  // the internal sessions' main port, once the session is gone
+  } else {
+    return nullptr;
+  }
+  for (Retained* r : retained_) {
+    if (r->port != port) continue;
+    if (!r->stream) {
+      r->stream = new (alignof(MessageInput), GetMiddlewareHeap())
+          MessageInput(r->bytes.data(), static_cast<tl_uint32>(r->bytes.size()));
+    }
+    return r->stream;
+  }
+  return nullptr;
 }
 
 void TLWLD::Xbox360LiveP2PConnection::CloseOutputStream(TLIO::TLOutputStream* stream) {
@@ -386,7 +449,20 @@ void TLWLD::Xbox360LiveP2PConnection::CloseOutputStream(TLIO::TLOutputStream* st
 
 void TLWLD::Xbox360LiveP2PConnection::CloseInputStream(TLIO::TLInputStream* stream) {
   TLScopedLock lock(lock_);
-  if (stream && session_) session_->GetSockets()->ReleaseInputStreamReference(stream);
+  if (!stream) return;
+  for (tl_size i = 0; i < retained_.size(); ++i) {
+    Retained* r = retained_[i];
+    if (r->stream != stream) continue;
+    // A retained entry goes once it has been read to its end.
+    if (stream->GetRemaining() == 0) {
+      TLDelete(r->stream);
+      TLDelete(r);
+      retained_[i] = retained_.back();
+      retained_.pop_back();
+    }
+    return;
+  }
+  if (session_) session_->GetSockets()->ReleaseInputStreamReference(stream);
 }
 
 TLWLD::SessionMemberLight* TLWLD::Xbox360LiveP2PConnection::PeerMember() {

@@ -55,6 +55,8 @@ class Xbox360LiveP2PConnection {
   bool AcceptIncoming(const TLWL::WLRefHandle& peer, Xbox360LiveSessionLight* lobby, tl_uint64 now);
   bool IsReleased() const { return released_.load(); }
   void Detach();
+  // Takes the bytes the peer left on the port (replacing an earlier entry of the port).
+  void Retain(tl_uint16 port, TLWL::WLVector<tl_uint8>& bytes);
 
  private:
   SessionMemberLight* PeerMember();
@@ -71,6 +73,12 @@ class Xbox360LiveP2PConnection {
   std::atomic<tl_int32> count_{0};
   std::atomic<bool> released_{false};
   LightMutex lock_;
+  struct Retained {
+    tl_uint16 port = 0;
+    TLWL::WLVector<tl_uint8> bytes;
+    MessageInput* stream = nullptr;  // over bytes, made on the first open
+  };
+  TLWL::WLVector<Retained*> retained_;
 };
 
 class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
@@ -98,7 +106,9 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
 
   // SessionLightListener: no peer connection waits for anyone yet.
   bool AcceptPeer(const TLWL::WLRefHandle& member, bool host) override;
-  void OnPeerDisconnected(const TLWL::WLRefHandle&) override {}
+  // Keeps what the peer sent and nobody read, for its connection to read after the end.
+  void OnPeerDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port, const void* bytes,
+                          tl_uint32 count) override;
 
   tl_int32 GetState();
   Xbox360LiveSessionLight* GetLobbySession() { return lobby_; }
@@ -132,6 +142,12 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
   TLWL::WLVector<Pending> pending_;
   TLWL::WLVector<Xbox360LiveSessionLight*> sessions_;  // connection sessions, one reference each
   bool incomingChanged_ = false;
+  struct Incoming {
+    TLWL::WLRefHandle peer;
+    tl_uint16 port;
+    TLWL::WLVector<tl_uint8> bytes;
+  };
+  TLWL::WLVector<Incoming> incoming_;
   tl_uint32 nextConnectionId_ = 0;
   LightMutex pendingLock_;
 };

@@ -1038,10 +1038,11 @@ void TLWLD::Xbox360LiveSessionLight::OnPeerConnected(const TLWL::WLRefHandle& me
   if (member.IsValid() && !member.GetPlayerDataFlag() && IsPeerOfThisSession(member)) QueuePeer(member, true);
 }
 
-void TLWLD::Xbox360LiveSessionLight::OnPeerDisconnected(const TLWL::WLRefHandle& member) {
+void TLWLD::Xbox360LiveSessionLight::OnPeerDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port,
+                                                        const void* bytes, tl_uint32 count) {
   if (!member.IsValid() || !IsPeerOfThisSession(member)) return;
   QueuePeer(member, false);
-  if (listener_) listener_->OnPeerDisconnected(member);
+  if (listener_) listener_->OnPeerDisconnected(member, port, bytes, count);
 }
 
 void TLWLD::Xbox360LiveSessionLight::AddRemoteMember(const TLWL::WLRefHandle& handle) {

@@ -137,7 +137,8 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   void OnPlayerData(SessionMemberLight* sender, TLIO::TLInputStream* message) override;
   TLWL::WLRefHandle ResolvePeerMember(const TLNW::TLSocketEvent& event) override;
   void OnPeerConnected(const TLWL::WLRefHandle& member) override;
-  void OnPeerDisconnected(const TLWL::WLRefHandle& member) override;
+  void OnPeerDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port, const void* bytes,
+                          tl_uint32 count) override;
 
  private:
   void UploadStep();
