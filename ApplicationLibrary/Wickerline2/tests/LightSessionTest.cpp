@@ -484,6 +484,21 @@ TEST_F(LightSessionTest, ModifySendsJoinableOrNotJoinable) {
   EXPECT_EQ(Xbox360LiveSessionLight::kFlagNoJoinInProgress | 0x200u, session_->GetCreateFlags() & 0x600u);
 }
 
+TEST_F(LightSessionTest, APropertyUpdateIsMergedAndSentToTheMembers) {
+  Host({V(0x80000001u, 4), V(0x10000005u, 1)});
+  Peer p = Admit(0x85, 5);
+  ASSERT_TRUE(session_->UpdateProperties({V(0x10000005u, 9), V(0x10000006u, 3)}));
+  ASSERT_TRUE(PumpFor(29));
+  int five = -1, six = -1;
+  for (const WLValue& v : session_->properties_) {
+    if (v.GetKey() == 0x10000005) five = v.ToInt32();
+    if (v.GetKey() == 0x10000006) six = v.ToInt32();
+  }
+  EXPECT_EQ(9, five);
+  EXPECT_EQ(3, six);
+  EXPECT_EQ(1, Count(SentKinds(p), 24));
+}
+
 TEST_F(LightSessionTest, ARankedStartDropsSilentMembersAndListsTheRest) {
   Host({V(32778, 0), V(0x80000001u, 4)});
   Peer answers = Admit(0x91, 5);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
@@ -222,6 +223,35 @@ TEST_F(P2PSystemTest, AConnectionWhosePeerNeverAnswersReturnsToIdleAfterTheTimeO
   EXPECT_GE(idleAt - start, 33000u);
   EXPECT_LE(idleAt - start, 33300u);
   connection->Release();
+}
+
+TEST_F(P2PSystemTest, ALobbyOverTheLobbySessionPublishesPropertiesAndGoesWithItsLastHolder) {
+  Xbox360LiveP2PSystem system;
+  TLWLD::Xbox360LiveMatchingSystem matching;
+  EXPECT_EQ(nullptr, matching.CreateLobby(&system));  // not ready
+  Ready(this, system);
+  TLWLD::Xbox360LiveLobby* lobby = matching.CreateLobby(&system);
+  ASSERT_NE(nullptr, lobby);
+  EXPECT_EQ(0u, lobby->GetId());
+  g_events.clear();
+  TLWL::WLVector<TLWL::WLValue> properties;
+  properties.push_back(TLWL::WLValue(0x10000023, 44, 0));
+  ASSERT_TRUE(lobby->Enter(properties, 7));
+  EXPECT_TRUE(lobby->IsEntered());
+  Pump(system, 5);
+  EXPECT_EQ(1, Count(43, true));
+  EXPECT_EQ(0, Count(29, true));  // the internal session posts no event of its own
+  bool published = false;
+  for (const TLWL::WLValue& v : system.GetLobbySession()->properties_) {
+    published = published || (v.GetKey() == 0x10000023 && v.ToInt32() == 44);
+  }
+  EXPECT_TRUE(published);
+  ASSERT_TRUE(lobby->Leave(8));
+  EXPECT_EQ(1, Count(44, true));
+  lobby->Release();
+  EXPECT_EQ(1u, matching.GetLobbyCount());
+  matching.Update();
+  EXPECT_EQ(0u, matching.GetLobbyCount());
 }
 
 }  // namespace wl_p2p_test

@@ -317,6 +317,34 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
   }
 }
 
+// ---- lobbies ----
+
+TLWLD::Xbox360LiveLobby::Xbox360LiveLobby(tl_uint32 id, Xbox360LiveSessionLight* lobbySession)
+    : id_(id), session_(lobbySession), services_(GetSessionLightServices()) {
+  if (session_) session_->AddRef();
+}
+
+TLWLD::Xbox360LiveLobby::~Xbox360LiveLobby() {
+  if (session_) session_->Release();
+}
+
+bool TLWLD::Xbox360LiveLobby::Enter(const TLWL::WLVector<TLWL::WLValue>& properties, tl_uint32 requestId) {
+  if (!session_ || !session_->IsInSession() || !session_->UpdateProperties(properties)) return false;
+  entered_ = true;
+  services_.post(TLWL::WLEvent(43, true, requestId));
+  return true;
+}
+
+bool TLWLD::Xbox360LiveLobby::Leave(tl_uint32 requestId) {
+  entered_ = false;
+  services_.post(TLWL::WLEvent(44, true, requestId));
+  return true;
+}
+
+bool TLWLD::Xbox360LiveLobby::SetProperties(const TLWL::WLVector<TLWL::WLValue>& properties) {
+  return session_ && session_->UpdateProperties(properties);
+}
+
 // ---- connections ----
 
 TLWLD::Xbox360LiveP2PConnection::Xbox360LiveP2PConnection(Xbox360LiveP2PSystem* system, tl_uint32 id)

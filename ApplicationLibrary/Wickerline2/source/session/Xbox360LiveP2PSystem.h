@@ -152,6 +152,34 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
   LightMutex pendingLock_;
 };
 
+// A handle on the peer-to-peer system's lobby session that the matching system hands
+// out: entering publishes the player's properties on the lobby session (event 43),
+// leaving ends that (event 44). Counted; the matching system deletes it once the last
+// outside reference went.
+class Xbox360LiveLobby {
+ public:
+  Xbox360LiveLobby(tl_uint32 id, Xbox360LiveSessionLight* lobbySession);
+  ~Xbox360LiveLobby();
+  Xbox360LiveLobby(const Xbox360LiveLobby&) = delete;
+  Xbox360LiveLobby& operator=(const Xbox360LiveLobby&) = delete;
+  tl_int32 AddRef() { return ++count_; }
+  tl_int32 Release() { return --count_; }
+  tl_int32 GetCount() const { return count_.load(); }
+  tl_uint32 GetId() const { return id_; }
+  // False unless the lobby session is in the session (state 2 or 3).
+  bool Enter(const TLWL::WLVector<TLWL::WLValue>& properties, tl_uint32 requestId);
+  bool Leave(tl_uint32 requestId);
+  bool SetProperties(const TLWL::WLVector<TLWL::WLValue>& properties);
+  bool IsEntered() const { return entered_; }
+
+ private:
+  tl_uint32 id_;
+  Xbox360LiveSessionLight* session_;  // one reference
+  bool entered_ = false;
+  std::atomic<tl_int32> count_{0};
+  SessionLightServices services_;
+};
+
 // Makes the platform's peer-to-peer system on the middleware heap.
 P2PSystem* CreateLiveP2PSystem();
 

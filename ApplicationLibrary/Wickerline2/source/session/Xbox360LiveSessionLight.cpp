@@ -797,10 +797,13 @@ void TLWLD::Xbox360LiveSessionLight::BeginUpdateProperties() {
     FailTask();
     return;
   }
+  // The upload takes the values out of the task: the merge uses a copy.
+  Front()->searchValues = Front()->values;
   StartUpload(static_cast<Step>(&Xbox360LiveSessionLight::PropertiesUploadedStep));
 }
 
 void TLWLD::Xbox360LiveSessionLight::PropertiesUploadedStep() {
+  Front()->values.swap(Front()->searchValues);
   MergeTaskProperties();
   DistributeProperties();
 }

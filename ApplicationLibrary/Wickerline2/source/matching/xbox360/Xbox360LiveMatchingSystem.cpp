@@ -8,6 +8,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/OnlineIDData.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
@@ -36,6 +37,7 @@ TLWLD::Xbox360LiveMatchingSystem::Xbox360LiveMatchingSystem() : worker_(this) {
 
 TLWLD::Xbox360LiveMatchingSystem::~Xbox360LiveMatchingSystem() {
   worker_.Stop();
+  for (Xbox360LiveLobby* lobby : lobbies_) TLDelete(lobby);
   if (qos_) qosCalls_.release(qos_);
   if (networkStarted_) TLNW::FinalizeNetwork(false);
 }
@@ -60,7 +62,40 @@ void TLWLD::Xbox360LiveMatchingSystem::Shutdown() {
   }
 }
 
-void TLWLD::Xbox360LiveMatchingSystem::Update() {}
+void TLWLD::Xbox360LiveMatchingSystem::Update() {
+  // At most one lobby nobody holds any more is deleted per pass.
+  Xbox360LiveLobby* gone = nullptr;
+  {
+    TLScopedLock lock(lock_);
+    for (tl_size i = 0; i < lobbies_.size(); ++i) {
+      if (lobbies_[i]->GetCount() > 0) continue;
+      gone = lobbies_[i];
+      lobbies_.erase(lobbies_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  if (gone) TLDelete(gone);
+}
+
+TLWLD::Xbox360LiveLobby* TLWLD::Xbox360LiveMatchingSystem::CreateLobby(Xbox360LiveP2PSystem* system) {
+  if (!system || !system->IsReady()) return nullptr;
+  TLScopedLock lock(lock_);
+  auto* lobby = new (alignof(Xbox360LiveLobby), GetMiddlewareHeap())
+      Xbox360LiveLobby(nextLobbyId_, system->GetLobbySession());
+  if (!lobby) return nullptr;
+  if (!TLWL::WLVectorAppend(lobbies_, lobby)) {
+    TLDelete(lobby);
+    return nullptr;
+  }
+  ++nextLobbyId_;
+  lobby->AddRef();
+  return lobby;
+}
+
+tl_size TLWLD::Xbox360LiveMatchingSystem::GetLobbyCount() {
+  TLScopedLock lock(lock_);
+  return lobbies_.size();
+}
 
 tl_uint32 TLWLD::Xbox360LiveMatchingSystem::MapProtocol(tl_int32 kind) {
   if (kind == 0x1000) {

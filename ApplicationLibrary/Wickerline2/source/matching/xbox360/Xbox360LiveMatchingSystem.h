@@ -16,6 +16,9 @@
 
 namespace TLWLD {
 
+class Xbox360LiveLobby;
+class Xbox360LiveP2PSystem;
+
 // The platform's quality-of-service calls (the platform's own by default; tests replace them).
 struct QosCalls {
   decltype(&XNetQosLookup) lookup = &XNetQosLookup;
@@ -65,6 +68,10 @@ class Xbox360LiveMatchingSystem : public MatchingSystem {
   // The user's platform id and name (user preferences) and the title address become the
   // local player's; false without an id.
   bool UpdateLocalPlayer(tl_uint32 userIndex);
+  // When the peer-to-peer system is ready: a new lobby over its lobby session, kept in the
+  // list (one reference for the caller); null otherwise.
+  Xbox360LiveLobby* CreateLobby(Xbox360LiveP2PSystem* system);
+  tl_size GetLobbyCount();
   // The quality of one measured answer.
   static tl_int32 QualityOf(const XNQOSINFO& answer);
 
@@ -99,6 +106,8 @@ class Xbox360LiveMatchingSystem : public MatchingSystem {
   tl_uint64 userId_ = 0;
   bool networkStarted_ = false;
   QosCalls qosCalls_;
+  TLWL::WLVector<Xbox360LiveLobby*> lobbies_;
+  tl_uint32 nextLobbyId_ = 0;
   SearchWorker worker_;
 };
 
