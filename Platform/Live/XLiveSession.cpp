@@ -432,7 +432,9 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
     case kModify: {
       DWORD flags = in.U32(), pub = in.U32(), priv = in.U32();
       if (!in.AtEnd() || pub > XSESSION_MAX_SLOTS || priv > XSESSION_MAX_SLOTS) return ERROR_INVALID_PARAMETER;
-      if (!host) return ERROR_ACCESS_DENIED;
+      // A member's modify changes its own view of the session, which here is the host's
+      // shared one: it succeeds and changes nothing.
+      if (!host) return ERROR_SUCCESS;
       if (FilledPublic(*s) > pub || FilledPrivate(*s) > priv) return ERROR_INVALID_PARAMETER;
       s->flags = flags;
       s->publicSlots = pub;
@@ -449,9 +451,20 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
         m.client = client;
       }
       if (!in.AtEnd()) return ERROR_INVALID_PARAMETER;
-      // A client joins its own user; the host joins anyone it admits.
-      for (const SessionMember& m : joining) {
-        if (!host && m.xuid != user->xuid) return ERROR_ACCESS_DENIED;
+      // A client joins its own user; the host joins anyone it admits. A client's join of a
+      // user the session already holds (the host admitted it) only records that user in
+      // the client's view of the session, which here is the shared one: it succeeds and
+      // changes nothing.
+      if (!host) {
+        std::vector<SessionMember> self;
+        for (const SessionMember& m : joining) {
+          bool known = false;
+          for (const SessionMember& e : s->members) known = known || e.xuid == m.xuid;
+          if (known) continue;
+          if (m.xuid != user->xuid) return ERROR_ACCESS_DENIED;
+          self.push_back(m);
+        }
+        return self.empty() ? ERROR_SUCCESS : Join(*s, self);
       }
       for (SessionMember& m : joining) {
         if (host && m.xuid != user->xuid) {
@@ -951,11 +964,15 @@ void xlive_session::DropClient(std::uint32_t client) {
   std::lock_guard<std::mutex> guard(st.lock);
   st.users.erase(client);
   for (auto it = st.sessions.begin(); it != st.sessions.end();) {
-    if (it->second.hostClient == client) {
+    LiveSession& s = it->second;
+    std::erase_if(s.members, [&](const SessionMember& m) { return m.client == client; });
+    // A session whose host went stays while others are in it, without a host, so that
+    // one of them can take it over (migration); with nobody left it ends.
+    if (s.hostClient == client) s.hostClient = 0;
+    if (s.hostClient == 0 && s.members.empty()) {
       it = st.sessions.erase(it);
       continue;
     }
-    std::erase_if(it->second.members, [&](const SessionMember& m) { return m.client == client; });
     ++it;
   }
 }

@@ -548,6 +548,9 @@ TLWL::WLEvent::WLEvent(tl_int32 kind, bool result, tl_int32 value, tl_uint32 tag
 TLWL::WLEvent::WLEvent(tl_int32 kind, bool result, uintptr_t context, tl_int32 value)
     : kind_(kind), result_(result), value_(value), context_(context) {}
 
+TLWL::WLEvent::WLEvent(tl_int32 kind, bool result, uintptr_t context, tl_int32 value, tl_uint32 tag)
+    : kind_(kind), result_(result), value_(value), context_(context), tag_(tag) {}
+
 TLWL::WLEvent::WLEvent(tl_int32 kind, uintptr_t context, const WLRefHandle& member)
     : kind_(kind), context_(context), member_(member) {}
 

@@ -211,6 +211,7 @@ class WLEvent {
   WLEvent(tl_int32 kind, bool result, tl_uint32 tag);
   WLEvent(tl_int32 kind, bool result, tl_int32 value, tl_uint32 tag);
   WLEvent(tl_int32 kind, bool result, uintptr_t context, tl_int32 value);
+  WLEvent(tl_int32 kind, bool result, uintptr_t context, tl_int32 value, tl_uint32 tag);
   WLEvent(tl_int32 kind, uintptr_t context, const WLRefHandle& member);
   WLEvent(tl_int32 kind, uintptr_t pointerWord);
   // Kind, context and a data pointer (not owned); tag 0.

@@ -374,3 +374,19 @@ TEST_F(PlayerBlocksTest, TheLiveClassIsRegisteredForTheCore) {
 }
 
 }  // namespace wl_player_blocks_test
+
+namespace {
+
+// Players known only by their IPv4 addresses (peers that connected before they said who
+// they are) are distinct unless the addresses agree.
+TEST(PlayerAddressOnlyTest, PlayersKnownByTheirAddressesAreEqualOnlyAtTheSameAddress) {
+  TLWLD::Xbox360LivePlayerData a, b, c;
+  a.SetAddress(0x7F000005u);
+  b.SetAddress(0x7F000006u);
+  c.SetAddress(0x7F000005u);
+  EXPECT_FALSE(a.IsEqual(&b));
+  EXPECT_FALSE(b.IsEqual(&a));
+  EXPECT_TRUE(a.IsEqual(&c));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "ApplicationLibrary/Wickerline2/source/session/OutputMultiStream.h"
 #include "ApplicationLibrary/Wickerline2/source/session/QVxPStreams.h"
 #include "ApplicationLibrary/Wickerline2/source/session/ReferenceCountObject.h"
@@ -648,7 +649,8 @@ TEST(SessionSocketManagerTest, TheMiddlewareMainThreadAcquiresPumpsAndReleasesTh
   // The platform's transports through the live matching system.
   EXPECT_EQ(0x4000u, TLWLD::TranslateSocketKind(4097));
   EXPECT_EQ(0x4001u, TLWLD::TranslateSocketKind(8192));
-  EXPECT_EQ(0u, TLWLD::TranslateSocketKind(4096));
+  // Stream sockets have no platform transport: asking for one is a fatal error.
+  EXPECT_EQ("G4WL版はTCP未対応。", gwtest::PanicText([] { TLWLD::TranslateSocketKind(4096); }));
 
   sockets->SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
   TLWLD::WLSocketDescriptor description;

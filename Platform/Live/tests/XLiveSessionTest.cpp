@@ -29,7 +29,9 @@ struct Body {
 };
 
 // The request kinds of the service.
-enum : std::uint8_t { kHello = 1, kSetContext = 2, kCreate = 4, kModify = 8, kJoin = 9, kSearch = 13, kFindUsers = 14 };
+enum : std::uint8_t {
+  kHello = 1, kSetContext = 2, kCreate = 4, kModify = 8, kJoin = 9, kLeave = 10, kSearch = 13, kFindUsers = 14
+};
 
 Body Hello(XUID id, const char* name, std::uint8_t n) {
   char field[16] = {};
@@ -211,7 +213,12 @@ TEST_F(XLiveSessionTest, TheRequestReaderRefusesMalformedAndForeignRequests) {
   // A member joins itself only and does not change the session.
   EXPECT_EQ(Request(102, kJoin, Body().U64(id).U32(1).U64(0x8001).U8(0)), ERROR_ACCESS_DENIED);
   EXPECT_EQ(Request(102, kJoin, Body().U64(id).U32(1).U64(0x8002).U8(0)), ERROR_SUCCESS);
-  EXPECT_EQ(Request(102, kModify, Body().U64(id).U32(0).U32(5).U32(0)), ERROR_ACCESS_DENIED);
+  // A member's modify is its own view's: it changes nothing of the session (the host's
+  // modify to a single public slot still finds two members and is refused).
+  EXPECT_EQ(Request(102, kModify, Body().U64(id).U32(0).U32(5).U32(0)), ERROR_SUCCESS);
+  EXPECT_EQ(Request(101, kJoin, Body().U64(id).U32(1).U64(0x8003).U8(0)), ERROR_SUCCESS);
+  EXPECT_EQ(Request(101, kModify, Body().U64(id).U32(0).U32(1).U32(0)), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Request(101, kLeave, Body().U64(id).U32(1).U64(0x8003)), ERROR_SUCCESS);
   EXPECT_EQ(Request(102, kJoin, Body().U64(id + 1000).U32(1).U64(0x8002).U8(0)), ERROR_INVALID_HANDLE);
   // The peer's name keeps its printable characters only.
   FIND_USER_INFO asked{};
@@ -400,6 +407,36 @@ TEST_F(XLiveSessionTest, TheBrokerServesClientsOverLoopbackAndForgetsClosedOnes)
   unsetenv("GLOAMWARD_LIVE_BROKER");
   XLiveBrokerStop();
   served.join();
+}
+
+}  // namespace
+
+namespace {
+
+// A session outlives its host while others are in it, so that one of them can take it
+// over; a member's join of another member only records what the session already holds.
+TEST_F(XLiveSessionTest, ASessionOutlivesItsHostUntilItsLastMemberGoes) {
+  constexpr std::uint8_t kMigrate = 11;
+  ASSERT_EQ(Request(101, kHello, Hello(0x8101, "H", 2)), ERROR_SUCCESS);
+  ASSERT_EQ(Request(102, kHello, Hello(0x8102, "M", 3)), ERROR_SUCCESS);
+  ASSERT_EQ(Request(103, kHello, Hello(0x8103, "N", 4)), ERROR_SUCCESS);
+  std::vector<std::uint8_t> reply;
+  ASSERT_EQ(Request(101, kCreate, Body().U32(XSESSION_CREATE_HOST).U32(4).U32(0).U64(0), &reply), ERROR_SUCCESS);
+  std::uint64_t id = 0;
+  for (int i = 0; i < 8; ++i) id = (id << 8) | reply[i];
+  ASSERT_EQ(Request(101, kJoin, Body().U64(id).U32(2).U64(0x8102).U8(0).U64(0x8103).U8(0)), ERROR_SUCCESS);
+  EXPECT_EQ(Request(103, kJoin, Body().U64(id).U32(1).U64(0x8102).U8(0)), ERROR_SUCCESS);
+  EXPECT_EQ(Request(103, kJoin, Body().U64(id).U32(1).U64(0x8103).U8(0)), ERROR_SUCCESS);  // admitted already
+  EXPECT_EQ(Request(103, kJoin, Body().U64(id).U32(1).U64(0x9999).U8(0)), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(Search().size(), 1u);
+  xlive_session::DropClient(101);
+  EXPECT_EQ(XLiveLocalCountSessions(), 1u);
+  XSESSION_INFO info{};
+  EXPECT_EQ(Request(102, kMigrate, Body().U64(id).U8(1).Raw(&info, sizeof info)), ERROR_SUCCESS);
+  xlive_session::DropClient(103);
+  EXPECT_EQ(XLiveLocalCountSessions(), 1u);
+  xlive_session::DropClient(102);
+  EXPECT_EQ(XLiveLocalCountSessions(), 0u);
 }
 
 }  // namespace

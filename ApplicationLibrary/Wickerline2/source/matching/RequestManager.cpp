@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
 
+#include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
+
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -442,4 +444,21 @@ bool TLWLD::QueueRankingReadRange(RankingManager* ranking, const TLString& board
   request.boardName = board;
   request.valueB = static_cast<tl_uint64>(firstRank) | (static_cast<tl_uint64>(lastRank) << 32);
   return Queue(request);
+}
+
+bool TLWLD::MatchingSystem::AssignPorts(TLWL::WLVector<WLSocketDescriptor>& descriptions) {
+  for (WLSocketDescriptor& d : descriptions) {
+    if (nextPort_ >= 1000) break;
+    tl_uint16 number = 0;
+    for (const auto& pair : portMap_) {
+      if (pair.first == d.port) number = pair.second;
+    }
+    if (number == 0) {
+      if (!TLWL::WLVectorAppend(portMap_, std::make_pair(d.port, nextPort_))) return false;
+      number = nextPort_;
+      nextPort_ = static_cast<tl_uint16>(nextPort_ + 10);
+    }
+    d.port = number;
+  }
+  return true;
 }

@@ -17,6 +17,8 @@ class WLRankingListener;
 
 namespace TLWLD {
 
+struct WLSocketDescriptor;
+
 // The operations of a session's implementation that requests start: each answers 0 when
 // started and an error code otherwise.
 class SessionTarget {
@@ -70,6 +72,15 @@ class MatchingSystem {
   virtual bool RequestServerList(tl_int32 count, tl_uint32 tag) = 0;
   virtual bool RequestServerEndpoints(tl_int32 server, tl_uint32 tag) = 0;
   virtual bool SearchLobbies(const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) = 0;
+
+  // Numbers the ports of the descriptions: a port seen before gets the number it got then,
+  // a new one the next number (10, 20, ... below 1000); once the next number is 1000 no
+  // description changes any more. False when a new pair could not be stored.
+  bool AssignPorts(TLWL::WLVector<WLSocketDescriptor>& descriptions);
+
+ private:
+  TLWL::WLVector<std::pair<tl_uint16, tl_uint16>> portMap_;
+  tl_uint16 nextPort_ = 10;
 };
 
 // The ranking manager's operations that requests start: true when started.

@@ -6,6 +6,8 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -16,50 +18,6 @@ namespace {
 std::atomic<bool> g_mainStarted{false};
 std::atomic<tl_uint64> g_stopWaitLimit{30000};
 constexpr tl_int32 kStopPollMicroseconds = 100000;
-
-// The core's live matching system (see CreateLiveMatchingSystem).
-class LiveMatchingSystem : public TLWLD::MatchingSystem {
- public:
-  bool RefreshSignIn(tl_int32 strict) override {
-    tl_uint64 id = 0;
-    TLString name;
-    const bool known = TLWLD::GetUserXuidAndName(&id, &name, strict != 0);
-    const tl_uint64 now = known ? id : 0;
-    const bool changed = now != userId_;
-    userId_ = now;
-    return changed;
-  }
-  bool IsBusy() override { return false; }
-  // The platform's transports: voice/data for the voice kind, its datagram transport for
-  // the others; it has no stream transport.
-  tl_uint32 TranslateSocketKind(tl_int32 kind) override {
-    if (kind == 8192) return TLNW::kProtocolWinLiveVDP;
-    if (kind == 4096) return 0;
-    return TLNW::kProtocolWinLiveUDP;
-  }
-  bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>&, const TLWL::WLVector<TLWL::WLValue>&, tl_int32,
-                      tl_uint32, const TLWL::WLServerEndpoint&) override {
-    return false;
-  }
-  bool ServerRequest(tl_uint32, const TLWL::WLServerEndpoint&, tl_int32, tl_int32) override { return true; }
-  bool QuerySessions(const TLWL::WLVector<TLWL::WLSessionInfo>&, tl_uint32) override { return false; }
-  bool RequestServerList(tl_int32 count, tl_uint32 tag) override {
-    TLWL::WLVector<TLWL::WLServerInfo> servers;
-    for (tl_int32 number = 1; number <= count; ++number) servers.emplace_back(number, 0);
-    TLWLD::GetEventManager()->Post(TLWL::WLEvent(40, servers, tag));
-    return true;
-  }
-  bool RequestServerEndpoints(tl_int32, tl_uint32 tag) override {
-    TLWL::WLVector<TLWL::WLServerEndpoint> endpoints(1);
-    endpoints[0].first = 1;
-    TLWLD::GetEventManager()->Post(TLWL::WLEvent(41, endpoints, tag));
-    return true;
-  }
-  bool SearchLobbies(const TLWL::WLVector<TLWL::WLValue>&, tl_int32, tl_uint32) override { return false; }
-
- private:
-  tl_uint64 userId_ = 0;
-};
 
 // Ranking belongs to the session layer; until it exists every request is refused.
 class UnavailableRankingManager : public TLWLD::RankingManager {
@@ -79,14 +37,13 @@ class UnavailableRankingManager : public TLWLD::RankingManager {
   bool ReadRange(const TLString&, tl_uint64) override { return false; }
 };
 
-TLWLD::P2PSystem* NoP2PSystem() { return nullptr; }
 
 TLWLD::RankingManager* CreateUnavailableRankingManager() {
   return new (alignof(UnavailableRankingManager), TLWLD::GetMiddlewareHeap()) UnavailableRankingManager();
 }
 
 std::atomic<TLWLD::MatchingSystemFactory> g_matchingFactory{&TLWLD::CreateLiveMatchingSystem};
-std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&NoP2PSystem};
+std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&TLWLD::CreateLiveP2PSystem};
 std::atomic<TLWLD::RankingManagerFactory> g_rankingFactory{&CreateUnavailableRankingManager};
 
 template <class T>
@@ -115,14 +72,16 @@ bool WaitUntil(Condition condition, const char* what) {
 }  // namespace
 
 TLWLD::MatchingSystem* TLWLD::CreateLiveMatchingSystem() {
-  return new (alignof(LiveMatchingSystem), GetMiddlewareHeap()) LiveMatchingSystem();
+  return new (alignof(Xbox360LiveMatchingSystem), GetMiddlewareHeap()) Xbox360LiveMatchingSystem();
 }
 
 void TLWLD::SetMatchingSystemFactory(MatchingSystemFactory factory) {
   g_matchingFactory.store(factory ? factory : &CreateLiveMatchingSystem);
 }
 
-void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) { g_p2pFactory.store(factory ? factory : &NoP2PSystem); }
+void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) {
+  g_p2pFactory.store(factory ? factory : &CreateLiveP2PSystem);
+}
 
 void TLWLD::SetRankingManagerFactory(RankingManagerFactory factory) {
   g_rankingFactory.store(factory ? factory : &CreateUnavailableRankingManager);

@@ -64,8 +64,7 @@ class P2PSystem {
 };
 
 // Makers of the session layer's live systems on the middleware heap (null on failure).
-// Until the session layer provides its own, the matching system is the core's minimal
-// live one and no peer-to-peer system can be made.
+// The matching system and the peer-to-peer system are the platform's live ones.
 typedef MatchingSystem* (*MatchingSystemFactory)();
 typedef P2PSystem* (*P2PSystemFactory)();
 typedef RankingManager* (*RankingManagerFactory)();
@@ -74,9 +73,9 @@ void SetP2PSystemFactory(P2PSystemFactory factory);
 // The next session manager's ranking manager (null: the core's, which refuses every
 // request until the session layer provides its own).
 void SetRankingManagerFactory(RankingManagerFactory factory);
-// The core's live matching system: answers the server list (servers 1 to count, event
-// 40), the server endpoints (one endpoint (1, 0, 0), event 41) and accepts server
-// requests; the search, query and lobby search of the session layer are refused.
+// The platform's live matching system (Xbox360LiveMatchingSystem): server list (servers 1
+// to count, event 40) and endpoints (one endpoint (1, 0, 0), event 41), server requests
+// accepted, searches and quality measurements on its worker, platform light sessions.
 MatchingSystem* CreateLiveMatchingSystem();
 
 // The light sessions of live mode, with the session and member counters and the server

@@ -321,6 +321,8 @@ bool TLWLD::Xbox360LivePlayerData::IsEqual(PlayerData* other) {
     return local;
   }
   if (mineA != 0 && theirA == 0) return false;
+  // Two players known only by their addresses are the same only at the same address.
+  if (mineA != 0 && theirA != 0 && mineA != theirA) return false;
   TLWL::WLOnlineIdDataRef a = GetOnlineId(), b = theirs->GetOnlineId();
   return a.Get() == b.Get();
 }

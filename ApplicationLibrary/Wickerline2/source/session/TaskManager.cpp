@@ -110,3 +110,10 @@ void TLWLD::TaskManager::DeleteFinishedTask(tl_uint32 serial) {
 }
 
 bool TLWLD::TaskManager::IsFrontTaskTimedOut() { return !queue_.empty() && now_ > queue_.front()->deadline; }
+
+bool TLWLD::TaskManager::IsTaskQueued(tl_uint32 serial) const {
+  for (const TaskInfo* task : queue_) {
+    if (task->serial == serial) return true;
+  }
+  return false;
+}

@@ -53,6 +53,10 @@ class TaskManager {
     static_assert(std::is_base_of_v<TaskManager, Owner>, "a step is a member function of the task manager's owner");
     return SetStepRaw(static_cast<Step>(step));
   }
+  // SetStep with a step already converted to the task manager's form (a stored step).
+  TaskInfo* SetStepTo(Step step) { return SetStepRaw(step); }
+  // Whether the task of the serial is still queued (not finished).
+  bool IsTaskQueued(tl_uint32 serial) const;
   // Ends the front task; inside a step the end takes effect when the step returns.
   void FinishTask();
   // Steps the front task with the given time, then deletes kept finished tasks whose

@@ -1,0 +1,725 @@
+// The platform light session over memory sockets and the in-process session service: this
+// machine hosts (or is made a member of) a session, the test plays the remote peers by
+// raising their connections and feeding their framed messages, and reads what the session
+// sends them and the events it posts. The middleware clock is the test's.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/OutputMultiStream.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
+#include "ApplicationLibrary/Wickerline2/tests/BlockBuilder.h"
+#include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "Platform/Live/XLiveSession.h"
+
+namespace wl_light_test {
+
+using TLWL::WLValue;
+using TLWL::WLVector;
+using TLWLD::SessionLightImpl;
+using TLWLD::SessionMemberLight;
+using TLWLD::Xbox360LiveSessionLight;
+using TLWLD::Xbox360LiveSessionMemberLight;
+using sessiontest::MemorySocket;
+
+std::atomic<tl_uint64> g_now{1000};
+tl_uint64 TestClock() { return g_now.load(); }
+
+struct Posted {
+  tl_int32 kind;
+  bool result;
+  tl_int32 value;
+};
+std::vector<Posted> g_events;
+std::mutex g_eventsLock;
+void Record(const TLWL::WLEvent& event) {
+  std::lock_guard<std::mutex> guard(g_eventsLock);
+  g_events.push_back({event.GetKind(), event.GetResult(), event.GetValue()});
+}
+
+int g_qosCalls = 0;
+int QosListen(const std::uint8_t*, const std::uint8_t*, DWORD, DWORD, DWORD) {
+  ++g_qosCalls;
+  return 0;
+}
+
+DWORD g_deleteAnswer = 0;
+DWORD FakeDelete(HANDLE, XOVERLAPPED*) { return g_deleteAnswer; }
+
+tl_uint32 DatagramKind(tl_int32) { return 4097; }
+
+WLValue V(tl_uint32 key, tl_int32 value) { return WLValue(static_cast<tl_int32>(key), value, 0); }
+
+// A remote peer: its connection on the session's main socket and its identity.
+struct Peer {
+  tl_int32 channel = -1;
+  tl_uint64 userId = 0;
+  tl_uint8 card = 0;
+  std::string name;
+};
+
+class LightSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XLiveLocalReset();
+    XLiveLocalResetSessions();
+    ASSERT_EQ(XLiveLocalSetOnline(0, TRUE), ERROR_SUCCESS);
+    TLWLD::InstallLivePlayerData();
+    TLWLD::StartPlayerDataManager();
+    g_now = 1000;
+    g_events.clear();
+    g_qosCalls = 0;
+    manager_ = new TLWLD::SocketManager();
+    manager_->SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
+    manager_->SetKindTranslator(&DatagramKind);
+    TLWLD::SessionLightServices services;
+    services.clock = &TestClock;
+    services.post = &Record;
+    services.sockets = manager_;
+    TLWLD::SetSessionLightServices(&services);
+    TLWLD::LiveSessionCalls calls;
+    calls.qosListen = &QosListen;
+    TLWLD::SetLiveSessionCalls(&calls);
+  }
+  void TearDown() override {
+    if (session_) session_->Release();
+    session_ = nullptr;
+    TLWLD::SetSessionLightServices(nullptr);
+    TLWLD::SetLiveSessionCalls(nullptr);
+    TLWLD::SetXSessionPlatformCalls(nullptr);
+    delete manager_;
+    TLWLD::StopPlayerDataManager();
+    TLWLD::SetOnlineIDDataManagerFactory(nullptr);
+    TLWLD::SetLivePlayerDataClass(nullptr);
+    XLiveLocalReset();
+    XLiveLocalResetSessions();
+  }
+
+  Xbox360LiveSessionLight* Make(bool internal = false) {
+    session_ = new (alignof(Xbox360LiveSessionLight), TLWLD::GetMiddlewareHeap())
+        Xbox360LiveSessionLight(TLWLD::WLSocketDescriptorList(), nullptr, internal, 77);
+    session_->AddRef();
+    return session_;
+  }
+
+  // One pass of the main thread; connections the session closed report their end as the
+  // engine would.
+  void Pump(int passes = 1, tl_uint64 step = 20) {
+    for (int i = 0; i < passes; ++i) {
+      g_now += step;
+      session_->Update();
+      manager_->Update();
+      if (MemorySocket* s = Main()) {
+        for (tl_int32 channel : std::vector<tl_int32>(s->closes)) {
+          if (ended_.insert(channel).second) s->Raise(TLNW::SOCKET_EVENT_CLOSE, channel);
+        }
+      }
+    }
+  }
+  // Pumps until the event kind was posted (at most the passes); true when it was.
+  bool PumpFor(tl_int32 kind, int passes = 200) {
+    for (int i = 0; i < passes; ++i) {
+      if (Seen(kind)) return true;
+      Pump();
+    }
+    return Seen(kind);
+  }
+  static bool Seen(tl_int32 kind, bool result = true) {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
+    for (const Posted& e : g_events) {
+      if (e.kind == kind && e.result == result) return true;
+    }
+    return false;
+  }
+  static const Posted* Find(tl_int32 kind) {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
+    for (const Posted& e : g_events) {
+      if (e.kind == kind) return &e;
+    }
+    return nullptr;
+  }
+
+  // Hosts a session with the values and pumps until it stands.
+  void Host(const WLVector<WLValue>& values, bool internal = false) {
+    Make(internal);
+    ASSERT_TRUE(session_->Create(values));
+    for (int i = 0; i < 200 && session_->GetState() != SessionLightImpl::kInSession; ++i) Pump();
+    ASSERT_EQ(SessionLightImpl::kInSession, session_->GetState());
+  }
+
+  MemorySocket* Main() {
+    TLWLD::Socket* socket = manager_->FindSocket(session_->GetMainSocket().port);
+    return socket ? static_cast<MemorySocket*>(socket->GetEngineSocket()) : nullptr;
+  }
+
+  tl_uint64 OurSessionId() {
+    XSESSION_INFO info;
+    session_->CopySessionInfo(&info);
+    tl_uint64 id;
+    std::memcpy(&id, info.sessionID, 8);
+    return id;
+  }
+
+  // A peer at 127.0.0.card opens a connection to us.
+  Peer Arrive(tl_uint64 userId, tl_uint8 card, const std::string& name = "Peer") {
+    Peer p;
+    p.userId = userId;
+    p.card = card;
+    p.name = name;
+    MemorySocket* s = Main();
+    const tl_uint32 address = 0x7F000000u | card;
+    p.channel = s->AddIncoming(address, 10010);
+    EXPECT_EQ(1, s->Raise(TLNW::SOCKET_EVENT_UNKNOWN_PEER, p.channel, address, 10010));
+    s->Raise(TLNW::SOCKET_EVENT_OPEN, p.channel, address, 10010);
+    Pump(3);
+    return p;
+  }
+  blocktest::Bytes Block(const Peer& p) { return blocktest::LiveBlock(p.userId, p.card, p.name, OurSessionId()); }
+  void Send(const Peer& p, const blocktest::Bytes& message) {
+    Main()->Find(p.channel)->input.Feed(sessiontest::Frame(message.data));
+    Pump(2);  // the socket's pump receives it, the session's next pass reads it
+  }
+  void AskForSlot(const Peer& p, bool privateSlot) {
+    Send(p, blocktest::Header(33).U8(privateSlot ? 1 : 0).Append(Block(p)));
+  }
+  // Arrives, asks for a public slot and pumps until joined.
+  Peer Admit(tl_uint64 userId, tl_uint8 card) {
+    Peer p = Arrive(userId, card);
+    AskForSlot(p, false);
+    Pump(10);
+    return p;
+  }
+  void Drop(const Peer& p) {
+    ended_.insert(p.channel);
+    Main()->Raise(TLNW::SOCKET_EVENT_CLOSE, p.channel, 0x7F000000u | p.card, 10010);
+  }
+  // The kinds of the messages sent to the peer, in order.
+  std::vector<tl_uint8> SentKinds(const Peer& p) {
+    std::vector<tl_uint8> kinds;
+    const std::vector<tl_uint8>& bytes = Main()->Find(p.channel)->output.sent;
+    for (size_t at = 0; at + 2 <= bytes.size();) {
+      const size_t n = (size_t(bytes[at]) << 8) | bytes[at + 1];
+      if (n >= 7 && at + 2 + n <= bytes.size()) kinds.push_back(bytes[at + 2 + 6]);
+      at += 2 + n;
+    }
+    return kinds;
+  }
+  static int Count(const std::vector<tl_uint8>& kinds, tl_uint8 kind) {
+    int n = 0;
+    for (tl_uint8 k : kinds) n += k == kind;
+    return n;
+  }
+  Xbox360LiveSessionMemberLight* MemberOf(const Peer& p) {
+    for (tl_size i = 0; i < session_->GetMemberCount(); ++i) {
+      auto* m = static_cast<Xbox360LiveSessionMemberLight*>(session_->GetMember(i));
+      if (!m->IsLocal() && m->handle.GetAddress() == (0x7F000000u | p.card)) return m;
+    }
+    return nullptr;
+  }
+  SessionMemberLight* Local() { return session_->FindLocalMember(); }
+
+  TLWLD::SocketManager* manager_ = nullptr;
+  Xbox360LiveSessionLight* session_ = nullptr;
+  std::set<tl_int32> ended_;
+};
+
+TEST_F(LightSessionTest, CreationFlagsFollowTheSessionKindAndItsProperties) {
+  struct Case {
+    bool internal;
+    std::vector<WLValue> values;
+    tl_uint32 flags;
+    int qos;
+  };
+  const Case cases[] = {
+      {true, {}, 0x29, 0},
+      {false, {V(0x80000009u, 1), V(0x8000000Du, 1)}, 0x2F, 1},
+      // Ranked: join in progress is never allowed in a ranked session.
+      {false, {V(32778, 0), V(0x80000009u, 1), V(0x8000000Du, 1)}, 0x43F, 1},
+      {false, {V(0x8000000Du, 1)}, 0x42F, 1},
+      {false, {V(0x80000009u, 1)}, 0x22F, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    g_qosCalls = 0;
+    WLVector<WLValue> values(c.values.begin(), c.values.end());
+    Host(values, c.internal);
+    EXPECT_EQ(c.flags, session_->GetCreateFlags());
+    EXPECT_EQ(c.qos, g_qosCalls);
+    session_->Release();
+    session_ = nullptr;
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionTest, SlotCountsComeFromTheTotalAndPrivateKeys) {
+  struct Case {
+    std::vector<WLValue> values;
+    tl_uint32 publicSlots, privateSlots;
+  };
+  const Case cases[] = {{{}, 2, 0}, {{V(0x80000001u, 4), V(0x80000002u, 1)}, 3, 1}};
+  for (const Case& c : cases) {
+    Host(WLVector<WLValue>(c.values.begin(), c.values.end()));
+    EXPECT_EQ(c.publicSlots, session_->GetPublicSlots());
+    EXPECT_EQ(c.privateSlots, session_->GetPrivateSlots());
+    session_->Release();
+    session_ = nullptr;
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionTest, AHostedSessionPostsItsCreationAndTheLocalMemberNeverConnects) {
+  Host({});
+  EXPECT_TRUE(Seen(7));
+  EXPECT_TRUE(Seen(14));
+  EXPECT_TRUE(Seen(17));
+  EXPECT_TRUE(Seen(18));
+  EXPECT_TRUE(Main()->connects.empty());
+  EXPECT_TRUE(session_->IsHost());
+  ASSERT_NE(nullptr, Local());
+  EXPECT_TRUE(Local()->hostMark);
+  // The game's kick of its own player is refused and queues nothing.
+  EXPECT_FALSE(session_->Kick(Local()->handle, TLWLD::kLeaveKickedByHost));
+  EXPECT_TRUE(session_->IsIdle());
+  EXPECT_EQ(nullptr, session_->GetMultiOutputStream(static_cast<tl_int32>(0x80000001u)));
+  EXPECT_EQ(nullptr, session_->GetMultiOutputStream(5));
+}
+
+TEST_F(LightSessionTest, APeerIsAdmittedByItsSlotRequestAndSeesTheSessionState) {
+  Host({});
+  Peer p = Arrive(0x1111, 5);
+  Xbox360LiveSessionMemberLight* m = MemberOf(p);
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(SessionMemberLight::kStageJoining, m->stage);
+  g_events.clear();
+  AskForSlot(p, false);
+  Pump(10);
+  EXPECT_EQ(SessionMemberLight::kStageJoined, m->stage);
+  EXPECT_EQ(0x1111u, m->userId);
+  EXPECT_EQ(Xbox360LiveSessionMemberLight::kSlotPublic, m->slotKind);
+  EXPECT_TRUE(Seen(14));
+  EXPECT_EQ(1, Count(SentKinds(p), 32));
+  WLVector<TLWL::WLRefHandle> members;
+  session_->GetMembers(members);
+  EXPECT_EQ(2u, members.size());
+
+  // The peer goes: it leaves and the others hear of it.
+  g_events.clear();
+  Drop(p);
+  Pump(5);
+  EXPECT_TRUE(Seen(15));
+  EXPECT_EQ(1u, session_->GetMemberCount());
+}
+
+TEST_F(LightSessionTest, PrivateRequestsFallBackToPublicSlotsAndTheRestAreTurnedAway) {
+  Host({V(0x80000001u, 3), V(0x80000002u, 1)});
+  Peer first = Arrive(0x21, 5);
+  AskForSlot(first, true);
+  Peer second = Arrive(0x22, 6);
+  AskForSlot(second, true);
+  Peer third = Arrive(0x23, 7);
+  ASSERT_NE(nullptr, MemberOf(third));
+  AskForSlot(third, true);
+  Pump(10);
+  ASSERT_NE(nullptr, MemberOf(first));
+  ASSERT_NE(nullptr, MemberOf(second));
+  EXPECT_EQ(Xbox360LiveSessionMemberLight::kSlotPrivate, MemberOf(first)->slotKind);
+  EXPECT_EQ(Xbox360LiveSessionMemberLight::kSlotPublic, MemberOf(second)->slotKind);
+  EXPECT_EQ(nullptr, MemberOf(third));
+}
+
+TEST_F(LightSessionTest, ARemoteMemberWhoseUserIdOccursTwiceNeverJoins) {
+  Host({V(0x80000001u, 4)});
+  Peer first = Admit(0x31, 5);
+  Peer twin = Arrive(0x31, 6);
+  ASSERT_NE(nullptr, MemberOf(twin));
+  AskForSlot(twin, false);
+  Pump(10);
+  ASSERT_NE(nullptr, MemberOf(first));
+  EXPECT_EQ(SessionMemberLight::kStageJoined, MemberOf(first)->stage);
+  EXPECT_EQ(nullptr, MemberOf(twin));
+}
+
+TEST_F(LightSessionTest, MalformedAndForeignMessagesChangeNothing) {
+  Host({V(0x80000001u, 4)});
+  Peer p = Admit(0x41, 5);
+  ASSERT_EQ(SessionMemberLight::kStageJoined, MemberOf(p)->stage);
+  // A member that is not the host can neither kick, start, open, list nor re-host.
+  Send(p, blocktest::Header(46).U32(TLWLD::kLeaveKickedByHost));
+  Send(p, blocktest::Header(29));
+  Send(p, blocktest::Header(30));
+  Send(p, blocktest::Header(43).U8(1).Append(blocktest::LiveBlock(0x41, 5, "Peer", OurSessionId())));
+  Send(p, blocktest::Header(44).Fill(60).U8(1).Append(Block(p)));
+  // Bad frames, short bodies and unknown kinds.
+  Send(p, blocktest::Header(24, 999));
+  Send(p, blocktest::Header(34));
+  Send(p, blocktest::Header(200));
+  Send(p, blocktest::Bytes().U8('X'));
+  Pump(10);
+  EXPECT_EQ(SessionLightImpl::kInSession, session_->GetState());
+  EXPECT_TRUE(session_->IsHost());
+  EXPECT_TRUE(Local()->hostMark);
+  EXPECT_FALSE(MemberOf(p)->hostMark);
+  EXPECT_FALSE(Seen(12));
+  EXPECT_FALSE(Seen(30));
+  EXPECT_EQ(SessionMemberLight::kStageJoined, MemberOf(p)->stage);
+}
+
+TEST_F(LightSessionTest, TheMemberListGoesEveryFourSecondsToJoinedRemoteMembersOnly) {
+  Host({V(0x80000001u, 4)});
+  Peer joined = Admit(0x51, 5);
+  Peer waiting = Arrive(0x52, 6);  // never asks for a slot: stays joining
+  const int before = Count(SentKinds(joined), 10);
+  Pump(4100 / 100, 100);
+  const int after = Count(SentKinds(joined), 10);
+  EXPECT_EQ(1, after - before);
+  Pump(4000 / 100, 100);
+  EXPECT_EQ(2, Count(SentKinds(joined), 10) - before);
+  EXPECT_EQ(0, Count(SentKinds(waiting), 10));
+}
+
+TEST_F(LightSessionTest, StartLeaveWhileTheJoinWaitsFailsTheJoinWithoutEvents) {
+  Host({});
+  Peer p = Arrive(0x61, 5);
+  ASSERT_NE(nullptr, MemberOf(p));
+  g_events.clear();
+  MemberOf(p)->StartLeave();
+  Pump(5);
+  EXPECT_EQ(nullptr, MemberOf(p));
+  EXPECT_FALSE(Seen(14));
+  EXPECT_FALSE(Seen(15));
+}
+
+TEST_F(LightSessionTest, TheSyncCheckKicksTheLaterOfEqualReportersSilently) {
+  Host({V(0x80000001u, 4)});
+  Peer early = Admit(0x71, 5);
+  Pump(5, 100);
+  Peer late = Admit(0x72, 6);
+  ASSERT_GT(MemberOf(late)->joinTime, MemberOf(early)->joinTime);
+  Send(early, blocktest::Header(34).U8(3));
+  Send(late, blocktest::Header(34).U8(3));
+  g_events.clear();
+  Pump(14000 / 100, 100);
+  EXPECT_EQ(0, Count(SentKinds(late), 46));
+  Pump(2000 / 100, 100);
+  EXPECT_EQ(1, Count(SentKinds(late), 46));
+  EXPECT_EQ(0, Count(SentKinds(early), 46));
+  EXPECT_FALSE(Seen(19));
+}
+
+TEST_F(LightSessionTest, LeaveWhileIdleFailsAndPostsItsFailure) {
+  Make();
+  ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+  Pump(3);
+  const Posted* e = Find(12);
+  ASSERT_NE(nullptr, e);
+  EXPECT_FALSE(e->result);
+}
+
+TEST_F(LightSessionTest, AnInternalSessionKeepsItsPortAndPostsNothing) {
+  Make(true);
+  TLWLD::WLSocketDescriptorList list;
+  TLWLD::WLSocketDescriptor d;
+  d.id = static_cast<tl_int32>(0x80000001u);
+  d.kind = 4097;
+  d.port = 7777;
+  list.push_back(d);
+  session_->SetSocketSettings(list);
+  EXPECT_EQ(10011, session_->GetMainSocket().port);
+  EXPECT_EQ(256, session_->GetMainSocket().bufferSizeA);
+  ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+  Pump(3);
+  session_->PostResult(30, true, 0);
+  ASSERT_EQ(1u, g_events.size());
+  EXPECT_EQ(30, g_events[0].kind);
+}
+
+TEST_F(LightSessionTest, LeaveTakesTheDeleteResultsThatMeanTheSessionIsGone) {
+  struct Case {
+    DWORD answer;
+    bool success;
+  };
+  const Case cases[] = {{0, true}, {0x80155206u, true}, {0x8015520Eu, true}, {0x80004005u, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Host({});
+    TLWLD::XSessionPlatformCalls calls;
+    calls.remove = &FakeDelete;
+    g_deleteAnswer = c.answer;
+    TLWLD::SetXSessionPlatformCalls(&calls);
+    g_events.clear();
+    ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+    PumpFor(12);
+    const Posted* e = Find(12);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(c.success, e->result);
+    if (c.success) {
+      EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveByGame), e->value);
+    }
+    EXPECT_EQ(SessionLightImpl::kIdle, session_->GetState());
+    TLWLD::SetXSessionPlatformCalls(nullptr);
+    session_->Release();
+    session_ = nullptr;
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionTest, ModifySendsJoinableOrNotJoinable) {
+  Host({V(0x80000001u, 4)});
+  Peer p = Admit(0x81, 5);
+  ASSERT_TRUE(session_->RequestJoinable(true));
+  PumpFor(24);
+  ASSERT_TRUE(session_->RequestJoinable(false));
+  PumpFor(25);
+  const std::vector<tl_uint8> kinds = SentKinds(p);
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(30, kinds[kinds.size() - 2]);
+  EXPECT_EQ(31, kinds[kinds.size() - 1]);
+  EXPECT_EQ(Xbox360LiveSessionLight::kFlagNoJoinInProgress | 0x200u, session_->GetCreateFlags() & 0x600u);
+}
+
+TEST_F(LightSessionTest, APropertyUpdateIsMergedAndSentToTheMembers) {
+  Host({V(0x80000001u, 4), V(0x10000005u, 1)});
+  Peer p = Admit(0x85, 5);
+  ASSERT_TRUE(session_->UpdateProperties({V(0x10000005u, 9), V(0x10000006u, 3)}));
+  ASSERT_TRUE(PumpFor(29));
+  int five = -1, six = -1;
+  for (const WLValue& v : session_->properties_) {
+    if (v.GetKey() == 0x10000005) five = v.ToInt32();
+    if (v.GetKey() == 0x10000006) six = v.ToInt32();
+  }
+  EXPECT_EQ(9, five);
+  EXPECT_EQ(3, six);
+  EXPECT_EQ(1, Count(SentKinds(p), 24));
+}
+
+TEST_F(LightSessionTest, ARankedStartDropsSilentMembersAndListsTheRest) {
+  Host({V(32778, 0), V(0x80000001u, 4)});
+  Peer answers = Admit(0x91, 5);
+  Peer silent = Admit(0x92, 6);
+  ASSERT_TRUE(session_->RequestStart(false));
+  Pump(3);
+  EXPECT_EQ(1, Count(SentKinds(answers), 6));
+  EXPECT_EQ(1, Count(SentKinds(silent), 6));
+  Send(answers, blocktest::Header(26));
+  Pump(9000 / 100, 100);
+  EXPECT_NE(nullptr, MemberOf(silent));
+  Pump(1500 / 100, 100);
+  EXPECT_EQ(1, Count(SentKinds(answers), 7));
+  EXPECT_EQ(0, Count(SentKinds(silent), 7));
+  Send(answers, blocktest::Header(28));
+  EXPECT_TRUE(PumpFor(26));
+  EXPECT_EQ(SessionLightImpl::kStarted, session_->GetState());
+  EXPECT_EQ(1, Count(SentKinds(answers), 29));
+  EXPECT_EQ(nullptr, MemberOf(silent));
+}
+
+// The game's thread asks and queues while the middleware's main thread runs the session
+// and its sockets; every answer comes under the session's lock.
+TEST_F(LightSessionTest, TheGamesCallsRunBesideTheMainThreadsPasses) {
+  Host({V(0x80000001u, 4)});
+  Peer p = Admit(0x95, 5);
+  ASSERT_NE(nullptr, MemberOf(p));
+  // The game's thread is the helper here; the test's own thread plays the main thread.
+  std::atomic<bool> done{false};
+  std::atomic<int> wrongState{0};
+  std::atomic<int> asked{0};
+  std::thread game([&] {
+    while (!done) {
+      WLVector<TLWL::WLRefHandle> members;
+      session_->GetMembers(members);
+      if (members.size() > 2u || session_->GetState() == SessionLightImpl::kIdle) ++wrongState;
+      session_->IsIdle();
+      session_->GetHostMember();
+      TLWL::WLSessionInfo info;
+      session_->FillSessionInfo(info, 1);
+      if (asked++ % 50 == 0) session_->UpdateProperties({V(0x10000001u, asked.load())});
+    }
+  });
+  for (int i = 0; i < 400 || asked.load() < 100; ++i) {
+    g_now += 20;
+    session_->Update();
+    manager_->Update();
+  }
+  done = true;
+  game.join();
+  EXPECT_EQ(0, wrongState.load());
+  Pump(20);
+  EXPECT_TRUE(session_->IsIdle());
+  EXPECT_TRUE(Seen(29));
+}
+
+// This machine as a member: the test hands the host mark to a remote member.
+class LightSessionMemberTest : public LightSessionTest {
+ protected:
+  Peer BecomeMemberOf(std::vector<WLValue> values) {
+    Host(WLVector<WLValue>(values.begin(), values.end()));
+    Peer host = Admit(0xA1, 5);
+    Local()->hostMark = false;
+    session_->host_ = false;
+    MemberOf(host)->hostMark = true;
+    Pump();
+    return host;
+  }
+};
+
+TEST_F(LightSessionMemberTest, WithoutHandOverTheHostsLossLeavesTheSession) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  g_events.clear();
+  Drop(host);
+  ASSERT_TRUE(PumpFor(12));
+  EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveHostGone), Find(12)->value);
+}
+
+TEST_F(LightSessionMemberTest, WithHandOverTheLocalMemberIsElectedAfterTheWaits) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+  Peer other = Admit(0x0B, 6);  // a lower user id than ours
+  (void)other;
+  g_events.clear();
+  Drop(host);
+  Pump(5);
+  EXPECT_EQ(SessionLightImpl::kHostMissing, session_->GetMonitorStage());
+  Pump(9000 / 100, 100);
+  EXPECT_FALSE(session_->IsHost());
+  Pump(1500 / 100, 100);
+  EXPECT_EQ(SessionLightImpl::kAwaitingAnswers, session_->GetMonitorStage());
+  EXPECT_EQ(1, Count(SentKinds(other), 11));
+  Pump(6000 / 100, 100);
+  EXPECT_TRUE(session_->IsHost());
+  EXPECT_TRUE(Local()->hostMark);
+  EXPECT_TRUE(Seen(18));
+  EXPECT_EQ(1, Count(SentKinds(other), 44));
+  EXPECT_FALSE(Seen(12));
+}
+
+TEST_F(LightSessionMemberTest, HostAnswersCountOnlyWhileTheMembersAreAsked) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+  Peer other = Admit(0x0C, 6);
+  MemberOf(host)->hostMark = false;  // the host mark is lost; the host still a member
+  // Outside the wait an answer naming a known member changes nothing.
+  Send(other, blocktest::Header(35).Append(Block(host)));
+  EXPECT_FALSE(MemberOf(host)->hostMark);
+  session_->monitorStage_ = SessionLightImpl::kAwaitingAnswers;
+  Send(other, blocktest::Header(35).Append(Block(host)));
+  EXPECT_TRUE(MemberOf(host)->hostMark);
+}
+
+TEST_F(LightSessionMemberTest, ASessionStateWithFewerThanTwoMembersLeaves) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  g_events.clear();
+  Send(host, blocktest::Header(32).U32(0x2E).U8(2).U8(0).U8(0).U8(1).Append(Block(host)).U8(0));
+  ASSERT_TRUE(PumpFor(12));
+  EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveBadSessionState), Find(12)->value);
+}
+
+TEST_F(LightSessionMemberTest, AnAwaitedMemberLeavingDuringTheJoinStaysPendingUntilItsDeparture) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  Peer other = Admit(0x0D, 6);
+  session_->state_ = SessionLightImpl::kCreating;
+  MemberOf(other)->awaited = true;
+  Drop(other);
+  Pump(5);
+  EXPECT_EQ(nullptr, MemberOf(other));
+  EXPECT_EQ(1u, session_->GetPendingCount());
+  Send(host, blocktest::Header(42).Append(Block(other)));
+  EXPECT_EQ(0u, session_->GetPendingCount());
+  session_->state_ = SessionLightImpl::kInSession;
+}
+
+TEST_F(LightSessionMemberTest, AKickFromTheHostLeavesAndPostsTheKickedEvent) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  g_events.clear();
+  Send(host, blocktest::Header(46).U32(TLWLD::kLeaveKickedByHost));
+  EXPECT_TRUE(Seen(30));
+  ASSERT_TRUE(PumpFor(12));
+  EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveKickedByHost), Find(12)->value);
+}
+
+TEST_F(LightSessionMemberTest, TheHostsSessionStateIsMaskedAndBounded) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  TLWLD::MessageBuilder own(256);
+  ASSERT_TRUE(Local()->handle.WriteForLightSession(&own, session_));
+  blocktest::Bytes ownBlock;
+  ownBlock.Raw(own.GetData(), own.GetSize());
+  Send(host, blocktest::Header(32).U32(0xFFFFFFFFu).U8(200).U8(90).U8(0).U8(2).Append(Block(host)).U8(0)
+                 .Append(ownBlock).U8(1));
+  EXPECT_EQ(0u, session_->GetCreateFlags() & ~Xbox360LiveSessionLight::kKnownFlags);
+  EXPECT_EQ(0u, session_->GetCreateFlags() & Xbox360LiveSessionLight::kFlagHost);
+  EXPECT_EQ(32u, session_->GetPublicSlots());
+  EXPECT_EQ(32u, session_->GetPrivateSlots());
+  EXPECT_EQ(Xbox360LiveSessionMemberLight::kSlotPrivate, static_cast<Xbox360LiveSessionMemberLight*>(Local())->slotKind);
+  EXPECT_EQ(SessionLightImpl::kInSession, session_->GetState());
+}
+
+TEST_F(LightSessionMemberTest, PlayerDataOfAnotherUserIsRefused) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4)});
+  Peer forger = host;
+  forger.userId = 0xBAD;
+  Send(host, blocktest::Header(47).Append(Block(forger)));
+  EXPECT_EQ(0xA1u, MemberOf(host)->userId);
+  EXPECT_EQ(SessionMemberLight::kStageJoined, MemberOf(host)->stage);
+}
+
+// One answer naming a member nobody knows does not end the session while another names
+// a known one; answers naming only unknown members do, at the end of the wait.
+TEST_F(LightSessionMemberTest, HostAnswersAreCountedBeforeTheSessionGivesUp) {
+  for (bool alsoKnown : {false, true}) {
+    SCOPED_TRACE(alsoKnown);
+    Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+    Peer other = Admit(0xFFFFFFFFFFFF0000ull, 6);  // a higher user id than ours: not us
+    Drop(host);
+    Pump(10500 / 100, 100);
+    ASSERT_EQ(SessionLightImpl::kAwaitingAnswers, session_->GetMonitorStage());
+    Peer stranger;
+    stranger.userId = 0x777;
+    stranger.card = 9;
+    stranger.name = "Stranger";
+    g_events.clear();
+    Send(other, blocktest::Header(35).Append(Block(stranger)));
+    if (alsoKnown) Send(other, blocktest::Header(35).Append(Block(other)));
+    Pump(6000 / 100, 100);
+    PumpFor(12);
+    if (alsoKnown) {
+      EXPECT_FALSE(Seen(12));
+      EXPECT_TRUE(MemberOf(other)->hostMark);
+    } else {
+      ASSERT_TRUE(Seen(12));
+      EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveHostGone), Find(12)->value);
+    }
+    session_->Release();
+    session_ = nullptr;
+    ended_.clear();
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionMemberTest, AMigrationAnnounceIsTakenOnlyFromTheElectedMember) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+  Peer low = Admit(0x0E, 6);               // lower than ours
+  Peer high = Admit(0xFFFFFFFFFFFF0001ull, 7);  // the highest
+  Drop(host);
+  Pump(10);
+  XSESSION_INFO info{};
+  session_->CopySessionInfo(&info);
+  Send(low, blocktest::Header(44).Raw(&info, sizeof info).U8(1).Append(Block(low)));
+  Pump(10);
+  EXPECT_FALSE(MemberOf(low)->hostMark);
+  // The elected member may not name another.
+  Send(high, blocktest::Header(44).Raw(&info, sizeof info).U8(1).Append(Block(low)));
+  Pump(10);
+  EXPECT_FALSE(MemberOf(low)->hostMark);
+  EXPECT_FALSE(MemberOf(high)->hostMark);
+  Send(high, blocktest::Header(44).Raw(&info, sizeof info).U8(1).Append(Block(high)));
+  Pump(10);
+  EXPECT_TRUE(MemberOf(high)->hostMark);
+  EXPECT_FALSE(session_->IsHost());
+  EXPECT_EQ(SessionLightImpl::kHostPresent, session_->GetMonitorStage());
+}
+
+}  // namespace wl_light_test
