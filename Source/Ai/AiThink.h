@@ -28,6 +28,7 @@ namespace NS_ZARN {
 
 class AiThinkTargeting;
 class ChrIns;
+class ITargetCharaAccessor;
 class DbgMenuItemNode;
 class DbgMenuNode;
 class GoalImpl;
@@ -195,6 +196,15 @@ class AiThink {
   // Talk queries: the top target's position (zero without one) and whether there is one.
   static void GetTopTargetPosition(ChrIns* chr, tl_float32 out[4]);
   static bool HasTopTarget(ChrIns* chr);
+
+  // The think's targets (a think with a character answers them): the accessor of a
+  // target kind (-2 none, -1 self, 0-9 the top enemy, 10-19 the top friend, 20 the event
+  // target, 21 the local player, 22 the low-HP friend, 102 the event move target), and the
+  // position of a target kind or point kind seen from a direction type at a distance.
+  virtual const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const { return (void)kind, nullptr; }
+  virtual bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const {
+    return (void)kind, (void)directionType, (void)distance, (void)out, false;
+  }
 
   AiThinkOwner* GetThinkOwner() const { return owner2_; }
   AiThinkTargeting* GetTargeting() const { return targeting_; }

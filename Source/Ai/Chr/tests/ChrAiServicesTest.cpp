@@ -7,6 +7,7 @@
 #include "Source/Ai/AiNotification.h"
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
@@ -366,6 +367,57 @@ TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
   EXPECT_TRUE(think->replanOnGoal2200);
   DropThink();
   EXPECT_FALSE(own.SetAiThinkMode(2));
+}
+
+
+TEST_F(ChrThinkTest, TargetKindsPointKindsAndDirections) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  // A soul-coin sound is everyone's current target: kinds 0 and 5 give the same accessor,
+  // as do 10 and 19.
+  SoundTarget sound;
+  sound.SetPosition(Vec4{4.0f, 0.0f, 2.0f, 1.0f});
+  ASSERT_TRUE(system->GetList().AddSound(kTargetSoulCoin, sound, 5.0f));
+  ASSERT_NE(nullptr, think->GetTargetByKind(0));
+  EXPECT_EQ(think->GetTargetByKind(0), think->GetTargetByKind(5));
+  EXPECT_EQ(think->GetTargetByKind(10), think->GetTargetByKind(19));
+  EXPECT_EQ(nullptr, think->GetTargetByKind(-2));
+  EXPECT_EQ(nullptr, think->GetTargetByKind(23));
+  // Kind -1, direction type 0, distance 3: the own position (no radius, no direction).
+  own.initialPosition[0] = 4.0f;
+  own.initialPosition[2] = 4.0f;
+  AiVec4 at;
+  ASSERT_TRUE(think->GetTargetPosition(-1, 0, 3.0f, &at));
+  EXPECT_FLOAT_EQ(4.0f, at.x);
+  EXPECT_FLOAT_EQ(4.0f, at.z);
+  // Direction type 2 (behind) of the sound, distance 1: radius 0.5 + 1 behind its front
+  // (+z for a position target), and the absolute value of a negative sum.
+  ASSERT_TRUE(think->GetTargetPosition(0, 2, 1.0f, &at));
+  EXPECT_FLOAT_EQ(4.0f, at.x);
+  EXPECT_FLOAT_EQ(0.5f, at.z);
+  ASSERT_TRUE(think->GetTargetPosition(0, 2, -3.0f, &at));
+  EXPECT_FLOAT_EQ(-0.5f, at.z);
+  // ToR of a target straight ahead along -z points to +x.
+  ASSERT_TRUE(think->GetTargetPosition(0, 8, 0.0f, &at));
+  EXPECT_FLOAT_EQ(4.5f, at.x);
+  EXPECT_FLOAT_EQ(2.0f, at.z);
+  // Kind 119 without a near-corpse entry: the origin, found; 113 and above 120: none.
+  ASSERT_TRUE(think->GetTargetPosition(119, 0, 0.0f, &at));
+  EXPECT_TRUE(at.x == 0.0f && at.y == 0.0f && at.z == 0.0f && at.w == 0.0f);
+  EXPECT_FALSE(think->GetTargetPosition(113, 0, 0.0f, &at));
+  EXPECT_FALSE(think->GetTargetPosition(121, 0, 0.0f, &at));
+  EXPECT_TRUE(think->IsTargetKindVisible(21));
+  EXPECT_FALSE(think->IsTargetKindVisible(0));  // a sound is never seen
+  // A think without the targeting system answers no accessor for kinds 0 to 22 but 21.
+  SetAiThinkTargetingMaker(nullptr);
+  auto* plain = static_cast<ChrAiThink*>(man->CreateAiThink(kBlockA, &friendly.manipulator, false));
+  InstallChrAiThinks();
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ(nullptr, GetTargetingSystemOf(plain));
+  for (tl_int32 kind = 0; kind <= 22; ++kind) {
+    EXPECT_EQ(kind == 21, plain->GetTargetByKind(kind) != nullptr) << kind;
+  }
+  man->DestroyAiThink(plain);
 }
 
 }  // namespace
