@@ -98,6 +98,7 @@ void ChrAiThinkTargeting::Update(tl_float32 dt) {
   system_.Update(dt);
   totalState = system_.GetTotalState();
   previousTotalState = system_.GetPreviousTotalState();
+  if (totalState != previousTotalState && historyCount_ < kHistory) history_[historyCount_++] = totalState;
 }
 
 void ChrAiThinkTargeting::CollectEvents(tl_uint32 out[2]) {

@@ -60,6 +60,11 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
   // The damage reaction's bits ORed into out.
   void OnDamaged(tl_uint32 out[2], const ChrIns* attacker, bool hitFlagByte);
 
+  // The first total states the system changed to (for the program's report).
+  enum : tl_int32 { kHistory = 8 };
+  tl_int32 GetStateHistoryCount() const { return historyCount_; }
+  tl_int32 GetStateHistory(tl_int32 i) const { return i >= 0 && i < historyCount_ ? history_[i] : -1; }
+
   TargetingSystem& System() { return system_; }
   const TargetingSystem& System() const { return system_; }
   AiThinkTargetingSystemOwner& Owner() { return owner_; }
@@ -67,6 +72,8 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
  private:
   AiThinkTargetingSystemOwner owner_;
   TargetingSystem system_;
+  tl_int32 history_[kHistory] = {};
+  tl_int32 historyCount_ = 0;
 };
 
 // The maker the AI think asks for its targeting system.
