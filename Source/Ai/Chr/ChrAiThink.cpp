@@ -10,6 +10,7 @@
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -323,9 +324,10 @@ bool ChrAiThink::FindNearestCharacter(tl_float32 within, Vec4* position) const {
   return found;
 }
 
-void ChrAiThink::OnDamagedBy(ChrIns* attacker) {
+void ChrAiThink::OnDamage(ChrIns* attacker, const ChrHitRecord* hit) {
   auto* t = dynamic_cast<ChrAiThinkTargeting*>(GetTargeting());
-  if (t) t->OnDamaged(interrupt, attacker, false);
+  if (t) t->OnDamaged(interrupt, attacker, hit && hit->flagByte != 0);
+  if (hit) damageThisFrame += static_cast<tl_float32>(hit->hpDamage);
 }
 
 Vec4 ChrAiThink::GetTargetPoint() const { return ToVec(moveTargetPos); }

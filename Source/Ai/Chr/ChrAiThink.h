@@ -59,8 +59,9 @@ class ChrAiThink : public AiThink, public ComThink {
   // its position raised by its height.
   bool FindNearestCharacter(tl_float32 within, Vec4* position) const override;
   // A hit: the targeting system's damage reaction (its bits join the interrupts) with the
-  // attacker; the hit record's flag byte, damage and reaction kind with a record.
-  void OnDamagedBy(ChrIns* attacker) override;
+  // attacker and the record's flag byte; the record's HP damage adds to the damage of the
+  // frame.
+  void OnDamage(ChrIns* attacker, const ChrHitRecord* hit) override;
 
   // Think targets.
   const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const override;

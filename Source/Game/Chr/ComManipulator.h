@@ -10,6 +10,7 @@ namespace NS_ZARN {
 
 class ComManipulator;
 class ComThinkOwner;
+struct ChrHitRecord;
 struct ChrNavPosition;
 
 // What the manipulator reads of the character's think and tells it. The think belongs
@@ -38,8 +39,9 @@ class ComThink {
     return (void)within, (void)position, false;
   }
   virtual void GetTarget(ManipulatorTarget* out) const { *out = ManipulatorTarget(); }
-  // What the character's hits and landings tell it.
-  virtual void OnDamagedBy(ChrIns* attacker) { (void)attacker; }
+  // What the character's hits and landings tell it: a hit with its attacker (null when
+  // the record names none that exists) and the record.
+  virtual void OnDamage(ChrIns* attacker, const ChrHitRecord* hit) { (void)attacker, (void)hit; }
   virtual void SetWasHit() {}
   virtual void SetLanded() {}
   virtual void SetActionCancel() {}
@@ -90,8 +92,9 @@ class ComManipulatorLinks {
   virtual tl_int32 GetPlacementValue(const ChrIns& chr) { return (void)chr, 0; }
   virtual bool SuppressesPublication(const ChrIns& chr) { return (void)chr, false; }
   // The attacking character of a hit (source kind 1 itself, 3 the attacking object's
-  // owner); null for others.
-  virtual ChrIns* GetAttacker(const void* hit) { return (void)hit, nullptr; }
+  // owner); null for others. The base: the record's attacker by its handle through the
+  // world character manager's bounded lookup.
+  virtual ChrIns* GetAttacker(const void* hit);
   virtual bool IsCharacterHit(const void* hit) { return (void)hit, false; }
   // The debug sphere of the think's marker.
   virtual void DrawDebugSphere(const Vec4& at, tl_float32 radius, const Vec4& colour) {

@@ -11,6 +11,8 @@
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
@@ -418,6 +420,41 @@ TEST_F(ChrThinkTest, TargetKindsPointKindsAndDirections) {
     EXPECT_EQ(kind == 21, plain->GetTargetByKind(kind) != nullptr) << kind;
   }
   man->DestroyAiThink(plain);
+}
+
+
+TEST_F(ChrThinkTest, AHitReachesTheThinkWithItsRecord) {
+  // The damage reception hands the hit to the character's manipulator, which gives the
+  // think the record (no world character manager here: the attacker does not resolve).
+  ChrHitRecord hit;
+  hit.hpDamage = 12;
+  hit.attackerHandle = enemy.GetHandle();
+  ChrRuleDamageLinks rules;
+  rules.HandHitToManipulator(own, hit);
+  EXPECT_FLOAT_EQ(12.0f, think->damageThisFrame);
+  EXPECT_EQ(0u, think->interrupt[0] | think->interrupt[1]);
+  // A hostile attacker (team 6 against team 2) not yet listed: bits 3 and 5 with the
+  // record's flag byte set, 3 and 2 without; the attacker is listed with the hit's timer
+  // until the next ageing finds that its handle names no character of the world.
+  enemy.teamType = 6;
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  struct Case {
+    tl_uint8 flag;
+    tl_uint64 bits;
+  } cases[] = {{1, 1u << 3 | 1u << 5}, {0, 1u << 3 | 1u << 2}};
+  for (const Case& c : cases) {
+    hit.flagByte = c.flag;
+    think->OnDamage(&enemy, &hit);
+    const TargetEntry* e = system->GetList().FirstEntry(kTargetEnemy);
+    ASSERT_NE(nullptr, e);
+    EXPECT_FLOAT_EQ(10.0f, e->info.hitTimer);
+    EXPECT_EQ(c.bits, Interrupts() & 0x3Fu) << int(c.flag);
+    EXPECT_EQ(nullptr, system->GetList().FirstEntry(kTargetEnemy));
+  }
+  // A friend's hit only counts its damage.
+  think->OnDamage(&friendly, &hit);
+  EXPECT_EQ(0u, Interrupts() & 0x3Fu);
 }
 
 }  // namespace
