@@ -6,7 +6,10 @@
 #include <cstring>
 #include <random>
 
+#include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetingSystem.h"
+#include "Source/Game/Combat/BulletIns.h"
+#include "Source/Game/Combat/BulletLinks.h"
 #include "Source/AiTarget/tests/TargetingTestSupport.h"
 
 namespace tgttest {
@@ -391,6 +394,40 @@ TEST_F(TargetingTest, StaleForeignAndOutOfRangeHandlesListNothing) {
   EXPECT_EQ(nullptr, t.GetList().FirstOfKind(kTargetEnemy));
   EXPECT_EQ(nullptr, t.GetEventTarget());
   man->blocks[0].chrs.entries[5].state = WorldChrEntry::kStateActive;
+}
+
+}  // namespace
+
+}  // namespace tgttest
+
+namespace tgttest {
+
+namespace {
+
+TEST_F(TargetingTest, AHomingBulletTargetsTheEnemyOfItsShooterUntilItIsDestroyed) {
+  InstallBulletTargeting();
+  chrs[6]->teamType = 6;  // the shooter
+  Place(6, 0, 0, 0);
+  Place(0, 0, 0, 1.5f);   // its enemy, inside the near range
+  Place(1, 1, 0, 0);      // a friend
+  chrs[1]->teamType = 6;
+  Bank({0, 1, 6});
+  {
+    auto* bullet = new BulletIns(0x20000001u);
+    bullet->position = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+    bullet->launch.owner = static_cast<tl_uint32>(chrs[6]->GetHandle());
+    bullet->targetOwner.think = owner.think;
+    EXPECT_EQ(static_cast<tl_uint32>(chrs[0]->GetHandle()), GetBulletLinks().AcquireTargetChr(*bullet, 1.0f / 30.0f));
+    EXPECT_EQ(1, CountBulletTargetingSystems());
+    delete bullet;
+  }
+  EXPECT_EQ(0, CountBulletTargetingSystems());
+  // Without the targeting the base finds none.
+  ReleaseBulletTargeting();
+  BulletIns other(0x20000002u);
+  other.launch.owner = static_cast<tl_uint32>(chrs[6]->GetHandle());
+  EXPECT_EQ(0xFFFFFFFFu, GetBulletLinks().AcquireTargetChr(other, 1.0f / 30.0f));
+  EXPECT_EQ(0, CountBulletTargetingSystems());
 }
 
 }  // namespace
