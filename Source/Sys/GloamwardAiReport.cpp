@@ -9,6 +9,7 @@
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -85,6 +86,10 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.Integer("npc_think_param", think.npcThinkParam.id);
   out.Integer("npc_param", think.npcParam.id);
   out.Boolean("has_logic", think.GetLogic() != nullptr);
+  // The think's debug page hangs under its character's debug node.
+  const DbgMenuItemNode* page = think.GetDebugMenuNode();
+  out.Boolean("debug_menu_under_character", page && ins && ins->debugMenuNodes[0] &&
+                                                page->GetParent() == ins->debugMenuNodes[0]);
   const GoalNode* top = think.GetTopGoal();
   const GoalNode* front = top ? top->FrontSubGoal() : nullptr;
   out.Integer("top_goal", front ? front->GetGoalId() : -1);

@@ -8,6 +8,7 @@
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -127,6 +128,8 @@ void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
   const ChrIns* chr = GetChrIns();
   selfTarget_.Bind(chr ? chr->GetEntry() : nullptr);
 }
+
+void ChrAiThink::RegisterDebugMenu(DbgMenuItemNode* parent) { AiThink::RegisterDebugMenu(parent); }
 
 // ---- think targets
 

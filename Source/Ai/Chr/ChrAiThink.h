@@ -63,6 +63,9 @@ class ChrAiThink : public AiThink, public ComThink {
   // frame.
   void OnDamage(ChrIns* attacker, const ChrHitRecord* hit) override;
 
+  // The think's debug page "AI" under the character's debug node.
+  void RegisterDebugMenu(DbgMenuItemNode* parent) override;
+
   // Think targets.
   const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const override;
   // A point kind's position, direction (taken as angles) and radius; false for none.

@@ -175,6 +175,11 @@ void ComManipulator::Setup(ChrIns* owner, tl_int32 argument) {
   if (!think) return;
   thinkOwner.ctrl = owner->GetCtrl();
   think->BindOwner(&thinkOwner, false);
+  if (owner->debugMenuNodes[0]) think->RegisterDebugMenu(owner->debugMenuNodes[0]);
+}
+
+void ComManipulator::BuildDebugMenu(void* parent) {
+  if (think && parent) think->RegisterDebugMenu(static_cast<DbgMenuItemNode*>(parent));
 }
 
 void ComManipulator::Release(tl_int32 argument) {

@@ -10,6 +10,7 @@ namespace NS_ZARN {
 
 class ComManipulator;
 class ComThinkOwner;
+class DbgMenuItemNode;
 struct ChrHitRecord;
 struct ChrNavPosition;
 
@@ -50,6 +51,8 @@ class ComThink {
   // Clears its route-point override (selection, target accessor, requested and current
   // route point) and chooses its route point again.
   virtual void ResetRoutePoint() {}
+  // Its debug menu page under the character's debug node (nothing without one).
+  virtual void RegisterDebugMenu(DbgMenuItemNode* parent) { (void)parent; }
   // Its own debug display, and whether it asks for the manipulator's marker.
   virtual void DrawDebug() {}
   virtual bool IsDebugDisplayOn() const { return false; }
@@ -150,8 +153,11 @@ class ComManipulator : public ChrManipulator {
   // Gives its think back when it still holds one.
   ~ComManipulator() override { Release(0); }
   // Gets the think from the world AI manager; Release gives it back.
+  // The think's page goes under the character's debug node when that exists already,
+  // else when the character builds it (BuildDebugMenu).
   void Setup(ChrIns* owner, tl_int32 argument) override;
   void Release(tl_int32 argument) override;
+  void BuildDebugMenu(void* parent) override;
   void Init(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) override;
   void OnActivated(const Vec4& position, const Vec4& angles) override;
   void Update(tl_float32 dt, ChrCtrl* ctrl) override;

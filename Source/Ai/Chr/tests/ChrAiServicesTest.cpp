@@ -10,6 +10,7 @@
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -455,6 +456,40 @@ TEST_F(ChrThinkTest, AHitReachesTheThinkWithItsRecord) {
   // A friend's hit only counts its damage.
   think->OnDamage(&friendly, &hit);
   EXPECT_EQ(0u, Interrupts() & 0x3Fu);
+}
+
+
+TEST_F(ChrThinkTest, TheThinksDebugPageGoesUnderTheCharactersNode) {
+  // Built after the think: the manipulator hands the character's node on.
+  DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
+  own.manipulator.BuildDebugMenu(&chrNode);
+  ASSERT_NE(nullptr, think->GetDebugMenuNode());
+  EXPECT_EQ(&chrNode, think->GetDebugMenuNode()->GetParent());
+  EXPECT_EQ(1u, chrNode.GetChildCount());
+  // Built before the think: the think takes it when the manipulator makes it.
+  DropThink();
+  EXPECT_EQ(0u, chrNode.GetChildCount());
+  class Making : public ComManipulatorLinks {
+   public:
+    ComThink* CreateThink(ComManipulator& m, ChrIns& chr, tl_int32) override {
+      auto* made = static_cast<ChrAiThink*>(WorldAiManImpl::GetInstance()->CreateAiThink(kBlockA, &m, false));
+      (void)chr;
+      return made;
+    }
+    void ReleaseThink(ComThink* t) override { WorldAiManImpl::GetInstance()->DestroyAiThink(dynamic_cast<ChrAiThink*>(t)); }
+  } making;
+  SetComManipulatorLinks(&making);
+  DbgMenuStaticLabelNode other{u"c2230_0001"};
+  own.debugMenuNodes[0] = &other;
+  own.manipulator.Setup(&own, 0);
+  auto* made = dynamic_cast<ChrAiThink*>(own.manipulator.think);
+  ASSERT_NE(nullptr, made);
+  ASSERT_NE(nullptr, made->GetDebugMenuNode());
+  EXPECT_EQ(&other, made->GetDebugMenuNode()->GetParent());
+  own.manipulator.Release(0);
+  EXPECT_EQ(0u, other.GetChildCount());
+  SetComManipulatorLinks(nullptr);
+  own.debugMenuNodes[0] = nullptr;
 }
 
 }  // namespace

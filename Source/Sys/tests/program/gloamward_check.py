@@ -459,6 +459,7 @@ def case_sample_enemy_thinks():
         frames += 80 - think["updates"]
     check(think["npc_think_param"] == 223000 and think["npc_param"] == 223000 and think["has_logic"],
           "the think's rows: %s" % think, p)
+    check(think["debug_menu_under_character"], "the think's debug page is not under the enemy's: %s" % think, p)
     # Every frame of the enemy in the world updated its think; the wait ends after 15 of
     # them and the watch runs 90 more, so up to 100 updates the first plan holds.
     check(60 <= think["updates"] <= 100, "updated %d times in %d frames, outside the first plan's time"
