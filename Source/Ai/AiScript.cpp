@@ -35,7 +35,10 @@ bool AiScript::AddTopGoalForm(int id, float life, const float* params, int count
   return think_->GetTopGoal()->AddSubGoal(id, life, values);
 }
 
-GoalNode* GoalLua::GetGoal() const { return goal_ && goal_->InUse() ? goal_ : nullptr; }
+GoalNode* GoalLua::GetGoal() const {
+  if (!goal_ || !goal_->InUse()) return nullptr;
+  return !boundToUse_ || goal_->GetGeneration() == generation_ ? goal_ : nullptr;
+}
 
 bool AiScript::AddTopGoal(int id, float life) { return AddTopGoalForm(id, life, nullptr, 0); }
 bool AiScript::AddTopGoal(int id, float life, float a) {
