@@ -209,6 +209,35 @@ bool AiScript::DoAdmirer_ThinkAttr() const { return think_ && think_->npcThinkPa
 unsigned char AiScript::DoAdmirer_ThinkAttr_() const { return DoAdmirer_ThinkAttr() ? 1 : 0; }
 void AiScript::PrintText(const char* text) { (void)text; }
 
+// ---- movement, turning, move points and the alert state
+
+bool AiScript::MoveTo(int kind, int direction, float range, bool walk, float distance) {
+  if (!think_) return true;
+  const float d = distance > 0.0f ? distance : range;
+  AiVec4 at;
+  if (!think_->GetTargetPosition(kind, direction, d, &at)) return true;
+  think_->moveMode = walk ? 1 : 2;
+  think_->moveTargetPos = at;
+  think_->moveTargetKind = kind;
+  think_->moveTargetDirection = direction;
+  think_->moveTargetRange = range;
+  think_->moveTargetDistance = d;
+  return true;
+}
+void AiScript::TurnTo(int kind) {
+  if (think_) think_->turnTargetKind = kind;
+}
+void AiScript::SetMovePointType(int type) {
+  if (think_ && type >= 0 && type <= 5) think_->movePointType = type;
+}
+int AiScript::GetMovePointType() const { return think_ ? think_->movePointType : 0; }
+int AiScript::GetMovePointNumber() const { return think_ ? think_->movePointNumber : 0; }
+int AiScript::GetPrevMovePointNumber() const { return think_ ? think_->prevMovePointNumber : 0; }
+float AiScript::GetMovePointEffectRange() const { return think_ ? think_->movePointEffectRange : 0.0f; }
+bool AiScript::IsCautionState() const { return think_ && think_->IsCautionState(); }
+bool AiScript::IsFindState() const { return think_ && think_->IsFindState(); }
+bool AiScript::IsBattleState() const { return think_ && think_->IsBattleState(); }
+
 // ---- the goal tree as a goal's scripts reach it; a GoalLua whose node went back to
 // the pool answers as if it had none.
 

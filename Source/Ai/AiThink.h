@@ -234,6 +234,12 @@ class AiThink {
   tl_int32 interruptPhase = 0;  // 1 while interrupts are processed, 2 while an event goal is added
   tl_int32 moveMode = 0;
   AiVec4 moveTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
+  // The direct move request of "MoveTo" as the route manager takes it: the target kind,
+  // direction type, range and query distance (-2: none).
+  tl_int32 moveTargetKind = -2;
+  tl_int32 moveTargetDirection = 0;
+  tl_float32 moveTargetRange = 0.0f;
+  tl_float32 moveTargetDistance = 0.0f;
   AiVec4 turnTargetAngles{};
   tl_int32 turnTargetKind = -2;
   tl_int32 attackRequest = -1;

@@ -492,6 +492,43 @@ TEST_F(ChrThinkTest, TheThinksDebugPageGoesUnderTheCharactersNode) {
   own.debugMenuNodes[0] = nullptr;
 }
 
+
+TEST_F(ChrThinkTest, MoveToRecordsAMoveTowardsWhatThePositionQueryFinds) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  SetObject("ai", &think->GetScript());
+  own.initialPosition[0] = 4.0f;
+  own.initialPosition[2] = 4.0f;
+  // Without a position (no target, TARGET_NONE) "MoveTo" answers true and changes nothing.
+  ASSERT_TRUE(Run(-1, "a = tostring(ai:MoveTo(0, 0, 5.0, true, 0)) b = tostring(ai:MoveTo(-2, 0, 5.0, true, 0))"));
+  EXPECT_EQ("true", Global("a"));
+  EXPECT_EQ("true", Global("b"));
+  EXPECT_EQ(0, think->moveMode);
+  EXPECT_EQ(-2, think->moveTargetKind);
+  // Towards a sound at (4, 0, 2), straight ahead along -z: behind it (direction type 2)
+  // at the range, walking; with a fifth argument at that distance, the range kept.
+  SoundTarget sound;
+  sound.SetPosition(Vec4{4.0f, 0.0f, 2.0f, 1.0f});
+  ASSERT_TRUE(system->GetList().AddSound(kTargetSoulCoin, sound, 5.0f));
+  ASSERT_TRUE(Run(-1, "ai:MoveTo(0, 2, 5.0, true, 0)"));
+  EXPECT_EQ(1, think->moveMode);
+  EXPECT_FLOAT_EQ(2.0f - 5.5f, think->moveTargetPos.z);
+  EXPECT_FLOAT_EQ(5.0f, think->moveTargetDistance);
+  ASSERT_TRUE(Run(-1, "ai:MoveTo(0, 2, 5.0, false, 2.0) ai:TurnTo(0) ai:SetMovePointType(6) ai:SetMovePointType(3)"
+                      " s = tostring(ai:IsBattleState()) .. tostring(ai:IsFindState())"));
+  EXPECT_EQ(2, think->moveMode);
+  EXPECT_FLOAT_EQ(2.0f - 2.5f, think->moveTargetPos.z);
+  EXPECT_FLOAT_EQ(2.0f, think->moveTargetDistance);
+  EXPECT_FLOAT_EQ(5.0f, think->moveTargetRange);
+  EXPECT_EQ(0, think->turnTargetKind);
+  EXPECT_EQ(3, think->movePointType);
+  // The think's targeting has not updated since the sound came: its state is still NONE.
+  EXPECT_EQ("falsefalse", Global("s"));
+  think->Update(1.0f / 30.0f);
+  ASSERT_TRUE(Run(-1, "s = tostring(ai:IsBattleState())"));
+  EXPECT_EQ("true", Global("s"));
+}
+
 }  // namespace
 
 }  // namespace aitest
