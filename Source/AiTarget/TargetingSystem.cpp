@@ -13,6 +13,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Havok/ZarnHavokManImp.h"
 #include "Source/Havok/ZarnPhysWorld.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {

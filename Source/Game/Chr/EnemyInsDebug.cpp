@@ -3,6 +3,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/EnemyIns.h"
 
 namespace NS_ZARN {
