@@ -3,10 +3,12 @@
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Ai/AiScript.h"
+#include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
@@ -163,9 +165,24 @@ tl_int32 AiLuaMan::Call(TLSC::TLScriptCallResult& out, const char* name, AiScrip
     TLSC::TLScriptObjectHolder second;
     TLSC::TLScriptObjectHolder number;
     if (withGoal) {
-      // An absent object is a null object of its class.
-      second = TLSC::TLScriptObjectHolder(
-          heap, lua_->CreateObjectProxy(goal ? goal->GetRuntimeClass() : GoalLua::GetRuntimeClassStatic(), goal));
+      // The script gets a handle of its own on this use of the goal's node, which it owns
+      // (its collector frees it): a handle a script keeps addresses nothing once the node
+      // went back to the pool, even after the node took the next goal. An absent goal is
+      // a null object of its class.
+      GoalNode* node = goal ? goal->GetGoal() : nullptr;
+      if (node) {
+        void* memory = TLAllocate(sizeof(GoalLua), 16, heap);
+        if (!memory) return TLSC::kTLScriptMemoryError;
+        GoalLua* ticket = ::new (memory) GoalLua(node, node->GetGeneration());
+        second = TLSC::TLScriptObjectHolder(heap, lua_->CreateOwnedObjectProxy(GoalLua::GetRuntimeClassStatic(), ticket));
+        if (!second.Get()) {
+          ticket->~GoalLua();
+          TLDeallocate(memory);
+          return TLSC::kTLScriptMemoryError;
+        }
+      } else {
+        second = TLSC::TLScriptObjectHolder(heap, lua_->CreateObjectProxy(GoalLua::GetRuntimeClassStatic(), nullptr));
+      }
       if (!second.Get()) return TLSC::kTLScriptMemoryError;
       arguments.push_back(second.Get());
     }

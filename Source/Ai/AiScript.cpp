@@ -1,8 +1,10 @@
 #include "Source/Ai/AiScript.h"
 
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -35,7 +37,10 @@ bool AiScript::AddTopGoalForm(int id, float life, const float* params, int count
   return think_->GetTopGoal()->AddSubGoal(id, life, values);
 }
 
-GoalNode* GoalLua::GetGoal() const { return goal_ && goal_->InUse() ? goal_ : nullptr; }
+GoalNode* GoalLua::GetGoal() const {
+  if (!goal_ || !goal_->InUse()) return nullptr;
+  return !boundToUse_ || goal_->GetGeneration() == generation_ ? goal_ : nullptr;
+}
 
 bool AiScript::AddTopGoal(int id, float life) { return AddTopGoalForm(id, life, nullptr, 0); }
 bool AiScript::AddTopGoal(int id, float life, float a) {
@@ -102,6 +107,136 @@ float GoalLua::GetNumber(int index) const {
   GoalNode* g = GetGoal();
   return g && index >= 0 && index < GoalNode::kNumbers ? g->numbers[index] : 0.0f;
 }
+
+// ---- planning, actions, timers, random values and think parameters
+
+namespace {
+
+constexpr float kLargestFloat = 3.4028235e38f;
+
+float SharedRandom() {
+  GameMan* game = GameMan::GetInstance();
+  return game ? game->RandomFloat() : 0.0f;
+}
+
+}  // namespace
+
+bool AiScript::HasTopSubgoal() const { return think_ && think_->GetTopGoal() && think_->GetTopGoal()->FrontSubGoal(); }
+bool AiScript::HasGoal(int id) const { return think_ && think_->HasGoalId(id); }
+void AiScript::SetIsForceBattleGoal() {
+  if (think_) think_->forceBattleGoal = true;
+}
+bool AiScript::IsForceBattleGoal() const { return think_ && think_->forceBattleGoal; }
+void AiScript::ClearForceBattleGoal() {
+  if (think_) think_->forceBattleGoal = false;
+}
+void AiScript::Replaning() {
+  if (think_) think_->SetReplanRequest(true);
+}
+int AiScript::GetReplanningGoalID() const {
+  const AiThinkTargeting* t = think_ ? think_->GetTargeting() : nullptr;
+  if (!t || !think_->npcThinkParam.row) return -1;
+  if (t->GetTotalState() == AiThinkTargeting::kStateCaution) return think_->npcThinkParam.row.S32(0x1C, -1);
+  if (t->GetTotalState() == AiThinkTargeting::kStateFind) return think_->npcThinkParam.row.S32(0x24, -1);
+  return -1;
+}
+int AiScript::GetReplanningGoalAction() const { return think_ ? think_->GetReplanningGoalAction() : 0; }
+void AiScript::SetAttackRequest(unsigned int id) {
+  if (!think_) return;
+  think_->attackRequest = static_cast<tl_int32>(id);
+  think_->alreadyRequestAction = true;
+}
+void AiScript::DoEzAction(float seconds, int id) {
+  if (think_) think_->DoEzAction(seconds, id);
+}
+void AiScript::SetUserInterupt(unsigned int bit) {
+  if (think_ && bit < 64) think_->SetUserInterrupt(static_cast<tl_int32>(bit));
+}
+bool AiScript::IsStartAttack() const { return think_ && think_->alreadyRequestAction && think_->actionStarted; }
+bool AiScript::IsFinishAttack() const { return think_ && think_->alreadyRequestAction && think_->finishActionRequest; }
+bool AiScript::IsHitAttack() const { return think_ && think_->hitAttack; }
+bool AiScript::IsTouchBreakableObject() const { return think_ && think_->objActValid; }
+bool AiScript::IsFinishTimer(int index) const {
+  if (!think_) return false;
+  return index < 0 || index >= AiThink::kTimers || think_->timers[index] <= 0.0f;
+}
+float AiScript::GetRandam_Float(float min, float max) { return min + SharedRandom() * (max - min); }
+int AiScript::GetRandam_Int(int min, int max) {
+  // The span is taken wide: max - min + 1 overflows 32 bits for the extreme ranges.
+  const tl_int64 span = static_cast<tl_int64>(max) - static_cast<tl_int64>(min) + 1;
+  const tl_int64 step = static_cast<tl_int64>(static_cast<double>(SharedRandom()) * static_cast<double>(span));
+  return static_cast<int>(static_cast<tl_int64>(min) + step);
+}
+int AiScript::GetNpcThinkParamID() const { return think_ ? think_->npcThinkParam.id : 0; }
+float AiScript::GetDamageLastFrame() const { return think_ ? think_->damageThisFrame : 0.0f; }
+float AiScript::GetDistParam(int kind) const {
+  if (!think_ || !think_->npcThinkParam.row) return -1.0f;
+  const SoloRow& row = think_->npcThinkParam.row;
+  switch (kind) {
+    case -1: return row.F32(8, -1.0f);
+    case -2: return row.F32(12, -1.0f);
+    case -3: return row.F32(16, -1.0f);
+    case -4: return row.F32(20, -1.0f);
+    case -5: return kLargestFloat;
+    default: return -1.0f;
+  }
+}
+float AiScript::GetThinkParamField(int index) const {
+  if (!think_ || !think_->npcThinkParam.row) return 0.0f;
+  const SoloRow& row = think_->npcThinkParam.row;
+  switch (index) {
+    case 1: return static_cast<float>(row.U16(0x38, 0));
+    case 2: return static_cast<float>(row.U16(0x3A, 0));
+    case 3: return static_cast<float>(row.U16(0x3C, 0));
+    case 4: return static_cast<float>(row.U16(0x3E, 0));
+    case 5: return static_cast<float>(row.U16(0x48, 0));
+    case 7: return static_cast<float>(row.S32(0x20, 0));
+    case 8: return static_cast<float>(row.S32(0x04, 0));
+    case 9: return static_cast<float>(row.U16(0x40, 0));
+    case 10: return static_cast<float>(row.U16(0x42, 0));
+    case 11: return row.F32(0x18, 0.0f);
+    case 17: return static_cast<float>(row.S32(0x2C, 0));
+    case 18: return static_cast<float>(row.U8(0x5C, 0));
+    case 19: return static_cast<float>(row.U8(0x57, 0));
+    case 20: return static_cast<float>(row.U8(0x58, 0)) * 0.1f;
+    case 21: return static_cast<float>(row.U8(0x59, 0)) * 0.1f;
+    case 22: return static_cast<float>(row.S32(0x28, 0));
+    case 23: return static_cast<float>(row.U8(0x5F, 0));
+    default: return 0.0f;
+  }
+}
+bool AiScript::DoAdmirer_ThinkAttr() const { return think_ && think_->npcThinkParam.row.U8(0x5F, 0) != 0; }
+unsigned char AiScript::DoAdmirer_ThinkAttr_() const { return DoAdmirer_ThinkAttr() ? 1 : 0; }
+void AiScript::PrintText(const char* text) { (void)text; }
+
+// ---- movement, turning, move points and the alert state
+
+bool AiScript::MoveTo(int kind, int direction, float range, bool walk, float distance) {
+  if (!think_) return true;
+  const float d = distance > 0.0f ? distance : range;
+  AiVec4 at;
+  if (!think_->GetTargetPosition(kind, direction, d, &at)) return true;
+  think_->moveMode = walk ? 1 : 2;
+  think_->moveTargetPos = at;
+  think_->moveTargetKind = kind;
+  think_->moveTargetDirection = direction;
+  think_->moveTargetRange = range;
+  think_->moveTargetDistance = d;
+  return true;
+}
+void AiScript::TurnTo(int kind) {
+  if (think_) think_->turnTargetKind = kind;
+}
+void AiScript::SetMovePointType(int type) {
+  if (think_ && type >= 0 && type <= 5) think_->movePointType = type;
+}
+int AiScript::GetMovePointType() const { return think_ ? think_->movePointType : 0; }
+int AiScript::GetMovePointNumber() const { return think_ ? think_->movePointNumber : 0; }
+int AiScript::GetPrevMovePointNumber() const { return think_ ? think_->prevMovePointNumber : 0; }
+float AiScript::GetMovePointEffectRange() const { return think_ ? think_->movePointEffectRange : 0.0f; }
+bool AiScript::IsCautionState() const { return think_ && think_->IsCautionState(); }
+bool AiScript::IsFindState() const { return think_ && think_->IsFindState(); }
+bool AiScript::IsBattleState() const { return think_ && think_->IsBattleState(); }
 
 // ---- the goal tree as a goal's scripts reach it; a GoalLua whose node went back to
 // the pool answers as if it had none.

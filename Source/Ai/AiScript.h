@@ -41,8 +41,12 @@ class GoalLua {
  public:
   GoalLua() {}
   explicit GoalLua(GoalNode* goal) : goal_(goal) {}
+  // A script's handle on one use of the node: it addresses the node only while the node
+  // still holds that use (its generation), never the goal the node holds next.
+  GoalLua(GoalNode* goal, tl_uint32 generation) : goal_(goal), generation_(generation), boundToUse_(true) {}
   virtual ~GoalLua() {}
-  // The node while it is in use; null once it went back to the pool.
+  // The node while it is in use (and, for a handle on one use, still in that use); null
+  // once it went back to the pool.
   GoalNode* GetGoal() const;
 
 #define GW_AI_METHOD(script, member, R, CV, def, ...) R member(__VA_ARGS__) CV;
@@ -55,6 +59,8 @@ class GoalLua {
   bool AddSubGoalForm(int id, float life, const float* params, int count, bool front);
 
   GoalNode* goal_ = nullptr;
+  tl_uint32 generation_ = 0;
+  bool boundToUse_ = false;
 };
 
 }  // namespace NS_ZARN

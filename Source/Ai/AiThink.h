@@ -28,6 +28,7 @@ namespace NS_ZARN {
 
 class AiThinkTargeting;
 class ChrIns;
+class ITargetCharaAccessor;
 class DbgMenuItemNode;
 class DbgMenuNode;
 class GoalImpl;
@@ -196,6 +197,15 @@ class AiThink {
   static void GetTopTargetPosition(ChrIns* chr, tl_float32 out[4]);
   static bool HasTopTarget(ChrIns* chr);
 
+  // The think's targets (a think with a character answers them): the accessor of a
+  // target kind (-2 none, -1 self, 0-9 the top enemy, 10-19 the top friend, 20 the event
+  // target, 21 the local player, 22 the low-HP friend, 102 the event move target), and the
+  // position of a target kind or point kind seen from a direction type at a distance.
+  virtual const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const { return (void)kind, nullptr; }
+  virtual bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const {
+    return (void)kind, (void)directionType, (void)distance, (void)out, false;
+  }
+
   AiThinkOwner* GetThinkOwner() const { return owner2_; }
   AiThinkTargeting* GetTargeting() const { return targeting_; }
   // The targeting system's total state is BATTLE / FIND / CAUTION.
@@ -224,6 +234,12 @@ class AiThink {
   tl_int32 interruptPhase = 0;  // 1 while interrupts are processed, 2 while an event goal is added
   tl_int32 moveMode = 0;
   AiVec4 moveTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
+  // The direct move request of "MoveTo" as the route manager takes it: the target kind,
+  // direction type, range and query distance (-2: none).
+  tl_int32 moveTargetKind = -2;
+  tl_int32 moveTargetDirection = 0;
+  tl_float32 moveTargetRange = 0.0f;
+  tl_float32 moveTargetDistance = 0.0f;
   AiVec4 turnTargetAngles{};
   tl_int32 turnTargetKind = -2;
   tl_int32 attackRequest = -1;

@@ -56,6 +56,8 @@ class TargetBankManImpl {
   const std::vector<ChrIns*>& GetCharacters() const { return characters_; }
   // Takes the character out of the list (a character's teardown), keeping the order.
   void RemoveCharacter(const ChrIns* chr);
+  // The list replaced until the next rebuild (tests and debug commands).
+  void ReplaceCharacters(const std::vector<ChrIns*>& list) { characters_ = list; }
   tl_float32 ScheduleRefresh(tl_float32 interval) { return scheduler_.ScheduleRefresh(interval); }
   RefreshScheduler& GetScheduler() { return scheduler_; }
   tl_int32 GetRebuildCount() const { return rebuilds_; }

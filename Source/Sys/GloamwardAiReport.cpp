@@ -5,16 +5,72 @@
 #include <string>
 
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/ProgramReport.h"
 
 namespace NS_ZARN {
 
 namespace {
+
+const char* ChrName(const ChrIns* chr) {
+  return chr && chr->partRef ? chr->partRef.layout->GetEntryName(chr->partRef.part) : nullptr;
+}
+
+// What the think's targeting system knows: its total state, the think's battle state,
+// how often it rebuilt, the first total states it changed to, its top target (by part name; "" for a character without one,
+// such as the player) and its enemies with their states.
+void WriteTargeting(ReportWriter& out, AiThink& think) {
+  TargetingSystem* t = GetTargetingSystemOf(&think);
+  if (!t) {
+    out.Null("targeting");
+    return;
+  }
+  static const char* const kStates[4] = {"NONE", "CAUTION", "FIND", "BATTLE"};
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  out.BeginObject("targeting");
+  const tl_int32 state = t->GetTotalState();
+  out.Text("total_state", state >= 0 && state < 4 ? kStates[state] : "");
+  out.Boolean("battle_state", think.IsBattleState());
+  out.Integer("rebuilds", t->GetRebuildCount());
+  out.BeginArray("state_changes");
+  if (const auto* mine = dynamic_cast<const ChrAiThinkTargeting*>(think.GetTargeting())) {
+    for (tl_int32 i = 0; i < mine->GetStateHistoryCount(); ++i) {
+      const tl_int32 s = mine->GetStateHistory(i);
+      out.Text(nullptr, s >= 0 && s < 4 ? kStates[s] : "");
+    }
+  }
+  out.EndArray();
+  const ITargetCharaAccessor* top = t->GetTopTarget();
+  const ChrIns* topChr = top && chrs ? chrs->GetChrInsByHandle(top->GetHandle()) : nullptr;
+  if (topChr) {
+    const char* name = ChrName(topChr);
+    out.Text("top_target", name ? name : "");
+    out.Boolean("top_target_is_local_player", topChr->IsLocalPlayer());
+  } else {
+    out.Null("top_target");
+  }
+  out.BeginArray("enemies");
+  for (const TargetEntry* e = t->GetList().GetHead(); e; e = e->next) {
+    if (e->Kind() != kTargetEnemy) continue;
+    const ChrIns* chr = chrs ? chrs->GetChrInsByHandle(e->info.chara.GetStoredHandle()) : nullptr;
+    out.BeginObject(nullptr);
+    const char* name = ChrName(chr);
+    out.Text("character", name ? name : "");
+    out.Boolean("local_player", chr && chr->IsLocalPlayer());
+    out.Text("state", e->info.state >= 0 && e->info.state < 4 ? kStates[e->info.state] : "");
+    out.Boolean("seen", e->info.seen);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
 
 void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.BeginObject(nullptr);
@@ -30,6 +86,10 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.Integer("npc_think_param", think.npcThinkParam.id);
   out.Integer("npc_param", think.npcParam.id);
   out.Boolean("has_logic", think.GetLogic() != nullptr);
+  // The think's debug page hangs under its character's debug node.
+  const DbgMenuItemNode* page = think.GetDebugMenuNode();
+  out.Boolean("debug_menu_under_character", page && ins && ins->debugMenuNodes[0] &&
+                                                page->GetParent() == ins->debugMenuNodes[0]);
   const GoalNode* top = think.GetTopGoal();
   const GoalNode* front = top ? top->FrontSubGoal() : nullptr;
   out.Integer("top_goal", front ? front->GetGoalId() : -1);
@@ -40,6 +100,7 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.BeginArray("numbers");
   for (tl_float32 n : think.numbers) out.Number(nullptr, n);
   out.EndArray();
+  WriteTargeting(out, think);
   out.EndObject();
 }
 

@@ -521,13 +521,20 @@ HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial) {
   return file;
 }
 
-HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial) {
+HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial, const std::vector<HkxBoxDesc>& walls) {
   HkxSubpart box = BoxSubpart(0, top - 0.5f, 0, half, 0.5f, half, {1});
   box.hasParameter = true;
   box.materialNameData = floorMaterial;
+  std::vector<HkxSubpart> parts = {box};
+  for (const HkxBoxDesc& w : walls) {
+    HkxSubpart wall = BoxSubpart(w.cx, w.cy, w.cz, w.hx, w.hy, w.hz, {1});
+    wall.hasParameter = true;
+    wall.materialNameData = floorMaterial;
+    parts.push_back(wall);
+  }
   HkxSystem system;
   system.name = "Collision";
-  system.shapes.push_back(MeshShape({box}, "CustomParamStorageExtendedMeshShape"));
+  system.shapes.push_back(MeshShape(parts, "CustomParamStorageExtendedMeshShape"));
   HkxBody body;
   body.name = "Collision";
   body.motion = 5;

@@ -204,10 +204,16 @@ HkxShape SphereShape(float radius);
 // 1, floor material `floorMaterial`) and `boxes` boxes on it (each with its own sub-part
 // and floor material floorMaterial + 1 + i).
 HkxFile MapCollisionFile(int boxes, std::uint32_t floorMaterial = 100);
+// An axis-aligned box: centre and half sizes.
+struct HkxBoxDesc {
+  float cx, cy, cz, hx, hy, hz;
+};
 // A map collision file of a box floor: one fixed body over a parameter mesh of one box
 // of half size `half` across and 0.5 m deep, centred on the origin across, whose top
-// face is at height `top` (floor material `floorMaterial`).
-HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial = 100);
+// face is at height `top` (floor material `floorMaterial`), and a sub-part for each of
+// the further boxes (walls) with the same material.
+HkxFile BoxFloorFile(float half, float top, std::uint32_t floorMaterial = 100,
+                     const std::vector<HkxBoxDesc>& walls = {});
 // A ragdoll sample: the humanoid skeleton, a four-bone ragdoll skeleton with a capsule
 // body per bone joined by ragdoll constraints, the two skeleton mappers and a scene of
 // one node.

@@ -300,12 +300,15 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
                        std::string(model.begin(), model.end())});
     }
     // The block's collision archives: the high- and low-detail files of its floor part
-    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0.
+    // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
+    // wall 3 m high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4) that hides the start point
+    // from the block's enemy; a few steps forward the player comes out from behind it.
+    const HkxBoxDesc wall = {-0.5f, 1.5f, 4.4f, 0.8f, 1.5f, 0.1f};
     for (const char16_t detail : {u'h', u'l'}) {
       const std::u16string part = std::u16string(1, detail) + u"0000B" +
                                   std::u16string(1, static_cast<char16_t>(u'0' + block)) + u"A10.hkx";
       std::string hkx;
-      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f)), hkx, error)) return false;
+      if (!InContainer(WriteHkx(BoxFloorFile(10.0f, 0.0f, 100, {wall})), hkx, error)) return false;
       Bnd3Options split;
       split.headerOnly = true;
       std::string header, data;
@@ -454,14 +457,19 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Size(32)
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
-  // The sample enemy's rows: its NpcParam row names its think (movement kind 0), and its
-  // think row runs the common sample logic; it sees 10 m ahead (60 degrees either side,
-  // 30 up and down) and senses 2 m around. Row 0 of each table is the default row.
+  // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
+  // its physics body 1.6 m of height (its eyes), and its think row runs the common sample
+  // logic; it sees 10 m ahead (60 degrees either side, 30 up and down), senses 2 m
+  // around and turns to battle with a target closer than 8 m. Row 0 of each table is the
+  // default row.
   using paramgen::RuleRow;
   const paramgen::ParamTable npcs = paramgen::RuleParamTable(
       paramgen::NpcParamType(),
       {{0, RuleRow(paramgen::NpcParamType())},
-       {kSampleEnemyThinkId, RuleRow(paramgen::NpcParamType()).Set("thinkId", kSampleEnemyThinkId).Set("moveKind", 0)}});
+       {kSampleEnemyThinkId, RuleRow(paramgen::NpcParamType())
+                                 .Set("thinkId", kSampleEnemyThinkId)
+                                 .Set("moveKind", 0)
+                                 .Set("physicsHeight", 1.6)}});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())},
@@ -471,7 +479,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("nearSenseDistance", 2)
                                  .Set("sightVerticalHalfAngle", 30)
                                  .Set("sightHorizontalHalfAngle", 60)
-                                 .Set("sightForgetFrames", 150)}});
+                                 .Set("sightForgetFrames", 150)
+                                 .Set("battleStartDistance", 8)}});
   // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
   // in every attribute, bare-handed; and the HP and MP curves (graphs 100 and 101) its
   // maxima come from.

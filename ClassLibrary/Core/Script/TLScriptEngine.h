@@ -73,6 +73,13 @@ class TLScriptEngine {
   TL_DECLARE_RUNTIME_CLASS();
 
   virtual TLScriptObjectProxy* CreateObjectProxy(TLRF::TLRuntimeClass* runtimeClass, void* object) = 0;
+  // An object the script owns from now on: its collector destroys it through its class
+  // (the object's memory from the engine's allocation). Null when the engine cannot take
+  // it (the object stays the caller's).
+  virtual TLScriptObjectProxy* CreateOwnedObjectProxy(TLRF::TLRuntimeClass* runtimeClass, void* object) {
+    (void)runtimeClass, (void)object;
+    return nullptr;
+  }
   virtual TLScriptObjectProxy* CreateProxyCopy(const TLScriptObjectHolder& holder) = 0;
   virtual TLScriptObjectProxy* CloneProxy(TLScriptObjectProxy* proxy) = 0;
   virtual TLScriptObjectProxy* CreateStringProxy(const char* text) = 0;

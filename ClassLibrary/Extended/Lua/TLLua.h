@@ -36,6 +36,7 @@ class TLLua : public TLSC::TLScriptEngine {
   TLLua& operator=(const TLLua&) = delete;
 
   TLSC::TLScriptObjectProxy* CreateObjectProxy(TLRF::TLRuntimeClass* runtimeClass, void* object) override;
+  TLSC::TLScriptObjectProxy* CreateOwnedObjectProxy(TLRF::TLRuntimeClass* runtimeClass, void* object) override;
   TLSC::TLScriptObjectProxy* CreateProxyCopy(const TLSC::TLScriptObjectHolder& holder) override;
   TLSC::TLScriptObjectProxy* CloneProxy(TLSC::TLScriptObjectProxy* proxy) override;
   TLSC::TLScriptObjectProxy* CreateStringProxy(const char* text) override;

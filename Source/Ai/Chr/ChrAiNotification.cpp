@@ -5,6 +5,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
@@ -133,9 +134,11 @@ void InstallChrAiLinks() {
   SetAiHostilityTable(&GetTeamHostilityTable());
   SetAiNoticePoster(&PostNotice);
   SetChrAiThinkHooks(&g_hooks);
+  InstallBulletTargeting();
 }
 
 void ReleaseChrAiLinks() {
+  ReleaseBulletTargeting();
   SetAiTargetBankUpdater(nullptr);
   SetChrTargetingRemover(nullptr);
   SetAiNoticePoster(nullptr);

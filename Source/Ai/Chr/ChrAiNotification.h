@@ -37,7 +37,8 @@ bool NotifyAi7(const ChrIns* chr);
 // and the think of an AI manipulator with its mode word, flag byte and object notice
 // (ChrFrameLinks), the targeting's hostility table for the notifications, and the target
 // bank (made here, updated after the characters' update, left by characters at their
-// teardown). Run with InstallChrAiThinks; ReleaseChrAiLinks undoes it and deletes the bank.
+// teardown) and the homing bullets' targeting. Run with InstallChrAiThinks; ReleaseChrAiLinks
+// undoes it and deletes the bank.
 void InstallChrAiLinks();
 void ReleaseChrAiLinks();
 

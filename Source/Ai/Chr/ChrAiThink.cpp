@@ -1,13 +1,20 @@
 #include "Source/Ai/Chr/ChrAiThink.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -118,6 +125,212 @@ void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
   adapter_.owner = owner;
   boundCtrl_ = ctrl;
   AttachOwner(owner ? &adapter_ : nullptr);
+  const ChrIns* chr = GetChrIns();
+  selfTarget_.Bind(chr ? chr->GetEntry() : nullptr);
+}
+
+void ChrAiThink::RegisterDebugMenu(DbgMenuItemNode* parent) { AiThink::RegisterDebugMenu(parent); }
+
+// ---- think targets
+
+namespace {
+
+Vec4 Flat(const Vec4& v) { return Vec4{v.x, 0.0f, v.z, 0.0f}; }
+
+Vec4 Normalised(Vec4 v) {
+  const tl_float32 l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (l > 0.0f) {
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+  }
+  return v;
+}
+
+Vec4 Scaled(const Vec4& v, tl_float32 s) { return Vec4{v.x * s, v.y * s, v.z * s, v.w * s}; }
+
+// The point's forward and right from its angles (pitch, yaw, roll): the third and the
+// first row of Ry(yaw) Rz(roll) Rx(pitch), y cleared.
+void PointAxes(const Vec4& angles, Vec4* forward, Vec4* right) {
+  const tl_float32 ca = std::cos(angles.x), sa = std::sin(angles.x);
+  const tl_float32 cb = std::cos(angles.y), sb = std::sin(angles.y);
+  const tl_float32 cg = std::cos(angles.z), sg = std::sin(angles.z);
+  // Rows of Rz(g) Rx(a).
+  const tl_float32 zx[3][3] = {{cg, -sg * ca, sg * sa}, {sg, cg * ca, -cg * sa}, {0.0f, sa, ca}};
+  // Ry(b): rows (cb, 0, sb), (0, 1, 0), (-sb, 0, cb).
+  *right = Vec4{cb * zx[0][0] + sb * zx[2][0], 0.0f, cb * zx[0][2] + sb * zx[2][2], 0.0f};
+  *forward = Vec4{-sb * zx[0][0] + cb * zx[2][0], 0.0f, -sb * zx[0][2] + cb * zx[2][2], 0.0f};
+}
+
+}  // namespace
+
+const ITargetCharaAccessor* ChrAiThink::GetTargetByKind(tl_int32 kind) const {
+  if (kind == -1) return &selfTarget_;
+  if (kind == 21) {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    const ChrIns* local = man ? static_cast<const ChrIns*>(man->localPlayer) : nullptr;
+    localPlayerTarget_.SetHandle(local ? local->GetHandle() : -1);
+    return &localPlayerTarget_;
+  }
+  if (kind == 102) {
+    eventMoveTarget_.SetPosition(Vec4{eventMoveTargetPos.x, eventMoveTargetPos.y, eventMoveTargetPos.z, eventMoveTargetPos.w});
+    eventMoveTarget_.SetDirection(Vec4{eventMoveTargetDir.x, eventMoveTargetDir.y, eventMoveTargetDir.z, 0.0f});
+    eventMoveTarget_.SetRadius(eventMoveTargetRadius);
+    return &eventMoveTarget_;
+  }
+  const TargetingSystem* t = GetTargetingSystemOf(const_cast<ChrAiThink*>(this));
+  if (!t) return nullptr;
+  if (kind >= 0 && kind <= 9) return t->GetTarget(0);
+  if (kind >= 10 && kind <= 19) return t->GetTarget(1);
+  if (kind == 20) return t->GetEventTarget();
+  if (kind == 22) {
+    const TargetInfo* low = t->GetList().FirstOfKind(kTargetLowHpFriend);
+    return low ? low->GetAccessor() : nullptr;
+  }
+  return nullptr;
+}
+
+bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_float32* radius) const {
+  const ChrIns* chr = GetChrIns();
+  const TargetingSystem* t = GetTargetingSystemOf(const_cast<ChrAiThink*>(this));
+  *angles = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  *radius = 0.0f;
+  switch (kind) {
+    case 100:
+    case 111:
+      if (!chr) return false;
+      *position = Vec4{chr->homePosition[0], chr->homePosition[1], chr->homePosition[2], chr->homePosition[3]};
+      *angles = Vec4{chr->initialAngles[0], chr->initialAngles[1], chr->initialAngles[2], 0.0f};
+      return true;
+    case 102:
+      *position = ToVec(eventMoveTargetPos);
+      *angles = Vec4{eventMoveTargetDir.x, eventMoveTargetDir.y, eventMoveTargetDir.z, 0.0f};
+      *radius = eventMoveTargetRadius;
+      return true;
+    case 107: {
+      Vec4 dir{0.0f, 0.0f, 0.0f, 0.0f};
+      tl_float32 value = 0.0f;
+      if (!t || !t->GetList().GetMarker(position, &dir, &value)) return false;
+      *angles = dir;
+      *radius = value;
+      return true;
+    }
+    case 112:
+      *position = ToVec(objActTargetPos);
+      return true;
+    case 114:
+      *position = ToVec(moveTargetPos);
+      return true;
+    case 118: {
+      const TargetInfo* last = t ? t->GetList().FirstOfKind(kTargetLastSightPos) : nullptr;
+      if (!last) return false;
+      *position = last->pos.Position();
+      return true;
+    }
+    case 119: {
+      const TargetInfo* corpse = t ? t->GetList().FirstOfKind(kTargetNearCorpsePos) : nullptr;
+      *position = corpse ? corpse->pos.Position() : Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+      return true;
+    }
+    default:
+      // The route points, the navigation mesh's gates and the object reservations come
+      // with navigation and the route manager.
+      return false;
+  }
+}
+
+bool ChrAiThink::GetTargetPosition(tl_int32 kind, tl_int32 type, tl_float32 distance, AiVec4* out) const {
+  if (kind == -2) return false;
+  Vec4 self{0.0f, 0.0f, 0.0f, 1.0f};
+  selfTarget_.GetPosition(&self);
+  if (const ITargetCharaAccessor* a = GetTargetByKind(kind)) {
+    Vec4 at{0.0f, 0.0f, 0.0f, 0.0f}, dir{0.0f, 0.0f, 0.0f, 0.0f}, f{0.0f, 0.0f, 0.0f, 0.0f}, r{0.0f, 0.0f, 0.0f, 0.0f};
+    a->GetPosition(&at);
+    a->GetFrontDirection(&f);
+    a->GetRightDirection(&r);
+    const Vec4 to = Flat(Normalised(Vec4{at.x - self.x, at.y - self.y, at.z - self.z, 0.0f}));
+    switch (type) {
+      case 1: dir = Normalised(Flat(f)); break;
+      case 2: dir = Scaled(Normalised(Flat(f)), -1.0f); break;
+      case 3: dir = Scaled(Flat(r), -1.0f); break;
+      case 4: dir = Flat(r); break;
+      case 5: dir = to; break;
+      case 6: dir = Scaled(to, -1.0f); break;
+      case 7: dir = Normalised(Vec4{to.z, 0.0f, -to.x, 0.0f}); break;
+      case 8: dir = Normalised(Vec4{-to.z, 0.0f, to.x, 0.0f}); break;
+      case 9: dir = Vec4{0.0f, 1.0f, 0.0f, 0.0f}; break;
+      default: break;
+    }
+    const tl_float32 offset = std::fabs((kind == -1 ? 0.0f : a->GetRadius()) + distance);
+    Vec4 p{at.x + dir.x * offset, at.y + dir.y * offset, at.z + dir.z * offset, at.w + dir.w * offset};
+    if (npcParam.row.U8(304, 0) == 5) p.y += a->GetHeight();
+    *out = ToAi(p);
+    return true;
+  }
+  Vec4 at{0.0f, 0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f, 0.0f};
+  tl_float32 radius = 0.0f;
+  if (!GetPointByKind(kind, &at, &angles, &radius)) return false;
+  Vec4 f{0.0f, 0.0f, 0.0f, 0.0f}, r{0.0f, 0.0f, 0.0f, 0.0f};
+  PointAxes(angles, &f, &r);
+  const Vec4 to3 = Normalised(Vec4{at.x - self.x, at.y - self.y, at.z - self.z, 0.0f});
+  const Vec4 to = Flat(to3);
+  Vec4 dir{0.0f, 0.0f, 0.0f, 0.0f};
+  switch (type) {
+    case 1: dir = f; break;
+    case 2: dir = Scaled(f, -1.0f); break;
+    case 3: dir = Scaled(r, -1.0f); break;
+    case 4: dir = r; break;
+    case 5: dir = to; break;
+    case 6: dir = Scaled(to, -1.0f); break;
+    case 7: dir = Vec4{to3.z, 0.0f, -to3.x, 0.0f}; break;
+    case 8: dir = Vec4{-to3.z, 0.0f, to3.x, 0.0f}; break;
+    case 9: dir = Vec4{0.0f, 1.0f, 0.0f, 0.0f}; break;
+    default: break;
+  }
+  const tl_float32 offset = std::fabs(radius + distance);
+  *out = ToAi(Vec4{at.x + dir.x * offset, at.y + dir.y * offset, at.z + dir.z * offset, at.w + dir.w * offset});
+  return true;
+}
+
+bool ChrAiThink::IsTargetKindVisible(tl_int32 kind) const {
+  if (kind == -2 || kind == -1 || (kind >= 20 && kind <= 22) || (kind >= 100 && kind <= 120)) return true;
+  const TargetingSystem* t = GetTargetingSystemOf(const_cast<ChrAiThink*>(this));
+  return t && t->IsVisibleCurrTarget();
+}
+
+bool ChrAiThink::FindNearestCharacter(tl_float32 within, Vec4* position) const {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man) return false;
+  Vec4 self{0.0f, 0.0f, 0.0f, 1.0f};
+  selfTarget_.GetPosition(&self);
+  const ChrIns* own = GetChrIns();
+  bool found = false;
+  tl_float32 best = within * within;
+  auto consider = [&](ChrIns* chr) {
+    if (!chr || chr == own) return;
+    const tl_uint32 type = std::min<tl_uint32>(static_cast<tl_uint32>(chr->GetChrType()), 14u);
+    if (!(type == 0 || (type >= 5 && type <= 9) || type == 13 || type == 14)) return;
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    const tl_float32 dx = p[0] - self.x, dy = p[1] - self.y, dz = p[2] - self.z;
+    const tl_float32 d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 < best) {
+      best = d2;
+      found = true;
+      *position = Vec4{p[0], p[1] + chr->GetPhysicsHeightA(), p[2], 1.0f};
+    }
+  };
+  for (tl_int32 i = 0; i < man->players.count; ++i) consider(man->players.GetChr(i));
+  for (tl_int32 b = 0; b < man->blockCount && man->blocks; ++b) {
+    for (tl_int32 i = 0; i < man->blocks[b].chrs.count; ++i) consider(man->blocks[b].chrs.GetChr(i));
+  }
+  return found;
+}
+
+void ChrAiThink::OnDamage(ChrIns* attacker, const ChrHitRecord* hit) {
+  auto* t = dynamic_cast<ChrAiThinkTargeting*>(GetTargeting());
+  if (t) t->OnDamaged(interrupt, attacker, hit && hit->flagByte != 0);
+  if (hit) damageThisFrame += static_cast<tl_float32>(hit->hpDamage);
 }
 
 Vec4 ChrAiThink::GetTargetPoint() const { return ToVec(moveTargetPos); }
@@ -125,6 +338,7 @@ Vec4 ChrAiThink::GetWantedAngles() const { return ToVec(turnTargetAngles); }
 
 void InstallChrAiThinks() {
   WorldAiManImpl::SetThinkMaker(&MakeChrAiThink);
+  SetAiThinkTargetingMaker(&MakeChrAiThinkTargeting);
   InstallChrAiLinks();
 }
 

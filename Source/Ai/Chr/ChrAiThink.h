@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Source/Ai/AiThink.h"
+#include "Source/AiTarget/TargetCharaAccessor.h"
 #include "Source/Game/Chr/ComManipulator.h"
 
 namespace NS_ZARN {
@@ -54,6 +55,24 @@ class ChrAiThink : public AiThink, public ComThink {
   // character by handle and that character's position); the empty record without one.
   void GetTarget(ManipulatorTarget* out) const override;
   bool GetFirstTargetPosition(Vec4* out) const override;
+  // The nearest character of the kinds 0, 5-9, 13, 14 within the radius (3-D, strict),
+  // its position raised by its height.
+  bool FindNearestCharacter(tl_float32 within, Vec4* position) const override;
+  // A hit: the targeting system's damage reaction (its bits join the interrupts) with the
+  // attacker and the record's flag byte; the record's HP damage adds to the damage of the
+  // frame.
+  void OnDamage(ChrIns* attacker, const ChrHitRecord* hit) override;
+
+  // The think's debug page "AI" under the character's debug node.
+  void RegisterDebugMenu(DbgMenuItemNode* parent) override;
+
+  // Think targets.
+  const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const override;
+  // A point kind's position, direction (taken as angles) and radius; false for none.
+  bool GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_float32* radius) const;
+  bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const override;
+  bool IsTargetKindVisible(tl_int32 kind) const;
+
   // Notifications: DispatchNotification (ChrAiNotification.h).
   bool ReceiveNotification(const AiNotification& notification) override;
   // What events stored on the character while it had no think (its AI settings record):
@@ -67,6 +86,9 @@ class ChrAiThink : public AiThink, public ComThink {
  private:
   ComThinkOwnerAdapter adapter_;
   const void* boundCtrl_ = nullptr;
+  EntryTargetCharaAccessor selfTarget_;
+  mutable ChrInsHandleTargetCharaAccessor localPlayerTarget_;
+  mutable FixedPosTarget eventMoveTarget_;
 };
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.

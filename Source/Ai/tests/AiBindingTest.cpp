@@ -1,6 +1,9 @@
 // The AI scripts' binding: overloads picked by argument count, the two classes' separate
 // timer sets, the silent print, the scripted goal's result rules and the logic entries'
 // calls.
+#include <cstring>
+#include <vector>
+
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
 
@@ -169,6 +172,68 @@ TEST_F(AiBindingTest, AFailingFunctionIsReportedOnceAndAFailingPlanOnceASecond) 
   const std::string out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(1, Count(out, "Broken_Update")) << out;
   EXPECT_EQ(2, Count(out, "plan function BrokenPlan failed")) << out;
+}
+
+
+TEST_F(AiBindingTest, PlanningActionAndValueMembersAnswerFromTheThinkAndItsRow) {
+  // The think's NpcThinkParam row: distance fields at 8..20, 0x58 = 25, 0x5F set.
+  std::vector<tl_uint8> row(0x100, 0);
+  const float near = 2.5f;
+  std::memcpy(&row[8], &near, 4);
+  row[0x58] = 25;
+  row[0x5F] = 1;
+  row[0x48] = 8;
+  struct Case {
+    const char* expression;
+    const char* withRow;
+    const char* withoutRow;
+  } cases[] = {
+      {"ai:GetDistParam(-1)", "2.5", "-1"},
+      {"ai:GetDistParam(-5)", "3.4028234663853e+38", "-1"},
+      {"ai:GetDistParam(3)", "-1", "-1"},
+      {"ai:GetExcelParam(20)", "2.5", "0"},
+      {"ai:GetExcelParam(5)", "8", "0"},
+      {"ai:GetExcelParam(6)", "0", "0"},
+      {"ai:DoAdmirer_ThinkAttr()", "true", "false"},
+      {"ai:DoAdmirer_ThinkAttr_()", "1", "0"},
+      {"ai:IsFinishTimer(4)", "true", "true"},
+      {"ai:IsFinishTimer(-1)", "true", "true"},
+      {"ai:HasGoal(-1)", "true", "true"},
+      {"ai:HasGoal(3000)", "true", "true"},
+      {"ai:HasGoal(4000)", "false", "false"},
+      {"ai:HasTopSubgoal()", "false", "false"},
+      {"ai:GetReplanningGoalID()", "-1", "-1"},
+      {"ai:GetReplanningGoalAction()", "0", "0"},
+      {"ai:GetRandam_Int(-5, -1)", "-5", "-5"},
+      {"ai:GetRandam_Int(-2147483648, 2147483647)", "-2147483648", "-2147483648"},
+      {"ai:GetRandam_Float(1, 3)", "1", "1"},
+      {"ai:IsStartAttack()", "false", "false"},
+      {"ai:IsEnableComboAttack()", "false", "false"},
+  };
+  for (bool withRow : {true, false}) {
+    think.npcThinkParam.row = withRow ? SoloRow(row.data(), static_cast<tl_uint32>(row.size())) : SoloRow();
+    for (const Case& c : cases) {
+      ASSERT_TRUE(Run(-1, std::string("v = tostring(") + c.expression + ")")) << c.expression;
+      EXPECT_EQ(withRow ? c.withRow : c.withoutRow, Global("v")) << c.expression << (withRow ? " (row)" : "");
+    }
+  }
+  // Requests and switches reach the think.
+  ASSERT_TRUE(Run(-1, "ai:SetAttackRequest(3000) ai:DoEzAction(1.5, 12) ai:SetIsForceBattleGoal()"
+                      " ai:SetUserInterupt(63) ai:SetUserInterupt(64) ai:Replaning() ai:PrintText('x')"
+                      " s = tostring(ai:IsForceBattleGoal())"));
+  EXPECT_EQ(3000, think.attackRequest);
+  EXPECT_TRUE(think.alreadyRequestAction);
+  EXPECT_FLOAT_EQ(1.5f, think.ezActionTime);
+  EXPECT_EQ(12, think.ezActionId);
+  EXPECT_EQ("true", Global("s"));
+  EXPECT_EQ(0x80000000u, think.userInterrupt[1]);
+  EXPECT_EQ(0u, think.userInterrupt[0]);
+  EXPECT_TRUE(think.replanRequest);
+  think.damageThisFrame = 4.0f;
+  ASSERT_TRUE(Run(-1, "ai:ClearForceBattleGoal() s = tostring(ai:IsForceBattleGoal()) d = tostring(ai:GetDamageLastFrame())"));
+  EXPECT_EQ("false", Global("s"));
+  EXPECT_EQ("4", Global("d"));
+  think.npcThinkParam.row = SoloRow();
 }
 
 }  // namespace

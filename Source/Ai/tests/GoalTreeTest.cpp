@@ -507,6 +507,44 @@ TEST_F(ThinkUpdateTest, GoalScriptsThatChangeTheTreeFromTheirCallbacksLeaveThePo
   }
 }
 
+
+TEST_F(ThinkUpdateTest, AGoalObjectKeptAfterItsGoalEndedNeverReachesTheNodesNextGoal) {
+  // K keeps its goal object and succeeds (its node goes back to the pool); P then adds N,
+  // which takes that node, and uses the kept object: it must address nothing.
+  ASSERT_TRUE(Run(-1, "kept = nil added = false"
+                      " REGISTER_GOAL(3910, 'K') def('K', 0) function K_Update(ai, goal, step) kept = goal return 1 end"
+                      " REGISTER_GOAL(3911, 'N') def('N', 0)"
+                      " REGISTER_GOAL(3913, 'X') def('X', 0)"
+                      " REGISTER_GOAL(3912, 'P') def('P', 0) def('Top', 0)"
+                      " function P_Activate(ai, goal) goal:AddSubGoal(3910, -1) end"
+                      " function P_Update(ai, goal, step)"
+                      "   if kept and not added then added = true goal:AddSubGoal(3911, -1) end"
+                      "   if added then kept:SetNumber(0, 42) kept:AddSubGoal(3913, -1) seen = kept:GetNumber(0) end"
+                      "   return 0 end"
+                      " function Plan(ai) ai:AddTopGoal(3912, -1) end"));
+  auto t = std::make_unique<AiThink>(nullptr, 0);
+  t->SetupWithLogic(-1);
+  t->SetLogic(man->FindLogicFunc(1));
+  t->AttachOwner(&owner);
+  SetObject("ai", &t->GetScript());
+  for (int i = 0; i < 6; ++i) t->Update(0.1f);
+  ASSERT_TRUE(Run(-1, "tmp = tostring(added)"));
+  ASSERT_EQ("true", Global("tmp"));
+  ASSERT_FALSE(t->HasGoalId(3910));
+  ASSERT_TRUE(t->HasGoalId(3911));
+  EXPECT_FALSE(t->HasGoalId(3913));
+  for (tl_int32 i = 0; i < AiThink::kPoolSize; ++i) {
+    const GoalNode* n = t->GetPoolNode(i);
+    if (n->InUse()) {
+      EXPECT_NE(42.0f, n->numbers[0]) << "goal " << n->GetGoalId();
+    }
+  }
+  ASSERT_TRUE(Run(-1, "tmp = tostring(seen)"));
+  EXPECT_EQ("0", Global("tmp"));
+  Run(-1, "kept = nil seen = nil added = nil");
+  t.reset();
+}
+
 }  // namespace
 
 }  // namespace aitest

@@ -1,6 +1,8 @@
 // The hit reception's links over the combat rules (see ChrDamageRules.h).
 #include "Source/Game/Chr/ChrDamageRules.h"
 
+#include "Source/Game/Chr/ChrManipulator.h"
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -126,6 +128,10 @@ void ChrRuleDamageLinks::StartKnockback(ChrIns& chr, const tl_float32 direction[
 
 void ChrRuleDamageLinks::StartHitReaction(ChrIns& chr, ChrHitRecord& hit) {
   if (ChrCtrl* ctrl = chr.GetCtrl()) ctrl->OnHitRecord(&hit);
+}
+
+void ChrRuleDamageLinks::HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) {
+  if (ChrManipulator* m = chr.GetActiveManipulator()) m->OnDamaged(&hit);
 }
 
 void ChrRuleDamageLinks::StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance,

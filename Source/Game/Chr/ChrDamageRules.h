@@ -50,6 +50,8 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   void EndEffectsOnHit(ChrIns& chr) override;
   // The controller's hit reaction (its operation 11) with the record.
   void StartHitReaction(ChrIns& chr, ChrHitRecord& hit) override;
+  // The character's active manipulator is told of the hit (OnDamaged with the record).
+  void HandHitToManipulator(ChrIns& chr, ChrHitRecord& hit) override;
   // The souls of a kill go to the player's soul counter and so to its game data (the
   // kill bonus raises them by a fifth).
   void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) override;

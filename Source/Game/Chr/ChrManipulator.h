@@ -88,6 +88,7 @@ class ChrManipulator {
   virtual void PostUpdate(ChrCtrl* ctrl) { (void)ctrl; }
   // `prevRequests` takes `requests`; `hasRequest` becomes true when any request is on.
   virtual void LatchRequests();
+  // A hit the character took (the damage reception's ChrHitRecord).
   virtual void OnDamaged(const void* hit) { (void)hit; }
   virtual void OnHitFromCharacter(const void* hit) { (void)hit; }
   virtual void OnLanded() {}

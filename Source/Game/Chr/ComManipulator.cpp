@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/NetManipulators.h"
@@ -174,6 +175,11 @@ void ComManipulator::Setup(ChrIns* owner, tl_int32 argument) {
   if (!think) return;
   thinkOwner.ctrl = owner->GetCtrl();
   think->BindOwner(&thinkOwner, false);
+  if (owner->debugMenuNodes[0]) think->RegisterDebugMenu(owner->debugMenuNodes[0]);
+}
+
+void ComManipulator::BuildDebugMenu(void* parent) {
+  if (think && parent) think->RegisterDebugMenu(static_cast<DbgMenuItemNode*>(parent));
 }
 
 void ComManipulator::Release(tl_int32 argument) {
@@ -198,7 +204,13 @@ void ComManipulator::OnActivated(const Vec4& position, const Vec4& angles) {
 }
 
 void ComManipulator::OnDamaged(const void* hit) {
-  if (think) think->OnDamagedBy(GetComManipulatorLinks().GetAttacker(hit));
+  if (think && hit) think->OnDamage(GetComManipulatorLinks().GetAttacker(hit), static_cast<const ChrHitRecord*>(hit));
+}
+
+ChrIns* ComManipulatorLinks::GetAttacker(const void* hit) {
+  const auto* record = static_cast<const ChrHitRecord*>(hit);
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return record && man && record->attackerHandle != -1 ? man->GetChrInsByHandle(record->attackerHandle) : nullptr;
 }
 
 void ComManipulator::OnHitFromCharacter(const void* hit) {

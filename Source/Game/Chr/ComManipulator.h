@@ -10,6 +10,8 @@ namespace NS_ZARN {
 
 class ComManipulator;
 class ComThinkOwner;
+class DbgMenuItemNode;
+struct ChrHitRecord;
 struct ChrNavPosition;
 
 // What the manipulator reads of the character's think and tells it. The think belongs
@@ -38,8 +40,9 @@ class ComThink {
     return (void)within, (void)position, false;
   }
   virtual void GetTarget(ManipulatorTarget* out) const { *out = ManipulatorTarget(); }
-  // What the character's hits and landings tell it.
-  virtual void OnDamagedBy(ChrIns* attacker) { (void)attacker; }
+  // What the character's hits and landings tell it: a hit with its attacker (null when
+  // the record names none that exists) and the record.
+  virtual void OnDamage(ChrIns* attacker, const ChrHitRecord* hit) { (void)attacker, (void)hit; }
   virtual void SetWasHit() {}
   virtual void SetLanded() {}
   virtual void SetActionCancel() {}
@@ -48,6 +51,8 @@ class ComThink {
   // Clears its route-point override (selection, target accessor, requested and current
   // route point) and chooses its route point again.
   virtual void ResetRoutePoint() {}
+  // Its debug menu page under the character's debug node (nothing without one).
+  virtual void RegisterDebugMenu(DbgMenuItemNode* parent) { (void)parent; }
   // Its own debug display, and whether it asks for the manipulator's marker.
   virtual void DrawDebug() {}
   virtual bool IsDebugDisplayOn() const { return false; }
@@ -90,8 +95,9 @@ class ComManipulatorLinks {
   virtual tl_int32 GetPlacementValue(const ChrIns& chr) { return (void)chr, 0; }
   virtual bool SuppressesPublication(const ChrIns& chr) { return (void)chr, false; }
   // The attacking character of a hit (source kind 1 itself, 3 the attacking object's
-  // owner); null for others.
-  virtual ChrIns* GetAttacker(const void* hit) { return (void)hit, nullptr; }
+  // owner); null for others. The base: the record's attacker by its handle through the
+  // world character manager's bounded lookup.
+  virtual ChrIns* GetAttacker(const void* hit);
   virtual bool IsCharacterHit(const void* hit) { return (void)hit, false; }
   // The debug sphere of the think's marker.
   virtual void DrawDebugSphere(const Vec4& at, tl_float32 radius, const Vec4& colour) {
@@ -147,8 +153,11 @@ class ComManipulator : public ChrManipulator {
   // Gives its think back when it still holds one.
   ~ComManipulator() override { Release(0); }
   // Gets the think from the world AI manager; Release gives it back.
+  // The think's page goes under the character's debug node when that exists already,
+  // else when the character builds it (BuildDebugMenu).
   void Setup(ChrIns* owner, tl_int32 argument) override;
   void Release(tl_int32 argument) override;
+  void BuildDebugMenu(void* parent) override;
   void Init(const Vec4& position, const Vec4& angles, ChrCtrl* ctrl) override;
   void OnActivated(const Vec4& position, const Vec4& angles) override;
   void Update(tl_float32 dt, ChrCtrl* ctrl) override;

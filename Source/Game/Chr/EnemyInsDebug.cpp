@@ -1,14 +1,18 @@
-// The enemy's debug page: the character's page, built only under a parent, with the
-// enemy's asynchronous switch after the core's details.
+// The enemy's debug page: the character's page, built only under a parent, with its
+// think's page under it and the enemy's asynchronous switch after the core's details.
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Chr/ChrDbgMenuTemplates.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/EnemyIns.h"
 
 namespace NS_ZARN {
 
 void EnemyIns::BuildDebugMenuRoot(DbgMenuItemNode* parent) {
-  if (parent) ChrIns::BuildDebugMenuRoot(parent);
+  if (!parent) return;
+  ChrIns::BuildDebugMenuRoot(parent);
+  // The AI manipulator's think hangs its page under the character's.
+  if (aiManipulator && debugMenuNodes[0]) aiManipulator->BuildDebugMenu(debugMenuNodes[0]);
 }
 
 void EnemyIns::BuildDebugMenuDetails() {

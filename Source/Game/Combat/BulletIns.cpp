@@ -256,6 +256,7 @@ void BulletFlyState::OnHit(BulletIns& bullet, AttackHitInfo& hit) {
 BulletIns::BulletIns(tl_uint32 handle) : FieldInsBase(static_cast<tl_int32>(handle)) { targetOwner.bullet = this; }
 
 BulletIns::~BulletIns() {
+  if (const BulletTargetingHooks* hooks = GetBulletTargetingHooks(); hooks && hooks->release) hooks->release(*this);
   if (DmgManImpl* man = Dmg()) man->ReleaseAttackByHandle(attack);
   attack = kNoHandle;
   if (effect != -1) GetBulletLinks().DeleteEffect(effect);

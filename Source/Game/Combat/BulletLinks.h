@@ -55,12 +55,10 @@ class BulletLinks {
   // found. The base: the character of AcquireTargetChr on the character with its site.
   virtual bool AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out);
   // The AI targeting system's update for the bullet (told the launch owner as its owner
-  // character for the update): the current target's character handle, -1 none. The AI
-  // targeting system is not built: the base finds none.
-  virtual tl_uint32 AcquireTargetChr(BulletIns& bullet, tl_float32 dt) {
-    (void)bullet, (void)dt;
-    return 0xFFFFFFFFu;
-  }
+  // character for the update): the current target's character handle, -1 none. The
+  // base: the bullet's targeting system of the installed BulletTargetingHooks (none
+  // without them).
+  virtual tl_uint32 AcquireTargetChr(BulletIns& bullet, tl_float32 dt);
   // The world position of a target point (the base: BulletTargetPoint::GetWorldPosition).
   virtual void GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out);
   // The world transform (axes in the columns) of a character or object target; false
@@ -85,5 +83,15 @@ class BulletLinks {
 
 BulletLinks& GetBulletLinks();
 void SetBulletLinks(BulletLinks* links);
+
+// The AI targeting's side of the bullets (installed by the targeting module): one update
+// of the bullet's targeting system (made at its first update) with the current target's
+// handle, -1 none; and the system let go when the bullet is destroyed.
+struct BulletTargetingHooks {
+  tl_uint32 (*acquire)(BulletIns& bullet, tl_float32 dt) = nullptr;
+  void (*release)(BulletIns& bullet) = nullptr;
+};
+void SetBulletTargetingHooks(const BulletTargetingHooks* hooks);
+const BulletTargetingHooks* GetBulletTargetingHooks();
 
 }  // namespace NS_ZARN

@@ -35,6 +35,17 @@ ChrIns* FindTargetChr(tl_uint32 handle) {
 
 // ---- links
 
+namespace {
+const BulletTargetingHooks* g_targetingHooks = nullptr;
+}  // namespace
+
+void SetBulletTargetingHooks(const BulletTargetingHooks* hooks) { g_targetingHooks = hooks; }
+const BulletTargetingHooks* GetBulletTargetingHooks() { return g_targetingHooks; }
+
+tl_uint32 BulletLinks::AcquireTargetChr(BulletIns& bullet, tl_float32 dt) {
+  return g_targetingHooks && g_targetingHooks->acquire ? g_targetingHooks->acquire(bullet, dt) : kTargetNone;
+}
+
 bool BulletLinks::AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out) {
   const tl_uint32 chr = AcquireTargetChr(bullet, dt);
   if (chr == kTargetNone) {

@@ -657,6 +657,10 @@ void LuaObjectProxy::PushValue(lua_State* L) const {
     case TLSC::kTLScriptTable: lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); break;
     case TLSC::kTLScriptObject: {
       lua_rawgeti(L, LUA_REGISTRYINDEX, reference_);
+      // An object the script owns goes as itself, so that whoever takes it keeps it
+      // alive; any other object as a reference.
+      const ObjectBox* box = ToObjectBox(L, -1);
+      if (box && box->owned) break;
       const TLRF::TLObjectRef* ref = ToObjectUserdata(L, -1);
       const TLRF::TLObjectRef copy = ref ? *ref : TLRF::TLObjectRef();
       lua_pop(L, 1);
@@ -737,6 +741,14 @@ void LuaObjectProxy::AssignObject(TLRF::TLRuntimeClass* runtimeClass, void* obje
   valueType_ = TLSC::kTLScriptObject;
 }
 
+void LuaObjectProxy::AssignOwnedObject(TLRF::TLRuntimeClass* runtimeClass, void* object) {
+  ReleaseValue();
+  lua_State* L = MainState();
+  PushOwnedObject(L, runtimeClass, object);
+  reference_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  valueType_ = TLSC::kTLScriptObject;
+}
+
 void LuaObjectProxy::AssignValue(const TLSC::TLScriptObjectHolder& holder) {
   if (holder.Get() == this) return;
   lua_State* L = MainState();
@@ -796,6 +808,13 @@ using TLLP::LuaObjectProxy;
 TLSC::TLScriptObjectProxy* TLLua::CreateObjectProxy(TLRF::TLRuntimeClass* runtimeClass, void* object) {
   LuaObjectProxy* proxy = new (GetHeap()) LuaObjectProxy(GetHeap(), &mainThread_);
   if (proxy) proxy->AssignObject(runtimeClass, object);
+  return proxy;
+}
+
+TLSC::TLScriptObjectProxy* TLLua::CreateOwnedObjectProxy(TLRF::TLRuntimeClass* runtimeClass, void* object) {
+  if (!runtimeClass || !object) return nullptr;
+  LuaObjectProxy* proxy = new (GetHeap()) LuaObjectProxy(GetHeap(), &mainThread_);
+  if (proxy) proxy->AssignOwnedObject(runtimeClass, object);
   return proxy;
 }
 

@@ -75,6 +75,8 @@ class LuaObjectProxy : public LuaProxyBase {
   const char* GetString() override;
   TLRF::TLObjectRef GetObject() override;
   void AssignObject(TLRF::TLRuntimeClass* runtimeClass, void* object) override;
+  // The value becomes an object the script owns (collected through its class).
+  void AssignOwnedObject(TLRF::TLRuntimeClass* runtimeClass, void* object);
   void AssignValue(const TLSC::TLScriptObjectHolder& holder) override;
   void AssignString(const char* text) override;
   void AssignNumber(tl_float64 value) override;

@@ -221,6 +221,30 @@ TEST_F(LuaBindingTest, OwnedObjectsDieWithTheirUserdataReferencesDoNot) {
   EXPECT_EQ(3, Counter::destroyed);
 }
 
+TEST_F(LuaBindingTest, AnOwnedObjectHandedToAFunctionLivesWhileTheScriptKeepsIt) {
+  // Native code hands the script an object it owns from then on: the function keeps it
+  // in a global, the proxy goes, and the object lives until the global lets go.
+  Run("function take(c) kept = c return c:Get() end");
+  {
+    TLSC::TLScriptObjectHolder owned =
+        Own(lua_->CreateOwnedObjectProxy(Counter::GetRuntimeClassStatic(), new (TLGetDefaultHeap()) Counter(5)));
+    ASSERT_NE(nullptr, owned.Get());
+    TLSC::TLScriptArgumentList arguments(Heap());
+    arguments.push_back(owned.Get());
+    TLSC::TLScriptCallResult result;
+    lua_->Call(result, "take", arguments);
+    ASSERT_EQ(0, result.GetCode());
+    EXPECT_EQ(5, result.GetValue(0)->GetInteger());
+  }
+  Run("collectgarbage() seen = kept:Get()");
+  EXPECT_EQ(0, Counter::destroyed);
+  EXPECT_EQ(5, Number("seen"));
+  Run("kept = nil collectgarbage()");
+  EXPECT_EQ(1, Counter::destroyed);
+  // Without an object or a class nothing is taken.
+  EXPECT_EQ(nullptr, lua_->CreateOwnedObjectProxy(nullptr, nullptr));
+}
+
 TEST_F(LuaBindingTest, ACollectorCalledByTheScriptDestroysOnlyOwnedObjectsOfItsClass) {
   // The owned-object metatable is reachable from scripts; its collector must not
   // destroy what native code owns or an object of another class.

@@ -7,9 +7,13 @@
 #include "Source/Ai/AiNotification.h"
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
@@ -366,6 +370,163 @@ TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
   EXPECT_TRUE(think->replanOnGoal2200);
   DropThink();
   EXPECT_FALSE(own.SetAiThinkMode(2));
+}
+
+
+TEST_F(ChrThinkTest, TargetKindsPointKindsAndDirections) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  // A soul-coin sound is everyone's current target: kinds 0 and 5 give the same accessor,
+  // as do 10 and 19.
+  SoundTarget sound;
+  sound.SetPosition(Vec4{4.0f, 0.0f, 2.0f, 1.0f});
+  ASSERT_TRUE(system->GetList().AddSound(kTargetSoulCoin, sound, 5.0f));
+  ASSERT_NE(nullptr, think->GetTargetByKind(0));
+  EXPECT_EQ(think->GetTargetByKind(0), think->GetTargetByKind(5));
+  EXPECT_EQ(think->GetTargetByKind(10), think->GetTargetByKind(19));
+  EXPECT_EQ(nullptr, think->GetTargetByKind(-2));
+  EXPECT_EQ(nullptr, think->GetTargetByKind(23));
+  // Kind -1, direction type 0, distance 3: the own position (no radius, no direction).
+  own.initialPosition[0] = 4.0f;
+  own.initialPosition[2] = 4.0f;
+  AiVec4 at;
+  ASSERT_TRUE(think->GetTargetPosition(-1, 0, 3.0f, &at));
+  EXPECT_FLOAT_EQ(4.0f, at.x);
+  EXPECT_FLOAT_EQ(4.0f, at.z);
+  // Direction type 2 (behind) of the sound, distance 1: radius 0.5 + 1 behind its front
+  // (+z for a position target), and the absolute value of a negative sum.
+  ASSERT_TRUE(think->GetTargetPosition(0, 2, 1.0f, &at));
+  EXPECT_FLOAT_EQ(4.0f, at.x);
+  EXPECT_FLOAT_EQ(0.5f, at.z);
+  ASSERT_TRUE(think->GetTargetPosition(0, 2, -3.0f, &at));
+  EXPECT_FLOAT_EQ(-0.5f, at.z);
+  // ToR of a target straight ahead along -z points to +x.
+  ASSERT_TRUE(think->GetTargetPosition(0, 8, 0.0f, &at));
+  EXPECT_FLOAT_EQ(4.5f, at.x);
+  EXPECT_FLOAT_EQ(2.0f, at.z);
+  // Kind 119 without a near-corpse entry: the origin, found; 113 and above 120: none.
+  ASSERT_TRUE(think->GetTargetPosition(119, 0, 0.0f, &at));
+  EXPECT_TRUE(at.x == 0.0f && at.y == 0.0f && at.z == 0.0f && at.w == 0.0f);
+  EXPECT_FALSE(think->GetTargetPosition(113, 0, 0.0f, &at));
+  EXPECT_FALSE(think->GetTargetPosition(121, 0, 0.0f, &at));
+  EXPECT_TRUE(think->IsTargetKindVisible(21));
+  EXPECT_FALSE(think->IsTargetKindVisible(0));  // a sound is never seen
+  // A think without the targeting system answers no accessor for kinds 0 to 22 but 21.
+  SetAiThinkTargetingMaker(nullptr);
+  auto* plain = static_cast<ChrAiThink*>(man->CreateAiThink(kBlockA, &friendly.manipulator, false));
+  InstallChrAiThinks();
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ(nullptr, GetTargetingSystemOf(plain));
+  for (tl_int32 kind = 0; kind <= 22; ++kind) {
+    EXPECT_EQ(kind == 21, plain->GetTargetByKind(kind) != nullptr) << kind;
+  }
+  man->DestroyAiThink(plain);
+}
+
+
+TEST_F(ChrThinkTest, AHitReachesTheThinkWithItsRecord) {
+  // The damage reception hands the hit to the character's manipulator, which gives the
+  // think the record (no world character manager here: the attacker does not resolve).
+  ChrHitRecord hit;
+  hit.hpDamage = 12;
+  hit.attackerHandle = enemy.GetHandle();
+  ChrRuleDamageLinks rules;
+  rules.HandHitToManipulator(own, hit);
+  EXPECT_FLOAT_EQ(12.0f, think->damageThisFrame);
+  EXPECT_EQ(0u, think->interrupt[0] | think->interrupt[1]);
+  // A hostile attacker (team 6 against team 2) not yet listed: bits 3 and 5 with the
+  // record's flag byte set, 3 and 2 without; the attacker is listed with the hit's timer
+  // until the next ageing finds that its handle names no character of the world.
+  enemy.teamType = 6;
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  struct Case {
+    tl_uint8 flag;
+    tl_uint64 bits;
+  } cases[] = {{1, 1u << 3 | 1u << 5}, {0, 1u << 3 | 1u << 2}};
+  for (const Case& c : cases) {
+    hit.flagByte = c.flag;
+    think->OnDamage(&enemy, &hit);
+    const TargetEntry* e = system->GetList().FirstEntry(kTargetEnemy);
+    ASSERT_NE(nullptr, e);
+    EXPECT_FLOAT_EQ(10.0f, e->info.hitTimer);
+    EXPECT_EQ(c.bits, Interrupts() & 0x3Fu) << int(c.flag);
+    EXPECT_EQ(nullptr, system->GetList().FirstEntry(kTargetEnemy));
+  }
+  // A friend's hit only counts its damage.
+  think->OnDamage(&friendly, &hit);
+  EXPECT_EQ(0u, Interrupts() & 0x3Fu);
+}
+
+
+TEST_F(ChrThinkTest, TheThinksDebugPageGoesUnderTheCharactersNode) {
+  // Built after the think: the manipulator hands the character's node on.
+  DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
+  own.manipulator.BuildDebugMenu(&chrNode);
+  ASSERT_NE(nullptr, think->GetDebugMenuNode());
+  EXPECT_EQ(&chrNode, think->GetDebugMenuNode()->GetParent());
+  EXPECT_EQ(1u, chrNode.GetChildCount());
+  // Built before the think: the think takes it when the manipulator makes it.
+  DropThink();
+  EXPECT_EQ(0u, chrNode.GetChildCount());
+  class Making : public ComManipulatorLinks {
+   public:
+    ComThink* CreateThink(ComManipulator& m, ChrIns& chr, tl_int32) override {
+      auto* made = static_cast<ChrAiThink*>(WorldAiManImpl::GetInstance()->CreateAiThink(kBlockA, &m, false));
+      (void)chr;
+      return made;
+    }
+    void ReleaseThink(ComThink* t) override { WorldAiManImpl::GetInstance()->DestroyAiThink(dynamic_cast<ChrAiThink*>(t)); }
+  } making;
+  SetComManipulatorLinks(&making);
+  DbgMenuStaticLabelNode other{u"c2230_0001"};
+  own.debugMenuNodes[0] = &other;
+  own.manipulator.Setup(&own, 0);
+  auto* made = dynamic_cast<ChrAiThink*>(own.manipulator.think);
+  ASSERT_NE(nullptr, made);
+  ASSERT_NE(nullptr, made->GetDebugMenuNode());
+  EXPECT_EQ(&other, made->GetDebugMenuNode()->GetParent());
+  own.manipulator.Release(0);
+  EXPECT_EQ(0u, other.GetChildCount());
+  SetComManipulatorLinks(nullptr);
+  own.debugMenuNodes[0] = nullptr;
+}
+
+
+TEST_F(ChrThinkTest, MoveToRecordsAMoveTowardsWhatThePositionQueryFinds) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  SetObject("ai", &think->GetScript());
+  own.initialPosition[0] = 4.0f;
+  own.initialPosition[2] = 4.0f;
+  // Without a position (no target, TARGET_NONE) "MoveTo" answers true and changes nothing.
+  ASSERT_TRUE(Run(-1, "a = tostring(ai:MoveTo(0, 0, 5.0, true, 0)) b = tostring(ai:MoveTo(-2, 0, 5.0, true, 0))"));
+  EXPECT_EQ("true", Global("a"));
+  EXPECT_EQ("true", Global("b"));
+  EXPECT_EQ(0, think->moveMode);
+  EXPECT_EQ(-2, think->moveTargetKind);
+  // Towards a sound at (4, 0, 2), straight ahead along -z: behind it (direction type 2)
+  // at the range, walking; with a fifth argument at that distance, the range kept.
+  SoundTarget sound;
+  sound.SetPosition(Vec4{4.0f, 0.0f, 2.0f, 1.0f});
+  ASSERT_TRUE(system->GetList().AddSound(kTargetSoulCoin, sound, 5.0f));
+  ASSERT_TRUE(Run(-1, "ai:MoveTo(0, 2, 5.0, true, 0)"));
+  EXPECT_EQ(1, think->moveMode);
+  EXPECT_FLOAT_EQ(2.0f - 5.5f, think->moveTargetPos.z);
+  EXPECT_FLOAT_EQ(5.0f, think->moveTargetDistance);
+  ASSERT_TRUE(Run(-1, "ai:MoveTo(0, 2, 5.0, false, 2.0) ai:TurnTo(0) ai:SetMovePointType(6) ai:SetMovePointType(3)"
+                      " s = tostring(ai:IsBattleState()) .. tostring(ai:IsFindState())"));
+  EXPECT_EQ(2, think->moveMode);
+  EXPECT_FLOAT_EQ(2.0f - 2.5f, think->moveTargetPos.z);
+  EXPECT_FLOAT_EQ(2.0f, think->moveTargetDistance);
+  EXPECT_FLOAT_EQ(5.0f, think->moveTargetRange);
+  EXPECT_EQ(0, think->turnTargetKind);
+  EXPECT_EQ(3, think->movePointType);
+  // The think's targeting has not updated since the sound came: its state is still NONE.
+  EXPECT_EQ("falsefalse", Global("s"));
+  think->Update(1.0f / 30.0f);
+  ASSERT_TRUE(Run(-1, "s = tostring(ai:IsBattleState())"));
+  EXPECT_EQ("true", Global("s"));
 }
 
 }  // namespace

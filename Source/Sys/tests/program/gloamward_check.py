@@ -459,6 +459,7 @@ def case_sample_enemy_thinks():
         frames += 80 - think["updates"]
     check(think["npc_think_param"] == 223000 and think["npc_param"] == 223000 and think["has_logic"],
           "the think's rows: %s" % think, p)
+    check(think["debug_menu_under_character"], "the think's debug page is not under the enemy's: %s" % think, p)
     # Every frame of the enemy in the world updated its think; the wait ends after 15 of
     # them and the watch runs 90 more, so up to 100 updates the first plan holds.
     check(60 <= think["updates"] <= 100, "updated %d times in %d frames, outside the first plan's time"
@@ -480,6 +481,40 @@ def case_sample_enemy_thinks():
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
+
+
+def case_sample_enemy_targets():
+    # The sample enemy (at (3, 0, -2), facing +z, 10 m of sight, battle inside 8 m) cannot
+    # see the player at the start point: the block's wall stands between them. Walking
+    # forward (W from frame 600 for 80 frames) the player comes out from behind it some
+    # 8.8 m away and then closes to under 8 m: the enemy's targeting lists the player as an
+    # enemy, its total state goes FIND, then BATTLE, and its think is in battle.
+    def enemy_targeting(r, p):
+        ai = r.get("ai")
+        check(ai is not None, "no world AI manager: %s" % r.keys(), p)
+        thinks = [t for t in ai["thinks"] if t["character"] == "c2230_0000"]
+        check(len(thinks) == 1, "the start block's enemy has no think: %s" % ai, p)
+        targeting = thinks[0]["targeting"]
+        check(targeting is not None and targeting["rebuilds"] >= 3, "the enemy's targeting: %s" % thinks[0], p)
+        return targeting
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    hidden = enemy_targeting(r, p)
+    check(hidden["enemies"] == [] and hidden["top_target"] is None and hidden["total_state"] == "NONE"
+          and not hidden["battle_state"] and hidden["state_changes"] == [],
+          "the enemy saw the player behind the wall: %s (player at %s)" % (hidden, r["player"]["position"]), p)
+    script = "600 down W\n680 up W\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    seen = enemy_targeting(r, p)
+    player = r["player"]["position"]
+    distance = math.hypot(player[0] - 3.0, player[2] + 2.0)
+    check(distance < 8.0, "the walk ended %.2f m from the enemy (at %s)" % (distance, player), p)
+    check(seen["state_changes"] == ["FIND", "BATTLE"], "the enemy's total states: %s" % seen, p)
+    check(seen["total_state"] == "BATTLE" and seen["battle_state"], "the enemy is not in battle: %s" % seen, p)
+    check(seen["top_target"] == "" and seen["top_target_is_local_player"], "the top target: %s" % seen, p)
+    check(seen["enemies"] == [{"character": "", "local_player": True, "state": "BATTLE", "seen": True}],
+          "the enemy's enemies: %s" % seen, p)
 
 
 GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)

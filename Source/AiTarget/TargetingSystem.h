@@ -1,0 +1,143 @@
+// The targeting system: how an AI character perceives the characters around it. Every
+// frame its list ages; about once a second (1.0 to 1.2 s, spread over the frames by the
+// target bank's scheduler) it rebuilds: the characters of the target bank split into
+// enemies and friends by the hostility table, and those inside the owner's sense range
+// and field of view (enemies also in line of sight) are listed again. TargetingSystem
+// adds, for the AI think, the overall alert state, the event target, one-frame event
+// bits and the reactions to damage, parries and notifications.
+//
+// The line of sight is a ray cast through the physics world (collision filter 40),
+// replaceable for tests (SetTargetingRayCast).
+//
+// One thread: the character pass (the owner's update).
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/AiTarget/TargetList.h"
+
+namespace NS_ZARN {
+
+class ChrIns;
+class TargetingSystemOwner;
+
+// A ray from `from` to `to` hits something the collision filter lets it see.
+typedef bool (*TargetingRayCast)(const Vec4& from, const Vec4& to, tl_uint32 filter);
+// Null restores the physics world's ray cast.
+void SetTargetingRayCast(TargetingRayCast cast);
+bool TargetingRayHits(const Vec4& from, const Vec4& to, tl_uint32 filter);
+// A uniform number in [0, 1) from the game's shared generator (0 without a game manager).
+tl_float32 TargetingRandom();
+
+// One candidate as the sense test sees it.
+struct SenseCandidate {
+  Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  tl_float32 eyeHeight = 0.0f;
+  tl_float32 radius = 0.0f;
+  tl_float32 sightMultiplier = 1.0f;  // 1 - concealment, in [0, 1]
+  bool hidden = false;
+};
+// Whether the owner senses the candidate: inside the near range in every direction, else
+// inside the eye distance, the field of view and (with lineOfSight) an unblocked ray.
+bool SenseTest(const TargetingSystemOwner& owner, const SenseCandidate& c, bool lineOfSight);
+// The candidate values of a character as seen by the owner.
+SenseCandidate MakeSenseCandidate(ChrIns& chr, bool fullConcealment);
+
+class TargetingSystemBase {
+ public:
+  static constexpr tl_uint32 kSightRayFilter = 40;
+
+  explicit TargetingSystemBase(TargetingSystemOwner* owner);
+  virtual ~TargetingSystemBase();
+  TargetingSystemBase(const TargetingSystemBase&) = delete;
+  TargetingSystemBase& operator=(const TargetingSystemBase&) = delete;
+
+  virtual void Update(tl_float32 dt);
+  virtual void OnTargetsRebuilt() {}
+  virtual void RemoveAllTargets();
+
+  // The current target: a SoulCoin, else a Hallucination entry; else the top enemy
+  // (selection 0) or the top friend (1); else a NormalSound entry; else null.
+  const ITargetCharaAccessor* GetTarget(tl_int32 selection) const;
+  const ITargetCharaAccessor* GetTopTarget() const { return GetTarget(0); }
+  Vec4 GetTopTargetPosition() const;
+  bool IsVisibleCurrTarget() const;
+  bool ChkNearLowHpFriend(tl_float32 maxHpRate, tl_float32 maxDistance);
+  bool ChkNearCorpsePos(tl_float32 maxDistance);
+  // Returns true for every handle but -1, listed or not (unresolved handles are traced
+  // in debug builds).
+  bool AddBattleTargetByHandle(tl_int32 handle);
+  bool ResetAndAddBattleTarget(tl_int32 handle);
+  void AddBattleTargetFromAccessor(const ITargetCharaAccessor* accessor);
+  void ClearAllTargets();
+
+  TargetingSystemOwner* GetOwner() const { return owner_; }
+  TargetList& GetList() { return list_; }
+  const TargetList& GetList() const { return list_; }
+  tl_int32 GetRebuildCount() const { return rebuilds_; }
+
+  tl_float32 refreshTimer = 0.0f;
+  bool refreshRequest = false;
+  bool removeAllRequest = false;
+  bool skipNextUpdate = false;
+  tl_uint16 debugFlags = 0;
+
+ protected:
+  bool IsRebuildDue() const;
+  // Returns true when no enemy entry remains.
+  bool Rebuild();
+  void Collect(tl_int32 mode, ChrIns** enemies, tl_int32* enemyCount, ChrIns** friends, tl_int32* friendCount,
+               tl_int32 capacity) const;
+
+  TargetingSystemOwner* owner_;
+  TargetList list_;
+  tl_int32 rebuilds_ = 0;
+};
+
+class TargetingSystem : public TargetingSystemBase {
+ public:
+  enum : tl_int32 { kNotificationBytes = 9 };
+
+  explicit TargetingSystem(TargetingSystemOwner* owner) : TargetingSystemBase(owner) {}
+
+  void Update(tl_float32 dt) override;
+  void OnTargetsRebuilt() override { scriptFlagAtRebuild = scriptFlag; }
+  void RemoveAllTargets() override;
+
+  // The events of the frame as interrupt bits, low word first (ORed into out).
+  void CollectEvents(tl_uint32 out[2]);
+  void ClearEvents();
+  // The damage reaction; its own bits are written to out (cleared first).
+  void OnDamaged(tl_uint32 out[2], const ChrIns* attacker, bool hitFlagByte);
+  void StartReaction(tl_int32 notifierHandle);
+  bool CheckParryTiming(tl_int32 attackerHandle);
+  void ShiftCurrTargetBattleState();
+  tl_int32 GetReplanningGoalID() const;
+  bool ShouldReplanOnStateChange() const;
+  const ITargetCharaAccessor* GetEventTarget() const;
+  bool SetEventTarget(tl_int32 handle);
+  bool IsBattleTargetInBattle() const;
+  tl_int32 GetTotalState() const { return totalState; }
+  tl_int32 GetPreviousTotalState() const { return previousTotalState; }
+
+  TargetInfo eventTarget;
+  tl_float32 reactionTimer = 0.0f;
+  tl_float32 reactionThreshold = 0.0f;
+  bool notification[kNotificationBytes] = {};
+  bool parryTiming = false;
+  bool targetFacesOwner = false;
+  bool facingCheckEnabled = false;
+  bool scriptFlag = false;
+  bool scriptFlagAtRebuild = false;
+  bool scriptFlagAtRebuildPrev = false;
+  bool battleRequest = false;
+  tl_float32 parryDistance = 3.5f;
+  tl_float32 parryAngle = 45.0f;
+  tl_int32 totalState = 0;
+  tl_int32 previousTotalState = 0;
+  bool drawParryRegion = false;
+
+ private:
+  tl_int32 ComputeTotalState() const;
+};
+
+}  // namespace NS_ZARN
