@@ -19,7 +19,14 @@ EventFileLinks& EventFileLinks::Get() { return *g_eventFileLinks; }
 void EventFileLinks::Set(EventFileLinks* links) { g_eventFileLinks = links ? links : &g_noEventFileLinks; }
 
 void EventFileLinks::StopMapEventState(tl_int32 mapId) {
-  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->ForgetMap(mapId);
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (!man) return;
+  man->ForgetMap(mapId);
+  man->DeleteEventBodies(mapId);
+}
+
+void EventFileLinks::DeleteAllEventBodies() {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->DeleteEventBodies(ZarnEventMan::kAllMaps);
 }
 
 bool EventFileLinks::AreEventsSuppressed() {

@@ -35,11 +35,11 @@ class EventFileLinks {
   // The party-member information's pending event-driven member placement.
   virtual void PlaceEventDrivenMembers() {}
   // The event manager's per-map state of the map id is removed: its per-map event list
-  // here (the observer drops those events' conditions); object-effect records, event
-  // bodies and the online-feature registry where they exist.
+  // here (the observer drops those events' conditions), then its event bodies; the
+  // object-effect records and the online-feature registry where they exist.
   virtual void StopMapEventState(tl_int32 mapId);
   // All of the event manager's event bodies are deleted (on a reload).
-  virtual void DeleteAllEventBodies() {}
+  virtual void DeleteAllEventBodies();
   // The block's map points become regions (false at the first that cannot be made) and
   // are removed again.
   virtual bool AddBlockRegions(tl_int32 mapId) { return (void)mapId, true; }

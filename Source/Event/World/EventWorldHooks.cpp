@@ -3,7 +3,13 @@
 #include "Source/Event/EmevdResCap.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
+#include "Source/Event/World/EventConditionWorldLinks.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/WorldInfo.h"
 #include "Source/Event/ZarnEventResManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -14,13 +20,65 @@
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
 namespace NS_ZARN {
 
 namespace {
 
+// The block regions: the map points of a started block's layout filed in the observer,
+// each over a copy of its record that lives as long as the region.
+struct BlockRegions {
+  std::vector<std::unique_ptr<MapPointParam>> records;
+  std::vector<tl_int32> ids;
+};
+std::map<tl_int32, const MsbView*> g_startingLayouts;
+std::map<tl_int32, BlockRegions> g_blockRegions;
+
+ZarnEventObserver* Observer() {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man ? dynamic_cast<ZarnEventObserver*>(man->observer) : nullptr;
+}
+
+void RemoveRegionsOf(tl_int32 mapId) {
+  const auto it = g_blockRegions.find(mapId);
+  if (it == g_blockRegions.end()) return;
+  if (ZarnEventObserver* observer = Observer()) {
+    for (tl_int32 id : it->second.ids) observer->RemoveRegion(id);
+  }
+  g_blockRegions.erase(it);
+}
+
+// Every point of the layout but the last whose entity id is not -1 becomes a region; false
+// at the first that cannot be made (those made so far stay filed until the block stops).
+bool AddRegionsOf(tl_int32 mapId, const MsbView* layout) {
+  RemoveRegionsOf(mapId);
+  ZarnEventObserver* observer = Observer();
+  if (!observer || !layout) return true;
+  BlockRegions& filed = g_blockRegions[mapId];
+  const tl_int32 count = GetMapPointCount(layout);
+  for (tl_int32 i = 0; i + 1 < count; ++i) {
+    const MapPointRef point = GetMapPoint(layout, i);
+    if (GetMapPointEntityId(point) == -1) continue;
+    std::unique_ptr<MapPointParam> record(new MapPointParam);
+    if (!ReadMapPoint(point, record.get())) return false;
+    if (!observer->AddRegion(record.get(), i)) return false;
+    filed.ids.push_back(record->entityId);
+    filed.records.push_back(std::move(record));
+  }
+  return true;
+}
+
 // The event files' requests go to the file manager; suppression is the world's.
 class WorldEventFileLinks : public EventFileLinks {
  public:
+  bool AddBlockRegions(tl_int32 mapId) override {
+    const auto it = g_startingLayouts.find(mapId);
+    return AddRegionsOf(mapId, it == g_startingLayouts.end() ? nullptr : it->second);
+  }
+  void RemoveBlockRegions(tl_int32 mapId) override { RemoveRegionsOf(mapId); }
   void* RequestFile(FileKind kind, const tl_wchar* path) override {
     FileMan* files = FileMan::GetInstance();
     if (!files) return nullptr;
@@ -140,9 +198,11 @@ bool EventHook(void*, const WorldHookCall& call) {
   ZarnEventResManImp* res = ZarnEventResManImp::GetInstance();
   switch (call.hook) {
     case kHookEventResBind:
+      if (call.world) SetEventConditionWorld(call.world);
       if (res && call.world) res->BindWorld(Describe(*call.world));
       break;
     case kHookEventResUnbind:
+      SetEventConditionWorld(nullptr);
       if (res) res->UnbindWorld();
       break;
     case kHookCommonEventsLoad:
@@ -182,7 +242,10 @@ bool EventHook(void*, const WorldHookCall& call) {
       if (res) res->ReleaseBlockSlot(BlockIndex(call));
       break;
     case kHookBlockEventScriptsStart:
+      g_startingLayouts[BlockMapId(call)] = call.block && call.block->GetInfo() ? call.block->GetInfo()->GetLayout()
+                                                                                : nullptr;
       StartEvents(BlockName(call), BlockMapId(call), true);
+      g_startingLayouts.erase(BlockMapId(call));
       break;
     case kHookBlockEventScriptsStop:
       StopEvents(BlockName(call), BlockMapId(call), true);
@@ -256,6 +319,8 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   for (WorldHook h : kEventHooks) hooks.fn[h] = &EventHook;
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
+  EventConditionLinks::Set(&GetEventConditionWorldLinks());
+  SetEventConditionWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }
 
