@@ -51,15 +51,16 @@ void RemoveRegionsOf(tl_int32 mapId) {
   g_blockRegions.erase(it);
 }
 
-// Every point of the layout but the last whose entity id is not -1 becomes a region; false
-// at the first that cannot be made (those made so far stay filed until the block stops).
+// Every point of the layout whose entity id is not -1 becomes a region (the layout view's
+// point count leaves out the list's closing entry); false at the first that cannot be made
+// (those made so far stay filed until the block stops).
 bool AddRegionsOf(tl_int32 mapId, const MsbView* layout) {
   RemoveRegionsOf(mapId);
   ZarnEventObserver* observer = Observer();
   if (!observer || !layout) return true;
   BlockRegions& filed = g_blockRegions[mapId];
   const tl_int32 count = GetMapPointCount(layout);
-  for (tl_int32 i = 0; i + 1 < count; ++i) {
+  for (tl_int32 i = 0; i < count; ++i) {
     const MapPointRef point = GetMapPoint(layout, i);
     if (GetMapPointEntityId(point) == -1) continue;
     std::unique_ptr<MapPointParam> record(new MapPointParam);
