@@ -103,11 +103,14 @@ bool Instruction(const std::vector<std::string>& words, int line, EmevdInstructi
   }
   out->args.assign(size, 0);
   std::vector<std::uint8_t> tail;
+  long long cut = -1;
   for (std::size_t w = 1; w < words.size(); ++w) {
     const std::size_t eq = words[w].find('=');
     if (eq == std::string::npos) return Fail(error, line, "expected key=value: " + words[w]);
     const std::string key = words[w].substr(0, eq), value = words[w].substr(eq + 1);
-    if (key == "layer") {
+    if (key == "size") {
+      if (!Number(value, &cut) || cut < 0 || cut > 0xFFFF) return Fail(error, line, "not an argument size: " + value);
+    } else if (key == "layer") {
       const std::size_t colon = value.find(':');
       long long a = 0, b = 0;
       if (colon == std::string::npos || !Number(value.substr(0, colon), &a) || !Number(value.substr(colon + 1), &b)) {
@@ -154,6 +157,7 @@ bool Instruction(const std::vector<std::string>& words, int line, EmevdInstructi
     }
   }
   out->args.insert(out->args.end(), tail.begin(), tail.end());
+  if (cut >= 0) out->args.resize(static_cast<std::size_t>(cut), 0);
   return true;
 }
 
