@@ -1,7 +1,8 @@
 // The event services' character lookups by entity id against a world character manager
 // without a field: the local player for 10000 (with an empty entity table), the network
 // player of a session slot for 10001 onward within the player list, nothing for negative
-// ids, ids past 14095 without such an entity, or slots past the list.
+// ids, ids past 14095 without such an entity, or slots past the list; and the switch of
+// the map collision parts an id names, every one of them.
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -9,6 +10,11 @@
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldRes.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -62,6 +68,72 @@ TEST(EventEntityLookupsTest, CharactersByEntityId) {
   SetChrOnlineLinks(nullptr);
   EXPECT_EQ(nullptr, FindObjInsByEntityId(5));
   EXPECT_EQ(0, SetMapHitsEnabled(5, true));
+}
+
+// Collision files that load at once and physics systems that are only numbers.
+class LoadedHitSide : public HitResSide {
+ public:
+  void* RequestFile(const tl_wchar*, tl_int32) override { return &files_[++next_]; }
+  bool IsFileLoaded(void*) override { return true; }
+  void ReleaseFile(void*) override {}
+  bool IsFileHeld(const tl_wchar*) override { return false; }
+  void* BuildSystem(void*, void*) override { return reinterpret_cast<void*>(static_cast<intptr_t>(++next_)); }
+  void SetSystemTransform(void*, const tl_float32*, const tl_float32*) override {}
+  void SetSystemGroup(void*, tl_int32) override {}
+  void EnableSystem(void*, void*, bool) override {}
+  void ReleaseSystem(void*) override {}
+  void PlayEffect(tl_int32, const tl_float32*, const tl_float32*) override {}
+  void PlaySound(const char*, const tl_float32*) override {}
+  bool WriteTextFile(const char*, const std::string&) override { return true; }
+
+ private:
+  std::map<int, int> files_;
+  int next_ = 0;
+};
+
+HitLayout* TwoHitsOf500(WorldBlockInfo& block) {
+  HitLayout* layout = new HitLayout;
+  layout->mapId = block.GetMapId();
+  for (const char* name : {"h0001B0", "h0002B0", "h0003B0"}) {
+    HitPartRecord part;
+    part.name = name;
+    part.modelName = name;
+    part.hitFilterId = 1;
+    layout->parts.push_back(part);
+  }
+  layout->parts[0].eventEntityId = 500;
+  layout->parts[2].eventEntityId = 500;
+  layout->parts[1].eventEntityId = 600;
+  return layout;
+}
+
+TEST(EventEntityLookupsTest, AnIdNamingTwoMapHitsSwitchesBoth) {
+  LoadedHitSide side;
+  SetHitResSide(&side);
+  SetHitLayoutSource(&TwoHitsOf500);
+  {
+    WorldInfoOwner world;
+    const tl_uint32 ids[] = {0x0A000000u};
+    ASSERT_TRUE(world.BuildFromMapIdSet(ids, 1));
+    ASSERT_TRUE(WorldHitManImp::Create(&world));
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    for (tl_int32 s = 0; s < hits->GetBlockCount(); ++s) hits->LoadBlock(s);
+    ASSERT_NE(nullptr, hits->GetIns(0, 2));
+    for (tl_int32 i = 0; i < 3; ++i) hits->GetIns(0, i)->SetEnabled(true);
+    EXPECT_EQ(2, SetMapHitsEnabled(500, false));
+    EXPECT_FALSE(hits->GetIns(0, 0)->IsEnabled());
+    EXPECT_TRUE(hits->GetIns(0, 1)->IsEnabled());
+    EXPECT_FALSE(hits->GetIns(0, 2)->IsEnabled());
+    EXPECT_EQ(1, SetMapHitsEnabled(600, false));
+    EXPECT_FALSE(hits->GetIns(0, 1)->IsEnabled());
+    EXPECT_EQ(2, SetMapHitsEnabled(500, true));
+    EXPECT_TRUE(hits->GetIns(0, 0)->IsEnabled());
+    EXPECT_EQ(0, SetMapHitsEnabled(700, true));
+    EXPECT_EQ(0, SetMapHitsEnabled(-1, true));
+    WorldHitManImp::Destroy();
+  }
+  SetHitLayoutSource(nullptr);
+  SetHitResSide(nullptr);
 }
 
 }  // namespace

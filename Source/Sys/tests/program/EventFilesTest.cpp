@@ -5,6 +5,7 @@
 // frame of play, when the event manager's update begins). The block's region is filed in
 // the event observer when the block's events start; its second event waits until the
 // player is placed in that region and then sets its flag (11000110) in the next frames.
+// The block's objects are found by their entity ids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionTests.h"
+#include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Game/Field/WorldObjects.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventResManImp.h"
@@ -64,7 +67,7 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   constexpr tl_int32 kRegionFlag = 11000110;
   constexpr tl_int32 kRegion = 1000500;
   int placedAt = -1, regionFlagAt = -1;
-  bool regionFlagBeforePlacing = false, regionFiled = false;
+  bool regionFlagBeforePlacing = false, regionFiled = false, doorFound = false;
   for (int frame = 1; frame <= 1500 && (regionFlagAt < 0 || frame <= regionFlagAt + 5); ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = EventFilesInGameStep()) != nullptr) {
@@ -85,6 +88,9 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
       WorldChrManImp* chrs = WorldChrManImp::GetInstance();
       if (flagAt >= 0 && frame >= flagAt + 20 && chrs && chrs->localPlayer) {
         regionFiled = FindEventRegion(kRegion) != nullptr;
+        // The block's door (entity 1000101) is found by its id; 1000102 names nothing.
+        const ObjIns* door = FindObjInsByEntityId(1000101);
+        doorFound = door && door->GetEntityId() == 1000101 && !FindObjInsByEntityId(1000102);
         const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
         ASSERT_NE(nullptr, hooks);
         hooks->place(chrs->localPlayer, Vec4{-1.5f, 0.0f, 2.0f, 1.0f}, Vec4{0.0f, 3.14159265f, 0.0f, 0.0f});
@@ -115,6 +121,7 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   // The region event waited until the player stood in the region.
   ASSERT_GE(placedAt, 0) << "no local player to place";
   EXPECT_TRUE(regionFiled) << "the block's region is not in the event observer";
+  EXPECT_TRUE(doorFound) << "the door object is not found by its entity id";
   EXPECT_FALSE(regionFlagBeforePlacing);
   ASSERT_GE(regionFlagAt, 0) << "the region event never set its flag";
   EXPECT_LE(regionFlagAt - placedAt, 5);
