@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Math/Scalar.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
@@ -518,6 +519,47 @@ void EcTestActionButton::Update(tl_float32, ZarnEventIns* instance) {
   ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
   SetResult(prompts && prompts->RequestActionButton(s_.promptAttribute, kind, s_.blockingFlag, s_.parameterId,
                                                     allowed ? 1 : 0, 0, false, false));
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+// ---- debug labels
+
+void EcTestMultiEventFlagCount::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[80];
+  TLFormatW(field, 79, u"[%d][%d][%ls][%u]", first_, last_, EventCompareText(code_), target_);
+  text += field;
+}
+
+void EcTestChrHpRate::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[80];
+  TLFormatW(field, 79, u"[%d][%ls][%0.3f]", chr_, EventCompareText(code_), static_cast<double>(target_));
+  text += field;
+}
+
+void EcTestObjActExecuted::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[48];
+  TLFormatW(field, 47, u"[KickEventId:%d]", kick_);
+  text += field;
+}
+
+void EcTestDistance::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[80];
+  TLFormatW(field, 79, u"[%d][%d][%0.3f]", first_, second_, static_cast<double>(distance_));
+  text += field;
+}
+
+const tl_wchar* EcTestHitChrOn::GetDebugCaption() const {
+  switch (kind_) {
+    case 0:
+      return u"ヒットの上に動いているキャラが居るか";
+    case 1:
+      return u"ヒットの上に暴れているキャラが居るか";
+    default:
+      return u"ヒットの上にローカルプレイヤが居るか";
+  }
 }
 
 }  // namespace NS_ZARN

@@ -10,6 +10,8 @@
 // except EcTestTendency, which is then false.
 #pragma once
 
+#include <string>
+
 #include "Math/MathTypes.h"
 #include "Source/Event/EventCondition.h"
 
@@ -37,6 +39,8 @@ class EcTestMultiEventFlagCount : public EventCondition {
   EcTestMultiEventFlagCount(tl_int32 first, tl_int32 last, tl_uint8 code, tl_uint32 target)
       : first_(first), last_(last), code_(code), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"複数イベントフラグが指定条件を満たしたか"; }
+  void AppendDebugFields(std::u16string& text) const override;
   // The count (bounded as EcTestMultiEventFlagState is).
   static tl_uint32 Count(tl_int32 first, tl_int32 last);
 
@@ -55,6 +59,7 @@ class EcTestEventValue : public EventCondition {
   EcTestEventValue(tl_int32 flag, tl_uint8 width, tl_uint8 code, tl_uint32 target)
       : flag_(flag), width_(width), code_(code), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"イベント値が指定条件を満たしたか"; }
 
  private:
   tl_int32 flag_;
@@ -68,6 +73,7 @@ class EcTestEventValueCompareEventValue : public EventCondition {
                                     tl_uint8 secondWidth)
       : first_(first), second_(second), firstWidth_(firstWidth), secondWidth_(secondWidth), code_(code) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"イベント値が指定条件を満たしたか"; }
 
  private:
   tl_int32 first_, second_;
@@ -81,6 +87,7 @@ class EcTestCurrentMapUid : public EventCondition {
       : key_((static_cast<tl_uint32>(area) << 8 | block) << 16), target_(target) {}
   static bool EvaluateOnce(tl_uint8 area, tl_uint8 block, tl_uint8 target);
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"MapUid"; }
 
  private:
   tl_uint32 key_;
@@ -91,6 +98,7 @@ class EcTestGameClearCount : public EventCondition {
  public:
   EcTestGameClearCount(tl_uint8 code, tl_uint8 target) : code_(code), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"イベント値が指定条件を満たしたか"; }
 
  private:
   tl_uint8 code_, target_;
@@ -100,6 +108,7 @@ class EcTestIsOnlineMode : public EventCondition {
  public:
   explicit EcTestIsOnlineMode(tl_uint8 target) : target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"オンラインモードかが指定条件を満たしたか"; }
 
  private:
   tl_uint8 target_;
@@ -112,6 +121,7 @@ class EcTestMultiplayState : public EventCondition {
   explicit EcTestMultiplayState(tl_uint8 kind) : kind_(kind) {}
   static bool EvaluateOnce(tl_uint8 kind);
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"マルチプレイ状態が対象状態か"; }
 
  private:
   tl_uint8 kind_;
@@ -121,6 +131,7 @@ class EcTestEventMeddle : public EventCondition {
  public:
   explicit EcTestEventMeddle(tl_int32 id) : id_(id) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"イベント干渉IDを受信したか"; }
 
  private:
   tl_int32 id_;
@@ -130,6 +141,7 @@ class EcTestRemoPlaying : public EventCondition {
  public:
   explicit EcTestRemoPlaying(tl_uint8 target) : target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"ポリ劇が再生中か"; }
 
  private:
   tl_uint8 target_;
@@ -140,6 +152,7 @@ class EcTestTendency : public EventCondition {
  public:
   EcTestTendency(tl_uint8 kind, tl_uint8 code, tl_uint8 target) : kind_(kind), code_(code), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"指定傾向が指定条件を満たしたか"; }
 
  private:
   tl_uint8 kind_, code_, target_;
@@ -163,6 +176,7 @@ class EcTestChrDamaged : public EventCondition {
  public:
   EcTestChrDamaged(tl_int32 chr, tl_int32 attacker) : chr_(chr), attacker_(attacker) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象キャラがダメージを受けたか"; }
 
  private:
   tl_int32 chr_, attacker_;
@@ -173,6 +187,8 @@ class EcTestChrHpRate : public EventCondition {
  public:
   EcTestChrHpRate(tl_int32 chr, tl_int8 code, tl_float32 target) : chr_(chr), target_(target), code_(code) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象キャラのHP比率が指定条件を満たしたか"; }
+  void AppendDebugFields(std::u16string& text) const override;
 
  private:
   tl_int32 chr_;
@@ -185,6 +201,7 @@ class EcTestChrHpVal : public EventCondition {
  public:
   EcTestChrHpVal(tl_int32 chr, tl_int8 code, tl_int32 target) : chr_(chr), target_(target), code_(code) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"キャラのHP値が指定条件を満たしたか"; }
 
  private:
   tl_int32 chr_, target_;
@@ -195,6 +212,7 @@ class EcTestChrType : public EventCondition {
  public:
   EcTestChrType(tl_int32 chr, tl_uint8 type) : chr_(chr), type_(type) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象キャラが指定キャラタイプか"; }
 
  private:
   tl_int32 chr_;
@@ -205,6 +223,7 @@ class EcTestChrTargetState : public EventCondition {
  public:
   EcTestChrTargetState(tl_int32 chr, tl_int32 value, tl_uint8 target) : chr_(chr), value_(value), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象のターゲット判定"; }
 
  private:
   tl_int32 chr_, value_;
@@ -218,6 +237,7 @@ class EcTestChrAiState : public EventCondition {
  public:
   EcTestChrAiState(tl_int32 chr, tl_uint8 kind) : chr_(chr), kind_(kind) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象のターゲット判定"; }
 
  private:
   tl_int32 chr_;
@@ -228,6 +248,7 @@ class EcTestChrEventMsgId : public EventCondition {
  public:
   EcTestChrEventMsgId(tl_int32 chr, tl_int32 id, tl_uint8 target) : chr_(chr), id_(id), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象のベントメッセージID判定"; }
 
  private:
   tl_int32 chr_, id_;
@@ -238,6 +259,7 @@ class EcTestChrBackReadReady : public EventCondition {
  public:
   EcTestChrBackReadReady(tl_int32 chr, tl_uint8 target) : chr_(chr), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"バッグリード完了判定"; }
 
  private:
   tl_int32 chr_;
@@ -248,6 +270,7 @@ class EcTestChrLanternWepMode : public EventCondition {
  public:
   explicit EcTestChrLanternWepMode(tl_uint8 target) : target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象のベントメッセージID判定"; }
 
  private:
   tl_uint8 target_;
@@ -257,6 +280,7 @@ class EcTestChrArcheType : public EventCondition {
  public:
   explicit EcTestChrArcheType(tl_uint8 target) : target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象のベントメッセージID判定"; }
 
  private:
   tl_uint8 target_;
@@ -267,6 +291,7 @@ class EcTestChrVowType : public EventCondition {
  public:
   explicit EcTestChrVowType(tl_uint8 covenant) : covenant_(covenant) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"指定傾向が指定条件を満たしたか"; }
 
  private:
   tl_uint8 covenant_;
@@ -276,6 +301,7 @@ class EcTestPlayerSoulLevel : public EventCondition {
  public:
   EcTestPlayerSoulLevel(tl_int8 code, tl_int32 target) : target_(target), code_(code) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"プレイヤーのソウルレベルが指定条件を満たしたか"; }
 
  private:
   tl_int32 target_;
@@ -286,6 +312,7 @@ class EcTestHasSpEffectId : public EventCondition {
  public:
   EcTestHasSpEffectId(tl_int32 chr, tl_int32 id, tl_uint8 target) : chr_(chr), id_(id), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象特殊効果があるか"; }
 
  private:
   tl_int32 chr_, id_;
@@ -298,6 +325,7 @@ class EcTestHasItem : public EventCondition {
   EcTestHasItem(tl_int32 categoryKind, tl_int32 itemId, tl_uint8 target, tl_uint8 itemBox)
       : key_(EventItemCategoryKey(categoryKind)), itemId_(itemId), target_(target), itemBox_(itemBox) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象アイテムを所持か"; }
 
  private:
   tl_uint32 key_;
@@ -312,6 +340,7 @@ class EcTestEventPartsHp : public EventCondition {
   EcTestEventPartsHp(tl_int32 chr, tl_int32 part, tl_int8 code, tl_int32 target)
       : chr_(chr), part_(part), target_(target), code_(code) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象キャラの部位HPが指定条件を満たしたか"; }
 
  private:
   tl_int32 chr_, part_, target_;
@@ -324,6 +353,7 @@ class EcTestAnimPlaying : public EventCondition {
  public:
   EcTestAnimPlaying(tl_int32 entity, tl_int32 animId) : entity_(entity), animId_(animId) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象の指定アニメが再生中か"; }
 
  private:
   tl_int32 entity_, animId_;
@@ -334,6 +364,7 @@ class EcTestObjDamaged : public EventCondition {
  public:
   EcTestObjDamaged(tl_int32 obj, tl_int32 attacker) : obj_(obj), attacker_(attacker) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象オブジェクトがダメージを受けたか"; }
 
  private:
   tl_int32 obj_, attacker_;
@@ -343,6 +374,7 @@ class EcTestObjHpState : public EventCondition {
  public:
   EcTestObjHpState(tl_int32 obj, tl_int32 target, tl_int8 code) : obj_(obj), target_(target), code_(code) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象OBJのHPが指定条件を満たしたか"; }
 
  private:
   tl_int32 obj_, target_;
@@ -366,6 +398,8 @@ class EcTestObjActExecuted : public EventCondition {
  public:
   explicit EcTestObjActExecuted(tl_int32 kick) : kick_(kick) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"ObjAct実行"; }
+  void AppendDebugFields(std::u16string& text) const override;
 
  private:
   tl_int32 kick_;
@@ -403,6 +437,8 @@ class EcTestDistance : public EventCondition {
   EcTestDistance(tl_int32 first, tl_int32 second, tl_float32 distance, tl_uint8 target)
       : first_(first), second_(second), distance_(distance), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象同士が一定距離の内側か"; }
+  void AppendDebugFields(std::u16string& text) const override;
 
  private:
   tl_int32 first_, second_;
@@ -414,6 +450,7 @@ class EcTestHitChrOn : public EventCondition {
  public:
   EcTestHitChrOn(tl_int32 kind, tl_int32 hit) : kind_(kind), hit_(hit) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override;
 
  private:
   tl_int32 kind_, hit_;
@@ -427,6 +464,7 @@ class EcTestEventRegionDrop : public EventCondition {
   EcTestEventRegionDrop(tl_int32 region, tl_int32 categoryKind, tl_int32 itemId)
       : region_(region), key_(EventItemCategoryKey(categoryKind)), itemId_(itemId) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"指定領域に指定アイテムを捨てたか"; }
 
  private:
   tl_int32 region_;
@@ -453,6 +491,7 @@ class EcTestActionButton : public EventCondition {
   };
   explicit EcTestActionButton(const Setup& setup);
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"アクションボタンが押されたか"; }
   // The geometric and door tests alone (steps 2 to 4), for the debug draw and tests.
   bool PlaceHolds() const;
 

@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -23,6 +24,10 @@ void EventFileLinks::StopMapEventState(tl_int32 mapId) {
   if (!man) return;
   man->ForgetMap(mapId);
   man->DeleteEventBodies(mapId);
+}
+
+void EventFileLinks::ResetFlagsForReload() {
+  if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ClearSetA();
 }
 
 void EventFileLinks::DeleteAllEventBodies() {

@@ -44,8 +44,9 @@ class EventFileLinks {
   // are removed again.
   virtual bool AddBlockRegions(tl_int32 mapId) { return (void)mapId, true; }
   virtual void RemoveBlockRegions(tl_int32 mapId) { (void)mapId; }
-  // The event flag store's per-reload state.
-  virtual void ResetFlagsForReload() {}
+  // The event flag store's per-reload state: the base clears the flags that do not survive
+  // an event reload (the store's set A).
+  virtual void ResetFlagsForReload();
 
   // ---- the debug capture: the local date and time (year, month, day, hour, minute,
   // second) and the writing of a whole file (false when it could not be written whole).

@@ -8,6 +8,7 @@
 #include "Source/Event/World/EventConditionWorldLinks.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Event/ZarnEventResManImp.h"
@@ -98,6 +99,13 @@ class WorldEventFileLinks : public EventFileLinks {
     if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(static_cast<FileCap*>(file));
   }
   bool AreEventsSuppressed() override { return WorldRes::AreEventsSuppressed(); }
+  tl_int32 GetReloadState() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs ? chrs->reloadState : 0;
+  }
+  void SetReloadState(tl_int32 state) override {
+    if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->reloadState = state;
+  }
 };
 
 WorldEventFileLinks g_worldLinks;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmevdInstructions.h"
 #include "Source/Event/EmkEventInsList.h"
@@ -519,6 +520,78 @@ TEST_F(EventConditionTestsTest, EveryConditionRowShorterThanItsRecordDoesNothing
   // The step was never set: the next advance moves by one.
   ins->AdvanceNow();
   EXPECT_EQ(1, ins->GetProgramCounter());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The reload with the base links: every event body goes, and the flags that do not
+// survive a reload (5000-5999 and the block slots 5 and 6) are cleared.
+TEST_F(EventConditionTestsTest, AReloadDropsEveryEventBodyAndTheFlagsThatDoNotSurviveIt) {
+  ScopedFlagStore flags;
+  flags.links.fieldArea = true;
+  flags.links.worldBlocks = {{10, 0}};
+  for (tl_int32 id : {5001, 6001, 11005000, 11006000, 11004000}) ZarnEventFlagManImp::SetEventFlagOfStore(id, true);
+  man->AddEventBody(7, 5000, 80, 0x0A000000);
+  man->AddEventBody(8, 5000, 80, -1);
+  EmkEventInsList list;
+  list.Reload();
+  EXPECT_EQ(nullptr, man->FindEventBody(7, 5000));
+  EXPECT_EQ(nullptr, man->FindEventBody(8, 5000));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(5001));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(6001));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(11005000));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(11006000));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(11004000));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+
+TEST_F(EventConditionTestsTest, ConditionsWithACaptionHangTheirLabelAndForceSwitchesUnderTheirGroup) {
+  DbgMenuStaticLabelNode groupNode(u"group");
+  EcTestPassTime* timer = new EcTestPassTime(1.5f);
+  EcTestChrDead* dead = new EcTestChrDead(5000, 0);  // no caption: no node
+  timer->AttachDebugNode(&groupNode);
+  dead->AttachDebugNode(&groupNode);
+  ASSERT_EQ(1u, groupNode.GetChildCount());
+  ASSERT_NE(nullptr, timer->GetDebugNode());
+  EXPECT_EQ(nullptr, dead->GetDebugNode());
+  DbgMenuString text;
+  timer->GetDebugNode()->GetText(text);
+  EXPECT_EQ(u"タイマー:[×][1.500]", std::u16string(text.c_str()));
+  ASSERT_EQ(2u, timer->GetDebugNode()->GetChildCount());
+  DbgMenuItem* force = timer->GetDebugNode()->GetChild(0);
+  DbgMenuItem* result = timer->GetDebugNode()->GetChild(1);
+  EXPECT_EQ(u"≪無効≫ < 条件成立状態を強制", dbgmenutest::DrawnLine(*force));
+  EXPECT_EQ(u"≪不成立≫ < 強制する状態", dbgmenutest::DrawnLine(*result));
+  // Force on with a forced result of "成立": the effective result follows the switch.
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  force->Update(decide, 0);
+  EXPECT_FALSE(timer->GetEffectiveResult());
+  result->Update(decide, 0);
+  EXPECT_TRUE(timer->GetEffectiveResult());
+  timer->Update(0.0f, nullptr);  // the test says no; the switch holds
+  EXPECT_TRUE(timer->GetEffectiveResult());
+  force->Update(decide, 0);
+  EXPECT_FALSE(timer->GetEffectiveResult());
+  EXPECT_EQ(u"≪無効≫ < 条件成立状態を強制", dbgmenutest::DrawnLine(*force));
+  EXPECT_EQ(u"≪成立≫ < 強制する状態", dbgmenutest::DrawnLine(*result));
+  DbgMenuInput none;
+  result->Update(none, 0);
+  EXPECT_NE(0, timer->debugFlags & EventCondition::kDebugForcedResult);
+  // The condition takes its node with it.
+  delete timer;
+  delete dead;
+  EXPECT_EQ(0u, groupNode.GetChildCount());
 }
 
 }  // namespace
