@@ -8,6 +8,8 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+struct Vec4;
+
 namespace NS_ZARN {
 
 class EventFileLinks {
@@ -30,6 +32,9 @@ class EventFileLinks {
   virtual void SetReloadState(tl_int32 state) { (void)state; }
   // The map id of the block the local player stands in; -1 without one.
   virtual tl_int32 GetPlayerBlockMapId() { return -1; }
+  // Moves the local player to the position, keeping its facing (the debug teleport);
+  // false without a player.
+  virtual bool PlaceLocalPlayer(const Vec4& position) { return (void)position, false; }
   // The object-action manager re-checks the object actions of the block.
   virtual void RecheckBlockObjActions(tl_int32 mapId) { (void)mapId; }
   // The party-member information's pending event-driven member placement.

@@ -8,6 +8,7 @@
 #include "Source/Event/World/EventConditionWorldLinks.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldInfo.h"
@@ -99,6 +100,21 @@ class WorldEventFileLinks : public EventFileLinks {
     if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(static_cast<FileCap*>(file));
   }
   bool AreEventsSuppressed() override { return WorldRes::AreEventsSuppressed(); }
+  tl_int32 GetPlayerBlockMapId() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    tl_int32 id = -1;
+    if (chrs && chrs->localPlayer) chrs->localPlayer->GetMapId(id);
+    return id;
+  }
+  bool PlaceLocalPlayer(const Vec4& position) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !chrs->localPlayer) return false;
+    tl_float32 angles[4];
+    chrs->localPlayer->GetPhysicsAngles(angles);
+    const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
+    chrs->localPlayer->SetPositionAndAngles(p, angles, false);
+    return true;
+  }
   tl_int32 GetReloadState() override {
     const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs ? chrs->reloadState : 0;

@@ -15,6 +15,8 @@
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
+#include "Source/Event/EventFileLinks.h"
+#include "Source/Event/ZarnEventDbgSys.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
@@ -592,6 +594,59 @@ TEST_F(EventConditionTestsTest, ConditionsWithACaptionHangTheirLabelAndForceSwit
   delete timer;
   delete dead;
   EXPECT_EQ(0u, groupNode.GetChildCount());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The debug teleport: record the player's block and place, decide, and the next step
+// moves the player there once.
+class TeleportLinks : public EventFileLinks {
+ public:
+  tl_int32 GetPlayerBlockMapId() override { return 0x0A010000; }
+  bool PlaceLocalPlayer(const Vec4& p) override {
+    placed.push_back(p);
+    return true;
+  }
+  std::vector<Vec4> placed;
+};
+
+TEST_F(EventConditionTestsTest, TheDebugTeleportRecordsASlotAndMovesThePlayerThereOnce) {
+  TeleportLinks links;
+  EventFileLinks::Set(&links);
+  DbgMenuStaticLabelNode parent(u"GAME MAN");
+  ZarnEventDbgSys* sys = ZarnEventDbgSys::Create(&parent);
+  ASSERT_NE(nullptr, sys);
+  ASSERT_EQ(1u, parent.GetChildCount());
+  ASSERT_EQ(4u, sys->GetDebugNode()->GetChildCount());
+  EXPECT_EQ(-1, sys->GetSlot(2).mapId);
+  EXPECT_EQ(u"≪m255_255_255_255: 0.000, 0.000, 0.000≫ < デバッグ移動[2]",
+            dbgmenutest::DrawnLine(*sys->GetDebugNode()->GetChild(2)));
+  EXPECT_EQ(u"デバッグ機能予定地[4]", sys->GetItemLabel(4));
+  world.AddChr(10000, {1.5f, 2.0f, -3.25f, 1.0f});
+  sys->GetDebugNode()->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(0x0A010000, sys->GetSlot(2).mapId);
+  EXPECT_EQ(u"≪m10_01_00_00: 1.500, 2.000, -3.250≫ < デバッグ移動[2]", sys->GetItemLabel(2));
+  world.chrs[10000].position = kOrigin;
+  ZarnEventDbgSys::Step();
+  EXPECT_TRUE(links.placed.empty());
+  sys->GetDebugNode()->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  // Without a player the request waits.
+  world.chrs.erase(10000);
+  ZarnEventDbgSys::Step();
+  EXPECT_TRUE(links.placed.empty());
+  world.AddChr(10000, kOrigin);
+  ZarnEventDbgSys::Step();
+  ASSERT_EQ(1u, links.placed.size());
+  EXPECT_EQ(-3.25f, links.placed[0].z);
+  ZarnEventDbgSys::Step();
+  EXPECT_EQ(1u, links.placed.size());
+  ZarnEventDbgSys::Destroy();
+  EXPECT_EQ(0u, parent.GetChildCount());
+  EventFileLinks::Set(nullptr);
 }
 
 }  // namespace
