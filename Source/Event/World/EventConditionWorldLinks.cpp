@@ -18,8 +18,6 @@ Vec4 FromArray(const tl_float32 v[4], tl_float32 w) { return {v[0], v[1], v[2], 
 
 class WorldConditionLinks : public EventConditionLinks {
  public:
-  const WorldRes* world = nullptr;
-
   Chr GetChr(tl_int32 entityId) override {
     Chr out;
     ChrIns* chr = FindChrInsByEntityId(entityId);
@@ -106,7 +104,10 @@ class WorldConditionLinks : public EventConditionLinks {
     return false;
   }
 
-  tl_int32 GetCurrentMapId() override { return world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1; }
+  tl_int32 GetCurrentMapId() override {
+    const WorldRes* world = GetEventWorld();
+    return world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1;
+  }
 };
 
 WorldConditionLinks g_links;
@@ -114,6 +115,5 @@ WorldConditionLinks g_links;
 }  // namespace
 
 EventConditionLinks& GetEventConditionWorldLinks() { return g_links; }
-void SetEventConditionWorld(const WorldRes* world) { g_links.world = world; }
 
 }  // namespace NS_ZARN

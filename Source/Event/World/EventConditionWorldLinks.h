@@ -8,10 +8,8 @@
 namespace NS_ZARN {
 
 class EventConditionLinks;
-class WorldRes;
 
-// The program's links; the world they read the current map from (null: none).
+// The program's links (the current map from the lookups' bound world).
 EventConditionLinks& GetEventConditionWorldLinks();
-void SetEventConditionWorld(const WorldRes* world);
 
 }  // namespace NS_ZARN

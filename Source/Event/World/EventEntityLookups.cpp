@@ -7,9 +7,19 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/WorldRes.h"
 
 namespace NS_ZARN {
+
+namespace {
+const WorldRes* g_eventWorld = nullptr;
+}  // namespace
+
+void SetEventWorld(const WorldRes* world) { g_eventWorld = world; }
+const WorldRes* GetEventWorld() { return g_eventWorld; }
 
 ChrIns* FindChrInsByEntityId(tl_int32 entityId) {
   WorldChrManImp* man = WorldChrManImp::GetInstance();
@@ -45,6 +55,27 @@ tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) {
     }
   }
   return n;
+}
+
+bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation) {
+  WorldPointManImp* points = WorldPointManImp::GetInstance();
+  if (!points || entityId == -1) return false;
+  MapPointParam p;
+  if (!ReadMapPoint(points->FindPointByEntityId(entityId), &p)) return false;
+  if (position) *position = {p.position[0], p.position[1], p.position[2], 1.0f};
+  if (rotation) *rotation = {p.rotation[0], p.rotation[1], p.rotation[2], 0.0f};
+  return true;
+}
+
+bool FindEventStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) {
+  const WorldBlockInfo* first = g_eventWorld ? g_eventWorld->GetBlockInfo(0) : nullptr;
+  const MsbView* layout = first ? first->GetLayout() : nullptr;
+  if (!layout) return false;
+  MsbEntry part = FindMapStartPart(*layout, entityId < 0 ? -1 : entityId);
+  if (!part) part = layout->GetPartByIndex(kMapStartPartType, 0);
+  if (!part) return false;
+  ReadMapPartPlacement(*layout, part, position, rotation);
+  return true;
 }
 
 }  // namespace NS_ZARN

@@ -6,6 +6,7 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
 #include "Source/Event/World/EventConditionWorldLinks.h"
+#include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -223,11 +224,11 @@ bool EventHook(void*, const WorldHookCall& call) {
   ZarnEventResManImp* res = ZarnEventResManImp::GetInstance();
   switch (call.hook) {
     case kHookEventResBind:
-      if (call.world) SetEventConditionWorld(call.world);
+      if (call.world) SetEventWorld(call.world);
       if (res && call.world) res->BindWorld(Describe(*call.world));
       break;
     case kHookEventResUnbind:
-      SetEventConditionWorld(nullptr);
+      SetEventWorld(nullptr);
       if (res) res->UnbindWorld();
       break;
     case kHookCommonEventsLoad:
@@ -345,7 +346,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
-  SetEventConditionWorld(&world);
+  SetEventWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }
 

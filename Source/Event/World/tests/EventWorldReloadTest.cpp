@@ -7,7 +7,7 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EventFlagLinks.h"
-#include "Source/Event/World/EventConditionWorldLinks.h"
+#include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
@@ -39,7 +39,7 @@ TEST(EventWorldReloadTest, TheWorldsReloadStateRunsTheEventReloadOnce) {
   EventFileLinks::Set(nullptr);
   EventFlagLinks::Set(nullptr);
   EventConditionLinks::Set(nullptr);
-  SetEventConditionWorld(nullptr);
+  SetEventWorld(nullptr);
 }
 
 }  // namespace
