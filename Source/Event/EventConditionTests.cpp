@@ -361,24 +361,36 @@ void EcTestRegionSide::Update(tl_float32, ZarnEventIns* instance) {
   SetResult(CondTarget(chr.exists && region && EventRegionContains(region, chr.position), target_));
 }
 
-void EcTestRegionSide_AllPlayer::Update(tl_float32, ZarnEventIns*) {
-  ZarnRegion* region = FindEventRegion(region_);
-  if (!region) {
-    SetResult(false);
-    return;
-  }
+namespace {
+
+// Whether any player of the list is inside and any outside; false without the region.
+bool PlayerSides(tl_int32 regionEntityId, bool* anyInside, bool* anyOutside) {
+  ZarnRegion* region = FindEventRegion(regionEntityId);
+  if (!region) return false;
+  *anyInside = *anyOutside = false;
   const tl_int32 count = CondWorld().GetPlayerCount();
-  bool anyInside = false, anyOutside = false;
   for (tl_int32 i = 0; i < count; ++i) {
     Vec4 p;
     if (!CondWorld().GetPlayerPosition(i, &p)) continue;
-    if (EventRegionContains(region, p)) {
-      anyInside = true;
-    } else {
-      anyOutside = true;
-    }
+    (EventRegionContains(region, p) ? *anyInside : *anyOutside) = true;
   }
-  SetResult(side_ ? !anyOutside : !anyInside);
+  return true;
+}
+
+}  // namespace
+
+bool AllPlayersInEventRegion(tl_int32 regionEntityId) {
+  bool inside = false, outside = false;
+  return PlayerSides(regionEntityId, &inside, &outside) && !outside;
+}
+
+bool NoPlayerInEventRegion(tl_int32 regionEntityId) {
+  bool inside = false, outside = false;
+  return PlayerSides(regionEntityId, &inside, &outside) && !inside;
+}
+
+void EcTestRegionSide_AllPlayer::Update(tl_float32, ZarnEventIns*) {
+  SetResult(side_ ? AllPlayersInEventRegion(region_) : NoPlayerInEventRegion(region_));
 }
 
 void EcTestDistance::Update(tl_float32, ZarnEventIns* instance) {

@@ -29,6 +29,11 @@ tl_uint32 EventItemCategoryKey(tl_int32 kind);
 ZarnRegion* FindEventRegion(tl_int32 entityId);
 // Whether the region contains the point (false without region hooks).
 bool EventRegionContains(ZarnRegion* region, const Vec4& point);
+// The players of the character manager's list against the region of the entity id: all
+// inside (none outside), or none inside; both false without the region and true for an
+// empty list.
+bool AllPlayersInEventRegion(tl_int32 regionEntityId);
+bool NoPlayerInEventRegion(tl_int32 regionEntityId);
 
 // ---- flags, values, the map and the play state
 

@@ -1,10 +1,13 @@
 #include "Source/Event/World/EventEntityLookups.h"
 
+#include <map>
 #include <vector>
 
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
@@ -75,6 +78,23 @@ bool FindEventStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) {
   if (!part) part = layout->GetPartByIndex(kMapStartPartType, 0);
   if (!part) return false;
   ReadMapPartPlacement(*layout, part, position, rotation);
+  return true;
+}
+
+bool SetPlayerNameTag(tl_int32 entityId, tl_int32 tagRow) {
+  if (entityId < EntityIdProxy::kLocalPlayer || entityId > EmkEventInsList::kLastNetPlayer) return false;
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  ChrIns* chr = FindChrInsByEntityId(entityId);
+  PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
+  if (!tags || !data) return false;
+  // A row without a buffer of its own keeps the text by pointer: each row's name lives here.
+  static std::map<tl_int32, std::vector<tl_wchar>> names;
+  tl_wchar name[16] = {};
+  const tl_int32 n = GetPlayerInsLinks().GetPlayerName(data, name);
+  std::vector<tl_wchar>& kept = names[tagRow];
+  kept.assign(name, name + (n < 0 ? 0 : n > 16 ? 16 : n));
+  kept.push_back(0);
+  tags->SetTagText(tagRow, kept.data());
   return true;
 }
 

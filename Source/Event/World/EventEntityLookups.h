@@ -29,5 +29,9 @@ bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation);
 // without an id), else the block's first start point; its position (w 1) and rotation;
 // false without a world, a layout or any start point.
 bool FindEventStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation);
+// For 10000 and the network players (10001 onward), the player character's name from its
+// player data into the message tag row; false for any other id, a missing player or no
+// tag manager.
+bool SetPlayerNameTag(tl_int32 entityId, tl_int32 tagRow);
 
 }  // namespace NS_ZARN

@@ -8,6 +8,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHitMan.h"
@@ -134,6 +136,45 @@ TEST(EventEntityLookupsTest, AnIdNamingTwoMapHitsSwitchesBoth) {
   }
   SetHitLayoutSource(nullptr);
   SetHitResSide(nullptr);
+}
+
+// The player's name from its game data goes into the tag row; other ids and players
+// without data change nothing.
+class NameLinks : public PlayerInsLinks {
+ public:
+  tl_int32 GetPlayerName(PlayerGameData*, tl_wchar out[16]) override {
+    const tl_wchar name[] = u"Aldric";
+    for (int i = 0; i < 6; ++i) out[i] = name[i];
+    return 6;
+  }
+};
+
+TEST(EventEntityLookupsTest, ThePlayersNameGoesIntoItsTagRow) {
+  NameLinks names;
+  SetPlayerInsLinks(&names);
+  ASSERT_TRUE(MsgTagManImp::Create());
+  {
+    WorldChrManImp man(nullptr);
+    man.CreatePlayerTables();
+    PlayerGameData* data = reinterpret_cast<PlayerGameData*>(&names);  // only passed through the links
+    PlayerIns* local =
+        new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 1, 7, 0, data, nullptr, nullptr, -1, -1);
+    PlayerIns* bare = MakePlayer(0x10000002);
+    man.localPlayer = local;
+    EXPECT_TRUE(SetPlayerNameTag(10000, 3));
+    tl_wchar text[16] = {};
+    MsgTagManImp::GetInstance()->GetTagText(3).CopyTo(text, 15);
+    EXPECT_EQ(std::u16string(u"Aldric"), std::u16string(text));
+    EXPECT_FALSE(SetPlayerNameTag(9999, 3));
+    EXPECT_FALSE(SetPlayerNameTag(10001, 3));  // no player list entry
+    man.localPlayer = bare;
+    EXPECT_FALSE(SetPlayerNameTag(10000, 4));  // no player data
+    man.localPlayer = nullptr;
+    TLDelete(local);
+    TLDelete(bare);
+  }
+  MsgTagManImp::Destroy();
+  SetPlayerInsLinks(nullptr);
 }
 
 }  // namespace
