@@ -31,6 +31,8 @@ class EventConditionLinks {
     tl_int32 alertState = -1;
     bool manipulatorState6 = false;
     bool playingEventAnimation = false;
+    // The first word of the character's per-character action record (0: idle).
+    tl_int32 actionWord = 0;
     // The world position (w 1), the horizontal front direction and the orientation's
     // third axis.
     Vec4 position = {0, 0, 0, 1};
@@ -80,6 +82,8 @@ class EventConditionLinks {
   // The character manager's player list, at their physics positions.
   virtual tl_int32 GetPlayerCount() { return 0; }
   virtual bool GetPlayerPosition(tl_int32 index, Vec4* out) { return (void)index, (void)out, false; }
+  // The CHR_TYPE of the player at the index (-1 without one).
+  virtual tl_int32 GetPlayerChrType(tl_int32 index) { return (void)index, -1; }
   // The number of the session's players (the local one while a guest, the remote data
   // slots in use) whose player-data type is `type`.
   virtual tl_int32 CountSessionPlayersOfType(tl_int32 type) { return (void)type, 0; }

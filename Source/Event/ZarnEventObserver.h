@@ -44,6 +44,10 @@ struct EventRegionHooks {
   // for a point and a facing direction.
   bool (*contains)(const ZarnRegion* region, const Vec4& point);
   bool (*testFacing)(ZarnRegion* region, tl_float32 angle, const Vec4& point, const Vec4& facing);
+  // The region's facing angle in degrees (0: no facing test), shared by every condition on
+  // the region; and its writing.
+  tl_float32 (*getAngle)(const ZarnRegion* region);
+  void (*setAngle)(ZarnRegion* region, tl_float32 degrees);
 };
 void SetEventRegionHooks(const EventRegionHooks* hooks);
 const EventRegionHooks* GetEventRegionHooks();

@@ -104,6 +104,17 @@ class WorldConditionLinks : public EventConditionLinks {
     return false;
   }
 
+  tl_int32 GetPlayerChrType(tl_int32 index) override {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (!man || !man->players.entries) return -1;
+    for (tl_int32 i = 0; i < man->players.count; ++i) {
+      ChrIns* chr = man->players.entries[i].chr;
+      if (!chr || index-- > 0) continue;
+      return chr->GetChrType();
+    }
+    return -1;
+  }
+
   tl_int32 GetCurrentMapId() override {
     const WorldRes* world = GetEventWorld();
     return world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1;

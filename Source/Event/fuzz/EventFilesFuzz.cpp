@@ -47,6 +47,8 @@ const EventRegionHooks kFuzzRegionHooks = {
       return (p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z) < 4.0f;
     },
     [](ZarnRegion*, tl_float32 angle, const Vec4&, const Vec4&) { return angle < 90.0f; },
+    nullptr,
+    nullptr,
 };
 
 class FuzzWorld : public EventConditionLinks {

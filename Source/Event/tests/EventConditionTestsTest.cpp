@@ -16,6 +16,9 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/ZarnEventConditionRegion.h"
+#include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/tests/EventScriptFakes.h"
 #include "Source/Event/ZarnEventDbgSys.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -90,6 +93,7 @@ struct FakeRecord {
 };
 struct FakeBox {
   FakeRecord* record = nullptr;
+  tl_float32 angle = 0.0f;
 };
 const EventRegionHooks kBoxHooks = {
     [](const MapPointParam* r, tl_int32* id, tl_int32* shape) {
@@ -110,7 +114,10 @@ const EventRegionHooks kBoxHooks = {
       return p.x > r->low.x && p.x < r->high.x && p.y > r->low.y && p.y < r->high.y && p.z > r->low.z &&
              p.z < r->high.z;
     },
-    nullptr,
+    // Facing: the character must look along +z.
+    [](ZarnRegion*, tl_float32, const Vec4&, const Vec4& facing) { return facing.z > 0.5f; },
+    [](const ZarnRegion* region) { return reinterpret_cast<const FakeBox*>(region)->angle; },
+    [](ZarnRegion* region, tl_float32 degrees) { reinterpret_cast<FakeBox*>(region)->angle = degrees; },
 };
 
 class PromptLinks : public ActManLinks {
@@ -647,6 +654,118 @@ TEST_F(EventConditionTestsTest, TheDebugTeleportRecordsASlotAndMovesThePlayerThe
   ZarnEventDbgSys::Destroy();
   EXPECT_EQ(0u, parent.GetChildCount());
   EventFileLinks::Set(nullptr);
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The event scripts' region conditions, registered through the proxy and passed by the
+// observer, with Lua handlers that count their calls.
+class RegionConditionsTest : public EventConditionTestsTest {
+ protected:
+  void SetUp() override {
+    EventConditionTestsTest::SetUp();
+    scope.flags.links.fieldArea = true;
+    scope.flags.links.worldBlocks = {{10, 0}};
+    RunLua(proxy, "calls = 0\nfunction h(p, param) calls = calls + 1 end");
+    AddRegion(&box);
+    builtIns = observer->GetConditionCount();
+  }
+  tl_int32 builtIns = 0;
+  void Frame() { observer->Update(&proxy, 1.0f / 30); }
+  // The conditions beyond the observer's own built-ins.
+  tl_int32 Conditions() { return observer->GetConditionCount() - builtIns; }
+  std::string Calls() { return LuaGlobal(proxy, "calls"); }
+
+  ScriptScope scope;
+  ZarnEventProxy proxy{TLGetDefaultHeap()};
+  FakeRecord box{1100500, {-1, -1, -1, 0}, {1, 1, 1, 0}};
+};
+
+TEST_F(RegionConditionsTest, JustInFiresAtOnceInsideJustOutOnlyAfterBeingSeenInside) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  ASSERT_TRUE(proxy.OnRegionJustIn(1100, 10000, 1100500, "h", true));
+  ASSERT_TRUE(proxy.OnRegionJustOut(1101, 10000, 1100500, "h", true));
+  EXPECT_EQ(2, Conditions());
+  Frame();
+  EXPECT_EQ("1", Calls());  // JustIn, with the character inside from the start
+  EXPECT_EQ(1, Conditions());
+  Frame();
+  EXPECT_EQ("1", Calls());
+  world.chrs[10000].position = {4, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("2", Calls());  // JustOut after the character was inside
+  EXPECT_EQ(0, Conditions());
+  // Registered outside, JustOut waits until the character has been inside.
+  ASSERT_TRUE(proxy.OnRegionJustOut(1102, 10000, 1100500, "h", true));
+  Frame();
+  Frame();
+  EXPECT_EQ("2", Calls());
+  world.chrs[10000].position = kOrigin;
+  Frame();
+  world.chrs[10000].position = {4, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("3", Calls());
+}
+
+TEST_F(RegionConditionsTest, InRepeatsWhileInsideAndAFlagThatIsOnRefusesTheRegistration) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(5000, kOrigin);
+  ASSERT_TRUE(proxy.OnRegionIn(1110, 5000, 1100500, "h", false));
+  Frame();
+  Frame();
+  EXPECT_EQ("2", Calls());
+  EXPECT_EQ(1, Conditions());
+  // The region's facing angle: 0 switches the test off; any other angle needs the facing.
+  reinterpret_cast<FakeBox*>(observer->FindRegion(1100500))->angle = 30.0f;
+  world.chrs[5000].front = {0, 0, -1, 0};
+  Frame();
+  EXPECT_EQ("2", Calls());
+  // "OnRegionIn" writes the angle 0 into the region again.
+  ASSERT_TRUE(proxy.OnRegionIn(1111, 5000, 1100500, "h", true));
+  EXPECT_EQ(0.0f, reinterpret_cast<FakeBox*>(observer->FindRegion(1100500))->angle);
+  ZarnEventFlagManImp::SetEventFlagOfStore(1112, true);
+  EXPECT_FALSE(proxy.OnRegionIn(1112, 5000, 1100500, "h", true));
+  EXPECT_EQ(2, Conditions());
+  // A missing region or character: nothing fires, the condition stays.
+  ASSERT_TRUE(proxy.OnRegionJustIn(1113, 5001, 1100500, "h", true));
+  ASSERT_TRUE(proxy.OnRegionJustIn(1114, 5000, 1100501, "h", true));
+  Frame();
+  EXPECT_EQ("4", Calls());  // the two In conditions
+  EXPECT_EQ(3, Conditions());
+}
+
+TEST_F(RegionConditionsTest, ANetworkRegionKeepsItsFlagWhileAnyAdmittedPlayerIsInside) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  EXPECT_FALSE(proxy.OnNetRegion(1120, 1100500));  // no handler, always false
+  ASSERT_TRUE(proxy.OnNetRegionPlus(1121, 1100500, "h"));
+  proxy.OnNetRegionAttr(1122, 1100500, 0x10);  // CHR_TYPE 0 only
+  EXPECT_EQ(3, Conditions());
+  Frame();
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_EQ("0", Calls());
+  world.players = {kOrigin, kOrigin};
+  Frame();
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1122));  // the players' type is -1
+  EXPECT_EQ("1", Calls());  // the first entry
+  world.players[0] = {4, 0, 0, 1};
+  Frame();
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_EQ("1", Calls());
+  world.players[1] = {4, 0, 0, 1};
+  Frame();
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_EQ("2", Calls());  // the last one left
+  EXPECT_EQ(3, Conditions());
+  EXPECT_TRUE(ZarnEventConditionNetRegion::AdmitsChrType(255, 3));
+  for (tl_uint8 mask : {0x10, 0x20, 0x40, 0x80, 0xF0}) EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(mask, 3));
+  EXPECT_TRUE(ZarnEventConditionNetRegion::AdmitsChrType(0x20, 8));
+  EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(0x20, 0));
 }
 
 }  // namespace

@@ -28,8 +28,12 @@ bool RegionFacing(ZarnRegion* region, tl_float32 angle, const Vec4& point, const
   return ZarnRegion::IsWithinReactionAngle(point, *region, facing);
 }
 
-const EventRegionHooks kRegionHooks = {&DescribePoint, &CreateZarnRegion, &InitRegion,     &DestroyZarnRegion,
-                                       &DrawRegion,    nullptr,           &RegionContains, &RegionFacing};
+tl_float32 RegionAngle(const ZarnRegion* region) { return region->GetReactionAngle(); }
+void SetRegionAngle(ZarnRegion* region, tl_float32 degrees) { region->SetReactionAngle(degrees); }
+
+const EventRegionHooks kRegionHooks = {&DescribePoint, &CreateZarnRegion, &InitRegion,   &DestroyZarnRegion,
+                                       &DrawRegion,    nullptr,           &RegionContains, &RegionFacing,
+                                       &RegionAngle,   &SetRegionAngle};
 
 // The contact callback's view of the observer: the pair of the character-side and the
 // map-hit-side objects.
