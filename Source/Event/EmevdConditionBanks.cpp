@@ -33,8 +33,12 @@ EcTestPassTime* RandomFrames(tl_int32 min, tl_int32 max) {
 
 // ---- bank 1, 2 and 3: random timers in a group; bank 1001, 2 and 3: random timed waits
 
-void IfRandomSeconds(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, RandomSeconds(F32(a, 4), F32(a, 8))); }
-void IfRandomFrames(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, RandomFrames(I32(a, 4), I32(a, 8))); }
+void IfRandomSeconds(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, RandomSeconds(F32(a, 4), F32(a, 8)));
+}
+void IfRandomFrames(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, RandomFrames(I32(a, 4), I32(a, 8)));
+}
 void WaitRandomSeconds(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   ins.AddTestedCondition(0, RandomSeconds(F32(a, 0), F32(a, 4)));
 }
@@ -82,20 +86,26 @@ void IfActionButtonDoor(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
 void IfActionButtonDoorChecked(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestActionButton(ButtonSetup(a, 1, I32(a, 36))));
 }
-void IfMultiplayState(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestMultiplayState(a[1])); }
+void IfMultiplayState(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestMultiplayState(a[1]));
+}
 void IfAllPlayersRegionSide(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestRegionSide_AllPlayer(I32(a, 4), a[1]));
 }
 void IfCurrentMap(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestCurrentMapUid(a[2], a[3], a[1]));
 }
-void IfEventMeddle(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestEventMeddle(I32(a, 4))); }
+void IfEventMeddle(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestEventMeddle(I32(a, 4)));
+}
 void IfEventFlagCount(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   const tl_int32 first = EmevdRelativeFlag(ins, I32(a, 4), a[1]);
   const tl_int32 last = EmevdRelativeFlag(ins, I32(a, 8), a[1]);
   File(ins, a, new EcTestMultiEventFlagCount(first, last, a[12], static_cast<tl_uint32>(I32(a, 16))));
 }
-void IfTendency(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestTendency(a[1], a[2], a[3])); }
+void IfTendency(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestTendency(a[1], a[2], a[3]));
+}
 void IfEventValue(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestEventValue(I32(a, 4), a[8], a[9], static_cast<tl_uint32>(I32(a, 12))));
 }
@@ -105,7 +115,9 @@ void IfRegionDrop(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
 void IfItemDropped(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestEventRegionDrop(-1, I32(a, 4), I32(a, 8)));
 }
-void IfClearCount(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestGameClearCount(a[1], a[2])); }
+void IfClearCount(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestGameClearCount(a[1], a[2]));
+}
 void IfEventValues(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestEventValueCompareEventValue(I32(a, 4), a[8], a[9], I32(a, 12), a[16]));
 }
@@ -136,8 +148,12 @@ void IfChrBackRead(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
 void IfChrEventMsg(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestChrEventMsgId(I32(a, 4), I32(a, 8), a[12]));
 }
-void IfChrAiState(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestChrAiState(I32(a, 4), a[8])); }
-void IfLanternMode(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestChrLanternWepMode(a[1])); }
+void IfChrAiState(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestChrAiState(I32(a, 4), a[8]));
+}
+void IfLanternMode(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestChrLanternWepMode(a[1]));
+}
 void IfArcheType(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestChrArcheType(a[1])); }
 void IfCovenant(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestChrVowType(a[1])); }
 void IfSoulLevel(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
@@ -164,11 +180,15 @@ void IfObjHp(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
 
 // ---- bank 11: map hits
 
-void IfMovingChrOnHit(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestHitChrOn(0, I32(a, 4))); }
+void IfMovingChrOnHit(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestHitChrOn(0, I32(a, 4)));
+}
 void IfThrashingChrOnHit(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   File(ins, a, new EcTestHitChrOn(1, I32(a, 4)));
 }
-void IfPlayerOnHit(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { File(ins, a, new EcTestHitChrOn(2, I32(a, 4))); }
+void IfPlayerOnHit(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  File(ins, a, new EcTestHitChrOn(2, I32(a, 4)));
+}
 
 // ---- bank 1003, 5 to 8: play state and map flow
 
@@ -200,22 +220,21 @@ void EndOnObjDestroyed(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
 const EmevdInstructionRow kBank1[] = {{2, &IfRandomSeconds, 12}, {3, &IfRandomFrames, 12}};
 const EmevdInstructionRow kBank1001[] = {{2, &WaitRandomSeconds, 8}, {3, &WaitRandomFrames, 8}};
 const EmevdInstructionRow kBank3[] = {
-    {2, &IfRegionSide, 12},       {3, &IfDistance, 16},           {4, &IfHasItem, 9},
-    {5, &IfActionButton, 36},     {6, &IfMultiplayState, 2},      {7, &IfAllPlayersRegionSide, 8},
-    {8, &IfCurrentMap, 4},        {9, &IfEventMeddle, 8},         {10, &IfEventFlagCount, 20},
-    {11, &IfTendency, 4},         {12, &IfEventValue, 16},        {13, &IfActionButtonChecked, 36},
-    {14, &IfRegionDrop, 8},       {15, &IfItemDropped, 12},       {16, &IfHasItemOrInBox, 9},
-    {17, &IfClearCount, 3},       {18, &IfActionButtonDoor, 40},  {19, &IfActionButtonDoorChecked, 40},
-    {20, &IfEventValues, 17},     {22, &IfOnlineMode, 2}};
-const EmevdInstructionRow kBank4[] = {
-    {0, &IfChrDead, 9},      {1, &IfChrDamaged, 12},  {2, &IfChrHpRate, 16},   {3, &IfChrType, 9},
-    {4, &IfChrTarget, 13},   {5, &IfChrSpEffect, 13}, {6, &IfChrPartHp, 17},   {7, &IfChrBackRead, 9},
-    {8, &IfChrEventMsg, 13}, {9, &IfChrAiState, 9},   {10, &IfLanternMode, 2}, {11, &IfArcheType, 2},
-    {12, &IfCovenant, 2},    {13, &IfSoulLevel, 8},   {14, &IfChrHpValue, 16}};
+    {2, &IfRegionSide, 12},   {3, &IfDistance, 16},          {4, &IfHasItem, 9},
+    {5, &IfActionButton, 36}, {6, &IfMultiplayState, 2},     {7, &IfAllPlayersRegionSide, 8},
+    {8, &IfCurrentMap, 4},    {9, &IfEventMeddle, 8},        {10, &IfEventFlagCount, 20},
+    {11, &IfTendency, 4},     {12, &IfEventValue, 16},       {13, &IfActionButtonChecked, 36},
+    {14, &IfRegionDrop, 8},   {15, &IfItemDropped, 12},      {16, &IfHasItemOrInBox, 9},
+    {17, &IfClearCount, 3},   {18, &IfActionButtonDoor, 40}, {19, &IfActionButtonDoorChecked, 40},
+    {20, &IfEventValues, 17}, {22, &IfOnlineMode, 2}};
+const EmevdInstructionRow kBank4[] = {{0, &IfChrDead, 9},    {1, &IfChrDamaged, 12},  {2, &IfChrHpRate, 16},
+                                      {3, &IfChrType, 9},    {4, &IfChrTarget, 13},   {5, &IfChrSpEffect, 13},
+                                      {6, &IfChrPartHp, 17}, {7, &IfChrBackRead, 9},  {8, &IfChrEventMsg, 13},
+                                      {9, &IfChrAiState, 9}, {10, &IfLanternMode, 2}, {11, &IfArcheType, 2},
+                                      {12, &IfCovenant, 2},  {13, &IfSoulLevel, 8},   {14, &IfChrHpValue, 16}};
 const EmevdInstructionRow kBank5[] = {
     {0, &IfObjDestroyed, 8}, {1, &IfObjDamaged, 12}, {2, &IfObjActExecuted, 8}, {3, &IfObjHp, 16}};
-const EmevdInstructionRow kBank11[] = {
-    {0, &IfMovingChrOnHit, 8}, {1, &IfThrashingChrOnHit, 8}, {2, &IfPlayerOnHit, 8}};
+const EmevdInstructionRow kBank11[] = {{0, &IfMovingChrOnHit, 8}, {1, &IfThrashingChrOnHit, 8}, {2, &IfPlayerOnHit, 8}};
 const EmevdInstructionRow kBank1003[] = {
     {5, &SkipOnMultiplay, 2}, {6, &EndOnMultiplay, 2}, {7, &SkipOnMap, 4}, {8, &EndOnMap, 4}};
 const EmevdInstructionRow kBank1005[] = {

@@ -36,7 +36,8 @@ void DrawForceItem(EventCondition* c, DbgMenuDraw& draw, tl_int32 item) {
   if (item == 0) {
     draw.PrintLineF(u"≪%ls≫ < 条件成立状態を強制", (c->debugFlags & EventCondition::kDebugForce) ? u"有効" : u"無効");
   } else if (item == 1) {
-    draw.PrintLineF(u"≪%ls≫ < 強制する状態", (c->debugFlags & EventCondition::kDebugForcedResult) ? u"成立" : u"不成立");
+    draw.PrintLineF(u"≪%ls≫ < 強制する状態",
+                    (c->debugFlags & EventCondition::kDebugForcedResult) ? u"成立" : u"不成立");
   } else {
     draw.PrintLineF(u"unknown");
   }
@@ -52,8 +53,8 @@ void EventCondition::AttachDebugNode(DbgMenuItemNode* parent) {
   debugNode_ = DbgMenuAddOwned(parent, new ConditionNode(u"", this, &ConditionTitle, 0));
   if (!debugNode_) return;
   for (tl_int32 item = 0; item < 2; ++item) {
-    DbgMenuAddOwned(debugNode_, new DbgMenuEzCbItem<EventCondition, tl_int32>(this, &UpdateForceItem, &DrawForceItem,
-                                                                               item));
+    DbgMenuAddOwned(debugNode_,
+                    new DbgMenuEzCbItem<EventCondition, tl_int32>(this, &UpdateForceItem, &DrawForceItem, item));
   }
 }
 

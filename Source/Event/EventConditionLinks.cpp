@@ -8,9 +8,7 @@ EventConditionLinks* g_conditionLinks = &g_noConditionLinks;
 }  // namespace
 
 EventConditionLinks& EventConditionLinks::Get() { return *g_conditionLinks; }
-void EventConditionLinks::Set(EventConditionLinks* links) {
-  g_conditionLinks = links ? links : &g_noConditionLinks;
-}
+void EventConditionLinks::Set(EventConditionLinks* links) { g_conditionLinks = links ? links : &g_noConditionLinks; }
 
 bool EventConditionLinks::GetChrReference(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, Vec4* axisZ) {
   (void)dummyPoly;

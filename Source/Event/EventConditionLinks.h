@@ -52,8 +52,8 @@ class EventConditionLinks {
   // The local player's own data.
   struct LocalPlayer {
     bool exists = false;
-    bool lanternMode = false;    // the kind-12 attachment's mode bit 0x10
-    tl_int32 archeType = 0;      // the starting class of its game data
+    bool lanternMode = false;  // the kind-12 attachment's mode bit 0x10
+    tl_int32 archeType = 0;    // the starting class of its game data
     tl_int32 covenant = 0;
     tl_int32 soulLevel = 0;
     bool blockingState = false;  // an active special effect of state kind 185

@@ -182,7 +182,9 @@ void EcTestMultiplayState::Update(tl_float32, ZarnEventIns*) {
 
 void EcTestEventMeddle::Update(tl_float32, ZarnEventIns*) { SetResult(CondWorld().HasEventMeddle(id_)); }
 
-void EcTestRemoPlaying::Update(tl_float32, ZarnEventIns*) { SetResult(CondTarget(CondWorld().IsRemoPlaying(), target_)); }
+void EcTestRemoPlaying::Update(tl_float32, ZarnEventIns*) {
+  SetResult(CondTarget(CondWorld().IsRemoPlaying(), target_));
+}
 
 void EcTestTendency::Update(tl_float32, ZarnEventIns*) {
   if (code_ > 5) {

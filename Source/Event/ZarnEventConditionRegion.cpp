@@ -13,10 +13,10 @@ namespace NS_ZARN {
 
 // One debug line of a format and a value.
 #define GW_REGION_LINE(text, format, value) \
-  do {                                       \
-    tl_wchar line_[64];                      \
-    TLFormatW(line_, 63, format, value);     \
-    *(text) = line_;                         \
+  do {                                      \
+    tl_wchar line_[64];                     \
+    TLFormatW(line_, 63, format, value);    \
+    *(text) = line_;                        \
   } while (0)
 
 ZarnEventConditionRegion::ZarnEventConditionRegion(ZarnEventObserver* owner, tl_int32 eventId, tl_int32 eventMode,
@@ -110,8 +110,8 @@ bool ZarnEventConditionRegion::ForceSuccess() {
   return true;
 }
 
-ZarnEventConditionNetRegion::ZarnEventConditionNetRegion(ZarnEventObserver* owner, tl_int32 eventId,
-                                                         tl_int32 regionId, tl_uint8 situationMask, bool fireOnChange)
+ZarnEventConditionNetRegion::ZarnEventConditionNetRegion(ZarnEventObserver* owner, tl_int32 eventId, tl_int32 regionId,
+                                                         tl_uint8 situationMask, bool fireOnChange)
     : ZarnEventCondition(owner, eventId, kMode, false, 0),
       regionId(regionId),
       situationMask(situationMask),

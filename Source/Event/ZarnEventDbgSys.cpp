@@ -42,8 +42,8 @@ ZarnEventDbgSys::ZarnEventDbgSys(DbgMenuItemNode* parent) {
   debugNode_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"ZarnEventDbgSys"));
   if (!debugNode_) return;
   for (tl_int32 slot = 0; slot < kSlotCount; ++slot) {
-    DbgMenuAddOwned(debugNode_, new DbgMenuEzCbItem<ZarnEventDbgSys, tl_int32>(this, &UpdateTeleportItem,
-                                                                                 &DrawTeleportItem, slot));
+    DbgMenuAddOwned(debugNode_,
+                    new DbgMenuEzCbItem<ZarnEventDbgSys, tl_int32>(this, &UpdateTeleportItem, &DrawTeleportItem, slot));
   }
 }
 
@@ -91,8 +91,9 @@ std::u16string ZarnEventDbgSys::GetItemLabel(tl_int32 slot) const {
   const Slot& s = slots_[slot];
   const tl_uint32 id = static_cast<tl_uint32>(s.mapId);
   tl_wchar name[24];
-  TLFormatW(name, 23, u"m%02d_%02d_%02d_%02d", static_cast<tl_int32>(id >> 24), static_cast<tl_int32>((id >> 16) & 0xFF),
-            static_cast<tl_int32>((id >> 8) & 0xFF), static_cast<tl_int32>(id & 0xFF));
+  TLFormatW(name, 23, u"m%02d_%02d_%02d_%02d", static_cast<tl_int32>(id >> 24),
+            static_cast<tl_int32>((id >> 16) & 0xFF), static_cast<tl_int32>((id >> 8) & 0xFF),
+            static_cast<tl_int32>(id & 0xFF));
   TLFormatW(text, 127, u"≪%ls: %.3f, %.3f, %.3f≫ < デバッグ移動[%d]", name, static_cast<double>(s.position.x),
             static_cast<double>(s.position.y), static_cast<double>(s.position.z), slot);
   return text;

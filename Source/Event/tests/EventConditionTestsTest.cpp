@@ -157,9 +157,7 @@ class EventConditionTestsTest : public ::testing::Test {
     SetEventRegionHooks(nullptr);
     EventConditionLinks::Set(nullptr);
   }
-  void AddRegion(FakeRecord* record) {
-    ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(record), 0));
-  }
+  void AddRegion(FakeRecord* record) { ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(record), 0)); }
   static bool Once(EventCondition& c, ZarnEventIns* ins = nullptr) {
     c.Update(0.0f, ins);
     return c.GetEffectiveResult();
@@ -469,12 +467,12 @@ TEST_F(EventConditionTestsTest, ConditionRowsFileTheirTestsAndFlowRowsSkipAndEnd
       "3[2] g=0 target=1 chr=10000 region=1100500\n"  // waits for the player in the region
       "1003[7] n=1 target=1 area=10 block=0\n"        // in m10_00: skips the end
       "1000[4] kind=0\n"
-      "1005[1] n=1 target=0 obj=6000\n"               // not destroyed: skips the end
+      "1005[1] n=1 target=0 obj=6000\n"  // not destroyed: skips the end
       "1000[4] kind=0\n"
-      "4[2] g=0 chr=10000 cmp=0 rate=1.0\n"           // waits for full HP
+      "4[2] g=0 chr=10000 cmp=0 rate=1.0\n"  // waits for full HP
       "1000[3] n=0\n"
       "event 11000101\n"
-      "7[0] raw=00\n"                                 // an unknown row does nothing
+      "7[0] raw=00\n"  // an unknown row does nothing
       "1000[4] kind=0\n");
   EmevdData* data = EmevdData::Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()));
   ASSERT_NE(nullptr, data);
@@ -562,7 +560,6 @@ TEST_F(EventConditionTestsTest, AReloadDropsEveryEventBodyAndTheFlagsThatDoNotSu
 
 namespace eventtest {
 namespace {
-
 
 TEST_F(EventConditionTestsTest, ConditionsWithACaptionHangTheirLabelAndForceSwitchesUnderTheirGroup) {
   DbgMenuStaticLabelNode groupNode(u"group");
@@ -752,7 +749,7 @@ TEST_F(RegionConditionsTest, ANetworkRegionKeepsItsFlagWhileAnyAdmittedPlayerIsI
   Frame();
   EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
   EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1122));  // the players' type is -1
-  EXPECT_EQ("1", Calls());  // the first entry
+  EXPECT_EQ("1", Calls());                                       // the first entry
   world.players[0] = {4, 0, 0, 1};
   Frame();
   EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
@@ -763,7 +760,8 @@ TEST_F(RegionConditionsTest, ANetworkRegionKeepsItsFlagWhileAnyAdmittedPlayerIsI
   EXPECT_EQ("2", Calls());  // the last one left
   EXPECT_EQ(3, Conditions());
   EXPECT_TRUE(ZarnEventConditionNetRegion::AdmitsChrType(255, 3));
-  for (tl_uint8 mask : {0x10, 0x20, 0x40, 0x80, 0xF0}) EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(mask, 3));
+  for (tl_uint8 mask : {0x10, 0x20, 0x40, 0x80, 0xF0})
+    EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(mask, 3));
   EXPECT_TRUE(ZarnEventConditionNetRegion::AdmitsChrType(0x20, 8));
   EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(0x20, 0));
 }

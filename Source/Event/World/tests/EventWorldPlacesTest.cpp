@@ -31,10 +31,11 @@ TEST(EventWorldPlacesTest, AStartPointByIdFallsBackToTheFirstStartPointOfTheFirs
     Vec4 at, turn;
     EXPECT_FALSE(FindEventStartPoint(5, &at, &turn));  // no world
     reswrite::MsbDesc desc;
-    desc.parts = {StartPart("c0000_0000", 7, 1.0f), StartPart("c0000_0001", -1, 2.0f), StartPart("c0000_0002", 9, 3.0f)};
+    desc.parts = {StartPart("c0000_0000", 7, 1.0f), StartPart("c0000_0001", -1, 2.0f),
+                  StartPart("c0000_0002", 9, 3.0f)};
     const std::string bytes = reswrite::WriteMsb(desc);
-    MsbResCap* layout = MsbMan::GetInstance()->LoadMsb(u"m10_00_00_00", bytes.data(),
-                                                       static_cast<tl_uint32>(bytes.size()));
+    MsbResCap* layout =
+        MsbMan::GetInstance()->LoadMsb(u"m10_00_00_00", bytes.data(), static_cast<tl_uint32>(bytes.size()));
     ASSERT_NE(nullptr, layout);
     WorldInfoOwner world;
     const tl_uint32 ids[] = {0x0A000000u, 0x0A010000u};

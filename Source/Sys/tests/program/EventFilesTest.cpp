@@ -5,7 +5,8 @@
 // frame of play, when the event manager's update begins). The block's region is filed in
 // the event observer when the block's events start; its second event waits until the
 // player is placed in that region and then sets its flag (11000110) in the next frames.
-// The block's objects are found by their entity ids.
+// The sample event script's region condition sees the player enter the same region and its
+// handler sets flag 1110 in the same frames. The block's objects are found by their ids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,9 +67,10 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   int activatedAt = -1, flagAt = -1, commonWaitingAt = -1, firstUpdateAt = -1;
   constexpr tl_int32 kRegionFlag = 11000110;
   constexpr tl_int32 kRegion = 1000500;
-  int placedAt = -1, regionFlagAt = -1;
+  constexpr tl_int32 kScriptRegionFlag = 1110;
+  int placedAt = -1, regionFlagAt = -1, scriptFlagAt = -1;
   bool regionFlagBeforePlacing = false, regionFiled = false, doorFound = false;
-  for (int frame = 1; frame <= 1500 && (regionFlagAt < 0 || frame <= regionFlagAt + 5); ++frame) {
+  for (int frame = 1; frame <= 1500 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5); ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = EventFilesInGameStep()) != nullptr) {
       StartDebugCharacter();  // the debug start's character, as the debug selection makes it
@@ -81,8 +83,9 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
     if (flagAt < 0 && ZarnEventFlagManImp::GetEventFlagOfStore(kBlockFlag)) flagAt = frame;
     if (commonWaitingAt < 0 && list->FindForMap(0, -1) && list->GetStartedFiles().count(-1)) commonWaitingAt = frame;
     const bool regionFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kRegionFlag);
+    const bool scriptFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kScriptRegionFlag);
     if (placedAt < 0) {
-      regionFlagBeforePlacing = regionFlagBeforePlacing || regionFlag;
+      regionFlagBeforePlacing = regionFlagBeforePlacing || regionFlag || scriptFlag;
       // Twenty frames after the block's own flag (the player stands at its start by then), it
       // is placed in the region's middle.
       WorldChrManImp* chrs = WorldChrManImp::GetInstance();
@@ -96,8 +99,9 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
         hooks->place(chrs->localPlayer, Vec4{-1.5f, 0.0f, 2.0f, 1.0f}, Vec4{0.0f, 3.14159265f, 0.0f, 0.0f});
         placedAt = frame;
       }
-    } else if (regionFlagAt < 0 && regionFlag) {
-      regionFlagAt = frame;
+    } else {
+      if (regionFlagAt < 0 && regionFlag) regionFlagAt = frame;
+      if (scriptFlagAt < 0 && scriptFlag) scriptFlagAt = frame;
     }
   }
   EmkEventInsList* list = EmkEventInsList::GetInstance();
@@ -125,6 +129,8 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   EXPECT_FALSE(regionFlagBeforePlacing);
   ASSERT_GE(regionFlagAt, 0) << "the region event never set its flag";
   EXPECT_LE(regionFlagAt - placedAt, 5);
+  ASSERT_GE(scriptFlagAt, 0) << "the script's region handler never set its flag";
+  EXPECT_LE(scriptFlagAt - placedAt, 2);
   ResetEventFilesProgram();
   EXPECT_EQ(nullptr, EmkEventInsList::GetInstance());
   EXPECT_EQ(nullptr, ZarnEventResManImp::GetInstance());
