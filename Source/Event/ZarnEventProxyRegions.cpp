@@ -1,5 +1,6 @@
-// The event proxy's region registrations: "OnRegionIn", "OnRegionJustIn", "OnRegionJustOut"
-// (refused while the event's flag is on) and the network region's four forms.
+// The event proxy's region registrations: "OnRegionIn", "OnRegionJustIn", "OnRegionJustOut",
+// the player's action-button forms (all refused while the event's flag is on) and the
+// network region's four forms.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/ZarnEventConditionRegion.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -45,6 +46,47 @@ bool ZarnEventProxy::OnRegionJustIn(int eventId, int chrId, int regionId, const 
 
 bool ZarnEventProxy::OnRegionJustOut(int eventId, int chrId, int regionId, const char* handler, bool once) {
   return RegisterRegion(5, ZarnEventConditionRegion::kJustOut, eventId, chrId, regionId, handler, once);
+}
+
+bool ZarnEventProxy::RegisterActionRegion(tl_int32 kind, int eventId, int regionId, const char* handler,
+                                          tl_float32 angle, int helpId, tl_uint8 attribute, bool once) {
+  if (stateRecord_ && ZarnEventFlagManImp::GetEventFlagOfStore(eventId)) return false;
+  AddToObserver<ZarnEventConditionRegion>(eventId, 2, once, kind, 10000, regionId, helpId, attribute, angle);
+  return Register(2, handler, once, eventId, 10000, regionId);
+}
+
+bool ZarnEventProxy::OnPlayerActionInRegion(int eventId, int regionId, const char* handler, int helpId, bool once) {
+  return RegisterActionRegion(ZarnEventConditionRegion::kInAction, eventId, regionId, handler, 0.0f, helpId, 255, once);
+}
+
+bool ZarnEventProxy::OnPlayerActionInRegionAttribute(int eventId, int regionId, const char* handler, int helpId,
+                                                     unsigned char attribute, bool once) {
+  return RegisterActionRegion(ZarnEventConditionRegion::kInAction, eventId, regionId, handler, 0.0f, helpId, attribute,
+                              once);
+}
+
+bool ZarnEventProxy::OnPlayerActionInRegionAngle(int eventId, int regionId, const char* handler, float angle,
+                                                 int helpId, bool once) {
+  return RegisterActionRegion(ZarnEventConditionRegion::kInAction, eventId, regionId, handler, angle, helpId, 255,
+                              once);
+}
+
+bool ZarnEventProxy::OnPlayerActionInRegionAngleAttribute(int eventId, int regionId, const char* handler, float angle,
+                                                          int helpId, unsigned char attribute, bool once) {
+  return RegisterActionRegion(ZarnEventConditionRegion::kInAction, eventId, regionId, handler, angle, helpId, attribute,
+                              once);
+}
+
+bool ZarnEventProxy::OnActionEventRegion(int eventId, int regionId, const char* handler, float angle, int helpId,
+                                         bool once) {
+  return RegisterActionRegion(ZarnEventConditionRegion::kActionRegionInAction, eventId, regionId, handler, angle,
+                              helpId, 255, once);
+}
+
+bool ZarnEventProxy::OnActionEventRegionAttribute(int eventId, int regionId, const char* handler, float angle,
+                                                  int helpId, unsigned char attribute, bool once) {
+  return RegisterActionRegion(ZarnEventConditionRegion::kActionRegionInAction, eventId, regionId, handler, angle,
+                              helpId, attribute, once);
 }
 
 bool ZarnEventProxy::OnNetRegion(int eventId, int regionId) {

@@ -768,3 +768,38 @@ TEST_F(RegionConditionsTest, ANetworkRegionKeepsItsFlagWhileAnyAdmittedPlayerIsI
 
 }  // namespace
 }  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+TEST_F(RegionConditionsTest, TheActionFormsPromptInsideAndFireOnThePress) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  world.chrs[10000].front = {0, 0, 1, 0};
+  ASSERT_TRUE(proxy.OnActionEventRegion(1130, 1100500, "h", 30.0f, 10010100, true));
+  FakeBox* region = reinterpret_cast<FakeBox*>(observer->FindRegion(1100500));
+  EXPECT_EQ(30.0f, region->angle);
+  // A busy action record: no prompt, and the entry is not seen.
+  world.chrs[10000].actionWord = 1;
+  Frame();
+  EXPECT_EQ(-1, Shown());
+  world.chrs[10000].actionWord = 0;
+  Frame();
+  EXPECT_EQ(10010100, Shown());
+  promptLinks.press = true;
+  Frame();
+  prompts->Update(1.0f / 30);
+  Frame();
+  EXPECT_EQ("1", Calls());
+  EXPECT_EQ(0, Conditions());
+  promptLinks.press = false;
+  // "OnRegionIn" on the same region switches the angle test off again.
+  ASSERT_TRUE(proxy.OnRegionIn(1131, 10000, 1100500, "h", true));
+  EXPECT_EQ(0.0f, region->angle);
+  // The plain form keys its handler on the player and the region.
+  ASSERT_TRUE(proxy.OnPlayerActionInRegionAttribute(1132, 1100500, "h", 10010100, 0x10, true));
+  EXPECT_EQ(2, Conditions());
+}
+
+}  // namespace
+}  // namespace eventtest
