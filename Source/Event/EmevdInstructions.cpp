@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Event/EmevdConditionBanks.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventIns.h"
@@ -208,6 +209,7 @@ struct BuiltInBanks {
     Banks()[1000] = std::vector<EmevdInstructionRow>(std::begin(kBank1000), std::end(kBank1000));
     Banks()[2000] = std::vector<EmevdInstructionRow>(std::begin(kBank2000), std::end(kBank2000));
     Banks()[3] = std::vector<EmevdInstructionRow>(std::begin(kBank3), std::end(kBank3));
+    for (tl_int32 bank : {1, 3, 4, 5, 11, 1001, 1003, 1005}) AppendConditionRows(bank, Banks()[bank]);
   }
 };
 

@@ -1,22 +1,29 @@
 #include "Source/Event/EventCompanions.h"
 
+#include "Source/Event/ZarnEventDbgSys.h"
+
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/TendencyManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
 EventCompanions::~EventCompanions() { DropSnapshot(); }
 
-void EventCompanions::Create() {
+void EventGameManLinks::CreateCompanions(GameMan& game) { events.Create(game.GetDebugParent(0)); }
+
+void EventCompanions::Create(DbgMenuItemNode* debugParent) {
   if (!EventPlayState::GetInstance()) EventPlayState::Create();
   if (!ZarnEventFlagManImp::GetInstance()) ZarnEventFlagManImp::Create();
   if (!TendencyManImp::GetInstance()) TendencyManImp::Create();
+  ZarnEventDbgSys::Create(debugParent);
 }
 
 void EventCompanions::Destroy() {
   DropSnapshot();
+  ZarnEventDbgSys::Destroy();
   TendencyManImp::Destroy();
   ZarnEventFlagManImp::Destroy();
   EventPlayState::Destroy();

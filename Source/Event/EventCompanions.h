@@ -12,6 +12,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+
 class EventCompanions {
  public:
   EventCompanions() {}
@@ -19,8 +21,9 @@ class EventCompanions {
   EventCompanions(const EventCompanions&) = delete;
   EventCompanions& operator=(const EventCompanions&) = delete;
 
-  // Makes EventPlayState, the flag store (built) and TendencyManImp, each when absent.
-  void Create();
+  // Makes EventPlayState, the flag store (built), TendencyManImp and the event debug
+  // system (its node under the parent), each when absent.
+  void Create(DbgMenuItemNode* debugParent = nullptr);
   void Destroy();
 
   bool HasEventSystemState() const;
@@ -45,7 +48,8 @@ class EventCompanions {
 
 class EventGameManLinks : public GameManLinks {
  public:
-  void CreateCompanions(GameMan&) override { events.Create(); }
+  // The debug system's node goes under the game manager's first debug parent.
+  void CreateCompanions(GameMan& game) override;
   void DestroyCompanions() override { events.Destroy(); }
   bool HasEventSystemState() override { return events.HasEventSystemState(); }
   bool IsEventFlagManActive() override { return events.IsEventFlagManActive(); }

@@ -1,11 +1,105 @@
 #include "Source/Event/EventCondition.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 
 namespace NS_ZARN {
+
+EventCondition::~EventCondition() { DetachDebugNode(); }
+
+namespace {
+
+tl_int32 ConditionTitle(EventCondition* c, DbgMenuCbRecord& record, tl_int32) {
+  if (record.kind == 2 && record.text && c) record.text->append(c->GetDebugLabel().c_str());
+  return 0;
+}
+
+// The two force switches: item 0 the force bit, item 1 the forced result; a decision or a
+// step either way flips the switch.
+void UpdateForceItem(EventCondition* c, const DbgMenuInput& input, tl_int32 item) {
+  const tl_uint32 flip = DbgMenuInput::kDecide | DbgMenuInput::kIncrease | DbgMenuInput::kDecrease;
+  if (!c || !(input.flags & flip)) return;
+  const bool force = (c->debugFlags & EventCondition::kDebugForce) != 0;
+  const bool forced = (c->debugFlags & EventCondition::kDebugForcedResult) != 0;
+  if (item == 0) {
+    c->SetForced(!force, forced);
+  } else if (item == 1) {
+    c->SetForced(force, !forced);
+  }
+}
+
+void DrawForceItem(EventCondition* c, DbgMenuDraw& draw, tl_int32 item) {
+  if (!c) return;
+  if (item == 0) {
+    draw.PrintLineF(u"≪%ls≫ < 条件成立状態を強制", (c->debugFlags & EventCondition::kDebugForce) ? u"有効" : u"無効");
+  } else if (item == 1) {
+    draw.PrintLineF(u"≪%ls≫ < 強制する状態",
+                    (c->debugFlags & EventCondition::kDebugForcedResult) ? u"成立" : u"不成立");
+  } else {
+    draw.PrintLineF(u"unknown");
+  }
+}
+
+}  // namespace
+
+void EventCondition::AttachDebugNode(DbgMenuItemNode* parent) {
+  DetachDebugNode();
+  const tl_wchar* caption = GetDebugCaption();
+  if (!parent || !caption) return;
+  typedef DbgMenuEzCbExStaticLabelNode<EventCondition, tl_int32> ConditionNode;
+  debugNode_ = DbgMenuAddOwned(parent, new ConditionNode(u"", this, &ConditionTitle, 0));
+  if (!debugNode_) return;
+  for (tl_int32 item = 0; item < 2; ++item) {
+    DbgMenuAddOwned(debugNode_,
+                    new DbgMenuEzCbItem<EventCondition, tl_int32>(this, &UpdateForceItem, &DrawForceItem, item));
+  }
+}
+
+void EventCondition::DetachDebugNode() {
+  if (!debugNode_) return;
+  DbgMenuItem* entry = debugNode_;
+  debugNode_ = nullptr;
+  DbgMenuDeleteEntry(entry);
+}
+
+std::u16string EventCondition::GetDebugLabel() const {
+  std::u16string text = GetDebugCaption() ? GetDebugCaption() : u"";
+  text += GetEffectiveResult() ? u":[○]" : u":[×]";
+  AppendDebugFields(text);
+  return text;
+}
+
+const tl_wchar* EventCompareText(tl_int32 code) {
+  static const tl_wchar* const kTexts[] = {u"=", u"!=", u">", u"<", u">=", u"<="};
+  return code >= 0 && code <= 5 ? kTexts[code] : u"謎";
+}
+
+void EcTestEventFlagState::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[48];
+  TLFormatW(field, 47, u"[%d][%ls]", flag_, target_ ? u"ON" : u"OFF");
+  text += field;
+}
+
+void EcTestPassTime::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[48];
+  TLFormatW(field, 47, u"[%.3f]", static_cast<double>(remaining_));
+  text += field;
+}
+
+void EcTestConditionGroupConditionState::AppendDebugFields(std::u16string& text) const {
+  tl_wchar field[48];
+  if (group_ == 0) {
+    TLFormatW(field, 47, u"[実行条件][%d]", static_cast<tl_int32>(target_));
+  } else if (group_ > 0) {
+    TLFormatW(field, 47, u"[AND%d][%d]", static_cast<tl_int32>(group_), static_cast<tl_int32>(target_));
+  } else {
+    TLFormatW(field, 47, u"[OR%d][%d]", -static_cast<tl_int32>(group_), static_cast<tl_int32>(target_));
+  }
+  text += field;
+}
 
 void EventConditionGroup::Update(tl_float32 dt, ZarnEventIns* instance) {
   for (EventCondition* c = first; c; c = c->next) c->Update(dt, instance);
@@ -60,7 +154,10 @@ void AttachSetDebugNode(EventConditionSet& set, DbgMenuItemNode* instanceNode) {
 }
 
 void DetachSetDebugNodes(EventConditionSet& set) {
-  for (EventConditionGroup* g = set.first; g; g = g->next) DropNode(g->debugNode);
+  for (EventConditionGroup* g = set.first; g; g = g->next) {
+    for (EventCondition* c = g->first; c; c = c->next) c->DetachDebugNode();
+    DropNode(g->debugNode);
+  }
   DropNode(set.debugParent);
 }
 
@@ -89,6 +186,7 @@ bool AddCondition(EventConditionSet& set, tl_int32 number, EventCondition* condi
   EventCondition** tail = &group->first;
   while (*tail) tail = &(*tail)->next;
   *tail = condition;
+  if (group->debugNode) condition->AttachDebugNode(group->debugNode);
   return true;
 }
 

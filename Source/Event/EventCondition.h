@@ -26,9 +26,22 @@ class EventCondition {
   EventCondition() {}
   EventCondition(const EventCondition&) = delete;
   EventCondition& operator=(const EventCondition&) = delete;
-  virtual ~EventCondition() {}
+  // Gives back its debug node.
+  virtual ~EventCondition();
   // Runs the test and writes the result. The base does nothing.
   virtual void Update(tl_float32 dt, ZarnEventIns* instance) { (void)dt, (void)instance; }
+
+  // ---- the debug page: a class with a caption hangs a label node under its group's node
+  // ("<caption>:[○]..." with the effective result and the class's fields), with the two
+  // force switches beneath it; a class without one (null) has no node.
+  virtual const tl_wchar* GetDebugCaption() const { return nullptr; }
+  // The bracketed fields after the result sign (none in the base).
+  virtual void AppendDebugFields(std::u16string& text) const { (void)text; }
+  // Detaches first; nothing without a parent or a caption.
+  void AttachDebugNode(DbgMenuItemNode* parent);
+  void DetachDebugNode();
+  std::u16string GetDebugLabel() const;
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
 
   bool GetEffectiveResult() const {
     return (debugFlags & kDebugForce) ? (debugFlags & kDebugForcedResult) != 0 : (result & 1) != 0;
@@ -44,7 +57,13 @@ class EventCondition {
   tl_int8 groupNumber = 0;
   tl_int32 identifier = -1;
   tl_uint8 debugFlags = 0;
+
+ private:
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
+
+// The debug text of a comparison code ("=", "!=", ">", "<", ">=", "<="; "謎" for others).
+const tl_wchar* EventCompareText(tl_int32 code);
 
 class EventConditionGroup {
  public:
@@ -111,6 +130,8 @@ class EcTestEventFlagState : public EventCondition {
   // The one-shot form.
   static bool EvaluateOnce(tl_int32 flag, tl_uint8 target, ZarnEventIns* instance);
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"イベントフラグがONか"; }
+  void AppendDebugFields(std::u16string& text) const override;
 
  private:
   tl_int32 flag_;
@@ -126,6 +147,7 @@ class EcTestMultiEventFlagState : public EventCondition {
   EcTestMultiEventFlagState(tl_int32 first, tl_int32 last, tl_uint8 mode) : first_(first), last_(last), mode_(mode) {}
   static bool EvaluateOnce(tl_uint8 mode, tl_int32 first, tl_int32 last, ZarnEventIns* instance);
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"複数イベントフラグがONか"; }
 
  private:
   tl_int32 first_;
@@ -144,6 +166,8 @@ class EcTestPassTime : public EventCondition {
   }
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
   tl_float32 GetRemaining() const { return remaining_; }
+  const tl_wchar* GetDebugCaption() const override { return u"タイマー"; }
+  void AppendDebugFields(std::u16string& text) const override;
 
  private:
   tl_float32 remaining_;
@@ -165,6 +189,8 @@ class EcTestConditionGroupConditionState : public EventCondition {
   EcTestConditionGroupConditionState(tl_int32 group, tl_uint8 target)
       : group_(static_cast<tl_int8>(group)), target_(target) {}
   void Update(tl_float32 dt, ZarnEventIns* instance) override;
+  const tl_wchar* GetDebugCaption() const override { return u"対象条件グループが成立か"; }
+  void AppendDebugFields(std::u16string& text) const override;
 
  private:
   tl_int8 group_;

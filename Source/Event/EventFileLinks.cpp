@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -19,7 +20,18 @@ EventFileLinks& EventFileLinks::Get() { return *g_eventFileLinks; }
 void EventFileLinks::Set(EventFileLinks* links) { g_eventFileLinks = links ? links : &g_noEventFileLinks; }
 
 void EventFileLinks::StopMapEventState(tl_int32 mapId) {
-  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->ForgetMap(mapId);
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (!man) return;
+  man->ForgetMap(mapId);
+  man->DeleteEventBodies(mapId);
+}
+
+void EventFileLinks::ResetFlagsForReload() {
+  if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ClearSetA();
+}
+
+void EventFileLinks::DeleteAllEventBodies() {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->DeleteEventBodies(ZarnEventMan::kAllMaps);
 }
 
 bool EventFileLinks::AreEventsSuppressed() {

@@ -8,6 +8,8 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+struct Vec4;
+
 namespace NS_ZARN {
 
 class EventFileLinks {
@@ -30,22 +32,26 @@ class EventFileLinks {
   virtual void SetReloadState(tl_int32 state) { (void)state; }
   // The map id of the block the local player stands in; -1 without one.
   virtual tl_int32 GetPlayerBlockMapId() { return -1; }
+  // Moves the local player to the position, keeping its facing (the debug teleport);
+  // false without a player.
+  virtual bool PlaceLocalPlayer(const Vec4& position) { return (void)position, false; }
   // The object-action manager re-checks the object actions of the block.
   virtual void RecheckBlockObjActions(tl_int32 mapId) { (void)mapId; }
   // The party-member information's pending event-driven member placement.
   virtual void PlaceEventDrivenMembers() {}
   // The event manager's per-map state of the map id is removed: its per-map event list
-  // here (the observer drops those events' conditions); object-effect records, event
-  // bodies and the online-feature registry where they exist.
+  // here (the observer drops those events' conditions), then its event bodies; the
+  // object-effect records and the online-feature registry where they exist.
   virtual void StopMapEventState(tl_int32 mapId);
   // All of the event manager's event bodies are deleted (on a reload).
-  virtual void DeleteAllEventBodies() {}
+  virtual void DeleteAllEventBodies();
   // The block's map points become regions (false at the first that cannot be made) and
   // are removed again.
   virtual bool AddBlockRegions(tl_int32 mapId) { return (void)mapId, true; }
   virtual void RemoveBlockRegions(tl_int32 mapId) { (void)mapId; }
-  // The event flag store's per-reload state.
-  virtual void ResetFlagsForReload() {}
+  // The event flag store's per-reload state: the base clears the flags that do not survive
+  // an event reload (the store's set A).
+  virtual void ResetFlagsForReload();
 
   // ---- the debug capture: the local date and time (year, month, day, hour, minute,
   // second) and the writing of a whole file (false when it could not be written whole).

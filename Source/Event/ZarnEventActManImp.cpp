@@ -74,6 +74,22 @@ tl_int32 GetActionKindPriority(tl_int32 kind) {
   return entry ? entry->priority : 0;
 }
 
+tl_int32 GetActionButtonCategory(tl_int32 parameterId) {
+  if (parameterId < 0) return 0;
+  switch ((parameterId % 1000) / 100) {
+    case 1:
+      return 7;
+    case 3:
+    case 4:
+    case 5:
+      return 8;
+    case 6:
+      return 9;
+    default:
+      return 10;
+  }
+}
+
 ZarnEventActManImp::ZarnEventActManImp(TLKR::TLAllocator* heap) : heap_(heap) {}
 
 ZarnEventActManImp::~ZarnEventActManImp() {

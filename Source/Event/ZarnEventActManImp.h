@@ -79,6 +79,9 @@ struct ActionKindEntry {
 const ActionKindEntry* FindActionKind(tl_int32 kind);
 // The kind's priority; 0 for a kind without entry.
 tl_int32 GetActionKindPriority(tl_int32 kind);
+// The prompt kind of an action-button parameter id: 0 for a negative id, else by the
+// hundreds digit of (id mod 1000): 1 gives 7, 3 to 5 give 8, 6 gives 9, any other 10.
+tl_int32 GetActionButtonCategory(tl_int32 parameterId);
 
 struct ActionCandidate {
   enum : tl_uint8 {

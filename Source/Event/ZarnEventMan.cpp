@@ -221,6 +221,31 @@ void ZarnEventMan::ForgetMap(tl_int32 mapId) {
   mapEvents.erase(it);
 }
 
+const ZarnEventMan::EventBody* ZarnEventMan::FindEventBody(tl_int32 bodyId, tl_int32 chrEntityId) const {
+  const EventBody* found = nullptr;
+  for (const EventBody& b : eventBodies) {
+    if (b.bodyId != -1 && b.bodyId == bodyId && b.chrEntityId == chrEntityId) found = &b;
+  }
+  return found;
+}
+
+ZarnEventMan::EventBody* ZarnEventMan::AddEventBody(tl_int32 bodyId, tl_int32 chrEntityId, tl_int32 hp,
+                                                    tl_int32 mapId) {
+  if (bodyId == -1) return nullptr;
+  for (EventBody& b : eventBodies) {
+    if (b.bodyId != -1) continue;
+    b = {bodyId, chrEntityId, hp, mapId};
+    return &b;
+  }
+  return nullptr;
+}
+
+void ZarnEventMan::DeleteEventBodies(tl_int32 mapId) {
+  for (EventBody& b : eventBodies) {
+    if (mapId == kAllMaps || b.mapId == mapId) b = EventBody();
+  }
+}
+
 void EventManUpdate(ZarnEventMan* man, tl_float32 dt) {
   if (!man) return;
   EventManLinks& links = EventManLinks::Get();

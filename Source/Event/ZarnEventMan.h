@@ -125,6 +125,23 @@ class ZarnEventMan {
   // status 0 and the kick event id.
   tl_int32 objectActionStatus = -1;
   tl_int32 objectActionKickEventId = -1;
+  // The event bodies: 40 slots of the bodies the events made (a slot is free while its
+  // body id is -1).
+  static constexpr tl_int32 kEventBodyCount = 40;
+  struct EventBody {
+    tl_int32 bodyId = -1;
+    tl_int32 chrEntityId = -1;
+    tl_int32 hp = 0;
+    tl_int32 mapId = -1;
+  };
+  EventBody eventBodies[kEventBodyCount];
+  // The last slot whose body id and character both match, or null.
+  const EventBody* FindEventBody(tl_int32 bodyId, tl_int32 chrEntityId) const;
+  // Files a body in the first free slot; null when all 40 are taken.
+  EventBody* AddEventBody(tl_int32 bodyId, tl_int32 chrEntityId, tl_int32 hp, tl_int32 mapId);
+  // Frees every body of the map id; with mapId kAllMaps every body.
+  static constexpr tl_int32 kAllMaps = 0x7FFFFFFF;
+  void DeleteEventBodies(tl_int32 mapId);
   // Cue handles started by the event scripts (0: none).
   tl_uint32 eventCues[kEventCueCount] = {};
   tl_int32 lastAreaCheck = -1;

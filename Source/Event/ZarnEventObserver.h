@@ -20,6 +20,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
 #include "Source/Event/EventManLinks.h"
 
+struct Vec4;
+
 namespace NS_ZARN {
 
 class ZarnEventCondition;
@@ -38,6 +40,14 @@ struct EventRegionHooks {
   // The debug draw of a region, and the clearing of its tested-this-frame flag.
   void (*draw)(ZarnRegion* region);
   void (*clearTested)(ZarnRegion* region);
+  // Whether the region contains the point; and its facing test with the angle (degrees)
+  // for a point and a facing direction.
+  bool (*contains)(const ZarnRegion* region, const Vec4& point);
+  bool (*testFacing)(ZarnRegion* region, tl_float32 angle, const Vec4& point, const Vec4& facing);
+  // The region's facing angle in degrees (0: no facing test), shared by every condition on
+  // the region; and its writing.
+  tl_float32 (*getAngle)(const ZarnRegion* region);
+  void (*setAngle)(ZarnRegion* region, tl_float32 degrees);
 };
 void SetEventRegionHooks(const EventRegionHooks* hooks);
 const EventRegionHooks* GetEventRegionHooks();

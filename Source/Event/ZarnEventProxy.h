@@ -102,6 +102,14 @@ class ZarnEventProxy {
   typedef std::vector<ByteRange, TLKR::TLStdAllocator<ByteRange>> ByteRangeList;
 
   bool Register(tl_int32 kind, const char* handler, bool once, tl_int32 param1, tl_int32 param2, tl_int32 param3);
+  // The character region forms: refused while the event's flag is on; the condition, then
+  // the handler under (mode, event, character, region).
+  bool RegisterRegion(tl_int32 mode, tl_int32 kind, int eventId, int chrId, int regionId, const char* handler,
+                      bool once);
+  // The player's action-button forms (mode 2, character 10000): the prompt's help id,
+  // situation mask and the angle written into the region.
+  bool RegisterActionRegion(tl_int32 kind, int eventId, int regionId, const char* handler, tl_float32 angle,
+                            int helpId, tl_uint8 attribute, bool once);
   void SendFlagPacket(tl_int32 flagId);
 
   TLLU::TLLua* lua_ = nullptr;

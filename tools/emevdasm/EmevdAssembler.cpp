@@ -103,11 +103,14 @@ bool Instruction(const std::vector<std::string>& words, int line, EmevdInstructi
   }
   out->args.assign(size, 0);
   std::vector<std::uint8_t> tail;
+  long long cut = -1;
   for (std::size_t w = 1; w < words.size(); ++w) {
     const std::size_t eq = words[w].find('=');
     if (eq == std::string::npos) return Fail(error, line, "expected key=value: " + words[w]);
     const std::string key = words[w].substr(0, eq), value = words[w].substr(eq + 1);
-    if (key == "layer") {
+    if (key == "size") {
+      if (!Number(value, &cut) || cut < 0 || cut > 0xFFFF) return Fail(error, line, "not an argument size: " + value);
+    } else if (key == "layer") {
       const std::size_t colon = value.find(':');
       long long a = 0, b = 0;
       if (colon == std::string::npos || !Number(value.substr(0, colon), &a) || !Number(value.substr(colon + 1), &b)) {
@@ -154,6 +157,7 @@ bool Instruction(const std::vector<std::string>& words, int line, EmevdInstructi
     }
   }
   out->args.insert(out->args.end(), tail.begin(), tail.end());
+  if (cut >= 0) out->args.resize(static_cast<std::size_t>(cut), 0);
   return true;
 }
 
@@ -165,8 +169,52 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {0, 1, "IfCompare", {{"g", 'b', 0}, {"cmp", 'B', 1}, {"left", 'i', 4}, {"right", 'i', 8}}},
       {1, 0, "IfElapsedSeconds", {{"g", 'b', 0}, {"seconds", 'f', 4}}},
       {1, 1, "IfElapsedFrames", {{"g", 'b', 0}, {"frames", 'i', 4}}},
+      {1, 2, "IfRandomSeconds", {{"g", 'b', 0}, {"min", 'f', 4}, {"max", 'f', 8}}},
+      {1, 3, "IfRandomFrames", {{"g", 'b', 0}, {"min", 'i', 4}, {"max", 'i', 8}}},
       {3, 0, "IfEventFlag", {{"g", 'b', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
       {3, 1, "IfEventFlagRange", {{"g", 'b', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {3, 2, "IfRegionSide", {{"g", 'b', 0}, {"target", 'B', 1}, {"chr", 'i', 4}, {"region", 'i', 8}}},
+      {3, 3, "IfDistance", {{"g", 'b', 0}, {"target", 'B', 1}, {"first", 'i', 4}, {"second", 'i', 8}, {"distance", 'f', 12}}},
+      {3, 4, "IfHasItem", {{"g", 'b', 0}, {"kind", 'B', 1}, {"item", 'i', 4}, {"target", 'B', 8}}},
+      {3, 5, "IfActionButton", {{"g", 'b', 0}, {"shape", 'i', 4}, {"target", 'i', 8}, {"angle", 'f', 12}, {"dmypoly", 'h', 16}, {"range", 'f', 20}, {"param", 'i', 24}, {"prompt", 'B', 28}, {"blockflag", 'i', 32}}},
+      {3, 6, "IfMultiplayState", {{"g", 'b', 0}, {"kind", 'B', 1}}},
+      {3, 7, "IfAllPlayersRegionSide", {{"g", 'b', 0}, {"side", 'B', 1}, {"region", 'i', 4}}},
+      {3, 8, "IfCurrentMap", {{"g", 'b', 0}, {"target", 'B', 1}, {"area", 'B', 2}, {"block", 'B', 3}}},
+      {3, 9, "IfEventMeddle", {{"g", 'b', 0}, {"id", 'i', 4}}},
+      {3, 10, "IfEventFlagCount", {{"g", 'b', 0}, {"r", 'B', 1}, {"first", 'i', 4}, {"last", 'i', 8}, {"cmp", 'B', 12}, {"count", 'i', 16}}},
+      {3, 11, "IfTendency", {{"g", 'b', 0}, {"kind", 'B', 1}, {"cmp", 'B', 2}, {"value", 'B', 3}}},
+      {3, 12, "IfEventValue", {{"g", 'b', 0}, {"flag", 'i', 4}, {"width", 'B', 8}, {"cmp", 'B', 9}, {"value", 'i', 12}}},
+      {3, 13, "IfActionButtonChecked", {{"g", 'b', 0}, {"shape", 'i', 4}, {"target", 'i', 8}, {"angle", 'f', 12}, {"dmypoly", 'h', 16}, {"range", 'f', 20}, {"param", 'i', 24}, {"prompt", 'B', 28}, {"blockflag", 'i', 32}}},
+      {3, 14, "IfItemDroppedInRegion", {{"g", 'b', 0}, {"region", 'i', 4}}},
+      {3, 15, "IfItemDropped", {{"g", 'b', 0}, {"kind", 'i', 4}, {"item", 'i', 8}}},
+      {3, 16, "IfHasItemOrInBox", {{"g", 'b', 0}, {"kind", 'B', 1}, {"item", 'i', 4}, {"target", 'B', 8}}},
+      {3, 17, "IfClearCount", {{"g", 'b', 0}, {"cmp", 'B', 1}, {"count", 'B', 2}}},
+      {3, 18, "IfActionButtonDoor", {{"g", 'b', 0}, {"shape", 'i', 4}, {"target", 'i', 8}, {"angle", 'f', 12}, {"dmypoly", 'h', 16}, {"range", 'f', 20}, {"param", 'i', 24}, {"prompt", 'B', 28}, {"blockflag", 'i', 32}, {"door", 'i', 36}}},
+      {3, 19, "IfActionButtonDoorChecked", {{"g", 'b', 0}, {"shape", 'i', 4}, {"target", 'i', 8}, {"angle", 'f', 12}, {"dmypoly", 'h', 16}, {"range", 'f', 20}, {"param", 'i', 24}, {"prompt", 'B', 28}, {"blockflag", 'i', 32}, {"door", 'i', 36}}},
+      {3, 20, "IfEventValues", {{"g", 'b', 0}, {"first", 'i', 4}, {"firstwidth", 'B', 8}, {"cmp", 'B', 9}, {"second", 'i', 12}, {"secondwidth", 'B', 16}}},
+      {3, 22, "IfOnlineMode", {{"g", 'b', 0}, {"target", 'B', 1}}},
+      {4, 0, "IfChrDead", {{"g", 'b', 0}, {"chr", 'i', 4}, {"target", 'B', 8}}},
+      {4, 1, "IfChrDamaged", {{"g", 'b', 0}, {"chr", 'i', 4}, {"attacker", 'i', 8}}},
+      {4, 2, "IfChrHpRate", {{"g", 'b', 0}, {"chr", 'i', 4}, {"cmp", 'B', 8}, {"rate", 'f', 12}}},
+      {4, 3, "IfChrType", {{"g", 'b', 0}, {"chr", 'i', 4}, {"type", 'B', 8}}},
+      {4, 4, "IfChrTarget", {{"g", 'b', 0}, {"chr", 'i', 4}, {"value", 'i', 8}, {"target", 'B', 12}}},
+      {4, 5, "IfChrSpEffect", {{"g", 'b', 0}, {"chr", 'i', 4}, {"effect", 'i', 8}, {"target", 'B', 12}}},
+      {4, 6, "IfChrPartHp", {{"g", 'b', 0}, {"chr", 'i', 4}, {"part", 'i', 8}, {"value", 'i', 12}, {"cmp", 'B', 16}}},
+      {4, 7, "IfChrBackReadReady", {{"g", 'b', 0}, {"chr", 'i', 4}, {"target", 'B', 8}}},
+      {4, 8, "IfChrEventMsg", {{"g", 'b', 0}, {"chr", 'i', 4}, {"msg", 'i', 8}, {"target", 'B', 12}}},
+      {4, 9, "IfChrAiState", {{"g", 'b', 0}, {"chr", 'i', 4}, {"kind", 'B', 8}}},
+      {4, 10, "IfLanternMode", {{"g", 'b', 0}, {"target", 'B', 1}}},
+      {4, 11, "IfStartingClass", {{"g", 'b', 0}, {"class", 'B', 1}}},
+      {4, 12, "IfCovenant", {{"g", 'b', 0}, {"covenant", 'B', 1}}},
+      {4, 13, "IfSoulLevel", {{"g", 'b', 0}, {"cmp", 'B', 1}, {"level", 'i', 4}}},
+      {4, 14, "IfChrHpValue", {{"g", 'b', 0}, {"chr", 'i', 4}, {"cmp", 'B', 8}, {"value", 'i', 12}}},
+      {5, 0, "IfObjDestroyed", {{"g", 'b', 0}, {"target", 'B', 1}, {"obj", 'i', 4}}},
+      {5, 1, "IfObjDamaged", {{"g", 'b', 0}, {"obj", 'i', 4}, {"attacker", 'i', 8}}},
+      {5, 2, "IfObjActExecuted", {{"g", 'b', 0}, {"kick", 'i', 4}}},
+      {5, 3, "IfObjHp", {{"g", 'b', 0}, {"obj", 'i', 4}, {"cmp", 'B', 8}, {"value", 'i', 12}}},
+      {11, 0, "IfMovingChrOnHit", {{"g", 'b', 0}, {"hit", 'i', 4}}},
+      {11, 1, "IfThrashingChrOnHit", {{"g", 'b', 0}, {"hit", 'i', 4}}},
+      {11, 2, "IfPlayerOnHit", {{"g", 'b', 0}, {"hit", 'i', 4}}},
       {1000, 0, "WaitForConditionGroup", {{"target", 'B', 0}, {"group", 'b', 1}}},
       {1000, 1, "SkipIfConditionGroup", {{"n", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
       {1000, 2, "EndIfConditionGroup", {{"kind", 'B', 0}, {"target", 'B', 1}, {"group", 'b', 2}}},
@@ -179,11 +227,20 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {1000, 9, "HandOverWait", {{"seconds", 'f', 0}}},
       {1001, 0, "WaitSeconds", {{"seconds", 'f', 0}}},
       {1001, 1, "WaitFrames", {{"frames", 'i', 0}}},
+      {1001, 2, "WaitRandomSeconds", {{"min", 'f', 0}, {"max", 'f', 4}}},
+      {1001, 3, "WaitRandomFrames", {{"min", 'i', 0}, {"max", 'i', 4}}},
       {1003, 0, "WaitForEventFlag", {{"mode", 'B', 0}, {"r", 'B', 1}, {"flag", 'i', 4}}},
       {1003, 1, "SkipIfEventFlag", {{"n", 'B', 0}, {"target", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
       {1003, 2, "EndIfEventFlag", {{"kind", 'B', 0}, {"target", 'B', 1}, {"r", 'B', 2}, {"flag", 'i', 4}}},
       {1003, 3, "SkipIfEventFlagRange", {{"n", 'B', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
       {1003, 4, "EndIfEventFlagRange", {{"kind", 'B', 0}, {"mode", 'B', 1}, {"r", 'B', 2}, {"first", 'i', 4}, {"last", 'i', 8}}},
+      {1003, 5, "SkipIfMultiplayState", {{"n", 'B', 0}, {"kind", 'B', 1}}},
+      {1003, 6, "EndIfMultiplayState", {{"kind", 'B', 0}, {"state", 'B', 1}}},
+      {1003, 7, "SkipIfCurrentMap", {{"n", 'B', 0}, {"target", 'B', 1}, {"area", 'B', 2}, {"block", 'B', 3}}},
+      {1003, 8, "EndIfCurrentMap", {{"kind", 'B', 0}, {"target", 'B', 1}, {"area", 'B', 2}, {"block", 'B', 3}}},
+      {1005, 0, "WaitForObjDestroyed", {{"target", 'B', 0}, {"obj", 'i', 4}}},
+      {1005, 1, "SkipIfObjDestroyed", {{"n", 'B', 0}, {"target", 'B', 1}, {"obj", 'i', 4}}},
+      {1005, 2, "EndIfObjDestroyed", {{"kind", 'B', 0}, {"target", 'B', 1}, {"obj", 'i', 4}}},
       {2000, 0, "InitializeEvent", {{"slot", 'i', 0}, {"event", 'i', 4}}},
       {2000, 2, "SetNetworkSync", {{"on", 'B', 0}}},
       {2000, 3, "ClearLatchedGroups", {}},
@@ -201,12 +258,20 @@ const char* EmevdBankName(std::int32_t bank) {
       return "Time";
     case 3:
       return "Flags and values";
+    case 4:
+      return "Characters";
+    case 5:
+      return "Objects";
+    case 11:
+      return "Map hits";
     case 1000:
       return "Control flow";
     case 1001:
       return "Timed waits";
     case 1003:
       return "Flag flow";
+    case 1005:
+      return "Object flow";
     case 2000:
       return "System";
     case 2003:

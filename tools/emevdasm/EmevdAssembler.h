@@ -10,6 +10,8 @@
 //   3[0] g=1 mode=1 r=0 flag=500         an instruction: bank[index], then its fields
 //   2000[0] slot=0 event=50 ints=5,6     ints= appends int32 values, raw= hex bytes
 //   7[3] raw=0100ff00 layer=1:2          a row outside the table takes raw bytes only
+//   4[2] g=0 chr=5000 size=3             size= cuts (or pads with zeros) the arguments
+//                                        to that many bytes, after everything else
 //   param 1 4 0 4                        a parameter record: instruction, target,
 //                                        source, byte count
 //

@@ -183,7 +183,11 @@ std::string SampleBlockLayout(int block) {
   // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
   // row 0 of the point-light bank.
   const float lightAt[3] = {0.0f, 2.0f, 0.0f};
-  d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt)};
+  // A sphere (shape 2) of 1 m on the floor ahead of the start: the block's region (entity id base
+  // + 500) that its event waits on the player entering.
+  const float regionAt[3] = {-1.5f, 0.0f, 2.0f};
+  d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt),
+               reswrite::MsbPoint("region_000" + std::to_string(block), 2, {1.0f}, base + 500, regionAt)};
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
                                               reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
@@ -710,8 +714,10 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
 // The event files ("eventpatch:/" and "event:/", both the archive's /event): the common
 // script (event 50 empty, event 0 waiting on flag 1900 before it starts event 51), one
 // script per sample block whose event 0 starts the block's own event (slot 0), which ends
-// at once and so sets its flag, one of the block's own range (11000100, 11010100), an
-// empty area script, the names of each and the instruction definitions.
+// at once and so sets its flag, one of the block's own range (11000100, 11010100); in the
+// first block also event 11000110, which waits on the player entering the block's region
+// (1000500) and then ends, setting its flag; an empty area script, the names of each and
+// the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -727,7 +733,11 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
       {u"m10_00_00_00",
        "event 0\n"
        "2000[0] slot=0 event=11000100\n"
-       "event 11000100 name=\"Block 10_0 entered\"\n"},
+       "2000[0] slot=0 event=11000110\n"
+       "event 11000100 name=\"Block 10_0 entered\"\n"
+       "event 11000110 name=\"The player entered the block's region\"\n"
+       "3[2] g=0 target=1 chr=10000 region=1000500\n"
+       "1000[3] n=0\n"},
       {u"m10_01_00_00",
        "event 0\n"
        "2000[0] slot=0 event=11010100\n"

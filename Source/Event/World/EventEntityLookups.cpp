@@ -1,15 +1,28 @@
 #include "Source/Event/World/EventEntityLookups.h"
 
+#include <map>
 #include <vector>
 
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/WorldRes.h"
 
 namespace NS_ZARN {
+
+namespace {
+const WorldRes* g_eventWorld = nullptr;
+}  // namespace
+
+void SetEventWorld(const WorldRes* world) { g_eventWorld = world; }
+const WorldRes* GetEventWorld() { return g_eventWorld; }
 
 ChrIns* FindChrInsByEntityId(tl_int32 entityId) {
   WorldChrManImp* man = WorldChrManImp::GetInstance();
@@ -45,6 +58,44 @@ tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) {
     }
   }
   return n;
+}
+
+bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation) {
+  WorldPointManImp* points = WorldPointManImp::GetInstance();
+  if (!points || entityId == -1) return false;
+  MapPointParam p;
+  if (!ReadMapPoint(points->FindPointByEntityId(entityId), &p)) return false;
+  if (position) *position = {p.position[0], p.position[1], p.position[2], 1.0f};
+  if (rotation) *rotation = {p.rotation[0], p.rotation[1], p.rotation[2], 0.0f};
+  return true;
+}
+
+bool FindEventStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) {
+  const WorldBlockInfo* first = g_eventWorld ? g_eventWorld->GetBlockInfo(0) : nullptr;
+  const MsbView* layout = first ? first->GetLayout() : nullptr;
+  if (!layout) return false;
+  MsbEntry part = FindMapStartPart(*layout, entityId < 0 ? -1 : entityId);
+  if (!part) part = layout->GetPartByIndex(kMapStartPartType, 0);
+  if (!part) return false;
+  ReadMapPartPlacement(*layout, part, position, rotation);
+  return true;
+}
+
+bool SetPlayerNameTag(tl_int32 entityId, tl_int32 tagRow) {
+  if (entityId < EntityIdProxy::kLocalPlayer || entityId > EmkEventInsList::kLastNetPlayer) return false;
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  ChrIns* chr = FindChrInsByEntityId(entityId);
+  PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
+  if (!tags || !data) return false;
+  // A row without a buffer of its own keeps the text by pointer: each row's name lives here.
+  static std::map<tl_int32, std::vector<tl_wchar>> names;
+  tl_wchar name[16] = {};
+  const tl_int32 n = GetPlayerInsLinks().GetPlayerName(data, name);
+  std::vector<tl_wchar>& kept = names[tagRow];
+  kept.assign(name, name + (n < 0 ? 0 : n > 16 ? 16 : n));
+  kept.push_back(0);
+  tags->SetTagText(tagRow, kept.data());
+  return true;
 }
 
 }  // namespace NS_ZARN

@@ -6,14 +6,32 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+struct Vec4;
+
 namespace NS_ZARN {
 
 class ChrIns;
 class ObjIns;
+class WorldRes;
+
+// The world the lookups read (bound by the event hooks; null: none).
+void SetEventWorld(const WorldRes* world);
+const WorldRes* GetEventWorld();
 
 ChrIns* FindChrInsByEntityId(tl_int32 entityId);
 ObjIns* FindObjInsByEntityId(tl_int32 entityId);
 // Sets the enabled bit of every map collision part with the id; answers how many.
 tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on);
+// The map point's position (w 1) and rotation (w 0); false without the point manager or
+// such a point.
+bool FindMapPointByEntityId(tl_int32 entityId, Vec4* position, Vec4* rotation);
+// A start point of the world's first block: the one with the id (a negative id: one
+// without an id), else the block's first start point; its position (w 1) and rotation;
+// false without a world, a layout or any start point.
+bool FindEventStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation);
+// For 10000 and the network players (10001 onward), the player character's name from its
+// player data into the message tag row; false for any other id, a missing player or no
+// tag manager.
+bool SetPlayerNameTag(tl_int32 entityId, tl_int32 tagRow);
 
 }  // namespace NS_ZARN

@@ -3,7 +3,16 @@
 #include "Source/Event/EmevdResCap.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
+#include "Source/Event/World/EventConditionWorldLinks.h"
+#include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/WorldInfo.h"
 #include "Source/Event/ZarnEventResManImp.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
@@ -14,13 +23,66 @@
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
 namespace NS_ZARN {
 
 namespace {
 
+// The block regions: the map points of a started block's layout filed in the observer,
+// each over a copy of its record that lives as long as the region.
+struct BlockRegions {
+  std::vector<std::unique_ptr<MapPointParam>> records;
+  std::vector<tl_int32> ids;
+};
+std::map<tl_int32, const MsbView*> g_startingLayouts;
+std::map<tl_int32, BlockRegions> g_blockRegions;
+
+ZarnEventObserver* Observer() {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man ? dynamic_cast<ZarnEventObserver*>(man->observer) : nullptr;
+}
+
+void RemoveRegionsOf(tl_int32 mapId) {
+  const auto it = g_blockRegions.find(mapId);
+  if (it == g_blockRegions.end()) return;
+  if (ZarnEventObserver* observer = Observer()) {
+    for (tl_int32 id : it->second.ids) observer->RemoveRegion(id);
+  }
+  g_blockRegions.erase(it);
+}
+
+// Every point of the layout whose entity id is not -1 becomes a region (the layout view's
+// point count leaves out the list's closing entry); false at the first that cannot be made
+// (those made so far stay filed until the block stops).
+bool AddRegionsOf(tl_int32 mapId, const MsbView* layout) {
+  RemoveRegionsOf(mapId);
+  ZarnEventObserver* observer = Observer();
+  if (!observer || !layout) return true;
+  BlockRegions& filed = g_blockRegions[mapId];
+  const tl_int32 count = GetMapPointCount(layout);
+  for (tl_int32 i = 0; i < count; ++i) {
+    const MapPointRef point = GetMapPoint(layout, i);
+    if (GetMapPointEntityId(point) == -1) continue;
+    std::unique_ptr<MapPointParam> record(new MapPointParam);
+    if (!ReadMapPoint(point, record.get())) return false;
+    if (!observer->AddRegion(record.get(), i)) return false;
+    filed.ids.push_back(record->entityId);
+    filed.records.push_back(std::move(record));
+  }
+  return true;
+}
+
 // The event files' requests go to the file manager; suppression is the world's.
 class WorldEventFileLinks : public EventFileLinks {
  public:
+  bool AddBlockRegions(tl_int32 mapId) override {
+    const auto it = g_startingLayouts.find(mapId);
+    return AddRegionsOf(mapId, it == g_startingLayouts.end() ? nullptr : it->second);
+  }
+  void RemoveBlockRegions(tl_int32 mapId) override { RemoveRegionsOf(mapId); }
   void* RequestFile(FileKind kind, const tl_wchar* path) override {
     FileMan* files = FileMan::GetInstance();
     if (!files) return nullptr;
@@ -39,6 +101,28 @@ class WorldEventFileLinks : public EventFileLinks {
     if (FileMan* files = FileMan::GetInstance()) files->ReleaseFileCap(static_cast<FileCap*>(file));
   }
   bool AreEventsSuppressed() override { return WorldRes::AreEventsSuppressed(); }
+  tl_int32 GetPlayerBlockMapId() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    tl_int32 id = -1;
+    if (chrs && chrs->localPlayer) chrs->localPlayer->GetMapId(id);
+    return id;
+  }
+  bool PlaceLocalPlayer(const Vec4& position) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !chrs->localPlayer) return false;
+    tl_float32 angles[4];
+    chrs->localPlayer->GetPhysicsAngles(angles);
+    const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
+    chrs->localPlayer->SetPositionAndAngles(p, angles, false);
+    return true;
+  }
+  tl_int32 GetReloadState() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs ? chrs->reloadState : 0;
+  }
+  void SetReloadState(tl_int32 state) override {
+    if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->reloadState = state;
+  }
 };
 
 WorldEventFileLinks g_worldLinks;
@@ -140,9 +224,11 @@ bool EventHook(void*, const WorldHookCall& call) {
   ZarnEventResManImp* res = ZarnEventResManImp::GetInstance();
   switch (call.hook) {
     case kHookEventResBind:
+      if (call.world) SetEventWorld(call.world);
       if (res && call.world) res->BindWorld(Describe(*call.world));
       break;
     case kHookEventResUnbind:
+      SetEventWorld(nullptr);
       if (res) res->UnbindWorld();
       break;
     case kHookCommonEventsLoad:
@@ -182,7 +268,10 @@ bool EventHook(void*, const WorldHookCall& call) {
       if (res) res->ReleaseBlockSlot(BlockIndex(call));
       break;
     case kHookBlockEventScriptsStart:
+      g_startingLayouts[BlockMapId(call)] = call.block && call.block->GetInfo() ? call.block->GetInfo()->GetLayout()
+                                                                                : nullptr;
       StartEvents(BlockName(call), BlockMapId(call), true);
+      g_startingLayouts.erase(BlockMapId(call));
       break;
     case kHookBlockEventScriptsStop:
       StopEvents(BlockName(call), BlockMapId(call), true);
@@ -256,6 +345,8 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   for (WorldHook h : kEventHooks) hooks.fn[h] = &EventHook;
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
+  EventConditionLinks::Set(&GetEventConditionWorldLinks());
+  SetEventWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }
 

@@ -2,8 +2,10 @@
 // names (EMELD) and as instruction definitions (EMEDF). A script that fails its check
 // must load as no events; one that loads has every event run, each as its own instance
 // with a parameter block from the input's first bytes, for 30 frames of the instance
-// list. Names and definitions are looked up for every event id and instruction. Reading
-// outside the bytes, a crash or a hang is a failure.
+// list. The condition tests see a small world: the local player and a character near the
+// origin, an object with two door ends and a region (all from the input's last bytes, so
+// that tests can go either way). Names and definitions are looked up for every event id
+// and instruction. Reading outside the bytes, a crash or a hang is a failure.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,19 +13,100 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 
 using namespace NS_ZARN;
 
+namespace {
+
+// Regions are spheres of radius 2 about their record's centre.
+struct FuzzRecord {
+  tl_int32 id;
+  Vec4 centre;
+};
+const EventRegionHooks kFuzzRegionHooks = {
+    [](const MapPointParam* r, tl_int32* id, tl_int32* shape) {
+      *id = reinterpret_cast<const FuzzRecord*>(r)->id;
+      *shape = 2;
+      return true;
+    },
+    [](tl_int32) { return reinterpret_cast<ZarnRegion*>(new FuzzRecord{}); },
+    [](ZarnRegion* region, MapPointParam* r, tl_int32) {
+      *reinterpret_cast<FuzzRecord*>(region) = *reinterpret_cast<FuzzRecord*>(r);
+      return true;
+    },
+    [](ZarnRegion* region) { delete reinterpret_cast<FuzzRecord*>(region); },
+    nullptr,
+    nullptr,
+    [](const ZarnRegion* region, const Vec4& p) {
+      const Vec4& c = reinterpret_cast<const FuzzRecord*>(region)->centre;
+      return (p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z) < 4.0f;
+    },
+    [](ZarnRegion*, tl_float32 angle, const Vec4&, const Vec4&) { return angle < 90.0f; },
+    nullptr,
+    nullptr,
+};
+
+class FuzzWorld : public EventConditionLinks {
+ public:
+  tl_float32 shift = 0.0f;
+  Chr GetChr(tl_int32 id) override {
+    Chr c;
+    c.exists = id == 10000 || id == 5000;
+    c.hp = id == 5000 ? 0 : 40;
+    c.maxHp = id == 5000 ? 0 : 80;
+    c.position = {id == 5000 ? 1.0f : shift, 0.0f, 0.0f, 1.0f};
+    return c;
+  }
+  Obj GetObj(tl_int32 id) override {
+    Obj o;
+    o.exists = id == 6000;
+    o.position = {0.0f, 0.0f, 1.0f, 1.0f};
+    o.destroyed = shift > 1.0f;
+    return o;
+  }
+  tl_int32 CollectObjDummyPolys(tl_int32 id, tl_int32, tl_int32, Vec4* out, tl_int32 capacity) override {
+    if (id != 6000) return 0;
+    const Vec4 ends[2] = {{-1.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f + shift, 1.0f}};
+    for (tl_int32 i = 0; i < 2 && i < capacity; ++i) out[i] = ends[i];
+    return 2;
+  }
+  LocalPlayer GetLocalPlayer() override {
+    LocalPlayer p;
+    p.exists = true;
+    return p;
+  }
+  tl_int32 GetPlayerCount() override { return 2; }
+  bool GetPlayerPosition(tl_int32 i, Vec4* out) override {
+    *out = {i == 0 ? shift : 3.0f, 0.0f, 0.0f, 1.0f};
+    return i == 0 || i == 1;
+  }
+  tl_int32 GetCurrentMapId() override { return 0x0A000000; }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FuzzWorld world;
+  static FuzzRecord region = {1000500, {0.0f, 0.0f, 0.0f, 1.0f}};
   static const bool ready = [] {
     TLTraceSetEnabled(false);
     ZarnEventFlagManImp::Create();
+    EventConditionLinks::Set(&world);
+    SetEventRegionHooks(&kFuzzRegionHooks);
+    CreateEventMan();
+    ZarnEventObserver* observer = CreateZarnEventObserver();
+    observer->AddRegion(reinterpret_cast<MapPointParam*>(&region), 0);
+    ZarnEventMan::GetInstance()->observer = observer;
     return true;
   }();
   (void)ready;
   const tl_uint32 n = static_cast<tl_uint32>(size);
+  world.shift = size ? static_cast<tl_float32>(data[size - 1] % 4) : 0.0f;
   EmeldData* names = EmeldData::Parse(data, n);
   EmedfData* defs = EmedfData::Parse(data, n);
   EmevdData* script = EmevdData::Parse(data, n);

@@ -39,6 +39,24 @@ if [ -n "$asm" ]; then
   "$asm" -o "$files/block.emevd" --names "$files/block.emeld" "$tmp/block.txt"
   "$asm" -o "$files/three.emevd" "$tmp/three.txt"
   "$asm" -o "$files/flow.emevd" "$tmp/flow.txt"
+  # The condition banks: every row whole, then rows cut short of their records and rows
+  # with more bytes than their records.
+  {
+    printf 'event 11000110\n3[2] g=0 target=1 chr=10000 region=1000500\n3[3] g=1 target=1 first=10000 second=5000 distance=2\n'
+    printf '3[4] g=1 kind=3 item=380 target=0\n3[5] g=-1 shape=2 target=5000 angle=60 dmypoly=-1 range=3 param=10010100 prompt=255 blockflag=-1\n'
+    printf '3[7] g=1 side=1 region=1000500\n3[8] g=1 target=1 area=10 block=0\n3[10] g=2 r=1 first=0 last=9 cmp=4 count=1\n'
+    printf '3[11] g=2 kind=1 cmp=6 value=50\n3[12] g=2 flag=1000 width=8 cmp=0 value=0\n3[14] g=-2 region=1000500\n3[15] g=-2 kind=3 item=380\n'
+    printf '3[18] g=-3 shape=0 target=6000 angle=0 dmypoly=-1 range=3 param=10010100 prompt=255 blockflag=-1 door=6000\n'
+    printf '3[19] g=-3 shape=1 target=1000500 angle=30 dmypoly=-1 range=3 param=10010600 prompt=255 blockflag=-1 door=6000\n'
+    printf '3[20] g=2 first=1000 firstwidth=4 cmp=2 second=1008 secondwidth=32\n3[22] g=2 target=0\n'
+    printf '4[0] g=3 chr=5000 target=0\n4[1] g=3 chr=10000 attacker=-1\n4[2] g=3 chr=5000 cmp=0 rate=0\n4[6] g=3 chr=10000 part=7 value=5 cmp=3\n'
+    printf '4[9] g=3 chr=5000 kind=1\n4[14] g=3 chr=10000 cmp=3 value=0\n5[0] g=4 target=0 obj=6000\n5[2] g=4 kick=11000100\n5[3] g=4 obj=6000 cmp=2 value=0\n'
+    printf '11[2] g=4 hit=1000400\n1[3] g=5 min=1 max=3\n1003[7] n=1 target=1 area=10 block=0\n1005[1] n=1 target=0 obj=6000\n'
+    printf '0[0] g=0 target=1 tested=1\n1001[3] min=1 max=2\n1005[0] target=1 obj=6000\n1000[3] n=0\n'
+    printf 'event 11000111\n4[2] g=0 chr=10000 size=9\n3[5] g=0 size=20\n3[18] g=0 size=39\n1005[2] kind=0 target=0 obj=6000 size=5\n1003[8] kind=0 size=3\n'
+    printf '3[10] g=1 raw=0102030405060708 first=1 last=2\n4[5] g=1 chr=10000 effect=5 target=1 raw=ffffffff\n1000[3] n=0\n'
+  } > "$tmp/conditions.txt"
+  "$asm" -o "$files/conditions.emevd" "$tmp/conditions.txt"
   # Kind 47 (a kind byte of 0xF0 or above): a type-1 message for index 1, one for index
   # 2, a type 2 and a header word that is not 0.
   sync() {  # <file> <word0> <type> <index>

@@ -69,6 +69,21 @@ tl_int32 ReadMapEventValue(const MsbView& layout, MsbEntry event, tl_int32 word)
 
 MsbEntry GetMapPart(const MsbView& layout, tl_int32 partIndex) { return layout.GetEntry(kMsbParts, partIndex); }
 
+MsbEntry FindMapStartPart(const MsbView& layout, tl_int32 id) {
+  const tl_int32 n = layout.GetPartCount(kMapStartPartType);
+  for (tl_int32 i = 0; i < n; ++i) {
+    const MsbEntry e = layout.GetPartByIndex(kMapStartPartType, i);
+    if (e && layout.GetPartId(e) == id) return e;
+  }
+  return MsbEntry();
+}
+
+void ReadMapPartPlacement(const MsbView& layout, MsbEntry part, Vec4* position, Vec4* rotation) {
+  const tl_uint32 at = part.offset;
+  if (position) *position = {layout.ReadF32(at + 0x14), layout.ReadF32(at + 0x18), layout.ReadF32(at + 0x1C), 1.0f};
+  if (rotation) *rotation = {layout.ReadF32(at + 0x20), layout.ReadF32(at + 0x24), layout.ReadF32(at + 0x28), 0.0f};
+}
+
 bool ReadMapPartDrawGroups(const MsbView& layout, tl_int32 partIndex, DrawGroupMask* out) {
   const MsbEntry part = GetMapPart(layout, partIndex);
   if (!part) return false;

@@ -85,4 +85,11 @@ bool ReadMapPartDrawGroups(const MsbView& layout, tl_int32 partIndex, DrawGroupM
 // part or its entity block is missing.
 tl_int32 ReadMapPartEntityByte(const MsbView& layout, tl_int32 partIndex, tl_int32 byte);
 
+// Start points: the parts of the player-start type (4). The first whose entity id is `id`
+// (-1: one without an id); none when there is no such part.
+constexpr tl_int32 kMapStartPartType = 4;
+MsbEntry FindMapStartPart(const MsbView& layout, tl_int32 id);
+// A part's position (x, y, z at 0x14, w 1) and rotation (0x20, w 0); either may be null.
+void ReadMapPartPlacement(const MsbView& layout, MsbEntry part, Vec4* position, Vec4* rotation);
+
 }  // namespace NS_ZARN

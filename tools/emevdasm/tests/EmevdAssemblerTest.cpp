@@ -36,6 +36,33 @@ TEST(EmevdAssemblerTest, RowsPlaceTheirFieldsAndAppendTheirTails) {
   EXPECT_EQ(8u, e.parameters[0].target);
 }
 
+// size= cuts a row's record short or pads it, after the fields and tails are placed; the
+// condition rows place their fields as their records say.
+TEST(EmevdAssemblerTest, SizeCutsOrPadsTheArgumentsAndConditionRowsPlaceTheirFields) {
+  EmevdFileDesc file;
+  std::string error;
+  ASSERT_TRUE(
+      AssembleEmevd("event 1\n"
+                    "4[2] g=-1 chr=10000 cmp=3 rate=0.5 size=9\n"
+                    "3[2] g=0 target=1 chr=10000 region=1000500 raw=ff size=14\n"
+                    "3[5] g=1 shape=2 target=5000 dmypoly=-1 range=2 param=7 prompt=255 blockflag=-1\n",
+                    &file, &error))
+      << error;
+  const std::vector<EmevdInstructionDesc>& rows = file.events[0].instructions;
+  ASSERT_EQ(3u, rows.size());
+  EXPECT_EQ((std::vector<std::uint8_t>{0xFF, 0, 0, 0, 0x10, 0x27, 0, 0, 3}), rows[0].args);
+  EXPECT_EQ(14u, rows[1].args.size());
+  EXPECT_EQ(0xFF, rows[1].args[12]);
+  EXPECT_EQ(0, rows[1].args[13]);
+  ASSERT_EQ(36u, rows[2].args.size());
+  EXPECT_EQ(5000u, U32(rows[2].args, 8));
+  EXPECT_EQ(0xFFFFu, rows[2].args[16] | rows[2].args[17] << 8);
+  EXPECT_EQ(0x40000000u, U32(rows[2].args, 20));  // 2.0f
+  EXPECT_EQ(255, rows[2].args[28]);
+  EXPECT_EQ(0xFFFFFFFFu, U32(rows[2].args, 32));
+  EXPECT_FALSE(AssembleEmevd("event 1\n4[2] size=-1\n", &file, &error));
+}
+
 TEST(EmevdAssemblerTest, FaultsNameTheirLine) {
   const struct {
     const char* text;

@@ -4,6 +4,11 @@
 SAMPLE_EVENT_ID = 100
 SAMPLE_EVENT_PARAM = 1
 
+-- The sample block's region (its entity id) and the event that waits on the player
+-- entering it; its handler sets the event's flag.
+SAMPLE_REGION_ID = 1000500
+SAMPLE_REGION_EVENT_ID = 1110
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

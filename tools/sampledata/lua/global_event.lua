@@ -1,5 +1,6 @@
 -- The sample world's common event script. g_Initialize registers the sample handler and
--- lets the action buttons offer their prompts; the play start fires the handler once.
+-- lets the action buttons offer their prompts; the play start fires the handler once. The
+-- player's entering the sample region sets the region event's flag.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -7,6 +8,11 @@ sample_calls = 0
 function g_Initialize(proxy)
   proxy:LuaCall(SAMPLE_EVENT_ID, SAMPLE_EVENT_PARAM, "OnSampleLuaCall", EVENT_ONCE)
   proxy:SetEnableEventPad(true)
+  proxy:OnRegionJustIn(SAMPLE_REGION_EVENT_ID, 10000, SAMPLE_REGION_ID, "OnSampleRegionIn", EVENT_ONCE)
+end
+
+function OnSampleRegionIn(proxy, param)
+  proxy:SetEventFlag(SAMPLE_REGION_EVENT_ID, 1)
 end
 
 function OnSampleLuaCall(proxy, param)

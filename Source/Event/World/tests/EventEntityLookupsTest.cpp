@@ -1,14 +1,22 @@
 // The event services' character lookups by entity id against a world character manager
 // without a field: the local player for 10000 (with an empty entity table), the network
 // player of a session slot for 10001 onward within the player list, nothing for negative
-// ids, ids past 14095 without such an entity, or slots past the list.
+// ids, ids past 14095 without such an entity, or slots past the list; and the switch of
+// the map collision parts an id names, every one of them.
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrLinks.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldHitMan.h"
+#include "Source/Game/Field/WorldRes.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -62,6 +70,111 @@ TEST(EventEntityLookupsTest, CharactersByEntityId) {
   SetChrOnlineLinks(nullptr);
   EXPECT_EQ(nullptr, FindObjInsByEntityId(5));
   EXPECT_EQ(0, SetMapHitsEnabled(5, true));
+}
+
+// Collision files that load at once and physics systems that are only numbers.
+class LoadedHitSide : public HitResSide {
+ public:
+  void* RequestFile(const tl_wchar*, tl_int32) override { return &files_[++next_]; }
+  bool IsFileLoaded(void*) override { return true; }
+  void ReleaseFile(void*) override {}
+  bool IsFileHeld(const tl_wchar*) override { return false; }
+  void* BuildSystem(void*, void*) override { return reinterpret_cast<void*>(static_cast<intptr_t>(++next_)); }
+  void SetSystemTransform(void*, const tl_float32*, const tl_float32*) override {}
+  void SetSystemGroup(void*, tl_int32) override {}
+  void EnableSystem(void*, void*, bool) override {}
+  void ReleaseSystem(void*) override {}
+  void PlayEffect(tl_int32, const tl_float32*, const tl_float32*) override {}
+  void PlaySound(const char*, const tl_float32*) override {}
+  bool WriteTextFile(const char*, const std::string&) override { return true; }
+
+ private:
+  std::map<int, int> files_;
+  int next_ = 0;
+};
+
+HitLayout* TwoHitsOf500(WorldBlockInfo& block) {
+  HitLayout* layout = new HitLayout;
+  layout->mapId = block.GetMapId();
+  for (const char* name : {"h0001B0", "h0002B0", "h0003B0"}) {
+    HitPartRecord part;
+    part.name = name;
+    part.modelName = name;
+    part.hitFilterId = 1;
+    layout->parts.push_back(part);
+  }
+  layout->parts[0].eventEntityId = 500;
+  layout->parts[2].eventEntityId = 500;
+  layout->parts[1].eventEntityId = 600;
+  return layout;
+}
+
+TEST(EventEntityLookupsTest, AnIdNamingTwoMapHitsSwitchesBoth) {
+  LoadedHitSide side;
+  SetHitResSide(&side);
+  SetHitLayoutSource(&TwoHitsOf500);
+  {
+    WorldInfoOwner world;
+    const tl_uint32 ids[] = {0x0A000000u};
+    ASSERT_TRUE(world.BuildFromMapIdSet(ids, 1));
+    ASSERT_TRUE(WorldHitManImp::Create(&world));
+    WorldHitManImp* hits = WorldHitManImp::GetInstance();
+    for (tl_int32 s = 0; s < hits->GetBlockCount(); ++s) hits->LoadBlock(s);
+    ASSERT_NE(nullptr, hits->GetIns(0, 2));
+    for (tl_int32 i = 0; i < 3; ++i) hits->GetIns(0, i)->SetEnabled(true);
+    EXPECT_EQ(2, SetMapHitsEnabled(500, false));
+    EXPECT_FALSE(hits->GetIns(0, 0)->IsEnabled());
+    EXPECT_TRUE(hits->GetIns(0, 1)->IsEnabled());
+    EXPECT_FALSE(hits->GetIns(0, 2)->IsEnabled());
+    EXPECT_EQ(1, SetMapHitsEnabled(600, false));
+    EXPECT_FALSE(hits->GetIns(0, 1)->IsEnabled());
+    EXPECT_EQ(2, SetMapHitsEnabled(500, true));
+    EXPECT_TRUE(hits->GetIns(0, 0)->IsEnabled());
+    EXPECT_EQ(0, SetMapHitsEnabled(700, true));
+    EXPECT_EQ(0, SetMapHitsEnabled(-1, true));
+    WorldHitManImp::Destroy();
+  }
+  SetHitLayoutSource(nullptr);
+  SetHitResSide(nullptr);
+}
+
+// The player's name from its game data goes into the tag row; other ids and players
+// without data change nothing.
+class NameLinks : public PlayerInsLinks {
+ public:
+  tl_int32 GetPlayerName(PlayerGameData*, tl_wchar out[16]) override {
+    const tl_wchar name[] = u"Aldric";
+    for (int i = 0; i < 6; ++i) out[i] = name[i];
+    return 6;
+  }
+};
+
+TEST(EventEntityLookupsTest, ThePlayersNameGoesIntoItsTagRow) {
+  NameLinks names;
+  SetPlayerInsLinks(&names);
+  ASSERT_TRUE(MsgTagManImp::Create());
+  {
+    WorldChrManImp man(nullptr);
+    man.CreatePlayerTables();
+    PlayerGameData* data = reinterpret_cast<PlayerGameData*>(&names);  // only passed through the links
+    PlayerIns* local =
+        new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 1, 7, 0, data, nullptr, nullptr, -1, -1);
+    PlayerIns* bare = MakePlayer(0x10000002);
+    man.localPlayer = local;
+    EXPECT_TRUE(SetPlayerNameTag(10000, 3));
+    tl_wchar text[16] = {};
+    MsgTagManImp::GetInstance()->GetTagText(3).CopyTo(text, 15);
+    EXPECT_EQ(std::u16string(u"Aldric"), std::u16string(text));
+    EXPECT_FALSE(SetPlayerNameTag(9999, 3));
+    EXPECT_FALSE(SetPlayerNameTag(10001, 3));  // no player list entry
+    man.localPlayer = bare;
+    EXPECT_FALSE(SetPlayerNameTag(10000, 4));  // no player data
+    man.localPlayer = nullptr;
+    TLDelete(local);
+    TLDelete(bare);
+  }
+  MsgTagManImp::Destroy();
+  SetPlayerInsLinks(nullptr);
 }
 
 }  // namespace

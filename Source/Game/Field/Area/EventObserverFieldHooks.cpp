@@ -20,8 +20,20 @@ bool InitRegion(ZarnRegion* region, MapPointParam* record, tl_int32 value) { ret
 
 void DrawRegion(ZarnRegion* region) { region->DrawDebug(false, false); }
 
-const EventRegionHooks kRegionHooks = {&DescribePoint, &CreateZarnRegion, &InitRegion, &DestroyZarnRegion,
-                                       &DrawRegion,    nullptr};
+bool RegionContains(const ZarnRegion* region, const Vec4& point) { return region->IsInside(point); }
+
+// The region's facing test with the condition's angle as its reaction angle.
+bool RegionFacing(ZarnRegion* region, tl_float32 angle, const Vec4& point, const Vec4& facing) {
+  region->SetReactionAngle(angle);
+  return ZarnRegion::IsWithinReactionAngle(point, *region, facing);
+}
+
+tl_float32 RegionAngle(const ZarnRegion* region) { return region->GetReactionAngle(); }
+void SetRegionAngle(ZarnRegion* region, tl_float32 degrees) { region->SetReactionAngle(degrees); }
+
+const EventRegionHooks kRegionHooks = {&DescribePoint, &CreateZarnRegion, &InitRegion,   &DestroyZarnRegion,
+                                       &DrawRegion,    nullptr,           &RegionContains, &RegionFacing,
+                                       &RegionAngle,   &SetRegionAngle};
 
 // The contact callback's view of the observer: the pair of the character-side and the
 // map-hit-side objects.

@@ -26,7 +26,7 @@ namespace {
 FieldArea* g_current = nullptr;
 FieldAreaDebugSwitches g_switches;
 
-constexpr tl_int32 kWarpPartType = 4;
+constexpr tl_int32 kWarpPartType = kMapStartPartType;
 constexpr tl_int32 kPointEventType = 8;
 constexpr tl_float32 kDegToRad = 0.017453292f;
 constexpr tl_uint32 kHitQueryFilter = 40;
@@ -57,20 +57,11 @@ const BuiltInWarp kBuiltInWarps[] = {
 
 // The position (w = 1) and rotation (w = 0) of a layout part.
 void ReadPartPlacement(const MsbView& view, MsbEntry part, Vec4* position, Vec4* rotation) {
-  const tl_uint32 at = part.offset;
-  if (position) *position = {view.ReadF32(at + 0x14), view.ReadF32(at + 0x18), view.ReadF32(at + 0x1C), 1.0f};
-  if (rotation) *rotation = {view.ReadF32(at + 0x20), view.ReadF32(at + 0x24), view.ReadF32(at + 0x28), 0.0f};
+  ReadMapPartPlacement(view, part, position, rotation);
 }
 
 // The first part of the warp type whose entity id is `id` (-1: a part without one).
-MsbEntry FindWarpPart(const MsbView& view, tl_int32 id) {
-  const tl_int32 n = view.GetPartCount(kWarpPartType);
-  for (tl_int32 i = 0; i < n; ++i) {
-    const MsbEntry e = view.GetPartByIndex(kWarpPartType, i);
-    if (e && view.GetPartId(e) == id) return e;
-  }
-  return MsbEntry();
-}
+MsbEntry FindWarpPart(const MsbView& view, tl_int32 id) { return FindMapStartPart(view, id); }
 
 bool ReadPoint(const MapPointRef& ref, Vec4* position, Vec4* rotation) {
   MapPointParam p;

@@ -3,6 +3,7 @@
 // it. Registered at start-up when the field family is linked.
 #include <vector>
 
+#include "Source/Event/ZarnEventDbgSys.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
@@ -129,6 +130,7 @@ bool UpdateFlowResources(FieldArea* area, tl_float32 dt) {
 void UpdateFlowBlockManagers(FieldArea* area, tl_float32 dt, bool step) {
   FollowPartUnderPlayer(area);
   area->UpdateBlockManagers(dt, step);
+  ZarnEventDbgSys::Step();  // the event debug teleport
 }
 
 void UpdateFlowBackRead(FieldArea* area, const Vec4& position) { area->GetBackRead()->Update(position, false); }

@@ -1,6 +1,7 @@
 #include "Source/Game/Field/Area/ObjActFieldLinks.h"
 
 #include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -22,6 +23,13 @@ ChrIns* ObjActAsChr(FieldInsBase* f) {
 bool ObjActFieldLinks::RequestActionButton(tl_int32 textId) {
   ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
   return prompts && prompts->RequestActionButton(255, 8, -1, textId, 1, 0, false, false);
+}
+
+void ObjActFieldLinks::PostObjActExecuted(tl_int32 eventId) {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (!man) return;
+  man->objectActionStatus = 0;
+  man->objectActionKickEventId = eventId;
 }
 
 ObjActFieldLinks& GetObjActFieldLinks() {

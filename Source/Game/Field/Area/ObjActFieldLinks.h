@@ -1,8 +1,8 @@
 // The object actions' links while a field runs: the characters (and their network ids)
 // through the world character manager and ChrIns, special effects through the
 // characters' lists, event flags through the store, the menu-state flags through the menu
-// layer's hooks. What has no service in the program yet keeps the base's answer: the
-// dialog, the event manager's record, the AI think, the navigation mesh, the inventory and
+// layer's hooks, the executed action into the event manager's record. What has no service
+// in the program yet keeps the base's answer: the dialog, the AI think, the navigation mesh, the inventory and
 // the session.
 #pragma once
 
@@ -29,6 +29,9 @@ class ObjActFieldLinks : public ObjActLinks {
   bool HasSpecialEffect(FieldInsBase* chr, tl_int32 effectId) override;
   // The action-button manager's object-action prompt (kind 8, any situation, no flag).
   bool RequestActionButton(tl_int32 textId) override;
+  // The event manager's executed-action record: status 0 and the kick event id, read by
+  // the event files' object-action test until the manager's update ends.
+  void PostObjActExecuted(tl_int32 eventId) override;
   tl_uint32 GetMenuStateFlags() override;
   // The world navigation mesh manager sets (clear false) or clears the flags on the node
   // banks of the entity id.

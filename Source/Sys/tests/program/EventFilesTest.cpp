@@ -2,7 +2,11 @@
 // file and the blocks' files from the sample archives; the common file's event 0 waits on
 // its flag, and the first sample block's event, started when the block activates, ends and
 // sets its flag (11000100) within ten frames of the activation (counted from the first
-// frame of play, when the event manager's update begins).
+// frame of play, when the event manager's update begins). The block's region is filed in
+// the event observer when the block's events start; its second event waits until the
+// player is placed in that region and then sets its flag (11000110) in the next frames.
+// The sample event script's region condition sees the player enter the same region and its
+// handler sets flag 1110 in the same frames. The block's objects are found by their ids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,15 +18,21 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/EventConditionTests.h"
+#include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Game/Field/WorldObjects.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventResManImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/MoveMapStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/Task.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/GameData/CharaInitSetup.h"
 
@@ -55,7 +65,12 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   ASSERT_NE(nullptr, ZarnEventResManImp::GetInstance()) << "the resource start-up made no event-file manager";
   InGameStep* game = nullptr;
   int activatedAt = -1, flagAt = -1, commonWaitingAt = -1, firstUpdateAt = -1;
-  for (int frame = 1; frame <= 1500 && (flagAt < 0 || frame <= flagAt + 5); ++frame) {
+  constexpr tl_int32 kRegionFlag = 11000110;
+  constexpr tl_int32 kRegion = 1000500;
+  constexpr tl_int32 kScriptRegionFlag = 1110;
+  int placedAt = -1, regionFlagAt = -1, scriptFlagAt = -1;
+  bool regionFlagBeforePlacing = false, regionFiled = false, doorFound = false;
+  for (int frame = 1; frame <= 1500 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5); ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = EventFilesInGameStep()) != nullptr) {
       StartDebugCharacter();  // the debug start's character, as the debug selection makes it
@@ -67,6 +82,27 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
     if (firstUpdateAt < 0 && list->debug.updates > 0) firstUpdateAt = frame;
     if (flagAt < 0 && ZarnEventFlagManImp::GetEventFlagOfStore(kBlockFlag)) flagAt = frame;
     if (commonWaitingAt < 0 && list->FindForMap(0, -1) && list->GetStartedFiles().count(-1)) commonWaitingAt = frame;
+    const bool regionFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kRegionFlag);
+    const bool scriptFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kScriptRegionFlag);
+    if (placedAt < 0) {
+      regionFlagBeforePlacing = regionFlagBeforePlacing || regionFlag || scriptFlag;
+      // Twenty frames after the block's own flag (the player stands at its start by then), it
+      // is placed in the region's middle.
+      WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+      if (flagAt >= 0 && frame >= flagAt + 20 && chrs && chrs->localPlayer) {
+        regionFiled = FindEventRegion(kRegion) != nullptr;
+        // The block's door (entity 1000101) is found by its id; 1000102 names nothing.
+        const ObjIns* door = FindObjInsByEntityId(1000101);
+        doorFound = door && door->GetEntityId() == 1000101 && !FindObjInsByEntityId(1000102);
+        const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+        ASSERT_NE(nullptr, hooks);
+        hooks->place(chrs->localPlayer, Vec4{-1.5f, 0.0f, 2.0f, 1.0f}, Vec4{0.0f, 3.14159265f, 0.0f, 0.0f});
+        placedAt = frame;
+      }
+    } else {
+      if (regionFlagAt < 0 && regionFlag) regionFlagAt = frame;
+      if (scriptFlagAt < 0 && scriptFlag) scriptFlagAt = frame;
+    }
   }
   EmkEventInsList* list = EmkEventInsList::GetInstance();
   ASSERT_NE(nullptr, list) << "the field area made no event instance list";
@@ -86,6 +122,15 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   EXPECT_EQ(nullptr, list->FindForMap(51, -1));
   EXPECT_EQ(nullptr, list->FindForMap(ZarnEventIns::kPostConstructorEventId, kBlock));
   EXPECT_GE(list->debug.updates, flagAt - firstUpdateAt + 1);
+  // The region event waited until the player stood in the region.
+  ASSERT_GE(placedAt, 0) << "no local player to place";
+  EXPECT_TRUE(regionFiled) << "the block's region is not in the event observer";
+  EXPECT_TRUE(doorFound) << "the door object is not found by its entity id";
+  EXPECT_FALSE(regionFlagBeforePlacing);
+  ASSERT_GE(regionFlagAt, 0) << "the region event never set its flag";
+  EXPECT_LE(regionFlagAt - placedAt, 5);
+  ASSERT_GE(scriptFlagAt, 0) << "the script's region handler never set its flag";
+  EXPECT_LE(scriptFlagAt - placedAt, 2);
   ResetEventFilesProgram();
   EXPECT_EQ(nullptr, EmkEventInsList::GetInstance());
   EXPECT_EQ(nullptr, ZarnEventResManImp::GetInstance());

@@ -185,8 +185,8 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   remo.world->SetPlacedVisible(0, part.instance, true);
   EXPECT_NE(0, piece->show & kMapShowCutscene);
   // The visit's world families hang their pages under the game manager's first debug
-  // parent (its node under the debug-menu root), after the game rule's page made with the
-  // game manager, in the order the visit makes them: the object manager, the lock-on
+  // parent (its node under the debug-menu root), after the event debug system's and the
+  // game rule's pages made with the game manager, in the order the visit makes them: the object manager, the lock-on
   // targets, the field area, the cutscene manager. The tear-down deletes them, with the
   // steps that made them, before the game manager deletes the parent (a page left in a
   // deleted parent would show under the sanitizers).
@@ -202,8 +202,10 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
     child->GetText(text);
     titles.emplace_back(text.c_str(), text.size());
   }
-  ASSERT_FALSE(titles.empty());
-  EXPECT_EQ(u"GameRule", titles.front());
+  // The event debug system comes with the event flag services, before the game rules.
+  ASSERT_GE(titles.size(), 2u);
+  EXPECT_EQ(u"ZarnEventDbgSys", titles[0]);
+  EXPECT_EQ(u"GameRule", titles[1]);
   size_t found = 0;
   const std::vector<std::u16string> wanted = {u"WORLD OBJ MAN", u"LOCK_TGT_MAN", u"FIELD AREA", u"REMO MAN"};
   for (const std::u16string& title : titles) {

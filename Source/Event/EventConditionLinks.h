@@ -1,0 +1,117 @@
+// What the event files' condition tests read of the world: characters and objects by
+// entity id (looked up afresh at every call, nothing kept), the local player and the
+// player list, the inventory, the game data, the session's play state, map hits and map
+// items. The base answers as if the world were absent: no character, object or player,
+// nothing owned, count 0, map id -1. The world side installs its own when it is linked;
+// tests install fakes. Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class EventConditionLinks {
+ public:
+  // A character as the tests see it; exists false when the id names none.
+  struct Chr {
+    bool exists = false;
+    tl_int32 hp = 0;
+    tl_int32 maxHp = 0;
+    bool dead = false;
+    tl_int32 chrType = -1;
+    bool backReadReady = false;
+    // The action controller's event message id word (-1 without one).
+    tl_int32 eventMsgId = -1;
+    // The identifier of the current AI target (-1 without AI, targeting or target).
+    tl_int32 aiTargetId = -1;
+    // The AI data exists; its targeting system's alert state (-1 without one); the active
+    // manipulator reports state 6.
+    bool hasAiData = false;
+    tl_int32 alertState = -1;
+    bool manipulatorState6 = false;
+    bool playingEventAnimation = false;
+    // The first word of the character's per-character action record (0: idle).
+    tl_int32 actionWord = 0;
+    // The world position (w 1), the horizontal front direction and the orientation's
+    // third axis.
+    Vec4 position = {0, 0, 0, 1};
+    Vec4 front = {0, 0, 1, 0};
+    Vec4 axisZ = {0, 0, 1, 0};
+  };
+  // An object as the tests see it.
+  struct Obj {
+    bool exists = false;
+    tl_int16 hp = -1;
+    bool destroyed = false;
+    tl_int32 animId = -1;
+    bool animPlaying = false;
+    Vec4 position = {0, 0, 0, 1};
+    Vec4 axisZ = {0, 0, 1, 0};
+  };
+  // The local player's own data.
+  struct LocalPlayer {
+    bool exists = false;
+    bool lanternMode = false;  // the kind-12 attachment's mode bit 0x10
+    tl_int32 archeType = 0;    // the starting class of its game data
+    tl_int32 covenant = 0;
+    tl_int32 soulLevel = 0;
+    bool blockingState = false;  // an active special effect of state kind 185
+  };
+
+  virtual ~EventConditionLinks() {}
+
+  // ---- characters and objects by entity id (10000: the local player)
+  virtual Chr GetChr(tl_int32 entityId) { return (void)entityId, Chr(); }
+  virtual bool ChrHasSpEffect(tl_int32 entityId, tl_int32 effectId) { return (void)entityId, (void)effectId, false; }
+  // The reference point and third orientation axis of the character, at its dummy
+  // polygon when the id is not negative; false without the character.
+  virtual bool GetChrReference(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, Vec4* axisZ);
+  virtual Obj GetObj(tl_int32 entityId) { return (void)entityId, Obj(); }
+  // The same for an object (its dummy polygon only when its model reports state 6).
+  virtual bool GetObjReference(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, Vec4* axisZ);
+  // The world positions of the object model's dummy polygons with reference ids first to
+  // last, at most `capacity`; the number found (which may exceed the capacity).
+  virtual tl_int32 CollectObjDummyPolys(tl_int32 entityId, tl_int32 first, tl_int32 last, Vec4* out,
+                                        tl_int32 capacity) {
+    return (void)entityId, (void)first, (void)last, (void)out, (void)capacity, 0;
+  }
+
+  // ---- players
+  virtual LocalPlayer GetLocalPlayer() { return LocalPlayer(); }
+  // The character manager's player list, at their physics positions.
+  virtual tl_int32 GetPlayerCount() { return 0; }
+  virtual bool GetPlayerPosition(tl_int32 index, Vec4* out) { return (void)index, (void)out, false; }
+  // The CHR_TYPE of the player at the index (-1 without one).
+  virtual tl_int32 GetPlayerChrType(tl_int32 index) { return (void)index, -1; }
+  // The number of the session's players (the local one while a guest, the remote data
+  // slots in use) whose player-data type is `type`.
+  virtual tl_int32 CountSessionPlayersOfType(tl_int32 type) { return (void)type, 0; }
+
+  // ---- the game data and the game
+  // Possession: the inventory, then (itemBox) the item box.
+  virtual bool HasItem(tl_uint32 categoryKey, tl_int32 itemId, bool itemBox) {
+    return (void)categoryKey, (void)itemId, (void)itemBox, false;
+  }
+  virtual tl_uint32 GetClearCount() { return 0; }
+  virtual tl_int32 GetOnlineMode() { return 0; }
+  // The field area's current map id (-1 without one).
+  virtual tl_int32 GetCurrentMapId() { return -1; }
+  virtual bool IsRemoPlaying() { return false; }
+  virtual bool HasEventMeddle(tl_int32 id) { return (void)id, false; }
+  virtual bool IsMultiplayHost() { return false; }
+  virtual bool IsMultiplayClient() { return false; }
+
+  // ---- map hits and map items
+  // kind 0: a living moving character on the hit, 1: a living thrashing one, 2: the local
+  // player with HP above 0 and not dead.
+  virtual bool IsChrOnHit(tl_int32 hitEntityId, tl_int32 kind) { return (void)hitEntityId, (void)kind, false; }
+  // A map item carries flag 0x80000 with a count above 0.
+  virtual bool HasHeldDropItem() { return false; }
+
+  // The installed links (a base instance until Set gives others; null restores it).
+  static EventConditionLinks& Get();
+  static void Set(EventConditionLinks* links);
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,130 @@
+#include "Source/Event/World/EventConditionWorldLinks.h"
+
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjects.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+Vec4 FromArray(const tl_float32 v[4], tl_float32 w) { return {v[0], v[1], v[2], w}; }
+
+class WorldConditionLinks : public EventConditionLinks {
+ public:
+  Chr GetChr(tl_int32 entityId) override {
+    Chr out;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return out;
+    out.exists = true;
+    out.hp = chr->hp;
+    out.maxHp = chr->maxHp;
+    out.dead = chr->GetEntry() && chr->GetEntry()->IsDead();
+    out.chrType = chr->GetChrType();
+    out.playingEventAnimation = chr->IsPlayingEventAnimation();
+    tl_float32 v[4];
+    chr->GetPosition(v);
+    out.position = FromArray(v, 1.0f);
+    chr->GetFrontDirection(v);
+    out.front = FromArray(v, 0.0f);
+    tl_float32 m[12];
+    chr->GetRotationMatrix(m);
+    out.axisZ = {m[2], m[6], m[10], 0.0f};
+    return out;
+  }
+
+  bool ChrHasSpEffect(tl_int32 entityId, tl_int32 effectId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    const SpecialEffect* list = chr ? chr->GetSpecialEffect() : nullptr;
+    return list && list->HasEntryWithId(effectId);
+  }
+
+  bool GetChrReference(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, Vec4* axisZ) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    tl_float32 m[12];
+    chr->GetRotationMatrix(m);
+    *axisZ = {m[2], m[6], m[10], 0.0f};
+    if (dummyPoly >= 0) chr->GetDummyPolyMatrix(dummyPoly, m);
+    *position = {m[3], m[7], m[11], 1.0f};
+    return true;
+  }
+
+  Obj GetObj(tl_int32 entityId) override {
+    Obj out;
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return out;
+    out.exists = true;
+    out.hp = static_cast<tl_int16>(obj->GetHp());
+    out.destroyed = obj->IsBroken();
+    out.animId = obj->GetAnimId();
+    out.animPlaying = (obj->GetByteC() & ObjIns::kAnimAdvanced) != 0;
+    const Mtx34& t = obj->GetPosRot();
+    out.position = {t.m[0][3], t.m[1][3], t.m[2][3], 1.0f};
+    out.axisZ = {t.m[0][2], t.m[1][2], t.m[2][2], 0.0f};
+    return out;
+  }
+
+  LocalPlayer GetLocalPlayer() override {
+    LocalPlayer out;
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    ChrIns* player = man ? man->localPlayer : nullptr;
+    if (!player) return out;
+    out.exists = true;
+    const SpecialEffect* list = player->GetSpecialEffect();
+    out.blockingState = list && list->HasActiveState(185);
+    return out;
+  }
+
+  tl_int32 GetPlayerCount() override {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (!man || !man->players.entries) return 0;
+    tl_int32 n = 0;
+    for (tl_int32 i = 0; i < man->players.count; ++i) n += man->players.entries[i].chr ? 1 : 0;
+    return n;
+  }
+
+  bool GetPlayerPosition(tl_int32 index, Vec4* out) override {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (!man || !man->players.entries) return false;
+    for (tl_int32 i = 0; i < man->players.count; ++i) {
+      ChrIns* chr = man->players.entries[i].chr;
+      if (!chr || index-- > 0) continue;
+      tl_float32 v[4];
+      chr->GetPhysicsPosition(v);
+      *out = FromArray(v, 1.0f);
+      return true;
+    }
+    return false;
+  }
+
+  tl_int32 GetPlayerChrType(tl_int32 index) override {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (!man || !man->players.entries) return -1;
+    for (tl_int32 i = 0; i < man->players.count; ++i) {
+      ChrIns* chr = man->players.entries[i].chr;
+      if (!chr || index-- > 0) continue;
+      return chr->GetChrType();
+    }
+    return -1;
+  }
+
+  tl_int32 GetCurrentMapId() override {
+    const WorldRes* world = GetEventWorld();
+    return world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1;
+  }
+};
+
+WorldConditionLinks g_links;
+
+}  // namespace
+
+EventConditionLinks& GetEventConditionWorldLinks() { return g_links; }
+
+}  // namespace NS_ZARN

@@ -1,0 +1,805 @@
+// The event files' condition tests against a world of fakes: characters, objects and the
+// player list in a table, regions as boxes, the event manager's frame records and the
+// action-button prompt manager; and the condition rows of the banks run from assembled
+// events.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Event/EmevdData.h"
+#include "Source/Event/EmevdInstructions.h"
+#include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventConditionTests.h"
+#include "Source/Event/EventFileLinks.h"
+#include "Source/Event/ZarnEventConditionRegion.h"
+#include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/tests/EventScriptFakes.h"
+#include "Source/Event/ZarnEventDbgSys.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventIns.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
+#include "Source/Event/tests/EventFlagFakes.h"
+#include "tools/emevdasm/EmevdAssembler.h"
+
+namespace eventtest {
+namespace {
+
+using namespace NS_ZARN;
+
+// ---- the fake world
+
+class CondWorldFake : public EventConditionLinks {
+ public:
+  std::map<tl_int32, Chr> chrs;
+  std::map<tl_int32, Obj> objs;
+  std::map<tl_int32, std::vector<Vec4>> dummyPolys;  // by object entity id
+  std::vector<Vec4> players;
+  std::set<std::pair<tl_uint32, tl_int32>> inventory, itemBox;
+  tl_int32 currentMap = -1;
+  bool heldDrop = false;
+
+  Chr GetChr(tl_int32 id) override {
+    auto it = chrs.find(id);
+    return it == chrs.end() ? Chr() : it->second;
+  }
+  Obj GetObj(tl_int32 id) override {
+    auto it = objs.find(id);
+    return it == objs.end() ? Obj() : it->second;
+  }
+  tl_int32 CollectObjDummyPolys(tl_int32 id, tl_int32, tl_int32, Vec4* out, tl_int32 capacity) override {
+    const std::vector<Vec4>& v = dummyPolys[id];
+    for (size_t i = 0; i < v.size() && static_cast<tl_int32>(i) < capacity; ++i) out[i] = v[i];
+    return static_cast<tl_int32>(v.size());
+  }
+  LocalPlayer GetLocalPlayer() override {
+    LocalPlayer p;
+    p.exists = chrs.count(10000) != 0;
+    p.covenant = 3;
+    return p;
+  }
+  tl_int32 GetPlayerCount() override { return static_cast<tl_int32>(players.size()); }
+  bool GetPlayerPosition(tl_int32 i, Vec4* out) override {
+    if (i < 0 || i >= GetPlayerCount()) return false;
+    *out = players[static_cast<size_t>(i)];
+    return true;
+  }
+  bool HasItem(tl_uint32 key, tl_int32 id, bool box) override {
+    return inventory.count({key, id}) || (box && itemBox.count({key, id}));
+  }
+  tl_int32 GetCurrentMapId() override { return currentMap; }
+  bool HasHeldDropItem() override { return heldDrop; }
+
+  Chr& AddChr(tl_int32 id, Vec4 at, tl_int32 hp = 100, tl_int32 maxHp = 100) {
+    Chr& c = chrs[id];
+    c.exists = true;
+    c.hp = hp;
+    c.maxHp = maxHp;
+    c.position = at;
+    return c;
+  }
+};
+
+// Regions are axis-aligned boxes: the record names the entity id and the box.
+struct FakeRecord {
+  tl_int32 entityId;
+  Vec4 low, high;
+};
+struct FakeBox {
+  FakeRecord* record = nullptr;
+  tl_float32 angle = 0.0f;
+};
+const EventRegionHooks kBoxHooks = {
+    [](const MapPointParam* r, tl_int32* id, tl_int32* shape) {
+      *id = reinterpret_cast<const FakeRecord*>(r)->entityId;
+      *shape = 5;
+      return true;
+    },
+    [](tl_int32) { return reinterpret_cast<ZarnRegion*>(new FakeBox); },
+    [](ZarnRegion* region, MapPointParam* r, tl_int32) {
+      reinterpret_cast<FakeBox*>(region)->record = reinterpret_cast<FakeRecord*>(r);
+      return true;
+    },
+    [](ZarnRegion* region) { delete reinterpret_cast<FakeBox*>(region); },
+    nullptr,
+    nullptr,
+    [](const ZarnRegion* region, const Vec4& p) {
+      const FakeRecord* r = reinterpret_cast<const FakeBox*>(region)->record;
+      return p.x > r->low.x && p.x < r->high.x && p.y > r->low.y && p.y < r->high.y && p.z > r->low.z &&
+             p.z < r->high.z;
+    },
+    // Facing: the character must look along +z.
+    [](ZarnRegion*, tl_float32, const Vec4&, const Vec4& facing) { return facing.z > 0.5f; },
+    [](const ZarnRegion* region) { return reinterpret_cast<const FakeBox*>(region)->angle; },
+    [](ZarnRegion* region, tl_float32 degrees) { reinterpret_cast<FakeBox*>(region)->angle = degrees; },
+};
+
+class PromptLinks : public ActManLinks {
+ public:
+  bool press = false;
+  PlayerState GetPlayer() override {
+    PlayerState p;
+    p.exists = true;
+    p.chrType = 0;
+    return p;
+  }
+  bool HasEventFlags() override { return false; }
+  bool IsActionButtonPressed() override { return press; }
+};
+
+class EventConditionTestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EventConditionLinks::Set(&world);
+    SetEventRegionHooks(&kBoxHooks);
+    CreateEventMan();
+    man = ZarnEventMan::GetInstance();
+    ASSERT_NE(nullptr, man);
+    ownObserver = man->observer;
+    observer = CreateZarnEventObserver();
+    man->observer = observer;
+    ActManLinks::Set(&promptLinks);
+    prompts = ZarnEventActManImp::Create();
+    prompts->SetEnabled(true);
+  }
+  void TearDown() override {
+    ZarnEventActManImp::Destroy();
+    ActManLinks::Set(nullptr);
+    man->observer = ownObserver;
+    DestroyZarnEventObserver(observer);
+    DestroyEventMan();
+    SetEventRegionHooks(nullptr);
+    EventConditionLinks::Set(nullptr);
+  }
+  void AddRegion(FakeRecord* record) { ASSERT_TRUE(observer->AddRegion(reinterpret_cast<MapPointParam*>(record), 0)); }
+  static bool Once(EventCondition& c, ZarnEventIns* ins = nullptr) {
+    c.Update(0.0f, ins);
+    return c.GetEffectiveResult();
+  }
+  // The message id of the prompt the manager shows after this frame's offers, or -1.
+  tl_int32 Shown() {
+    prompts->Update(1.0f / 30);
+    return prompts->GetCurrent() ? prompts->GetCurrent()->messageId : -1;
+  }
+
+  CondWorldFake world;
+  PromptLinks promptLinks;
+  ZarnEventMan* man = nullptr;
+  EventObserver* ownObserver = nullptr;
+  ZarnEventObserver* observer = nullptr;
+  ZarnEventActManImp* prompts = nullptr;
+};
+
+const Vec4 kOrigin = {0, 0, 0, 1};
+
+// ---- characters, the local player and objects
+
+TEST_F(EventConditionTestsTest, HpTestsCompareTheRatioAndTheValueTheWayRoundTheyAreGiven) {
+  EventConditionLinks::Chr& c = world.AddChr(5000, kOrigin, 100, 100);
+  EcTestChrHpRate full(5000, 0, 1.0f);
+  EXPECT_TRUE(Once(full));
+  c.hp = 99;
+  EXPECT_FALSE(Once(full));
+  // Without the character the ratio is 0: "<=" any target of 0 or more.
+  EcTestChrHpRate missing(5001, 5, 0.0f);
+  EXPECT_TRUE(Once(missing));
+  EcTestChrHpRate badCode(5001, -1, 0.5f);
+  EXPECT_TRUE(Once(badCode));
+  // target < HP: true while the HP is above 0; without the character (HP -1) false.
+  EcTestChrHpVal above(5000, 3, 0);
+  EXPECT_TRUE(Once(above));
+  c.hp = 0;
+  EXPECT_FALSE(Once(above));
+  EcTestChrHpVal gone(5001, 3, 0);
+  EXPECT_FALSE(Once(gone));
+  EcTestChrHpVal below(5000, 2, 10);  // 10 > HP
+  EXPECT_TRUE(Once(below));
+}
+
+TEST_F(EventConditionTestsTest, CharacterAndPlayerTestsAnswerTheirMissingRules) {
+  EventConditionLinks::Chr& c = world.AddChr(5000, kOrigin);
+  c.chrType = -2;
+  c.alertState = 2;
+  struct Case {
+    const char* what;
+    EventCondition* test;
+    bool expected;
+  };
+  EcTestChrType type(5000, 0xFE);  // the byte read as a signed number
+  EcTestChrDead notDead(5001, 0);
+  EcTestChrVowType vow(7);  // no local player: satisfied
+  EcTestAnimPlaying nothing(424242, 3);
+  EcTestChrEventMsgId msg(5001, -1, 1);
+  EcTestObjectDestoryState objGone(6000, 0);
+  const Case cases[] = {{"type as signed", &type, true},
+                        {"missing is not dead", &notDead, true},
+                        {"covenant without player", &vow, true},
+                        {"nothing plays", &nothing, true},
+                        {"message id -1 without character", &msg, true},
+                        {"missing object not destroyed", &objGone, true}};
+  for (const Case& k : cases) EXPECT_EQ(k.expected, Once(*k.test)) << k.what;
+  world.AddChr(10000, kOrigin);
+  EXPECT_FALSE(Once(vow));  // the fake player's covenant is 3
+  // The AI state keeps its last result while its character is unloaded.
+  EcTestChrAiState alert(5000, 1);
+  EXPECT_TRUE(Once(alert));
+  world.chrs.erase(5000);
+  EXPECT_TRUE(Once(alert));
+  EcTestChrAiState fresh(5000, 1);
+  EXPECT_FALSE(Once(fresh));
+}
+
+TEST_F(EventConditionTestsTest, ItemsPartsAnimationsAndObjectRecords) {
+  world.itemBox.insert({0x40000000u, 380});
+  EcTestHasItem inventoryOnly(3, 380, 1, 0);
+  EcTestHasItem orBox(3, 380, 1, 1);
+  EXPECT_FALSE(Once(inventoryOnly));
+  EXPECT_TRUE(Once(orBox));
+  EcTestHasItem otherKind(0, 380, 1, 1);
+  EXPECT_FALSE(Once(otherKind));
+  // A part never recorded is satisfied; a recorded one compares its HP (the last match).
+  EcTestEventPartsHp part(5000, 7, 3, 50);
+  EXPECT_TRUE(Once(part));
+  man->AddEventBody(7, 5000, 80, 0x0A000000);
+  EXPECT_FALSE(Once(part));
+  man->AddEventBody(7, 5000, 20, 0x0A010000);
+  EXPECT_TRUE(Once(part));
+  man->DeleteEventBodies(0x0A010000);
+  EXPECT_FALSE(Once(part));
+  man->DeleteEventBodies(ZarnEventMan::kAllMaps);
+  EXPECT_TRUE(Once(part));
+  // An object playing the animation, then a character playing an event animation.
+  EventConditionLinks::Obj& o = world.objs[6000];
+  o.exists = true;
+  o.animId = 3;
+  o.animPlaying = true;
+  EcTestAnimPlaying objAnim(6000, 3), otherAnim(6000, 4);
+  EXPECT_FALSE(Once(objAnim));
+  EXPECT_TRUE(Once(otherAnim));
+  world.AddChr(5000, kOrigin).playingEventAnimation = true;
+  EcTestAnimPlaying chrAnim(5000, 99);
+  EXPECT_FALSE(Once(chrAnim));
+  // The executed object action and the object's HP.
+  EcTestObjActExecuted kick(11000100);
+  EXPECT_FALSE(Once(kick));
+  man->objectActionStatus = 0;
+  man->objectActionKickEventId = 11000100;
+  EXPECT_TRUE(Once(kick));
+  o.hp = 0;
+  EcTestObjHpState hpZero(6000, 0, 0), hpMissing(6001, -1, 0);
+  EXPECT_TRUE(Once(hpZero));
+  EXPECT_TRUE(Once(hpMissing));
+  // Damage: the first report of the victim from that attacker, with an amount above 0.
+  man->damageReports.push_back({1, 5000, 2, -2, 30, 0});
+  man->damageReports.push_back({1, 5000, 2, 5002, 0, 0});
+  man->damageReports.push_back({1, 5000, 3, 5003, 10, 0});
+  EcTestChrDamaged any(5000, -1), by5003(5000, 5003), by5004(5000, 5004);
+  EXPECT_FALSE(Once(any));  // the first counting report has no damage
+  EXPECT_TRUE(Once(by5003));
+  EXPECT_FALSE(Once(by5004));
+  man->ClearReports();
+}
+
+// ---- flags, values and the play state
+
+TEST_F(EventConditionTestsTest, FlagCountsValuesTendencyAndMap) {
+  // Before the store exists values read 0: "=" 0 holds.
+  EcTestEventValue zero(11000100, 8, 0, 0);
+  EXPECT_TRUE(Once(zero));
+  ScopedFlagStore flags;
+  flags.links.fieldArea = true;
+  flags.links.worldBlocks = {{10, 0}};
+  ZarnEventFlagManImp::SetEventFlagOfStore(501, true);
+  ZarnEventFlagManImp::SetEventFlagOfStore(503, true);
+  EXPECT_EQ(2u, EcTestMultiEventFlagCount::Count(500, 505));
+  EXPECT_EQ(0u, EcTestMultiEventFlagCount::Count(505, 500));
+  EcTestMultiEventFlagCount two(500, 505, 0, 2), reversed(505, 500, 0, 0), badCode(505, 500, 9, 7);
+  EXPECT_TRUE(Once(two));
+  EXPECT_TRUE(Once(reversed));
+  EXPECT_TRUE(Once(badCode));
+  // A comparison code of 6 never satisfies the tendency; the others compare.
+  EcTestTendency never(0, 6, 0), atMost(0, 5, 100);
+  EXPECT_FALSE(Once(never));
+  EXPECT_TRUE(Once(atMost));
+  world.currentMap = 0x0A010000;
+  EXPECT_TRUE(EcTestCurrentMapUid::EvaluateOnce(10, 1, 1));
+  EXPECT_FALSE(EcTestCurrentMapUid::EvaluateOnce(10, 0, 1));
+  EXPECT_TRUE(EcTestCurrentMapUid::EvaluateOnce(10, 0, 0));
+  // Alone: not in a session counts as kind 0, no party is kind 3's "exactly one" false.
+  EXPECT_TRUE(EcTestMultiplayState::EvaluateOnce(0));
+  EXPECT_FALSE(EcTestMultiplayState::EvaluateOnce(1));
+  EXPECT_FALSE(EcTestMultiplayState::EvaluateOnce(3));
+  EXPECT_FALSE(EcTestMultiplayState::EvaluateOnce(4));
+}
+
+// ---- places
+
+TEST_F(EventConditionTestsTest, RegionSidesOfACharacterAndOfEveryPlayer) {
+  FakeRecord box{1100500, {-1, -1, -1, 0}, {1, 1, 1, 0}};
+  AddRegion(&box);
+  world.AddChr(5000, kOrigin);
+  EcTestRegionSide in(5000, 1100500, 1), out(5000, 1100500, 0), noRegion(5000, 1100501, 0);
+  EXPECT_TRUE(Once(in));
+  EXPECT_FALSE(Once(out));
+  EXPECT_TRUE(Once(noRegion));  // a missing region contains nobody
+  for (tl_uint8 side : {0, 1}) {
+    EcTestRegionSide_AllPlayer empty(1100500, side), missing(1100501, side);
+    EXPECT_TRUE(Once(empty)) << int(side);
+    EXPECT_FALSE(Once(missing)) << int(side);
+  }
+  world.players = {kOrigin, {5, 0, 0, 1}};
+  EcTestRegionSide_AllPlayer all(1100500, 1), none(1100500, 0);
+  EXPECT_FALSE(Once(all));
+  EXPECT_FALSE(Once(none));
+  world.players.pop_back();
+  EXPECT_TRUE(Once(all));
+  EXPECT_FALSE(Once(none));
+  // Distance: an entity to itself is within any distance of 0 or more; a missing one never.
+  EcTestDistance self(5000, 5000, 0.0f, 1), toNothing(5000, 9999, 100.0f, 1);
+  EXPECT_TRUE(Once(self));
+  EXPECT_FALSE(Once(toNothing));
+}
+
+TEST_F(EventConditionTestsTest, RegionDropsTakeAnyItemWithMinusOneAndOnlyTheItemWithoutARegion) {
+  FakeRecord box{1100500, {-1, -1, -1, 0}, {1, 1, 1, 0}};
+  AddRegion(&box);
+  world.AddChr(10000, kOrigin);
+  EcTestEventRegionDrop anyInRegion(1100500, -1, -1), exactAnywhere(-1, 3, 380), otherAnywhere(-1, 3, 381);
+  EXPECT_FALSE(Once(anyInRegion));  // nothing dropped
+  man->itemReport.set = 1;
+  man->itemReport.ids[0] = 0x40000000;
+  man->itemReport.ids[1] = 380;
+  EXPECT_TRUE(Once(anyInRegion));
+  EXPECT_TRUE(Once(exactAnywhere));
+  EXPECT_FALSE(Once(otherAnywhere));
+  man->itemReport.position[0] = 4.0f;
+  EXPECT_FALSE(Once(anyInRegion));
+  EXPECT_TRUE(Once(exactAnywhere));
+  world.heldDrop = true;
+  EXPECT_FALSE(Once(exactAnywhere));
+}
+
+TEST_F(EventConditionTestsTest, TheActionButtonPromptsInsideItsSphereOnlyWhereItsGroupLetsIt) {
+  world.AddChr(10000, kOrigin);
+  world.AddChr(5000, {0, 0, 2, 1});
+  EcTestActionButton::Setup s;
+  s.shape = EcTestActionButton::kShapeChr;
+  s.target = 5000;
+  s.range = 2.0f;
+  s.parameterId = 10010100;
+  s.promptAttribute = 255;
+  s.dummyPoly = -1;
+  // Exactly at the range: no prompt; inside, facing anywhere (angle 0): a prompt.
+  EcTestActionButton button(s);
+  button.Update(0.0f, nullptr);
+  EXPECT_EQ(-1, Shown());
+  world.chrs[5000].position = {0, 0, 1.99f, 1};
+  world.chrs[10000].front = {0, 0, -1, 0};
+  EXPECT_TRUE(button.PlaceHolds());
+  button.Update(0.0f, nullptr);
+  EXPECT_EQ(10010100, Shown());
+  // A press while the prompt shows makes it true.
+  promptLinks.press = true;
+  button.Update(0.0f, nullptr);
+  prompts->Update(1.0f / 30);
+  button.Update(0.0f, nullptr);
+  EXPECT_TRUE(button.GetEffectiveResult());
+  promptLinks.press = false;
+  prompts->Update(1.0f / 30);
+  // With an angle, the target must lie in the player's front half.
+  s.angle = 60.0f;
+  EcTestActionButton facing(s);
+  EXPECT_FALSE(facing.PlaceHolds());
+  world.chrs[10000].front = {0, 0, 1, 0};
+  world.chrs[5000].axisZ = {0, 0, -1, 0};
+  EXPECT_TRUE(facing.PlaceHolds());
+  // Second in an AND group behind a false condition: no prompt, the result unchanged.
+  struct Fixed : EventCondition {
+    explicit Fixed(bool v) { SetResult(v); }
+  };
+  EmkEventInsList list;
+  ZarnEventIns ins(&list, 11000, 0, 0, 1);
+  AddCondition(ins.GetConditions(), 1, new Fixed(false));
+  EcTestActionButton* second = new EcTestActionButton(s);
+  second->SetResult(true);
+  AddCondition(ins.GetConditions(), 1, second);
+  for (int frame = 0; frame < 30; ++frame) {
+    prompts->Update(1.0f / 30);  // any hold of the earlier press runs out
+  }
+  second->Update(0.0f, &ins);
+  EXPECT_EQ(-1, Shown());
+  EXPECT_TRUE(second->GetEffectiveResult());
+}
+
+TEST_F(EventConditionTestsTest, ADoorWithoutExactlyTwoEndsIsNoDoor) {
+  world.AddChr(10000, kOrigin);
+  world.chrs[10000].front = {0, 0, 1, 0};
+  EventConditionLinks::Obj& door = world.objs[6000];
+  door.exists = true;
+  door.position = {0, 0, 1, 1};
+  door.axisZ = {0, 0, -1, 0};
+  EcTestActionButton::Setup s;
+  s.shape = EcTestActionButton::kShapeObject;
+  s.target = 6000;
+  s.range = 3.0f;
+  s.doorObject = 6000;
+  EcTestActionButton button(s);
+  // A door line at z = 1 from x = -1 to 1: the player faces it from in front.
+  world.dummyPolys[6000] = {{-1, 0, 1, 1}, {1, 0, 1, 1}};
+  EXPECT_TRUE(button.PlaceHolds());
+  world.chrs[10000].front = {0, 0, -1, 0};  // its back to the door
+  EXPECT_FALSE(button.PlaceHolds());
+  world.chrs[10000].position = {5, 0, 0, 1};  // far past an end, facing away
+  world.chrs[10000].front = {0, 0, 1, 0};
+  EXPECT_FALSE(button.PlaceHolds());
+  // Three dummy polygons in 201-202: as if there were no door.
+  world.dummyPolys[6000].push_back({0, 0, 1, 1});
+  world.chrs[10000].position = kOrigin;
+  world.chrs[10000].front = {0, 0, -1, 0};
+  EXPECT_TRUE(button.PlaceHolds());
+}
+
+// ---- the rows, from assembled events
+
+std::vector<tl_uint8> AssembleRows(const std::string& text) {
+  gwtools::EmevdFileDesc file;
+  std::string error;
+  EXPECT_TRUE(gwtools::AssembleEmevd(text, &file, &error)) << error;
+  return gwtools::WriteEmevd(file);
+}
+
+TEST_F(EventConditionTestsTest, ConditionRowsFileTheirTestsAndFlowRowsSkipAndEnd) {
+  ScopedFlagStore flags;
+  flags.links.fieldArea = true;
+  flags.links.worldBlocks = {{10, 0}};
+  FakeRecord box{1100500, {-1, -1, -1, 0}, {1, 1, 1, 0}};
+  AddRegion(&box);
+  world.AddChr(10000, {5, 0, 0, 1});
+  world.currentMap = 0x0A000000;
+  const std::vector<tl_uint8> bytes = AssembleRows(
+      "event 11000100\n"
+      "3[2] g=0 target=1 chr=10000 region=1100500\n"  // waits for the player in the region
+      "1003[7] n=1 target=1 area=10 block=0\n"        // in m10_00: skips the end
+      "1000[4] kind=0\n"
+      "1005[1] n=1 target=0 obj=6000\n"  // not destroyed: skips the end
+      "1000[4] kind=0\n"
+      "4[2] g=0 chr=10000 cmp=0 rate=1.0\n"  // waits for full HP
+      "1000[3] n=0\n"
+      "event 11000101\n"
+      "7[0] raw=00\n"  // an unknown row does nothing
+      "1000[4] kind=0\n");
+  EmevdData* data = EmevdData::Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(nullptr, data);
+  struct Release {
+    EmevdData* data;
+    ~Release() { EmevdData::Release(data); }
+  } release{data};
+  EmkEventInsList list;
+  ZarnEmkEventIns* ins = list.CreateInstanceById(data, 11000100, false, 0, nullptr, 0, 0);
+  ASSERT_NE(nullptr, ins);
+  list.CreateInstanceById(data, 11000101, false, 0, nullptr, 0, 0);
+  list.Update(1.0f / 30);
+  EXPECT_EQ(1, ins->GetProgramCounter());
+  world.chrs[10000].position = kOrigin;
+  world.chrs[10000].hp = 50;
+  list.Update(1.0f / 30);
+  ASSERT_NE(nullptr, list.FindInstance(11000100, 0));
+  EXPECT_EQ(6, ins->GetProgramCounter());
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(11000101));
+  world.chrs[10000].hp = 100;
+  list.Update(1.0f / 30);
+  EXPECT_EQ(nullptr, list.FindInstance(11000100, 0));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(11000100));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+TEST_F(EventConditionTestsTest, EveryConditionRowShorterThanItsRecordDoesNothing) {
+  const std::vector<tl_uint8> bytes = AssembleRows("event 11000102\n1000[3] n=0\n1000[3] n=0\n");
+  EmevdData* data = EmevdData::Parse(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  ASSERT_NE(nullptr, data);
+  struct Release {
+    EmevdData* data;
+    ~Release() { EmevdData::Release(data); }
+  } release{data};
+  EmkEventInsList list;
+  ZarnEmkEventIns* ins = list.CreateInstanceById(data, 11000102, false, 0, nullptr, 0, 0);
+  ASSERT_NE(nullptr, ins);
+  const tl_uint8 one[1] = {0xFF};
+  for (tl_int32 bank : {0, 1, 3, 4, 5, 11, 1000, 1001, 1003, 1005}) {
+    for (tl_int32 index = 0; index <= 22; ++index) {
+      if (bank == 1000 && (index == 3 || index == 4)) continue;  // their record is one byte
+      ExecuteEmevdInstruction(*ins, bank, index, one, 1);
+      EXPECT_EQ(nullptr, ins->GetConditions().first) << bank << "[" << index << "]";
+      EXPECT_FALSE(ins->IsEnded()) << bank << "[" << index << "]";
+    }
+  }
+  // The step was never set: the next advance moves by one.
+  ins->AdvanceNow();
+  EXPECT_EQ(1, ins->GetProgramCounter());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The reload with the base links: every event body goes, and the flags that do not
+// survive a reload (5000-5999 and the block slots 5 and 6) are cleared.
+TEST_F(EventConditionTestsTest, AReloadDropsEveryEventBodyAndTheFlagsThatDoNotSurviveIt) {
+  ScopedFlagStore flags;
+  flags.links.fieldArea = true;
+  flags.links.worldBlocks = {{10, 0}};
+  for (tl_int32 id : {5001, 6001, 11005000, 11006000, 11004000}) ZarnEventFlagManImp::SetEventFlagOfStore(id, true);
+  man->AddEventBody(7, 5000, 80, 0x0A000000);
+  man->AddEventBody(8, 5000, 80, -1);
+  EmkEventInsList list;
+  list.Reload();
+  EXPECT_EQ(nullptr, man->FindEventBody(7, 5000));
+  EXPECT_EQ(nullptr, man->FindEventBody(8, 5000));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(5001));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(6001));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(11005000));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(11006000));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(11004000));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+TEST_F(EventConditionTestsTest, ConditionsWithACaptionHangTheirLabelAndForceSwitchesUnderTheirGroup) {
+  DbgMenuStaticLabelNode groupNode(u"group");
+  EcTestPassTime* timer = new EcTestPassTime(1.5f);
+  EcTestChrDead* dead = new EcTestChrDead(5000, 0);  // no caption: no node
+  timer->AttachDebugNode(&groupNode);
+  dead->AttachDebugNode(&groupNode);
+  ASSERT_EQ(1u, groupNode.GetChildCount());
+  ASSERT_NE(nullptr, timer->GetDebugNode());
+  EXPECT_EQ(nullptr, dead->GetDebugNode());
+  DbgMenuString text;
+  timer->GetDebugNode()->GetText(text);
+  EXPECT_EQ(u"タイマー:[×][1.500]", std::u16string(text.c_str()));
+  ASSERT_EQ(2u, timer->GetDebugNode()->GetChildCount());
+  DbgMenuItem* force = timer->GetDebugNode()->GetChild(0);
+  DbgMenuItem* result = timer->GetDebugNode()->GetChild(1);
+  EXPECT_EQ(u"≪無効≫ < 条件成立状態を強制", dbgmenutest::DrawnLine(*force));
+  EXPECT_EQ(u"≪不成立≫ < 強制する状態", dbgmenutest::DrawnLine(*result));
+  // Force on with a forced result of "成立": the effective result follows the switch.
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  force->Update(decide, 0);
+  EXPECT_FALSE(timer->GetEffectiveResult());
+  result->Update(decide, 0);
+  EXPECT_TRUE(timer->GetEffectiveResult());
+  timer->Update(0.0f, nullptr);  // the test says no; the switch holds
+  EXPECT_TRUE(timer->GetEffectiveResult());
+  force->Update(decide, 0);
+  EXPECT_FALSE(timer->GetEffectiveResult());
+  EXPECT_EQ(u"≪無効≫ < 条件成立状態を強制", dbgmenutest::DrawnLine(*force));
+  EXPECT_EQ(u"≪成立≫ < 強制する状態", dbgmenutest::DrawnLine(*result));
+  DbgMenuInput none;
+  result->Update(none, 0);
+  EXPECT_NE(0, timer->debugFlags & EventCondition::kDebugForcedResult);
+  // The condition takes its node with it.
+  delete timer;
+  delete dead;
+  EXPECT_EQ(0u, groupNode.GetChildCount());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The debug teleport: record the player's block and place, decide, and the next step
+// moves the player there once.
+class TeleportLinks : public EventFileLinks {
+ public:
+  tl_int32 GetPlayerBlockMapId() override { return 0x0A010000; }
+  bool PlaceLocalPlayer(const Vec4& p) override {
+    placed.push_back(p);
+    return true;
+  }
+  std::vector<Vec4> placed;
+};
+
+TEST_F(EventConditionTestsTest, TheDebugTeleportRecordsASlotAndMovesThePlayerThereOnce) {
+  TeleportLinks links;
+  EventFileLinks::Set(&links);
+  DbgMenuStaticLabelNode parent(u"GAME MAN");
+  ZarnEventDbgSys* sys = ZarnEventDbgSys::Create(&parent);
+  ASSERT_NE(nullptr, sys);
+  ASSERT_EQ(1u, parent.GetChildCount());
+  ASSERT_EQ(4u, sys->GetDebugNode()->GetChildCount());
+  EXPECT_EQ(-1, sys->GetSlot(2).mapId);
+  EXPECT_EQ(u"≪m255_255_255_255: 0.000, 0.000, 0.000≫ < デバッグ移動[2]",
+            dbgmenutest::DrawnLine(*sys->GetDebugNode()->GetChild(2)));
+  EXPECT_EQ(u"デバッグ機能予定地[4]", sys->GetItemLabel(4));
+  world.AddChr(10000, {1.5f, 2.0f, -3.25f, 1.0f});
+  sys->GetDebugNode()->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(0x0A010000, sys->GetSlot(2).mapId);
+  EXPECT_EQ(u"≪m10_01_00_00: 1.500, 2.000, -3.250≫ < デバッグ移動[2]", sys->GetItemLabel(2));
+  world.chrs[10000].position = kOrigin;
+  ZarnEventDbgSys::Step();
+  EXPECT_TRUE(links.placed.empty());
+  sys->GetDebugNode()->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  // Without a player the request waits.
+  world.chrs.erase(10000);
+  ZarnEventDbgSys::Step();
+  EXPECT_TRUE(links.placed.empty());
+  world.AddChr(10000, kOrigin);
+  ZarnEventDbgSys::Step();
+  ASSERT_EQ(1u, links.placed.size());
+  EXPECT_EQ(-3.25f, links.placed[0].z);
+  ZarnEventDbgSys::Step();
+  EXPECT_EQ(1u, links.placed.size());
+  ZarnEventDbgSys::Destroy();
+  EXPECT_EQ(0u, parent.GetChildCount());
+  EventFileLinks::Set(nullptr);
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// The event scripts' region conditions, registered through the proxy and passed by the
+// observer, with Lua handlers that count their calls.
+class RegionConditionsTest : public EventConditionTestsTest {
+ protected:
+  void SetUp() override {
+    EventConditionTestsTest::SetUp();
+    scope.flags.links.fieldArea = true;
+    scope.flags.links.worldBlocks = {{10, 0}};
+    RunLua(proxy, "calls = 0\nfunction h(p, param) calls = calls + 1 end");
+    AddRegion(&box);
+    builtIns = observer->GetConditionCount();
+  }
+  tl_int32 builtIns = 0;
+  void Frame() { observer->Update(&proxy, 1.0f / 30); }
+  // The conditions beyond the observer's own built-ins.
+  tl_int32 Conditions() { return observer->GetConditionCount() - builtIns; }
+  std::string Calls() { return LuaGlobal(proxy, "calls"); }
+
+  ScriptScope scope;
+  ZarnEventProxy proxy{TLGetDefaultHeap()};
+  FakeRecord box{1100500, {-1, -1, -1, 0}, {1, 1, 1, 0}};
+};
+
+TEST_F(RegionConditionsTest, JustInFiresAtOnceInsideJustOutOnlyAfterBeingSeenInside) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  ASSERT_TRUE(proxy.OnRegionJustIn(1100, 10000, 1100500, "h", true));
+  ASSERT_TRUE(proxy.OnRegionJustOut(1101, 10000, 1100500, "h", true));
+  EXPECT_EQ(2, Conditions());
+  Frame();
+  EXPECT_EQ("1", Calls());  // JustIn, with the character inside from the start
+  EXPECT_EQ(1, Conditions());
+  Frame();
+  EXPECT_EQ("1", Calls());
+  world.chrs[10000].position = {4, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("2", Calls());  // JustOut after the character was inside
+  EXPECT_EQ(0, Conditions());
+  // Registered outside, JustOut waits until the character has been inside.
+  ASSERT_TRUE(proxy.OnRegionJustOut(1102, 10000, 1100500, "h", true));
+  Frame();
+  Frame();
+  EXPECT_EQ("2", Calls());
+  world.chrs[10000].position = kOrigin;
+  Frame();
+  world.chrs[10000].position = {4, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("3", Calls());
+}
+
+TEST_F(RegionConditionsTest, InRepeatsWhileInsideAndAFlagThatIsOnRefusesTheRegistration) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(5000, kOrigin);
+  ASSERT_TRUE(proxy.OnRegionIn(1110, 5000, 1100500, "h", false));
+  Frame();
+  Frame();
+  EXPECT_EQ("2", Calls());
+  EXPECT_EQ(1, Conditions());
+  // The region's facing angle: 0 switches the test off; any other angle needs the facing.
+  reinterpret_cast<FakeBox*>(observer->FindRegion(1100500))->angle = 30.0f;
+  world.chrs[5000].front = {0, 0, -1, 0};
+  Frame();
+  EXPECT_EQ("2", Calls());
+  // "OnRegionIn" writes the angle 0 into the region again.
+  ASSERT_TRUE(proxy.OnRegionIn(1111, 5000, 1100500, "h", true));
+  EXPECT_EQ(0.0f, reinterpret_cast<FakeBox*>(observer->FindRegion(1100500))->angle);
+  ZarnEventFlagManImp::SetEventFlagOfStore(1112, true);
+  EXPECT_FALSE(proxy.OnRegionIn(1112, 5000, 1100500, "h", true));
+  EXPECT_EQ(2, Conditions());
+  // A missing region or character: nothing fires, the condition stays.
+  ASSERT_TRUE(proxy.OnRegionJustIn(1113, 5001, 1100500, "h", true));
+  ASSERT_TRUE(proxy.OnRegionJustIn(1114, 5000, 1100501, "h", true));
+  Frame();
+  EXPECT_EQ("4", Calls());  // the two In conditions
+  EXPECT_EQ(3, Conditions());
+}
+
+TEST_F(RegionConditionsTest, ANetworkRegionKeepsItsFlagWhileAnyAdmittedPlayerIsInside) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  EXPECT_FALSE(proxy.OnNetRegion(1120, 1100500));  // no handler, always false
+  ASSERT_TRUE(proxy.OnNetRegionPlus(1121, 1100500, "h"));
+  proxy.OnNetRegionAttr(1122, 1100500, 0x10);  // CHR_TYPE 0 only
+  EXPECT_EQ(3, Conditions());
+  Frame();
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_EQ("0", Calls());
+  world.players = {kOrigin, kOrigin};
+  Frame();
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1122));  // the players' type is -1
+  EXPECT_EQ("1", Calls());                                       // the first entry
+  world.players[0] = {4, 0, 0, 1};
+  Frame();
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_EQ("1", Calls());
+  world.players[1] = {4, 0, 0, 1};
+  Frame();
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(1120));
+  EXPECT_EQ("2", Calls());  // the last one left
+  EXPECT_EQ(3, Conditions());
+  EXPECT_TRUE(ZarnEventConditionNetRegion::AdmitsChrType(255, 3));
+  for (tl_uint8 mask : {0x10, 0x20, 0x40, 0x80, 0xF0})
+    EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(mask, 3));
+  EXPECT_TRUE(ZarnEventConditionNetRegion::AdmitsChrType(0x20, 8));
+  EXPECT_FALSE(ZarnEventConditionNetRegion::AdmitsChrType(0x20, 0));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+TEST_F(RegionConditionsTest, TheActionFormsPromptInsideAndFireOnThePress) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  world.chrs[10000].front = {0, 0, 1, 0};
+  ASSERT_TRUE(proxy.OnActionEventRegion(1130, 1100500, "h", 30.0f, 10010100, true));
+  FakeBox* region = reinterpret_cast<FakeBox*>(observer->FindRegion(1100500));
+  EXPECT_EQ(30.0f, region->angle);
+  // A busy action record: no prompt, and the entry is not seen.
+  world.chrs[10000].actionWord = 1;
+  Frame();
+  EXPECT_EQ(-1, Shown());
+  world.chrs[10000].actionWord = 0;
+  Frame();
+  EXPECT_EQ(10010100, Shown());
+  promptLinks.press = true;
+  Frame();
+  prompts->Update(1.0f / 30);
+  Frame();
+  EXPECT_EQ("1", Calls());
+  EXPECT_EQ(0, Conditions());
+  promptLinks.press = false;
+  // "OnRegionIn" on the same region switches the angle test off again.
+  ASSERT_TRUE(proxy.OnRegionIn(1131, 10000, 1100500, "h", true));
+  EXPECT_EQ(0.0f, region->angle);
+  // The plain form keys its handler on the player and the region.
+  ASSERT_TRUE(proxy.OnPlayerActionInRegionAttribute(1132, 1100500, "h", 10010100, 0x10, true));
+  EXPECT_EQ(2, Conditions());
+}
+
+}  // namespace
+}  // namespace eventtest
