@@ -41,6 +41,7 @@
 #include "Source/Sys/GameMan/ChrStateLinks.h"
 #include "Source/GameData/GameDataPadLink.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
+#include "Source/Sys/GameMan/NetSaveLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
 #include "Source/Sys/ZarnIniFile.h"
 #include "Source/Gfx/ZarnDisplayOption.h"
@@ -210,11 +211,12 @@ SystemSoundLinks& SoundLinks() {
 
 // The game manager's gate to the companions that exist so far: the event side (play
 // state, flag store, tendencies), the game data, the game rules, the object manager's
-// save block, the world character manager's (through the hooks the program installs)
-// and the save/load manager. It lives for the whole process.
+// save block, the world character manager's (through the hooks the program installs),
+// the online data block (written empty until the online databases exist) and the
+// save/load manager. It lives for the whole process.
 GameManLinks& GameManGate() {
-  static auto* const links = new SaveLoadGameManLinks<
-      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>();
+  static auto* const links = new SaveLoadGameManLinks<NetSaveGameManLinks<
+      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>>();
   return *links;
 }
 
