@@ -179,6 +179,8 @@ void GameDataMan::DestroyDebugMenu() {
 
 void GameDataMan::BuildDebugMenu(DbgMenuItemNode* root) { m_debugNode = BuildGameDataPage(*this, root); }
 
+void GameDataMan::BuildCharaParamDebugPage() { AddCharaParamPage(*this); }
+
 // ---- play time and disconnection points
 
 void GameDataMan::UpdatePlayTime(tl_float32 dt) {

@@ -179,8 +179,13 @@ class GameDataMan {
   tl_int32 m_readReturnPointEntityId = -1;
 
   DbgMenuItemNode* GetDebugNode() const { return m_debugNode; }
-  // The option and local player pages under the manager's page (null without it).
-  DbgMenuItemNode* m_blockPages[2] = {};
+  // The "Change Character Param" page under the manager's page: one entry per
+  // "CharaInitParam" row that applies the row to the local player's data (nothing
+  // without the manager's page, or once the page exists).
+  void BuildCharaParamDebugPage();
+  // The option and local player pages and the character-parameter page under the
+  // manager's page (null without it).
+  DbgMenuItemNode* m_blockPages[3] = {};
 
  private:
   static void Saturate(tl_uint32& counter) {

@@ -237,6 +237,10 @@ void GameFlowLinks::ResetOptionBlocks() {
   if (PcOptionData* pc = data->GetPcOptionData()) pc->LoadFromSettings();
 }
 
+void GameFlowLinks::BuildCharaParamDebugPage() {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->BuildCharaParamDebugPage();
+}
+
 void GameFlowLinks::ClearProfileState() {
   if (GameDataMan* data = GameDataMan::GetInstance()) data->ClearProfileState();
 }

@@ -289,6 +289,9 @@ class GameFlowLinks {
   virtual void ClearWorldStateRecords();
   // The message value of the megabytes the save data needs.
   virtual void SetNeededMegabytes(tl_float32) {}
+  // The game data's "Change Character Param" debug page (nothing without the game data
+  // or its debug page).
+  virtual void BuildCharaParamDebugPage();
 
   // ---- event flags
   virtual void ClearEventFlagBits() {}
