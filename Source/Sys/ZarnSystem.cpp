@@ -484,6 +484,8 @@ void ZarnSystem::StartPlatform() {
   } else {
     g_steamAvailable = 0;
   }
+  // The achievement worker makes its statistics-platform calls only while Steam is up.
+  g_trophySteamUp.store(g_steamAvailable != 0);
   XLIVE_INITIALIZE_INFO info;
   info.cbSize = XLIVE_INITIALIZE_INFO_SIZE;
   info.langID = static_cast<WORD>(ZarnTitle::GetLocaleId());
@@ -936,6 +938,7 @@ void ZarnSystem::DeleteForTesting() {
   DbgMenuDeleteEntry(debugRoot);
   g_window = nullptr;
   g_steamAvailable = 0;
+  g_trophySteamUp.store(false);
   g_quitFlag = 0;
   g_effectsHold = 0;
   g_quitSignal = 0;
