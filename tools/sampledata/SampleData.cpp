@@ -400,8 +400,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // Parameters: the weapon, goods and item lot rows of the treasure, the door's object
   // action row, the debug start's character and its curves; the draw parameters' default binder holds no table yet.
   using paramgen::RuleRow;
-  // The sample weapon and the goods (used up by a use) of the treasure's item lot (two
-  // rows: the draw takes one entry a row), whose entries have no taken flag.
+  // The sample weapon and the goods (used up by a use; getting them unlocks an
+  // achievement) of the treasure's item lot (two rows: the draw takes one entry a row),
+  // whose entries have no taken flag.
   const paramgen::ParamTable weapons = paramgen::RuleParamTable(
       paramgen::EquipParamWeaponType(),
       {{0, RuleRow(paramgen::EquipParamWeaponType())},
@@ -413,7 +414,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
                             .Set("inventorySortId", kSampleGoodsSortId)
                             .Set("maxCount", 99)
-                            .Set("useFlags", 0x80)}});  // used up by a use
+                            .Set("useFlags", 0x80)  // used up by a use
+                            .Set("achievementId", kSampleGoodsAchievement)}});
   auto lotRow = [](int itemId, int category, int count) {
     return RuleRow(paramgen::ItemLotParamType())
         .Set("itemId0", itemId)

@@ -24,6 +24,7 @@ constexpr int kSampleItemLotId = 1000;
 constexpr int kSampleGoodsId = 200;
 constexpr int kSampleGoodsCount = 3;
 constexpr int kSampleGoodsSortId = 15;
+constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 constexpr int kSampleWeaponSortId = 7;
 constexpr float kSampleWeaponWeight = 4.0f;
