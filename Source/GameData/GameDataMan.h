@@ -49,6 +49,10 @@ struct GameDataSlotContext {
   tl_int32 returnPointEntityId = -1;
   bool inPlay = true;         // the world was being played
   tl_int32 loadChrType = 8;   // item 10: 8 or 0
+  // The clear count kept aside while the player visits another world (its own, which the
+  // slot keeps instead of the host's the visit put in place); unset: the current one.
+  bool hasPendingClearCount = false;
+  tl_int32 pendingClearCount = 0;
   // Read back.
   bool savedOutsidePlay = false;
 };

@@ -54,6 +54,23 @@ bool MoveMapLinks::IsDrawGroupCombinationEmpty(ChrIns* chr) {
   return g_chrHooks && g_chrHooks->isDrawGroupCombinationEmpty && chr && g_chrHooks->isDrawGroupCombinationEmpty(chr);
 }
 
+bool MoveMapLinks::IsGrounded(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->isGrounded && chr && g_chrHooks->isGrounded(chr);
+}
+
+Vec4 MoveMapLinks::GetOrientation(ChrIns* chr) {
+  if (g_chrHooks && g_chrHooks->getAngles && chr) return g_chrHooks->getAngles(chr);
+  return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+tl_int32 MoveMapLinks::GetGroundValue(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->getGroundValue && chr ? g_chrHooks->getGroundValue(chr) : -1;
+}
+
+tl_int32 MoveMapLinks::GetCharacterPartMapId(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->getPartMapId && chr ? g_chrHooks->getPartMapId(chr) : -1;
+}
+
 void MoveMapLinks::UpdateCharacterBlocks(tl_float32 dt) {
   if (g_chrHooks) g_chrHooks->updateBlocks(dt);
 }

@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Havok/HavokChara.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 
 namespace NS_ZARN {
@@ -112,11 +113,33 @@ bool FlowDrawGroupsEmpty(ChrIns* chr) {
   return !DrawGroupMask::IsNonZero(both);
 }
 
+// The resume position's answers: standing on the ground as the character's proxy finds
+// it, the physics facing, and the play region and block of the floor part under it.
+bool FlowIsGrounded(ChrIns* chr) {
+  const ChrCtrl* ctrl = chr->GetCtrl();
+  return ctrl && ctrl->havokChara && ctrl->havokChara->StandsOnGround();
+}
+
+Vec4 FlowAnglesOf(ChrIns* chr) {
+  tl_float32 a[4] = {};
+  chr->GetPhysicsAngles(a);
+  return {a[0], a[1], a[2], a[3]};
+}
+
+tl_int32 FlowGroundValue(ChrIns* chr) { return chr->floorHit ? chr->playRegionId : -1; }
+
+tl_int32 FlowPartMapId(ChrIns* chr) {
+  ChrFloorPart part;
+  if (!chr->floorHit || !GetChrWorldLinks().ReadFloorPart(chr->floorHit, part) || part.blockMapId == 0) return -1;
+  return static_cast<tl_int32>(part.blockMapId);
+}
+
 const WorldChrFlowHooks kChrFlowHooks = {&FlowCreateChrMan, &FlowDestroyChrMan, &FlowLocalPlayer, &FlowFocusChr,
                                          &FlowCreatePlayer, &FlowPlace,         &FlowPositionOf,  &FlowSetMapId,
                                          &FlowGetMapId,     &FlowStepPlayer,    &FlowUpdate,      &FlowUpdateIdle,
                                          &FlowUpdateBlocks, &WorldChrManDbgImp::RequestStoredSwitches,
-                                         &FlowGetHp,        &FlowSetHp,         &FlowDrawGroupsEmpty};
+                                         &FlowGetHp,        &FlowSetHp,         &FlowDrawGroupsEmpty,
+                                         &FlowIsGrounded,   &FlowAnglesOf,      &FlowGroundValue, &FlowPartMapId};
 [[maybe_unused]] const bool g_chrFlowHooked = (SetWorldChrFlowHooks(&kChrFlowHooks), true);
 
 }  // namespace
