@@ -114,7 +114,8 @@ bool FlowDrawGroupsEmpty(ChrIns* chr) {
 }
 
 // The resume position's answers: standing on the ground as the character's proxy finds
-// it, the physics facing, and the play region and block of the floor part under it.
+// it, the physics facing, and the play region and block of the floor part under it (the
+// one it keeps, else the one its proxy stands on).
 bool FlowIsGrounded(ChrIns* chr) {
   const ChrCtrl* ctrl = chr->GetCtrl();
   return ctrl && ctrl->havokChara && ctrl->havokChara->StandsOnGround();
@@ -126,11 +127,24 @@ Vec4 FlowAnglesOf(ChrIns* chr) {
   return {a[0], a[1], a[2], a[3]};
 }
 
-tl_int32 FlowGroundValue(ChrIns* chr) { return chr->floorHit ? chr->playRegionId : -1; }
+// The part under the character: the floor it keeps, else the one its proxy stands on.
+const void* FloorPartOf(ChrIns* chr) {
+  if (chr->floorHit) return chr->floorHit;
+  const ChrCtrl* ctrl = chr->GetCtrl();
+  return ctrl && ctrl->havokChara ? ctrl->havokChara->FindFloorHitPart() : nullptr;
+}
+
+tl_int32 FlowGroundValue(ChrIns* chr) {
+  if (chr->floorHit) return chr->playRegionId;
+  ChrFloorPart part;
+  const void* floor = FloorPartOf(chr);
+  return floor && GetChrWorldLinks().ReadFloorPart(floor, part) ? part.playRegionId : -1;
+}
 
 tl_int32 FlowPartMapId(ChrIns* chr) {
   ChrFloorPart part;
-  if (!chr->floorHit || !GetChrWorldLinks().ReadFloorPart(chr->floorHit, part) || part.blockMapId == 0) return -1;
+  const void* floor = FloorPartOf(chr);
+  if (!floor || !GetChrWorldLinks().ReadFloorPart(floor, part) || part.blockMapId == 0) return -1;
   return static_cast<tl_int32>(part.blockMapId);
 }
 
