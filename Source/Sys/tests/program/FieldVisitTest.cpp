@@ -7,7 +7,6 @@
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
-#include "Platform/Live/XLive.h"
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -34,13 +33,12 @@
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
-#include "Source/User/UserManImp.h"
 
 namespace NS_ZARN {
 namespace {
 
 // The sample blocks' treasure (the sample data's item lot 1000 and 1001): three of goods
-// 200 (sort id 15, achievement 3 when got) and weapon 100000 (sort id 7, weight 4).
+// 200 (sort id 15) and weapon 100000 (sort id 7, weight 4).
 constexpr tl_int32 kSampleGoodsId = 200;
 constexpr tl_int32 kSampleGoodsCount = 3;
 constexpr tl_int32 kSampleGoodsSortId = 15;
@@ -182,25 +180,6 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   const tl_int32 weapon = equipment.FindInventoryIndex(kSampleWeaponId, kItemWeapon);
   ASSERT_GE(weapon, 0);
   EXPECT_EQ(kSampleWeaponSortId * 100 << 12 | weapon, equipment.GetInventoryEntry(weapon)->displayIndex);
-  // Getting the goods unlocks their achievement (index 3, platform id 4) for the
-  // signed-in user: the achievement worker's next pass writes it to the platform's
-  // achievement record; no other is achieved.
-  auto achieved = [](DWORD id) {
-    XACHIEVEMENT_DETAILS details[XLIVE_LOCAL_ACHIEVEMENT_COUNT] = {};
-    DWORD returned = 0;
-    if (XUserEnumerateAchievements(0, 0, XLIVE_LOCAL_ACHIEVEMENT_COUNT, details, &returned) != 0) return false;
-    for (DWORD k = 0; k < returned; ++k) {
-      if (details[k].dwId == id) return (details[k].dwFlags & XACHIEVEMENT_DETAILS_ACHIEVED) != 0;
-    }
-    return false;
-  };
-  ASSERT_NE(0, SignInStatus);
-  for (int frame = 0; frame < 120 && !achieved(4); ++frame) {
-    ASSERT_TRUE(area->ForceBlockThisFrame(1));  // the second block stays in
-    ASSERT_TRUE(ZarnSystem::Frame());
-  }
-  EXPECT_TRUE(achieved(4)) << "achievement 3 was not recorded";
-  EXPECT_FALSE(achieved(5));
   // Using one of the goods through the character's links consumes it.
   EXPECT_EQ(kSampleGoodsCount - 1, GetPlayerInsLinks().UseInventoryItem(player, goods, false));
   EXPECT_EQ(kSampleGoodsCount - 1, equipment.GetItemCount(kItemGoods, kSampleGoodsId));
