@@ -5,8 +5,13 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "ClassLibrary/Core/Text/TLTextCodecs.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -218,6 +223,59 @@ void AddGameDataBlockPages(GameDataMan& man) {
       Add(page, new DbgMenuTweaker<tl_int64>(&player->param.TotalGetSoul, u"Total Get Soul : %d", 0, 999999999, 1, 1,
                                              1.0f));
     }
+  }
+}
+
+namespace {
+
+void ApplyCharaParamRow(GameDataMan* man, tl_int32 rowId) {
+  PlayerGameData* player = man ? man->GetLocalPlayerGameData() : nullptr;
+  if (!player) return;
+  CharaInitParamRef row;
+  row.Set(rowId);
+  if (!row.row) return;
+  ApplyCharaInitParam(player, row, false);
+  ApplyCharaInitGender(row, *player);
+  ApplyCharaInitTendency(rowId);
+  GetGameDataLinks().ApplyDerivedStats(*player);
+}
+
+}  // namespace
+
+void FormatCharaParamLabel(const char* rowName, tl_wchar* out, tl_int32 capacity) {
+  if (!out || capacity <= 0) return;
+  static const tl_wchar kHead[] = u"\u30D1\u30E9\u30E1\u30FC\u30BF\u5909\u66F4:\u3010";
+  static const tl_wchar kTail[] = u"\u3011[push enter]";
+  tl_int32 n = 0;
+  auto put = [&](const tl_wchar* text) {
+    for (; *text && n + 1 < capacity; ++text) out[n++] = *text;
+  };
+  put(kHead);
+  tl_wchar name[64] = {};
+  if (rowName) {
+    tl_size length = 0;
+    while (rowName[length] && length < 120) ++length;
+    const tl_size written = TLCp932Decode(name, 63, rowName, &length);
+    name[written < 63 ? written : 63] = 0;
+  }
+  put(name);
+  put(kTail);
+  out[n] = 0;
+}
+
+void AddCharaParamPage(GameDataMan& man) {
+  DbgMenuItemNode* root = man.GetDebugNode();
+  if (!root || man.m_blockPages[2]) return;
+  SoloParamMan* solo = SoloParamMan::GetInstance();
+  const ParamResCap* table = solo ? solo->GetSlotTable(kSoloCharaInitParam) : nullptr;
+  const tl_uint8* data = table ? table->GetData() : nullptr;
+  DbgMenuItemNode* page = man.m_blockPages[2] = AddPage(root, u"Change Character Param");
+  if (!page) return;
+  const tl_int32 rows = data ? table->GetRowCount() : 0;
+  for (tl_int32 i = 0; i < rows; ++i) {
+    tl_wchar label[96];
+    FormatCharaParamLabel(ParamGetRowNameAt(data, i), label, 96);
+    Add(page, new DbgMenuCbLabel<GameDataMan>(label, &man, &ApplyCharaParamRow, ParamGetRowIdAt(data, i)));
   }
 }
 

@@ -21,5 +21,12 @@ void ReleaseGameDataPage(DbgMenuItemNode* page);
 // The option, PC option and player pages under the manager's page, and their removal.
 void AddGameDataBlockPages(GameDataMan& man);
 void RemoveGameDataBlockPages(GameDataMan& man);
+// "Change Character Param" under the manager's page: "パラメータ変更:【%s】[push enter]"
+// for every "CharaInitParam" row with the row's name; activating one applies the row to
+// the local player's data (statistics and items without stacking, gender, tendencies)
+// and works out its derived maxima again.
+void AddCharaParamPage(GameDataMan& man);
+// The label of one row's entry.
+void FormatCharaParamLabel(const char* rowName, tl_wchar* out, tl_int32 capacity);
 
 }  // namespace NS_ZARN

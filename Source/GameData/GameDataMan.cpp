@@ -179,6 +179,8 @@ void GameDataMan::DestroyDebugMenu() {
 
 void GameDataMan::BuildDebugMenu(DbgMenuItemNode* root) { m_debugNode = BuildGameDataPage(*this, root); }
 
+void GameDataMan::BuildCharaParamDebugPage() { AddCharaParamPage(*this); }
+
 // ---- play time and disconnection points
 
 void GameDataMan::UpdatePlayTime(tl_float32 dt) {
@@ -362,7 +364,11 @@ bool GameDataMan::WriteSlotSection(TLIO::TLOutputStream& target, tl_int32* heade
                              gamedata::PutWord(stream, m_ownBloodStainExtraId))) &&
                    PutByte(stream, second) && (!second || WriteStain(stream, *m_secondBloodStain));
           }) &&
-      run(11, [&] { return gamedata::PutWord(stream, m_clearCount) && gamedata::PutWord(stream, m_clearState); }) &&
+      run(11,
+          [&] {
+            const tl_int32 clearCount = context.hasPendingClearCount ? context.pendingClearCount : m_clearCount;
+            return gamedata::PutWord(stream, clearCount) && gamedata::PutWord(stream, m_clearState);
+          }) &&
       m_trophyEquipData && m_trophyEquipData->Write(stream) && gamedata::PutWord(stream, m_itemComplete) &&
       PutU32(stream, m_rescueWhite) && PutU32(stream, m_killBlack) && PutByte(stream, m_trueDeath) &&
       PutByte(stream, m_fullRecover) && PutU32(stream, m_trueDeathNum) && PutU32(stream, m_deathNum) &&

@@ -49,6 +49,10 @@ struct GameDataSlotContext {
   tl_int32 returnPointEntityId = -1;
   bool inPlay = true;         // the world was being played
   tl_int32 loadChrType = 8;   // item 10: 8 or 0
+  // The clear count kept aside while the player visits another world (its own, which the
+  // slot keeps instead of the host's the visit put in place); unset: the current one.
+  bool hasPendingClearCount = false;
+  tl_int32 pendingClearCount = 0;
   // Read back.
   bool savedOutsidePlay = false;
 };
@@ -179,8 +183,13 @@ class GameDataMan {
   tl_int32 m_readReturnPointEntityId = -1;
 
   DbgMenuItemNode* GetDebugNode() const { return m_debugNode; }
-  // The option and local player pages under the manager's page (null without it).
-  DbgMenuItemNode* m_blockPages[2] = {};
+  // The "Change Character Param" page under the manager's page: one entry per
+  // "CharaInitParam" row that applies the row to the local player's data (nothing
+  // without the manager's page, or once the page exists).
+  void BuildCharaParamDebugPage();
+  // The option and local player pages and the character-parameter page under the
+  // manager's page (null without it).
+  DbgMenuItemNode* m_blockPages[3] = {};
 
  private:
   static void Saturate(tl_uint32& counter) {

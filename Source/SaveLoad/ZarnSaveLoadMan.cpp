@@ -103,9 +103,27 @@ void ZarnSaveLoadMan::DeleteInstance() {
   TLDelete(man);
 }
 
-ZarnSaveLoadMan::ZarnSaveLoadMan(ZarnSaveLoadLinks* links) : links_(links ? links : &g_baseLinks) {}
+ZarnSaveLoadMan::ZarnSaveLoadMan(ZarnSaveLoadLinks* links) : links_(links ? links : &g_baseLinks) {
+  worker_ = new (16, TLGetDefaultHeap())
+      TLKR::TLThread(this, kWorkerStackSize, 3, "ZarnSaveLoadMan::AsyncGetHddFreeSizeThread", 0);
+  if (worker_) worker_->Start();
+}
 
-ZarnSaveLoadMan::~ZarnSaveLoadMan() { DrainSessions(); }
+ZarnSaveLoadMan::~ZarnSaveLoadMan() {
+  DrainSessions();
+  // The worker ends at once after its start.
+  if (worker_) {
+    worker_->Wait(-1);
+    TLDelete(worker_);
+    worker_ = nullptr;
+  }
+}
+
+// The free-space worker: no volume query exists here, so there is no figure.
+void ZarnSaveLoadMan::Run(TLKR::TLThreadMessageQueue*) {
+  freeSpaceKnown_.store(false);
+  freeSpaceChecked_.store(true);
+}
 
 bool ZarnSaveLoadMan::SetUpContentFormat() {
   if (format_) return true;
@@ -198,7 +216,13 @@ void ZarnSaveLoadMan::FreeRetired() {
   }
 }
 
-void ZarnSaveLoadMan::Update() { FreeRetired(); }
+void ZarnSaveLoadMan::Update() {
+  if (worker_ && worker_->Wait(0)) {
+    TLDelete(worker_);
+    worker_ = nullptr;
+  }
+  FreeRetired();
+}
 
 void ZarnSaveLoadMan::CancelRequest() {
   if (session_) session_->Cancel();

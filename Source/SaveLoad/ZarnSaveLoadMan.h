@@ -7,7 +7,10 @@
 // contents are touched again only after their session finished or was released.
 #pragma once
 
+#include <atomic>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ClassLibrary/Core/Kernel/Thread/TLThread.h"
 
 namespace SaveLoad2 {
 class SLContentFormat;
@@ -79,7 +82,10 @@ class ZarnSaveLoadLinks {
   virtual void Sleep(tl_uint32 ms);
 };
 
-class ZarnSaveLoadMan {
+// The manager is the body of its free-space worker "ZarnSaveLoadMan::AsyncGetHddFreeSizeThread",
+// started with it: this platform has no free-space query, so the worker records that no
+// figure is available and ends; the first frame after that deletes it.
+class ZarnSaveLoadMan : private TLKR::TLRunnable {
  public:
   static constexpr tl_uint32 kEntrySize = 0x60000;
   static constexpr tl_int32 kFirstSlotEntry = 7;
@@ -95,13 +101,19 @@ class ZarnSaveLoadMan {
   static void DeleteInstance();
 
   explicit ZarnSaveLoadMan(ZarnSaveLoadLinks* links);
-  ~ZarnSaveLoadMan();
+  ~ZarnSaveLoadMan() override;
   ZarnSaveLoadMan(const ZarnSaveLoadMan&) = delete;
   ZarnSaveLoadMan& operator=(const ZarnSaveLoadMan&) = delete;
 
   bool SetUpContentFormat();
-  // Once per frame: frees the contents of cancelled requests once their session let go.
+  // Once per frame: deletes the free-space worker once it has ended; frees the contents of
+  // cancelled requests once their session let go.
   void Update();
+  // The free-space worker until a frame after its end; whether it has run; the free
+  // space it measured (never: no figure on this platform).
+  bool HasFreeSpaceWorker() const { return worker_ != nullptr; }
+  bool HasFreeSpaceWorkerRun() const { return freeSpaceChecked_.load(); }
+  bool HasFreeSpaceFigure() const { return freeSpaceKnown_.load(); }
 
   void RequestSelectStorage();
   tl_int32 PollSelectStorage();
@@ -131,6 +143,8 @@ class ZarnSaveLoadMan {
   const SaveLoad2::SLContentFormat* GetContentFormat() const { return format_; }
 
  private:
+  static constexpr tl_uint32 kWorkerStackSize = 16384;
+  void Run(TLKR::TLThreadMessageQueue* queue) override;
   tl_int64 SecondsSinceRequest() const;
   // False when a request of the kind is open and younger than the lifetime; an older
   // one is cancelled and released.
@@ -163,6 +177,9 @@ class ZarnSaveLoadMan {
   bool initialized_ = false;
   tl_int32 lastLoadResult_ = kSaveLoadIdle;
   tl_int32 lastSaveResult_ = kSaveLoadIdle;
+  TLKR::TLThread* worker_ = nullptr;
+  std::atomic<bool> freeSpaceChecked_{false};
+  std::atomic<bool> freeSpaceKnown_{false};
 };
 
 }  // namespace NS_ZARN

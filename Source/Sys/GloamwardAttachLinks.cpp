@@ -1,12 +1,15 @@
 // The program's attach links: the characters' attach slots over the program's services.
 // The lantern's light is a lerp-bank light of the point-light manager.
 // The resonance level the resonance slot works out goes to the menu manager for the HUD;
-// a corpse holding a shining item glows through its character's shine slot; picked-up
-// items go to the local player's inventory, and the item rules read its equipment.
+// a corpse holding a shining item glows through its character's shine slot; the objects'
+// treasures are laid out for the world's objects and the local player's character type;
+// picked-up items go to the local player's inventory, and the item rules read its
+// equipment.
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Game/Field/MapItemLinks.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
 
@@ -48,8 +51,18 @@ class ProgramMapItemLinks : public MapItemLinks {
     return SwitchChrShineTreasure(owner, effectId, on);
   }
 
+  // ---- the world's objects: a treasure is laid out only for an object the manager holds
+  bool ObjectExists(tl_int32 handle) override {
+    WorldObjManImp* objects = WorldObjManImp::GetInstance();
+    return objects && objects->GetObjInsByHandle(handle) != nullptr;
+  }
+
   // ---- the local player's game data (once its owner has registered it)
   bool HasPlayerGameData() override { return FindLocalPlayerGameData() != nullptr; }
+  tl_int32 GetPlayerChrType() override {
+    const PlayerGameData* data = FindLocalPlayerGameData();
+    return data ? data->param.ChrType : 0;
+  }
   tl_int32 GetOwnedQuantity(tl_int32 category, tl_int32 itemId) override {
     const PlayerGameData* data = FindLocalPlayerGameData();
     return data ? data->equipGameData.GetItemCount(category, itemId) : 0;

@@ -146,7 +146,22 @@ struct FadeRequest {
 constexpr int kMaxFades = 8;
 FadeRequest g_fades[kMaxFades];
 int g_fadeCount = 0;
+
+struct MenuStateRequest {
+  long frame;
+  int state;
+  int value;
+};
+constexpr int kMaxMenuStates = 8;
+MenuStateRequest g_menuStates[kMaxMenuStates];
+int g_menuStateCount = 0;
 }  // namespace
+
+bool GloamwardAddMenuState(long frame, int state, int value) {
+  if (frame < 1 || state < 0 || state > 499 || g_menuStateCount >= kMaxMenuStates) return false;
+  g_menuStates[g_menuStateCount++] = {frame, state, value};
+  return true;
+}
 
 bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds) {
   if (frame < 1 || layer < 0 || layer > 6 || g_fadeCount >= kMaxFades) return false;
@@ -161,6 +176,9 @@ void GloamwardHarnessFrameEnd(long frame) {
     const FlowColour colour = {static_cast<tl_uint8>(f.colour >> 16), static_cast<tl_uint8>(f.colour >> 8),
                                static_cast<tl_uint8>(f.colour), static_cast<tl_uint8>(f.colour >> 24)};
     FlowLinks().RequestFade(f.layer, colour, f.seconds);
+  }
+  for (int i = 0; i < g_menuStateCount; ++i) {
+    if (g_menuStates[i].frame == frame) FlowLinks().SetMenuState(g_menuStates[i].state, g_menuStates[i].value);
   }
   for (int i = 0; i < g_frameReportCount; ++i) {
     FrameReport& report = g_frameReports[i];

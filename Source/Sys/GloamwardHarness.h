@@ -23,6 +23,10 @@ bool GloamwardSetScreenshot(long frame, const char* path);
 // (0xAARRGGBB) over the time, through the game flow's fade call. False when the frame is
 // below 1 or too many are asked for.
 bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds);
+// After frame `frame` (from 1) the menu manager's state `state` (0..499) is set to
+// `value`, through the game flow's menu-state call. False when the frame is below 1, the
+// state is outside 0..499 or too many are asked for.
+bool GloamwardAddMenuState(long frame, int state, int value);
 // Hangs the screenshot on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

@@ -33,6 +33,7 @@
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Sys/ZarnWindow.h"
 #include "Source/Task/DebugSteps/DbgMenuStep.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStep.h"
 #include "Source/Task/SysStep.h"
 #include "Source/Task/TitleStep_forWin32.h"
@@ -65,6 +66,43 @@ void ChooseStartMap() {
   NS_ZARN::StartDebugCharacter();
   NS_ZARN::InGameStep::SelectMapByName(game, g_startMap.c_str());
   g_startMap.clear();
+}
+
+// "--load-slot": the character slot the title loads once it stands at its menu with
+// nothing in play (-1: none, or already chosen), and whether the title's choice was made.
+tl_int32 g_loadSlot = -1;
+bool g_loadChosen = false;
+
+// Stands in for the title and profile-selection menus, which are not built yet: once the
+// title stands at its menu with nothing in play, "load game" is published as the title
+// menu publishes a decision (menu state 20 back to 0, then the title result 3); once the
+// load step's profile list runs (menu state 29 set, boot mode 262 = 1), the slot is
+// chosen as the list does (the chosen profile 89 and its copy 263, the reason 267 = 1)
+// and the list is left (29 = 0).
+void ChooseLoadSlot() {
+  if (g_loadSlot < 0 || !g_startMap.empty()) return;
+  NS_ZARN::GameFlowLinks& links = NS_ZARN::FlowLinks();
+  if (g_loadChosen) {
+    if (links.GetMenuState(29) == 0 || links.GetMenuState(262) != 1) return;
+    links.SetMenuState(89, g_loadSlot);
+    links.SetMenuState(263, g_loadSlot);
+    links.SetMenuState(267, 1);
+    links.SetMenuState(29, 0);
+    g_loadSlot = -1;
+    return;
+  }
+  const NS_ZARN::ZarnSystem* system = NS_ZARN::ZarnSystem::GetInstance();
+  NS_ZARN::TaskItem* root = system ? system->GetRootItem() : nullptr;
+  NS_ZARN::TaskItem* item = root ? static_cast<NS_ZARN::SysStep*>(root->GetTask())->GetTitleItem() : nullptr;
+  if (!item || item->GetTask()->GetRuntimeClass() != NS_ZARN::TitleStep_forWin32::GetRuntimeClassStatic()) return;
+  auto* title = static_cast<NS_ZARN::TitleStep_forWin32*>(item->GetTask());
+  const char* state = NS_ZARN::TitleStep_forWin32::GetStateName(title->GetState());
+  const NS_ZARN::InGameStep* game = title->GetInGameStep();
+  if (!state || std::strcmp(state, "STEP_NO_Title") != 0 || (game && game->GetPlayingWord() != 0)) return;
+  if (links.GetTitleResult() != 0) return;
+  links.SetMenuState(20, 0);
+  links.SetTitleResult(3);
+  g_loadChosen = true;
 }
 
 // Reads the whole input script; false with the line to print.
@@ -109,6 +147,7 @@ bool OnFrameStart(tl_int32 frame) {
     return false;
   }
   ChooseStartMap();
+  ChooseLoadSlot();
   NS_ZARN::RunReportFrameObservers(frame);
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
@@ -160,6 +199,10 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::FadeRequest& fade : options.fades) {
     NS_ZARN::GloamwardAddFade(fade.frame, fade.layer, fade.colour, fade.seconds);
   }
+  for (const NS_ZARN::ProgramOptions::MenuStateRequest& request : options.menuStates) {
+    NS_ZARN::GloamwardAddMenuState(request.frame, request.state, request.value);
+  }
+  g_loadSlot = options.loadSlot;
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }

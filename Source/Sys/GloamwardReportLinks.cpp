@@ -276,6 +276,9 @@ void WritePlayer(ReportWriter& out) {
   const ActionCtrl* action = ctrl ? ctrl->actionCtrl : nullptr;
   out.Integer("state_id", action ? action->GetStateId(1) : -1);
   out.Boolean("landed", StandsOnGround(*player));
+  // The floor part the character stands on as it keeps it, and that part's play region.
+  out.Boolean("on_floor_part", player->floorHit != nullptr);
+  out.Integer("play_region", player->playRegionId);
   if (g_track.player == player) {
     out.BeginObject("track");
     out.Integer("frames_in_world", g_track.framesInWorld);

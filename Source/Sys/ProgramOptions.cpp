@@ -146,6 +146,45 @@ const ProgramOption kOptions[] = {
        o.fades.push_back({frame, static_cast<int>(layer), static_cast<unsigned>(colour), seconds});
        return true;
      }},
+    {"--menu-state-at", nullptr, "N STATE VALUE",
+     "after frame N set the menu manager's state STATE (0 to 499) to VALUE, as a menu\n"
+     "that is not built yet would (quit to the title: 135 1); up to 8 of them (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0, state = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--menu-state-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!ParseCount(v[1], &state) || state > 499) {
+         *error = std::string("--menu-state-at needs a state from 0 to 499, not \"") + v[1] + "\"";
+         return false;
+       }
+       const bool negative = v[2][0] == '-';
+       long value = 0;
+       if (!ParseCount(v[2] + (negative ? 1 : 0), &value)) {
+         *error = std::string("--menu-state-at needs a value from -2147483647 to 2147483647, not \"") + v[2] + "\"";
+         return false;
+       }
+       if (o.menuStates.size() >= 8) {
+         *error = "--menu-state-at is given more than 8 times";
+         return false;
+       }
+       o.menuStates.push_back({frame, static_cast<int>(state), static_cast<int>(negative ? -value : value)});
+       return true;
+     }},
+    {"--load-slot", nullptr, "N",
+     "whenever the title stands at its menu (after the --map visit, if any), choose\n"
+     "\"load game\" and the saved character of slot N (0 to 9) in the profile list, as\n"
+     "the title and profile-selection menus would (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long slot = 0;
+       if (!ParseCount(v[0], &slot) || slot > 9) {
+         *error = std::string("--load-slot needs a slot from 0 to 9, not \"") + v[0] + "\"";
+         return false;
+       }
+       o.loadSlot = static_cast<int>(slot);
+       return true;
+     }},
     {"--TLsysprop", nullptr, "FILE",
      "load the system properties of FILE (an engine path such as system:/my.properties;\n"
      "system: is the program's folder); a file that cannot be read stops the program",

@@ -51,6 +51,17 @@ struct ProgramOptions {
     float seconds;
   };
   std::vector<FadeRequest> fades;
+  // "--menu-state-at N STATE VALUE", in the order given: after frame N, the menu
+  // manager's state STATE is set to VALUE (GloamwardHarness.h).
+  struct MenuStateRequest {
+    long frame;
+    int state;
+    int value;
+  };
+  std::vector<MenuStateRequest> menuStates;
+  // "--load-slot N": the character slot the title loads whenever it stands at its menu
+  // (-1: none).
+  int loadSlot = -1;
 };
 
 struct ProgramOption {

@@ -6,7 +6,14 @@
 #include <cstring>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/GameData/FaceData.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/GestureData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/QwcData.h"
+#include "Source/GameData/RepositoryData.h"
+#include "Source/GameData/TrophyEquipData.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/User/ZarnTrophyMan.h"
@@ -191,6 +198,47 @@ void WriteGame(ReportWriter& out) {
   out.Integer("save_slot", game->saveSlotIndex);
   out.Integer("completed_saves", static_cast<long long>(game->completedSaves));
   out.Integer("save_enabled", game->saveEnabled);
+  out.Integer("has_resume", game->hasResume);
+  out.Integer("resume_map_uid", game->resumeMapUid);
+  out.EndObject();
+}
+
+// The FNV-1a hash of the bytes a save-data block writes (its saved form, which its reader
+// takes back field by field); -1 when the block does not write whole.
+template <class Block>
+long long SavedFormDigest(Block& block) {
+  static constexpr tl_uint32 kRoom = 256 * 1024;
+  std::string bytes(kRoom, '\0');
+  TLIO::TLMemoryOutputStream stream(bytes.data(), kRoom);
+  const bool whole = block.Write(stream);
+  const tl_int64 size = stream.Tell();
+  stream.Close();
+  if (!whole || size <= 0 || size > kRoom) return -1;
+  tl_uint32 hash = 2166136261u;
+  for (tl_int64 i = 0; i < size; ++i) hash = (hash ^ static_cast<tl_uint8>(bytes[static_cast<std::size_t>(i)])) * 16777619u;
+  return hash;
+}
+
+// The saved forms of the local character's blocks, one digest each: what a save and a load
+// carry over compares equal block by block. Writing the tendency block zeroes its area y
+// values, as every save does.
+void WriteBlockDigests(ReportWriter& out, GameDataMan& data, PlayerGameData& player) {
+  struct ParamRecord {
+    PlayerGameData& player;
+    bool Write(TLIO::TLOutputStream& stream) {
+      tl_uint8 record[PlayerParamRecord::kSize];
+      player.param.Store(record);
+      return stream.Write(record, static_cast<tl_int32>(sizeof record)) == static_cast<tl_int32>(sizeof record);
+    }
+  } param{player};
+  out.BeginObject("block_digests");
+  out.Integer("player_param", SavedFormDigest(param));
+  out.Integer("equipment", SavedFormDigest(player.equipGameData));
+  out.Integer("face", SavedFormDigest(player.faceData));
+  if (RepositoryData* box = player.GetItemBox()) out.Integer("item_box", SavedFormDigest(*box));
+  if (GestureGameData* gestures = player.GetGestures()) out.Integer("gestures", SavedFormDigest(*gestures));
+  if (QwcData* tendency = data.GetQwcData()) out.Integer("tendency", SavedFormDigest(*tendency));
+  if (TrophyEquipData* trophy = data.GetTrophyEquipData()) out.Integer("trophy_equip", SavedFormDigest(*trophy));
   out.EndObject();
 }
 
@@ -226,6 +274,7 @@ void WriteGameData(ReportWriter& out) {
     }
     out.Integer("inventory_entries", entries);
     out.EndObject();
+    WriteBlockDigests(out, *data, *player);
   }
   if (const ProfileSummary* summary = data->GetProfileSummary()) {
     out.BeginArray("profile_slots_used");

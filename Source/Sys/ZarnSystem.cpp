@@ -41,6 +41,7 @@
 #include "Source/Sys/GameMan/ChrStateLinks.h"
 #include "Source/GameData/GameDataPadLink.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
+#include "Source/Sys/GameMan/NetSaveLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
 #include "Source/Sys/ZarnIniFile.h"
 #include "Source/Gfx/ZarnDisplayOption.h"
@@ -241,11 +242,12 @@ SystemSoundLinks& SoundLinks() {
 
 // The game manager's gate to the companions that exist so far: the event side (play
 // state, flag store, tendencies), the game data, the game rules, the object manager's
-// save block, the world character manager's (through the hooks the program installs)
-// and the save/load manager. It lives for the whole process.
+// save block, the world character manager's (through the hooks the program installs),
+// the online data block (written empty until the online databases exist) and the
+// save/load manager. It lives for the whole process.
 GameManLinks& GameManGate() {
-  static auto* const links = new SaveLoadGameManLinks<
-      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>();
+  static auto* const links = new SaveLoadGameManLinks<NetSaveGameManLinks<
+      ChrStateGameManLinks<ObjStateGameManLinks<GameRuleLinks<GameDataGameManLinks<EventGameManLinks>>>>>>();
   return *links;
 }
 
@@ -513,6 +515,8 @@ void ZarnSystem::StartPlatform() {
   } else {
     g_steamAvailable = 0;
   }
+  // The achievement worker makes its statistics-platform calls only while Steam is up.
+  g_trophySteamUp.store(g_steamAvailable != 0);
   XLIVE_INITIALIZE_INFO info;
   info.cbSize = XLIVE_INITIALIZE_INFO_SIZE;
   info.langID = static_cast<WORD>(ZarnTitle::GetLocaleId());
@@ -970,6 +974,7 @@ void ZarnSystem::DeleteForTesting() {
   DbgMenuDeleteEntry(debugRoot);
   g_window = nullptr;
   g_steamAvailable = 0;
+  g_trophySteamUp.store(false);
   g_quitFlag = 0;
   g_effectsHold = 0;
   g_quitSignal = 0;

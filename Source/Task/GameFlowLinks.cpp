@@ -17,6 +17,7 @@
 #include "Source/Input/PadMan.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Res/File/FileMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/SaveLoad/SLSystem.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
@@ -235,6 +236,19 @@ void GameFlowLinks::ResetOptionBlocks() {
   if (!data) return;
   if (OptionData* options = data->GetOptionData()) options->SetDefaults(nullptr);
   if (PcOptionData* pc = data->GetPcOptionData()) pc->LoadFromSettings();
+}
+
+tl_int32 GameFlowLinks::GetGameDataVisitWord() {
+  const GameDataMan* data = GameDataMan::GetInstance();
+  return data ? data->m_clearCount : 0;
+}
+
+void GameFlowLinks::SetNeededMegabytes(tl_float32 megabytes) {
+  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetDataSizeTag(megabytes);
+}
+
+void GameFlowLinks::BuildCharaParamDebugPage() {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->BuildCharaParamDebugPage();
 }
 
 void GameFlowLinks::ClearProfileState() {

@@ -287,8 +287,12 @@ class GameFlowLinks {
   virtual void ResetLocalPlayerGameData();
   virtual void ClearBloodStains();
   virtual void ClearWorldStateRecords();
-  // The message value of the megabytes the save data needs.
-  virtual void SetNeededMegabytes(tl_float32) {}
+  // The message value of the megabytes the save data needs (the tag manager's data-size
+  // tag, one decimal).
+  virtual void SetNeededMegabytes(tl_float32 megabytes);
+  // The game data's "Change Character Param" debug page (nothing without the game data
+  // or its debug page).
+  virtual void BuildCharaParamDebugPage();
 
   // ---- event flags
   virtual void ClearEventFlagBits() {}
@@ -365,9 +369,9 @@ class GameFlowLinks {
   virtual void RefreshMenuFaceModel(bool) {}
   virtual void ShowMenuFaceModel(bool) {}
   // The menu manager's test for a blocking menu or fade, and the game data manager's
-  // visit word.
+  // visit word (its clear count; 0 without game data).
   virtual bool IsMenuBlockingPlay();
-  virtual tl_int32 GetGameDataVisitWord() { return 0; }
+  virtual tl_int32 GetGameDataVisitWord();
   // The graphics manager's current scene back to its default scene; debug text drawn
   // at a position of the 1280 x 720 screen on its screen drawer (the second EzDraw
   // drawer; nothing without one).

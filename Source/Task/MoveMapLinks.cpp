@@ -163,6 +163,15 @@ bool MoveMapLinks::HasEventMan() { return ZarnEventMan::GetInstance() != nullptr
 
 bool MoveMapLinks::HasGameData() { return GameDataMan::GetInstance() != nullptr; }
 
+tl_uint32 MoveMapLinks::GetVisitWord() {
+  const GameDataMan* data = GameDataMan::GetInstance();
+  return data ? static_cast<tl_uint32>(data->m_clearCount) : 0;
+}
+
+void MoveMapLinks::SetVisitWord(tl_uint32 word) {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->m_clearCount = static_cast<tl_int32>(word);
+}
+
 void MoveMapLinks::ClearBloodStains() {
   GameDataMan* data = GameDataMan::GetInstance();
   if (!data) return;

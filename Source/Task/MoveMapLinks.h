@@ -107,8 +107,10 @@ class MoveMapLinks {
   virtual void SetGuestRecord(bool, tl_uint8) {}
   // The event flag manager's store: the host's (true) or the own one.
   virtual void UseHostFlagStore(bool) {}
-  virtual tl_uint32 GetVisitWord() { return 0; }
-  virtual void SetVisitWord(tl_uint32) {}
+  // The game data's visit word: its clear count, which a visit to another world replaces
+  // with the host's for the visit (0 without game data).
+  virtual tl_uint32 GetVisitWord();
+  virtual void SetVisitWord(tl_uint32 word);
   virtual void CreateDamageDirIndicator() {}
   virtual void DestroyDamageDirIndicator() {}
   // The user manager's rich presence: playing, reset timer 5 s.
@@ -193,7 +195,7 @@ class MoveMapLinks {
   virtual void PlaceCharacter(ChrIns* chr, const Vec4& position, const Vec4& angles);
   virtual void SetCharacterMapId(ChrIns* chr, tl_int32 mapId);
   virtual tl_int32 GetCharacterMapId(ChrIns* chr);
-  virtual tl_int32 GetCharacterPartMapId(ChrIns*) { return -1; }
+  virtual tl_int32 GetCharacterPartMapId(ChrIns* chr);
   virtual void CreatePlayerDrawEntities(ChrIns*, GameRend*) {}
   virtual void MarkPlayerEntered(ChrIns*) {}
   virtual void StepPlayer(ChrIns* chr, tl_float32 dt);
@@ -204,9 +206,9 @@ class MoveMapLinks {
   virtual bool IsDrawGroupCombinationEmpty(ChrIns* chr);
   virtual bool HasSpecialEffect(ChrIns*, tl_int32) { return false; }
   virtual bool HasActionFlag22(ChrIns*) { return false; }
-  virtual bool IsGrounded(ChrIns*) { return false; }
+  virtual bool IsGrounded(ChrIns* chr);
   virtual Vec4 GetPosition(ChrIns* chr);
-  virtual Vec4 GetOrientation(ChrIns*) { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+  virtual Vec4 GetOrientation(ChrIns* chr);
   // The navigation area value of the character's current ground (-1 without one).
   virtual tl_int32 GetGroundValue(ChrIns* chr);
   virtual bool IsPromptForbidden(ChrIns*) { return false; }

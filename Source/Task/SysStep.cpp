@@ -7,6 +7,7 @@
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Task/BootDrawStep.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/PrefetchFileStep.h"
 #include "Source/Task/ShaderStep.h"
 #include "Source/Task/SoundStep.h"
@@ -115,9 +116,10 @@ void SysStep::WaitResourceSteps(float, TaskItem*) {
   ReleaseTask(msg_);
   ReleaseTask(sound_);
   ReleaseTask(param_);
-  // The debug menu's views are built here once the debug-menu manager exists (the
-  // character-parameter debug page joins them once the game data exists).
+  // The debug menu's views once the debug-menu manager exists, and the game data's
+  // character-parameter page over the loaded parameters.
   DbgMenuMan::CreateViewsIfPresent();
+  FlowLinks().BuildCharaParamDebugPage();
   state_ = 6;
 }
 

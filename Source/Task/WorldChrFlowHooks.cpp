@@ -44,9 +44,6 @@ void MoveMapLinks::UpdateCharactersIdle(tl_float32 dt, ChrCam* camera) {
   if (g_chrHooks) g_chrHooks->updateIdle(dt, camera);
 }
 
-tl_int32 MoveMapLinks::GetGroundValue(ChrIns* chr) {
-  return g_chrHooks && g_chrHooks->getGroundValue && chr ? g_chrHooks->getGroundValue(chr) : -1;
-}
 tl_int32 MoveMapLinks::GetHp(ChrIns* chr) { return g_chrHooks && g_chrHooks->getHp && chr ? g_chrHooks->getHp(chr) : 0; }
 
 void MoveMapLinks::SetHp(ChrIns* chr, tl_int32 hp) {
@@ -55,6 +52,23 @@ void MoveMapLinks::SetHp(ChrIns* chr, tl_int32 hp) {
 
 bool MoveMapLinks::IsDrawGroupCombinationEmpty(ChrIns* chr) {
   return g_chrHooks && g_chrHooks->isDrawGroupCombinationEmpty && chr && g_chrHooks->isDrawGroupCombinationEmpty(chr);
+}
+
+bool MoveMapLinks::IsGrounded(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->isGrounded && chr && g_chrHooks->isGrounded(chr);
+}
+
+Vec4 MoveMapLinks::GetOrientation(ChrIns* chr) {
+  if (g_chrHooks && g_chrHooks->getAngles && chr) return g_chrHooks->getAngles(chr);
+  return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+tl_int32 MoveMapLinks::GetGroundValue(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->getGroundValue && chr ? g_chrHooks->getGroundValue(chr) : -1;
+}
+
+tl_int32 MoveMapLinks::GetCharacterPartMapId(ChrIns* chr) {
+  return g_chrHooks && g_chrHooks->getPartMapId && chr ? g_chrHooks->getPartMapId(chr) : -1;
 }
 
 void MoveMapLinks::UpdateCharacterBlocks(tl_float32 dt) {

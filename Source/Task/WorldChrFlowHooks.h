@@ -36,8 +36,13 @@ struct WorldChrFlowHooks {
   tl_int32 (*getHp)(ChrIns* chr);
   void (*setHp)(ChrIns* chr, tl_int32 hp);
   bool (*isDrawGroupCombinationEmpty)(ChrIns* chr);
-  // The navigation area value of the character's current ground (-1 none). May be null.
+  // What the resume position reads (may be null): whether the character stands on the
+  // ground, its facing angles, the play region id of the floor part it stands on (-1:
+  // none) and the map id of that part's block (-1: none).
+  bool (*isGrounded)(ChrIns* chr);
+  Vec4 (*getAngles)(ChrIns* chr);
   tl_int32 (*getGroundValue)(ChrIns* chr);
+  tl_int32 (*getPartMapId)(ChrIns* chr);
 };
 
 // Not owned; null removes them.

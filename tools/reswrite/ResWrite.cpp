@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
           if (k == 0) data = reswrite::MsbLightEventData(v);
           if (k == 1) data = reswrite::MsbSoundEventData(v, w.size() >= 8 ? std::stoi(w[7]) : 0);
           if (k == 2) data = reswrite::MsbSfxEventData(v);
-          if (k == 4) data = reswrite::MsbTreasureEventData(v, false, false);
+          if (k == 4) data = reswrite::MsbTreasureEventData(v, false, false, std::stoi(w[3]));
           desc.events.push_back(
               reswrite::MsbPlacedEvent(w[1], k, std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), data));
         } else if (w[0] == "objact" && w.size() >= 7) {

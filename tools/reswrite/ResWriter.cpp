@@ -236,8 +236,9 @@ std::string MsbColourWaveData(const float (&colourA)[3], const float (&colourB)[
   return s;
 }
 
-std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive) {
+std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive, std::int32_t partIndex) {
   std::string s(0x40, '\0');
+  Put32(s, 4, static_cast<std::uint32_t>(partIndex));
   Put32(s, 8, static_cast<std::uint32_t>(itemLotId));
   s[0x30] = static_cast<char>(inChest ? 1 : 0);
   s[0x31] = static_cast<char>(startInactive ? 1 : 0);

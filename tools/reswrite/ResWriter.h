@@ -76,11 +76,13 @@ std::string MsbConnectionData(std::int8_t area, std::int8_t block);  // part 11
 std::string MsbLightEventData(std::int32_t paramId);                       // event 0
 std::string MsbSoundEventData(std::int32_t category, std::int32_t number);  // event 1
 std::string MsbSfxEventData(std::int32_t effectId);                        // event 2
-// event 4: item lot id at 8, byte 0x30 bit 0 in a chest, byte 0x31 start inactive
+// event 4: the index of the object part it lies in (in the whole parts list, -1 none) at 4,
+// item lot id at 8, byte 0x30 bit 0 in a chest, byte 0x31 start inactive
 // event 7: colour A (3 floats), 0, colour B (3 floats), 0, four periods, four amplitudes
 std::string MsbColourWaveData(const float (&colourA)[3], const float (&colourB)[3], const float (&periods)[4],
                               const float (&amplitudes)[4]);
-std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive);
+std::string MsbTreasureEventData(std::int32_t itemLotId, bool inChest, bool startInactive,
+                                 std::int32_t partIndex = -1);
 // event 5, an object action entry (16 bytes): the kicked event entity id, the index of the
 // object part in the whole parts list, the parameter id (-1: from the object's model
 // name), the kind code at 10 (0 one-shot, 1 door, 2 loop, 3 paired) and the event flag at 12

@@ -159,10 +159,12 @@ std::string SampleBlockLayout(int block) {
   // The floor is in navigation group 1, the group of the block's navigation-mesh parts:
   // while the background reading finds the player on them, the floor shows its display
   // groups; in the two-blocks variant, through its connection (a connect-collision part),
-  // also those of the other block, which is read too.
+  // also those of the other block, which is read too. Its play region (100) is open
+  // ground: the in-world step keeps the player's resume position there.
   const bool twoBlocks = g_variant == SampleVariant::kTwoBlocks;
   reswrite::MsbCollisionData floorData;
   floorData.nvmGroups[0] = 1;
+  floorData.playRegionId = 100;
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   floorData);
   d.parts = {piece, breakable, door, warp, start, enemy, floor};
@@ -180,6 +182,9 @@ std::string SampleBlockLayout(int block) {
   }
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
                                        ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
+  // The breakable object holds a treasure: the sample item lot, not in a chest.
+  d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
+                                              reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
   // A point light 2 m above the middle of the map piece, in the piece's draw groups, over
   // row 0 of the point-light bank.
   const float lightAt[3] = {0.0f, 2.0f, 0.0f};
@@ -441,11 +446,36 @@ std::string Bytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.en
 // folder, the localized menu textures and the common effects.
 bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* error) {
   std::string dcx;
-  // Parameters: one weapon row, the door's object action row, the debug start's character
-  // and its curves; the draw parameters' default binder holds no table yet.
-  paramgen::ParamTable weapons;
-  weapons.typeName = "EQUIP_PARAM_WEAPON_ST";
-  weapons.rows.push_back({0, "", paramgen::Bytes(8, 0)});
+  // Parameters: the weapon, goods and item lot rows of the treasure, the door's object
+  // action row, the debug start's character and its curves; the draw parameters' default binder holds no table yet.
+  using paramgen::RuleRow;
+  // The sample weapon and the goods (used up by a use; getting them unlocks an
+  // achievement) of the treasure's item lot (two rows: the draw takes one entry a row),
+  // whose entries have no taken flag.
+  const paramgen::ParamTable weapons = paramgen::RuleParamTable(
+      paramgen::EquipParamWeaponType(),
+      {{0, RuleRow(paramgen::EquipParamWeaponType())},
+       {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                             .Set("weight", kSampleWeaponWeight)
+                             .Set("inventorySortId", kSampleWeaponSortId)}});
+  const paramgen::ParamTable goods = paramgen::RuleParamTable(
+      paramgen::EquipParamGoodsType(),
+      {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                            .Set("inventorySortId", kSampleGoodsSortId)
+                            .Set("maxCount", 99)
+                            .Set("useFlags", 0x80)  // used up by a use
+                            .Set("achievementId", kSampleGoodsAchievement)}});
+  auto lotRow = [](int itemId, int category, int count) {
+    return RuleRow(paramgen::ItemLotParamType())
+        .Set("itemId0", itemId)
+        .Set("category0", category)
+        .Set("baseChance0", 1000)
+        .Set("fullChance0", 1000)
+        .Set("count0", count);
+  };
+  const paramgen::ParamTable lots = paramgen::RuleParamTable(
+      paramgen::ItemLotParamType(), {{kSampleItemLotId, lotRow(kSampleGoodsId, 0x40000000, kSampleGoodsCount)},
+                                     {kSampleItemLotId + 1, lotRow(kSampleWeaponId, 0, 1)}});
   // The object action of the sample door (parameter 0): prompt text 10010, reach 2 m,
   // any facing and any side.
   paramgen::ParamTable objActs;
@@ -522,7 +552,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\NpcThinkParam.param", Bytes(paramgen::WriteParamTable(thinks)), 3},
                           {u"GameParam\\CharaInitParam.param", Bytes(paramgen::WriteParamTable(charaInit)), 4},
                           {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5},
-                          {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6}},
+                          {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6},
+                          {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
+                          {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8}},
                          dcx, error)) {
     return false;
   }

@@ -18,6 +18,16 @@ constexpr int kSampleDoorPromptId = 10010;
 // the logic that row names (the common AI binder's "SampleLogic_Plan").
 constexpr int kSampleEnemyThinkId = 223000;
 constexpr int kSampleEnemyLogicId = 100;
+// The treasure on each block's breakable object: item lot 1000 (three of goods 200,
+// display sort id 15) and 1001 (one weapon 100000, weight 4, sort id 7).
+constexpr int kSampleItemLotId = 1000;
+constexpr int kSampleGoodsId = 200;
+constexpr int kSampleGoodsCount = 3;
+constexpr int kSampleGoodsSortId = 15;
+constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
+constexpr int kSampleWeaponId = 100000;
+constexpr int kSampleWeaponSortId = 7;
+constexpr float kSampleWeaponWeight = 4.0f;
 
 struct SampleFile {
   int archive;          // 0 to 3

@@ -3,6 +3,8 @@
 //                          [--fail-at open|write|sync|readback|rename] [--kill-before-rename]
 //   gw_savefile variants FILE FOLDER    each damaged variant of FILE as FOLDER/<name>.sl2
 //   gw_savefile seeds FOLDER            small files (protection on and off) and their variants
+//   gw_savefile damage-entry FILE NAME OUT   FILE with the stored MD5 of entry NAME
+//                                       (USER_DATA000: character slot 0) damaged, as OUT
 // --protect turns protection on with a fixed key; the protected digests are made under the
 // user's own secret, or under a fixed test secret for "seeds" (as the fuzz harness reads
 // them). --fail-at makes that stage of the file's replacement fail (exit 3);
@@ -41,7 +43,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: gw_savefile write FILE [--protect] [--slots N] [--size BYTES] [--seed N] [--fail-at STAGE] "
-               "[--kill-before-rename]\n       gw_savefile variants FILE FOLDER\n       gw_savefile seeds FOLDER\n");
+               "[--kill-before-rename]\n       gw_savefile variants FILE FOLDER\n       gw_savefile seeds FOLDER\n"
+               "       gw_savefile damage-entry FILE NAME OUT\n");
   return 2;
 }
 
@@ -117,6 +120,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "variants" && argc == 4) return Variants(argv[2], argv[3], "");
+  if (command == "damage-entry" && argc == 5) {
+    std::string damaged;
+    if (!gwtools::DamageEntryDigest(ReadFile(argv[2]), Wide(argv[3]), &damaged)) {
+      std::fprintf(stderr, "gw_savefile: %s holds no entry %s\n", argv[2], argv[3]);
+      return 1;
+    }
+    if (!WriteFile(argv[4], damaged)) {
+      std::fprintf(stderr, "gw_savefile: cannot write %s\n", argv[4]);
+      return 1;
+    }
+    return 0;
+  }
   if (command == "seeds" && argc == 3) {
     const std::string folder = argv[2];
     const std::uint8_t secret[16] = {0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A,

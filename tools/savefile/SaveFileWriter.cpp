@@ -140,4 +140,25 @@ std::string MakeSaveVariant(const std::string& file, SaveVariant variant) {
   return out;
 }
 
+bool DamageEntryDigest(const std::string& file, const std::u16string& name, std::string* out) {
+  if (file.size() < 0x40 || name.empty()) return false;
+  const std::uint32_t count = Get32(file, 0x0C);
+  if (file.size() < 0x40 + 32 * static_cast<std::size_t>(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Record r = RecordOf(file, i);
+    const std::size_t at = Get32(file, r.at + 0x14);
+    bool same = at + 2 * name.size() + 2 <= file.size();
+    for (std::size_t k = 0; same && k <= name.size(); ++k) {
+      const std::uint32_t c = static_cast<std::uint8_t>(file[at + 2 * k]) |
+                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 2 * k + 1])) << 8;
+      same = c == (k < name.size() ? static_cast<std::uint32_t>(name[k]) : 0u);
+    }
+    if (!same || r.size < 16 || r.offset + 16 > file.size()) continue;
+    *out = file;
+    (*out)[r.offset + 3] ^= 0x80;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace gwtools

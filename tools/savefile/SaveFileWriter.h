@@ -45,5 +45,9 @@ const char* SaveVariantName(SaveVariant variant);
 // The damaged copy of a file the writer wrote (with protection on for the payload, blob
 // and length variants to mean what they say).
 std::string MakeSaveVariant(const std::string& file, SaveVariant variant);
+// The copy of a file with one byte of the stored MD5 of the entry named `name` (such as
+// "USER_DATA000", character slot 0) flipped; every other byte as it was. False (out
+// untouched) when the file holds no entry of that name.
+bool DamageEntryDigest(const std::string& file, const std::u16string& name, std::string* out);
 
 }  // namespace gwtools

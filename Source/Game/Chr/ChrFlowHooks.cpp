@@ -12,6 +12,7 @@
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Havok/HavokChara.h"
 #include "Source/Task/WorldChrFlowHooks.h"
 
 namespace NS_ZARN {
@@ -113,10 +114,39 @@ bool FlowDrawGroupsEmpty(ChrIns* chr) {
   return !DrawGroupMask::IsNonZero(both);
 }
 
-// The flags word of the navigation triangle the character stands on.
+// The resume position's answers: standing on the ground as the character's proxy finds
+// it, the physics facing, and the play region and block of the floor part under it (the
+// one it keeps, else the one its proxy stands on).
+bool FlowIsGrounded(ChrIns* chr) {
+  const ChrCtrl* ctrl = chr->GetCtrl();
+  return ctrl && ctrl->havokChara && ctrl->havokChara->StandsOnGround();
+}
+
+Vec4 FlowAnglesOf(ChrIns* chr) {
+  tl_float32 a[4] = {};
+  chr->GetPhysicsAngles(a);
+  return {a[0], a[1], a[2], a[3]};
+}
+
+// The part under the character: the floor it keeps, else the one its proxy stands on.
+const void* FloorPartOf(ChrIns* chr) {
+  if (chr->floorHit) return chr->floorHit;
+  const ChrCtrl* ctrl = chr->GetCtrl();
+  return ctrl && ctrl->havokChara ? ctrl->havokChara->FindFloorHitPart() : nullptr;
+}
+
 tl_int32 FlowGroundValue(ChrIns* chr) {
-  const ChrNavPosition* pos = chr->navPosition;
-  return pos && pos->IsOnNavMeshWithMesh() ? GetChrNavLinks().GetGroundValue(pos->navMesh, pos->node) : -1;
+  if (chr->floorHit) return chr->playRegionId;
+  ChrFloorPart part;
+  const void* floor = FloorPartOf(chr);
+  return floor && GetChrWorldLinks().ReadFloorPart(floor, part) ? part.playRegionId : -1;
+}
+
+tl_int32 FlowPartMapId(ChrIns* chr) {
+  ChrFloorPart part;
+  const void* floor = FloorPartOf(chr);
+  if (!floor || !GetChrWorldLinks().ReadFloorPart(floor, part) || part.blockMapId == 0) return -1;
+  return static_cast<tl_int32>(part.blockMapId);
 }
 
 const WorldChrFlowHooks kChrFlowHooks = {&FlowCreateChrMan, &FlowDestroyChrMan, &FlowLocalPlayer, &FlowFocusChr,
@@ -124,7 +154,7 @@ const WorldChrFlowHooks kChrFlowHooks = {&FlowCreateChrMan, &FlowDestroyChrMan, 
                                          &FlowGetMapId,     &FlowStepPlayer,    &FlowUpdate,      &FlowUpdateIdle,
                                          &FlowUpdateBlocks, &WorldChrManDbgImp::RequestStoredSwitches,
                                          &FlowGetHp,        &FlowSetHp,         &FlowDrawGroupsEmpty,
-                                         &FlowGroundValue};
+                                         &FlowIsGrounded,   &FlowAnglesOf,      &FlowGroundValue, &FlowPartMapId};
 [[maybe_unused]] const bool g_chrFlowHooked = (SetWorldChrFlowHooks(&kChrFlowHooks), true);
 
 }  // namespace

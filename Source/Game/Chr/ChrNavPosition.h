@@ -39,8 +39,6 @@ class ChrNavLinks {
   virtual ChrIns* GetEntryOwner(void* mesh, tl_int32 entry) { return (void)mesh, (void)entry, nullptr; }
   // The name of the character's navigation mesh entry (null none).
   virtual const tl_wchar* GetMeshName(const ChrIns& chr) { return (void)chr, nullptr; }
-  // The navigation area value of a node: its flags word, -1 for none.
-  virtual tl_int32 GetGroundValue(void* mesh, tl_int32 node) { return (void)mesh, (void)node, -1; }
 };
 
 ChrNavLinks& GetChrNavLinks();

@@ -18,7 +18,12 @@ tl_int32 ProgramSerializeChrState(void* buffer) {
   return man ? man->SerializeChrState(buffer) : 0;
 }
 
-const ChrStateSaveHooks kChrStateSaveHooks = {&ProgramHasWorldChrMan, &ProgramSerializeChrState};
+bool ProgramHasLocalPlayer() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man && man->localPlayer;
+}
+
+const ChrStateSaveHooks kChrStateSaveHooks = {&ProgramHasWorldChrMan, &ProgramSerializeChrState, &ProgramHasLocalPlayer};
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/CharaInitSetup.h"
+#include "Source/GameData/GameDataDebug.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/tests/GameDataTestSupport.h"
 
@@ -29,6 +31,48 @@ class CharaInitTest : public gamedatatest::ParamTest {
   }
   GameDataMan* man_ = nullptr;
 };
+
+// "Change Character Param": one entry per row, labelled with the row's name; pushing one
+// applies that row to the local player; no page without the manager's page, and one at
+// most.
+TEST_F(CharaInitTest, TheChangeCharacterParamPageAppliesARowToThePlayer) {
+  LoadRows({{3000, Row().Set("soul", 250).Set("baseVitality", 11)}, {3001, Row().Set("soul", 40).Set("isMale", 1)}});
+  man_->BuildCharaParamDebugPage();
+  EXPECT_EQ(man_->m_blockPages[2], nullptr);
+  GameDataMan::DeleteGameDataMan();
+  DbgMenuStaticLabelNode root(u"root");
+  man_ = GameDataMan::CreateGameDataMan(nullptr, &root);
+  ASSERT_NE(man_->GetDebugNode(), nullptr);
+  const tl_size pages = man_->GetDebugNode()->GetChildCount();
+  man_->BuildCharaParamDebugPage();
+  DbgMenuItemNode* page = man_->m_blockPages[2];
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(man_->GetDebugNode()->GetChildCount(), pages + 1);
+  ASSERT_EQ(page->GetChildCount(), 2u);
+  man_->BuildCharaParamDebugPage();
+  EXPECT_EQ(man_->GetDebugNode()->GetChildCount(), pages + 1);
+  DbgMenuInput input;
+  input.flags = DbgMenuInput::kDecide;
+  page->GetChild(1)->Update(input, 0);
+  EXPECT_EQ(Player().param.Soul, 40);
+  page->GetChild(0)->Update(input, 0);
+  EXPECT_EQ(Player().param.Soul, 250);
+  EXPECT_EQ(Player().param.vitality, 11);
+  // Without a push nothing is applied.
+  input.flags = DbgMenuInput::kIncrease;
+  page->GetChild(1)->Update(input, 0);
+  EXPECT_EQ(Player().param.Soul, 250);
+  tl_wchar label[96];
+  FormatCharaParamLabel("CharaInitParam3000", label, 96);
+  EXPECT_EQ(std::u16string(label), u"\u30D1\u30E9\u30E1\u30FC\u30BF\u5909\u66F4:\u3010CharaInitParam3000\u3011[push enter]");
+  FormatCharaParamLabel(nullptr, label, 96);
+  EXPECT_EQ(std::u16string(label), u"\u30D1\u30E9\u30E1\u30FC\u30BF\u5909\u66F4:\u3010\u3011[push enter]");
+  FormatCharaParamLabel("CharaInitParam3000", label, 8);
+  EXPECT_EQ(std::u16string(label).size(), 7u);
+  GameDataMan::DeleteGameDataMan();
+  EXPECT_EQ(root.GetChildCount(), 0u);
+  man_ = GameDataMan::CreateGameDataMan();
+}
 
 TEST_F(CharaInitTest, BareHandsAndNakedPartsWhereTheRowHasNone) {
   LoadRows({{3000, Row().Set("soul", 250).Set("baseVitality", 11).Set("baseHumanity", 3)}});

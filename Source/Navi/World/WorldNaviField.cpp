@@ -261,11 +261,6 @@ class FieldChrNavLinks : public ChrNavLinks {
     return g_man && at != trackers_.end() && g_man->HoldsMesh(at->second.part) ? at->second.part->GetName().c_str()
                                                                                 : nullptr;
   }
-  tl_int32 GetGroundValue(void* mesh, tl_int32 node) override {
-    tl_uint32 flags = 0;
-    if (!g_man || !g_man->HoldsMesh(mesh) || !static_cast<NaviMeshParts*>(mesh)->GetNodeFlags(node, &flags)) return -1;
-    return static_cast<tl_int32>(flags);
-  }
   void Clear() { trackers_.clear(); }
 
  private:

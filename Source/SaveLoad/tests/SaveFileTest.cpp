@@ -511,4 +511,34 @@ TEST_F(SaveFile, DamagedFilesEndTheirLoadWithTheirCode) {
   EXPECT_EQ(kSLBroken, LoadAll(Z("good.sl2"), extra, {7, 20}));
 }
 
+// The tool's entry damage breaks the named entry's load only; a name the file does not
+// hold changes nothing.
+TEST_F(SaveFile, ADamagedEntryDigestBreaksThatEntryOnly) {
+  gwtools::SaveFileSpec spec;
+  spec.slots = {7, 8, 9};
+  spec.slotSize = 256;
+  std::string error;
+  ASSERT_TRUE(gwtools::WriteSaveFile(Z("good.sl2"), spec, &error)) << error;
+  const std::string good = Read("good.sl2");
+  std::string damaged;
+  ASSERT_TRUE(gwtools::DamageEntryDigest(good, u"USER_DATA001", &damaged));
+  ASSERT_EQ(good.size(), damaged.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < good.size(); ++i) differing += good[i] != damaged[i];
+  EXPECT_EQ(1u, differing);
+  gwtest::WriteFile(Path("slot1.sl2"), damaged);
+  SLContentFormat format;
+  format.SetName(u"GLOAM");
+  format.SetSlotDigest(true);
+  for (tl_uint32 i : spec.slots) format.DefineSlot(i, spec.slotSize);
+  for (tl_uint32 slot : spec.slots) {
+    SLLoadContent load(format);
+    EXPECT_EQ(slot == 8 ? kSLBroken : kSLDone, LoadAll(Z("slot1.sl2"), load, {slot})) << slot;
+  }
+  std::string untouched = "x";
+  EXPECT_FALSE(gwtools::DamageEntryDigest(good, u"USER_DATA009", &untouched));
+  EXPECT_FALSE(gwtools::DamageEntryDigest(good, u"USER_DATA00", &untouched));
+  EXPECT_EQ("x", untouched);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -122,6 +123,26 @@ TEST(ZarnSaveLoadMan, ContentFormatHoldsTheIconElevenEntriesAndTheMode) {
   ZarnSaveLoadMan broken(&failing);
   EXPECT_FALSE(broken.SetUpContentFormat());
   EXPECT_EQ(broken.GetContentFormat(), nullptr);
+}
+
+// The free-space worker starts with the manager, finds no figure on this platform and
+// ends; the first update after its end deletes it. A manager deleted before that waits
+// for it.
+TEST(ZarnSaveLoadMan, TheFreeSpaceWorkerEndsAndTheNextUpdateDeletesIt) {
+  Fixture f;
+  EXPECT_TRUE(f.man->HasFreeSpaceWorker());
+  for (int i = 0; i < 5000000 && f.man->HasFreeSpaceWorker(); ++i) {
+    f.man->Update();
+    if (f.man->HasFreeSpaceWorker()) std::this_thread::yield();
+  }
+  EXPECT_FALSE(f.man->HasFreeSpaceWorker());
+  EXPECT_TRUE(f.man->HasFreeSpaceWorkerRun());
+  EXPECT_FALSE(f.man->HasFreeSpaceFigure());
+  f.man->Update();  // nothing left to delete
+  FakeLinks links;
+  auto* early = new (TLGetDefaultHeap()) ZarnSaveLoadMan(&links);
+  EXPECT_TRUE(early->HasFreeSpaceWorker());
+  TLDelete(early);
 }
 
 TEST(ZarnSaveLoadMan, SlotsMapToEntriesByMode) {

@@ -42,6 +42,10 @@ class GameDataGameManLinks : public Base {
     GameDataSlotContext context;
     context.returnPointEntityId = man.returnPointEntityId;
     context.inPlay = man.inOwnWorld != 0;
+    // While visiting, the clear count in the game data is the host's: the slot keeps the
+    // player's own, which the visit put aside.
+    context.hasPendingClearCount = man.saveValueSet != 0;
+    context.pendingClearCount = static_cast<tl_int32>(man.saveValue);
     // The type a load restores: 8 unless a player character of another type is in play.
     const PlayerGameData* player = data->GetLocalPlayerGameData();
     const tl_int32 type = player ? player->param.ChrType : 0;

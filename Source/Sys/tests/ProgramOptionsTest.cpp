@@ -63,6 +63,20 @@ TEST(ProgramOptionsTest, FadesAreKeptInTheirOrder) {
   EXPECT_FLOAT_EQ(0.0f, p.options.fades[1].seconds);
 }
 
+TEST(ProgramOptionsTest, MenuStatesAreKeptInTheirOrderAndTheLoadSlotIsKept) {
+  EXPECT_EQ(-1, Parse({}).options.loadSlot);
+  const Parsed p = Parse({"--menu-state-at", "600", "135", "1", "--menu-state-at", "2", "499", "-7", "--load-slot", "9"});
+  ASSERT_EQ(ProgramParse::kRun, p.result) << p.error;
+  ASSERT_EQ(2u, p.options.menuStates.size());
+  EXPECT_EQ(600, p.options.menuStates[0].frame);
+  EXPECT_EQ(135, p.options.menuStates[0].state);
+  EXPECT_EQ(1, p.options.menuStates[0].value);
+  EXPECT_EQ(2, p.options.menuStates[1].frame);
+  EXPECT_EQ(499, p.options.menuStates[1].state);
+  EXPECT_EQ(-7, p.options.menuStates[1].value);
+  EXPECT_EQ(9, p.options.loadSlot);
+}
+
 TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
   struct Case {
     std::vector<const char*> args;
@@ -94,6 +108,13 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--fade-at", "5", "0", "FF000000", "-1"}, "--fade-at needs a time from 0 to 3600 seconds, not \"-1\""},
       {{"--fade-at", "5", "0", "FF000000", "nan"}, "--fade-at needs a time from 0 to 3600 seconds, not \"nan\""},
       {{"--fade-at", "5", "0", "FF000000", "0.5s"}, "--fade-at needs a time from 0 to 3600 seconds, not \"0.5s\""},
+      {{"--menu-state-at", "0", "135", "1"}, "--menu-state-at needs a frame number from 1 to 2147483647, not \"0\""},
+      {{"--menu-state-at", "5", "500", "1"}, "--menu-state-at needs a state from 0 to 499, not \"500\""},
+      {{"--menu-state-at", "5", "135", "one"},
+       "--menu-state-at needs a value from -2147483647 to 2147483647, not \"one\""},
+      {{"--menu-state-at", "5", "135", "-"}, "--menu-state-at needs a value from -2147483647 to 2147483647, not \"-\""},
+      {{"--load-slot", "10"}, "--load-slot needs a slot from 0 to 9, not \"10\""},
+      {{"--load-slot", "-1"}, "--load-slot needs a slot from 0 to 9, not \"-1\""},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},
   };
   for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/User/ZarnTrophyMan.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/Task/InGameStayStep.h"
 #include "Source/Task/InGameStep.h"
@@ -455,6 +456,8 @@ TEST_F(ZarnSystemTest, HoldingDeleteWithSteamUpResetsTheStatisticsBeforeTheMount
     };
     ZarnSystem::StartPlatform();
     EXPECT_EQ(c.steamUp, ZarnSystem::IsSteamAvailable());
+    // The achievement worker's Steam calls follow the platform's start.
+    EXPECT_EQ(c.steamUp, g_trophySteamUp.load());
     ZarnHeadlessWindow window(1);
     ZarnSystem::CreateManagers(&window);
     EXPECT_TRUE(checkedAtMount);

@@ -1,17 +1,47 @@
 // The game flow's game-data steps over the local player's registered game data.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/MoveMapLinks.h"
 
 namespace gamedataflowtest {
 
 using namespace NS_ZARN;
+
+// The game data's visit word is its clear count: the ending reads it and a visit to
+// another world puts the host's in its place. The save data's size goes to the
+// data-size tag with one decimal.
+TEST(GameDataFlow, TheVisitWordIsTheClearCountAndTheNeededSizeIsTheDataSizeTag) {
+  GameFlowLinks links;
+  MoveMapLinks world;
+  EXPECT_EQ(0, links.GetGameDataVisitWord());
+  EXPECT_EQ(0u, world.GetVisitWord());
+  world.SetVisitWord(3);  // nothing without game data
+  GameDataMan* data = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(nullptr, data);
+  data->m_clearCount = 2;
+  EXPECT_EQ(2, links.GetGameDataVisitWord());
+  EXPECT_EQ(2u, world.GetVisitWord());
+  world.SetVisitWord(5);
+  EXPECT_EQ(5, data->m_clearCount);
+  GameDataMan::DeleteGameDataMan();
+  links.SetNeededMegabytes(1.0f);  // no tag manager: nothing
+  ASSERT_TRUE(MsgTagManImp::Create());
+  links.SetNeededMegabytes(8707072.0f / 1024.0f / 1024.0f);
+  const MsgText text = MsgTagManImp::GetInstance()->GetTagText(365);
+  std::u16string shown;
+  for (tl_size i = 0; i < text.Length(); ++i) shown += text.At(i);
+  EXPECT_EQ(u"8.3", shown);
+  MsgTagManImp::Destroy();
+}
 
 TEST(GameDataFlow, UnequipAllSlotsEmptiesTheLocalPlayersEquipment) {
   GameFlowLinks links;

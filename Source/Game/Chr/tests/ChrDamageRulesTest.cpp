@@ -144,8 +144,11 @@ TEST_F(ChrDamageRules, SaveSlotCarriesTheCharacterBlock) {
   SetChrStateSaveHooks(nullptr);
   EXPECT_FALSE(slotLinks.HasWorldChrMan());
   EXPECT_EQ(slotLinks.SerializeChrState(image.data()), 0);
+  EXPECT_FALSE(slotLinks.HasLocalPlayer());
 
   SetChrStateSaveHooks(&GetWorldChrStateSaveHooks());
+  // The slot's resume map follows the local player's character.
+  EXPECT_EQ(man->localPlayer != nullptr, slotLinks.HasLocalPlayer());
   chrs[2]->hp = 0;
   ASSERT_TRUE(game.SerializeSaveSlot(image.data()));
   chrs[2]->hp = 1000;
@@ -163,6 +166,7 @@ TEST_F(ChrDamageRules, SaveSlotCarriesTheCharacterBlock) {
   man = nullptr;
   delete kept;
   EXPECT_FALSE(slotLinks.HasWorldChrMan());
+  EXPECT_FALSE(slotLinks.HasLocalPlayer());
   SetChrStateSaveHooks(nullptr);
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);

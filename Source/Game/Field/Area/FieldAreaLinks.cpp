@@ -83,6 +83,9 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     out.playRegionId = r.playRegionId;
     out.soundSpace = static_cast<tl_int8>(r.soundSpaceType);
     out.mapNameId = r.mapNameId;
+    // The map id of the part's block (0: the layout has none).
+    const tl_uint32 mapId = hit.GetInfo().GetMapId();
+    out.blockMapId = mapId == 0xFFFFFFFFu ? 0 : mapId;
     for (int i = 0; i < 5; ++i) out.viewParamIds[i] = r.drawParamIds[3 + i];
     out.name = r.name.c_str();
     for (int i = 0; i < 3; ++i) out.position[i] = r.position[i], out.rotation[i] = r.rotation[i];

@@ -123,6 +123,24 @@ TEST(GameDataSlot, RoundTripThroughTheManager) {
   EXPECT_EQ(Write(s.man()), image);
 }
 
+// A slot written while visiting another world keeps the player's own clear count, which
+// the visit put aside, not the host's that the game data holds for the visit.
+TEST(GameDataSlot, AVisitsSlotKeepsTheOwnClearCount) {
+  Image image;
+  {
+    Scoped s;
+    Populate(s.data());
+    s.data().m_clearCount = 4;  // the host's
+    s.man().SetSaveValue(1);    // the player's own
+    image = Write(s.man());
+    EXPECT_EQ(s.data().m_clearCount, 4);
+  }
+  Scoped s;
+  ASSERT_TRUE(s.man().DeserializeSaveSlot(image.data()));
+  EXPECT_EQ(s.data().m_clearCount, 1);
+  EXPECT_EQ(s.man().saveValueSet, 0);
+}
+
 TEST(GameDataSlot, Version58IsRefusedBeforeAnythingChanges) {
   Image image;
   {

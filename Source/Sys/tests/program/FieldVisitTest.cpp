@@ -11,6 +11,11 @@
 #include "Platform/Stats/SteamStats.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/CharaInitSetup.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/ObjLinks.h"
@@ -31,6 +36,15 @@
 
 namespace NS_ZARN {
 namespace {
+
+// The sample blocks' treasure (the sample data's item lot 1000 and 1001): three of goods
+// 200 (sort id 15) and weapon 100000 (sort id 7, weight 4).
+constexpr tl_int32 kSampleGoodsId = 200;
+constexpr tl_int32 kSampleGoodsCount = 3;
+constexpr tl_int32 kSampleGoodsSortId = 15;
+constexpr tl_int32 kSampleWeaponId = 100000;
+constexpr tl_int32 kSampleWeaponSortId = 7;
+constexpr tl_float32 kSampleWeaponWeight = 4.0f;
 
 class FieldVisitTest : public ::testing::Test {
  protected:
@@ -137,6 +151,49 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
     EXPECT_EQ(i == 0 ? 2 : 1, GetObjLinks().GetBodyCount(set.physics));
     EXPECT_EQ(i == 1, set.anim != nullptr) << i;
   }
+  // The breakable object's treasure holds the sample item lot as one map item (the lot's
+  // two rows share no taken flag): three of the sample goods and the sample weapon.
+  MapItemManImpl* items = MapItemManImpl::GetInstance();
+  ASSERT_NE(nullptr, items);
+  const tl_int32 boxHandle = objects->GetObjIns(0, 0)->GetHandle();
+  MapItemEntry* treasure = items->GetListHead(kMapItemTreasure);
+  while (treasure && treasure->record.owner != boxHandle) treasure = treasure->next;
+  ASSERT_NE(nullptr, treasure) << "the breakable object holds no treasure";
+  EXPECT_TRUE(treasure->record.IsActive());
+  ASSERT_EQ(2, treasure->record.contents.lineCount);
+  EXPECT_EQ(static_cast<tl_int32>(0x40000000u | kSampleGoodsId), treasure->record.contents.lines[0].packedId);
+  EXPECT_EQ(kSampleGoodsCount, treasure->record.contents.lines[0].count);
+  EXPECT_EQ(kSampleWeaponId, treasure->record.contents.lines[1].packedId);
+  // A scripted pick-up: the item leaves the map and its lines reach the player's
+  // inventory, each at the display index of its row's sort id.
+  PlayerGameData* player = FindLocalPlayerGameData();
+  ASSERT_NE(nullptr, player);
+  EquipGameData& equipment = player->equipGameData;
+  EXPECT_EQ(0, equipment.GetItemCount(kItemGoods, kSampleGoodsId));
+  const tl_int32 key = treasure->record.key;
+  items->PickUp(key);
+  EXPECT_EQ(nullptr, items->FindEntryByKey(key));
+  const tl_int32 goods = equipment.FindInventoryIndex(kSampleGoodsId, kItemGoods);
+  ASSERT_GE(goods, 0);
+  EXPECT_EQ(kSampleGoodsCount, equipment.GetEntryQuantity(goods));
+  EXPECT_EQ(kSampleGoodsSortId << 12 | goods, equipment.GetInventoryEntry(goods)->displayIndex);
+  const tl_int32 weapon = equipment.FindInventoryIndex(kSampleWeaponId, kItemWeapon);
+  ASSERT_GE(weapon, 0);
+  EXPECT_EQ(kSampleWeaponSortId * 100 << 12 | weapon, equipment.GetInventoryEntry(weapon)->displayIndex);
+  // Using one of the goods through the character's links consumes it.
+  EXPECT_EQ(kSampleGoodsCount - 1, GetPlayerInsLinks().UseInventoryItem(player, goods, false));
+  EXPECT_EQ(kSampleGoodsCount - 1, equipment.GetItemCount(kItemGoods, kSampleGoodsId));
+  // Equipped in the right hand, the weapon's weight reaches the player's equip load.
+  const PlayerIns* chr = WorldChrManImp::GetInstance()->localPlayer;
+  ASSERT_NE(nullptr, chr);
+  ASSERT_GT(chr->GetLoadCapacity(), 0.0f);
+  const tl_float32 bare = equipment.GetEquipWeight();
+  const tl_int32 bareLoad = chr->Query169();
+  equipment.SetSlot(1, kSampleWeaponId, weapon, true);
+  EXPECT_EQ(kSampleWeaponId, equipment.GetSlotItemId(1));
+  EXPECT_FLOAT_EQ(bare + kSampleWeaponWeight, equipment.GetEquipWeight());
+  EXPECT_GT(chr->Query169(), bareLoad);
+  EXPECT_FLOAT_EQ(bare + kSampleWeaponWeight, GetPlayerInsLinks().GetEquipWeight(player));
   // The visit's cutscene manager starts its debug cutscene in the world's first area.
   ASSERT_NE(nullptr, RemoManStep::GetInstance());
   EXPECT_EQ(10, RemoManStep::GetInstance()->GetDebugArea());

@@ -1017,6 +1017,78 @@ def case_debug_menu_over_the_game():
     check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
 
 
+# The in-play save and the title's load: the visit begins after the title has made the save
+# file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
+# in-world step saves slot 0 whenever it is idle. The in-game menu's quit item (menu state
+# 135) returns to the title, whose load-game item and profile list (stood in for by
+# --load-slot) load slot 0 and play on from it.
+QUIT_AT = 600
+LOAD_FRAMES = 1300
+# The saved map: the block the player stood on (its floor is open ground, so the in-world
+# step keeps the player's resume position there).
+SAVED_MAP = "m10_00_00_00"
+START = (-1.5, 6.0)  # where the debug start places the player, on the floor
+PLAYER_FIELDS = ("chr_type", "soul_lv", "soul", "total_get_soul", "hp", "max_hp", "vitality", "weapon_right",
+                 "inventory_entries")
+
+
+def case_save_in_play_load_from_title():
+    save = ["--headless", "--map", "m10_00_00_00", "--menu-state-at", str(QUIT_AT), "135", "1", "--load-slot", "0",
+            "--frames", str(LOAD_FRAMES)]
+    p, r = run_with_report(save, timeout=1200)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    data = r["game_data"]
+    game = r["game"]
+    check(game["completed_saves"] >= 1 and data["profile_slots_used"][0] == 1,
+          "slot 0 was never saved in play: %s %s" % (game, data), p)
+    # The title's load of slot 0 (the first start's profile load found no file: 3).
+    check(data["last_load_result"] == 0, "slot 0 did not load at the title: %s" % data, p)
+    check(r["map"] is not None and r["map"]["name"] == SAVED_MAP and r["map"]["in_world"],
+          "the loaded character does not play on the saved map: %s" % r.get("map"), p)
+    # The play time went on from what was saved: the visit before the quit and the one after.
+    check(data["play_time_ms"] > (QUIT_AT - 250) * 1000 // 30, "play time %d ms" % data["play_time_ms"], p)
+    saved = data
+    path = save_file()
+    # A fresh start loads slot 0 from the title: every block of the character compares
+    # equal with what the first run saved (a block the reader did not take in would keep
+    # the defaults of a start without a character, which differ).
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    loaded = r["game_data"]
+    check(loaded["last_load_result"] == 0, "the fresh start did not load slot 0: %s" % loaded, p)
+    check(r["map"] is not None and r["map"]["name"] == SAVED_MAP, "the fresh start's map: %s" % r.get("map"), p)
+    # It plays on where the player stood (the first run's player never moved).
+    player = r["player"]
+    check(player is not None and math.hypot(player["position"][0] - START[0], player["position"][2] - START[1]) < 0.5,
+          "the loaded player is not at its saved place: %s" % player, p)
+    check(loaded["block_digests"] == saved["block_digests"],
+          "the loaded blocks differ from the saved ones:\n  saved  %s\n  loaded %s"
+          % (saved["block_digests"], loaded["block_digests"]), p)
+    for name in PLAYER_FIELDS:
+        check(loaded["player"][name] == saved["player"][name],
+              "%s: saved %s, loaded %s" % (name, saved["player"][name], loaded["player"][name]), p)
+    check(loaded["play_time_ms"] >= saved["play_time_ms"] - 60000, "play time %d ms after the load of %d ms"
+          % (loaded["play_time_ms"], saved["play_time_ms"]), p)
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    fresh = r["game_data"]
+    check(fresh["block_digests"] != saved["block_digests"], "a start without a load has the saved blocks", p)
+    # Slot 0 damaged by the save file tool (its entry's digest) reads as broken: it is never
+    # loaded, no visit starts and the file stays as it was.
+    tool = os.environ.get("GW_SAVEFILE")
+    check(tool and os.path.exists(tool), "the save file tool is not given (GW_SAVEFILE)")
+    damaged = os.path.join(SCRATCH, "damaged.sl2")
+    made = subprocess.run([tool, "damage-entry", path, "USER_DATA000", damaged], capture_output=True, text=True,
+                          timeout=120)
+    check(made.returncode == 0, "gw_savefile damage-entry failed", made)
+    shutil.copyfile(damaged, path)
+    p, r = run_with_report(["--headless", "--load-slot", "0", "--frames", "900"], timeout=1200)
+    data = r["game_data"]
+    check(data["last_load_result"] == 2, "the damaged slot did not read as broken: %s" % data, p)
+    check(r["map"] is None or not (r["map"]["in_world"] or r["map"]["playing"]),
+          "a visit started from the damaged slot: %s" % r.get("map"), p)
+    check(data["block_digests"] == fresh["block_digests"], "the damaged slot changed the game data: %s" % data, p)
+    check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
