@@ -492,10 +492,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
   // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
-  // its physics body 1.6 m of height (its eyes), and its think row runs the common sample
-  // logic; it sees 10 m ahead (60 degrees either side, 30 up and down), senses 2 m
-  // around and turns to battle with a target closer than 8 m. Row 0 of each table is the
-  // default row.
+  // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
+  // radius never lands, and a character off the ground is not tracked on the navigation
+  // meshes); its think row runs the common sample logic: it sees 10 m ahead (60 degrees
+  // either side, 30 up and down), senses 2 m around and turns to battle with a target
+  // closer than 8 m. Row 0 of each table is the default row.
   using paramgen::RuleRow;
   const paramgen::ParamTable npcs = paramgen::RuleParamTable(
       paramgen::NpcParamType(),
@@ -503,7 +504,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
        {kSampleEnemyThinkId, RuleRow(paramgen::NpcParamType())
                                  .Set("thinkId", kSampleEnemyThinkId)
                                  .Set("moveKind", 0)
-                                 .Set("physicsHeight", 1.6)}});
+                                 .Set("physicsHeight", 1.6)
+                                 .Set("physicsRadius", 1)}});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())},
