@@ -127,4 +127,30 @@ bool FXSerializer(FXCreatableEffect*& slot, TLIO::TLReader* reader, TLKR::TLAllo
   return status == TLSZ::kTLSerializeOk && definition != nullptr;
 }
 
+bool FXWriteSerializedEffect(FXCreatableEffect* definition, TLIO::TLWriter* writer, TLKR::TLAllocator* heap) {
+  TLSZ::TLSerializer* serializer = TLSZ::TLSerializer::Create(TLSZ::kTLSerializerBinary, nullptr, heap);
+  if (!serializer) return false;
+  serializer->SetOutput(writer);
+  TLSZ::TLOArchive* archive = static_cast<TLSZ::TLOArchive*>(serializer->CreateArchive());
+  bool ok = false;
+  if (archive) {
+    ok = serializer->Run([&] {
+      TLSZ::TLArchiveSaver& saver = archive->Saver();
+      // The binary saver counts the names and objects before it writes them.
+      saver.SetCountingPass(true);
+      FXSerializableEffect counted(definition);
+      FXWriteObjectByValue(*archive, counted);
+      saver.SetCountingPass(false);
+      archive->ClearObjectTable();
+      saver.BeginDocument(0, 16);
+      FXSerializableEffect effect(definition);
+      FXWriteObjectByValue(*archive, effect);
+      saver.EndDocument();
+    });
+    serializer->DeleteArchive(archive);
+  }
+  TLSZ::TLSerializer::Destroy(serializer);
+  return ok;
+}
+
 }  // namespace QFX

@@ -6,6 +6,7 @@
 
 namespace TLIO {
 class TLReader;
+class TLWriter;
 }
 namespace TLKR {
 class TLAllocator;
@@ -22,5 +23,10 @@ class FXCreatableEffect;
 // resource lists are released from the definition. The reader is closed once the
 // serializer exists. Panics when the effects library has not been started.
 bool FXSerializer(FXCreatableEffect*& slot, TLIO::TLReader* reader, TLKR::TLAllocator* heap, bool keepDebugData);
+
+// Writes the definition (null: a root of kind 2) as an effect definition file through the
+// binders' output forms, with the serializer on the heap. False when it cannot be
+// written (the binders refuse what they cannot write yet: parameters, actions, triggers).
+bool FXWriteSerializedEffect(FXCreatableEffect* definition, TLIO::TLWriter* writer, TLKR::TLAllocator* heap);
 
 }  // namespace QFX
