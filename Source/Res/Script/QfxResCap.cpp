@@ -32,6 +32,11 @@ bool QfxResCap::GetKeepDebugData() { return g_keepDebugData.load(); }
 
 QfxResCap::~QfxResCap() { Free(); }
 
+void QfxResCap::ReleaseSerializedDefinition() {
+  delete serialized_;
+  serialized_ = nullptr;
+}
+
 QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const {
   if (serialized_) return serialized_;
   return image_ ? image_->GetDefinition() : nullptr;

@@ -51,6 +51,9 @@ class QfxResCap : public ResCap {
   // Whether serialized definitions keep the effects debugger's resource lists (the
   // "Sfx.Debugger" property; false until set).
   static void SetKeepDebugData(bool keep);
+  // Deletes the definition read from a serialized file (its objects live on the effects
+  // library's heap: this runs before the library shuts down); the bytes stay.
+  void ReleaseSerializedDefinition();
   static bool GetKeepDebugData();
 
  private:
