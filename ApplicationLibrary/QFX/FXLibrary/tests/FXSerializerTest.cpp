@@ -257,8 +257,52 @@ TEST_F(FXSerializerTest, ReferencesNamingOtherClassesAreRefused) {
         a.Saver().EndNamedElement(u"pointer");
       },
       1);
+  // A collection (id 1) listing itself while it is read.
+  const Walk cycle = CollectionWith(
+      [](TLSZ::TLOArchive& a) {
+        a.Saver().WritePointer(u"FXSerializableEffect", 1);
+        a.Saver().BeginVersioned(u"FXSerializableEffect", 5);
+        a.Saver().WriteUInt32(1);
+        a.Saver().WriteUInt32(4);
+        a.Saver().WriteUInt32(0);
+        a.Saver().BeginSized(u"TLVector", 1);
+        a.Saver().WritePointer(u"FXSerializableEffect", 1);
+        a.Saver().EndNamedElement(u"pointer");
+        a.Saver().EndNamedElement(u"TLVector");
+        a.Saver().EndElement(u"FXSerializableEffect");
+        a.Saver().EndNamedElement(u"pointer");
+      },
+      1);
+  // The root lists a collection (id 1) holding a type (id 2), then names the type again:
+  // two collections would own it.
+  const Walk twoOwners = CollectionWith(
+      [](TLSZ::TLOArchive& a) {
+        a.Saver().WritePointer(u"FXSerializableEffect", 1);
+        a.Saver().BeginVersioned(u"FXSerializableEffect", 5);
+        a.Saver().WriteUInt32(1);
+        a.Saver().WriteUInt32(4);
+        a.Saver().WriteUInt32(0);
+        a.Saver().BeginSized(u"TLVector", 1);
+        a.Saver().WritePointer(u"FXSerializableEffect", 2);
+        a.Saver().BeginVersioned(u"FXSerializableEffect", 5);
+        a.Saver().WriteUInt32(2);
+        a.Saver().EndElement(u"FXSerializableEffect");
+        a.Saver().EndNamedElement(u"pointer");
+        a.Saver().EndNamedElement(u"TLVector");
+        a.Saver().EndElement(u"FXSerializableEffect");
+        a.Saver().EndNamedElement(u"pointer");
+        a.Saver().SuppressNextName();
+        a.Saver().WritePointer(u"FXSerializableEffect", 2);
+        a.Saver().EndNamedElement(u"pointer");
+      },
+      2);
   const tl_uint32 start = InUse();
   FXCreatableEffect* slot = nullptr;
+  EXPECT_FALSE(Load(Save(cycle), slot));
+  EXPECT_EQ(nullptr, slot);
+  EXPECT_FALSE(Load(Save(twoOwners), slot));
+  EXPECT_EQ(nullptr, slot);
+  EXPECT_EQ(start, InUse());
   EXPECT_FALSE(Load(Save(stateMap), slot));
   EXPECT_EQ(nullptr, slot);
   // An unknown class is read as an effect binder: here one of kind 2, a null entry.
@@ -474,6 +518,24 @@ TEST(FXSerializerRegistry, EveryBinderIsFoundByNameWithBothSerializeMethods) {
     ASSERT_NE(nullptr, narrow) << name;
     EXPECT_EQ(narrow, TLRF::TLRuntimeClass::FindByName(wide.c_str())) << name;
     EXPECT_NE(nullptr, narrow->FindMethodByWideName(u"_Serialize")) << name;
+  }
+  // "_Serialize" with an argument that is no archive, or with the version alone, applies
+  // to nothing and calls nothing.
+  TLRF::TLRuntimeClass* stateMapClass = FXSerializableStateMap::GetRuntimeClassStatic();
+  FXSerializableStateMap binder;
+  TLRF::TLObjectRef target;
+  target.runtimeClass = stateMapClass;
+  target.object = &binder;
+  {
+    TLRF::TLMethodInvokeContext context(target, stateMapClass->FindMethodByWideName(u"_Serialize"));
+    context.SetObject(0, stateMapClass, &binder);
+    context.SetNumber(1, 1.0);
+    EXPECT_FALSE(stateMapClass->FindMethodByWideName(u"_Serialize")->Resolve(&context));
+  }
+  {
+    TLRF::TLMethodInvokeContext context(target, stateMapClass->FindMethodByWideName(u"_Serialize"));
+    context.SetNumber(0, 1.0);
+    EXPECT_FALSE(stateMapClass->FindMethodByWideName(u"_Serialize")->Resolve(&context));
   }
   TLRF::TLRuntimeClass* collection = TLRF::TLRuntimeClass::FindByName("FXObjectTypeCollection");
   ASSERT_NE(nullptr, collection);
