@@ -131,6 +131,8 @@ bool g_effectsAppearances = false;
 tl_uint32 g_effectsHeapBlocks = 0;
 bool g_effectsStopped = false;
 tl_int32 g_effectDefinitions = 0;
+tl_int32 g_serializedDefinitions = 0;
+tl_int32 g_effectCapsules = 0;
 // The effects library's chunk size on the effects heap.
 constexpr tl_uint32 kEffectsChunkSize = 0x2800;
 
@@ -148,6 +150,8 @@ void StartEffectsLibrary() {
   const QFX::FXSystemHeap* system = QFX::FXGetSystemHeap();
   g_effectsPools = system && system->GetAllocator() ? static_cast<tl_int32>(system->GetAllocator()->GetPoolCount()) : 0;
   if (!g_effectsStarted) return;
+  // Serialized definitions keep the debugger's resource lists only for the debugger.
+  QfxResCap::SetKeepDebugData(GamePropSfxDebugger());
   g_effectsAppearances = g_effectsHooks && g_effectsHooks->afterStartup();
   QFX::FXSetBasicActionHandlersEnabled(true);
   // The library's action information provider, with the game's actions prepared too.
@@ -454,6 +458,8 @@ void ZarnSystem::GetEffectsReport(bool* started, tl_int32* holdersOnHeap, tl_int
 }
 
 tl_int32 ZarnSystem::GetEffectDefinitionCount() { return g_effectDefinitions; }
+tl_int32 ZarnSystem::GetSerializedEffectDefinitionCount() { return g_serializedDefinitions; }
+tl_int32 ZarnSystem::GetEffectCapsuleCount() { return g_effectCapsules; }
 
 void ZarnSystem::SetEffectsHooks(const EffectsHooks* hooks) { g_effectsHooks = hooks; }
 
@@ -826,14 +832,29 @@ bool ZarnSystem::Shutdown() {
     Observe("FaceGenManImp::Delete");
     faceGen->destroy();
   }
-  // The effect definitions that effect images in the loaded binders became.
+  // The effect definitions that effect images and serialized files in the loaded binders
+  // became, and the effect capsules.
   g_effectDefinitions = 0;
+  g_serializedDefinitions = 0;
+  g_effectCapsules = 0;
   if (QfxMan* effects = QfxMan::GetInstance()) {
     effects->GetTable().ForEach([](ResCap* capsule) {
-      if (static_cast<QfxResCap*>(capsule)->GetEffectDefinition()) ++g_effectDefinitions;
+      QfxResCap* effect = static_cast<QfxResCap*>(capsule);
+      ++g_effectCapsules;
+      if (!effect->GetEffectDefinition()) return;
+      if (effect->GetEffectImage()) {
+        ++g_effectDefinitions;
+      } else {
+        ++g_serializedDefinitions;
+      }
     });
   }
   if (QFX::FXIsSystemStarted()) {
+    // Serialized definitions live on the library's heap: they go before it does.
+    if (QfxMan* effects = QfxMan::GetInstance()) {
+      effects->GetTable().ForEach(
+          [](ResCap* capsule) { static_cast<QfxResCap*>(capsule)->ReleaseSerializedDefinition(); });
+    }
     Observe("QFX::FXSystemShutdown");
     StopEffectsLibrary();
   }

@@ -91,6 +91,10 @@ class ZarnSystem {
   // The effect-definition capsules whose effect images became definitions, counted when
   // the shutdown began.
   static tl_int32 GetEffectDefinitionCount();
+  // The definitions read from serialized effect files, and the effect capsules, at the
+  // same moment.
+  static tl_int32 GetSerializedEffectDefinitionCount();
+  static tl_int32 GetEffectCapsuleCount();
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();
   static bool IsQuitFlagSet();

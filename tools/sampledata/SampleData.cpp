@@ -11,6 +11,9 @@
 #include "tools/flverwrite/FlverWriter.h"
 #include "tools/fontwrite/FontWriter.h"
 #include "tools/fxrwrite/FxrWriter.h"
+#include "tools/fxwrite/FxWriter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "tools/hkxwrite/HkxWriter.h"
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/navwrite/NavWriter.h"
@@ -701,11 +704,26 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample spawning effect image: " + effectError;
     return false;
   }
+  // A serialized definition file (id 102): two alternatives of one effect, chosen by the
+  // effects manager's user slot 0, read through the effects serializer when the binder loads.
+  // The writer builds the definitions on the effects library's heap.
+  const bool startedHere = !QFX::FXIsSystemStarted() && QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr);
+  const std::vector<tl_uint8> serialized = GWTools::WriteEffectFile(
+      "type near id=1021 group=0 states=1 res6=100\n"
+      "type far id=1022 group=0 states=1 res6=100\n"
+      "collection f000102 id=102 selector=0 entries=near,far\n",
+      &effectError);
+  if (startedHere) QFX::FXSystemShutdown();
+  if (serialized.empty()) {
+    if (error) *error = "the sample serialized effect: " + effectError;
+    return false;
+  }
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
       !BinderInContainer(
           {{u"common.tpf", effectsPack, 0},
            {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
-           {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2}},
+           {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2},
+           {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3}},
           dcx, error)) {
     return false;
   }

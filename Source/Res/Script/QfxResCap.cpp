@@ -2,7 +2,15 @@
 
 #include <cstring>
 
+#include <atomic>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Serializer/FXSerializer.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/IO/TLReaderWriter.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -15,13 +23,30 @@ bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size) {
   return bytes && size >= 4 && std::memcmp(bytes, "FXR\0", 4) == 0;
 }
 
+namespace {
+std::atomic<bool> g_keepDebugData{false};
+}
+
+void QfxResCap::SetKeepDebugData(bool keep) { g_keepDebugData.store(keep); }
+bool QfxResCap::GetKeepDebugData() { return g_keepDebugData.load(); }
+
 QfxResCap::~QfxResCap() { Free(); }
 
-QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const { return image_ ? image_->GetDefinition() : nullptr; }
+void QfxResCap::ReleaseSerializedDefinition() {
+  delete serialized_;
+  serialized_ = nullptr;
+}
+
+QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const {
+  if (serialized_) return serialized_;
+  return image_ ? image_->GetDefinition() : nullptr;
+}
 
 void QfxResCap::Free() {
   QFX::FXReleaseEffectImage(image_);
   image_ = nullptr;
+  delete serialized_;
+  serialized_ = nullptr;
   if (definition_) TLDeallocate(definition_);
   definition_ = nullptr;
   size_ = 0;
@@ -53,6 +78,15 @@ void QfxResCap::LoadImage(const void* bytes, tl_uint32 size) {
     // The image's objects live beside the capsule's copy, on the default heap.
     image_ = QFX::FXLoadEffectImage(definition_, size_, definition_, TLGetDefaultHeap());
     if (!image_) TLTrace("QfxResCap: %ls: the effect image was refused", GetName());
+  } else if (QFX::FXIsSystemStarted()) {
+    // The archive reader finds the file's byte order itself.
+    TLIO::TLMemoryInputStream stream(definition_, size_);
+    TLIO::TLEndianInputStreamReader reader(&stream, 1);
+    if (!QFX::FXSerializer(serialized_, &reader, TLGetDefaultHeap(), GetKeepDebugData())) {
+      TLTrace("QfxResCap: %ls: the effect definition was refused", GetName());
+    }
+  } else {
+    TLTrace("QfxResCap: %ls: the effects library is not started; the definition is kept as bytes", GetName());
   }
 }
 

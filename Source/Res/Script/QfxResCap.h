@@ -44,13 +44,23 @@ class QfxResCap : public ResCap {
   QfxForm GetForm() const { return form_; }
   // The library's objects of an in-place image; null for other forms and refused images.
   QFX::FXEffectImage* GetEffectImage() const { return image_; }
-  // The definition of the effect image (null without one).
+  // The definition: the effect image's, or the one read from a serialized file (null
+  // without one).
   QFX::FXCreatableEffect* GetEffectDefinition() const;
+
+  // Whether serialized definitions keep the effects debugger's resource lists (the
+  // "Sfx.Debugger" property; false until set).
+  static void SetKeepDebugData(bool keep);
+  // Deletes the definition read from a serialized file (its objects live on the effects
+  // library's heap: this runs before the library shuts down); the bytes stay.
+  void ReleaseSerializedDefinition();
+  static bool GetKeepDebugData();
 
  private:
   void Free();
 
   QFX::FXEffectImage* image_ = nullptr;
+  QFX::FXCreatableEffect* serialized_ = nullptr;
   tl_uint8* definition_ = nullptr;
   tl_uint32 size_ = 0;
   QfxForm form_ = kQfxNone;

@@ -1,9 +1,12 @@
 // Fuzz harness: an effect definition from outside, loaded and reloaded over itself; the
-// copy must hold exactly the bytes given, and the form must follow the header.
+// copy must hold exactly the bytes given, and the form must follow the header. The
+// effects library is started, so serialized files go through the effects serializer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Res/Script/QfxResCap.h"
 
@@ -12,6 +15,7 @@ using namespace NS_ZARN;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TLTraceSetEnabled(false);
   if (!QfxMan::Create()) std::abort();
+  if (!QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr)) std::abort();
   return 0;
 }
 

@@ -9,7 +9,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "tools/fxrwrite/FxrWriter.h"
+#include "tools/fxwrite/FxWriter.h"
 
 using namespace NS_ZARN;
 
@@ -109,6 +112,35 @@ TEST_F(ScriptResTest, EffectImagesBecomeDefinitions) {
   q = QfxMan::GetInstance()->LoadQfx(u"f2", "qVSL\0\0\0\0\0", 9);
   EXPECT_EQ(nullptr, q->GetEffectImage());
   QfxMan::GetInstance()->ReleaseQfx(q);
+}
+
+TEST_F(ScriptResTest, SerializedFilesBecomeDefinitions) {
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  std::string error;
+  const std::vector<tl_uint8> file =
+      GWTools::WriteEffectFile("type a id=300 group=2 res6=1,2 states=1\n", &error);
+  ASSERT_FALSE(file.empty()) << error;
+  for (bool keep : {false, true}) {
+    QfxResCap::SetKeepDebugData(keep);
+    QfxResCap* q = QfxMan::GetInstance()->LoadQfx(u"f000300", file.data(), static_cast<tl_uint32>(file.size()));
+    EXPECT_TRUE(q->GetForm() == kQfxSerialized || q->GetForm() == kQfxSerializedForeign);
+    EXPECT_EQ(nullptr, q->GetEffectImage());
+    QFX::FXCreatableEffect* definition = q->GetEffectDefinition();
+    ASSERT_NE(nullptr, definition);
+    QFX::FXObjectType* type = definition->GetObjectType(nullptr);
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ(300u, type->effectId);
+    EXPECT_EQ(2, type->groupIndex);
+    EXPECT_EQ(keep, type->blockC != nullptr);
+    // A damaged file (cut short) replaces the definition with none; the bytes stay.
+    q->LoadImage(file.data(), static_cast<tl_uint32>(file.size() - 3));
+    EXPECT_NE(kQfxInPlace, q->GetForm());
+    EXPECT_EQ(file.size() - 3, q->GetSize());
+    EXPECT_EQ(nullptr, q->GetEffectDefinition());
+    QfxMan::GetInstance()->ReleaseQfx(q);
+  }
+  QfxResCap::SetKeepDebugData(false);
+  QFX::FXSystemShutdown();
 }
 
 TEST_F(ScriptResTest, NavigationFilesAreKeptAsCopied) {

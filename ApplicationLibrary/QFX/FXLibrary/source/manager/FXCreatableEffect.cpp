@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -16,6 +17,8 @@ TL_IMPLEMENT_RUNTIME_CLASS(QFX::FXObjectType, "FXObjectType");
 TL_RUNTIME_BASE_CLASS(QFX::FXObjectType, QFX::FXCreatableEffect);
 TL_IMPLEMENT_RUNTIME_CLASS(QFX::FXCreatableEffectInvalid, "FXCreatableEffectInvalid");
 TL_RUNTIME_BASE_CLASS(QFX::FXCreatableEffectInvalid, QFX::FXCreatableEffect);
+TL_IMPLEMENT_RUNTIME_CLASS(QFX::FXObjectTypeCollection, "FXObjectTypeCollection");
+TL_RUNTIME_BASE_CLASS(QFX::FXObjectTypeCollection, QFX::FXCreatableEffect);
 
 namespace QFX {
 
@@ -324,6 +327,47 @@ void FXObjectType::ComputeFlags() {
     break;
   }
   flags |= kFlagsComputed;
+}
+
+// ---- collections ----
+
+void* FXObjectTypeCollection::operator new(std::size_t size) noexcept {
+  return QfxAlloc(size, alignof(FXObjectTypeCollection));
+}
+void FXObjectTypeCollection::operator delete(void* block, std::size_t size) noexcept {
+  QfxFree(block, size, alignof(FXObjectTypeCollection));
+}
+
+FXObjectTypeCollection::~FXObjectTypeCollection() {
+  if (entries) {
+    // An entry listed several times is the same object: deleted at its first place.
+    for (tl_uint32 i = 0; i < entryCount; ++i) {
+      FXCreatableEffect* entry = entries[i];
+      if (!entry) continue;
+      for (tl_uint32 j = i + 1; j < entryCount; ++j) {
+        if (entries[j] == entry) entries[j] = nullptr;
+      }
+      entries[i] = nullptr;
+      delete entry;
+    }
+    TLDeallocate(entries);
+    entries = nullptr;
+  }
+  entryCount = 0;
+}
+
+void FXObjectTypeCollection::ReleaseRuntimeData() {}
+
+FXCreatableEffect* FXObjectTypeCollection::SelectEntry(const FXManager* manager) const {
+  if (!entries || entryCount == 0) return nullptr;
+  const tl_uint32 selected =
+      manager ? static_cast<tl_uint32>(manager->GetUserSlot(static_cast<tl_int32>(selector < 50 ? selector : 50))) : 0;
+  return selected < entryCount ? entries[selected] : entries[0];
+}
+
+FXObjectType* FXObjectTypeCollection::GetObjectType(FXManager* manager) {
+  FXCreatableEffect* entry = SelectEntry(manager);
+  return entry ? entry->GetObjectType(manager) : nullptr;
 }
 
 }  // namespace QFX

@@ -123,6 +123,8 @@ class FXCreatableEffect {
 
   // The loaded resource data the entry was made from (the manager's sort key).
   const void* resourceKey = nullptr;
+  // The number the definition was stored under (0 when none was read).
+  tl_uint32 effectId = 0;
   // Set by the effect-image loader: the object belongs to the image.
   tl_uint8 fromImage = 0;
 };
@@ -177,17 +179,49 @@ class FXObjectType : public FXCreatableEffect {
   tl_int32 groupIndex = 0;
   // Whether the definition's actions may emit (create effects through a context).
   tl_uint8 emissionEnabled = 1;
-  // Owned data blocks of the effects serializer (freed by address).
+  // Owned data blocks of the effects serializer (freed by address): the status flag ids
+  // (blockA, statusFlagIdCount values), the status flag value types (blockB) and the
+  // debugger's resource lists (blockC).
   void* blockA = nullptr;
   void* blockB = nullptr;
   void* blockC = nullptr;
+  tl_uint32 statusFlagIdCount = 0;
+  tl_uint32 statusFlagTypeCount = 0;
   FXParamSet* drawSet = nullptr;
   tl_uint32 flags = 0;
+  static constexpr tl_uint32 kFlagRelative = 1u << 0;
+  static constexpr tl_uint32 kFlagLoop = 1u << 4;
   FXParamSet localValues;
   FXParamSet parameters;
   // The states (FXEffectState.h); an instance starts in state 0. Released with the
   // definition unless the definition belongs to an effect image.
   FXEffectStateArray stateArray;
+};
+
+// Alternative definitions: each creation picks the entry that the manager's user slot
+// named by the selector gives (entry 0 when that is past the entries). The collection
+// owns its entries (an entry listed more than once is deleted once) and their array,
+// which lives on the heap it was read with (freed by address).
+class FXObjectTypeCollection : public FXCreatableEffect {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  FXObjectTypeCollection() = default;
+  ~FXObjectTypeCollection() override;
+  void ReleaseRuntimeData() override;
+  // The chosen entry as it is stored (null without entries).
+  FXCreatableEffect* SelectEntry(const FXManager* manager) const;
+  // The chosen entry's own definition (a collection entry chooses again).
+  FXObjectType* GetObjectType(FXManager* manager) override;
+
+  static void* operator new(std::size_t size) noexcept;
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void* block, std::size_t size) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+
+  tl_uint32 selector = 0;
+  FXCreatableEffect** entries = nullptr;
+  tl_uint32 entryCount = 0;
 };
 
 }  // namespace QFX
