@@ -9,10 +9,10 @@
 #include "ClassLibrary/Core/Util/TLVector.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
 
+namespace NS_ZARN {
+
 class DbgMenuNode;
 class DbgMenuStaticLabelNode;
-
-namespace NS_ZARN {
 
 class ZarnMenuDlgCursor : public ZarnMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();

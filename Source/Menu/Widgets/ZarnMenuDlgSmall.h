@@ -10,9 +10,9 @@
 
 #include "Source/Menu/System/ZarnMenuDialog.h"
 
-class DbgMenuStaticLabelNode;
-
 namespace NS_ZARN {
+
+class DbgMenuStaticLabelNode;
 
 class ZarnMenuDlgYesNoMsgbox : public EzMenu::EzMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();
