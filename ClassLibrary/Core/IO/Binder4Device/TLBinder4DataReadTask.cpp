@@ -26,8 +26,9 @@ tl_int32 TLBinder4DataReadTask::Step() {
   return r;
 }
 
-void TLBinder4DataReadTask::GetProgress(tl_uint32* remaining, tl_uint32* done, bool* failed) {
+void TLBinder4DataReadTask::GetProgress(tl_uint32* remaining, tl_uint32* done, bool* failed, tl_uint8* state) {
   TLScopedLock lock(lock_);
+  if (state) *state = state_;
   if (remaining) *remaining = total_ - done_;
   if (done) *done = done_;
   if (failed) *failed = failed_;

@@ -30,8 +30,10 @@ class TLBinder4DataReadTask {
 
   // One chunk: the bytes read, or a negative status; -1 for a task not in progress.
   tl_int32 Step();
-  // Under the task's lock; any output may be null. failed: the task ended early.
-  void GetProgress(tl_uint32* remaining, tl_uint32* done, bool* failed = nullptr);
+  // Under the task's lock, one snapshot; any output may be null. failed: the task ended
+  // early; state: the task's state at that moment (kFinished exactly when nothing more
+  // will change).
+  void GetProgress(tl_uint32* remaining, tl_uint32* done, bool* failed = nullptr, tl_uint8* state = nullptr);
   tl_uint8 GetState();
 
  private:

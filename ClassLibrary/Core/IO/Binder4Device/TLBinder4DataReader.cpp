@@ -117,8 +117,11 @@ bool TLBinder4DataReaderBase::GetAsyncResult(tl_uint32* remaining, tl_uint32* do
   tl_uint32 left = 0;
   tl_uint32 count = 0;
   bool failed = false;
-  pending_->GetProgress(&left, &count, &failed);
-  const bool ended = pending_->GetState() == TLBinder4DataReadTask::kFinished;
+  // The count and the state from one snapshot: read apart, a chunk finishing between
+  // them made a finished read report the count before its last chunk.
+  tl_uint8 state = 0;
+  pending_->GetProgress(&left, &count, &failed, &state);
+  const bool ended = state == TLBinder4DataReadTask::kFinished;
   if (ended) {
     // The record goes back to the manager once its submitter has seen the result.
     SetPosition(position_ + count, 0);
