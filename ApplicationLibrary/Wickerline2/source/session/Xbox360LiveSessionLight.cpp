@@ -298,6 +298,15 @@ bool TLWLD::Xbox360LiveSessionLight::PollApi(tl_uint32 id, tl_uint32* result,
   return true;
 }
 
+void TLWLD::Xbox360LiveSessionLight::AwaitApi(tl_uint32 id, void (Xbox360LiveSessionLight::*wait)()) {
+  Front()->pendingApiTask = id;
+  if (id == 0) {
+    FailTask();
+    return;
+  }
+  SetStep(wait);
+}
+
 bool TLWLD::Xbox360LiveSessionLight::IsTaskTimedOut() {
   if (!IsFrontTaskTimedOut()) return false;
   static const XOVERLAPPED kIdle{};
@@ -483,12 +492,8 @@ void TLWLD::Xbox360LiveSessionLight::CreateSocketsStep() {
     TLScopedLock peer(peerLock_);
     sessionInfo_ = XSESSION_INFO{};
   }
-  Front()->pendingApiTask = api_.QueueCreate(createFlags_, userIndex_, publicSlots_, privateSlots_, nullptr);
-  if (Front()->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::CreatePlatformWaitStep);
+  AwaitApi(api_.QueueCreate(createFlags_, userIndex_, publicSlots_, privateSlots_, nullptr),
+           &Xbox360LiveSessionLight::CreatePlatformWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::CreatePlatformWaitStep() {
@@ -614,12 +619,8 @@ void TLWLD::Xbox360LiveSessionLight::JoinContextWaitStep() {
   createFlags_ = BuildCreateFlags();
   XSESSION_INFO target;
   CopySessionInfo(&target);
-  Front()->pendingApiTask = api_.QueueCreate(createFlags_, userIndex_, publicSlots_, privateSlots_, &target);
-  if (Front()->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::CreatePlatformWaitStep);
+  AwaitApi(api_.QueueCreate(createFlags_, userIndex_, publicSlots_, privateSlots_, &target),
+           &Xbox360LiveSessionLight::CreatePlatformWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::JoinPlatformWaitStep() {
@@ -666,12 +667,7 @@ void TLWLD::Xbox360LiveSessionLight::JoinStateWaitStep() {
   }
   if (waitingBits_ & 2u) return;
   task->values = properties_;
-  task->pendingApiTask = api_.QueueModify(createFlags_, publicSlots_, privateSlots_);
-  if (task->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::JoinModifyWaitStep);
+  AwaitApi(api_.QueueModify(createFlags_, publicSlots_, privateSlots_), &Xbox360LiveSessionLight::JoinModifyWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::JoinModifyWaitStep() {
@@ -706,12 +702,7 @@ void TLWLD::Xbox360LiveSessionLight::JoinReadyStep() {
 
 void TLWLD::Xbox360LiveSessionLight::BeginSearchJoin() {
   SessionTaskInfo* task = Front();
-  task->pendingApiTask = api_.QueueSearch(task->searchValues, 1);
-  if (task->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::SearchWaitStep);
+  AwaitApi(api_.QueueSearch(task->searchValues, 1), &Xbox360LiveSessionLight::SearchWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::SearchWaitStep() {
@@ -835,12 +826,7 @@ void TLWLD::Xbox360LiveSessionLight::BeginModify() {
   bool present = false;
   if (ReadInt32Property(kKeyPresenceJoin, &present) == 0) createFlags_ |= kFlagNoPresenceJoin;
   if (noPresence_) createFlags_ &= ~kFlagNoPresenceJoin;
-  task->pendingApiTask = api_.QueueModify(createFlags_, publicSlots_, privateSlots_);
-  if (task->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::ModifyWaitStep);
+  AwaitApi(api_.QueueModify(createFlags_, publicSlots_, privateSlots_), &Xbox360LiveSessionLight::ModifyWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::ModifyWaitStep() {
@@ -899,12 +885,7 @@ void TLWLD::Xbox360LiveSessionLight::ArbitrationWaitRepliesStep() {
     }
     arbitrationDeadline_ = GetNow() + ArbitrationStage();
   }
-  Front()->pendingApiTask = api_.QueueArbitrationRegister(nonce_);
-  if (Front()->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::ArbitrationRegisterWaitStep);
+  AwaitApi(api_.QueueArbitrationRegister(nonce_), &Xbox360LiveSessionLight::ArbitrationRegisterWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::ArbitrationRegisterWaitStep() {
@@ -968,12 +949,7 @@ void TLWLD::Xbox360LiveSessionLight::ArbitrationWaitAcksStep() {
 }
 
 void TLWLD::Xbox360LiveSessionLight::PlatformStartStep() {
-  Front()->pendingApiTask = api_.QueueStart();
-  if (Front()->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::StartWaitStep);
+  AwaitApi(api_.QueueStart(), &Xbox360LiveSessionLight::StartWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::StartWaitStep() {
@@ -1269,12 +1245,7 @@ void TLWLD::Xbox360LiveSessionLight::MigrateToHostStep() {
     FailTask();
     return;
   }
-  Front()->pendingApiTask = api_.QueueBecomeHost(userIndex_);
-  if (Front()->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::MigrateWaitStep);
+  AwaitApi(api_.QueueBecomeHost(userIndex_), &Xbox360LiveSessionLight::MigrateWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::MigrateWaitStep() {
@@ -1323,12 +1294,7 @@ void TLWLD::Xbox360LiveSessionLight::AcceptNewHostStep() {
     return;
   }
   auto* task = static_cast<MigrationTaskInfo*>(Front());
-  task->pendingApiTask = api_.QueueFollowHost(&task->info);
-  if (task->pendingApiTask == 0) {
-    FailTask();
-    return;
-  }
-  SetStep(&Xbox360LiveSessionLight::AcceptWaitStep);
+  AwaitApi(api_.QueueFollowHost(&task->info), &Xbox360LiveSessionLight::AcceptWaitStep);
 }
 
 void TLWLD::Xbox360LiveSessionLight::AcceptWaitStep() {

@@ -103,6 +103,9 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   // Polls a call-queue task: false while it runs; true with its result once it ended
   // (1460 when the queue no longer has it). The task is forgotten.
   bool PollApi(tl_uint32 id, tl_uint32* result, XSessionAPIManager::XSessionTaskInfo** kept = nullptr);
+  // Keeps a queued platform call on the front task and goes on to the step that waits for
+  // it; a call that could not be queued (id 0) fails the task.
+  void AwaitApi(tl_uint32 id, void (Xbox360LiveSessionLight::*wait)());
 
  protected:
   void BroadcastPlayerData() override;
