@@ -592,6 +592,9 @@ void HgManImp::ReleaseEntities() {
     menuRend_ = nullptr;
   }
   if (g_renderSide && g_renderSide->deleteTexRend) g_renderSide->deleteTexRend();
+  // A frame the graphics thread is still replaying reads the drawers' command memory:
+  // wait for it to finish before the drawers go.
+  if (TLHG::HGSystem* system = GetHGSystem()) system->GetDispatcher()->Sync();
   for (tl_int32 i = kSmallDrawers; i-- > 0;) {
     ReleaseEzDrawLayer(smallDrawers_[i], &ezDrawCameras_[3 + i]);
     TLDelete(smallDrawers_[i]);
