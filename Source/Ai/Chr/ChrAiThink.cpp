@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TeamHostility.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -362,6 +364,70 @@ void ReleaseChrAiThink(ComThink* think) {
   auto* mine = dynamic_cast<ChrAiThink*>(think);
   // Without the manager its blocks have already released their thinks.
   if (mine && man) man->DestroyAiThink(mine);
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+bool ChrAiThink::IsLookToTarget(tl_int32 kind, tl_float32 angle) const {
+  if (kind != 111) return AiThink::IsLookToTarget(kind, angle);
+  const ChrIns* chr = GetChrIns();
+  const AiThinkOwner* owner = GetThinkOwner();
+  if (!chr || !owner) return false;
+  constexpr tl_float32 kPi = 3.14159265f, kTwoPi = 6.2831853f;
+  tl_float32 d = chr->initialAngles[1] - owner->GetAngles().y;
+  if (!(std::fabs(d) < 1.0e6f)) return false;
+  while (d > kPi) d -= kTwoPi;
+  while (d < -kPi) d += kTwoPi;
+  return std::fabs(d) <= angle * kPi / 180.0f;
+}
+
+bool ChrAiThink::IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const {
+  return const_cast<ChrAiThink*>(this)->GetScript().IsInsideTargetRegion(kind, regionId);
+}
+
+Vec4 ChrAiThink::GetOwnDummyPolyPosition(tl_int32 dummyId) const {
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (ChrIns* chr = GetChrIns()) chr->GetDummyPolyPosition(dummyId, p);
+  return Vec4{p[0], p[1], p[2], p[3]};
+}
+
+tl_int32 ChrAiThink::GetLocalPlayerChrType() const {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const ChrIns* local = man ? static_cast<const ChrIns*>(man->localPlayer) : nullptr;
+  return local ? local->GetChrType() : -1;
+}
+
+tl_int32 ChrAiThink::CountFriendsWithin(tl_float32 radius) const {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const ChrIns* own = GetChrIns();
+  if (!man || !own) return 0;
+  tl_float32 self[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  own->GetPhysicsPosition(self);
+  const tl_int32 ownTeam = own->GetTeamType();
+  const tl_float32 limit = radius * radius;
+  std::vector<const ChrIns*> counted;
+  auto consider = [&](const ChrIns* chr) {
+    if (!chr || chr == own || std::find(counted.begin(), counted.end(), chr) != counted.end()) return;
+    if (IsTeamHostile(chr->GetTeamType(), ownTeam)) return;
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    const tl_float32 dx = p[0] - self[0], dy = p[1] - self[1], dz = p[2] - self[2];
+    if (dx * dx + dy * dy + dz * dz < limit) counted.push_back(chr);
+  };
+  for (tl_int32 i = 0; i < man->players.count; ++i) consider(man->players.GetChr(i));
+  for (tl_int32 b = 0; b < man->activeBlockCount && b < WorldChrManImp::kMaxBlocks; ++b) {
+    const WorldBlockChr* block = man->activeBlocks[b];
+    if (!block) continue;
+    for (tl_int32 i = 0; i < block->chrs.count; ++i) consider(block->chrs.GetChr(i));
+  }
+  return static_cast<tl_int32>(counted.size());
+}
+
+bool ChrAiThink::IsOwnLocalPlayer() const {
+  const ChrIns* chr = GetChrIns();
+  return chr && chr->IsLocalPlayer();
 }
 
 }  // namespace NS_ZARN

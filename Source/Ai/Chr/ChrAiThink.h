@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Source/Ai/AiThink.h"
+#include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/TargetCharaAccessor.h"
 #include "Source/Game/Chr/ComManipulator.h"
 
@@ -34,7 +35,7 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   ComThinkOwner* owner = nullptr;
 };
 
-class ChrAiThink : public AiThink, public ComThink {
+class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
   // A think goes with its block AI, which may go before the character: the manipulator
@@ -73,6 +74,42 @@ class ChrAiThink : public AiThink, public ComThink {
   bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const override;
   bool IsTargetKindVisible(tl_int32 kind) const;
 
+  // The facing test; kind 111 against the character's home angles.
+  bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const override;
+
+  // The observer set and the area test of the scripts.
+  void AddObserveArea(tl_int32 id, tl_int32 baseKind, tl_int32 targetKind, tl_int32 dirType, tl_float32 angle,
+                      tl_float32 distance) override {
+    observers_.AddObserveArea(id, baseKind, targetKind, dirType, angle, distance);
+  }
+  void AddObserveRegion(tl_int32 id, tl_int32 targetKind, tl_int32 regionId) override {
+    observers_.AddObserveRegion(id, targetKind, regionId);
+  }
+  void AddObserveChrDmySphere(tl_int32 id, tl_int32 targetKind, tl_int32 dummyId, tl_float32 radius) override {
+    observers_.AddObserveChrDmySphere(id, targetKind, dummyId, radius);
+  }
+  void DeleteObserve(tl_int32 id) override { observers_.Remove(id); }
+  bool IsInsideObserve(tl_int32 id) const override { return observers_.IsInside(id, this); }
+  bool AnyObserveInside() const override { return observers_.AnyInside(this); }
+  bool IsInsideTargetArea(const ITargetCharaAccessor* observed, const ITargetCharaAccessor* base, tl_int32 dirType,
+                          tl_float32 angle, tl_float32 distance) const override {
+    return IsInsideArea(observed, base, dirType, angle, distance);
+  }
+  AiAreaObserver& GetObservers() { return observers_; }
+  const AiAreaObserver& GetObservers() const { return observers_; }
+  // AiObserveThink: the think's targets, its script's region test and the dummy polygons
+  // of its character.
+  const ITargetCharaAccessor* GetObserveTarget(tl_int32 kind) const override { return GetTargetByKind(kind); }
+  bool IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const override;
+  Vec4 GetOwnDummyPolyPosition(tl_int32 dummyId) const override;
+
+  // The characters for the scripts: the local player's CHR_TYPE; the friends within a
+  // radius among the world's players and the active blocks' characters (each once); the
+  // own local-player test.
+  tl_int32 GetLocalPlayerChrType() const override;
+  tl_int32 CountFriendsWithin(tl_float32 radius) const override;
+  bool IsOwnLocalPlayer() const override;
+
   // Notifications: DispatchNotification (ChrAiNotification.h).
   bool ReceiveNotification(const AiNotification& notification) override;
   // What events stored on the character while it had no think (its AI settings record):
@@ -89,6 +126,7 @@ class ChrAiThink : public AiThink, public ComThink {
   EntryTargetCharaAccessor selfTarget_;
   mutable ChrInsHandleTargetCharaAccessor localPlayerTarget_;
   mutable FixedPosTarget eventMoveTarget_;
+  AiAreaObserver observers_;
 };
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.
