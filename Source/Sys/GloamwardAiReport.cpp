@@ -1,6 +1,7 @@
 // The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
 // blocks with what their debug records saw (plan calls, goal activations, updates), the
-// goal at the front of each top goal and the rows the think runs on, and the target bank;
+// goal at the front of each top goal and the rows the think runs on, the action it requests
+// and its observers, and the target bank;
 // null without a manager.
 #include <string>
 
@@ -99,6 +100,23 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.Integer("updates", debug.updates);
   out.BeginArray("numbers");
   for (tl_float32 n : think.numbers) out.Number(nullptr, n);
+  out.EndArray();
+  // The action the think requests (its timed action's id, -1 none) and its observers
+  // with their tests now.
+  out.Integer("attack_request", think.attackRequest);
+  out.Integer("ez_action", think.ezActionId);
+  out.BeginArray("observers");
+  if (chr) {
+    const AiAreaObserver& observers = chr->GetObservers();
+    for (tl_int32 i = 0; i < observers.GetCount(); ++i) {
+      const AiAreaObserveBase* o = observers.GetAt(i);
+      out.BeginObject(nullptr);
+      out.Integer("id", o->GetId());
+      out.Integer("type", o->GetType());
+      out.Boolean("inside", o->IsInside(chr));
+      out.EndObject();
+    }
+  }
   out.EndArray();
   WriteTargeting(out, think);
   out.EndObject();
