@@ -152,6 +152,8 @@ class AiThink {
   void RegisterDebugMenu(DbgMenuNode* parent);
   void ReleaseDebugMenu();
   void BuildDebugMenu();
+  // The pages a think with a character adds at the end of its menu (the observers').
+  virtual void BuildMoreDebugPages(DbgMenuItemNode* node) { (void)node; }
   void OnDebugMenuOpened();
   DbgMenuItemNode* GetDebugMenuNode() const { return debugMenuNode_; }
   DbgMenuItemNode* GetGoalPageNode() const { return goalPageNode_; }

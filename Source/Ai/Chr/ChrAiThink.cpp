@@ -11,6 +11,8 @@
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -428,6 +430,39 @@ tl_int32 ChrAiThink::CountFriendsWithin(tl_float32 radius) const {
 bool ChrAiThink::IsOwnLocalPlayer() const {
   const ChrIns* chr = GetChrIns();
   return chr && chr->IsLocalPlayer();
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+void ChrAiThink::Update(tl_float32 dt) {
+  AiThink::Update(dt);
+  observers_.DrawObservers(this, observeTest_, GetWorldDebugEzDraw());
+}
+
+void ChrAiThink::BuildMoreDebugPages(DbgMenuItemNode* node) {
+  DbgMenuItemNode* page = AddDbgMenuStaticLabelNode(node, u"Area Observer");
+  if (!page) return;
+  AiObserveTestSettings& t = observeTest_;
+  DbgMenuAddOwned(page, NewDbgMenuTweaker_Bool<4>(u"領域の描画 : %s", &observers_.drawFlag, 1));
+  DbgMenuAddOwned(page, NewDbgMenuTweaker_Bool<4>(u"監視テスト＿するか|Test observe:%s", &t.enabled, 1));
+  AddDbgMenuStaticLabel(page, u"======AddObserveAreaのテスト======");
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaBaseKind, u"監視テスト＿監視基点:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaTargetKind, u"監視テスト＿監視対象:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaDirType, u"監視テスト＿監視方向:%d", 0, 9, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaAngle, u"監視テスト＿監視角度|Observe ang:%d", 0, 360, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(page, &t.areaDistance, u"監視テスト＿監視距離|Observe dist:%.1f", 0.0f, 100.0f, 0.1f, 0,
+                                1.0f);
+  AddDbgMenuStaticLabel(page, u"======AddObserveRegionのテスト======");
+  AddDbgMenuTweaker<tl_int32>(page, &t.regionTargetKind, u"監視テスト＿監視対象:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.regionEntityId, u"監視テスト＿エンティティID:%d", 0, 99999999, 1, 0, 1.0f);
+  AddDbgMenuStaticLabel(page, u"======AddObserveChrDmySphereのテスト======");
+  AddDbgMenuTweaker<tl_int32>(page, &t.sphereTargetKind, u"監視テスト＿監視対象:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.sphereDummyId, u"監視テスト＿ダミポリID:%d", 0, 255, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(page, &t.sphereRadius, u"Observe radius:%.1f", 0.0f, 100.0f, 0.1f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.type, u"監視テスト＿監視タイプ:%d", 0, 2, 1, 0, 1.0f);
+  DbgMenuAddOwned(page, NewDbgMenuTweaker_Bool<4>(u"監視テスト＿描画するか:%s", &t.draw, 1));
 }
 
 }  // namespace NS_ZARN

@@ -45,7 +45,9 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   // ComThink: binding attaches the owner when it or its controller changed (or on a
   // reset); the outputs are the think's.
   void BindOwner(ComThinkOwner* owner, bool reset) override;
-  void Update(tl_float32 dt) override { AiThink::Update(dt); }
+  // The think's update, then its observers' debug pass (the test observer and the
+  // drawing into the world's debug drawer, while switched on).
+  void Update(tl_float32 dt) override;
   tl_int32 GetMoveMode() const override { return moveMode; }
   Vec4 GetTargetPoint() const override;
   Vec4 GetWantedAngles() const override;
@@ -96,6 +98,9 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
     return IsInsideArea(observed, base, dirType, angle, distance);
   }
   AiAreaObserver& GetObservers() { return observers_; }
+  AiObserveTestSettings& GetObserveTest() { return observeTest_; }
+  // The page "Area Observer": the set's draw flag and the observer test's settings.
+  void BuildMoreDebugPages(DbgMenuItemNode* node) override;
   const AiAreaObserver& GetObservers() const { return observers_; }
   // AiObserveThink: the think's targets, its script's region test and the dummy polygons
   // of its character.
@@ -127,6 +132,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   mutable ChrInsHandleTargetCharaAccessor localPlayerTarget_;
   mutable FixedPosTarget eventMoveTarget_;
   AiAreaObserver observers_;
+  AiObserveTestSettings observeTest_;
 };
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.

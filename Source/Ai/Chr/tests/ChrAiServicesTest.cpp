@@ -11,6 +11,7 @@
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -561,6 +562,34 @@ TEST_F(ChrThinkTest, TheScriptsMeasureWithTheThinksQueriesAndItsObserversRaiseIn
   ASSERT_TRUE(Run(-1, "n = tostring(ai:IsLookToTarget(111, 10)) w = tostring(ai:IsLookToTarget(111, 60))"));
   EXPECT_EQ("false", Global("n"));
   EXPECT_EQ("true", Global("w"));
+}
+
+TEST_F(ChrThinkTest, TheAreaObserverPageAndItsTestObserver) {
+  DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
+  own.manipulator.BuildDebugMenu(&chrNode);
+  ASSERT_NE(nullptr, think->GetDebugMenuNode());
+  think->BuildDebugMenu();
+  DbgMenuItemNode* node = think->GetDebugMenuNode();
+  DbgMenuItem* last = node->GetChild(node->GetChildCount() - 1);
+  ASSERT_NE(nullptr, last);
+  auto* page = dynamic_cast<DbgMenuItemNode*>(last);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(u"Area Observer", dbgmenutest::Title(*page));
+  EXPECT_EQ(17u, page->GetChildCount());
+  // Switched on, every update sets the test observer (id 99) from the settings.
+  think->Update(1.0f / 30.0f);
+  EXPECT_EQ(0, think->GetObservers().GetCount());
+  AiObserveTestSettings& test = think->GetObserveTest();
+  test.enabled = true;
+  test.type = 2;
+  test.sphereTargetKind = 102;
+  test.sphereRadius = 5.0f;
+  think->Update(1.0f / 30.0f);
+  ASSERT_EQ(1, think->GetObservers().GetCount());
+  EXPECT_EQ(AiObserveTestSettings::kTestId, think->GetObservers().GetAt(0)->GetId());
+  EXPECT_EQ(AiAreaObserveBase::kChrDmySphere, think->GetObservers().GetAt(0)->GetType());
+  EXPECT_TRUE(think->IsInsideObserve(99));  // the event move target at the dummy point
+  think->ReleaseDebugMenu();  // before the character's node goes
 }
 
 }  // namespace
