@@ -346,3 +346,30 @@ bool GoalLua::IsFinishTimer(int index) const {
 }
 
 }  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+int GoalLua::UpdateSubGoal() {
+  GoalNode* g = GetGoal();
+  return g ? g->UpdateSubGoals() : 0;
+}
+void GoalLua::SetTimerForTurnBeforeAtk(float seconds) {
+  if (GoalNode* g = GetGoal()) g->turnBeforeAttackTimer = seconds;
+}
+bool GoalLua::IsFinishTimerForTurnBeforeAtk() const {
+  GoalNode* g = GetGoal();
+  return g && g->turnBeforeAttackTimer <= 0.0f;
+}
+// The battle goal of the think's row (int32 at 4) unless an override is set; -1 without a
+// row, 0 without a think.
+int GoalLua::GetBattleGoalId() const {
+  GoalNode* g = GetGoal();
+  const AiThink* think = g ? g->GetThink() : nullptr;
+  if (!think) return 0;
+  if (!think->npcThinkParam.row) return -1;
+  return think->battleIdOverride != -1 ? think->battleIdOverride : think->npcThinkParam.row.S32(4, -1);
+}
+// Combo-attack cancel is the goal implementation's setting ("ENABLE_COMBO_ATK_CANCEL").
+void GoalLua::SetEnableComboAttackCancel() {}
+
+}  // namespace NS_ZARN
