@@ -11,6 +11,7 @@
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -105,6 +106,9 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   // with their tests now.
   out.Integer("attack_request", think.attackRequest);
   out.Integer("ez_action", think.ezActionId);
+  // What the character's AI manipulator made of it (its action type request).
+  const auto* manipulator = chr ? static_cast<const ComManipulator*>(think.GetOwner()) : nullptr;
+  out.Integer("manipulator_action", manipulator ? manipulator->actionTypeRequest : -1);
   out.BeginArray("observers");
   if (chr) {
     const AiAreaObserver& observers = chr->GetObservers();
