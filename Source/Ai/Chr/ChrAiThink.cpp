@@ -402,29 +402,8 @@ tl_int32 ChrAiThink::GetLocalPlayerChrType() const {
 }
 
 tl_int32 ChrAiThink::CountFriendsWithin(tl_float32 radius) const {
-  const WorldChrManImp* man = WorldChrManImp::GetInstance();
   const ChrIns* own = GetChrIns();
-  if (!man || !own) return 0;
-  tl_float32 self[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  own->GetPhysicsPosition(self);
-  const tl_int32 ownTeam = own->GetTeamType();
-  const tl_float32 limit = radius * radius;
-  std::vector<const ChrIns*> counted;
-  auto consider = [&](const ChrIns* chr) {
-    if (!chr || chr == own || std::find(counted.begin(), counted.end(), chr) != counted.end()) return;
-    if (IsTeamHostile(chr->GetTeamType(), ownTeam)) return;
-    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    chr->GetPhysicsPosition(p);
-    const tl_float32 dx = p[0] - self[0], dy = p[1] - self[1], dz = p[2] - self[2];
-    if (dx * dx + dy * dy + dz * dz < limit) counted.push_back(chr);
-  };
-  for (tl_int32 i = 0; i < man->players.count; ++i) consider(man->players.GetChr(i));
-  for (tl_int32 b = 0; b < man->activeBlockCount && b < WorldChrManImp::kMaxBlocks; ++b) {
-    const WorldBlockChr* block = man->activeBlocks[b];
-    if (!block) continue;
-    for (tl_int32 i = 0; i < block->chrs.count; ++i) consider(block->chrs.GetChr(i));
-  }
-  return static_cast<tl_int32>(counted.size());
+  return own ? CountFriendlyCharactersNear(*own, radius) : 0;
 }
 
 bool ChrAiThink::IsOwnLocalPlayer() const {

@@ -109,8 +109,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   Vec4 GetOwnDummyPolyPosition(tl_int32 dummyId) const override;
 
   // The characters for the scripts: the local player's CHR_TYPE; the friends within a
-  // radius among the world's players and the active blocks' characters (each once); the
-  // own local-player test.
+  // radius (CountFriendlyCharactersNear); the own local-player test.
   tl_int32 GetLocalPlayerChrType() const override;
   tl_int32 CountFriendsWithin(tl_float32 radius) const override;
   bool IsOwnLocalPlayer() const override;
