@@ -140,7 +140,10 @@ bool AiRegionObserve::IsInside(const AiObserveThink* think) const {
   return think->IsObserveTargetInRegion(m_targetKind, m_regionId);
 }
 
-void AiRegionObserve::DebugDraw(const AiObserveThink* think, EzDraw* ezDraw) { PickColour(IsInside(think), kOlive, ezDraw); }
+void AiRegionObserve::DebugDraw(const AiObserveThink* think, EzDraw* ezDraw) {
+  PickColour(IsInside(think), kOlive, ezDraw);
+  if (think && ezDraw) think->DrawObserveRegion(m_regionId, ezDraw);
+}
 
 void AiChrDmyObserveSphere::Init() {
   m_targetKind = -2;

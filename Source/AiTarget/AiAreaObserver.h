@@ -33,6 +33,9 @@ class AiObserveThink {
   virtual const ITargetCharaAccessor* GetObserveTarget(tl_int32 kind) const = 0;
   virtual bool IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const = 0;
   virtual Vec4 GetOwnDummyPolyPosition(tl_int32 dummyId) const = 0;
+  // Draws the map region of the event entity id (the map's points, while a field area
+  // exists); nothing by default.
+  virtual void DrawObserveRegion(tl_int32 regionId, EzDraw* ezDraw) const { (void)regionId, (void)ezDraw; }
 };
 
 // The shared area test: the observed target lies within `distance` of the base (equal

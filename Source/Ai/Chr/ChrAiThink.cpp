@@ -19,7 +19,10 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -393,6 +396,12 @@ Vec4 ChrAiThink::GetOwnDummyPolyPosition(tl_int32 dummyId) const {
   tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   if (ChrIns* chr = GetChrIns()) chr->GetDummyPolyPosition(dummyId, p);
   return Vec4{p[0], p[1], p[2], p[3]};
+}
+
+void ChrAiThink::DrawObserveRegion(tl_int32 regionId, EzDraw* ezDraw) const {
+  WorldPointManImp* points = WorldPointManImp::GetInstance();
+  MapPointParam record;
+  if (points && ReadMapPoint(points->FindPointByEntityId(regionId), &record)) EzDrawRegionShape(&record, ezDraw);
 }
 
 tl_int32 ChrAiThink::GetLocalPlayerChrType() const {

@@ -107,6 +107,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   const ITargetCharaAccessor* GetObserveTarget(tl_int32 kind) const override { return GetTargetByKind(kind); }
   bool IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const override;
   Vec4 GetOwnDummyPolyPosition(tl_int32 dummyId) const override;
+  void DrawObserveRegion(tl_int32 regionId, EzDraw* ezDraw) const override;
 
   // The characters for the scripts: the local player's CHR_TYPE; the friends within a
   // radius (CountFriendlyCharactersNear); the own local-player test.

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "Source/Ai/AiRegionShape.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/WorldFeature.h"
 
 namespace {
 
@@ -86,6 +88,24 @@ TEST(AiRegionShapeTest, PositionAndRotationCarryAOne) {
   EXPECT_EQ(1.0f, a.w);
   DrawRegion(&r);  // without the world's debug drawer nothing is drawn
   DrawRegion(nullptr);
+}
+
+class RegionDrawCount : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override { ++lines; }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
+  int lines = 0, shapes = 0;
+};
+
+TEST(AiRegionShapeTest, DrawRegionUsesTheWorldsDebugDrawer) {
+  EzDraw ez(nullptr, 0, 1 << 16);
+  SetWorldDebugEzDraw(&ez);
+  const MapPointParam box = MakeRegion(kAiRegionBox, P(0, 10, 0), 4.0f, 4.0f, 2.0f);
+  DrawRegion(&box);
+  SetWorldDebugEzDraw(nullptr);
+  RegionDrawCount c;
+  ez.GetCommandBuffer()->Replay(&c);
+  EXPECT_LT(0, c.lines + c.shapes);
 }
 
 }  // namespace

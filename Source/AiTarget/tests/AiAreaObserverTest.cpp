@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/tests/FakeTargetAccessor.h"
+#include "Source/Draw/EzDraw.h"
 
 namespace {
 
@@ -24,10 +26,12 @@ class ObserveThinkFake : public AiObserveThink {
     return GetObserveTarget(kind) && regionId == insideRegion;
   }
   Vec4 GetOwnDummyPolyPosition(tl_int32) const override { return dummy; }
+  void DrawObserveRegion(tl_int32 regionId, EzDraw*) const override { drawnRegions.push_back(regionId); }
 
   std::map<tl_int32, FakeTarget> targets;
   tl_int32 insideRegion = -1;
   mutable int regionAsks = 0;
+  mutable std::vector<tl_int32> drawnRegions;
   Vec4 dummy{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
@@ -187,6 +191,31 @@ TEST_F(AiAreaObserverTest, TheDebugTestObserverAndTheColours) {
   EXPECT_STREQ("AI_DIR_TYPE_ToR", AiObserveDirTypeName(8));
   EXPECT_STREQ("TARGET_LOCALPLAYER", AiObserveTargetKindName(21));
   EXPECT_EQ(nullptr, AiObserveTargetKindName(3));
+}
+
+class ObserveDrawCollect : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState& s) override { reds.push_back(s.primaryColor[0]); }
+  void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
+  std::vector<float> reds;
+  int shapes = 0;
+};
+
+TEST_F(AiAreaObserverTest, TheObserversDrawTheirConeRegionAndSphere) {
+  EzDraw ez(nullptr, 0, 1 << 16);
+  set.drawFlag = true;
+  set.AddObserveArea(1, -1, 0, 1, 90.0f, 3.0f);
+  set.AddObserveRegion(2, 0, 1000);
+  set.AddObserveChrDmySphere(3, 0, 0, 1.0f);
+  set.DrawObservers(&think, AiObserveTestSettings(), &ez);
+  ObserveDrawCollect c;
+  ez.GetCommandBuffer()->Replay(&c);
+  // The cone: its two edges and 1 + 90 / 10 chords, in red (the target is inside).
+  ASSERT_EQ(12u, c.reds.size());
+  for (float red : c.reds) EXPECT_EQ(1.0f, red);
+  EXPECT_EQ(std::vector<tl_int32>{1000}, think.drawnRegions);
+  EXPECT_LE(1, c.shapes);  // the sphere
+  EXPECT_EQ(0.5f, set.Find(3)->GetLastDrawColour()[0]);  // outside: olive
 }
 
 }  // namespace
