@@ -17,73 +17,73 @@ namespace NS_ZARN {
 
 namespace {
 
-constexpr tl_int32 kCustomLuaCallKind = 54;
-constexpr tl_int32 kTargetLocalPlayer = 21;
-constexpr tl_float32 kRadiansPerDegree = 0.017453292f;
+constexpr tl_int32 kKickLuaCallKind = 54;
+constexpr tl_int32 kScriptLocalPlayerKind = 21;
+constexpr tl_float32 kScriptRadiansPerDegree = 0.017453292f;
 
-Vec4 PositionOf(const ITargetCharaAccessor& a) {
+Vec4 ScriptTargetPosition(const ITargetCharaAccessor& a) {
   Vec4 p{0.0f, 0.0f, 0.0f, 1.0f};
   a.GetPosition(&p);
   return p;
 }
 
-tl_float32 Length3(tl_float32 x, tl_float32 y, tl_float32 z) { return std::sqrt(x * x + y * y + z * z); }
+tl_float32 ScriptLength3(tl_float32 x, tl_float32 y, tl_float32 z) { return std::sqrt(x * x + y * y + z * z); }
 
 // Half an angle in degrees as radians, wrapped into one turn about 0.
-tl_float32 HalfAngleRadians(tl_float32 degrees) {
+tl_float32 ScriptHalfAngle(tl_float32 degrees) {
   constexpr tl_float32 kPi = 3.14159265f, kTwoPi = 6.2831853f;
-  const tl_float32 h = degrees / 2.0f * kRadiansPerDegree;
+  const tl_float32 h = degrees / 2.0f * kScriptRadiansPerDegree;
   return h - kTwoPi * std::trunc((h >= 0.0f ? h + kPi : h - kPi) / kTwoPi);
 }
 
 // Normalises a pair; a zero pair stays zero.
-void Normalise2(tl_float32* a, tl_float32* b) {
+void ScriptNormalise2(tl_float32* a, tl_float32* b) {
   const tl_float32 l = std::sqrt(*a * *a + *b * *b);
   if (l > 0.0f) *a /= l, *b /= l;
 }
 
-}  // namespace
-
-// ---- distances and positions
-
 // The character's own position (its controller's); false without a character.
-static bool OwnPosition(const AiThink* think, AiVec4* out) {
+bool ScriptOwnPosition(const AiThink* think, AiVec4* out) {
   const AiThinkOwner* owner = think ? think->GetThinkOwner() : nullptr;
   if (!owner || !owner->HasCharacter()) return false;
   *out = owner->GetPosition();
   return true;
 }
 
+}  // namespace
+
+// ---- distances and positions
+
 float AiScript::GetDist(int kind) const {
   AiVec4 self, at;
-  if (!OwnPosition(think_, &self)) return -1.0f;
-  if (kind == kTargetLocalPlayer && think_->GetLocalPlayerChrType() == 2) return 0.4f;
+  if (!ScriptOwnPosition(think_, &self)) return -1.0f;
+  if (kind == kScriptLocalPlayerKind && think_->GetLocalPlayerChrType() == 2) return 0.4f;
   if (!think_->GetTargetPosition(kind, 6, 0.0f, &at)) return -1.0f;
-  return Length3(at.x - self.x, at.y - self.y, at.z - self.z);
+  return ScriptLength3(at.x - self.x, at.y - self.y, at.z - self.z);
 }
 float AiScript::GetDist_Point(int kind) const { return GetDist(kind); }
 float AiScript::GetDistXZ(int kind) const {
   AiVec4 self, at;
-  if (!OwnPosition(think_, &self) || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
+  if (!ScriptOwnPosition(think_, &self) || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
   const tl_float32 dx = at.x - self.x, dz = at.z - self.z;
   return std::sqrt(dx * dx + dz * dz);
 }
 float AiScript::GetDistY(int kind) const {
   AiVec4 self, at;
-  if (!OwnPosition(think_, &self) || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
+  if (!ScriptOwnPosition(think_, &self) || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
   return std::fabs(at.y - self.y);
 }
 float AiScript::GetDistYSigned(int kind) const {
   AiVec4 self, at;
-  if (!OwnPosition(think_, &self) || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
+  if (!ScriptOwnPosition(think_, &self) || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
   return at.y - self.y;
 }
 float AiScript::GetDistAtoB(int kindA, int kindB) const {
   const ITargetCharaAccessor* a = think_ ? think_->GetTargetByKind(kindA) : nullptr;
   const ITargetCharaAccessor* b = think_ ? think_->GetTargetByKind(kindB) : nullptr;
   if (!a || !b) return -1.0f;
-  const Vec4 p = PositionOf(*a), q = PositionOf(*b);
-  return Length3(p.x - q.x, p.y - q.y, p.z - q.z) - (a->GetRadius() + b->GetRadius());
+  const Vec4 p = ScriptTargetPosition(*a), q = ScriptTargetPosition(*b);
+  return ScriptLength3(p.x - q.x, p.y - q.y, p.z - q.z) - (a->GetRadius() + b->GetRadius());
 }
 int AiScript::GetMyBlockID() const {
   if (!think_) return -1;
@@ -105,7 +105,7 @@ int AiScript::GetTurnAroundOptimizedDirection(int kind, int direction) const {
     case 4: case 8: a->GetRightDirection(&v); break;
     default: a->GetFrontDirection(&v); break;
   }
-  const Vec4 t = PositionOf(*a), s = PositionOf(*self);
+  const Vec4 t = ScriptTargetPosition(*a), s = ScriptTargetPosition(*self);
   const Vec4 p{t.x + 10.0f * sign * v.x, t.y + 10.0f * sign * v.y, t.z + 10.0f * sign * v.z, 0.0f};
   Vec4 r{1.0f, 0.0f, 0.0f, 0.0f};
   self->GetRightDirection(&r);
@@ -148,8 +148,8 @@ bool AiScript::IsInsideTarget(int kind, int direction, float horizontal, float v
   const ITargetCharaAccessor* target = think_->GetTargetByKind(kind);
   const ITargetCharaAccessor* self = think_->GetTargetByKind(-1);
   AiVec4 s;
-  if (!target || !self || !OwnPosition(think_, &s)) return false;
-  const Vec4 t = PositionOf(*target);
+  if (!target || !self || !ScriptOwnPosition(think_, &s)) return false;
+  const Vec4 t = ScriptTargetPosition(*target);
   const tl_float32 d[3] = {t.x - s.x, t.y - s.y, t.z - s.z};
   Vec4 u{0.0f, 0.0f, 1.0f, 0.0f};
   tl_float32 sign = 1.0f;
@@ -161,18 +161,18 @@ bool AiScript::IsInsideTarget(int kind, int direction, float horizontal, float v
   }
   const tl_float32 r[3] = {sign * u.x, sign * u.y, sign * u.z};
   tl_float32 rx = r[0], rz = r[2], dx = d[0], dz = d[2];
-  Normalise2(&rx, &rz);
-  Normalise2(&dx, &dz);
-  if (!(rx * dx + rz * dz > std::cos(HalfAngleRadians(horizontal)))) return false;
+  ScriptNormalise2(&rx, &rz);
+  ScriptNormalise2(&dx, &dz);
+  if (!(rx * dx + rz * dz > std::cos(ScriptHalfAngle(horizontal)))) return false;
   tl_float32 rh = std::sqrt(r[0] * r[0] + r[2] * r[2]), ry = r[1];
   tl_float32 dh = std::sqrt(d[0] * d[0] + d[2] * d[2]), dy = d[1];
-  Normalise2(&rh, &ry);
-  Normalise2(&dh, &dy);
-  return rh * dh + ry * dy > std::cos(HalfAngleRadians(vertical));
+  ScriptNormalise2(&rh, &ry);
+  ScriptNormalise2(&dh, &dy);
+  return rh * dh + ry * dy > std::cos(ScriptHalfAngle(vertical));
 }
 bool AiScript::IsInsideTargetRegion(int kind, int regionId) const {
   const ITargetCharaAccessor* target = think_ ? think_->GetTargetByKind(kind) : nullptr;
-  return target && GetAiEventLinks().IsPointInEventRegion(regionId, PositionOf(*target));
+  return target && GetAiEventLinks().IsPointInEventRegion(regionId, ScriptTargetPosition(*target));
 }
 bool AiScript::IsInsideMsbRegion(int kind, int direction, float distance, int regionId) const {
   AiVec4 at;
@@ -313,7 +313,7 @@ int AiScript::GetPartsDmg(int index) const {
   return 0;
 }
 bool AiScript::KickLuaCall(int eventId, int param, int param2) {
-  GetAiEventLinks().EventLuaCall(kCustomLuaCallKind, eventId, param, param2);
+  GetAiEventLinks().EventLuaCall(kKickLuaCallKind, eventId, param, param2);
   return true;
 }
 void AiScript::SetEventFlag(unsigned int flagId, bool on) { GetAiEventLinks().SetEventFlag(flagId, on); }

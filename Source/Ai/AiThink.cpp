@@ -421,7 +421,7 @@ namespace NS_ZARN {
 
 namespace {
 
-tl_float32 WrapAngle(tl_float32 a) {
+tl_float32 WrapLookAngle(tl_float32 a) {
   constexpr tl_float32 kPi = 3.14159265f, kTwoPi = 6.2831853f;
   if (!(a == a) || a > 1.0e6f || a < -1.0e6f) return a;
   while (a > kPi) a -= kTwoPi;
@@ -441,7 +441,7 @@ bool AiThink::IsLookToTarget(tl_int32 kind, tl_float32 angle) const {
   const tl_float32 l = std::sqrt(dx * dx + dz * dz);
   if (l > 0.0f) dx /= l, dz /= l;
   const tl_float32 reference = std::atan2(dx, dz) + 3.14159265f;
-  return std::fabs(WrapAngle(reference - owner2_->GetAngles().y)) <= angle * 3.14159265f / 180.0f;
+  return std::fabs(WrapLookAngle(reference - owner2_->GetAngles().y)) <= angle * 3.14159265f / 180.0f;
 }
 
 }  // namespace NS_ZARN

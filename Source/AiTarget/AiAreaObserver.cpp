@@ -10,16 +10,16 @@ namespace NS_ZARN {
 
 namespace {
 
-constexpr tl_float32 kRadiansPerDegree = 0.017453292f;
-constexpr tl_float32 kPi = 3.14159265f;
-constexpr tl_float32 kTwoPi = 6.2831853f;
-constexpr tl_float32 kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-constexpr tl_float32 kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-constexpr tl_float32 kOlive[4] = {0.5f, 0.5f, 0.0f, 1.0f};
+constexpr tl_float32 kObserveRadiansPerDegree = 0.017453292f;
+constexpr tl_float32 kObservePi = 3.14159265f;
+constexpr tl_float32 kObserveTwoPi = 6.2831853f;
+constexpr tl_float32 kObserveRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr tl_float32 kObserveGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+constexpr tl_float32 kObserveOlive[4] = {0.5f, 0.5f, 0.0f, 1.0f};
 
-tl_uint8 Key(tl_int32 id) { return static_cast<tl_uint8>(static_cast<tl_uint32>(id) & 0xFFu); }
+tl_uint8 ObserveKey(tl_int32 id) { return static_cast<tl_uint8>(static_cast<tl_uint32>(id) & 0xFFu); }
 
-Vec4 Flat(const Vec4& v) {
+Vec4 ObserveFlat(const Vec4& v) {
   Vec4 f{v.x, 0.0f, v.z, 0.0f};
   const tl_float32 l = std::sqrt(f.x * f.x + f.z * f.z);
   if (l > 0.0f) f.x /= l, f.z /= l;
@@ -27,14 +27,14 @@ Vec4 Flat(const Vec4& v) {
 }
 
 // Half an angle in degrees as radians, wrapped into [-pi, pi].
-tl_float32 HalfAngle(tl_float32 degrees) {
-  const tl_float32 h = degrees / 2.0f * kRadiansPerDegree;
-  const tl_float32 turns = std::trunc((h >= 0.0f ? h + kPi : h - kPi) / kTwoPi);
-  return h - kTwoPi * turns;
+tl_float32 ObserveHalfAngle(tl_float32 degrees) {
+  const tl_float32 h = degrees / 2.0f * kObserveRadiansPerDegree;
+  const tl_float32 turns = std::trunc((h >= 0.0f ? h + kObservePi : h - kObservePi) / kObserveTwoPi);
+  return h - kObserveTwoPi * turns;
 }
 
 // The reference direction of the type seen from the base (q) toward the observed (v).
-Vec4 ReferenceDirection(const ITargetCharaAccessor& base, tl_int32 type, const Vec4& v) {
+Vec4 ObserveReference(const ITargetCharaAccessor& base, tl_int32 type, const Vec4& v) {
   Vec4 d{0.0f, 0.0f, 1.0f, 0.0f};
   switch (type) {
     case 2:
@@ -60,7 +60,7 @@ Vec4 ReferenceDirection(const ITargetCharaAccessor& base, tl_int32 type, const V
   }
 }
 
-Vec4 PositionOf(const ITargetCharaAccessor& a) {
+Vec4 ObservePosition(const ITargetCharaAccessor& a) {
   Vec4 p{0.0f, 0.0f, 0.0f, 1.0f};
   a.GetPosition(&p);
   return p;
@@ -71,13 +71,13 @@ Vec4 PositionOf(const ITargetCharaAccessor& a) {
 bool IsInsideArea(const ITargetCharaAccessor* observed, const ITargetCharaAccessor* base, tl_int32 directionType,
                   tl_float32 angle, tl_float32 distance) {
   if (!observed || !base) return false;
-  const Vec4 p = PositionOf(*observed), q = PositionOf(*base);
+  const Vec4 p = ObservePosition(*observed), q = ObservePosition(*base);
   const Vec4 v{p.x - q.x, p.y - q.y, p.z - q.z, 0.0f};
   const tl_float32 d = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (d > distance) return false;
-  const Vec4 u = Flat(ReferenceDirection(*base, directionType, v));
-  const Vec4 w = Flat(v);
-  return u.x * w.x + u.z * w.z > std::cos(HalfAngle(angle));
+  const Vec4 u = ObserveFlat(ObserveReference(*base, directionType, v));
+  const Vec4 w = ObserveFlat(v);
+  return u.x * w.x + u.z * w.z > std::cos(ObserveHalfAngle(angle));
 }
 
 // ---- the observers
@@ -85,7 +85,7 @@ bool IsInsideArea(const ITargetCharaAccessor* observed, const ITargetCharaAccess
 void AiAreaObserveBase::DebugDraw(const AiObserveThink* think, EzDraw* ezDraw) { (void)think, (void)ezDraw; }
 
 void AiAreaObserveBase::PickColour(bool inside, const tl_float32 (&outside)[4], EzDraw* ezDraw) {
-  const tl_float32(&c)[4] = inside ? kRed : outside;
+  const tl_float32(&c)[4] = inside ? kObserveRed : outside;
   for (int i = 0; i < 4; ++i) lastColour_[i] = c[i];
   if (ezDraw) ezDraw->GetState()->SetColors(c, c);
 }
@@ -108,13 +108,13 @@ void AiAreaObserve::DebugDraw(const AiObserveThink* think, EzDraw* ezDraw) {
   const ITargetCharaAccessor* base = think && m_baseKind != -2 ? think->GetObserveTarget(m_baseKind) : nullptr;
   const ITargetCharaAccessor* target = think && m_targetKind != -2 ? think->GetObserveTarget(m_targetKind) : nullptr;
   if (!base || !target) return;
-  PickColour(IsInside(think), kGrey, ezDraw);
+  PickColour(IsInside(think), kObserveGrey, ezDraw);
   if (!ezDraw) return;
   // The cone: two edges at plus and minus half the angle about the vertical axis, with
   // the arc between them in chords of 10 degrees at most.
-  const Vec4 q = PositionOf(*base), p = PositionOf(*target);
-  const Vec4 u = Flat(ReferenceDirection(*base, m_dirType, Vec4{p.x - q.x, p.y - q.y, p.z - q.z, 0.0f}));
-  const tl_float32 half = m_angle / 2.0f * kRadiansPerDegree;
+  const Vec4 q = ObservePosition(*base), p = ObservePosition(*target);
+  const Vec4 u = ObserveFlat(ObserveReference(*base, m_dirType, Vec4{p.x - q.x, p.y - q.y, p.z - q.z, 0.0f}));
+  const tl_float32 half = m_angle / 2.0f * kObserveRadiansPerDegree;
   auto edge = [&](tl_float32 a) {
     const tl_float32 c = std::cos(a), s = std::sin(a);
     return Vec4{q.x + (u.x * c + u.z * s) * m_dist, q.y, q.z + (-u.x * s + u.z * c) * m_dist, 1.0f};
@@ -141,7 +141,7 @@ bool AiRegionObserve::IsInside(const AiObserveThink* think) const {
 }
 
 void AiRegionObserve::DebugDraw(const AiObserveThink* think, EzDraw* ezDraw) {
-  PickColour(IsInside(think), kOlive, ezDraw);
+  PickColour(IsInside(think), kObserveOlive, ezDraw);
   if (think && ezDraw) think->DrawObserveRegion(m_regionId, ezDraw);
 }
 
@@ -154,13 +154,13 @@ void AiChrDmyObserveSphere::Init() {
 bool AiChrDmyObserveSphere::IsInside(const AiObserveThink* think) const {
   const ITargetCharaAccessor* target = think ? think->GetObserveTarget(m_targetKind) : nullptr;
   if (!target) return false;
-  const Vec4 c = think->GetOwnDummyPolyPosition(m_dmyPolyId), p = PositionOf(*target);
+  const Vec4 c = think->GetOwnDummyPolyPosition(m_dmyPolyId), p = ObservePosition(*target);
   const tl_float32 dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz) < m_radius;
 }
 
 void AiChrDmyObserveSphere::DebugDraw(const AiObserveThink* think, EzDraw* ezDraw) {
-  PickColour(IsInside(think), kOlive, ezDraw);
+  PickColour(IsInside(think), kObserveOlive, ezDraw);
   if (ezDraw && think && m_radius > 0.0f) EzDrawSphere(think->GetOwnDummyPolyPosition(m_dmyPolyId), ezDraw, m_radius);
 }
 
@@ -175,7 +175,7 @@ T* AiAreaObserver::Prepare(tl_int32 id) {
   AiAreaObserveBase* found = Find(id);
   if (found && found->GetType() == T(0).GetType()) return static_cast<T*>(found);
   if (found) Remove(id);
-  T* made = new (std::nothrow) T(Key(id));
+  T* made = new (std::nothrow) T(ObserveKey(id));
   if (!made) return nullptr;
   made->Init();
   list_.push_back(made);
@@ -206,13 +206,13 @@ bool AiAreaObserver::AddObserveChrDmySphere(tl_int32 id, tl_int32 targetKind, tl
   AiChrDmyObserveSphere* o = Prepare<AiChrDmyObserveSphere>(id);
   if (!o) return false;
   o->m_targetKind = targetKind;
-  o->m_dmyPolyId = Key(dummyId);
+  o->m_dmyPolyId = ObserveKey(dummyId);
   o->m_radius = radius;
   return true;
 }
 
 void AiAreaObserver::Remove(tl_int32 id) {
-  const tl_uint8 key = Key(id);
+  const tl_uint8 key = ObserveKey(id);
   for (auto it = list_.begin(); it != list_.end(); ++it) {
     if ((*it)->GetId() != key) continue;
     delete *it;
@@ -222,7 +222,7 @@ void AiAreaObserver::Remove(tl_int32 id) {
 }
 
 AiAreaObserveBase* AiAreaObserver::Find(tl_int32 id) const {
-  const tl_uint8 key = Key(id);
+  const tl_uint8 key = ObserveKey(id);
   for (AiAreaObserveBase* o : list_) {
     if (o->GetId() == key) return o;
   }
