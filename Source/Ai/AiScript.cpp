@@ -155,6 +155,14 @@ void AiScript::SetUserInterupt(unsigned int bit) {
 bool AiScript::IsStartAttack() const { return think_ && think_->alreadyRequestAction && think_->actionStarted; }
 bool AiScript::IsFinishAttack() const { return think_ && think_->alreadyRequestAction && think_->finishActionRequest; }
 bool AiScript::IsHitAttack() const { return think_ && think_->hitAttack; }
+// The cancel windows of the requested action while it runs (false before).
+static bool ScriptCancelBit(const AiThink* think, tl_uint32 bit) {
+  if (!think || !think->alreadyRequestAction || !think->actionStarted || !think->GetThinkOwner()) return false;
+  return (think->GetThinkOwner()->GetCancelFlags() & bit) != 0;
+}
+bool AiScript::IsEnableComboAttack() const { return ScriptCancelBit(think_, 1u << 0); }
+bool AiScript::IsEnableCancelStep() const { return ScriptCancelBit(think_, 1u << 1); }
+bool AiScript::IsEnableCancelAttack() const { return ScriptCancelBit(think_, 1u << 4); }
 bool AiScript::IsTouchBreakableObject() const { return think_ && think_->objActValid; }
 bool AiScript::IsFinishTimer(int index) const {
   if (!think_) return false;

@@ -66,6 +66,9 @@ class AiThinkOwner {
   virtual bool IsInAction() const { return false; }
   virtual bool IsActionFlagBit0() const { return false; }
   virtual bool HasActionRequest() const { return false; }
+  // The action controller's cancel-flag word (bit 0 the combo window, bit 1 the step
+  // cancel, bit 4 the attack cancel); 0 without one.
+  virtual tl_uint32 GetCancelFlags() const { return 0; }
   // The character's replan-pending flag and its event goal (flag and counter).
   virtual void SetReplanPending(bool on) { (void)on; }
   virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }

@@ -13,6 +13,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -57,6 +58,11 @@ AiVec4 ComThinkOwnerAdapter::GetAngles() const {
 tl_int32 ComThinkOwnerAdapter::GetHandle() const { return owner ? owner->GetHandle() : -1; }
 
 bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutral(); }
+
+tl_uint32 ComThinkOwnerAdapter::GetCancelFlags() const {
+  const ActionFlags* flags = owner && owner->GetCtrl() ? owner->GetCtrl()->GetActionFlags() : nullptr;
+  return flags ? flags->cancelFlags : 0u;
+}
 
 ChrAiThink::~ChrAiThink() {
   auto* m = static_cast<ComManipulator*>(GetOwner());

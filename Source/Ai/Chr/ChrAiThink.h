@@ -25,6 +25,7 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   AiVec4 GetAngles() const override;
   tl_int32 GetHandle() const override;
   bool IsIdle() const override;
+  tl_uint32 GetCancelFlags() const override;
   // The character's AI settings record (while the AI manipulator drives it) and its
   // event-goal flag and counter.
   void SetReplanPending(bool on) override;

@@ -21,7 +21,9 @@ class TargetsOwner : public AiThinkOwner {
   bool HasCharacter() const override { return true; }
   AiVec4 GetPosition() const override { return AiVec4{0.0f, 0.0f, 0.0f, 1.0f}; }
   AiVec4 GetAngles() const override { return AiVec4{0.0f, yaw, 0.0f, 0.0f}; }
+  tl_uint32 GetCancelFlags() const override { return cancel; }
   tl_float32 yaw = 3.14159265f;  // facing +z
+  tl_uint32 cancel = 0;
 };
 
 // A think whose targets are fakes by kind. Its position query answers a target's own
@@ -291,6 +293,21 @@ TEST_F(AiScriptTargetsTest, TeamValuesInterruptsObserversAndEventsReachTheirOwne
   EXPECT_EQ("true", Eval("ai:IsEventFlag(1120)"));
   EXPECT_EQ("false", Eval("ai:IsEventFlag(1121)"));
   EXPECT_EQ("true", Eval("none:IsEventFlag(1120)"));  // the flags are the event side's
+}
+
+TEST_F(AiScriptTargetsTest, TheCancelWindowsHoldOnlyWhileTheRequestedActionRuns) {
+  owner.cancel = 0x13;  // combo, step and attack cancel
+  const char* kCalls[] = {"IsEnableComboAttack()", "IsEnableCancelStep()", "IsEnableCancelAttack()"};
+  for (const char* call : kCalls) EXPECT_EQ("false", Eval(std::string("ai:") + call)) << call;
+  think.alreadyRequestAction = true;
+  for (const char* call : kCalls) EXPECT_EQ("false", Eval(std::string("ai:") + call)) << call;
+  think.actionStarted = true;
+  for (const char* call : kCalls) EXPECT_EQ("true", Eval(std::string("ai:") + call)) << call;
+  owner.cancel = 0x02;
+  EXPECT_EQ("false", Eval("ai:IsEnableComboAttack()"));
+  EXPECT_EQ("true", Eval("ai:IsEnableCancelStep()"));
+  EXPECT_EQ("false", Eval("ai:IsEnableCancelAttack()"));
+  EXPECT_EQ("false", Eval("none:IsEnableCancelStep()"));
 }
 
 }  // namespace
