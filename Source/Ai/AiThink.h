@@ -66,6 +66,9 @@ class AiThinkOwner {
   virtual bool IsInAction() const { return false; }
   virtual bool IsActionFlagBit0() const { return false; }
   virtual bool HasActionRequest() const { return false; }
+  // The action controller's cancel-flag word (bit 0 the combo window, bit 1 the step
+  // cancel, bit 4 the attack cancel); 0 without one.
+  virtual tl_uint32 GetCancelFlags() const { return 0; }
   // The character's replan-pending flag and its event goal (flag and counter).
   virtual void SetReplanPending(bool on) { (void)on; }
   virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }
@@ -152,6 +155,8 @@ class AiThink {
   void RegisterDebugMenu(DbgMenuNode* parent);
   void ReleaseDebugMenu();
   void BuildDebugMenu();
+  // The pages a think with a character adds at the end of its menu (the observers').
+  virtual void BuildMoreDebugPages(DbgMenuItemNode* node) { (void)node; }
   void OnDebugMenuOpened();
   DbgMenuItemNode* GetDebugMenuNode() const { return debugMenuNode_; }
   DbgMenuItemNode* GetGoalPageNode() const { return goalPageNode_; }
@@ -205,6 +210,39 @@ class AiThink {
   virtual bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const {
     return (void)kind, (void)directionType, (void)distance, (void)out, false;
   }
+
+  // The facing test: the character faces the target kind within the angle (degrees);
+  // kinds -2 and -1 always; 111 against the home angles (a think without a character
+  // has none); any other kind by its position for direction type 0.
+  virtual bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const;
+
+  // The think's observers (AiAreaObserver: a think with a character keeps them; here
+  // nothing is kept and nothing is inside): creation by type, removal and the inside
+  // test by id, and whether any holds (interrupt 16).
+  virtual void AddObserveArea(tl_int32 id, tl_int32 baseKind, tl_int32 targetKind, tl_int32 dirType,
+                              tl_float32 angle, tl_float32 distance) {
+    (void)id, (void)baseKind, (void)targetKind, (void)dirType, (void)angle, (void)distance;
+  }
+  virtual void AddObserveRegion(tl_int32 id, tl_int32 targetKind, tl_int32 regionId) {
+    (void)id, (void)targetKind, (void)regionId;
+  }
+  virtual void AddObserveChrDmySphere(tl_int32 id, tl_int32 targetKind, tl_int32 dummyId, tl_float32 radius) {
+    (void)id, (void)targetKind, (void)dummyId, (void)radius;
+  }
+  virtual void DeleteObserve(tl_int32 id) { (void)id; }
+  virtual bool IsInsideObserve(tl_int32 id) const { return (void)id, false; }
+  virtual bool AnyObserveInside() const { return false; }
+  // The observers' shared area test (IsInsideArea) on two targets; false without either.
+  virtual bool IsInsideTargetArea(const ITargetCharaAccessor* observed, const ITargetCharaAccessor* base,
+                                  tl_int32 dirType, tl_float32 angle, tl_float32 distance) const {
+    return (void)observed, (void)base, (void)dirType, (void)angle, (void)distance, false;
+  }
+  // What the scripts ask of the characters (the answers without any): the local player's
+  // CHR_TYPE (-1 without a local player); the other characters within the radius whose
+  // team is not hostile to the own; the own character's local-player test.
+  virtual tl_int32 GetLocalPlayerChrType() const { return -1; }
+  virtual tl_int32 CountFriendsWithin(tl_float32 radius) const { return (void)radius, 0; }
+  virtual bool IsOwnLocalPlayer() const { return false; }
 
   AiThinkOwner* GetThinkOwner() const { return owner2_; }
   AiThinkTargeting* GetTargeting() const { return targeting_; }

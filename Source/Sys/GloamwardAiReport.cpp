@@ -1,6 +1,7 @@
 // The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
 // blocks with what their debug records saw (plan calls, goal activations, updates), the
-// goal at the front of each top goal and the rows the think runs on, and the target bank;
+// goal at the front of each top goal and the rows the think runs on, the action it requests
+// and its observers, and the target bank;
 // null without a manager.
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -99,6 +101,26 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.Integer("updates", debug.updates);
   out.BeginArray("numbers");
   for (tl_float32 n : think.numbers) out.Number(nullptr, n);
+  out.EndArray();
+  // The action the think requests (its timed action's id, -1 none) and its observers
+  // with their tests now.
+  out.Integer("attack_request", think.attackRequest);
+  out.Integer("ez_action", think.ezActionId);
+  // What the character's AI manipulator made of it (its action type request).
+  const auto* manipulator = chr ? static_cast<const ComManipulator*>(think.GetOwner()) : nullptr;
+  out.Integer("manipulator_action", manipulator ? manipulator->actionTypeRequest : -1);
+  out.BeginArray("observers");
+  if (chr) {
+    const AiAreaObserver& observers = chr->GetObservers();
+    for (tl_int32 i = 0; i < observers.GetCount(); ++i) {
+      const AiAreaObserveBase* o = observers.GetAt(i);
+      out.BeginObject(nullptr);
+      out.Integer("id", o->GetId());
+      out.Integer("type", o->GetType());
+      out.Boolean("inside", o->IsInside(chr));
+      out.EndObject();
+    }
+  }
   out.EndArray();
   WriteTargeting(out, think);
   out.EndObject();

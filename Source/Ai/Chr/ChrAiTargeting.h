@@ -55,6 +55,14 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
   tl_int32 GetTopTargetHandle() const override;
   tl_int32 GetTopTargetEventEntityId() const override;
   bool IsVisibleCurrTarget() const override { return system_.IsVisibleCurrTarget(); }
+  bool ChkNearLowHpFriend(tl_float32 maxHpRate, tl_float32 maxDistance) override {
+    return system_.ChkNearLowHpFriend(maxHpRate, maxDistance);
+  }
+  bool ChkNearCorpsePos(tl_float32 maxDistance) override { return system_.ChkNearCorpsePos(maxDistance); }
+  void ShiftCurrTargetBattleState() override { system_.ShiftCurrTargetBattleState(); }
+  bool HasFriendEntry() const override { return system_.GetList().FirstOfKind(kTargetFriend) != nullptr; }
+  bool IsInsideBattleArea() const override { return system_.scriptFlagAtRebuild; }
+  void SetFacingCheckEnabled(bool on) override { system_.facingCheckEnabled = on; }
   void StartReaction(tl_int32 notifierHandle) override { system_.StartReaction(notifierHandle); }
   bool CheckParryTiming(tl_int32 notifierHandle) override;
   // The damage reaction's bits ORed into out.

@@ -9,6 +9,11 @@ SAMPLE_EVENT_PARAM = 1
 SAMPLE_REGION_ID = 1000500
 SAMPLE_REGION_EVENT_ID = 1110
 
+-- The sample enemy's first sight of the player: its AI calls this custom Lua call and the
+-- handler sets the sight flag, which the enemy reads back.
+SAMPLE_SIGHT_EVENT_ID = 1120
+SAMPLE_SIGHT_FLAG = 1111
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

@@ -1,6 +1,7 @@
 -- The sample world's common event script. g_Initialize registers the sample handler and
 -- lets the action buttons offer their prompts; the play start fires the handler once. The
--- player's entering the sample region sets the region event's flag.
+-- player's entering the sample region sets the region event's flag; the sample enemy's
+-- first sight of the player sets the sight flag.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -9,6 +10,11 @@ function g_Initialize(proxy)
   proxy:LuaCall(SAMPLE_EVENT_ID, SAMPLE_EVENT_PARAM, "OnSampleLuaCall", EVENT_ONCE)
   proxy:SetEnableEventPad(true)
   proxy:OnRegionJustIn(SAMPLE_REGION_EVENT_ID, 10000, SAMPLE_REGION_ID, "OnSampleRegionIn", EVENT_ONCE)
+  proxy:CustomLuaCall(SAMPLE_SIGHT_EVENT_ID, "OnSampleEnemySight", EVENT_ONCE)
+end
+
+function OnSampleEnemySight(proxy, param)
+  proxy:SetEventFlag(SAMPLE_SIGHT_FLAG, 1)
 end
 
 function OnSampleRegionIn(proxy, param)

@@ -517,6 +517,48 @@ def case_sample_enemy_targets():
           "the enemy's enemies: %s" % seen, p)
 
 
+def case_sample_enemy_battle():
+    # In battle the sample enemy's logic runs the sample battle goal (9110). On its first
+    # start it calls the event script ("KickLuaCall", event 1120), whose handler sets the
+    # sight flag (1111); the goal reads the flag back ("IsEventFlag": the think's number 2)
+    # and keeps an area observer (id 1) on the player in front of it within 3 m. Inside it
+    # requests its attack (3000, number 3), which its AI manipulator takes as its action
+    # request; else it asks to walk toward the player.
+    def enemy(r, p):
+        ai = r.get("ai")
+        check(ai is not None, "no world AI manager: %s" % r.keys(), p)
+        thinks = [t for t in ai["thinks"] if t["character"] == "c2230_0000"]
+        check(len(thinks) == 1, "the start block's enemy has no think: %s" % ai, p)
+        return thinks[0]
+    # Hidden behind the wall the enemy never battles: no call, no flag, no observer.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "860"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    hidden = enemy(r, p)
+    check(hidden["top_goal"] != 9110 and hidden["numbers"][1:4] == [0, 0, 0] and hidden["observers"] == [],
+          "the enemy battled unseen: %s" % hidden, p)
+    # Seen some 8 m away (the walk of the targeting case): the call was made once and the
+    # flag set; the observer exists and the player is out of its reach, so no attack.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="600 down W\n680 up W\n")
+    far = enemy(r, p)
+    check(far["targeting"]["total_state"] == "BATTLE" and far["top_goal"] == 9110, "not in the battle goal: %s" % far, p)
+    check(far["numbers"][1:3] == [1, 1], "the call or the sight flag: numbers %s" % far["numbers"], p)
+    check(far["observers"] == [{"id": 1, "type": 1, "inside": False}], "the reach observer: %s" % far["observers"], p)
+    check(far["numbers"][3] == 0 and far["attack_request"] == -1 and far["manipulator_action"] == -1,
+          "attacked out of reach: %s" % far, p)
+    # The stick brings the player around the wall to stand about 1.5 m in front of the
+    # enemy (at (3, 0, -2), facing +z): the observer holds and the enemy attacks.
+    stick = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "860"], script=stick)
+    near = enemy(r, p)
+    player = r["player"]["position"]
+    distance = math.hypot(player[0] - 3.0, player[2] + 2.0)
+    check(distance < 2.5 and player[2] > -2.0, "the player stands %.2f m from the enemy at %s" % (distance, player), p)
+    check(near["numbers"][1:4] == [1, 1, 1], "the call, the flag or the reach: numbers %s" % near["numbers"], p)
+    check(near["observers"] == [{"id": 1, "type": 1, "inside": True}], "the reach observer: %s" % near["observers"], p)
+    check(near["attack_request"] == 3000 and near["manipulator_action"] == 3000,
+          "the enemy's requested action: %s, its manipulator's %s" % (near["attack_request"], near["manipulator_action"]), p)
+
+
 GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
 SCENE_CLEAR = (49, 49, 49)  # the scene's clear grey: 0.25 over the colour scale 1.3
 

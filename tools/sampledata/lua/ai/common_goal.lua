@@ -42,3 +42,39 @@ end
 function SampleWatch_Interupt(ai, goal)
   return false
 end
+
+-- The sample battle goal. It keeps an area observer on the enemy in front within reach;
+-- the first time it starts (the enemy has just seen the player) it tells the event script
+-- through a custom Lua call, whose handler sets the sight flag. Every update: within reach
+-- and in front it requests its attack, else it walks toward the player. The think's numbers
+-- record it: 1 the call was made, 2 the enemy read the sight flag set, 3 it was in reach.
+REGISTER_GOAL(SAMPLE_BATTLE_GOAL_ID, "SampleBattle")
+
+function SampleBattle_Activate(ai, goal)
+  ai:AddObserveArea(SAMPLE_REACH_OBSERVER, TARGET_SELF, TARGET_ENE_0, AI_DIR_TYPE_F, SAMPLE_REACH_ANGLE,
+                    SAMPLE_REACH_DISTANCE)
+  if ai:GetNumber(1) == 0 then
+    ai:SetNumber(1, 1)
+    ai:KickLuaCall(SAMPLE_SIGHT_EVENT_ID, 0, 0)
+  end
+end
+
+function SampleBattle_Update(ai, goal, step)
+  if ai:IsEventFlag(SAMPLE_SIGHT_FLAG) then
+    ai:SetNumber(2, 1)
+  end
+  if ai:IsInsideObserve(SAMPLE_REACH_OBSERVER) and ai:IsInsideTarget(TARGET_ENE_0, AI_DIR_TYPE_F, SAMPLE_REACH_ANGLE) then
+    ai:SetNumber(3, 1)
+    ai:DoEzAction(0.5, SAMPLE_ATTACK_ACTION)
+  else
+    ai:MoveTo(TARGET_ENE_0, AI_DIR_TYPE_ToB, 1.0, true, 0)
+  end
+  return 0
+end
+
+function SampleBattle_Terminate(ai, goal)
+end
+
+function SampleBattle_Interupt(ai, goal)
+  return false
+end
