@@ -18,6 +18,7 @@ class FXCreatableEffect;
 class FXInstance;
 class FXManager;
 class FXObjectType;
+class FXParam;
 class FXParamSet;
 class FXInstanceGroup;
 
@@ -265,6 +266,29 @@ class FXAdapter {
   virtual void Reserved98() {}
   // 99
   virtual void Reserved99() {}
+
+  // The request operations of the basic actions (after the numbered ones): the actions
+  // hand over their evaluated values and, as `object`, the per-instance value objects of
+  // their entries for the adapter to evaluate later. Nothing happens here.
+  virtual void OnBasicAction37(void* /*host*/, FXParam* /*object*/, tl_int32 /*one*/) {}
+  virtual void OnBasicAction38(void* /*host*/, FXParam* /*object*/, tl_int32 /*one*/) {}
+  virtual void OnBasicAction42(void* /*host*/, const void* /*request*/) {}
+  virtual void OnBasicAction44(void* /*host*/, tl_int32 /*a*/, tl_int32 /*b*/, const tl_float32* /*time*/) {}
+  virtual void OnBasicAction49(void* /*host*/, const void* /*request*/) {}
+  virtual void OnBasicAction62(void* /*host*/, tl_float32 /*a*/, tl_float32 /*b*/, tl_float32 /*c*/, FXParam* /*o2*/,
+                               FXParam* /*o1*/, FXParam* /*o0*/, tl_int32 /*one*/) {}
+  virtual void OnBasicAction64(void* /*host*/, tl_float32 /*a*/, tl_float32 /*b*/, FXParam* /*o0*/, FXParam* /*o1*/,
+                               tl_int32 /*one*/) {}
+  virtual void OnBasicAction65(void* /*host*/, tl_int32 /*a*/, tl_int32 /*b*/, FXParam* /*o0*/, tl_int32 /*zero*/) {}
+  virtual void OnBasicAction76(void* /*host*/, void* /*context*/) {}
+  virtual void OnBasicAction80(void* /*host*/) {}
+  virtual void OnBasicAction89(void* /*host*/, FXParam* /*o0*/, FXParam* /*o1*/, tl_float32 /*f0*/, tl_float32 /*f1*/,
+                               tl_int32 /*i0*/, tl_int32 /*i1*/) {}
+  virtual void OnBasicAction90(void* /*host*/, const tl_float32* /*vector*/) {}
+  virtual void OnBasicAction104(void* /*host*/, const void* /*request*/, bool /*flag*/) {}
+  virtual void OnBasicAction115(void* /*host*/, FXParam* /*o0*/, tl_float32 /*seconds*/) {}
+  // The packed colour 0xAARRGGBB of the instance.
+  virtual void SetInstanceColor(void* /*host*/, tl_uint32 /*colour*/) {}
 };
 
 }  // namespace QFX
