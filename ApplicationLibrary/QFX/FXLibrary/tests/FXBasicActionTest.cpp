@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -13,11 +14,13 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
@@ -37,8 +40,69 @@ class IdAdapter : public qfxtest::ManagerRecorder {
     return it == resources.end() ? nullptr : const_cast<void*>(it->second);
   }
   bool CanDeleteInstance(void*, FXManager*) override { return canDelete; }
+  tl_int32 GetFrameNumber() override { return 77; }
+  void SetFollowOwner(void*, bool follow) override { follows.push_back(follow); }
+  void OnBasicAction62(void*, tl_float32 a, tl_float32 b, tl_float32 c, FXParam*, FXParam*, FXParam* o0,
+                       tl_int32 one) override {
+    request62 = {a, b, c, static_cast<tl_float32>(one)};
+    object62 = o0;
+  }
+  void SetInstanceColor(void*, tl_uint32 colour) override { colours.push_back(colour); }
   std::map<tl_int32, const void*> resources;
   bool canDelete = false;
+  std::vector<bool> follows;
+  std::vector<tl_float32> request62;
+  FXParam* object62 = nullptr;
+  std::vector<tl_uint32> colours;
+};
+
+// A draw-entity host that logs what the actions ask of it.
+class FakeDrawHost : public FXDrawEntityHost {
+ public:
+  bool CreateDrawEntity(const void* p, tl_float32 clock, FXParamSet* owner) override {
+    log.push_back("create " + std::to_string(clock));
+    primitive = p;
+    owningList = owner;
+    return true;
+  }
+  void SendFirstUpdate(const void*, tl_int32 frame) override { log.push_back("first " + std::to_string(frame)); }
+  bool CreateCountedDrawEntity(const void*, tl_int32 c) override {
+    capacities.push_back(c);
+    return true;
+  }
+  bool BindPrimitive(const void*) override {
+    ++binds;
+    bound = true;
+    return true;
+  }
+  void SendPrimitive(const void*) override { log.push_back("send"); }
+  void SendCountedFirstUpdate(const void*, tl_int32 frame) override {
+    log.push_back("counted first " + std::to_string(frame));
+  }
+  void AddEmissions(tl_int32 count) override { emissions += count; }
+  bool HasFinished() const override { return false; }
+  bool HasDrawEntity() const override { return primitive != nullptr; }
+  bool IsBound() const override { return bound; }
+
+  std::vector<std::string> log;
+  std::vector<tl_int32> capacities;
+  const void* primitive = nullptr;
+  FXParamSet* owningList = nullptr;
+  tl_int32 binds = 0;
+  tl_int32 emissions = 0;
+  bool bound = false;
+};
+
+// A primitive block of a type code with the three header floats of the capacity.
+struct alignas(16) TestPrimitive : FXClusterPart {
+  TestPrimitive(tl_int32 code, tl_float32 f1, tl_float32 f2, tl_float32 f3) {
+    std::memcpy(bytes, &code, 4);
+    std::memcpy(bytes + 24, &f1, 4);
+    std::memcpy(bytes + 28, &f2, 4);
+    std::memcpy(bytes + 32, &f3, 4);
+  }
+  const void* GetBlock() const override { return bytes; }
+  alignas(16) tl_uint8 bytes[48] = {};
 };
 
 // Logs the ids offered to it; takes them all.
@@ -516,6 +580,138 @@ TEST_F(Actions, SelfCreatingEffectsStop) {
     manager->DeleteAllInstances();
     self->stateArray.Release();
   }
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// ---- draw entities ----
+
+TEST_F(Actions, CapacityAndPacing) {
+  // base 3, scale 2.0, f1 = 10, f2 = 1, f3 = 0.5, no limit: trunc(2 x 15 + 1) + 3.
+  TestPrimitive p(71, 10.0f, 1.0f, 0.5f);
+  struct {
+    FXPacingRecord record;
+    tl_int32 capacity;
+  } capacities[] = {
+      {{-1, 2.0f, 3}, 34}, {{20, 2.0f, 3}, 20}, {{-1, 2.0f, -1}, -1}, {{40, 2.0f, -1}, 40},
+      {{-1, 3.0e38f, 5}, 2147483647},  // saturates
+  };
+  for (const auto& c : capacities) {
+    EXPECT_EQ(c.capacity, FXBasicAction_ComputeEntityCapacity(c.record, p.bytes)) << c.record.limit;
+  }
+  // Pacing (entries: action, m, t, rate, unused, e, cap, start): e - start = 0.5 s gives
+  // base x 2, e = start base x 30; m and t set limits, a smaller cap wins.
+  auto pacing = [&](tl_float32 e, tl_float32 start, tl_int32 m, tl_float32 t, tl_int32 cap) {
+    return FXBasicAction_BuildPacing(root, List({Action(27), Int(m), Tick(t), Int(4), Tick(0.0f), Tick(e), Int(cap),
+                                                 Tick(start)}),
+                                     false);
+  };
+  FXPacingRecord half = pacing(1.5f, 1.0f, 0, 0.0f, 0);
+  EXPECT_EQ(4, half.base);
+  EXPECT_EQ(8.0f, half.scale);
+  EXPECT_EQ(-1, half.limit);
+  EXPECT_EQ(120.0f, pacing(2.0f, 2.0f, 0, 0.0f, 0).scale);
+  EXPECT_EQ(12, pacing(1.5f, 1.0f, 3, 0.0f, 0).limit);             // m x base
+  EXPECT_EQ(13, pacing(1.5f, 1.0f, 0, 1.0f, 0).limit);             // trunc(1 x 8 + 1) + 4
+  EXPECT_EQ(5, pacing(1.5f, 1.0f, 3, 1.0f, 5).limit);              // the cap below both
+  // A type-2034 definition: the cap alone, whatever the primitive says.
+  FXObjectType* capped = new FXObjectType();
+  capped->resourceKey = "capped";
+  capped->effectId = 2034;
+  definitions.push_back(capped);
+  adapter.loads["capped"].entry = capped;
+  FXInstance* at = manager->SetUpEffectInstance("capped", nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, at);
+  FakeDrawHost host;
+  at->SetDrawEntityHost(&host);
+  FXParamSet* inner = List({});
+  inner->BindPrimitive(new (16, heap.Get()) TestPrimitive(71, 10.0f, 1.0f, 0.5f));
+  FXActionParamReal* action27 = Action(27);
+  action27->overrides = inner;
+  FXParamSet* paced = List({action27, Int(0), Tick(0.0f), Int(3), Tick(0.0f), Tick(1.0f), Int(40)});
+  EXPECT_TRUE(Run(54, paced, at));
+  EXPECT_EQ((std::vector<tl_int32>{40}), host.capacities);
+  EXPECT_EQ((std::vector<std::string>{"counted first 77"}), host.log);
+  action27->overrides = nullptr;
+}
+
+TEST_F(Actions, DrawEntityActions) {
+  FakeDrawHost host;
+  FXParamSet* withPrimitive = List({});
+  withPrimitive->BindPrimitive(new (16, heap.Get()) TestPrimitive(59, 0.0f, 0.0f, 0.0f));
+  // Without a host (and without a primitive) the actions do nothing and are taken.
+  for (tl_uint32 id : {3u, 20u, 27u, 28u, 55u, 59u, 117u}) EXPECT_TRUE(Run(id, withPrimitive)) << id;
+  root->SetDrawEntityHost(&host);
+  EXPECT_TRUE(Run(59, List({})));
+  EXPECT_TRUE(host.log.empty());
+  // 59: created at the clock with the list as the primitive's owner, then its first update.
+  root->SetTotalTime(0.5f);
+  EXPECT_TRUE(Run(59, withPrimitive));
+  EXPECT_EQ((std::vector<std::string>{"create 0.500000", "first 77"}), host.log);
+  EXPECT_EQ(withPrimitive->GetPrimitive(), host.primitive);
+  EXPECT_EQ(withPrimitive, host.owningList);
+  // A counted entity run by the manager (no pacing record) makes nothing.
+  EXPECT_TRUE(Run(71, withPrimitive));
+  EXPECT_TRUE(host.capacities.empty());
+  // 28 on a bound host with a count of 5 (through 56): only the counter grows, twice.
+  host.bound = true;
+  FXActionParamReal* bind = Action(28);
+  bind->overrides = withPrimitive;
+  FXParamSet* counted = List({bind, Int(5)});
+  EXPECT_TRUE(Run(56, counted));
+  EXPECT_TRUE(Run(56, counted));
+  EXPECT_EQ(10, host.emissions);
+  EXPECT_EQ(0, host.binds);
+  // Entry 1 at 0: the inner action still runs, with a count of 0 (an unbound host binds).
+  host.bound = false;
+  static_cast<FXIntParamReal*>(counted->params[1])->value = 0;
+  EXPECT_TRUE(Run(56, counted));
+  EXPECT_EQ(1, host.binds);
+  EXPECT_EQ(10, host.emissions);
+  // Run through 52 the inner action's context is a parameter, not a count: nothing added.
+  FXActionParamReal* bindAgain = Action(28);
+  bindAgain->overrides = withPrimitive;
+  EXPECT_TRUE(Run(52, List({bindAgain, Int(9)})));
+  EXPECT_EQ(10, host.emissions);
+  bind->overrides = nullptr;
+  bindAgain->overrides = nullptr;
+  root->SetDrawEntityHost(nullptr);
+}
+
+TEST_F(Actions, AdapterRequests) {
+  // 12 follows the owner only when the instance is bound to one; 13 and 51 always ask.
+  EXPECT_TRUE(Run(12, nullptr));
+  EXPECT_TRUE(adapter.follows.empty());
+  tl_int32 owner = 1;
+  root->SetOwnerBinding(&owner);
+  EXPECT_TRUE(Run(12, nullptr));
+  EXPECT_TRUE(Run(13, nullptr));
+  EXPECT_TRUE(Run(51, List({Int(2)})));
+  EXPECT_EQ((std::vector<bool>{true, false, true}), adapter.follows);
+  root->SetOwnerBinding(nullptr);
+  // 62 with ranges 0: the floats are entries 5, 4 and 3; three draws are still taken.
+  auto Float = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  FXFloatParamReal* f = Float(0.0f);
+  FXParamSet* list62 = List({f, Int(0), Int(0), Float(3.0f), Float(4.0f), Float(5.0f), Float(0.0f), Float(0.0f),
+                             Float(0.0f)});
+  const tl_int32 draws[4] = {100, 200, 300, 4321};
+  QfxSetRandScript(draws, 4);
+  EXPECT_TRUE(Run(62, list62));
+  EXPECT_EQ((std::vector<tl_float32>{5.0f, 4.0f, 3.0f, 1.0f}), adapter.request62);
+  EXPECT_EQ(f, adapter.object62);
+  EXPECT_EQ(4321, QfxRand());
+  // 91: components clamped to 0-1, x 255 with a half rounding up.
+  auto* colour = new FXRGBAParamReal();
+  colour->value = FXColorRGBA{1.5f, -0.2f, 0.5f, 1.0f};
+  EXPECT_TRUE(Run(91, List({colour})));
+  EXPECT_EQ((std::vector<tl_uint32>{0xFFFF0080u}), adapter.colours);
 }
 
 }  // namespace basicactiontest
