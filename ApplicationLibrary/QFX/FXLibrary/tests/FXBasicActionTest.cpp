@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXActionVectors.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
@@ -48,6 +50,28 @@ class IdAdapter : public qfxtest::ManagerRecorder {
     object62 = o0;
   }
   void SetInstanceColor(void*, tl_uint32 colour) override { colours.push_back(colour); }
+  void StartMovement(void*, const void* request) override {
+    movement = *static_cast<const FXMovementRequest*>(request);
+    ++movements;
+  }
+  void StartCompositeMovement(void*, const void* request, const void* r) override {
+    movement = *static_cast<const FXMovementRequest*>(request);
+    rotation = *static_cast<const FXRotationRequest*>(r);
+    ++movements;
+  }
+  void StartRotationMovement(void*, const void* r) override { rotation = *static_cast<const FXRotationRequest*>(r); }
+  void StartAttachMovementWith(void*, bool a, bool b, const FXParamSet*) override {
+    attach = {a, b};
+  }
+  void StopMovement(void*) override { ++stops; }
+  void GetInstanceTransform(tl_float32* out, void*) override { std::memcpy(out, transform, sizeof(transform)); }
+  void SetInstanceTransform(void*, const tl_float32* in) override { std::memcpy(transform, in, sizeof(transform)); }
+  FXMovementRequest movement;
+  FXRotationRequest rotation = {};
+  tl_int32 movements = 0;
+  tl_int32 stops = 0;
+  std::vector<bool> attach;
+  tl_float32 transform[8] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   std::map<tl_int32, const void*> resources;
   bool canDelete = false;
   std::vector<bool> follows;
@@ -712,6 +736,158 @@ TEST_F(Actions, AdapterRequests) {
   colour->value = FXColorRGBA{1.5f, -0.2f, 0.5f, 1.0f};
   EXPECT_TRUE(Run(91, List({colour})));
   EXPECT_EQ((std::vector<tl_uint32>{0xFFFF0080u}), adapter.colours);
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// ---- movements and transforms ----
+
+FXFloatParamReal* MoveFloatValue(tl_float32 v) {
+  auto* p = new FXFloatParamReal();
+  p->value = v;
+  return p;
+}
+
+FXFloatSequenceParamReal* MoveCurve(tl_float32 a, tl_float32 b) {
+  auto* p = new FXFloatSequenceParamReal();
+  p->Resize(2, nullptr);
+  p->SetKey(0, 0.0f, a);
+  p->SetKey(1, 1.0f, b);
+  return p;
+}
+
+FXFloatSequenceParamReal* MoveConstantCurve(tl_float32 v) {
+  auto* p = new FXFloatSequenceParamReal();
+  p->Resize(1, nullptr);
+  p->SetKey(0, 0.0f, v);
+  return p;
+}
+
+TEST_F(Actions, MovementRequests) {
+  // 1 along the instance's axis (identity rotation: +Z) at speed 3; a force id of -3 is
+  // none; orient only for exactly 1; the optional curves fall back to the default curve.
+  auto along = [&](tl_int32 force, tl_int32 orient) {
+    return List({MoveFloatValue(3.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f), Int(force),
+                 Int(orient), MoveFloatValue(0.5f)});
+  };
+  root->SetTotalTime(0.75f);
+  EXPECT_TRUE(Run(1, along(-3, 2)));
+  EXPECT_EQ(0, adapter.movement.forceIdCount);
+  EXPECT_EQ(0u, adapter.movement.orient);
+  EXPECT_EQ(3.0f, adapter.movement.velocity.z);
+  EXPECT_EQ(1.0f, adapter.movement.direction.z);
+  EXPECT_EQ(0.75f, adapter.movement.creationTime);
+  EXPECT_EQ(0.5f, adapter.movement.wind);
+  EXPECT_EQ(handler->GetDefaultCurve(), adapter.movement.speedCurve);
+  EXPECT_TRUE(Run(1, along(4, 1)));
+  EXPECT_EQ(1, adapter.movement.forceIdCount);
+  EXPECT_EQ(4, adapter.movement.forceIds[0]);
+  EXPECT_EQ(1u, adapter.movement.orient);
+  EXPECT_TRUE(Run(6, List({MoveFloatValue(1.0f), Int(2)})));  // any non-zero orients
+  EXPECT_EQ(1u, adapter.movement.orient);
+  // 83: a constant-0 turn curve is no turn curve; 106: a float 0.5 is the ratio, a
+  // sequence the curve.
+  auto offset = [&](FXParam* turn, FXParam* follow) {
+    std::vector<FXParam*> e = {MoveFloatValue(1.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f),
+                               MoveFloatValue(0.0f), Int(1), MoveFloatValue(0.0f), turn, Int(3)};
+    if (follow) e.push_back(follow);
+    return List(e);
+  };
+  EXPECT_TRUE(Run(83, offset(MoveConstantCurve(0.0f), nullptr)));
+  EXPECT_EQ(nullptr, adapter.movement.turnCurve);
+  FXFloatSequenceParamReal* turning = MoveCurve(0.0f, 30.0f);
+  EXPECT_TRUE(Run(83, offset(turning, nullptr)));
+  EXPECT_EQ(turning, adapter.movement.turnCurve);
+  EXPECT_EQ(3, adapter.movement.turnInterval);
+  EXPECT_TRUE(Run(106, offset(MoveFloatValue(0.0f), MoveFloatValue(0.5f))));
+  EXPECT_EQ(0.5f, adapter.movement.followRatio);
+  EXPECT_EQ(nullptr, adapter.movement.followCurve);
+  FXFloatSequenceParamReal* ratio = MoveCurve(0.0f, 1.0f);
+  EXPECT_TRUE(Run(106, offset(MoveFloatValue(0.0f), ratio)));
+  EXPECT_EQ(0.0f, adapter.movement.followRatio);
+  EXPECT_EQ(ratio, adapter.movement.followCurve);
+  // 86 with no spread: velocity s x d exactly (d not of unit length), one draw taken.
+  auto* d = new FXPosParamReal();
+  d->value = FXVector4{0.0f, 3.0f, 4.0f, 0.0f};
+  const tl_int32 draws[2] = {123, 456};
+  QfxSetRandScript(draws, 2);
+  EXPECT_TRUE(Run(86, List({d, MoveFloatValue(2.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f),
+                            MoveFloatValue(0.0f), MoveFloatValue(0.0f), Int(0), Int(0), MoveFloatValue(0.0f)})));
+  EXPECT_EQ(6.0f, adapter.movement.velocity.y);
+  EXPECT_EQ(8.0f, adapter.movement.velocity.z);
+  EXPECT_FLOAT_EQ(0.8f, adapter.movement.direction.z);
+  EXPECT_EQ(456, QfxRand());
+  // 113: the movement with a rotation from entries 6-11 (B = 6, 7; C = 8, 9; A = 10, 11).
+  std::vector<FXParam*> composite = {MoveFloatValue(1.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f),
+                                     MoveFloatValue(0.0f), Int(0), MoveFloatValue(0.0f)};
+  FXFloatSequenceParamReal* curves[3] = {MoveCurve(1.0f, 1.0f), MoveCurve(2.0f, 2.0f), MoveCurve(3.0f, 3.0f)};
+  for (tl_int32 k = 0; k < 3; ++k) {
+    composite.push_back(curves[k]);
+    composite.push_back(MoveFloatValue(static_cast<tl_float32>(k + 1) * 10.0f));
+  }
+  EXPECT_TRUE(Run(113, List(composite)));
+  EXPECT_EQ(curves[2], adapter.rotation.curveA);
+  EXPECT_EQ(curves[0], adapter.rotation.curveB);
+  EXPECT_EQ(curves[1], adapter.rotation.curveC);
+  EXPECT_EQ(30.0f, adapter.rotation.scaleA);
+  EXPECT_EQ(10.0f, adapter.rotation.scaleB);
+  EXPECT_EQ(0u, adapter.movement.orient);
+  // 46 with one entry: the second flag is false; 11 stops.
+  EXPECT_TRUE(Run(46, List({Int(1)})));
+  EXPECT_EQ((std::vector<bool>{true, false}), adapter.attach);
+  EXPECT_TRUE(Run(11, nullptr));
+  EXPECT_EQ(1, adapter.stops);
+}
+
+TEST_F(Actions, TransformOffsets) {
+  auto six = [&](tl_float32 x, tl_float32 rx, tl_float32 ry, tl_float32 rz) {
+    return List({MoveFloatValue(x), MoveFloatValue(0.0f), MoveFloatValue(0.0f), MoveFloatValue(rx),
+                 MoveFloatValue(ry), MoveFloatValue(rz)});
+  };
+  // 35 with no offset and angles: only the rotation changes.
+  EXPECT_TRUE(Run(35, six(0.0f, 10.0f, 20.0f, 30.0f)));
+  EXPECT_EQ(0.0f, adapter.transform[0]);
+  const std::vector<tl_float32> turned(adapter.transform + 4, adapter.transform + 8);
+  EXPECT_NE(1.0f, turned[3]);
+  // 36 with ranges 0 is 35 with the bases, the first angle not negated.
+  tl_float32 reset[8] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  std::memcpy(adapter.transform, reset, sizeof(reset));
+  std::vector<FXParam*> twelve = {MoveFloatValue(0.0f),  MoveFloatValue(0.0f),  MoveFloatValue(0.0f),
+                                  MoveFloatValue(-10.0f), MoveFloatValue(20.0f), MoveFloatValue(30.0f)};
+  for (int i = 0; i < 6; ++i) twelve.push_back(MoveFloatValue(0.0f));
+  EXPECT_TRUE(Run(36, List(twelve)));
+  EXPECT_EQ(turned, std::vector<tl_float32>(adapter.transform + 4, adapter.transform + 8));
+  // An offset of x = 1 under the identity rotation moves the position to x = -1.
+  std::memcpy(adapter.transform, reset, sizeof(reset));
+  EXPECT_TRUE(Run(35, six(1.0f, 0.0f, 0.0f, 0.0f)));
+  EXPECT_EQ(-1.0f, adapter.transform[0]);
+  EXPECT_EQ(1.0f, adapter.transform[7]);
+}
+
+TEST(ActionVectors, SmallHelpers) {
+  tl_float32 s = 1.0f, c = 0.0f;
+  QfxSinCosPoly(&s, &c, 0.0f);
+  EXPECT_EQ(0.0f, s);
+  EXPECT_EQ(1.0f, c);
+  QfxSinCosPoly(&s, &c, 1.5707964f);
+  EXPECT_NEAR(1.0f, s, 1e-3f);
+  EXPECT_NEAR(0.0f, c, 1e-3f);
+  Quat q;
+  QfxQuaternionFromUnitAxisAngle(&q, Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f);
+  EXPECT_EQ(0.0f, q.y);
+  EXPECT_EQ(1.0f, q.w);
+  QfxQuaternionFromAxisAngle(&q, Vec4{0.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
+  EXPECT_EQ(0.0f, q.x + q.y + q.z);
+  EXPECT_FLOAT_EQ(static_cast<tl_float32>(std::cos(0.5)), q.w);
+  Vec4 p;
+  Mtx44 m = Mtx44Identity;
+  m.m[3][0] = 5.0f;
+  QfxTransformPoint3(&p, Vec4{1.0f, 2.0f, 3.0f, 9.0f}, m);
+  EXPECT_EQ(6.0f, p.x);
+  EXPECT_EQ(1.0f, p.w);
+  EXPECT_EQ(0.0f, QfxZeroVectorRef().x + QfxZeroVectorByValue().w);
 }
 
 }  // namespace basicactiontest

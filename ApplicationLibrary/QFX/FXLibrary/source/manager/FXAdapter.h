@@ -89,13 +89,13 @@ class FXAdapter {
   virtual void ShowInstance(void* /*host*/) {}
   // 18
   virtual void Reserved18() {}
-  // 19
+  // 19: the instance's local transform, 8 floats: position (x, y, z, w), rotation quaternion
   virtual void SetInstanceTransform(void* /*host*/, const tl_float32* /*transform*/) {}
   // 20
   virtual void Reserved20() {}
   // 21
   virtual void SetFollowOwner(void* /*host*/, bool /*follow*/) {}
-  // 22
+  // 22: the same 8 floats
   virtual void GetInstanceTransform(tl_float32* /*transform*/, void* /*host*/) {}
   // 23
   virtual void Reserved23() {}
@@ -121,11 +121,11 @@ class FXAdapter {
   virtual void StartMovement(void* /*host*/, const void* /*request*/) {}
   // 34: slot 33 less the last argument
   virtual void StartMovementWith(void* host, const void* request, tl_int32 /*option*/) { StartMovement(host, request); }
-  // 35
-  virtual void StartCompositeMovement(void* /*host*/, const void* /*request*/) {}
+  // 35: a movement request and a rotation request (a rotation after the movement)
+  virtual void StartCompositeMovement(void* /*host*/, const void* /*request*/, const void* /*rotation*/) {}
   // 36: slot 35 less the last argument
   virtual void StartCompositeMovementWith(void* host, const void* request, tl_int32 /*option*/) {
-    StartCompositeMovement(host, request);
+    StartCompositeMovement(host, request, nullptr);
   }
   // 37
   virtual void StartCurvePathMovement(void* /*host*/, const void* /*request*/) {}
@@ -289,6 +289,8 @@ class FXAdapter {
   virtual void OnBasicAction115(void* /*host*/, FXParam* /*o0*/, tl_float32 /*seconds*/) {}
   // The packed colour 0xAARRGGBB of the instance.
   virtual void SetInstanceColor(void* /*host*/, tl_uint32 /*colour*/) {}
+  // Ends the instance's movement (nothing when it has none).
+  virtual void StopMovement(void* /*host*/) {}
 };
 
 }  // namespace QFX

@@ -1,6 +1,8 @@
 // The draw-entity actions (the instance's draw entity from the primitive of the action's
-// list, counted and paced emissions) and the adapter request actions (values handed to
-// the game through the adapter), as functions of the basic action table.
+// list, counted and paced emissions), the adapter request actions (values handed to the
+// game through the adapter) and the movement and transform actions (requests from which
+// the adapter starts, replaces or stops the instance's movement, and offsets of its
+// local transform), as functions of the basic action table.
 //
 // Contexts: a composite action tells the handler what its context is
 // (FXBasicActionHandler::ExecuteAction's kind); an action that expects a count or a
@@ -9,6 +11,7 @@
 #pragma once
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "Math/MathTypes.h"
 
 namespace QFX {
 
@@ -63,6 +66,48 @@ struct FXRequest104 {
   FXParam* curves[4];
 };
 
+// The movement request: what the adapter chooses and starts the instance's movement from.
+struct FXMovementRequest {
+  FXParamSet* list = nullptr;
+  Vec4 direction = {0.0f, 0.0f, 0.0f, 0.0f};  // unit, w 0
+  Vec4 velocity = {0.0f, 0.0f, 0.0f, 0.0f};
+  FXParam* speedCurve = nullptr;       // over the movement's age
+  FXParam* speedScaleCurve = nullptr;  // evaluated once, or none
+  FXParam* gravityCurve = nullptr;     // along world -Y
+  tl_float32 creationTime = 0.0f;
+  tl_int32 forceIds[1] = {0};
+  tl_int32 forceIdCount = 0;
+  tl_uint32 orient = 0;  // read as a byte
+  tl_float32 wind = 0.0f;
+  FXParam* turnCurve = nullptr;  // none: no turning
+  tl_int32 turnInterval = 0;
+  tl_float32 followRatio = 0.0f;
+  FXParam* followCurve = nullptr;
+};
+struct FXCurvePathRequest {
+  FXParamSet* list;
+  FXParam* positionCurve;
+  tl_float32 startTime;
+};
+struct FXInertRequest {
+  FXParamSet* list;
+  FXParam* kind;
+  tl_float32 velocity[3];
+  tl_int32 value;
+  tl_float32 extra;
+  tl_float32 creationTime;
+  tl_uint8 flag;
+};
+// Curves A, B, C and their scales: the rotation's rates are B, C and A over the three
+// Euler angles in this order.
+struct FXRotationRequest {
+  FXParamSet* list;
+  FXParam* curveA;
+  FXParam* curveB;
+  FXParam* curveC;
+  tl_float32 scaleA, scaleB, scaleC;
+};
+
 // Entry 0 as a colour at the instance's clock, packed 0xAARRGGBB (each component clamped
 // to 0-1, x 255, a half rounding up).
 tl_uint32 FXBasicAction_PackColour(FXInstance* instance, FXParamSet* params);
@@ -96,6 +141,19 @@ tl_int32 Request90(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* 
 tl_int32 Request91(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 tl_int32 Request104(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 tl_int32 Request115(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveAlongAxis(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveFromInstance(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveWithOffset(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveWithOffsetB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveAlongVector(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveComposite(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveAlongCurve(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StartInertMovement(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StopMovement(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StartRotation(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StartAttachment(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 OffsetTransform(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 RandomOffsetTransform(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 }  // namespace FXBasicActions
 
 }  // namespace QFX

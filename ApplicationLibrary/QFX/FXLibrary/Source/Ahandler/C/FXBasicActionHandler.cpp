@@ -442,19 +442,19 @@ struct ActionRow {
 #define F(fn, min) {&fn, min}
 constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     E,                                // 0
-    N,                                // 1 move along the axis
+    F(MoveAlongAxis, 7),              // 1
     E,                                // 2
     F(CreateDrawEntity, 0),           // 3
     N,                                // 4 spread emission
     F(KillInstance, 0),               // 5
-    N,                                // 6 movement
+    F(MoveFromInstance, 2),           // 6
     F(RandomAction8, 1),              // 7
     N, N, N,                          // 8-10 spread emissions
-    N,                                // 11 stop movement
+    F(StopMovement, 0),               // 11
     F(FollowOwnerOn, 0),              // 12
     F(FollowOwnerOff, 0),             // 13
     F(CreateChildren8, 0),            // 14
-    N,                                // 15 curve path
+    F(MoveAlongCurve, 1),             // 15
     F(RunActionList, 0),              // 16
     F(DoNothing, 0),                  // 17
     N,                                // 18 spread emission
@@ -468,7 +468,9 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(CreateCountedDrawEntity, 0),    // 27
     F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0),  // 28-32
     E,                                // 33
-    N, N, N,                          // 34-36 rotation, transforms
+    F(StartRotation, 6),              // 34
+    F(OffsetTransform, 6),            // 35
+    F(RandomOffsetTransform, 12),     // 36
     F(Request37, 1),                  // 37
     F(Request38, 1),                  // 38
     E,                                // 39
@@ -478,7 +480,7 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(CreateDrawEntity, 0),           // 43
     F(Request44, 3),                  // 44
     E,                                // 45
-    N,                                // 46 attachment
+    F(StartAttachment, 1),            // 46
     E,                                // 47
     F(KillChildren, 0),               // 48
     F(Request49, 5),                  // 49
@@ -500,7 +502,7 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(Request65, 3),                  // 65
     F(CreateCountedDrawEntity, 0),    // 66
     F(DoNothing, 0), F(DoNothing, 0), // 67, 68
-    N,                                // 69 inert movement
+    F(StartInertMovement, 6),         // 69
     F(CreateCountedDrawEntity, 0), F(CreateCountedDrawEntity, 0),  // 70, 71
     E, E, E,                          // 72-74
     F(PlaySound, 3),                  // 75
@@ -510,10 +512,10 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(Request80, 0),                  // 80
     F(PlaySoundAtInstance, 2),        // 81
     F(CreateCountedDrawEntity, 0),    // 82
-    N,                                // 83 movement
+    F(MoveWithOffset, 8),             // 83
     F(SendPrimitive, 0),              // 84
     F(CreateChildrenAll8, 0),         // 85
-    N,                                // 86 movement
+    F(MoveAlongVector, 9),            // 86
     F(CreateChildren16, 0),           // 87
     F(SetRandomMilliseconds, 3),      // 88
     F(Request89, 2),                  // 89
@@ -533,14 +535,14 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(Switch, 1),                     // 103
     F(Request104, 5),                 // 104
     F(SendPrimitive, 0),              // 105
-    N,                                // 106 movement
+    F(MoveWithOffsetB, 9),            // 106
     F(CreateDrawEntity, 0),           // 107
     F(CreateCountedDrawEntity, 0),    // 108
     F(SetMilliseconds, 2),            // 109
     F(EvaluateParam, 1),              // 110
     F(RunPacedB, 7),                  // 111
     F(IntCopy, 2),                    // 112
-    N,                                // 113 movement
+    F(MoveComposite, 12),             // 113
     F(RunWithCount, 2),               // 114
     F(Request115, 2),                 // 115
     N,                                // 116 spread emission

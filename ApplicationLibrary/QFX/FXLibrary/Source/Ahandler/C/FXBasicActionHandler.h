@@ -6,9 +6,9 @@
 //
 // Built here: child effects, deletion and action flow (5, 7, 14, 16, 22, 23, 41, 48, 52,
 // 58, 79, 85, 87, 92-96, 98, 99, 103), the integer variables and the clock (21, 63, 88,
-// 100-102, 109, 110, 112); the draw-entity actions and the adapter requests are in
-// FXBasicActionFamilies. The movement, spread-emission and transform families and action
-// 118 are accepted and do nothing yet.
+// 100-102, 109, 110, 112); the draw-entity actions, the adapter requests and the movement,
+// rotation, attachment and transform actions are in FXBasicActionFamilies. The spread
+// emissions (4, 8-10, 18, 116) and action 118 are accepted and do nothing yet.
 //
 // Random draws are the library's QfxRand (0 to 32767).
 #pragma once
