@@ -891,3 +891,77 @@ TEST(ActionVectors, SmallHelpers) {
 }
 
 }  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// ---- spread emissions ----
+
+TEST_F(Actions, SpreadEmissionsPlaceTheirChildren) {
+  // Run through 52: entry 0 the spread, entry 1 the effect to emit (the context).
+  auto spread = [&](FXInstance* at, tl_int32 id, std::vector<FXParam*> entries) {
+    FXActionParamReal* action = Action(id);
+    // The action owns its list.
+    action->overrides = new FXParamSet();
+    action->overrides->Allocate(nullptr, static_cast<tl_int32>(entries.size()), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) action->overrides->params[i] = entries[i];
+    EXPECT_TRUE(Run(52, List({action, Effect(2)}), at));
+  };
+  auto fresh = [&]() {
+    return manager->SetUpEffectInstance(kNames[9], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false, false, 0,
+                                        nullptr, nullptr, 0);
+  };
+  auto F = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  auto children = [](FXInstance* parent) {
+    std::vector<FXInstance*> all;
+    for (FXInstance* c = parent->GetFirstChild(); c; c = c->GetNextSibling()) all.push_back(c);
+    return all;
+  };
+  // 4 with cone 0: each child has the rotation of its mode alone; mode 1 turns about -X.
+  FXInstance* at = fresh();
+  spread(at, 4, {Int(0), F(0.0f), F(0.0f), Int(3), Int(0)});
+  ASSERT_EQ(3u, children(at).size());
+  for (FXInstance* c : children(at)) {
+    EXPECT_EQ(1.0f, c->GetLocalTransform().rotation.w);
+    EXPECT_EQ(0.0f, c->GetLocalTransform().position.x);
+  }
+  FXInstance* turned = fresh();
+  spread(turned, 4, {Int(0), F(0.0f), F(0.0f), Int(1), Int(1)});
+  ASSERT_EQ(1u, children(turned).size());
+  EXPECT_NEAR(-0.70710677f, children(turned)[0]->GetLocalTransform().rotation.x, 1e-5f);
+  // Run by the manager without a context, or with a negative count: nothing.
+  FXInstance* none = fresh();
+  EXPECT_TRUE(Run(4, List({Int(0), F(0.0f), F(0.0f), Int(3), Int(0)}), none));
+  spread(none, 4, {Int(0), F(0.0f), F(0.0f), Int(-4), Int(0)});
+  EXPECT_TRUE(children(none).empty());
+  // 18 without depth: every child lies on a face of the 2 x 4 x 6 box.
+  FXInstance* box = fresh();
+  spread(box, 18, {Int(0), F(2.0f), F(4.0f), F(6.0f), F(30.0f), F(0.0f), Int(12), Int(0), Int(0)});
+  ASSERT_EQ(12u, children(box).size());
+  for (FXInstance* c : children(box)) {
+    const FXVector4& p = c->GetLocalTransform().position;
+    EXPECT_TRUE(std::fabs(p.x) == 1.0f || std::fabs(p.y) == 2.0f || std::fabs(p.z) == 3.0f)
+        << p.x << " " << p.y << " " << p.z;
+  }
+  // 8: children on the disc of radius 2 in the z = 0 plane; 10 without fill: on the sphere.
+  FXInstance* disc = fresh();
+  spread(disc, 8, {Int(0), F(2.0f), F(10.0f), F(0.0f), F(0.0f), Int(8), Int(0), Int(1)});
+  ASSERT_EQ(8u, children(disc).size());
+  for (FXInstance* c : children(disc)) {
+    const FXVector4& p = c->GetLocalTransform().position;
+    EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y), 2.0001f);
+    EXPECT_EQ(0.0f, p.z);
+  }
+  FXInstance* sphere = fresh();
+  spread(sphere, 10, {Int(0), F(3.0f), F(10.0f), F(0.0f), Int(6), Int(0)});
+  ASSERT_EQ(6u, children(sphere).size());
+  for (FXInstance* c : children(sphere)) {
+    const FXVector4& p = c->GetLocalTransform().position;
+    EXPECT_NEAR(3.0f, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 1e-4f);
+  }
+}
+
+}  // namespace basicactiontest

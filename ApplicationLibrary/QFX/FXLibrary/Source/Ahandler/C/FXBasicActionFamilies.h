@@ -154,6 +154,13 @@ tl_int32 StartRotation(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, vo
 tl_int32 StartAttachment(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 tl_int32 OffsetTransform(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 tl_int32 RandomOffsetTransform(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+// Spread emissions: the context (an effect parameter, from action 52 or 98) created
+// several times, each child placed and turned by random draws.
+tl_int32 SpreadEmission(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionD(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionE(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 }  // namespace FXBasicActions
 
 }  // namespace QFX

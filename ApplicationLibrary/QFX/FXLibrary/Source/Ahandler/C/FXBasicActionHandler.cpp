@@ -89,6 +89,12 @@ tl_int32 g_actionDepth = 0;
 
 FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
                                 FXParamSet* list) {
+  return FXCreateChildEffectAt(handler, instance, effectId, list, nullptr, true, true);
+}
+
+FXInstance* FXCreateChildEffectAt(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
+                                  FXParamSet* list, const FXPosDir* placement, bool relativePosition,
+                                  bool relativeRotation) {
   FXManager* manager = handler->GetManager();
   FXAdapter* adapter = handler->GetAdapter();
   if (effectId == 0 || !manager || !adapter || !instance) return nullptr;
@@ -103,8 +109,8 @@ FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* insta
     }
     ~Nesting() { --g_creationDepth; }
   } nesting;
-  return manager->SetUpEffectInstance(resource, list, nullptr, nullptr, instance, false, 0, 0, true, true, 1, nullptr,
-                                      nullptr, 0);
+  return manager->SetUpEffectInstance(resource, list, placement, nullptr, instance, false, 0, 0, relativePosition,
+                                      relativeRotation, 1, nullptr, nullptr, 0);
 }
 
 namespace FXBasicActions {
@@ -445,11 +451,13 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(MoveAlongAxis, 7),              // 1
     E,                                // 2
     F(CreateDrawEntity, 0),           // 3
-    N,                                // 4 spread emission
+    F(SpreadEmission, 5),             // 4
     F(KillInstance, 0),               // 5
     F(MoveFromInstance, 2),           // 6
     F(RandomAction8, 1),              // 7
-    N, N, N,                          // 8-10 spread emissions
+    F(SpreadEmissionB, 7),            // 8
+    F(SpreadEmissionC, 7),            // 9
+    F(SpreadEmissionD, 6),            // 10
     F(StopMovement, 0),               // 11
     F(FollowOwnerOn, 0),              // 12
     F(FollowOwnerOff, 0),             // 13
@@ -457,7 +465,7 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(MoveAlongCurve, 1),             // 15
     F(RunActionList, 0),              // 16
     F(DoNothing, 0),                  // 17
-    N,                                // 18 spread emission
+    F(SpreadEmissionE, 8),            // 18
     E,                                // 19
     F(CreateDrawEntity, 0),           // 20
     F(IntAdd, 3),                     // 21

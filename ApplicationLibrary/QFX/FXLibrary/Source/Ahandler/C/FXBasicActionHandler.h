@@ -7,8 +7,10 @@
 // Built here: child effects, deletion and action flow (5, 7, 14, 16, 22, 23, 41, 48, 52,
 // 58, 79, 85, 87, 92-96, 98, 99, 103), the integer variables and the clock (21, 63, 88,
 // 100-102, 109, 110, 112); the draw-entity actions, the adapter requests and the movement,
-// rotation, attachment and transform actions are in FXBasicActionFamilies. The spread
-// emissions (4, 8-10, 18, 116) and action 118 are accepted and do nothing yet.
+// rotation, attachment and transform actions are in FXBasicActionFamilies, the spread
+// emissions (4, 8, 9, 10, 18) in FXBasicActionSpread. The path spread (116) and action 118
+// (both keep world positions in the instance's value entries) are accepted and do nothing
+// yet.
 //
 // Random draws are the library's QfxRand (0 to 32767).
 #pragma once
@@ -100,6 +102,11 @@ constexpr tl_int32 kFXMostNestedCreations = 16;
 constexpr tl_int32 kFXMostCreationsInChain = 1024;
 FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
                                 FXParamSet* list);
+// The same at a placement (position and rotation; null: the manager's default), the
+// position and rotation relative to the parent or not.
+FXInstance* FXCreateChildEffectAt(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
+                                  FXParamSet* list, const FXPosDir* placement, bool relativePosition,
+                                  bool relativeRotation);
 
 // The weighted choices behind actions 58, 93, 94, 96 (a child effect) and 7 (an action)
 // among n candidates at entries 1 to n, weighted by the integer array at entry 0; more
