@@ -659,6 +659,28 @@ TEST_F(Actions, CapacityAndPacing) {
   EXPECT_TRUE(Run(54, paced, at));
   EXPECT_EQ((std::vector<tl_int32>{40}), host.capacities);
   EXPECT_EQ((std::vector<std::string>{"counted first 77"}), host.log);
+  // Capacities past a cluster's index limit are cut to it: 65536 / 8 for a cluster
+  // billboard, 65536 for point sprites; below 1 no entity is made.
+  host.capacities.clear();
+  FXParamSet* big = List({});
+  big->BindPrimitive(new (16, heap.Get()) TestPrimitive(71, 1.0e6f, 1.0f, 0.0f));
+  FXParamSet* sprites = List({});
+  sprites->BindPrimitive(new (16, heap.Get()) TestPrimitive(27, 1.0e6f, 1.0f, 0.0f));
+  FXParamSet* empty = List({});
+  empty->BindPrimitive(new (16, heap.Get()) TestPrimitive(27, 0.0f, 0.0f, 0.0f));
+  FXInstance* plain = manager->SetUpEffectInstance(kNames[4], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  plain->SetDrawEntityHost(&host);
+  for (FXParamSet* inner27 : {big, sprites, empty}) {
+    // Base 1 over 1 s: scale 1, a capacity of 1e6 + 2; base -1 without limits: -1.
+    FXActionParamReal* counted = Action(27);
+    counted->overrides = inner27;
+    EXPECT_TRUE(Run(54, List({counted, Int(0), Tick(0.0f), Int(inner27 == empty ? -1 : 1), Tick(0.0f), Tick(1.0f),
+                              Int(0)}),
+                    plain));
+    counted->overrides = nullptr;
+  }
+  EXPECT_EQ((std::vector<tl_int32>{8192, 65536}), host.capacities);
   action27->overrides = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace particleappearancetest {
 
@@ -137,6 +138,37 @@ TEST_F(Appearances, BillboardBlocksFromBothLists) {
   FXParamSet* scalarColour = Billboard(24, 1.0f, 1.0f, 0.0f);
   Set(scalarColour, 8, MakeFloat(1.0f));
   EXPECT_EQ(nullptr, FXParticleAppearance_Billboard::CreateParameterBlock(scalarColour, heap.Get()));
+}
+
+// A value that tells more bytes than it writes: the writer's size check stops the build.
+class ShortWritingFloat : public FXFloatParamReal {
+ public:
+  tl_uint32 GetCurveSize(tl_int32 component) const override { return FXFloatParamReal::GetCurveSize(component) + 4; }
+};
+
+TEST_F(Appearances, TheWritersSizeCheckAndTheOrientationPanic) {
+  FXParamSet* list = Billboard(24, 1.0f, 1.0f, 0.0f);
+  auto* lying = new ShortWritingFloat();
+  lying->value = 2.0f;
+  Set(list, 16, lying);
+  const tl_uint32 before = heap.InUse();
+  EXPECT_EQ("!!invalid parameter size!!\n",
+            gwtest::PanicText([&] { FXParticleAppearance_Billboard::CreateParameterBlock(list, heap.Get()); }));
+  EXPECT_EQ(before, heap.InUse());  // nothing left behind
+  // A block built in code with an orientation type outside 0-5.
+  FXParamBlockPart* part =
+      static_cast<FXParamBlockPart*>(FXParticleAppearance_Billboard::CreateParameterBlock(Billboard(24, 1.0f, 1.0f, 0.0f), heap.Get()));
+  ASSERT_NE(nullptr, part);
+  Keep(part);
+  const tl_int32 six = 6;
+  std::memcpy(part->Bytes() + offsetof(FXBillboardBlock, orientationType), &six, 4);
+  Drawn<FXParticleAppearance_Billboard> b(part->GetBlock());
+  FXParticle particle = Particle(part->GetBlock(), 0.0f, 0.0f, 0.0f);
+  FXBillboardVertex v[5];
+  const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_EQ("invalid orientationType.", gwtest::PanicText([&] {
+              b.BuildVertices(v, particle, nullptr, Mtx44Identity, zero, zero, zero, zero);
+            }));
 }
 
 TEST_F(Appearances, SpriteSheetRectangles) {
