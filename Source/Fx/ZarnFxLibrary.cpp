@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 
 namespace NS_ZARN {
 
@@ -10,9 +11,10 @@ namespace {
 
 class LibraryRegistry : public ZarnFxAppearanceRegistry {
  public:
-  bool RegisterModelAppearance(tl_int32 typeId, ZarnFxAppearanceCreator, ZarnFxDrawRoutine, ZarnFxDrawRoutine,
-                               void*) override {
-    return QFX::FXRegisterParticleAppearance(typeId, nullptr, nullptr, nullptr, nullptr);
+  bool RegisterModelAppearance(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
+                               ZarnFxDrawRoutine, void*) override {
+    const ZarnFxParticleCallbacks c = ZarnFxGetParticleCallbacks(appearance);
+    return QFX::FXRegisterParticleAppearance(typeId, c.createBlock, c.create, c.describe, c.createHost);
   }
   bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator, ZarnFxDrawRoutine, ZarnFxDrawRoutine,
                              tl_uint32) override {

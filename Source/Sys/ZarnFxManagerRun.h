@@ -12,7 +12,10 @@
 // definition's animated values (float and colour
 // sequences, random ones drawing from the library's generator) are evaluated for its root.
 // Each update steps every live instance (its trigger check, then its times), so the
-// instances change state by their definition's conditions.
+// instances change state by their definition's conditions, and then its particle draw
+// entity: a draw-entity action of the instance makes one particle with the appearance
+// the registry creates for the action's block; a billboard builds its vertices each step.
+// Later still a root of the billboard definition (effect 103) runs for ten frames.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -48,6 +51,12 @@ struct ZarnFxManagerReport {
   tl_int32 spawnedSetUp;
   tl_int32 spawnedDeleted;
   tl_int32 spawnedReleased;
+  // The billboard definition's root (effect 103): the frames it was stepped, those that
+  // built its 4-vertex strip, and its vertices in its tenth frame as text ("(x y z)
+  // normal tangent binormal colour (u v) translucent mean-size", comma-separated).
+  tl_int32 billboardFrames;
+  tl_int32 billboardStrips;
+  char billboardVertices[512];
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

@@ -204,6 +204,10 @@ void StopEffectsLibrary() {
                   static_cast<int>(r.spawnedSetUp), static_cast<int>(r.spawnedDeleted),
                   static_cast<int>(r.spawnedReleased));
     }
+    if (r.billboardFrames > 0) {
+      std::printf("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
+                  static_cast<int>(r.billboardStrips), r.billboardVertices);
+    }
     if (r.secondStateAtMs >= 0) {
       std::printf("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
                   static_cast<int>(r.endTimeMs));

@@ -710,6 +710,27 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample spawning effect image: " + effectError;
     return false;
   }
+  // The billboard effect (id 103): its one state creates a particle drawn as a billboard
+  // (action 59) from a list of the current form: texture 5, 2 x 1 on the world axes, the
+  // colour (1, 0.5, 0.25, 1), a sheet of 4 columns and 6 frames run at 30 frames a second.
+  GWTools::FxrImage billboard;
+  if (!GWTools::WriteFxr("type f000103 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 2.0\n"
+                         "real height FXFloatParamReal 1.0\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 1 0.5 0.25 1\n"
+                         "real columns FXIntParamReal 4\n"
+                         "real frames FXIntParamReal 6\n"
+                         "sequence frame FXFloatLinearSequenceParamReal 0:0 1:30\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour columns=columns frames=frames frame=frame\n"
+                         "state shining f000103 action=59:board\n",
+                         &billboard, &effectError)) {
+    if (error) *error = "the sample billboard effect image: " + effectError;
+    return false;
+  }
   // A serialized definition file (id 102): two alternatives of one effect, chosen by the
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
@@ -729,7 +750,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
           {{u"common.tpf", effectsPack, 0},
            {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
            {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2},
-           {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3}},
+           {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3},
+           {u"f000103.qfx", std::string(billboard.bytes.begin(), billboard.bytes.end()), 4}},
           dcx, error)) {
     return false;
   }

@@ -5,14 +5,23 @@
 // is evaluated by its family (and the definition's triggers are checked); then the
 // definition's states and actions run for a few frames on instances of it (sequences at a few times, their bounds, a clone and a
 // compile into a buffer of the size they tell; arrays element by element; expression
-// nodes), and the image goes again.
+// nodes), and the image goes again. The particle appearances' block builders are
+// registered, so the loader builds the blocks of the billboard, distortion and
+// radial-blur actions; every state action's list also goes through all four builders,
+// and each block made must be one the stored-form check accepts.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlock.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
@@ -162,6 +171,25 @@ void RunDefinition(QFX::FXCreatableEffect* definition) {
   delete manager;
 }
 
+// Every builder over a list: a block it makes is of its size and passes the stored-form
+// check; then it goes.
+void BuildBlocks(QFX::FXParamSet* list) {
+  QFX::FXParticleBlockCreateFunc builders[] = {
+      &QFX::FXParticleAppearance_Billboard::CreateParameterBlock,
+      &QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock,
+      &QFX::FXParticleAppearance_Distortion::CreateParameterBlock,
+      &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock,
+  };
+  for (QFX::FXParticleBlockCreateFunc build : builders) {
+    QFX::FXClusterPart* part = build(list, TLGetDefaultHeap());
+    if (!part) continue;
+    const QFX::FXParamBlockView view(part->GetBlock());
+    std::vector<tl_uint8> copy(view.Bytes(), view.Bytes() + view.GetSize());
+    if (!QFX::FXParamBlock::Validate(copy.data(), view.GetSize())) std::abort();
+    TLDelete(part);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -170,6 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The library's provider prepares the loaded actions.
   static const bool provided = (QFX::FXInstallBasicActionInfoProvider(), true);
   (void)provided;
+  static const bool registered =
+      QFX::FXRegisterParticleAppearance(20, &QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock, nullptr,
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterParticleAppearance(59, &QFX::FXParticleAppearance_Billboard::CreateParameterBlock, nullptr,
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterParticleAppearance(43, &QFX::FXParticleAppearance_Distortion::CreateParameterBlock, nullptr,
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterParticleAppearance(107, &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock, nullptr,
+                                        nullptr, nullptr);
+  if (!registered) std::abort();
   if (size > 1u << 20) return 0;
   // A copy of exactly the input: nothing may read past it.
   std::vector<std::uint8_t> copy(data, data + size);
@@ -187,7 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (tl_int32 s = 0; states.table && s < states.count; ++s) {
         const QFX::FXEffectState* next = states.CheckTriggers(nullptr, nullptr, states.At(s));
         if (next && states.IndexOf(next) < 0) std::abort();
-        for (tl_int32 a = 0; a < states.At(s)->actionCount; ++a) Walk(states.At(s)->actions[a].params, 0);
+        for (tl_int32 a = 0; a < states.At(s)->actionCount; ++a) {
+          Walk(states.At(s)->actions[a].params, 0);
+          BuildBlocks(&states.At(s)->actions[a].params);
+        }
       }
     }
   }
