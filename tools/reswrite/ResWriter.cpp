@@ -486,14 +486,19 @@ std::string WriteRumbleTable(const std::vector<RumbleRecord>& records) {
   s.resize(table + 16 * records.size(), '\0');
   for (std::size_t r = 0; r < records.size(); ++r) {
     const std::vector<std::int16_t>* curves[2] = {&records[r].curve1, &records[r].curve2};
+    const std::vector<RumbleKeyShape>* shapes[2] = {&records[r].shape1, &records[r].shape2};
     for (int c = 0; c < 2; ++c) {
       Put16(s, table + 16 * r + 2 * c, static_cast<std::uint16_t>(curves[c]->size()));
       if (curves[c]->empty()) continue;
       const std::size_t keys = s.size();
       Put32(s, table + 16 * r + 8 + 4 * c, static_cast<std::uint32_t>(keys));
+      s.resize(keys + 8 * curves[c]->size(), '\0');
       for (std::size_t k = 0; k < curves[c]->size(); ++k) {
         Put16(s, keys + 8 * k, static_cast<std::uint16_t>((*curves[c])[k]));
-        Put32(s, keys + 8 * k + 4, 0);
+        const RumbleKeyShape shape = k < shapes[c]->size() ? (*shapes[c])[k] : RumbleKeyShape();
+        Put16(s, keys + 8 * k + 2, static_cast<std::uint16_t>(shape.length));
+        s[keys + 8 * k + 4] = static_cast<char>(shape.from);
+        s[keys + 8 * k + 5] = static_cast<char>(shape.to);
       }
     }
   }

@@ -217,12 +217,22 @@ std::string WriteHkxPwv(std::uint16_t count1, std::uint16_t count2, const std::v
                         bool breakable = false, std::int32_t declaredCount = -1);
 
 // ---- rumble curve tables ----
+// What a key holds after its time: its length in frames and its start and end values.
+struct RumbleKeyShape {
+  std::int16_t length = 0;
+  std::uint8_t from = 0;
+  std::uint8_t to = 0;
+};
 struct RumbleRecord {
   std::vector<std::int16_t> curve1;  // key times
   std::vector<std::int16_t> curve2;
+  // The shapes of the keys, by index (keys past the end are all zero).
+  std::vector<RumbleKeyShape> shape1;
+  std::vector<RumbleKeyShape> shape2;
 };
 // 0 u16 record count, 4 offset of the records; record 16 bytes (key counts at 0 and 2,
-// key offsets at 8 and 12); keys of 8 bytes, time s16 first.
+// key offsets at 8 and 12); keys of 8 bytes: time s16, length s16, start and end value
+// u8, two zero bytes.
 std::string WriteRumbleTable(const std::vector<RumbleRecord>& records);
 
 // ---- camera-shake tracks ----

@@ -494,6 +494,11 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Size(32)
                                      .Get();
   objActs.rows.push_back({0, "", objAct});
+  // The breakable box's row (ObjectParam 1000): 10 hit points, no damage threshold and no
+  // break animation, so a hit of more than 10 breaks it into its loose pieces.
+  const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
+  const paramgen::ParamTable objectRows =
+      paramgen::RuleParamTable(objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10)}});
   // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
   // radius never lands, and a character off the ground is not tracked on the navigation
@@ -559,7 +564,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5},
                           {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6},
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
-                          {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8}},
+                          {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
+                          {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9}},
                          dcx, error)) {
     return false;
   }
@@ -886,9 +892,32 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   }
   files.push_back({1, u"/other/movtaezarn.movtae", WriteTae(tae)});
 
-  // The resident list of the in-game step names nothing yet.
+  // The common rumble binder ("other:/default.rumblebnd", the rumble manager's bank
+  // "Default"): the shake tracks of rumbles 1 (a hit on the player) and 10 (the attacker's
+  // hit stop), one second each, and the curve table (entry 10000) whose records 1 and 10
+  // ramp the large motor down from full and the small one from half over 20 frames (the
+  // second key of each curve only ends the first).
+  std::vector<reswrite::RumbleRecord> rumbleRecords(11);
+  for (const int id : {1, 10}) {
+    rumbleRecords[id].curve1 = {0, 20};
+    rumbleRecords[id].shape1 = {{20, 255, 64}};
+    rumbleRecords[id].curve2 = {0, 20};
+    rumbleRecords[id].shape2 = {{20, 128, 32}};
+  }
+  const std::vector<Bnd3Entry> rumbleEntries = {
+      {u"N:\\FRPG\\data\\Other\\Rumble\\1.sibcam", reswrite::WriteCameraTrack(0, 30), 1},
+      {u"N:\\FRPG\\data\\Other\\Rumble\\10.sibcam", reswrite::WriteCameraTrack(0, 30), 10},
+      {u"N:\\FRPG\\data\\Other\\Rumble\\rumble.bin", reswrite::WriteRumbleTable(rumbleRecords), 10000}};
+  std::string rumbleFile, rumbleData;
+  if (!WriteBnd3(rumbleEntries, Bnd3Options(), rumbleFile, rumbleData, error)) return false;
+  files.push_back({1, u"/other/default.rumblebnd", rumbleFile});
+  // The resident list of the in-game step: the rumble binder, loaded before the world's
+  // game renderer makes the rumble manager.
   std::string list;
-  if (!WriteLoadList({u"# files that stay loaded during play"}, list, LineEnd::CrLf, error)) return false;
+  if (!WriteLoadList({u"# files that stay loaded during play", u"other:/default.rumblebnd"}, list, LineEnd::CrLf,
+                     error)) {
+    return false;
+  }
   files.push_back({1, u"/other/ingamestay.loadlist", list});
   // The save icons the save/load manager stores as the save file's first entry.
   files.push_back({1, u"/other/ICON01.PNG", SolidPng(0x30, 0x40, 0x80)});

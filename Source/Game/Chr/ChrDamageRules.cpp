@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrRumble.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Rule/DamageRules.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -143,6 +144,8 @@ void ChrRuleDamageLinks::PlaySound(const char* name, const tl_float32 position[4
   if (!name || !position) return;
   ZarnSoundSystem::PlaySoundIdWithEmitter(TLVC::VCSoundID(name), Point3{position[0], position[1], position[2]});
 }
+
+void ChrRuleDamageLinks::PadRumble(tl_int32 pattern) { StartRumbleAtOrigin(pattern, 1); }
 
 tl_int32 ChrRuleDamageLinks::FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) {
   const SpecialEffect* list = attacker.GetSpecialEffect();

@@ -44,6 +44,8 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   void StoreThrowHold(ChrIns& victim, tl_int32 attackerHandle, tl_float32 distance, tl_float32 time) override;
   // The hit sound at the hit position through a new emitter of the game's sound system.
   void PlaySound(const char* name, const tl_float32 position[4]) override;
+  // The rumble of the pattern id at the origin, for the pad (group 1).
+  void PadRumble(tl_int32 pattern) override;
   // The attacker's first active effect of state kind 152 or 153 for the selector (-1).
   tl_int32 FindSelectedEffect(ChrIns& attacker, tl_uint8 selector) override;
   // The entries whose row ends them on a hit (called for a damaging kind-2 hit).

@@ -24,6 +24,13 @@ class DbgMenuNode;
 class DbgMenuStaticLabelNode;
 class SpinJoint;
 
+// An 8-byte slot element of the walk animator: an index (-1: no entry) and a value (30).
+// Nothing reads the two of a walk animator beyond their construction.
+struct WalkAnimSlot {
+  tl_int32 index = -1;
+  tl_int32 value = 30;
+};
+
 class WalkAnim : public ChrWalkAnim {
  public:
   WalkAnim();
@@ -113,6 +120,7 @@ class WalkAnim : public ChrWalkAnim {
   tl_uint8 altMode = 0;
   Vec4 rootOffset[3];  // translation, rotation (x, y, z, w), scale
   MediatorHandle idleHandles[2];
+  WalkAnimSlot slots[2];
   tl_uint8 dashRequested = 0;
   tl_int32 moveSetId = 0;
   tl_float32 dashTime = 0.0f;

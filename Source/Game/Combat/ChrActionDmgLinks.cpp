@@ -4,11 +4,14 @@
 // attack view), a running instance made for the same behaviour keeps its slot, and a
 // throw attack sits on the partner at the given offset; a use record's bullet entry is a
 // bullet-manager emitter. A bullet's attack reaches its shooter through the character
-// finder. The other action services keep the base's
+// finder. A time-act sound plays through the field's sound points, and the time-act
+// rumbles start in the rumble manager. The other action services keep the base's
 // answers (ChrActionLinks.h).
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttackView.h"
 #include "Source/Game/Chr/ChrActions.h"
+#include "Source/Game/Chr/ChrRumble.h"
+#include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Combat/BulletManImpl.h"
 #include "Source/Game/Combat/DmgManImpl.h"
 
@@ -85,6 +88,14 @@ class DamageManActionLinks : public ChrActionLinks {
   void SetBulletHitOnce(tl_int32 entryId) override {
     if (BulletManImpl* man = BulletManImpl::GetInstance()) man->KeepEmitter(static_cast<tl_uint32>(entryId));
   }
+  void PlaySoundById(tl_int32 type, tl_int32 number, const tl_float32 position[4]) override {
+    if (position) NS_ZARN::PlaySoundById(type, number, MakeVec4(position[0], position[1], position[2], 1.0f), nullptr);
+  }
+  // A positional rumble scaled by the event's radii; the local player's pad rumble.
+  void Rumble(const tl_float32 position[4], tl_int32 kind, tl_float32 a, tl_float32 b) override {
+    StartRumbleScaled(kind, position, a, b);
+  }
+  void RumbleById(tl_int32 id) override { StartRumbleAtOrigin(id, 1); }
 };
 
 // The shooter of a bullet's attack, viewed for the builders; the view holds for the

@@ -60,9 +60,29 @@ tl_int32 RumblebndResCap::GetKeyCount(tl_int32 record, tl_int32 curve) const {
   return keys ? ResLoadU16(table_ + records_ + 16 * static_cast<tl_uint32>(record) + 2 * curve) : 0;
 }
 
+const tl_uint8* RumblebndResCap::KeyBytes(tl_int32 record, tl_int32 curve, tl_int32 key) const {
+  if (key < 0 || key >= GetKeyCount(record, curve)) return nullptr;
+  return table_ + KeysOffset(record, curve) + 8 * static_cast<tl_uint32>(key);
+}
+
 tl_int16 RumblebndResCap::GetKeyTime(tl_int32 record, tl_int32 curve, tl_int32 key) const {
-  if (key < 0 || key >= GetKeyCount(record, curve)) return 0;
-  return static_cast<tl_int16>(ResLoadU16(table_ + KeysOffset(record, curve) + 8 * static_cast<tl_uint32>(key)));
+  const tl_uint8* bytes = KeyBytes(record, curve, key);
+  return bytes ? static_cast<tl_int16>(ResLoadU16(bytes)) : 0;
+}
+
+tl_int16 RumblebndResCap::GetKeyLength(tl_int32 record, tl_int32 curve, tl_int32 key) const {
+  const tl_uint8* bytes = KeyBytes(record, curve, key);
+  return bytes ? static_cast<tl_int16>(ResLoadU16(bytes + 2)) : 0;
+}
+
+tl_uint8 RumblebndResCap::GetKeyStartValue(tl_int32 record, tl_int32 curve, tl_int32 key) const {
+  const tl_uint8* bytes = KeyBytes(record, curve, key);
+  return bytes ? bytes[4] : 0;
+}
+
+tl_uint8 RumblebndResCap::GetKeyEndValue(tl_int32 record, tl_int32 curve, tl_int32 key) const {
+  const tl_uint8* bytes = KeyBytes(record, curve, key);
+  return bytes ? bytes[5] : 0;
 }
 
 void RumblebndResCap::LoadImage(const void* bytes, tl_uint32 size) {

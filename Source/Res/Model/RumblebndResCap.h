@@ -41,10 +41,16 @@ class RumblebndResCap : public ResCap {
   // and the time of key k (0 outside).
   tl_int32 GetKeyCount(tl_int32 record, tl_int32 curve) const;
   tl_int16 GetKeyTime(tl_int32 record, tl_int32 curve, tl_int32 key) const;
+  // The rest of key k: its length in frames and its start and end values (all 0 outside).
+  tl_int16 GetKeyLength(tl_int32 record, tl_int32 curve, tl_int32 key) const;
+  tl_uint8 GetKeyStartValue(tl_int32 record, tl_int32 curve, tl_int32 key) const;
+  tl_uint8 GetKeyEndValue(tl_int32 record, tl_int32 curve, tl_int32 key) const;
 
  private:
   void ReadCurveTable(const tl_uint8* bytes, tl_uint32 size);
   tl_uint32 KeysOffset(tl_int32 record, tl_int32 curve) const;
+  // The key's 8 bytes in the table, or null outside.
+  const tl_uint8* KeyBytes(tl_int32 record, tl_int32 curve, tl_int32 key) const;
 
   tl_int32 entryCount_ = 0;
   RumbleEntry* entries_ = nullptr;

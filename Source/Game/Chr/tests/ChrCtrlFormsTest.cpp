@@ -333,4 +333,21 @@ TEST(ChrCtrlInline, GestureTableAndRowCopies) {
   EXPECT_EQ(seven[6], 7);
 }
 
+// Every walk animator kind starts with its two slot elements at (-1, 30).
+TEST(WalkAnimSlots, EveryKindStartsWithBothSlotsEmpty) {
+  WalkAnim_Twist twist(false);
+  WalkAnim_Twist lowerTwist(true);
+  WalkAnim_Enemy enemy;
+  WalkAnim_Bird bird;
+  WalkAnim_Dragon dragon;
+  for (const WalkAnim* walk : {static_cast<const WalkAnim*>(&twist), static_cast<const WalkAnim*>(&lowerTwist),
+                               static_cast<const WalkAnim*>(&enemy), static_cast<const WalkAnim*>(&bird),
+                               static_cast<const WalkAnim*>(&dragon)}) {
+    for (const WalkAnimSlot& slot : walk->slots) {
+      EXPECT_EQ(-1, slot.index);
+      EXPECT_EQ(30, slot.value);
+    }
+  }
+}
+
 }  // namespace chrtest

@@ -32,7 +32,10 @@ void Read(const RumblebndResCap* c) {
   for (tl_int32 i = 0; i < c->GetEntryCount(); ++i) sum += static_cast<long>(c->GetEntry(i)->length);
   for (tl_int32 r = -1; r <= c->GetRecordCount(); ++r)
     for (tl_int32 curve = 0; curve < 2; ++curve)
-      for (tl_int32 k = 0; k <= c->GetKeyCount(r, curve); ++k) sum += c->GetKeyTime(r, curve, k);
+      for (tl_int32 k = 0; k <= c->GetKeyCount(r, curve); ++k) {
+        sum += c->GetKeyTime(r, curve, k) + c->GetKeyLength(r, curve, k);
+        sum += c->GetKeyStartValue(r, curve, k) + c->GetKeyEndValue(r, curve, k);
+      }
   (void)sum;
 }
 

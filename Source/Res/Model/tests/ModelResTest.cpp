@@ -416,6 +416,7 @@ TEST_F(ModelResTest, RumbleEntriesComeInIdOrderWithTheirLengths) {
   std::vector<reswrite::RumbleRecord> records(10);
   records[3].curve1 = {0, 1, 2};  // last key 2 beats 45 / 30 = 1.5
   records[5].curve2 = {0, 1};     // last key 1 loses to 60 / 30 = 2.0
+  records[5].shape2 = {{12, 200, 40}};
   const std::string bytes =
       Binder({Entry(3, reswrite::WriteCameraTrack(10, 55), u"3.sibcam"), Entry(5, reswrite::WriteCameraTrack(0, 60), u"5.sibcam"),
               Entry(12, reswrite::WriteCameraTrack(0, 15), u"12.sibcam"),
@@ -432,6 +433,14 @@ TEST_F(ModelResTest, RumbleEntriesComeInIdOrderWithTheirLengths) {
   EXPECT_EQ(c->FindEntry(12)->length, 0.5f);
   EXPECT_EQ(c->FindEntry(4), nullptr);
   EXPECT_EQ(c->GetKeyTime(3, 0, 2), 2);
+  // A key's length and values follow its time; keys and curves outside read as 0.
+  EXPECT_EQ(c->GetKeyLength(5, 1, 0), 12);
+  EXPECT_EQ(c->GetKeyStartValue(5, 1, 0), 200);
+  EXPECT_EQ(c->GetKeyEndValue(5, 1, 0), 40);
+  EXPECT_EQ(c->GetKeyLength(5, 1, 1), 0);
+  EXPECT_EQ(c->GetKeyStartValue(5, 1, 2), 0);
+  EXPECT_EQ(c->GetKeyEndValue(5, 0, 0), 0);
+  EXPECT_EQ(c->GetKeyLength(10, 1, 0), 0);
   RumblebndMan::GetInstance()->ReleaseRumblebnd(c);
 
   // Without entry 10000 no entry has a curve record.

@@ -16,7 +16,10 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
+#include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Input/RumbleManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/WorldMapMan.h"
@@ -269,6 +272,53 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
     if (found < wanted.size() && title == wanted[found]) ++found;
   }
   EXPECT_EQ(wanted.size(), found) << "of " << titles.size() << " pages";
+  // The breakable box (its ObjectParam row: 10 hit points) hit for 20 by the local player
+  // through the object damage path: it breaks, takes its broken variant and its two pieces
+  // are loose debris in the physics world, queued for the session as a local break.
+  ObjIns* box = objects->GetObjIns(0, 0);
+  ASSERT_TRUE(box->IsBreakable());
+  EXPECT_EQ(10, box->GetHp());
+  ObjHitRecord blow;
+  blow.damage = 20.0f;
+  blow.attacker = WorldChrManImp::GetInstance()->localPlayer;
+  EXPECT_TRUE(box->OnHit(blow, false));
+  EXPECT_TRUE(box->IsBroken());
+  EXPECT_FALSE(box->IsBreakable());
+  EXPECT_EQ(1, box->GetVariant());
+  EXPECT_EQ(ObjIns::kDebris, box->GetBehavior());
+  ASSERT_NE(nullptr, box->GetInstances().physics);
+  EXPECT_EQ(2, GetObjLinks().GetBodyCount(box->GetInstances().physics));
+  EXPECT_TRUE(GetObjLinks().HasDynamicBodies(box->GetInstances().physics));
+  EXPECT_EQ(1, objects->GetBlock(0)->GetPendingBreakCount(0));
+  // A hit on the local player starts the hit rumble (id 1) of the rumble binder the in-game
+  // step's resident list loaded. This program links no game renderer: the rumble manager
+  // is made here as the renderer makes it, and aged and evaluated as its frame does: the
+  // curve gives both motors their strengths, fading over its 20 frames.
+  ASSERT_EQ(nullptr, RumbleManImp::GetInstance());
+  RumbleManImp* rumble = RumbleManImp::Create(TLGetDefaultHeap());
+  ASSERT_NE(nullptr, rumble);
+  ASSERT_NE(nullptr, rumble->GetBank()) << "no rumble binder \"default\" was loaded";
+  // The hit's cues go through the combat rules' damage links, as the program installs them.
+  ChrDamageLinks* installed = &GetChrDamageLinks();
+  ChrRuleDamageLinks rules;
+  SetChrDamageLinks(&rules);
+  ChrHitRecord hit;
+  hit.attackValues[0] = 5.0f;
+  ChrIns::PlayHitCues(nullptr, WorldChrManImp::GetInstance()->localPlayer, hit, false);
+  SetChrDamageLinks(installed);
+  ASSERT_EQ(1, rumble->GetActiveCount());
+  EXPECT_EQ(1, rumble->GetRumble(rumble->GetRunningSlot(0)).entry->id);
+  const float listener[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  RumbleOutput first, later;
+  rumble->GetOutput(first, 1, listener);
+  for (int frame = 0; frame < 10; ++frame) rumble->Update(ZarnSystem::kFrameTime, 1);
+  rumble->GetOutput(later, 1, listener);
+  EXPECT_NEAR(1.0f, first.largeStrength, 1e-6f);           // the large motor's curve starts at 255
+  EXPECT_NEAR(128.0f / 255.0f, first.smallStrength, 1e-6f);  // the small one's at 128
+  EXPECT_GT(later.largeStrength, 0.0f);
+  EXPECT_LT(later.largeStrength, first.largeStrength);
+  EXPECT_LT(later.smallStrength, first.smallStrength);
+  RumbleManImp::Destroy();
   // The tear-down deletes the task tree, and the visit with it, while the archives the
   // world's files came from are still mounted; the runtime ends after that.
   ZarnSystem::DeleteForTesting();

@@ -1089,6 +1089,34 @@ def case_save_in_play_load_from_title():
     check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
 
 
+def case_world_services_wired():
+    # The visit's objects over the real services: the breakable box o1000_0000 has its model
+    # and its two pieces in the physics world, with its ObjectParam row's 10 hit points; the
+    # door o1001_0000 its model, its leaf and its animation control. The rumble manager the
+    # game renderer made found the common rumble binder of the in-game step's resident list:
+    # rumbles 1 and 10, each with its vibration curve. Nothing hit the player, so the pad
+    # never vibrated. Without a visit there is neither.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    objects = {o["name"]: o for o in (r.get("objects") or [])}
+    box = objects.get("o1000_0000")
+    check(box is not None and box["instance_state"] == 2 and box["model"] and box["bodies"] == 2,
+          "the breakable box has no model or physics: %s" % r.get("objects"), p)
+    check(box["breakable"] and not box["broken"] and box["hp"] == 10 and box["variant"] == 0,
+          "the breakable box's row: %s" % box, p)
+    door = objects.get("o1001_0000")
+    check(door is not None and door["model"] and door["anim"] and door["bodies"] == 1,
+          "the door has no model, leaf or animation: %s" % door, p)
+    rumble = r.get("rumble")
+    check(rumble is not None and rumble["bank"] and rumble["entries"] == [1, 10] and rumble["curves"] == 2,
+          "the rumble manager has not the sample bank: %s" % rumble, p)
+    check(rumble["running"] == 0 and rumble["peak_large_motor"] == 0 and rumble["first_vibration_frame"] == -1,
+          "a rumble ran without a hit: %s" % rumble, p)
+    p, r = run_with_report(["--headless", "--frames", "30"])
+    check(r.get("objects") is None and r.get("rumble") is None,
+          "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

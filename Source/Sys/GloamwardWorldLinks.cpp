@@ -1,0 +1,183 @@
+// The program's links of the world services and their parts of the end-of-run report:
+// the rumble manager's bank is the loaded rumble binder of that name (its curve table
+// copied into the manager's segments), and the report shows the bank, the pad's
+// strongest vibration over the run and the world's objects with their instances.
+// Registered before the program entry; only the program links these families.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Platform/Input/XInput.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjects.h"
+#include "Source/Input/RumbleManImp.h"
+#include "Source/Res/Model/RumblebndResCap.h"
+#include "Source/Sys/ProgramReport.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+// ---- the rumble bank
+
+// One bank built from a rumble binder: an entry per binder entry (its id and length),
+// with the vibration curve of its record. The segments are copied field by field, so the
+// bank holds nothing of the capsule and outlives it.
+class ProgramRumbleBanks : public RumbleBankSource {
+ public:
+  const RumbleBank* FindBank(const tl_wchar* name) const override {
+    RumblebndMan* man = RumblebndMan::GetInstance();
+    const RumblebndResCap* capsule = man ? man->FindRumblebnd(name) : nullptr;
+    if (!capsule) {
+      TLTrace("rumble: no rumble binder \"%ls\" is loaded; rumbles have no curves", name);
+      return nullptr;
+    }
+    if (!capsule->HasCurveTable()) TLTrace("rumble: the rumble binder \"%ls\" has no curve table", name);
+    Build(*capsule);
+    return &bank_;
+  }
+
+ private:
+  void Build(const RumblebndResCap& capsule) const {
+    const tl_int32 count = capsule.GetEntryCount();
+    entries_.assign(static_cast<size_t>(count), RumbleBankEntry{});
+    curves_.assign(static_cast<size_t>(count), RumbleVibrationCurve{});
+    segments_.assign(static_cast<size_t>(count) * 2, std::vector<RumbleSegment>());
+    for (tl_int32 i = 0; i < count; ++i) {
+      const RumbleEntry* from = capsule.GetEntry(i);
+      RumbleBankEntry& to = entries_[static_cast<size_t>(i)];
+      to.id = from->id;
+      to.duration = from->length;
+      if (from->record < 0) continue;
+      RumbleVibrationCurve& curve = curves_[static_cast<size_t>(i)];
+      for (tl_int32 c = 0; c < 2; ++c) {
+        std::vector<RumbleSegment>& keys = segments_[static_cast<size_t>(2 * i + c)];
+        const tl_int32 n = capsule.GetKeyCount(from->record, c);
+        for (tl_int32 k = 0; k < n; ++k) {
+          RumbleSegment s{};
+          s.startFrame = capsule.GetKeyTime(from->record, c, k);
+          s.length = capsule.GetKeyLength(from->record, c, k);
+          s.startValue = capsule.GetKeyStartValue(from->record, c, k);
+          s.endValue = capsule.GetKeyEndValue(from->record, c, k);
+          keys.push_back(s);
+        }
+      }
+      const std::vector<RumbleSegment>& low = segments_[static_cast<size_t>(2 * i)];
+      const std::vector<RumbleSegment>& high = segments_[static_cast<size_t>(2 * i + 1)];
+      curve.lowCount = static_cast<tl_uint16>(low.size());
+      curve.highCount = static_cast<tl_uint16>(high.size());
+      curve.lowSegments = low.empty() ? nullptr : low.data();
+      curve.highSegments = high.empty() ? nullptr : high.data();
+      to.vibrationCurve = &curve;
+    }
+    bank_.entries = entries_.empty() ? nullptr : entries_.data();
+    bank_.count = count;
+  }
+
+  mutable std::vector<RumbleBankEntry> entries_;
+  mutable std::vector<RumbleVibrationCurve> curves_;
+  mutable std::vector<std::vector<RumbleSegment>> segments_;
+  mutable RumbleBank bank_{nullptr, 0};
+};
+
+ProgramRumbleBanks g_rumbleBanks;
+
+// ---- the report
+
+// The strongest motor speeds the first pad was given over the run.
+struct PadVibrationPeak {
+  long large = 0;
+  long small = 0;
+  long firstFrame = -1;  // the first frame that found a non-zero speed
+};
+PadVibrationPeak g_vibration;
+
+void TrackVibration(long frame) {
+  int sets = 0;
+  const XINPUT_VIBRATION v = XInputLocalGetVibration(0, &sets);
+  g_vibration.large = std::max<long>(g_vibration.large, v.wLeftMotorSpeed);
+  g_vibration.small = std::max<long>(g_vibration.small, v.wRightMotorSpeed);
+  if (g_vibration.firstFrame < 0 && (v.wLeftMotorSpeed || v.wRightMotorSpeed)) g_vibration.firstFrame = frame;
+}
+
+// "rumble": the rumble manager's bank (its entries and those with a vibration curve),
+// its running rumbles and the first pad's strongest speeds; null without a manager.
+void WriteRumble(ReportWriter& out) {
+  const RumbleManImp* rumble = RumbleManImp::GetInstance();
+  if (!rumble) {
+    out.Null("rumble");
+    return;
+  }
+  out.BeginObject("rumble");
+  const RumbleBank* bank = rumble->GetBank();
+  out.Boolean("bank", bank != nullptr);
+  tl_int32 curves = 0;
+  out.BeginArray("entries");
+  for (tl_int32 i = 0; bank && i < bank->count; ++i) {
+    out.Integer(nullptr, bank->entries[i].id);
+    if (bank->entries[i].vibrationCurve) ++curves;
+  }
+  out.EndArray();
+  out.Integer("curves", curves);
+  out.Integer("running", rumble->GetActiveCount());
+  out.Integer("peak_large_motor", g_vibration.large);
+  out.Integer("peak_small_motor", g_vibration.small);
+  out.Integer("first_vibration_frame", g_vibration.firstFrame);
+  out.EndObject();
+}
+
+// "objects": every object of the world's object manager by block: its part name, its
+// instance state, whether it has a model and an animation control, its physics system's
+// bodies (-1 without one) and whether any of them is dynamic (loose debris), and whether
+// it is broken; null without an object manager.
+void WriteObjects(ReportWriter& out) {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  if (!objects) {
+    out.Null("objects");
+    return;
+  }
+  ObjLinks& links = GetObjLinks();
+  out.BeginArray("objects");
+  for (tl_int32 b = 0; b < objects->GetBlockCount(); ++b) {
+    const WorldBlockObj* block = objects->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetObjCount(); ++i) {
+      const ObjIns* obj = block->GetObjIns(i);
+      if (!obj) continue;
+      out.BeginObject(nullptr);
+      TLTX::TLString name;
+      obj->GetDebugName(name);
+      std::string text;
+      for (tl_wchar c : name) text += c < 0x80 ? static_cast<char>(c) : '?';
+      if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
+      out.Text("name", text);
+      out.Integer("block", b);
+      out.Integer("instance_state", obj->GetInstanceState());
+      const ObjInstanceSet& set = obj->GetInstances();
+      out.Boolean("model", set.model != nullptr);
+      out.Boolean("anim", set.anim != nullptr);
+      out.Integer("bodies", set.physics ? links.GetBodyCount(set.physics) : -1);
+      out.Boolean("dynamic_bodies", set.physics && links.HasDynamicBodies(set.physics));
+      out.Boolean("breakable", obj->IsBreakable());
+      out.Boolean("broken", obj->IsBroken());
+      out.Integer("hp", obj->GetHp());
+      out.Integer("variant", obj->GetVariant());
+      out.Integer("behavior", obj->GetBehavior());
+      out.EndObject();
+    }
+  }
+  out.EndArray();
+}
+
+const bool g_worldLinksRegistered = [] {
+  RumbleManImp::SetBankSource(&g_rumbleBanks);
+  AddReportContributor(55, &WriteObjects);
+  AddReportContributor(65, &WriteRumble);
+  AddReportFrameObserver(&TrackVibration);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace NS_ZARN
