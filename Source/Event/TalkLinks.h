@@ -78,6 +78,14 @@ class TalkManagerLink {
   virtual bool IsTalkButtonPressed() const { return false; }
   virtual void SetTalking(bool) {}
   virtual void FinishTalk() {}
+  // What the rest of the game reads and writes: the talking flag and the talking time
+  // (prompts, controls and character motions hold back while either is up), the talk
+  // button of the frame (the in-world step, from the confirmed talk prompt) and the end
+  // of every talk (a cutscene starting).
+  virtual bool IsTalking() const { return false; }
+  virtual float GetTalkingTime() const { return 0.0f; }
+  virtual void SetTalkButton(bool, tl_int32) {}
+  virtual void ForceExitAllTalks() {}
 };
 
 // The talk slot record that owns a listener.

@@ -170,7 +170,7 @@ class WorldTalkManImpl : public TalkManagerLink {
   bool RequestBlockRelease(tl_int32 worldBlockIndex);
   void Update(tl_float32 dt);
   bool SetNpcAttacker(tl_int32 worldBlockIndex, tl_int32 talkId, tl_int32 handle);
-  void ForceExitAllTalks();
+  void ForceExitAllTalks() override;
   void FinishTalk() override;
   void ShuffleRandomTable(tl_int32 length);
   void NextRandom();
@@ -188,16 +188,16 @@ class WorldTalkManImpl : public TalkManagerLink {
 
   // ---- global talk state
   // Written every frame by the in-world step from the action-button prompt.
-  void SetTalkButton(bool pressed, tl_int32 talkId) {
+  void SetTalkButton(bool pressed, tl_int32 talkId) override {
     talkButtonPressed_ = pressed;
     talkButtonTalkId_ = pressed ? talkId : -1;
   }
   bool IsTalkButtonPressed() const override { return talkButtonPressed_; }
   tl_int32 GetTalkButtonTalkId() const { return talkButtonTalkId_; }
-  bool IsTalking() const { return talking_; }
+  bool IsTalking() const override { return talking_; }
   void SetTalking(bool talking) override { talking_ = talking; }
   tl_int32 GetNowTalkingId() const { return talkValue_; }
-  tl_float32 GetTalkingTime() const { return talkingTime_; }
+  tl_float32 GetTalkingTime() const override { return talkingTime_; }
   tl_float32 GetPlayerMoveDistance() const { return playerMoveDistance_; }
   const tl_float32* GetPlayerPositionSample() const { return playerSample_; }
   void RequestMoveUpdate() { requestMoveUpdate_ = true; }
