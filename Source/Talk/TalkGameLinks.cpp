@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <string>
 
 #include "Source/AiTarget/TeamHostility.h"
@@ -80,7 +81,34 @@ class NearestHostile : public WorldChrManImp::Visitor {
   tl_float32 at_[3];
 };
 
+// A character as the talk events see it: the talk side keeps one per character it names
+// (FieldTalkLinks::Wrap), so that the pointers of one event stay apart.
+class TalkChr : public TalkCharacter {
+ public:
+  explicit TalkChr(ChrIns* chr) : chr_(chr) {}
+  ChrIns* Get() const { return chr_; }
+  tl_int32 GetTeamType() const override { return chr_->GetTeamType(); }
+  void SetTeamType(tl_int32 type) override { chr_->teamType = type; }
+  void ResetTeamType() override { chr_->ComputeTeamType(); }
+  tl_int32 GetChrType() const override { return chr_->GetChrType(); }
+  tl_int32 GetEventEntityId() const override { return chr_->GetEventEntityId(); }
+  void ApplySpecialEffect(tl_int32 effectId, TalkCharacter* source) override {
+    chr_->ApplySpecialEffect(effectId, source ? static_cast<TalkChr*>(source)->chr_ : nullptr);
+  }
+  // The counters and rest of the bonfires are not kept by the characters yet.
+  tl_int32 GetPlayerCounter() const override { return 0; }
+  void SetPlayerCounter(tl_int32) override {}
+  bool ApplyBonfireRest(tl_int32) override { return false; }
+  void SendStatusPacketIfLocal() override {
+    if (chr_->IsPlayerIns()) static_cast<PlayerIns*>(chr_)->SendStatusPacketIfLocal();
+  }
+
+ private:
+  ChrIns* chr_;
+};
+
 class FieldTalkLinks : public WorldTalkManImpl::Services,
+                       public TalkWorldLink,
                        public TalkInsLink,
                        public TalkEnvWorld,
                        public TalkFlagLink,
@@ -242,6 +270,33 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   }
   bool IsNpcPresent(tl_int32 talkId) override { return NpcOf(talkId) != nullptr; }
 
+  // ---- TalkWorldLink (the talk events' characters)
+  TalkCharacter* FindChrByTalkId(tl_int32 talkId) override { return Wrap(NpcOf(talkId)); }
+  TalkCharacter* GetLocalPlayer() override {
+    WorldChrManImp* chrs = Chrs();
+    return Wrap(chrs ? chrs->localPlayer : nullptr);
+  }
+  TalkCharacter* GetChrByHandle(tl_int32 handle) override {
+    WorldChrManImp* chrs = Chrs();
+    return Wrap(chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr);
+  }
+  tl_int32 FindChrHandleByTalkId(tl_int32 talkId) override {
+    WorldChrManImp* chrs = Chrs();
+    return chrs ? chrs->FindChrHandleByTalkId(talkId) : -1;
+  }
+  TalkCharacter* GetChrByHandleInBlocks(tl_int32 handle) override {
+    WorldChrManImp* chrs = Chrs();
+    return Wrap(chrs && handle != -1 ? chrs->GetChrInsByHandleInBlocks(handle) : nullptr);
+  }
+  tl_int32 GetPlayerRested() const override { return rested_; }
+  void SetPlayerRested(tl_int32 value) override { rested_ = value; }
+  // The characters' thinks take no targets or goals from talk yet: nothing changes and
+  // no goal is busy.
+  void SetAiTarget(TalkCharacter*, TalkCharacter*) override {}
+  bool ReplaceGoals(TalkCharacter*, tl_int32, float, const float (&)[9]) override { return false; }
+  bool IsGoalBusy(TalkCharacter*) override { return false; }
+  bool IsStackable(tl_int32 category, tl_int32) override { return category == 0x40000000; }
+
   // ---- TalkFlagLink
   bool GetEventFlag(tl_int32 flag) const override { return ZarnEventFlagManImp::GetEventFlagOfStore(flag); }
   void SetEventFlag(tl_int32 flag, bool on) override { ZarnEventFlagManImp::SetEventFlagOfStore(flag, on); }
@@ -257,7 +312,23 @@ class FieldTalkLinks : public WorldTalkManImpl::Services,
   }
 
  private:
+  TalkCharacter* Wrap(ChrIns* chr) {
+    if (!chr) return nullptr;
+    for (TalkChr& known : wrapped_) {
+      if (known.Get() == chr) return &known;
+    }
+    wrapped_.emplace_back(chr);
+    return &wrapped_.back();
+  }
+
   WorldRes* world_;
+  tl_int32 rested_ = 0;
+  // One per character named so far; a list, so that the pointers stay put. Characters
+  // come and go with their blocks: the wrappers are dropped whenever no talk runs.
+  std::list<TalkChr> wrapped_;
+
+ public:
+  void ForgetCharacters() { wrapped_.clear(); }
 };
 
 FieldTalkLinks* g_links = nullptr;
@@ -298,6 +369,7 @@ void CreateFieldTalk(WorldRes* world) {
   }
   TalkLinks::SetTalkIns(g_links);
   TalkLinks::SetFlags(g_links);
+  TalkLinks::SetWorld(g_links);
   TalkEnvLinks::SetWorld(g_links);
   PadQuery::SetTalkLink(g_links);
 }
@@ -307,6 +379,7 @@ void DestroyFieldTalk() {
   WorldTalkManImpl::Destroy();
   if (TalkLinks::GetTalkIns() == g_links) TalkLinks::SetTalkIns(nullptr);
   if (TalkLinks::GetFlags() == g_links) TalkLinks::SetFlags(nullptr);
+  if (TalkLinks::GetWorld() == g_links) TalkLinks::SetWorld(nullptr);
   if (TalkEnvLinks::GetWorld() == g_links) TalkEnvLinks::SetWorld(nullptr);
   PadQuery::SetTalkLink(nullptr);
   delete g_links;
@@ -314,6 +387,9 @@ void DestroyFieldTalk() {
 }
 
 void UpdateFieldTalk(tl_float32 dt) {
+  // A wrapper names a character that may leave with its block: they are made again for
+  // each frame's talk.
+  if (g_links) g_links->ForgetCharacters();
   if (WorldTalkManImpl* man = WorldTalkManImpl::GetInstance()) man->Update(dt);
 }
 
