@@ -23,6 +23,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Game/Rule/GameRule.h"
@@ -318,6 +319,10 @@ class SystemActManLinks : public ActManLinks {
   tl_uint32 GetMenuStateFlags() override {
     const MenuMan* menus = MenuMan::GetInstance();
     return menus ? menus->GetMenuStateFlags() : 0;
+  }
+  bool IsTalkInProgress() override {
+    const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+    return talk && (talk->IsTalking() || talk->GetTalkingTime() > 0.0f);
   }
   bool IsActionButtonPressed() override { return PadBit(kActionBit); }
   bool IsMapWalkBit26() override { return PadBit(26); }

@@ -233,6 +233,10 @@ void MoveMapLinks::SetTalkPrompt(bool shown, tl_int32 value) {
   if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetTalkPromptActive(shown);
 }
 
+void MoveMapLinks::SetTalkButton(bool pressed, tl_int32 talkId) {
+  if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetTalkButton(pressed, talkId);
+}
+
 void MoveMapLinks::ClearActionIdPairs() {
   if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
 }

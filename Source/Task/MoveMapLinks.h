@@ -326,6 +326,8 @@ class MoveMapLinks {
                                    tl_int32 suppressed);
   virtual void ShowActionPrompt(tl_int32) {}
   virtual void SetTalkPrompt(bool shown, tl_int32 value);
+  // The talk manager's talk button of this frame: pressed for the character's talk id.
+  virtual void SetTalkButton(bool pressed, tl_int32 talkId);
   virtual void ClearActionIdPairs();
 
   // ---- menu manager fields and the fade layers' further reads

@@ -146,6 +146,17 @@ std::string SampleBlockLayout(int block) {
                                                         enemyTurn, enemyData);
   enemy.groups[0] = 1;
   enemy.displayGroups[0] = 1;
+  // A character who talks, 2 m in front of the start and facing it (no think of its own):
+  // the sample's talk script "t100000" (BuildSampleTalk) runs for its talk id.
+  const float talkerAt[3] = {-1.5f, 0.0f, 8.0f};
+  const float talkerTurn[3] = {0.0f, 0.0f, 0.0f};
+  reswrite::MsbCharacterData talkerData;
+  talkerData.talkId = kSampleTalkId;
+  talkerData.npcParamId = kSampleTalkerNpcParamId;
+  MsbEntryDesc talker = reswrite::MsbCharacterPart("c2230_001" + std::to_string(block), 2, 3, base + 210, talkerAt,
+                                                         talkerTurn, talkerData);
+  talker.groups[0] = 1;
+  talker.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
@@ -170,7 +181,7 @@ std::string SampleBlockLayout(int block) {
   floorData.playRegionId = 100;
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   floorData);
-  d.parts = {piece, breakable, door, warp, start, enemy, floor};
+  d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
@@ -499,6 +510,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
   const paramgen::ParamTable objectRows =
       paramgen::RuleParamTable(objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10)}});
+  // The talking character's two pages: the first names the flag that is set once the
+  // second (its return row) is read, so a later talk starts at the second.
+  const paramgen::RuleParamType& talkType = paramgen::TalkParamType();
+  const paramgen::ParamTable talkRows = paramgen::RuleParamTable(
+      talkType, {{kSampleTalkRow, paramgen::RuleRow(talkType)
+                                      .Set("msgId", kSampleTalkMessage)
+                                      .Set("passFlag", kSampleTalkFlag)
+                                      .Set("returnPos", kSampleTalkRow + 1)},
+                 {kSampleTalkRow + 1, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 1)}});
   // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
   // radius never lands, and a character off the ground is not tracked on the navigation
@@ -513,7 +533,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("thinkId", kSampleEnemyThinkId)
                                  .Set("moveKind", 0)
                                  .Set("physicsHeight", 1.6)
-                                 .Set("physicsRadius", 1)}});
+                                 .Set("physicsRadius", 1)},
+       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())},
@@ -565,7 +586,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6},
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
                           {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
-                          {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9}},
+                          {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9},
+                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talkRows)), 10}},
                          dcx, error)) {
     return false;
   }
@@ -791,6 +813,40 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
   return true;
 }
 
+// The talk bundle of block m10_00_00_00 ("talkscriptpatch:/m10_00_00_00.talkesdbnd", in a
+// container): the talking character's script "t100000". Idle until the player stands
+// within 3 m in front of it (queries 1 and 10) with no hostile within 5 m (query 0); then
+// it offers its talk prompt (event 6) and, when the talk button is pressed for it (query
+// 4), starts the conversation at its first page, 3 s a page (event 1); once the talk is
+// over (query 36) it is idle again. Walking away withdraws the prompt.
+bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
+  const std::string row = std::to_string(kSampleTalkRow);
+  const std::string text =
+      "project \"t100000\"\n"
+      "map 1\n"
+      "initial idle\n"
+      "state idle 0\ngo offer\n"
+      "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
+      "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo done\n"
+      "transition offer offered\nwhen 1 env0 3.0 < 10 env0 90.0 < && 0 5.0 env1 0 == &&\n"
+      "transition leave idle\nwhen 1 env0 3.0 >= 10 env0 90.0 >= ||\npass External 6 : -1\n"
+      "transition begin talking\nwhen 4 env0 1 ==\n"
+      "transition done idle\nwhen 36 env0 1 ==\n";
+  std::string binder, binderData, dcx;
+  try {
+    const VaRerezAssembly esd = AssembleVaRerez(text);
+    if (!WriteBnd3({{u"script\\talk\\t100000.esd", std::string(esd.image.begin(), esd.image.end()), 0}},
+                   Bnd3Options(), binder, binderData, error) ||
+        !InContainer(binder, dcx, error)) {
+      return false;
+    }
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the talk script: ") + e.what());
+  }
+  files.push_back({2, u"/script/talk/m10_00_00_00.talkesdbnd.dcx", dcx});
+  return true;
+}
+
 // The event files ("eventpatch:/" and "event:/", both the archive's /event): the common
 // script (event 50 empty, event 0 waiting on flag 1900 before it starts event 51), one
 // script per sample block whose event 0 starts the block's own event (slot 0), which ends
@@ -958,6 +1014,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   }
   files.push_back({2, u"/script/eventCommon.luabnd", eventCommon});
   if (!BuildSampleAiScripts(files, error) || !BuildSampleEvents(files, error)) return false;
+  if (!BuildSampleTalk(files, error)) return false;
   if (!BuildSampleShaders(files, error) || !BuildSampleSystemResources(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).

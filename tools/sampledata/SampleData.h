@@ -18,6 +18,15 @@ constexpr int kSampleDoorPromptId = 10010;
 // the logic that row names (the common AI binder's "SampleLogic_Plan").
 constexpr int kSampleEnemyThinkId = 223000;
 constexpr int kSampleEnemyLogicId = 100;
+// The talking character of the sample block: its talk id (its script "t100000"), the
+// first of its two pages (TalkParam rows 1000 and 1001, talk messages 10100 and 10101)
+// and the event flag its talk sets once the second page is read.
+constexpr int kSampleTalkId = 100000;
+constexpr int kSampleTalkRow = 1000;
+constexpr int kSampleTalkMessage = 10100;
+constexpr int kSampleTalkFlag = 11000120;
+// Its NpcParam row: NPC team byte 2, a team no one is hostile to (and hostile to none).
+constexpr int kSampleTalkerNpcParamId = 223001;
 // The treasure on each block's breakable object: item lot 1000 (three of goods 200,
 // display sort id 15) and 1001 (one weapon 100000, weight 4, sort id 7).
 constexpr int kSampleItemLotId = 1000;

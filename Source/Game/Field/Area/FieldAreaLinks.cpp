@@ -1,5 +1,6 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/Talk/TalkGameLinks.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Ai/AiRegionShape.h"
@@ -200,6 +201,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallWorldAiHooks(hooks);
   InstallWorldNaviHooks(hooks);
   InstallWorldEventHooks(hooks, world);
+  InstallWorldTalkHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
@@ -262,7 +264,10 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       if (&GetComManipulatorLinks() != &g_comLinks) SetComManipulatorLinks(&g_comLinks);
       SetAiScriptGarbageTick(&TickAiCollector);
       break;
-    default:  // talk and online are not built
+    case kTalk:
+      CreateFieldTalk(world);
+      break;
+    default:  // online is not built
       break;
   }
 }
@@ -299,6 +304,9 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
     case kObjAct:
       WorldObjActManImpl::Destroy();
       if (&GetObjActLinks() == &GetObjActFieldLinks()) SetObjActLinks(nullptr);
+      break;
+    case kTalk:
+      DestroyFieldTalk();
       break;
     case kAi:
       WorldAiManImpl::Destroy();
@@ -416,6 +424,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       break;
     case kUpdateObjAct:
       if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);
+      break;
+    case kUpdateTalk:
+      UpdateFieldTalk(dt);
       break;
     case kUpdateAi:
       if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) {

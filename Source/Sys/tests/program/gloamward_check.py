@@ -1159,6 +1159,32 @@ def case_world_services_wired():
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
 
 
+def case_sample_npc_talks():
+    # The sample block's talking character (talk id 100000, 2 m in front of the start and
+    # facing it) offers its talk prompt once the player stands there; without a press it
+    # only offers.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "320"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    talk = r.get("talk")
+    check(talk is not None, "no talk manager in the visit: %s" % r.keys(), p)
+    units = talk["blocks"][0]["units"]
+    check(talk["blocks"][0]["state"] == 2 and [u["talk_id"] for u in units] == [100000] and units[0]["machine"],
+          "block 0's talk units: %s" % talk["blocks"], p)
+    check(talk["prompt_talk_id"] == 100000, "the talk prompt is not offered: %s" % talk, p)
+    check(talk["messages"] == [] and talk["first_talk_frame"] == -1, "a talk began without a press: %s" % talk, p)
+    # The action button on the prompt starts the conversation: its two pages (talk messages
+    # 10100 and 10101, 3 s each) show in turn, reading the second sets the first page's
+    # pass flag, and the talk ends.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "600"], script="250 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    talk = r["talk"]
+    check(talk["first_talk_frame"] >= 250, "the talk began before the press: %s" % talk, p)
+    check(talk["messages"] == [10100, 10101] and talk["talkers"] == [100000], "the pages shown: %s" % talk, p)
+    check(talk["pass_flags_set"] == [11000120], "the pass flag was not set: %s" % talk, p)
+    check(not talk["talking"] and talk["now_talking_id"] == -1 and talk["previous_talking_id"] == 100000,
+          "the talk did not end: %s" % talk, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
