@@ -585,4 +585,41 @@ TEST_F(FXSerializerParamTest, EveryKindWrittenReadsBackAsItsOwnClass) {
   }
 }
 
+// A state map of two states; state 0 holds the actions and triggers the callers give.
+ParamWalk TwoStates(tl_int32 actions, tl_int32 triggers, std::vector<ParamWalk> items) {
+  std::vector<ParamWalk> first = {I32(actions), I32(triggers)};
+  first.insert(first.end(), items.begin(), items.end());
+  return Obj(u"FXSerializableStateMap", 1,
+             Seq({I32(2), Obj(u"FXSerializableState", 1, Seq(first)), Obj(u"FXSerializableState", 1, Seq({I32(0), I32(0)}))}));
+}
+ParamWalk TriggerObj(tl_int32 index) {
+  return Obj(u"FXSerializableTrigger", 1, Seq({I32(index), IntConstNode(1)}));
+}
+ParamWalk ActionObj(tl_uint32 id) { return Obj(u"FXSerializableAction", 1, Seq({U32(id), ListObj({})})); }
+
+TEST_F(FXSerializerParamTest, StoredStateIndicesOutsideTheMapFailTheLoad) {
+  FXTrimSmallObjectHeaps();
+  const tl_uint32 start = heap.InUse();
+  for (tl_int32 index : {-1, 0, 1, 2, 0x10000}) {
+    FXSerializableStateMap binder;
+    binder.Bind(&owner, &owner.stateArray);
+    const tl_int32 status = ReadRoot(SaveWalk(TwoStates(0, 1, {TriggerObj(index)})), binder);
+    EXPECT_EQ(index == 0 || index == 1 ? 0 : 7, status) << index;
+    if (status == 0) {
+      // A trigger may name a later state of the map.
+      EXPECT_EQ(owner.stateArray.At(index), owner.stateArray.At(0)->triggers[0].target) << index;
+    }
+    owner.stateArray.Release();
+  }
+  // One action and a negative trigger count: the action is kept and released with its state.
+  FXSerializableStateMap binder;
+  binder.Bind(&owner, &owner.stateArray);
+  ASSERT_EQ(0, ReadRoot(SaveWalk(TwoStates(1, -2, {ActionObj(17)})), binder));
+  EXPECT_EQ(-2, owner.stateArray.At(0)->triggerCount);
+  EXPECT_EQ(17, owner.stateArray.At(0)->actions[0].id);
+  owner.stateArray.Release();
+  FXTrimSmallObjectHeaps();
+  EXPECT_EQ(start, heap.InUse());
+}
+
 }  // namespace
