@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FxSphereMesh.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Platform/Window/Win32Window.h"
+
+namespace ze4va_factory_test {
+
+using namespace TLHG;
+
+// An HG system whose dispatcher has no thread: a Submit executes the recorded frame on
+// the test's thread.
+class FXHGFactoryFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowLocalSetHeadless(true);
+    config_.heap = TLGetRuntimeHeap();
+    config_.entityCapacity = 24;
+    config_.commandBufferSize = 0x8000;
+    config_.drawDeviceParam.width = 64;
+    config_.drawDeviceParam.height = 32;
+    system_ = ::new (TLAllocate(sizeof(HGSystem), 128, config_.heap)) HGSystem;
+    ASSERT_TRUE(system_->CreateCore(config_));
+    dispatcher_ = ::new (TLAllocate(sizeof(HGCommandDispatcher), 16, config_.heap))
+        HGCommandDispatcher(system_, system_->GetReader(), nullptr);
+    system_->SetDispatcher(dispatcher_);
+    TLGR::TLSDObjectFactory* factory = nullptr;
+    dispatcher_->RequestThreadStart(&config_, &factory, &device_);
+    ASSERT_NE(nullptr, device_);
+    system_->SetDevice(factory, device_);
+    hg_ = ::new (TLAllocate(sizeof(HGSystemHandle), 128, config_.heap)) HGSystemHandle(system_);
+  }
+  void TearDown() override {
+    if (hg_) {
+      for (tl_uint32 handle : handles_) {
+        if (system_->GetEntityManager()->FindLiveEntity(handle)) HGCommandWriter::ReleaseEntity(system_->GetWriter(), handle);
+      }
+      system_->Submit(0);
+      HGSystemHandle::Delete(hg_);
+    }
+    TLGlobalAllocatorSlots::SetAllocator(nullptr);
+    WindowLocalReset();
+  }
+
+  // The create packets the writer holds: target and seed, in order.
+  std::vector<std::pair<tl_uint32, HGEntitySeed*>> Seeds() {
+    std::vector<std::pair<tl_uint32, HGEntitySeed*>> found;
+    HGCommandReader reader;
+    reader.Reset(system_->GetWriter()->GetBase(), system_->GetWriter()->GetSize());
+    while (reader.NextPacket()) {
+      if (reader.code != kHGCmdCreate) continue;
+      const tl_uint32 alignment = reader.ReadU32();
+      found.push_back({reader.target, reinterpret_cast<HGEntitySeed*>(HGAlignUp(reader.cursor, alignment))});
+    }
+    return found;
+  }
+  // The releases the writer holds.
+  std::vector<tl_uint32> Releases() {
+    std::vector<tl_uint32> found;
+    HGCommandReader reader;
+    reader.Reset(system_->GetWriter()->GetBase(), system_->GetWriter()->GetSize());
+    while (reader.NextPacket()) {
+      if (reader.code == kHGCmdRelease) found.push_back(reader.target);
+    }
+    return found;
+  }
+  tl_uint32 BufferBytes(tl_uint32 handle) {
+    auto* entity = dynamic_cast<HGVertexEntity*>(system_->GetEntityManager()->FindLiveEntity(handle));
+    if (!entity) return 0;
+    tl_uint32 stride = 0;
+    TLGR::TLVertexBuffer* buffer = entity->GetStream(0, &stride);
+    EXPECT_EQ(20u, stride);
+    return buffer ? buffer->GetSize() : 0;
+  }
+
+  HGSystemConfig config_;
+  HGSystem* system_ = nullptr;
+  HGCommandDispatcher* dispatcher_ = nullptr;
+  TLGR::TLDrawDevice* device_ = nullptr;
+  HGSystemHandle* hg_ = nullptr;
+  std::vector<tl_uint32> handles_;
+};
+
+TEST(FxSphereMeshGeometry, SphereAndHemisphereVerticesLieOnTheSphere) {
+  const tl_float32 origin[3] = {0.0f, 0.0f, 0.0f};
+  for (bool hemisphere : {false, true}) {
+    const tl_uint32 expected = hemisphere ? 120u : 240u;
+    ASSERT_EQ(expected, ZE4VA::FxSphereMesh::VertexCount(hemisphere, 2));
+    std::vector<tl_float32> v(expected * 5);
+    ASSERT_EQ(expected, ZE4VA::FxSphereMesh::BuildVertices(v.data(), hemisphere, 2, 0.5f, origin));
+    for (tl_uint32 i = 0; i < expected; ++i) {
+      const tl_float32* p = &v[i * 5];
+      EXPECT_NEAR(0.5, std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]), 1e-6) << i;
+      if (hemisphere) {
+        EXPECT_GE(p[2], -1e-6f) << i;
+      }
+      EXPECT_GE(p[3], 0.0f);
+      EXPECT_LE(p[3], 1.0f);
+      EXPECT_GE(p[4], 0.0f);
+      EXPECT_LE(p[4], 1.0f);
+    }
+  }
+  // Around another centre every vertex keeps its distance to it.
+  const tl_float32 centre[3] = {1.0f, -2.0f, 3.0f};
+  std::vector<tl_float32> v(240 * 5);
+  ZE4VA::FxSphereMesh::BuildVertices(v.data(), false, 2, 2.0f, centre);
+  const tl_float32* p = &v[7 * 5];
+  EXPECT_NEAR(2.0, std::sqrt(double(p[0] - 1) * (p[0] - 1) + double(p[1] + 2) * (p[1] + 2) + double(p[2] - 3) * (p[2] - 3)),
+              1e-5);
+}
+
+TEST_F(FXHGFactoryFixture, SphereSetUpMakesTwoVertexEntitiesAndASecondSetUpReleasesThem) {
+  ZE4VA::FxSphereMesh mesh;
+  const tl_float32 origin[3] = {0.0f, 0.0f, 0.0f};
+  mesh.SetUp(system_, 0.5f, origin);
+  EXPECT_EQ(2, mesh.GetLevel());
+  EXPECT_EQ(0.5f, mesh.GetRadius());
+  const tl_uint32 sphere = mesh.GetSphereEntity(), hemisphere = mesh.GetHemisphereEntity();
+  ASSERT_NE(0u, sphere);
+  ASSERT_NE(0u, hemisphere);
+  const auto seeds = Seeds();
+  ASSERT_EQ(2u, seeds.size());
+  EXPECT_STREQ("HGVertexEntitySeed", seeds[0].second->GetRuntimeClass()->GetName());
+  system_->Submit(0);
+  EXPECT_EQ(4800u, BufferBytes(sphere));
+  EXPECT_EQ(2400u, BufferBytes(hemisphere));
+
+  mesh.SetUp(system_, 0.5f, origin);
+  EXPECT_EQ((std::vector<tl_uint32>{sphere, hemisphere}), Releases());
+  system_->Submit(0);
+  EXPECT_EQ(nullptr, system_->GetEntityManager()->FindLiveEntity(sphere));
+  EXPECT_EQ(4800u, BufferBytes(mesh.GetSphereEntity()));
+  handles_ = {mesh.GetSphereEntity(), mesh.GetHemisphereEntity()};
+}
+
+TEST_F(FXHGFactoryFixture, UnitQuadAndAddOrderSceneSeeds) {
+  EXPECT_EQ(-0.5f, ZE4VA::kFxQuadVertices[0]);
+  EXPECT_EQ(0.5f, ZE4VA::kFxQuadVertices[1]);
+  EXPECT_EQ(1.0f, ZE4VA::kFxQuadVertices[4]);
+  EXPECT_EQ(80u, sizeof(ZE4VA::kFxQuadVertices));
+  const tl_uint16 indices[6] = {0, 2, 1, 3, 2, 0};
+  EXPECT_EQ(0, std::memcmp(indices, ZE4VA::kFxQuadIndices, sizeof indices));
+  const tl_uint32 quad = ZE4VA::FxCreateUnitQuadEntity(system_);
+  ASSERT_NE(0u, quad);
+
+  ZE4VA::FXHGEntityFactory factory(system_);
+  EXPECT_STREQ("FXHGEntityFactory", factory.GetRuntimeClass()->GetName());
+  const tl_uint32 scene = factory.CreateAddOrderSceneEntity();
+  const auto seeds = Seeds();
+  ASSERT_EQ(2u, seeds.size());
+  EXPECT_EQ(scene, seeds[1].first);
+  ASSERT_STREQ("FXHGAddOrderSceneEntitySeed", seeds[1].second->GetRuntimeClass()->GetName());
+  auto* seed = static_cast<ZE4VA::FXHGAddOrderSceneEntitySeed*>(seeds[1].second);
+  EXPECT_EQ(0u, seed->stageMask);
+  EXPECT_EQ(0xFFFFFFFFu, seed->groupMask);
+  system_->Submit(0);
+  handles_ = {quad, scene};
+  EXPECT_EQ(80u, BufferBytes(quad));
+  auto* vertex = dynamic_cast<HGVertexEntity*>(system_->GetEntityManager()->FindLiveEntity(quad));
+  ASSERT_NE(nullptr, vertex);
+  ASSERT_NE(nullptr, vertex->GetIndexBuffer());
+  EXPECT_EQ(12u, vertex->GetIndexBuffer()->GetSize());
+  HGEntity* made = system_->GetEntityManager()->FindLiveEntity(scene);
+  ASSERT_NE(nullptr, made);
+  EXPECT_STREQ("FXHGAddOrderSceneEntity", made->GetRuntimeClass()->GetName());
+}
+
+}  // namespace ze4va_factory_test
