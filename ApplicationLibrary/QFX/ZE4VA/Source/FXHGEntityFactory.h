@@ -11,14 +11,54 @@
 
 namespace ZE4VA {
 
+// The game commands of the effect layer's entities.
+enum : tl_uint32 {
+  kFXHGCmdSetVisible = 0x8001,
+  kFXHGCmdSceneMatrix = 0x8005,
+  kFXHGCmdParameterBlock = 0x8025,
+  kFXHGCmdAnimatedValues = 0x8027,
+  kFXHGCmdSceneFlags = 0x802A,
+};
+
+// An instance record's draw parameters as the scene entity keeps them on the graphics
+// thread: a parameter block and its size, a reference count, and four animated values.
+// The blocks come from the effects library's small-object heap.
+struct FXHGDrawParameterSlot {
+  void* block = nullptr;
+  tl_uint32 size = 0;
+  tl_uint32 referenceCount = 0;
+  tl_float32* values = nullptr;
+};
+// Gives the slot's blocks back to the small-object heap and clears them.
+void FXHGReleaseDrawParameterSlot(FXHGDrawParameterSlot* slot);
+
 // The scene the effects manager's instances are added to: an add-order scene of the
-// effect layer.
+// effect layer, which also fills the instance records' draw-parameter slots.
+// 0x8005 (a 4x4 matrix) changes nothing; 0x8025 (slot, size, bytes) replaces the slot's
+// block with a copy of the bytes (size 0: none); 0x8027 (slot, four floats) replaces its
+// values; 0x802A (a word) sets the scene flags. A payload shorter than its command needs
+// is ignored; a null slot changes nothing.
 class FXHGAddOrderSceneEntity : public TLHG::HGAddOrderSceneEntity {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
   using TLHG::HGAddOrderSceneEntity::HGAddOrderSceneEntity;
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  tl_uint32 GetSceneFlags() const { return sceneFlags_; }
+
+ private:
+  tl_uint32 sceneFlags_ = 0;
+  tl_uint8 reserved_[32] = {};
 };
+
+// The game thread's writers of those commands (pointers take a full 8-byte field at a
+// multiple of 8, matrices start at a multiple of 16).
+void SetFxSceneMatrix(TLHG::HGCommandWriter* writer, tl_uint32 scene, const tl_float32 matrix[16]);
+void SendFxParameterBlock(TLHG::HGCommandWriter* writer, tl_uint32 scene, FXHGDrawParameterSlot* slot,
+                          const void* bytes, tl_uint32 size);
+void SendFxAnimatedValues(TLHG::HGCommandWriter* writer, tl_uint32 scene, FXHGDrawParameterSlot* slot,
+                          const tl_float32 values[4]);
+void SetFxSceneFlags(TLHG::HGCommandWriter* writer, tl_uint32 scene, tl_uint32 flags);
 
 class FXHGAddOrderSceneEntitySeed : public TLHG::HGAddOrderSceneEntitySeed {
   TL_DECLARE_RUNTIME_CLASS();

@@ -6,6 +6,7 @@
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FxSphereMesh.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
@@ -173,6 +174,52 @@ TEST_F(FXHGFactoryFixture, UnitQuadAndAddOrderSceneSeeds) {
   HGEntity* made = system_->GetEntityManager()->FindLiveEntity(scene);
   ASSERT_NE(nullptr, made);
   EXPECT_STREQ("FXHGAddOrderSceneEntity", made->GetRuntimeClass()->GetName());
+}
+
+TEST_F(FXHGFactoryFixture, TheSceneEntityFillsDrawParameterSlots) {
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  ZE4VA::FXHGEntityFactory factory(system_);
+  const tl_uint32 scene = factory.CreateAddOrderSceneEntity();
+  handles_ = {scene};
+  system_->Submit(0);
+  auto* entity = dynamic_cast<ZE4VA::FXHGAddOrderSceneEntity*>(system_->GetEntityManager()->FindLiveEntity(scene));
+  ASSERT_NE(nullptr, entity);
+  HGCommandWriter* w = system_->GetWriter();
+
+  ZE4VA::FXHGDrawParameterSlot slot;
+  tl_uint8 bytes[24];
+  for (int i = 0; i < 24; ++i) bytes[i] = static_cast<tl_uint8>(i + 1);
+  const tl_float32 values[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+  const tl_float32 matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+  ZE4VA::SendFxParameterBlock(w, scene, &slot, bytes, 24);
+  ZE4VA::SendFxAnimatedValues(w, scene, &slot, values);
+  ZE4VA::SendFxAnimatedValues(w, scene, nullptr, values);
+  ZE4VA::SetFxSceneMatrix(w, scene, matrix);
+  ZE4VA::SetFxSceneFlags(w, scene, 0x55);
+  system_->Submit(0);
+  ASSERT_NE(nullptr, slot.block);
+  EXPECT_EQ(24u, slot.size);
+  EXPECT_EQ(0, std::memcmp(bytes, slot.block, 24));
+  ASSERT_NE(nullptr, slot.values);
+  EXPECT_EQ(3.0f, slot.values[2]);
+  EXPECT_EQ(0x55u, entity->GetSceneFlags());
+
+  // Size 0 frees the block; payloads shorter than their command change nothing.
+  ZE4VA::SendFxParameterBlock(w, scene, &slot, nullptr, 0);
+  w->BeginPacket(ZE4VA::kFXHGCmdSceneFlags, scene);
+  w->EndPacket();
+  w->BeginPacket(ZE4VA::kFXHGCmdParameterBlock, scene);
+  w->PutAddress(&slot);
+  w->PutU32(4096);
+  w->EndPacket();
+  system_->Submit(0);
+  EXPECT_EQ(nullptr, slot.block);
+  EXPECT_EQ(0u, slot.size);
+  EXPECT_EQ(0x55u, entity->GetSceneFlags());
+  EXPECT_NE(nullptr, slot.values);
+  ZE4VA::FXHGReleaseDrawParameterSlot(&slot);
+  EXPECT_EQ(nullptr, slot.values);
+  QFX::FXSystemShutdown();
 }
 
 }  // namespace ze4va_factory_test
