@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
@@ -101,6 +102,8 @@ FXHGEntityFactory::~FXHGEntityFactory() {}
 tl_uint32 FXHGEntityFactory::CreateAddOrderSceneEntity() {
   return CreateFromSeed<FXHGAddOrderSceneEntitySeed>(0u, 0xFFFFFFFFu);
 }
+
+tl_uint32 FXHGEntityFactory::CreateForceManagerEntity() { return CreateFromSeed<FXHGForceManagerSeed>(); }
 
 tl_uint32 FXHGEntityFactory::CreateVertexEntity(TLGR::TLVertexBuffer* buffer, tl_uint32 stride,
                                                 TLGR::TLIndexBuffer* indices) {

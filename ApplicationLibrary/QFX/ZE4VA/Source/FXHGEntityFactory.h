@@ -78,6 +78,8 @@ class FXHGEntityFactory {
 
   // An add-order scene of the effect layer: stage mask 0, every group.
   virtual tl_uint32 CreateAddOrderSceneEntity();
+  // The graphics thread's force manager (no fields, no wind until its commands come).
+  tl_uint32 CreateForceManagerEntity();
   // Vertex data of one stream (and an index buffer, or null): each buffer gets one
   // reference for the entity. 0 without a system.
   tl_uint32 CreateVertexEntity(TLGR::TLVertexBuffer* buffer, tl_uint32 stride, TLGR::TLIndexBuffer* indices);

@@ -6,6 +6,7 @@
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FxSphereMesh.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
@@ -220,6 +221,45 @@ TEST_F(FXHGFactoryFixture, TheSceneEntityFillsDrawParameterSlots) {
   ZE4VA::FXHGReleaseDrawParameterSlot(&slot);
   EXPECT_EQ(nullptr, slot.values);
   QFX::FXSystemShutdown();
+}
+
+TEST_F(FXHGFactoryFixture, TheForceManagerSumsTheListedFieldsInRange) {
+  ZE4VA::FXHGEntityFactory factory(system_);
+  const tl_uint32 forces = factory.CreateForceManagerEntity();
+  system_->Submit(0);
+  auto* entity = dynamic_cast<ZE4VA::FXHGForceManager*>(system_->GetEntityManager()->FindLiveEntity(forces));
+  ASSERT_NE(nullptr, entity);
+  QFX::FXForceField fields[ZE4VA::kFXHGForceFieldCount] = {};
+  fields[0] = {{1.0f, 0.0f, 0.0f, 0.0f}, 2.0f, 4.0f, {0, 0}};
+  // Radius 0: nothing, even at its own centre.
+  fields[1] = {{0.5f, 0.0f, 0.0f, 0.0f}, 0.0f, 9.0f, {0, 0}};
+  // At the point itself: nothing (closer than 0.01).
+  fields[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, 5.0f, 9.0f, {0, 0}};
+  const tl_float32 wind[3] = {0.5f, 0.0f, -1.0f};
+  ZE4VA::SetForceWind(system_->GetWriter(), forces, wind);
+  ZE4VA::SetForceFields(system_->GetWriter(), forces, fields);
+  ZE4VA::AttachForceManager(system_->GetWriter(), forces);
+  system_->Submit(0);
+  ASSERT_EQ(static_cast<QFX::FXForceManager*>(entity), QFX::FXGetGraphicsThreadForceManager());
+  const tl_int32 indices[] = {0, 21, 1, 2, -1};
+  const QFX::FXForceFieldList list = {indices, 5};
+  const tl_float32 point[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_float32 out[4] = {9, 9, 9, 9};
+  entity->AccumulateForce4(out, point, list);
+  EXPECT_EQ(4.0f, out[0]);
+  EXPECT_EQ(0.0f, out[1]);
+  EXPECT_EQ(0.0f, out[2]);
+  EXPECT_EQ(0.0f, out[3]);
+  tl_float32 three[3] = {9, 9, 9};
+  entity->AccumulateForce(three, point, list);
+  EXPECT_EQ(4.0f, three[0]);
+  EXPECT_EQ(nullptr, entity->GetForceField(21));
+  EXPECT_EQ(2.0f, entity->GetForceField(0)->radius);
+  EXPECT_EQ(-1.0f, entity->GetWind()[2]);
+  // Released, it is no longer the graphics thread's force manager.
+  HGCommandWriter::ReleaseEntity(system_->GetWriter(), forces);
+  system_->Submit(0);
+  EXPECT_EQ(nullptr, QFX::FXGetGraphicsThreadForceManager());
 }
 
 }  // namespace ze4va_factory_test

@@ -1,0 +1,14 @@
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXForceManager.h"
+
+namespace QFX {
+
+namespace {
+FXForceManager* g_graphicsThreadForces = nullptr;
+}  // namespace
+
+FXForceManager::~FXForceManager() {}
+
+void FXSetGraphicsThreadForceManager(FXForceManager* manager) { g_graphicsThreadForces = manager; }
+FXForceManager* FXGetGraphicsThreadForceManager() { return g_graphicsThreadForces; }
+
+}  // namespace QFX
