@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManager.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -101,6 +102,10 @@ FXHGEntityFactory::~FXHGEntityFactory() {}
 
 tl_uint32 FXHGEntityFactory::CreateAddOrderSceneEntity() {
   return CreateFromSeed<FXHGAddOrderSceneEntitySeed>(0u, 0xFFFFFFFFu);
+}
+
+tl_uint32 FXHGEntityFactory::CreateCollectorFactoryEntity(tl_uint32 collectorMask) {
+  return CreateFromSeed<FXHGDrawEntityCollectorFactoryEntitySeed>(collectorMask);
 }
 
 tl_uint32 FXHGEntityFactory::CreateForceManagerEntity() { return CreateFromSeed<FXHGForceManagerSeed>(); }

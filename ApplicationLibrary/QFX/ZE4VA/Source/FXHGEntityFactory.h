@@ -80,6 +80,8 @@ class FXHGEntityFactory {
   virtual tl_uint32 CreateAddOrderSceneEntity();
   // The graphics thread's force manager (no fields, no wind until its commands come).
   tl_uint32 CreateForceManagerEntity();
+  // The collector factory of the effect passes; every collector gets the mask.
+  tl_uint32 CreateCollectorFactoryEntity(tl_uint32 collectorMask);
   // Vertex data of one stream (and an index buffer, or null): each buffer gets one
   // reference for the entity. 0 without a system.
   tl_uint32 CreateVertexEntity(TLGR::TLVertexBuffer* buffer, tl_uint32 stride, TLGR::TLIndexBuffer* indices);

@@ -6,6 +6,7 @@
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FxSphereMesh.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
@@ -260,6 +261,56 @@ TEST_F(FXHGFactoryFixture, TheForceManagerSumsTheListedFieldsInRange) {
   HGCommandWriter::ReleaseEntity(system_->GetWriter(), forces);
   system_->Submit(0);
   EXPECT_EQ(nullptr, QFX::FXGetGraphicsThreadForceManager());
+}
+
+TEST_F(FXHGFactoryFixture, CollectorFactoryKeepsOneContentVectorPerPassAcrossFrames) {
+  ZE4VA::FXHGEntityFactory factory(system_);
+  const tl_uint32 handle = factory.CreateCollectorFactoryEntity(1u << 24);
+  const auto seeds = Seeds();
+  ASSERT_EQ(1u, seeds.size());
+  ASSERT_STREQ("FXHGDrawEntityCollectorFactoryEntitySeed", seeds[0].second->GetRuntimeClass()->GetName());
+  EXPECT_EQ(1u << 24, static_cast<ZE4VA::FXHGDrawEntityCollectorFactoryEntitySeed*>(seeds[0].second)->collectorMask);
+  system_->Submit(0);
+  handles_ = {handle};
+  auto* entity =
+      dynamic_cast<ZE4VA::FXHGDrawEntityCollectorFactoryEntity*>(system_->GetEntityManager()->FindLiveEntity(handle));
+  ASSERT_NE(nullptr, entity);
+  EXPECT_EQ(-1, entity->GetCurrentIndex());
+  TLKR::TLAllocator* heap = HGGetEntityHeap(system_);
+  // One frame of n passes: the content vectors the collectors got.
+  auto frame = [&](int passes) {
+    std::vector<ZE4VA::FXHGCollectorContent*> used;
+    for (int i = 0; i < passes; ++i) {
+      auto* collector = static_cast<ZE4VA::FXHGDrawEntityCollector*>(entity->CreateCollector(nullptr));
+      EXPECT_NE(nullptr, collector);
+      if (!collector) continue;
+      EXPECT_EQ(1u << 24, collector->collectorMask);
+      EXPECT_EQ(1.0f, collector->view[15]);
+      EXPECT_EQ(0.0f, collector->view[1]);
+      EXPECT_TRUE(collector->content->empty());
+      EXPECT_GE(collector->content->capacity(), 50u);
+      collector->content->push_back({nullptr, 3, 1.0f});
+      used.push_back(collector->content);
+      collector->~FXHGDrawEntityCollector();
+      TLDeallocateToHeap(collector, heap);
+    }
+    return used;
+  };
+  const auto first = frame(3);
+  EXPECT_EQ(3u, entity->GetContentCount());
+  EXPECT_TRUE(entity->ExecuteGameCommand(ZE4VA::kFXHGCmdTrimCollectors, nullptr));
+  EXPECT_EQ(3u, entity->GetContentCount());
+  // The next frame reuses the vectors in the same order; two passes leave the third
+  // unused, and the following trim releases it.
+  EXPECT_EQ((std::vector<ZE4VA::FXHGCollectorContent*>{first[0], first[1]}), frame(2));
+  EXPECT_TRUE(entity->ExecuteGameCommand(ZE4VA::kFXHGCmdTrimCollectors, nullptr));
+  EXPECT_EQ(2u, entity->GetContentCount());
+  EXPECT_FALSE(entity->ExecuteGameCommand(0x8005, nullptr));
+  EXPECT_EQ(2u, entity->GetContentCount());
+  EXPECT_TRUE(entity->ExecuteGameCommand(ZE4VA::kFXHGCmdResetCollectors, nullptr));
+  EXPECT_EQ(0u, entity->GetContentCount());
+  EXPECT_EQ(-1, entity->GetCurrentIndex());
+  EXPECT_EQ(1u, frame(1).size());
 }
 
 }  // namespace ze4va_factory_test
