@@ -12,3 +12,7 @@ void FXSetGraphicsThreadForceManager(FXForceManager* manager) { g_graphicsThread
 FXForceManager* FXGetGraphicsThreadForceManager() { return g_graphicsThreadForces; }
 
 }  // namespace QFX
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXGraphicsResourceManager.h"
+
+QFX::FXGraphicsResourceManager::~FXGraphicsResourceManager() {}
