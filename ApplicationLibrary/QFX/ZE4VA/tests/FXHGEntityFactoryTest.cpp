@@ -6,6 +6,7 @@
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FxSphereMesh.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDeferredRelease.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -311,6 +312,39 @@ TEST_F(FXHGFactoryFixture, CollectorFactoryKeepsOneContentVectorPerPassAcrossFra
   EXPECT_EQ(0u, entity->GetContentCount());
   EXPECT_EQ(-1, entity->GetCurrentIndex());
   EXPECT_EQ(1u, frame(1).size());
+}
+
+TEST_F(FXHGFactoryFixture, ASlotFreedOnTheMainSideLivesUntilTwoSubmitsLater) {
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  ZE4VA::FXHGEntityFactory factory(system_);
+  const tl_uint32 scene = factory.CreateAddOrderSceneEntity();
+  handles_ = {scene};
+  system_->Submit(0);
+  ZE4VA::FXHGDeferredRelease releases;
+  ZE4VA::FXHGDrawParameterSlot* slot = ZE4VA::FXHGNewDrawParameterSlot();
+  ASSERT_NE(nullptr, slot);
+  const tl_uint8 bytes[24] = {9, 8, 7};
+  // The command is queued, then the main side is done with the slot.
+  ZE4VA::SendFxParameterBlock(system_->GetWriter(), scene, slot, bytes, 24);
+  releases.Defer(slot, &ZE4VA::FXHGFreeDrawParameterSlot, nullptr);
+  EXPECT_EQ(1u, releases.GetPendingCount());
+  // The graphics thread executes the command into the slot, which is still there.
+  system_->Submit(0);
+  releases.OnSubmit();
+  EXPECT_EQ(1u, releases.GetPendingCount());
+  ASSERT_NE(nullptr, slot->block);
+  EXPECT_EQ(7, static_cast<tl_uint8*>(slot->block)[2]);
+  system_->Submit(0);
+  releases.OnSubmit();
+  EXPECT_EQ(0u, releases.GetPendingCount());
+  // Listed and never submitted: released with the list.
+  {
+    ZE4VA::FXHGDeferredRelease last;
+    last.Defer(ZE4VA::FXHGNewDrawParameterSlot(), &ZE4VA::FXHGFreeDrawParameterSlot, nullptr);
+    last.Defer(nullptr, &ZE4VA::FXHGFreeDrawParameterSlot, nullptr);
+    EXPECT_EQ(1u, last.GetPendingCount());
+  }
+  QFX::FXSystemShutdown();
 }
 
 }  // namespace ze4va_factory_test
