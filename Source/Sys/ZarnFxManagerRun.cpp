@@ -93,6 +93,8 @@ struct StandInHost {
   // Made for the billboard definition (not counted).
   bool billboard;
   StandInDrawHost drawHost;
+  // Made for the serialized definition (counted apart).
+  bool serialized;
 };
 
 constexpr tl_int32 kScriptedId = 100;
@@ -100,12 +102,13 @@ constexpr tl_int32 kSpawnerId = 101;
 constexpr tl_int32 kBillboardId = 103;
 // Frames the billboard effect's root runs before the report takes its vertices.
 constexpr tl_int32 kBillboardFrames = 10;
+constexpr tl_int32 kSerializedId = 102;
 
 constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
@@ -116,8 +119,13 @@ class StandInAdapter : public QFX::FXAdapter {
   // The spawning definition (effect id kSpawnerId), its tree's group, and whether its
   // tree is being set up now.
   QFX::FXCreatableEffect* spawner = nullptr;
+  // The serialized definition (effect id kSerializedId).
+  QFX::FXCreatableEffect* serialized = nullptr;
   QFX::FXInstanceGroup* spawnerGroup = nullptr;
   bool spawning = false;
+  // While the serialized definition's instance is being set up.
+  bool serializing = false;
+  QFX::FXInstanceGroup* serializedGroup = nullptr;
   tl_int32 frame = 0;
   // The instance whose change to the second state the report tells.
   QFX::FXInstance* watched = nullptr;
@@ -140,6 +148,15 @@ class StandInAdapter : public QFX::FXAdapter {
       instance->Start(manager, timeStep, 0.0f);
       const tl_int32 built = static_cast<StandInHost*>(instance->GetHost())->drawHost.Step(GetCameraMatrix());
       if (instance == billboardRoot) NoteBillboardFrame(instance, built);
+      const QFX::FXObjectType* own = instance->GetDefinition();
+      if (static_cast<StandInHost*>(instance->GetHost())->serialized && report.serializedSecondStateAtMs < 0 && own &&
+          before != instance->GetCurrentState() && instance->GetCurrentState() == own->stateArray.At(1)) {
+        report.serializedSecondStateAtMs = QFX::FXToMillisecondsInt(total);
+        QFX::FXParam* local = instance->FindParam(3, 0);
+        report.serializedLocalValue =
+            local && local->GetDataType() == QFX::kFXDataInt ? static_cast<QFX::FXIntParam*>(local)->GetValue(instance)
+                                                             : -1;
+      }
       if (instance != watched || before == instance->GetCurrentState() || report.secondStateAtMs >= 0) continue;
       const QFX::FXObjectType* type = instance->GetDefinition();
       if (type && instance->GetCurrentState() == type->stateArray.At(1)) {
@@ -169,7 +186,7 @@ class StandInAdapter : public QFX::FXAdapter {
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard}) {
+    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized}) {
       if (!known || known->resourceKey != resource) continue;
       *entry = known;
       return true;
@@ -184,31 +201,34 @@ class StandInAdapter : public QFX::FXAdapter {
     if (!block) return false;
     const bool spawned = spawner && type == spawner->GetObjectType(nullptr);
     const bool apart = billboard && type == billboard->GetObjectType(nullptr);
+    const bool fromFile = serialized && serializing;
     StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
-        StandInHost{0, spawned, apart, StandInDrawHost(this->heap)};
+        StandInHost{0, spawned, apart, StandInDrawHost(this->heap), fromFile};
     *instance = new (block) QFX::FXInstance(h);
     h->drawHost.instance = *instance;
     (*instance)->SetDrawEntityHost(&h->drawHost);
     *host = h;
-    if (!apart) ++(spawned ? report.spawnedSetUp : report.setUp);
+    if (!apart) ++(fromFile ? report.serializedSetUp : spawned ? report.spawnedSetUp : report.setUp);
     return true;
   }
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
     StandInHost* host = static_cast<StandInHost*>(instance->GetHost());
-    const bool spawned = host->spawned;
+    const bool spawned = host->spawned, fromFile = host->serialized;
     const bool apart = host->billboard;
     if (instance == billboardRoot) billboardRoot = nullptr;
     host->~StandInHost();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
-    if (!apart) ++(spawned ? report.spawnedReleased : report.released);
+    if (!apart) ++(fromFile ? report.serializedReleased : spawned ? report.spawnedReleased : report.released);
   }
-  // Effect ids: the sample's first definition is effect 100, the spawning one 101.
+  // Effect ids: the sample's first definition is effect 100, the spawning one 101, the
+  // serialized one 102, the billboard 103.
   void* FindHostResource(void*, tl_int32 id) override {
-    QFX::FXCreatableEffect* known = id == kScriptedId    ? definition
-                                    : id == kSpawnerId   ? spawner
-                                    : id == kBillboardId ? billboard
-                                                         : nullptr;
+    QFX::FXCreatableEffect* known = id == kScriptedId     ? definition
+                                    : id == kSpawnerId    ? spawner
+                                    : id == kSerializedId ? serialized
+                                    : id == kBillboardId  ? billboard
+                                                          : nullptr;
     return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
   bool UpdateHost(void* host, QFX::FXManager*, tl_float32) override {
@@ -217,7 +237,7 @@ class StandInAdapter : public QFX::FXAdapter {
   }
   void OnInstanceDeleted(void* host) override {
     const StandInHost* h = static_cast<StandInHost*>(host);
-    if (!h->billboard) ++(h->spawned ? report.spawnedDeleted : report.deleted);
+    if (!h->billboard) ++(h->serialized ? report.serializedDeleted : h->spawned ? report.spawnedDeleted : report.deleted);
   }
   QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
     QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
@@ -228,16 +248,18 @@ class StandInAdapter : public QFX::FXAdapter {
       billboardGroup = group;
     } else if (spawning && !spawnerGroup) {
       spawnerGroup = group;
+    } else if (serializing && !serializedGroup) {
+      serializedGroup = group;
     } else {
       ++report.recordsMade;
     }
     return group;
   }
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
-    const bool spawned = record == spawnerGroup || record == billboardGroup;
+    const bool apart = record == spawnerGroup || record == billboardGroup || record == serializedGroup;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
-    if (!spawned) ++report.recordsReleased;
+    if (!apart) ++report.recordsReleased;
   }
 };
 
@@ -252,7 +274,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -264,6 +286,8 @@ constexpr tl_int32 kMeasure = 240;
 constexpr tl_int32 kSpawnerRoot = 250;
 // The billboard definition's root, after the spawning one; deleted once its frames are seen.
 constexpr tl_int32 kBillboardRoot = 260;
+// The serialized definition's instance, once the spawning tree is gone.
+constexpr tl_int32 kSerializedRoot = 320;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -324,6 +348,49 @@ tl_int32 EndTimeMs(Run& run) {
   return -1;
 }
 
+// The shape of a definition read from a serialized file, for the report.
+void DescribeDefinition(QFX::FXCreatableEffect* definition, char* out, tl_size room) {
+  tl_size used = 0;
+  out[0] = 0;
+  auto put = [&](const char* format, auto... args) {
+    if (used >= room) return;
+    const int n = std::snprintf(out + used, room - used, format, args...);
+    if (n > 0) used = used + static_cast<tl_size>(n) < room ? used + static_cast<tl_size>(n) : room - 1;
+  };
+  auto describeType = [&](QFX::FXObjectType* type) {
+    put("id %u: parameters", static_cast<unsigned>(type->effectId));
+    for (tl_int32 i = 0; i < type->parameters.count; ++i) {
+      QFX::FXParam* p = type->parameters.GetParam(i);
+      put(" %s", p ? p->GetRuntimeClass()->GetName() : "-");
+    }
+    put(", %d local values", static_cast<int>(type->localValues.count));
+    for (tl_int32 s = 0; s < type->stateArray.count; ++s) {
+      const QFX::FXEffectState* state = type->stateArray.At(s);
+      put(", state %d:", static_cast<int>(s));
+      for (tl_int32 a = 0; state->actions && a < state->actionCount; ++a) {
+        put(" action %d/%d", static_cast<int>(state->actions[a].id), static_cast<int>(state->actions[a].params.count));
+      }
+      for (tl_int32 t = 0; state->triggers && t < state->triggerCount; ++t) {
+        put(" trigger to %d", static_cast<int>(type->stateArray.IndexOf(state->triggers[t].target)));
+      }
+    }
+  };
+  if (definition->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectTypeCollection::GetRuntimeClassStatic())) {
+    auto* collection = static_cast<QFX::FXObjectTypeCollection*>(definition);
+    for (tl_uint32 i = 0; i < collection->entryCount; ++i) {
+      QFX::FXCreatableEffect* entry = collection->entries[i];
+      put("%s", i ? "; " : "");
+      if (entry && entry->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectType::GetRuntimeClassStatic())) {
+        describeType(static_cast<QFX::FXObjectType*>(entry));
+      } else {
+        put("-");
+      }
+    }
+  } else if (definition->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectType::GetRuntimeClassStatic())) {
+    describeType(static_cast<QFX::FXObjectType*>(definition));
+  }
+}
+
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
   if (run.adapter.billboardRoot && run.adapter.report.billboardFrames >= kBillboardFrames &&
@@ -367,6 +434,14 @@ void Script(Run& run) {
                                                            nullptr, nullptr, false, 0, 0, false, false, 0, nullptr,
                                                            nullptr, 0);
         run.adapter.settingUpBillboard = false;
+      }
+      break;
+    case kSerializedRoot:
+      if (run.adapter.serialized) {
+        run.adapter.serializing = true;
+        m->SetUpEffectInstance(run.adapter.serialized->resourceKey, nullptr, nullptr, nullptr, nullptr, false, 0, 0,
+                               false, false, 0, nullptr, nullptr, 0);
+        run.adapter.serializing = false;
       }
       break;
     case kMeasure:
@@ -422,6 +497,10 @@ void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition)
   if (!g_run || !definition || !definition->GetObjectType(nullptr)) return;
   if (effectId == kSpawnerId && !g_run->adapter.spawner) g_run->adapter.spawner = definition;
   if (effectId == kBillboardId && !g_run->adapter.billboard) g_run->adapter.billboard = definition;
+  if (effectId == kSerializedId && !g_run->adapter.serialized) {
+    g_run->adapter.serialized = definition;
+    DescribeDefinition(definition, g_run->adapter.report.serializedShape, sizeof(g_run->adapter.report.serializedShape));
+  }
 }
 
 void ZarnFxManagerRunStop() {

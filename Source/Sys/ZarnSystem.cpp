@@ -189,7 +189,9 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
   return g_firstDefinition;
 }
 
-void StopEffectsLibrary() {
+// Finalizes the effects manager (it lets go of every definition it set instances up
+// from) and reports its run.
+void StopEffectsManager() {
   if (ZarnFxManagerRunIsRunning()) {
     ZarnFxManagerRunStop();
     const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
@@ -209,11 +211,24 @@ void StopEffectsLibrary() {
       std::printf("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
                   static_cast<int>(r.billboardStrips), r.billboardVertices);
     }
+    if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
+    if (r.serializedSetUp > 0) {
+      std::printf(
+          "gloamward: serialized effect: %d instances set up, second state at %d ms with local value %d, %d deleted, "
+          "%d released\n",
+          static_cast<int>(r.serializedSetUp), static_cast<int>(r.serializedSecondStateAtMs),
+          static_cast<int>(r.serializedLocalValue), static_cast<int>(r.serializedDeleted),
+          static_cast<int>(r.serializedReleased));
+    }
     if (r.secondStateAtMs >= 0) {
       std::printf("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
                   static_cast<int>(r.endTimeMs));
     }
   }
+}
+
+void StopEffectsLibrary() {
+  StopEffectsManager();
   if (g_effectsHooks) g_effectsHooks->beforeShutdown();
   QFX::FXSetBasicActionHandlersEnabled(false);
   QFX::FXEnableGameActions(false);
@@ -859,6 +874,8 @@ bool ZarnSystem::Shutdown() {
     });
   }
   if (QFX::FXIsSystemStarted()) {
+    // The manager may hold serialized definitions it set instances up from: it ends first.
+    StopEffectsManager();
     // Serialized definitions live on the library's heap: they go before it does.
     if (QfxMan* effects = QfxMan::GetInstance()) {
       effects->GetTable().ForEach(

@@ -757,8 +757,30 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
   const bool startedHere = !QFX::FXIsSystemStarted() && QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr);
+  // The near alternative runs a state machine: its first state stores 40 + 2 into its local
+  // value (action 21); its trigger leads to the second state once 500 ms have passed and
+  // the local value is 42; the second state deletes the instance (action 5).
   const std::vector<tl_uint8> serialized = GWTools::WriteEffectFile(
-      "type near id=1021 group=0 states=1 res6=100\n"
+      "param end FXTickParamReal 0.5\n"
+      "param fade FXFloatLinearSequenceParamReal 2 0 1 0.5 0\n"
+      "param start FXIntParamReal 2\n"
+      "param local FXIntParamRef 3 0\n"
+      "param forty FXIntParamReal 40\n"
+      "param two FXIntParamReal 2\n"
+      "set attributes end fade\n"
+      "set locals start\n"
+      "set add local forty two\n"
+      "node total 5 3\n"
+      "node half 1 3 500\n"
+      "node late 10 1 total half\n"
+      "node value 2 3 3 0\n"
+      "node answer 1 3 42\n"
+      "node stored 14 1 value answer\n"
+      "node ready 8 1 late stored\n"
+      "type near id=1021 group=0 states=2 res6=100 params=attributes locals=locals\n"
+      "action near 0 21 add\n"
+      "trigger near 0 1 ready\n"
+      "action near 1 5\n"
       "type far id=1022 group=0 states=1 res6=100\n"
       "collection f000102 id=102 selector=0 entries=near,far\n",
       &effectError);
