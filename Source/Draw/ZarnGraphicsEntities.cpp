@@ -5,6 +5,8 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -19,6 +21,10 @@ namespace NS_ZARN {
 using TLHG::HGEntity;
 using TLHG::HGSystem;
 
+TL_IMPLEMENT_RUNTIME_CLASS(ExposureReaderEntity, "ExposureReaderEntity");
+TL_RUNTIME_BASE_CLASS(ExposureReaderEntity, TLHG::HGEntity);
+TL_IMPLEMENT_RUNTIME_CLASS(ExposureReaderEntitySeed, "ExposureReaderEntitySeed");
+TL_RUNTIME_BASE_CLASS(ExposureReaderEntitySeed, TLHG::HGEntitySeed);
 TL_IMPLEMENT_RUNTIME_CLASS(SetGammaRampSceneEntity, "SetGammaRampSceneEntity");
 TL_RUNTIME_BASE_CLASS(SetGammaRampSceneEntity, ZarnDrawSceneEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(SetGammaRampSceneEntitySeed, "SetGammaRampSceneEntitySeed");
@@ -399,6 +405,68 @@ tl_uint32 Channel(tl_float32 value) {
 
 tl_uint32 PackColor(tl_float32 red, tl_float32 green, tl_float32 blue, tl_float32 alpha) {
   return Channel(alpha) << 24 | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
+}
+
+// ---- the exposure reader
+
+ExposureReaderEntity::ExposureReaderEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv)
+    : HGEntity(owner, handle), drawEnv_(dynamic_cast<DrawEnvManEntity*>(LookupEntity(owner, drawEnv))) {}
+
+bool ExposureReaderEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  switch (code) {
+    case kCmdExposureReadExposure: {
+      const tl_uint32 word = reader->ReadU32();
+      const tl_float32 scale = reader->ReadF32();
+      ReadExposure(word, scale);
+      return true;
+    }
+    case kCmdExposureSetReadInterval:
+      readInterval_ = static_cast<tl_int32>(reader->ReadU32());
+      return true;
+    default:
+      return false;
+  }
+}
+
+tl_float32 ExposureReaderEntity::ReadTexel(const void* bits) {
+  tl_float32 v;
+  std::memcpy(&v, bits, sizeof v);
+  // A NaN texel, and an infinite one too, reads as 1.0.
+  return std::isfinite(v) ? v : 1.0f;
+}
+
+namespace {
+class ExposureTexelReader : public TLHG::HGTextureLockFunctor {
+ public:
+  bool Run(const void* bits, tl_int32, void* request) override {
+    if (bits) *static_cast<tl_float32*>(request) = ExposureReaderEntity::ReadTexel(bits);
+    return true;
+  }
+};
+}  // namespace
+
+void ExposureReaderEntity::ReadExposure(tl_uint32 word, tl_float32 scale) {
+  tl_float32 value = 1.0f;
+  if (word != 0 && drawEnv_) {
+    // The read-back filled by the run before the latest one.
+    const tl_uint32 texture = drawEnv_->luminanceReadBack[drawEnv_->luminancePingPong == 1 ? 1 : 0];
+    auto* entity = dynamic_cast<TLHG::HGTextureEntity*>(LookupEntity(GetOwner(), texture));
+    if (TLGR::TLTextureBase* t = entity ? entity->GetTexture() : nullptr) {
+      const RECT rect = {0, 0, 1, 1};
+      ExposureTexelReader reader;
+      if (!TLHG::LockTextureAndRunFunctor(t, 0, rect, &reader, &value)) value = 1.0f;
+    }
+  }
+  if (!(value > 0.0001f)) value = 1.0f;
+  adaptedLuminance_ = value;
+  if (drawEnv_) {
+    drawEnv_->adaptedLuminance = value;
+    drawEnv_->luminanceScale = std::isfinite(scale) ? scale : 1.3f;
+  }
+}
+
+TLHG::HGEntity* ExposureReaderEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
+  return MakeEntity<ExposureReaderEntity>(system, handle, drawEnv);
 }
 
 }  // namespace NS_ZARN

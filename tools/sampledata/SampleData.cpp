@@ -22,6 +22,7 @@
 #include "tools/paramgen/RuleParamRows.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
+#include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -49,7 +50,16 @@ bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textu
   for (const auto& [name, argb] : textures) {
     GWTools::TpfTexture t;
     t.name = name;
-    const std::vector<std::uint32_t> pixels(16 * 16, argb);
+    std::vector<std::uint32_t> pixels(16 * 16, argb);
+    // The post chain's noise: a grey per texel from a small integer hash.
+    if (name == "SYSTEX_NOISE") {
+      for (std::uint32_t i = 0; i < pixels.size(); ++i) {
+        std::uint32_t h = i * 2654435761u;
+        h ^= h >> 13;
+        const std::uint32_t g = (h * 0x45D9F3Bu >> 24) & 0xFF;
+        pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
+      }
+    }
     if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
     list.push_back(std::move(t));
   }
@@ -386,9 +396,9 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
-// rectangles draw), and so are the model programs (every slot of the two model binders
-// holds the sample's flat-colour pair, so models draw in their materials' diffuse
-// colours); every other named program slot holds the least valid program of its kind
+// rectangles draw), so are the post chain's filter programs, and so are the model
+// programs (every slot of the two model binders holds the sample's flat-colour pair, so
+// models draw in their materials' diffuse colours); every other named program slot holds the least valid program of its kind
 // (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
@@ -420,6 +430,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     std::vector<Bnd3Entry>& b = binders[kind];
     std::string bytes = kind == kFlverVpo ? modelVertex : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
+    if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepFragmentSlots; ++slot) {
@@ -432,6 +443,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
       return false;
     }
+    if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {
@@ -858,7 +870,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
   std::string systex, systexDcx;
-  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}}, systex, error) ||
+  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}, {"SYSTEX_NOISE", 0u}}, systex,
+                   error) ||
       !InContainer(systex, systexDcx, error)) {
     return false;
   }
