@@ -1,5 +1,6 @@
 #include "Source/Draw/ZarnGraphicsEntities.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,10 @@ namespace NS_ZARN {
 
 using TLHG::HGEntity;
 using TLHG::HGSystem;
+
+namespace {
+std::atomic<tl_uint32> g_rampsSet{0};
+}  // namespace
 
 TL_IMPLEMENT_RUNTIME_CLASS(ExposureReaderEntity, "ExposureReaderEntity");
 TL_RUNTIME_BASE_CLASS(ExposureReaderEntity, TLHG::HGEntity);
@@ -165,9 +170,14 @@ void SetGammaRampSceneEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
     if (!std::isfinite(e) || !(e > 0.0f)) continue;
     for (int i = 0; i < 256; ++i) channels[c][i] = GammaRampEntry(static_cast<tl_float32>(i) / 255.0f, e);
   }
-  if (TLGR::TLDrawDevice* device = context->GetDrawDevice()) device->SetGammaRamp(&ramp_);
+  if (TLGR::TLDrawDevice* device = context->GetDrawDevice()) {
+    device->SetGammaRamp(&ramp_);
+    g_rampsSet.fetch_add(1, std::memory_order_relaxed);
+  }
   dirty_ = 0;
 }
+
+tl_uint32 SetGammaRampSceneEntity::GetRampsSet() { return g_rampsSet.load(std::memory_order_relaxed); }
 
 HGEntity* SetGammaRampSceneEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeSceneEntity<SetGammaRampSceneEntity>(system, handle, *this);
@@ -409,6 +419,14 @@ tl_uint32 PackColor(tl_float32 red, tl_float32 green, tl_float32 blue, tl_float3
 
 // ---- the exposure reader
 
+namespace {
+std::atomic<tl_float32> g_lastPublished{1.0f};
+std::atomic<tl_uint32> g_textureReads{0};
+}  // namespace
+
+tl_float32 ExposureReaderEntity::GetLastPublished() { return g_lastPublished.load(std::memory_order_relaxed); }
+tl_uint32 ExposureReaderEntity::GetTextureReads() { return g_textureReads.load(std::memory_order_relaxed); }
+
 ExposureReaderEntity::ExposureReaderEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv)
     : HGEntity(owner, handle), drawEnv_(dynamic_cast<DrawEnvManEntity*>(LookupEntity(owner, drawEnv))) {}
 
@@ -454,11 +472,16 @@ void ExposureReaderEntity::ReadExposure(tl_uint32 word, tl_float32 scale) {
     if (TLGR::TLTextureBase* t = entity ? entity->GetTexture() : nullptr) {
       const RECT rect = {0, 0, 1, 1};
       ExposureTexelReader reader;
-      if (!TLHG::LockTextureAndRunFunctor(t, 0, rect, &reader, &value)) value = 1.0f;
+      if (!TLHG::LockTextureAndRunFunctor(t, 0, rect, &reader, &value)) {
+        value = 1.0f;
+      } else {
+        g_textureReads.fetch_add(1, std::memory_order_relaxed);
+      }
     }
   }
   if (!(value > 0.0001f)) value = 1.0f;
   adaptedLuminance_ = value;
+  g_lastPublished.store(value, std::memory_order_relaxed);
   if (drawEnv_) {
     drawEnv_->adaptedLuminance = value;
     drawEnv_->luminanceScale = std::isfinite(scale) ? scale : 1.3f;

@@ -69,6 +69,10 @@ class ExposureReaderEntity : public TLHG::HGEntity {
 
   tl_float32 GetAdaptedLuminance() const { return adaptedLuminance_; }
   tl_int32 GetReadInterval() const { return readInterval_; }
+  // The last value any reader published and how many reads that took a texture ran, for
+  // the program's report (safe from any thread).
+  static tl_float32 GetLastPublished();
+  static tl_uint32 GetTextureReads();
 
  private:
   void ReadExposure(tl_uint32 word, tl_float32 scale);
@@ -115,6 +119,8 @@ class SetGammaRampSceneEntity : public ZarnDrawSceneEntity {
 
   const GammaRamp& GetRamp() const { return ramp_; }
   const tl_float32* GetGammas() const { return gammas_; }
+  // How many ramps all gamma entities handed to a device (safe from any thread).
+  static tl_uint32 GetRampsSet();
   bool IsDirty() const { return dirty_ != 0; }
 
  private:

@@ -280,6 +280,11 @@ class HgManImp {
   tl_int32 GetMouseRingIndex() const { return mouseRing_; }
   tl_int32 GetInfoRingIndex() const { return infoRing_; }
   const tl_float32* GetFlipGammas() const { return flipGamma_; }
+  // Source gamma red, green, blue, then display gamma red, green, blue (the debug page's
+  // six values); they reach the gamma entity with the next graphics step.
+  void SetFlipGammas(const tl_float32 gammas[6]) {
+    for (int i = 0; i < 6; ++i) flipGamma_[i] = gammas[i];
+  }
   tl_int32 GetScreenShotRequest() const { return screenShotRequest_; }
   tl_uint32 GetScreenShotEntity() const { return screenShot_; }
   const tl_wchar* GetNamedCapture() const { return namedCapture_; }

@@ -1,6 +1,7 @@
 #include "tools/sampledata/SampleData.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "Platform/D3D9/D3D9Local.h"
@@ -97,6 +98,25 @@ std::string ObjActData(std::int32_t entityId, std::int32_t partIndex, std::int16
 
 SampleVariant g_variant = SampleVariant::kFull;
 
+// Where the bright-quad variant's white square stands: ahead of the start, above the
+// horizon as the player's camera sees it.
+const float kBrightQuadAt[3] = {-5.5f, 3.5f, -1.0f};
+
+// A square of half side `half` standing upright (in the x-y plane), in the bright
+// material.
+GWTools::FlverDescription UprightQuadFlver(float half) {
+  GWTools::FlverDescription d = GWTools::FlatQuadFlver(half, u"N:\\Texture\\m10_bright.tga");
+  d.materials[0].mtdPath = u"N:\\Material\\ZARN_Phn_ColDif_Bright.mtd";
+  for (int k = 0; k < 3; ++k) {
+    d.bones[0].boxMin[k] = k == 2 ? 0.0f : -half;
+    d.bones[0].boxMax[k] = k == 2 ? 0.0f : half;
+  }
+  GWTools::FlverVertexBuffer& vertices = d.vertexBuffers[0];
+  const float corners[4][3] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+  for (int v = 0; v < 4; ++v) std::memcpy(vertices.data.data() + v * vertices.stride, corners[v], 12);
+  return d;
+}
+
 // One block of the sample area: entity ids 10b0xxx for block b.
 // The navigation of a sample block: two parts side by side along x (block 0 from -10 to
 // 10, block 1 from 10 to 30), joined where the blocks meet by their gate triangles, with
@@ -112,6 +132,9 @@ std::string SampleBlockLayout(int block) {
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
               reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2),
               reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
+  // The bright-quad variant's second map piece (model 7 of block 0): a small white square
+  // standing in the sky ahead of the start.
+  const bool brightQuad = g_variant == SampleVariant::kBrightQuad && block == 0;
   // The block's two navigation-mesh parts (models 5 and 6, SampleNavBlock): their meshes
   // are the navigation-mesh binder's entries "n000<k>B<block>A10".
   const std::string mapName = "m10_0" + std::to_string(block) + "_00_00";
@@ -181,6 +204,14 @@ std::string SampleBlockLayout(int block) {
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   floorData);
   d.parts = {piece, breakable, door, warp, start, enemy, floor};
+  if (brightQuad) {
+    d.models.push_back(reswrite::MsbModel("m0001B0", 0));
+    MsbEntryDesc bright = piece;
+    bright.name = "m0001B0";
+    bright.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
+    d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
+  }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
@@ -320,6 +351,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
       files.push_back({0, u"/map/" + name + u"/m0000B" + std::u16string(1, static_cast<char16_t>(u'0' + block)) +
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
+    }
+    if (g_variant == SampleVariant::kBrightQuad && block == 0) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
+      files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
     }
     // The block's collision archives: the high- and low-detail files of its floor part
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
@@ -629,6 +664,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       "texmap g_Diffuse 0 0\n");
   if (ground.empty()) return Fail(error, "the map pieces' material did not write");
   materials.push_back({u"ZARN_Phn_ColDif.mtd", std::string(ground.begin(), ground.end()),
+                       static_cast<std::uint32_t>(materials.size())});
+  // The bright-quad variant's square: white, the brightest the scene holds.
+  const std::vector<std::uint8_t> bright = GWTools::MtdFromText(
+      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_DiffuseMapColor float3 f32 1 1 1\nparam g_DiffuseMapColorPower float f32 1\n"
+      "texmap g_Diffuse 0 0\n");
+  if (bright.empty()) return Fail(error, "the bright material did not write");
+  materials.push_back({u"ZARN_Phn_ColDif_Bright.mtd", std::string(bright.begin(), bright.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});

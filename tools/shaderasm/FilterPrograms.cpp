@@ -85,20 +85,27 @@ const char kAdapted[] =
     "mad r0.x, r1.x, r3.x, r0.x\n"
     "mov oC0, r0.xxxx\n";
 
-// The scene scaled by key / adapted luminance, less the threshold (c11.x), never below 0.
+// What the scene holds above its normal range blooms: the luminance times the luminance
+// scale (c56.z, which the tone map's first pass left in place; the scene is drawn at
+// 1 / that scale) less twice the threshold (c11.x), never below 0, times key / adapted
+// luminance (c55.x over the stage's luminance in s1), on the pixel's colour.
 const char kBright[] =
     "dcl_2d s0\n"
     "dcl_2d s1\n"
     "texld r0, v0, s0\n"
+    "dp3 r3.x, r0, c202\n"
+    "mul r3.x, r3.x, c56.z\n"
+    "add r3.y, c11.x, c11.x\n"
+    "add r3.x, r3.x, -r3.y\n"
+    "max r3.x, r3.x, c200.x\n"
     "mov r2, c200\n"
     "mov r2.xy, c201.zz\n"
     "texld r1, r2, s1\n"
     "add r1.x, r1.x, c201.w\n"
     "rcp r1.x, r1.x\n"
     "mul r1.x, r1.x, c55.x\n"
-    "mul r0.xyz, r0, r1.x\n"
-    "add r0.xyz, r0, -c11.x\n"
-    "max r0.xyz, r0, c200\n"
+    "mul r3.x, r3.x, r1.x\n"
+    "mul r0.xyz, r0, r3.x\n"
     "mov r0.w, c201.x\n"
     "mov oC0, r0\n";
 
