@@ -21,6 +21,9 @@
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ClassLibrary/Core/Graphics/TLGPUResource.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
 
 namespace image_filter_test {
@@ -52,6 +55,42 @@ TEST(ImageProcessKernels, WeightsOffsetsAndFactors) {
   // A side of 0 counts as 1.
   const Vec4 size = ImageProcessSizeVector(0, 4);
   EXPECT_EQ((std::vector<float>{1, 4, 1, 0.25f}), (std::vector<float>{size.x, size.y, size.z, size.w}));
+}
+
+TEST(ImageProcessClasses, EveryClassIsFoundByNameWithItsBase) {
+  const struct {
+    const char* name;
+    const char* base;
+  } links[] = {
+      {"ImageProcess", nullptr},
+      {"ImageProcessDrawEntity", "HGEntity"},
+      {"ImageProcessDrawEntitySeed", "HGEntitySeed"},
+      {"ImageProcessSceneEntity", "ZarnDrawSceneEntity"},
+      {"ImageProcessSceneEntitySeed", "ZarnDrawSceneEntitySeed"},
+      {"ImageProcessBloom", "ImageProcess"},
+      {"ImageProcessToneMap", "ImageProcess"},
+      {"ImageProcessDownSample", "ImageProcess"},
+      {"ImageProcessCombine", "ImageProcess"},
+      {"ImageProcessCompositeOffscreenSFX", "ImageProcess"},
+      {"ImageProcessCopy", "ImageProcess"},
+      {"ImageProcessMSAADownSample", "ImageProcess"},
+      {"ImageProcessEDRAMRestore", "ImageProcess"},
+      {"ImageProcessDepthCopy", "ImageProcess"},
+      {"ImageProcessLightShaft", "ImageProcess"},
+      {"ExposureReaderEntity", "HGEntity"},
+      {"ExposureReaderEntitySeed", "HGEntitySeed"},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.name);
+    TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(link.name);
+    ASSERT_NE(record, nullptr);
+    if (!link.base) {
+      EXPECT_EQ(nullptr, record->GetBaseClass());
+      continue;
+    }
+    ASSERT_NE(record->GetBaseClass(), nullptr);
+    EXPECT_STREQ(record->GetBaseClass()->GetName(), link.base);
+  }
 }
 
 class ImageFilterFixture : public drawtest::DrawFixture {
@@ -275,6 +314,43 @@ TEST_F(ImageFilterFixture, TheExposureReaderPublishesItsValueAndTheScale) {
   Replay();
   EXPECT_EQ(1.0f, env->adaptedLuminance);
   EXPECT_EQ(1.3f, env->luminanceScale);
+  // The older read-back: the first while the ping-pong byte is 0, the second at 1; a
+  // texel at or below 0.0001, or not a number, publishes 1.0.
+  tl_uint32 readBack[2];
+  for (tl_uint32& t : readBack) {
+    t = RecordGameSeed<TLHG::HGTextureEntitySeed_2D>(&system_, 16u, 16u, 85u, 1u);
+    Track(t);
+  }
+  Replay();
+  auto texel = [this](tl_uint32 handle, tl_float32 value) {
+    auto* texture = Get<TLHG::HGTextureEntity>(handle);
+    ASSERT_NE(nullptr, texture);
+    IDirect3DTexture9* d3d = static_cast<TLGR::TLTexture2D*>(texture->GetTexture())->GetD3DTexture();
+    ASSERT_NE(nullptr, d3d);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_GE(d3d->LockRect(0, &locked, nullptr, 0), 0);
+    std::memcpy(locked.pBits, &value, sizeof value);
+    d3d->UnlockRect(0);
+  };
+  env->luminanceReadBack[0] = readBack[0];
+  env->luminanceReadBack[1] = readBack[1];
+  const tl_uint32 reads = ExposureReaderEntity::GetTextureReads();
+  struct Case {
+    tl_uint8 pingPong;
+    tl_float32 first, second, published;
+  } const cases[] = {{0, 0.25f, 0.5f, 0.25f}, {1, 0.25f, 0.5f, 0.5f}, {0, 0.00005f, 0.5f, 1.0f},
+                     {0, kNaN, 0.5f, 1.0f},   {1, 0.25f, -2.0f, 1.0f}};
+  for (const Case& c : cases) {
+    texel(readBack[0], c.first);
+    texel(readBack[1], c.second);
+    env->luminancePingPong = c.pingPong;
+    HGCommandWriter::ExposureReadExposure(W(), reader, 0x80000001u, 1.3f);
+    Replay();
+    EXPECT_EQ(c.published, env->adaptedLuminance) << c.first << " " << c.second << " " << int(c.pingPong);
+    EXPECT_EQ(c.published, entity->GetAdaptedLuminance());
+    EXPECT_EQ(c.published, ExposureReaderEntity::GetLastPublished());
+  }
+  EXPECT_EQ(reads + 5, ExposureReaderEntity::GetTextureReads());
 }
 
 }  // namespace image_filter_test
