@@ -275,6 +275,10 @@ void ImageFilter::ResetCameraBlurHistory() {
   if (TLHG::HGCommandWriter* w = Writer()) HGCommandWriter::ImageProcessResetCameraBlur(w, params_);
 }
 
+void ImageFilter::SetMode(tl_int32 mode) {
+  if (mode == 4) countdown_ = 4;
+}
+
 void ImageFilter::SetBlurWidth(tl_float32 width) {
   blurWidth = width;
   if (TLHG::HGCommandWriter* w = Writer()) HGCommandWriter::ImageProcessSetBlurWidth(w, params_, width);

@@ -69,6 +69,7 @@ class ImageFilter : public GameRendPostEffects {
   void EnableColorAdjust() override;
   void SetToneMapVector(const Vec4& values, tl_float32 a, tl_float32 b) override;
   void ResetCameraBlurHistory() override;
+  void SetMode(tl_int32 mode) override;
   void SetBlurWidth(tl_float32 width);
 
   tl_uint32 GetCamera() const { return camera_; }

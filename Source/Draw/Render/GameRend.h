@@ -109,6 +109,9 @@ class GameRendPostEffects {
   virtual void EnableColorAdjust() = 0;
   virtual void SetToneMapVector(const Vec4& values, tl_float32 a, tl_float32 b) = 0;
   virtual void ResetCameraBlurHistory() = 0;
+  // The mode word: 4 asks the tone map to start over from white (its initialisation plan
+  // runs again for four tone updates).
+  virtual void SetMode(tl_int32 mode) = 0;
 };
 // Makes the chain (offscreen depth surface, offscreen effects texture; either may be 0).
 typedef GameRendPostEffects* (*GameRendPostEffectsMaker)(TLHG::HGSystem* system, tl_uint32 offscreenDepth,

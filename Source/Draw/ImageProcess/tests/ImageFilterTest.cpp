@@ -209,6 +209,13 @@ TEST_F(ImageFilterFixture, ToneAndLightShaftSettersSwitchTheirPlans) {
     skips.push_back(s[0].payload[0]);
   }
   EXPECT_EQ((std::vector<tl_uint8>{0, 0, 0, 0, 1, 1}), skips);
+  // Mode 4 starts the tone map over: four more updates run the initialisation plan.
+  filter.SetMode(4);
+  EXPECT_EQ(4, filter.GetCountdown());
+  W()->Reset(W()->GetBase(), W()->GetSize());
+  filter.SetToneMapParams(0.2f, 0.05f, 0.3f, 0.0005f);
+  ASSERT_EQ(1u, Of(TLHG::kHGCmdSetDisabled, init).size());
+  EXPECT_EQ(0, Of(TLHG::kHGCmdSetDisabled, init)[0].payload[0]);
   // A rate below 0.001 is taken as 1.0: the first adaptation value is the frame time.
   EXPECT_EQ(1.0f, filter.adaptationRate);
   const std::vector<drawtest::Packet> a0 = Of(kCmdImageProcessAdaptation0, filter.GetParams());
