@@ -169,7 +169,20 @@ bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds) {
   return true;
 }
 
+namespace {
+bool g_flipGammasSet = false;
+float g_flipGammas[6] = {};
+}  // namespace
+
+void GloamwardSetFlipGammas(const float gammas[6]) {
+  for (int i = 0; i < 6; ++i) g_flipGammas[i] = gammas[i];
+  g_flipGammasSet = true;
+}
+
 void GloamwardHarnessFrameEnd(long frame) {
+  if (g_flipGammasSet) {
+    if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetFlipGammas(g_flipGammas);
+  }
   for (int i = 0; i < g_fadeCount; ++i) {
     const FadeRequest& f = g_fades[i];
     if (f.frame != frame) continue;

@@ -27,6 +27,10 @@ bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds);
 // `value`, through the game flow's menu-state call. False when the frame is below 1, the
 // state is outside 0..499 or too many are asked for.
 bool GloamwardAddMenuState(long frame, int state, int value);
+// The graphics manager's six flip gammas (source red, green, blue, display red, green,
+// blue) for the whole run, from the system properties "Gloamward.SourceGamma" and
+// "Gloamward.DisplayGamma"; set before the run.
+void GloamwardSetFlipGammas(const float gammas[6]);
 // Hangs the screenshot on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

@@ -230,6 +230,14 @@ int main(int argc, char** argv) {
     std::exit(1);
   }
   const bool debugMenu = options.debugMenu || properties->GetBool(u"Gloamward.DebugMenu", false);
+  // The flip gammas the run keeps (2.2, the graphics manager's own, where one is not given).
+  const float sourceGamma = properties->GetFloat(u"Gloamward.SourceGamma", 0.0f);
+  const float displayGamma = properties->GetFloat(u"Gloamward.DisplayGamma", 0.0f);
+  if (sourceGamma > 0.0f || displayGamma > 0.0f) {
+    const float s = sourceGamma > 0.0f ? sourceGamma : 2.2f, d = displayGamma > 0.0f ? displayGamma : 2.2f;
+    const float gammas[6] = {s, s, s, d, d, d};
+    NS_ZARN::GloamwardSetFlipGammas(gammas);
+  }
   if (debugMenu) NS_ZARN::SysStep::SetTitleLineMaker(&MakeDebugMenu);
   NS_ZARN::ZarnSystem::SetRunHooks(&kRunHooks);
 

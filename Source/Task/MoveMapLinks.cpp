@@ -488,6 +488,11 @@ void MoveMapLinks::ApplyPlayerCamera(ChrCam* camera, GameRend* renderer) {
   if (g_cameraHooks && camera) g_cameraHooks->apply(camera, renderer);
 }
 
+void MoveMapLinks::SetImageFilterMode(GameRend* renderer, tl_int32 mode) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->setImageFilterMode && renderer) hooks->setImageFilterMode(renderer, mode);
+}
+
 void MoveMapLinks::SetLockOnFloorValue(ChrCam* camera, tl_int32 id) {
   if (g_cameraHooks) g_cameraHooks->setLockCamParamId(camera, id);
 }

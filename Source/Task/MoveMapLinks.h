@@ -240,7 +240,8 @@ class MoveMapLinks {
   virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);
   virtual bool IsLockOnActive() { return false; }
   virtual void SetLockOnAlternate(bool) {}
-  virtual void SetImageFilterMode(GameRend*, tl_int32) {}
+  // Through the renderer's hooks (4: the tone map starts over).
+  virtual void SetImageFilterMode(GameRend* renderer, tl_int32 mode);
   // The graphics manager draws the renderer's scene this frame (HgManImp::SetGameRend).
   virtual void SetFrameScene(GameRend* renderer);
   // Through the renderer's hooks when they are registered.

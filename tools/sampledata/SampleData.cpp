@@ -1,6 +1,7 @@
 #include "tools/sampledata/SampleData.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "Platform/D3D9/D3D9Local.h"
@@ -22,6 +23,7 @@
 #include "tools/paramgen/RuleParamRows.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
+#include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -49,7 +51,16 @@ bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textu
   for (const auto& [name, argb] : textures) {
     GWTools::TpfTexture t;
     t.name = name;
-    const std::vector<std::uint32_t> pixels(16 * 16, argb);
+    std::vector<std::uint32_t> pixels(16 * 16, argb);
+    // The post chain's noise: a grey per texel from a small integer hash.
+    if (name == "SYSTEX_NOISE") {
+      for (std::uint32_t i = 0; i < pixels.size(); ++i) {
+        std::uint32_t h = i * 2654435761u;
+        h ^= h >> 13;
+        const std::uint32_t g = (h * 0x45D9F3Bu >> 24) & 0xFF;
+        pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
+      }
+    }
     if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
     list.push_back(std::move(t));
   }
@@ -87,6 +98,25 @@ std::string ObjActData(std::int32_t entityId, std::int32_t partIndex, std::int16
 
 SampleVariant g_variant = SampleVariant::kFull;
 
+// Where the bright-quad variant's white square stands: ahead of the start, above the
+// horizon as the player's camera sees it.
+const float kBrightQuadAt[3] = {-5.5f, 3.5f, -1.0f};
+
+// A square of half side `half` standing upright (in the x-y plane), in the bright
+// material.
+GWTools::FlverDescription UprightQuadFlver(float half) {
+  GWTools::FlverDescription d = GWTools::FlatQuadFlver(half, u"N:\\Texture\\m10_bright.tga");
+  d.materials[0].mtdPath = u"N:\\Material\\ZARN_Phn_ColDif_Bright.mtd";
+  for (int k = 0; k < 3; ++k) {
+    d.bones[0].boxMin[k] = k == 2 ? 0.0f : -half;
+    d.bones[0].boxMax[k] = k == 2 ? 0.0f : half;
+  }
+  GWTools::FlverVertexBuffer& vertices = d.vertexBuffers[0];
+  const float corners[4][3] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+  for (int v = 0; v < 4; ++v) std::memcpy(vertices.data.data() + v * vertices.stride, corners[v], 12);
+  return d;
+}
+
 // One block of the sample area: entity ids 10b0xxx for block b.
 // The navigation of a sample block: two parts side by side along x (block 0 from -10 to
 // 10, block 1 from 10 to 30), joined where the blocks meet by their gate triangles, with
@@ -102,6 +132,9 @@ std::string SampleBlockLayout(int block) {
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
               reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2),
               reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
+  // The bright-quad variant's second map piece (model 7 of block 0): a small white square
+  // standing in the sky ahead of the start.
+  const bool brightQuad = g_variant == SampleVariant::kBrightQuad && block == 0;
   // The block's two navigation-mesh parts (models 5 and 6, SampleNavBlock): their meshes
   // are the navigation-mesh binder's entries "n000<k>B<block>A10".
   const std::string mapName = "m10_0" + std::to_string(block) + "_00_00";
@@ -182,6 +215,14 @@ std::string SampleBlockLayout(int block) {
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   floorData);
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
+  if (brightQuad) {
+    d.models.push_back(reswrite::MsbModel("m0001B0", 0));
+    MsbEntryDesc bright = piece;
+    bright.name = "m0001B0";
+    bright.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
+    d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
+  }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
@@ -322,6 +363,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
     }
+    if (g_variant == SampleVariant::kBrightQuad && block == 0) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
+      files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
+    }
     // The block's collision archives: the high- and low-detail files of its floor part
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
     // wall 3 m high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4) that hides the start point
@@ -397,9 +442,9 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
-// rectangles draw), and so are the model programs (every slot of the two model binders
-// holds the sample's flat-colour pair, so models draw in their materials' diffuse
-// colours); every other named program slot holds the least valid program of its kind
+// rectangles draw), so are the post chain's filter programs, and so are the model
+// programs (every slot of the two model binders holds the sample's flat-colour pair, so
+// models draw in their materials' diffuse colours); every other named program slot holds the least valid program of its kind
 // (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
@@ -431,6 +476,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     std::vector<Bnd3Entry>& b = binders[kind];
     std::string bytes = kind == kFlverVpo ? modelVertex : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
+    if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepFragmentSlots; ++slot) {
@@ -443,6 +489,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
       return false;
     }
+    if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {
@@ -645,6 +692,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       "texmap g_Diffuse 0 0\n");
   if (ground.empty()) return Fail(error, "the map pieces' material did not write");
   materials.push_back({u"ZARN_Phn_ColDif.mtd", std::string(ground.begin(), ground.end()),
+                       static_cast<std::uint32_t>(materials.size())});
+  // The bright-quad variant's square: white, the brightest the scene holds.
+  const std::vector<std::uint8_t> bright = GWTools::MtdFromText(
+      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_DiffuseMapColor float3 f32 1 1 1\nparam g_DiffuseMapColorPower float f32 1\n"
+      "texmap g_Diffuse 0 0\n");
+  if (bright.empty()) return Fail(error, "the bright material did not write");
+  materials.push_back({u"ZARN_Phn_ColDif_Bright.mtd", std::string(bright.begin(), bright.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
@@ -964,7 +1019,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
   std::string systex, systexDcx;
-  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}}, systex, error) ||
+  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}, {"SYSTEX_NOISE", 0u}}, systex,
+                   error) ||
       !InContainer(systex, systexDcx, error)) {
     return false;
   }

@@ -58,7 +58,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 // that the common menus open, or with both blocks read together (each block's floor
 // connects to the other block). Taken by the builders below; kFull by
 // default.
-enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks };
+enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks, kBrightQuad };
 void SetSampleVariant(SampleVariant variant);
 
 // Every file of the set; false with a reason when a writer refuses.

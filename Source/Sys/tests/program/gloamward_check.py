@@ -619,6 +619,46 @@ def case_sample_world_drawn():
     check(not shown and counts[0] == 0, "ground without map pieces: %s" % (counts,), p)
 
 
+def case_post_chain_bloom_exposure_gamma():
+    # The visit's picture goes through the post chain. In the bright-quad variant a small
+    # white square stands in the sky: what the scene holds above its normal range blooms,
+    # so the pixels just beside the square are brighter than the clear grey they show
+    # without the chain (and far from the square the grey stays as it is).
+    frame = 450
+    p, r, image = visit_screenshot(frame, "post-bright-quad.png", program_with_variant("bright-quad"))
+    post = r["graphics"]["post"]
+    check(post["image_filter"], "the renderer has no image filter: %s" % post, p)
+    width, height, rows = image
+    white = [(x, y) for y in range(height // 2) for x in range(width) if rows[y][x] == (255, 255, 255)]
+    check(len(white) > 200, "the white square is not in the upper half (%d white pixels)" % len(white), p)
+    x0, x1 = min(x for x, _ in white), max(x for x, _ in white)
+    y0, y1 = min(y for _, y in white), max(y for _, y in white)
+    cy, cx = (y0 + y1) // 2, (x0 + x1) // 2
+    beside = [rows[cy][x0 - 6], rows[cy][x1 + 6], rows[y0 - 6][cx], rows[y1 + 6][cx]]
+    check(all(min(pixel) >= SCENE_CLEAR[0] + 6 for pixel in beside),
+          "no bloom beside the square %s: %s (clear grey %s)" % ((x0, y0, x1, y1), beside, SCENE_CLEAR), p)
+    far = rows[max(0, y0 - 100)][max(0, x0 - 300)]
+    check(near(far, SCENE_CLEAR), "the grey far from the square changed: %s" % (far,), p)
+    # The exposure: the adapted luminance read back starts at the white the luminance
+    # targets are cleared to and moves, a little less each time, towards the scene's
+    # (the clear grey's 0.19 and the floor's 0.64 between them).
+    adapted = [v for v in post["adapted_luminance"] if v != 1.0]
+    check(post["luminance_reads"] > 100 and len(adapted) >= 6, "too few exposure reads: %s" % post, p)
+    steps = [a - b for a, b in zip(adapted, adapted[1:])]
+    check(all(s >= -1e-6 for s in steps) and steps[0] > steps[-1] and 0.19 < adapted[-1] < 0.64,
+          "the adapted luminance does not settle towards the scene's: %s" % adapted, p)
+    check(abs(post["luminance_scale"] - 1.3) < 1e-6, "luminance scale: %s" % post, p)
+    # Display gamma: source 2.2 over display 1.0 gives the device ramp's entries 0, 3072,
+    # 14336 and 65280 at 0, 64, 128 and 255; the default gammas (all 2.2) the identity.
+    path = os.path.join(SCRATCH, "gamma.properties")
+    with open(path, "w") as f:
+        f.write("Gloamward.SourceGamma=2.2\nGloamward.DisplayGamma=1.0\n")
+    p, r = run_with_report(["--headless", "--frames", "60", "--TLsysprop", path])
+    check(r["graphics"]["post"]["gamma_ramp"] == [0, 3072, 14336, 65280], "gamma ramp: %s" % r["graphics"], p)
+    check(post["gamma_ramp"] == [0, 16384, 32768, 65280] and post["gamma_ramps_set"] == 1,
+          "the default ramp, set once: %s" % post)
+
+
 def case_shader_refresh_each_frame():
     # The shader manager's constant blocks and contexts are refreshed once in every graphics
     # step from its creation on: sixty frames more give sixty refreshes more.
