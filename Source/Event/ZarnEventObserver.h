@@ -48,6 +48,9 @@ struct EventRegionHooks {
   // the region; and its writing.
   tl_float32 (*getAngle)(const ZarnRegion* region);
   void (*setAngle)(ZarnRegion* region, tl_float32 degrees);
+  // The region's position (w 1) and its own facing direction (the talk condition's target
+  // frame); null: no frame.
+  void (*getFrame)(const ZarnRegion* region, Vec4* position, Vec4* facing);
 };
 void SetEventRegionHooks(const EventRegionHooks* hooks);
 const EventRegionHooks* GetEventRegionHooks();

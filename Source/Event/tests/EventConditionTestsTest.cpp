@@ -118,6 +118,12 @@ const EventRegionHooks kBoxHooks = {
     [](ZarnRegion*, tl_float32, const Vec4&, const Vec4& facing) { return facing.z > 0.5f; },
     [](const ZarnRegion* region) { return reinterpret_cast<const FakeBox*>(region)->angle; },
     [](ZarnRegion* region, tl_float32 degrees) { reinterpret_cast<FakeBox*>(region)->angle = degrees; },
+    // The frame: the box's middle, facing +z.
+    [](const ZarnRegion* region, Vec4* position, Vec4* facing) {
+      const FakeRecord* r = reinterpret_cast<const FakeBox*>(region)->record;
+      *position = {(r->low.x + r->high.x) / 2, (r->low.y + r->high.y) / 2, (r->low.z + r->high.z) / 2, 1};
+      *facing = {0, 0, 1, 0};
+    },
 };
 
 class PromptLinks : public ActManLinks {
@@ -799,6 +805,189 @@ TEST_F(RegionConditionsTest, TheActionFormsPromptInsideAndFireOnThePress) {
   // The plain form keys its handler on the player and the region.
   ASSERT_TRUE(proxy.OnPlayerActionInRegionAttribute(1132, 1100500, "h", 10010100, 0x10, true));
   EXPECT_EQ(2, Conditions());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+// ---- distance and talk conditions
+
+#include "Source/Event/EventConditionGeometry.h"
+
+namespace eventtest {
+namespace {
+
+TEST_F(RegionConditionsTest, DistanceKindsMeasureStrictlyAndRememberBeingInside) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  world.AddChr(5000, {2, 0, 0, 1});
+  ASSERT_TRUE(proxy.OnPlayerDistanceInTarget(2000, 10000, 5000, "h", 2.0f, false));
+  Frame();
+  EXPECT_EQ("0", Calls());  // exactly the distance away is outside
+  world.chrs[5000].position = {1.9f, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("1", Calls());
+  // Out registered inside fires at the first outside update.
+  ASSERT_TRUE(proxy.OnPlayerDistanceOut(2001, 10000, 5000, "out", 2.0f, true));
+  RunLua(proxy, "outs = 0\nfunction out(p, param) outs = outs + 1 end");
+  observer->MarkDeletedById(2000);
+  Frame();
+  EXPECT_EQ("0", LuaGlobal(proxy, "outs"));
+  world.chrs[5000].position = {3, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("1", LuaGlobal(proxy, "outs"));
+  EXPECT_EQ(0, Conditions());
+  // Registered outside, Out waits until the character has been inside once.
+  ASSERT_TRUE(proxy.OnPlayerDistanceOut(2002, 10000, 5000, "out", 2.0f, true));
+  Frame();
+  Frame();
+  EXPECT_EQ("1", LuaGlobal(proxy, "outs"));
+  world.chrs[5000].position = {1, 0, 0, 1};
+  Frame();
+  world.chrs[5000].position = {3, 0, 0, 1};
+  Frame();
+  EXPECT_EQ("2", LuaGlobal(proxy, "outs"));
+  // A target that is an object; a missing one keeps the condition waiting.
+  world.objs[3000].exists = true;
+  world.objs[3000].position = {0, 0, 1, 1};
+  ASSERT_TRUE(proxy.OnDistanceJustIn(2003, 10000, 3000, "h", 2.0f, true));
+  ASSERT_TRUE(proxy.OnDistanceJustIn(2004, 10000, 3001, "h", 2.0f, true));
+  Frame();
+  EXPECT_EQ("2", Calls());  // JustIn inside from the start fires at once
+  EXPECT_EQ(1, Conditions());
+  // A flag that is on refuses the registration.
+  ZarnEventFlagManImp::SetEventFlagOfStore(2005, true);
+  EXPECT_FALSE(proxy.OnDistanceJustIn(2005, 10000, 3000, "h", 2.0f, true));
+  EXPECT_EQ(1, Conditions());
+}
+
+TEST_F(RegionConditionsTest, ReceivedMessagesEndDistanceConditionsOfTheirOwnKindOnly) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  ASSERT_TRUE(proxy.OnDistanceJustIn(2010, 10000, 5000, "h", 2.0f, true));
+  ASSERT_TRUE(proxy.OnPlayerDistanceOut(2011, 10000, 5000, "h", 2.0f, false));
+  EXPECT_FALSE(observer->MatchNetMessage(8, 2010, 5000, 0));
+  EXPECT_FALSE(observer->MatchNetMessage(8, 2011, 5000, 0));  // repeating: ignored
+  EXPECT_FALSE(observer->MatchNetMessage(61, 2010, 5001, 0));
+  EXPECT_TRUE(observer->MatchNetMessage(61, 2010, 5000, 7));  // param3 is not compared
+  Frame();
+  EXPECT_EQ(1, Conditions());
+}
+
+TEST_F(RegionConditionsTest, TheFacingAndConeTestsOfTheDistanceConditions) {
+  using eventgeom::FacesPointInCone;
+  const Vec4 p = {0, 0, 0, 1}, front = {0, 0, 1, 0};
+  struct Case {
+    Vec4 at, facing;
+    tl_float32 angle;
+    bool passes;
+  } cases[] = {
+      {{0, 0, 1, 1}, {0, 0, -1, 0}, 0.0f, true},     // exactly on the front, facing P
+      {{0.1f, 0, 1, 1}, {0, 0, -1, 0}, 0.0f, false},  // off the front line
+      {{0, 0, -1, 1}, {0, 0, 1, 0}, 180.0f, true},    // behind, but every angle admitted
+      {{0.1f, 0, -1, 1}, {0, 0, 1, 0}, 170.0f, false},
+      {{0, 0, 1, 1}, {0, 0, 1, 0}, 180.0f, false},    // looking away from P
+      {{0, 0, 0, 1}, {0, 0, 1, 0}, 90.0f, true},      // standing on P: zero directions
+      {{0, 0, 0, 1}, {0, 0, 1, 0}, 89.0f, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.passes, FacesPointInCone(c.at, c.facing, p, front, c.angle)) << c.at.x << "," << c.at.z << " " << c.angle;
+  // The frame turned by 90 degrees: front +z becomes +x, the offset (0, 0, 1) lies on +x.
+  const eventgeom::TurnedFrame t = eventgeom::Turn(p, front, 90, 0.0f, 0.5f, 1.0f);
+  EXPECT_NEAR(1.0f, t.front.x, 1e-6f);
+  EXPECT_NEAR(1.0f, t.point.x, 1e-6f);
+  EXPECT_NEAR(0.5f, t.point.y, 1e-6f);
+  EXPECT_NEAR(0.0f, t.point.z, 1e-6f);
+}
+
+TEST_F(RegionConditionsTest, TheDistanceActionPromptsWhileFacingAndTheNetDistanceFiresOnce) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, {0, 0, 1, 1}).front = {0, 0, -1, 0};
+  world.AddChr(5000, kOrigin);
+  ASSERT_TRUE(proxy.OnDistanceAction(2020, 10000, 5000, "h", 2.0f, 10010100, 0, 45.0f, true));
+  Frame();
+  EXPECT_EQ(10010100, Shown());
+  promptLinks.press = true;
+  Frame();
+  prompts->Update(1.0f / 30);
+  Frame();
+  EXPECT_EQ("1", Calls());
+  EXPECT_EQ(0, Conditions());
+  promptLinks.press = false;
+  // Turned away: no prompt.
+  world.chrs[10000].front = {0, 0, 1, 0};
+  ASSERT_TRUE(proxy.OnDistanceAction(2021, 10000, 5000, "h", 2.0f, 10010100, 0, 45.0f, true));
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    Shown();
+  }
+  Frame();
+  EXPECT_EQ(-1, Shown());
+  observer->MarkDeletedById(2021);
+  // The network distance: the first player close to the object fires it, and it ends.
+  world.objs[3000].exists = true;
+  world.objs[3000].position = {10, 0, 0, 1};
+  ASSERT_TRUE(proxy.OnNetDistanceIn(2022, 3000, 1.0f, "h"));
+  world.players = {kOrigin, {10, 0, 1, 1}};
+  Frame();
+  EXPECT_EQ("1", Calls());  // exactly 1 away is not closer
+  world.players[1] = {10, 0, 0.5f, 1};
+  Frame();
+  EXPECT_EQ("2", Calls());
+  EXPECT_EQ(0, Conditions());
+}
+
+TEST_F(RegionConditionsTest, TalkPromptsOnlyInFrontAndClearsTheTalkSlotsBehind) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(5000, kOrigin);  // faces +z
+  world.AddChr(10000, {0, 0, -1, 1}).front = {0, 0, 1, 0};  // behind it, looking at it
+  ASSERT_TRUE(proxy.OnTalkEvent(2030, 5000, "h", 2.0f, 10010200, 60.0f, -1, false));
+  for (int i = 0; i < 2; ++i) {
+    prompts->SetTalkPrompt(7, 10010200);
+    Frame();
+    EXPECT_FALSE(prompts->GetTalkSlot(0).valid) << i;
+    EXPECT_EQ(-1, Shown());
+  }
+  world.chrs[10000].position = {0, 0, 1, 1};
+  world.chrs[10000].front = {0, 0, -1, 0};
+  Frame();
+  EXPECT_EQ(10010200, Shown());
+  promptLinks.press = true;
+  Frame();
+  prompts->Update(1.0f / 30);
+  Frame();
+  EXPECT_EQ("1", Calls());
+  EXPECT_EQ(1, Conditions());  // repeating
+}
+
+TEST_F(RegionConditionsTest, TalkDistanceFormsAndTheirTransitions) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  RunLua(proxy, "outs, turns = 0, 0\nfunction out(p, q) outs = outs + 1 end\nfunction turn(p, q) turns = turns + 1 end");
+  world.AddChr(5000, kOrigin);
+  world.AddChr(10000, {0, 0, 5, 1}).front = {0, 0, -1, 0};
+  ASSERT_TRUE(proxy.OnTalkEventDistOut(2040, 5000, "out", 2.0f, false));
+  ASSERT_TRUE(proxy.OnTalkEventAngleOut(2041, 5000, "turn", 2.0f, 60.0f, false));
+  Frame();
+  EXPECT_EQ("0", LuaGlobal(proxy, "outs"));  // far away from the start: never within yet
+  world.chrs[10000].position = {0, 0, 1, 1};
+  Frame();
+  world.chrs[10000].front = {0, 0, 1, 0};  // turns away while near
+  Frame();
+  EXPECT_EQ("1", LuaGlobal(proxy, "turns"));
+  world.chrs[10000].front = {0, 0, -1, 0};
+  Frame();
+  world.chrs[10000].position = {0, 0, 5, 1};  // walks out facing it
+  Frame();
+  EXPECT_EQ("1", LuaGlobal(proxy, "turns"));
+  EXPECT_EQ("1", LuaGlobal(proxy, "outs"));
+  // An id naming both a character and a region uses the character (far away here).
+  world.AddChr(1100500, {50, 0, 0, 1});
+  world.chrs[10000].position = kOrigin;
+  ASSERT_TRUE(proxy.OnTalkEventDistIn(2042, 1100500, "h", 2.0f, true));
+  Frame();
+  EXPECT_EQ("0", Calls());
+  world.chrs.erase(1100500);  // now only the region (centred on the origin) has it
+  Frame();
+  EXPECT_EQ("1", Calls());
 }
 
 }  // namespace
