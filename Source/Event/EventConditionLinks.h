@@ -109,9 +109,37 @@ class EventConditionLinks {
   // A map item carries flag 0x80000 with a count above 0.
   virtual bool HasHeldDropItem() { return false; }
 
+  // ---- talk lines: TalkParam rows, voices and the menu manager's subtitle words
+  // The message id (0x00) and voice id (0x04) of a TalkParam row; false without the row.
+  virtual bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) {
+    return (void)rowId, (void)messageId, (void)voiceId, false;
+  }
+  // Voice playback: unavailable (headless, no sound layer) in the base.
+  virtual bool IsVoiceAvailable() { return false; }
+  // Starts a voice (sound type 7) at the speaker's position (speaker > 0 and found) or
+  // without one; the cue handle, 0 when it could not start.
+  virtual tl_uint32 StartVoice(tl_int32 voiceId, tl_int32 speakerEntityId) {
+    return (void)voiceId, (void)speakerEntityId, 0;
+  }
+  virtual bool IsVoiceStopped(tl_uint32 cue) { return (void)cue, true; }
+  virtual void StopVoice(tl_uint32 cue) { (void)cue; }
+  // The menu manager's state values that the event side writes beyond the menu's own
+  // (the subtitle words 502, 503 and 9, ...): the base keeps them in a small table of its
+  // own, each 0 until written, and drops writes once the table is full.
+  virtual void SetMenuStateValue(tl_int32 index, tl_int32 value);
+  virtual tl_int32 GetMenuStateValue(tl_int32 index);
+
   // The installed links (a base instance until Set gives others; null restores it).
   static EventConditionLinks& Get();
   static void Set(EventConditionLinks* links);
+
+ private:
+  static constexpr tl_int32 kMenuStateSlots = 16;
+  struct MenuStateSlot {
+    tl_int32 index = -1;
+    tl_int32 value = 0;
+  };
+  MenuStateSlot menuStates_[kMenuStateSlots];
 };
 
 }  // namespace NS_ZARN

@@ -7,6 +7,7 @@
 // nothing is kept between frames. Main thread only.
 #pragma once
 
+#include "Math/MathTypes.h"
 #include "Source/Event/ZarnEventCondition.h"
 
 namespace NS_ZARN {

@@ -13,7 +13,7 @@ namespace {
 
 // One debug line of a format with one int or double value.
 template <class T>
-void TalkLine(std::u16string* text, const tl_wchar* format, T value) {
+void TalkDebugLine(std::u16string* text, const tl_wchar* format, T value) {
   tl_wchar line[64];
   TLFormatWUnchecked(line, 63, format, value);
   *text = line;
@@ -120,25 +120,25 @@ void ZarnEventConditionTalk::PrintDebug(std::u16string* text, tl_int8 line) {
       *text = u"Condition:Talk";
       break;
     case 1:
-      TalkLine(text, u"TargetID:<%d>", targetId);
+      TalkDebugLine(text, u"TargetID:<%d>", targetId);
       break;
     case 2:
-      TalkLine(text, u"Distance:<%.3f>", static_cast<double>(distance));
+      TalkDebugLine(text, u"Distance:<%.3f>", static_cast<double>(distance));
       break;
     case 3:
-      TalkLine(text, u"IsIn:<%d>", static_cast<tl_int32>(isIn));
+      TalkDebugLine(text, u"IsIn:<%d>", static_cast<tl_int32>(isIn));
       break;
     case 4:
-      TalkLine(text, u"IsInAngle:<%.3f>", isInAngle ? 1.0 : 0.0);
+      TalkDebugLine(text, u"IsInAngle:<%.3f>", isInAngle ? 1.0 : 0.0);
       break;
     case 5:
-      TalkLine(text, u"HelpID:<%d>", helpId);
+      TalkDebugLine(text, u"HelpID:<%d>", helpId);
       break;
     case 6:
-      TalkLine(text, u"Angle:<%.3f>", static_cast<double>(angle));
+      TalkDebugLine(text, u"Angle:<%.3f>", static_cast<double>(angle));
       break;
     case 7:
-      TalkLine(text, u"ValueBufferID:<%d>", valueBufferId);
+      TalkDebugLine(text, u"ValueBufferID:<%d>", valueBufferId);
       break;
     case 8:
       *text = u"TalkState:";

@@ -551,6 +551,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   };
   const paramgen::ParamTable colours =
       paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
+  // The sample talk's two lines: message id at 0x00, voice id at 0x04.
+  paramgen::ParamTable talks;
+  talks.typeName = "TALK_PARAM_ST";
+  for (int i = 0; i < 2; ++i) {
+    talks.rows.push_back({static_cast<std::uint32_t>(kSampleTalkParamId + i), "",
+                          paramgen::RowBuilder().S32(kSampleTalkMessageId + i).S32(kSampleTalkVoiceId + i).Size(8).Get()});
+  }
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
@@ -559,7 +566,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\CalcCorrectGraph.param", Bytes(paramgen::WriteParamTable(graphs)), 5},
                           {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6},
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
-                          {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8}},
+                          {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
+                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talks)), 9}},
                          dcx, error)) {
     return false;
   }

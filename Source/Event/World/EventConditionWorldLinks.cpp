@@ -9,6 +9,7 @@
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -113,6 +114,15 @@ class WorldConditionLinks : public EventConditionLinks {
       return chr->GetChrType();
     }
     return -1;
+  }
+
+  bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) override {
+    if (rowId < 0) return false;
+    const SoloRow row = SoloFindRow(kSoloTalkParam, rowId);
+    if (!row) return false;
+    *messageId = row.S32(0x00, -1);
+    *voiceId = row.S32(0x04, -1);
+    return true;
   }
 
   tl_int32 GetCurrentMapId() override {

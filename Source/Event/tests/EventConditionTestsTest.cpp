@@ -75,6 +75,29 @@ class CondWorldFake : public EventConditionLinks {
   }
   tl_int32 GetCurrentMapId() override { return currentMap; }
   bool HasHeldDropItem() override { return heldDrop; }
+  // TalkParam rows (message, voice) and voices: a started voice plays until stopped or
+  // ended by the test; with failVoices none starts.
+  std::map<tl_int32, std::pair<tl_int32, tl_int32>> talkRows;
+  bool voiceAvailable = false, failVoices = false;
+  std::map<tl_uint32, bool> voicesPlaying;
+  std::vector<std::pair<tl_int32, tl_int32>> voicesStarted;  // (voice, speaker)
+  bool GetTalkParamRow(tl_int32 row, tl_int32* message, tl_int32* voice) override {
+    auto it = talkRows.find(row);
+    if (it == talkRows.end()) return false;
+    *message = it->second.first;
+    *voice = it->second.second;
+    return true;
+  }
+  bool IsVoiceAvailable() override { return voiceAvailable; }
+  tl_uint32 StartVoice(tl_int32 voice, tl_int32 speaker) override {
+    voicesStarted.push_back({voice, speaker});
+    if (failVoices) return 0;
+    const tl_uint32 cue = static_cast<tl_uint32>(voicesStarted.size());
+    voicesPlaying[cue] = true;
+    return cue;
+  }
+  bool IsVoiceStopped(tl_uint32 cue) override { return !voicesPlaying[cue]; }
+  void StopVoice(tl_uint32 cue) override { voicesPlaying[cue] = false; }
 
   Chr& AddChr(tl_int32 id, Vec4 at, tl_int32 hp = 100, tl_int32 maxHp = 100) {
     Chr& c = chrs[id];
@@ -988,6 +1011,146 @@ TEST_F(RegionConditionsTest, TalkDistanceFormsAndTheirTransitions) {
   world.chrs.erase(1100500);  // now only the region (centred on the origin) has it
   Frame();
   EXPECT_EQ("1", Calls());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+// ---- talk message sequences and the simple talk
+
+#include "Source/Event/TalkMessageSequence.h"
+
+namespace eventtest {
+namespace {
+
+class TalkSequenceTest : public RegionConditionsTest {
+ protected:
+  void SetUp() override {
+    RegionConditionsTest::SetUp();
+    world.talkRows = {{700, {7000, 70}}, {701, {7001, 71}}, {702, {7002, 72}}};
+    EventManSetUp(man, -1);  // the simple-talk list
+    ASSERT_NE(nullptr, man->simpleTalks);
+  }
+  tl_int32 Subtitle() { return world.GetMenuStateValue(502); }
+  // Frames of the sequence alone until it answers true; the number of frames, or -1.
+  static int RunUntilDone(TalkMessageSequence& s, int limit) {
+    for (int i = 1; i <= limit; ++i)
+      if (s.Update(1.0f / 30)) return i;
+    return -1;
+  }
+};
+
+TEST_F(TalkSequenceTest, LinesComeFromTheRowsAndLastFiveSecondsWithoutVoice) {
+  TalkMessageSequence s(1, 0, 700, TalkMessageSequence::kShowSubtitles);
+  ASSERT_EQ(3, s.GetLineCount());
+  EXPECT_EQ(7001, s.GetLine(1)->messageId);
+  EXPECT_EQ(71, s.GetLine(1)->voiceId);
+  EXPECT_EQ(5.0f, s.GetLine(2)->duration);
+  EXPECT_EQ(nullptr, s.GetLine(3));
+  EXPECT_FALSE(s.Update(1.0f / 30));  // not started: nothing shows
+  EXPECT_EQ(0, Subtitle());
+  s.Advance();
+  EXPECT_FALSE(s.Update(1.0f / 30));
+  EXPECT_EQ(7000, Subtitle());
+  EXPECT_EQ(4, world.GetMenuStateValue(9));
+  // Three lines of 5 s each, then the ending update clears the subtitle words.
+  // (a sum of thirtieths of a second reaches 5 s one frame late at times).
+  const int frames = RunUntilDone(s, 600) + 1;
+  EXPECT_GE(frames, 450);
+  EXPECT_LE(frames, 455);
+  EXPECT_EQ(-1, Subtitle());
+  EXPECT_EQ(0, world.GetMenuStateValue(9));
+  EXPECT_FALSE(s.IsActive());
+  // A missing first row: no lines, and the first update after starting ends it.
+  TalkMessageSequence none(1, 0, 900, 0), negative(1, 0, -1, 0);
+  EXPECT_EQ(0, none.GetLineCount());
+  EXPECT_EQ(0, negative.GetLineCount());
+  none.Advance();
+  EXPECT_TRUE(none.Update(1.0f / 30));
+  // AddLine: a missing row still gives a line (message -1); the duration rule.
+  EXPECT_EQ(905, none.AddLine(905, -1.0f));
+  EXPECT_EQ(-1, none.GetLine(0)->messageId);
+  EXPECT_EQ(5.0f, none.GetLine(0)->duration);
+  EXPECT_EQ(2.0f, none.GetLine(none.AddLine(700, 2.0f) == 700 ? 1 : 0)->duration);
+}
+
+TEST_F(TalkSequenceTest, KeepAfterEndRewindsAndAFailedVoiceEndsItsLine) {
+  TalkMessageSequence keep(1, 0, 701, TalkMessageSequence::kKeepAfterEnd | TalkMessageSequence::kShowSubtitles);
+  keep.Advance();
+  EXPECT_EQ(-1, RunUntilDone(keep, 400));
+  EXPECT_TRUE(keep.IsActive());
+  EXPECT_EQ(-1, keep.GetCurrentIndex());
+  EXPECT_EQ(-1, Subtitle());
+  keep.Advance();
+  keep.Update(1.0f / 30);
+  EXPECT_EQ(7001, Subtitle());  // started again
+  // With voices: no time limit; a line ends when its voice ends; one that cannot start
+  // counts as finished at once.
+  world.voiceAvailable = true;
+  TalkMessageSequence voiced(2, 5000, 700, TalkMessageSequence::kVoice);
+  EXPECT_EQ(-1.0f, voiced.GetLine(0)->duration);
+  voiced.Advance();
+  for (int i = 0; i < 100; ++i) voiced.Update(1.0f / 30);
+  EXPECT_EQ(0, voiced.GetCurrentIndex());
+  ASSERT_EQ(1u, world.voicesStarted.size());
+  EXPECT_EQ(std::make_pair(70, 5000), world.voicesStarted[0]);
+  world.voicesPlaying[1] = false;  // the voice ends
+  voiced.Update(1.0f / 30);
+  EXPECT_EQ(1, voiced.GetCurrentIndex());
+  world.failVoices = true;
+  TalkMessageSequence failing(3, 0, 700, TalkMessageSequence::kVoice);
+  failing.Advance();
+  failing.Update(1.0f / 30);
+  EXPECT_EQ(1, failing.GetCurrentIndex());
+}
+
+TEST_F(TalkSequenceTest, TheSimpleTalkAdvancesOnEachPressAndRewindsWhenLeft) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(5000, kOrigin);
+  world.AddChr(10000, {0, 0, 1, 1}).front = {0, 0, -1, 0};
+  ASSERT_TRUE(proxy.SetEventSimpleTalk(2050, 10000, 5000, 700, 2.0f, 10010300, 0, 60.0f, 0, 0, 0, 255,
+                                       TalkMessageSequence::kShowSubtitles, false));
+  ASSERT_EQ(1u, man->simpleTalks->size());
+  TalkMessageSequence* s = static_cast<TalkMessageSequence*>(man->simpleTalks->front());
+  auto press = [&] {
+    Frame();
+    Shown();
+    promptLinks.press = true;
+    Frame();
+    prompts->Update(1.0f / 30);
+    Frame();
+    promptLinks.press = false;
+    prompts->Update(1.0f / 30);
+  };
+  press();
+  EXPECT_EQ(0, s->GetCurrentIndex());
+  press();
+  EXPECT_EQ(1, s->GetCurrentIndex());
+  world.chrs[10000].position = {0, 0, 5, 1};  // walks out
+  Frame();
+  EXPECT_EQ(-1, s->GetCurrentIndex());
+  world.chrs[10000].position = {0, 0, 1, 1};
+  press();
+  EXPECT_EQ(0, s->GetCurrentIndex());  // from the first line again
+  // From behind the target nothing happens.
+  world.chrs[10000].position = {0, 0, -1, 1};
+  world.chrs[10000].front = {0, 0, 1, 0};
+  press();
+  EXPECT_EQ(0, s->GetCurrentIndex());  // still within the distance: neither advanced nor rewound
+  // A target found as a character is not looked up as an object afterwards.
+  world.chrs.erase(5000);
+  world.objs[5000].exists = true;
+  world.objs[5000].position = kOrigin;
+  world.chrs[10000].position = {0, 0, 1, 1};
+  world.chrs[10000].front = {0, 0, -1, 0};
+  press();
+  EXPECT_EQ(0, s->GetCurrentIndex());
+  // The sequence freed by its owner ends the condition.
+  const tl_int32 before = Conditions();
+  TLDelete(s);
+  man->simpleTalks->clear();
+  Frame();
+  EXPECT_EQ(before - 1, Conditions());
 }
 
 }  // namespace

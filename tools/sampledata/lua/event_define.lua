@@ -9,6 +9,13 @@ SAMPLE_EVENT_PARAM = 1
 SAMPLE_REGION_ID = 1000500
 SAMPLE_REGION_EVENT_ID = 1110
 
+-- The simple talk the region's handler starts (its prompt's flag is the talk's id): two
+-- lines from TalkParam row SAMPLE_TALK_PARAM on, subtitles shown (option bit 4), taken at
+-- the player's own place.
+SAMPLE_TALK_ID = 1111
+SAMPLE_TALK_PARAM = 10100
+SAMPLE_TALK_SUBTITLES = 4
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

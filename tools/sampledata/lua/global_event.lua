@@ -1,6 +1,7 @@
 -- The sample world's common event script. g_Initialize registers the sample handler and
 -- lets the action buttons offer their prompts; the play start fires the handler once. The
--- player's entering the sample region sets the region event's flag.
+-- player's entering the sample region sets the region event's flag and starts the sample
+-- simple talk, whose lines the player's next press of the action button shows.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -13,6 +14,8 @@ end
 
 function OnSampleRegionIn(proxy, param)
   proxy:SetEventFlag(SAMPLE_REGION_EVENT_ID, 1)
+  proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
+                           SAMPLE_TALK_SUBTITLES, EVENT_ONCE)
 end
 
 function OnSampleLuaCall(proxy, param)
