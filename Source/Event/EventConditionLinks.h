@@ -38,6 +38,10 @@ class EventConditionLinks {
     Vec4 position = {0, 0, 0, 1};
     Vec4 front = {0, 0, 1, 0};
     Vec4 axisZ = {0, 0, 1, 0};
+    // The character's handle and the handle of the one whose hit brought its HP below 1
+    // (-1 without one).
+    tl_int32 handle = -1;
+    tl_int32 killerHandle = -1;
   };
   // An object as the tests see it.
   struct Obj {
@@ -76,6 +80,22 @@ class EventConditionLinks {
                                         tl_int32 capacity) {
     return (void)entityId, (void)first, (void)last, (void)out, (void)capacity, 0;
   }
+
+  // ---- a character's turn on the spot (the turn condition)
+  struct TurnAnim {
+    bool slotActive = false;   // the slot of the animation it plays is active
+    tl_float32 localTime = 0;  // that slot's local time
+    tl_float32 duration = -1;  // the duration of the asked animation id (-1 unknown)
+    bool running = false;      // the animation still runs
+  };
+  // False when the character, its controller or its animation controller is missing.
+  virtual bool GetChrTurnAnim(tl_int32 entityId, tl_int32 animId, TurnAnim* out) {
+    return (void)entityId, (void)animId, (void)out, false;
+  }
+  virtual bool GetChrRotationAngles(tl_int32 entityId, tl_float32 out[4]) { return (void)entityId, (void)out, false; }
+  virtual void SetChrRotationAngles(tl_int32 entityId, const tl_float32 angles[4]) { (void)entityId, (void)angles; }
+  // Plays the animation as the character's event animation; false without the character.
+  virtual bool PlayChrEventAnimation(tl_int32 entityId, tl_int32 animId) { return (void)entityId, (void)animId, false; }
 
   // ---- players
   virtual LocalPlayer GetLocalPlayer() { return LocalPlayer(); }

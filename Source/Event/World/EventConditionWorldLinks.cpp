@@ -2,6 +2,8 @@
 
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
@@ -37,7 +39,44 @@ class WorldConditionLinks : public EventConditionLinks {
     tl_float32 m[12];
     chr->GetRotationMatrix(m);
     out.axisZ = {m[2], m[6], m[10], 0.0f};
+    out.handle = chr->GetHandle();
+    out.killerHandle = chr->killerHandle;
     return out;
+  }
+
+  bool GetChrTurnAnim(tl_int32 entityId, tl_int32 animId, TurnAnim* out) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+    const AnimCtrl* anim = ctrl ? ctrl->animCtrl : nullptr;
+    if (!anim) return false;
+    out->slotActive = chr->IsPlayingEventAnimation();
+    out->localTime = anim->GetLocalTimeOfAnim(animId);
+    out->duration = anim->GetAnimDuration(animId);
+    out->running = out->slotActive && out->localTime >= 0.0f && out->localTime < out->duration;
+    return true;
+  }
+
+  bool GetChrRotationAngles(tl_int32 entityId, tl_float32 out[4]) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+    if (!ctrl) return false;
+    const Vec4 a = ctrl->GetAngles();
+    out[0] = a.x;
+    out[1] = a.y;
+    out[2] = a.z;
+    out[3] = a.w;
+    return true;
+  }
+
+  void SetChrRotationAngles(tl_int32 entityId, const tl_float32 angles[4]) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetRotationAngles(angles);
+  }
+
+  bool PlayChrEventAnimation(tl_int32 entityId, tl_int32 animId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->PlayEventAnimation(animId, 0);
+    return true;
   }
 
   bool ChrHasSpEffect(tl_int32 entityId, tl_int32 effectId) override {

@@ -96,6 +96,28 @@ class CondWorldFake : public EventConditionLinks {
     voicesPlaying[cue] = true;
     return cue;
   }
+  // Turns: the animation state and rotation angles by character, the animations played.
+  std::map<tl_int32, TurnAnim> turnAnims;
+  std::map<tl_int32, std::vector<tl_float32>> angles;
+  std::vector<std::pair<tl_int32, tl_int32>> played;
+  bool GetChrTurnAnim(tl_int32 id, tl_int32, TurnAnim* out) override {
+    auto it = turnAnims.find(id);
+    if (it == turnAnims.end() || !chrs.count(id)) return false;
+    *out = it->second;
+    return true;
+  }
+  bool GetChrRotationAngles(tl_int32 id, tl_float32 out[4]) override {
+    if (!chrs.count(id)) return false;
+    std::vector<tl_float32>& a = angles[id];
+    a.resize(4, 0.0f);
+    for (int i = 0; i < 4; ++i) out[i] = a[static_cast<size_t>(i)];
+    return true;
+  }
+  void SetChrRotationAngles(tl_int32 id, const tl_float32 in[4]) override { angles[id].assign(in, in + 4); }
+  bool PlayChrEventAnimation(tl_int32 id, tl_int32 anim) override {
+    played.push_back({id, anim});
+    return chrs.count(id) != 0;
+  }
   bool IsVoiceStopped(tl_uint32 cue) override { return !voicesPlaying[cue]; }
   void StopVoice(tl_uint32 cue) override { voicesPlaying[cue] = false; }
 
@@ -1151,6 +1173,73 @@ TEST_F(TalkSequenceTest, TheSimpleTalkAdvancesOnEachPressAndRewindsWhenLeft) {
   man->simpleTalks->clear();
   Frame();
   EXPECT_EQ(before - 1, Conditions());
+}
+
+}  // namespace
+}  // namespace eventtest
+
+// ---- the turn on the spot
+
+#include "Source/Event/ZarnEventConditionTurn.h"
+
+namespace eventtest {
+namespace {
+
+TEST_F(RegionConditionsTest, TurnsFollowTheirAnimationAndEndWithIt) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);  // faces +z
+  world.turnAnims[10000].slotActive = true;
+  world.turnAnims[10000].running = true;
+  world.turnAnims[10000].duration = 1.0f;
+  // Straight ahead: no animation; the turn ends on its second update without firing.
+  world.AddChr(5000, {0, 0, 5, 1});
+  EXPECT_FALSE(proxy.OnTurnCharactorEnd(2060, 10000, 5001, "h", true));  // names nothing
+  ASSERT_TRUE(proxy.OnTurnCharactorEnd(2060, 10000, 5000, "h", true));
+  EXPECT_TRUE(world.played.empty());
+  Frame();
+  EXPECT_EQ(1, Conditions());
+  Frame();
+  EXPECT_EQ(0, Conditions());
+  EXPECT_EQ("0", Calls());
+  // To the right: animation 7412; interrupted (its slot inactive), it still fires 25.
+  world.chrs[5000].position = {5, 0, 0, 1};
+  ASSERT_TRUE(proxy.OnTurnCharactorEnd(2061, 10000, 5000, "h", true));
+  ASSERT_EQ(1u, world.played.size());
+  EXPECT_EQ(std::make_pair(10000, 7412), world.played[0]);
+  Frame();
+  world.turnAnims[10000].slotActive = false;
+  Frame();
+  EXPECT_EQ("1", Calls());
+  EXPECT_EQ(0, Conditions());
+  struct Yaw {
+    tl_float32 yaw;
+    tl_int32 anim;
+  } yaws[] = {{-2.5f, 7413}, {-0.5f, 7411}, {0.0f, 0}, {0.5f, 7412}, {2.5f, 7414}};
+  for (const Yaw& y : yaws) EXPECT_EQ(y.anim, ZarnEventConditionTurn::AnimationForYaw(y.yaw)) << y.yaw;
+}
+
+TEST_F(RegionConditionsTest, ATurnWrapsItsYawAndEndsAtItsTargetWithoutADuration) {
+  world.AddChr(10000, kOrigin);
+  const tl_float32 start[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  struct Case {
+    tl_float32 localTime, duration;
+    bool running;
+    tl_float32 yaw;
+  } cases[] = {
+      {1.0f, 1.0f, false, 4.0f - 6.2831855f},  // done: the whole change, wrapped
+      {0.5f, 1.0f, true, 2.5f},                // half way
+      {0.3f, 0.0f, true, 4.0f - 6.2831855f},   // no duration: straight to the target
+      {-1.0f, -1.0f, true, 4.0f - 6.2831855f}, // a missing animation likewise
+  };
+  for (const Case& c : cases) {
+    world.turnAnims[10000] = {true, c.localTime, c.duration, c.running};
+    ZarnEventConditionTurn turn(observer, 1, 10000, 5000, start, 3.0f, 7414, false);
+    EXPECT_FALSE(turn.Update(&proxy, 1.0f / 30));  // the skipped first update
+    turn.Update(&proxy, 1.0f / 30);
+    ASSERT_EQ(4u, world.angles[10000].size());
+    EXPECT_FLOAT_EQ(c.yaw, world.angles[10000][1]) << c.localTime << " " << c.duration;
+    EXPECT_EQ(c.running && c.duration > 0.0f ? 0 : 1, turn.finished) << c.localTime;
+  }
 }
 
 }  // namespace
