@@ -148,6 +148,22 @@ class EventConditionLinks {
   // own, each 0 until written, and drops writes once the table is full.
   virtual void SetMenuStateValue(tl_int32 index, tl_int32 value);
   virtual tl_int32 GetMenuStateValue(tl_int32 index);
+  // The general message dialog: opened with its text, the layout pair and the dialog kind
+  // (its two answer slots reset); the yes/no record's result (1 yes, 0 and 2 the other
+  // answers, any other value while open). The base keeps the result and answers -1 (open)
+  // until SetYesNoDialogResult gives another.
+  virtual void OpenGeneralDialog(tl_int32 messageId, tl_int32 layoutA, tl_int32 layoutB, tl_int32 kind) {
+    (void)messageId, (void)layoutA, (void)layoutB, (void)kind;
+    yesNoResult_ = -1;
+  }
+  virtual tl_int32 GetYesNoDialogResult() { return yesNoResult_; }
+  void SetYesNoDialogResult(tl_int32 result) { yesNoResult_ = result; }
+  // Whether a menu or dialog is open (the select menu refuses then).
+  virtual bool IsMenuOrDialogOpen() { return false; }
+
+  // ---- the characters' VaRerez messages
+  // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
+  virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }
 
   // The installed links (a base instance until Set gives others; null restores it).
   static EventConditionLinks& Get();
@@ -160,6 +176,7 @@ class EventConditionLinks {
     tl_int32 value = 0;
   };
   MenuStateSlot menuStates_[kMenuStateSlots];
+  tl_int32 yesNoResult_ = -1;
 };
 
 }  // namespace NS_ZARN

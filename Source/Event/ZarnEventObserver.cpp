@@ -1,5 +1,7 @@
 #include "Source/Event/ZarnEventObserver.h"
 
+#include "Source/Event/ZarnEventConditionTimer.h"
+
 #include <algorithm>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -164,6 +166,16 @@ void ZarnEventObserver::MarkDeletedById(tl_int32 eventId) {
   for (ZarnEventCondition* c : conditions_) {
     if (c->eventId == eventId && !c->builtIn) c->deleteRequested = 1;
   }
+}
+
+bool ZarnEventObserver::AddTimedHandler(ZarnEventProxy* proxy, tl_int32 eventId, tl_float32 seconds, tl_int32 param,
+                                        const char* functionName, bool once) {
+  if (!proxy) return false;
+  ZarnEventConditionSecond* timer = new (alignof(ZarnEventConditionSecond), heap_)
+      ZarnEventConditionSecond(this, eventId, once, seconds, ZarnEventConditionSecond::kSecOnce, param);
+  if (!timer || !AddCondition(timer)) return false;
+  return proxy->GetMsgMap().AddHandler(15, functionName, once, eventId, static_cast<tl_int32>(seconds), param,
+                                       proxy->GetNetRegistrationMode(), proxy->GetRepeatMode());
 }
 
 void ZarnEventObserver::DrawDebug() {

@@ -115,6 +115,9 @@ class ZarnEventObserver : public EventObserver {
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   // Flags every condition of the id; the built-ins (event id -1) stay whatever the id.
   void MarkDeletedById(tl_int32 eventId) override;
+  // A one-shot timer (kind 15) and its handler keyed (event, seconds truncated, param).
+  bool AddTimedHandler(ZarnEventProxy* proxy, tl_int32 eventId, tl_float32 seconds, tl_int32 param,
+                       const char* functionName, bool once) override;
 
   // The debug draw pass: the regions plainly, each condition's DrawDebug, then every
   // region's tested flag cleared.

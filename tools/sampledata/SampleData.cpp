@@ -551,6 +551,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   };
   const paramgen::ParamTable colours =
       paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
+  // The breakable box (model o1000): 10 hit points, so that a hit breaks it.
+  const paramgen::ParamTable objects =
+      paramgen::RuleParamTable(paramgen::ObjectParamType(), {{1000, RuleRow(paramgen::ObjectParamType()).Set("hp", 10)}});
   // The sample talk's two lines: message id at 0x00, voice id at 0x04.
   paramgen::ParamTable talks;
   talks.typeName = "TALK_PARAM_ST";
@@ -567,7 +570,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6},
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
                           {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
-                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talks)), 9}},
+                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talks)), 9},
+                          {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objects)), 10}},
                          dcx, error)) {
     return false;
   }

@@ -118,6 +118,9 @@ class CondWorldFake : public EventConditionLinks {
     played.push_back({id, anim});
     return chrs.count(id) != 0;
   }
+  void ClearChrVaRerezMessage(tl_int32 id) override {
+    if (chrs.count(id)) chrs[id].eventMsgId = -1;
+  }
   bool IsVoiceStopped(tl_uint32 cue) override { return !voicesPlaying[cue]; }
   void StopVoice(tl_uint32 cue) override { voicesPlaying[cue] = false; }
 
@@ -1240,6 +1243,270 @@ TEST_F(RegionConditionsTest, ATurnWrapsItsYawAndEndsAtItsTargetWithoutADuration)
     EXPECT_FLOAT_EQ(c.yaw, world.angles[10000][1]) << c.localTime << " " << c.duration;
     EXPECT_EQ(c.running && c.duration > 0.0f ? 0 : 1, turn.finished) << c.localTime;
   }
+}
+
+}  // namespace
+}  // namespace eventtest
+
+// ---- timers, script tests, dialogs, menus, HP, damage and objects
+
+#include "Source/Event/ZarnEventConditionCombat.h"
+#include "Source/Event/ZarnEventConditionTimer.h"
+
+namespace eventtest {
+namespace {
+
+class GameConditionsTest : public RegionConditionsTest {
+ protected:
+  void SetUp() override {
+    RegionConditionsTest::SetUp();
+    ASSERT_TRUE(proxy.Initialize(scope.record));
+    RunLua(proxy,
+           "seen = ''\n"
+           "function rec(p, q) seen = seen .. q:GetParam2() .. ':' .. q:GetParam3() .. ';' end");
+  }
+  // Frames of dt seconds.
+  void Frames(int n, tl_float32 dt = 1.0f / 30) {
+    for (int i = 0; i < n; ++i) observer->Update(&proxy, dt);
+  }
+  std::string Seen() { return LuaGlobal(proxy, "seen"); }
+  void Damage(tl_int32 victim, tl_int32 attacker, tl_int32 amount, tl_int32 extra = 0) {
+    man->damageReports.push_back({-1, victim, -1, attacker, amount, extra});
+  }
+};
+
+TEST_F(GameConditionsTest, TimersFireAtOrUntilTheirKeyTime) {
+  // secEvery with key 2.0: every update while the count is at most 2.0, then it ends.
+  ASSERT_TRUE(proxy.OnKeyTime2(3000, "rec", 2.0f, 1, 7, false));
+  Frames(6, 0.5f);
+  EXPECT_EQ("2:7;2:7;2:7;2:7;2:7;", Seen());  // counts 0, 0.5, 1, 1.5 and 2
+  EXPECT_EQ(0, Conditions());
+  EXPECT_EQ(0u, proxy.GetMsgMap().GetHandlerCount());  // its handler withdrawn
+  // secOnce with 2.9: fires once at the key time, keyed (and passed) as 2.
+  RunLua(proxy, "seen = ''");
+  ASSERT_TRUE(proxy.OnKeyTime2(3001, "rec", 2.9f, 0, 8, true));
+  EXPECT_EQ(2, proxy.GetMsgMap().GetHandlerAt(0)->param2);
+  Frames(6, 0.5f);
+  EXPECT_EQ("", Seen());
+  Frames(2, 0.5f);
+  EXPECT_EQ("2:8;", Seen());
+  EXPECT_EQ(0, Conditions());
+  // Key 0 fires at once and ends; mode 2 fires nothing and ends at its time.
+  RunLua(proxy, "seen = ''");
+  ASSERT_TRUE(proxy.OnKeyTime2(3002, "rec", 0.0f, 0, 1, false));
+  ASSERT_TRUE(proxy.OnKeyTime2(3003, "rec", 0.5f, 2, 1, false));
+  Frames(3, 0.5f);
+  EXPECT_EQ("0:1;", Seen());
+  EXPECT_EQ(0, Conditions());
+  // The observer's own timed handler: once after its seconds.
+  RunLua(proxy, "seen = ''");
+  ASSERT_TRUE(observer->AddTimedHandler(&proxy, 4062, 0.5f, 20, "rec", true));
+  Frames(2, 0.5f);
+  EXPECT_EQ("0:20;", Seen());
+}
+
+TEST_F(GameConditionsTest, ScriptTestsDialogsAndMenus) {
+  RunLua(proxy,
+         "answer = false\n"
+         "function test(p, q) return answer end\n"
+         "function two(p, q) return true, true end\n"
+         "function bad(p, q) error('no') end\n");
+  ASSERT_TRUE(proxy.OnRegistFunc(3010, "test", "rec", 5, true));
+  ASSERT_TRUE(proxy.OnRegistFunc(3011, "two", "rec", 6, false));
+  ASSERT_TRUE(proxy.OnRegistFunc(3012, "bad", "rec", 7, false));
+  ASSERT_TRUE(proxy.OnRegistFunc(3013, "missing", "rec", 8, false));
+  Frames(2);
+  EXPECT_EQ("", Seen());
+  RunLua(proxy, "answer = true");
+  Frames(1);
+  EXPECT_EQ("5:0;", Seen());  // kind 26 with (event, value, 0)
+  EXPECT_EQ(3, Conditions());    // the two-value, failing and missing tests stay
+  proxy.DeleteEvent(3011);
+  proxy.DeleteEvent(3012);
+  proxy.DeleteEvent(3013);
+  // The yes/no dialog: waiting while open; no withdraws the handler; yes fires 48.
+  RunLua(proxy, "seen = ''");
+  ASSERT_TRUE(proxy.OnYesNoDialog(3020, "rec", 10020, 0, 1, true));
+  Frames(2);
+  EXPECT_EQ(1, Conditions());
+  world.SetYesNoDialogResult(0);
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
+  EXPECT_EQ(0u, proxy.GetMsgMap().GetHandlerCount());
+  EXPECT_EQ(0, proxy.StartEventMessage(48, 3020, 10020, 0));  // nothing left to call
+  ASSERT_TRUE(proxy.OnYesNoDialog(3021, "rec", 10021, 1, 2, true));
+  world.SetYesNoDialogResult(1);
+  Frames(1);
+  EXPECT_EQ("10021:0;", Seen());
+  EXPECT_EQ(-1, world.GetMenuStateValue(78));
+  ZarnEventFlagManImp::SetEventFlagOfStore(3022, true);
+  EXPECT_FALSE(proxy.OnYesNoDialog(3022, "rec", 1, 0, 0, true));
+  // The request menu fires in the update that finds state 54 at 0.
+  RunLua(proxy, "seen = ''");
+  world.SetMenuStateValue(54, 1);
+  ASSERT_TRUE(proxy.OnRequestMenuEnd(3030, "rec"));
+  Frames(1);
+  EXPECT_EQ("", Seen());
+  world.SetMenuStateValue(54, 0);
+  Frames(1);
+  EXPECT_EQ("0:0;", Seen());
+  // The text effect: the showing type fires after 1.5 s; another type waits for 53 = 0.
+  RunLua(proxy, "seen = ''");
+  world.SetMenuStateValue(53, 1);
+  world.SetMenuStateValue(95, 4);
+  ASSERT_TRUE(proxy.OnTextEffectEnd(3040, 4, "rec"));
+  ASSERT_TRUE(proxy.OnTextEffectEndPlus(3041, 5, 9, "rec"));
+  Frames(2, 0.7f);
+  EXPECT_EQ("", Seen());
+  Frames(1, 0.7f);
+  EXPECT_EQ("4:0;", Seen());
+  Frames(3, 0.7f);
+  EXPECT_EQ("4:0;", Seen());
+  world.SetMenuStateValue(53, 0);
+  Frames(1);
+  EXPECT_EQ("4:0;5:9;", Seen());
+  EXPECT_EQ(0, Conditions());
+}
+
+TEST_F(GameConditionsTest, HpConditionsReadTheRatioTheKillerAndTheLossSinceTheStart) {
+  world.AddChr(5000, kOrigin, 31, 100);
+  ASSERT_TRUE(proxy.OnCharacterHP(3050, 5000, "rec", 0.3f, true));
+  Frames(1);
+  EXPECT_EQ("", Seen());
+  world.chrs[5000].hp = 30;  // exactly 0.3
+  Frames(1);
+  EXPECT_EQ("5000:0;", Seen());
+  // The attacker death test: killed by another, a one-shot ends without firing.
+  RunLua(proxy, "seen = ''");
+  world.AddChr(5001, kOrigin).handle = 71;
+  world.AddChr(5002, kOrigin).handle = 72;
+  world.chrs[5000].killerHandle = 72;
+  world.chrs[5000].hp = 0;
+  ASSERT_TRUE(proxy.OnCharacterHP_CheckAttacker(3051, 5000, 5001, "rec", 0.0f, true));
+  Frames(1);
+  EXPECT_EQ("", Seen());
+  EXPECT_EQ(0, Conditions());
+  ASSERT_TRUE(proxy.OnCharacterHP_CheckAttacker(3052, 5000, 5002, "rec", 0.0f, true));
+  Frames(1);
+  EXPECT_EQ("5000:5002;", Seen());
+  // The loss since the first update, and the death bit.
+  RunLua(proxy, "seen = ''");
+  world.chrs[5000].hp = 100;
+  ASSERT_TRUE(proxy.OnCharacterHpRate(3053, 5000, "rec", 0.25f, true));
+  ASSERT_TRUE(proxy.OnCharacterDead(3054, 5000, "rec", true));
+  Frames(1);
+  world.chrs[5000].hp = 76;
+  Frames(1);
+  EXPECT_EQ("", Seen());
+  world.chrs[5000].hp = 75;
+  Frames(1);
+  EXPECT_EQ("5000:0;", Seen());
+  world.chrs[5000].dead = true;
+  Frames(1);
+  EXPECT_EQ("5000:0;5000:0;", Seen());
+  EXPECT_EQ(0, Conditions());
+  // A message matched by one HP condition still goes on to the next one.
+  ASSERT_TRUE(proxy.OnCharacterHP(3055, 5000, "rec", 0.1f, true));
+  ASSERT_TRUE(proxy.OnCharacterHP(3055, 5000, "rec", 0.2f, true));
+  EXPECT_FALSE(observer->MatchNetMessage(13, 3055, 5000, 0));
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
+  // A character without a maximum is never divided by.
+  world.chrs[5000].maxHp = 0;
+  ASSERT_TRUE(proxy.OnCharacterHP(3056, 5000, "rec", 1.0f, true));
+  Frames(1);
+  EXPECT_EQ(1, Conditions());
+}
+
+TEST_F(GameConditionsTest, DamageIsSummedFromTheFramesReportsAndObjectsAndMessagesFire) {
+  world.AddChr(5000, kOrigin, 101, 101);
+  ASSERT_TRUE(proxy.OnCharacterTotalRateDamage(3060, 5000, -1, 0.5f, "rec", true));
+  ASSERT_TRUE(proxy.OnSimpleDamage(3061, 5000, 5009, "rec", false));
+  ASSERT_TRUE(proxy.OnFireDamage(3062, 5000, -1, "rec", true));
+  Frames(1);  // the defender is found
+  Damage(5000, 5009, 30);
+  Frames(1);
+  EXPECT_EQ("5000:5009;", Seen());  // the hit; the sum is 30 of 50
+  ZarnEventConditionTotalDamage* sum = nullptr;
+  for (ZarnEventCondition* c : observer->GetConditions())
+    if (!sum) sum = dynamic_cast<ZarnEventConditionTotalDamage*>(c);
+  ASSERT_NE(nullptr, sum);
+  EXPECT_EQ(50, sum->needDamage);
+  EXPECT_EQ(30, sum->totalDamage);
+  man->ClearReports();
+  Damage(5000, -2, 100);  // attacker -2 counts for nobody
+  Frames(1);
+  EXPECT_EQ(30, sum->totalDamage);
+  man->ClearReports();
+  Damage(5000, 5008, 100, 3);
+  RunLua(proxy, "seen = ''");
+  Frames(1);
+  EXPECT_EQ("5000:-1;5000:-1;", Seen());  // the sum, clamped to 50, and the fire damage
+  EXPECT_EQ(1, Conditions());                   // the repeating hit
+  man->ClearReports();
+  // The destroyed object.
+  RunLua(proxy, "seen = ''");
+  world.objs[3100].exists = true;
+  ASSERT_TRUE(proxy.OnObjectDestroy(3070, 3100, "rec", true));
+  Frames(1);
+  EXPECT_EQ("", Seen());
+  world.objs[3100].destroyed = true;
+  Frames(1);
+  EXPECT_EQ("3100:0;", Seen());
+  // A VaRerez message is consumed by the first condition that matches it.
+  RunLua(proxy, "seen = ''");
+  world.chrs[5000].eventMsgId = 20;
+  ASSERT_TRUE(proxy.OnCheckVaRerezMessage(3080, 5000, "rec", 20));
+  ASSERT_TRUE(proxy.OnCheckVaRerezMessage(3081, 5000, "rec", 20));
+  Frames(1);
+  EXPECT_EQ("0:0;", Seen());
+  EXPECT_EQ(-1, world.chrs[5000].eventMsgId);
+}
+
+// The registrations as a script makes them, one table of calls and what each leaves.
+TEST_F(GameConditionsTest, RegistrationsThroughLua) {
+  world.AddChr(5000, kOrigin, 1000, 1000);
+  world.AddChr(10000, kOrigin);
+  RunLua(proxy,
+         "results = ''\n"
+         "function reg(p)\n"
+         "  local function r(v) results = results .. tostring(v) .. ' ' end\n"
+         "  r(p:OnCharacterTotalRateDamage(3100, 5000, -1, 0.25, 'rec', true))\n"
+         "  r(p:OnCharacterHP(3101, 5000, 'rec', 0, true))\n"
+         "  r(p:OnYesNoDialog(3102, 'rec', 10030, 0, 1, true))\n"
+         "  r(p:OnRegionJustIn(3103, 10000, 1100500, 'rec', true))\n"
+         "  r(p:OnKeyTime2(3104, 'rec', 2.9, 2, 3, true))\n"
+         "  r(p:OnNetRegion(3105, 1100500))\n"
+         "  r(p:OnDistanceJustIn(3106, 10000, 5000, 'rec', 1.0, true))\n"
+         "  r(p:OnTalkEventDistIn(3107, 5000, 'rec', 1.0, true))\n"
+         "end");
+  ZarnEventFlagManImp::SetEventFlagOfStore(3103, true);  // refuses the region form
+  ASSERT_TRUE(proxy.CallLuaFunction("reg"));
+  EXPECT_EQ("true true true false true false true true ", LuaGlobal(proxy, "results"));
+  EXPECT_EQ(7, Conditions());
+  world.SetYesNoDialogResult(0);  // answered no
+  world.players = {kOrigin};
+  Frames(1);
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(3105));  // the player stands in the region
+  EXPECT_EQ("5000:0;0:0;", Seen());  // distance and talk, within 1 of the character
+  RunLua(proxy, "seen = ''");
+  for (int i = 0; i < 2; ++i) {
+    Damage(5000, 5009, 100);
+    Frames(1);
+    man->ClearReports();
+  }
+  EXPECT_EQ("", Seen());  // 200 summed (the first frame only found the defender)
+  Damage(5000, 5009, 100);
+  Frames(1);
+  EXPECT_EQ("5000:-1;", Seen());  // 250 reached (clamped)
+  man->ClearReports();
+  world.chrs[5000].hp = 0;
+  Frames(1);
+  EXPECT_EQ("5000:-1;5000:0;", Seen());  // HP ratio 0 without attacker
+  world.SetYesNoDialogResult(1);
+  Frames(1);
+  EXPECT_EQ("5000:-1;5000:0;", Seen());  // the no'd dialog is gone for good
+  EXPECT_EQ(0, proxy.StartEventMessage(48, 3102, 10030, 0));
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ SAMPLE_TALK_ID = 1111
 SAMPLE_TALK_PARAM = 10100
 SAMPLE_TALK_SUBTITLES = 4
 
+-- The first block's breakable object (its entity id) and the event whose handler sets its
+-- flag when the object is destroyed.
+SAMPLE_BREAKABLE_ID = 1000100
+SAMPLE_DESTROY_EVENT_ID = 1112
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

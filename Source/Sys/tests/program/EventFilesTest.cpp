@@ -10,7 +10,8 @@
 // The handler also starts the sample simple talk at the player: the next press of the
 // action button shows its first TalkParam line through the subtitle word 502 within a
 // frame, the second line follows after 5 s and the word returns to -1 5 s later (no voice
-// headless).
+// headless). Breaking the block's breakable object with a hit sets flag 1112 through the
+// script's "OnObjectDestroy" handler in the next frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,9 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   int placedAt = -1, regionFlagAt = -1, scriptFlagAt = -1;
   bool regionFlagBeforePlacing = false, regionFiled = false, doorFound = false;
   int pressAt = -1, firstLineAt = -1, secondLineAt = -1, talkEndAt = -1;
+  constexpr tl_int32 kBreakable = 1000100, kDestroyFlag = 1112;
+  int hitAt = -1, destroyFlagAt = -1;
+  bool broken = false, destroyFlagBeforeHit = false;
   for (int frame = 1; frame <= 2400 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5 ||
                                         (talkEndAt < 0 && (pressAt < 0 || frame <= pressAt + 400)));
        ++frame) {
@@ -112,6 +116,23 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
     } else {
       if (regionFlagAt < 0 && regionFlag) regionFlagAt = frame;
       if (scriptFlagAt < 0 && scriptFlag) scriptFlagAt = frame;
+      // The breakable object: hit hard five frames after the player was placed.
+      const bool destroyFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kDestroyFlag);
+      if (hitAt < 0) {
+        destroyFlagBeforeHit = destroyFlagBeforeHit || destroyFlag;
+        ObjIns* breakable = frame >= placedAt + 5 ? FindObjInsByEntityId(kBreakable) : nullptr;
+        if (breakable) {
+          ObjHitRecord hit;
+          hit.damage = 100000.0f;
+          const Mtx34& at = breakable->GetPosRot();
+          hit.position = {at.m[0][3], at.m[1][3], at.m[2][3], 1.0f};
+          breakable->OnHit(hit, false);
+          broken = breakable->IsBroken();
+          hitAt = frame;
+        }
+      } else if (destroyFlagAt < 0 && destroyFlag) {
+        destroyFlagAt = frame;
+      }
       // The talk: a press ten frames after the handler ran, then its subtitle word.
       const tl_int32 subtitle = EventConditionLinks::Get().GetMenuStateValue(502);
       if (pressAt < 0 && scriptFlagAt >= 0 && frame >= scriptFlagAt + 10 && ZarnEventActManImp::GetInstance()) {
@@ -152,6 +173,12 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   EXPECT_LE(regionFlagAt - placedAt, 5);
   ASSERT_GE(scriptFlagAt, 0) << "the script's region handler never set its flag";
   EXPECT_LE(scriptFlagAt - placedAt, 2);
+  // The destroyed object's handler.
+  ASSERT_GE(hitAt, 0) << "the breakable object is not found by its entity id";
+  EXPECT_TRUE(broken) << "the hit did not break the object";
+  EXPECT_FALSE(destroyFlagBeforeHit);
+  ASSERT_GE(destroyFlagAt, 0) << "the script's destroy handler never set its flag";
+  EXPECT_LE(destroyFlagAt - hitAt, 1);
   // The simple talk's lines, 5 s (150 frames) each.
   ASSERT_GE(pressAt, 0);
   ASSERT_GE(firstLineAt, 0) << "the press showed no talk line";
