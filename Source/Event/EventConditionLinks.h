@@ -161,6 +161,40 @@ class EventConditionLinks {
   // Whether a menu or dialog is open (the select menu refuses then).
   virtual bool IsMenuOrDialogOpen() { return false; }
 
+  // The menu manager's state flags (bit 8: the selection dialog is up), the selection
+  // dialog (opened with a, b and the message; its result 0, 1 or 2, another value while
+  // open), the revenge menu's two openings and the briefing message.
+  virtual tl_uint32 GetMenuStateFlags() { return 0; }
+  virtual void OpenSelectDialog(tl_int32 a, tl_int32 b, tl_int32 messageId) { (void)a, (void)b, (void)messageId; }
+  virtual tl_int32 GetSelectDialogResult() { return -1; }
+  virtual void CloseGeneralDialog() {}
+  virtual void OpenRevengeMenu(bool secondForm) { (void)secondForm; }
+  virtual void SetBriefingMessage(tl_int32 messageId, bool flag) { (void)messageId, (void)flag; }
+
+  // ---- the local player's action and pad, the game flow
+  // The local player's action control is idle (true without one).
+  virtual bool IsLocalPlayerActionIdle() { return true; }
+  // The current value of the character's event-action record; false without the record.
+  virtual bool GetChrEventActionValue(tl_int32 entityId, tl_int32* value) { return (void)entityId, (void)value, false; }
+  // The local pad as the action condition reads it.
+  struct Pad {
+    bool action = false;  // the action button is down
+    bool second = false;  // the second button is down
+    tl_float32 horizontal = 0.0f, vertical = 0.0f;
+  };
+  virtual Pad GetLocalPad() { return Pad(); }
+  // The end of the game: the game manager's return point to -1, both bloodstains cleared,
+  // the clear-item byte set and, with saving enabled, a save requested.
+  virtual void StartEndFlow() {}
+  // The game manager's save-load state (0: no job pending).
+  virtual tl_int32 GetSaveLoadState() { return 0; }
+  // A character's fade from the alpha over the seconds (in: to 1, out: to 0).
+  virtual void StartChrFade(tl_int32 entityId, bool fadeIn, tl_float32 seconds) {
+    (void)entityId, (void)fadeIn, (void)seconds;
+  }
+  // The object's action state is of kind 6.
+  virtual bool IsObjActionState6(tl_int32 entityId) { return (void)entityId, false; }
+
   // ---- the characters' VaRerez messages
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }

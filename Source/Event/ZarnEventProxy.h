@@ -117,6 +117,9 @@ class ZarnEventProxy {
   // The talk forms: refused while the event's flag is on; handler keyed (0, 0).
   bool RegisterTalk(tl_int32 state, int eventId, int targetId, const char* handler, float distance, float angle,
                     int helpId, int valueBufferId, bool once);
+  // The animation-end forms: refused while the event's flag is on; registered in repeat
+  // mode, keyed (target, animation).
+  bool RegisterAnimEnd(int eventId, int targetId, int animId, const char* handler, bool once, bool plus);
   void SendFlagPacket(tl_int32 flagId);
 
   TLLU::TLLua* lua_ = nullptr;

@@ -118,6 +118,22 @@ class CondWorldFake : public EventConditionLinks {
     played.push_back({id, anim});
     return chrs.count(id) != 0;
   }
+  // Menus, the pad, event actions and fades.
+  tl_int32 selectResult = -1;
+  tl_uint32 menuFlags = 0;
+  Pad pad;
+  std::map<tl_int32, tl_int32> eventActions;
+  std::vector<std::pair<tl_int32, bool>> fades;
+  tl_int32 GetSelectDialogResult() override { return selectResult; }
+  tl_uint32 GetMenuStateFlags() override { return menuFlags; }
+  Pad GetLocalPad() override { return pad; }
+  bool GetChrEventActionValue(tl_int32 id, tl_int32* value) override {
+    auto it = eventActions.find(id);
+    if (it == eventActions.end()) return false;
+    *value = it->second;
+    return true;
+  }
+  void StartChrFade(tl_int32 id, bool in, tl_float32) override { fades.push_back({id, in}); }
   void ClearChrVaRerezMessage(tl_int32 id) override {
     if (chrs.count(id)) chrs[id].eventMsgId = -1;
   }
@@ -1507,6 +1523,118 @@ TEST_F(GameConditionsTest, RegistrationsThroughLua) {
   Frames(1);
   EXPECT_EQ("5000:-1;5000:0;", Seen());  // the no'd dialog is gone for good
   EXPECT_EQ(0, proxy.StartEventMessage(48, 3102, 10030, 0));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+// ---- menus, animations, input and flow
+
+#include "Source/Event/ZarnEventConditionMenus.h"
+
+namespace eventtest {
+namespace {
+
+TEST_F(GameConditionsTest, MenusEndOnTheirAnswersRangesAndWords) {
+  world.AddChr(10000, kOrigin);
+  world.menuFlags = 0x100;  // the selection dialog is up
+  ASSERT_TRUE(proxy.OnSelectMenu(3200, "rec", 10040, 0, 0, -1, 2.0f, true));
+  Frames(1);
+  EXPECT_EQ(1, Conditions());
+  // Choice 1 in the frame the player leaves the range: withdrawn, not fired.
+  world.selectResult = 1;
+  world.chrs[10000].position = {3, 0, 0, 1};
+  Frames(1);
+  EXPECT_EQ("", Seen());
+  EXPECT_EQ(0, Conditions());
+  EXPECT_EQ(0u, proxy.GetMsgMap().GetHandlerCount());
+  world.chrs[10000].position = kOrigin;
+  ASSERT_TRUE(proxy.OnSelectMenu(3201, "rec", 10041, 0, 0, -1, 2.0f, true));
+  Frames(1);
+  EXPECT_EQ("10041:-1;", Seen());
+  // An answer index outside the dialog's three waits (and the dialog going away ends it).
+  world.selectResult = 7;
+  ASSERT_TRUE(proxy.OnSelectMenu(3202, "rec", 10042, 0, 0, -1, 2.0f, true));
+  Frames(2);
+  EXPECT_EQ(1, Conditions());
+  world.menuFlags = 0;
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
+  // The briefing: more than 5 away requests its closing once; it ends with state 56 at 0.
+  proxy.RequestOpenBriefingMsgPlus(10050, true);
+  EXPECT_EQ(1, world.GetMenuStateValue(56));
+  Frames(1);
+  world.chrs[10000].position = {6, 0, 0, 1};
+  Frames(1);
+  EXPECT_EQ(1, world.GetMenuStateValue(219));
+  world.SetMenuStateValue(219, 0);
+  Frames(1);
+  EXPECT_EQ(0, world.GetMenuStateValue(219));
+  world.SetMenuStateValue(56, 0);
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
+  // The revenge menu fires when state 16 returns to 0; the warp menu waits for its closing.
+  RunLua(proxy, "seen = ''");
+  world.SetMenuStateValue(16, 1);
+  ASSERT_TRUE(proxy.OnRevengeMenuClose(3203, "rec", 4, false, true));
+  ASSERT_TRUE(proxy.OnWarpMenuClose(3204, "rec", 2, 0, true));
+  Frames(1);
+  world.SetMenuStateValue(16, 0);
+  Frames(3);
+  EXPECT_EQ("4:0;", Seen());
+  EXPECT_EQ(1, Conditions());
+}
+
+TEST_F(GameConditionsTest, PadInputsAnimationEndsTheEndFlowAndFades) {
+  world.AddChr(10000, kOrigin);
+  world.eventActions[10000] = 5;
+  ASSERT_TRUE(proxy.OnActionCheckKey(3300, 10000, "rec", 1, 5));
+  ASSERT_TRUE(proxy.OnActionCheckKey(3301, 10000, "rec", 0, 5));
+  world.pad.vertical = 0.6f;
+  world.pad.action = true;
+  Frames(3);
+  EXPECT_EQ("0:0;0:0;0:0;0:0;", Seen());  // up every frame, the press once
+  world.pad.action = false;
+  world.pad.vertical = 0.0f;
+  Frames(1);
+  world.pad.action = true;
+  world.eventActions[10000] = 6;  // another event action: nothing
+  Frames(1);
+  EXPECT_EQ("0:0;0:0;0:0;0:0;", Seen());
+  world.eventActions[10000] = 5;
+  Frames(1);
+  EXPECT_EQ("0:0;0:0;0:0;0:0;0:0;", Seen());  // a new press
+  EXPECT_EQ(2, Conditions());                 // they stay
+  proxy.DeleteEvent(3300);
+  proxy.DeleteEvent(3301);
+  // A character's event animation: fires when it stops.
+  RunLua(proxy, "seen = ''");
+  world.AddChr(5000, kOrigin).playingEventAnimation = true;
+  ASSERT_TRUE(proxy.OnCharacterAnimEnd(3310, 5000, 7000, "rec", true));
+  Frames(2);
+  EXPECT_EQ("", Seen());
+  world.chrs[5000].playingEventAnimation = false;
+  Frames(1);
+  EXPECT_EQ("5000:7000;", Seen());
+  EXPECT_EQ(0, Conditions());
+  // The end flow clears every flag but 6000-6999 on its first update, then fires 53.
+  RunLua(proxy, "seen = ''");
+  ZarnEventFlagManImp::SetEventFlagOfStore(6001, true);
+  ZarnEventFlagManImp::SetEventFlagOfStore(5001, true);
+  proxy.OnEndFlow(3320, "rec");
+  Frames(1);
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(6001));
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(5001));
+  Frames(1);
+  EXPECT_EQ("0:0;", Seen());
+  // A wandering fade whose life is shorter than its fades: fade in, then straight out.
+  ASSERT_TRUE(proxy.OnWanderFade(3330, 5000, 1.0f, 1.0f, 1.5f, 2.0f, true));
+  Frames(1, 0.1f);  // fade in starts
+  Frames(10, 0.1f);  // 1 s: visible for -0.5 s
+  Frames(1, 0.1f);  // the fade-out starts at once
+  ASSERT_EQ(2u, world.fades.size());
+  EXPECT_EQ(std::make_pair(5000, true), world.fades[0]);
+  EXPECT_EQ(std::make_pair(5000, false), world.fades[1]);
 }
 
 }  // namespace
