@@ -11,6 +11,7 @@
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -162,6 +163,33 @@ class WorldConditionLinks : public EventConditionLinks {
     *messageId = row.S32(0x00, -1);
     *voiceId = row.S32(0x04, -1);
     return true;
+  }
+
+  // The menu manager's own states (0-499), its flags and dialogs; the words beyond its
+  // states stay in the links' table.
+  void SetMenuStateValue(tl_int32 index, tl_int32 value) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (menu && index >= 0 && index < MenuMan::kStates) {
+      menu->SetState(index, value);
+      return;
+    }
+    EventConditionLinks::SetMenuStateValue(index, value);
+  }
+  tl_int32 GetMenuStateValue(tl_int32 index) override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    if (menu && index >= 0 && index < MenuMan::kStates) return menu->GetState(index);
+    return EventConditionLinks::GetMenuStateValue(index);
+  }
+  tl_uint32 GetMenuStateFlags() override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu ? menu->GetMenuStateFlags() : 0;
+  }
+  bool IsMenuOrDialogOpen() override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->IsMenuOrDialogOpen();
+  }
+  void CloseGeneralDialog() override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
   }
 
   tl_int32 GetCurrentMapId() override {
