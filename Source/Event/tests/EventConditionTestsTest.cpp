@@ -1639,3 +1639,83 @@ TEST_F(GameConditionsTest, PadInputsAnimationEndsTheEndFlowAndFades) {
 
 }  // namespace
 }  // namespace eventtest
+
+// ---- neighbours that vanish
+
+namespace eventtest {
+namespace {
+
+// Every condition kind with its neighbours present, then each neighbour taken away in
+// turn: the conditions wait (or end where they say so) and never reach what is gone.
+TEST_F(GameConditionsTest, ConditionsOutliveTheirCharactersRegionsObjectsAndSequences) {
+  enum Gone { kCharacter, kPlayer, kObject, kRegion, kSequence, kGoneCount };
+  for (int gone = 0; gone < kGoneCount; ++gone) {
+    world.AddChr(10000, kOrigin).front = {0, 0, 1, 0};
+    world.AddChr(5000, {0, 0, 1, 1});
+    world.objs[3000].exists = true;
+    world.objs[3000].position = {0, 0, 1, 1};
+    world.players = {kOrigin};
+    world.turnAnims[10000] = {true, 0.0f, 1.0f, true};
+    EventManSetUp(man, -1);
+    ASSERT_TRUE(proxy.OnRegionIn(4000, 10000, 1100500, "rec", false));
+    ASSERT_TRUE(proxy.OnDistanceJustIn(4001, 10000, 5000, "rec", 0.5f, false));
+    ASSERT_TRUE(proxy.OnDistanceAction(4002, 10000, 3000, "rec", 2.0f, 1, 0, 180.0f, false));
+    ASSERT_TRUE(proxy.OnTalkEventDistIn(4003, 1100500, "rec", 0.5f, false));
+    ASSERT_TRUE(proxy.SetEventSimpleTalk(4004, 10000, 5000, 700, 2.0f, 1, 0, 180.0f, 0, 0, 0, 255, 4, false));
+    ASSERT_TRUE(proxy.OnTurnCharactorEnd(4005, 5000, 3000, "rec", true));
+    ASSERT_TRUE(proxy.OnCharacterHpRate(4006, 5000, "rec", 0.5f, false));
+    ASSERT_TRUE(proxy.OnCharacterTotalDamage(4007, 5000, -1, 1000, "rec", false));
+    ASSERT_TRUE(proxy.OnObjectDestroy(4008, 3000, "rec", false));
+    ASSERT_TRUE(proxy.OnCharacterAnimEnd(4009, 3000, 1, "rec", false));
+    ASSERT_TRUE(proxy.OnNetDistanceIn(4010, 3000, 0.1f, "rec"));
+    const tl_int32 registered = Conditions();
+    Frames(2);
+    switch (gone) {
+      case kCharacter: world.chrs.erase(5000); break;
+      case kPlayer: world.chrs.erase(10000); world.players.clear(); break;
+      case kObject: world.objs.erase(3000); break;
+      case kRegion: observer->RemoveRegion(1100500); break;
+      case kSequence:
+        for (SimpleTalkSequence* s : *man->simpleTalks) TLDelete(s);
+        man->simpleTalks->clear();
+        break;
+    }
+    Frames(3);
+    // Only the turn (ends with its animation) and the simple talk without its sequence end.
+    const tl_int32 expected = registered - 1 - (gone == kSequence ? 1 : 0);
+    EXPECT_EQ(expected, Conditions()) << "gone " << gone;
+    // The next area: everything goes.
+    for (tl_int32 id = 4000; id <= 4010; ++id) proxy.DeleteEvent(id);
+    Frames(1);
+    EXPECT_EQ(0, Conditions()) << "gone " << gone;
+    if (gone != kRegion) continue;
+    AddRegion(&box);
+  }
+}
+
+// A script test whose function errors, registers more conditions or deletes its own event
+// while it is polled leaves the observer consistent.
+TEST_F(GameConditionsTest, AScriptTestThatRegistersOrDeletesWhilePolled) {
+  RunLua(proxy,
+         "polls = 0\n"
+         "function grow(p, q) polls = polls + 1; p:OnKeyTime2(4101, 'rec', 5.0, 0, polls, false); return false end\n"
+         "function quit(p, q) p:DeleteEvent(q:GetParam1()); return true end\n"
+         "function fail(p, q) error('broken') end\n");
+  ASSERT_TRUE(proxy.OnRegistFunc(4100, "grow", "rec", 1, false));
+  ASSERT_TRUE(proxy.OnRegistFunc(4102, "quit", "rec", 2, false));
+  ASSERT_TRUE(proxy.OnRegistFunc(4103, "fail", "rec", 3, false));
+  Frames(3);
+  EXPECT_EQ("3", LuaGlobal(proxy, "polls"));
+  // grow and fail stay, with grow's three timers; quit fired once (its handler goes with the
+  // next pass, as every deleted event's) and was destroyed by the next pass.
+  EXPECT_EQ(5, Conditions());
+  EXPECT_EQ("2:0;", Seen());
+  proxy.DeleteEvent(4100);
+  proxy.DeleteEvent(4101);
+  proxy.DeleteEvent(4103);
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
+}
+
+}  // namespace
+}  // namespace eventtest
