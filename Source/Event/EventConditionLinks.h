@@ -195,6 +195,18 @@ class EventConditionLinks {
   // The object's action state is of kind 6.
   virtual bool IsObjActionState6(tl_int32 entityId) { return (void)entityId, false; }
 
+  // ---- map items (lists 1 drop, 2 vagrant, 3 treasure, 4 corpse)
+  // The key of the active item of the list nearest the local player within the reach and
+  // the height tolerance (0: none) and its flag bits.
+  virtual tl_int32 FindNearestMapItem(tl_int32 list, tl_float32 reach, tl_float32 height, tl_uint32* flags) {
+    return (void)list, (void)reach, (void)height, (void)flags, 0;
+  }
+  virtual void PickUpMapItem(tl_int32 key) { (void)key; }
+  // The local player's action-control flag word (bits 20 and 21: action flags A and B).
+  virtual tl_uint32 GetLocalPlayerActionFlags() { return 0; }
+  // The online session's state (0 without a session).
+  virtual tl_int32 GetSessionState() { return 0; }
+
   // ---- the characters' VaRerez messages
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }

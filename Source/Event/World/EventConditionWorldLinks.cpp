@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -190,6 +191,18 @@ class WorldConditionLinks : public EventConditionLinks {
   }
   void CloseGeneralDialog() override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
+  }
+
+  tl_int32 FindNearestMapItem(tl_int32 list, tl_float32 reach, tl_float32 height, tl_uint32* flags) override {
+    const MapItemManImpl* items = MapItemManImpl::GetInstance();
+    const tl_int32 key = items ? items->FindNearestItem(list, reach, height) : 0;
+    const MapItemEntry* entry = key ? items->FindEntryByKey(key) : nullptr;
+    if (!entry) return 0;
+    *flags = entry->record.flags;
+    return key;
+  }
+  void PickUpMapItem(tl_int32 key) override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->PickUp(key);
   }
 
   tl_int32 GetCurrentMapId() override {

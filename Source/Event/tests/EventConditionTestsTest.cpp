@@ -1719,3 +1719,54 @@ TEST_F(GameConditionsTest, AScriptTestThatRegistersOrDeletesWhilePolled) {
 
 }  // namespace
 }  // namespace eventtest
+
+// ---- the observer's item pick-up
+
+namespace eventtest {
+namespace {
+
+class ItemWorldFake : public CondWorldFake {
+ public:
+  std::map<tl_int32, std::pair<tl_int32, tl_uint32>> nearest;  // list -> (key, flags)
+  std::vector<tl_int32> picked;
+  tl_int32 session = 0;
+  tl_int32 FindNearestMapItem(tl_int32 list, tl_float32, tl_float32, tl_uint32* flags) override {
+    auto it = nearest.find(list);
+    if (it == nearest.end()) return 0;
+    *flags = it->second.second;
+    return it->second.first;
+  }
+  void PickUpMapItem(tl_int32 key) override { picked.push_back(key); }
+  tl_int32 GetSessionState() override { return session; }
+};
+
+TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenuIsOpen) {
+  ItemWorldFake items;
+  EventConditionLinks::Set(&items);
+  items.AddChr(10000, kOrigin);
+  RunLua(proxy, "picks = ''\nfunction pick(p, q) picks = picks .. q:GetParam2() .. ';' end");
+  ASSERT_TRUE(proxy.LuaCall(4010, 11, "pick", false));
+  ASSERT_TRUE(proxy.LuaCall(4010, 1, "pick", false));
+  items.nearest[4] = {77, 1u << 18};  // a corpse item of the marked kind
+  struct Case {
+    tl_uint32 menuFlags;
+    tl_int32 shown;
+  } cases[] = {{1, -1}, {0, 10010107}};
+  for (const Case& c : cases) {
+    items.menuFlags = c.menuFlags;
+    Frames(1);
+    EXPECT_EQ(c.shown, Shown()) << c.menuFlags;
+  }
+  promptLinks.press = true;
+  Frames(1);
+  prompts->Update(1.0f / 30);
+  Frames(1);
+  promptLinks.press = false;
+  ASSERT_EQ(1u, items.picked.size());
+  EXPECT_EQ(77, items.picked[0]);
+  EXPECT_EQ("11;", LuaGlobal(proxy, "picks"));  // pick-up value 1 + 10 for the marked item
+  EventConditionLinks::Set(&world);
+}
+
+}  // namespace
+}  // namespace eventtest
