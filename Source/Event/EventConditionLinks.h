@@ -207,6 +207,20 @@ class EventConditionLinks {
   // The online session's state (0 without a session).
   virtual tl_int32 GetSessionState() { return 0; }
 
+  // ---- attacks of objects (the damage manager's handles; -1 none)
+  // An attack of the behaviour at the object's dummy polygon with the radius.
+  virtual tl_int32 CreateObjAttack(tl_int32 objectId, tl_int32 behaviorId, tl_int32 dmyPolyId, tl_float32 radius) {
+    return (void)objectId, (void)behaviorId, (void)dmyPolyId, (void)radius, -1;
+  }
+  virtual void ReleaseAttack(tl_int32 handle) { (void)handle; }
+  // Moves the attack to the world transform of the object's dummy polygon.
+  virtual void MoveObjAttack(tl_int32 handle, tl_int32 objectId, tl_int32 dmyPolyId) {
+    (void)handle, (void)objectId, (void)dmyPolyId;
+  }
+  // The damage manager's two hit queries of an attack (0: its hit flag, 1: it hit a
+  // character).
+  virtual bool QueryAttackHit(tl_int32 handle, tl_int32 query) { return (void)handle, (void)query, false; }
+
   // ---- the characters' VaRerez messages
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }

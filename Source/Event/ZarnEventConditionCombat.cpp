@@ -233,6 +233,107 @@ bool ZarnEventConditionDamage::ForceSuccess() {
   return true;
 }
 
+// ---- object damage
+
+ZarnEventConditionObjDam::ZarnEventConditionObjDam(ZarnEventObserver* owner, tl_int32 eventId, bool once,
+                                                   tl_int32 objectId, tl_int32 dmyPolyId, tl_int32 attackParam,
+                                                   tl_int32 hitMask, tl_float32 radius, tl_float32 lifeTime,
+                                                   bool callHandler, bool refreshEnabled, tl_float32 refreshInterval)
+    : ZarnEventCondition(owner, eventId, kMode, once, 0),
+      objectId(objectId),
+      dmyPolyId(dmyPolyId),
+      hitMask(hitMask),
+      lifeTime(lifeTime),
+      callHandler(callHandler ? 1 : 0),
+      refreshEnabled(refreshEnabled ? 1 : 0),
+      attackParam(attackParam),
+      radius(radius),
+      unlimited(lifeTime < 0.0f ? 1 : 0),
+      refreshInterval(refreshInterval) {
+  EventConditionLinks& world = EventConditionLinks::Get();
+  if (!ZarnEventMan::GetInstance() || !world.GetObj(objectId).exists) {
+    finished = 1;
+    return;
+  }
+  if (world.IsObjActionState6(objectId)) attackHandle = world.CreateObjAttack(objectId, attackParam, dmyPolyId, radius);
+}
+
+ZarnEventConditionObjDam::~ZarnEventConditionObjDam() { Release(); }
+
+void ZarnEventConditionObjDam::Release() {
+  if (attackHandle != -1) EventConditionLinks::Get().ReleaseAttack(attackHandle);
+  attackHandle = -1;
+}
+
+bool ZarnEventConditionObjDam::Refresh() {
+  EventConditionLinks& world = EventConditionLinks::Get();
+  if (!ZarnEventMan::GetInstance() || !world.GetObj(objectId).exists) {
+    finished = 1;
+    return false;
+  }
+  Vec4 poly[1];
+  if (world.IsObjActionState6(objectId) && world.CollectObjDummyPolys(objectId, dmyPolyId, dmyPolyId, poly, 1) > 0) {
+    Release();
+    attackHandle = world.CreateObjAttack(objectId, attackParam, dmyPolyId, radius);
+    return attackHandle != -1;
+  }
+  Release();
+  return true;
+}
+
+bool ZarnEventConditionObjDam::Update(ZarnEventProxy* proxy, tl_float32 dt) {
+  EventConditionLinks& world = EventConditionLinks::Get();
+  if (!unlimited && lifeTime < 0.0f) finished = 1;
+  const bool objectThere = world.GetObj(objectId).exists;
+  if (refreshEnabled) {
+    if (refreshTimer > 0.0f) {
+      refreshTimer -= dt;
+    } else {
+      // A refresh that fails ends the condition (it could never hit again).
+      if (!Refresh()) finished = 1;
+      refreshTimer = refreshInterval;
+    }
+  }
+  bool result = false;
+  if (!finished && objectThere && attackHandle != -1) {
+    world.MoveObjAttack(attackHandle, objectId, dmyPolyId);
+    const bool hit = ((hitMask & 1) && world.QueryAttackHit(attackHandle, 0)) ||
+                     ((hitMask & 2) && world.QueryAttackHit(attackHandle, 1));
+    if (hit) {
+      if (callHandler && proxy) proxy->StartEventMessage(kMode, eventId, objectId, dmyPolyId);
+      if (once) {
+        Release();
+        finished = 1;
+      }
+      result = true;
+    }
+  }
+  if (!unlimited) lifeTime -= dt;
+  return result;
+}
+
+bool ZarnEventConditionObjDam::MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) {
+  if (!once || kind != kMode || param1 != eventId || param2 != objectId || param3 != dmyPolyId) return false;
+  finished = 1;
+  return true;
+}
+
+void ZarnEventConditionObjDam::PrintDebug(std::u16string* text, tl_int8 line) {
+  if (!text) return;
+  text->clear();
+  if (line == 0) *text = u"Condition:ObjectDamage";
+  if (line == 1) CombatDebugLine(text, u"TargetID:<%d>", objectId);
+  if (line == 2) CombatDebugLine(text, u"DmyPlyID:<%d>", dmyPolyId);
+  if (line == 3) CombatDebugLine(text, u"LifeTime:<%.3f>", static_cast<double>(lifeTime));
+}
+
+bool ZarnEventConditionObjDam::ForceSuccess() {
+  if (!ZarnEventMan::GetInstance()) return false;
+  if (ZarnEventProxy* proxy = CombatProxy()) proxy->StartEventMessage(kMode, eventId, objectId, dmyPolyId);
+  finished = once;
+  return true;
+}
+
 // ---- VaRerez messages
 
 bool ZarnEventConditionVaRerezMessage::Update(ZarnEventProxy* proxy, tl_float32) {

@@ -101,6 +101,40 @@ class ZarnEventConditionVaRerezMessage : public ZarnEventCondition {
   tl_int32 expectedMessage;
 };
 
+class ZarnEventConditionObjDam : public ZarnEventCondition {
+ public:
+  static constexpr tl_int32 kMode = 27;
+  // Ends at once when the object (or the event manager) is missing; otherwise the attack
+  // is made when the object's action state is of kind 6.
+  ZarnEventConditionObjDam(ZarnEventObserver* owner, tl_int32 eventId, bool once, tl_int32 objectId,
+                           tl_int32 dmyPolyId, tl_int32 attackParam, tl_int32 hitMask, tl_float32 radius,
+                           tl_float32 lifeTime, bool callHandler, bool refreshEnabled, tl_float32 refreshInterval);
+  ~ZarnEventConditionObjDam() override;
+  bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
+  bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
+  void PrintDebug(std::u16string* text, tl_int8 line) override;
+  bool ForceSuccess() override;
+
+  tl_int32 objectId;
+  tl_int32 dmyPolyId;
+  tl_int32 hitMask;
+  tl_int32 attackHandle = -1;
+  tl_float32 lifeTime;
+  tl_uint8 callHandler;
+  tl_uint8 refreshEnabled;
+  tl_int32 attackParam;
+  tl_float32 radius;
+  tl_float32 refreshTimer = 1.0f;
+  tl_uint8 unlimited;
+  tl_float32 refreshInterval;
+
+ private:
+  // The attack made anew (or dropped where the object has no such dummy polygon); false,
+  // with finished set, without the event manager or the object.
+  bool Refresh();
+  void Release();
+};
+
 // The first damage report of the frame for the victim from the attacker (-1: any attacker
 // but -2), or null.
 struct EventDamageReportView {

@@ -110,6 +110,28 @@ bool ZarnEventProxy::OnCheckVaRerezMessage(int eventId, int chrId, const char* h
   return Register(ZarnEventConditionVaRerezMessage::kMode, handler, false, eventId, 0, 0);
 }
 
+bool ZarnEventProxy::OnObjectDamageHit(int eventId, int objectId, int dmyPolyId, int behaviorId, int hitMask,
+                                       float radius, float lifeTime, const char* handler, bool once) {
+  AddToObserver<ZarnEventConditionObjDam>(eventId, once, objectId, dmyPolyId, behaviorId, hitMask, radius, lifeTime,
+                                          true, false, 1.0f);
+  return Register(ZarnEventConditionObjDam::kMode, handler, once, eventId, objectId, dmyPolyId);
+}
+
+bool ZarnEventProxy::OnObjectDamageHit_NoCall(int eventId, int objectId, int dmyPolyId, int behaviorId, int hitMask,
+                                              float radius, float lifeTime, bool once) {
+  AddToObserver<ZarnEventConditionObjDam>(eventId, once, objectId, dmyPolyId, behaviorId, hitMask, radius, lifeTime,
+                                          false, false, 1.0f);
+  return true;
+}
+
+bool ZarnEventProxy::OnObjectDamageHit_NoCallPlus(int eventId, int objectId, int dmyPolyId, int behaviorId,
+                                                  int hitMask, float radius, float lifeTime, float interval,
+                                                  bool once) {
+  AddToObserver<ZarnEventConditionObjDam>(eventId, once, objectId, dmyPolyId, behaviorId, hitMask, radius, lifeTime,
+                                          false, true, interval);
+  return true;
+}
+
 #undef GW_REFUSED_BY_FLAG
 
 }  // namespace NS_ZARN

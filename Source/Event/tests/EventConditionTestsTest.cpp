@@ -1770,3 +1770,62 @@ TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenu
 
 }  // namespace
 }  // namespace eventtest
+
+// ---- object damage
+
+namespace eventtest {
+namespace {
+
+class AttackWorldFake : public CondWorldFake {
+ public:
+  tl_int32 nextHandle = 1;
+  std::set<tl_int32> live, hits;
+  bool refuse = false;
+  bool IsObjActionState6(tl_int32 id) override { return id == 3000; }
+  tl_int32 CreateObjAttack(tl_int32, tl_int32, tl_int32, tl_float32) override {
+    if (refuse) return -1;
+    live.insert(nextHandle);
+    return nextHandle++;
+  }
+  void ReleaseAttack(tl_int32 handle) override { live.erase(handle); }
+  bool QueryAttackHit(tl_int32 handle, tl_int32 query) override { return query == 1 && hits.count(handle); }
+};
+
+TEST_F(GameConditionsTest, ObjectAttacksHitLiveOutTheirTimeAndEndWhenTheyCannotBeMadeAgain) {
+  AttackWorldFake attacks;
+  EventConditionLinks::Set(&attacks);
+  attacks.objs[3000].exists = true;
+  attacks.dummyPolys[3000] = {kOrigin};
+  // A missing object ends the condition at once.
+  EXPECT_TRUE(proxy.OnObjectDamageHit(3400, 3999, 1, 100, 2, 0.5f, -1.0f, "rec", true));
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
+  // Without a time limit it stays until it hits; then the attack goes.
+  ASSERT_TRUE(proxy.OnObjectDamageHit(3401, 3000, 1, 100, 2, 0.5f, -1.0f, "rec", true));
+  Frames(100);
+  EXPECT_EQ(1, Conditions());
+  EXPECT_EQ(1u, attacks.live.size());
+  attacks.hits.insert(1);
+  Frames(1);
+  EXPECT_EQ("3000:1;", Seen());
+  EXPECT_EQ(0, Conditions());
+  EXPECT_TRUE(attacks.live.empty());
+  // A time limit runs out; the condition releases its attack.
+  ASSERT_TRUE(proxy.OnObjectDamageHit_NoCall(3402, 3000, 1, 100, 1, 0.5f, 0.5f, true));
+  Frames(20);
+  EXPECT_EQ(0, Conditions());
+  EXPECT_TRUE(attacks.live.empty());
+  // The repeating form makes its attack anew every interval; a refresh that fails ends it.
+  ASSERT_TRUE(proxy.OnObjectDamageHit_NoCallPlus(3403, 3000, 1, 100, 2, 0.5f, -1.0f, 0.5f, false));
+  const tl_int32 firstHandle = attacks.nextHandle - 1;
+  Frames(50);  // the first refresh after 1 s, then every 0.5 s: two by now
+  EXPECT_EQ(1u, attacks.live.size());
+  EXPECT_EQ(firstHandle + 3, attacks.nextHandle);
+  attacks.refuse = true;
+  Frames(20);
+  EXPECT_EQ(0, Conditions());
+  EventConditionLinks::Set(&world);
+}
+
+}  // namespace
+}  // namespace eventtest
