@@ -221,6 +221,11 @@ class EventConditionLinks {
   // character).
   virtual bool QueryAttackHit(tl_int32 handle, tl_int32 query) { return (void)handle, (void)query, false; }
 
+  // Writes the command into the character's command word of the index (0-3) again.
+  virtual void KeepChrCommand(tl_int32 entityId, tl_int32 commandId, tl_int32 commandIndex) {
+    (void)entityId, (void)commandId, (void)commandIndex;
+  }
+
   // ---- the characters' VaRerez messages
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }

@@ -302,6 +302,34 @@ void ZarnEventConditionEndFlow::PrintDebug(std::u16string* text, tl_int8 line) {
   if (line == 2) MenuDebugLine(text, u"IsReceived:<%d>", static_cast<tl_int32>(received));
 }
 
+// ---- keeping a commanded action
+
+bool ZarnEventConditionKeepAction::Update(ZarnEventProxy*, tl_float32 dt) {
+  EventConditionLinks& world = EventConditionLinks::Get();
+  const EventConditionLinks::Chr chr = world.GetChr(targetEntityId);
+  if (!chr.exists) return true;
+  tl_int32 value = 0;
+  if (!world.GetChrEventActionValue(targetEntityId, &value)) return false;
+  if (chr.eventMsgId == 10000 || value == 0) {
+    finished = 1;
+    return true;
+  }
+  world.KeepChrCommand(targetEntityId, commandId, commandIndex);
+  waitTime -= dt;
+  return false;
+}
+
+void ZarnEventConditionKeepAction::PrintDebug(std::u16string* text, tl_int8 line) {
+  if (!text) return;
+  text->clear();
+  if (line == 0) *text = u"Condition:KeepAction";
+  if (line == 1) MenuDebugLine(text, u"TargetID:<%d>", targetEntityId);
+  if (line == 2) MenuDebugLine(text, u"ResultID:<%d>", resultId);
+  if (line == 3) MenuDebugLine(text, u"CommandID:<%d>", commandId);
+  if (line == 4) MenuDebugLine(text, u"nCommandIndex:<%d>", commandIndex);
+  if (line == 5) MenuDebugLine(text, u"fWaitTime:<%.3f>", static_cast<double>(waitTime));
+}
+
 // ---- the wandering fade and the wandering demon
 
 bool ZarnEventConditionWanderFade::Update(ZarnEventProxy*, tl_float32 dt) {

@@ -149,6 +149,29 @@ class ZarnEventConditionWanderFade : public ZarnEventCondition {
   tl_float32 nowTime = 0.0f;
 };
 
+class ZarnEventConditionKeepAction : public ZarnEventCondition {
+ public:
+  static constexpr tl_int32 kMode = 28;
+  ZarnEventConditionKeepAction(ZarnEventObserver* owner, tl_int32 targetEntityId, tl_int32 commandId,
+                               tl_int32 commandIndex, tl_float32 waitTime)
+      : ZarnEventCondition(owner, -1, kMode, true, 0),
+        targetEntityId(targetEntityId),
+        commandId(commandId),
+        commandIndex(commandIndex),
+        waitTime(waitTime) {}
+  // True while the character is missing (it stays); ends when the event action's value is
+  // 0 or the character's VaRerez message is 10000.
+  bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
+  bool MatchNetMessage(tl_int32, tl_int32, tl_int32, tl_int32) override { return false; }
+  void PrintDebug(std::u16string* text, tl_int8 line) override;
+
+  tl_int32 targetEntityId;
+  tl_int32 resultId = 0;
+  tl_int32 commandId;
+  tl_int32 commandIndex;
+  tl_float32 waitTime;
+};
+
 class ZarnEventConditionWanderingDemon : public ZarnEventCondition {
  public:
   ZarnEventConditionWanderingDemon(ZarnEventObserver* owner, tl_int32 eventId, tl_int32 demonEventId,

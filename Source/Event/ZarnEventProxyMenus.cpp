@@ -97,6 +97,12 @@ bool ZarnEventProxy::OnWanderFade(int eventId, int targetId, float fadeIn, float
   return AddToObserver<ZarnEventConditionWanderFade>(eventId, once, targetId, fadeIn, fadeOut, life, repeat) != nullptr;
 }
 
+bool ZarnEventProxy::SetKeepCommandIndex(int chrId, int commandId, int commandIndex, float waitTime) {
+  if (!ZarnEventMan::GetInstance() || commandIndex > 3 || !EventConditionLinks::Get().GetChr(chrId).exists) return false;
+  AddToObserver<ZarnEventConditionKeepAction>(chrId, commandId, commandIndex, waitTime);
+  return true;
+}
+
 void ZarnEventProxy::OnWanderingDemon(int eventId, int demonEventId, int registEventId) {
   AddToObserver<ZarnEventConditionWanderingDemon>(eventId, demonEventId, registEventId);
 }

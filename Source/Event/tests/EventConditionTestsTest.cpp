@@ -1627,6 +1627,22 @@ TEST_F(GameConditionsTest, PadInputsAnimationEndsTheEndFlowAndFades) {
   EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(5001));
   Frames(1);
   EXPECT_EQ("0:0;", Seen());
+  // Keeping a command: refused for an index above 3; it stays (answering true) while the
+  // character is missing and ends when the event action's value is 0.
+  EXPECT_FALSE(proxy.SetKeepCommandIndex(5000, 7, 4, 1.0f));
+  world.eventActions[5000] = 2;
+  ASSERT_TRUE(proxy.SetKeepCommandIndex(5000, 7, 1, 1.0f));
+  const ZarnEventCondition* keep = observer->GetConditions().back();
+  world.chrs.erase(5000);
+  Frames(2);
+  EXPECT_FALSE(keep->finished);
+  EXPECT_TRUE(const_cast<ZarnEventCondition*>(keep)->Update(&proxy, 0.1f));
+  world.AddChr(5000, kOrigin);
+  Frames(2);
+  EXPECT_EQ(1, Conditions());
+  world.eventActions[5000] = 0;
+  Frames(1);
+  EXPECT_EQ(0, Conditions());
   // A wandering fade whose life is shorter than its fades: fade in, then straight out.
   ASSERT_TRUE(proxy.OnWanderFade(3330, 5000, 1.0f, 1.0f, 1.5f, 2.0f, true));
   Frames(1, 0.1f);  // fade in starts
