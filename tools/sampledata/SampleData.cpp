@@ -565,7 +565,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                       .Set("msgId", kSampleTalkMessage)
                                       .Set("passFlag", kSampleTalkFlag)
                                       .Set("returnPos", kSampleTalkRow + 1)},
-                 {kSampleTalkRow + 1, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 1)}});
+                 {kSampleTalkRow + 1, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 1)},
+                 // The sample simple talk's two lines (the region event starts it).
+                 {kSampleTalkParamId,
+                  paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessageId).Set("voiceId", kSampleTalkVoiceId)},
+                 {kSampleTalkParamId + 1, paramgen::RuleRow(talkType)
+                                              .Set("msgId", kSampleTalkMessageId + 1)
+                                              .Set("voiceId", kSampleTalkVoiceId + 1)}});
   // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
   // radius never lands, and a character off the ground is not tracked on the navigation

@@ -37,6 +37,11 @@ constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 constexpr int kSampleWeaponSortId = 7;
 constexpr float kSampleWeaponWeight = 4.0f;
+// The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
+// 10100101, voices 101000 and 101001), started by the sample region's handler.
+constexpr int kSampleTalkParamId = 10100;
+constexpr int kSampleTalkMessageId = 10100100;
+constexpr int kSampleTalkVoiceId = 101000;
 
 struct SampleFile {
   int archive;          // 0 to 3

@@ -520,7 +520,7 @@ def case_sample_enemy_targets():
 def case_sample_enemy_battle():
     # In battle the sample enemy's logic runs the sample battle goal (9110). On its first
     # start it calls the event script ("KickLuaCall", event 1120), whose handler sets the
-    # sight flag (1111); the goal reads the flag back ("IsEventFlag": the think's number 2)
+    # sight flag (1113); the goal reads the flag back ("IsEventFlag": the think's number 2)
     # and keeps an area observer (id 1) on the player in front of it within 3 m. Inside it
     # requests its attack (3000, number 3), which its AI manipulator takes as its action
     # request; else it asks to walk toward the player.
