@@ -29,6 +29,8 @@ class MenuManLinks {
   // The menu heap (the memory manager's); the engine's default heap while there is none.
   virtual TLKR::TLAllocator* GetMenuHeap();
   virtual void* GetGameWindowHandle() { return nullptr; }
+  // Posts the close message (no parameters) to the game window, when there is one.
+  virtual void PostGameWindowClose();
 
   // ---- companions that other subsystems build (event action prompts, contents help,
   // item-get and resistance-gauge managers, the menu parameter holder)
@@ -62,6 +64,13 @@ class MenuManLinks {
 
   // ---- the game manager and game data
   virtual bool HasGameData() { return false; }
+  // Whether the profile summary counts a used character slot; false while there is no
+  // profile summary (the flag then stays as it was).
+  virtual bool GetProfileHasSaves(bool*) { return false; }
+  // The file manager's read-error flag (its message is up).
+  virtual bool IsFileReadError() { return false; }
+  // A call of the online platform's library by ordinal (a traced no-op of the Live layer).
+  virtual void CallLiveOrdinal(tl_int32 ordinal, tl_int32 argument);
   virtual bool IsSaveRefused() { return false; }
   virtual bool IsMapNameRecordLocked() { return false; }
   virtual void SaveRequest(tl_uint8) {}
@@ -73,7 +82,8 @@ class MenuManLinks {
   virtual bool IsHudTalkSwitchOn() { return false; }
 
   // ---- menus of other subsystems
-  virtual bool IsGeneralOwnerOpen() { return false; }
+  // The general dialog's owner-exists byte.
+  virtual bool IsGeneralOwnerOpen();
   virtual bool IsPcOptionOpen() { return false; }
   virtual bool IsKeyOptionOpen() { return false; }
   virtual bool IsRankingOpen() { return false; }

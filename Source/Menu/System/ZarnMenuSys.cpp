@@ -369,9 +369,7 @@ void ZarnMenuSys::ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp
       if (menu) menu->SetNowLoadingScreenId(IntOf(e.GetArgument(1)));
       break;
     case 1011:
-      GenDlgCtrl::Get().answer = -1;
-      GenDlgCtrl::Get().extra = 0;
-      if (menu) menu->SetState(136, 0);
+      GenDlgCtrl::Get().ResetResult();
       break;
     case 1012:
       GenDlgCtrl::Get().SetMessage(IntOf(e.GetArgument(2)), IntOf(e.GetArgument(3)), IntOf(e.GetArgument(4)));

@@ -1,0 +1,252 @@
+// The front-end dialogs: the logo sequence's timing and menu state 60, the title's
+// cursor, decisions, fade and the title result it publishes only once the screen is black.
+#include <string>
+
+#include "Source/Menu/FadeMan.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
+#include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
+
+namespace NS_ZARN::widgettest {
+namespace {
+
+using VaRerez::VaRerezValue;
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+const char kFrontEndLayout[] =
+    "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
+    "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
+    "shape c2 Null i16:100 i16:200 i16:300 i16:230\n"
+    "shape c3 Null i16:100 i16:240 i16:300 i16:270\n"
+    "shape c4 Null i16:100 i16:280 i16:300 i16:310\n"
+    "shape c5 Null i16:100 i16:320 i16:300 i16:350\n"
+    "shape c6 Null i16:100 i16:360 i16:300 i16:390\n"
+    "shape c7 Null i16:100 i16:400 i16:300 i16:430\n"
+    "control st Static\n"
+    "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object logo_ORL n st\nobject logo_quorv n st\nobject logo_havok n st\n"
+    "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object cursor cur st\nobject text_press_start_button n st\nobject Title03 n st\n"
+    "object button0_0 c2 st\nobject button1_0 c2 st\n"
+    "object button2_0 c2 st\nobject cursor2_0 c2 st\nobject button3_0 c3 st\nobject cursor3_0 c3 st\n"
+    "object button4_0 c4 st\nobject cursor4_0 c4 st\nobject button5_0 c5 st\nobject cursor5_0 c5 st\n"
+    "object button6_0 c6 st\nobject cursor6_0 c6 st\nobject button7_0 c7 st\nobject cursor7_0 c7 st\n";
+
+// A profile summary with a used slot.
+class SavesLinks : public MenuManLinks {
+ public:
+  bool GetProfileHasSaves(bool* saves) override {
+    *saves = true;
+    return true;
+  }
+  void PostGameWindowClose() override { ++closes; }
+  void CallLiveOrdinal(tl_int32 ordinal, tl_int32 argument) override { calls.push_back({ordinal, argument}); }
+  tl_int32 closes = 0;
+  std::vector<std::pair<tl_int32, tl_int32>> calls;
+};
+
+class FrontEndTest : public MenuWidgetTest {
+ protected:
+  void SetUp() override {
+    MenuWidgetTest::SetUp();
+    Load(kFrontEndLayout);
+    SetTitleResult(0);
+  }
+  void TearDown() override {
+    SetMenuManLinks(nullptr);
+    MenuWidgetTest::TearDown();
+  }
+  ZarnMenuDlgTitle* OpenTitle() {
+    auto* title = Open<ZarnMenuDlgTitle>(u"T", u"title", u"ZarnMenuDlgTitle");
+    if (!title) return nullptr;
+    title->SetProperty(1004, VaRerezValue(0));
+    title->SetVisible(true);
+    return title;
+  }
+  // One update with the bits held, then one with none (a tap).
+  void Tap(ZarnMenuDlgTitle* title, tl_int32 bit) {
+    Press({bit});
+    title->Update(kFrame);
+    Press({});
+    title->Update(kFrame);
+  }
+  void Run(ZarnMenuDlgTitle* title, tl_int32 frames) {
+    for (tl_int32 i = 0; i < frames; ++i) {
+      FadeMan::GetInstance()->Update(kFrame);
+      title->Update(kFrame);
+    }
+  }
+};
+
+TEST_F(FrontEndTest, TheLogosPassOneAfterTheOtherAndEndTheSequence) {
+  auto* logo = Open<ZarnMenuDlgLogo>(u"L", u"logo", u"ZarnMenuDlgLogo");
+  ASSERT_NE(logo, nullptr);
+  logo->SetVisible(true);
+  logo->OnOpen();
+  menu->SetState(60, 1);
+  const tl_wchar* const names[3] = {u"logo_ORL", u"logo_quorv", u"logo_havok"};
+  tl_int32 frame = 0;
+  tl_int32 shownFrom[3] = {-1, -1, -1};
+  for (; frame < 400 && menu->GetState(60) != 0; ++frame) {
+    logo->Update(kFrame);
+    tl_int32 visible = 0;
+    for (tl_int32 i = 0; i < 3; ++i) {
+      if (!logo->FindDlgObj(names[i])->IsVisible()) continue;
+      ++visible;
+      if (shownFrom[i] < 0) shownFrom[i] = frame;
+    }
+    EXPECT_LE(visible, 1) << "frame " << frame;
+    // Nothing shows in the first second.
+    if (frame < 29) {
+      EXPECT_EQ(visible, 0) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(menu->GetState(60), 0);
+  EXPECT_EQ(logo->logoIndex, 2);
+  EXPECT_EQ(logo->m_animState, 3);
+  // A second after opening, then 2 s and the open and close steps for each logo.
+  EXPECT_GE(frame, 30 + 3 * 60);
+  EXPECT_LE(frame, 30 + 3 * 64);
+  EXPECT_TRUE(shownFrom[0] >= 29 && shownFrom[0] < shownFrom[1] && shownFrom[1] < shownFrom[2]);
+  EXPECT_GE(shownFrom[1] - shownFrom[0], 60);
+  // Opening again starts over.
+  logo->OnOpen();
+  EXPECT_EQ(logo->logoIndex, 0);
+  EXPECT_FALSE(logo->preDelayDone);
+}
+
+TEST_F(FrontEndTest, TheTitlesCursorSkipsTheLoadItemWithoutSaves) {
+  ZarnMenuDlgTitle* title = OpenTitle();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->cursor, 2);
+  // Before the start press only the press-start line shows; the moves do nothing.
+  Tap(title, 143);
+  EXPECT_EQ(title->cursor, 2);
+  EXPECT_TRUE(title->FindDlgObj(u"text_press_start_button")->IsVisible());
+  EXPECT_FALSE(title->FindDlgObj(u"button2_0")->IsVisible());
+  Tap(title, 150);
+  EXPECT_TRUE(title->started);
+  EXPECT_EQ(title->result, 0);
+  EXPECT_TRUE(title->FindDlgObj(u"button2_0")->IsVisible());
+  EXPECT_FALSE(title->FindDlgObj(u"button3_0")->IsVisible());
+  EXPECT_FALSE(title->FindDlgObj(u"text_press_start_button")->IsVisible());
+  struct Move {
+    tl_int32 bit;
+    tl_int32 from;
+    tl_int32 to;
+  };
+  const Move moves[] = {{143, 2, 4}, {142, 4, 2}, {135, 2, 4}, {134, 4, 2}, {134, 2, 2},
+                        {142, 2, 7}, {143, 7, 2}, {135, 6, 7}, {135, 7, 7}};
+  for (const Move& m : moves) {
+    title->cursor = m.from;
+    Tap(title, m.bit);
+    EXPECT_EQ(title->cursor, m.to) << "bit " << m.bit << " from " << m.from;
+  }
+  // The cursor object sits on the item's place.
+  title->cursor = 4;
+  title->Update(kFrame);
+  EXPECT_EQ(title->FindDlgObj(u"cursor")->GetRect().top, 280.0f);
+  // Hovering the load item does nothing without saves; the others move the cursor.
+  title->OnInput(ZarnMenuDialog::kEntered, 1, MenuPointerInfo());
+  EXPECT_EQ(title->cursor, 4);
+  title->OnInput(ZarnMenuDialog::kEntered, 3, MenuPointerInfo());
+  EXPECT_EQ(title->cursor, 5);
+}
+
+TEST_F(FrontEndTest, WithSavesTheTitleStartsOnTheLoadItem) {
+  SavesLinks links;
+  SetMenuManLinks(&links);
+  ZarnMenuDlgTitle* title = OpenTitle();
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->hasSaves);
+  EXPECT_EQ(title->cursor, 3);
+  title->started = true;
+  title->cursor = 2;
+  Tap(title, 143);
+  EXPECT_EQ(title->cursor, 3);
+  EXPECT_TRUE(title->FindDlgObj(u"button3_0")->IsVisible());
+  title->OnInput(ZarnMenuDialog::kEntered, 1, MenuPointerInfo());
+  EXPECT_EQ(title->cursor, 3);
+}
+
+TEST_F(FrontEndTest, ADecisionPublishesItsResultOnlyOnceTheFadeHasEnded) {
+  ZarnMenuDlgTitle* title = OpenTitle();
+  ASSERT_NE(title, nullptr);
+  menu->SetState(20, 1);
+  title->started = true;
+  Tap(title, 150);
+  EXPECT_EQ(title->result, 2);
+  EXPECT_EQ(title->fadeState, 2);
+  const FadeColour target = FadeMan::GetInstance()->GetLayerTarget(0);
+  EXPECT_EQ(target.a, 1.0f);
+  EXPECT_EQ(target.r, 0.0f);
+  EXPECT_NEAR(FadeMan::GetInstance()->GetRemaining(0), 0.5f, 1e-5f);
+  // Keys are no longer read once decided.
+  Tap(title, 143);
+  EXPECT_EQ(title->cursor, 2);
+  tl_int32 frames = 0;
+  while (GetTitleResult() == 0 && frames < 60) {
+    EXPECT_EQ(menu->GetState(20), 1);
+    Run(title, 1);
+    ++frames;
+  }
+  EXPECT_EQ(GetTitleResult(), 2);
+  EXPECT_EQ(menu->GetState(20), 0);
+  EXPECT_GE(frames, 15);
+  EXPECT_LE(frames, 17);
+  EXPECT_EQ(title->fadeState, 0);
+}
+
+TEST_F(FrontEndTest, TheLastTwoItemsCloseTheWindowOrCallThePlatform) {
+  SavesLinks links;
+  SetMenuManLinks(&links);
+  ZarnMenuDlgTitle* title = OpenTitle();
+  ASSERT_NE(title, nullptr);
+  title->started = true;
+  // Item 7: the platform call, no fade, no result; the menu stays usable.
+  title->cursor = 7;
+  Tap(title, 150);
+  ASSERT_EQ(links.calls.size(), 1u);
+  EXPECT_EQ(links.calls[0], std::make_pair(5215, 0));
+  EXPECT_EQ(title->result, 0);
+  EXPECT_EQ(title->fadeState, 0);
+  EXPECT_LE(FadeMan::GetInstance()->GetRemaining(0), 0.0f);
+  Tap(title, 142);
+  EXPECT_EQ(title->cursor, 6);
+  // Item 6: the window's close message, then result 7 after the fade.
+  Tap(title, 150);
+  EXPECT_EQ(links.closes, 1);
+  EXPECT_EQ(title->result, 7);
+  Run(title, 20);
+  EXPECT_EQ(GetTitleResult(), 7);
+  // A click on an item after the decision replaces it while the fade runs.
+  SetTitleResult(0);
+  title->result = 0;
+  title->cursor = 2;
+  Tap(title, 150);
+  title->OnInput(ZarnMenuDialog::kLeftClick, 2, MenuPointerInfo());
+  EXPECT_EQ(title->result, 5);
+  Run(title, 20);
+  EXPECT_EQ(GetTitleResult(), 5);
+  // While menu state 172 is set nothing is read.
+  menu->SetState(172, 1);
+  title->result = 0;
+  title->cursor = 2;
+  Tap(title, 143);
+  title->OnInput(ZarnMenuDialog::kLeftClick, 0, MenuPointerInfo());
+  EXPECT_EQ(title->cursor, 2);
+  EXPECT_EQ(title->result, 0);
+}
+
+TEST_F(FrontEndTest, ResetTitleResultShowsTheTitleAgain) {
+  SetTitleResult(3);
+  menu->SetState(20, 0);
+  ResetTitleResult();
+  EXPECT_EQ(GetTitleResult(), 0);
+  EXPECT_EQ(GetTitleState(), 1);
+  EXPECT_TRUE(IsTitleResult(0));
+}
+
+}  // namespace
+}  // namespace NS_ZARN::widgettest
