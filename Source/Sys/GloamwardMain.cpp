@@ -27,6 +27,7 @@
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/GameData/CharaInitSetup.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }
   g_startMap.assign(options.map.begin(), options.map.end());
+  if (options.skipLogos) NS_ZARN::ZarnMenuDlgLogo::SetDefaultTimes(0.0f, 0.0f);
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

@@ -44,6 +44,20 @@ SaveFolderSource g_saveFolderSource = nullptr;
 
 void SetSaveFolderSource(SaveFolderSource source) { g_saveFolderSource = source; }
 
+tl_int32 GameFlowLinks::GetTitleResult() {
+  const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
+  return hooks && hooks->getResult ? hooks->getResult() : titleResult_;
+}
+
+void GameFlowLinks::SetTitleResult(tl_int32 value) {
+  const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
+  if (hooks && hooks->setResult) {
+    hooks->setResult(value);
+  } else {
+    titleResult_ = value;
+  }
+}
+
 void GameFlowLinks::GetSaveFolder(tl_wchar* out, tl_int32 capacity) {
   if (!out || capacity <= 0) return;
   out[0] = 0;

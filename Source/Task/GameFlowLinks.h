@@ -1,6 +1,6 @@
 // The game-flow steps' one gate to the neighbours that other subsystems own: the menu
 // layer (menu state values, the general message dialog, the fade layers, the title
-// result, menu systems and layouts, the loading screen), the sound owner's volume words,
+// result (the title dialog's, once the menus run), menu systems and layouts, the loading screen), the sound owner's volume words,
 // file capsules, the enemy data, face generation, the world managers and the game
 // renderer, the steps that the title and in-game steps start but do not own (new game,
 // load game, ending, in-world, in-game menu), the user manager and the save library,
@@ -125,8 +125,10 @@ class GameFlowLinks {
   virtual void UpdateFadeMan(tl_float32 dt);
 
   // ---- title result and the settings screens of the menu layer
-  virtual tl_int32 GetTitleResult() { return titleResult_; }
-  virtual void SetTitleResult(tl_int32 value) { titleResult_ = value; }
+  // The title dialog's result through the menu layer's title hooks when they are
+  // installed; the gate's own value otherwise.
+  virtual tl_int32 GetTitleResult();
+  virtual void SetTitleResult(tl_int32 value);
   virtual void SetPcSettingRequest(tl_int32) {}
   virtual bool IsPcSettingShown() { return false; }
   virtual void ClearKeyConfigByte() {}

@@ -30,4 +30,11 @@ void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks) { g_menuStateHooks =
 const MenuStateFlowHooks* GetMenuStateFlowHooks() { return g_menuStateHooks; }
 const MenuSysFlowHooks* GetMenuSysFlowHooks() { return g_menuSysHooks; }
 
+namespace {
+const MenuTitleFlowHooks* g_menuTitleHooks = nullptr;
+}  // namespace
+
+void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks) { g_menuTitleHooks = hooks; }
+const MenuTitleFlowHooks* GetMenuTitleFlowHooks() { return g_menuTitleHooks; }
+
 }  // namespace NS_ZARN

@@ -84,4 +84,13 @@ struct MenuStateFlowHooks {
 void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks);
 const MenuStateFlowHooks* GetMenuStateFlowHooks();
 
+// The title screen's result as the flow reads and writes it: installed where the title
+// dialog runs (without them the gate keeps the value itself).
+struct MenuTitleFlowHooks {
+  tl_int32 (*getResult)();
+  void (*setResult)(tl_int32 result);
+};
+void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks);
+const MenuTitleFlowHooks* GetMenuTitleFlowHooks();
+
 }  // namespace NS_ZARN

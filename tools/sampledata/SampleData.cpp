@@ -935,6 +935,32 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
       "control st Static\n"
       "dialog screen n st 0 0 1280 720 0 0 0 0 0\n";
+  // The logo screen: the publisher's, the developer's and the physics kit's logo, one
+  // filled rectangle each in the middle of the screen.
+  menuLayout +=
+      "shape logo0 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFC0C0C0\n"
+      "shape logo1 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FF8080FF\n"
+      "shape logo2 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFFFC040\n"
+      "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
+  // The title screen, on the right of the screen: the title logo, the press-start line,
+  // the six items (grey bars 40 apart) and the cursor (a gold bar behind the item it is
+  // on, placed on the item's "cursor<n>_0").
+  menuLayout +=
+      "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
+      "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
+      "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+      "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
+      "object button0_0 n st\nobject button1_0 n st\n";
+  for (int item = 2; item <= 7; ++item) {
+    const std::string n = std::to_string(item);
+    const int top = 300 + 40 * (item - 2);
+    menuLayout += "shape tb" + n + " MonoRect i16:900 i16:" + std::to_string(top) + " i16:1140 i16:" +
+                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF606060\n" + "shape tc" + n +
+                  " Null i16:880 i16:" + std::to_string(top - 4) + " i16:1160 i16:" + std::to_string(top + 34) + "\n" +
+                  "object button" + n + "_0 tb" + n + " st\nobject cursor" + n + "_0 tc" + n + " st\n";
+  }
   if (g_variant == SampleVariant::kMenuRectangle) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
@@ -1018,11 +1044,48 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
-        // The logo screen: shown while menu state 60 is set, then done (state 60 back to 0).
+        // The logo screen: the logo dialog opened while menu state 60 is set (the logos
+        // clear it once the last has closed), closed when it is clear again.
         {u"t08-00",
-         "project \"t08-00\"\nmap 0\ninitial wait\nstate wait 0\ngo asked\nstate done 1\ngo back\n"
-         "entry External 1004 : 60 , 0\n"
-         "transition asked done\nwhen 1004 60 env1 !=0\n"
+         "project \"t08-00\"\nmap 0\ninitial load\n"
+         "state load 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go loaded\n"
+         "state wait 1\ngo asked\n"
+         "state shown 2\n"
+         "entry External 1 : \"logo\" , \"logo\" , -1 , \"ZarnMenuDlgLogo\"\n"
+         "go done\n"
+         "state closed 3\n"
+         "entry External 4 : \"logo\" , 0 , 1\n"
+         "go back\n"
+         "transition loaded wait\nwhen 1\n"
+         "transition asked shown\nwhen 1004 60 env1 !=0\n"
+         "transition done closed\nwhen 1004 60 env1 ==0\n"
+         "transition back wait\nwhen 1\n"},
+        // The title screen: the title dialog opened (and set up once open) while menu
+        // state 20 is set, closed once the title has published its decision (state 20
+        // back to 0).
+        {u"t00-00",
+         "project \"t00-00\"\nmap 0\ninitial load\n"
+         "state load 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go loaded\n"
+         "state wait 1\ngo asked\n"
+         "state opening 2\n"
+         "entry External 1 : \"title\" , \"title\" , -1 , \"ZarnMenuDlgTitle\"\n"
+         "go opened\n"
+         "state shown 3\n"
+         "entry External 7 : \"title\" , 1004 , 0\n"
+         "go published\n"
+         "state closed 4\n"
+         "entry External 4 : \"title\" , 0 , 1\n"
+         "go back\n"
+         "transition loaded wait\nwhen 1\n"
+         "transition asked opening\nwhen 1004 20 env1 !=0\n"
+         "transition opened shown\nwhen 5 \"title\" env1 !=0\n"
+         "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
       {u"ingame", {{u"f20", "project \"f20\"\nmap 0\nstate idle 0\n"}}}};

@@ -36,10 +36,12 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-def run(args, script=None, program=None, timeout=600):
+def run(args, script=None, program=None, timeout=600, logos=False):
     """Runs the program with the arguments; a script text is written to a file first and
-    named with --input-script. Returns the completed process (text output)."""
-    command = [program or PROGRAM] + list(args)
+    named with --input-script. The start-up logos pass at once (--skip-logos) unless the
+    run asks for them. Returns the completed process (text output)."""
+    quick = [] if logos or not args or "--help" in args or "-h" in args else ["--skip-logos"]
+    command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
         with open(path, "w") as f:
@@ -72,8 +74,9 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=600):
-    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout)
+def run_with_report(args, script=None, program=None, timeout=600, logos=False):
+    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
+                  logos=logos)
     return process, read_report(process)
 
 
@@ -1087,6 +1090,84 @@ def case_save_in_play_load_from_title():
           "a visit started from the damaged slot: %s" % r.get("map"), p)
     check(data["block_digests"] == fresh["block_digests"], "the damaged slot changed the game data: %s" % data, p)
     check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
+
+
+# The title road with its logos: the logo screen shows the three logos one after the
+# other (a second's delay, then 2 s each and their animations), then the title dialog
+# opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are
+# read once the flow's network check is done; TITLE_KEYS frames after it opened is safe.
+TITLE_KEYS = 40
+
+
+def title_events(report, what):
+    return [e for e in report["title"]["events"] if e["what"] == what]
+
+
+def case_title_new_game():
+    frames = 900
+    # A first start: the logos, then the title (the save file is made on the way).
+    p, r = run_with_report(["--headless", "--frames", "600"], logos=True)
+    check(p.returncode == 0, "the first run: %s" % r.get("exit_reason"), p)
+    logo_open, logo_closed = title_events(r, "logo_open"), title_events(r, "logo_closed")
+    check(len(logo_open) == 1 and len(logo_closed) == 1, "the logo screen: %s" % r["title"]["events"], p)
+    shown = logo_closed[0]["frame"] - logo_open[0]["frame"]
+    check(7 * 30 <= shown <= 8 * 30, "the logos took %d frames, not about 7 s" % shown, p)
+    dialog = r["title"]["dialog"]
+    check(dialog is not None and dialog["visible"] and not dialog["started"] and dialog["cursor"] == 2 and
+          not dialog["has_saves"], "the title after the logos: %s" % dialog, p)
+    check(r["title"]["result"] == 0 and "NewGameStep" not in steps(r, 2), "a result without input: %s" % r["title"], p)
+    # The same start again (the save file now there) without input, to find when the title
+    # opens; then with the pad: start, down, up, decide.
+    p, r = run_with_report(["--headless", "--frames", "500"], logos=True)
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    decide = at + 30
+    script = "%d tap pad.a\n%d tap pad.down\n%d tap pad.up\n%d tap pad.a\n" % (at, at + 10, at + 20, decide)
+    # Both runs below start from the same saves and settings.
+    kept = os.path.join(SCRATCH, "kept")
+    for name in ("documents", "local-data"):
+        if os.path.isdir(os.path.join(SCRATCH, name)):
+            shutil.copytree(os.path.join(SCRATCH, name), os.path.join(kept, name))
+    before = os.path.join(SCRATCH, "title-before.png")
+    after = os.path.join(SCRATCH, "title-after.png")
+    p, r = run_with_report(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide - 2), before],
+                           script=script, logos=True)
+    check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    cursors = [v for f, w, v in events if w == "cursor"]
+    check(cursors == [2, 4, 2], "the cursor's items: %s (events %s)" % (cursors, events), p)
+    started = title_events(r, "started")
+    check(len(started) == 1 and started[0]["frame"] <= at + 2, "the start press: %s" % events, p)
+    fade = title_events(r, "fade_state")
+    check(len(fade) == 2 and fade[0]["value"] == 2 and decide < fade[0]["frame"] <= decide + 2,
+          "the decision's fade: %s" % events, p)
+    remaining = [v for f, w, v in events if w == "fade_remaining_ms" and f == fade[0]["frame"]]
+    alpha = [v for f, w, v in events if w == "fade_target_alpha"]
+    check(remaining and 400 <= remaining[0] <= 500 and alpha == [255],
+          "layer 0 does not fade to opaque black over 0.5 s: %s" % events, p)
+    result = title_events(r, "result")
+    check(len(result) == 1 and result[0]["value"] == 2, "the title result: %s" % events, p)
+    waited = result[0]["frame"] - fade[0]["frame"]
+    check(14 <= waited <= 17, "the result came %d frames after the decision, not once the fade ended" % waited, p)
+    ending = [v for f, w, v in events if w == "fade_remaining_ms" and f == result[0]["frame"]]
+    check(ending == [0], "the result came before the fade ended: %s" % events, p)
+    new_game = title_events(r, "new_game_step")
+    check(len(new_game) == 1 and new_game[0]["frame"] >= result[0]["frame"], "no new-game step: %s" % events, p)
+    check("NewGameStep" in steps(r, 2), "the new-game step is not running: %s" % r.get("task_lines"), p)
+    # The same run's frame after the fade is black where the title showed its items.
+    for name in ("documents", "local-data"):
+        shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+        if os.path.isdir(os.path.join(kept, name)):
+            shutil.copytree(os.path.join(kept, name), os.path.join(SCRATCH, name))
+    p = run(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide + 25), after], script=script,
+            logos=True)
+    check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
+    rows_before, rows_after = read_png(before)[2], read_png(after)[2]
+    check(rows_before[315][1020] != (0, 0, 0) and rows_before[395][1020] != (0, 0, 0),
+          "the title's cursor and items are not drawn: %s %s" % (rows_before[315][1020], rows_before[395][1020]))
+    check(rows_before != rows_after, "the frame before the decision is the frame after it")
+    check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
