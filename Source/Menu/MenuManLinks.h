@@ -84,6 +84,10 @@ class MenuManLinks {
   // ---- menus of other subsystems
   // The general dialog's owner-exists byte.
   virtual bool IsGeneralOwnerOpen();
+  // The talk manager's input block (the pad's game actions wait while it is above 0); the
+  // flag byte of the player's control record that the menus clear while they are up.
+  virtual void BlockTalkInput(tl_float32) {}
+  virtual void ClearPlayerMenuFlag() {}
   virtual bool IsPcOptionOpen() { return false; }
   virtual bool IsKeyOptionOpen() { return false; }
   virtual bool IsRankingOpen() { return false; }
