@@ -44,6 +44,23 @@ SaveFolderSource g_saveFolderSource = nullptr;
 
 void SetSaveFolderSource(SaveFolderSource source) { g_saveFolderSource = source; }
 
+void GameFlowLinks::RequestDialog(const FlowDialogRequest& request, tl_int32 type) {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  if (hooks && hooks->request) {
+    hooks->request(request.textId, request.param1, request.param2, request.byteValue, request.extra, type);
+  }
+}
+
+bool GameFlowLinks::IsDialogShown() {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  return hooks && hooks->isShown && hooks->isShown();
+}
+
+tl_int32 GameFlowLinks::GetDialogAnswer() {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  return hooks && hooks->answer ? hooks->answer() : 1;
+}
+
 tl_int32 GameFlowLinks::GetTitleResult() {
   const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
   return hooks && hooks->getResult ? hooks->getResult() : titleResult_;

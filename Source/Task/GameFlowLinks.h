@@ -108,10 +108,13 @@ class GameFlowLinks {
   // ---- the general message dialog
   // Fills the request and asks for the dialog of the type: the answer becomes -1, menu
   // state 136 is cleared and menu state 17 holds the type.
-  virtual void RequestDialog(const FlowDialogRequest&, tl_int32) {}
-  virtual bool IsDialogShown() { return false; }
+  // Through the menu layer's dialog hooks when the general dialog runs (the request's
+  // byte is the event-category flag, its extra word the error code); without them no
+  // dialog is up and every question reads answered 1.
+  virtual void RequestDialog(const FlowDialogRequest& request, tl_int32 type);
+  virtual bool IsDialogShown();
   // 0, 1 or 2 once answered, -1 while pending.
-  virtual tl_int32 GetDialogAnswer() { return 1; }
+  virtual tl_int32 GetDialogAnswer();
 
   // ---- fade layers 0..6 of the fade manager
   // Towards the colour over the time (at once for a time of 0 or less).

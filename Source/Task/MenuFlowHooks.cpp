@@ -37,4 +37,11 @@ const MenuTitleFlowHooks* g_menuTitleHooks = nullptr;
 void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks) { g_menuTitleHooks = hooks; }
 const MenuTitleFlowHooks* GetMenuTitleFlowHooks() { return g_menuTitleHooks; }
 
+namespace {
+const MenuDialogFlowHooks* g_menuDialogHooks = nullptr;
+}  // namespace
+
+void SetMenuDialogFlowHooks(const MenuDialogFlowHooks* hooks) { g_menuDialogHooks = hooks; }
+const MenuDialogFlowHooks* GetMenuDialogFlowHooks() { return g_menuDialogHooks; }
+
 }  // namespace NS_ZARN

@@ -365,11 +365,17 @@ void ZarnMenuDlgGeneral::Layout() {
       SetDlgObjTextFormat(u"text_number", u"%03d", spinValue);
     }
   }
-  EzMenu::EzMenuRect own = baseDialogRect;
+  // The dialog moved up by e (growing upward) or e / 2 from where it stood before any
+  // move: the framework places a nested dialog on its host itself, so only the change of
+  // the shift is applied.
   const float up = (flags & GenDlgCtrl::kFlagGrowUp) ? extraHeight : extraHeight / 2.0f;
-  own.top -= up;
-  own.bottom -= up;
-  SetRect(own);
+  if (up != appliedShift_) {
+    EzMenu::EzMenuRect own = GetRect();
+    own.top -= up - appliedShift_;
+    own.bottom -= up - appliedShift_;
+    SetRect(own);
+    appliedShift_ = up;
+  }
 }
 
 void ZarnMenuDlgGeneral::Update(float dt) {

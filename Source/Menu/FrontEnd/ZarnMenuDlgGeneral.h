@@ -70,6 +70,7 @@ class alignas(16) ZarnMenuDlgGeneral : public ZarnMenuDialog {
   void SendCursorEvent(tl_int32 event);
 
   TLString body_;
+  float appliedShift_ = 0.0f;
   DbgMenuStaticLabelNode* debugNode_ = nullptr;
 };
 

@@ -471,6 +471,17 @@ void ZarnMenuSys::ClearLayoutCheckEntries() {
   entries_.clear();
 }
 
+void ZarnMenuSys::RemoveLayoutCheckEntriesOf(const ZarnMenuDialog* dialog) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->dialog == dialog) {
+      DbgMenuRemoveOwned(it->debugItem);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void ZarnMenuSys::BuildDebugPage(DbgMenuNode* parent) {
   if (!parent || debugNode_) return;
   // The page is the system's own, hung in without handing it over: the menu manager's

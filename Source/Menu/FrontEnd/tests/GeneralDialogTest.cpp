@@ -29,7 +29,9 @@ const char kGeneralLayout[] =
     "object text_message msg st\nobject R03_bg bg st\nobject text_button0_0 b0 st\nobject text_button0_1 b1 st\n"
     "object cursor_button0_0 c0 st\nobject cursor_button0_1 c1 st\nobject text_number num st\n"
     "object arrow_up c0 st\nobject arrow_down c1 st\nobject cursor c0 st\n"
+    "shape host Dialog i16:0 i16:0 i16:1280 i16:720 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
     "dialog owner n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object type2 host st\n"
     "scene R03_close_menu 10\n"
     "scene R03_open_menu 10\n";
 
@@ -167,6 +169,13 @@ TEST_F(GeneralDialogTest, TheDefaultCursorAndTheErrorCodeLine) {
   ZarnMenuDlgGeneral* dialog = Request(2);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->cursorIndex, 1);
+  // The cursor sits on the chosen button's place; the places keep their layout rectangles.
+  Step(dialog, {});
+  const EzMenu::EzMenuRect on = dialog->FindDlgObj(u"cursor")->GetRect();
+  EXPECT_EQ(on.left, 670.0f);
+  EXPECT_EQ(on.top, 415.0f);
+  EXPECT_EQ(on.right, 840.0f);
+  EXPECT_EQ(on.bottom, 455.0f);
   system.CloseDialog(u"G", VaRerezValue(0), true);
   dialog = Request(1);
   EXPECT_EQ(dialog->cursorIndex, 0);
@@ -223,6 +232,35 @@ TEST_F(GeneralDialogTest, TheOwnerClosesAfterItsAnimationAndADismissClosesAtOnce
   system.CloseDialog(u"O", VaRerezValue(0), true);
   EXPECT_FALSE(IsGeneralDialogOwnerPresent());
   EXPECT_EQ(ZarnMenuDlgGeneralOwner::GetOpen(), nullptr);
+}
+
+TEST_F(GeneralDialogTest, ANestedBoxKeepsItsPlacesInsideTheOwner) {
+  auto* owner = Open<ZarnMenuDlgGeneralOwner>(u"O", u"owner", u"ZarnMenuDlgGeneralOwner");
+  ASSERT_NE(owner, nullptr);
+  system.Update(kGenFrame);
+  system.CreateNestedDialog(u"O", u"type2", u"gen", u"gen2", u"ZarnMenuDlgGeneral");
+  auto* dialog = dynamic_cast<ZarnMenuDlgGeneral*>(system.FindDialog(u"gen2"));
+  ASSERT_NE(dialog, nullptr);
+  GenDlgCtrl::Get().RequestDialog(2);
+  dialog->SetProperty(1004, VaRerezValue(2));
+  owner->SetProperty(8015, VaRerezValue(0));
+  owner->SetProperty(8016, VaRerezValue(0));
+  EXPECT_TRUE(dialog->IsVisible());
+  for (tl_int32 i = 0; i < 3; ++i) {
+    system.Update(kGenFrame);
+  }
+  EzMenu::EzMenuDlgObj* cursor = dialog->FindDlgObj(u"cursor");
+  EzMenu::EzMenuRect r = cursor->GetRect();
+  cursor->LocalToScreen(r);
+  EXPECT_EQ(r.left, 440.0f);
+  EXPECT_EQ(r.top, 415.0f);
+  EXPECT_EQ(r.right, 610.0f);
+  EzMenu::EzMenuDlgObj* bg = dialog->FindDlgObj(u"R03_bg");
+  r = bg->GetRect();
+  bg->LocalToScreen(r);
+  EXPECT_EQ(r.left, 380.0f);
+  EXPECT_EQ(r.bottom, 470.0f);
+  system.CloseDialog(u"O", VaRerezValue(0), true);
 }
 
 TEST_F(GeneralDialogTest, EveryPropertyValueIsTakenWithoutHarm) {

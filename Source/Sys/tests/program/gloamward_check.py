@@ -36,11 +36,14 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-def run(args, script=None, program=None, timeout=600, logos=False):
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
     """Runs the program with the arguments; a script text is written to a file first and
-    named with --input-script. The start-up logos pass at once (--skip-logos) unless the
-    run asks for them. Returns the completed process (text output)."""
-    quick = [] if logos or not args or "--help" in args or "-h" in args else ["--skip-logos"]
+    named with --input-script. Unless the run asks for them, the start-up logos pass at
+    once (--skip-logos) and the title road's general dialogs are answered with their first
+    button as they show (--answer-dialogs). Returns the completed process (text output)."""
+    quick = []
+    if args and "--help" not in args and "-h" not in args:
+        quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
     command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
@@ -74,9 +77,9 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=600, logos=False):
+def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
     process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
-                  logos=logos)
+                  logos=logos, dialogs=dialogs)
     return process, read_report(process)
 
 
@@ -1168,6 +1171,41 @@ def case_title_new_game():
           "the title's cursor and items are not drawn: %s %s" % (rows_before[315][1020], rows_before[395][1020]))
     check(rows_before != rows_after, "the frame before the decision is the frame after it")
     check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
+
+
+def case_flow_dialog_answers():
+    # The title road's first question, the notice 45000 (a one-button dialog), shows as a
+    # general dialog: its plate in the middle of the screen and the cursor on its button.
+    frames = 200
+    shot = os.path.join(SCRATCH, "dialog.png")
+    p, r = run_with_report(["--headless", "--frames", "100", "--screenshot-at", "90", shot], dialogs=True)
+    check(p.returncode == 0, "the run: %s" % r.get("exit_reason"), p)
+    general = r["title"]["general_dialog"]
+    check(general is not None and general["type"] == 1 and general["cursor"] == 0 and
+          general["body"].startswith("This game saves your progress"), "the notice: %s" % general, p)
+    check(general["box_rect"] == [340, 250, 940, 470] and general["cursor_rect"] == [410, 405, 630, 445],
+          "the notice's plate and cursor: %s" % general, p)
+    rows = read_png(shot)[2]
+    check(rows[300][640] == (0x20, 0x28, 0x40) and rows[425][500] == (0x80, 0x60, 0x20),
+          "the plate and the cursor are not drawn: %s %s" % (rows[300][640], rows[425][500]))
+    shown = [e["frame"] for e in title_events(r, "dialog_shown")]
+    check(len(shown) == 1 and shown[0] < 90, "the notice did not show by frame 90: %s" % r["title"]["events"], p)
+    # Unanswered it stays up (the flow gives it 10 s).
+    p, r = run_with_report(["--headless", "--frames", str(frames)], dialogs=True)
+    check(title_events(r, "dialog_answer") == [] and r["menu"]["states"].get("17") == 1,
+          "the notice went without an answer: %s" % r["title"]["events"], p)
+    # The decide button answers it 1; the owner closes it and the flow goes on to its next
+    # step (the save-data check's notice 47101) at once.
+    p, r = run_with_report(["--headless", "--frames", str(frames)], script="95 tap pad.a\n", dialogs=True)
+    events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    answers = [(f, v) for f, w, v in events if w == "dialog_answer" and v != -1]
+    check(len(answers) == 1 and answers[0][1] == 1 and 95 <= answers[0][0] <= 98, "the answer: %s" % events, p)
+    types = [v for f, w, v in events if w == "dialog_type"]
+    check(types[:3] == [1, 21, 0], "the notice's lifecycle: %s" % events, p)
+    gone = [f for f, w, v in events if w == "dialog_gone"]
+    check(gone and gone[0] > answers[0][0], "the owner did not close: %s" % events, p)
+    messages = [v for f, w, v in events if w == "dialog_message"]
+    check(messages[:2] == [45000, 47101], "the flow did not go on to the save-data check: %s" % events, p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
