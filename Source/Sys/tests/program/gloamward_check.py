@@ -640,7 +640,8 @@ def window_visit_shows_ground(program, frames):
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
-        game = subprocess.Popen([program, "--map", "m10_00_00_00", "--frames", str(frames)], env=env, cwd=folder,
+        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00", "--frames",
+                                 str(frames)], env=env, cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         seen = False
         deadline = time.time() + 120
@@ -864,7 +865,8 @@ def case_menu_key_guide_yes_no():
     # which show the sample banks' texts of id 41000; the box starts on yes and menu input
     # bit 3 (the pad's right) moves it to no.
     program = program_with_variant("menu-rectangle")
-    frames = 160
+    # After the title road's notices (the key guide hides while a general dialog is up).
+    frames = 260
     p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
