@@ -97,6 +97,8 @@ class MenuManLinks {
   // ---- movies, fades, now-loading textures
   virtual bool IsMoviePlayingOrPreparing() { return false; }
   virtual void PlayMovie(tl_int32, tl_int32, tl_int32, bool, bool) {}
+  // The movie player's stop request for the movie it plays.
+  virtual void StopMovie() {}
   // Fade layer 0 set at once to black with the alpha (0 transparent, 1 opaque).
   virtual void SetFadeLayer0Black(tl_float32 alpha);
   // Through the loader the menu layer installs (nothing without one).

@@ -283,6 +283,10 @@ class SystemMenuLinks : public MenuManLinks {
       h->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), muteOtherSound, flag ? 1 : 0);
     }
   }
+  void StopMovie() override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    if (h && h->stop) h->stop();
+  }
   // The game data and the game manager's saves.
   bool HasGameData() override { return GameDataMan::GetInstance() != nullptr; }
   bool IsSaveRefused() override {

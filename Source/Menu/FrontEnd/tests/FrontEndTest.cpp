@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Source/Menu/FadeMan.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgFrontEnd.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 
@@ -31,7 +33,10 @@ const char kFrontEndLayout[] =
     "object button0_0 c2 st\nobject button1_0 c2 st\n"
     "object button2_0 c2 st\nobject cursor2_0 c2 st\nobject button3_0 c3 st\nobject cursor3_0 c3 st\n"
     "object button4_0 c4 st\nobject cursor4_0 c4 st\nobject button5_0 c5 st\nobject cursor5_0 c5 st\n"
-    "object button6_0 c6 st\nobject cursor6_0 c6 st\nobject button7_0 c7 st\nobject cursor7_0 c7 st\n";
+    "object button6_0 c6 st\nobject cursor6_0 c6 st\nobject button7_0 c7 st\nobject cursor7_0 c7 st\n"
+    "shape msg Text i16:400 i16:300 i16:880 i16:360 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+    "dialog progress n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object text_message msg st\nobject progressbar c2 st\n";
 
 // A profile summary with a used slot.
 class SavesLinks : public MenuManLinks {
@@ -237,6 +242,79 @@ TEST_F(FrontEndTest, TheLastTwoItemsCloseTheWindowOrCallThePlatform) {
   title->OnInput(ZarnMenuDialog::kLeftClick, 0, MenuPointerInfo());
   EXPECT_EQ(title->cursor, 2);
   EXPECT_EQ(title->result, 0);
+}
+
+// A movie that plays.
+class MovieLinks : public MenuManLinks {
+ public:
+  bool IsMoviePlayingOrPreparing() override { return playing; }
+  void PlayMovie(tl_int32 id, tl_int32 width, tl_int32 height, bool, bool) override {
+    played.push_back(id * 1000000 + width * 1000 + height);
+  }
+  void StopMovie() override { ++stops; }
+  bool playing = true;
+  tl_int32 stops = 0;
+  std::vector<tl_int32> played;
+};
+
+TEST_F(FrontEndTest, SkippingAMovie) {
+  MovieLinks links;
+  SetMenuManLinks(&links);
+  struct Case {
+    bool playing;
+    tl_int32 skipDisabled;
+    tl_int32 movie;
+    bool skipped;
+    bool black;
+  };
+  const Case cases[] = {{true, 1, 1, false, false}, {false, 0, 1, false, false}, {true, 0, 1, true, false},
+                        {true, 0, 4, true, true},   {true, 0, 5, true, true}};
+  for (const Case& c : cases) {
+    FadeMan::GetInstance()->RequestFade(0, 0x00000000u, 0.0f);
+    FadeMan::GetInstance()->Update(kFrame);
+    links.playing = c.playing;
+    links.stops = 0;
+    menu->SetState(41, 1);
+    menu->SetState(217, c.skipDisabled);
+    menu->SetState(218, c.movie);
+    menu->SetActionPromptHideTime(0.0f);
+    ZarnMenuDlgMovieDisplay::SkipMovie();
+    EXPECT_EQ(links.stops, c.skipped ? 1 : 0) << c.movie;
+    EXPECT_EQ(menu->GetState(41), c.skipped ? 0 : 1) << c.movie;
+    EXPECT_EQ(menu->GetActionPromptHideTime(), c.skipped ? 1.5f : 0.0f) << c.movie;
+    // Black in the same frame, before the fades update.
+    EXPECT_EQ(FadeMan::GetInstance()->GetLayerColour(0).a, c.black ? 1.0f : 0.0f) << c.movie;
+  }
+  ZarnMenuDlgMovieDisplay::PlayMovieByIndex(6, false, false);
+  ZarnMenuDlgMovieDisplay::PlayMovieByIndex(7, false, false);
+  EXPECT_EQ(links.played, std::vector<tl_int32>{3 * 1000000 + 1280 * 1000 + 720});
+  // The display ignores the watched-state properties.
+  auto* display = Open<ZarnMenuDlgMovieDisplay>(u"M", u"logo", u"ZarnMenuDlgMovieDisplay");
+  ASSERT_NE(display, nullptr);
+  display->SetProperty(1002, VaRerezValue(60));
+  EXPECT_EQ(display->GetWatchedIndex(), -1);
+}
+
+TEST_F(FrontEndTest, TheProgressScreenShowsTheStepsProgress) {
+  auto* progress = Open<ZarnMenuDlgProgress>(u"P", u"progress", u"ZarnMenuDlgProgress");
+  ASSERT_NE(progress, nullptr);
+  progress->SetProperty(1004, VaRerezValue(0));
+  auto* gauge = dynamic_cast<ZarnMenuDlgObjGauge*>(progress->FindDlgObj(u"progressbar"));
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->m_fillX, 1.0f);
+  menu->SetState(143, 4);
+  menu->SetState(144, 1);
+  menu->SetState(145, 41000);
+  progress->SetVisible(true);
+  progress->Update(kFrame);
+  EXPECT_EQ(gauge->m_fillX, 0.25f);
+  tl_wchar text[64] = {};
+  progress->FindDlgObj(u"text_message")->GetText(text, 64);
+  EXPECT_EQ(std::u16string(text), u"?Dialog?");
+  // No total: an empty gauge.
+  menu->SetState(143, 0);
+  progress->Update(kFrame);
+  EXPECT_EQ(gauge->m_fillX, 0.0f);
 }
 
 TEST_F(FrontEndTest, ResetTitleResultShowsTheTitleAgain) {
