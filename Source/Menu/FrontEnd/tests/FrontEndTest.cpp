@@ -5,6 +5,8 @@
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgFrontEnd.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgNowLoading.h"
+#include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
@@ -315,6 +317,56 @@ TEST_F(FrontEndTest, TheProgressScreenShowsTheStepsProgress) {
   menu->SetState(143, 0);
   progress->Update(kFrame);
   EXPECT_EQ(gauge->m_fillX, 0.0f);
+}
+
+TEST_F(FrontEndTest, TheLoadingScreenFadesInOnceItsPictureIsThereAndRotatesItsTips) {
+  ZarnMenuDlgNowLoading::SetLastTipIndex(60);
+  auto* loading = Open<ZarnMenuDlgNowLoading>(u"N", u"logo", u"ZarnMenuDlgNowLoading");
+  ASSERT_NE(loading, nullptr);
+  loading->SetVisible(true);
+  // Without a game manager the random draws are 0: the remembered tip is where it starts.
+  loading->OnOpen();
+  EXPECT_EQ(loading->tipIndex, 60);
+  MenuUserTextureStates& states = MenuUserTexture::GetStates();
+  states = MenuUserTextureStates();
+  menu->SetNowLoadingScreenId(3);
+  menu->SetNowLoadingState(1);
+  // The picture is not there yet: nothing fades in.
+  for (tl_int32 i = 0; i < 10; ++i) loading->Update(kFrame);
+  EXPECT_EQ(loading->fadeTimer, 0.0f);
+  states.state[3] = 1;
+  tl_int32 frames = 0;
+  while (menu->GetNowLoadingState() == 1 && frames < 100) {
+    loading->Update(kFrame);
+    ++frames;
+  }
+  EXPECT_EQ(menu->GetNowLoadingState(), 2);
+  EXPECT_GE(frames, 15);
+  EXPECT_LE(frames, 17);
+  loading->Update(kFrame);
+  EXPECT_EQ(loading->fadeTimer, 0.25f);
+  // The tip changes every 10 s and wraps from 61 to 0.
+  const tl_int32 first = loading->tipIndex;
+  for (tl_int32 i = 0; i < 300; ++i) loading->Update(kFrame);
+  EXPECT_EQ(loading->tipIndex, (first + 1) % 62);
+  for (tl_int32 i = 0; i < 300; ++i) loading->Update(kFrame);
+  EXPECT_EQ(loading->tipIndex, (first + 2) % 62);
+  loading->tipIndex = 61;
+  loading->tipTimeLeft = 0.0f;
+  loading->Update(kFrame);
+  EXPECT_EQ(loading->tipIndex, 0);
+  EXPECT_EQ(loading->tipItemId, 0x20000000 | 101);
+  EXPECT_EQ(ZarnMenuDlgNowLoading::TipItemId(61), 0x10000000 | 380000);
+  EXPECT_EQ(ZarnMenuDlgNowLoading::TipItemId(47), 209000);
+  // Fading out: to 4, the pictures in use to be released.
+  menu->SetNowLoadingState(3);
+  for (tl_int32 i = 0; i < 20; ++i) loading->Update(kFrame);
+  EXPECT_EQ(menu->GetNowLoadingState(), 4);
+  EXPECT_EQ(states.state[3], 2);
+  loading->tipIndex = 12;
+  system.CloseDialog(u"N", VaRerezValue(0), true);
+  EXPECT_EQ(ZarnMenuDlgNowLoading::GetLastTipIndex(), 12);
+  EXPECT_EQ(menu->GetNowLoadingState(), 0);
 }
 
 TEST_F(FrontEndTest, ResetTitleResultShowsTheTitleAgain) {
