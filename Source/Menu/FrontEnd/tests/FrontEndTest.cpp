@@ -6,6 +6,8 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgFrontEnd.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgNowLoading.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgTos.h"
+#include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
@@ -38,7 +40,11 @@ const char kFrontEndLayout[] =
     "object button6_0 c6 st\nobject cursor6_0 c6 st\nobject button7_0 c7 st\nobject cursor7_0 c7 st\n"
     "shape msg Text i16:400 i16:300 i16:880 i16:360 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
     "dialog progress n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-    "object text_message msg st\nobject progressbar c2 st\n";
+    "object text_message msg st\nobject progressbar c2 st\n"
+    "dialog tos n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object cursor cur st\nobject cursor_button0_0 c2 st\nobject cursor_button0_1 c3 st\nobject cursor_button0_2 c4 st\n"
+    "object plate_button0_0 c5 st\nobject plate_button0_2 c6 st\n"
+    "object text_message0 msg st\nobject text_message1 msg st\nobject text_message8 msg st\n";
 
 // A profile summary with a used slot.
 class SavesLinks : public MenuManLinks {
@@ -367,6 +373,112 @@ TEST_F(FrontEndTest, TheLoadingScreenFadesInOnceItsPictureIsThereAndRotatesItsTi
   system.CloseDialog(u"N", VaRerezValue(0), true);
   EXPECT_EQ(ZarnMenuDlgNowLoading::GetLastTipIndex(), 12);
   EXPECT_EQ(menu->GetNowLoadingState(), 0);
+}
+
+class TosTest : public FrontEndTest {
+ protected:
+  // The current request with the lines and the button type, and the box set up.
+  ZarnMenuDlgTos* OpenWith(tl_int32 lines, tl_int32 buttonType) {
+    MenuInfoData& data = menu->GetInfoData();
+    data.ResetSlot(0);
+    data.SetCurrentIndex(0);
+    MenuInfoData::Slot& slot = data.GetSlot(0);
+    slot.buttonType = buttonType;
+    slot.textLines = new (TLGetDefaultHeap()) MenuInfoData::TextVector();
+    for (tl_int32 i = 0; i < lines; ++i) {
+      TLIO::TLWString line = TLIO::TLMakeWString(TLGetDefaultHeap());
+      line.push_back(static_cast<tl_wchar>(u'A' + i % 26));
+      slot.textLines->push_back(line);
+    }
+    menu->SetState(57, 1);
+    auto* tos = Open<ZarnMenuDlgTos>(u"S", u"tos", u"ZarnMenuDlgTos");
+    if (tos) {
+      tos->SetProperty(1004, VaRerezValue(0));
+      tos->SetActive(true);
+    }
+    return tos;
+  }
+  void Tap(ZarnMenuDlgTos* tos, tl_int32 bit) {
+    Press({bit});
+    tos->Update(kFrame);
+    Press({});
+  }
+  void TearDown() override {
+    menu->GetInfoData().ResetSlot(0);
+    FrontEndTest::TearDown();
+  }
+};
+
+TEST_F(TosTest, AShortTextEnablesTheButtonsAtOnce) {
+  ZarnMenuDlgTos* tos = OpenWith(9, 0);
+  ASSERT_NE(tos, nullptr);
+  EXPECT_FALSE(tos->answerEnabled);
+  EXPECT_EQ(tos->cursorIndex, 1);
+  EXPECT_EQ(menu->GetState(96), 0);
+  tos->Update(kFrame);
+  EXPECT_TRUE(tos->answerEnabled);
+  tl_wchar text[8] = {};
+  tos->FindDlgObj(u"text_message8")->GetText(text, 8);
+  EXPECT_EQ(std::u16string(text), u"I");
+  EXPECT_TRUE(tos->FindDlgObj(u"plate_button0_0")->IsVisible());
+  EXPECT_FALSE(tos->FindDlgObj(u"plate_button0_2")->IsVisible());
+  // The cursor on decline (its place), then left to accept.
+  EXPECT_EQ(tos->FindDlgObj(u"cursor")->GetRect().top, 240.0f);
+  Tap(tos, 137);
+  EXPECT_EQ(tos->cursorIndex, 0);
+  Tap(tos, 150);
+  EXPECT_EQ(menu->GetState(96), 1);
+  EXPECT_EQ(menu->GetState(57), 2);
+  EXPECT_EQ(menu->GetInfoData().GetSlot(0).answer, 1);
+}
+
+TEST_F(TosTest, ALongTextMustBeScrolledToItsEndFirst) {
+  ZarnMenuDlgTos* tos = OpenWith(12, 0);
+  ASSERT_NE(tos, nullptr);
+  tos->Update(kFrame);
+  EXPECT_FALSE(tos->answerEnabled);
+  Tap(tos, 151);
+  Tap(tos, 150);
+  EXPECT_EQ(menu->GetState(57), 1);
+  EXPECT_EQ(menu->GetState(96), 0);
+  for (tl_int32 i = 0; i < 3; ++i) Tap(tos, 135);
+  tos->Update(kFrame);
+  EXPECT_EQ(tos->m_scrollTop, 3);
+  EXPECT_TRUE(tos->answerEnabled);
+  tl_wchar text[8] = {};
+  tos->FindDlgObj(u"text_message0")->GetText(text, 8);
+  EXPECT_EQ(std::u16string(text), u"D");
+  Tap(tos, 151);
+  EXPECT_EQ(menu->GetState(96), 2);
+  EXPECT_EQ(menu->GetState(57), 3);
+}
+
+TEST_F(TosTest, ASingleButtonOnlyAccepts) {
+  ZarnMenuDlgTos* tos = OpenWith(3, 1);
+  ASSERT_NE(tos, nullptr);
+  EXPECT_EQ(tos->cursorIndex, 2);
+  EXPECT_TRUE(tos->answerEnabled);
+  tos->Update(kFrame);
+  EXPECT_TRUE(tos->FindDlgObj(u"plate_button0_2")->IsVisible());
+  EXPECT_FALSE(tos->FindDlgObj(u"plate_button0_0")->IsVisible());
+  for (tl_int32 bit : {136, 137, 144, 145}) {
+    Tap(tos, bit);
+    EXPECT_EQ(tos->cursorIndex, 2) << bit;
+  }
+  Tap(tos, 150);
+  EXPECT_EQ(menu->GetState(57), 2);
+  // Another button type: only the close button, on decline, enabled once scrolled.
+  menu->SetState(57, 1);
+  system.CloseDialog(u"S", VaRerezValue(0), true);
+  tos = OpenWith(3, 4);
+  EXPECT_EQ(tos->cursorIndex, 1);
+  tos->Update(kFrame);
+  Tap(tos, 150);
+  EXPECT_EQ(menu->GetState(57), 3);
+  // Frozen menus hide the box.
+  menu->SetState(173, 1);
+  tos->Update(kFrame);
+  EXPECT_FALSE(tos->IsVisible());
 }
 
 TEST_F(FrontEndTest, ResetTitleResultShowsTheTitleAgain) {
