@@ -1,5 +1,7 @@
 #include "Source/Menu/GenDlgCtrl.h"
 
+#include <initializer_list>
+
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"

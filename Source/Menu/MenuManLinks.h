@@ -64,6 +64,8 @@ class MenuManLinks {
 
   // ---- the game manager and game data
   virtual bool HasGameData() { return false; }
+  // The souls of the local player's game data; false (nothing written) without one.
+  virtual bool GetLocalPlayerSoul(tl_int32*) { return false; }
   // Whether the profile summary counts a used character slot; false while there is no
   // profile summary (the flag then stays as it was).
   virtual bool GetProfileHasSaves(bool*) { return false; }

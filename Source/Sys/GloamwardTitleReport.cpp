@@ -2,6 +2,7 @@
 // menu step as they stand at the end, and what happened on the title road frame by frame
 // (the logos opened and done, the title opened, the start press, the cursor's items, the
 // decision with the fade it asked for, the result published, the new-game step entered).
+#include <initializer_list>
 #include <string>
 #include <vector>
 

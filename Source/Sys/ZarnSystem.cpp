@@ -39,7 +39,9 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/GameDataPadLink.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
 #include "Source/Sys/GameMan/NetSaveLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
@@ -289,6 +291,13 @@ class SystemMenuLinks : public MenuManLinks {
   }
   // The game data and the game manager's saves.
   bool HasGameData() override { return GameDataMan::GetInstance() != nullptr; }
+  bool GetLocalPlayerSoul(tl_int32* soul) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+    if (!player) return false;
+    *soul = player->Soul;
+    return true;
+  }
   bool IsSaveRefused() override {
     const GameMan* game = GameMan::GetInstance();
     return !game || !game->saveEnabled;

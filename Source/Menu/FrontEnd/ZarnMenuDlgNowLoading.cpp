@@ -1,5 +1,7 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgNowLoading.h"
 
+#include <initializer_list>
+
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"

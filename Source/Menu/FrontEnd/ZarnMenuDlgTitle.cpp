@@ -1,5 +1,7 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 
+#include <initializer_list>
+
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuItem.h"

@@ -1,9 +1,11 @@
 // Fuzz harness: arbitrary bytes loaded as the menu layout; every dialog record (at most
 // 16) is opened as each front-end dialog class (the logo sequence, the titles, the general
 // dialog and its owner, the movie display, the progress and loading screens, the terms
-// box), set up with a type and menu states taken from the input, driven through a few
-// frames of changing input bits and pointer events, drawn, and closed again.
+// box, the simple shop views), set up with a type and menu states taken from the input,
+// driven through a few frames of changing input bits and pointer events, drawn, and
+// closed again.
 #include <cstdint>
+#include <initializer_list>
 #include <cstring>
 #include <vector>
 
@@ -118,7 +120,8 @@ void RunFrontEnd(const std::uint8_t* data, std::size_t size) {
         name.CopyTo(text, 256);
         for (const tl_wchar* c : {u"ZarnMenuDlgLogo", u"ZarnMenuDlgTitle", u"ZarnMenuDlgPlayableTitle",
                                   u"ZarnMenuDlgGeneral", u"ZarnMenuDlgGeneralOwner", u"ZarnMenuDlgMovieDisplay",
-                                  u"ZarnMenuDlgProgress", u"ZarnMenuDlgNowLoading", u"ZarnMenuDlgTos"}) {
+                                  u"ZarnMenuDlgProgress", u"ZarnMenuDlgNowLoading", u"ZarnMenuDlgTos",
+                                  u"ZarnMenuDlgCustomShopSimple", u"ZarnMenuDlgShopExtList"}) {
           ExerciseFrontEnd(system, dc, text, c, seed);
         }
       }

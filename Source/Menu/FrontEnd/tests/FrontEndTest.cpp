@@ -6,7 +6,14 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgFrontEnd.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgNowLoading.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgShopLists.h"
+#include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "tools/paramgen/ParamWriter.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTos.h"
+#include "Source/Menu/System/ZarnMenuDlgFadePlate.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/System/MenuUserTexture.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
@@ -44,7 +51,13 @@ const char kFrontEndLayout[] =
     "dialog tos n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "object cursor cur st\nobject cursor_button0_0 c2 st\nobject cursor_button0_1 c3 st\nobject cursor_button0_2 c4 st\n"
     "object plate_button0_0 c5 st\nobject plate_button0_2 c6 st\n"
-    "object text_message0 msg st\nobject text_message1 msg st\nobject text_message8 msg st\n";
+    "object text_message0 msg st\nobject text_message1 msg st\nobject text_message8 msg st\n"
+    "dialog shoprow n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object text_item cur st\nobject text_price cur st\nobject text_repair cur st\nobject text_sell cur st\n"
+    "object text_param_price msg st\nobject text_param_item msg st\n"
+    "shape rowhost Dialog i16:0 i16:0 i16:1280 i16:720 u16:4 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+    "dialog shop n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object button0_0 rowhost st\nobject scrollbar cur st\n";
 
 // A profile summary with a used slot.
 class SavesLinks : public MenuManLinks {
@@ -479,6 +492,110 @@ TEST_F(TosTest, ASingleButtonOnlyAccepts) {
   menu->SetState(173, 1);
   tos->Update(kFrame);
   EXPECT_FALSE(tos->IsVisible());
+}
+
+class SoulLinks : public MenuManLinks {
+ public:
+  bool GetLocalPlayerSoul(tl_int32* s) override {
+    *s = soul;
+    return true;
+  }
+  tl_int32 soul = 100;
+};
+
+std::u16string ShopText(EzMenu::EzMenuDialog* row, const tl_wchar* name) {
+  tl_wchar text[64] = {};
+  row->FindDlgObj(name)->GetText(text, 64);
+  return std::u16string(text);
+}
+
+// The menu colour table with row 66 (red) while it lives.
+struct ShopColourTable {
+  ShopColourTable() {
+    ok = CreateParamManagers();
+    paramgen::ParamTable table;
+    table.typeName = "MENU_PARAM_COLOR_TABLE_ST";
+    table.rows.push_back({66, "warning", paramgen::RowBuilder().U8(255).U8(80).U8(80).U8(255).Size(8).Get()});
+    const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+    ok = ok && ParamMan::GetInstance()->LoadParam(u"MenuColorTableParam", bytes.data(),
+                                                  static_cast<tl_uint32>(bytes.size())) != nullptr;
+  }
+  ~ShopColourTable() {
+    ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+    t.ForEach([&t](ResCap* c) {
+      t.Remove(c);
+      TLDelete(c);
+    });
+    DestroyParamManagers();
+  }
+  bool ok = false;
+};
+
+TEST_F(FrontEndTest, TheShopListShowsWhatThePlayerCannotAffordInColour66) {
+  SoulLinks links;
+  SetMenuManLinks(&links);
+  ShopColourTable colours;
+  ASSERT_TRUE(colours.ok);
+  auto* list = Open<ZarnMenuDlgShopExtList>(u"X", u"shop", u"ZarnMenuDlgShopExtList");
+  ASSERT_NE(list, nullptr);
+  list->SetProperty(1004, VaRerezValue(0));
+  list->SetProperty(1009, VaRerezValue(1.7f));
+  EXPECT_EQ(list->mode, 1);
+  EzMenu::EzMenuDialog* row = list->FindDlgObj(u"button0_0")->GetNestedDialog();
+  ASSERT_NE(row, nullptr);
+  // Soul 100: a price of 100 plain, 101 in colour 66.
+  list->SendEvent(2451, VaRerezValue(0), VaRerezValue(100));
+  list->SendEvent(2450, VaRerezValue(0), VaRerezValue(-1));
+  list->SendEvent(1007, VaRerezValue(0), VaRerezValue(0));
+  EXPECT_EQ(ShopText(row, u"text_param_price"), u"100");
+  EXPECT_FALSE(row->FindDlgObj(u"text_param_item")->IsVisible());
+  EXPECT_FALSE(row->FindDlgObj(u"text_sell")->IsVisible());
+  EXPECT_TRUE(row->FindDlgObj(u"text_price")->IsVisible());
+  list->SendEvent(2451, VaRerezValue(0), VaRerezValue(101));
+  list->SendEvent(1007, VaRerezValue(0), VaRerezValue(0));
+  EXPECT_EQ(ShopText(row, u"text_param_price"), u"#c[ffff5050]101#c");
+  // Owned 99 with limit 99: in colour 66 with the limit check on, plain without.
+  list->SendEvent(2450, VaRerezValue(0), VaRerezValue(99));
+  list->SendEvent(2456, VaRerezValue(0), VaRerezValue(99));
+  list->SendEvent(5001, VaRerezValue(0), VaRerezValue(1));
+  list->SendEvent(1007, VaRerezValue(0), VaRerezValue(0));
+  EXPECT_EQ(ShopText(row, u"text_param_item"), u"#c[ffff5050]99#c");
+  list->SendEvent(5001, VaRerezValue(0), VaRerezValue(0));
+  list->SendEvent(1007, VaRerezValue(0), VaRerezValue(0));
+  EXPECT_EQ(ShopText(row, u"text_param_item"), u"99");
+  // A row that does not exist changes nothing; the scroll bar never shows.
+  list->SendEvent(1007, VaRerezValue(7), VaRerezValue(0));
+  list->FindDlgObj(u"scrollbar")->SetVisible(true);
+  list->SetVisible(true);
+  list->Update(kFrame);
+  EXPECT_FALSE(list->FindDlgObj(u"scrollbar")->IsVisible());
+}
+
+TEST_F(FrontEndTest, TheSimpleShopSwallowsASecondSwitchWithinItsDelay) {
+  auto* shop = Open<ZarnMenuDlgCustomShopSimple>(u"C", u"logo", u"ZarnMenuDlgCustomShopSimple");
+  ASSERT_NE(shop, nullptr);
+  shop->SetVisible(true);
+  shop->SetActive(true);
+  Press({162});
+  shop->Update(kFrame);
+  EXPECT_NEAR(shop->inputDelay, 0.3f, 1e-6f);
+  for (tl_int32 i = 0; i < 5; ++i) shop->Update(kFrame);
+  EXPECT_GT(shop->inputDelay, 0.0f);
+  Press({151});
+  shop->Update(kFrame);
+  EXPECT_EQ(menu->GetState(13), 0);
+  for (tl_int32 i = 0; i < 10; ++i) shop->Update(kFrame);
+  EXPECT_EQ(menu->GetState(13), 6);
+  Press({});
+}
+
+TEST_F(FrontEndTest, TheFadePlateTakesTheFadeColour) {
+  ZarnMenuDlgFadePlate plate;
+  FadeMan::GetInstance()->SetLayerColour(0, FadeColour{1.2f, 0.5f, -0.1f, 1.0f});
+  FadeMan::GetInstance()->Update(0.0f);
+  tl_uint32 colour = 0x12345678u;
+  plate.AdjustColour(colour);
+  EXPECT_EQ(colour, 0xFFFF8000u);
 }
 
 TEST_F(FrontEndTest, ResetTitleResultShowsTheTitleAgain) {
