@@ -295,7 +295,7 @@ class SystemMenuLinks : public MenuManLinks {
     GameDataMan* data = GameDataMan::GetInstance();
     const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
     if (!player) return false;
-    *soul = player->Soul;
+    *soul = static_cast<tl_int32>(player->GetSoul());
     return true;
   }
   bool IsSaveRefused() override {
