@@ -7,6 +7,7 @@
 
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/tests/MenuFakes.h"
 
 namespace NS_ZARN {
@@ -95,6 +96,22 @@ TEST_F(GenDlgCtrlTest, ARequestWhileADialogIsShownRefreshesIt) {
   EXPECT_EQ(menu->GetState(123), 1);
   EXPECT_EQ(menu->GetState(122), 120);
   EXPECT_EQ(menu->GetState(84), 1);
+}
+
+TEST_F(GenDlgCtrlTest, TheNotice31002FillsTheRequestButNotItsType) {
+  GenDlgCtrl& request = GenDlgCtrl::Get();
+  request.SetUseEventMsgCate(1);
+  request.SetTrophyError(7);
+  request.UI_DlgType = 5;
+  GenDlgCtrl::SetNumberRange(4, 5, 6);
+  FillGeneralMessageRequest31002();
+  EXPECT_EQ(request.UI_MainID, 31002);
+  EXPECT_EQ(request.UI_Button0ID, 1);
+  EXPECT_EQ(request.UI_Button1ID, -1);
+  EXPECT_EQ(request.UI_IsUseEventMsgCate, 0);
+  EXPECT_EQ(request.trophyError, 0);
+  EXPECT_EQ(request.UI_DlgType, 5);
+  for (tl_int32 state : {122, 123, 124}) EXPECT_EQ(menu->GetState(state), 0);
 }
 
 TEST_F(GenDlgCtrlTest, TypeNamesAndFlags) {
