@@ -579,8 +579,13 @@ TEST_F(FrontEndTest, TheSimpleShopSwallowsASecondSwitchWithinItsDelay) {
   Press({162});
   shop->Update(kFrame);
   EXPECT_NEAR(shop->inputDelay, 0.3f, 1e-6f);
-  for (tl_int32 i = 0; i < 5; ++i) shop->Update(kFrame);
+  // A second press of 162 within the delay is swallowed: the delay is not set again.
+  Press({});
+  shop->Update(kFrame);
+  Press({162});
+  for (tl_int32 i = 0; i < 4; ++i) shop->Update(kFrame);
   EXPECT_GT(shop->inputDelay, 0.0f);
+  EXPECT_LT(shop->inputDelay, 0.3f - 4.5f * kFrame);
   Press({151});
   shop->Update(kFrame);
   EXPECT_EQ(menu->GetState(13), 0);

@@ -1175,6 +1175,21 @@ def case_title_new_game():
     check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
 
 
+def case_title_quit_item():
+    # The title's item 6 (three down from item 2, item 3 being skipped without saves)
+    # posts the window's close message: the run ends there, cleanly, as a closed window.
+    p, r = run_with_report(["--headless", "--frames", "400"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "".join("%d tap pad.%s\n" % (at + 6 * i, b) for i, b in enumerate(["a", "down", "down", "down", "a"]))
+    p, r = run_with_report(["--headless", "--frames", str(at + 200)], script=script)
+    cursors = [e["value"] for e in title_events(r, "cursor")]
+    check(cursors == [2, 4, 5, 6], "the cursor's items: %s" % r["title"]["events"], p)
+    check(p.returncode == 0 and r["exit_reason"] == "window closed" and r["frames"] <= at + 26,
+          "the quit item did not end the run: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
+
+
 def case_flow_dialog_answers():
     # The title road's first question, the notice 45000 (a one-button dialog), shows as a
     # general dialog: its plate in the middle of the screen and the cursor on its button.
