@@ -65,6 +65,14 @@ const ProgramOption kOptions[] = {
        *error = std::string("--map needs a map name such as m10_00_00_00, not \"") + v[0] + "\"";
        return false;
      }},
+    {"--skip-logos", nullptr, nullptr,
+     "pass the start-up logos without their start delay and their two seconds each, as\n"
+     "the logo screen's debug settings can (for the tests)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.skipLogos = true; }},
+    {"--answer-dialogs", nullptr, nullptr,
+     "answer every general message dialog that reads input with its first button as soon\n"
+     "as it shows, as a player pressing the decide button would (for the tests)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.answerDialogs = true; }},
     {"--input-script", nullptr, "FILE",
      "play the keyboard and pad events of FILE, one a line: \"<frame> down|up|tap <key>\"\n"
      "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"

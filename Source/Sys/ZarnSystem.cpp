@@ -40,7 +40,9 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/GameDataPadLink.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
 #include "Source/Sys/GameMan/NetSaveLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
@@ -303,8 +305,19 @@ class SystemMenuLinks : public MenuManLinks {
       h->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), muteOtherSound, flag ? 1 : 0);
     }
   }
+  void StopMovie() override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    if (h && h->stop) h->stop();
+  }
   // The game data and the game manager's saves.
   bool HasGameData() override { return GameDataMan::GetInstance() != nullptr; }
+  bool GetLocalPlayerSoul(tl_int32* soul) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+    if (!player) return false;
+    *soul = static_cast<tl_int32>(player->GetSoul());
+    return true;
+  }
   bool IsSaveRefused() override {
     const GameMan* game = GameMan::GetInstance();
     return !game || !game->saveEnabled;

@@ -661,7 +661,21 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
 
   // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key
   // guides (79) and the line helps (80) in the menu's.
-  paramgen::MsgBankFile tags, tests, keyGuides, lineHelps;
+  paramgen::MsgBankFile tags, tests, keyGuides, lineHelps, dialogs;
+  // The general dialog's texts (78): the usual button pair, the menus' sample questions
+  // and the notices of the title road.
+  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
+           {1, "Yes"},
+           {2, "No"},
+           {41000, "Are you sure?"},
+           {41001, "Done."},
+           {41002, "Please wait."},
+           {45000, "This game saves your progress automatically. Do not quit while the save icon shows."},
+           {47101, "Checking the save data."},
+           {47112, "Creating the save data."},
+           {50502, "The network is not available. The game goes on offline."}}) {
+    dialogs.entries.push_back({id, true, text});
+  }
   tags.entries.push_back({100080, true, "OK"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
@@ -671,7 +685,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
+    if (!BinderInContainer({{u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
+                            {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
                             {u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}},
                            dcx, error)) {
@@ -1127,6 +1142,52 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
       "control st Static\n"
       "dialog screen n st 0 0 1280 720 0 0 0 0 0\n";
+  // The logo screen: the publisher's, the developer's and the physics kit's logo, one
+  // filled rectangle each in the middle of the screen.
+  menuLayout +=
+      "shape logo0 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFC0C0C0\n"
+      "shape logo1 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FF8080FF\n"
+      "shape logo2 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFFFC040\n"
+      "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
+  // The title screen, on the right of the screen: the title logo, the press-start line,
+  // the six items (grey bars 40 apart) and the cursor (a gold bar behind the item it is
+  // on, placed on the item's "cursor<n>_0").
+  menuLayout +=
+      "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
+      "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
+      "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+      "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
+      "object button0_0 n st\nobject button1_0 n st\n";
+  for (int item = 2; item <= 7; ++item) {
+    const std::string n = std::to_string(item);
+    const int top = 300 + 40 * (item - 2);
+    menuLayout += "shape tb" + n + " MonoRect i16:900 i16:" + std::to_string(top) + " i16:1140 i16:" +
+                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF606060\n" + "shape tc" + n +
+                  " Null i16:880 i16:" + std::to_string(top - 4) + " i16:1160 i16:" + std::to_string(top + 34) + "\n" +
+                  "object button" + n + "_0 tb" + n + " st\nobject cursor" + n + "_0 tc" + n + " st\n";
+  }
+  // The general message dialog: its owner "general" holds one nested box per dialog
+  // type (1 to 10, each the record "genbox" over the whole screen): a dark plate with the
+  // body text, two button texts, the cursor (a bronze bar behind the chosen button) and
+  // the number.
+  menuLayout +=
+      "shape gbg MonoRect i16:340 i16:250 i16:940 i16:470 u8:1 pad:2 u8:1 i32:0 col:FF202840\n"
+      "shape gcur MonoRect i16:410 i16:405 i16:630 i16:445 u8:1 pad:2 u8:1 i32:0 col:FF806020\n"
+      "shape gmsg Text i16:380 i16:280 i16:900 i16:380 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gnum Text i16:600 i16:380 i16:680 i16:405 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gb0 Text i16:420 i16:410 i16:620 i16:440 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gb1 Text i16:660 i16:410 i16:860 i16:440 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gc0 Null i16:410 i16:405 i16:630 i16:445\n"
+      "shape gc1 Null i16:650 i16:405 i16:870 i16:445\n"
+      "shape gnest Dialog i16:0 i16:0 i16:1280 i16:720 u16:3 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+      "dialog genbox n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object R03_bg gbg st\nobject cursor gcur st\nobject text_message gmsg st\nobject text_number gnum st\n"
+      "object text_button0_0 gb0 st\nobject text_button0_1 gb1 st\n"
+      "object cursor_button0_0 gc0 st\nobject cursor_button0_1 gc1 st\n"
+      "dialog general n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  for (int type = 1; type <= 10; ++type) menuLayout += "object type" + std::to_string(type) + " gnest st\n";
   if (g_variant == SampleVariant::kMenuRectangle) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
@@ -1181,6 +1242,45 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
        "entry External 18 : \"fade\" , \"menu:/fade.drb\" , \"\"\n"
        "entry External 17 : \"fade\"\n"
        "entry External 1 : \"fade\" , \"fade\" , -1 , \"ZarnMenuDlgFadePlate\"\n"}};
+  // The general message dialog's script: once a dialog is requested (menu state 17) it
+  // opens the owner, makes each nested box a general dialog of its type, shows the one
+  // requested and plays the opening; on an answer (21) the closing; once the owner has
+  // cleared state 17 (or a caller or a dismiss did) it closes the owner.
+  std::string general =
+      "project \"r03-00\"\nmap 0\ninitial load\n"
+      "state load 0\n"
+      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+      "entry External 17 : \"menu\"\n"
+      "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"general\" , \"general\" , -1 , \"ZarnMenuDlgGeneralOwner\"\n"
+      "go opened\n"
+      "state shown 3\n";
+  for (int type = 1; type <= 10; ++type) {
+    const std::string t = std::to_string(type);
+    general += "entry External 29 : \"general\" , \"type" + t + "\" , \"genbox\" , \"gen" + t +
+               "\" , \"ZarnMenuDlgGeneral\"\n" + "entry External 7 : \"gen" + t + "\" , 1004 , " + t + "\n";
+  }
+  general +=
+      "entry External 7 : \"general\" , 8015 , 0\n"
+      "entry External 7 : \"general\" , 8016 , 0\n"
+      "entry External 7 : \"general\" , 1016 , 0\n"
+      "go answered\ngo dropped\n"
+      "state closing 4\n"
+      "entry External 7 : \"general\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 5\n"
+      "entry External 4 : \"general\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 17 env1 !=0\n"
+      "transition opened shown\nwhen 5 \"general\" env1 !=0\n"
+      "transition answered closing\nwhen 1004 17 env1 21 ==\n"
+      "transition dropped gone\nwhen 1004 17 env1 ==0\n"
+      "transition closed gone\nwhen 1004 17 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  common.push_back({u"r03-00", general});
   // It also opens the button group "buttons" as a "ZarnMenuDlgButtonGroup" and, once it
   // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it;
   // and opens a yes/no box (focused once open) under the key guide and the one-line help,
@@ -1210,11 +1310,48 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
-        // The logo screen: shown while menu state 60 is set, then done (state 60 back to 0).
+        // The logo screen: the logo dialog opened while menu state 60 is set (the logos
+        // clear it once the last has closed), closed when it is clear again.
         {u"t08-00",
-         "project \"t08-00\"\nmap 0\ninitial wait\nstate wait 0\ngo asked\nstate done 1\ngo back\n"
-         "entry External 1004 : 60 , 0\n"
-         "transition asked done\nwhen 1004 60 env1 !=0\n"
+         "project \"t08-00\"\nmap 0\ninitial load\n"
+         "state load 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go loaded\n"
+         "state wait 1\ngo asked\n"
+         "state shown 2\n"
+         "entry External 1 : \"logo\" , \"logo\" , -1 , \"ZarnMenuDlgLogo\"\n"
+         "go done\n"
+         "state closed 3\n"
+         "entry External 4 : \"logo\" , 0 , 1\n"
+         "go back\n"
+         "transition loaded wait\nwhen 1\n"
+         "transition asked shown\nwhen 1004 60 env1 !=0\n"
+         "transition done closed\nwhen 1004 60 env1 ==0\n"
+         "transition back wait\nwhen 1\n"},
+        // The title screen: the title dialog opened (and set up once open) while menu
+        // state 20 is set, closed once the title has published its decision (state 20
+        // back to 0).
+        {u"t00-00",
+         "project \"t00-00\"\nmap 0\ninitial load\n"
+         "state load 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go loaded\n"
+         "state wait 1\ngo asked\n"
+         "state opening 2\n"
+         "entry External 1 : \"title\" , \"title\" , -1 , \"ZarnMenuDlgTitle\"\n"
+         "go opened\n"
+         "state shown 3\n"
+         "entry External 7 : \"title\" , 1004 , 0\n"
+         "go published\n"
+         "state closed 4\n"
+         "entry External 4 : \"title\" , 0 , 1\n"
+         "go back\n"
+         "transition loaded wait\nwhen 1\n"
+         "transition asked opening\nwhen 1004 20 env1 !=0\n"
+         "transition opened shown\nwhen 5 \"title\" env1 !=0\n"
+         "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
       {u"ingame", {{u"f20", "project \"f20\"\nmap 0\nstate idle 0\n"}}}};

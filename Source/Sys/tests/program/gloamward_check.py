@@ -36,10 +36,15 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-def run(args, script=None, program=None, timeout=600):
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
     """Runs the program with the arguments; a script text is written to a file first and
-    named with --input-script. Returns the completed process (text output)."""
-    command = [program or PROGRAM] + list(args)
+    named with --input-script. Unless the run asks for them, the start-up logos pass at
+    once (--skip-logos) and the title road's general dialogs are answered with their first
+    button as they show (--answer-dialogs). Returns the completed process (text output)."""
+    quick = []
+    if args and "--help" not in args and "-h" not in args:
+        quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
+    command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
         with open(path, "w") as f:
@@ -72,8 +77,9 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=600):
-    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout)
+def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
+    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
+                  logos=logos, dialogs=dialogs)
     return process, read_report(process)
 
 
@@ -716,7 +722,8 @@ def window_visit_shows_ground(program, frames):
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
-        game = subprocess.Popen([program, "--map", "m10_00_00_00", "--frames", str(frames)], env=env, cwd=folder,
+        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00", "--frames",
+                                 str(frames)], env=env, cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         seen = False
         deadline = time.time() + 120
@@ -940,7 +947,8 @@ def case_menu_key_guide_yes_no():
     # which show the sample banks' texts of id 41000; the box starts on yes and menu input
     # bit 3 (the pad's right) moves it to no.
     program = program_with_variant("menu-rectangle")
-    frames = 160
+    # After the title road's notices (the key guide hides while a general dialog is up).
+    frames = 260
     p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
@@ -1223,6 +1231,134 @@ def case_sample_npc_talks():
     check(talk["pass_flags_set"] == [11000120], "the pass flag was not set: %s" % talk, p)
     check(not talk["talking"] and talk["now_talking_id"] == -1 and talk["previous_talking_id"] == 100000,
           "the talk did not end: %s" % talk, p)
+
+
+# The title road with its logos: the logo screen shows the three logos one after the
+# other (a second's delay, then 2 s each and their animations), then the title dialog
+# opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are
+# read once the flow's network check is done; TITLE_KEYS frames after it opened is safe.
+TITLE_KEYS = 40
+
+
+def title_events(report, what):
+    return [e for e in report["title"]["events"] if e["what"] == what]
+
+
+def case_title_new_game():
+    frames = 900
+    # A first start: the logos, then the title (the save file is made on the way).
+    p, r = run_with_report(["--headless", "--frames", "600"], logos=True)
+    check(p.returncode == 0, "the first run: %s" % r.get("exit_reason"), p)
+    logo_open, logo_closed = title_events(r, "logo_open"), title_events(r, "logo_closed")
+    check(len(logo_open) == 1 and len(logo_closed) == 1, "the logo screen: %s" % r["title"]["events"], p)
+    shown = logo_closed[0]["frame"] - logo_open[0]["frame"]
+    check(7 * 30 <= shown <= 8 * 30, "the logos took %d frames, not about 7 s" % shown, p)
+    dialog = r["title"]["dialog"]
+    check(dialog is not None and dialog["visible"] and not dialog["started"] and dialog["cursor"] == 2 and
+          not dialog["has_saves"], "the title after the logos: %s" % dialog, p)
+    check(r["title"]["result"] == 0 and "NewGameStep" not in steps(r, 2), "a result without input: %s" % r["title"], p)
+    # The same start again (the save file now there) without input, to find when the title
+    # opens; then with the pad: start, down, up, decide.
+    p, r = run_with_report(["--headless", "--frames", "500"], logos=True)
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    decide = at + 30
+    script = "%d tap pad.a\n%d tap pad.down\n%d tap pad.up\n%d tap pad.a\n" % (at, at + 10, at + 20, decide)
+    # Both runs below start from the same saves and settings.
+    kept = os.path.join(SCRATCH, "kept")
+    for name in ("documents", "local-data"):
+        if os.path.isdir(os.path.join(SCRATCH, name)):
+            shutil.copytree(os.path.join(SCRATCH, name), os.path.join(kept, name))
+    before = os.path.join(SCRATCH, "title-before.png")
+    after = os.path.join(SCRATCH, "title-after.png")
+    p, r = run_with_report(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide - 2), before],
+                           script=script, logos=True)
+    check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    cursors = [v for f, w, v in events if w == "cursor"]
+    check(cursors == [2, 4, 2], "the cursor's items: %s (events %s)" % (cursors, events), p)
+    started = title_events(r, "started")
+    check(len(started) == 1 and started[0]["frame"] <= at + 2, "the start press: %s" % events, p)
+    fade = title_events(r, "fade_state")
+    check(len(fade) == 2 and fade[0]["value"] == 2 and decide < fade[0]["frame"] <= decide + 2,
+          "the decision's fade: %s" % events, p)
+    remaining = [v for f, w, v in events if w == "fade_remaining_ms" and f == fade[0]["frame"]]
+    alpha = [v for f, w, v in events if w == "fade_target_alpha"]
+    check(remaining and 400 <= remaining[0] <= 500 and alpha == [255],
+          "layer 0 does not fade to opaque black over 0.5 s: %s" % events, p)
+    result = title_events(r, "result")
+    check(len(result) == 1 and result[0]["value"] == 2, "the title result: %s" % events, p)
+    waited = result[0]["frame"] - fade[0]["frame"]
+    check(14 <= waited <= 17, "the result came %d frames after the decision, not once the fade ended" % waited, p)
+    ending = [v for f, w, v in events if w == "fade_remaining_ms" and f == result[0]["frame"]]
+    check(ending == [0], "the result came before the fade ended: %s" % events, p)
+    new_game = title_events(r, "new_game_step")
+    check(len(new_game) == 1 and new_game[0]["frame"] >= result[0]["frame"], "no new-game step: %s" % events, p)
+    check("NewGameStep" in steps(r, 2), "the new-game step is not running: %s" % r.get("task_lines"), p)
+    # The same run's frame after the fade is black where the title showed its items.
+    for name in ("documents", "local-data"):
+        shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+        if os.path.isdir(os.path.join(kept, name)):
+            shutil.copytree(os.path.join(kept, name), os.path.join(SCRATCH, name))
+    p = run(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide + 25), after], script=script,
+            logos=True)
+    check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
+    rows_before, rows_after = read_png(before)[2], read_png(after)[2]
+    check(rows_before[315][1020] != (0, 0, 0) and rows_before[395][1020] != (0, 0, 0),
+          "the title's cursor and items are not drawn: %s %s" % (rows_before[315][1020], rows_before[395][1020]))
+    check(rows_before != rows_after, "the frame before the decision is the frame after it")
+    check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
+
+
+def case_title_quit_item():
+    # The title's item 6 (three down from item 2, item 3 being skipped without saves)
+    # posts the window's close message: the run ends there, cleanly, as a closed window.
+    p, r = run_with_report(["--headless", "--frames", "400"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "".join("%d tap pad.%s\n" % (at + 6 * i, b) for i, b in enumerate(["a", "down", "down", "down", "a"]))
+    p, r = run_with_report(["--headless", "--frames", str(at + 200)], script=script)
+    cursors = [e["value"] for e in title_events(r, "cursor")]
+    check(cursors == [2, 4, 5, 6], "the cursor's items: %s" % r["title"]["events"], p)
+    check(p.returncode == 0 and r["exit_reason"] == "window closed" and r["frames"] <= at + 26,
+          "the quit item did not end the run: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
+
+
+def case_flow_dialog_answers():
+    # The title road's first question, the notice 45000 (a one-button dialog), shows as a
+    # general dialog: its plate in the middle of the screen and the cursor on its button.
+    frames = 200
+    shot = os.path.join(SCRATCH, "dialog.png")
+    p, r = run_with_report(["--headless", "--frames", "100", "--screenshot-at", "90", shot], dialogs=True)
+    check(p.returncode == 0, "the run: %s" % r.get("exit_reason"), p)
+    general = r["title"]["general_dialog"]
+    check(general is not None and general["type"] == 1 and general["cursor"] == 0 and
+          general["body"].startswith("This game saves your progress"), "the notice: %s" % general, p)
+    check(general["box_rect"] == [340, 250, 940, 470] and general["cursor_rect"] == [410, 405, 630, 445],
+          "the notice's plate and cursor: %s" % general, p)
+    rows = read_png(shot)[2]
+    check(rows[300][640] == (0x20, 0x28, 0x40) and rows[425][500] == (0x80, 0x60, 0x20),
+          "the plate and the cursor are not drawn: %s %s" % (rows[300][640], rows[425][500]))
+    shown = [e["frame"] for e in title_events(r, "dialog_shown")]
+    check(len(shown) == 1 and shown[0] < 90, "the notice did not show by frame 90: %s" % r["title"]["events"], p)
+    # Unanswered it stays up (the flow gives it 10 s).
+    p, r = run_with_report(["--headless", "--frames", str(frames)], dialogs=True)
+    check(title_events(r, "dialog_answer") == [] and r["menu"]["states"].get("17") == 1,
+          "the notice went without an answer: %s" % r["title"]["events"], p)
+    # The decide button answers it 1; the owner closes it and the flow goes on to its next
+    # step (the save-data check's notice 47101) at once.
+    p, r = run_with_report(["--headless", "--frames", str(frames)], script="95 tap pad.a\n", dialogs=True)
+    events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    answers = [(f, v) for f, w, v in events if w == "dialog_answer" and v != -1]
+    check(len(answers) == 1 and answers[0][1] == 1 and 95 <= answers[0][0] <= 98, "the answer: %s" % events, p)
+    types = [v for f, w, v in events if w == "dialog_type"]
+    check(types[:3] == [1, 21, 0], "the notice's lifecycle: %s" % events, p)
+    gone = [f for f, w, v in events if w == "dialog_gone"]
+    check(gone and gone[0] > answers[0][0], "the owner did not close: %s" % events, p)
+    messages = [v for f, w, v in events if w == "dialog_message"]
+    check(messages[:2] == [45000, 47101], "the flow did not go on to the save-data check: %s" % events, p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
