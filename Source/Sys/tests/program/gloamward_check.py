@@ -477,13 +477,13 @@ def case_sample_enemy_thinks():
     check(think["activations"] == 3, "goal activations: %s" % think, p)
     # The target bank was made with the visit's AI and rebuilt at once; the characters were
     # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
-    # name) and the start block's enemy.
+    # name), the start block's enemy and its talking character.
     bank = ai["target_bank"]
     check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     bank = (r.get("ai") or {}).get("target_bank")
     check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
-    check(sorted(bank["characters"]) == ["", "c2230_0000"], "the bank's characters: %s" % bank, p)
+    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010"], "the bank's characters: %s" % bank, p)
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
