@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -258,6 +259,24 @@ TEST_F(SessionManagerTest, MemberLeftDuringTransitionWaitsForThePhase) {
   EXPECT_EQ(manager->GetPendingEventCount(), 0);
   EXPECT_TRUE(manager->GetBindings().empty());
   EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 0);
+}
+
+TEST_F(SessionManagerTest, ListenerOnTheEventThreadOnlyQueues) {
+  HostWithGuest();
+  // Link and other events from the event thread while the main thread updates: all are
+  // queued and drained, the session stays as it was.
+  std::thread events([this] {
+    for (int i = 0; i < 200; ++i) {
+      TLWL::WLEvent e(i % 2 ? 3 : 18, true, 0u);
+      ZarnSessionManagerImp::OnMiddlewareEvent(&e, manager.get());
+    }
+  });
+  for (int i = 0; i < 200; ++i) manager->Update(1.0f / 30.0f);
+  events.join();
+  manager->Update(0.0f);
+  EXPECT_EQ(manager->GetPendingEventCount(), 0);
+  EXPECT_EQ(manager->GetState(), kSessionHost);
+  EXPECT_EQ(manager->GetBindings().size(), 1u);
 }
 
 TEST(SessionCodes, FloatAndAngleCodes) {
