@@ -190,11 +190,18 @@ bool GwPlayerDataMan::SendWorldState(const TLWL::WLRefHandle& member) {
 }
 
 bool GwPlayerDataMan::SendJoinSnapshot(const TLWL::WLRefHandle& member) {
-  if (!SendPlayerNumber(member)) return false;
-  if (!SendSessionValues(member)) return false;
-  SendTendency();
-  if (!SendEventFlags(member)) return false;
-  return SendWorldState(member);
+  const char* failed = nullptr;
+  if (!SendPlayerNumber(member)) {
+    failed = "the player number";
+  } else if (!SendSessionValues(member)) {
+    failed = "the session values";
+  } else if (SendTendency(), !SendEventFlags(member)) {
+    failed = "the event flags";
+  } else if (!SendWorldState(member)) {
+    failed = "the world state";
+  }
+  if (failed) std::fprintf(stderr, "session: the join snapshot stopped at %s\n", failed);
+  return failed == nullptr;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "Source/Net/SessionLinks.h"
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
+#include "Platform/Live/XLiveSession.h"
 
 namespace NS_ZARN {
 
@@ -13,6 +14,23 @@ SessionWorldLinks* g_world = nullptr;
 // The middleware answers only while its main thread runs.
 bool Running() { return TLWLD::IsMainThreadStarted(); }
 }  // namespace
+
+void SessionMiddleware::Initialize() {
+  if (Running() || !XLiveLocalUsesBroker()) return;
+  TLWL::WLStartEventThread();
+  TLWL::WLStartSurveillance();
+  if (!TLWL::WLStartMainThread(true, false)) {
+    TLWL::WLStopSurveillance();
+    TLWL::WLStopEventThread();
+  }
+}
+
+void SessionMiddleware::Shutdown() {
+  if (!Running()) return;
+  TLWL::WLStopMainThread();
+  TLWL::WLStopSurveillance();
+  TLWL::WLStopEventThread();
+}
 
 bool SessionMiddleware::IsSignedIn() { return Running() && TLWL::WLIsSignedIn(); }
 bool SessionMiddleware::IsOnline() { return Running() && TLWL::WLGetSecondSignInFlag(); }

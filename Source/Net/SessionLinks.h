@@ -25,6 +25,12 @@ namespace NS_ZARN {
 class SessionMiddleware {
  public:
   virtual ~SessionMiddleware() {}
+  // The middleware's threads (event, surveillance, main), started by the session manager's
+  // constructor and stopped by its destructor. The base starts them only when the local
+  // online service is configured (a broker named in the environment); otherwise the game
+  // stays offline.
+  virtual void Initialize();
+  virtual void Shutdown();
   virtual bool IsSignedIn();
   // The middleware's online flag (the platform reports the user online).
   virtual bool IsOnline();

@@ -60,6 +60,7 @@ ZarnSessionManagerImp* ZarnSessionManagerImp::GetInstance() { return g_sessionMa
 ZarnSessionManagerImp::ZarnSessionManagerImp() {
   playerData_ = std::make_unique<GwPlayerDataMan>(*this);
   blockList_ = std::make_unique<ZarnBlockPlayerList>();
+  GetSessionMiddleware().Initialize();
   StartPlatformServices();
   host_.Reset();
 }
@@ -75,6 +76,7 @@ ZarnSessionManagerImp::~ZarnSessionManagerImp() {
     servicesStarted_ = 0;
   }
   holder_.Close();
+  GetSessionMiddleware().Shutdown();
 }
 
 // ---- queries ----
@@ -579,6 +581,7 @@ void ZarnSessionManagerImp::BecomeHost() {
 void ZarnSessionManagerImp::BecomeClient() {
   state_ = kSessionClient;
   host_ = holder_.GetHostMember();
+  joinedHost_ = host_;
   phase_ = kPhaseJoined;
   bindings_.clear();
   ResetRemoteSlots();
@@ -650,6 +653,7 @@ void ZarnSessionManagerImp::AddNotEvaluated(const tl_wchar* name) {
 }
 
 void ZarnSessionManagerImp::OnMemberLeft(const TLWL::WLRefHandle& member) {
+  const bool hostLost = state_ == kSessionClient && member.Equals(joinedHost_);
   SyncMembers();
   DeleteStorage(member);
   DeleteMemberQueue(member);
@@ -690,6 +694,12 @@ void ZarnSessionManagerImp::OnMemberLeft(const TLWL::WLRefHandle& member) {
   }
   if (!World().IsClearedRoom() && (!holder_.IsActive() || !holder_.GetHostMember().IsValid())) roomVanishTimer_ = 10.0f;
   roomTimeout_ = 10.0f;
+  // The host whose world this guest is in is gone: the guest goes back to single play.
+  if (hostLost) {
+    CallHook("OnIrregularLeaveSession");
+    roomVanishTimer_ = -1.0f;
+    BeginLeaveSession();
+  }
 }
 
 void ZarnSessionManagerImp::DeleteStorage(const TLWL::WLRefHandle& member) {
@@ -736,6 +746,7 @@ void ZarnSessionManagerImp::EndSession() {
   if (local) local->param.PlayerNo = 0;
   World().SetLocalPeer(TLWL::WLRefHandle(), 0);
   waiting_.clear();
+  joinedHost_.Reset();
   holder_.Close();
   storages_.clear();
   ClearRetryQueues();
@@ -787,6 +798,8 @@ bool ZarnSessionManagerImp::HandleEvent(const TLWL::WLEvent& event) {
       return true;
     case 12:
       if (phase_ == kPhaseTransition) return false;
+      // A guest whose session went while it was not leaving lost its host.
+      if (state_ == kSessionClient) CallHook("OnIrregularLeaveSession");
       state_ = kSessionNone;
       EndSession();
       return true;

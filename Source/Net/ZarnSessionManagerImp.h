@@ -178,6 +178,8 @@ class ZarnSessionManagerImp {
   std::vector<std::unique_ptr<MemberQueue>> memberQueues_;
   std::deque<std::unique_ptr<Packet>> broadcastQueue_;
   TLWL::WLRefHandle host_;
+  // The host a guest joined (the one whose loss ends the guest's multiplay).
+  TLWL::WLRefHandle joinedHost_;
   TLWL::WLRefHandle local_;
   TLWL::WLVector<TLWL::WLRefHandle> members_;
   std::vector<TLWL::WLRefHandle> waiting_;

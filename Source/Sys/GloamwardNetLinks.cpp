@@ -1,13 +1,38 @@
 // The program's links of the online step to the game session manager: the step's session
 // block (state, members by index, packets, joins and leaves) goes to the one
 // ZarnSessionManagerImp, made when the online step first updates the session and destroyed
-// at exit. The end-of-run report gains "session": the manager's state, phase, members,
-// updates and the packet figures.
+// at exit. The session reaches the world through SessionWorldLinks here: the event-flag
+// visit record, the world object and character state of the join snapshot, the cutscene
+// flag and the local player's chr type. The event scripts' network hooks are recorded and
+// printed ("gloamward: session hook NAME") until the event scripting offers them.
+//
+// On the local online service (GLOAMWARD_LIVE_BROKER set) GLOAMWARD_SESSION=host makes the
+// visit host a session once signed in, and GLOAMWARD_SESSION=join joins the first session
+// the service's search finds;
+// one multiplay a run; a guest whose host's world data arrived enters the world at once (the world rebuild of
+// a real join belongs to the game flow) and sends its player data. State changes are
+// printed ("gloamward: session ...").
+//
+// The end-of-run report gains "session": the manager's state, phase, members, updates,
+// the packet figures and the hooks called.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/GwPlayerDataMan.h"
+#include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/WorldSteps/RemoManStep.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 
 namespace NS_ZARN {
@@ -15,6 +40,99 @@ namespace NS_ZARN {
 namespace {
 
 long g_sessionUpdates = 0;
+std::vector<std::string> g_hooks;
+
+class ProgramSessionWorld : public SessionWorldLinks {
+ public:
+  bool HasEventManager() override { return true; }
+  void CallEventHook(const char* name) override {
+    g_hooks.push_back(name);
+    std::printf("gloamward: session hook %s\n", name);
+    std::fflush(stdout);
+  }
+  bool IsCutscenePlaying() override { return RemoManStep::IsInRemo(); }
+  tl_int32 GetLocalChrType() override {
+    GameDataMan* gd = GameDataMan::GetInstance();
+    PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;
+    return local ? local->param.ChrType : 14;
+  }
+  tl_int32 ExportEventFlags(tl_uint8* buffer, tl_int32 capacity) override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    if (!flags) return 0;
+    const tl_uint32 size = flags->BuildVisitRecord(nullptr);
+    if (size == 0 || size > static_cast<tl_uint32>(capacity)) return static_cast<tl_int32>(size);
+    return static_cast<tl_int32>(flags->BuildVisitRecord(buffer));
+  }
+  bool ImportEventFlags(const tl_uint8* bytes, tl_int32 size) override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && size > 0 && flags->ApplyVisitRecord(bytes, static_cast<tl_uint32>(size)) != 0;
+  }
+  tl_int32 WriteWorldObjState(tl_uint8* buffer, tl_int32 capacity) override {
+    const WorldObjManImp* objects = WorldObjManImp::GetInstance();
+    if (!objects) return -1;
+    const tl_int32 size = objects->GetSaveDataSize();
+    if (size < 0 || size > capacity) return size;
+    return objects->WriteSaveData(buffer);
+  }
+  tl_int32 WriteWorldChrState(tl_uint8* buffer, tl_int32 capacity) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return -1;
+    const tl_int32 size = chrs->GetChrStateSize();
+    if (size < 0 || size > capacity) return size;
+    return chrs->SerializeChrState(buffer);
+  }
+};
+
+ProgramSessionWorld g_sessionWorld;
+
+// What GLOAMWARD_SESSION asks for: 0 nothing, 1 host, 2 join.
+int SessionWish() {
+  static const int wish = [] {
+    const char* v = std::getenv("GLOAMWARD_SESSION");
+    if (!v) return 0;
+    if (std::strcmp(v, "host") == 0) return 1;
+    if (std::strcmp(v, "join") == 0) return 2;
+    return 0;
+  }();
+  return wish;
+}
+
+// Drives the wished-for session and prints its changes.
+void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
+  static tl_float32 retry = 0.0f;
+  static int reported[4] = {-1, -1, -1, -1};
+  // One multiplay per run: once in a session, the wish is spent.
+  static bool spent = false;
+  if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
+  const int wish = SessionWish();
+  if (wish != 0 && !spent && GetSessionMiddleware().IsSignedIn() && s.GetState() == kSessionNone) {
+    retry -= dt;
+    if (retry <= 0.0f) {
+      retry = 2.0f;
+      if (wish == 1) {
+        s.RequestHostSession(0x0A000000, 120.0f);
+      } else {
+        // The sessions the service knows (search procedure 0); the first is joined.
+        TLWL::WLVector<TLWL::WLValue> values;
+        TLWL::WLVectorAppend(values, TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
+        TLWL::WLVector<TLWL::WLSessionInfo> found;
+        if (TLWLD::XSessionAPIManager::SearchSessions(values, 8, found) && !found.empty()) s.JoinSession(found[0]);
+      }
+    }
+  }
+  if (s.GetState() == kSessionClient && s.GetPhase() == kPhaseJoinStart) {
+    s.EnterInWorldPhase();
+    if (GwPlayerDataMan* data = s.GetPlayerDataMan()) data->SendAllPlayerDataToAll();
+  }
+  const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
+  const int now[4] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries};
+  if (std::memcmp(now, reported, sizeof now) != 0) {
+    std::memcpy(reported, now, sizeof now);
+    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d\n", now[0], now[1],
+                now[2], now[3], s.IsInMultiplay() ? 1 : 0);
+    std::fflush(stdout);
+  }
+}
 
 ZarnSessionManagerImp* Session() { return ZarnSessionManagerImp::GetInstance(); }
 
@@ -35,7 +153,9 @@ class NetStepSessionLinks : public WorldStepLinks {
   bool IsMultiplayClient() override { return Session() && Session()->IsMultiplayClient(); }
   bool IsSessionActive() override { return Session() && Session()->IsSessionActive(); }
   void UpdateSession(tl_float32 dt) override {
-    ZarnSessionManagerImp::Create()->Update(dt);
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
+    s->Update(dt);
+    DriveSession(*s, dt);
     ++g_sessionUpdates;
   }
   tl_int32 GetMemberCount() override { return Session() ? Session()->GetMemberCount() : 0; }
@@ -87,6 +207,10 @@ void ReportSession(ReportWriter& out) {
   out.Boolean("multiplay", s && s->IsInMultiplay());
   out.Integer("storages", s ? s->GetStorageCount() : 0);
   out.Integer("queued_packets", s ? s->GetQueuedPacketCount() : 0);
+  out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
+  out.BeginArray("hooks");
+  for (const std::string& h : g_hooks) out.Text("", h);
+  out.EndArray();
   out.EndObject();
 }
 
@@ -95,11 +219,12 @@ NetStepSessionLinks g_netStepLinks;
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
+    SetSessionWorldLinks(&g_sessionWorld);
     AddReportContributor(60, &ReportSession);
-  }
-  ~NetLinksInstaller() {
-    SetStepSessionLinks(nullptr);
-    ZarnSessionManagerImp::Destroy();
+    ZarnSystem::SetNetworkShutdownHook([] {
+      SetStepSessionLinks(nullptr);
+      ZarnSessionManagerImp::Destroy();
+    });
   }
 } g_netLinksInstaller;
 

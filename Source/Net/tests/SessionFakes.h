@@ -138,6 +138,8 @@ class NetFakeSession : public TLWLD::SessionLight {
 
 class NetFakeMiddleware : public NS_ZARN::SessionMiddleware {
  public:
+  void Initialize() override {}
+  void Shutdown() override {}
   bool IsSignedIn() override { return signedIn; }
   bool IsOnline() override { return true; }
   bool StartServices() override { return true; }

@@ -237,13 +237,29 @@ TEST_F(SessionManagerTest, HostileStreamHeaderDropsTheMembersStream) {
   EXPECT_EQ(manager->GetState(), kSessionNone);  // the guest leaves
 }
 
-TEST_F(SessionManagerTest, KickFromHostAndHostLossEndTheSession) {
+TEST_F(SessionManagerTest, HostLossAndAnEmptiedRoomEndTheSession) {
+  // A guest whose host leaves goes back to single play at once.
   JoinAsGuest();
   session.members = {local};
   Deliver(TLWL::WLEvent(15, 0, guest));
+  EXPECT_EQ(world.hooks.back(), "OnIrregularLeaveSession");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+  EXPECT_FALSE(manager->IsInMultiplay());
+  // A host whose last guest left gives the room up when the vanish timer runs out.
+  HostWithGuest();
+  session.members = {local};
+  Deliver(TLWL::WLEvent(15, 0, guest));
   EXPECT_NEAR(manager->GetRoomVanishTimer(), 10.0f, 0.05f);
+  EXPECT_EQ(manager->GetState(), kSessionHost);
   for (int i = 0; i < 301; ++i) manager->Update(1.0f / 30.0f);
   EXPECT_EQ(world.hooks.back(), "OnRoomDisappeared");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+}
+
+TEST_F(SessionManagerTest, SessionGoneUnderAGuestIsAnIrregularLeave) {
+  JoinAsGuest();
+  Deliver(TLWL::WLEvent(12, true, 0u));
+  EXPECT_EQ(world.hooks.back(), "OnIrregularLeaveSession");
   EXPECT_EQ(manager->GetState(), kSessionNone);
 }
 
