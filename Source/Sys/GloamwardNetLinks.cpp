@@ -1,6 +1,6 @@
 // The program's links of the online step to the game session manager: the step's session
-// block (state, members by index, packets, joins and leaves) goes to the one
-// ZarnSessionManagerImp, made when the online step first updates the session and destroyed
+// block (state, members by index, packets, joins and leaves) and the session gate of the
+// characters, objects and items (GameSessionGate.h) go to the one ZarnSessionManagerImp, made when the online step first updates the session and destroyed
 // at exit. The session reaches the world through SessionWorldLinks here: the event-flag
 // visit record, the world object and character state of the join snapshot, the cutscene
 // flag and the local player's chr type. The event scripts' network hooks are recorded and
@@ -30,6 +30,8 @@
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
@@ -67,6 +69,16 @@ class ProgramSessionWorld : public SessionWorldLinks {
     ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
     return flags && size > 0 && flags->ApplyVisitRecord(bytes, static_cast<tl_uint32>(size)) != 0;
   }
+  void SetLocalPeer(const TLWL::WLRefHandle& member, tl_int32 playerNumber) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !chrs->localPlayer) return;
+    chrs->localPlayer->SetPeerHandle(member.GetReferent());
+    chrs->localPlayer->playerNo = playerNumber;
+  }
+  bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && member.IsValid() && chrs->FindPlayerByPeerHandle(member.GetReferent()) != nullptr;
+  }
   tl_int32 WriteWorldObjState(tl_uint8* buffer, tl_int32 capacity) override {
     const WorldObjManImp* objects = WorldObjManImp::GetInstance();
     if (!objects) return -1;
@@ -84,6 +96,56 @@ class ProgramSessionWorld : public SessionWorldLinks {
 };
 
 ProgramSessionWorld g_sessionWorld;
+
+// The characters', objects' and items' view of the session: members by index, peers by
+// their player data.
+class ProgramSessionGate : public GameSessionGate {
+ public:
+  tl_int32 GetState() override { return S() ? S()->GetState() : 0; }
+  bool IsActive() override { return S() && S()->IsSessionActive(); }
+  bool IsInMultiplay() override { return S() && S()->IsInMultiplay(); }
+  bool IsMultiplayClient() override { return S() && S()->IsMultiplayClient(); }
+  bool IsMultiplayHost() override { return S() && S()->IsMultiplayHost(); }
+  tl_int32 GetMemberCount() override { return S() ? S()->GetMemberCount() : 0; }
+  tl_int32 GetHostMember() override { return S() ? FindMember(S()->GetHostHandle().GetReferent()) : -1; }
+  const void* GetMemberPeer(tl_int32 index) override {
+    return S() && index >= 0 && index < S()->GetMemberCount() ? S()->GetMember(index).GetReferent() : nullptr;
+  }
+  tl_int32 FindMember(const void* peer) override {
+    if (!S() || !peer) return -1;
+    for (tl_int32 i = 0; i < S()->GetMemberCount(); ++i) {
+      if (S()->GetMember(i).GetReferent() == peer) return i;
+    }
+    return -1;
+  }
+  bool IsLocalMember(tl_int32 index) override { return Member(index) && Member(index)->GetPlayerDataFlag(); }
+  tl_int32 GetRemoteSlot(tl_int32 index) override { return Member(index) ? S()->GetRemotePlayerSlot(*Member(index)) : -1; }
+  bool SendToAll(tl_int32 kind, const void* data, tl_uint32 size) override {
+    return S() && size <= static_cast<tl_uint32>(kPacketMaxPayload) &&
+           S()->SendPacketToAll(kind, data, static_cast<tl_int32>(size));
+  }
+  bool SendToMember(tl_int32 index, tl_int32 kind, const void* data, tl_uint32 size) override {
+    return Member(index) && size <= static_cast<tl_uint32>(kPacketMaxPayload) &&
+           S()->SendPacketToMember(*Member(index), kind, data, static_cast<tl_int32>(size));
+  }
+  tl_int32 Take(tl_int32 index, tl_int32 kind, void* buffer, tl_uint32 capacity) override {
+    if (!Member(index)) return -1;
+    tl_uint8 whole[kPacketMaxSize];
+    const tl_int32 size = S()->ReceivePacket(*Member(index), kind, whole, kPacketMaxPayload);
+    if (size <= 0) return -1;
+    const tl_uint32 copied = static_cast<tl_uint32>(size) < capacity ? static_cast<tl_uint32>(size) : capacity;
+    if (buffer && copied) std::memcpy(buffer, whole, copied);
+    return size;
+  }
+
+ private:
+  static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
+  static const TLWL::WLRefHandle* Member(tl_int32 index) {
+    return S() && index >= 0 && index < S()->GetMemberCount() ? &S()->GetMember(index) : nullptr;
+  }
+};
+
+ProgramSessionGate g_sessionGate;
 
 // What GLOAMWARD_SESSION asks for: 0 nothing, 1 host, 2 join.
 int SessionWish() {
@@ -220,9 +282,11 @@ struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
+    SetGameSessionGate(&g_sessionGate);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
       SetStepSessionLinks(nullptr);
+      SetGameSessionGate(nullptr);
       ZarnSessionManagerImp::Destroy();
     });
   }
