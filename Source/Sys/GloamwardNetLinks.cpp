@@ -137,6 +137,12 @@ class ProgramSessionGate : public GameSessionGate {
     if (buffer && copied) std::memcpy(buffer, whole, copied);
     return size;
   }
+  void BeginLeave() override {
+    if (S()) S()->BeginLeaveSession();
+  }
+  void SendPlayerData() override {
+    if (S() && S()->GetPlayerDataMan()) S()->GetPlayerDataMan()->SendAllPlayerDataToAll();
+  }
 
  private:
   static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
@@ -167,7 +173,11 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   static bool spent = false;
   if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
   const int wish = SessionWish();
-  if (wish != 0 && !spent && GetSessionMiddleware().IsSignedIn() && s.GetState() == kSessionNone) {
+  // The visit's play has begun by then (its start sends the player data to members
+  // already there; a join stands in for the world rebuild and sends it itself).
+  constexpr long kSettleUpdates = 150;
+  if (wish != 0 && !spent && g_sessionUpdates >= kSettleUpdates && GetSessionMiddleware().IsSignedIn() &&
+      s.GetState() == kSessionNone) {
     retry -= dt;
     if (retry <= 0.0f) {
       retry = 2.0f;
