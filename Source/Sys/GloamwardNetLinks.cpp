@@ -28,6 +28,8 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/GwPlayerDataMan.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -165,10 +167,12 @@ int SessionWish() {
   return wish;
 }
 
+PartyMemberInfo* Party();
+
 // Drives the wished-for session and prints its changes.
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   static tl_float32 retry = 0.0f;
-  static int reported[4] = {-1, -1, -1, -1};
+  static int reported[5] = {-1, -1, -1, -1, -1};
   // One multiplay per run: once in a session, the wish is spent.
   static bool spent = false;
   if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
@@ -197,11 +201,13 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
     if (GwPlayerDataMan* data = s.GetPlayerDataMan()) data->SendAllPlayerDataToAll();
   }
   const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
-  const int now[4] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries};
+  GameDataMan* gd = GameDataMan::GetInstance();
+  const int ready = gd ? gd->GetRemoteState(0) : 0;
+  const int now[5] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready};
   if (std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
-    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d\n", now[0], now[1],
-                now[2], now[3], s.IsInMultiplay() ? 1 : 0);
+    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d\n",
+                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0);
     std::fflush(stdout);
   }
 }
@@ -217,8 +223,41 @@ tl_int32 IndexOf(const TLWL::WLRefHandle& member) {
   return -1;
 }
 
+// The game manager's party record, made with the session manager.
+PartyMemberInfo* g_party = nullptr;
+
+PartyMemberInfo* Party() {
+  GameMan* game = GameMan::GetInstance();
+  if (!game) return nullptr;
+  if (!game->partyMemberInfo) {
+    if (!g_party) g_party = new PartyMemberInfo();
+    game->partyMemberInfo = g_party;
+  }
+  return game->partyMemberInfo;
+}
+
+// The party counts phantoms by the characters' types.
+class ProgramPartyLinks : public PartyLinks {
+ public:
+  tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
+};
+ProgramPartyLinks g_partyLinks;
+
 class NetStepSessionLinks : public WorldStepLinks {
  public:
+  tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
+  bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
+  void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag, tl_int32 endFlag,
+                        tl_int32 npcJoin) override {
+    GameMan* game = GameMan::GetInstance();
+    if (Party() && Session()) {
+      Party()->AddMember(handle, chrType, type, initFlag, endFlag, npcJoin, Session()->GetMemberLimit(),
+                         game && game->onlineMode != 0);
+    }
+  }
+  void PartyRemoveMember(tl_int32 handle, tl_int32) override {
+    if (Party()) Party()->RemoveMember(handle);
+  }
   tl_int32 GetSessionState() override { return Session() ? Session()->GetState() : 0; }
   tl_int32 GetSessionMode() override { return 0; }
   bool IsMultiplayHost() override { return Session() && Session()->IsMultiplayHost(); }
@@ -228,6 +267,7 @@ class NetStepSessionLinks : public WorldStepLinks {
     ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
     s->Update(dt);
     DriveSession(*s, dt);
+    if (Party()) Party()->UpdateConnectedCount(s->GetMemberCount());
     ++g_sessionUpdates;
   }
   tl_int32 GetMemberCount() override { return Session() ? Session()->GetMemberCount() : 0; }
@@ -279,6 +319,8 @@ void ReportSession(ReportWriter& out) {
   out.Boolean("multiplay", s && s->IsInMultiplay());
   out.Integer("storages", s ? s->GetStorageCount() : 0);
   out.Integer("queued_packets", s ? s->GetQueuedPacketCount() : 0);
+  out.Integer("party", Party() ? Party()->GetCount() : 0);
+  out.Integer("connected", Party() ? Party()->GetConnectedCount() : 0);
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
   out.BeginArray("hooks");
   for (const std::string& h : g_hooks) out.Text("", h);
@@ -293,11 +335,17 @@ struct NetLinksInstaller {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
+    SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
       ZarnSessionManagerImp::Destroy();
+      if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
+        game->partyMemberInfo = nullptr;
+      }
+      delete g_party;
+      g_party = nullptr;
     });
   }
 } g_netLinksInstaller;

@@ -71,6 +71,18 @@ void WorldStepLinks::RequestJoinSession() {
   if (g_sessionLinks) g_sessionLinks->RequestJoinSession();
 }
 
+tl_int32 WorldStepLinks::GetPartyCount() { return g_sessionLinks ? g_sessionLinks->GetPartyCount() : 0; }
+bool WorldStepLinks::PartyHasMember(tl_int32 handle) {
+  return g_sessionLinks && g_sessionLinks->PartyHasMember(handle);
+}
+void WorldStepLinks::PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag,
+                                      tl_int32 endFlag, tl_int32 npcJoin) {
+  if (g_sessionLinks) g_sessionLinks->PartyEnterPlayer(handle, chrType, type, initFlag, endFlag, npcJoin);
+}
+void WorldStepLinks::PartyRemoveMember(tl_int32 handle, tl_int32 value) {
+  if (g_sessionLinks) g_sessionLinks->PartyRemoveMember(handle, value);
+}
+
 void SetWorldStepLinks(WorldStepLinks* links) { g_links = links; }
 void SetProgramStepLinks(WorldStepLinks* links) { g_programLinks = links ? links : &g_baseLinks; }
 WorldStepLinks& StepLinks() { return g_links ? *g_links : *g_programLinks; }

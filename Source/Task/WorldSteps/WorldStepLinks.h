@@ -138,11 +138,14 @@ class WorldStepLinks {
   // replay-ghost slot, with its drawing made; false when none was made.
   virtual bool CreateReplayGhost(tl_int32, GameRend*) { return false; }
 
-  // ---- the game manager's party record
-  virtual tl_int32 GetPartyCount() { return 0; }
-  virtual bool PartyHasMember(tl_int32) { return false; }
-  virtual void PartyEnterPlayer(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
-  virtual void PartyRemoveMember(tl_int32, tl_int32) {}
+  // ---- the game manager's party record (the session family's links when installed; an
+  // empty record without them): enter takes handle, chr type, member type (1 a networked
+  // player, 2 an AI phantom), init flag, end flag and the NPC join value
+  virtual tl_int32 GetPartyCount();
+  virtual bool PartyHasMember(tl_int32 handle);
+  virtual void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag,
+                                tl_int32 endFlag, tl_int32 npcJoin);
+  virtual void PartyRemoveMember(tl_int32 handle, tl_int32 value);
 
   // ---- the online managers of the online step
   // The event manager takes the step's bloodstain and summon-sign managers where it

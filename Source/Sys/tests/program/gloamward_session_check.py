@@ -6,7 +6,7 @@ usage: gloamward_session_check.py GLOAMWARD BROKER
 Starts the broker on a free port, then instance A (GLOAMWARD_SESSION=host) and, once A
 hosts, instance B (GLOAMWARD_SESSION=join), both visiting the sample area. A hosts, B joins,
 receives A's join snapshot and reaches JoinStart, and both report multiplay; B's player
-summary (packet kind 6) arrives at A once. A's process is then killed: B leaves with
+summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready. A's process is then killed: B leaves with
 "OnIrregularLeaveSession" within the time-out and is back in single play, which its
 end-of-run report shows.
 """
@@ -115,6 +115,9 @@ def main():
         if "multiplay 1" not in line:
             raise SystemExit(f"B does not report multiplay: {line!r}")
         a.expect("session state 3 phase 4 members 2 summaries 1 multiplay 1")
+        # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
+        # type): ready for its character.
+        a.expect("summaries 1 multiplay 1 slot0 31")
         # The summary arrives once: no second one in the next seconds.
         a.pump(8)
         if a.session_lines("summaries 2"):
