@@ -498,6 +498,37 @@ bool GwPlayerDataMan::ReceiveTendency() {
   return true;
 }
 
+GwPlayerDataMan::TargetKind GwPlayerDataMan::ResolveValuesTarget(tl_int32 target, tl_int32* blockSlot,
+                                                                 tl_int32* index) {
+  *blockSlot = -1;
+  *index = -1;
+  if (target == -1) return kTargetPlayer;
+  if (target < -1) return kTargetNone;
+  if (target / 2048 > 28) return kTargetNone;
+  *blockSlot = target / 2048;
+  *index = target % 2048;
+  return kTargetMapCharacter;
+}
+
+tl_int32 GwPlayerDataMan::ReceiveCharacterValues(const TLWL::WLRefHandle& member, ValuesSink sink, void* context) {
+  tl_int32 taken = 0;
+  tl_uint8 payload[8];
+  for (tl_int32 size; (size = session_.ReceivePacket(member, 17, payload, 8)) > 0;) {
+    ++taken;
+    if (size != 8) {
+      PdTrace("character values of the wrong size were dropped");
+      continue;
+    }
+    const tl_int16 target = static_cast<tl_int16>(payload[0] | payload[1] << 8);
+    const tl_int16 a = static_cast<tl_int16>(payload[2] | payload[3] << 8);
+    tl_int32 slot = -1;
+    tl_int32 index = -1;
+    const TargetKind kind = ResolveValuesTarget(target, &slot, &index);
+    if (kind != kTargetNone && sink) sink(context, kind, slot, index, a, PdGetI32(payload + 4));
+  }
+  return taken;
+}
+
 void GwPlayerDataMan::ReceiveAssessments() {
   for (tl_int32 i = 0; i < session_.GetMemberCount(); ++i) {
     const TLWL::WLRefHandle& m = session_.GetMember(i);

@@ -57,6 +57,19 @@ class GwPlayerDataMan {
   bool SendSpEffects(const TLWL::WLRefHandle* member, const tl_int32* ids, const tl_float32* remaining,
                      const tl_float32* durations, tl_int32 count);
 
+  // ---- kind 17 {int16 target; int16 value A; int32 value B}: the target -1 is the
+  // sender's player character, 0 and above a map character at block slot target / 2048
+  // (slots 0-28) and index target % 2048. What the target names: 0 none (a target of -2 or
+  // below, or a slot beyond 28), 1 the player character, 2 a map character.
+  enum TargetKind : tl_int32 { kTargetNone = 0, kTargetPlayer = 1, kTargetMapCharacter = 2 };
+  static TargetKind ResolveValuesTarget(tl_int32 target, tl_int32* blockSlot, tl_int32* index);
+  // Every queued kind-17 packet of the member, read field by field; each resolved target
+  // goes to the callback (the world character manager applies the values). The number of
+  // packets taken.
+  typedef void (*ValuesSink)(void* context, TargetKind kind, tl_int32 blockSlot, tl_int32 index, tl_int16 a,
+                             tl_int32 b);
+  tl_int32 ReceiveCharacterValues(const TLWL::WLRefHandle& member, ValuesSink sink, void* context);
+
   // ---- the kind-6 and kind-10 payloads, written and read field by field
   static void WriteSummary(const PlayerGameData& data, tl_uint8 (&out)[kSummarySize]);
   // False (nothing changed) unless the player number at offset 0 is the expected one.

@@ -339,6 +339,38 @@ TEST_F(SessionManagerTest, SpecialEffectListSplitsInto510Entries) {
   EXPECT_EQ(static_cast<tl_uint32>(Word(b, 16 + 8)), 0x0002C000u);
 }
 
+TEST_F(SessionManagerTest, CharacterValuesReachTheirTargets) {
+  HostWithGuest();
+  manager->SetPhase(kPhaseInWorld);
+  struct Got {
+    tl_int32 kind, slot, index, a, b;
+  };
+  std::vector<Got> got;
+  auto add = [](tl_int16 target, tl_int16 a, tl_int32 b) {
+    std::vector<tl_uint8> p = {static_cast<tl_uint8>(target), static_cast<tl_uint8>(target >> 8),
+                               static_cast<tl_uint8>(a), static_cast<tl_uint8>(a >> 8)};
+    for (int s = 0; s < 32; s += 8) p.push_back(static_cast<tl_uint8>(static_cast<tl_uint32>(b) >> s));
+    return NetFrame(17, 8, p);
+  };
+  session.in[{2, 1}].chunks = {add(2049, 7, 9), add(-1, 1, 2), add(-2, 3, 4), add(29 * 2048, 5, 6),
+                               NetFrame(17, 6, std::vector<tl_uint8>(6))};
+  manager->Update(0.0f);
+  const tl_int32 taken = manager->GetPlayerDataMan()->ReceiveCharacterValues(
+      guest,
+      [](void* c, GwPlayerDataMan::TargetKind kind, tl_int32 slot, tl_int32 index, tl_int16 a, tl_int32 b) {
+        static_cast<std::vector<Got>*>(c)->push_back({kind, slot, index, a, b});
+      },
+      &got);
+  EXPECT_EQ(taken, 5);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, GwPlayerDataMan::kTargetMapCharacter);
+  EXPECT_EQ(got[0].slot, 1);
+  EXPECT_EQ(got[0].index, 1);
+  EXPECT_EQ(got[0].a, 7);
+  EXPECT_EQ(got[0].b, 9);
+  EXPECT_EQ(got[1].kind, GwPlayerDataMan::kTargetPlayer);
+}
+
 TEST_F(SessionManagerTest, SummaryFromTheBoundPlayerIsImportedOnce) {
   HostWithGuest();
   PlayerGameData remote(false);
