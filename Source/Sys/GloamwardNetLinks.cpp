@@ -101,6 +101,18 @@ ProgramSessionWorld g_sessionWorld;
 
 // The characters', objects' and items' view of the session: members by index, peers by
 // their player data.
+void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt);
+PartyMemberInfo* Party();
+
+// One frame of the session: the manager (made on the first) and the test session's driver.
+void StepSession(tl_float32 dt) {
+  ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
+  s->Update(dt);
+  DriveSession(*s, dt);
+  if (Party()) Party()->UpdateConnectedCount(s->GetMemberCount());
+  ++g_sessionUpdates;
+}
+
 class ProgramSessionGate : public GameSessionGate {
  public:
   tl_int32 GetState() override { return S() ? S()->GetState() : 0; }
@@ -139,6 +151,7 @@ class ProgramSessionGate : public GameSessionGate {
     if (buffer && copied) std::memcpy(buffer, whole, copied);
     return size;
   }
+  void Tick(tl_float32 dt) override { StepSession(dt); }
   void BeginLeave() override {
     if (S()) S()->BeginLeaveSession();
   }
@@ -166,8 +179,6 @@ int SessionWish() {
   }();
   return wish;
 }
-
-PartyMemberInfo* Party();
 
 // Drives the wished-for session and prints its changes.
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
@@ -204,7 +215,8 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   GameDataMan* gd = GameDataMan::GetInstance();
   const int ready = gd ? gd->GetRemoteState(0) : 0;
   const int now[5] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready};
-  if (std::memcmp(now, reported, sizeof now) != 0) {
+  // Printed for a test session, and whenever a session exists.
+  if ((wish != 0 || now[0] != kSessionNone) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
     std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d\n",
                 now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0);
@@ -263,13 +275,7 @@ class NetStepSessionLinks : public WorldStepLinks {
   bool IsMultiplayHost() override { return Session() && Session()->IsMultiplayHost(); }
   bool IsMultiplayClient() override { return Session() && Session()->IsMultiplayClient(); }
   bool IsSessionActive() override { return Session() && Session()->IsSessionActive(); }
-  void UpdateSession(tl_float32 dt) override {
-    ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
-    s->Update(dt);
-    DriveSession(*s, dt);
-    if (Party()) Party()->UpdateConnectedCount(s->GetMemberCount());
-    ++g_sessionUpdates;
-  }
+  void UpdateSession(tl_float32 dt) override { StepSession(dt); }
   tl_int32 GetMemberCount() override { return Session() ? Session()->GetMemberCount() : 0; }
   tl_int32 GetHostMember() override { return Session() ? IndexOf(Session()->GetHostHandle()) : -1; }
   tl_int32 GetMaxPlayers() override { return Session() ? Session()->GetMemberLimit() : 4; }

@@ -33,6 +33,8 @@ class GameSessionGate {
   // The member's oldest queued packet of the kind, taken off its queue: its whole size,
   // with at most `capacity` bytes copied; -1 when none waits.
   virtual tl_int32 Take(tl_int32 index, tl_int32 kind, void* buffer, tl_uint32 capacity) = 0;
+  // The session's per-frame update where no online step runs it (the title's flow).
+  virtual void Tick(tl_float32 dt) { (void)dt; }
   // Starts leaving the session.
   virtual void BeginLeave() {}
   // The local player's data (chr type, appearance, summary and look) to every member.
