@@ -848,6 +848,12 @@ bool ZarnSystem::Frame() {
   return rootRunning;
 }
 
+namespace {
+void (*g_networkShutdown)() = nullptr;
+}  // namespace
+
+void ZarnSystem::SetNetworkShutdownHook(void (*shutdown)()) { g_networkShutdown = shutdown; }
+
 bool ZarnSystem::Shutdown() {
   Observe("TLMonitorRegistry::Broadcast");
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
@@ -865,6 +871,10 @@ bool ZarnSystem::Shutdown() {
   }
   // 3-10: sign-in listener, network middleware, save/load, the movie's graphics work,
   // face generation, effects, physics and sound managers.
+  if (g_networkShutdown) {
+    Observe("ZarnSessionManagerImp::Destroy");
+    g_networkShutdown();
+  }
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Delete");
     faceGen->destroy();

@@ -19,6 +19,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Res/File/FileCap.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -245,7 +246,10 @@ class GameFlowLinks {
   virtual tl_float32 GetAchievementProgress();
 
   // ---- the online and session managers
-  virtual void SessionTick(tl_float32) {}
+  // The session's update (the installed session gate's; nothing without it).
+  virtual void SessionTick(tl_float32 dt) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->Tick(dt);
+  }
   virtual bool IsLinkLost() { return false; }
   virtual bool IsSignInChanged() { return false; }
   // The six status bytes and the two further bytes.

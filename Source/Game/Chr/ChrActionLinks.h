@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -57,8 +58,10 @@ class ChrActionLinks {
   virtual void SetBulletHitOnce(tl_int32 entryId) { (void)entryId; }
   // ---- session
   // The session manager's state (6: client).
-  virtual tl_int32 GetSessionState() { return 0; }
-  virtual void SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) { (void)kind, (void)data, (void)size; }
+  virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
+  virtual void SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(kind, data, size);
+  }
   // The local date-time in milliseconds (the engine's date-time ticks by ticks per ms).
   virtual tl_uint64 GetDateTimeMs();
   // A player's session slot number (-1 without one).

@@ -1361,6 +1361,18 @@ def case_flow_dialog_answers():
     check(messages[:2] == [45000, 47101], "the flow did not go on to the save-data check: %s" % events, p)
 
 
+def case_online_step_drives_the_session():
+    # The visit's online step updates the game session manager every frame; with no online
+    # service the game stays in single play (no session, no members, nothing queued).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    s = r.get("session")
+    check(s is not None and s["made"], "the session manager was not made: %s" % s, p)
+    check(s["updates"] >= 100, "the online step did not update the session: %s" % s, p)
+    check(s["state"] == 0 and s["phase"] == 0 and s["members"] == 0 and not s["multiplay"],
+          "single play reports a session: %s" % s, p)
+    check(s["storages"] == 0 and s["queued_packets"] == 0, "packets queued without a session: %s" % s, p)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
