@@ -11,7 +11,7 @@
 #include "Source/Ai/AiScript.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/AiThinkTargeting.h"
-#include "Source/AiTarget/TargetCharaAccessor.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 
 namespace NS_ZARN {
 
