@@ -274,7 +274,11 @@ bool WorldBlockTalk::CreateUnits() {
     if (!script || !script->HasProject()) continue;
     unit.machine = script->CreateMachine(unit.environment, 1, &unit);
     if (!unit.machine) unit.machine = script->CreateMachine(unit.environment, 0, &unit);
-    if (unit.machine) unit.machine->AddEventListener(unit.listener);
+    if (unit.machine) {
+      unit.machine->AddEventListener(unit.listener);
+      script->AddRef();
+      unit.script = script;
+    }
   }
   return true;
 }
@@ -301,14 +305,11 @@ void WorldBlockTalk::UpdateUnits(tl_float32 dt) {
 void WorldBlockTalk::Clear() {
   for (tl_int32 i = 0; i < unitCount; ++i) {
     EZ_STATE_MACHINE_INFO& unit = units[i];
-    if (unit.machine) {
-      EsdResCap* script = owner ? owner->GetServices().FindTalkScript(unit.talkId) : nullptr;
-      if (script) {
-        script->DestroyMachine(unit.machine);
-      } else {
-        TLDelete(unit.machine);
-      }
-      unit.machine = nullptr;
+    if (unit.machine && unit.script) unit.script->DestroyMachine(unit.machine);
+    unit.machine = nullptr;
+    if (unit.script) {
+      if (EsdMan* esds = EsdMan::GetInstance()) esds->ReleaseEsd(unit.script);
+      unit.script = nullptr;
     }
     delete unit.environment;
     delete unit.listener;

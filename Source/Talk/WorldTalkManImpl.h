@@ -76,6 +76,9 @@ class WorldBlockTalk {
   struct EZ_STATE_MACHINE_INFO : TalkSlotRecord {
     tl_int32 worldBlockIndex = -1;
     VaRerez::detail::VaRerezMachineImpl* machine = nullptr;
+    // The script the machine runs, held (one reference) while the machine lives: a bundle
+    // released first would otherwise take the script and its machines with it.
+    EsdResCap* script = nullptr;
     VaRerezTalkEnv* environment = nullptr;
     VaRerezTalkEvent* listener = nullptr;
     tl_int32 talkId = -1;

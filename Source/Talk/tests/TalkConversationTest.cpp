@@ -525,6 +525,26 @@ TEST(TalkBlocks, UnitsPerTalkingCharacterWithTheirOwnMachines) {
   EXPECT_EQ(0, b.services.files[0]->GetRefCount()) << "the bundle is given back";
 }
 
+TEST(TalkBlocks, AUnitKeepsItsScriptWhenTheBundleLetsGoFirst) {
+  BlockWorld b;
+  b.services.talkIds = {kNpc};
+  b.Script(kNpc, kGreeter);
+  b.Activate();
+  EsdResCap* script = b.esds[0];
+  ASSERT_EQ(1, script->GetMachineCount());
+  // The bundle's reference goes first (as a field torn down does): the unit's machine and
+  // its script stay until the block clears.
+  b.esds.clear();
+  EsdMan::GetInstance()->ReleaseEsd(script);
+  ASSERT_EQ(script, EsdMan::GetInstance()->FindEsd(u"t001234")) << "the unit holds its script";
+  b.services.npcs[kNpc] = Vec{{0, 0, 0}};
+  b.man->Update(kDt);
+  EXPECT_EQ(1, script->GetMachineCount());
+  b.man->RequestBlockRelease(0);
+  b.man->Update(kDt);
+  EXPECT_EQ(nullptr, EsdMan::GetInstance()->FindEsd(u"t001234")) << "the last reference let the script go";
+}
+
 TEST(TalkBlocks, ABlockWithoutTalkersIsActiveWithNoUnits) {
   BlockWorld b;
   b.Activate();
