@@ -118,7 +118,7 @@ void AiSoundTargetManager::Update(tl_float32 dt) {
 void AiSoundTargetManager::ForEachSoundOfType(AiSoundListenerBase& listener, tl_int8 type) const {
   AiSoundCheckThread();
   for (const AiSoundEntry& e : entries_)
-    if (e.type == type) listener.Hear(e);
+    if (e.type == type) listener.OnSound(e);
 }
 
 void AiSoundTargetManager::ColourOfType(tl_int8 type, tl_float32 rgba[4]) {

@@ -19,28 +19,9 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/AiTarget/AiSoundSource.h"
 
 namespace NS_ZARN {
-
-struct AiSoundEntry {
-  enum : tl_int8 { kNormal = 0, kSoulCoin1 = 1, kSoulCoin2 = 2, kSoulCoin3 = 3, kHallucination = 4 };
-  tl_int8 type = kNormal;
-  tl_float32 position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  tl_int32 source = -1;  // the emitter's character handle
-  tl_float32 range = 0.0f;
-  tl_float32 life = 0.0f;
-  tl_float32 loudness = 1.0f;
-  tl_float32 loudnessAlt = 1.0f;
-  tl_uint32 cycle = 0;
-  bool merged = false;
-};
-
-// The listener side of a registry (the normal listener of a think).
-class AiSoundListenerBase {
- public:
-  virtual ~AiSoundListenerBase() {}
-  virtual void Hear(const AiSoundEntry& entry) = 0;
-};
 
 class AiSoundTargetManager {
  public:

@@ -558,6 +558,14 @@ bool WorldAiManImpl::AddSoundFromStateKind(tl_int32 stateKind, const tl_float32 
   return true;
 }
 
+bool WorldAiManImpl::CollectHeardSounds(AiSoundListenerBase* listener, tl_int8 type) {
+  if (!listener || blockCount_ <= 0) return false;
+  for (tl_int32 i = 0; i < blockCount_; ++i) {
+    if (const AiSoundTargetManager* sounds = GetBlockAi(i)->GetSoundTargets()) sounds->ForEachSoundOfType(*listener, type);
+  }
+  return true;
+}
+
 AiPlatoonMan* WorldAiManImpl::GetPlatoonMan(tl_int32 block) {
   WorldBlockAi* b = GetBlockAi(block);
   return b ? b->GetPlatoonMan() : nullptr;

@@ -254,6 +254,8 @@ class WorldAiManImpl {
   // The sound of a special effect's state kind: 38 an illusion (type 4, key 10), 39, 176
   // and 177 soul-coin sounds (types 1, 2, 3, key 9); false for any other kind.
   bool AddSoundFromStateKind(tl_int32 stateKind, const tl_float32 position[4], tl_int32 source);
+  // Every block's sources of the type to the listener; true with a listener and a block.
+  bool CollectHeardSounds(AiSoundListenerBase* listener, tl_int8 type);
   WorldFileSource& GetFileSource() const { return *files_; }
   AiThinkMaker GetThinkMaker() const;
   const std::vector<FileCap*>& GetTestAreaScripts() const { return testScripts_; }

@@ -143,6 +143,10 @@ bool PostAiStimulusToBlocks(tl_int32 kind, const tl_float32 position[4], tl_int3
   return man && man->AddSoundFromStateKind(kind, position, owner);
 }
 
+void OfferAiSoundsOfBlocks(AiSoundListenerBase& listener, tl_int8 type) {
+  if (WorldAiManImpl* man = WorldAiManImpl::GetInstance()) man->CollectHeardSounds(&listener, type);
+}
+
 }  // namespace
 
 void InstallChrAiLinks() {
@@ -153,6 +157,7 @@ void InstallChrAiLinks() {
   SetAiNoticePoster(&PostNotice);
   SetAiSoundPoster(&PostAiSoundToBlocks);
   SetAiStimulusPoster(&PostAiStimulusToBlocks);
+  SetAiSoundOfferer(&OfferAiSoundsOfBlocks);
   SetChrAiThinkHooks(&g_hooks);
   InstallBulletTargeting();
 }
@@ -164,6 +169,7 @@ void ReleaseChrAiLinks() {
   SetAiNoticePoster(nullptr);
   SetAiSoundPoster(nullptr);
   SetAiStimulusPoster(nullptr);
+  SetAiSoundOfferer(nullptr);
   SetChrAiThinkHooks(nullptr);
   SetAiHostilityTable(nullptr);
   TargetBankManImpl::Destroy();

@@ -12,7 +12,7 @@ namespace aitest {
 namespace {
 
 struct SoundRecorder : AiSoundListenerBase {
-  void Hear(const AiSoundEntry& e) override { heard.push_back(e); }
+  void OnSound(const AiSoundEntry& e) override { heard.push_back(e); }
   std::vector<AiSoundEntry> heard;
 };
 
