@@ -255,9 +255,6 @@ void AiScript::ClearTeam_Support() {
 float AiScript::GetTeamOrder(int index) const {
   return think_ && (index == 0 || index == 1) ? think_->teamOrder[index] : -1.0f;
 }
-void AiScript::TeamHelp_Reply() {
-  if (think_) think_->isAlreadyReply = true;
-}
 void AiScript::TeamHelp_ValidateCall() {
   if (think_) think_->isAlreadyCallHelp = false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/TeamAi.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -71,6 +72,42 @@ void WriteTargeting(ReportWriter& out, AiThink& think) {
     out.EndObject();
   }
   out.EndArray();
+  // The sounds it heard: the entry kind and where.
+  static const char* const kSoundKinds[3] = {"NormalSound", "SoulCoin", "Hallucination"};
+  out.BeginArray("sounds");
+  for (const TargetEntry* e = t->GetList().GetHead(); e; e = e->next) {
+    if (e->Kind() < kTargetNormalSound || e->Kind() > kTargetHallucination || !e->info.pos.IsValid()) continue;
+    out.BeginObject(nullptr);
+    out.Text("kind", kSoundKinds[e->Kind() - kTargetNormalSound]);
+    out.BeginArray("position");
+    out.Number(nullptr, e->info.pos.Position().x);
+    out.Number(nullptr, e->info.pos.Position().y);
+    out.Number(nullptr, e->info.pos.Position().z);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+// The think's team: the members, its role and support flag, its team's blackboard records
+// (kinds) and the role assignments so far; null without a team.
+void WriteTeam(ReportWriter& out, AiThink& think) {
+  TeamAi* team = think.team;
+  if (!team) {
+    out.Null("team");
+    return;
+  }
+  out.BeginObject("team");
+  out.Integer("members", static_cast<tl_int32>(team->GetMembers().size()));
+  out.Number("role", think.teamOrder[0]);
+  out.Number("support", think.teamOrder[1]);
+  out.Integer("assignments", team->GetAssignments());
+  out.BeginArray("records");
+  if (const Blackbord* board = team->GetBlackboard()) {
+    for (const TeamRecord& r : board->GetRecords()) out.Integer(nullptr, r.kind);
+  }
+  out.EndArray();
   out.EndObject();
 }
 
@@ -123,6 +160,7 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   }
   out.EndArray();
   WriteTargeting(out, think);
+  WriteTeam(out, think);
   out.EndObject();
 }
 

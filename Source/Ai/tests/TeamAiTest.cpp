@@ -36,7 +36,15 @@ class TeamFakeTargeting : public AiThinkTargeting {
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
   }
+  bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) override {
+    (void)angles;
+    markedCaller = callerHandle;
+    markedX = position[0];
+    return true;
+  }
   tl_int32 target = -1;
+  tl_int32 markedCaller = -1;
+  tl_float32 markedX = 0.0f;
 };
 
 AiThinkTargeting* MakeTeamFakeTargeting(AiThink& think) { return new TeamFakeTargeting(&think); }
@@ -223,6 +231,72 @@ TEST(TeamBlackboard, DistanceLimitedCountsUseSurfaceDistanceAndSkipUnresolvedWri
   EXPECT_EQ(1, board.FindNearestRescueSubject(AiVec4{-3.0f, 0.0f, 0.0f, 1.0f}));
   SetTeamCharacterLinks(nullptr);
   EXPECT_EQ(-1, board.FindNearestRescueSubject(AiVec4{}));
+}
+
+// Help rows: reply group 0x4A, call group 0x4C, busy distance 0x55, help distance 0x56.
+void TeamHelpRow(TeamMember& m, tl_int16 replyGroup, tl_int16 callGroup, tl_uint8 busy, tl_uint8 distance) {
+  m.row[0x4A] = static_cast<tl_uint8>(replyGroup);
+  m.row[0x4B] = static_cast<tl_uint8>(replyGroup >> 8);
+  m.row[0x4C] = static_cast<tl_uint8>(callGroup);
+  m.row[0x4D] = static_cast<tl_uint8>(callGroup >> 8);
+  m.row[0x55] = busy;
+  m.row[0x56] = distance;
+}
+
+TEST_F(TeamAiTest, HelpCallsGoToMatesOfTheReplyGroupWithinTheHelpDistanceAndNotWhileBusy) {
+  TeamMember& caller = Add(1, 10.0f, 50);
+  TeamMember& mate = Add(2, 14.0f, -1);
+  TeamMember& farMate = Add(3, 40.0f, -1);
+  TeamHelpRow(caller, 0, 7, 3, 6);
+  TeamHelpRow(mate, 7, 0, 3, 6);
+  TeamHelpRow(farMate, 7, 0, 3, 6);
+  AiScript& call = caller.think->GetScript();
+  AiScript& answer = mate.think->GetScript();
+  EXPECT_TRUE(call.TeamHelp_IsValidCall());
+  EXPECT_FALSE(answer.TeamHelp_IsValidReply());  // nobody called yet
+  call.TeamHelp_Call();
+  EXPECT_TRUE(caller.think->isAlreadyCallHelp);
+  EXPECT_FALSE(call.TeamHelp_IsValidCall());  // called already
+  EXPECT_TRUE(answer.TeamHelp_IsValidReply());
+  EXPECT_FALSE(farMate.think->GetScript().TeamHelp_IsValidReply());  // 30 m away
+  answer.TeamHelp_Reply();
+  EXPECT_TRUE(mate.think->isAlreadyReply);
+  const auto* marked = static_cast<TeamFakeTargeting*>(mate.think->GetTargeting());
+  EXPECT_EQ(1, marked->markedCaller);
+  EXPECT_EQ(10.0f, marked->markedX);
+  EXPECT_FALSE(answer.TeamHelp_IsValidReply());  // answered already
+
+  // A reservation of anybody stops new calls; a call group of 0 never calls.
+  caller.think->isAlreadyCallHelp = false;
+  farMate.think->GetScript().TeamHelp_ReserveCall();
+  EXPECT_FALSE(call.TeamHelp_IsValidCall());
+  team.GetBlackboard()->RemoveRecords(3, -1);
+  EXPECT_TRUE(call.TeamHelp_IsValidCall());
+  TeamHelpRow(caller, 0, 0, 3, 6);
+  EXPECT_FALSE(call.TeamHelp_IsValidCall());
+  // With its target within the busy distance it neither calls nor answers.
+  TeamHelpRow(caller, 7, 7, 12, 6);
+  mate.think->isAlreadyReply = false;
+  TeamHelpRow(mate, 7, 7, 3, 6);
+  mate.think->GetScript().TeamHelp_Call();
+  EXPECT_FALSE(call.TeamHelp_IsValidCall());
+  EXPECT_FALSE(call.TeamHelp_IsValidReply());
+  TeamHelpRow(caller, 7, 7, 3, 6);
+  EXPECT_TRUE(call.TeamHelp_IsValidReply());
+}
+
+TEST_F(TeamAiTest, ScriptRecordsNeedATeamAndGoalScopedOnesLeaveWithTheirWriter) {
+  TeamMember& a = Add(1, 1.0f, -1);
+  AiScript& s = a.think->GetScript();
+  s.AddTeamRecord(3, -2, 4.0f);
+  s.AddTeamRecord(3, 0, 4.0f);  // kind 0 has no target here: nothing added
+  EXPECT_EQ(1, s.GetTeamRecordCount(3, -2, 0.0f));
+  s.DeleteTeamReacor(3);
+  EXPECT_EQ(0, s.GetTeamRecordCount(3, -2, 0.0f));
+  EXPECT_TRUE(team.RemoveMember(a.think.get()));
+  s.AddTeamRecord(3, -2, 4.0f);
+  EXPECT_EQ(0, s.GetTeamRecordCount(3, -2, 0.0f));
+  EXPECT_TRUE(team.GetBlackboard()->GetRecords().empty());
 }
 
 }  // namespace teamaitest

@@ -557,6 +557,12 @@ def case_sample_enemy_battle():
     check(near["observers"] == [{"id": 1, "type": 1, "inside": True}], "the reach observer: %s" % near["observers"], p)
     check(near["attack_request"] == 3000 and near["manipulator_action"] == 3000,
           "the enemy's requested action: %s, its manipulator's %s" % (near["attack_request"], near["manipulator_action"]), p)
+    # The enemy is the one member of its block's first team: with the player as its target
+    # the team gave it the attack role (0); hidden it had no target and no role (-1).
+    team = near["team"]
+    check(team is not None and team["members"] == 1 and team["role"] == 0 and team["assignments"] >= 1,
+          "the enemy's team: %s" % team, p)
+    check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
 
 
 GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
