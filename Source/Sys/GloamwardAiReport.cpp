@@ -1,12 +1,15 @@
 // The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
 // blocks with what their debug records saw (plan calls, goal activations, updates), the
 // goal at the front of each top goal and the rows the think runs on, the action it requests
-// and its observers, and the target bank;
-// null without a manager.
+// and its observers, its team and the sounds it heard, and the target bank;
+// null without a manager. And the tests' hit of a character by the local player.
+#include <cstring>
 #include <string>
 
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/TeamAi.h"
+#include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Sys/GloamwardHarness.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -203,5 +206,29 @@ const bool g_aiReportRegistered = [] {
 }();
 
 }  // namespace
+
+bool GloamwardHitCharacter(const char* name) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* player = chrs ? chrs->localPlayer : nullptr;
+  if (!player || !name) return false;
+  ChrIns* target = nullptr;
+  for (tl_int32 b = 0; b < chrs->blockCount && !target; ++b) {
+    const WorldChrEntryTable& table = chrs->blocks[b].chrs;
+    for (tl_int32 i = 0; i < table.count && !target; ++i) {
+      ChrIns* chr = table.entries[i].chr;
+      const char* part = ChrName(chr);
+      if (part && std::strcmp(part, name) == 0) target = chr;
+    }
+  }
+  if (!target) return false;
+  AttackHitInfo hit;
+  hit.Init();
+  hit.attacker = player;
+  hit.target = target;
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  target->GetPhysicsPosition(p);
+  hit.position = Vec4{p[0], p[1], p[2], 1.0f};
+  return DmgHitDispatch(hit);
+}
 
 }  // namespace NS_ZARN
