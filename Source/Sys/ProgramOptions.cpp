@@ -181,7 +181,10 @@ const ProgramOption kOptions[] = {
          *error = std::string("--hit-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
          return false;
        }
-       if (!NonEmpty("--hit-at", v[1], error)) return false;
+       if (!v[1][0]) {
+         *error = "--hit-at needs a part name, not an empty one";
+         return false;
+       }
        if (o.hits.size() >= 8) {
          *error = "--hit-at is given more than 8 times";
          return false;
