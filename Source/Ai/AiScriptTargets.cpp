@@ -247,19 +247,13 @@ bool AiScript::IsApparentAnyFriend() const {
   return t && t->HasFriendEntry();
 }
 
-// ---- the team: the think's own values (the team AI's records wait for the team)
+// ---- the team: the think's own values (the records: AiScriptTeam.cpp)
 
 void AiScript::ClearTeam_Support() {
   if (think_) think_->teamOrder[1] = -1.0f;
 }
 float AiScript::GetTeamOrder(int index) const {
   return think_ && (index == 0 || index == 1) ? think_->teamOrder[index] : -1.0f;
-}
-void AiScript::TeamHelp_Call() {
-  if (think_) think_->isAlreadyCallHelp = true;
-}
-void AiScript::TeamHelp_Reply() {
-  if (think_) think_->isAlreadyReply = true;
 }
 void AiScript::TeamHelp_ValidateCall() {
   if (think_) think_->isAlreadyCallHelp = false;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/TeamAi.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
 
@@ -43,6 +44,7 @@ AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBl
 }
 
 AiThink::~AiThink() {
+  if (team) team->RemoveMember(this);
   ReleaseDebugMenu();
   // The nodes go with the pool: no implementation is called while the think is destroyed.
   topGoal_ = nullptr;
@@ -293,6 +295,12 @@ void AiThink::InterruptPassNormal() {
   if (owner2_ && owner2_->IsActionFlagBit0()) RaiseInterrupt(33);
   interrupt[0] |= userInterrupt[0];
   interrupt[1] |= userInterrupt[1];
+  if (team && team->GetBlackboard()) {
+    tl_uint32 bits[2];
+    team->GetBlackboard()->GetInterruptBits(bits);
+    interrupt[0] |= bits[0];
+    interrupt[1] |= bits[1];
+  }
   if (debug_.menuOpen) {
     interrupt[0] |= debug_.interrupt[0];
     interrupt[1] |= debug_.interrupt[1];

@@ -33,6 +33,7 @@ class DbgMenuItemNode;
 class DbgMenuNode;
 class GoalImpl;
 class LogicEntry;
+class TeamAi;
 struct AiNotification;
 
 // An event for the AI thinks (SendAiEvent): restriction 0 goes to every think with an
@@ -80,6 +81,10 @@ class AiThinkOwner {
   virtual tl_uint32 GetNodeFlags() const { return 0; }
   virtual bool HasChangedNode() const { return false; }
   virtual tl_int32 FindNearestLadderObject() const { return -1; }
+  // The character's HP, and whether its entry in the character manager is usable for
+  // its team (entry flags and state, event value; TeamAi.h).
+  virtual tl_float32 GetHp() const { return 0.0f; }
+  virtual bool IsUsableInWorld() const { return true; }
 };
 
 class AiThink {
@@ -311,6 +316,7 @@ class AiThink {
   tl_int32 movePointNumber = -1;
   tl_int32 prevMovePointNumber = -1;
   tl_float32 movePointEffectRange = 0.0f;
+  TeamAi* team = nullptr;  // the team the think is a member of (TeamAi.h)
   tl_float32 teamOrder[2] = {-1.0f, -1.0f};
   bool isAlreadyCallHelp = false;
   bool isAlreadyReply = false;

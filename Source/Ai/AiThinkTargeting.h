@@ -78,6 +78,11 @@ class AiThinkTargeting {
   // (type 0), and the parry-timing check against the notifier (type 7; true when it
   // passes and the parry-timing byte is set).
   virtual void StartReaction(tl_int32 notifierHandle) { (void)notifierHandle; }
+  // The answer to a help call: the marker at the caller's position and orientation
+  // (value 0, timer -10) and the caller as friend slot 99; false when not taken.
+  virtual bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) {
+    return (void)callerHandle, (void)position, (void)angles, false;
+  }
   virtual bool CheckParryTiming(tl_int32 notifierHandle) { return (void)notifierHandle, false; }
 
   // Notification byte i (0..8) for this frame.

@@ -34,6 +34,6 @@ GW_AI_METHOD_OWN("SetTimerForTurnBeforeAtk", SetTimerForTurnBeforeAtk, void, , ,
 GW_AI_METHOD_OWN("IsFinishTimerForTurnBeforeAtk", IsFinishTimerForTurnBeforeAtk, bool, const, false)
 GW_AI_METHOD_OWN("SetNumber", SetNumber, void, , , int, float)
 GW_AI_METHOD_OWN("GetNumber", GetNumber, float, const, 0.0f, int)
-GW_AI_METHOD("AddGoalScopedTeamRecord", AddGoalScopedTeamRecord, void, , , int, int, float)
+GW_AI_METHOD_OWN("AddGoalScopedTeamRecord", AddGoalScopedTeamRecord, void, , , int, int, float)
 GW_AI_METHOD_OWN("SetEnableComboAttackCancel", SetEnableComboAttackCancel, void, , )
 GW_AI_METHOD_OWN("GetBattleGoalId", GetBattleGoalId, int, const, 0)

@@ -180,6 +180,26 @@ const ProgramOption kOptions[] = {
        o.menuStates.push_back({frame, static_cast<int>(state), static_cast<int>(negative ? -value : value)});
        return true;
      }},
+    {"--hit-at", nullptr, "N NAME",
+     "after frame N the local player hits the character of the map part NAME (its attack\n"
+     "noise, its hit) through the damage dispatch; up to 8 of them (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--hit-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!v[1][0]) {
+         *error = "--hit-at needs a part name, not an empty one";
+         return false;
+       }
+       if (o.hits.size() >= 8) {
+         *error = "--hit-at is given more than 8 times";
+         return false;
+       }
+       o.hits.push_back({frame, v[1]});
+       return true;
+     }},
     {"--load-slot", nullptr, "N",
      "whenever the title stands at its menu (after the --map visit, if any), choose\n"
      "\"load game\" and the saved character of slot N (0 to 9) in the profile list, as\n"

@@ -64,6 +64,13 @@ struct ProgramOptions {
     int value;
   };
   std::vector<MenuStateRequest> menuStates;
+  // "--hit-at N NAME", in the order given: after frame N the local player hits the
+  // character of the part NAME through the damage dispatch (GloamwardHarness.h).
+  struct HitRequest {
+    long frame;
+    std::string name;
+  };
+  std::vector<HitRequest> hits;
   // "--load-slot N": the character slot the title loads whenever it stands at its menu
   // (-1: none).
   int loadSlot = -1;

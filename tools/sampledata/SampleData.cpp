@@ -224,6 +224,15 @@ std::string SampleBlockLayout(int block) {
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
+  if (g_variant == SampleVariant::kTeam && block == 0) {
+    // A second enemy of the same rows 1.5 m behind the first, hidden from the start too:
+    // both join the block's first team.
+    const float mateAt[3] = {4.0f, 0.0f, -3.0f};
+    MsbEntryDesc mate = reswrite::MsbCharacterPart("c2230_0020", 2, 3, base + 202, mateAt, enemyTurn, enemyData);
+    mate.groups[0] = 1;
+    mate.displayGroups[0] = 1;
+    d.parts.insert(d.parts.begin() + 6, mate);  // beside the first (parts go by type)
+  }
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
     d.parts.push_back(reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1));
@@ -588,17 +597,33 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("physicsHeight", 1.6)
                                  .Set("physicsRadius", 1)},
        {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
+  RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
+  enemyThink.Set("logicId", kSampleEnemyLogicId)
+      .Set("eyeDistance", 10)
+      .Set("nearSenseDistance", 2)
+      .Set("sightVerticalHalfAngle", 30)
+      .Set("sightHorizontalHalfAngle", 60)
+      .Set("sightForgetFrames", 150)
+      .Set("battleStartDistance", 8);
+  if (g_variant == SampleVariant::kTeam) {
+    // The team variant's enemies hear: the ear extension 1 m (100 hundredths) all round,
+    // sounds remembered 5 s; they attack with 40 of the team's 100 influence and call
+    // and answer within group 1 inside 15 m, when their target is beyond 3 m.
+    enemyThink.Set("earHundredths", 100)
+        .Set("soundForgetFrames", 150)
+        .Set("hearingVerticalHalfAngle", 90)
+        .Set("hearingHorizontalHalfAngle", 180)
+        .Set("teamAttackInfluence", 40)
+        .Set("helpReplyGroup", 1)
+        .Set("helpCallGroup", 1)
+        .Set("helpBusyDistance", 3)
+        .Set("helpDistance", 15)
+        .Set("helpWaitMin", 5)
+        .Set("helpWaitMax", 20);
+  }
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
-      {{0, RuleRow(paramgen::NpcThinkParamType())},
-       {kSampleEnemyThinkId, RuleRow(paramgen::NpcThinkParamType())
-                                 .Set("logicId", kSampleEnemyLogicId)
-                                 .Set("eyeDistance", 10)
-                                 .Set("nearSenseDistance", 2)
-                                 .Set("sightVerticalHalfAngle", 30)
-                                 .Set("sightHorizontalHalfAngle", 60)
-                                 .Set("sightForgetFrames", 150)
-                                 .Set("battleStartDistance", 8)}});
+      {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
   // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
   // in every attribute, bare-handed; and the HP and MP curves (graphs 100 and 101) its
   // maxima come from.

@@ -61,9 +61,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 // collision parts (the player falls from the start point), or without the map pieces'
 // models (nothing of the area is drawn), or with a menu dialog of one filled rectangle
 // that the common menus open, or with both blocks read together (each block's floor
-// connects to the other block). Taken by the builders below; kFull by
+// connects to the other block), or with a second enemy of the start block's team beside
+// the first, both of them hearing (kTeam). Taken by the builders below; kFull by
 // default.
-enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks, kBrightQuad };
+enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks, kBrightQuad, kTeam };
 void SetSampleVariant(SampleVariant variant);
 
 // Every file of the set; false with a reason when a writer refuses.

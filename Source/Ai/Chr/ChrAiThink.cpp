@@ -57,6 +57,11 @@ AiVec4 ComThinkOwnerAdapter::GetAngles() const {
 
 tl_int32 ComThinkOwnerAdapter::GetHandle() const { return owner ? owner->GetHandle() : -1; }
 
+tl_float32 ComThinkOwnerAdapter::GetHp() const {
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  return chr ? static_cast<tl_float32>(chr->hp) : 0.0f;
+}
+
 bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutral(); }
 
 tl_uint32 ComThinkOwnerAdapter::GetCancelFlags() const {

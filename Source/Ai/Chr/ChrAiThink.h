@@ -24,6 +24,7 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   AiVec4 GetPosition() const override;
   AiVec4 GetAngles() const override;
   tl_int32 GetHandle() const override;
+  tl_float32 GetHp() const override;
   bool IsIdle() const override;
   tl_uint32 GetCancelFlags() const override;
   // The character's AI settings record (while the AI manipulator drives it) and its

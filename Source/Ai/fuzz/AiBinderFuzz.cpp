@@ -33,6 +33,7 @@ extern "C" {
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/AiRegionShape.h"
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/TeamAi.h"
 #include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/tests/FakeTargetAccessor.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
@@ -125,6 +126,7 @@ class FuzzOwner : public AiThinkOwner {
   bool HasCharacter() const override { return true; }
   AiVec4 GetPosition() const override { return AiVec4{at.x, at.y, at.z, 1.0f}; }
   AiVec4 GetAngles() const override { return AiVec4{0.0f, yaw, 0.0f, 0.0f}; }
+  tl_float32 GetHp() const override { return 100.0f; }
   Vec4 at{0.0f, 0.0f, 0.0f, 1.0f};
   tl_float32 yaw = 0.0f;
 };
@@ -187,11 +189,19 @@ void TestRegions(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+// The thinks of one run are members of one team, whose update runs after theirs: the team
+// and help members meet mates, records and roles.
 void RunThinks(WorldAiManImpl& man, const std::uint8_t* data, std::size_t size) {
+  TeamAi team(nullptr);
+  FuzzThink mate;  // a living mate next to the enemy, for the help calls and answers
+  mate.owner.at = Vec4{FloatAt(data, size, 12), FloatAt(data, size, 16), FloatAt(data, size, 20), 1.0f};
+  mate.AttachOwner(&mate.owner);
+  team.AddMember(&mate);
   for (tl_int32 id : {0, 1, 10, 100}) {
     LogicEntry* logic = man.FindCommonLogicFunc(id);
     if (!logic) continue;
     FuzzThink* think = new FuzzThink();
+    team.AddMember(think);
     think->self.position = Vec4{FloatAt(data, size, 0), FloatAt(data, size, 4), FloatAt(data, size, 8), 1.0f};
     think->enemy.position = Vec4{FloatAt(data, size, 12), FloatAt(data, size, 16), FloatAt(data, size, 20), 1.0f};
     think->enemy.radius = FloatAt(data, size, 24);
@@ -202,6 +212,7 @@ void RunThinks(WorldAiManImpl& man, const std::uint8_t* data, std::size_t size) 
     for (int i = 0; i < 60 && g_spent <= kBudget; ++i) {
       if (i % 5 == 4) think->SetUserInterrupt(2);
       think->Update(1.0f / 30.0f);
+      team.Update(1.0f / 30.0f);
       CheckTree(*think);
       if (think->observers.GetCount() > 256) std::abort();
     }

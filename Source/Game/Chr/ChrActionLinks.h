@@ -80,10 +80,9 @@ class ChrActionLinks {
   virtual tl_int32 GetOpenMenuCount() { return 0; }
   virtual bool IsTalkBusy() { return false; }
   // ---- world AI manager
+  // A sound for the AI's registries (through the AI's sound poster; nothing without one).
   virtual void PostAiSound(tl_int32 kind, tl_int32 handle, const tl_float32 position[4], tl_float32 loudness,
-                           tl_float32 rangeFactor, tl_float32 secondFactor) {
-    (void)kind, (void)handle, (void)position, (void)loudness, (void)rangeFactor, (void)secondFactor;
-  }
+                           tl_float32 rangeFactor, tl_float32 secondFactor);
   // A notice {type, flag 1, handle, -1, 20} offered to every area AI; whether any took it
   // (through the AI's notice poster; false without one).
   virtual bool OfferAiNotice(tl_int32 type, tl_int32 handle);
@@ -193,6 +192,10 @@ class ChrActionLinks {
 // reacted. Installed by the AI; null removes it.
 typedef bool (*AiNoticePoster)(tl_int32 type, tl_int32 handle);
 void SetAiNoticePoster(AiNoticePoster poster);
+// The AI's sound registration (key, source handle, position, scale, range factor, second).
+typedef void (*AiSoundPoster)(tl_int32 key, tl_int32 handle, const tl_float32 position[4], tl_float32 scale,
+                              tl_float32 rangeFactor, tl_float32 secondFactor);
+void SetAiSoundPoster(AiSoundPoster poster);
 ChrActionLinks& GetChrActionLinks();
 void SetChrActionLinks(ChrActionLinks* links);
 

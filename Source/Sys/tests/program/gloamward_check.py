@@ -563,6 +563,48 @@ def case_sample_enemy_battle():
     check(near["observers"] == [{"id": 1, "type": 1, "inside": True}], "the reach observer: %s" % near["observers"], p)
     check(near["attack_request"] == 3000 and near["manipulator_action"] == 3000,
           "the enemy's requested action: %s, its manipulator's %s" % (near["attack_request"], near["manipulator_action"]), p)
+    # The enemy is the one member of its block's first team: with the player as its target
+    # the team gave it the attack role (0); hidden it had no target and no role (-1).
+    team = near["team"]
+    check(team is not None and team["members"] == 1 and team["role"] == 0 and team["assignments"] >= 1,
+          "the enemy's team: %s" % team, p)
+    check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
+
+
+def case_sample_team_hears_hit():
+    # The team variant: a second enemy (c2230_0020) of the same rows stands 1.5 m behind
+    # the first (c2230_0000), both hidden from the start behind the block's wall, both in
+    # the block's first team and both hearing (ear 1 m, sounds kept 5 s). Hit by the player
+    # after frame 650 through the damage dispatch, the first enemy makes the noise of the
+    # hit (10 m at its place, the player its source); the second hears it, keeps it as its
+    # normal sound and turns CAUTION (or BATTLE), and so does the first. Within 90 frames
+    # the team has given both their roles toward it: with 40 of the team's 100 attack
+    # influence each, both attack (0).
+    program = program_with_variant("team")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "740", "--hit-at", "650", "c2230_0000"],
+                           program=program)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the hit: %s" % p.stderr[-2000:], p)
+    ai = r.get("ai")
+    check(ai is not None, "no world AI manager: %s" % r.keys(), p)
+    thinks = {t["character"]: t for t in ai["thinks"]}
+    check("c2230_0000" in thinks and "c2230_0020" in thinks, "the two enemies' thinks: %s" % list(thinks), p)
+    hit, mate = thinks["c2230_0000"], thinks["c2230_0020"]
+    for t in (hit, mate):
+        check(t["team"] is not None and t["team"]["members"] == 2, "the team: %s" % t["team"], p)
+    sounds = mate["targeting"]["sounds"]
+    check(any(s["kind"] == "NormalSound" for s in sounds), "the second enemy heard nothing: %s" % mate["targeting"], p)
+    heard = [s for s in sounds if s["kind"] == "NormalSound"][0]["position"]
+    check(math.hypot(heard[0] - 3.0, heard[2] + 2.0) < 0.5, "the sound is not at the first enemy: %s" % heard, p)
+    check(mate["targeting"]["total_state"] in ("CAUTION", "BATTLE"), "the second enemy: %s" % mate["targeting"], p)
+    check(hit["targeting"]["total_state"] in ("CAUTION", "FIND", "BATTLE"), "the hit enemy: %s" % hit["targeting"], p)
+    check(hit["team"]["role"] == 0 and mate["team"]["role"] == 0,
+          "the roles: %s and %s" % (hit["team"], mate["team"]), p)
+    # Without the hit neither hears anything.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "740"], program=program)
+    quiet = {t["character"]: t for t in r["ai"]["thinks"]}
+    check(quiet["c2230_0020"]["targeting"]["sounds"] == [] and quiet["c2230_0020"]["targeting"]["total_state"] == "NONE",
+          "the second enemy heard a sound without the hit: %s" % quiet["c2230_0020"]["targeting"], p)
 
 
 GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
