@@ -121,6 +121,8 @@ class FlverImage {
   FlverDummyRecord GetDummy(tl_uint32 index) const;
   FlverMaterialRecord GetMaterial(tl_uint32 index) const;
   FlverBoneRecord GetBone(tl_uint32 index) const;
+  // A bone's name offset alone (the field GetBone(index).name).
+  tl_uint32 GetBoneName(tl_uint32 index) const;
   FlverMeshRecord GetMesh(tl_uint32 index) const;
   FlverFaceSetRecord GetFaceSet(tl_uint32 index) const;
   FlverVertexBufferRecord GetVertexBuffer(tl_uint32 index) const;
@@ -135,6 +137,14 @@ class FlverImage {
   // The units of the string at a file offset (0: none, length 0).
   tl_uint32 GetStringLength(tl_uint32 offset) const;
   tl_wchar GetStringUnit(tl_uint32 offset, tl_uint32 k) const { return static_cast<tl_wchar>(U16(offset + 2 * k)); }
+  // The bytes of a string's first `length` units when they lie wholly inside the image
+  // (nullptr otherwise, and for offset 0: read those unit by unit); UnitAt reads unit k.
+  const tl_uint8* GetStringBytes(tl_uint32 offset, tl_uint32 length) const {
+    return offset != 0 && Fits(offset, 2ull * length) ? data_ + offset : nullptr;
+  }
+  static tl_wchar UnitAt(const tl_uint8* bytes, tl_uint32 k) {
+    return static_cast<tl_wchar>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+  }
   // The bytes at a data offset (checked ranges only).
   const tl_uint8* GetData(tl_uint32 dataOffset) const { return data_ + GetDataOffset() + dataOffset; }
 
@@ -168,6 +178,10 @@ class FlverImage {
   bool StringFits(tl_uint32 offset) const;
   bool Fits(tl_uint64 offset, tl_uint64 bytes) const { return offset <= size_ && bytes <= size_ - offset; }
   bool DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const;
+  // The record readers' field access: checked (as U8 ... F32 above) or, for a record whose
+  // fields lie wholly inside the image, plain loads from its bytes.
+  struct CheckedFields;
+  struct PlainFields;
 
   const tl_uint8* data_;
   tl_size size_;

@@ -22,14 +22,13 @@ constexpr tl_uint32 kMaxPath = 260;
 // '.' after it (cut to the buffer).
 void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
   const tl_uint32 length = image.GetStringLength(offset);
-  tl_uint32 start = 0;
-  for (tl_uint32 k = 0; k < length; ++k) {
-    const tl_wchar c = image.GetStringUnit(offset, k);
-    if (c == u'/' || c == u'\\') start = k + 1;
-  }
+  const tl_uint8* bytes = image.GetStringBytes(offset, length);
+  const auto unit = [&](tl_uint32 k) { return bytes ? FlverImage::UnitAt(bytes, k) : image.GetStringUnit(offset, k); };
+  tl_uint32 start = length;
+  while (start > 0 && unit(start - 1) != u'/' && unit(start - 1) != u'\\') --start;
   tl_uint32 n = 0;
   for (tl_uint32 k = start; k < length && n + 1 < kMaxPath; ++k) {
-    const tl_wchar c = image.GetStringUnit(offset, k);
+    const tl_wchar c = unit(k);
     if (c == u'.') break;
     out[n++] = c;
   }
