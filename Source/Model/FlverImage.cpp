@@ -1,5 +1,6 @@
 #include "Source/Model/FlverImage.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -58,9 +59,32 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   tables_[kEnd] = at;
 }
 
+namespace {
+
+// Whether any of the four 16-bit units of a little-endian word is zero.
+inline bool HasZeroUnit(tl_uint64 w) {
+  return ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) != 0;
+}
+
+// Eight bytes as a little-endian word.
+inline tl_uint64 Word(const tl_uint8* p) {
+  tl_uint64 w;
+  __builtin_memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+}  // namespace
+
+tl_uint64 FlverImage::SkipUnits(tl_uint64 at) const {
+  // Four units at a time while they lie inside and none of them is zero.
+  while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
+  return at;
+}
+
 bool FlverImage::StringFits(tl_uint32 offset) const {
   if (offset == 0) return true;
-  for (tl_uint64 at = offset; at + 1 < size_; at += 2) {
+  for (tl_uint64 at = SkipUnits(offset); at + 1 < size_; at += 2) {
     if ((data_[at] | data_[at + 1]) == 0) return true;
   }
   return false;
@@ -70,7 +94,9 @@ tl_uint32 FlverImage::GetStringLength(tl_uint32 offset) const {
   if (offset == 0) return 0;
   tl_uint32 n = 0;
   // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
-  for (tl_uint64 at = offset; at + 1 < size_; at += 2, ++n) {
+  const tl_uint64 skipped = SkipUnits(offset);
+  n = static_cast<tl_uint32>((skipped - offset) / 2);
+  for (tl_uint64 at = skipped; at + 1 < size_; at += 2, ++n) {
     if ((data_[at] | data_[at + 1]) == 0) return n;
   }
   while (U16(offset + 2ull * n) != 0) ++n;
@@ -260,6 +286,10 @@ FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
 
 FlverTextureRecord FlverImage::GetTexture(tl_uint32 index) const {
   const tl_size at = tables_[kTextures] + 32ull * index;
+  if (Fits(at, 0x08)) {
+    const PlainFields r{data_ + at};
+    return {r.U32(0), r.U32(0x04)};
+  }
   return {U32(at), U32(at + 0x04)};
 }
 

@@ -176,6 +176,8 @@ class FlverImage {
   FlverVec3 Vec3(tl_size at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
   // A terminated string at the offset (0 allowed: no string).
   bool StringFits(tl_uint32 offset) const;
+  // Past the whole words of four nonzero units from `at` (the units left to look at one by one).
+  tl_uint64 SkipUnits(tl_uint64 at) const;
   bool Fits(tl_uint64 offset, tl_uint64 bytes) const { return offset <= size_ && bytes <= size_ - offset; }
   bool DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const;
   // The record readers' field access: checked (as U8 ... F32 above) or, for a record whose
