@@ -253,6 +253,15 @@ FlverBoneRecord FlverImage::GetBone(tl_uint32 index) const {
   return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : BoneAt(CheckedFields{this, at});
 }
 
+void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const {
+  if (count && Fits(mesh.bones, 4ull * count)) {
+    const PlainFields r{data_ + mesh.bones};
+    for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
+    return;
+  }
+  for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(GetMeshBone(mesh, k) & 0xFFFF);
+}
+
 tl_uint32 FlverImage::GetBoneName(tl_uint32 index) const { return U32(tables_[kBones] + 128ull * index + 0x0C); }
 
 FlverMeshRecord FlverImage::GetMesh(tl_uint32 index) const {

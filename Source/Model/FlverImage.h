@@ -130,6 +130,8 @@ class FlverImage {
   // Entry k of a mesh's bone, face-set or vertex-buffer table.
   tl_uint32 GetMeshBone(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.bones + 4 * k); }
   tl_uint32 GetMeshFaceSet(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.faceSets + 4 * k); }
+  // The low halves of a mesh's first `count` bone entries (GetMeshBone(mesh, k) & 0xFFFF).
+  void GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const;
   tl_uint32 GetMeshVertexBuffer(const FlverMeshRecord& mesh, tl_uint32 k) const {
     return U32(mesh.vertexBuffers + 4 * k);
   }

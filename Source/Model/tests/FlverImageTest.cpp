@@ -76,6 +76,9 @@ TEST(FlverImage, AWrittenModelReadsBackFieldByField) {
   EXPECT_EQ(1u, mesh.material);
   EXPECT_EQ(3u, mesh.boneCount);
   EXPECT_EQ(2u, image.GetMeshBone(mesh, 1));
+  tl_int16 meshBones[3] = {-1, -1, -1};
+  image.GetMeshBones(mesh, 3, meshBones);
+  for (tl_uint32 k = 0; k < 3; ++k) EXPECT_EQ(static_cast<tl_int16>(image.GetMeshBone(mesh, k)), meshBones[k]);
   EXPECT_EQ(1u, image.GetMeshFaceSet(mesh, 0));
   const FlverFaceSetRecord shared = image.GetFaceSet(1);
   EXPECT_EQ(image.GetFaceSet(0).indexData, shared.indexData);
@@ -108,6 +111,14 @@ TEST(FlverImage, RecordsAndStringsCutByTheImageEndReadZerosPastIt) {
     EXPECT_EQ(0, b.parent);
     EXPECT_EQ(0.0f, b.boxMax.y);
   }
+  // A mesh's bone table cut one byte into its second entry: the rest reads as zeros.
+  const FlverMeshRecord mesh = full.GetMesh(1);
+  ASSERT_GE(mesh.boneCount, 2u);
+  const FlverImage cutBones(whole.data(), mesh.bones + 5);
+  tl_int16 bones[2] = {-1, -1};
+  cutBones.GetMeshBones(mesh, 2, bones);
+  EXPECT_EQ(static_cast<tl_int16>(full.GetMeshBone(mesh, 0)), bones[0]);
+  EXPECT_EQ(static_cast<tl_int16>(cutBones.GetMeshBone(mesh, 1)), bones[1]);
   // A string cut after k bytes of its units: k / 2 whole units, and the odd byte as a unit.
   const tl_uint32 name = expected.name;
   const tl_uint32 length = full.GetStringLength(name);
