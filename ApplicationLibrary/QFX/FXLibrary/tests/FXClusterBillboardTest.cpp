@@ -12,7 +12,11 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "tools/fxrwrite/FxrWriter.h"
 
 namespace clusterbillboardtest {
 
@@ -305,6 +309,58 @@ TEST_F(ClusterBillboard, NonFiniteInputsGiveDefinedBytes) {
     a.BuildSortedIndexStrips(indices.data(), cluster, Mtx44Identity, heap.Get());
     for (tl_uint16 i : indices) EXPECT_TRUE(i == 0xFFFF || i < a.VertexCapacity(cluster));
   }
+}
+
+// A cluster-billboard list written by the effect-image writer and loaded back: its block
+// is the lit, sorted octagon-free cloud the description asks for, and it draws.
+TEST_F(ClusterBillboard, AWrittenListBuildsItsBlock) {
+  GWTools::FxrImage image;
+  std::string error;
+  ASSERT_TRUE(GWTools::WriteFxr("type cloudy group=0\n"
+                                "real texture FXIntParamReal 5\n"
+                                "array life FXFloatArrayParamReal 0.5 1.5\n"
+                                "real columns FXIntParamReal 4\n"
+                                "real frames FXIntParamReal 6\n"
+                                "real one FXFloatParamReal 1\n"
+                                "real one2 FXFloatParamReal 1\n"
+                                "real spin2 FXFloatParamReal 1\n"
+                                "array spread2 FXFloatArrayParamReal 0.5 1\n"
+                                "real tint FXRGBAParamReal 1 0.5 0.25 1\n"
+                                "array spread FXFloatArrayParamReal 0.5 1\n"
+                                "real spin FXFloatParamReal 1\n"
+                                "real on FXIntParamReal 1\n"
+                                "real wrap FXFloatParamReal 0.5\n"
+                                "appearance cloud cluster-billboard texture=texture lifeSpan=life columns=columns "
+                                "frames=frames scaleX=one scaleY=one2 colour=tint colourRange=spread rotationZ=spin "
+                                "speedZ=spin2 speedRangeZ=spread2 depthSort=on translucent=wrap\n"
+                                "state drifting cloudy action=71:cloud\n",
+                                &image, &error))
+      << error;
+  static const int kSecondWord = 0;
+  QFX::FXEffectImage* loaded = QFX::FXLoadEffectImage(image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()),
+                                                      &kSecondWord, heap.Get());
+  ASSERT_NE(nullptr, loaded);
+  QFX::FXObjectType* type = loaded->GetDefinition()->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  QFX::FXParamSet* list = &type->stateArray.At(0)->actions[0].params;
+  EXPECT_EQ(36, list->count);
+  const void* block = Block(list);
+  ASSERT_NE(nullptr, block);
+  const FXParamBlockView view(block);
+  EXPECT_EQ(view.Float(CB::kLifeSpanSec), 1.0f);
+  EXPECT_EQ(view.Int(CB::kTexture), 5);
+  EXPECT_EQ(view.Int(CB::kDepthSort), 1);
+  EXPECT_EQ(view.Int(CB::kRotationSpeed + 16), 25);  // a constant with a random factor
+  DrawnClusterBillboard a(block);
+  Cluster(3);
+  ASSERT_TRUE(a.Init(cluster, heap.Get()));
+  EXPECT_NE(nullptr, a.GetAppearSeeds());
+  EXPECT_EQ(a.GetBuilder(), FXClusterAppearance_Billboard::Builder::kLit);
+  EXPECT_EQ(a.GetShapeVertexCount(), 5u);
+  EXPECT_EQ(a.VertexCapacity(cluster), 20u);
+  EXPECT_NE(Build(a)[0].colour, 0xCDCDCDCDu);
+  cluster.FreeArrays();
+  QFX::FXReleaseEffectImage(loaded);
 }
 
 }  // namespace clusterbillboardtest

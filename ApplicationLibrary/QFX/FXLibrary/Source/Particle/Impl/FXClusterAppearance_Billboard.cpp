@@ -139,6 +139,11 @@ FXClusterPart* FXClusterAppearance_Billboard::CreateParameterBlock(FXParamSet* l
   return writer.Finish();
 }
 
+FXClusterPart* FXClusterAppearance_Billboard::CreateObjectBlock(FXParamSet* list, void* work,
+                                                               TLKR::TLAllocator* heap) {
+  return CreateParameterBlock(list, static_cast<const FXClusterInitialParams*>(work), heap);
+}
+
 FXClusterAppearance_Billboard::~FXClusterAppearance_Billboard() {
   if (!allocator_) return;
   for (tl_float32*& r : rotation_) {

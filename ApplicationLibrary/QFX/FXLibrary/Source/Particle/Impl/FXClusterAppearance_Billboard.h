@@ -67,6 +67,10 @@ class FXClusterAppearance_Billboard : public FXClusterAppearance {
   static FXClusterPart* CreateParameterBlock(FXParamSet* list, const FXClusterInitialParams* initial,
                                              TLKR::TLAllocator* heap);
 
+  // The object-creator registry's form: work is the emitter's FXClusterInitialParams
+  // (null: none).
+  static FXClusterPart* CreateObjectBlock(FXParamSet* list, void* work, TLKR::TLAllocator* heap);
+
   explicit FXClusterAppearance_Billboard(const void* block) : FXClusterAppearance(block) {}
   ~FXClusterAppearance_Billboard() override;
   // Allocates the rotation channels and seeds the block needs, for the cluster's
