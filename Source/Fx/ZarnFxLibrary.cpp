@@ -1,5 +1,6 @@
 #include "Source/Fx/ZarnFxLibrary.h"
 
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "Source/Fx/ZarnFxAppearances.h"
@@ -16,9 +17,14 @@ class LibraryRegistry : public ZarnFxAppearanceRegistry {
     const ZarnFxParticleCallbacks c = ZarnFxGetParticleCallbacks(appearance);
     return QFX::FXRegisterParticleAppearance(typeId, c.createBlock, c.create, c.describe, c.createHost);
   }
-  bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator, ZarnFxDrawRoutine, ZarnFxDrawRoutine,
-                             tl_uint32) override {
-    return QFX::FXRegisterObjectCreator(typeId, nullptr, nullptr, nullptr, nullptr);
+  bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
+                             ZarnFxDrawRoutine, tl_uint32) override {
+    // The block builders of the cluster appearances the library builds so far.
+    QFX::FXObjectCreateFunc createBlock = nullptr;
+    if (appearance == ZarnFxAppearanceCreator::kClusterBillboard) {
+      createBlock = &QFX::FXClusterAppearance_Billboard::CreateObjectBlock;
+    }
+    return QFX::FXRegisterObjectCreator(typeId, createBlock, nullptr, nullptr, nullptr);
   }
 };
 

@@ -33,7 +33,14 @@ const std::vector<std::string>* AppearanceFields(const std::string& kind) {
       "headerFloat"};
   static const std::vector<std::string> radialBlur = {"blend", "headerFloat", "texture", "width", "height",
                                                       "colour", "blur"};
+  static const std::vector<std::string> clusterBillboard = {
+      "entry0", "texture", "secondTexture", "lifeSpan", "orientation", "blend", "columns", "frames",
+      "initialFrame", "frame", "scaleX", "scaleY", "colour", "colourRange", "rotationX", "rotationY", "rotationZ",
+      "speedX", "speedRangeX", "speedY", "speedRangeY", "speedZ", "speedRangeZ", "follow", "drawSetting",
+      "lightingSet", "entry26", "shaderVariant", "depthSort", "octagon", "translucent", "entry31", "listFloat",
+      "entry33", "entry34", "entry35"};
   if (kind == "billboard") return &billboard;
+  if (kind == "cluster-billboard") return &clusterBillboard;
   if (kind == "billboard-legacy") return &legacy;
   if (kind == "distortion") return &distortion;
   if (kind == "radial-blur") return &radialBlur;
@@ -338,7 +345,7 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     // A set in the entry order of an appearance's parameter list; unnamed entries are "-".
     item.kind = Kind::kSet;
     const std::vector<std::string>* fields = w.size() >= 3 ? AppearanceFields(w[2]) : nullptr;
-    if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, distortion or radial-blur", error);
+    if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, cluster-billboard, distortion or radial-blur", error);
     item.entries.assign(fields->size(), "-");
     for (std::size_t i = 3; i < w.size(); ++i) {
       const std::size_t eq = w[i].find('=');

@@ -28,6 +28,25 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
   }
   // The kinds are known; their creators come with the appearances.
   EXPECT_EQ(nullptr, QFX::FXCreateObject(27, nullptr, nullptr, nullptr));
+  // The cluster billboard's creator builds its block 71 from a list of 33 entries (the
+  // current colour an RGBA value).
+  {
+    QFX::FXParamSet list;
+    ASSERT_TRUE(list.Allocate(nullptr, 33, 0));
+    for (tl_int32 i = 0; i < 33; ++i) {
+      auto* value = new QFX::FXIntParamReal();
+      value->value = 0;
+      list.params[i] = value;
+    }
+    auto* colour = new QFX::FXRGBAParamReal();
+    colour->value = QFX::FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f};
+    QFX::FXParam::Delete(list.params[12]);
+    list.params[12] = colour;
+    QFX::FXClusterPart* block = QFX::FXCreateObject(71, &list, nullptr, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(71, QFX::FXParamBlockView(block->GetBlock()).GetTypeCode());
+    TLDelete(block);
+  }
   // The library's registries refuse a second registration of the game's kinds.
   EXPECT_FALSE(NS_ZARN::ZarnFxRegisterAppearances());
   NS_ZARN::ZarnFxBeforeLibraryShutdown();
