@@ -11,7 +11,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/TeamAi.h"
-#include "Source/AiTarget/TargetCharaAccessor.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 
 namespace NS_ZARN {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
-#include "Source/AiTarget/AiSoundSource.h"
+#include "Source/Ai/AiSoundSource.h"
 
 namespace NS_ZARN {
 

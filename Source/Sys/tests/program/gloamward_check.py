@@ -563,10 +563,11 @@ def case_sample_enemy_battle():
     check(near["observers"] == [{"id": 1, "type": 1, "inside": True}], "the reach observer: %s" % near["observers"], p)
     check(near["attack_request"] == 3000 and near["manipulator_action"] == 3000,
           "the enemy's requested action: %s, its manipulator's %s" % (near["attack_request"], near["manipulator_action"]), p)
-    # The enemy is the one member of its block's first team: with the player as its target
-    # the team gave it the attack role (0); hidden it had no target and no role (-1).
+    # The enemy and the block's talking character (every think of the block joins its first
+    # team) make the team: with the player as its target the team gave the enemy the attack
+    # role (0); hidden it had no target and no role (-1).
     team = near["team"]
-    check(team is not None and team["members"] == 1 and team["role"] == 0 and team["assignments"] >= 1,
+    check(team is not None and team["members"] == 2 and team["role"] == 0 and team["assignments"] >= 1,
           "the enemy's team: %s" % team, p)
     check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
 
@@ -591,7 +592,8 @@ def case_sample_team_hears_hit():
     check("c2230_0000" in thinks and "c2230_0020" in thinks, "the two enemies' thinks: %s" % list(thinks), p)
     hit, mate = thinks["c2230_0000"], thinks["c2230_0020"]
     for t in (hit, mate):
-        check(t["team"] is not None and t["team"]["members"] == 2, "the team: %s" % t["team"], p)
+        # The two enemies and the block's talking character.
+        check(t["team"] is not None and t["team"]["members"] == 3, "the team: %s" % t["team"], p)
     sounds = mate["targeting"]["sounds"]
     check(any(s["kind"] == "NormalSound" for s in sounds), "the second enemy heard nothing: %s" % mate["targeting"], p)
     heard = [s for s in sounds if s["kind"] == "NormalSound"][0]["position"]

@@ -137,7 +137,12 @@ def main():
             s = json.load(f)["session"]
         if s["state"] != 0 or s["multiplay"] or s["members"] != 0:
             raise SystemExit(f"B is not back in single play: {s!r}")
-        if s["hooks"][:3] != ["OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
+        # A join tried before A's session is listed fails and is tried again: those
+        # failures come first and only first.
+        hooks = list(s["hooks"])
+        while hooks and hooks[0] == "OnFailedJoinSession":
+            hooks.pop(0)
+        if hooks[:3] != ["OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
             raise SystemExit(f"B's hooks: {s['hooks']!r}")
         print("A hosted, B joined through the snapshot, A took B's summary once, B left when A vanished")
     finally:
