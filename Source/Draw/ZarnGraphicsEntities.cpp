@@ -12,6 +12,7 @@
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/D3D9/D3D9.h"
+#include "Platform/Window/Win32Window.h"
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"

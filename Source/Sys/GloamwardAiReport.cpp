@@ -17,6 +17,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/ProgramReport.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
