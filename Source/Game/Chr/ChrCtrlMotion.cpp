@@ -7,7 +7,9 @@
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Anim/TaeEvent.h"
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Draw/DrawHelpers.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrDebugDraw.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ThrowNode.h"
@@ -510,7 +512,15 @@ void ChrCtrl::UpdateRagdollSkipped(tl_float32 dt, const Mtx34& matrix) {
 // ---- drawing
 
 void ChrCtrl::DrawDebug() {
-  // Headless builds draw into no sink; the parts keep their own drawing.
+  // The animation controller draws at the character's world transform into the
+  // characters' drawer (none headless without a renderer); the parts keep their own.
+  if (animCtrl) {
+    if (AnimDebugDrawSink* sink = GetChrAnimDebugSink()) {
+      Mtx44 world;
+      Matrix44FromMatrix34(&world, &modelMatrix);
+      animCtrl->DebugDraw(world, sink);
+    }
+  }
   if (ragdoll) ragdoll->DebugDraw();
   if (havokChara) havokChara->DebugDraw();
 }

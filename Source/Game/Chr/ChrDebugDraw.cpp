@@ -6,6 +6,7 @@
 
 #include "Math/MathTypes.h"
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Anim/AnimDebugDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -49,6 +50,16 @@ class EzDrawCapsuleSink : public DbgDrawCapsuleSink {
 };
 EzDrawCapsuleSink g_sink;
 
+// The animation controllers' skeleton lines, bone names and motion traces.
+class EzDrawAnimSink : public AnimDebugDrawSink {
+ public:
+  EzDraw* ez = nullptr;
+  void SetColor(const tl_float32 (&rgba)[4]) override { ez->GetState()->SetColors(rgba, rgba); }
+  void AddLine3D(const Vec4& from, const Vec4& to) override { ez->DrawLine(from, to); }
+  void AddText3D(const Vec4& at, const tl_wchar* text) override { ez->DrawText3D(at, text); }
+};
+EzDrawAnimSink g_animSink;
+
 void SetColour(EzDraw* ez, tl_float32 r, tl_float32 g, tl_float32 b) {
   const tl_float32 c[4] = {r, g, b, 1.0f};
   ez->GetState()->SetColors(c, c);
@@ -75,6 +86,13 @@ DbgDrawCapsuleSink* GetChrDebugCapsuleSink() {
   if (!ez) return nullptr;
   chr_debug_draw::g_sink.ez = ez;
   return &chr_debug_draw::g_sink;
+}
+
+AnimDebugDrawSink* GetChrAnimDebugSink() {
+  EzDraw* ez = GetChrDebugDrawLinks().GetEzDraw();
+  if (!ez) return nullptr;
+  chr_debug_draw::g_animSink.ez = ez;
+  return &chr_debug_draw::g_animSink;
 }
 
 DbgDrawCapsuleSink* ChrLadderLinks::GetDebugSink() { return GetChrDebugCapsuleSink(); }

@@ -8,6 +8,7 @@
 
 namespace NS_ZARN {
 
+class AnimDebugDrawSink;
 class ChrIns;
 class DbgDrawCapsuleSink;
 class EzDraw;
@@ -37,5 +38,8 @@ void SetChrDebugDrawLinks(ChrDebugDrawLinks* links);  // null restores the base
 
 // The capsule sink over the links' drawer; null without one.
 DbgDrawCapsuleSink* GetChrDebugCapsuleSink();
+
+// The animation controllers' lines and texts over the links' drawer; null without one.
+AnimDebugDrawSink* GetChrAnimDebugSink();
 
 }  // namespace NS_ZARN

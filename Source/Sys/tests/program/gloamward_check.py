@@ -1070,6 +1070,8 @@ MENU_OPEN_AT = 530
 # switch stand (the test checks that it reached them).
 DRAW_PAGE_ENTRY = 13
 DUMMY_SWITCH_ENTRY = 16
+# The skeleton switch on a character's "Animation" page (after the play speed and the id line).
+SKELETON_SWITCH_ENTRY = 2
 
 
 def debug_menu_script(downs_to_chr_dbg, player_path):
@@ -1131,6 +1133,7 @@ def case_debug_menu_over_the_game():
     check(["\u25a0" + title, "\u25a0WORLD CHR MAN", "\u25a0ROOT"] == texts[:3], "the header lines: %s" % texts[:4], p)
     shown = [e for e in menu["entries"] if e in texts]
     check(len(shown) >= 4 and menu["entries"][0] in texts, "the page's lines are not drawn: %s" % texts, p)
+    player_page = menu
     hp = [t for t in texts if t.startswith("HP : [")]
     player_hp = r["player"]["hp"]
     check(hp and ("[%d / " % player_hp) in hp[0], "no live HP line of the player (hp %s): %s" % (player_hp, hp), p)
@@ -1149,6 +1152,23 @@ def case_debug_menu_over_the_game():
     check(switch.startswith("Draw Dummy Polygon : ON"), "the cursor is on %r, not the switch turned on" % switch, p)
     drawing = menu["world_drawing"]
     check("990" in drawing["texts"] and drawing["shapes"] >= 1, "the dummy polygon is not drawn: %s" % drawing, p)
+
+    # The player's "Animation" node opens with the animation controller's page: its skeleton
+    # switch turned on draws a line from every bone to its parent through the same drawer
+    # (the player's page alone draws none).
+    player_entries, baseline = player_page["entries"], player_page["world_drawing"]["lines"]
+    check("Animation" in player_entries, "the player's page has no Animation entry: %s" % player_entries)
+    script, last = debug_menu_script(entries.index("CHR DBG"), path + [player_entries.index("Animation"), 0, SKELETON_SWITCH_ENTRY])
+    last = last - 6
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].endswith(" / Animation / Animation"), "not on the player's animation controller page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+    check("Draw Skeleton" in switch, "the cursor is on %r, not the skeleton switch" % switch, p)
+    lines = menu["world_drawing"]["lines"]
+    check(lines > baseline, "the skeleton is not drawn: %d lines against %d without it" % (lines, baseline), p)
 
 
 # The in-play save and the title's load: the visit begins after the title has made the save
