@@ -13,6 +13,7 @@
 #include "Math/Matrix.h"
 #include "Math/MatrixInverse.h"
 #include "Math/Orientation.h"
+#include "Math/Primitives.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/DrawEnvMan.h"
@@ -1043,32 +1044,23 @@ void GameRend::SendPostEffects(const GameRendParamBlend* records, tl_float32 dt)
 void GameRend::DrawCullFrustum() const {
   EzDraw* ez = DebugDrawer(0);
   if ((dispCullCamFrustum != 1 && dispCullCamFrustum != 2) || !ez || !follow_) return;
-  // The eight corners (bit 0: x sign, bit 1: y sign, bit 2: far) in camera space, then
-  // in the world.
-  const tl_float32 t = std::tan(follow_->GetFov() * 0.5f);
-  const tl_float32 depth[2] = {follow_->GetNear(), follow_->GetFar()};
+  // The follow camera's six view-space planes under its world matrix: a filled hull with
+  // frame setting 0, its twelve edges with 1.
+  ::Plane view[6];
+  ZarnPersCam::GetViewFrustumPlanes(view, follow_);
+  Vec4 planes[6];
+  for (int i = 0; i < 6; ++i) std::memcpy(&planes[i], &view[i], sizeof(Vec4));
   const Mtx44& world = follow_->GetWorldMatrix();
-  Vec4 corners[8];
-  for (int i = 0; i < 8; ++i) {
-    const tl_float32 d = depth[i >> 2];
-    const Vec4 local = {(i & 1 ? 1.0f : -1.0f) * t * follow_->GetAspect() * d, (i & 2 ? 1.0f : -1.0f) * t * d, d,
-                        1.0f};
-    TransformVector4(&corners[i], &local, &world);
-  }
   EzDrawState* state = ez->GetState();
-  auto edges = [&](const tl_float32 (&primary)[4], const tl_float32 (&secondary)[4], tl_uint32 blend,
-                   tl_uint32 frame) {
+  auto hull = [&](const tl_float32 (&primary)[4], const tl_float32 (&secondary)[4], tl_uint32 blend,
+                  tl_uint32 frame) {
     state->SetColors(primary, secondary);
     state->SetBlendMode(blend);
     state->SetFrameSetting(frame);
-    for (int i = 0; i < 8; ++i) {
-      for (int bit = 1; bit < 8; bit <<= 1) {
-        if (!(i & bit)) ez->DrawLine(corners[i], corners[i | bit]);
-      }
-    }
+    ez->DrawFrustumMatrix(planes, world);
   };
-  if (dispCullCamFrustum == 2) edges({0.5f, 0.5f, 0.0f, 0.2f}, {0.5f, 0.0f, 0.5f, 0.2f}, 2, 0);
-  edges({0.0f, 0.5f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.5f, 0.3f}, 0, 1);
+  if (dispCullCamFrustum == 2) hull({0.5f, 0.5f, 0.0f, 0.2f}, {0.5f, 0.0f, 0.5f, 0.2f}, 2, 0);
+  hull({0.0f, 0.5f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.5f, 0.3f}, 0, 1);
 }
 
 void GameRend::DrawDebugViews() const {

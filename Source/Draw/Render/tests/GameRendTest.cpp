@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "Math/OverlapTest.h"
+#include "Math/Primitives.h"
+#include "Math/Matrix.h"
+#include "Source/Draw/DrawHelpers.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanCommandEntity.h"
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -442,6 +446,22 @@ struct DebugSink : EzDrawReplaySink {
   void Billboard(const Vec4& c, tl_float32 w, tl_float32 h, const tl_float32 (&)[4], const EzDrawState& s) override {
     boards.push_back({c, c, w, h, s});
   }
+  // A hull's eight corners, from its planes, moved by its world matrix.
+  void Hull(const Vec4 (&planes)[6], const Mtx34& world, const EzDrawState& s) override {
+    Frustum f;
+    for (int i = 0; i < 6; ++i) std::memcpy(&f.planes[i], &planes[i], sizeof(Vec4));
+    Hulled h{{}, s};
+    f.FrustumGetCorners(h.corners);
+    Mtx44 w;
+    Matrix44FromMatrix34(&w, &world);
+    for (Vec4& c : h.corners) TransformVector4(&c, &c, &w);
+    hulls.push_back(h);
+  }
+  struct Hulled {
+    Vec4 corners[8];
+    EzDrawState state;
+  };
+  std::vector<Hulled> hulls;
   std::vector<Item> lines, boards;
   int shapes = 0;
 };
@@ -461,21 +481,27 @@ TEST_F(GameRendTest, TheCullingFrustumAndTheMapViewsGoToTheDebugLayers) {
   world.GetCommandBuffer()->Replay(&lines);
   screen.GetCommandBuffer()->Replay(&boards);
 
-  // Value 2: the frustum's 12 edges translucent (mode words 2, 0), then as with 1 (0, 1).
-  ASSERT_EQ(24u, lines.lines.size());
+  // Value 2: the follow camera's hull filled and translucent (mode words 2, 0), then as
+  // with 1 its edges (0, 1); no loose lines.
+  EXPECT_TRUE(lines.lines.empty());
+  ASSERT_EQ(2u, lines.hulls.size());
   const float far = 10.0f * std::tan(0.5f);
-  for (size_t i = 0; i < 24; ++i) {
-    const EzDrawState& s = lines.lines[i].state;
-    EXPECT_EQ(i < 12 ? 2u : 0u, s.blendMode) << i;
-    EXPECT_EQ(i < 12 ? 0u : 1u, s.frameSetting) << i;
-    EXPECT_EQ(i < 12 ? 0.2f : 0.3f, s.primaryColor[3]) << i;
-    EXPECT_EQ(i < 12 ? 0.5f : 0.0f, s.secondaryColor[0]) << i;
-    // Every end is a corner: depth 1 or 10, x = 2 y = +-2 depth tan(0.5).
-    for (const Vec4& p : {lines.lines[i].a, lines.lines[i].b}) {
-      EXPECT_TRUE(std::fabs(p.z - 1.0f) < 1e-5f || std::fabs(p.z - 10.0f) < 1e-5f) << i;
-      EXPECT_NEAR(std::fabs(p.y), far * p.z / 10.0f, 1e-4f) << i;
-      EXPECT_NEAR(std::fabs(p.x), 2.0f * std::fabs(p.y), 1e-4f) << i;
+  for (size_t i = 0; i < 2; ++i) {
+    const EzDrawState& s = lines.hulls[i].state;
+    EXPECT_EQ(i == 0 ? 2u : 0u, s.blendMode) << i;
+    EXPECT_EQ(i == 0 ? 0u : 1u, s.frameSetting) << i;
+    EXPECT_EQ(i == 0 ? 0.2f : 0.3f, s.primaryColor[3]) << i;
+    EXPECT_EQ(i == 0 ? 0.5f : 0.0f, s.secondaryColor[0]) << i;
+    // Every corner at depth 1 or 10 (four of each), x = 2 y = +-2 depth tan(0.5).
+    int nearCorners = 0;
+    for (const Vec4& p : lines.hulls[i].corners) {
+      const bool atNear = std::fabs(p.z - 1.0f) < 1e-4f;
+      nearCorners += atNear;
+      EXPECT_TRUE(atNear || std::fabs(p.z - 10.0f) < 1e-3f) << i << " z " << p.z;
+      EXPECT_NEAR(std::fabs(p.y), far * p.z / 10.0f, 1e-3f) << i;
+      EXPECT_NEAR(std::fabs(p.x), 2.0f * std::fabs(p.y), 1e-3f) << i;
     }
+    EXPECT_EQ(4, nearCorners) << i;
   }
   // Water height, reflection and velocity maps: textured billboards in mode word 5,
   // the texture unbound after each.
@@ -510,9 +536,9 @@ TEST_F(GameRendTest, TheCullingFrustumAndTheMapViewsGoToTheDebugLayers) {
     DebugSink again, none;
     world.GetCommandBuffer()->Replay(&again);
     screen.GetCommandBuffer()->Replay(&none);
-    EXPECT_EQ(value ? 12u : 0u, again.lines.size());
+    EXPECT_EQ(value ? 1u : 0u, again.hulls.size());
     if (value) {
-      EXPECT_EQ(1u, again.lines[0].state.frameSetting);
+      EXPECT_EQ(1u, again.hulls[0].state.frameSetting);
     }
     EXPECT_TRUE(none.boards.empty());
   }
