@@ -168,6 +168,11 @@ class HGDrawContext {
   tl_uint32 GetDepthTargetHandle() const { return depthHandle_; }
   tl_uint32 GetCameraHandle() const { return cameraHandle_; }
   HGEntity* GetCamera() const { return camera_; }
+  // Set by the game's scene collector while the frame's depth comes from a resolve (the
+  // multisampled frame): the depth-of-field passes then sample its copy, not the plain
+  // depth colour.
+  bool IsDepthResolve() const { return depthResolve_; }
+  void SetDepthResolve(bool on) { depthResolve_ = on; }
   tl_uint32 GetShaderSetHandle() const { return shaderSetHandle_; }
   tl_uint32 GetVertexEntityHandle() const { return vertexHandle_; }
   HGShaderContextEntity* GetShaderContext() const { return shaderContext_; }
@@ -193,6 +198,7 @@ class HGDrawContext {
   tl_uint32 vertexHandle_ = 0;
   tl_uint32 textureHandles_[kHGTextureSlots] = {};
   HGEntity* camera_ = nullptr;
+  bool depthResolve_ = false;
   HGShaderContextEntity* shaderContext_ = nullptr;
   HGVertexShaderEntity* vertexShader_ = nullptr;
   HGFragmentShaderEntity* pixelShader_ = nullptr;

@@ -30,6 +30,7 @@
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Draw/ImageProcess/ImageProcessEntities.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
 #include "Source/DrawParam/PointLightManEntity.h"
@@ -411,6 +412,14 @@ void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
   }
   out.EndArray();
   out.Integer("gamma_ramps_set", SetGammaRampSceneEntity::GetRampsSet());
+  // The depth of field's rate and composite and the camera blur's two passes, as run.
+  out.BeginObject("pass_runs");
+  out.Integer("dof_rate", ImageProcessSceneEntity::GetRuns(0));
+  out.Integer("dof_composite", ImageProcessSceneEntity::GetRuns(16));
+  out.Integer("camera_blur_power", ImageProcessSceneEntity::GetRuns(32));
+  out.Integer("camera_blur", ImageProcessSceneEntity::GetRuns(33));
+  out.Integer("combine", ImageProcessSceneEntity::GetRuns(30) + ImageProcessSceneEntity::GetRuns(31));
+  out.EndObject();
   out.EndObject();
 }
 

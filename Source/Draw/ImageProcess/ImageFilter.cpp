@@ -105,14 +105,14 @@ ImageFilter::ImageFilter(TLHG::HGSystem* system, tl_uint32 offscreenDepth, tl_ui
   HGCommandWriter::SetCameraWorldMatrix(w, camera_, world);
   // 6. The parameter entity.
   params_ = CreateImageProcessDraw(system, t);
-  // 7. The stages of the main plan (the camera blur and the flat depth of field keep
-  // their places empty).
+  // 7. The stages.
+  dof_ = MakeStage<ImageProcessDof_Flat>("depth-of-field", true, system, params_, camera_, t);
   downSample_ = MakeStage<ImageProcessDownSample>("down-sample", true, system, params_, camera_, t);
   toneMap_ = MakeStage<ImageProcessToneMap>("tone-map", true, system, params_, camera_, t, t.quarterTexture[0]);
   const tl_uint32 luminance = toneMap_ ? toneMap_->GetLuminanceTexture() : 0;
   bloom_ = MakeStage<ImageProcessBloom>("bloom", true, system, params_, camera_, t, luminance);
   combine_ = MakeStage<ImageProcessCombine>("combine", true, system, params_, camera_, t);
-  cameraBlurPlan_ = RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system);
+  cameraBlur_ = MakeStage<ImageProcessCameraBlur>("camera-blur", true, system, params_, camera_, t);
   lightShaft_ = MakeStage<ImageProcessLightShaft>("light-shaft", true, system, params_, camera_, t, luminance);
   // 8. The run order.
   tl_uint32 order[kMainPlans];
@@ -132,11 +132,12 @@ ImageFilter::ImageFilter(TLHG::HGSystem* system, tl_uint32 offscreenDepth, tl_ui
   depthCopy_ = MakeStage<ImageProcessDepthCopy>("depth copy", false, system, params_, camera_, t, t.dTexture,
                                                 t.mSurface, t.zSurface, true);
   restore_ = MakeStage<ImageProcessEDRAMRestore>("restore", false, system, params_, camera_, t);
-  // 13-14. The depth-of-field plan (empty until the flat depth of field joins; skipped
-  // meanwhile, like the camera-blur place).
+  // 13-14. The depth-of-field plan holds the flat depth of field's, which runs.
   dofPlan_ = RecordGameSeed<TLHG::HGDrawPlanEntitySeed>(system);
-  HGCommandWriter::PushCmd21Byte(w, dofPlan_, 1);
-  HGCommandWriter::PushCmd21Byte(w, cameraBlurPlan_, 1);
+  if (const tl_uint32 plan = PlanOf(dof_)) {
+    HGCommandWriter::AddDrawPlan(w, dofPlan_, plan);
+    HGCommandWriter::PushCmd21Byte(w, plan, 0);
+  }
   // 15.
   keyValue = 0.18f;
   lowerLimit = 0.1f;
@@ -150,16 +151,18 @@ ImageFilter::~ImageFilter() {
   if (HgManImp* hg = HgManImp::GetInstance()) hg->SetLuminanceTexture(0);
   // 2.
   if (TLHG::HGCommandWriter* w = Writer()) {
-    for (tl_uint32* h : {&mainPlan_, &dofPlan_, &camera_, &params_, &cameraBlurPlan_}) {
+    for (tl_uint32* h : {&mainPlan_, &dofPlan_, &camera_, &params_}) {
       if (*h) HGCommandWriter::ReleaseEntity(w, *h);
       *h = 0;
     }
   }
   // 3. The stages in field order.
+  DeleteStage(dof_);
   DeleteStage(downSample_);
   DeleteStage(toneMap_);
   DeleteStage(bloom_);
   DeleteStage(combine_);
+  DeleteStage(cameraBlur_);
   DeleteStage(offscreenDepthCopy_);
   DeleteStage(offscreenComposite_);
   DeleteStage(msaaDownSample_);
@@ -169,7 +172,7 @@ ImageFilter::~ImageFilter() {
 }
 
 void ImageFilter::GetMainPlanOrder(tl_uint32 out[kMainPlans]) const {
-  out[0] = cameraBlurPlan_;
+  out[0] = PlanOf(cameraBlur_);
   out[1] = PlanOf(downSample_);
   out[2] = PlanOf(toneMap_);
   out[3] = PlanOf(bloom_);
@@ -177,6 +180,7 @@ void ImageFilter::GetMainPlanOrder(tl_uint32 out[kMainPlans]) const {
   out[5] = PlanOf(combine_);
 }
 
+tl_uint32 ImageFilter::GetCameraBlurPlan() const { return PlanOf(cameraBlur_); }
 tl_uint32 ImageFilter::GetRestorePlan() const { return PlanOf(restore_); }
 tl_uint32 ImageFilter::GetDepthCopyPlan() const { return PlanOf(depthCopy_); }
 tl_uint32 ImageFilter::GetMsaaDownSamplePlan() const { return PlanOf(msaaDownSample_); }
@@ -248,11 +252,9 @@ void ImageFilter::SetLightShaftSource(const Vec4& d, const ZarnPersCam* camera) 
 void ImageFilter::SetCameraBlurEnabled(tl_uint8 on) {
   TLHG::HGCommandWriter* w = Writer();
   if (!w) return;
-  // The camera-blur stage is not part of the chain yet: its empty place stays skipped,
-  // and the scene stays in A for the passes after it.
-  (void)on;
-  HGCommandWriter::PushCmd21Byte(w, cameraBlurPlan_, 1);
-  HGCommandWriter::ImageProcessSetSceneInTargetA(w, params_, 1);
+  // Without the camera blur the scene stays in C, where the depth of field left it.
+  if (cameraBlur_) HGCommandWriter::PushCmd21Byte(w, cameraBlur_->GetPlan(), on == 0 ? 1 : 0);
+  HGCommandWriter::ImageProcessSetSceneInTargetA(w, params_, on);
 }
 
 void ImageFilter::SetCameraBlurParams(const Vec4& values, const Mtx44& viewProjection) {

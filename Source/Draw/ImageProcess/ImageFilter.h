@@ -5,10 +5,6 @@
 // frame the renderer sets the frame time and calls the setters, which become parameter
 // commands and skip switches (command 21) of single stage plans.
 //
-// The depth-of-field and camera-blur stages are not part of this chain yet: the main
-// plan nests an empty camera-blur plan and the depth-of-field plan stays empty, both
-// skipped.
-//
 // Game thread only; everything is recorded into the current frame's commands.
 #pragma once
 
@@ -21,6 +17,8 @@ class HGCommandWriter;
 
 namespace NS_ZARN {
 
+class ImageProcessCameraBlur;
+class ImageProcessDof_Flat;
 class ImageProcessDownSample;
 class ImageProcessToneMap;
 class ImageProcessBloom;
@@ -49,7 +47,7 @@ class ImageFilter : public GameRendPostEffects {
 
   tl_uint32 GetPostProcessPlan() const override { return mainPlan_; }
   tl_uint32 GetDepthOfFieldPlan() const override { return dofPlan_; }
-  tl_uint32 GetCameraBlurPlan() const override { return cameraBlurPlan_; }
+  tl_uint32 GetCameraBlurPlan() const override;
   tl_uint32 GetRestorePlan() const override;
   tl_uint32 GetDepthCopyPlan() const override;
   tl_uint32 GetMsaaDownSamplePlan() const override;
@@ -76,6 +74,8 @@ class ImageFilter : public GameRendPostEffects {
   tl_uint32 GetParams() const { return params_; }
   ImageProcessToneMap* GetToneMap() const { return toneMap_; }
   ImageProcessLightShaft* GetLightShaft() const { return lightShaft_; }
+  ImageProcessDof_Flat* GetDepthOfField() const { return dof_; }
+  ImageProcessCameraBlur* GetCameraBlur() const { return cameraBlur_; }
   ImageProcessCompositeOffscreenSFX* GetOffscreenComposite() const { return offscreenComposite_; }
   ImageProcessDepthCopy* GetOffscreenDepthCopy() const { return offscreenDepthCopy_; }
   tl_int32 GetCountdown() const { return countdown_; }
@@ -98,11 +98,12 @@ class ImageFilter : public GameRendPostEffects {
   tl_uint32 dofPlan_ = 0;
   tl_uint32 camera_ = 0;
   tl_uint32 params_ = 0;
-  tl_uint32 cameraBlurPlan_ = 0;  // the camera-blur stage's place in the main plan
+  ImageProcessDof_Flat* dof_ = nullptr;
   ImageProcessDownSample* downSample_ = nullptr;
   ImageProcessToneMap* toneMap_ = nullptr;
   ImageProcessBloom* bloom_ = nullptr;
   ImageProcessCombine* combine_ = nullptr;
+  ImageProcessCameraBlur* cameraBlur_ = nullptr;
   ImageProcessDepthCopy* offscreenDepthCopy_ = nullptr;
   ImageProcessCompositeOffscreenSFX* offscreenComposite_ = nullptr;
   ImageProcessMSAADownSample* msaaDownSample_ = nullptr;

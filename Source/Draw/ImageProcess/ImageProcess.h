@@ -31,6 +31,9 @@ struct ImageProcessTargets {
   tl_uint32 cSurface = 0;
   tl_uint32 cTexture = 0;
   tl_uint32 dTexture = 0;
+  // The multisampled frame's depth colour D2, the device copy K of depth mode 1 and the
+  // device surface that mode copies from (0 without multisampling).
+  tl_uint32 d2Texture = 0, kTexture = 0, depthModeSurface = 0;
   tl_uint32 zSurface = 0, zTexture = 0;
   tl_uint32 mSurface = 0, rTexture = 0;
   tl_uint32 halfSurface[5] = {}, halfTexture[5] = {};  // H0-H3, HS

@@ -1,5 +1,6 @@
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -57,6 +58,8 @@ bool AllFinite(const T&... values) {
 tl_float32 NotBelowZero(tl_float32 f) { return f < 0.0f ? 0.0f : f; }
 
 ImageProcessPassRoutine g_routines[ImageProcessSceneEntity::kKinds] = {};
+// The passes run of each kind (the graphics thread counts, anyone reads).
+std::atomic<tl_uint32> g_runs[ImageProcessSceneEntity::kKinds] = {};
 
 }  // namespace
 
@@ -202,7 +205,14 @@ void ImageProcessSceneEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) {
 void ImageProcessSceneEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if (!params_ || !context || (context->stageMask & kStageMask) == 0) return;
   for (tl_uint32 i = 0; i < ImageProcessDrawEntity::kPassTextures; ++i) params_->passTextures[i] = textures_[i];
-  if (ImageProcessPassRoutine routine = GetPassRoutine(kind_)) routine(*this, *params_, context);
+  if (ImageProcessPassRoutine routine = GetPassRoutine(kind_)) {
+    routine(*this, *params_, context);
+    g_runs[kind_].fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+tl_uint32 ImageProcessSceneEntity::GetRuns(tl_uint32 kind) {
+  return kind < kKinds ? g_runs[kind].load(std::memory_order_relaxed) : 0;
 }
 
 void ImageProcessSceneEntity::SetPassRoutine(tl_uint32 kind, ImageProcessPassRoutine routine) {

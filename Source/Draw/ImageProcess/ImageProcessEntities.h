@@ -134,6 +134,8 @@ class ImageProcessSceneEntity : public ZarnDrawSceneEntity {
   static void SetPassRoutine(tl_uint32 kind, ImageProcessPassRoutine routine);
   // The routine that runs for a kind: the one set, else the chain's own (null: none).
   static ImageProcessPassRoutine GetPassRoutine(tl_uint32 kind);
+  // How many passes of a kind have run their routine since the program started.
+  static tl_uint32 GetRuns(tl_uint32 kind);
 
   ImageProcessDrawEntity* GetParams() const { return params_; }
   tl_uint32 GetKind() const { return kind_; }

@@ -1,4 +1,5 @@
-// The chain's pass routines: copies and down-samples (4-6), the luminance chain (17-21,
+// The chain's pass routines: the depth of field (0-3, 7-16), the camera blur (32, 33),
+// copies and down-samples (4-6), the luminance chain (17-21,
 // 35), bright pass, blurs and streaks (22-27), light shafts (28, 29), the final combine
 // (30, 31), the off-screen composite (34), the depth copies (36, 37) and the restore (38).
 // Each makes its shader set current, writes its constants into the filter context's
@@ -16,6 +17,7 @@
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
 #include "Math/Projection.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
@@ -110,13 +112,46 @@ Vec4 ImageProcessLightShaftFactors(tl_uint32 kind, const Vec4& ls) {
   return Vec4{g, first ? ls.y : 1.0f, std::pow(ls.z, g / 10.0f), 0.0f};
 }
 
+void ImageProcessDofGaussWeights(tl_float32 sigma, Vec4 out[8]) {
+  for (int k = 0; k < 8; ++k) out[k] = Vec4{0, 0, 0, 0};
+  if (!(sigma > 0.0f)) {
+    out[0].x = 1.0f;
+    return;
+  }
+  static const tl_float32 kTaps[5] = {0.0f, 1.5f, 3.5f, 5.5f, 7.5f};
+  const tl_float32 ln01 = std::log(0.1f);
+  tl_float32 raw[5];
+  for (int i = 0; i < 5; ++i) raw[i] = std::exp(kTaps[i] * kTaps[i] * ln01 / (sigma * sigma));
+  const tl_float32 sum = raw[0] + 2.0f * (raw[1] + raw[2] + raw[3] + raw[4]);
+  for (int i = 0; i < 5; ++i) out[i].x = raw[i] / sum;
+}
+
+void ImageProcessCameraBlurWeights(tl_float32 s, Vec4 out[2]) {
+  out[0] = Vec4{2.0f / 9.0f * s, 7.0f / 36.0f * s, 1.0f / 6.0f * s, 5.0f / 36.0f * s};
+  out[1] = Vec4{1.0f / 9.0f * s, 1.0f / 12.0f * s, 1.0f / 18.0f * s, 1.0f / 36.0f * s};
+  if (s < 1.0f) {
+    out[0].x = 1.0f - (out[0].y + out[0].z + out[0].w + out[1].x + out[1].y + out[1].z + out[1].w);
+  }
+}
+
+void ImageProcessCameraBlurReprojection(const Mtx44& current, const Mtx44& previous, Mtx44* out) {
+  static const Mtx44 kToClip = {{{2, 0, 0, 0}, {0, -2, 0, 0}, {0, 0, 1, 0}, {-1, 1, 0, 1}}};
+  static const Mtx44 kToTexture = {{{0.5f, 0, 0, 0}, {0, -0.5f, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0, 1}}};
+  Mtx44 inverse, a, b;
+  Vec4 det;
+  Mtx44Inverse(&inverse, &det, &current);
+  Mtx44Multiply(&a, &kToClip, &inverse);
+  Mtx44Multiply(&b, &a, &previous);
+  Mtx44Multiply(out, &b, &kToTexture);
+}
+
 // ---- the routines
 
 namespace {
 
 constexpr tl_uint32 kPoint = 1, kAnisotropic = 3, kClamp = 2, kWrap = 0;
 constexpr tl_uint32 kAlways = 7, kLess = 1, kGreaterEqual = 6;
-constexpr tl_uint32 kRgba = 15, kRgb = 7;
+constexpr tl_uint32 kRgba = 15, kRgb = 7, kAlphaOnly = 8;
 constexpr tl_uint32 kMultisampleAntialias = 50;
 constexpr tl_uint32 kTriangleFan = 5;
 
@@ -551,6 +586,177 @@ GW_PASS(Restore) {
   s.Quad();
 }
 
+// ---- depth of field and camera blur
+
+// The depth a depth-of-field pass samples: the pass's own (D) unless the frame's depth
+// came from a resolve; then K in depth mode 1, else D2.
+tl_uint32 DofDepth(const Pass& s, tl_uint32 own) {
+  if (!s.c->IsDepthResolve()) return own;
+  const DrawEnvManEntity* env = s.p.GetDrawEnv();
+  return env && env->depthMode == 1 ? s.p.targets.kTexture : s.p.targets.d2Texture;
+}
+
+// The scene as the depth of field reads it: B with the alternate source, else A.
+tl_uint32 DofSource(const Pass& s) { return s.p.dofSourceAlternate == 1 ? s.p.targets.bTexture : s.p.targets.aTexture; }
+
+// The opening every depth-of-field filter shares: its set, c12 from t0, the colour mask,
+// depth off.
+void DofFilter(Pass& s, tl_uint32 set, tl_uint32 mask) {
+  s.Bind(set);
+  if (s.dof) s.dof->SetVectorD(s.SizeVector(s.T(0)));
+  s.c->SetRenderState(rs::kColorWrite, mask);
+  s.DepthOff();
+}
+
+GW_PASS(DofRate) {
+  GW_BEGIN;
+  s.Bind(2811);
+  if (s.dof) {
+    for (tl_uint32 i = 0; i < 4; ++i) s.dof->SetVectorA(i, p.dof[i]);
+    s.dof->SetVectorD(Vec4{1280.0f, 720.0f, 1.0f / 1280.0f, 1.0f / 720.0f});
+  }
+  c->SetRenderState(rs::kAlphaTest, 0);
+  c->SetRenderState(rs::kBlend, 0);
+  c->SetRenderState(rs::kSeparateAlpha, 0);
+  c->SetRenderState(rs::kColorWrite, kAlphaOnly);
+  s.DepthOff();
+  if (s.T(0)) {
+    const tl_uint32 depth = DofDepth(s, s.T(0));
+    const DrawEnvManEntity* env = p.GetDrawEnv();
+    if (env && env->depthMode == 1 && depth && p.targets.depthModeSurface) {
+      auto* surface = dynamic_cast<TLHG::HGSurfaceEntity*>(LookupEntity(s.System(), p.targets.depthModeSurface));
+      if (surface) surface->Resolve(depth, 0, nullptr, nullptr, 0, 0, nullptr, false);
+    }
+    s.Sampler(1, kPoint);
+    c->SetTexture(depth, 1);
+  }
+  s.Quad();
+}
+
+GW_PASS(DofDownSample) {
+  GW_BEGIN;
+  DofFilter(s, 2812, kRgba);
+  s.BindIfPresent(0, s.T(0), kAnisotropic);
+  s.Quad();
+}
+
+GW_PASS(DofSceneDownSample) {
+  GW_BEGIN;
+  DofFilter(s, 2812, kRgba);
+  s.BindIfPresent(0, s.T(0) ? DofSource(s) : 0, kAnisotropic);
+  s.Quad();
+}
+
+GW_PASS(DofNearRate) {
+  GW_BEGIN;
+  s.Bind(2813);
+  if (s.dof) s.dof->SetVectorD(s.SizeVector(s.T(1)));
+  c->SetRenderState(rs::kColorWrite, kAlphaOnly);
+  s.DepthOff();
+  s.BindIfPresent(0, s.T(0), kAnisotropic);
+  if (s.T(1)) {
+    s.Sampler(1, kPoint);
+    c->SetTexture(DofDepth(s, s.T(1)), 1);
+  }
+  s.Quad();
+}
+
+GW_PASS(DofUnfocus) {
+  GW_BEGIN;
+  const tl_uint32 kind = e.GetKind();
+  DofFilter(s, kind == 13 ? 2818 : kind == 14 ? 2819 : 2820, kind == 14 ? kAlphaOnly : kRgba);
+  s.BindIfPresent(0, s.T(0), kAnisotropic);
+  s.Quad();
+}
+
+GW_PASS(DofComposite) {
+  GW_BEGIN;
+  s.Bind(2823);
+  if (s.dof) {
+    // The blend ramps: the reciprocals of -1/6, -1/3 and -1/2 as single precision gives
+    // them, then those times -1/6, -1/2 and -1.
+    s.dof->SetVectorB(0, Vec4{-6.0f, -3.0000002f, -2.0f, 0.0f});
+    s.dof->SetVectorB(1, Vec4{1.0f, 1.5000001f, 2.0f, 1.0f});
+  }
+  // The pass before leaves the mask at alpha only; the composite is the colour C holds
+  // for the camera blur and the combine, so it writes every channel.
+  c->SetRenderState(rs::kColorWrite, kRgba);
+  s.DepthOff();
+  s.Sampler(0, kAnisotropic);
+  c->SetTexture(DofSource(s), 0);
+  for (tl_uint32 i = 1; i < 5; ++i) {
+    s.Sampler(i, kAnisotropic);
+    c->SetTexture(s.T(static_cast<int>(i)), i);
+  }
+  s.Quad();
+}
+
+GW_PASS(DofGauss) {
+  GW_BEGIN;
+  const tl_uint32 kind = e.GetKind();
+  c->SetSamplerState(0, rs::kMaxAnisotropy, 1);
+  const bool x = kind == 7 || kind == 9;
+  DofFilter(s, p.wideGauss ? (x ? 2816 : 2817) : (x ? 2814 : 2815), kRgba);
+  tl_uint32 w, h;
+  s.Size(s.T(0), &w, &h);
+  const Vec4 size = ImageProcessSizeVector(w, h);
+  Vec4 weights[8];
+  ImageProcessDofGaussWeights(kind <= 8 ? p.blurWidth : p.halfBlurWidth, weights);
+  if (s.dof) {
+    s.dof->SetVectorF(Vec4{16.0f / size.x, 0.0f, 0.0f, 16.0f / size.y});
+    s.dof->SetArrayE(weights);
+  }
+  s.BindIfPresent(0, s.T(0), kAnisotropic);
+  s.Quad();
+}
+
+GW_PASS(DofStretchAlpha) {
+  GW_BEGIN;
+  DofFilter(s, e.GetKind() == 11 ? 2821 : 2822, kRgba);
+  s.BindIfPresent(0, s.T(0), kAnisotropic);
+  s.Quad();
+}
+
+GW_PASS(CameraBlurPower) {
+  GW_BEGIN;
+  s.Bind(2837);
+  c->SetRenderState(rs::kColorWrite, kAlphaOnly);
+  s.DepthOff();
+  s.Sampler(0, kPoint);
+  c->SetTexture(s.T(0), 0);
+  s.Quad();
+}
+
+GW_PASS(CameraBlur) {
+  GW_BEGIN;
+  s.Bind(2836);
+  // 2. The motion since the last frame (none the first time), then the history moves on.
+  Mtx44 reprojection;
+  if (p.cameraBlurHistoryValid) {
+    ImageProcessCameraBlurReprojection(p.currentViewProjection, p.previousViewProjection, &reprojection);
+  } else {
+    Mtx44SetIdentity(&reprojection);
+  }
+  p.cameraBlurHistoryValid = 1;
+  p.previousViewProjection = p.currentViewProjection;
+  // 3.
+  Vec4 weights[2];
+  ImageProcessCameraBlurWeights(p.cameraBlur.y, weights);
+  if (s.dof) {
+    s.dof->SetVectorI(3, p.cameraBlur);
+    s.dof->SetMatrixJ(reprojection);
+    s.dof->SetArrayH(weights, 2);
+  }
+  // 4-5.
+  c->SetRenderState(rs::kColorWrite, kRgb);
+  s.DepthOff();
+  for (tl_uint32 i = 0; i < 3; ++i) {
+    s.Sampler(i, kPoint);
+    c->SetTexture(s.T(static_cast<int>(i)), i);
+  }
+  s.Quad();
+}
+
 #undef GW_BEGIN
 #undef GW_PASS
 
@@ -558,6 +764,22 @@ GW_PASS(Restore) {
 
 ImageProcessPassRoutine ImageProcessOwnRoutine(tl_uint32 kind) {
   switch (kind) {
+    case 0: return &DofRate;
+    case 1: return &DofDownSample;
+    case 2: return &DofSceneDownSample;
+    case 3: return &DofNearRate;
+    case 7:
+    case 8:
+    case 9:
+    case 10: return &DofGauss;
+    case 11:
+    case 12: return &DofStretchAlpha;
+    case 13:
+    case 14:
+    case 15: return &DofUnfocus;
+    case 16: return &DofComposite;
+    case 32: return &CameraBlurPower;
+    case 33: return &CameraBlur;
     case 4: return &PlainCopy;
     case 5: return &PointCopy;
     case 6: return &SceneDownSample;
@@ -581,7 +803,7 @@ ImageProcessPassRoutine ImageProcessOwnRoutine(tl_uint32 kind) {
     case 36:
     case 37: return &DepthCopy;
     case 38: return &Restore;
-    default: return nullptr;  // the depth-of-field and camera-blur kinds have no routine here
+    default: return nullptr;
   }
 }
 

@@ -21,5 +21,17 @@ void ImageProcessGaussBlur5x5(tl_uint32 width, tl_uint32 height, Vec4 offsets[16
 void ImageProcessBloomStreak(bool vertical, tl_uint32 width, tl_uint32 height, Vec4 offsets[16], Vec4 weights[16]);
 // Kinds 28 (k 0) and 29 (k 1): c70 from the light-shaft parameters.
 Vec4 ImageProcessLightShaftFactors(tl_uint32 kind, const Vec4& lightShaft);
+// Kinds 7 to 10: the five weights of the separable Gaussian of sigma (taps at 0, 1.5, 3.5,
+// 5.5 and 7.5 texels, each falling to 0.1 at sigma; normalised over both sides) as the x
+// of out[0..4], then three zero vectors. A sigma that is not above 0 keeps the centre
+// tap alone (weight 1).
+void ImageProcessDofGaussWeights(tl_float32 sigma, Vec4 out[8]);
+// Kind 33: the eight sample weights of the camera blur from the blur vector's y (c38, c39):
+// 2/9, 7/36, 1/6, 5/36, 1/9, 1/12, 1/18, 1/36 times s, the first made 1 minus the others
+// when s is below 1.
+void ImageProcessCameraBlurWeights(tl_float32 s, Vec4 out[2]);
+// Kind 33: texture coordinates of this frame to those of the last, through the inverse
+// of the current view-projection and the previous one (row vectors).
+void ImageProcessCameraBlurReprojection(const Mtx44& current, const Mtx44& previous, Mtx44* out);
 
 }  // namespace NS_ZARN

@@ -23,6 +23,8 @@ GW_STAGE_CLASS(ImageProcessCopy);
 GW_STAGE_CLASS(ImageProcessToneMap);
 GW_STAGE_CLASS(ImageProcessBloom);
 GW_STAGE_CLASS(ImageProcessLightShaft);
+GW_STAGE_CLASS(ImageProcessDof_Flat);
+GW_STAGE_CLASS(ImageProcessCameraBlur);
 #undef GW_STAGE_CLASS
 
 namespace {
@@ -110,6 +112,40 @@ ImageProcessCopy::ImageProcessCopy(TLHG::HGSystem* system, tl_uint32 params, tl_
                                    const ImageProcessTargets& t)
     : ImageProcess(system, camera, params, t) {
   RecordPass(t.bSurface, 4, t.aTexture, true);
+  EndPlan();
+}
+
+// ---- depth of field and camera blur
+
+ImageProcessDof_Flat::ImageProcessDof_Flat(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 camera,
+                                           const ImageProcessTargets& t)
+    : ImageProcess(system, camera, params, t) {
+  const tl_uint32* h = t.halfSurface;
+  const tl_uint32* ht = t.halfTexture;
+  const tl_uint32* q = t.quarterSurface;
+  const tl_uint32* qt = t.quarterTexture;
+  RecordPass(t.aSurface, 0, t.dTexture, true);  // rate into A's alpha
+  RecordPass(h[0], 2, t.aTexture, true);        // scene down-sample
+  RecordPass(h[1], 13, ht[0], true);            // half unfocus
+  RecordPass(q[1], 1, ht[0], true);             // quarter down-sample
+  RecordPass(q[0], 13, qt[1], true);            // quarter unfocus
+  RecordPass(h[2], 15, qt[0], true);            // up-sample
+  tl_uint32 textures[5];
+  Tex(0, t.dTexture, 0, 0, 0, &textures);
+  RecordPass(q[1], 0, 3, textures, true);  // near rate
+  RecordPass(q[0], 14, qt[1], true);       // near-rate unfocus
+  Tex(t.aTexture, ht[0], ht[1], ht[2], qt[0], &textures);
+  RecordPass(t.cSurface, 0, 16, textures, true);  // composite into C
+  EndPlan();
+}
+
+ImageProcessCameraBlur::ImageProcessCameraBlur(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 camera,
+                                               const ImageProcessTargets& t)
+    : ImageProcess(system, camera, params, t) {
+  RecordPass(t.cSurface, 32, t.dTexture, true);  // power into C's alpha
+  tl_uint32 textures[5];
+  Tex(t.cTexture, t.halfTexture[4], t.halfTexture[2], 0, 0, &textures);
+  RecordPass(t.aSurface, 0, 33, textures, true);  // the blur into A
   EndPlan();
 }
 

@@ -8,6 +8,11 @@
 // of the scene with bloom, light shafts, noise, tone mapping and colour adjustment into
 // the frame's output surface.
 //
+// Depth of field and camera blur: the flat depth of field writes a blur rate from the
+// depth into A's alpha, blurs half- and quarter-size copies and a near-blur mask and
+// composites the focused and unfocused layers into C; the camera blur writes a blur power
+// into C's alpha and blurs C along the screen motion since the last frame into A.
+//
 // On reduced copies of the scene: the tone map measures the scene's luminance and adapts
 // a running luminance in ping-pong between L0 and L1 (its own initialisation plan clears
 // every luminance target to white while the owner lets it run); bloom leaves the blurred
@@ -73,6 +78,20 @@ class ImageProcessCopy : public ImageProcess {
 
  public:
   ImageProcessCopy(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 camera, const ImageProcessTargets& t);
+};
+
+class ImageProcessDof_Flat : public ImageProcess {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ImageProcessDof_Flat(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 camera, const ImageProcessTargets& t);
+};
+
+class ImageProcessCameraBlur : public ImageProcess {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ImageProcessCameraBlur(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 camera, const ImageProcessTargets& t);
 };
 
 class ImageProcessToneMap : public ImageProcess {

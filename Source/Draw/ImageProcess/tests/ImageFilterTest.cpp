@@ -13,6 +13,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlan.h"
+#include "Math/Matrix.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ImageProcess/ImageFilter.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
@@ -166,6 +167,16 @@ TEST_F(ImageFilterFixture, TheFilterBuildsItsPlansInRunOrderAndReleasesInFieldOr
     EXPECT_EQ(std::vector<tl_uint32>(order, order + ImageFilter::kMainPlans), nested);
     EXPECT_EQ(filter->GetToneMap()->GetPlan(), order[2]);
     EXPECT_EQ(filter->GetLightShaft()->GetPlan(), order[4]);
+    EXPECT_EQ(filter->GetCameraBlur()->GetPlan(), order[0]);
+    EXPECT_EQ(filter->GetCameraBlurPlan(), order[0]);
+    // The depth-of-field plan holds the flat depth of field's plan, switched on.
+    std::vector<tl_uint32> dofNested;
+    for (const drawtest::Packet& p : Of(TLHG::kHGCmdAppendDrawPlan, filter->GetDepthOfFieldPlan()))
+      if (Word(p, 0) == (TLHG::kHGDrawPlanAdd | TLHG::kHGDrawPlanDrawPlan)) dofNested.push_back(Word(p, 1));
+    EXPECT_EQ(std::vector<tl_uint32>{filter->GetDepthOfField()->GetPlan()}, dofNested);
+    const std::vector<drawtest::Packet> dofSwitch = Of(TLHG::kHGCmdSetDisabled, filter->GetDepthOfField()->GetPlan());
+    ASSERT_EQ(1u, dofSwitch.size());
+    EXPECT_EQ(0, dofSwitch[0].payload[0]);
     // The camera: projection (top 0, bottom 720, left 0, right 1280, near 0, far 1024)
     // and 512 units in front of the origin.
     bool projection = false, placed = false;
@@ -186,13 +197,15 @@ TEST_F(ImageFilterFixture, TheFilterBuildsItsPlansInRunOrderAndReleasesInFieldOr
     // entity first; then the stages (the down-sample's pass and plan next).
     const tl_uint32 first[4] = {filter->GetPostProcessPlan(), filter->GetDepthOfFieldPlan(), filter->GetCamera(),
                                 filter->GetParams()};
+    const tl_uint32 dofPlan = filter->GetDepthOfField()->GetPlan();
     W()->Reset(W()->GetBase(), W()->GetSize());
     filter.reset();
     std::vector<tl_uint32> released;
     for (const drawtest::Packet& p : Of(TLHG::kHGCmdRelease)) released.push_back(p.target);
-    ASSERT_GT(released.size(), 6u);
+    ASSERT_GT(released.size(), 15u);
     EXPECT_EQ(std::vector<tl_uint32>(first, first + 4), std::vector<tl_uint32>(released.begin(), released.begin() + 4));
-    EXPECT_EQ(order[1], released[6]);  // after the camera-blur place and the down-sample's pass
+    EXPECT_EQ(dofPlan, released[13]);  // the depth of field's nine passes, then its plan
+    EXPECT_EQ(order[1], released[15]);  // the down-sample's pass, then its plan
   }
 }
 
@@ -294,6 +307,145 @@ TEST_F(PassRoutineFixture, TheAdaptedLuminanceAlternatesBetweenItsTwoTargets) {
   EXPECT_EQ(t_.luminanceTexture[0], context.GetTextureHandle(0));
   EXPECT_EQ(t_.luminanceSurface[1], context.GetColourTargetHandle(0));
   EXPECT_EQ(0, Env()->luminancePingPong);
+}
+
+// The depth of field's nine passes and the camera blur's two, by kind and textures in the
+// order they run.
+TEST_F(ImageFilterFixture, TheDepthOfFieldAndCameraBlurStagesRecordTheirPasses) {
+  auto owned = std::make_unique<ImageFilter>(&system_, 0, 0, &t_);
+  ImageFilter& filter = *owned;
+  Replay();
+  const tl_uint32 *ht = t_.halfTexture, *qt = t_.quarterTexture;
+  struct Want {
+    tl_uint32 kind;
+    std::vector<tl_uint32> textures;
+  };
+  const std::vector<Want> dof = {{0, {t_.dTexture}},      {2, {t_.aTexture}},       {13, {ht[0]}},
+                                 {1, {ht[0]}},            {13, {qt[1]}},            {15, {qt[0]}},
+                                 {3, {0, t_.dTexture}},   {14, {qt[1]}},
+                                 {16, {t_.aTexture, ht[0], ht[1], ht[2], qt[0]}}};
+  const std::vector<Want> blur = {{32, {t_.dTexture}}, {33, {t_.cTexture, ht[4], ht[2]}}};
+  for (const auto& [stage, want] : {std::pair<const ImageProcess*, const std::vector<Want>*>{filter.GetDepthOfField(), &dof},
+                                    {filter.GetCameraBlur(), &blur}}) {
+    ASSERT_NE(nullptr, stage);
+    ASSERT_EQ(want->size(), stage->GetPassCount());
+    for (tl_uint32 i = 0; i < stage->GetPassCount(); ++i) {
+      const ImageProcessSceneEntity* pass = Get<ImageProcessSceneEntity>(stage->GetPass(i));
+      ASSERT_NE(nullptr, pass) << i;
+      EXPECT_EQ((*want)[i].kind, pass->GetKind()) << i;
+      std::vector<tl_uint32> textures((*want)[i].textures);
+      textures.resize(5, 0);
+      for (tl_uint32 k = 0; k < 5; ++k) EXPECT_EQ(textures[k], pass->GetTexture(k)) << i << " t" << k;
+    }
+  }
+  // The camera blur runs or is skipped by its switch; the scene is then in A or in C.
+  for (tl_uint8 on : {1, 0}) {
+    W()->Reset(W()->GetBase(), W()->GetSize());
+    filter.SetCameraBlurEnabled(on);
+    const std::vector<drawtest::Packet> skip = Of(TLHG::kHGCmdSetDisabled, filter.GetCameraBlur()->GetPlan());
+    ASSERT_EQ(1u, skip.size());
+    EXPECT_EQ(on ? 0 : 1, skip[0].payload[0]);
+    const std::vector<drawtest::Packet> scene = Of(kCmdImageProcessSceneInTargetA, filter.GetParams());
+    ASSERT_EQ(1u, scene.size());
+    EXPECT_EQ(on, scene[0].payload[0]);
+  }
+  // What the stages made goes with the filter.
+  W()->Reset(W()->GetBase(), W()->GetSize());
+  owned.reset();
+  Replay();
+}
+
+TEST(ImageProcessArithmetic, DepthOfFieldGaussAndCameraBlurWeights) {
+  // The Gaussian taps fall to 0.1 at sigma and are normalised over both sides.
+  for (tl_float32 sigma : {5.0f, 2.5f}) {
+    Vec4 w[8];
+    ImageProcessDofGaussWeights(sigma, w);
+    EXPECT_NEAR(1.0f, w[0].x + 2.0f * (w[1].x + w[2].x + w[3].x + w[4].x), 1e-6f) << sigma;
+    EXPECT_NEAR(std::exp(1.5f * 1.5f * std::log(0.1f) / (sigma * sigma)), w[1].x / w[0].x, 1e-5f) << sigma;
+    for (int k = 5; k < 8; ++k) EXPECT_EQ(0.0f, w[k].x) << k;
+  }
+  // No width: the centre alone, never 0 / 0.
+  for (tl_float32 sigma : {0.0f, -1.0f}) {
+    Vec4 w[8];
+    ImageProcessDofGaussWeights(sigma, w);
+    EXPECT_EQ(1.0f, w[0].x);
+    EXPECT_EQ(0.0f, w[1].x);
+  }
+  // The blur's eight weights sum to 1 for s below 1 (the first makes up the rest) and at 1.
+  for (tl_float32 s : {0.5f, 1.0f, 0.0f}) {
+    Vec4 w[2];
+    ImageProcessCameraBlurWeights(s, w);
+    EXPECT_NEAR(1.0f, w[0].x + w[0].y + w[0].z + w[0].w + w[1].x + w[1].y + w[1].z + w[1].w, 1e-6f) << s;
+    EXPECT_FLOAT_EQ(1.0f / 36.0f * s, w[1].w) << s;
+  }
+  Vec4 half[2];
+  ImageProcessCameraBlurWeights(0.5f, half);
+  EXPECT_NEAR(1.0f - 0.5f * 28.0f / 36.0f, half[0].x, 1e-6f);
+  // The reprojection: the same camera maps every texture point onto itself; a camera that
+  // moved maps it where the point was.
+  Mtx44 same, moved, out;
+  Mtx44SetIdentity(&same);
+  ImageProcessCameraBlurReprojection(same, same, &out);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(r == c ? 1.0f : 0.0f, out.m[r][c], 1e-6f) << r << c;
+  Mtx44SetIdentity(&moved);
+  moved.m[3][0] = 0.5f;  // last frame everything was half a clip unit to the right
+  ImageProcessCameraBlurReprojection(same, moved, &out);
+  Vec4 p = {0.5f, 0.5f, 0.0f, 1.0f}, q;
+  TransformVector4(&q, &p, &out);
+  EXPECT_NEAR(0.75f, q.x, 1e-6f);
+  EXPECT_NEAR(0.5f, q.y, 1e-6f);
+}
+
+TEST_F(PassRoutineFixture, DepthOfFieldPassesPickTheirSourcesAndTheCameraBlurKeepsItsHistory) {
+  TLHG::HGDrawContext context(device_, &system_);
+  ASSERT_NE(nullptr, P());
+  P()->targets.bTexture = 0x80000F11u;
+  P()->targets.d2Texture = 0x80000F12u;
+  P()->targets.kTexture = 0x80000F13u;
+  // The rate samples D on sampler 1; with a resolved depth D2, and K in depth mode 1.
+  struct DepthCase {
+    bool resolve;
+    tl_uint8 mode;
+    tl_uint32 bound;
+  } const depths[] = {{false, 0, t_.dTexture}, {false, 1, t_.dTexture}, {true, 0, 0x80000F12u}, {true, 1, 0x80000F13u}};
+  for (const DepthCase& d : depths) {
+    context.SetDepthResolve(d.resolve);
+    Env()->depthMode = d.mode;
+    Run(context, 0, {t_.dTexture, 0, 0, 0, 0});
+    EXPECT_EQ(d.bound, context.GetTextureHandle(1)) << d.resolve << int(d.mode);
+    Run(context, 3, {0, t_.dTexture, 0, 0, 0});
+    EXPECT_EQ(d.bound, context.GetTextureHandle(1)) << d.resolve << int(d.mode);
+  }
+  context.SetDepthResolve(false);
+  Env()->depthMode = 0;
+  // The scene down-sample and the composite read A, or B with the alternate source.
+  for (tl_uint8 alternate : {0, 1}) {
+    P()->dofSourceAlternate = alternate;
+    const tl_uint32 scene = alternate ? 0x80000F11u : t_.aTexture;
+    Run(context, 2, {t_.aTexture, 0, 0, 0, 0});
+    EXPECT_EQ(scene, context.GetTextureHandle(0)) << int(alternate);
+    const tl_uint32 layers[5] = {t_.aTexture, t_.halfTexture[0], t_.halfTexture[1], t_.halfTexture[2],
+                                 t_.quarterTexture[0]};
+    Run(context, 16, layers);
+    EXPECT_EQ(scene, context.GetTextureHandle(0)) << int(alternate);
+    for (tl_uint32 i = 1; i < 5; ++i) EXPECT_EQ(layers[i], context.GetTextureHandle(i)) << i;
+  }
+  // The camera blur starts its history at its first run and carries the view-projection.
+  Mtx44 first, second;
+  Mtx44SetIdentity(&first);
+  Mtx44SetIdentity(&second);
+  second.m[3][0] = 0.25f;
+  P()->cameraBlurHistoryValid = 0;
+  P()->currentViewProjection = first;
+  Run(context, 33, {t_.cTexture, t_.halfTexture[4], t_.halfTexture[2], 0, 0});
+  EXPECT_EQ(1, P()->cameraBlurHistoryValid);
+  EXPECT_EQ(0, std::memcmp(&first, &P()->previousViewProjection, sizeof first));
+  const tl_uint32 blurred[3] = {t_.cTexture, t_.halfTexture[4], t_.halfTexture[2]};
+  for (tl_uint32 i = 0; i < 3; ++i) EXPECT_EQ(blurred[i], context.GetTextureHandle(i)) << i;
+  P()->currentViewProjection = second;
+  Run(context, 33, {t_.cTexture, t_.halfTexture[4], t_.halfTexture[2], 0, 0});
+  EXPECT_EQ(0, std::memcmp(&second, &P()->previousViewProjection, sizeof second));
 }
 
 TEST_F(ImageFilterFixture, TheExposureReaderPublishesItsValueAndTheScale) {

@@ -224,9 +224,9 @@ void NotingRoutine(ImageProcessSceneEntity& pass, ImageProcessDrawEntity& params
   g_ran->t0.push_back(params.passTextures[0]);
 }
 
-// A pass draws only in stage 256 and only with a routine for its kind; it hands its
-// textures to the parameter entity first. A kind of 39 or more draws nothing and changes
-// no device state.
+// A pass draws only in stage 256 and only over a parameter entity; it hands its textures
+// to the parameter entity first. A kind of 39 or more draws nothing and changes no device
+// state.
 TEST_F(ImageProcessTest, APassRunsTheRoutineOfItsKindInStage256) {
   Ran ran;
   g_ran = &ran;
@@ -235,11 +235,9 @@ TEST_F(ImageProcessTest, APassRunsTheRoutineOfItsKindInStage256) {
   EXPECT_EQ(nullptr, ImageProcessSceneEntity::GetPassRoutine(39));
   const tl_uint32 textures[5] = {0x80000101u, 0x80000102u, 0, 0, 0x80000105u};
   const tl_uint32 combine = CreateImageProcessScene(&system_, params_, 30, textures);
-  // Kind 0 (the depth-of-field rate) has no routine of the chain's own yet.
-  const tl_uint32 bright = CreateImageProcessScene(&system_, params_, 0, textures);
   const tl_uint32 beyond = CreateImageProcessScene(&system_, params_, 39, textures);
   const tl_uint32 orphan = CreateImageProcessScene(&system_, 0, 30, textures);
-  for (tl_uint32 h : {combine, bright, beyond, orphan}) Track(h);
+  for (tl_uint32 h : {combine, beyond, orphan}) Track(h);
   Replay();
   ImageProcessSceneEntity* pass = Get<ImageProcessSceneEntity>(combine);
   ASSERT_NE(pass, nullptr);
@@ -252,7 +250,7 @@ TEST_F(ImageProcessTest, APassRunsTheRoutineOfItsKindInStage256) {
   EXPECT_TRUE(ran.kinds.empty());
   context.stageMask = 0x100;
   ClearCalls();
-  for (tl_uint32 h : {combine, bright, beyond, orphan}) Get<ImageProcessSceneEntity>(h)->Draw(&context, 0);
+  for (tl_uint32 h : {combine, beyond, orphan}) Get<ImageProcessSceneEntity>(h)->Draw(&context, 0);
   EXPECT_EQ(std::vector<tl_uint32>{30}, ran.kinds);
   EXPECT_EQ(std::vector<tl_uint32>{0x80000101u}, ran.t0);
   EXPECT_EQ(0x80000105u, P()->passTextures[4]);

@@ -698,6 +698,12 @@ def case_post_chain_bloom_exposure_gamma():
     check(all(s >= -1e-6 for s in steps) and steps[0] > steps[-1] and 0.19 < adapted[-1] < 0.64,
           "the adapted luminance does not settle towards the scene's: %s" % adapted, p)
     check(abs(post["luminance_scale"] - 1.3) < 1e-6, "luminance scale: %s" % post, p)
+    # The depth of field and the camera blur run before the chain's combine, every frame
+    # the combine does.
+    runs = post["pass_runs"]
+    check(runs["combine"] > 100 and all(runs[k] == runs["combine"] for k in
+                                        ("dof_rate", "dof_composite", "camera_blur_power", "camera_blur")),
+          "the depth of field and camera blur do not run with the chain: %s" % runs, p)
     # Display gamma: source 2.2 over display 1.0 gives the device ramp's entries 0, 3072,
     # 14336 and 65280 at 0, 64, 128 and 255; the default gammas (all 2.2) the identity.
     path = os.path.join(SCRATCH, "gamma.properties")
