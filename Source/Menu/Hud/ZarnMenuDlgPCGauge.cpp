@@ -44,8 +44,8 @@ void NumberedName(tl_wchar (&out)[40], const char16_t* prefix, tl_int32 n) {
   out[i] = 0;
 }
 
-// A quotient that never reaches a gauge as NaN or infinite.
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+// A gauge ratio in 0..1 (NaN 0): negative maxima or values never draw outside the bar.
+float Ratio(float v) { return !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 void CopyText(tl_wchar (&out)[128], const MsgText& text) {
   out[0] = 0;
@@ -201,10 +201,10 @@ bool ZarnMenuDlgPCGauge::SetUpHud() {
 
 void ZarnMenuDlgPCGauge::UpdateBar(tl_int32 first, tl_int32 plate, tl_int32 end, float cur, float max, float len,
                                    bool frozen, float frozenFill, float endOffset) {
-  float lengthFactor = Finite(max / len);
+  float lengthFactor = Ratio(max / len);
   if (max > len) lengthFactor = 1.0f;
   float fill = cur >= len ? 1.0f : (len > max ? cur / max : cur / len);
-  fill = Finite(fill);
+  fill = Ratio(fill);
   const bool shown = max != 0.0f;
   for (tl_int32 i = first; i <= first + 1; ++i) {
     HudSetFloat(m_objects[i], 2000, frozen ? frozenFill : fill);
@@ -247,13 +247,12 @@ void ZarnMenuDlgPCGauge::Update(float dt) {
   if (player) {
     const PlayerParam& p = player->param;
     const float maxHp = static_cast<float>(p.MaxHp);
-    float frozenFill = Finite(static_cast<float>(m_frozenHp) / maxHp);
-    if (frozenFill > 1.0f) frozenFill = 1.0f;
+    const float frozenFill = Ratio(static_cast<float>(m_frozenHp) / maxHp);
     UpdateBar(kHp0, kPlateHp, kHpEnd, static_cast<float>(p.Hp), maxHp, m_hpMaxLength, m_hpFrozen, frozenFill,
               m_hpEndOffsetX);
     UpdateBar(kSp0, kPlateSp, kSpEnd, static_cast<float>(p.Sp < 0 ? 0 : p.Sp), static_cast<float>(p.MaxSp),
               m_spMaxLength, m_hpFrozen, frozenFill, m_spEndOffsetX);
-    float baseFactor = Finite(static_cast<float>(p.BaseMaxHp) / m_hpMaxLength);
+    float baseFactor = Ratio(static_cast<float>(p.BaseMaxHp) / m_hpMaxLength);
     if (maxHp > m_hpMaxLength) baseFactor = 1.0f;
     HudSetFloat(m_objects[kPlateHp1], 2000, 1.0f);
     HudSetFloat(m_objects[kPlateHp1], 2005, baseFactor);

@@ -98,6 +98,26 @@ TEST_F(HudTest, TheBarsAreSizedByTheMaximaAndFilledByTheCurrentValues) {
   EXPECT_FLOAT_EQ(Gauge(hud, u"bar_0_sp")->m_fillX, 0.0f);
 }
 
+TEST_F(HudTest, NegativeOrZeroMaximaAndValuesKeepTheBarsInsideTheirLength) {
+  ZarnMenuDlgPCGauge* hud = OpenHud();
+  struct Case {
+    tl_int32 hp, maxHp;
+    float length, fill;
+    bool shown;
+  } cases[] = {{10, -5, 0.0f, 0.0f, true}, {10, 0, 0.0f, 1.0f, false}, {-30, 100, 100.0f / 1900.0f, 0.0f, true},
+               {5000, 100, 100.0f / 1900.0f, 1.0f, true}, {0x7FFFFFFF, 0x7FFFFFFF, 1.0f, 1.0f, true}};
+  for (const Case& c : cases) {
+    player.param.Hp = c.hp;
+    player.param.MaxHp = c.maxHp;
+    Step(hud);
+    ZarnMenuDlgObjGauge* bar = Gauge(hud, u"bar_1_hp");
+    EXPECT_FLOAT_EQ(bar->m_targetLength, 400.0f * c.length) << c.hp << "/" << c.maxHp;
+    EXPECT_FLOAT_EQ(bar->m_fillX, c.fill) << c.hp << "/" << c.maxHp;
+    EXPECT_GE(bar->m_fillX, 0.0f);
+    EXPECT_EQ(bar->IsVisible(), c.shown) << c.maxHp;
+  }
+}
+
 TEST_F(HudTest, TheLoadingScreenFreezesBothFillsAtTheCapturedFraction) {
   ZarnMenuDlgPCGauge* hud = OpenHud();
   player.param.Hp = 300;
