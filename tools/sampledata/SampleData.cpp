@@ -1231,12 +1231,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
              std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
              " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
     };
-    menuLayout += rect("hhp0", 60, 40, 460, 52, "FF802020") + rect("hhp1", 60, 40, 460, 52, "FFE03030") +
-                  rect("hhp2", 60, 40, 460, 52, "FF301010") + rect("hplate", 56, 36, 464, 56, "FF202020") +
-                  rect("hsp0", 60, 60, 460, 70, "FF208020") + rect("hsp1", 60, 60, 460, 70, "FF30E030") +
-                  rect("hsp2", 60, 60, 460, 70, "FF103010") + rect("hsplate", 56, 58, 464, 72, "FF202020") +
-                  "shape hcap Null i16:460 i16:36 i16:466 i16:56\n"
-                  "shape hscap Null i16:460 i16:58 i16:466 i16:72\n"
+    // Thin bars (the plates and end caps draw nothing) so that the scene stays visible
+    // around them.
+    menuLayout += rect("hhp0", 60, 40, 460, 46, "FF802020") + rect("hhp1", 60, 40, 460, 46, "FFE03030") +
+                  rect("hhp2", 60, 40, 460, 46, "FF301010") + "shape hplate Null i16:56 i16:38 i16:464 i16:48\n" +
+                  rect("hsp0", 60, 50, 460, 54, "FF208020") + rect("hsp1", 60, 50, 460, 54, "FF30E030") +
+                  rect("hsp2", 60, 50, 460, 54, "FF103010") + "shape hsplate Null i16:56 i16:48 i16:464 i16:56\n" +
+                  "shape hcap Null i16:460 i16:38 i16:466 i16:48\n"
+                  "shape hscap Null i16:460 i16:48 i16:466 i16:56\n"
                   "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text +
                   "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text +
                   "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
@@ -1245,8 +1247,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
     for (int i = 0; i < 6; ++i) {
-      const int left = 60 + 70 * i;
-      menuLayout += nest("hcut" + std::to_string(i), left, 600, left + 64, 664, 8 + i);
+      const int left = 60 + 30 * i;
+      menuLayout += nest("hcut" + std::to_string(i), left, 640, left + 20, 660, 8 + i);
     }
     menuLayout += "dialog f20 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object plate_hp hplate st\nobject bar_2_hp hhp2 st\nobject bar_0_hp hhp0 st\nobject bar_1_hp hhp1 st\n"
@@ -1268,9 +1270,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   rect("hebar", 0, 0, 60, 8, "FFC02020") + "shape hetext Text i16:0 i16:-16 i16:60 i16:0" + text +
                   "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
                   "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
-                  rect("hcbox", 0, 0, 64, 64, "FF404040") + "shape hctext Text i16:0 i16:44 i16:64 i16:64" + text;
+                  rect("hcbox", 0, 0, 20, 20, "FF404040") + "shape hctext Text i16:0 i16:0 i16:20 i16:20" + text;
     for (const char* c : cuts) {
-      menuLayout += std::string("dialog ") + c + " n st 0 0 64 64 65535 65535 65535 65535 65535\n" +
+      menuLayout += std::string("dialog ") + c + " n st 0 0 20 20 65535 65535 65535 65535 65535\n" +
                     "object icon_plate_0 hcbox st\nobject icon hicon st\nobject text hctext st\n"
                     "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
                     "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
