@@ -148,7 +148,11 @@ void ZarnMenuDlgBossGauge::UpdateDisplay() {
     damage->SetVisible(m_damageVisible);
   }
   tl_int32 hp = 0, maxHp = 0;
-  if (!GetHudLinks().GetChrHp(record->chrHandle, hp, maxHp)) return;
+  // A boss that no longer resolves hides its gauge until its record names one again.
+  if (!GetHudLinks().GetChrHp(record->chrHandle, hp, maxHp)) {
+    SetVisible(false);
+    return;
+  }
   float fill = maxHp > 0 ? static_cast<float>(hp) / static_cast<float>(maxHp) : 0.0f;
   if (!std::isfinite(fill) || fill < 0.0f) fill = 0.0f;
   const float least = static_cast<float>(9.0 / 682.0);
@@ -228,6 +232,11 @@ void ZarnMenuDlgFEEnemyGauge::UpdateState(float dt) {
     }
   }
   if (s_forceVisible) visible = true;
+  // A character that no longer resolves (it left the world) hides its gauge; its record
+  // runs out as usual.
+  tl_int32 hp = 0, max = 0;
+  const bool resolved = record->chrHandle != -1 && GetHudLinks().GetChrHp(record->chrHandle, hp, max);
+  if (record->chrHandle != -1 && !resolved) visible = false;
   if (visible && m_firstShow) m_animState = 1;
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   switch (m_animState) {
@@ -259,10 +268,7 @@ void ZarnMenuDlgFEEnemyGauge::UpdateState(float dt) {
     damage->SetText(text);
     damage->SetVisible(damageShown && record->damage > 0);
   }
-  tl_int32 hp = 0, max = 0;
-  // A handle that no longer resolves leaves the bars as they are.
-  if (!GetHudLinks().GetChrHp(record->chrHandle, hp, max)) return;
-  if (max <= 0) return;
+  if (!resolved || max <= 0) return;
   const tl_int64 sum = static_cast<tl_int64>(hp) + (record->damage > 0 ? record->damage : 0);
   const tl_int32 before = static_cast<tl_int32>(sum < max ? sum : max);
   const float now = static_cast<float>(hp) / static_cast<float>(max);

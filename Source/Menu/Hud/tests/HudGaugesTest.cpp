@@ -285,6 +285,27 @@ TEST_F(HudTest, TheBossGaugeKeepsAVisibleFloorAndShowsTheDamageForItsTime) {
   EXPECT_NEAR(frames / 30.0f, ZarnMenuDlgBossGauge::s_maxDamageTime, 0.05f);
   EXPECT_EQ(record->ownDamage, 0);
   EXPECT_EQ(record->netDamage, 0);
+  // A new total with the reset flag 1 s after the number appeared restarts its time.
+  record->ownDamage = 40;
+  record->netDamage = 40;
+  Step(boss, 30);
+  record->ownDamage = 90;
+  record->fifth = 1;
+  Step(boss);
+  EXPECT_EQ(boss->m_shownDamage, 90);
+  EXPECT_EQ(record->fifth, 0);
+  frames = 1;
+  while (boss->m_shownDamage > 0 && frames < 200) {
+    Step(boss);
+    ++frames;
+  }
+  // The frames after the reset frame.
+  EXPECT_NEAR((frames - 1) / 30.0f, ZarnMenuDlgBossGauge::s_maxDamageTime, 0.05f);
+  // A boss that left the world hides the gauge.
+  world.chrs.erase(42);
+  Step(boss);
+  EXPECT_FALSE(boss->IsVisible());
+  world.chrs[42] = {380, 1000};
   // The record's end hides the gauge.
   record->chrHandle = -1;
   Step(boss);
@@ -359,7 +380,7 @@ TEST_F(HudTest, EnemyGaugeRecordsOfBadInputHideOrKeepTheirBars) {
     tl_int32 hp, max;
     bool visible;
   } cases[] = {
-      {99, 100.0f, 100.0f, 5.0f, 10, 100, true},     // a handle that resolves to nothing
+      {99, 100.0f, 100.0f, 5.0f, 10, 100, false},    // a handle that resolves to nothing
       {5, nan, 100.0f, 5.0f, 10, 100, false},        // NaN place
       {5, 100.0f, 100.0f, nan, 10, 100, false},      // NaN depth
       {5, 100.0f, 100.0f, 5.0f, 10, -100, true},     // negative maximum: the bars stay
