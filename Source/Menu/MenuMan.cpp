@@ -640,6 +640,16 @@ bool MenuMan::SetNamedEntry(tl_int32 entry, const NamedEntrySource* source) {
 // ---------------------------------------------------------------------------------------
 // Gauges
 
+void MenuMan::PushConditionMsgId(tl_int32 msgId) {
+  for (tl_int32 id : conditionMsgIds_) {
+    if (id == msgId) return;
+  }
+  const tl_int32 at = conditionNext_ >= 0 && conditionNext_ < 6 ? conditionNext_ : 0;
+  conditionMsgIds_[at] = msgId;
+  conditionValues_[at] = 0;
+  conditionNext_ = (at + 1) % 6;
+}
+
 tl_int32 MenuMan::FindBossGauge(tl_int32 chrHandle) const {
   for (tl_int32 i = 0; i < 2; ++i) {
     if (bossGauges_[i].chrHandle == chrHandle) return i;

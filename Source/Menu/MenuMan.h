@@ -335,6 +335,10 @@ class MenuMan {
     if (i >= 0 && i < 6) conditionMsgIds_[i] = msgId;
   }
   tl_int32 GetConditionValue(tl_int32 i) const { return i >= 0 && i < 6 ? conditionValues_[i] : 0; }
+  // The condition notice ring: an id already among the six changes nothing; otherwise it
+  // goes into the entry at the next index (its value 0) and the next index moves on
+  // modulo 6, overwriting the oldest entry once six are pending.
+  void PushConditionMsgId(tl_int32 msgId);
   tl_int32 GetConditionIndex() const { return conditionCur_; }
   tl_int32 GetNextConditionIndex() const { return conditionNext_; }
   void SetConditionIndices(tl_int32 current, tl_int32 next) {

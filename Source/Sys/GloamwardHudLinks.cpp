@@ -12,6 +12,7 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudFeed.h"
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
@@ -19,6 +20,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/PlayerCameraHooks.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
@@ -60,6 +62,11 @@ class WorldHudLinks : public HudLinks {
 
 WorldHudLinks g_hudLinks;
 [[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
+
+// The screen feed after the frame's camera: the condition notices (the projections of
+// the enemy, floating and sight records are not fed yet).
+void FeedHud(ChrCam*) { FeedConditionNotices(); }
+[[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
 
 // The running in-game menu step, when there is one.
 const InGameMenuStep* FindInGameMenuStep() {
@@ -179,6 +186,9 @@ void WriteHud(ReportWriter& out) {
     floating += dynamic_cast<ZarnMenuDlgFloatingPCGauge*>(FindHudDialog(name)) ? 1 : 0;
   }
   out.Integer("floating_gauges", floating);
+  out.BeginArray("condition_notices");
+  for (tl_int32 i = 0; menu && i < 6; ++i) out.Integer(nullptr, menu->GetConditionMsgId(i));
+  out.EndArray();
   out.BeginArray("right_switch_frames");
   for (long f : g_rightSwitchFrames) out.Integer(nullptr, f);
   out.EndArray();

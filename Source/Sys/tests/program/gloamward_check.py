@@ -467,6 +467,9 @@ def case_hud_gauges_follow_the_player():
           "the shortcut boxes: %s" % hud["shortcuts"], p)
     check(len(hud["enemy_gauges"]) == 8 and all(g["dialog"] for g in hud["enemy_gauges"]),
           "the enemy gauges: %s" % hud["enemy_gauges"], p)
+    # The screen feed runs after the camera: no condition of the player rose, so the
+    # condition ring holds no notice.
+    check(hud["condition_notices"] == [-1] * 6, "condition notices: %s" % hud["condition_notices"], p)
     check(hud["boss_gauges"] == 2 and hud["floating_gauges"] == 7,
           "boss gauges %s, floating gauges %s" % (hud["boss_gauges"], hud["floating_gauges"]), p)
     # Without the hit and the button: a full bar and no request.
