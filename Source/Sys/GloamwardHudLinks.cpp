@@ -9,6 +9,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -63,9 +64,42 @@ class WorldHudLinks : public HudLinks {
 WorldHudLinks g_hudLinks;
 [[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
 
-// The screen feed after the frame's camera: the condition notices (the projections of
-// the enemy, floating and sight records are not fed yet).
-void FeedHud(ChrCam*) { FeedConditionNotices(); }
+// The enemy gauges' screen points: each claimed record's character, one unit above its
+// position and the camera's up axis higher, projected through the frame's camera; a
+// handle that resolves to no character, or a point behind the camera, is off screen.
+void FeedEnemyGaugeRecords(ChrCam* camera) {
+  MenuMan* menu = MenuMan::GetInstance();
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!menu) return;
+  Mtx44 view, projection, world;
+  tl_float32 nearDistance = 0.0f;
+  LockTgtCamLinks& cam = GetLockTgtCamLinks();
+  const bool matrices = camera && cam.GetCamMatrices(camera, &view, &projection, &nearDistance) &&
+                        cam.GetCamWorldMatrix(camera, &world);
+  for (tl_int32 i = 0; i < EnemyGaugeSlots::kSlots; ++i) {
+    EnemyGaugeRecord* r = menu->GetEnemyGaugeRecord(i);
+    if (r->chrHandle == -1) continue;
+    ChrIns* chr = chrs ? chrs->GetChrInsByHandle(r->chrHandle) : nullptr;
+    r->onScreen = 0;
+    if (!chr || !matrices) continue;
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    const float point[3] = {p[0] + world.m[1][0], p[1] + 1.0f + world.m[1][1], p[2] + world.m[1][2]};
+    float screen[3];
+    if (!ProjectToMenuScreen(view.m, projection.m, nearDistance, point, screen)) continue;
+    r->x = screen[0];
+    r->y = screen[1];
+    r->depth = screen[2];
+    r->onScreen = 1;
+  }
+}
+
+// The screen feed after the frame's camera: the enemy gauges' points and the condition
+// notices (the floating player records and the lock-on sight are not fed yet).
+void FeedHud(ChrCam* camera) {
+  FeedEnemyGaugeRecords(camera);
+  FeedConditionNotices();
+}
 [[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
 
 // The running in-game menu step, when there is one.
@@ -173,6 +207,9 @@ void WriteHud(ReportWriter& out) {
     const EzMenu::EzMenuDialog* d = FindHudDialog(name);
     out.BeginObject(nullptr);
     out.Integer("handle", r->chrHandle);
+    out.Boolean("on_screen", r->onScreen != 0);
+    out.Number("x", r->x);
+    out.Number("y", r->y);
     out.Boolean("dialog", d != nullptr);
     out.Boolean("visible", d && d->IsVisible());
     out.EndObject();

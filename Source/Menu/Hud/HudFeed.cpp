@@ -1,5 +1,7 @@
 #include "Source/Menu/Hud/HudFeed.h"
 
+#include <cmath>
+
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
@@ -32,6 +34,25 @@ bool Rise(bool& edge, bool on) {
 }
 
 }  // namespace
+
+bool ProjectToMenuScreen(const float (&view)[4][4], const float (&projection)[4][4], float nearDistance,
+                         const float (&point)[3], float (&out)[3]) {
+  float v[4];
+  for (int c = 0; c < 4; ++c) v[c] = point[0] * view[0][c] + point[1] * view[1][c] + point[2] * view[2][c] + view[3][c];
+  if (!(v[2] > nearDistance) || !std::isfinite(v[2])) return false;
+  float q[4];
+  for (int c = 0; c < 4; ++c) {
+    q[c] = v[0] * projection[0][c] + v[1] * projection[1][c] + v[2] * projection[2][c] + v[3] * projection[3][c];
+  }
+  if (!(q[3] > 0.0f)) return false;
+  const float x = (q[0] / q[3] * 0.5f + 0.5f) * 1280.0f;
+  const float y = (-q[1] / q[3] * 0.5f + 0.5f) * 720.0f;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  out[0] = x;
+  out[1] = y;
+  out[2] = v[2];
+  return true;
+}
 
 void ResetConditionNoticeEdges() {
   for (bool& e : g_stateEdges) e = false;

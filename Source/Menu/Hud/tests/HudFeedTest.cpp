@@ -1,5 +1,7 @@
 // The condition ring and the condition notices fed from the player's states and the
 // durability warnings.
+#include <cmath>
+
 #include "Source/Menu/Hud/HudFeed.h"
 #include "Source/Menu/Hud/tests/HudTestSupport.h"
 
@@ -11,6 +13,41 @@ class SaveCountLinks : public MenuManLinks {
   void SaveRequestProfile() override { ++saves; }
   int saves = 0;
 };
+
+TEST(HudFeed, ProjectsOntoTheMenuScreenOnlyInFrontOfTheNearPlane) {
+  const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  // A centred projection whose w is the view depth.
+  const float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}};
+  const float nan = std::nanf("");
+  const float singular[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}};
+  const float broken[4][4] = {{nan, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  struct Case {
+    const float (*view)[4][4];
+    const float (*projection)[4][4];
+    float point[3];
+    bool projected;
+    float x, y, depth;
+  } cases[] = {
+      {&identity, &projection, {0, 0, 5}, true, 640, 360, 5},
+      {&identity, &projection, {5, 5, 5}, true, 1280, 0, 5},
+      {&identity, &projection, {0, 0, 0.05f}, false, 0, 0, 0},   // inside the near distance
+      {&identity, &projection, {0, 0, -5}, false, 0, 0, 0},      // behind the camera
+      {&identity, &singular, {0, 0, 5}, false, 0, 0, 0},         // w = 0
+      {&broken, &projection, {1, 0, 5}, false, 0, 0, 0},         // a NaN matrix
+      {&identity, &projection, {nan, 0, 5}, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    float out[3] = {-7, -7, -7};
+    EXPECT_EQ(ProjectToMenuScreen(*c.view, *c.projection, 0.1f, c.point, out), c.projected) << c.point[2];
+    if (c.projected) {
+      EXPECT_FLOAT_EQ(out[0], c.x);
+      EXPECT_FLOAT_EQ(out[1], c.y);
+      EXPECT_FLOAT_EQ(out[2], c.depth);
+    } else {
+      EXPECT_EQ(out[0], -7.0f);
+    }
+  }
+}
 
 TEST_F(HudTest, TheConditionRingKeepsSixDistinctIdsAndIgnoresAQueuedOne) {
   for (tl_int32 i = 0; i < 6; ++i) menu->PushConditionMsgId(100 + i);
