@@ -121,6 +121,7 @@ void DestroyMenuManagers() {
 
 MenuMan::MenuMan(DbgMenuNode* debugRoot) : talkSoundBanks_(GetMenuManLinks().GetMenuHeap()) {
   recall_ = new (GetMenuManLinks().GetMenuHeap()) RecallTexts();
+  stateIcons_ = new (GetMenuManLinks().GetMenuHeap()) StateIconList();
   BuildDebugPage(debugRoot);
   if (!g_fullscreen) g_fullscreen = new (GetMenuManLinks().GetMenuHeap()) FullscreenOverride();
   if (g_fullscreen && debugRoot && !g_fullscreen->debugNode) {
@@ -141,6 +142,7 @@ MenuMan::~MenuMan() {
   DbgMenuRemoveOwned(debugNode_);
   if (flagLabels_) TLDeallocate(flagLabels_);
   if (recall_) TLDelete(recall_);
+  if (stateIcons_) TLDelete(stateIcons_);
 }
 
 void MenuMan::SetFullscreenOverride(tl_uint8 value) {
@@ -638,6 +640,16 @@ bool MenuMan::SetNamedEntry(tl_int32 entry, const NamedEntrySource* source) {
 // ---------------------------------------------------------------------------------------
 // Gauges
 
+void MenuMan::PushConditionMsgId(tl_int32 msgId) {
+  for (tl_int32 id : conditionMsgIds_) {
+    if (id == msgId) return;
+  }
+  const tl_int32 at = conditionNext_ >= 0 && conditionNext_ < 6 ? conditionNext_ : 0;
+  conditionMsgIds_[at] = msgId;
+  conditionValues_[at] = 0;
+  conditionNext_ = (at + 1) % 6;
+}
+
 tl_int32 MenuMan::FindBossGauge(tl_int32 chrHandle) const {
   for (tl_int32 i = 0; i < 2; ++i) {
     if (bossGauges_[i].chrHandle == chrHandle) return i;
@@ -654,12 +666,14 @@ void MenuMan::ResetBossGauges() {
   for (BossGauge& gauge : bossGauges_) gauge = BossGauge();
 }
 
-bool MenuMan::AddEnemyGaugeDamage(tl_int32, tl_int32) {
-  // The floating enemy gauge slots take the damage once they exist.
+bool MenuMan::AddEnemyGaugeDamage(tl_int32 chrHandle, tl_int32 damage) {
+  enemyGauges_.AddDamage(chrHandle, damage);
   return true;
 }
 
-bool MenuMan::ShowEnemyGauge(tl_int32) { return true; }
+bool MenuMan::ShowEnemyGauge(tl_int32 chrHandle) {
+  return enemyGauges_.Show(chrHandle, bossGauges_[0].chrHandle, bossGauges_[1].chrHandle);
+}
 
 // ---------------------------------------------------------------------------------------
 // Debug pages
@@ -743,7 +757,7 @@ void MenuMan::BuildDebugPage(DbgMenuNode* root) {
     DbgMenuAddOwned(node, NewDbgMenuTweaker_Bool<0>(u"Force Visible Enable : %s", forceVisible, 1));
   };
   if (DbgMenuStaticLabelNode* gauges = AddDbgMenuStaticLabelNode(debugNode_, u"Floating PC Gauge")) {
-    for (FloatingGauge& g : floatingGauges_) addSite(gauges, &g.x, &g.visible, &g.forceVisible);
+    for (FloatingGauge& g : floatingGauges_) addSite(gauges, &g.x, &g.nameShown, &g.forceShow);
   }
   if (DbgMenuStaticLabelNode* site = AddDbgMenuStaticLabelNode(debugNode_, u"Targetting Site")) {
     addSite(site, &targetSite_.x, &targetSite_.visible, &targetSite_.forceVisible);

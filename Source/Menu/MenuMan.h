@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Menu/HudRecords.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuManSlotHolder.h"
 #include "Source/Menu/MenuRecallTexts.h"
@@ -58,13 +59,8 @@ class MenuMan {
     tl_int16 insertCategory = 0;
     tl_int32 insertId = 0;
   };
-  struct FloatingGauge {
-    tl_float32 x = 0.0f, y = 0.0f, z = 0.0f;
-    bool visible = false;
-    tl_uint8 second = 1;
-    tl_int32 words[4] = {};
-    bool forceVisible = false;
-  };
+  // The gauges over other players (the screen feed fills them).
+  using FloatingGauge = FloatingPlayerRecord;
   struct TargetSite {
     tl_float32 x = 0.0f, y = 0.0f, z = 0.0f;
     tl_int32 targetId = -1;
@@ -80,13 +76,16 @@ class MenuMan {
     tl_wchar name[kNameLength + 1] = {};
     tl_int32 values[4] = {0, 0, -1, 0};
   };
+  // A boss gauge: the boss's name id and character (-1 none), the damage total of the
+  // display, the last damage and the flag that restarts the display time.
   struct BossGauge {
     tl_int32 nameId = -1;
     tl_int32 chrHandle = -1;
-    tl_int32 ownDamage = 0;
-    tl_int32 netDamage = 0;
-    tl_int32 fifth = 0;
+    tl_int32 ownDamage = 0;  // the damage total
+    tl_int32 netDamage = 0;  // the last damage
+    tl_int32 fifth = 0;      // the reset flag
   };
+  using BossGaugeRecord = BossGauge;
 
   static MenuMan* GetInstance();
   // Creates the manager and its companions once (the message-tag cache, the menu sound,
@@ -252,8 +251,13 @@ class MenuMan {
   tl_int32 GetBossGaugeHp(tl_int32 entry) const { return entry >= 0 && entry < 2 ? bossHp_[entry] : 0; }
   void SubtractOwnBossDamage(tl_int32 entry);
   void ResetBossGauges();
+  // Through the enemy gauge slots (a boss never gets a floating gauge from Show).
   bool AddEnemyGaugeDamage(tl_int32 chrHandle, tl_int32 damage);
   bool ShowEnemyGauge(tl_int32 chrHandle);
+  EnemyGaugeSlots& GetEnemyGaugeSlots() { return enemyGauges_; }
+  EnemyGaugeRecord* GetEnemyGaugeRecord(tl_int32 i) { return enemyGauges_.Get(i); }
+  // The HUD's state-icon row (null when its allocation failed).
+  StateIconList* GetStateIconList() const { return stateIcons_; }
   tl_int32 GetRemotePlayerHp(tl_int32 i) const { return i >= 0 && i < 3 ? remoteHp_[i] : 0; }
 
   // ---- the rest of the frame data
@@ -331,6 +335,10 @@ class MenuMan {
     if (i >= 0 && i < 6) conditionMsgIds_[i] = msgId;
   }
   tl_int32 GetConditionValue(tl_int32 i) const { return i >= 0 && i < 6 ? conditionValues_[i] : 0; }
+  // The condition notice ring: an id already among the six changes nothing; otherwise it
+  // goes into the entry at the next index (its value 0) and the next index moves on
+  // modulo 6, overwriting the oldest entry once six are pending.
+  void PushConditionMsgId(tl_int32 msgId);
   tl_int32 GetConditionIndex() const { return conditionCur_; }
   tl_int32 GetNextConditionIndex() const { return conditionNext_; }
   void SetConditionIndices(tl_int32 current, tl_int32 next) {
@@ -402,6 +410,8 @@ class MenuMan {
   tl_int16 pairKind_ = 0;
   tl_int32 pairValue_ = 0;
   FloatingGauge floatingGauges_[7];
+  EnemyGaugeSlots enemyGauges_;
+  StateIconList* stateIcons_ = nullptr;
   TargetSite targetSite_;
   GenDlgCtrl* genDlg_ = nullptr;
   MenuInfoData infoData_;

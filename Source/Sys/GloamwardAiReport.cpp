@@ -3,6 +3,7 @@
 // goal at the front of each top goal and the rows the think runs on, the action it requests
 // and its observers, its team and the sounds it heard, and the target bank;
 // null without a manager. And the tests' hit of a character by the local player.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -207,6 +208,16 @@ const bool g_aiReportRegistered = [] {
 }();
 
 }  // namespace
+
+bool GloamwardHitPlayer(const char* amount) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* player = chrs ? chrs->localPlayer : nullptr;
+  const long hp = amount ? std::strtol(amount, nullptr, 10) : 0;
+  if (!player || hp < 1) return false;
+  const long left = static_cast<long>(player->hp) - hp;
+  player->SetHp(static_cast<tl_int32>(left < 0 ? 0 : left));
+  return true;
+}
 
 bool GloamwardHitCharacter(const char* name) {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();

@@ -158,15 +158,16 @@ int g_menuStateCount = 0;
 struct HitRequest {
   long frame;
   std::string name;
+  bool onPlayer;
 };
 constexpr int kMaxHits = 8;
 HitRequest g_hits[kMaxHits];
 int g_hitCount = 0;
 }  // namespace
 
-bool GloamwardAddHit(long frame, const char* name) {
+bool GloamwardAddHit(long frame, const char* name, bool onPlayer) {
   if (frame < 1 || !name || g_hitCount >= kMaxHits) return false;
-  g_hits[g_hitCount++] = {frame, name};
+  g_hits[g_hitCount++] = {frame, name, onPlayer};
   return true;
 }
 
@@ -207,7 +208,8 @@ void GloamwardHarnessFrameEnd(long frame) {
     if (g_menuStates[i].frame == frame) FlowLinks().SetMenuState(g_menuStates[i].state, g_menuStates[i].value);
   }
   for (int i = 0; i < g_hitCount; ++i) {
-    if (g_hits[i].frame == frame && !GloamwardHitCharacter(g_hits[i].name.c_str()))
+    if (g_hits[i].frame != frame) continue;
+    if (g_hits[i].onPlayer ? !GloamwardHitPlayer(g_hits[i].name.c_str()) : !GloamwardHitCharacter(g_hits[i].name.c_str()))
       std::fprintf(stderr, "gloamward: the hit on \"%s\" after frame %ld was not taken\n", g_hits[i].name.c_str(), frame);
   }
   for (int i = 0; i < g_frameReportCount; ++i) {

@@ -33,12 +33,16 @@ bool GloamwardAddMenuState(long frame, int state, int value);
 void GloamwardSetFlipGammas(const float gammas[6]);
 // After frame `frame` (from 1) the local player hits the character of the map part
 // `name` through the damage dispatch (GloamwardHitCharacter). False when the frame is
-// below 1 or too many are asked for.
-bool GloamwardAddHit(long frame, const char* name);
+// below 1 or too many are asked for. With onPlayer the name is a number of hit points
+// the local player loses (GloamwardHitPlayer).
+bool GloamwardAddHit(long frame, const char* name, bool onPlayer = false);
 // The local player's hit on the character of the part: an attack contact at that
 // character's position handed to the damage dispatch (the attacker's AI noise first, then
 // the hit checks and records). False without the player, the character or an accepted hit.
 bool GloamwardHitCharacter(const char* name);
+// The local player loses the hit points through its own HP rule (ChrIns::SetHp). False
+// without a player or for an amount below 1.
+bool GloamwardHitPlayer(const char* amount);
 // Hangs the screenshot on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

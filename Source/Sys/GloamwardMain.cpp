@@ -221,7 +221,9 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::MenuStateRequest& request : options.menuStates) {
     NS_ZARN::GloamwardAddMenuState(request.frame, request.state, request.value);
   }
-  for (const NS_ZARN::ProgramOptions::HitRequest& hit : options.hits) NS_ZARN::GloamwardAddHit(hit.frame, hit.name.c_str());
+  for (const NS_ZARN::ProgramOptions::HitRequest& hit : options.hits) {
+    NS_ZARN::GloamwardAddHit(hit.frame, hit.name.c_str(), hit.onPlayer);
+  }
   g_loadSlot = options.loadSlot;
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());

@@ -200,6 +200,26 @@ const ProgramOption kOptions[] = {
        o.hits.push_back({frame, v[1]});
        return true;
      }},
+    {"--player-hit-at", nullptr, "N HP",
+     "after frame N the local player takes a hit of HP hit points (through its own HP\n"
+     "rule: No Damage and the no-death rules hold); up to 8 hits of either kind (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0, amount = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--player-hit-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!ParseCount(v[1], &amount) || amount < 1) {
+         *error = std::string("--player-hit-at needs hit points from 1 to 2147483647, not \"") + v[1] + "\"";
+         return false;
+       }
+       if (o.hits.size() >= 8) {
+         *error = "--player-hit-at and --hit-at are given more than 8 times";
+         return false;
+       }
+       o.hits.push_back({frame, v[1], true});
+       return true;
+     }},
     {"--load-slot", nullptr, "N",
      "whenever the title stands at its menu (after the --map visit, if any), choose\n"
      "\"load game\" and the saved character of slot N (0 to 9) in the profile list, as\n"

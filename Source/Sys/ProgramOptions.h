@@ -65,10 +65,13 @@ struct ProgramOptions {
   };
   std::vector<MenuStateRequest> menuStates;
   // "--hit-at N NAME", in the order given: after frame N the local player hits the
-  // character of the part NAME through the damage dispatch (GloamwardHarness.h).
+  // character of the part NAME through the damage dispatch (GloamwardHarness.h);
+  // "--player-hit-at N HP": the local player takes a hit of HP hit points (the name
+  // holds the number).
   struct HitRequest {
     long frame;
     std::string name;
+    bool onPlayer = false;
   };
   std::vector<HitRequest> hits;
   // "--load-slot N": the character slot the title loads whenever it stands at its menu

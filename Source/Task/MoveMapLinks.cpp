@@ -488,6 +488,17 @@ void MoveMapLinks::ApplyPlayerCamera(ChrCam* camera, GameRend* renderer) {
   if (g_cameraHooks && camera) g_cameraHooks->apply(camera, renderer);
 }
 
+namespace {
+HudFeedHook g_hudFeed = nullptr;
+}  // namespace
+
+void SetHudFeedHook(HudFeedHook hook) { g_hudFeed = hook; }
+HudFeedHook GetHudFeedHook() { return g_hudFeed; }
+
+void MoveMapLinks::FeedHudRecords(ChrCam* camera) {
+  if (g_hudFeed) g_hudFeed(camera);
+}
+
 void MoveMapLinks::SetImageFilterMode(GameRend* renderer, tl_int32 mode) {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (hooks && hooks->setImageFilterMode && renderer) hooks->setImageFilterMode(renderer, mode);

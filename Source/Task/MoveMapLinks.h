@@ -236,6 +236,8 @@ class MoveMapLinks {
   // Blend values, the camera manager's current camera (the debug camera when
   // selected), projection and the draw update. The renderer may be null.
   virtual void ApplyPlayerCamera(ChrCam* camera, GameRend* renderer);
+  // The HUD's screen feed after the camera (the installed feed; nothing without one).
+  virtual void FeedHudRecords(ChrCam* camera);
   virtual tl_int32 GetFloorCameraValue(ChrIns*) { return -1; }
   // The map's lock-camera parameter id into the camera and the lock-on manager.
   virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);

@@ -263,6 +263,7 @@ void MoveMapStep::UpdateCamera(float dt) {
   MoveMapLinks& links = WorldLinks();
   links.UpdatePlayerCamera(camera_, dt, links.GetFocusCharacter(), cameraSettled_);
   links.ApplyPlayerCamera(camera_, renderer_);
+  links.FeedHudRecords(camera_);
 }
 
 // 19

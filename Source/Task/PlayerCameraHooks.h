@@ -34,4 +34,10 @@ struct PlayerCameraHooks {
 void SetPlayerCameraHooks(const PlayerCameraHooks* hooks);
 const PlayerCameraHooks* GetPlayerCameraHooks();
 
+// The HUD's screen feed, once a frame right after the frame's camera is set: the HUD
+// fills its records in the menu manager. Installed by the program; null removes it.
+typedef void (*HudFeedHook)(ChrCam* camera);
+void SetHudFeedHook(HudFeedHook hook);
+HudFeedHook GetHudFeedHook();
+
 }  // namespace NS_ZARN

@@ -527,12 +527,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       {{0, RuleRow(paramgen::EquipParamWeaponType())},
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                              .Set("weight", kSampleWeaponWeight)
+                             .Set("iconId", 2101)
                              .Set("inventorySortId", kSampleWeaponSortId)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
                             .Set("inventorySortId", kSampleGoodsSortId)
                             .Set("maxCount", 99)
+                            .Set("iconId", 2201)
                             .Set("useFlags", 0x80)  // used up by a use
                             .Set("achievementId", kSampleGoodsAchievement)}});
   auto lotRow = [](int itemId, int category, int count) {
@@ -1213,6 +1215,82 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "object cursor_button0_0 gc0 st\nobject cursor_button0_1 gc1 st\n"
       "dialog general n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
   for (int type = 1; type <= 10; ++type) menuLayout += "object type" + std::to_string(type) + " gnest st\n";
+  // The heads-up display (dialogs 5 to 15): the root "f20" with the HP bars (red) and
+  // stamina bars (green) over their plates, the item and spell names, nineteen state
+  // icons with their durability overlays, the two boss and eight enemy gauge slots and the
+  // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
+  // r); and the floating gauge "f21-00" over other players, seven slots under its host.
+  {
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
+      return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
+    };
+    auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
+      return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
+             " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    };
+    // Thin bars (the plates and end caps draw nothing) so that the scene stays visible
+    // around them.
+    menuLayout += rect("hhp0", 60, 40, 460, 46, "FF802020") + rect("hhp1", 60, 40, 460, 46, "FFE03030") +
+                  rect("hhp2", 60, 40, 460, 46, "FF301010") + "shape hplate Null i16:56 i16:38 i16:464 i16:48\n" +
+                  rect("hsp0", 60, 50, 460, 54, "FF208020") + rect("hsp1", 60, 50, 460, 54, "FF30E030") +
+                  rect("hsp2", 60, 50, 460, 54, "FF103010") + "shape hsplate Null i16:56 i16:48 i16:464 i16:56\n" +
+                  "shape hcap Null i16:460 i16:38 i16:466 i16:48\n"
+                  "shape hscap Null i16:460 i16:48 i16:466 i16:56\n"
+                  "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text +
+                  "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text +
+                  "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
+                  nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6);
+    for (int i = 0; i < 8; ++i) menuLayout += nest("henemy" + std::to_string(i), 0, 0, 60, 8, 7);
+    const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
+                                "F20-00_arrow_l", "F20-00_arrow_r"};
+    for (int i = 0; i < 6; ++i) {
+      const int left = 60 + 30 * i;
+      menuLayout += nest("hcut" + std::to_string(i), left, 640, left + 20, 660, 8 + i);
+    }
+    menuLayout += "dialog f20 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object plate_hp hplate st\nobject bar_2_hp hhp2 st\nobject bar_0_hp hhp0 st\nobject bar_1_hp hhp1 st\n"
+                  "object plate_hp1 hplate st\nobject HP_endbar hcap st\n"
+                  "object plate_sp hsplate st\nobject bar_2_sp hsp2 st\nobject bar_0_sp hsp0 st\nobject bar_1_sp hsp1 st\n"
+                  "object SP_endbar hscap st\n"
+                  "object text_item_name hitem st\nobject text_magic_name hmagic st\n";
+    for (int i = 0; i < 19; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      menuLayout += "object icon_state" + n + " hicon st\nobject icon_broke_" + n + " hicon st\n";
+    }
+    menuLayout += "object F20_boss_HP0 hboss0 st\nobject F20_boss_HP1 hboss1 st\n";
+    for (int i = 0; i < 8; ++i) menuLayout += "object enemy_HP" + std::to_string(i) + " henemy" + std::to_string(i) + " st\n";
+    for (int i = 0; i < 6; ++i) menuLayout += std::string("object ") + cuts[i] + " hcut" + std::to_string(i) + " st\n";
+    menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text +
+                  "dialog F20_boss_HP n st 0 0 600 30 65535 65535 65535 65535 65535\n"
+                  "object text_boss_name hbtext st\nobject text_param_damage hbtext st\n"
+                  "object HP_bar0 hbbar st\nobject HP_bar1 hbbar st\nobject HP_bar2 hbbar st\n" +
+                  rect("hebar", 0, 0, 60, 8, "FFC02020") + "shape hetext Text i16:0 i16:-16 i16:60 i16:0" + text +
+                  "dialog enemy_HP n st 0 0 60 8 65535 65535 65535 65535 65535\n"
+                  "object text_param_damage hetext st\nobject HP_bar0 hebar st\nobject HP_bar1 hebar st\n" +
+                  rect("hcbox", 0, 0, 20, 20, "FF404040") + "shape hctext Text i16:0 i16:0 i16:20 i16:20" + text;
+    for (const char* c : cuts) {
+      menuLayout += std::string("dialog ") + c + " n st 0 0 20 20 65535 65535 65535 65535 65535\n" +
+                    "object icon_plate_0 hcbox st\nobject icon hicon st\nobject text hctext st\n"
+                    "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
+                    "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
+                    "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n";
+    }
+    menuLayout += rect("hfbar", 0, 12, 100, 20, "FF3080E0") + "shape hftext Text i16:0 i16:0 i16:100 i16:12" + text +
+                  "dialog f21-00 n st 0 0 100 20 65535 65535 65535 65535 65535\n"
+                  "object text_param_name hftext st\nobject text_param_name2 hftext st\n"
+                  "object bar_0_hp hfbar st\nobject bar_1_hp hfbar st\n" +
+                  nest("hfloat", 0, 0, 100, 20, 14) +
+                  "dialog floating n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    for (int i = 0; i < 7; ++i) menuLayout += "object gauge" + std::to_string(i) + " hfloat st\n";
+    for (const char* scene : {"F20_open_eneny_HP", "F20_close_eneny_HP", "F20_arms_r_change", "F20_arms_l_change",
+                              "F20_item_change", "F20_magic_change", "F20_arms_r_off", "F20_arms_l_off",
+                              "F20_arrow_r_change", "F20_arrow_l_change"}) {
+      menuLayout += std::string("scene ") + scene + " 10\n";
+    }
+  }
   if (g_variant == SampleVariant::kMenuRectangle) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
@@ -1332,6 +1410,34 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "transition opened ready\n"
                       "when 5 \"buttons\" env1 !=0\n"});
   }
+  // The in-game HUD: "f20" opens the root (which makes the other HUD dialogs inside it)
+  // and activates the six shortcut boxes, which read their switch buttons; "f21-00" opens
+  // the floating gauges' host and gives each of its seven gauges its player index.
+  std::string hudScript =
+      "project \"f20\"\nmap 0\nstate open 0\n"
+      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+      "entry External 17 : \"menu\"\n"
+      "entry External 1 : \"PCGauge\" , \"f20\" , -1 , \"ZarnMenuDlgPCGauge\"\n"
+      "go opened\n"
+      "state shown 1\n";
+  for (const char* cut : {"magic", "item", "arms_l", "arms_r", "arrow_l", "arrow_r"}) {
+    hudScript += std::string("entry External 20 : \"Ins_F20-00_") + cut + "\" , 1\n";
+  }
+  hudScript += "transition opened shown\nwhen 5 \"PCGauge\" env1 !=0\n";
+  std::string floatingScript =
+      "project \"f21-00\"\nmap 0\nstate open 0\n"
+      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+      "entry External 17 : \"menu\"\n"
+      "entry External 1 : \"floating\" , \"floating\" , -1 , \"\"\n"
+      "go opened\n"
+      "state shown 1\n";
+  for (int i = 0; i < 7; ++i) {
+    const std::string n = std::to_string(i);
+    floatingScript += "entry External 29 : \"floating\" , \"gauge" + n + "\" , \"f21-00\" , \"Ins_f21-00_" + n +
+                      "\" , \"ZarnMenuDlgFloatingPCGauge\"\n" + "entry External 7 : \"Ins_f21-00_" + n + "\" , 1004 , " +
+                      n + "\n";
+  }
+  floatingScript += "transition opened shown\nwhen 5 \"floating\" env1 !=0\n";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -1379,7 +1485,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
-      {u"ingame", {{u"f20", "project \"f20\"\nmap 0\nstate idle 0\n"}}}};
+      {u"ingame", {{u"f20", hudScript}, {u"f21-00", floatingScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

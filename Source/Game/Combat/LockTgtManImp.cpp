@@ -16,6 +16,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Havok/ZarnPhysWorld.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -54,6 +55,10 @@ void LockTgtCamLinks::GetCameraStick(tl_float32* x, tl_float32* y) {
   if (PadDevice* pad = PadMan::GetDevice(PadMan::GetUserSlot())) pad->GetStickWithDeadZone(18, stick, 19);
   *x = stick[0];
   *y = stick[1];
+}
+
+void LockTgtCamLinks::ShowEnemyGauge(tl_int32 handle) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->ShowEnemyGauge(handle);
 }
 
 ChrIns* LockTgtCamLinks::FindChr(tl_int32 handle) {

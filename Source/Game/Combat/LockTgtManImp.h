@@ -22,8 +22,8 @@ class ChrCam;
 class ChrIns;
 class DbgMenuItemNode;
 
-// The lock-on's neighbours that are not built yet: the camera's lock notifications, the
-// HUD's enemy gauges and the character's lock state and eye point. The bases answer as
+// The lock-on's neighbours: the camera's lock notifications, the HUD's enemy gauges (the
+// menu manager's) and the character's lock state and eye point. The bases answer as
 // if absent (the eye point is the character's position, facing +z, height 0).
 class LockTgtCamLinks {
  public:
@@ -33,7 +33,8 @@ class LockTgtCamLinks {
   virtual void SetCamLockTarget(ChrCam* cam, const Vec4& position, bool typeSeven) {
     (void)cam, (void)position, (void)typeSeven;
   }
-  virtual void ShowEnemyGauge(tl_int32 handle) { (void)handle; }
+  // The character's floating enemy gauge, through the menu manager's gauge slots.
+  virtual void ShowEnemyGauge(tl_int32 handle);
   // The character's no-gauge flag (bit 3 of its gauge flag byte).
   virtual bool HasNoGauge(ChrIns* chr) { return (void)chr, false; }
   virtual bool IsChrTypeSeven(ChrIns* chr) { return (void)chr, false; }

@@ -13,6 +13,7 @@
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/MenuMan.h"
 
 namespace NS_ZARN {
 
@@ -72,6 +73,11 @@ class CombatPlayerLinks : public PlayerInsLinks {
     if (data) data->equipGameData.ClearSlotChanged();
   }
   tl_float32 GetEquipWeight(PlayerGameData* data) override { return data ? data->equipGameData.GetEquipWeight() : 0.0f; }
+  // The menus' copy of the local player's arm style (menu state 150), which the HUD's
+  // shortcut boxes read.
+  void StoreMenuArmStyle(tl_int32 armStyle) override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->SetState(150, armStyle);
+  }
   tl_int32 GetSlotItemDurability(PlayerGameData* data, tl_int32 slot) override {
     return data ? data->equipGameData.GetSlotItemDurability(slot) : -1;
   }

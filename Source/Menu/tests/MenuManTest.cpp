@@ -285,7 +285,7 @@ TEST_F(MenuManTest, SlotHolderAndRecordsHaveTheirDefaults) {
   EXPECT_EQ(menu->GetTextEffectTime(1), 0.3f);
   EXPECT_EQ(menu->GetStartTabAnimSpeed(), 1.0f);
   EXPECT_EQ(menu->GetFloatingGauge(7), nullptr);
-  EXPECT_EQ(menu->GetFloatingGauge(6)->second, 1);
+  EXPECT_EQ(menu->GetFloatingGauge(6)->valid, 1);
   EXPECT_EQ(menu->GetBossGauge(2), nullptr);
   EXPECT_EQ(menu->GetNamedEntry(0)->values[2], -1);
   EXPECT_EQ(menu->GetHeldValue(0), -1);
@@ -626,7 +626,7 @@ TEST(MenuManDebugPage, CheckGaugeAndBossNodesEditTheirRecords) {
   gauges->GetChild(6 * 5 + 0)->Update(increase, 0);   // gauge 6: x by 0.5
   gauges->GetChild(6 * 5 + 4)->Update(increase, 0);   // gauge 6: forced visible
   EXPECT_EQ(menu->GetFloatingGauge(6)->x, 0.5f);
-  EXPECT_TRUE(menu->GetFloatingGauge(6)->forceVisible);
+  EXPECT_TRUE(menu->GetFloatingGauge(6)->forceShow);
   EXPECT_EQ(menu->GetFloatingGauge(5)->x, 0.0f);
   site->GetChild(2)->Update(increase, 0);
   EXPECT_EQ(menu->GetTargetSite().z, 0.01f);

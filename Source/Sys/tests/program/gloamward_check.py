@@ -441,6 +441,45 @@ def case_sample_world_walk():
     check(math.hypot(still["position"][0] + 1.5, still["position"][2] - 6.0) < 0.05, "moved by itself: %s" % still, p)
 
 
+def case_hud_gauges_follow_the_player():
+    # The in-game HUD: the "PC Gauge" system's script opens the root, which makes the two
+    # boss gauges, the eight enemy gauges and the six shortcut boxes inside it; the
+    # "FloatingPCGauge" system's gives seven floating gauges their player indices. After a
+    # scripted hit of 100 HP the HP bar's fill is Hp / MaxHp and its length MaxHp / 1900;
+    # the right-weapon switch (the pad's right, menu bit 81) raises menu state 152 for
+    # exactly one frame.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760", "--player-hit-at", "650", "100"],
+                           script="700 tap pad.right\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    hud = r.get("hud")
+    check(hud is not None and hud["visible"], "no HUD in the world: %s" % hud, p)
+    check(hud["max_hp"] > 100 and hud["hp"] == hud["max_hp"] - 100, "the hit: %s of %s" % (hud["hp"], hud["max_hp"]), p)
+    bar = hud["hp_bar"]
+    check(bar is not None and bar["visible"] and abs(bar["fill"] - hud["hp"] / hud["max_hp"]) < 1e-4,
+          "the HP bar's fill %s for %d / %d" % (bar, hud["hp"], hud["max_hp"]), p)
+    check(abs(bar["length"] - min(1.0, hud["max_hp"] / 1900.0)) < 1e-4, "the HP bar's length: %s" % bar, p)
+    sp = hud["sp_bar"]
+    check(sp is not None and abs(sp["length"] - min(1.0, hud["max_sp"] / 400.0)) < 1e-4, "the stamina bar: %s" % sp, p)
+    switches = hud["right_switch_frames"]
+    check(len(switches) == 1 and 700 <= switches[0] <= 704, "the right-weapon switch pulses: %s" % switches, p)
+    check(hud["left_switch_frames"] == [], "a left-weapon switch: %s" % hud["left_switch_frames"], p)
+    check([c["kind"] for c in hud["shortcuts"]] == [0, 1, 2, 3, 4, 5] and all(c["active"] for c in hud["shortcuts"]),
+          "the shortcut boxes: %s" % hud["shortcuts"], p)
+    check(len(hud["enemy_gauges"]) == 8 and all(g["dialog"] for g in hud["enemy_gauges"]),
+          "the enemy gauges: %s" % hud["enemy_gauges"], p)
+    # The screen feed runs after the camera: no condition of the player rose, so the
+    # condition ring holds no notice.
+    check(hud["condition_notices"] == [-1] * 6, "condition notices: %s" % hud["condition_notices"], p)
+    check(hud["boss_gauges"] == 2 and hud["floating_gauges"] == 7,
+          "boss gauges %s, floating gauges %s" % (hud["boss_gauges"], hud["floating_gauges"]), p)
+    # Without the hit and the button: a full bar and no request.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    quiet = r.get("hud")
+    check(quiet is not None and quiet["hp"] == quiet["max_hp"] and abs(quiet["hp_bar"]["fill"] - 1.0) < 1e-6,
+          "the untouched HP bar: %s" % quiet, p)
+    check(quiet["right_switch_frames"] == [], "a switch without the button: %s" % quiet["right_switch_frames"], p)
+
+
 def case_sample_enemy_thinks():
     # The sample enemy's AI manipulator gets its think from the world AI manager, set up on
     # the enemy's NpcThinkParam row (223000), whose logic (100) is the common sample logic.

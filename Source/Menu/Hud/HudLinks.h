@@ -1,0 +1,55 @@
+// The heads-up display's one gate to what the world owns: the characters by handle, the
+// local player character (its type, team, arm style and special-effect states) and the
+// game rules that say whether the things on the shortcut boxes can be used right now.
+//
+// The base answers as the program does while there is no world: the local player's game
+// data is the registered one, there are no characters, no special-effect state is
+// active, and every thing counts as usable. The program installs the world's answers.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class PlayerGameData;
+
+struct HudPlayerChr {
+  tl_int32 chrType = 0;
+  tl_int32 teamType = 0;
+  tl_int32 armStyle = 1;
+};
+
+class HudLinks {
+ public:
+  virtual ~HudLinks() {}
+
+  // The local player's game data (the registered one; null without).
+  virtual PlayerGameData* GetLocalPlayerGameData();
+  // The hit points and maximum of the character of a handle (its extra gauge record's
+  // when it has one); false when the handle resolves to no character.
+  virtual bool GetChrHp(tl_int32 /*handle*/, tl_int32& /*hp*/, tl_int32& /*maxHp*/) { return false; }
+  // The local player character; false when there is none.
+  virtual bool GetLocalPlayerChr(HudPlayerChr& /*out*/) { return false; }
+  // Whether the local player's special effects hold an active state of the kind (no
+  // player or no effect list: false).
+  virtual bool HasLocalSpecialState(tl_int32 /*kind*/) { return false; }
+
+  // ---- rules
+  // Whether the weapon is a catalyst the spell can be cast with.
+  virtual bool IsCatalystForMagic(tl_int32 /*magicId*/, tl_int32 /*weaponId*/) { return true; }
+  // Whether the player can cast the spell now with those weapons (-1 a hand that does
+  // not count).
+  virtual bool CanCastMagic(tl_int32 /*magicId*/, tl_int32 /*rightWeaponId*/, tl_int32 /*leftWeaponId*/) {
+    return true;
+  }
+  // Whether the player can use the goods item now, holding the right weapon.
+  virtual bool IsItemUsable(tl_int32 /*goodsId*/, tl_int32 /*rightWeaponId*/) { return true; }
+  // Whether the player character can shoot the ammunition of that hand now.
+  virtual bool CanUseHandAmmo(bool /*right*/) { return true; }
+};
+
+// The gate in use (the base when none is set).
+HudLinks& GetHudLinks();
+void SetHudLinks(HudLinks* links);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,245 @@
+// The HUD over the world: characters by handle from the world character manager, the
+// local player character's type, team, arm style and special-effect states, its game
+// data; and the report's "hud" object: the root's bars with the player's HP they show,
+// the shortcut boxes, the enemy and boss gauges, and the frames in which the weapon
+// switch requests (menu states 151 and 152) were raised.
+#include <string>
+#include <vector>
+
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Combat/LockTgtManImp.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudFeed.h"
+#include "Source/Menu/Hud/HudLinks.h"
+#include "Source/Menu/Hud/ZarnMenuDlgHud.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/PlayerCameraHooks.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+class WorldHudLinks : public HudLinks {
+ public:
+  PlayerGameData* GetLocalPlayerGameData() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (chrs && chrs->localPlayer && chrs->localPlayer->GetPlayerGameData()) return chrs->localPlayer->GetPlayerGameData();
+    return HudLinks::GetLocalPlayerGameData();
+  }
+  bool GetChrHp(tl_int32 handle, tl_int32& hp, tl_int32& maxHp) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const ChrIns* chr = chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+    if (!chr) return false;
+    hp = chr->hp;
+    maxHp = chr->maxHp;
+    return true;
+  }
+  bool GetLocalPlayerChr(HudPlayerChr& out) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    if (!player) return false;
+    out.chrType = player->GetChrType();
+    out.teamType = player->GetTeamType();
+    const ChrAsm* assembly = static_cast<const ChrAsm*>(player->GetChrAsmConst());
+    out.armStyle = assembly ? assembly->armStyle : 1;
+    return true;
+  }
+  bool HasLocalSpecialState(tl_int32 kind) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
+    return effects && effects->HasActiveState(kind);
+  }
+};
+
+WorldHudLinks g_hudLinks;
+[[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
+
+// The enemy gauges' screen points: each claimed record's character, one unit above its
+// position and the camera's up axis higher, projected through the frame's camera; a
+// handle that resolves to no character, or a point behind the camera, is off screen.
+void FeedEnemyGaugeRecords(ChrCam* camera) {
+  MenuMan* menu = MenuMan::GetInstance();
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  if (!menu) return;
+  Mtx44 view, projection, world;
+  tl_float32 nearDistance = 0.0f;
+  LockTgtCamLinks& cam = GetLockTgtCamLinks();
+  const bool matrices = camera && cam.GetCamMatrices(camera, &view, &projection, &nearDistance) &&
+                        cam.GetCamWorldMatrix(camera, &world);
+  for (tl_int32 i = 0; i < EnemyGaugeSlots::kSlots; ++i) {
+    EnemyGaugeRecord* r = menu->GetEnemyGaugeRecord(i);
+    if (r->chrHandle == -1) continue;
+    ChrIns* chr = chrs ? chrs->GetChrInsByHandle(r->chrHandle) : nullptr;
+    r->onScreen = 0;
+    if (!chr || !matrices) continue;
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    const float point[3] = {p[0] + world.m[1][0], p[1] + 1.0f + world.m[1][1], p[2] + world.m[1][2]};
+    float screen[3];
+    if (!ProjectToMenuScreen(view.m, projection.m, nearDistance, point, screen)) continue;
+    r->x = screen[0];
+    r->y = screen[1];
+    r->depth = screen[2];
+    r->onScreen = 1;
+  }
+}
+
+// The screen feed after the frame's camera: the enemy gauges' points and the condition
+// notices (the floating player records and the lock-on sight are not fed yet).
+void FeedHud(ChrCam* camera) {
+  FeedEnemyGaugeRecords(camera);
+  FeedConditionNotices();
+}
+[[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
+
+// The running in-game menu step, when there is one.
+const InGameMenuStep* FindInGameMenuStep() {
+  const TaskManImp* tasks = TaskManImp::GetInstance();
+  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
+    const TaskLine* l = tasks->GetLine(line);
+    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+      const Task* task = item->GetTask();
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
+        return static_cast<const InGameMenuStep*>(task);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// A dialog registered under the name in any of the in-game menu systems.
+EzMenu::EzMenuDialog* FindHudDialog(const tl_wchar* name) {
+  const InGameMenuStep* step = FindInGameMenuStep();
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const ZarnMenuSys* system = step->GetSystem(i);
+    if (EzMenu::EzMenuDialog* d = system ? system->FindDialog(name) : nullptr) return d;
+  }
+  return nullptr;
+}
+
+std::string HudAscii(const tl_wchar* text) {
+  std::string out;
+  for (const tl_wchar* p = text; p && *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
+  return out;
+}
+
+std::string HudObjectText(const EzMenu::EzMenuDlgObj* object) {
+  tl_wchar text[128] = {};
+  if (object) object->GetText(text, 128);
+  return HudAscii(text);
+}
+
+// The frames after which a switch request was up.
+std::vector<long> g_rightSwitchFrames;
+std::vector<long> g_leftSwitchFrames;
+
+void TrackSwitches(long frame) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  if (menu->GetState(152) == 1 && g_rightSwitchFrames.size() < 64) g_rightSwitchFrames.push_back(frame);
+  if (menu->GetState(151) == 1 && g_leftSwitchFrames.size() < 64) g_leftSwitchFrames.push_back(frame);
+}
+
+void WriteGauge(ReportWriter& out, const char* key, EzMenu::EzMenuDialog* d, const tl_wchar* name) {
+  auto* gauge = d ? dynamic_cast<ZarnMenuDlgObjGauge*>(d->FindDlgObj(name)) : nullptr;
+  if (!gauge) {
+    out.Null(key);
+    return;
+  }
+  out.BeginObject(key);
+  out.Number("fill", gauge->m_fillX);
+  out.Number("length", gauge->m_baseWidth > 0.0f ? gauge->m_targetLength / gauge->m_baseWidth : 0.0);
+  out.Boolean("visible", gauge->IsVisible());
+  out.EndObject();
+}
+
+void WriteHud(ReportWriter& out) {
+  auto* root = dynamic_cast<ZarnMenuDlgPCGauge*>(FindHudDialog(u"PCGauge"));
+  if (!root) {
+    out.Null("hud");
+    return;
+  }
+  out.BeginObject("hud");
+  out.Boolean("visible", root->IsVisible());
+  const PlayerGameData* player = GetHudLinks().GetLocalPlayerGameData();
+  if (player) {
+    out.Integer("hp", player->param.Hp);
+    out.Integer("max_hp", player->param.MaxHp);
+    out.Integer("sp", player->param.Sp);
+    out.Integer("max_sp", player->param.MaxSp);
+  }
+  WriteGauge(out, "hp_bar", root, u"bar_1_hp");
+  WriteGauge(out, "hp_trail", root, u"bar_0_hp");
+  WriteGauge(out, "sp_bar", root, u"bar_1_sp");
+  out.Text("item_name", HudObjectText(root->FindDlgObj(u"text_item_name")));
+  out.BeginArray("shortcuts");
+  for (const tl_wchar* name : {u"Ins_F20-00_magic", u"Ins_F20-00_item", u"Ins_F20-00_arms_r", u"Ins_F20-00_arms_l",
+                               u"Ins_F20-00_arrow_r", u"Ins_F20-00_arrow_l"}) {
+    auto* cut = dynamic_cast<ZarnMenuDlgFeShortcut*>(FindHudDialog(name));
+    if (!cut) continue;
+    out.BeginObject(nullptr);
+    out.Text("name", HudAscii(name));
+    out.Integer("kind", cut->m_kind);
+    out.Boolean("visible", cut->IsVisible());
+    out.Boolean("active", cut->IsActive());
+    const EzMenu::EzMenuDlgObj* plate = cut->FindDlgObj(u"icon_plate_0");
+    out.Boolean("icon_shown", plate && plate->IsVisible());
+    out.Text("text", HudObjectText(cut->FindDlgObj(u"text")));
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("enemy_gauges");
+  MenuMan* menu = MenuMan::GetInstance();
+  for (tl_int32 i = 0; menu && i < EnemyGaugeSlots::kSlots; ++i) {
+    const EnemyGaugeRecord* r = menu->GetEnemyGaugeRecord(i);
+    const tl_wchar name[] = {u'I', u'n', u's', u'_', u'e', u'n', u'e', u'm', u'y', u'_', u'H', u'P',
+                             static_cast<tl_wchar>(u'0' + i), 0};
+    const EzMenu::EzMenuDialog* d = FindHudDialog(name);
+    out.BeginObject(nullptr);
+    out.Integer("handle", r->chrHandle);
+    out.Boolean("on_screen", r->onScreen != 0);
+    out.Number("x", r->x);
+    out.Number("y", r->y);
+    out.Boolean("dialog", d != nullptr);
+    out.Boolean("visible", d && d->IsVisible());
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Integer("boss_gauges", (FindHudDialog(u"Ins_F20_boss_HP0") ? 1 : 0) + (FindHudDialog(u"Ins_F20_boss_HP1") ? 1 : 0));
+  tl_int32 floating = 0;
+  for (tl_int32 i = 0; i < 7; ++i) {
+    const tl_wchar name[] = {u'I', u'n', u's', u'_', u'f', u'2', u'1', u'-', u'0', u'0', u'_',
+                             static_cast<tl_wchar>(u'0' + i), 0};
+    floating += dynamic_cast<ZarnMenuDlgFloatingPCGauge*>(FindHudDialog(name)) ? 1 : 0;
+  }
+  out.Integer("floating_gauges", floating);
+  out.BeginArray("condition_notices");
+  for (tl_int32 i = 0; menu && i < 6; ++i) out.Integer(nullptr, menu->GetConditionMsgId(i));
+  out.EndArray();
+  out.BeginArray("right_switch_frames");
+  for (long f : g_rightSwitchFrames) out.Integer(nullptr, f);
+  out.EndArray();
+  out.BeginArray("left_switch_frames");
+  for (long f : g_leftSwitchFrames) out.Integer(nullptr, f);
+  out.EndArray();
+  out.EndObject();
+}
+
+const bool g_hudReportRegistered = [] {
+  AddReportContributor(82, &WriteHud);
+  AddReportFrameObserver(&TrackSwitches);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN
