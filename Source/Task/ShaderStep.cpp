@@ -18,6 +18,7 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 #include "Source/Task/ShaderStepTables.h"
 
 namespace NS_ZARN {
@@ -170,7 +171,13 @@ void ShaderStep::CreateConstants(float, TaskItem*) {
   MakeConstant(man, system, &CreateShaderConstant_GhostParam, 16, true);
   MakeConstant(man, system, &CreateShaderConstant_Normal2AlphaParam, 17, true);
   MakeConstant(man, system, &CreateShaderConstant_DofParam, 18, true);
-  // Slots 19 to 22 belong to the effects layer's binding, which makes its own blocks.
+  // Slots 19 to 22: the effect layer's common, distortion, view-clip and world-view-clip
+  // sets (no per-frame reset: they keep nothing between draws).
+  tl_uint32 fx[4] = {};
+  CreateFxShaderConstants(system, fx);
+  for (tl_uint32 i = 0; i < 4; ++i) {
+    if (fx[i]) man->SetConstant(kFxConstantCommon + i, fx[i], false);
+  }
   MakeConstant(man, system, &CreateShaderConstant_Sfx, 23, false);
 }
 
@@ -189,7 +196,7 @@ void ShaderStep::CreateContexts(float, TaskItem*) {
   set(kShaderContextMenu, CreateShaderContext_Menu(system), true);
   set(kShaderContextFlver, CreateShaderContext_Flver(system, env), true);
   set(kShaderContextGWFilter, CreateShaderContext_GW_Filter(system), true);
-  // Slot 6 is the effects layer's context (made with its binding).
+  set(kShaderContextFx, CreateShaderContext_ZarnFxNormal(system, env), true);
   set(kShaderContextFlverVelocity, CreateShaderContext_FlverVelocity(system, env), true);
 }
 

@@ -22,6 +22,10 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 
+namespace TLHG {
+class HGDrawEntity;
+}
+
 namespace ZE4VA {
 
 // The depth vector the game's renderer publishes each frame before the scene is drawn
