@@ -18,7 +18,6 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
-#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 #include "Source/Task/ShaderStepTables.h"
 
 namespace NS_ZARN {
@@ -69,6 +68,8 @@ TLHG::HGSystem* ShaderSystem() {
   DrawEnvMan* env = DrawEnvMan::GetInstance();
   return env ? env->GetSystem() : nullptr;
 }
+
+const ShaderStepEffectMakers* g_effectMakers = nullptr;
 
 // A constant block made by its operation, announced under its slot.
 void MakeConstant(ShaderMan* man, TLHG::HGSystem* system, tl_uint32 (*create)(TLHG::HGSystem*), tl_uint32 slot,
@@ -148,6 +149,8 @@ void ShaderStep::FillProgramSlots(float, TaskItem*) {
   }
 }
 
+void SetShaderStepEffectMakers(const ShaderStepEffectMakers* makers) { g_effectMakers = makers; }
+
 void ShaderStep::CreateConstants(float, TaskItem*) {
   state_ = 4;
   changed_ = 1;
@@ -174,9 +177,9 @@ void ShaderStep::CreateConstants(float, TaskItem*) {
   // Slots 19 to 22: the effect layer's common, distortion, view-clip and world-view-clip
   // sets (no per-frame reset: they keep nothing between draws).
   tl_uint32 fx[4] = {};
-  CreateFxShaderConstants(system, fx);
+  if (g_effectMakers && g_effectMakers->constants) g_effectMakers->constants(system, fx);
   for (tl_uint32 i = 0; i < 4; ++i) {
-    if (fx[i]) man->SetConstant(kFxConstantCommon + i, fx[i], false);
+    if (fx[i]) man->SetConstant(19 + i, fx[i], false);
   }
   MakeConstant(man, system, &CreateShaderConstant_Sfx, 23, false);
 }
@@ -196,7 +199,7 @@ void ShaderStep::CreateContexts(float, TaskItem*) {
   set(kShaderContextMenu, CreateShaderContext_Menu(system), true);
   set(kShaderContextFlver, CreateShaderContext_Flver(system, env), true);
   set(kShaderContextGWFilter, CreateShaderContext_GW_Filter(system), true);
-  set(kShaderContextFx, CreateShaderContext_ZarnFxNormal(system, env), true);
+  if (g_effectMakers && g_effectMakers->context) set(kShaderContextFx, g_effectMakers->context(system, env), true);
   set(kShaderContextFlverVelocity, CreateShaderContext_FlverVelocity(system, env), true);
 }
 

@@ -16,6 +16,7 @@
 #include "Source/Task/ShaderStep.h"
 #include "Source/Task/ShaderStepTables.h"
 #include "Source/Task/SystemResourceSteps.h"
+#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/archive/ArchiveWriter.h"
 
@@ -119,6 +120,12 @@ class ShaderStepTest : public drawtest::DrawFixture {
 };
 
 TEST_F(ShaderStepTest, ALateBinderHoldsTheStepThenNineFramesBuildEverythingAndProgramsLiveOnlyInTheSets) {
+  // The program installs the effects binding's makers; so does this test.
+  static const ShaderStepEffectMakers kMakers = {&CreateFxShaderConstants, &CreateShaderContext_ZarnFxNormal};
+  SetShaderStepEffectMakers(&kMakers);
+  struct Unset {
+    ~Unset() { SetShaderStepEffectMakers(nullptr); }
+  } unset;
   ASSERT_TRUE(Frame());
   EXPECT_EQ(1, step_->GetState());
   ASSERT_EQ(6u, port_.requests.size());
