@@ -57,6 +57,30 @@ tl_float32 Slot(const QFX::FXParamBlockView& view, tl_uint32 offset, const QFX::
 
 }  // namespace
 
+tl_uint32 FXHGResourceRecordSize(tl_int32 typeId) {
+  switch (typeId) {
+    case 20:
+    case 59:
+    case 71:
+      return 20;  // textures 1 and 2, shader set, soft texture, blend kind
+    case 40:
+      return 16;  // textures 1 and 2, shader set, blend kind
+    case 43:
+      return 48;  // three textures, two scene textures, shader set, mesh, counts, cull, group, blend
+    case 107:
+      return sizeof(FXHGRadialBlurRecord);
+    case 27:
+      return 12;  // texture, shader set, blend kind
+    case 70:
+      return 24;  // three textures, shader set, soft texture, blend kind
+    case 82:
+    case 66:
+      return 8;  // shader set, blend kind
+    default:
+      return 0;
+  }
+}
+
 tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManager* resources,
                                     FXHGBillboardRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
   if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGBillboardRecord);

@@ -53,6 +53,11 @@ struct FXHGRadialBlurRecord {
 };
 static_assert(sizeof(FXHGRadialBlurRecord) == 24, "the radial blur's record is 24 bytes");
 
+// The size of the resource record of each appearance type id the binding draws (particle
+// billboard 20 and 59, tracer 40, distortion 43, radial blur 107; cluster point sprite 27,
+// billboard 71, multi-texture billboard 70, line 82, quad line 66); 0 for any other id.
+tl_uint32 FXHGResourceRecordSize(tl_int32 typeId);
+
 // The resource callbacks: the record size, and with every out pointer given the record,
 // the stage mask and the group mask. Textures by the block's numbers; shader-set kind 2
 // (one texture), 3 (two), 4 and 5 the same with the soft flag; the stage from the blend

@@ -207,6 +207,14 @@ TEST_F(DrawRoutineTest, BillboardAlphaStageStripAndLitFan) {
             log_);
 }
 
+TEST(FXHGAppearanceRegistration, RecordSizesByKind) {
+  const tl_uint32 sizes[10] = {20, 20, 16, 48, 24, 12, 20, 24, 8, 8};
+  const tl_int32 ids[10] = {20, 59, 40, 43, 107, 27, 71, 70, 82, 66};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(sizes[i], FXHGResourceRecordSize(ids[i])) << ids[i];
+  EXPECT_EQ(sizeof(FXHGBillboardRecord), FXHGResourceRecordSize(20));
+  for (tl_int32 other : {0, 21, 28, 72, -1}) EXPECT_EQ(0u, FXHGResourceRecordSize(other)) << other;
+}
+
 TEST_F(DrawRoutineTest, RecordsAreRefusedWithoutTheirRequiredHandles) {
   struct Case {
     FXHGBillboardRecord record;
