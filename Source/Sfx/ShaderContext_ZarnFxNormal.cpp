@@ -1,5 +1,6 @@
 #include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
@@ -28,6 +29,7 @@ namespace NS_ZARN {
 namespace {
 
 tl_uint32 g_anisotropy[4] = {1, 1, 1, 1};
+std::atomic<tl_int32> g_lastHeld{-1};
 
 enum Held : tl_uint32 { kE, kA, kB, kC, kD, kF };
 const tl_uint32 kHeldSlots[6] = {kFxConstantToneMap,   kFxConstantCommon,        kFxConstantDistortion,
@@ -90,15 +92,20 @@ ShaderContext_ZarnFxNormalEntity::ShaderContext_ZarnFxNormalEntity(TLHG::HGSyste
   ShaderMan* man = ShaderMan::GetInstance();
   ShaderManEntity* entity =
       man ? dynamic_cast<ShaderManEntity*>(owner->GetEntityManager()->FindLiveEntity(man->GetEntityHandle())) : nullptr;
+  tl_int32 held = 0;
   for (tl_uint32 i = 0; i < 6; ++i) {
     held_[i] = entity ? dynamic_cast<TLHG::HGShaderConstantEntity*>(entity->GetConstant(kHeldSlots[i])) : nullptr;
     if (held_[i]) {
       held_[i]->AddReference();
+      ++held;
     } else {
       TLTrace("ShaderContext_ZarnFxNormal: constant slot %u holds no block", kHeldSlots[i]);
     }
   }
+  g_lastHeld.store(held);
 }
+
+tl_int32 ShaderContext_ZarnFxNormalEntity::GetLastHeldCount() { return g_lastHeld.load(); }
 
 ShaderContext_ZarnFxNormalEntity::~ShaderContext_ZarnFxNormalEntity() {
   for (TLHG::HGShaderConstantEntity*& c : held_) {

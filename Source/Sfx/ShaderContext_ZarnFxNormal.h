@@ -84,6 +84,9 @@ class ShaderContext_ZarnFxNormalEntity : public ZE4VA::FXHGShaderContextEntity {
   tl_int32 GetScatteringId() const { return scatteringId_; }
   tl_uint32 GetScatteringBank() const { return scatteringBank_; }
   TLHG::HGShaderConstantEntity* GetHeld(tl_uint32 i) const { return i < 6 ? held_[i] : nullptr; }
+  // How many of its six blocks the context made last found (-1 before any was made); read
+  // by the program's report from any thread.
+  static tl_int32 GetLastHeldCount();
 
   // The bank of a param id of a kind (0 light, 1 fog, 2 scattering) in the bound draw
   // context: null for a negative id or outside the game's draw context.
