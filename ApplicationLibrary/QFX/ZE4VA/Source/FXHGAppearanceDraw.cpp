@@ -5,6 +5,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawBuffers.h"
@@ -30,7 +31,7 @@ enum : tl_uint32 {
   kDepthWrite = 8,
 };
 enum : tl_uint32 { kLessEqual = 3, kGreater = 4 };
-enum : tl_uint32 { kTriangleStrip = 4, kTriangleFan = 5 };
+enum : tl_uint32 { kTriangleList = 3, kTriangleStrip = 4, kTriangleFan = 5 };
 
 bool ValidBlendKind(tl_uint32 kind) { return kind <= kFXHGBlendSubtract; }
 
@@ -127,19 +128,27 @@ bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& r) {
   return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
 }
 
-void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
-                       const QFX::FXParticleAppearance_Billboard& appearance, const QFX::FXParticle& particle,
-                       const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+namespace {
+
+// The billboards' light values for the vertex builders.
+struct BillboardLight {
+  Vec4 direction = {0, 0, 1, 0};
+  Vec4 colour = {0, 0, 0, 0};
+  Vec4 hemisphere[2] = {};
+};
+
+// The states and constants both billboard kinds set before they build: cull none, the
+// first texture and the shader set, then through the bound effect context the
+// view-projection, the second texture, the light, the soft texture, the fog and the
+// blend; with lit the light values. False when the set binds no effect context.
+bool BeginBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record, bool lit, tl_int32 lightId,
+                    tl_int32 fogId, BillboardLight* light) {
   TLHG::HGDrawContext* context = args.context;
-  if (!context || !args.entity) return;
-  if (record.blendKind != kFXHGBlendOff && (particle.packedColor >> 24) == 0) return;
-  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
   context->SetRenderState(kCullMode, 0);
-  const bool lit = appearance.IsLit();
   context->SetTexture(record.texture, 0);
   context->SetShaderSet(record.shaderSet);
   FXHGShaderContextEntity* fx = BoundEffectContext(context);
-  if (!fx) return;  // the set names no effect context: nothing could feed its shaders
+  if (!fx) return false;  // the set names no effect context: nothing could feed its shaders
   Mtx44 viewProjection, transposed;
   ViewProjection(context, &viewProjection, &transposed);
   fx->SetViewProjection(&transposed.m[0][0]);
@@ -152,25 +161,43 @@ void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord&
   fx->SetFog(fogId, args.entity);
   fx->SetBlendMode(record.blendKind);
   fx->CommitBlend(record.blendKind);
-  Vec4 direction = {0, 0, 1, 0}, colour = {0, 0, 0, 0}, hemisphere[2] = {};
   if (lit) {
     tl_float32 c[4], d[4], h[2][4];
     fx->GetLight(lightId, args.entity, c, d, h);
-    std::memcpy(&colour, c, sizeof c);
-    std::memcpy(&direction, d, sizeof d);
-    std::memcpy(&hemisphere[0], h[0], sizeof h[0]);
-    std::memcpy(&hemisphere[1], h[1], sizeof h[1]);
+    std::memcpy(&light->colour, c, sizeof c);
+    std::memcpy(&light->direction, d, sizeof d);
+    std::memcpy(&light->hemisphere[0], h[0], sizeof h[0]);
+    std::memcpy(&light->hemisphere[1], h[1], sizeof h[1]);
   }
+  return true;
+}
+
+const Mtx44& CameraWorld(TLHG::HGDrawContext* context) {
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  return camera ? camera->GetWorldMatrix() : Mtx44Identity;
+}
+
+}  // namespace
+
+void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                       const QFX::FXParticleAppearance_Billboard& appearance, const QFX::FXParticle& particle,
+                       const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity) return;
+  if (record.blendKind != kFXHGBlendOff && (particle.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  const bool lit = appearance.IsLit();
+  BillboardLight light;
+  if (!BeginBillboard(args, record, lit, lightId, fogId, &light)) return;
   const tl_uint32 count = lit ? 5 : 4;
   const tl_uint32 indexCount = lit ? 6 : 0;
   TLKR::TLAllocator* heap = TLGetTemporaryHeap();
   void* vertices = nullptr;
   tl_uint16* indices = nullptr;
   if (!FXHGAllocateDrawBuffers(count, sizeof(QFX::FXBillboardVertex), heap, &vertices, indexCount, &indices)) return;
-  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
   const tl_int32 built = appearance.BuildVertices(static_cast<QFX::FXBillboardVertex*>(vertices), particle, values,
-                                                  camera ? camera->GetWorldMatrix() : Mtx44Identity, direction,
-                                                  hemisphere[0], hemisphere[1], colour);
+                                                  CameraWorld(context), light.direction, light.hemisphere[0],
+                                                  light.hemisphere[1], light.colour);
   if (lit) {
     static const tl_uint16 kFan[6] = {0, 1, 2, 4, 3, 1};
     std::memcpy(indices, kFan, sizeof kFan);
@@ -180,6 +207,37 @@ void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord&
   FXHGDrawAndFreeBuffers(drawn, sizeof(QFX::FXBillboardVertex), vertices, context, lit ? kTriangleFan : kTriangleStrip,
                          drawn ? indexCount : 0, indices, heap);
   if (!drawn && indices) TLDeallocateToHeap(indices, heap);
+}
+
+void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                              const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
+                              const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  const bool lit = appearance.GetBuilder() == QFX::FXClusterAppearance_Billboard::Builder::kLit;
+  BillboardLight light;
+  if (!BeginBillboard(args, record, lit, lightId, fogId, &light)) return;
+  const tl_uint32 count = appearance.VertexCapacity(cluster);
+  const tl_uint32 indexCount = appearance.IndexCapacity(cluster);
+  if (count == 0 || indexCount == 0) return;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  if (!FXHGAllocateDrawBuffers(count, sizeof(QFX::FXBillboardVertex), heap, &vertices, indexCount, &indices)) return;
+  const Vec4 lighting[3] = {light.hemisphere[0], light.hemisphere[1], light.colour};
+  appearance.BuildVertices(static_cast<QFX::FXBillboardVertex*>(vertices), cluster, values, CameraWorld(context),
+                           light.direction, lighting);
+  const QFX::FXParamBlockView view(appearance.GetBlock());
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  if (view.Int(QFX::FXClusterBillboardBlock::kDepthSort) != 0 && camera) {
+    appearance.BuildSortedIndexList(indices, cluster, camera->GetViewMatrix(), heap);
+  } else {
+    appearance.BuildIndexList(indices, cluster);
+  }
+  FXHGDrawAndFreeBuffers(count, sizeof(QFX::FXBillboardVertex), vertices, context, kTriangleList, indexCount, indices,
+                         heap);
 }
 
 void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecord& record,

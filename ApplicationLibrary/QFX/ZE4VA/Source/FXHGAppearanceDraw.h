@@ -12,6 +12,8 @@ class HGDrawContext;
 class HGDrawEntity;
 }  // namespace TLHG
 namespace QFX {
+class FXClusterAppearance_Billboard;
+struct FXCluster;
 class FXParticleAppearance_Billboard;
 class FXParticleAppearance_RadialBlur;
 struct FXParticle;
@@ -84,6 +86,16 @@ bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
 void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
                        const QFX::FXParticleAppearance_Billboard& appearance, const QFX::FXParticle& particle,
                        const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// A cluster of billboards: nothing without live particles, when the blend kind is not 0
+// and the cluster's alpha byte is 0, or when the pass shares no stage bit; else the
+// billboard's states and constants (lit by the appearance's builder), a vertex block for
+// the live count rounded up to four particles (48-byte vertices) and the shape's indices
+// per live particle (in view-depth order with the appearance's depth-sort flag) as one
+// indexed triangle list.
+void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                              const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
+                              const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
 
 // One radial-blur particle: a screen-space quad of four 28-byte vertices around it as a
 // strip; nothing when the pass shares no stage bit, when the blend kind is not 0 and the

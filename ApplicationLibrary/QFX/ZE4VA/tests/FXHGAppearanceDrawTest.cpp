@@ -7,6 +7,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
@@ -83,6 +84,11 @@ class Drawn : public A {
  public:
   using A::A;
   void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+};
+class DrawnCluster : public QFX::FXClusterAppearance_Billboard {
+ public:
+  using QFX::FXClusterAppearance_Billboard::FXClusterAppearance_Billboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
 };
 
 class StageEntity : public FXHGDrawEntity {
@@ -264,6 +270,43 @@ TEST_F(DrawRoutineTest, ResourceCallbacksFillTheirRecords) {
   EXPECT_EQ(resources.GetGroupMask(1), b.groupWord);
   EXPECT_EQ(resources.GetGroupMask(1) | resources.GetGroupMask(0), group);
   EXPECT_EQ(resources.GetDefaultStageMask(2), stage);
+}
+
+TEST_F(DrawRoutineTest, ClusterBillboardOfFiveQuadsTakesABlockForEightAnd30Indices) {
+  typedef QFX::FXClusterBillboardBlock C;
+  alignas(16) tl_uint8 block[320] = {};
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(block + off, &v, 4); };
+  for (tl_uint32 off = C::kInitialScaleX; off < C::kShapeCount; off += 8) put(off, QFX::kFXCurveZero);
+  put(C::kColumns, 1);
+  put(C::kFrameCount, 1);
+  put(C::kShapeCount, 4);
+  const tl_float32 unlit = -1.0f;
+  std::memcpy(block + C::kTranslucent, &unlit, 4);
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 8, false));
+  cluster.liveCount = 5;
+  DrawnCluster appearance(block);
+  ASSERT_TRUE(appearance.Init(cluster, TLGetRuntimeHeap()));
+  EXPECT_EQ(32u, appearance.VertexCapacity(cluster));
+  EXPECT_EQ(30u, appearance.IndexCapacity(cluster));
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindCluster};
+  ClearCalls();
+  FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  // A triangle list over 32 vertices, 10 triangles.
+  EXPECT_EQ(0u, draws[0].rfind("DrawIndexedPrimitiveUP(4,0,32,10,", 0)) << draws[0];
+  // No live particle, or an invisible cluster with blending: nothing.
+  cluster.packedColor = 0x00FFFFFFu;
+  ClearCalls();
+  FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  EXPECT_TRUE(Draws().empty());
+  cluster.packedColor = 0xFFFFFFFFu;
+  cluster.liveCount = 0;
+  FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  EXPECT_TRUE(Draws().empty());
+  cluster.FreeArrays();
 }
 
 TEST_F(DrawRoutineTest, RadialBlurBehindTheCameraDrawsNothingElseOneStripOf28) {
