@@ -136,7 +136,10 @@ TLHG::HGDrawEntityCollector* ZarnFXHGDrawEntityCollectorFactoryEntity::CreateCol
   ZE4VA::FXHGCollectorContent* content =
       AcquireContent("..\\Source\\Sfx\\Collector\\ZarnFXHGDrawEntityCollectorFactoryEntity", 109);
   void* block = TLAllocate(sizeof(ZarnFXHGDrawEntityCollector), 128, TLHG::HGGetEntityHeap(GetOwner()));
-  return block ? ::new (block) ZarnFXHGDrawEntityCollector(content, GetCollectorMask()) : nullptr;
+  if (!block) return nullptr;
+  // The effect layer's collector is the first base: its address is the block's.
+  return static_cast<ZE4VA::FXHGDrawEntityCollector*>(::new (block)
+                                                          ZarnFXHGDrawEntityCollector(content, GetCollectorMask()));
 }
 
 TLHG::HGEntity* ZarnFXHGDrawEntityCollectorFactoryEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {

@@ -3,14 +3,18 @@
 // (ascending; equal keys in no defined order) and draws either by itself or interleaved
 // with the ordering table's entries through the merged drain. Passes whose flags share a
 // bit with the collector mask (the three effect stages) draw far to near, others near
-// to far. Graphics thread only.
+// to far. As the ordering-table collector's nested collector it is that table's effects
+// collector: SortByDepth begins the merged drain, DrawUntil drains to a depth. Graphics
+// thread only.
 #pragma once
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
+#include "Source/Draw/Render/ZarnOTCollector.h"
 
 namespace NS_ZARN {
 
-class alignas(128) ZarnFXHGDrawEntityCollector : public ZE4VA::FXHGDrawEntityCollector {
+class alignas(128) ZarnFXHGDrawEntityCollector : public ZE4VA::FXHGDrawEntityCollector,
+                                                  public ZarnFxDrawEntityCollector {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
@@ -29,6 +33,9 @@ class alignas(128) ZarnFXHGDrawEntityCollector : public ZE4VA::FXHGDrawEntityCol
   // Draws the entries on the pass's side of the threshold; a NaN key is skipped. True
   // when no entries remain.
   bool DrainTo(TLHG::HGDrawContext* context, tl_float32 threshold);
+  // The ordering table's names of the two.
+  void SortByDepth() override { BeginMergedDrain(); }
+  void DrawUntil(TLHG::HGDrawContext* context, tl_float32 depth) override { DrainTo(context, depth); }
 
   const tl_float32* GetCameraPosition() const { return cameraPosition_; }
 

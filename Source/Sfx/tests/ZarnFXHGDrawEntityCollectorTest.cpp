@@ -10,6 +10,8 @@
 #include "ApplicationLibrary/ViviDizorera/tests/HGDrawTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Sfx/ZarnFXHGDrawEntityCollector.h"
+#include "Source/Draw/Render/ZarnOTCollector.h"
+#include "Source/Draw/ZarnDrawEntity.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
 
 namespace zarn_fx_collector_test {
@@ -20,8 +22,9 @@ using namespace NS_ZARN;
 // An effect draw entity at a position with a bias; its draws go to a shared log.
 class PlacedEntity : public ZE4VA::FXHGDrawEntity {
  public:
-  PlacedEntity(HGSystem* s, tl_int32 id, tl_float32 z, tl_float32 bias, std::vector<tl_int32>* log)
-      : FXHGDrawEntity(s, 0, 1, 1), id_(id), z_(z), bias_(bias), log_(log) {}
+  PlacedEntity(HGSystem* s, tl_int32 id, tl_float32 z, tl_float32 bias, std::vector<tl_int32>* log,
+               tl_uint32 group = 1)
+      : FXHGDrawEntity(s, 0, 1, group), id_(id), z_(z), bias_(bias), log_(log) {}
   tl_uint32 GetDrawKind() const override { return ZE4VA::kFXHGDrawKindParticle; }
   void GetSortCenter(tl_float32 p[4], tl_float32* bias) override {
     p[0] = 1.0f;
@@ -199,6 +202,49 @@ TEST_F(CollectorTest, FactoryHandsOutGameCollectorsAndAcceptsTheParameterCommand
   EXPECT_FALSE(factory_->ExecuteGameCommand(0x8030, nullptr));
   EXPECT_TRUE(factory_->ExecuteGameCommand(0x8028, nullptr));
   EXPECT_EQ(0u, factory_->GetContentCount());
+}
+
+// A translucent model at a depth.
+class Model : public NS_ZARN::ZarnDrawEntity {
+ public:
+  Model(HGSystem* s, tl_int32 id, tl_float32 depth, std::vector<tl_int32>* log)
+      : ZarnDrawEntity(s, 0, NS_ZARN::ZarnOTCollector::kTranslucentStage, 1, 0, NS_ZARN::ZarnDrawFlags{}), id_(id),
+        depth_(depth), log_(log) {}
+  tl_float32 GetCenterDepth(const Mtx44&) override { return depth_; }
+  tl_float32 GetSortDepth(const Mtx44&) override { return depth_; }
+  void Draw(HGDrawContext*, tl_uint32) override { log_->push_back(id_); }
+
+ private:
+  tl_int32 id_;
+  tl_float32 depth_;
+  std::vector<tl_int32>* log_;
+};
+
+// Nested in the ordering table, the effect collector takes the entities of group 8 and
+// its entries are drained between the table's by depth (far to near in the translucent
+// stage), the rest at the end.
+TEST_F(CollectorTest, TheOrderingTableInterleavesTheEffectsByDepth) {
+  const tl_uint32 ot = NS_ZARN::CreateOTCollectorFactory(&system_, 16u, -12.0f, 100.0f, 0x3000000u, 0, 0, 0,
+                                                         factory_->GetHandle());
+  handles_.push_back(ot);
+  Replay();
+  alignas(16) static tl_uint8 items[8192];
+  HGDrawEntityItemBuffer buffer(items, sizeof items);
+  HGDrawEntityCollector* collector = Get<NS_ZARN::ZarnOTCollectorFactoryEntity>(ot)->CreateCollector(&buffer);
+  ASSERT_NE(nullptr, collector);
+  auto* table = static_cast<NS_ZARN::ZarnOTCollector*>(collector);
+  ASSERT_NE(nullptr, dynamic_cast<ZarnFXHGDrawEntityCollector*>(table->GetNested()));
+  Model far(&system_, 10, 10.0f, &log_), near(&system_, 4, 4.0f, &log_);
+  for (auto [id, z] : {std::pair{12, 12.0f}, {6, 6.0f}, {2, 2.0f}}) {
+    entities_.push_back(std::make_unique<PlacedEntity>(&system_, id, z, 0.0f, &log_, 8));
+    ASSERT_TRUE(table->AddEntity(entities_.back().get(), 3));
+  }
+  ASSERT_TRUE(table->AddEntity(&far, 0));
+  ASSERT_TRUE(table->AddEntity(&near, 0));
+  log_.clear();
+  table->DrawStage(Pass(NS_ZARN::ZarnOTCollector::kTranslucentStage));
+  EXPECT_EQ((std::vector<tl_int32>{12, 10, 6, 4, 2}), log_);
+  TLDelete(collector);
 }
 
 }  // namespace zarn_fx_collector_test
