@@ -341,6 +341,9 @@ struct Renderer::Program {
   GLint vsFloats = -1, psFloats = -1, pixelFix = -1, alphaFunc = -1, alphaRef = -1;
   GLint vsInts = -1, psInts = -1, vsBools = -1, psBools = -1;
   GLint clipPlanes = -1;
+  GLint pointSize = -1, pointSprite = -1;
+  float lastPointSize = -1;
+  int lastPointSprite = -1;
   std::uint64_t vsVersion = 0, psVersion = 0, clipVersion = 0;
   float lastFix[2] = {0, 0};
   int lastAlphaFunc = -1;
@@ -434,6 +437,8 @@ std::unique_ptr<Renderer> Renderer::MakeOn(d3d9mem::Device* device, Context* c) 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glEnable(GL_PROGRAM_POINT_SIZE);
+    // Direct3D's rows are kept top row first: the sprite's (0, 0) is then GL's lower left.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   }
   return r;
 }
@@ -801,6 +806,8 @@ Renderer::Program* Renderer::ProgramFor(unsigned vs, unsigned ps, const d3d9sh::
   p->alphaFunc = glGetUniformLocation(program, "gw_alphaFunc");
   p->alphaRef = glGetUniformLocation(program, "gw_alphaRef");
   p->clipPlanes = glGetUniformLocation(program, "gw_clipPlane");
+  p->pointSize = glGetUniformLocation(program, "gw_pointSize");
+  p->pointSprite = glGetUniformLocation(program, "gw_pointSprite");
   for (const d3d9sh::Translation* code : {&vsCode, &psCode}) {
     for (const d3d9sh::Sampler& s : code->samplers) {
       const GLint at = glGetUniformLocation(program, s.name.c_str());
@@ -1070,6 +1077,22 @@ void Renderer::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT firstVertex
     glUniform1f(program->alphaRef, alphaRef);
     program->lastAlphaFunc = alphaFunc;
     program->lastAlphaRef = alphaRef;
+  }
+  // The point size (render state, within its minimum and maximum, at least 1) and, for
+  // point lists with point sprites on, the sprite's own texture coordinates.
+  float pointSize, pointMin, pointMax;
+  std::memcpy(&pointSize, &rs[D3DRS_POINTSIZE], 4);
+  std::memcpy(&pointMin, &rs[D3DRS_POINTSIZE_MIN], 4);
+  std::memcpy(&pointMax, &rs[D3DRS_POINTSIZE_MAX], 4);
+  pointSize = std::max(1.0f, std::min(std::max(pointSize, pointMin), pointMax));
+  if (program->pointSize >= 0 && pointSize != program->lastPointSize) {
+    glUniform1f(program->pointSize, pointSize);
+    program->lastPointSize = pointSize;
+  }
+  const int sprite = type == D3DPT_POINTLIST && rs[D3DRS_POINTSPRITEENABLE] != 0 ? 1 : 0;
+  if (program->pointSprite >= 0 && sprite != program->lastPointSprite) {
+    glUniform1i(program->pointSprite, sprite);
+    program->lastPointSprite = sprite;
   }
   // The user clip planes, in Direct3D's clip space (the vertex program's own output). A
   // plane whose bit is off goes as (0, 0, 0, 1), which keeps everything in front of the

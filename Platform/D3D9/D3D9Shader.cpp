@@ -46,20 +46,26 @@ constexpr const char kVertexHead[] =
     "out float gw_Fog;\n"
     "uniform vec4 gw_pixelFix;\n"
     "uniform vec4 gw_clipPlane[6];\n"
+    "uniform float gw_pointSize;\n"
     "out float gl_ClipDistance[6];\n";
 // Direct3D's pixel centres sit on whole coordinates and its clip depth runs 0..w; rows
 // are kept top row first, so y is mirrored.
 constexpr const char kVertexTail[] =
     "void main()\n{\n"
+    "\tgl_PointSize = gw_pointSize;\n"
     "\tgw_main();\n"
     "\tfor (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(gl_Position, gw_clipPlane[i]);\n"
     "\tgl_Position.xy += gw_pixelFix.xy * gl_Position.w;\n"
     "\tgl_Position.y = -gl_Position.y;\n"
     "\tgl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
     "}\n";
+// A point sprite's texture coordinates run over the sprite, (0, 0) at its top left: with
+// gw_pointSprite set the program reads them in place of every interpolated coordinate.
 constexpr const char kPixelHead[] =
     "#version 330 core\n"
     "in vec4 gw_TexCoord[10];\n"
+    "vec4 gw_Tex[10];\n"
+    "uniform int gw_pointSprite;\n"
     "in vec4 gw_Color;\n"
     "in vec4 gw_SecondaryColor;\n"
     "in float gw_Fog;\n"
@@ -69,6 +75,7 @@ constexpr const char kPixelHead[] =
 // The alpha test on the first colour quantised to eight bits, as Direct3D compares it.
 constexpr const char kPixelTail[] =
     "void main()\n{\n"
+    "\tfor (int i = 0; i < 10; ++i) gw_Tex[i] = gw_pointSprite != 0 ? vec4(gl_PointCoord, 0.0, 1.0) : gw_TexCoord[i];\n"
     "\tgw_main();\n"
     "\tif (gw_alphaFunc > 1 && gw_alphaFunc != 8) {\n"
     "\t\tfloat a = floor(clamp(gw_FragData[0].a, 0.0, 1.0) * 255.0 + 0.5);\n"
@@ -93,7 +100,7 @@ bool ToCore(const char* text, bool vertex, std::string* out) {
   s.erase(0, versionEnd + 1);
   s.replace(s.find("void main()"), 11, "void gw_main()");
   ReplaceAll(&s, "#extension GL_ARB_shader_texture_lod : enable\n", "");
-  ReplaceAll(&s, "gl_TexCoord", "gw_TexCoord");
+  ReplaceAll(&s, "gl_TexCoord", vertex ? "gw_TexCoord" : "gw_Tex");
   ReplaceAll(&s, "gl_FogFragCoord", "gw_Fog");
   if (vertex) {
     ReplaceAll(&s, "gl_FrontSecondaryColor", "gw_SecondaryColor");

@@ -1,6 +1,6 @@
 // The game's effect entity factory: the binding's seeds and the game's own. The effect
 // passes' collector factory carries the collector mask of the three effect stages (bits
-// 24 to 26); until the game's collector exists its entity is the binding's.
+// 24 to 26) and makes the game's collectors.
 #pragma once
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
@@ -19,6 +19,8 @@ class ZarnFXHGDrawEntityCollectorFactoryEntitySeed : public ZE4VA::FXHGDrawEntit
 
  public:
   using ZE4VA::FXHGDrawEntityCollectorFactoryEntitySeed::FXHGDrawEntityCollectorFactoryEntitySeed;
+  // The game's collector factory (ZarnFXHGDrawEntityCollector.h).
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
 class ZarnFxEntityFactory : public ZE4VA::FXHGEntityFactory {

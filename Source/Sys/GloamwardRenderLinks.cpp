@@ -31,6 +31,8 @@
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
+#include "Source/Task/ShaderStep.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
@@ -156,6 +158,10 @@ FieldPointLights g_fieldPointLights;
 // The shader manager's constant blocks and contexts are refreshed last in every graphics
 // step (the graphics manager's module cannot link the shader module).
 [[maybe_unused]] const bool g_shaderRefreshHooked = (HgManImp::SetFrameEndHook(&ShaderMan::RefreshPerFrame), true);
+
+// The shader step makes the effects binding's constant sets and shader context.
+const ShaderStepEffectMakers kEffectMakers = {&CreateFxShaderConstants, &CreateShaderContext_ZarnFxNormal};
+[[maybe_unused]] const bool g_effectMakersHooked = (SetShaderStepEffectMakers(&kEffectMakers), true);
 
 const DrawParamManImp::BinderPort kBinderPort = {
     [](const tl_wchar* path) -> FileCap* {

@@ -28,6 +28,8 @@
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
+#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
+#include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
@@ -425,7 +427,8 @@ void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
 
 // "graphics": the graphics frames submitted, the shader manager's per-frame refreshes and
 // the point-light manager's active lights (null without one) and the draws that took a
-// point light; null without a graphics manager.
+// point light, the effects' shader context with its constant sets and the blocks it
+// holds; null without a graphics manager.
 void WriteGraphics(ReportWriter& out) {
   const HgManImp* graphics = HgManImp::GetInstance();
   if (!graphics) {
@@ -443,6 +446,14 @@ void WriteGraphics(ReportWriter& out) {
     out.Null("point_lights");
   }
   out.Integer("point_light_lit_draws", PointLightManEntity::GetLitPickCount());
+  // The effects' shader context (shader context 6) and the blocks it holds.
+  out.Boolean("effect_shader_context", shaders && shaders->GetContext(kShaderContextFx) != 0);
+  tl_uint32 effectSets = 0;
+  for (tl_uint32 slot = kFxConstantCommon; slot <= kFxConstantWorldViewClip; ++slot) {
+    if (shaders && shaders->GetConstant(slot) != 0) ++effectSets;
+  }
+  out.Integer("effect_constant_sets", effectSets);
+  out.Integer("effect_context_blocks", ShaderContext_ZarnFxNormalEntity::GetLastHeldCount());
   WritePostChain(out, graphics);
   out.EndObject();
 }

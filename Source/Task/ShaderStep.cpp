@@ -69,6 +69,8 @@ TLHG::HGSystem* ShaderSystem() {
   return env ? env->GetSystem() : nullptr;
 }
 
+const ShaderStepEffectMakers* g_effectMakers = nullptr;
+
 // A constant block made by its operation, announced under its slot.
 void MakeConstant(ShaderMan* man, TLHG::HGSystem* system, tl_uint32 (*create)(TLHG::HGSystem*), tl_uint32 slot,
                   bool refresh) {
@@ -147,6 +149,8 @@ void ShaderStep::FillProgramSlots(float, TaskItem*) {
   }
 }
 
+void SetShaderStepEffectMakers(const ShaderStepEffectMakers* makers) { g_effectMakers = makers; }
+
 void ShaderStep::CreateConstants(float, TaskItem*) {
   state_ = 4;
   changed_ = 1;
@@ -170,7 +174,13 @@ void ShaderStep::CreateConstants(float, TaskItem*) {
   MakeConstant(man, system, &CreateShaderConstant_GhostParam, 16, true);
   MakeConstant(man, system, &CreateShaderConstant_Normal2AlphaParam, 17, true);
   MakeConstant(man, system, &CreateShaderConstant_DofParam, 18, true);
-  // Slots 19 to 22 belong to the effects layer's binding, which makes its own blocks.
+  // Slots 19 to 22: the effect layer's common, distortion, view-clip and world-view-clip
+  // sets (no per-frame reset: they keep nothing between draws).
+  tl_uint32 fx[4] = {};
+  if (g_effectMakers && g_effectMakers->constants) g_effectMakers->constants(system, fx);
+  for (tl_uint32 i = 0; i < 4; ++i) {
+    if (fx[i]) man->SetConstant(19 + i, fx[i], false);
+  }
   MakeConstant(man, system, &CreateShaderConstant_Sfx, 23, false);
 }
 
@@ -189,7 +199,7 @@ void ShaderStep::CreateContexts(float, TaskItem*) {
   set(kShaderContextMenu, CreateShaderContext_Menu(system), true);
   set(kShaderContextFlver, CreateShaderContext_Flver(system, env), true);
   set(kShaderContextGWFilter, CreateShaderContext_GW_Filter(system), true);
-  // Slot 6 is the effects layer's context (made with its binding).
+  if (g_effectMakers && g_effectMakers->context) set(kShaderContextFx, g_effectMakers->context(system, env), true);
   set(kShaderContextFlverVelocity, CreateShaderContext_FlverVelocity(system, env), true);
 }
 

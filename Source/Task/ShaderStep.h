@@ -9,7 +9,22 @@
 #include "Source/Res/File/FileCap.h"
 #include "Source/Task/Step.h"
 
+namespace TLHG {
+class HGSystem;
+}
+
 namespace NS_ZARN {
+
+// The effects binding's shader objects, which the step makes when the program installed
+// their makers: the four effect constant sets (shader-constant slots 19-22, handles in the
+// order common, distortion, view-clip, world-view-clip) and the effects' shader context
+// (context slot 6, over the draw environment's handle). Without makers the slots stay
+// empty.
+struct ShaderStepEffectMakers {
+  void (*constants)(TLHG::HGSystem* system, tl_uint32 out[4]);
+  tl_uint32 (*context)(TLHG::HGSystem* system, tl_uint32 drawEnv);
+};
+void SetShaderStepEffectMakers(const ShaderStepEffectMakers* makers);
 
 class ShaderStep : public Step<ShaderStep> {
   TL_DECLARE_RUNTIME_CLASS();

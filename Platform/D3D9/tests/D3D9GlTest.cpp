@@ -1050,4 +1050,59 @@ TEST(D3D9GlDevice, OcclusionQueriesCountThePixelsThatPass) {
   ASSERT_EQ(S_OK, f.device->EndScene());
 }
 
+// A point list with point sprites on reads texture coordinates that run over the sprite,
+// (0, 0) at its top left; with them off every pixel of the point reads the vertex's
+// coordinates. The point's size is the render state's.
+TEST(D3D9GlDevice, PointSpritesTakeTheirTextureCoordinatesAcrossTheSprite) {
+  GlDevice f(16, 16);
+  GW_REQUIRE_GL(f);
+  constexpr const char kTexCoordPixelShader[] =
+      "ps_3_0\n"
+      "dcl_texcoord0 v0\n"
+      "mov oC0, v0\n";
+  QuadSetup q(f.device, kTexCoordPixelShader);
+  f.device->SetRenderState(D3DRS_ZENABLE, 0);
+  const float eight = 8.0f;
+  DWORD size;
+  std::memcpy(&size, &eight, 4);
+  f.device->SetRenderState(D3DRS_POINTSIZE, size);
+  // The point's centre on the corner between pixels 7 and 8: the sprite covers 4..11.
+  const gwtest::QuadVertex point = {0.0f - 0.5f / 8.0f, 0.0f + 0.5f / 8.0f, 0.5f, 1, 0.25f, 0.75f};
+  for (DWORD sprite : {DWORD{1}, DWORD{0}}) {
+    f.device->SetRenderState(D3DRS_POINTSPRITEENABLE, sprite);
+    ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1, 0));
+    ASSERT_EQ(S_OK, f.device->BeginScene());
+    ASSERT_EQ(S_OK, f.device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point));
+    ASSERT_EQ(S_OK, f.device->EndScene());
+    const std::uint32_t topLeft = Pixel32(f.BackBuffer(), 4, 4);
+    const std::uint32_t bottomRight = Pixel32(f.BackBuffer(), 11, 11);
+    const std::uint32_t topRight = Pixel32(f.BackBuffer(), 11, 4);
+    auto red = [](std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); };
+    auto green = [](std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); };
+    EXPECT_EQ(0u, Pixel32(f.BackBuffer(), 3, 3) & 0xFFFFFFu) << "outside the sprite";
+    EXPECT_EQ(0u, Pixel32(f.BackBuffer(), 12, 12) & 0xFFFFFFu) << "outside the sprite";
+    if (sprite) {
+      // Pixel centres at 1/16 and 15/16 of the sprite.
+      EXPECT_NEAR(16, red(topLeft), 2);
+      EXPECT_NEAR(16, green(topLeft), 2);
+      EXPECT_NEAR(239, red(bottomRight), 2);
+      EXPECT_NEAR(239, green(bottomRight), 2);
+      EXPECT_NEAR(239, red(topRight), 2);
+      EXPECT_NEAR(16, green(topRight), 2);
+    } else {
+      for (std::uint32_t c : {topLeft, bottomRight, topRight}) {
+        EXPECT_NEAR(64, red(c), 2);
+        EXPECT_NEAR(191, green(c), 2);
+      }
+    }
+  }
+  // A triangle drawn with point sprites on keeps its interpolated coordinates.
+  f.device->SetRenderState(D3DRS_POINTSPRITEENABLE, 1);
+  ASSERT_EQ(S_OK, f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1, 0));
+  ASSERT_EQ(S_OK, f.device->BeginScene());
+  gwtest::DrawQuad(f.device, 16, 16, 0, 0, 16, 16, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  ASSERT_EQ(S_OK, f.device->EndScene());
+  EXPECT_NEAR(128, static_cast<int>(Pixel32(f.BackBuffer(), 8, 8) >> 16 & 0xFF), 2);
+}
+
 }  // namespace d3d9_gl_test

@@ -16,6 +16,7 @@
 #include "Source/Task/ShaderStep.h"
 #include "Source/Task/ShaderStepTables.h"
 #include "Source/Task/SystemResourceSteps.h"
+#include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
 #include "tools/mtdwrite/MtdWriter.h"
 #include "tools/archive/ArchiveWriter.h"
 
@@ -119,6 +120,12 @@ class ShaderStepTest : public drawtest::DrawFixture {
 };
 
 TEST_F(ShaderStepTest, ALateBinderHoldsTheStepThenNineFramesBuildEverythingAndProgramsLiveOnlyInTheSets) {
+  // The program installs the effects binding's makers; so does this test.
+  static const ShaderStepEffectMakers kMakers = {&CreateFxShaderConstants, &CreateShaderContext_ZarnFxNormal};
+  SetShaderStepEffectMakers(&kMakers);
+  struct Unset {
+    ~Unset() { SetShaderStepEffectMakers(nullptr); }
+  } unset;
   ASSERT_TRUE(Frame());
   EXPECT_EQ(1, step_->GetState());
   ASSERT_EQ(6u, port_.requests.size());
@@ -151,13 +158,20 @@ TEST_F(ShaderStepTest, ALateBinderHoldsTheStepThenNineFramesBuildEverythingAndPr
   }
   EXPECT_EQ(9, frames);
 
-  // Constants (slot 9 and the effects layer's 19..22 stay empty), contexts, declarations,
-  // the catalogue and the names.
-  for (tl_uint32 slot = 1; slot <= 23; ++slot) {
-    const bool expected = slot != 9 && (slot < 19 || slot > 22);
-    EXPECT_EQ(expected, man_->GetConstant(slot) != 0) << slot;
+  // Constants (slot 9 stays empty; 19..22 are the effect layer's sets), contexts (6 the
+  // effects' one), declarations, the catalogue and the names.
+  for (tl_uint32 slot = 1; slot <= 23; ++slot) EXPECT_EQ(slot != 9, man_->GetConstant(slot) != 0) << slot;
+  const char* const fxSets[4] = {"ShaderConstant_FXHGCommonEntity", "ShaderConstant_FXHGDistortionEntity",
+                                 "ShaderConstant_FXHGViewClipMtxEntity", "ShaderConstant_FXHGWorldViewClipMtxEntity"};
+  for (tl_uint32 i = 0; i < 4; ++i) {
+    TLHG::HGEntity* set = M()->FindLiveEntity(man_->GetConstant(19 + i));
+    ASSERT_NE(nullptr, set) << i;
+    EXPECT_STREQ(fxSets[i], set->GetRuntimeClass()->GetName());
   }
-  for (tl_uint32 slot = 1; slot <= 7; ++slot) EXPECT_EQ(slot != 6, man_->GetContext(slot) != 0) << slot;
+  for (tl_uint32 slot = 1; slot <= 7; ++slot) EXPECT_NE(0u, man_->GetContext(slot)) << slot;
+  TLHG::HGEntity* fxContext = M()->FindLiveEntity(man_->GetContext(6));
+  ASSERT_NE(nullptr, fxContext);
+  EXPECT_STREQ("ShaderContext_ZarnFxNormalEntity", fxContext->GetRuntimeClass()->GetName());
   for (tl_uint32 id = 1; id <= 48; ++id) EXPECT_NE(0u, man_->GetVertexDeclaration(id)) << id;
   EXPECT_EQ(16u, man_->GetStreamLayout(8).stride[0]);
   EXPECT_EQ(16u, man_->GetStreamLayout(8).stride[1]);

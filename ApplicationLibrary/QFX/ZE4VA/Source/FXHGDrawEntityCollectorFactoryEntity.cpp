@@ -67,15 +67,14 @@ void FXHGDrawEntityCollectorFactoryEntity::Trim() {
   current_ = -1;
 }
 
-TLHG::HGDrawEntityCollector* FXHGDrawEntityCollectorFactoryEntity::CreateCollector(TLHG::HGDrawEntityItemBuffer*) {
+FXHGCollectorContent* FXHGDrawEntityCollectorFactoryEntity::AcquireContent(const char* source, tl_int32 line) {
   TLKR::TLAllocator* heap = TLHG::HGGetEntityHeap(GetOwner());
   const tl_size next = static_cast<tl_size>(current_ + 1);
   FXHGCollectorContent* content = next < list_.size() ? list_[next] : nullptr;
   if (!content) {
     void* memory = TLAllocate(sizeof(FXHGCollectorContent), alignof(FXHGCollectorContent), heap);
     if (!memory) {
-      TLPanic("ApplicationLibrary\\QFX\\ZE4VA\\Source\\FXHGDrawEntityCollectorFactoryEntity", 91,
-              "FXHGDrawEntityCollector用の中身ベクトルのアロケートが失敗した。これでQFXの描画ができません");
+      TLPanic(source, line, "FXHGDrawEntityCollector用の中身ベクトルのアロケートが失敗した。これでQFXの描画ができません");
     }
     content = ::new (memory) FXHGCollectorContent(TLKR::TLStdAllocator<FXHGCollectorEntry>(heap));
     content->reserve(kReservedEntries);
@@ -86,7 +85,13 @@ TLHG::HGDrawEntityCollector* FXHGDrawEntityCollectorFactoryEntity::CreateCollect
     }
   }
   ++current_;
-  void* block = TLAllocate(sizeof(FXHGDrawEntityCollector), 128, heap);
+  return content;
+}
+
+TLHG::HGDrawEntityCollector* FXHGDrawEntityCollectorFactoryEntity::CreateCollector(TLHG::HGDrawEntityItemBuffer*) {
+  FXHGCollectorContent* content =
+      AcquireContent("ApplicationLibrary\\QFX\\ZE4VA\\Source\\FXHGDrawEntityCollectorFactoryEntity", 91);
+  void* block = TLAllocate(sizeof(FXHGDrawEntityCollector), 128, TLHG::HGGetEntityHeap(GetOwner()));
   return block ? ::new (block) FXHGDrawEntityCollector(content, mask_) : nullptr;
 }
 

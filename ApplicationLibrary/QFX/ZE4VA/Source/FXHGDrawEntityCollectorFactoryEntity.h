@@ -62,6 +62,12 @@ class FXHGDrawEntityCollectorFactoryEntity : public TLHG::HGDrawEntityCollectorF
   FXHGCollectorContent* GetContent(tl_uint32 i) const { return i < list_.size() ? list_[i] : nullptr; }
   tl_int32 GetCurrentIndex() const { return current_; }
 
+ protected:
+  // The content vector after the current index (made with room for 50 entries the first
+  // time; when it cannot be had the program stops with the message at the given place),
+  // which becomes the current one.
+  FXHGCollectorContent* AcquireContent(const char* source, tl_int32 line);
+
  private:
   void ReleaseContent(FXHGCollectorContent*& content);
 

@@ -767,6 +767,18 @@ def case_shader_refresh_each_frame():
     check(frames1 - frames0 == 60 and refreshes1 - refreshes0 == 60, "frames and refreshes: %s" % counts, p)
 
 
+def case_effect_shaders_made():
+    # The shader step makes the effect layer's four constant sets (shader-constant slots
+    # 19-22) and the effects' shader context (context 6), which holds its six blocks: the
+    # tone-map pair, the four effect sets and the effects' scattering block.
+    p, r = run_with_report(["--headless", "--frames", "60"])
+    g = r["graphics"] if r else None
+    check(p.returncode == 0 and g is not None, "the run", p)
+    check(g["effect_shader_context"] is True, "no effect shader context: %s" % g, p)
+    check(g["effect_constant_sets"] == 4, "effect constant sets: %s" % g, p)
+    check(g["effect_context_blocks"] == 6, "blocks the effect context holds: %s" % g, p)
+
+
 def xwd_pixels(path, points):
     """The (r, g, b) of the points of an XWD screen file (32 bits a pixel); None while the
     file is not complete."""

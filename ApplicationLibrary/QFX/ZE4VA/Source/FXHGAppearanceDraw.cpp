@@ -1,0 +1,302 @@
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawBuffers.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
+#include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
+#include "Math/Matrix.h"
+
+namespace ZE4VA {
+
+namespace {
+
+enum : tl_uint32 {
+  kCullMode = 0,
+  kAlphaTest = 3,
+  kAlphaRef = 4,
+  kAlphaFunc = 5,
+  kDepthTest = 6,
+  kDepthFunc = 7,
+  kDepthWrite = 8,
+};
+enum : tl_uint32 { kLessEqual = 3, kGreater = 4 };
+enum : tl_uint32 { kTriangleList = 3, kTriangleStrip = 4, kTriangleFan = 5 };
+
+bool ValidBlendKind(tl_uint32 kind) { return kind <= kFXHGBlendSubtract; }
+
+FXHGShaderContextEntity* BoundEffectContext(TLHG::HGDrawContext* context) {
+  return dynamic_cast<FXHGShaderContextEntity*>(context->GetShaderContext());
+}
+
+// The transpose of view x projection of the pass camera (identity without a camera).
+void ViewProjection(TLHG::HGDrawContext* context, Mtx44* viewProjection, Mtx44* transposed) {
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  if (camera) {
+    camera->GetViewMatrix().Mtx44MultiplyTo(viewProjection, &camera->GetProjectionMatrix());
+  } else {
+    *viewProjection = Mtx44Identity;
+  }
+  TransposeMatrix44(transposed, viewProjection);
+}
+
+tl_float32 Slot(const QFX::FXParamBlockView& view, tl_uint32 offset, const QFX::FXParticle& particle,
+                const QFX::FXExternalValues* values) {
+  tl_uint32 seed = particle.seed;
+  return QFX::QfxEvaluateParamSlot(view.Slot(offset), particle.currentAge, values, &seed);
+}
+
+}  // namespace
+
+tl_uint32 FXHGResourceRecordSize(tl_int32 typeId) {
+  switch (typeId) {
+    case 20:
+    case 59:
+    case 71:
+      return 20;  // textures 1 and 2, shader set, soft texture, blend kind
+    case 40:
+      return 16;  // textures 1 and 2, shader set, blend kind
+    case 43:
+      return 48;  // three textures, two scene textures, shader set, mesh, counts, cull, group, blend
+    case 107:
+      return sizeof(FXHGRadialBlurRecord);
+    case 27:
+      return 12;  // texture, shader set, blend kind
+    case 70:
+      return 24;  // three textures, shader set, soft texture, blend kind
+    case 82:
+    case 66:
+      return 8;  // shader set, blend kind
+    default:
+      return 0;
+  }
+}
+
+tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                    FXHGBillboardRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGBillboardRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXBillboardBlock B;
+  const tl_int32 texture = view.Int(offsetof(B, texture));
+  const tl_int32 second = view.Int(offsetof(B, secondTexture));
+  const tl_int32 blendMode = view.Int(offsetof(B, blendMode));
+  // The draw setting's non-zero value asks for the soft (depth-faded) form.
+  const bool soft = view.Int(offsetof(B, drawSetting)) != 0;
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(texture));
+  record->secondTexture = second != 0 ? resources->GetTexture(static_cast<tl_uint32>(second)) : 0;
+  const tl_int32 kind = (second != 0 ? 3 : 2) + (soft ? 2 : 0);
+  record->shaderSet = resources->GetShaderSet(kind);
+  record->softTexture = soft ? resources->GetDepthTexture() : 0;
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGBillboardRecord);
+}
+
+tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                     FXHGRadialBlurRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGRadialBlurRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXRadialBlurBlock B;
+  const tl_int32 blendMode = view.Int(offsetof(B, blendMode));
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(offsetof(B, texture))));
+  record->sceneTexture1 = resources->GetSecondTexture();
+  record->sceneTexture2 = resources->GetThirdTexture();
+  record->shaderSet = resources->GetShaderSet(18);
+  record->groupWord = resources->GetGroupMask(1);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 0));
+  *stageMask = resources->GetDefaultStageMask(2);
+  *groupMask = resources->GetGroupMask(1) | resources->GetGroupMask(0);
+  return sizeof(FXHGRadialBlurRecord);
+}
+
+bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& r) {
+  return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
+}
+
+bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& r) {
+  return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
+}
+
+namespace {
+
+// The billboards' light values for the vertex builders.
+struct BillboardLight {
+  Vec4 direction = {0, 0, 1, 0};
+  Vec4 colour = {0, 0, 0, 0};
+  Vec4 hemisphere[2] = {};
+};
+
+// The states and constants both billboard kinds set before they build: cull none, the
+// first texture and the shader set, then through the bound effect context the
+// view-projection, the second texture, the light, the soft texture, the fog and the
+// blend; with lit the light values. False when the set binds no effect context.
+bool BeginBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record, bool lit, tl_int32 lightId,
+                    tl_int32 fogId, BillboardLight* light) {
+  TLHG::HGDrawContext* context = args.context;
+  context->SetRenderState(kCullMode, 0);
+  context->SetTexture(record.texture, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return false;  // the set names no effect context: nothing could feed its shaders
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetTexture1(record.secondTexture);
+  fx->SetLight(lightId, args.entity);
+  if (record.softTexture != 0) {
+    fx->SetScreenTransform(context);
+    fx->SetDepthTexture(record.softTexture);
+  }
+  fx->SetFog(fogId, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  if (lit) {
+    tl_float32 c[4], d[4], h[2][4];
+    fx->GetLight(lightId, args.entity, c, d, h);
+    std::memcpy(&light->colour, c, sizeof c);
+    std::memcpy(&light->direction, d, sizeof d);
+    std::memcpy(&light->hemisphere[0], h[0], sizeof h[0]);
+    std::memcpy(&light->hemisphere[1], h[1], sizeof h[1]);
+  }
+  return true;
+}
+
+const Mtx44& CameraWorld(TLHG::HGDrawContext* context) {
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  return camera ? camera->GetWorldMatrix() : Mtx44Identity;
+}
+
+}  // namespace
+
+void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                       const QFX::FXParticleAppearance_Billboard& appearance, const QFX::FXParticle& particle,
+                       const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity) return;
+  if (record.blendKind != kFXHGBlendOff && (particle.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  const bool lit = appearance.IsLit();
+  BillboardLight light;
+  if (!BeginBillboard(args, record, lit, lightId, fogId, &light)) return;
+  const tl_uint32 count = lit ? 5 : 4;
+  const tl_uint32 indexCount = lit ? 6 : 0;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  if (!FXHGAllocateDrawBuffers(count, sizeof(QFX::FXBillboardVertex), heap, &vertices, indexCount, &indices)) return;
+  const tl_int32 built = appearance.BuildVertices(static_cast<QFX::FXBillboardVertex*>(vertices), particle, values,
+                                                  CameraWorld(context), light.direction, light.hemisphere[0],
+                                                  light.hemisphere[1], light.colour);
+  if (lit) {
+    static const tl_uint16 kFan[6] = {0, 1, 2, 4, 3, 1};
+    std::memcpy(indices, kFan, sizeof kFan);
+  }
+  // A builder that wrote fewer vertices than asked for draws nothing past them.
+  const tl_uint32 drawn = built == static_cast<tl_int32>(count) ? count : 0;
+  FXHGDrawAndFreeBuffers(drawn, sizeof(QFX::FXBillboardVertex), vertices, context, lit ? kTriangleFan : kTriangleStrip,
+                         drawn ? indexCount : 0, indices, heap);
+  if (!drawn && indices) TLDeallocateToHeap(indices, heap);
+}
+
+void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                              const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
+                              const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  const bool lit = appearance.GetBuilder() == QFX::FXClusterAppearance_Billboard::Builder::kLit;
+  BillboardLight light;
+  if (!BeginBillboard(args, record, lit, lightId, fogId, &light)) return;
+  const tl_uint32 count = appearance.VertexCapacity(cluster);
+  const tl_uint32 indexCount = appearance.IndexCapacity(cluster);
+  if (count == 0 || indexCount == 0) return;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  if (!FXHGAllocateDrawBuffers(count, sizeof(QFX::FXBillboardVertex), heap, &vertices, indexCount, &indices)) return;
+  const Vec4 lighting[3] = {light.hemisphere[0], light.hemisphere[1], light.colour};
+  appearance.BuildVertices(static_cast<QFX::FXBillboardVertex*>(vertices), cluster, values, CameraWorld(context),
+                           light.direction, lighting);
+  const QFX::FXParamBlockView view(appearance.GetBlock());
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  if (view.Int(QFX::FXClusterBillboardBlock::kDepthSort) != 0 && camera) {
+    appearance.BuildSortedIndexList(indices, cluster, camera->GetViewMatrix(), heap);
+  } else {
+    appearance.BuildIndexList(indices, cluster);
+  }
+  FXHGDrawAndFreeBuffers(count, sizeof(QFX::FXBillboardVertex), vertices, context, kTriangleList, indexCount, indices,
+                         heap);
+}
+
+void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecord& record,
+                        const QFX::FXParticleAppearance_RadialBlur& appearance, const QFX::FXParticle& particle,
+                        const QFX::FXExternalValues* values) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  typedef QFX::FXRadialBlurBlock B;
+  const QFX::FXParamBlockView view(appearance.GetBlock());
+  const tl_uint32 packed = particle.packedColor;
+  const tl_float32 bytes[4] = {static_cast<tl_float32>(packed >> 16 & 0xFF), static_cast<tl_float32>(packed >> 8 & 0xFF),
+                               static_cast<tl_float32>(packed & 0xFF), static_cast<tl_float32>(packed >> 24 & 0xFF)};
+  tl_float32 colour[4];
+  for (int i = 0; i < 4; ++i) {
+    colour[i] = bytes[i] / 255.0f * Slot(view, static_cast<tl_uint32>(offsetof(B, colour) + i * sizeof(QFX::FXParamSlotWords)), particle, values);
+  }
+  if (record.blendKind != kFXHGBlendOff && colour[3] <= 0.0f) return;
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  if (!camera) return;
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  const Mtx34& t = particle.particleToWorldMat;
+  const tl_float32 p[4] = {t.m[0][3], t.m[1][3], t.m[2][3], 1.0f};
+  tl_float32 q[4];
+  for (int c = 0; c < 4; ++c) {
+    q[c] = p[0] * viewProjection.m[0][c] + p[1] * viewProjection.m[1][c] + p[2] * viewProjection.m[2][c] +
+           p[3] * viewProjection.m[3][c];
+  }
+  if (q[2] <= 0.0f || q[3] <= 0.0f) return;
+  const tl_float32 x = q[0] / q[3], y = q[1] / q[3], z = q[2] / q[3];
+  const tl_float32 cu = 0.5f * x + 0.5f, cv = 0.5f - 0.5f * y;
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  const tl_float32 s[4] = {Slot(view, offsetof(B, blur), particle, values), 0, 0, 0};
+  const tl_float32 point[4] = {cu, cv, z, 1.0f};
+  fx->SetEffectVectors(colour, s, point);
+  const bool second = (context->groupMask & record.groupWord) != 0;
+  context->SetTexture(second ? record.sceneTexture2 : record.sceneTexture1, 0);
+  fx->SetTexture1(record.texture);
+  context->SetRenderState(kDepthTest, 0);
+  context->SetRenderState(kDepthFunc, kLessEqual);
+  context->SetRenderState(kDepthWrite, 0);
+  context->SetRenderState(kAlphaTest, 1);
+  context->SetRenderState(kAlphaRef, 0);
+  context->SetRenderState(kAlphaFunc, kGreater);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const Mtx44& projection = camera->GetProjectionMatrix();
+  const tl_float32 w = particle.scaleX * 0.5f * projection.m[0][0] * Slot(view, offsetof(B, width), particle, values) / q[3];
+  const tl_float32 h = particle.scaleY * 0.5f * projection.m[1][1] * Slot(view, offsetof(B, height), particle, values) / q[3];
+  const tl_float32 uA = cu - w / 2, uB = uA + w, vA = cv - h / 2, vB = vA + h;
+  const tl_float32 quad[4][7] = {{2 * uB - 1, 1 - 2 * vA, z, uB, vA, 1, 0},
+                                 {2 * uA - 1, 1 - 2 * vA, z, uA, vA, 0, 0},
+                                 {2 * uB - 1, 1 - 2 * vB, z, uB, vB, 1, 1},
+                                 {2 * uA - 1, 1 - 2 * vB, z, uA, vB, 0, 1}};
+  context->SetRenderState(kCullMode, 0);
+  context->DrawPrimitiveUP(kTriangleStrip, 4, quad, 7 * sizeof(tl_float32));
+}
+
+}  // namespace ZE4VA

@@ -1,0 +1,107 @@
+// The draw routines of the particle billboard and the radial blur: what the appearance's
+// resource record holds (the entities and blend kind the graphics resource manager names
+// for its parameters), the check a record passes before a draw object is made over it,
+// and the draw of one particle through the draw context and the bound effect shader
+// context. Resource records are built on the game thread; the draws run on the HG thread.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace TLHG {
+class HGDrawContext;
+class HGDrawEntity;
+}  // namespace TLHG
+namespace QFX {
+class FXClusterAppearance_Billboard;
+struct FXCluster;
+class FXParticleAppearance_Billboard;
+class FXParticleAppearance_RadialBlur;
+struct FXParticle;
+struct FXExternalValues;
+}  // namespace QFX
+
+namespace ZE4VA {
+
+class FXHGGraphicsResourceManager;
+
+// What a drawing entity hands its appearance: the pass's draw context, the entity and the
+// collector's draw kind.
+struct FXHGDrawArguments {
+  TLHG::HGDrawContext* context;
+  TLHG::HGDrawEntity* entity;
+  tl_uint32 drawKind;
+};
+
+// The billboard's record (20 bytes): first texture, second texture (0: none), shader set,
+// soft texture (the depth texture when soft, else 0), blend kind.
+struct FXHGBillboardRecord {
+  tl_uint32 texture;
+  tl_uint32 secondTexture;
+  tl_uint32 shaderSet;
+  tl_uint32 softTexture;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGBillboardRecord) == 20, "the billboard's record is 20 bytes");
+
+// The radial blur's record (24 bytes): first texture, scene textures 1 and 2, shader set,
+// group word (the manager's group mask for 1), blend kind.
+struct FXHGRadialBlurRecord {
+  tl_uint32 texture;
+  tl_uint32 sceneTexture1;
+  tl_uint32 sceneTexture2;
+  tl_uint32 shaderSet;
+  tl_uint32 groupWord;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGRadialBlurRecord) == 24, "the radial blur's record is 24 bytes");
+
+// The size of the resource record of each appearance type id the binding draws (particle
+// billboard 20 and 59, tracer 40, distortion 43, radial blur 107; cluster point sprite 27,
+// billboard 71, multi-texture billboard 70, line 82, quad line 66); 0 for any other id.
+tl_uint32 FXHGResourceRecordSize(tl_int32 typeId);
+
+// The resource callbacks: the record size, and with every out pointer given the record,
+// the stage mask and the group mask. Textures by the block's numbers; shader-set kind 2
+// (one texture), 3 (two), 4 and 5 the same with the soft flag; the stage from the blend
+// mode with stage 2. The radial blur: kind 18, stage 0, default stage mask 2, group masks
+// 1 | 0; its scene textures are the manager's second and third textures.
+tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                    FXHGBillboardRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                     FXHGRadialBlurRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+
+// Whether a draw object may be made over the record: the handles the kind requires are
+// there (billboard: first texture and shader set; radial blur: first texture and shader
+// set) and the blend kind is one of 0-3. A draw object is never made over a refused
+// record, so no draw runs with a missing handle.
+bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& record);
+bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
+
+// One billboard particle: nothing when the blend kind is not 0 and the particle's alpha
+// byte is 0, or when the pass shares no stage bit with the entity; else the states and
+// constants, then a 4-vertex strip (48-byte vertices), or the lit 5-vertex fan with the
+// indices 0, 1, 2, 4, 3, 1 (no second texture, lighting parameter at least 0). The
+// light and fog ids are the appearance's. The temporary memory is the calling thread's
+// temporary heap.
+void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                       const QFX::FXParticleAppearance_Billboard& appearance, const QFX::FXParticle& particle,
+                       const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// A cluster of billboards: nothing without live particles, when the blend kind is not 0
+// and the cluster's alpha byte is 0, or when the pass shares no stage bit; else the
+// billboard's states and constants (lit by the appearance's builder), a vertex block for
+// the live count rounded up to four particles (48-byte vertices) and the shape's indices
+// per live particle (in view-depth order with the appearance's depth-sort flag) as one
+// indexed triangle list.
+void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
+                              const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
+                              const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// One radial-blur particle: a screen-space quad of four 28-byte vertices around it as a
+// strip; nothing when the pass shares no stage bit, when the blend kind is not 0 and the
+// alpha is not positive, or when the particle lies behind the camera.
+void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecord& record,
+                        const QFX::FXParticleAppearance_RadialBlur& appearance, const QFX::FXParticle& particle,
+                        const QFX::FXExternalValues* values);
+
+}  // namespace ZE4VA

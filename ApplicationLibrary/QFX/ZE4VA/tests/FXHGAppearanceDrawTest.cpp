@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
+#include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "ApplicationLibrary/ViviDizorera/tests/HGDrawTestSupport.h"
+
+namespace ze4va_draw_test {
+
+using namespace TLHG;
+using namespace ZE4VA;
+
+// Notes every call the routines make, in order.
+class RecordingContext : public FXHGShaderContextEntity {
+ public:
+  RecordingContext(HGSystem* s, tl_uint32 h, std::vector<std::string>* log) : FXHGShaderContextEntity(s, h), log_(log) {}
+  void CommitBlendConstants() override { Note("CommitBlendConstants"); }
+  void SetTexture0(tl_uint32) override { Note("SetTexture0"); }
+  void SetTexture1(tl_uint32 t) override { Note("SetTexture1 " + std::to_string(t)); }
+  void SetTexture3(tl_uint32) override { Note("SetTexture3"); }
+  void SetDepthTexture(tl_uint32 t) override { Note("SetDepthTexture " + std::to_string(t)); }
+  void SetTextures(tl_uint32, tl_uint32, tl_uint32) override { Note("SetTextures"); }
+  void SetViewProjection(const tl_float32*) override { Note("SetViewProjection"); }
+  void SetWorldViewProjection(const tl_float32*) override { Note("SetWorldViewProjection"); }
+  void SetView(const tl_float32*) override { Note("SetView"); }
+  void SetBlendMode(tl_uint32 kind) override {
+    Note("SetBlendMode " + std::to_string(kind));
+    FXHGShaderContextEntity::SetBlendMode(kind);
+  }
+  void SetLight(tl_int32 id, HGDrawEntity*) override { Note("SetLight " + std::to_string(id)); }
+  void SetLightExtended(tl_int32, HGDrawEntity*) override { Note("SetLightExtended"); }
+  void SetScreenTransform(HGDrawContext*) override { Note("SetScreenTransform"); }
+  void SetFog(tl_int32 id, HGDrawEntity*) override { Note("SetFog " + std::to_string(id)); }
+  void SetModelParams(const ShaderConstant_FXHGDistortionEntity::ModelParams&, const tl_float32*,
+                      const tl_float32*) override {
+    Note("SetModelParams");
+  }
+  void SetEffectVectors(const tl_float32* u, const tl_float32*, const tl_float32* w) override {
+    Note("SetEffectVectors");
+    colour.assign(u, u + 4);
+    point.assign(w, w + 4);
+  }
+  void SetEffectFlag(tl_uint8) override { Note("SetEffectFlag"); }
+  void SetViewportSize(tl_float32, tl_float32) override { Note("SetViewportSize"); }
+  void GetLight(tl_int32, HGDrawEntity*, tl_float32* c, tl_float32* d, tl_float32 (*h)[4]) override {
+    Note("GetLight");
+    for (int i = 0; i < 4; ++i) c[i] = d[i] = h[0][i] = h[1][i] = 0.0f;
+  }
+  void CommitBlend(tl_uint32 kind) override {
+    Note("CommitBlend " + std::to_string(kind));
+    FXHGShaderContextEntity::CommitBlend(kind);
+  }
+  std::vector<float> colour, point;
+
+ private:
+  void Note(const std::string& s) { log_->push_back(s); }
+  std::vector<std::string>* log_;
+};
+
+class RecordingContextSeed : public HGEntitySeed {
+ public:
+  explicit RecordingContextSeed(std::vector<std::string>* log) : log_(log) {}
+  HGEntity* CreateEntity(HGSystem* s, tl_uint32 h) override { return MakeEntity<RecordingContext>(s, h, log_); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// The library's appearance with the draw side's hook left empty.
+template <class A>
+class Drawn : public A {
+ public:
+  using A::A;
+  void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+};
+class DrawnCluster : public QFX::FXClusterAppearance_Billboard {
+ public:
+  using QFX::FXClusterAppearance_Billboard::FXClusterAppearance_Billboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+class StageEntity : public FXHGDrawEntity {
+ public:
+  StageEntity(HGSystem* s, tl_uint32 stage) : FXHGDrawEntity(s, 0, stage, 1) {}
+  tl_uint32 GetDrawKind() const override { return kFXHGDrawKindParticle; }
+  void GetSortCenter(tl_float32* p, tl_float32* b) override {
+    p[0] = p[1] = p[2] = 0.0f;
+    p[3] = 1.0f;
+    *b = 0.0f;
+  }
+};
+
+// Textures by number: number + 1000 (0 for 0).
+class NumberedResources : public FXHGGraphicsResourceManager {
+ public:
+  tl_uint32 GetTexture(tl_uint32 n) override { return n ? 1000 + n : 0; }
+};
+
+class DrawRoutineTest : public hgdrawtest::HGDrawFixture {
+ protected:
+  void SetUp() override {
+    hgdrawtest::HGDrawFixture::SetUp();
+    if (HasFatalFailure()) return;
+    context_ = Make<RecordingContextSeed>(&log_);
+    const tl_uint32 vs = Make<HGVertexShaderEntitySeed_TLVertexShader>(NewVertexShader());
+    const tl_uint32 ps = Make<HGFragmentShaderEntitySeed_TLPixelShader>(NewPixelShader());
+    const tl_uint32 decl = Make<HGVertexDeclarationEntitySeed>(NewDeclaration());
+    set_ = M()->AllocHandle();
+    W()->CreateSeed<HGShaderSetEntitySeed>(set_, context_)->SetPass(0, decl, vs, ps, 1.0f);
+    Replay();
+    handles_.push_back(set_);
+    texture_ = Make<HGEntitySeed>();
+    camera_ = Make<HGCameraEntitySeed>();
+    dc_ = std::make_unique<hgdrawtest::ScopedDrawContext>(device_, &system_);
+    (*dc_)->SetCamera(camera_);
+    (*dc_)->stageMask = 1u << 24;
+    std::memset(block_, 0, sizeof block_);
+    typedef QFX::FXBillboardBlock B;
+    for (tl_uint32 off : {offsetof(B, width), offsetof(B, height), offsetof(B, initialRotation), offsetof(B, rotationSpeed),
+                          offsetof(B, depthOffset), offsetof(B, startFrame), offsetof(B, frame), offsetof(B, uOffset),
+                          offsetof(B, vOffset), offsetof(B, colour), offsetof(B, colour) + 8, offsetof(B, colour) + 16,
+                          offsetof(B, colour) + 24}) {
+      Put(off, QFX::kFXCurveZero);
+    }
+    Put(offsetof(B, columns), 1);
+    Put(offsetof(B, frameCount), 1);
+    particle_.Init(nullptr, block_, 0.0f, 1);
+    particle_.particleToWorldMat = Mtx34Identity;
+  }
+  void TearDown() override {
+    dc_.reset();
+    hgdrawtest::HGDrawFixture::TearDown();
+  }
+  void Put(tl_uint32 offset, tl_int32 v) { std::memcpy(block_ + offset, &v, 4); }
+  void PutFloat(tl_uint32 offset, tl_float32 v) { std::memcpy(block_ + offset, &v, 4); }
+  FXHGBillboardRecord Record(tl_uint32 second, tl_uint32 blend) { return {texture_, second, set_, 0, blend}; }
+  std::vector<std::string> Draws() { return CallsStarting("Draw"); }
+
+  std::vector<std::string> log_;
+  tl_uint32 context_ = 0, set_ = 0, texture_ = 0, camera_ = 0;
+  std::unique_ptr<hgdrawtest::ScopedDrawContext> dc_;
+  alignas(16) tl_uint8 block_[256];
+  QFX::FXParticle particle_;
+};
+
+TEST_F(DrawRoutineTest, BillboardAlphaStageStripAndLitFan) {
+  typedef QFX::FXBillboardBlock B;
+  Drawn<QFX::FXParticleAppearance_Billboard> appearance(block_);
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindParticle};
+
+  // Alpha byte 0 with blending: no draw at all; without blending it draws.
+  particle_.packedColor = 0x00FFFFFFu;
+  ClearCalls();
+  FXHGDrawBillboard(args, Record(0, 2), appearance, particle_, nullptr, 3, 4);
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_TRUE(log_.empty());
+  FXHGDrawBillboard(args, Record(0, 0), appearance, particle_, nullptr, 3, 4);
+  EXPECT_EQ(1u, Draws().size());
+
+  // A pass sharing no stage bit with the entity: nothing.
+  particle_.packedColor = 0xFFFFFFFFu;
+  StageEntity other(&system_, 1u << 25);
+  ClearCalls();
+  log_.clear();
+  FXHGDrawBillboard({dc_->get(), &other, 3}, Record(0, 2), appearance, particle_, nullptr, 3, 4);
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_TRUE(log_.empty());
+
+  // A second texture: never lit, a 4-vertex strip, the calls in order.
+  PutFloat(offsetof(B, translucent), 0.0f);
+  Put(offsetof(B, secondTexture), 9);
+  ClearCalls();
+  log_.clear();
+  FXHGDrawBillboard(args, Record(texture_, 2), appearance, particle_, nullptr, 3, 4);
+  EXPECT_EQ((std::vector<std::string>{"SetViewProjection", "SetTexture1 " + std::to_string(texture_), "SetLight 3",
+                                      "SetFog 4", "SetBlendMode 2", "CommitBlend 2", "CommitBlendConstants"}),
+            log_);
+  ASSERT_EQ(1u, Draws().size());
+  EXPECT_EQ(0u, Draws()[0].rfind("DrawPrimitiveUP(5,2,", 0)) << Draws()[0];  // strip of 2 triangles
+
+  // Lighting exactly 0 without a second texture: the lit fan of 5 vertices, 6 indices.
+  Put(offsetof(B, secondTexture), 0);
+  ClearCalls();
+  log_.clear();
+  FXHGDrawBillboard(args, Record(0, 1), appearance, particle_, nullptr, 3, 4);
+  EXPECT_EQ("GetLight", log_.back());
+  ASSERT_EQ(1u, Draws().size());
+  EXPECT_EQ(0u, Draws()[0].rfind("DrawIndexedPrimitiveUP(6,0,5,4,", 0)) << Draws()[0];  // fan, 5 vertices, 4 triangles
+
+  // A soft texture: screen transform and depth texture after the light.
+  ClearCalls();
+  log_.clear();
+  FXHGBillboardRecord soft = Record(0, 1);
+  soft.softTexture = 77;
+  PutFloat(offsetof(B, translucent), -1.0f);  // unlit
+  FXHGDrawBillboard(args, soft, appearance, particle_, nullptr, -1, -1);
+  EXPECT_EQ((std::vector<std::string>{"SetViewProjection", "SetTexture1 0", "SetLight -1", "SetScreenTransform",
+                                      "SetDepthTexture 77", "SetFog -1", "SetBlendMode 1", "CommitBlend 1",
+                                      "CommitBlendConstants"}),
+            log_);
+}
+
+TEST(FXHGAppearanceRegistration, RecordSizesByKind) {
+  const tl_uint32 sizes[10] = {20, 20, 16, 48, 24, 12, 20, 24, 8, 8};
+  const tl_int32 ids[10] = {20, 59, 40, 43, 107, 27, 71, 70, 82, 66};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(sizes[i], FXHGResourceRecordSize(ids[i])) << ids[i];
+  EXPECT_EQ(sizeof(FXHGBillboardRecord), FXHGResourceRecordSize(20));
+  for (tl_int32 other : {0, 21, 28, 72, -1}) EXPECT_EQ(0u, FXHGResourceRecordSize(other)) << other;
+}
+
+TEST_F(DrawRoutineTest, RecordsAreRefusedWithoutTheirRequiredHandles) {
+  struct Case {
+    FXHGBillboardRecord record;
+    bool ok;
+  };
+  for (const Case& c : {Case{{1, 0, 2, 0, 2}, true}, Case{{0, 0, 2, 0, 2}, false}, Case{{1, 5, 0, 0, 2}, false},
+                        Case{{1, 0, 2, 0, 4}, false}, Case{{1, 0, 2, 9, 3}, true}}) {
+    EXPECT_EQ(c.ok, FXHGCheckBillboardRecord(c.record));
+  }
+  EXPECT_TRUE(FXHGCheckRadialBlurRecord({1, 0, 0, 2, 8, 0}));
+  EXPECT_FALSE(FXHGCheckRadialBlurRecord({1, 0, 0, 0, 8, 0}));
+  EXPECT_FALSE(FXHGCheckRadialBlurRecord({0, 3, 4, 2, 8, 0}));
+}
+
+TEST_F(DrawRoutineTest, ResourceCallbacksFillTheirRecords) {
+  typedef QFX::FXBillboardBlock B;
+  tl_uint32 words[kFXHGResourceRecordWords] = {};
+  for (tl_uint32 i = 0; i < kFXHGResourceRecordWords; ++i) words[i] = 100 + i;
+  words[25] = 3;
+  words[26] = 5;
+  NumberedResources resources;
+  ASSERT_TRUE(resources.Initialize(nullptr, words));
+  EXPECT_EQ(20u, FXHGGetBillboardResources(block_, &resources, nullptr, nullptr, nullptr));
+  EXPECT_EQ(24u, FXHGGetRadialBlurResources(block_, &resources, nullptr, nullptr, nullptr));
+  Put(offsetof(B, texture), 7);
+  Put(offsetof(B, secondTexture), 0);
+  FXHGBillboardRecord r = {};
+  tl_uint32 stage = 0, group = 0;
+  ASSERT_EQ(20u, FXHGGetBillboardResources(block_, &resources, &r, &stage, &group));
+  EXPECT_EQ(1007u, r.texture);
+  EXPECT_EQ(0u, r.secondTexture);
+  EXPECT_EQ(resources.GetShaderSet(2), r.shaderSet);
+  EXPECT_EQ(0u, r.softTexture);
+  EXPECT_EQ(resources.GetGroupMask(0), group);
+  Put(offsetof(B, secondTexture), 8);
+  Put(offsetof(B, drawSetting), 1);
+  ASSERT_EQ(20u, FXHGGetBillboardResources(block_, &resources, &r, &stage, &group));
+  EXPECT_EQ(1008u, r.secondTexture);
+  EXPECT_EQ(resources.GetShaderSet(5), r.shaderSet);
+  EXPECT_EQ(resources.GetDepthTexture(), r.softTexture);
+
+  FXHGRadialBlurRecord b = {};
+  ASSERT_EQ(24u, FXHGGetRadialBlurResources(block_, &resources, &b, &stage, &group));
+  EXPECT_EQ(resources.GetShaderSet(18), b.shaderSet);
+  EXPECT_EQ(resources.GetSecondTexture(), b.sceneTexture1);
+  EXPECT_EQ(resources.GetThirdTexture(), b.sceneTexture2);
+  EXPECT_EQ(resources.GetGroupMask(1), b.groupWord);
+  EXPECT_EQ(resources.GetGroupMask(1) | resources.GetGroupMask(0), group);
+  EXPECT_EQ(resources.GetDefaultStageMask(2), stage);
+}
+
+TEST_F(DrawRoutineTest, ClusterBillboardOfFiveQuadsTakesABlockForEightAnd30Indices) {
+  typedef QFX::FXClusterBillboardBlock C;
+  alignas(16) tl_uint8 block[320] = {};
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(block + off, &v, 4); };
+  for (tl_uint32 off = C::kInitialScaleX; off < C::kShapeCount; off += 8) put(off, QFX::kFXCurveZero);
+  put(C::kColumns, 1);
+  put(C::kFrameCount, 1);
+  put(C::kShapeCount, 4);
+  const tl_float32 unlit = -1.0f;
+  std::memcpy(block + C::kTranslucent, &unlit, 4);
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 8, false));
+  cluster.liveCount = 5;
+  DrawnCluster appearance(block);
+  ASSERT_TRUE(appearance.Init(cluster, TLGetRuntimeHeap()));
+  EXPECT_EQ(32u, appearance.VertexCapacity(cluster));
+  EXPECT_EQ(30u, appearance.IndexCapacity(cluster));
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindCluster};
+  ClearCalls();
+  FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  // A triangle list over 32 vertices, 10 triangles.
+  EXPECT_EQ(0u, draws[0].rfind("DrawIndexedPrimitiveUP(4,0,32,10,", 0)) << draws[0];
+  // No live particle, or an invisible cluster with blending: nothing.
+  cluster.packedColor = 0x00FFFFFFu;
+  ClearCalls();
+  FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  EXPECT_TRUE(Draws().empty());
+  cluster.packedColor = 0xFFFFFFFFu;
+  cluster.liveCount = 0;
+  FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  EXPECT_TRUE(Draws().empty());
+  cluster.FreeArrays();
+}
+
+TEST_F(DrawRoutineTest, RadialBlurBehindTheCameraDrawsNothingElseOneStripOf28) {
+  // A radial-blur block: every slot constant zero but the colour, which stays absent too;
+  // with blend kind 0 the zero alpha still draws.
+  alignas(16) tl_uint8 blur[128] = {};
+  typedef QFX::FXRadialBlurBlock R;
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(blur + off, &v, 4); };
+  for (tl_uint32 off : {offsetof(R, width), offsetof(R, height), offsetof(R, blur), offsetof(R, colour),
+                        offsetof(R, colour) + 8, offsetof(R, colour) + 16, offsetof(R, colour) + 24}) {
+    put(off, QFX::kFXCurveZero);
+  }
+  Drawn<QFX::FXParticleAppearance_RadialBlur> appearance(blur);
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, 3};
+  // The camera looks down +z from the origin (the entity's default).
+  const FXHGRadialBlurRecord record = {texture_, 11, 12, set_, 0, 0};
+
+  particle_.particleToWorldMat.m[2][3] = -5.0f;  // behind
+  ClearCalls();
+  FXHGDrawRadialBlur(args, record, appearance, particle_, nullptr);
+  EXPECT_TRUE(Draws().empty());
+
+  particle_.particleToWorldMat.m[2][3] = 5.0f;  // in front
+  ClearCalls();
+  log_.clear();
+  FXHGDrawRadialBlur(args, record, appearance, particle_, nullptr);
+  const std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(5,2,", 0)) << draws[0];
+  EXPECT_NE(std::string::npos, draws[0].find(",28)")) << draws[0];
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ("SetEffectVectors", log_[0]);
+  // The centre of the screen: (0.5, 0.5), depth 1.
+  EXPECT_EQ(0.5f, Get<RecordingContext>(context_)->point[0]);
+  EXPECT_EQ(0.5f, Get<RecordingContext>(context_)->point[1]);
+}
+
+}  // namespace ze4va_draw_test
