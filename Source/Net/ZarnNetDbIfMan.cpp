@@ -42,6 +42,15 @@ bool ReadAll(TLIO::TLInputStream& in, tl_uint8* out, tl_int32 n) {
 
 }  // namespace
 
+static ZarnNetDbIfMan::Clock g_clock = nullptr;
+
+void ZarnNetDbIfMan::SetClock(Clock clock) { g_clock = clock; }
+
+double ZarnNetDbIfMan::Now(tl_float32 dt) {
+  time_ = g_clock ? static_cast<double>(g_clock()) / 1000.0 : time_ + dt;
+  return time_;
+}
+
 void CopyChannelQuality(const ZarnNetChannelInfo& info, ZarnNetConnectNodeInfo& node) {
   node.rttRecent = info.rttRecent;
   node.rttVarRecent = info.rttVarRecent;
@@ -123,6 +132,7 @@ ZarnNetDbIfMan::~ZarnNetDbIfMan() {
 }
 
 void ZarnNetDbIfMan::StartFirst() {
+  lastArrival_ = Now(0.0f);
   if (interfaces_[0]) interfaces_[0]->Attach();
 }
 
@@ -162,8 +172,7 @@ void ZarnNetDbIfMan::Update(tl_float32 dt, ZarnNetPeerChannel& connection) {
 
 void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
   recvStats.Tick();
-  silence_ += dt;
-  if (recvPending_) recvWait_ += dt;
+  const double now = Now(dt);
   TLIO::TLInputStream* in = connection.OpenInputStream(kChannel);
   if (in) {
     if (!recvPending_ && in->GetRemaining() >= kHeaderSize) {
@@ -173,8 +182,8 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
         recvType_ = h[1];
         recvSize_ = static_cast<tl_uint16>(h[2] | h[3] << 8);
         recvPending_ = true;
-        recvWait_ = 0.0f;
-        silence_ = 0.0f;
+        headerAt_ = now;
+        lastArrival_ = now;
         recvStats.AddPacket(static_cast<tl_uint32>(recvSize_) + kHeaderSize);
         if (recvSize_ > MaxPayload(recvIndex_, recvType_)) {
           connection.ReleaseInputStream(kChannel, in);
@@ -187,7 +196,7 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
       ZarnNetDbPacket* packet = new (alignof(ZarnNetDbPacket), GetNetHeap()) ZarnNetDbPacket();
       if (packet && packet->ReadFrom(*in, recvSize_, recvType_)) {
         recvPending_ = false;
-        silence_ = 0.0f;
+        lastArrival_ = now;
         ZarnNetDbIf* face = recvIndex_ < kInterfaceCount ? interfaces_[recvIndex_] : nullptr;
         if (face) {
           ++delivered_[recvIndex_];
@@ -203,9 +212,9 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
     }
     connection.ReleaseInputStream(kChannel, in);
   }
-  if (recvPending_ && recvWait_ > kStallTimeout) {
+  if (recvPending_ && now - headerAt_ > kStallTimeout) {
     Drop("a packet's payload did not arrive within the stall time-out: the link is dropped");
-  } else if (interfaces_[0] && interfaces_[0]->IsAttached() && silence_ > kStallTimeout) {
+  } else if (interfaces_[0] && interfaces_[0]->IsAttached() && now - lastArrival_ > kStallTimeout) {
     Drop("nothing arrived from the peer within the stall time-out: the link is dropped");
   }
 }

@@ -73,6 +73,10 @@ class ZarnNetDbIfMan {
   static constexpr tl_uint32 kHeaderSize = 4;
   // Seconds a header may wait for its payload, and a started link for any packet.
   static constexpr tl_float32 kStallTimeout = 10.0f;
+  // The clock of the stall time-out (milliseconds); without one the links count the
+  // time steps they are given.
+  typedef tl_uint64 (*Clock)();
+  static void SetClock(Clock clock);
   // The largest payload a database defines for a packet type on the interface index.
   static tl_uint32 MaxPayload(tl_uint32 index, tl_uint32 type);
   // The two shared delivery settings (period, maximum) of interfaces 9 and 12.
@@ -127,8 +131,11 @@ class ZarnNetDbIfMan {
   tl_uint8 recvIndex_ = 0;
   tl_uint8 recvType_ = 0;
   tl_uint16 recvSize_ = 0;
-  tl_float32 recvWait_ = 0.0f;
-  tl_float32 silence_ = 0.0f;
+  // Seconds on the stall clock: now, since the pending header came and since the last arrival.
+  double Now(tl_float32 dt);
+  double time_ = 0.0;
+  double headerAt_ = 0.0;
+  double lastArrival_ = 0.0;
   tl_uint16 sendStalls_ = 0;
   tl_uint16 sendPhase_ = 0;
   tl_uint8 sendIndex_ = 0;

@@ -212,6 +212,8 @@ void ZarnNetManImp::UpdateNetworkEvents() {
   const bool signedIn = surveillance_->IsSignedIn() || localSignIn;
   const bool online = surveillance_->GetOnlineFlag();
   const bool userSignedIn = surveillance_->IsUserSignedIn();
+  if (sawLanConnected && !connected) statusLinkLost = true;
+  if (sawSignIn && !signedIn) statusSignOut = true;
   sawLanConnected = sawLanConnected || connected;
   sawLanDisconnected = sawLanDisconnected || (sawLanConnected && !connected);
   sawSignIn = sawSignIn || signedIn;

@@ -116,6 +116,14 @@ class ZarnNetManImp {
   bool IsCooperativeVow() const { return current.vowType >= 1 && current.vowType <= 3; }
   tl_int32 GetMapUid() const { return current.mapUid; }
   bool SetLocalSignIn(tl_int32 state);
+  // The game flow's status: the LAN was lost, or the user signed out, in a frame since the
+  // last ResetStatus (the latched events above stay as they are).
+  bool IsLinkLostStatus() const { return statusLinkLost; }
+  bool IsSignInChangedStatus() const { return statusSignOut; }
+  void ResetStatus() {
+    statusLinkLost = false;
+    statusSignOut = false;
+  }
   tl_int32 CompareLevel(tl_int32 otherLevel, tl_int32 otherChrType) const;
   static TLKR::TLAllocator* GetHeap();
 
@@ -159,6 +167,9 @@ class ZarnNetManImp {
   bool forceSignOut = false;
   bool overrideLinkState = false;
   tl_int32 linkState = 0;
+  bool statusLinkLost = false;
+  bool statusSignOut = false;
+  tl_uint8 titleByte = 0;
 
  private:
   ZarnNetManImp(tl_uint32 seed, ZarnNetSurveillance* surveillance);

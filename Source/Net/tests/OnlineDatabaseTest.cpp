@@ -228,9 +228,20 @@ TEST_F(OnlineTest, SignOutAndLanLossLatchForTheRun) {
   surveillance.signedIn = false;
   manager->Update(1.0f / 30);
   EXPECT_TRUE(manager->sawSignOut);
+  EXPECT_TRUE(manager->IsSignInChangedStatus());
+  EXPECT_FALSE(manager->IsLinkLostStatus());
   surveillance.signedIn = true;
   manager->Update(1.0f / 30);
   EXPECT_FALSE(manager->IsOnline());
+  // The game flow's status clears; the latch stays.
+  manager->ResetStatus();
+  manager->Update(1.0f / 30);
+  EXPECT_FALSE(manager->IsSignInChangedStatus());
+  EXPECT_TRUE(manager->sawSignOut);
+  surveillance.cable = false;
+  manager->Update(1.0f / 30);
+  EXPECT_TRUE(manager->IsLinkLostStatus());
+  EXPECT_TRUE(manager->sawLanDisconnected);
   EXPECT_TRUE(manager->IsOffline());
   // Not allowed: the step is asked to stop.
   manager->isAllowed = false;
@@ -384,6 +395,29 @@ TEST_F(LinkTest, OversizeHeadersAndStallsDropTheLink) {
   in.readAt = 0;
   for (int i = 0; i < 30 * 11 && !link->IsDropped(); ++i) Frame();
   EXPECT_TRUE(link->IsDropped());
+}
+
+tl_uint64 g_fakeMillis = 0;
+tl_uint64 FakeMillis() { return g_fakeMillis; }
+
+TEST_F(LinkTest, TheStallClockIsTheInstalledOne) {
+  ZarnNetDbIfMan::SetClock(&FakeMillis);
+  g_fakeMillis = 1000;
+  link->StartFirst();
+  Frame();
+  g_fakeMillis = 10900;
+  Frame();
+  EXPECT_FALSE(link->IsDropped());
+  // An arrival restarts the wait.
+  AppendFrame(in.bytes, 3, 0, {1});
+  Frame();
+  g_fakeMillis = 20000;
+  Frame();
+  EXPECT_FALSE(link->IsDropped());
+  g_fakeMillis = 21000;
+  Frame();
+  EXPECT_TRUE(link->IsDropped());
+  ZarnNetDbIfMan::SetClock(nullptr);
 }
 
 TEST_F(LinkTest, InitialCreditsFollowTheTable) {
