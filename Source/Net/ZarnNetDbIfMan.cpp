@@ -198,7 +198,9 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
         recvPending_ = false;
         lastArrival_ = now;
         ZarnNetDbIf* face = recvIndex_ < kInterfaceCount ? interfaces_[recvIndex_] : nullptr;
-        if (face) {
+        // An interface not started yet has no database to drain it: what comes for it
+        // before the peer was accepted is thrown away, so nothing piles up.
+        if (face && face->IsAttached()) {
           ++delivered_[recvIndex_];
           face->Deliver(packet);
         } else {

@@ -5,7 +5,8 @@
 // four facts about the peer. At most one packet is taken per frame. A header larger than
 // its database's largest payload for that type, or a payload that does not arrive (or a
 // started link on which nothing arrives) within the stall time-out, drops the link: it
-// then reads and writes nothing more and its owner ends the connection.
+// then reads and writes nothing more and its owner ends the connection. Packets for an
+// interface that is not started (attached to its database) are read and thrown away.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
@@ -251,6 +252,22 @@ TEST_F(OnlineTest, SignOutAndLanLossLatchForTheRun) {
   manager->SetSysStep(nullptr);
 }
 
+TEST(OnlineNetId, WideNamesTakeAtMost16LowBytes) {
+  tl_uint8 id[16];
+  ZarnNetManImp::NetIdFromWide(id, u"ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(std::memcmp(id, "ABCDEFGHIJKLMNOP", 16), 0);
+  EXPECT_EQ(ZarnNetManImp::NetIdToString(id).size(), 16u);
+  ZarnNetManImp::NetIdFromWide(id, u"Alpha");
+  const tl_uint8 want[16] = {'A', 'l', 'p', 'h', 'a'};
+  EXPECT_EQ(std::memcmp(id, want, 16), 0);
+  tl_wchar wide[17];
+  ZarnNetManImp::NetIdToWide(id, wide);
+  EXPECT_EQ(TLString(wide), TLString(u"Alpha"));
+  EXPECT_EQ(ZarnNetManImp::NetIdToString(id), TLString(u"Alpha"));
+  ZarnNetManImp::NetIdFromWide(id, nullptr);
+  EXPECT_EQ(std::memcmp(id, std::vector<tl_uint8>(16, 0).data(), 16), 0);
+}
+
 TEST_F(OnlineTest, RandomIsTheStandardMersenneTwister) {
   ZarnNetRandom r(0);
   // The standard generator's 10000th value for the default seed.
@@ -290,6 +307,13 @@ class LinkTest : public OnlineTest {
 };
 
 TEST_F(LinkTest, FramesArriveAtTheirInterfaceOnePerFrame) {
+  // Before the interfaces are started what comes for them is thrown away.
+  AppendFrame(in.bytes, 2, 0, std::vector<tl_uint8>(4, 7));
+  Frame();
+  EXPECT_EQ(link->GetDeliveredCount(2), 0);
+  EXPECT_EQ(link->GetDiscardedCount(), 1);
+  EXPECT_EQ(link->GetInterface(2)->receiveQueue.Count(), 0);
+  link->StartAll();
   AppendFrame(in.bytes, 2, 0, std::vector<tl_uint8>(124, 7));
   AppendFrame(in.bytes, 14, 0, std::vector<tl_uint8>(3, 1));
   AppendFrame(in.bytes, 1, 1, std::vector<tl_uint8>(8, 1));
@@ -297,7 +321,7 @@ TEST_F(LinkTest, FramesArriveAtTheirInterfaceOnePerFrame) {
   EXPECT_EQ(link->GetDeliveredCount(2), 1);
   EXPECT_EQ(link->GetInterface(2)->receiveQueue.Count(), 1);
   Frame();
-  EXPECT_EQ(link->GetDiscardedCount(), 1);
+  EXPECT_EQ(link->GetDiscardedCount(), 2);
   Frame();
   EXPECT_EQ(link->GetDeliveredCount(1), 1);
   EXPECT_FALSE(link->IsDropped());
