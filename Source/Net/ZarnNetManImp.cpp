@@ -15,6 +15,8 @@
 
 namespace NS_ZARN {
 
+void RemoveDebugPage(DbgMenuNode*& page);
+
 namespace {
 
 ZarnNetManImp* g_instance = nullptr;
@@ -111,6 +113,7 @@ void ZarnNetManImp::DeleteDatabases() {
 
 void ZarnNetManImp::Finalize() {
   sysStep_ = nullptr;
+  RemoveDebugPage(debugPage_);
   DeleteDatabases();
 }
 

@@ -20,6 +20,8 @@ namespace NS_ZARN {
 
 class ZarnNetDb;
 class ZarnNetConnectDb;
+class DbgMenuNode;
+class DbgMenuItem;
 
 // The middleware's surveillance as the manager reads it each frame.
 class ZarnNetSurveillance {
@@ -132,6 +134,12 @@ class ZarnNetManImp {
   ZarnNetSysStepControl* GetSysStep() const { return sysStep_; }
   ZarnNetRandom& GetRandom() { return random; }
 
+  // The manager's debug page under the root (nothing for null): the title line with the
+  // enabled state, the channel, the version and the sign-out, the latched events, the
+  // four switches, the link state and the connection figures. Finalize removes it.
+  void BuildDebugPage(DbgMenuNode* root);
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
+
   static void NetIdFromWide(tl_uint8 dst[16], const tl_wchar* src);
   static void NetIdToWide(const tl_uint8 src[16], tl_wchar* dst);
   static TLString NetIdToString(const tl_uint8 id[16]);
@@ -177,6 +185,7 @@ class ZarnNetManImp {
   void ControlSysStep();
 
   ZarnNetSurveillance* surveillance_;
+  DbgMenuNode* debugPage_ = nullptr;
   ZarnNetSysStepControl* sysStep_ = nullptr;
   ZarnNetDb* dbs_[kDbCount] = {};
 };

@@ -29,6 +29,7 @@
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
@@ -338,12 +339,15 @@ tl_uint64 EngineMillis() {
   return frequency > 0 ? static_cast<tl_uint64>(timer->GetCounter() / (frequency / 1000 ? frequency / 1000 : 1)) : 0;
 }
 
-void CreateOnline() {
+void CreateOnline(DbgMenuItemNode* debugRoot) {
   ZarnNetDbIfMan::SetClock(&EngineMillis);
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSY::TLTimer* timer = runtime ? runtime->GetTimer() : nullptr;
   const tl_uint32 seed = timer ? static_cast<tl_uint32>(timer->GetCounter()) : 0u;
-  if (ZarnNetManImp::Create(seed)) SetGameOnlineGate(&g_gate);
+  if (ZarnNetManImp* man = ZarnNetManImp::Create(seed)) {
+    man->BuildDebugPage(debugRoot);
+    SetGameOnlineGate(&g_gate);
+  }
 }
 
 void UpdateOnline(float dt) {

@@ -667,7 +667,7 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true);
   if (g_onlineHooks && g_onlineHooks->create) {
     Observe("ZarnNetManImp");
-    g_onlineHooks->create();
+    g_onlineHooks->create(debugRoot);
   }
   if (TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService()) {
     notify->AddListener(ZarnSignInOutNotifyListener::GetInstance());

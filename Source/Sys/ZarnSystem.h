@@ -121,7 +121,7 @@ class ZarnSystem {
   // network step and destroyed before the network shutdown; the online family installs
   // them when linked.
   struct OnlineHooks {
-    void (*create)();
+    void (*create)(DbgMenuItemNode* debugRoot);
     void (*update)(float dt);
     void (*shutdown)();
   };

@@ -8,6 +8,8 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Net/ZarnNetConnectDb.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetDataChunk.h"
@@ -266,6 +268,59 @@ TEST(OnlineNetId, WideNamesTakeAtMost16LowBytes) {
   EXPECT_EQ(ZarnNetManImp::NetIdToString(id), TLString(u"Alpha"));
   ZarnNetManImp::NetIdFromWide(id, nullptr);
   EXPECT_EQ(std::memcmp(id, std::vector<tl_uint8>(16, 0).data(), 16), 0);
+}
+
+class LineDraw : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  tl_int32 GetVisibleRows() override { return 40; }
+  std::vector<std::u16string> lines;
+};
+
+TEST_F(OnlineTest, DebugPageShowsTheSignOutAndClearsTheEvents) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(root);
+  auto* page = static_cast<DbgMenuItemNode*>(manager->GetDebugPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page->GetChildCount(), 6u);
+  surveillance.signedIn = true;
+  manager->Update(1.0f / 30);
+  surveillance.signedIn = false;
+  manager->Update(1.0f / 30);
+  LineDraw draw;
+  page->GetChild(0)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_NE(draw.lines[0].find(u"CH:07"), std::u16string::npos);
+  EXPECT_NE(draw.lines[0].find(u"Ver.44"), std::u16string::npos);
+  EXPECT_NE(draw.lines[0].find(u"サインアウト済み"), std::u16string::npos);
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  page->GetChild(1)->Update(decide, 0);
+  EXPECT_FALSE(manager->sawSignOut);
+  EXPECT_FALSE(manager->sawSignIn);
+  page->GetChild(3)->Update(decide, 0);
+  EXPECT_TRUE(manager->forceSignOut);
+  DbgMenuInput up;
+  up.flags = DbgMenuInput::kIncrease;
+  page->GetChild(0)->Update(up, 0);
+  EXPECT_EQ(manager->selectedChannel, 8);
+  // Destroying the manager takes its page away.
+  ZarnNetManImp::Destroy();
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  manager = ZarnNetManImp::Create(0, &surveillance);
+  delete root;
 }
 
 TEST_F(OnlineTest, RandomIsTheStandardMersenneTwister) {
