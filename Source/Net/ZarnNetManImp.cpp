@@ -12,6 +12,7 @@
 #include "Source/Net/ZarnNetConnectDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
 #include "Source/Net/ZarnNetDb.h"
+#include "Source/Net/ZarnNetNodeDb.h"
 
 namespace NS_ZARN {
 
@@ -97,6 +98,8 @@ void ZarnNetManImp::CreateDatabases() {
     if (dbs_[i]) continue;
     if (i == 0) {
       dbs_[i] = new (alignof(ZarnNetConnectDb), heap) ZarnNetConnectDb(*this);
+    } else if (i == 1) {
+      dbs_[i] = new (alignof(ZarnNetNodeDb), heap) ZarnNetNodeDb(*this);
     } else {
       // The databases of the other features keep the base behaviour until they exist.
       dbs_[i] = new (alignof(ZarnNetDb), heap) ZarnNetDb();
@@ -167,6 +170,12 @@ void ZarnNetManImp::Update(tl_float32 dt) {
     if (!db) continue;
     if (i == 0) {
       static_cast<ZarnNetConnectDb*>(db)->Update();
+    } else if (i == 1) {
+      if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(db)) {
+        nodes->Update(dt);
+      } else {
+        db->ProcessAllReceived();
+      }
     } else {
       // The base databases only take what arrived; the time step is theirs once they
       // keep records.
