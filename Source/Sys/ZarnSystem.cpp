@@ -245,6 +245,7 @@ std::atomic<int> g_quitSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 const ZarnSystem::PhysicsHooks* g_physicsHooks = nullptr;
 const ZarnSystem::RunHooks* g_runHooks = nullptr;
+const ZarnSystem::OnlineHooks* g_onlineHooks = nullptr;
 ZarnSystem::RunEnd g_runEnd = ZarnSystem::RunEnd::kNone;
 tl_int32 g_archiveMountFailures = 0;
 tl_int32 g_framesRun = 0;
@@ -530,6 +531,7 @@ void ZarnSystem::SetObserver(Observer observer) { g_observer = observer; }
 void ZarnSystem::SetPhysicsHooks(const PhysicsHooks* hooks) { g_physicsHooks = hooks; }
 
 void ZarnSystem::SetRunHooks(const RunHooks* hooks) { g_runHooks = hooks; }
+void ZarnSystem::SetOnlineHooks(const OnlineHooks* hooks) { g_onlineHooks = hooks; }
 
 ZarnSystem::RunEnd ZarnSystem::GetRunEnd() { return g_runEnd; }
 
@@ -663,6 +665,10 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // listener.
   if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp();
   if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true);
+  if (g_onlineHooks && g_onlineHooks->create) {
+    Observe("ZarnNetManImp");
+    g_onlineHooks->create(debugRoot);
+  }
   if (TLUP::TLUserPreferenceNotifyService* notify = TLUP::TLUserPreferenceService::GetInstance()->GetNotifyService()) {
     notify->AddListener(ZarnSignInOutNotifyListener::GetInstance());
   }
@@ -812,6 +818,10 @@ bool ZarnSystem::Frame() {
   Observe("SteamAPI_RunCallbacks");
   SteamAPI_RunCallbacks();
   // 18: network. 19: file requests. 20: enemy data.
+  if (g_onlineHooks && g_onlineHooks->update) {
+    Observe("ZarnNetManImp::Update", dt);
+    g_onlineHooks->update(dt);
+  }
   if (FileMan* files = FileMan::GetInstance()) {
     Observe("FileMan::Update");
     files->Update();
@@ -871,6 +881,10 @@ bool ZarnSystem::Shutdown() {
   }
   // 3-10: sign-in listener, network middleware, save/load, the movie's graphics work,
   // face generation, effects, physics and sound managers.
+  if (g_onlineHooks && g_onlineHooks->shutdown) {
+    Observe("ZarnNetManImp::Destroy");
+    g_onlineHooks->shutdown();
+  }
   if (g_networkShutdown) {
     Observe("ZarnSessionManagerImp::Destroy");
     g_networkShutdown();

@@ -117,6 +117,15 @@ class ZarnSystem {
   // The network session's shutdown (the session manager and the middleware's threads),
   // run in the shutdown's network step; the session family installs it when linked.
   static void SetNetworkShutdownHook(void (*shutdown)());
+  // The online manager: made in the start-up's network step, updated in the frame's
+  // network step and destroyed before the network shutdown; the online family installs
+  // them when linked.
+  struct OnlineHooks {
+    void (*create)(DbgMenuItemNode* debugRoot);
+    void (*update)(float dt);
+    void (*shutdown)();
+  };
+  static void SetOnlineHooks(const OnlineHooks* hooks);
 
   // The program's harness around the frames of ZarnRunGame: `frameStart` before each
   // frame with its number (from 1; false ends the run before that frame, as a start-up

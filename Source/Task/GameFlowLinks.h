@@ -19,6 +19,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Res/File/FileCap.h"
+#include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
@@ -250,22 +251,29 @@ class GameFlowLinks {
   virtual void SessionTick(tl_float32 dt) {
     if (GameSessionGate* g = GetGameSessionGate()) g->Tick(dt);
   }
-  virtual bool IsLinkLost() { return false; }
-  virtual bool IsSignInChanged() { return false; }
+  // The online manager's (the installed online gate's, GameOnlineGate.h; offline without it).
+  virtual bool IsLinkLost() { return GetGameOnlineGate() && GetGameOnlineGate()->IsLinkLost(); }
+  virtual bool IsSignInChanged() { return GetGameOnlineGate() && GetGameOnlineGate()->IsSignInChanged(); }
   // The six status bytes and the two further bytes.
-  virtual void ResetOnlineStatus() {}
-  virtual void SetOnlineTitleByte(tl_uint8) {}
+  virtual void ResetOnlineStatus() {
+    if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetStatus();
+  }
+  virtual void SetOnlineTitleByte(tl_uint8 value) {
+    if (GameOnlineGate* g = GetGameOnlineGate()) g->SetTitleByte(value);
+  }
   virtual void ClearSessionPending() {}
   virtual void ClearSessionByte() {}
-  virtual void ResetOnlineDatabasesForTitle() {}
+  virtual void ResetOnlineDatabasesForTitle() {
+    if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForTitle();
+  }
   virtual tl_int32 GetSessionVisitPhase() { return 0; }
   virtual tl_int32 GetSessionCounter() { return 0; }
   virtual void SetNetCheckByte(tl_uint8) {}
   virtual tl_uint8 GetSignInUiByte() { return 0; }
   virtual void SetSignInUiByte(tl_uint8) {}
   // 0 online, 1 to 4 failure reasons, 5 or above still being determined.
-  virtual tl_int32 GetOnlineServiceStatus() { return 5; }
-  virtual tl_uint8 GetOnlineStatusDetail() { return 0; }
+  virtual tl_int32 GetOnlineServiceStatus() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetServiceStatus() : 5; }
+  virtual tl_uint8 GetOnlineStatusDetail() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetStatusDetail() : 0; }
 
   // ---- the network middleware
   virtual bool IsNetworkConnected() { return false; }
@@ -355,7 +363,9 @@ class GameFlowLinks {
   // looked up; a missing row leaves the data as it is).
   virtual void ApplyCharaInitRow(tl_int32 id, const void* row);
   virtual void RefreshPlayerEquipAssembly() {}
-  virtual void ResetOnlineDatabasesForCharacter() {}
+  virtual void ResetOnlineDatabasesForCharacter() {
+    if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForCharacter();
+  }
   // A slot header's word 2, kept by the game data.
   virtual void SetGameDataSlotWord(tl_int32 word);
   virtual tl_int32 GetEventFlag(tl_int32) { return 0; }

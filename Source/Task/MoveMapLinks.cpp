@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -506,6 +507,28 @@ void MoveMapLinks::SetImageFilterMode(GameRend* renderer, tl_int32 mode) {
 
 void MoveMapLinks::SetLockOnFloorValue(ChrCam* camera, tl_int32 id) {
   if (g_cameraHooks) g_cameraHooks->setLockCamParamId(camera, id);
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+void MoveMapLinks::PublishOnlineStatus(ChrIns* player, FieldArea* area) {
+  GameOnlineGate* online = GetGameOnlineGate();
+  if (!online || !player) return;
+  OnlinePlayerStatus status;
+  const Vec4 at = GetPosition(player);
+  status.position[0] = at.x;
+  status.position[1] = at.y;
+  status.position[2] = at.z;
+  status.mapUid = area ? GetCurrentBlockMapId(area) : GetCharacterMapId(player);
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (PlayerGameData* local = data ? data->GetLocalPlayerGameData() : nullptr) {
+    status.chrType = local->param.ChrType;
+    status.vowType = local->param.VowType;
+    status.level = local->param.SoulLv;
+  }
+  online->PublishPlayerStatus(status);
 }
 
 }  // namespace NS_ZARN

@@ -22,6 +22,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
@@ -402,11 +403,13 @@ class MoveMapLinks {
   virtual void PartyOnBlockChange() {}
   virtual void PartyResetForMap() {}
   virtual void PartyResetForNextMap() {}
-  virtual void PublishOnlineStatus(ChrIns*, FieldArea*) {}
+  // The player's block map id, position, level and chr type to the online gate.
+  virtual void PublishOnlineStatus(ChrIns* player, FieldArea* area);
   virtual void SetEffect4613Present() {}
   // The online manager's LAN-cut, sign-out and party-chat error bytes.
   virtual void GetOnlineErrors(bool* lanCut, bool* signOut, bool* partyChat) {
     *lanCut = *signOut = *partyChat = false;
+    if (GameOnlineGate* g = GetGameOnlineGate()) g->GetErrors(lanCut, signOut, partyChat);
   }
   virtual void SetMultiplayerByte(bool) {}
 

@@ -1,14 +1,16 @@
 // The game manager's gate to the online data block of a character slot: a presence
 // word, then a block of exactly 131072 bytes of records (kind, auxiliary value, size,
-// payload) that an end record of kind 0xFFFF closes. No online database exists yet, so
-// the block is written as the network manager writes it with none (presence 1, the end
-// record, zeros), and a read takes the presence word and, when a block follows, all of
-// its bytes, whose records no database claims. A block cut short fails the read.
-// Layered over the program's other game-manager links.
+// payload) that an end record of kind 0xFFFF closes. The online manager writes and reads
+// it through the online gate (GameOnlineGate.h); without one the block is written as the
+// manager writes it with no database (presence 1, the end record, zeros), and a read takes
+// the presence word and, when a block follows, all of its bytes, whose records no database
+// claims. A block cut short fails the read. Layered over the program's other game-manager
+// links.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Sys/GameMan/GameManLinks.h"
+#include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/GameMan/SaveSlotIO.h"
 
 namespace NS_ZARN {
@@ -32,8 +34,14 @@ inline bool ReadOnlineBlock(TLIO::TLInputStream& stream) {
 template <class Base>
 class NetSaveGameManLinks : public Base {
  public:
-  bool WriteNetSaveData(TLIO::TLOutputStream& stream) override { return WriteEmptyOnlineBlock(stream); }
-  bool ReadNetSaveData(tl_int32, TLIO::TLInputStream& stream) override { return ReadOnlineBlock(stream); }
+  bool WriteNetSaveData(TLIO::TLOutputStream& stream) override {
+    GameOnlineGate* online = GetGameOnlineGate();
+    return online ? online->WriteSaveSection(stream) : WriteEmptyOnlineBlock(stream);
+  }
+  bool ReadNetSaveData(tl_int32 version, TLIO::TLInputStream& stream) override {
+    GameOnlineGate* online = GetGameOnlineGate();
+    return online ? online->ReadSaveSection(version, stream) : ReadOnlineBlock(stream);
+  }
 };
 
 }  // namespace NS_ZARN

@@ -1,6 +1,7 @@
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Cutscene/RemobndResCap.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawPlanEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -42,6 +43,14 @@ tl_int32 WorldStepLinks::GetSessionMode() { return g_sessionLinks ? g_sessionLin
 bool WorldStepLinks::IsMultiplayHost() { return g_sessionLinks && g_sessionLinks->IsMultiplayHost(); }
 bool WorldStepLinks::IsMultiplayClient() { return g_sessionLinks && g_sessionLinks->IsMultiplayClient(); }
 bool WorldStepLinks::IsSessionActive() { return g_sessionLinks && g_sessionLinks->IsSessionActive(); }
+void WorldStepLinks::AttachOnlineManagers() {
+  if (GameOnlineGate* online = GetGameOnlineGate()) online->AttachWorld();
+}
+
+void WorldStepLinks::DetachOnlineManagers() {
+  if (GameOnlineGate* online = GetGameOnlineGate()) online->DetachWorld();
+}
+
 void WorldStepLinks::UpdateSession(tl_float32 dt) {
   if (g_sessionLinks) g_sessionLinks->UpdateSession(dt);
 }

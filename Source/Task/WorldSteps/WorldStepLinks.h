@@ -150,8 +150,9 @@ class WorldStepLinks {
   // ---- the online managers of the online step
   // The event manager takes the step's bloodstain and summon-sign managers where it
   // holds none (the player's own bloodstain placed again); and forgets them.
-  virtual void AttachOnlineManagers() {}
-  virtual void DetachOnlineManagers() {}
+  // The online gate learns that the in-world online step runs (GameOnlineGate.h).
+  virtual void AttachOnlineManagers();
+  virtual void DetachOnlineManagers();
   virtual void UpdateBloodStains(GameRend*) {}
   virtual void UpdateSosSigns(GameRend*, tl_float32) {}
   virtual void UpdateWanderGhosts(GameRend*, tl_float32) {}

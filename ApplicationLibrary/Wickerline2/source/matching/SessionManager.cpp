@@ -321,6 +321,11 @@ bool TLWLD::SessionManager::ShutdownP2PSystem() {
   return true;
 }
 
+TLWLD::P2PSystem* TLWLD::SessionManager::GetP2PSystem() {
+  TLScopedLock lock(lock_);
+  return p2p_;
+}
+
 void TLWLD::SessionManager::ReleaseP2PSystem() {
   TLScopedLock lock(lock_);
   if (!p2p_) return;

@@ -148,6 +148,9 @@ class SessionManager : public Thread, public TLWL::WLSessionManager {
   void Update() override;
   void RefreshSignIn(tl_int32 strict);
   void ReleaseP2PSystem();
+  // The peer-to-peer system made by InitP2PSystem, null before; it stays until the next
+  // InitP2PSystem or ReleaseP2PSystem, which the caller's thread must not race.
+  P2PSystem* GetP2PSystem();
   // Drops the socket manager's start count taken by Start (once).
   void ReleaseSockets();
   // The installed matching system's engine protocol for a socket kind (4097 without one).

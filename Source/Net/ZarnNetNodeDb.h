@@ -1,0 +1,109 @@
+// The node database (kind 1, table index 1): spreads a node record of every online player
+// (who, where, character values, play area) through the connected peers, each record with
+// tickets halved at every hop and a lifetime, picks the next node the connection layer
+// should connect to, and passes the lobby bomb between the peers. It saves nothing.
+#pragma once
+
+#include "Source/Net/ZarnNetDb.h"
+#include "Source/Net/ZarnNetNodeRecord.h"
+
+namespace NS_ZARN {
+
+class ZarnNetManImp;
+
+// A shared timer passed between peers; its holder, when it goes off, asks the lobby step
+// to leave the lobby.
+class LobbyBomb {
+ public:
+  struct Settings {
+    tl_float32 baseTime = 10.0f;
+    tl_float32 nodeTime = 20.0f;
+    tl_float32 decreaseRate = 0.01f;
+    tl_float32 noThrowBaseTime = 2.0f;
+  };
+  static Settings& GetSettings();
+
+  explicit LobbyBomb(ZarnNetManImp& manager);
+  void Reset();
+  void Update(tl_int32 nodes, tl_float32 dt);
+  bool MayThrow() const { return noThrowTimer <= 0.0f; }
+  // Resets and answers true once the elapsed time reached the threshold.
+  bool WentOff();
+  void HandOver(tl_float32* outElapsed, tl_float32* outThreshold);
+  void TakeOver(tl_float32 receivedElapsed, tl_float32 receivedThreshold);
+
+  tl_float32 elapsed = 0.0f;
+  tl_float32 threshold = 0.0f;
+  tl_float32 noThrowTimer = 0.0f;
+
+ private:
+  void ArmNoThrow();
+  ZarnNetManImp& manager_;
+};
+
+class ZarnNetNodeDbItem : public ZarnNetDbItem {
+ public:
+  ZarnNetNodeRecord record;
+};
+
+// The connection-management and lobby steps as the node database reaches them.
+class ZarnNetNodeConnector {
+ public:
+  virtual ~ZarnNetNodeConnector() {}
+  // A connection to the node's player; false when it was not taken.
+  virtual bool RequestNodeConnection(const ZarnNetNodeRecord& node) = 0;
+  virtual tl_int32 GetConnectionTickets() = 0;
+};
+class ZarnNetNodeLobby {
+ public:
+  virtual ~ZarnNetNodeLobby() {}
+  virtual void RequestExit() = 0;
+};
+
+class ZarnNetNodeDb : public ZarnNetDb {
+ public:
+  static constexpr tl_uint8 kNodeRecord = 0;
+  static constexpr tl_uint8 kLobbyBomb = 1;
+  // Items kept per player and in all.
+  static constexpr tl_int32 kItemsPerPlayer = 4;
+  static constexpr tl_int32 kMaxItems = 256;
+  static constexpr tl_float32 kMaxBombSeconds = 999.0f;
+
+  explicit ZarnNetNodeDb(ZarnNetManImp& manager);
+  ~ZarnNetNodeDb() override;
+  ZarnNetDbPacket* ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) override;
+  void Update(tl_float32 dt);
+
+  // Set by the network steps while they run (null otherwise).
+  void SetConnector(ZarnNetNodeConnector* connector) { connector_ = connector; }
+  void SetLobby(ZarnNetNodeLobby* lobby) { lobby_ = lobby; }
+  void ClearItems();
+  tl_int32 GetItemCount() const { return items_.Count(); }
+  ZarnNetNodeDbItem* GetItem(tl_int32 index) const;
+  // Appends a record as an item (false when the caps refuse it or it cannot be made).
+  bool AddItem(const ZarnNetNodeRecord& record);
+
+  tl_float32 ownLifetime = 30.0f;
+  tl_int32 ownTickets = 12;
+  tl_float32 publishInterval = 45.0f;
+  tl_float32 publishTimer = 0.0f;
+  tl_float32 sendTimer = 0.0f;
+  tl_int32 skipCounter = 0;
+  LobbyBomb bomb;
+
+ private:
+  void Age(tl_float32 dt);
+  void PublishOwn(tl_float32 dt);
+  void ConnectionPass(tl_float32 dt);
+  void Spread();
+  void UpdateBomb(tl_float32 dt);
+  bool IsAttachedPeer(const tl_uint8 id[16]) const;
+  tl_uint32 Random(tl_uint32 n);
+
+  ZarnNetManImp& manager_;
+  ZarnNetPtrList items_;
+  ZarnNetNodeConnector* connector_ = nullptr;
+  ZarnNetNodeLobby* lobby_ = nullptr;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Two headless game instances link their online databases over a peer-to-peer connection.
+
+usage: gloamward_online_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port, then instance A (GLOAMWARD_PEER=listen, "Alpha") and
+instance B (GLOAMWARD_PEER=connect:Alpha, "Bravo"), both visiting the sample area. B finds
+A's lobby session and connects; both peer links come up, accept each other's channel and
+send one probe packet on each of the fourteen database interfaces, which arrives at the
+interface of its index on the other side. B's process is then killed: A's link is dropped
+with a trace once nothing has arrived within the stall time-out. A's end-of-run report
+shows the fourteen databases, the probes and a save section that reads back byte-identical.
+"""
+import json
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gloamward_session_check import Program  # noqa: E402
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-online-")
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER"):
+        base.pop(key, None)
+    programs = []
+    try:
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+
+        def game(name, wish, xuid, user, address):
+            home = os.path.join(scratch, name)
+            os.makedirs(home)
+            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish,
+                       GLOAMWARD_LIVE_USER=f"{xuid},{user}", GLOAMWARD_LIVE_ADDRESS=str(address),
+                       XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
+            report = os.path.join(home, "report.json")
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+                               "--frames", "100000000", "--report", report], env)
+            p.report = report
+            programs.append(p)
+            return p
+
+        a = game("A", "listen", "0009000000000A01", "Alpha", 2)
+        a.expect("peer connection listening", 300)
+        b = game("B", "connect:Alpha", "0009000000000B02", "Bravo", 3)
+        b.expect("peer link up with Alpha", 300)
+        a.expect("peer link up with Bravo", 60)
+        for p in (a, b):
+            p.expect("peer link accepted on channel 7", 60)
+            p.expect("peer link probes arrived on all 14 interfaces", 60)
+        b.process.kill()
+        b.process.wait(timeout=30)
+        line = a.expect("peer link dropped", 120)
+        if "nothing arrived" not in line and "did not arrive" not in line:
+            raise SystemExit(f"A's link ended otherwise: {line!r}")
+        a.pump(2)
+        a.stop()
+        with open(a.report) as f:
+            online = json.load(f)["online"]
+        peer = online["peer"]
+        problems = []
+        if not online["made"] or online["databases"] != 14:
+            problems.append("no manager with fourteen databases")
+        if peer["probes_arrived"] != [1] * 14 or peer["probes_mismatched"] != 0 or peer["probes_sent"] != 14:
+            problems.append("probes")
+        if not peer["ended"].startswith("dropped"):
+            problems.append("link end")
+        if not online["save_round_trip"] or online["save_section_bytes"] != 4 + 131072:
+            problems.append("save section")
+        if online["published"] <= 0 or online["map_uid"] == -1:
+            problems.append("player status never published")
+        if problems:
+            raise SystemExit(f"A's report ({', '.join(problems)}): {online!r}")
+        print("A and B linked their databases, every probe reached its interface, A dropped B's silent link")
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
