@@ -36,6 +36,7 @@ GoalImpl* FindGoalForBlock(tl_int32 goalId, tl_int32 worldBlockIndex) {
 
 AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBlockIndex_(worldBlockIndex), script_(this) {
   targeting_ = MakeAiThinkTargeting(*this);
+  CreateMovement();
   void* raw = ::operator new(sizeof(GoalNode) * kPoolSize, std::align_val_t{16});
   pool_ = static_cast<GoalNode*>(raw);
   for (tl_int32 i = 0; i < kPoolSize; ++i) new (&pool_[i]) GoalNode(this);
@@ -48,6 +49,7 @@ AiThink::~AiThink() {
   for (tl_int32 i = kPoolSize; i-- > 0;) pool_[i].~GoalNode();
   ::operator delete(pool_, std::align_val_t{16});
   pool_ = nullptr;
+  DestroyMovement();
   delete targeting_;
   targeting_ = nullptr;
 }
@@ -84,6 +86,7 @@ void AiThink::AttachOwner(AiThinkOwner* owner) {
   if (owner2_) {
     moveTargetPos = owner2_->GetPosition();
     turnTargetAngles = owner2_->GetAngles();
+    SetUpMovement();
   }
   SetReplanRequest(true);
 }
@@ -114,6 +117,7 @@ void AiThink::ResetMoveRequest() {
   }
   moveMode = 0;
   turnTargetKind = -2;
+  ResetRoute();
   ezActionTime = 0.0f;
   ezActionId = -1;
 }
@@ -382,6 +386,7 @@ void AiThink::Update(tl_float32 dt) {
   for (tl_float32& t : timers) {
     if (t > 0.0f) t -= dt;
   }
+  movePointEffectRange = ComputeMovePointRange();
   if (targeting_) targeting_->Update(dt);
   if (eventControl) {
     InterruptPassEvent();
@@ -389,6 +394,7 @@ void AiThink::Update(tl_float32 dt) {
     InterruptPassNormal();
   }
   UpdateGoals(dt);
+  ComputeTurnTarget(turnTargetKind);
   if (ezActionTime > 0.0f) {
     attackRequest = ezActionId;
     alreadyRequestAction = true;
@@ -398,6 +404,7 @@ void AiThink::Update(tl_float32 dt) {
       ezActionId = -1;
     }
   }
+  UpdateRoute(dt);
   SenseLadderAndDoor(dt);
   interrupt[0] = interrupt[1] = 0;
   debug_.interrupt[0] = debug_.interrupt[1] = 0;

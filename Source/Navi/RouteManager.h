@@ -66,6 +66,11 @@ class RouteManager {
   RouteManager& operator=(const RouteManager&) = delete;
 
   bool SetTarget(const RouteTarget& target);
+  // A direct move: Reset, then the record becomes the current target as it stands.
+  void SetDirectTarget(const RouteTarget& target) {
+    Reset();
+    current_ = target;
+  }
   void KeepTarget() { pending_ = current_; }
   bool ApplyPendingTarget();
   bool HasPendingTarget() const { return !pending_.IsEmpty(); }

@@ -221,6 +221,14 @@ bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_
     case 114:
       *position = ToVec(moveTargetPos);
       return true;
+    case 103: {
+      // The current move point of the patrol route.
+      AiVec4 at, rot;
+      if (movePointNumber < 0 || !GetMovePoint(movePointNumber, &at, &rot)) return false;
+      *position = ToVec(at);
+      *angles = Vec4{rot.x, rot.y, rot.z, 0.0f};
+      return true;
+    }
     case 118: {
       const TargetInfo* last = t ? t->GetList().FirstOfKind(kTargetLastSightPos) : nullptr;
       if (!last) return false;
