@@ -257,6 +257,21 @@ class AiThink {
   // pass it (the object-action entry of the node: without one, no).
   bool FindDoorNode(tl_int32 kind, tl_int32* node) const;
   virtual bool CanPassDoorNode(tl_int32 node) const { return (void)node, false; }
+  // What the movement did, for the program's report: the move points stepped away from
+  // with the character's position then (at most 32), the updates that followed a path
+  // over gates, the steering steps that ended a path, and the attack requests with the
+  // distance to the enemy at the first one.
+  struct MoveRecord {
+    std::vector<tl_int32> leftPoints;
+    std::vector<AiVec4> leftAt;
+    tl_int32 gateUpdates = 0;
+    tl_int32 pathArrivals = 0;
+    tl_int32 attackRequests = 0;
+    tl_int32 firstAttack = -1;
+    tl_float32 firstAttackDistance = -1.0f;
+    std::u16string firstAttackPart;  // the mesh part the character stood on then
+  };
+  const MoveRecord& GetMoveRecord() const { return moveRecord_; }
   bool moveLROnly = false;
   // Goal_MoveToSomewhere's door-failed flag and remembered move target kind, per think.
   bool moveDoorFailed = false;
@@ -381,6 +396,7 @@ class AiThink {
   GoalNode* topGoal_ = nullptr;
   LogicEntry* logic_ = nullptr;
   DebugRecord debug_;
+  MoveRecord moveRecord_;
   AiThinkRouteLink* routeLink_ = nullptr;
   MeshPositionTracker* tracker_ = nullptr;
   RouteManager* route_ = nullptr;

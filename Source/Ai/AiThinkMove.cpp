@@ -278,6 +278,10 @@ tl_int32 AiThink::StepNextMovePoint() {
     hasFrom = true;
   }
   const tl_int32 old = movePointNumber;
+  if (old >= 0 && owner2_ && moveRecord_.leftPoints.size() < 32) {
+    moveRecord_.leftPoints.push_back(old);
+    moveRecord_.leftAt.push_back(owner2_->GetPosition());
+  }
   const tl_int32 next = routePoints_->GetNextPointIndex(movePointType, old, hasFrom ? &from : nullptr);
   prevMovePointNumber = old;
   movePointNumber = next == old ? -1 : next;
@@ -381,6 +385,24 @@ void AiThink::UpdateRoute(tl_float32 dt) {
   if (route_->IsMoveFinished() && topGoal_) topGoal_->RequestUpdateChain();
   if (HasMoveRequest() && !IsArrived()) moveTargetPos = MoveAi(route_->GetSteeringPoint());
   routeActive = route_->IsPathMode() && route_->GetMoveResult() == 0;
+  const NvmAgentPath* agent = route_->GetAgentPath();
+  if (route_->IsPathMode() && agent && !agent->routes[0].path.empty()) ++moveRecord_.gateUpdates;
+  if (route_->IsPathMode() && route_->GetLastStepCode() == NvmAgentPath::kArrived && route_->GetMoveResult() == 1) {
+    ++moveRecord_.pathArrivals;
+  }
+  if (attackRequest >= 0) {
+    if (moveRecord_.attackRequests++ == 0) {
+      moveRecord_.firstAttack = attackRequest;
+      moveRecord_.firstAttackDistance = -1.0f;
+      if (tracker_ && tracker_->part) moveRecord_.firstAttackPart = tracker_->part->GetName();
+      AiVec4 enemy;
+      if (owner2_ && GetTargetPosition(0, 0, 0.0f, &enemy)) {
+        const AiVec4 p = owner2_->GetPosition();
+        const tl_float32 dx = enemy.x - p.x, dy = enemy.y - p.y, dz = enemy.z - p.z;
+        moveRecord_.firstAttackDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      }
+    }
+  }
 }
 
 }  // namespace NS_ZARN

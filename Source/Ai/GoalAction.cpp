@@ -43,7 +43,8 @@ void RequestAction(AiThink& think, tl_int32 action) {
 
 bool RequestRunning(const AiThink& think) { return think.alreadyRequestAction && think.actionStarted; }
 bool RequestFinished(const AiThink& think) { return think.alreadyRequestAction && think.finishActionRequest; }
-bool AcceptsRequest(const AiThink& think) { return think.GetThinkOwner() && think.GetThinkOwner()->IsIdle(); }
+// The action controller takes a new request while it holds none.
+bool AcceptsRequest(const AiThink& think) { return think.GetThinkOwner() && !think.GetThinkOwner()->HasActionRequest(); }
 
 // Goal_SpinStep (2020): turns toward its target for a while, then steps, refusing a step
 // that would leave the navigation mesh.

@@ -17,6 +17,9 @@
 
 namespace NS_ZARN {
 
+// The think's movement (GloamwardRouteReport.cpp).
+void WriteThinkMovement(ReportWriter& out, AiThink& think);
+
 namespace {
 
 const char* ChrName(const ChrIns* chr) {
@@ -101,6 +104,7 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   for (tl_float32 n : think.numbers) out.Number(nullptr, n);
   out.EndArray();
   WriteTargeting(out, think);
+  WriteThinkMovement(out, think);
   out.EndObject();
 }
 

@@ -142,6 +142,8 @@ std::string SampleBlockLayout(int block) {
   reswrite::MsbCharacterData enemyData;
   enemyData.thinkId = kSampleEnemyThinkId;
   enemyData.npcParamId = kSampleEnemyThinkId;
+  // It patrols the block's route 0 (SamplePatrol).
+  enemyData.routeIndex = 0;
   MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
                                                         enemyTurn, enemyData);
   enemy.groups[0] = 1;
@@ -196,6 +198,14 @@ std::string SampleBlockLayout(int block) {
   const float regionAt[3] = {-1.5f, 0.0f, 2.0f};
   d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt),
                reswrite::MsbPoint("region_000" + std::to_string(block), 2, {1.0f}, base + 500, regionAt)};
+  // The enemy's patrol: a loop over four points (regions 2 to 5) on the navigation part
+  // east of the gate, first away from the start, then back north toward it.
+  const float patrol[4][3] = {{7.0f, 0.0f, -3.0f}, {7.0f, 0.0f, -7.0f}, {3.0f, 0.0f, -7.0f}, {2.0f, 0.0f, 3.0f}};
+  for (int k = 0; k < 4; ++k) {
+    d.regions.push_back(reswrite::MsbPoint("patrol_pt_" + std::to_string(k) + "_000" + std::to_string(block), 0, {},
+                                           -1, patrol[k]));
+  }
+  d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
                                               reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
@@ -275,7 +285,8 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
     return false;
   }
   std::string bytes;
-  return TwoBoneAnibnd(bytes, error, name == u"c0000") && InContainer(bytes, anibnd, error);
+  // The player and the patrolling enemy walk on their walk cycles.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230") && InContainer(bytes, anibnd, error);
 }
 
 }  // namespace
@@ -499,19 +510,22 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
   const paramgen::ParamTable objectRows =
       paramgen::RuleParamTable(objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10)}});
-  // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
+  // The sample enemy's rows: its NpcParam row names its think (movement kind 1: it walks on
+  // the humanoid walk animator and faces its target while it moves) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
   // radius never lands, and a character off the ground is not tracked on the navigation
   // meshes); its think row runs the common sample logic: it sees 10 m ahead (60 degrees
   // either side, 30 up and down), senses 2 m around and turns to battle with a target
-  // closer than 8 m. Row 0 of each table is the default row.
+  // closer than 8 m; its route arrivals go without the target check (a move point has no
+  // accessor). Row 0 of each table is the default row.
   using paramgen::RuleRow;
   const paramgen::ParamTable npcs = paramgen::RuleParamTable(
       paramgen::NpcParamType(),
       {{0, RuleRow(paramgen::NpcParamType())},
        {kSampleEnemyThinkId, RuleRow(paramgen::NpcParamType())
                                  .Set("thinkId", kSampleEnemyThinkId)
-                                 .Set("moveKind", 0)
+                                 .Set("moveKind", 1)
+                                 .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
                                  .Set("physicsRadius", 1)}});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
@@ -524,7 +538,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("sightVerticalHalfAngle", 30)
                                  .Set("sightHorizontalHalfAngle", 60)
                                  .Set("sightForgetFrames", 150)
-                                 .Set("battleStartDistance", 8)}});
+                                 .Set("battleStartDistance", 8)
+                                 .Set("skipTargetCheck", 1)}});
   // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
   // in every attribute, bare-handed; and the HP and MP curves (graphs 100 and 101) its
   // maxima come from.
@@ -556,6 +571,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   };
   const paramgen::ParamTable colours =
       paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
+  // The enemy's walk set: the walk cycles 200 to 203 of its animation binder.
+  const paramgen::ParamTable moves = paramgen::RuleParamTable(
+      paramgen::MoveParamType(), {{kSampleEnemyThinkId, RuleRow(paramgen::MoveParamType())
+                                                            .Set("walkFront", 200)
+                                                            .Set("walkBack", 201)
+                                                            .Set("walkRight", 202)
+                                                            .Set("walkLeft", 203)}});
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
@@ -565,7 +587,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\MenuColorTableParam.param", Bytes(paramgen::WriteParamTable(colours)), 6},
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
                           {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
-                          {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9}},
+                          {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9},
+                          {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 10}},
                          dcx, error)) {
     return false;
   }
@@ -748,8 +771,18 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
                               {{9100, "SampleWatch", "", false, false},
                                {0, "SampleTop", "", false, false},
                                {2000, "Wait", "", false, false},
+                               {5, "NonBattleAct", "", false, false},
+                               {2015, "ApproachTarget", "", false, false},
+                               {2019, "MoveToSomewhere", "", false, false},
+                               {2200, "CommonAttack", "", false, false},
                                {100, "SampleLogic_Plan", "SampleLogic_Interupt", false, true}},
                               {"SAMPLE_LOGIC_ID", "SAMPLE_WATCH_GOAL_ID", "TOP_GOAL_ID", "GOAL_WAIT_ID", "TARGET_NONE",
+                               "GOAL_NON_BATTLE_ACT_ID", "GOAL_APPROACH_TARGET_ID", "GOAL_MOVE_TO_SOMEWHERE_ID",
+                               "GOAL_COMMON_ATTACK_ID", "TARGET_SELF", "TARGET_ENE_0", "POINT_MOVE_POINT",
+                               "SAMPLE_ATTACK_ACTION", "SAMPLE_APPROACH_RANGE", "SAMPLE_ATTACK_RANGE",
+                               "NonBattleAct_Activate", "NonBattleAct_Terminate", "NonBattleAct_Interupt",
+                               "ApproachTarget_Activate", "ApproachTarget_Terminate", "ApproachTarget_Interupt",
+                               "CommonAttack_Terminate", "CommonAttack_Interupt",
                                "SampleLogic_Plan", "SampleLogic_Interupt",
                                "SampleWatch_Activate", "SampleWatch_Update", "SampleWatch_Terminate",
                                "SampleWatch_Interupt", "SampleTop_Activate", "SampleTop_Update", "SampleTop_Terminate",

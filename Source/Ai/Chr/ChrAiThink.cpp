@@ -124,9 +124,10 @@ void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
   if (!reset && owner == adapter_.owner && ctrl == boundCtrl_ && GetThinkOwner()) return;
   adapter_.owner = owner;
   boundCtrl_ = ctrl;
-  AttachOwner(owner ? &adapter_ : nullptr);
+  // The self target first: attaching sizes the route manager's path by the character.
   const ChrIns* chr = GetChrIns();
   selfTarget_.Bind(chr ? chr->GetEntry() : nullptr);
+  AttachOwner(owner ? &adapter_ : nullptr);
 }
 
 void ChrAiThink::RegisterDebugMenu(DbgMenuItemNode* parent) { AiThink::RegisterDebugMenu(parent); }
