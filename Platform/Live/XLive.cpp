@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Win32/Win32Debug.h"
 #include "Platform/Win32/Win32UserName.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct Service {
   std::vector<std::unique_ptr<Listener>> listeners;
   bool started = false;
   DWORD signInPanelRequests = 0;
+  DWORD ordinalCalls = 0;
   DWORD gamerCardRequests = 0;
   DWORD messageBoxAnswer = XLIVE_LOCAL_MESSAGEBOX_DECLINE;
   XNADDR titleAddress = DefaultTitleAddress();
@@ -642,6 +644,23 @@ DWORD XShowSigninUI(DWORD panes, DWORD) {
   return ERROR_SUCCESS;
 }
 
+DWORD XLiveCallOrdinal(DWORD ordinal, DWORD argument) {
+  char line[96];
+  std::snprintf(line, sizeof line, "xlive: ordinal %u (%u) is not offered here\n", static_cast<unsigned>(ordinal),
+                static_cast<unsigned>(argument));
+  OutputDebugStringA(line);
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  ++s.ordinalCalls;
+  return ERROR_SUCCESS;
+}
+
+DWORD XLiveLocalCountOrdinalCalls() {
+  Service& s = TheService();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.ordinalCalls;
+}
+
 DWORD XLiveLocalCountSignInPanelRequests() {
   Service& s = TheService();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -652,6 +671,7 @@ void XLiveLocalReset() {
   Service& s = TheService();
   std::lock_guard<std::mutex> guard(s.lock);
   s.signInPanelRequests = 0;
+  s.ordinalCalls = 0;
   s.gamerCardRequests = 0;
   s.messageBoxAnswer = XLIVE_LOCAL_MESSAGEBOX_DECLINE;
   s.titleAddress = DefaultTitleAddress();

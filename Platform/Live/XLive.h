@@ -153,6 +153,9 @@ HANDLE XNotifyCreateListener(ULONGLONG areas);
 // Takes the listener's next notification (messageFilter 0: any id).
 BOOL XNotifyGetNext(HANDLE listener, DWORD messageFilter, DWORD* id, ULONG_PTR* parameter);
 BOOL XCloseHandle(HANDLE listener);
+// A call of the library by ordinal that the local service does not offer: traced to the
+// debug output and counted; nothing else happens (ERROR_SUCCESS).
+DWORD XLiveCallOrdinal(DWORD ordinal, DWORD argument);
 
 // The local service's own controls.
 // Signs the profile of this name (UTF-16) into the slot locally; its id follows from
@@ -165,6 +168,8 @@ BOOL XLiveLocalGetContext(DWORD userIndex, DWORD contextId, DWORD* value);
 void XLiveLocalNotify(DWORD id, ULONG_PTR parameter);
 // The sign-in panel requests accepted since the last reset.
 DWORD XLiveLocalCountSignInPanelRequests();
+// The ordinal calls traced since the last reset.
+DWORD XLiveLocalCountOrdinalCalls();
 // Back to the start state: the process user in slot 0, no contexts, nothing queued for
 // the listeners (which stay).
 void XLiveLocalReset();

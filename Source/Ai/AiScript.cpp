@@ -4,7 +4,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
-#include "Source/AiTarget/TargetCharaAccessor.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -156,6 +156,14 @@ void AiScript::SetUserInterupt(unsigned int bit) {
 bool AiScript::IsStartAttack() const { return think_ && think_->alreadyRequestAction && think_->actionStarted; }
 bool AiScript::IsFinishAttack() const { return think_ && think_->alreadyRequestAction && think_->finishActionRequest; }
 bool AiScript::IsHitAttack() const { return think_ && think_->hitAttack; }
+// The cancel windows of the requested action while it runs (false before).
+static bool ScriptCancelBit(const AiThink* think, tl_uint32 bit) {
+  if (!think || !think->alreadyRequestAction || !think->actionStarted || !think->GetThinkOwner()) return false;
+  return (think->GetThinkOwner()->GetCancelFlags() & bit) != 0;
+}
+bool AiScript::IsEnableComboAttack() const { return ScriptCancelBit(think_, 1u << 0); }
+bool AiScript::IsEnableCancelStep() const { return ScriptCancelBit(think_, 1u << 1); }
+bool AiScript::IsEnableCancelAttack() const { return ScriptCancelBit(think_, 1u << 4); }
 bool AiScript::IsTouchBreakableObject() const { return think_ && think_->objActValid; }
 bool AiScript::IsFinishTimer(int index) const {
   if (!think_) return false;
@@ -347,5 +355,32 @@ bool GoalLua::IsFinishTimer(int index) const {
   GoalNode* g = GetGoal();
   return g && index >= 0 && index < GoalNode::kTimers && g->timers[index] <= 0.0f;
 }
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+int GoalLua::UpdateSubGoal() {
+  GoalNode* g = GetGoal();
+  return g ? g->UpdateSubGoals() : 0;
+}
+void GoalLua::SetTimerForTurnBeforeAtk(float seconds) {
+  if (GoalNode* g = GetGoal()) g->turnBeforeAttackTimer = seconds;
+}
+bool GoalLua::IsFinishTimerForTurnBeforeAtk() const {
+  GoalNode* g = GetGoal();
+  return g && g->turnBeforeAttackTimer <= 0.0f;
+}
+// The battle goal of the think's row (int32 at 4) unless an override is set; -1 without a
+// row, 0 without a think.
+int GoalLua::GetBattleGoalId() const {
+  GoalNode* g = GetGoal();
+  const AiThink* think = g ? g->GetThink() : nullptr;
+  if (!think) return 0;
+  if (!think->npcThinkParam.row) return -1;
+  return think->battleIdOverride != -1 ? think->battleIdOverride : think->npcThinkParam.row.S32(4, -1);
+}
+// Combo-attack cancel is the goal implementation's setting ("ENABLE_COMBO_ATK_CANCEL").
+void GoalLua::SetEnableComboAttackCancel() {}
 
 }  // namespace NS_ZARN

@@ -1,8 +1,10 @@
 #include "Source/Ai/AiThink.h"
 
+#include <cmath>
 #include <new>
 
 #include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/TeamAi.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
 
@@ -43,6 +45,7 @@ AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBl
 }
 
 AiThink::~AiThink() {
+  if (team) team->RemoveMember(this);
   ReleaseDebugMenu();
   // The nodes go with the pool: no implementation is called while the think is destroyed.
   topGoal_ = nullptr;
@@ -288,6 +291,7 @@ void AiThink::InterruptPassNormal() {
   }
   if (raiseInterrupt28) RaiseInterrupt(28);
   if (raiseInterrupt29) RaiseInterrupt(29);
+  if (AnyObserveInside()) RaiseInterrupt(16);
   if (raiseInterrupt21) RaiseInterrupt(21);
   if (raiseInterrupt22) RaiseInterrupt(22);
   if (ladderNodeSensed) RaiseInterrupt(25);
@@ -295,6 +299,12 @@ void AiThink::InterruptPassNormal() {
   if (owner2_ && owner2_->IsActionFlagBit0()) RaiseInterrupt(33);
   interrupt[0] |= userInterrupt[0];
   interrupt[1] |= userInterrupt[1];
+  if (team && team->GetBlackboard()) {
+    tl_uint32 bits[2];
+    team->GetBlackboard()->GetInterruptBits(bits);
+    interrupt[0] |= bits[0];
+    interrupt[1] |= bits[1];
+  }
   if (debug_.menuOpen) {
     interrupt[0] |= debug_.interrupt[0];
     interrupt[1] |= debug_.interrupt[1];
@@ -418,6 +428,35 @@ void AiThink::Update(tl_float32 dt) {
       userInterrupt[0] = userInterrupt[1] = 0;
     }
   }
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+namespace {
+
+tl_float32 WrapLookAngle(tl_float32 a) {
+  constexpr tl_float32 kPi = 3.14159265f, kTwoPi = 6.2831853f;
+  if (!(a == a) || a > 1.0e6f || a < -1.0e6f) return a;
+  while (a > kPi) a -= kTwoPi;
+  while (a < -kPi) a += kTwoPi;
+  return a;
+}
+
+}  // namespace
+
+bool AiThink::IsLookToTarget(tl_int32 kind, tl_float32 angle) const {
+  if (kind == -2 || kind == -1) return true;
+  if (kind == 111 || !owner2_) return false;
+  AiVec4 t;
+  if (!GetTargetPosition(kind, 0, 0.0f, &t)) return false;
+  const AiVec4 p = owner2_->GetPosition();
+  tl_float32 dx = t.x - p.x, dz = t.z - p.z;
+  const tl_float32 l = std::sqrt(dx * dx + dz * dz);
+  if (l > 0.0f) dx /= l, dz /= l;
+  const tl_float32 reference = std::atan2(dx, dz) + 3.14159265f;
+  return std::fabs(WrapLookAngle(reference - owner2_->GetAngles().y)) <= angle * 3.14159265f / 180.0f;
 }
 
 }  // namespace NS_ZARN

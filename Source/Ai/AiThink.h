@@ -39,6 +39,7 @@ class DbgMenuItemNode;
 class DbgMenuNode;
 class GoalImpl;
 class LogicEntry;
+class TeamAi;
 struct AiNotification;
 
 // An event for the AI thinks (SendAiEvent): restriction 0 goes to every think with an
@@ -72,6 +73,9 @@ class AiThinkOwner {
   virtual bool IsInAction() const { return false; }
   virtual bool IsActionFlagBit0() const { return false; }
   virtual bool HasActionRequest() const { return false; }
+  // The action controller's cancel-flag word (bit 0 the combo window, bit 1 the step
+  // cancel, bit 4 the attack cancel); 0 without one.
+  virtual tl_uint32 GetCancelFlags() const { return 0; }
   // The character's replan-pending flag and its event goal (flag and counter).
   virtual void SetReplanPending(bool on) { (void)on; }
   virtual void SetEventGoal(bool on, tl_int32 counter) { (void)on, (void)counter; }
@@ -83,6 +87,10 @@ class AiThinkOwner {
   virtual tl_uint32 GetNodeFlags() const { return 0; }
   virtual bool HasChangedNode() const { return false; }
   virtual tl_int32 FindNearestLadderObject() const { return -1; }
+  // The character's HP, and whether its entry in the character manager is usable for
+  // its team (entry flags and state, event value; TeamAi.h).
+  virtual tl_float32 GetHp() const { return 0.0f; }
+  virtual bool IsUsableInWorld() const { return true; }
 };
 
 class AiThink {
@@ -112,6 +120,7 @@ class AiThink {
   void* GetOwner() const { return owner_; }
   tl_int32 GetWorldBlockIndex() const { return worldBlockIndex_; }
   AiScript& GetScript() { return script_; }
+  const AiScript& GetScript() const { return script_; }
   bool DeletesOnRelease() const { return deleteOnRelease_ != 0; }
   void SetDeleteOnRelease(bool on) { deleteOnRelease_ = on ? 1 : 0; }
 
@@ -158,6 +167,8 @@ class AiThink {
   void RegisterDebugMenu(DbgMenuNode* parent);
   void ReleaseDebugMenu();
   void BuildDebugMenu();
+  // The pages a think with a character adds at the end of its menu (the observers').
+  virtual void BuildMoreDebugPages(DbgMenuItemNode* node) { (void)node; }
   void OnDebugMenuOpened();
   DbgMenuItemNode* GetDebugMenuNode() const { return debugMenuNode_; }
   DbgMenuItemNode* GetGoalPageNode() const { return goalPageNode_; }
@@ -229,7 +240,6 @@ class AiThink {
   void SetDefaultRoutePoint();
   void AddCustomRoutePoint(tl_int32 pointId);
   bool UpdateInsideMovePoint();
-  bool IsLookToTarget(tl_int32 kind, tl_float32 degrees) const;
   bool CheckTurnAngleDiff(tl_int32 kind, bool right, tl_float32 degrees) const;
   bool IsOnNearMesh(tl_int32 direction, tl_float32 distance) const;
   // The move state: a move request is active (a route target set), it has arrived, the
@@ -283,6 +293,38 @@ class AiThink {
   bool onLadder = false;
   bool routeActive = false;
   bool wasStuck = false;
+  // The facing test: the character faces the target kind within the angle (degrees);
+  // kinds -2 and -1 always; 111 against the home angles (a think without a character
+  // has none); any other kind by its position for direction type 0.
+  virtual bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const;
+
+  // The think's observers (AiAreaObserver: a think with a character keeps them; here
+  // nothing is kept and nothing is inside): creation by type, removal and the inside
+  // test by id, and whether any holds (interrupt 16).
+  virtual void AddObserveArea(tl_int32 id, tl_int32 baseKind, tl_int32 targetKind, tl_int32 dirType,
+                              tl_float32 angle, tl_float32 distance) {
+    (void)id, (void)baseKind, (void)targetKind, (void)dirType, (void)angle, (void)distance;
+  }
+  virtual void AddObserveRegion(tl_int32 id, tl_int32 targetKind, tl_int32 regionId) {
+    (void)id, (void)targetKind, (void)regionId;
+  }
+  virtual void AddObserveChrDmySphere(tl_int32 id, tl_int32 targetKind, tl_int32 dummyId, tl_float32 radius) {
+    (void)id, (void)targetKind, (void)dummyId, (void)radius;
+  }
+  virtual void DeleteObserve(tl_int32 id) { (void)id; }
+  virtual bool IsInsideObserve(tl_int32 id) const { return (void)id, false; }
+  virtual bool AnyObserveInside() const { return false; }
+  // The observers' shared area test (IsInsideArea) on two targets; false without either.
+  virtual bool IsInsideTargetArea(const ITargetCharaAccessor* observed, const ITargetCharaAccessor* base,
+                                  tl_int32 dirType, tl_float32 angle, tl_float32 distance) const {
+    return (void)observed, (void)base, (void)dirType, (void)angle, (void)distance, false;
+  }
+  // What the scripts ask of the characters (the answers without any): the local player's
+  // CHR_TYPE (-1 without a local player); the other characters within the radius whose
+  // team is not hostile to the own; the own character's local-player test.
+  virtual tl_int32 GetLocalPlayerChrType() const { return -1; }
+  virtual tl_int32 CountFriendsWithin(tl_float32 radius) const { return (void)radius, 0; }
+  virtual bool IsOwnLocalPlayer() const { return false; }
 
   AiThinkOwner* GetThinkOwner() const { return owner2_; }
   AiThinkTargeting* GetTargeting() const { return targeting_; }
@@ -351,6 +393,7 @@ class AiThink {
   tl_int32 movePointNumber = -1;
   tl_int32 prevMovePointNumber = -1;
   tl_float32 movePointEffectRange = 0.0f;
+  TeamAi* team = nullptr;  // the team the think is a member of (TeamAi.h)
   tl_float32 teamOrder[2] = {-1.0f, -1.0f};
   bool isAlreadyCallHelp = false;
   bool isAlreadyReply = false;

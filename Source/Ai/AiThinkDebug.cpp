@@ -150,6 +150,7 @@ void AiThink::BuildDebugMenu() {
   DbgMenuAddOwned(node, new DbgMenuStaticValLabel_Bool<10>(u"はしごノードを感知:%s", &ladderNodeSensed));
   DbgMenuAddOwned(node, new DbgMenuStaticValLabel_Bool<10>(u"扉ノードを感知:%s", &doorNodeSensed));
   AddDbgMenuCallbackItem<AiThink>(node, this, nullptr, &DrawEventTargetAction, 0);
+  BuildMoreDebugPages(node);
 }
 
 void AiThink::DebugReplan() { SetReplanRequest(true); }

@@ -8,7 +8,7 @@
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalNode.h"
-#include "Source/AiTarget/TargetCharaAccessor.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Navi/MeshPositionTracker.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
@@ -306,25 +306,6 @@ void AiThink::AddCustomRoutePoint(tl_int32 pointId) {
 bool AiThink::UpdateInsideMovePoint() {
   insideMovePoint = movePointNumber >= 0 && IsPointInMovePointRegion(movePointNumber);
   return insideMovePoint;
-}
-
-bool AiThink::IsLookToTarget(tl_int32 kind, tl_float32 degrees) const {
-  if (kind == -2 || kind == -1) return true;
-  if (!owner2_) return false;
-  tl_float32 reference = 0.0f;
-  if (kind == 111) {
-    AiVec4 angles;
-    if (!GetHomeAngles(&angles)) return false;
-    reference = angles.y;
-  } else {
-    AiVec4 at;
-    if (!GetTargetPosition(kind, 0, 0.0f, &at)) return false;
-    const Vec4 p = MoveVec(owner2_->GetPosition());
-    const Vec4 d = NormaliseFlat(Vec4{at.x - p.x, 0.0f, at.z - p.z, 0.0f});
-    reference = std::atan2(d.x, d.z) + kPi;
-  }
-  const tl_float32 yaw = owner2_->GetAngles().y;
-  return std::fabs(AiWrapAngle(reference - yaw)) <= degrees * kPi / 180.0f;
 }
 
 bool AiThink::CheckTurnAngleDiff(tl_int32 kind, bool right, tl_float32 degrees) const {

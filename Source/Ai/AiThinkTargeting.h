@@ -64,10 +64,29 @@ class AiThinkTargeting {
   virtual tl_int32 GetTopTargetEventEntityId() const { return -1; }
   virtual bool IsVisibleCurrTarget() const { return false; }
 
+  // The script functions' requests and queries: the nearest friend at or below an HP rate
+  // within a distance, and the nearest corpse position within one, entered as the
+  // system's entries (true when found); the battle-state shift of a system without a
+  // target; whether a friend is listed; the script flag kept at the last rebuild
+  // ("IsInsideBattleArea"); the facing check's switch.
+  virtual bool ChkNearLowHpFriend(tl_float32 maxHpRate, tl_float32 maxDistance) {
+    return (void)maxHpRate, (void)maxDistance, false;
+  }
+  virtual bool ChkNearCorpsePos(tl_float32 maxDistance) { return (void)maxDistance, false; }
+  virtual void ShiftCurrTargetBattleState() {}
+  virtual bool HasFriendEntry() const { return false; }
+  virtual bool IsInsideBattleArea() const { return false; }
+  virtual void SetFacingCheckEnabled(bool on) { (void)on; }
+
   // Notification reactions: a delayed reaction when the notifier is the top target
   // (type 0), and the parry-timing check against the notifier (type 7; true when it
   // passes and the parry-timing byte is set).
   virtual void StartReaction(tl_int32 notifierHandle) { (void)notifierHandle; }
+  // The answer to a help call: the marker at the caller's position and orientation
+  // (value 0, timer -10) and the caller as friend slot 99; false when not taken.
+  virtual bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) {
+    return (void)callerHandle, (void)position, (void)angles, false;
+  }
   virtual bool CheckParryTiming(tl_int32 notifierHandle) { return (void)notifierHandle, false; }
 
   // Notification byte i (0..8) for this frame.

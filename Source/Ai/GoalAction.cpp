@@ -107,7 +107,7 @@ class GoalApproachStep : public ActionGoal {
   tl_int32 Update(AiScript* ai, GoalLua* goal, tl_float32) override {
     const ActionArgs a = ArgsOf(ai, goal);
     if (!a.ok()) return kGoalFailed;
-    if (TargetDistance(*a.think, IntParam(*a.node, 1)) < a.node->GetParam(2)) return kGoalSuccess;
+    if (a.think->GetScript().GetDist(IntParam(*a.node, 1)) < a.node->GetParam(2)) return kGoalSuccess;
     const tl_int32 last = a.node->lastSubGoalResult;
     if (a.node->GetSubGoalCount() == 0 && (last == 1 || last == -1)) AddStep(*a.node);
     return kGoalContinue;
@@ -267,7 +267,7 @@ class GoalCommonAttack : public GoalScript {
 
  private:
   static bool InRange(AiScript* ai, const AiThink& think, const GoalNode& n) {
-    const tl_float32 d = TargetDistance(think, IntParam(n, 1));
+    const tl_float32 d = think.GetScript().GetDist(IntParam(n, 1));
     const tl_float32 p2 = n.GetParam(2);
     const tl_float32 r = p2 < 0.0f ? ai->GetDistParam(static_cast<int>(p2)) : p2;
     return r >= d;

@@ -28,9 +28,6 @@ constexpr tl_int32 kStepGoal = 2020;
 // A parameter as an integer (truncated toward zero).
 tl_int32 IntParam(const GoalNode& node, tl_int32 index);
 bool AddSub(GoalNode& node, tl_int32 id, tl_float32 life, std::initializer_list<tl_float32> params, bool front = false);
-// The distance from the character to the target kind's position less the character's
-// collision radius; -1 without a character or a position.
-tl_float32 TargetDistance(const AiThink& think, tl_int32 kind);
 bool HasEnemyTarget(const AiThink& think);
 bool OnLadder(const AiThink& think);
 // The ladder escape: mode 0 from Update (the character is on a ladder), 1 from Interrupt

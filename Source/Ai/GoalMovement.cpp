@@ -9,7 +9,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalBuiltins.h"
 #include "Source/Ai/GoalNode.h"
-#include "Source/AiTarget/TargetCharaAccessor.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/RouteManager.h"
@@ -27,15 +27,6 @@ bool AddSub(GoalNode& node, tl_int32 id, tl_float32 life, std::initializer_list<
     if (i < GoalNode::kMaxParams) values[i++] = p;
   }
   return front ? node.AddSubGoalFront(id, life, values) : node.AddSubGoal(id, life, values);
-}
-
-tl_float32 TargetDistance(const AiThink& think, tl_int32 kind) {
-  const AiThinkOwner* owner = think.GetThinkOwner();
-  AiVec4 at;
-  if (!owner || !owner->HasCharacter() || !think.GetTargetPosition(kind, 0, 0.0f, &at)) return -1.0f;
-  const AiVec4 p = owner->GetPosition();
-  const tl_float32 dx = at.x - p.x, dy = at.y - p.y, dz = at.z - p.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz) - think.GetCollisionRadius();
 }
 
 bool HasEnemyTarget(const AiThink& think) {
@@ -155,7 +146,7 @@ class GoalStay : public NativeGoal {
       if (a.node->GetSubGoalCount() == 0) AddSub(*a.node, kMoveGoal, 1.5f, {0.0f, 0.0f, 1.0f, -1.0f, 1.0f});
       return kGoalContinue;
     }
-    return TargetDistance(*a.think, 0) < a.node->GetParam(0) ? kGoalSuccess : kGoalContinue;
+    return a.think->GetScript().GetDist(0) < a.node->GetParam(0) ? kGoalSuccess : kGoalContinue;
   }
 };
 
@@ -175,7 +166,7 @@ class GoalBackToHome : public NativeGoal {
     if (!a.ok()) return true;
     const tl_float32 turnTime = static_cast<tl_float32>(a.think->npcThinkParam.row.U16(0x40, 0));
     const tl_float32 turnDistance = static_cast<tl_float32>(a.think->npcThinkParam.row.U16(0x42, 0));
-    if (turnTime > 0.0f || turnDistance > TargetDistance(*a.think, 0)) AddWalkHome(*a.node, 0.0f);
+    if (turnTime > 0.0f || turnDistance > a.think->GetScript().GetDist(0)) AddWalkHome(*a.node, 0.0f);
     a.node->timers[0] = turnTime;
     return true;
   }
@@ -184,7 +175,7 @@ class GoalBackToHome : public NativeGoal {
     if (!a.ok()) return kGoalFailed;
     const tl_float32 turnDistance = static_cast<tl_float32>(a.think->npcThinkParam.row.U16(0x42, 0));
     const bool enemy = HasEnemyTarget(*a.think);
-    const tl_float32 d = TargetDistance(*a.think, 0);
+    const tl_float32 d = a.think->GetScript().GetDist(0);
     if ((a.node->timers[0] <= 0.0f && d > turnDistance) || !enemy) {
       if (a.node->numbers[0] == 0.0f) {
         a.node->ClearSubGoals();
@@ -214,7 +205,7 @@ class GoalNonBattleAct : public NativeScriptGoal {
     if (!a.ok()) return kGoalFailed;
     if (HasEnemyTarget(*a.think)) {
       if (a.node->GetParam(1) != 0.0f) return kGoalFailed;
-      if (a.node->GetParam(0) >= 0.0f && TargetDistance(*a.think, 0) < a.node->GetParam(0)) return kGoalFailed;
+      if (a.node->GetParam(0) >= 0.0f && a.think->GetScript().GetDist(0) < a.node->GetParam(0)) return kGoalFailed;
     }
     // Team help replies come with the team blackboard.
     if (a.node->timers[1] > 0.0f) return kGoalFailed;
@@ -348,7 +339,7 @@ class GoalLeaveTarget : public NativeGoal {
     if (!a.ok()) return true;
     GoalNode& n = *a.node;
     const tl_int32 kind = IntParam(n, 0);
-    if (TargetDistance(*a.think, kind) >= n.GetParam(1)) {
+    if (a.think->GetScript().GetDist(kind) >= n.GetParam(1)) {
       n.numbers[0] = 1.0f;
       return true;
     }
@@ -367,7 +358,7 @@ class GoalLeaveTarget : public NativeGoal {
       if (a.node->GetSubGoalCount() == 0) AddSub(*a.node, kLadderGoal, 3.0f, {3000.0f, -1.0f, 0.0f}, true);
       return kGoalContinue;
     }
-    if (TargetDistance(*a.think, IntParam(*a.node, 0)) >= a.node->GetParam(1) || a.node->numbers[0] > 0.00005f ||
+    if (a.think->GetScript().GetDist(IntParam(*a.node, 0)) >= a.node->GetParam(1) || a.node->numbers[0] > 0.00005f ||
         a.think->IsMoveArrived()) {
       return kGoalSuccess;
     }
@@ -404,7 +395,7 @@ class GoalKeepDist : public NativeGoal {
     GoalNode& n = *a.node;
     if (a.think->IsMoveArrived()) return kGoalSuccess;
     const tl_int32 kind = IntParam(n, 0);
-    const tl_float32 d = TargetDistance(*a.think, kind);
+    const tl_float32 d = a.think->GetScript().GetDist(kind);
     if (OnLadder(*a.think)) {
       LadderEscape(*a.think, n, 0);
       return kGoalContinue;

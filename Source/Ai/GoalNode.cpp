@@ -4,6 +4,7 @@
 
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/GoalImpl.h"
+#include "Source/Ai/TeamAi.h"
 
 namespace NS_ZARN {
 
@@ -275,8 +276,15 @@ void GoalNode::AddLifeToAncestors(tl_float32 seconds) {
 }
 
 void GoalNode::ReleaseTeamRecords() {
-  // Without a team member record there is nothing to remove; the slots empty either way.
-  for (tl_int32& r : teamRecords) r = -1;
+  // The kinds this goal wrote go from its think's team (none without a team); the slots
+  // empty either way.
+  AiThink* think = GetThink();
+  Blackbord* board = think && think->team ? think->team->GetBlackboard() : nullptr;
+  const AiThinkOwner* owner = think ? think->GetThinkOwner() : nullptr;
+  for (tl_int32& r : teamRecords) {
+    if (r != -1 && board) board->RemoveRecords(owner ? owner->GetHandle() : -1, r);
+    r = -1;
+  }
 }
 
 tl_float32 GoalNode::GetParam(tl_int32 index) const {

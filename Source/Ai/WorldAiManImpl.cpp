@@ -115,20 +115,6 @@ void ClearLogics(AiLogicTable& table) {
   table.clear();
 }
 
-// ---- team AI
-
-void TeamAi::AddMember(AiThink* think) {
-  if (!think || std::find(members_.begin(), members_.end(), think) != members_.end()) return;
-  try {
-    members_.push_back(think);
-  } catch (...) {
-  }
-}
-
-void TeamAi::RemoveMember(AiThink* think) {
-  members_.erase(std::remove(members_.begin(), members_.end(), think), members_.end());
-}
-
 // ---- area AI
 
 bool WorldAreaAi::RequestLoad() {
@@ -302,11 +288,10 @@ void WorldBlockAi::Update(tl_float32 dt) {
   if (!info_ || !info_->IsLocked()) return;
   if (teams_[0]) {
     for (TeamAi* team : teams_) {
-      if (!team) continue;
-      if (team->roleTimer <= 0.0f) team->roleTimer = 1.0f;
-      team->roleTimer -= dt;
+      if (team) team->Update(dt);
     }
   }
+  if (sounds_) sounds_->Update(dt);
 }
 
 void WorldBlockAi::RunScript(LuabndFileCap* binder) {
@@ -492,6 +477,7 @@ WorldAiManImpl::WorldAiManImpl(WorldInfo* world, WorldFileSource* files)
 }
 
 WorldAiManImpl::~WorldAiManImpl() {
+  AiSoundResetThread();
   for (FileCap*& pending : pendingCommon_) {
     if (pending) files_->Release(pending);
     pending = nullptr;
@@ -530,6 +516,54 @@ WorldAreaAi* WorldAiManImpl::GetAreaAi(tl_int32 i) {
 
 WorldBlockAi* WorldAiManImpl::GetBlockAi(tl_int32 i) {
   return i >= 0 && i < blockCount_ ? reinterpret_cast<WorldBlockAi*>(blockStore_) + i : nullptr;
+}
+
+void WorldAiManImpl::AddSoundTarget(tl_int32 key, tl_int32 source, const tl_float32 position[4], tl_float32 scale,
+                                    tl_float32 loudness, tl_float32 loudnessAlt) {
+  if (key == 0 || !position) return;
+  for (tl_int32 i = 0; i < blockCount_; ++i) {
+    AiSoundTargetManager* sounds = GetBlockAi(i)->GetSoundTargets();
+    if (!sounds) continue;
+    sounds->AddSound(AiSoundTargetManager::MakeRegistration(AiSoundEntry::kNormal, position, source, loudness, loudnessAlt),
+                     key, scale);
+  }
+}
+
+bool WorldAiManImpl::AddSoundFromStateKind(tl_int32 stateKind, const tl_float32 position[4], tl_int32 source) {
+  tl_int8 type;
+  tl_int32 key = 9;
+  switch (stateKind) {
+    case 38:
+      type = AiSoundEntry::kHallucination;
+      key = 10;
+      break;
+    case 39:
+      type = AiSoundEntry::kSoulCoin1;
+      break;
+    case 176:
+      type = AiSoundEntry::kSoulCoin2;
+      break;
+    case 177:
+      type = AiSoundEntry::kSoulCoin3;
+      break;
+    default:
+      return false;
+  }
+  if (!position) return false;
+  for (tl_int32 i = 0; i < blockCount_; ++i) {
+    AiSoundTargetManager* sounds = GetBlockAi(i)->GetSoundTargets();
+    if (!sounds) continue;
+    sounds->AddSound(AiSoundTargetManager::MakeRegistration(type, position, source, 1.0f, 1.0f), key, 1.0f);
+  }
+  return true;
+}
+
+bool WorldAiManImpl::CollectHeardSounds(AiSoundListenerBase* listener, tl_int8 type) {
+  if (!listener || blockCount_ <= 0) return false;
+  for (tl_int32 i = 0; i < blockCount_; ++i) {
+    if (const AiSoundTargetManager* sounds = GetBlockAi(i)->GetSoundTargets()) sounds->ForEachSoundOfType(*listener, type);
+  }
+  return true;
 }
 
 AiPlatoonMan* WorldAiManImpl::GetPlatoonMan(tl_int32 block) {

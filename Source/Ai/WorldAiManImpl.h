@@ -17,6 +17,8 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Ai/AiGlobalNames.h"
+#include "Source/Ai/AiSoundTargets.h"
+#include "Source/Ai/TeamAi.h"
 
 namespace NS_ZARN {
 
@@ -48,29 +50,10 @@ enum AiPartState : tl_int32 {
   kAiIdle = 5,
 };
 
-// A block's team AI: its members (the block's thinks unless unlisted).
-class TeamAi {
- public:
-  explicit TeamAi(WorldBlockAi* block) : block_(block) {}
-  WorldBlockAi* GetBlock() const { return block_; }
-  void AddMember(AiThink* think);
-  void RemoveMember(AiThink* think);
-  const std::vector<AiThink*>& GetMembers() const { return members_; }
-  tl_float32 roleTimer = 0.0f;
-
- private:
-  WorldBlockAi* block_;
-  std::vector<AiThink*> members_;
-};
-
-// A block's platoons and its sound targets: their lists start empty.
+// A block's platoons: the list starts empty.
 class AiPlatoonMan {
  public:
   tl_uint8 disablePlatoon = 0;
-};
-class AiSoundTargetManager {
- public:
-  tl_uint8 drawFlag = 0;
 };
 
 typedef std::map<tl_int32, GoalImpl*> AiGoalTable;
@@ -264,6 +247,15 @@ class WorldAiManImpl {
   WorldAreaAi* GetAreaAi(tl_int32 i);
   WorldBlockAi* GetBlockAi(tl_int32 i);
   AiPlatoonMan* GetPlatoonMan(tl_int32 block);
+  // Sounds for the AI, one record to every block's registry in block order (nothing for
+  // key 0): a sound of a key with its scale and the two loudness values (AiSoundTargets.h).
+  void AddSoundTarget(tl_int32 key, tl_int32 source, const tl_float32 position[4], tl_float32 scale,
+                      tl_float32 loudness, tl_float32 loudnessAlt);
+  // The sound of a special effect's state kind: 38 an illusion (type 4, key 10), 39, 176
+  // and 177 soul-coin sounds (types 1, 2, 3, key 9); false for any other kind.
+  bool AddSoundFromStateKind(tl_int32 stateKind, const tl_float32 position[4], tl_int32 source);
+  // Every block's sources of the type to the listener; true with a listener and a block.
+  bool CollectHeardSounds(AiSoundListenerBase* listener, tl_int8 type);
   WorldFileSource& GetFileSource() const { return *files_; }
   AiThinkMaker GetThinkMaker() const;
   const std::vector<FileCap*>& GetTestAreaScripts() const { return testScripts_; }

@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TargetingSystemOwner.h"
+#include "Source/AiTarget/AiSoundListener.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Game/Chr/ChrAiSensing.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -154,8 +155,38 @@ void TargetingSystemBase::Update(tl_float32 dt) {
       list_.AddLastSightPos(at, owner_->GetSightForgetTime());
     }
   }
-  // The sound entries come with sound perception.
+  ClearReachedSounds();
+  SoundPass();
   list_.Age(dt);
+}
+
+void TargetingSystemBase::ClearReachedSounds() {
+  if (!owner_) return;
+  const Vec4 p = owner_->GetPosition();
+  for (tl_int32 kind : {kTargetHallucination, kTargetSoulCoin}) {
+    TargetInfo* info = list_.FirstOfKind(kind);
+    if (info && info->kind == TargetInfo::kKindPosition && info->pos.IsValid() && DistanceSq(info->pos.Position(), p) < 0.25f)
+      info->Reset();
+  }
+}
+
+void TargetingSystemBase::SoundPass() {
+  if (!owner_) return;
+  const bool ear = owner_->ThinkU16(npcthink::kEarValue) != 0;
+  const tl_float32 forget = static_cast<tl_float32>(owner_->ThinkU16(npcthink::kSoundForgetFrames)) * (1.0f / 30.0f);
+  auto listen = [&](tl_int8 type, tl_int32 kind) {
+    SoundTarget heard;
+    AiSoundNormalListener listener(owner_, &heard);
+    OfferAiSounds(listener, type);
+    if (heard.IsValid()) list_.AddSound(kind, heard, forget);
+  };
+  if (ear && !list_.HasKind(kTargetEnemy)) listen(AiSoundEntry::kNormal, kTargetNormalSound);
+  if (ear && !owner_->HasHearingBlock(39)) listen(AiSoundEntry::kHallucination, kTargetHallucination);
+  bool blocks[3] = {false, false, false};
+  owner_->GetHearingBlocks(blocks);
+  for (tl_int32 i = 0; i < 3; ++i)
+    if (!blocks[i]) listen(static_cast<tl_int8>(AiSoundEntry::kSoulCoin1 + i), kTargetSoulCoin);
+  // Platoons share their normal sound here once they exist.
 }
 
 void TargetingSystemBase::Collect(tl_int32 mode, ChrIns** enemies, tl_int32* enemyCount, ChrIns** friends,

@@ -69,6 +69,14 @@ class TargetingSystemBase {
   bool ResetAndAddBattleTarget(tl_int32 handle);
   void AddBattleTargetFromAccessor(const ITargetCharaAccessor* accessor);
   void ClearAllTargets();
+  // The sound side of the update: the SoulCoin and Hallucination entries the owner has
+  // reached lose their target; then the sounds of the types the owner listens for are
+  // offered to its listener, a heard one becoming its entry with the sound forget time
+  // (row 0x46). Normal sounds only while no enemy is listed and the ear value (0x32) is
+  // not 0; illusions with that ear value and no hearing block of kind 39; soul coins of
+  // each type unless its hearing block is set.
+  void ClearReachedSounds();
+  void SoundPass();
 
   TargetingSystemOwner* GetOwner() const { return owner_; }
   TargetList& GetList() { return list_; }

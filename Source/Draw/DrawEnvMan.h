@@ -92,6 +92,15 @@ class DrawEnvManEntity : public TLHG::HGEntity {
   tl_uint8 msaaOn = 1;
   tl_uint8 depthBiasFlag = 0;
   DrawEnvLodCamera lodCamera;
+  // The exposure: the adapted luminance the exposure reader read back (1.0 until then)
+  // and the tone-map luminance scale it copies from the graphics settings; the post
+  // chain's luminance ping-pong byte (which of the two luminance targets the adaptation
+  // writes next), reset when the chain's parameter entity is made.
+  tl_float32 adaptedLuminance = 1.0f;
+  tl_float32 luminanceScale = 1.3f;
+  tl_uint8 luminancePingPong = 0;
+  // The tone map's two read-back textures (set with the chain's parameter entity).
+  tl_uint32 luminanceReadBack[2] = {};
 };
 
 class DrawEnvManEntitySeed : public TLHG::HGEntitySeed {

@@ -174,14 +174,15 @@ void HGCommandWriter::SetDisplayMode(Writer* w, tl_uint32 util, const ZarnDispla
   w->EndPacket();
 }
 
-void HGCommandWriter::ExposureSetSource(Writer* w, tl_uint32 reader, const void* source) {
-  w->BeginPacket(kCmdExposureSetSource, reader);
-  w->PutAddress(source);
+void HGCommandWriter::ExposureReadExposure(Writer* w, tl_uint32 reader, tl_uint32 luminance, tl_float32 scale) {
+  w->BeginPacket(kCmdExposureReadExposure, reader);
+  w->PutU32(luminance);
+  w->PutF32(scale);
   w->EndPacket();
 }
 
-void HGCommandWriter::ExposureSetLogFrequency(Writer* w, tl_uint32 reader, tl_int32 frequency) {
-  Handle(w, kCmdExposureSetLogFrequency, reader, static_cast<tl_uint32>(frequency));
+void HGCommandWriter::ExposureSetReadInterval(Writer* w, tl_uint32 reader, tl_int32 interval) {
+  Handle(w, kCmdExposureSetReadInterval, reader, static_cast<tl_uint32>(interval));
 }
 
 void HGCommandWriter::EzDrawHandOver(Writer* w, tl_uint32 entity, tl_uint32 blockSize, const void* block,

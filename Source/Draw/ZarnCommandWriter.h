@@ -66,8 +66,8 @@ enum : tl_uint32 {
   kCmdDrawEntitySetMask = 0x8034,
   kCmdBlockSceneSetDrawGroupMask = 0x8049,
   kCmdOTCollectorClipHeight = 0x804A,
-  kCmdExposureSetSource = 0x805B,
-  kCmdExposureSetLogFrequency = 0x805C,
+  kCmdExposureReadExposure = 0x805B,
+  kCmdExposureSetReadInterval = 0x805C,
   kCmdEzDrawHandOver = 0x805F,
   kCmdMenuDrawHandOver = 0x8060,
   kCmdSetFlipWaitDisabled = 0x8061,
@@ -134,8 +134,10 @@ class HGCommandWriter : public TLHG::HGCommandWriter {
   // The windowed byte, then the mode's five words.
   static void SetDisplayMode(Writer* writer, tl_uint32 util, const ZarnDisplayMode& mode, tl_uint8 windowed);
   // Exposure reader (0x805B: a source pointer or none; 0x805C: one word, 0..60).
-  static void ExposureSetSource(Writer* writer, tl_uint32 reader, const void* source);
-  static void ExposureSetLogFrequency(Writer* writer, tl_uint32 reader, tl_int32 frequency);
+  // The word (read when not 0: the current luminance texture) and the luminance scale
+  // setting the reader publishes with it.
+  static void ExposureReadExposure(Writer* writer, tl_uint32 reader, tl_uint32 luminance, tl_float32 scale);
+  static void ExposureSetReadInterval(Writer* writer, tl_uint32 reader, tl_int32 interval);
 
   // EzDraw's finished block (0x805F): block size, the block, the end of its commands.
   static void EzDrawHandOver(Writer* writer, tl_uint32 entity, tl_uint32 blockSize, const void* block,

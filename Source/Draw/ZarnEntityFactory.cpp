@@ -190,6 +190,12 @@ tl_uint32 ZarnEntityFactory::CreateGPUTimeMarker(tl_int32 slot) {
   return handle;
 }
 
+tl_uint32 ZarnEntityFactory::CreateExposureReaderEntity() {
+  const tl_uint32 handle = NewHandle();
+  Record<ExposureReaderEntitySeed>(handle, EnvHandle());
+  return handle;
+}
+
 tl_uint32 ZarnEntityFactory::CreateSetGammaRampScene() {
   const tl_uint32 handle = NewHandle();
   Record<SetGammaRampSceneEntitySeed>(handle, 0u, 0xFFFFFFFFu, EnvHandle());

@@ -77,6 +77,8 @@ class ZarnEntityFactory {
   tl_uint32 CreateDrawEnvMan();
   tl_uint32 CreateGPUTimeMarker(tl_int32 slot);
   tl_uint32 CreateSetGammaRampScene();
+  // The exposure reader over the draw environment.
+  tl_uint32 CreateExposureReaderEntity();
   tl_uint32 CreateDbgDisableFlipWaitScene();
   // An EzDraw draw entity in the draw environment's scene; 0 (nothing recorded) while no
   // seed maker is installed.

@@ -1,10 +1,13 @@
 #include "Source/Draw/ZarnGraphicsEntities.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
+#include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
+#include "ApplicationLibrary/ViviDizorera/HGSurfaceEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -19,6 +22,14 @@ namespace NS_ZARN {
 using TLHG::HGEntity;
 using TLHG::HGSystem;
 
+namespace {
+std::atomic<tl_uint32> g_rampsSet{0};
+}  // namespace
+
+TL_IMPLEMENT_RUNTIME_CLASS(ExposureReaderEntity, "ExposureReaderEntity");
+TL_RUNTIME_BASE_CLASS(ExposureReaderEntity, TLHG::HGEntity);
+TL_IMPLEMENT_RUNTIME_CLASS(ExposureReaderEntitySeed, "ExposureReaderEntitySeed");
+TL_RUNTIME_BASE_CLASS(ExposureReaderEntitySeed, TLHG::HGEntitySeed);
 TL_IMPLEMENT_RUNTIME_CLASS(SetGammaRampSceneEntity, "SetGammaRampSceneEntity");
 TL_RUNTIME_BASE_CLASS(SetGammaRampSceneEntity, ZarnDrawSceneEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(SetGammaRampSceneEntitySeed, "SetGammaRampSceneEntitySeed");
@@ -159,9 +170,14 @@ void SetGammaRampSceneEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
     if (!std::isfinite(e) || !(e > 0.0f)) continue;
     for (int i = 0; i < 256; ++i) channels[c][i] = GammaRampEntry(static_cast<tl_float32>(i) / 255.0f, e);
   }
-  if (TLGR::TLDrawDevice* device = context->GetDrawDevice()) device->SetGammaRamp(&ramp_);
+  if (TLGR::TLDrawDevice* device = context->GetDrawDevice()) {
+    device->SetGammaRamp(&ramp_);
+    g_rampsSet.fetch_add(1, std::memory_order_relaxed);
+  }
   dirty_ = 0;
 }
+
+tl_uint32 SetGammaRampSceneEntity::GetRampsSet() { return g_rampsSet.load(std::memory_order_relaxed); }
 
 HGEntity* SetGammaRampSceneEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
   return MakeSceneEntity<SetGammaRampSceneEntity>(system, handle, *this);
@@ -399,6 +415,81 @@ tl_uint32 Channel(tl_float32 value) {
 
 tl_uint32 PackColor(tl_float32 red, tl_float32 green, tl_float32 blue, tl_float32 alpha) {
   return Channel(alpha) << 24 | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
+}
+
+// ---- the exposure reader
+
+namespace {
+std::atomic<tl_float32> g_lastPublished{1.0f};
+std::atomic<tl_uint32> g_textureReads{0};
+}  // namespace
+
+tl_float32 ExposureReaderEntity::GetLastPublished() { return g_lastPublished.load(std::memory_order_relaxed); }
+tl_uint32 ExposureReaderEntity::GetTextureReads() { return g_textureReads.load(std::memory_order_relaxed); }
+
+ExposureReaderEntity::ExposureReaderEntity(HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv)
+    : HGEntity(owner, handle), drawEnv_(dynamic_cast<DrawEnvManEntity*>(LookupEntity(owner, drawEnv))) {}
+
+bool ExposureReaderEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) {
+  switch (code) {
+    case kCmdExposureReadExposure: {
+      const tl_uint32 word = reader->ReadU32();
+      const tl_float32 scale = reader->ReadF32();
+      ReadExposure(word, scale);
+      return true;
+    }
+    case kCmdExposureSetReadInterval:
+      readInterval_ = static_cast<tl_int32>(reader->ReadU32());
+      return true;
+    default:
+      return false;
+  }
+}
+
+tl_float32 ExposureReaderEntity::ReadTexel(const void* bits) {
+  tl_float32 v;
+  std::memcpy(&v, bits, sizeof v);
+  // A NaN texel, and an infinite one too, reads as 1.0.
+  return std::isfinite(v) ? v : 1.0f;
+}
+
+namespace {
+class ExposureTexelReader : public TLHG::HGTextureLockFunctor {
+ public:
+  bool Run(const void* bits, tl_int32, void* request) override {
+    if (bits) *static_cast<tl_float32*>(request) = ExposureReaderEntity::ReadTexel(bits);
+    return true;
+  }
+};
+}  // namespace
+
+void ExposureReaderEntity::ReadExposure(tl_uint32 word, tl_float32 scale) {
+  tl_float32 value = 1.0f;
+  if (word != 0 && drawEnv_) {
+    // The read-back filled by the run before the latest one.
+    const tl_uint32 texture = drawEnv_->luminanceReadBack[drawEnv_->luminancePingPong == 1 ? 1 : 0];
+    auto* entity = dynamic_cast<TLHG::HGTextureEntity*>(LookupEntity(GetOwner(), texture));
+    if (TLGR::TLTextureBase* t = entity ? entity->GetTexture() : nullptr) {
+      const RECT rect = {0, 0, 1, 1};
+      ExposureTexelReader reader;
+      if (!TLHG::LockTextureAndRunFunctor(t, 0, rect, &reader, &value)) {
+        value = 1.0f;
+      } else {
+        g_textureReads.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+  }
+  if (!(value > 0.0001f)) value = 1.0f;
+  adaptedLuminance_ = value;
+  g_lastPublished.store(value, std::memory_order_relaxed);
+  if (drawEnv_) {
+    drawEnv_->adaptedLuminance = value;
+    drawEnv_->luminanceScale = std::isfinite(scale) ? scale : 1.3f;
+  }
+}
+
+TLHG::HGEntity* ExposureReaderEntitySeed::CreateEntity(HGSystem* system, tl_uint32 handle) {
+  return MakeEntity<ExposureReaderEntity>(system, handle, drawEnv);
 }
 
 }  // namespace NS_ZARN

@@ -52,6 +52,46 @@ class GwTimeStampQuery {
   TLGR::TLQuery* second_ = nullptr;
 };
 
+// Reads the adapted scene luminance back from the older of the tone map's two read-back
+// textures (the draw environment's luminanceReadBack, picked by its ping-pong byte) and
+// publishes it, with the luminance scale setting, as the draw environment's exposure.
+// A 0 word, a missing texture, a failed lock, a NaN or infinite texel and a value at or
+// below 0.0001 all publish 1.0.
+class ExposureReaderEntity : public TLHG::HGEntity {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  ExposureReaderEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv);
+  // 0x805B (word, scale) and 0x805C (word); any other kind is not handled.
+  bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
+  // Step 2's texel test: the float, or 1.0 when it is not finite.
+  static tl_float32 ReadTexel(const void* bits);
+
+  tl_float32 GetAdaptedLuminance() const { return adaptedLuminance_; }
+  tl_int32 GetReadInterval() const { return readInterval_; }
+  // The last value any reader published and how many reads that took a texture ran, for
+  // the program's report (safe from any thread).
+  static tl_float32 GetLastPublished();
+  static tl_uint32 GetTextureReads();
+
+ private:
+  void ReadExposure(tl_uint32 word, tl_float32 scale);
+
+  DrawEnvManEntity* drawEnv_;
+  tl_float32 adaptedLuminance_ = 1.0f;
+  tl_int32 readInterval_ = 0;
+};
+
+class ExposureReaderEntitySeed : public TLHG::HGEntitySeed {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  explicit ExposureReaderEntitySeed(tl_uint32 env = 0) : drawEnv(env) {}
+  TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
+
+  tl_uint32 drawEnv;
+};
+
 // Applies the display gamma ramp; starts from the identity ramp.
 // Turns the six gammas (source red, green, blue, display red, green, blue; 2.2 each at
 // creation) into the device's gamma ramp, only when they changed: stage 0x1000000.
@@ -79,6 +119,8 @@ class SetGammaRampSceneEntity : public ZarnDrawSceneEntity {
 
   const GammaRamp& GetRamp() const { return ramp_; }
   const tl_float32* GetGammas() const { return gammas_; }
+  // How many ramps all gamma entities handed to a device (safe from any thread).
+  static tl_uint32 GetRampsSet();
   bool IsDirty() const { return dirty_ != 0; }
 
  private:

@@ -17,10 +17,13 @@ TL_RUNTIME_BASE_CLASS(ZarnTextureEntity, TLHG::HGTextureEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnInvalidTextureEntity, "ZarnInvalidTextureEntity");
 TL_RUNTIME_BASE_CLASS(ZarnInvalidTextureEntity, TLHG::HGTextureEntity);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_TLTexture2D, "ZarnTextureEntitySeed_TLTexture2D");
+TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_TLTexture2D, TLHG::HGTextureEntitySeed_TLTexture2D);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_TLTextureCube, "ZarnTextureEntitySeed_TLTextureCube");
+TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_TLTextureCube, TLHG::HGTextureEntitySeed_TLTextureCube);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_None, "ZarnTextureEntitySeed_None");
+TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_None, TLHG::HGTextureEntitySeed_TLTexture);
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_TLTexture, "ZarnTextureEntitySeed_TLTexture");
-TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_TLTexture, TLHG::HGEntitySeed);
+TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_TLTexture, TLHG::HGTextureEntitySeed_TLTexture);
 #define GW_ZARN_TEXTURE_SEED_CLASS(Kind)                                                          \
   TL_IMPLEMENT_RUNTIME_CLASS(ZarnTextureEntitySeed_##Kind, "ZarnTextureEntitySeed_" #Kind); \
   TL_RUNTIME_BASE_CLASS(ZarnTextureEntitySeed_##Kind, TLHG::HGTextureEntitySeed_##Kind)
@@ -34,6 +37,7 @@ GW_ZARN_TEXTURE_SEED_CLASS(2D_ShareForward);
 GW_ZARN_TEXTURE_SEED_CLASS(Cube_ShareForward);
 #undef GW_ZARN_TEXTURE_SEED_CLASS
 TL_IMPLEMENT_RUNTIME_CLASS(ZarnInvalidTextureEntitySeed, "ZarnInvalidTextureEntitySeed");
+TL_RUNTIME_BASE_CLASS(ZarnInvalidTextureEntitySeed, TLHG::HGTextureEntitySeed_2D);
 
 namespace {
 

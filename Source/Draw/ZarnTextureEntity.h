@@ -80,33 +80,36 @@ class ZarnInvalidTextureEntity : public TLHG::HGTextureEntity {
   tl_float32 countdown_ = 0.5f;
 };
 
-class ZarnTextureEntitySeed_TLTexture2D : public TLHG::HGEntitySeed {
+class ZarnTextureEntitySeed_TLTexture2D : public TLHG::HGTextureEntitySeed_TLTexture2D {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  explicit ZarnTextureEntitySeed_TLTexture2D(TLGR::TLTexture2D* texture) : texture(texture) {}
+  explicit ZarnTextureEntitySeed_TLTexture2D(TLGR::TLTexture2D* texture)
+      : HGTextureEntitySeed_TLTexture2D(texture), texture(texture) {}
   // The entity keeps the seed's reference; when it cannot be made the reference goes.
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   TLGR::TLTexture2D* texture;
 };
 
-class ZarnTextureEntitySeed_TLTextureCube : public TLHG::HGEntitySeed {
+class ZarnTextureEntitySeed_TLTextureCube : public TLHG::HGTextureEntitySeed_TLTextureCube {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  explicit ZarnTextureEntitySeed_TLTextureCube(TLGR::TLTextureCube* texture) : texture(texture) {}
+  explicit ZarnTextureEntitySeed_TLTextureCube(TLGR::TLTextureCube* texture)
+      : HGTextureEntitySeed_TLTextureCube(texture), texture(texture) {}
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   TLGR::TLTextureCube* texture;
 };
 
 // Any texture object, 2D or cube; the entity keeps the seed's reference.
-class ZarnTextureEntitySeed_TLTexture : public TLHG::HGEntitySeed {
+class ZarnTextureEntitySeed_TLTexture : public TLHG::HGTextureEntitySeed_TLTexture {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  explicit ZarnTextureEntitySeed_TLTexture(TLGR::TLTextureBase* texture) : texture(texture) {}
+  explicit ZarnTextureEntitySeed_TLTexture(TLGR::TLTextureBase* texture)
+      : HGTextureEntitySeed_TLTexture(texture), texture(texture) {}
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   TLGR::TLTextureBase* texture;
@@ -144,20 +147,24 @@ GW_ZARN_TEXTURE_SEED(2D_ShareForward);
 GW_ZARN_TEXTURE_SEED(Cube_ShareForward);
 #undef GW_ZARN_TEXTURE_SEED
 
-class ZarnTextureEntitySeed_None : public TLHG::HGEntitySeed {
+class ZarnTextureEntitySeed_None : public TLHG::HGTextureEntitySeed_TLTexture {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
+  ZarnTextureEntitySeed_None() : HGTextureEntitySeed_TLTexture(nullptr) {}
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   TLGR::TLTextureBase* texture = nullptr;
 };
 
-class ZarnInvalidTextureEntitySeed : public TLHG::HGEntitySeed {
+// Registered beside the plain 2D seed; it makes no texture of its own (the base's size
+// stays 0).
+class ZarnInvalidTextureEntitySeed : public TLHG::HGTextureEntitySeed_2D {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  ZarnInvalidTextureEntitySeed(tl_uint32 first, tl_uint32 second) : first(first), second(second) {}
+  ZarnInvalidTextureEntitySeed(tl_uint32 first, tl_uint32 second)
+      : HGTextureEntitySeed_2D(0, 0, 0, 0), first(first), second(second) {}
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   tl_uint32 first;

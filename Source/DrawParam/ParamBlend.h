@@ -1,6 +1,8 @@
 // A timed blend between two entries of a draw-parameter bank: the entry shown (from), the
-// entry blended towards (to) and the factor between them. On the command stream it is 16
-// bytes: the two 16-bit ids, then factor, duration and elapsed time.
+// entry blended towards (to) and the factor between them; the bank cross-fade tracker
+// (DrawParamLerpState) of the draw parameters, the lerp-bank lights and the renderer's
+// models. On the command stream it is 16 bytes: the two 16-bit ids, then factor,
+// duration and elapsed time.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -24,6 +26,18 @@ struct ParamBlend {
   // from = to, duration -1 and factor 0.
   void Advance(tl_float32 dt);
   void Reset() { *this = ParamBlend(); }
+
+  // The tracker's own names: Init (both ids -1), InitWith (settled at the id), SetTarget
+  // (RequestTarget) and Step (Advance).
+  void Init() { Reset(); }
+  void InitWith(tl_int16 id) {
+    Reset();
+    fromId = toId = id;
+  }
+  void SetTarget(tl_int16 id, tl_float32 newDuration) { RequestTarget(id, newDuration); }
+  void Step(tl_float32 dt) { Advance(dt); }
 };
+
+typedef ParamBlend DrawParamLerpState;
 
 }  // namespace NS_ZARN

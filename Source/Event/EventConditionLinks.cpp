@@ -28,4 +28,22 @@ bool EventConditionLinks::GetObjReference(tl_int32 entityId, tl_int32 dummyPoly,
   return true;
 }
 
+void EventConditionLinks::SetMenuStateValue(tl_int32 index, tl_int32 value) {
+  if (index < 0) return;
+  for (MenuStateSlot& slot : menuStates_) {
+    if (slot.index == index || slot.index < 0) {
+      slot.index = index;
+      slot.value = value;
+      return;
+    }
+  }
+}
+
+tl_int32 EventConditionLinks::GetMenuStateValue(tl_int32 index) {
+  for (const MenuStateSlot& slot : menuStates_) {
+    if (slot.index == index) return slot.value;
+  }
+  return 0;
+}
+
 }  // namespace NS_ZARN

@@ -38,6 +38,10 @@ class EventConditionLinks {
     Vec4 position = {0, 0, 0, 1};
     Vec4 front = {0, 0, 1, 0};
     Vec4 axisZ = {0, 0, 1, 0};
+    // The character's handle and the handle of the one whose hit brought its HP below 1
+    // (-1 without one).
+    tl_int32 handle = -1;
+    tl_int32 killerHandle = -1;
   };
   // An object as the tests see it.
   struct Obj {
@@ -77,6 +81,22 @@ class EventConditionLinks {
     return (void)entityId, (void)first, (void)last, (void)out, (void)capacity, 0;
   }
 
+  // ---- a character's turn on the spot (the turn condition)
+  struct TurnAnim {
+    bool slotActive = false;   // the slot of the animation it plays is active
+    tl_float32 localTime = 0;  // that slot's local time
+    tl_float32 duration = -1;  // the duration of the asked animation id (-1 unknown)
+    bool running = false;      // the animation still runs
+  };
+  // False when the character, its controller or its animation controller is missing.
+  virtual bool GetChrTurnAnim(tl_int32 entityId, tl_int32 animId, TurnAnim* out) {
+    return (void)entityId, (void)animId, (void)out, false;
+  }
+  virtual bool GetChrRotationAngles(tl_int32 entityId, tl_float32 out[4]) { return (void)entityId, (void)out, false; }
+  virtual void SetChrRotationAngles(tl_int32 entityId, const tl_float32 angles[4]) { (void)entityId, (void)angles; }
+  // Plays the animation as the character's event animation; false without the character.
+  virtual bool PlayChrEventAnimation(tl_int32 entityId, tl_int32 animId) { return (void)entityId, (void)animId, false; }
+
   // ---- players
   virtual LocalPlayer GetLocalPlayer() { return LocalPlayer(); }
   // The character manager's player list, at their physics positions.
@@ -109,9 +129,119 @@ class EventConditionLinks {
   // A map item carries flag 0x80000 with a count above 0.
   virtual bool HasHeldDropItem() { return false; }
 
+  // ---- talk lines: TalkParam rows, voices and the menu manager's subtitle words
+  // The message id (0x00) and voice id (0x04) of a TalkParam row; false without the row.
+  virtual bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) {
+    return (void)rowId, (void)messageId, (void)voiceId, false;
+  }
+  // Voice playback: unavailable (headless, no sound layer) in the base.
+  virtual bool IsVoiceAvailable() { return false; }
+  // Starts a voice (sound type 7) at the speaker's position (speaker > 0 and found) or
+  // without one; the cue handle, 0 when it could not start.
+  virtual tl_uint32 StartVoice(tl_int32 voiceId, tl_int32 speakerEntityId) {
+    return (void)voiceId, (void)speakerEntityId, 0;
+  }
+  virtual bool IsVoiceStopped(tl_uint32 cue) { return (void)cue, true; }
+  virtual void StopVoice(tl_uint32 cue) { (void)cue; }
+  // The menu manager's state values that the event side writes beyond the menu's own
+  // (the subtitle words 502, 503 and 9, ...): the base keeps them in a small table of its
+  // own, each 0 until written, and drops writes once the table is full.
+  virtual void SetMenuStateValue(tl_int32 index, tl_int32 value);
+  virtual tl_int32 GetMenuStateValue(tl_int32 index);
+  // The general message dialog: opened with its text, the layout pair and the dialog kind
+  // (its two answer slots reset); the yes/no record's result (1 yes, 0 and 2 the other
+  // answers, any other value while open). The base keeps the result and answers -1 (open)
+  // until SetYesNoDialogResult gives another.
+  virtual void OpenGeneralDialog(tl_int32 messageId, tl_int32 layoutA, tl_int32 layoutB, tl_int32 kind) {
+    (void)messageId, (void)layoutA, (void)layoutB, (void)kind;
+    yesNoResult_ = -1;
+  }
+  virtual tl_int32 GetYesNoDialogResult() { return yesNoResult_; }
+  void SetYesNoDialogResult(tl_int32 result) { yesNoResult_ = result; }
+  // Whether a menu or dialog is open (the select menu refuses then).
+  virtual bool IsMenuOrDialogOpen() { return false; }
+
+  // The menu manager's state flags (bit 8: the selection dialog is up), the selection
+  // dialog (opened with a, b and the message; its result 0, 1 or 2, another value while
+  // open), the revenge menu's two openings and the briefing message.
+  virtual tl_uint32 GetMenuStateFlags() { return 0; }
+  virtual void OpenSelectDialog(tl_int32 a, tl_int32 b, tl_int32 messageId) { (void)a, (void)b, (void)messageId; }
+  virtual tl_int32 GetSelectDialogResult() { return -1; }
+  virtual void CloseGeneralDialog() {}
+  virtual void OpenRevengeMenu(bool secondForm) { (void)secondForm; }
+  virtual void SetBriefingMessage(tl_int32 messageId, bool flag) { (void)messageId, (void)flag; }
+
+  // ---- the local player's action and pad, the game flow
+  // The local player's action control is idle (true without one).
+  virtual bool IsLocalPlayerActionIdle() { return true; }
+  // The current value of the character's event-action record; false without the record.
+  virtual bool GetChrEventActionValue(tl_int32 entityId, tl_int32* value) { return (void)entityId, (void)value, false; }
+  // The local pad as the action condition reads it.
+  struct Pad {
+    bool action = false;  // the action button is down
+    bool second = false;  // the second button is down
+    tl_float32 horizontal = 0.0f, vertical = 0.0f;
+  };
+  virtual Pad GetLocalPad() { return Pad(); }
+  // The end of the game: the game manager's return point to -1, both bloodstains cleared,
+  // the clear-item byte set and, with saving enabled, a save requested.
+  virtual void StartEndFlow() {}
+  // The game manager's save-load state (0: no job pending).
+  virtual tl_int32 GetSaveLoadState() { return 0; }
+  // A character's fade from the alpha over the seconds (in: to 1, out: to 0).
+  virtual void StartChrFade(tl_int32 entityId, bool fadeIn, tl_float32 seconds) {
+    (void)entityId, (void)fadeIn, (void)seconds;
+  }
+  // The object's action state is of kind 6.
+  virtual bool IsObjActionState6(tl_int32 entityId) { return (void)entityId, false; }
+
+  // ---- map items (lists 1 drop, 2 vagrant, 3 treasure, 4 corpse)
+  // The key of the active item of the list nearest the local player within the reach and
+  // the height tolerance (0: none) and its flag bits.
+  virtual tl_int32 FindNearestMapItem(tl_int32 list, tl_float32 reach, tl_float32 height, tl_uint32* flags) {
+    return (void)list, (void)reach, (void)height, (void)flags, 0;
+  }
+  virtual void PickUpMapItem(tl_int32 key) { (void)key; }
+  // The local player's action-control flag word (bits 20 and 21: action flags A and B).
+  virtual tl_uint32 GetLocalPlayerActionFlags() { return 0; }
+  // The online session's state (0 without a session).
+  virtual tl_int32 GetSessionState() { return 0; }
+
+  // ---- attacks of objects (the damage manager's handles; -1 none)
+  // An attack of the behaviour at the object's dummy polygon with the radius.
+  virtual tl_int32 CreateObjAttack(tl_int32 objectId, tl_int32 behaviorId, tl_int32 dmyPolyId, tl_float32 radius) {
+    return (void)objectId, (void)behaviorId, (void)dmyPolyId, (void)radius, -1;
+  }
+  virtual void ReleaseAttack(tl_int32 handle) { (void)handle; }
+  // Moves the attack to the world transform of the object's dummy polygon.
+  virtual void MoveObjAttack(tl_int32 handle, tl_int32 objectId, tl_int32 dmyPolyId) {
+    (void)handle, (void)objectId, (void)dmyPolyId;
+  }
+  // The damage manager's two hit queries of an attack (0: its hit flag, 1: it hit a
+  // character).
+  virtual bool QueryAttackHit(tl_int32 handle, tl_int32 query) { return (void)handle, (void)query, false; }
+
+  // Writes the command into the character's command word of the index (0-3) again.
+  virtual void KeepChrCommand(tl_int32 entityId, tl_int32 commandId, tl_int32 commandIndex) {
+    (void)entityId, (void)commandId, (void)commandIndex;
+  }
+
+  // ---- the characters' VaRerez messages
+  // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
+  virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }
+
   // The installed links (a base instance until Set gives others; null restores it).
   static EventConditionLinks& Get();
   static void Set(EventConditionLinks* links);
+
+ private:
+  static constexpr tl_int32 kMenuStateSlots = 16;
+  struct MenuStateSlot {
+    tl_int32 index = -1;
+    tl_int32 value = 0;
+  };
+  MenuStateSlot menuStates_[kMenuStateSlots];
+  tl_int32 yesNoResult_ = -1;
 };
 
 }  // namespace NS_ZARN

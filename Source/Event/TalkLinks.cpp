@@ -10,6 +10,7 @@ TalkFlagLink* g_flags = nullptr;
 TalkPlayerDataLink* g_playerData = nullptr;
 TalkEventLink* g_event = nullptr;
 TalkGameLink* g_game = nullptr;
+TalkInsLink* g_talkIns = nullptr;
 }  // namespace
 
 namespace TalkLinks {
@@ -27,6 +28,8 @@ TalkFlagLink* GetFlags() { return g_flags; }
 TalkPlayerDataLink* GetPlayerData() { return g_playerData; }
 TalkEventLink* GetEvent() { return g_event; }
 TalkGameLink* GetGame() { return g_game; }
+void SetTalkIns(TalkInsLink* link) { g_talkIns = link; }
+TalkInsLink* GetTalkIns() { return g_talkIns; }
 }  // namespace TalkLinks
 
 }  // namespace NS_ZARN

@@ -47,6 +47,15 @@ class TalkMenuLink {
   virtual void SetGeneralDialogShown(bool shown) = 0;
   virtual void RequestGeneralDialog(tl_int32 type) = 0;
   virtual void PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count) = 0;
+  // The talk message a conversation shows this frame (its shown flag cleared, talk state
+  // 4, the message-active state set); the end of the conversation's message.
+  virtual void RequestTalkMessage(tl_int32 messageId) { SetTalkMsgId(messageId); }
+  virtual void EndTalkMessage() {}
+  // What the talk queries read: the general dialog's answer (-1 none), the talk list
+  // dialog's current value, and whether a menu blocks play.
+  virtual tl_int32 GetGeneralDialogAnswer() const { return -1; }
+  virtual tl_int32 GetTalkListValue() const { return 0; }
+  virtual bool IsMenuBlockingPlay() { return false; }
 };
 
 // The world talk manager.
@@ -64,6 +73,19 @@ class TalkManagerLink {
   virtual void SetCurrentTalkId(tl_int32 talkId) = 0;
   virtual void ResetLineOrder(tl_uint8 count) = 0;
   virtual void NextLine() = 0;
+  // What a conversation reads and writes: the talk button of this frame, the talking
+  // flag, the end of a talk (FinishTalk) and the talking time (SetInputHoldTime).
+  virtual bool IsTalkButtonPressed() const { return false; }
+  virtual void SetTalking(bool) {}
+  virtual void FinishTalk() {}
+  // What the rest of the game reads and writes: the talking flag and the talking time
+  // (prompts, controls and character motions hold back while either is up), the talk
+  // button of the frame (the in-world step, from the confirmed talk prompt) and the end
+  // of every talk (a cutscene starting).
+  virtual bool IsTalking() const { return false; }
+  virtual float GetTalkingTime() const { return 0.0f; }
+  virtual void SetTalkButton(bool, tl_int32) {}
+  virtual void ForceExitAllTalks() {}
 };
 
 // The talk slot record that owns a listener.
@@ -71,34 +93,7 @@ struct TalkSlotRecord {
   tl_int32 partnerHandle = -1;
 };
 
-// The talk instance of a slot: the fields the talk script writes, and its lines.
-class NpcTalkIns {
- public:
-  virtual ~NpcTalkIns() {}
-  virtual void ShowTalkLine(tl_int32 talkLine, tl_int32 duration, tl_int32 conditionFlag) = 0;
-  // The talking character's event entity id + 1000 for a bonfire, else -1.
-  virtual tl_int32 GetBonfireEntityId() const = 0;
-  // Appends to the written-flag list when the instance has one.
-  virtual void RecordWrittenFlag(tl_int32 flag) = 0;
-  // True unless both range ends are set and the flag lies outside them.
-  bool IsFlagInRange(tl_int32 flag) const {
-    return flagRangeFirst == -1 || flagRangeLast == -1 || (flag >= flagRangeFirst && flag <= flagRangeLast);
-  }
-
-  tl_uint8 acceptsValue = 0;
-  tl_uint8 valueSet = 0;
-  tl_uint8 valueFlag = 0;
-  tl_uint8 promptActive = 0;
-  tl_int32 value = -1;
-  tl_int32 pendingA = -1;
-  tl_int32 pendingB = -1;
-  tl_int32 flagRangeFirst = -1;
-  tl_int32 flagRangeLast = -1;
-  tl_int32 paramC = 0;
-  float talkTimeLimit = -1.0f;
-  float talkTimer = 0.0f;
-  float talkRange = -1.0f;
-};
+class NpcTalkIns;  // Source/Event/NpcTalkIns.h
 
 // A character as the talk side uses it.
 class TalkCharacter {
@@ -205,6 +200,53 @@ class TalkGameLink {
   virtual void SpawnItemFromGameDataSlot() = 0;
 };
 
+// One page of a conversation (a TalkParam row).
+struct TalkParamRow {
+  tl_int32 messageId = -1;
+  tl_int32 voiceId = -1;
+  tl_int32 motionId = -1;
+  tl_int32 returnRowId = -1;
+  tl_int32 passFlag = -1;
+  tl_uint8 loopMotion = 0;
+};
+
+// What a conversation needs of the parameters, the sound and the characters. The
+// talking character is named by its talk id; "the player" is the debug focus character
+// when one is selected, else the local player.
+class TalkInsLink {
+ public:
+  virtual ~TalkInsLink() {}
+  // False when the table has no row with the id.
+  virtual bool GetTalkParam(tl_int32 rowId, TalkParamRow* row) = 0;
+  // Voices: false while the sound system is unavailable (headless).
+  virtual bool IsSoundAvailable() = 0;
+  // Plays voice id (sound type 'v') at the point; the handle, 0 when nothing plays.
+  virtual tl_uint64 PlayVoice(tl_int32 voiceId, const tl_float32 (&at)[3]) = 0;
+  virtual void StopVoice(tl_uint64 handle) = 0;
+  virtual bool IsVoiceStopped(tl_uint64 handle) = 0;
+  virtual void MoveVoice(tl_uint64 handle, const tl_float32 (&at)[3]) = 0;
+  // The character's dummy polygon 255 when its model has one, else its position; false
+  // without the character (the point is left alone).
+  virtual bool GetVoicePoint(tl_int32 talkId, tl_float32 (&at)[3]) = 0;
+  // Position and front direction (x, y, z) of the character, of the player.
+  virtual bool GetNpcPlacement(tl_int32 talkId, tl_float32 (&position)[3], tl_float32 (&front)[3]) = 0;
+  virtual bool GetPlayerPlacement(tl_float32 (&position)[3], tl_float32 (&front)[3]) = 0;
+  // Both facing flags of the character's controller set.
+  virtual bool IsFacingPlayer(tl_int32 talkId) = 0;
+  // The character's event animation.
+  virtual void PlayEventAnim(tl_int32 talkId, tl_int32 animId, bool loop) = 0;
+  virtual void StopEventAnim(tl_int32 talkId) = 0;
+  virtual bool IsEventAnimPlaying(tl_int32 talkId) = 0;
+  // The character's manipulator drops its talk partner.
+  virtual void DropTalkPartner(tl_int32 talkId) = 0;
+  // True when there is a player, the character is not the player and the player's team
+  // type is hostile to the character's.
+  virtual bool IsHostileToPlayer(tl_int32 talkId) = 0;
+  // The character controller's talking flag.
+  virtual void SetControllerTalking(tl_int32 talkId, bool talking) = 0;
+  virtual bool IsCharacterPresent(tl_int32 talkId) = 0;
+};
+
 namespace TalkLinks {
 void SetMenu(TalkMenuLink* link);
 void SetTalkManager(TalkManagerLink* link);
@@ -213,6 +255,8 @@ void SetFlags(TalkFlagLink* link);
 void SetPlayerData(TalkPlayerDataLink* link);
 void SetEvent(TalkEventLink* link);
 void SetGame(TalkGameLink* link);
+void SetTalkIns(TalkInsLink* link);
+TalkInsLink* GetTalkIns();
 TalkMenuLink* GetMenu();
 TalkManagerLink* GetTalkManager();
 TalkWorldLink* GetWorld();

@@ -1,5 +1,7 @@
 #include "Source/Event/VaRerezTalkEvent.h"
 
+#include "Source/Event/NpcTalkIns.h"
+
 #include "ApplicationLibrary/VaRerez/VaRerezValue.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -196,7 +198,7 @@ void VaRerezTalkEvent::OnEvent(const VaRerezExternalEventTemp& event, VaRerez::V
           }
         }
         if (talkMan) talkMan->SetTalkPromptActive(prompt != -1);
-        if (npcTalk) npcTalk->promptActive = prompt != -1;
+        if (npcTalk) npcTalk->lineHelpState = prompt != -1 ? 1 : 0;
       } else if (eventMan) {
         eventMan->ClearTalkPrompt();
       }
@@ -214,16 +216,12 @@ void VaRerezTalkEvent::OnEvent(const VaRerezExternalEventTemp& event, VaRerez::V
     }
     case 8:  // SetTalkValue
       if (!npcTalk) break;
-      if (npcTalk->acceptsValue) {
-        npcTalk->value = IntArg(event, 1);
-        npcTalk->valueSet = 1;
-        npcTalk->valueFlag = 1;
-      }
+      npcTalk->GetTalkAction().ForceExit(IntArg(event, 1));
       if (talkMan) talkMan->SetCurrentTalkId(-1);
       break;
     case 9:  // ResetTalkValue
       if (!npcTalk) break;
-      npcTalk->pendingA = npcTalk->pendingB = npcTalk->value = -1;
+      npcTalk->GetTalkAction().ClearPosition();
       break;
     case 10: {  // RegisterBonfireRest
       if ((MenuStateFlags() & 0xeffffb33u) != 0) break;
@@ -331,20 +329,20 @@ void VaRerezTalkEvent::OnEvent(const VaRerezExternalEventTemp& event, VaRerez::V
       break;
     case 33:  // SetFlagRange
       if (!npcTalk) break;
-      npcTalk->flagRangeFirst = IntArg(event, 1);
-      npcTalk->flagRangeLast = IntArg(event, 2);
+      npcTalk->flagRangeLow = IntArg(event, 1);
+      npcTalk->flagRangeHigh = IntArg(event, 2);
       break;
     case 35:  // ResetShopState
       for (tl_int32 state : {221, 222, 223, 224, 225, 227, 228}) SetState(state, 0);
       break;
     case 36:  // ResetTalkTimer
-      if (npcTalk) npcTalk->talkTimer = 0.0f;
+      if (npcTalk) npcTalk->curUnTalkTime = 0.0f;
       break;
     case 37:  // SetTalkTimeLimit
-      if (npcTalk) npcTalk->talkTimeLimit = FloatArg(event, 1);
+      if (npcTalk) npcTalk->maxUnTalkTime = FloatArg(event, 1);
       break;
     case 38:  // SetTalkRange
-      if (npcTalk) npcTalk->talkRange = FloatArg(event, 1);
+      if (npcTalk) npcTalk->updateDistance = FloatArg(event, 1);
       break;
     case 39:  // ClearTalkPending
       if (!talkMan) break;

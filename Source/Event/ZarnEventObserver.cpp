@@ -1,6 +1,10 @@
 #include "Source/Event/ZarnEventObserver.h"
 
+#include "Source/Event/ZarnEventConditionItem.h"
+#include "Source/Event/ZarnEventConditionTimer.h"
+
 #include <algorithm>
+#include <cstring>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventSupport.h"
@@ -14,7 +18,13 @@ namespace {
 
 const EventRegionHooks* g_regionHooks = nullptr;
 const EventObserverHooks* g_observerHooks = nullptr;
-EventConditionFactory g_conditionFactory = nullptr;
+// The built-ins this program tests itself: the item pick-up.
+ZarnEventCondition* MakeBuiltInCondition(ZarnEventObserver* owner, const char* className, tl_int32, tl_int32) {
+  if (std::strcmp(className, "Item") != 0) return nullptr;
+  return new (alignof(ZarnEventConditionItem), owner->GetHeap()) ZarnEventConditionItem(owner);
+}
+
+EventConditionFactory g_conditionFactory = &MakeBuiltInCondition;
 
 constexpr tl_int32 kFirstShape = 1;
 constexpr tl_int32 kLastShape = 5;
@@ -27,7 +37,9 @@ constexpr const char* kBuiltIns[] = {"Blood", "SOS", "Item", "MoveMiniBlock", "S
 void SetEventRegionHooks(const EventRegionHooks* hooks) { g_regionHooks = hooks; }
 const EventRegionHooks* GetEventRegionHooks() { return g_regionHooks; }
 void SetEventObserverHooks(const EventObserverHooks* hooks) { g_observerHooks = hooks; }
-void SetEventConditionFactory(EventConditionFactory factory) { g_conditionFactory = factory; }
+void SetEventConditionFactory(EventConditionFactory factory) {
+  g_conditionFactory = factory ? factory : &MakeBuiltInCondition;
+}
 
 ZarnEventObserver::ZarnEventObserver(TLKR::TLAllocator* heap)
     : regions_(std::less<tl_int32>(), TLKR::TLStdAllocator<std::pair<const tl_int32, ZarnRegion*>>(heap)),
@@ -164,6 +176,16 @@ void ZarnEventObserver::MarkDeletedById(tl_int32 eventId) {
   for (ZarnEventCondition* c : conditions_) {
     if (c->eventId == eventId && !c->builtIn) c->deleteRequested = 1;
   }
+}
+
+bool ZarnEventObserver::AddTimedHandler(ZarnEventProxy* proxy, tl_int32 eventId, tl_float32 seconds, tl_int32 param,
+                                        const char* functionName, bool once) {
+  if (!proxy) return false;
+  ZarnEventConditionSecond* timer = new (alignof(ZarnEventConditionSecond), heap_)
+      ZarnEventConditionSecond(this, eventId, once, seconds, ZarnEventConditionSecond::kSecOnce, param);
+  if (!timer || !AddCondition(timer)) return false;
+  return proxy->GetMsgMap().AddHandler(15, functionName, once, eventId, static_cast<tl_int32>(seconds), param,
+                                       proxy->GetNetRegistrationMode(), proxy->GetRepeatMode());
 }
 
 void ZarnEventObserver::DrawDebug() {

@@ -48,6 +48,9 @@ struct EventRegionHooks {
   // the region; and its writing.
   tl_float32 (*getAngle)(const ZarnRegion* region);
   void (*setAngle)(ZarnRegion* region, tl_float32 degrees);
+  // The region's position (w 1) and its own facing direction (the talk condition's target
+  // frame); null: no frame.
+  void (*getFrame)(const ZarnRegion* region, Vec4* position, Vec4* facing);
 };
 void SetEventRegionHooks(const EventRegionHooks* hooks);
 const EventRegionHooks* GetEventRegionHooks();
@@ -62,7 +65,8 @@ void SetEventObserverHooks(const EventObserverHooks* hooks);
 
 // The conditions that the observer makes itself (its five built-ins) come from a
 // factory; a class whose test is not built answers a condition that never fires.
-// Null from the factory (or no factory) gives the neutral stand-in.
+// Null from the factory gives the neutral stand-in; the default factory makes the item
+// condition and nothing else (SetEventConditionFactory(null) restores it).
 typedef ZarnEventCondition* (*EventConditionFactory)(ZarnEventObserver* owner, const char* className,
                                                      tl_int32 eventMode, tl_int32 actionKind);
 void SetEventConditionFactory(EventConditionFactory factory);
@@ -112,6 +116,9 @@ class ZarnEventObserver : public EventObserver {
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   // Flags every condition of the id; the built-ins (event id -1) stay whatever the id.
   void MarkDeletedById(tl_int32 eventId) override;
+  // A one-shot timer (kind 15) and its handler keyed (event, seconds truncated, param).
+  bool AddTimedHandler(ZarnEventProxy* proxy, tl_int32 eventId, tl_float32 seconds, tl_int32 param,
+                       const char* functionName, bool once) override;
 
   // The debug draw pass: the regions plainly, each condition's DrawDebug, then every
   // region's tested flag cleared.

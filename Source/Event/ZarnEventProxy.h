@@ -21,6 +21,7 @@ class TLLua;
 namespace NS_ZARN {
 
 class EventPlayState;
+struct EventDistanceParams;
 
 class ZarnEventProxy {
  public:
@@ -110,6 +111,15 @@ class ZarnEventProxy {
   // situation mask and the angle written into the region.
   bool RegisterActionRegion(tl_int32 kind, int eventId, int regionId, const char* handler, tl_float32 angle,
                             int helpId, tl_uint8 attribute, bool once);
+  // The distance forms: refused while the event's flag is on; the condition, then the
+  // handler under (mode of the kind, event, target, 0).
+  bool RegisterDistance(int eventId, const EventDistanceParams& params, const char* handler, bool once);
+  // The talk forms: refused while the event's flag is on; handler keyed (0, 0).
+  bool RegisterTalk(tl_int32 state, int eventId, int targetId, const char* handler, float distance, float angle,
+                    int helpId, int valueBufferId, bool once);
+  // The animation-end forms: refused while the event's flag is on; registered in repeat
+  // mode, keyed (target, animation).
+  bool RegisterAnimEnd(int eventId, int targetId, int animId, const char* handler, bool once, bool plus);
   void SendFlagPacket(tl_int32 flagId);
 
   TLLU::TLLua* lua_ = nullptr;

@@ -7,26 +7,9 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/ZarnEventProxyRegistration.h"
 
 namespace NS_ZARN {
-
-namespace {
-
-ZarnEventObserver* RegionObserver() {
-  ZarnEventMan* man = ZarnEventMan::GetInstance();
-  return man ? dynamic_cast<ZarnEventObserver*>(man->observer) : nullptr;
-}
-
-// Files the condition on the observer's heap (the observer owns it from then on).
-template <class C, class... Args>
-void AddToObserver(Args... args) {
-  ZarnEventObserver* observer = RegionObserver();
-  if (!observer) return;
-  C* condition = new (alignof(C), observer->GetHeap()) C(observer, args...);
-  if (condition) observer->AddCondition(condition);
-}
-
-}  // namespace
 
 bool ZarnEventProxy::RegisterRegion(tl_int32 mode, tl_int32 kind, int eventId, int chrId, int regionId,
                                     const char* handler, bool once) {

@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapManager.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/System/TLPanic.h"
 #include "Math/MatrixInverse.h"
 #include "Math/Orientation.h"
 
@@ -103,6 +104,39 @@ void ZarnFxInstanceDrawRecord::UpdateWorldMatrix(const ZarnFxPosRot& local) {
   }
   const Mtx34 transform = TransformOf(local);
   transform.Mtx34MultiplyTo(&instanceBlock->worldMatrix, parent);
+}
+
+void FXHGDrawEntityHost::AttachInternalMovement(void*, void*, void*, void*) {
+  TLPanic("ApplicationLibrary\\QFX\\ZE4VA\\Source\\FXHGDrawEntityHost", 165,
+          "集合じゃないDrawEntityに中身動き(InternalMovement)を付けようとした");
+}
+
+void FXHGDrawEntityHost::AttachInternalMovement(void*, void*, void*) {
+  TLPanic("ApplicationLibrary\\QFX\\ZE4VA\\Source\\FXHGDrawEntityHost", 174,
+          "集合じゃないDrawEntityに中身動き(InternalMovement)を付けようとした");
+}
+
+void FXHGDrawEntityHost::SetOwnVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer) {
+  if (!drawEntity || !writer) return;
+  writer->BeginPacket(kZarnFxCmdSetVisible, drawEntity);
+  writer->PutU32(flag);
+  writer->EndPacket();
+}
+
+void FXHGDrawEntityHost::SetVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer) {
+  // Iterative: a long chain does not nest calls.
+  for (FXHGDrawEntityHost* host = this; host; host = host->GetChild()) host->SetOwnVisible(flag, writer);
+}
+
+void FXHGDrawEntityHost::ReleaseOwnDrawEntity(tl_uint32 scene, TLHG::HGCommandWriter* writer) {
+  if (!drawEntity) return;
+  if (writer) {
+    writer->BeginPacket(TLHG::kHGCmdSceneRemove, scene);
+    writer->PutU32(drawEntity);
+    writer->EndPacket();
+    TLHG::HGCommandWriter::ReleaseEntity(writer, drawEntity);
+  }
+  drawEntity = 0;
 }
 
 void ZarnFxInstanceDrawRecord::Release(void* scene, void* manager) {

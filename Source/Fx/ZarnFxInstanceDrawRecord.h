@@ -33,9 +33,33 @@ class FXHGDrawEntityHost {
   // Drops this host's draw entity and those of its chain.
   virtual void ReleaseDrawEntities(void* scene, void* manager) = 0;
 
+  // Host events the base ignores (answering false).
+  virtual bool HostEvent4(tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32) {
+    return false;
+  }
+  virtual void HostEvent6(tl_uint32, tl_uint32, tl_uint32) {}
+  // The effects library attaches an internal movement to a set (cluster) of draw
+  // entities only: a host that is no set stops the program.
+  virtual void AttachInternalMovement(void* movement, void* definition, void* instance, void* heap);
+  virtual void AttachInternalMovement(void* movement, void* definition, void* instance);
+
+  // Game command 0x8001 (a word: the flag) to the host's own draw entity when it has one,
+  // then the same down the chain; the own form stops at this host.
+  void SetVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer);
+  void SetOwnVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer);
+  // Detaches the own draw entity from the scene (57) and deletes it (16); handle 0.
+  void ReleaseOwnDrawEntity(tl_uint32 scene, TLHG::HGCommandWriter* writer);
+
+  // The host's own HG draw entity (0: none) and the instance's time when it was built.
+  tl_uint32 drawEntity = 0;
+  tl_float32 builtAt = 0.0f;
+
  protected:
   virtual ~FXHGDrawEntityHost() {}
 };
+
+// The visibility command of the effect draw entities (its word is tested whole).
+constexpr tl_uint32 kZarnFxCmdSetVisible = 0x8001;
 
 // A placement as position and rotation.
 struct ZarnFxPosRot {

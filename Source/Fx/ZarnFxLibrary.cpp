@@ -1,8 +1,10 @@
 #include "Source/Fx/ZarnFxLibrary.h"
 
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 
 namespace NS_ZARN {
 
@@ -10,13 +12,19 @@ namespace {
 
 class LibraryRegistry : public ZarnFxAppearanceRegistry {
  public:
-  bool RegisterModelAppearance(tl_int32 typeId, ZarnFxAppearanceCreator, ZarnFxDrawRoutine, ZarnFxDrawRoutine,
-                               void*) override {
-    return QFX::FXRegisterParticleAppearance(typeId, nullptr, nullptr, nullptr, nullptr);
+  bool RegisterModelAppearance(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
+                               ZarnFxDrawRoutine, void*) override {
+    const ZarnFxParticleCallbacks c = ZarnFxGetParticleCallbacks(appearance);
+    return QFX::FXRegisterParticleAppearance(typeId, c.createBlock, c.create, c.describe, c.createHost);
   }
-  bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator, ZarnFxDrawRoutine, ZarnFxDrawRoutine,
-                             tl_uint32) override {
-    return QFX::FXRegisterObjectCreator(typeId, nullptr, nullptr, nullptr, nullptr);
+  bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
+                             ZarnFxDrawRoutine, tl_uint32) override {
+    // The block builders of the cluster appearances the library builds so far.
+    QFX::FXObjectCreateFunc createBlock = nullptr;
+    if (appearance == ZarnFxAppearanceCreator::kClusterBillboard) {
+      createBlock = &QFX::FXClusterAppearance_Billboard::CreateObjectBlock;
+    }
+    return QFX::FXRegisterObjectCreator(typeId, createBlock, nullptr, nullptr, nullptr);
   }
 };
 

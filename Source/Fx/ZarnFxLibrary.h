@@ -14,10 +14,11 @@ bool ZarnFxAfterLibraryStartup();
 // Takes the registries back from the game.
 void ZarnFxBeforeLibraryShutdown();
 
-// The registry that forwards the game's registrations into the library's model-appearance
-// and object-creator registries. The appearance creators and draw routines behind a kind
-// are not part of the library yet: a kind is registered (its id is known, a second
-// registration is refused) and creating it answers null.
+// The registry that forwards the game's registrations into the library's particle
+// appearance and object-creator registries: the billboard (20, 59), distortion (43) and
+// radial-blur (107) kinds with their block builders and the game's creators
+// (ZarnFxParticleAppearances); the tracer and the cluster kinds are registered (their ids
+// known, a second registration refused) without them yet, so creating one answers null.
 ZarnFxAppearanceRegistry& ZarnFxLibraryRegistry();
 
 }  // namespace NS_ZARN

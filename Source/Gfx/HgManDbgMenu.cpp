@@ -118,6 +118,8 @@ void HgManImp::BuildDbgMenu(DbgMenuNode* root) {
     entry(page, kToneMapDisable);
     AddDbgMenuTweaker<signed char>(page, &exposureLogFrequency_, u"ToneMapExposureScaleLogFreq:[%d]", 0, 60, 1, 0,
                                    1.0f);
+    AddDbgMenuTweaker<tl_float32>(page, &toneMapLuminanceScale_, u"ToneMapLuminaceScale[%f]", 0.0f, 10.0f, 0.01f, 0,
+                                  1.0f);
     entry(page, kModelMatrixShift);
   }
 }

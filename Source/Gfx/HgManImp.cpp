@@ -351,9 +351,10 @@ void HgManImp::CreateEntities(TLHG::HGSystemWindow* window) {
   RecordClearPlan(mainPlan_);
   sparePlan_ = NewEntity<TLHG::HGDrawPlanEntitySeed>();
   RecordClearPlan(sparePlan_);
-  // 5: the empty plan; the report record (slot 4) and the window utilities (slot 5).
-  // The exposure reader joins here once it exists.
+  // 5: the empty plan, the exposure reader; the report record (slot 4) and the window
+  // utilities (slot 5).
   emptyPlan_ = NewEntity<TLHG::HGDrawPlanEntitySeed>();
+  exposureReader_ = factory_->CreateExposureReaderEntity();
   if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
     const tl_uint32 info = factory_->CreateHgInfo();
     if (info) env->SetSlot(kSlotHgInfo, info);
@@ -556,8 +557,9 @@ void HgManImp::Update() {
   }
   // 18: the exposure reader.
   if (exposureReader_) {
-    HGCommandWriter::ExposureSetLogFrequency(w, exposureReader_, exposureLogFrequency_);
-    HGCommandWriter::ExposureSetSource(w, exposureReader_, toneMapDisabled_ ? nullptr : exposureSource_);
+    HGCommandWriter::ExposureSetReadInterval(w, exposureReader_, exposureLogFrequency_);
+    HGCommandWriter::ExposureReadExposure(w, exposureReader_, toneMapDisabled_ ? 0u : luminanceTexture_,
+                                          toneMapLuminanceScale_);
   }
   // 19: the movie's step (its commands travel with the next frame); 20: the shader
   // table's per-frame refresh.
@@ -610,7 +612,7 @@ void HgManImp::ReleaseEntities() {
     env->ReleaseSlot(kSlotHgInfo);
   }
   Release(&exposureReader_);
-  exposureSource_ = nullptr;
+  luminanceTexture_ = 0;
   Release(&rootPlan_);
   Release(&mainPlan_);
   Release(&sparePlan_);

@@ -202,7 +202,14 @@ class HgManImp {
 
   void SetMainPlanOverride(tl_uint32 plan) { mainPlanOverride_ = plan; }
   tl_uint32 GetMainPlanOverride() const { return mainPlanOverride_; }
-  void SetExposureSource(const void* source) { exposureSource_ = source; }
+  // The tone map's current luminance texture, which the exposure reader is asked to read
+  // every frame (0: none).
+  void SetLuminanceTexture(tl_uint32 texture) { luminanceTexture_ = texture; }
+  tl_uint32 GetLuminanceTexture() const { return luminanceTexture_; }
+  tl_uint32 GetExposureReader() const { return exposureReader_; }
+  // The graphics setting "ToneMapLuminaceScale[%f]" the exposure reader publishes.
+  tl_float32 GetToneMapLuminanceScale() const { return toneMapLuminanceScale_; }
+  void SetToneMapLuminanceScale(tl_float32 scale) { toneMapLuminanceScale_ = scale; }
   void SetGameRend(GameRend* rend) { gameRend_ = rend; }
   GameRend* GetGameRend() const { return gameRend_; }
   // The next submit carries no draw plan.
@@ -273,6 +280,11 @@ class HgManImp {
   tl_int32 GetMouseRingIndex() const { return mouseRing_; }
   tl_int32 GetInfoRingIndex() const { return infoRing_; }
   const tl_float32* GetFlipGammas() const { return flipGamma_; }
+  // Source gamma red, green, blue, then display gamma red, green, blue (the debug page's
+  // six values); they reach the gamma entity with the next graphics step.
+  void SetFlipGammas(const tl_float32 gammas[6]) {
+    for (int i = 0; i < 6; ++i) flipGamma_[i] = gammas[i];
+  }
   tl_int32 GetScreenShotRequest() const { return screenShotRequest_; }
   tl_uint32 GetScreenShotEntity() const { return screenShot_; }
   const tl_wchar* GetNamedCapture() const { return namedCapture_; }
@@ -332,7 +344,7 @@ class HgManImp {
   tl_uint32 gammaCamera_ = 0;
   tl_uint32 gammaScene_ = 0;
   tl_uint32 exposureReader_ = 0;
-  const void* exposureSource_ = nullptr;
+  tl_uint32 luminanceTexture_ = 0;
 
   tl_uint8 ezDrawLayers_ = 0;
   EzDraw* drawers_[3] = {};
@@ -374,6 +386,7 @@ class HgManImp {
   tl_uint8 flipWaitDisabled_ = 0;
   tl_uint8 toneMapDisabled_ = 0;
   tl_int8 exposureLogFrequency_ = 0;
+  tl_float32 toneMapLuminanceScale_ = 1.3f;
   tl_uint8 modelMatrixShift_ = 1;
 
   tl_int32 infoRing_ = 0;

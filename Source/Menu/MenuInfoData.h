@@ -34,6 +34,8 @@ class MenuInfoData {
     tl_uint8 useAnyPad = 0;
     tl_int32 buttonType = 0;
     tl_int32 userId = -1;
+    // The answer of the terms box: 0 none yet, 1 accepted, 2 declined.
+    tl_int32 answer = 0;
   };
 
   MenuInfoData() {}

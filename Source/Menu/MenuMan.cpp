@@ -263,7 +263,7 @@ void MenuMan::ReleaseTalkSoundBanks() {
 }
 
 bool MenuMan::IsBusy() const {
-  const tl_int32 answer = genDlg_ ? genDlg_->answer : -1;
+  const tl_int32 answer = genDlg_ ? genDlg_->Result_ButtonID : -1;
   return (answer >= 0 && answer <= 2) || states_[136] != 0;
 }
 
@@ -520,12 +520,9 @@ bool MenuMan::OpenKickDialog() {
 
 void MenuMan::RequestEventDialog(tl_int32 buttonSet, tl_int32 kind, const tl_wchar* text) {
   if (genDlg_) {
-    genDlg_->text = text;
-    genDlg_->button1 = buttonSet == 0 ? 3 : (buttonSet == 1 ? 1 : 0);
-    genDlg_->button2 = buttonSet == 0 ? 4 : (buttonSet == 1 ? 2 : 0);
-    genDlg_->result1 = 0;
-    genDlg_->result2 = 0;
-    genDlg_->requestWord = 1;
+    genDlg_->SetMessage(0, buttonSet == 0 ? 3 : (buttonSet == 1 ? 1 : 0), buttonSet == 0 ? 4 : (buttonSet == 1 ? 2 : 0));
+    genDlg_->mainText = text;
+    genDlg_->UI_IsUseEventMsgCate = 1;
     genDlg_->RequestDialog(kind == 1 ? 7 : (kind == 2 ? 8 : (kind == 6 ? 9 : kind)));
   }
   states_[78] = -1;

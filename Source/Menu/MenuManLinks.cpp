@@ -1,7 +1,10 @@
 #include "Source/Menu/MenuManLinks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Platform/Live/XLive.h"
+#include "Platform/Window/Win32Window.h"
 #include "Source/Menu/FadeMan.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
@@ -39,6 +42,16 @@ MenuManLinks& GetMenuManLinks() {
   static MenuManLinks base;
   return g_links ? *g_links : base;
 }
+
+void MenuManLinks::PostGameWindowClose() {
+  if (void* window = GetGameWindowHandle()) PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
+}
+
+void MenuManLinks::CallLiveOrdinal(tl_int32 ordinal, tl_int32 argument) {
+  XLiveCallOrdinal(static_cast<DWORD>(ordinal), static_cast<DWORD>(argument));
+}
+
+bool MenuManLinks::IsGeneralOwnerOpen() { return IsGeneralDialogOwnerPresent(); }
 
 void SetMenuManLinks(MenuManLinks* links) { g_links = links; }
 

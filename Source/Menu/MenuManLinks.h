@@ -29,6 +29,8 @@ class MenuManLinks {
   // The menu heap (the memory manager's); the engine's default heap while there is none.
   virtual TLKR::TLAllocator* GetMenuHeap();
   virtual void* GetGameWindowHandle() { return nullptr; }
+  // Posts the close message (no parameters) to the game window, when there is one.
+  virtual void PostGameWindowClose();
 
   // ---- companions that other subsystems build (event action prompts, contents help,
   // item-get and resistance-gauge managers, the menu parameter holder)
@@ -62,6 +64,15 @@ class MenuManLinks {
 
   // ---- the game manager and game data
   virtual bool HasGameData() { return false; }
+  // The souls of the local player's game data; false (nothing written) without one.
+  virtual bool GetLocalPlayerSoul(tl_int32*) { return false; }
+  // Whether the profile summary counts a used character slot; false while there is no
+  // profile summary (the flag then stays as it was).
+  virtual bool GetProfileHasSaves(bool*) { return false; }
+  // The file manager's read-error flag (its message is up).
+  virtual bool IsFileReadError() { return false; }
+  // A call of the online platform's library by ordinal (a traced no-op of the Live layer).
+  virtual void CallLiveOrdinal(tl_int32 ordinal, tl_int32 argument);
   virtual bool IsSaveRefused() { return false; }
   virtual bool IsMapNameRecordLocked() { return false; }
   virtual void SaveRequest(tl_uint8) {}
@@ -73,7 +84,12 @@ class MenuManLinks {
   virtual bool IsHudTalkSwitchOn() { return false; }
 
   // ---- menus of other subsystems
-  virtual bool IsGeneralOwnerOpen() { return false; }
+  // The general dialog's owner-exists byte.
+  virtual bool IsGeneralOwnerOpen();
+  // The talk manager's input block (the pad's game actions wait while it is above 0); the
+  // flag byte of the player's control record that the menus clear while they are up.
+  virtual void BlockTalkInput(tl_float32) {}
+  virtual void ClearPlayerMenuFlag() {}
   virtual bool IsPcOptionOpen() { return false; }
   virtual bool IsKeyOptionOpen() { return false; }
   virtual bool IsRankingOpen() { return false; }
@@ -83,6 +99,8 @@ class MenuManLinks {
   // ---- movies, fades, now-loading textures
   virtual bool IsMoviePlayingOrPreparing() { return false; }
   virtual void PlayMovie(tl_int32, tl_int32, tl_int32, bool, bool) {}
+  // The movie player's stop request for the movie it plays.
+  virtual void StopMovie() {}
   // Fade layer 0 set at once to black with the alpha (0 transparent, 1 opaque).
   virtual void SetFadeLayer0Black(tl_float32 alpha);
   // Through the loader the menu layer installs (nothing without one).

@@ -1,6 +1,8 @@
 #include "Source/Menu/MenuTextHelpers.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -96,6 +98,14 @@ tl_int32 StepValue(tl_int32 maximum, tl_int32 direction, tl_int32 step, tl_int32
     return static_cast<tl_int32>(next);
   }
   return value;
+}
+
+void FillGeneralMessageRequest31002() {
+  GenDlgCtrl& request = GenDlgCtrl::Get();
+  request.SetTexts(31002, 1, -1);
+  request.UI_IsUseEventMsgCate = 0;
+  request.trophyError = 0;
+  GenDlgCtrl::SetNumberRange(0, 0, 0);
 }
 
 }  // namespace NS_ZARN

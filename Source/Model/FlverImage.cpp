@@ -1,5 +1,6 @@
 #include "Source/Model/FlverImage.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLPanic.h"
@@ -19,6 +20,32 @@ bool Fail(const char* what, tl_uint32 index) {
 
 }  // namespace
 
+struct FlverImage::CheckedFields {
+  const FlverImage* image;
+  tl_size at;
+  tl_uint8 U8(tl_size o) const { return image->U8(at + o); }
+  tl_uint16 U16(tl_size o) const { return image->U16(at + o); }
+  tl_uint32 U32(tl_size o) const { return image->U32(at + o); }
+  FlverVec3 Vec3(tl_size o) const { return image->Vec3(at + o); }
+};
+
+struct FlverImage::PlainFields {
+  const tl_uint8* p;
+  tl_uint8 U8(tl_size o) const { return p[o]; }
+  tl_uint16 U16(tl_size o) const { return static_cast<tl_uint16>(p[o] | p[o + 1] << 8); }
+  tl_uint32 U32(tl_size o) const {
+    return static_cast<tl_uint32>(p[o]) | static_cast<tl_uint32>(p[o + 1]) << 8 | static_cast<tl_uint32>(p[o + 2]) << 16 |
+           static_cast<tl_uint32>(p[o + 3]) << 24;
+  }
+  tl_float32 F32(tl_size o) const {
+    const tl_uint32 bits = U32(o);
+    tl_float32 v;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+  FlverVec3 Vec3(tl_size o) const { return {F32(o), F32(o + 4), F32(o + 8)}; }
+};
+
 FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const tl_uint8*>(data)), size_(data ? size : 0) {
   if (!HasHeader()) return;
   const tl_uint64 counts[] = {GetDummyCount(),      GetMaterialCount(),     GetBoneCount(),
@@ -32,9 +59,32 @@ FlverImage::FlverImage(const void* data, tl_size size) : data_(static_cast<const
   tables_[kEnd] = at;
 }
 
+namespace {
+
+// Whether any of the four 16-bit units of a little-endian word is zero.
+inline bool HasZeroUnit(tl_uint64 w) {
+  return ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) != 0;
+}
+
+// Eight bytes as a little-endian word.
+inline tl_uint64 Word(const tl_uint8* p) {
+  tl_uint64 w;
+  __builtin_memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+}  // namespace
+
+tl_uint64 FlverImage::SkipUnits(tl_uint64 at) const {
+  // Four units at a time while they lie inside and none of them is zero.
+  while (at + 8 <= size_ && !HasZeroUnit(Word(data_ + at))) at += 8;
+  return at;
+}
+
 bool FlverImage::StringFits(tl_uint32 offset) const {
   if (offset == 0) return true;
-  for (tl_uint64 at = offset; at + 1 < size_; at += 2) {
+  for (tl_uint64 at = SkipUnits(offset); at + 1 < size_; at += 2) {
     if ((data_[at] | data_[at + 1]) == 0) return true;
   }
   return false;
@@ -43,6 +93,12 @@ bool FlverImage::StringFits(tl_uint32 offset) const {
 tl_uint32 FlverImage::GetStringLength(tl_uint32 offset) const {
   if (offset == 0) return 0;
   tl_uint32 n = 0;
+  // Whole units straight from the bytes; a unit at the edge (and the zeros past it) checked.
+  const tl_uint64 skipped = SkipUnits(offset);
+  n = static_cast<tl_uint32>((skipped - offset) / 2);
+  for (tl_uint64 at = skipped; at + 1 < size_; at += 2, ++n) {
+    if ((data_[at] | data_[at + 1]) == 0) return n;
+  }
   while (U16(offset + 2ull * n) != 0) ++n;
   return n;
 }
@@ -96,15 +152,19 @@ bool FlverImage::Check() const {
         (m.vertexBufferCount && !Fits(m.vertexBuffers, 4ull * m.vertexBufferCount))) {
       return Fail("a mesh's index tables run past the image", i);
     }
+    // The three tables lie inside the image (checked above): their entries read plainly.
     const tl_uint32 used = m.boneCount < 38 ? m.boneCount : 38;
+    const PlainFields meshBones{data_ + (m.boneCount ? m.bones : 0)};
+    const PlainFields meshFaceSets{data_ + (m.faceSetCount ? m.faceSets : 0)};
+    const PlainFields meshBuffers{data_ + (m.vertexBufferCount ? m.vertexBuffers : 0)};
     for (tl_uint32 k = 0; k < used; ++k) {
-      if ((GetMeshBone(m, k) & 0xFFFF) >= bones) return Fail("a mesh names a bone past the table", i);
+      if ((meshBones.U32(4ull * k) & 0xFFFF) >= bones) return Fail("a mesh names a bone past the table", i);
     }
     for (tl_uint32 k = 0; k < m.faceSetCount; ++k) {
-      if (GetMeshFaceSet(m, k) >= faceSets) return Fail("a mesh names a face set past the table", i);
+      if (meshFaceSets.U32(4ull * k) >= faceSets) return Fail("a mesh names a face set past the table", i);
     }
     for (tl_uint32 k = 0; k < m.vertexBufferCount; ++k) {
-      if (GetMeshVertexBuffer(m, k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
+      if (meshBuffers.U32(4ull * k) >= buffers) return Fail("a mesh names a vertex buffer past the table", i);
     }
   }
   for (tl_uint32 i = 0; i < GetTextureCount(); ++i) {
@@ -114,52 +174,107 @@ bool FlverImage::Check() const {
   return true;
 }
 
+namespace {
+
+// The record layouts, read through either field access.
+template <class R>
+FlverDummyRecord DummyAt(const R& r) {
+  return {r.Vec3(0),
+          r.U32(0x0C),
+          r.Vec3(0x10),
+          static_cast<tl_int16>(r.U16(0x1C)),
+          static_cast<tl_int16>(r.U16(0x1E)),
+          r.Vec3(0x20),
+          static_cast<tl_int16>(r.U16(0x2C)),
+          r.U8(0x2E),
+          r.U8(0x2F)};
+}
+constexpr tl_uint64 kDummyFields = 0x30;
+
+template <class R>
+FlverMaterialRecord MaterialAt(const R& r) {
+  return {r.U32(0), r.U32(0x04), r.U32(0x08), r.U32(0x0C)};
+}
+constexpr tl_uint64 kMaterialFields = 0x10;
+
+template <class R>
+FlverBoneRecord BoneAt(const R& r) {
+  return {r.Vec3(0),
+          r.U32(0x0C),
+          r.Vec3(0x10),
+          static_cast<tl_int16>(r.U16(0x1C)),
+          static_cast<tl_int16>(r.U16(0x1E)),
+          r.Vec3(0x20),
+          static_cast<tl_int16>(r.U16(0x2C)),
+          static_cast<tl_int16>(r.U16(0x2E)),
+          r.Vec3(0x30),
+          r.U8(0x3C),
+          r.Vec3(0x40)};
+}
+constexpr tl_uint64 kBoneFields = 0x4C;
+
+template <class R>
+FlverMeshRecord MeshAt(const R& r) {
+  return {r.U8(0), r.U32(0x04), r.U32(0x14), r.U32(0x1C), r.U32(0x20), r.U32(0x24), r.U32(0x28), r.U32(0x2C)};
+}
+constexpr tl_uint64 kMeshFields = 0x30;
+
+// The wide layout's last two words are read apart (the narrow one ends at 0x10).
+template <class R>
+FlverFaceSetRecord FaceSetAt(const R& r, bool wide) {
+  FlverFaceSetRecord f = {r.U32(0), r.U8(0x04), r.U8(0x05), r.U32(0x08), r.U32(0x0C), 0, 0};
+  if (wide) {
+    f.indexBytes = r.U32(0x10);
+    f.firstIndex = r.U32(0x14);
+  }
+  return f;
+}
+
+template <class R>
+FlverVertexBufferRecord VertexBufferAt(const R& r) {
+  return {r.U32(0), r.U32(0x08), r.U32(0x0C), r.U32(0x18), r.U32(0x1C)};
+}
+constexpr tl_uint64 kVertexBufferFields = 0x20;
+
+}  // namespace
+
 FlverDummyRecord FlverImage::GetDummy(tl_uint32 index) const {
   const tl_size at = tables_[kDummies] + 64ull * index;
-  return {Vec3(at),
-          U32(at + 0x0C),
-          Vec3(at + 0x10),
-          static_cast<tl_int16>(U16(at + 0x1C)),
-          static_cast<tl_int16>(U16(at + 0x1E)),
-          Vec3(at + 0x20),
-          static_cast<tl_int16>(U16(at + 0x2C)),
-          U8(at + 0x2E),
-          U8(at + 0x2F)};
+  return Fits(at, kDummyFields) ? DummyAt(PlainFields{data_ + at}) : DummyAt(CheckedFields{this, at});
 }
 
 FlverMaterialRecord FlverImage::GetMaterial(tl_uint32 index) const {
   const tl_size at = tables_[kMaterials] + 32ull * index;
-  return {U32(at), U32(at + 0x04), U32(at + 0x08), U32(at + 0x0C)};
+  return Fits(at, kMaterialFields) ? MaterialAt(PlainFields{data_ + at}) : MaterialAt(CheckedFields{this, at});
 }
 
 FlverBoneRecord FlverImage::GetBone(tl_uint32 index) const {
   const tl_size at = tables_[kBones] + 128ull * index;
-  return {Vec3(at),
-          U32(at + 0x0C),
-          Vec3(at + 0x10),
-          static_cast<tl_int16>(U16(at + 0x1C)),
-          static_cast<tl_int16>(U16(at + 0x1E)),
-          Vec3(at + 0x20),
-          static_cast<tl_int16>(U16(at + 0x2C)),
-          static_cast<tl_int16>(U16(at + 0x2E)),
-          Vec3(at + 0x30),
-          U8(at + 0x3C),
-          Vec3(at + 0x40)};
+  return Fits(at, kBoneFields) ? BoneAt(PlainFields{data_ + at}) : BoneAt(CheckedFields{this, at});
 }
+
+void FlverImage::GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const {
+  if (count && Fits(mesh.bones, 4ull * count)) {
+    const PlainFields r{data_ + mesh.bones};
+    for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(r.U16(4ull * k));
+    return;
+  }
+  for (tl_uint32 k = 0; k < count; ++k) out[k] = static_cast<tl_int16>(GetMeshBone(mesh, k) & 0xFFFF);
+}
+
+tl_uint32 FlverImage::GetBoneName(tl_uint32 index) const { return U32(tables_[kBones] + 128ull * index + 0x0C); }
 
 FlverMeshRecord FlverImage::GetMesh(tl_uint32 index) const {
   const tl_size at = tables_[kMeshes] + 48ull * index;
-  return {U8(at),         U32(at + 0x04), U32(at + 0x14), U32(at + 0x1C),
-          U32(at + 0x20), U32(at + 0x24), U32(at + 0x28), U32(at + 0x2C)};
+  return Fits(at, kMeshFields) ? MeshAt(PlainFields{data_ + at}) : MeshAt(CheckedFields{this, at});
 }
 
 FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
   const tl_size at = tables_[kFaceSets] + static_cast<tl_uint64>(GetFaceSetSize()) * index;
-  FlverFaceSetRecord f = {U32(at), U8(at + 0x04), U8(at + 0x05), U32(at + 0x08), U32(at + 0x0C), 0, 0};
-  if (HasWideFaceSets()) {
-    f.indexBytes = U32(at + 0x10);
-    f.firstIndex = U32(at + 0x14);
-  } else {
+  const bool wide = HasWideFaceSets();
+  FlverFaceSetRecord f = Fits(at, wide ? 0x18 : 0x10) ? FaceSetAt(PlainFields{data_ + at}, wide)
+                                                      : FaceSetAt(CheckedFields{this, at}, wide);
+  if (!wide) {
     const tl_uint64 unit = (f.flags & 0x40000000u) ? 1 : (GetIndexSize() == 16 ? 2 : 4);
     const tl_uint64 bytes = unit * f.indexCount;
     f.indexBytes = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<tl_uint32>(bytes);
@@ -169,7 +284,8 @@ FlverFaceSetRecord FlverImage::GetFaceSet(tl_uint32 index) const {
 
 FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
   const tl_size at = tables_[kBuffers] + 32ull * index;
-  FlverVertexBufferRecord v = {U32(at), U32(at + 0x08), U32(at + 0x0C), U32(at + 0x18), U32(at + 0x1C)};
+  FlverVertexBufferRecord v =
+      Fits(at, kVertexBufferFields) ? VertexBufferAt(PlainFields{data_ + at}) : VertexBufferAt(CheckedFields{this, at});
   if (v.dataSize == 0) {
     const tl_uint64 bytes = static_cast<tl_uint64>(v.stride) * v.count;
     v.dataSize = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<tl_uint32>(bytes);
@@ -179,16 +295,24 @@ FlverVertexBufferRecord FlverImage::GetVertexBuffer(tl_uint32 index) const {
 
 FlverTextureRecord FlverImage::GetTexture(tl_uint32 index) const {
   const tl_size at = tables_[kTextures] + 32ull * index;
+  if (Fits(at, 0x08)) {
+    const PlainFields r{data_ + at};
+    return {r.U32(0), r.U32(0x04)};
+  }
   return {U32(at), U32(at + 0x04)};
 }
 
 FlverMeshMasks FlverMaterialMeshMasks(const FlverImage& image, tl_uint32 nameOffset) {
   FlverMeshMasks masks = {0xFFFFFFFFu, 0xFFFFu};
   const tl_uint32 length = image.GetStringLength(nameOffset);
-  if (length == 0 || image.GetStringUnit(nameOffset, 0) != u'#') return masks;
+  const tl_uint8* bytes = image.GetStringBytes(nameOffset, length);
+  const auto unit = [&](tl_uint32 k) {
+    return bytes ? FlverImage::UnitAt(bytes, k) : image.GetStringUnit(nameOffset, k);
+  };
+  if (length == 0 || unit(0) != u'#') return masks;
   tl_uint32 n = 0;
   for (tl_uint32 k = 1; k <= 3 && k < length; ++k) {
-    const tl_wchar c = image.GetStringUnit(nameOffset, k);
+    const tl_wchar c = unit(k);
     if (c >= u'0' && c <= u'9') {
       n = n * 10 + static_cast<tl_uint32>(c - u'0');
     } else if (c == u'#') {

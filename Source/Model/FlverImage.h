@@ -121,6 +121,8 @@ class FlverImage {
   FlverDummyRecord GetDummy(tl_uint32 index) const;
   FlverMaterialRecord GetMaterial(tl_uint32 index) const;
   FlverBoneRecord GetBone(tl_uint32 index) const;
+  // A bone's name offset alone (the field GetBone(index).name).
+  tl_uint32 GetBoneName(tl_uint32 index) const;
   FlverMeshRecord GetMesh(tl_uint32 index) const;
   FlverFaceSetRecord GetFaceSet(tl_uint32 index) const;
   FlverVertexBufferRecord GetVertexBuffer(tl_uint32 index) const;
@@ -128,6 +130,8 @@ class FlverImage {
   // Entry k of a mesh's bone, face-set or vertex-buffer table.
   tl_uint32 GetMeshBone(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.bones + 4 * k); }
   tl_uint32 GetMeshFaceSet(const FlverMeshRecord& mesh, tl_uint32 k) const { return U32(mesh.faceSets + 4 * k); }
+  // The low halves of a mesh's first `count` bone entries (GetMeshBone(mesh, k) & 0xFFFF).
+  void GetMeshBones(const FlverMeshRecord& mesh, tl_uint32 count, tl_int16* out) const;
   tl_uint32 GetMeshVertexBuffer(const FlverMeshRecord& mesh, tl_uint32 k) const {
     return U32(mesh.vertexBuffers + 4 * k);
   }
@@ -135,6 +139,14 @@ class FlverImage {
   // The units of the string at a file offset (0: none, length 0).
   tl_uint32 GetStringLength(tl_uint32 offset) const;
   tl_wchar GetStringUnit(tl_uint32 offset, tl_uint32 k) const { return static_cast<tl_wchar>(U16(offset + 2 * k)); }
+  // The bytes of a string's first `length` units when they lie wholly inside the image
+  // (nullptr otherwise, and for offset 0: read those unit by unit); UnitAt reads unit k.
+  const tl_uint8* GetStringBytes(tl_uint32 offset, tl_uint32 length) const {
+    return offset != 0 && Fits(offset, 2ull * length) ? data_ + offset : nullptr;
+  }
+  static tl_wchar UnitAt(const tl_uint8* bytes, tl_uint32 k) {
+    return static_cast<tl_wchar>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+  }
   // The bytes at a data offset (checked ranges only).
   const tl_uint8* GetData(tl_uint32 dataOffset) const { return data_ + GetDataOffset() + dataOffset; }
 
@@ -166,8 +178,14 @@ class FlverImage {
   FlverVec3 Vec3(tl_size at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
   // A terminated string at the offset (0 allowed: no string).
   bool StringFits(tl_uint32 offset) const;
+  // Past the whole words of four nonzero units from `at` (the units left to look at one by one).
+  tl_uint64 SkipUnits(tl_uint64 at) const;
   bool Fits(tl_uint64 offset, tl_uint64 bytes) const { return offset <= size_ && bytes <= size_ - offset; }
   bool DataFits(tl_uint64 dataOffset, tl_uint64 bytes) const;
+  // The record readers' field access: checked (as U8 ... F32 above) or, for a record whose
+  // fields lie wholly inside the image, plain loads from its bytes.
+  struct CheckedFields;
+  struct PlainFields;
 
   const tl_uint8* data_;
   tl_size size_;

@@ -33,7 +33,7 @@ void MdlObj::Build(const FlverImage& image) {
   Clear();
   const tl_uint32 n = image.GetBoneCount();
   tl_size nameUnits = 0;
-  for (tl_uint32 i = 0; i < n; ++i) nameUnits += image.GetStringLength(image.GetBone(i).name) + 1;
+  for (tl_uint32 i = 0; i < n; ++i) nameUnits += image.GetStringLength(image.GetBoneName(i)) + 1;
   if (n == 0) return;
   void* records = TLAllocate(sizeof(MdlObjBoneRecord) * n, 16, TLGetDefaultHeap());
   if (!records) return;
@@ -53,7 +53,11 @@ void MdlObj::Build(const FlverImage& image) {
     r->boxMax = {b.boxMax.x, b.boxMax.y, b.boxMax.z, 1.0f};
     r->boneName = name;
     const tl_uint32 length = image.GetStringLength(b.name);
-    for (tl_uint32 k = 0; k < length; ++k) *name++ = image.GetStringUnit(b.name, k);
+    if (const tl_uint8* bytes = image.GetStringBytes(b.name, length)) {
+      for (tl_uint32 k = 0; k < length; ++k) *name++ = FlverImage::UnitAt(bytes, k);
+    } else {
+      for (tl_uint32 k = 0; k < length; ++k) *name++ = image.GetStringUnit(b.name, k);
+    }
     *name++ = 0;
     r->parentIndex = b.parent;
     r->firstChild = b.firstChild;

@@ -1,15 +1,21 @@
 // The AI's part of the end-of-run report: "ai", the thinks of the world AI manager's
 // blocks with what their debug records saw (plan calls, goal activations, updates), the
-// goal at the front of each top goal and the rows the think runs on, and the target bank;
-// null without a manager.
+// goal at the front of each top goal and the rows the think runs on, the action it requests
+// and its observers, its team and the sounds it heard, and the target bank;
+// null without a manager. And the tests' hit of a character by the local player.
+#include <cstring>
 #include <string>
 
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/TeamAi.h"
+#include "Source/Game/Combat/DmgManImpl.h"
+#include "Source/Sys/GloamwardHarness.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -72,6 +78,42 @@ void WriteTargeting(ReportWriter& out, AiThink& think) {
     out.EndObject();
   }
   out.EndArray();
+  // The sounds it heard: the entry kind and where.
+  static const char* const kSoundKinds[3] = {"NormalSound", "SoulCoin", "Hallucination"};
+  out.BeginArray("sounds");
+  for (const TargetEntry* e = t->GetList().GetHead(); e; e = e->next) {
+    if (e->Kind() < kTargetNormalSound || e->Kind() > kTargetHallucination || !e->info.pos.IsValid()) continue;
+    out.BeginObject(nullptr);
+    out.Text("kind", kSoundKinds[e->Kind() - kTargetNormalSound]);
+    out.BeginArray("position");
+    out.Number(nullptr, e->info.pos.Position().x);
+    out.Number(nullptr, e->info.pos.Position().y);
+    out.Number(nullptr, e->info.pos.Position().z);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+// The think's team: the members, its role and support flag, its team's blackboard records
+// (kinds) and the role assignments so far; null without a team.
+void WriteTeam(ReportWriter& out, AiThink& think) {
+  TeamAi* team = think.team;
+  if (!team) {
+    out.Null("team");
+    return;
+  }
+  out.BeginObject("team");
+  out.Integer("members", static_cast<tl_int32>(team->GetMembers().size()));
+  out.Number("role", think.teamOrder[0]);
+  out.Number("support", think.teamOrder[1]);
+  out.Integer("assignments", team->GetAssignments());
+  out.BeginArray("records");
+  if (const Blackbord* board = team->GetBlackboard()) {
+    for (const TeamRecord& r : board->GetRecords()) out.Integer(nullptr, r.kind);
+  }
+  out.EndArray();
   out.EndObject();
 }
 
@@ -103,8 +145,29 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   out.BeginArray("numbers");
   for (tl_float32 n : think.numbers) out.Number(nullptr, n);
   out.EndArray();
+  // The action the think requests (its timed action's id, -1 none) and its observers
+  // with their tests now.
+  out.Integer("attack_request", think.attackRequest);
+  out.Integer("ez_action", think.ezActionId);
+  // What the character's AI manipulator made of it (its action type request).
+  const auto* manipulator = chr ? static_cast<const ComManipulator*>(think.GetOwner()) : nullptr;
+  out.Integer("manipulator_action", manipulator ? manipulator->actionTypeRequest : -1);
+  out.BeginArray("observers");
+  if (chr) {
+    const AiAreaObserver& observers = chr->GetObservers();
+    for (tl_int32 i = 0; i < observers.GetCount(); ++i) {
+      const AiAreaObserveBase* o = observers.GetAt(i);
+      out.BeginObject(nullptr);
+      out.Integer("id", o->GetId());
+      out.Integer("type", o->GetType());
+      out.Boolean("inside", o->IsInside(chr));
+      out.EndObject();
+    }
+  }
+  out.EndArray();
   WriteTargeting(out, think);
   WriteThinkMovement(out, think);
+  WriteTeam(out, think);
   out.EndObject();
 }
 
@@ -147,5 +210,29 @@ const bool g_aiReportRegistered = [] {
 }();
 
 }  // namespace
+
+bool GloamwardHitCharacter(const char* name) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* player = chrs ? chrs->localPlayer : nullptr;
+  if (!player || !name) return false;
+  ChrIns* target = nullptr;
+  for (tl_int32 b = 0; b < chrs->blockCount && !target; ++b) {
+    const WorldChrEntryTable& table = chrs->blocks[b].chrs;
+    for (tl_int32 i = 0; i < table.count && !target; ++i) {
+      ChrIns* chr = table.entries[i].chr;
+      const char* part = ChrName(chr);
+      if (part && std::strcmp(part, name) == 0) target = chr;
+    }
+  }
+  if (!target) return false;
+  AttackHitInfo hit;
+  hit.Init();
+  hit.attacker = player;
+  hit.target = target;
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  target->GetPhysicsPosition(p);
+  hit.position = Vec4{p[0], p[1], p[2], 1.0f};
+  return DmgHitDispatch(hit);
+}
 
 }  // namespace NS_ZARN

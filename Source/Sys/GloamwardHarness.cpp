@@ -155,7 +155,20 @@ struct MenuStateRequest {
 constexpr int kMaxMenuStates = 8;
 MenuStateRequest g_menuStates[kMaxMenuStates];
 int g_menuStateCount = 0;
+struct HitRequest {
+  long frame;
+  std::string name;
+};
+constexpr int kMaxHits = 8;
+HitRequest g_hits[kMaxHits];
+int g_hitCount = 0;
 }  // namespace
+
+bool GloamwardAddHit(long frame, const char* name) {
+  if (frame < 1 || !name || g_hitCount >= kMaxHits) return false;
+  g_hits[g_hitCount++] = {frame, name};
+  return true;
+}
 
 bool GloamwardAddMenuState(long frame, int state, int value) {
   if (frame < 1 || state < 0 || state > 499 || g_menuStateCount >= kMaxMenuStates) return false;
@@ -169,7 +182,20 @@ bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds) {
   return true;
 }
 
+namespace {
+bool g_flipGammasSet = false;
+float g_flipGammas[6] = {};
+}  // namespace
+
+void GloamwardSetFlipGammas(const float gammas[6]) {
+  for (int i = 0; i < 6; ++i) g_flipGammas[i] = gammas[i];
+  g_flipGammasSet = true;
+}
+
 void GloamwardHarnessFrameEnd(long frame) {
+  if (g_flipGammasSet) {
+    if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetFlipGammas(g_flipGammas);
+  }
   for (int i = 0; i < g_fadeCount; ++i) {
     const FadeRequest& f = g_fades[i];
     if (f.frame != frame) continue;
@@ -179,6 +205,10 @@ void GloamwardHarnessFrameEnd(long frame) {
   }
   for (int i = 0; i < g_menuStateCount; ++i) {
     if (g_menuStates[i].frame == frame) FlowLinks().SetMenuState(g_menuStates[i].state, g_menuStates[i].value);
+  }
+  for (int i = 0; i < g_hitCount; ++i) {
+    if (g_hits[i].frame == frame && !GloamwardHitCharacter(g_hits[i].name.c_str()))
+      std::fprintf(stderr, "gloamward: the hit on \"%s\" after frame %ld was not taken\n", g_hits[i].name.c_str(), frame);
   }
   for (int i = 0; i < g_frameReportCount; ++i) {
     FrameReport& report = g_frameReports[i];

@@ -27,6 +27,18 @@ bool GloamwardAddFade(long frame, int layer, unsigned colour, float seconds);
 // `value`, through the game flow's menu-state call. False when the frame is below 1, the
 // state is outside 0..499 or too many are asked for.
 bool GloamwardAddMenuState(long frame, int state, int value);
+// The graphics manager's six flip gammas (source red, green, blue, display red, green,
+// blue) for the whole run, from the system properties "Gloamward.SourceGamma" and
+// "Gloamward.DisplayGamma"; set before the run.
+void GloamwardSetFlipGammas(const float gammas[6]);
+// After frame `frame` (from 1) the local player hits the character of the map part
+// `name` through the damage dispatch (GloamwardHitCharacter). False when the frame is
+// below 1 or too many are asked for.
+bool GloamwardAddHit(long frame, const char* name);
+// The local player's hit on the character of the part: an attack contact at that
+// character's position handed to the damage dispatch (the attacker's AI noise first, then
+// the hit checks and records). False without the player, the character or an accepted hit.
+bool GloamwardHitCharacter(const char* name);
 // Hangs the screenshot on the graphics thread (before the run).
 void GloamwardInstallHarness();
 // After every frame of the run (the run's frame-end hook): writes the frame reports due.

@@ -27,6 +27,9 @@
 #include "Source/Fx/ZarnFxLibrary.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/GameData/CharaInitSetup.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
+#include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
@@ -105,6 +108,21 @@ void ChooseLoadSlot() {
   g_loadChosen = true;
 }
 
+// "--answer-dialogs": a general dialog that is shown and reads input is answered with its
+// first button, as the decide press answers it (the answer, menu state 102, state 17 = 21).
+bool g_answerDialogs = false;
+
+void AnswerShownDialog() {
+  if (!g_answerDialogs || !NS_ZARN::IsGeneralDialogOwnerPresent()) return;
+  NS_ZARN::MenuMan* menu = NS_ZARN::MenuMan::GetInstance();
+  const tl_int32 type = menu ? menu->GetState(17) : 0;
+  if (type < 1 || type > 10 || !(NS_ZARN::GenDlgCtrl::GetTypeFlags(type) & NS_ZARN::GenDlgCtrl::kFlagActive)) return;
+  NS_ZARN::GenDlgCtrl& request = NS_ZARN::GenDlgCtrl::Get();
+  request.SetResultButton(1);
+  request.Result_SpinVal = menu->GetState(124);
+  menu->SetState(17, NS_ZARN::GenDlgCtrl::kClosingType);
+}
+
 // Reads the whole input script; false with the line to print.
 bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* events, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -148,6 +166,7 @@ bool OnFrameStart(tl_int32 frame) {
   }
   ChooseStartMap();
   ChooseLoadSlot();
+  AnswerShownDialog();
   NS_ZARN::RunReportFrameObservers(frame);
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
@@ -202,11 +221,14 @@ int main(int argc, char** argv) {
   for (const NS_ZARN::ProgramOptions::MenuStateRequest& request : options.menuStates) {
     NS_ZARN::GloamwardAddMenuState(request.frame, request.state, request.value);
   }
+  for (const NS_ZARN::ProgramOptions::HitRequest& hit : options.hits) NS_ZARN::GloamwardAddHit(hit.frame, hit.name.c_str());
   g_loadSlot = options.loadSlot;
   for (const NS_ZARN::ProgramOptions::FrameReport& report : options.frameReports) {
     NS_ZARN::GloamwardAddFrameReport(report.frame, report.file.c_str());
   }
   g_startMap.assign(options.map.begin(), options.map.end());
+  if (options.skipLogos) NS_ZARN::ZarnMenuDlgLogo::SetDefaultTimes(0.0f, 0.0f);
+  g_answerDialogs = options.answerDialogs;
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);
@@ -230,6 +252,14 @@ int main(int argc, char** argv) {
     std::exit(1);
   }
   const bool debugMenu = options.debugMenu || properties->GetBool(u"Gloamward.DebugMenu", false);
+  // The flip gammas the run keeps (2.2, the graphics manager's own, where one is not given).
+  const float sourceGamma = properties->GetFloat(u"Gloamward.SourceGamma", 0.0f);
+  const float displayGamma = properties->GetFloat(u"Gloamward.DisplayGamma", 0.0f);
+  if (sourceGamma > 0.0f || displayGamma > 0.0f) {
+    const float s = sourceGamma > 0.0f ? sourceGamma : 2.2f, d = displayGamma > 0.0f ? displayGamma : 2.2f;
+    const float gammas[6] = {s, s, s, d, d, d};
+    NS_ZARN::GloamwardSetFlipGammas(gammas);
+  }
   if (debugMenu) NS_ZARN::SysStep::SetTitleLineMaker(&MakeDebugMenu);
   NS_ZARN::ZarnSystem::SetRunHooks(&kRunHooks);
 

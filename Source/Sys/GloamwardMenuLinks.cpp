@@ -2,8 +2,10 @@
 // systems, made on the menu heap, updated (and drawn) once a frame by their step, running
 // the menu scripts the script manager holds by name; the steps' holders of menu scripts;
 // the menu manager's entry systems; and, since the menus run, the menu states the steps
-// read and write are the menu manager's.
+// read and write are the menu manager's, and the title result the title dialog's.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/MenuData.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -46,6 +48,24 @@ void ClearStates() {
 }
 const MenuStateFlowHooks kMenuStateHooks = {&GetState, &SetState, &ClearStates};
 [[maybe_unused]] const bool g_menuStatesHooked = (SetMenuStateFlowHooks(&kMenuStateHooks), true);
+
+// The title result is the title dialog's.
+const MenuTitleFlowHooks kMenuTitleHooks = {&GetTitleResult, &SetTitleResult};
+[[maybe_unused]] const bool g_menuTitleHooked = (SetMenuTitleFlowHooks(&kMenuTitleHooks), true);
+
+// The flow's questions are general dialogs.
+void RequestGeneralDialog(tl_int32 mainId, tl_int32 button0Id, tl_int32 button1Id, tl_uint8 eventCategory,
+                          tl_int32 errorCode, tl_int32 type) {
+  GenDlgCtrl& request = GenDlgCtrl::Get();
+  request.SetMessage(mainId, button0Id, button1Id);
+  request.SetUseEventMsgCate(eventCategory);
+  request.SetTrophyError(errorCode);
+  request.RequestDialog(type);
+}
+bool IsGeneralDialogShown() { return IsGeneralDialogOwnerPresent(); }
+tl_int32 GeneralDialogAnswer() { return GenDlgCtrl::Get().Result_ButtonID; }
+const MenuDialogFlowHooks kMenuDialogHooks = {&RequestGeneralDialog, &IsGeneralDialogShown, &GeneralDialogAnswer};
+[[maybe_unused]] const bool g_menuDialogHooked = (SetMenuDialogFlowHooks(&kMenuDialogHooks), true);
 
 const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendingTextures, &DestroySystem,
                                         &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,

@@ -138,9 +138,14 @@ bool GetCameraMatrix(GameRend* renderer, tl_float32* matrix) {
   return true;
 }
 
+void SetImageFilterMode(GameRend* renderer, tl_int32 mode) {
+  if (GameRendPostEffects* filter = renderer->GetPostEffects()) filter->SetMode(mode);
+}
+
 const GameRendHooks kHooks = {&Create,         &Destroy,       &CopyCameras,      &SetReflectionHeight,
                               &SetFocusOverride, &Update,      &GiMapSetArea,     &GiMapReleaseArea,
-                              &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix};
+                              &GiMapUpdate,    &CullPointLights,  &SetDrawParamTargets, &GetCameraMatrix,
+                              &SetImageFilterMode};
 [[maybe_unused]] const bool g_hooked = (SetGameRendHooks(&kHooks), true);
 
 // The placed and cut-event point lights of the field reach the game-side point-light

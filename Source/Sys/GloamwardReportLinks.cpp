@@ -3,7 +3,10 @@
 // characters with the system.
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/Follow/ChrExFollowCam.h"
@@ -27,6 +30,8 @@
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Draw/Render/GameRend.h"
+#include "Source/Draw/ZarnGraphicsEntities.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Sys/ProgramReport.h"
@@ -373,6 +378,42 @@ void WriteMovie(ReportWriter& out) {
   out.EndObject();
 }
 
+// The post chain in "graphics": whether the renderer has an image filter, the adapted
+// luminance the exposure reader published every 30 frames and how many of its reads
+// found a read-back texture, the luminance scale setting, and the device's gamma ramp
+// (red entries 0, 64, 128 and 255) with the number of ramps the gamma entity set.
+struct PostChainTrack {
+  bool filter = false;
+  std::vector<double> adapted;
+};
+PostChainTrack g_post;
+
+void TrackPostChain(long frame) {
+  const HgManImp* graphics = HgManImp::GetInstance();
+  const GameRend* renderer = graphics ? graphics->GetGameRend() : nullptr;
+  if (renderer && renderer->GetPostEffects()) g_post.filter = true;
+  if (frame % 30 == 0 && renderer) g_post.adapted.push_back(ExposureReaderEntity::GetLastPublished());
+}
+
+void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
+  out.BeginObject("post");
+  out.Boolean("image_filter", g_post.filter);
+  out.BeginArray("adapted_luminance");
+  for (double v : g_post.adapted) out.Number(nullptr, v);
+  out.EndArray();
+  out.Integer("luminance_reads", ExposureReaderEntity::GetTextureReads());
+  out.Number("luminance_scale", graphics->GetToneMapLuminanceScale());
+  const TLHG::HGSystem* system = graphics->GetHGSystem();
+  const TLGR::TLDrawDevice* device = system ? system->GetDrawDevice() : nullptr;
+  out.BeginArray("gamma_ramp");
+  if (device) {
+    for (int i : {0, 64, 128, 255}) out.Integer(nullptr, device->GetCurrentGammaRamp()[i]);
+  }
+  out.EndArray();
+  out.Integer("gamma_ramps_set", SetGammaRampSceneEntity::GetRampsSet());
+  out.EndObject();
+}
+
 // "graphics": the graphics frames submitted, the shader manager's per-frame refreshes and
 // the point-light manager's active lights (null without one) and the draws that took a
 // point light; null without a graphics manager.
@@ -393,6 +434,7 @@ void WriteGraphics(ReportWriter& out) {
     out.Null("point_lights");
   }
   out.Integer("point_light_lit_draws", PointLightManEntity::GetLitPickCount());
+  WritePostChain(out, graphics);
   out.EndObject();
 }
 
@@ -405,6 +447,7 @@ const bool g_registered = [] {
   AddReportContributor(75, &WriteGraphics);
   AddReportFrameObserver(&TrackPlayer);
   AddReportFrameObserver(&TrackMovie);
+  AddReportFrameObserver(&TrackPostChain);
   return true;
 }();
 

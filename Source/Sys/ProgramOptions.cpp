@@ -65,6 +65,14 @@ const ProgramOption kOptions[] = {
        *error = std::string("--map needs a map name such as m10_00_00_00, not \"") + v[0] + "\"";
        return false;
      }},
+    {"--skip-logos", nullptr, nullptr,
+     "pass the start-up logos without their start delay and their two seconds each, as\n"
+     "the logo screen's debug settings can (for the tests)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.skipLogos = true; }},
+    {"--answer-dialogs", nullptr, nullptr,
+     "answer every general message dialog that reads input with its first button as soon\n"
+     "as it shows, as a player pressing the decide button would (for the tests)",
+     [](ProgramOptions& o, const char* const*, std::string*) { return o.answerDialogs = true; }},
     {"--input-script", nullptr, "FILE",
      "play the keyboard and pad events of FILE, one a line: \"<frame> down|up|tap <key>\"\n"
      "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"
@@ -170,6 +178,26 @@ const ProgramOption kOptions[] = {
          return false;
        }
        o.menuStates.push_back({frame, static_cast<int>(state), static_cast<int>(negative ? -value : value)});
+       return true;
+     }},
+    {"--hit-at", nullptr, "N NAME",
+     "after frame N the local player hits the character of the map part NAME (its attack\n"
+     "noise, its hit) through the damage dispatch; up to 8 of them (for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       long frame = 0;
+       if (!ParseCount(v[0], &frame) || frame < 1) {
+         *error = std::string("--hit-at needs a frame number from 1 to 2147483647, not \"") + v[0] + "\"";
+         return false;
+       }
+       if (!v[1][0]) {
+         *error = "--hit-at needs a part name, not an empty one";
+         return false;
+       }
+       if (o.hits.size() >= 8) {
+         *error = "--hit-at is given more than 8 times";
+         return false;
+       }
+       o.hits.push_back({frame, v[1]});
        return true;
      }},
     {"--load-slot", nullptr, "N",

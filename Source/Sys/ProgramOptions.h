@@ -23,6 +23,11 @@ struct ProgramOptions {
   // the title road as it stands).
   std::string map;
   bool help = false;
+  // "--skip-logos": the start-up logos pass without their delay and showing time.
+  bool skipLogos = false;
+  // "--answer-dialogs": each general dialog that reads input is answered with its first
+  // button once it shows.
+  bool answerDialogs = false;
   // "--TLsysprop": the system-property file the program loads after the runtime's
   // start-up (empty when none is named), and whether its values give way to the
   // built-in ones.
@@ -59,6 +64,13 @@ struct ProgramOptions {
     int value;
   };
   std::vector<MenuStateRequest> menuStates;
+  // "--hit-at N NAME", in the order given: after frame N the local player hits the
+  // character of the part NAME through the damage dispatch (GloamwardHarness.h).
+  struct HitRequest {
+    long frame;
+    std::string name;
+  };
+  std::vector<HitRequest> hits;
   // "--load-slot N": the character slot the title loads whenever it stands at its menu
   // (-1: none).
   int loadSlot = -1;

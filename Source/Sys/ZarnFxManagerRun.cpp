@@ -5,6 +5,10 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
@@ -19,27 +23,109 @@ namespace NS_ZARN {
 
 namespace {
 
+// The draw-entity host of a stand-in instance: a particle draw entity is one particle
+// record and the appearance object the registry makes for the primitive; the run steps
+// the particle with its instance and, for a billboard, builds its vertices (the effect
+// draw routines will submit them). Counted entities (clusters) are not made yet.
+class StandInDrawHost : public QFX::FXDrawEntityHost {
+ public:
+  explicit StandInDrawHost(TLKR::TLAllocator* heap) : heap_(heap) {}
+  ~StandInDrawHost() override { DropEntity(); }
+  bool CreateDrawEntity(const void* primitive, tl_float32 clockTime, QFX::FXParamSet*) override {
+    DropEntity();
+    particle.Init(instance, primitive, clockTime, 1);
+    appearance = static_cast<QFX::FXParticleAppearance*>(
+        QFX::FXCreateParticleAppearance(primitive, nullptr, &particle, heap_));
+    return appearance != nullptr;
+  }
+  void SendFirstUpdate(const void*, tl_int32) override {}
+  bool CreateCountedDrawEntity(const void*, tl_int32) override { return false; }
+  bool BindPrimitive(const void*) override {
+    bound = true;
+    return true;
+  }
+  void SendPrimitive(const void*) override {}
+  void SendCountedFirstUpdate(const void*, tl_int32) override {}
+  void AddEmissions(tl_int32 count) override { emissions += count; }
+  bool HasFinished() const override { return false; }
+  bool HasDrawEntity() const override { return appearance != nullptr; }
+  bool IsBound() const override { return bound; }
+
+  // One step of the particle with its instance: its age, placement and bounds; the
+  // vertices of a billboard for the camera. The number of vertices built (0 for none).
+  tl_int32 Step(const tl_float32* camera) {
+    if (!appearance || !instance) return 0;
+    particle.previousAge = particle.currentAge;
+    particle.currentAge = static_cast<tl_float32>(static_cast<tl_float64>(instance->GetTotalTime()) - particle.startTime);
+    particle.particleToWorldMat = instance->GetWorldMatrix();
+    QFX::FXBounds box;
+    appearance->Update(&box, particle, nullptr);
+    auto* billboard = dynamic_cast<QFX::FXParticleAppearance_Billboard*>(appearance);
+    if (!billboard) return 0;
+    Mtx44 view;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) view.m[r][c] = camera ? camera[4 * r + c] : (r == c ? 1.0f : 0.0f);
+    }
+    const Vec4 light{0.0f, 1.0f, 0.0f, 0.0f}, dark{0.0f, 0.0f, 0.0f, 0.0f}, white{1.0f, 1.0f, 1.0f, 1.0f};
+    return billboard->BuildVertices(vertices, particle, nullptr, view, light, dark, white, dark);
+  }
+
+  QFX::FXInstance* instance = nullptr;
+  QFX::FXParticle particle = {};
+  QFX::FXParticleAppearance* appearance = nullptr;
+  QFX::FXBillboardVertex vertices[5] = {};
+  bool bound = false;
+  tl_int32 emissions = 0;
+
+ private:
+  void DropEntity() {
+    TLDelete(appearance);
+    appearance = nullptr;
+  }
+  TLKR::TLAllocator* heap_;
+};
+
 // What the stand-in keeps beside each instance.
 struct StandInHost {
   tl_int32 advances;
   // Made for the spawning definition's tree (counted apart).
   bool spawned;
+  // Made for the billboard definition (not counted).
+  bool billboard;
+  StandInDrawHost drawHost;
+  // Made for the serialized definition (counted apart).
+  bool serialized;
 };
 
 constexpr tl_int32 kScriptedId = 100;
 constexpr tl_int32 kSpawnerId = 101;
+constexpr tl_int32 kBillboardId = 103;
+// Frames the billboard effect's root runs before the report takes its vertices.
+constexpr tl_int32 kBillboardFrames = 10;
+constexpr tl_int32 kSerializedId = 102;
 
 constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}};
+  TLKR::TLAllocator* heap = nullptr;
+  // The billboard definition (effect id kBillboardId) and its root while it runs.
+  QFX::FXCreatableEffect* billboard = nullptr;
+  QFX::FXInstance* billboardRoot = nullptr;
+  QFX::FXInstanceGroup* billboardGroup = nullptr;
+  bool settingUpBillboard = false;
   QFX::FXCreatableEffect* definition = nullptr;
   // The spawning definition (effect id kSpawnerId), its tree's group, and whether its
   // tree is being set up now.
   QFX::FXCreatableEffect* spawner = nullptr;
+  // The serialized definition (effect id kSerializedId).
+  QFX::FXCreatableEffect* serialized = nullptr;
   QFX::FXInstanceGroup* spawnerGroup = nullptr;
   bool spawning = false;
+  // While the serialized definition's instance is being set up.
+  bool serializing = false;
+  QFX::FXInstanceGroup* serializedGroup = nullptr;
   tl_int32 frame = 0;
   // The instance whose change to the second state the report tells.
   QFX::FXInstance* watched = nullptr;
@@ -60,6 +146,17 @@ class StandInAdapter : public QFX::FXAdapter {
       const QFX::FXEffectState* before = instance->GetCurrentState();
       const tl_float32 total = instance->GetTotalTime();
       instance->Start(manager, timeStep, 0.0f);
+      const tl_int32 built = static_cast<StandInHost*>(instance->GetHost())->drawHost.Step(GetCameraMatrix());
+      if (instance == billboardRoot) NoteBillboardFrame(instance, built);
+      const QFX::FXObjectType* own = instance->GetDefinition();
+      if (static_cast<StandInHost*>(instance->GetHost())->serialized && report.serializedSecondStateAtMs < 0 && own &&
+          before != instance->GetCurrentState() && instance->GetCurrentState() == own->stateArray.At(1)) {
+        report.serializedSecondStateAtMs = QFX::FXToMillisecondsInt(total);
+        QFX::FXParam* local = instance->FindParam(3, 0);
+        report.serializedLocalValue =
+            local && local->GetDataType() == QFX::kFXDataInt ? static_cast<QFX::FXIntParam*>(local)->GetValue(instance)
+                                                             : -1;
+      }
       if (instance != watched || before == instance->GetCurrentState() || report.secondStateAtMs >= 0) continue;
       const QFX::FXObjectType* type = instance->GetDefinition();
       if (type && instance->GetCurrentState() == type->stateArray.At(1)) {
@@ -67,10 +164,29 @@ class StandInAdapter : public QFX::FXAdapter {
       }
     }
   }
+  // The billboard root's frames: how many built the 4-vertex strip, and the vertices of
+  // the last of its first kBillboardFrames frames, as text.
+  void NoteBillboardFrame(QFX::FXInstance* instance, tl_int32 built) {
+    ++report.billboardFrames;
+    if (built == 4 && report.billboardFrames <= kBillboardFrames) ++report.billboardStrips;
+    if (report.billboardFrames != kBillboardFrames) return;
+    const QFX::FXBillboardVertex* v = static_cast<StandInHost*>(instance->GetHost())->drawHost.vertices;
+    char* out = report.billboardVertices;
+    const tl_size room = sizeof(report.billboardVertices);
+    tl_size used = 0;
+    for (tl_int32 i = 0; i < built && used < room; ++i) {
+      const int n = std::snprintf(out + used, room - used, "%s(%.9g %.9g %.9g) %x %x %x %08x (%.9g %.9g) %.9g %.9g",
+                                  i ? ", " : "", static_cast<double>(v[i].x), static_cast<double>(v[i].y),
+                                  static_cast<double>(v[i].z), v[i].normal, v[i].tangent, v[i].binormal, v[i].colour,
+                                  static_cast<double>(v[i].u), static_cast<double>(v[i].v),
+                                  static_cast<double>(v[i].translucent), static_cast<double>(v[i].meanSize));
+      if (n > 0) used = used + static_cast<tl_size>(n) < room ? used + static_cast<tl_size>(n) : room - 1;
+    }
+  }
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    for (QFX::FXCreatableEffect* known : {definition, spawner}) {
+    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized}) {
       if (!known || known->resourceKey != resource) continue;
       *entry = known;
       return true;
@@ -84,21 +200,35 @@ class StandInAdapter : public QFX::FXAdapter {
     void* block = heap ? heap->Allocate(kInstanceBlock, 16) : nullptr;
     if (!block) return false;
     const bool spawned = spawner && type == spawner->GetObjectType(nullptr);
-    StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) StandInHost{0, spawned};
+    const bool apart = billboard && type == billboard->GetObjectType(nullptr);
+    const bool fromFile = serialized && serializing;
+    StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
+        StandInHost{0, spawned, apart, StandInDrawHost(this->heap), fromFile};
     *instance = new (block) QFX::FXInstance(h);
+    h->drawHost.instance = *instance;
+    (*instance)->SetDrawEntityHost(&h->drawHost);
     *host = h;
-    ++(spawned ? report.spawnedSetUp : report.setUp);
+    if (!apart) ++(fromFile ? report.serializedSetUp : spawned ? report.spawnedSetUp : report.setUp);
     return true;
   }
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
-    const bool spawned = static_cast<StandInHost*>(instance->GetHost())->spawned;
+    StandInHost* host = static_cast<StandInHost*>(instance->GetHost());
+    const bool spawned = host->spawned, fromFile = host->serialized;
+    const bool apart = host->billboard;
+    if (instance == billboardRoot) billboardRoot = nullptr;
+    host->~StandInHost();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
-    ++(spawned ? report.spawnedReleased : report.released);
+    if (!apart) ++(fromFile ? report.serializedReleased : spawned ? report.spawnedReleased : report.released);
   }
-  // Effect ids: the sample's first definition is effect 100, the spawning one 101.
+  // Effect ids: the sample's first definition is effect 100, the spawning one 101, the
+  // serialized one 102, the billboard 103.
   void* FindHostResource(void*, tl_int32 id) override {
-    QFX::FXCreatableEffect* known = id == kScriptedId ? definition : id == kSpawnerId ? spawner : nullptr;
+    QFX::FXCreatableEffect* known = id == kScriptedId     ? definition
+                                    : id == kSpawnerId    ? spawner
+                                    : id == kSerializedId ? serialized
+                                    : id == kBillboardId  ? billboard
+                                                          : nullptr;
     return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
   bool UpdateHost(void* host, QFX::FXManager*, tl_float32) override {
@@ -106,25 +236,30 @@ class StandInAdapter : public QFX::FXAdapter {
     return true;
   }
   void OnInstanceDeleted(void* host) override {
-    ++(static_cast<StandInHost*>(host)->spawned ? report.spawnedDeleted : report.deleted);
+    const StandInHost* h = static_cast<StandInHost*>(host);
+    if (!h->billboard) ++(h->serialized ? report.serializedDeleted : h->spawned ? report.spawnedDeleted : report.deleted);
   }
   QFX::FXInstanceGroup* CreateSharedDrawRecord(QFX::FXManager*) override {
     QFX::FXInstanceHeap* heap = QFX::FXGetInstanceHeap();
     void* block = heap ? heap->Allocate(sizeof(QFX::FXInstanceGroup), 16) : nullptr;
     if (!block) return nullptr;
     QFX::FXInstanceGroup* group = new (block) QFX::FXInstanceGroup();
-    if (spawning && !spawnerGroup) {
+    if (settingUpBillboard && !billboardGroup) {
+      billboardGroup = group;
+    } else if (spawning && !spawnerGroup) {
       spawnerGroup = group;
+    } else if (serializing && !serializedGroup) {
+      serializedGroup = group;
     } else {
       ++report.recordsMade;
     }
     return group;
   }
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
-    const bool spawned = record == spawnerGroup;
+    const bool apart = record == spawnerGroup || record == billboardGroup || record == serializedGroup;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
-    if (!spawned) ++report.recordsReleased;
+    if (!apart) ++report.recordsReleased;
   }
 };
 
@@ -139,7 +274,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -149,6 +284,10 @@ constexpr tl_int32 kDeleteRootFirst = 180;
 constexpr tl_int32 kMeasure = 240;
 // The spawning definition's root, set up once the scripted trees are gone.
 constexpr tl_int32 kSpawnerRoot = 250;
+// The billboard definition's root, after the spawning one; deleted once its frames are seen.
+constexpr tl_int32 kBillboardRoot = 260;
+// The serialized definition's instance, once the spawning tree is gone.
+constexpr tl_int32 kSerializedRoot = 320;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -209,8 +348,55 @@ tl_int32 EndTimeMs(Run& run) {
   return -1;
 }
 
+// The shape of a definition read from a serialized file, for the report.
+void DescribeDefinition(QFX::FXCreatableEffect* definition, char* out, tl_size room) {
+  tl_size used = 0;
+  out[0] = 0;
+  auto put = [&](const char* format, auto... args) {
+    if (used >= room) return;
+    const int n = std::snprintf(out + used, room - used, format, args...);
+    if (n > 0) used = used + static_cast<tl_size>(n) < room ? used + static_cast<tl_size>(n) : room - 1;
+  };
+  auto describeType = [&](QFX::FXObjectType* type) {
+    put("id %u: parameters", static_cast<unsigned>(type->effectId));
+    for (tl_int32 i = 0; i < type->parameters.count; ++i) {
+      QFX::FXParam* p = type->parameters.GetParam(i);
+      put(" %s", p ? p->GetRuntimeClass()->GetName() : "-");
+    }
+    put(", %d local values", static_cast<int>(type->localValues.count));
+    for (tl_int32 s = 0; s < type->stateArray.count; ++s) {
+      const QFX::FXEffectState* state = type->stateArray.At(s);
+      put(", state %d:", static_cast<int>(s));
+      for (tl_int32 a = 0; state->actions && a < state->actionCount; ++a) {
+        put(" action %d/%d", static_cast<int>(state->actions[a].id), static_cast<int>(state->actions[a].params.count));
+      }
+      for (tl_int32 t = 0; state->triggers && t < state->triggerCount; ++t) {
+        put(" trigger to %d", static_cast<int>(type->stateArray.IndexOf(state->triggers[t].target)));
+      }
+    }
+  };
+  if (definition->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectTypeCollection::GetRuntimeClassStatic())) {
+    auto* collection = static_cast<QFX::FXObjectTypeCollection*>(definition);
+    for (tl_uint32 i = 0; i < collection->entryCount; ++i) {
+      QFX::FXCreatableEffect* entry = collection->entries[i];
+      put("%s", i ? "; " : "");
+      if (entry && entry->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectType::GetRuntimeClassStatic())) {
+        describeType(static_cast<QFX::FXObjectType*>(entry));
+      } else {
+        put("-");
+      }
+    }
+  } else if (definition->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectType::GetRuntimeClassStatic())) {
+    describeType(static_cast<QFX::FXObjectType*>(definition));
+  }
+}
+
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
+  if (run.adapter.billboardRoot && run.adapter.report.billboardFrames >= kBillboardFrames &&
+      m->GetLiveInstance(run.adapter.billboardRoot)) {
+    m->QueueDelete(run.adapter.billboardRoot);
+  }
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
@@ -241,6 +427,23 @@ void Script(Run& run) {
         run.adapter.spawning = false;
       }
       break;
+    case kBillboardRoot:
+      if (run.adapter.billboard) {
+        run.adapter.settingUpBillboard = true;
+        run.adapter.billboardRoot = m->SetUpEffectInstance(run.adapter.billboard->resourceKey, nullptr, nullptr,
+                                                           nullptr, nullptr, false, 0, 0, false, false, 0, nullptr,
+                                                           nullptr, 0);
+        run.adapter.settingUpBillboard = false;
+      }
+      break;
+    case kSerializedRoot:
+      if (run.adapter.serialized) {
+        run.adapter.serializing = true;
+        m->SetUpEffectInstance(run.adapter.serialized->resourceKey, nullptr, nullptr, nullptr, nullptr, false, 0, 0,
+                               false, false, 0, nullptr, nullptr, 0);
+        run.adapter.serializing = false;
+      }
+      break;
     case kMeasure:
       if (!m->GetFirstRootRecord() && !m->GetFirstRetired()) {
         m->ReleaseMemory();
@@ -260,6 +463,7 @@ bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap) {
   Run* run = new (alignof(Run), heap) Run();
   if (!run) return false;
   run->heap = heap;
+  run->adapter.heap = heap;
   run->manager = new (16, heap) QFX::FXManager();
   if (!run->manager) {
     TLDeleteToHeap(run, heap);
@@ -292,6 +496,11 @@ void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definiti
 void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition) {
   if (!g_run || !definition || !definition->GetObjectType(nullptr)) return;
   if (effectId == kSpawnerId && !g_run->adapter.spawner) g_run->adapter.spawner = definition;
+  if (effectId == kBillboardId && !g_run->adapter.billboard) g_run->adapter.billboard = definition;
+  if (effectId == kSerializedId && !g_run->adapter.serialized) {
+    g_run->adapter.serialized = definition;
+    DescribeDefinition(definition, g_run->adapter.report.serializedShape, sizeof(g_run->adapter.report.serializedShape));
+  }
 }
 
 void ZarnFxManagerRunStop() {

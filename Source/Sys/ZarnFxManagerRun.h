@@ -8,11 +8,15 @@
 // is released after the manager's delay; the run then gives the small-object heaps their
 // free chunks back and compares the effects heap with its figure before the first set-up.
 // Later a root of the spawning definition (effect 101) is set up: its own actions create
-// its children and delete its tree, counted apart. When the first tree is made, the
+// its children and delete its tree, counted apart; then one instance of the serialized
+// definition (effect 102), whose actions and trigger run its states, counted apart too. When the first tree is made, the
 // definition's animated values (float and colour
 // sequences, random ones drawing from the library's generator) are evaluated for its root.
 // Each update steps every live instance (its trigger check, then its times), so the
-// instances change state by their definition's conditions.
+// instances change state by their definition's conditions, and then its particle draw
+// entity: a draw-entity action of the instance makes one particle with the appearance
+// the registry creates for the action's block; a billboard builds its vertices each step.
+// Later still a root of the billboard definition (effect 103) runs for ten frames.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -48,13 +52,32 @@ struct ZarnFxManagerReport {
   tl_int32 spawnedSetUp;
   tl_int32 spawnedDeleted;
   tl_int32 spawnedReleased;
+  // The billboard definition's root (effect 103): the frames it was stepped, those that
+  // built its 4-vertex strip, and its vertices in its tenth frame as text ("(x y z)
+  // normal tangent binormal colour (u v) translucent mean-size", comma-separated).
+  tl_int32 billboardFrames;
+  tl_int32 billboardStrips;
+  char billboardVertices[512];
+  // The serialized definition's instance (effect 102, set up after the spawning one):
+  // instances set up, deleted and released; the milliseconds of total time at which its
+  // trigger led it to the second state (-1: it did not) and its first local value then.
+  tl_int32 serializedSetUp;
+  tl_int32 serializedDeleted;
+  tl_int32 serializedReleased;
+  tl_int32 serializedSecondStateAtMs;
+  tl_int32 serializedLocalValue;
+  // The serialized definition as it was read: per alternative its id, its parameters'
+  // classes, its local values and per state its actions (id and entry count) and its
+  // triggers' target states; empty when there is none.
+  char serializedShape[512];
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.
 bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap);
 // The frame's effects step: the script, then the manager's update.
 void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definition);
-// Tells the run of a loaded definition and its effect id (101 is the spawning one).
+// Tells the run of a loaded definition and its effect id (101 is the spawning one, 102
+// the serialized one).
 void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition);
 // Finalizes and destroys the manager (before the library shuts down).
 void ZarnFxManagerRunStop();

@@ -23,6 +23,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Game/Rule/GameRule.h"
@@ -39,7 +40,9 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/GameDataPadLink.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
 #include "Source/Sys/GameMan/NetSaveLinks.h"
 #include "Source/Sys/GameMan/SaveLoadLinks.h"
@@ -188,7 +191,9 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
   return g_firstDefinition;
 }
 
-void StopEffectsLibrary() {
+// Finalizes the effects manager (it lets go of every definition it set instances up
+// from) and reports its run.
+void StopEffectsManager() {
   if (ZarnFxManagerRunIsRunning()) {
     ZarnFxManagerRunStop();
     const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
@@ -204,11 +209,28 @@ void StopEffectsLibrary() {
                   static_cast<int>(r.spawnedSetUp), static_cast<int>(r.spawnedDeleted),
                   static_cast<int>(r.spawnedReleased));
     }
+    if (r.billboardFrames > 0) {
+      std::printf("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
+                  static_cast<int>(r.billboardStrips), r.billboardVertices);
+    }
+    if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
+    if (r.serializedSetUp > 0) {
+      std::printf(
+          "gloamward: serialized effect: %d instances set up, second state at %d ms with local value %d, %d deleted, "
+          "%d released\n",
+          static_cast<int>(r.serializedSetUp), static_cast<int>(r.serializedSecondStateAtMs),
+          static_cast<int>(r.serializedLocalValue), static_cast<int>(r.serializedDeleted),
+          static_cast<int>(r.serializedReleased));
+    }
     if (r.secondStateAtMs >= 0) {
       std::printf("gloamward: effect state 2 reached at %d ms, end time %d ms\n", static_cast<int>(r.secondStateAtMs),
                   static_cast<int>(r.endTimeMs));
     }
   }
+}
+
+void StopEffectsLibrary() {
+  StopEffectsManager();
   if (g_effectsHooks) g_effectsHooks->beforeShutdown();
   QFX::FXSetBasicActionHandlersEnabled(false);
   QFX::FXEnableGameActions(false);
@@ -283,8 +305,19 @@ class SystemMenuLinks : public MenuManLinks {
       h->play(id, static_cast<tl_float32>(width), static_cast<tl_float32>(height), muteOtherSound, flag ? 1 : 0);
     }
   }
+  void StopMovie() override {
+    const MovieFlowHooks* h = GetMovieFlowHooks();
+    if (h && h->stop) h->stop();
+  }
   // The game data and the game manager's saves.
   bool HasGameData() override { return GameDataMan::GetInstance() != nullptr; }
+  bool GetLocalPlayerSoul(tl_int32* soul) override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+    if (!player) return false;
+    *soul = static_cast<tl_int32>(player->GetSoul());
+    return true;
+  }
   bool IsSaveRefused() override {
     const GameMan* game = GameMan::GetInstance();
     return !game || !game->saveEnabled;
@@ -314,6 +347,10 @@ class SystemActManLinks : public ActManLinks {
   tl_uint32 GetMenuStateFlags() override {
     const MenuMan* menus = MenuMan::GetInstance();
     return menus ? menus->GetMenuStateFlags() : 0;
+  }
+  bool IsTalkInProgress() override {
+    const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+    return talk && (talk->IsTalking() || talk->GetTalkingTime() > 0.0f);
   }
   bool IsActionButtonPressed() override { return PadBit(kActionBit); }
   bool IsMapWalkBit26() override { return PadBit(26); }
@@ -811,6 +848,12 @@ bool ZarnSystem::Frame() {
   return rootRunning;
 }
 
+namespace {
+void (*g_networkShutdown)() = nullptr;
+}  // namespace
+
+void ZarnSystem::SetNetworkShutdownHook(void (*shutdown)()) { g_networkShutdown = shutdown; }
+
 bool ZarnSystem::Shutdown() {
   Observe("TLMonitorRegistry::Broadcast");
   TLKR::TLMonitorRegistry::Broadcast(0, 0);
@@ -828,6 +871,10 @@ bool ZarnSystem::Shutdown() {
   }
   // 3-10: sign-in listener, network middleware, save/load, the movie's graphics work,
   // face generation, effects, physics and sound managers.
+  if (g_networkShutdown) {
+    Observe("ZarnSessionManagerImp::Destroy");
+    g_networkShutdown();
+  }
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Delete");
     faceGen->destroy();
@@ -850,6 +897,8 @@ bool ZarnSystem::Shutdown() {
     });
   }
   if (QFX::FXIsSystemStarted()) {
+    // The manager may hold serialized definitions it set instances up from: it ends first.
+    StopEffectsManager();
     // Serialized definitions live on the library's heap: they go before it does.
     if (QfxMan* effects = QfxMan::GetInstance()) {
       effects->GetTable().ForEach(

@@ -114,6 +114,9 @@ class ZarnSystem {
     void (*shutdown)();
   };
   static void SetPhysicsHooks(const PhysicsHooks* hooks);
+  // The network session's shutdown (the session manager and the middleware's threads),
+  // run in the shutdown's network step; the session family installs it when linked.
+  static void SetNetworkShutdownHook(void (*shutdown)());
 
   // The program's harness around the frames of ZarnRunGame: `frameStart` before each
   // frame with its number (from 1; false ends the run before that frame, as a start-up

@@ -44,6 +44,37 @@ SaveFolderSource g_saveFolderSource = nullptr;
 
 void SetSaveFolderSource(SaveFolderSource source) { g_saveFolderSource = source; }
 
+void GameFlowLinks::RequestDialog(const FlowDialogRequest& request, tl_int32 type) {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  if (hooks && hooks->request) {
+    hooks->request(request.textId, request.param1, request.param2, request.byteValue, request.extra, type);
+  }
+}
+
+bool GameFlowLinks::IsDialogShown() {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  return hooks && hooks->isShown && hooks->isShown();
+}
+
+tl_int32 GameFlowLinks::GetDialogAnswer() {
+  const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
+  return hooks && hooks->answer ? hooks->answer() : 1;
+}
+
+tl_int32 GameFlowLinks::GetTitleResult() {
+  const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
+  return hooks && hooks->getResult ? hooks->getResult() : titleResult_;
+}
+
+void GameFlowLinks::SetTitleResult(tl_int32 value) {
+  const MenuTitleFlowHooks* hooks = GetMenuTitleFlowHooks();
+  if (hooks && hooks->setResult) {
+    hooks->setResult(value);
+  } else {
+    titleResult_ = value;
+  }
+}
+
 void GameFlowLinks::GetSaveFolder(tl_wchar* out, tl_int32 capacity) {
   if (!out || capacity <= 0) return;
   out[0] = 0;

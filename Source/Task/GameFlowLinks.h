@@ -1,6 +1,6 @@
 // The game-flow steps' one gate to the neighbours that other subsystems own: the menu
 // layer (menu state values, the general message dialog, the fade layers, the title
-// result, menu systems and layouts, the loading screen), the sound owner's volume words,
+// result (the title dialog's, once the menus run), menu systems and layouts, the loading screen), the sound owner's volume words,
 // file capsules, the enemy data, face generation, the world managers and the game
 // renderer, the steps that the title and in-game steps start but do not own (new game,
 // load game, ending, in-world, in-game menu), the user manager and the save library,
@@ -19,6 +19,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Res/File/FileCap.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -108,10 +109,13 @@ class GameFlowLinks {
   // ---- the general message dialog
   // Fills the request and asks for the dialog of the type: the answer becomes -1, menu
   // state 136 is cleared and menu state 17 holds the type.
-  virtual void RequestDialog(const FlowDialogRequest&, tl_int32) {}
-  virtual bool IsDialogShown() { return false; }
+  // Through the menu layer's dialog hooks when the general dialog runs (the request's
+  // byte is the event-category flag, its extra word the error code); without them no
+  // dialog is up and every question reads answered 1.
+  virtual void RequestDialog(const FlowDialogRequest& request, tl_int32 type);
+  virtual bool IsDialogShown();
   // 0, 1 or 2 once answered, -1 while pending.
-  virtual tl_int32 GetDialogAnswer() { return 1; }
+  virtual tl_int32 GetDialogAnswer();
 
   // ---- fade layers 0..6 of the fade manager
   // Towards the colour over the time (at once for a time of 0 or less).
@@ -125,8 +129,10 @@ class GameFlowLinks {
   virtual void UpdateFadeMan(tl_float32 dt);
 
   // ---- title result and the settings screens of the menu layer
-  virtual tl_int32 GetTitleResult() { return titleResult_; }
-  virtual void SetTitleResult(tl_int32 value) { titleResult_ = value; }
+  // The title dialog's result through the menu layer's title hooks when they are
+  // installed; the gate's own value otherwise.
+  virtual tl_int32 GetTitleResult();
+  virtual void SetTitleResult(tl_int32 value);
   virtual void SetPcSettingRequest(tl_int32) {}
   virtual bool IsPcSettingShown() { return false; }
   virtual void ClearKeyConfigByte() {}
@@ -240,7 +246,10 @@ class GameFlowLinks {
   virtual tl_float32 GetAchievementProgress();
 
   // ---- the online and session managers
-  virtual void SessionTick(tl_float32) {}
+  // The session's update (the installed session gate's; nothing without it).
+  virtual void SessionTick(tl_float32 dt) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->Tick(dt);
+  }
   virtual bool IsLinkLost() { return false; }
   virtual bool IsSignInChanged() { return false; }
   // The six status bytes and the two further bytes.

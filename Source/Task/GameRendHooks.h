@@ -33,6 +33,8 @@ struct GameRendHooks {
   // The world matrix of the renderer's main camera (16 floats, row 3 the position); false
   // while it has none.
   bool (*getCameraMatrix)(GameRend* renderer, tl_float32* matrix);
+  // The image filter's mode word (4: its tone map starts over from white); null: none.
+  void (*setImageFilterMode)(GameRend* renderer, tl_int32 mode) = nullptr;
 };
 
 // Not owned; null removes them.

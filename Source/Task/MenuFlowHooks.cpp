@@ -30,4 +30,18 @@ void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks) { g_menuStateHooks =
 const MenuStateFlowHooks* GetMenuStateFlowHooks() { return g_menuStateHooks; }
 const MenuSysFlowHooks* GetMenuSysFlowHooks() { return g_menuSysHooks; }
 
+namespace {
+const MenuTitleFlowHooks* g_menuTitleHooks = nullptr;
+}  // namespace
+
+void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks) { g_menuTitleHooks = hooks; }
+const MenuTitleFlowHooks* GetMenuTitleFlowHooks() { return g_menuTitleHooks; }
+
+namespace {
+const MenuDialogFlowHooks* g_menuDialogHooks = nullptr;
+}  // namespace
+
+void SetMenuDialogFlowHooks(const MenuDialogFlowHooks* hooks) { g_menuDialogHooks = hooks; }
+const MenuDialogFlowHooks* GetMenuDialogFlowHooks() { return g_menuDialogHooks; }
+
 }  // namespace NS_ZARN

@@ -84,4 +84,26 @@ struct MenuStateFlowHooks {
 void SetMenuStateFlowHooks(const MenuStateFlowHooks* hooks);
 const MenuStateFlowHooks* GetMenuStateFlowHooks();
 
+// The title screen's result as the flow reads and writes it: installed where the title
+// dialog runs (without them the gate keeps the value itself).
+struct MenuTitleFlowHooks {
+  tl_int32 (*getResult)();
+  void (*setResult)(tl_int32 result);
+};
+void SetMenuTitleFlowHooks(const MenuTitleFlowHooks* hooks);
+
+// The general message dialog as the flow asks it: a request (body id, the two button
+// ids, the event-category byte, the error code, the type), whether a dialog is up (its
+// owner exists) and the answer (-1 pending, else 0, 1 or 2). Installed where the general
+// dialog runs; without them the gate answers as if the question had been answered 1.
+struct MenuDialogFlowHooks {
+  void (*request)(tl_int32 mainId, tl_int32 button0Id, tl_int32 button1Id, tl_uint8 eventCategory, tl_int32 errorCode,
+                  tl_int32 type);
+  bool (*isShown)();
+  tl_int32 (*answer)();
+};
+void SetMenuDialogFlowHooks(const MenuDialogFlowHooks* hooks);
+const MenuDialogFlowHooks* GetMenuDialogFlowHooks();
+const MenuTitleFlowHooks* GetMenuTitleFlowHooks();
+
 }  // namespace NS_ZARN

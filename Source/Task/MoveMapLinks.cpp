@@ -233,6 +233,10 @@ void MoveMapLinks::SetTalkPrompt(bool shown, tl_int32 value) {
   if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetTalkPromptActive(shown);
 }
 
+void MoveMapLinks::SetTalkButton(bool pressed, tl_int32 talkId) {
+  if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->SetTalkButton(pressed, talkId);
+}
+
 void MoveMapLinks::ClearActionIdPairs() {
   if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
 }
@@ -482,6 +486,11 @@ void MoveMapLinks::UpdatePlayerCamera(ChrCam* camera, tl_float32 dt, ChrIns* foc
 
 void MoveMapLinks::ApplyPlayerCamera(ChrCam* camera, GameRend* renderer) {
   if (g_cameraHooks && camera) g_cameraHooks->apply(camera, renderer);
+}
+
+void MoveMapLinks::SetImageFilterMode(GameRend* renderer, tl_int32 mode) {
+  const GameRendHooks* hooks = GetGameRendHooks();
+  if (hooks && hooks->setImageFilterMode && renderer) hooks->setImageFilterMode(renderer, mode);
 }
 
 void MoveMapLinks::SetLockOnFloorValue(ChrCam* camera, tl_int32 id) {

@@ -22,6 +22,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -240,7 +241,8 @@ class MoveMapLinks {
   virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);
   virtual bool IsLockOnActive() { return false; }
   virtual void SetLockOnAlternate(bool) {}
-  virtual void SetImageFilterMode(GameRend*, tl_int32) {}
+  // Through the renderer's hooks (4: the tone map starts over).
+  virtual void SetImageFilterMode(GameRend* renderer, tl_int32 mode);
   // The graphics manager draws the renderer's scene this frame (HgManImp::SetGameRend).
   virtual void SetFrameScene(GameRend* renderer);
   // Through the renderer's hooks when they are registered.
@@ -326,6 +328,8 @@ class MoveMapLinks {
                                    tl_int32 suppressed);
   virtual void ShowActionPrompt(tl_int32) {}
   virtual void SetTalkPrompt(bool shown, tl_int32 value);
+  // The talk manager's talk button of this frame: pressed for the character's talk id.
+  virtual void SetTalkButton(bool pressed, tl_int32 talkId);
   virtual void ClearActionIdPairs();
 
   // ---- menu manager fields and the fade layers' further reads
@@ -368,18 +372,26 @@ class MoveMapLinks {
   virtual const tl_wchar* GetItemInfoText(tl_int32) { return u""; }
 
   // ---- session, party and online managers
+  // (state, members, leaving, the player data and multiplay go to the installed session
+  // gate, GameSessionGate.h; none without it)
   virtual void SetSessionInPlay(bool) {}
-  virtual tl_int32 GetSessionState() { return 0; }
+  virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
   virtual void SetSessionVisitPhase(tl_int32) {}
-  virtual tl_int32 GetSessionMemberCount() { return 0; }
+  virtual tl_int32 GetSessionMemberCount() {
+    return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
+  }
   virtual void NotifyArrival() {}
   virtual void RegisterLocalPlayer(ChrIns*) {}
-  virtual void BeginLeaveSession() {}
+  virtual void BeginLeaveSession() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->BeginLeave();
+  }
   virtual void SendClientArrival() {}
   virtual void NotifyPlayStart() {}
-  virtual void SendGameDataSummary() {}
+  virtual void SendGameDataSummary() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->SendPlayerData();
+  }
   virtual void OnPlayStart() {}
-  virtual bool IsInMultiplay() { return false; }
+  virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
   virtual bool PartyHoldsGuestRole() { return false; }
   virtual tl_int32 GetFailedBlockCount() { return 0; }
   virtual void DropMemberRecords() {}

@@ -406,6 +406,7 @@ void MoveMapStep::UpdateActionButton(float dt) {
   if (actionLockTimer_ < 0.0f) actionLockTimer_ = 0.0f;
   bool shown = false;
   tl_int32 value = -1;
+  tl_int32 talkId = -1;
   if (FlowLinks().GetMenuState(9) == 4) {
     if (links.RequestActionButton(kPromptKind, -1, true, 2, 1, 0)) {
       shown = true;
@@ -423,12 +424,14 @@ void MoveMapStep::UpdateActionButton(float dt) {
         if (links.RequestActionButton(kPromptKind, entity, allowed, 0, 0, 0)) {
           shown = true;
           value = candidateValue;
+          talkId = entity;
           links.ShowActionPrompt(value);
         }
       }
     }
   }
   links.SetTalkPrompt(shown, shown ? value : -1);
+  links.SetTalkButton(talkId != -1, talkId);
 }
 
 // 34

@@ -1,6 +1,6 @@
 // Loading files through the resource manager (load-event queue, transfer task manager,
 // file loaders, post-processor) against the same work done directly on the calling
-// thread: one 4 MiB DCX inflated into its buffer, 64 small plain files and 16 plain files
+// thread: one 16 MiB DCX inflated into its buffer, 256 small plain files and 32 plain files
 // of 256 KiB (each read in four chunks).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -24,10 +24,10 @@
 
 namespace {
 
-const size_t kLargeSize = 4 << 20;
-const int kSmallCount = 64;
+const size_t kLargeSize = 16 << 20;
+const int kSmallCount = 256;
 const size_t kSmallSize = 6000;
-const int kMediumCount = 16;
+const int kMediumCount = 32;
 const size_t kMediumSize = 256 << 10;
 
 std::vector<tl_uint8> Text(size_t size, tl_uint32 state) {

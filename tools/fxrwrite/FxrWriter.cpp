@@ -17,6 +17,37 @@ namespace GWTools {
 
 namespace {
 
+// The entries of the appearances' parameter lists, in order.
+const std::vector<std::string>* AppearanceFields(const std::string& kind) {
+  static const std::vector<std::string> billboard = {
+      "texture", "width", "height", "rangeX", "rangeY", "heightFollowsWidth", "orientation", "blend", "colour",
+      "columns", "frames", "frame", "secondTexture", "drawSetting", "lightingSet", "shaderVariant", "depth",
+      "headerFloat", "unused18", "unused19", "startFrame", "rotation", "rotationCompanion", "rotationSpeed",
+      "translucent", "u", "v", "extra"};
+  static const std::vector<std::string> legacy = {
+      "texture", "width", "height", "orientation", "blend", "colour", "columns", "frames", "frame",
+      "secondTexture", "drawSetting", "lightingSet", "shaderVariant", "depth", "headerFloat"};
+  static const std::vector<std::string> distortion = {
+      "type", "mesh", "orientation", "rangeX", "rangeY", "rangeZ", "sizeX", "sizeY", "sizeZ", "slot9", "slotA",
+      "speed3", "speed1", "speed2", "resource3", "extra", "colour", "blend", "resource2", "resource1", "slot20",
+      "headerFloat"};
+  static const std::vector<std::string> radialBlur = {"blend", "headerFloat", "texture", "width", "height",
+                                                      "colour", "blur"};
+  static const std::vector<std::string> clusterBillboard = {
+      "entry0", "texture", "secondTexture", "lifeSpan", "orientation", "blend", "columns", "frames",
+      "initialFrame", "frame", "scaleX", "scaleY", "colour", "colourRange", "rotationX", "rotationY", "rotationZ",
+      "speedX", "speedRangeX", "speedY", "speedRangeY", "speedZ", "speedRangeZ", "follow", "drawSetting",
+      "lightingSet", "entry26", "shaderVariant", "depthSort", "octagon", "translucent", "entry31", "listFloat",
+      "entry33", "entry34", "entry35"};
+  if (kind == "billboard") return &billboard;
+  if (kind == "cluster-billboard") return &clusterBillboard;
+  if (kind == "billboard-legacy") return &legacy;
+  if (kind == "distortion") return &distortion;
+  if (kind == "radial-blur") return &radialBlur;
+  return nullptr;
+}
+
+
 using QFX::FXParamClassInfo;
 using QFX::FXStoredLayout;
 using QFX::FXStoredValue;
@@ -309,6 +340,22 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     }
     if (item.head < 0 || item.head > static_cast<std::int32_t>(item.entries.size())) {
       return Fail(line, "the head count is more than the entries", error);
+    }
+  } else if (verb == "appearance") {
+    // A set in the entry order of an appearance's parameter list; unnamed entries are "-".
+    item.kind = Kind::kSet;
+    const std::vector<std::string>* fields = w.size() >= 3 ? AppearanceFields(w[2]) : nullptr;
+    if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, cluster-billboard, distortion or radial-blur", error);
+    item.entries.assign(fields->size(), "-");
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      const std::size_t eq = w[i].find('=');
+      const std::string field = eq == std::string::npos ? std::string() : w[i].substr(0, eq);
+      std::size_t at = fields->size();
+      for (std::size_t k = 0; k < fields->size(); ++k) {
+        if ((*fields)[k] == field) at = k;
+      }
+      if (at == fields->size()) return Fail(line, "no entry " + field + " in a " + w[2] + " list", error);
+      item.entries[at] = w[i].substr(eq + 1);
     }
   } else if (verb == "type") {
     item.kind = Kind::kType;

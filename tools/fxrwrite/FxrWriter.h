@@ -21,6 +21,11 @@
 //   ref NAME CLASS KIND INDEX [LEVELS]
 //   definition NAME CLASS ID [overrides=SET] [second=SET]   an Effect, Action or Callback
 //   set NAME [head=N] ENTRY...    a parameter set; an entry names an item or is "-"
+//   appearance NAME KIND FIELD=ITEM...   a parameter set in the entry order of an
+//                                 appearance's list (KIND billboard: 28 entries,
+//                                 billboard-legacy: 15, cluster-billboard: 36,
+//                                 distortion: 22, radial-blur: 7),
+//                                 the fields not named "-" (FxrWriter.cpp names the fields)
 //   type NAME [group=G] [local=SET] [params=SET]   an FXObjectType, its sets written inline
 //   invalid NAME                  an FXCreatableEffectInvalid
 //   placeholder NAME              the stored class of code 0

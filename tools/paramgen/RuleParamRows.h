@@ -273,6 +273,20 @@ inline const RuleParamType& BehaviorParamType(bool player = true) {
   return player ? pc : npc;
 }
 
+// A page of a conversation: its talk message, voice and talk motion (-1 none), the row a
+// conversation restarts at once its pass flag is set, that flag (-1 none) and whether
+// the motion loops.
+inline const RuleParamType& TalkParamType() {
+  static const RuleParamType t = {"TalkParam", "TALK_PARAM_ST", 1, 32,
+                                  {{0, "s32", "msgId", -1},
+                                   {4, "s32", "voiceId", -1},
+                                   {8, "s32", "motionId", -1},
+                                   {12, "s32", "returnPos", -1},
+                                   {20, "s32", "passFlag", -1},
+                                   {24, "u8", "loopMotion", 0}}};
+  return t;
+}
+
 // The map objects' row: hit points, the damage threshold, the hit material, the number of
 // extra break animations, two flag bytes, a further byte and the break effect id.
 inline const RuleParamType& ObjectParamType() {

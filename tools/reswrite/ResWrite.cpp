@@ -245,7 +245,10 @@ int main(int argc, char** argv) {
       std::vector<reswrite::RumbleRecord> records;
       for (const auto& w : lines) {
         if (w[0] != "record" || w.size() < 3) return Fail("unknown or short line: " + w[0]);
-        records.push_back({Keys(w[1]), Keys(w[2])});
+        reswrite::RumbleRecord record;
+        record.curve1 = Keys(w[1]);
+        record.curve2 = Keys(w[2]);
+        records.push_back(record);
       }
       bytes = reswrite::WriteRumbleTable(records);
     } else {

@@ -1,6 +1,7 @@
 #include "tools/sampledata/SampleData.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "Platform/D3D9/D3D9Local.h"
@@ -22,6 +23,7 @@
 #include "tools/paramgen/RuleParamRows.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
+#include "tools/shaderasm/FilterPrograms.h"
 #include "tools/sampledata/LoadListWriter.h"
 #include "tools/sampledata/AiBinderWriter.h"
 #include "tools/sampledata/SampleLua.h"
@@ -49,7 +51,16 @@ bool TexturePack(const std::vector<std::pair<std::string, std::uint32_t>>& textu
   for (const auto& [name, argb] : textures) {
     GWTools::TpfTexture t;
     t.name = name;
-    const std::vector<std::uint32_t> pixels(16 * 16, argb);
+    std::vector<std::uint32_t> pixels(16 * 16, argb);
+    // The post chain's noise: a grey per texel from a small integer hash.
+    if (name == "SYSTEX_NOISE") {
+      for (std::uint32_t i = 0; i < pixels.size(); ++i) {
+        std::uint32_t h = i * 2654435761u;
+        h ^= h >> 13;
+        const std::uint32_t g = (h * 0x45D9F3Bu >> 24) & 0xFF;
+        pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
+      }
+    }
     if (!D3D9LocalEncodePng(pixels.data(), 16, 16, true, &t.image)) return Fail(error, "a texture did not encode");
     list.push_back(std::move(t));
   }
@@ -87,6 +98,25 @@ std::string ObjActData(std::int32_t entityId, std::int32_t partIndex, std::int16
 
 SampleVariant g_variant = SampleVariant::kFull;
 
+// Where the bright-quad variant's white square stands: ahead of the start, above the
+// horizon as the player's camera sees it.
+const float kBrightQuadAt[3] = {-5.5f, 3.5f, -1.0f};
+
+// A square of half side `half` standing upright (in the x-y plane), in the bright
+// material.
+GWTools::FlverDescription UprightQuadFlver(float half) {
+  GWTools::FlverDescription d = GWTools::FlatQuadFlver(half, u"N:\\Texture\\m10_bright.tga");
+  d.materials[0].mtdPath = u"N:\\Material\\ZARN_Phn_ColDif_Bright.mtd";
+  for (int k = 0; k < 3; ++k) {
+    d.bones[0].boxMin[k] = k == 2 ? 0.0f : -half;
+    d.bones[0].boxMax[k] = k == 2 ? 0.0f : half;
+  }
+  GWTools::FlverVertexBuffer& vertices = d.vertexBuffers[0];
+  const float corners[4][3] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+  for (int v = 0; v < 4; ++v) std::memcpy(vertices.data.data() + v * vertices.stride, corners[v], 12);
+  return d;
+}
+
 // One block of the sample area: entity ids 10b0xxx for block b.
 // The navigation of a sample block: two parts side by side along x (block 0 from -10 to
 // 10, block 1 from 10 to 30), joined where the blocks meet by their gate triangles, with
@@ -102,6 +132,9 @@ std::string SampleBlockLayout(int block) {
   d.models = {reswrite::MsbModel("m0000B" + std::to_string(block), 0), reswrite::MsbModel("o1000", 1),
               reswrite::MsbModel("o1001", 1), reswrite::MsbModel("c2230", 2),
               reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
+  // The bright-quad variant's second map piece (model 7 of block 0): a small white square
+  // standing in the sky ahead of the start.
+  const bool brightQuad = g_variant == SampleVariant::kBrightQuad && block == 0;
   // The block's two navigation-mesh parts (models 5 and 6, SampleNavBlock): their meshes
   // are the navigation-mesh binder's entries "n000<k>B<block>A10".
   const std::string mapName = "m10_0" + std::to_string(block) + "_00_00";
@@ -148,6 +181,17 @@ std::string SampleBlockLayout(int block) {
                                                         enemyTurn, enemyData);
   enemy.groups[0] = 1;
   enemy.displayGroups[0] = 1;
+  // A character who talks, 2 m in front of the start and facing it (no think of its own):
+  // the sample's talk script "t100000" (BuildSampleTalk) runs for its talk id.
+  const float talkerAt[3] = {-1.5f, 0.0f, 8.0f};
+  const float talkerTurn[3] = {0.0f, 0.0f, 0.0f};
+  reswrite::MsbCharacterData talkerData;
+  talkerData.talkId = kSampleTalkId;
+  talkerData.npcParamId = kSampleTalkerNpcParamId;
+  MsbEntryDesc talker = reswrite::MsbCharacterPart("c2230_001" + std::to_string(block), 2, 3, base + 210, talkerAt,
+                                                         talkerTurn, talkerData);
+  talker.groups[0] = 1;
+  talker.displayGroups[0] = 1;
   // The block's start point: a player part without an entity id.
   MsbEntryDesc start;
   start.name = "c0000_000" + std::to_string(block);
@@ -172,8 +216,25 @@ std::string SampleBlockLayout(int block) {
   floorData.playRegionId = 100;
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
                                                   floorData);
-  d.parts = {piece, breakable, door, warp, start, enemy, floor};
+  d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
+  if (brightQuad) {
+    d.models.push_back(reswrite::MsbModel("m0001B0", 0));
+    MsbEntryDesc bright = piece;
+    bright.name = "m0001B0";
+    bright.modelIndex = static_cast<std::int32_t>(d.models.size() - 1);
+    for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
+    d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
+  }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
+  if (g_variant == SampleVariant::kTeam && block == 0) {
+    // A second enemy of the same rows 1.5 m behind the first, hidden from the start too:
+    // both join the block's first team.
+    const float mateAt[3] = {4.0f, 0.0f, -3.0f};
+    MsbEntryDesc mate = reswrite::MsbCharacterPart("c2230_0020", 2, 3, base + 202, mateAt, enemyTurn, enemyData);
+    mate.groups[0] = 1;
+    mate.displayGroups[0] = 1;
+    d.parts.insert(d.parts.begin() + 6, mate);  // beside the first (parts go by type)
+  }
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
     d.parts.push_back(reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1));
@@ -322,6 +383,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
     }
+    if (g_variant == SampleVariant::kBrightQuad && block == 0) {
+      const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
+      files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
+    }
     // The block's collision archives: the high- and low-detail files of its floor part
     // ("h0000B<n>" of area 10), a 20 m x 20 m box whose top face is at height 0, with a
     // wall 3 m high, 1.6 m wide and 0.2 m thick at (-0.5, 4.4) that hides the start point
@@ -397,9 +462,9 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
-// rectangles draw), and so are the model programs (every slot of the two model binders
-// holds the sample's flat-colour pair, so models draw in their materials' diffuse
-// colours); every other named program slot holds the least valid program of its kind
+// rectangles draw), so are the post chain's filter programs, and so are the model
+// programs (every slot of the two model binders holds the sample's flat-colour pair, so
+// models draw in their materials' diffuse colours); every other named program slot holds the least valid program of its kind
 // (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
@@ -431,6 +496,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     std::vector<Bnd3Entry>& b = binders[kind];
     std::string bytes = kind == kFlverVpo ? modelVertex : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
+    if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepFragmentSlots; ++slot) {
@@ -443,6 +509,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
       return false;
     }
+    if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {
@@ -510,6 +577,21 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   const paramgen::RuleParamType& objectType = paramgen::ObjectParamType();
   const paramgen::ParamTable objectRows =
       paramgen::RuleParamTable(objectType, {{1000, paramgen::RuleRow(objectType).Set("hp", 10)}});
+  // The talking character's two pages: the first names the flag that is set once the
+  // second (its return row) is read, so a later talk starts at the second.
+  const paramgen::RuleParamType& talkType = paramgen::TalkParamType();
+  const paramgen::ParamTable talkRows = paramgen::RuleParamTable(
+      talkType, {{kSampleTalkRow, paramgen::RuleRow(talkType)
+                                      .Set("msgId", kSampleTalkMessage)
+                                      .Set("passFlag", kSampleTalkFlag)
+                                      .Set("returnPos", kSampleTalkRow + 1)},
+                 {kSampleTalkRow + 1, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 1)},
+                 // The sample simple talk's two lines (the region event starts it).
+                 {kSampleTalkParamId,
+                  paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessageId).Set("voiceId", kSampleTalkVoiceId)},
+                 {kSampleTalkParamId + 1, paramgen::RuleRow(talkType)
+                                              .Set("msgId", kSampleTalkMessageId + 1)
+                                              .Set("voiceId", kSampleTalkVoiceId + 1)}});
   // The sample enemy's rows: its NpcParam row names its think (movement kind 1: it walks on
   // the humanoid walk animator and faces its target while it moves) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
@@ -527,19 +609,36 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("moveKind", 1)
                                  .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
-                                 .Set("physicsRadius", 1)}});
+                                 .Set("physicsRadius", 1)},
+       {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
+  RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
+  enemyThink.Set("logicId", kSampleEnemyLogicId)
+      .Set("eyeDistance", 10)
+      .Set("nearSenseDistance", 2)
+      .Set("sightVerticalHalfAngle", 30)
+      .Set("sightHorizontalHalfAngle", 60)
+      .Set("sightForgetFrames", 150)
+      .Set("battleStartDistance", 8)
+      .Set("skipTargetCheck", 1);
+  if (g_variant == SampleVariant::kTeam) {
+    // The team variant's enemies hear: the ear extension 1 m (100 hundredths) all round,
+    // sounds remembered 5 s; they attack with 40 of the team's 100 influence and call
+    // and answer within group 1 inside 15 m, when their target is beyond 3 m.
+    enemyThink.Set("earHundredths", 100)
+        .Set("soundForgetFrames", 150)
+        .Set("hearingVerticalHalfAngle", 90)
+        .Set("hearingHorizontalHalfAngle", 180)
+        .Set("teamAttackInfluence", 40)
+        .Set("helpReplyGroup", 1)
+        .Set("helpCallGroup", 1)
+        .Set("helpBusyDistance", 3)
+        .Set("helpDistance", 15)
+        .Set("helpWaitMin", 5)
+        .Set("helpWaitMax", 20);
+  }
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
-      {{0, RuleRow(paramgen::NpcThinkParamType())},
-       {kSampleEnemyThinkId, RuleRow(paramgen::NpcThinkParamType())
-                                 .Set("logicId", kSampleEnemyLogicId)
-                                 .Set("eyeDistance", 10)
-                                 .Set("nearSenseDistance", 2)
-                                 .Set("sightVerticalHalfAngle", 30)
-                                 .Set("sightHorizontalHalfAngle", 60)
-                                 .Set("sightForgetFrames", 150)
-                                 .Set("battleStartDistance", 8)
-                                 .Set("skipTargetCheck", 1)}});
+      {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
   // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
   // in every attribute, bare-handed; and the HP and MP curves (graphs 100 and 101) its
   // maxima come from.
@@ -588,7 +687,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
                           {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
                           {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9},
-                          {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 10}},
+                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talkRows)), 10},
+                          {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 11}},
                          dcx, error)) {
     return false;
   }
@@ -609,7 +709,21 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
 
   // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key
   // guides (79) and the line helps (80) in the menu's.
-  paramgen::MsgBankFile tags, tests, keyGuides, lineHelps;
+  paramgen::MsgBankFile tags, tests, keyGuides, lineHelps, dialogs;
+  // The general dialog's texts (78): the usual button pair, the menus' sample questions
+  // and the notices of the title road.
+  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
+           {1, "Yes"},
+           {2, "No"},
+           {41000, "Are you sure?"},
+           {41001, "Done."},
+           {41002, "Please wait."},
+           {45000, "This game saves your progress automatically. Do not quit while the save icon shows."},
+           {47101, "Checking the save data."},
+           {47112, "Creating the save data."},
+           {50502, "The network is not available. The game goes on offline."}}) {
+    dialogs.entries.push_back({id, true, text});
+  }
   tags.entries.push_back({100080, true, "OK"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
@@ -619,7 +733,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
+    if (!BinderInContainer({{u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
+                            {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
                             {u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}},
                            dcx, error)) {
@@ -646,6 +761,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       "texmap g_Diffuse 0 0\n");
   if (ground.empty()) return Fail(error, "the map pieces' material did not write");
   materials.push_back({u"ZARN_Phn_ColDif.mtd", std::string(ground.begin(), ground.end()),
+                       static_cast<std::uint32_t>(materials.size())});
+  // The bright-quad variant's square: white, the brightest the scene holds.
+  const std::vector<std::uint8_t> bright = GWTools::MtdFromText(
+      "shader ZARN_Phn_ColDif.spx\ndataset\nparam g_IsNew bool u8 1\nparam g_BlendMode int s32 0\n"
+      "param g_DiffuseMapColor float3 f32 1 1 1\nparam g_DiffuseMapColorPower float f32 1\n"
+      "texmap g_Diffuse 0 0\n");
+  if (bright.empty()) return Fail(error, "the bright material did not write");
+  materials.push_back({u"ZARN_Phn_ColDif_Bright.mtd", std::string(bright.begin(), bright.end()),
                        static_cast<std::uint32_t>(materials.size())});
   if (!BinderInContainer(materials, dcx, error)) return false;
   files.push_back({1, u"/mtd/mtd.mtdbnd.dcx", dcx});
@@ -733,12 +856,55 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample spawning effect image: " + effectError;
     return false;
   }
+  // The billboard effect (id 103): its one state creates a particle drawn as a billboard
+  // (action 59) from a list of the current form: texture 5, 2 x 1 on the world axes, the
+  // colour (1, 0.5, 0.25, 1), a sheet of 4 columns and 6 frames run at 30 frames a second.
+  GWTools::FxrImage billboard;
+  if (!GWTools::WriteFxr("type f000103 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 2.0\n"
+                         "real height FXFloatParamReal 1.0\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 1 0.5 0.25 1\n"
+                         "real columns FXIntParamReal 4\n"
+                         "real frames FXIntParamReal 6\n"
+                         "sequence frame FXFloatLinearSequenceParamReal 0:0 1:30\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour columns=columns frames=frames frame=frame\n"
+                         "state shining f000103 action=59:board\n",
+                         &billboard, &effectError)) {
+    if (error) *error = "the sample billboard effect image: " + effectError;
+    return false;
+  }
   // A serialized definition file (id 102): two alternatives of one effect, chosen by the
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
   const bool startedHere = !QFX::FXIsSystemStarted() && QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr);
+  // The near alternative runs a state machine: its first state stores 40 + 2 into its local
+  // value (action 21); its trigger leads to the second state once 500 ms have passed and
+  // the local value is 42; the second state deletes the instance (action 5).
   const std::vector<tl_uint8> serialized = GWTools::WriteEffectFile(
-      "type near id=1021 group=0 states=1 res6=100\n"
+      "param end FXTickParamReal 0.5\n"
+      "param fade FXFloatLinearSequenceParamReal 2 0 1 0.5 0\n"
+      "param start FXIntParamReal 2\n"
+      "param local FXIntParamRef 3 0\n"
+      "param forty FXIntParamReal 40\n"
+      "param two FXIntParamReal 2\n"
+      "set attributes end fade\n"
+      "set locals start\n"
+      "set add local forty two\n"
+      "node total 5 3\n"
+      "node half 1 3 500\n"
+      "node late 10 1 total half\n"
+      "node value 2 3 3 0\n"
+      "node answer 1 3 42\n"
+      "node stored 14 1 value answer\n"
+      "node ready 8 1 late stored\n"
+      "type near id=1021 group=0 states=2 res6=100 params=attributes locals=locals\n"
+      "action near 0 21 add\n"
+      "trigger near 0 1 ready\n"
+      "action near 1 5\n"
       "type far id=1022 group=0 states=1 res6=100\n"
       "collection f000102 id=102 selector=0 entries=near,far\n",
       &effectError);
@@ -752,7 +918,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
           {{u"common.tpf", effectsPack, 0},
            {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
            {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2},
-           {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3}},
+           {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3},
+           {u"f000103.qfx", std::string(billboard.bytes.begin(), billboard.bytes.end()), 4}},
           dcx, error)) {
     return false;
   }
@@ -782,7 +949,11 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
                                "SAMPLE_ATTACK_ACTION", "SAMPLE_APPROACH_RANGE", "SAMPLE_ATTACK_RANGE",
                                "NonBattleAct_Activate", "NonBattleAct_Terminate", "NonBattleAct_Interupt",
                                "ApproachTarget_Activate", "ApproachTarget_Terminate", "ApproachTarget_Interupt",
-                               "CommonAttack_Terminate", "CommonAttack_Interupt",
+                               "CommonAttack_Terminate", "CommonAttack_Interupt", "SAMPLE_BATTLE_GOAL_ID",
+                               "AI_DIR_TYPE_F", "AI_DIR_TYPE_ToB", "SAMPLE_REACH_OBSERVER", "SAMPLE_REACH_ANGLE",
+                               "SAMPLE_REACH_DISTANCE", "SAMPLE_SIGHT_EVENT_ID", "SAMPLE_SIGHT_FLAG", "SAMPLE_TURN_TIME",
+                               "SAMPLE_FIRST_PLAN_NUMBER", "SampleBattle_Activate", "SampleBattle_Run",
+                               "SampleBattle_Update", "SampleBattle_Terminate", "SampleBattle_Interupt",
                                "SampleLogic_Plan", "SampleLogic_Interupt",
                                "SampleWatch_Activate", "SampleWatch_Update", "SampleWatch_Terminate",
                                "SampleWatch_Interupt", "SampleTop_Activate", "SampleTop_Update", "SampleTop_Terminate",
@@ -799,6 +970,40 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
   files.push_back({2, u"/script/aiCommon.luabnd", common});
   // The blocks ask for their binders in a container.
   files.push_back({2, u"/script/m10_00_00_00.luabnd.dcx", blockDcx});
+  return true;
+}
+
+// The talk bundle of block m10_00_00_00 ("talkscriptpatch:/m10_00_00_00.talkesdbnd", in a
+// container): the talking character's script "t100000". Idle until the player stands
+// within 3 m in front of it (queries 1 and 10) with no hostile within 5 m (query 0); then
+// it offers its talk prompt (event 6) and, when the talk button is pressed for it (query
+// 4), starts the conversation at its first page, 3 s a page (event 1); once the talk is
+// over (query 36) it is idle again. Walking away withdraws the prompt.
+bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
+  const std::string row = std::to_string(kSampleTalkRow);
+  const std::string text =
+      "project \"t100000\"\n"
+      "map 1\n"
+      "initial idle\n"
+      "state idle 0\ngo offer\n"
+      "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
+      "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo done\n"
+      "transition offer offered\nwhen 1 env0 3.0 < 10 env0 90.0 < && 0 5.0 env1 0 == &&\n"
+      "transition leave idle\nwhen 1 env0 3.0 >= 10 env0 90.0 >= ||\npass External 6 : -1\n"
+      "transition begin talking\nwhen 4 env0 1 ==\n"
+      "transition done idle\nwhen 36 env0 1 ==\n";
+  std::string binder, binderData, dcx;
+  try {
+    const VaRerezAssembly esd = AssembleVaRerez(text);
+    if (!WriteBnd3({{u"script\\talk\\t100000.esd", std::string(esd.image.begin(), esd.image.end()), 0}},
+                   Bnd3Options(), binder, binderData, error) ||
+        !InContainer(binder, dcx, error)) {
+      return false;
+    }
+  } catch (const std::exception& e) {
+    return Fail(error, std::string("the talk script: ") + e.what());
+  }
+  files.push_back({2, u"/script/talk/m10_00_00_00.talkesdbnd.dcx", dcx});
   return true;
 }
 
@@ -897,7 +1102,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
   std::string systex, systexDcx;
-  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}}, systex, error) ||
+  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}, {"SYSTEX_NOISE", 0u}}, systex,
+                   error) ||
       !InContainer(systex, systexDcx, error)) {
     return false;
   }
@@ -969,6 +1175,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   }
   files.push_back({2, u"/script/eventCommon.luabnd", eventCommon});
   if (!BuildSampleAiScripts(files, error) || !BuildSampleEvents(files, error)) return false;
+  if (!BuildSampleTalk(files, error)) return false;
   if (!BuildSampleShaders(files, error) || !BuildSampleSystemResources(files, error)) return false;
 
   // The common menu step's six texture packs and two layouts (read in their containers).
@@ -997,6 +1204,52 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
       "control st Static\n"
       "dialog screen n st 0 0 1280 720 0 0 0 0 0\n";
+  // The logo screen: the publisher's, the developer's and the physics kit's logo, one
+  // filled rectangle each in the middle of the screen.
+  menuLayout +=
+      "shape logo0 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFC0C0C0\n"
+      "shape logo1 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FF8080FF\n"
+      "shape logo2 MonoRect i16:440 i16:260 i16:840 i16:460 u8:1 pad:2 u8:1 i32:0 col:FFFFC040\n"
+      "dialog logo n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object logo_ORL logo0 st\nobject logo_quorv logo1 st\nobject logo_havok logo2 st\n";
+  // The title screen, on the right of the screen: the title logo, the press-start line,
+  // the six items (grey bars 40 apart) and the cursor (a gold bar behind the item it is
+  // on, placed on the item's "cursor<n>_0").
+  menuLayout +=
+      "shape tlogo MonoRect i16:820 i16:80 i16:1220 i16:200 u8:1 pad:2 u8:1 i32:0 col:FFB09060\n"
+      "shape tpress MonoRect i16:900 i16:560 i16:1140 i16:590 u8:1 pad:2 u8:1 i32:0 col:FFFFFFFF\n"
+      "shape tcursor MonoRect i16:880 i16:296 i16:1160 i16:334 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+      "dialog title n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object cursor tcursor st\nobject Title03 tlogo st\nobject text_press_start_button tpress st\n"
+      "object button0_0 n st\nobject button1_0 n st\n";
+  for (int item = 2; item <= 7; ++item) {
+    const std::string n = std::to_string(item);
+    const int top = 300 + 40 * (item - 2);
+    menuLayout += "shape tb" + n + " MonoRect i16:900 i16:" + std::to_string(top) + " i16:1140 i16:" +
+                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF606060\n" + "shape tc" + n +
+                  " Null i16:880 i16:" + std::to_string(top - 4) + " i16:1160 i16:" + std::to_string(top + 34) + "\n" +
+                  "object button" + n + "_0 tb" + n + " st\nobject cursor" + n + "_0 tc" + n + " st\n";
+  }
+  // The general message dialog: its owner "general" holds one nested box per dialog
+  // type (1 to 10, each the record "genbox" over the whole screen): a dark plate with the
+  // body text, two button texts, the cursor (a bronze bar behind the chosen button) and
+  // the number.
+  menuLayout +=
+      "shape gbg MonoRect i16:340 i16:250 i16:940 i16:470 u8:1 pad:2 u8:1 i32:0 col:FF202840\n"
+      "shape gcur MonoRect i16:410 i16:405 i16:630 i16:445 u8:1 pad:2 u8:1 i32:0 col:FF806020\n"
+      "shape gmsg Text i16:380 i16:280 i16:900 i16:380 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gnum Text i16:600 i16:380 i16:680 i16:405 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gb0 Text i16:420 i16:410 i16:620 i16:440 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gb1 Text i16:660 i16:410 i16:860 i16:440 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
+      "shape gc0 Null i16:410 i16:405 i16:630 i16:445\n"
+      "shape gc1 Null i16:650 i16:405 i16:870 i16:445\n"
+      "shape gnest Dialog i16:0 i16:0 i16:1280 i16:720 u16:3 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+      "dialog genbox n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+      "object R03_bg gbg st\nobject cursor gcur st\nobject text_message gmsg st\nobject text_number gnum st\n"
+      "object text_button0_0 gb0 st\nobject text_button0_1 gb1 st\n"
+      "object cursor_button0_0 gc0 st\nobject cursor_button0_1 gc1 st\n"
+      "dialog general n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  for (int type = 1; type <= 10; ++type) menuLayout += "object type" + std::to_string(type) + " gnest st\n";
   if (g_variant == SampleVariant::kMenuRectangle) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
@@ -1051,6 +1304,45 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
        "entry External 18 : \"fade\" , \"menu:/fade.drb\" , \"\"\n"
        "entry External 17 : \"fade\"\n"
        "entry External 1 : \"fade\" , \"fade\" , -1 , \"ZarnMenuDlgFadePlate\"\n"}};
+  // The general message dialog's script: once a dialog is requested (menu state 17) it
+  // opens the owner, makes each nested box a general dialog of its type, shows the one
+  // requested and plays the opening; on an answer (21) the closing; once the owner has
+  // cleared state 17 (or a caller or a dismiss did) it closes the owner.
+  std::string general =
+      "project \"r03-00\"\nmap 0\ninitial load\n"
+      "state load 0\n"
+      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+      "entry External 17 : \"menu\"\n"
+      "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"general\" , \"general\" , -1 , \"ZarnMenuDlgGeneralOwner\"\n"
+      "go opened\n"
+      "state shown 3\n";
+  for (int type = 1; type <= 10; ++type) {
+    const std::string t = std::to_string(type);
+    general += "entry External 29 : \"general\" , \"type" + t + "\" , \"genbox\" , \"gen" + t +
+               "\" , \"ZarnMenuDlgGeneral\"\n" + "entry External 7 : \"gen" + t + "\" , 1004 , " + t + "\n";
+  }
+  general +=
+      "entry External 7 : \"general\" , 8015 , 0\n"
+      "entry External 7 : \"general\" , 8016 , 0\n"
+      "entry External 7 : \"general\" , 1016 , 0\n"
+      "go answered\ngo dropped\n"
+      "state closing 4\n"
+      "entry External 7 : \"general\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 5\n"
+      "entry External 4 : \"general\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 17 env1 !=0\n"
+      "transition opened shown\nwhen 5 \"general\" env1 !=0\n"
+      "transition answered closing\nwhen 1004 17 env1 21 ==\n"
+      "transition dropped gone\nwhen 1004 17 env1 ==0\n"
+      "transition closed gone\nwhen 1004 17 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  common.push_back({u"r03-00", general});
   // It also opens the button group "buttons" as a "ZarnMenuDlgButtonGroup" and, once it
   // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it;
   // and opens a yes/no box (focused once open) under the key guide and the one-line help,
@@ -1080,11 +1372,48 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
-        // The logo screen: shown while menu state 60 is set, then done (state 60 back to 0).
+        // The logo screen: the logo dialog opened while menu state 60 is set (the logos
+        // clear it once the last has closed), closed when it is clear again.
         {u"t08-00",
-         "project \"t08-00\"\nmap 0\ninitial wait\nstate wait 0\ngo asked\nstate done 1\ngo back\n"
-         "entry External 1004 : 60 , 0\n"
-         "transition asked done\nwhen 1004 60 env1 !=0\n"
+         "project \"t08-00\"\nmap 0\ninitial load\n"
+         "state load 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go loaded\n"
+         "state wait 1\ngo asked\n"
+         "state shown 2\n"
+         "entry External 1 : \"logo\" , \"logo\" , -1 , \"ZarnMenuDlgLogo\"\n"
+         "go done\n"
+         "state closed 3\n"
+         "entry External 4 : \"logo\" , 0 , 1\n"
+         "go back\n"
+         "transition loaded wait\nwhen 1\n"
+         "transition asked shown\nwhen 1004 60 env1 !=0\n"
+         "transition done closed\nwhen 1004 60 env1 ==0\n"
+         "transition back wait\nwhen 1\n"},
+        // The title screen: the title dialog opened (and set up once open) while menu
+        // state 20 is set, closed once the title has published its decision (state 20
+        // back to 0).
+        {u"t00-00",
+         "project \"t00-00\"\nmap 0\ninitial load\n"
+         "state load 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go loaded\n"
+         "state wait 1\ngo asked\n"
+         "state opening 2\n"
+         "entry External 1 : \"title\" , \"title\" , -1 , \"ZarnMenuDlgTitle\"\n"
+         "go opened\n"
+         "state shown 3\n"
+         "entry External 7 : \"title\" , 1004 , 0\n"
+         "go published\n"
+         "state closed 4\n"
+         "entry External 4 : \"title\" , 0 , 1\n"
+         "go back\n"
+         "transition loaded wait\nwhen 1\n"
+         "transition asked opening\nwhen 1004 20 env1 !=0\n"
+         "transition opened shown\nwhen 5 \"title\" env1 !=0\n"
+         "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
       {u"ingame", {{u"f20", "project \"f20\"\nmap 0\nstate idle 0\n"}}}};

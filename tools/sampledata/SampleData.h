@@ -18,6 +18,15 @@ constexpr int kSampleDoorPromptId = 10010;
 // the logic that row names (the common AI binder's "SampleLogic_Plan").
 constexpr int kSampleEnemyThinkId = 223000;
 constexpr int kSampleEnemyLogicId = 100;
+// The talking character of the sample block: its talk id (its script "t100000"), the
+// first of its two pages (TalkParam rows 1000 and 1001, talk messages 10100 and 10101)
+// and the event flag its talk sets once the second page is read.
+constexpr int kSampleTalkId = 100000;
+constexpr int kSampleTalkRow = 1000;
+constexpr int kSampleTalkMessage = 10100;
+constexpr int kSampleTalkFlag = 11000120;
+// Its NpcParam row: NPC team byte 2, a team no one is hostile to (and hostile to none).
+constexpr int kSampleTalkerNpcParamId = 223001;
 // The treasure on each block's breakable object: item lot 1000 (three of goods 200,
 // display sort id 15) and 1001 (one weapon 100000, weight 4, sort id 7).
 constexpr int kSampleItemLotId = 1000;
@@ -28,6 +37,11 @@ constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 constexpr int kSampleWeaponSortId = 7;
 constexpr float kSampleWeaponWeight = 4.0f;
+// The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
+// 10100101, voices 101000 and 101001), started by the sample region's handler.
+constexpr int kSampleTalkParamId = 10100;
+constexpr int kSampleTalkMessageId = 10100100;
+constexpr int kSampleTalkVoiceId = 101000;
 
 struct SampleFile {
   int archive;          // 0 to 3
@@ -47,9 +61,10 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 // collision parts (the player falls from the start point), or without the map pieces'
 // models (nothing of the area is drawn), or with a menu dialog of one filled rectangle
 // that the common menus open, or with both blocks read together (each block's floor
-// connects to the other block). Taken by the builders below; kFull by
+// connects to the other block), or with a second enemy of the start block's team beside
+// the first, both of them hearing (kTeam). Taken by the builders below; kFull by
 // default.
-enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks };
+enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks, kBrightQuad, kTeam };
 void SetSampleVariant(SampleVariant variant);
 
 // Every file of the set; false with a reason when a writer refuses.

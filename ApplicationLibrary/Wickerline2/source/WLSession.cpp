@@ -203,6 +203,36 @@ void TLWL::WLSessionHandle::GetMembers(WLVector<WLRefHandle>& members) {
   }
 }
 
+TLIO::TLInputStream* TLWL::WLSessionHandle::GetInputStream(const WLRefHandle& member, tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  return light_ ? light_->GetMemberInputStream(member, channel) : nullptr;
+}
+
+void TLWL::WLSessionHandle::ReleaseInputStream(TLIO::TLInputStream* stream) {
+  TLScopedLock lock(lock_);
+  if (light_ && stream) light_->ReleaseMemberInputStream(stream);
+}
+
+TLIO::TLOutputStream* TLWL::WLSessionHandle::GetOutputStream(const WLRefHandle& member, tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  return light_ ? light_->GetMemberOutputStream(member, channel) : nullptr;
+}
+
+void TLWL::WLSessionHandle::ReleaseOutputStream(TLIO::TLOutputStream* stream) {
+  TLScopedLock lock(lock_);
+  if (light_ && stream) light_->ReleaseMemberOutputStream(stream);
+}
+
+TLIO::TLOutputStream* TLWL::WLSessionHandle::GetAllOutputStream(tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  return light_ ? light_->GetAllMembersOutputStream(channel) : nullptr;
+}
+
+void TLWL::WLSessionHandle::ReleaseAllOutputStream(tl_int32 channel, TLIO::TLOutputStream* stream) {
+  TLScopedLock lock(lock_);
+  if (light_ && stream) light_->ReleaseAllMembersOutputStream(channel, stream);
+}
+
 TLWLD::Session* TLWL::WLSessionHandle::GetSession() const {
   TLScopedLock lock(lock_);
   return full_;

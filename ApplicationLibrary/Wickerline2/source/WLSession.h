@@ -62,6 +62,29 @@ class SessionLight : public SessionQueries {
   virtual void Update() {}
   // Its state word: 0 when it has nothing left to do.
   virtual tl_int32 GetState() { return 0; }
+  // A member's input and output stream of a configured channel (the channel's index),
+  // and the stream to every joined member of a channel; null when there is none. Every
+  // stream obtained goes back through the matching release.
+  virtual TLIO::TLInputStream* GetMemberInputStream(const TLWL::WLRefHandle& member, tl_int32 channel) {
+    (void)member;
+    (void)channel;
+    return nullptr;
+  }
+  virtual void ReleaseMemberInputStream(TLIO::TLInputStream* stream) { (void)stream; }
+  virtual TLIO::TLOutputStream* GetMemberOutputStream(const TLWL::WLRefHandle& member, tl_int32 channel) {
+    (void)member;
+    (void)channel;
+    return nullptr;
+  }
+  virtual void ReleaseMemberOutputStream(TLIO::TLOutputStream* stream) { (void)stream; }
+  virtual TLIO::TLOutputStream* GetAllMembersOutputStream(tl_int32 channel) {
+    (void)channel;
+    return nullptr;
+  }
+  virtual void ReleaseAllMembersOutputStream(tl_int32 channel, TLIO::TLOutputStream* stream) {
+    (void)channel;
+    (void)stream;
+  }
 
  protected:
   virtual void DestroySelf();
@@ -107,6 +130,14 @@ class WLSessionHandle {
   // True when the filled description carries platform data.
   bool GetSessionInfo(WLSessionInfo& info, tl_int32 flag);
   void GetMembers(WLVector<WLRefHandle>& members);
+  // The streams of a light session's channels (none for a full session or an empty
+  // holder); each obtained stream goes back through the matching release.
+  TLIO::TLInputStream* GetInputStream(const WLRefHandle& member, tl_int32 channel);
+  void ReleaseInputStream(TLIO::TLInputStream* stream);
+  TLIO::TLOutputStream* GetOutputStream(const WLRefHandle& member, tl_int32 channel);
+  void ReleaseOutputStream(TLIO::TLOutputStream* stream);
+  TLIO::TLOutputStream* GetAllOutputStream(tl_int32 channel);
+  void ReleaseAllOutputStream(tl_int32 channel, TLIO::TLOutputStream* stream);
 
   TLWLD::Session* GetSession() const;
   TLWLD::SessionLight* GetLightSession() const;

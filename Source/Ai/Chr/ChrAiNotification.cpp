@@ -8,7 +8,9 @@
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
@@ -127,12 +129,35 @@ bool NotifyAi4(const ChrIns* chr) { return Post(4, chr, 0); }
 bool NotifyAi6(const ChrIns* chr) { return Post(6, chr, 0); }
 bool NotifyAi7(const ChrIns* chr) { return Post(7, chr, 0); }
 
+namespace {
+
+// The characters' and bullets' sounds for the AI: into every block's registry.
+void PostAiSoundToBlocks(tl_int32 key, tl_int32 handle, const tl_float32 position[4], tl_float32 scale,
+                         tl_float32 rangeFactor, tl_float32 secondFactor) {
+  if (WorldAiManImpl* man = WorldAiManImpl::GetInstance())
+    man->AddSoundTarget(key, handle, position, scale, rangeFactor, secondFactor);
+}
+
+bool PostAiStimulusToBlocks(tl_int32 kind, const tl_float32 position[4], tl_int32 owner) {
+  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+  return man && man->AddSoundFromStateKind(kind, position, owner);
+}
+
+void OfferAiSoundsOfBlocks(AiSoundListenerBase& listener, tl_int8 type) {
+  if (WorldAiManImpl* man = WorldAiManImpl::GetInstance()) man->CollectHeardSounds(&listener, type);
+}
+
+}  // namespace
+
 void InstallChrAiLinks() {
   TargetBankManImpl::Create();
   SetChrTargetingRemover(&RemoveFromTargetBank);
   SetAiTargetBankUpdater(&UpdateTargetBank);
   SetAiHostilityTable(&GetTeamHostilityTable());
   SetAiNoticePoster(&PostNotice);
+  SetAiSoundPoster(&PostAiSoundToBlocks);
+  SetAiStimulusPoster(&PostAiStimulusToBlocks);
+  SetAiSoundOfferer(&OfferAiSoundsOfBlocks);
   SetChrAiThinkHooks(&g_hooks);
   InstallBulletTargeting();
 }
@@ -142,6 +167,9 @@ void ReleaseChrAiLinks() {
   SetAiTargetBankUpdater(nullptr);
   SetChrTargetingRemover(nullptr);
   SetAiNoticePoster(nullptr);
+  SetAiSoundPoster(nullptr);
+  SetAiStimulusPoster(nullptr);
+  SetAiSoundOfferer(nullptr);
   SetChrAiThinkHooks(nullptr);
   SetAiHostilityTable(nullptr);
   TargetBankManImpl::Destroy();

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "Source/Ai/Chr/ChrAiThink.h"
+#include "Source/Ai/TeamAi.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 
 namespace NS_ZARN {
 
@@ -88,6 +90,25 @@ void AiThinkTargetingSystemOwner::GetHearingBlocks(bool out[3]) const {
 tl_int32 AiThinkTargetingSystemOwner::GetHandle() const {
   const ChrIns* chr = GetChr();
   return chr ? chr->GetHandle() : -1;
+}
+
+bool ChrAiThinkTargeting::MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const ChrIns* caller = man && callerHandle != -1 ? man->GetChrInsByHandle(callerHandle) : nullptr;
+  if (!caller) return false;
+  system_.GetList().SetMarker(Vec4{position[0], position[1], position[2], position[3]},
+                              Vec4{angles[0], angles[1], angles[2], angles[3]}, 0.0f, -10.0f);
+  system_.GetList().AddOrRefreshFriend(99, caller, kSourcePriority);
+  return true;
+}
+
+void* AiThinkTargetingSystemOwner::GetTeamAi() const { return think_ ? think_->team : nullptr; }
+
+void AiThinkTargetingSystemOwner::OnBattleTarget(const ITargetCharaAccessor* target) {
+  TeamAi* team = think_ ? think_->team : nullptr;
+  const ChrIns* chr = GetChr();
+  if (!team || !chr || !target || !team->GetBlackboard()) return;
+  team->GetBlackboard()->AddRecord(TeamRecord::kRescue, 3.0f, 0.0f, target->GetHandle(), chr->GetHandle());
 }
 
 void ChrAiThinkTargeting::Update(tl_float32 dt) {

@@ -34,6 +34,10 @@ class AiThinkTargetingSystemOwner : public TargetingSystemOwner {
   bool HasHearingBlock(tl_int32 kind) const override;
   void GetHearingBlocks(bool out[3]) const override;
   tl_int32 GetHandle() const override;
+  // The think's team (TeamAi), and the battle-target notice: a rescue record about the
+  // target (3 s) on the team's blackboard while the think has a team and a character.
+  void* GetTeamAi() const override;
+  void OnBattleTarget(const ITargetCharaAccessor* target) override;
 
  private:
   AiThink* think_;
@@ -58,7 +62,16 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
   tl_int32 GetTopTargetHandle() const override;
   tl_int32 GetTopTargetEventEntityId() const override;
   bool IsVisibleCurrTarget() const override { return system_.IsVisibleCurrTarget(); }
+  bool ChkNearLowHpFriend(tl_float32 maxHpRate, tl_float32 maxDistance) override {
+    return system_.ChkNearLowHpFriend(maxHpRate, maxDistance);
+  }
+  bool ChkNearCorpsePos(tl_float32 maxDistance) override { return system_.ChkNearCorpsePos(maxDistance); }
+  void ShiftCurrTargetBattleState() override { system_.ShiftCurrTargetBattleState(); }
+  bool HasFriendEntry() const override { return system_.GetList().FirstOfKind(kTargetFriend) != nullptr; }
+  bool IsInsideBattleArea() const override { return system_.scriptFlagAtRebuild; }
+  void SetFacingCheckEnabled(bool on) override { system_.facingCheckEnabled = on; }
   void StartReaction(tl_int32 notifierHandle) override { system_.StartReaction(notifierHandle); }
+  bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) override;
   bool CheckParryTiming(tl_int32 notifierHandle) override;
   // The damage reaction's bits ORed into out.
   void OnDamaged(tl_uint32 out[2], const ChrIns* attacker, bool hitFlagByte);

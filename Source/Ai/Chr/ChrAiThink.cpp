@@ -3,19 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/TeamHostility.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldPointMan.h"
+#include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -49,7 +57,17 @@ AiVec4 ComThinkOwnerAdapter::GetAngles() const {
 
 tl_int32 ComThinkOwnerAdapter::GetHandle() const { return owner ? owner->GetHandle() : -1; }
 
+tl_float32 ComThinkOwnerAdapter::GetHp() const {
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  return chr ? static_cast<tl_float32>(chr->hp) : 0.0f;
+}
+
 bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutral(); }
+
+tl_uint32 ComThinkOwnerAdapter::GetCancelFlags() const {
+  const ActionFlags* flags = owner && owner->GetCtrl() ? owner->GetCtrl()->GetActionFlags() : nullptr;
+  return flags ? flags->cancelFlags : 0u;
+}
 
 ChrAiThink::~ChrAiThink() {
   auto* m = static_cast<ComManipulator*>(GetOwner());
@@ -371,6 +389,88 @@ void ReleaseChrAiThink(ComThink* think) {
   auto* mine = dynamic_cast<ChrAiThink*>(think);
   // Without the manager its blocks have already released their thinks.
   if (mine && man) man->DestroyAiThink(mine);
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+bool ChrAiThink::IsLookToTarget(tl_int32 kind, tl_float32 angle) const {
+  if (kind != 111) return AiThink::IsLookToTarget(kind, angle);
+  const ChrIns* chr = GetChrIns();
+  const AiThinkOwner* owner = GetThinkOwner();
+  if (!chr || !owner) return false;
+  constexpr tl_float32 kPi = 3.14159265f, kTwoPi = 6.2831853f;
+  tl_float32 d = chr->initialAngles[1] - owner->GetAngles().y;
+  if (!(std::fabs(d) < 1.0e6f)) return false;
+  while (d > kPi) d -= kTwoPi;
+  while (d < -kPi) d += kTwoPi;
+  return std::fabs(d) <= angle * kPi / 180.0f;
+}
+
+bool ChrAiThink::IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const {
+  return const_cast<ChrAiThink*>(this)->GetScript().IsInsideTargetRegion(kind, regionId);
+}
+
+Vec4 ChrAiThink::GetOwnDummyPolyPosition(tl_int32 dummyId) const {
+  tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (ChrIns* chr = GetChrIns()) chr->GetDummyPolyPosition(dummyId, p);
+  return Vec4{p[0], p[1], p[2], p[3]};
+}
+
+void ChrAiThink::DrawObserveRegion(tl_int32 regionId, EzDraw* ezDraw) const {
+  WorldPointManImp* points = WorldPointManImp::GetInstance();
+  MapPointParam record;
+  if (points && ReadMapPoint(points->FindPointByEntityId(regionId), &record)) EzDrawRegionShape(&record, ezDraw);
+}
+
+tl_int32 ChrAiThink::GetLocalPlayerChrType() const {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  const ChrIns* local = man ? static_cast<const ChrIns*>(man->localPlayer) : nullptr;
+  return local ? local->GetChrType() : -1;
+}
+
+tl_int32 ChrAiThink::CountFriendsWithin(tl_float32 radius) const {
+  const ChrIns* own = GetChrIns();
+  return own ? CountFriendlyCharactersNear(*own, radius) : 0;
+}
+
+bool ChrAiThink::IsOwnLocalPlayer() const {
+  const ChrIns* chr = GetChrIns();
+  return chr && chr->IsLocalPlayer();
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+void ChrAiThink::Update(tl_float32 dt) {
+  AiThink::Update(dt);
+  observers_.DrawObservers(this, observeTest_, GetWorldDebugEzDraw());
+}
+
+void ChrAiThink::BuildMoreDebugPages(DbgMenuItemNode* node) {
+  DbgMenuItemNode* page = AddDbgMenuStaticLabelNode(node, u"Area Observer");
+  if (!page) return;
+  AiObserveTestSettings& t = observeTest_;
+  DbgMenuAddOwned(page, NewDbgMenuTweaker_Bool<4>(u"領域の描画 : %s", &observers_.drawFlag, 1));
+  DbgMenuAddOwned(page, NewDbgMenuTweaker_Bool<4>(u"監視テスト＿するか|Test observe:%s", &t.enabled, 1));
+  AddDbgMenuStaticLabel(page, u"======AddObserveAreaのテスト======");
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaBaseKind, u"監視テスト＿監視基点:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaTargetKind, u"監視テスト＿監視対象:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaDirType, u"監視テスト＿監視方向:%d", 0, 9, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.areaAngle, u"監視テスト＿監視角度|Observe ang:%d", 0, 360, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(page, &t.areaDistance, u"監視テスト＿監視距離|Observe dist:%.1f", 0.0f, 100.0f, 0.1f, 0,
+                                1.0f);
+  AddDbgMenuStaticLabel(page, u"======AddObserveRegionのテスト======");
+  AddDbgMenuTweaker<tl_int32>(page, &t.regionTargetKind, u"監視テスト＿監視対象:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.regionEntityId, u"監視テスト＿エンティティID:%d", 0, 99999999, 1, 0, 1.0f);
+  AddDbgMenuStaticLabel(page, u"======AddObserveChrDmySphereのテスト======");
+  AddDbgMenuTweaker<tl_int32>(page, &t.sphereTargetKind, u"監視テスト＿監視対象:%d", -2, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.sphereDummyId, u"監視テスト＿ダミポリID:%d", 0, 255, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(page, &t.sphereRadius, u"Observe radius:%.1f", 0.0f, 100.0f, 0.1f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(page, &t.type, u"監視テスト＿監視タイプ:%d", 0, 2, 1, 0, 1.0f);
+  DbgMenuAddOwned(page, NewDbgMenuTweaker_Bool<4>(u"監視テスト＿描画するか:%s", &t.draw, 1));
 }
 
 }  // namespace NS_ZARN

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Source/Ai/AiThink.h"
+#include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/TargetCharaAccessor.h"
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Navi/RoutePoints.h"
@@ -24,7 +25,9 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   AiVec4 GetPosition() const override;
   AiVec4 GetAngles() const override;
   tl_int32 GetHandle() const override;
+  tl_float32 GetHp() const override;
   bool IsIdle() const override;
+  tl_uint32 GetCancelFlags() const override;
   // The character's AI settings record (while the AI manipulator drives it) and its
   // event-goal flag and counter.
   void SetReplanPending(bool on) override;
@@ -52,7 +55,7 @@ class ChrRoutePointSource : public RoutePointSource {
   ChrIns* chr = nullptr;
 };
 
-class ChrAiThink : public AiThink, public ComThink {
+class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
   // A think goes with its block AI, which may go before the character: the manipulator
@@ -62,7 +65,9 @@ class ChrAiThink : public AiThink, public ComThink {
   // ComThink: binding attaches the owner when it or its controller changed (or on a
   // reset); the outputs are the think's.
   void BindOwner(ComThinkOwner* owner, bool reset) override;
-  void Update(tl_float32 dt) override { AiThink::Update(dt); }
+  // The think's update, then its observers' debug pass (the test observer and the
+  // drawing into the world's debug drawer, while switched on).
+  void Update(tl_float32 dt) override;
   tl_int32 GetMoveMode() const override { return moveMode; }
   // Moving while a move request is set and has not arrived; running for move mode 2.
   tl_int32 GetMoveState() const override;
@@ -103,6 +108,44 @@ class ChrAiThink : public AiThink, public ComThink {
   bool GetCharacterRouteMoveType(tl_int32* type) const override;
   bool IsPointInMovePointRegion(tl_int32 number) const override;
   void RefreshMeshPosition() override;
+  // The facing test; kind 111 against the character's home angles.
+  bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const override;
+
+  // The observer set and the area test of the scripts.
+  void AddObserveArea(tl_int32 id, tl_int32 baseKind, tl_int32 targetKind, tl_int32 dirType, tl_float32 angle,
+                      tl_float32 distance) override {
+    observers_.AddObserveArea(id, baseKind, targetKind, dirType, angle, distance);
+  }
+  void AddObserveRegion(tl_int32 id, tl_int32 targetKind, tl_int32 regionId) override {
+    observers_.AddObserveRegion(id, targetKind, regionId);
+  }
+  void AddObserveChrDmySphere(tl_int32 id, tl_int32 targetKind, tl_int32 dummyId, tl_float32 radius) override {
+    observers_.AddObserveChrDmySphere(id, targetKind, dummyId, radius);
+  }
+  void DeleteObserve(tl_int32 id) override { observers_.Remove(id); }
+  bool IsInsideObserve(tl_int32 id) const override { return observers_.IsInside(id, this); }
+  bool AnyObserveInside() const override { return observers_.AnyInside(this); }
+  bool IsInsideTargetArea(const ITargetCharaAccessor* observed, const ITargetCharaAccessor* base, tl_int32 dirType,
+                          tl_float32 angle, tl_float32 distance) const override {
+    return IsInsideArea(observed, base, dirType, angle, distance);
+  }
+  AiAreaObserver& GetObservers() { return observers_; }
+  AiObserveTestSettings& GetObserveTest() { return observeTest_; }
+  // The page "Area Observer": the set's draw flag and the observer test's settings.
+  void BuildMoreDebugPages(DbgMenuItemNode* node) override;
+  const AiAreaObserver& GetObservers() const { return observers_; }
+  // AiObserveThink: the think's targets, its script's region test and the dummy polygons
+  // of its character.
+  const ITargetCharaAccessor* GetObserveTarget(tl_int32 kind) const override { return GetTargetByKind(kind); }
+  bool IsObserveTargetInRegion(tl_int32 kind, tl_int32 regionId) const override;
+  Vec4 GetOwnDummyPolyPosition(tl_int32 dummyId) const override;
+  void DrawObserveRegion(tl_int32 regionId, EzDraw* ezDraw) const override;
+
+  // The characters for the scripts: the local player's CHR_TYPE; the friends within a
+  // radius (CountFriendlyCharactersNear); the own local-player test.
+  tl_int32 GetLocalPlayerChrType() const override;
+  tl_int32 CountFriendsWithin(tl_float32 radius) const override;
+  bool IsOwnLocalPlayer() const override;
 
   // Notifications: DispatchNotification (ChrAiNotification.h).
   bool ReceiveNotification(const AiNotification& notification) override;
@@ -121,6 +164,8 @@ class ChrAiThink : public AiThink, public ComThink {
   mutable ChrInsHandleTargetCharaAccessor localPlayerTarget_;
   mutable FixedPosTarget eventMoveTarget_;
   ChrRoutePointSource routeSource_;
+  AiAreaObserver observers_;
+  AiObserveTestSettings observeTest_;
 };
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.

@@ -9,6 +9,11 @@
 // the tree from their own callbacks. After every update every node in use must hang in
 // the tree below the top goal (else the harness aborts); the think is destroyed at the
 // end, so a node or a goal's storage leaked or used after its return shows under ASan.
+//
+// The thinks keep a real observer set and see two targets (themselves and an enemy) whose
+// places come from the input's first bytes, NaN included; after every update the set must
+// hold at most 256 observers (one per 8-bit id). The same bytes then make a region record
+// of every shape type (0 to 7, sizes NaN or huge alike) and test points against it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +31,12 @@ extern "C" {
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Ai/AiLuaMan.h"
+#include "Source/Ai/AiRegionShape.h"
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/TeamAi.h"
+#include "Source/AiTarget/AiAreaObserver.h"
+#include "Source/AiTarget/tests/FakeTargetAccessor.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
@@ -36,9 +46,8 @@ extern "C" {
 #include "Source/Res/Script/LuaResCap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
 
-// This program keeps the game's system heap (MemMan): the runtime classes of every module
-// it links, the effect types among them, do not fit the kernel's default.
-TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
+// The game's system heap (MemMan) comes with the game system module this program links
+// for the targeting side.
 
 using namespace NS_ZARN;
 
@@ -103,17 +112,109 @@ void CheckTree(const AiThink& think) {
   if (think.GetTopGoal() && reachable != think.CountNodesInUse()) std::abort();
 }
 
-void RunThinks(WorldAiManImpl& man) {
+// A float from four input bytes (any pattern: NaN, infinities, huge values).
+tl_float32 FloatAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
+  std::uint8_t b[4] = {};
+  for (std::size_t i = 0; i < 4; ++i) b[i] = at + i < size ? data[at + i] : 0;
+  tl_float32 f;
+  std::memcpy(&f, b, 4);
+  return f;
+}
+
+class FuzzOwner : public AiThinkOwner {
+ public:
+  bool HasCharacter() const override { return true; }
+  AiVec4 GetPosition() const override { return AiVec4{at.x, at.y, at.z, 1.0f}; }
+  AiVec4 GetAngles() const override { return AiVec4{0.0f, yaw, 0.0f, 0.0f}; }
+  tl_float32 GetHp() const override { return 100.0f; }
+  Vec4 at{0.0f, 0.0f, 0.0f, 1.0f};
+  tl_float32 yaw = 0.0f;
+};
+
+// A think with an observer set, itself (kind -1) and one enemy (0..9) as targets.
+class FuzzThink : public AiThink, public AiObserveThink {
+ public:
+  FuzzThink() : AiThink(nullptr, -1) {}
+  const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const override {
+    if (kind == -1) return &self;
+    return kind >= 0 && kind <= 9 ? &enemy : nullptr;
+  }
+  bool GetTargetPosition(tl_int32 kind, tl_int32, tl_float32 distance, AiVec4* out) const override {
+    const ITargetCharaAccessor* a = GetTargetByKind(kind);
+    if (!a) return false;
+    Vec4 p{0.0f, 0.0f, 0.0f, 1.0f};
+    a->GetPosition(&p);
+    *out = AiVec4{p.x, p.y + distance, p.z, 1.0f};
+    return true;
+  }
+  void AddObserveArea(tl_int32 id, tl_int32 b, tl_int32 t, tl_int32 d, tl_float32 a, tl_float32 r) override {
+    observers.AddObserveArea(id, b, t, d, a, r);
+  }
+  void AddObserveRegion(tl_int32 id, tl_int32 t, tl_int32 region) override { observers.AddObserveRegion(id, t, region); }
+  void AddObserveChrDmySphere(tl_int32 id, tl_int32 t, tl_int32 dummy, tl_float32 r) override {
+    observers.AddObserveChrDmySphere(id, t, dummy, r);
+  }
+  void DeleteObserve(tl_int32 id) override { observers.Remove(id); }
+  bool IsInsideObserve(tl_int32 id) const override { return observers.IsInside(id, this); }
+  bool AnyObserveInside() const override { return observers.AnyInside(this); }
+  bool IsInsideTargetArea(const ITargetCharaAccessor* o, const ITargetCharaAccessor* b, tl_int32 dir, tl_float32 angle,
+                          tl_float32 distance) const override {
+    return IsInsideArea(o, b, dir, angle, distance);
+  }
+  const ITargetCharaAccessor* GetObserveTarget(tl_int32 kind) const override { return GetTargetByKind(kind); }
+  bool IsObserveTargetInRegion(tl_int32 kind, tl_int32 region) const override {
+    return const_cast<FuzzThink*>(this)->GetScript().IsInsideTargetRegion(kind, region);
+  }
+  Vec4 GetOwnDummyPolyPosition(tl_int32) const override { return self.position; }
+
+  AiAreaObserver observers;
+  aifake::FakeTarget self, enemy;
+  FuzzOwner owner;
+};
+
+// Every shape type with the input's sizes, placement and a test point.
+void TestRegions(const std::uint8_t* data, std::size_t size) {
+  for (tl_int32 type = 0; type < 8; ++type) {
+    MapPointParam r;
+    r.shapeKind = type;
+    r.hasShape = (size & 1) == 0;
+    for (int i = 0; i < 3; ++i) {
+      r.position[i] = FloatAt(data, size, 4 * i);
+      r.rotation[i] = FloatAt(data, size, 12 + 4 * i);
+      r.shape[i] = FloatAt(data, size, 24 + 4 * i);
+    }
+    const Vec4 p{FloatAt(data, size, 36), FloatAt(data, size, 40), FloatAt(data, size, 44), 1.0f};
+    (void)IsPointInRegion(&r, p);
+    (void)IsPointInRegion(&r, GetRegionPosition(r));
+  }
+}
+
+// The thinks of one run are members of one team, whose update runs after theirs: the team
+// and help members meet mates, records and roles.
+void RunThinks(WorldAiManImpl& man, const std::uint8_t* data, std::size_t size) {
+  TeamAi team(nullptr);
+  FuzzThink mate;  // a living mate next to the enemy, for the help calls and answers
+  mate.owner.at = Vec4{FloatAt(data, size, 12), FloatAt(data, size, 16), FloatAt(data, size, 20), 1.0f};
+  mate.AttachOwner(&mate.owner);
+  team.AddMember(&mate);
   for (tl_int32 id : {0, 1, 10, 100}) {
     LogicEntry* logic = man.FindCommonLogicFunc(id);
     if (!logic) continue;
-    AiThink* think = new AiThink(nullptr, -1);
+    FuzzThink* think = new FuzzThink();
+    team.AddMember(think);
+    think->self.position = Vec4{FloatAt(data, size, 0), FloatAt(data, size, 4), FloatAt(data, size, 8), 1.0f};
+    think->enemy.position = Vec4{FloatAt(data, size, 12), FloatAt(data, size, 16), FloatAt(data, size, 20), 1.0f};
+    think->enemy.radius = FloatAt(data, size, 24);
+    think->owner.at = think->self.position;
+    think->AttachOwner(&think->owner);
     think->SetupWithLogic(-1);
     think->SetLogic(logic);
     for (int i = 0; i < 60 && g_spent <= kBudget; ++i) {
       if (i % 5 == 4) think->SetUserInterrupt(2);
       think->Update(1.0f / 30.0f);
+      team.Update(1.0f / 30.0f);
       CheckTree(*think);
+      if (think->observers.GetCount() > 256) std::abort();
     }
     delete think;
   }
@@ -144,7 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_spent = 0;
   lua_sethook(man->GetAiLuaMan()->GetLua()->GetMainState(), &OutOfBudget, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
   man->LoadCommonScripts(capsule, nullptr);
-  RunThinks(*man);
+  RunThinks(*man, data, size);
+  TestRegions(data, size);
   WorldAiManImpl::Destroy();
   files->ReleaseFileCap(capsule);
   for (int i = 0; i < 8; ++i) files->Update();

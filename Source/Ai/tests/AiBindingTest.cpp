@@ -76,6 +76,30 @@ TEST_F(AiBindingTest, TheLongestFormsAndTheNeutralBodiesAnswer) {
             Failure("ai:IsLookToTarget(1, 2, 3)"));
 }
 
+TEST_F(AiBindingTest, TheGoalsSubGoalUpdateTurnTimerAndBattleGoal) {
+  // An empty queue updates as done; the turn timer reads finished at 0 and below.
+  ASSERT_TRUE(Run(-1, "u = tostring(goal:UpdateSubGoal()) f0 = tostring(goal:IsFinishTimerForTurnBeforeAtk())"
+                      " goal:SetTimerForTurnBeforeAtk(0.5) f1 = tostring(goal:IsFinishTimerForTurnBeforeAtk())"
+                      " goal:SetEnableComboAttackCancel() b = tostring(goal:GetBattleGoalId())"));
+  EXPECT_EQ("1", Global("u"));
+  EXPECT_EQ("true", Global("f0"));
+  EXPECT_EQ("false", Global("f1"));
+  EXPECT_FLOAT_EQ(0.5f, goal->turnBeforeAttackTimer);
+  EXPECT_EQ("-1", Global("b"));  // no row
+  // With a row its battle goal (int32 at 4), unless the think's override is set.
+  std::vector<tl_uint8> row(0x100, 0);
+  const tl_int32 battle = 9110;
+  std::memcpy(&row[4], &battle, 4);
+  think.npcThinkParam.row = SoloRow(row.data(), static_cast<tl_uint32>(row.size()));
+  ASSERT_TRUE(Run(-1, "b = tostring(goal:GetBattleGoalId())"));
+  EXPECT_EQ("9110", Global("b"));
+  think.battleIdOverride = 42;
+  ASSERT_TRUE(Run(-1, "b = tostring(goal:GetBattleGoalId())"));
+  EXPECT_EQ("42", Global("b"));
+  think.battleIdOverride = -1;
+  think.npcThinkParam.row = SoloRow();
+}
+
 TEST_F(AiBindingTest, TimersAndNumbersOfTheGoalAndOfTheThinkAreSeparateSets) {
   ASSERT_TRUE(Run(-1, "ai:SetTimer(0, 7) goal:SetTimer(0, 3) ai:SetNumber(7, 2) goal:SetNumber(3, 9)"
                       " t = tostring(ai:GetTimer(0) + goal:GetTimer(0)) x = tostring(ai:GetTimer(9))"));

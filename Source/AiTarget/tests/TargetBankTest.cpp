@@ -23,6 +23,12 @@ TEST(RefreshScheduler, BookingsGoWhereTheirIntervalFallsOrToTheNextSlotWithRoom)
   EXPECT_EQ(3, s.GetSlot(37));
   s.Step();
   EXPECT_EQ(0, s.GetSlot(37));
+  // Half a second is 15 whole frames ahead; a full slot there moves the fourth on.
+  RefreshScheduler half;
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(0.5f, half.ScheduleRefresh(0.5f)) << i;
+  EXPECT_FLOAT_EQ(0.5f + 1.0f / 30.0f, half.ScheduleRefresh(0.5f));
+  EXPECT_EQ(3, half.GetSlot(15));
+  EXPECT_EQ(1, half.GetSlot(16));
 }
 
 TEST(RefreshScheduler, AFullRingBooksNothingAndADisabledOneCountsPastTheMaximum) {

@@ -3,11 +3,13 @@
 // handles from outside that name nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetingSystem.h"
+#include "Source/AiTarget/TeamHostility.h"
 #include "Source/Game/Combat/BulletIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/AiTarget/tests/TargetingTestSupport.h"
@@ -74,6 +76,23 @@ TEST(TargetInfo, MergeIntoNeverLowersTheStateNorCopiesOneAboveBattle) {
   weaker.MergeInto(dst);
   EXPECT_FLOAT_EQ(10.0f, dst.hitTimer);
   EXPECT_FLOAT_EQ(0.5f, dst.hitRate);
+}
+
+TEST_F(TargetingTest, FriendsNearACharacterAreTheOthersNotHostileToItsTeamStrictlyWithinTheRadius) {
+  // Character 0 of team 2 at the origin; 1 (team 1, a friend) 2 m away, 2 (team 3,
+  // hostile to team 2) 1 m away, 3 (team 1) exactly 5 m away, the rest far.
+  for (tl_int32 i = 0; i < 8; ++i) Place(i, 100.0f + i, 0.0f, 0.0f);
+  Place(0, 0.0f, 0.0f, 0.0f);
+  Place(1, 0.0f, 0.0f, 2.0f);
+  Place(2, 1.0f, 0.0f, 0.0f);
+  Place(3, 0.0f, 3.0f, 4.0f);
+  chrs[0]->teamType = 2;
+  chrs[2]->teamType = 3;
+  const struct {
+    tl_float32 radius;
+    tl_int32 friends;
+  } kCases[] = {{0.0f, 0}, {2.0f, 0}, {2.01f, 1}, {5.0f, 1}, {5.01f, 2}, {NAN, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(c.friends, CountFriendlyCharactersNear(*chrs[0], c.radius)) << c.radius;
 }
 
 TEST_F(TargetingTest, HandleAccessorOfADeadCharacterAnswersButIsNotValid) {

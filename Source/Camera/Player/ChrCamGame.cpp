@@ -140,7 +140,7 @@ ChrCamMenuAimFlags* ChrCamLinks::GetMenuAimFlags() { return nullptr; }
 
 tl_int32 ChrCamLinks::GetZoomInput() {
   if (MenuMan* menu = MenuMan::GetInstance(); menu && menu->GetMenuStateFlags() != 0) return 0;
-  if (WorldTalkManImpl* talk = WorldTalkManImpl::GetInstance(); talk && talk->openTalkCount > 0) return 0;
+  if (WorldTalkManImpl* talk = WorldTalkManImpl::GetInstance(); talk && talk->IsTalking()) return 0;
   PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
   if (!device) return 0;
   const DbgMapWalkPad pad(device);

@@ -178,7 +178,7 @@ bool FieldStepLinks::IsAreaReadyForRemo(FieldArea* area) {
 }
 
 void FieldStepLinks::StopTalksForRemo() {
-  if (WorldTalkManImpl* talks = WorldTalkManImpl::GetInstance()) talks->SetTalkValue(-1);
+  if (WorldTalkManImpl* talks = WorldTalkManImpl::GetInstance()) talks->ForceExitAllTalks();
 }
 
 bool FieldStepLinks::HasMenuMan() { return MenuMan::GetInstance() != nullptr; }

@@ -37,6 +37,16 @@ ImageProcess::~ImageProcess() {
 
 tl_uint32 ImageProcess::RecordPass(tl_uint32 colour, tl_uint32 depth, tl_uint32 kind, const tl_uint32 textures[5],
                                    bool flush) {
+  return Record(colour, depth, kind, textures, flush ? kFlushColour : kFlushNone);
+}
+
+tl_uint32 ImageProcess::RecordDepthPass(tl_uint32 colour, tl_uint32 depth, tl_uint32 kind, tl_uint32 t0) {
+  const tl_uint32 textures[5] = {t0, 0, 0, 0, 0};
+  return Record(colour, depth, kind, textures, kFlushDepth);
+}
+
+tl_uint32 ImageProcess::Record(tl_uint32 colour, tl_uint32 depth, tl_uint32 kind, const tl_uint32 textures[5],
+                               Flush flush) {
   TLHG::HGCommandWriter* w = WriterOf(system_);
   if (!w || !plan_) return 0;
   if (passCount_ == kMaxPasses) {
@@ -50,7 +60,9 @@ tl_uint32 ImageProcess::RecordPass(tl_uint32 colour, tl_uint32 depth, tl_uint32 
   HGCommandWriter::BeginTargetScene(w, plan_, pass);
   HGCommandWriter::EndTargetScene(w, plan_);
   HGCommandWriter::EndTargetCamera(w, plan_);
-  if (flush) {
+  if (flush == kFlushDepth) {
+    HGCommandWriter::FlushRenderTargetOwn(w, plan_, depth);
+  } else if (flush == kFlushColour) {
     if (colour && colour == targets_.bSurface) {
       HGCommandWriter::FlushRenderTarget(w, plan_, colour, targets_.bTexture);
     } else if (colour && colour == targets_.cSurface) {

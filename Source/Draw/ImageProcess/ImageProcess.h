@@ -16,13 +16,30 @@ class HGSystem;
 
 namespace NS_ZARN {
 
-// The full-size targets B and C, whose passes are flushed from their surface into their
-// texture (every other colour surface flushes its own).
+// The render targets of the chain by role, as the owner takes them from the game's
+// render-target manager (0 where a target does not exist). A: the scene colour; B and C
+// the full-size work targets, whose passes are flushed from their surface into their
+// texture (every other colour surface flushes its own); D the depth written as colour;
+// Z the full-size depth-stencil; M the multisampled scene and R its resolve texture;
+// H0-H3 and HS the half-size colours, HZ the half-size depth-stencil; Q0-Q2 quarter,
+// E0-E1 eighth size; L0-L1 the adapted luminance with their read-back textures; the
+// frame's output surface and the noise texture.
 struct ImageProcessTargets {
+  tl_uint32 aSurface = 0, aTexture = 0;
   tl_uint32 bSurface = 0;
   tl_uint32 bTexture = 0;
   tl_uint32 cSurface = 0;
   tl_uint32 cTexture = 0;
+  tl_uint32 dTexture = 0;
+  tl_uint32 zSurface = 0, zTexture = 0;
+  tl_uint32 mSurface = 0, rTexture = 0;
+  tl_uint32 halfSurface[5] = {}, halfTexture[5] = {};  // H0-H3, HS
+  tl_uint32 hzSurface = 0, hzTexture = 0;
+  tl_uint32 quarterSurface[3] = {}, quarterTexture[3] = {};
+  tl_uint32 eighthSurface[2] = {}, eighthTexture[2] = {};
+  tl_uint32 luminanceSurface[2] = {}, luminanceTexture[2] = {}, luminanceReadBack[2] = {};
+  tl_uint32 outputSurface = 0;
+  tl_uint32 noiseTexture = 0;
 };
 
 class ImageProcess {
@@ -45,6 +62,8 @@ class ImageProcess {
   // (kept for release; 0 when more than kMaxPasses are recorded, traced).
   tl_uint32 RecordPass(tl_uint32 colour, tl_uint32 depth, tl_uint32 kind, const tl_uint32 textures[5], bool flush);
   tl_uint32 RecordPass(tl_uint32 colour, tl_uint32 kind, tl_uint32 t0, bool flush);
+  // The depth copies' form: one texture, and the flush is always the depth surface's own.
+  tl_uint32 RecordDepthPass(tl_uint32 colour, tl_uint32 depth, tl_uint32 kind, tl_uint32 t0);
   // Step 4.
   void EndPlan();
 
@@ -53,11 +72,15 @@ class ImageProcess {
   tl_uint32 GetParams() const { return params_; }
   tl_uint32 GetPassCount() const { return passCount_; }
   tl_uint32 GetPass(tl_uint32 i) const { return i < passCount_ ? passes_[i] : 0; }
+  const ImageProcessTargets& GetTargets() const { return targets_; }
 
  protected:
   TLHG::HGSystem* system_;
 
  private:
+  enum Flush { kFlushNone, kFlushColour, kFlushDepth };
+  tl_uint32 Record(tl_uint32 colour, tl_uint32 depth, tl_uint32 kind, const tl_uint32 textures[5], Flush flush);
+
   tl_uint32 plan_ = 0;
   tl_uint32 camera_;
   tl_uint32 params_;

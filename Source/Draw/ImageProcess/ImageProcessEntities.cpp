@@ -62,8 +62,14 @@ ImageProcessPassRoutine g_routines[ImageProcessSceneEntity::kKinds] = {};
 
 // ---- the parameter entity
 
-ImageProcessDrawEntity::ImageProcessDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv)
-    : HGEntity(owner, handle), drawEnv_(dynamic_cast<DrawEnvManEntity*>(LookupEntity(owner, drawEnv))) {
+ImageProcessDrawEntity::ImageProcessDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv,
+                                               const ImageProcessTargets& t)
+    : HGEntity(owner, handle), targets(t), drawEnv_(dynamic_cast<DrawEnvManEntity*>(LookupEntity(owner, drawEnv))) {
+  if (drawEnv_) {
+    drawEnv_->luminancePingPong = 0;
+    drawEnv_->luminanceReadBack[0] = targets.luminanceReadBack[0];
+    drawEnv_->luminanceReadBack[1] = targets.luminanceReadBack[1];
+  }
   Mtx44SetIdentity(&previousViewProjection);
   Mtx44SetIdentity(&currentViewProjection);
 }
@@ -174,7 +180,7 @@ bool ImageProcessDrawEntity::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandR
 }
 
 TLHG::HGEntity* ImageProcessDrawEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
-  return MakeEntity<ImageProcessDrawEntity>(system, handle, drawEnv);
+  return MakeEntity<ImageProcessDrawEntity>(system, handle, drawEnv, targets);
 }
 
 // ---- the pass entity
@@ -188,7 +194,10 @@ ImageProcessSceneEntity::ImageProcessSceneEntity(TLHG::HGSystem* owner, tl_uint3
   for (int i = 0; i < 5; ++i) textures_[i] = textures[i];
 }
 
-void ImageProcessSceneEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) { selector->MatchCollectors(this, 0); }
+void ImageProcessSceneEntity::OfferTo(TLHG::HGDrawEntitySelector* selector) {
+  selector->Reset();
+  selector->MatchCollectors(this, 0);
+}
 
 void ImageProcessSceneEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   if (!params_ || !context || (context->stageMask & kStageMask) == 0) return;
@@ -201,7 +210,8 @@ void ImageProcessSceneEntity::SetPassRoutine(tl_uint32 kind, ImageProcessPassRou
 }
 
 ImageProcessPassRoutine ImageProcessSceneEntity::GetPassRoutine(tl_uint32 kind) {
-  return kind < kKinds ? g_routines[kind] : nullptr;
+  if (kind >= kKinds) return nullptr;
+  return g_routines[kind] ? g_routines[kind] : ImageProcessOwnRoutine(kind);
 }
 
 ImageProcessSceneEntitySeed::ImageProcessSceneEntitySeed(tl_uint32 stage, tl_uint32 group, tl_uint32 scene,
@@ -224,8 +234,8 @@ tl_uint32 EnvHandle() {
 }
 }  // namespace
 
-tl_uint32 CreateImageProcessDraw(TLHG::HGSystem* system) {
-  return RecordGameSeed<ImageProcessDrawEntitySeed>(system, EnvHandle());
+tl_uint32 CreateImageProcessDraw(TLHG::HGSystem* system, const ImageProcessTargets& targets) {
+  return RecordGameSeed<ImageProcessDrawEntitySeed>(system, EnvHandle(), targets);
 }
 
 tl_uint32 CreateImageProcessScene(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 kind,

@@ -18,6 +18,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGEntity.h"
 #include "Math/MathTypes.h"
+#include "Source/Draw/ImageProcess/ImageProcess.h"
 #include "Source/Draw/ZarnDrawEntity.h"
 
 namespace TLHG {
@@ -57,7 +58,9 @@ class ImageProcessDrawEntity : public TLHG::HGEntity {
 
   // The draw environment is looked up from its handle (null for a handle that names
   // none).
-  ImageProcessDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv);
+  // The draw environment's luminance ping-pong byte starts at 0 with the chain.
+  ImageProcessDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 drawEnv,
+                         const ImageProcessTargets& targets = ImageProcessTargets());
 
   // 0x804B to 0x805A; any other kind is not handled (false).
   bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
@@ -84,6 +87,8 @@ class ImageProcessDrawEntity : public TLHG::HGEntity {
   tl_uint8 sceneInTargetA = 1;
   tl_uint8 dofSourceAlternate = 0;
   tl_float32 toneMapScale[2] = {};
+  // The chain's render targets (the passes that pick a target at draw time read them).
+  ImageProcessTargets targets;
 
  private:
   DrawEnvManEntity* drawEnv_;
@@ -93,11 +98,13 @@ class ImageProcessDrawEntitySeed : public TLHG::HGEntitySeed {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  explicit ImageProcessDrawEntitySeed(tl_uint32 env = 0) : drawEnv(env) {}
+  explicit ImageProcessDrawEntitySeed(tl_uint32 env = 0, const ImageProcessTargets& t = ImageProcessTargets())
+      : drawEnv(env), targets(t) {}
   // The entity from the system's heap (16-aligned); null when there is no room.
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 
   tl_uint32 drawEnv;
+  ImageProcessTargets targets;
 };
 
 class ImageProcessSceneEntity;
@@ -122,8 +129,10 @@ class ImageProcessSceneEntity : public ZarnDrawSceneEntity {
   // parameter entity and the routine of the kind runs.
   void Draw(TLHG::HGDrawContext* context, tl_uint32 value) override;
 
-  // The routine of a kind (null: the kind draws nothing); kinds outside 0..38 are ignored.
+  // A routine set here stands in for the kind's own (null: the kind's own again); kinds
+  // outside 0..38 are ignored.
   static void SetPassRoutine(tl_uint32 kind, ImageProcessPassRoutine routine);
+  // The routine that runs for a kind: the one set, else the chain's own (null: none).
   static ImageProcessPassRoutine GetPassRoutine(tl_uint32 kind);
 
   ImageProcessDrawEntity* GetParams() const { return params_; }
@@ -154,7 +163,10 @@ class ImageProcessSceneEntitySeed : public ZarnDrawSceneEntitySeed {
 // the draw environment, and a pass (the scene-entity prefix: stage mask 0, group mask
 // 0xFFFFFFFF, the draw environment's scene) of a kind over the parameter entity with
 // textures t0 to t4 (null: none).
-tl_uint32 CreateImageProcessDraw(TLHG::HGSystem* system);
+tl_uint32 CreateImageProcessDraw(TLHG::HGSystem* system, const ImageProcessTargets& targets = ImageProcessTargets());
+
+// The chain's own routine of a kind (ImageProcessPasses.cpp); null for a kind it has none of.
+ImageProcessPassRoutine ImageProcessOwnRoutine(tl_uint32 kind);
 tl_uint32 CreateImageProcessScene(TLHG::HGSystem* system, tl_uint32 params, tl_uint32 kind,
                                   const tl_uint32 textures[5] = nullptr);
 

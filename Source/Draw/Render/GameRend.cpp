@@ -41,6 +41,7 @@ DbgMenuNode* g_debugRoot = nullptr;
 EzDraw* g_debugDrawers[2] = {};
 tl_uint32 g_fallbackDrawContextFactory = 0;
 bool (*g_fullScreenMenuQuery)() = nullptr;
+GameRendPostEffectsMaker g_postEffectsMaker = nullptr;
 
 // The world-space (0) or screen-space (1) debug drawer.
 EzDraw* DebugDrawer(tl_int32 i) {
@@ -196,6 +197,8 @@ void GameRend::SetDebugRoot(DbgMenuNode* root) { g_debugRoot = root; }
 
 void GameRend::SetFallbackDrawContextFactory(tl_uint32 factory) { g_fallbackDrawContextFactory = factory; }
 void GameRend::SetFullScreenMenuQuery(bool (*isOpen)()) { g_fullScreenMenuQuery = isOpen; }
+void GameRend::SetPostEffectsMaker(GameRendPostEffectsMaker maker) { g_postEffectsMaker = maker; }
+GameRendPostEffectsMaker GameRend::GetPostEffectsMaker() { return g_postEffectsMaker; }
 
 void GameRend::SetDebugDrawers(EzDraw* world, EzDraw* screen) {
   g_debugDrawers[0] = world;
@@ -301,6 +304,11 @@ GameRend::GameRend() {
     surface.flags[0] = 1;
     waterTexture_ = CreateRenderTexture(system_, 512, 360, 6, creation, surface);
     waterSurface_ = CreateTextureSurface(system_, waterTexture_);
+    // 12. The image filter, with the off-screen effects' depth and colour.
+    if (g_postEffectsMaker) {
+      const RenderTargetManImp* t = Targets();
+      postEffects_ = g_postEffectsMaker(system_, t ? t->GetHalfDepthSurface() : 0, t ? t->GetHalfColorTexture(1) : 0);
+    }
     // 13. The plans; the scene clear follows the colour scale in force now.
     sceneClear_ = Grey(0.25f / DrawEnvMan::GetColorScale());
     RecordPlans();
@@ -319,7 +327,7 @@ GameRend::~GameRend() {
   HgManImp* hg = HgManImp::GetInstance();
   if (hg) {
     hg->SetGameRend(nullptr);
-    hg->SetExposureSource(nullptr);
+    hg->SetLuminanceTexture(0);
   }
   RemoveDebugMenu();
   delete dbgCamera_;
@@ -354,6 +362,8 @@ GameRend::~GameRend() {
     }
   }
   delete shadow_;
+  TLDelete(postEffects_);
+  postEffects_ = nullptr;
   delete follow_;
   delete shadowReference_;
   shadow_ = nullptr;
@@ -416,12 +426,19 @@ void GameRend::RecordPlans() {
   HGCommandWriter::FlushRenderTarget(w, p[kResolveScene][1], sceneColor, sceneCopy);
   HGCommandWriter::FlushRenderTarget(w, p[kResolveSecond][0], Target(RenderTargetManImp::kMsaaColor2),
                                      Target(RenderTargetManImp::kSecondColorTexture));
+  if (postEffects_ && postEffects_->GetDepthCopyPlan()) {
+    HGCommandWriter::AddDrawPlan(w, p[kResolveSecond][0], postEffects_->GetDepthCopyPlan());
+  }
   HGCommandWriter::ClearDrawPlan(w, p[kResolveSecond][1]);
   HGCommandWriter::FlushRenderTarget(w, p[kResolveDown][0], Target(RenderTargetManImp::kMsaaColor1),
                                      Target(RenderTargetManImp::kMsaaResolveTexture));
-  // Without an image filter to down-sample it, the resolved scene goes to the scene colour
-  // surface as it stands (the distortion pass and the screen copy read it there).
-  HGCommandWriter::StretchRect(w, p[kResolveDown][0], Target(RenderTargetManImp::kMsaaResolveTexture), sceneColor);
+  // The image filter brings the resolved scene into the scene colour; without one it is
+  // copied there as it stands (the distortion pass and the screen copy read it there).
+  if (postEffects_ && postEffects_->GetMsaaDownSamplePlan()) {
+    HGCommandWriter::AddDrawPlan(w, p[kResolveDown][0], postEffects_->GetMsaaDownSamplePlan());
+  } else {
+    HGCommandWriter::StretchRect(w, p[kResolveDown][0], Target(RenderTargetManImp::kMsaaResolveTexture), sceneColor);
+  }
   HGCommandWriter::ClearDrawPlan(w, p[kResolveDown][1]);
   for (auto& pair : msaaPlans_) Skip(pair[1], true);
 
@@ -444,6 +461,9 @@ void GameRend::RecordPlans() {
   RecordCamera(offPlan_, main, 0, true, false);
   HGCommandWriter::FlushRenderTargetOwn(w, offPlan_, half2);
   HGCommandWriter::EndTargetSurface(w, offPlan_);
+  if (postEffects_ && postEffects_->GetOffscreenCompositePlan()) {
+    HGCommandWriter::AddDrawPlan(w, offPlan_, postEffects_->GetOffscreenCompositePlan());
+  }
   HGCommandWriter::EndDrawPlan(w, offPlan_);
 
   // On-screen effects (skipped until the switch says otherwise).
@@ -573,8 +593,11 @@ void GameRend::RecordScenePasses(tl_uint32 plan) {
   HGCommandWriter::AddCollectorFactory(w, plan, collectors_[0]);
   RecordCamera(plan, main, 0, false, true);
   AddPair(plan, kEndTarget);
-  // 8. The down-sampling resolve.
+  // 8. The down-sampling resolve, then the off-screen effects' depth copy.
   AddPair(plan, kResolveDown);
+  if (postEffects_ && postEffects_->GetOffscreenDepthCopyPlan()) {
+    HGCommandWriter::AddDrawPlan(w, plan, postEffects_->GetOffscreenDepthCopyPlan());
+  }
 }
 
 void GameRend::RecordDistortionPass(tl_uint32 plan) {
@@ -600,12 +623,18 @@ void GameRend::RecordRoot() {
   HGCommandWriter::AddDrawPlan(w, rootPlan_, onPlan_);
   if (markers_[0]->GetEndPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[0]->GetEndPlan());
   RecordDistortionPass(rootPlan_);
-  // 9. The image filter's depth of field and post process join around these two.
+  // 9. The image filter's depth of field, the velocity and light-shaft masks, then the
+  // post process, whose combine draws the frame's output.
+  if (postEffects_ && postEffects_->GetDepthOfFieldPlan()) {
+    HGCommandWriter::AddDrawPlan(w, rootPlan_, postEffects_->GetDepthOfFieldPlan());
+  }
   HGCommandWriter::AddDrawPlan(w, rootPlan_, velocityPlan_);
   HGCommandWriter::AddDrawPlan(w, rootPlan_, lightShaftPlan_);
-  // Without an image filter nothing combines the scene onto the screen: the scene colour
-  // is copied to the default colour surface as it stands.
-  if (const tl_uint32 scene = Target(RenderTargetManImp::kSceneColorTexture)) {
+  if (postEffects_ && postEffects_->GetPostProcessPlan()) {
+    HGCommandWriter::AddDrawPlan(w, rootPlan_, postEffects_->GetPostProcessPlan());
+  } else if (const tl_uint32 scene = Target(RenderTargetManImp::kSceneColorTexture)) {
+    // Without an image filter nothing combines the scene onto the screen: the scene
+    // colour is copied to the default colour surface as it stands.
     HGCommandWriter::StretchRect(w, rootPlan_, scene, system_->GetDefaultSurfaceHandle(0));
   }
   // 10. (the lens flare's draw plan)
@@ -748,6 +777,7 @@ void GameRend::StepMsaaSwitch(tl_uint32 reading, bool fullScreenMenu) {
     Skip(pair[0], !effectiveMsaa_);
     Skip(pair[1], effectiveMsaa_ != 0);
   }
+  if (postEffects_) Skip(postEffects_->GetRestorePlan(), !effectiveMsaa_);
   if (DrawEnvMan* env = DrawEnvMan::GetInstance()) env->SetMsaa(effectiveMsaa_);
 }
 
@@ -851,6 +881,7 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
     r->noiseValues[1] = r->random_.NextUnitFloat();
     ++r->noiseDraws;
   }
+  if (r->postEffects_) r->SendPostEffects(records, dt);
   r->lastFade[0] = Vec4{std::tan(main->GetFov() * 0.5f), r->waterFade, r->snowFade, 360.0f};
   r->lastFade[1] = Vec4{512.0f, 360.0f, 1.0f / 512.0f, 1.0f / 360.0f};
   if (env) env->SetFadeParams(r->lastFade[0], r->lastFade[1]);
@@ -903,9 +934,11 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   // 19. The shadow renderer's debug volume.
   r->shadow_->SetDebugDraw(r->dbgViews[0]);
   r->shadow_->SetDebugEzDraw(DebugDrawer(0));
-  // 20. Exposure: the image filter's current exposure once the filter exists; none
-  // without it.
-  if (HgManImp* hg = HgManImp::GetInstance()) hg->SetExposureSource(nullptr);
+  // 20. Exposure: the image filter's current luminance texture (none without a filter or
+  // with the read switched off).
+  if (HgManImp* hg = HgManImp::GetInstance()) {
+    hg->SetLuminanceTexture(r->exposureRead && r->postEffects_ ? r->postEffects_->GetLuminanceTexture() : 0);
+  }
   // 21-22. GPU times and the two switches.
   for (ZarnGPUTimeMarker* m : r->markers_) m->Refresh();
   r->StepOffscreenSwitch(r->markers_[0]->GetValue());
@@ -931,6 +964,78 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
     lod.lodBias = r->lodBias;
     env->SetLodCamera(lod);
   }
+}
+
+void GameRend::SendPostEffects(const GameRendParamBlend* records, tl_float32 dt) {
+  GameRendPostEffects* filter = postEffects_;
+  ZarnStereoPersCam* main = cameras_.main;
+  // Depth of field: the camera's range, the row's two focus vectors and its final CoC
+  // radius (the defaults without a row), the focus override.
+  Vec4 dof[4] = {{main->GetNear(), main->GetFar(), main->GetNear() - main->GetFar(), main->GetNear() * main->GetFar()},
+                 {10.0f, 11.0f, 0.0f, 0.0f},
+                 {1.0f, 0.0f, 0.0f, 0.0f},
+                 {0.0f, 0.0f, 0.0f, 0.0f}};
+  tl_float32 coc = 2.5f;
+  const BlendRows dofRows = RowsOf(records[kDepthOfField], &DofBankMan::GetParam);
+  if (dofRows.found) {
+    DofBankValue v = {{60.0f, 360.0f, 0.0f, 1.0f, 0.0f, 0.0f, 5.0f}};
+    DofBankMan::Lerp(dofRows.from, dofRows.fromRow, dofRows.to, dofRows.toRow, records[kDepthOfField].rate, &v);
+    dof[1] = Vec4{v.v[0], v.v[1], v.v[2] * 0.01f, 0.0f};
+    dof[2] = Vec4{v.v[3], v.v[4], v.v[5] * 0.01f, 0.0f};
+    coc = v.v[6];
+    bokeh[0] = 2.0f;
+    bokeh[1] = 6.0f;
+    bokeh[2] = 12.0f;
+  }
+  if (focusEnable && focusStrength > 0.0f && focusEnd > focusStart) {
+    dof[3] = Vec4{focusStart, 1.0f / (focusEnd - focusStart), focusStrength, 0.0f};
+  }
+  filter->SetFrameTime(dt);
+  filter->SetFrameToneParams(dof, coc);
+  // Tone map: the tone curve, the bloom and light-shaft vectors of the row.
+  Vec4 curve = {0.18f, 0.05f, 0.2f, 1.0f};
+  Vec4 shaft = {0.0f, 0.0f, 0.0f, 0.0f};
+  const BlendRows toneRows = RowsOf(records[kToneMap], &ToneMapBankMan::GetParam);
+  if (toneRows.found) {
+    ToneMapBankValue v = {};
+    ToneMapBankMan::Lerp(toneRows.from, toneRows.fromRow, toneRows.to, toneRows.toRow, records[kToneMap].rate, &v);
+    curve = Vec4{v.v[6], v.v[7], v.v[8], v.v[9]};
+    const Vec4 bright[2] = {{v.v[0] * 0.01f, v.v[2] * 0.01f, v.v[4], v.v[5]},
+                            {v.v[1] * 0.01f, v.v[3] * 0.01f, v.v[4], 1.0f}};
+    filter->SetBrightPassParams(bright);
+    shaft = Vec4{v.v[10] * 0.01f, v.v[kToneMapLightShaftIntensity], v.v[12], 0.0f};
+  }
+  filter->SetToneMapParams(curve.x, curve.y, curve.z, curve.w);
+  filter->SetLightShaftParams(shaft);
+  filter->SetLightShaftSource(Vec4{0.0f, 1.0f, 0.0f, 0.0f}, main);
+  // Tone correction (the debug colours in its place while they are on).
+  Vec4 adjust[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
+  const BlendRows correctRows = RowsOf(records[kToneCorrection], &ToneCorrectBankMan::GetParam);
+  if (correctRows.found) {
+    ToneCorrectBankValue v = {{1, 1, 1, 1, 1, 1, 1, 0}};
+    ToneCorrectBankMan::Lerp(correctRows.from, correctRows.fromRow, correctRows.to, correctRows.toRow,
+                             records[kToneCorrection].rate, &v);
+    adjust[0] = Vec4{v.v[0], v.v[1], v.v[2], v.v[3]};
+    adjust[1] = Vec4{v.v[4], v.v[5], v.v[6], v.v[7]};
+  }
+  if (dbgColour) {
+    adjust[0] = dbgBrightness;
+    adjust[1] = dbgContrast;
+  }
+  filter->EnableColorAdjust();
+  filter->SetColorAdjust(adjust);
+  // Camera blur, with the main camera's view x projection.
+  const PcOptionData* options = GetPcOptionData();
+  const bool blur = cameraBlur && (!options || options->GetOption(10) != 0);
+  Mtx44 view, projection, viewProjection;
+  main->GetInverseMatrix(&view);
+  ZarnCam::GetProjectionMatrix(main, &projection);
+  Mtx44Multiply(&viewProjection, &view, &projection);
+  filter->SetCameraBlurParams(blur ? Vec4{blurOffsetScale, blurWeightScale, blurMoveScale, 0.0f} : Vec4{0, 0, 0, 0},
+                              viewProjection);
+  filter->SetCameraBlurEnabled(cameraBlur ? 1 : 0);
+  // Noise.
+  filter->SetToneMapVector(Vec4{noiseBlend, 0.0f, 0.0f, 0.0f}, noiseValues[0], noiseValues[1]);
 }
 
 // ---- debug drawing

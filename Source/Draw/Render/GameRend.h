@@ -80,6 +80,43 @@ struct GameRendParamBlend {
   void Step(tl_float32 dt);
 };
 
+// What the renderer asks of its post-process chain (the image filter, which lives above
+// this library and installs its maker; without one the renderer copies the scene colour
+// to the screen as it stands). Every call only records commands into the current frame.
+class GameRendPostEffects {
+ public:
+  virtual ~GameRendPostEffects() {}
+  // The plans the renderer nests (0: none).
+  virtual tl_uint32 GetPostProcessPlan() const = 0;
+  virtual tl_uint32 GetDepthOfFieldPlan() const = 0;
+  virtual tl_uint32 GetCameraBlurPlan() const = 0;
+  virtual tl_uint32 GetRestorePlan() const = 0;
+  virtual tl_uint32 GetDepthCopyPlan() const = 0;
+  virtual tl_uint32 GetMsaaDownSamplePlan() const = 0;
+  virtual tl_uint32 GetOffscreenCompositePlan() const = 0;
+  virtual tl_uint32 GetOffscreenDepthCopyPlan() const = 0;
+  // The tone map's current luminance texture (0: none).
+  virtual tl_uint32 GetLuminanceTexture() const = 0;
+  virtual void SetFrameTime(tl_float32 dt) = 0;
+  virtual void SetFrameToneParams(const Vec4 dof[4], tl_float32 blurWidth) = 0;
+  virtual void SetToneMapParams(tl_float32 key, tl_float32 lower, tl_float32 upper, tl_float32 rate) = 0;
+  virtual void SetBrightPassParams(const Vec4 values[2]) = 0;
+  virtual void SetLightShaftParams(const Vec4& values) = 0;
+  virtual void SetLightShaftSource(const Vec4& direction, const ZarnPersCam* camera) = 0;
+  virtual void SetCameraBlurEnabled(tl_uint8 on) = 0;
+  virtual void SetCameraBlurParams(const Vec4& values, const Mtx44& viewProjection) = 0;
+  virtual void SetColorAdjust(const Vec4 values[2]) = 0;
+  virtual void EnableColorAdjust() = 0;
+  virtual void SetToneMapVector(const Vec4& values, tl_float32 a, tl_float32 b) = 0;
+  virtual void ResetCameraBlurHistory() = 0;
+  // The mode word: 4 asks the tone map to start over from white (its initialisation plan
+  // runs again for four tone updates).
+  virtual void SetMode(tl_int32 mode) = 0;
+};
+// Makes the chain (offscreen depth surface, offscreen effects texture; either may be 0).
+typedef GameRendPostEffects* (*GameRendPostEffectsMaker)(TLHG::HGSystem* system, tl_uint32 offscreenDepth,
+                                                         tl_uint32 offscreenEffects);
+
 // The point-light and rumble managers, each made (16-byte aligned on the default heap)
 // only when there is none: the first renderer makes both, later ones reuse them.
 void CreatePointLightManIfAbsent();
@@ -127,6 +164,10 @@ class GameRend {
   // Whether a menu covering the whole screen is open (the menu manager's answer, above
   // this library; none: never).
   static void SetFullScreenMenuQuery(bool (*isOpen)());
+  // The post-process chain's maker (null: none); installed by the image filter's module.
+  static void SetPostEffectsMaker(GameRendPostEffectsMaker maker);
+  static GameRendPostEffectsMaker GetPostEffectsMaker();
+  GameRendPostEffects* GetPostEffects() const { return postEffects_; }
   void RemoveDebugMenu();
 
   // The GPU-time switches, stepped with this frame's marker readings (0: none).
@@ -254,6 +295,8 @@ class GameRend {
   void SendShadowSlices();
   void SendDepthPrePass();
   void ApplySkips();
+  // The image filter's per-frame parameters from the blended rows (step 6).
+  void SendPostEffects(const GameRendParamBlend* records, tl_float32 dt);
   void Skip(tl_uint32 plan, bool skipped);
   tl_uint32 NewPlan();
 
@@ -261,6 +304,7 @@ class GameRend {
   ZarnPersCam* follow_ = nullptr;
   ZarnPersCam* shadowReference_ = nullptr;
   LispShadowRenderer* shadow_ = nullptr;
+  GameRendPostEffects* postEffects_ = nullptr;
   DrawGroupMask blockMask_ = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_uint32 collectors_[3] = {};
   tl_uint32 areaScene_ = 0;

@@ -266,9 +266,11 @@ void GameRend::DbgLineUpdate(GameRend* r, const DbgMenuInput& input, tl_int32 li
     case kLineMsaaCounter:
       DbgMenuStepValue(input, 0, 1, &r->msaaFrameLimit, 1, 60, 10);
       break;
+    case kLineClearToneMap:
+      if ((input.flags & DbgMenuInput::kDecide) && r->GetPostEffects()) r->GetPostEffects()->SetMode(4);
+      break;
     default:
-      // The tone-map reset goes to the image filter once it exists; the other lines take
-      // no input.
+      // The other lines take no input.
       break;
   }
 }

@@ -2,13 +2,18 @@
 
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -36,7 +41,44 @@ class WorldConditionLinks : public EventConditionLinks {
     tl_float32 m[12];
     chr->GetRotationMatrix(m);
     out.axisZ = {m[2], m[6], m[10], 0.0f};
+    out.handle = chr->GetHandle();
+    out.killerHandle = chr->killerHandle;
     return out;
+  }
+
+  bool GetChrTurnAnim(tl_int32 entityId, tl_int32 animId, TurnAnim* out) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+    const AnimCtrl* anim = ctrl ? ctrl->animCtrl : nullptr;
+    if (!anim) return false;
+    out->slotActive = chr->IsPlayingEventAnimation();
+    out->localTime = anim->GetLocalTimeOfAnim(animId);
+    out->duration = anim->GetAnimDuration(animId);
+    out->running = out->slotActive && out->localTime >= 0.0f && out->localTime < out->duration;
+    return true;
+  }
+
+  bool GetChrRotationAngles(tl_int32 entityId, tl_float32 out[4]) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+    if (!ctrl) return false;
+    const Vec4 a = ctrl->GetAngles();
+    out[0] = a.x;
+    out[1] = a.y;
+    out[2] = a.z;
+    out[3] = a.w;
+    return true;
+  }
+
+  void SetChrRotationAngles(tl_int32 entityId, const tl_float32 angles[4]) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetRotationAngles(angles);
+  }
+
+  bool PlayChrEventAnimation(tl_int32 entityId, tl_int32 animId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->PlayEventAnimation(animId, 0);
+    return true;
   }
 
   bool ChrHasSpEffect(tl_int32 entityId, tl_int32 effectId) override {
@@ -113,6 +155,54 @@ class WorldConditionLinks : public EventConditionLinks {
       return chr->GetChrType();
     }
     return -1;
+  }
+
+  bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) override {
+    if (rowId < 0) return false;
+    const SoloRow row = SoloFindRow(kSoloTalkParam, rowId);
+    if (!row) return false;
+    *messageId = row.S32(0x00, -1);
+    *voiceId = row.S32(0x04, -1);
+    return true;
+  }
+
+  // The menu manager's own states (0-499), its flags and dialogs; the words beyond its
+  // states stay in the links' table.
+  void SetMenuStateValue(tl_int32 index, tl_int32 value) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (menu && index >= 0 && index < MenuMan::kStates) {
+      menu->SetState(index, value);
+      return;
+    }
+    EventConditionLinks::SetMenuStateValue(index, value);
+  }
+  tl_int32 GetMenuStateValue(tl_int32 index) override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    if (menu && index >= 0 && index < MenuMan::kStates) return menu->GetState(index);
+    return EventConditionLinks::GetMenuStateValue(index);
+  }
+  tl_uint32 GetMenuStateFlags() override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu ? menu->GetMenuStateFlags() : 0;
+  }
+  bool IsMenuOrDialogOpen() override {
+    const MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->IsMenuOrDialogOpen();
+  }
+  void CloseGeneralDialog() override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
+  }
+
+  tl_int32 FindNearestMapItem(tl_int32 list, tl_float32 reach, tl_float32 height, tl_uint32* flags) override {
+    const MapItemManImpl* items = MapItemManImpl::GetInstance();
+    const tl_int32 key = items ? items->FindNearestItem(list, reach, height) : 0;
+    const MapItemEntry* entry = key ? items->FindEntryByKey(key) : nullptr;
+    if (!entry) return 0;
+    *flags = entry->record.flags;
+    return key;
+  }
+  void PickUpMapItem(tl_int32 key) override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->PickUp(key);
   }
 
   tl_int32 GetCurrentMapId() override {

@@ -1,8 +1,10 @@
 // The event files' condition tests in the world: characters through the entity lookups
 // and ChrIns, objects through the object manager, the player list through the world
-// character manager and the current map through the bound world. What has no service in
-// the program yet keeps the base's answer (no AI targeting here, no inventory, no session,
-// no map-hit riders, no held drop items). Main thread.
+// character manager, the current map through the bound world, TalkParam rows through the
+// parameter tables, turns through the character's controller and the menu manager's
+// states (0-499), flags and dialogs. What has no service in the program yet keeps the
+// base's answer (no AI targeting here, no inventory, no session, no map-hit riders, no held
+// drop items, no voices, no pad reading, no dialog answers). Main thread.
 #pragma once
 
 namespace NS_ZARN {

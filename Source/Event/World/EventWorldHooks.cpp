@@ -151,6 +151,17 @@ class WorldEventFlagLinks : public EventFlagLinks {
     }
     return -1;
   }
+  // The map id the game flow gave the local player character (the visit record of the
+  // session's join snapshot is built for it).
+  bool GetLocalPlayerMapId(tl_int32* mapId) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!mapId || !chrs || !chrs->localPlayer) return false;
+    tl_int32 id = -1;
+    chrs->localPlayer->GetMapId(id);
+    if (id == -1) return false;
+    *mapId = id;
+    return true;
+  }
 };
 
 WorldEventFlagLinks g_flagLinks;

@@ -49,6 +49,7 @@ const EventRegionHooks kFuzzRegionHooks = {
     [](ZarnRegion*, tl_float32 angle, const Vec4&, const Vec4&) { return angle < 90.0f; },
     nullptr,
     nullptr,
+    nullptr,
 };
 
 class FuzzWorld : public EventConditionLinks {

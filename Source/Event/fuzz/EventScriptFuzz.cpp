@@ -6,7 +6,11 @@
 // build output, never data from outside: inputs with the binary signature are skipped.
 // Around the proxy stands the event side of a world without its neighbours: the event
 // manager with the observer and the action-button prompt manager, whose pass and update
-// run after each script (the registration and prompt functions reach them).
+// run after each script (the registration and prompt functions reach them). A small world
+// of characters, an object, players and TalkParam rows stands behind the condition links;
+// the input's last bytes become the menu manager's words the dialog and menu conditions
+// read (the yes/no answer, 53, 54 and 95), and the observer passes three frames, so that
+// the registered conditions test, fire, rewind and end.
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,6 +22,7 @@ extern "C" {
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ScriptCallParam.h"
 #include "Source/Event/ZarnEventActManImp.h"
@@ -42,6 +47,52 @@ void OutOfBudget(lua_State* L, lua_Debug* event) {
 
 void Quiet(const char*) {}
 
+class FuzzScriptWorld : public EventConditionLinks {
+ public:
+  tl_int32 frame = 0;
+  Chr GetChr(tl_int32 id) override {
+    Chr c;
+    if (id != 10000 && id != 5000 && id != 5001) return c;
+    c.exists = true;
+    c.hp = id == 5001 ? 0 : 100 - 10 * frame;
+    c.maxHp = id == 5001 ? 0 : 100;
+    c.dead = id == 5001;
+    c.handle = id;
+    c.killerHandle = id == 5000 ? 10000 : -1;
+    c.eventMsgId = frame == 1 ? 20 : -1;
+    c.position = {id == 10000 ? 0.5f * static_cast<tl_float32>(frame) : 0.0f, 0.0f, 1.0f, 1.0f};
+    c.front = {0.0f, 0.0f, id == 10000 ? -1.0f : 1.0f, 0.0f};
+    return c;
+  }
+  Obj GetObj(tl_int32 id) override {
+    Obj o;
+    o.exists = id == 3000;
+    o.destroyed = frame > 0;
+    return o;
+  }
+  tl_int32 GetPlayerCount() override { return 1; }
+  bool GetPlayerPosition(tl_int32 index, Vec4* out) override {
+    *out = {0.0f, 0.0f, 1.0f, 1.0f};
+    return index == 0;
+  }
+  bool GetTalkParamRow(tl_int32 row, tl_int32* message, tl_int32* voice) override {
+    if (row < 100 || row > 102) return false;
+    *message = row * 10;
+    *voice = row;
+    return true;
+  }
+  bool GetChrTurnAnim(tl_int32 id, tl_int32, TurnAnim* out) override {
+    if (id != 10000) return false;
+    *out = {frame < 2, 0.25f * static_cast<tl_float32>(frame), frame == 1 ? 0.0f : 1.0f, frame < 2};
+    return true;
+  }
+  bool GetChrRotationAngles(tl_int32 id, tl_float32 out[4]) override {
+    for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+    return id == 10000;
+  }
+};
+FuzzScriptWorld g_world;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ready) std::abort();
   ZarnEventMan* man = ZarnEventMan::GetInstance();
   man->observer = CreateZarnEventObserver();
+  if (!man->simpleTalks) {
+    man->simpleTalks = new (alignof(SimpleTalkList), TLGetDefaultHeap())
+        SimpleTalkList(TLKR::TLStdAllocator<SimpleTalkSequence*>(TLGetDefaultHeap()));
+  }
+  EventConditionLinks::Set(&g_world);
+  g_world.frame = 0;
+  // The menu words from the input's last four bytes (signed, so -1 and other values come).
+  auto word = [&](std::size_t back) {
+    return size > back ? static_cast<tl_int32>(static_cast<std::int8_t>(data[size - 1 - back])) : 0;
+  };
+  g_world.SetYesNoDialogResult(word(0));
+  g_world.SetMenuStateValue(53, word(1));
+  g_world.SetMenuStateValue(54, word(2));
+  g_world.SetMenuStateValue(95, word(3));
   ZarnEventProxy proxy(TLGetDefaultHeap());
   TLLU::TLLua* lua = proxy.GetLua();
   if (!lua) std::abort();
@@ -80,10 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (tl_int32 kind = 0; kind <= ZarnEventProxy::kLastMessageKind; ++kind) {
     proxy.GetMsgMap().Dispatch(kind, 0, 0, 0, lua, &proxy, 0, false);
   }
-  man->observer->Update(&proxy, 1.0f / 30);
-  ZarnEventActManImp::GetInstance()->Update(1.0f / 30);
+  for (tl_int32 frame = 0; frame < 3; ++frame) {
+    g_world.frame = frame;
+    man->observer->Update(&proxy, 0.75f);
+    ZarnEventMan::UpdateSimpleTalks(man->simpleTalks, 0.75f);
+    ZarnEventActManImp::GetInstance()->Update(1.0f / 30);
+  }
   lua_sethook(lua->GetMainState(), nullptr, 0, 0);
   DestroyZarnEventObserver(man->observer);
   man->observer = nullptr;
+  for (SimpleTalkSequence* talk : *man->simpleTalks) TLDelete(talk);
+  man->simpleTalks->clear();
+  EventConditionLinks::Set(nullptr);
   return 0;
 }

@@ -62,6 +62,7 @@ const NS_ZARN::EventRegionHooks kFakeRegionHooks = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 // A condition that logs its updates; it fires when told, answers net messages as the

@@ -80,9 +80,9 @@ TEST(TalkEvent, Events) {
       {"10 bonfire", 10, {I(0), I(0), I(0)}, [](World& w) { w.npcTalk.bonfire = 2951; },
        {"TalkId 42", "OpenTalkMessageBox 0 -1 0", "BonfireFlag 2951", "LastBonfire 3951"}},
       {"10 under a menu", 10, {I(0), I(0), I(0)}, [](World& w) { w.menu.flags = 2; }, {}},
-      {"11 in range", 11, {I(1500), I(1)}, [](World& w) { w.npcTalk.flagRangeFirst = 1000; w.npcTalk.flagRangeLast = 1999; },
+      {"11 in range", 11, {I(1500), I(1)}, [](World& w) { w.npcTalk.flagRangeLow = 1000; w.npcTalk.flagRangeHigh = 1999; },
        {"WrittenFlag 1500", "Flag 1500 true"}},
-      {"11 out of range", 11, {I(2500), I(1)}, [](World& w) { w.npcTalk.flagRangeFirst = 1000; w.npcTalk.flagRangeLast = 1999; },
+      {"11 out of range", 11, {I(2500), I(1)}, [](World& w) { w.npcTalk.flagRangeLow = 1000; w.npcTalk.flagRangeHigh = 1999; },
        {}},
       {"15 talking", 15, {I(1)}, none, {"npc.TeamType 9"}},
       {"15 team 5 stays", 15, {I(0)}, [](World& w) { w.world.npc.teamType = 5; }, {}},
@@ -222,25 +222,35 @@ TEST(TalkEvent, PartnerAndTurnCommand) {
   EXPECT_EQ((Lines{"AiTarget chr null"}), w.log.lines);
 }
 
-TEST(TalkEvent, TalkValue) {
+TEST(TalkEvent, ForceExitAndTalkValues) {
   World w;
   VaRerezTalkEvent listener(nullptr, &w.npcTalk, 42, 0);
+  TalkAction& action = w.npcTalk.GetTalkAction();
   Send(listener, 8, {I(5)});
-  EXPECT_EQ(-1, w.npcTalk.value) << "the instance does not accept a value";
-  w.npcTalk.acceptsValue = 1;
+  EXPECT_EQ(-1, action.exitCode) << "no conversation runs: nothing to cut short";
+  EXPECT_FALSE(action.needForceExit);
+  action.talking = true;
   Send(listener, 8, {I(5)});
-  EXPECT_EQ(5, w.npcTalk.value);
-  EXPECT_EQ(1, w.npcTalk.valueSet);
-  EXPECT_EQ(1, w.npcTalk.valueFlag);
+  EXPECT_EQ(5, action.exitCode);
+  EXPECT_TRUE(action.needForceExit);
+  EXPECT_TRUE(action.motionStopRequest);
+  action.curBlockTalkId = 1000;
+  action.curPage = 2;
   Send(listener, 9, {});
-  EXPECT_EQ(-1, w.npcTalk.value);
+  EXPECT_EQ(-1, action.exitCode);
+  EXPECT_EQ(-1, action.curBlockTalkId);
+  EXPECT_EQ(-1, action.curPage);
   Send(listener, 37, {F(2.5f)});
   Send(listener, 38, {F(-1.0f)});
   Send(listener, 51, {I(12)});
   Send(listener, 33, {I(100), I(-1)});
-  EXPECT_EQ(2.5f, w.npcTalk.talkTimeLimit);
-  EXPECT_EQ(-1.0f, w.npcTalk.talkRange);
+  Send(listener, 6, {I(-1)});
+  EXPECT_EQ(2.5f, w.npcTalk.maxUnTalkTime);
+  EXPECT_EQ(-1.0f, w.npcTalk.updateDistance);
   EXPECT_EQ(12, w.npcTalk.paramC);
+  EXPECT_EQ(0, w.npcTalk.lineHelpState);
+  Send(listener, 6, {I(3)});
+  EXPECT_EQ(1, w.npcTalk.lineHelpState);
   EXPECT_TRUE(w.npcTalk.IsFlagInRange(5)) << "one open end";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Event/NpcTalkIns.h"
 #include "Source/Event/TalkLinks.h"
 
 namespace talk_fakes {
@@ -264,7 +265,7 @@ struct FakeGame : TalkGameLink {
 };
 
 struct FakeNpcTalk : NpcTalkIns {
-  explicit FakeNpcTalk(Log& l) : log(l) {}
+  explicit FakeNpcTalk(Log& l) : NpcTalkIns(0, 42), log(l) {}
   void ShowTalkLine(tl_int32 line, tl_int32 duration, tl_int32 flag) override { log.Add("ShowTalkLine", line, duration, flag); }
   tl_int32 GetBonfireEntityId() const override { return bonfire; }
   void RecordWrittenFlag(tl_int32 f) override { log.Add("WrittenFlag", f); }

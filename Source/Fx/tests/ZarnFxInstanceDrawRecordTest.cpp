@@ -5,6 +5,7 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Math/Orientation.h"
 #include "Source/Fx/ZarnFxInstanceDrawRecord.h"
 
@@ -328,6 +329,44 @@ TEST(ZarnFxInstanceDrawRecord, ReleaseDropsTheDrawEntityThenTheChain) {
   r.DropDrawEntity();
   EXPECT_EQ(header, g_stream.header);
   NS_ZARN::ZarnFxSetCommandStreamSource(nullptr);
+}
+
+// The packets a writer over the block holds: code, target and first payload word.
+std::vector<std::vector<tl_uint32>> HostPackets(tl_uint8* block, tl_uint32 size, TLHG::HGCommandWriter& writer) {
+  writer.WriteEndPacket();
+  std::vector<std::vector<tl_uint32>> out;
+  TLHG::HGCommandReader reader;
+  reader.Reset(block, size);
+  while (reader.NextPacket()) {
+    std::vector<tl_uint32> p = {reader.code, reader.target};
+    if (reader.Fits(4, 4)) p.push_back(reader.ReadU32());
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST(ZarnFxDrawEntityHost, VisibilityGoesDownTheChainAndReleaseDetachesTheOwnEntity) {
+  std::vector<std::string> log;
+  Chain chain(&log);
+  chain.a.drawEntity = 0x81000001u;
+  chain.c.drawEntity = 0x81000003u;  // b has no draw entity: nothing for it, c still gets it
+  alignas(16) static tl_uint8 block[1024];
+  TLHG::HGCommandWriter writer;
+  writer.Reset(block, sizeof block);
+  chain.a.SetVisible(256, &writer);
+  chain.b.SetOwnVisible(1, &writer);
+  chain.c.ReleaseOwnDrawEntity(0x81000009u, &writer);
+  const std::vector<std::vector<tl_uint32>> expected = {
+      {NS_ZARN::kZarnFxCmdSetVisible, 0x81000001u, 256},
+      {NS_ZARN::kZarnFxCmdSetVisible, 0x81000003u, 256},
+      {TLHG::kHGCmdSceneRemove, 0x81000009u, 0x81000003u},
+      {TLHG::kHGCmdRelease, 0x81000003u},
+  };
+  EXPECT_EQ(expected, HostPackets(block, sizeof block, writer));
+  EXPECT_EQ(0u, chain.c.drawEntity);
+  const std::string text = gwtest::PanicText([&] { chain.b.AttachInternalMovement(nullptr, nullptr, nullptr); });
+  EXPECT_NE(std::string::npos, text.find("集合じゃないDrawEntityに中身動き(InternalMovement)を付けようとした")) << text;
+  EXPECT_FALSE(chain.a.HostEvent4(0, 0, 0, 0, 0, 0, 0, 0));
 }
 
 }  // namespace zarn_fx_draw_record_test

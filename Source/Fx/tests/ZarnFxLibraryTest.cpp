@@ -3,7 +3,13 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 #include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Fx/ZarnFxLibrary.h"
 
@@ -22,12 +28,81 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
   }
   // The kinds are known; their creators come with the appearances.
   EXPECT_EQ(nullptr, QFX::FXCreateObject(27, nullptr, nullptr, nullptr));
+  // The cluster billboard's creator builds its block 71 from a list of 33 entries (the
+  // current colour an RGBA value).
+  {
+    QFX::FXParamSet list;
+    ASSERT_TRUE(list.Allocate(nullptr, 33, 0));
+    for (tl_int32 i = 0; i < 33; ++i) {
+      auto* value = new QFX::FXIntParamReal();
+      value->value = 0;
+      list.params[i] = value;
+    }
+    auto* colour = new QFX::FXRGBAParamReal();
+    colour->value = QFX::FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f};
+    QFX::FXParam::Delete(list.params[12]);
+    list.params[12] = colour;
+    QFX::FXClusterPart* block = QFX::FXCreateObject(71, &list, nullptr, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(71, QFX::FXParamBlockView(block->GetBlock()).GetTypeCode());
+    TLDelete(block);
+  }
   // The library's registries refuse a second registration of the game's kinds.
   EXPECT_FALSE(NS_ZARN::ZarnFxRegisterAppearances());
   NS_ZARN::ZarnFxBeforeLibraryShutdown();
   QFX::FXSystemShutdown();
   EXPECT_FALSE(QFX::FXIsObjectType(27));
   EXPECT_FALSE(NS_ZARN::ZarnFxRegisterAppearances());  // no registry installed any more
+}
+
+// The registered particle kinds are the library's appearances: each builds its block from
+// a list and the game's creator makes the appearance, whose Draw (a billboard's) builds
+// the vertices; the tracer is known without them.
+TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
+  QFX::FXSystemShutdown();
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  ASSERT_TRUE(NS_ZARN::ZarnFxAfterLibraryStartup());
+  struct {
+    tl_int32 code;
+    tl_int32 entries;
+    tl_int32 colourEntry;
+  } kinds[] = {{59, 18, 8}, {20, 15, 5}, {43, 22, 16}, {107, 7, 5}};
+  for (const auto& k : kinds) {
+    QFX::FXParamSet list;
+    ASSERT_TRUE(list.Allocate(nullptr, k.entries, 0));
+    for (tl_int32 i = 0; i < k.entries; ++i) {
+      auto* one = new QFX::FXFloatParamReal();
+      one->value = 1.0f;
+      list.params[i] = one;
+    }
+    auto* colour = new QFX::FXRGBAParamReal();
+    colour->value = QFX::FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f};
+    QFX::FXParam::Delete(list.params[k.colourEntry]);
+    list.params[k.colourEntry] = colour;
+    QFX::FXClusterPart* block = QFX::FXCreateParticleAppearanceParamBlock(k.code, &list, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, block) << k.code;
+    const tl_int32 stored = k.code == 20 ? 59 : k.code;
+    EXPECT_EQ(stored, QFX::FXParamBlockView(block->GetBlock()).GetTypeCode());
+    QFX::FXParticle particle;
+    particle.Init(nullptr, block->GetBlock(), 0.0f, 1);
+    auto* appearance = static_cast<QFX::FXParticleAppearance*>(
+        QFX::FXCreateParticleAppearance(block->GetBlock(), nullptr, &particle, TLGetDefaultHeap()));
+    ASSERT_NE(nullptr, appearance) << k.code;
+    if (stored == 59) {
+      NS_ZARN::ZarnFxBillboardDraw draw;
+      appearance->Draw(&draw, particle, nullptr);
+      EXPECT_EQ(4, draw.count);
+    }
+    if (k.code == 43) {  // entry 0 gives type 1: shader value 3 starts at 1
+      EXPECT_EQ(1.0f, static_cast<QFX::FXParticleAppearance_Distortion*>(appearance)->GetShaderValue(2));
+    }
+    TLDelete(appearance);
+    TLDelete(block);
+  }
+  EXPECT_TRUE(QFX::FXIsParticleAppearanceRegistered(40));
+  EXPECT_FALSE(QFX::FXParticleAppearanceBuildsBlocks(40));
+  NS_ZARN::ZarnFxBeforeLibraryShutdown();
+  QFX::FXSystemShutdown();
 }
 
 }  // namespace zarn_fx_library_test

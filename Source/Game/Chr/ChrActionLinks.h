@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -57,8 +58,10 @@ class ChrActionLinks {
   virtual void SetBulletHitOnce(tl_int32 entryId) { (void)entryId; }
   // ---- session
   // The session manager's state (6: client).
-  virtual tl_int32 GetSessionState() { return 0; }
-  virtual void SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) { (void)kind, (void)data, (void)size; }
+  virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
+  virtual void SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(kind, data, size);
+  }
   // The local date-time in milliseconds (the engine's date-time ticks by ticks per ms).
   virtual tl_uint64 GetDateTimeMs();
   // A player's session slot number (-1 without one).
@@ -77,10 +80,9 @@ class ChrActionLinks {
   virtual tl_int32 GetOpenMenuCount() { return 0; }
   virtual bool IsTalkBusy() { return false; }
   // ---- world AI manager
+  // A sound for the AI's registries (through the AI's sound poster; nothing without one).
   virtual void PostAiSound(tl_int32 kind, tl_int32 handle, const tl_float32 position[4], tl_float32 loudness,
-                           tl_float32 rangeFactor, tl_float32 secondFactor) {
-    (void)kind, (void)handle, (void)position, (void)loudness, (void)rangeFactor, (void)secondFactor;
-  }
+                           tl_float32 rangeFactor, tl_float32 secondFactor);
   // A notice {type, flag 1, handle, -1, 20} offered to every area AI; whether any took it
   // (through the AI's notice poster; false without one).
   virtual bool OfferAiNotice(tl_int32 type, tl_int32 handle);
@@ -190,6 +192,10 @@ class ChrActionLinks {
 // reacted. Installed by the AI; null removes it.
 typedef bool (*AiNoticePoster)(tl_int32 type, tl_int32 handle);
 void SetAiNoticePoster(AiNoticePoster poster);
+// The AI's sound registration (key, source handle, position, scale, range factor, second).
+typedef void (*AiSoundPoster)(tl_int32 key, tl_int32 handle, const tl_float32 position[4], tl_float32 scale,
+                              tl_float32 rangeFactor, tl_float32 secondFactor);
+void SetAiSoundPoster(AiSoundPoster poster);
 ChrActionLinks& GetChrActionLinks();
 void SetChrActionLinks(ChrActionLinks* links);
 

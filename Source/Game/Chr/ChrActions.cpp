@@ -39,9 +39,16 @@ void SetChrActionLinks(ChrActionLinks* links) { g_chrActionLinks = links; }
 
 namespace {
 AiNoticePoster g_aiNoticePoster = nullptr;
+AiSoundPoster g_aiSoundPoster = nullptr;
 }  // namespace
 
 void SetAiNoticePoster(AiNoticePoster poster) { g_aiNoticePoster = poster; }
+void SetAiSoundPoster(AiSoundPoster poster) { g_aiSoundPoster = poster; }
+
+void ChrActionLinks::PostAiSound(tl_int32 kind, tl_int32 handle, const tl_float32 position[4], tl_float32 loudness,
+                                 tl_float32 rangeFactor, tl_float32 secondFactor) {
+  if (g_aiSoundPoster) g_aiSoundPoster(kind, handle, position, loudness, rangeFactor, secondFactor);
+}
 
 bool ChrActionLinks::OfferAiNotice(tl_int32 type, tl_int32 handle) {
   return g_aiNoticePoster ? g_aiNoticePoster(type, handle) : false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -61,7 +62,7 @@ class ChrOnlineLinks {
  public:
   virtual ~ChrOnlineLinks() {}
   // The session manager's state (0 none).
-  virtual tl_int32 GetSessionState() { return 0; }
+  virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
   // The game manager's multiplayer byte.
   virtual bool IsGameManMultiplay() { return false; }
   // The session slot number of a player (-1 without one).

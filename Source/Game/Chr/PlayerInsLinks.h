@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -173,23 +174,42 @@ class PlayerInsLinks {
   // Whether the program's unlimited-load debug switch is on.
   virtual bool IsUnlimitedLoad() { return false; }
 
-  // ---- session
-  virtual bool IsPeerValid(const void* peer) { return (void)peer, false; }
-  virtual bool IsLocalPeer(const void* peer) { return (void)peer, false; }
-  virtual bool HasRemotePlayerSlot(const void* peer) { return (void)peer, false; }
-  virtual bool HasMembers() { return false; }
-  virtual bool IsInMultiplay() { return false; }
-  virtual bool IsMultiplayClient() { return false; }
-  virtual tl_int32 GetMemberCount() { return 0; }
-  virtual const void* GetMember(tl_int32 i) { return (void)i, nullptr; }
-  virtual void SendToAll(tl_int32 kind, const void* bytes, tl_uint32 size) { (void)kind, (void)bytes, (void)size; }
+  // ---- session (the installed session gate; none without it)
+  virtual bool IsPeerValid(const void* peer) {
+    GameSessionGate* g = GetGameSessionGate();
+    return g && peer && g->FindMember(peer) >= 0;
+  }
+  virtual bool IsLocalPeer(const void* peer) {
+    GameSessionGate* g = GetGameSessionGate();
+    const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
+    return i >= 0 && g->IsLocalMember(i);
+  }
+  virtual bool HasRemotePlayerSlot(const void* peer) {
+    GameSessionGate* g = GetGameSessionGate();
+    const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
+    return i >= 0 && g->GetRemoteSlot(i) >= 0;
+  }
+  virtual bool HasMembers() { return GetGameSessionGate() && GetGameSessionGate()->GetMemberCount() > 0; }
+  virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
+  virtual bool IsMultiplayClient() { return GetGameSessionGate() && GetGameSessionGate()->IsMultiplayClient(); }
+  virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
+  virtual const void* GetMember(tl_int32 i) {
+    return GetGameSessionGate() ? GetGameSessionGate()->GetMemberPeer(i) : nullptr;
+  }
+  virtual void SendToAll(tl_int32 kind, const void* bytes, tl_uint32 size) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(kind, bytes, size);
+  }
   virtual void SendToMember(const void* peer, tl_int32 kind, const void* bytes, tl_uint32 size) {
-    (void)peer, (void)kind, (void)bytes, (void)size;
+    GameSessionGate* g = GetGameSessionGate();
+    const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
+    if (i >= 0) g->SendToMember(i, kind, bytes, size);
   }
   // The oldest packet of a kind from a member into `out` (at most `capacity` bytes):
   // its size, -1 when none waits.
   virtual tl_int32 Receive(const void* peer, tl_int32 kind, void* out, tl_uint32 capacity) {
-    return (void)peer, (void)kind, (void)out, (void)capacity, -1;
+    GameSessionGate* g = GetGameSessionGate();
+    const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
+    return i >= 0 ? g->Take(i, kind, out, capacity) : -1;
   }
   // The online manager's death record learns that the player died.
   virtual void RecordOnlineDeath(PlayerIns& player) { (void)player; }

@@ -12,6 +12,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Util/TLVector.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -65,14 +66,21 @@ class ThrowManLinks {
  public:
   virtual ~ThrowManLinks() {}
 
-  // ---- the session (none in the base: nothing is sent, nothing arrives)
+  // ---- the session (the installed session gate; without it nothing is sent, nothing
+  // arrives)
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
-    return (void)kind, (void)data, (void)size, false;
+    GameSessionGate* g = GetGameSessionGate();
+    return g && g->SendToAll(kind, data, size);
   }
   // The oldest waiting packet of the kind from the first member that has one, taken into
   // the buffer: its length; 0 when none waits or the buffer is too small.
   virtual tl_uint32 ReceivePacket(tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
-    return (void)kind, (void)buffer, (void)capacity, 0;
+    GameSessionGate* g = GetGameSessionGate();
+    for (tl_int32 i = 0; g && i < g->GetMemberCount(); ++i) {
+      const tl_int32 n = g->Take(i, kind, buffer, capacity);
+      if (n >= 0) return static_cast<tl_uint32>(n) <= capacity ? static_cast<tl_uint32>(n) : 0;
+    }
+    return 0;
   }
   // The character's 16-bit session character id, -1 outside the session; the character
   // of an id (null for -1 or an id outside the tables). The base asks the world

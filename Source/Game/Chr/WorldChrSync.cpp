@@ -7,14 +7,16 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
-#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/WorldChrManUpdate.h"
 #include "Source/Game/Chr/WorldChrSync.h"
+
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -75,6 +77,62 @@ bool SyncTakesPart(const ChrIns* chr) {
 }  // namespace
 
 tl_int32 ChrSessionLinks::GetSessionState() { return GetChrOnlineLinks().GetSessionState(); }
+
+namespace {
+// The session gate's index of the n-th member other than this machine, -1 when none.
+tl_int32 RemoteMemberIndex(GameSessionGate& g, tl_int32 n) {
+  for (tl_int32 i = 0; i < g.GetMemberCount(); ++i) {
+    if (g.IsLocalMember(i)) continue;
+    if (n-- == 0) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+tl_int32 ChrSessionLinks::GetMemberCount() {
+  GameSessionGate* g = GetGameSessionGate();
+  tl_int32 n = 0;
+  for (tl_int32 i = 0; g && i < g->GetMemberCount(); ++i) n += g->IsLocalMember(i) ? 0 : 1;
+  return n;
+}
+
+const void* ChrSessionLinks::GetMember(tl_int32 index) {
+  GameSessionGate* g = GetGameSessionGate();
+  const tl_int32 i = g && index >= 0 ? RemoteMemberIndex(*g, index) : -1;
+  return i >= 0 ? g->GetMemberPeer(i) : nullptr;
+}
+
+const void* ChrSessionLinks::GetHostMember() {
+  GameSessionGate* g = GetGameSessionGate();
+  const tl_int32 i = g ? g->GetHostMember() : -1;
+  return i >= 0 ? g->GetMemberPeer(i) : nullptr;
+}
+
+void ChrSessionLinks::SendToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
+  if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(kind, data, size);
+}
+
+void ChrSessionLinks::SendToMember(const void* member, tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
+  GameSessionGate* g = GetGameSessionGate();
+  const tl_int32 i = g && member ? g->FindMember(member) : -1;
+  if (i >= 0) g->SendToMember(i, kind, data, size);
+}
+
+tl_uint32 ChrSessionLinks::ReceivePacket(const void* member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
+  GameSessionGate* g = GetGameSessionGate();
+  const tl_int32 i = g && member ? g->FindMember(member) : -1;
+  const tl_int32 n = i >= 0 ? g->Take(i, kind, buffer, capacity) : -1;
+  return n > 0 ? static_cast<tl_uint32>(n) : 0u;
+}
+
+const void* ChrSessionLinks::GetPeerOf(const ChrIns& player) {
+  if (!player.IsPlayerIns()) return nullptr;
+  const void* peer = nullptr;
+  static_cast<const PlayerIns&>(player).GetPeerHandle(peer);
+  GameSessionGate* g = GetGameSessionGate();
+  const tl_int32 i = g && peer ? g->FindMember(peer) : -1;
+  return i >= 0 && !g->IsLocalMember(i) ? peer : nullptr;
+}
 
 ChrSessionLinks& GetChrSessionLinks() { return g_session ? *g_session : g_sessionBase; }
 void SetChrSessionLinks(ChrSessionLinks* links) { g_session = links; }

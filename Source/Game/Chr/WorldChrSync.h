@@ -31,20 +31,17 @@ class ChrSessionLinks {
   virtual tl_int32 GetSessionState();
   // The session's members other than this machine (their references stay valid for the
   // frame).
-  virtual tl_int32 GetMemberCount() { return 0; }
-  virtual const void* GetMember(tl_int32 index) { return (void)index, nullptr; }
-  virtual const void* GetHostMember() { return nullptr; }
-  virtual void SendToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size) { (void)kind, (void)data, (void)size; }
-  virtual void SendToMember(const void* member, tl_int32 kind, const tl_uint8* data, tl_uint32 size) {
-    (void)member, (void)kind, (void)data, (void)size;
-  }
+  // The base goes to the installed session gate (GameSessionGate.h; none without it).
+  virtual tl_int32 GetMemberCount();
+  virtual const void* GetMember(tl_int32 index);
+  virtual const void* GetHostMember();
+  virtual void SendToAll(tl_int32 kind, const tl_uint8* data, tl_uint32 size);
+  virtual void SendToMember(const void* member, tl_int32 kind, const tl_uint8* data, tl_uint32 size);
   // Takes the next packet of the kind from the member's queue into the buffer; answers
   // the packet's length (0: none). Bytes beyond the capacity are dropped.
-  virtual tl_uint32 ReceivePacket(const void* member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
-    return (void)member, (void)kind, (void)buffer, (void)capacity, 0u;
-  }
+  virtual tl_uint32 ReceivePacket(const void* member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity);
   // The member that drives a player character (null: none, or the local player).
-  virtual const void* GetPeerOf(const ChrIns& player) { return (void)player, nullptr; }
+  virtual const void* GetPeerOf(const ChrIns& player);
   // The system clock in 16-ms ticks.
   virtual tl_uint32 GetTicks16() { return 0; }
 };

@@ -45,6 +45,17 @@ DmgManImpl* Dmg() { return DmgManImpl::GetInstance(); }
 BulletLinks& GetBulletLinks() { return g_links ? *g_links : g_linksBase; }
 void SetBulletLinks(BulletLinks* links) { g_links = links; }
 
+namespace {
+AiStimulusPoster g_stimulusPoster = nullptr;
+}  // namespace
+
+void SetAiStimulusPoster(AiStimulusPoster poster) { g_stimulusPoster = poster; }
+
+void BulletLinks::AddAiStimulus(tl_int32 kind, const Vec4& position, tl_uint32 owner) {
+  const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
+  if (g_stimulusPoster) g_stimulusPoster(kind, p, static_cast<tl_int32>(owner));
+}
+
 void BulletLinks::GetTargetWorldPosition(const BulletTargetPoint& point, Vec4* out) { *out = point.GetWorldPosition(); }
 
 bool BulletLinks::GetTargetTransform(tl_uint32 handle, Mtx34* out) {

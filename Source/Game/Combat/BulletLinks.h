@@ -47,10 +47,9 @@ class BulletLinks {
 
   // ---- AI
   // The stimulus of an AI-stimulus special effect (state kinds 38, 39, 176, 177) at the
-  // position with the shooter's handle.
-  virtual void AddAiStimulus(tl_int32 kind, const Vec4& position, tl_uint32 owner) {
-    (void)kind, (void)position, (void)owner;
-  }
+  // position with the shooter's handle (through the AI's stimulus poster; nothing
+  // without one).
+  virtual void AddAiStimulus(tl_int32 kind, const Vec4& position, tl_uint32 owner);
   // One update of the bullet's targeting system; true and the point when a target was
   // found. The base: the character of AcquireTargetChr on the character with its site.
   virtual bool AcquireTarget(BulletIns& bullet, tl_float32 dt, BulletTargetPoint* out);
@@ -83,6 +82,9 @@ class BulletLinks {
 
 BulletLinks& GetBulletLinks();
 void SetBulletLinks(BulletLinks* links);
+// The AI's sound of a stimulus state kind (kind, position x y z w, source handle).
+typedef bool (*AiStimulusPoster)(tl_int32 kind, const tl_float32 position[4], tl_int32 owner);
+void SetAiStimulusPoster(AiStimulusPoster poster);
 
 // The AI targeting's side of the bullets (installed by the targeting module): one update
 // of the bullet's targeting system (made at its first update) with the current target's

@@ -7,6 +7,7 @@
 // finder. A time-act sound plays through the field's sound points, and the time-act
 // rumbles start in the rumble manager. The other action services keep the base's
 // answers (ChrActionLinks.h).
+#include "Source/Event/TalkLinks.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttackView.h"
 #include "Source/Game/Chr/ChrActions.h"
@@ -21,6 +22,11 @@ namespace {
 
 class DamageManActionLinks : public ChrActionLinks {
  public:
+  // While a talk shows its messages, goods and equipment wait.
+  bool IsTalkBusy() override {
+    const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+    return talk && talk->IsTalking();
+  }
   bool IsAttackAlive(tl_int32 handle, tl_int32 behaviorId) override {
     const DmgManImpl* man = DmgManImpl::GetInstance();
     if (!man || handle == -1) return false;

@@ -72,6 +72,12 @@ ChrFieldContact ContactOf(const AttackHitInfo& hit) {
 }
 }  // namespace
 
+void DmgChrLinks::EmitNoise(ChrIns* chr, tl_int32 kind, tl_float32 radius, const Vec4& position) {
+  if (!chr) return;
+  const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+  chr->EmitAiSoundAt(kind, radius, at);
+}
+
 bool DmgChrLinks::OnMapHit(ChrIns* attacker, FieldInsBase* part, AttackHitInfo& hit, bool attribute16) {
   return !attacker || attacker->OnMapHit(part, hit.info, ContactOf(hit), attribute16);
 }

@@ -62,10 +62,9 @@ class DmgChrLinks {
   virtual void WearAttackEquipment(ChrIns* attacker, tl_int32 reference, tl_uint8 flag) {
     (void)attacker, (void)reference, (void)flag;
   }
-  // The AI noise of the character (kind, radius in metres, position).
-  virtual void EmitNoise(ChrIns* chr, tl_int32 kind, tl_float32 radius, const Vec4& position) {
-    (void)chr, (void)kind, (void)radius, (void)position;
-  }
+  // The AI noise of the character (kind, radius in metres, position): the character's AI
+  // sound there with the radius as its loudness.
+  virtual void EmitNoise(ChrIns* chr, tl_int32 kind, tl_float32 radius, const Vec4& position);
 
   // ---- the controller
   virtual tl_int32 GetActionStateValue(ChrIns* chr) { return (void)chr, 0; }

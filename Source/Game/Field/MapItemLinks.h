@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -140,21 +141,25 @@ class MapItemLinks {
   virtual void WarpLocalPlayer(const tl_float32 (&position)[4]) { (void)position; }
 
   // ---- the session: members by index 0 .. GetMemberCount() - 1
-  virtual bool IsSessionHost() { return false; }
-  virtual bool IsSessionActive() { return false; }
-  virtual tl_int32 GetMemberCount() { return 0; }
+  // (the installed session gate; none without it)
+  virtual bool IsSessionHost() { return GetGameSessionGate() && GetGameSessionGate()->IsMultiplayHost(); }
+  virtual bool IsSessionActive() { return GetGameSessionGate() && GetGameSessionGate()->IsActive(); }
+  virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
   // The host's member index; -1 when there is no valid host member.
-  virtual tl_int32 GetHostMember() { return -1; }
+  virtual tl_int32 GetHostMember() { return GetGameSessionGate() ? GetGameSessionGate()->GetHostMember() : -1; }
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
-    return (void)kind, (void)bytes, (void)size, false;
+    GameSessionGate* g = GetGameSessionGate();
+    return g && g->SendToAll(kind, bytes, size);
   }
   virtual bool SendPacketToMember(tl_int32 member, tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
-    return (void)member, (void)kind, (void)bytes, (void)size, false;
+    GameSessionGate* g = GetGameSessionGate();
+    return g && g->SendToMember(member, kind, bytes, size);
   }
   // The next waiting packet of that kind from the member into the buffer: its size (which
   // may exceed the capacity, only capacity bytes being copied), or -1 when none waits.
   virtual tl_int32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
-    return (void)member, (void)kind, (void)buffer, (void)capacity, -1;
+    GameSessionGate* g = GetGameSessionGate();
+    return g ? g->Take(member, kind, buffer, capacity) : -1;
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -89,17 +90,20 @@ class ObjActLinks {
 
   // ---- the session: members by index 0 .. GetMemberCount() - 1
   // 3 host, 6 client, anything else not in a session.
-  virtual tl_int32 GetSessionState() { return 0; }
-  virtual tl_int32 GetMemberCount() { return 0; }
+  // (the installed session gate; none without it)
+  virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
+  virtual tl_int32 GetMemberCount() { return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0; }
   // The host's member index; -1 when there is none.
-  virtual tl_int32 GetHostMember() { return -1; }
+  virtual tl_int32 GetHostMember() { return GetGameSessionGate() ? GetGameSessionGate()->GetHostMember() : -1; }
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* bytes, tl_uint32 size) {
-    return (void)kind, (void)bytes, (void)size, false;
+    GameSessionGate* g = GetGameSessionGate();
+    return g && g->SendToAll(kind, bytes, size);
   }
   // The oldest waiting packet of the kind from the member: its length (only `capacity`
   // bytes copied), or -1 when none waits.
   virtual tl_int32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
-    return (void)member, (void)kind, (void)buffer, (void)capacity, -1;
+    GameSessionGate* g = GetGameSessionGate();
+    return g ? g->Take(member, kind, buffer, capacity) : -1;
   }
 };
 

@@ -13,6 +13,7 @@
 #include "Math/MathTypes.h"
 
 #include <string>
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -164,15 +165,21 @@ class ObjLinks {
   }
   virtual bool IsAnimLooping(void* anim, tl_int32 slot) { return (void)anim, (void)slot, false; }
   // The session's members other than this peer (0 outside a session).
-  virtual tl_int32 GetSessionMemberCount() { return 0; }
+  virtual tl_int32 GetSessionMemberCount() {
+    const tl_int32 n = GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
+    return n > 1 ? n - 1 : 0;
+  }
   // One packet [kind][length][payload] to every member; false when refused.
   virtual bool SendPacketToAll(tl_int32 kind, const tl_uint8* payload, tl_uint32 length) {
-    return (void)kind, (void)payload, (void)length, false;
+    GameSessionGate* g = GetGameSessionGate();
+    return g && g->SendToAll(kind, payload, length);
   }
   // The oldest waiting packet of the kind from the member into the buffer: its length, or
   // 0 when none waits or the buffer is too small.
   virtual tl_uint32 ReceivePacket(tl_int32 member, tl_int32 kind, tl_uint8* buffer, tl_uint32 capacity) {
-    return (void)member, (void)kind, (void)buffer, (void)capacity, 0;
+    GameSessionGate* g = GetGameSessionGate();
+    const tl_int32 n = g ? g->Take(member, kind, buffer, capacity) : -1;
+    return n >= 0 && static_cast<tl_uint32>(n) <= capacity ? static_cast<tl_uint32>(n) : 0;
   }
   // The game manager's switch that makes objects recorded in a breakable-object file start
   // broken (off in break-capture mode).

@@ -27,6 +27,7 @@ FileCap* FileManWorldFileSource::Request(Kind kind, const tl_wchar* path, tl_int
     case kTpf: capsule = new (heap) TpfFileCap(); break;
     case kAnibnd: capsule = new (heap) AnibndFileCap(); break;
     case kChresdbnd: capsule = new (heap) ChresdbndFileCap(); break;
+    case kEsd: capsule = new (heap) EsdFileCap(); break;
   }
   if (!capsule) return nullptr;
   capsule->SetDcx(dcx);

@@ -12,7 +12,7 @@ class FileCap;
 class WorldFileSource {
  public:
   enum Kind : tl_int32 {
-    kMsb, kMcg, kMcp, kNvmbnd, kBreakobj, kTalkesdbnd, kLuabnd, kHkxbhd, kTpfbhd, kTpf, kAnibnd, kChresdbnd,
+    kMsb, kMcg, kMcp, kNvmbnd, kBreakobj, kTalkesdbnd, kLuabnd, kHkxbhd, kTpfbhd, kTpf, kAnibnd, kChresdbnd, kEsd,
   };
   virtual ~WorldFileSource() {}
   // The registered capsule now standing for the path (one more reference), or null.

@@ -2,6 +2,7 @@
 
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
 
 namespace NS_ZARN {
 
@@ -10,6 +11,10 @@ ZARN_REGISTER_MENU_CLASS(ZarnMenuDialog, EzMenuDialog);
 
 ::TLRF::TLRuntimeClass* ZarnMenuDialog::GetRuntimeClassStatic() { return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDialog>(); }
 ::TLRF::TLRuntimeClass* ZarnMenuDialog::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+
+ZarnMenuDialog::~ZarnMenuDialog() {
+  if (auto* system = dynamic_cast<ZarnMenuSys*>(GetMenuSystem())) system->RemoveLayoutCheckEntriesOf(this);
+}
 
 void ZarnMenuDialog::Update(float dt) {
   EzMenuDialog::Update(dt);

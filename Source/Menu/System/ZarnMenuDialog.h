@@ -33,7 +33,8 @@ class ZarnMenuDialog : public EzMenu::EzMenuDialog {
   static constexpr tl_int32 kWatchValueProperty = 1003;
 
   ZarnMenuDialog() {}
-  ~ZarnMenuDialog() override {}
+  // Its hit areas leave the game menu system with it.
+  ~ZarnMenuDialog() override;
 
   // The base update, then the watched state. A watched index outside 0..499 watches
   // nothing.

@@ -369,9 +369,7 @@ void ZarnMenuSys::ExecuteCommand(const VaRerez::detail::VaRerezExternalEventTemp
       if (menu) menu->SetNowLoadingScreenId(IntOf(e.GetArgument(1)));
       break;
     case 1011:
-      GenDlgCtrl::Get().answer = -1;
-      GenDlgCtrl::Get().extra = 0;
-      if (menu) menu->SetState(136, 0);
+      GenDlgCtrl::Get().ResetResult();
       break;
     case 1012:
       GenDlgCtrl::Get().SetMessage(IntOf(e.GetArgument(2)), IntOf(e.GetArgument(3)), IntOf(e.GetArgument(4)));
@@ -471,6 +469,17 @@ LayoutCheckEntry* ZarnMenuSys::AddLayoutCheckEntryFrom(ZarnMenuDialog* dialog, t
 void ZarnMenuSys::ClearLayoutCheckEntries() {
   for (LayoutCheckEntry& e : entries_) DbgMenuRemoveOwned(e.debugItem);
   entries_.clear();
+}
+
+void ZarnMenuSys::RemoveLayoutCheckEntriesOf(const ZarnMenuDialog* dialog) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->dialog == dialog) {
+      DbgMenuRemoveOwned(it->debugItem);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void ZarnMenuSys::BuildDebugPage(DbgMenuNode* parent) {

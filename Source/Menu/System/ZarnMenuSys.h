@@ -113,6 +113,8 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
                                             const LayoutCheckSettings* settings, EzMenu::EzMenuDlgObj* object);
   // Every entry goes, its debug line with it.
   void ClearLayoutCheckEntries();
+  // The entries of the dialog go (a dialog that is destroyed takes its hit areas along).
+  void RemoveLayoutCheckEntriesOf(const ZarnMenuDialog* dialog);
   tl_uint32 GetLayoutCheckCount() const { return static_cast<tl_uint32>(entries_.size()); }
   // The area of an entry: the object's rectangle made absolute (or the dialog's), with the
   // margins.

@@ -315,11 +315,12 @@ TEST_F(MenuManTest, BlockedAndAnsweredRequests) {
   // An event dialog of kind 2 asks for general dialog type 8 with buttons 3 and 4.
   menu->RequestEventDialog(0, 2, u"text");
   EXPECT_EQ(menu->GetState(17), 8);
-  EXPECT_EQ(menu->GetGenDlgRequest()->button1, 3);
-  EXPECT_EQ(menu->GetGenDlgRequest()->button2, 4);
+  EXPECT_EQ(menu->GetGenDlgRequest()->UI_Button0ID, 3);
+  EXPECT_EQ(menu->GetGenDlgRequest()->UI_Button1ID, 4);
+  EXPECT_EQ(menu->GetGenDlgRequest()->UI_IsUseEventMsgCate, 1);
   EXPECT_EQ(menu->GetState(78), -1);
   EXPECT_FALSE(menu->IsBusy());
-  menu->GetGenDlgRequest()->answer = 1;
+  menu->GetGenDlgRequest()->Result_ButtonID = 1;
   EXPECT_TRUE(menu->IsBusy());
   EXPECT_EQ(menu->CloseGeneralDialog(), 1);
   EXPECT_EQ(menu->GetState(102), -1);
@@ -333,11 +334,13 @@ TEST_F(MenuManTest, BlockedAndAnsweredRequests) {
   menu->SetState(137, 1);
   GenDlgCtrl::Get().ClearRequest();
   EXPECT_EQ(menu->GetState(137), 0);
-  EXPECT_EQ(menu->GetGenDlgRequest()->answer, 0);
+  // The answer stays for the caller to read after the dialog has gone.
+  EXPECT_EQ(menu->GetGenDlgRequest()->Result_ButtonID, 1);
+  EXPECT_EQ(menu->GetGenDlgRequest()->UI_DlgType, 0);
 }
 
 TEST_F(MenuManTest, EachCreationStartsWithNoGeneralDialogRequest) {
-  EXPECT_EQ(menu->GetGenDlgRequest()->answer, -1);
+  EXPECT_EQ(menu->GetGenDlgRequest()->Result_ButtonID, -1);
   EXPECT_FALSE(menu->IsBusy());
 }
 

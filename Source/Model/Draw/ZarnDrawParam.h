@@ -22,6 +22,12 @@ class ZarnDrawParam {
     fog = f;
     scattering = s;
   }
+  // The three trackers' SetTarget in order (light, fog, scattering), all with the duration.
+  void SetBankTargets(tl_float32 duration, tl_int16 lightId, tl_int16 fogId, tl_int16 scatteringId) {
+    light.SetTarget(lightId, duration);
+    fog.SetTarget(fogId, duration);
+    scattering.SetTarget(scatteringId, duration);
+  }
   void Advance(tl_float32 dt) {
     light.Advance(dt);
     fog.Advance(dt);

@@ -165,9 +165,7 @@ bool ModelDrawCore::ExecuteCommon(tl_uint32 code, HGCommandReader* reader) {
       const tl_int16 light = static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu);
       const tl_int16 fog = static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu);
       const tl_int16 scattering = static_cast<tl_int16>(reader->ReadU32() & 0xFFFFu);
-      drawParam.light.RequestTarget(light, duration);
-      drawParam.fog.RequestTarget(fog, duration);
-      drawParam.scattering.RequestTarget(scattering, duration);
+      drawParam.SetBankTargets(duration, light, fog, scattering);
       return true;
     }
     case kCmdModelSetDrawParam: {

@@ -18,22 +18,30 @@ namespace {
 
 constexpr tl_uint32 kMaxPath = 260;
 
-// The base name of the path at a file offset: after the last '/' or '\', up to the first
-// '.' after it (cut to the buffer).
-void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
-  const tl_uint32 length = image.GetStringLength(offset);
-  tl_uint32 start = 0;
-  for (tl_uint32 k = 0; k < length; ++k) {
-    const tl_wchar c = image.GetStringUnit(offset, k);
-    if (c == u'/' || c == u'\\') start = k + 1;
-  }
+// The base name of the units unit(0 .. length - 1): after the last '/' or '\', up to the
+// first '.' after it (cut to the buffer).
+template <class Unit>
+void BaseNameOf(tl_uint32 length, const Unit& unit, tl_wchar (&out)[kMaxPath]) {
+  tl_uint32 start = length;
+  while (start > 0 && unit(start - 1) != u'/' && unit(start - 1) != u'\\') --start;
   tl_uint32 n = 0;
   for (tl_uint32 k = start; k < length && n + 1 < kMaxPath; ++k) {
-    const tl_wchar c = image.GetStringUnit(offset, k);
+    const tl_wchar c = unit(k);
     if (c == u'.') break;
     out[n++] = c;
   }
   out[n] = 0;
+}
+
+// The base name of the path at a file offset (its units read straight from the image's
+// bytes when they lie wholly inside it).
+void BaseName(const FlverImage& image, tl_uint32 offset, tl_wchar (&out)[kMaxPath]) {
+  const tl_uint32 length = image.GetStringLength(offset);
+  if (const tl_uint8* bytes = image.GetStringBytes(offset, length)) {
+    BaseNameOf(length, [bytes](tl_uint32 k) { return FlverImage::UnitAt(bytes, k); }, out);
+  } else {
+    BaseNameOf(length, [&image, offset](tl_uint32 k) { return image.GetStringUnit(offset, k); }, out);
+  }
 }
 
 template <class T>

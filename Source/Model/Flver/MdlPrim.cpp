@@ -213,7 +213,7 @@ void MdlPrim::Build(const FlverImage& image, TLHG::HGSystem* system) {
       hasDynamic = 1;
     }
     p.boneCount = static_cast<tl_uint8>(std::min(mesh.boneCount, kMdlPrimMaxBones));
-    for (tl_uint32 k = 0; k < p.boneCount; ++k) p.bones[k] = static_cast<tl_int16>(image.GetMeshBone(mesh, k) & 0xFFFF);
+    image.GetMeshBones(mesh, p.boneCount, p.bones);
     if (!bank) continue;
 
     tl_int64 faceSlot[2][3] = {{-1, -1, -1}, {-1, -1, -1}};

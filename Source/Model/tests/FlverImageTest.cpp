@@ -76,6 +76,9 @@ TEST(FlverImage, AWrittenModelReadsBackFieldByField) {
   EXPECT_EQ(1u, mesh.material);
   EXPECT_EQ(3u, mesh.boneCount);
   EXPECT_EQ(2u, image.GetMeshBone(mesh, 1));
+  tl_int16 meshBones[3] = {-1, -1, -1};
+  image.GetMeshBones(mesh, 3, meshBones);
+  for (tl_uint32 k = 0; k < 3; ++k) EXPECT_EQ(static_cast<tl_int16>(image.GetMeshBone(mesh, k)), meshBones[k]);
   EXPECT_EQ(1u, image.GetMeshFaceSet(mesh, 0));
   const FlverFaceSetRecord shared = image.GetFaceSet(1);
   EXPECT_EQ(image.GetFaceSet(0).indexData, shared.indexData);
@@ -84,6 +87,53 @@ TEST(FlverImage, AWrittenModelReadsBackFieldByField) {
   const FlverVertexBufferRecord vb = image.GetVertexBuffer(1);
   EXPECT_EQ(36u, vb.dataSize);  // 0 in the file: stride x count
   EXPECT_EQ(u"g_Diffuse", Name(image, image.GetTexture(0).type));
+}
+
+// A record or string the image's end cuts reads its fields inside as they stand and zeros
+// past the end (the plain reads serve only what lies wholly inside); the same names read
+// whole from the uncut image.
+TEST(FlverImage, RecordsAndStringsCutByTheImageEndReadZerosPastIt) {
+  const Bytes whole = GWTools::WriteFlver(Sample());
+  const FlverImage full(whole.data(), whole.size());
+  ASSERT_TRUE(full.Check());
+  const tl_uint32 bone = full.GetTableOffset(2) + 128;  // bone 1
+  const FlverBoneRecord expected = full.GetBone(1);
+  EXPECT_EQ(expected.name, full.GetBoneName(1));
+  // Cut inside bone 1: after its name offset, then in the middle of its rotation's y.
+  for (const tl_uint32 cut : {bone + 0x10, bone + 0x16}) {
+    SCOPED_TRACE(cut);
+    const FlverImage image(whole.data(), cut);
+    const FlverBoneRecord b = image.GetBone(1);
+    EXPECT_EQ(expected.translation.y, b.translation.y);
+    EXPECT_EQ(expected.name, b.name);
+    EXPECT_EQ(expected.name, image.GetBoneName(1));
+    EXPECT_EQ(0.0f, b.rotation.z);
+    EXPECT_EQ(0, b.parent);
+    EXPECT_EQ(0.0f, b.boxMax.y);
+  }
+  // A mesh's bone table cut one byte into its second entry: the rest reads as zeros.
+  const FlverMeshRecord mesh = full.GetMesh(1);
+  ASSERT_GE(mesh.boneCount, 2u);
+  const FlverImage cutBones(whole.data(), mesh.bones + 5);
+  tl_int16 bones[2] = {-1, -1};
+  cutBones.GetMeshBones(mesh, 2, bones);
+  EXPECT_EQ(static_cast<tl_int16>(full.GetMeshBone(mesh, 0)), bones[0]);
+  EXPECT_EQ(static_cast<tl_int16>(cutBones.GetMeshBone(mesh, 1)), bones[1]);
+  // A string cut after k bytes of its units: k / 2 whole units, and the odd byte as a unit.
+  const tl_uint32 name = expected.name;
+  const tl_uint32 length = full.GetStringLength(name);
+  ASSERT_GT(length, 2u);
+  ASSERT_NE(nullptr, full.GetStringBytes(name, length));
+  EXPECT_EQ(full.GetStringUnit(name, 1), FlverImage::UnitAt(full.GetStringBytes(name, length), 1));
+  for (const tl_uint32 bytes : {4u, 5u}) {
+    SCOPED_TRACE(bytes);
+    const FlverImage image(whole.data(), name + bytes);
+    const tl_uint32 units = image.GetStringLength(name);
+    EXPECT_EQ(bytes / 2 + bytes % 2, units);
+    EXPECT_NE(nullptr, image.GetStringBytes(name, bytes / 2));
+    EXPECT_EQ(nullptr, image.GetStringBytes(name, bytes / 2 + 1));
+    for (tl_uint32 k = 0; k < bytes / 2; ++k) EXPECT_EQ(full.GetStringUnit(name, k), image.GetStringUnit(name, k));
+  }
 }
 
 TEST(FlverImage, TheVersionGateAndTheFaceSetLayouts) {

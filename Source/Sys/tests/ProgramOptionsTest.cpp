@@ -75,6 +75,13 @@ TEST(ProgramOptionsTest, MenuStatesAreKeptInTheirOrderAndTheLoadSlotIsKept) {
   EXPECT_EQ(499, p.options.menuStates[1].state);
   EXPECT_EQ(-7, p.options.menuStates[1].value);
   EXPECT_EQ(9, p.options.loadSlot);
+  const Parsed hits = Parse({"--hit-at", "650", "c2230_0000", "--hit-at", "1", "c2230_0010"});
+  ASSERT_EQ(ProgramParse::kRun, hits.result) << hits.error;
+  ASSERT_EQ(2u, hits.options.hits.size());
+  EXPECT_EQ(650, hits.options.hits[0].frame);
+  EXPECT_EQ("c2230_0000", hits.options.hits[0].name);
+  EXPECT_EQ(1, hits.options.hits[1].frame);
+  EXPECT_EQ("c2230_0010", hits.options.hits[1].name);
 }
 
 TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
@@ -113,6 +120,8 @@ TEST(ProgramOptionsTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--menu-state-at", "5", "135", "one"},
        "--menu-state-at needs a value from -2147483647 to 2147483647, not \"one\""},
       {{"--menu-state-at", "5", "135", "-"}, "--menu-state-at needs a value from -2147483647 to 2147483647, not \"-\""},
+      {{"--hit-at", "0", "c2230_0000"}, "--hit-at needs a frame number from 1 to 2147483647, not \"0\""},
+      {{"--hit-at", "5", ""}, "--hit-at needs a part name, not an empty one"},
       {{"--load-slot", "10"}, "--load-slot needs a slot from 0 to 9, not \"10\""},
       {{"--load-slot", "-1"}, "--load-slot needs a slot from 0 to 9, not \"-1\""},
       {{"--windowed"}, "unknown argument \"--windowed\" (--help lists the options)"},

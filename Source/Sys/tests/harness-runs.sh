@@ -143,7 +143,10 @@ start_xvfb() {
 
 case "$mode" in
   heaps)
-    "$program" --headless --frames 3000 --frame-report-at 300 "$dir/300.json" --frame-report-at 3000 "$dir/3000.json" \
+    # The title road's logos and notices pass at once, so that everything the title
+    # holds (its movie too) is there by frame 300.
+    "$program" --headless --skip-logos --answer-dialogs --frames 3000 --frame-report-at 300 "$dir/300.json" \
+      --frame-report-at 3000 "$dir/3000.json" \
       >"$dir/run.log" 2>&1 || fail "the run ended with $?"
     check heaps "$dir/300.json" "$dir/3000.json" || fail "the heaps grew"
     ;;

@@ -30,6 +30,59 @@ constexpr tl_uint32 kProtectorValueByte = 211;
 
 }  // namespace
 
+namespace {
+WorldStepLinks* g_sessionLinks = nullptr;
+}  // namespace
+
+void SetStepSessionLinks(WorldStepLinks* links) { g_sessionLinks = links; }
+
+// The session block forwards to the session family's links (which override all of it).
+tl_int32 WorldStepLinks::GetSessionState() { return g_sessionLinks ? g_sessionLinks->GetSessionState() : 0; }
+tl_int32 WorldStepLinks::GetSessionMode() { return g_sessionLinks ? g_sessionLinks->GetSessionMode() : 0; }
+bool WorldStepLinks::IsMultiplayHost() { return g_sessionLinks && g_sessionLinks->IsMultiplayHost(); }
+bool WorldStepLinks::IsMultiplayClient() { return g_sessionLinks && g_sessionLinks->IsMultiplayClient(); }
+bool WorldStepLinks::IsSessionActive() { return g_sessionLinks && g_sessionLinks->IsSessionActive(); }
+void WorldStepLinks::UpdateSession(tl_float32 dt) {
+  if (g_sessionLinks) g_sessionLinks->UpdateSession(dt);
+}
+tl_int32 WorldStepLinks::GetMemberCount() { return g_sessionLinks ? g_sessionLinks->GetMemberCount() : 0; }
+tl_int32 WorldStepLinks::GetHostMember() { return g_sessionLinks ? g_sessionLinks->GetHostMember() : -1; }
+tl_int32 WorldStepLinks::GetMaxPlayers() { return g_sessionLinks ? g_sessionLinks->GetMaxPlayers() : 4; }
+bool WorldStepLinks::IsAnnounceFlagSet() { return g_sessionLinks && g_sessionLinks->IsAnnounceFlagSet(); }
+bool WorldStepLinks::SendPacketToAll(tl_uint32 size, tl_int32 kind, const void* payload) {
+  return g_sessionLinks && g_sessionLinks->SendPacketToAll(size, kind, payload);
+}
+tl_int32 WorldStepLinks::TakePacket(tl_int32 member, tl_int32 kind, void* buffer, tl_uint32 capacity) {
+  return g_sessionLinks ? g_sessionLinks->TakePacket(member, kind, buffer, capacity) : -1;
+}
+bool WorldStepLinks::PopJoinedMember(tl_int32* member) {
+  return g_sessionLinks && g_sessionLinks->PopJoinedMember(member);
+}
+tl_int32 WorldStepLinks::GetRemotePlayerSlot(tl_int32 member) {
+  return g_sessionLinks ? g_sessionLinks->GetRemotePlayerSlot(member) : -1;
+}
+void WorldStepLinks::BeginLeaveSession() {
+  if (g_sessionLinks) g_sessionLinks->BeginLeaveSession();
+}
+void WorldStepLinks::RequestHostSession(tl_int32 mapId, tl_float32 roomTimeout) {
+  if (g_sessionLinks) g_sessionLinks->RequestHostSession(mapId, roomTimeout);
+}
+void WorldStepLinks::RequestJoinSession() {
+  if (g_sessionLinks) g_sessionLinks->RequestJoinSession();
+}
+
+tl_int32 WorldStepLinks::GetPartyCount() { return g_sessionLinks ? g_sessionLinks->GetPartyCount() : 0; }
+bool WorldStepLinks::PartyHasMember(tl_int32 handle) {
+  return g_sessionLinks && g_sessionLinks->PartyHasMember(handle);
+}
+void WorldStepLinks::PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag,
+                                      tl_int32 endFlag, tl_int32 npcJoin) {
+  if (g_sessionLinks) g_sessionLinks->PartyEnterPlayer(handle, chrType, type, initFlag, endFlag, npcJoin);
+}
+void WorldStepLinks::PartyRemoveMember(tl_int32 handle, tl_int32 value) {
+  if (g_sessionLinks) g_sessionLinks->PartyRemoveMember(handle, value);
+}
+
 void SetWorldStepLinks(WorldStepLinks* links) { g_links = links; }
 void SetProgramStepLinks(WorldStepLinks* links) { g_programLinks = links ? links : &g_baseLinks; }
 WorldStepLinks& StepLinks() { return g_links ? *g_links : *g_programLinks; }

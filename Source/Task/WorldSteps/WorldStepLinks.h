@@ -99,27 +99,28 @@ class WorldStepLinks {
   virtual bool IsPlayerHitResident(FieldArea*) { return true; }
   virtual void WarpPlayer(FieldArea*, const void*, const Vec4&, const Vec4&) {}
 
-  // ---- the session manager (members are numbered 0..count - 1, -1 none)
-  virtual tl_int32 GetSessionState() { return 0; }
-  virtual tl_int32 GetSessionMode() { return 0; }
-  virtual bool IsMultiplayHost() { return false; }
-  virtual bool IsMultiplayClient() { return false; }
-  virtual bool IsSessionActive() { return false; }
-  virtual void UpdateSession(tl_float32) {}
-  virtual tl_int32 GetMemberCount() { return 0; }
-  virtual tl_int32 GetHostMember() { return -1; }
-  virtual tl_int32 GetMaxPlayers() { return 4; }
-  virtual bool IsAnnounceFlagSet() { return false; }
-  virtual bool SendPacketToAll(tl_uint32, tl_int32, const void*) { return false; }
+  // ---- the session manager (members are numbered 0..count - 1, -1 none): the session
+  // family's links when it installed them (SetStepSessionLinks), else no session
+  virtual tl_int32 GetSessionState();
+  virtual tl_int32 GetSessionMode();
+  virtual bool IsMultiplayHost();
+  virtual bool IsMultiplayClient();
+  virtual bool IsSessionActive();
+  virtual void UpdateSession(tl_float32 dt);
+  virtual tl_int32 GetMemberCount();
+  virtual tl_int32 GetHostMember();
+  virtual tl_int32 GetMaxPlayers();
+  virtual bool IsAnnounceFlagSet();
+  virtual bool SendPacketToAll(tl_uint32 size, tl_int32 kind, const void* payload);
   // Takes the member's oldest queued packet of the kind off its queue whatever its
   // length, copies at most `capacity` bytes of it and answers its whole length; -1 when
   // none is queued.
-  virtual tl_int32 TakePacket(tl_int32, tl_int32, void*, tl_uint32) { return -1; }
-  virtual bool PopJoinedMember(tl_int32*) { return false; }
-  virtual tl_int32 GetRemotePlayerSlot(tl_int32) { return -1; }
-  virtual void BeginLeaveSession() {}
-  virtual void RequestHostSession(tl_int32, tl_float32) {}
-  virtual void RequestJoinSession() {}
+  virtual tl_int32 TakePacket(tl_int32 member, tl_int32 kind, void* buffer, tl_uint32 capacity);
+  virtual bool PopJoinedMember(tl_int32* member);
+  virtual tl_int32 GetRemotePlayerSlot(tl_int32 member);
+  virtual void BeginLeaveSession();
+  virtual void RequestHostSession(tl_int32 mapId, tl_float32 roomTimeout);
+  virtual void RequestJoinSession();
 
   // ---- characters
   // The local player's character type; false without a local player.
@@ -137,11 +138,14 @@ class WorldStepLinks {
   // replay-ghost slot, with its drawing made; false when none was made.
   virtual bool CreateReplayGhost(tl_int32, GameRend*) { return false; }
 
-  // ---- the game manager's party record
-  virtual tl_int32 GetPartyCount() { return 0; }
-  virtual bool PartyHasMember(tl_int32) { return false; }
-  virtual void PartyEnterPlayer(tl_int32, tl_int32, tl_int32, tl_int32, tl_int32, tl_int32) {}
-  virtual void PartyRemoveMember(tl_int32, tl_int32) {}
+  // ---- the game manager's party record (the session family's links when installed; an
+  // empty record without them): enter takes handle, chr type, member type (1 a networked
+  // player, 2 an AI phantom), init flag, end flag and the NPC join value
+  virtual tl_int32 GetPartyCount();
+  virtual bool PartyHasMember(tl_int32 handle);
+  virtual void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag,
+                                tl_int32 endFlag, tl_int32 npcJoin);
+  virtual void PartyRemoveMember(tl_int32 handle, tl_int32 value);
 
   // ---- the online managers of the online step
   // The event manager takes the step's bloodstain and summon-sign managers where it
@@ -171,6 +175,9 @@ void SetRemoServiceProvider(RemoServiceProvider provider);
 // The program's own gate: the family that reaches the neighbours installs its links here
 // when it is linked (null: the base above); SetWorldStepLinks(nullptr) goes back to it.
 void SetProgramStepLinks(WorldStepLinks* links);
+// The session family's links: the session block of every gate that does not override it
+// goes to them (null: no session).
+void SetStepSessionLinks(WorldStepLinks* links);
 
 // The gate in use: the program's own until one is set. Tests set stand-ins and reset
 // with null.

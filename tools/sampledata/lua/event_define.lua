@@ -9,6 +9,23 @@ SAMPLE_EVENT_PARAM = 1
 SAMPLE_REGION_ID = 1000500
 SAMPLE_REGION_EVENT_ID = 1110
 
+-- The sample enemy's first sight of the player: its AI calls this custom Lua call and the
+-- handler sets the sight flag, which the enemy reads back.
+SAMPLE_SIGHT_EVENT_ID = 1120
+SAMPLE_SIGHT_FLAG = 1113
+
+-- The simple talk the region's handler starts (its prompt's flag is the talk's id): two
+-- lines from TalkParam row SAMPLE_TALK_PARAM on, subtitles shown (option bit 4), taken at
+-- the player's own place.
+SAMPLE_TALK_ID = 1111
+SAMPLE_TALK_PARAM = 10100
+SAMPLE_TALK_SUBTITLES = 4
+
+-- The first block's breakable object (its entity id) and the event whose handler sets its
+-- flag when the object is destroyed.
+SAMPLE_BREAKABLE_ID = 1000100
+SAMPLE_DESTROY_EVENT_ID = 1112
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

@@ -1,6 +1,9 @@
 -- The sample world's common event script. g_Initialize registers the sample handler and
 -- lets the action buttons offer their prompts; the play start fires the handler once. The
--- player's entering the sample region sets the region event's flag.
+-- player's entering the sample region sets the region event's flag and starts the sample
+-- simple talk, whose lines the player's next press of the action button shows; the sample
+-- enemy's first sight of the player sets the sight flag. Breaking the first block's
+-- breakable object sets the destroy event's flag.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -9,10 +12,22 @@ function g_Initialize(proxy)
   proxy:LuaCall(SAMPLE_EVENT_ID, SAMPLE_EVENT_PARAM, "OnSampleLuaCall", EVENT_ONCE)
   proxy:SetEnableEventPad(true)
   proxy:OnRegionJustIn(SAMPLE_REGION_EVENT_ID, 10000, SAMPLE_REGION_ID, "OnSampleRegionIn", EVENT_ONCE)
+  proxy:CustomLuaCall(SAMPLE_SIGHT_EVENT_ID, "OnSampleEnemySight", EVENT_ONCE)
+  proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
+end
+
+function OnSampleEnemySight(proxy, param)
+  proxy:SetEventFlag(SAMPLE_SIGHT_FLAG, 1)
+end
+
+function OnSampleObjectDestroy(proxy, param)
+  proxy:SetEventFlag(SAMPLE_DESTROY_EVENT_ID, 1)
 end
 
 function OnSampleRegionIn(proxy, param)
   proxy:SetEventFlag(SAMPLE_REGION_EVENT_ID, 1)
+  proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
+                           SAMPLE_TALK_SUBTITLES, EVENT_ONCE)
 end
 
 function OnSampleLuaCall(proxy, param)

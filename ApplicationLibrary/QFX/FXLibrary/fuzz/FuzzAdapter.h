@@ -1,20 +1,47 @@
 // The adapter the effects fuzz harnesses run instances against: instance blocks and
 // groups on the library's instance heap, a camera matrix and an emitter answer of the
-// harness's choosing, and one definition, which every effect id names.
+// harness's choosing, and one definition, which every effect id names. Every instance has
+// a draw-entity host that takes what the draw-entity actions ask (a counted entity's
+// capacity must be one a cluster can hold).
 #pragma once
 
+#include <cstdlib>
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 
 namespace qfxfuzz {
 
 // Instances on the library's instance heap; a camera from the input.
+class DrawHost : public QFX::FXDrawEntityHost {
+ public:
+  bool CreateDrawEntity(const void* primitive, tl_float32, QFX::FXParamSet*) override { return primitive != nullptr; }
+  void SendFirstUpdate(const void*, tl_int32) override {}
+  bool CreateCountedDrawEntity(const void*, tl_int32 capacity) override {
+    if (capacity <= 0 || capacity > 65536) std::abort();
+    return true;
+  }
+  bool BindPrimitive(const void*) override {
+    bound = true;
+    return true;
+  }
+  void SendPrimitive(const void*) override {}
+  void SendCountedFirstUpdate(const void*, tl_int32) override {}
+  void AddEmissions(tl_int32 count) override { emissions += count; }
+  bool HasFinished() const override { return false; }
+  bool HasDrawEntity() const override { return false; }
+  bool IsBound() const override { return bound; }
+  bool bound = false;
+  tl_int64 emissions = 0;
+};
+
 struct Host {
   tl_int32 advances;
+  DrawHost drawHost;
 };
 constexpr tl_size kBlock = (sizeof(QFX::FXInstance) + sizeof(Host) + 15) / 16 * 16;
 
@@ -39,12 +66,14 @@ class Adapter : public QFX::FXAdapter {
   bool AllocateInstance(void*, bool, bool, QFX::FXObjectType*, QFX::FXInstance** instance, void** host) override {
     void* block = QFX::FXGetInstanceHeap()->Allocate(kBlock, 16);
     if (!block) return false;
-    Host* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) Host{0};
+    Host* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) Host{0, DrawHost()};
     *instance = new (block) QFX::FXInstance(h);
+    (*instance)->SetDrawEntityHost(&h->drawHost);
     *host = h;
     return true;
   }
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
+    static_cast<Host*>(instance->GetHost())->~Host();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kBlock, 16);
   }

@@ -5,14 +5,28 @@
 // is evaluated by its family (and the definition's triggers are checked); then the
 // definition's states and actions run for a few frames on instances of it (sequences at a few times, their bounds, a clone and a
 // compile into a buffer of the size they tell; arrays element by element; expression
-// nodes), and the image goes again.
+// nodes), and the image goes again. The particle appearances' block builders are
+// registered, so the loader builds the blocks of the billboard, distortion and
+// radial-blur actions; every state action's list also goes through all four builders,
+// and each block made must be one the stored-form check accepts. The cluster billboard's
+// builder runs over the same lists (its initial values taken from entries 10-12), and a
+// block it makes draws a small cluster: update, vertices and all four index layouts
+// into buffers of exactly the size the appearance asks for.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlock.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
@@ -162,6 +176,87 @@ void RunDefinition(QFX::FXCreatableEffect* definition) {
   delete manager;
 }
 
+struct FuzzClusterBillboard : QFX::FXClusterAppearance_Billboard {
+  using QFX::FXClusterAppearance_Billboard::FXClusterAppearance_Billboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+// The cluster billboard's block from a list, checked like the others, then drawn over a
+// cluster of 7 particles (odd positions and times among them).
+void BuildClusterBillboard(QFX::FXParamSet* list) {
+  QFX::FXClusterInitialParams initial;
+  initial.initialScaleX = QFX::FXBlockArgs::Entry(list, 10);
+  initial.initialScaleY = QFX::FXBlockArgs::Entry(list, 11);
+  initial.initialColour = QFX::FXBlockArgs::Entry(list, 12);
+  initial.fixedScaleSelector = QFX::FXBlockArgs::Int(list, 31);
+  QFX::FXClusterPart* part = QFX::FXClusterAppearance_Billboard::CreateParameterBlock(list, &initial, TLGetDefaultHeap());
+  if (!part) return;
+  const QFX::FXParamBlockView view(part->GetBlock());
+  std::vector<tl_uint8> copy(view.Bytes(), view.Bytes() + view.GetSize());
+  if (!QFX::FXParamBlock::Validate(copy.data(), view.GetSize())) std::abort();
+  QFX::FXCluster cluster;
+  if (cluster.AllocateArrays(TLGetDefaultHeap(), 7, true)) {
+    cluster.capacity = 7;
+    cluster.particleToWorldMat = Mtx34Identity;
+    cluster.currentTick = 0.75f;
+    cluster.previousTick = 0.5f;
+    const tl_float32 values[8] = {0.0f, 1.0f, -3.5f, 1e30f, -1e-30f, 2.0f, __builtin_nanf(""), __builtin_inff()};
+    for (tl_uint32 i = 0; i < 8; ++i) {
+      cluster.positionX[i] = values[i];
+      cluster.positionY[i] = values[(i + 3) % 8];
+      cluster.positionZ[i] = values[(i + 5) % 8];
+      cluster.birthTick[i] = values[(i + 1) % 8];
+      cluster.lifeSeed[i] = 0x9E3779B9u * (i + 1);
+    }
+    cluster.boundsMin = Vec4{-1.0f, -1.0f, -1.0f, 1.0f};
+    cluster.boundsMax = Vec4{2.0f, 2.0f, 2.0f, 1.0f};
+    FuzzClusterBillboard appearance(part->GetBlock());
+    if (appearance.Init(cluster, TLGetDefaultHeap())) {
+      QFX::FXBounds box;
+      appearance.Update(&box, cluster, nullptr, 4);
+      cluster.liveCount = 4;
+      appearance.Update(&box, cluster, nullptr, 3);
+      cluster.liveCount = 7;
+      std::vector<QFX::FXBillboardVertex> vertices(appearance.VertexCapacity(cluster));
+      const Vec4 lighting[3] = {{0.2f, 0.2f, 0.2f, 0.0f}, {0.1f, 0.1f, 0.1f, 0.0f}, {0.7f, 0.7f, 0.7f, 0.0f}};
+      appearance.BuildVertices(vertices.data(), cluster, nullptr, Mtx44Identity, Vec4{0.0f, 1.0f, 0.0f, 0.0f},
+                               lighting);
+      for (const QFX::FXBillboardVertex& v : vertices) gSink = gSink + v.colour;
+      std::vector<tl_uint16> indices(appearance.IndexCapacity(cluster));
+      appearance.BuildIndexList(indices.data(), cluster);
+      appearance.BuildIndexStrips(indices.data(), cluster);
+      appearance.BuildSortedIndexList(indices.data(), cluster, Mtx44Identity, TLGetDefaultHeap());
+      appearance.BuildSortedIndexStrips(indices.data(), cluster, Mtx44Identity, TLGetDefaultHeap());
+      for (tl_uint16 i : indices) {
+        if (i != 0xFFFF && i >= vertices.size()) std::abort();
+      }
+      appearance.CopyParticle(0, 6);
+    }
+    cluster.FreeArrays();
+  }
+  TLDelete(part);
+}
+
+// Every builder over a list: a block it makes is of its size and passes the stored-form
+// check; then it goes.
+void BuildBlocks(QFX::FXParamSet* list) {
+  QFX::FXParticleBlockCreateFunc builders[] = {
+      &QFX::FXParticleAppearance_Billboard::CreateParameterBlock,
+      &QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock,
+      &QFX::FXParticleAppearance_Distortion::CreateParameterBlock,
+      &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock,
+  };
+  for (QFX::FXParticleBlockCreateFunc build : builders) {
+    QFX::FXClusterPart* part = build(list, TLGetDefaultHeap());
+    if (!part) continue;
+    const QFX::FXParamBlockView view(part->GetBlock());
+    std::vector<tl_uint8> copy(view.Bytes(), view.Bytes() + view.GetSize());
+    if (!QFX::FXParamBlock::Validate(copy.data(), view.GetSize())) std::abort();
+    TLDelete(part);
+  }
+  BuildClusterBillboard(list);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -170,6 +265,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The library's provider prepares the loaded actions.
   static const bool provided = (QFX::FXInstallBasicActionInfoProvider(), true);
   (void)provided;
+  static const bool registered =
+      QFX::FXRegisterParticleAppearance(20, &QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock, nullptr,
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterParticleAppearance(59, &QFX::FXParticleAppearance_Billboard::CreateParameterBlock, nullptr,
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterParticleAppearance(43, &QFX::FXParticleAppearance_Distortion::CreateParameterBlock, nullptr,
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterParticleAppearance(107, &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock, nullptr,
+                                        nullptr, nullptr);
+  if (!registered) std::abort();
   if (size > 1u << 20) return 0;
   // A copy of exactly the input: nothing may read past it.
   std::vector<std::uint8_t> copy(data, data + size);
@@ -187,7 +292,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (tl_int32 s = 0; states.table && s < states.count; ++s) {
         const QFX::FXEffectState* next = states.CheckTriggers(nullptr, nullptr, states.At(s));
         if (next && states.IndexOf(next) < 0) std::abort();
-        for (tl_int32 a = 0; a < states.At(s)->actionCount; ++a) Walk(states.At(s)->actions[a].params, 0);
+        for (tl_int32 a = 0; a < states.At(s)->actionCount; ++a) {
+          Walk(states.At(s)->actions[a].params, 0);
+          BuildBlocks(&states.At(s)->actions[a].params);
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // Fuzz harness: arbitrary bytes read as an effect definition file. A refused file leaves
 // the slot null; an accepted definition is walked (a collection's entries, chosen with and
-// without a manager's user slots; an object type's lists and states) and deleted. The
+// without a manager's user slots; an object type's lists, states, trigger targets and
+// conditions) and deleted. The
 // leak checker sees what a refused read would leave behind.
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Serializer/FXSerializable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Serializer/FXSerializer.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -37,7 +39,21 @@ void Walk(QFX::FXCreatableEffect* definition, int depth) {
     for (tl_uint32 i = 0; ids && i < n; ++i) gSink = gSink + ids[i];
   }
   for (tl_int32 i = 0; i < type->stateArray.count; ++i) {
-    if (QFX::FXEffectState* state = type->stateArray.At(i)) gSink = gSink + state->triggerCount + state->actionCount;
+    QFX::FXEffectState* state = type->stateArray.At(i);
+    if (!state) continue;
+    gSink = gSink + state->triggerCount + state->actionCount;
+    // Every trigger of an accepted file names a state of its map; its condition evaluates.
+    for (tl_int32 t = 0; state->triggers && t < state->triggerCount; ++t) {
+      if (type->stateArray.IndexOf(state->triggers[t].target) < 0) std::abort();
+      if (state->triggers[t].condition) gSink = gSink + state->triggers[t].condition->Evaluate(nullptr, nullptr);
+    }
+    for (tl_int32 a = 0; state->actions && a < state->actionCount; ++a) gSink = gSink + state->actions[a].params.count;
+  }
+  // Only classes of the kind table come from a file.
+  for (QFX::FXParamSet* set : {&type->parameters, &type->localValues}) {
+    for (tl_int32 i = 0; i < set->count; ++i) {
+      if (set->params[i] && QFX::FXParamKindOf(set->params[i]) == 0) std::abort();
+    }
   }
   gSink = gSink + type->parameters.count + type->localValues.count;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -13,11 +15,14 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXActionVectors.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
@@ -37,8 +42,91 @@ class IdAdapter : public qfxtest::ManagerRecorder {
     return it == resources.end() ? nullptr : const_cast<void*>(it->second);
   }
   bool CanDeleteInstance(void*, FXManager*) override { return canDelete; }
+  tl_int32 GetFrameNumber() override { return 77; }
+  void SetFollowOwner(void*, bool follow) override { follows.push_back(follow); }
+  void OnBasicAction62(void*, tl_float32 a, tl_float32 b, tl_float32 c, FXParam*, FXParam*, FXParam* o0,
+                       tl_int32 one) override {
+    request62 = {a, b, c, static_cast<tl_float32>(one)};
+    object62 = o0;
+  }
+  void SetInstanceColor(void*, tl_uint32 colour) override { colours.push_back(colour); }
+  void StartMovement(void*, const void* request) override {
+    movement = *static_cast<const FXMovementRequest*>(request);
+    ++movements;
+  }
+  void StartCompositeMovement(void*, const void* request, const void* r) override {
+    movement = *static_cast<const FXMovementRequest*>(request);
+    rotation = *static_cast<const FXRotationRequest*>(r);
+    ++movements;
+  }
+  void StartRotationMovement(void*, const void* r) override { rotation = *static_cast<const FXRotationRequest*>(r); }
+  void StartAttachMovementWith(void*, bool a, bool b, const FXParamSet*) override {
+    attach = {a, b};
+  }
+  void StopMovement(void*) override { ++stops; }
+  void GetInstanceTransform(tl_float32* out, void*) override { std::memcpy(out, transform, sizeof(transform)); }
+  void SetInstanceTransform(void*, const tl_float32* in) override { std::memcpy(transform, in, sizeof(transform)); }
+  FXMovementRequest movement;
+  FXRotationRequest rotation = {};
+  tl_int32 movements = 0;
+  tl_int32 stops = 0;
+  std::vector<bool> attach;
+  tl_float32 transform[8] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   std::map<tl_int32, const void*> resources;
   bool canDelete = false;
+  std::vector<bool> follows;
+  std::vector<tl_float32> request62;
+  FXParam* object62 = nullptr;
+  std::vector<tl_uint32> colours;
+};
+
+// A draw-entity host that logs what the actions ask of it.
+class FakeDrawHost : public FXDrawEntityHost {
+ public:
+  bool CreateDrawEntity(const void* p, tl_float32 clock, FXParamSet* owner) override {
+    log.push_back("create " + std::to_string(clock));
+    primitive = p;
+    owningList = owner;
+    return true;
+  }
+  void SendFirstUpdate(const void*, tl_int32 frame) override { log.push_back("first " + std::to_string(frame)); }
+  bool CreateCountedDrawEntity(const void*, tl_int32 c) override {
+    capacities.push_back(c);
+    return true;
+  }
+  bool BindPrimitive(const void*) override {
+    ++binds;
+    bound = true;
+    return true;
+  }
+  void SendPrimitive(const void*) override { log.push_back("send"); }
+  void SendCountedFirstUpdate(const void*, tl_int32 frame) override {
+    log.push_back("counted first " + std::to_string(frame));
+  }
+  void AddEmissions(tl_int32 count) override { emissions += count; }
+  bool HasFinished() const override { return false; }
+  bool HasDrawEntity() const override { return primitive != nullptr; }
+  bool IsBound() const override { return bound; }
+
+  std::vector<std::string> log;
+  std::vector<tl_int32> capacities;
+  const void* primitive = nullptr;
+  FXParamSet* owningList = nullptr;
+  tl_int32 binds = 0;
+  tl_int32 emissions = 0;
+  bool bound = false;
+};
+
+// A primitive block of a type code with the three header floats of the capacity.
+struct alignas(16) TestPrimitive : FXClusterPart {
+  TestPrimitive(tl_int32 code, tl_float32 f1, tl_float32 f2, tl_float32 f3) {
+    std::memcpy(bytes, &code, 4);
+    std::memcpy(bytes + 24, &f1, 4);
+    std::memcpy(bytes + 28, &f2, 4);
+    std::memcpy(bytes + 32, &f3, 4);
+  }
+  const void* GetBlock() const override { return bytes; }
+  alignas(16) tl_uint8 bytes[48] = {};
 };
 
 // Logs the ids offered to it; takes them all.
@@ -515,6 +603,386 @@ TEST_F(Actions, SelfCreatingEffectsStop) {
     }
     manager->DeleteAllInstances();
     self->stateArray.Release();
+  }
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// ---- draw entities ----
+
+TEST_F(Actions, CapacityAndPacing) {
+  // base 3, scale 2.0, f1 = 10, f2 = 1, f3 = 0.5, no limit: trunc(2 x 15 + 1) + 3.
+  TestPrimitive p(71, 10.0f, 1.0f, 0.5f);
+  struct {
+    FXPacingRecord record;
+    tl_int32 capacity;
+  } capacities[] = {
+      {{-1, 2.0f, 3}, 34}, {{20, 2.0f, 3}, 20}, {{-1, 2.0f, -1}, -1}, {{40, 2.0f, -1}, 40},
+      {{-1, 3.0e38f, 5}, 2147483647},  // saturates
+  };
+  for (const auto& c : capacities) {
+    EXPECT_EQ(c.capacity, FXBasicAction_ComputeEntityCapacity(c.record, p.bytes)) << c.record.limit;
+  }
+  // Pacing (entries: action, m, t, rate, unused, e, cap, start): e - start = 0.5 s gives
+  // base x 2, e = start base x 30; m and t set limits, a smaller cap wins.
+  auto pacing = [&](tl_float32 e, tl_float32 start, tl_int32 m, tl_float32 t, tl_int32 cap) {
+    return FXBasicAction_BuildPacing(root, List({Action(27), Int(m), Tick(t), Int(4), Tick(0.0f), Tick(e), Int(cap),
+                                                 Tick(start)}),
+                                     false);
+  };
+  FXPacingRecord half = pacing(1.5f, 1.0f, 0, 0.0f, 0);
+  EXPECT_EQ(4, half.base);
+  EXPECT_EQ(8.0f, half.scale);
+  EXPECT_EQ(-1, half.limit);
+  EXPECT_EQ(120.0f, pacing(2.0f, 2.0f, 0, 0.0f, 0).scale);
+  EXPECT_EQ(12, pacing(1.5f, 1.0f, 3, 0.0f, 0).limit);             // m x base
+  EXPECT_EQ(13, pacing(1.5f, 1.0f, 0, 1.0f, 0).limit);             // trunc(1 x 8 + 1) + 4
+  EXPECT_EQ(5, pacing(1.5f, 1.0f, 3, 1.0f, 5).limit);              // the cap below both
+  // A type-2034 definition: the cap alone, whatever the primitive says.
+  FXObjectType* capped = new FXObjectType();
+  capped->resourceKey = "capped";
+  capped->effectId = 2034;
+  definitions.push_back(capped);
+  adapter.loads["capped"].entry = capped;
+  FXInstance* at = manager->SetUpEffectInstance("capped", nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, at);
+  FakeDrawHost host;
+  at->SetDrawEntityHost(&host);
+  FXParamSet* inner = List({});
+  inner->BindPrimitive(new (16, heap.Get()) TestPrimitive(71, 10.0f, 1.0f, 0.5f));
+  FXActionParamReal* action27 = Action(27);
+  action27->overrides = inner;
+  FXParamSet* paced = List({action27, Int(0), Tick(0.0f), Int(3), Tick(0.0f), Tick(1.0f), Int(40)});
+  EXPECT_TRUE(Run(54, paced, at));
+  EXPECT_EQ((std::vector<tl_int32>{40}), host.capacities);
+  EXPECT_EQ((std::vector<std::string>{"counted first 77"}), host.log);
+  // Capacities past a cluster's index limit are cut to it: 65536 / 8 for a cluster
+  // billboard, 65536 for point sprites; below 1 no entity is made.
+  host.capacities.clear();
+  FXParamSet* big = List({});
+  big->BindPrimitive(new (16, heap.Get()) TestPrimitive(71, 1.0e6f, 1.0f, 0.0f));
+  FXParamSet* sprites = List({});
+  sprites->BindPrimitive(new (16, heap.Get()) TestPrimitive(27, 1.0e6f, 1.0f, 0.0f));
+  FXParamSet* empty = List({});
+  empty->BindPrimitive(new (16, heap.Get()) TestPrimitive(27, 0.0f, 0.0f, 0.0f));
+  FXInstance* plain = manager->SetUpEffectInstance(kNames[4], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  plain->SetDrawEntityHost(&host);
+  for (FXParamSet* inner27 : {big, sprites, empty}) {
+    // Base 1 over 1 s: scale 1, a capacity of 1e6 + 2; base -1 without limits: -1.
+    FXActionParamReal* counted = Action(27);
+    counted->overrides = inner27;
+    EXPECT_TRUE(Run(54, List({counted, Int(0), Tick(0.0f), Int(inner27 == empty ? -1 : 1), Tick(0.0f), Tick(1.0f),
+                              Int(0)}),
+                    plain));
+    counted->overrides = nullptr;
+  }
+  EXPECT_EQ((std::vector<tl_int32>{8192, 65536}), host.capacities);
+  action27->overrides = nullptr;
+}
+
+TEST_F(Actions, DrawEntityActions) {
+  FakeDrawHost host;
+  FXParamSet* withPrimitive = List({});
+  withPrimitive->BindPrimitive(new (16, heap.Get()) TestPrimitive(59, 0.0f, 0.0f, 0.0f));
+  // Without a host (and without a primitive) the actions do nothing and are taken.
+  for (tl_uint32 id : {3u, 20u, 27u, 28u, 55u, 59u, 117u}) EXPECT_TRUE(Run(id, withPrimitive)) << id;
+  root->SetDrawEntityHost(&host);
+  EXPECT_TRUE(Run(59, List({})));
+  EXPECT_TRUE(host.log.empty());
+  // 59: created at the clock with the list as the primitive's owner, then its first update.
+  root->SetTotalTime(0.5f);
+  EXPECT_TRUE(Run(59, withPrimitive));
+  EXPECT_EQ((std::vector<std::string>{"create 0.500000", "first 77"}), host.log);
+  EXPECT_EQ(withPrimitive->GetPrimitive(), host.primitive);
+  EXPECT_EQ(withPrimitive, host.owningList);
+  // A counted entity run by the manager (no pacing record) makes nothing.
+  EXPECT_TRUE(Run(71, withPrimitive));
+  EXPECT_TRUE(host.capacities.empty());
+  // 28 on a bound host with a count of 5 (through 56): only the counter grows, twice.
+  host.bound = true;
+  FXActionParamReal* bind = Action(28);
+  bind->overrides = withPrimitive;
+  FXParamSet* counted = List({bind, Int(5)});
+  EXPECT_TRUE(Run(56, counted));
+  EXPECT_TRUE(Run(56, counted));
+  EXPECT_EQ(10, host.emissions);
+  EXPECT_EQ(0, host.binds);
+  // Entry 1 at 0: the inner action still runs, with a count of 0 (an unbound host binds).
+  host.bound = false;
+  static_cast<FXIntParamReal*>(counted->params[1])->value = 0;
+  EXPECT_TRUE(Run(56, counted));
+  EXPECT_EQ(1, host.binds);
+  EXPECT_EQ(10, host.emissions);
+  // Run through 52 the inner action's context is a parameter, not a count: nothing added.
+  FXActionParamReal* bindAgain = Action(28);
+  bindAgain->overrides = withPrimitive;
+  EXPECT_TRUE(Run(52, List({bindAgain, Int(9)})));
+  EXPECT_EQ(10, host.emissions);
+  bind->overrides = nullptr;
+  bindAgain->overrides = nullptr;
+  root->SetDrawEntityHost(nullptr);
+}
+
+TEST_F(Actions, AdapterRequests) {
+  // 12 follows the owner only when the instance is bound to one; 13 and 51 always ask.
+  EXPECT_TRUE(Run(12, nullptr));
+  EXPECT_TRUE(adapter.follows.empty());
+  tl_int32 owner = 1;
+  root->SetOwnerBinding(&owner);
+  EXPECT_TRUE(Run(12, nullptr));
+  EXPECT_TRUE(Run(13, nullptr));
+  EXPECT_TRUE(Run(51, List({Int(2)})));
+  EXPECT_EQ((std::vector<bool>{true, false, true}), adapter.follows);
+  root->SetOwnerBinding(nullptr);
+  // 62 with ranges 0: the floats are entries 5, 4 and 3; three draws are still taken.
+  auto Float = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  FXFloatParamReal* f = Float(0.0f);
+  FXParamSet* list62 = List({f, Int(0), Int(0), Float(3.0f), Float(4.0f), Float(5.0f), Float(0.0f), Float(0.0f),
+                             Float(0.0f)});
+  const tl_int32 draws[4] = {100, 200, 300, 4321};
+  QfxSetRandScript(draws, 4);
+  EXPECT_TRUE(Run(62, list62));
+  EXPECT_EQ((std::vector<tl_float32>{5.0f, 4.0f, 3.0f, 1.0f}), adapter.request62);
+  EXPECT_EQ(f, adapter.object62);
+  EXPECT_EQ(4321, QfxRand());
+  // 91: components clamped to 0-1, x 255 with a half rounding up.
+  auto* colour = new FXRGBAParamReal();
+  colour->value = FXColorRGBA{1.5f, -0.2f, 0.5f, 1.0f};
+  EXPECT_TRUE(Run(91, List({colour})));
+  EXPECT_EQ((std::vector<tl_uint32>{0xFFFF0080u}), adapter.colours);
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// ---- movements and transforms ----
+
+FXFloatParamReal* MoveFloatValue(tl_float32 v) {
+  auto* p = new FXFloatParamReal();
+  p->value = v;
+  return p;
+}
+
+FXFloatSequenceParamReal* MoveCurve(tl_float32 a, tl_float32 b) {
+  auto* p = new FXFloatSequenceParamReal();
+  p->Resize(2, nullptr);
+  p->SetKey(0, 0.0f, a);
+  p->SetKey(1, 1.0f, b);
+  return p;
+}
+
+FXFloatSequenceParamReal* MoveConstantCurve(tl_float32 v) {
+  auto* p = new FXFloatSequenceParamReal();
+  p->Resize(1, nullptr);
+  p->SetKey(0, 0.0f, v);
+  return p;
+}
+
+TEST_F(Actions, MovementRequests) {
+  // 1 along the instance's axis (identity rotation: +Z) at speed 3; a force id of -3 is
+  // none; orient only for exactly 1; the optional curves fall back to the default curve.
+  auto along = [&](tl_int32 force, tl_int32 orient) {
+    return List({MoveFloatValue(3.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f), Int(force),
+                 Int(orient), MoveFloatValue(0.5f)});
+  };
+  root->SetTotalTime(0.75f);
+  EXPECT_TRUE(Run(1, along(-3, 2)));
+  EXPECT_EQ(0, adapter.movement.forceIdCount);
+  EXPECT_EQ(0u, adapter.movement.orient);
+  EXPECT_EQ(3.0f, adapter.movement.velocity.z);
+  EXPECT_EQ(1.0f, adapter.movement.direction.z);
+  EXPECT_EQ(0.75f, adapter.movement.creationTime);
+  EXPECT_EQ(0.5f, adapter.movement.wind);
+  EXPECT_EQ(handler->GetDefaultCurve(), adapter.movement.speedCurve);
+  EXPECT_TRUE(Run(1, along(4, 1)));
+  EXPECT_EQ(1, adapter.movement.forceIdCount);
+  EXPECT_EQ(4, adapter.movement.forceIds[0]);
+  EXPECT_EQ(1u, adapter.movement.orient);
+  EXPECT_TRUE(Run(6, List({MoveFloatValue(1.0f), Int(2)})));  // any non-zero orients
+  EXPECT_EQ(1u, adapter.movement.orient);
+  // 83: a constant-0 turn curve is no turn curve; 106: a float 0.5 is the ratio, a
+  // sequence the curve.
+  auto offset = [&](FXParam* turn, FXParam* follow) {
+    std::vector<FXParam*> e = {MoveFloatValue(1.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f),
+                               MoveFloatValue(0.0f), Int(1), MoveFloatValue(0.0f), turn, Int(3)};
+    if (follow) e.push_back(follow);
+    return List(e);
+  };
+  EXPECT_TRUE(Run(83, offset(MoveConstantCurve(0.0f), nullptr)));
+  EXPECT_EQ(nullptr, adapter.movement.turnCurve);
+  FXFloatSequenceParamReal* turning = MoveCurve(0.0f, 30.0f);
+  EXPECT_TRUE(Run(83, offset(turning, nullptr)));
+  EXPECT_EQ(turning, adapter.movement.turnCurve);
+  EXPECT_EQ(3, adapter.movement.turnInterval);
+  EXPECT_TRUE(Run(106, offset(MoveFloatValue(0.0f), MoveFloatValue(0.5f))));
+  EXPECT_EQ(0.5f, adapter.movement.followRatio);
+  EXPECT_EQ(nullptr, adapter.movement.followCurve);
+  FXFloatSequenceParamReal* ratio = MoveCurve(0.0f, 1.0f);
+  EXPECT_TRUE(Run(106, offset(MoveFloatValue(0.0f), ratio)));
+  EXPECT_EQ(0.0f, adapter.movement.followRatio);
+  EXPECT_EQ(ratio, adapter.movement.followCurve);
+  // 86 with no spread: velocity s x d exactly (d not of unit length), one draw taken.
+  auto* d = new FXPosParamReal();
+  d->value = FXVector4{0.0f, 3.0f, 4.0f, 0.0f};
+  const tl_int32 draws[2] = {123, 456};
+  QfxSetRandScript(draws, 2);
+  EXPECT_TRUE(Run(86, List({d, MoveFloatValue(2.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f),
+                            MoveFloatValue(0.0f), MoveFloatValue(0.0f), Int(0), Int(0), MoveFloatValue(0.0f)})));
+  EXPECT_EQ(6.0f, adapter.movement.velocity.y);
+  EXPECT_EQ(8.0f, adapter.movement.velocity.z);
+  EXPECT_FLOAT_EQ(0.8f, adapter.movement.direction.z);
+  EXPECT_EQ(456, QfxRand());
+  // 113: the movement with a rotation from entries 6-11 (B = 6, 7; C = 8, 9; A = 10, 11).
+  std::vector<FXParam*> composite = {MoveFloatValue(1.0f), MoveFloatValue(0.0f), MoveFloatValue(0.0f),
+                                     MoveFloatValue(0.0f), Int(0), MoveFloatValue(0.0f)};
+  FXFloatSequenceParamReal* curves[3] = {MoveCurve(1.0f, 1.0f), MoveCurve(2.0f, 2.0f), MoveCurve(3.0f, 3.0f)};
+  for (tl_int32 k = 0; k < 3; ++k) {
+    composite.push_back(curves[k]);
+    composite.push_back(MoveFloatValue(static_cast<tl_float32>(k + 1) * 10.0f));
+  }
+  EXPECT_TRUE(Run(113, List(composite)));
+  EXPECT_EQ(curves[2], adapter.rotation.curveA);
+  EXPECT_EQ(curves[0], adapter.rotation.curveB);
+  EXPECT_EQ(curves[1], adapter.rotation.curveC);
+  EXPECT_EQ(30.0f, adapter.rotation.scaleA);
+  EXPECT_EQ(10.0f, adapter.rotation.scaleB);
+  EXPECT_EQ(0u, adapter.movement.orient);
+  // 46 with one entry: the second flag is false; 11 stops.
+  EXPECT_TRUE(Run(46, List({Int(1)})));
+  EXPECT_EQ((std::vector<bool>{true, false}), adapter.attach);
+  EXPECT_TRUE(Run(11, nullptr));
+  EXPECT_EQ(1, adapter.stops);
+}
+
+TEST_F(Actions, TransformOffsets) {
+  auto six = [&](tl_float32 x, tl_float32 rx, tl_float32 ry, tl_float32 rz) {
+    return List({MoveFloatValue(x), MoveFloatValue(0.0f), MoveFloatValue(0.0f), MoveFloatValue(rx),
+                 MoveFloatValue(ry), MoveFloatValue(rz)});
+  };
+  // 35 with no offset and angles: only the rotation changes.
+  EXPECT_TRUE(Run(35, six(0.0f, 10.0f, 20.0f, 30.0f)));
+  EXPECT_EQ(0.0f, adapter.transform[0]);
+  const std::vector<tl_float32> turned(adapter.transform + 4, adapter.transform + 8);
+  EXPECT_NE(1.0f, turned[3]);
+  // 36 with ranges 0 is 35 with the bases, the first angle not negated.
+  tl_float32 reset[8] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  std::memcpy(adapter.transform, reset, sizeof(reset));
+  std::vector<FXParam*> twelve = {MoveFloatValue(0.0f),  MoveFloatValue(0.0f),  MoveFloatValue(0.0f),
+                                  MoveFloatValue(-10.0f), MoveFloatValue(20.0f), MoveFloatValue(30.0f)};
+  for (int i = 0; i < 6; ++i) twelve.push_back(MoveFloatValue(0.0f));
+  EXPECT_TRUE(Run(36, List(twelve)));
+  EXPECT_EQ(turned, std::vector<tl_float32>(adapter.transform + 4, adapter.transform + 8));
+  // An offset of x = 1 under the identity rotation moves the position to x = -1.
+  std::memcpy(adapter.transform, reset, sizeof(reset));
+  EXPECT_TRUE(Run(35, six(1.0f, 0.0f, 0.0f, 0.0f)));
+  EXPECT_EQ(-1.0f, adapter.transform[0]);
+  EXPECT_EQ(1.0f, adapter.transform[7]);
+}
+
+TEST(ActionVectors, SmallHelpers) {
+  tl_float32 s = 1.0f, c = 0.0f;
+  QfxSinCosPoly(&s, &c, 0.0f);
+  EXPECT_EQ(0.0f, s);
+  EXPECT_EQ(1.0f, c);
+  QfxSinCosPoly(&s, &c, 1.5707964f);
+  EXPECT_NEAR(1.0f, s, 1e-3f);
+  EXPECT_NEAR(0.0f, c, 1e-3f);
+  Quat q;
+  QfxQuaternionFromUnitAxisAngle(&q, Vec4{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f);
+  EXPECT_EQ(0.0f, q.y);
+  EXPECT_EQ(1.0f, q.w);
+  QfxQuaternionFromAxisAngle(&q, Vec4{0.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
+  EXPECT_EQ(0.0f, q.x + q.y + q.z);
+  EXPECT_FLOAT_EQ(static_cast<tl_float32>(std::cos(0.5)), q.w);
+  Vec4 p;
+  Mtx44 m = Mtx44Identity;
+  m.m[3][0] = 5.0f;
+  QfxTransformPoint3(&p, Vec4{1.0f, 2.0f, 3.0f, 9.0f}, m);
+  EXPECT_EQ(6.0f, p.x);
+  EXPECT_EQ(1.0f, p.w);
+  EXPECT_EQ(0.0f, QfxZeroVectorRef().x + QfxZeroVectorByValue().w);
+}
+
+}  // namespace basicactiontest
+
+namespace basicactiontest {
+
+// ---- spread emissions ----
+
+TEST_F(Actions, SpreadEmissionsPlaceTheirChildren) {
+  // Run through 52: entry 0 the spread, entry 1 the effect to emit (the context).
+  auto spread = [&](FXInstance* at, tl_int32 id, std::vector<FXParam*> entries) {
+    FXActionParamReal* action = Action(id);
+    // The action owns its list.
+    action->overrides = new FXParamSet();
+    action->overrides->Allocate(nullptr, static_cast<tl_int32>(entries.size()), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) action->overrides->params[i] = entries[i];
+    EXPECT_TRUE(Run(52, List({action, Effect(2)}), at));
+  };
+  auto fresh = [&]() {
+    return manager->SetUpEffectInstance(kNames[9], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false, false, 0,
+                                        nullptr, nullptr, 0);
+  };
+  auto F = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  auto children = [](FXInstance* parent) {
+    std::vector<FXInstance*> all;
+    for (FXInstance* c = parent->GetFirstChild(); c; c = c->GetNextSibling()) all.push_back(c);
+    return all;
+  };
+  // 4 with cone 0: each child has the rotation of its mode alone; mode 1 turns about -X.
+  FXInstance* at = fresh();
+  spread(at, 4, {Int(0), F(0.0f), F(0.0f), Int(3), Int(0)});
+  ASSERT_EQ(3u, children(at).size());
+  for (FXInstance* c : children(at)) {
+    EXPECT_EQ(1.0f, c->GetLocalTransform().rotation.w);
+    EXPECT_EQ(0.0f, c->GetLocalTransform().position.x);
+  }
+  FXInstance* turned = fresh();
+  spread(turned, 4, {Int(0), F(0.0f), F(0.0f), Int(1), Int(1)});
+  ASSERT_EQ(1u, children(turned).size());
+  EXPECT_NEAR(-0.70710677f, children(turned)[0]->GetLocalTransform().rotation.x, 1e-5f);
+  // Run by the manager without a context, or with a negative count: nothing.
+  FXInstance* none = fresh();
+  EXPECT_TRUE(Run(4, List({Int(0), F(0.0f), F(0.0f), Int(3), Int(0)}), none));
+  spread(none, 4, {Int(0), F(0.0f), F(0.0f), Int(-4), Int(0)});
+  EXPECT_TRUE(children(none).empty());
+  // 18 without depth: every child lies on a face of the 2 x 4 x 6 box.
+  FXInstance* box = fresh();
+  spread(box, 18, {Int(0), F(2.0f), F(4.0f), F(6.0f), F(30.0f), F(0.0f), Int(12), Int(0), Int(0)});
+  ASSERT_EQ(12u, children(box).size());
+  for (FXInstance* c : children(box)) {
+    const FXVector4& p = c->GetLocalTransform().position;
+    EXPECT_TRUE(std::fabs(p.x) == 1.0f || std::fabs(p.y) == 2.0f || std::fabs(p.z) == 3.0f)
+        << p.x << " " << p.y << " " << p.z;
+  }
+  // 8: children on the disc of radius 2 in the z = 0 plane; 10 without fill: on the sphere.
+  FXInstance* disc = fresh();
+  spread(disc, 8, {Int(0), F(2.0f), F(10.0f), F(0.0f), F(0.0f), Int(8), Int(0), Int(1)});
+  ASSERT_EQ(8u, children(disc).size());
+  for (FXInstance* c : children(disc)) {
+    const FXVector4& p = c->GetLocalTransform().position;
+    EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y), 2.0001f);
+    EXPECT_EQ(0.0f, p.z);
+  }
+  FXInstance* sphere = fresh();
+  spread(sphere, 10, {Int(0), F(3.0f), F(10.0f), F(0.0f), Int(6), Int(0)});
+  ASSERT_EQ(6u, children(sphere).size());
+  for (FXInstance* c : children(sphere)) {
+    const FXVector4& p = c->GetLocalTransform().position;
+    EXPECT_NEAR(3.0f, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 1e-4f);
   }
 }
 

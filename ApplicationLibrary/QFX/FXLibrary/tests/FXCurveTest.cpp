@@ -260,7 +260,7 @@ TEST(FXParameterUtility, BillboardShapes) {
     tl_int32 indices;
   };
   for (const Case c : {Case{4, 6}, Case{5, 12}, Case{8, 18}}) {
-    const QFX::FXBillboardVertex* v = QFX::GetBillboardShapeVertices(c.shape);
+    const QFX::BillboardShapeVertex* v = QFX::GetBillboardShapeVertices(c.shape);
     ASSERT_NE(nullptr, v);
     tl_int32 count = 0, kind = 0;
     const tl_uint16* idx = QFX::GetBillboardShapeIndices(c.shape, &count, &kind);

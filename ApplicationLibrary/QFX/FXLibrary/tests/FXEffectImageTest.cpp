@@ -8,6 +8,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "tools/fxrwrite/FxrWriter.h"
@@ -333,4 +337,40 @@ TEST_F(FXEffectImageTest, RingsSharedOperandsAndUncompilableFactorsAreRefused) {
   EXPECT_NE(nullptr, shallow);
   QFX::FXReleaseEffectImage(shallow);
   EXPECT_EQ(nullptr, Load(chain(QFX::FXEvaluatableNode::kMostDepth + 1)));
+}
+
+// A state action of a registered particle appearance carries the block its list builds;
+// a list the builder refuses (orientation type 7) fails the image; an appearance kind
+// registered without a builder is left alone.
+TEST_F(FXEffectImageTest, AppearanceActionsCarryTheirBlocks) {
+  ASSERT_TRUE(QFX::FXRegisterParticleAppearance(59, &QFX::FXParticleAppearance_Billboard::CreateParameterBlock, nullptr,
+                                                nullptr, nullptr));
+  ASSERT_TRUE(QFX::FXRegisterParticleAppearance(40, nullptr, nullptr, nullptr, nullptr));
+  const std::string lists =
+      "type main group=0\n"
+      "real width FXFloatParamReal 2.0\n"
+      "real colour FXRGBAParamReal 1 1 1 1\n"
+      "real width2 FXFloatParamReal 2.0\n"
+      "real orientation FXIntParamReal ORIENTATION\n"
+      "appearance board billboard width=width colour=colour orientation=orientation\n"
+      "appearance trace billboard width=width2\n"
+      "state on main action=59:board action=40:trace\n";
+  auto with = [&](const char* orientation) {
+    std::string text = lists;
+    text.replace(text.find("ORIENTATION"), 11, orientation);
+    return Write(text);
+  };
+  QFX::FXEffectImage* image = Load(with("1"));
+  ASSERT_NE(nullptr, image);
+  QFX::FXObjectType* type = image->GetDefinition()->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  const QFX::FXEffectState* state = type->stateArray.At(0);
+  ASSERT_EQ(2, state->actionCount);
+  const void* block = state->actions[0].params.GetPrimitive();
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(59, QFX::FXParamBlockView(block).GetTypeCode());
+  EXPECT_EQ(28, state->actions[0].params.count);  // every entry kept
+  EXPECT_EQ(nullptr, state->actions[1].params.GetPrimitive());
+  QFX::FXReleaseEffectImage(image);
+  EXPECT_EQ(nullptr, Load(with("7")));
 }

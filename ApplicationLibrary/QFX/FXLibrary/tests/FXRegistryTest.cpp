@@ -129,7 +129,12 @@ TEST_F(FXRegistry, ModelAppearances) {
   EXPECT_EQ(24u, QFX::FXDescribeParticleAppearanceResources(record, nullptr, 16, nullptr, nullptr));
   EXPECT_EQ(nullptr, QFX::FXCreateParticleAppearance(record, nullptr, nullptr, nullptr));
   QFX::FXSystemShutdown();
+  // With no map (before Initialize and after Finalize) nothing registers and every lookup
+  // answers null or 0.
+  EXPECT_FALSE(QFX::FXRegisterParticleAppearance(59, &Block, nullptr, nullptr, nullptr));
   EXPECT_FALSE(QFX::FXIsParticleAppearanceRegistered(20));
+  EXPECT_FALSE(QFX::FXParticleAppearanceBuildsBlocks(20));
+  EXPECT_EQ(nullptr, QFX::FXCreateParticleAppearanceParamBlock(20, nullptr, nullptr));
   EXPECT_EQ(0u, QFX::FXDescribeParticleAppearanceResources(record, nullptr, 16, nullptr, nullptr));
 }
 

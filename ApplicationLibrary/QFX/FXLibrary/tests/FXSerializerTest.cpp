@@ -511,7 +511,12 @@ TEST(FXSerializerRegistry, EveryBinderIsFoundByNameWithBothSerializeMethods) {
                          "FXSerializablePrimitive<FXPosDistinct>",
                          "FXSerializablePrimitive<FXPosDir>",
                          "FXSerializablePrimitive<FXTick>",
-                         "FXSerializablePrimitive<FXColorRGBA>"};
+                         "FXSerializablePrimitive<FXColorRGBA>",
+                         "FXSerializableParam",
+                         "FXSerializableAction",
+                         "FXSerializableTrigger",
+                         "FXSerializableEvaluatable<tl_int32>",
+                         "FXSerializableEvaluatable<tl_float32>"};
   for (const char* name : names) {
     TLRF::TLRuntimeClass* narrow = TLRF::TLRuntimeClass::FindByName(name);
     std::u16string wide(name, name + std::strlen(name));

@@ -534,6 +534,42 @@ bool TLWLD::SessionLightImpl::CloseMultiOutputStream(tl_int32 socketId, OutputMu
   return true;
 }
 
+TLIO::TLInputStream* TLWLD::SessionLightImpl::GetMemberInputStream(const TLWL::WLRefHandle& member,
+                                                                 tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  WLSocketDescriptor d;
+  if (!FindSocketDescription(channel, &d)) return nullptr;
+  SessionMemberLight* m = FindMember(member);
+  if (!m || m->IsLocal() || m->stage != SessionMemberLight::kStageJoined) return nullptr;
+  return sockets_->GetInputStream(d, member, true, false);
+}
+
+void TLWLD::SessionLightImpl::ReleaseMemberInputStream(TLIO::TLInputStream* stream) {
+  sockets_->ReleaseInputStreamReference(stream);
+}
+
+TLIO::TLOutputStream* TLWLD::SessionLightImpl::GetMemberOutputStream(const TLWL::WLRefHandle& member,
+                                                                   tl_int32 channel) {
+  TLScopedLock lock(lock_);
+  WLSocketDescriptor d;
+  if (!FindSocketDescription(channel, &d)) return nullptr;
+  SessionMemberLight* m = FindMember(member);
+  if (!m || m->IsLocal() || m->stage != SessionMemberLight::kStageJoined) return nullptr;
+  return sockets_->GetOutputStream(d, member, true, false);
+}
+
+void TLWLD::SessionLightImpl::ReleaseMemberOutputStream(TLIO::TLOutputStream* stream) {
+  sockets_->ReleaseOutputStreamReference(stream);
+}
+
+TLIO::TLOutputStream* TLWLD::SessionLightImpl::GetAllMembersOutputStream(tl_int32 channel) {
+  return GetMultiOutputStream(channel);
+}
+
+void TLWLD::SessionLightImpl::ReleaseAllMembersOutputStream(tl_int32 channel, TLIO::TLOutputStream* stream) {
+  CloseMultiOutputStream(channel, dynamic_cast<OutputMultiStream*>(stream));
+}
+
 bool TLWLD::SessionLightImpl::IsVoiceDisabled() {
   bool present = false;
   return ReadInt32Property(kKeyNoVoice, &present) != 0 && present;

@@ -193,6 +193,14 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   void Update() override;
   tl_int32 GetState() override;
   void OnSignInChanged() override { BroadcastPlayerData(); }
+  // A joined remote member's streams of an extra socket (its id is the channel), and the
+  // send-to-all stream of one.
+  TLIO::TLInputStream* GetMemberInputStream(const TLWL::WLRefHandle& member, tl_int32 channel) override;
+  void ReleaseMemberInputStream(TLIO::TLInputStream* stream) override;
+  TLIO::TLOutputStream* GetMemberOutputStream(const TLWL::WLRefHandle& member, tl_int32 channel) override;
+  void ReleaseMemberOutputStream(TLIO::TLOutputStream* stream) override;
+  TLIO::TLOutputStream* GetAllMembersOutputStream(tl_int32 channel) override;
+  void ReleaseAllMembersOutputStream(tl_int32 channel, TLIO::TLOutputStream* stream) override;
 
   bool IsInSession();
   tl_int32 GetMemberStage(const TLWL::WLRefHandle& member);

@@ -11,6 +11,7 @@
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrHitRecord.h"
@@ -527,6 +528,68 @@ TEST_F(ChrThinkTest, MoveToRecordsAMoveTowardsWhatThePositionQueryFinds) {
   think->Update(1.0f / 30.0f);
   ASSERT_TRUE(Run(-1, "s = tostring(ai:IsBattleState())"));
   EXPECT_EQ("true", Global("s"));
+}
+
+TEST_F(ChrThinkTest, TheScriptsMeasureWithTheThinksQueriesAndItsObserversRaiseInterrupt16) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  SetObject("ai", &think->GetScript());
+  // A sound (radius 0.5) 5 m from the character (at the origin: no physics character
+  // here) at equal height is the current target: "GetDist" measures to its surface,
+  // "GetDistXZ" to its centre.
+  SoundTarget sound;
+  sound.SetPosition(Vec4{0.0f, 0.0f, 5.0f, 1.0f});
+  ASSERT_TRUE(system->GetList().AddSound(kTargetSoulCoin, sound, 5.0f));
+  ASSERT_TRUE(Run(-1, "d = tostring(ai:GetDist(0)) x = tostring(ai:GetDistXZ(0)) f = tostring(ai:GetNumFriend(10))"));
+  EXPECT_EQ("4.5", Global("d"));
+  EXPECT_EQ("5", Global("x"));
+  EXPECT_EQ("0", Global("f"));  // no world character manager
+  // An area observer from the event move target (2 m behind the sound, facing +z) holds
+  // while the sound is in front within 3 m: interrupt 16 in every update until deleted.
+  think->eventMoveTargetPos = AiVec4{0.0f, 0.0f, 3.0f, 1.0f};
+  ASSERT_TRUE(Run(-1, "ai:AddObserveArea(1, 102, 0, 1, 90, 3) ai:AddObserveArea(300, 102, 0, 2, 90, 3)"
+                      " a = tostring(ai:IsInsideObserve(1)) b = tostring(ai:IsInsideObserve(44))"
+                      " c = tostring(ai:IsInsideTargetEx(102, 0, 1, 90, 1.9))"));
+  EXPECT_EQ("true", Global("a"));
+  EXPECT_EQ("false", Global("b"));
+  EXPECT_EQ("false", Global("c"));
+  EXPECT_EQ(2, think->GetObservers().GetCount());
+  EXPECT_NE(0u, Interrupts() & (1u << 16));
+  ASSERT_TRUE(Run(-1, "ai:DeleteObserve(1)"));
+  EXPECT_EQ(0u, Interrupts() & (1u << 16));
+  // Facing the home angles (kind 111): the character's yaw against its initial one.
+  own.initialAngles[1] = 1.0f;
+  ASSERT_TRUE(Run(-1, "n = tostring(ai:IsLookToTarget(111, 10)) w = tostring(ai:IsLookToTarget(111, 60))"));
+  EXPECT_EQ("false", Global("n"));
+  EXPECT_EQ("true", Global("w"));
+}
+
+TEST_F(ChrThinkTest, TheAreaObserverPageAndItsTestObserver) {
+  DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
+  own.manipulator.BuildDebugMenu(&chrNode);
+  ASSERT_NE(nullptr, think->GetDebugMenuNode());
+  think->BuildDebugMenu();
+  DbgMenuItemNode* node = think->GetDebugMenuNode();
+  DbgMenuItem* last = node->GetChild(node->GetChildCount() - 1);
+  ASSERT_NE(nullptr, last);
+  auto* page = dynamic_cast<DbgMenuItemNode*>(last);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(u"Area Observer", dbgmenutest::Title(*page));
+  EXPECT_EQ(17u, page->GetChildCount());
+  // Switched on, every update sets the test observer (id 99) from the settings.
+  think->Update(1.0f / 30.0f);
+  EXPECT_EQ(0, think->GetObservers().GetCount());
+  AiObserveTestSettings& test = think->GetObserveTest();
+  test.enabled = true;
+  test.type = 2;
+  test.sphereTargetKind = 102;
+  test.sphereRadius = 5.0f;
+  think->Update(1.0f / 30.0f);
+  ASSERT_EQ(1, think->GetObservers().GetCount());
+  EXPECT_EQ(AiObserveTestSettings::kTestId, think->GetObservers().GetAt(0)->GetId());
+  EXPECT_EQ(AiAreaObserveBase::kChrDmySphere, think->GetObservers().GetAt(0)->GetType());
+  EXPECT_TRUE(think->IsInsideObserve(99));  // the event move target at the dummy point
+  think->ReleaseDebugMenu();  // before the character's node goes
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST_F(PadZoomTest, TheZoomButtonsGiveTheInputUnlessBothAMenuOrATalkIsUp) {
 
   // An open talk: no zoom.
   NS_ZARN::WorldTalkManImpl::Create();
-  NS_ZARN::WorldTalkManImpl::GetInstance()->openTalkCount = 1;
+  NS_ZARN::WorldTalkManImpl::GetInstance()->SetTalking(true);
   EXPECT_EQ(links.GetZoomInput(), 0);
   NS_ZARN::WorldTalkManImpl::Destroy();
   EXPECT_EQ(links.GetZoomInput(), -1);

@@ -235,7 +235,8 @@ TEST_F(ImageProcessTest, APassRunsTheRoutineOfItsKindInStage256) {
   EXPECT_EQ(nullptr, ImageProcessSceneEntity::GetPassRoutine(39));
   const tl_uint32 textures[5] = {0x80000101u, 0x80000102u, 0, 0, 0x80000105u};
   const tl_uint32 combine = CreateImageProcessScene(&system_, params_, 30, textures);
-  const tl_uint32 bright = CreateImageProcessScene(&system_, params_, 22, textures);
+  // Kind 0 (the depth-of-field rate) has no routine of the chain's own yet.
+  const tl_uint32 bright = CreateImageProcessScene(&system_, params_, 0, textures);
   const tl_uint32 beyond = CreateImageProcessScene(&system_, params_, 39, textures);
   const tl_uint32 orphan = CreateImageProcessScene(&system_, 0, 30, textures);
   for (tl_uint32 h : {combine, bright, beyond, orphan}) Track(h);

@@ -38,10 +38,22 @@ const ClassLink kClassLinks[] = {
     {"DbgDisableFlipWaitSceneEntitySeed", "ZarnDrawSceneEntitySeed"},
     {"ZarnCommandDispatcherCustomEntity", "HGCommandDispatcherCustomEntity"},
     {"ZarnCommandDispatcherCustomEntitySeed", "HGCommandDispatcherCustomEntitySeed"},
-    {"ZarnTextureEntitySeed_None", ""},
-    {"ZarnTextureEntitySeed_TLTexture2D", ""},
-    {"ZarnTextureEntitySeed_TLTextureCube", ""},
-    {"ZarnInvalidTextureEntitySeed", ""},
+    // Each game texture seed beside the engine seed of its suffix; the invalid-texture
+    // seed beside the plain 2D seed.
+    {"ZarnTextureEntitySeed_None", "HGTextureEntitySeed_TLTexture"},
+    {"ZarnTextureEntitySeed_TLTexture", "HGTextureEntitySeed_TLTexture"},
+    {"ZarnTextureEntitySeed_TLTexture2D", "HGTextureEntitySeed_TLTexture2D"},
+    {"ZarnTextureEntitySeed_TLTextureCube", "HGTextureEntitySeed_TLTextureCube"},
+    {"ZarnTextureEntitySeed_2D", "HGTextureEntitySeed_2D"},
+    {"ZarnTextureEntitySeed_Cube", "HGTextureEntitySeed_Cube"},
+    {"ZarnTextureEntitySeed_2DParam", "HGTextureEntitySeed_2DParam"},
+    {"ZarnTextureEntitySeed_CubeParam", "HGTextureEntitySeed_CubeParam"},
+    {"ZarnTextureEntitySeed_2D_Share", "HGTextureEntitySeed_2D_Share"},
+    {"ZarnTextureEntitySeed_Cube_Share", "HGTextureEntitySeed_Cube_Share"},
+    {"ZarnTextureEntitySeed_2D_ShareForward", "HGTextureEntitySeed_2D_ShareForward"},
+    {"ZarnTextureEntitySeed_Cube_ShareForward", "HGTextureEntitySeed_Cube_ShareForward"},
+    {"ZarnInvalidTextureEntitySeed", "HGTextureEntitySeed_2D"},
+    {"ZarnTextureEntity", "HGTextureEntity"},
     {"ZarnInvalidTextureEntity", "HGTextureEntity"},
 };
 

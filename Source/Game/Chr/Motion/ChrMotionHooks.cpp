@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/Motion/ChrHavokChara.h"
 #include "Source/Game/Chr/Motion/ChrZarnFootIk.h"
 #include "Source/Game/Chr/Motion/ChrZarnRagdoll.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -91,6 +92,11 @@ tl_int32 ChrPhysicsMotionLinks::GetActiveUpdateInterval(const ChrIns& chr) { ret
 
 void ChrPhysicsMotionLinks::SwitchToAltLowerAnim(ChrCtrl& ctrl) {
   if (ctrl.actionCtrl) ctrl.actionCtrl->SwitchToAltLowerAnim();
+}
+
+bool ChrPhysicsMotionLinks::IsTalkRunning() {
+  const TalkManagerLink* talk = TalkLinks::GetTalkManager();
+  return talk && talk->IsTalking();
 }
 
 tl_int32 ChrPhysicsMotionLinks::GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) {

@@ -38,6 +38,8 @@ class ChrPhysicsMotionLinks : public ChrMotionLinks {
   ChrCtrl* ResolveCharacterCtrl(tl_int32 handle) override;
   tl_int32 GetActiveUpdateInterval(const ChrIns& chr) override;
   void SwitchToAltLowerAnim(ChrCtrl& ctrl) override;
+  // The talk manager's talking flag.
+  bool IsTalkRunning() override;
   tl_int32 GetPartialDamageAnim(ChrCtrl& ctrl, tl_int32 part) override;
   // The view stays valid until the next call.
   bool GetRagdollParams(ChrCtrl& ctrl, ChrRagdollParamView* out) override;

@@ -31,9 +31,15 @@ bool RegionFacing(ZarnRegion* region, tl_float32 angle, const Vec4& point, const
 tl_float32 RegionAngle(const ZarnRegion* region) { return region->GetReactionAngle(); }
 void SetRegionAngle(ZarnRegion* region, tl_float32 degrees) { region->SetReactionAngle(degrees); }
 
-const EventRegionHooks kRegionHooks = {&DescribePoint, &CreateZarnRegion, &InitRegion,   &DestroyZarnRegion,
-                                       &DrawRegion,    nullptr,           &RegionContains, &RegionFacing,
-                                       &RegionAngle,   &SetRegionAngle};
+void RegionFrame(const ZarnRegion* region, Vec4* position, Vec4* facing) {
+  const tl_float32* p = region->GetPosition();
+  *position = {p[0], p[1], p[2], 1.0f};
+  *facing = region->GetFacing();
+}
+
+const EventRegionHooks kRegionHooks = {&DescribePoint,  &CreateZarnRegion, &InitRegion,     &DestroyZarnRegion,
+                                       &DrawRegion,     nullptr,           &RegionContains, &RegionFacing,
+                                       &RegionAngle,    &SetRegionAngle,   &RegionFrame};
 
 // The contact callback's view of the observer: the pair of the character-side and the
 // map-hit-side objects.

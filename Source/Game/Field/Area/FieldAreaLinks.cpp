@@ -1,13 +1,19 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
+#include "Source/Talk/TalkGameLinks.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
+#include "Source/Ai/AiEventLinks.h"
+#include "Source/Ai/AiRegionShape.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiHooks.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Event/World/EventWorldHooks.h"
+#include "Source/Event/EventConditionTests.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
 #include "Source/Game/Chr/ChrWorldHooks.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -91,6 +97,11 @@ class FieldChrWorldLinks : public ChrWorldLinks {
     for (int i = 0; i < 3; ++i) out.position[i] = r.position[i], out.rotation[i] = r.rotation[i];
     return true;
   }
+  // The generator's spawn regions: the AI's region shape tests and drawing.
+  bool RegionContains(const MsbView& layout, tl_int32 regionIndex, const tl_float32 point[4]) override {
+    return IsPointInLayoutRegion(layout, regionIndex, Vec4{point[0], point[1], point[2], point[3]});
+  }
+  void DrawRegionShape(const MsbView& layout, tl_int32 regionIndex) override { DrawLayoutRegion(layout, regionIndex); }
 };
 FieldChrWorldLinks g_chrLinks;
 
@@ -107,6 +118,27 @@ class FieldComManipulatorLinks : public ComManipulatorLinks {
   void ReleaseThink(ComThink* think) override { ReleaseChrAiThink(think); }
 };
 FieldComManipulatorLinks g_comLinks;
+
+// The AI scripts' event side over the field's event manager: the flag store, the event
+// regions of its observer and its proxy's messages.
+class FieldAiEventLinks : public AiEventLinks {
+ public:
+  void SetEventFlag(tl_uint32 flagId, bool on) override {
+    ZarnEventFlagManImp::SetEventFlagOfStore(static_cast<tl_int32>(flagId), on);
+  }
+  bool GetEventFlag(tl_uint32 flagId) override {
+    return ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(flagId));
+  }
+  bool IsPointInEventRegion(tl_int32 entityId, const Vec4& point) override {
+    ZarnRegion* region = FindEventRegion(entityId);
+    return region && EventRegionContains(region, point);
+  }
+  void EventLuaCall(tl_int32 kind, tl_int32 a, tl_int32 b, tl_int32 c) override {
+    ZarnEventMan* man = ZarnEventMan::GetInstance();
+    if (man && man->proxy) man->proxy->StartEventMessage(kind, a, b, c);
+  }
+};
+FieldAiEventLinks g_aiEventLinks;
 
 // The move-map step's tick of the AI state's collector.
 void TickAiCollector(tl_float32 dt) {
@@ -169,6 +201,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallWorldAiHooks(hooks);
   InstallWorldNaviHooks(hooks);
   InstallWorldEventHooks(hooks, world);
+  InstallWorldTalkHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
@@ -231,7 +264,10 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
       if (&GetComManipulatorLinks() != &g_comLinks) SetComManipulatorLinks(&g_comLinks);
       SetAiScriptGarbageTick(&TickAiCollector);
       break;
-    default:  // talk and online are not built
+    case kTalk:
+      CreateFieldTalk(world);
+      break;
+    default:  // online is not built
       break;
   }
 }
@@ -269,6 +305,9 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       WorldObjActManImpl::Destroy();
       if (&GetObjActLinks() == &GetObjActFieldLinks()) SetObjActLinks(nullptr);
       break;
+    case kTalk:
+      DestroyFieldTalk();
+      break;
     case kAi:
       WorldAiManImpl::Destroy();
       WorldAiManImpl::SetThinkMaker(nullptr);
@@ -288,6 +327,7 @@ WorldBackReadNavi* FieldAreaLinks::GetNavi() { return GetWorldBackReadNavi(); }
 void FieldAreaLinks::CreateEventMan(bool start) {
   NS_ZARN::CreateEventMan();
   ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (man) SetAiEventLinks(&g_aiEventLinks);
   if (!man || !start) return;
   const FieldArea* area = FieldArea::GetInstance();
   const WorldRes* world = area ? area->GetWorld() : nullptr;
@@ -298,7 +338,10 @@ void FieldAreaLinks::SetUpTestAreaAi(void*, tl_uint32 mapId) {
   if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) ai->LoadTestAreaScripts(mapId, nullptr, 0, nullptr, 0);
 }
 
-void FieldAreaLinks::DestroyEventMan() { NS_ZARN::DestroyEventMan(); }
+void FieldAreaLinks::DestroyEventMan() {
+  if (&GetAiEventLinks() == &g_aiEventLinks) SetAiEventLinks(nullptr);
+  NS_ZARN::DestroyEventMan();
+}
 
 FileCap* FieldAreaLinks::RequestScriptBinder(WorldRes& world, const tl_wchar* path) {
   return world.GetFileSource().Request(WorldFileSource::kLuabnd, path, 0, false);
@@ -381,6 +424,9 @@ void FieldAreaLinks::UpdateManager(Update u, FieldArea& area, tl_float32 dt) {
       break;
     case kUpdateObjAct:
       if (WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance()) acts->Update(dt);
+      break;
+    case kUpdateTalk:
+      UpdateFieldTalk(dt);
       break;
     case kUpdateAi:
       if (WorldAiManImpl* ai = WorldAiManImpl::GetInstance()) {

@@ -128,6 +128,11 @@ bool ObjActFieldLinks::HasSpecialEffect(FieldInsBase* f, tl_int32 effectId) {
   return chr && chr->GetSpecialEffect() && chr->GetSpecialEffect()->HasEntryWithId(effectId);
 }
 
+void ObjActFieldLinks::RequestFailureDialog(tl_int32 textId) {
+  const MenuDialogFlowHooks* h = GetMenuDialogFlowHooks();
+  if (h && h->request) h->request(textId, 1, 2, 0, 0, 7);
+}
+
 tl_uint32 ObjActFieldLinks::GetMenuStateFlags() {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   return h && h->getStateFlags ? h->getStateFlags() : 0;

@@ -1,8 +1,9 @@
 // The object actions' links while a field runs: the characters (and their network ids)
 // through the world character manager and ChrIns, special effects through the
 // characters' lists, event flags through the store, the menu-state flags through the menu
-// layer's hooks, the executed action into the event manager's record. What has no service
-// in the program yet keeps the base's answer: the dialog, the AI think, the navigation mesh, the inventory and
+// layer's hooks, the failure notice as a general dialog, the executed action into the
+// event manager's record. What has no service
+// in the program yet keeps the base's answer: the AI think, the navigation mesh, the inventory and
 // the session.
 #pragma once
 
@@ -33,6 +34,9 @@ class ObjActFieldLinks : public ObjActLinks {
   // the event files' object-action test until the manager's update ends.
   void PostObjActExecuted(tl_int32 eventId) override;
   tl_uint32 GetMenuStateFlags() override;
+  // The general message dialog of type 7 with the text and the buttons 1 and 2, through
+  // the menu layer's dialog hooks (nothing without them).
+  void RequestFailureDialog(tl_int32 textId) override;
   // The world navigation mesh manager sets (clear false) or clears the flags on the node
   // banks of the entity id.
   bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 nodeId, tl_uint32 flags, bool clear) override;

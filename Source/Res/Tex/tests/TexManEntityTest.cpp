@@ -7,6 +7,7 @@
 #include "Source/Draw/tests/DrawTestSupport.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "Source/Res/Tex/TexManEntity.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
 
 namespace texmanentitytest {
 
@@ -93,3 +94,26 @@ TEST_F(TexManEntityTest, TheTextureManagersNamesReachItsEntity) {
 }
 
 }  // namespace texmanentitytest
+
+namespace tex_class_test {
+
+// The texture capsules' runtime classes sit under ResCap; destroying through a holder
+// whose class chain does not hold the class clears the holder and leaves the instance.
+TEST(TexClasses, CapsulesDeriveFromResCapAndAForeignHolderIsOnlyCleared) {
+  for (const char* name : {"TexEntResCap", "TexHdlResCap"}) {
+    SCOPED_TRACE(name);
+    TLRF::TLRuntimeClass* record = TLRF::TLRuntimeClass::FindByName(name);
+    ASSERT_NE(nullptr, record);
+    ASSERT_NE(nullptr, record->GetBaseClass());
+    EXPECT_STREQ("ResCap", record->GetBaseClass()->GetName());
+  }
+  int untouched = 7;
+  TLRF::TLObjectRef holder;
+  holder.runtimeClass = TLRF::TLRuntimeClass::FindByName("TexManEntity");
+  holder.object = &untouched;
+  TLRF::TLRuntimeClass::FindByName("TexHdlResCap")->DestroyInstance(holder, nullptr);
+  EXPECT_EQ(nullptr, holder.object);
+  EXPECT_EQ(7, untouched);
+}
+
+}  // namespace tex_class_test

@@ -177,8 +177,9 @@ TEST(ActionPromptTest, TheRunningProgramsEventStateReachesEveryFamily) {
     if (value.Get()) answers = value.Get()->GetString() ? value.Get()->GetString() : "";
     return false;
   });
-  // The places family's region registration is built: it registers and answers true.
-  EXPECT_EQ("true false false false false false -1 false false nil false nil nil false nil false nil nil 1 ", answers);
+  // The places family's region registration and the characters family's HP one are built:
+  // they register and answer true.
+  EXPECT_EQ("true true false false false false -1 false false nil false nil nil false nil false nil nil 1 ", answers);
   ResetPromptProgram();
 }
 

@@ -7,6 +7,11 @@
 // player is placed in that region and then sets its flag (11000110) in the next frames.
 // The sample event script's region condition sees the player enter the same region and its
 // handler sets flag 1110 in the same frames. The block's objects are found by their ids.
+// The handler also starts the sample simple talk at the player: the next press of the
+// action button shows its first TalkParam line through the subtitle word 502 within a
+// frame, the second line follows after 5 s and the word returns to -1 5 s later (no voice
+// headless). Breaking the block's breakable object with a hit sets flag 1112 through the
+// script's "OnObjectDestroy" handler in the next frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +22,8 @@
 #include "Platform/Live/XLiveInitialize.h"
 #include "Platform/Stats/SteamStats.h"
 #include "Source/Event/EmevdData.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/World/EventEntityLookups.h"
@@ -35,6 +42,7 @@
 #include "Source/Task/WorldChrFlowHooks.h"
 #include "Source/Task/TitleStep_forWin32.h"
 #include "Source/GameData/CharaInitSetup.h"
+#include "tools/sampledata/SampleData.h"
 
 namespace NS_ZARN {
 namespace {
@@ -70,7 +78,13 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   constexpr tl_int32 kScriptRegionFlag = 1110;
   int placedAt = -1, regionFlagAt = -1, scriptFlagAt = -1;
   bool regionFlagBeforePlacing = false, regionFiled = false, doorFound = false;
-  for (int frame = 1; frame <= 1500 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5); ++frame) {
+  int pressAt = -1, firstLineAt = -1, secondLineAt = -1, talkEndAt = -1;
+  constexpr tl_int32 kBreakable = 1000100, kDestroyFlag = 1112;
+  int hitAt = -1, destroyFlagAt = -1;
+  bool broken = false, destroyFlagBeforeHit = false;
+  for (int frame = 1; frame <= 2400 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5 ||
+                                        (talkEndAt < 0 && (pressAt < 0 || frame <= pressAt + 400)));
+       ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = EventFilesInGameStep()) != nullptr) {
       StartDebugCharacter();  // the debug start's character, as the debug selection makes it
@@ -102,6 +116,34 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
     } else {
       if (regionFlagAt < 0 && regionFlag) regionFlagAt = frame;
       if (scriptFlagAt < 0 && scriptFlag) scriptFlagAt = frame;
+      // The breakable object: hit hard five frames after the player was placed.
+      const bool destroyFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kDestroyFlag);
+      if (hitAt < 0) {
+        destroyFlagBeforeHit = destroyFlagBeforeHit || destroyFlag;
+        ObjIns* breakable = frame >= placedAt + 5 ? FindObjInsByEntityId(kBreakable) : nullptr;
+        if (breakable) {
+          ObjHitRecord hit;
+          hit.damage = 100000.0f;
+          const Mtx34& at = breakable->GetPosRot();
+          hit.position = {at.m[0][3], at.m[1][3], at.m[2][3], 1.0f};
+          breakable->OnHit(hit, false);
+          broken = breakable->IsBroken();
+          hitAt = frame;
+        }
+      } else if (destroyFlagAt < 0 && destroyFlag) {
+        destroyFlagAt = frame;
+      }
+      // The talk: a press ten frames after the handler ran, then its subtitle word.
+      const tl_int32 subtitle = EventConditionLinks::Get().GetMenuStateValue(502);
+      if (pressAt < 0 && scriptFlagAt >= 0 && frame >= scriptFlagAt + 10 && ZarnEventActManImp::GetInstance()) {
+        ZarnEventActManImp::GetInstance()->SetExtraPress(true);
+        pressAt = frame;
+      } else if (pressAt >= 0) {
+        if (ZarnEventActManImp::GetInstance()) ZarnEventActManImp::GetInstance()->SetExtraPress(false);
+        if (firstLineAt < 0 && subtitle == gwtools::kSampleTalkMessageId) firstLineAt = frame;
+        if (secondLineAt < 0 && subtitle == gwtools::kSampleTalkMessageId + 1) secondLineAt = frame;
+        if (talkEndAt < 0 && secondLineAt >= 0 && subtitle == -1) talkEndAt = frame;
+      }
     }
   }
   EmkEventInsList* list = EmkEventInsList::GetInstance();
@@ -131,6 +173,20 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   EXPECT_LE(regionFlagAt - placedAt, 5);
   ASSERT_GE(scriptFlagAt, 0) << "the script's region handler never set its flag";
   EXPECT_LE(scriptFlagAt - placedAt, 2);
+  // The destroyed object's handler.
+  ASSERT_GE(hitAt, 0) << "the breakable object is not found by its entity id";
+  EXPECT_TRUE(broken) << "the hit did not break the object";
+  EXPECT_FALSE(destroyFlagBeforeHit);
+  ASSERT_GE(destroyFlagAt, 0) << "the script's destroy handler never set its flag";
+  EXPECT_LE(destroyFlagAt - hitAt, 1);
+  // The simple talk's lines, 5 s (150 frames) each.
+  ASSERT_GE(pressAt, 0);
+  ASSERT_GE(firstLineAt, 0) << "the press showed no talk line";
+  EXPECT_LE(firstLineAt - pressAt, 3);
+  ASSERT_GE(secondLineAt, 0) << "the talk's second line never showed";
+  EXPECT_NEAR(150, secondLineAt - firstLineAt, 2);
+  ASSERT_GE(talkEndAt, 0) << "the subtitle word never returned to -1";
+  EXPECT_NEAR(150, talkEndAt - secondLineAt, 2);
   ResetEventFilesProgram();
   EXPECT_EQ(nullptr, EmkEventInsList::GetInstance());
   EXPECT_EQ(nullptr, ZarnEventResManImp::GetInstance());

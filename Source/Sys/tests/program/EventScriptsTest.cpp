@@ -81,8 +81,9 @@ TEST(EventScriptsTest, TheSampleWorldRunsItsCommonEventScripts) {
   EXPECT_EQ(1, man->debug.firstHandlerFrame);
   EXPECT_EQ(1, man->debug.handlerCalls);
   EXPECT_EQ("1", LuaNumber(man->proxy, "sample_calls"));
-  // What stays registered is the sample region's handler, waiting for the player.
-  EXPECT_EQ(1u, man->proxy->GetMsgMap().GetHandlerCount());
+  // What stays registered is the sample region's handler, waiting for the player, the
+  // breakable object's destroy handler and the enemy's sight call.
+  EXPECT_EQ(3u, man->proxy->GetMsgMap().GetHandlerCount());
   EXPECT_EQ(1u, man->proxy->GetMsgMap().GetCompletedCount());
   // The manager ran every frame of play.
   EXPECT_GE(man->debug.updates, 299);

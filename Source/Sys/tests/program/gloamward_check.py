@@ -36,10 +36,15 @@ def check(condition, what, run=None):
     raise Failure(what + detail)
 
 
-def run(args, script=None, program=None, timeout=600):
+def run(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
     """Runs the program with the arguments; a script text is written to a file first and
-    named with --input-script. Returns the completed process (text output)."""
-    command = [program or PROGRAM] + list(args)
+    named with --input-script. Unless the run asks for them, the start-up logos pass at
+    once (--skip-logos) and the title road's general dialogs are answered with their first
+    button as they show (--answer-dialogs). Returns the completed process (text output)."""
+    quick = []
+    if args and "--help" not in args and "-h" not in args:
+        quick = ([] if logos else ["--skip-logos"]) + ([] if dialogs else ["--answer-dialogs"])
+    command = [program or PROGRAM] + quick + list(args)
     if script is not None:
         path = os.path.join(SCRATCH, "script.txt")
         with open(path, "w") as f:
@@ -72,8 +77,9 @@ def steps(report, line):
     return report.get("task_lines", {}).get(str(line), [])
 
 
-def run_with_report(args, script=None, program=None, timeout=600):
-    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout)
+def run_with_report(args, script=None, program=None, timeout=600, logos=False, dialogs=False):
+    process = run(list(args) + ["--report", report_path()], script=script, program=program, timeout=timeout,
+                  logos=logos, dialogs=dialogs)
     return process, read_report(process)
 
 
@@ -508,13 +514,13 @@ def case_sample_enemy_thinks():
     check(think["activations"] == 3, "goal activations: %s" % think, p)
     # The target bank was made with the visit's AI and rebuilt at once; the characters were
     # not in the world yet. Its later rebuilds, every 5 s, list the active player (no part
-    # name) and the start block's enemy.
+    # name), the start block's enemy and its talking character.
     bank = ai["target_bank"]
     check(bank is not None and bank["rebuilds"] >= 1, "the target bank: %s" % bank, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     bank = (r.get("ai") or {}).get("target_bank")
     check(bank is not None and bank["rebuilds"] >= 3, "the target bank after 700 frames: %s" % bank, p)
-    check(sorted(bank["characters"]) == ["", "c2230_0000"], "the bank's characters: %s" % bank, p)
+    check(sorted(bank["characters"]) == ["", "c2230_0000", "c2230_0010"], "the bank's characters: %s" % bank, p)
     # Without the map's visit there is no manager.
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("ai") is None, "a world AI manager without a visit: %s" % r.get("ai"), p)
@@ -552,6 +558,92 @@ def case_sample_enemy_targets():
     check(seen["top_target"] == "" and seen["top_target_is_local_player"], "the top target: %s" % seen, p)
     check(seen["enemies"] == [{"character": "", "local_player": True, "state": "BATTLE", "seen": True}],
           "the enemy's enemies: %s" % seen, p)
+
+
+def case_sample_enemy_battle():
+    # In battle the sample enemy's logic runs the sample battle goal (9110). On its first
+    # start it calls the event script ("KickLuaCall", event 1120), whose handler sets the
+    # sight flag (1113); the goal reads the flag back ("IsEventFlag": the think's number 2)
+    # and keeps an area observer (id 1) on the player in front of it within 3 m. Inside it
+    # requests its attack (3000, number 3), which its AI manipulator takes as its action
+    # request; else it asks to walk toward the player.
+    def enemy(r, p):
+        ai = r.get("ai")
+        check(ai is not None, "no world AI manager: %s" % r.keys(), p)
+        thinks = [t for t in ai["thinks"] if t["character"] == "c2230_0000"]
+        check(len(thinks) == 1, "the start block's enemy has no think: %s" % ai, p)
+        return thinks[0]
+    # Hidden behind the wall the enemy never battles: no call, no flag, no observer.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "860"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    hidden = enemy(r, p)
+    check(hidden["top_goal"] != 9110 and hidden["numbers"][1:4] == [0, 0, 0] and hidden["observers"] == [],
+          "the enemy battled unseen: %s" % hidden, p)
+    # Seen some 8 m away (the walk of the targeting case): the call was made once and the
+    # flag set; the observer exists and the player is out of its reach, so no attack.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="600 down W\n680 up W\n")
+    far = enemy(r, p)
+    check(far["targeting"]["total_state"] == "BATTLE" and far["top_goal"] == 9110, "not in the battle goal: %s" % far, p)
+    check(far["numbers"][1:3] == [1, 1], "the call or the sight flag: numbers %s" % far["numbers"], p)
+    check(far["observers"] == [{"id": 1, "type": 1, "inside": False}], "the reach observer: %s" % far["observers"], p)
+    check(far["numbers"][3] == 0 and far["attack_request"] == -1 and far["manipulator_action"] == -1,
+          "attacked out of reach: %s" % far, p)
+    # The stick brings the player around the wall to stand about 1.5 m in front of the
+    # enemy (at (3, 0, -2), facing +z): the observer holds and the enemy attacks.
+    stick = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "860"], script=stick)
+    near = enemy(r, p)
+    player = r["player"]["position"]
+    distance = math.hypot(player[0] - 3.0, player[2] + 2.0)
+    check(distance < 2.5 and player[2] > -2.0, "the player stands %.2f m from the enemy at %s" % (distance, player), p)
+    check(near["numbers"][1:4] == [1, 1, 1], "the call, the flag or the reach: numbers %s" % near["numbers"], p)
+    check(near["observers"] == [{"id": 1, "type": 1, "inside": True}], "the reach observer: %s" % near["observers"], p)
+    check(near["attack_request"] == 3000 and near["manipulator_action"] == 3000,
+          "the enemy's requested action: %s, its manipulator's %s" % (near["attack_request"], near["manipulator_action"]), p)
+    # The enemy and the block's talking character (every think of the block joins its first
+    # team) make the team: with the player as its target the team gave the enemy the attack
+    # role (0); hidden it had no target and no role (-1).
+    team = near["team"]
+    check(team is not None and team["members"] == 2 and team["role"] == 0 and team["assignments"] >= 1,
+          "the enemy's team: %s" % team, p)
+    check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
+
+
+def case_sample_team_hears_hit():
+    # The team variant: a second enemy (c2230_0020) of the same rows stands 1.5 m behind
+    # the first (c2230_0000), both hidden from the start behind the block's wall, both in
+    # the block's first team and both hearing (ear 1 m, sounds kept 5 s). Hit by the player
+    # after frame 650 through the damage dispatch, the first enemy makes the noise of the
+    # hit (10 m at its place, the player its source); the second hears it, keeps it as its
+    # normal sound and turns CAUTION (or BATTLE), and so does the first. Within 90 frames
+    # the team has given both their roles toward it: with 40 of the team's 100 attack
+    # influence each, both attack (0).
+    program = program_with_variant("team")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "740", "--hit-at", "650", "c2230_0000"],
+                           program=program)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the hit: %s" % p.stderr[-2000:], p)
+    ai = r.get("ai")
+    check(ai is not None, "no world AI manager: %s" % r.keys(), p)
+    thinks = {t["character"]: t for t in ai["thinks"]}
+    check("c2230_0000" in thinks and "c2230_0020" in thinks, "the two enemies' thinks: %s" % list(thinks), p)
+    hit, mate = thinks["c2230_0000"], thinks["c2230_0020"]
+    for t in (hit, mate):
+        # The two enemies and the block's talking character.
+        check(t["team"] is not None and t["team"]["members"] == 3, "the team: %s" % t["team"], p)
+    sounds = mate["targeting"]["sounds"]
+    check(any(s["kind"] == "NormalSound" for s in sounds), "the second enemy heard nothing: %s" % mate["targeting"], p)
+    heard = [s for s in sounds if s["kind"] == "NormalSound"][0]["position"]
+    check(math.hypot(heard[0] - 3.0, heard[2] + 2.0) < 0.5, "the sound is not at the first enemy: %s" % heard, p)
+    check(mate["targeting"]["total_state"] in ("CAUTION", "BATTLE"), "the second enemy: %s" % mate["targeting"], p)
+    check(hit["targeting"]["total_state"] in ("CAUTION", "FIND", "BATTLE"), "the hit enemy: %s" % hit["targeting"], p)
+    check(hit["team"]["role"] == 0 and mate["team"]["role"] == 0,
+          "the roles: %s and %s" % (hit["team"], mate["team"]), p)
+    # Without the hit neither hears anything.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "740"], program=program)
+    quiet = {t["character"]: t for t in r["ai"]["thinks"]}
+    check(quiet["c2230_0020"]["targeting"]["sounds"] == [] and quiet["c2230_0020"]["targeting"]["total_state"] == "NONE",
+          "the second enemy heard a sound without the hit: %s" % quiet["c2230_0020"]["targeting"], p)
 
 
 GROUND = (51, 204, 76)  # the sample map pieces' diffuse colour (0.2, 0.8, 0.3)
@@ -614,6 +706,46 @@ def case_sample_world_drawn():
     check(not shown and counts[0] == 0, "ground without map pieces: %s" % (counts,), p)
 
 
+def case_post_chain_bloom_exposure_gamma():
+    # The visit's picture goes through the post chain. In the bright-quad variant a small
+    # white square stands in the sky: what the scene holds above its normal range blooms,
+    # so the pixels just beside the square are brighter than the clear grey they show
+    # without the chain (and far from the square the grey stays as it is).
+    frame = 450
+    p, r, image = visit_screenshot(frame, "post-bright-quad.png", program_with_variant("bright-quad"))
+    post = r["graphics"]["post"]
+    check(post["image_filter"], "the renderer has no image filter: %s" % post, p)
+    width, height, rows = image
+    white = [(x, y) for y in range(height // 2) for x in range(width) if rows[y][x] == (255, 255, 255)]
+    check(len(white) > 200, "the white square is not in the upper half (%d white pixels)" % len(white), p)
+    x0, x1 = min(x for x, _ in white), max(x for x, _ in white)
+    y0, y1 = min(y for _, y in white), max(y for _, y in white)
+    cy, cx = (y0 + y1) // 2, (x0 + x1) // 2
+    beside = [rows[cy][x0 - 6], rows[cy][x1 + 6], rows[y0 - 6][cx], rows[y1 + 6][cx]]
+    check(all(min(pixel) >= SCENE_CLEAR[0] + 6 for pixel in beside),
+          "no bloom beside the square %s: %s (clear grey %s)" % ((x0, y0, x1, y1), beside, SCENE_CLEAR), p)
+    far = rows[max(0, y0 - 100)][max(0, x0 - 300)]
+    check(near(far, SCENE_CLEAR), "the grey far from the square changed: %s" % (far,), p)
+    # The exposure: the adapted luminance read back starts at the white the luminance
+    # targets are cleared to and moves, a little less each time, towards the scene's
+    # (the clear grey's 0.19 and the floor's 0.64 between them).
+    adapted = [v for v in post["adapted_luminance"] if v != 1.0]
+    check(post["luminance_reads"] > 100 and len(adapted) >= 6, "too few exposure reads: %s" % post, p)
+    steps = [a - b for a, b in zip(adapted, adapted[1:])]
+    check(all(s >= -1e-6 for s in steps) and steps[0] > steps[-1] and 0.19 < adapted[-1] < 0.64,
+          "the adapted luminance does not settle towards the scene's: %s" % adapted, p)
+    check(abs(post["luminance_scale"] - 1.3) < 1e-6, "luminance scale: %s" % post, p)
+    # Display gamma: source 2.2 over display 1.0 gives the device ramp's entries 0, 3072,
+    # 14336 and 65280 at 0, 64, 128 and 255; the default gammas (all 2.2) the identity.
+    path = os.path.join(SCRATCH, "gamma.properties")
+    with open(path, "w") as f:
+        f.write("Gloamward.SourceGamma=2.2\nGloamward.DisplayGamma=1.0\n")
+    p, r = run_with_report(["--headless", "--frames", "60", "--TLsysprop", path])
+    check(r["graphics"]["post"]["gamma_ramp"] == [0, 3072, 14336, 65280], "gamma ramp: %s" % r["graphics"], p)
+    check(post["gamma_ramp"] == [0, 16384, 32768, 65280] and post["gamma_ramps_set"] == 1,
+          "the default ramp, set once: %s" % post)
+
+
 def case_shader_refresh_each_frame():
     # The shader manager's constant blocks and contexts are refreshed once in every graphics
     # step from its creation on: sixty frames more give sixty refreshes more.
@@ -671,7 +803,8 @@ def window_visit_shows_ground(program, frames):
         # The 1280 x 720 window is centred on the screen, its client area from (160, 150):
         # points near its bottom and its top edge, in the middle.
         points = [(400, 850), (800, 850), (1200, 850), (400, 170), (800, 170), (1200, 170)]
-        game = subprocess.Popen([program, "--map", "m10_00_00_00", "--frames", str(frames)], env=env, cwd=folder,
+        game = subprocess.Popen([program, "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00", "--frames",
+                                 str(frames)], env=env, cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         seen = False
         deadline = time.time() + 120
@@ -895,7 +1028,8 @@ def case_menu_key_guide_yes_no():
     # which show the sample banks' texts of id 41000; the box starts on yes and menu input
     # bit 3 (the pad's right) moves it to no.
     program = program_with_variant("menu-rectangle")
-    frames = 160
+    # After the title road's notices (the key guide hides while a general dialog is up).
+    frames = 260
     p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
@@ -1152,6 +1286,172 @@ def case_world_services_wired():
     p, r = run_with_report(["--headless", "--frames", "30"])
     check(r.get("objects") is None and r.get("rumble") is None,
           "objects or a rumble manager without a visit: %s %s" % (r.get("objects"), r.get("rumble")), p)
+
+
+def case_sample_npc_talks():
+    # The sample block's talking character (talk id 100000, 2 m in front of the start and
+    # facing it) offers its talk prompt once the player stands there; without a press it
+    # only offers.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "320"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    talk = r.get("talk")
+    check(talk is not None, "no talk manager in the visit: %s" % r.keys(), p)
+    units = talk["blocks"][0]["units"]
+    check(talk["blocks"][0]["state"] == 2 and [u["talk_id"] for u in units] == [100000] and units[0]["machine"],
+          "block 0's talk units: %s" % talk["blocks"], p)
+    check(talk["prompt_talk_id"] == 100000, "the talk prompt is not offered: %s" % talk, p)
+    check(talk["messages"] == [] and talk["first_talk_frame"] == -1, "a talk began without a press: %s" % talk, p)
+    # The action button on the prompt starts the conversation: its two pages (talk messages
+    # 10100 and 10101, 3 s each) show in turn, reading the second sets the first page's
+    # pass flag, and the talk ends.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "600"], script="250 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    talk = r["talk"]
+    check(talk["first_talk_frame"] >= 250, "the talk began before the press: %s" % talk, p)
+    check(talk["messages"] == [10100, 10101] and talk["talkers"] == [100000], "the pages shown: %s" % talk, p)
+    check(talk["pass_flags_set"] == [11000120], "the pass flag was not set: %s" % talk, p)
+    check(not talk["talking"] and talk["now_talking_id"] == -1 and talk["previous_talking_id"] == 100000,
+          "the talk did not end: %s" % talk, p)
+
+
+# The title road with its logos: the logo screen shows the three logos one after the
+# other (a second's delay, then 2 s each and their animations), then the title dialog
+# opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are
+# read once the flow's network check is done; TITLE_KEYS frames after it opened is safe.
+TITLE_KEYS = 40
+
+
+def title_events(report, what):
+    return [e for e in report["title"]["events"] if e["what"] == what]
+
+
+def case_title_new_game():
+    frames = 900
+    # A first start: the logos, then the title (the save file is made on the way).
+    p, r = run_with_report(["--headless", "--frames", "600"], logos=True)
+    check(p.returncode == 0, "the first run: %s" % r.get("exit_reason"), p)
+    logo_open, logo_closed = title_events(r, "logo_open"), title_events(r, "logo_closed")
+    check(len(logo_open) == 1 and len(logo_closed) == 1, "the logo screen: %s" % r["title"]["events"], p)
+    shown = logo_closed[0]["frame"] - logo_open[0]["frame"]
+    check(7 * 30 <= shown <= 8 * 30, "the logos took %d frames, not about 7 s" % shown, p)
+    dialog = r["title"]["dialog"]
+    check(dialog is not None and dialog["visible"] and not dialog["started"] and dialog["cursor"] == 2 and
+          not dialog["has_saves"], "the title after the logos: %s" % dialog, p)
+    check(r["title"]["result"] == 0 and "NewGameStep" not in steps(r, 2), "a result without input: %s" % r["title"], p)
+    # The same start again (the save file now there) without input, to find when the title
+    # opens; then with the pad: start, down, up, decide.
+    p, r = run_with_report(["--headless", "--frames", "500"], logos=True)
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    decide = at + 30
+    script = "%d tap pad.a\n%d tap pad.down\n%d tap pad.up\n%d tap pad.a\n" % (at, at + 10, at + 20, decide)
+    # Both runs below start from the same saves and settings.
+    kept = os.path.join(SCRATCH, "kept")
+    for name in ("documents", "local-data"):
+        if os.path.isdir(os.path.join(SCRATCH, name)):
+            shutil.copytree(os.path.join(SCRATCH, name), os.path.join(kept, name))
+    before = os.path.join(SCRATCH, "title-before.png")
+    after = os.path.join(SCRATCH, "title-after.png")
+    p, r = run_with_report(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide - 2), before],
+                           script=script, logos=True)
+    check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    cursors = [v for f, w, v in events if w == "cursor"]
+    check(cursors == [2, 4, 2], "the cursor's items: %s (events %s)" % (cursors, events), p)
+    started = title_events(r, "started")
+    check(len(started) == 1 and started[0]["frame"] <= at + 2, "the start press: %s" % events, p)
+    fade = title_events(r, "fade_state")
+    check(len(fade) == 2 and fade[0]["value"] == 2 and decide < fade[0]["frame"] <= decide + 2,
+          "the decision's fade: %s" % events, p)
+    remaining = [v for f, w, v in events if w == "fade_remaining_ms" and f == fade[0]["frame"]]
+    alpha = [v for f, w, v in events if w == "fade_target_alpha"]
+    check(remaining and 400 <= remaining[0] <= 500 and alpha == [255],
+          "layer 0 does not fade to opaque black over 0.5 s: %s" % events, p)
+    result = title_events(r, "result")
+    check(len(result) == 1 and result[0]["value"] == 2, "the title result: %s" % events, p)
+    waited = result[0]["frame"] - fade[0]["frame"]
+    check(14 <= waited <= 17, "the result came %d frames after the decision, not once the fade ended" % waited, p)
+    ending = [v for f, w, v in events if w == "fade_remaining_ms" and f == result[0]["frame"]]
+    check(ending == [0], "the result came before the fade ended: %s" % events, p)
+    new_game = title_events(r, "new_game_step")
+    check(len(new_game) == 1 and new_game[0]["frame"] >= result[0]["frame"], "no new-game step: %s" % events, p)
+    check("NewGameStep" in steps(r, 2), "the new-game step is not running: %s" % r.get("task_lines"), p)
+    # The same run's frame after the fade is black where the title showed its items.
+    for name in ("documents", "local-data"):
+        shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+        if os.path.isdir(os.path.join(kept, name)):
+            shutil.copytree(os.path.join(kept, name), os.path.join(SCRATCH, name))
+    p = run(["--headless", "--frames", str(decide + 40), "--screenshot-at", str(decide + 25), after], script=script,
+            logos=True)
+    check(p.returncode == 0 and os.path.exists(before) and os.path.exists(after), "no screenshots", p)
+    rows_before, rows_after = read_png(before)[2], read_png(after)[2]
+    check(rows_before[315][1020] != (0, 0, 0) and rows_before[395][1020] != (0, 0, 0),
+          "the title's cursor and items are not drawn: %s %s" % (rows_before[315][1020], rows_before[395][1020]))
+    check(rows_before != rows_after, "the frame before the decision is the frame after it")
+    check(all(px == (0, 0, 0) for row in rows_after for px in row[::16]), "the frame after the fade is not black")
+
+
+def case_title_quit_item():
+    # The title's item 6 (three down from item 2, item 3 being skipped without saves)
+    # posts the window's close message: the run ends there, cleanly, as a closed window.
+    p, r = run_with_report(["--headless", "--frames", "400"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    script = "".join("%d tap pad.%s\n" % (at + 6 * i, b) for i, b in enumerate(["a", "down", "down", "down", "a"]))
+    p, r = run_with_report(["--headless", "--frames", str(at + 200)], script=script)
+    cursors = [e["value"] for e in title_events(r, "cursor")]
+    check(cursors == [2, 4, 5, 6], "the cursor's items: %s" % r["title"]["events"], p)
+    check(p.returncode == 0 and r["exit_reason"] == "window closed" and r["frames"] <= at + 26,
+          "the quit item did not end the run: %s after %s frames" % (r["exit_reason"], r["frames"]), p)
+
+
+def case_flow_dialog_answers():
+    # The title road's first question, the notice 45000 (a one-button dialog), shows as a
+    # general dialog: its plate in the middle of the screen and the cursor on its button.
+    frames = 200
+    shot = os.path.join(SCRATCH, "dialog.png")
+    p, r = run_with_report(["--headless", "--frames", "100", "--screenshot-at", "90", shot], dialogs=True)
+    check(p.returncode == 0, "the run: %s" % r.get("exit_reason"), p)
+    general = r["title"]["general_dialog"]
+    check(general is not None and general["type"] == 1 and general["cursor"] == 0 and
+          general["body"].startswith("This game saves your progress"), "the notice: %s" % general, p)
+    check(general["box_rect"] == [340, 250, 940, 470] and general["cursor_rect"] == [410, 405, 630, 445],
+          "the notice's plate and cursor: %s" % general, p)
+    rows = read_png(shot)[2]
+    check(rows[300][640] == (0x20, 0x28, 0x40) and rows[425][500] == (0x80, 0x60, 0x20),
+          "the plate and the cursor are not drawn: %s %s" % (rows[300][640], rows[425][500]))
+    shown = [e["frame"] for e in title_events(r, "dialog_shown")]
+    check(len(shown) == 1 and shown[0] < 90, "the notice did not show by frame 90: %s" % r["title"]["events"], p)
+    # Unanswered it stays up (the flow gives it 10 s).
+    p, r = run_with_report(["--headless", "--frames", str(frames)], dialogs=True)
+    check(title_events(r, "dialog_answer") == [] and r["menu"]["states"].get("17") == 1,
+          "the notice went without an answer: %s" % r["title"]["events"], p)
+    # The decide button answers it 1; the owner closes it and the flow goes on to its next
+    # step (the save-data check's notice 47101) at once.
+    p, r = run_with_report(["--headless", "--frames", str(frames)], script="95 tap pad.a\n", dialogs=True)
+    events = [(e["frame"], e["what"], e["value"]) for e in r["title"]["events"]]
+    answers = [(f, v) for f, w, v in events if w == "dialog_answer" and v != -1]
+    check(len(answers) == 1 and answers[0][1] == 1 and 95 <= answers[0][0] <= 98, "the answer: %s" % events, p)
+    types = [v for f, w, v in events if w == "dialog_type"]
+    check(types[:3] == [1, 21, 0], "the notice's lifecycle: %s" % events, p)
+    gone = [f for f, w, v in events if w == "dialog_gone"]
+    check(gone and gone[0] > answers[0][0], "the owner did not close: %s" % events, p)
+    messages = [v for f, w, v in events if w == "dialog_message"]
+    check(messages[:2] == [45000, 47101], "the flow did not go on to the save-data check: %s" % events, p)
+
+
+def case_online_step_drives_the_session():
+    # The visit's online step updates the game session manager every frame; with no online
+    # service the game stays in single play (no session, no members, nothing queued).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    s = r.get("session")
+    check(s is not None and s["made"], "the session manager was not made: %s" % s, p)
+    check(s["updates"] >= 100, "the online step did not update the session: %s" % s, p)
+    check(s["state"] == 0 and s["phase"] == 0 and s["members"] == 0 and not s["multiplay"],
+          "single play reports a session: %s" % s, p)
+    check(s["storages"] == 0 and s["queued_packets"] == 0, "packets queued without a session: %s" % s, p)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectStateArray.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
 #include "ClassLibrary/Extended/Serialize/TLArchive.h"
 
 namespace QFX {
@@ -47,6 +48,8 @@ class StateBinders {
 QFX_BINDER_CLASS(FXSerializableStateMap)
 QFX_BINDER_CLASS(FXSerializableState)
 QFX_BINDER_CLASS(FXSerializableParamList)
+QFX_BINDER_CLASS(FXSerializableTrigger)
+QFX_BINDER_CLASS(FXSerializableAction)
 
 #undef QFX_BINDER_CLASS
 
@@ -82,10 +85,20 @@ void FXSerializableStateMap::Serialize(TLSZ::TLIArchive& archive, tl_uint32) {
     FXReadObjectByValue(archive, binders.Get()[i]);
   }
   // A trigger may name any state of the map, a later one too.
-  for (tl_int32 i = 0; i < count; ++i) binders.Get()[i].ResolveTriggers(*target);
+  for (tl_int32 i = 0; i < count; ++i) binders.Get()[i].ResolveTriggers(archive);
 }
 
 // ---- state ----
+
+FXSerializableState::~FXSerializableState() { ReleaseTriggerBinders(); }
+
+void FXSerializableState::ReleaseTriggerBinders() {
+  if (!triggerBinders_) return;
+  for (tl_int32 i = triggerBinderCount_ - 1; i >= 0; --i) triggerBinders_[i].~FXSerializableTrigger();
+  TLDeallocateToHeap(triggerBinders_, TLGetDefaultHeap());
+  triggerBinders_ = nullptr;
+  triggerBinderCount_ = 0;
+}
 
 void FXSerializableState::GetVersion(tl_uint32* version) const {
   if (version) *version = 1;
@@ -94,14 +107,13 @@ void FXSerializableState::GetVersion(tl_uint32* version) const {
 void FXSerializableState::Serialize(TLSZ::TLOArchive& archive, tl_uint32) {
   tl_int32 actionCount = target->actionCount;
   tl_int32 triggerCount = target->triggerCount;
-  // Actions and triggers have no binders yet: a state holding any cannot be written.
-  if ((actionCount > 0 && target->actions) || (triggerCount > 0 && target->triggers)) archive.RaiseReadError();
   FXMoveValue(archive, actionCount);
   FXMoveValue(archive, triggerCount);
+  MoveActionsAndTriggers(archive);
 }
 
 void FXSerializableState::Serialize(TLSZ::TLIArchive& archive, tl_uint32) {
-  if (target->IsLoaded()) {
+  if (target->IsLoaded() || target->actions || target->triggers) {
     target->~FXEffectState();
     new (target) FXEffectState();
   }
@@ -109,14 +121,97 @@ void FXSerializableState::Serialize(TLSZ::TLIArchive& archive, tl_uint32) {
   tl_int32 triggerCount = 0;
   FXMoveValue(archive, actionCount);
   FXMoveValue(archive, triggerCount);
-  // Actions and triggers need their own binders, which this reader does not have yet:
-  // a state that holds any is refused.
-  if (actionCount > 0 || triggerCount > 0) archive.RaiseReadError();
+  FXCheckCountAgainstInput(archive, actionCount, kLeastObjectBytes);
+  FXCheckCountAgainstInput(archive, triggerCount, kLeastObjectBytes);
   target->actionCount = actionCount;
   target->triggerCount = triggerCount;
+  if (actionCount > 0) {
+    target->actions = FXEffectState::AllocateActions(actionCount);
+    if (!target->actions) archive.RaiseReadError();
+  }
+  if (triggerCount > 0) {
+    target->triggers = FXEffectState::AllocateTriggers(triggerCount);
+    if (!target->triggers) archive.RaiseReadError();
+  }
+  MoveActionsAndTriggers(archive);
 }
 
-void FXSerializableState::ResolveTriggers(FXEffectStateArray&) {}
+void FXSerializableState::MoveActionsAndTriggers(TLSZ::TLArchive& archive) {
+  const tl_int32 actionCount = target->actions ? target->actionCount : 0;
+  for (tl_int32 i = 0; i < actionCount; ++i) {
+    FXSerializableAction action;
+    action.Bind(owner, &target->actions[i]);
+    FXMoveObjectByValue(archive, action);
+  }
+  ReleaseTriggerBinders();
+  const tl_int32 triggerCount = target->triggers ? target->triggerCount : 0;
+  if (triggerCount <= 0) return;
+  void* memory = TLAllocate(sizeof(FXSerializableTrigger) * static_cast<tl_size>(triggerCount), 8, TLGetDefaultHeap());
+  if (!memory) archive.RaiseReadError();
+  triggerBinders_ = static_cast<FXSerializableTrigger*>(memory);
+  for (; triggerBinderCount_ < triggerCount; ++triggerBinderCount_) {
+    new (&triggerBinders_[triggerBinderCount_]) FXSerializableTrigger();
+  }
+  for (tl_int32 i = 0; i < triggerCount; ++i) {
+    triggerBinders_[i].Bind(owner, &target->triggers[i]);
+    FXMoveObjectByValue(archive, triggerBinders_[i]);
+  }
+}
+
+void FXSerializableState::ResolveTriggers(TLSZ::TLArchive& archive) {
+  for (tl_int32 i = 0; i < triggerBinderCount_; ++i) {
+    // A target outside the map (-1 included, written for a target of another map) would
+    // send the instance to a state that is not there.
+    if (!triggerBinders_[i].ResolveTarget()) archive.RaiseReadError();
+  }
+  ReleaseTriggerBinders();
+}
+
+// ---- trigger ----
+
+void FXSerializableTrigger::GetVersion(tl_uint32* version) const {
+  if (version) *version = 1;
+}
+void FXSerializableTrigger::Serialize(TLSZ::TLOArchive& archive, tl_uint32) { Move(archive); }
+void FXSerializableTrigger::Serialize(TLSZ::TLIArchive& archive, tl_uint32) { Move(archive); }
+
+void FXSerializableTrigger::Move(TLSZ::TLArchive& archive) {
+  FXSerializableEvaluatable<tl_int32> condition;
+  condition.Bind(owner, &target->condition);
+  if (archive.IsSaving()) stateIndex = FindStateIndex(owner, target->target);
+  FXMoveValue(archive, stateIndex);
+  FXMoveObjectByValue(archive, condition);
+}
+
+tl_int32 FXSerializableTrigger::FindStateIndex(FXObjectType* owner, const FXEffectState* state) {
+  return owner ? owner->stateArray.IndexOf(state) : -1;
+}
+
+FXEffectState* FXSerializableTrigger::ResolveTarget() {
+  FXEffectState* state = owner ? owner->stateArray.At(stateIndex) : nullptr;
+  if (target) target->target = state;
+  return state;
+}
+
+// ---- action ----
+
+void FXSerializableAction::GetVersion(tl_uint32* version) const {
+  if (version) *version = 1;
+}
+void FXSerializableAction::Serialize(TLSZ::TLOArchive& archive, tl_uint32) { Move(archive); }
+void FXSerializableAction::Serialize(TLSZ::TLIArchive& archive, tl_uint32) { Move(archive); }
+
+void FXSerializableAction::Move(TLSZ::TLArchive& archive) {
+  FXSerializableParamList args;
+  args.Bind(owner, &target->params);
+  tl_uint32 id = static_cast<tl_uint32>(target->id);
+  FXMoveValue(archive, id);
+  target->id = static_cast<tl_int32>(id);
+  FXMoveObjectByValue(archive, args);
+  // The prepared data is rebuilt whenever the action is read; it is never written.
+  if (!archive.IsSaving() && id != 0) target->params.CreateHandler(kFXDataAction, target->id, archive.GetAllocator());
+  args.Unbind();
+}
 
 // ---- parameter list ----
 
@@ -130,22 +225,25 @@ void FXSerializableParamList::Serialize(TLSZ::TLIArchive& archive, tl_uint32 ver
 void FXSerializableParamList::Move(TLSZ::TLArchive& archive, tl_uint32 version) {
   tl_int32 count = target->params ? target->count : 0;
   tl_int32 leading = target->params ? target->headCount : 0;
-  if (archive.IsSaving() && count > 0) {
-    // Parameters have no binders yet: a list holding any cannot be written.
-    archive.RaiseReadError();
-  }
   FXMoveValue(archive, count);
   if (version >= 2) {
     FXMoveValue(archive, leading);
   } else if (!archive.IsSaving()) {
     leading = count;
   }
+  if (!archive.IsSaving()) {
+    if (count < 0 || leading < 0 || leading > count) archive.RaiseReadError();
+    FXCheckCountAgainstInput(archive, count, kLeastObjectBytes);
+    target->Clear();
+    if (!target->Allocate(archive.GetAllocator(), leading, count - leading)) archive.RaiseReadError();
+  }
+  for (tl_int32 i = 0; i < count; ++i) {
+    FXSerializableParam param;
+    param.Bind(owner, &target->params[i]);
+    FXMoveObjectByValue(archive, param);
+    param.Unbind();
+  }
   if (archive.IsSaving()) return;
-  if (count < 0 || leading < 0 || leading > count) archive.RaiseReadError();
-  // Parameters need their own binders, which this reader does not have yet.
-  if (count > 0) archive.RaiseReadError();
-  target->Clear();
-  if (!target->Allocate(archive.GetAllocator(), leading, count - leading)) archive.RaiseReadError();
   target->RefreshFlags();
   if (version >= 3) {
     tl_uint32 arraySize = 0;

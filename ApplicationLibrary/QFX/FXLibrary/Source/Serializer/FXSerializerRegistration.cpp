@@ -11,6 +11,8 @@ typedef QFX::FXSerializablePrimitive<QFX::FXPrimitivePosDistinct> PrimitivePosDi
 typedef QFX::FXSerializablePrimitive<QFX::FXPrimitivePosDir> PrimitivePosDir;
 typedef QFX::FXSerializablePrimitive<QFX::FXPrimitiveTick> PrimitiveTick;
 typedef QFX::FXSerializablePrimitive<QFX::FXPrimitiveColor> PrimitiveColor;
+typedef QFX::FXSerializableEvaluatable<tl_int32> EvaluatableInt;
+typedef QFX::FXSerializableEvaluatable<tl_float32> EvaluatableFloat;
 }  // namespace
 
 #define QFX_REGISTER_BINDER(Class, name)                                                                     \
@@ -23,6 +25,11 @@ QFX_REGISTER_BINDER(QFX::FXSerializableEffect, "FXSerializableEffect");
 QFX_REGISTER_BINDER(QFX::FXSerializableStateMap, "FXSerializableStateMap");
 QFX_REGISTER_BINDER(QFX::FXSerializableParamList, "FXSerializableParamList");
 QFX_REGISTER_BINDER(QFX::FXSerializableState, "FXSerializableState");
+QFX_REGISTER_BINDER(QFX::FXSerializableParam, "FXSerializableParam");
+QFX_REGISTER_BINDER(QFX::FXSerializableAction, "FXSerializableAction");
+QFX_REGISTER_BINDER(QFX::FXSerializableTrigger, "FXSerializableTrigger");
+QFX_REGISTER_BINDER(EvaluatableInt, "FXSerializableEvaluatable<tl_int32>");
+QFX_REGISTER_BINDER(EvaluatableFloat, "FXSerializableEvaluatable<tl_float32>");
 QFX_REGISTER_BINDER(PrimitiveInt, "FXSerializablePrimitive<tl_int32>");
 QFX_REGISTER_BINDER(PrimitiveFloat, "FXSerializablePrimitive<tl_float32>");
 QFX_REGISTER_BINDER(PrimitivePosDistinct, "FXSerializablePrimitive<FXPosDistinct>");

@@ -16,18 +16,18 @@ constexpr tl_float32 kH = 0.20710666f;
 #define QFX_VERTEX(x, y, nx, ny, nz) \
   {{x, y, 0.0f}, {(x) + 0.5f, 0.5f - (y)}, {nx, ny, nz}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}}
 
-const FXBillboardVertex kQuad[4] = {
+const BillboardShapeVertex kQuad[4] = {
     QFX_VERTEX(-0.5f, 0.5f, 0.0f, 0.0f, -1.0f),
     QFX_VERTEX(0.5f, 0.5f, 0.0f, 0.0f, -1.0f),
     QFX_VERTEX(0.5f, -0.5f, 0.0f, 0.0f, -1.0f),
     QFX_VERTEX(-0.5f, -0.5f, 0.0f, 0.0f, -1.0f),
 };
-const FXBillboardVertex kCentredQuad[5] = {
+const BillboardShapeVertex kCentredQuad[5] = {
     QFX_VERTEX(0.0f, 0.0f, 0.0f, 0.0f, -1.0f),  QFX_VERTEX(-0.5f, 0.5f, -kK, kK, -kK),
     QFX_VERTEX(0.5f, 0.5f, kK, kK, -kK),        QFX_VERTEX(0.5f, -0.5f, kK, -kK, -kK),
     QFX_VERTEX(-0.5f, -0.5f, -kK, -kK, -kK),
 };
-const FXBillboardVertex kOctagon[8] = {
+const BillboardShapeVertex kOctagon[8] = {
     QFX_VERTEX(-kH, 0.5f, 0.0f, 0.0f, -1.0f),  QFX_VERTEX(kH, 0.5f, 0.0f, 0.0f, -1.0f),
     QFX_VERTEX(-0.5f, kH, 0.0f, 0.0f, -1.0f),  QFX_VERTEX(0.5f, kH, 0.0f, 0.0f, -1.0f),
     QFX_VERTEX(-0.5f, -kH, 0.0f, 0.0f, -1.0f), QFX_VERTEX(0.5f, -kH, 0.0f, 0.0f, -1.0f),
@@ -65,7 +65,7 @@ bool CurveUsesRandom(const FXCurveRecord* record) {
   return record && record->type >= 0 && record->type < kFXCurveZero && (record->type & 1) != 0;
 }
 
-const FXBillboardVertex* GetBillboardShapeVertices(tl_int32 shape) {
+const BillboardShapeVertex* GetBillboardShapeVertices(tl_int32 shape) {
   switch (shape) {
     case 4:
       return kQuad;

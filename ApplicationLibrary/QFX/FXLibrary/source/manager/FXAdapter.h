@@ -18,6 +18,7 @@ class FXCreatableEffect;
 class FXInstance;
 class FXManager;
 class FXObjectType;
+class FXParam;
 class FXParamSet;
 class FXInstanceGroup;
 
@@ -88,13 +89,13 @@ class FXAdapter {
   virtual void ShowInstance(void* /*host*/) {}
   // 18
   virtual void Reserved18() {}
-  // 19
+  // 19: the instance's local transform, 8 floats: position (x, y, z, w), rotation quaternion
   virtual void SetInstanceTransform(void* /*host*/, const tl_float32* /*transform*/) {}
   // 20
   virtual void Reserved20() {}
   // 21
   virtual void SetFollowOwner(void* /*host*/, bool /*follow*/) {}
-  // 22
+  // 22: the same 8 floats
   virtual void GetInstanceTransform(tl_float32* /*transform*/, void* /*host*/) {}
   // 23
   virtual void Reserved23() {}
@@ -120,11 +121,11 @@ class FXAdapter {
   virtual void StartMovement(void* /*host*/, const void* /*request*/) {}
   // 34: slot 33 less the last argument
   virtual void StartMovementWith(void* host, const void* request, tl_int32 /*option*/) { StartMovement(host, request); }
-  // 35
-  virtual void StartCompositeMovement(void* /*host*/, const void* /*request*/) {}
+  // 35: a movement request and a rotation request (a rotation after the movement)
+  virtual void StartCompositeMovement(void* /*host*/, const void* /*request*/, const void* /*rotation*/) {}
   // 36: slot 35 less the last argument
   virtual void StartCompositeMovementWith(void* host, const void* request, tl_int32 /*option*/) {
-    StartCompositeMovement(host, request);
+    StartCompositeMovement(host, request, nullptr);
   }
   // 37
   virtual void StartCurvePathMovement(void* /*host*/, const void* /*request*/) {}
@@ -265,6 +266,31 @@ class FXAdapter {
   virtual void Reserved98() {}
   // 99
   virtual void Reserved99() {}
+
+  // The request operations of the basic actions (after the numbered ones): the actions
+  // hand over their evaluated values and, as `object`, the per-instance value objects of
+  // their entries for the adapter to evaluate later. Nothing happens here.
+  virtual void OnBasicAction37(void* /*host*/, FXParam* /*object*/, tl_int32 /*one*/) {}
+  virtual void OnBasicAction38(void* /*host*/, FXParam* /*object*/, tl_int32 /*one*/) {}
+  virtual void OnBasicAction42(void* /*host*/, const void* /*request*/) {}
+  virtual void OnBasicAction44(void* /*host*/, tl_int32 /*a*/, tl_int32 /*b*/, const tl_float32* /*time*/) {}
+  virtual void OnBasicAction49(void* /*host*/, const void* /*request*/) {}
+  virtual void OnBasicAction62(void* /*host*/, tl_float32 /*a*/, tl_float32 /*b*/, tl_float32 /*c*/, FXParam* /*o2*/,
+                               FXParam* /*o1*/, FXParam* /*o0*/, tl_int32 /*one*/) {}
+  virtual void OnBasicAction64(void* /*host*/, tl_float32 /*a*/, tl_float32 /*b*/, FXParam* /*o0*/, FXParam* /*o1*/,
+                               tl_int32 /*one*/) {}
+  virtual void OnBasicAction65(void* /*host*/, tl_int32 /*a*/, tl_int32 /*b*/, FXParam* /*o0*/, tl_int32 /*zero*/) {}
+  virtual void OnBasicAction76(void* /*host*/, void* /*context*/) {}
+  virtual void OnBasicAction80(void* /*host*/) {}
+  virtual void OnBasicAction89(void* /*host*/, FXParam* /*o0*/, FXParam* /*o1*/, tl_float32 /*f0*/, tl_float32 /*f1*/,
+                               tl_int32 /*i0*/, tl_int32 /*i1*/) {}
+  virtual void OnBasicAction90(void* /*host*/, const tl_float32* /*vector*/) {}
+  virtual void OnBasicAction104(void* /*host*/, const void* /*request*/, bool /*flag*/) {}
+  virtual void OnBasicAction115(void* /*host*/, FXParam* /*o0*/, tl_float32 /*seconds*/) {}
+  // The packed colour 0xAARRGGBB of the instance.
+  virtual void SetInstanceColor(void* /*host*/, tl_uint32 /*colour*/) {}
+  // Ends the instance's movement (nothing when it has none).
+  virtual void StopMovement(void* /*host*/) {}
 };
 
 }  // namespace QFX

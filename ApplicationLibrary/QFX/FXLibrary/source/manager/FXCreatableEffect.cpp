@@ -206,6 +206,12 @@ bool FXParamSet::BindTo(FXClusterPart* owner) {
   return true;
 }
 
+void FXParamSet::BindPrimitive(FXClusterPart* primitive) {
+  if (boundObject && boundObject != primitive) DeletePart(boundObject);
+  boundObject = primitive;
+  if (primitive) primitive->boundSet = this;
+}
+
 bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
   if (!params || count == 0) return true;
   tl_int32 emitter = -1, movement = -1, object = -1, model = -1;

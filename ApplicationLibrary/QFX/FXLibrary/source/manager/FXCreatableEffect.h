@@ -29,6 +29,9 @@ class FXParamSet;
 class FXClusterPart {
  public:
   virtual ~FXClusterPart();
+  // The flat parameter block the part holds (its first word the type code); null for an
+  // emitter, movement or appearance object.
+  virtual const void* GetBlock() const { return nullptr; }
   FXParamSet* boundSet = nullptr;
 };
 
@@ -82,6 +85,11 @@ class FXParamSet {
   void SetHandler(FXActionHandler* newHandler);
   // Keeps the tail entries and hands the set to the owner; true.
   bool BindTo(FXClusterPart* owner);
+  // Keeps every entry and takes the primitive (a parameter block built from the entries)
+  // as the set's bound object; an earlier one is deleted.
+  void BindPrimitive(FXClusterPart* primitive);
+  // The flat block of the bound primitive, or null.
+  const void* GetPrimitive() const { return boundObject ? boundObject->GetBlock() : nullptr; }
   // Builds the emitter, movement and appearance the set's actions name.
   bool CreateClusterParts(TLKR::TLAllocator* heap);
   tl_int32 GetTailCount() const { return count - headCount; }

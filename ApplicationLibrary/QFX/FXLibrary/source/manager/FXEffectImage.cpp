@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 
@@ -719,7 +720,20 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
       for (tl_int32 s = 0; states.table && s < states.count; ++s) {
         FXEffectState* state = states.At(s);
         for (tl_int32 a = 0; a < state->actionCount; ++a) {
-          state->actions[a].params.CreateHandler(kFXDataAction, state->actions[a].id, image_->GetAllocator());
+          FXEffectAction& action = state->actions[a];
+          action.params.CreateHandler(kFXDataAction, action.id, image_->GetAllocator());
+          // A particle appearance's action carries the block its list builds; a list
+          // the appearance cannot take fails the image.
+          if (FXParticleAppearanceBuildsBlocks(action.id)) {
+            FXClusterPart* block = FXCreateParticleAppearanceParamBlock(action.id, &action.params, image_->GetAllocator());
+            if (!block) {
+              TLTrace("FXLoadEffectImage: state %d action %d: its parameter list makes no block", static_cast<int>(s),
+                      static_cast<int>(action.id));
+              FXReleaseEffectImage(image_);
+              return nullptr;
+            }
+            action.params.BindPrimitive(block);
+          }
         }
       }
       type->ComputeFlags();

@@ -14,12 +14,13 @@ FXEffectState* FXEffectTrigger::Check(FXInstance* instance, FXManager* manager) 
 }
 
 FXEffectState::~FXEffectState() {
-  if (!IsLoaded()) return;
-  if (actions) {
+  // Each table that is there goes (a state read with one negative count may hold the
+  // other table).
+  if (actions && actionCount > 0) {
     for (tl_int32 i = 0; i < actionCount; ++i) actions[i].~FXEffectAction();
     QfxFree(actions, sizeof(FXEffectAction) * static_cast<tl_size>(actionCount), alignof(FXEffectAction));
   }
-  if (triggers) {
+  if (triggers && triggerCount > 0) {
     for (tl_int32 i = 0; i < triggerCount; ++i) {
       delete triggers[i].condition;
       triggers[i].~FXEffectTrigger();

@@ -23,6 +23,7 @@ class TLAllocator;
 
 namespace QFX {
 
+class FXDrawEntityHost;
 class FXEffectState;
 class FXManager;
 class FXObjectType;
@@ -172,6 +173,12 @@ class alignas(16) FXInstance {
   FXObjectType* GetDefinition() const { return definition_; }
   FXParamSet* GetOptions() const { return options_; }
   void* GetHost() const { return host_; }
+  // The draw-entity host the adapter gave the instance (null when it draws nothing).
+  FXDrawEntityHost* GetDrawEntityHost() const { return drawEntityHost_; }
+  void SetDrawEntityHost(FXDrawEntityHost* host) { drawEntityHost_ = host; }
+  // The owner the instance is bound to (null when it has none); the adapter sets it.
+  void* GetOwnerBinding() const { return ownerBinding_; }
+  void SetOwnerBinding(void* owner) { ownerBinding_ = owner; }
   FXInstanceGroup* GetDrawRecord() const { return drawRecord_; }
   const FXPosDir& GetLocalTransform() const { return local_; }
   const Mtx34& GetWorldMatrix() const { return world_; }
@@ -193,6 +200,8 @@ class alignas(16) FXInstance {
   Mtx34 world_;
   FXParamSet* options_ = nullptr;
   void* host_;
+  FXDrawEntityHost* drawEntityHost_ = nullptr;
+  void* ownerBinding_ = nullptr;
   tl_uint32 state_ = 0xFFFFFFFFu;
   tl_uint32 flags_ = 0;
   const FXEffectState* currentState_ = nullptr;

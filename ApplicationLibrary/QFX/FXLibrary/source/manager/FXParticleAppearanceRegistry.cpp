@@ -86,6 +86,11 @@ bool FXRegisterParticleAppearance(tl_int32 code, FXParticleBlockCreateFunc creat
 
 bool FXIsParticleAppearanceRegistered(tl_int32 code) { return FindParticleEntry(code) != nullptr; }
 
+bool FXParticleAppearanceBuildsBlocks(tl_int32 code) {
+  const ParticleEntry* e = FindParticleEntry(code);
+  return e && e->createBlock;
+}
+
 FXClusterPart* FXCreateParticleAppearanceParamBlock(tl_int32 code, FXParamSet* params, TLKR::TLAllocator* heap) {
   const ParticleEntry* e = FindParticleEntry(code);
   return e && e->createBlock ? e->createBlock(params, heap) : nullptr;

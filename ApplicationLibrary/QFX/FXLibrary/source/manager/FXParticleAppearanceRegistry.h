@@ -37,6 +37,8 @@ class FXParticleAppearanceRegistry {
 bool FXRegisterParticleAppearance(tl_int32 code, FXParticleBlockCreateFunc createBlock, FXParticleCreateFunc create,
                                   FXParticleDescribeFunc describe, FXParticleHostCreateFunc createHost);
 bool FXIsParticleAppearanceRegistered(tl_int32 code);
+// True when the code is registered with a block builder.
+bool FXParticleAppearanceBuildsBlocks(tl_int32 code);
 FXClusterPart* FXCreateParticleAppearanceParamBlock(tl_int32 code, FXParamSet* params, TLKR::TLAllocator* heap);
 void* FXCreateParticleAppearance(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap);
 tl_uint32 FXDescribeParticleAppearanceResources(const void* block, const void* source, tl_uint32 offset,

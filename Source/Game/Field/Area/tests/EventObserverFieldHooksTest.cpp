@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Ai/AiEventLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Game/Field/Area/FieldAreaLinks.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Fx/ZarnContactPairCallback.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
@@ -64,6 +68,40 @@ TEST(EventObserverFieldHooksTest, TheObserverIsTheContactPairObserverWhileItExis
   EXPECT_TRUE(observer->GetContactPairs().empty()) << "the pairs are the frame's";
   DestroyZarnEventObserver(observer);
   EXPECT_EQ(nullptr, ZarnGetContactPairObserver());
+}
+
+// The AI's event side is the field's event manager while it exists: the regions of its
+// observer by entity id, the flag store; without the manager nothing answers.
+TEST(EventObserverFieldHooksTest, TheAisEventLinksAreTheEventManagersWhileItExists) {
+  AiEventLinks* base = &GetAiEventLinks();
+  const Vec4 inside{10.5f, 0.0f, 0.0f, 1.0f};
+  ASSERT_NE(nullptr, ZarnEventFlagManImp::Create());
+  GetFieldAreaLinks().CreateEventMan(false);
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  ASSERT_NE(nullptr, man);
+  EXPECT_NE(base, &GetAiEventLinks());
+  ZarnEventObserver* observer = CreateZarnEventObserver();
+  ASSERT_NE(nullptr, observer);
+  man->observer = observer;
+  MapPointParam sphere = Point(2000100, 2, 10.0f, 1.0f);
+  ASSERT_TRUE(observer->AddRegion(&sphere, 0));
+  AiEventLinks& links = GetAiEventLinks();
+  EXPECT_TRUE(links.IsPointInEventRegion(2000100, inside));
+  EXPECT_FALSE(links.IsPointInEventRegion(2000100, Vec4{0.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_FALSE(links.IsPointInEventRegion(2000101, inside));
+  links.SetEventFlag(1111, true);
+  EXPECT_TRUE(links.GetEventFlag(1111));
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(1111));
+  links.SetEventFlag(1111, false);
+  EXPECT_FALSE(links.GetEventFlag(1111));
+  links.EventLuaCall(54, 1120, 0, 0);  // no proxy: nothing runs
+  man->observer = nullptr;
+  DestroyZarnEventObserver(observer);
+  GetFieldAreaLinks().DestroyEventMan();
+  EXPECT_EQ(nullptr, ZarnEventMan::GetInstance());
+  EXPECT_EQ(base, &GetAiEventLinks());
+  EXPECT_FALSE(GetAiEventLinks().IsPointInEventRegion(2000100, inside));
+  ZarnEventFlagManImp::Destroy();
 }
 
 }  // namespace

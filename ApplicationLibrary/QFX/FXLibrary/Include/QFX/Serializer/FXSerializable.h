@@ -20,10 +20,15 @@ class TLOArchive;
 namespace QFX {
 
 class FXCreatableEffect;
+class FXEffectAction;
 class FXEffectState;
 class FXEffectStateArray;
+class FXEffectTrigger;
 class FXObjectType;
+class FXParam;
 class FXParamSet;
+template <class T>
+class FXEvaluatable;
 struct FXColorRGBA;
 struct FXPosDir;
 struct FXVector4;
@@ -118,15 +123,30 @@ class FXSerializableStateMap : public FXSerializableBinder<FXEffectStateArray> {
   void Serialize(TLSZ::TLIArchive& archive, tl_uint32 version) override;
 };
 
+class FXSerializableTrigger;
+
 class FXSerializableState : public FXSerializableBinder<FXEffectState> {
  public:
   static ::TLRF::TLRuntimeClass* GetRuntimeClassStatic();
   ::TLRF::TLRuntimeClass* GetRuntimeClass() const override;
+  FXSerializableState() = default;
+  FXSerializableState(const FXSerializableState&) = delete;
+  FXSerializableState& operator=(const FXSerializableState&) = delete;
+  ~FXSerializableState() override;
   void GetVersion(tl_uint32* version) const override;
   void Serialize(TLSZ::TLOArchive& archive, tl_uint32 version) override;
   void Serialize(TLSZ::TLIArchive& archive, tl_uint32 version) override;
-  // Sets each trigger's target from the index its binder read (after the whole map).
-  void ResolveTriggers(FXEffectStateArray& map);
+  // Sets each trigger's target from the index its binder read (after the whole map) and
+  // releases the trigger binders. A stored index outside the owner's states fails the load.
+  void ResolveTriggers(TLSZ::TLArchive& archive);
+
+ private:
+  void MoveActionsAndTriggers(TLSZ::TLArchive& archive);
+  void ReleaseTriggerBinders();
+
+  // One binder per trigger (default heap), kept until the map's second pass.
+  FXSerializableTrigger* triggerBinders_ = nullptr;
+  tl_int32 triggerBinderCount_ = 0;
 };
 
 // A parameter list (the definition's parameter sets). Version 2 is written; version 1
@@ -142,6 +162,112 @@ class FXSerializableParamList : public FXSerializableBinder<FXParamSet> {
  private:
   void Move(TLSZ::TLArchive& archive, tl_uint32 version);
 };
+
+// One parameter of a parameter list: a kind code (1-95 without 42) naming the runtime
+// class, then the class's members by the kind's form. Reading creates the parameter in
+// the bound slot before its members are read; writing takes the kind from the runtime
+// class of the parameter in the slot (a class without a kind cannot be written).
+class FXSerializableParam : public FXSerializableBinder<FXParam*> {
+ public:
+  static ::TLRF::TLRuntimeClass* GetRuntimeClassStatic();
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override;
+  void GetVersion(tl_uint32* version) const override;
+  void Serialize(TLSZ::TLOArchive& archive, tl_uint32 version) override;
+  void Serialize(TLSZ::TLIArchive& archive, tl_uint32 version) override;
+
+  static constexpr tl_uint32 kVersion = 2;
+  // The kind of an instance id, which is made at run time and never stored.
+  static constexpr tl_uint32 kInstanceKind = 42;
+  static constexpr tl_uint32 kLastKind = 95;
+};
+
+// The ten forms in which the kinds store their members.
+enum class FXParamForm : tl_uint8 {
+  kNone,
+  kValue,
+  kArray,
+  kSequence,
+  kParamList,
+  kId,
+  kRef,
+  kParentRef,
+  kRandomRange,
+  kRandomSequence,
+  kRuntimeSequence,
+};
+
+// The row of a parameter kind: its runtime class, the data type code that class answers
+// and the form of its members. Null for 0, 42 and every code above 95.
+struct FXParamKindInfo {
+  tl_uint32 kind;
+  FXParamForm form;
+  tl_int32 dataType;
+  const char* className;
+};
+const FXParamKindInfo* FXFindParamKind(tl_uint32 kind);
+// The kind whose class is the parameter's own runtime class; 0 for null or a class
+// without a kind.
+tl_uint32 FXParamKindOf(const FXParam* param);
+
+// A file naming the instance-id kind (42) fails the load with a trace. With the debug
+// switch on, it raises the engine's fatal error instead (off at start).
+void FXSetSerializerPanicsOnInstanceIds(bool enabled);
+bool FXSerializerPanicsOnInstanceIds();
+
+// The old tangent layout's value: the ease angle a tangent value x gives (pi/2 at
+// -2.071068, pi/4 at 0, 0 at 2.071068), in single precision.
+tl_float32 FXTangentValueToAngle(tl_float32 x);
+
+// One node of an expression tree: a node code and an operand code (1 integer operands,
+// 2 float operands, 3 none), then the node's members; operators store their right
+// operand before their left one. A pair the class does not take fails the load.
+template <class T>
+class FXSerializableEvaluatable : public FXSerializableBinder<FXEvaluatable<T>*> {
+ public:
+  static ::TLRF::TLRuntimeClass* GetRuntimeClassStatic();
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override;
+  void GetVersion(tl_uint32* version) const override;
+  void Serialize(TLSZ::TLOArchive& archive, tl_uint32 version) override;
+  void Serialize(TLSZ::TLIArchive& archive, tl_uint32 version) override;
+};
+
+// One trigger of a state: the index of its target state in the owner's state map (-1
+// when the target is none of them), then its condition (an integer tree). The target is
+// set by ResolveTarget once the whole map has been read.
+class FXSerializableTrigger : public FXSerializableBinder<FXEffectTrigger> {
+ public:
+  static ::TLRF::TLRuntimeClass* GetRuntimeClassStatic();
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override;
+  void GetVersion(tl_uint32* version) const override;
+  void Serialize(TLSZ::TLOArchive& archive, tl_uint32 version) override;
+  void Serialize(TLSZ::TLIArchive& archive, tl_uint32 version) override;
+  // The index of the state in the owner's map, searched from the last; -1 for none.
+  static tl_int32 FindStateIndex(FXObjectType* owner, const FXEffectState* state);
+  // The trigger's target from the stored index; null when the index is outside the map.
+  FXEffectState* ResolveTarget();
+
+  tl_int32 stateIndex = -1;
+
+ private:
+  void Move(TLSZ::TLArchive& archive);
+};
+
+// One action of a state: its id, then its parameter list. Reading an action of an id
+// other than 0 asks the action information provider for the list's prepared data.
+class FXSerializableAction : public FXSerializableBinder<FXEffectAction> {
+ public:
+  static ::TLRF::TLRuntimeClass* GetRuntimeClassStatic();
+  ::TLRF::TLRuntimeClass* GetRuntimeClass() const override;
+  void GetVersion(tl_uint32* version) const override;
+  void Serialize(TLSZ::TLOArchive& archive, tl_uint32 version) override;
+  void Serialize(TLSZ::TLIArchive& archive, tl_uint32 version) override;
+
+ private:
+  void Move(TLSZ::TLArchive& archive);
+};
+
+// Moves one embedded object in the archive's direction.
+void FXMoveObjectByValue(TLSZ::TLArchive& archive, FXSerializable& binder);
 
 // The value kinds of the primitives (FXTick is a float: it needs a tag of its own).
 struct FXPrimitiveInt {};

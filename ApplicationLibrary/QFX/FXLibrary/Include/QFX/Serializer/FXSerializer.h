@@ -26,7 +26,8 @@ bool FXSerializer(FXCreatableEffect*& slot, TLIO::TLReader* reader, TLKR::TLAllo
 
 // Writes the definition (null: a root of kind 2) as an effect definition file through the
 // binders' output forms, with the serializer on the heap. False when it cannot be
-// written (the binders refuse what they cannot write yet: parameters, actions, triggers).
+// written (a parameter of a class without a kind, an empty slot where a parameter or an
+// expression node must be, a node the code pairs do not name).
 bool FXWriteSerializedEffect(FXCreatableEffect* definition, TLIO::TLWriter* writer, TLKR::TLAllocator* heap);
 
 }  // namespace QFX

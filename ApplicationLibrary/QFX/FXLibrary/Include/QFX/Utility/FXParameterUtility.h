@@ -8,7 +8,7 @@
 namespace QFX {
 
 // One billboard vertex: position, texture, normal, up (0, 1, 0), side (1, 0, 0), colour.
-struct FXBillboardVertex {
+struct BillboardShapeVertex {
   tl_float32 position[3];
   tl_float32 texture[2];
   tl_float32 normal[3];
@@ -23,7 +23,7 @@ void ConvertCurveDegreesToRadians(FXCurveRecord* record);
 // True for the odd types 1-27 (a random factor).
 bool CurveUsesRandom(const FXCurveRecord* record);
 // Null for a shape other than 4, 5 and 8.
-const FXBillboardVertex* GetBillboardShapeVertices(tl_int32 shape);
+const BillboardShapeVertex* GetBillboardShapeVertices(tl_int32 shape);
 // The triangle list of the shape (primitive kind 3); another shape panics
 // "invalid type." after setting the count to 0 and the kind to 2147483647.
 const tl_uint16* GetBillboardShapeIndices(tl_int32 shape, tl_int32* indexCount, tl_int32* primitiveKind);

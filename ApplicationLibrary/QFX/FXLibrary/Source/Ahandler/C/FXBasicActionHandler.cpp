@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
@@ -88,6 +89,12 @@ tl_int32 g_actionDepth = 0;
 
 FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
                                 FXParamSet* list) {
+  return FXCreateChildEffectAt(handler, instance, effectId, list, nullptr, true, true);
+}
+
+FXInstance* FXCreateChildEffectAt(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
+                                  FXParamSet* list, const FXPosDir* placement, bool relativePosition,
+                                  bool relativeRotation) {
   FXManager* manager = handler->GetManager();
   FXAdapter* adapter = handler->GetAdapter();
   if (effectId == 0 || !manager || !adapter || !instance) return nullptr;
@@ -102,8 +109,8 @@ FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* insta
     }
     ~Nesting() { --g_creationDepth; }
   } nesting;
-  return manager->SetUpEffectInstance(resource, list, nullptr, nullptr, instance, false, 0, 0, true, true, 1, nullptr,
-                                      nullptr, 0);
+  return manager->SetUpEffectInstance(resource, list, placement, nullptr, instance, false, 0, 0, relativePosition,
+                                      relativeRotation, 1, nullptr, nullptr, 0);
 }
 
 namespace FXBasicActions {
@@ -441,75 +448,87 @@ struct ActionRow {
 #define F(fn, min) {&fn, min}
 constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     E,                                // 0
-    N,                                // 1 move along the axis
+    F(MoveAlongAxis, 7),              // 1
     E,                                // 2
-    N,                                // 3 draw entity
-    N,                                // 4 spread emission
+    F(CreateDrawEntity, 0),           // 3
+    F(SpreadEmission, 5),             // 4
     F(KillInstance, 0),               // 5
-    N,                                // 6 movement
+    F(MoveFromInstance, 2),           // 6
     F(RandomAction8, 1),              // 7
-    N, N, N,                          // 8-10 spread emissions
-    N,                                // 11 stop movement
-    N, N,                             // 12, 13 follow owner
+    F(SpreadEmissionB, 7),            // 8
+    F(SpreadEmissionC, 7),            // 9
+    F(SpreadEmissionD, 6),            // 10
+    F(StopMovement, 0),               // 11
+    F(FollowOwnerOn, 0),              // 12
+    F(FollowOwnerOff, 0),             // 13
     F(CreateChildren8, 0),            // 14
-    N,                                // 15 curve path
+    F(MoveAlongCurve, 1),             // 15
     F(RunActionList, 0),              // 16
     F(DoNothing, 0),                  // 17
-    N,                                // 18 spread emission
+    F(SpreadEmissionE, 8),            // 18
     E,                                // 19
-    N,                                // 20 draw entity
+    F(CreateDrawEntity, 0),           // 20
     F(IntAdd, 3),                     // 21
     F(CompareInts, 5),                // 22
     F(CompareTime, 3),                // 23
-    N,                                // 24 point light
+    F(CreatePointLight, 12),          // 24
     E, E,                             // 25, 26
-    N, N, N, N, N, N,                 // 27-32 counted draw entity, bind primitive
+    F(CreateCountedDrawEntity, 0),    // 27
+    F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0),  // 28-32
     E,                                // 33
-    N, N, N,                          // 34-36 rotation, transforms
-    N, N,                             // 37, 38 requests
+    F(StartRotation, 6),              // 34
+    F(OffsetTransform, 6),            // 35
+    F(RandomOffsetTransform, 12),     // 36
+    F(Request37, 1),                  // 37
+    F(Request38, 1),                  // 38
     E,                                // 39
-    N,                                // 40 draw entity
+    F(CreateDrawEntity, 0),           // 40
     F(KillInstanceIfAllowed, 0),      // 41
-    N,                                // 42 request
-    N,                                // 43 draw entity
-    N,                                // 44 request
+    F(Request42, 6),                  // 42
+    F(CreateDrawEntity, 0),           // 43
+    F(Request44, 3),                  // 44
     E,                                // 45
-    N,                                // 46 attachment
+    F(StartAttachment, 1),            // 46
     E,                                // 47
     F(KillChildren, 0),               // 48
-    N,                                // 49 request
+    F(Request49, 5),                  // 49
     E,                                // 50
-    N,                                // 51 follow owner
+    F(FollowOwner, 1),                // 51
     F(RunWithContext, 2),             // 52
     E,                                // 53
-    N,                                // 54 paced
-    N,                                // 55 send primitive
-    N,                                // 56 counted
+    F(RunPaced, 7),                   // 54
+    F(SendPrimitive, 0),              // 55
+    F(RunWithCount, 2),               // 56
     E,                                // 57
     F(RandomChild8, 1),               // 58
-    N,                                // 59 draw entity
+    F(CreateDrawEntity, 0),           // 59
     E,                                // 60
-    N,                                // 61 draw entity
-    N,                                // 62 request
+    F(CreateDrawEntity, 0),           // 61
+    F(Request62, 9),                  // 62
     F(SetInstanceTime, 1),            // 63
-    N, N,                             // 64, 65 requests
-    N,                                // 66 counted draw entity
+    F(Request64, 6),                  // 64
+    F(Request65, 3),                  // 65
+    F(CreateCountedDrawEntity, 0),    // 66
     F(DoNothing, 0), F(DoNothing, 0), // 67, 68
-    N,                                // 69 inert movement
-    N, N,                             // 70, 71 counted draw entities
+    F(StartInertMovement, 6),         // 69
+    F(CreateCountedDrawEntity, 0), F(CreateCountedDrawEntity, 0),  // 70, 71
     E, E, E,                          // 72-74
-    N, N,                             // 75 sound, 76 request
+    F(PlaySound, 3),                  // 75
+    F(Request76, 0),                  // 76
     E, E,                             // 77, 78
     F(CreateChild, 1),                // 79
-    N, N,                             // 80 request, 81 sound
-    N,                                // 82 counted draw entity
-    N,                                // 83 movement
-    N,                                // 84 send primitive
+    F(Request80, 0),                  // 80
+    F(PlaySoundAtInstance, 2),        // 81
+    F(CreateCountedDrawEntity, 0),    // 82
+    F(MoveWithOffset, 8),             // 83
+    F(SendPrimitive, 0),              // 84
     F(CreateChildrenAll8, 0),         // 85
-    N,                                // 86 movement
+    F(MoveAlongVector, 9),            // 86
     F(CreateChildren16, 0),           // 87
     F(SetRandomMilliseconds, 3),      // 88
-    N, N, N,                          // 89-91 requests
+    F(Request89, 2),                  // 89
+    F(Request90, 6),                  // 90
+    F(Request91, 1),                  // 91
     F(CreateChildren32, 0),           // 92
     F(RandomChild32, 1),              // 93
     F(RandomChild16, 1),              // 94
@@ -522,20 +541,20 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(IntModulo, 3),                  // 101
     F(IntRandom, 3),                  // 102
     F(Switch, 1),                     // 103
-    N,                                // 104 request
-    N,                                // 105 send primitive
-    N,                                // 106 movement
-    N,                                // 107 draw entity
-    N,                                // 108 counted draw entity
+    F(Request104, 5),                 // 104
+    F(SendPrimitive, 0),              // 105
+    F(MoveWithOffsetB, 9),            // 106
+    F(CreateDrawEntity, 0),           // 107
+    F(CreateCountedDrawEntity, 0),    // 108
     F(SetMilliseconds, 2),            // 109
     F(EvaluateParam, 1),              // 110
-    N,                                // 111 paced
+    F(RunPacedB, 7),                  // 111
     F(IntCopy, 2),                    // 112
-    N,                                // 113 movement
-    N,                                // 114 counted
-    N,                                // 115 request
+    F(MoveComposite, 12),             // 113
+    F(RunWithCount, 2),               // 114
+    F(Request115, 2),                 // 115
     N,                                // 116 spread emission
-    N,                                // 117 bind primitive
+    F(BindPrimitive, 0),              // 117
     N,                                // 118 world position into the value entries
 };
 #undef E
@@ -567,10 +586,11 @@ bool FXBasicActionHandler::Handle(const void* value, FXInstance* instance, FXPar
 }
 
 bool FXBasicActionHandler::HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params) {
-  return ExecuteAction(id, instance, params, nullptr);
+  return ExecuteAction(id, instance, params, nullptr, kFXContextNone);
 }
 
-bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context) {
+bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context,
+                                         FXActionContextKind kind) {
   const FXBasicActionFunc func = GetActionFunc(id);
   if (!func) return false;
   const tl_int32 entries = params ? params->count : 0;
@@ -583,11 +603,17 @@ bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXP
     return true;
   }
   struct Nesting {
-    Nesting() {
+    Nesting(FXActionContextKind* slot, FXActionContextKind kind) : slot_(slot), outer_(*slot) {
       if (g_actionDepth++ == 0) g_creationsInChain = 0;
+      *slot = kind;
     }
-    ~Nesting() { --g_actionDepth; }
-  } nesting;
+    ~Nesting() {
+      --g_actionDepth;
+      *slot_ = outer_;
+    }
+    FXActionContextKind* slot_;
+    FXActionContextKind outer_;
+  } nesting(&contextKind_, context ? kind : kFXContextNone);
   func(this, instance, params, context);
   return true;
 }

@@ -6,8 +6,11 @@
 //
 // Built here: child effects, deletion and action flow (5, 7, 14, 16, 22, 23, 41, 48, 52,
 // 58, 79, 85, 87, 92-96, 98, 99, 103), the integer variables and the clock (21, 63, 88,
-// 100-102, 109, 110, 112). The draw-entity, movement, spread-emission, transform and
-// adapter-request families and action 118 are accepted and do nothing yet.
+// 100-102, 109, 110, 112); the draw-entity actions, the adapter requests and the movement,
+// rotation, attachment and transform actions are in FXBasicActionFamilies, the spread
+// emissions (4, 8, 9, 10, 18) in FXBasicActionSpread. The path spread (116) and action 118
+// (both keep world positions in the instance's value entries) are accepted and do nothing
+// yet.
 //
 // Random draws are the library's QfxRand (0 to 32767).
 #pragma once
@@ -25,6 +28,14 @@ class FXParamSet;
 // One action: (handler, instance, parameter list, context); the result is not used. The
 // context is null for an action the manager runs; composite actions hand their inner
 // action one (each function says what it reads there).
+// What a composite action hands its inner action as context.
+enum FXActionContextKind : tl_int32 {
+  kFXContextNone = 0,       // null: an action the manager runs
+  kFXContextParameter = 1,  // a parameter object (actions 52 and 98)
+  kFXContextCount = 2,      // one 32-bit integer (actions 56 and 114)
+  kFXContextPacing = 3,     // an FXPacingRecord (actions 54 and 111)
+};
+
 typedef tl_int32 (*FXBasicActionFunc)(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
                                       void* context);
 
@@ -43,8 +54,11 @@ class FXBasicActionHandler : public FXHandlerBase {
   // False for an id above 118 or without a function; otherwise the function runs (a list
   // too short for it skips it) and the answer is true.
   bool HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params);
-  // The same with a context for the inner action.
-  bool ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context);
+  // The same with a context for the inner action, and what that context is (the inner
+  // action reads it only as what it expects: GetContextKind while it runs).
+  bool ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context,
+                     FXActionContextKind kind = kFXContextParameter);
+  FXActionContextKind GetContextKind() const { return contextKind_; }
   // True when the instance's definition lets its actions emit (create effects).
   bool IsEmissionEnabled(FXInstance* instance) const;
   FXFloatSequenceParamReal* GetDefaultCurve() { return &defaultCurve_; }
@@ -58,6 +72,7 @@ class FXBasicActionHandler : public FXHandlerBase {
 
  private:
   FXFloatSequenceParamReal defaultCurve_;
+  FXActionContextKind contextKind_ = kFXContextNone;
 };
 
 // Shared helpers of the action functions (every value for the running instance).
@@ -87,6 +102,11 @@ constexpr tl_int32 kFXMostNestedCreations = 16;
 constexpr tl_int32 kFXMostCreationsInChain = 1024;
 FXInstance* FXCreateChildEffect(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
                                 FXParamSet* list);
+// The same at a placement (position and rotation; null: the manager's default), the
+// position and rotation relative to the parent or not.
+FXInstance* FXCreateChildEffectAt(FXBasicActionHandler* handler, FXInstance* instance, tl_int32 effectId,
+                                  FXParamSet* list, const FXPosDir* placement, bool relativePosition,
+                                  bool relativeRotation);
 
 // The weighted choices behind actions 58, 93, 94, 96 (a child effect) and 7 (an action)
 // among n candidates at entries 1 to n, weighted by the integer array at entry 0; more

@@ -1,0 +1,166 @@
+// The draw-entity actions (the instance's draw entity from the primitive of the action's
+// list, counted and paced emissions), the adapter request actions (values handed to the
+// game through the adapter) and the movement and transform actions (requests from which
+// the adapter starts, replaces or stops the instance's movement, and offsets of its
+// local transform), as functions of the basic action table.
+//
+// Contexts: a composite action tells the handler what its context is
+// (FXBasicActionHandler::ExecuteAction's kind); an action that expects a count or a
+// pacing record reads one only when that is what it was given, so data that runs such an
+// action through another composite action gets nothing done instead of a misread.
+#pragma once
+
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "Math/MathTypes.h"
+
+namespace QFX {
+
+// The context of the counted draw entities: count limit (-1 for none), scale, base (a
+// negative base: the limit alone decides).
+struct FXPacingRecord {
+  tl_int32 limit;
+  tl_float32 scale;
+  tl_int32 base;
+};
+
+// The capacity a pacing record gives for a primitive (its header floats f1, f2, f3 at 24,
+// 28, 32): the limit when base < 0; else trunc(scale x (f2 + f3) x f1 + 1) + base, at
+// most the limit when there is one. Saturating; a primitive of null counts as zeros.
+tl_int32 FXBasicAction_ComputeEntityCapacity(const FXPacingRecord& record, const void* primitive);
+// The most particles a cluster of the primitive's appearance holds: 65536 over its
+// vertices per particle.
+tl_int32 FXClusterCapacityLimit(const void* primitive);
+// The pacing record of actions 54 (b false) and 111 (b true) for the instance.
+FXPacingRecord FXBasicAction_BuildPacing(FXInstance* instance, FXParamSet* params, bool b);
+
+// Requests handed to the adapter (each starts with the action's list).
+struct FXPointLightRequest {
+  FXParamSet* list;
+  FXParam* curves[10];  // entries 2, 0, 1, 6, 7, 8, 9, 10, 11, 5
+  tl_int32 int3;
+  tl_float32 float4;
+  tl_float32 clockTime;
+};
+struct FXRequest42 {
+  FXParamSet* list;
+  tl_float32 float0, float1;
+  tl_int32 flag2;
+  tl_float32 float3, float4, float5;
+};
+struct FXRequest49 {
+  FXParamSet* list;
+  tl_int32 int0, int1;
+  tl_uint8 flag2;
+  tl_float32 startTime;
+  tl_float32 float4;
+  tl_float32 seconds3;
+};
+struct FXSoundRequest {
+  FXParamSet* list;
+  tl_int32 sound;
+  tl_float32 float1;
+  tl_uint8 flag;
+};
+struct FXRequest104 {
+  FXParamSet* list;
+  FXParam* curves[4];
+};
+
+// The movement request: what the adapter chooses and starts the instance's movement from.
+struct FXMovementRequest {
+  FXParamSet* list = nullptr;
+  Vec4 direction = {0.0f, 0.0f, 0.0f, 0.0f};  // unit, w 0
+  Vec4 velocity = {0.0f, 0.0f, 0.0f, 0.0f};
+  FXParam* speedCurve = nullptr;       // over the movement's age
+  FXParam* speedScaleCurve = nullptr;  // evaluated once, or none
+  FXParam* gravityCurve = nullptr;     // along world -Y
+  tl_float32 creationTime = 0.0f;
+  tl_int32 forceIds[1] = {0};
+  tl_int32 forceIdCount = 0;
+  tl_uint32 orient = 0;  // read as a byte
+  tl_float32 wind = 0.0f;
+  FXParam* turnCurve = nullptr;  // none: no turning
+  tl_int32 turnInterval = 0;
+  tl_float32 followRatio = 0.0f;
+  FXParam* followCurve = nullptr;
+};
+struct FXCurvePathRequest {
+  FXParamSet* list;
+  FXParam* positionCurve;
+  tl_float32 startTime;
+};
+struct FXInertRequest {
+  FXParamSet* list;
+  FXParam* kind;
+  tl_float32 velocity[3];
+  tl_int32 value;
+  tl_float32 extra;
+  tl_float32 creationTime;
+  tl_uint8 flag;
+};
+// Curves A, B, C and their scales: the rotation's rates are B, C and A over the three
+// Euler angles in this order.
+struct FXRotationRequest {
+  FXParamSet* list;
+  FXParam* curveA;
+  FXParam* curveB;
+  FXParam* curveC;
+  tl_float32 scaleA, scaleB, scaleC;
+};
+
+// Entry 0 as a colour at the instance's clock, packed 0xAARRGGBB (each component clamped
+// to 0-1, x 255, a half rounding up).
+tl_uint32 FXBasicAction_PackColour(FXInstance* instance, FXParamSet* params);
+
+namespace FXBasicActions {
+tl_int32 CreateDrawEntity(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 CreateCountedDrawEntity(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 BindPrimitive(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SendPrimitive(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 RunWithCount(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 RunPaced(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 RunPacedB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 FollowOwnerOn(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 FollowOwnerOff(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 FollowOwner(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 CreatePointLight(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request37(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request38(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request42(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request44(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request49(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request62(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request65(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 PlaySound(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request76(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request80(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 PlaySoundAtInstance(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request89(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request90(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request91(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request104(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 Request115(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveAlongAxis(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveFromInstance(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveWithOffset(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveWithOffsetB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveAlongVector(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveComposite(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 MoveAlongCurve(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StartInertMovement(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StopMovement(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StartRotation(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 StartAttachment(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 OffsetTransform(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 RandomOffsetTransform(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+// Spread emissions: the context (an effect parameter, from action 52 or 98) created
+// several times, each child placed and turned by random draws.
+tl_int32 SpreadEmission(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionD(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 SpreadEmissionE(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+}  // namespace FXBasicActions
+
+}  // namespace QFX

@@ -1,0 +1,39 @@
+// The game's side of the particle appearances the effects library builds: the draw-side
+// classes of the billboard, distortion and radial-blur appearances, their creators and
+// block builders as the appearance registry takes them.
+//
+// Until the effect draw routines exist, a billboard's Draw builds its vertices into the
+// caller's ZarnFxBillboardDraw (the routines will hand them to the renderer); distortion
+// and radial blur keep their values and bounds and draw nothing.
+#pragma once
+
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
+#include "Source/Fx/ZarnFxAppearances.h"
+
+namespace NS_ZARN {
+
+// What a billboard's Draw needs and gives: the camera (rows 0-2 its rotation, row 3 its
+// position), the light values of the lit form, and room for 5 vertices; count says how
+// many were built.
+struct ZarnFxBillboardDraw {
+  Mtx44 camera = Mtx44Identity;
+  Vec4 lightDir0 = {0.0f, 1.0f, 0.0f, 0.0f};
+  Vec4 lightColor0 = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 lightColor1 = {1.0f, 1.0f, 1.0f, 1.0f};
+  Vec4 lightColor2 = {0.0f, 0.0f, 0.0f, 0.0f};
+  QFX::FXBillboardVertex vertices[5] = {};
+  tl_int32 count = 0;
+};
+
+// The block builder, creator, resource description and resource host of an appearance
+// the library builds; all null for one it does not (the tracer for now).
+struct ZarnFxParticleCallbacks {
+  QFX::FXParticleBlockCreateFunc createBlock;
+  QFX::FXParticleCreateFunc create;
+  QFX::FXParticleDescribeFunc describe;
+  QFX::FXParticleHostCreateFunc createHost;
+};
+ZarnFxParticleCallbacks ZarnFxGetParticleCallbacks(ZarnFxAppearanceCreator appearance);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,17 @@
+// The heap the online play layer allocates its packets, queues and records from: the
+// default heap until the program hands down its network heap.
+#pragma once
+
+namespace TLKR {
+class TLAllocator;
+}
+
+namespace NS_ZARN {
+
+TLKR::TLAllocator* GetNetHeap();
+// Null goes back to the default heap.
+void SetNetHeap(TLKR::TLAllocator* heap);
+// The program handed down a heap of its own (whose free size the session watches).
+bool HasOwnNetHeap();
+
+}  // namespace NS_ZARN

@@ -1,0 +1,219 @@
+// The game's one network session manager. It asks the middleware to host, join and leave
+// a session of up to four players, keeps the members, binds each remote member to one of
+// the three remote-player slots of the game data and to a player number, carries the game
+// packets (PacketStorage.h) and runs the player-data exchange (GwPlayerDataMan.h).
+//
+// Threads: the middleware calls the listener on its event thread. The listener only copies
+// the event into the pending queue under the event lock; the state word, the flags and the
+// server and lobby lists change in Update on the main thread, which drains that queue.
+// Everything else is main-thread only.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/WLSession.h"
+#include "Source/Net/PacketStorage.h"
+
+namespace NS_ZARN {
+
+class GwPlayerDataMan;
+class ZarnBlockPlayerList;
+
+// Evaluations received from and given to the other players.
+struct PlayerAssessRecord {
+  tl_int32 received[3] = {};
+  tl_int32 sentCount = 0;
+  tl_int32 reserved = 0;
+  tl_wchar evaluatedNames[3][17] = {};
+};
+
+class ZarnSessionManagerImp {
+ public:
+  // A framed outgoing packet kept for a retry.
+  class Packet {
+   public:
+    Packet(const tl_uint8* framed, tl_int32 size);
+    virtual ~Packet() {}
+    tl_int32 size;
+    std::vector<tl_uint8> bytes;
+  };
+  struct SlotBinding {
+    TLWL::WLRefHandle member;
+    tl_int32 slot = 3;
+    tl_int32 playerNumber = 0;
+  };
+
+  static constexpr tl_int32 kMaxMembers = 4;
+  static constexpr tl_int32 kRetryLimit = 1000;
+  static constexpr tl_int32 kNetworkStatusUnread = 5;
+  static constexpr tl_uint32 kHeapGuardBytes = 65536;
+  static constexpr tl_float32 kForceJoinSeconds = 55.0f;
+  static constexpr tl_int32 kNoChrType = 14;
+
+  // The one manager: made at start-up, destroyed at shutdown.
+  static ZarnSessionManagerImp* Create();
+  static void Destroy();
+  static ZarnSessionManagerImp* GetInstance();
+
+  ZarnSessionManagerImp();
+  virtual ~ZarnSessionManagerImp();
+  ZarnSessionManagerImp(const ZarnSessionManagerImp&) = delete;
+  ZarnSessionManagerImp& operator=(const ZarnSessionManagerImp&) = delete;
+
+  // ---- queries
+  bool IsMultiplayClient() const;
+  bool IsMultiplayHost() const;
+  bool IsInMultiplay() const;
+  tl_int32 GetRemotePlayerSlot(const TLWL::WLRefHandle& member) const;
+  TLWL::WLRefHandle FindMemberBySlot(tl_int32 slot) const;
+  tl_int32 GetPeerIndexOnHost(const TLWL::WLRefHandle& member) const;
+  tl_int32 GetPlayerNumber(const TLWL::WLRefHandle& member) const;
+  // A guest takes the number a member's own summary states, when it is 1..32766 and no
+  // other player's; false otherwise.
+  bool AdoptPlayerNumber(const TLWL::WLRefHandle& member, tl_int32 number);
+  tl_int32 GetState() const { return state_; }
+  tl_int32 GetPhase() const { return phase_; }
+  void SetPhase(tl_int32 phase) { phase_ = phase; }
+  bool IsSessionActive() const { return holder_.IsActive(); }
+  tl_int32 GetMemberCount() const { return static_cast<tl_int32>(members_.size()); }
+  const TLWL::WLRefHandle& GetMember(tl_int32 index) const;
+  const TLWL::WLRefHandle& GetHostHandle() const { return host_; }
+  tl_int32 GetStorageCount() const { return static_cast<tl_int32>(storages_.size()); }
+  tl_int32 GetWaitingCount() const { return static_cast<tl_int32>(waiting_.size()); }
+  tl_int32 GetQueuedPacketCount() const;
+  tl_int32 GetMemberLimit() const { return memberLimit_; }
+  tl_float32 GetRoomTimeout() const { return roomTimeout_; }
+  tl_float32 GetRoomVanishTimer() const { return roomVanishTimer_; }
+  bool IsLocked() const { return lock_ != 0; }
+  void SetLock(bool on) { lock_ = on ? 1 : 0; }
+  tl_int32 GetSentLastSecond() const { return sentLastSecond_; }
+  tl_int32 GetReceivedLastSecond() const { return receivedLastSecond_; }
+  const TLWL::WLRefHandle& GetLocalMember() const { return local_; }
+  GwPlayerDataMan* GetPlayerDataMan() const { return playerData_.get(); }
+  ZarnBlockPlayerList* GetBlockList() const { return blockList_.get(); }
+  PlayerAssessRecord& GetAssessRecord() { return assess_; }
+  PacketStorage* FindStorage(const TLWL::WLRefHandle& member) const;
+  const std::vector<SlotBinding>& GetBindings() const { return bindings_; }
+  bool IsConnectionLostRaised() const { return connectionLostRaised_ != 0; }
+  bool IsEndPending() const { return endPending_ != 0; }
+  void SetEndHold(bool on) { endHold_ = on ? 1 : 0; }
+  // The not-evaluated players' names (at most two).
+  tl_int32 GetNotEvaluatedCount() const { return static_cast<tl_int32>(notEvaluated_.size()); }
+
+  // ---- requests
+  bool RequestHostSession(tl_int32 mapId, tl_float32 roomTimeout);
+  bool JoinSession(const TLWL::WLSessionInfo& target);
+  bool JoinByMatching();
+  void BeginLeaveSession();
+  void Update(tl_float32 dt);
+  void EnterInWorldPhase();
+  TLWL::WLRefHandle TakeReadyWaitingMember();
+  void KickWaitingMembers();
+  bool SendToHost(tl_int32 kind, const void* data, tl_int32 size);
+  bool BroadcastChrType();
+  void SendAssessment(tl_int32 value, tl_int32 slot);
+  TLWL::WLSessionInfo& GetSessionInfo();
+
+  // ---- packets
+  bool SendPacketToAll(tl_int32 kind, const void* data, tl_int32 size);
+  bool SendPacketToMember(const TLWL::WLRefHandle& member, tl_int32 kind, const void* data, tl_int32 size);
+  tl_int32 ReceivePacket(const TLWL::WLRefHandle& member, tl_int32 kind, void* buffer, tl_int32 capacity);
+  tl_int32 ReceiveFromHost(tl_int32 kind, void* buffer, tl_int32 capacity);
+
+  // ---- the listener (event thread); public for the tests' direct delivery
+  static bool OnMiddlewareEvent(const TLWL::WLEvent* event, void* context);
+  tl_int32 GetPendingEventCount();
+
+  // The lobby index of a map id's area and block (AA*100+BB).
+  static tl_int32 LobbyIndexForMap(tl_int32 mapId);
+  // The hosted session's eleven attributes.
+  void BuildHostAttributes(TLWL::WLVector<TLWL::WLValue>& out) const;
+
+ private:
+  struct MemberQueue {
+    TLWL::WLRefHandle member;
+    std::deque<std::unique_ptr<Packet>> packets;
+  };
+  struct Storage {
+    TLWL::WLRefHandle member;
+    std::unique_ptr<PacketStorage> storage;
+  };
+
+  bool StartPlatformServices();
+  void ConfigureChannels();
+  void SelectLobbyForMap(tl_int32 mapId);
+  void SyncMembers();
+  void ProcessEvents();
+  bool HandleEvent(const TLWL::WLEvent& event);
+  void BecomeHost();
+  void BecomeClient();
+  void OnMemberJoined(const TLWL::WLRefHandle& member);
+  void OnMemberLeft(const TLWL::WLRefHandle& member);
+  void EndSession();
+  void ResetRemoteSlots();
+  void ResetForceJoin();
+  void ReceivePump();
+  void FlushRetries();
+  bool QueueRetry(MemberQueue* queue, const tl_uint8* framed, tl_int32 size);
+  void ClearRetryQueues();
+  void DeleteStorage(const TLWL::WLRefHandle& member);
+  void DeleteMemberQueue(const TLWL::WLRefHandle& member);
+  void DropMemberStream(const TLWL::WLRefHandle& member);
+  tl_int32 NextPlayerNumber();
+  void AddNotEvaluated(const tl_wchar* name);
+  void ReceiveAssessments();
+
+  TLWL::WLSessionHandle holder_;
+  TLWL::WLSessionInfo joinTarget_;
+  tl_uint8 servicesStarted_ = 0;
+  tl_uint8 listsRequested_ = 0;
+  tl_uint8 noServers_ = 0;
+  tl_int32 memberLimit_ = kMaxMembers;
+  tl_int32 state_ = kSessionNone;
+  std::unique_ptr<GwPlayerDataMan> playerData_;
+  tl_int32 nextPlayerNumber_ = 0;
+  std::vector<Storage> storages_;
+  std::vector<std::unique_ptr<MemberQueue>> memberQueues_;
+  std::deque<std::unique_ptr<Packet>> broadcastQueue_;
+  TLWL::WLRefHandle host_;
+  // The host a guest joined (the one whose loss ends the guest's multiplay).
+  TLWL::WLRefHandle joinedHost_;
+  TLWL::WLRefHandle local_;
+  TLWL::WLVector<TLWL::WLRefHandle> members_;
+  std::vector<TLWL::WLRefHandle> waiting_;
+  std::vector<SlotBinding> bindings_;
+  TLWL::WLVector<TLWL::WLEvent> pending_;
+  TLWLD::LightMutex eventLock_;
+  TLWL::WLVector<TLWL::WLServerInfo> servers_;
+  TLWL::WLVector<TLWL::WLLobbyEntry> lobbies_;
+  tl_int32 networkStatus_ = kNetworkStatusUnread;
+  tl_uint8 signInRequested_ = 0;
+  tl_int32 phase_ = kPhaseNone;
+  tl_int32 bytesSent_ = 0;
+  tl_int32 bytesReceived_ = 0;
+  tl_int32 sentLastSecond_ = 0;
+  tl_int32 receivedLastSecond_ = 0;
+  tl_float32 trafficTimer_ = 0.0f;
+  PlayerAssessRecord assess_;
+  std::unique_ptr<ZarnBlockPlayerList> blockList_;
+  tl_float32 roomTimeout_ = -1.0f;
+  tl_uint8 connectionLostPending_ = 0;
+  tl_uint8 signedOut_ = 0;
+  tl_uint8 lock_ = 0;
+  tl_uint8 connectionLostRaised_ = 0;
+  tl_uint8 signOutRaised_ = 0;
+  tl_uint8 signInChangeRaised_ = 0;
+  tl_uint8 endPending_ = 0;
+  tl_uint8 endHold_ = 0;
+  std::vector<std::vector<tl_wchar>> notEvaluated_;
+  tl_uint8 forceJoinArmed_ = 0;
+  tl_uint8 forceJoinKind_ = 0;
+  tl_float32 forceJoinTimer_ = kForceJoinSeconds;
+  tl_int32 chrTypeAtLeave_ = kNoChrType;
+  tl_float32 roomVanishTimer_ = -1.0f;
+  tl_int32 networkErrorLevel_ = 0;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/GwPlayerDataMan.h"
+#include "Source/Net/NetCodes.h"
+#include "Source/Net/PacketStorage.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Net/ZarnBlockPlayerList.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Net/tests/SessionFakes.h"
+
+using namespace NS_ZARN;
+using nettest::NetFrame;
+
+namespace {
+
+tl_int32 Word(const std::vector<tl_uint8>& b, size_t at) {
+  return static_cast<tl_int32>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<tl_uint32>(b[at + 3]) << 24);
+}
+
+// The kinds of the packets framed one after another in a stream's bytes.
+std::vector<tl_int32> KindsIn(const std::vector<tl_uint8>& bytes) {
+  std::vector<tl_int32> kinds;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    kinds.push_back(Word(bytes, at));
+    at += 8 + static_cast<size_t>(Word(bytes, at + 4));
+  }
+  return kinds;
+}
+
+class SessionManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameDataMan::CreateGameDataMan();
+    local = nettest::NetMember(1);
+    guest = nettest::NetMember(2);
+    middleware.session = &session;
+    middleware.local = local;
+    SetSessionMiddleware(&middleware);
+    SetSessionWorldLinks(&world);
+    manager = std::make_unique<ZarnSessionManagerImp>();
+  }
+  void TearDown() override {
+    manager.reset();
+    SetSessionMiddleware(nullptr);
+    SetSessionWorldLinks(nullptr);
+    GameDataMan::DeleteGameDataMan();
+  }
+  void Deliver(const TLWL::WLEvent& event) {
+    ZarnSessionManagerImp::OnMiddlewareEvent(&event, manager.get());
+    manager->Update(1.0f / 30.0f);
+  }
+  // Hosts with the local member only, then the guest joins.
+  void HostWithGuest() {
+    session.members = {local};
+    session.host = local;
+    ASSERT_TRUE(manager->RequestHostSession(0x0D010000, 10.0f));
+    Deliver(TLWL::WLEvent(7, true, 0u));
+    ASSERT_EQ(manager->GetState(), kSessionHost);
+    session.members = {local, guest};
+    Deliver(TLWL::WLEvent(14, 0, guest));
+  }
+  void JoinAsGuest() {
+    session.members = {guest, local};
+    session.host = guest;
+    TLWL::WLVector<TLWL::WLValue> values;
+    tl_uint8 data[60] = {1};
+    TLWL::WLSessionInfo target(values, TLString(u"host"), TLWL::WLOnlineIdDataRef(), data, sizeof data);
+    ASSERT_TRUE(manager->JoinSession(target));
+    Deliver(TLWL::WLEvent(8, true, 0u));
+    ASSERT_EQ(manager->GetState(), kSessionClient);
+    Deliver(TLWL::WLEvent(14, 0, guest));
+  }
+
+  nettest::NetFakeSession session;
+  nettest::NetFakeMiddleware middleware;
+  nettest::NetFakeWorld world;
+  TLWL::WLRefHandle local;
+  TLWL::WLRefHandle guest;
+  std::unique_ptr<ZarnSessionManagerImp> manager;
+};
+
+TEST_F(SessionManagerTest, HostingBuildsElevenAttributesAndTheTwoChannels) {
+  session.members = {local};
+  ASSERT_TRUE(manager->RequestHostSession(0x0D010000, 10.0f));
+  ASSERT_EQ(session.hosted.size(), 11u);
+  EXPECT_EQ(static_cast<tl_uint32>(session.hosted[0].GetKey()), 0x80000001u);
+  EXPECT_EQ(session.hosted[0].ToInt32(), 4);
+  for (int key = 0; key < 8; ++key) {
+    EXPECT_EQ(session.hosted[3 + key].GetKey(), key);
+    EXPECT_EQ(session.hosted[3 + key].ToInt32(), (key + 1) * 10000 + 5);
+  }
+  ASSERT_EQ(session.channels.size(), 2u);
+  EXPECT_EQ(session.channels[1].port, 6002);
+  EXPECT_EQ(session.channels[1].flags, 32);
+  EXPECT_EQ(manager->GetState(), kSessionTryToCreate);
+  EXPECT_EQ(ZarnSessionManagerImp::LobbyIndexForMap(0x0D010000), 4);
+  EXPECT_EQ(ZarnSessionManagerImp::LobbyIndexForMap(0x0A020000), 0);
+  EXPECT_EQ(ZarnSessionManagerImp::LobbyIndexForMap(0x0F000000), 6);
+  EXPECT_EQ(ZarnSessionManagerImp::LobbyIndexForMap(0x12000000), 9);
+  // Hosting again only extends the room timeout.
+  EXPECT_TRUE(manager->RequestHostSession(0x0D010000, 5.0f));
+  EXPECT_FLOAT_EQ(manager->GetRoomTimeout(), 10.0f);
+  middleware.signedIn = false;
+  EXPECT_FALSE(manager->RequestHostSession(0x0D010000, 30.0f));
+}
+
+TEST_F(SessionManagerTest, FirstJoinerGetsNumberTwoSlotZeroAndTheSnapshotInOrder) {
+  HostWithGuest();
+  ASSERT_EQ(manager->GetBindings().size(), 1u);
+  EXPECT_EQ(manager->GetBindings()[0].playerNumber, 2);
+  EXPECT_EQ(manager->GetBindings()[0].slot, 0);
+  EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 1);
+  EXPECT_EQ(GameDataMan::GetInstance()->GetLocalPlayerGameData()->param.PlayerNo, 1);
+  const std::vector<tl_uint8>& toGuest = session.out[{2, 1}].bytes;
+  EXPECT_EQ(KindsIn(toGuest), (std::vector<tl_int32>{5, 23, 14, 15}));
+  EXPECT_EQ(Word(toGuest, 8), 2);
+  EXPECT_EQ(KindsIn(session.all[1].bytes), (std::vector<tl_int32>{51}));
+  EXPECT_EQ(Word(session.all[1].bytes, 8), 7);
+  EXPECT_EQ(manager->GetStorageCount(), 1);
+  EXPECT_EQ(manager->GetWaitingCount(), 1);
+}
+
+TEST_F(SessionManagerTest, LockedHostRemovesTheJoinerWithoutBinding) {
+  session.members = {local};
+  session.host = local;
+  ASSERT_TRUE(manager->RequestHostSession(0x0D010000, 10.0f));
+  Deliver(TLWL::WLEvent(7, true, 0u));
+  manager->SetLock(true);
+  session.members = {local, guest};
+  Deliver(TLWL::WLEvent(14, 0, guest));
+  EXPECT_EQ(session.removed, std::vector<int>{2});
+  EXPECT_TRUE(manager->GetBindings().empty());
+  EXPECT_EQ(manager->GetStorageCount(), 0);
+  EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 0);
+}
+
+TEST_F(SessionManagerTest, OversizedWorldStateEndsTheJoinInsteadOfHangingTheGuest) {
+  world.objSize = 900;
+  world.chrSize = 200;
+  HostWithGuest();
+  EXPECT_EQ(session.removed, std::vector<int>{2});
+  EXPECT_EQ(KindsIn(session.out[{2, 1}].bytes), (std::vector<tl_int32>{5, 23, 14}));
+}
+
+TEST_F(SessionManagerTest, Framing) {
+  HostWithGuest();
+  manager->SetPhase(kPhaseJoined);
+  session.all[1].bytes.clear();
+  const tl_uint8 four[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(manager->SendPacketToAll(9, four, 4));
+  EXPECT_EQ(session.all[1].bytes, (std::vector<tl_uint8>{9, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4}));
+  std::vector<tl_uint8> big(2041);
+  struct Case {
+    tl_int32 kind;
+    tl_int32 size;
+    tl_int32 phase;
+    bool sent;
+  } cases[] = {
+      {9, 2040, kPhaseJoined, true}, {9, 2041, kPhaseJoined, false}, {9, -1, kPhaseJoined, false},
+      {60, 4, kPhaseInWorld, false}, {12, 20, kPhaseJoined, false},  {12, 20, kPhaseInWorld, true},
+  };
+  for (const Case& c : cases) {
+    manager->SetPhase(c.phase);
+    EXPECT_EQ(manager->SendPacketToAll(c.kind, big.data(), c.size), c.sent) << c.kind << " " << c.size;
+  }
+  EXPECT_EQ(manager->GetQueuedPacketCount(), 0);
+}
+
+TEST_F(SessionManagerTest, TheThousandAndFirstRetryLeavesTheSessionAndClearsEveryQueue) {
+  HostWithGuest();
+  session.all[1].room = 0;
+  const tl_uint8 four[4] = {};
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(manager->SendPacketToAll(9, four, 4));
+  EXPECT_EQ(manager->GetQueuedPacketCount(), 1000);
+  EXPECT_TRUE(world.hooks.empty() || world.hooks.back() != "OnIrregularLeaveSession");
+  EXPECT_FALSE(manager->SendPacketToAll(9, four, 4));
+  EXPECT_EQ(world.hooks.back(), "OnIrregularLeaveSession");
+  EXPECT_EQ(manager->GetQueuedPacketCount(), 0);
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+}
+
+TEST_F(SessionManagerTest, RetriesGoOutOnceTheStreamHasRoom) {
+  HostWithGuest();
+  session.out[{2, 1}].bytes.clear();
+  session.out[{2, 1}].room = 40;
+  std::vector<tl_uint8> payload(100);
+  EXPECT_FALSE(manager->SendPacketToMember(guest, 9, payload.data(), 100));
+  EXPECT_TRUE(manager->SendPacketToMember(guest, 9, payload.data(), 4));
+  manager->Update(0.0f);
+  EXPECT_EQ(manager->GetQueuedPacketCount(), 1);
+  session.out[{2, 1}].room = 4096;
+  manager->Update(0.0f);
+  EXPECT_EQ(manager->GetQueuedPacketCount(), 0);
+}
+
+TEST_F(SessionManagerTest, GuestReachesJoinStartFromTheHostsSnapshot) {
+  JoinAsGuest();
+  EXPECT_EQ(manager->GetPhase(), kPhaseJoined);
+  EXPECT_EQ(world.hooks, std::vector<std::string>{"OnJoinMutiplay"});
+  // The host's snapshot on the host's stream: 5, 23, 51, 14, 15.
+  std::vector<tl_uint8> stream;
+  auto add = [&](tl_int32 kind, const std::vector<tl_uint8>& p) {
+    auto f = NetFrame(kind, static_cast<tl_int32>(p.size()), p);
+    stream.insert(stream.end(), f.begin(), f.end());
+  };
+  add(5, {2, 0, 0, 0});
+  add(23, std::vector<tl_uint8>(68));
+  add(51, {9, 0, 0, 0});
+  add(14, {'I', 'N', 'F', 'E', 1, 0, 0, 0});
+  add(15, {4, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0});
+  // Delivered in reads of 3, 5 and the rest.
+  session.in[{2, 1}].chunks = {std::vector<tl_uint8>(stream.begin(), stream.begin() + 3),
+                               std::vector<tl_uint8>(stream.begin() + 3, stream.begin() + 8),
+                               std::vector<tl_uint8>(stream.begin() + 8, stream.end())};
+  manager->Update(1.0f / 30.0f);  // pumped into the queues
+  EXPECT_EQ(manager->GetPhase(), kPhaseJoined);
+  manager->Update(1.0f / 30.0f);  // number, values, world state, flags
+  EXPECT_EQ(GameDataMan::GetInstance()->GetLocalPlayerGameData()->param.PlayerNo, 2);
+  EXPECT_EQ(manager->GetPhase(), kPhaseJoinStart);
+  EXPECT_EQ(world.imported, std::vector<tl_int32>{8});
+  EXPECT_EQ(world.hooks.back(), "OnBeJoinStart");
+  EXPECT_EQ(world.tendency, -1);  // kind 51 waits for the world
+  manager->EnterInWorldPhase();
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(world.tendency, 9);
+}
+
+TEST_F(SessionManagerTest, HostileStreamHeaderDropsTheMembersStream) {
+  JoinAsGuest();
+  session.in[{2, 1}].chunks = {NetFrame(9, 0x7FFFFFFF, {})};
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(manager->GetState(), kSessionNone);  // the guest leaves
+}
+
+TEST_F(SessionManagerTest, HostLossAndAnEmptiedRoomEndTheSession) {
+  // A guest whose host leaves goes back to single play at once.
+  JoinAsGuest();
+  session.members = {local};
+  Deliver(TLWL::WLEvent(15, 0, guest));
+  EXPECT_EQ(world.hooks.back(), "OnIrregularLeaveSession");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+  EXPECT_FALSE(manager->IsInMultiplay());
+  // A host whose last guest left gives the room up when the vanish timer runs out.
+  HostWithGuest();
+  session.members = {local};
+  Deliver(TLWL::WLEvent(15, 0, guest));
+  EXPECT_NEAR(manager->GetRoomVanishTimer(), 10.0f, 0.05f);
+  EXPECT_EQ(manager->GetState(), kSessionHost);
+  for (int i = 0; i < 301; ++i) manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(world.hooks.back(), "OnRoomDisappeared");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+}
+
+TEST_F(SessionManagerTest, SessionGoneUnderAGuestIsAnIrregularLeave) {
+  JoinAsGuest();
+  Deliver(TLWL::WLEvent(12, true, 0u));
+  EXPECT_EQ(world.hooks.back(), "OnIrregularLeaveSession");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+}
+
+TEST_F(SessionManagerTest, MemberLeftDuringTransitionWaitsForThePhase) {
+  HostWithGuest();
+  manager->SetPhase(kPhaseTransition);
+  session.members = {local};
+  Deliver(TLWL::WLEvent(15, 0, guest));
+  EXPECT_EQ(manager->GetPendingEventCount(), 1);
+  EXPECT_EQ(manager->GetBindings().size(), 1u);
+  manager->SetPhase(kPhaseInWorld);
+  manager->Update(0.0f);
+  EXPECT_EQ(manager->GetPendingEventCount(), 0);
+  EXPECT_TRUE(manager->GetBindings().empty());
+  EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 0);
+}
+
+TEST_F(SessionManagerTest, ListenerOnTheEventThreadOnlyQueues) {
+  HostWithGuest();
+  // Link and other events from the event thread while the main thread updates: all are
+  // queued and drained, the session stays as it was.
+  std::thread events([this] {
+    for (int i = 0; i < 200; ++i) {
+      TLWL::WLEvent e(i % 2 ? 3 : 18, true, 0u);
+      ZarnSessionManagerImp::OnMiddlewareEvent(&e, manager.get());
+    }
+  });
+  for (int i = 0; i < 200; ++i) manager->Update(1.0f / 30.0f);
+  events.join();
+  manager->Update(0.0f);
+  EXPECT_EQ(manager->GetPendingEventCount(), 0);
+  EXPECT_EQ(manager->GetState(), kSessionHost);
+  EXPECT_EQ(manager->GetBindings().size(), 1u);
+}
+
+TEST(SessionCodes, FloatAndAngleCodes) {
+  EXPECT_EQ(EncodeFloat14(1015.99f), 0x1BFFu);
+  EXPECT_EQ(EncodeFloat14(1016.0f), 0x1C00u);
+  EXPECT_EQ(EncodeFloat14(-0.0f), 0u);
+  EXPECT_EQ(EncodeFloat14(-8.0f), 0x2000u | 1u << 10);
+  EXPECT_EQ(EncodeFloat13(32.0f), 0x800u);
+  EXPECT_EQ(EncodeFloat13(31.99f), 0x7FFu);
+  EXPECT_EQ(EncodeFloat13(-1.0f), 0x1000u | 64u);
+  EXPECT_FLOAT_EQ(DecodeFloat14(EncodeFloat14(-523.5f)), -523.5f);
+  EXPECT_FLOAT_EQ(DecodeFloat13(EncodeFloat13(40.5f)), 40.5f);
+  // Outside the range and not finite: the largest code of the sign.
+  EXPECT_EQ(EncodeFloat14(5000.0f), 0x1FFFu);
+  EXPECT_EQ(EncodeFloat13(-std::numeric_limits<float>::infinity()), 0x1FFFu);
+  EXPECT_EQ(EncodeFloat13(std::numeric_limits<float>::quiet_NaN()) & 0x1000u, 0u);
+  EXPECT_EQ(EncodeAngle(0.0f, 8), 128u);
+  EXPECT_EQ(PackSpEffect(5, 1.0f, 2.0f), 0x0002C000u);
+  EXPECT_EQ(PackSpEffect(5, 0.0f, 0.0f), 0x0002FFFFu);
+  const float pos[3] = {10.25f, -3.5f, 700.0f};
+  const float ang[3] = {0.0f, 1.0f, -1.0f};
+  tl_uint32 words[2];
+  PackPose(pos, ang, words);
+  float p2[3], a2[3];
+  UnpackPose(words, p2, a2);
+  EXPECT_FLOAT_EQ(p2[0], 10.25f);
+  EXPECT_FLOAT_EQ(p2[1], -3.5f);
+  EXPECT_FLOAT_EQ(p2[2], 700.0f);
+  EXPECT_NEAR(a2[1], 1.0f, 0.03f);
+}
+
+TEST_F(SessionManagerTest, SpecialEffectListSplitsInto510Entries) {
+  HostWithGuest();
+  session.all[1].bytes.clear();
+  std::vector<tl_int32> ids(1021, 5);
+  std::vector<tl_float32> remaining(1021, 1.0f), durations(1021, 2.0f);
+  ASSERT_TRUE(manager->GetPlayerDataMan()->SendSpEffects(nullptr, ids.data(), remaining.data(), durations.data(), 1021));
+  const std::vector<tl_uint8>& b = session.all[1].bytes;
+  EXPECT_EQ(KindsIn(b), (std::vector<tl_int32>{58, 59, 59, 59}));
+  EXPECT_EQ(Word(b, 8), 1021);
+  EXPECT_EQ(Word(b, 16 + 4), 2040);
+  EXPECT_EQ(Word(b, 16 + 2048 + 4), 2040);
+  EXPECT_EQ(Word(b, 16 + 2 * 2048 + 4), 4);
+  EXPECT_EQ(static_cast<tl_uint32>(Word(b, 16 + 8)), 0x0002C000u);
+}
+
+TEST_F(SessionManagerTest, CharacterValuesReachTheirTargets) {
+  HostWithGuest();
+  manager->SetPhase(kPhaseInWorld);
+  struct Got {
+    tl_int32 kind, slot, index, a, b;
+  };
+  std::vector<Got> got;
+  auto add = [](tl_int16 target, tl_int16 a, tl_int32 b) {
+    std::vector<tl_uint8> p = {static_cast<tl_uint8>(target), static_cast<tl_uint8>(target >> 8),
+                               static_cast<tl_uint8>(a), static_cast<tl_uint8>(a >> 8)};
+    for (int s = 0; s < 32; s += 8) p.push_back(static_cast<tl_uint8>(static_cast<tl_uint32>(b) >> s));
+    return NetFrame(17, 8, p);
+  };
+  session.in[{2, 1}].chunks = {add(2049, 7, 9), add(-1, 1, 2), add(-2, 3, 4), add(29 * 2048, 5, 6),
+                               NetFrame(17, 6, std::vector<tl_uint8>(6))};
+  manager->Update(0.0f);
+  const tl_int32 taken = manager->GetPlayerDataMan()->ReceiveCharacterValues(
+      guest,
+      [](void* c, GwPlayerDataMan::TargetKind kind, tl_int32 slot, tl_int32 index, tl_int16 a, tl_int32 b) {
+        static_cast<std::vector<Got>*>(c)->push_back({kind, slot, index, a, b});
+      },
+      &got);
+  EXPECT_EQ(taken, 5);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, GwPlayerDataMan::kTargetMapCharacter);
+  EXPECT_EQ(got[0].slot, 1);
+  EXPECT_EQ(got[0].index, 1);
+  EXPECT_EQ(got[0].a, 7);
+  EXPECT_EQ(got[0].b, 9);
+  EXPECT_EQ(got[1].kind, GwPlayerDataMan::kTargetPlayer);
+}
+
+TEST_F(SessionManagerTest, SummaryFromTheBoundPlayerIsImportedOnce) {
+  HostWithGuest();
+  PlayerGameData remote(false);
+  remote.param.PlayerNo = 2;
+  remote.param.SoulLv = 33;
+  tl_uint8 payload[GwPlayerDataMan::kSummarySize];
+  GwPlayerDataMan::WriteSummary(remote, payload);
+  std::vector<tl_uint8> p(payload, payload + sizeof payload);
+  std::vector<tl_uint8> wrongNumber = p;
+  wrongNumber[0] = 3;
+  session.in[{2, 1}].chunks = {NetFrame(6, 272, wrongNumber), NetFrame(6, 271, std::vector<tl_uint8>(271)),
+                               NetFrame(6, 272, p)};
+  for (int i = 0; i < 5; ++i) manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(manager->GetPlayerDataMan()->GetSummaryCount(), 1);
+  EXPECT_EQ(GameDataMan::GetInstance()->GetRemotePlayerGameData(0)->param.SoulLv, 33);
+  EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 1 | 2);
+}
+
+TEST(PacketStorageTest, Datagrams) {
+  tl_int32 phase = kPhaseNone;
+  PacketStorage storage(&phase);
+  std::vector<tl_uint8> seven(7);
+  EXPECT_EQ(storage.Receive(seven.data(), 7, 0), PacketStorage::kNothingQueued);
+  auto wrongSize = NetFrame(3, 5, std::vector<tl_uint8>(4));
+  EXPECT_EQ(storage.Receive(wrongSize.data(), static_cast<tl_int32>(wrongSize.size()), 0),
+            PacketStorage::kNothingQueued);
+  auto pose = NetFrame(3, 96, std::vector<tl_uint8>(96));
+  EXPECT_EQ(storage.Receive(pose.data(), static_cast<tl_int32>(pose.size()), 0), PacketStorage::kNothingQueued);
+  auto chr = NetFrame(9, 4, {1, 0, 0, 0});
+  EXPECT_EQ(storage.Receive(chr.data(), static_cast<tl_int32>(chr.size()), 0), PacketStorage::kQueued);
+  phase = kPhaseInWorld;
+  for (int i = 0; i < 21; ++i) {
+    auto p = NetFrame(3, 96, std::vector<tl_uint8>(96, static_cast<tl_uint8>(i)));
+    storage.Receive(p.data(), static_cast<tl_int32>(p.size()), 0);
+  }
+  EXPECT_EQ(storage.GetCount(3), 20);
+  tl_uint8 out[96];
+  EXPECT_EQ(storage.Take(3, out, 96), 96);
+  EXPECT_EQ(out[0], 1);  // the oldest went
+}
+
+TEST(PacketStorageTest, StreamsReassembleBoundAndSkipLargerPackets) {
+  tl_int32 phase = kPhaseInWorld;
+  PacketStorage storage(&phase);
+  auto one = NetFrame(9, 4, {7, 0, 0, 0});
+  for (size_t at = 0; at < one.size();) {
+    const size_t n = std::min<size_t>(at == 0 ? 3 : 5, one.size() - at);
+    storage.Receive(one.data() + at, static_cast<tl_int32>(n), 1);
+    at += n;
+  }
+  EXPECT_EQ(storage.GetCount(9), 1);
+  auto two = NetFrame(1, 36, std::vector<tl_uint8>(36));
+  auto shorter = NetFrame(1, 28, std::vector<tl_uint8>(28, 1));
+  two.insert(two.end(), shorter.begin(), shorter.end());
+  EXPECT_EQ(storage.Receive(two.data(), static_cast<tl_int32>(two.size()), 1), PacketStorage::kQueued);
+  EXPECT_EQ(storage.GetCount(1), 2);
+  tl_uint8 out[64];
+  EXPECT_EQ(storage.Take(1, out, 28), 28);
+  EXPECT_EQ(storage.Take(1, out, 28), 0);
+  EXPECT_EQ(storage.Take(1, out, 36), 36);
+  // Unused kinds never queue; a flood stays bounded.
+  auto unused = NetFrame(24, 4, {0, 0, 0, 0});
+  storage.Receive(unused.data(), static_cast<tl_int32>(unused.size()), 1);
+  EXPECT_EQ(storage.GetCount(24), 0);
+  for (int i = 0; i < 100; ++i) storage.Receive(one.data(), static_cast<tl_int32>(one.size()), 1);
+  EXPECT_EQ(storage.GetCount(9), kStreamQueueLimit);
+  EXPECT_EQ(storage.GetTotalSize(9), kStreamQueueLimit * 8);
+  // A negative or oversized size breaks the stream.
+  auto hostile = NetFrame(9, -1, {});
+  EXPECT_EQ(storage.Receive(hostile.data(), 8, 1), PacketStorage::kStreamBroken);
+  EXPECT_TRUE(storage.IsStreamIdle());
+  auto huge = NetFrame(9, 2041, {});
+  EXPECT_EQ(storage.Receive(huge.data(), 8, 1), PacketStorage::kStreamBroken);
+}
+
+TEST(PartyMemberInfoTest, MembersStayPackedAndLimitsHold) {
+  PartyMemberInfo party;
+  EXPECT_TRUE(party.AddMember(10, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  EXPECT_TRUE(party.AddMember(11, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  EXPECT_TRUE(party.AddMember(12, 1, PartyMemberInfo::kAi, -1, -1, 0, 4, true));
+  EXPECT_FALSE(party.AddMember(11, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  EXPECT_FALSE(party.AddMember(13, 1, PartyMemberInfo::kNet, -1, -1, 0, 3, true));
+  EXPECT_TRUE(party.RemoveMember(10));
+  EXPECT_EQ(party.GetMemberHandle(0), 11);
+  EXPECT_EQ(party.GetMemberHandle(1), 12);
+  EXPECT_EQ(party.GetRecord(1).state, 3);  // AI without an init flag starts active
+  EXPECT_FALSE(party.RemoveMember(10));
+  EXPECT_TRUE(party.AddMember(13, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  EXPECT_TRUE(party.AddMember(14, 1, PartyMemberInfo::kNet, -1, -1, 0, 5, true));
+  EXPECT_FALSE(party.AddMember(15, 1, PartyMemberInfo::kNet, -1, -1, 0, 5, true));  // a fifth
+  party.UpdateConnectedCount(0);
+  EXPECT_EQ(party.GetConnectedCount(), 2);  // one own plus the AI
+  struct Case {
+    tl_int32 npcJoin;
+    bool online;
+    tl_int32 text;
+    tl_int32 slot;
+  } cases[] = {{-1, true, 140030, 0}, {-3, true, 140032, 1}, {-2, false, 140044, 1}, {-9, true, 140032, 1}};
+  for (const Case& c : cases) {
+    tl_int32 text = 0, slot = -1;
+    PartyMemberInfo::JoinMessageFor(c.npcJoin, c.online, &text, &slot);
+    EXPECT_EQ(text, c.text) << c.npcJoin;
+    EXPECT_EQ(slot, c.slot) << c.npcJoin;
+  }
+  bool visit = false;
+  EXPECT_EQ(PartyMemberInfo::JoinKindOf(-12, &visit), 13);
+  EXPECT_TRUE(visit);
+  EXPECT_EQ(PartyMemberInfo::JoinKindOf(-4, &visit), 12);
+  EXPECT_EQ(PartyMemberInfo::JoinKindOf(-1, &visit), 1);
+  EXPECT_TRUE(visit);
+  EXPECT_EQ(PartyMemberInfo::JoinKindOf(-5, &visit), 1);
+  EXPECT_FALSE(visit);
+}
+
+TEST(BlockPlayerListTest, EmptyListAnswersFalse) {
+  ZarnBlockPlayerList list;
+  EXPECT_FALSE(list.Contains(nullptr));
+  EXPECT_FALSE(list.Contains(u"x"));
+  list.Clear();
+  list.Clear();
+  list.Add(u"abc");
+  EXPECT_TRUE(list.Contains(u"abc"));
+  EXPECT_FALSE(list.Contains(u"ab"));
+  EXPECT_FALSE(list.Contains(u"abcd"));
+}
+
+}  // namespace

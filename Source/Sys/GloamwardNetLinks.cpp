@@ -1,0 +1,361 @@
+// The program's links of the online step to the game session manager: the step's session
+// block (state, members by index, packets, joins and leaves) and the session gate of the
+// characters, objects and items (GameSessionGate.h) go to the one ZarnSessionManagerImp, made when the online step first updates the session and destroyed
+// at exit. The session reaches the world through SessionWorldLinks here: the event-flag
+// visit record, the world object and character state of the join snapshot, the cutscene
+// flag and the local player's chr type. The event scripts' network hooks are recorded and
+// printed ("gloamward: session hook NAME") until the event scripting offers them.
+//
+// On the local online service (GLOAMWARD_LIVE_BROKER set) GLOAMWARD_SESSION=host makes the
+// visit host a session once signed in, and GLOAMWARD_SESSION=join joins the first session
+// the service's search finds;
+// one multiplay a run; a guest whose host's world data arrived enters the world at once (the world rebuild of
+// a real join belongs to the game flow) and sends its player data. State changes are
+// printed ("gloamward: session ...").
+//
+// The end-of-run report gains "session": the manager's state, phase, members, updates,
+// the packet figures and the hooks called.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/GwPlayerDataMan.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Net/SessionLinks.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/WorldSteps/RemoManStep.h"
+#include "Source/Task/WorldSteps/WorldStepLinks.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+long g_sessionUpdates = 0;
+std::vector<std::string> g_hooks;
+
+class ProgramSessionWorld : public SessionWorldLinks {
+ public:
+  bool HasEventManager() override { return true; }
+  void CallEventHook(const char* name) override {
+    g_hooks.push_back(name);
+    std::printf("gloamward: session hook %s\n", name);
+    std::fflush(stdout);
+  }
+  bool IsCutscenePlaying() override { return RemoManStep::IsInRemo(); }
+  tl_int32 GetLocalChrType() override {
+    GameDataMan* gd = GameDataMan::GetInstance();
+    PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;
+    return local ? local->param.ChrType : 14;
+  }
+  tl_int32 ExportEventFlags(tl_uint8* buffer, tl_int32 capacity) override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    if (!flags) return 0;
+    const tl_uint32 size = flags->BuildVisitRecord(nullptr);
+    if (size == 0 || size > static_cast<tl_uint32>(capacity)) return static_cast<tl_int32>(size);
+    return static_cast<tl_int32>(flags->BuildVisitRecord(buffer));
+  }
+  bool ImportEventFlags(const tl_uint8* bytes, tl_int32 size) override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && size > 0 && flags->ApplyVisitRecord(bytes, static_cast<tl_uint32>(size)) != 0;
+  }
+  void SetLocalPeer(const TLWL::WLRefHandle& member, tl_int32 playerNumber) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !chrs->localPlayer) return;
+    chrs->localPlayer->SetPeerHandle(member.GetReferent());
+    chrs->localPlayer->playerNo = playerNumber;
+  }
+  bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && member.IsValid() && chrs->FindPlayerByPeerHandle(member.GetReferent()) != nullptr;
+  }
+  tl_int32 WriteWorldObjState(tl_uint8* buffer, tl_int32 capacity) override {
+    const WorldObjManImp* objects = WorldObjManImp::GetInstance();
+    if (!objects) return -1;
+    const tl_int32 size = objects->GetSaveDataSize();
+    if (size < 0 || size > capacity) return size;
+    return objects->WriteSaveData(buffer);
+  }
+  tl_int32 WriteWorldChrState(tl_uint8* buffer, tl_int32 capacity) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return -1;
+    const tl_int32 size = chrs->GetChrStateSize();
+    if (size < 0 || size > capacity) return size;
+    return chrs->SerializeChrState(buffer);
+  }
+};
+
+ProgramSessionWorld g_sessionWorld;
+
+// The characters', objects' and items' view of the session: members by index, peers by
+// their player data.
+void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt);
+PartyMemberInfo* Party();
+
+// One frame of the session: the manager (made on the first) and the test session's driver.
+void StepSession(tl_float32 dt) {
+  ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
+  s->Update(dt);
+  DriveSession(*s, dt);
+  if (Party()) Party()->UpdateConnectedCount(s->GetMemberCount());
+  ++g_sessionUpdates;
+}
+
+class ProgramSessionGate : public GameSessionGate {
+ public:
+  tl_int32 GetState() override { return S() ? S()->GetState() : 0; }
+  bool IsActive() override { return S() && S()->IsSessionActive(); }
+  bool IsInMultiplay() override { return S() && S()->IsInMultiplay(); }
+  bool IsMultiplayClient() override { return S() && S()->IsMultiplayClient(); }
+  bool IsMultiplayHost() override { return S() && S()->IsMultiplayHost(); }
+  tl_int32 GetMemberCount() override { return S() ? S()->GetMemberCount() : 0; }
+  tl_int32 GetHostMember() override { return S() ? FindMember(S()->GetHostHandle().GetReferent()) : -1; }
+  const void* GetMemberPeer(tl_int32 index) override {
+    return S() && index >= 0 && index < S()->GetMemberCount() ? S()->GetMember(index).GetReferent() : nullptr;
+  }
+  tl_int32 FindMember(const void* peer) override {
+    if (!S() || !peer) return -1;
+    for (tl_int32 i = 0; i < S()->GetMemberCount(); ++i) {
+      if (S()->GetMember(i).GetReferent() == peer) return i;
+    }
+    return -1;
+  }
+  bool IsLocalMember(tl_int32 index) override { return Member(index) && Member(index)->GetPlayerDataFlag(); }
+  tl_int32 GetRemoteSlot(tl_int32 index) override { return Member(index) ? S()->GetRemotePlayerSlot(*Member(index)) : -1; }
+  bool SendToAll(tl_int32 kind, const void* data, tl_uint32 size) override {
+    return S() && size <= static_cast<tl_uint32>(kPacketMaxPayload) &&
+           S()->SendPacketToAll(kind, data, static_cast<tl_int32>(size));
+  }
+  bool SendToMember(tl_int32 index, tl_int32 kind, const void* data, tl_uint32 size) override {
+    return Member(index) && size <= static_cast<tl_uint32>(kPacketMaxPayload) &&
+           S()->SendPacketToMember(*Member(index), kind, data, static_cast<tl_int32>(size));
+  }
+  tl_int32 Take(tl_int32 index, tl_int32 kind, void* buffer, tl_uint32 capacity) override {
+    if (!Member(index)) return -1;
+    tl_uint8 whole[kPacketMaxSize];
+    const tl_int32 size = S()->ReceivePacket(*Member(index), kind, whole, kPacketMaxPayload);
+    if (size <= 0) return -1;
+    const tl_uint32 copied = static_cast<tl_uint32>(size) < capacity ? static_cast<tl_uint32>(size) : capacity;
+    if (buffer && copied) std::memcpy(buffer, whole, copied);
+    return size;
+  }
+  void Tick(tl_float32 dt) override { StepSession(dt); }
+  void BeginLeave() override {
+    if (S()) S()->BeginLeaveSession();
+  }
+  void SendPlayerData() override {
+    if (S() && S()->GetPlayerDataMan()) S()->GetPlayerDataMan()->SendAllPlayerDataToAll();
+  }
+
+ private:
+  static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
+  static const TLWL::WLRefHandle* Member(tl_int32 index) {
+    return S() && index >= 0 && index < S()->GetMemberCount() ? &S()->GetMember(index) : nullptr;
+  }
+};
+
+ProgramSessionGate g_sessionGate;
+
+// What GLOAMWARD_SESSION asks for: 0 nothing, 1 host, 2 join.
+int SessionWish() {
+  static const int wish = [] {
+    const char* v = std::getenv("GLOAMWARD_SESSION");
+    if (!v) return 0;
+    if (std::strcmp(v, "host") == 0) return 1;
+    if (std::strcmp(v, "join") == 0) return 2;
+    return 0;
+  }();
+  return wish;
+}
+
+// Drives the wished-for session and prints its changes.
+void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
+  static tl_float32 retry = 0.0f;
+  static int reported[5] = {-1, -1, -1, -1, -1};
+  // One multiplay per run: once in a session, the wish is spent.
+  static bool spent = false;
+  if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
+  const int wish = SessionWish();
+  // The visit's play has begun by then (its start sends the player data to members
+  // already there; a join stands in for the world rebuild and sends it itself).
+  constexpr long kSettleUpdates = 150;
+  if (wish != 0 && !spent && g_sessionUpdates >= kSettleUpdates && GetSessionMiddleware().IsSignedIn() &&
+      s.GetState() == kSessionNone) {
+    retry -= dt;
+    if (retry <= 0.0f) {
+      retry = 2.0f;
+      if (wish == 1) {
+        s.RequestHostSession(0x0A000000, 120.0f);
+      } else {
+        // The sessions the service knows (search procedure 0); the first is joined.
+        TLWL::WLVector<TLWL::WLValue> values;
+        TLWL::WLVectorAppend(values, TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
+        TLWL::WLVector<TLWL::WLSessionInfo> found;
+        if (TLWLD::XSessionAPIManager::SearchSessions(values, 8, found) && !found.empty()) s.JoinSession(found[0]);
+      }
+    }
+  }
+  if (s.GetState() == kSessionClient && s.GetPhase() == kPhaseJoinStart) {
+    s.EnterInWorldPhase();
+    if (GwPlayerDataMan* data = s.GetPlayerDataMan()) data->SendAllPlayerDataToAll();
+  }
+  const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
+  GameDataMan* gd = GameDataMan::GetInstance();
+  const int ready = gd ? gd->GetRemoteState(0) : 0;
+  const int now[5] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready};
+  // Printed for a test session, and whenever a session exists.
+  if ((wish != 0 || now[0] != kSessionNone) && std::memcmp(now, reported, sizeof now) != 0) {
+    std::memcpy(reported, now, sizeof now);
+    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d\n",
+                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0);
+    std::fflush(stdout);
+  }
+}
+
+ZarnSessionManagerImp* Session() { return ZarnSessionManagerImp::GetInstance(); }
+
+tl_int32 IndexOf(const TLWL::WLRefHandle& member) {
+  ZarnSessionManagerImp* s = Session();
+  if (!s || !member.IsValid()) return -1;
+  for (tl_int32 i = 0; i < s->GetMemberCount(); ++i) {
+    if (s->GetMember(i).Equals(member)) return i;
+  }
+  return -1;
+}
+
+// The game manager's party record, made with the session manager.
+PartyMemberInfo* g_party = nullptr;
+
+PartyMemberInfo* Party() {
+  GameMan* game = GameMan::GetInstance();
+  if (!game) return nullptr;
+  if (!game->partyMemberInfo) {
+    if (!g_party) g_party = new PartyMemberInfo();
+    game->partyMemberInfo = g_party;
+  }
+  return game->partyMemberInfo;
+}
+
+// The party counts phantoms by the characters' types.
+class ProgramPartyLinks : public PartyLinks {
+ public:
+  tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
+};
+ProgramPartyLinks g_partyLinks;
+
+class NetStepSessionLinks : public WorldStepLinks {
+ public:
+  tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
+  bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
+  void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag, tl_int32 endFlag,
+                        tl_int32 npcJoin) override {
+    GameMan* game = GameMan::GetInstance();
+    if (Party() && Session()) {
+      Party()->AddMember(handle, chrType, type, initFlag, endFlag, npcJoin, Session()->GetMemberLimit(),
+                         game && game->onlineMode != 0);
+    }
+  }
+  void PartyRemoveMember(tl_int32 handle, tl_int32) override {
+    if (Party()) Party()->RemoveMember(handle);
+  }
+  tl_int32 GetSessionState() override { return Session() ? Session()->GetState() : 0; }
+  tl_int32 GetSessionMode() override { return 0; }
+  bool IsMultiplayHost() override { return Session() && Session()->IsMultiplayHost(); }
+  bool IsMultiplayClient() override { return Session() && Session()->IsMultiplayClient(); }
+  bool IsSessionActive() override { return Session() && Session()->IsSessionActive(); }
+  void UpdateSession(tl_float32 dt) override { StepSession(dt); }
+  tl_int32 GetMemberCount() override { return Session() ? Session()->GetMemberCount() : 0; }
+  tl_int32 GetHostMember() override { return Session() ? IndexOf(Session()->GetHostHandle()) : -1; }
+  tl_int32 GetMaxPlayers() override { return Session() ? Session()->GetMemberLimit() : 4; }
+  bool IsAnnounceFlagSet() override { return Session() && Session()->GetPlayerDataMan() != nullptr; }
+  bool SendPacketToAll(tl_uint32 size, tl_int32 kind, const void* payload) override {
+    return Session() && size <= static_cast<tl_uint32>(kPacketMaxPayload) &&
+           Session()->SendPacketToAll(kind, payload, static_cast<tl_int32>(size));
+  }
+  tl_int32 TakePacket(tl_int32 member, tl_int32 kind, void* buffer, tl_uint32 capacity) override {
+    ZarnSessionManagerImp* s = Session();
+    if (!s || member < 0 || member >= s->GetMemberCount()) return -1;
+    tl_uint8 whole[kPacketMaxSize];
+    const tl_int32 size = s->ReceivePacket(s->GetMember(member), kind, whole, kPacketMaxPayload);
+    if (size <= 0) return -1;
+    const tl_uint32 copied = static_cast<tl_uint32>(size) < capacity ? static_cast<tl_uint32>(size) : capacity;
+    if (buffer && copied) std::memcpy(buffer, whole, copied);
+    return size;
+  }
+  bool PopJoinedMember(tl_int32* member) override {
+    if (!Session() || !member) return false;
+    const TLWL::WLRefHandle ready = Session()->TakeReadyWaitingMember();
+    *member = IndexOf(ready);
+    return *member >= 0;
+  }
+  tl_int32 GetRemotePlayerSlot(tl_int32 member) override {
+    ZarnSessionManagerImp* s = Session();
+    if (!s || member < 0 || member >= s->GetMemberCount()) return -1;
+    return s->GetRemotePlayerSlot(s->GetMember(member));
+  }
+  void BeginLeaveSession() override {
+    if (Session()) Session()->BeginLeaveSession();
+  }
+  void RequestHostSession(tl_int32 mapId, tl_float32 roomTimeout) override {
+    ZarnSessionManagerImp::Create()->RequestHostSession(mapId, roomTimeout);
+  }
+  void RequestJoinSession() override { ZarnSessionManagerImp::Create()->JoinByMatching(); }
+};
+
+void ReportSession(ReportWriter& out) {
+  ZarnSessionManagerImp* s = Session();
+  out.BeginObject("session");
+  out.Boolean("made", s != nullptr);
+  out.Integer("updates", g_sessionUpdates);
+  out.Integer("state", s ? s->GetState() : 0);
+  out.Integer("phase", s ? s->GetPhase() : 0);
+  out.Integer("members", s ? s->GetMemberCount() : 0);
+  out.Boolean("multiplay", s && s->IsInMultiplay());
+  out.Integer("storages", s ? s->GetStorageCount() : 0);
+  out.Integer("queued_packets", s ? s->GetQueuedPacketCount() : 0);
+  out.Integer("party", Party() ? Party()->GetCount() : 0);
+  out.Integer("connected", Party() ? Party()->GetConnectedCount() : 0);
+  out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
+  out.BeginArray("hooks");
+  for (const std::string& h : g_hooks) out.Text("", h);
+  out.EndArray();
+  out.EndObject();
+}
+
+NetStepSessionLinks g_netStepLinks;
+
+struct NetLinksInstaller {
+  NetLinksInstaller() {
+    SetStepSessionLinks(&g_netStepLinks);
+    SetSessionWorldLinks(&g_sessionWorld);
+    SetGameSessionGate(&g_sessionGate);
+    SetPartyLinks(&g_partyLinks);
+    AddReportContributor(60, &ReportSession);
+    ZarnSystem::SetNetworkShutdownHook([] {
+      SetStepSessionLinks(nullptr);
+      SetGameSessionGate(nullptr);
+      ZarnSessionManagerImp::Destroy();
+      if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
+        game->partyMemberInfo = nullptr;
+      }
+      delete g_party;
+      g_party = nullptr;
+    });
+  }
+} g_netLinksInstaller;
+
+}  // namespace
+
+}  // namespace NS_ZARN

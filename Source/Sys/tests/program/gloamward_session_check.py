@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Two headless game instances meet in a game session through the broker on 127.0.0.1.
+
+usage: gloamward_session_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port, then instance A (GLOAMWARD_SESSION=host) and, once A
+hosts, instance B (GLOAMWARD_SESSION=join), both visiting the sample area. A hosts, B joins,
+receives A's join snapshot and reaches JoinStart, and both report multiplay; B's player
+summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready. A's process is then killed: B leaves with
+"OnIrregularLeaveSession" within the time-out and is back in single play, which its
+end-of-run report shows.
+"""
+import json
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+def reader(process, lines):
+    for line in process.stdout:
+        lines.put(line.rstrip("\n"))
+    lines.put(None)
+
+
+class Program:
+    def __init__(self, name, args, env):
+        self.name = name
+        self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                        errors="replace")
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=reader, args=(self.process, self.lines), daemon=True).start()
+
+    def pump(self, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            try:
+                line = self.lines.get(timeout=0.1)
+            except queue.Empty:
+                continue
+            if line is None:
+                return
+            self.seen.append(line)
+
+    def expect(self, text, seconds=120):
+        for line in self.seen:
+            if text in line:
+                return line
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            try:
+                line = self.lines.get(timeout=0.2)
+            except queue.Empty:
+                continue
+            if line is None:
+                break
+            self.seen.append(line)
+            if text in line:
+                print(f"{self.name}: {line}")
+                return line
+        tail = [l for l in self.seen if "session" in l][-20:]
+        raise SystemExit(f"{self.name} never printed {text!r}; its session lines: {tail!r}")
+
+    def session_lines(self, text):
+        return [l for l in self.seen if text in l]
+
+    def stop(self, sig=signal.SIGTERM):
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+            try:
+                self.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-session-")
+    base = dict(os.environ)
+    base.pop("GLOAMWARD_LIVE_BROKER", None)
+    base.pop("GLOAMWARD_SESSION", None)
+    programs = []
+    try:
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+
+        def game(name, wish, xuid, user, address):
+            home = os.path.join(scratch, name)
+            os.makedirs(home)
+            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_SESSION=wish,
+                       GLOAMWARD_LIVE_USER=f"{xuid},{user}", GLOAMWARD_LIVE_ADDRESS=str(address),
+                       XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
+            report = os.path.join(home, "report.json")
+            # The title road's logos are skipped and its notices answered, as in the other
+            # program checks.
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+                               "--frames", "100000000", "--report", report], env)
+            p.report = report
+            programs.append(p)
+            return p
+
+        a = game("A", "host", "0009000000000A01", "Alpha", 2)
+        a.expect("session state 3 phase 4 members 1")
+        b = game("B", "join", "0009000000000B02", "Bravo", 3)
+        b.expect("session hook OnJoinMutiplay")
+        b.expect("session hook OnBeJoinStart")
+        b.expect("session state 6 phase 4 members 2")
+        line = b.session_lines("session state 6 phase 4 members 2")[-1]
+        if "multiplay 1" not in line:
+            raise SystemExit(f"B does not report multiplay: {line!r}")
+        a.expect("session state 3 phase 4 members 2 summaries 1 multiplay 1")
+        # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
+        # type): ready for its character.
+        a.expect("summaries 1 multiplay 1 slot0 31")
+        # The summary arrives once: no second one in the next seconds.
+        a.pump(8)
+        if a.session_lines("summaries 2"):
+            raise SystemExit(f"A took B's summary more than once: {a.session_lines('summaries')!r}")
+
+        a.process.kill()
+        a.process.wait(timeout=30)
+        # The connection's silence time-out (15 s) and the light session's host-loss delay
+        # (10 s) on the middleware clock, then the member-left event.
+        b.expect("session hook OnIrregularLeaveSession", 120)
+        b.expect("session state 0 phase 0 members 0", 30)
+        b.pump(5)
+        b.stop()
+        with open(b.report) as f:
+            s = json.load(f)["session"]
+        if s["state"] != 0 or s["multiplay"] or s["members"] != 0:
+            raise SystemExit(f"B is not back in single play: {s!r}")
+        # A join tried before A's session is listed fails and is tried again: those
+        # failures come first and only first.
+        hooks = list(s["hooks"])
+        while hooks and hooks[0] == "OnFailedJoinSession":
+            hooks.pop(0)
+        if hooks[:3] != ["OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
+            raise SystemExit(f"B's hooks: {s['hooks']!r}")
+        print("A hosted, B joined through the snapshot, A took B's summary once, B left when A vanished")
+    finally:
+        for p in reversed(programs):
+            p.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
