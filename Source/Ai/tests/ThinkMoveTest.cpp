@@ -166,24 +166,28 @@ TEST(ThinkMoveTest, KeepDistSucceedsAtBothBoundsAndGuardCodesMapPerGoal) {
   EXPECT_EQ(think.moveTargetDirection, 6);
   delete keep;
   // The guard sub-goal's result parameter by outcome code: LeaveTarget 0 -> 0, 1 -> 1;
-  // KeepDist 0 -> 1, 1 -> 0; 2 -> -1 in both.
+  // KeepDist and SidewayMove 0 -> 1, 1 -> 0; 2 -> -1 in all three.
   struct Guard {
     tl_int32 goal;
     tl_float32 code;
     tl_float32 result;
   };
   const Guard guards[] = {{2016, 0.0f, 0.0f}, {2016, 1.0f, 1.0f}, {2016, 2.0f, -1.0f},
-                          {2018, 0.0f, 1.0f}, {2018, 1.0f, 0.0f}, {2018, 2.0f, -1.0f}};
+                          {2018, 0.0f, 1.0f}, {2018, 1.0f, 0.0f}, {2018, 2.0f, -1.0f},
+                          {2017, 0.0f, 1.0f}, {2017, 1.0f, 0.0f}, {2017, 2.0f, -1.0f}};
   for (const Guard& g : guards) {
     GoalImpl* impl = CreateGoalImpl(g.goal, "");
     GoalNode* n = GoalNode::Create(&think, g.goal);
     ASSERT_NE(n, nullptr);
     n->life = 5.0f;
     // LeaveTarget: kind 0, arrival 20 m, turn 0, walk, guard action 7 and the code at 5;
-    // KeepDist: kind 0, 1..2 m, turn 0, walk, guard action 7 and the code at 6.
+    // KeepDist: kind 0, 1..2 m, turn 0, walk, guard action 7 and the code at 6;
+    // SidewayMove: kind 0, to the right by 90 degrees, walking, no life rule, guard action
+    // 7 and the code at 6.
     const tl_float32 leave[] = {0.0f, 20.0f, 0.0f, 1.0f, 7.0f, g.code};
     const tl_float32 keepDist[] = {0.0f, 1.0f, 2.0f, 0.0f, 1.0f, 7.0f, g.code};
-    const tl_float32* p = g.goal == 2016 ? leave : keepDist;
+    const tl_float32 sideway[] = {0.0f, 1.0f, 90.0f, 1.0f, 0.0f, 7.0f, g.code};
+    const tl_float32* p = g.goal == 2016 ? leave : (g.goal == 2018 ? keepDist : sideway);
     const int count = g.goal == 2016 ? 6 : 7;
     for (int i = 0; i < count && i < GoalNode::kParams; ++i) n->params[i] = p[i];
     if (count > GoalNode::kParams) {
