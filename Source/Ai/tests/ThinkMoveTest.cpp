@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/GoalImpl.h"
@@ -67,21 +68,36 @@ TEST(ThinkMoveTest, TurnYawWrapsHalvesAwayFromZero) {
 }
 
 TEST(ThinkMoveTest, WalkingAwayFromTheTargetBeyondFortyFiveDegreesFacesAgainstTheWalk) {
-  MoveTestOwner owner;
-  MoveTestThink think;
-  think.AttachOwner(&owner);
-  ASSERT_LE(think.GetMoveType(), 1);  // no NpcParam row: movement kind 0
-  think.moveMode = 1;
-  think.target = AiVec4{0.0f, 0.0f, 10.0f, 1.0f};
-  // Exactly 45 degrees between the target and the walk: along the walk.
-  think.moveTargetPos = AiVec4{1.0f, 0.0f, 1.0f, 1.0f};
-  think.ComputeTurnTarget(0);
-  const tl_float32 along = AiWrapAngle(std::atan2(1.0f, 1.0f) + kMovePi);
-  EXPECT_NEAR(think.turnTargetAngles.y, along, 1e-5f);
-  // Walking away at 135 degrees: against the walk (x and z negated).
-  think.moveTargetPos = AiVec4{1.0f, 0.0f, -1.0f, 1.0f};
-  think.ComputeTurnTarget(0);
-  EXPECT_NEAR(think.turnTargetAngles.y, AiWrapAngle(std::atan2(-1.0f, 1.0f) + kMovePi), 1e-5f);
+  // The NpcParam movement kind (byte 0x130) gives the move type: no row 0, kind 2 type 1,
+  // kind 1 type 3 (which faces its target whatever the walk).
+  struct Case {
+    bool row;
+    tl_uint8 kind;
+    tl_int32 type;
+  };
+  const Case cases[] = {{false, 0, 0}, {true, 2, 1}, {true, 1, 3}};
+  for (const Case& c : cases) {
+    MoveTestOwner owner;
+    MoveTestThink think;
+    std::vector<tl_uint8> row(0x140, 0);
+    row[0x130] = c.kind;
+    if (c.row) think.npcParam.row = SoloRow(row.data(), static_cast<tl_uint32>(row.size()));
+    think.AttachOwner(&owner);
+    ASSERT_EQ(think.GetMoveType(), c.type);
+    think.moveMode = 1;
+    think.target = AiVec4{0.0f, 0.0f, 10.0f, 1.0f};
+    const tl_float32 toTarget = AiWrapAngle(std::atan2(0.0f, 1.0f) + kMovePi);
+    // Exactly 45 degrees between the target and the walk: along the walk.
+    think.moveTargetPos = AiVec4{1.0f, 0.0f, 1.0f, 1.0f};
+    think.ComputeTurnTarget(0);
+    const tl_float32 along = AiWrapAngle(std::atan2(1.0f, 1.0f) + kMovePi);
+    EXPECT_NEAR(think.turnTargetAngles.y, c.type == 3 ? toTarget : along, 1e-5f) << c.type;
+    // Walking away at 135 degrees: against the walk (x and z negated).
+    think.moveTargetPos = AiVec4{1.0f, 0.0f, -1.0f, 1.0f};
+    think.ComputeTurnTarget(0);
+    const tl_float32 against = AiWrapAngle(std::atan2(-1.0f, 1.0f) + kMovePi);
+    EXPECT_NEAR(think.turnTargetAngles.y, c.type == 3 ? toTarget : against, 1e-5f) << c.type;
+  }
 }
 
 TEST(ThinkMoveTest, FacingTestsAndFollowPathWithoutTarget) {

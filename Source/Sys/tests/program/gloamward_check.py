@@ -446,10 +446,10 @@ def case_sample_enemy_patrols_and_attacks():
     # patrols its route of four map points there (move type 0, a loop). The player stands
     # at the start on the west part. After its first plan (wait and watch), the enemy walks
     # its move points: each one it reaches steps the route on, and the report keeps where
-    # it stood then. Coming back north it sees the player, turns to battle, approaches
-    # (after turning to it for three seconds) along a path over the gate between the parts
-    # and requests its attack (action 3000)
-    # once the player is within its attack range (3.5 m beyond its own radius of 1 m).
+    # it stood then. Coming back north it sees the player and turns to battle: its battle
+    # goal approaches (after turning to it for three seconds) along a path over the gate
+    # between the parts and requests its attack (action 3000) once the player is within
+    # its attack range (3.5 m to the player's surface).
     # The think's first update comes with the enemy's data (about frame 250); its first
     # plan holds it for about 20 s (600 updates), the patrol and the approach take some 15 s
     # more.
@@ -565,8 +565,9 @@ def case_sample_enemy_battle():
     # start it calls the event script ("KickLuaCall", event 1120), whose handler sets the
     # sight flag (1113); the goal reads the flag back ("IsEventFlag": the think's number 2)
     # and keeps an area observer (id 1) on the player in front of it within 3 m. Inside it
-    # requests its attack (3000, number 3), which its AI manipulator takes as its action
-    # request; else it asks to walk toward the player.
+    # requests its attack (3000, number 3, through the common attack below the battle goal),
+    # which its AI manipulator takes as its action request; else it turns toward the player
+    # for three seconds and then approaches it along a path.
     def enemy(r, p):
         ai = r.get("ai")
         check(ai is not None, "no world AI manager: %s" % r.keys(), p)
