@@ -4,6 +4,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -230,6 +231,8 @@ bool AiScript::MoveTo(int kind, int direction, float range, bool walk, float dis
   think_->moveTargetDirection = direction;
   think_->moveTargetRange = range;
   think_->moveTargetDistance = d;
+  const ITargetCharaAccessor* a = think_->GetTargetByKind(kind);
+  think_->SetDirectMoveTarget(kind, direction, range, d, a ? a->GetRadius() : 0.0f);
   return true;
 }
 void AiScript::TurnTo(int kind) {

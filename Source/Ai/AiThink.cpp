@@ -38,6 +38,7 @@ GoalImpl* FindGoalForBlock(tl_int32 goalId, tl_int32 worldBlockIndex) {
 
 AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBlockIndex_(worldBlockIndex), script_(this) {
   targeting_ = MakeAiThinkTargeting(*this);
+  CreateMovement();
   void* raw = ::operator new(sizeof(GoalNode) * kPoolSize, std::align_val_t{16});
   pool_ = static_cast<GoalNode*>(raw);
   for (tl_int32 i = 0; i < kPoolSize; ++i) new (&pool_[i]) GoalNode(this);
@@ -51,6 +52,7 @@ AiThink::~AiThink() {
   for (tl_int32 i = kPoolSize; i-- > 0;) pool_[i].~GoalNode();
   ::operator delete(pool_, std::align_val_t{16});
   pool_ = nullptr;
+  DestroyMovement();
   delete targeting_;
   targeting_ = nullptr;
 }
@@ -87,6 +89,7 @@ void AiThink::AttachOwner(AiThinkOwner* owner) {
   if (owner2_) {
     moveTargetPos = owner2_->GetPosition();
     turnTargetAngles = owner2_->GetAngles();
+    SetUpMovement();
   }
   SetReplanRequest(true);
 }
@@ -117,6 +120,7 @@ void AiThink::ResetMoveRequest() {
   }
   moveMode = 0;
   turnTargetKind = -2;
+  ResetRoute();
   ezActionTime = 0.0f;
   ezActionId = -1;
 }
@@ -392,6 +396,7 @@ void AiThink::Update(tl_float32 dt) {
   for (tl_float32& t : timers) {
     if (t > 0.0f) t -= dt;
   }
+  movePointEffectRange = ComputeMovePointRange();
   if (targeting_) targeting_->Update(dt);
   if (eventControl) {
     InterruptPassEvent();
@@ -399,6 +404,7 @@ void AiThink::Update(tl_float32 dt) {
     InterruptPassNormal();
   }
   UpdateGoals(dt);
+  ComputeTurnTarget(turnTargetKind);
   if (ezActionTime > 0.0f) {
     attackRequest = ezActionId;
     alreadyRequestAction = true;
@@ -408,6 +414,7 @@ void AiThink::Update(tl_float32 dt) {
       ezActionId = -1;
     }
   }
+  UpdateRoute(dt);
   SenseLadderAndDoor(dt);
   interrupt[0] = interrupt[1] = 0;
   debug_.interrupt[0] = debug_.interrupt[1] = 0;

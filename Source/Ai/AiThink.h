@@ -8,8 +8,8 @@
 //
 // The think reaches its character only through AiThinkOwner. Its targeting system comes
 // from the targeting maker (AiThinkTargeting.h: without the targeting module, a system
-// without targets); its route manager is not part of it yet: the steps that need it skip
-// themselves, so its direct moves stand still.
+// without targets). Its route manager and route points (AiThinkMove.cpp) turn move
+// requests into the steering point that becomes the move target.
 //
 // A think without an event inbox receives no AI events.
 //
@@ -27,7 +27,13 @@
 namespace NS_ZARN {
 
 class AiThinkTargeting;
+class AiThinkRouteLink;
 class ChrIns;
+class MeshPositionTracker;
+class NaviMeshParts;
+class RouteManager;
+class RoutePointSet;
+class RoutePointSource;
 class ITargetCharaAccessor;
 class DbgMenuItemNode;
 class DbgMenuNode;
@@ -114,6 +120,7 @@ class AiThink {
   void* GetOwner() const { return owner_; }
   tl_int32 GetWorldBlockIndex() const { return worldBlockIndex_; }
   AiScript& GetScript() { return script_; }
+  const AiScript& GetScript() const { return script_; }
   bool DeletesOnRelease() const { return deleteOnRelease_ != 0; }
   void SetDeleteOnRelease(bool on) { deleteOnRelease_ = on ? 1 : 0; }
 
@@ -216,6 +223,76 @@ class AiThink {
     return (void)kind, (void)directionType, (void)distance, (void)out, false;
   }
 
+  // Movement and turning (AiThinkMove.cpp). The move type of the NpcParam movement kind;
+  // the move point distance; the turn output of a turn kind; the direct move and the path
+  // move handed to the route manager; arrival (the route manager's, with the collision
+  // radius); the move points of the selected route point accessor and their stepping;
+  // the facing tests and the step-safety test.
+  tl_int32 GetMoveType() const;
+  tl_float32 ComputeMovePointRange() const;
+  void ComputeTurnTarget(tl_int32 kind);
+  void SetDirectMoveTarget(tl_int32 kind, tl_int32 direction, tl_float32 range, tl_float32 distance, tl_float32 radius);
+  bool FollowPath(tl_int32 kind, tl_int32 direction, tl_float32 range, tl_float32 distance);
+  bool IsArrived() const;
+  bool GetMovePoint(tl_int32 number, AiVec4* position, AiVec4* rotation) const;
+  tl_int32 StepNextMovePoint();
+  void RestartMovePoints();
+  void SetDefaultRoutePoint();
+  void AddCustomRoutePoint(tl_int32 pointId);
+  bool UpdateInsideMovePoint();
+  bool CheckTurnAngleDiff(tl_int32 kind, bool right, tl_float32 degrees) const;
+  bool IsOnNearMesh(tl_int32 direction, tl_float32 distance) const;
+  // The move state: a move request is active (a route target set), it has arrived, the
+  // last path search failed.
+  bool HasMoveRequest() const;
+  bool IsMoveArrived() const;
+  bool IsLastPathFindingFailed() const;
+  RouteManager* GetRouteManager() const { return route_; }
+  RoutePointSet* GetRoutePoints() const { return routePoints_; }
+  MeshPositionTracker* GetMeshTracker() const { return tracker_; }
+  // What the character side adds: the source of the route points, the character's
+  // collision size and facing, its ladder state (-1 none) and the mesh position refresh.
+  virtual RoutePointSource* GetRoutePointSource() { return nullptr; }
+  virtual tl_float32 GetCollisionRadius() const;
+  virtual tl_float32 GetCollisionHeight() const;
+  virtual AiVec4 GetFrontDirection() const;
+  virtual tl_int32 GetLadderActState(tl_int32 kind) const { return (void)kind, -1; }
+  virtual bool GetHomeAngles(AiVec4* angles) const { return (void)angles, false; }
+  virtual bool GetCharacterRouteMoveType(tl_int32* type) const { return (void)type, false; }
+  virtual bool IsPointInMovePointRegion(tl_int32 number) const { return (void)number, false; }
+  virtual void RefreshMeshPosition() {}
+  // The character's current position and angles become its home.
+  void StoreHomePosition();
+  // The door node on the route's path toward a target kind; whether the character may
+  // pass it (the object-action entry of the node: without one, no).
+  bool FindDoorNode(tl_int32 kind, tl_int32* node) const;
+  virtual bool CanPassDoorNode(tl_int32 node) const { return (void)node, false; }
+  // What the movement did, for the program's report: the move points stepped away from
+  // with the character's position then (at most 32), the updates that followed a path
+  // over gates, the steering steps that ended a path, and the attack requests with the
+  // distance to the enemy at the first one.
+  struct MoveRecord {
+    std::vector<tl_int32> leftPoints;
+    std::vector<AiVec4> leftAt;
+    tl_int32 gateUpdates = 0;
+    tl_int32 pathArrivals = 0;
+    tl_int32 attackRequests = 0;
+    tl_int32 firstAttack = -1;
+    tl_float32 firstAttackDistance = -1.0f;
+    std::u16string firstAttackPart;  // the mesh part the character stood on then
+  };
+  const MoveRecord& GetMoveRecord() const { return moveRecord_; }
+  bool moveLROnly = false;
+  // Goal_MoveToSomewhere's door-failed flag and remembered move target kind, per think.
+  bool moveDoorFailed = false;
+  tl_int32 moveToSomewhereKind = 0;
+  // The combo-cancel permission Goal_CommonAttack hands the character.
+  bool comboCancelPermission = false;
+  AiVec4 turnReferenceDir{};
+  bool insideMovePoint = false;
+  bool onLadder = false;
+  bool routeActive = false;
+  bool wasStuck = false;
   // The facing test: the character faces the target kind within the angle (degrees);
   // kinds -2 and -1 always; 111 against the home angles (a think without a character
   // has none); any other kind by its position for direction type 0.
@@ -343,6 +420,11 @@ class AiThink {
   void UpdateGoals(tl_float32 dt);
   void KeepNonBattleAct();
   void SenseLadderAndDoor(tl_float32 dt);
+  void CreateMovement();
+  void SetUpMovement();
+  void ResetRoute();
+  void DestroyMovement();
+  void UpdateRoute(tl_float32 dt);
 
   void* owner_;
   tl_int32 worldBlockIndex_;
@@ -357,7 +439,16 @@ class AiThink {
   GoalNode* topGoal_ = nullptr;
   LogicEntry* logic_ = nullptr;
   DebugRecord debug_;
+  MoveRecord moveRecord_;
+  AiThinkRouteLink* routeLink_ = nullptr;
+  MeshPositionTracker* tracker_ = nullptr;
+  RouteManager* route_ = nullptr;
+  RoutePointSet* routePoints_ = nullptr;
 };
+
+// An angle wrapped into [-pi, pi]: 2 pi times the whole number nearest to angle / 2 pi,
+// halves away from zero, taken off.
+tl_float32 AiWrapAngle(tl_float32 angle);
 
 // The logic of an id for a world block: the block's own first, then the common ones.
 LogicEntry* FindLogicForBlock(tl_int32 logicId, tl_int32 worldBlockIndex);

@@ -16,6 +16,8 @@
 
 namespace NS_ZARN {
 
+class ITargetCharaAccessor;
+
 class AiThink;
 
 class AiThinkTargeting {
@@ -55,6 +57,8 @@ class AiThinkTargeting {
   // character handle and its event entity id (-1 without one), and whether the current
   // target is visible.
   virtual bool HasTopTarget() const { return false; }
+  // The accessor is that of the first NormalSound entry of the target list.
+  virtual bool IsNormalSoundTarget(const ITargetCharaAccessor* accessor) const { return (void)accessor, false; }
   virtual void GetTopTargetPosition(tl_float32 out[4]) const;
   virtual tl_int32 GetTopTargetHandle() const { return -1; }
   virtual tl_int32 GetTopTargetEventEntityId() const { return -1; }

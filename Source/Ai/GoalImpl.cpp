@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Ai/AiLuaMan.h"
 #include "Source/Ai/AiThink.h"
+#include "Source/Ai/GoalBuiltins.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -155,6 +156,8 @@ const char* GetBuiltinGoalName(tl_int32 id) {
 
 GoalImpl* CreateGoalImpl(tl_int32 id, const char* name) {
   if (id == 2000) return new (std::nothrow) GoalWait(GetBuiltinGoalName(id), id);
+  if (GoalImpl* movement = CreateBuiltinMovementGoal(id)) return movement;
+  if (GoalImpl* action = CreateBuiltinActionGoal(id)) return action;
   if (const char* builtin = GetBuiltinGoalName(id)) return new (std::nothrow) BuiltinGoal(builtin, id);
   return new (std::nothrow) GoalScript(name, id);
 }

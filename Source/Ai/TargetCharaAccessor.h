@@ -144,6 +144,10 @@ class ChrInsTargetCharaAccessorBase : public NullTargetCharaAccessor {
   tl_float32 GetTargetScoreBonus() const override;
   tl_int32 GetCurrEquipMagicID() const override;
   tl_int32* GetMapId(tl_int32* out) const override;
+  // The part and triangle of the character's navigation record (while the world
+  // navigation manager holds that part).
+  NaviMeshParts* GetMeshPart() const override;
+  tl_int32 GetMeshNodeIndex() const override;
   const tl_wchar* GetName() const override;
 
   virtual ChrIns* GetChrIns() const = 0;

@@ -2,9 +2,11 @@
 
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Navi/WorldNvmMan.h"
 
 namespace NS_ZARN {
 
@@ -153,6 +155,19 @@ Vec4* ChrInsTargetCharaAccessorBase::GetRightDirection(Vec4* out) const {
   tl_float32 r[4] = {1.0f, 0.0f, 0.0f, 0.0f};
   chr->GetRightAxisNegated(r);
   return Put(out, r[0], r[1], r[2], 0.0f);
+}
+
+NaviMeshParts* ChrInsTargetCharaAccessorBase::GetMeshPart() const {
+  const ChrIns* chr = GetChrIns();
+  const ChrNavPosition* nav = chr ? chr->navPosition : nullptr;
+  const WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
+  if (!nav || !nav->navMesh || !man || !man->HoldsMesh(nav->navMesh)) return nullptr;
+  return static_cast<NaviMeshParts*>(nav->navMesh);
+}
+
+tl_int32 ChrInsTargetCharaAccessorBase::GetMeshNodeIndex() const {
+  const ChrIns* chr = GetChrIns();
+  return GetMeshPart() ? chr->navPosition->node : -1;
 }
 
 tl_float32 ChrInsTargetCharaAccessorBase::GetRadius() const {

@@ -25,6 +25,9 @@
 
 namespace NS_ZARN {
 
+// The think's movement (GloamwardRouteReport.cpp).
+void WriteThinkMovement(ReportWriter& out, AiThink& think);
+
 namespace {
 
 const char* ChrName(const ChrIns* chr) {
@@ -165,6 +168,7 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   }
   out.EndArray();
   WriteTargeting(out, think);
+  WriteThinkMovement(out, think);
   WriteTeam(out, think);
   out.EndObject();
 }

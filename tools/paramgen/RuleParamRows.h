@@ -325,6 +325,23 @@ inline const RuleParamType& ObjActParamType() {
   return t;
 }
 
+// A character's walk set: its idle animation, the four walk and the four dash
+// animations (forward, back, right, left), the super dash and the turn animations.
+inline const RuleParamType& MoveParamType() {
+  static const RuleParamType t = {
+      "MoveParam", "MOVE_PARAM_ST", 1, 136,
+      {{0, "s32", "idle", -1},       {4, "s32", "walkFront", -1},    {8, "s32", "walkBack", -1},
+       {12, "s32", "walkRight", -1}, {16, "s32", "walkLeft", -1},    {20, "s32", "dashFront", -1},
+       {24, "s32", "dashBack", -1},  {28, "s32", "dashRight", -1},   {32, "s32", "dashLeft", -1},
+       {36, "s32", "superDash", -1}, {56, "s32", "turn0", -1},       {60, "s32", "turn1", -1},
+       {64, "s32", "turn2", -1},     {68, "s32", "turn3", -1},       {76, "s32", "extra", -1},
+       {80, "s32", "turnA0", -1},    {84, "s32", "turnA1", -1},      {88, "s32", "turnA2", -1},
+       {92, "s32", "turnA3", -1},    {96, "s32", "turnA4", -1},      {100, "s32", "turnB0", -1},
+       {104, "s32", "turnB1", -1},   {108, "s32", "turnB2", -1},     {112, "s32", "turnB3", -1},
+       {116, "s32", "turnB4", -1},   {132, "s32", "next", -1}}};
+  return t;
+}
+
 // Data version 3: the NPC table's reader refuses older ones.
 inline const RuleParamType& NpcParamType() {
   static const RuleParamType t = {
@@ -336,7 +353,7 @@ inline const RuleParamType& NpcParamType() {
        {84, "s32", "effect3", -1},       {88, "s32", "effect4", -1},      {92, "s32", "effect5", -1},
        {96, "s32", "effect6", -1},       {100, "s32", "effect7", -1},     {104, "s32", "singleEffect", -1},
        {108, "f32", "guardPhysical", 0}, {112, "f32", "guardMagic", 0},   {116, "f32", "guardFire", 0},
-       {120, "f32", "guardLightning", 0}, {240, "u16", "maxStamina", 0}, {242, "u16", "staminaRecover", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
+       {120, "f32", "guardLightning", 0}, {128, "s32", "moveParamId", 0}, {240, "u16", "maxStamina", 0}, {242, "u16", "staminaRecover", 0}, {244, "u16", "defensePhysical", 0}, {246, "s16", "kind1Percent", 0},
        {248, "s16", "kind2Percent", 0},  {250, "s16", "kind3Percent", 0}, {252, "u16", "defenseMagic", 0},
        {254, "u16", "defenseFire", 0},   {256, "u16", "defenseLightning", 0}, {260, "u16", "resist0", 0},
        {262, "u16", "resist1", 0},      {264, "u16", "resist2", 0},      {266, "u16", "resist3", 0}, {274, "s16", "guardKind1", 0},

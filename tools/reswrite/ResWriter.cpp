@@ -47,10 +47,10 @@ std::uint32_t AppendBlock(std::string& s, const std::string& block) {
   return at;
 }
 
-enum Kind { kModels, kEvents, kRegions, kParts };
+enum Kind { kModels, kEvents, kRegions, kParts, kRoutes };
 
 std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int32_t placeInType) {
-  static const std::size_t kSize[] = {0x10, 0x18, 0x38, 0x60};
+  static const std::size_t kSize[] = {0x10, 0x18, 0x38, 0x60, 0x10};
   std::string s(kSize[kind], '\0');
   Put32(s, 0x00, AppendText(s, e.name));
   switch (kind) {
@@ -105,6 +105,20 @@ std::string Entry(Kind kind, const MsbEntryDesc& e, std::int32_t place, std::int
       if (!e.typeData.empty()) Put32(s, 0x5C, AppendBlock(s, e.typeData));
       break;
     }
+    case kRoutes: {
+      Put32(s, 0x04, static_cast<std::uint32_t>(e.type));
+      Put32(s, 0x08, static_cast<std::uint32_t>(place));
+      if (!e.noRoutePoints) {
+        std::string points(56, '\0');
+        for (int i = 0; i < 8; ++i) {
+          const std::int16_t v = i < static_cast<int>(e.routePoints.size()) ? e.routePoints[i] : -1;
+          points[40 + 2 * i] = static_cast<char>(static_cast<std::uint16_t>(v) & 0xFF);
+          points[41 + 2 * i] = static_cast<char>(static_cast<std::uint16_t>(v) >> 8);
+        }
+        Put32(s, 0x0C, AppendBlock(s, points));
+      }
+      break;
+    }
   }
   Align(s, 4);
   return s;
@@ -156,6 +170,13 @@ std::string WriteMsb(const MsbDesc& desc) {
     }
     link();
     pending = AppendSection(out, p.name, entries);
+  }
+  if (!desc.routes.empty()) {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < desc.routes.size(); ++i)
+      entries.push_back(Entry(kRoutes, desc.routes[i], static_cast<std::int32_t>(i), 0));
+    link();
+    pending = AppendSection(out, "ROUTE_PARAM_ST", entries);
   }
   if (desc.tree) {
     link();
@@ -299,6 +320,14 @@ MsbEntryDesc MsbNavmeshPart(const std::string& name, std::int32_t modelIndex, co
   return e;
 }
 
+MsbEntryDesc MsbRoute(const std::string& name, std::int32_t moveType, std::vector<std::int16_t> points) {
+  MsbEntryDesc e;
+  e.name = name;
+  e.type = moveType;
+  e.routePoints = std::move(points);
+  return e;
+}
+
 MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::int8_t block) {
   MsbEntryDesc e;
   e.name = name;
@@ -315,7 +344,8 @@ std::string MsbCharacterPartData(const MsbCharacterData& d) {
   Put16(s, 22, static_cast<std::uint16_t>(d.word22));
   Put32(s, 24, static_cast<std::uint32_t>(d.charaInitId));
   Put32(s, 28, static_cast<std::uint32_t>(d.collisionIndex));
-  for (int i = 0; i < 8; ++i) Put32(s, 32 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(d.more[i]));
+  Put32(s, 32, static_cast<std::uint32_t>(d.routeIndex));
+  for (int i = 0; i < 7; ++i) Put32(s, 36 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(d.more[i]));
   return s;
 }
 

@@ -54,10 +54,17 @@ struct MsbEntryDesc {
   std::int8_t entityBytes[3] = {0, 0, 0};
   std::int8_t commonBytes[15] = {};
   std::uint32_t displayGroups[4] = {0, 0, 0, 0};
+  // routes: the move type is `type`; up to eight point indices (the rest -1), written as
+  // s16 at byte 40 of the point data at 0x0C (no point data when `noRoutePoints`)
+  std::vector<std::int16_t> routePoints;
+  bool noRoutePoints = false;
 };
 
 struct MsbDesc {
   std::vector<MsbEntryDesc> models, events, regions, parts;
+  // "ROUTE_PARAM_ST" after the parts, when not empty: 0x00 name, 0x04 move type, 0x08
+  // place, 0x0C point data.
+  std::vector<MsbEntryDesc> routes;
   bool tree = true;  // an empty "MAPSTUDIO_TREE_ST" section at the end
   // A section of another name (with no entries), written before the models.
   std::string extraSection;
@@ -97,6 +104,8 @@ MsbEntryDesc MsbModel(const std::string& name, std::int32_t type);
 MsbEntryDesc MsbNavmeshPart(const std::string& name, std::int32_t modelIndex, const float (&position)[3],
                             const std::uint32_t (&groups)[4]);
 MsbEntryDesc MsbConnectionPart(const std::string& name, std::int8_t area, std::int8_t block);
+// A route of a move type (0 to 5) over point indices.
+MsbEntryDesc MsbRoute(const std::string& name, std::int32_t moveType, std::vector<std::int16_t> points);
 // A region of a shape kind with its floats and entity id, and an event of a kind with
 // the part and point it names, its id and its type data.
 MsbEntryDesc MsbPoint(const std::string& name, std::int32_t shapeKind, std::vector<float> shape, std::int32_t id,
@@ -106,7 +115,8 @@ MsbEntryDesc MsbPlacedEvent(const std::string& name, std::int32_t kind, std::int
 
 // Character parts (part kinds 2 and 7): type data of 64 bytes with words at 8..60: think
 // id 8, NPC parameter id 12, talk id 16, a 16-bit word at 22, chara-init id 24, the index
-// of the collision part it stands on (in the whole parts list) 28, then eight free words.
+// of the collision part it stands on (in the whole parts list) 28, the index of its route
+// in the route list 32 (-1 none), then seven free words.
 struct MsbCharacterData {
   std::int32_t thinkId = 0;
   std::int32_t npcParamId = -1;
@@ -114,7 +124,8 @@ struct MsbCharacterData {
   std::int16_t word22 = -1;
   std::int32_t charaInitId = -1;
   std::int32_t collisionIndex = -1;
-  std::int32_t more[8] = {};  // words 32..60
+  std::int32_t routeIndex = -1;
+  std::int32_t more[7] = {};  // words 36..60
 };
 std::string MsbCharacterPartData(const MsbCharacterData& data);
 // The part of a kind with its model index, entity id, place, rotation (degrees), draw and

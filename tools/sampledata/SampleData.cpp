@@ -175,6 +175,8 @@ std::string SampleBlockLayout(int block) {
   reswrite::MsbCharacterData enemyData;
   enemyData.thinkId = kSampleEnemyThinkId;
   enemyData.npcParamId = kSampleEnemyThinkId;
+  // It patrols the block's route 0 (SamplePatrol).
+  enemyData.routeIndex = 0;
   MsbEntryDesc enemy = reswrite::MsbCharacterPart("c2230_000" + std::to_string(block), 2, 3, base + 200, enemyAt,
                                                         enemyTurn, enemyData);
   enemy.groups[0] = 1;
@@ -257,6 +259,14 @@ std::string SampleBlockLayout(int block) {
   const float regionAt[3] = {-1.5f, 0.0f, 2.0f};
   d.regions = {reswrite::MsbPoint("light_pt_000" + std::to_string(block), 0, {}, -1, lightAt),
                reswrite::MsbPoint("region_000" + std::to_string(block), 2, {1.0f}, base + 500, regionAt)};
+  // The enemy's patrol: a loop over four points (regions 2 to 5) on the navigation part
+  // east of the gate, first away from the start, then back north toward it.
+  const float patrol[4][3] = {{7.0f, 0.0f, -3.0f}, {7.0f, 0.0f, -7.0f}, {3.0f, 0.0f, -7.0f}, {2.0f, 0.0f, 3.0f}};
+  for (int k = 0; k < 4; ++k) {
+    d.regions.push_back(reswrite::MsbPoint("patrol_pt_" + std::to_string(k) + "_000" + std::to_string(block), 0, {},
+                                           -1, patrol[k]));
+  }
+  d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
                                               reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
@@ -336,7 +346,8 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
     return false;
   }
   std::string bytes;
-  return TwoBoneAnibnd(bytes, error, name == u"c0000") && InContainer(bytes, anibnd, error);
+  // The player and the patrolling enemy walk on their walk cycles.
+  return TwoBoneAnibnd(bytes, error, name == u"c0000" || name == u"c2230") && InContainer(bytes, anibnd, error);
 }
 
 }  // namespace
@@ -583,19 +594,22 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                  {kSampleTalkParamId + 1, paramgen::RuleRow(talkType)
                                               .Set("msgId", kSampleTalkMessageId + 1)
                                               .Set("voiceId", kSampleTalkVoiceId + 1)}});
-  // The sample enemy's rows: its NpcParam row names its think (movement kind 0) and gives
+  // The sample enemy's rows: its NpcParam row names its think (movement kind 1: it walks on
+  // the humanoid walk animator and faces its target while it moves) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
   // radius never lands, and a character off the ground is not tracked on the navigation
   // meshes); its think row runs the common sample logic: it sees 10 m ahead (60 degrees
   // either side, 30 up and down), senses 2 m around and turns to battle with a target
-  // closer than 8 m. Row 0 of each table is the default row.
+  // closer than 8 m; its route arrivals go without the target check (a move point has no
+  // accessor). Row 0 of each table is the default row.
   using paramgen::RuleRow;
   const paramgen::ParamTable npcs = paramgen::RuleParamTable(
       paramgen::NpcParamType(),
       {{0, RuleRow(paramgen::NpcParamType())},
        {kSampleEnemyThinkId, RuleRow(paramgen::NpcParamType())
                                  .Set("thinkId", kSampleEnemyThinkId)
-                                 .Set("moveKind", 0)
+                                 .Set("moveKind", 1)
+                                 .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
                                  .Set("physicsRadius", 1)},
        {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
@@ -606,7 +620,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       .Set("sightVerticalHalfAngle", 30)
       .Set("sightHorizontalHalfAngle", 60)
       .Set("sightForgetFrames", 150)
-      .Set("battleStartDistance", 8);
+      .Set("battleStartDistance", 8)
+      .Set("skipTargetCheck", 1);
   if (g_variant == SampleVariant::kTeam) {
     // The team variant's enemies hear: the ear extension 1 m (100 hundredths) all round,
     // sounds remembered 5 s; they attack with 40 of the team's 100 influence and call
@@ -657,6 +672,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   };
   const paramgen::ParamTable colours =
       paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
+  // The enemy's walk set: the walk cycles 200 to 203 of its animation binder.
+  const paramgen::ParamTable moves = paramgen::RuleParamTable(
+      paramgen::MoveParamType(), {{kSampleEnemyThinkId, RuleRow(paramgen::MoveParamType())
+                                                            .Set("walkFront", 200)
+                                                            .Set("walkBack", 201)
+                                                            .Set("walkRight", 202)
+                                                            .Set("walkLeft", 203)}});
   if (!BinderInContainer({{u"GameParam\\EquipParamWeapon.param", Bytes(paramgen::WriteParamTable(weapons)), 0},
                           {u"GameParam\\ObjActParam.param", Bytes(paramgen::WriteParamTable(objActs)), 1},
                           {u"GameParam\\NpcParam.param", Bytes(paramgen::WriteParamTable(npcs)), 2},
@@ -667,7 +689,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\EquipParamGoods.param", Bytes(paramgen::WriteParamTable(goods)), 7},
                           {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
                           {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9},
-                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talkRows)), 10}},
+                          {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talkRows)), 10},
+                          {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 11}},
                          dcx, error)) {
     return false;
   }
@@ -917,8 +940,22 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
                               {{9100, "SampleWatch", "", false, false},
                                {0, "SampleTop", "", false, false},
                                {2000, "Wait", "", false, false},
+                               {5, "NonBattleAct", "", false, false},
+                               {2015, "ApproachTarget", "", false, false},
+                               {2019, "MoveToSomewhere", "", false, false},
+                               {2200, "CommonAttack", "", false, false},
                                {100, "SampleLogic_Plan", "SampleLogic_Interupt", false, true}},
                               {"SAMPLE_LOGIC_ID", "SAMPLE_WATCH_GOAL_ID", "TOP_GOAL_ID", "GOAL_WAIT_ID", "TARGET_NONE",
+                               "GOAL_NON_BATTLE_ACT_ID", "GOAL_APPROACH_TARGET_ID", "GOAL_MOVE_TO_SOMEWHERE_ID",
+                               "GOAL_COMMON_ATTACK_ID", "TARGET_SELF", "TARGET_ENE_0", "POINT_MOVE_POINT",
+                               "SAMPLE_ATTACK_ACTION", "SAMPLE_APPROACH_RANGE", "SAMPLE_ATTACK_RANGE",
+                               "NonBattleAct_Activate", "NonBattleAct_Terminate", "NonBattleAct_Interupt",
+                               "ApproachTarget_Activate", "ApproachTarget_Terminate", "ApproachTarget_Interupt",
+                               "CommonAttack_Terminate", "CommonAttack_Interupt", "SAMPLE_BATTLE_GOAL_ID",
+                               "AI_DIR_TYPE_F", "AI_DIR_TYPE_ToB", "SAMPLE_REACH_OBSERVER", "SAMPLE_REACH_ANGLE",
+                               "SAMPLE_REACH_DISTANCE", "SAMPLE_SIGHT_EVENT_ID", "SAMPLE_SIGHT_FLAG", "SAMPLE_TURN_TIME",
+                               "SAMPLE_FIRST_PLAN_NUMBER", "SampleBattle_Activate", "SampleBattle_Run",
+                               "SampleBattle_Update", "SampleBattle_Terminate", "SampleBattle_Interupt",
                                "SampleLogic_Plan", "SampleLogic_Interupt",
                                "SampleWatch_Activate", "SampleWatch_Update", "SampleWatch_Terminate",
                                "SampleWatch_Interupt", "SampleTop_Activate", "SampleTop_Update", "SampleTop_Terminate",

@@ -55,6 +55,9 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
   void ResetAndAddBattleTarget(tl_int32 handle) override { system_.ResetAndAddBattleTarget(handle); }
   bool SetEventTarget(tl_int32 handle) override { return system_.SetEventTarget(handle); }
   bool HasTopTarget() const override { return system_.GetTopTarget() != nullptr; }
+  bool IsNormalSoundTarget(const ITargetCharaAccessor* accessor) const override {
+    return system_.GetList().IsNormalSoundTarget(accessor);
+  }
   void GetTopTargetPosition(tl_float32 out[4]) const override;
   tl_int32 GetTopTargetHandle() const override;
   tl_int32 GetTopTargetEventEntityId() const override;

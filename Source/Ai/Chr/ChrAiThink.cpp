@@ -142,9 +142,10 @@ void ChrAiThink::BindOwner(ComThinkOwner* owner, bool reset) {
   if (!reset && owner == adapter_.owner && ctrl == boundCtrl_ && GetThinkOwner()) return;
   adapter_.owner = owner;
   boundCtrl_ = ctrl;
-  AttachOwner(owner ? &adapter_ : nullptr);
+  // The self target first: attaching sizes the route manager's path by the character.
   const ChrIns* chr = GetChrIns();
   selfTarget_.Bind(chr ? chr->GetEntry() : nullptr);
+  AttachOwner(owner ? &adapter_ : nullptr);
 }
 
 void ChrAiThink::RegisterDebugMenu(DbgMenuItemNode* parent) { AiThink::RegisterDebugMenu(parent); }
@@ -239,6 +240,14 @@ bool ChrAiThink::GetPointByKind(tl_int32 kind, Vec4* position, Vec4* angles, tl_
     case 114:
       *position = ToVec(moveTargetPos);
       return true;
+    case 103: {
+      // The current move point of the patrol route.
+      AiVec4 at, rot;
+      if (movePointNumber < 0 || !GetMovePoint(movePointNumber, &at, &rot)) return false;
+      *position = ToVec(at);
+      *angles = Vec4{rot.x, rot.y, rot.z, 0.0f};
+      return true;
+    }
     case 118: {
       const TargetInfo* last = t ? t->GetList().FirstOfKind(kTargetLastSightPos) : nullptr;
       if (!last) return false;

@@ -11,6 +11,7 @@
 #include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/TargetCharaAccessor.h"
 #include "Source/Game/Chr/ComManipulator.h"
+#include "Source/Navi/RoutePoints.h"
 
 namespace NS_ZARN {
 
@@ -37,6 +38,23 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   ComThinkOwner* owner = nullptr;
 };
 
+// The route points of a character's think: the character's map layout (its point list,
+// its route list and the route its part names) and its home.
+class ChrRoutePointSource : public RoutePointSource {
+ public:
+  bool HasLayout() const override;
+  tl_int32 GetRouteIndex() const override;
+  tl_int32 GetRouteListCount() const override;
+  bool HasRoutePoints() const override;
+  tl_int16 GetRoutePointWord(tl_int32 i) const override;
+  tl_int32 GetPointListCount() const override;
+  bool GetMapPoint(tl_int32 k, Vec4* position, Vec4* rotation) const override;
+  Vec4 GetPosition() const override;
+  void SetHome(const Vec4& position, const Vec4& rotation) override;
+
+  ChrIns* chr = nullptr;
+};
+
 class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
@@ -51,6 +69,11 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   // drawing into the world's debug drawer, while switched on).
   void Update(tl_float32 dt) override;
   tl_int32 GetMoveMode() const override { return moveMode; }
+  // Moving while a move request is set and has not arrived; running for move mode 2.
+  tl_int32 GetMoveState() const override;
+  bool WantsRun() const override { return moveMode >= 2; }
+  // Back to the map layout's route, stepped from its start.
+  void ResetRoutePoint() override { SetDefaultRoutePoint(); }
   Vec4 GetTargetPoint() const override;
   Vec4 GetWantedAngles() const override;
   tl_int32 GetPrimaryCode() const override { return attackRequest; }
@@ -78,6 +101,13 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const override;
   bool IsTargetKindVisible(tl_int32 kind) const;
 
+  // Movement (ChrAiThinkMove.cpp): the character's route points, home angles, route move
+  // type, move point regions and its place on the navigation mesh.
+  RoutePointSource* GetRoutePointSource() override;
+  bool GetHomeAngles(AiVec4* angles) const override;
+  bool GetCharacterRouteMoveType(tl_int32* type) const override;
+  bool IsPointInMovePointRegion(tl_int32 number) const override;
+  void RefreshMeshPosition() override;
   // The facing test; kind 111 against the character's home angles.
   bool IsLookToTarget(tl_int32 kind, tl_float32 angle) const override;
 
@@ -133,6 +163,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   EntryTargetCharaAccessor selfTarget_;
   mutable ChrInsHandleTargetCharaAccessor localPlayerTarget_;
   mutable FixedPosTarget eventMoveTarget_;
+  ChrRoutePointSource routeSource_;
   AiAreaObserver observers_;
   AiObserveTestSettings observeTest_;
 };

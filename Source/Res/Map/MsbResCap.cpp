@@ -29,7 +29,12 @@ const SectionKind kSections[kMsbSectionCount] = {
     {"POINT_PARAM_ST", kMsbRegionTypes, 0x04, 0x38, {0x00, 0x28, 0x2C, 0x30, 0x34}, 5, 0x1C},
     {"PARTS_PARAM_ST", kMsbPartTypes, 0x04, 0x60, {0x00, 0x10, 0x58, 0x5C}, 4, 0x20},
     {"MAPSTUDIO_TREE_ST", 0, 0, 0x30, {0x0C, 0x1C, 0x2C}, 3, 0},
+    {"ROUTE_PARAM_ST", 0, 0, 0x10, {0x00, 0x0C}, 2, 0},
 };
+
+// The route's point data: eight s16 point indices from byte 40.
+constexpr tl_uint32 kRoutePointsAt = 40;
+constexpr tl_uint32 kRouteDataSize = kRoutePointsAt + 16;
 
 // Degrees to radians: the single-precision value of pi / 180, applied in double.
 constexpr double kDegToRad = 0.01745329238474369;
@@ -72,6 +77,20 @@ MsbView::MsbView() {
 tl_int32 MsbView::ReadS32(tl_uint32 offset) const {
   if (!image_ || static_cast<tl_uint64>(offset) + 4 > size_) return 0;
   return static_cast<tl_int32>(LoadU32(image_ + offset));
+}
+
+tl_int32 MsbView::GetRouteMoveType(MsbEntry route) const { return route ? ReadS32(route.offset + 0x04) : 0; }
+
+bool MsbView::HasRoutePointData(MsbEntry route) const {
+  return route && ResolveEntryOffset(route, 0x0C, kRouteDataSize) != 0;
+}
+
+tl_int16 MsbView::GetRoutePoint(MsbEntry route, tl_int32 i) const {
+  if (i < 0 || i >= 8 || !route) return -1;
+  const tl_uint32 data = ResolveEntryOffset(route, 0x0C, kRouteDataSize);
+  if (!data) return -1;
+  const tl_uint8* p = image_ + data + kRoutePointsAt + 2u * static_cast<tl_uint32>(i);
+  return static_cast<tl_int16>(static_cast<tl_uint16>(p[0] | (p[1] << 8)));
 }
 
 tl_float32 MsbView::ReadF32(tl_uint32 offset) const {

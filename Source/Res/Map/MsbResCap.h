@@ -14,6 +14,8 @@
 //                       block, id first), 0x5C (type data), rotation 0x20, 0x24, 0x28,
 //                       group words 0x38..0x44
 //   "MAPSTUDIO_TREE_ST" offsets 0x0C, 0x1C, 0x2C
+//   "ROUTE_PARAM_ST"    no types; move type s32 at 0x04, offsets 0x00, 0x0C (the point
+//                       data: eight s16 point indices from byte 40, -1 for none)
 // An entry's offset 0x00 leads to its name (8-bit text).
 //
 // The copy is never given pointers: every stored offset is resolved against the copy
@@ -46,7 +48,8 @@ enum MsbSection : tl_int32 {
   kMsbRegions = 2,
   kMsbParts = 3,
   kMsbTree = 4,
-  kMsbSectionCount = 5,
+  kMsbRoutes = 5,
+  kMsbSectionCount = 6,
 };
 
 enum MsbEventType : tl_int32 {
@@ -118,6 +121,14 @@ class MsbView {
   MsbEntry GetPartByIndex(tl_int32 type, tl_int32 index) const;
   MsbEntry FindPartById(tl_int32 type, tl_int32 id) const;
   const MsbTypeIndex& GetTypeIndex(MsbSection section, tl_int32 type) const;
+  // Routes: the entry of an index (none outside the list), its move type (0 without
+  // entry) and its i-th point index (-1 for none, for i outside 0 .. 7 and without point
+  // data).
+  tl_int32 GetRouteCount() const { return GetEntryCount(kMsbRoutes); }
+  MsbEntry GetRouteByIndex(tl_int32 index) const { return GetEntry(kMsbRoutes, index); }
+  tl_int32 GetRouteMoveType(MsbEntry route) const;
+  bool HasRoutePointData(MsbEntry route) const;
+  tl_int16 GetRoutePoint(MsbEntry route, tl_int32 i) const;
 
   // Reading inside an entry. Each answers none (0, null, -1 or "") when the field or
   // what it leads to is not inside the copy.

@@ -42,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (tl_int32 t = 0; t < kMsbModelTypes; ++t)
     for (tl_int32 i = 0; i < cap->GetModelCount(t); ++i) sum += cap->GetModelByIndex(t, i).offset;
+  for (tl_int32 r = -1; r <= cap->GetRouteCount(); ++r) {
+    const MsbEntry route = cap->GetRouteByIndex(r);
+    sum += static_cast<std::size_t>(cap->GetRouteMoveType(route)) + (cap->HasRoutePointData(route) ? 1u : 0u);
+    for (tl_int32 i = -1; i <= 8; ++i) sum += static_cast<std::size_t>(cap->GetRoutePoint(route, i));
+  }
   for (tl_int32 p = 0; p < cap->GetEntryCount(kMsbParts); ++p) {
     // Every list ends: no event is visited twice.
     std::vector<bool> seen(static_cast<std::size_t>(cap->GetEntryCount(kMsbEvents)), false);

@@ -72,6 +72,33 @@ TEST_F(MsbTest, IndexesEntriesByTypeAndFindsThemByIdAndName) {
   EXPECT_TRUE(c->HasSection(kMsbTree));
 }
 
+TEST_F(MsbTest, RoutesGiveTheirMoveTypeAndEightPointIndices) {
+  reswrite::MsbDesc d;
+  d.regions = {Part("p0", 0, -1)};
+  d.routes = {reswrite::MsbRoute("patrol", 1, {3, 0, -1, 7}), reswrite::MsbRoute("bare", 5, {})};
+  d.routes[1].noRoutePoints = true;
+  MsbResCap* c = Load(u"m10_01_00_00", reswrite::WriteMsb(d));
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->HasSection(kMsbRoutes));
+  ASSERT_EQ(c->GetRouteCount(), 2);
+  const MsbEntry patrol = c->GetRouteByIndex(0);
+  EXPECT_STREQ(c->GetEntryName(patrol), "patrol");
+  EXPECT_EQ(c->GetRouteMoveType(patrol), 1);
+  EXPECT_TRUE(c->HasRoutePointData(patrol));
+  const tl_int16 expected[] = {3, 0, -1, 7, -1, -1, -1, -1};
+  for (tl_int32 i = 0; i < 8; ++i) EXPECT_EQ(c->GetRoutePoint(patrol, i), expected[i]) << i;
+  // Outside the eight, without point data and without a route: none.
+  EXPECT_EQ(c->GetRoutePoint(patrol, 8), -1);
+  EXPECT_EQ(c->GetRoutePoint(patrol, -1), -1);
+  const MsbEntry bare = c->GetRouteByIndex(1);
+  EXPECT_EQ(c->GetRouteMoveType(bare), 5);
+  EXPECT_FALSE(c->HasRoutePointData(bare));
+  EXPECT_EQ(c->GetRoutePoint(bare, 0), -1);
+  EXPECT_FALSE(c->GetRouteByIndex(2));
+  EXPECT_EQ(c->GetRouteMoveType(c->GetRouteByIndex(-1)), 0);
+  EXPECT_TRUE(c->HasSection(kMsbTree));
+}
+
 TEST_F(MsbTest, ConnectedMapsSkipTheOwnBlockAndRepeats) {
   reswrite::MsbDesc d;
   d.parts = {Part("self", 11, 1, reswrite::MsbConnectionData(10, 1)),

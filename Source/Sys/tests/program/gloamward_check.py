@@ -480,6 +480,43 @@ def case_hud_gauges_follow_the_player():
     check(quiet["right_switch_frames"] == [], "a switch without the button: %s" % quiet["right_switch_frames"], p)
 
 
+def case_sample_enemy_patrols_and_attacks():
+    # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
+    # patrols its route of four map points there (move type 0, a loop). The player stands
+    # at the start on the west part. After its first plan (wait and watch), the enemy walks
+    # its move points: each one it reaches steps the route on, and the report keeps where
+    # it stood then. Coming back north it sees the player and turns to battle: its battle
+    # goal approaches (after turning to it for three seconds) along a path over the gate
+    # between the parts and requests its attack (action 3000) once the player is within
+    # its attack range (3.5 m to the player's surface).
+    # The think's first update comes with the enemy's data (about frame 250); its first
+    # plan holds it for about 20 s (600 updates), the patrol and the approach take some 15 s
+    # more.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1500"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    thinks = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
+    check(len(thinks) == 1, "no think for the enemy: %s" % r.get("ai"), p)
+    think = thinks[0]
+    m = think["movement"]
+    check(think["updates"] >= 1100, "the think ran only %d updates" % think["updates"], p)
+    points = m["move_points"]
+    check(len(points) == 4, "the route's move points: %s" % m, p)
+    left = m["left_points"]
+    # The first three points in order, each reached (the arrival counts within the move
+    # goal's 0.5 m plus the enemy's radius, both ways across its body).
+    check([e["point"] for e in left[:3]] == [0, 1, 2], "the points stepped away from: %s" % left, p)
+    for e in left[:3]:
+        target = points[e["point"]]
+        near = math.hypot(e["at"][0] - target[0], e["at"][2] - target[2])
+        check(near < 2.0, "left point %d %.2f m away from it: %s" % (e["point"], near, e), p)
+    # In battle it followed a path planned over the gate toward the player's part.
+    check(m["gate_updates"] > 0, "no path over the gate was followed: %s" % m, p)
+    check(m["first_attack_part"] in ("n0000B0A10", "n0001B0A10"), "attacked off the meshes: %s" % m, p)
+    # The attack request within the attack range.
+    check(m["attack_requests"] > 0 and m["first_attack"] == 3000, "no attack requested: %s" % m, p)
+    check(0.0 < m["first_attack_distance"] <= 4.5 + 0.5, "attacked from %.2f m" % m["first_attack_distance"], p)
+
+
 def case_sample_enemy_thinks():
     # The sample enemy's AI manipulator gets its think from the world AI manager, set up on
     # the enemy's NpcThinkParam row (223000), whose logic (100) is the common sample logic.
@@ -567,8 +604,9 @@ def case_sample_enemy_battle():
     # start it calls the event script ("KickLuaCall", event 1120), whose handler sets the
     # sight flag (1113); the goal reads the flag back ("IsEventFlag": the think's number 2)
     # and keeps an area observer (id 1) on the player in front of it within 3 m. Inside it
-    # requests its attack (3000, number 3), which its AI manipulator takes as its action
-    # request; else it asks to walk toward the player.
+    # requests its attack (3000, number 3, through the common attack below the battle goal),
+    # which its AI manipulator takes as its action request; else it turns toward the player
+    # for three seconds and then approaches it along a path.
     def enemy(r, p):
         ai = r.get("ai")
         check(ai is not None, "no world AI manager: %s" % r.keys(), p)

@@ -43,11 +43,52 @@ function SampleWatch_Interupt(ai, goal)
   return false
 end
 
+-- The built-in goals the plans use. The non-battle act walks to the current move point
+-- of the patrol route (the move goal steps the route on arrival); the approach follows a
+-- path to the enemy until it is within the range of parameter 1; the common attack
+-- requests its attack once the enemy is within its range and angle.
+REGISTER_GOAL(GOAL_NON_BATTLE_ACT_ID, "NonBattleAct")
+REGISTER_GOAL(GOAL_APPROACH_TARGET_ID, "ApproachTarget")
+REGISTER_GOAL(GOAL_MOVE_TO_SOMEWHERE_ID, "MoveToSomewhere")
+REGISTER_GOAL(GOAL_COMMON_ATTACK_ID, "CommonAttack")
+
+function NonBattleAct_Activate(ai, goal)
+  goal:AddSubGoal(GOAL_MOVE_TO_SOMEWHERE_ID, -1, POINT_MOVE_POINT, 0, 0.5, TARGET_SELF, 1)
+end
+
+function NonBattleAct_Terminate(ai, goal)
+end
+
+function NonBattleAct_Interupt(ai, goal)
+  return false
+end
+
+function ApproachTarget_Activate(ai, goal)
+  goal:AddSubGoal(GOAL_MOVE_TO_SOMEWHERE_ID, goal:GetLife(), TARGET_ENE_0, 0, goal:GetParam(1), TARGET_SELF, 1)
+end
+
+function ApproachTarget_Terminate(ai, goal)
+end
+
+function ApproachTarget_Interupt(ai, goal)
+  return false
+end
+
+function CommonAttack_Terminate(ai, goal)
+end
+
+function CommonAttack_Interupt(ai, goal)
+  return false
+end
+
 -- The sample battle goal. It keeps an area observer on the enemy in front within reach;
 -- the first time it starts (the enemy has just seen the player) it tells the event script
 -- through a custom Lua call, whose handler sets the sight flag. Every update: within reach
--- and in front it requests its attack, else it walks toward the player. The think's numbers
--- record it: 1 the call was made, 2 the enemy read the sight flag set, 3 it was in reach.
+-- and in front, or within the attack range, it attacks (the common attack below it), else
+-- it turns toward the player for its first seconds and then approaches along a path (the
+-- approach below it). The
+-- think's numbers record it: 1 the call was made, 2 the enemy read the sight flag set, 3 it
+-- was in reach; the goal's number 0 names the sub-goal it runs (1 approach, 2 attack).
 REGISTER_GOAL(SAMPLE_BATTLE_GOAL_ID, "SampleBattle")
 
 function SampleBattle_Activate(ai, goal)
@@ -57,17 +98,37 @@ function SampleBattle_Activate(ai, goal)
     ai:SetNumber(1, 1)
     ai:KickLuaCall(SAMPLE_SIGHT_EVENT_ID, 0, 0)
   end
+  goal:SetTimer(0, SAMPLE_TURN_TIME)
+end
+
+function SampleBattle_Run(goal, kind)
+  if goal:GetNumber(0) == kind and goal:GetSubGoalNum() > 0 then
+    return
+  end
+  goal:ClearSubGoal()
+  goal:SetNumber(0, kind)
+  if kind == 1 then
+    goal:AddSubGoal(GOAL_APPROACH_TARGET_ID, 20, TARGET_ENE_0, SAMPLE_APPROACH_RANGE)
+  else
+    goal:AddSubGoal(GOAL_COMMON_ATTACK_ID, 5, SAMPLE_ATTACK_ACTION, TARGET_ENE_0, SAMPLE_ATTACK_RANGE, SAMPLE_REACH_ANGLE,
+                    1, 30)
+  end
 end
 
 function SampleBattle_Update(ai, goal, step)
   if ai:IsEventFlag(SAMPLE_SIGHT_FLAG) then
     ai:SetNumber(2, 1)
   end
-  if ai:IsInsideObserve(SAMPLE_REACH_OBSERVER) and ai:IsInsideTarget(TARGET_ENE_0, AI_DIR_TYPE_F, SAMPLE_REACH_ANGLE) then
+  local inFront = ai:IsInsideObserve(SAMPLE_REACH_OBSERVER) and
+                  ai:IsInsideTarget(TARGET_ENE_0, AI_DIR_TYPE_F, SAMPLE_REACH_ANGLE)
+  local distance = ai:GetDist(TARGET_ENE_0)
+  if inFront or (distance >= 0 and distance <= SAMPLE_ATTACK_RANGE) then
     ai:SetNumber(3, 1)
-    ai:DoEzAction(0.5, SAMPLE_ATTACK_ACTION)
+    SampleBattle_Run(goal, 2)
+  elseif goal:GetTimer(0) > 0 then
+    ai:TurnTo(TARGET_ENE_0)
   else
-    ai:MoveTo(TARGET_ENE_0, AI_DIR_TYPE_ToB, 1.0, true, 0)
+    SampleBattle_Run(goal, 1)
   end
   return 0
 end
