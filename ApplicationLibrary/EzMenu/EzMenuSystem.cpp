@@ -348,6 +348,9 @@ EzMenuObjectAllocator* EzMenuSystemImpl::GetSharedObjectAllocator() { return gSh
 void EzMenuSystemImpl::Initialize(EzMenuObjectAllocator* allocator) {
   if (allocator) {
     objectAllocator_ = allocator;
+    // A system handed the shared allocator uses it like one that made it: Terminate
+    // gives the use back, so it must be counted here.
+    if (allocator == gSharedAllocator) ++gSharedUses;
   } else {
     if (!gSharedAllocator) gSharedAllocator = new (8, heap_) EzMenuObjectAllocator(heap_, 20480, 136, 136, 0);
     objectAllocator_ = gSharedAllocator;

@@ -486,6 +486,13 @@ TEST_F(EzMenuSystemTest, BaseAnswersTheHeapCheckAndTheSharedAllocator) {
   EXPECT_EQ(shared, second.GetObjectAllocator());
   second.Terminate();
   EXPECT_EQ(shared, EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
+  // A system given the shared allocator (as the game's menu systems are) counts its use:
+  // its end leaves the allocator to the system that still uses it.
+  EzMenuSystem third(TLGetDefaultHeap());
+  third.Initialize(shared);
+  EXPECT_EQ(shared, third.GetObjectAllocator());
+  third.Terminate();
+  EXPECT_EQ(shared, EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
   system.Terminate();
   EXPECT_EQ(nullptr, EzMenu::detail::EzMenuSystemImpl::GetSharedObjectAllocator());
   system.Initialize(nullptr);  // for TearDown
