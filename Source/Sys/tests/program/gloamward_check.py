@@ -1277,6 +1277,48 @@ def case_sample_npc_talks():
           "the talk did not end: %s" % talk, p)
 
 
+# The sample block's breakable box (at the origin) holds a treasure: three of goods 200
+# (sort id 15; getting them unlocks achievement 3) and weapon 100000 (sort id 7). The stick
+# walks the player from the start past the region, whose simple talk takes the first
+# press of the action button, to stand beside the box; the second press, once the talk's
+# lines are gone, picks the treasure up through the event observer's item prompt.
+PICK_UP_STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n712 axis pad.lx 0\n712 axis pad.ly 0\n"
+TREASURE = {"goods": (200, 0x40000000, 3, 15), "weapon": (100000, 0, 1, 7)}
+
+
+def case_treasure_picked_up_in_play():
+    def carried(r):
+        return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    # Standing beside the box without the second press: nothing is taken.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
+                           script=PICK_UP_STICK + "727 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    player = r["player"]["position"]
+    check(math.hypot(player[0], player[2]) < 1.4, "the player does not stand beside the box: %s" % player, p)
+    held = carried(r)
+    check(all((item, category) not in held for item, category, _, _ in TREASURE.values()),
+          "the treasure was taken without a press: %s" % held, p)
+    check(3 not in r["game_data"]["achievements"]["platform_achieved"], "achievement 3 without the goods", p)
+    before = r["game_data"]["player"]["inventory_entries"]
+    # The second press takes it: each line in the inventory at its row's display index
+    # (sort id << 12 | entry index; a weapon's sort id counts in hundreds).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
+                           script=PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    held = carried(r)
+    for name, (item, category, count, sort_id) in TREASURE.items():
+        entry = held.get((item, category))
+        check(entry is not None and entry["count"] == count, "the %s is not carried: %s" % (name, held), p)
+        weight = 100 if category == 0 else 1
+        check(entry["display_index"] == (sort_id * weight) << 12 | entry["index"],
+              "the %s's display index: %s" % (name, entry), p)
+    check(r["game_data"]["player"]["inventory_entries"] == before + 2,
+          "inventory entries %d, before %d" % (r["game_data"]["player"]["inventory_entries"], before), p)
+    # Getting the goods unlocked achievement 3 on the platform's record.
+    check(3 in r["game_data"]["achievements"]["platform_achieved"],
+          "achievement 3 is not recorded: %s" % r["game_data"]["achievements"], p)
+
+
 # The title road with its logos: the logo screen shows the three logos one after the
 # other (a second's delay, then 2 s each and their animations), then the title dialog
 # opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are
