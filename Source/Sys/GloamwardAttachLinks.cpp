@@ -3,11 +3,13 @@
 // The resonance level the resonance slot works out goes to the menu manager for the HUD;
 // a corpse holding a shining item glows through its character's shine slot; the objects'
 // treasures are laid out for the world's objects and the local player's character type;
-// picked-up items go to the local player's inventory, and the item rules read its
-// equipment.
+// items are looked for around the local player, picked-up items go to its inventory,
+// and the item rules read its equipment.
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/DrawParam/PointLightManImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -46,9 +48,35 @@ class ProgramAttachLinks : public ChrAttachLinks {
 };
 
 class ProgramMapItemLinks : public MapItemLinks {
+  static const PlayerIns* LocalPlayer() {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs ? chrs->localPlayer : nullptr;
+  }
+
  public:
   bool SetCorpseShine(tl_int32 owner, tl_int32 effectId, bool on) override {
     return SwitchChrShineTreasure(owner, effectId, on);
+  }
+
+  // ---- the local player of the world's characters: where it stands is where the
+  // items near it are looked for (the observer's pick-up offers the nearest).
+  bool GetLocalPlayerPosition(tl_float32 (&position)[4]) override {
+    const PlayerIns* player = LocalPlayer();
+    if (!player) return false;
+    player->GetPhysicsPosition(position);
+    return true;
+  }
+  bool HasWorldChrMan() override { return WorldChrManImp::GetInstance() != nullptr; }
+  tl_int32 GetLocalPlayerHandle() override {
+    const PlayerIns* player = LocalPlayer();
+    return player ? player->GetHandle() : -1;
+  }
+  tl_float32 GetLocalPlayerHeading() override {
+    const PlayerIns* player = LocalPlayer();
+    if (!player) return 0.0f;
+    tl_float32 angles[4] = {};
+    player->GetPhysicsAngles(angles);
+    return angles[1];
   }
 
   // ---- the world's objects: a treasure is laid out only for an object the manager holds

@@ -7,6 +7,8 @@
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Platform/Live/XLive.h"
+#include "Platform/Stats/SteamStats.h"
 #include "Source/GameData/FaceData.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/GestureData.h"
@@ -273,6 +275,23 @@ void WriteGameData(ReportWriter& out) {
       if (e && e->itemId != -1) ++entries;
     }
     out.Integer("inventory_entries", entries);
+    // The weapons and goods the character carries (the bare hands and the starting
+    // protectors aside): item id, category, count and display index.
+    out.BeginArray("inventory");
+    for (tl_int32 i = 0; i < inventory.GetCapacity(); ++i) {
+      const InventoryEntry* e = inventory.GetEntry(i);
+      if (!e || e->itemId == -1 || (e->category != kItemWeapon && e->category != kItemGoods)) continue;
+      if (e->category == kItemWeapon && e->itemId >= 900000 && e->itemId <= 903000) continue;
+      out.BeginObject(nullptr);
+      out.Integer("index", i);
+      out.Integer("item_id", e->itemId);
+      out.Integer("category", static_cast<long long>(static_cast<tl_uint32>(e->category)));
+      out.Integer("count", e->quantity);
+      out.Integer("display_index", e->displayIndex);
+      out.EndObject();
+    }
+    out.EndArray();
+    out.Number("equip_weight", player->equipGameData.GetEquipWeight());
     out.EndObject();
     WriteBlockDigests(out, *data, *player);
   }
@@ -290,6 +309,24 @@ void WriteGameData(ReportWriter& out) {
     out.BeginObject("achievements");
     out.Integer("status", trophies->GetStatus());
     out.Number("progress", trophies->GetProgress());
+    // The indices the platform records as achieved (user 0), and the mirrored names the
+    // local statistics store holds as stored.
+    out.BeginArray("platform_achieved");
+    XACHIEVEMENT_DETAILS all[XLIVE_LOCAL_ACHIEVEMENT_COUNT] = {};
+    DWORD returned = 0;
+    if (XUserEnumerateAchievements(0, 0, XLIVE_LOCAL_ACHIEVEMENT_COUNT, all, &returned) == 0) {
+      for (DWORD k = 0; k < returned && k < XLIVE_LOCAL_ACHIEVEMENT_COUNT; ++k) {
+        if (all[k].dwFlags & XACHIEVEMENT_DETAILS_ACHIEVED) out.Integer(nullptr, static_cast<long long>(all[k].dwId) - 1);
+      }
+    }
+    out.EndArray();
+    out.BeginArray("stats_stored");
+    for (tl_int32 i = 0; i < kAchievementCount; ++i) {
+      char name[8];
+      bool achieved = false;
+      if (AchievementStatName(i, name) && SteamLocalGetStoredAchievement(name, &achieved) && achieved) out.Text(nullptr, name);
+    }
+    out.EndArray();
     out.EndObject();
   } else {
     out.Null("achievements");

@@ -1169,9 +1169,9 @@ DUMMY_SWITCH_ENTRY = 16
 SKELETON_SWITCH_ENTRY = 2
 
 
-def debug_menu_script(downs_to_chr_dbg, player_path):
-    lines = ["%d down pad.ls" % MENU_OPEN_AT, "%d tap pad.start" % (MENU_OPEN_AT + 1), "%d up pad.ls" % (MENU_OPEN_AT + 3)]
-    frame = MENU_OPEN_AT + 6
+def debug_menu_script(downs_to_chr_dbg, player_path, open_at=MENU_OPEN_AT):
+    lines = ["%d down pad.ls" % open_at, "%d tap pad.start" % (open_at + 1), "%d up pad.ls" % (open_at + 3)]
+    frame = open_at + 6
 
     def tap(button, wait=3):
         nonlocal frame
@@ -1390,6 +1390,73 @@ def case_sample_npc_talks():
     check(talk["pass_flags_set"] == [11000120], "the pass flag was not set: %s" % talk, p)
     check(not talk["talking"] and talk["now_talking_id"] == -1 and talk["previous_talking_id"] == 100000,
           "the talk did not end: %s" % talk, p)
+
+
+# The sample block's breakable box (at the origin) holds a treasure: three of goods 200
+# (sort id 15; getting them unlocks achievement 3) and weapon 100000 (sort id 7). The stick
+# walks the player from the start past the region, whose simple talk takes the first
+# press of the action button, to stand beside the box; the second press, once the talk's
+# lines are gone, picks the treasure up through the event observer's item prompt. Three
+# of the four runs go through the visit's first 1300 frames.
+PICK_UP_STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n712 axis pad.lx 0\n712 axis pad.ly 0\n"
+TREASURE = {"goods": (200, 0x40000000, 3, 15), "weapon": (100000, 0, 1, 7)}
+
+
+def case_treasure_picked_up_in_play():
+    def carried(r):
+        return {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    # Standing beside the box without the second press: nothing is taken.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
+                           script=PICK_UP_STICK + "727 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    player = r["player"]["position"]
+    check(math.hypot(player[0], player[2]) < 1.4, "the player does not stand beside the box: %s" % player, p)
+    held = carried(r)
+    check(all((item, category) not in held for item, category, _, _ in TREASURE.values()),
+          "the treasure was taken without a press: %s" % held, p)
+    check(3 not in r["game_data"]["achievements"]["platform_achieved"], "achievement 3 without the goods", p)
+    before = r["game_data"]["player"]["inventory_entries"]
+    # The second press takes it: each line in the inventory at its row's display index
+    # (sort id << 12 | entry index; a weapon's sort id counts in hundreds).
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
+                           script=PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    held = carried(r)
+    for name, (item, category, count, sort_id) in TREASURE.items():
+        entry = held.get((item, category))
+        check(entry is not None and entry["count"] == count, "the %s is not carried: %s" % (name, held), p)
+        weight = 100 if category == 0 else 1
+        check(entry["display_index"] == (sort_id * weight) << 12 | entry["index"],
+              "the %s's display index: %s" % (name, entry), p)
+    check(r["game_data"]["player"]["inventory_entries"] == before + 2,
+          "inventory entries %d, before %d" % (r["game_data"]["player"]["inventory_entries"], before), p)
+    # Getting the goods unlocked achievement 3 on the platform's record.
+    check(3 in r["game_data"]["achievements"]["platform_achieved"],
+          "achievement 3 is not recorded: %s" % r["game_data"]["achievements"], p)
+    # After the pick-up the debug menu (opened over the game) walks to the player's page,
+    # whose use-item line names the goods; deciding on it uses one, and the goods, used up
+    # by a use, leave two in the inventory.
+    root = r["debug_menu"]["entries"]
+    menu_at = 1150
+    script, last = debug_menu_script(root.index("CHR DBG"), r["debug_menu"]["player_page_path"], menu_at)
+    frames = ["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)]
+    picked_up = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n"
+    p, r = run_with_report(frames, script=picked_up + script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["debug_menu"]["page"].startswith("ROOT / WORLD CHR MAN / "), "not on the player's page: %s"
+          % r["debug_menu"]["page"], p)
+    goods = carried(r).get(TREASURE["goods"][:2])
+    check(goods is not None and goods["count"] == TREASURE["goods"][2], "the goods before the use: %s" % goods, p)
+    entries = r["debug_menu"]["entries"]
+    use = [i for i, e in enumerate(entries) if e.startswith("UseItem [ ID %d ]" % TREASURE["goods"][0])]
+    check(use, "the player's page has no use-item line for the goods: %s" % entries, p)
+    decide = "".join("%d tap pad.down\n" % (last + 3 * k) for k in range(use[0]))
+    decide += "%d tap pad.a\n" % (last + 3 * use[0] + 3)
+    frames[-1] = str(last + 3 * use[0] + 60)
+    p, r = run_with_report(frames, script=picked_up + script + decide)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    goods = carried(r).get(TREASURE["goods"][:2])
+    check(goods is not None and goods["count"] == TREASURE["goods"][2] - 1, "the goods after a use: %s" % goods, p)
 
 
 # The title road with its logos: the logo screen shows the three logos one after the
