@@ -162,6 +162,10 @@ class WorldEventFlagLinks : public EventFlagLinks {
     *mapId = id;
     return true;
   }
+  // The flag store's debug capture goes through the event files' whole-file writer.
+  bool WriteCaptureFile(const tl_wchar* path, const void* bytes, tl_uint32 size) override {
+    return EventFileLinks::Get().WriteWholeFile(path, static_cast<const tl_uint8*>(bytes), size);
+  }
 };
 
 WorldEventFlagLinks g_flagLinks;

@@ -2,15 +2,22 @@
 // and the proxy's small utility functions, each against fakes of what lies outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventBody.h"
+#include "Source/Event/EventFlagLinks.h"
+#include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ObjSfxSet.h"
+#include "Source/Event/ZarnDbgEvent.h"
+#include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -608,6 +615,136 @@ TEST_F(UtilityTest, FlagValuesAndTheTimedFlag) {
   EXPECT_TRUE(NS_ZARN::ZarnEventFlagManImp::GetEventFlagOfStore(11000201));
   EXPECT_EQ(11000201, proxy.GetTimedFlag());
 }
+
+// ---- the event debug pages
+
+namespace dbgpages {
+
+class CaptureLinks : public FakeFlagLinks {
+ public:
+  bool WriteCaptureFile(const tl_wchar* path, const void* bytes, tl_uint32 size) override {
+    if (refuseWrites) return false;
+    written.push_back({path, std::vector<tl_uint8>(static_cast<const tl_uint8*>(bytes),
+                                                   static_cast<const tl_uint8*>(bytes) + size)});
+    return true;
+  }
+  bool refuseWrites = false;
+  std::vector<std::pair<std::u16string, std::vector<tl_uint8>>> written;
+};
+
+class EventDebugPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NS_ZARN::EventFlagLinks::Set(&links);
+    store = NS_ZARN::ZarnEventFlagManImp::Create();
+    NS_ZARN::EventPlayState::Destroy();
+    NS_ZARN::EventPlayState::Create();
+    NS_ZARN::ZarnEventActManImp::Create();
+  }
+  void TearDown() override {
+    NS_ZARN::ZarnDbgEvent::Destroy();
+    NS_ZARN::ZarnEventActManImp::Destroy();
+    NS_ZARN::EventPlayState::Destroy();
+    NS_ZARN::ZarnEventFlagManImp::Destroy();
+    NS_ZARN::EventFlagLinks::Set(nullptr);
+  }
+  static NS_ZARN::DbgMenuInput Input(tl_uint32 flags) {
+    NS_ZARN::DbgMenuInput input;
+    input.flags = flags;
+    return input;
+  }
+
+  CaptureLinks links;
+  NS_ZARN::ZarnEventFlagManImp* store = nullptr;
+  NS_ZARN::DbgMenuStaticLabelNode root{u"root"};
+};
+
+TEST_F(EventDebugPagesTest, PagesExistOnlyUnderAParentAfterThePlayState) {
+  EXPECT_EQ(nullptr, NS_ZARN::ZarnDbgEvent::Create(nullptr));
+  NS_ZARN::EventPlayState::Destroy();
+  EXPECT_EQ(nullptr, NS_ZARN::ZarnDbgEvent::Create(&root));
+  NS_ZARN::EventPlayState::Create();
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  EXPECT_EQ(dbg, NS_ZARN::ZarnDbgEvent::Create(&root));
+  ASSERT_NE(nullptr, dbg->GetRootNode());
+}
+
+TEST_F(EventDebugPagesTest, FlagRowsShowToggleAndTheBitWidthResets) {
+  links.UseBuiltInWorld();
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  store->debugBaseFlagId = 11000100;
+  store->SetEventFlag(11000103, true, true);
+  EXPECT_EQ(u"Flag[11000103] : 1", dbg->FlagRowLabel(3));
+  EXPECT_EQ(u"Flag[11000100] : 0", dbg->FlagRowLabel(0));
+  dbg->FlagRowInput(3, Input(NS_ZARN::DbgMenuInput::kDecide));
+  dbg->FlagRowInput(0, Input(NS_ZARN::DbgMenuInput::kDecide));
+  dbg->FlagRowInput(1, Input(NS_ZARN::DbgMenuInput::kIncrease));
+  EXPECT_FALSE(store->GetEventFlag(11000103, true));
+  EXPECT_TRUE(store->GetEventFlag(11000100, true));
+  EXPECT_FALSE(store->GetEventFlag(11000101, true));
+  store->debugBaseFlagId = 99000000;
+  EXPECT_EQ(u"Flag[99000000] : none", dbg->FlagRowLabel(0));
+  store->debugBaseFlagId = 5;
+  EXPECT_EQ(u"Flag[   5] : 0", dbg->FlagRowLabel(0));
+
+  EXPECT_EQ(u"UseBitNum:【8】", dbg->BitWidthLabel());
+  for (int i = 0; i < 40; ++i) dbg->BitWidthInput(Input(NS_ZARN::DbgMenuInput::kIncrease));
+  EXPECT_EQ(u"UseBitNum:【32】", dbg->BitWidthLabel());
+  dbg->BitWidthInput(Input(NS_ZARN::DbgMenuInput::kReset));
+  EXPECT_EQ(8, store->debugBitWidth);
+  for (int i = 0; i < 40; ++i) dbg->BitWidthInput(Input(NS_ZARN::DbgMenuInput::kDecrease));
+  EXPECT_EQ(0, store->debugBitWidth);
+}
+
+TEST_F(EventDebugPagesTest, TheCaptureWritesTheVisitRecordOrNothing) {
+  links.UseBuiltInWorld();
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  // Without a player, or with one button only, nothing is written.
+  EXPECT_FALSE(dbg->CaptureVisitFlags());
+  links.PlacePlayer(14, 1);
+  dbg->CaptureInput(Input(NS_ZARN::DbgMenuInput::kDecide));
+  EXPECT_TRUE(links.written.empty());
+  store->SetEventFlag(11410000, true, true);
+  dbg->CaptureInput(Input(NS_ZARN::DbgMenuInput::kDecide | NS_ZARN::DbgMenuInput::kTimes100));
+  ASSERT_EQ(1u, links.written.size());
+  EXPECT_EQ(u"cap_event:/ev141000.nfd", links.written[0].first);
+  const std::vector<tl_uint8>& bytes = links.written[0].second;
+  std::vector<tl_uint8> record(store->BuildVisitRecord(nullptr));
+  ASSERT_EQ(record.size(), store->BuildVisitRecord(record.data()));
+  ASSERT_EQ(8 + record.size(), bytes.size());
+  EXPECT_EQ(0, std::memcmp(bytes.data(), "DFPN\x02\x00\x00\x00", 8));
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), bytes.begin() + 8));
+  // The capture reads back as a visit flag file.
+  links.file.bytes = bytes;
+  links.file.loaded = true;
+  store->LoadVisitFile(1410);
+  EXPECT_EQ(record.size(), store->ApplyVisitFile());
+  store->ReleaseVisitFile();
+  // A mount that cannot be written: failure, nothing kept.
+  links.refuseWrites = true;
+  EXPECT_FALSE(dbg->CaptureVisitFlags());
+  EXPECT_EQ(1u, links.written.size());
+  EXPECT_EQ(u"cap_event:/ev100000.nfd", NS_ZARN::ZarnDbgEvent::CapturePath(0x0A000000));
+  EXPECT_EQ(u"cap_event:/ev255255000.nfd", NS_ZARN::ZarnDbgEvent::CapturePath(-1));
+}
+
+TEST_F(EventDebugPagesTest, TheActionButtonPageListsTheManagersState) {
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  for (tl_int32 list = 0; list < 3; ++list) EXPECT_EQ(u"00:---", dbg->CandidateRowLabel(list, 0));
+  EXPECT_EQ(u"Disp:0 Action:0 Change:0 Gray:0", dbg->ActManStateLabel(0));
+  EXPECT_EQ(u"ExecAction:0 RequestExec:0 Change:0", dbg->ActManStateLabel(1));
+  NS_ZARN::ZarnEventActManImp::GetInstance()->SetTalkPrompt(100000, 10010);
+  EXPECT_EQ(u"No0 TalkId:100000 HelpId:10010 IsValid:1", dbg->ActManStateLabel(2));
+  EXPECT_EQ(u"No1 TalkId:-1 HelpId:-1 IsValid:0", dbg->ActManStateLabel(3));
+  NS_ZARN::ZarnEventActManImp::GetInstance()->RequestChange();
+  EXPECT_EQ(u"ExecAction:0 RequestExec:0 Change:1", dbg->ActManStateLabel(1));
+}
+
+}  // namespace dbgpages
 
 }  // namespace
 }  // namespace eventtest
