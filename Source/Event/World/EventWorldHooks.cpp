@@ -3,6 +3,8 @@
 #include "Source/Event/EmevdResCap.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/World/InfomationWorldLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
 #include "Source/Event/World/EventConditionWorldLinks.h"
@@ -361,6 +363,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
+  InfomationLinks::Set(&GetInfomationWorldLinks());
   SetEventWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }
