@@ -38,15 +38,18 @@ class WorldEventBodyLinks : public EventBodyLinks {
 };
 
 // The combat rules' links with the event scale: the body of the character (the last slot
-// of the event manager that holds one for its entity id) takes the damage and answers
-// what passes on to the character.
+// of the event manager whose body's owner entity id names it) takes the damage and
+// answers what passes on to the character.
 class EventScaledDamageLinks : public ChrRuleDamageLinks {
  public:
   tl_float32 ScaleDamage(ChrIns& chr, tl_float32 damage, tl_float32* superArmorScale) override {
     if (superArmorScale) *superArmorScale = 1.0f;
     const ZarnEventMan* man = ZarnEventMan::GetInstance();
-    const tl_int32 entityId = chr.GetEventEntityId();
-    EventBody* body = man && entityId != -1 ? man->FindScriptEventBodyOf(entityId) : nullptr;
+    EventBody* body = nullptr;
+    for (tl_int32 i = 0; man && i < ZarnEventMan::kEventBodyCount; ++i) {
+      EventBody* candidate = man->eventBodies[i].body;
+      if (candidate && FindChrInsByEntityId(candidate->ownerEntityId) == &chr) body = candidate;
+    }
     return body ? body->ApplyDamage(damage, false) : damage;
   }
 };
