@@ -2,6 +2,10 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 
@@ -19,6 +23,9 @@ tl_int32 BodyWhole(tl_float32 v) {
   if (v <= -2147483648.0f) return -2147483647 - 1;
   return static_cast<tl_int32>(v);
 }
+
+void BodyRowUpdate(EventBody* body, const DbgMenuInput& input, tl_int32 row) { body->DebugRowInput(row, input); }
+void BodyRowDraw(EventBody* body, DbgMenuDraw& draw, tl_int32 row) { draw.PrintLine(body->DebugRowLabel(row).c_str()); }
 
 }  // namespace
 
@@ -38,6 +45,7 @@ EventBody::EventBody(tl_int32 baseMaxHpIn, tl_int32 eventIdIn, tl_float32 damage
       once(onceIn ? 1 : 0),
       extraValue(extraValueIn) {
   RecomputeHp();
+  BuildDebugMenu();
 }
 
 EventBody::~EventBody() { Release(); }
@@ -133,6 +141,64 @@ void EventBody::Release() {
     if (!part) continue;
     TLDelete(part);
     part = nullptr;
+  }
+  if (debugNode_) {
+    DbgMenuItem* entry = debugNode_;
+    debugNode_ = nullptr;
+    // The pages may have gone first (the event system's end); their node took ours.
+    const ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance();
+    if (dbg && dbg->GetEventBodyNode()) DbgMenuDeleteEntry(entry);
+  }
+}
+
+void EventBody::BuildDebugMenu() {
+  const ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance();
+  DbgMenuItemNode* parent = dbg ? dbg->GetEventBodyNode() : nullptr;
+  if (!parent) return;
+  tl_wchar label[32];
+  TLFormatW(label, 31, u"EventID:%d", eventId);
+  debugNode_ = DbgMenuAddOwned(parent, new DbgMenuLabelNode(label));
+  for (tl_int32 row = 0; debugNode_ && row < kDebugRows; ++row) {
+    DbgMenuAddOwned(debugNode_, new DbgMenuEzCbItem<EventBody>(this, &BodyRowUpdate, &BodyRowDraw, row));
+  }
+}
+
+std::u16string EventBody::DebugRowLabel(tl_int32 row) const {
+  tl_wchar text[96] = {};
+  switch (row) {
+    case 0: TLFormatW(text, 95, u"OwnerID:[%5d]", ownerEntityId); break;
+    case 1: TLFormatW(text, 95, u"baseMaxHp:[%d] MaxHp:[%d] Hp:[%d]", baseMaxHp, maxHp, hp); break;
+    case 2: TLFormatW(text, 95, u"Once:[%d]", static_cast<tl_int32>(once)); break;
+    case 3: TLFormatW(text, 95, u"抵抗率(部位へのダメージ率):<%.2f>", static_cast<double>(damageRate)); break;
+    case 4: TLFormatW(text, 95, u"弾丸抵抗率(部位へのダメージ率):<%.2f>", static_cast<double>(bulletRate)); break;
+    case 5: TLFormatW(text, 95, u"伝播率(本体へ返るダメージ率):<%.2f>", static_cast<double>(propagationRate)); break;
+    case 6: {
+      const EventBodyPart* part = GetPart(debugPartCursor);
+      if (part) {
+        TLFormatW(text, 95, u"Parts[%d] index:[%d]", debugPartCursor, part->index);
+      } else {
+        TLFormatW(text, 95, u"Parts[%d] dataNone:[-1]", debugPartCursor);
+      }
+      break;
+    }
+    case 7: TLFormatW(text, 95, u"LastHitindex:[%d]", lastHitPartIndex); break;
+    case 8: TLFormatW(text, 95, u"PassDam:[%d]  PartsDam:[%d]  RetDam:[%d]", passDamage, partsDamage, returnedDamage); break;
+    default: break;
+  }
+  return text;
+}
+
+void EventBody::DebugRowInput(tl_int32 row, const DbgMenuInput& input) {
+  const tl_int32 step = (input.flags & DbgMenuInput::kIncrease) ? 1 : (input.flags & DbgMenuInput::kDecrease) ? -1 : 0;
+  if (step == 0) return;
+  tl_float32* rate = row == 3 ? &damageRate : row == 4 ? &bulletRate : row == 5 ? &propagationRate : nullptr;
+  if (rate) {
+    // In hundredths, so that the steps do not drift.
+    tl_int32 hundredths = static_cast<tl_int32>(*rate * 100.0f + (*rate >= 0.0f ? 0.5f : -0.5f)) + step;
+    hundredths = hundredths < 0 ? 0 : hundredths > 500 ? 500 : hundredths;
+    *rate = static_cast<tl_float32>(hundredths) / 100.0f;
+  } else if (row == 6) {
+    debugPartCursor = (debugPartCursor + step + kPartSlots) % kPartSlots;
   }
 }
 

@@ -15,6 +15,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+struct DbgMenuInput;
 class ZarnEventProxy;
 
 class EventBodyLinks {
@@ -72,6 +74,14 @@ class EventBody {
     return slot >= 0 && slot < kPartSlots ? parts_[slot] : nullptr;
   }
 
+  // ---- the debug rows (under the event pages' "EventBody" node while they exist)
+  static constexpr tl_int32 kDebugRows = 9;
+  std::u16string DebugRowLabel(tl_int32 row) const;
+  // Rows 3-5 change the damage, bullet and propagation rates (0-5, step 0.01), row 6 the
+  // part cursor (0-29).
+  void DebugRowInput(tl_int32 row, const DbgMenuInput& input);
+  DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
+
   // ---- fields
   tl_int32 baseMaxHp;
   tl_int32 maxHp;
@@ -104,7 +114,10 @@ class EventBody {
   // The owner's handle, looked up by entity id when none is cached; -1 without one.
   tl_int32 FindOwner();
 
+  void BuildDebugMenu();
+
   EventBodyPart* parts_[kPartSlots] = {};
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

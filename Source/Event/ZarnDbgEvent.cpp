@@ -71,6 +71,7 @@ ZarnDbgEvent::ZarnDbgEvent(DbgMenuItemNode* parent) {
     DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &BitWidthUpdate, &BitWidthDraw, 0));
     DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &CaptureUpdate, &CaptureDraw, 0));
   }
+  bodies_ = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EventBody"));
   if (DbgMenuItemNode* act = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EVENT ACT MAN"))) {
     static const char16_t* const kLists[3] = {u"ENABLE", u"DISABLE", u"NEW"};
     for (tl_int32 list = 0; list < 3; ++list) {
@@ -91,6 +92,7 @@ ZarnDbgEvent::~ZarnDbgEvent() {
   if (!root_) return;
   DbgMenuItem* entry = root_;
   root_ = nullptr;
+  bodies_ = nullptr;
   DbgMenuDeleteEntry(entry);
 }
 

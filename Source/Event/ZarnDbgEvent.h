@@ -2,7 +2,7 @@
 // ("NewEventFlag": ten flag rows from the chosen base id that show and toggle their flag,
 // the bit width of the value rows and the capture of the visit flag file) and the
 // action-button manager's page ("EVENT ACT MAN": the active, held and new offers and the
-// manager's state). Made once, right after the event play state, and only while the debug
+// manager's state) and the node of the event bodies' rows ("EventBody"). Made once, right after the event play state, and only while the debug
 // menu's parent node exists; the game runs the same without it. Main thread only.
 #pragma once
 
@@ -54,11 +54,14 @@ class ZarnDbgEvent {
   std::u16string ActManStateLabel(tl_int32 row) const;
 
   DbgMenuItemNode* GetRootNode() const { return root_; }
+  // The node under which every event body hangs its rows (null without the pages).
+  DbgMenuItemNode* GetEventBodyNode() const { return bodies_; }
 
  private:
   explicit ZarnDbgEvent(DbgMenuItemNode* parent);
 
   DbgMenuItemNode* root_ = nullptr;
+  DbgMenuItemNode* bodies_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -748,3 +748,44 @@ TEST_F(EventDebugPagesTest, TheActionButtonPageListsTheManagersState) {
 
 }  // namespace
 }  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+TEST_F(EventBodyTest, ABodyShowsItsRowsUnderTheEventPages) {
+  NS_ZARN::DbgMenuStaticLabelNode root(u"root");
+  ASSERT_NE(nullptr, NS_ZARN::ZarnDbgEvent::Create(&root));
+  {
+    EventBody body(200, 900, 0.5f, &proxy, 5000, 0.2f, true, 0);
+    ASSERT_NE(nullptr, body.GetDebugNode());
+    EXPECT_EQ(static_cast<tl_size>(EventBody::kDebugRows), body.GetDebugNode()->GetChildCount());
+    body.ApplyDamage(100.0f, false);
+    EXPECT_EQ(u"OwnerID:[ 5000]", body.DebugRowLabel(0));
+    EXPECT_EQ(u"baseMaxHp:[200] MaxHp:[200] Hp:[150]", body.DebugRowLabel(1));
+    EXPECT_EQ(u"Once:[1]", body.DebugRowLabel(2));
+    EXPECT_EQ(u"PassDam:[100]  PartsDam:[50]  RetDam:[10]", body.DebugRowLabel(8));
+    NS_ZARN::DbgMenuInput up;
+    up.flags = NS_ZARN::DbgMenuInput::kIncrease;
+    NS_ZARN::DbgMenuInput down;
+    down.flags = NS_ZARN::DbgMenuInput::kDecrease;
+    body.DebugRowInput(3, up);
+    EXPECT_FLOAT_EQ(0.51f, body.damageRate);
+    for (int i = 0; i < 600; ++i) body.DebugRowInput(5, up);
+    EXPECT_FLOAT_EQ(5.0f, body.propagationRate);
+    for (int i = 0; i < 600; ++i) body.DebugRowInput(4, down);
+    EXPECT_FLOAT_EQ(0.0f, body.bulletRate);
+    EXPECT_TRUE(body.AddPart("head", false));
+    EXPECT_EQ(u"Parts[0] index:[-1]", body.DebugRowLabel(6));
+    body.DebugRowInput(6, down);
+    EXPECT_EQ(u"Parts[29] dataNone:[-1]", body.DebugRowLabel(6));
+  }
+  // The body took its rows away with it.
+  EXPECT_EQ(0u, NS_ZARN::ZarnDbgEvent::GetInstance()->GetEventBodyNode()->GetChildCount());
+  NS_ZARN::ZarnDbgEvent::Destroy();
+  // Without the pages a body has no rows.
+  EventBody plain(10, 901, 1.0f, &proxy, 5000, 0.0f, false, 0);
+  EXPECT_EQ(nullptr, plain.GetDebugNode());
+}
+
+}  // namespace
+}  // namespace eventtest
