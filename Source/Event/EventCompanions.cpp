@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/TendencyManImp.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
@@ -16,6 +17,7 @@ void EventGameManLinks::CreateCompanions(GameMan& game) { events.Create(game.Get
 
 void EventCompanions::Create(DbgMenuItemNode* debugParent) {
   if (!EventPlayState::GetInstance()) EventPlayState::Create();
+  ZarnDbgEvent::Create(debugParent);
   if (!ZarnEventFlagManImp::GetInstance()) ZarnEventFlagManImp::Create();
   if (!TendencyManImp::GetInstance()) TendencyManImp::Create();
   ZarnEventDbgSys::Create(debugParent);
@@ -24,6 +26,7 @@ void EventCompanions::Create(DbgMenuItemNode* debugParent) {
 void EventCompanions::Destroy() {
   DropSnapshot();
   ZarnEventDbgSys::Destroy();
+  ZarnDbgEvent::Destroy();
   TendencyManImp::Destroy();
   ZarnEventFlagManImp::Destroy();
   EventPlayState::Destroy();

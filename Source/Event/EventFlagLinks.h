@@ -54,6 +54,12 @@ class EventFlagLinks {
   }
   virtual void ReleaseVisitFile(EventFlagFile* file) { (void)file; }
 
+  // ---- debug captures: writes the bytes as the whole file at the virtual path (the
+  // "cap_event:" mount); false, with nothing left behind, when it cannot.
+  virtual bool WriteCaptureFile(const tl_wchar* path, const void* bytes, tl_uint32 size) {
+    return (void)path, (void)bytes, (void)size, false;
+  }
+
   // ---- the online manager's black-tendency addend (0 until online play).
   virtual tl_int32 GetOnlineBlackTendencyAddend() { return 0; }
 

@@ -160,6 +160,12 @@ class ZarnEventActManImp {
   const ActionCandidate* GetCurrent() const { return current_; }
   const ActionCandidate* GetActiveHead() const { return active_; }
   const ActionCandidate* GetHeldHead() const { return held_; }
+  const ActionCandidate* GetNewHead() const { return new_; }
+  bool IsAction() const { return action_ != 0; }
+  bool IsChange() const { return change_ != 0; }
+  bool IsExecuted() const { return executed_ != 0; }
+  bool IsPressA() const { return pressA_ != 0; }
+  bool IsChangeRequested() const { return changeRequest_ != 0; }
   bool IsDisplay() const { return display_ != 0; }
   bool IsGray() const { return gray_ != 0; }
 

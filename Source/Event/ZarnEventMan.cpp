@@ -5,8 +5,10 @@
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/EventBody.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -135,6 +137,7 @@ ZarnEventMan::ZarnEventMan()
 ZarnEventMan::~ZarnEventMan() {
   // The teardown frees what the manager owns; a manager freed without it lets go here.
   if (proxy || observer || simpleTalks) EventManDestroy(this);
+  DeleteEventBodies(kAllMaps);
 }
 
 ZarnEventMan* ZarnEventMan::GetInstance() { return g_eventMan; }
@@ -242,7 +245,36 @@ ZarnEventMan::EventBody* ZarnEventMan::AddEventBody(tl_int32 bodyId, tl_int32 ch
 
 void ZarnEventMan::DeleteEventBodies(tl_int32 mapId) {
   for (EventBody& b : eventBodies) {
-    if (mapId == kAllMaps || b.mapId == mapId) b = EventBody();
+    if (mapId != kAllMaps && b.mapId != mapId) continue;
+    if (b.body) TLDelete(b.body);
+    b = EventBody();
+  }
+}
+
+bool ZarnEventMan::AddScriptEventBody(::NS_ZARN::EventBody* body, tl_int32 mapId) {
+  if (!body) return false;
+  EventBody* slot = AddEventBody(body->eventId, body->ownerEntityId, body->hp, mapId);
+  if (!slot) {
+    TLDelete(body);
+    return false;
+  }
+  slot->body = body;
+  return true;
+}
+
+::NS_ZARN::EventBody* ZarnEventMan::FindScriptEventBodyOf(tl_int32 chrEntityId) const {
+  ::NS_ZARN::EventBody* found = nullptr;
+  for (const EventBody& b : eventBodies) {
+    if (b.bodyId != -1 && b.body && b.chrEntityId == chrEntityId) found = b.body;
+  }
+  return found;
+}
+
+void ZarnEventMan::UpdateScriptEventBodies() {
+  for (EventBody& b : eventBodies) {
+    if (!b.body) continue;
+    b.body->Update();
+    b.hp = b.body->hp;
   }
 }
 
@@ -253,6 +285,8 @@ void EventManUpdate(ZarnEventMan* man, tl_float32 dt) {
     man->proxy->ReceiveNetMessages(dt);
     links.UpdateEventFiles(dt);
     if (man->observer) man->observer->Update(man->proxy, dt);
+    man->UpdateScriptEventBodies();
+    UpdateObjSfxSets();
     // What was reported this frame has been offered to the conditions.
     man->ClearReports();
   }
@@ -301,6 +335,8 @@ void EventManDestroy(ZarnEventMan* man) {
     TLDelete(talks);
   }
   man->ClearReports();
+  DeleteAllObjSfxSets();
+  man->DeleteEventBodies(ZarnEventMan::kAllMaps);
   for (tl_uint32& cue : man->eventCues) {
     if (cue && links.IsCuePlaying(cue)) links.StopCue(cue);
     cue = 0;

@@ -35,6 +35,7 @@ class SimpleTalkSequence {
 
 typedef std::vector<SimpleTalkSequence*, TLKR::TLStdAllocator<SimpleTalkSequence*>> SimpleTalkList;
 
+class EventBody;
 class EventObserver;
 class ZarnEventProxy;
 
@@ -133,6 +134,9 @@ class ZarnEventMan {
     tl_int32 chrEntityId = -1;
     tl_int32 hp = 0;
     tl_int32 mapId = -1;
+    // The script's body (hit-point pool, parts and rates) when a script made the slot;
+    // owned by the slot, freed with it.
+    ::NS_ZARN::EventBody* body = nullptr;
   };
   EventBody eventBodies[kEventBodyCount];
   // The last slot whose body id and character both match, or null.
@@ -142,6 +146,13 @@ class ZarnEventMan {
   // Frees every body of the map id; with mapId kAllMaps every body.
   static constexpr tl_int32 kAllMaps = 0x7FFFFFFF;
   void DeleteEventBodies(tl_int32 mapId);
+  // Hands the body to the first free slot (body id = its event id, character = its
+  // owner); false, with the body freed, when all 40 are taken.
+  bool AddScriptEventBody(::NS_ZARN::EventBody* body, tl_int32 mapId);
+  // The script body of the last slot whose body belongs to the character, or null.
+  ::NS_ZARN::EventBody* FindScriptEventBodyOf(tl_int32 chrEntityId) const;
+  // Once a frame: every script body's update.
+  void UpdateScriptEventBodies();
   // Cue handles started by the event scripts (0: none).
   tl_uint32 eventCues[kEventCueCount] = {};
   tl_int32 lastAreaCheck = -1;

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventSupport.h"
+#include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventCondition.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -63,6 +64,8 @@ ZarnEventObserver::ZarnEventObserver(TLKR::TLAllocator* heap)
 ZarnEventObserver::~ZarnEventObserver() {
   if (g_observerHooks && g_observerHooks->detach) g_observerHooks->detach(this);
   if (ZarnEventActManImp* actMan = ZarnEventActManImp::GetInstance()) actMan->SetHasObserver(false);
+  InfomationBuffer::Discard();
+  GetItemNotice::Release();
   for (auto& entry : regions_) {
     if (g_regionHooks && g_regionHooks->destroy) g_regionHooks->destroy(entry.second);
   }
@@ -136,6 +139,8 @@ void ZarnEventObserver::SortConditions() {
 
 void ZarnEventObserver::Update(ZarnEventProxy* proxy, tl_float32 dt) {
   partySize_ = EventManLinks::Get().GetPartySize();
+  GetItemNotice::Update(dt);
+  InfomationBuffer::Update();
   if (proxy) proxy->GetMsgMap().PurgeDeleted();
   for (auto it = conditions_.begin(); it != conditions_.end();) {
     if ((*it)->deleteRequested) {

@@ -131,6 +131,7 @@ class ZarnEventProxy {
   tl_uint8 repeatMode_ = 0;
   tl_uint8 actionButtonLock_ = 0;
   tl_uint8 returning_ = 0;
+  tl_uint8 loadWait_ = 0;
   tl_int32 timedFlag_ = -1;
   tl_float32 timedFlagTimer_ = -1.0f;
   tl_float32 collectionCountdown_ = kCollectionInterval;

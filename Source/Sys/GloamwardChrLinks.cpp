@@ -1,6 +1,7 @@
-// The program's links of the characters: the hit reception over the combat rules and the
-// save slot's "CHR " block. Installed before the program entry; only the program links
+// The program's links of the characters: the hit reception over the combat rules (with
+// the event bodies' scale of the damage) and the save slot's "CHR " block. Installed before the program entry; only the program links
 // the characters with the system.
+#include "Source/Event/World/EventBodyWorldLinks.h"
 #include "Source/Game/Chr/ChrProgramLinks.h"
 
 namespace NS_ZARN {
@@ -8,7 +9,10 @@ namespace NS_ZARN {
 namespace {
 
 struct ChrLinksInstaller {
-  ChrLinksInstaller() { InstallChrProgramLinks(); }
+  ChrLinksInstaller() {
+    InstallChrProgramLinks();
+    InstallEventBodyWorldLinks();
+  }
 } g_chrLinksInstaller;
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "Source/Event/EmevdResCap.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
+#include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/World/InfomationWorldLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
 #include "Source/Event/World/EventConditionWorldLinks.h"
@@ -161,6 +163,10 @@ class WorldEventFlagLinks : public EventFlagLinks {
     if (id == -1) return false;
     *mapId = id;
     return true;
+  }
+  // The flag store's debug capture goes through the event files' whole-file writer.
+  bool WriteCaptureFile(const tl_wchar* path, const void* bytes, tl_uint32 size) override {
+    return EventFileLinks::Get().WriteWholeFile(path, static_cast<const tl_uint8*>(bytes), size);
   }
 };
 
@@ -357,6 +363,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
+  InfomationLinks::Set(&GetInfomationWorldLinks());
   SetEventWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }

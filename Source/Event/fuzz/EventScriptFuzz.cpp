@@ -10,7 +10,9 @@
 // of characters, an object, players and TalkParam rows stands behind the condition links;
 // the input's last bytes become the menu manager's words the dialog and menu conditions
 // read (the yes/no answer, 53, 54 and 95), and the observer passes three frames, so that
-// the registered conditions test, fire, rewind and end.
+// the registered conditions test, fire, rewind and end. The game manager and the game
+// data stand beside it, so that the utility functions (random ranges, counters, the
+// death state, the menu switches, the number packing) act.
 #include <cstdint>
 #include <cstdlib>
 
@@ -30,6 +32,8 @@ extern "C" {
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 using namespace NS_ZARN;
 
@@ -102,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EventPlayState::Create();
     ZarnEventFlagManImp::Create();
     ZarnEventActManImp::Create();
+    GameMan::Create();
+    GameDataMan::CreateGameDataMan();
     CreateEventMan();
-    return ZarnEventMan::GetInstance() != nullptr;
+    return ZarnEventMan::GetInstance() != nullptr && GameMan::GetInstance() != nullptr;
   }();
   if (!ready) std::abort();
   ZarnEventMan* man = ZarnEventMan::GetInstance();

@@ -301,8 +301,9 @@ bool GameMan::IsSaveTicketDone(tl_int32 ticket) const {
 tl_uint32 GameMan::GetRandom(tl_uint32 min, tl_uint32 max) {
   const tl_uint32 draw = simpleRandom.Next();
   const tl_uint32 span = max - min + 1u;
-  // The whole 32-bit range: every draw is in it (a span of 0 would divide by zero).
-  if (span == 0) return min + draw;
+  // A span of 0 (max = min - 1, or a range wrapping 2^32) answers min; the seeds have
+  // advanced all the same.
+  if (span == 0) return min;
   return min + draw % span;
 }
 

@@ -29,3 +29,10 @@ SAMPLE_DESTROY_EVENT_ID = 1112
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false
+
+-- The map item the player picks up (the item condition's event, pick-up value 1) and the
+-- item notice that its handler and the region's show through "GetItem": the sample goods
+-- and their count.
+SAMPLE_PICK_UP_EVENT_ID = 4010
+SAMPLE_NOTICE_ITEM = 200
+SAMPLE_NOTICE_COUNT = 3

@@ -3,7 +3,8 @@
 -- player's entering the sample region sets the region event's flag and starts the sample
 -- simple talk, whose lines the player's next press of the action button shows; the sample
 -- enemy's first sight of the player sets the sight flag. Breaking the first block's
--- breakable object sets the destroy event's flag.
+-- breakable object sets the destroy event's flag. The region also hands the player the
+-- sample goods, and so does picking up a map item: both show the item notice ("GetItem").
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -14,6 +15,11 @@ function g_Initialize(proxy)
   proxy:OnRegionJustIn(SAMPLE_REGION_EVENT_ID, 10000, SAMPLE_REGION_ID, "OnSampleRegionIn", EVENT_ONCE)
   proxy:CustomLuaCall(SAMPLE_SIGHT_EVENT_ID, "OnSampleEnemySight", EVENT_ONCE)
   proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
+  proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
+end
+
+function OnSampleItemPickUp(proxy, param)
+  proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_NOTICE_COUNT)
 end
 
 function OnSampleEnemySight(proxy, param)
@@ -26,6 +32,7 @@ end
 
 function OnSampleRegionIn(proxy, param)
   proxy:SetEventFlag(SAMPLE_REGION_EVENT_ID, 1)
+  proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_NOTICE_COUNT)
   proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
                            SAMPLE_TALK_SUBTITLES, EVENT_ONCE)
 end

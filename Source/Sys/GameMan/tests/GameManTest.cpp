@@ -271,9 +271,18 @@ TEST(GameManRandom, GetRandomBounds) {
     EXPECT_GE(v, 10u);
     EXPECT_LE(v, 12u);
   }
-  // The whole range: no division by zero.
-  NS_ZARN::SimpleRandom copy = m.simpleRandom;
-  EXPECT_EQ(copy.Next(), m.GetRandom(0, 0xFFFFFFFFu));
+  // A span of 0 (the whole range, or max = min - 1): no division by zero, min answered and
+  // the seeds advanced by one draw.
+  const struct {
+    tl_uint32 min, max;
+  } zeroSpans[] = {{0u, 0xFFFFFFFFu}, {5u, 4u}, {0x80000000u, 0x7FFFFFFFu}};
+  for (const auto& c : zeroSpans) {
+    NS_ZARN::SimpleRandom copy = m.simpleRandom;
+    copy.Next();
+    EXPECT_EQ(c.min, m.GetRandom(c.min, c.max)) << c.min << " " << c.max;
+    EXPECT_EQ(copy.a, m.simpleRandom.a);
+    EXPECT_EQ(copy.b, m.simpleRandom.b);
+  }
 }
 
 TEST(GameManRandom, MtSeededFromTheTickCountsLowWord) {

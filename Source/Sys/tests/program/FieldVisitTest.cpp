@@ -262,10 +262,12 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
     child->GetText(text);
     titles.emplace_back(text.c_str(), text.size());
   }
-  // The event debug system comes with the event flag services, before the game rules.
-  ASSERT_GE(titles.size(), 2u);
-  EXPECT_EQ(u"ZarnEventDbgSys", titles[0]);
-  EXPECT_EQ(u"GameRule", titles[1]);
+  // The event pages come with the event play state and the event debug system with the
+  // event flag services, before the game rules.
+  ASSERT_GE(titles.size(), 3u);
+  EXPECT_EQ(u"EVENT", titles[0]);
+  EXPECT_EQ(u"ZarnEventDbgSys", titles[1]);
+  EXPECT_EQ(u"GameRule", titles[2]);
   size_t found = 0;
   const std::vector<std::u16string> wanted = {u"WORLD OBJ MAN", u"LOCK_TGT_MAN", u"FIELD AREA", u"REMO MAN"};
   for (const std::u16string& title : titles) {

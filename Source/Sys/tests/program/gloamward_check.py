@@ -1459,6 +1459,35 @@ def case_treasure_picked_up_in_play():
     check(goods is not None and goods["count"] == TREASURE["goods"][2] - 1, "the goods after a use: %s" % goods, p)
 
 
+def notice_at(changes, frame):
+    """The item notice's (507, 508) as the frame saw them, from the report's changes."""
+    shown = (0, 0)
+    for f, v1, v2 in changes:
+        if f <= frame:
+            shown = (v1, v2)
+    return shown
+
+
+def case_sample_item_notice():
+    # The stick takes the player through the sample region (a sphere of 1 m at (-1.5, 0, 2));
+    # its handler hands over the sample goods with "GetItem" (goods 200, count 3): the item
+    # notice carries them in the menu states 507 and 508 from the next frame on for 2 s (60
+    # frames), then -1 and 0. Standing still, no notice shows.
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r.get("event_info")
+    check(info is not None and info["item_notice"], "no item notice: %s" % info, p)
+    changes = info["item_notice"]
+    first = changes[0][0]
+    check(first > 600 and notice_at(changes, first) == (200, 3), "the notice's values: %s" % changes, p)
+    check(notice_at(changes, first + 59) == (200, 3), "the notice went before 2 s: %s" % changes, p)
+    check(notice_at(changes, first + 60) == (-1, 0), "the notice did not end after 2 s: %s" % changes, p)
+    check(not info["notice_running"] and len(changes) == 2, "the notice's course: %s" % info, p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(r["event_info"]["item_notice"] == [], "a notice without the region: %s" % r["event_info"], p)
+
+
 # The title road with its logos: the logo screen shows the three logos one after the
 # other (a second's delay, then 2 s each and their animations), then the title dialog
 # opens with the cursor on item 2 (the profile summary counts no saves yet). Its keys are
