@@ -976,7 +976,9 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // at once and so sets its flag, one of the block's own range (11000100, 11010100); in the
 // first block also event 11000110, which files the player's entering the block's region
 // (1000500) into group 1, waits on that group and ends on its latched bit, setting its flag
-// (were the bit not latched it would wait 1000 s instead); an empty area script, the names of each and
+// (were the bit not latched it would wait 1000 s instead), and event 11000130, which
+// waits until the block's enemy (1000200) is in battle (a wait needs an instruction after
+// it: the last instruction's end ends the event); an empty area script, the names of each and
 // the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
@@ -994,12 +996,16 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 0\n"
        "2000[0] slot=0 event=11000100\n"
        "2000[0] slot=0 event=11000110\n"
+       "2000[0] slot=0 event=11000130\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
        "1000[0] target=1 group=1\n"
        "1000[8] kind=0 target=1 group=1\n"
-       "1001[0] seconds=1000\n"},
+       "1001[0] seconds=1000\n"
+       "event 11000130 name=\"The block's enemy is in battle\"\n"
+       "4[9] g=0 chr=1000200 kind=3\n"
+       "1000[3] n=0\n"},
       {u"m10_01_00_00",
        "event 0\n"
        "2000[0] slot=0 event=11010100\n"

@@ -3,8 +3,10 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Ai/AiThink.h"
-#include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
+#include "Source/AiTarget/TargetingSystem.h"
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Field/ObjLinks.h"
@@ -61,9 +63,12 @@ class WorldConditionLinks : public EventConditionLinks {
     // The AI: its targeting system's total state and its top target's event entity id.
     if (AiThink* think = GetAiThinkOfChrIns(chr)) {
       out.hasAiData = true;
-      const AiThinkTargeting* targeting = think->GetTargeting();
+      const TargetingSystem* targeting = GetTargetingSystemOf(think);
       out.alertState = targeting ? targeting->GetTotalState() : -1;
-      out.aiTargetId = targeting && targeting->HasTopTarget() ? targeting->GetTopTargetEventEntityId() : -1;
+      const ITargetCharaAccessor* top = targeting ? targeting->GetTopTarget() : nullptr;
+      const WorldChrManImp* man = WorldChrManImp::GetInstance();
+      const ChrIns* target = top && man ? man->GetChrInsByHandle(top->GetHandle()) : nullptr;
+      out.aiTargetId = target ? target->GetEventEntityId() : -1;
     }
     return out;
   }

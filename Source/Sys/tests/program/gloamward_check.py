@@ -509,6 +509,10 @@ def case_sample_enemy_targets():
     check(hidden["enemies"] == [] and hidden["top_target"] is None and hidden["total_state"] == "NONE"
           and not hidden["battle_state"] and hidden["state_changes"] == [],
           "the enemy saw the player behind the wall: %s (player at %s)" % (hidden, r["player"]["position"]), p)
+    # The block's event 11000130 waits on the enemy's AI state "battle" (kind 3).
+    battle_flag = 11000130
+    waits = event_completion(r["event_files"], battle_flag)
+    check(waits is not None and waits["flag_frame"] == -1, "the battle event without a battle: %s" % waits, p)
     script = "600 down W\n680 up W\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -521,6 +525,10 @@ def case_sample_enemy_targets():
     check(seen["top_target"] == "" and seen["top_target_is_local_player"], "the top target: %s" % seen, p)
     check(seen["enemies"] == [{"character": "", "local_player": True, "state": "BATTLE", "seen": True}],
           "the enemy's enemies: %s" % seen, p)
+    # The event's AI-state test read the same total state: its flag went on.
+    done = event_completion(r["event_files"], battle_flag)
+    check(done is not None and done["flag_frame"] > 600 and not done["flag_before_seen"],
+          "the battle event's flag: %s" % done, p)
 
 
 def case_sample_enemy_battle():
