@@ -16,6 +16,8 @@
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
@@ -298,6 +300,19 @@ class WorldConditionLinks : public EventConditionLinks {
   }
   void PickUpMapItem(tl_int32 key) override {
     if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->PickUp(key);
+  }
+
+  // Kind 2: the local player, alive with HP above 0, stands on a collision part with the
+  // hit's entity id (the floor part its physics body finds). The moving and thrashing
+  // kinds (0, 1) have no answer of the character manager yet: nobody stands there.
+  bool IsChrOnHit(tl_int32 hitEntityId, tl_int32 kind) override {
+    if (kind != 2 || hitEntityId < 0) return false;
+    ChrIns* player = LocalPlayerChr();
+    if (!player || player->hp <= 0 || (player->GetEntry() && player->GetEntry()->IsDead())) return false;
+    const ChrCtrl* ctrl = player->GetCtrl();
+    const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+    const HitIns* part = body ? static_cast<const HitIns*>(body->FindFloorHitPart()) : nullptr;
+    return part && part->GetInfo().GetEventEntityId() == hitEntityId;
   }
 
   tl_int32 GetCurrentMapId() override {

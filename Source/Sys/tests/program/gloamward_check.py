@@ -828,6 +828,9 @@ def case_start_without_floor():
     check(player is not None and player["track"]["first_landed_frame"] == -1, "the player landed: %s" % player, p)
     check(player["position"][1] < -1500.0 and player["hp"] == 0, "not killed by the fall: %s" % player, p)
     check(r["world"]["part_under_player"] == "", "a part under the player: %s" % r["world"], p)
+    # The block's event waiting for the player on its floor (map hit 1000300) waits on.
+    floor = event_completion(r["event_files"], 11000140)
+    check(floor is not None and floor["flag_frame"] == -1, "the floor event without a floor: %s" % floor, p)
 
 
 def case_start_map_option():
@@ -1314,6 +1317,12 @@ def case_sample_region_event():
     regions = {g["id"]: g["player_inside_frame"] for g in events["regions"]}
     check(regions.get(region_id) == -1, "the player was in the region without walking: %s" % regions, p)
     check(event_completion(events, waiting_flag)["flag_frame"] == -1, "the region flag was set: %s" % events, p)
+    # Its event 11000140 waits for the player standing on the block's floor (map hit
+    # 1000300): the player lands on it at the start, so the flag goes on in the first frames
+    # of play.
+    floor = event_completion(events, 11000140)
+    check(floor is not None and 0 <= floor["flag_frame"] - events["first_update_frame"] <= 10
+          and not floor["flag_before_seen"], "the floor event: %s" % floor, p)
     # The stick walks the player from the start into the region: the event's wait ends on
     # the latched group, it ends on the latched bit (not waiting its 1000 s) and its flag
     # is on within a few frames of the player's first frame inside, not before.
