@@ -1,6 +1,7 @@
 // The event condition tests over the world's links: the local player's game data (its
-// starting class, its soul level, its inventory and item box), its lantern slot, the game
-// data manager's clear count, and what the links answer without a player or a session.
+// starting class, its soul level, its inventory and item box), its covenant, its lantern
+// slot, the game data manager's clear count, and what the links answer without a player or
+// a session.
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -9,6 +10,7 @@
 #include "Source/Event/World/EventConditionWorldLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/GameData/GameDataElem.h"
 #include "Source/GameData/GameDataMan.h"
@@ -122,6 +124,32 @@ TEST_F(EventConditionWorldLinksTest, TheLanternTestReadsTheModeBitOfTheLanternSl
   EXPECT_TRUE(Once(on));
   Leave();
   EXPECT_FALSE(Once(on));
+}
+
+// The covenant is the player's own query: its game data's byte 267, read through the
+// player's links.
+class CovenantLinks : public PlayerInsLinks {
+ public:
+  tl_uint8 GameDataByte(const PlayerGameData* data, tl_uint32 at) override {
+    return data && at == 267 ? covenant : 0;
+  }
+  tl_uint8 covenant = 0;
+};
+
+TEST_F(EventConditionWorldLinksTest, TheCovenantIsThePlayersAndAnyCovenantHoldsWithoutAPlayer) {
+  CovenantLinks links;
+  links.covenant = 4;
+  SetPlayerInsLinks(&links);
+  EcTestChrVowType four(4), two(2);
+  EXPECT_TRUE(Once(four));  // no local player: satisfied
+  EXPECT_TRUE(Once(two));
+  Enter();
+  EXPECT_TRUE(Once(four));
+  EXPECT_FALSE(Once(two));
+  links.covenant = 2;
+  EXPECT_FALSE(Once(four));
+  EXPECT_TRUE(Once(two));
+  SetPlayerInsLinks(nullptr);
 }
 
 TEST_F(EventConditionWorldLinksTest, TheClearCountAndTheSessionWithoutTheirManagers) {
