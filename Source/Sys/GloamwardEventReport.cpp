@@ -1,63 +1,142 @@
-// The event side's part of the end-of-run report: what the item notice carried in the
-// menu state values 507 and 508 over the run (each change with the frame that first saw
-// it) and the information message pending at the end. Registered before the program
-// entry; only the program links it.
+// The event files' part of the end-of-run report: the files whose events were started (by
+// map id, -1 the common file), the instance list's counts and its running instances with
+// their instruction counters, and over the run, for every instance seen whose end sets a
+// flag (event id of at least 99, slot of at least 0), the frame it was first seen and the
+// frame its flag went on; and for every region of the event observer, the first frame the
+// local player stood inside it (the point the region-side test reads). Registered before
+// the program entry; only the program links it.
+#include <map>
 #include <vector>
 
+#include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionLinks.h"
-#include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/EventConditionTests.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventIns.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Sys/ProgramReport.h"
 
 namespace NS_ZARN {
 
 namespace {
 
-struct NoticeChange {
-  long frame;
-  tl_int32 value1;
-  tl_int32 value2;
+struct Completion {
+  tl_int32 eventId = 0;
+  tl_int32 slot = 0;
+  tl_int32 mapId = 0;
+  long firstSeenFrame = -1;
+  long flagFrame = -1;
+  bool flagBeforeSeen = false;
 };
 
 struct EventRun {
-  std::vector<NoticeChange> notice;
-  tl_int32 last1 = 0;
-  tl_int32 last2 = 0;
+  long firstUpdateFrame = -1;
+  // By completion flag, in the order first seen.
+  std::map<tl_int64, size_t> byFlag;
+  std::vector<std::pair<tl_int64, Completion>> completions;
+  // Region entity id -> first frame with the local player inside.
+  std::map<tl_int32, long> regionEntered;
 };
 EventRun g_eventRun;
 
-void TrackItemNotice(long frame) {
-  EventConditionLinks& menu = EventConditionLinks::Get();
-  const tl_int32 v1 = menu.GetMenuStateValue(GetItemNotice::kValue1State);
-  const tl_int32 v2 = menu.GetMenuStateValue(GetItemNotice::kValue2State);
-  if (v1 == g_eventRun.last1 && v2 == g_eventRun.last2) return;
-  g_eventRun.last1 = v1;
-  g_eventRun.last2 = v2;
-  g_eventRun.notice.push_back({frame, v1, v2});
+void TrackInstances(const EmkEventInsList& list, long frame) {
+  for (const std::vector<ZarnEventIns*>* instances : {&list.GetRunning(), &list.GetPending()}) {
+    for (const ZarnEventIns* instance : *instances) {
+      if (instance->GetEventId() < 99 || instance->GetSlot() < 0) continue;
+      const tl_int64 flag = static_cast<tl_int64>(instance->GetEventId()) + instance->GetSlot();
+      if (g_eventRun.byFlag.count(flag)) continue;
+      Completion c;
+      c.eventId = instance->GetEventId();
+      c.slot = instance->GetSlot();
+      c.mapId = instance->GetMapId();
+      c.firstSeenFrame = frame;
+      c.flagBeforeSeen = flag <= 0x7FFFFFFF && ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(flag));
+      g_eventRun.byFlag[flag] = g_eventRun.completions.size();
+      g_eventRun.completions.push_back({flag, c});
+    }
+  }
+  for (auto& [flag, c] : g_eventRun.completions) {
+    if (c.flagFrame < 0 && flag <= 0x7FFFFFFF && ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(flag))) {
+      c.flagFrame = frame;
+    }
+  }
 }
 
-// "event_info": "item_notice" (the changes of states 507 and 508 as [frame, 507, 508]),
-// whether the notice still runs and the pending information message's line count (-1
-// without one).
-void WriteEventInfo(ReportWriter& out) {
-  out.BeginObject("event_info");
-  out.BeginArray("item_notice");
-  for (const NoticeChange& c : g_eventRun.notice) {
-    out.BeginArray(nullptr);
-    out.Integer(nullptr, c.frame);
-    out.Integer(nullptr, c.value1);
-    out.Integer(nullptr, c.value2);
-    out.EndArray();
+void TrackRegions(long frame) {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  const ZarnEventObserver* observer = man ? dynamic_cast<const ZarnEventObserver*>(man->observer) : nullptr;
+  if (!observer) return;
+  const EventConditionLinks::Chr player = EventConditionLinks::Get().GetChr(EntityIdProxy::kLocalPlayer);
+  for (const auto& [id, region] : observer->GetRegions()) {
+    auto it = g_eventRun.regionEntered.find(id);
+    if (it == g_eventRun.regionEntered.end()) it = g_eventRun.regionEntered.emplace(id, -1).first;
+    if (it->second < 0 && player.exists && EventRegionContains(region, player.position)) it->second = frame;
+  }
+}
+
+void TrackEvents(long frame) {
+  const EmkEventInsList* list = EmkEventInsList::GetInstance();
+  if (!list) return;
+  if (g_eventRun.firstUpdateFrame < 0 && list->debug.updates > 0) g_eventRun.firstUpdateFrame = frame;
+  TrackInstances(*list, frame);
+  TrackRegions(frame);
+}
+
+// "event_files": null without an instance list.
+void WriteEvents(ReportWriter& out) {
+  const EmkEventInsList* list = EmkEventInsList::GetInstance();
+  if (!list) {
+    out.Null("event_files");
+    return;
+  }
+  out.BeginObject("event_files");
+  out.BeginArray("started_files");
+  for (const auto& file : list->GetStartedFiles()) out.Integer(nullptr, file.first);
+  out.EndArray();
+  out.Integer("updates", list->debug.updates);
+  out.Integer("created", list->debug.created);
+  out.Integer("deleted", list->debug.deleted);
+  out.Integer("first_update_frame", g_eventRun.firstUpdateFrame);
+  out.BeginArray("running");
+  for (const ZarnEventIns* instance : list->GetRunning()) {
+    out.BeginObject(nullptr);
+    out.Integer("event", instance->GetEventId());
+    out.Integer("slot", instance->GetSlot());
+    out.Integer("map", instance->GetMapId());
+    const ZarnEmkEventIns* file = dynamic_cast<const ZarnEmkEventIns*>(instance);
+    out.Integer("counter", file ? file->GetProgramCounter() : -1);
+    out.Boolean("ended", instance->IsEnded());
+    out.EndObject();
   }
   out.EndArray();
-  out.Boolean("notice_running", GetItemNotice::IsActive());
-  const InfomationMessage* pending = InfomationBuffer::GetPending();
-  out.Integer("pending_lines", pending ? static_cast<long long>(pending->lines.size()) : -1);
+  out.BeginArray("completions");
+  for (const auto& [flag, c] : g_eventRun.completions) {
+    out.BeginObject(nullptr);
+    out.Integer("flag", flag);
+    out.Integer("event", c.eventId);
+    out.Integer("slot", c.slot);
+    out.Integer("map", c.mapId);
+    out.Integer("first_seen_frame", c.firstSeenFrame);
+    out.Integer("flag_frame", c.flagFrame);
+    out.Boolean("flag_before_seen", c.flagBeforeSeen);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("regions");
+  for (const auto& [id, frame] : g_eventRun.regionEntered) {
+    out.BeginObject(nullptr);
+    out.Integer("id", id);
+    out.Integer("player_inside_frame", frame);
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
 }
 
 const bool g_eventReportRegistered = [] {
-  AddReportContributor(73, &WriteEventInfo);
-  AddReportFrameObserver(&TrackItemNotice);
+  AddReportContributor(71, &WriteEvents);
+  AddReportFrameObserver(&TrackEvents);
   return true;
 }();
 

@@ -214,8 +214,9 @@ std::string SampleBlockLayout(int block) {
   reswrite::MsbCollisionData floorData;
   floorData.nvmGroups[0] = 1;
   floorData.playRegionId = 100;
-  MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, -1, floorAt, floorTurn, 1, 1,
-                                                  floorData);
+  // Its entity id (base + 300) is the map hit the block's event waits on the player standing on.
+  MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, base + 300, floorAt, floorTurn,
+                                                  1, 1, floorData);
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
@@ -1013,8 +1014,12 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // script (event 50 empty, event 0 waiting on flag 1900 before it starts event 51), one
 // script per sample block whose event 0 starts the block's own event (slot 0), which ends
 // at once and so sets its flag, one of the block's own range (11000100, 11010100); in the
-// first block also event 11000110, which waits on the player entering the block's region
-// (1000500) and then ends, setting its flag; an empty area script, the names of each and
+// first block also event 11000110, which files the player's entering the block's region
+// (1000500) into group 1, waits on that group and ends on its latched bit, setting its flag
+// (were the bit not latched it would wait 1000 s instead), and event 11000130, which
+// waits until the block's enemy (1000200) is in battle (a wait needs an instruction after
+// it: the last instruction's end ends the event), and event 11000140, which waits until the
+// player stands on the block's floor (map hit 1000300); an empty area script, the names of each and
 // the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
@@ -1032,9 +1037,19 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 0\n"
        "2000[0] slot=0 event=11000100\n"
        "2000[0] slot=0 event=11000110\n"
+       "2000[0] slot=0 event=11000130\n"
+       "2000[0] slot=0 event=11000140\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
-       "3[2] g=0 target=1 chr=10000 region=1000500\n"
+       "3[2] g=1 target=1 chr=10000 region=1000500\n"
+       "1000[0] target=1 group=1\n"
+       "1000[8] kind=0 target=1 group=1\n"
+       "1001[0] seconds=1000\n"
+       "event 11000130 name=\"The block's enemy is in battle\"\n"
+       "4[9] g=0 chr=1000200 kind=3\n"
+       "1000[3] n=0\n"
+       "event 11000140 name=\"The player stands on the block's floor\"\n"
+       "11[2] g=0 hit=1000300\n"
        "1000[3] n=0\n"},
       {u"m10_01_00_00",
        "event 0\n"

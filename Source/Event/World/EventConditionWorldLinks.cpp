@@ -2,8 +2,22 @@
 
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
+#include "Source/Ai/TargetCharaAccessor.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
+#include "Source/AiTarget/TargetingSystem.h"
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Task/MoveMapLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
@@ -20,6 +34,11 @@ namespace NS_ZARN {
 namespace {
 
 Vec4 FromArray(const tl_float32 v[4], tl_float32 w) { return {v[0], v[1], v[2], w}; }
+
+ChrIns* LocalPlayerChr() {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  return man ? man->localPlayer : nullptr;
+}
 
 class WorldConditionLinks : public EventConditionLinks {
  public:
@@ -43,6 +62,16 @@ class WorldConditionLinks : public EventConditionLinks {
     out.axisZ = {m[2], m[6], m[10], 0.0f};
     out.handle = chr->GetHandle();
     out.killerHandle = chr->killerHandle;
+    // The AI: its targeting system's total state and its top target's event entity id.
+    if (AiThink* think = GetAiThinkOfChrIns(chr)) {
+      out.hasAiData = true;
+      const TargetingSystem* targeting = GetTargetingSystemOf(think);
+      out.alertState = targeting ? targeting->GetTotalState() : -1;
+      const ITargetCharaAccessor* top = targeting ? targeting->GetTopTarget() : nullptr;
+      const WorldChrManImp* man = WorldChrManImp::GetInstance();
+      const ChrIns* target = top && man ? man->GetChrInsByHandle(top->GetHandle()) : nullptr;
+      out.aiTargetId = target ? target->GetEventEntityId() : -1;
+    }
     return out;
   }
 
@@ -113,15 +142,83 @@ class WorldConditionLinks : public EventConditionLinks {
     return out;
   }
 
+  // The local player's own data: its lantern slot (attachment kind 12, key 0), the
+  // starting class and soul level of its game data, its covenant and its blocking state.
   LocalPlayer GetLocalPlayer() override {
     LocalPlayer out;
-    const WorldChrManImp* man = WorldChrManImp::GetInstance();
-    ChrIns* player = man ? man->localPlayer : nullptr;
+    ChrIns* player = LocalPlayerChr();
     if (!player) return out;
     out.exists = true;
     const SpecialEffect* list = player->GetSpecialEffect();
     out.blockingState = list && list->HasActiveState(185);
+    const AttachSysSlotBaseImpl* lantern = player->attachSys.FindSlot(12, 0);
+    out.lanternMode = lantern && (static_cast<const ChrLanternSlot*>(lantern)->flags & 0x10) != 0;
+    out.covenant = player->GetVowType();
+    if (const PlayerGameData* data = player->GetPlayerGameData()) {
+      out.archeType = data->param.ArcheType;
+      out.soulLevel = data->param.SoulLv;
+    }
     return out;
+  }
+
+  // Possession in the local player's game data: the inventory, then (itemBox) the item
+  // box. A category key of -1 (an unknown category kind) names no item: the empty
+  // entries of both stores carry key -1 and must not count as held.
+  bool HasItem(tl_uint32 categoryKey, tl_int32 itemId, bool itemBox) override {
+    ChrIns* player = LocalPlayerChr();
+    PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+    if (!data || categoryKey == 0xFFFFFFFFu) return false;
+    const tl_int32 category = static_cast<tl_int32>(categoryKey);
+    if (data->equipGameData.FindInventoryIndex(itemId, category) >= 0) return true;
+    const RepositoryData* box = itemBox ? data->GetItemBox() : nullptr;
+    return box && box->FindItemIndex(category, itemId) >= 0;
+  }
+
+  tl_uint32 GetClearCount() override {
+    const GameDataMan* data = GameDataMan::GetInstance();
+    return data ? static_cast<tl_uint32>(data->m_clearCount) : 0;
+  }
+
+  tl_int32 GetOnlineMode() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game ? game->onlineMode : 0;
+  }
+
+  // The cutscene step's playing flag (false when the cutscene steps are not linked).
+  bool IsRemoPlaying() override {
+    const WorldStepHooks* steps = GetWorldStepHooks();
+    return steps && steps->isInRemo && steps->isInRemo();
+  }
+
+  bool IsMultiplayHost() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return session && session->IsMultiplayHost();
+  }
+  bool IsMultiplayClient() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return session && session->IsMultiplayClient();
+  }
+
+  // The object's reference at its dummy polygon when the id is not negative and its model
+  // has that dummy; else its own position and orientation.
+  bool GetObjReference(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, Vec4* axisZ) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return false;
+    const Mtx34& t = obj->GetPosRot();
+    *position = {t.m[0][3], t.m[1][3], t.m[2][3], 1.0f};
+    *axisZ = {t.m[0][2], t.m[1][2], t.m[2][2], 0.0f};
+    Mtx44 m;
+    if (dummyPoly >= 0 && GetObjLinks().GetDmyPolyMatrix(obj->GetInstances().model, dummyPoly, &m)) {
+      *position = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+      *axisZ = {m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+    }
+    return true;
+  }
+
+  tl_int32 CollectObjDummyPolys(tl_int32 entityId, tl_int32 first, tl_int32 last, Vec4* out,
+                                tl_int32 capacity) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    return obj ? GetObjLinks().CollectDmyPolyPositions(obj->GetInstances().model, first, last, out, capacity) : 0;
   }
 
   tl_int32 GetPlayerCount() override {
@@ -203,6 +300,19 @@ class WorldConditionLinks : public EventConditionLinks {
   }
   void PickUpMapItem(tl_int32 key) override {
     if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->PickUp(key);
+  }
+
+  // Kind 2: the local player, alive with HP above 0, stands on a collision part with the
+  // hit's entity id (the floor part its physics body finds). The moving and thrashing
+  // kinds (0, 1) have no answer of the character manager yet: nobody stands there.
+  bool IsChrOnHit(tl_int32 hitEntityId, tl_int32 kind) override {
+    if (kind != 2 || hitEntityId < 0) return false;
+    ChrIns* player = LocalPlayerChr();
+    if (!player || player->hp <= 0 || (player->GetEntry() && player->GetEntry()->IsDead())) return false;
+    const ChrCtrl* ctrl = player->GetCtrl();
+    const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+    const HitIns* part = body ? static_cast<const HitIns*>(body->FindFloorHitPart()) : nullptr;
+    return part && part->GetInfo().GetEventEntityId() == hitEntityId;
   }
 
   tl_int32 GetCurrentMapId() override {

@@ -6,6 +6,7 @@
 // skeleton to the model's bones). The object sees three opaque pointers: the model, a
 // physics record and an animation record.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
@@ -194,6 +195,20 @@ void ObjFieldLinks::ReleaseInstances(ObjIns& obj, ObjInstanceSet& set) {
 
 bool ObjFieldLinks::GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) {
   return model && out && AsModel(model)->GetDmyPolyMatrices44(out, static_cast<tl_int16>(id), 1) == 1;
+}
+
+tl_int32 ObjFieldLinks::CollectDmyPolyPositions(void* model, tl_int32 first, tl_int32 last, Vec4* out,
+                                                tl_int32 capacity) {
+  if (!model || first > last || last < -32768 || first > 32767) return 0;
+  TLUT::TLVector<Mtx44> found;
+  AsModel(model)->CollectDmyPolyMatrices(&found, static_cast<tl_int16>(std::max(first, -32768)),
+                                         static_cast<tl_int16>(std::min(last, 32767)));
+  const tl_int32 count = static_cast<tl_int32>(found.size());
+  for (tl_int32 i = 0; out && i < count && i < capacity; ++i) {
+    const Mtx44& m = found[i];
+    out[i] = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+  }
+  return count;
 }
 
 void ObjFieldLinks::SetModelTransform(void* model, const Mtx34& transform) {

@@ -585,6 +585,10 @@ def case_sample_enemy_targets():
     check(hidden["enemies"] == [] and hidden["top_target"] is None and hidden["total_state"] == "NONE"
           and not hidden["battle_state"] and hidden["state_changes"] == [],
           "the enemy saw the player behind the wall: %s (player at %s)" % (hidden, r["player"]["position"]), p)
+    # The block's event 11000130 waits on the enemy's AI state "battle" (kind 3).
+    battle_flag = 11000130
+    waits = event_completion(r["event_files"], battle_flag)
+    check(waits is not None and waits["flag_frame"] == -1, "the battle event without a battle: %s" % waits, p)
     script = "600 down W\n680 up W\n"
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
@@ -597,6 +601,10 @@ def case_sample_enemy_targets():
     check(seen["top_target"] == "" and seen["top_target_is_local_player"], "the top target: %s" % seen, p)
     check(seen["enemies"] == [{"character": "", "local_player": True, "state": "BATTLE", "seen": True}],
           "the enemy's enemies: %s" % seen, p)
+    # The event's AI-state test read the same total state: its flag went on.
+    done = event_completion(r["event_files"], battle_flag)
+    check(done is not None and done["flag_frame"] > 600 and not done["flag_before_seen"],
+          "the battle event's flag: %s" % done, p)
 
 
 def case_sample_enemy_battle():
@@ -915,6 +923,9 @@ def case_start_without_floor():
     check(player is not None and player["track"]["first_landed_frame"] == -1, "the player landed: %s" % player, p)
     check(player["position"][1] < -1500.0 and player["hp"] == 0, "not killed by the fall: %s" % player, p)
     check(r["world"]["part_under_player"] == "", "a part under the player: %s" % r["world"], p)
+    # The block's event waiting for the player on its floor (map hit 1000300) waits on.
+    floor = event_completion(r["event_files"], 11000140)
+    check(floor is not None and floor["flag_frame"] == -1, "the floor event without a floor: %s" % floor, p)
 
 
 def case_start_map_option():
@@ -1486,6 +1497,57 @@ def case_sample_item_notice():
     check(not info["notice_running"] and len(changes) == 2, "the notice's course: %s" % info, p)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     check(r["event_info"]["item_notice"] == [], "a notice without the region: %s" % r["event_info"], p)
+
+
+def event_completion(events, flag):
+    found = [c for c in events["completions"] if c["flag"] == flag]
+    return found[0] if found else None
+
+
+def case_sample_region_event():
+    # The event files in the running game: the common file (map id -1), the sample area's
+    # (its map id with the low 24 bits set) and the first block's are started. The block's
+    # event 11000100 ends in the first frames of play and sets its flag; its event 11000110
+    # files "the player is in region 1000500" into group 1 and waits on that group (its
+    # counter past the second instruction) while the player stands at the start, 4 m from
+    # the region; the common event 0 waits past its first.
+    region_id, waiting_flag = 1000500, 11000110
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r.get("event_files")
+    check(events is not None, "no event instance list in the visit: %s" % r.keys(), p)
+    check({-1, 0x0A000000, 0x0AFFFFFF} <= set(events["started_files"]), "started files: %s" % events["started_files"], p)
+    entered = event_completion(events, 11000100)
+    check(entered is not None and 0 <= entered["flag_frame"] - events["first_update_frame"] <= 10
+          and not entered["flag_before_seen"], "the block's first event: %s" % events, p)
+    common = [i for i in events["running"] if i["event"] == 0 and i["map"] == -1]
+    check(common and common[0]["counter"] == 1, "the common file's event 0 is not waiting: %s" % events["running"], p)
+    waiting = [i for i in events["running"] if i["event"] == waiting_flag]
+    check(waiting and waiting[0]["counter"] == 2 and waiting[0]["map"] == 0x0A000000,
+          "the region event is not waiting on its group: %s" % events["running"], p)
+    regions = {g["id"]: g["player_inside_frame"] for g in events["regions"]}
+    check(regions.get(region_id) == -1, "the player was in the region without walking: %s" % regions, p)
+    check(event_completion(events, waiting_flag)["flag_frame"] == -1, "the region flag was set: %s" % events, p)
+    # Its event 11000140 waits for the player standing on the block's floor (map hit
+    # 1000300): the player lands on it at the start, so the flag goes on in the first frames
+    # of play.
+    floor = event_completion(events, 11000140)
+    check(floor is not None and 0 <= floor["flag_frame"] - events["first_update_frame"] <= 10
+          and not floor["flag_before_seen"], "the floor event: %s" % floor, p)
+    # The stick walks the player from the start into the region: the event's wait ends on
+    # the latched group, it ends on the latched bit (not waiting its 1000 s) and its flag
+    # is on within a few frames of the player's first frame inside, not before.
+    walk = "600 axis pad.ly 0.87\n600 axis pad.lx -0.4\n680 axis pad.ly 0\n680 axis pad.lx 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "720"], script=walk)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    events = r["event_files"]
+    inside = {g["id"]: g["player_inside_frame"] for g in events["regions"]}.get(region_id, -1)
+    check(inside >= 600, "the player never stood in the region: %s, player at %s" % (events["regions"], r["player"]["position"]), p)
+    done = event_completion(events, waiting_flag)
+    check(done is not None and inside <= done["flag_frame"] <= inside + 5 and not done["flag_before_seen"],
+          "the region flag (player inside from frame %d): %s" % (inside, done), p)
+    check(not [i for i in events["running"] if i["event"] == waiting_flag],
+          "the region event still runs: %s" % events["running"], p)
 
 
 # The title road with its logos: the logo screen shows the three logos one after the

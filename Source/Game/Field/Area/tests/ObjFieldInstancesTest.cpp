@@ -3,8 +3,10 @@
 // animation control; a break turns the bodies into debris that settles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Source/Game/Combat/DmgLinks.h"
@@ -56,6 +58,15 @@ std::string ObjectBinder() {
   top.attachBone = -1;
   top.parent = -1;
   flver.dummies.push_back(top);
+  // Three door ends in the event range 201-202 (201 twice, at x 1 and 2; 202 at x 3).
+  for (const auto& [id, x] : {std::pair<std::int16_t, float>{201, 1.0f}, {201, 2.0f}, {202, 3.0f}}) {
+    GWTools::FlverDummy end;
+    end.id = id;
+    end.position[0] = x;
+    end.attachBone = -1;
+    end.parent = -1;
+    flver.dummies.push_back(end);
+  }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   gwtools::HkxSkeleton skeleton = gwtools::ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
@@ -212,6 +223,25 @@ TEST_F(ObjInstances, TheLoadedBinderGivesModelPhysicsAndAnimation) {
   Mtx44 top;
   ASSERT_TRUE(GetObjLinks().GetDmyPolyMatrix(set.model, 192, &top));
   EXPECT_NEAR(top.m[3][1], 3.5f, 1e-4f);
+  // The dummies of a reference-id range in world space, counted past the capacity.
+  Vec4 ends[4] = {};
+  EXPECT_EQ(GetObjLinks().CollectDmyPolyPositions(set.model, 201, 202, ends, 4), 3);
+  std::vector<float> xs;
+  for (int i = 0; i < 3; ++i) {
+    xs.push_back(ends[i].x - top.m[3][0]);
+    EXPECT_NEAR(ends[i].y, top.m[3][1] - 1.5f, 1e-4f);
+    EXPECT_EQ(ends[i].w, 1.0f);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[0], 1.0f, 1e-4f);
+  EXPECT_NEAR(xs[1], 2.0f, 1e-4f);
+  EXPECT_NEAR(xs[2], 3.0f, 1e-4f);
+  Vec4 one[1] = {};
+  EXPECT_EQ(GetObjLinks().CollectDmyPolyPositions(set.model, 201, 202, one, 1), 3);
+  EXPECT_EQ(GetObjLinks().CollectDmyPolyPositions(set.model, 202, 202, one, 1), 1);
+  EXPECT_NEAR(one[0].x - top.m[3][0], 3.0f, 1e-4f);
+  EXPECT_EQ(GetObjLinks().CollectDmyPolyPositions(set.model, 203, 300, ends, 4), 0);
+  EXPECT_EQ(GetObjLinks().CollectDmyPolyPositions(nullptr, 201, 202, ends, 4), 0);
   Vec4 centre, half;
   EXPECT_TRUE(GetObjLinks().GetModelBounds(set.model, &centre, &half));
   EXPECT_GT(centre.y, 1.9f);
@@ -234,9 +264,10 @@ TEST_F(ObjInstances, TheLoadedBinderGivesModelPhysicsAndAnimation) {
   SetWorldDebugEzDraw(nullptr);
   obj->SetByteE(static_cast<tl_uint8>(obj->GetByteE() & ~0x03));
   ez.GetCommandBuffer()->Replay(&shapes);
-  ASSERT_EQ(shapes.kinds.size(), 2u);
-  EXPECT_EQ(shapes.kinds[0], kEzDrawAxes);
-  EXPECT_EQ(shapes.kinds[1], kEzDrawBox);
+  // One axes cross per dummy polygon (192 and the three door ends), then the box.
+  ASSERT_EQ(shapes.kinds.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(shapes.kinds[i], kEzDrawAxes) << i;
+  EXPECT_EQ(shapes.kinds[4], kEzDrawBox);
   EXPECT_GT(shapes.boxY, 1.9f);
 
   // Without its draw groups the object lets go of everything; the resource unloads.

@@ -1,0 +1,175 @@
+// The event condition tests over the world's links: the local player's game data (its
+// starting class, its soul level, its inventory and item box), its covenant, its lantern
+// slot, the game data manager's clear count, and what the links answer without a player or
+// a session.
+#include <gtest/gtest.h>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventConditionTests.h"
+#include "Source/Event/World/EventConditionWorldLinks.h"
+#include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/GameData/GameDataElem.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/RepositoryData.h"
+
+namespace {
+
+using namespace NS_ZARN;
+
+bool Once(EventCondition& condition) {
+  condition.Update(0.0f, nullptr);
+  return condition.GetEffectiveResult();
+}
+
+class EventConditionWorldLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EventConditionLinks::Set(&GetEventConditionWorldLinks());
+    man_ = new WorldChrManImp(nullptr);
+    man_->CreatePlayerTables();
+    data_ = new PlayerGameData(true);
+    player_ = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 1, 1, 0, data_, nullptr, nullptr, -1, -1);
+  }
+  void TearDown() override {
+    Leave();
+    TLDelete(player_);
+    delete data_;
+    delete man_;
+    EventConditionLinks::Set(nullptr);
+  }
+  void Enter() {
+    man_->localPlayer = player_;
+    man_->players.entries[0].chr = player_;
+  }
+  void Leave() {
+    man_->localPlayer = nullptr;
+    man_->players.entries[0].chr = nullptr;
+  }
+
+  WorldChrManImp* man_ = nullptr;
+  PlayerGameData* data_ = nullptr;
+  PlayerIns* player_ = nullptr;
+};
+
+TEST_F(EventConditionWorldLinksTest, ThePlayersClassAndSoulLevelComeFromItsGameData) {
+  data_->param.ArcheType = 3;
+  data_->param.SoulLv = 12;
+  struct Case {
+    bool present;
+    tl_uint8 archeType;
+    tl_int8 code;
+    tl_int32 level;
+    bool archeHolds, levelHolds;
+  } cases[] = {
+      {true, 3, 4, 12, true, true},     // class 3; 12 >= 12
+      {true, 4, 2, 12, false, false},   // not class 4; 12 > 12 false
+      {true, 3, 3, 13, true, true},     // 12 < 13
+      {false, 0, 0, 0, true, true},     // without the player: class 0, level 0
+      {false, 3, 4, 12, false, false},  // ... so neither class 3 nor level 12 or more
+  };
+  for (const Case& c : cases) {
+    if (c.present) Enter(); else Leave();
+    EcTestChrArcheType arche(c.archeType);
+    EcTestPlayerSoulLevel level(c.code, c.level);
+    EXPECT_EQ(c.archeHolds, Once(arche)) << "class " << int(c.archeType) << " present " << c.present;
+    EXPECT_EQ(c.levelHolds, Once(level)) << "level code " << int(c.code) << " " << c.level << " present " << c.present;
+  }
+}
+
+TEST_F(EventConditionWorldLinksTest, AnItemOnlyInTheItemBoxIsFoundOnlyWithTheItemBoxFlag) {
+  Enter();
+  RepositoryEntry entry;
+  entry.key = kItemProtector | 21000;
+  ASSERT_GE(data_->GetItemBox()->AddEntry(entry, 1), 0);
+  // Kind 1: protectors. The inventory alone does not hold it; with the box flag it is held.
+  EcTestHasItem inventoryOnly(1, 21000, 1, 0);
+  EcTestHasItem withBox(1, 21000, 1, 1);
+  EcTestHasItem otherItem(1, 21001, 1, 1);
+  EcTestHasItem otherKind(0, 21000, 1, 1);
+  EXPECT_FALSE(Once(inventoryOnly));
+  EXPECT_TRUE(Once(withBox));
+  EXPECT_FALSE(Once(otherItem));
+  EXPECT_FALSE(Once(otherKind));
+  // An unknown kind (category key -1) names no item, though the box's free entries
+  // carry key -1.
+  entry.key = kItemGoods | 300;
+  const tl_int32 second = data_->GetItemBox()->AddEntry(entry, 1);
+  ASSERT_GE(second, 0);
+  entry.key = kItemGoods | 301;
+  ASSERT_GE(data_->GetItemBox()->AddEntry(entry, 1), 0);
+  data_->GetItemBox()->GetEntry(second)->key = -1;  // a freed entry between held ones
+  EcTestHasItem unknownKind(7, -1, 1, 1);
+  EcTestHasItem unknownKindNotHeld(7, -1, 0, 1);
+  EXPECT_FALSE(Once(unknownKind));
+  EXPECT_TRUE(Once(unknownKindNotHeld));
+  // Without the player nothing is held.
+  Leave();
+  EXPECT_FALSE(Once(withBox));
+}
+
+TEST_F(EventConditionWorldLinksTest, TheLanternTestReadsTheModeBitOfTheLanternSlot) {
+  EcTestChrLanternWepMode on(1);
+  Enter();
+  EXPECT_FALSE(Once(on));  // no slot
+  ChrLanternSlot* slot = player_->attachSys.RequestLanternSlot();
+  ASSERT_NE(nullptr, slot);
+  slot->flags = ChrLanternSlot::kFirst;
+  EXPECT_FALSE(Once(on));
+  slot->flags = ChrLanternSlot::kSecond;
+  EXPECT_TRUE(Once(on));
+  Leave();
+  EXPECT_FALSE(Once(on));
+}
+
+// The covenant is the player's own query: its game data's byte 267, read through the
+// player's links.
+class CovenantLinks : public PlayerInsLinks {
+ public:
+  tl_uint8 GameDataByte(const PlayerGameData* data, tl_uint32 at) override {
+    return data && at == 267 ? covenant : 0;
+  }
+  tl_uint8 covenant = 0;
+};
+
+TEST_F(EventConditionWorldLinksTest, TheCovenantIsThePlayersAndAnyCovenantHoldsWithoutAPlayer) {
+  CovenantLinks links;
+  links.covenant = 4;
+  SetPlayerInsLinks(&links);
+  EcTestChrVowType four(4), two(2);
+  EXPECT_TRUE(Once(four));  // no local player: satisfied
+  EXPECT_TRUE(Once(two));
+  Enter();
+  EXPECT_TRUE(Once(four));
+  EXPECT_FALSE(Once(two));
+  links.covenant = 2;
+  EXPECT_FALSE(Once(four));
+  EXPECT_TRUE(Once(two));
+  SetPlayerInsLinks(nullptr);
+}
+
+TEST_F(EventConditionWorldLinksTest, TheClearCountAndTheSessionWithoutTheirManagers) {
+  EcTestGameClearCount none(0, 0);
+  EXPECT_TRUE(Once(none));  // no game data manager: count 0
+  GameDataMan* game = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(nullptr, game);
+  game->m_clearCount = 2;
+  EcTestGameClearCount two(0, 2), moreThanOne(2, 1), three(0, 3);
+  EXPECT_TRUE(Once(two));
+  EXPECT_TRUE(Once(moreThanOne));
+  EXPECT_FALSE(Once(three));
+  GameDataMan::DeleteGameDataMan();
+  // No session manager: neither host nor client, and no cutscene plays.
+  EventConditionLinks& links = EventConditionLinks::Get();
+  EXPECT_FALSE(links.IsMultiplayHost());
+  EXPECT_FALSE(links.IsMultiplayClient());
+  EXPECT_FALSE(links.IsRemoPlaying());
+  EcTestRemoPlaying notPlaying(0);
+  EXPECT_TRUE(Once(notPlaying));
+}
+
+}  // namespace
