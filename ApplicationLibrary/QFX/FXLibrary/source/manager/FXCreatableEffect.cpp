@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXClusterAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -239,10 +240,12 @@ bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
                                static_cast<FXActionParam*>(params[movement]),
                                static_cast<FXActionParam*>(params[object])};
   FXClusterPart* parts[3] = {nullptr, nullptr, nullptr};
-  parts[0] = FXCreateEmitter(nullptr, actions[0]->GetValue(nullptr), actions[0]->GetOverrides(nullptr), heap);
+  // The emitter's builder fills the appearance's initial values.
+  FXClusterInitialParams initial;
+  parts[0] = FXCreateEmitter(&initial, actions[0]->GetValue(nullptr), actions[0]->GetOverrides(nullptr), heap);
   if (parts[0]) parts[1] = FXCreateMovement(actions[1]->GetValue(nullptr), actions[1]->GetOverrides(nullptr), heap);
   if (parts[1]) {
-    parts[2] = FXCreateObject(actions[2]->GetValue(nullptr), actions[2]->GetOverrides(nullptr), nullptr, heap);
+    parts[2] = FXCreateObject(actions[2]->GetValue(nullptr), actions[2]->GetOverrides(nullptr), &initial, heap);
   }
   if (!parts[2]) {
     for (FXClusterPart*& part : parts) DeletePart(part);
