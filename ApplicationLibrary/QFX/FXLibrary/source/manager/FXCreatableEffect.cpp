@@ -213,8 +213,15 @@ void FXParamSet::BindPrimitive(FXClusterPart* primitive) {
   if (primitive) primitive->boundSet = this;
 }
 
-bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
+bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap, bool inPlace) {
   if (!params || count == 0) return true;
+  auto bind = [inPlace](FXActionParam* action, FXClusterPart* part) {
+    if (!inPlace) return action->BindOverrides(part);
+    FXParamSet* overrides = action->GetOverrides(nullptr);
+    if (!overrides) return false;
+    overrides->BindPrimitive(part);
+    return true;
+  };
   tl_int32 emitter = -1, movement = -1, object = -1, model = -1;
   for (tl_int32 i = 0; i < count; ++i) {
     FXActionParam* action = AsAction(params[i]);
@@ -230,7 +237,7 @@ bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
     FXClusterPart* block =
         FXCreateParticleAppearanceParamBlock(action->GetValue(nullptr), action->GetOverrides(nullptr), heap);
     if (!block) return false;
-    if (!action->BindOverrides(block)) {
+    if (!bind(action, block)) {
       DeletePart(block);
       return false;
     }
@@ -252,7 +259,7 @@ bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
     return false;
   }
   for (tl_int32 i = 0; i < 3; ++i) {
-    if (!actions[i]->BindOverrides(parts[i])) {
+    if (!bind(actions[i], parts[i])) {
       // The parts bound so far belong to their sets now; the rest are freed here.
       for (tl_int32 j = i; j < 3; ++j) DeletePart(parts[j]);
       return false;

@@ -738,7 +738,7 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
       }
       // A cluster node among the definition's parameters gets its emitter, movement and
       // appearance blocks; a list one of them refuses fails the image.
-      if (!type->parameters.CreateClusterParts(image_->GetAllocator())) {
+      if (!type->parameters.CreateClusterParts(image_->GetAllocator(), true)) {
         TLTrace("FXLoadEffectImage: the definition's cluster parameters make no blocks");
         FXReleaseEffectImage(image_);
         return nullptr;
