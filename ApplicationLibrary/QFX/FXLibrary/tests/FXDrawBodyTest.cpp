@@ -20,7 +20,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "tools/fxrwrite/FxrWriter.h"
 
 namespace drawbodytest {
 
@@ -288,6 +291,56 @@ TEST_F(DrawBodies, RunsRepeatUnderAnInjectedSeed) {
   EXPECT_EQ(first, second);
   EXPECT_GT(mostFirst, 3u);
   EXPECT_LE(mostFirst, 24u);
+}
+
+// An image whose definition names an emitter, a movement and a cluster billboard among its
+// parameters: loading builds the three blocks in place, the emitter's initial values in
+// the appearance's block; a list a builder refuses fails the image.
+TEST_F(DrawBodies, AWrittenClusterImageBuildsItsThreeBlocks) {
+  ASSERT_TRUE(FXRegisterObjectCreator(71, &FXClusterAppearance_Billboard::CreateObjectBlock, nullptr, nullptr, nullptr));
+  auto load = [&](const std::string& orientation, FXEffectImage** out) {
+    GWTools::FxrImage image;
+    std::string error;
+    EXPECT_TRUE(GWTools::WriteFxr("type cloudy group=0 params=params\n"
+                                  "real size FXFloatParamReal 2\n"
+                                  "real width FXFloatParamReal 0.5\n"
+                                  "emitter puffs box sizeX=size scaleX=width\n"
+                                  "real gravity FXFloatParamReal 9.8\n"
+                                  "movement falling acceleration gravity=gravity\n"
+                                  "array life FXFloatArrayParamReal 0.5 1.5\n"
+                                  "real orientation FXIntParamReal " + orientation + "\n"
+                                  "appearance cloud cluster-billboard lifeSpan=life orientation=orientation\n"
+                                  "definition emit FXActionParamReal 32 overrides=puffs\n"
+                                  "definition move FXActionParamReal 55 overrides=falling\n"
+                                  "definition draw FXActionParamReal 71 overrides=cloud\n"
+                                  "set params emit move draw\n",
+                                  &image, &error))
+        << error;
+    static const int kSecondWord = 0;
+    *out = FXLoadEffectImage(image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()), &kSecondWord, heap.Get());
+  };
+  FXEffectImage* loaded = nullptr;
+  load("0", &loaded);
+  ASSERT_NE(nullptr, loaded);
+  FXObjectType* type = loaded->GetDefinition()->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  const tl_int32 codes[3] = {32, 55, 71};
+  for (tl_int32 i = 0; i < 3; ++i) {
+    FXParamSet* overrides = static_cast<FXActionParam*>(type->parameters.GetParam(i))->GetOverrides(nullptr);
+    ASSERT_NE(nullptr, overrides);
+    ASSERT_NE(nullptr, overrides->GetPrimitive()) << i;
+    EXPECT_EQ(codes[i], FXParamBlockView(overrides->GetPrimitive()).GetTypeCode());
+  }
+  FXParamSet* cloud = static_cast<FXActionParam*>(type->parameters.GetParam(2))->GetOverrides(nullptr);
+  EXPECT_EQ(36, cloud->count);  // the entries stay as loaded
+  const FXParamBlockView drawn(cloud->GetPrimitive());
+  tl_uint32 seed = 0;
+  EXPECT_EQ(0.5f, QfxEvaluateParamSlot(drawn.Slot(CB::kInitialScaleX), 0.0f, nullptr, &seed));  // the emitter's entry 7
+  EXPECT_EQ(1.0f, drawn.Float(CB::kLifeSpanSec));
+  FXReleaseEffectImage(loaded);
+  // Orientation type 9: the billboard refuses its list and the image fails.
+  load("9", &loaded);
+  EXPECT_EQ(nullptr, loaded);
 }
 
 }  // namespace drawbodytest
