@@ -117,7 +117,8 @@ bool FXParticleDrawBody::SetAppearance(const void* block, const void* resources)
   FXUpdateInfo first = {};
   std::memcpy(first.world, record_.particleToWorldMat.m, sizeof(first.world));
   std::memcpy(first.second, Mtx34Identity.m, sizeof(first.second));
-  first.time = BodyF(static_cast<tl_float64>(record_.currentAge) + record_.startTime);
+  // The first update carries the record's current age as its time, as it stands.
+  first.time = record_.currentAge;
   first.packedColor = 0xFFFFFFFFu;
   first.scale[0] = first.scale[1] = first.scale[2] = 1.0f;
   Update(first);
