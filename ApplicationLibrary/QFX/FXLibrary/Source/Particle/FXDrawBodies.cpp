@@ -18,6 +18,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "Math/Matrix.h"
 
 namespace QFX {
 
