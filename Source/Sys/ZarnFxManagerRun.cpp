@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Movement/FXMovement.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
@@ -54,6 +56,25 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
   ~StandInDrawHost() override {
     DropEntity();
     DropCluster();
+    StopMovement();
+  }
+  // The particle movement a movement action asks for, in the host's storage.
+  void StartMovement(const QFX::FXMovementRequest& request) {
+    StopMovement();
+    movement = QFX::FXConstructMovement(&movementStorage, request, instance);
+    if (instance) startY = instance->GetLocalTransform().position.y;
+    moves = 0;
+  }
+  void StopMovement() {
+    if (movement) movement->~FXMovement();
+    movement = nullptr;
+  }
+  // One step of the movement. The stand-in composes no world matrices from the local
+  // transforms, so its particles live in world space: the frame is the identity.
+  void Move() {
+    if (!movement || !instance) return;
+    movement->Update(instance, Mtx34Identity);
+    ++moves;
   }
   bool CreateDrawEntity(const void* primitive, tl_float32 clockTime, QFX::FXParamSet*) override {
     DropEntity();
@@ -164,6 +185,10 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
   }
 
   QFX::FXInstance* instance = nullptr;
+  QFX::FXMovementStorage movementStorage;
+  QFX::FXMovement* movement = nullptr;
+  tl_float32 startY = 0.0f;
+  tl_int32 moves = 0;
   QFX::FXClusterDrawBody* cluster = nullptr;
   QFX::FXBillboardVertex* clusterVertices = nullptr;
   tl_uint32 clusterRoom = 0;
@@ -209,6 +234,11 @@ constexpr tl_int32 kBillboardId = 103;
 constexpr tl_int32 kBillboardFrames = 10;
 constexpr tl_int32 kSerializedId = 102;
 constexpr tl_int32 kClusterId = 104;
+// The spreading definition (its root spreads falling children of the falling one).
+constexpr tl_int32 kFallingId = 105;
+constexpr tl_int32 kSpreadId = 106;
+// Steps after which a falling child's height is compared with its start.
+constexpr tl_int32 kFallFrames = 30;
 // Frames the cluster definition's root runs before it is deleted.
 constexpr tl_int32 kClusterFrames = 60;
 
@@ -216,7 +246,7 @@ constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
@@ -226,6 +256,12 @@ class StandInAdapter : public QFX::FXAdapter {
   // The cluster definition (effect id kClusterId) and its root while it runs.
   QFX::FXCreatableEffect* cluster = nullptr;
   QFX::FXInstance* clusterRoot = nullptr;
+  // The spreading and falling definitions and the spreading root while it runs.
+  QFX::FXCreatableEffect* spread = nullptr;
+  QFX::FXCreatableEffect* falling = nullptr;
+  QFX::FXInstance* spreadRoot = nullptr;
+  QFX::FXInstanceGroup* spreadGroup = nullptr;
+  bool settingUpSpread = false;
   QFX::FXInstanceGroup* clusterGroup = nullptr;
   bool settingUpCluster = false;
   QFX::FXCreatableEffect* definition = nullptr;
@@ -262,6 +298,13 @@ class StandInAdapter : public QFX::FXAdapter {
       const tl_int32 built = static_cast<StandInHost*>(instance->GetHost())->drawHost.Step(GetCameraMatrix());
       if (instance == billboardRoot) NoteBillboardFrame(instance, built);
       if (instance == clusterRoot) NoteClusterFrame(instance);
+      StandInDrawHost& moving = static_cast<StandInHost*>(instance->GetHost())->drawHost;
+      moving.Move();
+      if (falling && moving.movement && instance->GetDefinition() == falling->GetObjectType(nullptr) &&
+          moving.moves == kFallFrames) {
+        ++report.fallMeasured;
+        if (instance->GetLocalTransform().position.y < moving.startY) ++report.fallBelowStart;
+      }
       const QFX::FXObjectType* own = instance->GetDefinition();
       if (static_cast<StandInHost*>(instance->GetHost())->serialized && report.serializedSecondStateAtMs < 0 && own &&
           before != instance->GetCurrentState() && instance->GetCurrentState() == own->stateArray.At(1)) {
@@ -308,10 +351,18 @@ class StandInAdapter : public QFX::FXAdapter {
     report.clusterEmissions = f.emissionsAsked;
     report.clusterLastVertices = static_cast<tl_int32>(f.lastVertices);
   }
+  void StartMovement(void* host, const void* request) override {
+    if (host && request) {
+      static_cast<StandInHost*>(host)->drawHost.StartMovement(*static_cast<const QFX::FXMovementRequest*>(request));
+    }
+  }
+  void StopMovement(void* host) override {
+    if (host) static_cast<StandInHost*>(host)->drawHost.StopMovement();
+  }
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster}) {
+    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster, spread, falling}) {
       if (!known || known->resourceKey != resource) continue;
       *entry = known;
       return true;
@@ -326,7 +377,10 @@ class StandInAdapter : public QFX::FXAdapter {
     if (!block) return false;
     const bool spawned = spawner && type == spawner->GetObjectType(nullptr);
     const bool apart = (billboard && type == billboard->GetObjectType(nullptr)) ||
-                       (cluster && type == cluster->GetObjectType(nullptr));
+                       (cluster && type == cluster->GetObjectType(nullptr)) ||
+                       (spread && type == spread->GetObjectType(nullptr)) ||
+                       (falling && type == falling->GetObjectType(nullptr));
+    if (falling && type == falling->GetObjectType(nullptr)) ++report.fallChildren;
     const bool fromFile = serialized && serializing;
     StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
         StandInHost{0, spawned, apart, StandInDrawHost(this->heap), fromFile};
@@ -343,6 +397,7 @@ class StandInAdapter : public QFX::FXAdapter {
     const bool apart = host->billboard;
     if (instance == billboardRoot) billboardRoot = nullptr;
     if (instance == clusterRoot) clusterRoot = nullptr;
+    if (instance == spreadRoot) spreadRoot = nullptr;
     host->~StandInHost();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
@@ -356,6 +411,8 @@ class StandInAdapter : public QFX::FXAdapter {
                                     : id == kSerializedId ? serialized
                                     : id == kBillboardId  ? billboard
                                     : id == kClusterId    ? cluster
+                                    : id == kSpreadId     ? spread
+                                    : id == kFallingId    ? falling
                                                           : nullptr;
     return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
@@ -376,6 +433,8 @@ class StandInAdapter : public QFX::FXAdapter {
       billboardGroup = group;
     } else if (settingUpCluster && !clusterGroup) {
       clusterGroup = group;
+    } else if (settingUpSpread && !spreadGroup) {
+      spreadGroup = group;
     } else if (spawning && !spawnerGroup) {
       spawnerGroup = group;
     } else if (serializing && !serializedGroup) {
@@ -387,7 +446,8 @@ class StandInAdapter : public QFX::FXAdapter {
   }
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
     const bool apart =
-        record == spawnerGroup || record == billboardGroup || record == serializedGroup || record == clusterGroup;
+        record == spawnerGroup || record == billboardGroup || record == serializedGroup || record == clusterGroup ||
+        record == spreadGroup;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     if (!apart) ++report.recordsReleased;
@@ -405,7 +465,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -421,6 +481,9 @@ constexpr tl_int32 kBillboardRoot = 260;
 constexpr tl_int32 kSerializedRoot = 320;
 // The cluster definition's root, after the billboard's.
 constexpr tl_int32 kClusterRoot = 280;
+// The spreading definition's root, and when its tree goes.
+constexpr tl_int32 kSpreadRoot = 350;
+constexpr tl_int32 kSpreadGone = 400;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -581,6 +644,20 @@ void Script(Run& run) {
         run.adapter.settingUpCluster = false;
       }
       break;
+    case kSpreadRoot:
+      if (run.adapter.spread) {
+        run.adapter.settingUpSpread = true;
+        run.adapter.spreadRoot = m->SetUpEffectInstance(run.adapter.spread->resourceKey, nullptr, nullptr, nullptr,
+                                                        nullptr, false, 0, 0, false, false, 0, nullptr, nullptr, 0);
+        run.adapter.settingUpSpread = false;
+      }
+      break;
+    case kSpreadGone:
+      if (run.adapter.spreadRoot && m->GetLiveInstance(run.adapter.spreadRoot)) {
+        m->QueueDeleteChildren(run.adapter.spreadRoot);
+        m->QueueDelete(run.adapter.spreadRoot);
+      }
+      break;
     case kSerializedRoot:
       if (run.adapter.serialized) {
         run.adapter.serializing = true;
@@ -643,6 +720,8 @@ void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition)
   if (effectId == kSpawnerId && !g_run->adapter.spawner) g_run->adapter.spawner = definition;
   if (effectId == kBillboardId && !g_run->adapter.billboard) g_run->adapter.billboard = definition;
   if (effectId == kClusterId && !g_run->adapter.cluster) g_run->adapter.cluster = definition;
+  if (effectId == kSpreadId && !g_run->adapter.spread) g_run->adapter.spread = definition;
+  if (effectId == kFallingId && !g_run->adapter.falling) g_run->adapter.falling = definition;
   if (effectId == kSerializedId && !g_run->adapter.serialized) {
     g_run->adapter.serialized = definition;
     DescribeDefinition(definition, g_run->adapter.report.serializedShape, sizeof(g_run->adapter.report.serializedShape));

@@ -83,6 +83,12 @@ struct ZarnFxManagerReport {
   tl_int32 clusterMostLive;
   tl_int32 clusterEmissions;
   tl_int32 clusterLastVertices;
+  // The spreading definition's falling children (effects 106 and 105): how many were set
+  // up, how many were measured after 30 movement steps and how many were then below the
+  // height they started at.
+  tl_int32 fallChildren;
+  tl_int32 fallMeasured;
+  tl_int32 fallBelowStart;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

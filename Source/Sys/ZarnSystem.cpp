@@ -222,6 +222,11 @@ void StopEffectsManager() {
           static_cast<int>(r.clusterCapacity), static_cast<int>(r.clusterMostLive),
           static_cast<int>(r.clusterEmissions), static_cast<int>(r.clusterLastVertices));
     }
+    if (r.fallChildren > 0) {
+      std::printf("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
+                  static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),
+                  static_cast<int>(r.fallBelowStart));
+    }
     if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
     if (r.serializedSetUp > 0) {
       std::printf(

@@ -912,6 +912,30 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample cluster effect image: " + effectError;
     return false;
   }
+  // The spreading effect (id 106): its one state spreads five children of the falling
+  // effect (id 105) about its axis (action 52 running spread member 4 with the child as
+  // context); each child falls under a gravity of 4 (action 1, the axis movement).
+  GWTools::FxrImage falling, spreading;
+  if (!GWTools::WriteFxr("type f000105 group=0\n"
+                         "real speed FXFloatParamReal 0.5\n"
+                         "sequence gravity FXFloatLinearSequenceParamReal 0:4 1:4\n"
+                         "set fall speed - - gravity - - -\n"
+                         "state falling f000105 action=1:fall\n",
+                         &falling, &effectError) ||
+      !GWTools::WriteFxr("type f000106 group=0\n"
+                         "real cone FXFloatParamReal 30.0\n"
+                         "real bias FXFloatParamReal 0.0\n"
+                         "real count FXIntParamReal 5\n"
+                         "real mode FXIntParamReal 0\n"
+                         "set spreadList - cone bias count mode\n"
+                         "definition spread FXActionParamReal 4 overrides=spreadList\n"
+                         "definition child FXEffectParamReal 105\n"
+                         "set emitting spread child\n"
+                         "state spreading f000106 action=52:emitting\n",
+                         &spreading, &effectError)) {
+    if (error) *error = "the sample spreading effect images: " + effectError;
+    return false;
+  }
   // A serialized definition file (id 102): two alternatives of one effect, chosen by the
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
@@ -955,7 +979,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2},
            {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3},
            {u"f000103.qfx", std::string(billboard.bytes.begin(), billboard.bytes.end()), 4},
-           {u"f000104.qfx", std::string(cluster.bytes.begin(), cluster.bytes.end()), 5}},
+           {u"f000104.qfx", std::string(cluster.bytes.begin(), cluster.bytes.end()), 5},
+           {u"f000105.qfx", std::string(falling.bytes.begin(), falling.bytes.end()), 6},
+           {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7}},
           dcx, error)) {
     return false;
   }

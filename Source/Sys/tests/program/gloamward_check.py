@@ -937,6 +937,23 @@ def case_cluster_effect_steps():
     check(vertices > 0 and vertices % 4 == 0, "%d vertices in the last frame" % vertices, p)
 
 
+def case_spread_children_fall():
+    # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
+    # about its axis; each child's movement action gives it a gravity movement, and after 30
+    # steps every child is below the height it started at.
+    p = run(["--headless", "--frames", "500"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: spread effect: ")]
+    check(len(found) == 1, "no spread effect line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").split() if w.isdigit()]
+    check(len(numbers) == 4, "the spread line has not its figures: %s" % found[0], p)
+    children, measured, steps, below = numbers
+    check(children >= 5, "only %d children were spread" % children, p)
+    check(steps == 30, "the line does not tell 30 steps: %s" % found[0], p)
+    check(measured == children, "%d of %d children were measured" % (measured, children), p)
+    check(below == measured, "only %d of %d children fell below their start" % (below, measured), p)
+
+
 # The title road offline: the common menu step's systems run their scripts by frame 100
 # and the title waits from then on; a fade asked for after FADE_FROM runs undisturbed.
 FADE_FROM = 150
