@@ -65,6 +65,14 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     if (instance) startY = instance->GetLocalTransform().position.y;
     moves = 0;
   }
+  // The movements of the other movement actions, in the same storage.
+  template <class Construct>
+  void StartOther(Construct construct) {
+    StopMovement();
+    movement = construct(&movementStorage);
+    if (instance) startY = instance->GetLocalTransform().position.y;
+    moves = 0;
+  }
   void StopMovement() {
     if (movement) movement->~FXMovement();
     movement = nullptr;
@@ -355,6 +363,34 @@ class StandInAdapter : public QFX::FXAdapter {
     if (host && request) {
       static_cast<StandInHost*>(host)->drawHost.StartMovement(*static_cast<const QFX::FXMovementRequest*>(request));
     }
+  }
+  void StartCurvePathMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    static_cast<StandInHost*>(host)->drawHost.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructCurvePathMovement(storage, *static_cast<const QFX::FXCurvePathRequest*>(request));
+    });
+  }
+  void StartInertMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    static_cast<StandInHost*>(host)->drawHost.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructInertMovement(storage, *static_cast<const QFX::FXInertRequest*>(request));
+    });
+  }
+  void StartRotationMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    StandInDrawHost& h = static_cast<StandInHost*>(host)->drawHost;
+    h.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructRotationMovement(storage, *static_cast<const QFX::FXRotationRequest*>(request), h.instance);
+    });
+  }
+  void StartCompositeMovement(void* host, const void* request, const void* rotation) override {
+    if (!host || !request || !rotation) return;
+    StandInDrawHost& h = static_cast<StandInHost*>(host)->drawHost;
+    h.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructCompositeMovement(storage, *static_cast<const QFX::FXMovementRequest*>(request),
+                                               *static_cast<const QFX::FXRotationRequest*>(rotation), h.instance,
+                                               this->heap);
+    });
   }
   void StopMovement(void* host) override {
     if (host) static_cast<StandInHost*>(host)->drawHost.StopMovement();

@@ -178,4 +178,37 @@ TEST_F(Movements, LookRotationUpReferences) {
   EXPECT_NEAR(1.0f, q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1e-5f);
 }
 
+TEST_F(Movements, RotationRatesAndTheCompositeOrder) {
+  auto* sequence = new FXFloatLinearSequenceParamReal();
+  params.push_back(sequence);
+  ASSERT_TRUE(sequence->Resize(2, nullptr));
+  sequence->SetKey(0, 0.0f, 0.0f);
+  sequence->SetKey(1, 1.0f, 2.0f);
+  FXRotationRequest constant{nullptr, Float(1.0f), Float(0.5f), Float(0.0f), 2.0f, 1.0f, 1.0f};
+  FXRotationRequest animated{nullptr, Float(1.0f), sequence, Float(0.0f), 2.0f, 1.0f, 1.0f};
+  {
+    FXMovementRotation steady(&instance, constant);
+    EXPECT_TRUE(steady.IsConstantForm());
+    FXMovementRotation curved(&instance, animated);
+    EXPECT_FALSE(curved.IsConstantForm());
+  }
+  // dt 0: the rotation is multiplied by the identity.
+  if (movement) movement->~FXMovement();
+  movement = FXConstructRotationMovement(&storage, constant, &instance);
+  const FXVector4 before = instance.GetLocalTransform().rotation;
+  movement->Update(&instance, Mtx34Identity);
+  const FXVector4 after = instance.GetLocalTransform().rotation;
+  EXPECT_EQ(before.x, after.x);
+  EXPECT_EQ(before.w, after.w);
+  // A step turns it; the composite runs the request's movement, then the rotation.
+  movement->~FXMovement();
+  FXMovementRequest falling;
+  falling.gravityCurve = sequence;
+  movement = FXConstructCompositeMovement(&storage, falling, constant, &instance, heap.Get());
+  ASSERT_NE(nullptr, movement);
+  StepTo(0.5f);
+  EXPECT_LT(instance.GetLocalTransform().position.y, 0.0f);
+  EXPECT_NE(before.w, instance.GetLocalTransform().rotation.w);
+}
+
 }  // namespace movementtest

@@ -11,6 +11,8 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "Math/Matrix.h"
 #include "Math/MatrixInverse.h"
@@ -346,6 +348,140 @@ void FXMovementFollow::Update(FXInstance* instance, const Mtx34& frame) {
   FXMovementWander::Update(instance, frame);
 }
 
+namespace {
+
+bool PIsConstant(FXParam* curve, FXInstance* instance) {
+  FXParam* p = curve ? curve->Resolve(instance) : nullptr;
+  if (!p) return true;
+  if (p->GetDataType() == kFXDataFloatSequence) return static_cast<FXFloatSequenceParam*>(p)->IsConstant(instance);
+  return p->GetDataType() == kFXDataFloat || p->GetDataType() == kFXDataInt || p->GetDataType() == kFXDataTick;
+}
+
+}  // namespace
+
+FXMovementRotation::FXMovementRotation(FXInstance* instance, const FXRotationRequest& r)
+    : lastTime_(instance ? instance->GetTotalTime() : 0.0f), creationTime_(lastTime_) {
+  FXParam* curves[3] = {r.curveA, r.curveB, r.curveC};
+  const tl_float32 scales[3] = {r.scaleA, r.scaleB, r.scaleC};
+  const bool constant = PIsConstant(curves[0], instance) && PIsConstant(curves[1], instance) &&
+                        PIsConstant(curves[2], instance);
+  for (int k = 0; k < 3; ++k) {
+    curves_[k] = constant ? nullptr : curves[k];
+    values_[k] = constant ? PMoveF(static_cast<tl_float64>(QfxEvaluateCurve(curves[k], instance, 0.0f)) * scales[k])
+                          : scales[k];
+  }
+}
+
+void FXMovementRotation::Update(FXInstance* instance, const Mtx34&) {
+  if (!instance) return;
+  const tl_float32 now = instance->GetTotalTime();
+  const tl_float32 age = PMoveF(static_cast<tl_float64>(now) - creationTime_);
+  const tl_float32 dt = PMoveF(static_cast<tl_float64>(now) - lastTime_);
+  lastTime_ = now;
+  // Entries B drive the first angle, C the second, A the third.
+  auto rate = [&](int k) {
+    if (IsConstantForm()) return PMoveF(static_cast<tl_float64>(values_[k]) * dt);
+    return PMoveF(static_cast<tl_float64>(PMoveF(static_cast<tl_float64>(QfxEvaluateCurve(curves_[k], instance, age)) *
+                                                 values_[k])) *
+                  dt);
+  };
+  const tl_float32 a = rate(1), b = rate(2), c = rate(0);
+  Quat q, turned;
+  QuatFromEuler(&q, a, b, c);
+  FXPosDir local = instance->GetLocalTransform();
+  const Quat current{local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w};
+  QuatMultiply(&turned, &q, &current);
+  local.rotation = FXVector4{turned.x, turned.y, turned.z, turned.w};
+  instance->SetLocalTransform(local);
+}
+
+FXMovementAttach::FXMovementAttach(const Mtx44* referenceA, const Mtx44* referenceB, bool fullTransform, bool useA,
+                                   const Mtx44& relative)
+    : a_(referenceA), b_(referenceB), full_(fullTransform ? 1 : 0), useA_(useA ? 1 : 0), relative_(relative) {}
+
+void FXMovementAttach::Update(FXInstance* instance, const Mtx34& frame) {
+  if (!instance) return;
+  const Mtx44* reference = useA_ ? a_ : b_;
+  if (!reference) return;
+  Mtx34 inverse34;
+  InvertRigidTransform34(&inverse34, &frame);
+  Mtx44 f;
+  f.AssignFromMatrix34(&inverse34);
+  const FXPosDir& local = instance->GetLocalTransform();
+  const Quat q{local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w};
+  Mtx44 l;
+  Mtx44FromQuat(&l, &q);
+  l.m[3][0] = local.position.x;
+  l.m[3][1] = local.position.y;
+  l.m[3][2] = local.position.z;
+  Mtx44 r, t;
+  auto translateRow = [&](Mtx44* m, const Mtx44& by) {
+    const Vec4 p{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
+    Vec4 out;
+    TransformVector4(&out, &p, &by);
+    m->m[3][0] = out.x;
+    m->m[3][1] = out.y;
+    m->m[3][2] = out.z;
+  };
+  if (useA_) {
+    if (full_) {
+      Mtx44Multiply(&r, &relative_, reference);
+    } else {
+      r = relative_;
+      translateRow(&r, *reference);
+    }
+  } else {
+    if (full_) {
+      Mtx44Multiply(&t, &l, reference);
+    } else {
+      t = l;
+      translateRow(&t, *reference);
+    }
+    Mtx44Multiply(&r, &t, &f);
+  }
+  Quat rotation;
+  QuatFromMtx44(&rotation, &r);
+  FXPosDir out = local;
+  out.position = FXVector4{r.m[3][0], r.m[3][1], r.m[3][2], local.position.w};
+  out.rotation = FXVector4{rotation.x, rotation.y, rotation.z, rotation.w};
+  instance->SetLocalTransform(out);
+}
+
+FXMovementComposite::~FXMovementComposite() {
+  TLDelete(first_);
+  TLDelete(second_);
+}
+
+void FXMovementComposite::Update(FXInstance* instance, const Mtx34& frame) {
+  if (first_) first_->Update(instance, frame);
+  if (second_) second_->Update(instance, frame);
+}
+
+void FXMovementComposite::TransformVelocity(const Mtx44& m) {
+  if (first_) first_->TransformVelocity(m);
+  if (second_) second_->TransformVelocity(m);
+}
+
+FXMovement* FXConstructRotationMovement(FXMovementStorage* storage, const FXRotationRequest& r, FXInstance* instance) {
+  return storage ? new (storage->bytes) FXMovementRotation(instance, r) : nullptr;
+}
+
+FXMovement* FXConstructCompositeMovement(FXMovementStorage* storage, const FXMovementRequest& movement,
+                                         const FXRotationRequest& rotation, FXInstance* instance,
+                                         TLKR::TLAllocator* heap) {
+  if (!storage || !heap) return nullptr;
+  void* firstMemory = heap->AllocateAligned(sizeof(FXMovementStorage), kFXMovementStorageAlign);
+  void* secondMemory = heap->AllocateAligned(sizeof(FXMovementRotation), alignof(FXMovementRotation));
+  if (!firstMemory || !secondMemory) {
+    if (firstMemory) heap->Free(firstMemory);
+    if (secondMemory) heap->Free(secondMemory);
+    return nullptr;
+  }
+  FXMovement* first = FXConstructMovement(static_cast<FXMovementStorage*>(firstMemory), movement, instance);
+  FXMovement* second = new (secondMemory) FXMovementRotation(instance, rotation);
+  return new (storage->bytes) FXMovementComposite(first, second);
+}
+
 // The storage holds every class.
 static_assert(sizeof(FXMovementInert) <= kFXMovementStorageSize && alignof(FXMovementInert) <= kFXMovementStorageAlign);
 static_assert(sizeof(FXMovementCurvePath) <= kFXMovementStorageSize);
@@ -353,6 +489,9 @@ static_assert(sizeof(FXMovementAcceleration<FXNoAcceleration>) <= kFXMovementSto
 static_assert(sizeof(FXMovementAcceleration<FXGravityAcceleration>) <= kFXMovementStorageSize);
 static_assert(sizeof(FXMovementAcceleration<FXForceFieldAcceleration>) <= kFXMovementStorageSize);
 static_assert(sizeof(FXMovementWander) <= kFXMovementStorageSize);
+static_assert(sizeof(FXMovementRotation) <= kFXMovementStorageSize);
+static_assert(sizeof(FXMovementAttach) <= kFXMovementStorageSize && alignof(FXMovementAttach) <= kFXMovementStorageAlign);
+static_assert(sizeof(FXMovementComposite) <= kFXMovementStorageSize);
 static_assert(sizeof(FXMovementFollow) <= kFXMovementStorageSize &&
               alignof(FXMovementFollow) <= kFXMovementStorageAlign);
 

@@ -13,6 +13,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
 #include "Math/MathTypes.h"
 
+namespace TLKR {
+class TLAllocator;
+}
+
 namespace QFX {
 
 class FXInstance;
@@ -131,6 +135,51 @@ class FXMovementFollow : public FXMovementWander {
   Mtx34 parent_;
 };
 
+struct FXRotationRequest;
+
+// Spins the instance at angular rates: constant rates when all three curves are
+// constant for the instance, otherwise the curves (each with its scale) at the age.
+class FXMovementRotation : public FXMovement {
+ public:
+  FXMovementRotation(FXInstance* instance, const FXRotationRequest& request);
+  void Update(FXInstance* instance, const Mtx34& frame) override;
+  bool IsConstantForm() const { return curves_[0] == nullptr && curves_[1] == nullptr && curves_[2] == nullptr; }
+
+ private:
+  tl_float32 lastTime_;
+  tl_float32 creationTime_;
+  FXParam* curves_[3];       // A, B, C; all null in the constant form
+  tl_float32 values_[3];     // the rates A, B, C, or the scales A, B, C
+};
+
+// Keeps the instance at a pose relative to two reference matrices the host owns.
+class alignas(16) FXMovementAttach : public FXMovement {
+ public:
+  FXMovementAttach(const Mtx44* referenceA, const Mtx44* referenceB, bool fullTransform, bool useA,
+                   const Mtx44& relative);
+  void Update(FXInstance* instance, const Mtx34& frame) override;
+
+ private:
+  const Mtx44* a_;
+  const Mtx44* b_;
+  tl_uint8 full_;
+  tl_uint8 useA_;
+  Mtx44 relative_;
+};
+
+// Two movements one after the other; both owned (destroyed and freed to their heaps).
+class FXMovementComposite : public FXMovement {
+ public:
+  FXMovementComposite(FXMovement* first, FXMovement* second) : first_(first), second_(second) {}
+  ~FXMovementComposite() override;
+  void Update(FXInstance* instance, const Mtx34& frame) override;
+  void TransformVelocity(const Mtx44& m) override;
+
+ private:
+  FXMovement* first_;
+  FXMovement* second_;
+};
+
 // One size and alignment for the per-particle movement storage: the largest class.
 constexpr tl_size kFXMovementStorageAlign = 16;
 constexpr tl_size kFXMovementStorageSize = 192;
@@ -144,6 +193,13 @@ struct alignas(kFXMovementStorageAlign) FXMovementStorage {
 FXMovement* FXConstructMovement(FXMovementStorage* storage, const FXMovementRequest& request, FXInstance* instance);
 FXMovement* FXConstructCurvePathMovement(FXMovementStorage* storage, const FXCurvePathRequest& request);
 FXMovement* FXConstructInertMovement(FXMovementStorage* storage, const FXInertRequest& request);
+FXMovement* FXConstructRotationMovement(FXMovementStorage* storage, const FXRotationRequest& request,
+                                        FXInstance* instance);
+// The composite of action 113: the requested movement, then the rotation, both made on
+// the heap; null (nothing left) when either cannot be made.
+FXMovement* FXConstructCompositeMovement(FXMovementStorage* storage, const FXMovementRequest& movement,
+                                         const FXRotationRequest& rotation, FXInstance* instance,
+                                         TLKR::TLAllocator* heap);
 
 // A curve for an instance at a time (floats, integers, ticks and their sequences; 0 for
 // none or another kind); whether it is constant zero.
