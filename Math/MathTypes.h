@@ -98,6 +98,9 @@ struct alignas(16) Mtx44 {
   Mtx44* Mtx44MultiplyTo(Mtx44* out, const Mtx44* b) const;
   // Receiver = receiver x b, through a temporary; returns the receiver.
   Mtx44* Mtx44MultiplyInPlace(const Mtx44* b);
+  // Receiver = the row-vector form of a 3x4 matrix: its 3x3 block transposed, its
+  // translation column as row 3 and (0, 0, 0, 1) as the last column; returns the receiver.
+  Mtx44* AssignFromMatrix34(const Mtx34* source);
 };
 
 // Three rows of four floats; column vectors with an implicit bottom row

@@ -183,6 +183,16 @@ Mtx44* Mtx44::Mtx44MultiplyInPlace(const Mtx44* b) {
   return Mtx44Copy(&t);
 }
 
+Mtx44* Mtx44::AssignFromMatrix34(const Mtx34* source) {
+  const Mtx34 s = *source;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) m[c][r] = s.m[r][c];
+  }
+  m[0][3] = m[1][3] = m[2][3] = 0.0f;
+  m[3][3] = 1.0f;
+  return this;
+}
+
 Mtx34* Mtx34::Mtx34MultiplyTo(Mtx34* out, const Mtx34* b) const {
   Product34(out, this, b);
   return out;

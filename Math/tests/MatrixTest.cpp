@@ -168,6 +168,26 @@ TEST(MatrixBuilders, TranslationsAndScales) {
   ExpectSameBits(copy.m, m.m, "copy");
 }
 
+// The row-vector form of a 3x4 transform moves points the same way, bit for bit.
+TEST(MatrixBuilders, AssignFromMatrix34GivesTheRowVectorForm) {
+  Mtx34 n;
+  const Vec4 t = {1.5f, -2, 3, 0}, e = {0.3f, -1.1f, 2.2f, 0}, s = {2, 0.5f, 3, 1};
+  Mtx34ComposeVec(&n, &t, &e, &s);
+  Mtx44 m;
+  std::memset(&m, 0xCD, sizeof(m));
+  EXPECT_EQ(m.AssignFromMatrix34(&n), &m);
+  ExpectTransposedBlock(m, n, "block");
+  const float lastColumn[4] = {m.m[0][3], m.m[1][3], m.m[2][3], m.m[3][3]};
+  const float expectedColumn[4] = {0, 0, 0, 1};
+  const float translation[3] = {m.m[3][0], m.m[3][1], m.m[3][2]};
+  const float expectedTranslation[3] = {n.m[0][3], n.m[1][3], n.m[2][3]};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(B(lastColumn[i]), B(expectedColumn[i])) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(B(translation[i]), B(expectedTranslation[i])) << i;
+  Mtx44 self;
+  self.AssignFromMatrix34(&Mtx34Identity);
+  ExpectSameBits(self.m, Mtx44Identity.m, "identity");
+}
+
 TEST(MatrixBuilders, ConstantMatricesMatchTheBuilders) {
   Mtx34 scale;
   Mtx34 turn;

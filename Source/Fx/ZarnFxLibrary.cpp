@@ -21,10 +21,12 @@ class LibraryRegistry : public ZarnFxAppearanceRegistry {
                              ZarnFxDrawRoutine, tl_uint32) override {
     // The block builders of the cluster appearances the library builds so far.
     QFX::FXObjectCreateFunc createBlock = nullptr;
+    QFX::FXObjectClusterCreateFunc create = nullptr;
     if (appearance == ZarnFxAppearanceCreator::kClusterBillboard) {
       createBlock = &QFX::FXClusterAppearance_Billboard::CreateObjectBlock;
+      create = &ZarnFxCreateClusterBillboard;
     }
-    return QFX::FXRegisterObjectCreator(typeId, createBlock, nullptr, nullptr, nullptr);
+    return QFX::FXRegisterObjectCreator(typeId, createBlock, create, nullptr, nullptr);
   }
 };
 

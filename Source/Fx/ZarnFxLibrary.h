@@ -16,9 +16,10 @@ void ZarnFxBeforeLibraryShutdown();
 
 // The registry that forwards the game's registrations into the library's particle
 // appearance and object-creator registries: the billboard (20, 59), distortion (43) and
-// radial-blur (107) kinds with their block builders and the game's creators
-// (ZarnFxParticleAppearances); the tracer and the cluster kinds are registered (their ids
-// known, a second registration refused) without them yet, so creating one answers null.
+// radial-blur (107) kinds and the cluster billboard (71) with their block builders and the
+// game's creators (ZarnFxParticleAppearances); the tracer and the other cluster kinds are
+// registered (their ids known, a second registration refused) without them yet, so
+// creating one answers null.
 ZarnFxAppearanceRegistry& ZarnFxLibraryRegistry();
 
 }  // namespace NS_ZARN

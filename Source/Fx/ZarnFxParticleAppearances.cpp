@@ -1,6 +1,7 @@
 #include "Source/Fx/ZarnFxParticleAppearances.h"
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -17,6 +18,20 @@ class ZarnFxParticleAppearance_Billboard : public QFX::FXParticleAppearance_Bill
     if (!draw) return;
     draw->count = BuildVertices(draw->vertices, particle, context, draw->camera, draw->lightDir0, draw->lightColor0,
                                 draw->lightColor1, draw->lightColor2);
+  }
+};
+
+class ZarnFxClusterAppearance_Billboard : public QFX::FXClusterAppearance_Billboard {
+ public:
+  using QFX::FXClusterAppearance_Billboard::FXClusterAppearance_Billboard;
+  void Draw(void* arguments, const QFX::FXCluster& cluster, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxClusterBillboardDraw*>(arguments);
+    if (!draw) return;
+    draw->count = 0;
+    const tl_uint32 needed = VertexCapacity(cluster);
+    if (!draw->vertices || needed > draw->room) return;
+    BuildVertices(draw->vertices, cluster, context, draw->camera, draw->lightDir, draw->lighting);
+    draw->count = needed;
   }
 };
 
@@ -43,6 +58,21 @@ void* CreateBillboard(const void* block, const void*, void* particle, TLKR::TLAl
   }
   return static_cast<QFX::FXParticleAppearance*>(made);
 }
+
+}  // namespace
+
+QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* cluster, const void*,
+                                                 TLKR::TLAllocator* heap) {
+  if (!block || !cluster || !heap) return nullptr;
+  auto* made = new (16, heap) ZarnFxClusterAppearance_Billboard(block);
+  if (made && !made->Init(*static_cast<const QFX::FXCluster*>(cluster), heap)) {
+    TLDelete(made);
+    made = nullptr;
+  }
+  return made;
+}
+
+namespace {
 
 void* CreateDistortion(const void* block, const void*, void* particle, TLKR::TLAllocator* heap) {
   if (!block || !particle || !heap) return nullptr;

@@ -26,6 +26,24 @@ struct ZarnFxBillboardDraw {
   tl_int32 count = 0;
 };
 
+// What a cluster billboard's Draw needs and gives: the camera and light values as for a
+// billboard, room for `room` vertices (the appearance's VertexCapacity is what a cluster
+// needs); count says how many were built (0 when the room is too small).
+struct ZarnFxClusterBillboardDraw {
+  Mtx44 camera = Mtx44Identity;
+  Vec4 lightDir = {0.0f, 1.0f, 0.0f, 0.0f};
+  Vec4 lighting[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+  QFX::FXBillboardVertex* vertices = nullptr;
+  tl_uint32 room = 0;
+  tl_uint32 count = 0;
+};
+
+// The game's creator of the cluster billboard (kind 71) as the object-creator registry
+// takes it: the draw-side object from the heap for (block, cluster record), with its
+// per-particle arrays; null when either allocation fails.
+QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* cluster, const void* resources,
+                                                 TLKR::TLAllocator* heap);
+
 // The block builder, creator, resource description and resource host of an appearance
 // the library builds; all null for one it does not (the tracer for now).
 struct ZarnFxParticleCallbacks {

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Movement/FXMovement.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
@@ -18,19 +22,68 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Fx/ZarnFxParticleAppearances.h"
 
 namespace NS_ZARN {
 
 namespace {
 
+// What the stand-in saw of a cluster's steps (effect 104's root).
+struct StandInClusterFigures {
+  tl_int32 frames = 0;
+  tl_int32 framesWithParticles = 0;
+  tl_int32 framesOverCapacity = 0;
+  tl_int32 framesBoundsNear = 0;
+  tl_uint32 capacity = 0;
+  tl_uint32 mostLive = 0;
+  tl_uint32 lastLive = 0;
+  tl_uint32 lastVertices = 0;
+  tl_int32 emissionsAsked = 0;
+};
+
+// How far from the emitter a cluster's box may reach and still count as around it.
+constexpr tl_float32 kClusterReach = 10.0f;
+
 // The draw-entity host of a stand-in instance: a particle draw entity is one particle
 // record and the appearance object the registry makes for the primitive; the run steps
 // the particle with its instance and, for a billboard, builds its vertices (the effect
-// draw routines will submit them). Counted entities (clusters) are not made yet.
+// draw routines will submit them). A counted entity is a cluster draw body: the
+// appearance's block makes it, the emitter and movement blocks the actions bind and send
+// set its emitter and movement, and every step takes the emissions counted since the last.
 class StandInDrawHost : public QFX::FXDrawEntityHost {
  public:
   explicit StandInDrawHost(TLKR::TLAllocator* heap) : heap_(heap) {}
-  ~StandInDrawHost() override { DropEntity(); }
+  ~StandInDrawHost() override {
+    DropEntity();
+    DropCluster();
+    StopMovement();
+  }
+  // The particle movement a movement action asks for, in the host's storage.
+  void StartMovement(const QFX::FXMovementRequest& request) {
+    StopMovement();
+    movement = QFX::FXConstructMovement(&movementStorage, request, instance);
+    if (instance) startY = instance->GetLocalTransform().position.y;
+    moves = 0;
+  }
+  // The movements of the other movement actions, in the same storage.
+  template <class Construct>
+  void StartOther(Construct construct) {
+    StopMovement();
+    movement = construct(&movementStorage);
+    if (instance) startY = instance->GetLocalTransform().position.y;
+    moves = 0;
+  }
+  void StopMovement() {
+    if (movement) movement->~FXMovement();
+    movement = nullptr;
+  }
+  // One step of the movement. The stand-in composes no world matrices from the local
+  // transforms, so its particles live in world space: the frame is the identity.
+  void Move() {
+    if (!movement || !instance) return;
+    movement->Update(instance, Mtx34Identity);
+    ++moves;
+  }
   bool CreateDrawEntity(const void* primitive, tl_float32 clockTime, QFX::FXParamSet*) override {
     DropEntity();
     particle.Init(instance, primitive, clockTime, 1);
@@ -39,21 +92,42 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     return appearance != nullptr;
   }
   void SendFirstUpdate(const void*, tl_int32) override {}
-  bool CreateCountedDrawEntity(const void*, tl_int32) override { return false; }
-  bool BindPrimitive(const void*) override {
-    bound = true;
+  bool CreateCountedDrawEntity(const void* primitive, tl_int32 capacity) override {
+    DropCluster();
+    if (!instance) return false;
+    cluster = QFX::FXClusterDrawBody::Create(instance, primitive, capacity, instance->GetTotalTime(), heap_);
+    if (!cluster) return false;
+    if (!cluster->SetAppearance(primitive, nullptr)) return true;
+    auto* billboard = dynamic_cast<QFX::FXClusterAppearance_Billboard*>(cluster->GetAppearance());
+    const tl_uint32 room = billboard ? (cluster->GetRecord().capacity + 3) / 4 * 4 * billboard->GetShapeVertexCount() : 0;
+    if (room) {
+      clusterVertices = static_cast<QFX::FXBillboardVertex*>(heap_->AllocateAligned(sizeof(QFX::FXBillboardVertex) * room, 16));
+      clusterRoom = clusterVertices ? room : 0;
+    }
+    figures.capacity = cluster->GetRecord().capacity;
     return true;
   }
-  void SendPrimitive(const void*) override {}
+  bool BindPrimitive(const void* primitive) override {
+    bound = true;
+    if (cluster) cluster->SetEmitter(primitive);
+    return true;
+  }
+  void SendPrimitive(const void* primitive) override {
+    if (cluster) cluster->SetMovement(primitive);
+  }
   void SendCountedFirstUpdate(const void*, tl_int32) override {}
-  void AddEmissions(tl_int32 count) override { emissions += count; }
+  void AddEmissions(tl_int32 count) override {
+    emissions += count;
+    if (count > 0) pendingEmissions += static_cast<tl_uint32>(count);
+  }
   bool HasFinished() const override { return false; }
-  bool HasDrawEntity() const override { return appearance != nullptr; }
+  bool HasDrawEntity() const override { return appearance != nullptr || cluster != nullptr; }
   bool IsBound() const override { return bound; }
 
   // One step of the particle with its instance: its age, placement and bounds; the
   // vertices of a billboard for the camera. The number of vertices built (0 for none).
   tl_int32 Step(const tl_float32* camera) {
+    if (cluster && instance) StepCluster(camera);
     if (!appearance || !instance) return 0;
     particle.previousAge = particle.currentAge;
     particle.currentAge = static_cast<tl_float32>(static_cast<tl_float64>(instance->GetTotalTime()) - particle.startTime);
@@ -70,7 +144,64 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     return billboard->BuildVertices(vertices, particle, nullptr, view, light, dark, white, dark);
   }
 
+  // One cluster step from the instance (its world matrix, its time, the emissions counted
+  // since the last step), then its vertices for the camera and the figures.
+  void StepCluster(const tl_float32* camera) {
+    QFX::FXUpdateInfo info = {};
+    const Mtx34& world = instance->GetWorldMatrix();
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) info.world[r][c] = world.m[r][c];
+    }
+    info.time = instance->GetTotalTime();
+    info.packedColor = 0xFFFFFFFFu;
+    info.scale[0] = info.scale[1] = info.scale[2] = 1.0f;
+    info.emissionRequest = pendingEmissions;
+    figures.emissionsAsked += static_cast<tl_int32>(pendingEmissions);
+    pendingEmissions = 0;
+    cluster->Update(info);
+    const QFX::FXCluster& r = cluster->GetRecord();
+    ++figures.frames;
+    if (r.liveCount > r.capacity) ++figures.framesOverCapacity;
+    if (r.liveCount > figures.mostLive) figures.mostLive = r.liveCount;
+    figures.lastLive = r.liveCount;
+    if (r.liveCount > 0) {
+      ++figures.framesWithParticles;
+      bool near = true;
+      for (int k = 0; k < 3; ++k) {
+        const tl_float32 at = world.m[k][3];
+        const tl_float32 lo = r.boundsMin.Lane(k), hi = r.boundsMax.Lane(k);
+        near = near && lo <= hi && lo >= at - kClusterReach && hi <= at + kClusterReach;
+      }
+      for (tl_uint32 i = 0; near && i < r.liveCount; ++i) {
+        const Mtx34& p = r.particleToWorldMat;
+        const tl_float32 local[3] = {r.positionX[i], r.positionY[i], r.positionZ[i]};
+        for (int k = 0; k < 3; ++k) {
+          const tl_float32 w = p.m[k][0] * local[0] + p.m[k][1] * local[1] + p.m[k][2] * local[2] + p.m[k][3];
+          near = near && w >= r.boundsMin.Lane(k) - 1e-3f && w <= r.boundsMax.Lane(k) + 1e-3f;
+        }
+      }
+      if (near) ++figures.framesBoundsNear;
+    }
+    ZarnFxClusterBillboardDraw draw;
+    for (int row = 0; row < 4; ++row) {
+      for (int c = 0; c < 4; ++c) draw.camera.m[row][c] = camera ? camera[4 * row + c] : (row == c ? 1.0f : 0.0f);
+    }
+    draw.vertices = clusterVertices;
+    draw.room = clusterRoom;
+    cluster->Draw(&draw);
+    figures.lastVertices = draw.count;
+  }
+
   QFX::FXInstance* instance = nullptr;
+  QFX::FXMovementStorage movementStorage;
+  QFX::FXMovement* movement = nullptr;
+  tl_float32 startY = 0.0f;
+  tl_int32 moves = 0;
+  QFX::FXClusterDrawBody* cluster = nullptr;
+  QFX::FXBillboardVertex* clusterVertices = nullptr;
+  tl_uint32 clusterRoom = 0;
+  tl_uint32 pendingEmissions = 0;
+  StandInClusterFigures figures;
   QFX::FXParticle particle = {};
   QFX::FXParticleAppearance* appearance = nullptr;
   QFX::FXBillboardVertex vertices[5] = {};
@@ -81,6 +212,13 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
   void DropEntity() {
     TLDelete(appearance);
     appearance = nullptr;
+  }
+  void DropCluster() {
+    QFX::FXClusterDrawBody::Destroy(cluster);
+    cluster = nullptr;
+    if (clusterVertices) heap_->Free(clusterVertices);
+    clusterVertices = nullptr;
+    clusterRoom = 0;
   }
   TLKR::TLAllocator* heap_;
 };
@@ -103,18 +241,37 @@ constexpr tl_int32 kBillboardId = 103;
 // Frames the billboard effect's root runs before the report takes its vertices.
 constexpr tl_int32 kBillboardFrames = 10;
 constexpr tl_int32 kSerializedId = 102;
+constexpr tl_int32 kClusterId = 104;
+// The spreading definition (its root spreads falling children of the falling one).
+constexpr tl_int32 kFallingId = 105;
+constexpr tl_int32 kSpreadId = 106;
+// Steps after which a falling child's height is compared with its start.
+constexpr tl_int32 kFallFrames = 30;
+// Frames the cluster definition's root runs before it is deleted.
+constexpr tl_int32 kClusterFrames = 60;
 
 constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
   QFX::FXInstance* billboardRoot = nullptr;
   QFX::FXInstanceGroup* billboardGroup = nullptr;
   bool settingUpBillboard = false;
+  // The cluster definition (effect id kClusterId) and its root while it runs.
+  QFX::FXCreatableEffect* cluster = nullptr;
+  QFX::FXInstance* clusterRoot = nullptr;
+  // The spreading and falling definitions and the spreading root while it runs.
+  QFX::FXCreatableEffect* spread = nullptr;
+  QFX::FXCreatableEffect* falling = nullptr;
+  QFX::FXInstance* spreadRoot = nullptr;
+  QFX::FXInstanceGroup* spreadGroup = nullptr;
+  bool settingUpSpread = false;
+  QFX::FXInstanceGroup* clusterGroup = nullptr;
+  bool settingUpCluster = false;
   QFX::FXCreatableEffect* definition = nullptr;
   // The spawning definition (effect id kSpawnerId), its tree's group, and whether its
   // tree is being set up now.
@@ -148,6 +305,14 @@ class StandInAdapter : public QFX::FXAdapter {
       instance->Start(manager, timeStep, 0.0f);
       const tl_int32 built = static_cast<StandInHost*>(instance->GetHost())->drawHost.Step(GetCameraMatrix());
       if (instance == billboardRoot) NoteBillboardFrame(instance, built);
+      if (instance == clusterRoot) NoteClusterFrame(instance);
+      StandInDrawHost& moving = static_cast<StandInHost*>(instance->GetHost())->drawHost;
+      moving.Move();
+      if (falling && moving.movement && instance->GetDefinition() == falling->GetObjectType(nullptr) &&
+          moving.moves == kFallFrames) {
+        ++report.fallMeasured;
+        if (instance->GetLocalTransform().position.y < moving.startY) ++report.fallBelowStart;
+      }
       const QFX::FXObjectType* own = instance->GetDefinition();
       if (static_cast<StandInHost*>(instance->GetHost())->serialized && report.serializedSecondStateAtMs < 0 && own &&
           before != instance->GetCurrentState() && instance->GetCurrentState() == own->stateArray.At(1)) {
@@ -183,10 +348,57 @@ class StandInAdapter : public QFX::FXAdapter {
       if (n > 0) used = used + static_cast<tl_size>(n) < room ? used + static_cast<tl_size>(n) : room - 1;
     }
   }
+  void NoteClusterFrame(QFX::FXInstance* instance) {
+    const StandInClusterFigures& f = static_cast<StandInHost*>(instance->GetHost())->drawHost.figures;
+    report.clusterFrames = f.frames;
+    report.clusterFramesWithParticles = f.framesWithParticles;
+    report.clusterFramesOverCapacity = f.framesOverCapacity;
+    report.clusterFramesBoundsNear = f.framesBoundsNear;
+    report.clusterCapacity = static_cast<tl_int32>(f.capacity);
+    report.clusterMostLive = static_cast<tl_int32>(f.mostLive);
+    report.clusterEmissions = f.emissionsAsked;
+    report.clusterLastVertices = static_cast<tl_int32>(f.lastVertices);
+  }
+  void StartMovement(void* host, const void* request) override {
+    if (host && request) {
+      static_cast<StandInHost*>(host)->drawHost.StartMovement(*static_cast<const QFX::FXMovementRequest*>(request));
+    }
+  }
+  void StartCurvePathMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    static_cast<StandInHost*>(host)->drawHost.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructCurvePathMovement(storage, *static_cast<const QFX::FXCurvePathRequest*>(request));
+    });
+  }
+  void StartInertMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    static_cast<StandInHost*>(host)->drawHost.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructInertMovement(storage, *static_cast<const QFX::FXInertRequest*>(request));
+    });
+  }
+  void StartRotationMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    StandInDrawHost& h = static_cast<StandInHost*>(host)->drawHost;
+    h.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructRotationMovement(storage, *static_cast<const QFX::FXRotationRequest*>(request), h.instance);
+    });
+  }
+  void StartCompositeMovement(void* host, const void* request, const void* rotation) override {
+    if (!host || !request || !rotation) return;
+    StandInDrawHost& h = static_cast<StandInHost*>(host)->drawHost;
+    h.StartOther([&](QFX::FXMovementStorage* storage) {
+      return QFX::FXConstructCompositeMovement(storage, *static_cast<const QFX::FXMovementRequest*>(request),
+                                               *static_cast<const QFX::FXRotationRequest*>(rotation), h.instance,
+                                               this->heap);
+    });
+  }
+  void StopMovement(void* host) override {
+    if (host) static_cast<StandInHost*>(host)->drawHost.StopMovement();
+  }
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized}) {
+    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster, spread, falling}) {
       if (!known || known->resourceKey != resource) continue;
       *entry = known;
       return true;
@@ -200,7 +412,11 @@ class StandInAdapter : public QFX::FXAdapter {
     void* block = heap ? heap->Allocate(kInstanceBlock, 16) : nullptr;
     if (!block) return false;
     const bool spawned = spawner && type == spawner->GetObjectType(nullptr);
-    const bool apart = billboard && type == billboard->GetObjectType(nullptr);
+    const bool apart = (billboard && type == billboard->GetObjectType(nullptr)) ||
+                       (cluster && type == cluster->GetObjectType(nullptr)) ||
+                       (spread && type == spread->GetObjectType(nullptr)) ||
+                       (falling && type == falling->GetObjectType(nullptr));
+    if (falling && type == falling->GetObjectType(nullptr)) ++report.fallChildren;
     const bool fromFile = serialized && serializing;
     StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
         StandInHost{0, spawned, apart, StandInDrawHost(this->heap), fromFile};
@@ -216,6 +432,8 @@ class StandInAdapter : public QFX::FXAdapter {
     const bool spawned = host->spawned, fromFile = host->serialized;
     const bool apart = host->billboard;
     if (instance == billboardRoot) billboardRoot = nullptr;
+    if (instance == clusterRoot) clusterRoot = nullptr;
+    if (instance == spreadRoot) spreadRoot = nullptr;
     host->~StandInHost();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
@@ -228,6 +446,9 @@ class StandInAdapter : public QFX::FXAdapter {
                                     : id == kSpawnerId    ? spawner
                                     : id == kSerializedId ? serialized
                                     : id == kBillboardId  ? billboard
+                                    : id == kClusterId    ? cluster
+                                    : id == kSpreadId     ? spread
+                                    : id == kFallingId    ? falling
                                                           : nullptr;
     return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
@@ -246,6 +467,10 @@ class StandInAdapter : public QFX::FXAdapter {
     QFX::FXInstanceGroup* group = new (block) QFX::FXInstanceGroup();
     if (settingUpBillboard && !billboardGroup) {
       billboardGroup = group;
+    } else if (settingUpCluster && !clusterGroup) {
+      clusterGroup = group;
+    } else if (settingUpSpread && !spreadGroup) {
+      spreadGroup = group;
     } else if (spawning && !spawnerGroup) {
       spawnerGroup = group;
     } else if (serializing && !serializedGroup) {
@@ -256,7 +481,9 @@ class StandInAdapter : public QFX::FXAdapter {
     return group;
   }
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
-    const bool apart = record == spawnerGroup || record == billboardGroup || record == serializedGroup;
+    const bool apart =
+        record == spawnerGroup || record == billboardGroup || record == serializedGroup || record == clusterGroup ||
+        record == spreadGroup;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     if (!apart) ++report.recordsReleased;
@@ -274,7 +501,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -288,6 +515,11 @@ constexpr tl_int32 kSpawnerRoot = 250;
 constexpr tl_int32 kBillboardRoot = 260;
 // The serialized definition's instance, once the spawning tree is gone.
 constexpr tl_int32 kSerializedRoot = 320;
+// The cluster definition's root, after the billboard's.
+constexpr tl_int32 kClusterRoot = 280;
+// The spreading definition's root, and when its tree goes.
+constexpr tl_int32 kSpreadRoot = 350;
+constexpr tl_int32 kSpreadGone = 400;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -397,6 +629,10 @@ void Script(Run& run) {
       m->GetLiveInstance(run.adapter.billboardRoot)) {
     m->QueueDelete(run.adapter.billboardRoot);
   }
+  if (run.adapter.clusterRoot && run.adapter.report.clusterFrames >= kClusterFrames &&
+      m->GetLiveInstance(run.adapter.clusterRoot)) {
+    m->QueueDelete(run.adapter.clusterRoot);
+  }
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
@@ -434,6 +670,28 @@ void Script(Run& run) {
                                                            nullptr, nullptr, false, 0, 0, false, false, 0, nullptr,
                                                            nullptr, 0);
         run.adapter.settingUpBillboard = false;
+      }
+      break;
+    case kClusterRoot:
+      if (run.adapter.cluster) {
+        run.adapter.settingUpCluster = true;
+        run.adapter.clusterRoot = m->SetUpEffectInstance(run.adapter.cluster->resourceKey, nullptr, nullptr, nullptr,
+                                                         nullptr, false, 0, 0, false, false, 0, nullptr, nullptr, 0);
+        run.adapter.settingUpCluster = false;
+      }
+      break;
+    case kSpreadRoot:
+      if (run.adapter.spread) {
+        run.adapter.settingUpSpread = true;
+        run.adapter.spreadRoot = m->SetUpEffectInstance(run.adapter.spread->resourceKey, nullptr, nullptr, nullptr,
+                                                        nullptr, false, 0, 0, false, false, 0, nullptr, nullptr, 0);
+        run.adapter.settingUpSpread = false;
+      }
+      break;
+    case kSpreadGone:
+      if (run.adapter.spreadRoot && m->GetLiveInstance(run.adapter.spreadRoot)) {
+        m->QueueDeleteChildren(run.adapter.spreadRoot);
+        m->QueueDelete(run.adapter.spreadRoot);
       }
       break;
     case kSerializedRoot:
@@ -497,6 +755,9 @@ void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition)
   if (!g_run || !definition || !definition->GetObjectType(nullptr)) return;
   if (effectId == kSpawnerId && !g_run->adapter.spawner) g_run->adapter.spawner = definition;
   if (effectId == kBillboardId && !g_run->adapter.billboard) g_run->adapter.billboard = definition;
+  if (effectId == kClusterId && !g_run->adapter.cluster) g_run->adapter.cluster = definition;
+  if (effectId == kSpreadId && !g_run->adapter.spread) g_run->adapter.spread = definition;
+  if (effectId == kFallingId && !g_run->adapter.falling) g_run->adapter.falling = definition;
   if (effectId == kSerializedId && !g_run->adapter.serialized) {
     g_run->adapter.serialized = definition;
     DescribeDefinition(definition, g_run->adapter.report.serializedShape, sizeof(g_run->adapter.report.serializedShape));

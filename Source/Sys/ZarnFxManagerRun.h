@@ -70,6 +70,25 @@ struct ZarnFxManagerReport {
   // classes, its local values and per state its actions (id and entry count) and its
   // triggers' target states; empty when there is none.
   char serializedShape[512];
+  // The cluster definition's root (effect 104, a box emitter with the acceleration
+  // movement and a cluster billboard): the frames its cluster was stepped, those with
+  // particles, those whose live count passed the capacity, those whose bounds held every
+  // particle within 10 m of the emitter, the capacity, the most particles alive at once,
+  // the emissions asked for and the vertices built in the last frame.
+  tl_int32 clusterFrames;
+  tl_int32 clusterFramesWithParticles;
+  tl_int32 clusterFramesOverCapacity;
+  tl_int32 clusterFramesBoundsNear;
+  tl_int32 clusterCapacity;
+  tl_int32 clusterMostLive;
+  tl_int32 clusterEmissions;
+  tl_int32 clusterLastVertices;
+  // The spreading definition's falling children (effects 106 and 105): how many were set
+  // up, how many were measured after 30 movement steps and how many were then below the
+  // height they started at.
+  tl_int32 fallChildren;
+  tl_int32 fallMeasured;
+  tl_int32 fallBelowStart;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

@@ -213,6 +213,20 @@ void StopEffectsManager() {
       std::printf("gloamward: billboard effect: 4-vertex strips in %d of its first 10 frames. frame 10: %s\n",
                   static_cast<int>(r.billboardStrips), r.billboardVertices);
     }
+    if (r.clusterFrames > 0) {
+      std::printf(
+          "gloamward: cluster effect: %d frames, %d with particles, %d over capacity, %d with the bounds around the "
+          "emitter; capacity %d, most alive %d, %d emissions asked, %d vertices in the last frame\n",
+          static_cast<int>(r.clusterFrames), static_cast<int>(r.clusterFramesWithParticles),
+          static_cast<int>(r.clusterFramesOverCapacity), static_cast<int>(r.clusterFramesBoundsNear),
+          static_cast<int>(r.clusterCapacity), static_cast<int>(r.clusterMostLive),
+          static_cast<int>(r.clusterEmissions), static_cast<int>(r.clusterLastVertices));
+    }
+    if (r.fallChildren > 0) {
+      std::printf("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
+                  static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),
+                  static_cast<int>(r.fallBelowStart));
+    }
     if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
     if (r.serializedSetUp > 0) {
       std::printf(

@@ -47,6 +47,44 @@ const std::vector<std::string>* AppearanceFields(const std::string& kind) {
   return nullptr;
 }
 
+// The entries of the cluster emitters' and movements' parameter lists, in order.
+const std::vector<std::string>* EmitterFields(const std::string& kind) {
+  static const std::vector<std::string> box = {
+      "entry0", "sizeX", "sizeY", "sizeZ", "halfAngle", "bias", "speed", "scaleX", "scaleY", "volume",
+      "fixedScale", "entry11", "third", "emitType", "colour"};
+  static const std::vector<std::string> trail = {
+      "entry0", "slot1", "slot2", "slot3", "halfAngle", "bias", "speed", "scaleX", "scaleY", "entry9",
+      "fixedScale", "third", "emitType", "spacing", "colour"};
+  static const std::vector<std::string> sphere = {"entry0", "radius", "halfAngle", "bias",   "speed",  "scaleX",
+                                                  "scaleY", "volume", "fixedScale", "third", "simple", "colour"};
+  static const std::vector<std::string> circle = {"entry0", "radius", "halfAngle", "bias", "speed",
+                                                  "scaleX", "scaleY", "emissionType", "fixedScale", "radialBias",
+                                                  "third", "simple", "colour"};
+  static const std::vector<std::string> square = {"entry0", "edge",   "halfAngle",    "bias",       "speed",
+                                                  "scaleX", "scaleY", "emissionType", "fixedScale", "third",
+                                                  "edgeBias", "colour"};
+  static const std::vector<std::string> cone = {"entry0", "halfAngle", "bias", "speed", "scaleX",
+                                                "scaleY", "emissionType", "fixedScale", "third", "colour"};
+  if (kind == "box") return &box;
+  if (kind == "trail") return &trail;
+  if (kind == "sphere") return &sphere;
+  if (kind == "circle") return &circle;
+  if (kind == "square") return &square;
+  if (kind == "cone") return &cone;
+  return nullptr;
+}
+
+const std::vector<std::string>* MovementFields(const std::string& kind) {
+  static const std::vector<std::string> acceleration = {"gravity", "speedChange", "changeScale", "forceId", "wind"};
+  static const std::vector<std::string> sway = {"gravity", "speedChange", "changeScale", "wind", "swayAngle",
+                                                "swayInterval"};
+  static const std::vector<std::string> follow = {"gravity",   "speedChange",  "changeScale", "wind",
+                                                  "swayAngle", "swayInterval", "followRatio"};
+  if (kind == "acceleration") return &acceleration;
+  if (kind == "sway") return &sway;
+  if (kind == "follow") return &follow;
+  return nullptr;
+}
 
 using QFX::FXParamClassInfo;
 using QFX::FXStoredLayout;
@@ -341,10 +379,16 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     if (item.head < 0 || item.head > static_cast<std::int32_t>(item.entries.size())) {
       return Fail(line, "the head count is more than the entries", error);
     }
-  } else if (verb == "appearance") {
-    // A set in the entry order of an appearance's parameter list; unnamed entries are "-".
+  } else if (verb == "appearance" || verb == "emitter" || verb == "movement") {
+    // A set in the entry order of an appearance's, a cluster emitter's or a cluster
+    // movement's parameter list; unnamed entries are "-".
     item.kind = Kind::kSet;
-    const std::vector<std::string>* fields = w.size() >= 3 ? AppearanceFields(w[2]) : nullptr;
+    const std::vector<std::string>* fields = nullptr;
+    if (w.size() >= 3) {
+      fields = verb == "appearance" ? AppearanceFields(w[2]) : verb == "emitter" ? EmitterFields(w[2]) : MovementFields(w[2]);
+    }
+    if (!fields && verb == "emitter") return Fail(line, "emitter takes box, trail, sphere, circle, square or cone", error);
+    if (!fields && verb == "movement") return Fail(line, "movement takes acceleration, sway or follow", error);
     if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, cluster-billboard, distortion or radial-blur", error);
     item.entries.assign(fields->size(), "-");
     for (std::size_t i = 3; i < w.size(); ++i) {

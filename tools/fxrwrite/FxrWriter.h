@@ -26,6 +26,11 @@
 //                                 billboard-legacy: 15, cluster-billboard: 36,
 //                                 distortion: 22, radial-blur: 7),
 //                                 the fields not named "-" (FxrWriter.cpp names the fields)
+//   emitter NAME KIND FIELD=ITEM...   the same for a cluster emitter's list (KIND box: 15
+//                                 entries, trail: 15, sphere: 12, circle: 13, square: 12,
+//                                 cone: 10)
+//   movement NAME KIND FIELD=ITEM...  the same for a cluster movement's list (KIND
+//                                 acceleration: 5 entries, sway: 6, follow: 7)
 //   type NAME [group=G] [local=SET] [params=SET]   an FXObjectType, its sets written inline
 //   invalid NAME                  an FXCreatableEffectInvalid
 //   placeholder NAME              the stored class of code 0

@@ -880,6 +880,88 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample billboard effect image: " + effectError;
     return false;
   }
+  // The cluster effect (id 104): a box emitter (2 x 1 x 2, a 30-degree cone about +Y at 2
+  // m/s) with the acceleration movement (gravity 2) and a cluster billboard living 0.5 to
+  // 1 s. Its first state sizes the cluster (action 54 with the billboard, capped at 40
+  // places), sets its movement and emitter (56 with each) and asks for six particles; the
+  // second asks for six more every 0.1 s, entering itself again.
+  GWTools::FxrImage cluster;
+  if (!GWTools::WriteFxr("type f000104 group=0 params=params\n"
+                         "real sizeX FXFloatParamReal 2.0\n"
+                         "real sizeY FXFloatParamReal 1.0\n"
+                         "real sizeZ FXFloatParamReal 2.0\n"
+                         "real halfAngle FXFloatParamReal 30.0\n"
+                         "real speed FXFloatParamReal 2.0\n"
+                         "real upward FXIntParamReal 4\n"
+                         "real width FXFloatParamReal 0.25\n"
+                         "real height FXFloatParamReal 0.25\n"
+                         "emitter puffs box sizeX=sizeX sizeY=sizeY sizeZ=sizeZ halfAngle=halfAngle speed=speed "
+                         "scaleX=width scaleY=height emitType=upward\n"
+                         "real gravity FXFloatParamReal 2.0\n"
+                         "movement falling acceleration gravity=gravity\n"
+                         "real texture FXIntParamReal 5\n"
+                         "array life FXFloatArrayParamReal 0.5 1.0\n"
+                         "real columns FXIntParamReal 1\n"
+                         "real frames FXIntParamReal 1\n"
+                         "real one FXFloatParamReal 1\n"
+                         "real one2 FXFloatParamReal 1\n"
+                         "real tint FXRGBAParamReal 1 0.8 0.5 1\n"
+                         "appearance cloud cluster-billboard texture=texture lifeSpan=life columns=columns "
+                         "frames=frames scaleX=one scaleY=one2 colour=tint\n"
+                         "definition emit FXActionParamReal 32 overrides=puffs\n"
+                         "definition move FXActionParamReal 55 overrides=falling\n"
+                         "definition draw FXActionParamReal 71 overrides=cloud\n"
+                         "set params emit move draw\n"
+                         "ref drawRef FXActionParamRef 2 2\n"
+                         "ref emitRef FXActionParamRef 2 0\n"
+                         "ref emitRef2 FXActionParamRef 2 0\n"
+                         "ref moveRef FXActionParamRef 2 1\n"
+                         "real none FXIntParamReal 0\n"
+                         "real noTime FXFloatParamReal 0\n"
+                         "real rate FXIntParamReal 2\n"
+                         "real unused FXFloatParamReal 0\n"
+                         "real noEnd FXFloatParamReal 0\n"
+                         "real cap FXIntParamReal 40\n"
+                         "real six FXIntParamReal 6\n"
+                         "real six2 FXIntParamReal 6\n"
+                         "real zero FXIntParamReal 0\n"
+                         "set paced drawRef none noTime rate unused noEnd cap\n"
+                         "set moving moveRef zero\n"
+                         "set counted emitRef six\n"
+                         "set more emitRef2 six2\n"
+                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
+                         "node limit FXEvaluatableConstant<tl_float32> 0.1\n"
+                         "node late FXEvaluatableOperatorGE<tl_float32> now limit\n"
+                         "state start f000104 when=late:puffing action=54:paced action=56:moving action=56:counted\n"
+                         "state puffing f000104 when=late:puffing action=56:more\n",
+                         &cluster, &effectError)) {
+    if (error) *error = "the sample cluster effect image: " + effectError;
+    return false;
+  }
+  // The spreading effect (id 106): its one state spreads five children of the falling
+  // effect (id 105) about its axis (action 52 running spread member 4 with the child as
+  // context); each child falls under a gravity of 4 (action 1, the axis movement).
+  GWTools::FxrImage falling, spreading;
+  if (!GWTools::WriteFxr("type f000105 group=0\n"
+                         "real speed FXFloatParamReal 0.5\n"
+                         "sequence gravity FXFloatLinearSequenceParamReal 0:4 1:4\n"
+                         "set fall speed - - gravity - - -\n"
+                         "state falling f000105 action=1:fall\n",
+                         &falling, &effectError) ||
+      !GWTools::WriteFxr("type f000106 group=0\n"
+                         "real cone FXFloatParamReal 30.0\n"
+                         "real bias FXFloatParamReal 0.0\n"
+                         "real count FXIntParamReal 5\n"
+                         "real mode FXIntParamReal 0\n"
+                         "set spreadList - cone bias count mode\n"
+                         "definition spread FXActionParamReal 4 overrides=spreadList\n"
+                         "definition child FXEffectParamReal 105\n"
+                         "set emitting spread child\n"
+                         "state spreading f000106 action=52:emitting\n",
+                         &spreading, &effectError)) {
+    if (error) *error = "the sample spreading effect images: " + effectError;
+    return false;
+  }
   // A serialized definition file (id 102): two alternatives of one effect, chosen by the
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
@@ -922,7 +1004,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
            {u"f000101.qfx", std::string(spawner.bytes.begin(), spawner.bytes.end()), 2},
            {u"f000102.qfx", std::string(serialized.begin(), serialized.end()), 3},
-           {u"f000103.qfx", std::string(billboard.bytes.begin(), billboard.bytes.end()), 4}},
+           {u"f000103.qfx", std::string(billboard.bytes.begin(), billboard.bytes.end()), 4},
+           {u"f000104.qfx", std::string(cluster.bytes.begin(), cluster.bytes.end()), 5},
+           {u"f000105.qfx", std::string(falling.bytes.begin(), falling.bytes.end()), 6},
+           {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7}},
           dcx, error)) {
     return false;
   }

@@ -112,6 +112,9 @@ TEST(FxrWriter, RefusesWhatItCannotWrite) {
       {"node n FXIntParamReal 1\n", "line 1: node needs an expression node class"},
       {"appearance a sprite\n", "line 1: appearance takes billboard, billboard-legacy, cluster-billboard, distortion or radial-blur"},
       {"real w FXFloatParamReal 1\nappearance a radial-blur size=w\n", "line 2: no entry size in a radial-blur list"},
+      {"emitter e pyramid\n", "line 1: emitter takes box, trail, sphere, circle, square or cone"},
+      {"movement m drift\n", "line 1: movement takes acceleration, sway or follow"},
+      {"real w FXFloatParamReal 1\nemitter e cone radius=w\n", "line 2: no entry radius in a cone list"},
   };
   for (const auto& c : cases) {
     GWTools::FxrImage image;

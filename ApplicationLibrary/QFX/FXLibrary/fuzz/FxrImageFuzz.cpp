@@ -11,9 +11,13 @@
 // and each block made must be one the stored-form check accepts. The cluster billboard's
 // builder runs over the same lists (its initial values taken from entries 10-12), and a
 // block it makes draws a small cluster: update, vertices and all four index layouts
-// into buffers of exactly the size the appearance asks for.
+// into buffers of exactly the size the appearance asks for. A definition whose parameters
+// name a cluster emitter, movement and cluster billboard gets their blocks at load; a
+// cluster draw body made from them is stepped for a few frames with large emission
+// requests, and its live count must stay within its capacity.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
@@ -21,7 +25,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlock.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
@@ -257,6 +264,55 @@ void BuildBlocks(QFX::FXParamSet* list) {
   BuildClusterBillboard(list);
 }
 
+// The draw side of the cluster billboard for the bodies: its Draw builds nothing.
+struct BodyClusterBillboard : QFX::FXClusterAppearance_Billboard {
+  using QFX::FXClusterAppearance_Billboard::FXClusterAppearance_Billboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+QFX::FXClusterPart* CreateBodyClusterBillboard(const void* block, const void* cluster, const void*,
+                                               TLKR::TLAllocator* heap) {
+  auto* made = new (16, heap) BodyClusterBillboard(block);
+  if (made && !made->Init(*static_cast<const QFX::FXCluster*>(cluster), heap)) {
+    TLDelete(made);
+    made = nullptr;
+  }
+  return made;
+}
+
+// The primitives of the definition's emitter, movement and cluster appearance actions.
+void StepClusters(QFX::FXObjectType* type) {
+  const void* blocks[3] = {nullptr, nullptr, nullptr};
+  for (tl_int32 i = 0; type->parameters.params && i < type->parameters.count; ++i) {
+    QFX::FXParam* p = type->parameters.GetParam(i);
+    if (!p || p->GetDataType() != QFX::kFXDataAction) continue;
+    QFX::FXParamSet* overrides = static_cast<QFX::FXActionParam*>(p)->GetOverrides(nullptr);
+    const void* primitive = overrides ? overrides->GetPrimitive() : nullptr;
+    if (!primitive) continue;
+    tl_int32 code;
+    std::memcpy(&code, primitive, 4);
+    if (QFX::FXIsEmitterType(code)) blocks[0] = primitive;
+    if (QFX::FXIsMovementType(code)) blocks[1] = primitive;
+    if (QFX::FXIsObjectType(code)) blocks[2] = primitive;
+  }
+  if (!blocks[0] || !blocks[1] || !blocks[2]) return;
+  QFX::FXInstance owner(nullptr);
+  QFX::FXClusterDrawBody* body = QFX::FXClusterDrawBody::Create(&owner, blocks[2], 64, 0.0f, TLGetDefaultHeap());
+  if (!body) return;
+  if (body->SetEmitter(blocks[0]) && body->SetMovement(blocks[1]) && body->SetAppearance(blocks[2], nullptr)) {
+    for (int frame = 0; frame < 5; ++frame) {
+      QFX::FXUpdateInfo info = {};
+      std::memcpy(info.world, Mtx34Identity.m, sizeof(info.world));
+      info.world[0][3] = static_cast<tl_float32>(frame);
+      info.time = static_cast<tl_float32>(frame) / 30.0f;
+      info.emissionRequest = frame == 2 ? 0xFFFFFFFFu : 40u;
+      body->Update(info);
+      if (body->GetRecord().liveCount > body->GetRecord().capacity) std::abort();
+    }
+  }
+  QFX::FXClusterDrawBody::Destroy(body);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -273,7 +329,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QFX::FXRegisterParticleAppearance(43, &QFX::FXParticleAppearance_Distortion::CreateParameterBlock, nullptr,
                                         nullptr, nullptr) &&
       QFX::FXRegisterParticleAppearance(107, &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock, nullptr,
-                                        nullptr, nullptr);
+                                        nullptr, nullptr) &&
+      QFX::FXRegisterObjectCreator(71, &QFX::FXClusterAppearance_Billboard::CreateObjectBlock,
+                                   &CreateBodyClusterBillboard, nullptr, nullptr);
   if (!registered) std::abort();
   if (size > 1u << 20) return 0;
   // A copy of exactly the input: nothing may read past it.
@@ -286,7 +344,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (QFX::FXObjectType* type = definition->GetObjectType(nullptr)) {
       Walk(type->localValues, 0);
       Walk(type->parameters, 0);
-      type->parameters.CreateClusterParts(TLGetDefaultHeap());
+      // Built again in place: the blocks made at load are replaced.
+      type->parameters.CreateClusterParts(TLGetDefaultHeap(), true);
+      StepClusters(type);
       // The states: every trigger asked without an instance; targets stay in the array.
       const QFX::FXEffectStateArray& states = type->stateArray;
       for (tl_int32 s = 0; states.table && s < states.count; ++s) {

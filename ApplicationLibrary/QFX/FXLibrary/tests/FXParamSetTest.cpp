@@ -207,7 +207,7 @@ TEST_F(FXParamSetTest, ClusterPartsNeedAllThreeActions) {
             g_log);
   EXPECT_EQ(nullptr, e->boundObject);
   delete set;
-  // The built-in emitters and movements make nothing yet: creation fails cleanly.
+  // The built-in emitters and movements without a heap make no block: creation fails cleanly.
   g_log.clear();
   set = Set({Action(28, Set({})), Action(55, Set({})), Action(203, Set({}))});
   EXPECT_FALSE(set->CreateClusterParts(nullptr));

@@ -1022,6 +1022,44 @@ def case_effect_values_repeat():
     check(lines[0] == lines[1], "two runs differ:\n%s\n%s" % (lines[0], lines[1]))
 
 
+def case_cluster_effect_steps():
+    # The sample's cluster effect (effect 104: a box emitter, the acceleration movement and a
+    # cluster billboard) runs its root for 60 frames headless: its cluster is stepped every
+    # frame with the emissions its actions ask for, never holds more particles than its
+    # capacity, keeps its bounds around the emitter and builds vertices for its particles.
+    p = run(["--headless", "--frames", "500"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: cluster effect: ")]
+    check(len(found) == 1, "no cluster effect line", p)
+    numbers = [int(w.strip(",;")) for w in found[0].split() if w.strip(",;").isdigit()]
+    check(len(numbers) == 8, "the cluster line has not its eight figures: %s" % found[0], p)
+    frames, with_particles, over, near, capacity, most, asked, vertices = numbers
+    check(frames >= 60, "the cluster was stepped %d frames, not 60" % frames, p)
+    check(with_particles >= frames - 1, "particles in only %d of %d frames" % (with_particles, frames), p)
+    check(over == 0, "the live count passed the capacity in %d frames" % over, p)
+    check(near == with_particles, "the bounds left the emitter in %d frames" % (with_particles - near), p)
+    check(0 < most <= capacity, "most alive %d with a capacity of %d" % (most, capacity), p)
+    check(asked > capacity, "only %d emissions asked: the capacity never limited the cluster" % asked, p)
+    check(vertices > 0 and vertices % 4 == 0, "%d vertices in the last frame" % vertices, p)
+
+
+def case_spread_children_fall():
+    # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
+    # about its axis; each child's movement action gives it a gravity movement, and after 30
+    # steps every child is below the height it started at.
+    p = run(["--headless", "--frames", "500"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: spread effect: ")]
+    check(len(found) == 1, "no spread effect line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").split() if w.isdigit()]
+    check(len(numbers) == 4, "the spread line has not its figures: %s" % found[0], p)
+    children, measured, steps, below = numbers
+    check(children >= 5, "only %d children were spread" % children, p)
+    check(steps == 30, "the line does not tell 30 steps: %s" % found[0], p)
+    check(measured == children, "%d of %d children were measured" % (measured, children), p)
+    check(below == measured, "only %d of %d children fell below their start" % (below, measured), p)
+
+
 # The title road offline: the common menu step's systems run their scripts by frame 100
 # and the title waits from then on; a fade asked for after FADE_FROM runs undisturbed.
 FADE_FROM = 150

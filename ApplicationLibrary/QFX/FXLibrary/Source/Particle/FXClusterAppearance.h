@@ -9,6 +9,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleAppearance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 
 namespace QFX {
 
@@ -26,10 +27,10 @@ struct FXClusterInitialParams {
   tl_int32 fixedScaleSelector = 0;
 };
 
-class FXClusterAppearance {
+class FXClusterAppearance : public FXClusterPart {
  public:
   explicit FXClusterAppearance(const void* block) : block_(block) {}
-  virtual ~FXClusterAppearance();
+  ~FXClusterAppearance() override;
   // Copies the appearance's values of particle `source` onto `destination` (the cluster
   // moved its last particle into a dead one's place).
   virtual void CopyParticle(tl_uint32 destination, tl_uint32 source) = 0;
@@ -41,7 +42,7 @@ class FXClusterAppearance {
   // No cluster appearance of the library accepts a request.
   virtual bool HandleCommand(tl_int32 request, void* data);
 
-  const void* GetBlock() const { return block_; }
+  const void* GetBlock() const override { return block_; }
 
  protected:
   const void* block_;

@@ -4,9 +4,13 @@ namespace QFX {
 
 namespace {
 FXForceManager* g_graphicsThreadForces = nullptr;
+FXForceManager* g_effectsThreadForces = nullptr;
 }  // namespace
 
 FXForceManager::~FXForceManager() {}
+
+void FXSetForceManager(FXForceManager* manager) { g_effectsThreadForces = manager; }
+FXForceManager* FXGetForceManager() { return g_effectsThreadForces; }
 
 void FXSetGraphicsThreadForceManager(FXForceManager* manager) { g_graphicsThreadForces = manager; }
 FXForceManager* FXGetGraphicsThreadForceManager() { return g_graphicsThreadForces; }

@@ -178,7 +178,9 @@ void FXParamBlockWriter::PutFloat(tl_uint32 offset, tl_float32 value) {
   if (part_) std::memcpy(part_->Bytes() + offset, &value, 4);
 }
 
-FXParamBlockPart* FXParamBlockWriter::Finish() {
+FXParamBlockPart* FXParamBlockWriter::Finish() { return Finish(kWriterSource, __LINE__); }
+
+FXParamBlockPart* FXParamBlockWriter::Finish(const char* source, tl_int32 line) {
   FXParamBlockPart* part = part_;
   part_ = nullptr;
   if (!part) return nullptr;
@@ -186,7 +188,7 @@ FXParamBlockPart* FXParamBlockWriter::Finish() {
   if (pSequenceData_ != b + total_ || static_cast<tl_uint32>(rpIndex_) != rpNum_ ||
       pRPData_ != b + fixed_ + 12 * rpNum_ + rpData_) {
     TLDelete(part);
-    TLPanic(kWriterSource, __LINE__, "!!invalid parameter size!!\n");
+    TLPanic(source, line, "!!invalid parameter size!!\n");
   }
   return part;
 }

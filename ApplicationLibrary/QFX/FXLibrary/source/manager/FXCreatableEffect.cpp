@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXClusterAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -212,8 +213,15 @@ void FXParamSet::BindPrimitive(FXClusterPart* primitive) {
   if (primitive) primitive->boundSet = this;
 }
 
-bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
+bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap, bool inPlace) {
   if (!params || count == 0) return true;
+  auto bind = [inPlace](FXActionParam* action, FXClusterPart* part) {
+    if (!inPlace) return action->BindOverrides(part);
+    FXParamSet* overrides = action->GetOverrides(nullptr);
+    if (!overrides) return false;
+    overrides->BindPrimitive(part);
+    return true;
+  };
   tl_int32 emitter = -1, movement = -1, object = -1, model = -1;
   for (tl_int32 i = 0; i < count; ++i) {
     FXActionParam* action = AsAction(params[i]);
@@ -229,7 +237,7 @@ bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
     FXClusterPart* block =
         FXCreateParticleAppearanceParamBlock(action->GetValue(nullptr), action->GetOverrides(nullptr), heap);
     if (!block) return false;
-    if (!action->BindOverrides(block)) {
+    if (!bind(action, block)) {
       DeletePart(block);
       return false;
     }
@@ -239,17 +247,19 @@ bool FXParamSet::CreateClusterParts(TLKR::TLAllocator* heap) {
                                static_cast<FXActionParam*>(params[movement]),
                                static_cast<FXActionParam*>(params[object])};
   FXClusterPart* parts[3] = {nullptr, nullptr, nullptr};
-  parts[0] = FXCreateEmitter(nullptr, actions[0]->GetValue(nullptr), actions[0]->GetOverrides(nullptr), heap);
+  // The emitter's builder fills the appearance's initial values.
+  FXClusterInitialParams initial;
+  parts[0] = FXCreateEmitter(&initial, actions[0]->GetValue(nullptr), actions[0]->GetOverrides(nullptr), heap);
   if (parts[0]) parts[1] = FXCreateMovement(actions[1]->GetValue(nullptr), actions[1]->GetOverrides(nullptr), heap);
   if (parts[1]) {
-    parts[2] = FXCreateObject(actions[2]->GetValue(nullptr), actions[2]->GetOverrides(nullptr), nullptr, heap);
+    parts[2] = FXCreateObject(actions[2]->GetValue(nullptr), actions[2]->GetOverrides(nullptr), &initial, heap);
   }
   if (!parts[2]) {
     for (FXClusterPart*& part : parts) DeletePart(part);
     return false;
   }
   for (tl_int32 i = 0; i < 3; ++i) {
-    if (!actions[i]->BindOverrides(parts[i])) {
+    if (!bind(actions[i], parts[i])) {
       // The parts bound so far belong to their sets now; the rest are freed here.
       for (tl_int32 j = i; j < 3; ++j) DeletePart(parts[j]);
       return false;

@@ -90,8 +90,10 @@ class FXParamSet {
   void BindPrimitive(FXClusterPart* primitive);
   // The flat block of the bound primitive, or null.
   const void* GetPrimitive() const { return boundObject ? boundObject->GetBlock() : nullptr; }
-  // Builds the emitter, movement and appearance the set's actions name.
-  bool CreateClusterParts(TLKR::TLAllocator* heap);
+  // Builds the emitter, movement and appearance the set's actions name. In place (the
+  // sets of a loaded effect image) each part becomes its action's primitive and the
+  // override sets keep their entries as loaded; otherwise the sets are bound to their parts.
+  bool CreateClusterParts(TLKR::TLAllocator* heap, bool inPlace = false);
   tl_int32 GetTailCount() const { return count - headCount; }
   FXParam* GetParam(tl_int32 index) const { return index >= 0 && index < count ? params[index] : nullptr; }
 

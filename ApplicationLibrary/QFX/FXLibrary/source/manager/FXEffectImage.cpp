@@ -736,6 +736,13 @@ FXEffectImage* FXImageLoader::Load(TLKR::TLAllocator* allocator) {
           }
         }
       }
+      // A cluster node among the definition's parameters gets its emitter, movement and
+      // appearance blocks; a list one of them refuses fails the image.
+      if (!type->parameters.CreateClusterParts(image_->GetAllocator(), true)) {
+        TLTrace("FXLoadEffectImage: the definition's cluster parameters make no blocks");
+        FXReleaseEffectImage(image_);
+        return nullptr;
+      }
       type->ComputeFlags();
     }
     if (!image_->definition_ && (entry.offset == body_ || entry.code == 133)) image_->definition_ = effect;

@@ -181,6 +181,9 @@ class alignas(16) FXInstance {
   void SetOwnerBinding(void* owner) { ownerBinding_ = owner; }
   FXInstanceGroup* GetDrawRecord() const { return drawRecord_; }
   const FXPosDir& GetLocalTransform() const { return local_; }
+  // The particle movements write the position and rotation back.
+  void SetLocalTransform(const FXPosDir& local) { local_ = local; }
+  void SetWorldMatrix(const Mtx34& world) { world_ = world; }
   const Mtx34& GetWorldMatrix() const { return world_; }
   bool GetParentChanged() const { return parentChanged_ != 0; }
   // A kept child survives its parent's deletion of its detachable children (action 99).

@@ -37,6 +37,11 @@ class FXForceManager {
   virtual const tl_float32* GetWind() = 0;
 };
 
+// The effects thread's force manager, which the particle movements ask (a plain store,
+// written once by the host before effects run; null for none).
+void FXSetForceManager(FXForceManager* manager);
+FXForceManager* FXGetForceManager();
+
 // The graphics thread's force manager (a plain store; null for none).
 void FXSetGraphicsThreadForceManager(FXForceManager* manager);
 FXForceManager* FXGetGraphicsThreadForceManager();

@@ -119,6 +119,8 @@ class FXParamBlockWriter {
   void PutFloat(tl_uint32 offset, tl_float32 value);
   // Hands the part over (null after a failed Write); the size check panics on a mismatch.
   FXParamBlockPart* Finish();
+  // The same, the panic naming the builder's own source path and line.
+  FXParamBlockPart* Finish(const char* source, tl_int32 line);
 
   tl_uint32 GetTotal() const { return total_; }
   tl_uint32 GetRpNum() const { return rpNum_; }
