@@ -109,25 +109,21 @@ GoalArgs Args(AiScript* ai, GoalLua* goal) {
   return GoalArgs{ai ? ai->GetThink() : nullptr, goal ? goal->GetGoal() : nullptr};
 }
 
-// A native goal: its registry name and its built-in class name.
-class NativeGoal : public GoalImpl {
+// A native goal over a goal base: its registry name and its built-in class name.
+template <class Base>
+class NativeGoalOver : public Base {
  public:
-  NativeGoal(const char* name, const char* builtin, tl_int32 id) : GoalImpl(name, id), builtin_(builtin) {}
+  NativeGoalOver(const char* name, const char* builtin, tl_int32 id) : Base(name, id), builtin_(builtin) {}
   const char* GetBuiltinName() const override { return builtin_; }
 
  private:
   const char* builtin_;
 };
 
+// A native goal.
+using NativeGoal = NativeGoalOver<GoalImpl>;
 // A native goal whose Activate, Terminate and Interrupt are its script functions.
-class NativeScriptGoal : public GoalScript {
- public:
-  NativeScriptGoal(const char* name, const char* builtin, tl_int32 id) : GoalScript(name, id), builtin_(builtin) {}
-  const char* GetBuiltinName() const override { return builtin_; }
-
- private:
-  const char* builtin_;
-};
+using NativeScriptGoal = NativeGoalOver<GoalScript>;
 
 // Goal_Stay (2): a five-second wait turning toward parameter 1, done once the enemy is
 // nearer than parameter 0.

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Net/ZarnNetConnectDb.h"
@@ -270,25 +271,6 @@ TEST(OnlineNetId, WideNamesTakeAtMost16LowBytes) {
   EXPECT_EQ(std::memcmp(id, std::vector<tl_uint8>(16, 0).data(), 16), 0);
 }
 
-class LineDraw : public DbgMenuDraw {
- public:
-  tl_int32 GetKind() override { return 0; }
-  void Tick(tl_float32) override {}
-  void MoveByPad(tl_int32) override {}
-  void BeginDraw() override {}
-  void SetDrawLayer(tl_int32) override {}
-  void ResetDrawLayer() override {}
-  void DrawBackground() override {}
-  void DrawCursor() override {}
-  void DrawScrollArrows(bool, bool) override {}
-  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
-  void PrintHeaderF(const tl_wchar*, ...) override {}
-  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
-  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
-  tl_int32 GetVisibleRows() override { return 40; }
-  std::vector<std::u16string> lines;
-};
-
 TEST_F(OnlineTest, DebugPageShowsTheSignOutAndClearsTheEvents) {
   DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
   manager->BuildDebugPage(root);
@@ -299,7 +281,7 @@ TEST_F(OnlineTest, DebugPageShowsTheSignOutAndClearsTheEvents) {
   manager->Update(1.0f / 30);
   surveillance.signedIn = false;
   manager->Update(1.0f / 30);
-  LineDraw draw;
+  dbgmenutest::RecordingDraw draw;
   page->GetChild(0)->Draw(draw, 0);
   ASSERT_EQ(draw.lines.size(), 1u);
   EXPECT_NE(draw.lines[0].find(u"CH:07"), std::u16string::npos);

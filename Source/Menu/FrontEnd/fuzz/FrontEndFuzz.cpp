@@ -18,28 +18,13 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Menu/System/fuzz/LayoutBytesSystem.h"
 
 namespace {
 
 using VaRerez::VaRerezValue;
 
-class FrontEndFuzzSystem : public EzMenu::EzMenuSystem {
- public:
-  FrontEndFuzzSystem(const std::uint8_t* data, std::size_t size)
-      : EzMenu::EzMenuSystem(TLGetDefaultHeap()), bytes(data, data + size) {}
-  bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar*) override {
-    if (bytes.empty()) return false;
-    tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(bytes.size(), 1, GetHeap()));
-    if (!block) return false;
-    std::memcpy(block, bytes.data(), bytes.size());
-    if (!CreateLayoutFactory(entry, block, static_cast<tl_uint32>(bytes.size()), nullptr, nullptr)) {
-      TLDeallocate(block);
-      return false;
-    }
-    return true;
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using FrontEndFuzzSystem = menufuzz::LayoutBytesSystem;
 
 // Body texts measure 7 units a character and 30 a line, so that long ones stretch the box.
 void MeasureBody(tl_int32, const tl_wchar* text, tl_int32, float* width, float* height) {

@@ -17,28 +17,13 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Menu/System/fuzz/LayoutBytesSystem.h"
 
 namespace {
 
 using VaRerez::VaRerezValue;
 
-class HudFuzzSystem : public EzMenu::EzMenuSystem {
- public:
-  HudFuzzSystem(const std::uint8_t* data, std::size_t size)
-      : EzMenu::EzMenuSystem(TLGetDefaultHeap()), bytes(data, data + size) {}
-  bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar*) override {
-    if (bytes.empty()) return false;
-    tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(bytes.size(), 1, GetHeap()));
-    if (!block) return false;
-    std::memcpy(block, bytes.data(), bytes.size());
-    if (!CreateLayoutFactory(entry, block, static_cast<tl_uint32>(bytes.size()), nullptr, nullptr)) {
-      TLDeallocate(block);
-      return false;
-    }
-    return true;
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using HudFuzzSystem = menufuzz::LayoutBytesSystem;
 
 float Place(std::uint8_t seed, tl_int32 k) {
   switch ((seed + k) % 5) {

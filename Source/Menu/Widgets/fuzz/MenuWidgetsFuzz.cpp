@@ -15,6 +15,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Menu/System/fuzz/LayoutBytesSystem.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
@@ -24,22 +25,7 @@ namespace {
 
 using VaRerez::VaRerezValue;
 
-class FuzzSystem : public EzMenu::EzMenuSystem {
- public:
-  FuzzSystem(const std::uint8_t* data, std::size_t size) : EzMenu::EzMenuSystem(TLGetDefaultHeap()), bytes(data, data + size) {}
-  bool LoadLayoutData(EzMenu::detail::EzMenuLayoutEntry* entry, const tl_wchar*) override {
-    if (bytes.empty()) return false;
-    tl_uint8* block = static_cast<tl_uint8*>(TLAllocate(bytes.size(), 1, GetHeap()));
-    if (!block) return false;
-    std::memcpy(block, bytes.data(), bytes.size());
-    if (!CreateLayoutFactory(entry, block, static_cast<tl_uint32>(bytes.size()), nullptr, nullptr)) {
-      TLDeallocate(block);
-      return false;
-    }
-    return true;
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using FuzzSystem = menufuzz::LayoutBytesSystem;
 
 // Texts measure 7 units a character, so that long ones scroll.
 float MeasureByLength(tl_int32, const tl_wchar* text, tl_int32) {

@@ -93,6 +93,15 @@ void FXEmitCall::StoreVelocity(tl_uint32 i, const Vec4& v) {
   cluster.birthTick[i] = cluster.currentTick;
 }
 
+void FXEmitCall::StoreConeVelocity(tl_uint32 i, tl_uint32 speedOffset, const FXConeTerms& cone) {
+  const tl_float32 speed = Speed(speedOffset);
+  const tl_float32 u1 = random.NextFloat01();
+  const tl_float32 u2 = random.NextFloat01();
+  tl_float32 x, y, z;
+  FXEmitterUtility::ComputeConeVelocity(&x, &y, &z, speed, u1, cone, u2, velocity);
+  StoreVelocity(i, Vec4{x, y, z, 0.0f});
+}
+
 void FXEmitCall::Store(tl_uint32 i, const Vec4& position, tl_float32 vx, tl_float32 vy, tl_float32 vz) {
   StorePosition(i, position);
   StoreVelocity(i, Vec4{vx, vy, vz, 0.0f});

@@ -56,6 +56,9 @@ struct FXEmitCall {
   void Store(tl_uint32 i, const Vec4& position, tl_float32 vx, tl_float32 vy, tl_float32 vz);
   void StorePosition(tl_uint32 i, const Vec4& position);
   void StoreVelocity(tl_uint32 i, const Vec4& velocity);
+  // The velocity of place i in the emission cone: the speed at the offset, then two
+  // draws of the generator for the direction.
+  void StoreConeVelocity(tl_uint32 i, tl_uint32 speedOffset, const FXConeTerms& cone);
   // Position (w 1) times clusterToParticleMat.
   Vec4 ToParticle(const Vec4& local) const;
 

@@ -51,12 +51,7 @@ tl_uint32 FXClusterEmitter_Circle::Emit(FXCluster& cluster, const FXExternalValu
     const Vec4 local{CircleF(std::cos(static_cast<tl_float64>(phi)) * r), CircleF(std::sin(static_cast<tl_float64>(phi)) * r), 0.0f,
                      1.0f};
     call.StorePosition(i, call.ToParticle(local));
-    const tl_float32 speed = call.Speed(CircleLayout::kSpeed);
-    const tl_float32 u1 = call.random.NextFloat01();
-    const tl_float32 u2 = call.random.NextFloat01();
-    tl_float32 x, y, z;
-    FXEmitterUtility::ComputeConeVelocity(&x, &y, &z, speed, u1, cone, u2, call.velocity);
-    call.StoreVelocity(i, Vec4{x, y, z, 0.0f});
+    call.StoreConeVelocity(i, CircleLayout::kSpeed, cone);
   }
   call.random.Release();
   return requested;

@@ -35,12 +35,7 @@ tl_uint32 FXClusterEmitter_Cone::Emit(FXCluster& cluster, const FXExternalValues
   for (tl_uint32 k = 0; k < requested; ++k) {
     const tl_uint32 i = cluster.liveCount + k;
     call.StorePosition(i, origin);
-    const tl_float32 speed = call.Speed(ConeLayout::kSpeed);
-    const tl_float32 u1 = call.random.NextFloat01();
-    const tl_float32 u2 = call.random.NextFloat01();
-    tl_float32 x, y, z;
-    FXEmitterUtility::ComputeConeVelocity(&x, &y, &z, speed, u1, cone, u2, call.velocity);
-    call.StoreVelocity(i, Vec4{x, y, z, 0.0f});
+    call.StoreConeVelocity(i, ConeLayout::kSpeed, cone);
   }
   call.random.Release();
   return requested;

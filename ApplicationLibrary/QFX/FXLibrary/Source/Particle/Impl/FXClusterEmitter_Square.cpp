@@ -49,12 +49,7 @@ tl_uint32 FXClusterEmitter_Square::Emit(FXCluster& cluster, const FXExternalValu
                      SquareF(static_cast<tl_float64>(s2) * SquareF(1.0 - static_cast<tl_float64>(Float32Pow(d2, es)))), 0.0f,
                      1.0f};
     call.StorePosition(i, call.ToParticle(local));
-    const tl_float32 speed = call.Speed(SquareLayout::kSpeed);
-    const tl_float32 u1 = call.random.NextFloat01();
-    const tl_float32 u2 = call.random.NextFloat01();
-    tl_float32 x, y, z;
-    FXEmitterUtility::ComputeConeVelocity(&x, &y, &z, speed, u1, cone, u2, call.velocity);
-    call.StoreVelocity(i, Vec4{x, y, z, 0.0f});
+    call.StoreConeVelocity(i, SquareLayout::kSpeed, cone);
   }
   call.random.Release();
   return requested;
