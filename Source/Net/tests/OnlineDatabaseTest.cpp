@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -23,6 +24,16 @@ namespace NS_ZARN {
 namespace {
 
 using namespace testing_bytes;
+
+// The option defaults the player data reads start the user-preference service, whose
+// notification thread would otherwise still run while the process's exit handlers take
+// down the locks it uses: the service ends with the test program.
+class UserPreferenceServiceEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { TLUP::TLUserPreferenceService::DestroyInstance(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_preferenceEnd =
+    ::testing::AddGlobalTestEnvironment(new UserPreferenceServiceEnd);
 
 class FakeSurveillance : public ZarnNetSurveillance {
  public:
