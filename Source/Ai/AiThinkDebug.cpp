@@ -14,6 +14,8 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Navi/NaviDebug.h"
+#include "Source/Navi/RouteManager.h"
 
 namespace NS_ZARN {
 
@@ -150,6 +152,8 @@ void AiThink::BuildDebugMenu() {
   DbgMenuAddOwned(node, new DbgMenuStaticValLabel_Bool<10>(u"はしごノードを感知:%s", &ladderNodeSensed));
   DbgMenuAddOwned(node, new DbgMenuStaticValLabel_Bool<10>(u"扉ノードを感知:%s", &doorNodeSensed));
   AddDbgMenuCallbackItem<AiThink>(node, this, nullptr, &DrawEventTargetAction, 0);
+  // The route's agent path (it lives as long as the think).
+  if (route_) NaviBuildAgentDebugPage(route_->GetAgentPath(), node);
   BuildMoreDebugPages(node);
 }
 

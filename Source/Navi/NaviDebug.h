@@ -10,7 +10,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
 class NaviMeshParts;
+class NvmAgentPath;
 
 struct NaviRgba {
   tl_float32 r, g, b, a;
@@ -38,5 +40,13 @@ struct MeshCheckReport {
 // `degenerate` the triangles flagged degenerate (bit 27).
 void NaviCheckReachability(NaviMeshParts* part, tl_int32 start, MeshCheckReport* unreached,
                            MeshCheckReport* degenerate);
+
+// The part's page under the parent (its name as the title): the draw switches, the
+// highlighted and the global draw-only index, the two push rows, the offset, part type,
+// group, related gates and node banks. Null without a parent.
+DbgMenuItemNode* NaviBuildPartDebugPage(NaviMeshParts* part, DbgMenuItemNode* parent);
+// The agent's page: its two draw switches, the node reach radius and the height offset;
+// opening it sets the agent's reportFailures.
+DbgMenuItemNode* NaviBuildAgentDebugPage(NvmAgentPath* agent, DbgMenuItemNode* parent);
 
 }  // namespace NS_ZARN

@@ -40,6 +40,7 @@ struct NaviPathSwitches {
   bool drawAllResults = false;         // "全パス結果を描画する|Draw all result of path:%s"
   bool disableGateMeshSearch = false;  // "ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s"
   bool plainGateChoice = false;        // the world AI manager's switch of the gate choice
+  tl_int32 drawOnlyIndex = -1;         // the debug display's one labelled triangle (-1: all)
 };
 NaviPathSwitches& GetNaviPathSwitches();
 

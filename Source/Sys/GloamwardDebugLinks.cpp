@@ -119,12 +119,14 @@ class ScreenTextSink : public EzDrawReplaySink {
  public:
   void Line(const Vec4&, const Vec4&, const EzDrawState&) override { ++lines; }
   void Shape(EzDrawShapeKind, const Mtx34&, const EzDrawState&) override { ++shapes; }
+  void Triangle(const Vec4 (&)[3], bool, const EzDrawState&) override { ++triangles; }
   void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState&) override {
     texts.emplace_back(text ? text : u"");
   }
   std::vector<std::u16string> texts;
   long lines = 0;
   long shapes = 0;
+  long triangles = 0;
 };
 
 struct DebugMenuSeen {
@@ -267,6 +269,7 @@ void WriteDebugMenu(ReportWriter& out) {
   out.EndArray();
   out.Integer("lines", g_menuSeen.world.lines);
   out.Integer("shapes", g_menuSeen.world.shapes);
+  out.Integer("triangles", g_menuSeen.world.triangles);
   out.EndObject();
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const ChrIns* player = chrs ? chrs->localPlayer : nullptr;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "Source/Ai/AiScriptPerf.h"
+#include "Source/Navi/NvmAgentPath.h"
+#include "Source/Navi/RouteManager.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 
@@ -93,8 +95,16 @@ TEST_F(AiThinkDebugTest, TheMenuNodeIsFilledAtItsFirstOpeningAndGoesWithTheThink
                                                 u"ポイント巡回モードへ変更 change point move mode (Push Enter)",
                                                 u"はしごノードを感知:FALSE",
                                                 u"扉ノードを感知:FALSE",
-                                                u"Add Event Target By WorldBlockAiMenu(Push Enter)"};
+                                                u"Add Event Target By WorldBlockAiMenu(Push Enter)",
+                                                u"NvmAgentPath"};
   EXPECT_EQ(expected, ThinkMenuTexts(node));
+  // The route's agent page: opening it asks the agent to report its failed searches.
+  ASSERT_NE(nullptr, think.GetRouteManager());
+  NvmAgentPath* agent = think.GetRouteManager()->GetAgentPath();
+  ASSERT_NE(nullptr, agent);
+  EXPECT_EQ(0, agent->reportFailures);
+  node->GetChild(node->GetChildCount() - 1)->OpenInViews(1);
+  EXPECT_EQ(1, agent->reportFailures);
   ASSERT_NE(nullptr, think.GetGoalPageNode());
   const std::vector<std::u16string> goalPage = ThinkMenuTexts(think.GetGoalPageNode());
   ASSERT_EQ(3u, goalPage.size());

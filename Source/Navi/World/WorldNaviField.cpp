@@ -13,6 +13,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Navi/MeshPositionTracker.h"
@@ -20,6 +21,7 @@
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/PartsConnection.h"
 #include "Source/Navi/World/FieldNvmSource.h"
+#include "Source/Navi/World/NaviDebugDraw.h"
 #include "Source/Navi/World/WorldBlockNvmPrepare.h"
 #include "Source/Navi/WorldNvmMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -31,6 +33,10 @@ namespace {
 FieldNvmSource* g_source = nullptr;
 WorldNvmManImpl* g_man = nullptr;
 DbgMenuItem* g_debugPage = nullptr;
+// "Parts" under the manager's page: one page per mesh part of the built blocks, made
+// again whenever the set of parts changes (the parts it shows are those of the list).
+DbgMenuItemNode* g_partsPage = nullptr;
+std::vector<NaviMeshParts*> g_pagedParts;
 
 // The manager's page under the game manager's debug parent: the switches that change
 // what navigation does.
@@ -46,12 +52,36 @@ void BuildDebugPage() {
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"全パス結果を描画する|Draw all result of path:%s", &paths.drawAllResults, 1));
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s",
                                                     &paths.disableGateMeshSearch, 1));
+  g_partsPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Parts"));
 }
 
 void RemoveDebugPage() {
   DbgMenuItem* page = g_debugPage;
   g_debugPage = nullptr;
+  g_partsPage = nullptr;
+  g_pagedParts.clear();
   if (page) DbgMenuDeleteEntry(page);
+}
+
+// The mesh parts of every block, in block and part order.
+std::vector<NaviMeshParts*> CurrentParts() {
+  std::vector<NaviMeshParts*> parts;
+  for (tl_int32 b = 0; g_man && b < g_man->GetBlockCount(); ++b) {
+    const NaviBlockRecord* block = g_man->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetMeshPartCount(); ++i) {
+      if (NaviMeshParts* part = block->GetMeshPart(i)) parts.push_back(part);
+    }
+  }
+  return parts;
+}
+
+// After the manager's step (which is where parts come and go): the part pages follow the
+// parts, so no page outlives its part.
+void SyncPartPages(const std::vector<NaviMeshParts*>& parts) {
+  if (!g_partsPage || parts == g_pagedParts) return;
+  g_partsPage->RemoveAllChildren();
+  g_pagedParts = parts;
+  for (NaviMeshParts* part : parts) NaviBuildPartDebugPage(part, g_partsPage);
 }
 WorldBlockNvmPrepare* g_prepare[WorldNvmManImpl::kMaxBlocks] = {};
 
@@ -248,6 +278,7 @@ class FieldChrNavLinks : public ChrNavLinks {
     pos.navMesh = mesh;
     pos.node = mesh ? t->triangle : -1;
     pos.meshName = mesh ? mesh->GetName().c_str() : nullptr;
+    t->drawTriangle = pos.showNode ? 1 : 0;
     return -1;
   }
   void MarkNode(void* mesh, tl_int32 node, tl_int32 prevNode) override {
@@ -262,6 +293,11 @@ class FieldChrNavLinks : public ChrNavLinks {
                                                                                 : nullptr;
   }
   void Clear() { trackers_.clear(); }
+  void DrawTrackers(const NaviDrawOptions& options, EzDraw* ez) const {
+    for (const auto& entry : trackers_) {
+      if (!Lost(entry.second.part)) NaviDrawTracker(entry.second, options, ez);
+    }
+  }
 
  private:
   std::unordered_map<tl_int32, MeshPositionTracker> trackers_;
@@ -297,7 +333,18 @@ void DestroyWorldNvmMan() {
 }
 
 void UpdateWorldNvmMan() {
-  if (g_man) g_man->Update();
+  if (!g_man) return;
+  g_man->Update();
+  const std::vector<NaviMeshParts*> parts = CurrentParts();
+  SyncPartPages(parts);
+  // The parts whose switch is on and the parts of the characters that show their node.
+  if (EzDraw* ez = GetWorldDebugEzDraw()) {
+    const NaviDrawOptions options;
+    for (const NaviMeshParts* part : parts) {
+      if (part->drawParts) NaviDrawPart(*part, options, ez);
+    }
+    g_chrNav.DrawTrackers(options, ez);
+  }
 }
 
 void InstallWorldNaviHooks(WorldHooks& hooks) {

@@ -1314,6 +1314,19 @@ def case_debug_menu_over_the_game():
     lines = menu["world_drawing"]["lines"]
     check(lines > baseline, "the skeleton is not drawn: %d lines against %d without it" % (lines, baseline), p)
 
+
+
+def debug_menu_root():
+    """The closed menu's root entries and the index path to the local player's page."""
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(MENU_OPEN_AT - 10)])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r.get("debug_menu")
+    check(menu is not None and menu["player_page_path"], "no debug menu root: %s" % menu, p)
+    return menu["entries"], menu["player_page_path"]
+
+
+def case_debug_menu_event_and_navigation_pages():
+    entries, path = debug_menu_root()
     # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
     # "RegionDraw", with the page of the sample block's region, which the region built as
     # the block's layout came in.
@@ -1331,8 +1344,37 @@ def case_debug_menu_over_the_game():
     check(any(e.endswith(shape) for e in menu["entries"] for shape in (":Sphere", ":Box", ":Cylinder", ":Circle", ":Rect")),
           "no region page under the holder: %s" % menu["entries"], p)
 
-    # Back hands the focus to view 1, which opens on view 0's page in a window of its own:
-    # B there leaves only view 1's page, and both windows draw, view 0's as the inactive one.
+    # The navigation manager's page lists the sample blocks' mesh parts under "Parts"; a
+    # part's "Draw Parts" switch turned on (right) fills its triangles and draws its root
+    # box through the world's debug drawer.
+    check("WorldNvmMan" in game_entries, "GAME MAN has no WorldNvmMan page: %s" % game_entries, p)
+    nav_path = [entries.index("GAME MAN"), game_entries.index("WorldNvmMan"), 3]
+    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"] == "ROOT / GAME MAN / WorldNvmMan / Parts" and menu["entries"],
+          "no mesh part pages: %r %s" % (menu["page"], menu["entries"]), p)
+    untouched = menu["world_drawing"]
+    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path + [0, 0])
+    last = last - 6  # the last step's decide becomes a right
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    switch = menu["entries"][menu["cursor"]] if menu["cursor"] >= 0 else ""
+    check(switch.startswith("\u30d1\u30fc\u30c4\u63cf\u753b\u3059\u308b\u304b Draw Parts \u306f\u3044"),
+          "the cursor is on %r, not the part's draw switch turned on" % switch, p)
+    drawing = menu["world_drawing"]
+    check(drawing["triangles"] > untouched["triangles"] and drawing["shapes"] > untouched["shapes"],
+          "the part's triangles are not drawn: %s against %s" % (drawing, untouched), p)
+
+
+def case_debug_menu_views():
+    # Back hands the focus to view 1, which opens on view 0's page (the player's) in a window
+    # of its own: B there leaves only view 1's page, and both windows draw, view 0's as the
+    # inactive one.
+    entries, path = debug_menu_root()
     script, last = debug_menu_script(entries.index("CHR DBG"), path)
     script += "%d tap pad.back\n%d tap pad.b\n" % (last, last + 6)
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
@@ -1340,11 +1382,11 @@ def case_debug_menu_over_the_game():
     menu = r["debug_menu"]
     check(menu["focus_view"] == 1, "the focus did not move to view 1: %s" % menu["focus_view"], p)
     pages = menu["view_pages"]
-    check(pages[0] == player_page["page"] and pages[2] is None and pages[3] is None,
-          "the views' pages: %s" % pages, p)
-    check(pages[1] == player_page["page"].rsplit(" / ", 1)[0], "view 1 did not leave the player's page: %s" % pages, p)
+    check(pages[0] == menu["page"] and pages[0].startswith("ROOT / WORLD CHR MAN / ") and pages[2] is None
+          and pages[3] is None, "the views' pages: %s" % pages, p)
+    check(pages[1] == pages[0].rsplit(" / ", 1)[0], "view 1 did not leave the player's page: %s" % pages, p)
     texts = menu["screen_texts"]
-    title = player_page["page"].split(" / ")[-1]
+    title = pages[0].split(" / ")[-1]
     check("\u25a1" + title in texts and "\u25a0" + pages[1].split(" / ")[-1] in texts,
           "the two windows' headers are not drawn: %s" % texts[:8], p)
 

@@ -1,0 +1,219 @@
+// The navigation debug display through a recorded EzDraw stream: triangle fills in their
+// colour rule's colours, the index labels and their limits, the root box, gate nodes and
+// an agent's mesh route; and the part and agent pages' rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Navi/NaviMeshParts.h"
+#include "Source/Navi/NvmAgentPath.h"
+#include "Source/Navi/World/NaviDebugDraw.h"
+#include "tools/navwrite/NavWriter.h"
+
+namespace NS_ZARN {
+namespace {
+
+struct Recorded : EzDrawReplaySink {
+  struct Fill {
+    Vec4 corner;
+    tl_float32 colour[4];
+  };
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override { ++lines; }
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) override {
+    shapes.push_back({kind, world.m[0][0], state.primaryColor[3]});
+  }
+  void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar* text, const EzDrawState& state) override {
+    texts.push_back({text, state.textColor});
+  }
+  void Triangle(const Vec4 (&t)[3], bool, const EzDrawState& state) override {
+    Fill f{t[0], {}};
+    for (int i = 0; i < 4; ++i) f.colour[i] = state.primaryColor[i];
+    fills.push_back(f);
+  }
+  struct ShapeSeen {
+    EzDrawShapeKind kind;
+    tl_float32 scaleX;
+    tl_float32 alpha;
+  };
+  struct TextSeen {
+    std::u16string text;
+    tl_uint32 colour;
+  };
+  int lines = 0;
+  std::vector<ShapeSeen> shapes;
+  std::vector<TextSeen> texts;
+  std::vector<Fill> fills;
+};
+
+// Three triangles in a strip: 0 flagged blocked-and-expected (bit 30), 1 plain, 2 closed.
+gwtools::NavMeshDesc Strip() {
+  gwtools::NavMeshDesc d;
+  for (int i = 0; i < 3; ++i) {
+    d.vertices.push_back({static_cast<float>(i), 0.0f, 0.0f});
+    d.vertices.push_back({static_cast<float>(i), 0.0f, 1.0f});
+  }
+  d.triangles = {{{0, 1, 2}, 0x40000000u}, {{2, 1, 3}, 0}, {{2, 3, 4}, 0x80000000u}};
+  return d;
+}
+
+class NaviDebugDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string written = gwtools::WriteNvm(Strip());
+    bytes_.assign(written.begin(), written.end());
+    ASSERT_TRUE(part_.Setup(nullptr, bytes_.data(), static_cast<tl_uint32>(bytes_.size()), u"n_strip"));
+  }
+  Recorded Replay() {
+    Recorded r;
+    ez_.GetCommandBuffer()->Replay(&r);
+    return r;
+  }
+  std::vector<tl_uint8> bytes_;
+  NaviMeshParts part_;
+  EzDraw ez_{nullptr, 0, 65536};
+};
+
+TEST_F(NaviDebugDrawTest, TrianglesTakeTheirRulesColoursAndLabelsFollowTheSwitches) {
+  NaviDrawOptions options;
+  for (tl_int32 t = 0; t < 3; ++t) NaviDrawTriangle(part_, t, options, &ez_);
+  Recorded r = Replay();
+  ASSERT_EQ(3u, r.fills.size());
+  // By flags: bit 30 (0.5, 0.1, 0.5, 1); no rule: the default grey; bit 31 (0.1, 0.1, 0.1, 1).
+  EXPECT_FLOAT_EQ(0.5f, r.fills[0].colour[0]);
+  EXPECT_FLOAT_EQ(0.1f, r.fills[0].colour[1]);
+  EXPECT_FLOAT_EQ(0.2f, r.fills[1].colour[0]);
+  EXPECT_FLOAT_EQ(0.5f, r.fills[1].colour[3]);
+  EXPECT_FLOAT_EQ(0.1f, r.fills[2].colour[2]);
+  EXPECT_FLOAT_EQ(1.0f, r.fills[2].colour[3]);
+  EXPECT_FLOAT_EQ(0.0f, r.fills[1].corner.z);  // the corner in world space, w 1
+  EXPECT_FLOAT_EQ(1.0f, r.fills[1].corner.w);
+  EXPECT_TRUE(r.texts.empty());  // no labels asked for
+
+  // Mode 1 by neighbours (the middle triangle has two: (0.4, 0.4, 0.1)); mode 2 plain
+  // with labels, white for the highlighted index, grey for the others.
+  EzDraw ez(nullptr, 0, 65536);
+  options.colourMode = 1;
+  NaviDrawTriangle(part_, 1, options, &ez);
+  options.colourMode = 2;
+  part_.highlightIndex = 2;
+  for (tl_int32 t = 0; t < 3; ++t) NaviDrawTriangle(part_, t, options, &ez);
+  Recorded m;
+  ez.GetCommandBuffer()->Replay(&m);
+  ASSERT_EQ(4u, m.fills.size());
+  EXPECT_FLOAT_EQ(0.4f, m.fills[0].colour[0]);
+  EXPECT_FLOAT_EQ(0.1f, m.fills[0].colour[2]);
+  EXPECT_FLOAT_EQ(0.5f, m.fills[1].colour[0]);
+  EXPECT_FLOAT_EQ(0.2f, m.fills[1].colour[1]);
+  ASSERT_EQ(3u, m.texts.size());
+  EXPECT_EQ(u"0", m.texts[0].text);
+  EXPECT_EQ(0xFF808080u, m.texts[0].colour);
+  EXPECT_EQ(u"2", m.texts[2].text);
+  EXPECT_EQ(0xFFFFFFFFu, m.texts[2].colour);
+
+  // The global draw-only index keeps every other label away; no triangle draws nothing.
+  EzDraw only(nullptr, 0, 65536);
+  GetNaviPathSwitches().drawOnlyIndex = 1;
+  for (tl_int32 t = -1; t < 4; ++t) NaviDrawTriangle(part_, t, options, &only);
+  GetNaviPathSwitches().drawOnlyIndex = -1;
+  Recorded o;
+  only.GetCommandBuffer()->Replay(&o);
+  EXPECT_EQ(3u, o.fills.size());
+  ASSERT_EQ(1u, o.texts.size());
+  EXPECT_EQ(u"1", o.texts[0].text);
+}
+
+TEST_F(NaviDebugDrawTest, APartDrawsItsFilteredTrianglesAndRootBoxOnlyWhenAsked) {
+  NaviDrawOptions options;
+  NaviDrawPart(part_, options, &ez_);
+  EXPECT_TRUE(Replay().fills.empty());  // neither the options nor the part ask
+  part_.drawParts = 1;
+  options.mask = 0x80000000u;  // the closed triangle and the flagless one pass
+  NaviDrawPart(part_, options, &ez_);
+  Recorded r = Replay();
+  EXPECT_EQ(2u, r.fills.size());
+  ASSERT_EQ(1u, r.shapes.size());
+  EXPECT_EQ(kEzDrawBox, r.shapes[0].kind);
+  EXPECT_FLOAT_EQ(2.0f, r.shapes[0].scaleX);  // the root box spans x 0..2
+}
+
+TEST_F(NaviDebugDrawTest, GateNodesAndAnAgentsMeshRouteAreMarked) {
+  PartGateNode a, b;
+  a.position = {0, 0, 0, 1};
+  b.position = {3, 0, 0, 1};
+  a.links.push_back(&b);
+  NaviDrawGateNode(a, &ez_);
+  NvmAgentPath agent;
+  agent.routes[1].graph = &part_;
+  agent.routes[1].state = 1;
+  agent.routes[1].path = {2, 1, 0};  // goal first
+  NaviDrawAgentRoutes(agent, &ez_);  // drawPath off: nothing
+  agent.drawPath = 1;
+  agent.drawPathIndices = 1;
+  NaviDrawAgentRoutes(agent, &ez_);
+  agent.routes[1].state = 0;  // a search in flight is not drawn
+  NaviDrawAgentRoutes(agent, &ez_);
+  Recorded r = Replay();
+  // The gate node's sphere of 0.1 and its line; the route's three markers of 0.5, two
+  // lines and three labels.
+  ASSERT_EQ(4u, r.shapes.size());
+  EXPECT_FLOAT_EQ(0.1f, r.shapes[0].scaleX);
+  EXPECT_FLOAT_EQ(0.3f, r.shapes[0].alpha);
+  EXPECT_FLOAT_EQ(0.5f, r.shapes[3].scaleX);
+  EXPECT_EQ(3, r.lines);
+  EXPECT_EQ(3u, r.texts.size());
+}
+
+// The lines a page's rows draw.
+struct Lines : DbgMenuDraw {
+  tl_int32 GetKind() override { return 1; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  tl_int32 GetVisibleRows() override { return 1000; }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  std::vector<std::u16string> lines;
+};
+
+TEST_F(NaviDebugDrawTest, ThePartAndAgentPagesEditTheirRecords) {
+  DbgMenuStaticLabelNode root(u"root");
+  DbgMenuItemNode* page = NaviBuildPartDebugPage(&part_, &root);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(nullptr, NaviBuildPartDebugPage(&part_, nullptr));
+  Lines drawn;
+  for (tl_size i = 0; i < page->GetChildCount(); ++i) page->GetChild(i)->Draw(drawn, 0);
+  ASSERT_GE(drawn.lines.size(), 11u);
+  EXPECT_EQ(u"パーツ描画するか Draw Parts いいえ", drawn.lines[0]);
+  EXPECT_EQ(u"ハイライトするメッシュのインデックス -1", drawn.lines[2]);
+  EXPECT_EQ(u"PartsTypeIndex:-1", drawn.lines[7]);
+  EXPECT_EQ(u"Offset:1.0,1.0,1.0 -> 1.000000, 1.000000, 1.000000, 1.000000", drawn.lines[6]);
+  DbgMenuInput right;
+  right.flags = DbgMenuInput::kIncrease;
+  page->GetChild(0)->Update(right, 0);
+  EXPECT_EQ(1, part_.drawParts);
+  page->GetChild(2)->Update(right, 0);
+  EXPECT_EQ(0, part_.highlightIndex);
+
+  NvmAgentPath agent;
+  DbgMenuItemNode* agentPage = NaviBuildAgentDebugPage(&agent, &root);
+  ASSERT_NE(nullptr, agentPage);
+  EXPECT_EQ(0, agent.reportFailures);
+  agentPage->OpenInViews(1);
+  EXPECT_EQ(1, agent.reportFailures);  // opening the page asks for the failures
+  for (int i = 0; i < 200; ++i) agentPage->GetChild(2)->Update(right, 0);
+  EXPECT_FLOAT_EQ(10.0f, agent.nodeReachRadius);  // stops at its maximum
+}
+
+}  // namespace
+}  // namespace NS_ZARN
