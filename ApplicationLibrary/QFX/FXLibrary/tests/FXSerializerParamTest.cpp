@@ -478,16 +478,16 @@ TEST_F(FXSerializerParamTest, TriggersNameTheirStateByIndexAndActionsGetPrepared
     TLIO::TLEndianInputStreamReader reader(&stream, 1);
     return FXSerializer(slot, &reader, heap.Get(), true);
   };
-  // The last of three states: index 2, resolved once the map is read.
-  FXObjectType* source = MakeStates(3, 14);
-  source->stateArray.At(0)->triggers[0].target = source->stateArray.At(2);
-  FXSerializableTrigger binder;
-  binder.Bind(source, &source->stateArray.At(0)->triggers[0]);
-  EXPECT_EQ(2, FXSerializableTrigger::FindStateIndex(source, source->stateArray.At(2)));
+  // State 0 names the last of four states: index 3, the fourth state once the whole map
+  // is read (it comes after the trigger's own state).
+  FXObjectType* source = MakeStates(4, 14);
+  source->stateArray.At(0)->triggers[0].target = source->stateArray.At(3);
+  EXPECT_EQ(3, FXSerializableTrigger::FindStateIndex(source, source->stateArray.At(3)));
+  EXPECT_EQ(0, FXSerializableTrigger::FindStateIndex(source, source->stateArray.At(0)));
   FXCreatableEffect* slot = nullptr;
   ASSERT_TRUE(read(write(source), slot));
   FXObjectType* type = static_cast<FXObjectType*>(slot);
-  EXPECT_EQ(type->stateArray.At(2), type->stateArray.At(0)->triggers[0].target);
+  EXPECT_EQ(type->stateArray.At(3), type->stateArray.At(0)->triggers[0].target);
   EXPECT_EQ(1, type->stateArray.At(0)->triggers[0].condition->Evaluate(nullptr, nullptr));
   // Action 14 gets its prepared record (the last used entry).
   ASSERT_NE(nullptr, type->stateArray.At(0)->actions[0].params.handler);
