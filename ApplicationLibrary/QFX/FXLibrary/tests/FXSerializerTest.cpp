@@ -225,6 +225,36 @@ TEST_F(FXSerializerTest, ACollectionSharesRepeatedEntriesAndSelectsByUserSlot) {
   }
   delete slot;
   EXPECT_EQ(start, InUse());
+
+  // A null entry is written as reference id 0 and read back as null; no entries select
+  // nothing.
+  FXCreatableEffect* lone = MakeType(3);
+  FXObjectTypeCollection* withNull = new FXObjectTypeCollection();
+  withNull->entries = static_cast<FXCreatableEffect**>(TLAllocate(2 * sizeof(void*), alignof(void*), heap.Get()));
+  withNull->entries[0] = nullptr;
+  withNull->entries[1] = lone;
+  withNull->entryCount = 2;
+  FXObjectTypeCollection* empty = new FXObjectTypeCollection();
+  const std::vector<tl_uint8> nullBytes = Save(WriteEffect(withNull));
+  const std::vector<tl_uint8> emptyBytes = Save(WriteEffect(empty));
+  delete withNull;
+  delete empty;
+  slot = nullptr;
+  ASSERT_TRUE(Load(nullBytes, slot));
+  collection = static_cast<FXObjectTypeCollection*>(slot);
+  ASSERT_EQ(2u, collection->entryCount);
+  EXPECT_EQ(nullptr, collection->entries[0]);
+  ASSERT_NE(nullptr, collection->entries[1]);
+  EXPECT_EQ(3u, collection->entries[1]->effectId);
+  delete slot;
+  slot = nullptr;
+  ASSERT_TRUE(Load(emptyBytes, slot));
+  collection = static_cast<FXObjectTypeCollection*>(slot);
+  EXPECT_EQ(0u, collection->entryCount);
+  EXPECT_EQ(nullptr, collection->entries);
+  EXPECT_EQ(nullptr, collection->SelectEntry(nullptr));
+  delete slot;
+  EXPECT_EQ(start, InUse());
 }
 
 // A collection whose entry list is written by hand: one reference.
