@@ -331,6 +331,8 @@ int main(int argc, char** argv) {
   std::printf("gloamward: %d effect definitions from serialized files; %d effect capsules\n",
               static_cast<int>(NS_ZARN::ZarnSystem::GetSerializedEffectDefinitionCount()),
               static_cast<int>(NS_ZARN::ZarnSystem::GetEffectCapsuleCount()));
+  std::printf("gloamward: %d blocks bound to the lists of serialized definitions\n",
+              static_cast<int>(NS_ZARN::ZarnSystem::GetSerializedEffectBlockCount()));
   // The effect types' registration runs among the static initialisers of the effects
   // library; one type of each run, found by name, shows that both reached the program.
   for (const char* type : {"FXMatrixParamPointer", "FXEvaluatableResetLevel"}) {

@@ -22,6 +22,10 @@
 #include "Platform/Win32/Win32KeyState.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Event/EventCompanions.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Serializer/FXSerializable.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
@@ -135,6 +139,8 @@ tl_uint32 g_effectsHeapBlocks = 0;
 bool g_effectsStopped = false;
 tl_int32 g_effectDefinitions = 0;
 tl_int32 g_serializedDefinitions = 0;
+// The blocks the serializer built for the lists of the serialized definitions.
+tl_int32 g_serializedBlocks = 0;
 tl_int32 g_effectCapsules = 0;
 // The effects library's chunk size on the effects heap.
 constexpr tl_uint32 kEffectsChunkSize = 0x2800;
@@ -177,6 +183,39 @@ tl_int32 EffectIdOfName(const tl_wchar* name) {
     if (digits == 6) id = value;
   }
   return id;
+}
+
+// The blocks bound to a list and to the lists of its actions.
+tl_int32 CountListBlocks(const QFX::FXParamSet& list) {
+  tl_int32 n = list.GetPrimitive() ? 1 : 0;
+  for (tl_int32 i = 0; list.params && i < list.count; ++i) {
+    QFX::FXParam* entry = list.params[i];
+    if (!entry || entry->GetDataType() != QFX::kFXDataAction) continue;
+    const QFX::FXParamSet* overrides = static_cast<QFX::FXActionParam*>(entry)->GetOverrides(nullptr);
+    if (overrides && overrides->GetPrimitive()) ++n;
+  }
+  return n;
+}
+
+// The blocks bound to a definition's lists (a collection's entries counted each).
+tl_int32 CountListBlocks(QFX::FXCreatableEffect* definition, tl_int32 depth) {
+  if (!definition || depth > QFX::kFXMostSerializedDepth) return 0;
+  if (definition->GetRuntimeClass()->IsDerivedFrom(QFX::FXObjectTypeCollection::GetRuntimeClassStatic())) {
+    const QFX::FXObjectTypeCollection* collection = static_cast<QFX::FXObjectTypeCollection*>(definition);
+    tl_int32 n = 0;
+    for (tl_uint32 i = 0; collection->entries && i < collection->entryCount; ++i) {
+      n += CountListBlocks(collection->entries[i], depth + 1);
+    }
+    return n;
+  }
+  const QFX::FXObjectType* type = definition->GetObjectType(nullptr);
+  if (!type) return 0;
+  tl_int32 n = CountListBlocks(type->parameters) + CountListBlocks(type->localValues);
+  for (tl_int32 s = 0; type->stateArray.table && s < type->stateArray.count; ++s) {
+    const QFX::FXEffectState* state = type->stateArray.At(s);
+    for (tl_int32 a = 0; state->actions && a < state->actionCount; ++a) n += CountListBlocks(state->actions[a].params);
+  }
+  return n;
 }
 
 QFX::FXCreatableEffect* FindEffectDefinition() {
@@ -511,6 +550,7 @@ void ZarnSystem::GetEffectsReport(bool* started, tl_int32* holdersOnHeap, tl_int
 
 tl_int32 ZarnSystem::GetEffectDefinitionCount() { return g_effectDefinitions; }
 tl_int32 ZarnSystem::GetSerializedEffectDefinitionCount() { return g_serializedDefinitions; }
+tl_int32 ZarnSystem::GetSerializedEffectBlockCount() { return g_serializedBlocks; }
 tl_int32 ZarnSystem::GetEffectCapsuleCount() { return g_effectCapsules; }
 
 void ZarnSystem::SetEffectsHooks(const EffectsHooks* hooks) { g_effectsHooks = hooks; }
@@ -911,6 +951,7 @@ bool ZarnSystem::Shutdown() {
   // became, and the effect capsules.
   g_effectDefinitions = 0;
   g_serializedDefinitions = 0;
+  g_serializedBlocks = 0;
   g_effectCapsules = 0;
   if (QfxMan* effects = QfxMan::GetInstance()) {
     effects->GetTable().ForEach([](ResCap* capsule) {
@@ -921,6 +962,7 @@ bool ZarnSystem::Shutdown() {
         ++g_effectDefinitions;
       } else {
         ++g_serializedDefinitions;
+        g_serializedBlocks += CountListBlocks(effect->GetEffectDefinition(), 0);
       }
     });
   }

@@ -94,6 +94,8 @@ class ZarnSystem {
   // The definitions read from serialized effect files, and the effect capsules, at the
   // same moment.
   static tl_int32 GetSerializedEffectDefinitionCount();
+  // The blocks the serializer built for (or read with) the lists of those definitions.
+  static tl_int32 GetSerializedEffectBlockCount();
   static tl_int32 GetEffectCapsuleCount();
   // The window procedure's report that the window was destroyed.
   static void SetQuitFlag();

@@ -993,9 +993,43 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       "type far id=1022 group=0 states=1 res6=100\n"
       "collection f000102 id=102 selector=0 entries=near,far\n",
       &effectError);
+  // A serialized cluster definition (id 107): the cluster node of the image effect 104 (a
+  // box emitter, the acceleration movement, a cluster billboard) as a list of version 2,
+  // every entry given. Its list carries no blocks: the serializer builds the three when
+  // the binder loads, as the effect image's loader does.
+  const std::vector<tl_uint8> serializedCluster = GWTools::WriteEffectFile(
+      "param zero FXFloatParamReal 0\n"
+      "param none FXIntParamReal 0\n"
+      "param sizeX FXFloatParamReal 2.0\n"
+      "param sizeY FXFloatParamReal 1.0\n"
+      "param halfAngle FXFloatParamReal 30.0\n"
+      "param speed FXFloatParamReal 2.0\n"
+      "param upward FXIntParamReal 4\n"
+      "param quarter FXFloatParamReal 0.25\n"
+      "param white FXRGBAParamReal 1 1 1 1\n"
+      "set puffs none sizeX sizeY sizeX halfAngle zero speed quarter quarter zero none none zero upward white\n"
+      "param gravity FXFloatParamReal 2.0\n"
+      "set falling gravity zero zero none zero\n"
+      "param texture FXIntParamReal 5\n"
+      "param life FXFloatArrayParamReal 2 0.5 1.0\n"
+      "param one FXIntParamReal 1\n"
+      "param unit FXFloatParamReal 1\n"
+      "param tint FXRGBAParamReal 1 0.8 0.5 1\n"
+      "set cloud none texture none life none none one one none zero unit unit tint white zero zero zero zero zero zero "
+      "zero zero zero none none none none none none none none none zero none none none\n"
+      "param emit FXActionParamReal 32 puffs\n"
+      "param move FXActionParamReal 55 falling\n"
+      "param draw FXActionParamReal 71 cloud\n"
+      "set attributes emit move draw\n"
+      "type f000107 id=107 group=0 states=1 params=attributes\n",
+      &effectError);
   if (startedHere) QFX::FXSystemShutdown();
   if (serialized.empty()) {
     if (error) *error = "the sample serialized effect: " + effectError;
+    return false;
+  }
+  if (serializedCluster.empty()) {
+    if (error) *error = "the sample serialized cluster effect: " + effectError;
     return false;
   }
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
@@ -1007,7 +1041,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000103.qfx", std::string(billboard.bytes.begin(), billboard.bytes.end()), 4},
            {u"f000104.qfx", std::string(cluster.bytes.begin(), cluster.bytes.end()), 5},
            {u"f000105.qfx", std::string(falling.bytes.begin(), falling.bytes.end()), 6},
-           {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7}},
+           {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7},
+           {u"f000107.qfx", std::string(serializedCluster.begin(), serializedCluster.end()), 8}},
           dcx, error)) {
     return false;
   }

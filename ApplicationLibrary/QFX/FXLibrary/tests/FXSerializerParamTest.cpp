@@ -9,6 +9,8 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
@@ -476,16 +478,16 @@ TEST_F(FXSerializerParamTest, TriggersNameTheirStateByIndexAndActionsGetPrepared
     TLIO::TLEndianInputStreamReader reader(&stream, 1);
     return FXSerializer(slot, &reader, heap.Get(), true);
   };
-  // The last of three states: index 2, resolved once the map is read.
-  FXObjectType* source = MakeStates(3, 14);
-  source->stateArray.At(0)->triggers[0].target = source->stateArray.At(2);
-  FXSerializableTrigger binder;
-  binder.Bind(source, &source->stateArray.At(0)->triggers[0]);
-  EXPECT_EQ(2, FXSerializableTrigger::FindStateIndex(source, source->stateArray.At(2)));
+  // State 0 names the last of four states: index 3, the fourth state once the whole map
+  // is read (it comes after the trigger's own state).
+  FXObjectType* source = MakeStates(4, 14);
+  source->stateArray.At(0)->triggers[0].target = source->stateArray.At(3);
+  EXPECT_EQ(3, FXSerializableTrigger::FindStateIndex(source, source->stateArray.At(3)));
+  EXPECT_EQ(0, FXSerializableTrigger::FindStateIndex(source, source->stateArray.At(0)));
   FXCreatableEffect* slot = nullptr;
   ASSERT_TRUE(read(write(source), slot));
   FXObjectType* type = static_cast<FXObjectType*>(slot);
-  EXPECT_EQ(type->stateArray.At(2), type->stateArray.At(0)->triggers[0].target);
+  EXPECT_EQ(type->stateArray.At(3), type->stateArray.At(0)->triggers[0].target);
   EXPECT_EQ(1, type->stateArray.At(0)->triggers[0].condition->Evaluate(nullptr, nullptr));
   // Action 14 gets its prepared record (the last used entry).
   ASSERT_NE(nullptr, type->stateArray.At(0)->actions[0].params.handler);
@@ -623,3 +625,134 @@ TEST_F(FXSerializerParamTest, StoredStateIndicesOutsideTheMapFailTheLoad) {
 }
 
 }  // namespace
+
+// ---- conversion of parameter lists and their stored blocks ----
+
+struct TestPart : FXClusterPart {
+  explicit TestPart(const char* partName) : name(partName) {}
+  const char* name;
+};
+FXClusterPart* MakeTestEmitter(void*, FXParamSet*, TLKR::TLAllocator*) {
+  return new (TLGetDefaultHeap()) TestPart("emitter");
+}
+FXClusterPart* MakeTestMovement(FXParamSet*, TLKR::TLAllocator*) { return new (TLGetDefaultHeap()) TestPart("movement"); }
+FXClusterPart* MakeTestAppearance(FXParamSet*, void*, TLKR::TLAllocator*) {
+  return new (TLGetDefaultHeap()) TestPart("appearance");
+}
+FXClusterPart* RefuseTestAppearance(FXParamSet*, void*, TLKR::TLAllocator*) { return nullptr; }
+FXClusterPart* MakeTestModelBlock(FXParamSet*, TLKR::TLAllocator*) { return new (TLGetDefaultHeap()) TestPart("model"); }
+FXClusterPart* RefuseTestModelBlock(FXParamSet*, TLKR::TLAllocator*) { return nullptr; }
+
+// A list of the version: the counts the version stores, the parameters, then the words
+// after them (a stored block's size and bytes).
+ParamWalk VersionedList(tl_uint32 version, std::vector<ParamWalk> params, std::vector<ParamWalk> after = {}) {
+  const tl_int32 n = static_cast<tl_int32>(params.size());
+  std::vector<ParamWalk> body{I32(n)};
+  if (version >= 2) body.push_back(I32(0));
+  body.insert(body.end(), params.begin(), params.end());
+  body.insert(body.end(), after.begin(), after.end());
+  return Obj(u"FXSerializableParamList", version, Seq(std::move(body)));
+}
+ParamWalk ActionParam(tl_uint32 id) { return ParamObj(2, {U32(38), U32(id), ListObj({})}); }
+// A stored block: its size, then its bytes, made of the 32-bit words.
+ParamWalk StoredBlock(tl_uint32 size, std::vector<tl_uint32> words) {
+  return [=](TLSZ::TLOArchive& a) {
+    a.Saver().WriteUInt32(size);
+    for (tl_uint32 w : words) {
+      for (int b = 0; b < 4; ++b) a.Saver().WriteUInt8(static_cast<tl_uint8>(w >> (8 * b)));
+    }
+  };
+}
+
+TEST_F(FXSerializerParamTest, ListsWithoutABlockAreConvertedAndStoredBlocksAreChecked) {
+  ASSERT_TRUE(FXRegisterEmitterCreator(231, &MakeTestEmitter, nullptr));
+  ASSERT_TRUE(FXRegisterMovementCreator(232, &MakeTestMovement, nullptr));
+  ASSERT_TRUE(FXRegisterObjectCreator(233, &MakeTestAppearance, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(FXRegisterObjectCreator(234, &RefuseTestAppearance, nullptr, nullptr, nullptr));
+  const std::vector<ParamWalk> cluster{ActionParam(231), ActionParam(232), ActionParam(233)};
+  // A block of kind 0 (no fixed fields): header only, its size word 24, an owner word
+  // that the check clears.
+  const std::vector<tl_uint32> header{0, 24, 0, 24, 24, 0x1234};
+  const struct Case {
+    const char* name;
+    ParamWalk list;
+    tl_int32 status;
+    bool converted;
+    bool stored;
+  } cases[] = {
+      {"version 1, three parameters", VersionedList(1, cluster), 0, true, false},
+      {"version 2", VersionedList(2, cluster), 0, true, false},
+      {"a conversion that fails", VersionedList(1, {ActionParam(231), ActionParam(232), ActionParam(234)}), 7, false,
+       false},
+      // A reference to an action names no action of its own at load: the others are built.
+      {"with an action reference",
+       VersionedList(2, {ActionParam(231), ActionParam(232), ActionParam(233), ParamObj(2, {U32(60), U32(2), I32(0)})}),
+       0, true, false},
+      {"version 3 without a block", VersionedList(3, cluster, {U32(0)}), 0, false, false},
+      {"version 3 with a block", VersionedList(3, cluster, {StoredBlock(24, header)}), 0, false, true},
+      {"a block whose size word differs", VersionedList(3, cluster, {StoredBlock(24, {0, 32, 0, 24, 24, 0})}), 7, false,
+       false},
+      {"a record table outside the block", VersionedList(3, cluster, {StoredBlock(24, {0, 24, 1, 24, 24, 0})}), 7,
+       false, false},
+      {"a block shorter than a header", VersionedList(3, cluster, {StoredBlock(8, {0, 8})}), 7, false, false},
+      {"a block larger than the file", VersionedList(3, cluster, {StoredBlock(1u << 30, header)}), 7, false, false},
+  };
+  FXTrimSmallObjectHeaps();
+  const tl_uint32 start = heap.InUse();
+  for (const Case& c : cases) {
+    FXParamSet list;
+    FXSerializableParamList binder;
+    binder.Bind(&owner, &list);
+    ASSERT_EQ(c.status, ReadRoot(SaveWalk(c.list), binder)) << c.name;
+    if (c.status == 0) {
+      ASSERT_LE(3, list.count) << c.name;
+      EXPECT_EQ(c.name == std::string("version 1, three parameters") ? 3 : 0, list.headCount) << c.name;
+      FXParamSet* emitterList = static_cast<FXActionParam*>(list.params[0])->GetOverrides(nullptr);
+      ASSERT_NE(nullptr, emitterList) << c.name;
+      EXPECT_EQ(c.converted, emitterList->boundObject != nullptr) << c.name;
+      if (c.converted) {
+        EXPECT_STREQ("emitter", static_cast<TestPart*>(emitterList->boundObject)->name);
+        EXPECT_EQ(emitterList, emitterList->boundObject->boundSet);
+        // The entries stay in the list (the same form as an effect image's lists).
+        EXPECT_EQ(0, emitterList->count);
+        FXParamSet* objectList = static_cast<FXActionParam*>(list.params[2])->GetOverrides(nullptr);
+        EXPECT_STREQ("appearance", static_cast<TestPart*>(objectList->boundObject)->name);
+      }
+      EXPECT_EQ(c.stored, list.GetPrimitive() != nullptr) << c.name;
+      if (c.stored) {
+        const tl_uint32* words = static_cast<const tl_uint32*>(list.GetPrimitive());
+        EXPECT_EQ(24u, words[1]);
+        EXPECT_EQ(0u, words[5]);
+        EXPECT_EQ(&list, list.boundObject->boundSet);
+      }
+    }
+    list.Clear();
+    FXTrimSmallObjectHeaps();
+    EXPECT_EQ(start, heap.InUse()) << c.name;
+  }
+}
+
+TEST_F(FXSerializerParamTest, ParticleAppearanceActionsGetTheBlockTheirListBuilds) {
+  ASSERT_TRUE(FXRegisterParticleAppearance(241, &MakeTestModelBlock, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(FXRegisterParticleAppearance(242, &RefuseTestModelBlock, nullptr, nullptr, nullptr));
+  const struct {
+    tl_uint32 id;
+    tl_int32 status;
+    const char* block;
+  } cases[] = {{241, 0, "model"}, {242, 7, nullptr}, {243, 0, nullptr}};
+  for (const auto& c : cases) {
+    FXEffectAction action;
+    FXSerializableAction binder;
+    binder.Bind(&owner, &action);
+    ASSERT_EQ(c.status, ReadRoot(SaveWalk(Obj(u"FXSerializableAction", 1, Seq({U32(c.id), ListObj({})}))), binder))
+        << c.id;
+    if (c.status != 0) continue;
+    EXPECT_EQ(static_cast<tl_int32>(c.id), action.id);
+    if (c.block) {
+      ASSERT_NE(nullptr, action.params.boundObject) << c.id;
+      EXPECT_STREQ(c.block, static_cast<TestPart*>(action.params.boundObject)->name);
+    } else {
+      EXPECT_EQ(nullptr, action.params.boundObject) << c.id;
+    }
+  }
+}

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,36 @@ TEST_F(FXSerializerTest, ACollectionSharesRepeatedEntriesAndSelectsByUserSlot) {
     EXPECT_EQ(collection->entries[1], collection->SelectEntry(&manager));
     EXPECT_EQ(collection->entries[1], collection->GetObjectType(&manager));
   }
+  delete slot;
+  EXPECT_EQ(start, InUse());
+
+  // A null entry is written as reference id 0 and read back as null; no entries select
+  // nothing.
+  FXCreatableEffect* lone = MakeType(3);
+  FXObjectTypeCollection* withNull = new FXObjectTypeCollection();
+  withNull->entries = static_cast<FXCreatableEffect**>(TLAllocate(2 * sizeof(void*), alignof(void*), heap.Get()));
+  withNull->entries[0] = nullptr;
+  withNull->entries[1] = lone;
+  withNull->entryCount = 2;
+  FXObjectTypeCollection* empty = new FXObjectTypeCollection();
+  const std::vector<tl_uint8> nullBytes = Save(WriteEffect(withNull));
+  const std::vector<tl_uint8> emptyBytes = Save(WriteEffect(empty));
+  delete withNull;
+  delete empty;
+  slot = nullptr;
+  ASSERT_TRUE(Load(nullBytes, slot));
+  collection = static_cast<FXObjectTypeCollection*>(slot);
+  ASSERT_EQ(2u, collection->entryCount);
+  EXPECT_EQ(nullptr, collection->entries[0]);
+  ASSERT_NE(nullptr, collection->entries[1]);
+  EXPECT_EQ(3u, collection->entries[1]->effectId);
+  delete slot;
+  slot = nullptr;
+  ASSERT_TRUE(Load(emptyBytes, slot));
+  collection = static_cast<FXObjectTypeCollection*>(slot);
+  EXPECT_EQ(0u, collection->entryCount);
+  EXPECT_EQ(nullptr, collection->entries);
+  EXPECT_EQ(nullptr, collection->SelectEntry(nullptr));
   delete slot;
   EXPECT_EQ(start, InUse());
 }
@@ -544,7 +575,64 @@ TEST(FXSerializerRegistry, EveryBinderIsFoundByNameWithBothSerializeMethods) {
   }
   TLRF::TLRuntimeClass* collection = TLRF::TLRuntimeClass::FindByName("FXObjectTypeCollection");
   ASSERT_NE(nullptr, collection);
+  EXPECT_EQ(collection, TLRF::TLRuntimeClass::FindByName(u"FXObjectTypeCollection"));
   EXPECT_TRUE(collection->IsDerivedFrom(TLRF::TLRuntimeClass::FindByName("FXCreatableEffect")));
+}
+
+// Each "_Serialize" form takes its own archive direction: the input form given an output
+// archive (and the output form given an input archive) does not apply and moves nothing;
+// the record dispatches each archive to its own form.
+TEST(FXSerializerRegistry, EachSerializeFormTakesOnlyItsArchiveDirection) {
+  qfxtest::TestHeap heap;
+  // A file whose root is a state map of no states.
+  const std::vector<tl_uint8> bytes = Save(Framed(u"FXSerializableStateMap", 1, [](TLSZ::TLOArchive& a) {
+    a.Saver().WriteInt32(0);
+  }));
+  TLIO::TLMemoryInputStream stream(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  TLIO::TLEndianInputStreamReader reader(&stream, 1);
+  TLSZ::TLSerializer* loading = TLSZ::TLSerializer::Create(TLSZ::kTLSerializerBinary, &reader, heap.Get());
+  TLSZ::TLIArchive* input = static_cast<TLSZ::TLIArchive*>(loading->CreateArchive());
+  TLSZ::TLSerializer* saving = TLSZ::TLSerializer::Create(TLSZ::kTLSerializerBinary, nullptr, heap.Get());
+  TLSZ::TLOArchive* output = static_cast<TLSZ::TLOArchive*>(saving->CreateArchive());
+  output->Saver().SetCountingPass(true);
+  ASSERT_TRUE(input->BeginDocument());
+  tl_uint32 version = 0;
+  ASSERT_TRUE(input->Loader().BeginVersioned(u"FXSerializableStateMap", version));
+
+  FXEffectStateArray states;
+  states.count = -5;
+  FXSerializableStateMap binder;
+  binder.Bind(nullptr, &states);
+  TLRF::TLRuntimeClass* binderClass = FXSerializableStateMap::GetRuntimeClassStatic();
+  TLRF::TLObjectRef target;
+  target.runtimeClass = binderClass;
+  target.object = &binder;
+  TLRF::TLClassMethodRecord* record = binderClass->FindMethodByWideName(u"_Serialize");
+  auto context = [&](TLRF::TLRuntimeClass* archiveClass, void* archive) {
+    auto made = std::make_unique<TLRF::TLMethodInvokeContext>(target, record);
+    made->SetObject(0, archiveClass, archive);
+    made->SetNumber(1, 1.0);
+    return made;
+  };
+  typedef void (FXSerializableStateMap::*InForm)(TLSZ::TLIArchive&, tl_uint32);
+  typedef void (FXSerializableStateMap::*OutForm)(TLSZ::TLOArchive&, tl_uint32);
+  TLRF::TLConcreteMethodInvoker<FXSerializableStateMap, void, TLRF::TLTypeList<TLSZ::TLIArchive&, tl_uint32>, false>
+      inForm(static_cast<InForm>(&FXSerializableStateMap::Serialize));
+  TLRF::TLConcreteMethodInvoker<FXSerializableStateMap, void, TLRF::TLTypeList<TLSZ::TLOArchive&, tl_uint32>, false>
+      outForm(static_cast<OutForm>(&FXSerializableStateMap::Serialize));
+  EXPECT_FALSE(inForm.Invoke(context(TLSZ::TLOArchive::GetRuntimeClassStatic(), output).get()));
+  EXPECT_FALSE(outForm.Invoke(context(TLSZ::TLIArchive::GetRuntimeClassStatic(), input).get()));
+  EXPECT_EQ(-5, states.count);
+  // Through the record each archive reaches its own form: the input form reads the count.
+  EXPECT_TRUE(record->Resolve(context(TLSZ::TLOArchive::GetRuntimeClassStatic(), output).get()));
+  EXPECT_EQ(-5, states.count);
+  EXPECT_TRUE(record->Resolve(context(TLSZ::TLIArchive::GetRuntimeClassStatic(), input).get()));
+  EXPECT_EQ(0, states.count);
+
+  loading->DeleteArchive(input);
+  TLSZ::TLSerializer::Destroy(loading);
+  saving->DeleteArchive(output);
+  TLSZ::TLSerializer::Destroy(saving);
 }
 
 }  // namespace

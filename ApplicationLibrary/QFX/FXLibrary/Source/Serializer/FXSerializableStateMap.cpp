@@ -6,6 +6,9 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectStateArray.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlock.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ClassLibrary/Extended/Serialize/TLArchive.h"
 
 namespace QFX {
@@ -14,6 +17,22 @@ namespace {
 
 // The smallest embedded object: a name index and a version.
 constexpr tl_uint32 kLeastObjectBytes = 6;
+
+// A stored block part until the list takes it (freed when the read stops first).
+struct StoredBlock {
+  explicit StoredBlock(FXParamBlockPart* made) : part(made) {}
+  ~StoredBlock() {
+    if (part) TLDelete(part);
+  }
+  StoredBlock(const StoredBlock&) = delete;
+  StoredBlock& operator=(const StoredBlock&) = delete;
+  FXParamBlockPart* Release() {
+    FXParamBlockPart* taken = part;
+    part = nullptr;
+    return taken;
+  }
+  FXParamBlockPart* part;
+};
 
 // The state binders of one map, destroyed with the scope.
 class StateBinders {
@@ -208,9 +227,18 @@ void FXSerializableAction::Move(TLSZ::TLArchive& archive) {
   FXMoveValue(archive, id);
   target->id = static_cast<tl_int32>(id);
   FXMoveObjectByValue(archive, args);
-  // The prepared data is rebuilt whenever the action is read; it is never written.
-  if (!archive.IsSaving() && id != 0) target->params.CreateHandler(kFXDataAction, target->id, archive.GetAllocator());
   args.Unbind();
+  if (archive.IsSaving() || id == 0) return;
+  // The prepared data is rebuilt whenever the action is read; it is never written.
+  target->params.CreateHandler(kFXDataAction, target->id, archive.GetAllocator());
+  // A particle appearance's action carries the block its list builds (a block stored
+  // with the list is taken as it is), as in an effect image; a list the appearance
+  // cannot take fails the load.
+  if (FXParticleAppearanceBuildsBlocks(target->id) && !target->params.boundObject) {
+    FXClusterPart* block = FXCreateParticleAppearanceParamBlock(target->id, &target->params, archive.GetAllocator());
+    if (!block) archive.RaiseReadError();
+    target->params.BindPrimitive(block);
+  }
 }
 
 // ---- parameter list ----
@@ -246,12 +274,37 @@ void FXSerializableParamList::Move(TLSZ::TLArchive& archive, tl_uint32 version) 
   if (archive.IsSaving()) return;
   target->RefreshFlags();
   if (version >= 3) {
-    tl_uint32 arraySize = 0;
-    FXMoveValue(archive, arraySize);
-    // A stored converted block needs the validation of its layout, which this reader does
-    // not have yet: only an empty one is taken.
-    if (arraySize != 0) archive.RaiseReadError();
+    ReadStoredBlock(static_cast<TLSZ::TLIArchive&>(archive));
+    return;
   }
+  // Older lists carry no block: the list builds the blocks its actions name, as the
+  // definitions of an effect image do.
+  if (!FXConvertParamList(*target, archive.GetAllocator())) archive.RaiseReadError();
 }
+
+void FXSerializableParamList::ReadStoredBlock(TLSZ::TLIArchive& archive) {
+  tl_uint32 arraySize = 0;
+  FXMoveValue(archive, arraySize);
+  if (arraySize == 0) return;
+  FXCheckCountAgainstInput(archive, arraySize, 1);
+  // The part and its block in one allocation, as the block writer makes them; the block
+  // is checked (every offset and record inside it) before the list takes it.
+  void* memory = TLAllocate(FXParamBlockPart::kBlockOffset + static_cast<tl_size>(arraySize), FXParamBlock::kAlignment,
+                            archive.GetAllocator());
+  if (!memory) archive.RaiseReadError();
+  StoredBlock block(new (memory) FXParamBlockPart());
+  tl_uint8* bytes = block.part->Bytes();
+  TLSZ::TLArchiveLoader& loader = archive.Loader();
+  for (tl_uint32 i = 0; i < arraySize; ++i) {
+    if (!loader.ReadUInt8(bytes[i])) archive.RaiseReadError();
+  }
+  // The block's own size word must be the stored size (the block's readers go by it).
+  if (FXParamBlockView(bytes).GetSize() != arraySize || !FXParamBlock::Validate(bytes, arraySize)) {
+    archive.RaiseReadError();
+  }
+  target->BindPrimitive(block.Release());
+}
+
+bool FXConvertParamList(FXParamSet& list, TLKR::TLAllocator* heap) { return list.CreateClusterParts(heap, true); }
 
 }  // namespace QFX

@@ -1,5 +1,5 @@
 // The binder classes by name, each with its creator and its two "_Serialize" methods
-// (input archive, output archive), in the order the effect definition files name them.
+// (input archive, output archive), in the start-up order of the binders (the collection registers with the effect definitions).
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Serializer/FXSerializable.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
 #include "ClassLibrary/Extended/Serialize/TLArchive.h"
@@ -26,15 +26,15 @@ QFX_REGISTER_BINDER(QFX::FXSerializableStateMap, "FXSerializableStateMap");
 QFX_REGISTER_BINDER(QFX::FXSerializableParamList, "FXSerializableParamList");
 QFX_REGISTER_BINDER(QFX::FXSerializableState, "FXSerializableState");
 QFX_REGISTER_BINDER(QFX::FXSerializableParam, "FXSerializableParam");
-QFX_REGISTER_BINDER(QFX::FXSerializableAction, "FXSerializableAction");
 QFX_REGISTER_BINDER(QFX::FXSerializableTrigger, "FXSerializableTrigger");
-QFX_REGISTER_BINDER(EvaluatableInt, "FXSerializableEvaluatable<tl_int32>");
-QFX_REGISTER_BINDER(EvaluatableFloat, "FXSerializableEvaluatable<tl_float32>");
+QFX_REGISTER_BINDER(QFX::FXSerializableAction, "FXSerializableAction");
 QFX_REGISTER_BINDER(PrimitiveInt, "FXSerializablePrimitive<tl_int32>");
 QFX_REGISTER_BINDER(PrimitiveFloat, "FXSerializablePrimitive<tl_float32>");
 QFX_REGISTER_BINDER(PrimitivePosDistinct, "FXSerializablePrimitive<FXPosDistinct>");
 QFX_REGISTER_BINDER(PrimitivePosDir, "FXSerializablePrimitive<FXPosDir>");
 QFX_REGISTER_BINDER(PrimitiveTick, "FXSerializablePrimitive<FXTick>");
 QFX_REGISTER_BINDER(PrimitiveColor, "FXSerializablePrimitive<FXColorRGBA>");
+QFX_REGISTER_BINDER(EvaluatableInt, "FXSerializableEvaluatable<tl_int32>");
+QFX_REGISTER_BINDER(EvaluatableFloat, "FXSerializableEvaluatable<tl_float32>");
 
 #undef QFX_REGISTER_BINDER

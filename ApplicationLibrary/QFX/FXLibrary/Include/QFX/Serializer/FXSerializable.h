@@ -11,6 +11,9 @@
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 
+namespace TLKR {
+class TLAllocator;
+}
 namespace TLSZ {
 class TLArchive;
 class TLIArchive;
@@ -150,7 +153,11 @@ class FXSerializableState : public FXSerializableBinder<FXEffectState> {
 };
 
 // A parameter list (the definition's parameter sets). Version 2 is written; version 1
-// has no leading count (all parameters lead); version 3 adds the converted block.
+// has no leading count (all parameters lead); version 3 adds the converted block: its
+// byte size, then its bytes (none for size 0). A stored block is checked and becomes the
+// list's bound block; a list of version 2 or older is converted (FXConvertParamList)
+// after its parameters are read. A block that fails the check, or a conversion that
+// fails, fails the load.
 class FXSerializableParamList : public FXSerializableBinder<FXParamSet> {
  public:
   static ::TLRF::TLRuntimeClass* GetRuntimeClassStatic();
@@ -161,7 +168,14 @@ class FXSerializableParamList : public FXSerializableBinder<FXParamSet> {
 
  private:
   void Move(TLSZ::TLArchive& archive, tl_uint32 version);
+  void ReadStoredBlock(TLSZ::TLIArchive& archive);
 };
+
+// The conversion of a list read without a stored block: the blocks of the emitter,
+// movement and appearance its actions name (and of a particle model appearance) are
+// built and bound to those actions' lists, entries kept (FXParamSet::CreateClusterParts
+// in place); false when a builder refuses the list.
+bool FXConvertParamList(FXParamSet& list, TLKR::TLAllocator* heap);
 
 // One parameter of a parameter list: a kind code (1-95 without 42) naming the runtime
 // class, then the class's members by the kind's form. Reading creates the parameter in
