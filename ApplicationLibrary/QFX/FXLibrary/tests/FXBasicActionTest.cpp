@@ -484,16 +484,30 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   } storage[] = {{3, true, false}, {1, false, true}, {110, false, true}, {108, true, false}, {14, false, false},
                  {119, false, false}, {120, true, true}, {200, true, true}, {-1, true, true}};
   for (const auto& c : storage) {
-    EXPECT_EQ(c.draw, provider->GetFlagA(c.id)) << c.id;
-    EXPECT_EQ(c.movement, provider->GetFlagB(c.id)) << c.id;
+    EXPECT_EQ(c.draw, provider->NeedsDrawStorage(c.id)) << c.id;
+    EXPECT_EQ(c.movement, provider->NeedsMovementStorage(c.id)) << c.id;
+    // The manager's slots give the same answers.
+    FXActionHandlerProvider* slots = provider;
+    EXPECT_EQ(c.draw, slots->GetFlagA(c.id)) << c.id;
+    EXPECT_EQ(c.movement, slots->GetFlagB(c.id)) << c.id;
   }
+  // The interface's own answers.
+  struct Plain : FXActionInfoProvider {
+  } plain;
+  bool isGame = true, answer = false;
+  EXPECT_TRUE(plain.NeedsDrawStorage(14));
+  EXPECT_TRUE(plain.NeedsMovementStorage(14));
+  EXPECT_EQ(nullptr, plain.CreateActionData(heap.Get(), 14, nullptr));
+  EXPECT_TRUE(plain.QueryGameEffect(root, &isGame, &answer));
+  EXPECT_FALSE(isGame);
+  EXPECT_TRUE(answer);
   // Game data only once game actions are enabled.
   FXParamSet* game = List({Tick(1.5f), Tick(0.25f), Int(3), nullptr, nullptr, nullptr, nullptr, Int(9), Tick(2.0f),
                            Int(0)});
   FXEnableGameActions(false);
-  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2023, game));
+  EXPECT_EQ(nullptr, provider->CreateGameActionData(heap.Get(), 2023, game));
   FXEnableGameActions(true);
-  FXActionHandler* made = provider->CreateEffectHandler(heap.Get(), 2023, game);
+  FXActionHandler* made = provider->CreateGameActionData(heap.Get(), 2023, game);
   ASSERT_NE(nullptr, made);
   EXPECT_EQ(2, made->kind);
   auto* record = static_cast<FXActionDataGame*>(made);
@@ -504,12 +518,14 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   EXPECT_EQ(1, record->flags[0]);
   EXPECT_EQ(0, record->flags[1]);
   TLDelete(made);
-  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2999, game));
+  EXPECT_EQ(nullptr, provider->CreateGameActionData(heap.Get(), 2999, game));
   FXEnableGameActions(false);
   // Kind 0: the last used entry, which action 14 then keeps to.
   FXParamSet* three = List({Effect(3), Effect(0), Effect(4), Effect(0), Int(0), Effect(5), Effect(0), Effect(0)});
   EXPECT_EQ(5, FXFindLastUsedEntry(three, 7));
-  FXSetActionHandlerProvider(provider);
+  EXPECT_EQ(nullptr, FXGetActionInfoProvider());
+  FXInstallBasicActionInfoProvider();
+  EXPECT_EQ(provider, FXGetActionInfoProvider());
   ASSERT_TRUE(three->CreateHandler(kFXDataAction, 14, heap.Get()));
   ASSERT_EQ(0, three->handler->kind);
   EXPECT_EQ(5, static_cast<FXActionDataLastEntry*>(three->handler)->lastEntry);
@@ -524,8 +540,94 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   EXPECT_TRUE(Run(14, cut, other));
   EXPECT_EQ((std::vector<tl_int32>{6, 7}), Children(other));
   EXPECT_EQ(0, FXFindLastUsedEntry(List({Effect(1)}), 7));
-  EXPECT_EQ(nullptr, provider->CreateActionHandler(heap.Get(), 85, three));
+  EXPECT_EQ(nullptr, provider->CreateActionData(heap.Get(), 85, three));
   FXSetActionHandlerProvider(nullptr);
+  EXPECT_EQ(nullptr, FXGetActionInfoProvider());
+}
+
+// The game-effect query, by the definition's id.
+TEST_F(Actions, TheProviderTellsGameEffects) {
+  FXBasicActionInfoProvider* provider = FXGetBasicActionInfoProvider();
+  FXObjectType* d = definitions[3];  // effect 4
+  d->parameters.Allocate(nullptr, 10, 0);
+  FXFloatParamReal negative;
+  negative.value = -0.5f;
+  FXTickParamReal positive;
+  positive.value = 0.25f;
+  d->parameters.params[0] = &negative;
+  d->parameters.params[1] = &positive;
+  d->parameters.params[9] = &negative;
+  FXInstance* at = manager->SetUpEffectInstance(kNames[4], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, at);
+  struct {
+    tl_uint32 id;
+    bool isGame, answer;
+  } cases[] = {{2101, true, true}, {2102, true, false}, {2117, true, true}, {2000, true, false},
+               {2199, true, false}, {2200, false, true}, {1999, false, true}, {0, false, true}};
+  for (const auto& c : cases) {
+    d->effectId = c.id;
+    bool isGame = !c.isGame, answer = !c.answer;
+    EXPECT_EQ(c.answer, provider->QueryGameEffect(at, &isGame, &answer)) << c.id;
+    EXPECT_EQ(c.isGame, isGame) << c.id;
+    EXPECT_EQ(c.answer, answer) << c.id;
+  }
+  positive.value = -1.0f;  // 2102 reads its time below 0 now
+  d->effectId = 2102;
+  EXPECT_TRUE(provider->QueryGameEffect(at, nullptr, nullptr));
+  manager->DeleteAllInstances();
+  for (tl_int32 k = 0; k < 10; ++k) d->parameters.params[k] = nullptr;
+  d->parameters.Clear();
+  d->effectId = 0;
+}
+
+// 118: the world position into value entries i to i + 5, only when the instance has them.
+TEST_F(Actions, TheWorldPositionGoesIntoTheValueEntries) {
+  FXObjectType* d = definitions[4];  // effect 5
+  for (tl_int32 count : {2, 9, 10}) {
+    d->localValues.Clear();
+    d->localValues.Allocate(nullptr, count, 0);
+    for (tl_int32 k = 0; k < count; ++k) d->localValues.params[k] = Int(k + 1);
+    FXInstance* at = manager->SetUpEffectInstance(kNames[5], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                  false, 0, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, at);
+    ASSERT_EQ(count, at->GetValueEntryCount());
+    Mtx34 world = at->GetWorldMatrix();
+    world.m[0][3] = 1.5f;
+    world.m[1][3] = -2.0f;
+    world.m[2][3] = 3.25f;
+    at->SetWorldMatrix(world);
+    for (tl_int32 i : {-1, 3, 4, 5}) {
+      tl_uint8* entries = at->GetValueEntries();
+      ASSERT_NE(nullptr, entries);
+      std::memset(entries, 0xCD, static_cast<tl_size>(count) * FXInstance::kValueEntryBytes);
+      EXPECT_TRUE(Run(118, List({Int(i)}), at));
+      const bool fits = i >= 0 && i + 6 <= count;
+      for (tl_int32 k = 0; k < count; ++k) {
+        tl_float32 word[2];
+        std::memcpy(word, entries + k * FXInstance::kValueEntryBytes, sizeof(word));
+        const bool written = fits && k >= i && k < i + 6;
+        if (!written) {
+          tl_uint8 raw[8];
+          std::memcpy(raw, word, 8);
+          for (tl_uint8 b : raw) EXPECT_EQ(0xCD, b) << count << " " << i << " " << k;
+          continue;
+        }
+        // Each pair: (x, y), then (z, 1).
+        const bool firstOfPair = (k - i) % 2 == 0;
+        EXPECT_EQ(firstOfPair ? 1.5f : 3.25f, word[0]) << count << " " << i << " " << k;
+        EXPECT_EQ(firstOfPair ? -2.0f : 1.0f, word[1]) << count << " " << i << " " << k;
+      }
+    }
+    // The local values themselves are untouched: their variables still read back.
+    for (tl_int32 k = 0; k < count; ++k) {
+      FXParam* local = at->GetAttachment(k);
+      ASSERT_NE(nullptr, local);
+      EXPECT_EQ(k + 1, static_cast<FXIntParam*>(local)->GetValue(at)) << k;
+    }
+    manager->DeleteAllInstances();
+  }
+  d->localValues.Clear();
 }
 
 }  // namespace basicactiontest

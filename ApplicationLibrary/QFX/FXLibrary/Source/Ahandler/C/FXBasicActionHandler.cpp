@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 
+#include <cstring>
+
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
@@ -436,6 +438,23 @@ tl_int32 EvaluateParam(FXBasicActionHandler*, FXInstance* instance, FXParamSet* 
   return 0;
 }
 
+// 118: the world position (x, y, z, 1) into value entries i + 4 and i + 5, then i + 2 and
+// i + 3, then i and i + 1 (each pair of entries one position). An instance without entries
+// i to i + 5, or a negative i, keeps its entries as they are.
+tl_int32 StoreWorldPosition(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  if (!instance) return 0;
+  const tl_int32 i = Int(Entry(params, 0), instance);
+  tl_uint8* entries = instance->GetValueEntries();
+  if (!entries || i < 0 || i > instance->GetValueEntryCount() - 6) return 0;
+  const Mtx34& w = instance->GetWorldMatrix();
+  const tl_float32 position[4] = {w.m[0][3], w.m[1][3], w.m[2][3], 1.0f};
+  static_assert(sizeof(position) == 2 * FXInstance::kValueEntryBytes, "one position fills two entries");
+  for (tl_int32 first : {i + 4, i + 2, i}) {
+    std::memcpy(entries + static_cast<tl_size>(first) * FXInstance::kValueEntryBytes, position, sizeof(position));
+  }
+  return 0;
+}
+
 struct ActionRow {
   FXBasicActionFunc func;
   tl_int32 minimumEntries;
@@ -446,7 +465,7 @@ struct ActionRow {
   { nullptr, 0 }
 #define N {&NotBuilt, 0}
 #define F(fn, min) {&fn, min}
-constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
+constexpr ActionRow FXBasicActionTable[FXBasicActionHandler::kActionCount] = {
     E,                                // 0
     F(MoveAlongAxis, 7),              // 1
     E,                                // 2
@@ -555,7 +574,7 @@ constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
     F(Request115, 2),                 // 115
     N,                                // 116 spread emission
     F(BindPrimitive, 0),              // 117
-    N,                                // 118 world position into the value entries
+    F(StoreWorldPosition, 1),         // 118
 };
 #undef E
 #undef N
@@ -567,11 +586,11 @@ bool g_shortListTraced[FXBasicActionHandler::kActionCount] = {};
 }  // namespace FXBasicActions
 
 FXBasicActionFunc FXBasicActionHandler::GetActionFunc(tl_uint32 id) {
-  return id < kActionCount ? kActionTable[id].func : nullptr;
+  return id < kActionCount ? FXBasicActionTable[id].func : nullptr;
 }
 
 tl_int32 FXBasicActionHandler::GetMinimumEntries(tl_uint32 id) {
-  return id < kActionCount ? kActionTable[id].minimumEntries : 0;
+  return id < kActionCount ? FXBasicActionTable[id].minimumEntries : 0;
 }
 
 FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter) : FXHandlerBase(manager, adapter) {
@@ -585,7 +604,7 @@ bool FXBasicActionHandler::Handle(const void* value, FXInstance* instance, FXPar
   return HandleAction(*static_cast<const tl_uint32*>(value), instance, params);
 }
 
-bool FXBasicActionHandler::HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params) {
+bool FXBasicActionHandler::HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params) {
   return ExecuteAction(id, instance, params, nullptr, kFXContextNone);
 }
 
@@ -594,11 +613,11 @@ bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXP
   const FXBasicActionFunc func = GetActionFunc(id);
   if (!func) return false;
   const tl_int32 entries = params ? params->count : 0;
-  if (entries < kActionTable[id].minimumEntries) {
+  if (entries < FXBasicActionTable[id].minimumEntries) {
     if (!g_shortListTraced[id]) {
       g_shortListTraced[id] = true;
       TLTrace("FXBasicActionHandler: action %d skipped: %d entries, it reads %d", static_cast<int>(id),
-              static_cast<int>(entries), static_cast<int>(kActionTable[id].minimumEntries));
+              static_cast<int>(entries), static_cast<int>(FXBasicActionTable[id].minimumEntries));
     }
     return true;
   }

@@ -6,11 +6,11 @@
 //
 // Built here: child effects, deletion and action flow (5, 7, 14, 16, 22, 23, 41, 48, 52,
 // 58, 79, 85, 87, 92-96, 98, 99, 103), the integer variables and the clock (21, 63, 88,
-// 100-102, 109, 110, 112); the draw-entity actions, the adapter requests and the movement,
-// rotation, attachment and transform actions are in FXBasicActionFamilies, the spread
-// emissions (4, 8, 9, 10, 18) in FXBasicActionSpread. The path spread (116) and action 118
-// (both keep world positions in the instance's value entries) are accepted and do nothing
-// yet.
+// 100-102, 109, 110, 112) and the world position in the instance's value entries (118);
+// the draw-entity actions, the adapter requests and the movement, rotation, attachment and
+// transform actions are in FXBasicActionFamilies, the spread emissions (4, 8, 9, 10, 18) in
+// FXBasicActionSpread. The path spread (116), which reads the positions 118 keeps, is
+// accepted and does nothing yet.
 //
 // Random draws are the library's QfxRand (0 to 32767).
 #pragma once
@@ -53,7 +53,7 @@ class FXBasicActionHandler : public FXHandlerBase {
   bool Handle(const void* value, FXInstance* instance, FXParamSet* params) override;
   // False for an id above 118 or without a function; otherwise the function runs (a list
   // too short for it skips it) and the answer is true.
-  bool HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params);
+  bool HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params);
   // The same with a context for the inner action, and what that context is (the inner
   // action reads it only as what it expects: GetContextKind while it runs).
   bool ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context,
