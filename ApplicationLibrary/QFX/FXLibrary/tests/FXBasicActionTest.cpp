@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -50,6 +51,81 @@ class IdAdapter : public qfxtest::ManagerRecorder {
     object62 = o0;
   }
   void SetInstanceColor(void*, tl_uint32 colour) override { colours.push_back(colour); }
+  // The other requests, each logged as text with its objects by their entry numbers.
+  std::string Obj(const FXParam* p) const {
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      if (named[k] == p) return "o" + std::to_string(k);
+    }
+    return p ? "o?" : "o-";
+  }
+  static std::string Num(tl_float64 v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", v);
+    return text;
+  }
+  void CreatePointLight(void*, const void* request) override {
+    const auto* r = static_cast<const FXPointLightRequest*>(request);
+    std::string line = "24";
+    for (FXParam* c : r->curves) line += " " + Obj(c);
+    requests.push_back(line + " " + std::to_string(r->int3) + " " + Num(r->float4) + " " + Num(r->clockTime));
+  }
+  void OnBasicAction37(void*, FXParam* o, tl_int32 one) override {
+    requests.push_back("37 " + Obj(o) + " " + std::to_string(one));
+  }
+  void OnBasicAction38(void*, FXParam* o, tl_int32 one) override {
+    requests.push_back("38 " + Obj(o) + " " + std::to_string(one));
+  }
+  void OnBasicAction42(void*, const void* request) override {
+    const auto* r = static_cast<const FXRequest42*>(request);
+    requests.push_back("42 " + Num(r->float0) + " " + Num(r->float1) + " " + std::to_string(r->flag2) + " " +
+                       Num(r->float3) + " " + Num(r->float4) + " " + Num(r->float5));
+  }
+  void OnBasicAction44(void*, tl_int32 a, tl_int32 b, const tl_float32* time) override {
+    requests.push_back("44 " + std::to_string(a) + " " + std::to_string(b) + " " + Num(*time));
+  }
+  void OnBasicAction49(void*, const void* request) override {
+    const auto* r = static_cast<const FXRequest49*>(request);
+    requests.push_back("49 " + std::to_string(r->int0) + " " + std::to_string(r->int1) + " " +
+                       std::to_string(r->flag2) + " " + Num(r->startTime) + " " + Num(r->float4) + " " +
+                       Num(r->seconds3));
+  }
+  void OnBasicAction64(void*, tl_float32 a, tl_float32 b, FXParam* o0, FXParam* o1, tl_int32 one) override {
+    requests.push_back("64 " + Num(a) + " " + Num(b) + " " + Obj(o0) + " " + Obj(o1) + " " + std::to_string(one));
+  }
+  void OnBasicAction65(void*, tl_int32 a, tl_int32 b, FXParam* o0, tl_int32 zero) override {
+    requests.push_back("65 " + std::to_string(a) + " " + std::to_string(b) + " " + Obj(o0) + " " +
+                       std::to_string(zero));
+  }
+  void PlaySound(void*, const void* request) override {
+    const auto* r = static_cast<const FXSoundRequest*>(request);
+    requests.push_back("75 " + std::to_string(r->sound) + " " + Num(r->float1) + " " + std::to_string(r->flag));
+  }
+  void PlaySoundAtWith(void*, const void* request, const tl_float32* at) override {
+    const auto* r = static_cast<const FXSoundRequest*>(request);
+    requests.push_back("81 " + std::to_string(r->sound) + " " + Num(r->float1) + " " + std::to_string(r->flag) +
+                       " (" + Num(at[0]) + " " + Num(at[1]) + " " + Num(at[2]) + " " + Num(at[3]) + ")");
+  }
+  void OnBasicAction76(void*, void* context) override { requests.push_back(context ? "76 context" : "76 none"); }
+  void OnBasicAction80(void*) override { requests.push_back("80"); }
+  void OnBasicAction89(void*, FXParam* o0, FXParam* o1, tl_float32 f0, tl_float32 f1, tl_int32 i0,
+                       tl_int32 i1) override {
+    requests.push_back("89 " + Obj(o0) + " " + Obj(o1) + " " + Num(f0) + " " + Num(f1) + " " + std::to_string(i0) +
+                       " " + std::to_string(i1));
+  }
+  void OnBasicAction90(void*, const tl_float32* v) override {
+    requests.push_back("90 " + Num(v[0]) + " " + Num(v[1]) + " " + Num(v[2]) + " " + Num(v[3]));
+  }
+  void OnBasicAction104(void*, const void* request, bool flag) override {
+    const auto* r = static_cast<const FXRequest104*>(request);
+    std::string line = "104";
+    for (FXParam* c : r->curves) line += " " + Obj(c);
+    requests.push_back(line + (flag ? " 1" : " 0"));
+  }
+  void OnBasicAction115(void*, FXParam* o0, tl_float32 seconds) override {
+    requests.push_back("115 " + Obj(o0) + " " + Num(seconds));
+  }
+  std::vector<FXParam*> named;  // objects known by their entry numbers
+  std::vector<std::string> requests;
   void StartMovement(void*, const void* request) override {
     movement = *static_cast<const FXMovementRequest*>(request);
     ++movements;
@@ -860,6 +936,73 @@ TEST_F(Actions, AdapterRequests) {
   colour->value = FXColorRGBA{1.5f, -0.2f, 0.5f, 1.0f};
   EXPECT_TRUE(Run(91, List({colour})));
   EXPECT_EQ((std::vector<tl_uint32>{0xFFFF0080u}), adapter.colours);
+}
+
+// Which entry goes where, for every other request. Entries are floats (k + 0.5 at entry k),
+// ints or ticks; object entries are named by their entry number.
+TEST_F(Actions, EveryRequestCarriesItsEntries) {
+  auto Float = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  // A list whose entry k is the float k + 0.5 unless given; the adapter knows entry k as ok.
+  auto Entries = [&](tl_int32 n, std::map<tl_int32, FXParam*> given) {
+    std::vector<FXParam*> entries;
+    for (tl_int32 k = 0; k < n; ++k) {
+      auto it = given.find(k);
+      entries.push_back(it != given.end() ? it->second : Float(static_cast<tl_float32>(k) + 0.5f));
+    }
+    return List(entries);
+  };
+  root->SetTotalTime(0.75f);
+  Mtx34 world = root->GetWorldMatrix();
+  world.m[0][3] = 4.0f;
+  world.m[1][3] = 5.0f;
+  world.m[2][3] = 6.0f;
+  root->SetWorldMatrix(world);
+  const tl_int32 draws[3] = {0, 32767, 4321};
+  struct {
+    tl_uint32 id;
+    FXParamSet* list;
+    const char* request;
+  } cases[] = {
+      {24, Entries(12, {{3, Int(7)}}), "24 o2 o0 o1 o6 o7 o8 o9 o10 o11 o5 7 4.5 0.75"},
+      {37, Entries(1, {}), "37 o0 1"},
+      {38, Entries(1, {}), "38 o0 1"},
+      {42, Entries(6, {{2, Int(3)}}), "42 0.5 1.5 1 3.5 4.5 5.5"},
+      {44, Entries(3, {{0, Int(3)}, {1, Int(4)}, {2, Tick(0.25f)}}), "44 3 4 0.25"},
+      // Five entries: no start time; six: entry 5's.
+      {49, Entries(5, {{0, Int(10)}, {1, Int(11)}, {2, Int(5)}, {3, Int(1500)}}), "49 10 11 1 0 4.5 1.5"},
+      {49, Entries(6, {{0, Int(10)}, {1, Int(11)}, {2, Int(0)}, {3, Int(-250)}, {5, Tick(2.0f)}}),
+       "49 10 11 0 2 4.5 -0.25"},
+      // Ranges 0 (entries 4 and 5): the values of entries 2 and 3, two draws taken.
+      {64, Entries(6, {{4, Float(0.0f)}, {5, Float(0.0f)}}), "64 2.5 3.5 o0 o1 1"},
+      {65, Entries(3, {{1, Int(3)}, {2, Int(4)}}), "65 3 4 o0 0"},
+      {75, Entries(3, {{0, Int(1234)}, {2, Int(9)}}), "75 1234 1.5 1"},
+      {81, Entries(3, {{0, Int(1234)}, {2, Int(9)}}), "81 1234 1.5 0 (4 5 6 1)"},
+      {76, Entries(0, {}), "76 none"},
+      {80, Entries(0, {}), "80"},
+      {89, Entries(2, {}), "89 o0 o1 1 1 0 0"},
+      {90, Entries(6, {}), "90 1.75 6.75 13.75 0"},
+      {104, Entries(5, {{4, Int(2)}}), "104 o0 o1 o2 o3 1"},
+      {115, Entries(2, {{1, Int(2500)}}), "115 o0 2.5"},
+  };
+  for (const auto& c : cases) {
+    adapter.requests.clear();
+    adapter.named.assign(c.list->params, c.list->params + c.list->count);
+    QfxSetRandScript(draws, 3);
+    EXPECT_TRUE(Run(c.id, c.list)) << c.id;
+    EXPECT_EQ((std::vector<std::string>{c.request}), adapter.requests) << c.id;
+    if (c.id == 64) {
+      EXPECT_EQ(4321, QfxRand());  // both draws were taken
+    }
+  }
+  QfxSetRandScript(nullptr, 0);
+  // Run by action 52, 76 hands the adapter the context it was given.
+  adapter.requests.clear();
+  EXPECT_TRUE(Run(52, List({Action(76), Int(3)})));
+  EXPECT_EQ((std::vector<std::string>{"76 context"}), adapter.requests);
 }
 
 }  // namespace basicactiontest
