@@ -220,6 +220,7 @@ class Catcher : public FXHandlerBase {
 
 const tl_int32 kSeven = 7;
 const tl_int32 kTwentyTwo = 22;
+const tl_int32 kFiftyTwo = 52;
 const char kNames[10][16] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"};
 
 class Actions : public qfxtest::StartedLibrary {
@@ -420,6 +421,28 @@ TEST_F(Actions, WeightedChoicesFollowTheDraw) {
   EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List({Weights({0, 5, 5}), Action(2001), Action(2002),
                                                                Action(2003)})));
   EXPECT_EQ((std::vector<tl_int32>{2003}), catcher->ids);
+  // Two weights over eight actions: a draw past both runs the last candidate.
+  catcher->ids.clear();
+  std::vector<FXParam*> eight = {Weights({1, 1})};
+  for (tl_int32 k = 0; k < 8; ++k) eight.push_back(Action(2100 + k));
+  QfxSetRandScript(&top, 1);
+  EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List(eight)));
+  EXPECT_EQ((std::vector<tl_int32>{2101}), catcher->ids);  // r = 1: the second
+  catcher->ids.clear();
+  std::vector<FXParam*> eightAgain = {Weights({0, 0})};
+  for (tl_int32 k = 0; k < 8; ++k) eightAgain.push_back(Action(2100 + k));
+  QfxSetRandScript(&top, 1);
+  EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List(eightAgain)));
+  EXPECT_EQ((std::vector<tl_int32>{2107}), catcher->ids);  // no weight: candidate 7
+  catcher->ids.clear();
+  // Only candidate 3 filled, with weight 0: candidate 7 is chosen, and it is empty.
+  FXInstance* lone = manager->SetUpEffectInstance(kNames[7], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                  false, 0, nullptr, nullptr, 0);
+  QfxSetRandScript(&any, 1);
+  EXPECT_TRUE(Run(58, List({Weights({1, 1, 1, 0, 1, 1, 1, 1}), Effect(0), Effect(0), Effect(0), Effect(4), Effect(0),
+                            Effect(0), Effect(0), Effect(0)}),
+                  lone));
+  EXPECT_TRUE(Children(lone).empty());
   // More than 64 candidates.
   FXParamSet* many = List({Weights({1})});
   EXPECT_EQ("ランダム発生の候補は多すぎる", gwtest::PanicText([&] { FXBasicAction_RandomChild(handler, at, many, 65); }));
@@ -468,6 +491,46 @@ TEST_F(Actions, FlowActionsChooseWhatRuns) {
   EXPECT_TRUE(manager->DispatchToHandlers(
       root, &list16, List({Action(2010), Action(0), Action(17), Action(2011)})));
   EXPECT_EQ((std::vector<tl_int32>{2010, 2011}), catcher->ids);
+}
+
+// 98 runs an action, then a second one for every child the first made; 52 and 98 need
+// a definition that lets its actions emit.
+TEST_F(Actions, RunThenRunOnNewChildren) {
+  FXInstance* earlier = manager->SetUpEffectInstance(kNames[2], nullptr, nullptr, nullptr, root, false, 0, 0, true,
+                                                     true, 1, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, earlier);
+  // Each use gets its own action parameter over a shared inner list (lists own entries).
+  FXParamSet* two = List({Effect(3), Effect(4)});
+  FXParamSet* none = List({Effect(0)});
+  FXParamSet* inner16 = List({Action(2006)});
+  std::vector<FXActionParamReal*> made;
+  auto Over = [&](tl_int32 id, FXParamSet* inner) {
+    FXActionParamReal* a = Action(id);
+    a->overrides = inner;
+    made.push_back(a);
+    return a;
+  };
+  const tl_int32 id98 = 98;
+  EXPECT_TRUE(manager->DispatchToHandlers(root, &id98, List({Over(14, two), Int(1), Action(2005)})));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 4}), Children(root));
+  // The second action ran for the two new children only, each for its own child.
+  ASSERT_EQ((std::vector<tl_int32>{2005, 2005}), catcher->ids);
+  EXPECT_EQ(earlier->GetNextSibling(), catcher->at[0]);
+  EXPECT_EQ(earlier->GetNextSibling()->GetNextSibling(), catcher->at[1]);
+  // An inner action that makes no child: the second runs for nobody; entry 1 at 0: nothing.
+  catcher->ids.clear();
+  EXPECT_TRUE(Run(98, List({Over(14, none), Int(1), Action(2005)})));
+  EXPECT_TRUE(Run(98, List({Over(14, two), Int(0), Action(2005)})));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 4}), Children(root));
+  // Without emission neither 98 nor 52 runs anything.
+  definitions[0]->emissionEnabled = 0;
+  EXPECT_TRUE(Run(98, List({Over(14, two), Int(1), Action(2005)})));
+  EXPECT_TRUE(Run(52, List({Over(16, inner16), Int(1)})));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 4}), Children(root));
+  definitions[0]->emissionEnabled = 1;
+  EXPECT_TRUE(manager->DispatchToHandlers(root, &kFiftyTwo, List({Over(16, inner16), Int(1)})));
+  EXPECT_EQ((std::vector<tl_int32>{2006}), catcher->ids);
+  for (FXActionParamReal* a : made) a->overrides = nullptr;
 }
 
 TEST_F(Actions, DeletionsAreQueued) {
