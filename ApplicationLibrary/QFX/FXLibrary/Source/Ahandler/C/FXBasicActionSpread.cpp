@@ -49,8 +49,8 @@ tl_float32 Biased(tl_float32 b) {
 // The tilt of a child: polar angle t x the cone, azimuth a draw about the axis.
 Quat Tilt(tl_float32 t, tl_float32 cone) {
   const tl_float32 polar =
-      SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) *
-                                              cone)) /
+      SpreadF(static_cast<tl_float64>(
+                  SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) * cone)) /
               90.0);
   tl_float32 azimuth = 0.0f;
   if (polar != 0.0f) {
@@ -93,7 +93,7 @@ const Quat& Face(tl_int32 k) {
   static bool made = false;
   if (!made) {
     const tl_float32 h = SpreadF(kSpreadPi / 2.0), p = SpreadF(kSpreadPi);
-    const tl_float32 angles[6][3] = {{h, 0.0f, 0.0f}, {-h, 0.0f, 0.0f}, {p, 0.0f, 0.0f},
+    const tl_float32 angles[6][3] = {{h, 0.0f, 0.0f},    {-h, 0.0f, 0.0f}, {p, 0.0f, 0.0f},
                                      {0.0f, 0.0f, 0.0f}, {0.0f, -h, 0.0f}, {0.0f, h, 0.0f}};
     for (int i = 0; i < 6; ++i) QuatFromEuler(&table[i], angles[i][0], angles[i][1], angles[i][2]);
     made = true;
@@ -169,9 +169,8 @@ tl_int32 Planar(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*
 
 }  // namespace
 
-namespace FXBasicActions {
-
-tl_int32 SpreadEmission(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+tl_int32 FXBasicAction_SpreadEmission(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                      void* context) {
   FXParamSet* list = nullptr;
   const tl_int32 id = ContextEffect(handler, instance, context, &list);
   if (id == 0) return 0;
@@ -186,15 +185,16 @@ tl_int32 SpreadEmission(FXBasicActionHandler* handler, FXInstance* instance, FXP
   return 0;
 }
 
-tl_int32 SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
+tl_int32 FXBasicAction_SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
   return Planar(h, i, p, c, true);
 }
 
-tl_int32 SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
+tl_int32 FXBasicAction_SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
   return Planar(h, i, p, c, false);
 }
 
-tl_int32 SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+tl_int32 FXBasicAction_SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                       void* context) {
   FXParamSet* list = nullptr;
   const tl_int32 id = ContextEffect(handler, instance, context, &list);
   if (id == 0) return 0;
@@ -235,9 +235,10 @@ tl_int32 SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FX
     } else {
       v = Vec4{SpreadF(1.0 - static_cast<tl_float64>(n.x)), -n.y, -n.z, 0.0f};
     }
-    const tl_float32 polar = SpreadF(
-        static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) * cone)) /
-        90.0);
+    const tl_float32 polar =
+        SpreadF(static_cast<tl_float64>(
+                    SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) * cone)) /
+                90.0);
     Mtx44 t1, t2, turn, whole;
     Mtx44RotationAxis(&t1, &v, polar);
     const tl_float32 azimuth = polar != 0.0f ? SpreadF(static_cast<tl_float64>(Signed()) * kSpreadPi) : 0.0f;
@@ -251,7 +252,8 @@ tl_int32 SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FX
   return 0;
 }
 
-tl_int32 SpreadEmissionE(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+tl_int32 FXBasicAction_SpreadEmissionE(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                       void* context) {
   FXParamSet* list = nullptr;
   const tl_int32 id = ContextEffect(handler, instance, context, &list);
   if (id == 0) return 0;
@@ -274,18 +276,28 @@ tl_int32 SpreadEmissionE(FXBasicActionHandler* handler, FXInstance* instance, FX
     auto mul = [](tl_float32 a, tl_float32 b) { return SpreadF(static_cast<tl_float64>(a) * b); };
     Vec4 at;
     switch (face) {
-      case 0: at = Vec4{mul(u1, hx), -mul(d, hy), mul(u2, hz), 0.0f}; break;
-      case 1: at = Vec4{mul(u1, hx), mul(d, hy), mul(u2, hz), 0.0f}; break;
-      case 2: at = Vec4{mul(u1, hx), mul(u2, hy), -mul(d, hz), 0.0f}; break;
-      case 3: at = Vec4{mul(u1, hx), mul(u2, hy), mul(d, hz), 0.0f}; break;
-      case 4: at = Vec4{-mul(d, hx), mul(u1, hy), mul(u2, hz), 0.0f}; break;
-      default: at = Vec4{mul(d, hx), mul(u1, hy), mul(u2, hz), 0.0f}; break;
+      case 0:
+        at = Vec4{mul(u1, hx), -mul(d, hy), mul(u2, hz), 0.0f};
+        break;
+      case 1:
+        at = Vec4{mul(u1, hx), mul(d, hy), mul(u2, hz), 0.0f};
+        break;
+      case 2:
+        at = Vec4{mul(u1, hx), mul(u2, hy), -mul(d, hz), 0.0f};
+        break;
+      case 3:
+        at = Vec4{mul(u1, hx), mul(u2, hy), mul(d, hz), 0.0f};
+        break;
+      case 4:
+        at = Vec4{-mul(d, hx), mul(u1, hy), mul(u2, hz), 0.0f};
+        break;
+      default:
+        at = Vec4{mul(d, hx), mul(u1, hy), mul(u2, hz), 0.0f};
+        break;
     }
     Emit(handler, instance, id, list, at, QuatTimes(tilt, Face(f)), relative);
   }
   return 0;
 }
-
-}  // namespace FXBasicActions
 
 }  // namespace QFX
