@@ -327,9 +327,9 @@ TEST_F(Actions, TheHandlerTakesItsOwnIdsAndRefusesTheRest) {
   // A second basic handler behind the first never sees a built-in id, only the others.
   struct Second : FXBasicActionHandler {
     using FXBasicActionHandler::FXBasicActionHandler;
-    bool Handle(const void* value, FXInstance* instance, FXParamSet* params) override {
-      seen.push_back(*static_cast<const tl_int32*>(value));
-      return FXBasicActionHandler::Handle(value, instance, params);
+    bool HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params) override {
+      seen.push_back(static_cast<tl_int32>(id));
+      return FXBasicActionHandler::HandleAction(id, instance, params);
     }
     std::vector<tl_int32> seen;
   } second(manager, &adapter);
@@ -646,7 +646,7 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   FXEnableGameActions(false);
   EXPECT_EQ(nullptr, provider->CreateGameActionData(heap.Get(), 2023, game));
   FXEnableGameActions(true);
-  FXActionHandler* made = provider->CreateGameActionData(heap.Get(), 2023, game);
+  FXActionData* made = provider->CreateGameActionData(heap.Get(), 2023, game);
   ASSERT_NE(nullptr, made);
   EXPECT_EQ(2, made->kind);
   auto* record = static_cast<FXActionDataGame*>(made);

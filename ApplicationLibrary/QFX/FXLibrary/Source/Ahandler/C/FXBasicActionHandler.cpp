@@ -199,7 +199,7 @@ namespace {
 
 // The last used entry from the list's prepared record, else the fallback.
 tl_int32 LastEntry(FXParamSet* params, tl_int32 fallback) {
-  const FXActionHandler* data = params ? params->handler : nullptr;
+  const FXActionData* data = params ? params->handler : nullptr;
   return data && data->kind == 0 ? static_cast<const FXActionDataLastEntry*>(data)->lastEntry : fallback;
 }
 
@@ -607,13 +607,14 @@ tl_int32 FXBasicActionHandler::GetMinimumEntries(tl_uint32 id) {
   return id < kActionCount ? FXBasicActionTable[id].minimumEntries : 0;
 }
 
-FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter) : FXHandlerBase(manager, adapter) {
+FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter)
+    : FXActionHandler(manager, adapter) {
   if (defaultCurve_.Resize(1, manager ? manager->GetHeap() : nullptr)) defaultCurve_.SetKey(0, 0.0f, 0.0f);
 }
 
 FXBasicActionHandler::~FXBasicActionHandler() { defaultCurve_.Release(); }
 
-bool FXBasicActionHandler::Handle(const void* value, FXInstance* instance, FXParamSet* params) {
+bool FXActionHandler::Handle(const void* value, FXInstance* instance, FXParamSet* params) {
   if (!value) return false;
   return HandleAction(*static_cast<const tl_uint32*>(value), instance, params);
 }

@@ -68,7 +68,7 @@ tl_int32 FXFindLastUsedEntry(FXParamSet* set, tl_int32 start) {
   return i;
 }
 
-FXActionHandler* FXBasicActionInfoProvider::CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) {
+FXActionData* FXBasicActionInfoProvider::CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) {
   tl_int32 start;
   switch (id) {
     case 14:
@@ -94,7 +94,7 @@ FXActionHandler* FXBasicActionInfoProvider::CreateActionData(TLKR::TLAllocator* 
   return data;
 }
 
-FXActionHandler* FXBasicActionInfoProvider::CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id,
+FXActionData* FXBasicActionInfoProvider::CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id,
                                                                  FXParamSet* set) {
   if (!g_gameActions) return nullptr;
   if (!heap) heap = QfxGetSystemFallbackHeap();
@@ -228,9 +228,9 @@ bool FXBasicActionInfoProvider::QueryGameEffect(FXInstance* instance, bool* isGa
 
 // ---- the interface's own answers ----
 
-FXActionHandler* FXActionInfoProvider::CreateActionData(TLKR::TLAllocator*, tl_int32, FXParamSet*) { return nullptr; }
+FXActionData* FXActionInfoProvider::CreateActionData(TLKR::TLAllocator*, tl_int32, FXParamSet*) { return nullptr; }
 
-FXActionHandler* FXActionInfoProvider::CreateGameActionData(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
+FXActionData* FXActionInfoProvider::CreateGameActionData(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
   return nullptr;
 }
 

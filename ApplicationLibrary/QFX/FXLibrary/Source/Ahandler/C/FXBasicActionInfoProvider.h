@@ -14,7 +14,7 @@
 namespace QFX {
 
 // Kind 0: the last used entry of the list.
-class FXActionDataLastEntry : public FXActionHandler {
+class FXActionDataLastEntry : public FXActionData {
  public:
   FXActionDataLastEntry() { kind = 0; }
   tl_int32 lastEntry = 0;
@@ -22,7 +22,7 @@ class FXActionDataLastEntry : public FXActionHandler {
 
 // Kinds 2 to 7: time values, integers and flag bytes of the game's actions, each in the
 // entry order the kind names.
-class FXActionDataGame : public FXActionHandler {
+class FXActionDataGame : public FXActionData {
  public:
   tl_float32 times[3] = {};
   tl_int32 integer = 0;
@@ -36,9 +36,9 @@ class FXActionDataGame : public FXActionHandler {
 class FXActionInfoProvider : public FXActionHandlerProvider {
  public:
   // 2: prepared data of a library action (null: none).
-  virtual FXActionHandler* CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params);
+  virtual FXActionData* CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params);
   // 3: prepared data of a game action (null: none).
-  virtual FXActionHandler* CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params);
+  virtual FXActionData* CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params);
   // 4, 5: whether instances that run the action need draw-entity or movement storage.
   virtual bool NeedsDrawStorage(tl_int32 id);
   virtual bool NeedsMovementStorage(tl_int32 id);
@@ -47,10 +47,10 @@ class FXActionInfoProvider : public FXActionHandlerProvider {
   virtual bool QueryGameEffect(FXInstance* instance, bool* isGame, bool* answer);
 
   // The manager's slots, answered by the operations above.
-  FXActionHandler* CreateActionHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) final {
+  FXActionData* CreateActionHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) final {
     return CreateActionData(heap, id, set);
   }
-  FXActionHandler* CreateEffectHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) final {
+  FXActionData* CreateEffectHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) final {
     return CreateGameActionData(heap, id, set);
   }
   bool GetFlagA(tl_int32 actionId) final { return NeedsDrawStorage(actionId); }
@@ -61,9 +61,9 @@ class FXActionInfoProvider : public FXActionHandlerProvider {
 class FXBasicActionInfoProvider : public FXActionInfoProvider {
  public:
   // 14, 16, 87, 92, 95: kind 0; every other id none.
-  FXActionHandler* CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params) override;
+  FXActionData* CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params) override;
   // Kinds 2 to 7 once game actions are enabled; null before.
-  FXActionHandler* CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params) override;
+  FXActionData* CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* params) override;
   // Draw storage: 3, 20, 24, 40, 43, 59, 60, 61, 66, 71, 75, 82, 107, 108; movement
   // storage: 1, 6, 15, 19, 34, 46, 69, 83, 86, 106, 110, 113; ids of 120 or more (and
   // negative ones) need both.
