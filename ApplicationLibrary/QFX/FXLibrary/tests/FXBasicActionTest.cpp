@@ -773,6 +773,94 @@ TEST_F(Actions, TheWorldPositionGoesIntoTheValueEntries) {
 
 namespace basicactiontest {
 
+// 116 creates the context's effect along the path the instance travelled since its last
+// run, every D along it, and keeps that path in value entries 3 to 9.
+TEST_F(Actions, ThePathSpreadFollowsTheTravelledPath) {
+  FXObjectType* d = definitions[4];  // effect 5, with ten local values
+  d->localValues.Clear();
+  d->localValues.Allocate(nullptr, 10, 0);
+  for (tl_int32 k = 0; k < 10; ++k) d->localValues.params[k] = Int(0);
+  FXInstance* at = manager->SetUpEffectInstance(kNames[5], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, at);
+  auto moveTo = [&](tl_float32 x) {
+    Mtx34 world = at->GetWorldMatrix();
+    world.m[0][3] = x;
+    at->SetWorldMatrix(world);
+  };
+  auto F = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  // Through 52 with effect 2 as the context: a box of size 0, cone 0, bias 0, spacing D,
+  // no depth, mode 3 (no face turn, the rotation not relative).
+  auto path = [&](tl_float32 spacing) {
+    FXActionParamReal* action = Action(116);
+    action->overrides = new FXParamSet();
+    FXParam* entries[9] = {Int(0), F(0.0f), F(0.0f), F(0.0f), F(0.0f), F(0.0f), F(spacing), Int(0), Int(3)};
+    action->overrides->Allocate(nullptr, 9, 0);
+    for (tl_int32 i = 0; i < 9; ++i) action->overrides->params[i] = entries[i];
+    EXPECT_TRUE(Run(52, List({action, Effect(2)}), at));
+  };
+  auto entryFloats = [&](tl_int32 k) {
+    std::vector<tl_float32> v(2);
+    std::memcpy(v.data(), at->GetValueEntries() + k * FXInstance::kValueEntryBytes, 8);
+    return v;
+  };
+  auto childXs = [&]() {
+    std::vector<tl_float32> xs;
+    for (FXInstance* c = at->GetFirstChild(); c; c = c->GetNextSibling()) xs.push_back(c->GetWorldMatrix().m[0][3]);
+    return xs;
+  };
+  // 118 sets the history to where the instance is; a step of 3 along x with D = 1: children
+  // at 0, 1, 2 and 3 in world space, 1 left over (entry 9 = -r = 1).
+  EXPECT_TRUE(Run(118, List({Int(3)}), at));
+  moveTo(3.0f);
+  path(1.0f);
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 1.0f, 2.0f, 3.0f}), childXs());
+  EXPECT_EQ(1.0f, entryFloats(9)[0]);
+  EXPECT_EQ((std::vector<tl_float32>{3.0f, 0.0f}), entryFloats(3));  // the newest position
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 0.0f}), entryFloats(5));
+  // A step of 0.5 is used up by the leftover: no child, 0.5 left, the history moves on.
+  moveTo(3.5f);
+  path(1.0f);
+  EXPECT_EQ(4u, childXs().size());
+  EXPECT_EQ(0.5f, entryFloats(9)[0]);
+  EXPECT_EQ((std::vector<tl_float32>{3.5f, 0.0f}), entryFloats(3));
+  EXPECT_EQ((std::vector<tl_float32>{3.0f, 0.0f}), entryFloats(5));
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 0.0f}), entryFloats(7));
+  // Not moved: nothing, the history stays.
+  path(1.0f);
+  EXPECT_EQ(4u, childXs().size());
+  EXPECT_EQ((std::vector<tl_float32>{3.0f, 0.0f}), entryFloats(5));
+  // The next step of 1 starts 0.5 in: a child at 4.0, then 0.5 left again.
+  moveTo(4.5f);
+  path(1.0f);
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}), childXs());
+  EXPECT_EQ(0.5f, entryFloats(9)[0]);
+  // D = 0: the run stops at its step limit with the distance kept (-r: r never shrinks);
+  // the children one action may create are cut as for every action.
+  moveTo(6.5f);
+  path(0.0f);
+  EXPECT_EQ(5u + static_cast<tl_size>(kFXMostCreationsInChain), childXs().size());
+  EXPECT_EQ(-1.5f, entryFloats(9)[0]);
+  // An instance without entries 3 to 9 keeps no path and creates nothing.
+  FXInstance* plain = manager->SetUpEffectInstance(kNames[4], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  FXActionParamReal* action = Action(116);
+  action->overrides = new FXParamSet();
+  action->overrides->Allocate(nullptr, 9, 0);
+  for (tl_int32 i = 0; i < 9; ++i) action->overrides->params[i] = Int(0);
+  Mtx34 moved = plain->GetWorldMatrix();
+  moved.m[0][3] = 2.0f;
+  plain->SetWorldMatrix(moved);
+  EXPECT_TRUE(Run(52, List({action, Effect(2)}), plain));
+  EXPECT_EQ(nullptr, plain->GetFirstChild());
+  manager->DeleteAllInstances();
+  d->localValues.Clear();
+}
+
 // The particle and cluster records.
 TEST_F(Actions, ClusterArraysComeInOneAlignedBlock) {
   for (bool withLifeSeed : {true, false}) {

@@ -160,5 +160,6 @@ tl_int32 FXBasicAction_SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, F
 tl_int32 FXBasicAction_SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 tl_int32 FXBasicAction_SpreadEmissionD(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 tl_int32 FXBasicAction_SpreadEmissionE(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
+tl_int32 FXBasicAction_SpreadEmissionF(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c);
 
 }  // namespace QFX

@@ -218,9 +218,6 @@ tl_int32 FXBasicAction_CreateChildren(FXBasicActionHandler* handler, FXInstance*
 
 tl_int32 QfxDoNothing(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
 
-// The families of other parts of the library: accepted, nothing done yet.
-tl_int32 NotBuilt(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
-
 tl_int32 FXBasicAction_KillInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (handler->GetManager()) handler->GetManager()->QueueDelete(instance);
   return 0;
@@ -462,11 +459,9 @@ struct ActionRow {
   tl_int32 minimumEntries;
 };
 
-// Ids 0-118. N: a family not built here yet (accepted, nothing done).
+// Ids 0-118: E an empty entry, F a function and the entries it always reads.
 #define E \
   { nullptr, 0 }
-#define N \
-  { &NotBuilt, 0 }
 #define F(fn, min) \
   { &fn, min }
 constexpr ActionRow FXBasicActionTable[FXBasicActionHandler::kActionCount] = {
@@ -586,12 +581,11 @@ constexpr ActionRow FXBasicActionTable[FXBasicActionHandler::kActionCount] = {
     F(FXBasicAction_MoveComposite, 12),           // 113
     F(FXBasicAction_RunWithCount, 2),             // 114
     F(FXBasicAction_Request115, 2),               // 115
-    N,                                            // 116 (the path spread, not built yet)
+    F(FXBasicAction_SpreadEmissionF, 9),          // 116
     F(FXBasicAction_BindPrimitive, 0),            // 117
     F(FXBasicAction_StoreWorldPosition, 1),       // 118
 };
 #undef E
-#undef N
 #undef F
 
 // One trace per id for lists too short.
@@ -607,8 +601,7 @@ tl_int32 FXBasicActionHandler::GetMinimumEntries(tl_uint32 id) {
   return id < kActionCount ? FXBasicActionTable[id].minimumEntries : 0;
 }
 
-FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter)
-    : FXActionHandler(manager, adapter) {
+FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter) : FXActionHandler(manager, adapter) {
   if (defaultCurve_.Resize(1, manager ? manager->GetHeap() : nullptr)) defaultCurve_.SetKey(0, 0.0f, 0.0f);
 }
 

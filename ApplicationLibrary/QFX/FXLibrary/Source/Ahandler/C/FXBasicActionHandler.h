@@ -8,9 +8,8 @@
 // 58, 79, 85, 87, 92-96, 98, 99, 103), the integer variables and the clock (21, 63, 88,
 // 100-102, 109, 110, 112) and the world position in the instance's value entries (118);
 // the draw-entity actions, the adapter requests and the movement, rotation, attachment and
-// transform actions are in FXBasicActionFamilies, the spread emissions (4, 8, 9, 10, 18) in
-// FXBasicActionSpread. The path spread (116), which reads the positions 118 keeps, is
-// accepted and does nothing yet.
+// transform actions are in FXBasicActionFamilies, the spread emissions (4, 8, 9, 10, 18 and
+// the path spread 116, which reads the positions 118 keeps) in FXBasicActionSpread.
 //
 // Random draws are the library's QfxRand (0 to 32767).
 #pragma once
