@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -50,6 +51,81 @@ class IdAdapter : public qfxtest::ManagerRecorder {
     object62 = o0;
   }
   void SetInstanceColor(void*, tl_uint32 colour) override { colours.push_back(colour); }
+  // The other requests, each logged as text with its objects by their entry numbers.
+  std::string Obj(const FXParam* p) const {
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      if (named[k] == p) return "o" + std::to_string(k);
+    }
+    return p ? "o?" : "o-";
+  }
+  static std::string Num(tl_float64 v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", v);
+    return text;
+  }
+  void CreatePointLight(void*, const void* request) override {
+    const auto* r = static_cast<const FXPointLightRequest*>(request);
+    std::string line = "24";
+    for (FXParam* c : r->curves) line += " " + Obj(c);
+    requests.push_back(line + " " + std::to_string(r->int3) + " " + Num(r->float4) + " " + Num(r->clockTime));
+  }
+  void OnBasicAction37(void*, FXParam* o, tl_int32 one) override {
+    requests.push_back("37 " + Obj(o) + " " + std::to_string(one));
+  }
+  void OnBasicAction38(void*, FXParam* o, tl_int32 one) override {
+    requests.push_back("38 " + Obj(o) + " " + std::to_string(one));
+  }
+  void OnBasicAction42(void*, const void* request) override {
+    const auto* r = static_cast<const FXRequest42*>(request);
+    requests.push_back("42 " + Num(r->float0) + " " + Num(r->float1) + " " + std::to_string(r->flag2) + " " +
+                       Num(r->float3) + " " + Num(r->float4) + " " + Num(r->float5));
+  }
+  void OnBasicAction44(void*, tl_int32 a, tl_int32 b, const tl_float32* time) override {
+    requests.push_back("44 " + std::to_string(a) + " " + std::to_string(b) + " " + Num(*time));
+  }
+  void OnBasicAction49(void*, const void* request) override {
+    const auto* r = static_cast<const FXRequest49*>(request);
+    requests.push_back("49 " + std::to_string(r->int0) + " " + std::to_string(r->int1) + " " +
+                       std::to_string(r->flag2) + " " + Num(r->startTime) + " " + Num(r->float4) + " " +
+                       Num(r->seconds3));
+  }
+  void OnBasicAction64(void*, tl_float32 a, tl_float32 b, FXParam* o0, FXParam* o1, tl_int32 one) override {
+    requests.push_back("64 " + Num(a) + " " + Num(b) + " " + Obj(o0) + " " + Obj(o1) + " " + std::to_string(one));
+  }
+  void OnBasicAction65(void*, tl_int32 a, tl_int32 b, FXParam* o0, tl_int32 zero) override {
+    requests.push_back("65 " + std::to_string(a) + " " + std::to_string(b) + " " + Obj(o0) + " " +
+                       std::to_string(zero));
+  }
+  void PlaySound(void*, const void* request) override {
+    const auto* r = static_cast<const FXSoundRequest*>(request);
+    requests.push_back("75 " + std::to_string(r->sound) + " " + Num(r->float1) + " " + std::to_string(r->flag));
+  }
+  void PlaySoundAtWith(void*, const void* request, const tl_float32* at) override {
+    const auto* r = static_cast<const FXSoundRequest*>(request);
+    requests.push_back("81 " + std::to_string(r->sound) + " " + Num(r->float1) + " " + std::to_string(r->flag) +
+                       " (" + Num(at[0]) + " " + Num(at[1]) + " " + Num(at[2]) + " " + Num(at[3]) + ")");
+  }
+  void OnBasicAction76(void*, void* context) override { requests.push_back(context ? "76 context" : "76 none"); }
+  void OnBasicAction80(void*) override { requests.push_back("80"); }
+  void OnBasicAction89(void*, FXParam* o0, FXParam* o1, tl_float32 f0, tl_float32 f1, tl_int32 i0,
+                       tl_int32 i1) override {
+    requests.push_back("89 " + Obj(o0) + " " + Obj(o1) + " " + Num(f0) + " " + Num(f1) + " " + std::to_string(i0) +
+                       " " + std::to_string(i1));
+  }
+  void OnBasicAction90(void*, const tl_float32* v) override {
+    requests.push_back("90 " + Num(v[0]) + " " + Num(v[1]) + " " + Num(v[2]) + " " + Num(v[3]));
+  }
+  void OnBasicAction104(void*, const void* request, bool flag) override {
+    const auto* r = static_cast<const FXRequest104*>(request);
+    std::string line = "104";
+    for (FXParam* c : r->curves) line += " " + Obj(c);
+    requests.push_back(line + (flag ? " 1" : " 0"));
+  }
+  void OnBasicAction115(void*, FXParam* o0, tl_float32 seconds) override {
+    requests.push_back("115 " + Obj(o0) + " " + Num(seconds));
+  }
+  std::vector<FXParam*> named;  // objects known by their entry numbers
+  std::vector<std::string> requests;
   void StartMovement(void*, const void* request) override {
     movement = *static_cast<const FXMovementRequest*>(request);
     ++movements;
@@ -144,6 +220,7 @@ class Catcher : public FXHandlerBase {
 
 const tl_int32 kSeven = 7;
 const tl_int32 kTwentyTwo = 22;
+const tl_int32 kFiftyTwo = 52;
 const char kNames[10][16] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"};
 
 class Actions : public qfxtest::StartedLibrary {
@@ -250,9 +327,9 @@ TEST_F(Actions, TheHandlerTakesItsOwnIdsAndRefusesTheRest) {
   // A second basic handler behind the first never sees a built-in id, only the others.
   struct Second : FXBasicActionHandler {
     using FXBasicActionHandler::FXBasicActionHandler;
-    bool Handle(const void* value, FXInstance* instance, FXParamSet* params) override {
-      seen.push_back(*static_cast<const tl_int32*>(value));
-      return FXBasicActionHandler::Handle(value, instance, params);
+    bool HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params) override {
+      seen.push_back(static_cast<tl_int32>(id));
+      return FXBasicActionHandler::HandleAction(id, instance, params);
     }
     std::vector<tl_int32> seen;
   } second(manager, &adapter);
@@ -344,6 +421,28 @@ TEST_F(Actions, WeightedChoicesFollowTheDraw) {
   EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List({Weights({0, 5, 5}), Action(2001), Action(2002),
                                                                Action(2003)})));
   EXPECT_EQ((std::vector<tl_int32>{2003}), catcher->ids);
+  // Two weights over eight actions: a draw past both runs the last candidate.
+  catcher->ids.clear();
+  std::vector<FXParam*> eight = {Weights({1, 1})};
+  for (tl_int32 k = 0; k < 8; ++k) eight.push_back(Action(2100 + k));
+  QfxSetRandScript(&top, 1);
+  EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List(eight)));
+  EXPECT_EQ((std::vector<tl_int32>{2101}), catcher->ids);  // r = 1: the second
+  catcher->ids.clear();
+  std::vector<FXParam*> eightAgain = {Weights({0, 0})};
+  for (tl_int32 k = 0; k < 8; ++k) eightAgain.push_back(Action(2100 + k));
+  QfxSetRandScript(&top, 1);
+  EXPECT_TRUE(manager->DispatchToHandlers(at, &kSeven, List(eightAgain)));
+  EXPECT_EQ((std::vector<tl_int32>{2107}), catcher->ids);  // no weight: candidate 7
+  catcher->ids.clear();
+  // Only candidate 3 filled, with weight 0: candidate 7 is chosen, and it is empty.
+  FXInstance* lone = manager->SetUpEffectInstance(kNames[7], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                  false, 0, nullptr, nullptr, 0);
+  QfxSetRandScript(&any, 1);
+  EXPECT_TRUE(Run(58, List({Weights({1, 1, 1, 0, 1, 1, 1, 1}), Effect(0), Effect(0), Effect(0), Effect(4), Effect(0),
+                            Effect(0), Effect(0), Effect(0)}),
+                  lone));
+  EXPECT_TRUE(Children(lone).empty());
   // More than 64 candidates.
   FXParamSet* many = List({Weights({1})});
   EXPECT_EQ("ランダム発生の候補は多すぎる", gwtest::PanicText([&] { FXBasicAction_RandomChild(handler, at, many, 65); }));
@@ -392,6 +491,46 @@ TEST_F(Actions, FlowActionsChooseWhatRuns) {
   EXPECT_TRUE(manager->DispatchToHandlers(
       root, &list16, List({Action(2010), Action(0), Action(17), Action(2011)})));
   EXPECT_EQ((std::vector<tl_int32>{2010, 2011}), catcher->ids);
+}
+
+// 98 runs an action, then a second one for every child the first made; 52 and 98 need
+// a definition that lets its actions emit.
+TEST_F(Actions, RunThenRunOnNewChildren) {
+  FXInstance* earlier = manager->SetUpEffectInstance(kNames[2], nullptr, nullptr, nullptr, root, false, 0, 0, true,
+                                                     true, 1, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, earlier);
+  // Each use gets its own action parameter over a shared inner list (lists own entries).
+  FXParamSet* two = List({Effect(3), Effect(4)});
+  FXParamSet* none = List({Effect(0)});
+  FXParamSet* inner16 = List({Action(2006)});
+  std::vector<FXActionParamReal*> made;
+  auto Over = [&](tl_int32 id, FXParamSet* inner) {
+    FXActionParamReal* a = Action(id);
+    a->overrides = inner;
+    made.push_back(a);
+    return a;
+  };
+  const tl_int32 id98 = 98;
+  EXPECT_TRUE(manager->DispatchToHandlers(root, &id98, List({Over(14, two), Int(1), Action(2005)})));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 4}), Children(root));
+  // The second action ran for the two new children only, each for its own child.
+  ASSERT_EQ((std::vector<tl_int32>{2005, 2005}), catcher->ids);
+  EXPECT_EQ(earlier->GetNextSibling(), catcher->at[0]);
+  EXPECT_EQ(earlier->GetNextSibling()->GetNextSibling(), catcher->at[1]);
+  // An inner action that makes no child: the second runs for nobody; entry 1 at 0: nothing.
+  catcher->ids.clear();
+  EXPECT_TRUE(Run(98, List({Over(14, none), Int(1), Action(2005)})));
+  EXPECT_TRUE(Run(98, List({Over(14, two), Int(0), Action(2005)})));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 4}), Children(root));
+  // Without emission neither 98 nor 52 runs anything.
+  definitions[0]->emissionEnabled = 0;
+  EXPECT_TRUE(Run(98, List({Over(14, two), Int(1), Action(2005)})));
+  EXPECT_TRUE(Run(52, List({Over(16, inner16), Int(1)})));
+  EXPECT_EQ((std::vector<tl_int32>{2, 3, 4}), Children(root));
+  definitions[0]->emissionEnabled = 1;
+  EXPECT_TRUE(manager->DispatchToHandlers(root, &kFiftyTwo, List({Over(16, inner16), Int(1)})));
+  EXPECT_EQ((std::vector<tl_int32>{2006}), catcher->ids);
+  for (FXActionParamReal* a : made) a->overrides = nullptr;
 }
 
 TEST_F(Actions, DeletionsAreQueued) {
@@ -484,16 +623,30 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   } storage[] = {{3, true, false}, {1, false, true}, {110, false, true}, {108, true, false}, {14, false, false},
                  {119, false, false}, {120, true, true}, {200, true, true}, {-1, true, true}};
   for (const auto& c : storage) {
-    EXPECT_EQ(c.draw, provider->GetFlagA(c.id)) << c.id;
-    EXPECT_EQ(c.movement, provider->GetFlagB(c.id)) << c.id;
+    EXPECT_EQ(c.draw, provider->NeedsDrawStorage(c.id)) << c.id;
+    EXPECT_EQ(c.movement, provider->NeedsMovementStorage(c.id)) << c.id;
+    // The manager's slots give the same answers.
+    FXActionHandlerProvider* slots = provider;
+    EXPECT_EQ(c.draw, slots->GetFlagA(c.id)) << c.id;
+    EXPECT_EQ(c.movement, slots->GetFlagB(c.id)) << c.id;
   }
+  // The interface's own answers.
+  struct Plain : FXActionInfoProvider {
+  } plain;
+  bool isGame = true, answer = false;
+  EXPECT_TRUE(plain.NeedsDrawStorage(14));
+  EXPECT_TRUE(plain.NeedsMovementStorage(14));
+  EXPECT_EQ(nullptr, plain.CreateActionData(heap.Get(), 14, nullptr));
+  EXPECT_TRUE(plain.QueryGameEffect(root, &isGame, &answer));
+  EXPECT_FALSE(isGame);
+  EXPECT_TRUE(answer);
   // Game data only once game actions are enabled.
   FXParamSet* game = List({Tick(1.5f), Tick(0.25f), Int(3), nullptr, nullptr, nullptr, nullptr, Int(9), Tick(2.0f),
                            Int(0)});
   FXEnableGameActions(false);
-  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2023, game));
+  EXPECT_EQ(nullptr, provider->CreateGameActionData(heap.Get(), 2023, game));
   FXEnableGameActions(true);
-  FXActionHandler* made = provider->CreateEffectHandler(heap.Get(), 2023, game);
+  FXActionData* made = provider->CreateGameActionData(heap.Get(), 2023, game);
   ASSERT_NE(nullptr, made);
   EXPECT_EQ(2, made->kind);
   auto* record = static_cast<FXActionDataGame*>(made);
@@ -504,12 +657,14 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   EXPECT_EQ(1, record->flags[0]);
   EXPECT_EQ(0, record->flags[1]);
   TLDelete(made);
-  EXPECT_EQ(nullptr, provider->CreateEffectHandler(heap.Get(), 2999, game));
+  EXPECT_EQ(nullptr, provider->CreateGameActionData(heap.Get(), 2999, game));
   FXEnableGameActions(false);
   // Kind 0: the last used entry, which action 14 then keeps to.
   FXParamSet* three = List({Effect(3), Effect(0), Effect(4), Effect(0), Int(0), Effect(5), Effect(0), Effect(0)});
   EXPECT_EQ(5, FXFindLastUsedEntry(three, 7));
-  FXSetActionHandlerProvider(provider);
+  EXPECT_EQ(nullptr, FXGetActionInfoProvider());
+  FXInstallBasicActionInfoProvider();
+  EXPECT_EQ(provider, FXGetActionInfoProvider());
   ASSERT_TRUE(three->CreateHandler(kFXDataAction, 14, heap.Get()));
   ASSERT_EQ(0, three->handler->kind);
   EXPECT_EQ(5, static_cast<FXActionDataLastEntry*>(three->handler)->lastEntry);
@@ -524,13 +679,187 @@ TEST_F(Actions, TheProviderPreparesListsAndAnswersStorage) {
   EXPECT_TRUE(Run(14, cut, other));
   EXPECT_EQ((std::vector<tl_int32>{6, 7}), Children(other));
   EXPECT_EQ(0, FXFindLastUsedEntry(List({Effect(1)}), 7));
-  EXPECT_EQ(nullptr, provider->CreateActionHandler(heap.Get(), 85, three));
+  EXPECT_EQ(nullptr, provider->CreateActionData(heap.Get(), 85, three));
   FXSetActionHandlerProvider(nullptr);
+  EXPECT_EQ(nullptr, FXGetActionInfoProvider());
+}
+
+// The game-effect query, by the definition's id.
+TEST_F(Actions, TheProviderTellsGameEffects) {
+  FXBasicActionInfoProvider* provider = FXGetBasicActionInfoProvider();
+  FXObjectType* d = definitions[3];  // effect 4
+  d->parameters.Allocate(nullptr, 10, 0);
+  FXFloatParamReal negative;
+  negative.value = -0.5f;
+  FXTickParamReal positive;
+  positive.value = 0.25f;
+  d->parameters.params[0] = &negative;
+  d->parameters.params[1] = &positive;
+  d->parameters.params[9] = &negative;
+  FXInstance* at = manager->SetUpEffectInstance(kNames[4], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, at);
+  struct {
+    tl_uint32 id;
+    bool isGame, answer;
+  } cases[] = {{2101, true, true}, {2102, true, false}, {2117, true, true}, {2000, true, false},
+               {2199, true, false}, {2200, false, true}, {1999, false, true}, {0, false, true}};
+  for (const auto& c : cases) {
+    d->effectId = c.id;
+    bool isGame = !c.isGame, answer = !c.answer;
+    EXPECT_EQ(c.answer, provider->QueryGameEffect(at, &isGame, &answer)) << c.id;
+    EXPECT_EQ(c.isGame, isGame) << c.id;
+    EXPECT_EQ(c.answer, answer) << c.id;
+  }
+  positive.value = -1.0f;  // 2102 reads its time below 0 now
+  d->effectId = 2102;
+  EXPECT_TRUE(provider->QueryGameEffect(at, nullptr, nullptr));
+  manager->DeleteAllInstances();
+  for (tl_int32 k = 0; k < 10; ++k) d->parameters.params[k] = nullptr;
+  d->parameters.Clear();
+  d->effectId = 0;
+}
+
+// 118: the world position into value entries i to i + 5, only when the instance has them.
+TEST_F(Actions, TheWorldPositionGoesIntoTheValueEntries) {
+  FXObjectType* d = definitions[4];  // effect 5
+  for (tl_int32 count : {2, 9, 10}) {
+    d->localValues.Clear();
+    d->localValues.Allocate(nullptr, count, 0);
+    for (tl_int32 k = 0; k < count; ++k) d->localValues.params[k] = Int(k + 1);
+    FXInstance* at = manager->SetUpEffectInstance(kNames[5], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                  false, 0, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, at);
+    ASSERT_EQ(count, at->GetValueEntryCount());
+    Mtx34 world = at->GetWorldMatrix();
+    world.m[0][3] = 1.5f;
+    world.m[1][3] = -2.0f;
+    world.m[2][3] = 3.25f;
+    at->SetWorldMatrix(world);
+    for (tl_int32 i : {-1, 3, 4, 5}) {
+      tl_uint8* entries = at->GetValueEntries();
+      ASSERT_NE(nullptr, entries);
+      std::memset(entries, 0xCD, static_cast<tl_size>(count) * FXInstance::kValueEntryBytes);
+      EXPECT_TRUE(Run(118, List({Int(i)}), at));
+      const bool fits = i >= 0 && i + 6 <= count;
+      for (tl_int32 k = 0; k < count; ++k) {
+        tl_float32 word[2];
+        std::memcpy(word, entries + k * FXInstance::kValueEntryBytes, sizeof(word));
+        const bool written = fits && k >= i && k < i + 6;
+        if (!written) {
+          tl_uint8 raw[8];
+          std::memcpy(raw, word, 8);
+          for (tl_uint8 b : raw) EXPECT_EQ(0xCD, b) << count << " " << i << " " << k;
+          continue;
+        }
+        // Each pair: (x, y), then (z, 1).
+        const bool firstOfPair = (k - i) % 2 == 0;
+        EXPECT_EQ(firstOfPair ? 1.5f : 3.25f, word[0]) << count << " " << i << " " << k;
+        EXPECT_EQ(firstOfPair ? -2.0f : 1.0f, word[1]) << count << " " << i << " " << k;
+      }
+    }
+    // The local values themselves are untouched: their variables still read back.
+    for (tl_int32 k = 0; k < count; ++k) {
+      FXParam* local = at->GetAttachment(k);
+      ASSERT_NE(nullptr, local);
+      EXPECT_EQ(k + 1, static_cast<FXIntParam*>(local)->GetValue(at)) << k;
+    }
+    manager->DeleteAllInstances();
+  }
+  d->localValues.Clear();
 }
 
 }  // namespace basicactiontest
 
 namespace basicactiontest {
+
+// 116 creates the context's effect along the path the instance travelled since its last
+// run, every D along it, and keeps that path in value entries 3 to 9.
+TEST_F(Actions, ThePathSpreadFollowsTheTravelledPath) {
+  FXObjectType* d = definitions[4];  // effect 5, with ten local values
+  d->localValues.Clear();
+  d->localValues.Allocate(nullptr, 10, 0);
+  for (tl_int32 k = 0; k < 10; ++k) d->localValues.params[k] = Int(0);
+  FXInstance* at = manager->SetUpEffectInstance(kNames[5], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                false, 0, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, at);
+  auto moveTo = [&](tl_float32 x) {
+    Mtx34 world = at->GetWorldMatrix();
+    world.m[0][3] = x;
+    at->SetWorldMatrix(world);
+  };
+  auto F = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  // Through 52 with effect 2 as the context: a box of size 0, cone 0, bias 0, spacing D,
+  // no depth, mode 3 (no face turn, the rotation not relative).
+  auto path = [&](tl_float32 spacing) {
+    FXActionParamReal* action = Action(116);
+    action->overrides = new FXParamSet();
+    FXParam* entries[9] = {Int(0), F(0.0f), F(0.0f), F(0.0f), F(0.0f), F(0.0f), F(spacing), Int(0), Int(3)};
+    action->overrides->Allocate(nullptr, 9, 0);
+    for (tl_int32 i = 0; i < 9; ++i) action->overrides->params[i] = entries[i];
+    EXPECT_TRUE(Run(52, List({action, Effect(2)}), at));
+  };
+  auto entryFloats = [&](tl_int32 k) {
+    std::vector<tl_float32> v(2);
+    std::memcpy(v.data(), at->GetValueEntries() + k * FXInstance::kValueEntryBytes, 8);
+    return v;
+  };
+  auto childXs = [&]() {
+    std::vector<tl_float32> xs;
+    for (FXInstance* c = at->GetFirstChild(); c; c = c->GetNextSibling()) xs.push_back(c->GetWorldMatrix().m[0][3]);
+    return xs;
+  };
+  // 118 sets the history to where the instance is; a step of 3 along x with D = 1: children
+  // at 0, 1, 2 and 3 in world space, 1 left over (entry 9 = -r = 1).
+  EXPECT_TRUE(Run(118, List({Int(3)}), at));
+  moveTo(3.0f);
+  path(1.0f);
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 1.0f, 2.0f, 3.0f}), childXs());
+  EXPECT_EQ(1.0f, entryFloats(9)[0]);
+  EXPECT_EQ((std::vector<tl_float32>{3.0f, 0.0f}), entryFloats(3));  // the newest position
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 0.0f}), entryFloats(5));
+  // A step of 0.5 is used up by the leftover: no child, 0.5 left, the history moves on.
+  moveTo(3.5f);
+  path(1.0f);
+  EXPECT_EQ(4u, childXs().size());
+  EXPECT_EQ(0.5f, entryFloats(9)[0]);
+  EXPECT_EQ((std::vector<tl_float32>{3.5f, 0.0f}), entryFloats(3));
+  EXPECT_EQ((std::vector<tl_float32>{3.0f, 0.0f}), entryFloats(5));
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 0.0f}), entryFloats(7));
+  // Not moved: nothing, the history stays.
+  path(1.0f);
+  EXPECT_EQ(4u, childXs().size());
+  EXPECT_EQ((std::vector<tl_float32>{3.0f, 0.0f}), entryFloats(5));
+  // The next step of 1 starts 0.5 in: a child at 4.0, then 0.5 left again.
+  moveTo(4.5f);
+  path(1.0f);
+  EXPECT_EQ((std::vector<tl_float32>{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}), childXs());
+  EXPECT_EQ(0.5f, entryFloats(9)[0]);
+  // D = 0: the run stops at its step limit with the distance kept (-r: r never shrinks);
+  // the children one action may create are cut as for every action.
+  moveTo(6.5f);
+  path(0.0f);
+  EXPECT_EQ(5u + static_cast<tl_size>(kFXMostCreationsInChain), childXs().size());
+  EXPECT_EQ(-1.5f, entryFloats(9)[0]);
+  // An instance without entries 3 to 9 keeps no path and creates nothing.
+  FXInstance* plain = manager->SetUpEffectInstance(kNames[4], nullptr, nullptr, nullptr, nullptr, false, 0, 0, false,
+                                                   false, 0, nullptr, nullptr, 0);
+  FXActionParamReal* action = Action(116);
+  action->overrides = new FXParamSet();
+  action->overrides->Allocate(nullptr, 9, 0);
+  for (tl_int32 i = 0; i < 9; ++i) action->overrides->params[i] = Int(0);
+  Mtx34 moved = plain->GetWorldMatrix();
+  moved.m[0][3] = 2.0f;
+  plain->SetWorldMatrix(moved);
+  EXPECT_TRUE(Run(52, List({action, Effect(2)}), plain));
+  EXPECT_EQ(nullptr, plain->GetFirstChild());
+  manager->DeleteAllInstances();
+  d->localValues.Clear();
+}
 
 // The particle and cluster records.
 TEST_F(Actions, ClusterArraysComeInOneAlignedBlock) {
@@ -758,6 +1087,73 @@ TEST_F(Actions, AdapterRequests) {
   colour->value = FXColorRGBA{1.5f, -0.2f, 0.5f, 1.0f};
   EXPECT_TRUE(Run(91, List({colour})));
   EXPECT_EQ((std::vector<tl_uint32>{0xFFFF0080u}), adapter.colours);
+}
+
+// Which entry goes where, for every other request. Entries are floats (k + 0.5 at entry k),
+// ints or ticks; object entries are named by their entry number.
+TEST_F(Actions, EveryRequestCarriesItsEntries) {
+  auto Float = [](tl_float32 v) {
+    auto* p = new FXFloatParamReal();
+    p->value = v;
+    return p;
+  };
+  // A list whose entry k is the float k + 0.5 unless given; the adapter knows entry k as ok.
+  auto Entries = [&](tl_int32 n, std::map<tl_int32, FXParam*> given) {
+    std::vector<FXParam*> entries;
+    for (tl_int32 k = 0; k < n; ++k) {
+      auto it = given.find(k);
+      entries.push_back(it != given.end() ? it->second : Float(static_cast<tl_float32>(k) + 0.5f));
+    }
+    return List(entries);
+  };
+  root->SetTotalTime(0.75f);
+  Mtx34 world = root->GetWorldMatrix();
+  world.m[0][3] = 4.0f;
+  world.m[1][3] = 5.0f;
+  world.m[2][3] = 6.0f;
+  root->SetWorldMatrix(world);
+  const tl_int32 draws[3] = {0, 32767, 4321};
+  struct {
+    tl_uint32 id;
+    FXParamSet* list;
+    const char* request;
+  } cases[] = {
+      {24, Entries(12, {{3, Int(7)}}), "24 o2 o0 o1 o6 o7 o8 o9 o10 o11 o5 7 4.5 0.75"},
+      {37, Entries(1, {}), "37 o0 1"},
+      {38, Entries(1, {}), "38 o0 1"},
+      {42, Entries(6, {{2, Int(3)}}), "42 0.5 1.5 1 3.5 4.5 5.5"},
+      {44, Entries(3, {{0, Int(3)}, {1, Int(4)}, {2, Tick(0.25f)}}), "44 3 4 0.25"},
+      // Five entries: no start time; six: entry 5's.
+      {49, Entries(5, {{0, Int(10)}, {1, Int(11)}, {2, Int(5)}, {3, Int(1500)}}), "49 10 11 1 0 4.5 1.5"},
+      {49, Entries(6, {{0, Int(10)}, {1, Int(11)}, {2, Int(0)}, {3, Int(-250)}, {5, Tick(2.0f)}}),
+       "49 10 11 0 2 4.5 -0.25"},
+      // Ranges 0 (entries 4 and 5): the values of entries 2 and 3, two draws taken.
+      {64, Entries(6, {{4, Float(0.0f)}, {5, Float(0.0f)}}), "64 2.5 3.5 o0 o1 1"},
+      {65, Entries(3, {{1, Int(3)}, {2, Int(4)}}), "65 3 4 o0 0"},
+      {75, Entries(3, {{0, Int(1234)}, {2, Int(9)}}), "75 1234 1.5 1"},
+      {81, Entries(3, {{0, Int(1234)}, {2, Int(9)}}), "81 1234 1.5 0 (4 5 6 1)"},
+      {76, Entries(0, {}), "76 none"},
+      {80, Entries(0, {}), "80"},
+      {89, Entries(2, {}), "89 o0 o1 1 1 0 0"},
+      {90, Entries(6, {}), "90 1.75 6.75 13.75 0"},
+      {104, Entries(5, {{4, Int(2)}}), "104 o0 o1 o2 o3 1"},
+      {115, Entries(2, {{1, Int(2500)}}), "115 o0 2.5"},
+  };
+  for (const auto& c : cases) {
+    adapter.requests.clear();
+    adapter.named.assign(c.list->params, c.list->params + c.list->count);
+    QfxSetRandScript(draws, 3);
+    EXPECT_TRUE(Run(c.id, c.list)) << c.id;
+    EXPECT_EQ((std::vector<std::string>{c.request}), adapter.requests) << c.id;
+    if (c.id == 64) {
+      EXPECT_EQ(4321, QfxRand());  // both draws were taken
+    }
+  }
+  QfxSetRandScript(nullptr, 0);
+  // Run by action 52, 76 hands the adapter the context it was given.
+  adapter.requests.clear();
+  EXPECT_TRUE(Run(52, List({Action(76), Int(3)})));
+  EXPECT_EQ((std::vector<std::string>{"76 context"}), adapter.requests);
 }
 
 }  // namespace basicactiontest

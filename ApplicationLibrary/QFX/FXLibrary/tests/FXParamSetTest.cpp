@@ -45,9 +45,9 @@ class Provider : public QFX::FXActionHandlerProvider {
  public:
   bool GetFlagA(tl_int32 id) override { return id % 2 == 0; }
   bool GetFlagB(tl_int32 id) override { return id > 100; }
-  QFX::FXActionHandler* CreateActionHandler(TLKR::TLAllocator*, tl_int32 id, QFX::FXParamSet*) override {
+  QFX::FXActionData* CreateActionHandler(TLKR::TLAllocator*, tl_int32 id, QFX::FXParamSet*) override {
     g_log.push_back("action handler " + std::to_string(id));
-    return new (TLGetDefaultHeap()) QFX::FXActionHandler();
+    return new (TLGetDefaultHeap()) QFX::FXActionData();
   }
 };
 

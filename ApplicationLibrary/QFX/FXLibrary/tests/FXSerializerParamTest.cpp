@@ -146,11 +146,11 @@ class FXSerializerParamTest : public qfxtest::StartedLibrary {
 // A provider that counts what it is asked and prepares nothing.
 class CountingProvider : public FXActionHandlerProvider {
  public:
-  FXActionHandler* CreateActionHandler(TLKR::TLAllocator*, tl_int32 id, FXParamSet*) override {
+  FXActionData* CreateActionHandler(TLKR::TLAllocator*, tl_int32 id, FXParamSet*) override {
     actionIds.push_back(id);
     return nullptr;
   }
-  FXActionHandler* CreateEffectHandler(TLKR::TLAllocator*, tl_int32 id, FXParamSet*) override {
+  FXActionData* CreateEffectHandler(TLKR::TLAllocator*, tl_int32 id, FXParamSet*) override {
     effectIds.push_back(id);
     return nullptr;
   }

@@ -41,13 +41,13 @@ void DeletePart(FXClusterPart*& part) {
 }  // namespace
 
 FXClusterPart::~FXClusterPart() {}
-FXActionHandler::~FXActionHandler() {}
+FXActionData::~FXActionData() {}
 
 FXActionHandlerProvider::~FXActionHandlerProvider() {}
-FXActionHandler* FXActionHandlerProvider::CreateActionHandler(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
+FXActionData* FXActionHandlerProvider::CreateActionHandler(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
   return nullptr;
 }
-FXActionHandler* FXActionHandlerProvider::CreateEffectHandler(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
+FXActionData* FXActionHandlerProvider::CreateEffectHandler(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
   return nullptr;
 }
 bool FXActionHandlerProvider::GetFlagA(tl_int32) { return true; }
@@ -165,7 +165,7 @@ void FXParamSet::RefreshFlags() {
 bool FXParamSet::CreateHandler(tl_int32 dataType, tl_int32 id, TLKR::TLAllocator* heap) {
   FXActionHandlerProvider* provider = FXGetActionHandlerProvider();
   if (!provider) return false;
-  FXActionHandler* made;
+  FXActionData* made;
   if (dataType == kFXDataAction) {
     made = provider->CreateActionHandler(heap, id, this);
   } else if (dataType == kFXDataEffect) {
@@ -177,7 +177,7 @@ bool FXParamSet::CreateHandler(tl_int32 dataType, tl_int32 id, TLKR::TLAllocator
   return handler != nullptr;
 }
 
-void FXParamSet::SetHandler(FXActionHandler* newHandler) {
+void FXParamSet::SetHandler(FXActionData* newHandler) {
   if (handler == newHandler) return;
   if (handler) TLDelete(handler);
   handler = newHandler;

@@ -35,11 +35,12 @@ class FXClusterPart {
   FXParamSet* boundSet = nullptr;
 };
 
-// An action handler made for a set (the action's prepared data); deleted through the heap
-// that owns it. The kind tells the prepared records apart (-1 for none of them).
-class FXActionHandler {
+// The prepared data of an action, made for its set once when the action is loaded (what
+// the manager's provider calls the set's handler); deleted through the heap that owns it.
+// The kind tells the prepared records apart (-1 for none of them).
+class FXActionData {
  public:
-  virtual ~FXActionHandler();
+  virtual ~FXActionData();
   tl_int32 kind = -1;
 };
 
@@ -51,9 +52,9 @@ class FXActionHandlerProvider {
   // 0
   virtual ~FXActionHandlerProvider();
   // 1
-  virtual FXActionHandler* CreateActionHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set);
+  virtual FXActionData* CreateActionHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set);
   // 2
-  virtual FXActionHandler* CreateEffectHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set);
+  virtual FXActionData* CreateEffectHandler(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set);
   // 3
   virtual bool GetFlagA(tl_int32 actionId);
   // 4
@@ -82,7 +83,7 @@ class FXParamSet {
   void RefreshFlags();
   // A handler from the provider for data type 23 (Action) or 22 (Effect).
   bool CreateHandler(tl_int32 dataType, tl_int32 id, TLKR::TLAllocator* heap);
-  void SetHandler(FXActionHandler* newHandler);
+  void SetHandler(FXActionData* newHandler);
   // Keeps the tail entries and hands the set to the owner; true.
   bool BindTo(FXClusterPart* owner);
   // Keeps every entry and takes the primitive (a parameter block built from the entries)
@@ -112,7 +113,7 @@ class FXParamSet {
   // Set by the effect-image loader: the array and the entries belong to the image.
   tl_uint8 fromImage = 0;
   FXClusterPart* boundObject = nullptr;
-  FXActionHandler* handler = nullptr;
+  FXActionData* handler = nullptr;
 
  private:
   void FreeArray();

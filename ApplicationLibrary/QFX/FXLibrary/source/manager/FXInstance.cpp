@@ -111,7 +111,7 @@ void FXInstance::DestroyAttachments() {
   }
   if (attachmentCount_ > 2 && base) {
     if (FXInstanceHeap* instanceHeap = FXGetInstanceHeap()) {
-      instanceHeap->Free(base, kLocalValueBytes * static_cast<tl_size>(attachmentCount_), 16);
+      instanceHeap->Free(base, (kLocalValueBytes + kValueEntryBytes) * static_cast<tl_size>(attachmentCount_), 16);
     }
   }
   attachments_.external = nullptr;
@@ -123,14 +123,25 @@ void* FXInstance::PrepareAttachments(tl_int32 count) {
   if (count <= 0) return nullptr;
   if (count <= 2) {
     attachmentCount_ = count;
+    std::memset(valueEntriesInPlace_, 0, sizeof(valueEntriesInPlace_));
     return attachments_.inPlace[0];
   }
+  // The local values, then the value entries, in one block.
   FXInstanceHeap* instanceHeap = FXGetInstanceHeap();
-  void* block = instanceHeap ? instanceHeap->Allocate(kLocalValueBytes * static_cast<tl_size>(count), 16) : nullptr;
+  const tl_size bytes = (kLocalValueBytes + kValueEntryBytes) * static_cast<tl_size>(count);
+  void* block = instanceHeap ? instanceHeap->Allocate(bytes, 16) : nullptr;
   if (!block) return nullptr;
+  std::memset(static_cast<tl_uint8*>(block) + kLocalValueBytes * static_cast<tl_size>(count), 0,
+              kValueEntryBytes * static_cast<tl_size>(count));
   attachments_.external = block;
   attachmentCount_ = count;
   return block;
+}
+
+tl_uint8* FXInstance::GetValueEntries() {
+  if (attachmentCount_ <= 0) return nullptr;
+  if (attachmentCount_ <= 2) return valueEntriesInPlace_;
+  return static_cast<tl_uint8*>(attachments_.external) + kLocalValueBytes * static_cast<tl_size>(attachmentCount_);
 }
 
 bool FXInstance::ReleaseResources(FXManager* manager) {

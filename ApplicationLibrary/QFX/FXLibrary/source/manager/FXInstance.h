@@ -92,6 +92,8 @@ class alignas(16) FXInstance {
   static constexpr tl_uint32 kGroupOffsetMask = 0x3FFFFFFFu;
   // Bytes of one in-place local value (an FXIntParamReal).
   static constexpr tl_size kLocalValueBytes = 16;
+  // Bytes of one value entry.
+  static constexpr tl_size kValueEntryBytes = 8;
 
   explicit FXInstance(void* host);
   ~FXInstance();
@@ -162,6 +164,12 @@ class alignas(16) FXInstance {
   // else an array of `count` values of kLocalValueBytes from the instance heap (null
   // when that fails). Sets the count.
   void* PrepareAttachments(tl_int32 count);
+  // The value entries: kValueEntryBytes of plain storage beside each local value, where
+  // actions keep positions and distances from one run to the next (entry k at k x 8
+  // bytes; zero when the local values are placed). Apart from the local value objects, so
+  // that what an action writes there never overwrites one. Null without local values.
+  tl_uint8* GetValueEntries();
+  tl_int32 GetValueEntryCount() const { return attachmentCount_; }
   tl_int32 GetGroupIndex() const;
   const void* GetResourceKey() const;
   void SetTotalTime(FXTick time) { totalTime_ = time; }
@@ -224,6 +232,7 @@ class alignas(16) FXInstance {
     alignas(16) tl_uint8 inPlace[2][kLocalValueBytes];
   } attachments_;
   tl_int32 attachmentCount_ = 0;
+  alignas(16) tl_uint8 valueEntriesInPlace_[2 * kValueEntryBytes] = {};
   FXInstanceGroup* drawRecord_ = nullptr;
   std::atomic<std::uintptr_t> pendingLink_{0};
 };

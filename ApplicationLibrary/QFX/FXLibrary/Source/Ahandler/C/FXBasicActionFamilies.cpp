@@ -70,7 +70,7 @@ tl_int32 FXClusterCapacityLimit(const void* primitive) {
   tl_int32 code = 0;
   if (primitive) std::memcpy(&code, primitive, 4);
   switch (code) {
-    case 27:  // point sprites
+    case 27:   // point sprites
     case 108:  // models
       return 65536;
     case 82:  // lines
@@ -123,16 +123,16 @@ tl_uint32 FXBasicAction_PackColour(FXInstance* instance, FXParamSet* params) {
   }
   auto byte = [](tl_float32 x) -> tl_uint32 {
     const tl_float32 clamped = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;  // NaN gives 0
-    return static_cast<tl_uint32>(std::floor(static_cast<tl_float64>(F(static_cast<tl_float64>(clamped) * 255.0)) + 0.5));
+    return static_cast<tl_uint32>(
+        std::floor(static_cast<tl_float64>(F(static_cast<tl_float64>(clamped) * 255.0)) + 0.5));
   };
   return byte(c.b) | byte(c.g) << 8 | byte(c.r) << 16 | byte(c.a) << 24;
 }
 
-namespace FXBasicActions {
-
 // ---- draw entities ----
 
-tl_int32 CreateDrawEntity(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_CreateDrawEntity(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                        void*) {
   FXDrawEntityHost* host = instance ? instance->GetDrawEntityHost() : nullptr;
   const void* primitive = params ? params->GetPrimitive() : nullptr;
   if (!host || !primitive) return 0;
@@ -142,8 +142,8 @@ tl_int32 CreateDrawEntity(FXBasicActionHandler* handler, FXInstance* instance, F
   return 0;
 }
 
-tl_int32 CreateCountedDrawEntity(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
-                                 void* context) {
+tl_int32 FXBasicAction_CreateCountedDrawEntity(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                               void* context) {
   FXDrawEntityHost* host = instance ? instance->GetDrawEntityHost() : nullptr;
   const void* primitive = params ? params->GetPrimitive() : nullptr;
   if (!host || !primitive || !context || handler->GetContextKind() != kFXContextPacing) return 0;
@@ -164,7 +164,8 @@ tl_int32 CreateCountedDrawEntity(FXBasicActionHandler* handler, FXInstance* inst
   return 0;
 }
 
-tl_int32 BindPrimitive(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+tl_int32 FXBasicAction_BindPrimitive(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                     void* context) {
   FXDrawEntityHost* host = instance ? instance->GetDrawEntityHost() : nullptr;
   if (!host) return 0;
   if (!host->IsBound()) {
@@ -177,14 +178,14 @@ tl_int32 BindPrimitive(FXBasicActionHandler* handler, FXInstance* instance, FXPa
   return 0;
 }
 
-tl_int32 SendPrimitive(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_SendPrimitive(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   FXDrawEntityHost* host = instance ? instance->GetDrawEntityHost() : nullptr;
   const void* primitive = params ? params->GetPrimitive() : nullptr;
   if (host && primitive) host->SendPrimitive(primitive);
   return 0;
 }
 
-tl_int32 RunWithCount(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_RunWithCount(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->IsEmissionEnabled(instance)) return 0;
   FXParamSet* list = nullptr;
   const tl_int32 id = Action(Resolved(params, 0, instance), instance, &list);
@@ -193,7 +194,7 @@ tl_int32 RunWithCount(FXBasicActionHandler* handler, FXInstance* instance, FXPar
   return 0;
 }
 
-tl_int32 RunPacedWith(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, bool b) {
+static tl_int32 RunPacedWith(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, bool b) {
   FXParamSet* list = nullptr;
   const tl_int32 id = Action(Resolved(params, 0, instance), instance, &list);
   if (id == 0) return 0;
@@ -202,29 +203,34 @@ tl_int32 RunPacedWith(FXBasicActionHandler* handler, FXInstance* instance, FXPar
   return 0;
 }
 
-tl_int32 RunPaced(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) { return RunPacedWith(h, i, p, false); }
-tl_int32 RunPacedB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) { return RunPacedWith(h, i, p, true); }
+tl_int32 FXBasicAction_RunPaced(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return RunPacedWith(h, i, p, false);
+}
+tl_int32 FXBasicAction_RunPacedB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return RunPacedWith(h, i, p, true);
+}
 
 // ---- adapter requests ----
 
-tl_int32 FollowOwnerOn(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_FollowOwnerOn(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (instance && instance->GetOwnerBinding() && handler->GetAdapter()) {
     handler->GetAdapter()->SetFollowOwner(HostOf(instance), true);
   }
   return 0;
 }
 
-tl_int32 FollowOwnerOff(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_FollowOwnerOff(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (handler->GetAdapter()) handler->GetAdapter()->SetFollowOwner(HostOf(instance), false);
   return 0;
 }
 
-tl_int32 FollowOwner(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_FollowOwner(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) handler->GetAdapter()->SetFollowOwner(HostOf(instance), Flag(params, 0, instance));
   return 0;
 }
 
-tl_int32 CreatePointLight(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_CreatePointLight(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                        void*) {
   if (!handler->GetAdapter()) return 0;
   FXPointLightRequest r{params, {}, 0, 0.0f, Clock(instance)};
   const tl_int32 order[10] = {2, 0, 1, 6, 7, 8, 9, 10, 11, 5};
@@ -235,17 +241,17 @@ tl_int32 CreatePointLight(FXBasicActionHandler* handler, FXInstance* instance, F
   return 0;
 }
 
-tl_int32 Request37(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request37(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) handler->GetAdapter()->OnBasicAction37(HostOf(instance), Object(params, 0, instance), 1);
   return 0;
 }
 
-tl_int32 Request38(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request38(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) handler->GetAdapter()->OnBasicAction38(HostOf(instance), Object(params, 0, instance), 1);
   return 0;
 }
 
-tl_int32 Request42(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request42(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
   FXRequest42 r{params,
                 Float(params, 0, instance),
@@ -258,17 +264,23 @@ tl_int32 Request42(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-tl_int32 Request44(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request44(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
   const tl_float32 time = Time(Entry(params, 2), instance);
-  handler->GetAdapter()->OnBasicAction44(HostOf(instance), IntAt(params, 0, instance), IntAt(params, 1, instance), &time);
+  handler->GetAdapter()->OnBasicAction44(HostOf(instance), IntAt(params, 0, instance), IntAt(params, 1, instance),
+                                         &time);
   return 0;
 }
 
-tl_int32 Request49(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request49(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
-  FXRequest49 r{params, IntAt(params, 0, instance), IntAt(params, 1, instance),
-                static_cast<tl_uint8>(Flag(params, 2, instance) ? 1 : 0), 0.0f, 0.0f, 0.0f};
+  FXRequest49 r{params,
+                IntAt(params, 0, instance),
+                IntAt(params, 1, instance),
+                static_cast<tl_uint8>(Flag(params, 2, instance) ? 1 : 0),
+                0.0f,
+                0.0f,
+                0.0f};
   r.startTime = params && params->count > 5 ? Time(Entry(params, 5), instance) : 0.0f;
   r.float4 = Float(params, 4, instance);
   r.seconds3 = F(static_cast<tl_float64>(IntAt(params, 3, instance)) / 1000.0);
@@ -276,7 +288,7 @@ tl_int32 Request49(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-tl_int32 Request62(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request62(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
   auto spread = [&](tl_int32 base, tl_int32 range) {
     const tl_float32 u = Spread();
@@ -291,7 +303,7 @@ tl_int32 Request62(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-tl_int32 Request64(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request64(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
   auto spread = [&](tl_int32 base, tl_int32 range) {
     const tl_float32 u = Spread();
@@ -305,7 +317,7 @@ tl_int32 Request64(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-tl_int32 Request65(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request65(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) {
     handler->GetAdapter()->OnBasicAction65(HostOf(instance), IntAt(params, 1, instance), IntAt(params, 2, instance),
                                            Object(params, 0, instance), 0);
@@ -313,29 +325,30 @@ tl_int32 Request65(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-FXSoundRequest Sound(FXInstance* instance, FXParamSet* params, bool withFlag) {
+static FXSoundRequest Sound(FXInstance* instance, FXParamSet* params, bool withFlag) {
   return FXSoundRequest{params, IntAt(params, 0, instance), Float(params, 1, instance),
                         static_cast<tl_uint8>(withFlag && Flag(params, 2, instance) ? 1 : 0)};
 }
 
-tl_int32 PlaySound(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_PlaySound(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
   const FXSoundRequest r = Sound(instance, params, true);
   handler->GetAdapter()->PlaySound(HostOf(instance), &r);
   return 0;
 }
 
-tl_int32 Request76(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void* context) {
+tl_int32 FXBasicAction_Request76(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void* context) {
   if (handler->GetAdapter()) handler->GetAdapter()->OnBasicAction76(HostOf(instance), context);
   return 0;
 }
 
-tl_int32 Request80(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_Request80(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (handler->GetAdapter()) handler->GetAdapter()->OnBasicAction80(HostOf(instance));
   return 0;
 }
 
-tl_int32 PlaySoundAtInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_PlaySoundAtInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                           void*) {
   if (!handler->GetAdapter() || !instance) return 0;
   const FXSoundRequest r = Sound(instance, params, false);
   const Mtx34& w = instance->GetWorldMatrix();
@@ -344,7 +357,7 @@ tl_int32 PlaySoundAtInstance(FXBasicActionHandler* handler, FXInstance* instance
   return 0;
 }
 
-tl_int32 Request89(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request89(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) {
     handler->GetAdapter()->OnBasicAction89(HostOf(instance), Object(params, 0, instance), Object(params, 1, instance),
                                            1.0f, 1.0f, 0, 0);
@@ -352,7 +365,7 @@ tl_int32 Request89(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-tl_int32 Request90(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request90(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
   auto product = [&](tl_int32 a, tl_int32 b) {
     return F(static_cast<tl_float64>(Float(params, a, instance)) * Float(params, b, instance));
@@ -362,29 +375,28 @@ tl_int32 Request90(FXBasicActionHandler* handler, FXInstance* instance, FXParamS
   return 0;
 }
 
-tl_int32 Request91(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request91(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) {
     handler->GetAdapter()->SetInstanceColor(HostOf(instance), FXBasicAction_PackColour(instance, params));
   }
   return 0;
 }
 
-tl_int32 Request104(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request104(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->GetAdapter()) return 0;
-  FXRequest104 r{params, {Object(params, 0, instance), Object(params, 1, instance), Object(params, 2, instance),
-                          Object(params, 3, instance)}};
+  FXRequest104 r{params,
+                 {Object(params, 0, instance), Object(params, 1, instance), Object(params, 2, instance),
+                  Object(params, 3, instance)}};
   handler->GetAdapter()->OnBasicAction104(HostOf(instance), &r, Flag(params, 4, instance));
   return 0;
 }
 
-tl_int32 Request115(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Request115(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (handler->GetAdapter()) {
     handler->GetAdapter()->OnBasicAction115(HostOf(instance), Object(params, 0, instance),
                                             F(static_cast<tl_float64>(IntAt(params, 1, instance)) / 1000.0));
   }
   return 0;
 }
-
-}  // namespace FXBasicActions
 
 }  // namespace QFX

@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionHandler.h"
 
+#include <cstring>
+
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionFamilies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXEvaluatable.h"
@@ -113,7 +115,7 @@ FXInstance* FXCreateChildEffectAt(FXBasicActionHandler* handler, FXInstance* ins
                                       relativeRotation, 1, nullptr, nullptr, 0);
 }
 
-namespace FXBasicActions {
+namespace {
 
 constexpr char kSource[] = "Source/Ahandler/C/FXBasicActionHandler";
 
@@ -134,8 +136,8 @@ void Dispatch(FXBasicActionHandler* handler, FXInstance* instance, FXParam* entr
 
 // The random value of the weighted choices: trunc(rand / 32767 x total - 2^-23).
 tl_int32 WeightedDraw(tl_int64 total) {
-  const tl_float64 r = static_cast<tl_float64>(QfxRand()) / 32767.0 * static_cast<tl_float64>(total) -
-                       1.1920928955078125e-7;
+  const tl_float64 r =
+      static_cast<tl_float64>(QfxRand()) / 32767.0 * static_cast<tl_float64>(total) - 1.1920928955078125e-7;
   return TruncToInt32Saturating(r);
 }
 
@@ -165,9 +167,7 @@ tl_int32 Choose(FXParamSet* params, FXInstance* instance, tl_int32 n, TakesPart 
   return n - 1;
 }
 
-}  // namespace FXBasicActions
-
-using namespace FXBasicActions;
+}  // namespace
 
 tl_int32 FXBasicAction_RandomChild(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
                                    tl_int32 n) {
@@ -195,15 +195,16 @@ tl_int32 FXBasicAction_RandomAction(FXBasicActionHandler* handler, FXInstance* i
   return 0;
 }
 
-namespace FXBasicActions {
+namespace {
 
 // The last used entry from the list's prepared record, else the fallback.
 tl_int32 LastEntry(FXParamSet* params, tl_int32 fallback) {
-  const FXActionHandler* data = params ? params->handler : nullptr;
+  const FXActionData* data = params ? params->handler : nullptr;
   return data && data->kind == 0 ? static_cast<const FXActionDataLastEntry*>(data)->lastEntry : fallback;
 }
 
-tl_int32 CreateChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, tl_int32 fallback) {
+tl_int32 FXBasicAction_CreateChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                      tl_int32 fallback) {
   const tl_int32 last = LastEntry(params, fallback);
   for (tl_int32 i = 0; i <= last; ++i) {
     FXParamSet* list = nullptr;
@@ -215,17 +216,14 @@ tl_int32 CreateChildren(FXBasicActionHandler* handler, FXInstance* instance, FXP
 
 // ---- the action functions ----
 
-tl_int32 DoNothing(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
+tl_int32 QfxDoNothing(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
 
-// The families of other parts of the library: accepted, nothing done yet.
-tl_int32 NotBuilt(FXBasicActionHandler*, FXInstance*, FXParamSet*, void*) { return 0; }
-
-tl_int32 KillInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_KillInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (handler->GetManager()) handler->GetManager()->QueueDelete(instance);
   return 0;
 }
 
-tl_int32 KillInstanceIfAllowed(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_KillInstanceIfAllowed(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   FXAdapter* adapter = handler->GetAdapter();
   if (instance && adapter && adapter->CanDeleteInstance(instance->GetHost(), handler->GetManager())) {
     handler->GetManager()->QueueDelete(instance);
@@ -233,12 +231,12 @@ tl_int32 KillInstanceIfAllowed(FXBasicActionHandler* handler, FXInstance* instan
   return 0;
 }
 
-tl_int32 KillChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_KillChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (handler->GetManager()) handler->GetManager()->QueueDeleteChildren(instance);
   return 0;
 }
 
-tl_int32 KillDetachableChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_KillDetachableChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (!instance || !handler->GetManager()) return 0;
   for (FXInstance* child = instance->GetFirstChild(); child;) {
     FXInstance* next = child->GetNextSibling();
@@ -248,18 +246,18 @@ tl_int32 KillDetachableChildren(FXBasicActionHandler* handler, FXInstance* insta
   return 0;
 }
 
-tl_int32 CreateChild(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_CreateChild(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   FXParamSet* list = nullptr;
   const tl_int32 id = Effect(Resolved(params, 0, instance), instance, &list);
   FXCreateChildEffect(handler, instance, id, list);
   return 0;
 }
 
-tl_int32 CreateChildren8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
-  return CreateChildren(h, i, p, 7);
+tl_int32 FXBasicAction_CreateChildren8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_CreateChildren(h, i, p, 7);
 }
 // 85 has no prepared record: always entries 0 to 7.
-tl_int32 CreateChildrenAll8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_CreateChildrenAll8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   for (tl_int32 k = 0; k <= 7; ++k) {
     FXParamSet* list = nullptr;
     const tl_int32 id = Effect(Resolved(p, k, i), i, &list);
@@ -267,30 +265,32 @@ tl_int32 CreateChildrenAll8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* 
   }
   return 0;
 }
-tl_int32 CreateChildren16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
-  return CreateChildren(h, i, p, 15);
+tl_int32 FXBasicAction_CreateChildren16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_CreateChildren(h, i, p, 15);
 }
-tl_int32 CreateChildren32(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
-  return CreateChildren(h, i, p, 31);
+tl_int32 FXBasicAction_CreateChildren32(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_CreateChildren(h, i, p, 31);
 }
-tl_int32 CreateChildren64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
-  return CreateChildren(h, i, p, 63);
+tl_int32 FXBasicAction_CreateChildren64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_CreateChildren(h, i, p, 63);
 }
-tl_int32 RandomChild8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) { return FXBasicAction_RandomChild(h, i, p, 8); }
-tl_int32 RandomChild16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_RandomChild8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+  return FXBasicAction_RandomChild(h, i, p, 8);
+}
+tl_int32 FXBasicAction_RandomChild16(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return FXBasicAction_RandomChild(h, i, p, 16);
 }
-tl_int32 RandomChild32(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_RandomChild32(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return FXBasicAction_RandomChild(h, i, p, 32);
 }
-tl_int32 RandomChild64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_RandomChild64(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return FXBasicAction_RandomChild(h, i, p, 64);
 }
-tl_int32 RandomAction8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_RandomAction8(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return FXBasicAction_RandomAction(h, i, p, 8);
 }
 
-tl_int32 RunActionList(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_RunActionList(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 last = LastEntry(params, 7);
   for (tl_int32 i = 0; i <= last; ++i) {
     FXParamSet* list = nullptr;
@@ -300,21 +300,21 @@ tl_int32 RunActionList(FXBasicActionHandler* handler, FXInstance* instance, FXPa
   return 0;
 }
 
-tl_int32 CompareInts(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_CompareInts(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 a = Int(Entry(params, 0), instance);
   const tl_int32 b = Int(Entry(params, 1), instance);
   Dispatch(handler, instance, Resolved(params, a > b ? 2 : a < b ? 3 : 4, instance));
   return 0;
 }
 
-tl_int32 CompareTime(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_CompareTime(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const tl_float32 t = Time(Entry(params, 0), instance);
   const tl_float32 clock = instance ? instance->GetTotalTime() : 0.0f;
   Dispatch(handler, instance, Resolved(params, t <= clock ? 1 : 2, instance));
   return 0;
 }
 
-tl_int32 Switch(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_Switch(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 k = Int(Entry(params, 0), instance);
   if (k >= 1 && k <= 31) Dispatch(handler, instance, Resolved(params, k, instance));
   return 0;
@@ -340,7 +340,7 @@ bool HasValue(FXParam* p, FXInstance* instance) {
   }
 }
 
-tl_int32 RunWithContext(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_RunWithContext(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   if (!handler->IsEmissionEnabled(instance)) return 0;
   FXParamSet* list = nullptr;
   const tl_int32 id = Action(Resolved(params, 0, instance), instance, &list);
@@ -356,7 +356,8 @@ FXInstance* LastChild(FXInstance* instance) {
   return child ? child->GetLastSibling() : nullptr;
 }
 
-tl_int32 RunThenRunOnNewChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_RunThenRunOnNewChildren(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                               void*) {
   if (!handler->IsEmissionEnabled(instance)) return 0;
   FXParamSet* list = nullptr;
   const tl_int32 id = Action(Resolved(params, 0, instance), instance, &list);
@@ -377,35 +378,35 @@ tl_int32 RunThenRunOnNewChildren(FXBasicActionHandler* handler, FXInstance* inst
 
 // ---- integers and the clock (32-bit wrapping arithmetic) ----
 
-tl_int32 IntAdd(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_IntAdd(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 sum = FXEvalOps::Add(Int(Entry(params, 1), instance), Int(Entry(params, 2), instance));
   Store(Entry(params, 0), instance, sum < -1 ? -1 : sum);
   return 0;
 }
 
-tl_int32 IntDivide(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_IntDivide(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 a = Int(Entry(params, 1), instance), b = Int(Entry(params, 2), instance);
   Store(Entry(params, 0), instance, FXEvalOps::Div(a, b));
   return 0;
 }
 
-tl_int32 IntModulo(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_IntModulo(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 a = Int(Entry(params, 1), instance), b = Int(Entry(params, 2), instance);
   Store(Entry(params, 0), instance, b == 0 || b == -1 ? 0 : a % b);
   return 0;
 }
 
-tl_int32 IntRandom(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_IntRandom(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 a = Int(Entry(params, 1), instance), b = Int(Entry(params, 2), instance);
-  const tl_float32 f = static_cast<tl_float32>(static_cast<tl_float64>(QfxRand()) / 32767.0 *
-                                               (static_cast<tl_float64>(b) + 1.0));
+  const tl_float32 f =
+      static_cast<tl_float32>(static_cast<tl_float64>(QfxRand()) / 32767.0 * (static_cast<tl_float64>(b) + 1.0));
   const tl_int32 drawn = FXEvalOps::Add(a, TruncToInt32Saturating(f));
   const tl_int32 cap = FXEvalOps::Add(a, b);
   Store(Entry(params, 0), instance, drawn < cap ? drawn : cap);
   return 0;
 }
 
-tl_int32 SetRandomMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_SetRandomMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   const tl_int32 t = FXToMillisecondsInt(Time(Entry(params, 1), instance));
   const tl_float64 s = Time(Entry(params, 2), instance);
   const tl_float64 u = static_cast<tl_float64>(QfxRand()) * 2.0 / 32767.0 - 1.0;
@@ -415,24 +416,41 @@ tl_int32 SetRandomMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXPa
   return 0;
 }
 
-tl_int32 SetMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_SetMilliseconds(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   Store(Entry(params, 0), instance, FXToMillisecondsInt(Time(Entry(params, 1), instance)));
   return 0;
 }
 
-tl_int32 IntCopy(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_IntCopy(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   Store(Entry(params, 0), instance, Int(Entry(params, 1), instance));
   return 0;
 }
 
-tl_int32 SetInstanceTime(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_SetInstanceTime(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   if (instance) instance->SetTotalTime(Time(Entry(params, 0), instance));
   return 0;
 }
 
-tl_int32 EvaluateParam(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_EvaluateParam(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
   // The entry's own per-instance evaluation, for what it does; the value is not kept.
   if (FXParam* p = Entry(params, 0)) p->Resolve(instance);
+  return 0;
+}
+
+// 118: the world position (x, y, z, 1) into value entries i + 4 and i + 5, then i + 2 and
+// i + 3, then i and i + 1 (each pair of entries one position). An instance without entries
+// i to i + 5, or a negative i, keeps its entries as they are.
+tl_int32 FXBasicAction_StoreWorldPosition(FXBasicActionHandler*, FXInstance* instance, FXParamSet* params, void*) {
+  if (!instance) return 0;
+  const tl_int32 i = Int(Entry(params, 0), instance);
+  tl_uint8* entries = instance->GetValueEntries();
+  if (!entries || i < 0 || i > instance->GetValueEntryCount() - 6) return 0;
+  const Mtx34& w = instance->GetWorldMatrix();
+  const tl_float32 position[4] = {w.m[0][3], w.m[1][3], w.m[2][3], 1.0f};
+  static_assert(sizeof(position) == 2 * FXInstance::kValueEntryBytes, "one position fills two entries");
+  for (tl_int32 first : {i + 4, i + 2, i}) {
+    std::memcpy(entries + static_cast<tl_size>(first) * FXInstance::kValueEntryBytes, position, sizeof(position));
+  }
   return 0;
 }
 
@@ -441,151 +459,160 @@ struct ActionRow {
   tl_int32 minimumEntries;
 };
 
-// Ids 0-118. N: a family not built here yet (accepted, nothing done).
+// Ids 0-118: E an empty entry, F a function and the entries it always reads.
 #define E \
   { nullptr, 0 }
-#define N {&NotBuilt, 0}
-#define F(fn, min) {&fn, min}
-constexpr ActionRow kActionTable[FXBasicActionHandler::kActionCount] = {
-    E,                                // 0
-    F(MoveAlongAxis, 7),              // 1
-    E,                                // 2
-    F(CreateDrawEntity, 0),           // 3
-    F(SpreadEmission, 5),             // 4
-    F(KillInstance, 0),               // 5
-    F(MoveFromInstance, 2),           // 6
-    F(RandomAction8, 1),              // 7
-    F(SpreadEmissionB, 7),            // 8
-    F(SpreadEmissionC, 7),            // 9
-    F(SpreadEmissionD, 6),            // 10
-    F(StopMovement, 0),               // 11
-    F(FollowOwnerOn, 0),              // 12
-    F(FollowOwnerOff, 0),             // 13
-    F(CreateChildren8, 0),            // 14
-    F(MoveAlongCurve, 1),             // 15
-    F(RunActionList, 0),              // 16
-    F(DoNothing, 0),                  // 17
-    F(SpreadEmissionE, 8),            // 18
-    E,                                // 19
-    F(CreateDrawEntity, 0),           // 20
-    F(IntAdd, 3),                     // 21
-    F(CompareInts, 5),                // 22
-    F(CompareTime, 3),                // 23
-    F(CreatePointLight, 12),          // 24
-    E, E,                             // 25, 26
-    F(CreateCountedDrawEntity, 0),    // 27
-    F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0), F(BindPrimitive, 0),  // 28-32
-    E,                                // 33
-    F(StartRotation, 6),              // 34
-    F(OffsetTransform, 6),            // 35
-    F(RandomOffsetTransform, 12),     // 36
-    F(Request37, 1),                  // 37
-    F(Request38, 1),                  // 38
-    E,                                // 39
-    F(CreateDrawEntity, 0),           // 40
-    F(KillInstanceIfAllowed, 0),      // 41
-    F(Request42, 6),                  // 42
-    F(CreateDrawEntity, 0),           // 43
-    F(Request44, 3),                  // 44
-    E,                                // 45
-    F(StartAttachment, 1),            // 46
-    E,                                // 47
-    F(KillChildren, 0),               // 48
-    F(Request49, 5),                  // 49
-    E,                                // 50
-    F(FollowOwner, 1),                // 51
-    F(RunWithContext, 2),             // 52
-    E,                                // 53
-    F(RunPaced, 7),                   // 54
-    F(SendPrimitive, 0),              // 55
-    F(RunWithCount, 2),               // 56
-    E,                                // 57
-    F(RandomChild8, 1),               // 58
-    F(CreateDrawEntity, 0),           // 59
-    E,                                // 60
-    F(CreateDrawEntity, 0),           // 61
-    F(Request62, 9),                  // 62
-    F(SetInstanceTime, 1),            // 63
-    F(Request64, 6),                  // 64
-    F(Request65, 3),                  // 65
-    F(CreateCountedDrawEntity, 0),    // 66
-    F(DoNothing, 0), F(DoNothing, 0), // 67, 68
-    F(StartInertMovement, 6),         // 69
-    F(CreateCountedDrawEntity, 0), F(CreateCountedDrawEntity, 0),  // 70, 71
-    E, E, E,                          // 72-74
-    F(PlaySound, 3),                  // 75
-    F(Request76, 0),                  // 76
-    E, E,                             // 77, 78
-    F(CreateChild, 1),                // 79
-    F(Request80, 0),                  // 80
-    F(PlaySoundAtInstance, 2),        // 81
-    F(CreateCountedDrawEntity, 0),    // 82
-    F(MoveWithOffset, 8),             // 83
-    F(SendPrimitive, 0),              // 84
-    F(CreateChildrenAll8, 0),         // 85
-    F(MoveAlongVector, 9),            // 86
-    F(CreateChildren16, 0),           // 87
-    F(SetRandomMilliseconds, 3),      // 88
-    F(Request89, 2),                  // 89
-    F(Request90, 6),                  // 90
-    F(Request91, 1),                  // 91
-    F(CreateChildren32, 0),           // 92
-    F(RandomChild32, 1),              // 93
-    F(RandomChild16, 1),              // 94
-    F(CreateChildren64, 0),           // 95
-    F(RandomChild64, 1),              // 96
-    E,                                // 97
-    F(RunThenRunOnNewChildren, 3),    // 98
-    F(KillDetachableChildren, 0),     // 99
-    F(IntDivide, 3),                  // 100
-    F(IntModulo, 3),                  // 101
-    F(IntRandom, 3),                  // 102
-    F(Switch, 1),                     // 103
-    F(Request104, 5),                 // 104
-    F(SendPrimitive, 0),              // 105
-    F(MoveWithOffsetB, 9),            // 106
-    F(CreateDrawEntity, 0),           // 107
-    F(CreateCountedDrawEntity, 0),    // 108
-    F(SetMilliseconds, 2),            // 109
-    F(EvaluateParam, 1),              // 110
-    F(RunPacedB, 7),                  // 111
-    F(IntCopy, 2),                    // 112
-    F(MoveComposite, 12),             // 113
-    F(RunWithCount, 2),               // 114
-    F(Request115, 2),                 // 115
-    N,                                // 116 spread emission
-    F(BindPrimitive, 0),              // 117
-    N,                                // 118 world position into the value entries
+#define F(fn, min) \
+  { &fn, min }
+constexpr ActionRow FXBasicActionTable[FXBasicActionHandler::kActionCount] = {
+    E,                                            // 0
+    F(FXBasicAction_MoveAlongAxis, 7),            // 1
+    E,                                            // 2
+    F(FXBasicAction_CreateDrawEntity, 0),         // 3
+    F(FXBasicAction_SpreadEmission, 5),           // 4
+    F(FXBasicAction_KillInstance, 0),             // 5
+    F(FXBasicAction_MoveFromInstance, 2),         // 6
+    F(FXBasicAction_RandomAction8, 1),            // 7
+    F(FXBasicAction_SpreadEmissionB, 7),          // 8
+    F(FXBasicAction_SpreadEmissionC, 7),          // 9
+    F(FXBasicAction_SpreadEmissionD, 6),          // 10
+    F(FXBasicAction_StopMovement, 0),             // 11
+    F(FXBasicAction_FollowOwnerOn, 0),            // 12
+    F(FXBasicAction_FollowOwnerOff, 0),           // 13
+    F(FXBasicAction_CreateChildren8, 0),          // 14
+    F(FXBasicAction_MoveAlongCurve, 1),           // 15
+    F(FXBasicAction_RunActionList, 0),            // 16
+    F(QfxDoNothing, 0),                           // 17
+    F(FXBasicAction_SpreadEmissionE, 8),          // 18
+    E,                                            // 19
+    F(FXBasicAction_CreateDrawEntity, 0),         // 20
+    F(FXBasicAction_IntAdd, 3),                   // 21
+    F(FXBasicAction_CompareInts, 5),              // 22
+    F(FXBasicAction_CompareTime, 3),              // 23
+    F(FXBasicAction_CreatePointLight, 12),        // 24
+    E,                                            // 25
+    E,                                            // 26
+    F(FXBasicAction_CreateCountedDrawEntity, 0),  // 27
+    F(FXBasicAction_BindPrimitive, 0),            // 28
+    F(FXBasicAction_BindPrimitive, 0),            // 29
+    F(FXBasicAction_BindPrimitive, 0),            // 30
+    F(FXBasicAction_BindPrimitive, 0),            // 31
+    F(FXBasicAction_BindPrimitive, 0),            // 32
+    E,                                            // 33
+    F(FXBasicAction_StartRotation, 6),            // 34
+    F(FXBasicAction_OffsetTransform, 6),          // 35
+    F(FXBasicAction_RandomOffsetTransform, 12),   // 36
+    F(FXBasicAction_Request37, 1),                // 37
+    F(FXBasicAction_Request38, 1),                // 38
+    E,                                            // 39
+    F(FXBasicAction_CreateDrawEntity, 0),         // 40
+    F(FXBasicAction_KillInstanceIfAllowed, 0),    // 41
+    F(FXBasicAction_Request42, 6),                // 42
+    F(FXBasicAction_CreateDrawEntity, 0),         // 43
+    F(FXBasicAction_Request44, 3),                // 44
+    E,                                            // 45
+    F(FXBasicAction_StartAttachment, 1),          // 46
+    E,                                            // 47
+    F(FXBasicAction_KillChildren, 0),             // 48
+    F(FXBasicAction_Request49, 5),                // 49
+    E,                                            // 50
+    F(FXBasicAction_FollowOwner, 1),              // 51
+    F(FXBasicAction_RunWithContext, 2),           // 52
+    E,                                            // 53
+    F(FXBasicAction_RunPaced, 7),                 // 54
+    F(FXBasicAction_SendPrimitive, 0),            // 55
+    F(FXBasicAction_RunWithCount, 2),             // 56
+    E,                                            // 57
+    F(FXBasicAction_RandomChild8, 1),             // 58
+    F(FXBasicAction_CreateDrawEntity, 0),         // 59
+    E,                                            // 60
+    F(FXBasicAction_CreateDrawEntity, 0),         // 61
+    F(FXBasicAction_Request62, 9),                // 62
+    F(FXBasicAction_SetInstanceTime, 1),          // 63
+    F(FXBasicAction_Request64, 6),                // 64
+    F(FXBasicAction_Request65, 3),                // 65
+    F(FXBasicAction_CreateCountedDrawEntity, 0),  // 66
+    F(QfxDoNothing, 0),                           // 67
+    F(QfxDoNothing, 0),                           // 68
+    F(FXBasicAction_StartInertMovement, 6),       // 69
+    F(FXBasicAction_CreateCountedDrawEntity, 0),  // 70
+    F(FXBasicAction_CreateCountedDrawEntity, 0),  // 71
+    E,                                            // 72
+    E,                                            // 73
+    E,                                            // 74
+    F(FXBasicAction_PlaySound, 3),                // 75
+    F(FXBasicAction_Request76, 0),                // 76
+    E,                                            // 77
+    E,                                            // 78
+    F(FXBasicAction_CreateChild, 1),              // 79
+    F(FXBasicAction_Request80, 0),                // 80
+    F(FXBasicAction_PlaySoundAtInstance, 2),      // 81
+    F(FXBasicAction_CreateCountedDrawEntity, 0),  // 82
+    F(FXBasicAction_MoveWithOffset, 8),           // 83
+    F(FXBasicAction_SendPrimitive, 0),            // 84
+    F(FXBasicAction_CreateChildrenAll8, 0),       // 85
+    F(FXBasicAction_MoveAlongVector, 9),          // 86
+    F(FXBasicAction_CreateChildren16, 0),         // 87
+    F(FXBasicAction_SetRandomMilliseconds, 3),    // 88
+    F(FXBasicAction_Request89, 2),                // 89
+    F(FXBasicAction_Request90, 6),                // 90
+    F(FXBasicAction_Request91, 1),                // 91
+    F(FXBasicAction_CreateChildren32, 0),         // 92
+    F(FXBasicAction_RandomChild32, 1),            // 93
+    F(FXBasicAction_RandomChild16, 1),            // 94
+    F(FXBasicAction_CreateChildren64, 0),         // 95
+    F(FXBasicAction_RandomChild64, 1),            // 96
+    E,                                            // 97
+    F(FXBasicAction_RunThenRunOnNewChildren, 3),  // 98
+    F(FXBasicAction_KillDetachableChildren, 0),   // 99
+    F(FXBasicAction_IntDivide, 3),                // 100
+    F(FXBasicAction_IntModulo, 3),                // 101
+    F(FXBasicAction_IntRandom, 3),                // 102
+    F(FXBasicAction_Switch, 1),                   // 103
+    F(FXBasicAction_Request104, 5),               // 104
+    F(FXBasicAction_SendPrimitive, 0),            // 105
+    F(FXBasicAction_MoveWithOffsetB, 9),          // 106
+    F(FXBasicAction_CreateDrawEntity, 0),         // 107
+    F(FXBasicAction_CreateCountedDrawEntity, 0),  // 108
+    F(FXBasicAction_SetMilliseconds, 2),          // 109
+    F(FXBasicAction_EvaluateParam, 1),            // 110
+    F(FXBasicAction_RunPacedB, 7),                // 111
+    F(FXBasicAction_IntCopy, 2),                  // 112
+    F(FXBasicAction_MoveComposite, 12),           // 113
+    F(FXBasicAction_RunWithCount, 2),             // 114
+    F(FXBasicAction_Request115, 2),               // 115
+    F(FXBasicAction_SpreadEmissionF, 9),          // 116
+    F(FXBasicAction_BindPrimitive, 0),            // 117
+    F(FXBasicAction_StoreWorldPosition, 1),       // 118
 };
 #undef E
-#undef N
 #undef F
 
 // One trace per id for lists too short.
 bool g_shortListTraced[FXBasicActionHandler::kActionCount] = {};
 
-}  // namespace FXBasicActions
+}  // namespace
 
 FXBasicActionFunc FXBasicActionHandler::GetActionFunc(tl_uint32 id) {
-  return id < kActionCount ? kActionTable[id].func : nullptr;
+  return id < kActionCount ? FXBasicActionTable[id].func : nullptr;
 }
 
 tl_int32 FXBasicActionHandler::GetMinimumEntries(tl_uint32 id) {
-  return id < kActionCount ? kActionTable[id].minimumEntries : 0;
+  return id < kActionCount ? FXBasicActionTable[id].minimumEntries : 0;
 }
 
-FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter) : FXHandlerBase(manager, adapter) {
+FXBasicActionHandler::FXBasicActionHandler(FXManager* manager, FXAdapter* adapter) : FXActionHandler(manager, adapter) {
   if (defaultCurve_.Resize(1, manager ? manager->GetHeap() : nullptr)) defaultCurve_.SetKey(0, 0.0f, 0.0f);
 }
 
 FXBasicActionHandler::~FXBasicActionHandler() { defaultCurve_.Release(); }
 
-bool FXBasicActionHandler::Handle(const void* value, FXInstance* instance, FXParamSet* params) {
+bool FXActionHandler::Handle(const void* value, FXInstance* instance, FXParamSet* params) {
   if (!value) return false;
   return HandleAction(*static_cast<const tl_uint32*>(value), instance, params);
 }
 
-bool FXBasicActionHandler::HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params) {
+bool FXBasicActionHandler::HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params) {
   return ExecuteAction(id, instance, params, nullptr, kFXContextNone);
 }
 
@@ -594,11 +621,11 @@ bool FXBasicActionHandler::ExecuteAction(tl_uint32 id, FXInstance* instance, FXP
   const FXBasicActionFunc func = GetActionFunc(id);
   if (!func) return false;
   const tl_int32 entries = params ? params->count : 0;
-  if (entries < kActionTable[id].minimumEntries) {
+  if (entries < FXBasicActionTable[id].minimumEntries) {
     if (!g_shortListTraced[id]) {
       g_shortListTraced[id] = true;
       TLTrace("FXBasicActionHandler: action %d skipped: %d entries, it reads %d", static_cast<int>(id),
-              static_cast<int>(entries), static_cast<int>(kActionTable[id].minimumEntries));
+              static_cast<int>(entries), static_cast<int>(FXBasicActionTable[id].minimumEntries));
     }
     return true;
   }

@@ -6,11 +6,10 @@
 //
 // Built here: child effects, deletion and action flow (5, 7, 14, 16, 22, 23, 41, 48, 52,
 // 58, 79, 85, 87, 92-96, 98, 99, 103), the integer variables and the clock (21, 63, 88,
-// 100-102, 109, 110, 112); the draw-entity actions, the adapter requests and the movement,
-// rotation, attachment and transform actions are in FXBasicActionFamilies, the spread
-// emissions (4, 8, 9, 10, 18) in FXBasicActionSpread. The path spread (116) and action 118
-// (both keep world positions in the instance's value entries) are accepted and do nothing
-// yet.
+// 100-102, 109, 110, 112) and the world position in the instance's value entries (118);
+// the draw-entity actions, the adapter requests and the movement, rotation, attachment and
+// transform actions are in FXBasicActionFamilies, the spread emissions (4, 8, 9, 10, 18 and
+// the path spread 116, which reads the positions 118 keeps) in FXBasicActionSpread.
 //
 // Random draws are the library's QfxRand (0 to 32767).
 #pragma once
@@ -39,7 +38,19 @@ enum FXActionContextKind : tl_int32 {
 typedef tl_int32 (*FXBasicActionFunc)(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
                                       void* context);
 
-class FXBasicActionHandler : public FXHandlerBase {
+// The base of every action handler: the manager's handler whose request is an action id.
+// The manager's dispatch reaches HandleAction; true when the handler took the action.
+class FXActionHandler : public FXHandlerBase {
+ public:
+  FXActionHandler(FXManager* manager, FXAdapter* adapter) : FXHandlerBase(manager, adapter) {}
+  // value points at the 32-bit action id.
+  bool Handle(const void* value, FXInstance* instance, FXParamSet* params) final;
+  virtual bool HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params) = 0;
+  FXManager* GetManager() const { return manager_; }
+  FXAdapter* GetAdapter() const { return adapter_; }
+};
+
+class FXBasicActionHandler : public FXActionHandler {
  public:
   static constexpr tl_uint32 kActionCount = 119;
   // The most candidates of the weighted choices.
@@ -49,11 +60,9 @@ class FXBasicActionHandler : public FXHandlerBase {
   FXBasicActionHandler(FXManager* manager, FXAdapter* adapter);
   ~FXBasicActionHandler() override;
 
-  // The manager's dispatch: value points at the 32-bit action id.
-  bool Handle(const void* value, FXInstance* instance, FXParamSet* params) override;
   // False for an id above 118 or without a function; otherwise the function runs (a list
   // too short for it skips it) and the answer is true.
-  bool HandleAction(tl_uint32 id, FXInstance* instance, FXParamSet* params);
+  bool HandleAction(const tl_uint32& id, FXInstance* instance, FXParamSet* params) override;
   // The same with a context for the inner action, and what that context is (the inner
   // action reads it only as what it expects: GetContextKind while it runs).
   bool ExecuteAction(tl_uint32 id, FXInstance* instance, FXParamSet* params, void* context,
@@ -62,8 +71,6 @@ class FXBasicActionHandler : public FXHandlerBase {
   // True when the instance's definition lets its actions emit (create effects).
   bool IsEmissionEnabled(FXInstance* instance) const;
   FXFloatSequenceParamReal* GetDefaultCurve() { return &defaultCurve_; }
-  FXManager* GetManager() const { return manager_; }
-  FXAdapter* GetAdapter() const { return adapter_; }
 
   // The table: the function of an id, null for an empty entry or an id above 118.
   static FXBasicActionFunc GetActionFunc(tl_uint32 id);

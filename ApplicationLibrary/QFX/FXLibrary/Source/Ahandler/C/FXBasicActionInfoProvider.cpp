@@ -1,6 +1,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -67,8 +68,7 @@ tl_int32 FXFindLastUsedEntry(FXParamSet* set, tl_int32 start) {
   return i;
 }
 
-FXActionHandler* FXBasicActionInfoProvider::CreateActionHandler(TLKR::TLAllocator* heap, tl_int32 id,
-                                                                FXParamSet* set) {
+FXActionData* FXBasicActionInfoProvider::CreateActionData(TLKR::TLAllocator* heap, tl_int32 id, FXParamSet* set) {
   tl_int32 start;
   switch (id) {
     case 14:
@@ -94,8 +94,8 @@ FXActionHandler* FXBasicActionInfoProvider::CreateActionHandler(TLKR::TLAllocato
   return data;
 }
 
-FXActionHandler* FXBasicActionInfoProvider::CreateEffectHandler(TLKR::TLAllocator* heap, tl_int32 id,
-                                                                FXParamSet* set) {
+FXActionData* FXBasicActionInfoProvider::CreateGameActionData(TLKR::TLAllocator* heap, tl_int32 id,
+                                                                 FXParamSet* set) {
   if (!g_gameActions) return nullptr;
   if (!heap) heap = QfxGetSystemFallbackHeap();
   if (!heap) return nullptr;
@@ -166,16 +166,106 @@ bool Listed(const tl_int32 (&ids)[N], tl_int32 id) {
 
 }  // namespace
 
-bool FXBasicActionInfoProvider::GetFlagA(tl_int32 actionId) { return Listed(kDrawStorage, actionId); }
+bool FXBasicActionInfoProvider::NeedsDrawStorage(tl_int32 id) { return Listed(kDrawStorage, id); }
 
-bool FXBasicActionInfoProvider::GetFlagB(tl_int32 actionId) { return Listed(kMovementStorage, actionId); }
+bool FXBasicActionInfoProvider::NeedsMovementStorage(tl_int32 id) { return Listed(kMovementStorage, id); }
+
+namespace {
+
+// A definition parameter's value for the instance as a float, at time 0 (sequences) or,
+// for `atClock`, as a time at the instance's clock.
+tl_float32 DefinitionValue(FXInstance* instance, tl_int16 index, bool atClock) {
+  FXParam* p = instance->FindParam(2, index);
+  p = p ? p->Resolve(instance) : nullptr;
+  if (!p) return 0.0f;
+  const tl_float32 t = atClock ? instance->GetTotalTime() : 0.0f;
+  switch (p->GetDataType()) {
+    case kFXDataInt:
+      return static_cast<tl_float32>(static_cast<FXIntParam*>(p)->GetValue(instance));
+    case kFXDataIntSequence:
+      return static_cast<tl_float32>(static_cast<FXIntSequenceParam*>(p)->Evaluate(instance, t));
+    case kFXDataFloat:
+      return static_cast<FXFloatParam*>(p)->GetValue(instance);
+    case kFXDataFloatSequence:
+      return static_cast<FXFloatSequenceParam*>(p)->Evaluate(instance, t);
+    case kFXDataTick:
+      return static_cast<FXTickParam*>(p)->GetValue(instance);
+    case kFXDataTickSequence:
+      return static_cast<FXTickSequenceParam*>(p)->Evaluate(instance, t);
+    default:
+      return 0.0f;
+  }
+}
+
+}  // namespace
+
+bool FXBasicActionInfoProvider::QueryGameEffect(FXInstance* instance, bool* isGame, bool* answer) {
+  const FXObjectType* definition = instance ? instance->GetDefinition() : nullptr;
+  const tl_uint32 id = definition ? definition->effectId : 0;
+  bool game = false, result = true;
+  switch (id) {
+    case 2101:
+      game = true;
+      result = DefinitionValue(instance, 0, false) < 0.0f;
+      break;
+    case 2102:
+      game = true;
+      result = DefinitionValue(instance, 1, true) < 0.0f;
+      break;
+    case 2117:
+      game = true;
+      result = DefinitionValue(instance, 9, false) < 0.0f;
+      break;
+    default:
+      game = id >= 2000 && id <= 2199;
+      result = !game;
+      break;
+  }
+  if (isGame) *isGame = game;
+  if (answer) *answer = result;
+  return result;
+}
+
+// ---- the interface's own answers ----
+
+FXActionData* FXActionInfoProvider::CreateActionData(TLKR::TLAllocator*, tl_int32, FXParamSet*) { return nullptr; }
+
+FXActionData* FXActionInfoProvider::CreateGameActionData(TLKR::TLAllocator*, tl_int32, FXParamSet*) {
+  return nullptr;
+}
+
+bool FXActionInfoProvider::NeedsDrawStorage(tl_int32) { return true; }
+
+bool FXActionInfoProvider::NeedsMovementStorage(tl_int32) { return true; }
+
+bool FXActionInfoProvider::QueryGameEffect(FXInstance*, bool* isGame, bool* answer) {
+  if (isGame) *isGame = false;
+  if (answer) *answer = true;
+  return true;
+}
+
+void FXActionInfoProvider::GetDefaultFlags(bool* first, bool* second) { QueryGameEffect(nullptr, first, second); }
 
 FXBasicActionInfoProvider* FXGetBasicActionInfoProvider() {
   static FXBasicActionInfoProvider provider;
   return &provider;
 }
 
-void FXInstallBasicActionInfoProvider() { FXSetActionHandlerProvider(FXGetBasicActionInfoProvider()); }
+namespace {
+FXActionInfoProvider* g_infoProvider = nullptr;
+}  // namespace
+
+void FXInstallActionInfoProvider(FXActionInfoProvider* provider) {
+  g_infoProvider = provider;
+  FXSetActionHandlerProvider(provider);
+}
+
+void FXInstallBasicActionInfoProvider() { FXInstallActionInfoProvider(FXGetBasicActionInfoProvider()); }
+
+FXActionInfoProvider* FXGetActionInfoProvider() {
+  // A provider set later through the manager's own setter is not one of these.
+  return g_infoProvider && FXGetActionHandlerProvider() == g_infoProvider ? g_infoProvider : nullptr;
+}
 
 void FXEnableGameActions(bool enabled) { g_gameActions = enabled; }
 

@@ -157,9 +157,7 @@ void Turn(Transform* t, tl_float32 a, tl_float32 b, tl_float32 c) {
 
 }  // namespace
 
-namespace FXBasicActions {
-
-tl_int32 MoveAlongAxis(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_MoveAlongAxis(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   FXMovementRequest r = AxisRequest(instance, params);
   r.speedCurve = OptionalCurve(handler, params, 1, instance);
   r.speedScaleCurve = MoveObject(params, 2, instance);
@@ -171,7 +169,8 @@ tl_int32 MoveAlongAxis(FXBasicActionHandler* handler, FXInstance* instance, FXPa
   return 0;
 }
 
-tl_int32 MoveFromInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_MoveFromInstance(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                        void*) {
   FXMovementRequest r = AxisRequest(instance, params);
   r.speedCurve = handler->GetDefaultCurve();
   r.gravityCurve = handler->GetDefaultCurve();
@@ -180,14 +179,14 @@ tl_int32 MoveFromInstance(FXBasicActionHandler* handler, FXInstance* instance, F
   return 0;
 }
 
-tl_int32 MoveWithOffset(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_MoveWithOffset(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return MoveWithOffsetImpl(h, i, p, false);
 }
-tl_int32 MoveWithOffsetB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
+tl_int32 FXBasicAction_MoveWithOffsetB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void*) {
   return MoveWithOffsetImpl(h, i, p, true);
 }
 
-tl_int32 MoveAlongVector(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_MoveAlongVector(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   Vec4 d{0.0f, 0.0f, 0.0f, 0.0f};
   FXParam* entry = Entry(params, 0);
   if (entry && entry->GetDataType() == kFXDataPos) {
@@ -212,14 +211,15 @@ tl_int32 MoveAlongVector(FXBasicActionHandler* handler, FXInstance* instance, FX
   r.gravityCurve = OptionalCurve(handler, params, 5, instance);
   const tl_float32 u = MoveSpread();
   const Vec4 along = Scaled(d, s), across = Scaled(Scaled(n, spread), u);
-  r.velocity = Vec4{MoveF(static_cast<tl_float64>(along.x) + across.x), MoveF(static_cast<tl_float64>(along.y) + across.y),
-                    MoveF(static_cast<tl_float64>(along.z) + across.z), MoveF(static_cast<tl_float64>(along.w) + across.w)};
+  r.velocity =
+      Vec4{MoveF(static_cast<tl_float64>(along.x) + across.x), MoveF(static_cast<tl_float64>(along.y) + across.y),
+           MoveF(static_cast<tl_float64>(along.z) + across.z), MoveF(static_cast<tl_float64>(along.w) + across.w)};
   r.creationTime = MoveClock(instance);
   Start(handler, instance, r);
   return 0;
 }
 
-tl_int32 MoveComposite(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_MoveComposite(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   FXMovementRequest r = AxisRequest(instance, params);
   r.speedCurve = OptionalCurve(handler, params, 1, instance);
   r.speedScaleCurve = MoveObject(params, 2, instance);
@@ -231,15 +231,20 @@ tl_int32 MoveComposite(FXBasicActionHandler* handler, FXInstance* instance, FXPa
   return 0;
 }
 
-tl_int32 MoveAlongCurve(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_MoveAlongCurve(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const FXCurvePathRequest r{params, MoveObject(params, 0, instance), MoveClock(instance)};
   if (handler->GetAdapter()) handler->GetAdapter()->StartCurvePathMovement(MoveHost(instance), &r);
   return 0;
 }
 
-tl_int32 StartInertMovement(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
-  FXInertRequest r{params, MoveObject(params, 0, instance), {0.0f, 0.0f, 0.0f}, MoveInt(params, 3, instance),
-                   MoveFloat(params, 4, instance), MoveClock(instance),
+tl_int32 FXBasicAction_StartInertMovement(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                          void*) {
+  FXInertRequest r{params,
+                   MoveObject(params, 0, instance),
+                   {0.0f, 0.0f, 0.0f},
+                   MoveInt(params, 3, instance),
+                   MoveFloat(params, 4, instance),
+                   MoveClock(instance),
                    static_cast<tl_uint8>(MoveInt(params, 5, instance) != 0 ? 1 : 0)};
   const tl_float32 base = MoveFloat(params, 1, instance), spread = MoveFloat(params, 2, instance);
   const tl_float32 speed = MoveF(static_cast<tl_float64>(MoveF(static_cast<tl_float64>(MoveSpread()) * spread)) + base);
@@ -253,25 +258,25 @@ tl_int32 StartInertMovement(FXBasicActionHandler* handler, FXInstance* instance,
   return 0;
 }
 
-tl_int32 StopMovement(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
+tl_int32 FXBasicAction_StopMovement(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*, void*) {
   if (handler->GetAdapter()) handler->GetAdapter()->StopMovement(MoveHost(instance));
   return 0;
 }
 
-tl_int32 StartRotation(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_StartRotation(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const FXRotationRequest r = Rotation(instance, params, 4, 0, 2);
   if (handler->GetAdapter()) handler->GetAdapter()->StartRotationMovement(MoveHost(instance), &r);
   return 0;
 }
 
-tl_int32 StartAttachment(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_StartAttachment(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   const bool first = MoveInt(params, 0, instance) != 0;
   const bool second = params && params->count > 1 && MoveInt(params, 1, instance) != 0;
   if (handler->GetAdapter()) handler->GetAdapter()->StartAttachMovementWith(MoveHost(instance), first, second, params);
   return 0;
 }
 
-tl_int32 OffsetTransform(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_OffsetTransform(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
   Transform t;
   if (!ReadTransform(handler, instance, &t)) return 0;
   tl_float32 v[6];
@@ -282,7 +287,8 @@ tl_int32 OffsetTransform(FXBasicActionHandler* handler, FXInstance* instance, FX
   return 0;
 }
 
-tl_int32 RandomOffsetTransform(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void*) {
+tl_int32 FXBasicAction_RandomOffsetTransform(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                             void*) {
   tl_float32 e[12];
   for (tl_int32 i = 0; i < 12; ++i) e[i] = MoveFloat(params, i, instance);
   // The draws in order: z, y, x, then the third, second and first angle.
@@ -298,7 +304,5 @@ tl_int32 RandomOffsetTransform(FXBasicActionHandler* handler, FXInstance* instan
   WriteTransform(handler, instance, t);
   return 0;
 }
-
-}  // namespace FXBasicActions
 
 }  // namespace QFX

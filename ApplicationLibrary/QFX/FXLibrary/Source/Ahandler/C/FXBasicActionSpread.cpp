@@ -1,10 +1,11 @@
 // Spread emissions: one action creates several children of the context's effect, each
 // at its own position and turned away from the instance's axis by a random tilt inside a
 // cone. Members: at the instance (4), on a disc (8), on a square (9), on or in a sphere
-// (10), on the faces of a box (18). A count above the children one outermost action may
-// create (kFXMostCreationsInChain) is cut to it, so that no count from effect data loops
-// for long.
+// (10), on the faces of a box (18) and along the path the instance travelled since the
+// last run (116, which keeps that path in the instance's value entries). A count above the children one outermost
+// action may create (kFXMostCreationsInChain) is cut to it, so that no count from effect data loops for long.
 #include <cmath>
+#include <cstring>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/QfxHelpers.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXActionVectors.h"
@@ -49,8 +50,8 @@ tl_float32 Biased(tl_float32 b) {
 // The tilt of a child: polar angle t x the cone, azimuth a draw about the axis.
 Quat Tilt(tl_float32 t, tl_float32 cone) {
   const tl_float32 polar =
-      SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) *
-                                              cone)) /
+      SpreadF(static_cast<tl_float64>(
+                  SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) * cone)) /
               90.0);
   tl_float32 azimuth = 0.0f;
   if (polar != 0.0f) {
@@ -93,7 +94,7 @@ const Quat& Face(tl_int32 k) {
   static bool made = false;
   if (!made) {
     const tl_float32 h = SpreadF(kSpreadPi / 2.0), p = SpreadF(kSpreadPi);
-    const tl_float32 angles[6][3] = {{h, 0.0f, 0.0f}, {-h, 0.0f, 0.0f}, {p, 0.0f, 0.0f},
+    const tl_float32 angles[6][3] = {{h, 0.0f, 0.0f},    {-h, 0.0f, 0.0f}, {p, 0.0f, 0.0f},
                                      {0.0f, 0.0f, 0.0f}, {0.0f, -h, 0.0f}, {0.0f, h, 0.0f}};
     for (int i = 0; i < 6; ++i) QuatFromEuler(&table[i], angles[i][0], angles[i][1], angles[i][2]);
     made = true;
@@ -169,9 +170,8 @@ tl_int32 Planar(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet*
 
 }  // namespace
 
-namespace FXBasicActions {
-
-tl_int32 SpreadEmission(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+tl_int32 FXBasicAction_SpreadEmission(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                      void* context) {
   FXParamSet* list = nullptr;
   const tl_int32 id = ContextEffect(handler, instance, context, &list);
   if (id == 0) return 0;
@@ -186,15 +186,16 @@ tl_int32 SpreadEmission(FXBasicActionHandler* handler, FXInstance* instance, FXP
   return 0;
 }
 
-tl_int32 SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
+tl_int32 FXBasicAction_SpreadEmissionB(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
   return Planar(h, i, p, c, true);
 }
 
-tl_int32 SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
+tl_int32 FXBasicAction_SpreadEmissionC(FXBasicActionHandler* h, FXInstance* i, FXParamSet* p, void* c) {
   return Planar(h, i, p, c, false);
 }
 
-tl_int32 SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+tl_int32 FXBasicAction_SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                       void* context) {
   FXParamSet* list = nullptr;
   const tl_int32 id = ContextEffect(handler, instance, context, &list);
   if (id == 0) return 0;
@@ -235,9 +236,10 @@ tl_int32 SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FX
     } else {
       v = Vec4{SpreadF(1.0 - static_cast<tl_float64>(n.x)), -n.y, -n.z, 0.0f};
     }
-    const tl_float32 polar = SpreadF(
-        static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) * cone)) /
-        90.0);
+    const tl_float32 polar =
+        SpreadF(static_cast<tl_float64>(
+                    SpreadF(static_cast<tl_float64>(SpreadF(static_cast<tl_float64>(t) * kSpreadQuarter)) * cone)) /
+                90.0);
     Mtx44 t1, t2, turn, whole;
     Mtx44RotationAxis(&t1, &v, polar);
     const tl_float32 azimuth = polar != 0.0f ? SpreadF(static_cast<tl_float64>(Signed()) * kSpreadPi) : 0.0f;
@@ -251,41 +253,145 @@ tl_int32 SpreadEmissionD(FXBasicActionHandler* handler, FXInstance* instance, FX
   return 0;
 }
 
-tl_int32 SpreadEmissionE(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params, void* context) {
+namespace {
+
+// One child of the box faces (members 18 and 116): its position on (or, with depth, in)
+// the box of half sizes h, its rotation and its rotation-relative flag.
+struct BoxChild {
+  Vec4 at;
+  Quat rotation;
+  bool relative;
+};
+
+BoxChild DrawBoxChild(const tl_float32 h[3], tl_float32 cone, tl_float32 bias, bool depth, tl_int32 mode) {
+  const tl_float32 t = Biased(bias);
+  const tl_int32 face = QfxRand() % 6;
+  const Quat tilt = Tilt(t, cone);
+  static const tl_int32 kModeFace[7] = {-1, 1, 0, 3, 1, 0, 3};
+  const tl_int32 f = mode >= 1 && mode <= 6 ? kModeFace[mode] : face;
+  const bool relative = !(mode >= 1 && mode <= 3);
+  const tl_float32 u1 = Signed(), u2 = Signed();
+  const tl_float32 d = depth ? SpreadF(Fraction()) : 1.0f;
+  auto mul = [](tl_float32 a, tl_float32 b) { return SpreadF(static_cast<tl_float64>(a) * b); };
+  Vec4 at;
+  switch (face) {
+    case 0:
+      at = Vec4{mul(u1, h[0]), -mul(d, h[1]), mul(u2, h[2]), 0.0f};
+      break;
+    case 1:
+      at = Vec4{mul(u1, h[0]), mul(d, h[1]), mul(u2, h[2]), 0.0f};
+      break;
+    case 2:
+      at = Vec4{mul(u1, h[0]), mul(u2, h[1]), -mul(d, h[2]), 0.0f};
+      break;
+    case 3:
+      at = Vec4{mul(u1, h[0]), mul(u2, h[1]), mul(d, h[2]), 0.0f};
+      break;
+    case 4:
+      at = Vec4{-mul(d, h[0]), mul(u1, h[1]), mul(u2, h[2]), 0.0f};
+      break;
+    default:
+      at = Vec4{mul(d, h[0]), mul(u1, h[1]), mul(u2, h[2]), 0.0f};
+      break;
+  }
+  return BoxChild{at, QuatTimes(tilt, Face(f)), relative};
+}
+
+void HalfSizes(FXParamSet* params, FXInstance* instance, tl_float32 h[3]) {
+  for (tl_int32 k = 0; k < 3; ++k) h[k] = SpreadF(static_cast<tl_float64>(SpreadFloat(params, k + 1, instance)) / 2.0);
+}
+
+// Member 116's value entries: the last three world positions (two entries each, newest
+// at entry 3) and the path distance left over (entry 9).
+constexpr tl_int32 kPathHistory = 3;
+constexpr tl_int32 kPathLeftOver = 9;
+constexpr tl_int32 kPathEntries = kPathLeftOver + 1;
+// The most children one run of member 116 creates, plus one.
+constexpr tl_int32 kPathMostSteps = 5000;
+
+}  // namespace
+
+tl_int32 FXBasicAction_SpreadEmissionE(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                       void* context) {
   FXParamSet* list = nullptr;
   const tl_int32 id = ContextEffect(handler, instance, context, &list);
   if (id == 0) return 0;
-  const tl_float32 hx = SpreadF(static_cast<tl_float64>(SpreadFloat(params, 1, instance)) / 2.0);
-  const tl_float32 hy = SpreadF(static_cast<tl_float64>(SpreadFloat(params, 2, instance)) / 2.0);
-  const tl_float32 hz = SpreadF(static_cast<tl_float64>(SpreadFloat(params, 3, instance)) / 2.0);
+  tl_float32 h[3];
+  HalfSizes(params, instance, h);
   const tl_float32 cone = SpreadFloat(params, 4, instance), bias = SpreadFloat(params, 5, instance);
   const tl_int32 count = Count(params, 6, instance);
   const bool depth = SpreadInt(params, 7, instance) != 0;
   const tl_int32 mode = params && params->count > 8 ? SpreadInt(params, 8, instance) : 0;
   for (tl_int32 k = 0; k < count; ++k) {
-    const tl_float32 t = Biased(bias);
-    const tl_int32 face = QfxRand() % 6;
-    const Quat tilt = Tilt(t, cone);
-    static const tl_int32 kModeFace[7] = {-1, 1, 0, 3, 1, 0, 3};
-    const tl_int32 f = mode >= 1 && mode <= 6 ? kModeFace[mode] : face;
-    const bool relative = !(mode >= 1 && mode <= 3);
-    const tl_float32 u1 = Signed(), u2 = Signed();
-    const tl_float32 d = depth ? SpreadF(Fraction()) : 1.0f;
-    auto mul = [](tl_float32 a, tl_float32 b) { return SpreadF(static_cast<tl_float64>(a) * b); };
-    Vec4 at;
-    switch (face) {
-      case 0: at = Vec4{mul(u1, hx), -mul(d, hy), mul(u2, hz), 0.0f}; break;
-      case 1: at = Vec4{mul(u1, hx), mul(d, hy), mul(u2, hz), 0.0f}; break;
-      case 2: at = Vec4{mul(u1, hx), mul(u2, hy), -mul(d, hz), 0.0f}; break;
-      case 3: at = Vec4{mul(u1, hx), mul(u2, hy), mul(d, hz), 0.0f}; break;
-      case 4: at = Vec4{-mul(d, hx), mul(u1, hy), mul(u2, hz), 0.0f}; break;
-      default: at = Vec4{mul(d, hx), mul(u1, hy), mul(u2, hz), 0.0f}; break;
-    }
-    Emit(handler, instance, id, list, at, QuatTimes(tilt, Face(f)), relative);
+    const BoxChild c = DrawBoxChild(h, cone, bias, depth, mode);
+    Emit(handler, instance, id, list, c.at, c.rotation, c.relative);
   }
   return 0;
 }
 
-}  // namespace FXBasicActions
+tl_int32 FXBasicAction_SpreadEmissionF(FXBasicActionHandler* handler, FXInstance* instance, FXParamSet* params,
+                                       void* context) {
+  FXParamSet* list = nullptr;
+  const tl_int32 id = ContextEffect(handler, instance, context, &list);
+  if (id == 0) return 0;
+  // The history lives in value entries 3 to 9: an instance with fewer keeps no path.
+  tl_uint8* entries = instance->GetValueEntries();
+  if (!entries || instance->GetValueEntryCount() < kPathEntries) return 0;
+  auto entry = [entries](tl_int32 k) { return entries + static_cast<tl_size>(k) * FXInstance::kValueEntryBytes; };
+  const Mtx34& w = instance->GetWorldMatrix();
+  const tl_float32 cur[4] = {w.m[0][3], w.m[1][3], w.m[2][3], 1.0f};
+  tl_float32 last[4];
+  std::memcpy(last, entry(kPathHistory), sizeof(last));
+  const tl_float32 dx = SpreadF(static_cast<tl_float64>(cur[0]) - last[0]);
+  const tl_float32 dy = SpreadF(static_cast<tl_float64>(cur[1]) - last[1]);
+  const tl_float32 dz = SpreadF(static_cast<tl_float64>(cur[2]) - last[2]);
+  auto mul = [](tl_float32 a, tl_float32 b) { return SpreadF(static_cast<tl_float64>(a) * b); };
+  auto add = [](tl_float32 a, tl_float32 b) { return SpreadF(static_cast<tl_float64>(a) + b); };
+  const tl_float32 squared = add(add(mul(dx, dx), mul(dy, dy)), mul(dz, dz));
+  const tl_float32 len = SpreadF(std::sqrt(static_cast<tl_float64>(squared)));
+  // An instance that has not moved changes nothing (its history stays).
+  if (!(std::fabs(len) > 1.1920929e-07f)) return 0;
+  tl_float32 left;
+  std::memcpy(&left, entry(kPathLeftOver), sizeof(left));
+  if (left > len) {
+    left = SpreadF(static_cast<tl_float64>(left) - len);
+  } else {
+    tl_float32 h[3];
+    HalfSizes(params, instance, h);
+    const tl_float32 cone = SpreadFloat(params, 4, instance), bias = SpreadFloat(params, 5, instance);
+    const tl_float32 spacing = SpreadFloat(params, 6, instance);
+    const bool depth = SpreadInt(params, 7, instance) != 0;
+    const tl_int32 mode = SpreadInt(params, 8, instance);
+    tl_float32 r = SpreadF(static_cast<tl_float64>(len) - left);
+    for (tl_int32 k = 1; r >= 0.0f && k < kPathMostSteps; ++k) {
+      const BoxChild c = DrawBoxChild(h, cone, bias, depth, mode);
+      // The point of the path at f, and the box position turned by the instance's world
+      // rotation about it.
+      const tl_float32 f = SpreadF(static_cast<tl_float64>(add(len, -r)) / len);
+      const tl_float32 g = SpreadF(1.0 - static_cast<tl_float64>(f));
+      const tl_float32 local[3] = {c.at.x, c.at.y, c.at.z};
+      Vec4 world{0.0f, 0.0f, 0.0f, 0.0f};
+      tl_float32* out[3] = {&world.x, &world.y, &world.z};
+      for (tl_int32 row = 0; row < 3; ++row) {
+        tl_float32 sum = add(mul(last[row], g), mul(cur[row], f));
+        for (tl_int32 col = 0; col < 3; ++col) sum = add(sum, mul(w.m[row][col], local[col]));
+        *out[row] = sum;
+      }
+      FXPosDir placement;
+      placement.position = FXVector4{world.x, world.y, world.z, 1.0f};
+      placement.unused = FXVector4{0.0f, 0.0f, 0.0f, 0.0f};
+      placement.rotation = FXVector4{c.rotation.x, c.rotation.y, c.rotation.z, c.rotation.w};
+      FXCreateChildEffectAt(handler, instance, id, list, &placement, false, c.relative);
+      r = SpreadF(static_cast<tl_float64>(r) - spacing);
+    }
+    left = -r;
+  }
+  std::memcpy(entry(kPathLeftOver), &left, sizeof(left));
+  // The history moves back one place; the current position is the newest.
+  std::memmove(entry(kPathHistory + 4), entry(kPathHistory + 2), 2 * FXInstance::kValueEntryBytes);
+  std::memmove(entry(kPathHistory + 2), entry(kPathHistory), 2 * FXInstance::kValueEntryBytes);
+  std::memcpy(entry(kPathHistory), cur, sizeof(cur));
+  return 0;
+}
 
 }  // namespace QFX
