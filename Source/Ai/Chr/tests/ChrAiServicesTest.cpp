@@ -424,6 +424,24 @@ TEST_F(ChrThinkTest, TargetKindsPointKindsAndDirections) {
   man->DestroyAiThink(plain);
 }
 
+TEST_F(ChrThinkTest, TheCharacterOfATargetKindBecomesTheLastTarget) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  // No accessor (none, an empty enemy side), or an accessor naming no character.
+  for (tl_int32 kind : {-2, 0, 10, 21, 113}) EXPECT_FALSE(think->SetLastTarget(kind)) << kind;
+  EXPECT_FALSE(system->GetList().HasKind(kTargetLastTarget));
+  ASSERT_TRUE(think->SetLastTarget(-1));
+  const TargetEntry* e = system->GetList().FirstEntry(kTargetLastTarget);
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(TargetInfo::kKindCharacter, e->info.kind);
+  EXPECT_EQ(own.GetHandle(), e->info.chara.GetStoredHandle());
+  EXPECT_FLOAT_EQ(20.0f, e->info.life);
+  // Kept once: a second call refreshes the one entry.
+  ASSERT_TRUE(think->SetLastTarget(-1));
+  tl_int32 count = 0;
+  for (const TargetEntry* i = system->GetList().GetHead(); i; i = i->next) count += i->Kind() == kTargetLastTarget;
+  EXPECT_EQ(1, count);
+}
 
 TEST_F(ChrThinkTest, AHitReachesTheThinkWithItsRecord) {
   // The damage reception hands the hit to the character's manipulator, which gives the
