@@ -12,6 +12,10 @@
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Game/Combat/BulletIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 #include "Source/AiTarget/tests/TargetingTestSupport.h"
 
 namespace tgttest {
@@ -121,6 +125,73 @@ TEST_F(TargetingTest, HandleAccessorOfADeadCharacterAnswersButIsNotValid) {
     EXPECT_EQ(0, none.GetHp()) << h;
   }
   EXPECT_EQ(1, a.GetTeamType());
+}
+
+// ---- team 15 under state kind 132
+
+TEST_F(TargetingTest, ACharacterUnderStateKind132IsTeam15ForEveryLookup) {
+  // SpEffectParam row 4700 is an effect of state kind 132.
+  ASSERT_TRUE(CreateParamManagers());
+  paramgen::ParamTable table;
+  table.typeName = "SP_EFFECT_PARAM_ST";
+  table.version = 3;
+  paramgen::SpEffectRow row;
+  row.Kind(132);
+  table.rows.push_back({4700, "e4700", row.Get().Get()});
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  // Character 0 is of the owner's team 6 (a friend) and stands 4 m ahead, character 1
+  // (team 1, hostile to 6) beside it; team 15 is hostile to 6 and 6 to 15.
+  chrs[0]->teamType = 6;
+  Place(0, 0, 0, 4);
+  Place(1, 1, 0, 4);
+  Bank({0, 1});
+  ASSERT_TRUE(IsTeamHostile(6, 15) && IsTeamHostile(15, 6) && !IsTeamHostile(6, 6));
+  ChrInsHandleTargetCharaAccessor a;
+  a.SetHandle(chrs[0]->GetHandle());
+  EXPECT_EQ(6, a.GetTeamType());
+  {
+    TargetingSystem before(&owner);
+    before.Update(1.0f / 30.0f);
+    EXPECT_FALSE(before.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+    EXPECT_NE(nullptr, before.GetList().FindByKindAndHandle(kTargetFriend, chrs[0]->GetHandle()));
+    tl_uint32 bits[2] = {};
+    before.OnDamaged(bits, chrs[0], false);
+    EXPECT_EQ(0u, bits[0] | bits[1]);
+  }
+  ASSERT_GE(chrs[0]->specialEffect->AddEffect(4700, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  chrs[0]->specialEffect->Update(1.0f / 30.0f, false);
+  ASSERT_TRUE(chrs[0]->specialEffect->HasActiveState(132));
+  // The accessor, the candidate split of a rebuild, the damage reaction and the
+  // notification side all see team 15.
+  EXPECT_EQ(15, chrs[0]->GetTeamType());
+  EXPECT_EQ(15, a.GetTeamType());
+  TargetingSystem after(&owner);
+  after.Update(1.0f / 30.0f);
+  EXPECT_TRUE(after.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+  EXPECT_EQ(nullptr, after.GetList().FindByKindAndHandle(kTargetFriend, chrs[0]->GetHandle()));
+  after.GetList().RemoveAll();
+  tl_uint32 bits[2] = {};
+  after.OnDamaged(bits, chrs[0], false);
+  EXPECT_TRUE(Raised(bits, 3));
+  EXPECT_TRUE(after.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+  // An owner of team 15 looks with row 15: character 1 of team 3 is its enemy, character 0
+  // (15 itself) its friend.
+  owner.team = chrs[0]->GetTeamType();
+  chrs[1]->teamType = 3;
+  TargetingSystem looking(&owner);
+  looking.Update(1.0f / 30.0f);
+  EXPECT_TRUE(looking.GetList().IsEnemyHandle(chrs[1]->GetHandle()));
+  EXPECT_FALSE(looking.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+  EXPECT_NE(nullptr, looking.GetList().FindByKindAndHandle(kTargetFriend, chrs[0]->GetHandle()));
+  chrs[0]->specialEffect->RemoveAll();
+  EXPECT_EQ(6, a.GetTeamType());
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 // ---- the sense test

@@ -10,6 +10,7 @@
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
@@ -441,6 +442,18 @@ TEST_F(ChrThinkTest, TheCharacterOfATargetKindBecomesTheLastTarget) {
   tl_int32 count = 0;
   for (const TargetEntry* i = system->GetList().GetHead(); i; i = i->next) count += i->Kind() == kTargetLastTarget;
   EXPECT_EQ(1, count);
+}
+
+TEST_F(ChrThinkTest, ADestroyedCharacterLeavesTheTargetBankAtOnce) {
+  InstallChrAiLinks();
+  TargetBankManImpl* bank = TargetBankManImpl::GetInstance();
+  ASSERT_NE(nullptr, bank);
+  auto* passing = new AiChr(0x10000009);
+  bank->ReplaceCharacters({&own, passing, &enemy});
+  delete passing;  // its teardown, between two rebuilds of the bank
+  EXPECT_EQ((std::vector<ChrIns*>{&own, &enemy}), bank->GetCharacters());
+  ReleaseChrAiLinks();
+  EXPECT_EQ(nullptr, TargetBankManImpl::GetInstance());
 }
 
 TEST_F(ChrThinkTest, AHitReachesTheThinkWithItsRecord) {
