@@ -16,6 +16,7 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class DbgMenuNode;
 class TargetingSystemOwner;
 
 enum TargetEntryKind : tl_uint8 {
@@ -94,6 +95,10 @@ class TargetList {
   void RemoveAll();
   void MarkForRemoval(tl_int32 kind);
   void Sweep();
+  // The page "TargetSearchSys" under the parent: the two drawing switches and the commands
+  // that empty the list and adopt the local player as the enemy.
+  void BuildDebugMenu(DbgMenuNode* parent);
+  bool AdoptLocalPlayer();
 
   bool drawLines = false;
   bool drawTexts = false;

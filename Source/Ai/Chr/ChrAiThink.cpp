@@ -450,6 +450,12 @@ void ChrAiThink::Update(tl_float32 dt) {
 }
 
 void ChrAiThink::BuildMoreDebugPages(DbgMenuItemNode* node) {
+  BuildObserverPage(node);
+  // The targeting system's page follows the observer page and the think's own items.
+  if (TargetingSystem* t = GetTargetingSystemOf(this)) t->BuildDebugMenu(node);
+}
+
+void ChrAiThink::BuildObserverPage(DbgMenuItemNode* node) {
   DbgMenuItemNode* page = AddDbgMenuStaticLabelNode(node, u"Area Observer");
   if (!page) return;
   AiObserveTestSettings& t = observeTest_;

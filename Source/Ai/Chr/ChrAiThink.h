@@ -133,6 +133,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   AiObserveTestSettings& GetObserveTest() { return observeTest_; }
   // The page "Area Observer": the set's draw flag and the observer test's settings.
   void BuildMoreDebugPages(DbgMenuItemNode* node) override;
+  void BuildObserverPage(DbgMenuItemNode* node);
   const AiAreaObserver& GetObservers() const { return observers_; }
   // AiObserveThink: the think's targets, its script's region test and the dummy polygons
   // of its character.

@@ -455,6 +455,47 @@ TEST_F(TargetingTest, ParryTimingBoundsAndReaction) {
   EXPECT_EQ(1, fired);
 }
 
+// ---- the debug print
+
+void Collect(void* context, const tl_wchar* line) { static_cast<std::vector<std::u16string>*>(context)->push_back(line); }
+
+TEST_F(TargetingTest, TheDebugPrintGivesTheSoundsTheStateAndTheSwitchedSections) {
+  TargetingSystem t(&owner);
+  owner.canSearch = false;
+  SoundTarget sound;
+  sound.SetPosition(Vec4{1, 0, 1, 1});
+  t.GetList().AddSound(kTargetNormalSound, sound, 5.0f);
+  t.GetList().AddLastSightPos(Vec4{2, 0, 2, 1}, 4.0f);
+  t.Update(1.0f / 30.0f);  // CAUTION from NONE
+  std::vector<std::u16string> lines;
+  t.DebugPrint(&Collect, &lines);
+  const std::vector<std::u16string> plain = {
+      u"Total State : CAUTION <Change : O>",
+      u"======音ターゲットリスト======",
+      u"SoundTarget{NormalSound} <FIND   >(0.99)(hit:0.00 rate:1.00)[4.97]<X>",
+      u"",
+      u"",
+  };
+  EXPECT_EQ(plain, lines);
+  // The last-sight section with its switch (bit 2); the others print their empty line.
+  t.debugFlags = 1u << 2 | 1u << 4;
+  lines.clear();
+  t.DebugPrint(&Collect, &lines);
+  ASSERT_EQ(9u, lines.size());
+  EXPECT_EQ(u"======ラストサイトターゲット======", lines[5]);
+  EXPECT_EQ(0u, lines[6].rfind(u"SoundTarget{} <FIND   >", 0)) << std::string(lines[6].begin(), lines[6].end());
+  EXPECT_EQ(u"======HP低い味方ターゲット======", lines[7]);
+  EXPECT_EQ(u"", lines[8]);
+  // An event target comes first, framed.
+  Place(0, 0, 0, 3);
+  ASSERT_TRUE(t.SetEventTarget(chrs[0]->GetHandle()));
+  lines.clear();
+  t.DebugPrint(&Collect, &lines);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(u"======イベントターゲットリスト======", lines[0]);
+  EXPECT_EQ(u"Total State : CAUTION <Change : O>", lines[3]);
+}
+
 // ---- handles from outside
 
 TEST_F(TargetingTest, StaleForeignAndOutOfRangeHandlesListNothing) {

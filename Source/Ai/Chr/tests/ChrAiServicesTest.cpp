@@ -595,13 +595,57 @@ TEST_F(ChrThinkTest, TheScriptsMeasureWithTheThinksQueriesAndItsObserversRaiseIn
   EXPECT_EQ("true", Global("w"));
 }
 
+TEST_F(ChrThinkTest, TheTargetingPageUnderTheThinksPage) {
+  DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
+  own.manipulator.BuildDebugMenu(&chrNode);
+  think->BuildDebugMenu();
+  DbgMenuItemNode* node = think->GetDebugMenuNode();
+  ASSERT_NE(nullptr, node);
+  auto* page = dynamic_cast<DbgMenuItemNode*>(node->GetChild(node->GetChildCount() - 1));
+  ASSERT_NE(nullptr, page);
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  EXPECT_EQ(system->GetDebugMenuNode(), page);
+  EXPECT_EQ(u"Targeting", dbgmenutest::Title(*page));
+  // Six drawing bits, two requests, the list's page, the ladder label, the parry switch,
+  // distance and angle.
+  ASSERT_EQ(13u, page->GetChildCount());
+  const std::u16string labels[] = {u"Draw Top Enemy Target : ", u"Draw Searching Area : ", u"Draw Last Sight Pos : ",
+                                   u"Draw Last Target : ", u"Draw Low HP Friend Target : ", u"Draw Near Corpse Pos : "};
+  const tl_uint16 before = system->debugFlags;
+  for (tl_uint32 bit = 0; bit < 6; ++bit) {
+    DbgMenuItem* item = page->GetChild(bit);
+    const std::u16string off = dbgmenutest::DrawnLine(*item);
+    EXPECT_EQ(0u, off.rfind(labels[bit], 0)) << bit;
+    item->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+    EXPECT_EQ(before ^ (1u << bit), system->debugFlags) << bit;
+    EXPECT_NE(off, dbgmenutest::DrawnLine(*item)) << bit;
+    item->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+    EXPECT_EQ(before, system->debugFlags) << bit;
+  }
+  auto* list = dynamic_cast<DbgMenuItemNode*>(page->GetChild(8));
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(u"TargetSearchSys", dbgmenutest::Title(*list));
+  ASSERT_EQ(4u, list->GetChildCount());
+  EXPECT_EQ(u"Force Remove All Target[push enter]", dbgmenutest::DrawnLine(*list->GetChild(2)));
+  // The command empties the list.
+  ASSERT_TRUE(system->GetList().AddLastTarget(&own));
+  list->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_EQ(nullptr, system->GetList().GetHead());
+  EXPECT_EQ(u"はしご中か:0", dbgmenutest::DrawnLine(*page->GetChild(9)));
+  EXPECT_EQ(u"パリィタイミング有効距離 3.5", dbgmenutest::DrawnLine(*page->GetChild(11)));
+  EXPECT_EQ(u"パリィタイミング有効角度 45.0", dbgmenutest::DrawnLine(*page->GetChild(12)));
+  think->ReleaseDebugMenu();
+}
+
 TEST_F(ChrThinkTest, TheAreaObserverPageAndItsTestObserver) {
   DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
   own.manipulator.BuildDebugMenu(&chrNode);
   ASSERT_NE(nullptr, think->GetDebugMenuNode());
   think->BuildDebugMenu();
   DbgMenuItemNode* node = think->GetDebugMenuNode();
-  DbgMenuItem* last = node->GetChild(node->GetChildCount() - 1);
+  // The observer page, then the targeting system's page.
+  DbgMenuItem* last = node->GetChild(node->GetChildCount() - 2);
   ASSERT_NE(nullptr, last);
   auto* page = dynamic_cast<DbgMenuItemNode*>(last);
   ASSERT_NE(nullptr, page);
