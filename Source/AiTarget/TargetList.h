@@ -17,6 +17,7 @@ namespace NS_ZARN {
 
 class ChrIns;
 class DbgMenuNode;
+class EzDraw;
 class TargetingSystemOwner;
 
 enum TargetEntryKind : tl_uint8 {
@@ -99,6 +100,9 @@ class TargetList {
   // that empty the list and adopt the local player as the enemy.
   void BuildDebugMenu(DbgMenuNode* parent);
   bool AdoptLocalPlayer();
+  // The lines of "draw lines": from the owner to the target of every Enemy, Friend,
+  // NormalSound and LastSightPos entry, and along the marker's direction from its place.
+  void DebugDrawLines(EzDraw* ez) const;
 
   bool drawLines = false;
   bool drawTexts = false;

@@ -1,7 +1,8 @@
-// The targeting's debug pages and prints: the targeting system's page "Targeting" with
-// the list's page "TargetSearchSys" (and the think's additions), the target bank's page
-// "TargetBankMan" with its scheduler's page "Time Schedular", and the text the targeting
-// system prints about its entries.
+// The targeting's debug pages, prints and drawing: the targeting system's page "Targeting"
+// with the list's page "TargetSearchSys" (and the think's additions), the target bank's
+// page "TargetBankMan" with its scheduler's page "Time Schedular", the text the targeting
+// system prints about its entries and the lines and capsules it draws.
+#include <cmath>
 #include <cstdio>
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
@@ -11,6 +12,9 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Game/Chr/ChrDebugDraw.h"
+#include "Source/Havok/QVHKPlusGraphics.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -90,6 +94,49 @@ void DrawSlots(RefreshScheduler* s, DbgMenuDraw& draw, tl_int32) {
   }
 }
 
+// ---- drawing
+
+const tl_float32 kRecordColour[4] = {0.945f, 0.411f, 0.101f, 1.0f};
+const tl_float32 kSightColour[4] = {0.2f, 0.8f, 0.2f, 1.0f};
+const tl_float32 kParryColour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+constexpr tl_float32 kDrawRadiansPerDegree = 0.017453292f;
+
+void DrawColour(EzDraw* ez, const tl_float32 (&c)[4]) { ez->GetState()->SetColors(c, c); }
+
+// The point at `distance` from p in the horizontal direction of heading `yaw` (a heading
+// of 0 looks along -z, as the owners' rotations do).
+Vec4 DrawAlong(const Vec4& p, tl_float32 yaw, tl_float32 distance) {
+  return Vec4{p.x - std::sin(yaw) * distance, p.y, p.z - std::cos(yaw) * distance, 1.0f};
+}
+
+// The heading of a facing vector.
+tl_float32 DrawHeadingOf(const Vec4& f) { return std::atan2(-f.x, -f.z); }
+
+// The owner's field of view: the horizontal edges at the half-angle, the arc between them
+// in chords of 10 degrees at most, and the two vertical edges straight ahead.
+void DrawFieldOfView(EzDraw* ez, const TargetingSystemOwner& owner) {
+  const Vec4 p = owner.GetPosition();
+  const Vec4 eye{p.x, p.y + owner.GetEyeHeight(), p.z, 1.0f};
+  const tl_float32 reach = static_cast<tl_float32>(owner.ThinkU16(npcthink::kEyeDistance)) + owner.GetBodyRadius();
+  const tl_float32 h = static_cast<tl_float32>(owner.ThinkU8(npcthink::kSightHorizontalHalfAngle)) * kDrawRadiansPerDegree;
+  const tl_float32 v = static_cast<tl_float32>(owner.ThinkU8(npcthink::kSightVerticalHalfAngle)) * kDrawRadiansPerDegree;
+  const tl_float32 yaw = DrawHeadingOf(owner.GetForward());
+  DrawColour(ez, kSightColour);
+  ez->DrawLine(eye, DrawAlong(eye, yaw - h, reach));
+  ez->DrawLine(eye, DrawAlong(eye, yaw + h, reach));
+  const tl_int32 chords = 1 + static_cast<tl_int32>(2.0f * h / (10.0f * kDrawRadiansPerDegree));
+  for (tl_int32 i = 0; i < chords && i < 36; ++i) {
+    const tl_float32 a0 = yaw - h + 2.0f * h * static_cast<tl_float32>(i) / static_cast<tl_float32>(chords);
+    const tl_float32 a1 = yaw - h + 2.0f * h * static_cast<tl_float32>(i + 1) / static_cast<tl_float32>(chords);
+    ez->DrawLine(DrawAlong(eye, a0, reach), DrawAlong(eye, a1, reach));
+  }
+  for (tl_float32 s : {-1.0f, 1.0f}) {
+    Vec4 q = DrawAlong(eye, yaw, reach * std::cos(v));
+    q.y += s * reach * std::sin(v);
+    ez->DrawLine(eye, q);
+  }
+}
+
 // ---- prints
 
 void PrintEntry(const TargetInfo* info, const tl_wchar* prefix, TargetingPrintSink sink, void* context) {
@@ -132,6 +179,65 @@ void TargetingSystemBase::DebugPrint(TargetingPrintSink sink, void* context) con
     if (!((debugFlags >> s.bit) & 1)) continue;
     sink(context, s.title);
     PrintEntry(list_.FirstOfKind(s.kind), nullptr, sink, context);
+  }
+}
+
+void TargetingSystemBase::DebugDraw(EzDraw* ez) const {
+  if (!ez || !owner_) return;
+  const Vec4 from = owner_->GetPosition();
+  if (debugFlags & 0x01) {
+    if (const TargetInfo* top = list_.TopEnemy()) top->DebugDraw(ez, from);
+  }
+  if (debugFlags & 0x02) DrawFieldOfView(ez, *owner_);
+  const struct {
+    tl_uint16 bit;
+    tl_int32 kind;
+  } kEntries[] = {{0x04, kTargetLastSightPos}, {0x10, kTargetLowHpFriend}, {0x20, kTargetNearCorpsePos}};
+  for (const auto& e : kEntries) {
+    if (!(debugFlags & e.bit)) continue;
+    if (const TargetInfo* info = list_.FirstOfKind(e.kind)) info->DebugDraw(ez, from);
+  }
+  if (list_.drawLines) list_.DebugDrawLines(ez);
+}
+
+void TargetingSystem::DebugDraw(EzDraw* ez) const {
+  TargetingSystemBase::DebugDraw(ez);
+  if (!ez || !owner_ || !drawParryRegion) return;
+  const Vec4 p = owner_->GetPosition();
+  const tl_float32 yaw = DrawHeadingOf(owner_->GetForward());
+  DrawColour(ez, kParryColour);
+  ez->DrawLine(p, DrawAlong(p, yaw + parryAngle * kDrawRadiansPerDegree, parryDistance));
+  ez->DrawLine(p, DrawAlong(p, yaw - parryAngle * kDrawRadiansPerDegree, parryDistance));
+}
+
+void TargetInfo::DebugDraw(EzDraw* ez, const Vec4& ownerPosition) const {
+  const ITargetCharaAccessor* a = GetAccessor();
+  DbgDrawCapsuleSink* sink = GetEzDrawCapsuleSink(ez);
+  if (!a || !a->IsValid() || !sink) return;
+  Vec4 at{0.0f, 0.0f, 0.0f, 0.0f};
+  a->GetPosition(&at);
+  DrawColour(ez, kRecordColour);
+  DbgDrawShapeBetweenPoints(hkVector4(at.x, at.y, at.z, 0.0f),
+                            hkVector4(ownerPosition.x, ownerPosition.y, ownerPosition.z, 0.0f), sink, 0.3f);
+}
+
+void TargetList::DebugDrawLines(EzDraw* ez) const {
+  if (!ez) return;
+  const Vec4 from = owner_ ? owner_->GetPosition() : Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  DrawColour(ez, kRecordColour);
+  for (const TargetEntry* e = head_; e; e = e->next) {
+    const tl_int32 kind = e->Kind();
+    if (kind == kTargetMarker) {
+      const Vec4& m = e->markerPos;
+      ez->DrawLine(m, Vec4{m.x + e->markerDir.x, m.y + e->markerDir.y, m.z + e->markerDir.z, 1.0f});
+      continue;
+    }
+    if (kind != kTargetEnemy && kind != kTargetFriend && kind != kTargetNormalSound && kind != kTargetLastSightPos) continue;
+    const ITargetCharaAccessor* a = e->info.GetAccessor();
+    if (!a || !a->IsValid()) continue;
+    Vec4 at{0.0f, 0.0f, 0.0f, 0.0f};
+    a->GetPosition(&at);
+    ez->DrawLine(from, at);
   }
 }
 

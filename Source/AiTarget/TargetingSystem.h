@@ -20,6 +20,7 @@ namespace NS_ZARN {
 class ChrIns;
 class DbgMenuItemNode;
 class DbgMenuNode;
+class EzDraw;
 class TargetingSystemOwner;
 
 // Where the debug print puts its lines (one call per line).
@@ -66,6 +67,10 @@ class TargetingSystemBase {
   // The debug text: the sound entries, then the entries the drawing switches name (last
   // sight, low-HP friend, near corpse), one line per call of the sink.
   virtual void DebugPrint(TargetingPrintSink sink, void* context) const;
+  // The drawing the switches ask for: the line to the top target (bit 0), the field of
+  // view (bit 1), the last-sight, low-HP-friend and near-corpse targets (bits 2, 4, 5),
+  // and the list's lines while its switch is on. Nothing without a drawer.
+  virtual void DebugDraw(EzDraw* ez) const;
   DbgMenuItemNode* GetDebugMenuNode() const { return debugNode_; }
 
   // The current target: a SoulCoin, else a Hallucination entry; else the top enemy
@@ -129,6 +134,9 @@ class TargetingSystem : public TargetingSystemBase {
   // The event target, the total state and whether it changed at the last update, then the
   // base print.
   void DebugPrint(TargetingPrintSink sink, void* context) const override;
+  // The base drawing, then the parry region: two yellow lines from the owner at the parry
+  // distance, heading plus and minus the parry angle.
+  void DebugDraw(EzDraw* ez) const override;
 
   // The events of the frame as interrupt bits, low word first (ORed into out).
   void CollectEvents(tl_uint32 out[2]);

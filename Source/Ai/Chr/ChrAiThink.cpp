@@ -446,7 +446,9 @@ namespace NS_ZARN {
 
 void ChrAiThink::Update(tl_float32 dt) {
   AiThink::Update(dt);
-  observers_.DrawObservers(this, observeTest_, GetWorldDebugEzDraw());
+  EzDraw* ez = GetWorldDebugEzDraw();
+  observers_.DrawObservers(this, observeTest_, ez);
+  if (const TargetingSystem* t = GetTargetingSystemOf(this)) t->DebugDraw(ez);
 }
 
 void ChrAiThink::BuildMoreDebugPages(DbgMenuItemNode* node) {

@@ -10,6 +10,7 @@
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetingSystem.h"
 #include "Source/AiTarget/TeamHostility.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/Combat/BulletIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -494,6 +495,62 @@ TEST_F(TargetingTest, TheDebugPrintGivesTheSoundsTheStateAndTheSwitchedSections)
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(u"======イベントターゲットリスト======", lines[0]);
   EXPECT_EQ(u"Total State : CAUTION <Change : O>", lines[3]);
+}
+
+// ---- the debug drawing
+
+// The recorded lines and shapes with the red and blue of their colour.
+class DrawCollect : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState& s) override { lines.push_back({s.primaryColor[0], s.primaryColor[2]}); }
+  void Shape(EzDrawShapeKind kind, const Mtx34&, const EzDrawState& s) override {
+    if (kind == kEzDrawCapsule) capsules.push_back({s.primaryColor[0], s.primaryColor[2]});
+  }
+  std::vector<std::pair<float, float>> lines, capsules;
+};
+
+TEST_F(TargetingTest, TheDebugDrawingFollowsItsSwitches) {
+  TargetingSystem t(&owner);
+  Place(0, 0, 0, 4);
+  ASSERT_TRUE(t.GetList().AddOrRefreshEnemy(chrs[0], kSourceSight));
+  t.GetList().Age(0.0f);
+  struct Case {
+    const char* what;
+    tl_uint16 flags;
+    bool parry, lines;
+    size_t orange, green, yellow, capsules;
+  } cases[] = {
+      {"nothing switched on", 0, false, false, 0, 0, 0, 0},
+      {"the top enemy", 0x01, false, false, 0, 0, 0, 1},
+      // two edges, 1 + 120 / 10 chords of the arc, two vertical edges
+      {"the field of view", 0x02, false, false, 0, 17, 0, 0},
+      {"no last-sight entry", 0x04, false, false, 0, 0, 0, 0},
+      {"the parry region", 0, true, false, 0, 0, 2, 0},
+      {"the list's lines", 0, false, true, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EzDraw ez(nullptr, 0, 1 << 16);
+    t.debugFlags = c.flags;
+    t.drawParryRegion = c.parry;
+    t.GetList().drawLines = c.lines;
+    t.DebugDraw(&ez);
+    DrawCollect d;
+    ez.GetCommandBuffer()->Replay(&d);
+    size_t orange = 0, green = 0, yellow = 0;
+    for (const auto& l : d.lines) {
+      orange += std::fabs(l.first - 0.945f) < 1e-6f;
+      green += std::fabs(l.first - 0.2f) < 1e-6f;
+      yellow += l.first == 1.0f && l.second == 0.0f;
+    }
+    EXPECT_EQ(c.orange + c.green + c.yellow, d.lines.size()) << c.what;
+    EXPECT_EQ(c.orange, orange) << c.what;
+    EXPECT_EQ(c.green, green) << c.what;
+    EXPECT_EQ(c.yellow, yellow) << c.what;
+    ASSERT_EQ(c.capsules, d.capsules.size()) << c.what;
+    for (const auto& k : d.capsules) EXPECT_FLOAT_EQ(0.945f, k.first) << c.what;
+  }
+  t.debugFlags = 0x3F;
+  t.DebugDraw(nullptr);  // no drawer, nothing drawn
 }
 
 // ---- handles from outside
