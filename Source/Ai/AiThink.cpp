@@ -4,9 +4,11 @@
 #include <new>
 
 #include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Ai/TeamAi.h"
 #include "Source/Ai/GoalImpl.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/Navi/NaviMeshParts.h"
 
 namespace NS_ZARN {
 
@@ -457,6 +459,23 @@ bool AiThink::IsLookToTarget(tl_int32 kind, tl_float32 angle) const {
   if (l > 0.0f) dx /= l, dz /= l;
   const tl_float32 reference = std::atan2(dx, dz) + 3.14159265f;
   return std::fabs(WrapLookAngle(reference - owner2_->GetAngles().y)) <= angle * 3.14159265f / 180.0f;
+}
+
+bool AiThink::SetLastTarget(tl_int32 kind) {
+  const ITargetCharaAccessor* a = GetTargetByKind(kind);
+  return a && targeting_ && targeting_->AddLastTarget(a->GetHandle());
+}
+
+NaviMeshParts* AiThink::GetTargetMeshPart(tl_int32 kind) const {
+  const ITargetCharaAccessor* a = GetTargetByKind(kind);
+  return a ? a->GetMeshPart() : nullptr;
+}
+
+bool AiThink::TargetNodeHasFlag(tl_int32 kind, tl_uint32 mask) const {
+  const ITargetCharaAccessor* a = GetTargetByKind(kind);
+  NaviMeshParts* part = a ? a->GetMeshPart() : nullptr;
+  // The part answers only for one of its own nodes (not -1, below its node count).
+  return part && part->TestNodeFlags(a->GetMeshNodeIndex(), mask);
 }
 
 }  // namespace NS_ZARN

@@ -222,6 +222,13 @@ class AiThink {
   virtual bool GetTargetPosition(tl_int32 kind, tl_int32 directionType, tl_float32 distance, AiVec4* out) const {
     return (void)kind, (void)directionType, (void)distance, (void)out, false;
   }
+  // The character of a target kind becomes the targeting system's LastTarget entry (20 s);
+  // false without an accessor, a targeting system or such a character.
+  bool SetLastTarget(tl_int32 kind);
+  // The mesh part of a target kind's accessor (null without one), and whether the node
+  // it stands on is a node of that part whose flags share a bit with the mask.
+  NaviMeshParts* GetTargetMeshPart(tl_int32 kind) const;
+  bool TargetNodeHasFlag(tl_int32 kind, tl_uint32 mask) const;
 
   // Movement and turning (AiThinkMove.cpp). The move type of the NpcParam movement kind;
   // the move point distance; the turn output of a turn kind; the direct move and the path

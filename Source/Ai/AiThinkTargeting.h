@@ -88,6 +88,8 @@ class AiThinkTargeting {
     return (void)callerHandle, (void)position, (void)angles, false;
   }
   virtual bool CheckParryTiming(tl_int32 notifierHandle) { return (void)notifierHandle, false; }
+  // The character of the handle as the LastTarget entry (20 s); false when it names none.
+  virtual bool AddLastTarget(tl_int32 handle) { return (void)handle, false; }
 
   // Notification byte i (0..8) for this frame.
   void SetNotificationByte(tl_int32 i);

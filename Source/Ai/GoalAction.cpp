@@ -190,7 +190,9 @@ class GoalCommonAttack : public GoalScript {
     if (AcceptsRequest(*a.think) && (a.think->IsLookToTarget(IntParam(n, 1), n.GetParam(5)) || n.turnBeforeAttackTimer <= 0.0f)) {
       RequestAction(*a.think, Variant(*a.think, n));
     }
-    // The goal-scoped team record and the last target join with the team services.
+    // The goal-scoped team record joins with the team services. The attack target is
+    // remembered as the targeting system's last target.
+    a.think->SetLastTarget(IntParam(n, 1));
     return true;
   }
   tl_int32 Update(AiScript* ai, GoalLua* goal, tl_float32) override {

@@ -7,6 +7,7 @@
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -51,11 +52,17 @@ tl_float32 RefreshScheduler::ScheduleRefresh(tl_float32 interval) {
 }
 
 TargetBankManImpl* TargetBankManImpl::Create() {
-  if (!instance_) instance_ = new (std::nothrow) TargetBankManImpl();
+  if (instance_) return instance_;
+  instance_ = new (std::nothrow) TargetBankManImpl();
+  if (instance_) {
+    const GameMan* game = GameMan::GetInstance();
+    instance_->BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
+  }
   return instance_;
 }
 
 void TargetBankManImpl::Destroy() {
+  if (instance_) instance_->RemoveDebugPage();
   delete instance_;
   instance_ = nullptr;
 }

@@ -22,6 +22,8 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class DbgMenuItemNode;
+class DbgMenuNode;
 
 class RefreshScheduler {
  public:
@@ -38,6 +40,7 @@ class RefreshScheduler {
 
   tl_uint8 maxPerSlot = 3;  // 1..100
   bool disabled = false;
+  DbgMenuItemNode* debugNode = nullptr;  // "Time Schedular", in the bank's page
 
  private:
   tl_uint8 slots_[kSlots] = {};
@@ -46,7 +49,9 @@ class RefreshScheduler {
 
 class TargetBankManImpl {
  public:
-  static TargetBankManImpl* Create();  // the one bank; made when absent
+  // The one bank, made when absent, with its page "TargetBankMan" under the game's debug
+  // parent (when there is one); Destroy takes the page down first.
+  static TargetBankManImpl* Create();
   static void Destroy();
   static TargetBankManImpl* GetInstance();
 
@@ -62,8 +67,19 @@ class TargetBankManImpl {
   RefreshScheduler& GetScheduler() { return scheduler_; }
   tl_int32 GetRebuildCount() const { return rebuilds_; }
 
+  // The page "TargetBankMan" (the interval, the time since the rebuild, the list ten
+  // characters a page) with the scheduler's page "Time Schedular".
+  void BuildDebugPage(DbgMenuNode* parent);
+  void RemoveDebugPage();
+  DbgMenuItemNode* GetDebugPage() const { return debugNode_; }
+  // The list view's page: 0 next and 1 previous with wrap-around over 0..count / 10, 2 next
+  // and 3 previous held inside it, 4 back to 0.
+  enum : tl_int32 { kPageNext, kPagePrevious, kPageNextClamped, kPagePreviousClamped, kPageFirst };
+  void StepDebugPage(tl_int32 command);
+
   tl_float32 rebuildInterval = 5.0f;
   tl_float32 sinceRebuild = 5.0f;
+  tl_int32 debugPageNumber = 0;
 
  private:
   TargetBankManImpl() = default;
@@ -72,6 +88,7 @@ class TargetBankManImpl {
   std::vector<ChrIns*> characters_;
   RefreshScheduler scheduler_;
   tl_int32 rebuilds_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
   static TargetBankManImpl* instance_;
 };
 

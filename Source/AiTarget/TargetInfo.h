@@ -9,6 +9,7 @@
 
 namespace NS_ZARN {
 
+class EzDraw;
 class TargetingSystemOwner;
 
 class TargetInfo {
@@ -54,6 +55,9 @@ class TargetInfo {
   tl_float32 CalcScore(const TargetingSystemOwner* owner) const;
   // "%S{%S} <%S>(%.2f)(hit:%.2f rate:%.2f)[%.2f]<%S>" while valid; empty otherwise.
   void DebugText(tl_wchar* out, tl_int32 capacity, const tl_wchar* prefix) const;
+  // While valid: a capsule of size 0.3 from the owner's position to the target's, in
+  // (0.945, 0.411, 0.101, 1).
+  void DebugDraw(EzDraw* ez, const Vec4& ownerPosition) const;
 
   tl_int32 state = kStateFind;
   tl_int32 prevState = kStateNone;

@@ -16,6 +16,8 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class DbgMenuNode;
+class EzDraw;
 class TargetingSystemOwner;
 
 enum TargetEntryKind : tl_uint8 {
@@ -94,6 +96,13 @@ class TargetList {
   void RemoveAll();
   void MarkForRemoval(tl_int32 kind);
   void Sweep();
+  // The page "TargetSearchSys" under the parent: the two drawing switches and the commands
+  // that empty the list and adopt the local player as the enemy.
+  void BuildDebugMenu(DbgMenuNode* parent);
+  bool AdoptLocalPlayer();
+  // The lines of "draw lines": from the owner to the target of every Enemy, Friend,
+  // NormalSound and LastSightPos entry, and along the marker's direction from its place.
+  void DebugDrawLines(EzDraw* ez) const;
 
   bool drawLines = false;
   bool drawTexts = false;

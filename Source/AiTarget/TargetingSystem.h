@@ -18,7 +18,13 @@
 namespace NS_ZARN {
 
 class ChrIns;
+class DbgMenuItemNode;
+class DbgMenuNode;
+class EzDraw;
 class TargetingSystemOwner;
+
+// Where the debug print puts its lines (one call per line).
+typedef void (*TargetingPrintSink)(void* context, const tl_wchar* line);
 
 // A ray from `from` to `to` hits something the collision filter lets it see.
 typedef bool (*TargetingRayCast)(const Vec4& from, const Vec4& to, tl_uint32 filter);
@@ -54,6 +60,18 @@ class TargetingSystemBase {
   virtual void Update(tl_float32 dt);
   virtual void OnTargetsRebuilt() {}
   virtual void RemoveAllTargets();
+  // The page "Targeting" under the parent: the drawing switches, the two requests and the
+  // list's page "TargetSearchSys". The page hangs in the parent's tree, which its owner
+  // takes down before the system goes (the think's node, say).
+  virtual void BuildDebugMenu(DbgMenuNode* parent);
+  // The debug text: the sound entries, then the entries the drawing switches name (last
+  // sight, low-HP friend, near corpse), one line per call of the sink.
+  virtual void DebugPrint(TargetingPrintSink sink, void* context) const;
+  // The drawing the switches ask for: the line to the top target (bit 0), the field of
+  // view (bit 1), the last-sight, low-HP-friend and near-corpse targets (bits 2, 4, 5),
+  // and the list's lines while its switch is on. Nothing without a drawer.
+  virtual void DebugDraw(EzDraw* ez) const;
+  DbgMenuItemNode* GetDebugMenuNode() const { return debugNode_; }
 
   // The current target: a SoulCoin, else a Hallucination entry; else the top enemy
   // (selection 0) or the top friend (1); else a NormalSound entry; else null.
@@ -99,6 +117,7 @@ class TargetingSystemBase {
   TargetingSystemOwner* owner_;
   TargetList list_;
   tl_int32 rebuilds_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;  // in the parent's tree, not owned
 };
 
 class TargetingSystem : public TargetingSystemBase {
@@ -110,6 +129,14 @@ class TargetingSystem : public TargetingSystemBase {
   void Update(tl_float32 dt) override;
   void OnTargetsRebuilt() override { scriptFlagAtRebuild = scriptFlag; }
   void RemoveAllTargets() override;
+  // The base page, then the ladder label and the parry region's switch, distance and angle.
+  void BuildDebugMenu(DbgMenuNode* parent) override;
+  // The event target, the total state and whether it changed at the last update, then the
+  // base print.
+  void DebugPrint(TargetingPrintSink sink, void* context) const override;
+  // The base drawing, then the parry region: two yellow lines from the owner at the parry
+  // distance, heading plus and minus the parry angle.
+  void DebugDraw(EzDraw* ez) const override;
 
   // The events of the frame as interrupt bits, low word first (ORed into out).
   void CollectEvents(tl_uint32 out[2]);

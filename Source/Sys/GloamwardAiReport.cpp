@@ -36,7 +36,7 @@ const char* ChrName(const ChrIns* chr) {
 
 // What the think's targeting system knows: its total state, the think's battle state,
 // how often it rebuilt, the first total states it changed to, its top target (by part name; "" for a character without one,
-// such as the player) and its enemies with their states.
+// such as the player), its enemies with their states, its last target and its sounds.
 void WriteTargeting(ReportWriter& out, AiThink& think) {
   TargetingSystem* t = GetTargetingSystemOf(&think);
   if (!t) {
@@ -80,6 +80,12 @@ void WriteTargeting(ReportWriter& out, AiThink& think) {
     out.EndObject();
   }
   out.EndArray();
+  // The last target the think remembered (the common attack's target): whether there is
+  // one and whether it is the local player.
+  const TargetInfo* last = t->GetList().FirstOfKind(kTargetLastTarget);
+  const ChrIns* lastChr = last && chrs ? chrs->GetChrInsByHandle(last->chara.GetStoredHandle()) : nullptr;
+  out.Boolean("has_last_target", last != nullptr);
+  out.Boolean("last_target_is_local_player", lastChr && lastChr->IsLocalPlayer());
   // The sounds it heard: the entry kind and where.
   static const char* const kSoundKinds[3] = {"NormalSound", "SoulCoin", "Hallucination"};
   out.BeginArray("sounds");

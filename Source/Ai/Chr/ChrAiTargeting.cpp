@@ -4,6 +4,7 @@
 
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/TeamAi.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -111,6 +112,10 @@ void AiThinkTargetingSystemOwner::OnBattleTarget(const ITargetCharaAccessor* tar
   team->GetBlackboard()->AddRecord(TeamRecord::kRescue, 3.0f, 0.0f, target->GetHandle(), chr->GetHandle());
 }
 
+bool AiThinkTargetingSystemOwner::IsOnLadder() const {
+  return think_ && GetChr() && think_->GetThinkOwner() && think_->GetThinkOwner()->HasActionRequest();
+}
+
 void ChrAiThinkTargeting::Update(tl_float32 dt) {
   // The think's requests (a reset of the character, events) go to the system.
   if (refreshRequest) system_.refreshRequest = true;
@@ -160,6 +165,11 @@ bool ChrAiThinkTargeting::CheckParryTiming(tl_int32 notifierHandle) {
   const bool passed = system_.CheckParryTiming(notifierHandle);
   if (passed) parryTiming = true;
   return passed;
+}
+
+bool ChrAiThinkTargeting::AddLastTarget(tl_int32 handle) {
+  const ChrIns* chr = handle != -1 ? GetChrActionLinks().FindChrByHandle(handle) : nullptr;
+  return chr && system_.GetList().AddLastTarget(chr);
 }
 
 void ChrAiThinkTargeting::OnDamaged(tl_uint32 out[2], const ChrIns* attacker, bool hitFlagByte) {

@@ -38,6 +38,8 @@ class AiThinkTargetingSystemOwner : public TargetingSystemOwner {
   // target (3 s) on the team's blackboard while the think has a team and a character.
   void* GetTeamAi() const override;
   void OnBattleTarget(const ITargetCharaAccessor* target) override;
+  // The think's own on-ladder test: its character holds an action request.
+  bool IsOnLadder() const override;
 
  private:
   AiThink* think_;
@@ -73,6 +75,7 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
   void StartReaction(tl_int32 notifierHandle) override { system_.StartReaction(notifierHandle); }
   bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) override;
   bool CheckParryTiming(tl_int32 notifierHandle) override;
+  bool AddLastTarget(tl_int32 handle) override;
   // The damage reaction's bits ORed into out.
   void OnDamaged(tl_uint32 out[2], const ChrIns* attacker, bool hitFlagByte);
 

@@ -446,10 +446,18 @@ namespace NS_ZARN {
 
 void ChrAiThink::Update(tl_float32 dt) {
   AiThink::Update(dt);
-  observers_.DrawObservers(this, observeTest_, GetWorldDebugEzDraw());
+  EzDraw* ez = GetWorldDebugEzDraw();
+  observers_.DrawObservers(this, observeTest_, ez);
+  if (const TargetingSystem* t = GetTargetingSystemOf(this)) t->DebugDraw(ez);
 }
 
 void ChrAiThink::BuildMoreDebugPages(DbgMenuItemNode* node) {
+  BuildObserverPage(node);
+  // The targeting system's page follows the observer page and the think's own items.
+  if (TargetingSystem* t = GetTargetingSystemOf(this)) t->BuildDebugMenu(node);
+}
+
+void ChrAiThink::BuildObserverPage(DbgMenuItemNode* node) {
   DbgMenuItemNode* page = AddDbgMenuStaticLabelNode(node, u"Area Observer");
   if (!page) return;
   AiObserveTestSettings& t = observeTest_;

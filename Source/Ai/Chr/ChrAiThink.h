@@ -66,7 +66,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   // reset); the outputs are the think's.
   void BindOwner(ComThinkOwner* owner, bool reset) override;
   // The think's update, then its observers' debug pass (the test observer and the
-  // drawing into the world's debug drawer, while switched on).
+  // drawing into the world's debug drawer, while switched on) and its targeting's drawing.
   void Update(tl_float32 dt) override;
   tl_int32 GetMoveMode() const override { return moveMode; }
   // Moving while a move request is set and has not arrived; running for move mode 2.
@@ -133,6 +133,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   AiObserveTestSettings& GetObserveTest() { return observeTest_; }
   // The page "Area Observer": the set's draw flag and the observer test's settings.
   void BuildMoreDebugPages(DbgMenuItemNode* node) override;
+  void BuildObserverPage(DbgMenuItemNode* node);
   const AiAreaObserver& GetObservers() const { return observers_; }
   // AiObserveThink: the think's targets, its script's region test and the dummy polygons
   // of its character.

@@ -14,6 +14,14 @@
 // places come from the input's first bytes, NaN included; after every update the set must
 // hold at most 256 observers (one per 8-bit id). The same bytes then make a region record
 // of every shape type (0 to 7, sizes NaN or huge alike) and test points against it.
+//
+// The thinks perceive through a real targeting system over a world of eight characters
+// whose teams (19 and 20 outside the table), places, HP, presence and special effects
+// (state kinds 132, 32, 7 and 53) come from the input; the think row's sight values too.
+// The scripts' target queries (kinds 0-22) read its targets. Every update the targeting
+// is also fed battle targets, hits, parry checks, reactions and an event target by
+// handles from the input: characters of the world, stale ones (a character the input
+// takes out of the world) and handles outside the manager's tables.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +53,18 @@ extern "C" {
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/Script/LuaResCap.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLHeapHooks.h"
+#include "Source/Ai/AiThinkTargeting.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
+#include "Source/AiTarget/TargetingSystem.h"
+#include "Source/AiTarget/TargetingSystemOwner.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Sys/DelayDeleteManImp.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 
 // The game's system heap (MemMan) comes with the game system module this program links
 // for the targeting side.
@@ -121,6 +141,191 @@ tl_float32 FloatAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
   return f;
 }
 
+// ---- the targeting side
+
+// The input's bytes from `at` on, as one byte each (0 past the end).
+std::uint8_t ByteAt(const std::uint8_t* data, std::size_t size, std::size_t at) { return at < size ? data[at] : 0; }
+
+constexpr tl_int32 kWorldChrs = 8;
+// SpEffectParam rows of the effects the input may put on a character: state kinds 132
+// (team 15), 32 (paralysis), 7 and 53 (concealment counted for full viewers).
+constexpr tl_int32 kEffectIds[] = {4701, 4702, 4703, 4704};
+constexpr std::uint8_t kEffectKinds[] = {132, 32, 7, 53};
+
+WorldInfoOwner* g_chrWorld = nullptr;
+WorldChrManImp* g_chrs = nullptr;
+EnemyIns* g_chr[kWorldChrs] = {};
+tl_int32 g_ownerTeam = 0;
+std::uint8_t g_thinkRow[0x100] = {};
+
+void LoadEffectRows() {
+  paramgen::ParamTable t;
+  t.typeName = "SP_EFFECT_PARAM_ST";
+  t.version = 3;
+  for (std::size_t i = 0; i < sizeof kEffectIds / sizeof kEffectIds[0]; ++i) {
+    paramgen::SpEffectRow row;
+    row.Kind(kEffectKinds[i]);
+    t.rows.push_back({static_cast<std::uint32_t>(kEffectIds[i]), "e", row.Get().Get()});
+  }
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(t);
+  if (!ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(), static_cast<tl_uint32>(bytes.size()))) std::abort();
+}
+
+// The world's bytes are the input's last 256 (a binder reads by its own offsets, so bytes
+// after its end leave it loadable); a shorter input gives them from its start.
+std::size_t WorldBase(std::size_t size) { return size > 256 ? size - 256 : 0; }
+
+// The world of the run: block 0 of a world character manager holds the eight characters.
+// World bytes from 48 on: per character its team, presence, HP, maximum HP and effect
+// mask; its place from the floats at 80 + 12 i. Bytes 44 to 47: the owner's team and the
+// sight values of the think row.
+void MakeWorld(const std::uint8_t* input, std::size_t inputSize) {
+  const std::uint8_t* data = input + WorldBase(inputSize);
+  const std::size_t size = inputSize - WorldBase(inputSize);
+  g_chrs = new WorldChrManImp(g_chrWorld);
+  WorldBlockChr& block = g_chrs->blocks[0];
+  if (!block.chrs.Allocate(kWorldChrs)) std::abort();
+  g_chrs->RegisterChrTable(0, &block.chrs);
+  std::vector<ChrIns*> bank;
+  for (tl_int32 i = 0; i < kWorldChrs; ++i) {
+    const std::size_t at = 48 + 4 * static_cast<std::size_t>(i);
+    EnemyIns* chr = new (16, TLGetDefaultHeap())
+        EnemyIns(&block.chrs.entries[i], nullptr, MakeChrHandle(0, i), u"c2300", 0, nullptr, -1, -1);
+    g_chr[i] = chr;
+    block.chrs.entries[i].chr = chr;
+    const std::uint8_t presence = ByteAt(data, size, at + 1);
+    block.chrs.entries[i].state = (presence & 3) == 3 ? WorldChrEntry::kStateNone : WorldChrEntry::kStateActive;
+    block.chrs.entries[i].flags = static_cast<tl_uint8>(presence >> 5);
+    chr->teamType = ByteAt(data, size, at) % 21;
+    chr->hp = ByteAt(data, size, at + 2);
+    chr->maxHp = ByteAt(data, size, at + 3) & 0x7F;
+    for (int k = 0; k < 3; ++k) chr->initialPosition[k] = FloatAt(data, size, 80 + 12 * static_cast<std::size_t>(i) + 4 * k);
+    for (std::size_t e = 0; e < 4; ++e) {
+      if ((presence >> (2 + e)) & 1) (void)chr->specialEffect->AddEffect(kEffectIds[e], 1.0f, 1.0f, -1, false, 1.0f, false);
+    }
+    chr->specialEffect->Update(1.0f / 30.0f, false);
+    if (presence & 0x80) bank.push_back(chr);
+    bank.push_back(chr);  // listed twice when the top bit is set
+  }
+  TargetBankManImpl::Create()->ReplaceCharacters(bank);
+  g_ownerTeam = ByteAt(data, size, 44) % 20;
+  std::memset(g_thinkRow, 0, sizeof g_thinkRow);
+  for (tl_uint32 off : {npcthink::kEyeDistance, npcthink::kEarValue, npcthink::kNearSenseDistance,
+                        npcthink::kSightForgetFrames, npcthink::kSoundForgetFrames, npcthink::kBattleStartDistance,
+                        npcthink::kHitRate}) {
+    g_thinkRow[off] = ByteAt(data, size, 45 + off % 3);
+  }
+  g_thinkRow[npcthink::kSightVerticalHalfAngle] = ByteAt(data, size, 46);
+  g_thinkRow[npcthink::kSightHorizontalHalfAngle] = ByteAt(data, size, 47);
+}
+
+void DropWorld() {
+  TargetBankManImpl::Destroy();
+  delete g_chrs;  // releases the block's characters
+  g_chrs = nullptr;
+  for (EnemyIns*& c : g_chr) c = nullptr;
+}
+
+// A handle for the targeting from one input byte: a character of the world, one outside
+// the block's table, one of another slot, -1, or a raw pattern.
+tl_int32 HandleFrom(std::uint8_t b) {
+  switch (b >> 5) {
+    case 0:
+    case 1:
+    case 2: return MakeChrHandle(0, b % kWorldChrs);
+    case 3: return MakeChrHandle(0, kWorldChrs + b % 32);
+    case 4: return MakeChrHandle(1 + b % 60, b % 16);
+    case 5: return -1;
+    default: return static_cast<tl_int32>(0x9E3779B9u * b);
+  }
+}
+
+class FuzzTargetOwner : public TargetingSystemOwner {
+ public:
+  explicit FuzzTargetOwner(AiThink* think) : think_(think) { row_.row = SoloRow(g_thinkRow, sizeof g_thinkRow); }
+  tl_int32 GetTeamType() const override { return g_ownerTeam; }
+  Vec4 GetPosition() const override {
+    const AiVec4 p = think_->GetThinkOwner() ? think_->GetThinkOwner()->GetPosition() : AiVec4{0.0f, 0.0f, 0.0f, 1.0f};
+    return Vec4{p.x, p.y, p.z, 1.0f};
+  }
+  Vec4 GetRotation() const override { return Vec4{0.0f, 0.0f, 0.0f, 1.0f}; }
+  Vec4 GetForward() const override { return Vec4{0.0f, 0.0f, 1.0f, 0.0f}; }
+  tl_float32 GetEyeHeight() const override { return 1.6f; }
+  tl_float32 GetBodyRadius() const override { return 0.4f; }
+  const NpcThinkParamRef* GetThinkParam() const override { return &row_; }
+  bool UsesFullConcealment() const override { return (g_ownerTeam & 1) != 0; }
+  bool CanSearch() const override { return true; }
+  bool HasSpEffectPredicate2() const override { return false; }
+  bool HasSpEffectPredicate1() const override { return false; }
+  bool HasHearingBlock(tl_int32) const override { return false; }
+  void GetHearingBlocks(bool out[3]) const override { (void)out; }
+
+ private:
+  AiThink* think_;
+  NpcThinkParamRef row_;
+};
+
+// The think's targeting: the system over the fuzzed world.
+class FuzzTargeting : public AiThinkTargeting {
+ public:
+  explicit FuzzTargeting(AiThink* think) : AiThinkTargeting(think), owner(think), system(&owner) {}
+  void Update(tl_float32 dt) override {
+    system.Update(dt);
+    totalState = system.GetTotalState();
+    previousTotalState = system.GetPreviousTotalState();
+  }
+  void CollectEvents(tl_uint32 out[2]) override { system.CollectEvents(out); }
+  void ClearEvents() override {
+    AiThinkTargeting::ClearEvents();
+    system.ClearEvents();
+  }
+  bool AddBattleTargetByHandle(tl_int32 handle) override { return system.AddBattleTargetByHandle(handle); }
+  bool SetEventTarget(tl_int32 handle) override { return system.SetEventTarget(handle); }
+  bool HasTopTarget() const override { return system.GetTopTarget() != nullptr; }
+  bool IsVisibleCurrTarget() const override { return system.IsVisibleCurrTarget(); }
+  bool ChkNearLowHpFriend(tl_float32 rate, tl_float32 distance) override { return system.ChkNearLowHpFriend(rate, distance); }
+  bool ChkNearCorpsePos(tl_float32 distance) override { return system.ChkNearCorpsePos(distance); }
+  void StartReaction(tl_int32 handle) override { system.StartReaction(handle); }
+  bool CheckParryTiming(tl_int32 handle) override { return system.CheckParryTiming(handle); }
+
+  FuzzTargetOwner owner;
+  TargetingSystem system;
+};
+
+AiThinkTargeting* MakeFuzzTargeting(AiThink& think) { return new FuzzTargeting(&think); }
+
+// One update's handles from the world bytes 176 on: a battle target, a hit by a character, a parry
+// check, a reaction and an event target; now and then a character leaves the world.
+void FeedTargeting(AiThink& think, const std::uint8_t* input, std::size_t inputSize, int frame) {
+  const std::uint8_t* data = input + WorldBase(inputSize);
+  const std::size_t size = inputSize - WorldBase(inputSize);
+  auto* t = static_cast<FuzzTargeting*>(think.GetTargeting());
+  const std::size_t at = 176 + 4 * static_cast<std::size_t>(frame % 16);
+  const tl_int32 handle = HandleFrom(ByteAt(data, size, at));
+  t->system.AddBattleTargetByHandle(handle);
+  if (frame % 7 == 3) t->system.ResetAndAddBattleTarget(HandleFrom(ByteAt(data, size, at + 1)));
+  tl_uint32 bits[2] = {};
+  t->system.OnDamaged(bits, g_chrs ? g_chrs->GetChrInsByHandle(HandleFrom(ByteAt(data, size, at + 2))) : nullptr,
+                      (ByteAt(data, size, at + 3) & 1) != 0);
+  t->system.CheckParryTiming(HandleFrom(ByteAt(data, size, at + 3)));
+  t->system.StartReaction(handle);
+  t->system.SetEventTarget(HandleFrom(ByteAt(data, size, at + 1)));
+  if (frame % 13 == 12) {
+    // A character goes: its entry empties and the bank lets it go, as its teardown does.
+    const tl_int32 i = ByteAt(data, size, at) % kWorldChrs;
+    g_chrs->blocks[0].chrs.entries[i].state = WorldChrEntry::kStateNone;
+    TargetBankManImpl::GetInstance()->RemoveCharacter(g_chr[i]);
+  }
+  // A handle that resolves to no character adds nothing: every character entry names one
+  // of the world's eight.
+  for (const TargetEntry* e = t->system.GetList().GetHead(); e; e = e->next) {
+    if (e->info.kind != TargetInfo::kKindCharacter) continue;
+    bool known = false;
+    for (const EnemyIns* c : g_chr) known = known || (c && c->GetHandle() == e->info.chara.GetStoredHandle());
+    if (!known) std::abort();
+  }
+}
+
 class FuzzOwner : public AiThinkOwner {
  public:
   bool HasCharacter() const override { return true; }
@@ -135,9 +340,23 @@ class FuzzOwner : public AiThinkOwner {
 class FuzzThink : public AiThink, public AiObserveThink {
  public:
   FuzzThink() : AiThink(nullptr, -1) {}
+  // Kinds 0-9 the targeting's top enemy (the fake enemy while it has none), 10-19 its top
+  // friend, 20 its event target, 22 its low-HP friend.
   const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const override {
     if (kind == -1) return &self;
-    return kind >= 0 && kind <= 9 ? &enemy : nullptr;
+    const auto* t = static_cast<const FuzzTargeting*>(GetTargeting());
+    if (kind >= 0 && kind <= 9) {
+      const ITargetCharaAccessor* top = t ? t->system.GetTarget(0) : nullptr;
+      return top ? top : &enemy;
+    }
+    if (!t) return nullptr;
+    if (kind >= 10 && kind <= 19) return t->system.GetTarget(1);
+    if (kind == 20) return t->system.GetEventTarget();
+    if (kind == 22) {
+      const TargetInfo* low = t->system.GetList().FirstOfKind(kTargetLowHpFriend);
+      return low ? low->GetAccessor() : nullptr;
+    }
+    return nullptr;
   }
   bool GetTargetPosition(tl_int32 kind, tl_int32, tl_float32 distance, AiVec4* out) const override {
     const ITargetCharaAccessor* a = GetTargetByKind(kind);
@@ -211,6 +430,7 @@ void RunThinks(WorldAiManImpl& man, const std::uint8_t* data, std::size_t size) 
     think->SetLogic(logic);
     for (int i = 0; i < 60 && g_spent <= kBudget; ++i) {
       if (i % 5 == 4) think->SetUserInterrupt(2);
+      FeedTargeting(*think, data, size, i);
       think->Update(1.0f / 30.0f);
       team.Update(1.0f / 30.0f);
       CheckTree(*think);
@@ -228,6 +448,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!TLResourceManager::Setup(TLGetDefaultHeap(), 0, 1572864, 256, 256, 10)) std::abort();
   if (!FileMan::CreateWithPort(&g_port) || !LuaMan::Create()) std::abort();
   g_world = new WorldInfoOwner();
+  // The targeting's world: one block of characters, the effects' rows, the deferred
+  // deletions of characters.
+  g_chrWorld = new WorldInfoOwner();
+  const tl_uint32 ids[] = {0x0A000000u};
+  if (!g_chrWorld->BuildFromMapIdSet(ids, 1) || !CreateParamManagers() || !DelayDeleteManImp::Create()) std::abort();
+  LoadEffectRows();
+  SetAiThinkTargetingMaker(&MakeFuzzTargeting);
   return 0;
 }
 
@@ -245,7 +472,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_spent = 0;
   lua_sethook(man->GetAiLuaMan()->GetLua()->GetMainState(), &OutOfBudget, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
   man->LoadCommonScripts(capsule, nullptr);
+  MakeWorld(data, size);
   RunThinks(*man, data, size);
+  DropWorld();
   TestRegions(data, size);
   WorldAiManImpl::Destroy();
   files->ReleaseFileCap(capsule);

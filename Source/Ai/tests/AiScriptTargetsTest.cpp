@@ -9,6 +9,8 @@
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/AiTarget/tests/FakeTargetAccessor.h"
+#include "Source/Navi/NaviMeshParts.h"
+#include "tools/navwrite/NavWriter.h"
 
 namespace aitest {
 
@@ -308,6 +310,39 @@ TEST_F(AiScriptTargetsTest, TheCancelWindowsHoldOnlyWhileTheRequestedActionRuns)
   EXPECT_EQ("true", Eval("ai:IsEnableCancelStep()"));
   EXPECT_EQ("false", Eval("ai:IsEnableCancelAttack()"));
   EXPECT_EQ("false", Eval("none:IsEnableCancelStep()"));
+}
+
+TEST_F(AiScriptTargetsTest, TheMeshPartOfATargetKindAndTheFlagsOfItsNode) {
+  // A written mesh of two cells (four triangles); triangle 1 carries the ride-edge flag.
+  gwtools::NavMeshDesc d = gwtools::GridNavMesh(2, 1, 1.0f, 0.0f, 0.0f, 0.0f);
+  ASSERT_GE(d.triangles.size(), 2u);
+  d.triangles[1].flags = 0x800000u;
+  const std::string s = gwtools::WriteNvm(d);
+  std::vector<tl_uint8> bytes(s.begin(), s.end());
+  NaviMeshParts part;
+  ASSERT_TRUE(part.Setup(nullptr, bytes.data(), static_cast<tl_uint32>(bytes.size()), u"mesh"));
+  FakeTarget enemy(1.0f, 0.0f, 0.0f);
+  enemy.meshPart = &part;
+  think.targets[0] = enemy;
+  think.targets[-1] = FakeTarget();  // no mesh part
+  EXPECT_EQ(&part, think.GetTargetMeshPart(0));
+  EXPECT_EQ(nullptr, think.GetTargetMeshPart(-1));
+  EXPECT_EQ(nullptr, think.GetTargetMeshPart(10));  // no accessor
+  const struct {
+    tl_int32 node;
+    tl_uint32 mask;
+    bool has;
+  } kCases[] = {{1, 0x800000u, true},  {1, 0x1800000u, true}, {1, 0x1000000u, false}, {0, 0x800000u, false},
+                {-1, 0xFFFFFFFFu, false}, {static_cast<tl_int32>(d.triangles.size()), 0xFFFFFFFFu, false}};
+  for (const auto& c : kCases) {
+    think.targets[0].meshNode = c.node;
+    EXPECT_EQ(c.has, think.TargetNodeHasFlag(0, c.mask)) << c.node << " " << c.mask;
+  }
+  think.targets[-1].meshNode = 1;
+  EXPECT_FALSE(think.TargetNodeHasFlag(-1, 0xFFFFFFFFu));
+  EXPECT_FALSE(think.TargetNodeHasFlag(10, 0xFFFFFFFFu));
+  // The targeting without targets remembers no last target.
+  EXPECT_FALSE(think.SetLastTarget(0));
 }
 
 }  // namespace

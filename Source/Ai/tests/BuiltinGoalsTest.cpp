@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Source/Ai/AiThinkTargeting.h"
+#include "Source/AiTarget/tests/FakeTargetAccessor.h"
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/Navi/RouteManager.h"
@@ -38,7 +39,9 @@ class GoalTestTargeting : public AiThinkTargeting {
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
   }
+  bool AddLastTarget(tl_int32 handle) override { return lastTargets.push_back(handle), true; }
   bool top = true;
+  std::vector<tl_int32> lastTargets;
 };
 
 AiThinkTargeting* MakeGoalTestTargeting(AiThink& think) { return new GoalTestTargeting(&think); }
@@ -73,10 +76,14 @@ class GoalTestThink : public AiThink {
     if (kind == 103 && movePointNumber >= 0) return *out = AiVec4{2.0f * static_cast<tl_float32>(movePointNumber) + 4.0f, 0.0f, 0.0f, 1.0f}, true;
     return false;
   }
+  const ITargetCharaAccessor* GetTargetByKind(tl_int32 kind) const override {
+    return kind == 0 && hasTarget ? &enemy : nullptr;
+  }
   tl_int32 GetLadderActState(tl_int32 kind) const override { return kind == -1 ? ladder : -1; }
   bool IsPointInMovePointRegion(tl_int32 number) const override { return number == insidePoint; }
   RoutePointSource* GetRoutePointSource() override { return &points; }
   AiVec4 target{0.0f, 0.0f, 10.0f, 1.0f};
+  aifake::FakeTarget enemy;
   bool hasTarget = true;
   tl_int32 ladder = -1;
   tl_int32 insidePoint = -1;
@@ -231,8 +238,11 @@ TEST(BuiltinGoalsTest, CommonAttackPicksTheAttackAboveOrBelowByTheTargetsHeight)
     // Attack 3000 on the enemy, 10 m, 90 degrees, no turn time; p10 above, p11 below.
     GoalNode* n = rig.Node(2200, 5.0f, {3000.0f, 0.0f, 10.0f, 90.0f, 0.0f, 90.0f, 0.0f, 0.0f, 0.0f, 0.0f, c.above, c.below});
     ASSERT_NE(n, nullptr);
+    rig.think->enemy.handle = 77;
     ASSERT_TRUE(rig.Activate(rig.Impl(), n));
     EXPECT_EQ(rig.think->attackRequest, c.attack) << c.degrees;
+    // The attack target is remembered as the last target.
+    EXPECT_EQ(std::vector<tl_int32>{77}, rig.Targeting().lastTargets) << c.degrees;
   }
 }
 

@@ -36,8 +36,8 @@ class FakeTarget : public ITargetCharaAccessor {
   tl_int32 GetCurrEquipMagicID() const override { return magic; }
   tl_int32 GetWeaponCategory(tl_int32 hand) const override { return hand == 0 ? weaponRight : weaponLeft; }
   tl_int32* GetMapId(tl_int32* out) const override { return *out = mapId, out; }
-  NaviMeshParts* GetMeshPart() const override { return nullptr; }
-  tl_int32 GetMeshNodeIndex() const override { return -1; }
+  NaviMeshParts* GetMeshPart() const override { return meshPart; }
+  tl_int32 GetMeshNodeIndex() const override { return meshNode; }
   const tl_wchar* GetName() const override { return u""; }
 
   Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
@@ -47,6 +47,8 @@ class FakeTarget : public ITargetCharaAccessor {
   tl_int32 team = 0, hp = 0, mp = 0, sp = 0, magic = -1, handle = -1, mapId = -1;
   tl_int32 weaponRight = 0, weaponLeft = 0, effectAttribute = -100, effectId = -100, sleepEffectId = -100;
   tl_float32 hpRate = 0.0f;
+  NaviMeshParts* meshPart = nullptr;
+  tl_int32 meshNode = -1;
   bool guard = false, bothHands = false, paralysis = false;
 };
 

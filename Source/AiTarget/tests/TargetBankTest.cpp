@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Source/AiTarget/TargetBankManImpl.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 
 namespace {
 
@@ -69,6 +71,68 @@ TEST(TargetBank, TheFirstUpdateRebuildsAndAZeroIntervalRebuildsEveryFrame) {
   EXPECT_EQ((1 + frames + 4) % 100, bank->GetScheduler().GetCursor());
   TargetBankManImpl::Destroy();
   EXPECT_EQ(nullptr, TargetBankManImpl::GetInstance());
+}
+
+TEST(TargetBank, ItsPageListsTenCharactersAPageAndItsSchedulerTheNextTwentySlots) {
+  TargetBankManImpl* bank = TargetBankManImpl::Create();
+  ASSERT_NE(nullptr, bank);
+  EXPECT_EQ(nullptr, bank->GetDebugPage());  // no game, no debug parent
+  DbgMenuStaticLabelNode root{u"root"};
+  bank->BuildDebugPage(&root);
+  DbgMenuItemNode* page = bank->GetDebugPage();
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(u"TargetBankMan", dbgmenutest::Title(*page));
+  ASSERT_EQ(4u, page->GetChildCount());
+  EXPECT_EQ(u"ターゲット一覧更新頻度:5.000", dbgmenutest::DrawnLine(*page->GetChild(0)));
+  EXPECT_EQ(u"現在の更新時間:5.000", dbgmenutest::DrawnLine(*page->GetChild(1)));
+  DbgMenuItem* list = page->GetChild(2);
+  dbgmenutest::RecordingDraw draw;
+  list->Draw(draw, 0);
+  EXPECT_EQ((std::vector<std::u16string>{u"0/0 Num:0\n", u"Empty"}), draw.lines);
+  // 25 characters: pages 0 to 2; the commands wrap, hold or go back to 0.
+  bank->ReplaceCharacters(std::vector<ChrIns*>(25, nullptr));
+  struct {
+    tl_int32 from, command, to;
+  } kSteps[] = {{0, TargetBankManImpl::kPageNext, 1},           {2, TargetBankManImpl::kPageNext, 0},
+                {0, TargetBankManImpl::kPagePrevious, 2},       {1, TargetBankManImpl::kPagePrevious, 0},
+                {2, TargetBankManImpl::kPageNextClamped, 2},    {1, TargetBankManImpl::kPageNextClamped, 2},
+                {0, TargetBankManImpl::kPagePreviousClamped, 0}, {2, TargetBankManImpl::kPageFirst, 0}};
+  for (const auto& c : kSteps) {
+    bank->debugPageNumber = c.from;
+    bank->StepDebugPage(c.command);
+    EXPECT_EQ(c.to, bank->debugPageNumber) << c.from << " " << c.command;
+  }
+  // The list's own inputs: right with wrap from the last page goes to 0, reset to 0.
+  bank->debugPageNumber = 2;
+  list->Update(dbgmenutest::Input(DbgMenuInput::kIncrease | DbgMenuInput::kWrapUp), 0);
+  EXPECT_EQ(0, bank->debugPageNumber);
+  list->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  list->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  list->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(2, bank->debugPageNumber);
+  draw.lines.clear();
+  list->Draw(draw, 0);
+  ASSERT_EQ(6u, draw.lines.size());  // the last page holds five
+  EXPECT_EQ(u"2/2 Num:25\n", draw.lines[0]);
+  EXPECT_EQ(u"ChrInsID:-1\n", draw.lines[5]);
+  list->Update(dbgmenutest::Input(DbgMenuInput::kReset), 0);
+  EXPECT_EQ(0, bank->debugPageNumber);
+  // The scheduler's page: its two settings and the next 20 slots from the cursor.
+  auto* slots = dynamic_cast<DbgMenuItemNode*>(page->GetChild(3));
+  ASSERT_NE(nullptr, slots);
+  EXPECT_EQ(u"Time Schedular", dbgmenutest::Title(*slots));
+  ASSERT_EQ(3u, slots->GetChildCount());
+  EXPECT_EQ(u"Max Reserve Size : 3", dbgmenutest::DrawnLine(*slots->GetChild(0)));
+  for (int i = 0; i < 95; ++i) bank->GetScheduler().Step();
+  bank->ScheduleRefresh(0.1f);  // three frames ahead: slot 98
+  draw.lines.clear();
+  slots->GetChild(2)->Draw(draw, 0);
+  ASSERT_EQ(20u, draw.lines.size());
+  EXPECT_EQ(u"Idx:95 = 0\n", draw.lines[0]);
+  EXPECT_EQ(u"Idx:98 = 1\n", draw.lines[3]);
+  EXPECT_EQ(u"Idx:14 = 0\n", draw.lines[19]);
+  TargetBankManImpl::Destroy();
+  EXPECT_EQ(0u, root.GetChildCount());  // the page went first
 }
 
 }  // namespace

@@ -10,8 +10,13 @@
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetingSystem.h"
 #include "Source/AiTarget/TeamHostility.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Game/Combat/BulletIns.h"
 #include "Source/Game/Combat/BulletLinks.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "tools/paramgen/ParamWriter.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 #include "Source/AiTarget/tests/TargetingTestSupport.h"
 
 namespace tgttest {
@@ -121,6 +126,73 @@ TEST_F(TargetingTest, HandleAccessorOfADeadCharacterAnswersButIsNotValid) {
     EXPECT_EQ(0, none.GetHp()) << h;
   }
   EXPECT_EQ(1, a.GetTeamType());
+}
+
+// ---- team 15 under state kind 132
+
+TEST_F(TargetingTest, ACharacterUnderStateKind132IsTeam15ForEveryLookup) {
+  // SpEffectParam row 4700 is an effect of state kind 132.
+  ASSERT_TRUE(CreateParamManagers());
+  paramgen::ParamTable table;
+  table.typeName = "SP_EFFECT_PARAM_ST";
+  table.version = 3;
+  paramgen::SpEffectRow row;
+  row.Kind(132);
+  table.rows.push_back({4700, "e4700", row.Get().Get()});
+  const paramgen::Bytes bytes = paramgen::WriteParamTable(table);
+  ASSERT_NE(nullptr, ParamMan::GetInstance()->LoadParam(u"SpEffectParam", bytes.data(), static_cast<tl_uint32>(bytes.size())));
+  // Character 0 is of the owner's team 6 (a friend) and stands 4 m ahead, character 1
+  // (team 1, hostile to 6) beside it; team 15 is hostile to 6 and 6 to 15.
+  chrs[0]->teamType = 6;
+  Place(0, 0, 0, 4);
+  Place(1, 1, 0, 4);
+  Bank({0, 1});
+  ASSERT_TRUE(IsTeamHostile(6, 15) && IsTeamHostile(15, 6) && !IsTeamHostile(6, 6));
+  ChrInsHandleTargetCharaAccessor a;
+  a.SetHandle(chrs[0]->GetHandle());
+  EXPECT_EQ(6, a.GetTeamType());
+  {
+    TargetingSystem before(&owner);
+    before.Update(1.0f / 30.0f);
+    EXPECT_FALSE(before.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+    EXPECT_NE(nullptr, before.GetList().FindByKindAndHandle(kTargetFriend, chrs[0]->GetHandle()));
+    tl_uint32 bits[2] = {};
+    before.OnDamaged(bits, chrs[0], false);
+    EXPECT_EQ(0u, bits[0] | bits[1]);
+  }
+  ASSERT_GE(chrs[0]->specialEffect->AddEffect(4700, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  chrs[0]->specialEffect->Update(1.0f / 30.0f, false);
+  ASSERT_TRUE(chrs[0]->specialEffect->HasActiveState(132));
+  // The accessor, the candidate split of a rebuild, the damage reaction and the
+  // notification side all see team 15.
+  EXPECT_EQ(15, chrs[0]->GetTeamType());
+  EXPECT_EQ(15, a.GetTeamType());
+  TargetingSystem after(&owner);
+  after.Update(1.0f / 30.0f);
+  EXPECT_TRUE(after.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+  EXPECT_EQ(nullptr, after.GetList().FindByKindAndHandle(kTargetFriend, chrs[0]->GetHandle()));
+  after.GetList().RemoveAll();
+  tl_uint32 bits[2] = {};
+  after.OnDamaged(bits, chrs[0], false);
+  EXPECT_TRUE(Raised(bits, 3));
+  EXPECT_TRUE(after.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+  // An owner of team 15 looks with row 15: character 1 of team 3 is its enemy, character 0
+  // (15 itself) its friend.
+  owner.team = chrs[0]->GetTeamType();
+  chrs[1]->teamType = 3;
+  TargetingSystem looking(&owner);
+  looking.Update(1.0f / 30.0f);
+  EXPECT_TRUE(looking.GetList().IsEnemyHandle(chrs[1]->GetHandle()));
+  EXPECT_FALSE(looking.GetList().IsEnemyHandle(chrs[0]->GetHandle()));
+  EXPECT_NE(nullptr, looking.GetList().FindByKindAndHandle(kTargetFriend, chrs[0]->GetHandle()));
+  chrs[0]->specialEffect->RemoveAll();
+  EXPECT_EQ(6, a.GetTeamType());
+  ResNameHashTable& t = const_cast<ResNameHashTable&>(ParamMan::GetInstance()->GetTable());
+  t.ForEach([&t](ResCap* c) {
+    t.Remove(c);
+    TLDelete(c);
+  });
+  DestroyParamManagers();
 }
 
 // ---- the sense test
@@ -382,6 +454,103 @@ TEST_F(TargetingTest, ParryTimingBoundsAndReaction) {
     fired += Raised(bits, 1) ? 1 : 0;
   }
   EXPECT_EQ(1, fired);
+}
+
+// ---- the debug print
+
+void Collect(void* context, const tl_wchar* line) { static_cast<std::vector<std::u16string>*>(context)->push_back(line); }
+
+TEST_F(TargetingTest, TheDebugPrintGivesTheSoundsTheStateAndTheSwitchedSections) {
+  TargetingSystem t(&owner);
+  owner.canSearch = false;
+  SoundTarget sound;
+  sound.SetPosition(Vec4{1, 0, 1, 1});
+  t.GetList().AddSound(kTargetNormalSound, sound, 5.0f);
+  t.GetList().AddLastSightPos(Vec4{2, 0, 2, 1}, 4.0f);
+  t.Update(1.0f / 30.0f);  // CAUTION from NONE
+  std::vector<std::u16string> lines;
+  t.DebugPrint(&Collect, &lines);
+  const std::vector<std::u16string> plain = {
+      u"Total State : CAUTION <Change : O>",
+      u"======音ターゲットリスト======",
+      u"SoundTarget{NormalSound} <FIND   >(0.99)(hit:0.00 rate:1.00)[4.97]<X>",
+      u"",
+      u"",
+  };
+  EXPECT_EQ(plain, lines);
+  // The last-sight section with its switch (bit 2); the others print their empty line.
+  t.debugFlags = 1u << 2 | 1u << 4;
+  lines.clear();
+  t.DebugPrint(&Collect, &lines);
+  ASSERT_EQ(9u, lines.size());
+  EXPECT_EQ(u"======ラストサイトターゲット======", lines[5]);
+  EXPECT_EQ(0u, lines[6].rfind(u"SoundTarget{} <FIND   >", 0)) << std::string(lines[6].begin(), lines[6].end());
+  EXPECT_EQ(u"======HP低い味方ターゲット======", lines[7]);
+  EXPECT_EQ(u"", lines[8]);
+  // An event target comes first, framed.
+  Place(0, 0, 0, 3);
+  ASSERT_TRUE(t.SetEventTarget(chrs[0]->GetHandle()));
+  lines.clear();
+  t.DebugPrint(&Collect, &lines);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(u"======イベントターゲットリスト======", lines[0]);
+  EXPECT_EQ(u"Total State : CAUTION <Change : O>", lines[3]);
+}
+
+// ---- the debug drawing
+
+// The recorded lines and shapes with the red and blue of their colour.
+class DrawCollect : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState& s) override { lines.push_back({s.primaryColor[0], s.primaryColor[2]}); }
+  void Shape(EzDrawShapeKind kind, const Mtx34&, const EzDrawState& s) override {
+    if (kind == kEzDrawCapsule) capsules.push_back({s.primaryColor[0], s.primaryColor[2]});
+  }
+  std::vector<std::pair<float, float>> lines, capsules;
+};
+
+TEST_F(TargetingTest, TheDebugDrawingFollowsItsSwitches) {
+  TargetingSystem t(&owner);
+  Place(0, 0, 0, 4);
+  ASSERT_TRUE(t.GetList().AddOrRefreshEnemy(chrs[0], kSourceSight));
+  t.GetList().Age(0.0f);
+  struct Case {
+    const char* what;
+    tl_uint16 flags;
+    bool parry, lines;
+    size_t orange, green, yellow, capsules;
+  } cases[] = {
+      {"nothing switched on", 0, false, false, 0, 0, 0, 0},
+      {"the top enemy", 0x01, false, false, 0, 0, 0, 1},
+      // two edges, 1 + 120 / 10 chords of the arc, two vertical edges
+      {"the field of view", 0x02, false, false, 0, 17, 0, 0},
+      {"no last-sight entry", 0x04, false, false, 0, 0, 0, 0},
+      {"the parry region", 0, true, false, 0, 0, 2, 0},
+      {"the list's lines", 0, false, true, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EzDraw ez(nullptr, 0, 1 << 16);
+    t.debugFlags = c.flags;
+    t.drawParryRegion = c.parry;
+    t.GetList().drawLines = c.lines;
+    t.DebugDraw(&ez);
+    DrawCollect d;
+    ez.GetCommandBuffer()->Replay(&d);
+    size_t orange = 0, green = 0, yellow = 0;
+    for (const auto& l : d.lines) {
+      orange += std::fabs(l.first - 0.945f) < 1e-6f;
+      green += std::fabs(l.first - 0.2f) < 1e-6f;
+      yellow += l.first == 1.0f && l.second == 0.0f;
+    }
+    EXPECT_EQ(c.orange + c.green + c.yellow, d.lines.size()) << c.what;
+    EXPECT_EQ(c.orange, orange) << c.what;
+    EXPECT_EQ(c.green, green) << c.what;
+    EXPECT_EQ(c.yellow, yellow) << c.what;
+    ASSERT_EQ(c.capsules, d.capsules.size()) << c.what;
+    for (const auto& k : d.capsules) EXPECT_FLOAT_EQ(0.945f, k.first) << c.what;
+  }
+  t.debugFlags = 0x3F;
+  t.DebugDraw(nullptr);  // no drawer, nothing drawn
 }
 
 // ---- handles from outside

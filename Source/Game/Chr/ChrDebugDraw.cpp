@@ -81,12 +81,13 @@ void SetChrDebugDrawLinks(ChrDebugDrawLinks* links) { chr_debug_draw::g_links = 
 
 EzDraw* ChrDebugDrawLinks::GetEzDraw() { return GetWorldDebugEzDraw(); }
 
-DbgDrawCapsuleSink* GetChrDebugCapsuleSink() {
-  EzDraw* ez = GetChrDebugDrawLinks().GetEzDraw();
+DbgDrawCapsuleSink* GetEzDrawCapsuleSink(EzDraw* ez) {
   if (!ez) return nullptr;
   chr_debug_draw::g_sink.ez = ez;
   return &chr_debug_draw::g_sink;
 }
+
+DbgDrawCapsuleSink* GetChrDebugCapsuleSink() { return GetEzDrawCapsuleSink(GetChrDebugDrawLinks().GetEzDraw()); }
 
 AnimDebugDrawSink* GetChrAnimDebugSink() {
   EzDraw* ez = GetChrDebugDrawLinks().GetEzDraw();

@@ -38,6 +38,8 @@ void SetChrDebugDrawLinks(ChrDebugDrawLinks* links);  // null restores the base
 
 // The capsule sink over the links' drawer; null without one.
 DbgDrawCapsuleSink* GetChrDebugCapsuleSink();
+// The capsule sink over the given drawer (one shared sink); null without one.
+DbgDrawCapsuleSink* GetEzDrawCapsuleSink(EzDraw* ez);
 
 // The animation controllers' lines and texts over the links' drawer; null without one.
 AnimDebugDrawSink* GetChrAnimDebugSink();

@@ -10,6 +10,7 @@
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/tests/AiTestSupport.h"
+#include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
@@ -424,6 +425,36 @@ TEST_F(ChrThinkTest, TargetKindsPointKindsAndDirections) {
   man->DestroyAiThink(plain);
 }
 
+TEST_F(ChrThinkTest, TheCharacterOfATargetKindBecomesTheLastTarget) {
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  // No accessor (none, an empty enemy side), or an accessor naming no character.
+  for (tl_int32 kind : {-2, 0, 10, 21, 113}) EXPECT_FALSE(think->SetLastTarget(kind)) << kind;
+  EXPECT_FALSE(system->GetList().HasKind(kTargetLastTarget));
+  ASSERT_TRUE(think->SetLastTarget(-1));
+  const TargetEntry* e = system->GetList().FirstEntry(kTargetLastTarget);
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(TargetInfo::kKindCharacter, e->info.kind);
+  EXPECT_EQ(own.GetHandle(), e->info.chara.GetStoredHandle());
+  EXPECT_FLOAT_EQ(20.0f, e->info.life);
+  // Kept once: a second call refreshes the one entry.
+  ASSERT_TRUE(think->SetLastTarget(-1));
+  tl_int32 count = 0;
+  for (const TargetEntry* i = system->GetList().GetHead(); i; i = i->next) count += i->Kind() == kTargetLastTarget;
+  EXPECT_EQ(1, count);
+}
+
+TEST_F(ChrThinkTest, ADestroyedCharacterLeavesTheTargetBankAtOnce) {
+  InstallChrAiLinks();
+  TargetBankManImpl* bank = TargetBankManImpl::GetInstance();
+  ASSERT_NE(nullptr, bank);
+  auto* passing = new AiChr(0x10000009);
+  bank->ReplaceCharacters({&own, passing, &enemy});
+  delete passing;  // its teardown, between two rebuilds of the bank
+  EXPECT_EQ((std::vector<ChrIns*>{&own, &enemy}), bank->GetCharacters());
+  ReleaseChrAiLinks();
+  EXPECT_EQ(nullptr, TargetBankManImpl::GetInstance());
+}
 
 TEST_F(ChrThinkTest, AHitReachesTheThinkWithItsRecord) {
   // The damage reception hands the hit to the character's manipulator, which gives the
@@ -564,13 +595,57 @@ TEST_F(ChrThinkTest, TheScriptsMeasureWithTheThinksQueriesAndItsObserversRaiseIn
   EXPECT_EQ("true", Global("w"));
 }
 
+TEST_F(ChrThinkTest, TheTargetingPageUnderTheThinksPage) {
+  DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
+  own.manipulator.BuildDebugMenu(&chrNode);
+  think->BuildDebugMenu();
+  DbgMenuItemNode* node = think->GetDebugMenuNode();
+  ASSERT_NE(nullptr, node);
+  auto* page = dynamic_cast<DbgMenuItemNode*>(node->GetChild(node->GetChildCount() - 1));
+  ASSERT_NE(nullptr, page);
+  TargetingSystem* system = GetTargetingSystemOf(think);
+  ASSERT_NE(nullptr, system);
+  EXPECT_EQ(system->GetDebugMenuNode(), page);
+  EXPECT_EQ(u"Targeting", dbgmenutest::Title(*page));
+  // Six drawing bits, two requests, the list's page, the ladder label, the parry switch,
+  // distance and angle.
+  ASSERT_EQ(13u, page->GetChildCount());
+  const std::u16string labels[] = {u"Draw Top Enemy Target : ", u"Draw Searching Area : ", u"Draw Last Sight Pos : ",
+                                   u"Draw Last Target : ", u"Draw Low HP Friend Target : ", u"Draw Near Corpse Pos : "};
+  const tl_uint16 before = system->debugFlags;
+  for (tl_uint32 bit = 0; bit < 6; ++bit) {
+    DbgMenuItem* item = page->GetChild(bit);
+    const std::u16string off = dbgmenutest::DrawnLine(*item);
+    EXPECT_EQ(0u, off.rfind(labels[bit], 0)) << bit;
+    item->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+    EXPECT_EQ(before ^ (1u << bit), system->debugFlags) << bit;
+    EXPECT_NE(off, dbgmenutest::DrawnLine(*item)) << bit;
+    item->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+    EXPECT_EQ(before, system->debugFlags) << bit;
+  }
+  auto* list = dynamic_cast<DbgMenuItemNode*>(page->GetChild(8));
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(u"TargetSearchSys", dbgmenutest::Title(*list));
+  ASSERT_EQ(4u, list->GetChildCount());
+  EXPECT_EQ(u"Force Remove All Target[push enter]", dbgmenutest::DrawnLine(*list->GetChild(2)));
+  // The command empties the list.
+  ASSERT_TRUE(system->GetList().AddLastTarget(&own));
+  list->GetChild(2)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_EQ(nullptr, system->GetList().GetHead());
+  EXPECT_EQ(u"はしご中か:0", dbgmenutest::DrawnLine(*page->GetChild(9)));
+  EXPECT_EQ(u"パリィタイミング有効距離 3.5", dbgmenutest::DrawnLine(*page->GetChild(11)));
+  EXPECT_EQ(u"パリィタイミング有効角度 45.0", dbgmenutest::DrawnLine(*page->GetChild(12)));
+  think->ReleaseDebugMenu();
+}
+
 TEST_F(ChrThinkTest, TheAreaObserverPageAndItsTestObserver) {
   DbgMenuStaticLabelNode chrNode{u"c2230_0000"};
   own.manipulator.BuildDebugMenu(&chrNode);
   ASSERT_NE(nullptr, think->GetDebugMenuNode());
   think->BuildDebugMenu();
   DbgMenuItemNode* node = think->GetDebugMenuNode();
-  DbgMenuItem* last = node->GetChild(node->GetChildCount() - 1);
+  // The observer page, then the targeting system's page.
+  DbgMenuItem* last = node->GetChild(node->GetChildCount() - 2);
   ASSERT_NE(nullptr, last);
   auto* page = dynamic_cast<DbgMenuItemNode*>(last);
   ASSERT_NE(nullptr, page);

@@ -636,6 +636,7 @@ def case_sample_enemy_battle():
     check(far["observers"] == [{"id": 1, "type": 1, "inside": False}], "the reach observer: %s" % far["observers"], p)
     check(far["numbers"][3] == 0 and far["attack_request"] == -1 and far["manipulator_action"] == -1,
           "attacked out of reach: %s" % far, p)
+    check(not far["targeting"]["has_last_target"], "a last target without an attack: %s" % far["targeting"], p)
     # The stick brings the player around the wall to stand about 1.5 m in front of the
     # enemy (at (3, 0, -2), facing +z): the observer holds and the enemy attacks.
     stick = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
@@ -648,6 +649,9 @@ def case_sample_enemy_battle():
     check(near["observers"] == [{"id": 1, "type": 1, "inside": True}], "the reach observer: %s" % near["observers"], p)
     check(near["attack_request"] == 3000 and near["manipulator_action"] == 3000,
           "the enemy's requested action: %s, its manipulator's %s" % (near["attack_request"], near["manipulator_action"]), p)
+    # The common attack remembers its target, the player, as the targeting's last target.
+    check(near["targeting"]["has_last_target"] and near["targeting"]["last_target_is_local_player"],
+          "the attack's last target: %s" % near["targeting"], p)
     # The enemy and the block's talking character (every think of the block joins its first
     # team) make the team: with the player as its target the team gave the enemy the attack
     # role (0); hidden it had no target and no role (-1).
