@@ -68,6 +68,12 @@ class GateValidPathCacheDb {
   static bool IsEnabled() { return enabled_ != 0; }
   static void SetEnabled(bool on) { enabled_ = on ? 1 : 0; }
   const GateValidPathCacheRecordPool& GetPool() const { return pool_; }
+  // The first record of the bucket (null for an empty bucket or one out of range).
+  const GateValidPathCacheRecord* GetHead(tl_int32 bucket) const {
+    return bucket >= 0 && bucket < kBuckets ? heads_[bucket] : nullptr;
+  }
+  // The bucket the debug page lists (0 .. 127).
+  tl_int32 debugBucket = 0;
 
  private:
   GateValidPathCacheRecord* FindRecord(tl_int32 prev, tl_uint32 mask, tl_int32 cur) const;

@@ -11,6 +11,9 @@
 namespace NS_ZARN {
 
 class DbgMenuItemNode;
+class GateConnection;
+class GateValidPathCacheDb;
+class PartsConnection;
 class NaviMeshParts;
 class NvmAgentPath;
 
@@ -48,5 +51,21 @@ DbgMenuItemNode* NaviBuildPartDebugPage(NaviMeshParts* part, DbgMenuItemNode* pa
 // The agent's page: its two draw switches, the node reach radius and the height offset;
 // opening it sets the agent's reportFailures.
 DbgMenuItemNode* NaviBuildAgentDebugPage(NvmAgentPath* agent, DbgMenuItemNode* parent);
+
+// The gate graph's page "Gate Connection": its cache's page, the edge and node counts, the
+// selected gate (-1 .. 9999) with its world and own index and its kind, its edge and link
+// counts, and the list "Gate Edge" with each edge's endpoint triangles. Null without a
+// parent or graph.
+DbgMenuItemNode* NaviBuildGateConnectionPage(GateConnection* gates, DbgMenuItemNode* parent);
+// The cache's page "ValidPathCacheDb": the cache switch, the two debug gate numbers (shared
+// by every block) with the pair and whole clears, the bucket selector with the bucket's
+// records, and "Record Pool" with every pool record.
+DbgMenuItemNode* NaviBuildPathCachePage(GateValidPathCacheDb* cache, DbgMenuItemNode* parent);
+// The part connections' page "Parts Connection": the node count, one line per node (its
+// index and part name) and the adjacency print row (no effect).
+DbgMenuItemNode* NaviBuildPartsConnectionPage(PartsConnection* parts, DbgMenuItemNode* parent);
+// The debug gate numbers of the cache pages.
+tl_int32& NaviDebugPrevNode();
+tl_int32& NaviDebugCurNode();
 
 }  // namespace NS_ZARN

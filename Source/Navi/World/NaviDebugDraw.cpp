@@ -158,6 +158,39 @@ void NaviDrawAgentRoutes(const NvmAgentPath& agent, EzDraw* ez) {
   }
 }
 
+void NaviDrawPartsConnectionNode(const PartsConnectionNode& node, EzDraw* ez) {
+  if (!ez) return;
+  NaviSetColour(ez, {0.5f, 0.5f, 0.5f, 0.3f});
+  const Aabb& b = node.box;
+  const Vec4 centre = {(b.minimum.x + b.maximum.x) * 0.5f, (b.minimum.y + b.maximum.y) * 0.5f,
+                       (b.minimum.z + b.maximum.z) * 0.5f, 1.0f};
+  ez->DrawBox(NaviScaleAt(centre, b.maximum.x - b.minimum.x, b.maximum.y - b.minimum.y, b.maximum.z - b.minimum.z));
+}
+
+void NaviDrawGateConnection(const GateConnection& gates, EzDraw* ez) {
+  if (!ez) return;
+  NaviSetColour(ez, {0.2f, 0.8f, 0.8f, 1.0f});
+  for (tl_int32 e = 0; e < gates.GetEdgeCount(); ++e) {
+    const GateEdge* edge = gates.GetEdge(e);
+    if (!edge || !edge->gates[0] || !edge->gates[1]) continue;
+    const Vec4 a = gates.GetGatePosition(edge->gates[0]);
+    const Vec4 b = gates.GetGatePosition(edge->gates[1]);
+    ez->DrawLine(Vec4{a.x, a.y, a.z, 1.0f}, Vec4{b.x, b.y, b.z, 1.0f});
+    tl_wchar text[96];
+    TLFormatW(text, 95, u"Nvm:%d Cost:%.1f/%.1f No:%d ", edge->meshPart, static_cast<double>(edge->linkCost),
+              static_cast<double>(edge->floodCost), e);
+    ez->DrawText3D(Vec4{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 1.0f}, text);
+  }
+  for (tl_int32 g = 0; g < gates.GetGateCount(); ++g) {
+    const GateNode* gate = gates.GetGate(g);
+    if (!gate) continue;
+    const Vec4 p = gates.GetGatePosition(gate);
+    const Vec4 at = {p.x, p.y, p.z, 1.0f};
+    NaviDrawMarker(at, g == gates.selectedGate ? 0.5f : 0.2f, ez);
+    NaviLabel(at, gate->nodeIndex, ez);
+  }
+}
+
 void NaviDrawTracker(const MeshPositionTracker& tracker, const NaviDrawOptions& options, EzDraw* ez) {
   if (!ez || !tracker.drawTriangle || !tracker.part) return;
   NaviDrawOptions all = options;

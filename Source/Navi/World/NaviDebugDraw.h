@@ -10,6 +10,8 @@
 namespace NS_ZARN {
 
 class EzDraw;
+class GateConnection;
+struct PartsConnectionNode;
 class MeshPositionTracker;
 class NaviMeshParts;
 class NvmAgentPath;
@@ -46,6 +48,12 @@ void NaviDrawGateNode(const PartGateNode& node, EzDraw* ez);
 // nodes' centroids, lines and (with drawPathIndices) labels between them, the goal marker
 // raised by 0.3.
 void NaviDrawAgentRoutes(const NvmAgentPath& agent, EzDraw* ez);
+// A part connection node's box, translucent grey.
+void NaviDrawPartsConnectionNode(const PartsConnectionNode& node, EzDraw* ez);
+// The gate graph edge by edge (each edge once, a line with "Nvm:%d ", "Cost:%.1f/%.1f "
+// and "No:%d " at its middle), every gate a small sphere with its node index, and the
+// selected gate a larger sphere.
+void NaviDrawGateConnection(const GateConnection& gates, EzDraw* ez);
 // While its drawTriangle is on: the tracker's part and each part adjacent to it.
 void NaviDrawTracker(const MeshPositionTracker& tracker, const NaviDrawOptions& options, EzDraw* ez);
 

@@ -16,7 +16,9 @@
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldHooks.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Navi/GateConnection.h"
 #include "Source/Navi/MeshPositionTracker.h"
+#include "Source/Navi/NaviDebug.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/PartsConnection.h"
@@ -37,6 +39,16 @@ DbgMenuItem* g_debugPage = nullptr;
 // again whenever the set of parts changes (the parts it shows are those of the list).
 DbgMenuItemNode* g_partsPage = nullptr;
 std::vector<NaviMeshParts*> g_pagedParts;
+// "Blocks": per block whose graphs exist, its part connections' and gate graph's pages,
+// made again whenever those graphs change.
+DbgMenuItemNode* g_blocksPage = nullptr;
+struct PagedBlock {
+  tl_int32 index;
+  PartsConnection* parts;
+  GateConnection* gates;
+  bool operator==(const PagedBlock& o) const { return index == o.index && parts == o.parts && gates == o.gates; }
+};
+std::vector<PagedBlock> g_pagedBlocks;
 
 // The manager's page under the game manager's debug parent: the switches that change
 // what navigation does.
@@ -53,6 +65,7 @@ void BuildDebugPage() {
   DbgMenuAddOwned(page, new DbgMenuTweaker_Bool<3>(u"ゲート下メッシュへのパス検索を無効化|Disable Find path on gate mesh:%s",
                                                     &paths.disableGateMeshSearch, 1));
   g_partsPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Parts"));
+  g_blocksPage = DbgMenuAddOwned(page, new DbgMenuStaticLabelNode(u"Blocks"));
 }
 
 void RemoveDebugPage() {
@@ -60,6 +73,8 @@ void RemoveDebugPage() {
   g_debugPage = nullptr;
   g_partsPage = nullptr;
   g_pagedParts.clear();
+  g_blocksPage = nullptr;
+  g_pagedBlocks.clear();
   if (page) DbgMenuDeleteEntry(page);
 }
 
@@ -82,6 +97,27 @@ void SyncPartPages(const std::vector<NaviMeshParts*>& parts) {
   g_partsPage->RemoveAllChildren();
   g_pagedParts = parts;
   for (NaviMeshParts* part : parts) NaviBuildPartDebugPage(part, g_partsPage);
+}
+
+std::vector<PagedBlock> CurrentBlockGraphs() {
+  std::vector<PagedBlock> blocks;
+  for (tl_int32 b = 0; g_man && b < g_man->GetBlockCount(); ++b) {
+    const NaviBlockRecord* block = g_man->GetBlock(b);
+    if (!block || (!block->GetPartsConnection() && !block->GetGateConnection())) continue;
+    blocks.push_back({b, block->GetPartsConnection(), block->GetGateConnection()});
+  }
+  return blocks;
+}
+
+void SyncBlockPages(const std::vector<PagedBlock>& blocks) {
+  if (!g_blocksPage || blocks == g_pagedBlocks) return;
+  g_blocksPage->RemoveAllChildren();
+  g_pagedBlocks = blocks;
+  for (const PagedBlock& b : blocks) {
+    DbgMenuLabelNode* node = AddDbgMenuLabelNodeF(g_blocksPage, u"Block %02d", b.index);
+    NaviBuildPartsConnectionPage(b.parts, node);
+    NaviBuildGateConnectionPage(b.gates, node);
+  }
 }
 WorldBlockNvmPrepare* g_prepare[WorldNvmManImpl::kMaxBlocks] = {};
 
@@ -337,6 +373,8 @@ void UpdateWorldNvmMan() {
   g_man->Update();
   const std::vector<NaviMeshParts*> parts = CurrentParts();
   SyncPartPages(parts);
+  const std::vector<PagedBlock> blocks = CurrentBlockGraphs();
+  SyncBlockPages(blocks);
   // The parts whose switch is on and the parts of the characters that show their node.
   if (EzDraw* ez = GetWorldDebugEzDraw()) {
     const NaviDrawOptions options;
@@ -344,6 +382,10 @@ void UpdateWorldNvmMan() {
       if (part->drawParts) NaviDrawPart(*part, options, ez);
     }
     g_chrNav.DrawTrackers(options, ez);
+    // A block's gate graph while one of its gates is selected on its page.
+    for (const PagedBlock& b : blocks) {
+      if (b.gates && b.gates->selectedGate != -1) NaviDrawGateConnection(*b.gates, ez);
+    }
   }
 }
 

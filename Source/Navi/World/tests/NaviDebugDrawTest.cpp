@@ -9,6 +9,8 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Navi/GateConnection.h"
+#include "Source/Navi/NaviDebug.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/World/NaviDebugDraw.h"
@@ -213,6 +215,119 @@ TEST_F(NaviDebugDrawTest, ThePartAndAgentPagesEditTheirRecords) {
   EXPECT_EQ(1, agent.reportFailures);  // opening the page asks for the failures
   for (int i = 0; i < 200; ++i) agentPage->GetChild(2)->Update(right, 0);
   EXPECT_FLOAT_EQ(10.0f, agent.nodeReachRadius);  // stops at its maximum
+}
+
+// A block of one strip part with a gate graph of two gates joined by one edge.
+class GraphBlock : public NaviBlockRecord {
+ public:
+  GraphBlock() {
+    gwtools::McgGate a, b;
+    b.position[0] = 6.0f;
+    a.links = {{1, 0}};
+    b.links = {{0, 0}};
+    gwtools::McgEdge e;
+    e.gates[1] = 1;
+    e.ends[0] = {0, 1};
+    e.ends[1] = {4};
+    e.cost = 6.0f;
+    const std::string mcg = gwtools::WriteMcg({a, b}, {e});
+    mcg_.assign(mcg.begin(), mcg.end());
+    built = graph_.Build(mcg_.data(), static_cast<tl_uint32>(mcg_.size()));
+  }
+  tl_int32 GetBlockIndex() const override { return 2; }
+  tl_int32 GetMeshPartCount() const override { return 0; }
+  NaviMeshParts* GetMeshPart(tl_int32) const override { return nullptr; }
+  PartsConnection* GetPartsConnection() const override { return nullptr; }
+  GateConnection* GetGateConnection() const override { return &graph_; }
+  GateConnection& Graph() { return graph_; }
+  bool built = false;
+
+ private:
+  std::vector<tl_uint8> mcg_;
+  mutable GateConnection graph_{this};
+};
+
+std::vector<std::u16string> PageLines(DbgMenuItemNode* page) {
+  Lines drawn;
+  for (tl_size i = 0; page && i < page->GetChildCount(); ++i) {
+    DbgMenuItem* child = page->GetChild(i);
+    if (auto* node = dynamic_cast<DbgMenuItemNode*>(child)) {
+      DbgMenuString title;
+      node->GetText(title);
+      drawn.lines.emplace_back(u"[" + std::u16string(title.c_str()) + u"]");
+    } else {
+      child->Draw(drawn, 0);
+    }
+  }
+  return drawn.lines;
+}
+
+TEST(NaviGraphDebugTest, TheGateGraphAndCachePagesShowAndEditTheirRecords) {
+  GraphBlock block;
+  ASSERT_TRUE(block.built);
+  GateConnection& graph = block.Graph();
+  DbgMenuStaticLabelNode root(u"root");
+  DbgMenuItemNode* page = NaviBuildGateConnectionPage(&graph, &root);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(nullptr, NaviBuildGateConnectionPage(nullptr, &root));
+  const std::vector<std::u16string> lines = PageLines(page);
+  const std::vector<std::u16string> expected = {u"[ValidPathCacheDb]", u"Edge Num:1", u"Node Num:2", u"Select GateIdx:-1",
+                                                u"MyIdx:-1", u"Next Edge Num:0", u"Next Node Num:0", u"[Gate Edge]"};
+  EXPECT_EQ(expected, lines);
+  // Selecting gate 1 (right on the first row) shows its indices and links.
+  DbgMenuInput right;
+  right.flags = DbgMenuInput::kIncrease;
+  page->GetChild(3)->Update(right, 0);
+  page->GetChild(3)->Update(right, 0);
+  EXPECT_EQ(1, graph.selectedGate);
+  const std::vector<std::u16string> selected = PageLines(page);
+  EXPECT_EQ(u"Select GateIdx:1|WorldIdx:" + std::u16string(1, u'0' + graph.GetGate(1)->blockIndex) + u"|MyIdx:1|",
+            selected[3]);
+  EXPECT_EQ(u"Next Edge Num:1", selected[5]);
+  EXPECT_EQ(u"Next Node Num:1", selected[6]);
+  // The edge list: the endpoint triangles of both ends.
+  DbgMenuItemNode* edges = dynamic_cast<DbgMenuItemNode*>(page->GetChild(page->GetChildCount() - 1));
+  ASSERT_NE(nullptr, edges);
+  EXPECT_EQ((std::vector<std::u16string>{u"メッシュコレクト一覧", u"　端点0|01", u"　端点1|4"}), PageLines(edges));
+
+  // The cache page: the switch, the pair clear on the debug numbers, the bucket's records.
+  GateValidPathCacheDb* cache = graph.GetCache();
+  ASSERT_NE(nullptr, cache);
+  ASSERT_TRUE(cache->Store(7, 3, 0x10, 1, 2.5f));
+  cache->debugBucket = 3;
+  DbgMenuItemNode* cachePage = dynamic_cast<DbgMenuItemNode*>(page->GetChild(0));
+  ASSERT_NE(nullptr, cachePage);
+  std::vector<std::u16string> cacheLines = PageLines(cachePage);
+  ASSERT_GE(cacheLines.size(), 7u);
+  EXPECT_EQ(u"キャッシュを使うか|Enable Cache:1", cacheLines[0]);
+  EXPECT_EQ(u"Current Head List Idx : 3", cacheLines[5]);
+  EXPECT_EQ(u"oState:有|Cost:2.5|Mask:10|prevN:3|curN:7\n", cacheLines[6]);
+  NaviDebugPrevNode() = 3;
+  NaviDebugCurNode() = 7;
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  cachePage->GetChild(3)->Update(decide, 0);  // "Test Clear Cache"
+  EXPECT_EQ(0, cache->Lookup(0x10, 3, 7));
+  EXPECT_EQ(u"xState:有|Cost:2.5|Mask:10|prevN:3|curN:7\n", PageLines(cachePage)[6]);
+  cachePage->GetChild(0)->Update(decide, 0);  // the switch
+  EXPECT_FALSE(GateValidPathCacheDb::IsEnabled());
+  cachePage->GetChild(0)->Update(decide, 0);
+  EXPECT_TRUE(GateValidPathCacheDb::IsEnabled());
+  NaviDebugPrevNode() = -1;
+  NaviDebugCurNode() = -1;
+
+  // The graph's drawing: the edge's line and texts, a sphere and index per gate, the
+  // selected one larger.
+  EzDraw ez(nullptr, 0, 65536);
+  NaviDrawGateConnection(graph, &ez);
+  Recorded r;
+  ez.GetCommandBuffer()->Replay(&r);
+  EXPECT_EQ(1, r.lines);
+  ASSERT_EQ(2u, r.shapes.size());
+  EXPECT_FLOAT_EQ(0.2f, r.shapes[0].scaleX);
+  EXPECT_FLOAT_EQ(0.5f, r.shapes[1].scaleX);
+  ASSERT_EQ(3u, r.texts.size());
+  EXPECT_EQ(u"Nvm:0 Cost:6.0/6.0 No:0 ", r.texts[0].text);
 }
 
 }  // namespace

@@ -1373,6 +1373,15 @@ def case_debug_menu_event_and_navigation_pages():
     check(drawing["triangles"] > untouched["triangles"] and drawing["shapes"] > untouched["shapes"],
           "the part's triangles are not drawn: %s against %s" % (drawing, untouched), p)
 
+    # "Blocks" holds each built block's part connections and gate graph pages.
+    script, last = debug_menu_script(entries.index("CHR DBG"), nav_path[:2] + [4, 0])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"].startswith("ROOT / GAME MAN / WorldNvmMan / Blocks / Block ")
+          and menu["entries"] == ["Parts Connection", "Gate Connection"],
+          "the block's graph pages: %r %s" % (menu["page"], menu["entries"]), p)
+
 
 def case_debug_menu_views():
     # Back hands the focus to view 1, which opens on view 0's page (the player's) in a window
