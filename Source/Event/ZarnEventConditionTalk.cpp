@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Event/EventConditionGeometry.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -84,8 +85,10 @@ bool ZarnEventConditionTalk::Update(ZarnEventProxy* proxy, tl_float32) {
       if (inAngle) {
         if (prompts && prompts->RequestActionButton(255, kActionKind, valueBufferId, helpId, 1, 0, false, false))
           fired = Fire(proxy, 19, 0, 0);
-      } else if (prompts) {
-        prompts->ClearTalkSlots();
+      } else {
+        // Behind the target or turned away: no talk is offered this frame.
+        if (prompts) prompts->ClearTalkSlots();
+        if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->ClearTalkOffered();
       }
       break;
     case kIn:

@@ -26,6 +26,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/tests/EventFlagFakes.h"
+#include "Source/Event/tests/TalkFakes.h"
 #include "tools/emevdasm/EmevdAssembler.h"
 
 namespace eventtest {
@@ -871,6 +872,57 @@ TEST_F(RegionConditionsTest, TheActionFormsPromptInsideAndFireOnThePress) {
   EXPECT_EQ(2, Conditions());
 }
 
+TEST_F(RegionConditionsTest, ABusyActionRecordLeavesTheActionRegionsInsideStateAlone) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  ZarnEventConditionRegion action(observer, 1140, 2, true, ZarnEventConditionRegion::kActionRegionInAction, 10000,
+                                  1100500, 10010100, 255, 0.0f);
+  world.chrs[10000].actionWord = 1;
+  EXPECT_FALSE(action.Update(&proxy, 1.0f / 30));
+  EXPECT_EQ(0, action.isIn);  // inside, but not taken in while the record is busy
+  world.chrs[10000].actionWord = 0;
+  EXPECT_FALSE(action.Update(&proxy, 1.0f / 30));  // the prompt is offered, not yet pressed
+  EXPECT_EQ(1, action.isIn);
+  // Leaving with a busy record keeps the last inside state too.
+  world.chrs[10000].actionWord = 1;
+  world.chrs[10000].position = {4, 0, 0, 1};
+  action.Update(&proxy, 1.0f / 30);
+  EXPECT_EQ(1, action.isIn);
+}
+
+// The registration of a region form through Lua: its condition's kind and the handler's
+// keys, and a flag that is on refusing it on this and on later frames.
+TEST_F(RegionConditionsTest, ARegionRegistrationThroughLuaKeysItsHandlerOnCharacterAndRegion) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  RunLua(proxy,
+         "function reg(p) result = tostring(p:OnRegionJustIn(1150, 10000, 2000, 'h', true)) .. ' ' .. "
+         "tostring(p:OnRegionJustIn(1151, 10000, 2000, 'h', true)) end\n"
+         "function again(p) result = tostring(p:OnRegionJustIn(1151, 10000, 2000, 'h', true)) end");
+  ZarnEventFlagManImp::SetEventFlagOfStore(1151, true);
+  ASSERT_TRUE(proxy.CallLuaFunction("reg"));
+  EXPECT_EQ("true false", LuaGlobal(proxy, "result"));
+  ASSERT_EQ(1, Conditions());
+  const ZarnEventConditionRegion* region = dynamic_cast<const ZarnEventConditionRegion*>(observer->GetConditions().back());
+  ASSERT_NE(nullptr, region);
+  EXPECT_EQ(4, region->eventMode);
+  EXPECT_EQ(ZarnEventConditionRegion::kJustIn, region->regionKind);
+  EXPECT_EQ(1150, region->eventId);
+  EXPECT_EQ(1, region->once);
+  ASSERT_EQ(1u, proxy.GetMsgMap().GetHandlerCount());
+  const MsgHandlerEntry* entry = proxy.GetMsgMap().GetHandlerAt(0);
+  EXPECT_EQ(4, entry->kind);
+  EXPECT_EQ(1150, entry->param1);
+  EXPECT_EQ(10000, entry->param2);
+  EXPECT_EQ(2000, entry->param3);
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    ASSERT_TRUE(proxy.CallLuaFunction("again"));
+    EXPECT_EQ("false", LuaGlobal(proxy, "result")) << frame;
+  }
+  EXPECT_EQ(1, Conditions());
+  EXPECT_EQ(1u, proxy.GetMsgMap().GetHandlerCount());
+}
+
 }  // namespace
 }  // namespace eventtest
 
@@ -1002,19 +1054,26 @@ TEST_F(RegionConditionsTest, TheDistanceActionPromptsWhileFacingAndTheNetDistanc
 
 TEST_F(RegionConditionsTest, TalkPromptsOnlyInFrontAndClearsTheTalkSlotsBehind) {
   ASSERT_TRUE(proxy.Initialize(scope.record));
+  talk_fakes::Log talkLog;
+  talk_fakes::FakeTalkManager talk(talkLog);
+  TalkLinks::SetTalkManager(&talk);
   world.AddChr(5000, kOrigin);  // faces +z
   world.AddChr(10000, {0, 0, -1, 1}).front = {0, 0, 1, 0};  // behind it, looking at it
   ASSERT_TRUE(proxy.OnTalkEvent(2030, 5000, "h", 2.0f, 10010200, 60.0f, -1, false));
+  // Every frame behind the target the talk slots and the talk manager's offer are cleared.
   for (int i = 0; i < 2; ++i) {
     prompts->SetTalkPrompt(7, 10010200);
     Frame();
     EXPECT_FALSE(prompts->GetTalkSlot(0).valid) << i;
     EXPECT_EQ(-1, Shown());
+    EXPECT_EQ(std::vector<std::string>(i + 1, "TalkOfferedCleared"), talkLog.lines) << i;
   }
   world.chrs[10000].position = {0, 0, 1, 1};
   world.chrs[10000].front = {0, 0, -1, 0};
   Frame();
   EXPECT_EQ(10010200, Shown());
+  EXPECT_EQ(2u, talkLog.lines.size());  // in front: the offer stands
+  TalkLinks::SetTalkManager(nullptr);
   promptLinks.press = true;
   Frame();
   prompts->Update(1.0f / 30);
