@@ -1116,9 +1116,148 @@ TEST_F(RegionConditionsTest, TalkDistanceFormsAndTheirTransitions) {
 }  // namespace
 }  // namespace eventtest
 
+// ---- the place conditions' debug drawing
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/EventConditionDraw.h"
+#include "Source/Event/ZarnDbgEvent.h"
+#include "Source/Event/ZarnEventConditionDistance.h"
+#include "Source/Event/ZarnEventConditionTalk.h"
+
+namespace eventtest {
+namespace {
+
+struct DrawnShape {
+  Vec4 point, front;
+  tl_float32 distance, angle;
+};
+std::vector<DrawnShape> g_shapes;
+std::vector<const ZarnRegion*> g_drawnRegions;
+bool g_regionSwitch = false;
+const EventConditionDrawHooks kRecordingDrawHooks = {
+    [](const Vec4& point, const Vec4& front, tl_float32 distance, tl_float32 angle, tl_int32 segments,
+       const tl_float32 (&colour)[4]) {
+      EXPECT_EQ(kEventConditionFanSegments, segments);
+      EXPECT_EQ(0.7f, colour[3]);
+      g_shapes.push_back({point, front, distance, angle});
+    },
+    [](const ZarnRegion*) { return g_regionSwitch; },
+    [](ZarnRegion* region) { g_drawnRegions.push_back(region); },
+};
+
+class ConditionDrawTest : public RegionConditionsTest {
+ protected:
+  void SetUp() override {
+    RegionConditionsTest::SetUp();
+    SetEventConditionDrawHooks(&kRecordingDrawHooks);
+    g_shapes.clear();
+    g_drawnRegions.clear();
+    g_regionSwitch = false;
+    GetEventDebugDisplay() = EventDebugDisplay();
+  }
+  void TearDown() override {
+    ZarnDbgEvent::Destroy();
+    GetEventDebugDisplay() = EventDebugDisplay();
+    SetEventConditionDrawHooks(nullptr);
+    RegionConditionsTest::TearDown();
+  }
+  DbgMenuStaticLabelNode debugRoot{u"root"};
+};
+
+TEST_F(ConditionDrawTest, TalkConditionsDrawOnlyWithTheDebugMenuTheDisplayAndIdsBelow16000) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(5000, {0, 0, 3, 1});
+  world.AddChr(10000, {0, 0, 10, 1});
+  ZarnEventConditionTalk low(observer, 15999, false, ZarnEventConditionTalk::kIn, 5000, 2.0f, 30.0f, 0, -1);
+  ZarnEventConditionTalk high(observer, 16000, false, ZarnEventConditionTalk::kIn, 5000, 2.0f, 30.0f, 0, -1);
+  ZarnEventConditionTalk atRegion(observer, 100, false, ZarnEventConditionTalk::kIn, 1100500, 1.5f, 0.0f, 0, -1);
+  ZarnEventConditionTalk* all[] = {&low, &high, &atRegion};
+  auto drawAll = [&] {
+    g_shapes.clear();
+    for (ZarnEventCondition* c : all) c->DrawDebug();
+    return g_shapes.size();
+  };
+  GetEventDebugDisplay().on = true;
+  ASSERT_NE(nullptr, ZarnDbgEvent::Create(&debugRoot));
+  EXPECT_EQ(0u, drawAll());  // never updated yet
+  for (ZarnEventCondition* c : all) c->Update(&proxy, 1.0f / 30);
+  ASSERT_EQ(2u, drawAll());  // 16000 draws nothing
+  EXPECT_EQ(3.0f, g_shapes[0].point.z);
+  EXPECT_EQ(2.0f, g_shapes[0].distance);
+  EXPECT_EQ(30.0f, g_shapes[0].angle);
+  EXPECT_EQ(0.0f, g_shapes[1].point.x);  // the region's middle and its own front
+  EXPECT_EQ(1.0f, g_shapes[1].front.z);
+  EXPECT_EQ(1.5f, g_shapes[1].distance);
+  GetEventDebugDisplay().on = false;
+  EXPECT_EQ(0u, drawAll());
+  GetEventDebugDisplay().on = true;
+  ZarnDbgEvent::Destroy();
+  EXPECT_EQ(0u, drawAll());
+}
+
+TEST_F(ConditionDrawTest, DistanceShapesDrawWhenChosenOrWithEverythingAndAHighlightLastsOneDraw) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, {0, 0, 10, 1});
+  world.AddChr(5000, kOrigin);  // faces +z
+  EventDistanceParams params;
+  params.targetId = 5000;
+  params.distance = 2.0f;
+  params.angle = 45.0f;
+  params.angleOffset = 90;
+  params.offsetZ = 1.0f;
+  params.kind = ZarnEventConditionDistance::kJustIn;
+  ZarnEventConditionDistance distance(observer, 200, 61, true, params);
+  distance.debugShow = 1;
+  distance.DrawDebug();
+  EXPECT_TRUE(g_shapes.empty());  // not updated yet
+  distance.Update(&proxy, 1.0f / 30);
+  distance.DrawDebug();
+  ASSERT_EQ(1u, g_shapes.size());
+  EXPECT_NEAR(1.0f, g_shapes[0].point.x, 1e-6f);  // the offset turned by 90 degrees
+  EXPECT_NEAR(1.0f, g_shapes[0].front.x, 1e-6f);
+  EXPECT_EQ(45.0f, g_shapes[0].angle);
+  distance.debugShow = 0;
+  distance.debugHighlight = 1;
+  distance.DrawDebug();
+  distance.DrawDebug();
+  EXPECT_EQ(2u, g_shapes.size());  // the highlight drew once
+  EXPECT_EQ(0, distance.debugHighlight);
+  GetEventDebugDisplay().all = true;
+  distance.DrawDebug();
+  EXPECT_EQ(3u, g_shapes.size());
+  // A target that is gone draws nothing.
+  world.chrs.erase(5000);
+  distance.DrawDebug();
+  EXPECT_EQ(3u, g_shapes.size());
+}
+
+TEST_F(ConditionDrawTest, RegionConditionsHighlightTheirRegionWhenItsSwitchIsOnOrEverythingShows) {
+  ZarnEventConditionRegion region(observer, 300, 3, false, ZarnEventConditionRegion::kIn, 10000, 1100500, 0, 255, 0.0f);
+  ZarnEventConditionNetRegion net(observer, 301, 1100500, 255, false);
+  ZarnEventConditionRegion nowhere(observer, 302, 3, false, ZarnEventConditionRegion::kIn, 10000, 1100501, 0, 255,
+                                   0.0f);
+  ZarnEventCondition* all[] = {&region, &net, &nowhere};
+  auto drawAll = [&] {
+    g_drawnRegions.clear();
+    for (ZarnEventCondition* c : all) c->DrawDebug();
+    return g_drawnRegions.size();
+  };
+  EXPECT_EQ(0u, drawAll());
+  g_regionSwitch = true;
+  ASSERT_EQ(2u, drawAll());
+  EXPECT_EQ(observer->FindRegion(1100500), g_drawnRegions[0]);
+  g_regionSwitch = false;
+  GetEventDebugDisplay().all = true;
+  EXPECT_EQ(2u, drawAll());
+}
+
+}  // namespace
+}  // namespace eventtest
+
 // ---- talk message sequences and the simple talk
 
 #include "Source/Event/TalkMessageSequence.h"
+#include "Source/Event/ZarnEventConditionSimpleTalk.h"
 
 namespace eventtest {
 namespace {
@@ -1251,6 +1390,31 @@ TEST_F(TalkSequenceTest, TheSimpleTalkAdvancesOnEachPressAndRewindsWhenLeft) {
   man->simpleTalks->clear();
   Frame();
   EXPECT_EQ(before - 1, Conditions());
+}
+
+// The simple talk draws as the distance condition does, once it has been updated.
+TEST_F(TalkSequenceTest, TheSimpleTalkDrawsItsTestPointWhenChosen) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  SetEventConditionDrawHooks(&kRecordingDrawHooks);
+  g_shapes.clear();
+  world.AddChr(5000, kOrigin);
+  world.AddChr(10000, {0, 0, 9, 1});
+  ASSERT_TRUE(proxy.SetEventSimpleTalk(2070, 10000, 5000, 700, 2.5f, 10010300, 0, 60.0f, 0, 0, 1, 255,
+                                       TalkMessageSequence::kShowSubtitles, false));
+  ZarnEventConditionSimpleTalk* talk = dynamic_cast<ZarnEventConditionSimpleTalk*>(observer->GetConditions().back());
+  ASSERT_NE(nullptr, talk);
+  talk->debugHighlight = 1;
+  talk->DrawDebug();
+  EXPECT_TRUE(g_shapes.empty());
+  Frame();
+  talk->debugHighlight = 1;
+  talk->DrawDebug();
+  talk->DrawDebug();
+  ASSERT_EQ(1u, g_shapes.size());
+  EXPECT_EQ(1.0f, g_shapes[0].point.z);
+  EXPECT_EQ(2.5f, g_shapes[0].distance);
+  EXPECT_EQ(60.0f, g_shapes[0].angle);
+  SetEventConditionDrawHooks(nullptr);
 }
 
 }  // namespace
