@@ -277,20 +277,60 @@ void DbgMenuMan::Step(DbgMenuItemNode* root, tl_float32 seconds) {
 
 void DbgMenuMan::StepWith(DbgMenuItemNode* root, const DbgMenuPadState& pad, bool hasPad, tl_float32 seconds) {
   if (hasPad && (pad.nav & DbgMenuPadState::kNavToggle)) open_ = !open_;
-  DbgMenuView* view = FindView(0);
-  auto* draw = view ? dynamic_cast<DbgMenuHgDraw*>(view->draw) : nullptr;
-  if (draw) draw->SetActive(open_);
+  if (open_ && hasPad && (pad.nav & DbgMenuPadState::kNavNextView)) FocusNextView(root);
+  DbgMenuView* view = FindView(focus_);
+  if (!view) {
+    focus_ = 0;
+    view = FindView(0);
+  }
+  for (tl_int32 n = 0; n < 4; ++n) {
+    DbgMenuView* record = FindView(n);
+    if (auto* draw = record ? dynamic_cast<DbgMenuHgDraw*>(record->draw) : nullptr) draw->SetActive(open_ && record == view);
+  }
   if (!open_ || !root || !view || !driver_) return;
-  if (draw) {
+  if (auto* draw = dynamic_cast<DbgMenuHgDraw*>(view->draw)) {
     if (hasPad) draw->MoveWith(pad);
     draw->Tick(seconds);
   }
   // The window keys (move, fast) steer the window, not the cursor.
   const bool moving = (pad.held & DbgMenuHgDraw::kMoveBit) != 0;
   if (hasPad && !moving) {
-    driver_->Update(root, 0, pad.nav & ~DbgMenuPadState::kNavToggle, (pad.held & DbgMenuHgDraw::kFastBit) != 0);
+    driver_->Update(root, focus_,
+                    pad.nav & ~(DbgMenuPadState::kNavToggle | DbgMenuPadState::kNavNextView),
+                    (pad.held & DbgMenuHgDraw::kFastBit) != 0);
+  }
+  // The inactive views first, so that the focused window lies on top.
+  for (tl_int32 n = 0; n < 4; ++n) {
+    DbgMenuView* record = FindView(n);
+    if (record && record != view && (shown_ & (1u << n))) driver_->Draw(root, *record);
   }
   driver_->Draw(root, *view);
+}
+
+void DbgMenuMan::FocusNextView(DbgMenuItemNode* root) {
+  const tl_int32 from = focus_;
+  for (tl_int32 step = 1; step <= 4; ++step) {
+    const tl_int32 n = (from + step) & 3;
+    DbgMenuView* record = FindView(n);
+    if (!record) continue;
+    focus_ = n;
+    if (!(shown_ & (1u << n))) {
+      shown_ |= 1u << n;
+      if (root && n != from) root->CopyViewState(n, from);
+      DbgMenuView* source = FindView(from);
+      auto* to = dynamic_cast<DbgMenuHgDraw*>(record->draw);
+      auto* of = source ? dynamic_cast<DbgMenuHgDraw*>(source->draw) : nullptr;
+      if (to && of && to != of) {
+        DbgMenuWindowSettings& w = to->Window();
+        w = of->GetWindow();
+        w.posX += 32.0f;
+        w.posY += 32.0f;
+        DbgMenuPadState still;
+        to->MoveWith(still);  // clamps the window into the screen
+      }
+    }
+    return;
+  }
 }
 
 DbgMenuView* DbgMenuMan::FindView(tl_int32 view) const {

@@ -92,6 +92,8 @@ struct DbgMenuPadState {
   static constexpr tl_uint32 kNavDecide = 0x10;
   static constexpr tl_uint32 kNavCancel = 0x20;
   static constexpr tl_uint32 kNavToggle = 0x40;
+  // Hands the input focus to the next view (views 0 to 3 in turn).
+  static constexpr tl_uint32 kNavNextView = 0x80;
 
   tl_uint32 held = 0;
   tl_float32 stick[2][2] = {};
@@ -205,23 +207,31 @@ class DbgMenuMan {
   DbgMenuView* FindView(tl_int32 view) const;
 
   // The debug menu over the game: closed at start. While it is open, each Step moves
-  // view 0 through the tree under the root by the pad and draws it; while it is closed
-  // nothing is drawn.
+  // the focused view (view 0 at first) through the tree under the root by the pad and
+  // draws every shown view, the focused one active; while it is closed nothing is drawn.
+  // The next-view key hands the focus to the next view that exists; a view shown for the
+  // first time opens on the page of the view it takes the focus from, its window set off
+  // from that view's by 32 units each way.
   bool IsOpen() const { return open_; }
   void SetOpen(bool open) { open_ = open; }
   // One frame: the pad from the links (the toggle key opens and closes the menu), then,
-  // while open, view 0's window movement, blink, navigation and drawing.
+  // while open, the focused view's window movement, blink and navigation and the drawing
+  // of the shown views.
   void Step(DbgMenuItemNode* root, tl_float32 seconds);
   // Step on the manager when there is one.
   static void StepIfPresent(DbgMenuItemNode* root, tl_float32 seconds);
   // Step with a given pad (the pad of the links is not read).
   void StepWith(DbgMenuItemNode* root, const DbgMenuPadState& pad, bool hasPad, tl_float32 seconds);
   DbgMenuViewDriver* GetDriver() const { return driver_; }
+  // The view with the input focus, and the views shown so far (bit n: view n).
+  tl_int32 GetFocusView() const { return focus_; }
+  tl_uint32 GetShownViews() const { return shown_; }
 
  private:
   DbgMenuMan() {}
   static void Insert(DbgMenuView*& ring, DbgMenuView* record);
   void DeleteRing(DbgMenuView*& ring);
+  void FocusNextView(DbgMenuItemNode* root);
 
   DbgMenuItem* ownedEntry_ = nullptr;
   DbgMenuPageTable* pageTable_ = nullptr;
@@ -231,6 +241,8 @@ class DbgMenuMan {
   TLKR::TLAllocator* heap_ = nullptr;  // where the views and the page table were made
   DbgMenuViewDriver* driver_ = nullptr;  // made with the views
   bool open_ = false;
+  tl_int32 focus_ = 0;
+  tl_uint32 shown_ = 1;
 };
 
 }  // namespace NS_ZARN

@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Event/EventFlagLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ZarnEventActManImp.h"
@@ -64,14 +65,16 @@ ZarnDbgEvent* ZarnDbgEvent::GetInstance() { return g_dbgEvent; }
 ZarnDbgEvent::ZarnDbgEvent(DbgMenuItemNode* parent) {
   root_ = DbgMenuAddOwned(parent, new DbgMenuStaticLabelNode(u"EVENT"));
   if (!root_) return;
-  if (DbgMenuItemNode* flags = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"NewEventFlag"))) {
-    for (tl_int32 row = 0; row < kFlagRows; ++row) {
-      DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &FlagRowUpdate, &FlagRowDraw, row));
-    }
-    DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &BitWidthUpdate, &BitWidthDraw, 0));
-    DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &CaptureUpdate, &CaptureDraw, 0));
-  }
+  DbgMenuAddOwned(root_, NewDbgMenuTweaker_Bool<3>(u"EventDisp : %s", &eventDisplay, 1));
+  BuildFlagRows(DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"NewEventFlag")));
+  BuildDrawPages(DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"Draw")));
+  BuildControlRows(DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"Control")));
+  BuildInformation(DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"Information")));
+  bosses_ = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EventBoss"));
   bodies_ = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EventBody"));
+  BuildPadRows(DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EventPad")));
+  eventMaker_ = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EventMakerEx"));
+  BuildTendencyRows(DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"Tendency")));
   if (DbgMenuItemNode* act = DbgMenuAddOwned(root_, new DbgMenuStaticLabelNode(u"EVENT ACT MAN"))) {
     static const char16_t* const kLists[3] = {u"ENABLE", u"DISABLE", u"NEW"};
     for (tl_int32 list = 0; list < 3; ++list) {
@@ -88,11 +91,42 @@ ZarnDbgEvent::ZarnDbgEvent(DbgMenuItemNode* parent) {
   }
 }
 
+void ZarnDbgEvent::BuildFlagRows(DbgMenuItemNode* flags) {
+  if (!flags) return;
+  DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(
+                             this, [](ZarnDbgEvent* o, const DbgMenuInput& in, tl_int32) { o->FlagIdInput(in); },
+                             [](ZarnDbgEvent* o, DbgMenuDraw& d, tl_int32) { d.PrintLine(o->FlagIdLabel().c_str()); }, 0));
+  for (tl_int32 row = 0; row < kFlagRows; ++row) {
+    DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &FlagRowUpdate, &FlagRowDraw, row));
+  }
+  DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &BitWidthUpdate, &BitWidthDraw, 0));
+  DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(
+                             this, [](ZarnDbgEvent* o, const DbgMenuInput& in, tl_int32) { o->SetValueInput(in); },
+                             [](ZarnDbgEvent* o, DbgMenuDraw& d, tl_int32) { d.PrintLine(o->SetValueLabel().c_str()); }, 0));
+  // The bank chosen at world entry, and the reset of the own-world bank.
+  DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, nullptr, [](ZarnDbgEvent*, DbgMenuDraw& d, tl_int32) {
+    const ZarnEventFlagManImp* store = ZarnEventFlagManImp::GetInstance();
+    d.PrintLine(store && store->GetSelectedBank() == 1 ? u"NetMode:有効" : u"NetMode:無効");
+  }, 0));
+  DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(
+                             this,
+                             [](ZarnDbgEvent*, const DbgMenuInput& in, tl_int32) {
+                               ZarnEventFlagManImp* store = ZarnEventFlagManImp::GetInstance();
+                               if (store && (in.flags & DbgMenuInput::kDecide)) store->ClearOwnWorldBank();
+                             },
+                             [](ZarnDbgEvent*, DbgMenuDraw& d, tl_int32) { d.PrintLine(u"FlagReset"); }, 0));
+  DbgMenuAddOwned(flags, new DbgMenuEzCbItem<ZarnDbgEvent>(this, &CaptureUpdate, &CaptureDraw, 0));
+}
+
 ZarnDbgEvent::~ZarnDbgEvent() {
   if (!root_) return;
   DbgMenuItem* entry = root_;
   root_ = nullptr;
   bodies_ = nullptr;
+  bosses_ = nullptr;
+  regionDraw_ = nullptr;
+  distanceDraw_ = nullptr;
+  eventMaker_ = nullptr;
   DbgMenuDeleteEntry(entry);
 }
 

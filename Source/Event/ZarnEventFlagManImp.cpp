@@ -317,6 +317,10 @@ void ZarnEventFlagManImp::ClearVisitedWorldBank() {
   if (ready_) std::memset(banks_[1], 0, kVisitedBankBytes);
 }
 
+void ZarnEventFlagManImp::ClearOwnWorldBank() {
+  if (ready_) std::memset(banks_[0], 0, kOwnBankBytes);
+}
+
 // ---- clearing
 
 void ZarnEventFlagManImp::ClearSlot(tl_int32 group, tl_int32 blockSlot, tl_int32 thousands) {

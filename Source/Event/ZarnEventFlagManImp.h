@@ -128,6 +128,8 @@ class ZarnEventFlagManImp {
   tl_uint32 GetBankByteCount(tl_int32 bank) const;
   // Zeroes the visited-world bank's own storage (not the linked slots 6000-8999).
   void ClearVisitedWorldBank();
+  // Zeroes the own-world bank (the debug menu's reset; nothing while not ready).
+  void ClearOwnWorldBank();
 
   // ---- the clearing operations of the game flow (nothing while not ready)
   void ClearAllKeeping6000();

@@ -96,6 +96,8 @@ class ZarnEventProxy {
   }
   tl_int32 GetTimedFlag() const { return timedFlag_; }
   tl_float32 GetCollectionCountdown() const { return collectionCountdown_; }
+  // The debug menu's timer row sets the countdown directly.
+  void SetCollectionCountdown(tl_float32 seconds) { collectionCountdown_ = seconds; }
   // Set when the game flow returns to the title after a file error.
   tl_uint8 GetReturning() const { return returning_; }
   void SetReturning() { returning_ = 1; }

@@ -105,7 +105,8 @@ class SystemDbgMenuLinks : public DbgMenuViewLinks {
 
  private:
   // The debug menu pad's keys: the pad's directions (repeating while held), A to decide,
-  // B to cancel; Start pressed while the left stick is held in opens and closes the menu.
+  // B to cancel, Select hands the focus to the next view; Start pressed while the left
+  // stick is held in opens and closes the menu.
   static tl_uint32 ReadNavigation() {
     const DbgMenuPad* menu = PadMan::GetMenuPad();
     if (!menu) return 0;
@@ -115,7 +116,8 @@ class SystemDbgMenuLinks : public DbgMenuViewLinks {
     };
     static constexpr Key kKeys[] = {{184, DbgMenuPadState::kNavUp},     {185, DbgMenuPadState::kNavDown},
                                     {186, DbgMenuPadState::kNavLeft},   {187, DbgMenuPadState::kNavRight},
-                                    {224, DbgMenuPadState::kNavDecide}, {225, DbgMenuPadState::kNavCancel}};
+                                    {224, DbgMenuPadState::kNavDecide}, {225, DbgMenuPadState::kNavCancel},
+                                    {214, DbgMenuPadState::kNavNextView}};
     tl_uint32 nav = 0;
     for (const Key& key : kKeys) {
       if (menu->IsOn(key.bit)) nav |= key.nav;

@@ -4,8 +4,8 @@
 // only the program links the steps and the field area with the system.
 //
 // The report's "debug_menu" object shows the debug menu over the running game: whether
-// it is open, the shown page (titles from the root) and its entries, the pages the view
-// showed during the run in order, the texts the last drawn frame recorded on the screen
+// it is open, the shown page of view 0 (titles from the root) and its entries, the focused
+// view and the pages of the views shown so far, the pages view 0 showed during the run in order, the texts the last drawn frame recorded on the screen
 // layer, and where the local player's page stands in the tree.
 #include <cmath>
 #include <cstring>
@@ -147,10 +147,10 @@ std::u16string Title(DbgMenuItemNode* node) {
 }
 
 // The shown page as its titles from the root, joined by " / ".
-std::u16string ShownPath(DbgMenuItemNode* root) {
+std::u16string ShownPath(DbgMenuItemNode* root, tl_int32 view = 0) {
   DbgMenuItemNode* path[DbgMenuViewDriver::kMaxDepth];
   tl_int32 depth = 0;
-  DbgMenuItemNode* page = DbgMenuViewDriver::FindPage(root, 0, path, &depth);
+  DbgMenuItemNode* page = DbgMenuViewDriver::FindPage(root, view, path, &depth);
   std::u16string joined;
   for (tl_int32 i = 0; i <= depth; ++i) {
     if (i) joined += u" / ";
@@ -226,6 +226,17 @@ void WriteDebugMenu(ReportWriter& out) {
   out.Boolean("open", menu->IsOpen());
   out.Integer("open_frames", g_menuSeen.openFrames);
   out.WideText("page", ShownPath(root).c_str());
+  // The view with the input focus and the page of every view shown so far (null: not shown).
+  out.Integer("focus_view", menu->GetFocusView());
+  out.BeginArray("view_pages");
+  for (tl_int32 view = 0; view < 4; ++view) {
+    if (menu->GetShownViews() & (1u << view)) {
+      out.WideText(nullptr, ShownPath(root, view).c_str());
+    } else {
+      out.Null(nullptr);
+    }
+  }
+  out.EndArray();
   DbgMenuItemNode* page = DbgMenuViewDriver::FindPage(root, 0, nullptr, nullptr);
   DbgMenuItem* cursor = DbgMenuViewDriver::CursorEntry(page, 0);
   out.BeginArray("entries");

@@ -6,6 +6,7 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -242,7 +243,13 @@ void MoveMapLinks::ClearActionIdPairs() {
   if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
 }
 
-void MoveMapLinks::UpdateEvents(tl_float32 dt) { EventManUpdate(ZarnEventMan::GetInstance(), dt); }
+void MoveMapLinks::UpdateEvents(tl_float32 dt) {
+  EventManUpdate(ZarnEventMan::GetInstance(), dt);
+  // The event pages' support drawing, while the event manager exists.
+  if (ZarnEventMan::GetInstance()) {
+    if (ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance()) dbg->Draw();
+  }
+}
 
 void MoveMapLinks::UpdateEventsStopped(tl_float32 dt) { EventManTick(ZarnEventMan::GetInstance(), dt); }
 

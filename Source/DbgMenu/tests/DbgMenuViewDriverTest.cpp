@@ -104,10 +104,16 @@ class DbgMenuViewDriverTest : public ::testing::Test {
     }
     return false;
   }
-  // The entry under view 0's cursor on the shown page, as its line.
-  tl_int32 Cursor() const {
-    DbgMenuItemNode* page = DbgMenuViewDriver::FindPage(root_, 0, nullptr, nullptr);
-    DbgMenuItem* entry = DbgMenuViewDriver::CursorEntry(page, 0);
+  // How often the text was drawn this frame.
+  int DrawnCount(const std::u16string& text) const {
+    int n = 0;
+    for (const auto& t : links_.drawer.texts) n += t.text == text ? 1 : 0;
+    return n;
+  }
+  // The entry under the view's cursor on the shown page, as its line.
+  tl_int32 Cursor(tl_int32 view = 0) const {
+    DbgMenuItemNode* page = DbgMenuViewDriver::FindPage(root_, view, nullptr, nullptr);
+    DbgMenuItem* entry = DbgMenuViewDriver::CursorEntry(page, view);
     for (tl_size i = 0; i < page->GetChildCount(); ++i) {
       if (page->GetChild(i) == entry) return static_cast<tl_int32>(i);
     }
@@ -240,6 +246,53 @@ TEST_F(DbgMenuViewDriverTest, RemovingTheEntryUnderTheCursorLeavesTheViewOnAVali
   EXPECT_GE(Cursor(), 0);
   Frame(0);
   EXPECT_TRUE(Drawn(u"■ROOT"));
+}
+
+TEST_F(DbgMenuViewDriverTest, TheNextViewKeyMovesTheFocusAndEveryShownViewKeepsItsOwnPlace) {
+  Frame(DriverPad::kNavToggle);
+  Frame(DriverPad::kNavDecide);  // view 0 into PAGE
+  Frame(DriverPad::kNavDown);
+  ASSERT_EQ(1, Cursor(0));
+  // View 1 takes the focus and opens where view 0 was, its window set off from view 0's.
+  Frame(DriverPad::kNavNextView);
+  EXPECT_EQ(1, man_->GetFocusView());
+  EXPECT_EQ(0x3u, man_->GetShownViews());
+  EXPECT_EQ(page_, DbgMenuViewDriver::FindPage(root_, 1, nullptr, nullptr));
+  EXPECT_EQ(1, Cursor(1));
+  const auto* d0 = dynamic_cast<DbgMenuHgDraw*>(man_->FindView(0)->draw);
+  const auto* d1 = dynamic_cast<DbgMenuHgDraw*>(man_->FindView(1)->draw);
+  ASSERT_TRUE(d0 && d1);
+  EXPECT_FLOAT_EQ(d0->GetWindow().posX + 32.0f, d1->GetWindow().posX);
+  EXPECT_FLOAT_EQ(d0->GetWindow().posY + 32.0f, d1->GetWindow().posY);
+  EXPECT_TRUE(d1->IsActive());
+  EXPECT_FALSE(d0->IsActive());
+  // Both windows draw: the focused one with "■", the other with "□" and only its first header.
+  Frame(0);
+  EXPECT_EQ(1, DrawnCount(u"■PAGE"));
+  EXPECT_EQ(1, DrawnCount(u"□PAGE"));
+  EXPECT_EQ(1, DrawnCount(u"■ROOT"));
+  EXPECT_EQ(0, DrawnCount(u"□ROOT"));
+  EXPECT_EQ(2, DrawnCount(u"inside"));
+  // The keys move the focused view only.
+  Frame(DriverPad::kNavCancel);
+  EXPECT_EQ(root_, DbgMenuViewDriver::FindPage(root_, 1, nullptr, nullptr));
+  EXPECT_EQ(page_, DbgMenuViewDriver::FindPage(root_, 0, nullptr, nullptr));
+  EXPECT_EQ(1, Cursor(0));
+  // Views 2 and 3, then back to view 0, which the keys move again.
+  Frame(DriverPad::kNavNextView);
+  Frame(DriverPad::kNavNextView);
+  EXPECT_EQ(3, man_->GetFocusView());
+  EXPECT_EQ(0xFu, man_->GetShownViews());
+  Frame(DriverPad::kNavNextView);
+  EXPECT_EQ(0, man_->GetFocusView());
+  Frame(DriverPad::kNavDown);
+  EXPECT_EQ(0, Cursor(0));  // wrapped on PAGE's two entries
+  EXPECT_EQ(root_, DbgMenuViewDriver::FindPage(root_, 1, nullptr, nullptr));
+  // Closed, the next-view key changes nothing and nothing is drawn.
+  Frame(DriverPad::kNavToggle);
+  Frame(DriverPad::kNavNextView);
+  EXPECT_EQ(0, man_->GetFocusView());
+  EXPECT_TRUE(links_.drawer.texts.empty());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/World/EventDbgWorldLinks.h"
 #include "Source/Event/World/InfomationWorldLinks.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
 #include "Source/Event/World/EventConditionWorldLinks.h"
@@ -364,6 +366,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventFlagLinks::Set(&g_flagLinks);
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
   InfomationLinks::Set(&GetInfomationWorldLinks());
+  ZarnDbgEventLinks::Set(&GetEventDbgWorldLinks());
   SetEventWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();
 }

@@ -17,6 +17,8 @@
 #include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ZarnDbgEvent.h"
+#include "Source/Event/ZarnEventCondition.h"
+#include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -744,6 +746,163 @@ TEST_F(EventDebugPagesTest, TheActionButtonPageListsTheManagersState) {
   EXPECT_EQ(u"ExecAction:0 RequestExec:0 Change:1", dbg->ActManStateLabel(1));
 }
 
+// The titles of a node's children (nodes by their title, rows by their first drawn line).
+std::vector<std::u16string> ChildTitles(NS_ZARN::DbgMenuItemNode* node) {
+  std::vector<std::u16string> titles;
+  for (tl_size i = 0; node && i < node->GetChildCount(); ++i) {
+    NS_ZARN::DbgMenuItem* child = node->GetChild(i);
+    if (auto* n = dynamic_cast<NS_ZARN::DbgMenuItemNode*>(child)) {
+      NS_ZARN::DbgMenuString title;
+      n->GetText(title);
+      titles.emplace_back(title.c_str());
+    } else {
+      titles.emplace_back(u"-");
+    }
+  }
+  return titles;
+}
+
+NS_ZARN::DbgMenuItemNode* ChildNode(NS_ZARN::DbgMenuItemNode* node, const std::u16string& title) {
+  for (tl_size i = 0; node && i < node->GetChildCount(); ++i) {
+    auto* n = dynamic_cast<NS_ZARN::DbgMenuItemNode*>(node->GetChild(i));
+    NS_ZARN::DbgMenuString text;
+    if (n) n->GetText(text);
+    if (n && title == text.c_str()) return n;
+  }
+  return nullptr;
+}
+
+TEST_F(EventDebugPagesTest, TheTreeHoldsEveryPageInItsOrderAndTheShapeHolders) {
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  EXPECT_EQ((std::vector<std::u16string>{u"-", u"NewEventFlag", u"Draw", u"Control", u"Information", u"EventBoss",
+                                         u"EventBody", u"EventPad", u"EventMakerEx", u"Tendency", u"EVENT ACT MAN"}),
+            ChildTitles(dbg->GetRootNode()));
+  NS_ZARN::DbgMenuItemNode* draw = ChildNode(dbg->GetRootNode(), u"Draw");
+  EXPECT_EQ((std::vector<std::u16string>{u"SupportDraw", u"RegionDraw", u"DistanceDraw"}), ChildTitles(draw));
+  EXPECT_EQ(ChildNode(draw, u"RegionDraw"), dbg->GetRegionDrawNode());
+  EXPECT_EQ(ChildNode(draw, u"DistanceDraw"), dbg->GetDistanceDrawNode());
+  EXPECT_EQ(ChildNode(dbg->GetRootNode(), u"EventBoss"), dbg->GetEventBossNode());
+  EXPECT_EQ(std::vector<std::u16string>(6, u"-"), ChildTitles(ChildNode(draw, u"SupportDraw")));
+  // Control: the bulk flags, fifteen block clears, the message id pair, revive, the values.
+  EXPECT_EQ(27u, ChildNode(dbg->GetRootNode(), u"Control")->GetChildCount());
+  EXPECT_EQ((std::vector<std::u16string>{u"ConditionList", u"MsgMapList", u"Timer"}),
+            ChildTitles(ChildNode(dbg->GetRootNode(), u"Information")));
+}
+
+TEST_F(EventDebugPagesTest, TheIdEditorSetsTheBaseDigitByDigitAndTheValueRowWritesTheField) {
+  links.UseBuiltInWorld();
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  using In = NS_ZARN::DbgMenuInput;
+  store->debugBaseFlagId = 11000100;
+  EXPECT_EQ(u"ID【CAABRXX[X]】:【1100010[0]】 : 値 0", dbg->FlagIdLabel());
+  dbg->FlagIdInput(Input(In::kDecide));  // the ones digit up
+  EXPECT_EQ(11000101, store->debugBaseFlagId);
+  dbg->FlagIdInput(Input(In::kIncrease | In::kWrapUp));  // the cursor past the ones digit wraps to the top
+  EXPECT_EQ(u"ID【[C]AABRXXX】:【[1]1000101】 : 値 0", dbg->FlagIdLabel());
+  dbg->FlagIdInput(Input(In::kDecide));
+  EXPECT_EQ(21000101, store->debugBaseFlagId);
+  dbg->FlagIdInput(Input(In::kDecrease | In::kWrapDown));  // back to the ones digit
+  for (int i = 0; i < 3; ++i) dbg->FlagIdInput(Input(In::kReset));  // lowered, wrapping 1 -> 0 -> 9 -> 8
+  EXPECT_EQ(21000108, store->debugBaseFlagId);
+  EXPECT_EQ(u"Flag[21000108] : none", dbg->FlagRowLabel(0));  // no such block
+  // The value row: stepped, then written as a field of the chosen width at the id.
+  store->debugBaseFlagId = 11000100;
+  for (int i = 0; i < 20; ++i) dbg->SetValueInput(Input(In::kIncrease | In::kAccelerate));
+  EXPECT_EQ(u"SetEventValue【200】:Push Enter", dbg->SetValueLabel());
+  dbg->SetValueInput(Input(In::kDecide));
+  EXPECT_EQ(200u, store->GetEventFlagBits(11000100, true, 8));
+  EXPECT_EQ(u"ID【CAABRXX[X]】:【1100010[0]】 : 値 200", dbg->FlagIdLabel());
+  for (int i = 0; i < 30; ++i) dbg->SetValueInput(Input(In::kDecrease | In::kAccelerate));
+  EXPECT_EQ(0, store->debugValue);  // never below 0
+  // Decide and reset together clear every digit.
+  dbg->FlagIdInput(Input(In::kDecide | In::kReset));
+  EXPECT_EQ(0, store->debugBaseFlagId);
+}
+
+TEST_F(EventDebugPagesTest, TheControlRowsSetTheirFlags) {
+  ASSERT_NE(nullptr, NS_ZARN::ZarnDbgEvent::Create(&root));
+  NS_ZARN::ZarnDbgEvent::SetValidAllNpcFlags();
+  for (tl_int32 id : NS_ZARN::ZarnDbgEvent::kValidAllNpcFlags) EXPECT_TRUE(store->GetEventFlag(id, true)) << id;
+  EXPECT_FALSE(store->GetEventFlag(1061, true));
+  NS_ZARN::ZarnDbgEvent::SetBlockClearFlag(3);  // m12_00
+  EXPECT_TRUE(store->GetEventFlag(5, true));
+  EXPECT_FALSE(store->GetEventFlag(4, true));
+  NS_ZARN::ZarnDbgEvent::SetBlockClearFlag(15);  // past the rows: nothing
+  EXPECT_FALSE(store->GetEventFlag(17, true));
+  EXPECT_EQ(std::u16string(u"m12_00 Clear:○ Enter"), NS_ZARN::ZarnDbgEvent::BlockClearName(3));
+  EXPECT_EQ(std::u16string(u"m18_01 Clear:○ Enter"), NS_ZARN::ZarnDbgEvent::BlockClearName(14));
+  // FlagReset clears the own-world bank.
+  store->ClearOwnWorldBank();
+  EXPECT_FALSE(store->GetEventFlag(1060, true));
+}
+
+class DbgDrawLinks : public NS_ZARN::ZarnDbgEventLinks {
+ public:
+  bool GetPlayerPosition(Vec4* out) override { return *out = {1, 0, 1, 1}, player; }
+  bool GetChrPosition(tl_int32 id, Vec4* out) override { return *out = {2, 0, 0, 1}, id == 1234; }
+  bool GetObjPosition(tl_int32 id, Vec4* out) override { return *out = {3, 0, 0, 1}, id == 1234; }
+  bool GetRegionPosition(tl_int32, Vec4*) override { return false; }
+  void DrawLine(const Vec4& from, const Vec4& to, const tl_float32 (&colour)[4]) override {
+    lines.push_back({from.y, to.x, colour[0]});
+  }
+  void DrawObjDummyPoly(tl_int32 id, tl_int32 dummy, const tl_float32 (&)[4]) override { dummies.push_back({id, dummy}); }
+  struct Line {
+    float fromY, toX, red;
+  };
+  bool player = true;
+  std::vector<Line> lines;
+  std::vector<std::pair<tl_int32, tl_int32>> dummies;
+};
+
+TEST_F(EventDebugPagesTest, SupportDrawingLinksThePlayerToTheChosenEntity) {
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  DbgDrawLinks draw;
+  NS_ZARN::ZarnDbgEventLinks::Set(&draw);
+  using In = NS_ZARN::DbgMenuInput;
+  // No id chosen, or no switch: nothing.
+  dbg->supportDraw = true;
+  dbg->Draw();
+  EXPECT_TRUE(draw.lines.empty());
+  EXPECT_EQ(-1, dbg->GetChosenEntityId());
+  // 1234 through the seven-digit editor: 4 in the ones, then 3, 2, 1 upward.
+  for (int digit : {4, 3, 2, 1}) {
+    for (int i = 0; i < digit; ++i) dbg->EntityIdInput(Input(In::kDecide));
+    dbg->EntityIdInput(Input(In::kDecrease | In::kWrapDown));
+  }
+  EXPECT_EQ(1234, dbg->GetChosenEntityId());
+  EXPECT_EQ(u"EntityID【AA[B]RXXX】:【00[0]1234】", dbg->EntityIdLabel());
+  dbg->supportDraw = false;
+  dbg->Draw();
+  EXPECT_TRUE(draw.lines.empty());
+  dbg->dispLine = true;
+  dbg->Draw();
+  // The character's line, then the object's, both ends raised by 1 (no region of the id).
+  ASSERT_EQ(2u, draw.lines.size());
+  EXPECT_FLOAT_EQ(1.0f, draw.lines[0].fromY);
+  EXPECT_FLOAT_EQ(2.0f, draw.lines[0].toX);
+  EXPECT_FLOAT_EQ(0.205f, draw.lines[0].red);
+  EXPECT_FLOAT_EQ(3.0f, draw.lines[1].toX);
+  EXPECT_FLOAT_EQ(0.75f, draw.lines[1].red);
+  EXPECT_TRUE(draw.dummies.empty());
+  // The dummy polygon once its id is chosen and its switch is on.
+  dbg->dispDummyPoly = true;
+  dbg->Draw();
+  EXPECT_TRUE(draw.dummies.empty());
+  dbg->dummyPolyId = 100;
+  dbg->Draw();
+  ASSERT_EQ(1u, draw.dummies.size());
+  EXPECT_EQ(std::make_pair(1234, 100), draw.dummies[0]);
+  // Without the player no line.
+  draw.lines.clear();
+  draw.player = false;
+  dbg->Draw();
+  EXPECT_TRUE(draw.lines.empty());
+  NS_ZARN::ZarnDbgEventLinks::Set(nullptr);
+}
+
 }  // namespace dbgpages
 
 }  // namespace
@@ -785,6 +944,48 @@ TEST_F(EventBodyTest, ABodyShowsItsRowsUnderTheEventPages) {
   // Without the pages a body has no rows.
   EventBody plain(10, 901, 1.0f, &proxy, 5000, 0.0f, false, 0);
   EXPECT_EQ(nullptr, plain.GetDebugNode());
+}
+
+TEST_F(EventBodyTest, TheInformationPagesShowTheConditionsAndHandlersAndPushMessages) {
+  NS_ZARN::DbgMenuStaticLabelNode root(u"root");
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  NS_ZARN::ZarnEventMan* man = NS_ZARN::ZarnEventMan::GetInstance();
+  ASSERT_NE(nullptr, man);
+  NS_ZARN::ZarnEventObserver observer(TLGetDefaultHeap());
+  observer.AddCondition(new (alignof(NS_ZARN::ZarnEventConditionNeutral), observer.GetHeap())
+                            NS_ZARN::ZarnEventConditionNeutral(&observer, "Region", 77, 0, true, 3));
+  NS_ZARN::EventObserver* oldObserver = man->observer;
+  NS_ZARN::ZarnEventProxy* oldProxy = man->proxy;
+  man->observer = &observer;
+  man->proxy = &proxy;
+  // Nothing under the cursors at first (-1).
+  EXPECT_EQ(u"EventID:<-1>", dbg->ConditionRowLabel(2));
+  EXPECT_EQ(u"", dbg->ConditionRowLabel(4));
+  EXPECT_FALSE(dbg->PushMessage(false));
+  dbg->conditionCursor = observer.GetConditionCount() - 1;
+  EXPECT_EQ(u"EventID:<77>", dbg->ConditionRowLabel(2));
+  EXPECT_EQ(u"ActionPriority:<3>", dbg->ConditionRowLabel(3));
+  EXPECT_EQ(u"Condition:Region", dbg->ConditionRowLabel(4));
+  EXPECT_FALSE(dbg->ForceConditionSuccess());  // the stand-in has none
+  // The handler the fixture registered: its rows, then its message pushed locally and as
+  // received from player 2.
+  dbg->msgMapCursor = 0;
+  EXPECT_EQ(u"MsgNum:<1>", dbg->MsgMapRowLabel(0));
+  EXPECT_EQ(u"OnBodyDead", dbg->MsgMapRowLabel(3));
+  EXPECT_EQ(u"msg:<42>", dbg->MsgMapRowLabel(4));
+  EXPECT_EQ(u"param1: 900", dbg->MsgMapRowLabel(5));
+  EXPECT_EQ(u"param2:5000", dbg->MsgMapRowLabel(6));
+  EXPECT_TRUE(dbg->PushMessage(false));
+  EXPECT_EQ("1", Deaths());
+  dbg->msgSubRow = 2;
+  EXPECT_TRUE(dbg->PushMessage(true));
+  EXPECT_EQ("2", Deaths());
+  dbg->msgMapCursor = 5;
+  EXPECT_FALSE(dbg->PushMessage(false));
+  man->observer = oldObserver;
+  man->proxy = oldProxy;
+  NS_ZARN::ZarnDbgEvent::Destroy();
 }
 
 }  // namespace

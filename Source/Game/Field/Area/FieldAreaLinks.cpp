@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -208,11 +209,14 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
 
 void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
   WorldRes* world = area.GetWorld();
-  GameMan* game = GameMan::GetInstance();
   switch (m) {
     case kPoints: {
       WorldPointManImp::Create(world);
-      ZarnRegion::SetDebugParent(game ? game->GetDebugParent(0) : nullptr);
+      // The regions' pages hang under the event pages' region holder (none without it).
+      {
+        const ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance();
+        ZarnRegion::SetDebugParent(dbg ? dbg->GetRegionDrawNode() : nullptr);
+      }
       HgManImp* gfx = HgManImp::GetInstance();
       SetWorldDebugEzDraw(gfx ? gfx->GetEzDraw(0) : nullptr);
       break;

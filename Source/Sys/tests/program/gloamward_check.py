@@ -1314,6 +1314,40 @@ def case_debug_menu_over_the_game():
     lines = menu["world_drawing"]["lines"]
     check(lines > baseline, "the skeleton is not drawn: %d lines against %d without it" % (lines, baseline), p)
 
+    # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
+    # "RegionDraw", with the page of the sample block's region, which the region built as
+    # the block's layout came in.
+    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN")])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    game_entries = r["debug_menu"]["entries"]
+    check("EVENT" in game_entries, "GAME MAN has no EVENT page: %s" % game_entries, p)
+    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN"), game_entries.index("EVENT"), 2, 1])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"] == "ROOT / GAME MAN / EVENT / Draw / RegionDraw", "not on the region holder: %r (%s)"
+          % (menu["page"], menu["pages_seen"]), p)
+    check(any(e.endswith(shape) for e in menu["entries"] for shape in (":Sphere", ":Box", ":Cylinder", ":Circle", ":Rect")),
+          "no region page under the holder: %s" % menu["entries"], p)
+
+    # Back hands the focus to view 1, which opens on view 0's page in a window of its own:
+    # B there leaves only view 1's page, and both windows draw, view 0's as the inactive one.
+    script, last = debug_menu_script(entries.index("CHR DBG"), path)
+    script += "%d tap pad.back\n%d tap pad.b\n" % (last, last + 6)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 20)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["focus_view"] == 1, "the focus did not move to view 1: %s" % menu["focus_view"], p)
+    pages = menu["view_pages"]
+    check(pages[0] == player_page["page"] and pages[2] is None and pages[3] is None,
+          "the views' pages: %s" % pages, p)
+    check(pages[1] == player_page["page"].rsplit(" / ", 1)[0], "view 1 did not leave the player's page: %s" % pages, p)
+    texts = menu["screen_texts"]
+    title = player_page["page"].split(" / ")[-1]
+    check("\u25a1" + title in texts and "\u25a0" + pages[1].split(" / ")[-1] in texts,
+          "the two windows' headers are not drawn: %s" % texts[:8], p)
+
 
 # The in-play save and the title's load: the visit begins after the title has made the save
 # file (about frame 240), the entry autosave runs on its fourth frame, and from then on the
