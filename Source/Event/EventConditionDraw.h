@@ -4,10 +4,11 @@
 // around its target; a region condition its region, highlighted. The field installs the
 // drawing over its debug drawer (SetEventConditionDrawHooks); without it nothing is drawn.
 //
-// The display's two switches: "on" lets the talk conditions draw (event ids below 16000
-// only, and only while the event debug menu exists); "all" draws every distance and
-// simple-talk condition and every region condition's region, not only those their debug
-// rows chose. Every condition draws only after its first update. Main thread only.
+// The observer's debug pass runs while the event debug menu's display switch is on; the
+// talk conditions draw only then (event ids below 16000 only). The display's "all" switch
+// draws every distance and simple-talk condition and every region condition's region, not
+// only those their debug rows chose. Every condition draws only after its first update.
+// Main thread only.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -30,7 +31,6 @@ void SetEventConditionDrawHooks(const EventConditionDrawHooks* hooks);
 const EventConditionDrawHooks* GetEventConditionDrawHooks();
 
 struct EventDebugDisplay {
-  bool on = false;
   bool all = false;
 };
 EventDebugDisplay& GetEventDebugDisplay();

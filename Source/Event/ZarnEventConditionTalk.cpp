@@ -112,8 +112,8 @@ bool ZarnEventConditionTalk::Update(ZarnEventProxy* proxy, tl_float32) {
 }
 
 void ZarnEventConditionTalk::DrawDebug() {
-  if (!ZarnDbgEvent::GetInstance() || eventId >= kFirstUndrawnTalkEventId || !GetEventDebugDisplay().on || !updated)
-    return;
+  const ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance();
+  if (!dbg || !dbg->eventDisplay || eventId >= kFirstUndrawnTalkEventId || !updated) return;
   Vec4 position, front;
   const EventConditionLinks::Chr chr = EventConditionLinks::Get().GetChr(targetId);
   if (chr.exists) {

@@ -22,7 +22,7 @@ class ZarnEventConditionTalk : public ZarnEventCondition {
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
-  // While the event debug menu exists and the display is on, after an update that found
+  // While the event debug menu exists with its display on, after an update that found
   // the target, for event ids below 16000: the shape around the character of the id, or
   // else around the region of the id.
   void DrawDebug() override;

@@ -1177,8 +1177,9 @@ TEST_F(ConditionDrawTest, TalkConditionsDrawOnlyWithTheDebugMenuTheDisplayAndIds
     for (ZarnEventCondition* c : all) c->DrawDebug();
     return g_shapes.size();
   };
-  GetEventDebugDisplay().on = true;
-  ASSERT_NE(nullptr, ZarnDbgEvent::Create(&debugRoot));
+  ZarnDbgEvent* dbg = ZarnDbgEvent::Create(&debugRoot);
+  ASSERT_NE(nullptr, dbg);
+  dbg->eventDisplay = true;
   EXPECT_EQ(0u, drawAll());  // never updated yet
   for (ZarnEventCondition* c : all) c->Update(&proxy, 1.0f / 30);
   ASSERT_EQ(2u, drawAll());  // 16000 draws nothing
@@ -1188,9 +1189,9 @@ TEST_F(ConditionDrawTest, TalkConditionsDrawOnlyWithTheDebugMenuTheDisplayAndIds
   EXPECT_EQ(0.0f, g_shapes[1].point.x);  // the region's middle and its own front
   EXPECT_EQ(1.0f, g_shapes[1].front.z);
   EXPECT_EQ(1.5f, g_shapes[1].distance);
-  GetEventDebugDisplay().on = false;
+  dbg->eventDisplay = false;
   EXPECT_EQ(0u, drawAll());
-  GetEventDebugDisplay().on = true;
+  dbg->eventDisplay = true;
   ZarnDbgEvent::Destroy();
   EXPECT_EQ(0u, drawAll());
 }
@@ -1229,6 +1230,25 @@ TEST_F(ConditionDrawTest, DistanceShapesDrawWhenChosenOrWithEverythingAndAHighli
   world.chrs.erase(5000);
   distance.DrawDebug();
   EXPECT_EQ(3u, g_shapes.size());
+}
+
+// The event pages' frame drawing runs the observer's debug pass while their display switch
+// is on, and so draws the conditions.
+TEST_F(ConditionDrawTest, TheEventPagesFrameDrawsTheObserversConditionsWhileTheDisplayIsOn) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, {0, 0, 10, 1});
+  world.AddChr(5000, kOrigin);
+  ASSERT_TRUE(proxy.OnPlayerDistanceOut(210, 10000, 5000, "h", 3.0f, true));
+  GetEventDebugDisplay().all = true;
+  Frame();
+  ZarnDbgEvent* dbg = ZarnDbgEvent::Create(&debugRoot);
+  ASSERT_NE(nullptr, dbg);
+  dbg->Draw();
+  EXPECT_TRUE(g_shapes.empty());  // the display switch is off
+  dbg->eventDisplay = true;
+  dbg->Draw();
+  ASSERT_EQ(1u, g_shapes.size());
+  EXPECT_EQ(3.0f, g_shapes[0].distance);
 }
 
 TEST_F(ConditionDrawTest, RegionConditionsHighlightTheirRegionWhenItsSwitchIsOnOrEverythingShows) {
