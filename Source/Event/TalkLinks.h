@@ -86,6 +86,9 @@ class TalkManagerLink {
   virtual float GetTalkingTime() const { return 0.0f; }
   virtual void SetTalkButton(bool, tl_int32) {}
   virtual void ForceExitAllTalks() {}
+  // The frame's talk offer is withdrawn: the event talk condition's player stands where no
+  // talk is offered (behind its target).
+  virtual void ClearTalkOffered() {}
 };
 
 // The talk slot record that owns a listener.

@@ -1,6 +1,7 @@
 #include "Source/Event/ZarnEventConditionDistance.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/EventConditionGeometry.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
@@ -42,6 +43,14 @@ bool FindEventTargetFrame(tl_int32 entityId, tl_int32 dmyPolyId, bool characterO
   return true;
 }
 
+void DrawEventDistanceShape(const EventDistanceParams& params) {
+  EventTargetFrame target;
+  if (!FindEventTargetFrame(params.targetId, -1, false, false, &target)) return;
+  const eventgeom::TurnedFrame frame = eventgeom::Turn(target.position, target.front, params.angleOffset,
+                                                       params.offsetX, params.offsetY, params.offsetZ);
+  DrawEventConditionShape(frame.point, frame.front, params.distance, params.angle);
+}
+
 tl_int32 ZarnEventConditionDistance::ModeOfKind(tl_int32 kind) {
   switch (kind) {
     case kAngleInTarget:
@@ -72,6 +81,7 @@ bool ZarnEventConditionDistance::Update(ZarnEventProxy* proxy, tl_float32) {
     return false;
   }
   targetKind = target.kind;
+  updated = 1;
   const eventgeom::TurnedFrame frame =
       eventgeom::Turn(target.position, target.front, p.angleOffset, p.offsetX, p.offsetY, p.offsetZ);
   const bool inside = eventgeom::Length3(frame.point, chr.position) < p.distance;
@@ -104,6 +114,12 @@ bool ZarnEventConditionDistance::Update(ZarnEventProxy* proxy, tl_float32) {
   }
   wasInside = inside ? 1 : 0;
   return fired;
+}
+
+void ZarnEventConditionDistance::DrawDebug() {
+  if (!updated || !(debugShow || debugHighlight || GetEventDebugDisplay().all)) return;
+  DrawEventDistanceShape(p);
+  debugHighlight = 0;
 }
 
 bool ZarnEventConditionDistance::MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32) {

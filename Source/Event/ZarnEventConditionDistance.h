@@ -40,11 +40,18 @@ class ZarnEventConditionDistance : public ZarnEventCondition {
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
   bool ForceSuccess() override;
+  // After an update that found the target, while its debug row shows or highlights it or
+  // the display shows everything: the test point's shape (objects without their dummy
+  // polygon); the highlight lasts one draw.
+  void DrawDebug() override;
 
   Params p;
   tl_uint8 wasInside = 0;
   // 0 none found, 1 character, 3 object (of the last update that found one).
   tl_int32 targetKind = 0;
+  tl_uint8 updated = 0;
+  tl_uint8 debugShow = 0;
+  tl_uint8 debugHighlight = 0;
 };
 
 class ZarnEventConditionNetDistance : public ZarnEventCondition {
@@ -70,5 +77,9 @@ struct EventTargetFrame {
 };
 bool FindEventTargetFrame(tl_int32 entityId, tl_int32 dmyPolyId, bool characterOnly, bool objectOnly,
                           EventTargetFrame* out);
+// The debug shape of a distance or simple-talk condition's test point: the target found as
+// a character or an object (no dummy polygon), its frame turned and offset; nothing when
+// neither names the id.
+void DrawEventDistanceShape(const EventDistanceParams& params);
 
 }  // namespace NS_ZARN

@@ -1,6 +1,7 @@
 #include "Source/Event/ZarnEventConditionRegion.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/ZarnEventActManImp.h"
@@ -101,6 +102,18 @@ void ZarnEventConditionRegion::PrintDebug(std::u16string* text, tl_int8 line) {
       break;
   }
 }
+
+void DrawEventConditionRegion(ZarnEventObserver* owner, tl_int32 regionId) {
+  const EventConditionDrawHooks* hooks = GetEventConditionDrawHooks();
+  ZarnRegion* region = owner ? owner->FindRegion(regionId) : nullptr;
+  if (!region || !hooks || !hooks->drawRegion) return;
+  const bool shown = hooks->regionShown && hooks->regionShown(region);
+  if (shown || GetEventDebugDisplay().all) hooks->drawRegion(region);
+}
+
+void ZarnEventConditionRegion::DrawDebug() { DrawEventConditionRegion(owner, regionId); }
+
+void ZarnEventConditionNetRegion::DrawDebug() { DrawEventConditionRegion(owner, regionId); }
 
 bool ZarnEventConditionRegion::ForceSuccess() {
   if (!ZarnEventMan::GetInstance()) return false;

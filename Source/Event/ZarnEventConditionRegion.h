@@ -14,6 +14,10 @@ namespace NS_ZARN {
 
 class ZarnRegion;
 
+// A region condition's debug drawing: the observer's region of the id, highlighted, while
+// one of its own debug switches is on or the display shows everything.
+void DrawEventConditionRegion(ZarnEventObserver* owner, tl_int32 regionId);
+
 class ZarnEventConditionRegion : public ZarnEventCondition {
  public:
   enum Kind : tl_int32 { kNone = -1, kIn = 0, kJustIn = 1, kJustOut = 2, kInAction = 3, kActionRegionInAction = 4 };
@@ -26,6 +30,9 @@ class ZarnEventConditionRegion : public ZarnEventCondition {
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
   bool ForceSuccess() override;
+  // The region highlighted, while one of its own debug switches is on or the display
+  // shows everything.
+  void DrawDebug() override;
   bool GetNetMatchParams(tl_int32* param2, tl_int32* param3) const override {
     *param2 = targetChrId;
     *param3 = regionId;
@@ -48,6 +55,8 @@ class ZarnEventConditionNetRegion : public ZarnEventCondition {
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   bool MatchNetMessage(tl_int32, tl_int32, tl_int32, tl_int32) override { return false; }
   void PrintDebug(std::u16string* text, tl_int8 line) override;
+  // As the region condition's.
+  void DrawDebug() override;
   bool ForceSuccess() override { return true; }
   // The character-type rule: 255 admits every player; else type 0 by bit 0x10, 1 by 0x40,
   // 2 by 0x80, 8 by 0x20, any other type never.

@@ -1,6 +1,7 @@
 #include "Source/Event/ZarnEventConditionSimpleTalk.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/EventConditionGeometry.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/TalkMessageSequence.h"
@@ -40,6 +41,7 @@ bool ZarnEventConditionSimpleTalk::Update(ZarnEventProxy*, tl_float32) {
   EventTargetFrame target;
   const bool found = FindEventTargetFrame(p.targetId, -1, targetKind == 1, targetKind == 3, &target);
   if (found) targetKind = target.kind;
+  updated = 1;
   if (!chr.exists || !found) return false;
   const eventgeom::TurnedFrame frame =
       eventgeom::Turn(target.position, target.front, p.angleOffset, p.offsetX, p.offsetY, p.offsetZ);
@@ -57,6 +59,12 @@ bool ZarnEventConditionSimpleTalk::Update(ZarnEventProxy*, tl_float32) {
   isIn = inside ? 1 : 0;
   if (fired && once) finished = 1;
   return fired;
+}
+
+void ZarnEventConditionSimpleTalk::DrawDebug() {
+  if (!updated || !(debugShow || debugHighlight || GetEventDebugDisplay().all)) return;
+  DrawEventDistanceShape(p);
+  debugHighlight = 0;
 }
 
 bool ZarnEventConditionSimpleTalk::MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32) {

@@ -23,9 +23,14 @@ class ZarnEventConditionSimpleTalk : public ZarnEventCondition {
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
+  // The distance condition's drawing with this condition's fields.
+  void DrawDebug() override;
 
   EventDistanceParams p;
   tl_uint8 isIn = 0;
+  tl_uint8 updated = 0;
+  tl_uint8 debugShow = 0;
+  tl_uint8 debugHighlight = 0;
   // 0 none found, 1 character, 3 object.
   tl_int32 targetKind = 0;
   tl_uint32 sequenceSerial;

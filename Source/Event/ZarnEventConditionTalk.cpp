@@ -1,8 +1,11 @@
 #include "Source/Event/ZarnEventConditionTalk.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/EventConditionGeometry.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/TalkLinks.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -68,6 +71,7 @@ bool ZarnEventConditionTalk::Update(ZarnEventProxy* proxy, tl_float32) {
     targetKind = 2;
     hooks->getFrame(region, &position, &front);
   }
+  updated = 1;
   const bool inside = eventgeom::Length3(position, player.position) < distance;
   bool inAngle = false;
   if (inside && (talkState == kAngleAction || talkState == kAngleOut)) {
@@ -84,8 +88,10 @@ bool ZarnEventConditionTalk::Update(ZarnEventProxy* proxy, tl_float32) {
       if (inAngle) {
         if (prompts && prompts->RequestActionButton(255, kActionKind, valueBufferId, helpId, 1, 0, false, false))
           fired = Fire(proxy, 19, 0, 0);
-      } else if (prompts) {
-        prompts->ClearTalkSlots();
+      } else {
+        // Behind the target or turned away: no talk is offered this frame.
+        if (prompts) prompts->ClearTalkSlots();
+        if (TalkManagerLink* talk = TalkLinks::GetTalkManager()) talk->ClearTalkOffered();
       }
       break;
     case kIn:
@@ -103,6 +109,23 @@ bool ZarnEventConditionTalk::Update(ZarnEventProxy* proxy, tl_float32) {
   isIn = inside ? 1 : 0;
   isInAngle = inAngle ? 1 : 0;
   return fired;
+}
+
+void ZarnEventConditionTalk::DrawDebug() {
+  const ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance();
+  if (!dbg || !dbg->eventDisplay || eventId >= kFirstUndrawnTalkEventId || !updated) return;
+  Vec4 position, front;
+  const EventConditionLinks::Chr chr = EventConditionLinks::Get().GetChr(targetId);
+  if (chr.exists) {
+    position = chr.position;
+    front = chr.front;
+  } else {
+    ZarnRegion* region = owner ? owner->FindRegion(targetId) : nullptr;
+    const EventRegionHooks* hooks = GetEventRegionHooks();
+    if (!region || !hooks || !hooks->getFrame) return;
+    hooks->getFrame(region, &position, &front);
+  }
+  DrawEventConditionShape(position, front, distance, angle);
 }
 
 bool ZarnEventConditionTalk::MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32, tl_int32) {

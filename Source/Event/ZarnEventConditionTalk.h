@@ -22,6 +22,10 @@ class ZarnEventConditionTalk : public ZarnEventCondition {
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
+  // While the event debug menu exists with its display on, after an update that found
+  // the target, for event ids below 16000: the shape around the character of the id, or
+  // else around the region of the id.
+  void DrawDebug() override;
 
   tl_int32 targetId;
   tl_float32 distance;
@@ -33,6 +37,7 @@ class ZarnEventConditionTalk : public ZarnEventCondition {
   tl_int32 talkState;
   // 0 none found, 1 character, 2 region (of the last update).
   tl_int32 targetKind = 0;
+  tl_uint8 updated = 0;
 };
 
 }  // namespace NS_ZARN

@@ -136,9 +136,16 @@ bool ZarnEventProxy::LoadScript(const char* functionName, const tl_wchar* path) 
   return CallLuaFunction(functionName);
 }
 
+namespace {
+ZarnEventProxy::FiredMessageListener g_firedListener = nullptr;
+}  // namespace
+
+void ZarnEventProxy::SetFiredMessageListener(FiredMessageListener listener) { g_firedListener = listener; }
+
 tl_int32 ZarnEventProxy::StartEventMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) {
   const tl_int32 playId = EventManLinks::Get().GetLocalPlayId();
   const tl_int32 count = msgMap_.Dispatch(kind, param1, param2, param3, lua_, this, playId, false);
+  if (g_firedListener) g_firedListener(kind, param1, param2, param3, count);
   if (ZarnEventMan* man = ZarnEventMan::GetInstance(); man && count > 0) man->NoteHandlerCalls(count);
   if (sendSwitch_) {
     tl_uint8 packet[kEventMessageBytes];

@@ -55,6 +55,12 @@ class ZarnEventProxy {
   // Fires the message locally and, with the send switch on, sends it to the other
   // players; the number of handlers called (-1 when the key is completed).
   tl_int32 StartEventMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3);
+  // Told of every message fired here (not those received) with the number of handlers it
+  // called: what the program's report keeps of the scripts' conditions. One listener; null
+  // removes it.
+  typedef void (*FiredMessageListener)(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3,
+                                       tl_int32 handlers);
+  static void SetFiredMessageListener(FiredMessageListener listener);
   // Fires a message received from another player, then offers it to the observer.
   tl_int32 ReceiveNetMessage(tl_int32 playId, tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3);
   // The frame's step: received event messages and completed flags, the timed flag and the

@@ -251,6 +251,7 @@ class WorldTalkManImpl : public TalkManagerLink {
 
   // Cleared by the observer each frame, read by the talk environment.
   tl_uint8 talkOfferedThisFrame = 0;
+  void ClearTalkOffered() override { talkOfferedThisFrame = 0; }
 
  private:
   void UpdatePlayerMove(tl_float32 dt);

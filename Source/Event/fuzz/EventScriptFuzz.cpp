@@ -12,7 +12,9 @@
 // read (the yes/no answer, 53, 54 and 95), and the observer passes three frames, so that
 // the registered conditions test, fire, rewind and end. The game manager and the game
 // data stand beside it, so that the utility functions (random ranges, counters, the
-// death state, the menu switches, the number packing) act.
+// death state, the menu switches, the number packing) act. The observer files one region,
+// a box around the characters' places with entity id 1100500, so that the region, network
+// region and talk-at-a-region conditions find it (the player walks through it).
 #include <cstdint>
 #include <cstdlib>
 
@@ -97,6 +99,36 @@ class FuzzScriptWorld : public EventConditionLinks {
 };
 FuzzScriptWorld g_world;
 
+// The one region: a box from (-1, -1, 0) to (1, 1, 2), facing +z, with its angle.
+struct FuzzRegionRecord {
+  tl_int32 entityId;
+};
+struct FuzzRegion {
+  tl_float32 angle = 0.0f;
+};
+FuzzRegionRecord g_regionRecord{1100500};
+bool InBox(const Vec4& p) { return p.x > -1 && p.x < 1 && p.y > -1 && p.y < 1 && p.z > 0 && p.z < 2; }
+const EventRegionHooks kRegionHooks = {
+    [](const MapPointParam* r, tl_int32* id, tl_int32* shape) {
+      *id = reinterpret_cast<const FuzzRegionRecord*>(r)->entityId;
+      *shape = 5;
+      return true;
+    },
+    [](tl_int32) { return reinterpret_cast<ZarnRegion*>(new FuzzRegion); },
+    [](ZarnRegion*, MapPointParam*, tl_int32) { return true; },
+    [](ZarnRegion* region) { delete reinterpret_cast<FuzzRegion*>(region); },
+    nullptr,
+    nullptr,
+    [](const ZarnRegion*, const Vec4& p) { return InBox(p); },
+    [](ZarnRegion*, tl_float32, const Vec4& p, const Vec4& facing) { return InBox(p) && facing.z < 0.0f; },
+    [](const ZarnRegion* region) { return reinterpret_cast<const FuzzRegion*>(region)->angle; },
+    [](ZarnRegion* region, tl_float32 degrees) { reinterpret_cast<FuzzRegion*>(region)->angle = degrees; },
+    [](const ZarnRegion*, Vec4* position, Vec4* facing) {
+      *position = {0.0f, 0.0f, 1.0f, 1.0f};
+      *facing = {0.0f, 0.0f, 1.0f, 0.0f};
+    },
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -113,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   if (!ready) std::abort();
   ZarnEventMan* man = ZarnEventMan::GetInstance();
-  man->observer = CreateZarnEventObserver();
+  SetEventRegionHooks(&kRegionHooks);
+  ZarnEventObserver* observer = CreateZarnEventObserver();
+  man->observer = observer;
+  observer->AddRegion(reinterpret_cast<MapPointParam*>(&g_regionRecord), 0);
   if (!man->simpleTalks) {
     man->simpleTalks = new (alignof(SimpleTalkList), TLGetDefaultHeap())
         SimpleTalkList(TLKR::TLStdAllocator<SimpleTalkSequence*>(TLGetDefaultHeap()));
@@ -160,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lua_sethook(lua->GetMainState(), nullptr, 0, 0);
   DestroyZarnEventObserver(man->observer);
   man->observer = nullptr;
+  SetEventRegionHooks(nullptr);
   for (SimpleTalkSequence* talk : *man->simpleTalks) TLDelete(talk);
   man->simpleTalks->clear();
   EventConditionLinks::Set(nullptr);

@@ -26,6 +26,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/tests/EventFlagFakes.h"
+#include "Source/Event/tests/TalkFakes.h"
 #include "tools/emevdasm/EmevdAssembler.h"
 
 namespace eventtest {
@@ -871,6 +872,57 @@ TEST_F(RegionConditionsTest, TheActionFormsPromptInsideAndFireOnThePress) {
   EXPECT_EQ(2, Conditions());
 }
 
+TEST_F(RegionConditionsTest, ABusyActionRecordLeavesTheActionRegionsInsideStateAlone) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, kOrigin);
+  ZarnEventConditionRegion action(observer, 1140, 2, true, ZarnEventConditionRegion::kActionRegionInAction, 10000,
+                                  1100500, 10010100, 255, 0.0f);
+  world.chrs[10000].actionWord = 1;
+  EXPECT_FALSE(action.Update(&proxy, 1.0f / 30));
+  EXPECT_EQ(0, action.isIn);  // inside, but not taken in while the record is busy
+  world.chrs[10000].actionWord = 0;
+  EXPECT_FALSE(action.Update(&proxy, 1.0f / 30));  // the prompt is offered, not yet pressed
+  EXPECT_EQ(1, action.isIn);
+  // Leaving with a busy record keeps the last inside state too.
+  world.chrs[10000].actionWord = 1;
+  world.chrs[10000].position = {4, 0, 0, 1};
+  action.Update(&proxy, 1.0f / 30);
+  EXPECT_EQ(1, action.isIn);
+}
+
+// The registration of a region form through Lua: its condition's kind and the handler's
+// keys, and a flag that is on refusing it on this and on later frames.
+TEST_F(RegionConditionsTest, ARegionRegistrationThroughLuaKeysItsHandlerOnCharacterAndRegion) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  RunLua(proxy,
+         "function reg(p) result = tostring(p:OnRegionJustIn(1150, 10000, 2000, 'h', true)) .. ' ' .. "
+         "tostring(p:OnRegionJustIn(1151, 10000, 2000, 'h', true)) end\n"
+         "function again(p) result = tostring(p:OnRegionJustIn(1151, 10000, 2000, 'h', true)) end");
+  ZarnEventFlagManImp::SetEventFlagOfStore(1151, true);
+  ASSERT_TRUE(proxy.CallLuaFunction("reg"));
+  EXPECT_EQ("true false", LuaGlobal(proxy, "result"));
+  ASSERT_EQ(1, Conditions());
+  const ZarnEventConditionRegion* region = dynamic_cast<const ZarnEventConditionRegion*>(observer->GetConditions().back());
+  ASSERT_NE(nullptr, region);
+  EXPECT_EQ(4, region->eventMode);
+  EXPECT_EQ(ZarnEventConditionRegion::kJustIn, region->regionKind);
+  EXPECT_EQ(1150, region->eventId);
+  EXPECT_EQ(1, region->once);
+  ASSERT_EQ(1u, proxy.GetMsgMap().GetHandlerCount());
+  const MsgHandlerEntry* entry = proxy.GetMsgMap().GetHandlerAt(0);
+  EXPECT_EQ(4, entry->kind);
+  EXPECT_EQ(1150, entry->param1);
+  EXPECT_EQ(10000, entry->param2);
+  EXPECT_EQ(2000, entry->param3);
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    ASSERT_TRUE(proxy.CallLuaFunction("again"));
+    EXPECT_EQ("false", LuaGlobal(proxy, "result")) << frame;
+  }
+  EXPECT_EQ(1, Conditions());
+  EXPECT_EQ(1u, proxy.GetMsgMap().GetHandlerCount());
+}
+
 }  // namespace
 }  // namespace eventtest
 
@@ -1002,19 +1054,26 @@ TEST_F(RegionConditionsTest, TheDistanceActionPromptsWhileFacingAndTheNetDistanc
 
 TEST_F(RegionConditionsTest, TalkPromptsOnlyInFrontAndClearsTheTalkSlotsBehind) {
   ASSERT_TRUE(proxy.Initialize(scope.record));
+  talk_fakes::Log talkLog;
+  talk_fakes::FakeTalkManager talk(talkLog);
+  TalkLinks::SetTalkManager(&talk);
   world.AddChr(5000, kOrigin);  // faces +z
   world.AddChr(10000, {0, 0, -1, 1}).front = {0, 0, 1, 0};  // behind it, looking at it
   ASSERT_TRUE(proxy.OnTalkEvent(2030, 5000, "h", 2.0f, 10010200, 60.0f, -1, false));
+  // Every frame behind the target the talk slots and the talk manager's offer are cleared.
   for (int i = 0; i < 2; ++i) {
     prompts->SetTalkPrompt(7, 10010200);
     Frame();
     EXPECT_FALSE(prompts->GetTalkSlot(0).valid) << i;
     EXPECT_EQ(-1, Shown());
+    EXPECT_EQ(std::vector<std::string>(i + 1, "TalkOfferedCleared"), talkLog.lines) << i;
   }
   world.chrs[10000].position = {0, 0, 1, 1};
   world.chrs[10000].front = {0, 0, -1, 0};
   Frame();
   EXPECT_EQ(10010200, Shown());
+  EXPECT_EQ(2u, talkLog.lines.size());  // in front: the offer stands
+  TalkLinks::SetTalkManager(nullptr);
   promptLinks.press = true;
   Frame();
   prompts->Update(1.0f / 30);
@@ -1057,9 +1116,168 @@ TEST_F(RegionConditionsTest, TalkDistanceFormsAndTheirTransitions) {
 }  // namespace
 }  // namespace eventtest
 
+// ---- the place conditions' debug drawing
+
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/EventConditionDraw.h"
+#include "Source/Event/ZarnDbgEvent.h"
+#include "Source/Event/ZarnEventConditionDistance.h"
+#include "Source/Event/ZarnEventConditionTalk.h"
+
+namespace eventtest {
+namespace {
+
+struct DrawnShape {
+  Vec4 point, front;
+  tl_float32 distance, angle;
+};
+std::vector<DrawnShape> g_shapes;
+std::vector<const ZarnRegion*> g_drawnRegions;
+bool g_regionSwitch = false;
+const EventConditionDrawHooks kRecordingDrawHooks = {
+    [](const Vec4& point, const Vec4& front, tl_float32 distance, tl_float32 angle, tl_int32 segments,
+       const tl_float32 (&colour)[4]) {
+      EXPECT_EQ(kEventConditionFanSegments, segments);
+      EXPECT_EQ(0.7f, colour[3]);
+      g_shapes.push_back({point, front, distance, angle});
+    },
+    [](const ZarnRegion*) { return g_regionSwitch; },
+    [](ZarnRegion* region) { g_drawnRegions.push_back(region); },
+};
+
+class ConditionDrawTest : public RegionConditionsTest {
+ protected:
+  void SetUp() override {
+    RegionConditionsTest::SetUp();
+    SetEventConditionDrawHooks(&kRecordingDrawHooks);
+    g_shapes.clear();
+    g_drawnRegions.clear();
+    g_regionSwitch = false;
+    GetEventDebugDisplay() = EventDebugDisplay();
+  }
+  void TearDown() override {
+    ZarnDbgEvent::Destroy();
+    GetEventDebugDisplay() = EventDebugDisplay();
+    SetEventConditionDrawHooks(nullptr);
+    RegionConditionsTest::TearDown();
+  }
+  DbgMenuStaticLabelNode debugRoot{u"root"};
+};
+
+TEST_F(ConditionDrawTest, TalkConditionsDrawOnlyWithTheDebugMenuTheDisplayAndIdsBelow16000) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(5000, {0, 0, 3, 1});
+  world.AddChr(10000, {0, 0, 10, 1});
+  ZarnEventConditionTalk low(observer, 15999, false, ZarnEventConditionTalk::kIn, 5000, 2.0f, 30.0f, 0, -1);
+  ZarnEventConditionTalk high(observer, 16000, false, ZarnEventConditionTalk::kIn, 5000, 2.0f, 30.0f, 0, -1);
+  ZarnEventConditionTalk atRegion(observer, 100, false, ZarnEventConditionTalk::kIn, 1100500, 1.5f, 0.0f, 0, -1);
+  ZarnEventConditionTalk* all[] = {&low, &high, &atRegion};
+  auto drawAll = [&] {
+    g_shapes.clear();
+    for (ZarnEventCondition* c : all) c->DrawDebug();
+    return g_shapes.size();
+  };
+  ZarnDbgEvent* dbg = ZarnDbgEvent::Create(&debugRoot);
+  ASSERT_NE(nullptr, dbg);
+  dbg->eventDisplay = true;
+  EXPECT_EQ(0u, drawAll());  // never updated yet
+  for (ZarnEventCondition* c : all) c->Update(&proxy, 1.0f / 30);
+  ASSERT_EQ(2u, drawAll());  // 16000 draws nothing
+  EXPECT_EQ(3.0f, g_shapes[0].point.z);
+  EXPECT_EQ(2.0f, g_shapes[0].distance);
+  EXPECT_EQ(30.0f, g_shapes[0].angle);
+  EXPECT_EQ(0.0f, g_shapes[1].point.x);  // the region's middle and its own front
+  EXPECT_EQ(1.0f, g_shapes[1].front.z);
+  EXPECT_EQ(1.5f, g_shapes[1].distance);
+  dbg->eventDisplay = false;
+  EXPECT_EQ(0u, drawAll());
+  dbg->eventDisplay = true;
+  ZarnDbgEvent::Destroy();
+  EXPECT_EQ(0u, drawAll());
+}
+
+TEST_F(ConditionDrawTest, DistanceShapesDrawWhenChosenOrWithEverythingAndAHighlightLastsOneDraw) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, {0, 0, 10, 1});
+  world.AddChr(5000, kOrigin);  // faces +z
+  EventDistanceParams params;
+  params.targetId = 5000;
+  params.distance = 2.0f;
+  params.angle = 45.0f;
+  params.angleOffset = 90;
+  params.offsetZ = 1.0f;
+  params.kind = ZarnEventConditionDistance::kJustIn;
+  ZarnEventConditionDistance distance(observer, 200, 61, true, params);
+  distance.debugShow = 1;
+  distance.DrawDebug();
+  EXPECT_TRUE(g_shapes.empty());  // not updated yet
+  distance.Update(&proxy, 1.0f / 30);
+  distance.DrawDebug();
+  ASSERT_EQ(1u, g_shapes.size());
+  EXPECT_NEAR(1.0f, g_shapes[0].point.x, 1e-6f);  // the offset turned by 90 degrees
+  EXPECT_NEAR(1.0f, g_shapes[0].front.x, 1e-6f);
+  EXPECT_EQ(45.0f, g_shapes[0].angle);
+  distance.debugShow = 0;
+  distance.debugHighlight = 1;
+  distance.DrawDebug();
+  distance.DrawDebug();
+  EXPECT_EQ(2u, g_shapes.size());  // the highlight drew once
+  EXPECT_EQ(0, distance.debugHighlight);
+  GetEventDebugDisplay().all = true;
+  distance.DrawDebug();
+  EXPECT_EQ(3u, g_shapes.size());
+  // A target that is gone draws nothing.
+  world.chrs.erase(5000);
+  distance.DrawDebug();
+  EXPECT_EQ(3u, g_shapes.size());
+}
+
+// The event pages' frame drawing runs the observer's debug pass while their display switch
+// is on, and so draws the conditions.
+TEST_F(ConditionDrawTest, TheEventPagesFrameDrawsTheObserversConditionsWhileTheDisplayIsOn) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  world.AddChr(10000, {0, 0, 10, 1});
+  world.AddChr(5000, kOrigin);
+  ASSERT_TRUE(proxy.OnPlayerDistanceOut(210, 10000, 5000, "h", 3.0f, true));
+  GetEventDebugDisplay().all = true;
+  Frame();
+  ZarnDbgEvent* dbg = ZarnDbgEvent::Create(&debugRoot);
+  ASSERT_NE(nullptr, dbg);
+  dbg->Draw();
+  EXPECT_TRUE(g_shapes.empty());  // the display switch is off
+  dbg->eventDisplay = true;
+  dbg->Draw();
+  ASSERT_EQ(1u, g_shapes.size());
+  EXPECT_EQ(3.0f, g_shapes[0].distance);
+}
+
+TEST_F(ConditionDrawTest, RegionConditionsHighlightTheirRegionWhenItsSwitchIsOnOrEverythingShows) {
+  ZarnEventConditionRegion region(observer, 300, 3, false, ZarnEventConditionRegion::kIn, 10000, 1100500, 0, 255, 0.0f);
+  ZarnEventConditionNetRegion net(observer, 301, 1100500, 255, false);
+  ZarnEventConditionRegion nowhere(observer, 302, 3, false, ZarnEventConditionRegion::kIn, 10000, 1100501, 0, 255,
+                                   0.0f);
+  ZarnEventCondition* all[] = {&region, &net, &nowhere};
+  auto drawAll = [&] {
+    g_drawnRegions.clear();
+    for (ZarnEventCondition* c : all) c->DrawDebug();
+    return g_drawnRegions.size();
+  };
+  EXPECT_EQ(0u, drawAll());
+  g_regionSwitch = true;
+  ASSERT_EQ(2u, drawAll());
+  EXPECT_EQ(observer->FindRegion(1100500), g_drawnRegions[0]);
+  g_regionSwitch = false;
+  GetEventDebugDisplay().all = true;
+  EXPECT_EQ(2u, drawAll());
+}
+
+}  // namespace
+}  // namespace eventtest
+
 // ---- talk message sequences and the simple talk
 
 #include "Source/Event/TalkMessageSequence.h"
+#include "Source/Event/ZarnEventConditionSimpleTalk.h"
 
 namespace eventtest {
 namespace {
@@ -1192,6 +1410,31 @@ TEST_F(TalkSequenceTest, TheSimpleTalkAdvancesOnEachPressAndRewindsWhenLeft) {
   man->simpleTalks->clear();
   Frame();
   EXPECT_EQ(before - 1, Conditions());
+}
+
+// The simple talk draws as the distance condition does, once it has been updated.
+TEST_F(TalkSequenceTest, TheSimpleTalkDrawsItsTestPointWhenChosen) {
+  ASSERT_TRUE(proxy.Initialize(scope.record));
+  SetEventConditionDrawHooks(&kRecordingDrawHooks);
+  g_shapes.clear();
+  world.AddChr(5000, kOrigin);
+  world.AddChr(10000, {0, 0, 9, 1});
+  ASSERT_TRUE(proxy.SetEventSimpleTalk(2070, 10000, 5000, 700, 2.5f, 10010300, 0, 60.0f, 0, 0, 1, 255,
+                                       TalkMessageSequence::kShowSubtitles, false));
+  ZarnEventConditionSimpleTalk* talk = dynamic_cast<ZarnEventConditionSimpleTalk*>(observer->GetConditions().back());
+  ASSERT_NE(nullptr, talk);
+  talk->debugHighlight = 1;
+  talk->DrawDebug();
+  EXPECT_TRUE(g_shapes.empty());
+  Frame();
+  talk->debugHighlight = 1;
+  talk->DrawDebug();
+  talk->DrawDebug();
+  ASSERT_EQ(1u, g_shapes.size());
+  EXPECT_EQ(1.0f, g_shapes[0].point.z);
+  EXPECT_EQ(2.5f, g_shapes[0].distance);
+  EXPECT_EQ(60.0f, g_shapes[0].angle);
+  SetEventConditionDrawHooks(nullptr);
 }
 
 }  // namespace

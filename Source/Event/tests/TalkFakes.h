@@ -100,6 +100,7 @@ struct FakeTalkManager : TalkManagerLink {
   void SetCurrentTalkId(tl_int32 id) override { log.Add("CurrentTalkId", id); }
   void ResetLineOrder(tl_uint8 n) override { log.Add("ResetLineOrder", static_cast<tl_int32>(n)); }
   void NextLine() override { log.Add("NextLine"); }
+  void ClearTalkOffered() override { log.Add("TalkOfferedCleared"); }
   Log& log;
   tl_int8 dialogOverride = -1;
 };

@@ -62,6 +62,7 @@ class ZarnRegion {
   void BuildDebugPage(DbgMenuItemNode* parent);
   DbgMenuItemNode* GetDebugNode() const { return debugNode_; }
   bool IsHighlighted() const { return highlight_ != 0; }
+  bool IsShown() const { return show_; }
 
   MapPointParam* GetParam() const { return m_pParam; }
   const Vec4& GetFacing() const { return facing_; }

@@ -14,6 +14,12 @@ SAMPLE_REGION_EVENT_ID = 1110
 SAMPLE_SIGHT_EVENT_ID = 1120
 SAMPLE_SIGHT_FLAG = 1113
 
+-- The sample enemy (its entity id) and the event whose handler sets its flag when the
+-- player first comes within SAMPLE_ENEMY_NEAR_DISTANCE metres of it.
+SAMPLE_ENEMY_ID = 1000200
+SAMPLE_ENEMY_NEAR_EVENT_ID = 1114
+SAMPLE_ENEMY_NEAR_DISTANCE = 6.5
+
 -- The simple talk the region's handler starts (its prompt's flag is the talk's id): two
 -- lines from TalkParam row SAMPLE_TALK_PARAM on, subtitles shown (option bit 4), taken at
 -- the player's own place.

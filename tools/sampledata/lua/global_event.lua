@@ -2,7 +2,8 @@
 -- lets the action buttons offer their prompts; the play start fires the handler once. The
 -- player's entering the sample region sets the region event's flag and starts the sample
 -- simple talk, whose lines the player's next press of the action button shows; the sample
--- enemy's first sight of the player sets the sight flag. Breaking the first block's
+-- enemy's first sight of the player sets the sight flag, and the player's first coming near
+-- it sets the near flag. Breaking the first block's
 -- breakable object sets the destroy event's flag. The region also hands the player the
 -- sample goods, and so does picking up a map item: both show the item notice ("GetItem").
 -- The engine's other hooks are here and do nothing.
@@ -14,6 +15,8 @@ function g_Initialize(proxy)
   proxy:SetEnableEventPad(true)
   proxy:OnRegionJustIn(SAMPLE_REGION_EVENT_ID, 10000, SAMPLE_REGION_ID, "OnSampleRegionIn", EVENT_ONCE)
   proxy:CustomLuaCall(SAMPLE_SIGHT_EVENT_ID, "OnSampleEnemySight", EVENT_ONCE)
+  proxy:OnDistanceJustIn(SAMPLE_ENEMY_NEAR_EVENT_ID, 10000, SAMPLE_ENEMY_ID, "OnSampleEnemyNear",
+                         SAMPLE_ENEMY_NEAR_DISTANCE, EVENT_ONCE)
   proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
   proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
 end
@@ -24,6 +27,10 @@ end
 
 function OnSampleEnemySight(proxy, param)
   proxy:SetEventFlag(SAMPLE_SIGHT_FLAG, 1)
+end
+
+function OnSampleEnemyNear(proxy, param)
+  proxy:SetEventFlag(SAMPLE_ENEMY_NEAR_EVENT_ID, 1)
 end
 
 function OnSampleObjectDestroy(proxy, param)

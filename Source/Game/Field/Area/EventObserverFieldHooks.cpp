@@ -1,9 +1,13 @@
 // Linking the field area gives the event observer its regions (the field's ZarnRegion
-// shapes, filed by the map point's entity id) and, while an observer exists, makes it the
-// physics contact callback's pair observer.
+// shapes, filed by the map point's entity id), the event conditions their debug shapes in
+// the field's debug drawer and, while an observer exists, makes it the physics contact
+// callback's pair observer.
+#include "Source/Draw/EzDraw.h"
+#include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Fx/ZarnContactPairCallback.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/ZarnRegion.h"
 
 namespace NS_ZARN {
@@ -41,6 +45,23 @@ const EventRegionHooks kRegionHooks = {&DescribePoint,  &CreateZarnRegion, &Init
                                        &DrawRegion,     nullptr,           &RegionContains, &RegionFacing,
                                        &RegionAngle,    &SetRegionAngle,   &RegionFrame};
 
+// A condition's shape: the sphere of its distance, the arrow along its front and the fan of
+// its half-angle, the fan's segments split evenly between its two sides.
+void DrawConditionShape(const Vec4& point, const Vec4& front, tl_float32 distance, tl_float32 angle,
+                        tl_int32 segments, const tl_float32 (&colour)[4]) {
+  EzDraw* ez = GetWorldDebugEzDraw();
+  if (!ez) return;
+  ez->GetState()->SetPrimaryColor(colour);
+  EzDrawSphere(point, ez, distance);
+  EzDrawArrow(point, front, distance, distance * 0.01f, ez);
+  if (segments > 0) ZarnRegion::DrawReactionFan(front, point, distance, angle, 1.0f, 2.0f * angle / segments, ez);
+}
+
+bool RegionShown(const ZarnRegion* region) { return region->IsShown() || region->IsHighlighted(); }
+void DrawRegionHighlighted(ZarnRegion* region) { region->DrawDebug(true, true); }
+
+const EventConditionDrawHooks kConditionDrawHooks = {&DrawConditionShape, &RegionShown, &DrawRegionHighlighted};
+
 // The contact callback's view of the observer: the pair of the character-side and the
 // map-hit-side objects.
 class ObserverContactPairs : public ZarnContactPairObserver {
@@ -66,7 +87,8 @@ void DetachObserver(ZarnEventObserver* observer) {
 const EventObserverHooks kObserverHooks = {&AttachObserver, &DetachObserver};
 
 [[maybe_unused]] const bool g_observerHooked =
-    (SetEventRegionHooks(&kRegionHooks), SetEventObserverHooks(&kObserverHooks), true);
+    (SetEventRegionHooks(&kRegionHooks), SetEventObserverHooks(&kObserverHooks),
+     SetEventConditionDrawHooks(&kConditionDrawHooks), true);
 
 }  // namespace
 

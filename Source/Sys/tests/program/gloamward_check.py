@@ -1626,6 +1626,56 @@ def case_sample_item_notice():
     check(r["event_info"]["item_notice"] == [], "a notice without the region: %s" % r["event_info"], p)
 
 
+def script_message(info, kind, event):
+    """The report's record of the script message (kind, event id), or None."""
+    found = [m for m in info["script_messages"] if m["kind"] == kind and m["event"] == event]
+    return found[0] if found else None
+
+
+def case_sample_region_talk_and_distance():
+    # The sample event script's region, simple-talk and distance conditions. Standing at the
+    # start nothing fires and no subtitle shows. The stick takes the player into the sample
+    # region (a sphere of 1 m at (-1.5, 0, 2)): its "OnRegionJustIn" fires (kind 4 keyed on
+    # the player and the region) and the handler sets flag 1110 in the same frame and starts
+    # the simple talk of TalkParam rows 10100 and 10101 at the player. On the way the player
+    # comes within 6.5 m of the sample enemy (1000200): "OnDistanceJustIn" fires once (kind
+    # 61) and its handler sets flag 1114. The next press of the action button shows the first
+    # line through the subtitle words (502 the message, 503's low byte 0, 9 at 4) in the
+    # next frame; with no voice headless each line lasts 5 s (150 frames), then the words go
+    # back to -1, 0 and 0.
+    region_event, region_id, near_event, enemy_id = 1110, 1000500, 1114, 1000200
+    first_line = 10100100
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r["event_info"]
+    check(info["subtitle"] == [], "a subtitle without a press: %s" % info["subtitle"], p)
+    check(script_message(info, 4, region_event) is None and script_message(info, 61, near_event) is None,
+          "the region or distance fired with the player standing at the start: %s" % info["script_messages"], p)
+    press = 740
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1100"],
+                           script=stick + "%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r["event_info"]
+    region = script_message(info, 4, region_event)
+    check(region is not None and (region["param2"], region["param3"]) == (10000, region_id),
+          "the region's handler did not run: %s" % info["script_messages"], p)
+    check(600 < region["first_frame"] < press and region["count"] == 1 and region["handlers"] == 1,
+          "the region's firing: %s" % region, p)
+    check(region["flag_frame"] == region["first_frame"], "the region handler's flag: %s" % region, p)
+    near = script_message(info, 61, near_event)
+    check(near is not None and near["param2"] == enemy_id and near["count"] == 1 and near["first_frame"] > 600,
+          "the distance to the enemy did not fire once on the walk: %s" % info["script_messages"], p)
+    check(near["flag_frame"] == near["first_frame"], "the distance handler's flag: %s" % near, p)
+    subtitle = info["subtitle"]
+    check(len(subtitle) == 3, "the subtitle's course: %s" % subtitle, p)
+    shown, second, gone = subtitle
+    check(press < shown[0] <= press + 2 and shown[1:] == [first_line, 0, 4], "the first line: %s" % subtitle, p)
+    check(abs(second[0] - shown[0] - 150) <= 2 and second[1:] == [first_line + 1, 0, 4],
+          "the second line: %s" % subtitle, p)
+    check(abs(gone[0] - second[0] - 150) <= 2 and gone[1:] == [-1, 0, 0], "the end of the talk: %s" % subtitle, p)
+
+
 def event_completion(events, flag):
     found = [c for c in events["completions"] if c["flag"] == flag]
     return found[0] if found else None

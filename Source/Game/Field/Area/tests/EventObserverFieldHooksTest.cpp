@@ -3,6 +3,8 @@
 // contact callback's pair observer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -102,6 +104,67 @@ TEST(EventObserverFieldHooksTest, TheAisEventLinksAreTheEventManagersWhileItExis
   EXPECT_EQ(base, &GetAiEventLinks());
   EXPECT_FALSE(GetAiEventLinks().IsPointInEventRegion(2000100, inside));
   ZarnEventFlagManImp::Destroy();
+}
+
+}  // namespace
+}  // namespace NS_ZARN
+
+// ---- the event conditions' debug shapes in the world's debug drawer
+
+#include "Source/Draw/EzDraw.h"
+#include "Source/Event/EventConditionDraw.h"
+#include "Source/Game/Field/WorldFeature.h"
+
+namespace NS_ZARN {
+namespace {
+
+class ConditionShapeSink : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState& s) override {
+    ++lines;
+    alpha = s.primaryColor[3];
+  }
+  void Shape(EzDrawShapeKind kind, const Mtx34&, const EzDrawState&) override { shapes.push_back(kind); }
+  void Text(const Vec4&, const tl_float32 (&)[2], const tl_wchar*, const EzDrawState&) override {}
+  int lines = 0;
+  tl_float32 alpha = 0.0f;
+  std::vector<EzDrawShapeKind> shapes;
+};
+
+// A condition's shape is a sphere with the arrow and the fan's lines in the condition
+// colour; a region chosen by its switches is drawn highlighted; without a drawer nothing.
+TEST(EventObserverFieldHooksTest, TheConditionShapesGoToTheWorldsDebugDrawer) {
+  const EventConditionDrawHooks* hooks = GetEventConditionDrawHooks();
+  ASSERT_NE(nullptr, hooks);
+  const Vec4 point = {1, 0, 2, 1}, front = {0, 0, 1, 0};
+  hooks->shape(point, front, 2.0f, 45.0f, kEventConditionFanSegments, kEventConditionDrawColour);  // no drawer
+  EzDraw ez(nullptr, 0, 16384);
+  SetWorldDebugEzDraw(&ez);
+  ez.FlipBuffers();
+  hooks->shape(point, front, 2.0f, 45.0f, kEventConditionFanSegments, kEventConditionDrawColour);
+  ConditionShapeSink sink;
+  ez.GetCommandBuffer()->Replay(&sink);
+  ASSERT_EQ(1u, sink.shapes.size());
+  EXPECT_EQ(kEzDrawSphere, sink.shapes[0]);
+  EXPECT_GT(sink.lines, kEventConditionFanSegments);  // the arrow and both sides of the fan
+  EXPECT_EQ(0.7f, sink.alpha);
+  // A region's switches.
+  ZarnEventObserver* observer = CreateZarnEventObserver();
+  MapPointParam sphere = Point(2000100, 2, 10.0f, 1.0f);
+  ASSERT_TRUE(observer->AddRegion(&sphere, 0));
+  ZarnRegion* region = observer->FindRegion(2000100);
+  ASSERT_NE(nullptr, region);
+  EXPECT_FALSE(hooks->regionShown(region));
+  region->SetShow(true);
+  EXPECT_TRUE(hooks->regionShown(region));
+  region->SetShow(false);
+  region->SetHighlight(true);
+  EXPECT_TRUE(hooks->regionShown(region));
+  const tl_int32 draws = region->GetDrawCount();
+  hooks->drawRegion(region);
+  EXPECT_EQ(draws + 1, region->GetDrawCount());
+  SetWorldDebugEzDraw(nullptr);
+  DestroyZarnEventObserver(observer);
 }
 
 }  // namespace
