@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Stream/TLStream.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 #include "Source/Net/NetHeap.h"
 #include "Source/Net/ZarnNetConnectDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
@@ -66,7 +67,10 @@ tl_uint32 ZarnNetRandom::Next() {
 ZarnNetManImp* ZarnNetManImp::Create(tl_uint32 seed, ZarnNetSurveillance* surveillance) {
   if (!g_instance) {
     g_instance = new (alignof(ZarnNetManImp), TLGetDefaultHeap()) ZarnNetManImp(seed, surveillance);
-    if (g_instance) g_instance->Initialize();
+    if (g_instance) {
+      TLNW::SetDefaultNetworkInitParamsMaker(&DefaultServiceSettings);
+      g_instance->Initialize();
+    }
   }
   return g_instance;
 }
@@ -77,6 +81,9 @@ void ZarnNetManImp::Destroy() {
   manager->Finalize();
   g_instance = nullptr;
   TLDelete(manager);
+  // A network start after this takes the engine's own settings; a service still running
+  // keeps the heap it started with (the online heap outlives the manager).
+  if (TLNW::GetDefaultNetworkInitParamsMaker() == &DefaultServiceSettings) TLNW::SetDefaultNetworkInitParamsMaker(nullptr);
 }
 
 ZarnNetManImp* ZarnNetManImp::GetInstance() { return g_instance; }
@@ -121,6 +128,14 @@ void ZarnNetManImp::Finalize() {
 }
 
 TLKR::TLAllocator* ZarnNetManImp::GetHeap() { return GetNetHeap(); }
+
+void ZarnNetManImp::DefaultServiceSettings(TLNW::NetworkInitParams* record) {
+  if (!record) return;
+  *record = TLNW::GetDefaultNetworkInitParams();
+  record->allocator = GetHeap();
+  record->defaultReceiveBufferKiB = 40;
+  record->maxDatagramSockets = 18;
+}
 
 ZarnNetDb* ZarnNetManImp::GetDb(tl_uint32 kind) const {
   const tl_uint16 k = static_cast<tl_uint16>(kind);

@@ -15,6 +15,9 @@ class TLOutputStream;
 namespace TLKR {
 class TLAllocator;
 }
+namespace TLNW {
+struct NetworkInitParams;
+}
 
 namespace NS_ZARN {
 
@@ -128,6 +131,11 @@ class ZarnNetManImp {
   }
   tl_int32 CompareLevel(tl_int32 otherLevel, tl_int32 otherChrType) const;
   static TLKR::TLAllocator* GetHeap();
+  // The network layer's settings when it is started without any: the online heap and the
+  // engine's defaults, with a 40 KiB receive buffer (engine 16) and 18 datagram sockets
+  // (engine 8). Create installs it as the network service's no-settings maker, Destroy
+  // takes it back; the heap is read at each start.
+  static void DefaultServiceSettings(TLNW::NetworkInitParams* record);
 
   // The network system step's control block (the step keeps it; null: no step).
   void SetSysStep(ZarnNetSysStepControl* step) { sysStep_ = step; }
