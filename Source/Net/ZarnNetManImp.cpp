@@ -22,6 +22,7 @@ void RemoveDebugPage(DbgMenuNode*& page);
 namespace {
 
 ZarnNetManImp* g_instance = nullptr;
+const ZarnNetSysStepHooks* g_sysStepHooks = nullptr;
 ZarnNetSurveillance g_middlewareSurveillance;
 
 constexpr tl_uint16 kKinds[ZarnNetManImp::kDbCount] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -97,7 +98,16 @@ ZarnNetManImp::ZarnNetManImp(tl_uint32 seed, ZarnNetSurveillance* surveillance)
 
 ZarnNetManImp::~ZarnNetManImp() { DeleteDatabases(); }
 
-void ZarnNetManImp::Initialize() { CreateDatabases(); }
+void ZarnNetManImp::SetSysStepHooks(const ZarnNetSysStepHooks* hooks) { g_sysStepHooks = hooks; }
+
+void ZarnNetManImp::Initialize() {
+  CreateDatabases();
+  if (g_sysStepHooks && g_sysStepHooks->make && !sysStepItem_) {
+    ZarnNetSysStepControl* control = nullptr;
+    sysStepItem_ = g_sysStepHooks->make(&control);
+    sysStep_ = sysStepItem_ ? control : nullptr;
+  }
+}
 
 void ZarnNetManImp::CreateDatabases() {
   TLKR::TLAllocator* heap = GetHeap();
@@ -123,6 +133,9 @@ void ZarnNetManImp::DeleteDatabases() {
 
 void ZarnNetManImp::Finalize() {
   sysStep_ = nullptr;
+  // The network steps end while the databases their peer links use still exist.
+  if (sysStepItem_ && g_sysStepHooks && g_sysStepHooks->release) g_sysStepHooks->release(sysStepItem_);
+  sysStepItem_ = nullptr;
   RemoveDebugPage(debugPage_);
   DeleteDatabases();
 }
