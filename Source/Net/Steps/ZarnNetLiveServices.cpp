@@ -109,9 +109,12 @@ class LiveServices : public ZarnNetStepServices {
                                                          config[3], config[4], config[5], config[6]));
     return sessions->InitP2PSystem(1, channels);
   }
+  // A system that is not running ends with no event: the stop is not taken.
   bool StopP2PSystem() override {
     TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
-    return sessions && sessions->ShutdownP2PSystem();
+    TLWLD::Xbox360LiveP2PSystem* system = P2P();
+    if (!sessions || !system || system->GetState() == TLWLD::Xbox360LiveP2PSystem::kStopped) return false;
+    return sessions->ShutdownP2PSystem();
   }
   void AddListener(ZarnNetEventCallback callback, void* user) override {
     if (TLWL::WLEventManager* events = TLWL::WLGetEventManager()) events->AddListener(callback, user);

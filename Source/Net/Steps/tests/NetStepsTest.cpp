@@ -3,7 +3,9 @@
 // drops and counters, and the steps' registration.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
@@ -279,6 +281,32 @@ TEST_F(NetStepsTest, SigningOutInState3KeepsTheSystemStepWaiting) {
   Frame();
   EXPECT_LE(sys->GetState(), 3);
   EXPECT_EQ(sys->GetConnectManItem(), nullptr);
+}
+
+// The middleware's event thread queues while the main thread takes the queue in its
+// frames: every start and stop event arrives once, the others are ignored.
+TEST_F(NetStepsTest, EventsFromTheMiddlewaresThreadReachTheMainThreadOnce) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  Frame();
+  Frame();
+  ASSERT_EQ(sys->GetState(), 2);
+  std::atomic<bool> go{false};
+  std::thread poster([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
+      TLWL::WLEvent other(12, true, 0u);
+      ZarnNetSysStep::OnEvent(&other, sys);
+    }
+    TLWL::WLEvent start(ZarnNetSysStep::kEventStart, true, 0u);
+    ZarnNetSysStep::OnEvent(&start, sys);
+  });
+  go.store(true);
+  for (int i = 0; i < 2000 && sys->GetState() < 6; ++i) Frame();
+  poster.join();
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(sys->GetState(), 6);
+  EXPECT_FALSE(sys->IsInitRequested());
 }
 
 // ---- the connection slots
