@@ -76,6 +76,16 @@ class LiveConnectRequest : public ZarnNetConnectRequest {
   bool IsPending() override { return false; }
 
  private:
+  // A peer-to-peer system's lobby session: its 32 slots (a game session of the same
+  // player may carry the same game type and mode).
+  static bool IsLobbySession(const TLWL::WLSessionInfo& s) {
+    for (const TLWL::WLValue& v : s.GetValues()) {
+      if (v.GetKey() == static_cast<tl_int32>(0x80000001u) && v.Equals(TLWLD::Xbox360LiveP2PSystem::kLobbySlots)) {
+        return true;
+      }
+    }
+    return false;
+  }
   // The host of the first lobby session the user of that name hosts.
   static TLWL::WLRefHandle FindPeer(const TLString& name) {
     TLWL::WLVector<TLWL::WLSessionInfo> found;
@@ -86,7 +96,7 @@ class LiveConnectRequest : public ZarnNetConnectRequest {
     if (name.empty() || !TLWLD::XSessionAPIManager::SearchSessions(values, 8, found)) return TLWL::WLRefHandle();
     for (const TLWL::WLSessionInfo& s : found) {
       XSESSION_INFO info{};
-      if (s.GetName() != name || !s.CopyPlatformData(&info, sizeof info)) continue;
+      if (s.GetName() != name || !IsLobbySession(s) || !s.CopyPlatformData(&info, sizeof info)) continue;
       TLWL::WLOnlineIdDataRef id = s.GetOnlineId();
       TLWLD::LivePlayerDataDescription description(id.Get(), &info);
       TLWL::WLRefHandle peer;
