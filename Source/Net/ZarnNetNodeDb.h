@@ -80,6 +80,7 @@ class ZarnNetNodeDb : public ZarnNetDb {
 
   // Set by the network steps while they run (null otherwise).
   void SetConnector(ZarnNetNodeConnector* connector) { connector_ = connector; }
+  ZarnNetNodeConnector* GetConnector() const { return connector_; }
   void SetLobby(ZarnNetNodeLobby* lobby) { lobby_ = lobby; }
   void ClearItems();
   tl_int32 GetItemCount() const { return items_.Count(); }

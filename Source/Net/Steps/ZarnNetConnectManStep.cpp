@@ -56,8 +56,11 @@ ZarnNetConnectManStep::Settings& ZarnNetConnectManStep::GetSettings() {
 ZarnNetConnectManStep::ZarnNetConnectManStep(ZarnNetManImp& manager) : Step(kStates, kTableSize), manager_(manager) {}
 
 ZarnNetConnectManStep::~ZarnNetConnectManStep() {
-  if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(manager_.GetDb(1))) {
-    nodes->SetConnector(nullptr);
+  // A step still queued when the manager went (made in its last frame) leaves it alone.
+  if (ZarnNetManImp::GetInstance() == &manager_) {
+    if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(manager_.GetDb(1))) {
+      if (nodes->GetConnector() == this) nodes->SetConnector(nullptr);
+    }
   }
   // Slots still held (a step deleted before its shut-down state ran) are let go here.
   for (tl_int32 i = 0; i < all_.count; ++i) {

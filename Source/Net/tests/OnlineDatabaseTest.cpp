@@ -552,6 +552,20 @@ TEST_F(LinkTest, InitialCreditsFollowTheTable) {
   }
 }
 
+// A link that outlives the databases (a step still queued when the manager went) lets
+// go of them without touching them: they detached it when they went.
+TEST_F(LinkTest, ALinkThatOutlivesItsDatabasesIsDeletedSafely) {
+  link->StartAll();
+  ASSERT_TRUE(link->GetInterface(1)->IsAttached());
+  manager->DeleteDatabases();
+  for (tl_int32 i = 0; i < ZarnNetDbIfMan::kInterfaceCount; ++i) {
+    EXPECT_FALSE(link->GetInterface(i)->IsAttached()) << i;
+    EXPECT_EQ(link->GetInterface(i)->db, nullptr) << i;
+  }
+  delete link;
+  link = nullptr;
+}
+
 // ---- the connect database
 
 TEST_F(LinkTest, ChannelsAgreeAndNodeRecordsRepeat) {

@@ -140,8 +140,8 @@ class NetStepsTest : public ::testing::Test {
     manager = ZarnNetManImp::Create(7, &quiet);
   }
   void TearDown() override {
-    ZarnNetManImp::Destroy();
-    TaskManImp::Destroy();
+    if (manager) ZarnNetManImp::Destroy();
+    if (tasks) TaskManImp::Destroy();
     ZarnNetStepServices::Set(nullptr);
     for (FakeConnection* c : services.connections) delete c;
   }
@@ -256,6 +256,31 @@ TEST_F(NetStepsTest, SystemStepConnectsAndAChannelChangeGoesRoundToTheNewChannel
   int alive = 0;
   for (FakeConnection* c : services.connections) alive += c ? 1 : 0;
   EXPECT_EQ(alive, 32);
+}
+
+// The manager goes in the frame its connection manager was made: the step, still queued,
+// goes later with the task manager and leaves the gone manager and databases alone.
+TEST_F(NetStepsTest, AConnectionManagerStillQueuedWhenTheManagerGoesEndsSafely) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  Frame();
+  Frame();
+  services.Post(46);
+  for (int i = 0; i < 20 && !sys->GetConnectManItem(); ++i) {
+    manager->Update(1.0f / 30.0f);
+    tasks->Update(1.0f / 30.0f);
+  }
+  ASSERT_NE(sys->GetConnectManItem(), nullptr);
+  // Made in the last task update: still queued, not yet on line 4.
+  ASSERT_EQ(sys->GetConnectManItem()->GetState(), TaskItem::kStateCreated);
+  ASSERT_NE(tasks->GetPending(), nullptr);
+  ZarnNetManImp::Destroy();
+  manager = nullptr;
+  TaskManImp::Destroy();
+  tasks = nullptr;
+  int alive = 0;
+  for (FakeConnection* c : services.connections) alive += c ? 1 : 0;
+  EXPECT_EQ(alive, 0);
 }
 
 TEST_F(NetStepsTest, SigningOutInState3KeepsTheSystemStepWaiting) {
