@@ -154,6 +154,14 @@ void ZarnNetDb::ProcessAllReceived() {
 ZarnNetDbIf::ZarnNetDbIf(ZarnNetConnectNodeInfo* own, ZarnNetConnectNodeInfo* remote, ZarnNetDb* database)
     : db(database), ownNode(own), remoteNode(remote) {}
 
+ZarnNetDb::~ZarnNetDb() {
+  while (void* value = interfaces_.PopFront()) {
+    ZarnNetDbIf* face = static_cast<ZarnNetDbIf*>(value);
+    face->db = nullptr;
+    face->flags &= ~1u;
+  }
+}
+
 ZarnNetDbIf::~ZarnNetDbIf() {
   Detach();
   while (ZarnNetDbPacket* p = TakeSend()) DeleteDbPacket(p);

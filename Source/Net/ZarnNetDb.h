@@ -84,7 +84,9 @@ class ZarnNetDbIf;
 class ZarnNetDb {
  public:
   ZarnNetDb() {}
-  virtual ~ZarnNetDb() {}
+  // Interfaces still attached (a peer link that outlives its databases) are let go: they
+  // forget the database and are no longer attached.
+  virtual ~ZarnNetDb();
   ZarnNetDb(const ZarnNetDb&) = delete;
   ZarnNetDb& operator=(const ZarnNetDb&) = delete;
 

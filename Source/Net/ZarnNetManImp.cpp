@@ -8,6 +8,7 @@
 #include "ClassLibrary/Core/Stream/TLStream.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 #include "Source/Net/NetHeap.h"
 #include "Source/Net/ZarnNetConnectDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
@@ -21,6 +22,7 @@ void RemoveDebugPage(DbgMenuNode*& page);
 namespace {
 
 ZarnNetManImp* g_instance = nullptr;
+const ZarnNetSysStepHooks* g_sysStepHooks = nullptr;
 ZarnNetSurveillance g_middlewareSurveillance;
 
 constexpr tl_uint16 kKinds[ZarnNetManImp::kDbCount] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -66,7 +68,10 @@ tl_uint32 ZarnNetRandom::Next() {
 ZarnNetManImp* ZarnNetManImp::Create(tl_uint32 seed, ZarnNetSurveillance* surveillance) {
   if (!g_instance) {
     g_instance = new (alignof(ZarnNetManImp), TLGetDefaultHeap()) ZarnNetManImp(seed, surveillance);
-    if (g_instance) g_instance->Initialize();
+    if (g_instance) {
+      TLNW::SetDefaultNetworkInitParamsMaker(&DefaultServiceSettings);
+      g_instance->Initialize();
+    }
   }
   return g_instance;
 }
@@ -77,6 +82,9 @@ void ZarnNetManImp::Destroy() {
   manager->Finalize();
   g_instance = nullptr;
   TLDelete(manager);
+  // A network start after this takes the engine's own settings; a service still running
+  // keeps the heap it started with (the online heap outlives the manager).
+  if (TLNW::GetDefaultNetworkInitParamsMaker() == &DefaultServiceSettings) TLNW::SetDefaultNetworkInitParamsMaker(nullptr);
 }
 
 ZarnNetManImp* ZarnNetManImp::GetInstance() { return g_instance; }
@@ -90,7 +98,16 @@ ZarnNetManImp::ZarnNetManImp(tl_uint32 seed, ZarnNetSurveillance* surveillance)
 
 ZarnNetManImp::~ZarnNetManImp() { DeleteDatabases(); }
 
-void ZarnNetManImp::Initialize() { CreateDatabases(); }
+void ZarnNetManImp::SetSysStepHooks(const ZarnNetSysStepHooks* hooks) { g_sysStepHooks = hooks; }
+
+void ZarnNetManImp::Initialize() {
+  CreateDatabases();
+  if (g_sysStepHooks && g_sysStepHooks->make && !sysStepItem_) {
+    ZarnNetSysStepControl* control = nullptr;
+    sysStepItem_ = g_sysStepHooks->make(&control);
+    sysStep_ = sysStepItem_ ? control : nullptr;
+  }
+}
 
 void ZarnNetManImp::CreateDatabases() {
   TLKR::TLAllocator* heap = GetHeap();
@@ -116,11 +133,22 @@ void ZarnNetManImp::DeleteDatabases() {
 
 void ZarnNetManImp::Finalize() {
   sysStep_ = nullptr;
+  // The network steps end while the databases their peer links use still exist.
+  if (sysStepItem_ && g_sysStepHooks && g_sysStepHooks->release) g_sysStepHooks->release(sysStepItem_);
+  sysStepItem_ = nullptr;
   RemoveDebugPage(debugPage_);
   DeleteDatabases();
 }
 
 TLKR::TLAllocator* ZarnNetManImp::GetHeap() { return GetNetHeap(); }
+
+void ZarnNetManImp::DefaultServiceSettings(TLNW::NetworkInitParams* record) {
+  if (!record) return;
+  *record = TLNW::GetDefaultNetworkInitParams();
+  record->allocator = GetHeap();
+  record->defaultReceiveBufferKiB = 40;
+  record->maxDatagramSockets = 18;
+}
 
 ZarnNetDb* ZarnNetManImp::GetDb(tl_uint32 kind) const {
   const tl_uint16 k = static_cast<tl_uint16>(kind);

@@ -15,11 +15,15 @@ class TLOutputStream;
 namespace TLKR {
 class TLAllocator;
 }
+namespace TLNW {
+struct NetworkInitParams;
+}
 
 namespace NS_ZARN {
 
 class ZarnNetDb;
 class ZarnNetConnectDb;
+class TaskItem;
 class DbgMenuNode;
 class DbgMenuItem;
 
@@ -42,6 +46,14 @@ struct ZarnNetSysStepControl {
   bool disableRequest = false;
   tl_uint8 enableChannel = 0;
   bool isConnected = false;
+};
+
+// How the manager makes its network system step on task line 4 and lets it go: make
+// answers the step's task item (the manager keeps that reference) and its control block;
+// release drops the reference and ends task line 4 with every network step on it.
+struct ZarnNetSysStepHooks {
+  TaskItem* (*make)(ZarnNetSysStepControl** control);
+  void (*release)(TaskItem* item);
 };
 
 struct ZarnNetPlayerState {
@@ -128,7 +140,16 @@ class ZarnNetManImp {
   }
   tl_int32 CompareLevel(tl_int32 otherLevel, tl_int32 otherChrType) const;
   static TLKR::TLAllocator* GetHeap();
+  // The network layer's settings when it is started without any: the online heap and the
+  // engine's defaults, with a 40 KiB receive buffer (engine 16) and 18 datagram sockets
+  // (engine 8). Create installs it as the network service's no-settings maker, Destroy
+  // takes it back; the heap is read at each start.
+  static void DefaultServiceSettings(TLNW::NetworkInitParams* record);
 
+  // The maker of the network system step (the network steps install theirs); Initialize
+  // makes the step through it, Finalize lets it go.
+  static void SetSysStepHooks(const ZarnNetSysStepHooks* hooks);
+  TaskItem* GetSysStepItem() const { return sysStepItem_; }
   // The network system step's control block (the step keeps it; null: no step).
   void SetSysStep(ZarnNetSysStepControl* step) { sysStep_ = step; }
   ZarnNetSysStepControl* GetSysStep() const { return sysStep_; }
@@ -187,6 +208,7 @@ class ZarnNetManImp {
   ZarnNetSurveillance* surveillance_;
   DbgMenuNode* debugPage_ = nullptr;
   ZarnNetSysStepControl* sysStep_ = nullptr;
+  TaskItem* sysStepItem_ = nullptr;
   ZarnNetDb* dbs_[kDbCount] = {};
 };
 

@@ -125,14 +125,46 @@ bool ZarnNetNodeDb::AddItem(const ZarnNetNodeRecord& record) {
 
 tl_uint32 ZarnNetNodeDb::Random(tl_uint32 n) { return n ? manager_.random.Next() % n : 0; }
 
-ZarnNetDbPacket* ZarnNetNodeDb::ReceivePacket(ZarnNetDbIf*, ZarnNetDbPacket* packet) {
+bool ZarnNetNodeDb::TakePeerRecord(const ZarnNetDbIf* from) {
+  if (!from) return true;
+  PeerWindow* free = nullptr;
+  for (PeerWindow& w : windows_) {
+    if (w.face == from) {
+      if (w.count >= kRecordsPerPeerWindow) {
+        if (!w.said) std::fprintf(stderr, "node database: a peer sent node records faster than it may: dropped\n");
+        w.said = true;
+        return false;
+      }
+      ++w.count;
+      return true;
+    }
+    if (!w.face && !free) free = &w;
+  }
+  // More peers than slots in one window: the newcomer is not counted.
+  if (!free) return true;
+  free->face = from;
+  free->left = kPeerWindowSeconds;
+  free->count = 1;
+  free->said = false;
+  return true;
+}
+
+void ZarnNetNodeDb::AgePeerWindows(tl_float32 dt) {
+  for (PeerWindow& w : windows_) {
+    if (!w.face) continue;
+    w.left -= dt;
+    if (w.left <= 0.0f) w = PeerWindow();
+  }
+}
+
+ZarnNetDbPacket* ZarnNetNodeDb::ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) {
   if (!packet) return packet;
   if (packet->type == kNodeRecord) {
     // Exactly one record; a record that breaks the bounds is dropped.
     if (packet->size != ZarnNetNodeRecord::kPackedSize || !packet->data) return packet;
     ZarnNetNodeRecord record;
     UnpackNodeRecord(packet->data, record);
-    if (IsAcceptableNodeRecord(record, ownLifetime)) AddItem(record);
+    if (IsAcceptableNodeRecord(record, ownLifetime) && TakePeerRecord(from)) AddItem(record);
   } else if (packet->type == kLobbyBomb) {
     if (packet->size != 8 || !packet->data) return packet;
     const tl_float32 e = GetFloat(packet->data);
@@ -313,6 +345,7 @@ void ZarnNetNodeDb::UpdateBomb(tl_float32 dt) {
 
 void ZarnNetNodeDb::Update(tl_float32 dt) {
   Age(dt);
+  AgePeerWindows(dt);
   PublishOwn(dt);
   ProcessAllReceived();
   ConnectionPass(dt);

@@ -68,6 +68,10 @@ class ZarnNetNodeDb : public ZarnNetDb {
   static constexpr tl_int32 kItemsPerPlayer = 4;
   static constexpr tl_int32 kMaxItems = 256;
   static constexpr tl_float32 kMaxBombSeconds = 999.0f;
+  // Records taken from one peer in a window: an honest peer spends one send credit a
+  // record (three at most, then one every 5 s), so six in 10 s is never reached by it.
+  static constexpr tl_int32 kRecordsPerPeerWindow = 6;
+  static constexpr tl_float32 kPeerWindowSeconds = 10.0f;
 
   explicit ZarnNetNodeDb(ZarnNetManImp& manager);
   ~ZarnNetNodeDb() override;
@@ -76,6 +80,7 @@ class ZarnNetNodeDb : public ZarnNetDb {
 
   // Set by the network steps while they run (null otherwise).
   void SetConnector(ZarnNetNodeConnector* connector) { connector_ = connector; }
+  ZarnNetNodeConnector* GetConnector() const { return connector_; }
   void SetLobby(ZarnNetNodeLobby* lobby) { lobby_ = lobby; }
   void ClearItems();
   tl_int32 GetItemCount() const { return items_.Count(); }
@@ -99,6 +104,19 @@ class ZarnNetNodeDb : public ZarnNetDb {
   void UpdateBomb(tl_float32 dt);
   bool IsAttachedPeer(const tl_uint8 id[16]) const;
   tl_uint32 Random(tl_uint32 n);
+  // False once the peer's records of the window are spent (null: no peer, no limit).
+  bool TakePeerRecord(const ZarnNetDbIf* from);
+  void AgePeerWindows(tl_float32 dt);
+
+  // Records counted per peer interface (compared by address only, never followed).
+  struct PeerWindow {
+    const ZarnNetDbIf* face = nullptr;
+    tl_float32 left = 0.0f;
+    tl_int32 count = 0;
+    bool said = false;
+  };
+  static constexpr tl_int32 kPeerWindows = 32;
+  PeerWindow windows_[kPeerWindows];
 
   ZarnNetManImp& manager_;
   ZarnNetPtrList items_;

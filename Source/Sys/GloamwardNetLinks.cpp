@@ -199,11 +199,28 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
       if (wish == 1) {
         s.RequestHostSession(0x0A000000, 120.0f);
       } else {
-        // The sessions the service knows (search procedure 0); the first is joined.
-        TLWL::WLVector<TLWL::WLValue> values;
-        TLWL::WLVectorAppend(values, TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
-        TLWL::WLVector<TLWL::WLSessionInfo> found;
-        if (TLWLD::XSessionAPIManager::SearchSessions(values, 8, found) && !found.empty()) s.JoinSession(found[0]);
+        // The sessions the service knows (search procedure 0); the first game session is
+        // joined. The peer-to-peer systems' lobby sessions (32 slots) are for the network
+        // steps' connections, not for play; a game session hosted after the host's lobby
+        // session carries that session's game mode 1, so both modes are searched.
+        bool joined = false;
+        for (tl_int32 mode = 0; mode < 2 && !joined; ++mode) {
+          TLWL::WLVector<TLWL::WLValue> values;
+          TLWL::WLVectorAppend(values, TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
+          TLWL::WLVectorAppend(values, TLWL::WLValue(32779, mode, 0));
+          TLWL::WLVector<TLWL::WLSessionInfo> found;
+          if (!TLWLD::XSessionAPIManager::SearchSessions(values, 8, found)) continue;
+          for (const TLWL::WLSessionInfo& info : found) {
+            bool lobby = false;
+            for (const TLWL::WLValue& v : info.GetValues()) {
+              lobby = lobby || (v.GetKey() == static_cast<tl_int32>(0x80000001u) && v.Equals(32));
+            }
+            if (lobby) continue;
+            s.JoinSession(info);
+            joined = true;
+            break;
+          }
+        }
       }
     }
   }

@@ -4,13 +4,14 @@
 // bytes, the database resets, the player's situation published each world frame and the
 // online section of every save slot.
 //
-// Until the network steps run the peer connections, GLOAMWARD_PEER (on the local online
-// service, GLOAMWARD_LIVE_BROKER set) opens one: "listen" waits for a peer on this
-// player's lobby session, "connect:NAME" finds the lobby session of the user NAME and
-// connects to it. Once the connection is up a peer link runs over its channel 100: the
-// connect interface first, the other thirteen once the peer's channel answer was
-// accepted, and then one probe packet on every interface. The link is dropped, with a
-// trace, when the connection ends or the link stalls ("gloamward: peer link ...").
+// The manager runs the network steps on task line 4: the system step starts the
+// peer-to-peer system once the user is signed in, and the connection manager keeps 26
+// slots, passive ones waiting for any peer. With GLOAMWARD_PEER=connect:NAME (on the
+// local online service, GLOAMWARD_LIVE_BROKER set) the connection manager is asked once
+// for a connection to the player NAME, the request the node database makes for a node's
+// player. Once a slot's link has agreed on the channel, one probe packet goes out on
+// every interface. The program tells what it sees ("gloamward: peer link ...",
+// "gloamward: connection slot back to idle through states ...").
 //
 // The end-of-run report gains "online": the manager's events and databases, the save
 // sections written and read, a save section's round trip, and the peer link's figures.
@@ -20,22 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
-#include "ApplicationLibrary/Wickerline2/source/WLSessionLayer.h"
-#include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
-#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
-#include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
-#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/Task.h"
 
 namespace NS_ZARN {
 
@@ -96,126 +93,77 @@ class ProgramOnlineGate : public GameOnlineGate {
 
 ProgramOnlineGate g_gate;
 
-// ---- the peer connection that stands in for the network steps
+// ---- the peer connections of the network steps
 
 void Say(const std::string& text) {
   std::printf("gloamward: %s\n", text.c_str());
   std::fflush(stdout);
 }
 
-std::string Narrow(const TLString& text) {
+std::string Narrow(const tl_uint8* id) {
   std::string out;
-  for (tl_wchar c : text) out.push_back(c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '?');
+  for (int i = 0; i < 16 && id[i]; ++i) out.push_back(id[i] >= 0x20 && id[i] <= 0x7E ? static_cast<char>(id[i]) : '?');
   return out;
 }
 
-class ConnectionChannel : public ZarnNetPeerChannel {
- public:
-  explicit ConnectionChannel(TLWLD::Xbox360LiveP2PConnection* c) : c_(c) {}
-  TLIO::TLInputStream* OpenInputStream(tl_int32 channel) override { return c_->OpenInputStream(channel); }
-  void ReleaseInputStream(tl_int32, TLIO::TLInputStream* s) override { c_->CloseInputStream(s); }
-  TLIO::TLOutputStream* OpenOutputStream(tl_int32 channel) override { return c_->OpenOutputStream(channel); }
-  void ReleaseOutputStream(tl_int32, TLIO::TLOutputStream* s) override { c_->CloseOutputStream(s); }
-
- private:
-  TLWLD::Xbox360LiveP2PConnection* c_;
-};
-
 constexpr tl_uint8 kProbeType = 7;
 
-struct PeerDriver {
-  enum Phase { kWaiting, kStarting, kConnecting, kConnected, kEnded };
-  Phase phase = kWaiting;
-  bool listen = false;
-  std::string peerName;
-  tl_float32 retry = 0.0f;
-  long settle = 0;
-  TLWLD::Xbox360LiveP2PConnection* connection = nullptr;
-  ConnectionChannel* channel = nullptr;
-  ZarnNetDbIfMan* link = nullptr;
-  bool startedAll = false;
+// What the program watches of the network steps: the system step's state, every slot's
+// link (its probes and how it ended), and the one connection GLOAMWARD_PEER=connect:NAME
+// asks the connection manager for, as the node database asks for a node's player.
+struct PeerWatch {
+  std::string wanted;
+  bool asked = false;
+  bool wantedUp = false;
+  tl_float32 askTimer = 0.0f;
+  bool connectedSaid = false;
+  int linksMade = 0;
+  int accepted = 0;
   int probesSent = 0;
   int probeArrived[ZarnNetDbIfMan::kInterfaceCount] = {};
   int probeMismatched = 0;
   bool allArrivedSaid = false;
   std::string ended;
-  int linksMade = 0;
+  int drops = 0;
+  std::vector<tl_int32> passedStates;  // the states a slot passed after its link went
+  struct Slot {
+    ZarnNetDbIfMan* link = nullptr;
+    bool probed = false;
+    bool droppedSaid = false;
+    bool watching = false;  // after its link went, until the slot is idle again
+    tl_int32 lastState = 0;
+  } slots[32];
 } g_peer;
 
-bool PeerWished() {
-  static const int wish = [] {
-    const char* v = std::getenv("GLOAMWARD_PEER");
-    if (!v || !std::getenv("GLOAMWARD_LIVE_BROKER")) return 0;
-    if (std::strcmp(v, "listen") == 0) return 1;
-    if (std::strncmp(v, "connect:", 8) == 0) {
-      g_peer.peerName = v + 8;
-      return 2;
-    }
-    return 0;
-  }();
-  g_peer.listen = wish == 1;
-  return wish != 0;
+void ReadPeerWish() {
+  static bool read = false;
+  if (read) return;
+  read = true;
+  const char* v = std::getenv("GLOAMWARD_PEER");
+  if (v && std::getenv("GLOAMWARD_LIVE_BROKER") && std::strncmp(v, "connect:", 8) == 0) g_peer.wanted = v + 8;
 }
 
-TLWLD::Xbox360LiveP2PSystem* P2P() {
-  TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
-  return sessions ? dynamic_cast<TLWLD::Xbox360LiveP2PSystem*>(sessions->GetP2PSystem()) : nullptr;
+ZarnNetSysStep* SysStep() {
+  ZarnNetManImp* man = Man();
+  TaskItem* item = man ? man->GetSysStepItem() : nullptr;
+  return item ? static_cast<ZarnNetSysStep*>(item->GetTask()) : nullptr;
 }
 
-// The player data of the host of the first lobby session the user NAME hosts.
-TLWL::WLRefHandle FindPeer(const std::string& name) {
-  TLWL::WLVector<TLWL::WLSessionInfo> found;
-  TLWL::WLVector<TLWL::WLValue> values;
-  TLWL::WLVectorAppend(values, TLWL::WLValue(32779, 1, 0));
-  TLWL::WLVectorAppend(values, TLWL::WLValue(32778, 1, 0));
-  TLWL::WLVectorAppend(values, TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
-  if (!TLWLD::XSessionAPIManager::SearchSessions(values, 8, found)) return TLWL::WLRefHandle();
-  for (const TLWL::WLSessionInfo& s : found) {
-    XSESSION_INFO info{};
-    if (Narrow(s.GetName()) != name || !s.CopyPlatformData(&info, sizeof info)) continue;
-    TLWL::WLOnlineIdDataRef id = s.GetOnlineId();
-    TLWLD::LivePlayerDataDescription description(id.Get(), &info);
-    TLWL::WLRefHandle peer;
-    TLWLD::GetPlayerDataManager()->FindOrCreate(peer, description);
-    return peer;
-  }
-  return TLWL::WLRefHandle();
-}
-
-void EndLink(const std::string& why) {
-  PeerDriver& p = g_peer;
-  if (p.link) {
-    Say("peer link " + why);
-    p.ended = why;
-    delete p.link;
-    p.link = nullptr;
-  }
-  delete p.channel;
-  p.channel = nullptr;
-  if (p.connection) {
-    p.connection->Disconnect();
-    p.connection->Release();
-    p.connection = nullptr;
-  }
-  p.phase = PeerDriver::kEnded;
-}
-
-void SendProbes() {
-  PeerDriver& p = g_peer;
+void SendProbes(ZarnNetDbIfMan* link) {
   for (tl_int32 i = 0; i < ZarnNetDbIfMan::kInterfaceCount; ++i) {
-    ZarnNetDbIf* face = p.link->GetInterface(i);
+    ZarnNetDbIf* face = link->GetInterface(i);
     if (!face) continue;
     const tl_uint8 payload[4] = {'P', static_cast<tl_uint8>(i), 0, 0};
     face->Send(MakeDbPacket(kProbeType, payload, 4));
-    ++p.probesSent;
+    ++g_peer.probesSent;
   }
 }
 
-// The probes waiting on the interfaces (the databases take them in their update).
-void CountProbes() {
-  PeerDriver& p = g_peer;
+// The probes waiting on a link's interfaces (the databases take them in their update).
+void CountProbes(ZarnNetDbIfMan* link) {
+  PeerWatch& p = g_peer;
   for (tl_int32 i = 0; i < ZarnNetDbIfMan::kInterfaceCount; ++i) {
-    ZarnNetDbIf* face = p.link->GetInterface(i);
+    ZarnNetDbIf* face = link->GetInterface(i);
     if (!face) continue;
     for (ZarnNetPtrList::Node* n = face->receiveQueue.First(); n; n = n->next) {
       const ZarnNetDbPacket* packet = static_cast<const ZarnNetDbPacket*>(n->value);
@@ -237,94 +185,78 @@ void CountProbes() {
   }
 }
 
-void DrivePeer(tl_float32 dt) {
-  PeerDriver& p = g_peer;
+// Runs before the manager's update: what the slots' links delivered in the task update
+// is still on the interfaces.
+void WatchPeers(tl_float32 dt) {
+  PeerWatch& p = g_peer;
   ZarnNetManImp* man = Man();
-  if (!man || !PeerWished() || p.phase == PeerDriver::kEnded) return;
-  TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
-  switch (p.phase) {
-    case PeerDriver::kWaiting:
-      // The session manager starts the middleware; the wait lets the sign-in settle.
-      if (!sessions || !ZarnSessionManagerImp::GetInstance() || !TLWL::WLIsSignedIn() || ++p.settle < 60) return;
-      {
-        TLWL::WLVector<TLWL::WLChannelConfig> channels;
-        TLWL::WLVectorAppend(channels, TLWL::WLChannelConfig(ZarnNetDbIfMan::kChannel, 12288, 6004, 1073741828, 65536,
-                                                             65536, 262144));
-        if (!sessions->InitP2PSystem(1, channels)) return;
-      }
-      {
-        TLWL::WLRefHandle own;
-        TLWL::WLGetLocalPlayer(own);
-        const TLString name = own.IsValid() ? own.GetDisplayName() : TLString();
-        ZarnNetManImp::NetIdFromWide(man->ownNetId, name.c_str());
-      }
-      man->activeChannel = man->selectedChannel;
-      Say("peer-to-peer system starting");
-      p.phase = PeerDriver::kStarting;
-      return;
-    case PeerDriver::kStarting: {
-      TLWLD::Xbox360LiveP2PSystem* system = P2P();
-      if (!system || !system->IsReady()) return;
-      p.retry -= dt;
-      if (p.retry > 0.0f) return;
-      p.retry = 2.0f;
-      if (!p.connection) p.connection = system->CreateConnection();
-      if (!p.connection) return;
-      if (p.listen) {
-        if (!p.connection->Listen()) return;
-        Say("peer connection listening");
-      } else {
-        TLWL::WLRefHandle peer = FindPeer(p.peerName);
-        if (!peer.IsValid() || !p.connection->Connect(peer)) return;
-        Say("peer connection connecting to " + p.peerName);
-      }
-      p.phase = PeerDriver::kConnecting;
-      return;
+  ZarnNetSysStep* sys = SysStep();
+  if (!man || !sys) return;
+  ReadPeerWish();
+  if (sys->GetState() == 6 && !p.connectedSaid) {
+    p.connectedSaid = true;
+    Say("network system step connected on channel " + std::to_string(man->activeChannel) + " as " +
+        Narrow(man->ownNetId));
+  }
+  ZarnNetConnectManStep* pool = sys->GetConnectMan();
+  if (!pool) return;
+  // Asked again every 2 s until a link with the player came up, as a node that is still
+  // known is asked for again by the node database.
+  p.askTimer -= dt;
+  if (!p.wanted.empty() && !p.wantedUp && p.askTimer <= 0.0f && pool->IsAccepting()) {
+    p.askTimer = 2.0f;
+    tl_uint8 id[16] = {};
+    for (size_t i = 0; i < p.wanted.size() && i < 16; ++i) id[i] = static_cast<tl_uint8>(p.wanted[i]);
+    if (pool->RequestNodeConnectionById(id) && !p.asked) {
+      p.asked = true;
+      Say("connection requested for " + p.wanted);
     }
-    case PeerDriver::kConnecting: {
-      const tl_int32 state = p.connection->GetState();
-      if (state == TLWLD::Xbox360LiveP2PConnection::kIdle) {
-        // Not answered: try again.
-        p.phase = PeerDriver::kStarting;
-        return;
-      }
-      if (state != TLWLD::Xbox360LiveP2PConnection::kConnected) return;
-      TLWL::WLRefHandle peer = p.connection->GetPeer();
-      tl_uint8 name[16];
-      const TLString text = peer.IsValid() ? peer.GetDisplayName() : TLString();
-      ZarnNetManImp::NetIdFromWide(name, text.c_str());
-      p.channel = new ConnectionChannel(p.connection);
-      p.link = new ZarnNetDbIfMan(*man, name);
-      p.link->StartFirst();
+  }
+  for (tl_int32 i = 0; i < pool->GetSlotCount() && i < 32; ++i) {
+    ZarnNetConnectStep* slot = pool->GetSlot(i);
+    PeerWatch::Slot& w = p.slots[i];
+    ZarnNetDbIfMan* link = slot ? slot->GetLink() : nullptr;
+    const tl_int32 state = slot ? slot->GetState() : -1;
+    if (link && link != w.link) {
+      w = PeerWatch::Slot();
+      w.link = link;
       ++p.linksMade;
-      Say("peer link up with " + Narrow(text));
-      p.phase = PeerDriver::kConnected;
-      return;
+      if (Narrow(slot->GetPeerId()) == p.wanted) p.wantedUp = true;
+      Say("peer link up with " + Narrow(slot->GetPeerId()));
     }
-    case PeerDriver::kConnected:
-      if (p.connection->GetState() != TLWLD::Xbox360LiveP2PConnection::kConnected) {
-        EndLink("ended: the connection closed");
-        return;
+    if (link && state == 13 && !w.probed) {
+      w.probed = true;
+      ++p.accepted;
+      Say("peer link accepted on channel " + std::to_string(man->activeChannel));
+      SendProbes(link);
+    }
+    if (link) CountProbes(link);
+    if (link && link->IsDropped() && !w.droppedSaid) {
+      w.droppedSaid = true;
+      ++p.drops;
+      p.ended = std::string("dropped: ") + link->GetDropReason();
+      Say("peer link " + p.ended);
+    }
+    if (!link && w.link) {
+      if (!w.droppedSaid) {
+        p.ended = "ended: the connection closed";
+        Say("peer link " + p.ended);
       }
-      p.link->Update(dt, *p.channel);
-      if (p.link->IsDropped()) {
-        EndLink(std::string("dropped: ") + p.link->GetDropReason());
-        return;
+      w.link = nullptr;
+      w.watching = true;
+      // The state that let the link go (14 for a drop) opens the list.
+      p.passedStates.assign(1, w.lastState);
+    }
+    if (w.watching && state != w.lastState) {
+      p.passedStates.push_back(state);
+      if (slot && slot->IsIdle()) {
+        w.watching = false;
+        std::string states;
+        for (tl_int32 s : p.passedStates) states += (states.empty() ? "" : ",") + std::to_string(s);
+        Say("connection slot back to idle through states " + states);
       }
-      if (!p.startedAll && p.link->IsChannelAnswered()) {
-        if (!p.link->IsChannelAccepted()) {
-          EndLink("dropped: the peer is on another channel");
-          return;
-        }
-        p.link->StartAll();
-        p.startedAll = true;
-        Say("peer link accepted on channel " + std::to_string(man->activeChannel));
-        SendProbes();
-      }
-      CountProbes();
-      return;
-    default:
-      return;
+    }
+    w.lastState = state;
   }
 }
 
@@ -351,8 +283,7 @@ void CreateOnline(DbgMenuItemNode* debugRoot) {
 }
 
 void UpdateOnline(float dt) {
-  // The peer link runs before the databases, as the network steps do on task line 4.
-  DrivePeer(dt);
+  WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
     man->Update(dt);
     ++g_updates;
@@ -360,7 +291,6 @@ void UpdateOnline(float dt) {
 }
 
 void ShutdownOnline() {
-  if (g_peer.link || g_peer.connection) EndLink("ended: the program stops");
   SetGameOnlineGate(nullptr);
   ZarnNetManImp::Destroy();
 }
@@ -407,12 +337,25 @@ void ReportOnline(ReportWriter& out) {
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));
   out.Integer("save_section_bytes", bytes);
-  const PeerDriver& p = g_peer;
+  const PeerWatch& p = g_peer;
+  ZarnNetSysStep* sys = SysStep();
+  ZarnNetConnectManStep* pool = sys ? sys->GetConnectMan() : nullptr;
+  out.BeginObject("steps");
+  out.Boolean("made", sys != nullptr);
+  out.Integer("state", sys ? sys->GetState() : -1);
+  out.Integer("active_channel", man ? man->activeChannel : -1);
+  out.Integer("slots", pool ? pool->GetSlotCount() : 0);
+  out.Integer("active_slots", pool ? pool->GetActiveCount() : 0);
+  out.Integer("tickets", pool ? pool->tickets : 0);
+  out.EndObject();
   out.BeginObject("peer");
   out.Integer("links", p.linksMade);
-  out.Boolean("up", p.link != nullptr);
-  out.Boolean("accepted", p.startedAll);
+  int up = 0;
+  for (const PeerWatch::Slot& w : p.slots) up += w.link ? 1 : 0;
+  out.Integer("up", up);
+  out.Integer("accepted", p.accepted);
   out.Text("ended", p.ended);
+  out.Integer("drops", p.drops);
   out.Integer("probes_sent", p.probesSent);
   out.BeginArray("probes_arrived");
   for (int n : p.probeArrived) out.Integer("", n);

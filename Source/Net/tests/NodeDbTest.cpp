@@ -77,6 +77,28 @@ TEST_F(NodeDbTest, ReceivedRecordsAreCheckedAndCapped) {
   EXPECT_EQ(db->GetItemCount(), ZarnNetNodeDb::kItemsPerPlayer);
 }
 
+// A peer that floods node records has only its window's share taken; another peer and the
+// next window are not held back.
+TEST_F(NodeDbTest, APeerTakesAtMostItsShareOfRecordsPerWindow) {
+  ZarnNetDbIf flooder(nullptr, nullptr, nullptr), other(nullptr, nullptr, nullptr);
+  tl_uint8 bytes[32];
+  for (int i = 0; i < 20; ++i) {
+    char name[8] = {'F', static_cast<char>('a' + i), 0};
+    PackNodeRecord(Named(name, 0, 30.0f), 3, bytes);
+    DeleteDbPacket(db->ReceivePacket(&flooder, Packet(0, bytes, 32)));
+  }
+  EXPECT_EQ(db->GetItemCount(), ZarnNetNodeDb::kRecordsPerPeerWindow);
+  PackNodeRecord(Named("Other", 0, 30.0f), 3, bytes);
+  DeleteDbPacket(db->ReceivePacket(&other, Packet(0, bytes, 32)));
+  EXPECT_EQ(db->GetItemCount(), ZarnNetNodeDb::kRecordsPerPeerWindow + 1);
+  // A refused record costs nothing of the window: bad ones are not counted.
+  db->Update(ZarnNetNodeDb::kPeerWindowSeconds);
+  const tl_int32 before = db->GetItemCount();
+  PackNodeRecord(Named("Late", 0, 30.0f), 3, bytes);
+  DeleteDbPacket(db->ReceivePacket(&flooder, Packet(0, bytes, 32)));
+  EXPECT_EQ(db->GetItemCount(), before + 1);
+}
+
 TEST_F(NodeDbTest, BombsMergeAndBadTimesAreDropped) {
   db->bomb.Reset();
   tl_uint8 bytes[8];

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/DbgMenu/DbgMenuDraw.h"
@@ -17,6 +18,7 @@
 #include "Source/Net/ZarnNetDataChunk.h"
 #include "Source/Net/ZarnNetDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
+#include "Source/Net/NetHeap.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/tests/OnlineBytes.h"
 
@@ -266,6 +268,50 @@ TEST_F(OnlineTest, SignOutAndLanLossLatchForTheRun) {
   manager->SetSysStep(nullptr);
 }
 
+// A network start without settings takes the game's while the manager exists: the online
+// heap (read at the start), a 40 KiB receive buffer and 18 datagram sockets.
+TEST_F(OnlineTest, NetworkStartsWithoutSettingsTakeTheGamesWhileTheManagerLives) {
+  ASSERT_EQ(TLNW::GetDefaultNetworkInitParamsMaker(), &ZarnNetManImp::DefaultServiceSettings);
+  TLNW::NetworkInitParams engine = TLNW::GetDefaultNetworkInitParams();
+  ASSERT_EQ(engine.defaultReceiveBufferKiB, 16);
+  ASSERT_EQ(engine.maxDatagramSockets, 8);
+  TLNW::NetworkInitParams game = TLNW::MakeNoSettingsNetworkInitParams();
+  EXPECT_EQ(game.allocator, ZarnNetManImp::GetHeap());
+  EXPECT_EQ(game.defaultReceiveBufferKiB, 40);
+  EXPECT_EQ(game.maxDatagramSockets, 18);
+  // Everything else stays the engine's.
+  EXPECT_EQ(game.defaultSendBufferKiB, engine.defaultSendBufferKiB);
+  EXPECT_EQ(game.keyRegistrationMax, engine.keyRegistrationMax);
+  EXPECT_EQ(game.qosServerMaxSimultaneousResponses, engine.qosServerMaxSimultaneousResponses);
+  EXPECT_EQ(game.heapSize, 0u);
+  tl_uint8 record[13];
+  TLNW::BuildNetworkStartupRecord(game, record);
+  EXPECT_EQ(record[2], 18);
+  EXPECT_EQ(record[4], 40);
+  ZarnNetManImp::DefaultServiceSettings(nullptr);  // nothing to fill
+
+  // The heap handed down at the time of the start is the one the service runs on.
+  ASSERT_TRUE(TLNW::InitializeNetwork(nullptr));
+  EXPECT_EQ(TLNWD::GetNetworkService()->GetAllocator(), TLGetDefaultHeap());
+  ASSERT_TRUE(TLNW::FinalizeNetwork(false));
+  TLNWD::TLNetworkServiceImpl::PrivateHeap own;
+  ASSERT_TRUE(own.Setup(TLGetDefaultHeap(), 256 * 1024));
+  SetNetHeap(own.GetAllocator());
+  EXPECT_EQ(TLNW::MakeNoSettingsNetworkInitParams().allocator, own.GetAllocator());
+  ASSERT_TRUE(TLNW::InitializeNetwork(nullptr));
+  EXPECT_EQ(TLNWD::GetNetworkService()->GetAllocator(), own.GetAllocator());
+  ASSERT_TRUE(TLNW::FinalizeNetwork(false));
+  EXPECT_EQ(TLNWD::GetNetworkService()->GetStartCount(), 0u);
+  SetNetHeap(nullptr);
+
+  // Without the manager the engine's settings come back.
+  ZarnNetManImp::Destroy();
+  manager = nullptr;
+  EXPECT_EQ(TLNW::GetDefaultNetworkInitParamsMaker(), nullptr);
+  EXPECT_EQ(TLNW::MakeNoSettingsNetworkInitParams().defaultReceiveBufferKiB, 16);
+  EXPECT_EQ(TLNW::MakeNoSettingsNetworkInitParams().maxDatagramSockets, 8);
+}
+
 TEST(OnlineNetId, WideNamesTakeAtMost16LowBytes) {
   tl_uint8 id[16];
   ZarnNetManImp::NetIdFromWide(id, u"ABCDEFGHIJKLMNOPQRST");
@@ -504,6 +550,20 @@ TEST_F(LinkTest, InitialCreditsFollowTheTable) {
     face->Update(0.6f);
     EXPECT_EQ(face->credits, 1) << i;
   }
+}
+
+// A link that outlives the databases (a step still queued when the manager went) lets
+// go of them without touching them: they detached it when they went.
+TEST_F(LinkTest, ALinkThatOutlivesItsDatabasesIsDeletedSafely) {
+  link->StartAll();
+  ASSERT_TRUE(link->GetInterface(1)->IsAttached());
+  manager->DeleteDatabases();
+  for (tl_int32 i = 0; i < ZarnNetDbIfMan::kInterfaceCount; ++i) {
+    EXPECT_FALSE(link->GetInterface(i)->IsAttached()) << i;
+    EXPECT_EQ(link->GetInterface(i)->db, nullptr) << i;
+  }
+  delete link;
+  link = nullptr;
 }
 
 // ---- the connect database

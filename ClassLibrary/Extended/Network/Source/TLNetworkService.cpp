@@ -1,5 +1,6 @@
 #include "ClassLibrary/Extended/Network/Source/TLNetworkService.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -103,7 +104,7 @@ bool TLNetworkServiceImpl::StopDrivers() {
 }
 
 bool TLNetworkServiceImpl::Initialize(const TLNW::NetworkInitParams* given) {
-  TLNW::NetworkInitParams params = given ? *given : TLNW::GetDefaultNetworkInitParams();
+  TLNW::NetworkInitParams params = given ? *given : TLNW::MakeNoSettingsNetworkInitParams();
   if (!params.allocator && !params.parentAllocator) return false;
   TLScopedLock guard(lock_);
   ++startCount_;
@@ -328,6 +329,19 @@ namespace TLNW {
 NetworkInitParams GetDefaultNetworkInitParams() {
   NetworkInitParams params;
   params.allocator = TLGetDefaultHeap();
+  return params;
+}
+
+namespace {
+std::atomic<NetworkInitParamsMaker> g_noSettingsMaker{nullptr};
+}  // namespace
+
+void SetDefaultNetworkInitParamsMaker(NetworkInitParamsMaker maker) { g_noSettingsMaker.store(maker); }
+NetworkInitParamsMaker GetDefaultNetworkInitParamsMaker() { return g_noSettingsMaker.load(); }
+
+NetworkInitParams MakeNoSettingsNetworkInitParams() {
+  NetworkInitParams params = GetDefaultNetworkInitParams();
+  if (NetworkInitParamsMaker maker = g_noSettingsMaker.load()) maker(&params);
   return params;
 }
 

@@ -54,6 +54,16 @@ struct NetworkInitParams {
 };
 
 NetworkInitParams GetDefaultNetworkInitParams();
+// The parameters a start without any (InitializeNetwork(nullptr), or an auto-start) takes:
+// the engine defaults above unless a maker is installed, which then fills a record that
+// holds the engine defaults. A game installs its own maker (null restores the defaults).
+// The maker is asked at each such start; the service keeps the allocator it named until
+// its last Finalize, so that allocator must outlive the running service.
+typedef void (*NetworkInitParamsMaker)(NetworkInitParams* params);
+void SetDefaultNetworkInitParamsMaker(NetworkInitParamsMaker maker);
+NetworkInitParamsMaker GetDefaultNetworkInitParamsMaker();
+// The parameters of a start without any: the maker's when one is installed.
+NetworkInitParams MakeNoSettingsNetworkInitParams();
 // The platform's 13-byte start-up record for the parameters, after the property keys
 // "Ext.Network.Xbox360.*" (the parameters' store first, then the system properties).
 void BuildNetworkStartupRecord(const NetworkInitParams& params, tl_uint8 record[13]);

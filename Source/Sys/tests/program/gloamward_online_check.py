@@ -3,13 +3,18 @@
 
 usage: gloamward_online_check.py GLOAMWARD BROKER
 
-Starts the broker on a free port, then instance A (GLOAMWARD_PEER=listen, "Alpha") and
-instance B (GLOAMWARD_PEER=connect:Alpha, "Bravo"), both visiting the sample area. B finds
-A's lobby session and connects; both peer links come up, accept each other's channel and
-send one probe packet on each of the fourteen database interfaces, which arrives at the
-interface of its index on the other side. B's process is then killed: A's link is dropped
-with a trace once nothing has arrived within the stall time-out. A's end-of-run report
-shows the fourteen databases, the probes and a save section that reads back byte-identical.
+Starts the broker on a free port, then instance A ("Alpha") and instance B
+(GLOAMWARD_PEER=connect:Alpha, "Bravo"), both visiting the sample area. Each network system
+step starts its peer-to-peer system and reaches its connected state, and each connection
+manager keeps passive slots waiting for peers. B's connection manager is asked for a
+connection to Alpha (the node database's request): a slot of B finds A's lobby session and
+connects, a passive slot of A takes it; both peer links come up, accept each other's
+channel and send one probe packet on each of the fourteen database interfaces, which
+arrives at the interface of its index on the other side. B's process is then killed: A's
+link is dropped with a trace once nothing has arrived within the stall time-out, and A's
+slot goes back to idle through its disconnect state 14. A's end-of-run report shows the
+fourteen databases, the steps, the probes and a save section that reads back
+byte-identical.
 """
 import json
 import os
@@ -47,9 +52,11 @@ def main():
             programs.append(p)
             return p
 
-        a = game("A", "listen", "0009000000000A01", "Alpha", 2)
-        a.expect("peer connection listening", 300)
+        a = game("A", "", "0009000000000A01", "Alpha", 2)
+        a.expect("network system step connected on channel 7 as Alpha", 300)
         b = game("B", "connect:Alpha", "0009000000000B02", "Bravo", 3)
+        b.expect("network system step connected on channel 7 as Bravo", 300)
+        b.expect("connection requested for Alpha", 60)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
         for p in (a, b):
@@ -60,6 +67,9 @@ def main():
         line = a.expect("peer link dropped", 120)
         if "nothing arrived" not in line and "did not arrive" not in line:
             raise SystemExit(f"A's link ended otherwise: {line!r}")
+        line = a.expect("connection slot back to idle through states", 60)
+        if not line.rstrip().endswith("states 14,0,1"):
+            raise SystemExit(f"A's slot went back otherwise: {line!r}")
         a.pump(2)
         a.stop()
         with open(a.report) as f:
@@ -68,6 +78,9 @@ def main():
         problems = []
         if not online["made"] or online["databases"] != 14:
             problems.append("no manager with fourteen databases")
+        steps = online["steps"]
+        if not steps["made"] or steps["state"] != 6 or steps["slots"] != 32 or steps["active_slots"] != 26:
+            problems.append("network steps")
         if peer["probes_arrived"] != [1] * 14 or peer["probes_mismatched"] != 0 or peer["probes_sent"] != 14:
             problems.append("probes")
         if not peer["ended"].startswith("dropped"):

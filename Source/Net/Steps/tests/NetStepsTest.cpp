@@ -1,0 +1,630 @@
+// The network steps over scripted middleware: the system step's round of states, the
+// connection slots' targets and teardowns, the connection manager's pool, tickets,
+// drops and counters, and the steps' registration.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/WLSession.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+#include "Source/Net/Steps/ZarnNetSteps.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+class Quiet : public ZarnNetSurveillance {
+ public:
+  tl_int32 GetLinkState() override { return 0; }
+  bool IsCableConnected() override { return true; }
+  bool IsSignedIn() override { return true; }
+  bool GetOnlineFlag() override { return true; }
+  bool IsUserSignedIn() override { return true; }
+};
+
+struct FakeConnection : ZarnNetPeerConnection {
+  explicit FakeConnection(tl_int32 n, std::vector<FakeConnection*>* list) : number(n), all(list) {}
+  tl_int32 GetState() override { return state; }
+  tl_int32 GetNumber() override { return number; }
+  bool Listen() override {
+    if (state != kIdle) return false;
+    state = kListening;
+    return true;
+  }
+  bool Disconnect() override {
+    ++disconnects;
+    state = kIdle;
+    return true;
+  }
+  bool GetPeerId(tl_uint8 out[16]) override {
+    if (!peer[0]) return false;
+    std::memcpy(out, peer, 16);
+    return true;
+  }
+  void Release() override {
+    for (auto& c : *all) {
+      if (c == this) c = nullptr;
+    }
+    delete this;
+  }
+  TLIO::TLInputStream* OpenInputStream(tl_int32) override { return nullptr; }
+  void ReleaseInputStream(tl_int32, TLIO::TLInputStream*) override {}
+  TLIO::TLOutputStream* OpenOutputStream(tl_int32) override { return nullptr; }
+  void ReleaseOutputStream(tl_int32, TLIO::TLOutputStream*) override {}
+
+  tl_int32 state = kIdle;
+  tl_int32 number;
+  tl_uint8 peer[16] = {};
+  int disconnects = 0;
+  std::vector<FakeConnection*>* all;
+};
+
+struct FakeRequest : ZarnNetConnectRequest {
+  explicit FakeRequest(FakeConnection* c) : connection(c) {}
+  bool Start(const tl_uint8 id[16]) override {
+    std::memcpy(connection->peer, id, 16);
+    connection->state = ZarnNetPeerConnection::kConnecting;
+    return true;
+  }
+  bool IsPending() override { return false; }
+  FakeConnection* connection;
+};
+
+class FakeServices : public ZarnNetStepServices {
+ public:
+  bool StartP2PSystem(const tl_uint32 config[7]) override {
+    ++starts;
+    std::memcpy(lastConfig, config, sizeof lastConfig);
+    return acceptStart;
+  }
+  bool StopP2PSystem() override {
+    ++stops;
+    return true;
+  }
+  void AddListener(ZarnNetEventCallback callback, void* user) override {
+    listener = callback;
+    listenerUser = user;
+  }
+  void RemoveListener(ZarnNetEventCallback, void*) override { listener = nullptr; }
+  bool IsSignedIn() override { return signedIn; }
+  bool GetLocalAddress(tl_uint8 out[16]) override {
+    std::memset(out, 0x7F, 16);
+    return true;
+  }
+  bool GetOnlineName(tl_uint8 out[16]) override {
+    std::memset(out, 0, 16);
+    std::memcpy(out, "Self", 4);
+    return true;
+  }
+  ZarnNetPeerConnection* CreateConnection() override {
+    FakeConnection* c = new FakeConnection(static_cast<tl_int32>(connections.size()), &connections);
+    connections.push_back(c);
+    return c;
+  }
+  ZarnNetConnectRequest* CreateConnectRequest(ZarnNetPeerConnection* c, tl_uint8) override {
+    return new (alignof(FakeRequest), TLGetDefaultHeap()) FakeRequest(static_cast<FakeConnection*>(c));
+  }
+  bool IsSessionMember(const tl_uint8 id[16]) override { return member[0] && std::memcmp(id, member, 16) == 0; }
+  void Post(tl_int32 kind) {
+    TLWL::WLEvent event(kind, true, 0u);
+    if (listener) listener(&event, listenerUser);
+  }
+
+  bool acceptStart = true;
+  bool signedIn = true;
+  int starts = 0;
+  int stops = 0;
+  tl_uint32 lastConfig[7] = {};
+  ZarnNetEventCallback listener = nullptr;
+  void* listenerUser = nullptr;
+  tl_uint8 member[16] = {};
+  std::vector<FakeConnection*> connections;
+};
+
+void Id(tl_uint8 out[16], const char* text) {
+  std::memset(out, 0, 16);
+  std::memcpy(out, text, std::strlen(text));
+}
+
+class NetStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZarnNetStepServices::Set(&services);
+    tasks = TaskManImp::Create();
+    manager = ZarnNetManImp::Create(7, &quiet);
+  }
+  void TearDown() override {
+    if (manager) ZarnNetManImp::Destroy();
+    if (tasks) TaskManImp::Destroy();
+    ZarnNetStepServices::Set(nullptr);
+    for (FakeConnection* c : services.connections) delete c;
+  }
+  ZarnNetSysStep* Sys() {
+    TaskItem* item = manager->GetSysStepItem();
+    return item ? static_cast<ZarnNetSysStep*>(item->GetTask()) : nullptr;
+  }
+  // One frame as the program runs it: the manager first, then the task lines.
+  void Frame(float dt = 1.0f / 30.0f) {
+    manager->Update(dt);
+    tasks->Update(dt);
+  }
+  FakeConnection* ConnectionOf(ZarnNetConnectStep* slot) { return static_cast<FakeConnection*>(slot->GetConnection()); }
+
+  Quiet quiet;
+  FakeServices services;
+  TaskManImp* tasks = nullptr;
+  ZarnNetManImp* manager = nullptr;
+};
+
+// ---- registration
+
+TEST_F(NetStepsTest, TheStepsAreRegisteredByNameAndTheManagerMakesItsStepByName) {
+  struct Row {
+    const char* name;
+    const char* base;
+  };
+  const Row rows[] = {{"Step<ZarnNetSysStep>", "Task"},        {"ZarnNetSysStep", "Step<ZarnNetSysStep>"},
+                      {"Step<ZarnNetConnectStep>", "Task"},    {"ZarnNetConnectStep", "Step<ZarnNetConnectStep>"},
+                      {"Step<ZarnNetConnectManStep>", "Task"}, {"ZarnNetConnectManStep", "Step<ZarnNetConnectManStep>"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TLRF::TLRuntimeClass* c = TLRF::TLRuntimeClass::FindByName(row.name);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->GetBaseClass(), nullptr);
+    EXPECT_STREQ(c->GetBaseClass()->GetName(), row.base);
+  }
+  // The manager's step is the one made by name, on line 4 with key 0.
+  TaskItem* item = manager->GetSysStepItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetLine(), 4);
+  EXPECT_EQ(item->GetKey(), 0);
+  ASSERT_NE(item->GetTask(), nullptr);
+  EXPECT_TRUE(item->GetTask()->GetRuntimeClass()->IsDerivedFrom(TLRF::TLRuntimeClass::FindByName(
+      "Step<ZarnNetSysStep>")));
+  EXPECT_NE(manager->GetSysStep(), nullptr);
+  EXPECT_EQ(manager->GetSysStep(), &Sys()->control);
+  // Without a task manager no item is added.
+  TaskManImp::Destroy();
+  ZarnNetSysStepControl* control = &Sys()->control;
+  EXPECT_EQ(MakeNetSysStep(&control), nullptr);
+  EXPECT_EQ(control, nullptr);
+  tasks = TaskManImp::Create();
+}
+
+// ---- the system step
+
+TEST_F(NetStepsTest, SystemStepConnectsAndAChannelChangeGoesRoundToTheNewChannel) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  manager->selectedChannel = 7;
+  // A refused start is tried again every frame.
+  services.acceptStart = false;
+  Frame();  // the listener
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(sys->GetState(), 1);
+  EXPECT_EQ(services.starts, 3);
+  services.acceptStart = true;
+  Frame();
+  EXPECT_EQ(sys->GetState(), 2);
+  const tl_uint32 config[7] = {100, 12288, 6004, 1073741828, 65536, 65536, 262144};
+  EXPECT_EQ(std::memcmp(services.lastConfig, config, sizeof config), 0);
+  // Another event, and 47 while no stop is asked for, change nothing.
+  services.Post(12);
+  services.Post(47);
+  Frame();
+  EXPECT_EQ(sys->GetState(), 2);
+  services.Post(46);
+  std::vector<tl_int32> states;
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    if (states.empty() || states.back() != sys->GetState()) states.push_back(sys->GetState());
+  }
+  EXPECT_EQ(states, (std::vector<tl_int32>{3, 4, 5, 6}));
+  EXPECT_TRUE(manager->IsOnline());
+  EXPECT_EQ(manager->activeChannel, 7);
+  EXPECT_EQ(std::memcmp(manager->ownNetId, "Self", 5), 0);
+  ASSERT_NE(sys->GetConnectMan(), nullptr);
+  EXPECT_EQ(sys->GetConnectMan()->GetSlotCount(), 32);
+
+  // The channel changes: the step goes down and up again on the new one.
+  manager->selectedChannel = 3;
+  states.clear();
+  bool stopPosted = false, startPosted = false;
+  for (int i = 0; i < 200 && !(states.size() > 1 && states.back() == 6); ++i) {
+    Frame();
+    const tl_int32 s = sys->GetState();
+    if (states.empty() || states.back() != s) states.push_back(s);
+    if (s == 9 && !stopPosted) {
+      services.Post(47);
+      stopPosted = true;
+    }
+    if (s == 2 && !startPosted) {
+      services.Post(46);
+      startPosted = true;
+    }
+  }
+  EXPECT_EQ(states, (std::vector<tl_int32>{7, 8, 9, 0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(manager->activeChannel, 3);
+  EXPECT_EQ(services.stops, 1);
+  // Every slot of the first pool was ended and let go.
+  int alive = 0;
+  for (FakeConnection* c : services.connections) alive += c ? 1 : 0;
+  EXPECT_EQ(alive, 32);
+}
+
+// The manager goes in the frame its connection manager was made: the step, still queued,
+// goes later with the task manager and leaves the gone manager and databases alone.
+TEST_F(NetStepsTest, AConnectionManagerStillQueuedWhenTheManagerGoesEndsSafely) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  Frame();
+  Frame();
+  services.Post(46);
+  for (int i = 0; i < 20 && !sys->GetConnectManItem(); ++i) {
+    manager->Update(1.0f / 30.0f);
+    tasks->Update(1.0f / 30.0f);
+  }
+  ASSERT_NE(sys->GetConnectManItem(), nullptr);
+  // Made in the last task update: still queued, not yet on line 4.
+  ASSERT_EQ(sys->GetConnectManItem()->GetState(), TaskItem::kStateCreated);
+  ASSERT_NE(tasks->GetPending(), nullptr);
+  ZarnNetManImp::Destroy();
+  manager = nullptr;
+  TaskManImp::Destroy();
+  tasks = nullptr;
+  int alive = 0;
+  for (FakeConnection* c : services.connections) alive += c ? 1 : 0;
+  EXPECT_EQ(alive, 0);
+}
+
+TEST_F(NetStepsTest, SigningOutInState3KeepsTheSystemStepWaiting) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  Frame();
+  Frame();
+  services.Post(46);
+  services.signedIn = false;
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(sys->GetState(), 3);
+  EXPECT_EQ(sys->GetConnectManItem(), nullptr);
+  EXPECT_FALSE(manager->IsOnline());
+  services.signedIn = true;
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(sys->GetState(), 6);
+  // Signing out while connected takes the step down to state 0 again.
+  services.signedIn = false;
+  for (int i = 0; i < 100 && sys->GetState() != 9; ++i) Frame();
+  EXPECT_EQ(sys->GetState(), 9);
+  services.Post(47);
+  Frame();
+  Frame();
+  EXPECT_LE(sys->GetState(), 3);
+  EXPECT_EQ(sys->GetConnectManItem(), nullptr);
+}
+
+// The middleware's event thread queues while the main thread takes the queue in its
+// frames: every start and stop event arrives once, the others are ignored.
+TEST_F(NetStepsTest, EventsFromTheMiddlewaresThreadReachTheMainThreadOnce) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  Frame();
+  Frame();
+  ASSERT_EQ(sys->GetState(), 2);
+  std::atomic<bool> go{false};
+  std::thread poster([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
+      TLWL::WLEvent other(12, true, 0u);
+      ZarnNetSysStep::OnEvent(&other, sys);
+    }
+    TLWL::WLEvent start(ZarnNetSysStep::kEventStart, true, 0u);
+    ZarnNetSysStep::OnEvent(&start, sys);
+  });
+  go.store(true);
+  for (int i = 0; i < 2000 && sys->GetState() < 6; ++i) Frame();
+  poster.join();
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(sys->GetState(), 6);
+  EXPECT_FALSE(sys->IsInitRequested());
+}
+
+// ---- the connection slots
+
+class SlotTest : public NetStepsTest {
+ protected:
+  void SetUp() override {
+    NetStepsTest::SetUp();
+    Fresh();
+  }
+  // A new slot that has run its first state (idle, waiting for a target).
+  void Fresh() {
+    if (slot) Task::Release(slot);
+    slot = new (alignof(ZarnNetConnectStep), TLGetDefaultHeap()) ZarnNetConnectStep(nullptr);
+    connection = ConnectionOf(slot);
+    slot->Execute(0.0f, nullptr);
+    ASSERT_EQ(slot->GetState(), 1);
+  }
+  void TearDown() override {
+    Task::Release(slot);
+    NetStepsTest::TearDown();
+  }
+  // Runs the slot a frame at a time and records each state it is left in.
+  std::vector<tl_int32> Run(int frames, float dt = 0.1f) {
+    std::vector<tl_int32> seen;
+    for (int i = 0; i < frames; ++i) {
+      slot->Execute(dt, nullptr);
+      if (seen.empty() || seen.back() != slot->GetState()) seen.push_back(slot->GetState());
+    }
+    return seen;
+  }
+  ZarnNetConnectStep* slot = nullptr;
+  FakeConnection* connection = nullptr;
+};
+
+TEST_F(SlotTest, TargetsNeedAnIdleSlotAndAnIdWithAFirstWord) {
+  tl_uint8 id[16];
+  Id(id, "Peer");
+  tl_uint8 late[16] = {};
+  late[4] = 'x';  // only the first word counts
+  EXPECT_FALSE(slot->RequestLobby(late));
+  EXPECT_FALSE(slot->RequestNode(late));
+  EXPECT_FALSE(slot->RequestSos(late));
+  EXPECT_EQ(slot->GetKind(), ZarnNetConnectStep::kNone);
+  EXPECT_TRUE(slot->RequestLobby(id));
+  EXPECT_EQ(slot->GetKind(), ZarnNetConnectStep::kLobby);
+  EXPECT_FALSE(slot->RequestPassive());
+  EXPECT_FALSE(slot->RequestNode(id));
+  // The attempt fails: the slot comes back idle with no kind.
+  Run(1);
+  EXPECT_EQ(slot->GetState(), 4);
+  EXPECT_FALSE(slot->IsIdle());
+  Run(1);
+  EXPECT_EQ(slot->GetState(), 5);
+  EXPECT_EQ(std::memcmp(connection->peer, "Peer", 5), 0);
+  connection->state = ZarnNetPeerConnection::kIdle;
+  Run(2);
+  EXPECT_EQ(slot->GetState(), 1);
+  EXPECT_TRUE(slot->IsIdle());
+  EXPECT_EQ(slot->GetKind(), ZarnNetConnectStep::kNone);
+  EXPECT_TRUE(slot->RequestPassive());
+}
+
+TEST_F(SlotTest, APeerConnectingToAPassiveSlotIsNamedInState10) {
+  ASSERT_TRUE(slot->RequestPassive());
+  EXPECT_EQ(Run(2), (std::vector<tl_int32>{2, 3}));
+  EXPECT_EQ(connection->state, ZarnNetPeerConnection::kListening);
+  Id(connection->peer, "Incoming");
+  connection->state = ZarnNetPeerConnection::kConnected;
+  Run(1);
+  // State 10 ran in the same frame and the slot waits for the first database's answer.
+  EXPECT_EQ(slot->GetState(), 11);
+  EXPECT_EQ(std::memcmp(slot->GetPeerId(), "Incoming", 9), 0);
+  ASSERT_NE(slot->GetLink(), nullptr);
+}
+
+TEST_F(SlotTest, NoFirstAnswerWithin5SecondsDropsTheConnection) {
+  ASSERT_TRUE(slot->RequestPassive());
+  Run(2);
+  Id(connection->peer, "Silent");
+  connection->state = ZarnNetPeerConnection::kConnected;
+  // 4.9 s in state 11, then the ready timer runs out.
+  std::vector<tl_int32> seen = Run(49);
+  EXPECT_EQ(seen, (std::vector<tl_int32>{11}));
+  seen = Run(4);
+  EXPECT_EQ(seen, (std::vector<tl_int32>{11, 14, 0, 1}));
+  EXPECT_EQ(slot->GetLink(), nullptr);
+  EXPECT_EQ(connection->state, ZarnNetPeerConnection::kIdle);
+  EXPECT_TRUE(slot->IsIdle());
+}
+
+TEST_F(SlotTest, AnEndRequestFromStates11And13PassesThrough14Then15) {
+  for (int target : {11, 13}) {
+    SCOPED_TRACE(target);
+    Fresh();
+    ASSERT_TRUE(slot->RequestPassive());
+    Run(2);
+    connection->state = ZarnNetPeerConnection::kConnected;
+    Run(1);
+    ASSERT_EQ(slot->GetState(), 11);
+    if (target == 13) {
+      // The peer's channel answer is stood in for: the slot starts all and exchanges.
+      ZarnNetConnectDbIf* first = static_cast<ZarnNetConnectDbIf*>(slot->GetLink()->GetInterface(0));
+      first->answerReceived = true;
+      first->channelAccepted = true;
+      Run(1);
+      ASSERT_EQ(slot->GetState(), 13);
+    }
+    slot->endRequest = true;
+    const int before = connection->disconnects;
+    EXPECT_EQ(Run(3), (std::vector<tl_int32>{14, 15, -1}));
+    EXPECT_GT(connection->disconnects, before);
+    EXPECT_EQ(slot->GetLink(), nullptr);
+  }
+}
+
+TEST_F(SlotTest, KeepAliveLastsWhileThePeerIsASessionMember) {
+  Id(connection->peer, "Friend");
+  slot->ArmKeepAlive();
+  slot->UpdateKeepAlive(29.0f);
+  EXPECT_TRUE(slot->IsKeepAlive());
+  Id(services.member, "Friend");
+  slot->UpdateKeepAlive(1.0f);
+  EXPECT_TRUE(slot->IsKeepAlive());
+  EXPECT_FLOAT_EQ(slot->GetKeepAliveTimer(), 30.0f);
+  services.member[0] = 0;
+  slot->UpdateKeepAlive(30.0f);
+  EXPECT_FALSE(slot->IsKeepAlive());
+}
+
+// ---- the connection manager
+
+class ManagerTest : public NetStepsTest {
+ protected:
+  void SetUp() override {
+    NetStepsTest::SetUp();
+    std::memcpy(manager->ownNetId, "Self", 5);
+    man = new (alignof(ZarnNetConnectManStep), TLGetDefaultHeap()) ZarnNetConnectManStep(*manager);
+    Pool();
+  }
+  // A new manager with its pool, every slot idle and waiting for a target.
+  void Pool() {
+    if (man) Task::Release(man);
+    man = new (alignof(ZarnNetConnectManStep), TLGetDefaultHeap()) ZarnNetConnectManStep(*manager);
+    man->Execute(0.0f, nullptr);
+    for (tl_int32 i = 0; i < man->GetSlotCount(); ++i) man->GetSlot(i)->Execute(0.0f, nullptr);
+  }
+  void TearDown() override {
+    Task::Release(man);
+    NetStepsTest::TearDown();
+  }
+  // Brings an active slot to state 11 with a link to the named peer.
+  void Connect(ZarnNetConnectStep* slot, const char* peer) {
+    FakeConnection* c = ConnectionOf(slot);
+    Listen(slot);
+    Id(c->peer, peer);
+    c->state = ZarnNetPeerConnection::kConnected;
+    slot->Execute(0.0f, nullptr);
+    ASSERT_EQ(slot->GetState(), 11);
+    ASSERT_NE(slot->GetLink(), nullptr);
+  }
+  // Runs an active slot until it listens for a peer (state 3).
+  void Listen(ZarnNetConnectStep* slot) {
+    for (int i = 0; i < 2 && slot->GetState() < 3; ++i) slot->Execute(0.0f, nullptr);
+    ASSERT_EQ(slot->GetState(), 3);
+  }
+  // The slots whose reset request is set, cleared again.
+  std::vector<ZarnNetConnectStep*> TakeResets() {
+    std::vector<ZarnNetConnectStep*> out;
+    for (tl_int32 i = 0; i < man->GetSlotCount(); ++i) {
+      ZarnNetConnectStep* s = man->GetSlot(i);
+      if (s->resetRequest) out.push_back(s);
+      s->resetRequest = false;
+    }
+    return out;
+  }
+  ZarnNetConnectManStep* man = nullptr;
+};
+
+TEST_F(ManagerTest, ThePoolKeeps26SlotsActiveAndDropsOnePer1200msAboveTheBase) {
+  ASSERT_EQ(man->GetSlotCount(), 32);
+  EXPECT_TRUE(man->IsAccepting());
+  man->Execute(0.1f, nullptr);
+  ASSERT_EQ(man->GetActiveCount(), 26);
+  EXPECT_EQ(man->GetFreeCount(), 6);
+  // 20 connected and 6 waiting passively: 20 in use, nothing is dropped.
+  for (tl_int32 i = 0; i < 20; ++i) {
+    char name[8] = {'P', static_cast<char>('a' + i), 0};
+    Connect(man->GetActiveSlot(i), name);
+  }
+  for (tl_int32 i = 20; i < 26; ++i) Listen(man->GetActiveSlot(i));
+  for (int i = 0; i < 100; ++i) man->Execute(0.1f, nullptr);
+  EXPECT_TRUE(TakeResets().empty());
+  EXPECT_EQ(man->resultInUse, 20);
+  EXPECT_EQ(man->resultActive, 20);
+
+  // One more connected and one gone: 21 in use; the one that is not connected goes first.
+  Connect(man->GetActiveSlot(20), "Pz");
+  ZarnNetConnectStep* gone = man->GetActiveSlot(21);
+  ConnectionOf(gone)->state = ZarnNetPeerConnection::kIdle;
+  man->Execute(1.2f, nullptr);
+  std::vector<ZarnNetConnectStep*> dropped = TakeResets();
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], gone);
+  // Then one of the others every 1.2 s, and no more often.
+  ConnectionOf(gone)->state = ZarnNetPeerConnection::kListening;
+  int drops = 0;
+  for (int i = 0; i < 120; ++i) {
+    man->Execute(0.1f, nullptr);
+    drops += static_cast<int>(TakeResets().size());
+  }
+  EXPECT_EQ(drops, 10);
+}
+
+TEST_F(ManagerTest, TicketsRefillToTheMaximumAndSpendDownToItsNegative) {
+  tl_int32 highest = 0;
+  for (int i = 0; i < 2000; ++i) {
+    man->Execute(1.0f, nullptr);
+    highest = man->tickets > highest ? man->tickets : highest;
+  }
+  EXPECT_EQ(highest, 5);
+  EXPECT_FLOAT_EQ(man->intervalRatio, 1.0f);
+  for (int i = 0; i < 20; ++i) man->ConsumeTicket();
+  EXPECT_EQ(man->tickets, -5);
+  // The refill interval rises from 18 s to 36 s over the first 600 s.
+  Pool();
+  man->Execute(1.0f, nullptr);
+  EXPECT_EQ(man->tickets, 1);
+  EXPECT_FLOAT_EQ(man->refillTimer, 18.0f + 18.0f * (1.0f / 600.0f));
+}
+
+TEST_F(ManagerTest, RequestsRefuseOwnHeldAndUnacceptedIds) {
+  man->Execute(0.1f, nullptr);
+  tl_uint8 peer[16], self[16];
+  Id(peer, "Peer");
+  Id(self, "Self");
+  EXPECT_FALSE(man->RequestNodeConnectionById(self));
+  // Every free slot already took a passive target? No: six stay free for requests.
+  ASSERT_EQ(man->GetFreeCount(), 6);
+  man->tickets = 3;
+  EXPECT_TRUE(man->RequestNodeConnectionById(peer));
+  EXPECT_EQ(man->tickets, 2);
+  EXPECT_EQ(man->GetActiveCount(), 27);
+  // Held by an active slot, even one still connecting: refused; a sign request for it
+  // arms that slot's keep-alive.
+  EXPECT_FALSE(man->RequestLobbyConnection(peer));
+  ZarnNetConnectStep* holder = man->GetActiveSlot(26);
+  ASSERT_EQ(std::memcmp(holder->GetPeerId(), "Peer", 5), 0);
+  EXPECT_FALSE(holder->IsKeepAlive());
+  EXPECT_FALSE(man->RequestSosConnection(peer));
+  EXPECT_TRUE(holder->IsKeepAlive());
+  EXPECT_EQ(man->tickets, 2);
+  // A sign request that is taken arms its slot too.
+  tl_uint8 other[16];
+  Id(other, "Sign");
+  EXPECT_TRUE(man->RequestSosConnection(other));
+  EXPECT_TRUE(man->GetActiveSlot(27)->IsKeepAlive());
+  // After the end request nothing is taken.
+  man->endRequest = true;
+  man->Execute(0.1f, nullptr);
+  Id(other, "Late");
+  EXPECT_FALSE(man->RequestNodeConnectionById(other));
+}
+
+TEST_F(ManagerTest, TheSkipCountFollowsTheConnectedCounts) {
+  struct Row {
+    int connected, sameArea, nearBy;
+    tl_int32 skip;
+  };
+  // Base 20 (quarter 5, half 10): fewer than 5 active → 0; fewer than 10 → 4; otherwise
+  // 2 × (active part + same-area part + near part), at most 2 × (6 + 8 + 12).
+  const Row rows[] = {{4, 0, 0, 0},        {9, 0, 0, 4},         {10, 0, 0, 2 * (4 + 2 + 2)},
+                      {15, 0, 0, 2 * (6 + 2 + 2)}, {15, 5, 5, 2 * (6 + 4 + 6)}, {20, 10, 10, 52}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.connected * 100 + row.sameArea * 10 + row.nearBy);
+    Pool();
+    man->Execute(0.1f, nullptr);
+    for (int i = 0; i < row.connected; ++i) {
+      char name[8] = {'N', static_cast<char>('a' + i), 0};
+      ZarnNetConnectStep* slot = man->GetActiveSlot(i);
+      Connect(slot, name);
+      slot->GetLink()->sameMap = i < row.sameArea;
+      slot->GetLink()->withinReach = i < row.nearBy;
+      slot->GetLink()->nearMap = false;
+    }
+    for (tl_int32 i = row.connected; i < 26; ++i) Listen(man->GetActiveSlot(i));
+    man->Execute(1.3f, nullptr);
+    EXPECT_EQ(man->resultActive, row.connected);
+    EXPECT_EQ(man->resultSkipCount, row.skip);
+    EXPECT_EQ(manager->nodeConnectSkipCount, row.skip);
+    EXPECT_EQ(manager->activeConnectionCount, row.connected);
+  }
+}
+
+}  // namespace
+}  // namespace NS_ZARN
