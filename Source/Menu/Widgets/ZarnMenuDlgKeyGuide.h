@@ -1,6 +1,6 @@
 // The two text strips of the menu screens: the key guide (the text of the key-guide id in
 // menu state 79, kept up while state 98 holds above 0, hidden while a general dialog is
-// requested) and the one-line help (the text of the line-help id in state 78; it counts
+// requested or shown) and the one-line help (the text of the line-help id in state 78; it counts
 // state 98 down). Each turns its text object into a scrolling message, which pans a line
 // wider than its box from right to left with a pause at both ends. Registered by name as
 // "ZarnMenuDlgKeyGuide", "ZarnMenuDlgOneLineHelp" and "ZarnMenuDlgObjScrollMsg"; the
@@ -12,9 +12,10 @@
 
 namespace NS_ZARN {
 
-// The width of a text drawn with a font size index and a text style, as the menu font
-// printer measures it; the scrolling message asks it while its text shape draws. No
-// measurer: every text counts as fitting.
+// The width of a text drawn with a font size index and a text style; the scrolling
+// message and the scrolling text ask it while their text shapes draw. By default (and
+// after SetMenuTextMeasurer(nullptr)) the menu font printer's measurement, which finds
+// every text fitting while no font is loaded.
 typedef float (*MenuTextMeasurer)(tl_int32 sizeIndex, const tl_wchar* text, tl_int32 style);
 void SetMenuTextMeasurer(MenuTextMeasurer measurer);
 MenuTextMeasurer GetMenuTextMeasurer();
@@ -75,8 +76,9 @@ class ZarnMenuDlgKeyGuide : public ZarnMenuDialog {
   ZarnMenuDlgKeyGuide() {}
   ~ZarnMenuDlgKeyGuide() override {}
 
-  // Hidden while a general dialog is requested (menu state 17); else visible while state
-  // 79 or 98 is above 0, then the base update and the text of the id in state 79.
+  // Hidden while a general dialog is requested (menu state 17) or its owner exists; else
+  // visible while state 79 or 98 is above 0, then the base update and the text of the id
+  // in state 79.
   void Update(float dt) override;
   // Every event is ignored.
   void SetProperty(tl_int32 /*id*/, VaRerez::VaRerezValue /*value*/) override {}
