@@ -72,8 +72,13 @@ void WriteWidgetDialogs(ReportWriter& out) {
         out.Integer("column", buttons->m_column);
       }
       if (yesNo) out.Text("choice", yesNo->m_choice == 1 ? "yes" : "no");
-      if (guide) out.Text("text", ObjectText(guide->GetTextObject()));
-      if (help) out.Text("text", ObjectText(help->GetTextObject()));
+      if (ZarnMenuDlgObjScrollMsg* line = guide ? guide->GetTextObject() : help ? help->GetTextObject() : nullptr) {
+        out.Text("text", ObjectText(line));
+        // How far the line runs past its box and where its scroll stands.
+        out.Number("overflow", line->GetLastOverflow());
+        out.Number("shift", line->GetLastShift());
+        out.Number("offset", line->m_scrollOffset);
+      }
       out.EndObject();
     }
   }

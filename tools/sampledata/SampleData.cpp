@@ -1432,8 +1432,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
-    // A yes/no box, the key guide and the one-line help over it (drawn as nothing).
+    // A yes/no box, the key guide and the one-line help over it (drawn as nothing); the
+    // help's box is narrower than its line (19 letters of the 10-point font, 95 units),
+    // so that the line pans.
     menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
+                  "i32:0 u32:255\n"
+                  "shape hline Text i16:0 i16:640 i16:60 i16:680 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
                   "i32:0 u32:255\n"
                   "shape yes Null i16:500 i16:300 i16:600 i16:340\n"
                   "shape no Null i16:700 i16:300 i16:800 i16:340\n"
@@ -1442,7 +1446,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "dialog keyguide n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object text_key-guide line st\n"
                   "dialog linehelp n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-                  "object text_help line st\n";
+                  "object text_help hline st\n";
     // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
     // and the cursor positions, 100 apart.
     menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"

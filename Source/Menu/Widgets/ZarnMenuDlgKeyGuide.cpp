@@ -57,6 +57,8 @@ void ZarnMenuDlgObjScrollMsg::AdjustRect(EzMenu::EzMenuRect& rect) {
   const tl_int32 style = shape ? shape->GetLineSetting() : 0;
   const float w = g_measurer(size, text, style);
   const float b = rect.right - rect.left;
+  m_lastOverflow = 0.0f;
+  m_lastShift = 0.0f;
   if (!(w > b)) {
     m_scrollOffset = 0.0f;
     return;
@@ -67,6 +69,8 @@ void ZarnMenuDlgObjScrollMsg::AdjustRect(EzMenu::EzMenuRect& rect) {
   if (shift > 0.0f) shift = 0.0f;
   if (shift < e) shift = e;
   rect.left += shift;
+  m_lastOverflow = -e;
+  m_lastShift = shift;
 }
 
 void ZarnMenuDlgObjScrollMsg::Update(float dt) {

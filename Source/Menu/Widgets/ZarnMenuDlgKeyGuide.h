@@ -38,6 +38,10 @@ class ZarnMenuDlgObjScrollMsg : public EzMenu::EzMenuDlgObj {
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
 
   const TLString& GetMessageText() const { return m_text; }
+  // What the last placement did: how far the line ran past its box (0 when it fitted)
+  // and how far it was moved left (0 or negative).
+  float GetLastOverflow() const { return m_lastOverflow; }
+  float GetLastShift() const { return m_lastShift; }
 
   float m_scrollOffset = 0.0f;
   tl_int32 m_messageId = -1;
@@ -46,6 +50,8 @@ class ZarnMenuDlgObjScrollMsg : public EzMenu::EzMenuDlgObj {
  private:
   TLString m_text;
   bool m_hasText = false;
+  float m_lastOverflow = 0.0f;
+  float m_lastShift = 0.0f;
 };
 
 // A text line too long for its box scrolls sideways like a ticker, its speed the text

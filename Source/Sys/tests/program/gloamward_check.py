@@ -1136,14 +1136,23 @@ def case_menu_key_guide_yes_no():
     # bit 3 (the pad's right) moves it to no.
     program = program_with_variant("menu-rectangle")
     # After the title road's notices (the key guide hides while a general dialog is up).
-    frames = 260
+    frames = 300
     p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
-    check(guide == {"name": "keyguide", "class": "ZarnMenuDlgKeyGuide", "visible": True, "text": "Choose: Yes or No"},
-          "the key guide: %s" % guide, p)
-    check(help == {"name": "linehelp", "class": "ZarnMenuDlgOneLineHelp", "visible": True,
-                   "text": "Answer the question"}, "the one-line help: %s" % help, p)
+    # The key guide's line fits its box (measured with the sample's fonts): it stands.
+    check(guide == {"name": "keyguide", "class": "ZarnMenuDlgKeyGuide", "visible": True, "text": "Choose: Yes or No",
+                    "overflow": 0, "shift": 0, "offset": 0}, "the key guide: %s" % guide, p)
+    check(help is not None and (help["class"], help["visible"], help["text"]) ==
+          ("ZarnMenuDlgOneLineHelp", True, "Answer the question"), "the one-line help: %s" % help, p)
+    # The help's line of 19 letters of the 10-point font (5 units each) runs 35 units past
+    # its 60-unit box and pans: the same id each frame moves its scroll offset on by 1.5
+    # an update, and the line is moved left by that offset + 90 (held for the first 60
+    # updates), never past its end.
+    check(abs(help["overflow"] - 35.0) < 0.01, "the help's overflow: %s" % help, p)
+    check(-215.0 < help["offset"] < 0.0, "the help's line does not scroll: %s" % help, p)
+    check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
+          "the help's shift is not its scroll's: %s" % help, p)
     check(box is not None and box["class"] == "ZarnMenuDlgYesNoMsgbox" and box["choice"] == "yes",
           "the yes/no box without input: %s" % box, p)
     # The sample's menu colour table holds the rows the widgets name.
