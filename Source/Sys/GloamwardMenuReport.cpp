@@ -1,10 +1,11 @@
 // The report's "menu" object: the menu widget classes the program makes by name (each
 // made and destroyed again, with the name of its registered base; null when nothing is
 // made), the menu manager's menu states that are not 0, by index, and the widget dialogs
-// open in the common menu step's systems with what they show, and the menu colours the
-// widgets name by row.
+// open in the common menu step's systems with what they show (a slider's value and knob,
+// an arrow dialog's arrows among them), and the menu colours the widgets name by row.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -62,7 +63,9 @@ void WriteWidgetDialogs(ReportWriter& out) {
       auto* yesNo = dynamic_cast<ZarnMenuDlgYesNoMsgbox*>(dialog);
       auto* guide = dynamic_cast<ZarnMenuDlgKeyGuide*>(dialog);
       auto* help = dynamic_cast<ZarnMenuDlgOneLineHelp*>(dialog);
-      if (!buttons && !yesNo && !guide && !help) continue;
+      auto* slider = dynamic_cast<ZarnMenuDlgSlider*>(dialog);
+      auto* arrows = dynamic_cast<ZarnMenuDlgArrowShow*>(dialog);
+      if (!buttons && !yesNo && !guide && !help && !slider && !arrows) continue;
       out.BeginObject(nullptr);
       out.Text("name", MenuAscii(dialog->GetName()));
       out.Text("class", dialog->GetRuntimeClass()->GetName());
@@ -72,6 +75,25 @@ void WriteWidgetDialogs(ReportWriter& out) {
         out.Integer("column", buttons->m_column);
       }
       if (yesNo) out.Text("choice", yesNo->m_choice == 1 ? "yes" : "no");
+      if (slider) {
+        out.Integer("value", slider->m_value);
+        const EzMenu::EzMenuDlgObj* knob = slider->FindDlgObj(u"slider");
+        if (knob) {
+          out.Number("knob_left", knob->GetRect().left);
+        } else {
+          out.Null("knob_left");
+        }
+      }
+      if (arrows) {
+        for (const auto& a : {std::make_pair("left", u"arrow_left"), std::make_pair("right", u"arrow_right")}) {
+          const EzMenu::EzMenuDlgObj* arrow = arrows->FindDlgObj(a.second);
+          if (arrow) {
+            out.Boolean(a.first, arrow->IsVisible());
+          } else {
+            out.Null(a.first);
+          }
+        }
+      }
       if (ZarnMenuDlgObjScrollMsg* line = guide ? guide->GetTextObject() : help ? help->GetTextObject() : nullptr) {
         out.Text("text", ObjectText(line));
         // How far the line runs past its box and where its scroll stands.

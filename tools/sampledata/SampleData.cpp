@@ -1447,6 +1447,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object text_key-guide line st\n"
                   "dialog linehelp n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object text_help hline st\n";
+    // A slider drawn as nothing, its knob "slider" 20 wide on its track "move" from 100
+    // to 300, and the two arrows of an arrow dialog.
+    menuLayout += "shape strack Null i16:100 i16:500 i16:300 i16:510\n"
+                  "shape sknob Null i16:100 i16:495 i16:120 i16:515\n"
+                  "dialog slider n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object slider sknob st\nobject move strack st\n"
+                  "dialog arrows n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object arrow_left sknob st\nobject arrow_right sknob st\n";
     // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
     // and the cursor positions, 100 apart.
     menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
@@ -1550,6 +1558,34 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "while External 1004 : 78 , 41000\n"
                       "transition opened ready\n"
                       "when 5 \"buttons\" env1 !=0\n"});
+    // The environment option's system holds the slider and the arrows: each fresh press
+    // of right (menu input 145) moves the slider on by a third of its range, 0, 33, 66,
+    // 99, and the arrows show the ways left: right only at 0, both between, left only at
+    // the end.
+    std::string slider =
+        "project \"r01-00\"\nmap 0\nstate open 0\n"
+        "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+        "entry External 17 : \"menu\"\n"
+        "entry External 1 : \"slider\" , \"slider\" , -1 , \"ZarnMenuDlgSlider\"\n"
+        "entry External 1 : \"arrows\" , \"arrows\" , -1 , \"ZarnMenuDlgArrowShow\"\n"
+        "go opened\n";
+    const int steps[4] = {0, 33, 66, 99};
+    const int modes[4] = {2, 1, 1, 3};
+    for (int i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i);
+      slider += "state at" + n + " " + std::to_string(1 + 2 * i) + "\n" +
+                "entry External 7 : \"slider\" , 8072 , " + std::to_string(steps[i]) + "\n" +
+                "entry External 7 : \"arrows\" , 7110 , " + std::to_string(modes[i]) + "\n";
+      if (i == 3) break;
+      slider += "go released" + n + "\nstate wait" + n + " " + std::to_string(2 + 2 * i) + "\ngo pressed" + n + "\n";
+    }
+    slider += "transition opened at0\nwhen 5 \"arrows\" env1 !=0\n";
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i);
+      slider += "transition released" + n + " wait" + n + "\nwhen 2 \"\" 145 env2 ==0\n" + "transition pressed" + n +
+                " at" + std::to_string(i + 1) + "\nwhen 2 \"\" 145 env2 !=0\n";
+    }
+    common.push_back({u"r01-00", slider});
   }
   // The in-game HUD: "f20" opens the root (which makes the other HUD dialogs inside it)
   // and activates the six shortcut boxes, which read their switch buttons; "f21-00" opens

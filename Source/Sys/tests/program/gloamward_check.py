@@ -1163,6 +1163,26 @@ def case_menu_key_guide_yes_no():
     check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
 
 
+def case_menu_slider_and_arrows():
+    # The menu-rectangle variant's environment-option system: a slider made by name, whose
+    # knob (20 wide on a track from 100 to 300) its menu script moves a third of the range
+    # on at each fresh press of the pad's right, and an arrow dialog whose arrows show the
+    # ways left (right only at the start, both between, left only at the end).
+    program = program_with_variant("menu-rectangle")
+    frames = 200
+    for taps, value, knob, arrows in ((0, 0, 100, (False, True)), (1, 33, 160, (True, True)),
+                                      (2, 66, 220, (True, True)), (4, 99, 280, (True, False))):
+        script = "".join("%d tap pad.right\n" % (100 + 10 * i) for i in range(taps)) or None
+        p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
+        check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
+        slider, shown = menu_dialog(r, "slider"), menu_dialog(r, "arrows")
+        check(slider is not None and slider["class"] == "ZarnMenuDlgSlider" and
+              (slider["value"], slider["knob_left"]) == (value, knob),
+              "after %d presses the slider is %s, not at %d with its knob at %d" % (taps, slider, value, knob), p)
+        check(shown is not None and shown["class"] == "ZarnMenuDlgArrowShow" and
+              (shown["left"], shown["right"]) == arrows, "after %d presses the arrows: %s" % (taps, shown), p)
+
+
 def save_file():
     return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", "GLOAM0005.sl2")
 
