@@ -7,10 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
@@ -65,7 +67,11 @@ void WriteWidgetDialogs(ReportWriter& out) {
       auto* help = dynamic_cast<ZarnMenuDlgOneLineHelp*>(dialog);
       auto* slider = dynamic_cast<ZarnMenuDlgSlider*>(dialog);
       auto* arrows = dynamic_cast<ZarnMenuDlgArrowShow*>(dialog);
-      if (!buttons && !yesNo && !guide && !help && !slider && !arrows) continue;
+      bool icons = false;
+      for (tl_uint32 i = 0; i < dialog->GetDlgObjCount() && !icons; ++i) {
+        icons = dynamic_cast<const ZarnMenuDlgObjItemSelect*>(dialog->GetDlgObjAt(i)) != nullptr;
+      }
+      if (!buttons && !yesNo && !guide && !help && !slider && !arrows && !icons) continue;
       out.BeginObject(nullptr);
       out.Text("name", MenuAscii(dialog->GetName()));
       out.Text("class", dialog->GetRuntimeClass()->GetName());
@@ -83,6 +89,27 @@ void WriteWidgetDialogs(ReportWriter& out) {
         } else {
           out.Null("knob_left");
         }
+      }
+      if (icons) {
+        // Each item-select object: its icon id, whether it shows, and the texture cell
+        // it copied out of the icon atlas.
+        out.BeginArray("icons");
+        for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+          const auto* icon = dynamic_cast<const ZarnMenuDlgObjItemSelect*>(dialog->GetDlgObjAt(i));
+          if (!icon) continue;
+          out.BeginObject(nullptr);
+          out.Integer("id", icon->m_iconId);
+          out.Boolean("visible", icon->IsVisible());
+          tl_uint32 leftTop = 0, rightBottom = 0;
+          if (const EzMenu::DynamicUI::CMenuShape* shape = icon->GetShape()) shape->GetTextureRect(leftTop, rightBottom);
+          out.BeginArray("texture");
+          for (tl_uint32 v : {leftTop & 0xFFFFu, leftTop >> 16, rightBottom & 0xFFFFu, rightBottom >> 16}) {
+            out.Integer(nullptr, v);
+          }
+          out.EndArray();
+          out.EndObject();
+        }
+        out.EndArray();
       }
       if (arrows) {
         for (const auto& a : {std::make_pair("left", u"arrow_left"), std::make_pair("right", u"arrow_right")}) {

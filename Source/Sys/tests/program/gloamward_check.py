@@ -1163,24 +1163,33 @@ def case_menu_key_guide_yes_no():
     check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
 
 
-def case_menu_slider_and_arrows():
+def case_menu_slider_arrows_and_icon():
     # The menu-rectangle variant's environment-option system: a slider made by name, whose
     # knob (20 wide on a track from 100 to 300) its menu script moves a third of the range
-    # on at each fresh press of the pad's right, and an arrow dialog whose arrows show the
-    # ways left (right only at the start, both between, left only at the end).
+    # on at each fresh press of the pad's right; an arrow dialog whose arrows show the ways
+    # left (right only at the start, both between, left only at the end); and an item-select
+    # object given icon 7, 42, 3 and -1 in turn, which shows the atlas's cell of each icon
+    # the icon atlas holds (7 and 42) and hides itself for the others.
     program = program_with_variant("menu-rectangle")
     frames = 200
-    for taps, value, knob, arrows in ((0, 0, 100, (False, True)), (1, 33, 160, (True, True)),
-                                      (2, 66, 220, (True, True)), (4, 99, 280, (True, False))):
+    cases = ((0, 0, 100, (False, True), (7, True, [64, 0, 96, 32])),
+             (1, 33, 160, (True, True), (42, True, [0, 32, 32, 64])),
+             (2, 66, 220, (True, True), (3, False, None)),
+             (4, 99, 280, (True, False), (-1, False, None)))
+    for taps, value, knob, arrows, icon in cases:
         script = "".join("%d tap pad.right\n" % (100 + 10 * i) for i in range(taps)) or None
         p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
         check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
-        slider, shown = menu_dialog(r, "slider"), menu_dialog(r, "arrows")
+        slider, shown, icons = menu_dialog(r, "slider"), menu_dialog(r, "arrows"), menu_dialog(r, "icons")
         check(slider is not None and slider["class"] == "ZarnMenuDlgSlider" and
               (slider["value"], slider["knob_left"]) == (value, knob),
               "after %d presses the slider is %s, not at %d with its knob at %d" % (taps, slider, value, knob), p)
         check(shown is not None and shown["class"] == "ZarnMenuDlgArrowShow" and
               (shown["left"], shown["right"]) == arrows, "after %d presses the arrows: %s" % (taps, shown), p)
+        check(icons is not None and len(icons["icons"]) == 1, "the icon dialog: %s" % icons, p)
+        got = icons["icons"][0]
+        check((got["id"], got["visible"]) == icon[:2] and (icon[2] is None or got["texture"] == icon[2]),
+              "after %d presses the icon is %s, not %s" % (taps, got, icon), p)
 
 
 def save_file():
