@@ -11,6 +11,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
@@ -173,7 +174,7 @@ void WriteMenu(ReportWriter& out) {
   WriteWidgetDialogs(out);
   // The colours the widgets name by row, as AARRGGBB; null for a row the table lacks.
   out.BeginObject("colours");
-  for (tl_int32 row : {60, 65, 66}) {
+  for (tl_int32 row : {kMenuColourCode60, kMenuColourCode65, kMenuColourCode66}) {
     tl_uint32 colour = 0;
     if (MenuColourOfRow(row, colour)) {
       char hex[16];
