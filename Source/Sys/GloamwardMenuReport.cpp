@@ -68,11 +68,12 @@ void WriteWidgetDialogs(ReportWriter& out) {
       auto* help = dynamic_cast<ZarnMenuDlgOneLineHelp*>(dialog);
       auto* slider = dynamic_cast<ZarnMenuDlgSlider*>(dialog);
       auto* arrows = dynamic_cast<ZarnMenuDlgArrowShow*>(dialog);
-      bool icons = false;
-      for (tl_uint32 i = 0; i < dialog->GetDlgObjCount() && !icons; ++i) {
-        icons = dynamic_cast<const ZarnMenuDlgObjItemSelect*>(dialog->GetDlgObjAt(i)) != nullptr;
+      bool icons = false, tickers = false;
+      for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+        icons = icons || dynamic_cast<const ZarnMenuDlgObjItemSelect*>(dialog->GetDlgObjAt(i)) != nullptr;
+        tickers = tickers || dynamic_cast<const DmeCtrlScrollText*>(dialog->GetDlgObjAt(i)) != nullptr;
       }
-      if (!buttons && !yesNo && !guide && !help && !slider && !arrows && !icons) continue;
+      if (!buttons && !yesNo && !guide && !help && !slider && !arrows && !icons && !tickers) continue;
       out.BeginObject(nullptr);
       out.Text("name", MenuAscii(dialog->GetName()));
       out.Text("class", dialog->GetRuntimeClass()->GetName());
@@ -108,6 +109,22 @@ void WriteWidgetDialogs(ReportWriter& out) {
             out.Integer(nullptr, v);
           }
           out.EndArray();
+          out.EndObject();
+        }
+        out.EndArray();
+      }
+      if (tickers) {
+        // Each scrolling text: its speed, how far it runs past its box, its shift and its
+        // scroll offset.
+        out.BeginArray("scroll_texts");
+        for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+          const auto* text = dynamic_cast<const DmeCtrlScrollText*>(dialog->GetDlgObjAt(i));
+          if (!text) continue;
+          out.BeginObject(nullptr);
+          out.Number("speed", text->m_speed);
+          out.Number("overflow", text->GetLastOverflow());
+          out.Number("shift", text->GetLastShift());
+          out.Number("offset", text->m_offset);
           out.EndObject();
         }
         out.EndArray();

@@ -1470,6 +1470,13 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object EquIcon_0007 icon7 st\nobject EquIcon_0042 icon42 st\n"
                   "dialog icons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object icon iconbox itemsel\n";
+    // A news ticker: a scrolling text of 30 letters of the 10-point font (150 units) in a
+    // box 60 wide, its scroll setting 10 (one unit an update); drawn transparent.
+    menuLayout += "control scroller DmeCtrlScrollText\n"
+                  "shape tick ScrollText i16:100 i16:560 i16:160 i16:580 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 "
+                  "u8:0 i32:0 str:Travellers_rest_at_the_bonfire i16:0 i16:0 i16:0 i16:0 u16:10 u16:0\n"
+                  "dialog ticker n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object news tick scroller\n";
     // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
     // and the cursor positions, 100 apart.
     menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
@@ -1573,8 +1580,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "while External 1004 : 78 , 41000\n"
                       "transition opened ready\n"
                       "when 5 \"buttons\" env1 !=0\n"});
-    // The environment option's system holds the slider, the arrows and the item icon over
-    // the icon atlas: each fresh press of right (menu input 145) moves the slider on by a
+    // The environment option's system holds the news ticker, the slider, the arrows and the
+    // item icon over the icon atlas: each fresh press of right (menu input 145) moves the slider on by a
     // third of its range, 0, 33, 66, 99, the arrows show the ways left (right only at 0,
     // both between, left only at the end) and the icon shows icon 7, 42, then the icon 3
     // the atlas lacks and no icon (-1).
@@ -1587,6 +1594,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , "
         "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , -1 , \"\"\n"
         "entry External 1 : \"icons\" , \"icons\" , -1 , \"\"\n"
+        "entry External 1 : \"ticker\" , \"ticker\" , -1 , \"\"\n"
         "go opened\n";
     const int steps[4] = {0, 33, 66, 99};
     const int modes[4] = {2, 1, 1, 3};

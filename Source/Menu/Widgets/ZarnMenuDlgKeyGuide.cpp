@@ -120,6 +120,8 @@ void DmeCtrlScrollText::AdjustRect(EzMenu::EzMenuRect& rect) {
   GetText(text, 256);
   const float w = g_measurer(font, text, line);
   const float b = rect.right - rect.left;
+  m_lastOverflow = 0.0f;
+  m_lastShift = 0.0f;
   if (!(w > b)) {
     m_offset = 0.0f;
     return;
@@ -130,6 +132,8 @@ void DmeCtrlScrollText::AdjustRect(EzMenu::EzMenuRect& rect) {
   const float start = m_offset + p;
   const float shift = start < e ? e : (start > 0.0f ? 0.0f : start);
   rect.left += shift;
+  m_lastOverflow = -e;
+  m_lastShift = shift;
 }
 
 // ---------------------------------------------------------------------------------------

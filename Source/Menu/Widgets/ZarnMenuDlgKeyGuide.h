@@ -70,9 +70,17 @@ class DmeCtrlScrollText : public EzMenu::EzMenuDlgObj {
   void AdjustRect(EzMenu::EzMenuRect& rect) override;
   // The offset falls by the speed, once an update.
   void Update(float dt) override;
+  // What the last placement did: how far the text ran past its box (0 when it fitted)
+  // and how far it was moved left (0 or negative).
+  float GetLastOverflow() const { return m_lastOverflow; }
+  float GetLastShift() const { return m_lastShift; }
 
   float m_offset = 0.0f;
   float m_speed = 0.0f;
+
+ private:
+  float m_lastOverflow = 0.0f;
+  float m_lastShift = 0.0f;
 };
 
 class ZarnMenuDlgKeyGuide : public ZarnMenuDialog {

@@ -1133,7 +1133,7 @@ def menu_dialog(report, name):
 def case_menu_key_guide_yes_no():
     # The menu-rectangle variant's yes/no box under the key guide and the one-line help,
     # which show the sample banks' texts of id 41000; the box starts on yes and menu input
-    # bit 3 (the pad's right) moves it to no.
+    # bit 3 (the pad's right) moves it to no. The lines too long for their boxes pan.
     program = program_with_variant("menu-rectangle")
     # After the title road's notices (the key guide hides while a general dialog is up).
     frames = 300
@@ -1153,6 +1153,17 @@ def case_menu_key_guide_yes_no():
     check(-215.0 < help["offset"] < 0.0, "the help's line does not scroll: %s" % help, p)
     check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
           "the help's shift is not its scroll's: %s" % help, p)
+    # The environment-option system's news ticker, a scrolling text made by its layout's
+    # control class: 30 letters (150 units) in a 60-unit box at its scroll setting 10, one
+    # unit an update; it stands for 60 updates, pans to its end, stands 60 more and starts
+    # over (a 210-update cycle).
+    ticker = menu_dialog(r, "ticker")
+    check(ticker is not None and len(ticker["scroll_texts"]) == 1, "the ticker: %s" % ticker, p)
+    news = ticker["scroll_texts"][0]
+    check(news["speed"] == 1 and abs(news["overflow"] - 90.0) < 0.01 and -210.0 < news["offset"] <= 0.0,
+          "the ticker's scroll: %s" % news, p)
+    check(abs(news["shift"] - max(-news["overflow"], min(0.0, news["offset"] + 60.0))) < 0.001,
+          "the ticker's shift is not its scroll's: %s" % news, p)
     check(box is not None and box["class"] == "ZarnMenuDlgYesNoMsgbox" and box["choice"] == "yes",
           "the yes/no box without input: %s" % box, p)
     # The sample's menu colour table holds the rows the widgets name.
