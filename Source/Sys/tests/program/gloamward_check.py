@@ -1172,6 +1172,13 @@ def case_menu_key_guide_yes_no():
     p, r = run_with_report(["--headless", "--frames", str(frames)], script="100 tap pad.right\n", program=program)
     box = menu_dialog(r, "yesno")
     check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
+    # While the title road's notice (a general dialog, its type in menu state 17) is up,
+    # the key guide is hidden although its id is written.
+    p, r = run_with_report(["--headless", "--frames", "130"], program=program)
+    guide = menu_dialog(r, "keyguide")
+    check(p.returncode == 0 and r["menu"]["states"].get("17", 0) != 0 and r["menu"]["states"].get("79") == 41000,
+          "no general dialog up at frame 130: %s" % r["menu"]["states"], p)
+    check(guide is not None and not guide["visible"], "the key guide under a general dialog: %s" % guide, p)
 
 
 def case_menu_slider_arrows_and_icon():
