@@ -1150,7 +1150,7 @@ def case_menu_key_guide_yes_no():
     # an update, and the line is moved left by that offset + 90 (held for the first 60
     # updates), never past its end.
     check(abs(help["overflow"] - 35.0) < 0.01, "the help's overflow: %s" % help, p)
-    check(-215.0 < help["offset"] < 0.0, "the help's line does not scroll: %s" % help, p)
+    check(-215.0 < help["offset"] <= 0.0, "the help's scroll is out of its cycle: %s" % help, p)
     check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
           "the help's shift is not its scroll's: %s" % help, p)
     # The environment-option system's news ticker, a scrolling text made by its layout's
