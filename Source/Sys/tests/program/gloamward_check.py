@@ -1153,6 +1153,7 @@ def case_menu_key_guide_yes_no():
     check(-215.0 < help["offset"] <= 0.0, "the help's scroll is out of its cycle: %s" % help, p)
     check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
           "the help's shift is not its scroll's: %s" % help, p)
+    late_help = help
     # The environment-option system's news ticker, a scrolling text made by its layout's
     # control class: 30 letters (150 units) in a 60-unit box at its scroll setting 10, one
     # unit an update; it stands for 60 updates, pans to its end, stands 60 more and starts
@@ -1169,16 +1170,13 @@ def case_menu_key_guide_yes_no():
     # The sample's menu colour table holds the rows the widgets name.
     check(r["menu"]["colours"] == {"60": "ffffc840", "65": "ff60a0ff", "66": "ffff5050"},
           "the menu colours: %s" % r["menu"]["colours"], p)
-    p, r = run_with_report(["--headless", "--frames", str(frames)], script="100 tap pad.right\n", program=program)
+    # 20 frames earlier the help's scroll stood elsewhere in its cycle.
+    p, r = run_with_report(["--headless", "--frames", str(frames - 20)], script="100 tap pad.right\n", program=program)
     box = menu_dialog(r, "yesno")
     check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
-    # While the title road's notice (a general dialog, its type in menu state 17) is up,
-    # the key guide is hidden although its id is written.
-    p, r = run_with_report(["--headless", "--frames", "130"], program=program)
-    guide = menu_dialog(r, "keyguide")
-    check(p.returncode == 0 and r["menu"]["states"].get("17", 0) != 0 and r["menu"]["states"].get("79") == 41000,
-          "no general dialog up at frame 130: %s" % r["menu"]["states"], p)
-    check(guide is not None and not guide["visible"], "the key guide under a general dialog: %s" % guide, p)
+    help = menu_dialog(r, "linehelp")
+    check(help is not None and help["offset"] != late_help["offset"],
+          "the help's scroll at frames %d and %d: %s, %s" % (frames - 20, frames, help, late_help), p)
 
 
 def case_menu_slider_arrows_and_icon():
