@@ -1187,13 +1187,14 @@ def case_menu_slider_arrows_and_icon():
     # object given icon 7, 42, 3 and -1 in turn, which shows the atlas's cell of each icon
     # the icon atlas holds (7 and 42) and hides itself for the others.
     program = program_with_variant("menu-rectangle")
-    frames = 200
+    # The presses come well after the menus have opened (before frame 100 as a rule).
+    frames = 260
     cases = ((0, 0, 100, (False, True), (7, True, [64, 0, 96, 32])),
              (1, 33, 160, (True, True), (42, True, [0, 32, 32, 64])),
              (2, 66, 220, (True, True), (3, False, None)),
              (4, 99, 280, (True, False), (-1, False, None)))
     for taps, value, knob, arrows, icon in cases:
-        script = "".join("%d tap pad.right\n" % (100 + 10 * i) for i in range(taps)) or None
+        script = "".join("%d tap pad.right\n" % (160 + 10 * i) for i in range(taps)) or None
         p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
         check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
         slider, shown, icons = menu_dialog(r, "slider"), menu_dialog(r, "arrows"), menu_dialog(r, "icons")
