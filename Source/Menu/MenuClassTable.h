@@ -128,6 +128,10 @@ inline constexpr MenuClassRow kMenuClassTable[] = {
     ZARN_MENU_DIALOG("ZarnMenuDlgPcOption", "ZarnMenuDialog")
     ZARN_MENU_DIALOG("ZarnMenuDlgKeyOption", "ZarnMenuDialog")
     ZARN_MENU_DIALOG_ALIGNED("ZarnMenuDlgContentsHelp", "ZarnMenuDialog", 16)
+    // The base of the equipment comparison panels (with the equipment menus' classes)
+    // and the upgrade shop's protector panel on it.
+    ZARN_MENU_DIALOG("ZarnMenuDlgEquipListSimple", "ZarnMenuDialog")
+    ZARN_MENU_DIALOG("ZarnMenuDlgEquipListSimCustomPro", "ZarnMenuDlgEquipListSimple")
 #undef ZARN_MENU_DIALOG
 #undef ZARN_MENU_DIALOG_ALIGNED
 #undef ZARN_MENU_OBJECT

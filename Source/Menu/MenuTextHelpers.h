@@ -36,14 +36,20 @@ void AppendLiteralMenuText(TLString& out, const tl_wchar* text);
 // without the row out is left alone and the answer is false.
 bool FormatColourTaggedText(tl_int32 colourId, const tl_wchar* text, TLString& out);
 
+// Rows of the menu colour table the menus name. 65 and 66 go by their codes: the
+// equipment and the status menus colour a changed value with them in opposite senses.
+inline constexpr tl_int32 kMenuColourCode60 = 60;
+inline constexpr tl_int32 kMenuColourCode65 = 65;
+inline constexpr tl_int32 kMenuColourCode66 = 66;
+
 // Directions of the button group: 0 up and 3 left step down, 1 right and 2 down step up.
 // Past the minimum (maximum) the value wraps to the other end with wrap, else stops at
 // the end; any other direction keeps the value.
+tl_int32 StepValue(tl_int32 maximum, tl_int32 direction, tl_int32 step, tl_int32 minimum, tl_int32 value, bool wrap);
+
 // The general-dialog request of the notice 31002 with one button (1): its body and button
 // ids, the event-category flag and the error code, and the number range (menu states
 // 122 to 124) to 0; the type is left to the caller.
 void FillGeneralMessageRequest31002();
-
-tl_int32 StepValue(tl_int32 maximum, tl_int32 direction, tl_int32 step, tl_int32 minimum, tl_int32 value, bool wrap);
 
 }  // namespace NS_ZARN

@@ -1,15 +1,19 @@
 // The report's "menu" object: the menu widget classes the program makes by name (each
 // made and destroyed again, with the name of its registered base; null when nothing is
 // made), the menu manager's menu states that are not 0, by index, and the widget dialogs
-// open in the common menu step's systems with what they show, and the menu colours the
-// widgets name by row.
+// open in the common menu step's systems with what they show (a slider's value and knob,
+// an arrow dialog's arrows among them), and the menu colours the widgets name by row.
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
@@ -62,7 +66,14 @@ void WriteWidgetDialogs(ReportWriter& out) {
       auto* yesNo = dynamic_cast<ZarnMenuDlgYesNoMsgbox*>(dialog);
       auto* guide = dynamic_cast<ZarnMenuDlgKeyGuide*>(dialog);
       auto* help = dynamic_cast<ZarnMenuDlgOneLineHelp*>(dialog);
-      if (!buttons && !yesNo && !guide && !help) continue;
+      auto* slider = dynamic_cast<ZarnMenuDlgSlider*>(dialog);
+      auto* arrows = dynamic_cast<ZarnMenuDlgArrowShow*>(dialog);
+      bool icons = false, tickers = false;
+      for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+        icons = icons || dynamic_cast<const ZarnMenuDlgObjItemSelect*>(dialog->GetDlgObjAt(i)) != nullptr;
+        tickers = tickers || dynamic_cast<const DmeCtrlScrollText*>(dialog->GetDlgObjAt(i)) != nullptr;
+      }
+      if (!buttons && !yesNo && !guide && !help && !slider && !arrows && !icons && !tickers) continue;
       out.BeginObject(nullptr);
       out.Text("name", MenuAscii(dialog->GetName()));
       out.Text("class", dialog->GetRuntimeClass()->GetName());
@@ -72,8 +83,69 @@ void WriteWidgetDialogs(ReportWriter& out) {
         out.Integer("column", buttons->m_column);
       }
       if (yesNo) out.Text("choice", yesNo->m_choice == 1 ? "yes" : "no");
-      if (guide) out.Text("text", ObjectText(guide->GetTextObject()));
-      if (help) out.Text("text", ObjectText(help->GetTextObject()));
+      if (slider) {
+        out.Integer("value", slider->m_value);
+        const EzMenu::EzMenuDlgObj* knob = slider->FindDlgObj(u"slider");
+        if (knob) {
+          out.Number("knob_left", knob->GetRect().left);
+        } else {
+          out.Null("knob_left");
+        }
+      }
+      if (icons) {
+        // Each item-select object: its icon id, whether it shows, and the texture cell
+        // it copied out of the icon atlas.
+        out.BeginArray("icons");
+        for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+          const auto* icon = dynamic_cast<const ZarnMenuDlgObjItemSelect*>(dialog->GetDlgObjAt(i));
+          if (!icon) continue;
+          out.BeginObject(nullptr);
+          out.Integer("id", icon->m_iconId);
+          out.Boolean("visible", icon->IsVisible());
+          tl_uint32 leftTop = 0, rightBottom = 0;
+          if (const EzMenu::DynamicUI::CMenuShape* shape = icon->GetShape()) shape->GetTextureRect(leftTop, rightBottom);
+          out.BeginArray("texture");
+          for (tl_uint32 v : {leftTop & 0xFFFFu, leftTop >> 16, rightBottom & 0xFFFFu, rightBottom >> 16}) {
+            out.Integer(nullptr, v);
+          }
+          out.EndArray();
+          out.EndObject();
+        }
+        out.EndArray();
+      }
+      if (tickers) {
+        // Each scrolling text: its speed, how far it runs past its box, its shift and its
+        // scroll offset.
+        out.BeginArray("scroll_texts");
+        for (tl_uint32 i = 0; i < dialog->GetDlgObjCount(); ++i) {
+          const auto* text = dynamic_cast<const DmeCtrlScrollText*>(dialog->GetDlgObjAt(i));
+          if (!text) continue;
+          out.BeginObject(nullptr);
+          out.Number("speed", text->m_speed);
+          out.Number("overflow", text->GetLastOverflow());
+          out.Number("shift", text->GetLastShift());
+          out.Number("offset", text->m_offset);
+          out.EndObject();
+        }
+        out.EndArray();
+      }
+      if (arrows) {
+        for (const auto& a : {std::make_pair("left", u"arrow_left"), std::make_pair("right", u"arrow_right")}) {
+          const EzMenu::EzMenuDlgObj* arrow = arrows->FindDlgObj(a.second);
+          if (arrow) {
+            out.Boolean(a.first, arrow->IsVisible());
+          } else {
+            out.Null(a.first);
+          }
+        }
+      }
+      if (ZarnMenuDlgObjScrollMsg* line = guide ? guide->GetTextObject() : help ? help->GetTextObject() : nullptr) {
+        out.Text("text", ObjectText(line));
+        // How far the line runs past its box and where its scroll stands.
+        out.Number("overflow", line->GetLastOverflow());
+        out.Number("shift", line->GetLastShift());
+        out.Number("offset", line->m_scrollOffset);
+      }
       out.EndObject();
     }
   }
@@ -119,7 +191,7 @@ void WriteMenu(ReportWriter& out) {
   WriteWidgetDialogs(out);
   // The colours the widgets name by row, as AARRGGBB; null for a row the table lacks.
   out.BeginObject("colours");
-  for (tl_int32 row : {60, 65, 66}) {
+  for (tl_int32 row : {kMenuColourCode60, kMenuColourCode65, kMenuColourCode66}) {
     tl_uint32 colour = 0;
     if (MenuColourOfRow(row, colour)) {
       char hex[16];

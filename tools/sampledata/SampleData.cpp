@@ -1467,8 +1467,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
         "dialog rect box st 0 0 1280 720 0 0 0 0 0\n";
-    // A yes/no box, the key guide and the one-line help over it (drawn as nothing).
+    // A yes/no box, the key guide and the one-line help over it (drawn as nothing); the
+    // help's box is narrower than its line (19 letters of the 10-point font, 95 units),
+    // so that the line pans.
     menuLayout += "shape line Text i16:0 i16:600 i16:1280 i16:640 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
+                  "i32:0 u32:255\n"
+                  "shape hline Text i16:0 i16:640 i16:60 i16:680 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 u8:2 "
                   "i32:0 u32:255\n"
                   "shape yes Null i16:500 i16:300 i16:600 i16:340\n"
                   "shape no Null i16:700 i16:300 i16:800 i16:340\n"
@@ -1477,7 +1481,37 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "dialog keyguide n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object text_key-guide line st\n"
                   "dialog linehelp n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-                  "object text_help line st\n";
+                  "object text_help hline st\n";
+    // A slider drawn as nothing, its knob "slider" 20 wide on its track "move" from 100
+    // to 300, and the two arrows of an arrow dialog.
+    menuLayout += "shape strack Null i16:100 i16:500 i16:300 i16:510\n"
+                  "shape sknob Null i16:100 i16:495 i16:120 i16:515\n"
+                  "dialog slider n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object slider sknob st\nobject move strack st\n"
+                  "dialog arrows n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object arrow_left sknob st\nobject arrow_right sknob st\n";
+    // The icon atlas with the icons 7 and 42 (sprites of two cells of the first texture)
+    // and an item-select object that shows the icon of its id (all drawn transparent).
+    menuLayout += "control itemsel ZarnMenuDlgObjItemSelect\n"
+                  "shape icon7 Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 "
+                  "col:00FFFFFF\n"
+                  "shape icon42 Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:32 i16:32 i16:64 u16:0 u8:0 u8:0 i32:0 "
+                  "col:00FFFFFF\n"
+                  "shape iconbox Sprite i16:400 i16:480 i16:432 i16:512 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 "
+                  "col:00FFFFFF\n"
+                  // "DIALOG_" and the atlas's Japanese name, in UTF-8.
+                  "dialog DIALOG_\xE3\x82\xA2\xE3\x82\xA4\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x80\xE3\x82\xA4"
+                  "\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object EquIcon_0007 icon7 st\nobject EquIcon_0042 icon42 st\n"
+                  "dialog icons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object icon iconbox itemsel\n";
+    // A news ticker: a scrolling text of 30 letters of the 10-point font (150 units) in a
+    // box 60 wide, its scroll setting 10 (one unit an update); drawn transparent.
+    menuLayout += "control scroller DmeCtrlScrollText\n"
+                  "shape tick ScrollText i16:100 i16:560 i16:160 i16:580 u8:1 u8:0 u16:0 i32:0 col:00FFFFFF u16:0 u8:0 "
+                  "u8:0 i32:0 str:Travellers_rest_at_the_bonfire i16:0 i16:0 i16:0 i16:0 u16:10 u16:0\n"
+                  "dialog ticker n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object news tick scroller\n";
     // A 2 x 3 button group drawn as nothing: the object "cursor", a button per position
     // and the cursor positions, 100 apart.
     menuLayout += "shape cur Null i16:0 i16:0 i16:10 i16:10\n"
@@ -1581,6 +1615,41 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "while External 1004 : 78 , 41000\n"
                       "transition opened ready\n"
                       "when 5 \"buttons\" env1 !=0\n"});
+    // The environment option's system holds the news ticker, the slider, the arrows and the
+    // item icon over the icon atlas: each fresh press of right (menu input 145) moves the slider on by a
+    // third of its range, 0, 33, 66, 99, the arrows show the ways left (right only at 0,
+    // both between, left only at the end) and the icon shows icon 7, 42, then the icon 3
+    // the atlas lacks and no icon (-1).
+    std::string slider =
+        "project \"r01-00\"\nmap 0\nstate open 0\n"
+        "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+        "entry External 17 : \"menu\"\n"
+        "entry External 1 : \"slider\" , \"slider\" , -1 , \"ZarnMenuDlgSlider\"\n"
+        "entry External 1 : \"arrows\" , \"arrows\" , -1 , \"ZarnMenuDlgArrowShow\"\n"
+        "entry External 1 : \"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , "
+        "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\" , -1 , \"\"\n"
+        "entry External 1 : \"icons\" , \"icons\" , -1 , \"\"\n"
+        "entry External 1 : \"ticker\" , \"ticker\" , -1 , \"\"\n"
+        "go opened\n";
+    const int steps[4] = {0, 33, 66, 99};
+    const int modes[4] = {2, 1, 1, 3};
+    const int icons[4] = {7, 42, 3, -1};
+    for (int i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i);
+      slider += "state at" + n + " " + std::to_string(1 + 2 * i) + "\n" +
+                "entry External 7 : \"slider\" , 8072 , " + std::to_string(steps[i]) + "\n" +
+                "entry External 7 : \"arrows\" , 7110 , " + std::to_string(modes[i]) + "\n" +
+                "entry External 14 : \"icons\" , \"icon\" , 5000 , " + std::to_string(icons[i]) + "\n";
+      if (i == 3) break;
+      slider += "go released" + n + "\nstate wait" + n + " " + std::to_string(2 + 2 * i) + "\ngo pressed" + n + "\n";
+    }
+    slider += "transition opened at0\nwhen 5 \"icons\" env1 !=0\n";
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i);
+      slider += "transition released" + n + " wait" + n + "\nwhen 2 \"\" 145 env2 ==0\n" + "transition pressed" + n +
+                " at" + std::to_string(i + 1) + "\nwhen 2 \"\" 145 env2 !=0\n";
+    }
+    common.push_back({u"r01-00", slider});
   }
   // The in-game HUD: "f20" opens the root (which makes the other HUD dialogs inside it)
   // and activates the six shortcut boxes, which read their switch buttons; "f21-00" opens

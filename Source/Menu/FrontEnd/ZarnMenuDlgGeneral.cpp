@@ -10,6 +10,7 @@
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuSound.h"
 #include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
@@ -33,7 +34,11 @@ ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgGeneralOwner, ZarnMenuDialog);
 
 namespace {
 
-GeneralDialogTextMeasurer g_generalMeasurer = nullptr;
+void MeasureWithMenuFont(tl_int32 sizeIndex, const tl_wchar* text, tl_int32 style, float* width, float* height) {
+  MeasureMenuText(sizeIndex, text, static_cast<tl_int16>(style), width, height);
+}
+
+GeneralDialogTextMeasurer g_generalMeasurer = &MeasureWithMenuFont;
 ZarnMenuDlgGeneralOwner* g_openOwner = nullptr;
 
 const tl_wchar* const kGeneralObjectNames[ZarnMenuDlgGeneral::kObjectCount] = {
@@ -74,7 +79,9 @@ void RefreshGeneralDialogs() {
 
 }  // namespace
 
-void SetGeneralDialogTextMeasurer(GeneralDialogTextMeasurer measurer) { g_generalMeasurer = measurer; }
+void SetGeneralDialogTextMeasurer(GeneralDialogTextMeasurer measurer) {
+  g_generalMeasurer = measurer ? measurer : &MeasureWithMenuFont;
+}
 
 // ---------------------------------------------------------------------------------------
 // The dialog of one type

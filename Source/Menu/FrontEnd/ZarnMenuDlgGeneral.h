@@ -15,7 +15,9 @@ namespace NS_ZARN {
 class DbgMenuStaticLabelNode;
 
 // The size of a body text at a font size index and style as the menu font printer lays
-// it out (width and height in layout units); without one every body fits its box.
+// it out (width and height in layout units). By default (and after
+// SetGeneralDialogTextMeasurer(nullptr)) the menu font printer's measurement, which finds
+// every body fitting its box while no font is loaded.
 typedef void (*GeneralDialogTextMeasurer)(tl_int32 sizeIndex, const tl_wchar* text, tl_int32 style, float* width,
                                           float* height);
 void SetGeneralDialogTextMeasurer(GeneralDialogTextMeasurer measurer);

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLString.h"
 #include "Source/Draw/MenuDrawCommands.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Gfx/HgManImp.h"
+#include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
@@ -78,6 +80,46 @@ void ZarnMenuFontPrinter::SetBlendMode(tl_int32 mode) {
 void ZarnMenuFontPrinter::GetTextOffset(float out[2]) const {
   out[0] = 0.0f;
   out[1] = 0.0f;
+}
+
+void MeasureMenuText(tl_int32 sizeIndex, const tl_wchar* text, tl_int16 size, float* width, float* height) {
+  if (width) *width = 0.0f;
+  if (height) *height = 0.0f;
+  FontMan* man = FontMan::GetInstance();
+  TLGR::TLFontSystem* fonts = man ? man->GetFontSystem() : nullptr;
+  if (!fonts || !text) return;
+  TLGR::TLTextDrawContext& c = fonts->GetContext();
+  const MenuFontRow& row = GetMenuFontRow(sizeIndex);
+  // One line from the top left of the layout, every inline tag interpreted.
+  fonts->Lock(-1);
+  c.flags &= ~0x18u;
+  c.tagModes = (c.tagModes & ~0x3FFFu) | 0x1555u;
+  fonts->Unlock();
+  fonts->Lock(-1);
+  c.clip[0] = 0, c.clip[1] = 0, c.clip[2] = 1280, c.clip[3] = 720;
+  c.boxLeft = 0.0f, c.boxTop = 0.0f, c.boxRight = 1280.0f, c.boxBottom = 720.0f;
+  c.penX = 0.0f, c.penY = 0.0f;
+  c.offsetX = 0.0f, c.offsetY = 0.0f;
+  fonts->Unlock();
+  fonts->Lock(-1);
+  c.scaleX = row.scaleX;
+  c.scaleY = row.scaleY;
+  c.size = row.baseSize;
+  c.fontId = row.kind;
+  fonts->Unlock();
+  fonts->Lock(-1);
+  c.horizontalAlign = 3;
+  c.verticalAlign = 3;
+  c.lineHeight = size > 0 ? static_cast<tl_float32>(size) : row.baseSize * row.scaleY;
+  c.filterMode = 2;
+  fonts->Unlock();
+  TLString expanded;
+  const tl_wchar* shown = text;
+  if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) shown = tags->ExpandTags(text, expanded);
+  TLGR::TLGlyphRect r = {0.0f, 0.0f, 0.0f, 0.0f};
+  fonts->GetProcessor().MeasureText(&r, &shown, false);
+  if (width) *width = r.right - r.left;
+  if (height) *height = r.bottom - r.top;
 }
 
 // ---- the drawing context

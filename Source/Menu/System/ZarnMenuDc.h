@@ -57,6 +57,14 @@ class ZarnMenuFontPrinter : public EzMenu::EzMenuFontPrinter {
   bool literal_ = false;
 };
 
+// The size of a text laid out on one line as the menu font printer's texts are: the font
+// of the menu font table's row of the size index (row 0 beyond 12) at its scales and base
+// size, a line height of the text size (the row's own height for 0 or less), the text's
+// message tags expanded and its inline tags interpreted. Measured on the font manager's
+// font system, whose shared text settings it rewrites under their lock; (0, 0) without a
+// font system or a text. Main thread only.
+void MeasureMenuText(tl_int32 sizeIndex, const tl_wchar* text, tl_int16 size, float* width, float* height);
+
 class ZarnMenuDc : public EzMenu::EzMenuDrawContext {
  public:
   static constexpr tl_uint32 kBlockCapacity = 0x40000;

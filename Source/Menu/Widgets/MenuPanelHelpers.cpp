@@ -4,6 +4,9 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "Source/Menu/MenuClassTable.h"
+#include "Source/Menu/MenuContentsHelp.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuSound.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/MenuIconAtlas.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
@@ -58,6 +61,21 @@ float UpgradeDurabilityFactor(tl_int32 maximum, tl_int32 durability) {
   if (r > 0.3f) return 1.0f;
   if (r > 0.0f) return 0.7f;
   return 0.5f;
+}
+
+tl_uint8 SelectContentsHelpLayoutAt(tl_uint8 group, float x, float y) {
+  ContentsHelpRequest& help = ContentsHelpRequest::Get();
+  const tl_uint8 id = help.rects.HitTest(group, x, y);
+  if (id < 128) help.pendingLayout = id;
+  return id;
+}
+
+void SetPendingMenuRequest(tl_uint8 group) {
+  ContentsHelpRequest& help = ContentsHelpRequest::Get();
+  help.group = group;
+  help.layout = 0;
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->SetState(67, 1);
+  MenuSound::Play(0, MenuSound::kTypeFrontEnd);
 }
 
 void AddMenuDialogEntry(ZarnMenuDialog* dialog, tl_int32 key) {

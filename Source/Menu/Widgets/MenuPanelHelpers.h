@@ -1,7 +1,7 @@
 // Pieces the equipment, status and shop panels share: the item-select object (the icon of
 // one item copied out of the icon atlas dialog), the balance of four values shown
-// truncated, the durability factor of the upgrade comparison, and the pointer targets of
-// a dialog and of its objects. The object is registered by name as
+// truncated, the durability factor of the upgrade comparison, the calls of the contents
+// help, and the pointer targets of a dialog and of its objects. The object is registered by name as
 // "ZarnMenuDlgObjItemSelect".
 #pragma once
 
@@ -40,6 +40,14 @@ void BalanceTruncatedValues(float values[4]);
 // otherwise r = durability (the maximum when below 0) / maximum, 1.0 above 0.3, 0.7 above
 // 0, else 0.5.
 float UpgradeDurabilityFactor(tl_int32 maximum, tl_int32 durability);
+
+// The contents-help layout of the group at a point (the contents help's rectangle map):
+// an id below 128 becomes the contents help's pending layout. Answers the id, 255 when
+// no rectangle of the group holds the point.
+tl_uint8 SelectContentsHelpLayoutAt(tl_uint8 group, float x, float y);
+// Asks for the contents help of the group from its first layout: the request's group and
+// layout 0, menu state 67 = 1, and the menu's front-end sound 0.
+void SetPendingMenuRequest(tl_uint8 group);
 
 // One pointer target for the dialog: the object of the outermost dialog holding it
 // (through the owner objects of nested dialogs), or its first object when it is not

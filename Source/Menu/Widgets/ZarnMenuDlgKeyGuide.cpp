@@ -1,8 +1,10 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
 
@@ -25,7 +27,14 @@ ZARN_WIDGET_RUNTIME_CLASS(DmeCtrlScrollText)
 
 namespace {
 
-MenuTextMeasurer g_measurer = nullptr;
+float MeasureWithMenuFont(tl_int32 sizeIndex, const tl_wchar* text, tl_int32 style) {
+  float width = 0.0f;
+  float height = 0.0f;
+  MeasureMenuText(sizeIndex, text, static_cast<tl_int16>(style), &width, &height);
+  return width;
+}
+
+MenuTextMeasurer g_measurer = &MeasureWithMenuFont;
 
 tl_int32 State(tl_int32 index) {
   const MenuMan* menu = MenuMan::GetInstance();
@@ -34,7 +43,7 @@ tl_int32 State(tl_int32 index) {
 
 }  // namespace
 
-void SetMenuTextMeasurer(MenuTextMeasurer measurer) { g_measurer = measurer; }
+void SetMenuTextMeasurer(MenuTextMeasurer measurer) { g_measurer = measurer ? measurer : &MeasureWithMenuFont; }
 MenuTextMeasurer GetMenuTextMeasurer() { return g_measurer; }
 
 // ---------------------------------------------------------------------------------------
@@ -46,8 +55,10 @@ void ZarnMenuDlgObjScrollMsg::AdjustRect(EzMenu::EzMenuRect& rect) {
   const EzMenu::DynamicUI::CMenuShape* shape = GetShape();
   const tl_int32 size = shape ? shape->GetFont() : 7;
   const tl_int32 style = shape ? shape->GetLineSetting() : 0;
-  const float w = g_measurer ? g_measurer(size, text, style) : 0.0f;
+  const float w = g_measurer(size, text, style);
   const float b = rect.right - rect.left;
+  m_lastOverflow = 0.0f;
+  m_lastShift = 0.0f;
   if (!(w > b)) {
     m_scrollOffset = 0.0f;
     return;
@@ -58,6 +69,8 @@ void ZarnMenuDlgObjScrollMsg::AdjustRect(EzMenu::EzMenuRect& rect) {
   if (shift > 0.0f) shift = 0.0f;
   if (shift < e) shift = e;
   rect.left += shift;
+  m_lastOverflow = -e;
+  m_lastShift = shift;
 }
 
 void ZarnMenuDlgObjScrollMsg::Update(float dt) {
@@ -105,8 +118,10 @@ void DmeCtrlScrollText::AdjustRect(EzMenu::EzMenuRect& rect) {
   }
   tl_wchar text[256] = {};
   GetText(text, 256);
-  const float w = g_measurer ? g_measurer(font, text, line) : 0.0f;
+  const float w = g_measurer(font, text, line);
   const float b = rect.right - rect.left;
+  m_lastOverflow = 0.0f;
+  m_lastShift = 0.0f;
   if (!(w > b)) {
     m_offset = 0.0f;
     return;
@@ -117,6 +132,8 @@ void DmeCtrlScrollText::AdjustRect(EzMenu::EzMenuRect& rect) {
   const float start = m_offset + p;
   const float shift = start < e ? e : (start > 0.0f ? 0.0f : start);
   rect.left += shift;
+  m_lastOverflow = -e;
+  m_lastShift = shift;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -134,9 +151,8 @@ ZarnMenuDlgObjScrollMsg* MakeScrollMsg(EzMenu::EzMenuDialog* dialog, const tl_wc
 void ZarnMenuDlgKeyGuide::OnOpen() { m_text = MakeScrollMsg(this, u"text_key-guide"); }
 
 void ZarnMenuDlgKeyGuide::Update(float dt) {
-  // Until the general dialog's owner is built, a requested general dialog is the type in
-  // menu state 17.
-  if (State(17) != 0) {
+  // A general dialog is requested (its type in menu state 17) or its owner is up.
+  if (State(17) != 0 || IsGeneralDialogOwnerPresent()) {
     SetVisible(false);
     return;
   }

@@ -1,6 +1,6 @@
 // The two text strips of the menu screens: the key guide (the text of the key-guide id in
 // menu state 79, kept up while state 98 holds above 0, hidden while a general dialog is
-// requested) and the one-line help (the text of the line-help id in state 78; it counts
+// requested or shown) and the one-line help (the text of the line-help id in state 78; it counts
 // state 98 down). Each turns its text object into a scrolling message, which pans a line
 // wider than its box from right to left with a pause at both ends. Registered by name as
 // "ZarnMenuDlgKeyGuide", "ZarnMenuDlgOneLineHelp" and "ZarnMenuDlgObjScrollMsg"; the
@@ -12,9 +12,10 @@
 
 namespace NS_ZARN {
 
-// The width of a text drawn with a font size index and a text style, as the menu font
-// printer measures it; the scrolling message asks it while its text shape draws. No
-// measurer: every text counts as fitting.
+// The width of a text drawn with a font size index and a text style; the scrolling
+// message and the scrolling text ask it while their text shapes draw. By default (and
+// after SetMenuTextMeasurer(nullptr)) the menu font printer's measurement, which finds
+// every text fitting while no font is loaded.
 typedef float (*MenuTextMeasurer)(tl_int32 sizeIndex, const tl_wchar* text, tl_int32 style);
 void SetMenuTextMeasurer(MenuTextMeasurer measurer);
 MenuTextMeasurer GetMenuTextMeasurer();
@@ -37,6 +38,10 @@ class ZarnMenuDlgObjScrollMsg : public EzMenu::EzMenuDlgObj {
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
 
   const TLString& GetMessageText() const { return m_text; }
+  // What the last placement did: how far the line ran past its box (0 when it fitted)
+  // and how far it was moved left (0 or negative).
+  float GetLastOverflow() const { return m_lastOverflow; }
+  float GetLastShift() const { return m_lastShift; }
 
   float m_scrollOffset = 0.0f;
   tl_int32 m_messageId = -1;
@@ -45,6 +50,8 @@ class ZarnMenuDlgObjScrollMsg : public EzMenu::EzMenuDlgObj {
  private:
   TLString m_text;
   bool m_hasText = false;
+  float m_lastOverflow = 0.0f;
+  float m_lastShift = 0.0f;
 };
 
 // A text line too long for its box scrolls sideways like a ticker, its speed the text
@@ -63,9 +70,17 @@ class DmeCtrlScrollText : public EzMenu::EzMenuDlgObj {
   void AdjustRect(EzMenu::EzMenuRect& rect) override;
   // The offset falls by the speed, once an update.
   void Update(float dt) override;
+  // What the last placement did: how far the text ran past its box (0 when it fitted)
+  // and how far it was moved left (0 or negative).
+  float GetLastOverflow() const { return m_lastOverflow; }
+  float GetLastShift() const { return m_lastShift; }
 
   float m_offset = 0.0f;
   float m_speed = 0.0f;
+
+ private:
+  float m_lastOverflow = 0.0f;
+  float m_lastShift = 0.0f;
 };
 
 class ZarnMenuDlgKeyGuide : public ZarnMenuDialog {
@@ -75,8 +90,9 @@ class ZarnMenuDlgKeyGuide : public ZarnMenuDialog {
   ZarnMenuDlgKeyGuide() {}
   ~ZarnMenuDlgKeyGuide() override {}
 
-  // Hidden while a general dialog is requested (menu state 17); else visible while state
-  // 79 or 98 is above 0, then the base update and the text of the id in state 79.
+  // Hidden while a general dialog is requested (menu state 17) or its owner exists; else
+  // visible while state 79 or 98 is above 0, then the base update and the text of the id
+  // in state 79.
   void Update(float dt) override;
   // Every event is ignored.
   void SetProperty(tl_int32 /*id*/, VaRerez::VaRerezValue /*value*/) override {}

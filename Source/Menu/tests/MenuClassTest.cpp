@@ -24,9 +24,9 @@ std::u16string Wide(const char* text) {
 }
 
 TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
-  // 82 of the menu core, two more of the game menus and the twelve dialogs with debug
-  // entries.
-  EXPECT_EQ(kMenuClassCount, 96);
+  // 82 of the menu core, two more of the game menus, the twelve dialogs with debug
+  // entries and the two comparison panels.
+  EXPECT_EQ(kMenuClassCount, 98);
   tl_int32 byBase[4] = {};
   for (const MenuClassRow& row : kMenuClassTable) {
     EXPECT_EQ(FindMenuClassRow(row.name), &row - kMenuClassTable) << row.name << " twice";
@@ -35,9 +35,9 @@ TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
     byBase[base == "EzMenuDialog" ? 0 : base == "ZarnMenuDialog" ? 1 : base == "ZarnMenuDlgListbox" ? 2 : 3]++;
   }
   EXPECT_EQ(byBase[0], 3);
-  EXPECT_EQ(byBase[1], 63);  // 50, the player-state dialog and the twelve
+  EXPECT_EQ(byBase[1], 64);  // 50, the player-state dialog, the twelve and the panels' base
   EXPECT_EQ(byBase[2], 12);
-  EXPECT_EQ(byBase[3], 17);  // 16 and the item-alpha object
+  EXPECT_EQ(byBase[3], 18);  // 16, the item-alpha object and the protector panel
   struct Telling {
     const char* name;
     const char* base;
@@ -56,6 +56,7 @@ TEST(MenuClassTable, HoldsEveryClassWithItsBaseAlignmentAndCreatability) {
       {"ZarnSoftwareKeyboard", nullptr, false, 4},
       {"ZarnMenuDlgContentsHelp", "ZarnMenuDialog", true, 16},
       {"ZarnMenuDlgPCGauge", "ZarnMenuDialog", true, 4},
+      {"ZarnMenuDlgEquipListSimCustomPro", "ZarnMenuDlgEquipListSimple", true, 4},
   };
   for (const Telling& t : telling) {
     const tl_int32 i = FindMenuClassRow(t.name);

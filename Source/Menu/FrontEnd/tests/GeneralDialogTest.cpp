@@ -3,10 +3,14 @@
 // error-code line, the request's lifecycle through the owner's closing animation and the
 // dismiss path, and every property value the scripts may send.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Source/Menu/FrontEnd/ZarnMenuDlgGeneral.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
+#include "Source/Res/Font/FontMan.h"
+#include "tools/fontwrite/FontWriter.h"
 
 namespace NS_ZARN::widgettest {
 namespace {
@@ -261,6 +265,38 @@ TEST_F(GeneralDialogTest, ANestedBoxKeepsItsPlacesInsideTheOwner) {
   EXPECT_EQ(r.left, 380.0f);
   EXPECT_EQ(r.bottom, 470.0f);
   system.CloseDialog(u"O", VaRerezValue(0), true);
+}
+
+// With the game's fonts loaded, the box widens for a body wider than it as the menu
+// font printer measures it: the message box is 480 units wide and takes 96 letters of
+// the 10-point font (5 units each).
+TEST_F(GeneralDialogTest, ABodyWiderThanItsBoxWidensTheBoxByTheMeasuredWidth) {
+  ASSERT_TRUE(FontMan::Create(nullptr));
+  const std::vector<tl_uint8> ccm = GWTools::WriteCcm(GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256));
+  FontResCap* font = FontMan::GetInstance()->LoadFont(u"GWFont24", 1, ccm.data(), static_cast<tl_uint32>(ccm.size()));
+  ASSERT_NE(font, nullptr);
+  const std::u16string shortBody(90, u'a'), longBody(120, u'a');
+  for (const auto& [body, scale] : {std::make_pair(shortBody, 1.0f), std::make_pair(longBody, 1.25f)}) {
+    GenDlgCtrl& request = GenDlgCtrl::Get();
+    request.SetMessage(41000, 1, 2);
+    request.mainText = body.c_str();
+    request.RequestDialog(2);
+    auto* dialog = Open<ZarnMenuDlgGeneral>(u"G", u"gen", u"ZarnMenuDlgGeneral");
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetProperty(1004, VaRerezValue(2));
+    dialog->SetProperty(8015, VaRerezValue(0));
+    dialog->SetProperty(8016, VaRerezValue(0));
+    Step(dialog, {});
+    EXPECT_EQ(GenText(dialog->FindDlgObj(u"text_message")), body);
+    EXPECT_FLOAT_EQ(dialog->hScale, scale) << body.size();
+    const EzMenu::EzMenuRect r = dialog->FindDlgObj(u"text_message")->GetRect();
+    EXPECT_FLOAT_EQ(r.right - r.left, 480.0f * scale) << body.size();
+    system.CloseDialog(u"G", VaRerezValue(0), true);
+    system.Update(kGenFrame);
+  }
+  GenDlgCtrl::Get().mainText = nullptr;
+  FontMan::GetInstance()->ReleaseFont(font);
+  FontMan::Destroy();
 }
 
 TEST_F(GeneralDialogTest, EveryPropertyValueIsTakenWithoutHarm) {

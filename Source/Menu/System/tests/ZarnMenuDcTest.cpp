@@ -6,8 +6,11 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "Source/Draw/MenuDrawCommands.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "ClassLibrary/Core/Graphics/Font/TLFontSystem.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Res/Font/FontMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "tools/fontwrite/FontWriter.h"
 
 namespace NS_ZARN {
 namespace {
@@ -184,6 +187,83 @@ TEST(MenuRendTest, TheRendererOwnsItsContextAndItsDrawnFlag) {
   rend.ClearDrawn();
   EXPECT_FALSE(rend.IsDrawn());
   EXPECT_EQ(rend.GetPlayerModel(), nullptr);  // the menu models keep their places
+}
+
+}  // namespace
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace {
+
+// A monospace font of the printable ASCII codes, every glyph 12 units wide in a
+// 24-unit cell, registered for measuring only (no graphics system).
+class MeasureMenuTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FontMan::Create(nullptr));
+    const std::vector<tl_uint8> ccm = GWTools::WriteCcm(GWTools::MakeGridCcm({{0x20, 0x7E, 0}}, 24, 12, 256));
+    font = FontMan::GetInstance()->LoadFont(u"GWFont24", 1, ccm.data(), static_cast<tl_uint32>(ccm.size()));
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->GetFontId(), 1);
+  }
+  void TearDown() override {
+    FontMan::GetInstance()->ReleaseFont(font);
+    FontMan::Destroy();
+  }
+  static float Width(tl_int32 row, const tl_wchar* text, tl_int16 size = 0) {
+    float w = -1.0f, h = -1.0f;
+    MeasureMenuText(row, text, size, &w, &h);
+    return w;
+  }
+  FontResCap* font = nullptr;
+};
+
+TEST_F(MeasureMenuTextTest, AnyRowScalesTheFontsAdvanceByItsPointSize) {
+  const struct {
+    tl_int32 row;
+    const tl_wchar* text;
+    float width;
+  } cases[] = {
+      {7, u"abc", 36.0f},           // 24 point: the font's own 12 units a letter
+      {0, u"abcdef", 30.0f},        // 10 point: 12 x 10 / 24
+      {11, u"ab", 32.0f},           // 32 point
+      {13, u"abcdef", 30.0f},       // beyond the table: the 10-point row
+      {-1, u"abcdef", 30.0f},
+      {7, u"", 0.0f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(Width(c.row, c.text), c.width) << c.row << " " << std::u16string(c.text).size();
+  }
+  // The text size is the line's height; the width stays the row's.
+  float w = 0.0f, h = 0.0f;
+  MeasureMenuText(7, u"abcd", 30, &w, &h);
+  EXPECT_FLOAT_EQ(w, 48.0f);
+  EXPECT_GT(h, 0.0f);
+}
+
+TEST_F(MeasureMenuTextTest, MessageTagsAreExpandedAndInlineTagsTakeNoRoom) {
+  ASSERT_TRUE(MsgTagManImp::Create());
+  MsgTagManImp::GetInstance()->SetTagText(5, u"Lyra");
+  EXPECT_FLOAT_EQ(Width(7, u"<?pcName?>!"), 60.0f);
+  EXPECT_FLOAT_EQ(Width(7, u"#c[ff0000]ab#c"), 24.0f);
+  MsgTagManImp::Destroy();
+  // A change the drawing made to the shared settings (a word-wrapping box) does not
+  // reach the measurement.
+  TLGR::TLTextDrawContext& c = FontMan::GetInstance()->GetFontSystem()->GetContext();
+  c.flags |= 0x18u;
+  c.boxRight = 20.0f;
+  c.penX = 500.0f;
+  EXPECT_FLOAT_EQ(Width(7, u"abcdef"), 72.0f);
+  EXPECT_EQ(c.flags & 0x18u, 0u);
+}
+
+TEST(MeasureMenuTextWithoutFonts, MeasuresNothing) {
+  float w = -1.0f, h = -1.0f;
+  MeasureMenuText(7, u"abc", 0, &w, &h);
+  EXPECT_EQ(w, 0.0f);
+  EXPECT_EQ(h, 0.0f);
+  MeasureMenuText(7, nullptr, 0, &w, &h);
+  EXPECT_EQ(w, 0.0f);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ void Exercise(FuzzSystem& system, NS_ZARN::ZarnMenuDc& dc, const tl_wchar* recor
   dialog->SetProperty(3003, VaRerezValue(a * b + (seed >> 6)));
   dialog->SetProperty(3006, VaRerezValue(seed));
   dialog->SetProperty(1004, VaRerezValue());
+  // A comparison panel's numbers: its rows (when the layout made any) get their values.
+  for (tl_int32 id : {5001, 5000, 2455, 5003, 5005}) dialog->SetProperty(id, VaRerezValue(seed * 1000 + id % 7));
   NS_ZARN::AttachCursorDialog(u"cursor", &system, dialog);
   tl_uint32 words[8] = {};
   EzMenu::EzMenuInputPad pad;
@@ -100,7 +102,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
         for (const tl_wchar* c : {u"ZarnMenuDlgListbox", u"ZarnMenuDlgCursor", u"ZarnMenuDlgCursorGroup",
                                   u"ZarnMenuDlgButtonGroup", u"ZarnMenuDlgYesNoMsgbox", u"ZarnMenuDlgSlider",
                                   u"ZarnMenuDlgArrowShow", u"ZarnMenuDlgArrowAnim", u"ZarnMenuDlgKeyGuide",
-                                  u"ZarnMenuDlgOneLineHelp", u"ZarnMenuDlgTab", u"ZarnMenuDlgIcon"}) {
+                                  u"ZarnMenuDlgOneLineHelp", u"ZarnMenuDlgTab", u"ZarnMenuDlgIcon",
+                                  u"ZarnMenuDlgEquipListSimCustomPro"}) {
           Exercise(system, dc, text, c, seed);
         }
       }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
 #include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -140,6 +141,13 @@ TEST_F(KeyGuideTest, TheKeyGuideShowsItsIdsTextUnlessAGeneralDialogIsRequested) 
   guide->Update(1.0f / 30.0f);
   EXPECT_FALSE(guide->IsVisible());
   menu->SetState(17, 0);
+  // The general dialog's owner still up after the request ended (its closing runs).
+  SetGeneralDialogOwnerPresent(true);
+  guide->Update(1.0f / 30.0f);
+  EXPECT_FALSE(guide->IsVisible());
+  SetGeneralDialogOwnerPresent(false);
+  guide->Update(1.0f / 30.0f);
+  EXPECT_TRUE(guide->IsVisible());
   // Id 0 with the hold counter up: still shown with the old text.
   menu->SetState(79, 0);
   menu->SetState(98, 3);

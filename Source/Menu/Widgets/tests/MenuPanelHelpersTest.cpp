@@ -1,10 +1,12 @@
-// The panel helpers: the balance of truncated values, the upgrade durability factor and
-// the pointer targets of a dialog and its objects on a game menu system.
+// The panel helpers: the balance of truncated values, the upgrade durability factor, the
+// contents help's layout choice by point and its request, and the pointer targets of a
+// dialog and its objects on a game menu system.
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Menu/MenuContentsHelp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -106,6 +108,54 @@ TEST_F(PointerTargetTest, ObjectEntriesTakeTheirIndexKeysAndADialogEntryItsOuter
   AddMenuDialogEntry(nullptr, 9);
   EXPECT_EQ(system->GetLayoutCheckCount(), before);
   system->ClearLayoutCheckEntries();
+}
+
+class ContentsHelpCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMenuManLinks(nullptr);
+    MenuMan::Create();
+    ContentsHelpRequest::Get() = ContentsHelpRequest();
+    MenuRectMap& map = ContentsHelpRequest::Get().rects;
+    map.Add(2, {100.0f, 100.0f, 200.0f, 150.0f, 5});
+    map.Add(2, {150.0f, 120.0f, 300.0f, 200.0f, 6});  // overlaps the first: the first wins
+    map.Add(2, {0.0f, 0.0f, 50.0f, 50.0f, 130});       // an id of 128 or more is no layout
+    map.Add(3, {100.0f, 100.0f, 200.0f, 150.0f, 9});
+  }
+  void TearDown() override {
+    ContentsHelpRequest::Get() = ContentsHelpRequest();
+    DestroyMenuManagers();
+  }
+};
+
+TEST_F(ContentsHelpCallTest, APointChoosesTheLayoutOfItsGroupsFirstRectangle) {
+  ContentsHelpRequest& help = ContentsHelpRequest::Get();
+  struct Case {
+    tl_uint8 group;
+    float x, y;
+    tl_uint8 id, pending;
+  };
+  const Case cases[] = {
+      {2, 120.0f, 110.0f, 5, 5},    {2, 160.0f, 130.0f, 5, 5},    {2, 250.0f, 180.0f, 6, 6},
+      {2, 100.0f, 150.0f, 5, 5},    // on the edges: inside
+      {2, 300.0f, 200.0f, 6, 6},    {2, 301.0f, 200.0f, 255, 6},  // outside: the pending layout stays
+      {2, 10.0f, 10.0f, 130, 6},    // returned, not stored
+      {3, 120.0f, 110.0f, 9, 9},    {4, 120.0f, 110.0f, 255, 9},  // a group the map lacks
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectContentsHelpLayoutAt(c.group, c.x, c.y), c.id) << int(c.group) << " " << c.x << " " << c.y;
+    EXPECT_EQ(help.pendingLayout, c.pending) << int(c.group) << " " << c.x << " " << c.y;
+  }
+}
+
+TEST_F(ContentsHelpCallTest, TheRequestNamesTheGroupFromItsFirstLayout) {
+  ContentsHelpRequest& help = ContentsHelpRequest::Get();
+  help.layout = 4;
+  SetPendingMenuRequest(7);
+  EXPECT_EQ(help.group, 7);
+  EXPECT_EQ(help.layout, 0);
+  EXPECT_EQ(MenuMan::GetInstance()->GetState(67), 1);
+  EXPECT_EQ(help.pendingLayout, ContentsHelpRequest::kNone);
 }
 
 }  // namespace

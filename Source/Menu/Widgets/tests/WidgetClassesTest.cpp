@@ -12,6 +12,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgButtonGroup.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
@@ -221,6 +222,8 @@ TEST(WidgetBadInput, OutOfRangeValuesChangeNothing) {
 TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
   SetMenuManLinks(nullptr);
   MenuMan::Create();
+  // With player data the comparison panel works its values through the rules.
+  GameDataMan::CreateGameDataMan();
   const VaRerezValue values[] = {VaRerezValue(-1),
                                  VaRerezValue(0x7FFFFFFF),
                                  VaRerezValue(-0x7FFFFFFF - 1),
@@ -233,7 +236,7 @@ TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
   const tl_int32 ids[] = {1002, 1003, 1004, 2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2900,
                           2901, 3000, 3001, 3003, 3004, 3005, 3006, 3008, 3017, 3018, 4000, 4001, 4002, 4003,
                           5000, 6000, 6001, 6002, 6003, 7110, 7111, 7112, 7120, 7121, 8060, 8061, 8062, 8070,
-                          8071, 8072, 8073, 1001, -1};
+                          8071, 8072, 8073, 1001, 5001, 5003, 2455, 5005, -1};
   const char16_t* classes[] = {u"ZarnMenuDlgListbox",     u"ZarnMenuDlgObjScrollBar", u"ZarnMenuDlgCursor",
                                u"ZarnMenuDlgCursorGroup", u"ZarnMenuDlgObjCursorPos", u"ZarnMenuDlgButtonGroup",
                                u"ZarnMenuDlgObjGauge",    u"ZarnMenuDlgObjSmoothGauge", u"ZarnMenuDlgObjSetColor",
@@ -241,7 +244,8 @@ TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
                                u"ZarnMenuDlgTab",         u"ZarnMenuDlgSlider",       u"ZarnMenuDlgArrowShow",
                                u"ZarnMenuDlgArrowAnim",   u"ZarnMenuDlgIcon",         u"ZarnMenuDlgObjScrollMsg",
                                u"ZarnMenuDlgKeyGuide",    u"ZarnMenuDlgOneLineHelp",  u"DmeCtrlScrollText",
-                               u"ZarnMenuDlgObjItemSelect"};
+                               u"ZarnMenuDlgObjItemSelect", u"ZarnMenuDlgEquipListSimple",
+                               u"ZarnMenuDlgEquipListSimCustomPro"};
   TLRF::TLRuntimeClass* dialogClass = TLRF::TLRuntimeClass::FindByName(u"EzMenuDialog");
   TLRF::TLRuntimeConstructionContext context(TLGetDefaultHeap(), false);
   for (const char16_t* name : classes) {
@@ -274,6 +278,7 @@ TEST(WidgetBadInput, EveryWidgetTakesValuesOfEveryKind) {
       c->DestroyInstance(ref, nullptr);
     }
   }
+  GameDataMan::DeleteGameDataMan();
   DestroyMenuManagers();
 }
 

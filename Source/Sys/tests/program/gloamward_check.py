@@ -1137,25 +1137,80 @@ def menu_dialog(report, name):
 def case_menu_key_guide_yes_no():
     # The menu-rectangle variant's yes/no box under the key guide and the one-line help,
     # which show the sample banks' texts of id 41000; the box starts on yes and menu input
-    # bit 3 (the pad's right) moves it to no.
+    # bit 3 (the pad's right) moves it to no. The lines too long for their boxes pan.
     program = program_with_variant("menu-rectangle")
     # After the title road's notices (the key guide hides while a general dialog is up).
-    frames = 260
+    frames = 300
     p, r = run_with_report(["--headless", "--frames", str(frames)], program=program)
     check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
     guide, help, box = (menu_dialog(r, n) for n in ("keyguide", "linehelp", "yesno"))
-    check(guide == {"name": "keyguide", "class": "ZarnMenuDlgKeyGuide", "visible": True, "text": "Choose: Yes or No"},
-          "the key guide: %s" % guide, p)
-    check(help == {"name": "linehelp", "class": "ZarnMenuDlgOneLineHelp", "visible": True,
-                   "text": "Answer the question"}, "the one-line help: %s" % help, p)
+    # The key guide's line fits its box (measured with the sample's fonts): it stands.
+    check(guide == {"name": "keyguide", "class": "ZarnMenuDlgKeyGuide", "visible": True, "text": "Choose: Yes or No",
+                    "overflow": 0, "shift": 0, "offset": 0}, "the key guide: %s" % guide, p)
+    check(help is not None and (help["class"], help["visible"], help["text"]) ==
+          ("ZarnMenuDlgOneLineHelp", True, "Answer the question"), "the one-line help: %s" % help, p)
+    # The help's line of 19 letters of the 10-point font (5 units each) runs 35 units past
+    # its 60-unit box and pans: the same id each frame moves its scroll offset on by 1.5
+    # an update, and the line is moved left by that offset + 90 (held for the first 60
+    # updates), never past its end.
+    check(abs(help["overflow"] - 35.0) < 0.01, "the help's overflow: %s" % help, p)
+    check(-215.0 < help["offset"] <= 0.0, "the help's scroll is out of its cycle: %s" % help, p)
+    check(abs(help["shift"] - max(-help["overflow"], min(0.0, help["offset"] + 90.0))) < 0.001,
+          "the help's shift is not its scroll's: %s" % help, p)
+    late_help = help
+    # The environment-option system's news ticker, a scrolling text made by its layout's
+    # control class: 30 letters (150 units) in a 60-unit box at its scroll setting 10, one
+    # unit an update; it stands for 60 updates, pans to its end, stands 60 more and starts
+    # over (a 210-update cycle).
+    ticker = menu_dialog(r, "ticker")
+    check(ticker is not None and len(ticker["scroll_texts"]) == 1, "the ticker: %s" % ticker, p)
+    news = ticker["scroll_texts"][0]
+    check(news["speed"] == 1 and abs(news["overflow"] - 90.0) < 0.01 and -210.0 < news["offset"] <= 0.0,
+          "the ticker's scroll: %s" % news, p)
+    check(abs(news["shift"] - max(-news["overflow"], min(0.0, news["offset"] + 60.0))) < 0.001,
+          "the ticker's shift is not its scroll's: %s" % news, p)
     check(box is not None and box["class"] == "ZarnMenuDlgYesNoMsgbox" and box["choice"] == "yes",
           "the yes/no box without input: %s" % box, p)
     # The sample's menu colour table holds the rows the widgets name.
     check(r["menu"]["colours"] == {"60": "ffffc840", "65": "ff60a0ff", "66": "ffff5050"},
           "the menu colours: %s" % r["menu"]["colours"], p)
-    p, r = run_with_report(["--headless", "--frames", str(frames)], script="100 tap pad.right\n", program=program)
+    # 20 frames earlier the help's scroll stood elsewhere in its cycle.
+    p, r = run_with_report(["--headless", "--frames", str(frames - 20)], script="100 tap pad.right\n", program=program)
     box = menu_dialog(r, "yesno")
     check(p.returncode == 0 and box is not None and box["choice"] == "no", "after bit 3: %s" % box, p)
+    help = menu_dialog(r, "linehelp")
+    check(help is not None and help["offset"] != late_help["offset"],
+          "the help's scroll at frames %d and %d: %s, %s" % (frames - 20, frames, help, late_help), p)
+
+
+def case_menu_slider_arrows_and_icon():
+    # The menu-rectangle variant's environment-option system: a slider made by name, whose
+    # knob (20 wide on a track from 100 to 300) its menu script moves a third of the range
+    # on at each fresh press of the pad's right; an arrow dialog whose arrows show the ways
+    # left (right only at the start, both between, left only at the end); and an item-select
+    # object given icon 7, 42, 3 and -1 in turn, which shows the atlas's cell of each icon
+    # the icon atlas holds (7 and 42) and hides itself for the others.
+    program = program_with_variant("menu-rectangle")
+    # The presses come well after the menus have opened (before frame 100 as a rule).
+    frames = 260
+    cases = ((0, 0, 100, (False, True), (7, True, [64, 0, 96, 32])),
+             (1, 33, 160, (True, True), (42, True, [0, 32, 32, 64])),
+             (2, 66, 220, (True, True), (3, False, None)),
+             (4, 99, 280, (True, False), (-1, False, None)))
+    for taps, value, knob, arrows, icon in cases:
+        script = "".join("%d tap pad.right\n" % (160 + 10 * i) for i in range(taps)) or None
+        p, r = run_with_report(["--headless", "--frames", str(frames)], script=script, program=program)
+        check(p.returncode == 0 and r["frames"] == frames, "the run: %s" % r.get("exit_reason"), p)
+        slider, shown, icons = menu_dialog(r, "slider"), menu_dialog(r, "arrows"), menu_dialog(r, "icons")
+        check(slider is not None and slider["class"] == "ZarnMenuDlgSlider" and
+              (slider["value"], slider["knob_left"]) == (value, knob),
+              "after %d presses the slider is %s, not at %d with its knob at %d" % (taps, slider, value, knob), p)
+        check(shown is not None and shown["class"] == "ZarnMenuDlgArrowShow" and
+              (shown["left"], shown["right"]) == arrows, "after %d presses the arrows: %s" % (taps, shown), p)
+        check(icons is not None and len(icons["icons"]) == 1, "the icon dialog: %s" % icons, p)
+        got = icons["icons"][0]
+        check((got["id"], got["visible"]) == icon[:2] and (icon[2] is None or got["texture"] == icon[2]),
+              "after %d presses the icon is %s, not %s" % (taps, got, icon), p)
 
 
 def save_file():
