@@ -726,6 +726,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     for (tl_int32 i = 0; i < n; ++i) out[i] = folder[i];
     out[n] = 0;
   });
+  // The title's storage step reads the signed-in user's online name into the title.
+  SetOnlineNameSink(&ZarnTitle::SetOnlineName);
   if (!ZarnSaveLoadMan::FindInstance()) {
     Observe("ZarnSaveLoadMan::SetUpContentFormat");
     if (!ZarnSaveLoadMan::GetInstance(&GetFlowSaveLoadLinks())->SetUpContentFormat()) {

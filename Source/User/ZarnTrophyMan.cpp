@@ -144,12 +144,17 @@ void ZarnTrophyMan_forWIN32::RequestImport() {
   if (thread_) Post(TLKR::TLNewThreadMessage<TLKR::TLThreadMessage>(kImport));
 }
 
-bool ZarnTrophyMan_forWIN32::ImportOnlineName(const tl_uint16* name) {
+bool ZarnTrophyMan_forWIN32::AllowImportFor(const tl_uint16* name) {
   g_trophyImportAllowed.store(false);
   const tl_uint32 hash = OnlineNameHash(name);
   if (hash == 0 || !g_trophySteamUp.load() || !SteamUserStats()) return false;
   SteamUserStats()->SetStat("importedGfWL", static_cast<int32>(hash));
   g_trophyImportAllowed.store(true);
+  return true;
+}
+
+bool ZarnTrophyMan_forWIN32::ImportOnlineName(const tl_uint16* name) {
+  if (!AllowImportFor(name)) return false;
   RequestImport();
   return true;
 }
@@ -281,6 +286,11 @@ void ZarnTrophyMan_forWIN32::DoUnlock(UnlockEntry* entry) {
 }
 
 ZarnTrophyManImp* ZarnTrophyManImp::GetInstance() { return g_trophyInstance; }
+
+bool ZarnTrophyManImp::ImportOnlineName(const tl_uint16* name) {
+  ZarnTrophyMan_forWIN32* platform = g_trophyInstance ? g_trophyInstance->platform_ : nullptr;
+  return platform ? platform->ImportOnlineName(name) : ZarnTrophyMan_forWIN32::AllowImportFor(name);
+}
 
 ZarnTrophyManImp::ZarnTrophyManImp(bool withPlatform) {
   if (withPlatform) platform_ = new (16, TLGetDefaultHeap()) ZarnTrophyMan_forWIN32;

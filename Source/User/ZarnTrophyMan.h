@@ -77,6 +77,8 @@ class ZarnTrophyMan_forWIN32 : public TLKR::TLRunnable {
   // Reads the online name: import-allowed cleared; a non-zero hash with the statistics
   // platform up sets "importedGfWL", allows the import and posts it.
   bool ImportOnlineName(const tl_uint16* name);
+  // The same without a manager to post to: the flag and the statistic only.
+  static bool AllowImportFor(const tl_uint16* name);
 
   void Run(TLKR::TLThreadMessageQueue* queue) override;
 
@@ -112,6 +114,9 @@ class ZarnTrophyManImp {
   }
   ZarnTrophyMan_forWIN32* GetPlatform() { return platform_; }
   static ZarnTrophyManImp* GetInstance();
+  // The title's online name read: the import of the global manager's platform part, or
+  // without one the flag and the statistic alone. True when the import is allowed.
+  static bool ImportOnlineName(const tl_uint16* name);
 
  private:
   ZarnTrophyMan_forWIN32* platform_ = nullptr;

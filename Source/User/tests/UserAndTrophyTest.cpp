@@ -228,6 +228,36 @@ TEST_F(TrophyTest, ImportMirrorsAndIndexZeroFollowsTheRest) {
   EXPECT_FALSE(Stored("ACH_03"));
 }
 
+TEST_F(TrophyTest, TheTitlesOnlineNameImportsThroughTheGlobalManager) {
+  const auto* ab = reinterpret_cast<const tl_uint16*>(u"ab");
+  const auto* empty = reinterpret_cast<const tl_uint16*>(u"");
+  ASSERT_EQ(nullptr, NS_ZARN::ZarnTrophyManImp::GetInstance());
+  // Without a manager: the statistic and the flag alone.
+  EXPECT_TRUE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(ab));
+  EXPECT_TRUE(NS_ZARN::g_trophyImportAllowed.load());
+  int32 hash = 0;
+  ASSERT_TRUE(SteamUserStats()->GetStat("importedGfWL", &hash));
+  EXPECT_EQ(2081, hash);
+  EXPECT_FALSE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(empty));  // read again: cleared
+  EXPECT_FALSE(NS_ZARN::g_trophyImportAllowed.load());
+  NS_ZARN::g_trophySteamUp = false;
+  EXPECT_FALSE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(ab));
+  EXPECT_FALSE(NS_ZARN::g_trophyImportAllowed.load());
+  NS_ZARN::g_trophySteamUp = true;
+
+  // With one: its worker mirrors what the platform records (index 3) into the store.
+  const XUSER_ACHIEVEMENT earlier = {0, 4};
+  ASSERT_EQ(0u, XUserWriteAchievements(1, &earlier, nullptr));
+  NS_ZARN::ZarnTrophyManImp front;
+  ASSERT_TRUE(front.StartAsyncUpdateThread());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(Stored("ACH_03"));  // the start-up import waits for the name
+  EXPECT_TRUE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(ab));
+  for (int i = 0; i < 2000 && !Stored("ACH_03"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(Stored("ACH_03"));
+  EXPECT_FALSE(Stored("ACH_04"));
+}
+
 TEST_F(TrophyTest, DestroyingWithQueuedUnlocksEndsTheWorker) {
   for (int round = 0; round < 5; ++round) {
     ZarnTrophyMan_forWIN32 man;
