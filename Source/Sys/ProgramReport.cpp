@@ -317,6 +317,9 @@ void WriteGameData(ReportWriter& out) {
     // The active user's sign-in status, the online name the title read and whether it
     // allowed the statistics platform's import.
     out.Integer("sign_in_status", SignInStatus);
+    // The user manager's playing flag, which the in-world step keeps set.
+    const UserManImp* users = UserManImp::GetInstance();
+    out.Integer("playing", users ? users->playing : -1);
     out.WideText("online_name", ZarnTitle::GetOnlineName());
     out.Boolean("import_allowed", g_trophyImportAllowed.load());
     // The indices the platform records as achieved (user 0), and the mirrored names the

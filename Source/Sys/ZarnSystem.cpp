@@ -677,8 +677,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   }
   // 20-23: downloadable content, the user manager, achievements, network, sign-in
   // listener.
-  if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp();
-  if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true);
+  if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp(debugRoot);
+  if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true, debugRoot);
   if (g_onlineHooks && g_onlineHooks->create) {
     Observe("ZarnNetManImp");
     g_onlineHooks->create(debugRoot);

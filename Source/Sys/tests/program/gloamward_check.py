@@ -1415,6 +1415,7 @@ def case_achievement_reaches_the_stats_store():
     trophies = r["game_data"]["achievements"]
     check(trophies["sign_in_status"] == 1 and trophies["online_name"] == online_name() and
           trophies["import_allowed"], "the signed-in user's name was not read: %s" % trophies, p)
+    check(trophies["playing"] == 1, "the visit does not mark the user playing: %s" % trophies, p)
     check(os.path.exists(save_file()), "no save file in the user's folder %s" % save_file(), p)
     check(trophies["stats_stored"] == [] and 3 not in trophies["platform_achieved"],
           "achievements without an unlock: %s" % trophies, p)
@@ -1441,6 +1442,12 @@ def case_achievement_reaches_the_stats_store():
           "the option block's defaults: %s" % pad, p)
     check(pad["turn_x_raw"] > 0.5 and pad["turn_x"] == pad["turn_x_raw"] and
           abs(pad["turn_y_raw"]) > 0.5 and pad["turn_y"] == pad["turn_y_raw"], "the turn is changed: %s" % pad, p)
+    # With the debug menu the two managers have their pages.
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
+    entries = r["debug_menu"]["entries"]
+    check(p.returncode == 0 and entries.index("USER MAN") < entries.index("TROPHY MAN"),
+          "the user and achievement pages: %s" % entries, p)
+    check(r["game_data"]["achievements"]["playing"] == 0, "playing without a visit: %s" % r["game_data"], p)
 
 
 def case_world_services_wired():
