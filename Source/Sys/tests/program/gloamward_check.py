@@ -1415,7 +1415,6 @@ def case_achievement_reaches_the_stats_store():
     trophies = r["game_data"]["achievements"]
     check(trophies["sign_in_status"] == 1 and trophies["online_name"] == online_name() and
           trophies["import_allowed"], "the signed-in user's name was not read: %s" % trophies, p)
-    check(trophies["playing"] == 1, "the visit does not mark the user playing: %s" % trophies, p)
     check(os.path.exists(save_file()), "no save file in the user's folder %s" % save_file(), p)
     check(trophies["stats_stored"] == [] and 3 not in trophies["platform_achieved"],
           "achievements without an unlock: %s" % trophies, p)
@@ -1433,6 +1432,7 @@ def case_achievement_reaches_the_stats_store():
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"], script=script)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     trophies = r["game_data"]["achievements"]
+    check(trophies["playing"] == 1, "the visit does not mark the user playing: %s" % trophies, p)
     check(3 in trophies["platform_achieved"] and "ACH_03" in trophies["stats_stored"],
           "achievement 3 did not reach the statistics store: %s" % trophies, p)
     check(trophies["stats_stored"] == ["ACH_%02d" % i for i in sorted(trophies["platform_achieved"])],
