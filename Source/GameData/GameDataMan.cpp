@@ -144,7 +144,7 @@ GameDataMan::GameDataMan(PcOptionSettings* settings, DbgMenuItemNode* debugRoot)
   m_secondBloodStain = std::make_unique<BloodStainRecord>();
   m_qwcData = std::make_unique<QwcData>();
   m_optionData = std::make_unique<OptionData>();
-  m_optionData->SetDefaults(nullptr);
+  m_optionData->SetDefaults(GetOptionProperties());
   m_pcOptionData = std::make_unique<PcOptionData>(settings);
   m_profileSummary = std::make_unique<ProfileSummary>();
   // 4: the blocks' pages.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
@@ -49,6 +50,11 @@ bool ReadYAxisInversion(bool& inverted) {
 OptionData* g_optionData = nullptr;
 
 }  // namespace
+
+const TLSystemProperties* GetOptionProperties() {
+  TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
+  return runtime ? runtime->GetSystemProperties() : nullptr;
+}
 
 OptionData* FindOptionData() { return g_optionData; }
 void RegisterOptionData(OptionData* options) { g_optionData = options; }

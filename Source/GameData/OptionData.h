@@ -47,6 +47,10 @@ struct OptionData {
   tl_uint8 bytes[kCount] = {};
 };
 
+// The properties SetDefaults reads in the program: the runtime's system properties
+// (null without a runtime).
+const TLSystemProperties* GetOptionProperties();
+
 // The game option block of the game-data manager, while one is registered.
 OptionData* FindOptionData();
 void RegisterOptionData(OptionData* options);

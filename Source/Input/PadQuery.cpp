@@ -60,6 +60,7 @@ void SetMenuLink(const PadQueryMenuLink* link) { g_menu = link; }
 tl_uint32 GetMenuStateFlags() { return MenuFlags(); }
 void SetTalkLink(const PadQueryTalkLink* link) { g_talk = link; }
 void SetWorldLink(const PadQueryWorldLink* link) { g_world = link; }
+const PadQueryWorldLink* GetWorldLink() { return g_world; }
 
 bool IsBit78(const BasePad& pad) { return pad.IsOn(78); }
 bool IsBit54(const BasePad& pad) { return pad.IsOn(54); }

@@ -82,6 +82,7 @@ void SetMenuLink(const PadQueryMenuLink* link);
 tl_uint32 GetMenuStateFlags();
 void SetTalkLink(const PadQueryTalkLink* link);
 void SetWorldLink(const PadQueryWorldLink* link);
+const PadQueryWorldLink* GetWorldLink();
 
 bool IsBit78(const BasePad& pad);
 bool IsBit54(const BasePad& pad);

@@ -16,10 +16,15 @@
 #include "Source/GameData/QwcData.h"
 #include "Source/GameData/RepositoryData.h"
 #include "Source/GameData/TrophyEquipData.h"
+#include "Source/Input/GamePad.h"
+#include "Source/Input/PadMan.h"
+#include "Source/Input/PadQuery.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/User/UserManImp.h"
 #include "Source/User/ZarnTrophyMan.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Sys/ZarnTitle.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
 
@@ -309,6 +314,14 @@ void WriteGameData(ReportWriter& out) {
     out.BeginObject("achievements");
     out.Integer("status", trophies->GetStatus());
     out.Number("progress", trophies->GetProgress());
+    // The active user's sign-in status, the online name the title read and whether it
+    // allowed the statistics platform's import.
+    out.Integer("sign_in_status", SignInStatus);
+    // The user manager's playing flag, which the in-world step keeps set.
+    const UserManImp* users = UserManImp::GetInstance();
+    out.Integer("playing", users ? users->playing : -1);
+    out.WideText("online_name", ZarnTitle::GetOnlineName());
+    out.Boolean("import_allowed", g_trophyImportAllowed.load());
     // The indices the platform records as achieved (user 0), and the mirrored names the
     // local statistics store holds as stored.
     out.BeginArray("platform_achieved");
@@ -334,11 +347,32 @@ void WriteGameData(ReportWriter& out) {
   out.EndObject();
 }
 
+// The pad query over the option block: its camera direction bytes and the first pad's
+// right stick turn as read raw and as the camera gets it.
+void WritePadQuery(ReportWriter& out) {
+  const PadQueryWorldLink* world = PadQuery::GetWorldLink();
+  const BasePad* pad = PadMan::GetDefaultPad();
+  if (!world || !pad) {
+    out.Null("pad_query");
+    return;
+  }
+  out.BeginObject("pad_query");
+  out.Boolean("has_option_data", world->HasOptionData());
+  out.Integer("camera_x_direction", world->GetCameraXDirection());
+  out.Integer("camera_y_direction", world->GetCameraYDirection());
+  out.Number("turn_x_raw", PadQuery::GetTurnXRaw(*pad));
+  out.Number("turn_x", PadQuery::GetTurnX(*pad));
+  out.Number("turn_y_raw", PadQuery::GetTurnYRaw(*pad));
+  out.Number("turn_y", PadQuery::GetTurnY(*pad));
+  out.EndObject();
+}
+
 const bool g_registered = [] {
   AddReportContributor(0, &WriteRun);
   AddReportContributor(10, &WriteTaskLines);
   AddReportContributor(20, &WriteGame);
   AddReportContributor(25, &WriteGameData);
+  AddReportContributor(26, &WritePadQuery);
   return true;
 }();
 

@@ -717,8 +717,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   }
   // 20-23: downloadable content, the user manager, achievements, network, sign-in
   // listener.
-  if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp();
-  if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true);
+  if (!UserManImp::GetInstance()) new (TLGetDefaultHeap()) UserManImp(debugRoot);
+  if (!ZarnTrophyManImp::GetInstance()) new (TLGetDefaultHeap()) ZarnTrophyManImp(true, debugRoot);
   if (g_onlineHooks && g_onlineHooks->create) {
     Observe("ZarnNetManImp");
     g_onlineHooks->create(debugRoot);
@@ -766,6 +766,8 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
     for (tl_int32 i = 0; i < n; ++i) out[i] = folder[i];
     out[n] = 0;
   });
+  // The title's storage step reads the signed-in user's online name into the title.
+  SetOnlineNameSink(&ZarnTitle::SetOnlineName);
   if (!ZarnSaveLoadMan::FindInstance()) {
     Observe("ZarnSaveLoadMan::SetUpContentFormat");
     if (!ZarnSaveLoadMan::GetInstance(&GetFlowSaveLoadLinks())->SetUpContentFormat()) {

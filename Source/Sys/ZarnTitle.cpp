@@ -4,13 +4,13 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "ClassLibrary/Core/Text/TLWideCString.h"
-#include "Platform/Stats/SteamStats.h"
 #include "Platform/Win32/Win32File.h"
 #include "Platform/Win32/Win32UserName.h"
 #include "Source/Map/MapDlcPath.h"
 #include "Source/Map/MapName.h"
 #include "Source/Res/ZarnFilePath.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/User/ZarnTrophyMan.h"
 
 namespace NS_ZARN {
 namespace ZarnTitle {
@@ -278,12 +278,9 @@ void SetOnlineName(const tl_wchar* name) {
   // first 15 (it names a save folder level and is hashed as stored).
   Copy(g_onlineName, name);
   if (TLWcslen(g_onlineName) > kOnlineNameLength) g_onlineName[kOnlineNameLength] = 0;
-  if (!ZarnSystem::IsSteamAvailable()) return;
-  const tl_uint32 hash = HashTextNoCase31(g_onlineName);
-  if (hash == 0) return;
-  if (ISteamUserStats* stats = SteamUserStats()) stats->SetStat("importedGfWL", static_cast<int32>(hash));
-  g_imported = true;
-  // The achievement manager's platform part carries the imported state over once it exists.
+  // The achievement manager clears the imported state, and with the stats platform up a
+  // name whose hash is not 0 sets "importedGfWL" and imports the achievements.
+  g_imported = ZarnTrophyManImp::ImportOnlineName(reinterpret_cast<const tl_uint16*>(g_onlineName));
 }
 
 const tl_wchar* GetOnlineName() { return g_onlineName; }

@@ -1,6 +1,7 @@
 #include "Source/Task/GameFlowLinks.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
@@ -39,10 +40,12 @@ namespace {
 GameFlowLinks g_offlineLinks;
 GameFlowLinks* g_links = nullptr;
 SaveFolderSource g_saveFolderSource = nullptr;
+OnlineNameSink g_onlineNameSink = nullptr;
 
 }  // namespace
 
 void SetSaveFolderSource(SaveFolderSource source) { g_saveFolderSource = source; }
+void SetOnlineNameSink(OnlineNameSink sink) { g_onlineNameSink = sink; }
 
 void GameFlowLinks::RequestDialog(const FlowDialogRequest& request, tl_int32 type) {
   const MenuDialogFlowHooks* hooks = GetMenuDialogFlowHooks();
@@ -90,6 +93,18 @@ void GameFlowLinks::BindStorageToUser() {
   folder[511] = 0;
   if (!folder[0]) return;
   SaveLoad2::GetSystem()->BindSelectedStorage(TLUP::TLUserPreferenceService::GetInstance()->GetUserAt(0), folder);
+}
+
+void GameFlowLinks::ReadOnlineName() {
+  if (!g_onlineNameSink) return;
+  tl_wchar name[16] = {};
+  TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
+  if (TLUP::TLRegistry* registry = service ? service->FindRegistry(service->GetUserAt(0)) : nullptr) {
+    tl_uint32 size = sizeof name;  // a read copies at most size / 2 - 1 characters and the zero
+    if (!registry->Get("User.G4W.OnlineName", TLUP::kRegistryText, name, &size)) name[0] = 0;
+    name[15] = 0;
+  }
+  g_onlineNameSink(name);
 }
 
 tl_uint8 GameFlowLinks::GetStorageLostByte() { return SaveLoad2::GetSystem()->GetStorageLostByte(); }
@@ -245,7 +260,7 @@ void GameFlowLinks::ReleaseFile(FileCap* capsule) {
 // ---- the game data
 
 void GameFlowLinks::ResetSystemData() {
-  if (GameDataMan* data = GameDataMan::GetInstance()) data->ResetProfileDefaults();
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->ResetProfileDefaults(GetOptionProperties());
 }
 
 void GameFlowLinks::ClearProfileSlotFlags() {
@@ -265,7 +280,7 @@ bool GameFlowLinks::ReadSystemData(const void* image, tl_uint32 size, tl_int32* 
 void GameFlowLinks::ResetOptionBlocks() {
   GameDataMan* data = GameDataMan::GetInstance();
   if (!data) return;
-  if (OptionData* options = data->GetOptionData()) options->SetDefaults(nullptr);
+  if (OptionData* options = data->GetOptionData()) options->SetDefaults(GetOptionProperties());
   if (PcOptionData* pc = data->GetPcOptionData()) pc->LoadFromSettings();
 }
 

@@ -234,6 +234,10 @@ class GameFlowLinks {
   // signed-in state changed), cleared together; the remembered storages forgotten and the
   // library running again.
   virtual void BindStorageToUser();
+  // The first user's "User.G4W.OnlineName" (at most 15 characters; empty when it cannot
+  // be read) handed to the online-name sink, which names the save folder's user level
+  // and imports the achievements of that name (nothing without a sink).
+  virtual void ReadOnlineName();
   virtual tl_uint8 GetStorageLostByte();
   virtual tl_uint8 GetSecondStorageLostByte();
   virtual void ClearStorageLostBytes();
@@ -424,6 +428,9 @@ class GameFlowLinks {
 // capacity); the system's spine installs it. Null: none.
 typedef void (*SaveFolderSource)(tl_wchar* out, tl_int32 capacity);
 void SetSaveFolderSource(SaveFolderSource source);
+// Where ReadOnlineName hands the name; the system's spine installs it. Null: none.
+typedef void (*OnlineNameSink)(const tl_wchar* name);
+void SetOnlineNameSink(OnlineNameSink sink);
 
 // The gate in use: the program's own (every family absent) until one is set. Tests set
 // fakes and reset with null.

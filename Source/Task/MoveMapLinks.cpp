@@ -18,6 +18,7 @@
 #include "Source/Task/PlayerCameraHooks.h"
 #include "Source/Task/FieldFlowHooks.h"
 #include "Source/Task/GameRendHooks.h"
+#include "Source/User/UserManImp.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Input/PadMan.h"
@@ -93,6 +94,10 @@ const tl_wchar* MoveMapLinks::GetMenuCommonText(tl_int32 id) {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   const tl_wchar* text = h && h->commonText ? h->commonText(id) : nullptr;
   return text ? text : u"?MenuCommon?";
+}
+
+void MoveMapLinks::MarkRichPresencePlaying() {
+  if (UserManImp* users = UserManImp::GetInstance()) users->SetPlaying();
 }
 
 bool MoveMapLinks::IsInRemo() { return g_worldStepHooks && g_worldStepHooks->isInRemo(); }

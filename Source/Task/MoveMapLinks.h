@@ -116,7 +116,7 @@ class MoveMapLinks {
   virtual void CreateDamageDirIndicator() {}
   virtual void DestroyDamageDirIndicator() {}
   // The user manager's rich presence: playing, reset timer 5 s.
-  virtual void MarkRichPresencePlaying() {}
+  virtual void MarkRichPresencePlaying();
 
   // ---- field area and world information
   // These reach the field family's hooks (FieldFlowHooks.h) when it is linked.

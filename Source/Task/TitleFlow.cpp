@@ -956,6 +956,9 @@ void TitleFlow::StorageSelect(float, TaskItem*) {
   // This platform has one local user: the signed-in user 0 owns the storage when the
   // title has not chosen one, so that the save library serves the saves.
   if (links.GetActiveUser() < 0) links.SetActiveUser(0);
+  // The signed-in user's online name names the storage's folder level and imports the
+  // user's achievements.
+  links.ReadOnlineName();
   links.BindStorageToUser();
   Go(50);
 }

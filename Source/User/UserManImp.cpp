@@ -2,6 +2,8 @@
 
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 
 namespace NS_ZARN {
 
@@ -12,6 +14,14 @@ namespace {
 UserLinks g_baseLinks;
 UserLinks* g_links = nullptr;
 UserManImp* g_userInstance = nullptr;
+
+void DrawActiveUser(UserManImp* users, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"ActiveUser:%d", static_cast<int>(users->activeUserIndex));
+}
+void DrawPlaying(UserManImp* users, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"isPlaying:%d update:%0.2f reset:%0.2f<リッチプレゼンス", static_cast<int>(users->playing),
+                  static_cast<double>(users->updateTimer), static_cast<double>(users->playingTimer));
+}
 }  // namespace
 
 UserLinks& GetUserLinks() { return g_links ? *g_links : g_baseLinks; }
@@ -19,14 +29,19 @@ void SetUserLinks(UserLinks* links) { g_links = links; }
 
 UserManImp* UserManImp::GetInstance() { return g_userInstance; }
 
-UserManImp::UserManImp() {
+UserManImp::UserManImp(DbgMenuItemNode* debugRoot) {
   TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
   for (TLUP::TLUserKey& key : userKeys) service->CreateUser(&key);
   SetActiveUser(0);
   if (!g_userInstance) g_userInstance = this;
+  if ((debugPage = AddDbgMenuStaticLabelNode(debugRoot, u"USER MAN"))) {
+    DbgMenuAddOwned(debugPage, new DbgMenuEzCbItem<UserManImp>(this, nullptr, &DrawActiveUser, 0));
+    DbgMenuAddOwned(debugPage, new DbgMenuEzCbItem<UserManImp>(this, nullptr, &DrawPlaying, 0));
+  }
 }
 
 UserManImp::~UserManImp() {
+  DbgMenuRemoveOwned(debugPage);
   if (g_userInstance == this) g_userInstance = nullptr;
 }
 

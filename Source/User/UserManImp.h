@@ -9,6 +9,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+
 // What the user manager tells and asks the network manager; the base stands for a game
 // without one.
 class UserLinks {
@@ -30,8 +32,10 @@ class UserManImp {
  public:
   static constexpr tl_float32 kInterval = 5.0f;
 
-  // Creates the four users of the preference service, then makes user 0 active.
-  UserManImp();
+  // Creates the four users of the preference service, then makes user 0 active; with a
+  // debug root the "USER MAN" page (the active user, playing and both timers) is built
+  // under it and goes with the manager.
+  explicit UserManImp(DbgMenuItemNode* debugRoot = nullptr);
   ~UserManImp();
   UserManImp(const UserManImp&) = delete;
   UserManImp& operator=(const UserManImp&) = delete;
@@ -65,6 +69,7 @@ class UserManImp {
   tl_float32 playingTimer = kInterval;
   tl_float32 updateInterval = kInterval;
   tl_float32 updateTimer = kInterval;
+  DbgMenuItemNode* debugPage = nullptr;
 };
 
 // The one listener through which the game hears of sign-in changes; it passes them to

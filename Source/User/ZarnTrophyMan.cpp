@@ -11,6 +11,8 @@
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/User/UserManImp.h"
 
 namespace NS_ZARN {
@@ -45,6 +47,33 @@ tl_int32 IndexOfPlatformId(tl_uint32 id) {
   return -1;
 }
 
+const tl_wchar* const kStatusNames[7] = {u"Initialize",  u"GetNeedHddSize", u"InstallRequestWait", u"Install",
+                                         u"Success",     u"FailUnknown",    u"FailHdd"};
+
+void UpdateStatusLine(ZarnTrophyMan_forWIN32* man, const DbgMenuInput& input, tl_int32) {
+  if (input.flags & DbgMenuInput::kIncrease) man->CycleStatus(1);
+  if (input.flags & DbgMenuInput::kDecrease) man->CycleStatus(-1);
+}
+void DrawStatusLine(ZarnTrophyMan_forWIN32* man, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"【%s】<MenuState", kStatusNames[man->GetStatus()]);
+}
+void DrawUnlockNum(ZarnTrophyMan_forWIN32* man, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"UnlockNum %0d", static_cast<int>(man->CountAchievedDetails()));
+}
+void DrawUnlockRate(ZarnTrophyMan_forWIN32* man, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"UnlockNumRate %0.3f％", 100.0 * man->CountAchievedDetails() / kAchievementCount);
+}
+void UpdateAchievementLine(ZarnTrophyMan_forWIN32* man, const DbgMenuInput& input, tl_int32 index) {
+  if (input.flags & DbgMenuInput::kDecide) man->RequestUnlock(index);
+}
+void DrawAchievementLine(ZarnTrophyMan_forWIN32* man, DbgMenuDraw& draw, tl_int32 index) {
+  ZarnTrophyMan_forWIN32::Detail d;
+  if (!man->GetDetail(index, d)) return;
+  // The platform's records carry no label text here.
+  draw.PrintLineF(u"%s%02d[%d]:%s", d.achieved ? u"●" : u"○", static_cast<int>(d.index), static_cast<int>(d.type),
+                  u"???");
+}
+
 }  // namespace
 
 tl_int32 AchievementPlatformId(tl_int32 index) { return index >= 0 && index < kAchievementCount ? index + 1 : -1; }
@@ -64,9 +93,40 @@ tl_uint32 OnlineNameHash(const tl_uint16* name) {
   return h == 0xFFFFFFFFu ? 0 : h;
 }
 
-ZarnTrophyMan_forWIN32::ZarnTrophyMan_forWIN32() {
+ZarnTrophyMan_forWIN32::ZarnTrophyMan_forWIN32(DbgMenuItemNode* debugRoot) {
   lock_.Create();
   if (g_trophySteamUp.load() && SteamUserStats()) SteamUserStats()->RequestCurrentStats();
+  BuildDebugPage(debugRoot);
+}
+
+void ZarnTrophyMan_forWIN32::BuildDebugPage(DbgMenuItemNode* root) {
+  if (!root) return;
+  DbgMenuItemNode* page = AddDbgMenuStaticLabelNode(root, u"TROPHY MAN");
+  if (!page) return;
+  debugPage_ = page;
+  using Line = DbgMenuEzCbItem<ZarnTrophyMan_forWIN32>;
+  DbgMenuAddOwned(page, new Line(this, &UpdateStatusLine, &DrawStatusLine, 0));
+  DbgMenuAddOwned(page, new Line(this, nullptr, &DrawUnlockNum, 0));
+  DbgMenuAddOwned(page, new Line(this, nullptr, &DrawUnlockRate, 0));
+}
+
+void ZarnTrophyMan_forWIN32::CycleStatus(tl_int32 step) {
+  status_ = static_cast<AchievementStatus>(((status_ + step) % 7 + 7) % 7);
+}
+
+bool ZarnTrophyMan_forWIN32::GetDetail(tl_int32 index, Detail& out) {
+  if (index < 0 || index >= kAchievementCount) return false;
+  TLScopedLock hold(lock_);
+  if (!detailsMade_) return false;
+  out = details_[index];
+  return true;
+}
+
+tl_int32 ZarnTrophyMan_forWIN32::CountAchievedDetails() {
+  TLScopedLock hold(lock_);
+  tl_int32 n = 0;
+  for (tl_int32 i = 0; detailsMade_ && i < kAchievementCount; ++i) n += details_[i].achieved ? 1 : 0;
+  return n;
 }
 
 ZarnTrophyMan_forWIN32::~ZarnTrophyMan_forWIN32() {
@@ -87,6 +147,7 @@ ZarnTrophyMan_forWIN32::~ZarnTrophyMan_forWIN32() {
     TLDelete(head_);
     head_ = next;
   }
+  DbgMenuRemoveOwned(debugPage_);
 }
 
 bool ZarnTrophyMan_forWIN32::Post(TLKR::TLThreadMessage* message) {
@@ -144,12 +205,17 @@ void ZarnTrophyMan_forWIN32::RequestImport() {
   if (thread_) Post(TLKR::TLNewThreadMessage<TLKR::TLThreadMessage>(kImport));
 }
 
-bool ZarnTrophyMan_forWIN32::ImportOnlineName(const tl_uint16* name) {
+bool ZarnTrophyMan_forWIN32::AllowImportFor(const tl_uint16* name) {
   g_trophyImportAllowed.store(false);
   const tl_uint32 hash = OnlineNameHash(name);
   if (hash == 0 || !g_trophySteamUp.load() || !SteamUserStats()) return false;
   SteamUserStats()->SetStat("importedGfWL", static_cast<int32>(hash));
   g_trophyImportAllowed.store(true);
+  return true;
+}
+
+bool ZarnTrophyMan_forWIN32::ImportOnlineName(const tl_uint16* name) {
+  if (!AllowImportFor(name)) return false;
   RequestImport();
   return true;
 }
@@ -166,6 +232,22 @@ void ZarnTrophyMan_forWIN32::Update() {
       return;
     case 2:
       total_ = static_cast<tl_float32>(kAchievementCount);
+      if (debugPage_) {
+        {
+          TLScopedLock hold(lock_);
+          for (tl_int32 i = 0; i < kAchievementCount; ++i) {
+            details_[i] = Detail{};
+            details_[i].index = i;
+            details_[i].platformId = AchievementPlatformId(i);
+          }
+          detailsMade_ = true;
+        }
+        for (tl_int32 i = 0; i < kAchievementCount; ++i) {
+          DbgMenuAddOwned(debugPage_,
+                          new DbgMenuEzCbItem<ZarnTrophyMan_forWIN32>(this, &UpdateAchievementLine, &DrawAchievementLine, i));
+        }
+        Post(TLKR::TLNewThreadMessage<TLKR::TLThreadMessage>(kRefresh));
+      }
       step_ = 3;
       return;
     default:
@@ -223,6 +305,8 @@ void ZarnTrophyMan_forWIN32::Run(TLKR::TLThreadMessageQueue* queue) {
       DoImport();
     } else if (!stopped && id == kUnlock) {
       DoUnlock(static_cast<TLThreadMessage_For_Exec_UnlockTrophy*>(message)->entry);
+    } else if (!stopped && id == kRefresh) {
+      DoRefresh();
     }
     queue->Finish(message);
   }
@@ -276,14 +360,41 @@ void ZarnTrophyMan_forWIN32::DoUnlock(UnlockEntry* entry) {
       }
     }
   }
-  TLScopedLock hold(lock_);
-  entry->processed = 1;
+  {
+    TLScopedLock hold(lock_);
+    entry->processed = 1;
+  }
+  DoRefresh();
+}
+
+void ZarnTrophyMan_forWIN32::DoRefresh() {
+  {
+    TLScopedLock hold(lock_);
+    if (!detailsMade_) return;
+  }
+  const tl_int32 user = FirstUserInt("User.UserIndex", 0);
+  for (tl_int32 i = 0; i < kAchievementCount; ++i) {
+    XACHIEVEMENT_DETAILS record{};
+    DWORD returned = 0;
+    const bool read = XUserEnumerateAchievements(static_cast<DWORD>(user), static_cast<DWORD>(i), 1, &record, &returned) == 0 &&
+                      returned == 1;
+    TLScopedLock hold(lock_);
+    if (stop_) return;
+    if (!read) continue;
+    details_[i].achieved = (record.dwFlags & XACHIEVEMENT_DETAILS_ACHIEVED) ? 1 : 0;
+    details_[i].type = static_cast<tl_uint8>(record.dwFlags & 7u);
+  }
 }
 
 ZarnTrophyManImp* ZarnTrophyManImp::GetInstance() { return g_trophyInstance; }
 
-ZarnTrophyManImp::ZarnTrophyManImp(bool withPlatform) {
-  if (withPlatform) platform_ = new (16, TLGetDefaultHeap()) ZarnTrophyMan_forWIN32;
+bool ZarnTrophyManImp::ImportOnlineName(const tl_uint16* name) {
+  ZarnTrophyMan_forWIN32* platform = g_trophyInstance ? g_trophyInstance->platform_ : nullptr;
+  return platform ? platform->ImportOnlineName(name) : ZarnTrophyMan_forWIN32::AllowImportFor(name);
+}
+
+ZarnTrophyManImp::ZarnTrophyManImp(bool withPlatform, DbgMenuItemNode* debugRoot) {
+  if (withPlatform) platform_ = new (16, TLGetDefaultHeap()) ZarnTrophyMan_forWIN32(debugRoot);
   if (!g_trophyInstance) g_trophyInstance = this;
 }
 

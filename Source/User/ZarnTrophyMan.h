@@ -14,6 +14,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuItemNode;
+
 enum AchievementStatus : tl_int32 {
   kAchievementInitialize = 0,
   kAchievementGetNeedHddSize = 1,
@@ -54,7 +56,18 @@ class ZarnTrophyMan_forWIN32 : public TLKR::TLRunnable {
     UnlockEntry* entry;
   };
 
-  ZarnTrophyMan_forWIN32();
+  // One achievement of the detail table: index, platform id, the achieved byte and the
+  // type (the low three bits of the platform record's flags).
+  struct Detail {
+    tl_int32 index = 0;
+    tl_int32 platformId = -1;
+    tl_uint8 achieved = 0;
+    tl_uint8 type = 0;
+  };
+
+  // With a debug root the "TROPHY MAN" page is built under it, and the start-up makes the
+  // detail table the page shows.
+  explicit ZarnTrophyMan_forWIN32(DbgMenuItemNode* debugRoot = nullptr);
   ~ZarnTrophyMan_forWIN32() override;
   ZarnTrophyMan_forWIN32(const ZarnTrophyMan_forWIN32&) = delete;
   ZarnTrophyMan_forWIN32& operator=(const ZarnTrophyMan_forWIN32&) = delete;
@@ -77,10 +90,22 @@ class ZarnTrophyMan_forWIN32 : public TLKR::TLRunnable {
   // Reads the online name: import-allowed cleared; a non-zero hash with the statistics
   // platform up sets "importedGfWL", allows the import and posts it.
   bool ImportOnlineName(const tl_uint16* name);
+  // The same without a manager to post to: the flag and the statistic only.
+  static bool AllowImportFor(const tl_uint16* name);
+
+  // The detail table's entry (false before the table exists or outside 0..40) and the
+  // count of achieved entries; read under the lock.
+  bool GetDetail(tl_int32 index, Detail& out);
+  tl_int32 CountAchievedDetails();
+  bool HasDebugPage() const { return debugPage_ != nullptr; }
+  // The debug page's status line: the status moved by the step through the seven.
+  void CycleStatus(tl_int32 step);
 
   void Run(TLKR::TLThreadMessageQueue* queue) override;
 
  private:
+  void BuildDebugPage(DbgMenuItemNode* root);
+  void DoRefresh();
   bool Stopped();
   bool Post(TLKR::TLThreadMessage* message);
   void DoImport();
@@ -94,12 +119,16 @@ class ZarnTrophyMan_forWIN32 : public TLKR::TLRunnable {
   AchievementStatus status_ = kAchievementInitialize;
   tl_float32 progress_ = 0.0f;
   tl_float32 total_ = 0.0f;
+  DbgMenuItemNode* debugPage_ = nullptr;
+  // The detail table, made by the start-up when the page exists; under the lock.
+  bool detailsMade_ = false;
+  Detail details_[kAchievementCount];
 };
 
 // The front the game holds: a no-op without a platform part.
 class ZarnTrophyManImp {
  public:
-  explicit ZarnTrophyManImp(bool withPlatform = true);
+  explicit ZarnTrophyManImp(bool withPlatform = true, DbgMenuItemNode* debugRoot = nullptr);
   ~ZarnTrophyManImp();
   void RequestUnlock(tl_int32 index) {
     if (platform_) platform_->RequestUnlock(index);
@@ -112,6 +141,9 @@ class ZarnTrophyManImp {
   }
   ZarnTrophyMan_forWIN32* GetPlatform() { return platform_; }
   static ZarnTrophyManImp* GetInstance();
+  // The title's online name read: the import of the global manager's platform part, or
+  // without one the flag and the statistic alone. True when the import is allowed.
+  static bool ImportOnlineName(const tl_uint16* name);
 
  private:
   ZarnTrophyMan_forWIN32* platform_ = nullptr;

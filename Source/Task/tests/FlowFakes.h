@@ -157,6 +157,7 @@ class FakeFlowLinks : public GameFlowLinks {
 
   // ---- user, platform, online
   tl_int32 GetSignInStatus() override { return signIn; }
+  void ReadOnlineName() override { ++onlineNameReads; }
   bool IsLinkLost() override { return linkLost; }
   bool IsSignInChanged() override { return signInChanged; }
   tl_uint8 GetStorageLostByte() override { return storageLost; }
@@ -214,6 +215,7 @@ class FakeFlowLinks : public GameFlowLinks {
   std::vector<FlowChild> children;
   std::function<Task*(FlowChild, tl_int32*)> child;
   tl_int32 signIn = 0;
+  int onlineNameReads = 0;
   bool linkLost = false;
   bool signInChanged = false;
   tl_uint8 storageLost = 0;

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
+#include "Platform/Live/XLive.h"
 #include "Platform/TestSupport/PlatformTestSupport.h"
 #include "Source/SaveLoad/SLCommon.h"
 #include "Source/SaveLoad/SLContentFormat.h"
@@ -82,6 +84,49 @@ TEST(SaveLibraryLinks, TheFlowBindsTheStorageAndReadsTheLostBytes) {
   SaveLoad2::Finalize();
   service->ClearUsers();
   g_scratch = nullptr;
+}
+
+std::u16string g_sunk;
+int g_sinks = 0;
+void Sink(const tl_wchar* name) {
+  ++g_sinks;
+  g_sunk = name ? name : u"(null)";
+}
+
+TEST(SaveLibraryLinks, TheFlowHandsTheFirstUsersOnlineNameToTheSink) {
+  XLiveLocalReset();
+  TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
+  TLUP::TLUserKey user;
+  service->CreateUser(&user);
+  service->AddUser(user);
+  // The platform slot of the user's registry.
+  tl_int32 slot = -1;
+  TLUP::TLRegistry* registry = service->FindRegistry(user);
+  ASSERT_TRUE(registry && registry->GetInt("User.UserIndex", &slot));
+  ASSERT_TRUE(slot >= 0 && slot < 4);
+  NS_ZARN::GameFlowLinks links;
+  g_sinks = 0;
+  links.ReadOnlineName();  // no sink: nothing read
+  EXPECT_EQ(0, g_sinks);
+  NS_ZARN::SetOnlineNameSink(&Sink);
+  // The platform's name of at most 16 characters reaches the sink as its first 15.
+  const struct {
+    const char16_t* platform;
+    const char16_t* sunk;
+  } cases[] = {{u"Ashen", u"Ashen"}, {u"Sixteen-chars-ab", u"Sixteen-chars-a"}, {nullptr, u""}};
+  for (const auto& c : cases) {
+    if (c.platform) {
+      ASSERT_EQ(0u, XLiveLocalSignIn(static_cast<DWORD>(slot), reinterpret_cast<const WCHAR*>(c.platform)));
+    } else {
+      ASSERT_EQ(0u, XLiveLocalSignOut(static_cast<DWORD>(slot)));  // signed out: the name is unreadable
+    }
+    links.ReadOnlineName();
+    EXPECT_EQ(std::u16string(c.sunk), g_sunk);
+  }
+  EXPECT_EQ(3, g_sinks);
+  NS_ZARN::SetOnlineNameSink(nullptr);
+  service->ClearUsers();
+  XLiveLocalReset();
 }
 
 }  // namespace

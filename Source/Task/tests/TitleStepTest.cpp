@@ -150,6 +150,23 @@ TEST_F(TitleStepTest, EachFailureSwitchForcesItsCodeOnTheOptionSlotRead) {
   }
 }
 
+TEST_F(TitleStepTest, TheStorageStepReadsTheOnlineNameOfASignedInUserOnly) {
+  const struct {
+    tl_int32 signIn;
+    tl_int32 state;  // reached after the sign-in check
+    int reads;
+  } cases[] = {{1, 4, 1}, {2, 4, 1}, {0, 37, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signIn);
+    Restart();
+    links_.signIn = c.signIn;
+    links_.autoAnswer = 1;
+    save_.loadStatus = [](tl_int32) { return 42; };
+    ASSERT_TRUE(RunToState(c.state, 60));
+    EXPECT_EQ(c.reads, links_.onlineNameReads);
+  }
+}
+
 TEST_F(TitleStepTest, AJobResultThatNoStateListsLeavesTheStepWaiting) {
   links_.signIn = 1;
   links_.autoAnswer = 1;

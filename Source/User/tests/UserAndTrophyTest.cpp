@@ -6,6 +6,8 @@
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Platform/Stats/SteamStats.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/User/UserManImp.h"
 #include "Source/User/ZarnTrophyMan.h"
 
@@ -226,6 +228,107 @@ TEST_F(TrophyTest, ImportMirrorsAndIndexZeroFollowsTheRest) {
   man.RequestImport();
   for (int i = 0; i < 2000 && Stored("ACH_03"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(Stored("ACH_03"));
+}
+
+TEST_F(TrophyTest, TheTitlesOnlineNameImportsThroughTheGlobalManager) {
+  const auto* ab = reinterpret_cast<const tl_uint16*>(u"ab");
+  const auto* empty = reinterpret_cast<const tl_uint16*>(u"");
+  ASSERT_EQ(nullptr, NS_ZARN::ZarnTrophyManImp::GetInstance());
+  // Without a manager: the statistic and the flag alone.
+  EXPECT_TRUE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(ab));
+  EXPECT_TRUE(NS_ZARN::g_trophyImportAllowed.load());
+  int32 hash = 0;
+  ASSERT_TRUE(SteamUserStats()->GetStat("importedGfWL", &hash));
+  EXPECT_EQ(2081, hash);
+  EXPECT_FALSE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(empty));  // read again: cleared
+  EXPECT_FALSE(NS_ZARN::g_trophyImportAllowed.load());
+  NS_ZARN::g_trophySteamUp = false;
+  EXPECT_FALSE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(ab));
+  EXPECT_FALSE(NS_ZARN::g_trophyImportAllowed.load());
+  NS_ZARN::g_trophySteamUp = true;
+
+  // With one: its worker mirrors what the platform records (index 3) into the store.
+  const XUSER_ACHIEVEMENT earlier = {0, 4};
+  ASSERT_EQ(0u, XUserWriteAchievements(1, &earlier, nullptr));
+  NS_ZARN::ZarnTrophyManImp front;
+  ASSERT_TRUE(front.StartAsyncUpdateThread());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(Stored("ACH_03"));  // the start-up import waits for the name
+  EXPECT_TRUE(NS_ZARN::ZarnTrophyManImp::ImportOnlineName(ab));
+  for (int i = 0; i < 2000 && !Stored("ACH_03"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(Stored("ACH_03"));
+  EXPECT_FALSE(Stored("ACH_04"));
+}
+
+TEST_F(TrophyTest, TheDebugPageShowsTheDetailTableTheWorkerRefreshes) {
+  const XUSER_ACHIEVEMENT earlier = {0, 6};  // index 5 recorded before the start
+  ASSERT_EQ(0u, XUserWriteAchievements(1, &earlier, nullptr));
+  NS_ZARN::DbgMenuStaticLabelNode root(u"root");
+  {
+    ZarnTrophyMan_forWIN32 man(&root);
+    ASSERT_TRUE(man.HasDebugPage());
+    ASSERT_EQ(1u, root.GetChildCount());
+    auto* page = static_cast<NS_ZARN::DbgMenuItemNode*>(root.GetChild(0));
+    EXPECT_EQ(3u, page->GetChildCount());  // status, count and rate
+    ASSERT_TRUE(man.StartAsyncUpdateThread());
+    ZarnTrophyMan_forWIN32::Detail d;
+    EXPECT_FALSE(man.GetDetail(5, d));  // no table before the third update
+    for (int i = 0; i < 3; ++i) man.Update();
+    EXPECT_EQ(3u + 41u, page->GetChildCount());
+    ASSERT_TRUE(man.GetDetail(40, d));
+    EXPECT_EQ(40, d.index);
+    EXPECT_EQ(41, d.platformId);
+    EXPECT_FALSE(man.GetDetail(41, d));
+    // The refresh posted with the table reads the platform's record; the worker refreshes
+    // after it marked an entry processed, so the table may follow the sweep a little later.
+    auto waitFor = [&](tl_int32 achieved) {
+      for (int i = 0; i < 2000 && man.CountAchievedDetails() < achieved; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    waitFor(1);
+    ASSERT_TRUE(man.GetDetail(5, d));
+    EXPECT_EQ(1, d.achieved);
+    EXPECT_EQ(1, man.CountAchievedDetails());
+    // An unlock refreshes the table once processed.
+    EXPECT_TRUE(man.RequestUnlock(9));
+    Drain(man);
+    waitFor(2);
+    ASSERT_TRUE(man.GetDetail(9, d));
+    EXPECT_EQ(1, d.achieved);
+    EXPECT_EQ(2, man.CountAchievedDetails());
+    // The page's lines; deciding on an achievement's line asks for its unlock.
+    auto line = [&](size_t child) { return dbgmenutest::DrawnLine(*page->GetChild(child)); };
+    EXPECT_EQ(u"【Success】<MenuState", line(0));
+    EXPECT_EQ(u"UnlockNum 2", line(1));
+    EXPECT_EQ(u"UnlockNumRate 4.878％", line(2));
+    EXPECT_EQ(u"●05[0]:???", line(3 + 5));
+    EXPECT_EQ(u"○07[0]:???", line(3 + 7));
+    NS_ZARN::DbgMenuInput decide;
+    decide.flags = NS_ZARN::DbgMenuInput::kDecide;
+    page->GetChild(3 + 7)->Update(decide, 0);
+    EXPECT_EQ(1, man.CountQueued());
+    Drain(man);
+    waitFor(3);
+    EXPECT_EQ(u"●07[0]:???", line(3 + 7));
+    NS_ZARN::DbgMenuInput up;
+    up.flags = NS_ZARN::DbgMenuInput::kIncrease;
+    page->GetChild(0)->Update(up, 0);
+    EXPECT_EQ(u"【FailUnknown】<MenuState", line(0));
+    man.CycleStatus(-1);
+    // The status line cycles through the seven statuses both ways.
+    EXPECT_EQ(NS_ZARN::kAchievementSuccess, man.GetStatus());
+    man.CycleStatus(3);
+    EXPECT_EQ(NS_ZARN::kAchievementInitialize, man.GetStatus());
+    man.CycleStatus(-1);
+    EXPECT_EQ(NS_ZARN::kAchievementFailHdd, man.GetStatus());
+  }
+  EXPECT_EQ(0u, root.GetChildCount());  // the page goes with the manager
+  ZarnTrophyMan_forWIN32 without;
+  EXPECT_FALSE(without.HasDebugPage());
+  for (int i = 0; i < 3; ++i) without.Update();
+  ZarnTrophyMan_forWIN32::Detail d;
+  EXPECT_FALSE(without.GetDetail(0, d));
 }
 
 TEST_F(TrophyTest, DestroyingWithQueuedUnlocksEndsTheWorker) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/User/UserManImp.h"
 
 namespace {
@@ -18,6 +20,23 @@ TEST(UserManImp, ActiveUserKeyReadsUserZeroWhileNoneIsActive) {
   EXPECT_EQ(100u, man.GetActiveUserKey(out).value);
   man.activeUserIndex = 4;  // past the table: the invalid key
   EXPECT_FALSE(man.GetActiveUserKey(out).IsValid());
+}
+
+TEST(UserManImp, TheDebugPageShowsTheActiveUserPlayingAndTimers) {
+  NS_ZARN::DbgMenuStaticLabelNode root(u"root");
+  {
+    NS_ZARN::UserManImp man(&root);
+    ASSERT_EQ(1u, root.GetChildCount());
+    auto* page = static_cast<NS_ZARN::DbgMenuItemNode*>(root.GetChild(0));
+    ASSERT_EQ(2u, page->GetChildCount());
+    man.SetPlaying();
+    man.UpdatePresence(1.5f);
+    EXPECT_EQ(u"ActiveUser:0", dbgmenutest::DrawnLine(*page->GetChild(0)));
+    EXPECT_EQ(u"isPlaying:1 update:3.50 reset:3.50<リッチプレゼンス", dbgmenutest::DrawnLine(*page->GetChild(1)));
+  }
+  EXPECT_EQ(0u, root.GetChildCount());
+  NS_ZARN::UserManImp without;
+  EXPECT_EQ(nullptr, without.debugPage);
 }
 
 }  // namespace

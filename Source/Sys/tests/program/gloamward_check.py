@@ -10,6 +10,7 @@ what it found when it fails.
 import json
 import math
 import os
+import pwd
 import struct
 import shutil
 import signal
@@ -1213,8 +1214,19 @@ def case_menu_slider_arrows_and_icon():
               "after %d presses the icon is %s, not %s" % (taps, got, icon), p)
 
 
+def online_name():
+    """The online name the local platform gives the process's user, signed in locally: the
+    user's name, at most 15 characters."""
+    return pwd.getpwuid(os.geteuid()).pw_name[:15]
+
+
 def save_file():
-    return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", "GLOAM0005.sl2")
+    # The title names the save folder's user level after the online name (separators and
+    # control characters as "_", a name of dots alone adds no level).
+    level = "".join("_" if c in "/\\:" or ord(c) < 0x20 or ord(c) == 0x7F else c for c in online_name())
+    if level.strip(".") == "":
+        level = ""
+    return os.path.join(SCRATCH, "documents", "OSTR", "Gloamward", level, "GLOAM0005.sl2")
 
 
 def read_bytes(path):
@@ -1529,6 +1541,57 @@ def case_save_in_play_load_from_title():
           "a visit started from the damaged slot: %s" % r.get("map"), p)
     check(data["block_digests"] == fresh["block_digests"], "the damaged slot changed the game data: %s" % data, p)
     check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
+
+
+def case_achievement_reaches_the_stats_store():
+    # The user is signed in locally (status 1); the title's storage step reads the online
+    # name, which names the save folder's level and lets the achievement worker mirror into
+    # the local statistics store. The option properties reverse both camera axes, and the
+    # option block's bytes reach the pad query: the right stick held turns the camera the
+    # other way. Nothing was unlocked.
+    properties = os.path.join(SCRATCH, "camera.properties")
+    with open(properties, "w") as f:
+        f.write("Game.Option.Control.RotLR=0\nGame.Option.Control.RotUD=0\n")
+    stick = "100 axis pad.rx 1\n100 axis pad.ry 1\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "200", "--TLsysprop", properties],
+                           script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    trophies = r["game_data"]["achievements"]
+    check(trophies["sign_in_status"] == 1 and trophies["online_name"] == online_name() and
+          trophies["import_allowed"], "the signed-in user's name was not read: %s" % trophies, p)
+    check(os.path.exists(save_file()), "no save file in the user's folder %s" % save_file(), p)
+    check(trophies["stats_stored"] == [] and 3 not in trophies["platform_achieved"],
+          "achievements without an unlock: %s" % trophies, p)
+    pad = r["pad_query"]
+    check(pad["has_option_data"] and pad["camera_x_direction"] == 0 and pad["camera_y_direction"] == 0,
+          "the properties did not reach the option block: %s" % pad, p)
+    check(pad["turn_x_raw"] > 0.5 and pad["turn_x"] == -pad["turn_x_raw"] and
+          abs(pad["turn_y_raw"]) > 0.5 and pad["turn_y"] == -pad["turn_y_raw"], "the turn is not reversed: %s" % pad, p)
+    # A fresh start without the properties: the defaults (1, 1) keep the stick's turn. The
+    # pick-up of the sample treasure completes achievement 3's condition; the worker's next
+    # pass records it on the platform and sets "ACH_03" in the statistics store.
+    for name in ("documents", "local-data"):
+        shutil.rmtree(os.path.join(SCRATCH, name), ignore_errors=True)
+    script = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n1150 axis pad.rx 1\n1150 axis pad.ry 1\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    trophies = r["game_data"]["achievements"]
+    check(trophies["playing"] == 1, "the visit does not mark the user playing: %s" % trophies, p)
+    check(3 in trophies["platform_achieved"] and "ACH_03" in trophies["stats_stored"],
+          "achievement 3 did not reach the statistics store: %s" % trophies, p)
+    check(trophies["stats_stored"] == ["ACH_%02d" % i for i in sorted(trophies["platform_achieved"])],
+          "the store does not mirror the platform: %s" % trophies, p)
+    pad = r["pad_query"]
+    check(pad["has_option_data"] and pad["camera_x_direction"] == 1 and pad["camera_y_direction"] == 1,
+          "the option block's defaults: %s" % pad, p)
+    check(pad["turn_x_raw"] > 0.5 and pad["turn_x"] == pad["turn_x_raw"] and
+          abs(pad["turn_y_raw"]) > 0.5 and pad["turn_y"] == pad["turn_y_raw"], "the turn is changed: %s" % pad, p)
+    # With the debug menu the two managers have their pages.
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
+    entries = r["debug_menu"]["entries"]
+    check(p.returncode == 0 and entries.index("USER MAN") < entries.index("TROPHY MAN"),
+          "the user and achievement pages: %s" % entries, p)
+    check(r["game_data"]["achievements"]["playing"] == 0, "playing without a visit: %s" % r["game_data"], p)
 
 
 def case_world_services_wired():
