@@ -127,6 +127,7 @@ ZarnDbgEvent::~ZarnDbgEvent() {
   regionDraw_ = nullptr;
   distanceDraw_ = nullptr;
   eventMaker_ = nullptr;
+  shapeNodes_.clear();
   DbgMenuDeleteEntry(entry);
 }
 

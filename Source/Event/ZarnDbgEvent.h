@@ -14,6 +14,7 @@
 // without it. Main thread only.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -23,6 +24,7 @@ namespace NS_ZARN {
 
 class DbgMenuItemNode;
 struct DbgMenuInput;
+struct EventDistanceParams;
 
 // What the pages reach in the world: what the support drawing reads and draws with, and
 // the player's action control that the message id row writes. The base answers as if the
@@ -144,6 +146,18 @@ class ZarnDbgEvent {
   DbgMenuItemNode* GetDistanceDrawNode() const { return distanceDraw_; }
   DbgMenuItemNode* GetEventMakerNode() const { return eventMaker_; }
 
+  // ---- the shape nodes the distance and simple-talk conditions hang under "DistanceDraw"
+  // A node "%04d" (the event id) with editors of the test point's offset ("X: %0.3f",
+  // "Y: %0.3f", "Z: %0.3f", -3000 to 3000 by 0.01), "OffsetAng: %3d" (-179 to 180),
+  // "ReactionAng: %0.3f" (0.1 to 180), "Range: %0.3f" (0.1 to 500) and "IsDisp: %s" over
+  // the show byte; the highlight byte is set each time the node is drawn under a cursor.
+  // The node's number (0: none made). The condition keeps the number, never the node, and
+  // gives it back with RemoveShapeNode when it goes; the pages may go first.
+  tl_uint32 AddDistanceShapeNode(tl_int32 eventId, EventDistanceParams* params, tl_uint8* show, tl_uint8* highlight);
+  // Drops the node of the number when the pages still hold it (nothing otherwise).
+  static void RemoveShapeNode(tl_uint32 number);
+  tl_int32 GetShapeNodeCount() const { return static_cast<tl_int32>(shapeNodes_.size()); }
+
   // ---- the state the rows edit
   bool eventDisplay = false;  // the event root's switch: the observer's debug pass
   tl_uint8 entityDigits[kEntityDigits] = {};
@@ -180,6 +194,7 @@ class ZarnDbgEvent {
   DbgMenuItemNode* regionDraw_ = nullptr;
   DbgMenuItemNode* distanceDraw_ = nullptr;
   DbgMenuItemNode* eventMaker_ = nullptr;
+  std::map<tl_uint32, DbgMenuItemNode*> shapeNodes_;
 };
 
 }  // namespace NS_ZARN

@@ -11,6 +11,7 @@
 #include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventCondition.h"
+#include "Source/Event/ZarnEventConditionDistance.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventMsgMap.h"
@@ -138,6 +139,23 @@ void DbgGcTimerInput(ZarnDbgEvent*, const DbgMenuInput& input, tl_int32) {
   proxy->SetCollectionCountdown(value < 0.0f ? 0.0f : (value > 10.0f ? 10.0f : value));
 }
 
+// A condition's shape node: drawn in its page's list under a cursor, it highlights the
+// condition's shape for that draw.
+class DbgShapeNode : public DbgMenuLabelNode {
+ public:
+  DbgShapeNode(const tl_wchar* title, tl_uint8* highlight) : DbgMenuLabelNode(title), highlight_(highlight) {}
+  void GetText(DbgMenuString& text) override {
+    DbgMenuLabelNode::GetText(text);
+    if (GetCursorViews() != 0) *highlight_ = 1;
+  }
+
+ private:
+  tl_uint8* highlight_;
+};
+
+// The shape nodes' numbers, never reused within a run.
+tl_uint32 g_nextShapeNode = 1;
+
 }  // namespace
 
 ZarnDbgEventLinks& ZarnDbgEventLinks::Get() { return *g_dbgLinks; }
@@ -216,6 +234,44 @@ void ZarnDbgEvent::BuildDrawPages(DbgMenuItemNode* node) {
   }
   regionDraw_ = DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(u"RegionDraw"));
   distanceDraw_ = DbgMenuAddOwned(node, new DbgMenuStaticLabelNode(u"DistanceDraw"));
+}
+
+// ---- the conditions' shape nodes
+
+tl_uint32 ZarnDbgEvent::AddDistanceShapeNode(tl_int32 eventId, EventDistanceParams* params, tl_uint8* show,
+                                              tl_uint8* highlight) {
+  if (!distanceDraw_ || !params || !show || !highlight) return 0;
+  tl_wchar title[16];
+  TLFormatW(title, 15, u"%04d", eventId);
+  DbgShapeNode* node = DbgMenuAddOwned(distanceDraw_, new DbgShapeNode(title, highlight));
+  if (!node) return 0;
+  AddDbgMenuTweaker<tl_float32>(node, &params->offsetX, u"X: %0.3f", -3000.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &params->offsetY, u"Y: %0.3f", -3000.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &params->offsetZ, u"Z: %0.3f", -3000.0f, 3000.0f, 0.01f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(node, &params->angleOffset, u"OffsetAng: %3d", -179, 180, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &params->angle, u"ReactionAng: %0.3f", 0.1f, 180.0f, 0.1f, 0, 1.0f);
+  AddDbgMenuTweaker<tl_float32>(node, &params->distance, u"Range: %0.3f", 0.1f, 500.0f, 0.1f, 0, 1.0f);
+  DbgMenuAddOwned(node, new DbgMenuEzCbItem<tl_uint8>(
+                            show,
+                            [](tl_uint8* v, const DbgMenuInput& in, tl_int32) {
+                              if (in.flags & (DbgMenuInput::kIncrease | DbgMenuInput::kDecrease | DbgMenuInput::kDecide))
+                                *v = *v ? 0 : 1;
+                            },
+                            [](tl_uint8* v, DbgMenuDraw& d, tl_int32) { d.PrintLineF(u"IsDisp: %s", DbgMenuBoolText(3, *v != 0)); },
+                            0));
+  const tl_uint32 number = g_nextShapeNode++;
+  shapeNodes_[number] = node;
+  return number;
+}
+
+void ZarnDbgEvent::RemoveShapeNode(tl_uint32 number) {
+  ZarnDbgEvent* dbg = GetInstance();
+  if (!dbg || number == 0) return;
+  const auto at = dbg->shapeNodes_.find(number);
+  if (at == dbg->shapeNodes_.end()) return;
+  DbgMenuItem* node = at->second;
+  dbg->shapeNodes_.erase(at);
+  DbgMenuDeleteEntry(node);
 }
 
 // ---- "Control"

@@ -1,9 +1,11 @@
 #include "Source/Event/ZarnEventConditionDistance.h"
 
+
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/EventConditionGeometry.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -70,7 +72,13 @@ tl_int32 ZarnEventConditionDistance::ModeOfKind(tl_int32 kind) {
 
 ZarnEventConditionDistance::ZarnEventConditionDistance(ZarnEventObserver* owner, tl_int32 eventId,
                                                        tl_int32 eventMode, bool once, const Params& params)
-    : ZarnEventCondition(owner, eventId, eventMode, once, GetActionButtonCategory(params.helpId)), p(params) {}
+    : ZarnEventCondition(owner, eventId, eventMode, once, GetActionButtonCategory(params.helpId)), p(params) {
+  if (ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance()) {
+    debugNode = dbg->AddDistanceShapeNode(eventId, &p, &debugShow, &debugHighlight);
+  }
+}
+
+ZarnEventConditionDistance::~ZarnEventConditionDistance() { ZarnDbgEvent::RemoveShapeNode(debugNode); }
 
 bool ZarnEventConditionDistance::Update(ZarnEventProxy* proxy, tl_float32) {
   const EventConditionLinks::Chr chr = EventConditionLinks::Get().GetChr(p.playerChrId);

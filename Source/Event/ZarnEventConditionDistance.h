@@ -36,6 +36,8 @@ class ZarnEventConditionDistance : public ZarnEventCondition {
   // The prompt kind comes from the help id.
   ZarnEventConditionDistance(ZarnEventObserver* owner, tl_int32 eventId, tl_int32 eventMode, bool once,
                              const Params& params);
+  // Gives back its node under the event pages.
+  ~ZarnEventConditionDistance() override;
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
@@ -52,6 +54,8 @@ class ZarnEventConditionDistance : public ZarnEventCondition {
   tl_uint8 updated = 0;
   tl_uint8 debugShow = 0;
   tl_uint8 debugHighlight = 0;
+  // The number of the condition's node under the event pages' "DistanceDraw" (0: none).
+  tl_uint32 debugNode = 0;
 };
 
 class ZarnEventConditionNetDistance : public ZarnEventCondition {

@@ -1,10 +1,12 @@
 #include "Source/Event/ZarnEventConditionSimpleTalk.h"
 
+
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Event/EventConditionDraw.h"
 #include "Source/Event/EventConditionGeometry.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/TalkMessageSequence.h"
+#include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 
@@ -28,7 +30,12 @@ ZarnEventConditionSimpleTalk::ZarnEventConditionSimpleTalk(ZarnEventObserver* ow
       p(params),
       sequenceSerial(sequence ? sequence->GetSerial() : 0) {
   p.dmyPolyId = -1;
+  if (ZarnDbgEvent* dbg = ZarnDbgEvent::GetInstance()) {
+    debugNode = dbg->AddDistanceShapeNode(eventId, &p, &debugShow, &debugHighlight);
+  }
 }
+
+ZarnEventConditionSimpleTalk::~ZarnEventConditionSimpleTalk() { ZarnDbgEvent::RemoveShapeNode(debugNode); }
 
 bool ZarnEventConditionSimpleTalk::Update(ZarnEventProxy*, tl_float32) {
   ZarnEventMan* man = ZarnEventMan::GetInstance();

@@ -20,6 +20,8 @@ class ZarnEventConditionSimpleTalk : public ZarnEventCondition {
   // The distance fields (kind unused, dmyPolyId -1) and the sequence.
   ZarnEventConditionSimpleTalk(ZarnEventObserver* owner, tl_int32 eventId, bool once, const EventDistanceParams& params,
                                const TalkMessageSequence* sequence);
+  // Gives back its node under the event pages.
+  ~ZarnEventConditionSimpleTalk() override;
   bool Update(ZarnEventProxy* proxy, tl_float32 dt) override;
   bool MatchNetMessage(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3) override;
   void PrintDebug(std::u16string* text, tl_int8 line) override;
@@ -31,6 +33,8 @@ class ZarnEventConditionSimpleTalk : public ZarnEventCondition {
   tl_uint8 updated = 0;
   tl_uint8 debugShow = 0;
   tl_uint8 debugHighlight = 0;
+  // The number of the condition's node under the event pages' "DistanceDraw" (0: none).
+  tl_uint32 debugNode = 0;
   // 0 none found, 1 character, 3 object.
   tl_int32 targetKind = 0;
   tl_uint32 sequenceSerial;

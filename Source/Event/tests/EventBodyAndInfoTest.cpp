@@ -18,6 +18,7 @@
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/ZarnEventCondition.h"
+#include "Source/Event/ZarnEventConditionDistance.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -855,6 +856,46 @@ class DbgDrawLinks : public NS_ZARN::ZarnDbgEventLinks {
   std::vector<Line> lines;
   std::vector<std::pair<tl_int32, tl_int32>> dummies;
 };
+
+TEST_F(EventDebugPagesTest, ADistanceConditionsNodeEditsItsShapeAndGoesWithTheConditionOrThePages) {
+  NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
+  ASSERT_NE(nullptr, dbg);
+  NS_ZARN::ZarnEventObserver observer(TLGetDefaultHeap());
+  NS_ZARN::EventDistanceParams params;
+  params.distance = 2.0f;
+  params.angle = 45.0f;
+  auto* a = new NS_ZARN::ZarnEventConditionDistance(&observer, 42, 3, true, params);
+  auto* b = new NS_ZARN::ZarnEventConditionDistance(&observer, 1114, 3, true, params);
+  NS_ZARN::DbgMenuItemNode* holder = dbg->GetDistanceDrawNode();
+  ASSERT_EQ((std::vector<std::u16string>{u"0042", u"1114"}), ChildTitles(holder));
+  EXPECT_EQ(2, dbg->GetShapeNodeCount());
+  // The rows edit the condition's own fields.
+  auto* node = dynamic_cast<NS_ZARN::DbgMenuItemNode*>(holder->GetChild(0));
+  ASSERT_NE(nullptr, node);
+  ASSERT_EQ(7u, node->GetChildCount());
+  node->GetChild(5)->Update(Input(NS_ZARN::DbgMenuInput::kIncrease), 0);  // "Range"
+  EXPECT_FLOAT_EQ(2.1f, a->p.distance);
+  node->GetChild(6)->Update(Input(NS_ZARN::DbgMenuInput::kDecide), 0);  // "IsDisp"
+  EXPECT_EQ(1, a->debugShow);
+  for (int i = 0; i < 200; ++i) node->GetChild(3)->Update(Input(NS_ZARN::DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(180, a->p.angleOffset);  // "OffsetAng" stops at 180
+  // Drawn under a cursor, the node highlights its condition for that draw.
+  NS_ZARN::DbgMenuString title;
+  node->GetText(title);
+  EXPECT_EQ(0, a->debugHighlight);
+  node->SetCursorViews(1);
+  node->GetText(title);
+  EXPECT_EQ(1, a->debugHighlight);
+  // The condition's end takes its node; the pages' end first leaves the other's number
+  // harmless.
+  delete a;
+  EXPECT_EQ((std::vector<std::u16string>{u"1114"}), ChildTitles(holder));
+  NS_ZARN::ZarnDbgEvent::Destroy();
+  delete b;
+  // Without the pages a condition makes no node.
+  NS_ZARN::ZarnEventConditionDistance plain(&observer, 7, 3, true, params);
+  EXPECT_EQ(0u, plain.debugNode);
+}
 
 TEST_F(EventDebugPagesTest, SupportDrawingLinksThePlayerToTheChosenEntity) {
   NS_ZARN::ZarnDbgEvent* dbg = NS_ZARN::ZarnDbgEvent::Create(&root);
