@@ -312,7 +312,7 @@ GameRend::GameRend() {
       postEffects_ = g_postEffectsMaker(system_, t ? t->GetHalfDepthSurface() : 0, t ? t->GetHalfColorTexture(1) : 0);
     }
     // The lens flare, its cameras, entities and plans.
-    lensFlare_ = new LensFlare(system_);
+    lensFlare_ = new LensFlare(system_, true);
     // 13. The plans; the scene clear follows the colour scale in force now.
     sceneClear_ = Grey(0.25f / DrawEnvMan::GetColorScale());
     RecordPlans();
@@ -591,8 +591,13 @@ void GameRend::RecordScenePasses(tl_uint32 plan) {
   AddPair(plan, kResolveScene);
   AddPair(plan, kEndTarget);
   AddPair(plan, kResolveSecond);
-  // 6. The lens flare's occlusion test against the scene's depth.
-  if (lensFlare_ && lensFlare_->GetOcclusionPlan()) HGCommandWriter::AddDrawPlan(w, plan, lensFlare_->GetOcclusionPlan());
+  // 6. The lens flare's occlusion test against the scene's depth, in the scene's target
+  // (multisampled or not: the depth the opaque pass wrote).
+  if (lensFlare_ && lensFlare_->GetOcclusionPlan()) {
+    AddPair(plan, kBeginScene);
+    HGCommandWriter::AddDrawPlan(w, plan, lensFlare_->GetOcclusionPlan());
+    AddPair(plan, kEndTarget);
+  }
   // 7. Water and translucent.
   AddPair(plan, kBeginScene);
   HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[3]);

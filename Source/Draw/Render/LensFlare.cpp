@@ -61,6 +61,7 @@ const tl_uint16 kFan[4] = {0, 1, 2, 3};
 
 std::atomic<tl_uint32> g_elementsDrawn{0};
 std::atomic<tl_uint32> g_queriesIssued{0};
+std::atomic<tl_uint32> g_lastVisibilityBits{0};
 
 tl_int16 S16(const tl_uint8* p) { return static_cast<tl_int16>(p[0] | (p[1] << 8)); }
 tl_float32 F32(const tl_uint8* p) {
@@ -241,6 +242,9 @@ void LensFlareDrawEntity::Draw(TLHG::HGDrawContext* context, tl_uint32) {
   }
   auto* partner = dynamic_cast<LensFlareDrawEntity*>(LookupEntity(GetOwner(), partner_));
   visibility_ = partner ? partner->ReadVisibility() : 0.0f;
+  tl_uint32 bits;
+  std::memcpy(&bits, &visibility_, 4);
+  lens_flare::g_lastVisibilityBits.store(bits, std::memory_order_relaxed);
   DrawElements(game);
 }
 
@@ -418,6 +422,12 @@ void LensFlareDrawEntity::DrawElements(ZarnDrawContext* c) {
 }
 
 tl_uint32 LensFlareDrawEntity::GetElementsDrawn() { return lens_flare::g_elementsDrawn.load(std::memory_order_relaxed); }
+tl_float32 LensFlareDrawEntity::GetLastMeasuredVisibility() {
+  const tl_uint32 bits = lens_flare::g_lastVisibilityBits.load(std::memory_order_relaxed);
+  tl_float32 v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
 tl_uint32 LensFlareDrawEntity::GetQueriesIssued() { return lens_flare::g_queriesIssued.load(std::memory_order_relaxed); }
 
 TLHG::HGEntity* LensFlareDrawEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
@@ -450,7 +460,7 @@ void SetScreenPosition(TLHG::HGCommandWriter* w, tl_uint32 entity, tl_float32 x,
 
 // ---- the game-thread object
 
-LensFlare::LensFlare(TLHG::HGSystem* system) : system_(system) {
+LensFlare::LensFlare(TLHG::HGSystem* system, bool sceneTarget) : system_(system) {
   TLHG::HGCommandWriter* w = system_ ? system_->GetWriter() : nullptr;
   if (!w) return;
   occlusionCamera_ = RecordGameSeed<TLHG::HGCameraEntitySeed>(system_);
@@ -472,21 +482,22 @@ LensFlare::LensFlare(TLHG::HGSystem* system) : system_(system) {
   const RenderTargetManImp* targets = RenderTargetManImp::GetInstance();
   const tl_uint32 sceneColour = targets ? targets->Get(RenderTargetManImp::kSceneColorSurface) : 0;
   const tl_uint32 sceneDepth = targets ? targets->Get(RenderTargetManImp::kSceneDepthSurface) : 0;
-  auto record = [w](tl_uint32 plan, tl_uint32 colour, tl_uint32 depth, tl_uint32 camera, tl_uint32 entity) {
+  auto record = [w](tl_uint32 plan, bool surface, tl_uint32 colour, tl_uint32 depth, tl_uint32 camera,
+                    tl_uint32 entity) {
     if (!plan) return;
     HGCommandWriter::BeginDrawPlan(w, plan);
     HGCommandWriter::AddDrawStageMask(w, plan, LensFlareDrawEntity::kStageMask);
-    HGCommandWriter::BeginTargetSurface(w, plan, colour, depth);
+    if (surface) HGCommandWriter::BeginTargetSurface(w, plan, colour, depth);
     HGCommandWriter::BeginTargetCamera(w, plan, camera, 1);
     HGCommandWriter::AddCullingCamera(w, plan, camera);
     HGCommandWriter::BeginTargetScene(w, plan, entity);
     HGCommandWriter::EndTargetScene(w, plan);
     HGCommandWriter::EndTargetCamera(w, plan);
-    HGCommandWriter::EndTargetSurface(w, plan);
+    if (surface) HGCommandWriter::EndTargetSurface(w, plan);
     HGCommandWriter::EndDrawPlan(w, plan);
   };
-  record(occlusionPlan_, sceneColour, sceneDepth, occlusionCamera_, queryEntity_);
-  record(flarePlan_, system_->GetDefaultSurfaceHandle(0), 0, flareCamera_, drawEntity_);
+  record(occlusionPlan_, !sceneTarget, sceneColour, sceneDepth, occlusionCamera_, queryEntity_);
+  record(flarePlan_, true, system_->GetDefaultSurfaceHandle(0), 0, flareCamera_, drawEntity_);
 }
 
 LensFlare::~LensFlare() {

@@ -131,6 +131,8 @@ class LensFlareDrawEntity : public ZarnDrawSceneEntity {
   // thread may read them).
   static tl_uint32 GetElementsDrawn();
   static tl_uint32 GetQueriesIssued();
+  // The visibility the last drawing entity's Draw measured (any thread).
+  static tl_float32 GetLastMeasuredVisibility();
 
  private:
   TLGR::TLQuery* query_ = nullptr;
@@ -162,8 +164,11 @@ class LensFlareDrawEntitySeed : public ZarnDrawSceneEntitySeed {
 class LensFlare {
  public:
   // Records the two cameras, the two entities and the two plans into the system's
-  // current frame (nothing without a system or its stream).
-  explicit LensFlare(TLHG::HGSystem* system);
+  // current frame (nothing without a system or its stream). The occlusion plan draws
+  // into scene colour A with depth Z, or, with sceneTarget, into whatever target the plan
+  // it is nested in has begun (the renderer nests it inside its scene's target pair, so
+  // that the test sees the depth of the multisampled scene as well).
+  explicit LensFlare(TLHG::HGSystem* system, bool sceneTarget = false);
   virtual ~LensFlare();
   LensFlare(const LensFlare&) = delete;
   LensFlare& operator=(const LensFlare&) = delete;
