@@ -373,3 +373,56 @@ TEST_F(LensFlareTest, AnInvisibleSourceDrawsNothingAndIssuesNoQuery) {
 }
 
 }  // namespace lens_flare_test
+
+namespace lens_flare_test {
+
+TEST_F(LensFlareTest, TheGameSideSendsBothEntitiesTheParametersAndThePosition) {
+  auto* flare = new LensFlare(&system_);
+  Replay();
+  auto* query = Get<LensFlareDrawEntity>(flare->GetQueryEntity());
+  auto* drawing = Get<LensFlareDrawEntity>(flare->GetDrawEntity());
+  ASSERT_NE(nullptr, query);
+  ASSERT_NE(nullptr, drawing);
+  EXPECT_TRUE(query->OwnsQuery());
+  EXPECT_FALSE(drawing->OwnsQuery());
+  EXPECT_EQ(flare->GetQueryEntity(), drawing->GetPartner());
+  EXPECT_NE(nullptr, Get(flare->GetOcclusionPlan()));
+  EXPECT_NE(nullptr, Get(flare->GetFlarePlan()));
+  ZarnPersCam camera;
+  camera.SetPerspective(1.0f, 16.0f / 9.0f, 0.1f, 1000.0f);
+  Mtx44 world;
+  Mtx44SetIdentity(&world);
+  camera.SetWorldMatrix(world);
+  struct Case {
+    tl_uint8 enabled;
+    Vec4 direction;
+    tl_float32 visible;
+  } const cases[] = {
+      {1, {0.0f, 0.0f, -1.0f, 0.0f}, 1.0f},  // ahead
+      {1, {0.0f, 0.0f, 1.0f, 0.0f}, 0.0f},   // behind
+      {0, {0.0f, 0.0f, -1.0f, 0.0f}, 0.0f},  // switched off
+  };
+  for (const Case& c : cases) {
+    flare->enabled = c.enabled;
+    flare->direction = c.direction;
+    flare->slot = 4;
+    flare->colour = Vec4{0.5f, 0.5f, 0.5f, 1.0f};
+    flare->Update(&camera);
+    Replay();
+    EXPECT_EQ(c.visible, flare->GetLastVisible());
+    for (LensFlareDrawEntity* e : {query, drawing}) {
+      EXPECT_EQ(c.visible, e->GetVisibility());
+      EXPECT_EQ(4, e->GetSlot());
+      EXPECT_EQ(0.5f, e->GetColour().x);
+      EXPECT_EQ(300.0f, e->GetOcclusionDistance());
+      EXPECT_NEAR(0.0f, e->GetSourceX(), 1e-6f);
+    }
+  }
+  const tl_uint32 handles[] = {flare->GetQueryEntity(), flare->GetDrawEntity(), flare->GetOcclusionPlan(),
+                               flare->GetFlarePlan(), flare->GetOcclusionCamera(), flare->GetFlareCamera()};
+  delete flare;
+  Replay();
+  for (tl_uint32 h : handles) EXPECT_EQ(nullptr, M()->FindLiveEntity(h)) << h;
+}
+
+}  // namespace lens_flare_test
