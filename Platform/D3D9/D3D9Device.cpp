@@ -373,6 +373,13 @@ HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* cou
   return S_OK;
 }
 
+namespace {
+// Whether devices refuse to make occlusion queries (a test's control).
+std::atomic<bool> g_occlusionQueriesRefused{false};
+}  // namespace
+
+void SetOcclusionQueriesRefused(bool refused) { g_occlusionQueriesRefused.store(refused); }
+
 Query::Query(Device* device, D3DQUERYTYPE type) : device_(device), type_(type) {
   device_->Adopt(this, true);
 }
@@ -411,6 +418,8 @@ HRESULT Query::Issue(DWORD flags) {
 }
 
 HRESULT Query::GetData(void* data, DWORD size, DWORD) {
+  // A lost device answers no query (as the device does, whatever the query's state).
+  if (device_->IsLost()) return D3DERR_DEVICELOST;
   if (!ended_) return S_FALSE;
   if (type_ == D3DQUERYTYPE_TIMESTAMP) {
     // As many bytes of the 64-bit stamp as asked for (4: its low 32 bits).
@@ -1263,6 +1272,10 @@ HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) {
   if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_TIMESTAMP) {
     return D3DERR_NOTAVAILABLE;
   }
+  if (type == D3DQUERYTYPE_OCCLUSION && g_occlusionQueriesRefused.load()) {
+    if (out) *out = nullptr;
+    return D3DERR_NOTAVAILABLE;
+  }
   if (!out) return S_OK;  // asks only whether the kind is supported
   *out = new Query(this, type);
   return S_OK;
@@ -1722,6 +1735,11 @@ void Device::PresentDraw(const float* vertices, UINT stride) {
 
 // ---- the local controls --------------------------------------------------------------
 
+bool Device::IsLost() {
+  Guard g(this);
+  return lost_ != Loss::kNone;
+}
+
 void Device::Lose() {
   Guard g(this);
   lost_ = Loss::kLost;
@@ -1755,6 +1773,7 @@ d3d9mem::Device* AsDevice(IDirect3DDevice9* device) { return static_cast<d3d9mem
 }  // namespace
 
 void D3D9LocalLoseDevice(IDirect3DDevice9* device) { AsDevice(device)->Lose(); }
+void D3D9LocalSetQueriesRefused(bool refused) { d3d9mem::SetOcclusionQueriesRefused(refused); }
 void D3D9LocalEndDeviceLoss(IDirect3DDevice9* device) { AsDevice(device)->EndLoss(); }
 std::vector<std::string> D3D9LocalCalls(IDirect3DDevice9* device) { return AsDevice(device)->Calls(); }
 void D3D9LocalClearCalls(IDirect3DDevice9* device) { AsDevice(device)->ClearCalls(); }

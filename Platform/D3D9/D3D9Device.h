@@ -290,6 +290,9 @@ class Query final : public IDirect3DQuery9, public Counted {
   bool measured_ = false;
 };
 
+// Whether devices refuse occlusion queries from now on (the local control's).
+void SetOcclusionQueriesRefused(bool refused);
+
 class Device final : public IDirect3DDevice9, public Counted {
  public:
   // focus: the focus window, where the parameters name no device window.
@@ -403,6 +406,8 @@ class Device final : public IDirect3DDevice9, public Counted {
   void ForgetGlTexture(unsigned name);
   void ForgetGlBuffer(unsigned name);
   void ForgetGlShader(unsigned name);
+  // Whether the device is lost (a query's data answers D3DERR_DEVICELOST then).
+  bool IsLost();
   void ForgetGlQuery(unsigned name);
   // Occlusion queries on GL: begins the query (making its object first), ends it, and
   // gives its count of samples once GL has it (false until then).

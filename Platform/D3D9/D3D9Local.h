@@ -25,11 +25,14 @@ void D3D9LocalSetVertexShaderVersion(DWORD version);
 void D3D9LocalSetTextureCaps(DWORD caps2, DWORD textureCaps);
 void D3D9LocalResetTextureCaps();
 
-// The device is lost: TestCooperativeLevel, Present and Reset answer D3DERR_DEVICELOST
+// The device is lost: TestCooperativeLevel, Present, Reset and the queries' GetData answer D3DERR_DEVICELOST
 // until D3D9LocalEndDeviceLoss, after which TestCooperativeLevel answers
 // D3DERR_DEVICENOTRESET until a Reset succeeds.
 void D3D9LocalLoseDevice(IDirect3DDevice9* device);
 void D3D9LocalEndDeviceLoss(IDirect3DDevice9* device);
+// While refused, every device answers D3DERR_NOTAVAILABLE (and no query) when asked for
+// an occlusion query, as a device without occlusion queries does.
+void D3D9LocalSetQueriesRefused(bool refused);
 
 // Whether every device keeps its call log and its recorded draws from now on (on until
 // turned off). They are the tests' views: a running program turns them off, or they

@@ -97,6 +97,38 @@ tl_uint32 ZarnEntityFactory::CreateMovieTextureEntity(tl_uint32 fallback) {
   return handle;
 }
 
+namespace {
+const LensFlareEntitySeedMaker* g_lensFlareSeedMaker = nullptr;
+}  // namespace
+
+void SetLensFlareEntitySeedMaker(const LensFlareEntitySeedMaker* maker) { g_lensFlareSeedMaker = maker; }
+
+namespace {
+tl_uint32 RecordLensFlareSeed(TLHG::HGSystem* system, tl_uint32 handle, tl_uint32 env, tl_uint32 partner,
+                              tl_uint8 ownsQuery) {
+  const LensFlareEntitySeedMaker* maker = g_lensFlareSeedMaker;
+  void* slot = HGCommandWriter::TryAllocCreateSeed(system->GetWriter(), handle, maker->size, maker->alignment);
+  if (!slot) {
+    TLTrace("ZarnEntityFactory: no room for a lens-flare entity's seed in this frame's commands; not created");
+    return handle;
+  }
+  maker->construct(slot, env, partner, ownsQuery);
+  return handle;
+}
+}  // namespace
+
+tl_uint32 ZarnEntityFactory::CreateLensFlareQueryEntity() {
+  if (!g_lensFlareSeedMaker || !g_lensFlareSeedMaker->construct) return 0;
+  const tl_uint32 handle = NewHandle();
+  return handle ? RecordLensFlareSeed(system_, handle, EnvHandle(), 0, 1) : 0;
+}
+
+tl_uint32 ZarnEntityFactory::CreateLensFlareDrawEntity(tl_uint32 partner) {
+  if (!g_lensFlareSeedMaker || !g_lensFlareSeedMaker->construct) return 0;
+  const tl_uint32 handle = NewHandle();
+  return handle ? RecordLensFlareSeed(system_, handle, EnvHandle(), partner, 0) : 0;
+}
+
 tl_uint32 ZarnEntityFactory::CreateEzDrawEntity() {
   const EzDrawEntitySeedMaker* maker = g_ezDrawSeedMaker;
   if (!maker || !maker->construct) return 0;

@@ -56,6 +56,16 @@ struct MovieTextureEntitySeedMaker {
 };
 void SetMovieTextureEntitySeedMaker(const MovieTextureEntitySeedMaker* maker);
 
+// The lens flare's draw entity seed (stage mask 0, group mask 0xFFFFFFFF, the draw
+// environment's entity, the partner's handle and the query byte), built the same way;
+// the renderer's module installs it.
+struct LensFlareEntitySeedMaker {
+  tl_size size;
+  tl_size alignment;
+  void (*construct)(void* slot, tl_uint32 drawEnv, tl_uint32 partner, tl_uint8 ownsQuery);
+};
+void SetLensFlareEntitySeedMaker(const LensFlareEntitySeedMaker* maker);
+
 class ZarnEntityFactory {
  public:
   explicit ZarnEntityFactory(TLHG::HGSystem* system) : system_(system) {}
@@ -88,6 +98,10 @@ class ZarnEntityFactory {
   // The movie texture entity over the fallback texture entity; 0 while no seed maker is
   // installed.
   tl_uint32 CreateMovieTextureEntity(tl_uint32 fallback);
+  // The lens flare's query entity (owns the occlusion query, no partner) and its drawing
+  // entity (reads the partner's query); 0 while no seed maker is installed.
+  tl_uint32 CreateLensFlareQueryEntity();
+  tl_uint32 CreateLensFlareDrawEntity(tl_uint32 partner);
 
   TLHG::HGSystem* GetSystem() const { return system_; }
 

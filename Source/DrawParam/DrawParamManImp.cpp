@@ -1,5 +1,6 @@
 #include "Source/DrawParam/DrawParamManImp.h"
 
+#include <cmath>
 #include <new>
 
 #include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
@@ -514,7 +515,38 @@ void DrawParamManImp::DbgBankSetUpdate(DrawParamManImp* manager, const DbgMenuIn
 
 // ---- the bank managers
 
-tl_int32 DofBankMan::Register(ParamResCap* t) { return RegisterPlain(DrawParamManImp::kDof, t); }
+namespace {
+
+// The row check of the kinds whose rows the renderer and the lens flare read field by
+// field: every row of the count lies whole inside the image and its float fields are
+// numbers. A table that fails is refused (traced); the kind's defaults then apply.
+bool RowsSound(const ParamResCap* table, const char* kind, tl_uint32 rowSize, const tl_uint32* floats,
+               tl_uint32 floatCount) {
+  const tl_uint8* image = table ? table->GetData() : nullptr;
+  if (!image) return true;  // the manager refuses what it cannot file
+  const tl_int32 rows = ParamGetRowCount(image);
+  for (tl_int32 i = 0; i < rows; ++i) {
+    const tl_uint8* row = DrawParamBankRow(image, i, rowSize);
+    bool sound = row != nullptr;
+    for (tl_uint32 f = 0; sound && f < floatCount; ++f) sound = std::isfinite(DrawParamRowF32(row, floats[f]));
+    if (!sound) {
+      TLTrace("DrawParamMan: the %s table's row %d is cut short or holds a value that is not a number; refused",
+              kind, i);
+      return false;
+    }
+  }
+  return true;
+}
+
+const tl_uint32 kDofFloats[] = {0, 4, 12, 16, 24};
+const tl_uint32 kLensFlareFloats[] = {4, 8};
+
+}  // namespace
+
+tl_int32 DofBankMan::Register(ParamResCap* t) {
+  if (!RowsSound(t, "DOF_BANK", 28, kDofFloats, 5)) return DrawParamManImp::kRejected;
+  return RegisterPlain(DrawParamManImp::kDof, t);
+}
 void* DofBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kDof, t); }
 ParamResCap* DofBankMan::GetParam(tl_uint32 slot) { return TableOfSlot(slot, DrawParamManImp::kDof); }
 
@@ -525,6 +557,7 @@ tl_int32 FogBankMan::Register(ParamResCap* t) { return RegisterWithEntity<&Creat
 void* FogBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kFog, t); }
 
 tl_int32 LensFlareBankMan::Register(ParamResCap* t) {
+  if (!RowsSound(t, "LENS_FLARE_BANK", 20, kLensFlareFloats, 2)) return DrawParamManImp::kRejected;
   return RegisterWithEntity<&CreateLensFlareBank>(DrawParamManImp::kLensFlare, t);
 }
 void* LensFlareBankMan::Unregister(ParamResCap* t) { return UnregisterPlain(DrawParamManImp::kLensFlare, t); }

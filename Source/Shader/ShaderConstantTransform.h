@@ -149,6 +149,8 @@ class ShaderConstant_MenuEntity : public ZarnShaderConstantEntity {
  public:
   ShaderConstant_MenuEntity(TLHG::HGSystem* owner, tl_uint32 handle);
   void SetMatrix44(const Mtx44& m);
+  // The view-projection of the menu and sprite programs (c0 to c3).
+  void SetViewProjection(const Mtx44& m) { SetMatrix44(m); }
   void SetWorldMatrix(const Mtx34& m);
   void SetBlend(tl_float32 a, tl_float32 b);
 

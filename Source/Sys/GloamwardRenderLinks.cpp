@@ -14,6 +14,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GIMapMaker.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/Area/FieldPointLights.h"
 #include "Source/Game/Field/Area/GIMapMakerField.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -121,9 +122,12 @@ void CullPointLights(GameRend* renderer, tl_int32 typeMask) {
 }
 
 // Lens flare, shadow, depth of field, tone map and tone correction: draw-parameter ids 3
-// to 7 of the part, qualified by its area (none: -1, bit 15 set).
+// to 7 of the part, qualified by its area (none: -1, bit 15 set). The physics link does
+// not name the ground part yet, so a local player without a floor part takes the
+// collision part under it.
 void SetDrawParamTargets(GameRend* renderer, ChrIns* character) {
   const auto* hit = character ? static_cast<const HitIns*>(character->floorHit) : nullptr;
+  if (!hit && character && character->IsLocalPlayer()) hit = FieldArea::FindPartUnderPlayer();
   if (!hit) return;
   tl_int16 ids[GameRend::kParamKinds];
   for (int k = 0; k < GameRend::kParamKinds; ++k) ids[k] = static_cast<tl_int16>(hit->GetInfo().GetAreaDrawParamId(3 + k));

@@ -34,6 +34,7 @@
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Draw/Render/LensFlare.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
 #include "Source/DrawParam/PointLightManEntity.h"
 #include "Source/DrawParam/PointLightManImp.h"
@@ -422,6 +423,28 @@ void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
   out.Integer("camera_blur", ImageProcessSceneEntity::GetRuns(33));
   out.Integer("combine", ImageProcessSceneEntity::GetRuns(30) + ImageProcessSceneEntity::GetRuns(31));
   out.EndObject();
+  out.EndObject();
+  // The lens flare: whether the area's rows switched it on, where the last update put the
+  // source (normalised device coordinates) and whether it was on screen, the occlusion
+  // quads issued, the elements drawn and the visibility the last draw measured.
+  const GameRend* renderer = graphics->GetGameRend();
+  const LensFlare* flare = renderer ? renderer->GetLensFlare() : nullptr;
+  if (!flare) {
+    out.Null("lens_flare");
+    return;
+  }
+  out.BeginObject("lens_flare");
+  out.Boolean("enabled", flare->enabled != 0);
+  out.Integer("slot", flare->slot);
+  // The lens-flare blend's ids (bit 15: none).
+  out.Integer("shown_id", renderer->blends[GameRend::kLensFlare].current);
+  out.Integer("target_id", renderer->blends[GameRend::kLensFlare].next);
+  out.Number("x", flare->GetLastX());
+  out.Number("y", flare->GetLastY());
+  out.Boolean("on_screen", flare->GetLastVisible() > 0.0f);
+  out.Integer("queries", LensFlareDrawEntity::GetQueriesIssued());
+  out.Integer("elements_drawn", LensFlareDrawEntity::GetElementsDrawn());
+  out.Number("visibility", LensFlareDrawEntity::GetLastMeasuredVisibility());
   out.EndObject();
 }
 

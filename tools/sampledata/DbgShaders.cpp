@@ -57,6 +57,34 @@ const char kFontVertex[] =
     "mov o1, v2\n"
     "mov o2, v1\n";
 
+// Screen sprites (the lens flare's elements, over the 12-byte vertex): the position in
+// pixels times 8 and the texture coordinates with 4096 = 1.0 as 16-bit integers, through
+// the menu block's world rows (c8-c10) and view-projection (c0-c3); the vertex colour
+// passed on as the second texture coordinate set.
+const char kSpriteVertex[] =
+    "vs_3_0\n"
+    "def c255, 1, 0, 0.125, 0.000244140625\n"
+    "dcl_position v0\n"
+    "dcl_color v1\n"
+    "dcl_texcoord0 v2\n"
+    "dcl_position o0\n"
+    "dcl_texcoord1 o1\n"
+    "dcl_texcoord0 o2\n"
+    "mul r1.xy, v0.xy, c255.z\n"
+    "mov r1.z, c255.y\n"
+    "mov r1.w, c255.x\n"
+    "dp4 r0.x, r1, c8\n"
+    "dp4 r0.y, r1, c9\n"
+    "dp4 r0.z, r1, c10\n"
+    "mov r0.w, c255.x\n"
+    "dp4 o0.x, r0, c0\n"
+    "dp4 o0.y, r0, c1\n"
+    "dp4 o0.z, r0, c2\n"
+    "dp4 o0.w, r0, c3\n"
+    "mov o1, v1\n"
+    "mul o2.xy, v2.xy, c255.w\n"
+    "mov o2.zw, c255.yx\n";
+
 const char kColour[] =
     "ps_3_0\n"
     "dcl_texcoord1 v0\n"
@@ -112,6 +140,8 @@ const Program kPrograms[] = {
     {"DbgPrim_UVW", true, kPrimVertex},      {"DbgFont", false, kColourTexture},
     {"DbgPrim_Col", false, kColour},         {"DbgPrim_ColTex", false, kColourTexture},
     {"DbgPrim_ColTex_Cube", false, kColourCube}, {"DbgPrim_ColTexNrmDcd", false, kColourTexture},
+    {"ZARN_Menu_Common", true, kSpriteVertex}, {"ZARN_Menu_Col", false, kColour},
+    {"ZARN_Menu_ColTex", false, kColourTexture},
 };
 
 }  // namespace

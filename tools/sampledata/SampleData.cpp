@@ -101,6 +101,14 @@ SampleVariant g_variant = SampleVariant::kFull;
 // Where the bright-quad variant's white square stands: ahead of the start, above the
 // horizon as the player's camera sees it.
 const float kBrightQuadAt[3] = {-5.5f, 3.5f, -1.0f};
+// The lens flare's light directions (pitch, yaw in degrees): one with the source in the
+// open sky ahead of the start view, one with it behind the bright quad.
+const std::int16_t kFlareInSky[2] = {10, 20};
+const std::int16_t kFlareBehindQuad[2] = {10, 30};
+
+bool HasBrightQuad() {
+  return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
+}
 
 // A square of half side `half` standing upright (in the x-y plane), in the bright
 // material.
@@ -134,7 +142,7 @@ std::string SampleBlockLayout(int block) {
               reswrite::MsbModel("h0000B" + std::to_string(block), 5)};
   // The bright-quad variant's second map piece (model 7 of block 0): a small white square
   // standing in the sky ahead of the start.
-  const bool brightQuad = g_variant == SampleVariant::kBrightQuad && block == 0;
+  const bool brightQuad = HasBrightQuad() && block == 0;
   // The block's two navigation-mesh parts (models 5 and 6, SampleNavBlock): their meshes
   // are the navigation-mesh binder's entries "n000<k>B<block>A10".
   const std::string mapName = "m10_0" + std::to_string(block) + "_00_00";
@@ -384,7 +392,7 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
                               u"A10.flver",
                        std::string(model.begin(), model.end())});
     }
-    if (g_variant == SampleVariant::kBrightQuad && block == 0) {
+    if (HasBrightQuad() && block == 0) {
       const std::vector<std::uint8_t> model = GWTools::WriteFlver(UprightQuadFlver(0.4f));
       files.push_back({0, u"/map/" + name + u"/m0001B0A10.flver", std::string(model.begin(), model.end())});
     }
@@ -522,6 +530,56 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
 }
 
 std::string Bytes(const paramgen::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The lens-flare direction of the sample area: pitch and yaw in degrees (the source lies
+// opposite the direction). The flare-occluded variant turns it behind the bright quad.
+void SampleFlareDirection(std::int16_t* pitch, std::int16_t* yaw);
+
+void SampleFlareDirection(std::int16_t* pitch, std::int16_t* yaw) {
+  if (g_variant == SampleVariant::kFlareOccluded) {
+    *pitch = kFlareBehindQuad[0];
+    *yaw = kFlareBehindQuad[1];
+  } else {
+    *pitch = kFlareInSky[0];
+    *yaw = kFlareInSky[1];
+  }
+}
+
+bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
+  std::int16_t pitch = 0, yaw = 0;
+  SampleFlareDirection(&pitch, &yaw);
+  paramgen::ParamTable ex;
+  ex.typeName = "LENS_FLARE_EX_BANK";
+  paramgen::RowBuilder exRow;
+  exRow.S16(pitch).S16(yaw).S16(255).S16(255).S16(255).S16(255).F32(300.0f);
+  ex.rows.push_back({0, "r0", exRow.Get()});
+  paramgen::ParamTable flare;
+  flare.typeName = "LENS_FLARE_BANK";
+  struct Element {
+    std::int8_t texture;
+    float axis, scale;
+    std::int16_t r, g, b, a;
+  } const elements[] = {{0, 1.0f, 4.0f, 255, 224, 160, 255},
+                        {1, 0.5f, 2.0f, 160, 200, 255, 200},
+                        {2, 1.5f, 3.0f, 255, 160, 200, 160},
+                        {3, 2.0f, 1.5f, 200, 255, 160, 200}};
+  std::uint32_t id = 0;
+  for (const Element& e : elements) {
+    paramgen::RowBuilder row;
+    row.S8(e.texture).U8(0).U8(0).U8(0).F32(e.axis).F32(e.scale).S16(e.r).S16(e.g).S16(e.b).S16(e.a);
+    flare.rows.push_back({id, "r" + std::to_string(id), row.Get()});
+    ++id;
+  }
+  paramgen::ParamTable dof;
+  dof.typeName = "DOF_BANK";
+  paramgen::RowBuilder dofRow;
+  dofRow.F32(60.0f).F32(360.0f).U8(0).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
+  dof.rows.push_back({0, "r0", dofRow.Get()});
+  return BinderInContainer({{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
+                            {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
+                            {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}},
+                           dcx, error);
+}
 
 // The resident system resources the boot steps load: parameters, messages of every
 // language folder, the materials with the 21 ghost looks, the three fonts of every font
@@ -709,6 +767,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   files.push_back({3, u"/param/drawparam/default_drawparam.parambnd.dcx", dcx});
+  // Area 10's draw parameters (the sample map's; its floor part names row 0 of each
+  // kind): the extra lens-flare row puts the light source ahead of the start view, up in
+  // the sky, in white; the lens-flare bank's four elements use the textures
+  // "lensflare_00" to "lensflare_03" (16 x 16 each), the first at the screen's centre
+  // (axis position 1) scaled to 64 x 64; the depth-of-field row is the defaults'.
+  if (!BuildSampleAreaDrawParams(dcx, error)) return false;
+  files.push_back({3, u"/param/drawparam/a10_drawparam.parambnd.dcx", dcx});
 
   // Messages: the fixed tags' bank (90) in the item binder; the test texts (500), the key
   // guides (79) and the line helps (80) in the menu's.
@@ -1239,8 +1304,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
   files.clear();
   // The system textures: the start-up registers the pack with the container flag.
   std::string systex, systexDcx;
-  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u}, {"SYSTEX_WHITE", 0xFFFFFFFFu}, {"SYSTEX_NOISE", 0u}}, systex,
-                   error) ||
+  // With them the lens flare's element textures, light tints of white.
+  if (!TexturePack({{"SYSTEX_BLACK", 0xFF000000u},
+                    {"SYSTEX_WHITE", 0xFFFFFFFFu},
+                    {"SYSTEX_NOISE", 0u},
+                    {"lensflare_00", 0xFFFFFFFFu},
+                    {"lensflare_01", 0xFFE0E0FFu},
+                    {"lensflare_02", 0xFFFFE0E0u},
+                    {"lensflare_03", 0xFFE0FFE0u}},
+                   systex, error) ||
       !InContainer(systex, systexDcx, error)) {
     return false;
   }

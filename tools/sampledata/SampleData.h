@@ -64,7 +64,17 @@ bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error);
 // connects to the other block), or with a second enemy of the start block's team beside
 // the first, both of them hearing (kTeam). Taken by the builders below; kFull by
 // default.
-enum class SampleVariant { kFull, kNoFloorParts, kNoMapPieces, kMenuRectangle, kTwoBlocks, kBrightQuad, kTeam };
+enum class SampleVariant {
+  kFull,
+  kNoFloorParts,
+  kNoMapPieces,
+  kMenuRectangle,
+  kTwoBlocks,
+  kBrightQuad,
+  kTeam,
+  // The bright quad, with the lens flare's light source behind it.
+  kFlareOccluded
+};
 void SetSampleVariant(SampleVariant variant);
 
 // Every file of the set; false with a reason when a writer refuses.

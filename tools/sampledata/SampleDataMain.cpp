@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -9,8 +9,9 @@ int main(int argc, char** argv) {
   const std::string variant = argc == 3 ? argv[2] : "";
   if ((argc != 2 && argc != 3) || (argc == 3 && variant != "no-floor-parts" && variant != "no-map-pieces" &&
                                        variant != "menu-rectangle" && variant != "two-blocks" &&
-                                       variant != "bright-quad" && variant != "team")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team]\n");
+                                       variant != "bright-quad" && variant != "team" &&
+                                       variant != "flare-occluded")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   if (variant == "two-blocks") gwtools::SetSampleVariant(gwtools::SampleVariant::kTwoBlocks);
   if (variant == "bright-quad") gwtools::SetSampleVariant(gwtools::SampleVariant::kBrightQuad);
   if (variant == "team") gwtools::SetSampleVariant(gwtools::SampleVariant::kTeam);
+  if (variant == "flare-occluded") gwtools::SetSampleVariant(gwtools::SampleVariant::kFlareOccluded);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

@@ -56,6 +56,11 @@ ImageProcessTargets ImageFilter::GatherTargets(TLHG::HGSystem* system) {
     t.zTexture = m->Get(R::kSceneDepthTexture);
     t.mSurface = m->Get(R::kMsaaColor1);
     t.rTexture = m->Get(R::kMsaaResolveTexture);
+    // With multisampling: D2 (the multisampled frame's depth colours), K and the device
+    // surface that depth mode 1 copies into it (0 without multisampling).
+    t.d2Texture = m->Get(R::kMsaaSecondTexture);
+    t.kTexture = m->Get(R::kMsaaColor3Texture);
+    t.depthModeSurface = m->Get(R::kMsaaColor3);
     for (tl_uint32 i = 0; i < 5; ++i) {
       t.halfSurface[i] = m->GetHalfColorSurface(i);
       t.halfTexture[i] = m->GetHalfColorTexture(i);

@@ -18,6 +18,7 @@
 #include "Source/Camera/ZarnHgCam.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Draw/Render/LensFlare.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnOTCollector.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
@@ -310,6 +311,8 @@ GameRend::GameRend() {
       const RenderTargetManImp* t = Targets();
       postEffects_ = g_postEffectsMaker(system_, t ? t->GetHalfDepthSurface() : 0, t ? t->GetHalfColorTexture(1) : 0);
     }
+    // The lens flare, its cameras, entities and plans.
+    lensFlare_ = new LensFlare(system_, true);
     // 13. The plans; the scene clear follows the colour scale in force now.
     sceneClear_ = Grey(0.25f / DrawEnvMan::GetColorScale());
     RecordPlans();
@@ -362,6 +365,8 @@ GameRend::~GameRend() {
       env->SetHalfResolutionTexture(0);
     }
   }
+  delete lensFlare_;
+  lensFlare_ = nullptr;
   delete shadow_;
   TLDelete(postEffects_);
   postEffects_ = nullptr;
@@ -586,7 +591,13 @@ void GameRend::RecordScenePasses(tl_uint32 plan) {
   AddPair(plan, kResolveScene);
   AddPair(plan, kEndTarget);
   AddPair(plan, kResolveSecond);
-  // 6. (the lens flare's occlusion plan joins here once the lens flare exists)
+  // 6. The lens flare's occlusion test against the scene's depth, in the scene's target
+  // (multisampled or not: the depth the opaque pass wrote).
+  if (lensFlare_ && lensFlare_->GetOcclusionPlan()) {
+    AddPair(plan, kBeginScene);
+    HGCommandWriter::AddDrawPlan(w, plan, lensFlare_->GetOcclusionPlan());
+    AddPair(plan, kEndTarget);
+  }
   // 7. Water and translucent.
   AddPair(plan, kBeginScene);
   HGCommandWriter::AddDrawPlan(w, plan, stageMasks_[3]);
@@ -638,7 +649,8 @@ void GameRend::RecordRoot() {
     // colour is copied to the default colour surface as it stands.
     HGCommandWriter::StretchRect(w, rootPlan_, scene, system_->GetDefaultSurfaceHandle(0));
   }
-  // 10. (the lens flare's draw plan)
+  // 10. The lens flare's elements over the frame's output.
+  if (lensFlare_ && lensFlare_->GetFlarePlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, lensFlare_->GetFlarePlan());
   if (markers_[1]->GetEndPlan()) HGCommandWriter::AddDrawPlan(w, rootPlan_, markers_[1]->GetEndPlan());
 }
 
@@ -852,11 +864,11 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   }
   // 5. Blends.
   for (GameRendParamBlend& b : r->blends) b.Step(dt);
-  // 6. Parameters: the shadow block from the shadow banks, and the light-shaft pass only
-  // while the tone map's light-shaft intensity is above 0. The depth of field, the tone
-  // curve and correction and the lens flare have no taker until the image filter and
-  // the lens flare exist.
+  // 6. Parameters: the shadow block from the shadow banks, the light-shaft pass only
+  // while the tone map's light-shaft intensity is above 0, the lens flare from the
+  // extra lens-flare rows (the image filter takes the rest in SendPostEffects).
   const GameRendParamBlend* records = r->overrideFlag ? r->overrides : r->blends;
+  r->UpdateLensFlare(records[kLensFlare]);
   r->shadowParam.SetDefault();
   const BlendRows shadowRows = RowsOf(records[kShadow], &ShadowBankMan::GetParam);
   if (shadowRows.found) {
@@ -967,6 +979,28 @@ void GameRend::Update(GameRend* r, tl_float32 dt) {
   }
 }
 
+void GameRend::UpdateLensFlare(const GameRendParamBlend& record) {
+  if (!lensFlare_) return;
+  LensFlare* flare = lensFlare_;
+  // Without rows the flare keeps its last direction and colour and is switched off.
+  flare->enabled = 0;
+  const BlendRows rows = RowsOf(record, &LensFlareExBankMan::GetParam);
+  if (rows.found) {
+    LensFlareExBankValue v = {{0.0f, 1.0f, 0.0f, 0.0f, 255.0f, 255.0f, 255.0f, 0.0f, 300.0f}};
+    LensFlareExBankMan::Lerp(rows.from, rows.fromRow, rows.to, rows.toRow, record.rate, &v);
+    flare->enabled = 1;
+    flare->direction = Vec4{v.v[0], v.v[1], v.v[2], v.v[3]};
+    flare->colour = Vec4{v.v[4] / 255.0f, v.v[5] / 255.0f, v.v[6] / 255.0f, v.v[7] / 255.0f};
+  }
+  // The elements come from the lens-flare bank of the slot the shown row belongs to.
+  const tl_int32 set = GameRendParamBlend::SetOf(record.current);
+  flare->slot = set < 0 ? static_cast<tl_int32>(DrawParamManImp::kDefaultSlot) : set;
+  flare->occlusionWidth = 24.0f;
+  flare->occlusionHeight = 24.0f;
+  flare->occlusionDistance = 300.0f;
+  flare->Update(cameras_.main);
+}
+
 void GameRend::SendPostEffects(const GameRendParamBlend* records, tl_float32 dt) {
   GameRendPostEffects* filter = postEffects_;
   ZarnStereoPersCam* main = cameras_.main;
@@ -1008,7 +1042,7 @@ void GameRend::SendPostEffects(const GameRendParamBlend* records, tl_float32 dt)
   }
   filter->SetToneMapParams(curve.x, curve.y, curve.z, curve.w);
   filter->SetLightShaftParams(shaft);
-  filter->SetLightShaftSource(Vec4{0.0f, 1.0f, 0.0f, 0.0f}, main);
+  filter->SetLightShaftSource(lensFlare_ ? lensFlare_->direction : Vec4{0.0f, 1.0f, 0.0f, 0.0f}, main);
   // Tone correction (the debug colours in its place while they are on).
   Vec4 adjust[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
   const BlendRows correctRows = RowsOf(records[kToneCorrection], &ToneCorrectBankMan::GetParam);

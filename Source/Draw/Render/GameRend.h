@@ -8,11 +8,11 @@
 // The graphics manager appends the root plan to each frame and, while the
 // environment-map maker captures, records cube-face plans with BuildCubeFacePlan.
 //
-// Neighbours that do not exist yet are left out of the plan and the update: the image
-// filter (so the exposure handed to the graphics manager stays none, and the depth of
-// field, tone curve and correction rows are not read), the lens flare (its rows are not
-// read either) and the effects manager's scene. The shadow block and the light-shaft
-// switch come from the draw-parameter banks' blended rows.
+// The image filter (installed from above, through its maker) takes the depth-of-field,
+// tone-map and tone-correction rows; the lens flare the extra lens-flare rows (its
+// occlusion plan runs after the scene's depth, its element plan over the frame's output).
+// The effects manager's scene is left out. The shadow block and the light-shaft switch
+// come from the draw-parameter banks' blended rows.
 //
 // Debug drawing goes to the graphics manager's EzDraw layers: the culling frustum and
 // the shadow volumes to the world-space one, the map views to the screen-space one.
@@ -39,6 +39,7 @@ class DbgMenuNode;
 class DbgMenuDraw;
 struct DbgMenuInput;
 class ReflectCamera;
+class LensFlare;
 class ZarnGPUTimeMarker;
 class ZarnPersCam;
 class ZarnShadowCam;
@@ -168,6 +169,7 @@ class GameRend {
   static void SetPostEffectsMaker(GameRendPostEffectsMaker maker);
   static GameRendPostEffectsMaker GetPostEffectsMaker();
   GameRendPostEffects* GetPostEffects() const { return postEffects_; }
+  LensFlare* GetLensFlare() const { return lensFlare_; }
   void RemoveDebugMenu();
 
   // The GPU-time switches, stepped with this frame's marker readings (0: none).
@@ -297,6 +299,8 @@ class GameRend {
   void ApplySkips();
   // The image filter's per-frame parameters from the blended rows (step 6).
   void SendPostEffects(const GameRendParamBlend* records, tl_float32 dt);
+  // The lens flare's fields from the extra lens-flare rows, then its update.
+  void UpdateLensFlare(const GameRendParamBlend& record);
   void Skip(tl_uint32 plan, bool skipped);
   tl_uint32 NewPlan();
 
@@ -305,6 +309,7 @@ class GameRend {
   ZarnPersCam* shadowReference_ = nullptr;
   LispShadowRenderer* shadow_ = nullptr;
   GameRendPostEffects* postEffects_ = nullptr;
+  LensFlare* lensFlare_ = nullptr;
   DrawGroupMask blockMask_ = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_uint32 collectors_[3] = {};
   tl_uint32 areaScene_ = 0;

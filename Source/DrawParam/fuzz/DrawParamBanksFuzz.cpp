@@ -2,8 +2,9 @@
 // manager under a default, an area-set or a second-light name (the input's length
 // picks), filed by the draw-parameter manager (without a graphics system: no entities),
 // then read through every bank entity kind over its rows and blended between them, and
-// through the game thread's five blends. A refused table is skipped; rows that run past
-// the image read as missing.
+// through the game thread's five blends. A refused table is skipped (the depth-of-field
+// and lens-flare kinds are refused at load for rows cut short or not numbers); rows that
+// run past the image read as missing.
 #include <cstdint>
 #include <cstdlib>
 
@@ -64,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lod.GetParam(r, &p);
       point.GetFarRange(r);
       flare.GetRow(static_cast<tl_uint32>(r));
+      // A lens-flare row as the flare reads it: its two floats when the row is whole.
+      if (const tl_uint8* row = DrawParamBankRow(image, r, 20)) {
+        volatile tl_float32 axis = DrawParamRowF32(row, 4);
+        volatile tl_float32 scale = DrawParamRowF32(row, 8);
+        (void)axis;
+        (void)scale;
+      }
       ToneMapBankValue tm;
       ToneMapBankMan::Lerp(table, r, table, r + 1, 0.25f, &tm);
       ToneCorrectBankValue tc;

@@ -3,6 +3,8 @@
 // manager's entity.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/DrawParam/DrawParamBankEntities.h"
 #include "Source/DrawParam/DrawParamManEntity.h"
@@ -14,6 +16,7 @@ namespace draw_param_man_imp_test {
 using namespace NS_ZARN;
 using Man = DrawParamManImp;
 using drawparamtest::RowBuilder;
+using paramgen::Bytes;
 
 class DrawParamManImpTest : public drawparamtest::ParamFixture {
  protected:
@@ -60,7 +63,9 @@ TEST_F(DrawParamManImpTest, TablesAreFiledByTheirNames) {
       {u"m10_tone", "TONE_MAP_BANK", 1, 0, Man::kToneMap, false},
   };
   for (const Case& c : cases) {
-    ParamResCap* table = Load(c.name, c.type, {drawparamtest::S16Row({1, 2, 3, 4, 5, 6, 7, 8})});
+    // Eight fields, then zeros to 32 bytes (a whole depth-of-field row).
+    ParamResCap* table =
+        Load(c.name, c.type, {drawparamtest::S16Row({1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0})});
     ASSERT_NE(table, nullptr);
     const Man::BankEntry& cell = man_->GetSlot(c.slot).cells[c.set][c.kind];
     EXPECT_EQ(cell.table, table) << c.type;
@@ -119,10 +124,75 @@ TEST_F(DrawParamManImpTest, ABankSetIsSelectedOnceAndUnknownSetsAreIgnored) {
   EXPECT_EQ(Table()->GetSelectedBank(0), 1u);
 }
 
+// A DOF_BANK row (28 bytes) whose first distance is the value, and a LENS_FLARE_BANK row
+// (20 bytes) whose axis position is.
+Bytes DofRow(float near) {
+  return RowBuilder().F32(near).F32(360.0f).U8(0).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f).Get();
+}
+Bytes FlareRow(float axis) {
+  return RowBuilder().S8(0).U8(0).U8(0).U8(0).F32(axis).F32(1.0f).S16(255).S16(255).S16(255).S16(255).Get();
+}
+
+// The kinds the renderer and the lens flare read field by field are checked as they
+// load: a row cut short, a row count past the rows written, or a field that is not a
+// number refuses the table, and the kind's lookup answers none (its defaults apply).
+TEST_F(DrawParamManImpTest, DofAndLensFlareTablesWithBadRowsAreRefused) {
+  Bind();
+  Replay();
+  const float nan = std::nanf("");
+  Bytes shortDof = DofRow(60.0f);
+  shortDof.resize(20);
+  Bytes shortFlare = FlareRow(1.0f);
+  shortFlare.resize(12);
+  struct Case {
+    const char* name;
+    const char* type;
+    std::vector<Bytes> rows;
+    tl_uint16 countAdded;  // rows the header claims beyond those written
+    bool filed;
+  } const cases[] = {
+      {"a sound DOF table", "DOF_BANK", {DofRow(60.0f), DofRow(30.0f)}, 0, true},
+      {"a DOF row cut short", "DOF_BANK", {DofRow(60.0f), shortDof}, 0, false},
+      {"a DOF distance not a number", "DOF_BANK", {DofRow(nan)}, 0, false},
+      {"a DOF count past its rows", "DOF_BANK", {DofRow(60.0f)}, 40, false},
+      {"a sound lens-flare table", "LENS_FLARE_BANK", {FlareRow(1.0f), FlareRow(0.5f)}, 0, true},
+      {"a lens-flare row cut short", "LENS_FLARE_BANK", {shortFlare}, 0, false},
+      {"a lens-flare axis not a number", "LENS_FLARE_BANK", {FlareRow(1.0f), FlareRow(nan)}, 0, false},
+      {"a lens-flare count past its rows", "LENS_FLARE_BANK", {FlareRow(1.0f)}, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paramgen::ParamTable table;
+    table.typeName = c.type;
+    table.version = 1;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      table.rows.push_back({static_cast<std::uint32_t>(i), "r" + std::to_string(i), c.rows[i]});
+    }
+    Bytes bytes = paramgen::WriteParamTable(table);
+    const tl_uint16 count = static_cast<tl_uint16>(c.rows.size() + c.countAdded);
+    bytes[0x0A] = static_cast<std::uint8_t>(count & 0xFF);
+    bytes[0x0B] = static_cast<std::uint8_t>(count >> 8);
+    const bool dof = std::string(c.type) == "DOF_BANK";
+    ParamResCap* t = ParamMan::GetInstance()->LoadParam(dof ? u"m15_dof" : u"m15_flare", bytes.data(),
+                                                        static_cast<tl_uint32>(bytes.size()));
+    const tl_uint32 kind = dof ? Man::kDof : Man::kLensFlare;
+    if (c.filed) {
+      ASSERT_NE(nullptr, t);
+      EXPECT_EQ(t, man_->GetBankParam(0, kind));
+    } else {
+      EXPECT_EQ(nullptr, man_->GetBankParam(0, kind));
+      EXPECT_EQ(0u, man_->GetSlot(0).cells[0][kind].entity);
+    }
+    if (t) Drop(t);
+    Replay();
+    EXPECT_EQ(nullptr, man_->GetBankParam(0, kind));
+  }
+}
+
 TEST_F(DrawParamManImpTest, TablesWithoutEntitiesSendNothing) {
   Bind();
   Replay();
-  ParamResCap* dof = Load(u"m15_dof", "DOF_BANK", {drawparamtest::S16Row({0})});
+  ParamResCap* dof = Load(u"m15_dof", "DOF_BANK", {DofRow(60.0f)});
   EXPECT_EQ(CountCode(0x8017) + CountCode(0x8018), 0u);
   EXPECT_EQ(DofBankMan::GetParam(0), dof);
   Drop(dof);

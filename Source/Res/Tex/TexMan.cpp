@@ -11,6 +11,9 @@
 #include "ClassLibrary/Core/Graphics/TLTextureBuilder.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/DrawEnvMan.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnTextureEntity.h"
@@ -53,6 +56,51 @@ void DeleteMan(Man*& instance) {
 }
 
 }  // namespace
+
+namespace {
+
+void DrawTexHdlItem(TexHdlResCap* capsule, DbgMenuDraw& draw, tl_int32) {
+  tl_wchar line[160];
+  TexHdlResCap::FormatDebugLabel(capsule, line, 160);
+  draw.PrintLine(line);
+}
+
+tl_int32 TexManLabel(TexMan* man, DbgMenuCbRecord& record, tl_int32) {
+  if (record.kind != 2 || !record.text || !man) return 0;
+  tl_int32 count = 0;
+  double bytes = 0;
+  man->GetTable().ForEach([&](ResCap* c) {
+    if (const auto* t = dynamic_cast<const TexHdlResCap*>(c)) {
+      ++count;
+      bytes += t->GetBytes();
+    }
+  });
+  tl_wchar line[64];
+  TLFormatW(line, 63, u"[%d][%dkB]", count, static_cast<tl_int32>(bytes / 1024.0));
+  record.text->append(line);
+  return 0;
+}
+
+}  // namespace
+
+void TexHdlResCap::FormatDebugLabel(const TexHdlResCap* capsule, tl_wchar* out, tl_uint32 capacity) {
+  if (!out || capacity == 0) return;
+  const tl_wchar* name = capsule && capsule->GetName() ? capsule->GetName() : u"";
+  const tl_int32 width = capsule ? static_cast<tl_int32>(capsule->GetWidth()) : 0;
+  const tl_int32 height = capsule ? static_cast<tl_int32>(capsule->GetHeight()) : 0;
+  const tl_int32 levels = capsule ? static_cast<tl_int32>(capsule->GetLevels()) : 0;
+  const tl_int32 kilobytes = capsule ? static_cast<tl_int32>(capsule->GetBytes() / 1024) : 0;
+  TLFormatW(out, static_cast<tl_int32>(capacity - 1), u"%s[%dx%dx%d][%dkB]", name, width, height, levels, kilobytes);
+}
+
+DbgMenuItem* TexHdlResCap::CreateDebugItem(DbgMenuNode* node, TexHdlResCap* capsule) {
+  if (!node || !capsule) return nullptr;
+  return DbgMenuAddOwned(node, new DbgMenuEzCbItem<TexHdlResCap, tl_int32>(capsule, nullptr, &DrawTexHdlItem, 0));
+}
+
+DbgMenuStaticLabelNode* TexMan::CreateDebugLabelNode(TexMan* man, tl_int32 value) {
+  return new DbgMenuEzCbExStaticLabelNode<TexMan, tl_int32>(u"", man, &TexManLabel, value);
+}
 
 tl_uint32 TexMan::PackDescription(tl_uint32 keep, tl_uint32 width, tl_uint32 height, tl_uint32 levels, bool cube) {
   return (keep & 0xE0000000u) | ((width - 1) & 0xFFFu) | (((height - 1) & 0xFFFu) << 12) | ((levels & 0xFu) << 24) |

@@ -36,6 +36,8 @@ class HGSystem;
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
 class TpfResCap;
 
 // The system's writer while the draw environment over it exists, else null: capsules and
@@ -59,6 +61,16 @@ class TexHdlResCap : public ResCap {
   TpfResCap* GetOwner() const { return owner_; }
   tl_uint32 GetBytes() const { return bytes_; }
   tl_uint32 GetDescription() const { return description_; }
+  // The description's fields: width and height (1 to 4096) and the level count.
+  tl_uint32 GetWidth() const { return (description_ & 0xFFFu) + 1; }
+  tl_uint32 GetHeight() const { return ((description_ >> 12) & 0xFFFu) + 1; }
+  tl_uint32 GetLevels() const { return (description_ >> 24) & 0xFu; }
+
+  // The capsule's debug-menu line, "name[WxHxL][NkB]", added to the node; null when the
+  // node does not take it.
+  static DbgMenuItem* CreateDebugItem(DbgMenuNode* node, TexHdlResCap* capsule);
+  // The line's text into a buffer of that many characters.
+  static void FormatDebugLabel(const TexHdlResCap* capsule, tl_wchar* out, tl_uint32 capacity);
 
  private:
   friend class TexMan;
@@ -103,6 +115,9 @@ class TexMan {
   ResNameHashTable& GetTable() { return table_; }
 
   static tl_uint32 PackDescription(tl_uint32 keep, tl_uint32 width, tl_uint32 height, tl_uint32 levels, bool cube);
+  // A label node of the manager (empty text) whose title the manager's callback ends
+  // with "[N][MkB]": the capsules in its table and their memory.
+  static DbgMenuStaticLabelNode* CreateDebugLabelNode(TexMan* man, tl_int32 value);
 
  private:
   explicit TexMan(TLHG::HGSystem* system);

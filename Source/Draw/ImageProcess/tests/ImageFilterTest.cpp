@@ -19,6 +19,7 @@
 #include "Source/Draw/ImageProcess/ImageProcessEntities.h"
 #include "Source/Draw/ImageProcess/ImageProcessPasses.h"
 #include "Source/Draw/ImageProcess/ImageProcessStages.h"
+#include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnGraphicsEntities.h"
@@ -448,6 +449,20 @@ TEST_F(PassRoutineFixture, DepthOfFieldPassesPickTheirSourcesAndTheCameraBlurKee
   EXPECT_EQ(0, std::memcmp(&second, &P()->previousViewProjection, sizeof second));
 }
 
+// The near-rate unfocus leaves the colour mask at alpha only; the composite after it
+// writes every channel of C (the camera blur and the combine read its colour).
+TEST_F(PassRoutineFixture, TheDepthOfFieldCompositeWritesColourAndAlpha) {
+  TLHG::HGDrawContext context(device_, &system_);
+  ASSERT_NE(nullptr, P());
+  Run(context, 14, {t_.quarterTexture[1], 0, 0, 0, 0});
+  constexpr tl_uint32 kColorWrite = 57;  // the engine's colour-write state
+  EXPECT_EQ(0x8u, device_->GetRenderStateCached(kColorWrite));  // alpha
+  const tl_uint32 layers[5] = {t_.aTexture, t_.halfTexture[0], t_.halfTexture[1], t_.halfTexture[2],
+                               t_.quarterTexture[0]};
+  Run(context, 16, layers);
+  EXPECT_EQ(0xFu, device_->GetRenderStateCached(kColorWrite));
+}
+
 TEST_F(ImageFilterFixture, TheExposureReaderPublishesItsValueAndTheScale) {
   constexpr tl_float32 kNaN = std::numeric_limits<tl_float32>::quiet_NaN();
   constexpr tl_float32 kInf = std::numeric_limits<tl_float32>::infinity();
@@ -510,6 +525,30 @@ TEST_F(ImageFilterFixture, TheExposureReaderPublishesItsValueAndTheScale) {
     EXPECT_EQ(c.published, ExposureReaderEntity::GetLastPublished());
   }
   EXPECT_EQ(reads + 5, ExposureReaderEntity::GetTextureReads());
+}
+
+
+// The filter takes D2, K and depth mode 1's device surface from the render targets when
+// the configuration allows multisampling, and none without.
+TEST_F(ImageFilterFixture, TheMultisampledDepthTargetsComeFromTheRenderTargets) {
+  using R = NS_ZARN::RenderTargetManImp;
+  for (bool noMsaa : {false, true}) {
+    SCOPED_TRACE(noMsaa);
+    R::SetNoMsaa(noMsaa);
+    R* targets = new R(&system_);
+    R::SetInstance(targets);
+    const NS_ZARN::ImageProcessTargets t = NS_ZARN::ImageFilter::GatherTargets(&system_);
+    EXPECT_EQ(targets->Get(R::kMsaaSecondTexture), t.d2Texture);
+    EXPECT_EQ(targets->Get(R::kMsaaColor3Texture), t.kTexture);
+    EXPECT_EQ(targets->Get(R::kMsaaColor3), t.depthModeSurface);
+    EXPECT_EQ(noMsaa, t.d2Texture == 0);
+    EXPECT_EQ(noMsaa, t.kTexture == 0 || t.depthModeSurface == 0);
+    EXPECT_NE(t.dTexture, t.d2Texture);
+    R::SetInstance(nullptr);
+    delete targets;
+    Replay();
+  }
+  R::SetNoMsaa(false);
 }
 
 }  // namespace image_filter_test

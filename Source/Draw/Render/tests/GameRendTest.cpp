@@ -21,6 +21,7 @@
 #include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Draw/Render/LensFlare.h"
 #include "Source/Draw/Render/RenderTargetMan.h"
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
@@ -91,6 +92,10 @@ class GameRendTest : public RenderFixture {
       if (c.shadow[i]) name(c.shadow[i]->GetEntityHandle(), "camShadow" + std::to_string(i));
     }
     name(r.GetWaterHeightSurface(), "waterSurf");
+    if (LensFlare* flare = r.GetLensFlare()) {
+      name(flare->GetOcclusionPlan(), "flareOcclusion");
+      name(flare->GetFlarePlan(), "flareElements");
+    }
     if (targets_) {
       typedef RenderTargetManImp T;
       const std::pair<T::Target, const char*> list[] = {
@@ -208,7 +213,9 @@ TEST_F(GameRendTest, TheRootPlanIsRecordedOnceInItsElevenSteps) {
       "AddPlan zpre", "AddPlan pair0a", "AddPlan pair0b", "Clear 1 0x313131 1 0", "Collector collA",
       "BeginCam camMain", "AddPlan stage3", "AddPlan groupMain", "Cull camCull", "BeginScene area", "EndScene",
       "EndCam", "AddPlan pair3a", "AddPlan pair3b", "AddPlan pair2a", "AddPlan pair2b", "AddPlan pair4a",
-      "AddPlan pair4b", "AddPlan pair0a", "AddPlan pair0b", "AddPlan stage4", "AddPlan groupMain",
+      "AddPlan pair4b", "AddPlan pair0a", "AddPlan pair0b", "AddPlan flareOcclusion",
+      "AddPlan pair2a", "AddPlan pair2b", "AddPlan pair0a", "AddPlan pair0b", "AddPlan stage4",
+      "AddPlan groupMain",
       "Collector collA", "BeginCam camMain", "Cull camCull", "BeginScene area", "EndScene", "EndCam",
       "AddPlan pair2a", "AddPlan pair2b", "AddPlan pair5a", "AddPlan pair5b",
       // 7. effects plans
@@ -219,7 +226,9 @@ TEST_F(GameRendTest, TheRootPlanIsRecordedOnceInItsElevenSteps) {
       "EndSurface",
       // 9. velocity and light shaft; without an image filter the scene colour goes to the
       // screen as it stands (the default surface: none here)
-      "AddPlan velocity", "AddPlan lightshaft", "Stretch sceneColorTex 0"};
+      "AddPlan velocity", "AddPlan lightshaft", "Stretch sceneColorTex 0",
+      // 10. the lens flare's elements over the output
+      "AddPlan flareElements"};
   auto join = [](const Lines& l) {
     std::string s;
     for (const std::string& x : l) s += x + "\n";

@@ -10,6 +10,7 @@
 #include "Source/Draw/ZarnEntityFactory.h"
 #include "Source/Draw/ZarnTextureEntity.h"
 #include "Source/Draw/tests/DrawTestSupport.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Res/Tex/TexMan.h"
 #include "tools/tpfwrite/TpfWriter.h"
 
@@ -107,6 +108,24 @@ TEST_F(TexManTest, AHeldNameShowsTheInvalidTextureUntilAPackProvidesIt) {
   EXPECT_EQ(held->GetRefCount(), 1);
   EXPECT_EQ(held->GetDescription(), TexMan::PackDescription(0, 8, 4, 1, false));
   EXPECT_GT(held->GetBytes(), 0u);
+  // The capsule's debug line names it with its size, levels and memory; the manager's
+  // label node counts the capsules.
+  tl_wchar label[160];
+  TexHdlResCap::FormatDebugLabel(held, label, 160);
+  const std::string kb = std::to_string(held->GetBytes() / 1024);
+  const std::u16string kb16(kb.begin(), kb.end());
+  EXPECT_EQ(u"c1000_body[8x4x1][" + kb16 + u"kB]", std::u16string(label));
+  NS_ZARN::DbgMenuStaticLabelNode* node = NS_ZARN::NewDbgMenuStaticLabelNode(u"TEX");
+  NS_ZARN::DbgMenuItem* item = TexHdlResCap::CreateDebugItem(node, held);
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(std::u16string(label), dbgmenutest::DrawnLine(*item));
+  EXPECT_EQ(nullptr, TexHdlResCap::CreateDebugItem(nullptr, held));
+  NS_ZARN::DbgMenuStaticLabelNode* title = TexMan::CreateDebugLabelNode(tex_, 0);
+  NS_ZARN::DbgMenuString text;
+  title->GetText(text);
+  EXPECT_EQ(u"[1][" + kb16 + u"kB]", std::u16string(text.c_str()));
+  delete title;
+  delete node;
 
   // The last pack goes: the held name shows the invalid texture again.
   TpfMan::GetInstance()->ReleaseTpf(tpf);

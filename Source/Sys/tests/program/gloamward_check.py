@@ -169,9 +169,13 @@ def case_missing_system_property_file():
 
 
 def program_in_scratch(with_archives):
-    """A hard link of the program (a copy where links cannot be made) in the scratch folder,
-    with the sample archives beside it or without them."""
+    """A hard link of the program (a copy where links cannot be made) in a folder of the
+    scratch folder, with the sample archives beside it or without them."""
     folder = os.path.join(SCRATCH, "program")
+    n = 1
+    while os.path.exists(folder):  # a second copy in the same case gets a folder of its own
+        n += 1
+        folder = os.path.join(SCRATCH, "program-%d" % n)
     os.makedirs(folder)
     copy = os.path.join(folder, "gloamward")
     try:
@@ -803,6 +807,44 @@ def case_post_chain_bloom_exposure_gamma():
     check(r["graphics"]["post"]["gamma_ramp"] == [0, 3072, 14336, 65280], "gamma ramp: %s" % r["graphics"], p)
     check(post["gamma_ramp"] == [0, 16384, 32768, 65280] and post["gamma_ramps_set"] == 1,
           "the default ramp, set once: %s" % post)
+
+
+def case_lens_flare_occlusion():
+    # The sample area's lens-flare rows put the light source up in the sky ahead of the
+    # start view; its bank's first element (axis position 1) is drawn at the screen's
+    # centre, 64 x 64, over the clear grey. Both runs hold the bright quad; in the
+    # flare-occluded variant the source lies behind it, the occlusion query counts no
+    # pixel and no element shows.
+    frame = 450
+    p, r, image = visit_screenshot(frame, "flare-open.png", program_with_variant("bright-quad"))
+    flare = r["graphics"]["lens_flare"]
+    check(flare["enabled"] and flare["on_screen"] and flare["slot"] == 0, "the flare is not on: %s" % flare, p)
+    check(flare["queries"] > 100 and flare["elements_drawn"] >= 4 * 100 and flare["visibility"] > 0.9,
+          "the open source is not measured visible: %s" % flare, p)
+    width, height, rows = image
+    cx, cy = width // 2, height // 2
+    half = 32 * width // 1280
+    inside = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0, half - 4)]
+    outside = [rows[cy][cx - half - 4], rows[cy][cx + half + 4], rows[cy - half - 4][cx]]
+    check(all(min(pixel) > SCENE_CLEAR[0] + 100 for pixel in inside),
+          "the first element is not at the centre: %s" % inside, p)
+    check(all(near(pixel, SCENE_CLEAR) for pixel in outside), "the element spills past 64 x 64: %s" % outside, p)
+    # The second element (axis position 0.5) halfway between the source and the centre.
+    sx = (flare["x"] * 640 + 640) * width / 1280
+    sy = (360 - flare["y"] * 360) * height / 720
+    mx, my = int((sx + cx) / 2), int((sy + cy) / 2)
+    check(min(rows[my][mx]) > SCENE_CLEAR[0] + 60, "no element halfway to the source: %s" % (rows[my][mx],), p)
+    p, r, hidden = visit_screenshot(frame, "flare-occluded.png", program_with_variant("flare-occluded"))
+    flare = r["graphics"]["lens_flare"]
+    check(flare["enabled"] and flare["on_screen"] and flare["queries"] > 100 and flare["visibility"] == 0,
+          "the source behind the quad is not measured hidden: %s" % flare, p)
+    _, _, rows = hidden
+    sx = int((flare["x"] * 640 + 640) * width / 1280)
+    sy = int((360 - flare["y"] * 360) * height / 720)
+    check(rows[sy][sx] == (255, 255, 255), "the source is not behind the quad: %s" % (rows[sy][sx],), p)
+    centre = [rows[cy + dy][cx + dx] for dx in (-half + 3, 0, half - 4) for dy in (-half + 3, 0, half - 4)]
+    check(all(near(pixel, SCENE_CLEAR) for pixel in centre), "an element shows while hidden: %s" % centre, p)
+    check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
 
 def case_shader_refresh_each_frame():

@@ -29,6 +29,8 @@ TEST(DrawRenderClassByName, EveryClassIsFoundByNameWithItsBase) {
       {"GIMapMakerEntitySeed", "HGEntitySeed"},
       {"EzDrawEntity", "ZarnDrawSceneEntity"},
       {"EzDrawEntitySeed", "ZarnDrawSceneEntitySeed"},
+      {"LensFlareDrawEntity", "ZarnDrawSceneEntity"},
+      {"LensFlareDrawEntitySeed", "ZarnDrawSceneEntitySeed"},
   };
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
