@@ -102,6 +102,18 @@ void FXEmitCall::StoreConeVelocity(tl_uint32 i, tl_uint32 speedOffset, const FXC
   StoreVelocity(i, Vec4{x, y, z, 0.0f});
 }
 
+void FXEmitCall::StoreFaceConeVelocity(tl_uint32 i, tl_uint32 speedOffset, const FXConeTerms& cone,
+                                       tl_int32 velocityAxis, tl_int32 face, const char* sourcePath) {
+  const tl_float32 speed = Speed(speedOffset);
+  const tl_float32 u1 = random.NextFloat01();
+  const tl_float32 u2 = random.NextFloat01();
+  const Vec4 tilted = FXEmitterUtility::TiltedConeVector(speed, u1, cone, u2);
+  const Vec4 turned = FXEmitterUtility::MapToVelocityAxis(tilted, velocityAxis, face, sourcePath);
+  Vec4 v;
+  TransformVector4(&v, &turned, &velocity);
+  StoreVelocity(i, v);
+}
+
 void FXEmitCall::Store(tl_uint32 i, const Vec4& position, tl_float32 vx, tl_float32 vy, tl_float32 vz) {
   StorePosition(i, position);
   StoreVelocity(i, Vec4{vx, vy, vz, 0.0f});

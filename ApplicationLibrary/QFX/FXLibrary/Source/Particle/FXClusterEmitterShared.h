@@ -59,6 +59,10 @@ struct FXEmitCall {
   // The velocity of place i in the emission cone: the speed at the offset, then two
   // draws of the generator for the direction.
   void StoreConeVelocity(tl_uint32 i, tl_uint32 speedOffset, const FXConeTerms& cone);
+  // The same draws for the box-face emitters: the tilted cone vector turned onto the
+  // velocity axis for the face, then through the velocity matrix.
+  void StoreFaceConeVelocity(tl_uint32 i, tl_uint32 speedOffset, const FXConeTerms& cone, tl_int32 velocityAxis,
+                             tl_int32 face, const char* sourcePath);
   // Position (w 1) times clusterToParticleMat.
   Vec4 ToParticle(const Vec4& local) const;
 

@@ -67,14 +67,7 @@ tl_uint32 FXClusterEmitter_Box::Emit(FXCluster& cluster, const FXExternalValues*
         break;
     }
     call.StorePosition(i, call.ToParticle(local));
-    const tl_float32 speed = call.Speed(BoxLayout::kSpeed);
-    const tl_float32 u1 = call.random.NextFloat01();
-    const tl_float32 u2 = call.random.NextFloat01();
-    const Vec4 tilted = FXEmitterUtility::TiltedConeVector(speed, u1, cone, u2);
-    const Vec4 turned = FXEmitterUtility::MapToVelocityAxis(tilted, velocityAxis, face, kSourcePath);
-    Vec4 v;
-    TransformVector4(&v, &turned, &call.velocity);
-    call.StoreVelocity(i, v);
+    call.StoreFaceConeVelocity(i, BoxLayout::kSpeed, cone, velocityAxis, face, kSourcePath);
   }
   call.random.Release();
   return requested;

@@ -73,14 +73,7 @@ tl_uint32 FXClusterEmitter_EqualDistance::Emit(FXCluster& cluster, const FXExter
     const tl_int32 face = call.random.RangeInt(0, 5);
     const tl_float64 at = static_cast<tl_float64>(k);
     call.StorePosition(i, Vec4{TrailF(start.x + at * step.x), TrailF(start.y + at * step.y), TrailF(start.z + at * step.z), 1.0f});
-    const tl_float32 speed = call.Speed(TrailLayout::kSpeed);
-    const tl_float32 u1 = call.random.NextFloat01();
-    const tl_float32 u2 = call.random.NextFloat01();
-    const Vec4 tilted = FXEmitterUtility::TiltedConeVector(speed, u1, cone, u2);
-    const Vec4 turned = FXEmitterUtility::MapToVelocityAxis(tilted, velocityAxis, face, kSourcePath);
-    Vec4 v;
-    TransformVector4(&v, &turned, &call.velocity);
-    call.StoreVelocity(i, v);
+    call.StoreFaceConeVelocity(i, TrailLayout::kSpeed, cone, velocityAxis, face, kSourcePath);
   }
   call.random.Release();
   return emitNum;
