@@ -106,80 +106,47 @@ void ZarnFxInstanceDrawRecord::UpdateWorldMatrix(const ZarnFxPosRot& local) {
   transform.Mtx34MultiplyTo(&instanceBlock->worldMatrix, parent);
 }
 
-void FXHGDrawEntityHost::AttachInternalMovement(void*, void*, void*, void*) {
-  TLPanic("ApplicationLibrary\\QFX\\ZE4VA\\Source\\FXHGDrawEntityHost", 165,
-          "集合じゃないDrawEntityに中身動き(InternalMovement)を付けようとした");
-}
-
-void FXHGDrawEntityHost::AttachInternalMovement(void*, void*, void*) {
-  TLPanic("ApplicationLibrary\\QFX\\ZE4VA\\Source\\FXHGDrawEntityHost", 174,
-          "集合じゃないDrawEntityに中身動き(InternalMovement)を付けようとした");
-}
-
-void FXHGDrawEntityHost::SetOwnVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer) {
-  if (!drawEntity || !writer) return;
-  writer->BeginPacket(kZarnFxCmdSetVisible, drawEntity);
-  writer->PutU32(flag);
-  writer->EndPacket();
-}
-
-void FXHGDrawEntityHost::SetVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer) {
-  // Iterative: a long chain does not nest calls.
-  for (FXHGDrawEntityHost* host = this; host; host = host->GetChild()) host->SetOwnVisible(flag, writer);
-}
-
-void FXHGDrawEntityHost::ReleaseOwnDrawEntity(tl_uint32 scene, TLHG::HGCommandWriter* writer) {
-  if (!drawEntity) return;
-  if (writer) {
-    writer->BeginPacket(TLHG::kHGCmdSceneRemove, scene);
-    writer->PutU32(drawEntity);
-    writer->EndPacket();
-    TLHG::HGCommandWriter::ReleaseEntity(writer, drawEntity);
-  }
-  drawEntity = 0;
-}
-
-void ZarnFxInstanceDrawRecord::Release(void* scene, void* manager) {
+void ZarnFxInstanceDrawRecord::Release(tl_uint32 scene, TLHG::HGCommandWriter* writer) {
   DropDrawEntity();
   if (companion) companion->Release(0);
   if (hostChain) {
-    hostChain->ReleaseDrawEntities(scene, manager);
+    hostChain->Release(scene, writer);
     DestroyHost(hostChain);
     hostChain = nullptr;
   }
 }
 
-void ZarnFxInstanceDrawRecord::ReleaseLastHost(void* scene, void* manager) {
+void ZarnFxInstanceDrawRecord::ReleaseLastHost(tl_uint32 scene, TLHG::HGCommandWriter* writer) {
   if (!hostChain) return;
   FXHGDrawEntityHost* parent = hostChain;
-  FXHGDrawEntityHost* end = parent->GetChild();
+  FXHGDrawEntityHost* end = parent->GetNext();
   // A first host that is its own root, or one that has nothing below it, is the end.
-  if (hostChain->GetRoot() == hostChain || !end) {
-    hostChain->ReleaseDrawEntities(scene, manager);
+  if (hostChain->GetSelf() == hostChain || !end) {
+    hostChain->Release(scene, writer);
     DestroyHost(hostChain);
     hostChain = nullptr;
     return;
   }
-  while (end->GetChild()) {
+  while (end->GetNext()) {
     parent = end;
-    end = end->GetChild();
+    end = end->GetNext();
   }
-  end->ReleaseDrawEntities(scene, manager);
+  end->Release(scene, writer);
   DestroyHost(end);
-  parent->AdoptChild(nullptr);
+  parent->SetNext(nullptr);
 }
 
-void ZarnFxInstanceDrawRecord::AttachHost(FXHGDrawEntityHost* host, void* scene, void* manager) {
+void ZarnFxInstanceDrawRecord::AttachHost(FXHGDrawEntityHost* host, tl_uint32 scene, TLHG::HGCommandWriter* writer) {
   while (hostChain && hostChain != host) {
-    if (hostChain->GetRoot()->AdoptChild(host)) return;
-    ReleaseLastHost(scene, manager);
+    if (hostChain->GetSelf()->SetNext(host)) return;
+    ReleaseLastHost(scene, writer);
   }
   hostChain = host;
 }
 
 void ZarnFxInstanceDrawRecord::UpdateTime() {
   const tl_float32 t = instanceBlock ? instanceBlock->time : 0.0f;
-  if (hostChain) hostChain->GetRoot()->SetTime(t);
+  if (hostChain) hostChain->SetTime(t);
   if (!drawEntity || !drawFlagB) return;
   const tl_float32 candidate = timeOffset + t;
   if (lowestTime == 0.0f || lowestTime > candidate) lowestTime = candidate;
@@ -190,11 +157,11 @@ void* ZarnFxInstanceDrawRecord::GetAttachModel() const {
 }
 
 bool ZarnFxInstanceDrawRecord::ForwardHostQueryA(tl_uint32 a, tl_uint32 b, tl_uint32 c) const {
-  return hostChain ? hostChain->GetRoot()->QueryA(a, b, c) : false;
+  return hostChain ? hostChain->QueryA(a, b, c) : false;
 }
 
 bool ZarnFxInstanceDrawRecord::ForwardHostQueryB(tl_uint32 a, tl_uint32 b, tl_uint32 c) const {
-  return hostChain ? hostChain->GetRoot()->QueryB(a, b, c) : false;
+  return hostChain ? hostChain->QueryB(a, b, c) : false;
 }
 
 }  // namespace NS_ZARN

@@ -3,6 +3,7 @@
 // and the times and flags the adapter's draw operations keep.
 #pragma once
 
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityHost.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 
@@ -15,51 +16,11 @@ class TLAllocator;
 
 namespace NS_ZARN {
 
-// A draw-entity host of the effects binding: a chain link with a root, two queries and
-// a time input. Destroy runs the destructor and frees the object when bit 0 of flags
-// is set (hosts that are not owned live in storage of their own).
-class FXHGDrawEntityHost {
- public:
-  virtual void Destroy(tl_uint32 flags) = 0;
-  virtual bool QueryA(tl_uint32 a, tl_uint32 b, tl_uint32 c) = 0;
-  virtual bool QueryB(tl_uint32 a, tl_uint32 b, tl_uint32 c) = 0;
-  virtual void SetTime(tl_float32 time) = 0;
-  virtual bool IsOwned() const = 0;
-  // Takes the host as its child (null cuts the chain here); whether it was taken.
-  virtual bool AdoptChild(FXHGDrawEntityHost* host) = 0;
-  virtual FXHGDrawEntityHost* GetChild() const = 0;
-  // A host outside any longer chain is its own root.
-  virtual FXHGDrawEntityHost* GetRoot() = 0;
-  // Drops this host's draw entity and those of its chain.
-  virtual void ReleaseDrawEntities(void* scene, void* manager) = 0;
-
-  // Host events the base ignores (answering false).
-  virtual bool HostEvent4(tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32, tl_uint32) {
-    return false;
-  }
-  virtual void HostEvent6(tl_uint32, tl_uint32, tl_uint32) {}
-  // The effects library attaches an internal movement to a set (cluster) of draw
-  // entities only: a host that is no set stops the program.
-  virtual void AttachInternalMovement(void* movement, void* definition, void* instance, void* heap);
-  virtual void AttachInternalMovement(void* movement, void* definition, void* instance);
-
-  // Game command 0x8001 (a word: the flag) to the host's own draw entity when it has one,
-  // then the same down the chain; the own form stops at this host.
-  void SetVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer);
-  void SetOwnVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer);
-  // Detaches the own draw entity from the scene (57) and deletes it (16); handle 0.
-  void ReleaseOwnDrawEntity(tl_uint32 scene, TLHG::HGCommandWriter* writer);
-
-  // The host's own HG draw entity (0: none) and the instance's time when it was built.
-  tl_uint32 drawEntity = 0;
-  tl_float32 builtAt = 0.0f;
-
- protected:
-  virtual ~FXHGDrawEntityHost() {}
-};
+// The draw-entity hosts of the effects binding (the chain behind an instance).
+using FXHGDrawEntityHost = ZE4VA::FXHGDrawEntityHost;
 
 // The visibility command of the effect draw entities (its word is tested whole).
-constexpr tl_uint32 kZarnFxCmdSetVisible = 0x8001;
+constexpr tl_uint32 kZarnFxCmdSetVisible = ZE4VA::kFXHGCmdSetVisible;
 
 // A placement as position and rotation.
 struct ZarnFxPosRot {
@@ -131,7 +92,7 @@ class ZarnFxInstanceDrawRecord {
   void ResetForInstance(const ZarnFxInstanceHeader& instance);
   // Drops the draw entity, releases the companion (without freeing it) and the whole
   // host chain.
-  void Release(void* scene, void* manager);
+  void Release(tl_uint32 scene, TLHG::HGCommandWriter* writer);
   // Frees a held companion on its heap after its release, then holds the object.
   void ReplaceOwnedObject(ZarnFxCompanion* object);
   // A free placement: nothing while an attach model exists; otherwise the draw block
@@ -143,17 +104,17 @@ class ZarnFxInstanceDrawRecord {
   // under the parent: none while not placed, else the attach block's matrix, else the
   // stored placement.
   void UpdateWorldMatrix(const ZarnFxPosRot& local);
-  // Removes the end of the host chain (a first host that is its own root goes itself).
-  void ReleaseLastHost(void* scene, void* manager);
-  // Makes the host part of the chain: its root adopts it, or the chain is released from
-  // its end until the host can become the first host.
-  void AttachHost(FXHGDrawEntityHost* host, void* scene, void* manager);
-  // Passes the instance time to the root host; while a draw entity is held and draw
+  // Removes the end of the host chain (a first host that is its own last host goes itself).
+  void ReleaseLastHost(tl_uint32 scene, TLHG::HGCommandWriter* writer);
+  // Makes the host part of the chain: the chain's last host (GetSelf) takes it as its
+  // next, or the chain is released from its end until the host can become the first.
+  void AttachHost(FXHGDrawEntityHost* host, tl_uint32 scene, TLHG::HGCommandWriter* writer);
+  // Passes the instance time to the first host; while a draw entity is held and draw
   // flag B is set, keeps the lowest of time offset plus instance time (0.0: unset).
   void UpdateTime();
   // The attach block's model, or null.
   void* GetAttachModel() const;
-  // False without hosts; else the root host's first / second query.
+  // False without hosts; else the first host's first / second query.
   bool ForwardHostQueryA(tl_uint32 a, tl_uint32 b, tl_uint32 c) const;
   bool ForwardHostQueryB(tl_uint32 a, tl_uint32 b, tl_uint32 c) const;
 
@@ -171,7 +132,7 @@ class ZarnFxInstanceDrawRecord {
   tl_uint8 drawReleased = 1;
 
  private:
-  static void DestroyHost(FXHGDrawEntityHost* host) { host->Destroy(host->IsOwned() ? 1 : 0); }
+  static void DestroyHost(FXHGDrawEntityHost* host) { FXHGDrawEntityHost::DestroyHost(host); }
   void FreeCompanion();
 };
 

@@ -21,6 +21,8 @@ class FakeHost : public FXHGDrawEntityHost {
       : name_(std::move(name)), log_(log), owned_(owned) {}
   ~FakeHost() override {}
   void Destroy(tl_uint32 flags) override { log_->push_back(name_ + " destroy " + std::to_string(flags)); }
+  void Update(const Mtx34&, const tl_float32*, TLHG::HGCommandWriter*, void*) override {}
+  tl_uint32 GetHostKind() const override { return 1; }
   bool QueryA(tl_uint32 a, tl_uint32 b, tl_uint32 c) override {
     log_->push_back(name_ + " A");
     return a + b + c == 6;
@@ -30,20 +32,18 @@ class FakeHost : public FXHGDrawEntityHost {
     return a == 9;
   }
   void SetTime(tl_float32 time) override { log_->push_back(name_ + " time " + std::to_string(time)); }
-  bool IsOwned() const override { return owned_; }
-  bool AdoptChild(FXHGDrawEntityHost* host) override {
+  bool OwnsMemory() const override { return owned_; }
+  bool SetNext(FXHGDrawEntityHost* host) override {
     if (host && !adopts) return false;
     log_->push_back(name_ + " adopt " + (host ? static_cast<FakeHost*>(host)->name_ : "null"));
-    child = static_cast<FakeHost*>(host);
-    if (child) child->root = static_cast<FakeHost*>(GetRoot());
+    next = static_cast<FakeHost*>(host);
     return true;
   }
-  FXHGDrawEntityHost* GetChild() const override { return child; }
-  FXHGDrawEntityHost* GetRoot() override { return root ? root : this; }
-  void ReleaseDrawEntities(void*, void*) override { log_->push_back(name_ + " release"); }
+  FXHGDrawEntityHost* GetNext() const override { return next; }
+  // The last host of the chain from here.
+  FXHGDrawEntityHost* GetSelf() override { return next ? next->GetSelf() : this; }
 
-  FakeHost* child = nullptr;
-  FakeHost* root = nullptr;
+  FakeHost* next = nullptr;
   bool adopts = true;
 
  private:
@@ -52,12 +52,11 @@ class FakeHost : public FXHGDrawEntityHost {
   bool owned_;
 };
 
-// Three hosts linked a -> b -> c under root a.
+// Three hosts linked a -> b -> c.
 struct Chain {
   explicit Chain(std::vector<std::string>* log) : a("a", log, true), b("b", log), c("c", log, true) {
-    a.child = &b;
-    b.child = &c;
-    b.root = c.root = &a;
+    a.next = &b;
+    b.next = &c;
   }
   FakeHost a, b, c;
 };
@@ -69,7 +68,7 @@ TEST(ZarnFxInstanceDrawRecord, StartsEmptyAndAnswersFalseWithoutHosts) {
   EXPECT_FALSE(r.ForwardHostQueryA(1, 2, 3));
   EXPECT_FALSE(r.ForwardHostQueryB(9, 0, 0));
   EXPECT_EQ(nullptr, r.GetAttachModel());
-  r.ReleaseLastHost(nullptr, nullptr);  // nothing to do
+  r.ReleaseLastHost(0, nullptr);  // nothing to do
   r.UpdateTime();
 }
 
@@ -78,42 +77,42 @@ TEST(ZarnFxInstanceDrawRecord, ReleaseLastHostTakesOnlyTheEnd) {
   ZarnFxInstanceDrawRecord r;
   FakeHost alone("x", &log, true);
   r.hostChain = &alone;
-  r.ReleaseLastHost(nullptr, nullptr);  // its own root: the host itself goes
+  r.ReleaseLastHost(0, nullptr);  // its own last host: the host itself goes
   EXPECT_EQ(nullptr, r.hostChain);
-  EXPECT_EQ((std::vector<std::string>{"x release", "x destroy 1"}), log);
+  EXPECT_EQ((std::vector<std::string>{"x destroy 1"}), log);
 
   log.clear();
   Chain chain(&log);
-  r.hostChain = &chain.b;  // the record's first host is inside a chain rooted at a
-  r.ReleaseLastHost(nullptr, nullptr);
+  r.hostChain = &chain.b;  // the record's first host has c behind it
+  r.ReleaseLastHost(0, nullptr);
   EXPECT_EQ(&chain.b, r.hostChain);
-  EXPECT_EQ((std::vector<std::string>{"c release", "c destroy 1", "b adopt null"}), log);
-  EXPECT_EQ(nullptr, chain.b.child);
+  EXPECT_EQ((std::vector<std::string>{"c destroy 1", "b adopt null"}), log);
+  EXPECT_EQ(nullptr, chain.b.next);
 }
 
 TEST(ZarnFxInstanceDrawRecord, AttachHostAdoptsOrReleasesFromTheEnd) {
   std::vector<std::string> log;
   ZarnFxInstanceDrawRecord r;
   FakeHost first("f", &log), added("n", &log);
-  r.AttachHost(&first, nullptr, nullptr);  // no hosts: it becomes the first
+  r.AttachHost(&first, 0, nullptr);  // no hosts: it becomes the first
   EXPECT_EQ(&first, r.hostChain);
-  r.AttachHost(&first, nullptr, nullptr);  // the first host again: stored again
+  r.AttachHost(&first, 0, nullptr);  // the first host again: stored again
   EXPECT_EQ(&first, r.hostChain);
   EXPECT_TRUE(log.empty());
 
-  r.AttachHost(&added, nullptr, nullptr);  // the root adopts it; the first host stays
+  r.AttachHost(&added, 0, nullptr);  // the last host takes it; the first host stays
   EXPECT_EQ(&first, r.hostChain);
   EXPECT_EQ((std::vector<std::string>{"f adopt n"}), log);
 
-  // A root that never adopts: the chain goes from its end, then the host is first.
+  // Last hosts that refuse: the chain goes from its end, then the host is first.
   log.clear();
   Chain chain(&log);
-  chain.a.adopts = false;
+  chain.b.adopts = chain.c.adopts = false;
   FakeHost newcomer("m", &log);
   r.hostChain = &chain.b;
-  r.AttachHost(&newcomer, nullptr, nullptr);
+  r.AttachHost(&newcomer, 0, nullptr);
   EXPECT_EQ(&newcomer, r.hostChain);
-  EXPECT_EQ((std::vector<std::string>{"c release", "c destroy 1", "b adopt null", "b release", "b destroy 0"}), log);
+  EXPECT_EQ((std::vector<std::string>{"c destroy 1", "b adopt null", "b destroy 0"}), log);
 }
 
 TEST(ZarnFxInstanceDrawRecord, UpdateTimeKeepsTheLowestWhileDrawing) {
@@ -122,9 +121,9 @@ TEST(ZarnFxInstanceDrawRecord, UpdateTimeKeepsTheLowestWhileDrawing) {
   ZarnFxInstanceDrawRecord r;
   r.instanceBlock = &block;
   Chain chain(&log);
-  r.hostChain = &chain.c;
+  r.hostChain = &chain.a;
   block.time = 2.0f;
-  r.UpdateTime();  // no draw entity: only the root's time
+  r.UpdateTime();  // no draw entity: only the first host's time
   EXPECT_EQ((std::vector<std::string>{"a time 2.000000"}), log);
   EXPECT_EQ(0.0f, r.lowestTime);
 
@@ -145,11 +144,11 @@ TEST(ZarnFxInstanceDrawRecord, UpdateTimeKeepsTheLowestWhileDrawing) {
   EXPECT_EQ(1.5f, r.lowestTime);
 }
 
-TEST(ZarnFxInstanceDrawRecord, QueriesGoToTheRootHost) {
+TEST(ZarnFxInstanceDrawRecord, QueriesGoToTheFirstHost) {
   std::vector<std::string> log;
   Chain chain(&log);
   ZarnFxInstanceDrawRecord r;
-  r.hostChain = &chain.c;
+  r.hostChain = &chain.a;
   EXPECT_TRUE(r.ForwardHostQueryA(1, 2, 3));
   EXPECT_FALSE(r.ForwardHostQueryA(1, 2, 4));
   EXPECT_TRUE(r.ForwardHostQueryB(9, 0, 0));
@@ -303,7 +302,7 @@ TEST(ZarnFxInstanceDrawRecord, ReleaseDropsTheDrawEntityThenTheChain) {
   r.timeOffset = 1.0f;
   Chain chain(&log);
   r.hostChain = &chain.a;
-  r.Release(nullptr, nullptr);
+  r.Release(0, nullptr);
   EXPECT_EQ(0u, r.drawEntity);
   EXPECT_EQ(0, r.drawFlagA);
   EXPECT_EQ(0, r.drawFlagB);
@@ -311,7 +310,9 @@ TEST(ZarnFxInstanceDrawRecord, ReleaseDropsTheDrawEntityThenTheChain) {
   EXPECT_EQ(0.0f, r.lowestTime);
   EXPECT_EQ(0.0f, r.timeOffset);
   EXPECT_EQ(nullptr, r.hostChain);
-  EXPECT_EQ((std::vector<std::string>{"a release", "a destroy 1"}), log);
+  // The chain goes from its end; each host is freed only when it owns its memory.
+  EXPECT_EQ((std::vector<std::string>{"c destroy 1", "b adopt null", "b destroy 0", "a adopt null", "a destroy 1"}),
+            log);
 
   // The stream holds scene removal 57 (the draw entity as payload), then release 16.
   TLHG::HGCommandReader read;
