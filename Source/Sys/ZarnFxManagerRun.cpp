@@ -20,7 +20,15 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntities.h"
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGEntityManager.h"
+#include "ApplicationLibrary/ViviDizorera/HGRegion.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "Math/Primitives.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLGlobalAllocatorSlots.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
 
@@ -41,6 +49,158 @@ struct StandInClusterFigures {
   tl_int32 emissionsAsked = 0;
 };
 
+// Steps after which an effect HG entity has been watched long enough and is released.
+constexpr tl_uint32 kMirrorSteps = 30;
+
+// The effect HG entities of the billboard root's particle and the cluster root's cluster,
+// in an HG system core of the run's own, fed through a recorded command stream as the
+// game thread feeds the graphics thread: the create command of an FXHGParticleDrawEntity
+// or FXHGClusterDrawEntity, its appearance (0x802E), the cluster's emitter and movement
+// (0x802C, 0x802D) and every step the instance's update record (0x802F). The stream runs
+// once a frame; then each entity's region is compared with its draw body's bounds.
+class EffectHGMirror {
+ public:
+  EffectHGMirror() = default;
+  EffectHGMirror(const EffectHGMirror&) = delete;
+  EffectHGMirror& operator=(const EffectHGMirror&) = delete;
+  ~EffectHGMirror() { Destroy(); }
+  bool Create(TLKR::TLAllocator* heap) {
+    // The core's set-up takes over the graphics layer's allocator slots: the program's
+    // own HG system keeps them.
+    TLKR::TLAllocator* slot = TLGlobalAllocatorSlots::GetAllocator();
+    void* fourth = TLGlobalAllocatorSlots::GetFourth();
+    TLHG::HGSystemConfig config;
+    config.heap = heap;
+    config.entityCapacity = 16;
+    config.commandBufferSize = 0x8000;
+    made_ = system_.CreateCore(config);
+    TLGlobalAllocatorSlots::SetAllocator(slot);
+    TLGlobalAllocatorSlots::SetFourth(fourth);
+    if (made_) ZE4VA::FXHGInstallBodyDrawGroups();
+    return made_;
+  }
+  void Destroy() {
+    if (!made_) return;
+    Release(particle_.handle);
+    Release(cluster_.handle);
+    Run();
+    system_.DestroyCore();
+    ZE4VA::FXHGSetDrawGroupMaker(nullptr);
+    made_ = false;
+  }
+  // The entity of the first particle / cluster asked for; 0 for any later one.
+  tl_uint32 CreateParticle(QFX::FXInstance* instance, const void* appearance, tl_float32 start) {
+    if (!made_ || particle_.taken) return 0;
+    particle_.taken = true;
+    particle_.handle = NewHandle();
+    if (!particle_.handle) return 0;
+    W()->CreateSeed<ZE4VA::FXHGParticleDrawEntitySeed>(particle_.handle, instance, instance, appearance, start);
+    ZE4VA::FXHGWriteAppearance(W(), particle_.handle, appearance, nullptr, 0, kStageMask, kGroupMask);
+    return particle_.handle;
+  }
+  tl_uint32 CreateCluster(QFX::FXInstance* instance, const void* appearance, tl_int32 capacity, tl_float32 start) {
+    if (!made_ || cluster_.taken) return 0;
+    cluster_.taken = true;
+    cluster_.handle = NewHandle();
+    if (!cluster_.handle) return 0;
+    clusterData_.capacity = capacity;
+    W()->CreateSeed<ZE4VA::FXHGClusterDrawEntitySeed>(cluster_.handle, instance, instance, appearance, &clusterData_,
+                                                      start);
+    ZE4VA::FXHGWriteAppearance(W(), cluster_.handle, appearance, nullptr, 0, kStageMask, kGroupMask);
+    return cluster_.handle;
+  }
+  void SendEmitter(tl_uint32 entity, const void* definition) {
+    if (made_ && entity && definition) ZE4VA::FXHGWriteClusterEmitter(W(), entity, definition);
+  }
+  void SendMovement(tl_uint32 entity, const void* definition) {
+    if (made_ && entity && definition) ZE4VA::FXHGWriteClusterMovement(W(), entity, definition);
+  }
+  // The instance's update record for the entity, while it is watched.
+  void SendUpdate(tl_uint32 entity, const QFX::FXUpdateInfo& info) {
+    if (made_ && entity) ZE4VA::FXHGWriteTransform(W(), entity, &info);
+  }
+  // Releases the entity and runs the stream at once: the entity's draw body reads its
+  // instance, which goes right after.
+  void Release(tl_uint32& entity) {
+    if (!made_ || !entity || (entity != particle_.handle && entity != cluster_.handle)) {
+      entity = 0;  // released already
+      return;
+    }
+    TLHG::HGCommandWriter::ReleaseEntity(W(), entity);
+    Run();
+    if (entity == particle_.handle) particle_.handle = 0;
+    if (entity == cluster_.handle) cluster_.handle = 0;
+    entity = 0;
+  }
+  // Once a frame: runs the recorded stream and takes the figures; an entity watched for
+  // kMirrorSteps steps is released.
+  void Frame(ZarnFxManagerReport& report) {
+    if (!made_) return;
+    Run();
+    Watch(particle_, false, report);
+    Watch(cluster_, true, report);
+  }
+  bool Done() const { return !made_ || (particle_.taken && !particle_.handle); }
+
+ private:
+  // What a collector of the effect passes takes: the translucent stage, the effects'
+  // draw group.
+  static constexpr tl_uint32 kStageMask = 1u << 24;
+  static constexpr tl_uint32 kGroupMask = 8u;
+  struct Watched {
+    bool taken = false;
+    tl_uint32 handle = 0;
+    tl_uint32 seenSteps = 0;
+    Vec4 lastMin = {}, lastMax = {};
+  };
+  TLHG::HGCommandWriter* W() { return system_.GetWriter(); }
+  tl_uint32 NewHandle() { return system_.GetEntityManager()->AllocHandle(); }
+  void Run() {
+    TLHG::HGCommandWriter* w = W();
+    w->WriteEndPacket();
+    TLHG::HGCommandReader reader;
+    reader.Reset(w->GetBase(), w->GetSize());
+    TLHG::HGExecuteCommandStream(&system_, system_.GetEntityManager(), &reader);
+    w->Reset(w->GetBase(), w->GetSize());
+  }
+  void Watch(Watched& watched, bool cluster, ZarnFxManagerReport& report) {
+    if (!watched.handle) return;
+    auto* entity = dynamic_cast<ZE4VA::FXHGGroupDrawEntity*>(system_.GetEntityManager()->FindLiveEntity(watched.handle));
+    auto* group = entity ? dynamic_cast<ZE4VA::FXHGBodyDrawGroup*>(entity->GetDrawGroup()) : nullptr;
+    if (!group) return;
+    (cluster ? report.hgClusterMade : report.hgParticleMade) = 1;
+    if (group->GetSteps() == watched.seenSteps) return;
+    watched.seenSteps = group->GetSteps();
+    ++(cluster ? report.hgClusterSteps : report.hgParticleSteps);
+    Vec4 minimum, maximum;
+    group->GetBounds(&minimum, &maximum);
+    const Aabb& region = static_cast<const TLHG::HGAabb*>(entity->GetBounds())->GetBox();
+    // The box keeps its own w: x, y and z are compared.
+    bool same = true;
+    for (int k = 0; k < 3; ++k) {
+      same = same && region.minimum.Lane(k) == minimum.Lane(k) && region.maximum.Lane(k) == maximum.Lane(k);
+    }
+    if (same) ++(cluster ? report.hgClusterRegionFollows : report.hgParticleRegionFollows);
+    if (cluster) {
+      if (group->GetClusterBody() && group->GetClusterBody()->GetRecord().liveCount > 0) ++report.hgClusterFramesLive;
+      bool moved = false;
+      for (int k = 0; k < 3; ++k) {
+        moved = moved || region.minimum.Lane(k) != watched.lastMin.Lane(k) ||
+                region.maximum.Lane(k) != watched.lastMax.Lane(k);
+      }
+      if (moved && watched.seenSteps > 1) ++report.hgClusterRegionMoves;
+    }
+    watched.lastMin = region.minimum;
+    watched.lastMax = region.maximum;
+    if (watched.seenSteps >= kMirrorSteps) Release(watched.handle);
+  }
+
+  TLHG::HGSystem system_;
+  bool made_ = false;
+  Watched particle_, cluster_;
+  ZE4VA::FXHGClusterData clusterData_ = {0};
+};
+
 // How far from the emitter a cluster's box may reach and still count as around it.
 constexpr tl_float32 kClusterReach = 10.0f;
 
@@ -54,6 +214,10 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
  public:
   explicit StandInDrawHost(TLKR::TLAllocator* heap) : heap_(heap) {}
   ~StandInDrawHost() override {
+    if (mirror) {
+      mirror->Release(mirrorParticle);
+      mirror->Release(mirrorCluster);
+    }
     DropEntity();
     DropCluster();
     StopMovement();
@@ -89,6 +253,7 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     particle.Init(instance, primitive, clockTime, 1);
     appearance = static_cast<QFX::FXParticleAppearance*>(
         QFX::FXCreateParticleAppearance(primitive, nullptr, &particle, heap_));
+    if (appearance && mirror && !mirrorParticle) mirrorParticle = mirror->CreateParticle(instance, primitive, clockTime);
     return appearance != nullptr;
   }
   void SendFirstUpdate(const void*, tl_int32) override {}
@@ -105,15 +270,20 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
       clusterRoom = clusterVertices ? room : 0;
     }
     figures.capacity = cluster->GetRecord().capacity;
+    if (mirror && !mirrorCluster) {
+      mirrorCluster = mirror->CreateCluster(instance, primitive, capacity, instance->GetTotalTime());
+    }
     return true;
   }
   bool BindPrimitive(const void* primitive) override {
     bound = true;
     if (cluster) cluster->SetEmitter(primitive);
+    if (mirror) mirror->SendEmitter(mirrorCluster, primitive);
     return true;
   }
   void SendPrimitive(const void* primitive) override {
     if (cluster) cluster->SetMovement(primitive);
+    if (mirror) mirror->SendMovement(mirrorCluster, primitive);
   }
   void SendCountedFirstUpdate(const void*, tl_int32) override {}
   void AddEmissions(tl_int32 count) override {
@@ -132,6 +302,16 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     particle.previousAge = particle.currentAge;
     particle.currentAge = static_cast<tl_float32>(static_cast<tl_float64>(instance->GetTotalTime()) - particle.startTime);
     particle.particleToWorldMat = instance->GetWorldMatrix();
+    if (mirror && mirrorParticle) {
+      QFX::FXUpdateInfo info = {};
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) info.world[r][c] = particle.particleToWorldMat.m[r][c];
+      }
+      info.time = instance->GetTotalTime();
+      info.packedColor = 0xFFFFFFFFu;
+      info.scale[0] = info.scale[1] = info.scale[2] = 1.0f;
+      mirror->SendUpdate(mirrorParticle, info);
+    }
     QFX::FXBounds box;
     appearance->Update(&box, particle, nullptr);
     auto* billboard = dynamic_cast<QFX::FXParticleAppearance_Billboard*>(appearance);
@@ -159,6 +339,7 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     figures.emissionsAsked += static_cast<tl_int32>(pendingEmissions);
     pendingEmissions = 0;
     cluster->Update(info);
+    if (mirror) mirror->SendUpdate(mirrorCluster, info);
     const QFX::FXCluster& r = cluster->GetRecord();
     ++figures.frames;
     if (r.liveCount > r.capacity) ++figures.framesOverCapacity;
@@ -193,6 +374,10 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
   }
 
   QFX::FXInstance* instance = nullptr;
+  // Where the instance's draw entities are mirrored as effect HG entities (null: not).
+  EffectHGMirror* mirror = nullptr;
+  tl_uint32 mirrorParticle = 0;
+  tl_uint32 mirrorCluster = 0;
   QFX::FXMovementStorage movementStorage;
   QFX::FXMovement* movement = nullptr;
   tl_float32 startY = 0.0f;
@@ -254,7 +439,8 @@ constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EffectHGMirror mirror;
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
@@ -422,6 +608,10 @@ class StandInAdapter : public QFX::FXAdapter {
         StandInHost{0, spawned, apart, StandInDrawHost(this->heap), fromFile};
     *instance = new (block) QFX::FXInstance(h);
     h->drawHost.instance = *instance;
+    if ((settingUpBillboard && billboard && type == billboard->GetObjectType(nullptr)) ||
+        (settingUpCluster && cluster && type == cluster->GetObjectType(nullptr))) {
+      h->drawHost.mirror = &mirror;
+    }
     (*instance)->SetDrawEntityHost(&h->drawHost);
     *host = h;
     if (!apart) ++(fromFile ? report.serializedSetUp : spawned ? report.spawnedSetUp : report.setUp);
@@ -501,7 +691,7 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -626,7 +816,7 @@ void DescribeDefinition(QFX::FXCreatableEffect* definition, char* out, tl_size r
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
   if (run.adapter.billboardRoot && run.adapter.report.billboardFrames >= kBillboardFrames &&
-      m->GetLiveInstance(run.adapter.billboardRoot)) {
+      run.adapter.mirror.Done() && m->GetLiveInstance(run.adapter.billboardRoot)) {
     m->QueueDelete(run.adapter.billboardRoot);
   }
   if (run.adapter.clusterRoot && run.adapter.report.clusterFrames >= kClusterFrames &&
@@ -722,6 +912,7 @@ bool ZarnFxManagerRunStart(TLKR::TLAllocator* heap) {
   if (!run) return false;
   run->heap = heap;
   run->adapter.heap = heap;
+  run->adapter.mirror.Create(heap);
   run->manager = new (16, heap) QFX::FXManager();
   if (!run->manager) {
     TLDeleteToHeap(run, heap);
@@ -749,6 +940,7 @@ void ZarnFxManagerRunFrame(tl_float32 timeStep, QFX::FXCreatableEffect* definiti
   }
   run.manager->Update(timeStep);
   run.manager->EndUpdate();
+  run.adapter.mirror.Frame(run.adapter.report);
 }
 
 void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition) {
@@ -769,6 +961,7 @@ void ZarnFxManagerRunStop() {
   Run* run = g_run;
   g_run = nullptr;
   run->manager->Finalize();
+  run->adapter.mirror.Destroy();
   TLDeleteToHeap(run->manager, run->heap);
   if (run->actions) TLDeleteToHeap(run->actions, run->heap);
   g_lastReport = run->adapter.report;

@@ -89,6 +89,19 @@ struct ZarnFxManagerReport {
   tl_int32 fallChildren;
   tl_int32 fallMeasured;
   tl_int32 fallBelowStart;
+  // The effect HG entities the run's own HG system core made for the billboard root's
+  // particle and the cluster root's cluster: whether each was made with a draw group,
+  // how many transform records stepped its draw body, in how many of those frames its
+  // region was the body's bounds, and for the cluster the frames with live particles and
+  // the frames in which its region moved.
+  tl_int32 hgParticleMade;
+  tl_int32 hgParticleSteps;
+  tl_int32 hgParticleRegionFollows;
+  tl_int32 hgClusterMade;
+  tl_int32 hgClusterSteps;
+  tl_int32 hgClusterRegionFollows;
+  tl_int32 hgClusterFramesLive;
+  tl_int32 hgClusterRegionMoves;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

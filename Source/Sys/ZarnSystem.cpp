@@ -261,6 +261,15 @@ void StopEffectsManager() {
           static_cast<int>(r.clusterCapacity), static_cast<int>(r.clusterMostLive),
           static_cast<int>(r.clusterEmissions), static_cast<int>(r.clusterLastVertices));
     }
+    if (r.hgParticleMade || r.hgClusterMade) {
+      std::printf(
+          "gloamward: effect HG entities: particle made %d, %d steps, region on the body's bounds in %d; cluster made "
+          "%d, %d steps, region on the body's bounds in %d, %d with live particles, region moved in %d\n",
+          static_cast<int>(r.hgParticleMade), static_cast<int>(r.hgParticleSteps),
+          static_cast<int>(r.hgParticleRegionFollows), static_cast<int>(r.hgClusterMade),
+          static_cast<int>(r.hgClusterSteps), static_cast<int>(r.hgClusterRegionFollows),
+          static_cast<int>(r.hgClusterFramesLive), static_cast<int>(r.hgClusterRegionMoves));
+    }
     if (r.fallChildren > 0) {
       std::printf("gloamward: spread effect: %d falling children, %d measured after 30 steps, %d below their start\n",
                   static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),

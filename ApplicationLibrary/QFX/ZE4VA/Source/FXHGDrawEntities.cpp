@@ -1,5 +1,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntities.h"
 
+#include <cstring>
+
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntitySelector.h"
@@ -25,6 +27,35 @@ constexpr tl_uint32 kTransformRecordBytes = 128;
 }  // namespace
 
 void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker) { g_maker = maker; }
+
+void FXHGWriteAppearance(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* appearance, const void* record,
+                         tl_uint32 recordSize, tl_uint32 stageMask, tl_uint32 groupMask) {
+  writer->BeginPacket(kFXHGCmdAppearance, entity);
+  writer->PutAddress(appearance);
+  writer->PutU32(record ? recordSize : 0);
+  if (record && recordSize) writer->PutBytes(record, recordSize);
+  writer->PutU32(stageMask);
+  writer->PutU32(groupMask);
+  writer->EndPacket();
+}
+
+void FXHGWriteTransform(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* record128) {
+  writer->BeginPacket(kFXHGCmdTransform, entity);
+  std::memcpy(writer->Reserve(kTransformRecordBytes, 16), record128, kTransformRecordBytes);
+  writer->EndPacket();
+}
+
+void FXHGWriteClusterEmitter(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* definition) {
+  writer->BeginPacket(kFXHGCmdClusterEmitter, entity);
+  writer->PutAddress(definition);
+  writer->EndPacket();
+}
+
+void FXHGWriteClusterMovement(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* definition) {
+  writer->BeginPacket(kFXHGCmdClusterMovement, entity);
+  writer->PutAddress(definition);
+  writer->EndPacket();
+}
 
 FXHGGroupDrawEntity::FXHGGroupDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask,
                                          tl_uint32 groupMask, void* ownerObject, const FXHGDrawGroupRequest& request)

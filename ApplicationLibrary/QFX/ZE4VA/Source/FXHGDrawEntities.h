@@ -22,6 +22,9 @@
 namespace TLKR {
 class TLAllocator;
 }
+namespace TLHG {
+class HGCommandWriter;
+}
 
 namespace ZE4VA {
 
@@ -72,6 +75,13 @@ struct FXHGDrawGroupRequest {
 // null) an entity exists without a draw group and draws nothing.
 typedef FXHGDrawGroup* (*FXHGDrawGroupMaker)(const FXHGDrawGroupRequest& request);
 void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker);
+
+// The game thread's writers of those commands, in the layout the entities read.
+void FXHGWriteAppearance(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* appearance, const void* record,
+                         tl_uint32 recordSize, tl_uint32 stageMask, tl_uint32 groupMask);
+void FXHGWriteTransform(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* record128);
+void FXHGWriteClusterEmitter(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* definition);
+void FXHGWriteClusterMovement(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* definition);
 
 // The common part of both kinds.
 class FXHGGroupDrawEntity : public FXHGDrawEntity {

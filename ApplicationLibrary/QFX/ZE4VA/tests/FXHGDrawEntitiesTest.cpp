@@ -208,6 +208,29 @@ TEST_F(DrawEntitiesTest, CommandsReachTheDrawGroup) {
             log_);
 }
 
+TEST_F(DrawEntitiesTest, TheGameThreadWritersMatchTheEntitiesReaders) {
+  const tl_uint32 ph = Particle(), ch = Cluster();
+  log_.clear();
+  const tl_uint8 record[24] = {1, 2, 3};
+  const int definition = 0;
+  FXHGWriteAppearance(W(), ph, &definition, record, 24, 1u << 25, 8);
+  FXHGWriteAppearance(W(), ch, &definition, nullptr, 0, 0x101, 8);
+  alignas(16) tl_float32 transform[32] = {-1, -2, -3, 1, 4, 5, 6, 1};
+  FXHGWriteTransform(W(), ph, transform);
+  FXHGWriteClusterEmitter(W(), ch, &definition);
+  FXHGWriteClusterMovement(W(), ch, &definition);
+  Replay();
+  auto* p = Get<FXHGParticleDrawEntity>(ph);
+  auto* c = Get<FXHGClusterDrawEntity>(ch);
+  EXPECT_EQ(1u << 25, p->GetStageMask());
+  EXPECT_EQ(0x101u, c->GetStageMask());
+  EXPECT_EQ(8u, c->GetGroupMask());
+  const Aabb& box = static_cast<const HGAabb*>(p->GetBounds())->GetBox();
+  EXPECT_EQ(-3.0f, box.minimum.z);
+  EXPECT_EQ(4.0f, box.maximum.x);
+  EXPECT_EQ((std::vector<std::string>{"replace 24 bytes", "replace 0", "transform", "emitter", "movement"}), log_);
+}
+
 // A collector that notes what it is offered.
 class NotingCollector : public HGDrawEntityCollector {
  public:

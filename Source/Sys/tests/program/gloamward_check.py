@@ -1090,6 +1090,28 @@ def case_cluster_effect_steps():
     check(vertices > 0 and vertices % 4 == 0, "%d vertices in the last frame" % vertices, p)
 
 
+def case_effect_hg_entities_step():
+    # The run's own HG system core executes a recorded stream that creates an
+    # FXHGParticleDrawEntity for the sample's billboard effect (103) and an
+    # FXHGClusterDrawEntity for its cluster effect (104) over the sample definitions; 30
+    # update records (0x802F) step each entity's draw body, and after every step the
+    # entity's region is the body's bounds. The cluster's particles live and its region
+    # moves with them.
+    p = run(["--headless", "--frames", "500"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effect HG entities: ")]
+    check(len(found) == 1, "no effect HG entities line", p)
+    numbers = [int(w.strip(",;")) for w in found[0].split() if w.strip(",;").isdigit()]
+    check(len(numbers) == 8, "the line has not its eight figures: %s" % found[0], p)
+    pmade, psteps, pfollows, cmade, csteps, cfollows, live, moves = numbers
+    check(pmade == 1 and cmade == 1, "the entities were not made with draw groups: %s" % found[0], p)
+    check(psteps == 30 and csteps == 30, "not 30 steps each: %s" % found[0], p)
+    check(pfollows == psteps, "the particle's region left its body's bounds: %s" % found[0], p)
+    check(cfollows == csteps, "the cluster's region left its body's bounds: %s" % found[0], p)
+    check(live >= csteps - 1, "the cluster had live particles in only %d of %d steps" % (live, csteps), p)
+    check(moves > 0, "the cluster's region never moved: %s" % found[0], p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30
