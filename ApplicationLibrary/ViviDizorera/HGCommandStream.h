@@ -123,6 +123,11 @@ class HGCommandWriter : public HGCommandStreamPosition {
     *reinterpret_cast<tl_uint32*>(word) = static_cast<tl_uint32>(alignment);
     return slot;
   }
+  // Whether a create packet with a seed slot of that size and alignment still fits.
+  bool FitsCreateSeed(tl_size bytes, tl_size alignment) const {
+    tl_uint8* slot = HGAlignUp(HGAlignUp(cursor, 4) + 4, alignment);
+    return Room(HGAlignUp(slot + bytes, 4));
+  }
   template <class Seed, class... Args>
   Seed* CreateSeed(tl_uint32 handle, Args&&... args) {
     constexpr tl_size a = alignof(Seed) > 8 ? 16 : 8;

@@ -100,6 +100,15 @@ void SetFxSceneFlags(TLHG::HGCommandWriter* writer, tl_uint32 scene, tl_uint32 f
 
 FXHGEntityFactory::~FXHGEntityFactory() {}
 
+tl_uint32 FXHGEntityFactory::ReserveHandle(tl_size bytes, tl_size alignment) {
+  const tl_uint32 handle = system_->GetEntityManager()->AllocHandle();
+  if (!handle) return 0;
+  if (system_->GetWriter()->FitsCreateSeed(bytes, alignment)) return handle;
+  // A handle without its seed would name an entity that never comes.
+  system_->GetEntityManager()->FreeHandle(handle);
+  return 0;
+}
+
 tl_uint32 FXHGEntityFactory::CreateAddOrderSceneEntity() {
   return CreateFromSeed<FXHGAddOrderSceneEntitySeed>(0u, 0xFFFFFFFFu);
 }
@@ -113,7 +122,7 @@ tl_uint32 FXHGEntityFactory::CreateForceManagerEntity() { return CreateFromSeed<
 tl_uint32 FXHGEntityFactory::CreateVertexEntity(TLGR::TLVertexBuffer* buffer, tl_uint32 stride,
                                                 TLGR::TLIndexBuffer* indices) {
   if (!system_) return 0;
-  const tl_uint32 handle = system_->GetEntityManager()->AllocHandle();
+  const tl_uint32 handle = ReserveHandle(sizeof(TLHG::HGVertexEntitySeed), alignof(TLHG::HGVertexEntitySeed) > 8 ? 16 : 8);
   if (!handle) return 0;
   if (buffer) buffer->AddReference();
   if (indices) indices->AddReference();

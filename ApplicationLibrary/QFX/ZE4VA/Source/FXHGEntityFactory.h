@@ -92,11 +92,16 @@ class FXHGEntityFactory {
   template <class Seed, class... Args>
   tl_uint32 CreateFromSeed(Args&&... args) {
     if (!system_) return 0;
-    const tl_uint32 handle = system_->GetEntityManager()->AllocHandle();
+    constexpr tl_size alignment = alignof(Seed) > 8 ? 16 : 8;
+    const tl_uint32 handle = ReserveHandle(sizeof(Seed), alignment);
     if (!handle) return 0;
     system_->GetWriter()->CreateSeed<Seed>(handle, static_cast<Args&&>(args)...);
     return handle;
   }
+
+  // A handle for a seed of that size whose create packet fits the frame's stream; 0 (and
+  // no handle kept) when there is none or no room.
+  tl_uint32 ReserveHandle(tl_size bytes, tl_size alignment);
 
   TLHG::HGSystem* system_;
 };

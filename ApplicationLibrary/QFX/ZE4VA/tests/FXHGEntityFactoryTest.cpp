@@ -179,6 +179,29 @@ TEST_F(FXHGFactoryFixture, UnitQuadAndAddOrderSceneSeeds) {
   EXPECT_STREQ("FXHGAddOrderSceneEntity", made->GetRuntimeClass()->GetName());
 }
 
+TEST_F(FXHGFactoryFixture, ASeedThatDoesNotFitGivesNoHandle) {
+  // A stream with room for a few words only: no create packet fits, no handle stays out.
+  HGCommandWriter* writer = system_->GetWriter();
+  tl_uint8* base = writer->GetBase();
+  const tl_uint32 size = writer->GetSize();
+  alignas(16) static tl_uint8 tiny[32];
+  writer->Reset(tiny, sizeof tiny);
+  HGEntityManager* manager = system_->GetEntityManager();
+  const tl_uint32 before = manager->GetHandedOutCount();
+  ZE4VA::FXHGEntityFactory factory(system_);
+  EXPECT_EQ(0u, factory.CreateAddOrderSceneEntity());
+  EXPECT_EQ(0u, factory.CreateCollectorFactoryEntity(0x7000000u));
+  EXPECT_EQ(0u, factory.CreateVertexEntity(nullptr, 20, nullptr));
+  EXPECT_EQ(before, manager->GetHandedOutCount());
+  writer->Reset(base, size);
+  // With room the same call makes its seed.
+  const tl_uint32 scene = factory.CreateAddOrderSceneEntity();
+  EXPECT_NE(0u, scene);
+  EXPECT_EQ(before + 1, manager->GetHandedOutCount());
+  system_->Submit(0);
+  handles_ = {scene};
+}
+
 TEST_F(FXHGFactoryFixture, TheSceneEntityFillsDrawParameterSlots) {
   ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
   ZE4VA::FXHGEntityFactory factory(system_);
