@@ -2030,6 +2030,53 @@ TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenu
 }  // namespace
 }  // namespace eventtest
 
+// ---- the watches on the owners of corpse and treasure items
+
+namespace eventtest {
+namespace {
+
+// An owner's items gone: each watch on that owner sends its event's call message once and
+// is freed; the watches on other owners stay; 20 at most, and a freed place is used again.
+TEST_F(GameConditionsTest, WatchesOnAnOwnerFireOnceWhenItsItemsGoAndAreFreed) {
+  ZarnEventProxy* ownProxy = man->proxy;
+  man->proxy = &proxy;
+  RunLua(proxy,
+         "calls = ''\n"
+         "function lost(p, q) calls = calls .. q:GetParam1() .. ':' .. q:GetParam2() .. ';' end\n");
+  for (tl_int32 id : {4200, 4201, 4202}) ASSERT_TRUE(proxy.LuaCall(id, 0, "lost", false));
+  ASSERT_TRUE(man->AddWatchPair(4200, 71));
+  ASSERT_TRUE(man->AddWatchPair(4201, 72));
+  ASSERT_TRUE(man->AddWatchPair(4202, 71));
+  struct Case {
+    tl_int32 handle;
+    tl_int32 sent;
+    const char* calls;
+  } cases[] = {
+      {-1, 0, ""},                        // names no watch
+      {71, 2, "4200:0;4202:0;"},          // both watches on 71, in their order
+      {71, 0, "4200:0;4202:0;"},          // freed: never again
+      {72, 1, "4200:0;4202:0;4201:0;"},   // the other owner's watch was kept
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.sent, man->FireWatchPairs(c.handle)) << c.handle;
+    EXPECT_EQ(c.calls, LuaGlobal(proxy, "calls")) << c.handle;
+  }
+  for (const ZarnEventMan::WatchPair& pair : man->watchPairs) EXPECT_EQ(-1, pair.handle);
+  // Twenty watches at most.
+  for (tl_int32 i = 0; i < ZarnEventMan::kWatchPairCount; ++i) EXPECT_TRUE(man->AddWatchPair(4300 + i, 80));
+  EXPECT_FALSE(man->AddWatchPair(4399, 81));
+  EXPECT_FALSE(man->AddWatchPair(4398, -1));
+  EXPECT_EQ(ZarnEventMan::kWatchPairCount, man->FireWatchPairs(80));
+  EXPECT_TRUE(man->AddWatchPair(4399, 81));
+  man->proxy = ownProxy;
+  EXPECT_EQ(81, man->watchPairs[0].handle);  // the first freed place
+  EXPECT_EQ(1, man->FireWatchPairs(81));  // without the proxy: freed all the same
+  EXPECT_EQ(-1, man->watchPairs[0].handle);
+}
+
+}  // namespace
+}  // namespace eventtest
+
 // ---- object damage
 
 namespace eventtest {
