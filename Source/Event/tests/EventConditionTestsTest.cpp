@@ -1609,6 +1609,11 @@ TEST_F(GameConditionsTest, ScriptTestsDialogsAndMenus) {
   world.SetMenuStateValue(54, 0);
   Frames(1);
   EXPECT_EQ("0:0;", Seen());
+  // Registered while 54 is already 0: it fires in the first update.
+  ASSERT_TRUE(proxy.OnRequestMenuEnd(3031, "rec"));
+  Frames(1);
+  EXPECT_EQ("0:0;0:0;", Seen());
+  EXPECT_EQ(0, Conditions());
   // The text effect: the showing type fires after 1.5 s; another type waits for 53 = 0.
   RunLua(proxy, "seen = ''");
   world.SetMenuStateValue(53, 1);
@@ -1963,7 +1968,14 @@ TEST_F(GameConditionsTest, AScriptTestThatRegistersOrDeletesWhilePolled) {
   ASSERT_TRUE(proxy.OnRegistFunc(4100, "grow", "rec", 1, false));
   ASSERT_TRUE(proxy.OnRegistFunc(4102, "quit", "rec", 2, false));
   ASSERT_TRUE(proxy.OnRegistFunc(4103, "fail", "rec", 3, false));
+  testing::internal::CaptureStderr();
   Frames(3);
+  const std::string traced = testing::internal::GetCapturedStderr();
+  // The failing test function is traced once, not once a frame.
+  const std::string line = "the test function fail failed";
+  const size_t first = traced.find(line);
+  EXPECT_NE(std::string::npos, first) << traced;
+  EXPECT_EQ(std::string::npos, traced.find(line, first + 1)) << traced;
   EXPECT_EQ("3", LuaGlobal(proxy, "polls"));
   // grow and fail stay, with grow's three timers; quit fired once (its handler goes with the
   // next pass, as every deleted event's) and was destroyed by the next pass.
@@ -2106,8 +2118,12 @@ TEST_F(GameConditionsTest, ObjectAttacksHitLiveOutTheirTimeAndEndWhenTheyCannotB
   EXPECT_TRUE(proxy.OnObjectDamageHit(3400, 3999, 1, 100, 2, 0.5f, -1.0f, "rec", true));
   Frames(1);
   EXPECT_EQ(0, Conditions());
-  // Without a time limit it stays until it hits; then the attack goes.
-  ASSERT_TRUE(proxy.OnObjectDamageHit(3401, 3000, 1, 100, 2, 0.5f, -1.0f, "rec", true));
+  // Without a time limit (registered by a script) it stays until it hits; then the attack
+  // goes.
+  RunLua(proxy, "function reg(p) registered = p:OnObjectDamageHit(3401, 3000, 1, 100, 2, 0.5, "
+                "-1.0, 'rec', true) end");
+  ASSERT_TRUE(proxy.CallLuaFunction("reg"));
+  EXPECT_EQ("true", LuaGlobal(proxy, "registered"));
   Frames(100);
   EXPECT_EQ(1, Conditions());
   EXPECT_EQ(1u, attacks.live.size());
