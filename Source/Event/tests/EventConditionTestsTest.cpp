@@ -2009,6 +2009,8 @@ class ItemWorldFake : public CondWorldFake {
   }
   void PickUpMapItem(tl_int32 key) override { picked.push_back(key); }
   tl_int32 GetSessionState() override { return session; }
+  tl_uint32 actionFlags = 0;
+  tl_uint32 GetLocalPlayerActionFlags() override { return actionFlags; }
 };
 
 TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenuIsOpen) {
@@ -2036,6 +2038,42 @@ TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenu
   ASSERT_EQ(1u, items.picked.size());
   EXPECT_EQ(77, items.picked[0]);
   EXPECT_EQ("11;", LuaGlobal(proxy, "picks"));  // pick-up value 1 + 10 for the marked item
+  // The marked corpse item during an event animation with flag A (bit 20): value 12; while
+  // the session state is 1 to 3 the prompt shows but a press takes nothing.
+  struct PressCase {
+    bool eventAnimation;
+    tl_uint32 actionFlags;
+    tl_int32 session;
+    const char* picks;
+  } presses[] = {
+      {true, 1u << 20, 0, "12;"},
+      {false, 0, 2, ""},
+      {false, 0, 4, "11;"},
+  };
+  ASSERT_TRUE(proxy.LuaCall(4010, 12, "pick", false));
+  for (const PressCase& c : presses) {
+    // Past the hold that follows a taken prompt (at most 5 s).
+    for (int i = 0; i < 200; ++i) {
+      Frames(1);
+      prompts->Update(1.0f / 30);
+    }
+    RunLua(proxy, "picks = ''");
+    items.picked.clear();
+    items.chrs[10000].playingEventAnimation = c.eventAnimation;
+    items.actionFlags = c.actionFlags;
+    items.session = c.session;
+    Frames(1);
+    EXPECT_EQ(10010107, Shown()) << c.session;
+    promptLinks.press = true;
+    Frames(1);
+    prompts->Update(1.0f / 30);  // the press is read
+    Frames(1);                   // and taken by the offer
+    promptLinks.press = false;
+    prompts->Update(1.0f / 30);
+    Frames(1);
+    EXPECT_EQ(c.picks, LuaGlobal(proxy, "picks")) << c.session << " " << c.eventAnimation;
+    EXPECT_EQ(c.picks[0] ? 1u : 0u, items.picked.size()) << c.session;
+  }
   EventConditionLinks::Set(&world);
 }
 
