@@ -302,6 +302,11 @@ class WorldConditionLinks : public EventConditionLinks {
   void CloseGeneralDialog() override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
   }
+  // The briefing message: its id and pad flag kept by the menu manager, which shows it
+  // (state 56) unless a menu state flag is up.
+  void SetBriefingMessage(tl_int32 messageId, bool flag) override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->OpenBriefing(messageId, flag ? 1 : 0);
+  }
 
   tl_int32 FindNearestMapItem(tl_int32 list, tl_float32 reach, tl_float32 height, tl_uint32* flags) override {
     const MapItemManImpl* items = MapItemManImpl::GetInstance();

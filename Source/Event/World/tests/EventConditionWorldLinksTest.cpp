@@ -19,6 +19,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace {
@@ -224,6 +225,16 @@ TEST_F(EventConditionWorldLinksTest, TheActionControlsMessageTheFadeAndTheEndOfT
   game->saveLoadState = 2;
   EXPECT_EQ(2, links.GetSaveLoadState());
   GameMan::Destroy();
+  // The briefing message goes to the menu manager, which shows it (56) while no menu
+  // state flag is up.
+  links.SetBriefingMessage(10050, true);  // without a menu manager: nothing
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  links.SetBriefingMessage(10050, true);
+  EXPECT_EQ(10050, menu->GetBriefingMsgId());
+  EXPECT_EQ(1, links.GetMenuStateValue(56));
+  DestroyMenuManagers();
   // Without the damage and pad managers: no attack, no hit, no input.
   EXPECT_EQ(-1, links.CreateObjAttack(3000, 100, 1, 0.5f));
   EXPECT_FALSE(links.QueryAttackHit(1, 0));
