@@ -251,6 +251,31 @@ void ZarnEventMan::DeleteEventBodies(tl_int32 mapId) {
   }
 }
 
+bool ZarnEventMan::AddWatchPair(tl_int32 eventId, tl_int32 handle) {
+  if (handle == -1) return false;
+  for (WatchPair& pair : watchPairs) {
+    if (pair.eventId != -1 || pair.handle != -1) continue;
+    pair = {eventId, handle};
+    return true;
+  }
+  return false;
+}
+
+tl_int32 ZarnEventMan::FireWatchPairs(tl_int32 handle) {
+  if (handle == -1) return 0;
+  tl_int32 sent = 0;
+  for (WatchPair& pair : watchPairs) {
+    if (pair.handle != handle) continue;
+    // Freed before its handler runs: a pair the handler files may take this place and
+    // stays for the next time.
+    const tl_int32 eventId = pair.eventId;
+    pair = WatchPair();
+    if (proxy) proxy->LuaCallStart(eventId, 0);
+    ++sent;
+  }
+  return sent;
+}
+
 bool ZarnEventMan::AddScriptEventBody(::NS_ZARN::EventBody* body, tl_int32 mapId) {
   if (!body) return false;
   EventBody* slot = AddEventBody(body->eventId, body->ownerEntityId, body->hp, mapId);
@@ -341,6 +366,7 @@ void EventManDestroy(ZarnEventMan* man) {
     if (cue && links.IsCuePlaying(cue)) links.StopCue(cue);
     cue = 0;
   }
+  for (ZarnEventMan::WatchPair& pair : man->watchPairs) pair = ZarnEventMan::WatchPair();
   links.ClearSessionBytes();
   links.ClearNetObjectStates();
 }

@@ -155,6 +155,20 @@ class ZarnEventMan {
   void UpdateScriptEventBodies();
   // Cue handles started by the event scripts (0: none).
   tl_uint32 eventCues[kEventCueCount] = {};
+  // The watches on characters and objects whose items (corpse, treasure) the scripts wait
+  // to see go: 20 pairs of an event id and the instance's handle, both -1 when free.
+  static constexpr tl_int32 kWatchPairCount = 20;
+  struct WatchPair {
+    tl_int32 eventId = -1;
+    tl_int32 handle = -1;
+  };
+  WatchPair watchPairs[kWatchPairCount];
+  // Files the pair in the first free place; false when all 20 are taken.
+  bool AddWatchPair(tl_int32 eventId, tl_int32 handle);
+  // Every pair of the handle is freed and its event's call message sent (kind 12 with
+  // its event id and parameter 0, as "LuaCallStart" sends it); the number sent. A pair a
+  // handler files meanwhile is kept. A handle of -1 names no pair.
+  tl_int32 FireWatchPairs(tl_int32 handle);
   tl_int32 lastAreaCheck = -1;
   // The in-game load's and the first fade's pending bytes.
   tl_uint8 loadPending = 0;

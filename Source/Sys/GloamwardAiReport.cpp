@@ -20,6 +20,8 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/Game/Field/WorldObjects.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sys/ProgramReport.h"
 
@@ -251,6 +253,41 @@ bool GloamwardHitCharacter(const char* name) {
   target->GetPhysicsPosition(p);
   hit.position = Vec4{p[0], p[1], p[2], 1.0f};
   return DmgHitDispatch(hit);
+}
+
+bool GloamwardHitObject(const char* name, float power) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  ChrIns* player = chrs ? chrs->localPlayer : nullptr;
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  if (!player || !objects || !name || !(power > 0.0f)) return false;
+  ObjIns* target = nullptr;
+  for (tl_int32 b = 0; b < objects->GetBlockCount() && !target; ++b) {
+    const WorldBlockObj* block = objects->GetBlock(b);
+    for (tl_int32 i = 0; block && i < block->GetObjCount() && !target; ++i) {
+      ObjIns* obj = block->GetObjIns(i);
+      if (!obj) continue;
+      TLTX::TLString debugName;
+      obj->GetDebugName(debugName);
+      std::string text;
+      for (tl_wchar c : debugName) text += c < 0x80 ? static_cast<char>(c) : '?';
+      if (text.rfind("OBJ:", 0) == 0) text.erase(0, 4);
+      if (text == name) target = obj;
+    }
+  }
+  if (!target) return false;
+  const tl_int32 hpBefore = target->GetHp();
+  const bool brokenBefore = target->IsBroken();
+  AttackHitInfo hit;
+  hit.Init();
+  hit.attacker = player;
+  hit.target = target;
+  hit.info.attackValues[0] = power;
+  const Mtx34& at = target->GetPosRot();
+  hit.position = Vec4{at.m[0][3], at.m[1][3], at.m[2][3], 1.0f};
+  DmgHitDispatch(hit);
+  // Taken when the object lost hit points or broke (the player's own answer to a hit on an
+  // object says whether it recoils, not whether the object was damaged).
+  return target->GetHp() < hpBefore || (target->IsBroken() && !brokenBefore);
 }
 
 }  // namespace NS_ZARN

@@ -163,6 +163,8 @@ struct HitRequest {
 constexpr int kMaxHits = 8;
 HitRequest g_hits[kMaxHits];
 int g_hitCount = 0;
+// The harness's blow on a map object: far above the sample objects' hit points.
+constexpr float kObjectBlow = 100000.0f;
 }  // namespace
 
 bool GloamwardAddHit(long frame, const char* name, bool onPlayer) {
@@ -209,7 +211,10 @@ void GloamwardHarnessFrameEnd(long frame) {
   }
   for (int i = 0; i < g_hitCount; ++i) {
     if (g_hits[i].frame != frame) continue;
-    if (g_hits[i].onPlayer ? !GloamwardHitPlayer(g_hits[i].name.c_str()) : !GloamwardHitCharacter(g_hits[i].name.c_str()))
+    const char* name = g_hits[i].name.c_str();
+    const bool taken = g_hits[i].onPlayer ? GloamwardHitPlayer(name)
+                                          : GloamwardHitCharacter(name) || GloamwardHitObject(name, kObjectBlow);
+    if (!taken)
       std::fprintf(stderr, "gloamward: the hit on \"%s\" after frame %ld was not taken\n", g_hits[i].name.c_str(), frame);
   }
   for (int i = 0; i < g_frameReportCount; ++i) {

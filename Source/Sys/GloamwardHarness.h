@@ -32,14 +32,19 @@ bool GloamwardAddMenuState(long frame, int state, int value);
 // "Gloamward.DisplayGamma"; set before the run.
 void GloamwardSetFlipGammas(const float gammas[6]);
 // After frame `frame` (from 1) the local player hits the character of the map part
-// `name` through the damage dispatch (GloamwardHitCharacter). False when the frame is
-// below 1 or too many are asked for. With onPlayer the name is a number of hit points
+// `name` through the damage dispatch (GloamwardHitCharacter), or, when no character has
+// that part name, strikes the map object of the part with a blow of 100000
+// (GloamwardHitObject). False when the frame is below 1 or too many are asked for. With onPlayer the name is a number of hit points
 // the local player loses (GloamwardHitPlayer).
 bool GloamwardAddHit(long frame, const char* name, bool onPlayer = false);
 // The local player's hit on the character of the part: an attack contact at that
 // character's position handed to the damage dispatch (the attacker's AI noise first, then
 // the hit checks and records). False without the player, the character or an accepted hit.
 bool GloamwardHitCharacter(const char* name);
+// The local player's blow of `power` (its first attack power) on the map object of the
+// part `name`, at the object's place, through the damage dispatch. False without the
+// player, the object, or when the object neither lost hit points nor broke.
+bool GloamwardHitObject(const char* name, float power);
 // The local player loses the hit points through its own HP rule (ChrIns::SetHp). False
 // without a player or for an amount below 1.
 bool GloamwardHitPlayer(const char* amount);

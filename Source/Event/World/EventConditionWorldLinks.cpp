@@ -8,7 +8,9 @@
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/AiTarget/TargetingSystem.h"
 #include "Source/Anim/AnimCtrl.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Combat/DmgManImpl.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -25,6 +27,9 @@
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Input/DbgPads.h"
+#include "Source/Input/PadDevice.h"
+#include "Source/Input/PadMan.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -38,6 +43,12 @@ Vec4 FromArray(const tl_float32 v[4], tl_float32 w) { return {v[0], v[1], v[2], 
 ChrIns* LocalPlayerChr() {
   const WorldChrManImp* man = WorldChrManImp::GetInstance();
   return man ? man->localPlayer : nullptr;
+}
+
+// The character's action control (null without a controller or one).
+ActionCtrl* ActionOf(const ChrIns* chr) {
+  const ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+  return ctrl ? ctrl->actionCtrl : nullptr;
 }
 
 class WorldConditionLinks : public EventConditionLinks {
@@ -62,6 +73,8 @@ class WorldConditionLinks : public EventConditionLinks {
     out.axisZ = {m[2], m[6], m[10], 0.0f};
     out.handle = chr->GetHandle();
     out.killerHandle = chr->killerHandle;
+    // The message its action machines post to the events (-1 none).
+    if (const ActionCtrl* action = ActionOf(chr)) out.eventMsgId = action->flags.messageId;
     // The AI: its targeting system's total state and its top target's event entity id.
     if (AiThink* think = GetAiThinkOfChrIns(chr)) {
       out.hasAiData = true;
@@ -289,6 +302,11 @@ class WorldConditionLinks : public EventConditionLinks {
   void CloseGeneralDialog() override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseGeneralDialog();
   }
+  // The briefing message: its id and pad flag kept by the menu manager, which shows it
+  // (state 56) unless a menu state flag is up.
+  void SetBriefingMessage(tl_int32 messageId, bool flag) override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->OpenBriefing(messageId, flag ? 1 : 0);
+  }
 
   tl_int32 FindNearestMapItem(tl_int32 list, tl_float32 reach, tl_float32 height, tl_uint32* flags) override {
     const MapItemManImpl* items = MapItemManImpl::GetInstance();
@@ -318,6 +336,103 @@ class WorldConditionLinks : public EventConditionLinks {
   tl_int32 GetCurrentMapId() override {
     const WorldRes* world = GetEventWorld();
     return world ? static_cast<tl_int32>(world->GetCurrentMapId()) : -1;
+  }
+
+  // ---- the dialog, timer, damage, menu, object, input and flow conditions
+  // A matched VaRerez message is consumed.
+  void ClearChrVaRerezMessage(tl_int32 entityId) override {
+    if (ActionCtrl* action = ActionOf(FindChrInsByEntityId(entityId))) action->flags.messageId = -1;
+  }
+  // The local player's action control: idle, and its action flag word (bits 20 and 21 are
+  // the item prompts' flags A and B). Without a player or an action control: idle, 0.
+  bool IsLocalPlayerActionIdle() override {
+    const ActionCtrl* action = ActionOf(LocalPlayerChr());
+    return !action || action->IsIdle();
+  }
+  tl_uint32 GetLocalPlayerActionFlags() override {
+    const ActionCtrl* action = ActionOf(LocalPlayerChr());
+    return action ? action->flags.actionFlags : 0;
+  }
+  // The current user's pad: the action button (bit 13), the second button (bit 21, the
+  // prompt manager's second press) and the movement stick with its dead zone.
+  Pad GetLocalPad() override {
+    Pad out;
+    PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
+    if (!device) return out;
+    DbgMapWalkPad pad(device);
+    out.action = pad.IsOn(13);
+    out.second = pad.IsOn(21);
+    float stick[2] = {};
+    device->GetStickWithDeadZone(17, stick, 16);
+    out.horizontal = stick[0];
+    out.vertical = stick[1];
+    return out;
+  }
+  // The character's fade: in from alpha 0, out from alpha 1, over the seconds.
+  void StartChrFade(tl_int32 entityId, bool fadeIn, tl_float32 seconds) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (fadeIn)
+      chr->StartFadeIn(0.0f, seconds);
+    else
+      chr->StartFadeOut(false, 1.0f, seconds);
+  }
+  // The end of the game: the return point forgotten, both bloodstains cleared, the
+  // player data's clear-item byte set and, with saving enabled, a save requested.
+  void StartEndFlow() override {
+    if (GameMan* game = GameMan::GetInstance()) {
+      game->returnPointEntityId = -1;
+      game->SaveRequest(1);  // raises nothing while saving is disabled
+    }
+    if (GameDataMan* data = GameDataMan::GetInstance()) {
+      data->ClearOwnBloodStain();
+      data->ClearSecondBloodStain();
+    }
+    ChrIns* player = LocalPlayerChr();
+    if (PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr) data->param.ClearItem = 1;
+  }
+  tl_int32 GetSaveLoadState() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game ? game->saveLoadState : 0;
+  }
+  tl_int32 GetSessionState() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return session ? session->GetState() : 0;
+  }
+  // The object attacks of the damage manager: an object whose model is there may carry
+  // one at a dummy polygon; query 0 is the attack's hit flag, 1 whether it hit a
+  // character.
+  bool IsObjActionState6(tl_int32 entityId) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    return obj && obj->GetInstances().model != nullptr;
+  }
+  tl_int32 CreateObjAttack(tl_int32 objectId, tl_int32 behaviorId, tl_int32 dmyPolyId, tl_float32 radius) override {
+    DmgManImpl* dmg = DmgManImpl::GetInstance();
+    ObjIns* obj = FindObjInsByEntityId(objectId);
+    if (!dmg || !obj) return -1;
+    return static_cast<tl_int32>(dmg->CreateBehaviorAttack(behaviorId, dmyPolyId, radius, obj));
+  }
+  void ReleaseAttack(tl_int32 handle) override {
+    if (DmgManImpl* dmg = DmgManImpl::GetInstance()) dmg->ReleaseAttackByHandle(static_cast<tl_uint32>(handle));
+  }
+  void MoveObjAttack(tl_int32 handle, tl_int32 objectId, tl_int32 dmyPolyId) override {
+    DmgManImpl* dmg = DmgManImpl::GetInstance();
+    const ObjIns* obj = FindObjInsByEntityId(objectId);
+    Mtx44 m;
+    if (!dmg || !obj || !GetObjLinks().GetDmyPolyMatrix(obj->GetInstances().model, dmyPolyId, &m)) return;
+    // The dummy's row-vector frame as the attack's column frame.
+    Mtx34 at;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) at.m[r][c] = m.m[c][r];
+      at.m[r][3] = m.m[3][r];
+    }
+    dmg->SetAttackMatrix(static_cast<tl_uint32>(handle), at);
+  }
+  bool QueryAttackHit(tl_int32 handle, tl_int32 query) override {
+    const DmgManImpl* dmg = DmgManImpl::GetInstance();
+    if (!dmg) return false;
+    const tl_uint32 h = static_cast<tl_uint32>(handle);
+    return query == 0 ? dmg->GetAttackHitFlag(h) : query == 1 && dmg->HasAttackHitCharacter(h);
   }
 };
 

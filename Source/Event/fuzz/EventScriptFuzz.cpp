@@ -9,8 +9,10 @@
 // run after each script (the registration and prompt functions reach them). A small world
 // of characters, an object, players and TalkParam rows stands behind the condition links;
 // the input's last bytes become the menu manager's words the dialog and menu conditions
-// read (the yes/no answer, 53, 54 and 95), and the observer passes three frames, so that
-// the registered conditions test, fire, rewind and end. The game manager and the game
+// read (the yes/no answer, 53, 54 and 95, the selection's answer, 16 and 56, the state
+// flags) and the frames' damage reports on the characters (amount and fire value), and
+// the observer passes three frames, so that the registered conditions test, fire, rewind
+// and end. The game manager and the game
 // data stand beside it, so that the utility functions (random ranges, counters, the
 // death state, the menu switches, the number packing) act. The observer files one region,
 // a box around the characters' places with entity id 1100500, so that the region, network
@@ -76,6 +78,10 @@ class FuzzScriptWorld : public EventConditionLinks {
     o.destroyed = frame > 0;
     return o;
   }
+  tl_int32 selectResult = -1;
+  tl_uint32 menuFlags = 0;
+  tl_int32 GetSelectDialogResult() override { return selectResult; }
+  tl_uint32 GetMenuStateFlags() override { return menuFlags; }
   tl_int32 GetPlayerCount() override { return 1; }
   bool GetPlayerPosition(tl_int32 index, Vec4* out) override {
     *out = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -163,6 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_world.SetMenuStateValue(53, word(1));
   g_world.SetMenuStateValue(54, word(2));
   g_world.SetMenuStateValue(95, word(3));
+  g_world.selectResult = word(4);
+  g_world.SetMenuStateValue(16, word(5));
+  g_world.SetMenuStateValue(56, word(6));
+  g_world.menuFlags = static_cast<tl_uint32>(word(7)) & 0x1FFu;
+  const tl_int32 damage = word(8) * 10, fire = word(9);
   ZarnEventProxy proxy(TLGetDefaultHeap());
   TLLU::TLLua* lua = proxy.GetLua();
   if (!lua) std::abort();
@@ -188,7 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (tl_int32 frame = 0; frame < 3; ++frame) {
     g_world.frame = frame;
+    // This frame's hits: the player on 5000, an unknown attacker (-2) on 5001.
+    man->damageReports.push_back({5000, 5000, 10000, 10000, damage, fire});
+    man->damageReports.push_back({5001, 5001, -1, -2, damage, fire});
     man->observer->Update(&proxy, 0.75f);
+    man->ClearReports();
     ZarnEventMan::UpdateSimpleTalks(man->simpleTalks, 0.75f);
     ZarnEventActManImp::GetInstance()->Update(1.0f / 30);
   }

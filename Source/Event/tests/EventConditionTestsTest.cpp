@@ -1609,6 +1609,11 @@ TEST_F(GameConditionsTest, ScriptTestsDialogsAndMenus) {
   world.SetMenuStateValue(54, 0);
   Frames(1);
   EXPECT_EQ("0:0;", Seen());
+  // Registered while 54 is already 0: it fires in the first update.
+  ASSERT_TRUE(proxy.OnRequestMenuEnd(3031, "rec"));
+  Frames(1);
+  EXPECT_EQ("0:0;0:0;", Seen());
+  EXPECT_EQ(0, Conditions());
   // The text effect: the showing type fires after 1.5 s; another type waits for 53 = 0.
   RunLua(proxy, "seen = ''");
   world.SetMenuStateValue(53, 1);
@@ -1963,7 +1968,14 @@ TEST_F(GameConditionsTest, AScriptTestThatRegistersOrDeletesWhilePolled) {
   ASSERT_TRUE(proxy.OnRegistFunc(4100, "grow", "rec", 1, false));
   ASSERT_TRUE(proxy.OnRegistFunc(4102, "quit", "rec", 2, false));
   ASSERT_TRUE(proxy.OnRegistFunc(4103, "fail", "rec", 3, false));
+  testing::internal::CaptureStderr();
   Frames(3);
+  const std::string traced = testing::internal::GetCapturedStderr();
+  // The failing test function is traced once, not once a frame.
+  const std::string line = "the test function fail failed";
+  const size_t first = traced.find(line);
+  EXPECT_NE(std::string::npos, first) << traced;
+  EXPECT_EQ(std::string::npos, traced.find(line, first + 1)) << traced;
   EXPECT_EQ("3", LuaGlobal(proxy, "polls"));
   // grow and fail stay, with grow's three timers; quit fired once (its handler goes with the
   // next pass, as every deleted event's) and was destroyed by the next pass.
@@ -1997,6 +2009,8 @@ class ItemWorldFake : public CondWorldFake {
   }
   void PickUpMapItem(tl_int32 key) override { picked.push_back(key); }
   tl_int32 GetSessionState() override { return session; }
+  tl_uint32 actionFlags = 0;
+  tl_uint32 GetLocalPlayerActionFlags() override { return actionFlags; }
 };
 
 TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenuIsOpen) {
@@ -2024,7 +2038,90 @@ TEST_F(GameConditionsTest, TheItemConditionOffersEachListsNearestItemUnlessAMenu
   ASSERT_EQ(1u, items.picked.size());
   EXPECT_EQ(77, items.picked[0]);
   EXPECT_EQ("11;", LuaGlobal(proxy, "picks"));  // pick-up value 1 + 10 for the marked item
+  // The marked corpse item during an event animation with flag A (bit 20): value 12; while
+  // the session state is 1 to 3 the prompt shows but a press takes nothing.
+  struct PressCase {
+    bool eventAnimation;
+    tl_uint32 actionFlags;
+    tl_int32 session;
+    const char* picks;
+  } presses[] = {
+      {true, 1u << 20, 0, "12;"},
+      {false, 0, 2, ""},
+      {false, 0, 4, "11;"},
+  };
+  ASSERT_TRUE(proxy.LuaCall(4010, 12, "pick", false));
+  for (const PressCase& c : presses) {
+    // Past the hold that follows a taken prompt (at most 5 s).
+    for (int i = 0; i < 200; ++i) {
+      Frames(1);
+      prompts->Update(1.0f / 30);
+    }
+    RunLua(proxy, "picks = ''");
+    items.picked.clear();
+    items.chrs[10000].playingEventAnimation = c.eventAnimation;
+    items.actionFlags = c.actionFlags;
+    items.session = c.session;
+    Frames(1);
+    EXPECT_EQ(10010107, Shown()) << c.session;
+    promptLinks.press = true;
+    Frames(1);
+    prompts->Update(1.0f / 30);  // the press is read
+    Frames(1);                   // and taken by the offer
+    promptLinks.press = false;
+    prompts->Update(1.0f / 30);
+    Frames(1);
+    EXPECT_EQ(c.picks, LuaGlobal(proxy, "picks")) << c.session << " " << c.eventAnimation;
+    EXPECT_EQ(c.picks[0] ? 1u : 0u, items.picked.size()) << c.session;
+  }
   EventConditionLinks::Set(&world);
+}
+
+}  // namespace
+}  // namespace eventtest
+
+// ---- the watches on the owners of corpse and treasure items
+
+namespace eventtest {
+namespace {
+
+// An owner's items gone: each watch on that owner sends its event's call message once and
+// is freed; the watches on other owners stay; 20 at most, and a freed place is used again.
+TEST_F(GameConditionsTest, WatchesOnAnOwnerFireOnceWhenItsItemsGoAndAreFreed) {
+  ZarnEventProxy* ownProxy = man->proxy;
+  man->proxy = &proxy;
+  RunLua(proxy,
+         "calls = ''\n"
+         "function lost(p, q) calls = calls .. q:GetParam1() .. ':' .. q:GetParam2() .. ';' end\n");
+  for (tl_int32 id : {4200, 4201, 4202}) ASSERT_TRUE(proxy.LuaCall(id, 0, "lost", false));
+  ASSERT_TRUE(man->AddWatchPair(4200, 71));
+  ASSERT_TRUE(man->AddWatchPair(4201, 72));
+  ASSERT_TRUE(man->AddWatchPair(4202, 71));
+  struct Case {
+    tl_int32 handle;
+    tl_int32 sent;
+    const char* calls;
+  } cases[] = {
+      {-1, 0, ""},                        // names no watch
+      {71, 2, "4200:0;4202:0;"},          // both watches on 71, in their order
+      {71, 0, "4200:0;4202:0;"},          // freed: never again
+      {72, 1, "4200:0;4202:0;4201:0;"},   // the other owner's watch was kept
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.sent, man->FireWatchPairs(c.handle)) << c.handle;
+    EXPECT_EQ(c.calls, LuaGlobal(proxy, "calls")) << c.handle;
+  }
+  for (const ZarnEventMan::WatchPair& pair : man->watchPairs) EXPECT_EQ(-1, pair.handle);
+  // Twenty watches at most.
+  for (tl_int32 i = 0; i < ZarnEventMan::kWatchPairCount; ++i) EXPECT_TRUE(man->AddWatchPair(4300 + i, 80));
+  EXPECT_FALSE(man->AddWatchPair(4399, 81));
+  EXPECT_FALSE(man->AddWatchPair(4398, -1));
+  EXPECT_EQ(ZarnEventMan::kWatchPairCount, man->FireWatchPairs(80));
+  EXPECT_TRUE(man->AddWatchPair(4399, 81));
+  man->proxy = ownProxy;
+  EXPECT_EQ(81, man->watchPairs[0].handle);  // the first freed place
+  EXPECT_EQ(1, man->FireWatchPairs(81));  // without the proxy: freed all the same
+  EXPECT_EQ(-1, man->watchPairs[0].handle);
 }
 
 }  // namespace
@@ -2059,8 +2156,12 @@ TEST_F(GameConditionsTest, ObjectAttacksHitLiveOutTheirTimeAndEndWhenTheyCannotB
   EXPECT_TRUE(proxy.OnObjectDamageHit(3400, 3999, 1, 100, 2, 0.5f, -1.0f, "rec", true));
   Frames(1);
   EXPECT_EQ(0, Conditions());
-  // Without a time limit it stays until it hits; then the attack goes.
-  ASSERT_TRUE(proxy.OnObjectDamageHit(3401, 3000, 1, 100, 2, 0.5f, -1.0f, "rec", true));
+  // Without a time limit (registered by a script) it stays until it hits; then the attack
+  // goes.
+  RunLua(proxy, "function reg(p) registered = p:OnObjectDamageHit(3401, 3000, 1, 100, 2, 0.5, "
+                "-1.0, 'rec', true) end");
+  ASSERT_TRUE(proxy.CallLuaFunction("reg"));
+  EXPECT_EQ("true", LuaGlobal(proxy, "registered"));
   Frames(100);
   EXPECT_EQ(1, Conditions());
   EXPECT_EQ(1u, attacks.live.size());

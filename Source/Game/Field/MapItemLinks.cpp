@@ -20,6 +20,10 @@ bool MapItemLinks::HasEventObserver() {
   return man && man->observer;
 }
 
+void MapItemLinks::NotifyOwnerItemLost(tl_int32 owner) {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->FireWatchPairs(owner);
+}
+
 namespace {
 ObjIns* MapItemShineObject(tl_int32 owner) {
   WorldObjManImp* man = WorldObjManImp::GetInstance();

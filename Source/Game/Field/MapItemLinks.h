@@ -71,8 +71,9 @@ class MapItemLinks {
   // ---- the event observer
   // The event manager holds an observer.
   virtual bool HasEventObserver();
-  // The observer's watches on the owner's items fire and are cleared.
-  virtual void NotifyOwnerItemLost(tl_int32 owner) { (void)owner; }
+  // The event watches on the owner (its handle) fire and are cleared (the event
+  // manager's watch pairs).
+  virtual void NotifyOwnerItemLost(tl_int32 owner);
   // The last-dropped-item record: position, the player's handle, the first line's
   // category and id, and the item's key.
   virtual void NotifyDrop(const tl_float32 (&position)[4], tl_int32 playerHandle, tl_int32 category, tl_int32 itemId,

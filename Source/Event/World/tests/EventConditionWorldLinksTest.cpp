@@ -1,14 +1,17 @@
 // The event condition tests over the world's links: the local player's game data (its
 // starting class, its soul level, its inventory and item box), its covenant, its lantern
 // slot, the game data manager's clear count, and what the links answer without a player or
-// a session.
+// a session; the event conditions' reads of the player's action control (its message to
+// the events, its flags), its fade and the game flow's end.
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/World/EventConditionWorldLinks.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -16,6 +19,8 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/GameData/RepositoryData.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace {
 
@@ -170,6 +175,71 @@ TEST_F(EventConditionWorldLinksTest, TheClearCountAndTheSessionWithoutTheirManag
   EXPECT_FALSE(links.IsRemoPlaying());
   EcTestRemoPlaying notPlaying(0);
   EXPECT_TRUE(Once(notPlaying));
+}
+
+// What the dialog, damage, input and flow conditions read and write of the world: the
+// action control's message (consumed) and flag word, the fade, the end of the game flow
+// and the save-load state; without the managers the neutral answers.
+TEST_F(EventConditionWorldLinksTest, TheActionControlsMessageTheFadeAndTheEndOfTheGameFlow) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  // Without a player: no flags, idle.
+  EXPECT_EQ(0u, links.GetLocalPlayerActionFlags());
+  EXPECT_TRUE(links.IsLocalPlayerActionIdle());
+  Enter();
+  ChrCtrl* ctrl = player_->GetCtrl();
+  ASSERT_TRUE(ctrl && ctrl->actionCtrl);
+  EXPECT_EQ(-1, links.GetChr(10000).eventMsgId);  // no message posted
+  ctrl->actionCtrl->flags.actionFlags = 0;
+  EXPECT_EQ(0u, links.GetLocalPlayerActionFlags());
+  ctrl->actionCtrl->flags.messageId = 20;
+  ctrl->actionCtrl->flags.actionFlags = 1u << 20;
+  EXPECT_EQ(20, links.GetChr(10000).eventMsgId);
+  EXPECT_EQ(1u << 20, links.GetLocalPlayerActionFlags());
+  links.ClearChrVaRerezMessage(10000);
+  EXPECT_EQ(-1, ctrl->actionCtrl->flags.messageId);
+  EXPECT_EQ(-1, links.GetChr(10000).eventMsgId);
+  // The fade: in from 0, out from 1.
+  links.StartChrFade(10000, true, 2.0f);
+  EXPECT_FLOAT_EQ(0.0f, player_->alpha);
+  EXPECT_FLOAT_EQ(0.5f, player_->fadeRate);
+  links.StartChrFade(10000, false, 0.5f);
+  EXPECT_FLOAT_EQ(1.0f, player_->alpha);
+  EXPECT_FLOAT_EQ(-2.0f, player_->fadeRate);
+  // The end of the game flow, with saving enabled and then disabled.
+  links.StartEndFlow();  // without a game manager: only the player data's byte
+  EXPECT_EQ(1, data_->param.ClearItem);
+  EXPECT_EQ(0, links.GetSaveLoadState());
+  GameMan::Create();
+  GameMan* game = GameMan::GetInstance();
+  ASSERT_NE(nullptr, game);
+  for (tl_uint8 enabled : {1, 0}) {
+    data_->param.ClearItem = 0;
+    game->returnPointEntityId = 1234;
+    game->profileSaveRequested = 0;
+    game->saveEnabled = enabled;
+    links.StartEndFlow();
+    EXPECT_EQ(-1, game->returnPointEntityId);
+    EXPECT_EQ(enabled, game->profileSaveRequested) << int(enabled);
+    EXPECT_EQ(1, data_->param.ClearItem);
+  }
+  game->saveLoadState = 2;
+  EXPECT_EQ(2, links.GetSaveLoadState());
+  GameMan::Destroy();
+  // The briefing message goes to the menu manager, which shows it (56) while no menu
+  // state flag is up.
+  links.SetBriefingMessage(10050, true);  // without a menu manager: nothing
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(nullptr, menu);
+  links.SetBriefingMessage(10050, true);
+  EXPECT_EQ(10050, menu->GetBriefingMsgId());
+  EXPECT_EQ(1, links.GetMenuStateValue(56));
+  DestroyMenuManagers();
+  // Without the damage and pad managers: no attack, no hit, no input.
+  EXPECT_EQ(-1, links.CreateObjAttack(3000, 100, 1, 0.5f));
+  EXPECT_FALSE(links.QueryAttackHit(1, 0));
+  const EventConditionLinks::Pad pad = links.GetLocalPad();
+  EXPECT_FALSE(pad.action || pad.second || pad.horizontal != 0.0f || pad.vertical != 0.0f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/MapItemDebug.h"
@@ -242,6 +243,23 @@ TEST_F(MapItemManTest, ThePageListsEachItemUnderItsKindAndAConfirmWarpsToIt) {
   man.RemoveByKey(key);
   EXPECT_EQ(0u, treasures->GetChildCount());
   EXPECT_EQ(0, man.focusedKey);
+}
+
+// The base links hand an owner's lost items to the event manager: its watches on that
+// owner are freed (their messages sent), the others stay; without a manager nothing.
+TEST(MapItemLinksBase, AnOwnersLostItemsEndTheEventWatchesOnIt) {
+  SetMapItemLinks(nullptr);
+  GetMapItemLinks().NotifyOwnerItemLost(71);
+  CreateEventMan();
+  ZarnEventMan* events = ZarnEventMan::GetInstance();
+  ASSERT_NE(nullptr, events);
+  ASSERT_TRUE(events->AddWatchPair(4200, 71));
+  ASSERT_TRUE(events->AddWatchPair(4201, 72));
+  GetMapItemLinks().NotifyOwnerItemLost(71);
+  EXPECT_EQ(-1, events->watchPairs[0].handle);
+  EXPECT_EQ(72, events->watchPairs[1].handle);
+  EXPECT_EQ(4201, events->watchPairs[1].eventId);
+  DestroyEventMan();
 }
 
 TEST(MapItemUtilities, IdTextsAndCategories) {

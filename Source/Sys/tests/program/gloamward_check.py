@@ -1814,6 +1814,29 @@ def script_message(info, kind, event):
     return found[0] if found else None
 
 
+def case_sample_object_destroy_event():
+    # The sample event script watches the first block's breakable box (1000100, part
+    # o1000_0000) with "OnObjectDestroy" (event 1112, once). After frame 650 the player's
+    # blow breaks the box through the damage dispatch; in the next frame (651) the destroy
+    # condition sees the box broken and fires kind 18 keyed on the box, once, and its
+    # handler sets flag 1112 in that frame (the report notes both at the start of the frame
+    # after, 652). Nothing fired before the blow.
+    destroy_event, box_id, hit_frame = 1112, 1000100, 650
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700", "--hit-at", str(hit_frame),
+                            "o1000_0000"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
+    objects = {o["name"]: o for o in (r.get("objects") or [])}
+    box = objects.get("o1000_0000")
+    check(box is not None and box["broken"] and box["hp"] == 0, "the box is not broken: %s" % box, p)
+    fired = script_message(r["event_info"], 18, destroy_event)
+    check(fired is not None and (fired["param2"], fired["param3"]) == (box_id, 0),
+          "the destroy handler did not run: %s" % r["event_info"]["script_messages"], p)
+    check(fired["first_frame"] == hit_frame + 2 and fired["count"] == 1 and fired["handlers"] == 1,
+          "the destroy condition's firing: %s" % fired, p)
+    check(fired["flag_frame"] == fired["first_frame"], "the destroy handler's flag: %s" % fired, p)
+
+
 def case_sample_region_talk_and_distance():
     # The sample event script's region, simple-talk and distance conditions. Standing at the
     # start nothing fires and no subtitle shows. The stick takes the player into the sample
