@@ -325,6 +325,18 @@ bool AiThink::IsOnNearMesh(tl_int32 direction, tl_float32 distance) const {
   return route_->IsNearCurrentTriangle(MoveVec(at));
 }
 
+bool AiThink::IsOnNearMesh(tl_int32 kind, tl_int32 direction, tl_float32 distance, tl_int32 steps) const {
+  AiVec4 at;
+  if (!route_ || !GetTargetPosition(kind, direction, distance, &at)) return false;
+  return route_->IsNearCurrentTriangle(MoveVec(at), steps);
+}
+
+bool AiThink::IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) const {
+  AiVec4 at;
+  if (!route_ || !GetTargetPosition(kind, direction, distance, &at)) return false;
+  return route_->IsOnPathEnd(MoveVec(at));
+}
+
 void AiThink::StoreHomePosition() {
   RoutePointSource* source = routePoints_ ? routePoints_->defaults.source : nullptr;
   if (!owner2_ || !source) return;
