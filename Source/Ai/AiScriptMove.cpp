@@ -78,6 +78,11 @@ bool AiScript::IsOnPath(int kind, int direction, float distance) const {
 bool AiScript::IsOnNearMesh(int kind, int direction, float distance, int steps) const {
   return think_ && think_->IsOnNearMesh(kind, direction, distance, steps);
 }
+// The hole flag (bit 31) at the point, else at half the distance.
+bool AiScript::IsHoleFlag(int kind, int direction, float distance) const {
+  return think_ && (think_->IsHoleFlag(kind, 0x80000000u, direction, distance) ||
+                    think_->IsHoleFlag(kind, 0x80000000u, direction, distance * 0.5f));
+}
 bool AiScript::IsRideEdgeFlag(int kind) const { return think_ && kind != -2 && think_->TargetNodeHasFlag(kind, 0x800000u); }
 bool AiScript::IsRideLargeSpaceFlag(int kind) const {
   return think_ && kind != -2 && think_->TargetNodeHasFlag(kind, 0x400000u);

@@ -272,6 +272,10 @@ class AiThink {
   // false without a position or a route.
   bool IsOnNearMesh(tl_int32 kind, tl_int32 direction, tl_float32 distance, tl_int32 steps) const;
   bool IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) const;
+  // The triangle of the kind's mesh part under its position (found with the character's
+  // collision radius and height) shares a flag bit with the mask; false without a
+  // position, a part or a triangle.
+  bool IsHoleFlag(tl_int32 kind, tl_uint32 mask, tl_int32 direction, tl_float32 distance) const;
   // The move state: a move request is active (a route target set), it has arrived, the
   // last path search failed.
   bool HasMoveRequest() const;
@@ -308,6 +312,12 @@ class AiThink {
     tl_int32 pathArrivals = 0;
     tl_int32 attackRequests = 0;
     tl_int32 firstAttack = -1;
+    // The updates (counted from 1) of the first battle state, the first attack request
+    // and the first timed action ("DoEzAction", with its id); -1 before.
+    tl_int32 battleUpdate = -1;
+    tl_int32 firstAttackUpdate = -1;
+    tl_int32 firstEzActionUpdate = -1;
+    tl_int32 firstEzAction = -1;
     tl_float32 firstAttackDistance = -1.0f;
     std::u16string firstAttackPart;  // the mesh part the character stood on then
   };

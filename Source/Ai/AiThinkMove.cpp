@@ -10,6 +10,7 @@
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Navi/MeshPositionTracker.h"
+#include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
 #include "Source/Navi/RouteManager.h"
@@ -337,6 +338,19 @@ bool AiThink::IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) c
   return route_->IsOnPathEnd(MoveVec(at));
 }
 
+bool AiThink::IsHoleFlag(tl_int32 kind, tl_uint32 mask, tl_int32 direction, tl_float32 distance) const {
+  AiVec4 at;
+  if (!GetTargetPosition(kind, direction, distance, &at)) return false;
+  NaviMeshParts* part = GetTargetMeshPart(kind);
+  if (!part) return false;
+  MeshNodeQuery q;
+  q.position = MoveVec(at);
+  q.radius = GetCollisionRadius();
+  q.height = GetCollisionHeight();
+  const tl_int32 node = NaviFindNearestNode(q, part, nullptr, nullptr);
+  return node != -1 && part->TestNodeFlags(node, mask);
+}
+
 void AiThink::StoreHomePosition() {
   RoutePointSource* source = routePoints_ ? routePoints_->defaults.source : nullptr;
   if (!owner2_ || !source) return;
@@ -386,6 +400,7 @@ void AiThink::UpdateRoute(tl_float32 dt) {
   if (attackRequest >= 0) {
     if (moveRecord_.attackRequests++ == 0) {
       moveRecord_.firstAttack = attackRequest;
+      moveRecord_.firstAttackUpdate = debug_.updates;
       moveRecord_.firstAttackDistance = -1.0f;
       if (tracker_ && tracker_->part) moveRecord_.firstAttackPart = tracker_->part->GetName();
       AiVec4 enemy;
