@@ -78,6 +78,9 @@ bool AiScript::IsOnPath(int kind, int direction, float distance) const {
 bool AiScript::IsOnNearMesh(int kind, int direction, float distance, int steps) const {
   return think_ && think_->IsOnNearMesh(kind, direction, distance, steps);
 }
+bool AiScript::IsOnNearMeshByPos(int kind, int direction, float distance) const {
+  return think_ && think_->IsOnNearMeshByPos(kind, direction, distance);
+}
 // The hole flag (bit 31) at the point, else at half the distance.
 bool AiScript::IsHoleFlag(int kind, int direction, float distance) const {
   return think_ && (think_->IsHoleFlag(kind, 0x80000000u, direction, distance) ||

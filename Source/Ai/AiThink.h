@@ -272,6 +272,10 @@ class AiThink {
   // false without a position or a route.
   bool IsOnNearMesh(tl_int32 kind, tl_int32 direction, tl_float32 distance, tl_int32 steps) const;
   bool IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) const;
+  // A part-finder query at the kind's position (radius 0.001, the character's height,
+  // the think's world block, no gates, the character's mesh part as hint, verified)
+  // finds a triangle; false without a position.
+  bool IsOnNearMeshByPos(tl_int32 kind, tl_int32 direction, tl_float32 distance) const;
   // The triangle of the kind's mesh part under its position (found with the character's
   // collision radius and height) shares a flag bit with the mask; false without a
   // position, a part or a triangle.

@@ -13,6 +13,7 @@
 #include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
+#include "Source/Navi/NvmPartFinder.h"
 #include "Source/Navi/RouteManager.h"
 #include "Source/Navi/RoutePoints.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -336,6 +337,21 @@ bool AiThink::IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) c
   AiVec4 at;
   if (!route_ || !GetTargetPosition(kind, direction, distance, &at)) return false;
   return route_->IsOnPathEnd(MoveVec(at));
+}
+
+bool AiThink::IsOnNearMeshByPos(tl_int32 kind, tl_int32 direction, tl_float32 distance) const {
+  AiVec4 at;
+  if (!GetTargetPosition(kind, direction, distance, &at)) return false;
+  NvmPartFinder finder;
+  finder.radius = 0.001f;
+  finder.height = GetCollisionHeight();
+  finder.position = MoveVec(at);
+  finder.blockIndex = GetWorldIdx();
+  finder.gatesOff = 1;
+  finder.hint = tracker_ ? tracker_->part : nullptr;
+  finder.verify = 1;
+  finder.Run();
+  return finder.part && finder.triangle != -1;
 }
 
 bool AiThink::IsHoleFlag(tl_int32 kind, tl_uint32 mask, tl_int32 direction, tl_float32 distance) const {

@@ -9,6 +9,7 @@
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/AiTarget/tests/FakeTargetAccessor.h"
+#include "Source/Navi/MeshPositionTracker.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "tools/navwrite/NavWriter.h"
 
@@ -356,6 +357,17 @@ TEST_F(AiScriptTargetsTest, TheMeshPartOfATargetKindAndTheFlagsOfItsNode) {
   EXPECT_EQ("false", Eval("ai:IsHoleFlag(-1, 0, 0)"));
   EXPECT_EQ("false", Eval("ai:IsHoleFlag(10, 0, 0)"));
   EXPECT_EQ("false", Eval("none:IsHoleFlag(0, 0, 0)"));
+  // The part finder reaches parts through the navigation world's gates and part
+  // connections: without a world nothing is found, not even over the hint part the
+  // character stands on; nor far off it or without a position.
+  ASSERT_NE(nullptr, think.GetMeshTracker());
+  think.GetMeshTracker()->part = &part;
+  EXPECT_EQ("false", Eval("ai:IsOnNearMeshByPos(0, 0, 0)"));
+  think.targets[0].position = Vec4{40.0f, 0.0f, 40.0f, 1.0f};
+  EXPECT_EQ("false", Eval("ai:IsOnNearMeshByPos(0, 0, 0)"));
+  EXPECT_EQ("false", Eval("ai:IsOnNearMeshByPos(10, 0, 0)"));
+  EXPECT_EQ("false", Eval("none:IsOnNearMeshByPos(0, 0, 0)"));
+  think.GetMeshTracker()->part = nullptr;
   // The targeting without targets remembers no last target.
   EXPECT_FALSE(think.SetLastTarget(0));
 }
