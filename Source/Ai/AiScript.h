@@ -29,6 +29,12 @@ class AiScript {
 #undef GW_AI_METHOD_OWN
 #undef GW_AI_METHOD
 
+  // The signed height measure of a target kind, for the built-in goals: with n the unit
+  // vector from the character to the kind's position (direction type 0, distance 0),
+  // 180 n.y^2, negated below; 180 when the two positions coincide (n is zero then); 0
+  // without a think, a character or a position.
+  float GetSignedHeightMeasure(int kind) const;
+
  private:
   bool AddTopGoalForm(int id, float life, const float* params, int count);
 

@@ -81,6 +81,18 @@ bool AiScript::IsOnNearMesh(int kind, int direction, float distance, int steps) 
 bool AiScript::IsOnNearMeshByPos(int kind, int direction, float distance) const {
   return think_ && think_->IsOnNearMeshByPos(kind, direction, distance);
 }
+float AiScript::GetSignedHeightMeasure(int kind) const {
+  const AiThinkOwner* owner = think_ ? think_->GetThinkOwner() : nullptr;
+  AiVec4 at;
+  if (!owner || !think_->GetTargetPosition(kind, 0, 0.0f, &at)) return 0.0f;
+  const AiVec4 p = owner->GetPosition();
+  const float dx = at.x - p.x, dy = at.y - p.y, dz = at.z - p.z;
+  const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (len == 0.0f) return 180.0f;
+  const float ny = dy / len;
+  return (ny < 0.0f ? -180.0f : 180.0f) * ny * ny;
+}
+
 // The hole flag (bit 31) at the point, else at half the distance.
 bool AiScript::IsHoleFlag(int kind, int direction, float distance) const {
   return think_ && (think_->IsHoleFlag(kind, 0x80000000u, direction, distance) ||

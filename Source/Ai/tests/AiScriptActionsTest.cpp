@@ -283,6 +283,20 @@ TEST_F(AiScriptActionsTest, TheIntegerDrawCoversTheWholeInclusiveRange) {
   }
 }
 
+TEST_F(AiScriptActionsTest, TheSignedHeightMeasureIgnoresFacingAndIs180ForTheSamePlace) {
+  const struct {
+    tl_float32 x, y, z, measure;
+  } cases[] = {{0.0f, 0.0f, 0.0f, 180.0f}, {0.0f, 2.0f, 0.0f, 180.0f}, {0.0f, -2.0f, 0.0f, -180.0f},
+               {-3.0f, 3.0f, 0.0f, 90.0f},  {0.0f, -1.0f, -1.0f, -90.0f}, {4.0f, 0.0f, 0.0f, 0.0f},
+               {0.0f, 1.0f, 1.7320508f, 45.0f}};
+  for (const auto& c : cases) {
+    think.targets[0] = FakeTarget(c.x, c.y, c.z);
+    EXPECT_NEAR(c.measure, think.GetScript().GetSignedHeightMeasure(0), 1e-3f) << c.x << " " << c.y << " " << c.z;
+  }
+  EXPECT_FLOAT_EQ(0.0f, think.GetScript().GetSignedHeightMeasure(10));  // no position
+  EXPECT_FLOAT_EQ(0.0f, nobody.GetSignedHeightMeasure(0));
+}
+
 TEST_F(AiScriptActionsTest, GoalScriptsBuildSubGoalsWithTheirParameters) {
   EXPECT_EQ("true", Eval("goal:AddSubGoal(3000, 5.0, 1, 2, 3, 4, 5, 0, 0, 7)"));
   ASSERT_EQ(1u, goal->GetSubGoals().size());
