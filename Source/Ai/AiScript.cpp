@@ -164,6 +164,66 @@ static bool ScriptCancelBit(const AiThink* think, tl_uint32 bit) {
 bool AiScript::IsEnableComboAttack() const { return ScriptCancelBit(think_, 1u << 0); }
 bool AiScript::IsEnableCancelStep() const { return ScriptCancelBit(think_, 1u << 1); }
 bool AiScript::IsEnableCancelAttack() const { return ScriptCancelBit(think_, 1u << 4); }
+bool AiScript::IsEnableCancelMove() const {
+  if (!think_ || !think_->alreadyRequestAction || !think_->actionStarted || !think_->GetThinkOwner()) return false;
+  return (think_->GetThinkOwner()->GetActionStateFlags() & (1u << 5)) != 0;
+}
+bool AiScript::IsApparentDeath() const {
+  return think_ && think_->GetThinkOwner() && (think_->GetThinkOwner()->GetActionStateFlags() & (1u << 30)) != 0;
+}
+
+// ---- guard, dash and the character's equipment and animation
+
+void AiScript::StartGuard(unsigned int id) {
+  if (think_) think_->guardRequest = static_cast<tl_int32>(id);
+}
+void AiScript::EndGuard() {
+  if (think_) think_->guardRequest = -1;
+}
+void AiScript::StartDash() {
+  if (think_) think_->dash = true;
+}
+void AiScript::EndDash() {
+  if (think_) think_->dash = false;
+}
+void AiScript::ChangeWeapon(int slot, int index) {
+  if (AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr) o->ChangeWeapon(slot, index);
+}
+void AiScript::ChangeEquipMagic(int index) {
+  if (AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr) o->ChangeEquipMagic(index);
+}
+void AiScript::ChangeEquipItem(int index) {
+  if (AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr) o->ChangeEquipItem(index);
+}
+void AiScript::ChangeMoveAnimParam(int value) {
+  if (AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr) o->ChangeMoveAnimParam(value);
+}
+int AiScript::GetEquipWeaponIndex(int hand) const {
+  const AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr;
+  return o ? o->GetEquipWeaponIndex(hand) : 0;
+}
+int AiScript::GetEquipMagicIndex() const {
+  const AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr;
+  return o ? o->GetEquipMagicIndex() : -1;
+}
+int AiScript::GetAnimIdOffset() const {
+  const AiThinkOwner* o = think_ ? think_->GetThinkOwner() : nullptr;
+  return o ? o->GetAnimIdOffset() : 0;
+}
+bool AiScript::IsThrowing() const { return think_ && think_->GetThinkOwner() && think_->GetThinkOwner()->IsThrowing(); }
+bool AiScript::IsFlying() const { return think_ && think_->GetThinkOwner() && think_->GetThinkOwner()->IsFlying(); }
+bool AiScript::IsLanding() const { return think_ && think_->GetThinkOwner() && think_->GetThinkOwner()->IsLanding(); }
+
+// ---- the debug hooks: the act indexes of the think's debug page (8 bits each)
+
+void AiScript::DbgSetLastActIdx(int index) {
+  if (think_) think_->lastActionIndex = static_cast<tl_int8>(index);
+}
+int AiScript::DbgGetForceActIdx() const { return think_ ? think_->forcedActionIndex : 0; }
+bool AiScript::DbgAutoRemo_IsWaitCommand() const { return false; }
+void AiScript::DbgAutoRemo_ResetWaitCommand() {}
+float AiScript::DbgAutoRemo_GetWaitCommandTime() const { return 0.0f; }
+
 bool AiScript::IsTouchBreakableObject() const { return think_ && think_->objActValid; }
 bool AiScript::IsFinishTimer(int index) const {
   if (!think_) return false;

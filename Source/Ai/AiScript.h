@@ -2,9 +2,9 @@
 // it, and GoalLua, one running goal as its script functions see it. Their script methods
 // are listed in AiScriptMethods.inl and GoalLuaMethods.inl, one binding a line; the same
 // tables declare the members here and register them by name (AiScriptBindings.cpp).
-// Until the think's script functions are written the bodies are neutral: each answers
-// what the method answers without a think (false, -1, 0 or nothing). The timers, the
-// numbers and "AddTopGoal" act on the think or the goal already.
+// A member whose body is still neutral answers what it answers without a think (false,
+// -1, 0 or nothing): the platoon, object-action and ladder members and "IsNpcPlayer".
+// Every other member acts on the think or the goal.
 #pragma once
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -28,6 +28,12 @@ class AiScript {
 #include "Source/Ai/AiScriptMethods.inl"
 #undef GW_AI_METHOD_OWN
 #undef GW_AI_METHOD
+
+  // The signed height measure of a target kind, for the built-in goals: with n the unit
+  // vector from the character to the kind's position (direction type 0, distance 0),
+  // 180 n.y^2, negated below; 180 when the two positions coincide (n is zero then); 0
+  // without a think, a character or a position.
+  float GetSignedHeightMeasure(int kind) const;
 
  private:
   bool AddTopGoalForm(int id, float life, const float* params, int count);

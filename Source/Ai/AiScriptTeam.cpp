@@ -174,15 +174,18 @@ void AiScript::TeamHelp_ReserveCall() {
   board->AddRecord(TeamRecord::kHelpReserve, 5.0f, 0.0f, h, h);
 }
 
+// The kind takes the first free scoped slot first (none when all four are taken); it stays
+// there when the post is skipped, and the goal's end releases it all the same.
 void GoalLua::AddGoalScopedTeamRecord(int kind, int targetKind, float value) {
   GoalNode* node = GetGoal();
-  if (!node || !ScriptAddTeamRecord(node->GetThink(), kind, targetKind, value)) return;
+  if (!node) return;
   for (tl_int32& slot : node->teamRecords) {
     if (slot == -1) {
       slot = kind;
       break;
     }
   }
+  ScriptAddTeamRecord(node->GetThink(), kind, targetKind, value);
 }
 
 }  // namespace NS_ZARN

@@ -174,6 +174,10 @@ void AiThink::DoEzAction(tl_float32 seconds, tl_int32 actionId) {
   if (seconds <= 0.0f) return;
   ezActionTime = seconds;
   ezActionId = actionId;
+  if (moveRecord_.firstEzActionUpdate < 0) {
+    moveRecord_.firstEzActionUpdate = debug_.updates;
+    moveRecord_.firstEzAction = actionId;
+  }
 }
 
 void AiThink::RequestAttack(tl_int32 actionId) {
@@ -400,6 +404,7 @@ void AiThink::Update(tl_float32 dt) {
   }
   movePointEffectRange = ComputeMovePointRange();
   if (targeting_) targeting_->Update(dt);
+  if (moveRecord_.battleUpdate < 0 && IsBattleState()) moveRecord_.battleUpdate = debug_.updates;
   if (eventControl) {
     InterruptPassEvent();
   } else {

@@ -91,6 +91,24 @@ class AiThinkOwner {
   // its team (entry flags and state, event value; TeamAi.h).
   virtual tl_float32 GetHp() const { return 0.0f; }
   virtual bool IsUsableInWorld() const { return true; }
+  // The action controller's action-state word (bit 5 the move cancel, bit 30 the
+  // apparent death); 0 without one.
+  virtual tl_uint32 GetActionStateFlags() const { return 0; }
+  // The scripts' equipment operations: the weapon change (slot, index), the magic and
+  // item changes, the equipped weapon index of a hand (0 without a character) and the
+  // equipped magic index (-1); whether the character flies or lands.
+  virtual void ChangeWeapon(tl_int32 slot, tl_int32 index) { (void)slot, (void)index; }
+  virtual void ChangeEquipMagic(tl_int32 index) { (void)index; }
+  virtual void ChangeEquipItem(tl_int32 index) { (void)index; }
+  virtual tl_int32 GetEquipWeaponIndex(tl_int32 hand) const { return (void)hand, 0; }
+  virtual tl_int32 GetEquipMagicIndex() const { return -1; }
+  virtual bool IsFlying() const { return false; }
+  virtual bool IsLanding() const { return false; }
+  // The character's animation id offset, whether a throw of it is going on, and its
+  // controller's move-animation parameter (set with blend time 0).
+  virtual tl_int32 GetAnimIdOffset() const { return 0; }
+  virtual bool IsThrowing() const { return false; }
+  virtual void ChangeMoveAnimParam(tl_int32 value) { (void)value; }
 };
 
 class AiThink {
@@ -249,6 +267,19 @@ class AiThink {
   bool UpdateInsideMovePoint();
   bool CheckTurnAngleDiff(tl_int32 kind, bool right, tl_float32 degrees) const;
   bool IsOnNearMesh(tl_int32 direction, tl_float32 distance) const;
+  // The position of a target kind lies near the character's current triangle within the
+  // search steps / on one of the last three nodes of the route's current mesh path;
+  // false without a position or a route.
+  bool IsOnNearMesh(tl_int32 kind, tl_int32 direction, tl_float32 distance, tl_int32 steps) const;
+  bool IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) const;
+  // A part-finder query at the kind's position (radius 0.001, the character's height,
+  // the think's world block, no gates, the character's mesh part as hint, verified)
+  // finds a triangle; false without a position.
+  bool IsOnNearMeshByPos(tl_int32 kind, tl_int32 direction, tl_float32 distance) const;
+  // The triangle of the kind's mesh part under its position (found with the character's
+  // collision radius and height) shares a flag bit with the mask; false without a
+  // position, a part or a triangle.
+  bool IsHoleFlag(tl_int32 kind, tl_uint32 mask, tl_int32 direction, tl_float32 distance) const;
   // The move state: a move request is active (a route target set), it has arrived, the
   // last path search failed.
   bool HasMoveRequest() const;
@@ -285,6 +316,12 @@ class AiThink {
     tl_int32 pathArrivals = 0;
     tl_int32 attackRequests = 0;
     tl_int32 firstAttack = -1;
+    // The updates (counted from 1) of the first battle state, the first attack request
+    // and the first timed action ("DoEzAction", with its id); -1 before.
+    tl_int32 battleUpdate = -1;
+    tl_int32 firstAttackUpdate = -1;
+    tl_int32 firstEzActionUpdate = -1;
+    tl_int32 firstEzAction = -1;
     tl_float32 firstAttackDistance = -1.0f;
     std::u16string firstAttackPart;  // the mesh part the character stood on then
   };
@@ -370,6 +407,10 @@ class AiThink {
   AiVec4 turnTargetAngles{};
   tl_int32 turnTargetKind = -2;
   tl_int32 attackRequest = -1;
+  // The guard action of "StartGuard" (-1 none) and the dash wish of "StartDash": the
+  // manipulator's secondary action code and run wish.
+  tl_int32 guardRequest = -1;
+  bool dash = false;
   tl_int32 lastActionId = -1;
   bool alreadyRequestAction = false;
   bool actionStarted = false;

@@ -10,8 +10,10 @@
 #include "Source/Ai/GoalNode.h"
 #include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Navi/MeshPositionTracker.h"
+#include "Source/Navi/MeshQuery.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "Source/Navi/NvmAgentPath.h"
+#include "Source/Navi/NvmPartFinder.h"
 #include "Source/Navi/RouteManager.h"
 #include "Source/Navi/RoutePoints.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -325,6 +327,46 @@ bool AiThink::IsOnNearMesh(tl_int32 direction, tl_float32 distance) const {
   return route_->IsNearCurrentTriangle(MoveVec(at));
 }
 
+bool AiThink::IsOnNearMesh(tl_int32 kind, tl_int32 direction, tl_float32 distance, tl_int32 steps) const {
+  AiVec4 at;
+  if (!route_ || !GetTargetPosition(kind, direction, distance, &at)) return false;
+  return route_->IsNearCurrentTriangle(MoveVec(at), steps);
+}
+
+bool AiThink::IsOnPath(tl_int32 kind, tl_int32 direction, tl_float32 distance) const {
+  AiVec4 at;
+  if (!route_ || !GetTargetPosition(kind, direction, distance, &at)) return false;
+  return route_->IsOnPathEnd(MoveVec(at));
+}
+
+bool AiThink::IsOnNearMeshByPos(tl_int32 kind, tl_int32 direction, tl_float32 distance) const {
+  AiVec4 at;
+  if (!GetTargetPosition(kind, direction, distance, &at)) return false;
+  NvmPartFinder finder;
+  finder.radius = 0.001f;
+  finder.height = GetCollisionHeight();
+  finder.position = MoveVec(at);
+  finder.blockIndex = GetWorldIdx();
+  finder.gatesOff = 1;
+  finder.hint = tracker_ ? tracker_->part : nullptr;
+  finder.verify = 1;
+  finder.Run();
+  return finder.part && finder.triangle != -1;
+}
+
+bool AiThink::IsHoleFlag(tl_int32 kind, tl_uint32 mask, tl_int32 direction, tl_float32 distance) const {
+  AiVec4 at;
+  if (!GetTargetPosition(kind, direction, distance, &at)) return false;
+  NaviMeshParts* part = GetTargetMeshPart(kind);
+  if (!part) return false;
+  MeshNodeQuery q;
+  q.position = MoveVec(at);
+  q.radius = GetCollisionRadius();
+  q.height = GetCollisionHeight();
+  const tl_int32 node = NaviFindNearestNode(q, part, nullptr, nullptr);
+  return node != -1 && part->TestNodeFlags(node, mask);
+}
+
 void AiThink::StoreHomePosition() {
   RoutePointSource* source = routePoints_ ? routePoints_->defaults.source : nullptr;
   if (!owner2_ || !source) return;
@@ -374,6 +416,7 @@ void AiThink::UpdateRoute(tl_float32 dt) {
   if (attackRequest >= 0) {
     if (moveRecord_.attackRequests++ == 0) {
       moveRecord_.firstAttack = attackRequest;
+      moveRecord_.firstAttackUpdate = debug_.updates;
       moveRecord_.firstAttackDistance = -1.0f;
       if (tracker_ && tracker_->part) moveRecord_.firstAttackPart = tracker_->part->GetName();
       AiVec4 enemy;

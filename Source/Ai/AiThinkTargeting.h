@@ -87,6 +87,9 @@ class AiThinkTargeting {
   virtual bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) {
     return (void)callerHandle, (void)position, (void)angles, false;
   }
+  // "SetAIFixedMoveTarget": the marker at the position (a zero direction, value 0, timer
+  // -10); false when not taken.
+  virtual bool SetFixedMoveTarget(const tl_float32 position[4]) { return (void)position, false; }
   virtual bool CheckParryTiming(tl_int32 notifierHandle) { return (void)notifierHandle, false; }
   // The character of the handle as the LastTarget entry (20 s); false when it names none.
   virtual bool AddLastTarget(tl_int32 handle) { return (void)handle, false; }

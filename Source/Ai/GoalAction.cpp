@@ -249,18 +249,10 @@ class GoalCommonAttack : public GoalScript {
   }
 
   // The attack for a target above (a + 1000) or below (a + 1100) by the signed height
-  // measure 180 n.y^2 of the unit vector to the target.
+  // measure of the target (AiScript::GetSignedHeightMeasure).
   static tl_int32 Variant(const AiThink& think, const GoalNode& n) {
     const tl_int32 a = IntParam(n, 0);
-    const AiThinkOwner* owner = think.GetThinkOwner();
-    AiVec4 at;
-    if (!owner || !think.GetTargetPosition(IntParam(n, 1), 0, 0.0f, &at)) return a;
-    const AiVec4 p = owner->GetPosition();
-    const tl_float32 dx = at.x - p.x, dy = at.y - p.y, dz = at.z - p.z;
-    const tl_float32 len = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (len <= 0.0f) return a;
-    const tl_float32 ny = dy / len;
-    const tl_float32 measure = (ny < 0.0f ? -180.0f : 180.0f) * ny * ny;
+    const tl_float32 measure = think.GetScript().GetSignedHeightMeasure(IntParam(n, 1));
     const tl_float32 above = n.GetParam(10), below = n.GetParam(11);
     if (above > 0.0f && measure >= above) return a + 1000;
     if (below > 0.0f && measure <= -below) return a + 1100;

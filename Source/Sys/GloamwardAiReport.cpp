@@ -159,6 +159,9 @@ void WriteThink(ReportWriter& out, tl_int32 block, AiThink& think) {
   // with their tests now.
   out.Integer("attack_request", think.attackRequest);
   out.Integer("ez_action", think.ezActionId);
+  // Its guard (the manipulator's secondary code, -1 none) and its dash (the run wish).
+  out.Integer("guard_request", think.guardRequest);
+  out.Boolean("dash", think.dash);
   // What the character's AI manipulator made of it (its action type request).
   const auto* manipulator = chr ? static_cast<const ComManipulator*>(think.GetOwner()) : nullptr;
   out.Integer("manipulator_action", manipulator ? manipulator->actionTypeRequest : -1);

@@ -58,6 +58,10 @@ void WriteThinkMovement(ReportWriter& out, AiThink& think) {
   out.Integer("path_arrivals", record.pathArrivals);
   out.Integer("attack_requests", record.attackRequests);
   out.Integer("first_attack", record.firstAttack);
+  out.Integer("battle_update", record.battleUpdate);
+  out.Integer("first_attack_update", record.firstAttackUpdate);
+  out.Integer("first_ez_action_update", record.firstEzActionUpdate);
+  out.Integer("first_ez_action", record.firstEzAction);
   out.Number("first_attack_distance", record.firstAttackDistance);
   out.Text("first_attack_part", std::string(record.firstAttackPart.begin(), record.firstAttackPart.end()));
   const RouteManager* route = think.GetRouteManager();

@@ -103,6 +103,11 @@ bool ChrAiThinkTargeting::MarkHelpCaller(tl_int32 callerHandle, const tl_float32
   return true;
 }
 
+bool ChrAiThinkTargeting::SetFixedMoveTarget(const tl_float32 position[4]) {
+  return system_.GetList().SetMarker(Vec4{position[0], position[1], position[2], position[3]},
+                                     Vec4{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, -10.0f);
+}
+
 void* AiThinkTargetingSystemOwner::GetTeamAi() const { return think_ ? think_->team : nullptr; }
 
 void AiThinkTargetingSystemOwner::OnBattleTarget(const ITargetCharaAccessor* target) {

@@ -74,6 +74,7 @@ class ChrAiThinkTargeting : public AiThinkTargeting {
   void SetFacingCheckEnabled(bool on) override { system_.facingCheckEnabled = on; }
   void StartReaction(tl_int32 notifierHandle) override { system_.StartReaction(notifierHandle); }
   bool MarkHelpCaller(tl_int32 callerHandle, const tl_float32 position[4], const tl_float32 angles[4]) override;
+  bool SetFixedMoveTarget(const tl_float32 position[4]) override;
   bool CheckParryTiming(tl_int32 notifierHandle) override;
   bool AddLastTarget(tl_int32 handle) override;
   // The damage reaction's bits ORed into out.

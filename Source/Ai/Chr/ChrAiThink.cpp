@@ -10,6 +10,7 @@
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
+#include "Source/Anim/AnimCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Field/WorldFeature.h"
@@ -19,6 +20,7 @@
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldInfo.h"
@@ -67,6 +69,39 @@ bool ComThinkOwnerAdapter::IsIdle() const { return owner && owner->IsActionNeutr
 tl_uint32 ComThinkOwnerAdapter::GetCancelFlags() const {
   const ActionFlags* flags = owner && owner->GetCtrl() ? owner->GetCtrl()->GetActionFlags() : nullptr;
   return flags ? flags->cancelFlags : 0u;
+}
+
+tl_uint32 ComThinkOwnerAdapter::GetActionStateFlags() const {
+  const ActionFlags* flags = owner && owner->GetCtrl() ? owner->GetCtrl()->GetActionFlags() : nullptr;
+  return flags ? flags->actionFlags : 0u;
+}
+
+void ComThinkOwnerAdapter::ChangeWeapon(tl_int32 slot, tl_int32 index) {
+  if (owner) owner->SetEquipSlotRequest(slot, index);
+}
+void ComThinkOwnerAdapter::ChangeEquipMagic(tl_int32 index) {
+  if (owner) owner->SelectMagic(index);
+}
+void ComThinkOwnerAdapter::ChangeEquipItem(tl_int32 index) {
+  if (owner) owner->SelectWeapon(index);
+}
+tl_int32 ComThinkOwnerAdapter::GetEquipWeaponIndex(tl_int32 hand) const {
+  return owner ? owner->GetEquipSlotValue(hand) : 0;
+}
+tl_int32 ComThinkOwnerAdapter::GetEquipMagicIndex() const { return owner ? owner->GetMagicIndex() : -1; }
+bool ComThinkOwnerAdapter::IsFlying() const { return owner && owner->IsStatusBitSet(); }
+bool ComThinkOwnerAdapter::IsLanding() const { return owner && owner->IsStable(); }
+
+tl_int32 ComThinkOwnerAdapter::GetAnimIdOffset() const {
+  const ChrCtrl* ctrl = owner ? owner->GetCtrl() : nullptr;
+  return ctrl && ctrl->animCtrl ? ctrl->animCtrl->GetAnimIdOffset(AnimCtrl::kOffsetTimeAct) : 0;
+}
+bool ComThinkOwnerAdapter::IsThrowing() const {
+  const ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  return chr && chr->throwNode && ThrowNode::IsActive(chr->throwNode);
+}
+void ComThinkOwnerAdapter::ChangeMoveAnimParam(tl_int32 value) {
+  if (ChrCtrl* ctrl = owner ? owner->GetCtrl() : nullptr) ctrl->SetMoveParamIndex(value, 0.0f);
 }
 
 ChrAiThink::~ChrAiThink() {

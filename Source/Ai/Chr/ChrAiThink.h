@@ -28,6 +28,25 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   tl_float32 GetHp() const override;
   bool IsIdle() const override;
   tl_uint32 GetCancelFlags() const override;
+  // The action controller's action-state word.
+  tl_uint32 GetActionStateFlags() const override;
+  // The equipment operations through the manipulator's think owner: the weapon change is
+  // its equipment-slot request (slot, value), the item change its weapon selection, the
+  // magic change its magic selection; the equipped weapon index of a hand its equipment
+  // slot value, the magic index its magic position; flying its status bit, landing its
+  // standing on ground.
+  void ChangeWeapon(tl_int32 slot, tl_int32 index) override;
+  void ChangeEquipMagic(tl_int32 index) override;
+  void ChangeEquipItem(tl_int32 index) override;
+  tl_int32 GetEquipWeaponIndex(tl_int32 hand) const override;
+  tl_int32 GetEquipMagicIndex() const override;
+  bool IsFlying() const override;
+  bool IsLanding() const override;
+  // The animation controller's time-act id offset, the character's throw node in an
+  // active throw, and the controller's move parameter index.
+  tl_int32 GetAnimIdOffset() const override;
+  bool IsThrowing() const override;
+  void ChangeMoveAnimParam(tl_int32 value) override;
   // The character's AI settings record (while the AI manipulator drives it) and its
   // event-goal flag and counter.
   void SetReplanPending(bool on) override;
@@ -71,12 +90,15 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   tl_int32 GetMoveMode() const override { return moveMode; }
   // Moving while a move request is set and has not arrived; running for move mode 2.
   tl_int32 GetMoveState() const override;
-  bool WantsRun() const override { return moveMode >= 2; }
+  // The run wish is the dash of "StartDash"; the secondary action code the guard of
+  // "StartGuard".
+  bool WantsRun() const override { return dash; }
   // Back to the map layout's route, stepped from its start.
   void ResetRoutePoint() override { SetDefaultRoutePoint(); }
   Vec4 GetTargetPoint() const override;
   Vec4 GetWantedAngles() const override;
   tl_int32 GetPrimaryCode() const override { return attackRequest; }
+  tl_int32 GetSecondaryCode() const override { return guardRequest; }
   void ResetTargeting() override { ResetTargetingRequests(); }
   bool IsBattleState() const override { return AiThink::IsBattleState(); }
   // The manipulator's target record from the targeting system's top target (its

@@ -9,6 +9,7 @@
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Ai/tests/AiTestSupport.h"
 #include "Source/AiTarget/tests/FakeTargetAccessor.h"
+#include "Source/Navi/MeshPositionTracker.h"
 #include "Source/Navi/NaviMeshParts.h"
 #include "tools/navwrite/NavWriter.h"
 
@@ -341,6 +342,32 @@ TEST_F(AiScriptTargetsTest, TheMeshPartOfATargetKindAndTheFlagsOfItsNode) {
   think.targets[-1].meshNode = 1;
   EXPECT_FALSE(think.TargetNodeHasFlag(-1, 0xFFFFFFFFu));
   EXPECT_FALSE(think.TargetNodeHasFlag(10, 0xFFFFFFFFu));
+  // The triangle under the target's position: no hole flag on this mesh; on one whose
+  // triangles all carry it, the hole flag holds (the script member too); no part, no flag.
+  EXPECT_FALSE(think.IsHoleFlag(0, 0x80000000u, 0, 0.0f));
+  EXPECT_EQ("false", Eval("ai:IsHoleFlag(0, 0, 0)"));
+  for (auto& t : d.triangles) t.flags |= 0x80000000u;
+  const std::string holes = gwtools::WriteNvm(d);
+  std::vector<tl_uint8> holeBytes(holes.begin(), holes.end());
+  NaviMeshParts holePart;
+  ASSERT_TRUE(holePart.Setup(nullptr, holeBytes.data(), static_cast<tl_uint32>(holeBytes.size()), u"holes"));
+  think.targets[0].meshPart = &holePart;
+  EXPECT_TRUE(think.IsHoleFlag(0, 0x80000000u, 0, 0.0f));
+  EXPECT_EQ("true", Eval("ai:IsHoleFlag(0, 0, 0)"));
+  EXPECT_EQ("false", Eval("ai:IsHoleFlag(-1, 0, 0)"));
+  EXPECT_EQ("false", Eval("ai:IsHoleFlag(10, 0, 0)"));
+  EXPECT_EQ("false", Eval("none:IsHoleFlag(0, 0, 0)"));
+  // The part finder reaches parts through the navigation world's gates and part
+  // connections: without a world nothing is found, not even over the hint part the
+  // character stands on; nor far off it or without a position.
+  ASSERT_NE(nullptr, think.GetMeshTracker());
+  think.GetMeshTracker()->part = &part;
+  EXPECT_EQ("false", Eval("ai:IsOnNearMeshByPos(0, 0, 0)"));
+  think.targets[0].position = Vec4{40.0f, 0.0f, 40.0f, 1.0f};
+  EXPECT_EQ("false", Eval("ai:IsOnNearMeshByPos(0, 0, 0)"));
+  EXPECT_EQ("false", Eval("ai:IsOnNearMeshByPos(10, 0, 0)"));
+  EXPECT_EQ("false", Eval("none:IsOnNearMeshByPos(0, 0, 0)"));
+  think.GetMeshTracker()->part = nullptr;
   // The targeting without targets remembers no last target.
   EXPECT_FALSE(think.SetLastTarget(0));
 }

@@ -230,11 +230,13 @@ TEST(BuiltinGoalsTest, CommonAttackPicksTheAttackAboveOrBelowByTheTargetsHeight)
     tl_int32 attack;
   };
   const Case cases[] = {{30.0f, 0.0f, 45.0f, 4000}, {0.0f, 30.0f, -45.0f, 4100}, {30.0f, 0.0f, 20.0f, 3000},
-                        {0.0f, 30.0f, 45.0f, 3000}, {30.0f, 30.0f, 0.0f, 3000}};
+                        {0.0f, 30.0f, 45.0f, 3000}, {30.0f, 30.0f, 0.0f, 3000}, {30.0f, 0.0f, 90.0f, 4000}};
   for (const Case& c : cases) {
     Rig rig;
     const tl_float32 r = c.degrees * kGoalPi / 180.0f;
-    rig.think->target = AiVec4{0.0f, 5.0f * std::sin(r), 5.0f * std::cos(r), 1.0f};
+    // 90 degrees: the target where the character stands, whose measure is 180 (above).
+    rig.think->target = c.degrees == 90.0f ? AiVec4{0.0f, 0.0f, 0.0f, 1.0f}
+                                           : AiVec4{0.0f, 5.0f * std::sin(r), 5.0f * std::cos(r), 1.0f};
     // Attack 3000 on the enemy, 10 m, 90 degrees, no turn time; p10 above, p11 below.
     GoalNode* n = rig.Node(2200, 5.0f, {3000.0f, 0.0f, 10.0f, 90.0f, 0.0f, 90.0f, 0.0f, 0.0f, 0.0f, 0.0f, c.above, c.below});
     ASSERT_NE(n, nullptr);

@@ -9,6 +9,7 @@
 #include "Source/Ai/AiScript.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/AiThinkTargeting.h"
+#include "Source/Ai/GoalNode.h"
 #include "Source/Ai/TeamAi.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -297,6 +298,26 @@ TEST_F(TeamAiTest, ScriptRecordsNeedATeamAndGoalScopedOnesLeaveWithTheirWriter) 
   s.AddTeamRecord(3, -2, 4.0f);
   EXPECT_EQ(0, s.GetTeamRecordCount(3, -2, 0.0f));
   EXPECT_TRUE(team.GetBlackboard()->GetRecords().empty());
+}
+
+TEST_F(TeamAiTest, GoalScopedRecordsKeepFourKindsPostEveryOneAndLeaveWithTheGoal) {
+  TeamMember& a = Add(7, 1.0f, -1);
+  GoalNode* goal = GoalNode::Create(a.think.get(), 3000);
+  ASSERT_NE(nullptr, goal);
+  // Five kinds: each posted about no target; only the first four are scoped to the goal.
+  for (tl_int32 kind = 1; kind <= 5; ++kind) goal->GetLua().AddGoalScopedTeamRecord(kind, -2, 1.0f);
+  EXPECT_EQ((std::vector<tl_int32>{1, 2, 3, 4}), std::vector<tl_int32>(goal->teamRecords, goal->teamRecords + 4));
+  EXPECT_EQ(5u, team.GetBlackboard()->GetRecords().size());
+  // The goal's end takes its four kinds back; the fifth record stays.
+  goal->ReleaseTeamRecords();
+  ASSERT_EQ(1u, team.GetBlackboard()->GetRecords().size());
+  EXPECT_EQ(5, team.GetBlackboard()->GetRecords()[0].kind);
+  // Without a team nothing is posted, but the kind still takes its slot.
+  EXPECT_TRUE(team.RemoveMember(a.think.get()));
+  goal->GetLua().AddGoalScopedTeamRecord(3, -2, 1.0f);
+  EXPECT_EQ(3, goal->teamRecords[0]);
+  EXPECT_EQ(1u, team.GetBlackboard()->GetRecords().size());
+  goal->ReturnToPool();
 }
 
 }  // namespace teamaitest

@@ -362,6 +362,31 @@ TEST_F(ChrThinkTest, AThinkDeletedWithItsBlockAiLeavesNoPointerInItsManipulator)
   man = WorldAiManImpl::GetInstance();
 }
 
+TEST_F(ChrThinkTest, TheManipulatorReadsTheGuardAsItsSecondaryCodeAndTheDashAsItsRunWish) {
+  ComThink* view = think;
+  EXPECT_EQ(-1, view->GetSecondaryCode());
+  EXPECT_FALSE(view->WantsRun());
+  AiScript& script = think->GetScript();
+  script.StartGuard(41);
+  script.StartDash();
+  script.MoveTo(-1, 0, 1.0f, true, 0.0f);  // a walk: the run wish is the dash alone
+  EXPECT_EQ(41, view->GetSecondaryCode());
+  EXPECT_TRUE(view->WantsRun());
+  EXPECT_EQ(1, view->GetMoveMode());
+  script.EndGuard();
+  script.EndDash();
+  script.MoveTo(-1, 0, 1.0f, false, 0.0f);
+  EXPECT_EQ(-1, view->GetSecondaryCode());
+  EXPECT_FALSE(view->WantsRun());
+  EXPECT_EQ(2, view->GetMoveMode());
+  // The character's side through the manipulator's think owner: no loadout row, no
+  // action controller, no throw.
+  EXPECT_EQ(-1, script.GetEquipMagicIndex());
+  EXPECT_FALSE(script.IsThrowing());
+  EXPECT_FALSE(script.IsApparentDeath());
+  EXPECT_EQ(0, script.GetAnimIdOffset());
+}
+
 TEST_F(ChrThinkTest, TheCharacterFrameReachesItsThinkThroughTheManipulator) {
   EXPECT_TRUE(own.SetAiThinkMode(3));
   EXPECT_EQ(3, think->movePointType);

@@ -666,6 +666,40 @@ def case_sample_enemy_battle():
     check(hidden["team"] is not None and hidden["team"]["role"] == -1, "the hidden enemy's team: %s" % hidden["team"], p)
 
 
+def case_sample_enemy_strikes():
+    # Within reach the sample battle goal runs its strike (9120, added with fifteen
+    # arguments) before the common attack (nine): the strike's mark, its extra parameter
+    # 12, reaches the think's number 5 and number 6 counts its starts; it requests the
+    # attack (3000) as a timed action ("DoEzAction"), which is the think's first attack
+    # request, and waits turned toward the player (the wait goal added with two
+    # arguments). The stick places the player in front of the enemy by frame 790; 60
+    # frames later the enemy's AI manipulator holds the requested action as its code.
+    def enemy(r, p):
+        thinks = [t for t in (r.get("ai") or {}).get("thinks", []) if t["character"] == "c2230_0000"]
+        check(len(thinks) == 1, "the start block's enemy has no think: %s" % r.get("ai"), p)
+        return thinks[0]
+    stick = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n790 axis pad.lx 0\n790 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "850"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    think = enemy(r, p)
+    m = think["movement"]
+    check(think["top_goal"] == 9110 and think["targeting"]["battle_state"], "not in the battle goal: %s" % think, p)
+    check(think["numbers"][5] == 7 and think["numbers"][6] >= 1, "the strike's mark and starts: %s" % think["numbers"], p)
+    check(m["first_ez_action"] == 3000 and m["first_ez_action_update"] > m["battle_update"] > 0,
+          "the strike's timed action: %s" % m, p)
+    check(m["first_attack"] == 3000 and m["first_attack_update"] == m["first_ez_action_update"],
+          "the first attack request was not the timed action's: %s" % m, p)
+    check(think["attack_request"] == 3000 and think["manipulator_action"] == 3000,
+          "the enemy's requested action: %s, its manipulator's %s" % (think["attack_request"], think["manipulator_action"]), p)
+    # No guard and no dash were asked for: the manipulator's secondary code and run wish.
+    check(think["guard_request"] == -1 and not think["dash"], "a guard or dash: %s" % think, p)
+    # Out of reach (the walk of the targeting case) the enemy battles without a strike.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="600 down W\n680 up W\n")
+    far = enemy(r, p)
+    check(far["top_goal"] == 9110 and far["numbers"][5:7] == [0, 0] and far["movement"]["first_ez_action"] == -1,
+          "a strike out of reach: %s" % far, p)
+
+
 def case_sample_team_hears_hit():
     # The team variant: a second enemy (c2230_0020) of the same rows stands 1.5 m behind
     # the first (c2230_0000), both hidden from the start behind the block's wall, both in

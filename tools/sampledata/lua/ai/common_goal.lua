@@ -110,8 +110,10 @@ function SampleBattle_Run(goal, kind)
   if kind == 1 then
     goal:AddSubGoal(GOAL_APPROACH_TARGET_ID, 20, TARGET_ENE_0, SAMPLE_APPROACH_RANGE)
   else
+    goal:AddSubGoal(SAMPLE_STRIKE_GOAL_ID, SAMPLE_STRIKE_TIME + 1, SAMPLE_ATTACK_ACTION, SAMPLE_STRIKE_TIME, 0, 0, 0, 0,
+                    0, 0, 0, 0, 0, 0, SAMPLE_STRIKE_MARK)
     goal:AddSubGoal(GOAL_COMMON_ATTACK_ID, 5, SAMPLE_ATTACK_ACTION, TARGET_ENE_0, SAMPLE_ATTACK_RANGE, SAMPLE_REACH_ANGLE,
-                    1, 30)
+                    1, 30, 0)
   end
 end
 
@@ -137,5 +139,34 @@ function SampleBattle_Terminate(ai, goal)
 end
 
 function SampleBattle_Interupt(ai, goal)
+  return false
+end
+
+-- The sample strike: it requests its action (parameter 0) as a timed action for its
+-- seconds (parameter 1) and waits as long turned toward the enemy (the wait goal with
+-- only a life); done when its timer runs out or the wait is over. Its mark (parameter
+-- 12, from its fifteenth argument) and the count of its starts go to the think's numbers.
+REGISTER_GOAL(SAMPLE_STRIKE_GOAL_ID, "SampleStrike")
+
+function SampleStrike_Activate(ai, goal)
+  goal:SetTimer(0, goal:GetParam(1))
+  goal:SetNumber(0, goal:GetParam(0))
+  ai:DoEzAction(goal:GetParam(1), goal:GetNumber(0))
+  ai:SetNumber(SAMPLE_STRIKE_MARK_NUMBER, goal:GetParam(12))
+  ai:SetNumber(SAMPLE_STRIKE_COUNT_NUMBER, ai:GetNumber(SAMPLE_STRIKE_COUNT_NUMBER) + 1)
+  goal:AddSubGoal(GOAL_WAIT_ID, goal:GetParam(1))
+end
+
+function SampleStrike_Update(ai, goal, step)
+  if goal:IsFinishTimer(0) then
+    return 1
+  end
+  return goal:UpdateSubGoal()
+end
+
+function SampleStrike_Terminate(ai, goal)
+end
+
+function SampleStrike_Interupt(ai, goal)
   return false
 end

@@ -35,6 +35,15 @@ SAMPLE_TURN_TIME = 3
 SAMPLE_APPROACH_RANGE = 2.5
 SAMPLE_ATTACK_RANGE = 3.5
 SAMPLE_FIRST_PLAN_NUMBER = 4
+-- The strike before the common attack: a scripted goal that requests the attack as a
+-- timed action for its seconds while it waits turned toward the enemy. Its mark (its
+-- fifteenth argument, an extra parameter) goes to the think's number 5, and number 6
+-- counts its starts.
+SAMPLE_STRIKE_GOAL_ID = 9120
+SAMPLE_STRIKE_TIME = 1
+SAMPLE_STRIKE_MARK = 7
+SAMPLE_STRIKE_MARK_NUMBER = 5
+SAMPLE_STRIKE_COUNT_NUMBER = 6
 
 function SampleLogic_Plan(ai)
   if ai:IsBattleState() then
