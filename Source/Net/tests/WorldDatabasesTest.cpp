@@ -1,0 +1,470 @@
+// The statue, resonance and arena-entrant databases: what they keep of what peers send,
+// what they place in the world, what they offer to whom, and what they save.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/ZarnNetConnectNodeInfo.h"
+#include "Source/Net/ZarnNetDataChunk.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
+
+namespace NS_ZARN {
+namespace {
+
+class QuietSurveillance : public ZarnNetSurveillance {
+ public:
+  tl_int32 GetLinkState() override { return 0; }
+  bool IsCableConnected() override { return true; }
+  bool IsSignedIn() override { return true; }
+  bool GetOnlineFlag() override { return true; }
+  bool IsUserSignedIn() override { return true; }
+};
+
+// A world with a local player where the test puts it, recording the effects.
+class FakeWorld : public NetWorldLinks {
+ public:
+  bool GetLocalPlayerPosition(tl_float32 out[3]) override {
+    if (!hasPlayer) return false;
+    std::memcpy(out, player, sizeof player);
+    return true;
+  }
+  tl_uint32 PlayEffect(tl_int32 id, const tl_float32*, tl_float32) override {
+    played.push_back(id);
+    return ++lastHandle;
+  }
+  void StopEffect(tl_uint32 handle) override { stopped.push_back(handle); }
+  bool hasPlayer = true;
+  tl_float32 player[3] = {0.0f, 0.0f, 0.0f};
+  tl_uint32 lastHandle = 0;
+  std::vector<tl_int32> played;
+  std::vector<tl_uint32> stopped;
+};
+
+void Id(tl_uint8 out[16], char c) {
+  std::memset(out, 0, 16);
+  out[0] = static_cast<tl_uint8>(c);
+}
+
+// One peer: its node information and its interface on a database.
+struct Peer {
+  Peer(ZarnNetDb* db, char id, tl_float32 period, tl_int32 maximum, tl_int32 initial)
+      : face(&own, &remote, db, period, maximum, initial) {
+    Id(remote.onlineId, id);
+    face.Attach();
+  }
+  std::vector<ZarnNetDbPacket*> Sent() {
+    std::vector<ZarnNetDbPacket*> out;
+    while (ZarnNetDbPacket* p = face.TakeSend()) out.push_back(p);
+    return out;
+  }
+  void Receive(tl_uint8 type, const void* payload, tl_uint16 size) { face.Deliver(MakeDbPacket(type, payload, size)); }
+  ZarnNetConnectNodeInfo own;
+  ZarnNetConnectNodeInfo remote;
+  ZarnNetCreditDbIf face;
+};
+
+class WorldDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager = ZarnNetManImp::Create(7, &surveillance);
+    Id(manager->ownNetId, 'L');
+    SetNetWorldLinks(&world);
+  }
+  void TearDown() override {
+    for (ZarnNetDbPacket* p : garbage) DeleteDbPacket(p);
+    ZarnNetManImp::Destroy();
+    SetNetWorldLinks(nullptr);
+  }
+  void Keep(const std::vector<ZarnNetDbPacket*>& packets) { garbage.insert(garbage.end(), packets.begin(), packets.end()); }
+  QuietSurveillance surveillance;
+  FakeWorld world;
+  ZarnNetManImp* manager = nullptr;
+  std::vector<ZarnNetDbPacket*> garbage;
+};
+
+// ---- statues
+
+class StatueTest : public WorldDbTest {
+ protected:
+  ZarnNetSpiritualStatueDb* Db() { return static_cast<ZarnNetSpiritualStatueDb*>(manager->GetDbAt(7)); }
+  static SpiritualStatueRecord Statue(char owner, tl_int32 serial, tl_int32 map, tl_float32 x, tl_int16 type) {
+    SpiritualStatueRecord r;
+    Id(r.owner, owner);
+    r.serialLow = serial;
+    r.mapId = map;
+    r.position[0] = x;
+    r.type = type;
+    r.poseId = 2;
+    return r;
+  }
+  static std::vector<tl_uint8> Bytes(const SpiritualStatueRecord& r) {
+    std::vector<tl_uint8> b(SpiritualStatueRecord::kSize);
+    r.Write(b.data());
+    return b;
+  }
+  void Receive(Peer& peer, const SpiritualStatueRecord& r) {
+    const std::vector<tl_uint8> b = Bytes(r);
+    peer.Receive(0, b.data(), static_cast<tl_uint16>(b.size()));
+  }
+};
+
+TEST_F(StatueTest, TheManagerHoldsTheStatueDatabaseAndTheRecordTravelsFieldByField) {
+  ASSERT_NE(dynamic_cast<ZarnNetSpiritualStatueDb*>(manager->GetDbAt(7)), nullptr);
+  SpiritualStatueRecord r = Statue('A', 0x01020304, 0x0A010000, -12.5f, -3);
+  r.serialHigh = 77;
+  r.position[1] = 4.0f;
+  r.angle = 1.5f;
+  const std::vector<tl_uint8> b = Bytes(r);
+  EXPECT_EQ(b[0], 'A');
+  EXPECT_EQ(b[16], 77);
+  EXPECT_EQ(b[20], 0x04);
+  EXPECT_EQ(b[27], 0x0A);
+  EXPECT_EQ(b[44], 0xFD);  // type -3, little-endian
+  EXPECT_EQ(b[46], 2);
+  SpiritualStatueRecord back;
+  back.Read(b.data());
+  EXPECT_EQ(std::memcmp(Bytes(back).data(), b.data(), b.size()), 0);
+}
+
+TEST_F(StatueTest, ReceivedStatuesAreHeldOnceAndBadOnesAreDropped) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  Receive(peer, Statue('A', 1, 100, 1.0f, 0));
+  Receive(peer, Statue('A', 1, 100, 1.0f, 0));  // the same owner and serial
+  Receive(peer, Statue('B', 1, 100, 9.0f, 0));  // another owner, same serial
+  SpiritualStatueRecord far = Statue('C', 2, 100, 5000.5f, 0);
+  Receive(peer, far);
+  SpiritualStatueRecord nan = Statue('C', 3, 100, 0.0f, 0);
+  nan.angle = std::numeric_limits<tl_float32>::quiet_NaN();
+  Receive(peer, nan);
+  const std::vector<tl_uint8> shortRecord(47, 0);
+  peer.Receive(0, shortRecord.data(), 47);
+  const std::vector<tl_uint8> other = Bytes(Statue('D', 4, 100, 0.0f, 0));
+  peer.Receive(1, other.data(), 48);  // another kind
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 2);
+}
+
+TEST_F(StatueTest, ObjectsShowAStatueOfTheirMapOrType) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  Receive(peer, Statue('A', 1, 0x0A000000, 10.0f, 3));
+  Receive(peer, Statue('B', 1, 0x0A000000, 20.0f, 5));
+  Receive(peer, Statue('C', 1, 0x0A000000, 30.0f, 5));
+  Db()->Update(0.0f);
+  // Any map, type 5: the first unshown statue of that type.
+  ASSERT_NE(Db()->RegisterObject(1001, ZarnNetSpiritualStatueDb::kAnyMap, 5), nullptr);
+  EXPECT_EQ(Db()->RegisterObject(1001, 0x0A000000, 3), nullptr);  // the entity again
+  ASSERT_NE(Db()->RegisterObject(1002, 0x0B000000, 0x10005), nullptr);  // compared as 16 bits
+  ZarnNetSpiritualStatueDb::ObjectView views[4];
+  ASSERT_EQ(Db()->ListObjects(views, 4), 2);
+  EXPECT_EQ(views[0].entityId, 1001);
+  EXPECT_EQ(views[0].position[0], 20.0f);
+  EXPECT_EQ(views[0].flags, 1u);
+  EXPECT_EQ(views[0].poseId, 2);
+  EXPECT_EQ(views[1].position[0], 30.0f);
+  // Shown statues do not age; the unshown one goes after 300 s.
+  Db()->Update(300.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 2);
+  Db()->UnregisterObject(1001);
+  ASSERT_EQ(Db()->ListObjects(views, 4), 1);
+  EXPECT_EQ(views[0].entityId, 1002);
+  Db()->Update(300.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 1);
+}
+
+TEST_F(StatueTest, APlaceTakenByAShownStatueKeepsReceivedOnesAwayButNotOwnOnes) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  ASSERT_NE(Db()->RegisterObject(1, 100, 0), nullptr);
+  ASSERT_NE(Db()->RegisterObject(2, 100, 0), nullptr);
+  Receive(peer, Statue('A', 1, 100, 1.0f, 0));
+  Receive(peer, Statue('B', 1, 100, 1.5f, 0));  // within 0.7 of the first
+  Db()->Update(0.0f);
+  ZarnNetSpiritualStatueDb::ObjectView views[2];
+  ASSERT_EQ(Db()->ListObjects(views, 2), 2);
+  EXPECT_EQ(views[0].flags, 1u);
+  EXPECT_EQ(views[1].flags, 0u);
+  // The player's own statue there takes the place over.
+  const tl_float32 at[3] = {1.2f, 0.0f, 0.0f};
+  Db()->RegisterOwnStatue(0, 100, at, 0.0f, 0, 0);
+  ASSERT_EQ(Db()->ListObjects(views, 2), 2);
+  EXPECT_EQ(views[0].flags, 3u);
+  EXPECT_EQ(views[0].position[0], 1.2f);
+}
+
+TEST_F(StatueTest, PastSixtyFourTheOldestReceivedGoAndOwnNever) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+  Db()->RegisterOwnStatue(0, 100, at, 0.0f, 0, 0);
+  for (tl_int32 i = 0; i < 69; ++i) Receive(peer, Statue('A', i, 100, static_cast<tl_float32>(i), 0));
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 70);
+  Db()->Update(0.0f);  // the six oldest received are flagged ...
+  ASSERT_EQ(Db()->GetItemCount(), 70);
+  for (tl_int32 i = 0; i < 70; ++i) EXPECT_EQ(Db()->GetItem(i)->dropped, i >= 1 && i <= 6) << i;
+  Db()->Update(0.0f);  // ... and go at the next update
+  ASSERT_EQ(Db()->GetItemCount(), 64);
+  EXPECT_TRUE(Db()->GetItem(0)->own);
+  EXPECT_EQ(Db()->GetItem(1)->record.serialLow, 6);
+}
+
+TEST_F(StatueTest, AnOwnStatueOfTheSameSlotReplacesTheEarlierOne) {
+  const tl_float32 a[3] = {1.0f, 0.0f, 0.0f}, b[3] = {2.0f, 0.0f, 0.0f};
+  Db()->RegisterOwnStatue(0, 100, a, 0.0f, 0, 0);
+  Db()->RegisterOwnStatue(0, 100, b, 0.0f, 0, 0);
+  Db()->RegisterOwnStatue(1, 100, a, 0.0f, 0, 0);
+  EXPECT_EQ(Db()->GetOwnCount(), 2);
+  EXPECT_EQ(Db()->GetItemCount(), 3);
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 2);
+  EXPECT_EQ(Db()->GetItem(0)->record.position[0], 2.0f);
+  // Serials are fresh for each statue of this owner.
+  EXPECT_NE(Db()->GetOwn(0)->record.serialLow, Db()->GetOwn(1)->record.serialLow);
+  EXPECT_EQ(Db()->GetOwn(0)->record.owner[0], 'L');
+}
+
+TEST_F(StatueTest, EveryPeerWithCreditIsOfferedAStatueThatIsNotItsOwn) {
+  Peer owner(Db(), 'A', 20.0f, 3, 1);
+  Peer other(Db(), 'Q', 20.0f, 3, 1);
+  Receive(owner, Statue('A', 1, 100, 1.0f, 0));
+  Db()->Update(0.0f);
+  const std::vector<ZarnNetDbPacket*> toOwner = owner.Sent(), toOther = other.Sent();
+  Keep(toOwner);
+  Keep(toOther);
+  EXPECT_TRUE(toOwner.empty());
+  EXPECT_EQ(owner.face.credits, 1);
+  ASSERT_EQ(toOther.size(), 1u);
+  EXPECT_EQ(toOther[0]->type, 0);
+  ASSERT_EQ(toOther[0]->size, 48);
+  EXPECT_EQ(toOther[0]->data[0], 'A');
+  EXPECT_EQ(other.face.credits, 0);
+}
+
+TEST_F(StatueTest, OwnAndReceivedStatuesComeBackFromTheSaveSection) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  const tl_float32 at[3] = {3.0f, 4.0f, 5.0f};
+  Db()->RegisterOwnStatue(2, 0x0A010000, at, 1.0f, 7, 8);
+  Receive(peer, Statue('A', 1, 100, 1.0f, 0));
+  Db()->Update(0.0f);
+  std::vector<tl_uint8> buffer(1024, 0);
+  ZarnNetDataChunk out(buffer.data(), static_cast<tl_uint32>(buffer.size()), false);
+  ASSERT_TRUE(Db()->SaveRecords(out));
+  // Kind 0 (the own statue, 49 bytes of fields), then kind 1 (48), then the end.
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(buffer[4], 49);
+  EXPECT_EQ(buffer[60], 1);
+  EXPECT_EQ(buffer[64], 48);
+  EXPECT_EQ(buffer[116], 0xFF);
+  EXPECT_EQ(buffer[117], 0xFF);
+
+  Db()->ResetOnGameDataClear();
+  EXPECT_EQ(Db()->GetItemCount(), 0);
+  ZarnNetDataChunk in(buffer.data(), static_cast<tl_uint32>(buffer.size()), true);
+  ASSERT_TRUE(Db()->LoadRecords(in, 0, 0));
+  ASSERT_EQ(Db()->GetOwnCount(), 1);
+  EXPECT_EQ(Db()->GetOwn(0)->slot, 2);
+  EXPECT_EQ(Db()->GetOwn(0)->record.poseId, 8);
+  EXPECT_EQ(Db()->GetOwn(0)->record.position[2], 5.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 2);
+
+  // A cut own record (40 of its 49 bytes) is dropped; the records after it still load.
+  Db()->ResetOnGameDataClear();
+  std::vector<tl_uint8> damaged(buffer.begin(), buffer.begin() + 48);
+  damaged[4] = 40;
+  damaged.insert(damaged.end(), buffer.begin() + 60, buffer.begin() + 124);
+  damaged.resize(1024, 0);
+  ZarnNetDataChunk cut(damaged.data(), static_cast<tl_uint32>(damaged.size()), true);
+  ASSERT_TRUE(Db()->LoadRecords(cut, 0, 0));
+  EXPECT_EQ(Db()->GetOwnCount(), 0);
+  EXPECT_EQ(Db()->GetItemCount(), 1);
+}
+
+// ---- resonance
+
+class ResonanceTest : public WorldDbTest {
+ protected:
+  ZarnNetResonanceMagicDb* Db() { return static_cast<ZarnNetResonanceMagicDb*>(manager->GetDbAt(10)); }
+  static std::vector<tl_uint8> Cast(char caster, tl_float32 x, tl_float32 lifetime = 120.0f) {
+    ZarnNetResonanceMagicDbItem item;
+    Id(item.casterId, caster);
+    item.position[0] = x;
+    item.blockId = 0x0A010000;
+    item.lifetime = lifetime;
+    std::vector<tl_uint8> b(ZarnNetResonanceMagicDbItem::kWireSize);
+    item.Write(b.data());
+    return b;
+  }
+  void InWorld() {
+    const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+    const tl_int32 near[1] = {0x0A010000};
+    manager->SetPlayerState(at, 1, near, 0x0A010000, 0, 0.0f, 0, 0, 1);
+    manager->Update(0.0f);  // the published state becomes the current one
+  }
+};
+
+TEST_F(ResonanceTest, TheLevelFollowsThePlacedMagicsNearThePlayer) {
+  Db()->CreateInsMan();
+  ResonanceMagicInsMan* ins = Db()->GetInsMan();
+  ASSERT_NE(ins, nullptr);
+  const struct {
+    tl_int32 placed;
+    tl_int32 level;
+  } cases[] = {{10, 4}, {6, 3}, {3, 2}, {1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    Db()->DestroyInsMan();
+    Db()->CreateInsMan();
+    ins = Db()->GetInsMan();
+    for (tl_int32 i = 0; i < c.placed; ++i) {
+      const tl_float32 at[3] = {-4.5f + static_cast<tl_float32>(i), 0.0f, 1.0f};
+      ASSERT_TRUE(ins->PlaceIns(1, at, 0.0f));
+    }
+    Db()->Update(0.1f);
+    EXPECT_EQ(Db()->count, c.placed) << c.placed;
+    EXPECT_EQ(Db()->GetResonanceLevel(), c.level) << c.placed;
+  }
+  Db()->debugLevel = 2;
+  EXPECT_EQ(Db()->GetResonanceLevel(), 2);
+}
+
+TEST_F(ResonanceTest, PlacementRespectsTheLimitAndSpacingAndEffectsFollowTheLife) {
+  Db()->CreateInsMan();
+  ResonanceMagicInsMan* ins = Db()->GetInsMan();
+  const tl_float32 a[3] = {0.0f, 0.0f, 0.0f}, b[3] = {0.9f, 0.0f, 0.0f}, far[3] = {20.0f, 0.0f, 0.0f};
+  ASSERT_TRUE(ins->PlaceIns(1, a, 0.0f));
+  EXPECT_FALSE(ins->PlaceIns(1, b, 0.0f));  // within 1 unit
+  ASSERT_TRUE(ins->PlaceIns(2, far, 0.0f));
+  Db()->Update(1.0f);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{220, 220}));
+  EXPECT_EQ(Db()->count, 1);  // the far one is out of range
+  Db()->RemoveInsOfBlock(2);
+  EXPECT_EQ(ins->GetCount(), 1);
+  EXPECT_EQ(world.stopped.size(), 1u);
+  Db()->Update(29.5f);  // 30 s of life are over
+  EXPECT_EQ(ins->GetCount(), 0);
+  EXPECT_EQ(world.stopped.size(), 2u);
+  for (tl_int32 i = 0; i < 12; ++i) {
+    const tl_float32 at[3] = {static_cast<tl_float32>(2 * i), 0.0f, 0.0f};
+    EXPECT_EQ(ins->PlaceIns(1, at, 0.0f), i < 10) << i;
+  }
+  // Without a local player nothing counts and nothing ages.
+  world.hasPlayer = false;
+  Db()->Update(100.0f);
+  EXPECT_EQ(Db()->count, 0);
+  EXPECT_EQ(ins->GetCount(), 10);
+}
+
+TEST_F(ResonanceTest, ReceivedCastsAreKeptOncePlacedOnceAndCappedAtSixteen) {
+  InWorld();
+  Db()->CreateInsMan();
+  Peer peer(Db(), 'P', 30.0f, 1, 0);
+  std::vector<tl_uint8> cast = Cast('A', 1.0f);
+  peer.Receive(0, cast.data(), 44);
+  peer.Receive(0, cast.data(), 44);
+  const std::vector<tl_uint8> stale = Cast('A', 2.0f, 121.0f);
+  peer.Receive(0, stale.data(), 44);
+  peer.Receive(0, cast.data(), 43);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 1);
+  EXPECT_EQ(Db()->GetInsMan()->GetCount(), 1);
+  EXPECT_EQ(Db()->GetItem(0)->cooldown, 30.0f);
+  for (tl_int32 i = 0; i < 20; ++i) {
+    const tl_float32 at[3] = {static_cast<tl_float32>(10 + i), 0.0f, 0.0f};
+    Db()->RegisterCast(at, 1, 5, 0.0f);
+  }
+  EXPECT_EQ(Db()->GetItemCount(), 16);
+  // With no instance manager received casts are still kept.
+  Db()->DestroyInsMan();
+  Db()->GetItem(1)->lifetime = 0.5f;
+  Db()->Update(1.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 15);
+  cast = Cast('B', 3.0f);
+  peer.Receive(0, cast.data(), 44);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 16);
+  EXPECT_EQ(Db()->GetResonanceLevel(), 0);
+}
+
+TEST_F(ResonanceTest, ACastIsOfferedAfterItsCooldownButNeverToItsCaster) {
+  Peer caster(Db(), 'A', 30.0f, 1, 1);
+  Peer other(Db(), 'Q', 30.0f, 1, 1);
+  const std::vector<tl_uint8> cast = Cast('A', 1.0f);
+  caster.Receive(0, cast.data(), 44);
+  Db()->Update(0.0f);
+  Db()->Update(29.0f);
+  Keep(other.Sent());
+  EXPECT_EQ(other.face.credits, 1);  // still cooling down
+  Db()->Update(1.0f);
+  std::vector<ZarnNetDbPacket*> sent = other.Sent();
+  Keep(sent);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->size, 44);
+  EXPECT_EQ(sent[0]->data[0], 'A');
+  sent = caster.Sent();
+  Keep(sent);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(Db()->GetItemCount(), 1);  // the item stays
+}
+
+// ---- arena entrants
+
+class ColiseumTest : public WorldDbTest {
+ protected:
+  ZarnNetColiseumEntrantDb* Db() { return static_cast<ZarnNetColiseumEntrantDb*>(manager->GetDbAt(13)); }
+  static std::vector<tl_uint8> Entrant(char owner, tl_float32 x, tl_int32 map = ZarnNetColiseumEntrantDb::kArenaMap) {
+    ZarnNetColiseumEntrantDbItem item;
+    Id(item.owner, owner);
+    item.position[0] = x;
+    item.mapId = map;
+    std::vector<tl_uint8> b(ZarnNetColiseumEntrantDbItem::kWireSize);
+    item.Write(b.data());
+    return b;
+  }
+};
+
+TEST_F(ColiseumTest, OnlyArenaEntriesAreKeptAndOnlyArenaPeersAreOffered) {
+  const tl_float32 at[3] = {1.0f, 0.0f, 0.0f};
+  Db()->RegisterEntrant(at, 0x0A010000, 0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 0);
+  Db()->RegisterEntrant(at, ZarnNetColiseumEntrantDb::kArenaMap, 0.0f);
+  Db()->RegisterEntrant(at, ZarnNetColiseumEntrantDb::kArenaMap, 0.0f);  // the same entry
+  EXPECT_EQ(Db()->GetItemCount(), 1);
+  Peer outside(Db(), 'O', 5.0f, 3, 1);
+  outside.remote.mapId = 0x0A010000;
+  Peer inside(Db(), 'I', 5.0f, 3, 1);
+  inside.remote.mapId = ZarnNetColiseumEntrantDb::kArenaMap;
+  Db()->Update(5.0f);
+  std::vector<ZarnNetDbPacket*> in = inside.Sent(), out = outside.Sent();
+  Keep(in);
+  Keep(out);
+  EXPECT_TRUE(out.empty());
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0]->size, 40);
+  EXPECT_EQ(in[0]->data[0], 'L');
+}
+
+TEST_F(ColiseumTest, ReceivedEntrantsArePlacedApartAndPlayTheirEffect) {
+  const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+  const tl_int32 near[1] = {ZarnNetColiseumEntrantDb::kArenaMap};
+  manager->SetPlayerState(at, 1, near, ZarnNetColiseumEntrantDb::kArenaMap, 0, 0.0f, 0, 0, 1);
+  manager->Update(0.0f);
+  Db()->CreateInsMan();
+  Peer peer(Db(), 'P', 5.0f, 3, 0);
+  for (const auto& e : {Entrant('A', 1.0f), Entrant('B', 1.1f), Entrant('C', 1.14f), Entrant('D', 2.0f, 0x0A010000)})
+    peer.Receive(0, e.data(), 40);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 3);
+  EXPECT_EQ(Db()->GetInsMan()->GetCount(), 2);
+  Db()->Update(1.0f);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{111, 111}));
+  Db()->RemoveInsOfBlock(ZarnNetColiseumEntrantDb::kArenaMap);
+  EXPECT_EQ(Db()->GetInsMan()->GetCount(), 0);
+  EXPECT_EQ(world.stopped.size(), 2u);
+}
+
+}  // namespace
+}  // namespace NS_ZARN
