@@ -8,6 +8,25 @@
 
 namespace NS_ZARN {
 
+// A written message of a block's layout, its point resolved.
+struct NetMapMessage {
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 angle = 0.0f;
+  tl_int16 bodyId = 0;
+  tl_int16 insertId = 0;
+  bool hint = false;
+  tl_int32 eventEntityId = -1;
+};
+
+// What the reading window of a written message shows.
+struct NetMessageWindowRequest {
+  tl_int32 mapBlockId = -1;
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 angle = 0.0f;
+  tl_int16 bodyId = 0;
+  tl_int16 insertId = 0;
+};
+
 class NetWorldLinks {
  public:
   virtual ~NetWorldLinks() {}
@@ -23,6 +42,32 @@ class NetWorldLinks {
     return 0;
   }
   virtual void StopEffect(tl_uint32 handle) { (void)handle; }
+  // The local player has the hint state (special-effect state 133) active.
+  virtual bool HasHintState() { return false; }
+  // The field exists and holds the map block loaded.
+  virtual bool IsBlockLoaded(tl_int32 mapBlockId) {
+    (void)mapBlockId;
+    return false;
+  }
+  // The written messages of a loaded block's layout; how many were written.
+  virtual tl_int32 GetMapMessages(tl_int32 mapBlockId, NetMapMessage* out, tl_int32 capacity) {
+    (void)mapBlockId, (void)out, (void)capacity;
+    return 0;
+  }
+  // The action-button prompt of the kind and text is offered this frame; true once the
+  // player accepts it.
+  virtual bool OfferPrompt(tl_int32 kind, tl_int32 textId) {
+    (void)kind, (void)textId;
+    return false;
+  }
+  // The menus' reading window of written messages and the general question dialog.
+  virtual bool IsMessageWindowOpen() { return false; }
+  virtual void CloseMessageWindow() {}
+  virtual void OpenMessageWindow(const NetMessageWindowRequest& request, tl_int32 mode) { (void)request, (void)mode; }
+  // Asks the question of the type (its answer words reset to -1).
+  virtual void RequestQuestion(tl_int32 type) { (void)type; }
+  // The answer of the question, -1 while none.
+  virtual tl_int32 GetQuestionAnswer() { return -1; }
 };
 
 NetWorldLinks& GetNetWorldLinks();

@@ -13,6 +13,7 @@
 #include "Source/Net/ZarnNetConnectDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
 #include "Source/Net/ZarnNetDb.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetNodeDb.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
@@ -120,6 +121,8 @@ void ZarnNetManImp::CreateDatabases() {
       dbs_[i] = new (alignof(ZarnNetConnectDb), heap) ZarnNetConnectDb(*this);
     } else if (i == 1) {
       dbs_[i] = new (alignof(ZarnNetNodeDb), heap) ZarnNetNodeDb(*this);
+    } else if (i == 4) {
+      dbs_[i] = new (alignof(ZarnNetBloodMessageDb), heap) ZarnNetBloodMessageDb(*this);
     } else if (i == 6) {
       dbs_[i] = new (alignof(ZarnNetBonfireDb), heap) ZarnNetBonfireDb();
     } else if (i == 7) {

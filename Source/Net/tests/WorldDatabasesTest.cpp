@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
@@ -40,6 +42,46 @@ class FakeWorld : public NetWorldLinks {
     return ++lastHandle;
   }
   void StopEffect(tl_uint32 handle) override { stopped.push_back(handle); }
+  bool HasHintState() override { return hintState; }
+  bool IsBlockLoaded(tl_int32 block) override { return block == loadedBlock; }
+  tl_int32 GetMapMessages(tl_int32 block, NetMapMessage* out, tl_int32 capacity) override {
+    tl_int32 n = 0;
+    for (const NetMapMessage& m : layout)
+      if (block == loadedBlock && n < capacity) out[n++] = m;
+    return n;
+  }
+  bool OfferPrompt(tl_int32 kind, tl_int32 text) override {
+    prompts.push_back({kind, text});
+    const bool accepted = accept;
+    accept = false;
+    return accepted;
+  }
+  bool IsMessageWindowOpen() override { return windowOpen; }
+  void CloseMessageWindow() override {
+    windowOpen = false;
+    ++closes;
+  }
+  void OpenMessageWindow(const NetMessageWindowRequest& request, tl_int32 mode) override {
+    windowOpen = true;
+    windowModes.push_back(mode);
+    lastWindow = request;
+  }
+  void RequestQuestion(tl_int32 type) override {
+    questions.push_back(type);
+    answer = -1;
+  }
+  tl_int32 GetQuestionAnswer() override { return answer; }
+  bool hintState = false;
+  tl_int32 loadedBlock = 0x0A010000;
+  std::vector<NetMapMessage> layout;
+  std::vector<std::pair<tl_int32, tl_int32>> prompts;
+  bool accept = false;
+  bool windowOpen = false;
+  tl_int32 closes = 0;
+  std::vector<tl_int32> windowModes;
+  NetMessageWindowRequest lastWindow;
+  std::vector<tl_int32> questions;
+  tl_int32 answer = -1;
   bool hasPlayer = true;
   tl_float32 player[3] = {0.0f, 0.0f, 0.0f};
   tl_uint32 lastHandle = 0;
@@ -464,6 +506,309 @@ TEST_F(ColiseumTest, ReceivedEntrantsArePlacedApartAndPlayTheirEffect) {
   Db()->RemoveInsOfBlock(ZarnNetColiseumEntrantDb::kArenaMap);
   EXPECT_EQ(Db()->GetInsMan()->GetCount(), 0);
   EXPECT_EQ(world.stopped.size(), 2u);
+}
+
+// ---- written messages
+
+class BloodMessageTest : public WorldDbTest {
+ protected:
+  static constexpr tl_uint32 kBlock = 0x0A010000;
+  void SetUp() override {
+    WorldDbTest::SetUp();
+    Online();
+  }
+  void Online() {
+    const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+    const tl_int32 near[1] = {static_cast<tl_int32>(kBlock)};
+    manager->SetPlayerState(at, 1, near, static_cast<tl_int32>(kBlock), 0, 0.0f, 0, 0, 1);
+    manager->Update(0.0f);
+    manager->isActive = true;
+  }
+  ZarnNetBloodMessageDb* Db() { return static_cast<ZarnNetBloodMessageDb*>(manager->GetDbAt(4)); }
+  static BloodMessageRecord Message(char author, tl_uint32 serial, tl_float32 x, tl_int16 good = 0,
+                                    tl_int16 bad = 0) {
+    BloodMessageRecord r;
+    Id(r.author, author);
+    r.serialLow = serial;
+    r.mapBlockId = kBlock;
+    r.position[0] = x;
+    r.bodyId = 3;
+    r.insertId = 4;
+    r.good = good;
+    r.bad = bad;
+    return r;
+  }
+  void Receive(Peer& peer, const BloodMessageRecord& r) {
+    tl_uint8 b[BloodMessageRecord::kSize];
+    r.Write(b);
+    peer.Receive(0, b, sizeof b);
+  }
+  void Write(tl_float32 x) {
+    const tl_float32 at[3] = {x, 0.0f, 0.0f};
+    ASSERT_TRUE(Db()->WriteBloodMessage(at, 1510, kBlock, 0.0f, 7, 8));
+  }
+};
+
+TEST_F(BloodMessageTest, ReceivedMessagesMergeTheirRatingsAndOwnOnesDoNotComeBack) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  Receive(peer, Message('L', 1, 1.0f));  // the player's own, not held: discarded
+  Receive(peer, Message('A', 1, 1.0f, 5, 2));
+  Receive(peer, Message('A', 1, 1.0f, 3, 1));  // lower counts change nothing
+  Receive(peer, Message('A', 1, 1.0f, 4, 9));  // higher ones raise them
+  BloodMessageRecord nan = Message('B', 1, 0.0f);
+  nan.position[1] = std::numeric_limits<tl_float32>::quiet_NaN();
+  Receive(peer, nan);
+  tl_uint8 shortRecord[51] = {};
+  peer.Receive(0, shortRecord, sizeof shortRecord);
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 1);
+  EXPECT_EQ(Db()->GetItem(0)->record.good, 5);
+  EXPECT_EQ(Db()->GetItem(0)->record.bad, 9);
+  // An own message held as own merges what a peer says of it.
+  Write(10.0f);
+  BloodMessageRecord mine = Db()->GetItem(1)->record;
+  mine.good = 6;
+  Receive(peer, mine);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 2);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetOwn(0)->record.good, 6);
+}
+
+TEST_F(BloodMessageTest, PastTheCapacityTheOldestOthersAreMarkedUntil96Remain) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  Write(-1.0f);
+  for (tl_uint32 i = 0; i < 128; ++i) Receive(peer, Message('A', i + 1, static_cast<tl_float32>(i)));
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 129);
+  Db()->Update(0.0f);
+  tl_int32 marked = 0;
+  for (tl_int32 i = 0; i < 129; ++i) {
+    const ZarnNetBloodMessageDbItem* item = Db()->GetItem(i);
+    if (item->flags & ZarnNetBloodMessageDbItem::kMarked) {
+      ++marked;
+      EXPECT_FALSE(item->flags & ZarnNetBloodMessageDbItem::kOwn);
+      EXPECT_LE(item->record.serialLow, 33u) << i;  // the oldest
+    }
+  }
+  EXPECT_EQ(marked, 33);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 96);
+}
+
+TEST_F(BloodMessageTest, ASeventhMessageRetiresTheOldestAndErasingZeroRetiresAll) {
+  Db()->CreateInstanceManagers();
+  for (tl_int32 i = 0; i < 6; ++i) Write(static_cast<tl_float32>(3 * i));
+  EXPECT_EQ(Db()->GetOwnInsMan()->GetCount(), 6);
+  const tl_uint32 oldest = Db()->GetOwn(0)->record.serialLow;
+  Write(30.0f);
+  EXPECT_EQ(Db()->GetOwnCount(), 6);
+  EXPECT_NE(Db()->GetOwn(0)->record.serialLow, oldest);
+  EXPECT_EQ(Db()->GetItemCount(), 7);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 6);
+  EXPECT_EQ(Db()->GetOwnInsMan()->GetCount(), 6);
+  std::vector<MyBloodMessageEntry> entries;
+  Db()->CollectMyMessageEntries(entries);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[0].nameId, 1510);
+  EXPECT_EQ(entries[0].bodyId, 7);
+  Db()->EraseMyMessage(0, 0);
+  EXPECT_EQ(Db()->GetOwnCount(), 0);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 0);
+  EXPECT_EQ(Db()->GetOwnInsMan()->GetCount(), 0);
+  // Offline nothing is written.
+  manager->isActive = false;
+  const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+  EXPECT_FALSE(Db()->WriteBloodMessage(at, 1, kBlock, 0.0f, 1, 1));
+}
+
+TEST_F(BloodMessageTest, CrowdingDecidesBetweenNormalHintAndNothing) {
+  const struct {
+    std::vector<tl_float32> placed;  // x of the messages already there
+    tl_float32 x;
+    tl_int32 type;                   // -1: not placed
+  } cases[] = {
+      {{0.0f}, std::sqrt(113.0f), 1},
+      {{0.0f, 0.0f, 0.0f, 0.0f}, std::sqrt(1.5f), 2},
+      {{0.0f}, 1.0f, -1},
+      {{}, 0.0f, 1},
+  };
+  for (const auto& c : cases) {
+    Db()->DestroyInstanceManagers();
+    Db()->CreateInstanceManagers();
+    BloodMessageInsMan* delivered = Db()->GetDeliveredInsMan();
+    for (tl_float32 x : c.placed) delivered->AddInstance(nullptr, Message('Z', 0, x), -1, 1);
+    ZarnNetBloodMessageDbItem item;
+    item.record = Message('A', 1, c.x);
+    delivered->PlaceItem(&item, Db()->GetOwnInsMan());
+    const tl_int32 count = delivered->GetCount();
+    if (c.type < 0) {
+      EXPECT_EQ(count, static_cast<tl_int32>(c.placed.size())) << c.x;
+      continue;
+    }
+    ASSERT_EQ(count, static_cast<tl_int32>(c.placed.size()) + 1) << c.x;
+    BloodMessageIns* last = delivered->First();
+    while (last->next) last = last->next;
+    EXPECT_EQ(static_cast<tl_int32>(last->Type()), c.type) << c.x;
+    EXPECT_TRUE(item.flags & ZarnNetBloodMessageDbItem::kPlaced);
+    Db()->DestroyInstanceManagers();
+    EXPECT_FALSE(item.flags & ZarnNetBloodMessageDbItem::kPlaced);
+  }
+}
+
+TEST_F(BloodMessageTest, HintMessagesShowWithinTheStartRangeAndStayToTheEnd) {
+  Db()->CreateInstanceManagers();
+  Db()->GetDeliveredInsMan()->AddInstance(nullptr, Message('Z', 0, 0.0f), 77, 2);
+  BloodMessageIns* hint = Db()->GetDeliveredInsMan()->First();
+  world.hintState = true;
+  const tl_float32 steps[] = {5.5f, 5.0f, 5.9f, 6.0f, 5.5f};
+  const bool visible[] = {false, true, true, false, false};
+  for (int i = 0; i < 5; ++i) {
+    world.player[0] = steps[i];
+    Db()->Update(0.0f);
+    EXPECT_EQ((hint->flags & BloodMessageIns::kVisible) != 0, visible[i]) << steps[i];
+  }
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{113}));
+  EXPECT_EQ(world.stopped.size(), 1u);
+  // Without the hint state it never shows, not even next to the player.
+  world.hintState = false;
+  world.player[0] = 0.5f;
+  Db()->Update(0.0f);
+  EXPECT_FALSE(hint->flags & BloodMessageIns::kVisible);
+  // Disabled by its entity id, a normal message hides.
+  Db()->GetDeliveredInsMan()->AddInstance(nullptr, Message('Z', 0, 0.0f), 78, 1);
+  Db()->Update(0.0f);
+  EXPECT_TRUE(hint->next->flags & BloodMessageIns::kVisible);
+  Db()->SetEnabledByEntityId(false, 78);
+  Db()->Update(0.0f);
+  EXPECT_FALSE(hint->next->flags & BloodMessageIns::kVisible);
+}
+
+TEST_F(BloodMessageTest, ReadingADeliveredMessageRemembersItForOneRating) {
+  Db()->CreateInstanceManagers();
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  Receive(peer, Message('A', 1, 0.5f, 2, 1));
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetDeliveredInsMan()->GetCount(), 1);
+  EXPECT_EQ(Db()->receivedCount, 1);
+  Db()->Update(0.0f);
+  ASSERT_FALSE(world.prompts.empty());
+  EXPECT_EQ(world.prompts.back(), std::make_pair(6, 50000210));
+  world.accept = true;
+  Db()->Update(0.0f);
+  EXPECT_EQ(world.windowModes, (std::vector<tl_int32>{0}));
+  EXPECT_EQ(world.lastWindow.bodyId, 3);
+  EXPECT_EQ(ZarnNetBloodMessageDb::Shown().goodAndOwn, 2);
+  EXPECT_EQ(Db()->GetReadCount(), 1);
+  const tl_uint8* author = Db()->GetItem(0)->record.author;
+  Db()->RateBloodMessage(author, 0, 1, true, false);
+  Db()->RateBloodMessage(author, 0, 1, true, false);
+  std::vector<BloodMessageRatingEntry> entries;
+  Db()->CollectRatingEntries(entries);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].good, 3);
+  EXPECT_EQ(entries[0].badAndRated, 0x8001);
+  // Walking away closes the window.
+  world.player[0] = 5.0f;
+  Db()->Update(0.0f);
+  EXPECT_EQ(world.closes, 1);
+  EXPECT_EQ(Db()->GetDeliveredInsMan()->GetTarget(), nullptr);
+}
+
+TEST_F(BloodMessageTest, AnOwnMessageIsErasedWhenTheQuestionIsAnsweredYes) {
+  Db()->CreateInstanceManagers();
+  Write(0.5f);
+  Db()->Update(0.0f);
+  world.accept = true;
+  Db()->Update(0.0f);
+  EXPECT_EQ(world.windowModes, (std::vector<tl_int32>{1}));
+  EXPECT_EQ(world.questions, (std::vector<tl_int32>{8}));
+  EXPECT_EQ(world.prompts.back(), std::make_pair(3, 50000500));
+  EXPECT_EQ(ZarnNetBloodMessageDb::Shown().goodAndOwn, 0x8000);
+  Db()->Update(0.0f);  // no answer yet
+  EXPECT_EQ(Db()->GetOwnCount(), 1);
+  world.answer = 1;
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetOwnCount(), 0);
+  EXPECT_EQ(Db()->GetOwnInsMan()->GetCount(), 0);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->GetItemCount(), 0);
+}
+
+TEST_F(BloodMessageTest, ThePlacedLimitTrimsTo112KeepingReadAndLayoutMessages) {
+  Db()->CreateInstanceManagers();
+  BloodMessageInsMan* delivered = Db()->GetDeliveredInsMan();
+  delivered->AddInstance(nullptr, Message('Z', 0, 100.0f), -1, 1);
+  std::vector<ZarnNetBloodMessageDbItem> items(128);
+  for (tl_int32 i = 0; i < 128; ++i) {
+    items[static_cast<size_t>(i)].record = Message('A', static_cast<tl_uint32>(i + 1), 200.0f + i);
+    delivered->AddInstance(&items[static_cast<size_t>(i)], items[static_cast<size_t>(i)].record, -1, 1);
+  }
+  items[0].flags |= ZarnNetBloodMessageDbItem::kRead;
+  Db()->Update(0.0f);
+  // 128 counted: the limit drops to 112, the oldest 16 go (the read one stays), and at
+  // 112 the limit is back at 128.
+  ASSERT_EQ(delivered->GetCount(), 113);
+  EXPECT_EQ(delivered->currentMax, 128);
+  EXPECT_EQ(delivered->First()->item, nullptr);
+  EXPECT_EQ(delivered->First()->next->item, &items[0]);
+  EXPECT_EQ(delivered->First()->next->next->item, &items[17]);
+  Db()->DestroyInstanceManagers();
+}
+
+TEST_F(BloodMessageTest, SavedOwnAndHeldMessagesComeBackAndLoadsKeep128) {
+  Peer peer(Db(), 'P', 20.0f, 3, 0);
+  Write(1.0f);
+  Receive(peer, Message('A', 1, 2.0f, 1, 2));
+  Db()->Update(0.0f);
+  std::vector<tl_uint8> buffer(32768, 0);
+  ZarnNetDataChunk out(buffer.data(), static_cast<tl_uint32>(buffer.size()), false);
+  ASSERT_TRUE(Db()->SaveRecords(out));
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(buffer[4], 56);
+  EXPECT_EQ(buffer[64], 1);
+  EXPECT_EQ(buffer[68], 52);
+  Db()->Clear();
+  ZarnNetDataChunk in(buffer.data(), static_cast<tl_uint32>(buffer.size()), true);
+  ASSERT_TRUE(Db()->LoadRecords(in, 0, 0));
+  ASSERT_EQ(Db()->GetOwnCount(), 1);
+  EXPECT_EQ(Db()->GetOwn(0)->nameId, 1510);
+  EXPECT_EQ(Db()->GetItemCount(), 2);
+
+  // 130 held messages written by hand: the first 128 load.
+  std::vector<tl_uint8> many(32768, 0);
+  ZarnNetDataChunk writer(many.data(), static_cast<tl_uint32>(many.size()), false);
+  for (tl_uint32 i = 0; i < 130; ++i) {
+    tl_uint8 b[BloodMessageRecord::kSize];
+    Message('A', i + 1, static_cast<tl_float32>(i)).Write(b);
+    ASSERT_TRUE(writer.OpenRecord(1, 0));
+    writer.WriteBytes(b, sizeof b);
+    writer.CloseRecord();
+  }
+  writer.OpenRecord(ZarnNetDataChunk::kEndTag, 0);
+  writer.CloseRecord();
+  Db()->Clear();
+  ZarnNetDataChunk reader(many.data(), static_cast<tl_uint32>(many.size()), true);
+  ASSERT_TRUE(Db()->LoadRecords(reader, 0, 0));
+  ASSERT_EQ(Db()->GetItemCount(), 128);
+  EXPECT_EQ(Db()->GetItem(127)->record.serialLow, 128u);
+}
+
+TEST_F(BloodMessageTest, EveryPeerWithCreditGetsOneMessageAFrame) {
+  Peer empty(Db(), 'E', 20.0f, 3, 3);
+  Db()->Update(0.0f);
+  EXPECT_EQ(empty.face.credits, 3);  // nothing to send: the credit stays
+  Write(1.0f);
+  Db()->Update(0.0f);
+  Db()->Update(0.0f);
+  std::vector<ZarnNetDbPacket*> sent = empty.Sent();
+  Keep(sent);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]->size, 52);
+  EXPECT_EQ(sent[0]->data[0], 'L');
+  EXPECT_EQ(empty.face.credits, 1);
 }
 
 }  // namespace
