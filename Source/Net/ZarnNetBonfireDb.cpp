@@ -146,7 +146,10 @@ ZarnNetDbPacket* ZarnNetBonfireDb::HandlePacket(ZarnNetDbIf* from, ZarnNetDbPack
   // A peer reports points of a bonfire this world knows, as many as one report can
   // carry; it never makes records here (which would let it fill the list).
   if (count < 1 || count > kMaxReportedPoints) {
-    std::fprintf(stderr, "bonfire database: a point report of %d for bonfire %d dropped\n", count, entityId);
+    // Told once: a peer that keeps sending them fills no log.
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "bonfire database: a point report of %d for bonfire %d dropped\n", count, entityId);
+    said = true;
     return packet;
   }
   if (ZarnNetBonfireDbItem* item = FindItem(entityId)) ApplyPoints(item, 0, count);
