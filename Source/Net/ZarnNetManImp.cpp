@@ -15,6 +15,7 @@
 #include "Source/Net/ZarnNetDb.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetNodeDb.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
@@ -127,6 +128,8 @@ void ZarnNetManImp::CreateDatabases() {
       dbs_[i] = new (alignof(ZarnNetBonfireDb), heap) ZarnNetBonfireDb();
     } else if (i == 7) {
       dbs_[i] = new (alignof(ZarnNetSpiritualStatueDb), heap) ZarnNetSpiritualStatueDb(*this);
+    } else if (i == 9) {
+      dbs_[i] = new (alignof(ZarnNetItemVagrantDb), heap) ZarnNetItemVagrantDb(*this);
     } else if (i == 10) {
       dbs_[i] = new (alignof(ZarnNetResonanceMagicDb), heap) ZarnNetResonanceMagicDb(*this);
     } else if (i == 13) {

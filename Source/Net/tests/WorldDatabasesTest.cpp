@@ -13,6 +13,7 @@
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
@@ -809,6 +810,268 @@ TEST_F(BloodMessageTest, EveryPeerWithCreditGetsOneMessageAFrame) {
   EXPECT_EQ(sent[0]->size, 52);
   EXPECT_EQ(sent[0]->data[0], 'L');
   EXPECT_EQ(empty.face.credits, 1);
+}
+
+// ---- vagrant items
+
+// Item rows for weapons 1000 and goods (humanity 0x4000015E, kind 4); each hit id names
+// its enemies: item enemy 500 + hit, humanity A 600 + hit, humanity B 700 + hit.
+class FakeVagrantWorld : public VagrantWorldLinks {
+ public:
+  bool GetItemRow(tl_int32 itemId, ItemRow* row) override {
+    if (itemId == 1000 || itemId == 1001) {
+      row->wanderLot = itemId == 1000 ? 0 : 77;
+      row->enemyLotA = 11;
+      row->enemyLotB = 12;
+      row->durability = 30;
+      row->maxQuantity = 5;
+      return true;
+    }
+    if (itemId == ZarnNetItemVagrantDb::kHumanityGoods) {
+      row->wanderLot = 0;
+      row->goodsKind = 4;
+      row->maxQuantity = 99;
+      return true;
+    }
+    return false;
+  }
+  bool DrawItemLot(tl_int32 lot, tl_int32* itemId, tl_int32* count) override {
+    if (lot != 77) return false;
+    *itemId = 1000;
+    *count = 2;
+    return true;
+  }
+  bool IsOwnWorld() override { return own; }
+  tl_int32 ListVagrantEnemies(tl_int32 block, tl_int32* ids, tl_int32 capacity) override {
+    tl_int32 n = 0;
+    for (tl_int32 e : enemies)
+      if (block == 1 && n < capacity) ids[n++] = e;
+    return n;
+  }
+  tl_int32 GetHitVagrantEnemy(tl_int32 hitId, tl_int32 kind) override { return (kind == 0 ? 500 : 500 + 100 * kind) + (hitId & 0xFF); }
+  bool EnemyExists(tl_int32) override { return true; }
+  bool IsEnemyDead(tl_int32 id) override { return dead == id; }
+  void ShowEnemy(tl_int32 id, bool shown) override { shows.push_back(shown ? id : -id); }
+  void SetEnemyVariant(tl_int32 id, bool a) override { variants.push_back(a ? id : -id); }
+  void SpawnItemLotAt(tl_int32 id, tl_int32 lot) override { lots.push_back({id, lot}); }
+  bool Receive(tl_uint8 (&packet)[8], tl_int32* member, bool* fromHost) override {
+    if (inbox.empty()) return false;
+    std::memcpy(packet, inbox.front().bytes, 8);
+    *member = 3;
+    *fromHost = inbox.front().fromHost;
+    inbox.erase(inbox.begin());
+    return true;
+  }
+  struct In {
+    tl_uint8 bytes[8];
+    bool fromHost;
+  };
+  bool own = true;
+  tl_int32 dead = -1;
+  std::vector<tl_int32> enemies{501, 502, 601, 701};
+  std::vector<tl_int32> shows, variants;
+  std::vector<std::pair<tl_int32, tl_int32>> lots;
+  std::vector<In> inbox;
+};
+
+class VagrantTest : public WorldDbTest {
+ protected:
+  void SetUp() override {
+    WorldDbTest::SetUp();
+    SetVagrantWorldLinks(&vworld);
+  }
+  void TearDown() override {
+    SetVagrantWorldLinks(nullptr);
+    WorldDbTest::TearDown();
+  }
+  ZarnNetItemVagrantDb* Db() { return static_cast<ZarnNetItemVagrantDb*>(manager->GetDbAt(9)); }
+  static VagrantRecord Vagrant(tl_int32 item, tl_int32 wander, tl_int32 hitIndex = 1, tl_int32 quantity = 1) {
+    VagrantRecord r;
+    r.position[0] = 1.0f;
+    r.hitId = (1 << 20) | hitIndex;  // block 1
+    r.itemId = r.sourceItemId = item;
+    r.SetQuantity(quantity);
+    r.SetWanderCount(wander);
+    return r;
+  }
+  void Receive(Peer& peer, const VagrantRecord& r) {
+    tl_uint8 b[VagrantRecord::kSize];
+    r.Write(b);
+    peer.Receive(2, b, sizeof b);
+  }
+  FakeVagrantWorld vworld;
+};
+
+TEST_F(VagrantTest, LocalDropsWanderByTheirLotAndTheSeventeenthPushesOutTheOldest) {
+  Db()->AddLocalDrop(Vagrant(1001, 0, 1, 1));  // drawn from lot 77: two of weapon 1000
+  ASSERT_EQ(Db()->GetItemCount(), 1);
+  const VagrantRecord& drawn = Db()->GetItem(0)->record;
+  EXPECT_EQ(drawn.itemId, 1000);
+  EXPECT_EQ(drawn.sourceItemId, 1001);
+  EXPECT_EQ(drawn.Quantity(), 2);
+  EXPECT_EQ(drawn.Durability(), 30);
+  EXPECT_EQ(drawn.WanderCount(), 1);
+  EXPECT_EQ(Db()->GetItem(0)->cooldown, 0.0f);
+  Db()->AddLocalDrop(Vagrant(4242, 0));  // no row: lost
+  EXPECT_EQ(Db()->GetItemCount(), 1);
+  const tl_float32 at[3] = {1.0f, 2.0f, 3.0f};
+  Db()->AddHumanityDrop(at, 0x100005, 0.5f);
+  ASSERT_EQ(Db()->GetItemCount(), 2);
+  const ZarnNetItemVagrantDbItem* humanity = Db()->GetItem(1);
+  EXPECT_EQ(humanity->record.itemId, 0x4000015E);
+  EXPECT_EQ(humanity->record.Quantity(), 1);
+  EXPECT_TRUE(humanity->Humanity());
+  for (tl_int32 i = 0; i < 15; ++i) Db()->AddLocalDrop(Vagrant(1000, 3, i));
+  EXPECT_EQ(Db()->GetItemCount(), 16);
+  EXPECT_EQ(Db()->GetItem(0)->record.itemId, 0x4000015E);  // the drawn weapon went first
+  // Away from one's own world nothing is taken.
+  vworld.own = false;
+  Db()->AddLocalDrop(Vagrant(1000, 3));
+  EXPECT_EQ(Db()->GetItemCount(), 16);
+}
+
+TEST_F(VagrantTest, ReceivedItemsSettleOnTheGroundOrWithAnEnemyByTheirWanderCount) {
+  Peer peer(Db(), 'P', 120.0f, 1, 0);
+  Receive(peer, Vagrant(1000, 9, 1));
+  Receive(peer, Vagrant(1000, 10, 2));
+  Receive(peer, Vagrant(1000, 20, 3));  // hit 3's item enemy is not in the block: it waits
+  Receive(peer, Vagrant(ZarnNetItemVagrantDb::kHumanityGoods, 0, 1));
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 4);
+  vworld.enemies = {501, 502, 601, 701};
+  Db()->PlaceBlockEnemies(1);
+  ASSERT_EQ(Db()->GetSlotCount(), 4);
+  // Wander 10: variant A on hit 2's enemy, dropping lot A; humanity with A count 0 goes to
+  // hit 1's humanity A enemy.
+  const ZarnNetItemVagrantDb::EnemySlot* a = Db()->FindSlot(502);
+  ASSERT_TRUE(a->flags & ZarnNetItemVagrantDb::EnemySlot::kAssigned);
+  EXPECT_TRUE(a->flags & ZarnNetItemVagrantDb::EnemySlot::kVariantA);
+  EXPECT_EQ(a->dropLot, 11);
+  EXPECT_TRUE(Db()->FindSlot(601)->flags & ZarnNetItemVagrantDb::EnemySlot::kHumanity);
+  EXPECT_FALSE(Db()->FindSlot(501)->flags & ZarnNetItemVagrantDb::EnemySlot::kAssigned);
+  ASSERT_EQ(Db()->GetItemCount(), 2);
+  VagrantRecord ground;
+  ASSERT_TRUE(Db()->TakeGroundVagrant(1, &ground));
+  EXPECT_EQ(ground.WanderCount(), 9);
+  EXPECT_FALSE(Db()->TakeGroundVagrant(1, &ground));  // wander 20 never lies on the ground
+  // Wander 20 with its enemy present: variant B, lot B.
+  vworld.enemies = {503};
+  Db()->PlaceBlockEnemies(1);
+  EXPECT_FALSE(Db()->FindSlot(503)->flags & ZarnNetItemVagrantDb::EnemySlot::kVariantA);
+  EXPECT_EQ(Db()->FindSlot(503)->dropLot, 12);
+  // The next update shows it.
+  Db()->Update(0.0f);
+  EXPECT_EQ(vworld.shows.back(), 503);
+}
+
+TEST_F(VagrantTest, AKillDropsTheLotAndRaisesTheRestriction) {
+  Peer peer(Db(), 'P', 120.0f, 1, 0);
+  Receive(peer, Vagrant(1000, 10, 1));
+  Receive(peer, Vagrant(1000, 10, 2));
+  Db()->Update(0.0f);
+  vworld.enemies = {501, 502};
+  Db()->PlaceBlockEnemies(1);
+  Db()->Update(0.0f);  // both appear
+  vworld.dead = 501;
+  Db()->Update(0.0f);
+  EXPECT_EQ(vworld.lots, (std::vector<std::pair<tl_int32, tl_int32>>{{501, 11}}));
+  EXPECT_TRUE(Db()->raiseRequest);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->level, 1);
+  EXPECT_FLOAT_EQ(Db()->forbidTime, 1800.0f);
+  EXPECT_FLOAT_EQ(Db()->graceTime, 3000.0f);
+  // Level 0 to 1 gives back every carried vagrant (the living 502's).
+  EXPECT_EQ(Db()->GetSlotCount(), 0);
+  ASSERT_EQ(Db()->GetItemCount(), 1);
+  EXPECT_EQ(Db()->GetItem(0)->record.WanderCount(), 10);
+  // Forbid, then grace, then the level falls by one.
+  Db()->Update(1800.0f);
+  Db()->Update(3000.0f);
+  Db()->Update(0.0f);
+  EXPECT_EQ(Db()->level, 0);
+}
+
+TEST_F(VagrantTest, OnlyTheOldestIsSentOncePerPeerAndPeersCannotForgeItems) {
+  Peer peer(Db(), 'P', 120.0f, 1, 1);
+  Db()->AddItem(Vagrant(1000, 3), false);           // waits its re-delivery time
+  Db()->AddLocalDrop(Vagrant(1000, 3, 2));          // cooldown 0, behind it
+  Db()->Update(1.0f);
+  std::vector<ZarnNetDbPacket*> sent = peer.Sent();
+  Keep(sent);
+  EXPECT_TRUE(sent.empty());
+  Db()->Update(300.0f);
+  sent = peer.Sent();
+  Keep(sent);
+  ASSERT_EQ(sent.size(), 1u);
+  VagrantRecord out;
+  out.Read(sent[0]->data);
+  EXPECT_EQ(out.WanderCount(), 4);
+  EXPECT_EQ(out.bits >> 30, 0u);
+  EXPECT_EQ(Db()->GetItemCount(), 1);
+  const struct {
+    VagrantRecord record;
+    bool kept;
+  } cases[] = {
+      {Vagrant(1000, 5, 1, 5), true},
+      {Vagrant(1000, 5, 1, 6), false},  // more than the item holds
+      {Vagrant(1000, 5, 1, 0), false},
+      {Vagrant(4242, 5), false},        // no such item
+      {Vagrant(1000, 1000), false},     // past the wander count's range
+  };
+  for (const auto& c : cases) {
+    const tl_int32 before = Db()->GetItemCount();
+    Receive(peer, c.record);
+    Db()->Update(0.0f);
+    EXPECT_EQ(Db()->GetItemCount() - before, c.kept ? 1 : 0) << c.record.itemId << " " << c.record.Quantity();
+  }
+}
+
+TEST_F(VagrantTest, AppearAndHideComeOnlyFromTheHostAwayFromOnesOwnWorld) {
+  vworld.own = false;
+  vworld.enemies = {501};
+  Db()->PlaceBlockEnemies(1);
+  vworld.shows.clear();
+  tl_uint8 appear[8] = {1, 1, 0, 0, 0xF5, 0x01, 0, 0};  // entity 501
+  FakeVagrantWorld::In fromGuest{}, fromHost{}, unknown{};
+  std::memcpy(fromGuest.bytes, appear, 8);
+  std::memcpy(fromHost.bytes, appear, 8);
+  fromHost.fromHost = true;
+  std::memcpy(unknown.bytes, appear, 8);
+  unknown.bytes[4] = 0x10;  // an entity no slot holds
+  unknown.fromHost = true;
+  vworld.inbox = {fromGuest, unknown, fromHost};
+  Db()->Update(0.0f);
+  EXPECT_EQ(vworld.shows, (std::vector<tl_int32>{501}));
+  EXPECT_EQ(vworld.variants, (std::vector<tl_int32>{501}));
+  EXPECT_TRUE(Db()->requestSent);
+}
+
+TEST_F(VagrantTest, ItemsAndTheRestrictionComeBackFromTheSaveSection) {
+  std::vector<tl_uint8> buffer(1024, 0);
+  {
+    ZarnNetDataChunk out(buffer.data(), static_cast<tl_uint32>(buffer.size()), false);
+    Db()->level = 2;
+    ASSERT_TRUE(Db()->SaveRecords(out));  // no items: only the end record
+  }
+  EXPECT_EQ(buffer[0], 0xFF);
+  Db()->ResetOnGameDataClear();
+  ZarnNetDataChunk empty(buffer.data(), static_cast<tl_uint32>(buffer.size()), true);
+  ASSERT_TRUE(Db()->LoadRecords(empty, 0, 0));
+  EXPECT_EQ(Db()->level, 0);
+  Peer peer(Db(), 'P', 120.0f, 1, 0);
+  Receive(peer, Vagrant(1000, 9));
+  Db()->Update(0.0f);
+  Db()->level = 3;
+  Db()->forbidTime = 100.0f;
+  ZarnNetDataChunk out(buffer.data(), static_cast<tl_uint32>(buffer.size()), false);
+  ASSERT_TRUE(Db()->SaveRecords(out));
+  Db()->ResetOnGameDataClear();
+  ZarnNetDataChunk in(buffer.data(), static_cast<tl_uint32>(buffer.size()), true);
+  ASSERT_TRUE(Db()->LoadRecords(in, 0, 0));
+  ASSERT_EQ(Db()->GetItemCount(), 1);
+  EXPECT_TRUE(Db()->GetItem(0)->Received());
+  EXPECT_EQ(Db()->level, 3);
+  EXPECT_FLOAT_EQ(Db()->forbidTime, 100.0f);
 }
 
 }  // namespace
