@@ -22,6 +22,10 @@ class ZarnNetConnectDb : public ZarnNetDb {
   explicit ZarnNetConnectDb(ZarnNetManImp& manager) : manager_(manager) {}
   ZarnNetDbPacket* ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) override;
   void Update();
+  void Update(tl_float32 dt) override {
+    (void)dt;
+    Update();
+  }
 
   ZarnNetTrafficMeter sendTotals;
   ZarnNetTrafficMeter recvTotals;

@@ -99,6 +99,11 @@ class ZarnNetDb {
   // The base writes only the end record of the database's stream.
   virtual bool WriteSaveData(ZarnNetDataChunk& chunk);
   virtual bool ReadSaveData(ZarnNetDataChunk& chunk, tl_uint16 version, tl_int32 saveVersion);
+  // Once per frame from the online manager; the base only takes what arrived.
+  virtual void Update(tl_float32 dt) {
+    (void)dt;
+    ProcessAllReceived();
+  }
 
   bool AttachInterface(ZarnNetDbIf* face);
   bool DetachInterface(ZarnNetDbIf* face);

@@ -13,7 +13,12 @@
 #include "Source/Net/ZarnNetConnectDb.h"
 #include "Source/Net/ZarnNetDataChunk.h"
 #include "Source/Net/ZarnNetDb.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetNodeDb.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
 
 namespace NS_ZARN {
 
@@ -117,6 +122,18 @@ void ZarnNetManImp::CreateDatabases() {
       dbs_[i] = new (alignof(ZarnNetConnectDb), heap) ZarnNetConnectDb(*this);
     } else if (i == 1) {
       dbs_[i] = new (alignof(ZarnNetNodeDb), heap) ZarnNetNodeDb(*this);
+    } else if (i == 4) {
+      dbs_[i] = new (alignof(ZarnNetBloodMessageDb), heap) ZarnNetBloodMessageDb(*this);
+    } else if (i == 6) {
+      dbs_[i] = new (alignof(ZarnNetBonfireDb), heap) ZarnNetBonfireDb();
+    } else if (i == 7) {
+      dbs_[i] = new (alignof(ZarnNetSpiritualStatueDb), heap) ZarnNetSpiritualStatueDb(*this);
+    } else if (i == 9) {
+      dbs_[i] = new (alignof(ZarnNetItemVagrantDb), heap) ZarnNetItemVagrantDb(*this);
+    } else if (i == 10) {
+      dbs_[i] = new (alignof(ZarnNetResonanceMagicDb), heap) ZarnNetResonanceMagicDb(*this);
+    } else if (i == 13) {
+      dbs_[i] = new (alignof(ZarnNetColiseumEntrantDb), heap) ZarnNetColiseumEntrantDb(*this);
     } else {
       // The databases of the other features keep the base behaviour until they exist.
       dbs_[i] = new (alignof(ZarnNetDb), heap) ZarnNetDb();
@@ -138,6 +155,16 @@ void ZarnNetManImp::Finalize() {
   sysStepItem_ = nullptr;
   RemoveDebugPage(debugPage_);
   DeleteDatabases();
+}
+
+void ZarnNetManImp::NextSerial(tl_int32* high, tl_int32* low) {
+  if (!serialSeeded_) {
+    serial_ = static_cast<tl_uint64>(random.Next()) << 32 | random.Next();
+    serialSeeded_ = true;
+  }
+  ++serial_;
+  *high = static_cast<tl_int32>(static_cast<tl_uint32>(serial_ >> 32));
+  *low = static_cast<tl_int32>(static_cast<tl_uint32>(serial_));
 }
 
 TLKR::TLAllocator* ZarnNetManImp::GetHeap() { return GetNetHeap(); }
@@ -193,24 +220,10 @@ void ZarnNetManImp::Update(tl_float32 dt) {
   current = pending;
   pending = ZarnNetPlayerState();
   ControlSysStep();
+  // Every database in table order; the connect, bonfire and event-interference
+  // databases take no time step.
   for (tl_int32 i = 0; i < kDbCount; ++i) {
-    ZarnNetDb* db = dbs_[i];
-    if (!db) continue;
-    if (i == 0) {
-      static_cast<ZarnNetConnectDb*>(db)->Update();
-    } else if (i == 1) {
-      if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(db)) {
-        nodes->Update(dt);
-      } else {
-        db->ProcessAllReceived();
-      }
-    } else {
-      // The base databases only take what arrived; the time step is theirs once they
-      // keep records.
-      (void)kTimed[i];
-      (void)dt;
-      db->ProcessAllReceived();
-    }
+    if (ZarnNetDb* db = dbs_[i]) db->Update(kTimed[i] ? dt : 0.0f);
   }
 }
 

@@ -154,6 +154,10 @@ class ZarnNetManImp {
   void SetSysStep(ZarnNetSysStepControl* step) { sysStep_ = step; }
   ZarnNetSysStepControl* GetSysStep() const { return sysStep_; }
   ZarnNetRandom& GetRandom() { return random; }
+  // A fresh 64-bit serial for the records the local player publishes (high word, then
+  // low word): the counter is seeded from the random generator on first use and counts
+  // up from there, so serials stay unique for this player.
+  void NextSerial(tl_int32* high, tl_int32* low);
 
   // The manager's debug page under the root (nothing for null): the title line with the
   // enabled state, the channel, the version and the sign-out, the latched events, the
@@ -210,6 +214,8 @@ class ZarnNetManImp {
   ZarnNetSysStepControl* sysStep_ = nullptr;
   TaskItem* sysStepItem_ = nullptr;
   ZarnNetDb* dbs_[kDbCount] = {};
+  tl_uint64 serial_ = 0;
+  bool serialSeeded_ = false;
 };
 
 }  // namespace NS_ZARN

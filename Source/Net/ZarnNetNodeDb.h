@@ -76,7 +76,7 @@ class ZarnNetNodeDb : public ZarnNetDb {
   explicit ZarnNetNodeDb(ZarnNetManImp& manager);
   ~ZarnNetNodeDb() override;
   ZarnNetDbPacket* ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) override;
-  void Update(tl_float32 dt);
+  void Update(tl_float32 dt) override;
 
   // Set by the network steps while they run (null otherwise).
   void SetConnector(ZarnNetNodeConnector* connector) { connector_ = connector; }

@@ -26,6 +26,7 @@
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Net/Steps/ZarnNetSteps.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
@@ -282,11 +283,74 @@ void CreateOnline(DbgMenuItemNode* debugRoot) {
   }
 }
 
+// ---- written messages
+//
+// The composition menu and the rating menu are the online menus'; until they exist a run
+// can stand in for the player: GLOAMWARD_MESSAGE=write writes one message where the
+// player stands once a peer link has been accepted, GLOAMWARD_MESSAGE=rate reads and
+// rates (good) every delivered message once it is placed in this world. The program tells
+// what happens ("gloamward: written message ...").
+struct MessageWatch {
+  std::string wish;
+  bool read = false;
+  bool written = false;
+  tl_int32 ownGoodSaid = 0;
+  int placedSaid = 0;
+  int rated = 0;
+} g_messages;
+
+ZarnNetBloodMessageDb* MessageDb() {
+  ZarnNetManImp* man = Man();
+  return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+}
+
+void WatchMessages() {
+  MessageWatch& m = g_messages;
+  if (!m.read) {
+    m.read = true;
+    if (const char* v = std::getenv("GLOAMWARD_MESSAGE")) m.wish = v;
+  }
+  ZarnNetManImp* man = Man();
+  ZarnNetBloodMessageDb* db = MessageDb();
+  if (!man || !db) return;
+  if (m.wish == "write" && !m.written && g_peer.accepted > 0 && man->GetMapUid() != -1) {
+    const ZarnNetPlayerState& at = man->current;
+    if (db->WriteBloodMessage(at.position, 1510, static_cast<tl_uint32>(at.mapUid), at.angle, 1, 2)) {
+      m.written = true;
+      Say("written message placed in block " + std::to_string(at.mapUid));
+    }
+  }
+  if (const MyBloodMessageRequest* own = db->GetOwn(0)) {
+    if (own->record.good > m.ownGoodSaid) {
+      m.ownGoodSaid = own->record.good;
+      Say("own written message rated: good " + std::to_string(own->record.good));
+    }
+  }
+  BloodMessageInsMan* delivered = db->GetDeliveredInsMan();
+  int placed = 0;
+  for (BloodMessageIns* ins = delivered ? delivered->First() : nullptr; ins; ins = ins->next) {
+    if (!ins->item) continue;
+    ++placed;
+    if (placed > m.placedSaid) {
+      m.placedSaid = placed;
+      Say("written message from " + Narrow(ins->author) + " placed as type " + std::to_string(ins->Type()));
+    }
+    if (m.wish == "rate" && !(ins->item->flags & ZarnNetBloodMessageDbItem::kRead)) {
+      db->RememberRead(ins->item);
+      db->RateBloodMessage(ins->author, ins->serialHigh, ins->serialLow, true, false);
+      ++m.rated;
+      Say("written message from " + Narrow(ins->author) + " read and rated: good " +
+          std::to_string(ins->item->record.good));
+    }
+  }
+}
+
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
     man->Update(dt);
     ++g_updates;
+    WatchMessages();
   }
 }
 
@@ -305,6 +369,8 @@ bool SaveRoundTrip(tl_uint32* bytes) {
   std::vector<tl_uint8> first(4 + ZarnNetManImp::kSaveBlockSize), second(first.size());
   TLIO::TLMemoryOutputStream a(first.data(), static_cast<tl_uint32>(first.size()));
   if (!man->WriteSaveSection(a)) return false;
+  // As a slot's load does: the databases are reset, then read.
+  man->ResetDatabases();
   TLIO::TLMemoryInputStream in(first.data(), static_cast<tl_uint32>(first.size()));
   if (!man->ReadSaveSection(in, 0)) return false;
   TLIO::TLMemoryOutputStream b(second.data(), static_cast<tl_uint32>(second.size()));
@@ -334,6 +400,16 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("save_writes", g_saveWrites);
   out.Integer("save_reads", g_saveReads);
   out.Integer("save_read_failures", g_saveReadFailures);
+  // The written messages before the save round trip resets the databases.
+  ZarnNetBloodMessageDb* messages = MessageDb();
+  out.BeginObject("messages");
+  out.Integer("items", messages ? messages->GetItemCount() : 0);
+  out.Integer("own", messages ? messages->GetOwnCount() : 0);
+  out.Integer("own_good", messages && messages->GetOwn(0) ? messages->GetOwn(0)->record.good : 0);
+  out.Integer("received", messages ? messages->receivedCount : 0);
+  out.Integer("placed", messages ? messages->placedCount : 0);
+  out.Integer("rated", g_messages.rated);
+  out.EndObject();
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));
   out.Integer("save_section_bytes", bytes);

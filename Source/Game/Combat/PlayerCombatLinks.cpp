@@ -14,6 +14,9 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/ZarnNetManImp.h"
 
 namespace NS_ZARN {
 
@@ -73,6 +76,23 @@ class CombatPlayerLinks : public PlayerInsLinks {
     if (data) data->equipGameData.ClearSlotChanged();
   }
   tl_float32 GetEquipWeight(PlayerGameData* data) override { return data ? data->equipGameData.GetEquipWeight() : 0.0f; }
+  // ---- the online databases
+  // The composed message (template and insert ids, the location-name id in the parameter
+  // word) goes to the written-message database, which refuses it while not online.
+  void WriteBloodMessage(const tl_float32 position[4], tl_int32 mapId, tl_float32 yaw, tl_int32 param,
+                         tl_int32 templateId, tl_int32 second) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* messages = man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+    if (messages)
+      messages->WriteBloodMessage(position, param, static_cast<tl_uint32>(mapId), yaw,
+                                  static_cast<tl_int16>(templateId), static_cast<tl_int16>(second));
+  }
+  tl_int32 LookupBonfireLevelValue(tl_int32 key) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* bonfires = man ? dynamic_cast<ZarnNetBonfireDb*>(man->GetDbAt(6)) : nullptr;
+    return bonfires ? bonfires->LookupLevelValue(key) : 0;
+  }
+
   // The menus' copy of the local player's arm style (menu state 150), which the HUD's
   // shortcut boxes read.
   void StoreMenuArmStyle(tl_int32 armStyle) override {

@@ -19,6 +19,7 @@
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/Area/FieldOnline.h"
 #include "Source/Game/Field/Area/ObjActFieldLinks.h"
 #include "Source/Game/Field/WorldFeature.h"
 #include "Source/Game/Field/WorldFeatureHooks.h"
@@ -203,6 +204,7 @@ void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
   InstallWorldNaviHooks(hooks);
   InstallWorldEventHooks(hooks, world);
   InstallWorldTalkHooks(hooks);
+  InstallWorldOnlineHooks(hooks);
   world.SetHooks(hooks);
   SetChrWorldLinks(&g_chrLinks);
 }
@@ -271,7 +273,10 @@ void FieldAreaLinks::CreateManager(Manager m, FieldArea& area) {
     case kTalk:
       CreateFieldTalk(world);
       break;
-    default:  // online is not built
+    case kOnline:
+      CreateFieldOnline();
+      break;
+    default:
       break;
   }
 }
@@ -323,6 +328,8 @@ void FieldAreaLinks::DestroyManager(Manager m, FieldArea&) {
       break;
   }
 }
+
+void FieldAreaLinks::OnlineDropField() { DropFieldOnline(); }
 
 void FieldAreaLinks::ResetNaviLocator() { ResetWorldNaviLocator(); }
 

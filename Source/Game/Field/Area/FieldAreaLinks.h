@@ -112,7 +112,8 @@ class FieldAreaLinks {
   virtual void CreateEventMan(bool start);
   virtual void DestroyEventMan();
   virtual void ResetEffects() {}
-  virtual void OnlineDropField() {}
+  // The online instance managers go before the world managers.
+  virtual void OnlineDropField();
 
   // ---- per frame
   // The objects' model-reload step and the map parts' reload check (an absent manager has

@@ -1,0 +1,133 @@
+#include "Source/Game/Field/Area/FieldOnline.h"
+
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/WorldHooks.h"
+#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ZarnNetBloodMessageDb* Messages() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetBloodMessageDb*>(man->GetDbAt(4)) : nullptr;
+}
+ZarnNetResonanceMagicDb* Resonance() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetResonanceMagicDb*>(man->GetDbAt(10)) : nullptr;
+}
+ZarnNetColiseumEntrantDb* Entrants() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  return man ? dynamic_cast<ZarnNetColiseumEntrantDb*>(man->GetDbAt(13)) : nullptr;
+}
+
+PlayerIns* LocalPlayer() {
+  WorldChrManImp* chr = WorldChrManImp::GetInstance();
+  return chr ? chr->localPlayer : nullptr;
+}
+
+// The reading window of written messages is the online menus'; until they show it, the
+// menu manager keeps the shown message and the window counts as open until closed.
+class FieldNetWorldLinks : public NetWorldLinks {
+ public:
+  bool GetLocalPlayerPosition(tl_float32 out[3]) override {
+    PlayerIns* player = LocalPlayer();
+    if (!player) return false;
+    tl_float32 at[4];
+    player->GetPosition(at);
+    out[0] = at[0], out[1] = at[1], out[2] = at[2];
+    return true;
+  }
+  bool HasHintState() override {
+    PlayerIns* player = LocalPlayer();
+    const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
+    return effects && effects->HasActiveState(133);
+  }
+  bool IsBlockLoaded(tl_int32 mapBlockId) override {
+    FieldArea* field = FieldArea::GetInstance();
+    WorldRes* world = field ? field->GetWorld() : nullptr;
+    const WorldBlockInfo* block =
+        world ? world->GetBlockInfo(world->FindBlockIndexByMapId(static_cast<tl_uint32>(mapBlockId))) : nullptr;
+    return block && block->IsLocked();
+  }
+  bool OfferPrompt(tl_int32 kind, tl_int32 textId) override {
+    ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+    return prompts && prompts->RequestActionButton(255, kind, -1, textId, 1, 0, false, false);
+  }
+  bool IsMessageWindowOpen() override { return windowOpen_; }
+  void CloseMessageWindow() override { windowOpen_ = false; }
+  void OpenMessageWindow(const NetMessageWindowRequest& request, tl_int32 mode) override {
+    (void)mode;
+    windowOpen_ = true;
+    if (MenuMan* menu = MenuMan::GetInstance()) {
+      MenuMan::BloodMessageRecord record;
+      record.serialId = 0;
+      record.mainId = request.bodyId;
+      record.insertId = request.insertId;
+      menu->SetBloodMessageInfo(record);
+    }
+  }
+
+ private:
+  bool windowOpen_ = false;
+};
+
+FieldNetWorldLinks* g_netWorldLinks = nullptr;
+
+tl_uint32 BlockMapId(const WorldHookCall& call) {
+  const WorldBlockInfo* info = call.block ? call.block->GetInfo() : nullptr;
+  return info ? info->GetMapId() : 0xFFFFFFFFu;
+}
+
+bool OnlineBlockHook(void*, const WorldHookCall& call) {
+  const tl_uint32 mapId = BlockMapId(call);
+  if (mapId == 0xFFFFFFFFu) return true;
+  if (call.hook == kHookBlockOnlineActivate) {
+    if (ZarnNetBloodMessageDb* messages = Messages()) messages->PlaceBlockMessages(mapId);
+  } else if (call.hook == kHookBlockOnlineRemoveEntries) {
+    if (ZarnNetBloodMessageDb* messages = Messages()) messages->RemoveBlockMessages(mapId);
+  } else if (call.hook == kHookBlockOnlineForget) {
+    if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->RemoveInsOfBlock(static_cast<tl_int32>(mapId));
+    if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->RemoveInsOfBlock(static_cast<tl_int32>(mapId));
+  }
+  return true;
+}
+
+}  // namespace
+
+void CreateFieldOnline() {
+  if (!g_netWorldLinks) {
+    g_netWorldLinks = new FieldNetWorldLinks();
+    SetNetWorldLinks(g_netWorldLinks);
+  }
+  if (ZarnNetBloodMessageDb* messages = Messages()) messages->CreateInstanceManagers();
+  if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->CreateInsMan();
+  if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->CreateInsMan();
+}
+
+void DropFieldOnline() {
+  if (ZarnNetBloodMessageDb* messages = Messages()) messages->DestroyInstanceManagers();
+  if (ZarnNetResonanceMagicDb* resonance = Resonance()) resonance->DestroyInsMan();
+  if (ZarnNetColiseumEntrantDb* entrants = Entrants()) entrants->DestroyInsMan();
+  if (g_netWorldLinks && &GetNetWorldLinks() == g_netWorldLinks) SetNetWorldLinks(nullptr);
+  delete g_netWorldLinks;
+  g_netWorldLinks = nullptr;
+}
+
+void InstallWorldOnlineHooks(WorldHooks& hooks) {
+  hooks.fn[kHookBlockOnlineActivate] = &OnlineBlockHook;
+  hooks.fn[kHookBlockOnlineRemoveEntries] = &OnlineBlockHook;
+  hooks.fn[kHookBlockOnlineForget] = &OnlineBlockHook;
+}
+
+}  // namespace NS_ZARN

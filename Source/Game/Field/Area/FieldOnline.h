@@ -1,0 +1,16 @@
+// The online databases' world side while a field exists: the written-message, resonance
+// and arena-entrant instance managers made with the field and dropped before it goes, the
+// blocks' activation and release hooks that place and remove their messages and
+// instances, and the world answers the databases ask for (the local player, its hint
+// state, the loaded blocks, the action-button prompt and the menus' reading window).
+#pragma once
+
+namespace NS_ZARN {
+
+struct WorldHooks;
+
+void CreateFieldOnline();
+void DropFieldOnline();
+void InstallWorldOnlineHooks(WorldHooks& hooks);
+
+}  // namespace NS_ZARN

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""A written message travels between two headless game instances and comes back rated.
+
+usage: gloamward_message_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_MESSAGE=write) and
+instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_MESSAGE=rate), both visiting the
+sample area. Once their peer link is up, A writes a message where its player stands; A's
+written-message database hands it to B, whose delivered-message manager places it in the
+loaded block (type 1: nothing else lies near). B reads and rates it good; B's database hands
+it back, and A's own message shows the good count. A's process is then killed: B keeps its
+copy (a placed message does not age), which its end-of-run report shows.
+"""
+import json
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gloamward_session_check import Program  # noqa: E402
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-message-")
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE"):
+        base.pop(key, None)
+    programs = []
+    try:
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+
+        def game(name, wish, message, xuid, user, address):
+            home = os.path.join(scratch, name)
+            os.makedirs(home)
+            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish,
+                       GLOAMWARD_MESSAGE=message, GLOAMWARD_LIVE_USER=f"{xuid},{user}",
+                       GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
+            report = os.path.join(home, "report.json")
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+                               "--frames", "100000000", "--report", report], env)
+            p.report = report
+            programs.append(p)
+            return p
+
+        a = game("A", "", "write", "0009000000000A01", "Alpha", 2)
+        a.expect("network system step connected on channel 7 as Alpha", 300)
+        b = game("B", "connect:Alpha", "rate", "0009000000000B02", "Bravo", 3)
+        b.expect("network system step connected on channel 7 as Bravo", 300)
+        b.expect("peer link up with Alpha", 300)
+        a.expect("peer link up with Bravo", 60)
+        line = a.expect("written message placed in block", 120)
+        block = int(line.rsplit(" ", 1)[1])
+        line = b.expect("written message from Alpha placed as type", 150)
+        if not line.rstrip().endswith("type 1"):
+            raise SystemExit(f"B placed the message otherwise: {line!r}")
+        b.expect("written message from Alpha read and rated: good 1", 60)
+        a.expect("own written message rated: good 1", 300)
+        a.process.kill()
+        a.process.wait(timeout=30)
+        b.expect("peer link dropped", 120)
+        b.pump(2)
+        b.stop()
+        with open(b.report) as f:
+            online = json.load(f)["online"]
+        messages = online["messages"]
+        if messages["items"] != 1 or messages["placed"] != 1 or messages["rated"] != 1 or messages["own"] != 0:
+            raise SystemExit(f"B's written messages after A left: {messages!r}")
+        if online["map_uid"] != block:
+            raise SystemExit(f"B stood in another block than A wrote in: {online['map_uid']} and {block}")
+        print("A's message reached B, was placed and rated there, came back rated, and B kept it after A left")
+    except SystemExit:
+        # What each program said last, to tell where the message stopped.
+        for p in programs[1:]:
+            p.pump(1)
+            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-25:]))
+        raise
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
