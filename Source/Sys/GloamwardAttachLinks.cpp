@@ -14,15 +14,34 @@
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
 
 namespace NS_ZARN {
 
 namespace {
 
 class ProgramAttachLinks : public ChrAttachLinks {
+  template <typename T>
+  static T* OnlineDb(tl_int32 index) {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    return man ? dynamic_cast<T*>(man->GetDbAt(index)) : nullptr;
+  }
+
  public:
   void SetMenuResonanceLevel(tl_int32 level) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->SetResonanceLevel(level);
+  }
+  // The resonance database's level: its debug level (when set) and the counted one.
+  void GetResonance(tl_int32& current, tl_int32& base) override {
+    const ZarnNetResonanceMagicDb* db = OnlineDb<ZarnNetResonanceMagicDb>(10);
+    current = db ? db->debugLevel : -1;
+    base = db ? db->level : 0;
+  }
+  void PostColiseumEntrant(const tl_float32 position[3], tl_uint32 mapId, tl_float32 yaw) override {
+    if (ZarnNetColiseumEntrantDb* db = OnlineDb<ZarnNetColiseumEntrantDb>(13))
+      db->RegisterEntrant(position, static_cast<tl_int32>(mapId), yaw);
   }
 
   // ---- the lantern's light: a lerp-bank light of the point-light manager
@@ -54,6 +73,21 @@ class ProgramMapItemLinks : public MapItemLinks {
   }
 
  public:
+  // An item leaving this world goes to the vagrant-item store (which keeps it only in the
+  // player's own world, and only when its parameter row lets it wander).
+  void OfferVagrantRecord(const VagrantRecord& leaving) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* store = man ? dynamic_cast<ZarnNetItemVagrantDb*>(man->GetDbAt(9)) : nullptr;
+    if (!store) return;
+    NS_ZARN::VagrantRecord record;
+    for (int c = 0; c < 3; ++c) record.position[c] = leaving.position[c];
+    record.angle = leaving.position[3];
+    record.hitId = leaving.ground;
+    record.itemId = leaving.packedId;
+    record.sourceItemId = leaving.reserved;
+    record.bits = leaving.packed & 0x3FFFFFFFu;
+    store->AddLocalDrop(record);
+  }
   bool SetCorpseShine(tl_int32 owner, tl_int32 effectId, bool on) override {
     return SwitchChrShineTreasure(owner, effectId, on);
   }
