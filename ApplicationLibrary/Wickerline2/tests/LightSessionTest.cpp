@@ -14,7 +14,9 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/OutputMultiStream.h"
+#include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
+#include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ApplicationLibrary/Wickerline2/tests/BlockBuilder.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
 #include "Platform/Live/XLiveSession.h"
@@ -720,6 +722,184 @@ TEST_F(LightSessionMemberTest, AMigrationAnnounceIsTakenOnlyFromTheElectedMember
   EXPECT_TRUE(MemberOf(high)->hostMark);
   EXPECT_FALSE(session_->IsHost());
   EXPECT_EQ(SessionLightImpl::kHostPresent, session_->GetMonitorStage());
+}
+
+}  // namespace wl_light_test
+
+namespace wl_light_test {
+
+// The session's voice with the voice switch on: its voice socket, its registration and
+// its members as talkers.
+class LightSessionVoiceTest : public LightSessionTest {
+ protected:
+  void SetUp() override {
+    LightSessionTest::SetUp();
+    prefs_.ints["User.UserIndex"] = 0;
+    prefs_.ints["User.SigninStatus"] = 1;  // signed in locally: every member with an id may talk
+    TLWLD::SetCurrentUserRegistry(&prefs_);
+    UseVoice(&voice_);
+  }
+  void TearDown() override {
+    LightSessionTest::TearDown();
+    TLWLD::SetCurrentUserRegistry(nullptr);
+  }
+  void UseVoice(TLWLD::Xbox360VoiceChat* voice) {
+    TLWLD::SessionLightServices services = TLWLD::GetSessionLightServices();
+    services.voice = voice;
+    TLWLD::SetSessionLightServices(&services);
+  }
+  static TLWLD::WLSocketDescriptor D(tl_int32 id, tl_int32 kind, tl_uint16 port, tl_uint32 flags) {
+    TLWLD::WLSocketDescriptor d;
+    d.id = id;
+    d.kind = kind;
+    d.port = port;
+    d.flags = flags;
+    return d;
+  }
+  // Raises the open of every connection this machine made to the peer on the socket at
+  // the port.
+  void OpenOn(tl_uint16 port, const Peer& p) {
+    TLWLD::Socket* socket = manager_->FindSocket(port);
+    ASSERT_NE(nullptr, socket);
+    auto* s = static_cast<MemorySocket*>(socket->GetEngineSocket());
+    for (auto& entry : s->connections) {
+      if (entry.second->address == (0x7F000000u | p.card) && !entry.second->up) {
+        s->Raise(TLNW::SOCKET_EVENT_OPEN, entry.first, entry.second->address, entry.second->port);
+      }
+    }
+  }
+
+  // Pumps, reporting the end of every connection this machine closed on the socket at the
+  // port.
+  void PumpClosingOn(tl_uint16 port, int passes) {
+    for (int i = 0; i < passes; ++i) {
+      Pump();
+      TLWLD::Socket* socket = manager_->FindSocket(port);
+      if (!socket) continue;
+      auto* s = static_cast<MemorySocket*>(socket->GetEngineSocket());
+      for (tl_int32 channel : std::vector<tl_int32>(s->closes)) {
+        if (voiceEnded_.insert(channel).second) s->Raise(TLNW::SOCKET_EVENT_CLOSE, channel);
+      }
+    }
+  }
+
+  sessiontest::Preferences prefs_;
+  TLWLD::Xbox360VoiceChat voice_{true};
+  std::set<tl_int32> voiceEnded_;
+};
+
+TEST_F(LightSessionVoiceTest, TheVoiceSocketIsChosenFromTheSettings) {
+  constexpr tl_int32 kVoice = TLWLD::WLSocketDescriptor::kKindVoiceData;
+  constexpr tl_int32 kDatagram = TLWLD::WLSocketDescriptor::kKindDatagram;
+  constexpr tl_uint32 kReliable = TLWLD::WLSocketDescriptor::kFlagQvdp;
+  constexpr tl_uint32 kUnordered = TLWLD::WLSocketDescriptor::kFlagQvdpUnordered;
+  struct Case {
+    const char* what;
+    std::vector<TLWLD::WLSocketDescriptor> given;
+    bool voiceOn;
+    bool internal;
+    tl_int32 chosenId;  // 0x80000000: none
+    tl_uint16 chosenPort;
+    tl_size extraCount;
+  };
+  const std::vector<Case> cases = {
+      {"an unreliable voice/data description", {D(5, kDatagram, 6001, 0), D(6, kVoice, 6002, 0)}, true, false, 6, 6002, 2},
+      {"a reliable voice/data one is passed over", {D(5, kVoice, 6001, kReliable), D(6, kVoice, 6002, 0)}, true, false, 6, 6002, 2},
+      {"an unreliable datagram description becomes the voice one", {D(5, kDatagram, 6001, kReliable), D(6, kDatagram, 6002, 0)}, true, false, 6, 6002, 2},
+      {"only reliable ones: the built-in description is added", {D(5, kDatagram, 6001, kUnordered)}, true, false, 0, 10004, 2},
+      {"no description at all", {}, true, false, 0, 10004, 1},
+      {"voice off", {D(6, kVoice, 6002, 0)}, false, false, TLWLD::WLSocketDescriptor::kNoId, 0, 1},
+      {"an internal session", {D(6, kVoice, 6002, 0)}, true, true, TLWLD::WLSocketDescriptor::kNoId, 0, 0},
+  };
+  TLWLD::Xbox360VoiceChat off(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseVoice(c.voiceOn ? &voice_ : &off);
+    Make(c.internal);
+    TLWLD::WLSocketDescriptorList list;
+    for (const TLWLD::WLSocketDescriptor& d : c.given) list.push_back(d);
+    session_->SetSocketSettings(list);
+    const TLWLD::WLSocketDescriptor chosen = session_->GetVoiceSocket();
+    EXPECT_EQ(c.chosenId, chosen.id);
+    EXPECT_EQ(c.chosenPort, chosen.port);
+    ASSERT_EQ(c.extraCount, session_->GetExtraSockets().size());
+    if (chosen.IsValid()) {
+      EXPECT_EQ(kVoice, chosen.kind);
+      bool listed = false;
+      for (const TLWLD::WLSocketDescriptor& d : session_->GetExtraSockets()) {
+        listed |= d.id == chosen.id && d.port == chosen.port && d.kind == kVoice;
+      }
+      EXPECT_TRUE(listed);  // the session's sockets carry the voice
+    }
+    session_->Release();
+    session_ = nullptr;
+  }
+}
+
+TEST_F(LightSessionVoiceTest, TheSessionAndItsJoinedMembersAreRegisteredUntilTheyGo) {
+  struct Case {
+    const char* what;
+    bool noVoiceForMembers;  // property 0x8000000C
+    tl_size talkers;
+  };
+  for (const Case& c : {Case{"voice for members", false, 1}, Case{"no voice for members", true, 0}}) {
+    SCOPED_TRACE(c.what);
+    Make();
+    session_->SetSocketSettings(TLWLD::WLSocketDescriptorList());  // the built-in voice socket
+    WLVector<WLValue> values;
+    values.push_back(V(0x80000001u, 4));
+    if (c.noVoiceForMembers) values.push_back(V(0x8000000Cu, 1));
+    ASSERT_TRUE(session_->Create(values));
+    for (int i = 0; i < 200 && session_->GetState() != SessionLightImpl::kInSession; ++i) Pump();
+    ASSERT_EQ(SessionLightImpl::kInSession, session_->GetState());
+    EXPECT_EQ(1u, voice_.GetSessionCount());
+    EXPECT_EQ(0u, voice_.GetMemberCount(session_));  // the local player is not a talker
+
+    Peer p = Arrive(0xB7, 9);
+    OpenOn(10004, p);
+    AskForSlot(p, false);
+    Pump(10);
+    ASSERT_NE(nullptr, MemberOf(p));
+    ASSERT_EQ(SessionMemberLight::kStageJoined, MemberOf(p)->stage);
+    EXPECT_EQ(c.talkers, voice_.GetMemberCount(session_));
+
+    Drop(p);
+    PumpClosingOn(10004, 10);
+    EXPECT_EQ(nullptr, MemberOf(p));
+    EXPECT_EQ(0u, voice_.GetMemberCount(session_));
+
+    ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+    ASSERT_TRUE(PumpFor(12));
+    EXPECT_EQ(0u, voice_.GetSessionCount());
+    session_->Release();
+    session_ = nullptr;
+    g_events.clear();
+    ended_.clear();
+    voiceEnded_.clear();
+  }
+}
+
+// A session that goes without leaving takes its record out of the voice chat.
+TEST_F(LightSessionVoiceTest, ASessionDestroyedInItsSessionUnregisters) {
+  Make();
+  session_->SetSocketSettings(TLWLD::WLSocketDescriptorList());
+  ASSERT_TRUE(session_->Create(WLVector<WLValue>()));
+  for (int i = 0; i < 200 && session_->GetState() != SessionLightImpl::kInSession; ++i) Pump();
+  ASSERT_EQ(1u, voice_.GetSessionCount());
+  session_->Release();
+  session_ = nullptr;
+  EXPECT_EQ(0u, voice_.GetSessionCount());
+}
+
+// Without a chosen voice socket the registration fails, and the creation with it.
+TEST_F(LightSessionVoiceTest, ACreationWithoutAVoiceSocketFails) {
+  Make();
+  ASSERT_TRUE(session_->Create(WLVector<WLValue>()));
+  for (int i = 0; i < 300 && !Seen(7, false); ++i) Pump();
+  EXPECT_TRUE(Seen(7, false));
+  EXPECT_FALSE(Seen(7, true));
+  EXPECT_EQ(SessionLightImpl::kIdle, session_->GetState());
+  EXPECT_EQ(0u, voice_.GetSessionCount());
 }
 
 }  // namespace wl_light_test

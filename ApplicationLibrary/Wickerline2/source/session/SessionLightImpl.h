@@ -24,6 +24,7 @@ namespace TLWLD {
 
 class SessionLightImpl;
 class OutputMultiStream;
+class Xbox360VoiceChat;
 
 // Leave and kick reasons.
 constexpr tl_uint32 kLeaveOwnMemberMissing = 0xFF000001u;
@@ -61,6 +62,8 @@ struct SessionLightServices {
   SocketManager* sockets = nullptr;               // null: the process-wide manager
   // The member numbers (null: a counter of the light sessions).
   tl_uint32 (*nextMemberNumber)() = nullptr;
+  // The voice chat sessions register with (null: the session manager repository's).
+  Xbox360VoiceChat* voice = nullptr;
 };
 // Replaces the services of sessions made from now on (null: the defaults).
 void SetSessionLightServices(const SessionLightServices* services);
@@ -178,7 +181,7 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   bool UpdateProperties(const TLWL::WLVector<TLWL::WLValue>& values);
   bool RequestStart(bool byHost);
   bool RequestJoinable(bool allowed);
-  void SetSocketSettings(const WLSocketDescriptorList& list);
+  virtual void SetSocketSettings(const WLSocketDescriptorList& list);
 
   // SessionLight
   tl_uint32 GetSessionNumber() override { return eventId_; }
