@@ -54,6 +54,8 @@ int QosListen(const std::uint8_t*, const std::uint8_t*, DWORD, DWORD, DWORD) {
 
 DWORD g_deleteAnswer = 0;
 DWORD FakeDelete(HANDLE, XOVERLAPPED*) { return g_deleteAnswer; }
+DWORD g_endAnswer = 0;
+DWORD FakeEnd(HANDLE, XOVERLAPPED*) { return g_endAnswer; }
 
 tl_uint32 DatagramKind(tl_int32) { return 4097; }
 
@@ -470,6 +472,66 @@ TEST_F(LightSessionTest, LeaveTakesTheDeleteResultsThatMeanTheSessionIsGone) {
     session_ = nullptr;
     XLiveLocalResetSessions();
   }
+}
+
+TEST_F(LightSessionTest, AnEndTakesAStartedSessionBackIntoTheSession) {
+  struct Case {
+    DWORD answer;
+    bool ends;
+  };
+  const Case cases[] = {{0, true}, {0x80155206u, true}, {0x80004005u, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Host({V(0x80000001u, 4)});
+    Admit(0xE1, 5);
+    // Only a started session ends.
+    ASSERT_TRUE(session_->RequestEnd());
+    Pump(3);
+    ASSERT_NE(nullptr, Find(27));
+    EXPECT_FALSE(Find(27)->result);
+    EXPECT_EQ(SessionLightImpl::kInSession, session_->GetState());
+    ASSERT_TRUE(session_->RequestStart(false));
+    ASSERT_TRUE(PumpFor(26));
+    ASSERT_EQ(SessionLightImpl::kStarted, session_->GetState());
+
+    TLWLD::XSessionPlatformCalls calls;
+    calls.end = &FakeEnd;
+    g_endAnswer = c.answer;
+    TLWLD::SetXSessionPlatformCalls(&calls);
+    g_events.clear();
+    const int qos = g_qosCalls;
+    ASSERT_TRUE(session_->RequestEnd());
+    Pump(5);
+    const Posted* e = Find(27);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(c.ends, e->result);
+    EXPECT_EQ(c.ends ? SessionLightImpl::kInSession : SessionLightImpl::kStarted, session_->GetState());
+    EXPECT_EQ(c.ends ? qos + 1 : qos, g_qosCalls);  // the host answers quality probes again
+    TLWLD::SetXSessionPlatformCalls(nullptr);
+    session_->Release();
+    session_ = nullptr;
+    g_events.clear();
+    ended_.clear();
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionTest, TheHostHandsItsRoleToAJoinedRemoteMember) {
+  Host({V(0x80000001u, 4)});
+  Peer p = Admit(0xE5, 5);
+  EXPECT_FALSE(session_->HandOverHost(Local()->handle));
+  EXPECT_FALSE(Find(20));
+  ASSERT_TRUE(session_->HandOverHost(MemberOf(p)->handle));
+  ASSERT_TRUE(PumpFor(20));
+  EXPECT_EQ(1, Count(SentKinds(p), 43));
+  // A machine that is not the host hands nothing over.
+  g_events.clear();
+  session_->host_ = false;
+  ASSERT_TRUE(session_->HandOverHost(MemberOf(p)->handle));
+  Pump(3);
+  ASSERT_NE(nullptr, Find(20));
+  EXPECT_FALSE(Find(20)->result);
+  EXPECT_EQ(1, Count(SentKinds(p), 43));
 }
 
 TEST_F(LightSessionTest, ModifySendsJoinableOrNotJoinable) {

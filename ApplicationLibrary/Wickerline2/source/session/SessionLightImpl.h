@@ -181,6 +181,11 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   bool UpdateProperties(const TLWL::WLVector<TLWL::WLValue>& values);
   bool RequestStart(bool byHost);
   bool RequestJoinable(bool allowed);
+  // Ends a started session (task kind 27): it is in the session again, not started.
+  bool RequestEnd();
+  // The host hands its role to a remote member (task kind 20); refused (false) for the
+  // local player's own member.
+  bool HandOverHost(const TLWL::WLRefHandle& member);
   virtual void SetSocketSettings(const WLSocketDescriptorList& list);
 
   // SessionLight
@@ -262,6 +267,8 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   virtual void BeginKickMember() = 0;
   virtual void BeginModify() = 0;
   virtual void BeginStart() = 0;
+  virtual void BeginHandOverHost() = 0;
+  virtual void BeginEnd() = 0;
   virtual void RunPlatformTasks(tl_uint64 now) { (void)now; }
   virtual void BroadcastMemberState() {}
   virtual void ElectNewHost() {}
@@ -308,6 +315,7 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   void LeaveStep();
   void JoinableStep();
   void StartStep();
+  void EndStep();
   void FailCleanupStep();
   void AfterPlatformLeaveStep();
   void WaitReadyStep();

@@ -895,6 +895,48 @@ void TLWLD::Xbox360LiveSessionLight::BeginKickMember() {
   KickDone();
 }
 
+void TLWLD::Xbox360LiveSessionLight::BeginHandOverHost() {
+  SessionTaskInfo* task = Front();
+  if (!host_ || (state_ != kInSession && state_ != kStarted) || IsTaskTimedOut()) {
+    FailTask();
+    return;
+  }
+  SessionMemberLight* member = FindMember(task->member);
+  if (!member || member->IsLocal() || member->stage != SessionMemberLight::kStageJoined) {
+    FailTask();
+    return;
+  }
+  MessageBuilder b(kCapacityOne);
+  b.Begin(kMsgHandOver);
+  b.U8(1);
+  if (!member->handle.WriteForLightSession(&b, this) || !b.IsGood() ||
+      SendToMember(member, b.GetData(), b.GetSize()) == kNoStream) {
+    FailTask();
+    return;
+  }
+  SucceedTask();
+}
+
+// ---- end ----
+
+void TLWLD::Xbox360LiveSessionLight::BeginEnd() {
+  AwaitApi(api_.QueueEnd(), &Xbox360LiveSessionLight::EndTaskWaitStep);
+}
+
+void TLWLD::Xbox360LiveSessionLight::EndTaskWaitStep() {
+  SessionTaskInfo* task = Front();
+  tl_uint32 result = 0;
+  if (!PollApi(task->pendingApiTask, &result)) return;
+  task->pendingApiTask = 0;
+  if (result != 0 && result != kDeleteGone) {
+    FailTask();
+    return;
+  }
+  SetQos(true);
+  state_ = kInSession;
+  SucceedTask();
+}
+
 void TLWLD::Xbox360LiveSessionLight::BeginModify() {
   SessionTaskInfo* task = Front();
   if (task->joiningAllowed) {

@@ -127,6 +127,8 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   void BeginKickMember() override;
   void BeginModify() override;
   void BeginStart() override;
+  void BeginHandOverHost() override;
+  void BeginEnd() override;
   void RunPlatformTasks(tl_uint64 now) override;
   void BroadcastMemberState() override;
   void ElectNewHost() override;
@@ -165,6 +167,7 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   void JoinReadyStep();
   void SearchWaitStep();
   void EndWaitStep();
+  void EndTaskWaitStep();
   void DeleteWaitStep();
   void PropertiesUploadedStep();
   void ModifyWaitStep();
