@@ -224,18 +224,22 @@ TLWLD::Xbox360LiveSessionLight::Xbox360LiveSessionLight(const WLSocketDescriptor
   hostLossDelay_ = static_cast<tl_uint64>(GetConfiguration()->GetLightSessionTime() * 1000.0f);
   SetSessionIdSource(&Xbox360LiveSessionLight::SessionIdOf);
   voice_ = GetSessionLightServices().voice;
-  if (!voice_) {
-    SessionManager* manager = PeekSessionManager();
-    SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
-    voice_ = repository ? repository->GetVoiceChat() : nullptr;
-  }
+  voiceInjected_ = voice_ != nullptr;
+  if (!voice_) voice_ = RepositoryVoiceChat();
 }
 
 TLWLD::Xbox360LiveSessionLight::~Xbox360LiveSessionLight() {
   TLScopedLock lock(lock_);
   DeleteAllMembers();
-  // A session that never left still has its record (and its talkers' handles) there.
-  if (voiceRegistered_) voice_->UnregisterSession(this);
+  // A session that never left still has its record (and its talkers' handles) there;
+  // a repository already gone took its voice chat with it.
+  if (voiceRegistered_ && (voiceInjected_ || RepositoryVoiceChat() == voice_)) voice_->UnregisterSession(this);
+}
+
+TLWLD::Xbox360VoiceChat* TLWLD::Xbox360LiveSessionLight::RepositoryVoiceChat() {
+  SessionManager* manager = PeekSessionManager();
+  SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
+  return repository ? repository->GetVoiceChat() : nullptr;
 }
 
 // ---- voice ----

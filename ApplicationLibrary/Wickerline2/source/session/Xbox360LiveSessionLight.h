@@ -212,8 +212,10 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   LiveSessionCalls calls_;
   // The voice chat (the repository's unless the services name one), its switch, the
   // chosen voice socket and whether the session is registered with it.
+  static Xbox360VoiceChat* RepositoryVoiceChat();
   Xbox360VoiceChat* voice_ = nullptr;
   WLSocketDescriptor voiceSocket_;
+  bool voiceInjected_ = false;
   bool voiceRegistered_ = false;
 
   friend class Xbox360LiveSessionMemberLight;
