@@ -279,7 +279,12 @@ TEST_F(LightSessionTest, SlotCountsComeFromTheTotalAndPrivateKeys) {
 }
 
 TEST_F(LightSessionTest, AHostedSessionPostsItsCreationAndTheLocalMemberNeverConnects) {
+  Make();
+  EXPECT_EQ(nullptr, session_->GetPlatformSessionHandle());
+  session_->Release();
+  session_ = nullptr;
   Host({});
+  EXPECT_NE(nullptr, session_->GetPlatformSessionHandle());
   EXPECT_TRUE(Seen(7));
   EXPECT_TRUE(Seen(14));
   EXPECT_TRUE(Seen(17));
@@ -467,6 +472,9 @@ TEST_F(LightSessionTest, LeaveTakesTheDeleteResultsThatMeanTheSessionIsGone) {
       EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveByGame), e->value);
     }
     EXPECT_EQ(SessionLightImpl::kIdle, session_->GetState());
+    if (c.success) {
+      EXPECT_EQ(nullptr, session_->GetPlatformSessionHandle());
+    }
     TLWLD::SetXSessionPlatformCalls(nullptr);
     session_->Release();
     session_ = nullptr;

@@ -271,6 +271,11 @@ void TLWLD::Xbox360LiveSessionLight::SetSocketSettings(const WLSocketDescriptorL
   if (TLWL::WLVectorAppend(extra_, builtIn)) voiceSocket_ = builtIn;
 }
 
+HANDLE TLWLD::Xbox360LiveSessionLight::GetPlatformSessionHandle() {
+  TLScopedLock lock(lock_);
+  return api_.GetSessionHandle();
+}
+
 TLWLD::WLSocketDescriptor TLWLD::Xbox360LiveSessionLight::GetVoiceSocket() {
   TLScopedLock lock(lock_);
   return voiceSocket_;

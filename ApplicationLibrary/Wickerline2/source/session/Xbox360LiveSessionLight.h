@@ -89,6 +89,8 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   tl_uint32 GetPrivateSlots() const { return privateSlots_; }
   bool IsRanked() const { return ranked_; }
   void CopySessionInfo(XSESSION_INFO* out);
+  // The platform's handle of the session (null while there is none).
+  HANDLE GetPlatformSessionHandle();
   // The voice chat's answers for a member of this session: registered as a talker, and
   // talking now (false without a voice chat).
   bool CheckMemberVoice(const TLWL::WLRefHandle& member);
