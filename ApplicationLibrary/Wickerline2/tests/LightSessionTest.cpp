@@ -771,6 +771,55 @@ TEST_F(LightSessionMemberTest, HostAnswersAreCountedBeforeTheSessionGivesUp) {
   }
 }
 
+TEST_F(LightSessionTest, ALeavingHostHandsItsRoleToTheLastRemoteMember) {
+  struct Case {
+    const char* what;
+    bool handOver;  // property 0x80000006
+    int toLast;
+  };
+  for (const Case& c : {Case{"with hand-over", true, 1}, Case{"without hand-over", false, 0}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<WLValue> values = {V(0x80000001u, 4)};
+    if (c.handOver) values.push_back(V(0x80000006u, 1));
+    Host(WLVector<WLValue>(values.begin(), values.end()));
+    Peer first = Admit(0x61, 5);
+    Peer last = Admit(0x62, 6);
+    ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+    Pump(2);  // the leave's first steps, while the sockets still stand
+    EXPECT_EQ(0, Count(SentKinds(first), 43));
+    EXPECT_EQ(c.toLast, Count(SentKinds(last), 43));
+    ASSERT_TRUE(PumpFor(12));
+    session_->Release();
+    session_ = nullptr;
+    g_events.clear();
+    ended_.clear();
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionMemberTest, AHandOverFromTheHostNamingThisMachineMakesItTheHost) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+  Peer other = Admit(0x0C, 6);
+  ASSERT_EQ(SessionMemberLight::kStageJoined, MemberOf(other)->stage);
+  g_events.clear();
+  // A hand-over naming another member is that member's to take.
+  Send(host, blocktest::Header(43).U8(1).Append(Block(other)));
+  Pump(10);
+  EXPECT_FALSE(session_->IsHost());
+  EXPECT_EQ(0, Count(SentKinds(other), 44));
+  // This machine's own member, written as the host writes it.
+  TLWLD::MessageBuilder named(256);
+  ASSERT_TRUE(named.Begin(43) && named.U8(1) && Local()->handle.WriteForLightSession(&named, session_));
+  Send(host, blocktest::Bytes().Raw(named.GetData(), named.GetSize()));
+  Pump(10);
+  EXPECT_TRUE(session_->IsHost());
+  EXPECT_TRUE(Local()->hostMark);
+  EXPECT_FALSE(MemberOf(host)->hostMark);
+  EXPECT_EQ(1, Count(SentKinds(other), 44));
+  EXPECT_TRUE(Seen(17));
+  EXPECT_TRUE(Seen(18));
+}
+
 TEST_F(LightSessionMemberTest, AMigrationAnnounceIsTakenOnlyFromTheElectedMember) {
   Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
   Peer low = Admit(0x0E, 6);               // lower than ours
