@@ -14,7 +14,9 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/OutputMultiStream.h"
+#include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
+#include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ApplicationLibrary/Wickerline2/tests/BlockBuilder.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
 #include "Platform/Live/XLiveSession.h"
@@ -52,6 +54,8 @@ int QosListen(const std::uint8_t*, const std::uint8_t*, DWORD, DWORD, DWORD) {
 
 DWORD g_deleteAnswer = 0;
 DWORD FakeDelete(HANDLE, XOVERLAPPED*) { return g_deleteAnswer; }
+DWORD g_endAnswer = 0;
+DWORD FakeEnd(HANDLE, XOVERLAPPED*) { return g_endAnswer; }
 
 tl_uint32 DatagramKind(tl_int32) { return 4097; }
 
@@ -275,7 +279,12 @@ TEST_F(LightSessionTest, SlotCountsComeFromTheTotalAndPrivateKeys) {
 }
 
 TEST_F(LightSessionTest, AHostedSessionPostsItsCreationAndTheLocalMemberNeverConnects) {
+  Make();
+  EXPECT_EQ(nullptr, session_->GetPlatformSessionHandle());
+  session_->Release();
+  session_ = nullptr;
   Host({});
+  EXPECT_NE(nullptr, session_->GetPlatformSessionHandle());
   EXPECT_TRUE(Seen(7));
   EXPECT_TRUE(Seen(14));
   EXPECT_TRUE(Seen(17));
@@ -463,11 +472,74 @@ TEST_F(LightSessionTest, LeaveTakesTheDeleteResultsThatMeanTheSessionIsGone) {
       EXPECT_EQ(static_cast<tl_int32>(TLWLD::kLeaveByGame), e->value);
     }
     EXPECT_EQ(SessionLightImpl::kIdle, session_->GetState());
+    if (c.success) {
+      EXPECT_EQ(nullptr, session_->GetPlatformSessionHandle());
+    }
     TLWLD::SetXSessionPlatformCalls(nullptr);
     session_->Release();
     session_ = nullptr;
     XLiveLocalResetSessions();
   }
+}
+
+TEST_F(LightSessionTest, AnEndTakesAStartedSessionBackIntoTheSession) {
+  struct Case {
+    DWORD answer;
+    bool ends;
+  };
+  const Case cases[] = {{0, true}, {0x80155206u, true}, {0x80004005u, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Host({V(0x80000001u, 4)});
+    Admit(0xE1, 5);
+    // Only a started session ends.
+    ASSERT_TRUE(session_->RequestEnd());
+    Pump(3);
+    ASSERT_NE(nullptr, Find(27));
+    EXPECT_FALSE(Find(27)->result);
+    EXPECT_EQ(SessionLightImpl::kInSession, session_->GetState());
+    ASSERT_TRUE(session_->RequestStart(false));
+    ASSERT_TRUE(PumpFor(26));
+    ASSERT_EQ(SessionLightImpl::kStarted, session_->GetState());
+
+    TLWLD::XSessionPlatformCalls calls;
+    calls.end = &FakeEnd;
+    g_endAnswer = c.answer;
+    TLWLD::SetXSessionPlatformCalls(&calls);
+    g_events.clear();
+    const int qos = g_qosCalls;
+    ASSERT_TRUE(session_->RequestEnd());
+    Pump(5);
+    const Posted* e = Find(27);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(c.ends, e->result);
+    EXPECT_EQ(c.ends ? SessionLightImpl::kInSession : SessionLightImpl::kStarted, session_->GetState());
+    EXPECT_EQ(c.ends ? qos + 1 : qos, g_qosCalls);  // the host answers quality probes again
+    TLWLD::SetXSessionPlatformCalls(nullptr);
+    session_->Release();
+    session_ = nullptr;
+    g_events.clear();
+    ended_.clear();
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionTest, TheHostHandsItsRoleToAJoinedRemoteMember) {
+  Host({V(0x80000001u, 4)});
+  Peer p = Admit(0xE5, 5);
+  EXPECT_FALSE(session_->HandOverHost(Local()->handle));
+  EXPECT_FALSE(Find(20));
+  ASSERT_TRUE(session_->HandOverHost(MemberOf(p)->handle));
+  ASSERT_TRUE(PumpFor(20));
+  EXPECT_EQ(1, Count(SentKinds(p), 43));
+  // A machine that is not the host hands nothing over.
+  g_events.clear();
+  session_->host_ = false;
+  ASSERT_TRUE(session_->HandOverHost(MemberOf(p)->handle));
+  Pump(3);
+  ASSERT_NE(nullptr, Find(20));
+  EXPECT_FALSE(Find(20)->result);
+  EXPECT_EQ(1, Count(SentKinds(p), 43));
 }
 
 TEST_F(LightSessionTest, ModifySendsJoinableOrNotJoinable) {
@@ -699,6 +771,55 @@ TEST_F(LightSessionMemberTest, HostAnswersAreCountedBeforeTheSessionGivesUp) {
   }
 }
 
+TEST_F(LightSessionTest, ALeavingHostHandsItsRoleToTheLastRemoteMember) {
+  struct Case {
+    const char* what;
+    bool handOver;  // property 0x80000006
+    int toLast;
+  };
+  for (const Case& c : {Case{"with hand-over", true, 1}, Case{"without hand-over", false, 0}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<WLValue> values = {V(0x80000001u, 4)};
+    if (c.handOver) values.push_back(V(0x80000006u, 1));
+    Host(WLVector<WLValue>(values.begin(), values.end()));
+    Peer first = Admit(0x61, 5);
+    Peer last = Admit(0x62, 6);
+    ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+    Pump(2);  // the leave's first steps, while the sockets still stand
+    EXPECT_EQ(0, Count(SentKinds(first), 43));
+    EXPECT_EQ(c.toLast, Count(SentKinds(last), 43));
+    ASSERT_TRUE(PumpFor(12));
+    session_->Release();
+    session_ = nullptr;
+    g_events.clear();
+    ended_.clear();
+    XLiveLocalResetSessions();
+  }
+}
+
+TEST_F(LightSessionMemberTest, AHandOverFromTheHostNamingThisMachineMakesItTheHost) {
+  Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
+  Peer other = Admit(0x0C, 6);
+  ASSERT_EQ(SessionMemberLight::kStageJoined, MemberOf(other)->stage);
+  g_events.clear();
+  // A hand-over naming another member is that member's to take.
+  Send(host, blocktest::Header(43).U8(1).Append(Block(other)));
+  Pump(10);
+  EXPECT_FALSE(session_->IsHost());
+  EXPECT_EQ(0, Count(SentKinds(other), 44));
+  // This machine's own member, written as the host writes it.
+  TLWLD::MessageBuilder named(256);
+  ASSERT_TRUE(named.Begin(43) && named.U8(1) && Local()->handle.WriteForLightSession(&named, session_));
+  Send(host, blocktest::Bytes().Raw(named.GetData(), named.GetSize()));
+  Pump(10);
+  EXPECT_TRUE(session_->IsHost());
+  EXPECT_TRUE(Local()->hostMark);
+  EXPECT_FALSE(MemberOf(host)->hostMark);
+  EXPECT_EQ(1, Count(SentKinds(other), 44));
+  EXPECT_TRUE(Seen(17));
+  EXPECT_TRUE(Seen(18));
+}
+
 TEST_F(LightSessionMemberTest, AMigrationAnnounceIsTakenOnlyFromTheElectedMember) {
   Peer host = BecomeMemberOf({V(0x80000001u, 4), V(0x80000006u, 1)});
   Peer low = Admit(0x0E, 6);               // lower than ours
@@ -720,6 +841,184 @@ TEST_F(LightSessionMemberTest, AMigrationAnnounceIsTakenOnlyFromTheElectedMember
   EXPECT_TRUE(MemberOf(high)->hostMark);
   EXPECT_FALSE(session_->IsHost());
   EXPECT_EQ(SessionLightImpl::kHostPresent, session_->GetMonitorStage());
+}
+
+}  // namespace wl_light_test
+
+namespace wl_light_test {
+
+// The session's voice with the voice switch on: its voice socket, its registration and
+// its members as talkers.
+class LightSessionVoiceTest : public LightSessionTest {
+ protected:
+  void SetUp() override {
+    LightSessionTest::SetUp();
+    prefs_.ints["User.UserIndex"] = 0;
+    prefs_.ints["User.SigninStatus"] = 1;  // signed in locally: every member with an id may talk
+    TLWLD::SetCurrentUserRegistry(&prefs_);
+    UseVoice(&voice_);
+  }
+  void TearDown() override {
+    LightSessionTest::TearDown();
+    TLWLD::SetCurrentUserRegistry(nullptr);
+  }
+  void UseVoice(TLWLD::Xbox360VoiceChat* voice) {
+    TLWLD::SessionLightServices services = TLWLD::GetSessionLightServices();
+    services.voice = voice;
+    TLWLD::SetSessionLightServices(&services);
+  }
+  static TLWLD::WLSocketDescriptor D(tl_int32 id, tl_int32 kind, tl_uint16 port, tl_uint32 flags) {
+    TLWLD::WLSocketDescriptor d;
+    d.id = id;
+    d.kind = kind;
+    d.port = port;
+    d.flags = flags;
+    return d;
+  }
+  // Raises the open of every connection this machine made to the peer on the socket at
+  // the port.
+  void OpenOn(tl_uint16 port, const Peer& p) {
+    TLWLD::Socket* socket = manager_->FindSocket(port);
+    ASSERT_NE(nullptr, socket);
+    auto* s = static_cast<MemorySocket*>(socket->GetEngineSocket());
+    for (auto& entry : s->connections) {
+      if (entry.second->address == (0x7F000000u | p.card) && !entry.second->up) {
+        s->Raise(TLNW::SOCKET_EVENT_OPEN, entry.first, entry.second->address, entry.second->port);
+      }
+    }
+  }
+
+  // Pumps, reporting the end of every connection this machine closed on the socket at the
+  // port.
+  void PumpClosingOn(tl_uint16 port, int passes) {
+    for (int i = 0; i < passes; ++i) {
+      Pump();
+      TLWLD::Socket* socket = manager_->FindSocket(port);
+      if (!socket) continue;
+      auto* s = static_cast<MemorySocket*>(socket->GetEngineSocket());
+      for (tl_int32 channel : std::vector<tl_int32>(s->closes)) {
+        if (voiceEnded_.insert(channel).second) s->Raise(TLNW::SOCKET_EVENT_CLOSE, channel);
+      }
+    }
+  }
+
+  sessiontest::Preferences prefs_;
+  TLWLD::Xbox360VoiceChat voice_{true};
+  std::set<tl_int32> voiceEnded_;
+};
+
+TEST_F(LightSessionVoiceTest, TheVoiceSocketIsChosenFromTheSettings) {
+  constexpr tl_int32 kVoice = TLWLD::WLSocketDescriptor::kKindVoiceData;
+  constexpr tl_int32 kDatagram = TLWLD::WLSocketDescriptor::kKindDatagram;
+  constexpr tl_uint32 kReliable = TLWLD::WLSocketDescriptor::kFlagQvdp;
+  constexpr tl_uint32 kUnordered = TLWLD::WLSocketDescriptor::kFlagQvdpUnordered;
+  struct Case {
+    const char* what;
+    std::vector<TLWLD::WLSocketDescriptor> given;
+    bool voiceOn;
+    bool internal;
+    tl_int32 chosenId;  // 0x80000000: none
+    tl_uint16 chosenPort;
+    tl_size extraCount;
+  };
+  const std::vector<Case> cases = {
+      {"an unreliable voice/data description", {D(5, kDatagram, 6001, 0), D(6, kVoice, 6002, 0)}, true, false, 6, 6002, 2},
+      {"a reliable voice/data one is passed over", {D(5, kVoice, 6001, kReliable), D(6, kVoice, 6002, 0)}, true, false, 6, 6002, 2},
+      {"an unreliable datagram description becomes the voice one", {D(5, kDatagram, 6001, kReliable), D(6, kDatagram, 6002, 0)}, true, false, 6, 6002, 2},
+      {"only reliable ones: the built-in description is added", {D(5, kDatagram, 6001, kUnordered)}, true, false, 0, 10004, 2},
+      {"no description at all", {}, true, false, 0, 10004, 1},
+      {"voice off", {D(6, kVoice, 6002, 0)}, false, false, TLWLD::WLSocketDescriptor::kNoId, 0, 1},
+      {"an internal session", {D(6, kVoice, 6002, 0)}, true, true, TLWLD::WLSocketDescriptor::kNoId, 0, 0},
+  };
+  TLWLD::Xbox360VoiceChat off(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseVoice(c.voiceOn ? &voice_ : &off);
+    Make(c.internal);
+    TLWLD::WLSocketDescriptorList list;
+    for (const TLWLD::WLSocketDescriptor& d : c.given) list.push_back(d);
+    session_->SetSocketSettings(list);
+    const TLWLD::WLSocketDescriptor chosen = session_->GetVoiceSocket();
+    EXPECT_EQ(c.chosenId, chosen.id);
+    EXPECT_EQ(c.chosenPort, chosen.port);
+    ASSERT_EQ(c.extraCount, session_->GetExtraSockets().size());
+    if (chosen.IsValid()) {
+      EXPECT_EQ(kVoice, chosen.kind);
+      bool listed = false;
+      for (const TLWLD::WLSocketDescriptor& d : session_->GetExtraSockets()) {
+        listed |= d.id == chosen.id && d.port == chosen.port && d.kind == kVoice;
+      }
+      EXPECT_TRUE(listed);  // the session's sockets carry the voice
+    }
+    session_->Release();
+    session_ = nullptr;
+  }
+}
+
+TEST_F(LightSessionVoiceTest, TheSessionAndItsJoinedMembersAreRegisteredUntilTheyGo) {
+  struct Case {
+    const char* what;
+    bool noVoiceForMembers;  // property 0x8000000C
+    tl_size talkers;
+  };
+  for (const Case& c : {Case{"voice for members", false, 1}, Case{"no voice for members", true, 0}}) {
+    SCOPED_TRACE(c.what);
+    Make();
+    session_->SetSocketSettings(TLWLD::WLSocketDescriptorList());  // the built-in voice socket
+    WLVector<WLValue> values;
+    values.push_back(V(0x80000001u, 4));
+    if (c.noVoiceForMembers) values.push_back(V(0x8000000Cu, 1));
+    ASSERT_TRUE(session_->Create(values));
+    for (int i = 0; i < 200 && session_->GetState() != SessionLightImpl::kInSession; ++i) Pump();
+    ASSERT_EQ(SessionLightImpl::kInSession, session_->GetState());
+    EXPECT_EQ(1u, voice_.GetSessionCount());
+    EXPECT_EQ(0u, voice_.GetMemberCount(session_));  // the local player is not a talker
+
+    Peer p = Arrive(0xB7, 9);
+    OpenOn(10004, p);
+    AskForSlot(p, false);
+    Pump(10);
+    ASSERT_NE(nullptr, MemberOf(p));
+    ASSERT_EQ(SessionMemberLight::kStageJoined, MemberOf(p)->stage);
+    EXPECT_EQ(c.talkers, voice_.GetMemberCount(session_));
+
+    Drop(p);
+    PumpClosingOn(10004, 10);
+    EXPECT_EQ(nullptr, MemberOf(p));
+    EXPECT_EQ(0u, voice_.GetMemberCount(session_));
+
+    ASSERT_TRUE(session_->Leave(TLWLD::kLeaveByGame));
+    ASSERT_TRUE(PumpFor(12));
+    EXPECT_EQ(0u, voice_.GetSessionCount());
+    session_->Release();
+    session_ = nullptr;
+    g_events.clear();
+    ended_.clear();
+    voiceEnded_.clear();
+  }
+}
+
+// A session that goes without leaving takes its record out of the voice chat.
+TEST_F(LightSessionVoiceTest, ASessionDestroyedInItsSessionUnregisters) {
+  Make();
+  session_->SetSocketSettings(TLWLD::WLSocketDescriptorList());
+  ASSERT_TRUE(session_->Create(WLVector<WLValue>()));
+  for (int i = 0; i < 200 && session_->GetState() != SessionLightImpl::kInSession; ++i) Pump();
+  ASSERT_EQ(1u, voice_.GetSessionCount());
+  session_->Release();
+  session_ = nullptr;
+  EXPECT_EQ(0u, voice_.GetSessionCount());
+}
+
+// Without a chosen voice socket the registration fails, and the creation with it.
+TEST_F(LightSessionVoiceTest, ACreationWithoutAVoiceSocketFails) {
+  Make();
+  ASSERT_TRUE(session_->Create(WLVector<WLValue>()));
+  for (int i = 0; i < 300 && !Seen(7, false); ++i) Pump();
+  EXPECT_TRUE(Seen(7, false));
+  EXPECT_FALSE(Seen(7, true));
+  EXPECT_EQ(SessionLightImpl::kIdle, session_->GetState());
+  EXPECT_EQ(0u, voice_.GetSessionCount());
 }
 
 }  // namespace wl_light_test

@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
@@ -110,6 +112,23 @@ TEST_F(LiveMatchingTest, TheLiveMatchingSystemMakesPlatformLightSessions) {
   EXPECT_FALSE(live->IsInternal());
   EXPECT_EQ(1, session->GetCount());
   session->Release();
+}
+
+// The session manager's repository owns the voice chat, switched by the configuration's
+// voice flag (off), and the sessions the matching system makes register with it.
+TEST_F(LiveMatchingTest, TheSessionsMadeUnderTheSessionManagerShareItsVoiceChat) {
+  ASSERT_TRUE(TLWL::WLStartMainThread(true, true));
+  TLWLD::SessionManager* manager = TLWLD::PeekSessionManager();
+  ASSERT_NE(nullptr, manager);
+  TLWLD::Xbox360VoiceChat* voice = manager->GetRepository()->GetVoiceChat();
+  ASSERT_NE(nullptr, voice);
+  EXPECT_FALSE(voice->IsEnabled());
+  Xbox360LiveMatchingSystem system;
+  auto* live = dynamic_cast<TLWLD::Xbox360LiveSessionLight*>(system.CreateLightSession());
+  ASSERT_NE(nullptr, live);
+  EXPECT_EQ(voice, live->GetVoiceChat());
+  live->Release();
+  TLWL::WLStopMainThread();
 }
 
 TEST_F(LiveMatchingTest, QualityFollowsTheMedianRoundTripOfContactedTargets) {

@@ -1,10 +1,11 @@
 // Test support of the session layer: member player data with an address and a port, an
 // in-memory engine socket whose connections carry bytes through streams the test
-// controls, and a builder of length-framed messages. Shared by the unit tests and the
-// framed-stream fuzz harness.
+// controls, a builder of length-framed messages and user preferences by key. Shared by
+// the unit tests and the framed-stream fuzz harness.
 #pragma once
 
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -16,8 +17,33 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Stream/TLIOTypes.h"
 #include "ClassLibrary/Extended/Network/Source/TLSocket.h"
+#include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 
 namespace sessiontest {
+
+// Integer and flag preferences by key; a key not stored is unreadable.
+class Preferences : public TLUP::TLRegistry {
+ public:
+  bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) override {
+    if (type == TLUP::kRegistryInt32 && ints.count(key)) {
+      std::memcpy(buffer, &ints[key], 4);
+      *size = 4;
+      return true;
+    }
+    if (type == TLUP::kRegistryBool && flags.count(key)) {
+      *static_cast<tl_uint8*>(buffer) = flags[key] ? 1 : 0;
+      *size = 1;
+      return true;
+    }
+    return false;
+  }
+  bool Set(const char*, tl_uint32, const void*, tl_uint32) override { return false; }
+  bool Exists(const char* key) override { return ints.count(key) || flags.count(key); }
+  bool Load(TLIO::TLReader&) override { return false; }
+  bool Save(TLIO::TLWriter&) override { return false; }
+  std::map<std::string, tl_int32> ints;
+  std::map<std::string, bool> flags;
+};
 
 // Appends one frame: the length (most significant byte first), then the payload.
 inline void AppendFrame(std::vector<tl_uint8>& out, const std::vector<tl_uint8>& payload) {

@@ -9,38 +9,14 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
+#include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
-#include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
 #include "Platform/Live/XLiveSession.h"
 
 namespace wl_voice_test {
 
 using TLWL::WLRefHandle;
 using TLWLD::Xbox360VoiceChat;
-
-// Integer and flag preferences by key; a key not stored is unreadable.
-class Preferences : public TLUP::TLRegistry {
- public:
-  bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) override {
-    if (type == TLUP::kRegistryInt32 && ints.count(key)) {
-      std::memcpy(buffer, &ints[key], 4);
-      *size = 4;
-      return true;
-    }
-    if (type == TLUP::kRegistryBool && flags.count(key)) {
-      *static_cast<tl_uint8*>(buffer) = flags[key] ? 1 : 0;
-      *size = 1;
-      return true;
-    }
-    return false;
-  }
-  bool Set(const char*, tl_uint32, const void*, tl_uint32) override { return false; }
-  bool Exists(const char* key) override { return ints.count(key) || flags.count(key); }
-  bool Load(TLIO::TLReader&) override { return false; }
-  bool Save(TLIO::TLWriter&) override { return false; }
-  std::map<std::string, tl_int32> ints;
-  std::map<std::string, bool> flags;
-};
 
 class VoiceChatTest : public ::testing::Test {
  protected:
@@ -76,7 +52,7 @@ class VoiceChatTest : public ::testing::Test {
     d.port = 10004;
     return d;
   }
-  Preferences prefs;
+  sessiontest::Preferences prefs;
   int key = 0;
 };
 

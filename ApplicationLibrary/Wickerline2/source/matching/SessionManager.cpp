@@ -6,6 +6,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
@@ -97,6 +98,7 @@ void TLWLD::ReleaseSessions(TLWL::WLVector<SessionLight*>& sessions) {
 TLWLD::SessionManagerRepository::~SessionManagerRepository() {
   TLScopedLock lock(lock_);
   ReleaseSessions(sessions_);
+  DeleteOnHeap(voice_);
 }
 
 tl_uint32 TLWLD::SessionManagerRepository::NextSessionNumber() {
@@ -163,7 +165,7 @@ tl_size TLWLD::SessionManagerRepository::GetSessionCount() {
 TLWLD::SessionManager::SessionManager() : Thread("Wickerline Main", kStackSize, kPeriod) {
   TLKR::TLAllocator* heap = GetMiddlewareHeap();
   ranking_ = g_rankingFactory.load()();
-  repository_ = new (alignof(SessionManagerRepository), heap) SessionManagerRepository();
+  repository_ = new (alignof(Xbox360SessionManagerRepository), heap) Xbox360SessionManagerRepository();
 }
 
 TLWLD::SessionManager::~SessionManager() {

@@ -46,6 +46,8 @@ class WLSessionManager {
 
 namespace TLWLD {
 
+class Xbox360VoiceChat;
+
 // The peer-to-peer system of the session layer, as far as the session manager uses it.
 class P2PSystem {
  public:
@@ -95,6 +97,13 @@ class SessionManagerRepository {
   void SetServerInfo(const TLWL::WLServerEndpoint& endpoint);
   TLWL::WLServerEndpoint GetServerInfo();
   tl_size GetSessionCount();
+  // The platform's voice chat the light sessions register with; none in the base.
+  Xbox360VoiceChat* GetVoiceChat() { return voice_; }
+
+ protected:
+  // Made by the platform form; deleted after the sessions were released, so that no
+  // session outlives it through the repository.
+  Xbox360VoiceChat* voice_ = nullptr;
 
  private:
   LightMutex lock_;

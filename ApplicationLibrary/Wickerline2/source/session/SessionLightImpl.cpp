@@ -419,6 +419,24 @@ bool TLWLD::SessionLightImpl::RequestStart(bool byHost) {
   return AddSessionTask(task);
 }
 
+bool TLWLD::SessionLightImpl::RequestEnd() {
+  TLScopedLock lock(lock_);
+  SessionTaskInfo* task = NewTask(27);
+  if (!task) return false;
+  task->step = static_cast<Step>(&SessionLightImpl::EndStep);
+  return AddSessionTask(task);
+}
+
+bool TLWLD::SessionLightImpl::HandOverHost(const TLWL::WLRefHandle& member) {
+  TLScopedLock lock(lock_);
+  if (member.GetPlayerDataFlag()) return false;
+  SessionTaskInfo* task = NewTask(20);
+  if (!task) return false;
+  task->member = member;
+  task->step = static_cast<Step>(&SessionLightImpl::BeginHandOverHost);
+  return AddSessionTask(task);
+}
+
 bool TLWLD::SessionLightImpl::RequestJoinable(bool allowed) {
   TLScopedLock lock(lock_);
   SessionTaskInfo* task = NewTask(allowed ? 24 : 25);
@@ -1100,6 +1118,14 @@ void TLWLD::SessionLightImpl::StartStep() {
     return;
   }
   BeginStart();
+}
+
+void TLWLD::SessionLightImpl::EndStep() {
+  if (state_ != kStarted || IsTaskTimedOut()) {
+    FailTask();
+    return;
+  }
+  BeginEnd();
 }
 
 void TLWLD::SessionLightImpl::FailCleanupStep() {

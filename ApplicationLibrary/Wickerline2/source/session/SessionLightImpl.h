@@ -24,6 +24,7 @@ namespace TLWLD {
 
 class SessionLightImpl;
 class OutputMultiStream;
+class Xbox360VoiceChat;
 
 // Leave and kick reasons.
 constexpr tl_uint32 kLeaveOwnMemberMissing = 0xFF000001u;
@@ -61,6 +62,8 @@ struct SessionLightServices {
   SocketManager* sockets = nullptr;               // null: the process-wide manager
   // The member numbers (null: a counter of the light sessions).
   tl_uint32 (*nextMemberNumber)() = nullptr;
+  // The voice chat sessions register with (null: the session manager repository's).
+  Xbox360VoiceChat* voice = nullptr;
 };
 // Replaces the services of sessions made from now on (null: the defaults).
 void SetSessionLightServices(const SessionLightServices* services);
@@ -178,7 +181,12 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   bool UpdateProperties(const TLWL::WLVector<TLWL::WLValue>& values);
   bool RequestStart(bool byHost);
   bool RequestJoinable(bool allowed);
-  void SetSocketSettings(const WLSocketDescriptorList& list);
+  // Ends a started session (task kind 27): it is in the session again, not started.
+  bool RequestEnd();
+  // The host hands its role to a remote member (task kind 20); refused (false) for the
+  // local player's own member.
+  bool HandOverHost(const TLWL::WLRefHandle& member);
+  virtual void SetSocketSettings(const WLSocketDescriptorList& list);
 
   // SessionLight
   tl_uint32 GetSessionNumber() override { return eventId_; }
@@ -259,6 +267,8 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   virtual void BeginKickMember() = 0;
   virtual void BeginModify() = 0;
   virtual void BeginStart() = 0;
+  virtual void BeginHandOverHost() = 0;
+  virtual void BeginEnd() = 0;
   virtual void RunPlatformTasks(tl_uint64 now) { (void)now; }
   virtual void BroadcastMemberState() {}
   virtual void ElectNewHost() {}
@@ -305,6 +315,7 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   void LeaveStep();
   void JoinableStep();
   void StartStep();
+  void EndStep();
   void FailCleanupStep();
   void AfterPlatformLeaveStep();
   void WaitReadyStep();

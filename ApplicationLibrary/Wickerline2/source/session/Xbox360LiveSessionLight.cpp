@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
+#include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
@@ -71,7 +73,14 @@ void TLWLD::Xbox360LiveSessionMemberLight::ReadUserId() {
 }
 
 bool TLWLD::Xbox360LiveSessionMemberLight::AddToVoice() {
-  // The voice switch is off in this program: nobody is added to a voice chat.
+  // A member made while the session's no-voice property was set stays out of voice.
+  if (noVoice) return true;
+  if (Xbox360VoiceChat* voice = live->GetVoiceChat()) voice->AddTalker(live, handle);
+  return true;
+}
+
+bool TLWLD::Xbox360LiveSessionMemberLight::RemoveFromVoice() {
+  if (Xbox360VoiceChat* voice = live->GetVoiceChat()) voice->RemoveTalker(live, handle);
   return true;
 }
 
@@ -214,11 +223,90 @@ TLWLD::Xbox360LiveSessionLight::Xbox360LiveSessionLight(const WLSocketDescriptor
   }
   hostLossDelay_ = static_cast<tl_uint64>(GetConfiguration()->GetLightSessionTime() * 1000.0f);
   SetSessionIdSource(&Xbox360LiveSessionLight::SessionIdOf);
+  voice_ = GetSessionLightServices().voice;
+  voiceInjected_ = voice_ != nullptr;
+  if (!voice_) voice_ = RepositoryVoiceChat();
 }
 
 TLWLD::Xbox360LiveSessionLight::~Xbox360LiveSessionLight() {
   TLScopedLock lock(lock_);
   DeleteAllMembers();
+  // A session that never left still has its record (and its talkers' handles) there;
+  // a repository already gone took its voice chat with it.
+  if (voiceRegistered_ && (voiceInjected_ || RepositoryVoiceChat() == voice_)) voice_->UnregisterSession(this);
+}
+
+TLWLD::Xbox360VoiceChat* TLWLD::Xbox360LiveSessionLight::RepositoryVoiceChat() {
+  SessionManager* manager = PeekSessionManager();
+  SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
+  return repository ? repository->GetVoiceChat() : nullptr;
+}
+
+// ---- voice ----
+
+void TLWLD::Xbox360LiveSessionLight::SetSocketSettings(const WLSocketDescriptorList& list) {
+  TLScopedLock lock(lock_);
+  SessionLightImpl::SetSocketSettings(list);
+  if (!voice_ || !voice_->IsEnabled() || !voiceWanted_) return;
+  // Voice goes unreliably: a voice/data description without the reliable protocol, else
+  // such a datagram description made the voice one, else the built-in one on port 10004.
+  const tl_uint32 reliable = WLSocketDescriptor::kFlagQvdp | WLSocketDescriptor::kFlagQvdpUnordered;
+  for (const WLSocketDescriptor& d : extra_) {
+    if (d.kind == WLSocketDescriptor::kKindVoiceData && (d.flags & reliable) == 0) {
+      voiceSocket_ = d;
+      return;
+    }
+  }
+  for (WLSocketDescriptor& d : extra_) {
+    if (d.kind == WLSocketDescriptor::kKindDatagram && (d.flags & reliable) == 0) {
+      d.kind = WLSocketDescriptor::kKindVoiceData;
+      voiceSocket_ = d;
+      return;
+    }
+  }
+  WLSocketDescriptor builtIn;
+  builtIn.id = 0;
+  builtIn.kind = WLSocketDescriptor::kKindVoiceData;
+  builtIn.port = 10004;
+  if (TLWL::WLVectorAppend(extra_, builtIn)) voiceSocket_ = builtIn;
+}
+
+HANDLE TLWLD::Xbox360LiveSessionLight::GetPlatformSessionHandle() {
+  TLScopedLock lock(lock_);
+  return api_.GetSessionHandle();
+}
+
+TLWLD::WLSocketDescriptor TLWLD::Xbox360LiveSessionLight::GetVoiceSocket() {
+  TLScopedLock lock(lock_);
+  return voiceSocket_;
+}
+
+bool TLWLD::Xbox360LiveSessionLight::RegisterVoice() {
+  if (!voice_ || !voice_->IsEnabled() || !voiceWanted_) return true;
+  if (!voice_->RegisterSession(this, voiceSocket_)) return false;
+  voiceRegistered_ = true;
+  for (SessionMemberLight* m : members_) {
+    if (m->stage == SessionMemberLight::kStageJoined && !m->AddToVoice()) return false;
+  }
+  return true;
+}
+
+bool TLWLD::Xbox360LiveSessionLight::UnregisterVoice() {
+  if (voice_ && voice_->IsEnabled()) {
+    voice_->UnregisterSession(this);
+    voiceRegistered_ = false;
+  }
+  return true;
+}
+
+bool TLWLD::Xbox360LiveSessionLight::CheckMemberVoice(const TLWL::WLRefHandle& member) {
+  TLScopedLock lock(lock_);
+  return voice_ && voice_->IsTalkerRegistered(this, member);
+}
+
+bool TLWLD::Xbox360LiveSessionLight::CheckVoice(const TLWL::WLRefHandle& member) {
+  TLScopedLock lock(lock_);
+  return voice_ && voice_->IsTalking(this, member);
 }
 
 bool TLWLD::Xbox360LiveSessionLight::SessionIdOf(SessionLight* session, tl_uint8 out[8]) {
@@ -814,6 +902,48 @@ void TLWLD::Xbox360LiveSessionLight::BeginKickMember() {
     return;
   }
   KickDone();
+}
+
+void TLWLD::Xbox360LiveSessionLight::BeginHandOverHost() {
+  SessionTaskInfo* task = Front();
+  if (!host_ || (state_ != kInSession && state_ != kStarted) || IsTaskTimedOut()) {
+    FailTask();
+    return;
+  }
+  SessionMemberLight* member = FindMember(task->member);
+  if (!member || member->IsLocal() || member->stage != SessionMemberLight::kStageJoined) {
+    FailTask();
+    return;
+  }
+  MessageBuilder b(kCapacityOne);
+  b.Begin(kMsgHandOver);
+  b.U8(1);
+  if (!member->handle.WriteForLightSession(&b, this) || !b.IsGood() ||
+      SendToMember(member, b.GetData(), b.GetSize()) == kNoStream) {
+    FailTask();
+    return;
+  }
+  SucceedTask();
+}
+
+// ---- end ----
+
+void TLWLD::Xbox360LiveSessionLight::BeginEnd() {
+  AwaitApi(api_.QueueEnd(), &Xbox360LiveSessionLight::EndTaskWaitStep);
+}
+
+void TLWLD::Xbox360LiveSessionLight::EndTaskWaitStep() {
+  SessionTaskInfo* task = Front();
+  tl_uint32 result = 0;
+  if (!PollApi(task->pendingApiTask, &result)) return;
+  task->pendingApiTask = 0;
+  if (result != 0 && result != kDeleteGone) {
+    FailTask();
+    return;
+  }
+  SetQos(true);
+  state_ = kInSession;
+  SucceedTask();
 }
 
 void TLWLD::Xbox360LiveSessionLight::BeginModify() {

@@ -31,7 +31,7 @@ class Xbox360LiveSessionMemberLight : public SessionMemberLight {
   Xbox360LiveSessionMemberLight(const TLWL::WLRefHandle& handle, Xbox360LiveSessionLight* session);
 
   bool AddToVoice() override;
-  bool RemoveFromVoice() override { return true; }
+  bool RemoveFromVoice() override;
   void BeginPlatformJoin() override;
   void AfterConnect() override;
   void BeginPlatformLeave() override;
@@ -89,6 +89,16 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   tl_uint32 GetPrivateSlots() const { return privateSlots_; }
   bool IsRanked() const { return ranked_; }
   void CopySessionInfo(XSESSION_INFO* out);
+  // The platform's handle of the session (null while there is none).
+  HANDLE GetPlatformSessionHandle();
+  // The voice chat's answers for a member of this session: registered as a talker, and
+  // talking now (false without a voice chat).
+  bool CheckMemberVoice(const TLWL::WLRefHandle& member);
+  bool CheckVoice(const TLWL::WLRefHandle& member);
+  // The socket description the session's voice goes over (id 0x80000000 while none).
+  WLSocketDescriptor GetVoiceSocket();
+  Xbox360VoiceChat* GetVoiceChat() const { return voice_; }
+  void SetSocketSettings(const WLSocketDescriptorList& list) override;
   // The session-creation flags of the current settings.
   tl_uint32 BuildCreateFlags();
   // The member the election rule chooses: the highest platform user id (unsigned; on
@@ -119,11 +129,13 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   void BeginKickMember() override;
   void BeginModify() override;
   void BeginStart() override;
+  void BeginHandOverHost() override;
+  void BeginEnd() override;
   void RunPlatformTasks(tl_uint64 now) override;
   void BroadcastMemberState() override;
   void ElectNewHost() override;
-  bool RegisterVoice() override { return true; }
-  bool UnregisterVoice() override { return true; }
+  bool RegisterVoice() override;
+  bool UnregisterVoice() override;
   bool IsReadyForLeave(tl_uint64) override { return true; }
   bool IsTaskTimedOut() override;
   void AddRemoteMember(const TLWL::WLRefHandle& handle) override;
@@ -157,6 +169,7 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   void JoinReadyStep();
   void SearchWaitStep();
   void EndWaitStep();
+  void EndTaskWaitStep();
   void DeleteWaitStep();
   void PropertiesUploadedStep();
   void ModifyWaitStep();
@@ -199,6 +212,13 @@ class Xbox360LiveSessionLight : public SessionLightImpl {
   tl_uint64 propertyValue64_ = 0;
   tl_uint64 arbitrationDeadline_ = 0;
   LiveSessionCalls calls_;
+  // The voice chat (the repository's unless the services name one), its switch, the
+  // chosen voice socket and whether the session is registered with it.
+  static Xbox360VoiceChat* RepositoryVoiceChat();
+  Xbox360VoiceChat* voice_ = nullptr;
+  WLSocketDescriptor voiceSocket_;
+  bool voiceInjected_ = false;
+  bool voiceRegistered_ = false;
 
   friend class Xbox360LiveSessionMemberLight;
 };

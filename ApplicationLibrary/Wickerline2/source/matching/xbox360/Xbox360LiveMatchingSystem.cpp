@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
+#include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
@@ -75,6 +76,13 @@ void TLWLD::Xbox360LiveMatchingSystem::Update() {
     }
   }
   if (gone) TLDelete(gone);
+  SessionManager* manager = PeekSessionManager();
+  SessionManagerRepository* repository = manager ? manager->GetRepository() : nullptr;
+  if (Xbox360VoiceChat* voice = repository ? repository->GetVoiceChat() : nullptr) voice->UpdateVoice();
+}
+
+TLWLD::Xbox360SessionManagerRepository::Xbox360SessionManagerRepository() {
+  voice_ = new (alignof(Xbox360VoiceChat), GetMiddlewareHeap()) Xbox360VoiceChat();
 }
 
 TLWLD::Xbox360LiveLobby* TLWLD::Xbox360LiveMatchingSystem::CreateLobby(Xbox360LiveP2PSystem* system) {

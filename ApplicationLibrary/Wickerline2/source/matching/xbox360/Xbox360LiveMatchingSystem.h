@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
 #include "Platform/Live/XLiveSession.h"
 
 namespace TLWLD {
@@ -109,6 +110,14 @@ class Xbox360LiveMatchingSystem : public MatchingSystem {
   TLWL::WLVector<Xbox360LiveLobby*> lobbies_;
   tl_uint32 nextLobbyId_ = 0;
   SearchWorker worker_;
+};
+
+// The session manager's repository on the platform's online service: it owns the
+// platform's voice chat (made with it, switched by the configuration's voice flag) and
+// hands it to the light sessions; the matching system's update runs the voice chat's.
+class Xbox360SessionManagerRepository : public SessionManagerRepository {
+ public:
+  Xbox360SessionManagerRepository();
 };
 
 }  // namespace TLWLD
