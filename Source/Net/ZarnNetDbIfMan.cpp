@@ -47,8 +47,18 @@ static ZarnNetDbIfMan::Clock g_clock = nullptr;
 void ZarnNetDbIfMan::SetClock(Clock clock) { g_clock = clock; }
 
 double ZarnNetDbIfMan::Now(tl_float32 dt) {
-  time_ = g_clock ? static_cast<double>(g_clock()) / 1000.0 : time_ + dt;
+  frameTime_ += dt;
+  time_ = g_clock ? static_cast<double>(g_clock()) / 1000.0 : frameTime_;
   return time_;
+}
+
+// The peer's packets come at intervals of its frame time (the node record every few
+// seconds of it), so a wait is over only once the time-out has passed on the installed
+// clock and in this link's frames: a game running slowly does not drop a peer that is
+// still sending, and a silent peer is still found out within the time-out, or within the
+// time-out of frames where they take longer.
+bool ZarnNetDbIfMan::Stalled(double since, double sinceFrames) const {
+  return time_ - since > kStallTimeout && frameTime_ - sinceFrames > kStallTimeout;
 }
 
 void CopyChannelQuality(const ZarnNetChannelInfo& info, ZarnNetConnectNodeInfo& node) {
@@ -184,6 +194,7 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
         recvPending_ = true;
         headerAt_ = now;
         lastArrival_ = now;
+        headerAtFrames_ = lastArrivalFrames_ = frameTime_;
         recvStats.AddPacket(static_cast<tl_uint32>(recvSize_) + kHeaderSize);
         if (recvSize_ > MaxPayload(recvIndex_, recvType_)) {
           connection.ReleaseInputStream(kChannel, in);
@@ -197,6 +208,7 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
       if (packet && packet->ReadFrom(*in, recvSize_, recvType_)) {
         recvPending_ = false;
         lastArrival_ = now;
+        lastArrivalFrames_ = frameTime_;
         ZarnNetDbIf* face = recvIndex_ < kInterfaceCount ? interfaces_[recvIndex_] : nullptr;
         // An interface not started yet has no database to drain it: what comes for it
         // before the peer was accepted is thrown away, so nothing piles up.
@@ -214,9 +226,9 @@ void ZarnNetDbIfMan::Receive(tl_float32 dt, ZarnNetPeerChannel& connection) {
     }
     connection.ReleaseInputStream(kChannel, in);
   }
-  if (recvPending_ && now - headerAt_ > kStallTimeout) {
+  if (recvPending_ && Stalled(headerAt_, headerAtFrames_)) {
     Drop("a packet's payload did not arrive within the stall time-out: the link is dropped");
-  } else if (interfaces_[0] && interfaces_[0]->IsAttached() && now - lastArrival_ > kStallTimeout) {
+  } else if (interfaces_[0] && interfaces_[0]->IsAttached() && Stalled(lastArrival_, lastArrivalFrames_)) {
     Drop("nothing arrived from the peer within the stall time-out: the link is dropped");
   }
 }

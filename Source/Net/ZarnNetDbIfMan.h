@@ -134,9 +134,14 @@ class ZarnNetDbIfMan {
   tl_uint16 recvSize_ = 0;
   // Seconds on the stall clock: now, since the pending header came and since the last arrival.
   double Now(tl_float32 dt);
+  bool Stalled(double since, double sinceFrames) const;
   double time_ = 0.0;
   double headerAt_ = 0.0;
   double lastArrival_ = 0.0;
+  // The same in the frames' own seconds.
+  double frameTime_ = 0.0;
+  double headerAtFrames_ = 0.0;
+  double lastArrivalFrames_ = 0.0;
   tl_uint16 sendStalls_ = 0;
   tl_uint16 sendPhase_ = 0;
   tl_uint8 sendIndex_ = 0;

@@ -518,23 +518,52 @@ TEST_F(LinkTest, OversizeHeadersAndStallsDropTheLink) {
 tl_uint64 g_fakeMillis = 0;
 tl_uint64 FakeMillis() { return g_fakeMillis; }
 
-TEST_F(LinkTest, TheStallClockIsTheInstalledOne) {
+TEST_F(LinkTest, TheStallNeedsTheTimeOutOnTheInstalledClockAndInFrames) {
   ZarnNetDbIfMan::SetClock(&FakeMillis);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  };
   g_fakeMillis = 1000;
   link->StartFirst();
   Frame();
+  // 11 s of frames, but the clock says 9.9 s: still waiting.
   g_fakeMillis = 10900;
-  Frame();
+  frames(330);
   EXPECT_FALSE(link->IsDropped());
   // An arrival restarts the wait.
   AppendFrame(in.bytes, 3, 0, {1});
   Frame();
   g_fakeMillis = 20000;
-  Frame();
+  frames(330);
   EXPECT_FALSE(link->IsDropped());
   g_fakeMillis = 21000;
   Frame();
   EXPECT_TRUE(link->IsDropped());
+  ZarnNetDbIfMan::SetClock(nullptr);
+}
+
+// Frames at 12 a second with the frame time of 30 a second: the peer's packet every
+// 150 frames (5 s of its frames, 12.5 s on the clock) keeps the link; once it stops, the
+// link goes after 10 s of frames.
+TEST_F(LinkTest, ASlowGameKeepsAPeerThatStillSends) {
+  ZarnNetDbIfMan::SetClock(&FakeMillis);
+  g_fakeMillis = 1000;
+  link->StartFirst();
+  for (int i = 1; i <= 1200; ++i) {
+    g_fakeMillis += 83;
+    if (i % 150 == 0) AppendFrame(in.bytes, 3, 0, {1});
+    Frame();
+  }
+  EXPECT_FALSE(link->IsDropped());
+  int silent = 0;
+  while (!link->IsDropped() && silent < 1000) {
+    g_fakeMillis += 83;
+    Frame();
+    ++silent;
+  }
+  EXPECT_TRUE(link->IsDropped());
+  EXPECT_GE(silent, 299);
+  EXPECT_LE(silent, 302);
   ZarnNetDbIfMan::SetClock(nullptr);
 }
 

@@ -62,7 +62,8 @@ def main():
         a.expect("own written message rated: good 1", 300)
         a.process.kill()
         a.process.wait(timeout=30)
-        b.expect("peer link dropped", 120)
+        # B lets the link go (its connection closes, or nothing arrives any more).
+        b.expect("connection slot back to idle through states", 300)
         b.pump(2)
         b.stop()
         with open(b.report) as f:

@@ -64,7 +64,7 @@ def main():
             p.expect("peer link probes arrived on all 14 interfaces", 60)
         b.process.kill()
         b.process.wait(timeout=30)
-        line = a.expect("peer link dropped", 120)
+        line = a.expect("peer link dropped", 300)
         if "nothing arrived" not in line and "did not arrive" not in line:
             raise SystemExit(f"A's link ended otherwise: {line!r}")
         line = a.expect("connection slot back to idle through states", 60)
