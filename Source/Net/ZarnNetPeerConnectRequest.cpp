@@ -48,8 +48,11 @@ bool ZarnNetPeerConnectRequest::Start(const tl_uint8 peerName[16]) {
   return true;
 }
 
+// A cancelled request waits for nothing: polled again it is not pending, where a request
+// cancelled while opening would otherwise stay pending for good.
 void ZarnNetPeerConnectRequest::Cancel() {
   ReleaseMatching();
+  opening_ = searching_ = false;
   if (listening_) {
     services_->RemoveListener(&ZarnNetPeerConnectRequest::OnEvent, this);
     listening_ = false;
