@@ -307,4 +307,35 @@ TEST_F(P2PSystemTest, TwoConnectionsToOneAddressEndAsTheOneWithTheLargerSessionI
   }
 }
 
+
+TEST_F(P2PSystemTest, AnIncomingPeerAtTheAddressOfATakenPeerNeedsALargerSessionId) {
+  Xbox360LiveP2PSystem system;
+  Ready(this, system);
+  TLWLD::Xbox360LiveP2PConnection* c[3];
+  for (auto*& one : c) {
+    one = system.CreateConnection();
+    ASSERT_NE(nullptr, one);
+    ASSERT_TRUE(one->Listen());
+  }
+  TLWL::WLRefHandle taken = PeerAt(0x7201, "Taken", 0x40);
+  ASSERT_TRUE(system.AcceptPeer(taken, true));
+  Pump(system, 1);
+  ASSERT_TRUE(c[0]->GetPeer().IsValid());
+  struct Case {
+    const char* what;
+    tl_uint64 user;
+    tl_uint8 sessionId, host;
+    bool accepted;
+  } cases[] = {
+      {"same address, smaller id", 0x7202, 0x30, 9, false},
+      {"same address, equal id", 0x7203, 0x40, 9, false},
+      {"same address, larger id", 0x7204, 0x50, 9, true},
+      {"another address", 0x7205, 0x01, 10, true},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(system.AcceptPeer(PeerAt(k.user, "Incoming", k.sessionId, k.host), true), k.accepted) << k.what;
+  }
+  for (auto* one : c) one->Release();
+}
+
 }  // namespace wl_p2p_test
