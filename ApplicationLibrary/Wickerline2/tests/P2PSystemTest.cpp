@@ -255,3 +255,87 @@ TEST_F(P2PSystemTest, ALobbyOverTheLobbySessionPublishesPropertiesAndGoesWithIts
 }
 
 }  // namespace wl_p2p_test
+
+namespace wl_p2p_test {
+
+// A peer at 127.0.0.9 whose player data carries the session id.
+TLWL::WLRefHandle PeerAt(tl_uint64 user, const char* name, tl_uint8 sessionId, tl_uint8 host = 9) {
+  XSESSION_INFO target{};
+  target.sessionID[0] = sessionId;
+  target.hostAddress.ina[0] = 127;
+  target.hostAddress.ina[3] = host;
+  target.hostAddress.abEnet[5] = host;
+  TLWL::WLOnlineIdDataRef onlineId;
+  TLWLD::GetPlayerDataManager()->GetOrCreateOnlineId(onlineId, &user, 8, name);
+  TLWLD::LivePlayerDataDescription description(onlineId.Get(), &target);
+  TLWL::WLRefHandle peer;
+  TLWLD::GetPlayerDataManager()->FindOrCreate(peer, description);
+  return peer;
+}
+
+TEST_F(P2PSystemTest, TwoConnectionsToOneAddressEndAsTheOneWithTheLargerSessionId) {
+  struct Case {
+    const char* what;
+    tl_uint8 first, second;
+    tl_uint8 secondHost;
+    bool firstSurvives, secondSurvives;
+  } cases[] = {
+      {"the first peer's id is larger", 0x50, 0x20, 9, true, false},
+      {"the second peer's id is larger", 0x20, 0x50, 9, false, true},
+      {"equal ids: the asking one yields", 0x30, 0x30, 9, false, true},
+      {"other addresses are no duplicates", 0x20, 0x50, 10, true, true},
+  };
+  tl_uint64 user = 0x7100;
+  for (const Case& c : cases) {
+    Xbox360LiveP2PSystem system;
+    Ready(this, system);
+    TLWL::WLRefHandle a = PeerAt(++user, "First", c.first);
+    TLWL::WLRefHandle b = PeerAt(++user, "Second", c.second, c.secondHost);
+    ASSERT_TRUE(a.IsValid() && b.IsValid()) << c.what;
+    TLWLD::Xbox360LiveP2PConnection* first = system.CreateConnection();
+    TLWLD::Xbox360LiveP2PConnection* second = system.CreateConnection();
+    ASSERT_TRUE(first && second) << c.what;
+    ASSERT_TRUE(first->Connect(a));
+    ASSERT_TRUE(second->Connect(b));
+    Pump(system, 3);
+    EXPECT_EQ(first->GetState() != TLWLD::Xbox360LiveP2PConnection::kIdle, c.firstSurvives) << c.what;
+    EXPECT_EQ(second->GetState() != TLWLD::Xbox360LiveP2PConnection::kIdle, c.secondSurvives) << c.what;
+    first->Release();
+    second->Release();
+    system.Shutdown();
+    for (int i = 0; i < 200 && system.GetState() != Xbox360LiveP2PSystem::kStopped; ++i) Pump(system, 1);
+  }
+}
+
+
+TEST_F(P2PSystemTest, AnIncomingPeerAtTheAddressOfATakenPeerNeedsALargerSessionId) {
+  Xbox360LiveP2PSystem system;
+  Ready(this, system);
+  TLWLD::Xbox360LiveP2PConnection* c[3];
+  for (auto*& one : c) {
+    one = system.CreateConnection();
+    ASSERT_NE(nullptr, one);
+    ASSERT_TRUE(one->Listen());
+  }
+  TLWL::WLRefHandle taken = PeerAt(0x7201, "Taken", 0x40);
+  ASSERT_TRUE(system.AcceptPeer(taken, true));
+  Pump(system, 1);
+  ASSERT_TRUE(c[0]->GetPeer().IsValid());
+  struct Case {
+    const char* what;
+    tl_uint64 user;
+    tl_uint8 sessionId, host;
+    bool accepted;
+  } cases[] = {
+      {"same address, smaller id", 0x7202, 0x30, 9, false},
+      {"same address, equal id", 0x7203, 0x40, 9, false},
+      {"same address, larger id", 0x7204, 0x50, 9, true},
+      {"another address", 0x7205, 0x01, 10, true},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(system.AcceptPeer(PeerAt(k.user, "Incoming", k.sessionId, k.host), true), k.accepted) << k.what;
+  }
+  for (auto* one : c) one->Release();
+}
+
+}  // namespace wl_p2p_test

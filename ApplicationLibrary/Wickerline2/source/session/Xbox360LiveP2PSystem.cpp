@@ -13,6 +13,19 @@ namespace {
 
 bool MiddlewareSignedIn() { return TLWL::WLIsSignedIn(); }
 
+// A peer's platform address and session id; false without live player data or without an
+// address (all zero).
+bool PeerKeys(const TLWL::WLRefHandle& peer, tl_uint8 address[36], tl_uint8 sessionId[8]) {
+  TLWLD::Xbox360LivePlayerDataHelper data(peer);
+  if (!peer.IsValid() || !data.IsValid()) return false;
+  data.GetXnAddr(address);
+  data.GetSessionId(sessionId);
+  for (tl_int32 i = 0; i < 36; ++i) {
+    if (address[i]) return true;
+  }
+  return false;
+}
+
 std::atomic<TLWLD::Xbox360LiveP2PSystem::SignInQuery> g_signIn{&MiddlewareSignedIn};
 
 }  // namespace
@@ -115,6 +128,20 @@ bool TLWLD::Xbox360LiveP2PSystem::AcceptPeer(const TLWL::WLRefHandle& member, bo
   for (Pending& p : pending_) {
     if (p.peer.IsValid() && p.peer.Equals(member)) return true;
   }
+  // A connection to the same address refuses the peer while it is connected or while its
+  // peer's session id is not less than the incoming one's.
+  tl_uint8 address[36], sessionId[8];
+  if (PeerKeys(member, address, sessionId)) {
+    for (Pending& p : pending_) {
+      tl_uint8 otherAddress[36], otherId[8];
+      if (!PeerKeys(p.connection->GetPeer(), otherAddress, otherId) || std::memcmp(address, otherAddress, 36) != 0) {
+        continue;
+      }
+      if (p.connection->GetState() == Xbox360LiveP2PConnection::kConnected || std::memcmp(sessionId, otherId, 8) <= 0) {
+        return false;
+      }
+    }
+  }
   for (Pending& p : pending_) {
     if (!p.peer.IsValid() && p.connection->GetState() == Xbox360LiveP2PConnection::kListening) {
       p.peer = member;
@@ -135,6 +162,21 @@ void TLWLD::Xbox360LiveP2PSystem::OnPeerDisconnected(const TLWL::WLRefHandle& me
   }
   TLScopedLock pending(pendingLock_);
   if (TLWL::WLVectorAppend(incoming_, entry)) incomingChanged_ = true;
+}
+
+bool TLWLD::Xbox360LiveP2PSystem::YieldsToDuplicate(Xbox360LiveP2PConnection* self, const TLWL::WLRefHandle& peer) {
+  tl_uint8 address[36], sessionId[8];
+  if (!PeerKeys(peer, address, sessionId)) return false;
+  for (Xbox360LiveP2PConnection* other : connections_) {
+    if (other == self) continue;
+    const TLWL::WLRefHandle otherPeer = other->GetPeer();
+    tl_uint8 otherAddress[36], otherId[8];
+    if (!PeerKeys(otherPeer, otherAddress, otherId) || std::memcmp(address, otherAddress, 36) != 0) continue;
+    if (other->GetState() == Xbox360LiveP2PConnection::kConnected) return true;
+    if (std::memcmp(sessionId, otherId, 8) <= 0) return true;
+    other->Disconnect();
+  }
+  return false;
 }
 
 TLWLD::Xbox360LiveP2PConnection* TLWLD::Xbox360LiveP2PSystem::CreateConnection() {
@@ -278,7 +320,8 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
     }
   }
   for (const Pending& p : taken) {
-    if (lobby_ && !p.connection->AcceptIncoming(p.peer, lobby_, now)) {
+    if (!lobby_) continue;
+    if (YieldsToDuplicate(p.connection, p.peer) || !p.connection->AcceptIncoming(p.peer, lobby_, now)) {
       if (SessionMemberLight* m = lobby_->FindMember(p.peer)) m->StartLeave();
     }
   }
@@ -534,6 +577,11 @@ void TLWLD::Xbox360LiveP2PConnection::Update(tl_uint64 now) {
     case kConnecting: {
       if (!session_) {
         if (!system_) return;
+        if (system_->YieldsToDuplicate(this, peer_)) {
+          peer_.Reset();
+          state_ = kIdle;
+          return;
+        }
         Xbox360LiveSessionLight* session = system_->MakeConnectionSession();
         if (!session) return;
         tl_uint8 information[LivePlayerDataDescription::kSessionInformationSize];

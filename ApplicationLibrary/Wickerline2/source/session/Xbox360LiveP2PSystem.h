@@ -119,6 +119,12 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
   // with the session manager's repository when there is one.
   Xbox360LiveSessionLight* MakeConnectionSession();
   tl_uint64 ReadNow() { return services_.clock(); }
+  // The duplicate-connection tie-break (under the connection lock, with the asking
+  // connection's own lock held): true when `self`, about to connect to or take `peer`,
+  // yields to another connection whose peer has the same 36-byte platform address: that
+  // one is connected, or its peer's 8-byte session id is not less than this peer's. When
+  // this one wins, the other is told to disconnect. Peers without an address never match.
+  bool YieldsToDuplicate(Xbox360LiveP2PConnection* self, const TLWL::WLRefHandle& peer);
 
  private:
   bool CreateLobby();
