@@ -119,6 +119,47 @@ class EventActorLinks {
   // Removes the first active entry with the id; false when none.
   virtual bool EraseChrSpEffect(tl_int32 entityId, tl_int32 effectId) { return (void)entityId, (void)effectId, false; }
 
+  // ---- spells, effects, damage and rumble
+  // The handle of the character / object (-1 without it).
+  virtual tl_int32 GetChrHandle(tl_int32 entityId) { return (void)entityId, -1; }
+  virtual tl_int32 GetObjHandle(tl_int32 entityId) { return (void)entityId, -1; }
+  // The position of the character model's dummy polygon; false without a model or polygon.
+  virtual bool GetChrDummyPolyPosition(tl_int32 entityId, tl_int32 dummyPoly, Vec4* out) {
+    return (void)entityId, (void)dummyPoly, (void)out, false;
+  }
+  // The caster casts the behaviour (its BehaviorParam id by its behaviour kind) at the
+  // position and rotation, with the homing target's handle and the MagicParam id (-1:
+  // none); a behaviour referring to magic may refuse.
+  virtual void CastBehavior(tl_int32 casterId, tl_int32 behaviorId, const Vec4& position, const Vec4& rotation,
+                            tl_int32 targetHandle, tl_int32 magicId) {
+    (void)casterId, (void)behaviorId, (void)position, (void)rotation, (void)targetHandle, (void)magicId;
+  }
+  // An effect spawned at a place (its handle is not kept): at the position and rotation,
+  // at a character model's dummy polygon, or at an object's (its dummy polygon while the
+  // object is ready, else its own place).
+  virtual void SpawnEffect(tl_int32 effectId, const Vec4& position, const Vec4& rotation) {
+    (void)effectId, (void)position, (void)rotation;
+  }
+  virtual void SpawnChrDummyPolyEffect(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) {
+    (void)entityId, (void)dummyPoly, (void)effectId;
+  }
+  virtual void SpawnObjEffect(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) {
+    (void)entityId, (void)dummyPoly, (void)effectId;
+  }
+  // An effect on the camera (identity placement): its handle, 0 when none was made; and
+  // its deletion.
+  virtual tl_uint32 CreateCameraEffect(tl_int32 effectId) { return (void)effectId, 0u; }
+  virtual void DeleteCameraEffect(tl_uint32 handle) { (void)handle; }
+  // An attack instance of the id for the attacker (time value 0.5) applied at once to the
+  // target with the vector; removed again when the target refuses the hit.
+  virtual void CreateDamageNoCollision(tl_int32 attackId, tl_int32 attackerId, tl_int32 targetId, const Vec4& vector) {
+    (void)attackId, (void)attackerId, (void)targetId, (void)vector;
+  }
+  // The rumble entry at the position with its full-strength and outer radii.
+  virtual void StartRumble(tl_int32 rumbleId, const Vec4& position, tl_float32 inner, tl_float32 outer) {
+    (void)rumbleId, (void)position, (void)inner, (void)outer;
+  }
+
   // The installed links (a base instance until Set gives others; null restores it).
   static EventActorLinks& Get();
   static void Set(EventActorLinks* links);

@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventBody.h"
 #include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/TalkLinks.h"
@@ -340,6 +341,10 @@ void EventManDestroy(ZarnEventMan* man) {
   for (tl_uint32& cue : man->eventCues) {
     if (cue && links.IsCuePlaying(cue)) links.StopCue(cue);
     cue = 0;
+  }
+  for (tl_uint32& effect : man->camSfx) {
+    if (effect) EventActorLinks::Get().DeleteCameraEffect(effect);
+    effect = 0;
   }
   links.ClearSessionBytes();
   links.ClearNetObjectStates();

@@ -14,6 +14,7 @@
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
 #include "Source/Event/EventActorLinks.h"
+#include "Source/Event/EventBody.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -208,8 +209,29 @@ class FakeWorld : public EventConditionLinks, public EventActorLinks {
     return false;
   }
 
+  // ---- spells and effects
+  tl_int32 GetChrHandle(tl_int32 id) override { return C(id) ? id + 1 : -1; }
+  tl_int32 GetObjHandle(tl_int32 id) override { return id == 2000 ? 9000 : -1; }
+  struct Cast {
+    tl_int32 caster, behavior;
+    Vec4 position, rotation;
+    tl_int32 target, magic;
+  };
+  void CastBehavior(tl_int32 caster, tl_int32 behavior, const Vec4& position, const Vec4& rotation, tl_int32 target,
+                    tl_int32 magic) override {
+    casts.push_back({caster, behavior, position, rotation, target, magic});
+  }
+  tl_uint32 CreateCameraEffect(tl_int32 effectId) override {
+    cameraEffects.push_back(effectId);
+    return static_cast<tl_uint32>(cameraEffects.size());
+  }
+  void DeleteCameraEffect(tl_uint32 handle) override { deletedCameraEffects.push_back(handle); }
+
   std::map<tl_int32, FakeChr> chrs{{10000, {}}, {1000200, {}}, {1000201, {}}};
   FakeObj obj;
+  std::vector<Cast> casts;
+  std::vector<tl_int32> cameraEffects;
+  std::vector<tl_uint32> deletedCameraEffects;
 };
 
 class ActorMethodsTest : public ::testing::Test {
@@ -446,6 +468,108 @@ TEST_F(ActorMethodsTest, SpecialEffectsAndTheirOwners) {
   EXPECT_EQ(2u, enemy().effects.size());
 }
 
+TEST_F(ActorMethodsTest, SpellsAtPointsAndTargets) {
+  // At the object (5, 0, 0) from the player, the angles in degrees as radians.
+  EXPECT_EQ("true", Eval("proxy:CastPointSpellPlus(10000, 2000, 77, 0, 90, 0, 1, 2, 3)"));
+  ASSERT_EQ(1u, world.casts.size());
+  EXPECT_FLOAT_EQ(6.0f, world.casts[0].position.x);
+  EXPECT_FLOAT_EQ(2.0f, world.casts[0].position.y);
+  EXPECT_FLOAT_EQ(3.0f, world.casts[0].position.z);
+  EXPECT_FLOAT_EQ(1.0f, world.casts[0].position.w);
+  EXPECT_NEAR(1.5707963f, world.casts[0].rotation.y, 1e-6f);
+  EXPECT_EQ(-1, world.casts[0].target);
+  EXPECT_EQ(-1, world.casts[0].magic);
+  EXPECT_EQ(77, world.casts[0].behavior);
+  EXPECT_EQ("true", Eval("proxy:CastPointSpell(10000, 1000201, 78, 0, 0, 0)"));
+  EXPECT_FLOAT_EQ(4.0f, world.casts[1].position.z);
+  // Homing: the character's handle, an object's; none for an unknown id (still cast).
+  Run("proxy:CastPointSpell_Horming(10000, 1000201, 1, 0, 0, 0, 1000200)"
+      " proxy:CastPointSpellPlus_Horming(10000, 1000201, 1, 0, 0, 0, 0, 0, 0, 2000)"
+      " proxy:CastPointSpell_Horming(10000, 1000201, 1, 0, 0, 0, 4444)");
+  ASSERT_EQ(5u, world.casts.size());
+  EXPECT_EQ(1000201, world.casts[2].target);
+  EXPECT_EQ(9000, world.casts[3].target);
+  EXPECT_EQ(-1, world.casts[4].target);
+  EXPECT_EQ("false", Eval("proxy:CastPointSpell(10000, 4444, 1, 0, 0, 0)"));
+  EXPECT_EQ("false", Eval("proxy:CastPointSpell(4444, 2000, 1, 0, 0, 0)"));
+  // At a target: aimed 1 m above it from the source, the magic id passed.
+  EXPECT_EQ("true", Eval("proxy:CastTargetSpellPlus(10000, 10000, -1, 1000200, 5, 66)"));
+  ASSERT_EQ(6u, world.casts.size());
+  EXPECT_NEAR(std::atan2(1.0f, 10.0f), world.casts[5].rotation.x, 1e-6f);
+  EXPECT_NEAR(std::atan2(-0.0f, -10.0f), world.casts[5].rotation.y, 1e-6f);
+  EXPECT_EQ(1000201, world.casts[5].target);
+  EXPECT_EQ(66, world.casts[5].magic);
+}
+
+TEST_F(ActorMethodsTest, CameraAndObjectEffects) {
+  Run("proxy:CreateCamSfx(500, 0) proxy:CreateCamSfx(501, 0) proxy:CreateCamSfx(502, 5) proxy:CreateCamSfx(503, -1)");
+  EXPECT_EQ(std::vector<tl_int32>({500}), world.cameraEffects);
+  Run("proxy:DeleteCamSfx(5) proxy:DeleteCamSfx(1) proxy:DeleteCamSfx(0) proxy:DeleteCamSfx(0)");
+  EXPECT_EQ(std::vector<tl_uint32>({1}), world.deletedCameraEffects);
+  Run("proxy:CreateCamSfx(504, 0)");
+  EXPECT_EQ(2u, world.cameraEffects.size());
+  // Object effect records: none for a missing object; -1 removes every record of one.
+  EXPECT_EQ("false", Eval("proxy:SetObjSfx(4444, 1, 600, false)"));
+  EXPECT_EQ("true", Eval("proxy:SetObjSfx(2000, 1, 600, false)"));
+  EXPECT_EQ("true", Eval("proxy:SetObjSfx(2000, 2, 601, true)"));
+  EXPECT_EQ("false", Eval("proxy:DeleteObjSfxDmyPlyID(2000, 3)"));
+  EXPECT_EQ("true", Eval("proxy:DeleteObjSfxDmyPlyID(2000, -1)"));
+  EXPECT_EQ("false", Eval("proxy:DeleteObjSfxDmyPlyID(2000, -1)"));
+  EXPECT_EQ("false", Eval("proxy:DeleteObjSfxAll()"));
+  Run("proxy:SetObjSfx(2000, 1, 600, false)");
+  EXPECT_EQ("true", Eval("proxy:DeleteObjSfxEventID(2000)"));
+  Run("proxy:SetObjSfx(2000, 1, 600, false)");
+  EXPECT_EQ("true", Eval("proxy:DeleteObjSfxAll()"));
+  // The camera's effects go with the manager.
+  NS_ZARN::DestroyEventMan();
+  EXPECT_EQ(std::vector<tl_uint32>({1, 2}), world.deletedCameraEffects);
+}
+
+TEST_F(ActorMethodsTest, EventBodies) {
+  NS_ZARN::ZarnEventMan* man = NS_ZARN::ZarnEventMan::GetInstance();
+  EXPECT_EQ("false", Eval("proxy:CreateEventBody(800, 4444, 'OnBody', 100, 1.0, false)"));
+  for (int i = 0; i < NS_ZARN::ZarnEventMan::kEventBodyCount; ++i) {
+    EXPECT_EQ("true", Eval("proxy:CreateEventBody(" + std::to_string(800 + i) + ", 1000200, 'OnBody', 100, 1.0, " +
+                           (i == 1 ? "true" : "false") + ")"))
+        << i;
+  }
+  EXPECT_EQ("false", Eval("proxy:CreateEventBody(900, 1000200, 'OnBody', 100, 1.0, false)"));
+  EXPECT_EQ("false", Eval("proxy:CreateEventBodyPlus(900, 1000200, 'OnBody', 100, 1.0, 0.5, false)"));
+  NS_ZARN::EventBody* body = man->eventBodies[0].body;
+  ASSERT_NE(nullptr, body);
+  EXPECT_EQ(800, body->eventId);
+  EXPECT_FLOAT_EQ(1.0f, body->propagationRate);
+  EXPECT_FLOAT_EQ(1.0f, body->bulletRate);
+  // Without the damage check the body comes back to full; with it the check starts.
+  body->hp = 10;
+  Run("proxy:CheckEventBody(800)");
+  EXPECT_EQ(body->maxHp, body->hp);
+  NS_ZARN::EventBody* checked = man->eventBodies[1].body;
+  checked->hp = 10;
+  Run("proxy:CheckEventBody(801)");
+  EXPECT_EQ(10, checked->hp);
+  EXPECT_EQ(1, checked->deathCounterEnabled);
+  Run("proxy:SetEventBodyMaterialSeAndSfx(800, 11, 12) proxy:SetEventBodyBulletCorrect(800, 0.25)"
+      " proxy:SetDisableDamage(800, true) proxy:SetEventBodyMaxHp(800, 250)"
+      " proxy:AddEventParts(800, 1000200, 'head') proxy:AddEventParts_Ignore(800, 1000200, 'tail')"
+      " proxy:AddEventParts(800, 4444, 'arm') proxy:AddEventParts(999, 1000200, 'arm')");
+  EXPECT_EQ(11, body->idA);
+  EXPECT_EQ(12, body->idB);
+  EXPECT_FLOAT_EQ(0.25f, body->bulletRate);
+  EXPECT_EQ(1, body->noDamage);
+  EXPECT_EQ(250, body->baseMaxHp);
+  ASSERT_NE(nullptr, body->GetPart(0));
+  EXPECT_EQ("head", body->GetPart(0)->name);
+  ASSERT_NE(nullptr, body->GetPart(1));
+  EXPECT_EQ(1, body->GetPart(1)->ignore);
+  EXPECT_EQ(nullptr, body->GetPart(2));
+  Run("proxy:MultiDoping_AllEventBody()");
+  // The body's death message calls the handler registered under kind 42.
+  RunLua(proxy, "dead = 0 function OnBody(p, param) dead = dead + 1 end");
+  proxy.StartEventMessage(42, 800, 1000200, 0);
+  EXPECT_EQ("1", LuaGlobal(proxy, "dead"));
+}
+
 // Every method of these families with a missing target answers its failure value and
 // changes nothing; so does every one needing the event manager while there is none; and
 // out-of-range or NaN numbers on a real target crash nothing.
@@ -484,6 +608,24 @@ const FailureRow kFailureRows[] = {
     {"EraseEventSpecialEffect(%d, 1050)", "false", true}, {"SetEventSpecialEffect_2(%d, 50)", "false", true},
     {"SetEventSpecialEffectOwner_2(%d, 10000, 50)", "false", true},
     {"EraseEventSpecialEffect_2(%d, 50)", "false", true},
+    {"CastPointSpell(%d, 2000, 1, 0, 0, 0)", "false", true},
+    {"CastPointSpellPlus(%d, 2000, 1, 0, 0, 0, 1, 1, 1)", "false", true},
+    {"CastPointSpell_Horming(%d, 2000, 1, 0, 0, 0, 10000)", "false", true},
+    {"CastPointSpellPlus_Horming(%d, 2000, 1, 0, 0, 0, 1, 1, 1, 10000)", "false", true},
+    {"CastTargetSpell(%d, 10000, -1, 10000, 1)", "false", true},
+    {"CastTargetSpellPlus(%d, 10000, -1, 10000, 1, 1)", "false", true},
+    {"CreateSfx(%d, 1)", "nil", true}, {"CreateSfx_DummyPoly(%d, 1, 1)", "nil", true},
+    {"CreateCamSfx(1, %d)", "nil", true}, {"DeleteCamSfx(%d)", "nil", true},
+    {"SetObjSfx(%d, 1, 1, false)", "false", true}, {"DeleteObjSfxDmyPlyID(%d, -1)", "false", true},
+    {"DeleteObjSfxEventID(%d)", "false", true},
+    {"CreateDamage_NoCollision(1, %d, 10000, 0, 0, 0)", "nil", false},
+    {"AddRumble(1, %d, -1, 1, 2)", "nil", false},
+    {"CreateEventBody(1, %d, 'h', 10, 1, false)", "false", true},
+    {"CreateEventBodyPlus(1, %d, 'h', 10, 1, 1, false)", "false", true},
+    {"SetEventBodyMaterialSeAndSfx(%d, 1, 1)", "nil", true}, {"SetEventBodyBulletCorrect(%d, 1)", "nil", true},
+    {"SetEventBodyMaxHp(%d, 1)", "nil", true}, {"AddEventParts(%d, 10000, 'p')", "nil", true},
+    {"AddEventParts_Ignore(%d, 10000, 'p')", "nil", true}, {"CheckEventBody(%d)", "nil", true},
+    {"SetDisableDamage(%d, true)", "nil", true},
 };
 
 std::string CallOf(const FailureRow& row, tl_int32 id) {
@@ -534,13 +676,15 @@ TEST_F(ActorMethodsTest, OutOfRangeAndNaNNumbersCrashNothing) {
         if (digitRun) {
           size_t j = i;
           while (j < call.size() && (std::isdigit(static_cast<unsigned char>(call[j])) || call[j] == '.')) ++j;
+          if (call[i - 1] == '-') odd.pop_back();  // the odd number replaces the signed one
           odd += n;
           i = j - 1;
         } else {
           odd += call[i];
         }
       }
-      RunLua(proxy, ("pcall(function() return " + odd + " end)").c_str());
+      RunLua(proxy, ("__ok = pcall(function() return " + odd + " end)").c_str());
+      EXPECT_EQ("true", LuaGlobal(proxy, "__ok")) << odd;
     }
   }
   // Mask bit numbers wrap within their words.

@@ -1,0 +1,241 @@
+// The event scripts' character and object methods over the world: event animations on
+// the character's event channel, the event-action record on its event command record,
+// the event command words on its action controller's flag block, HP through its setters
+// and a player's game data, the controller's collision flags and move lock, an enemy's
+// display mask, the hit mask with the ragdoll's bone-group mask, warps, dummy polygons,
+// map points and special effects. What the world does not hold yet answers as the base.
+#include "Source/Event/World/EventActorWorldLinks.h"
+
+#include "Source/Event/EventActorLinks.h"
+#include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldObjects.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrCtrl* CtrlOf(tl_int32 entityId) {
+  ChrIns* chr = FindChrInsByEntityId(entityId);
+  return chr ? chr->GetCtrl() : nullptr;
+}
+
+class WorldActorLinks : public EventActorLinks {
+ public:
+  bool PlayChrEventAnim(tl_int32 entityId, tl_int32 animId, bool loop, bool stayCancel) override {
+    (void)stayCancel;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->PlayEventAnimation(animId, loop ? 1 : 0);
+    return true;
+  }
+  void StopChrEventAnim(tl_int32 entityId) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->StopEventAnimation();
+  }
+  void PlayObjAnim(tl_int32 entityId, tl_int32 animId, bool toEnd) override {
+    ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return;
+    obj->SetAnimation(animId);
+    void* anim = obj->GetInstances().anim;
+    const tl_int32 slot = obj->GetAnimSlot();
+    if (!toEnd || !anim || slot < 0) return;
+    ObjLinks& links = GetObjLinks();
+    const tl_float32 end = links.GetAnimDuration(anim, slot) - 1.0f / 60.0f;
+    links.SetAnimTime(anim, slot, end > 0.0f ? end : 0.0f);
+  }
+
+  bool GetEventAction(tl_int32 entityId, EventActionRecord* out) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    const ChrEventCommand* cmd = chr ? chr->GetEventCommand() : nullptr;
+    if (!cmd) return false;
+    out->mode = cmd->mode;
+    out->count = cmd->count;
+    out->limit = cmd->limit;
+    out->cameraReset = static_cast<tl_uint8>(cmd->spare & 0xFF);
+    for (int i = 0; i < 4; ++i) out->hoverPosition[i] = cmd->targetPosition[i];
+    out->hoverValues[0] = cmd->remainingTime;
+    out->hoverValues[1] = cmd->totalTime;
+    out->loopCheck = cmd->eventIndex;
+    for (int i = 0; i < 4; ++i) out->velocity[i] = cmd->motionVelocity[i];
+    return true;
+  }
+  bool PutEventAction(tl_int32 entityId, const EventActionRecord& record) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrEventCommand* cmd = chr ? chr->GetEventCommand() : nullptr;
+    if (!cmd) return false;
+    cmd->mode = record.mode;
+    cmd->count = record.count;
+    cmd->limit = record.limit;
+    cmd->spare = record.cameraReset;
+    for (int i = 0; i < 4; ++i) cmd->targetPosition[i] = record.hoverPosition[i];
+    cmd->remainingTime = record.hoverValues[0];
+    cmd->totalTime = record.hoverValues[1];
+    cmd->eventIndex = record.loopCheck;
+    for (int i = 0; i < 4; ++i) cmd->motionVelocity[i] = record.velocity[i];
+    return true;
+  }
+  bool SetEventCommandWord(tl_int32 entityId, tl_int32 index, tl_int32 command) override {
+    ChrCtrl* ctrl = CtrlOf(entityId);
+    if (!ctrl || !ctrl->actionCtrl || index < 0 || index > 3) return false;
+    ctrl->actionCtrl->flags.commandIds[index] = command;
+    return true;
+  }
+  void SetMoveDisable(tl_int32 entityId, bool on) override {
+    if (ChrCtrl* ctrl = CtrlOf(entityId)) ctrl->moveLocked = on;
+  }
+
+  void SetChrHp(tl_int32 entityId, tl_int32 hp) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetHp(hp);
+  }
+  void SetChrMaxHp(tl_int32 entityId, tl_int32 maxHp) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetMaxHp(maxHp);
+  }
+  bool GetPlayerDataHp(tl_int32 entityId, tl_int32* hp, tl_int32* maxHp) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    const PlayerGameData* data = chr && chr->IsPlayerIns() ? chr->GetPlayerGameData() : nullptr;
+    if (!data) return false;
+    *hp = data->param.Hp;
+    *maxHp = data->param.MaxHp;
+    return true;
+  }
+  void SetPlayerDataHp(tl_int32 entityId, tl_int32 hp, tl_int32 maxHp) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    PlayerGameData* data = chr && chr->IsPlayerIns() ? chr->GetPlayerGameData() : nullptr;
+    if (!data) return;
+    data->param.Hp = hp;
+    data->param.MaxHp = maxHp;
+  }
+
+  void SetHitFlagBits(tl_int32 entityId, tl_uint16 bits, bool on) override {
+    ChrCtrl* ctrl = CtrlOf(entityId);
+    if (!ctrl) return;
+    if (bits & 0x10) ctrl->SetCollisionFlag10(on);
+    if (bits & 0x80) ctrl->SetCollisionFlag80(on);
+    if (bits & 0x400) ctrl->SetCollisionFlag400(on);
+  }
+  // The enemies' display mask (the event flag bit 0x2 puts it in force).
+  bool GetDispMask(tl_int32 entityId, tl_uint32 words[2]) override {
+    EnemyIns* enemy = dynamic_cast<EnemyIns*>(FindChrInsByEntityId(entityId));
+    if (!enemy) return false;
+    words[0] = enemy->displayMask[0];
+    words[1] = enemy->displayMask[1];
+    return true;
+  }
+  void SetDispMask(tl_int32 entityId, const tl_uint32 words[2]) override {
+    EnemyIns* enemy = dynamic_cast<EnemyIns*>(FindChrInsByEntityId(entityId));
+    if (!enemy) return;
+    enemy->stateFlags2 = static_cast<tl_uint8>(enemy->stateFlags2 | 0x02);
+    enemy->Hook148(static_cast<tl_int32>(words[0]), static_cast<tl_int32>(words[1]));
+    enemy->displayMask[0] = words[0];
+    enemy->displayMask[1] = words[1];
+  }
+  bool GetHitMask(tl_int32 entityId, tl_int32* mask) override {
+    ChrCtrl* ctrl = CtrlOf(entityId);
+    if (!ctrl) return false;
+    *mask = static_cast<tl_int32>(ctrl->hitMask);
+    return true;
+  }
+  void SetHitMask(tl_int32 entityId, tl_int32 mask) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+    if (!ctrl) return;
+    ctrl->hitMask = static_cast<tl_uint32>(mask);
+    ctrl->hitMaskActive = mask > 0;
+    GetChrActionLinks().SetBoneGroupMask(*chr, mask > 0 ? static_cast<tl_uint32>(mask) : 0u);
+  }
+
+  void WarpChr(tl_int32 entityId, const Vec4& position, bool restart) override {
+    (void)restart;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    chr->WarpToPosition(at);
+  }
+  bool GetChrDummyPolyMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->GetDummyPolyMatrix(dummyPoly, rows);
+    static const tl_float32 kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 12; ++i) {
+      if (rows[i] != kIdentity[i]) return true;
+    }
+    return false;
+  }
+  bool GetMapPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) override {
+    return FindMapPointByEntityId(entityId, position, rotation);
+  }
+
+  tl_int32 ResolveBehaviorSpEffect(tl_int32 entityId, tl_int32 behaviorId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return -1;
+    const BehaviorParamRef behavior(chr->GetBehaviorParamKind(), behaviorId);
+    if (!behavior.row || behavior.row.U8(9, 0) != 2) return -1;
+    return behavior.row.S32(12, -1);
+  }
+  bool AddChrSpEffect(tl_int32 targetId, tl_int32 effectId, tl_int32 ownerId, bool testRejection) override {
+    ChrIns* target = FindChrInsByEntityId(targetId);
+    ChrIns* owner = FindChrInsByEntityId(ownerId);
+    if (!target || !owner || effectId <= 0) return false;
+    if (testRejection) return target->AddSpecialEffectEntry(effectId, 0, target, owner, -1, 1.0f, 1.0f, 1.0f);
+    SpecialEffect* list = target->GetSpecialEffect();
+    return list && list->AddEffect(effectId, 1.0f, 1.0f, owner->GetHandle(), false, 1.0f, false) >= 0;
+  }
+  bool EraseChrSpEffect(tl_int32 entityId, tl_int32 effectId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    SpecialEffect* list = chr ? chr->GetSpecialEffect() : nullptr;
+    return list && list->RemoveEntryWithId(effectId);
+  }
+};
+
+WorldActorLinks g_worldActorLinks;
+
+// The character's own update and queries of what the event methods set: its event
+// animation channel runs every frame (ended when its animation has finished), the action
+// control sees it playing, and the event-action mode marks the character as driven by
+// the map events.
+class EventChrUpdateLinks : public ChrUpdateLinks {
+ public:
+  void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) override {
+    (void)dt;
+    chr.UpdateEventAnimation();
+  }
+};
+class EventActionCtrlLinks : public ActionCtrlLinks {
+ public:
+  bool IsEventDriven(const ChrIns& chr) override {
+    const ChrEventCommand* cmd = chr.GetEventCommand();
+    return cmd && cmd->mode != 0;
+  }
+  bool IsPlayingEventAnimation(const ChrIns& chr) override { return chr.IsPlayingEventAnimation(); }
+};
+class EventChrFrameLinks : public ChrFrameLinks {
+ public:
+  bool HasEventAnimation(const ChrIns& chr) override { return chr.HasEventAnimation(); }
+};
+
+EventChrUpdateLinks g_chrUpdateLinks;
+EventActionCtrlLinks g_actionCtrlLinks;
+EventChrFrameLinks g_chrFrameLinks;
+
+}  // namespace
+
+EventActorLinks& GetEventActorWorldLinks() { return g_worldActorLinks; }
+
+void InstallEventChrLinks() {
+  SetChrUpdateLinks(&g_chrUpdateLinks);
+  SetActionCtrlLinks(&g_actionCtrlLinks);
+  SetChrFrameLinks(&g_chrFrameLinks);
+}
+
+}  // namespace NS_ZARN
