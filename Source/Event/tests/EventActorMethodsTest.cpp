@@ -50,6 +50,18 @@ struct FakeChr {
   std::vector<Effect> effects;
   bool refusesEffects = false;
   tl_int32 warps = 0;
+  // Flags, type and team, fade, the action-point mask and the AI.
+  std::map<NS_ZARN::EventChrFlag, bool> flags;
+  tl_int32 chrType = 0, teamType = 1, searchResets = 0, omissionLevel = -1;
+  tl_float32 alpha = 0.25f, fadeFrom = -1.0f, fadeSeconds = 0.0f;
+  bool fadeIn = false;
+  tl_uint8 actPntMask = 0;
+  bool hasThink = false, netDriven = false;
+  tl_float32 requests[4] = {-1, -1, -1, -1};
+  tl_int32 forcedTarget = -2, offeredTarget = -2;
+  NS_ZARN::EventNetAiRecord net;
+  tl_int32 rideHandle = -1, ridePoly = -1;
+  bool hasDummyPoly = false;
 };
 
 struct FakeObj {
@@ -226,6 +238,111 @@ class FakeWorld : public EventConditionLinks, public EventActorLinks {
     return static_cast<tl_uint32>(cameraEffects.size());
   }
   void DeleteCameraEffect(tl_uint32 handle) override { deletedCameraEffects.push_back(handle); }
+
+  // ---- flags, queries, AI and the player's items
+  void SetChrFlag(tl_int32 id, NS_ZARN::EventChrFlag flag, bool on) override {
+    if (FakeChr* c = C(id)) c->flags[flag] = on;
+  }
+  bool GetChrFlag(tl_int32 id, NS_ZARN::EventChrFlag flag) override { return C(id) && C(id)->flags[flag]; }
+  tl_int32 QueryChr(tl_int32 id, NS_ZARN::EventChrQuery query) override {
+    FakeChr* c = C(id);
+    if (!c) return -1;
+    if (query == NS_ZARN::EventChrQuery::kChrType) return c->chrType;
+    if (query == NS_ZARN::EventChrQuery::kTeamType) return c->teamType;
+    if (query == NS_ZARN::EventChrQuery::kPlacementActive) return 1;
+    return 0;
+  }
+  void SetOmissionLevel(tl_int32 id, tl_int32 level) override {
+    if (FakeChr* c = C(id)) c->omissionLevel = level;
+  }
+  void SetTeamType(tl_int32 id, tl_int32 team) override {
+    if (FakeChr* c = C(id)) c->teamType = team;
+  }
+  void ResetTargetSearch(tl_int32 id) override {
+    if (FakeChr* c = C(id)) ++c->searchResets;
+  }
+  void StartFade(tl_int32 id, bool in, tl_float32 seconds, tl_float32 from) override {
+    if (FakeChr* c = C(id)) c->fadeIn = in, c->fadeSeconds = seconds, c->fadeFrom = from;
+  }
+  tl_float32 GetChrAlpha(tl_int32 id) override { return C(id) ? C(id)->alpha : 1.0f; }
+  bool GetActPntMask(tl_int32 id, tl_uint8* mask) override {
+    FakeChr* c = C(id);
+    if (c) *mask = c->actPntMask;
+    return c != nullptr;
+  }
+  void SetActPntMask(tl_int32 id, tl_uint8 mask) override {
+    if (FakeChr* c = C(id)) c->actPntMask = mask;
+  }
+  bool HasAiThink(tl_int32 id) override { return C(id) && C(id)->hasThink; }
+  bool SetAiTarget(tl_int32 id, tl_int32 kind, tl_int32 handle) override {
+    FakeChr* c = C(id);
+    if (!c || !c->hasThink) return false;
+    (kind == 0 ? c->forcedTarget : c->offeredTarget) = handle;
+    if (kind == 1 && handle == -1) c->forcedTarget = -1;
+    return true;
+  }
+  void SetAiEventRequest(tl_int32 id, tl_int32 index, tl_float32 value) override { C(id)->requests[index] = value; }
+  tl_float32 GetAiEventRequest(tl_int32 id, tl_int32 index) override { return C(id)->requests[index]; }
+  bool ChangeAiThink(tl_int32 id, tl_int32) override { return C(id) && C(id)->hasThink; }
+  bool GetNetAiRecord(tl_int32 id, NS_ZARN::EventNetAiRecord* out) override {
+    FakeChr* c = C(id);
+    if (!c || !c->netDriven) return false;
+    *out = c->net;
+    return true;
+  }
+  void PutNetAiRecord(tl_int32 id, const NS_ZARN::EventNetAiRecord& r) override {
+    if (FakeChr* c = C(id)) c->net = r;
+  }
+  bool GetRideObject(tl_int32 id, tl_int32* handle, tl_int32* poly) override {
+    FakeChr* c = C(id);
+    if (!c || !c->player) return false;
+    *handle = c->rideHandle, *poly = c->ridePoly;
+    return true;
+  }
+  void SetRideObject(tl_int32 id, tl_int32 handle, tl_int32 poly) override {
+    if (FakeChr* c = C(id)) c->rideHandle = handle, c->ridePoly = poly;
+  }
+  bool GetChrDummyPolyMatrix(tl_int32 id, tl_int32, tl_float32 rows[12]) override {
+    FakeChr* c = C(id);
+    if (!c || !c->hasDummyPoly) return false;
+    // Forward along +x at (7, 1, 2).
+    const tl_float32 m[12] = {0, 0, 1, 7, 0, 1, 0, 1, -1, 0, 0, 2};
+    std::copy(m, m + 12, rows);
+    return true;
+  }
+  bool IsEquipped(tl_uint32 category, tl_int32 itemId) override {
+    return (category == 0 && itemId == 100000) || (category == 0x40000000u && itemId == 200);
+  }
+  bool HasItem(tl_uint32 category, tl_int32 itemId, bool) override {
+    for (const auto& e : inventory)
+      if (e.category == category && e.id == itemId && e.count > 0) return true;
+    return false;
+  }
+  bool RemoveInventoryUnit(tl_uint32 category, tl_int32 itemId) override {
+    for (auto& e : inventory)
+      if (e.category == category && e.id == itemId && e.count > 0) return --e.count, true;
+    return false;
+  }
+  bool GetGoodsEntry(tl_int32 index, tl_int32* id, tl_int32* count) override {
+    std::vector<const Entry*> goods;
+    for (const auto& e : inventory)
+      if (e.category == 0x40000000u) goods.push_back(&e);
+    if (index < 0 || index >= static_cast<tl_int32>(goods.size())) return false;
+    *id = goods[index]->id, *count = goods[index]->count;
+    return true;
+  }
+  bool GetGoodsRow(tl_int32 id, tl_uint8* flags, tl_int32* maxCount) override {
+    const auto it = goodsRows.find(id);
+    if (it == goodsRows.end()) return false;
+    *flags = it->second.first, *maxCount = it->second.second;
+    return true;
+  }
+  struct Entry {
+    tl_uint32 category;
+    tl_int32 id, count;
+  };
+  std::vector<Entry> inventory;
+  std::map<tl_int32, std::pair<tl_uint8, tl_int32>> goodsRows;  // flags, maximum
 
   std::map<tl_int32, FakeChr> chrs{{10000, {}}, {1000200, {}}, {1000201, {}}};
   FakeObj obj;
@@ -570,6 +687,135 @@ TEST_F(ActorMethodsTest, EventBodies) {
   EXPECT_EQ("1", LuaGlobal(proxy, "dead"));
 }
 
+TEST_F(ActorMethodsTest, AiRequestsTargetsTeamsAndFades) {
+  enemy().hasThink = true;
+  // Event requests: slots 0..3 stored, another index answers true and stores nothing, and
+  // reads -1.0 even with a think.
+  EXPECT_EQ("true", Eval("proxy:SendEventRequest(1000200, 2, 7.5)"));
+  EXPECT_EQ("true", Eval("proxy:SendEventRequest(1000200, 4, 9)"));
+  EXPECT_EQ("7.5", Eval("proxy:GetEventRequest(1000200, 2)"));
+  EXPECT_EQ("-1", Eval("proxy:GetEventRequest(1000200, 4)"));
+  EXPECT_EQ("-1", Eval("proxy:GetEventRequest(1000200, -1)"));
+  EXPECT_EQ("false", Eval("proxy:SendEventRequest(1000201, 2, 7.5)"));  // no think
+  EXPECT_EQ("-1", Eval("proxy:GetEventRequest(1000201, 2)"));
+  // Targets: a character's handle forced or offered; 0 clears the forced target either way.
+  EXPECT_EQ("true", Eval("proxy:ForceChangeTarget(1000200, 10000)"));
+  EXPECT_EQ(10001, enemy().forcedTarget);
+  EXPECT_EQ("true", Eval("proxy:ForceChangeTarget(1000200, 0)"));
+  EXPECT_EQ(-1, enemy().forcedTarget);
+  Run("proxy:ForceChangeTarget(1000200, 10000)");
+  EXPECT_EQ("true", Eval("proxy:ChangeTarget(1000200, 0)"));
+  EXPECT_EQ(-1, enemy().forcedTarget);
+  EXPECT_EQ("true", Eval("proxy:ChangeTarget(1000200, 1000201)"));
+  EXPECT_EQ(1000202, enemy().offeredTarget);
+  EXPECT_EQ("false", Eval("proxy:ForceChangeTarget(1000200, 4444)"));
+  // A character driven from the network mirrors the requests into its AI record.
+  FakeChr& other = *world.C(1000201);
+  other.netDriven = true;
+  EXPECT_EQ("false", Eval("proxy:ChangeThink(1000201, -3)"));
+  EXPECT_EQ("false", Eval("proxy:ChangeThink(1000201, 12)"));  // no think to switch
+  EXPECT_EQ(12, other.net.thinkId);
+  Run("proxy:SendEventRequest(1000201, 1, 3.0) proxy:ForceChangeTarget(1000201, 0) proxy:ResetThink(1000201)"
+      " proxy:DisableInterupt(1000201, true) proxy:SetEventTarget(1000201, 10000)");
+  EXPECT_FLOAT_EQ(3.0f, other.net.requests[1]);
+  EXPECT_EQ(1, other.net.targetCleared);
+  EXPECT_EQ(1, other.net.resetThink);
+  EXPECT_EQ(1, other.net.interruptDisabled);
+  EXPECT_EQ(10001, other.net.eventTarget);
+  EXPECT_EQ("3", Eval("proxy:GetEventRequest(1000201, 1)"));
+  // Teams: CHR_TYPE 3 changes nothing; TEAM_TYPE 5 keeps its team, the search still reset.
+  enemy().chrType = 3;
+  Run("proxy:SetTeamType(1000200, 7)");
+  EXPECT_EQ(1, enemy().teamType);
+  EXPECT_EQ(0, enemy().searchResets);
+  enemy().chrType = 14;  // above 13 counts as 14: not special
+  enemy().teamType = 5;
+  Run("proxy:SetTeamType(1000200, 7)");
+  EXPECT_EQ(5, enemy().teamType);
+  EXPECT_EQ(1, enemy().searchResets);
+  enemy().teamType = 1;
+  Run("proxy:SetTeamTypePlus(1000200, 7, false)");
+  EXPECT_EQ(7, enemy().teamType);
+  EXPECT_EQ(1, enemy().searchResets);
+  // Fades: a start alpha outside 0..1 keeps the current alpha.
+  Run("proxy:ChrFadeIn(1000200, 2.0, 1.5)");
+  EXPECT_TRUE(enemy().fadeIn);
+  EXPECT_FLOAT_EQ(0.25f, enemy().fadeFrom);
+  Run("proxy:ChrFadeOut(1000200, 1.0, 0.75)");
+  EXPECT_FALSE(enemy().fadeIn);
+  EXPECT_FLOAT_EQ(0.75f, enemy().fadeFrom);
+  Run("proxy:ChrFadeIn(1000200, 1.0, 0/0)");
+  EXPECT_FLOAT_EQ(0.25f, enemy().fadeFrom);
+  // Dead modes: the second only while alive.
+  Run("proxy:SetDeadMode2(1000200, true)");
+  EXPECT_TRUE(enemy().flags[NS_ZARN::EventChrFlag::kNoDamage]);
+  enemy().hp = 0;
+  Run("proxy:SetDeadMode2(1000200, false)");
+  EXPECT_TRUE(enemy().flags[NS_ZARN::EventChrFlag::kNoDead]);
+  // Facing a target: the yaw from it plus half a turn, wrapped.
+  Run("proxy:SetAngleFoward(10000, 1000201)");
+  EXPECT_NEAR(std::atan2(0.6f, 0.8f) - 3.14159265f, world.C(10000)->angles[1], 1e-5f);
+  EXPECT_FLOAT_EQ(1.0f, world.C(10000)->angles[3]);
+}
+
+TEST_F(ActorMethodsTest, PoseEquipmentAndInventory) {
+  // Action points 220..227 only.
+  Run("proxy:SetLockActPntInvalidateMask(1000200, 219, true) proxy:SetLockActPntInvalidateMask(1000200, 228, true)");
+  EXPECT_EQ(0, enemy().actPntMask);
+  Run("proxy:SetLockActPntInvalidateMask(1000200, 227, true) proxy:SetLockActPntInvalidateMask(1000200, 220, true)");
+  EXPECT_EQ(0x81, enemy().actPntMask);
+  Run("proxy:SetLockActPntInvalidateMask(1000200, 220, false)");
+  EXPECT_EQ(0x80, enemy().actPntMask);
+  // Equipment categories.
+  EXPECT_EQ("true", Eval("proxy:IsEquip(0, 100000)"));
+  EXPECT_EQ("true", Eval("proxy:IsEquip(0x40000000, 200)"));
+  EXPECT_EQ("false", Eval("proxy:IsEquip(0x80000000, 200)"));
+  EXPECT_EQ("false", Eval("proxy:IsEquip(0x30000000, 200)"));
+  // One unit goes, however many are held.
+  world.inventory = {{0x40000000u, 200, 3}, {0x40000000u, 201, 1}, {0x40000000u, 202, 5}};
+  EXPECT_EQ("true", Eval("proxy:IsInventoryEquip(0x40000000, 200)"));
+  EXPECT_EQ("true", Eval("proxy:RemoveInventoryEquip(0x40000000, 200)"));
+  EXPECT_EQ(2, world.inventory[0].count);
+  EXPECT_EQ("false", Eval("proxy:RemoveInventoryEquip(0x40000000, 999)"));
+  // Supplies: a row maximum below 1 counts as 99; bit 7 always.
+  world.goodsRows = {{200, {0x01, 2}}, {201, {0x40, 0}}, {202, {0x01, 0}}};
+  EXPECT_EQ("true", Eval("proxy:HasSuppleItem()"));
+  world.inventory[2].count = 99;
+  EXPECT_EQ("false", Eval("proxy:HasSuppleItem()"));
+  world.goodsRows[201] = {0xC0, 0};
+  EXPECT_EQ("true", Eval("proxy:HasSuppleItem()"));
+  EXPECT_EQ("201", Eval("proxy:GetTravelItemParamId()"));
+  // A ride object is replaced only when there is one.
+  FakeChr& player = *world.C(10000);
+  Run("proxy:SetSyncRideObjInfo(10000, 2000, 4)");
+  EXPECT_EQ(-1, player.rideHandle);
+  player.rideHandle = 55;
+  Run("proxy:SetSyncRideObjInfo(10000, 2000, 4)");
+  EXPECT_EQ(9000, player.rideHandle);
+  EXPECT_EQ(4, player.ridePoly);
+  Run("proxy:ResetSyncRideObjInfo(10000)");
+  EXPECT_EQ(-1, player.rideHandle);
+  // Two and three arguments: the position and angles copied, or placed at the polygon.
+  world.C(1000201)->angles[1] = 0.3f;
+  EXPECT_EQ("true", Eval("proxy:CharactorCopyPosAng(1000201, 1000200)"));
+  EXPECT_FLOAT_EQ(4.0f, enemy().position.z);
+  EXPECT_FLOAT_EQ(0.3f, enemy().angles[1]);
+  EXPECT_EQ("false", Eval("proxy:CharactorCopyPosAng(1000201, 3, 1000200)"));  // no polygon
+  world.C(1000201)->hasDummyPoly = true;
+  EXPECT_EQ("true", Eval("proxy:CharactorCopyPosAng(1000201, 3, 1000200)"));
+  EXPECT_FLOAT_EQ(7.0f, enemy().position.x);
+  EXPECT_FLOAT_EQ(2.0f, enemy().position.z);
+  EXPECT_NEAR(1.5707963f, enemy().angles[1], 1e-6f);
+  EXPECT_FLOAT_EQ(0.0f, enemy().angles[0]);
+  // Flags by name.
+  Run("proxy:SetDisableGravity(1000200, true) proxy:EnableInvincible(1000200, true)"
+      " proxy:ForceSetOmissionLevel(1000200, true, 3)");
+  EXPECT_TRUE(enemy().flags[NS_ZARN::EventChrFlag::kNoGravity]);
+  EXPECT_TRUE(enemy().flags[NS_ZARN::EventChrFlag::kInvincible]);
+  EXPECT_TRUE(enemy().flags[NS_ZARN::EventChrFlag::kOmissionLock]);
+  EXPECT_EQ(3, enemy().omissionLevel);
+}
+
 // Every method of these families with a missing target answers its failure value and
 // changes nothing; so does every one needing the event manager while there is none; and
 // out-of-range or NaN numbers on a real target crash nothing.
@@ -626,6 +872,40 @@ const FailureRow kFailureRows[] = {
     {"SetEventBodyMaxHp(%d, 1)", "nil", true}, {"AddEventParts(%d, 10000, 'p')", "nil", true},
     {"AddEventParts_Ignore(%d, 10000, 'p')", "nil", true}, {"CheckEventBody(%d)", "nil", true},
     {"SetDisableDamage(%d, true)", "nil", true},
+    {"ChrDisableUpDate(%d, true)", "nil", true}, {"SetAlive(%d, 1)", "nil", true},
+    {"ChangeThink(%d, 1)", "false", true}, {"ForceChangeTarget(%d, 10000)", "false", true},
+    {"ChangeTarget(%d, 10000)", "false", true}, {"ClearTarget(%d)", "false", true},
+    {"SetMovePoint(%d, 10000, 1)", "false", true}, {"SetEventTarget(%d, 10000)", "false", true},
+    {"GetTargetChrID(%d)", "-1", true}, {"AddEventGoal(%d, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0)", "false", true},
+    {"IsProcessEventGoal(%d)", "false", true}, {"GetEventGoalState(%d)", "-1", true},
+    {"DisableInterupt(%d, true)", "false", true}, {"SendEventRequest(%d, 0, 1)", "false", true},
+    {"GetEventRequest(%d, 0)", "-1", true}, {"ResetThink(%d)", "false", true},
+    {"SetInsideBattleArea(%d, true)", "false", true}, {"ChangeWander(%d)", "false", true},
+    {"SetDisable(%d, true)", "false", true}, {"SetAngleFoward(%d, 10000)", "nil", true},
+    {"ForceDead(%d)", "nil", true}, {"OpeningDead(%d, true)", "nil", true},
+    {"OpeningDeadPlus(%d, true, true, true)", "nil", true}, {"SetEventMovePointType(%d, 1)", "false", true},
+    {"AddCustomRoutePoint(%d, 1)", "nil", true}, {"SetDefaultRoutePoint(%d)", "nil", true},
+    {"SetTeamType(%d, 1)", "nil", true}, {"SetTeamTypePlus(%d, 1, true)", "nil", true},
+    {"SetTeamTypeDefault(%d)", "nil", true}, {"SetDeadMode(%d, true)", "nil", false},
+    {"SetDeadMode2(%d, true)", "nil", false}, {"IsDisable(%d)", "false", true},
+    {"ChrFadeIn(%d, 1, 0.5)", "nil", false}, {"ChrFadeOut(%d, 1, 0.5)", "nil", false},
+    {"SetDisableGravity(%d, true)", "nil", true}, {"EnableHide(%d, true)", "nil", true},
+    {"DisableDamage(%d, true)", "nil", true}, {"EnableInvincible(%d, true)", "nil", true},
+    {"ChangeInitPosAng(%d, 3000)", "nil", true}, {"SetDrawGroup(%d, 1)", "nil", true},
+    {"SetHitInfo(%d, 1)", "nil", true}, {"ForceSetOmissionLevel(%d, true, 1)", "nil", true},
+    {"ForceUpdateNextFrame(%d)", "nil", true}, {"SetDisableBackread_forEvent(%d, true)", "nil", true},
+    {"SetAlwayEnableBackread_forEvent(%d, true)", "nil", false}, {"DisableCollection(%d, true)", "nil", true},
+    {"DisableHpGauge(%d, true)", "nil", true}, {"SetSpStayAndDamageAnimId(%d, 1, 2)", "nil", true},
+    {"SetSpStayAndDamageAnimIdPlus(%d, 1, 2, 3)", "nil", true},
+    {"SetLockActPntInvalidateMask(%d, 220, true)", "nil", false}, {"CharacterAllAttachSys(%d)", "false", false},
+    {"SetNoNetSync(%d, true)", "nil", false}, {"ChrResetRequest(%d)", "nil", false},
+    {"ChrResetAnimation(%d)", "nil", false}, {"PlayerChrResetAnimation_RemoOnly(%d)", "nil", false},
+    {"SetAlwaysDrawForEvent(%d, true)", "nil", false}, {"SetSyncRideObjInfo(%d, 2000, 1)", "nil", false},
+    {"ResetSyncRideObjInfo(%d)", "nil", false}, {"SetCompletelyNoMove(%d, true)", "nil", false},
+    {"GetFloorMaterial(%d)", "-1", false}, {"IsLand(%d)", "false", false}, {"IsFireDead(%d)", "false", false},
+    {"SetDisableWeakDamageAnim(%d, true)", "nil", false}, {"SetDisableWeakDamageAnim_light(%d, true)", "nil", false},
+    {"SetFootIKInterpolateType(%d, 1, 2)", "nil", true}, {"CharactorCopyPosAng(%d, 10000)", "false", true},
+    {"CharactorCopyPosAng(10000, 1, %d)", "false", false}, {"IsAppearancePlayer(%d)", "false", false},
 };
 
 std::string CallOf(const FailureRow& row, tl_int32 id) {
@@ -639,6 +919,10 @@ TEST_F(ActorMethodsTest, FailureValuesWithoutTargetOrEventManager) {
   auto unchanged = [&] {
     for (const auto& [id, c] : before) {
       const FakeChr& now = world.chrs.at(id);
+      if (now.flags != c.flags || now.teamType != c.teamType || now.actPntMask != c.actPntMask ||
+          now.fadeFrom != c.fadeFrom || now.rideHandle != c.rideHandle || now.position.x != c.position.x ||
+          now.angles[1] != c.angles[1])
+        return false;
       if (now.hp != c.hp || now.eventAnim != c.eventAnim || now.record.mode != c.record.mode ||
           now.hitMask != c.hitMask || now.disp[0] != c.disp[0] || now.effects.size() != c.effects.size() ||
           now.commands[0] != c.commands[0] || now.warps != c.warps || now.hitFlags != c.hitFlags)
