@@ -6,6 +6,8 @@
 // map points and special effects. What the world does not hold yet answers as the base.
 #include "Source/Event/World/EventActorWorldLinks.h"
 
+#include <cmath>
+
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ActionCtrl.h"
@@ -14,6 +16,9 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrRumble.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Field/ObjLinks.h"
@@ -29,6 +34,34 @@ namespace {
 ChrCtrl* CtrlOf(tl_int32 entityId) {
   ChrIns* chr = FindChrInsByEntityId(entityId);
   return chr ? chr->GetCtrl() : nullptr;
+}
+
+// The byte and bit of a named event flag; null for a flag the character does not hold.
+tl_uint8* FlagByte(ChrIns& chr, EventChrFlag flag, tl_uint8* mask) {
+  switch (flag) {
+    case EventChrFlag::kOmissionLock: return *mask = 0x01, &chr.stateFlags;
+    case EventChrFlag::kForceUpdate: return *mask = 0x02, &chr.stateFlags;
+    case EventChrFlag::kNoGravity: return *mask = 0x40, &chr.stateFlags;
+    case EventChrFlag::kEnableGetItem: return *mask = 0x01, &chr.eventFlags;
+    case EventChrFlag::kNoDead: return *mask = 0x02, &chr.eventFlags;
+    case EventChrFlag::kNoDamage: return *mask = 0x04, &chr.eventFlags;
+    case EventChrFlag::kInvincible: return *mask = 0x08, &chr.eventFlags;
+    case EventChrFlag::kForcedDeath: return *mask = 0x20, &chr.eventFlags;
+    case EventChrFlag::kAlwaysDraw: return *mask = 0x02, &chr.stateFlags3;
+    case EventChrFlag::kDisableCollection: return *mask = 0x04, &chr.stateFlags3;
+    case EventChrFlag::kHpGaugeOff: return *mask = 0x08, &chr.stateFlags3;
+    case EventChrFlag::kResetRequest: return *mask = 0x80, &chr.stateFlags3;
+    case EventChrFlag::kIsHide: return chr.GetEntry() ? (*mask = WorldChrEntry::kHide, &chr.GetEntry()->flags) : nullptr;
+    case EventChrFlag::kDisableBackread: return *mask = 0x01, &chr.disableEventBackread;
+    default: return nullptr;
+  }
+}
+
+ChrBackup* NetAiBackup(tl_int32 entityId) {
+  ChrIns* chr = FindChrInsByEntityId(entityId);
+  ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+  ChrManipulator* m = ctrl ? (ctrl->overrideManipulator ? ctrl->overrideManipulator : ctrl->manipulator) : nullptr;
+  return m && m->GetKind() == 6 ? chr->backup : nullptr;
 }
 
 class WorldActorLinks : public EventActorLinks {
@@ -191,6 +224,172 @@ class WorldActorLinks : public EventActorLinks {
     SpecialEffect* list = target->GetSpecialEffect();
     return list && list->AddEffect(effectId, 1.0f, 1.0f, owner->GetHandle(), false, 1.0f, false) >= 0;
   }
+  // ---- event flags by their bytes: the first (stateFlags), the second (eventFlags), the
+  // third (stateFlags3) and the placement entry's hide bit
+  void SetChrFlag(tl_int32 entityId, EventChrFlag flag, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    tl_uint8 mask = 0;
+    tl_uint8* byte = chr ? FlagByte(*chr, flag, &mask) : nullptr;
+    if (byte) *byte = static_cast<tl_uint8>(on ? *byte | mask : *byte & ~mask);
+  }
+  bool GetChrFlag(tl_int32 entityId, EventChrFlag flag) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    tl_uint8 mask = 0;
+    const tl_uint8* byte = chr ? FlagByte(*chr, flag, &mask) : nullptr;
+    return byte && (*byte & mask) != 0;
+  }
+  tl_int32 QueryChr(tl_int32 entityId, EventChrQuery query) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return -1;
+    switch (query) {
+      case EventChrQuery::kFloorMaterial: return chr->floorMaterial & 0xFF;
+      case EventChrQuery::kChrType: return chr->GetChrType();
+      case EventChrQuery::kTeamType: return chr->teamType;
+      case EventChrQuery::kPlacementActive:
+        return chr->GetEntry() && chr->GetEntry()->state == WorldChrEntry::kStateActive ? 1 : 0;
+      case EventChrQuery::kManipulatorKind: {
+        ChrCtrl* ctrl = chr->GetCtrl();
+        ChrManipulator* m = ctrl ? (ctrl->overrideManipulator ? ctrl->overrideManipulator : ctrl->manipulator) : nullptr;
+        return m ? m->GetKind() : -1;
+      }
+      default: return -1;
+    }
+  }
+  bool GetActPntMask(tl_int32 entityId, tl_uint8* mask) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (chr) *mask = chr->actPntInvalidateMask;
+    return chr != nullptr;
+  }
+  void SetActPntMask(tl_int32 entityId, tl_uint8 mask) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->actPntInvalidateMask = mask;
+  }
+  void SetInitialPlacement(tl_int32 entityId, const Vec4& position, const Vec4& rotation) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    const tl_float32 p[4] = {position.x, position.y, position.z, position.w};
+    const tl_float32 r[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    chr->SetInitialPlacement(p, r);
+  }
+  bool SweepChrAttachments(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (chr) chr->SweepAttachSlots();
+    return chr != nullptr;
+  }
+
+  // ---- life, death, team and fades
+  void ReviveChr(tl_int32 entityId, tl_int32 hp) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->SetDeadFlag(false);
+    chr->SetHp(hp);
+  }
+  void ForceChrDead(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->SetHp(0);
+    chr->eventFlags = static_cast<tl_uint8>(chr->eventFlags | 0x20);
+  }
+  void KillChr(tl_int32 entityId, bool setMoveStates, bool drop, bool reward, bool record) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (setMoveStates) {
+      chr->KillByEvent(drop, reward, record);
+      return;
+    }
+    chr->Kill();
+    if (drop) chr->DropItemLot();
+    if (reward) chr->GrantKillRewards();
+    if (record) chr->ApplyKillTendency();
+  }
+  void SetChrType(tl_int32 entityId, tl_int32 chrType, bool wander) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->chrType = chrType;
+    if (wander && chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag800();
+  }
+  void SetTeamType(tl_int32 entityId, tl_int32 team) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->teamType = team;
+  }
+  void StartFade(tl_int32 entityId, bool in, tl_float32 seconds, tl_float32 startAlpha) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (in) {
+      chr->StartFadeIn(startAlpha, seconds);
+    } else {
+      chr->StartFadeOut(false, startAlpha, seconds);
+    }
+  }
+  tl_float32 GetChrAlpha(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? chr->alpha : 1.0f;
+  }
+  void ApplyDisable(tl_int32 entityId, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(on);
+    if (on) chr->SweepAttachSlots();
+  }
+
+  // The network AI record: the character's backup record while its active manipulator is
+  // of kind 6.
+  bool GetNetAiRecord(tl_int32 entityId, EventNetAiRecord* out) override {
+    const ChrBackup* b = NetAiBackup(entityId);
+    if (!b) return false;
+    out->thinkId = b->changeThinkId;
+    out->targetCleared = b->removeAllTarget;
+    out->forcedTarget = static_cast<tl_int32>(b->forceChangeTarget);
+    out->changedTarget = static_cast<tl_int32>(b->normalChangeTarget);
+    out->eventTarget = static_cast<tl_int32>(b->eventTarget);
+    out->resetThink = b->doReplanning;
+    out->interruptDisabled = b->spare;
+    for (int i = 0; i < 4; ++i) out->requests[i] = b->eventRequests[i];
+    return true;
+  }
+  void PutNetAiRecord(tl_int32 entityId, const EventNetAiRecord& record) override {
+    ChrBackup* b = NetAiBackup(entityId);
+    if (!b) return;
+    b->changeThinkId = record.thinkId;
+    b->removeAllTarget = record.targetCleared;
+    b->forceChangeTarget = static_cast<tl_uint32>(record.forcedTarget);
+    b->normalChangeTarget = static_cast<tl_uint32>(record.changedTarget);
+    b->eventTarget = static_cast<tl_uint32>(record.eventTarget);
+    b->doReplanning = record.resetThink;
+    b->spare = record.interruptDisabled;
+    for (int i = 0; i < 4; ++i) b->eventRequests[i] = record.requests[i];
+  }
+
+  // ---- spells and rumble: handles, dummy polygons, the rumble manager
+  tl_int32 GetChrHandle(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? chr->GetHandle() : -1;
+  }
+  tl_int32 GetObjHandle(tl_int32 entityId) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    return obj ? obj->GetHandle() : -1;
+  }
+  bool GetChrDummyPolyPosition(tl_int32 entityId, tl_int32 dummyPoly, Vec4* out) override {
+    tl_float32 m[12];
+    if (!GetChrDummyPolyMatrix(entityId, dummyPoly, m)) return false;
+    *out = {m[3], m[7], m[11], 1.0f};
+    return true;
+  }
+  // The object's dummy polygon while its model holds it (its state ready), with the yaw of
+  // its forward axis.
+  bool GetObjDummyPoly(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, tl_float32* yaw) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    Mtx44 m;
+    if (!obj || dummyPoly < 0 || !GetObjLinks().GetDmyPolyMatrix(obj->GetInstances().model, dummyPoly, &m)) {
+      return false;
+    }
+    *position = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+    *yaw = std::atan2(m.m[2][0], m.m[2][2]);
+    return true;
+  }
+  void StartRumble(tl_int32 rumbleId, const Vec4& position, tl_float32 inner, tl_float32 outer) override {
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    StartRumbleScaled(rumbleId, at, inner, outer);
+  }
+
   bool EraseChrSpEffect(tl_int32 entityId, tl_int32 effectId) override {
     ChrIns* chr = FindChrInsByEntityId(entityId);
     SpecialEffect* list = chr ? chr->GetSpecialEffect() : nullptr;
@@ -201,14 +400,25 @@ class WorldActorLinks : public EventActorLinks {
 WorldActorLinks g_worldActorLinks;
 
 // The character's own update and queries of what the event methods set: its event
-// animation channel runs every frame (ended when its animation has finished), the action
-// control sees it playing, and the event-action mode marks the character as driven by
-// the map events.
+// animation channel runs every frame (ended when its animation has finished), a warp hit
+// part sends it to its event point, the action control sees the animation playing, and
+// the event-action mode marks the character as driven by the map events.
 class EventChrUpdateLinks : public ChrUpdateLinks {
  public:
   void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) override {
     (void)dt;
     chr.UpdateEventAnimation();
+  }
+  // A warp hit part sends the character to the map point of the id (turned to its
+  // rotation when asked); nothing without such a point.
+  void WarpToEventPoint(ChrIns& chr, tl_int32 pointId, bool turn) override {
+    Vec4 position, rotation;
+    if (!FindMapPointByEntityId(pointId, &position, &rotation)) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    chr.WarpToPosition(at);
+    if (!turn) return;
+    const tl_float32 angles[4] = {rotation.x, rotation.y, rotation.z, 0.0f};
+    chr.SetRotationAngles(angles);
   }
 };
 class EventActionCtrlLinks : public ActionCtrlLinks {
