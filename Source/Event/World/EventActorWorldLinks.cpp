@@ -24,6 +24,8 @@
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -55,6 +57,12 @@ tl_uint8* FlagByte(ChrIns& chr, EventChrFlag flag, tl_uint8* mask) {
     case EventChrFlag::kDisableBackread: return *mask = 0x01, &chr.disableEventBackread;
     default: return nullptr;
   }
+}
+
+ChrAsm* LocalAssembly() {
+  ChrIns* player = FindChrInsByEntityId(10000);
+  PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+  return data ? &data->equipGameData.GetAssembly() : nullptr;
 }
 
 ChrBackup* NetAiBackup(tl_int32 entityId) {
@@ -388,6 +396,35 @@ class WorldActorLinks : public EventActorLinks {
   void StartRumble(tl_int32 rumbleId, const Vec4& position, tl_float32 inner, tl_float32 outer) override {
     const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
     StartRumbleScaled(rumbleId, at, inner, outer);
+  }
+
+  // ---- the local player's equipment: its game data's assembly (slots 0-3 the weapons
+  // with the current left and right, 8-12 the protectors, 13-14 the rings, 15-19 the goods)
+  bool IsEquipped(tl_uint32 category, tl_int32 itemId) override {
+    ChrAsm* assembly = LocalAssembly();
+    if (!assembly) return false;
+    tl_int32 first = 0, last = -1;
+    switch (category) {
+      case 0:
+        if (assembly->GetEquipId(ChrAsm::kPseudoRightWeapon) == itemId ||
+            assembly->GetEquipId(ChrAsm::kPseudoLeftWeapon) == itemId) {
+          return true;
+        }
+        first = 0, last = 3;
+        break;
+      case 0x10000000u: first = ChrAsm::kSlotHelmet, last = ChrAsm::kSlotHair; break;
+      case 0x20000000u: first = ChrAsm::kSlotRing1, last = ChrAsm::kSlotRing2; break;
+      case 0x40000000u: first = ChrAsm::kSlotGoods1, last = ChrAsm::kEquipSlots - 1; break;
+      default: return false;
+    }
+    for (tl_int32 slot = first; slot <= last; ++slot) {
+      if (assembly->GetEquipId(slot) == itemId) return true;
+    }
+    return false;
+  }
+  tl_int32 GetRightWeaponId() override {
+    ChrAsm* assembly = LocalAssembly();
+    return assembly ? assembly->GetEquipId(ChrAsm::kPseudoRightWeapon) : -1;
   }
 
   bool EraseChrSpEffect(tl_int32 entityId, tl_int32 effectId) override {

@@ -12,6 +12,8 @@
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
 
 namespace {
@@ -114,6 +116,24 @@ TEST_F(EventActorWorldLinksTest, FadesAndTheEventActionRecord) {
   // No network AI record without a kind-6 manipulator.
   EventNetAiRecord net;
   EXPECT_FALSE(links.GetNetAiRecord(10000, &net));
+}
+
+TEST_F(EventActorWorldLinksTest, TheLocalPlayersEquipmentByCategory) {
+  ChrAsm& assembly = data_->equipGameData.GetAssembly();
+  assembly.SetEquipId(2, 100000);                  // a weapon slot
+  assembly.SetEquipId(ChrAsm::kSlotArmor, 200100);  // a protector
+  assembly.SetEquipId(ChrAsm::kSlotRing2, 300);
+  assembly.SetEquipId(ChrAsm::kSlotGoods1 + 4, 200);
+  struct Case {
+    tl_uint32 category;
+    tl_int32 id;
+    bool equipped;
+  } cases[] = {{0, 100000, true},           {0x10000000u, 100000, false}, {0x10000000u, 200100, true},
+               {0x20000000u, 300, true},    {0x40000000u, 200, true},     {0x40000000u, 300, false},
+               {0x80000000u, 200, false}};
+  for (const Case& c : cases) EXPECT_EQ(c.equipped, links.IsEquipped(c.category, c.id)) << c.category << " " << c.id;
+  assembly.SetEquipId(ChrAsm::kPseudoRightWeapon, 123400);
+  EXPECT_EQ(123400, links.GetRightWeaponId());
 }
 
 }  // namespace
