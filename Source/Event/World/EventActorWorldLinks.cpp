@@ -422,6 +422,25 @@ class WorldActorLinks : public EventActorLinks {
     }
     return false;
   }
+  // The slot holding the entry gives it up (the quick slot's selection follows), then one
+  // unit goes.
+  bool RemoveInventoryUnit(tl_uint32 category, tl_int32 itemId) override {
+    ChrIns* player = FindChrInsByEntityId(10000);
+    PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+    if (!data) return false;
+    EquipGameData& equip = data->equipGameData;
+    const tl_int32 index = equip.FindInventoryIndex(itemId, static_cast<tl_int32>(category));
+    if (index < 0) return false;
+    const tl_int32 slot = equip.FindSlotOfInventoryIndex(index);
+    if (slot >= 0) {
+      equip.UnequipSlot(slot);
+      equip.SyncQuickSlotSelection();
+    }
+    const tl_int32 before = equip.GetEntryQuantity(index);
+    equip.ConsumeItem(index, -1, true, true, true);
+    return equip.FindInventoryIndex(itemId, static_cast<tl_int32>(category)) != index ||
+           equip.GetEntryQuantity(index) < before;
+  }
   tl_int32 GetRightWeaponId() override {
     ChrAsm* assembly = LocalAssembly();
     return assembly ? assembly->GetEquipId(ChrAsm::kPseudoRightWeapon) : -1;

@@ -136,4 +136,13 @@ TEST_F(EventActorWorldLinksTest, TheLocalPlayersEquipmentByCategory) {
   EXPECT_EQ(123400, links.GetRightWeaponId());
 }
 
+TEST_F(EventActorWorldLinksTest, OneUnitLeavesTheInventory) {
+  EquipGameData& equip = data_->equipGameData;
+  equip.AddItem(kItemGoods, 200, 3, false, true);
+  ASSERT_EQ(3, equip.GetItemCount(kItemGoods, 200));
+  EXPECT_TRUE(links.RemoveInventoryUnit(static_cast<tl_uint32>(kItemGoods), 200));
+  EXPECT_EQ(2, equip.GetItemCount(kItemGoods, 200));
+  EXPECT_FALSE(links.RemoveInventoryUnit(static_cast<tl_uint32>(kItemGoods), 201));
+}
+
 }  // namespace
