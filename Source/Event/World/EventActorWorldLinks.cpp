@@ -20,6 +20,7 @@
 #include "Source/Game/Chr/ChrRumble.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/SpStayCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/Game/Field/WorldObjects.h"
@@ -277,6 +278,10 @@ class WorldActorLinks : public EventActorLinks {
     const tl_float32 p[4] = {position.x, position.y, position.z, position.w};
     const tl_float32 r[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
     chr->SetInitialPlacement(p, r);
+  }
+  // The controller's special stay record (made on first use) with the changed byte raised.
+  void SetSpStayAnims(tl_int32 entityId, const tl_int32 ids[5]) override {
+    if (ChrCtrl* ctrl = CtrlOf(entityId)) ctrl->spStayCtrl.Set(ids[0], ids[1], ids[2], ids[3], ids[4]);
   }
   bool SweepChrAttachments(tl_int32 entityId) override {
     ChrIns* chr = FindChrInsByEntityId(entityId);
