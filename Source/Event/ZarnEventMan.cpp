@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventBody.h"
 #include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/TalkLinks.h"
@@ -367,6 +368,10 @@ void EventManDestroy(ZarnEventMan* man) {
     cue = 0;
   }
   for (ZarnEventMan::WatchPair& pair : man->watchPairs) pair = ZarnEventMan::WatchPair();
+  for (tl_uint32& effect : man->camSfx) {
+    if (effect) EventActorLinks::Get().DeleteCameraEffect(effect);
+    effect = 0;
+  }
   links.ClearSessionBytes();
   links.ClearNetObjectStates();
 }

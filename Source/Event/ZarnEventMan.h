@@ -153,6 +153,9 @@ class ZarnEventMan {
   ::NS_ZARN::EventBody* FindScriptEventBodyOf(tl_int32 chrEntityId) const;
   // Once a frame: every script body's update.
   void UpdateScriptEventBodies();
+  // The effects the event scripts put on the camera, by slot (0: none).
+  static constexpr tl_int32 kCamSfxSlots = 5;
+  tl_uint32 camSfx[kCamSfxSlots] = {};
   // Cue handles started by the event scripts (0: none).
   tl_uint32 eventCues[kEventCueCount] = {};
   // The watches on characters and objects whose items (corpse, treasure) the scripts wait

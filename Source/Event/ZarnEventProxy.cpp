@@ -316,12 +316,6 @@ bool ZarnEventProxy::RepeatMessage_end() {
   return true;
 }
 
-bool ZarnEventProxy::CharactorCopyPosAng(int from, int to) { return (void)from, (void)to, false; }
-
-bool ZarnEventProxy::CharactorCopyPosAng(int from, int to, int dummyPoly) {
-  return (void)from, (void)to, (void)dummyPoly, false;
-}
-
 int ZarnEventProxy::DivideRest(int a, int b) { return DivideRestOf(a, b); }
 
 // The action-button manager's enable byte; no test of the event manager.

@@ -151,6 +151,10 @@ bool ZarnEventProxy::OnTurnCharactorEnd(int eventId, int chrId, int targetId, co
   return Register(ZarnEventConditionTurn::kMode, handler, once, eventId, chrId, targetId);
 }
 
-bool ZarnEventProxy::TurnCharactor(int chrId, int targetId) const { return StartTurn(-1, chrId, targetId, false); }
+// Always false, whether the turn started or not.
+bool ZarnEventProxy::TurnCharactor(int chrId, int targetId) const {
+  StartTurn(-1, chrId, targetId, false);
+  return false;
+}
 
 }  // namespace NS_ZARN

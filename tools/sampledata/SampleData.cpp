@@ -21,6 +21,7 @@
 #include "tools/paramgen/AiParamRows.h"
 #include "tools/paramgen/ParamWriter.h"
 #include "tools/paramgen/RuleParamRows.h"
+#include "tools/paramgen/SpEffectParamRow.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/shaderasm/FilterPrograms.h"
@@ -301,6 +302,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
       }
       anim.animations.push_back({200 + d, WriteHkx(AnimationFile(skeleton, walk))});
     }
+    // The event animation the sample event script plays on the enemy.
+    anim.animations.push_back({kSampleEventAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 3.0f)))});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);
@@ -697,6 +700,17 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
         .Set("helpWaitMin", 5)
         .Set("helpWaitMax", 20);
   }
+  // The event special effect of the sample event script: a behaviour that refers (kind 2)
+  // to a special effect of 30 s.
+  const paramgen::ParamTable behaviors = paramgen::RuleParamTable(
+      paramgen::BehaviorParamType(false),
+      {{kSampleEventBehaviorId,
+        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", kSampleEventSpEffectId)}});
+  paramgen::ParamTable spEffects;
+  spEffects.typeName = "SP_EFFECT_PARAM_ST";
+  spEffects.version = 3;
+  spEffects.rows.push_back(
+      {static_cast<std::uint32_t>(kSampleEventSpEffectId), "event", paramgen::SpEffectRow().Duration(30.0f).Get().Get()});
   const paramgen::ParamTable thinks = paramgen::RuleParamTable(
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
@@ -749,7 +763,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\ItemLotParam.param", Bytes(paramgen::WriteParamTable(lots)), 8},
                           {u"GameParam\\ObjectParam.param", Bytes(paramgen::WriteParamTable(objectRows)), 9},
                           {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talkRows)), 10},
-                          {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 11}},
+                          {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 11},
+                          {u"GameParam\\BehaviorParam.param", Bytes(paramgen::WriteParamTable(behaviors)), 12},
+                          {u"GameParam\\SpEffectParam.param", Bytes(paramgen::WriteParamTable(spEffects)), 13}},
                          dcx, error)) {
     return false;
   }

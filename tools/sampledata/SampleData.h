@@ -42,6 +42,12 @@ constexpr float kSampleWeaponWeight = 4.0f;
 constexpr int kSampleTalkParamId = 10100;
 constexpr int kSampleTalkMessageId = 10100100;
 constexpr int kSampleTalkVoiceId = 101000;
+// The sample enemy's event animation (a still pose of 3 s in the walking characters'
+// binders) and the behaviour the region's handler gives it as an event special effect:
+// BehaviorParam row 223100 refers (kind 2) to SpEffectParam row 223200, which lasts 30 s.
+constexpr int kSampleEventAnimId = 7000;
+constexpr int kSampleEventBehaviorId = 223100;
+constexpr int kSampleEventSpEffectId = 223200;
 
 struct SampleFile {
   int archive;          // 0 to 3

@@ -4,6 +4,8 @@
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/EventActorLinks.h"
+#include "Source/Event/World/EventActorWorldLinks.h"
 #include "Source/Event/World/EventDbgWorldLinks.h"
 #include "Source/Event/World/InfomationWorldLinks.h"
 #include "Source/Event/ZarnDbgEvent.h"
@@ -365,6 +367,8 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventFileLinks::Set(&g_worldLinks);
   EventFlagLinks::Set(&g_flagLinks);
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
+  EventActorLinks::Set(&GetEventActorWorldLinks());
+  InstallEventChrLinks();
   InfomationLinks::Set(&GetInfomationWorldLinks());
   ZarnDbgEventLinks::Set(&GetEventDbgWorldLinks());
   SetEventWorld(&world);

@@ -16,7 +16,9 @@
 // data stand beside it, so that the utility functions (random ranges, counters, the
 // death state, the menu switches, the number packing) act. The observer files one region,
 // a box around the characters' places with entity id 1100500, so that the region, network
-// region and talk-at-a-region conditions find it (the player walks through it).
+// region and talk-at-a-region conditions find it (the player walks through it). The
+// character methods' links keep those characters' event-action records, masks and
+// special effects.
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,8 +30,10 @@ extern "C" {
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "ClassLibrary/Extended/Lua/TLLua.h"
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ScriptCallParam.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -105,6 +109,77 @@ class FuzzScriptWorld : public EventConditionLinks {
 };
 FuzzScriptWorld g_world;
 
+// The event-action records, masks and effects of those characters, kept so that the
+// character methods read back what they wrote.
+class FuzzActorWorld : public EventActorLinks {
+ public:
+  struct State {
+    EventActionRecord record;
+    tl_uint32 disp[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    tl_int32 hitMask = 0;
+    tl_int32 effects = 0;
+    tl_uint8 actPnt = 0;
+  };
+  State* Of(tl_int32 id) {
+    if (id == 10000) return &states[0];
+    if (id == 5000) return &states[1];
+    if (id == 5001) return &states[2];
+    return nullptr;
+  }
+  void Reset() {
+    for (State& s : states) s = State();
+  }
+  bool GetEventAction(tl_int32 id, EventActionRecord* out) override {
+    State* s = Of(id);
+    if (s) *out = s->record;
+    return s != nullptr;
+  }
+  bool PutEventAction(tl_int32 id, const EventActionRecord& r) override {
+    State* s = Of(id);
+    if (s) s->record = r;
+    return s != nullptr;
+  }
+  bool SetEventCommandWord(tl_int32 id, tl_int32 index, tl_int32) override {
+    return Of(id) != nullptr && index >= 0 && index < 4;
+  }
+  bool GetDispMask(tl_int32 id, tl_uint32 w[2]) override {
+    State* s = Of(id);
+    if (s) w[0] = s->disp[0], w[1] = s->disp[1];
+    return s != nullptr;
+  }
+  void SetDispMask(tl_int32 id, const tl_uint32 w[2]) override {
+    if (State* s = Of(id)) s->disp[0] = w[0], s->disp[1] = w[1];
+  }
+  bool GetHitMask(tl_int32 id, tl_int32* mask) override {
+    State* s = Of(id);
+    if (s) *mask = s->hitMask;
+    return s != nullptr;
+  }
+  void SetHitMask(tl_int32 id, tl_int32 mask) override {
+    if (State* s = Of(id)) s->hitMask = mask;
+  }
+  bool GetActPntMask(tl_int32 id, tl_uint8* mask) override {
+    State* s = Of(id);
+    if (s) *mask = s->actPnt;
+    return s != nullptr;
+  }
+  void SetActPntMask(tl_int32 id, tl_uint8 mask) override {
+    if (State* s = Of(id)) s->actPnt = mask;
+  }
+  tl_int32 ResolveBehaviorSpEffect(tl_int32, tl_int32 behaviorId) override { return behaviorId % 7; }
+  bool AddChrSpEffect(tl_int32 target, tl_int32 effectId, tl_int32, bool) override {
+    State* s = Of(target);
+    return s && effectId > 0 && ++s->effects > 0;
+  }
+  bool EraseChrSpEffect(tl_int32 id, tl_int32) override {
+    State* s = Of(id);
+    return s && s->effects > 0 && s->effects-- > 0;
+  }
+  tl_uint32 CreateCameraEffect(tl_int32 effectId) override { return effectId > 0 ? 1u : 0u; }
+  State states[3];
+};
+FuzzActorWorld g_actors;
+
 // The one region: a box from (-1, -1, 0) to (1, 1, 2), facing +z, with its angle.
 struct FuzzRegionRecord {
   tl_int32 entityId;
@@ -160,6 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SimpleTalkList(TLKR::TLStdAllocator<SimpleTalkSequence*>(TLGetDefaultHeap()));
   }
   EventConditionLinks::Set(&g_world);
+  EventActorLinks::Set(&g_actors);
+  g_actors.Reset();
   g_world.frame = 0;
   // The menu words from the input's last four bytes (signed, so -1 and other values come).
   auto word = [&](std::size_t back) {
@@ -213,6 +290,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetEventRegionHooks(nullptr);
   for (SimpleTalkSequence* talk : *man->simpleTalks) TLDelete(talk);
   man->simpleTalks->clear();
+  // The bodies, object effects and camera effects the script made go with its proxy.
+  man->DeleteEventBodies(ZarnEventMan::kAllMaps);
+  DeleteAllObjSfxSets();
+  for (tl_uint32& effect : man->camSfx) effect = 0;
   EventConditionLinks::Set(nullptr);
+  EventActorLinks::Set(nullptr);
   return 0;
 }

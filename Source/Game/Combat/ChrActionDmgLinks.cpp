@@ -4,10 +4,11 @@
 // attack view), a running instance made for the same behaviour keeps its slot, and a
 // throw attack sits on the partner at the given offset; a use record's bullet entry is a
 // bullet-manager emitter. A bullet's attack reaches its shooter through the character
-// finder. A time-act sound plays through the field's sound points, and the time-act
-// rumbles start in the rumble manager. The other action services keep the base's
-// answers (ChrActionLinks.h).
+// finder. A time-act sound plays through the field's sound points, the time-act rumbles
+// start in the rumble manager and the event flags are the event flag store's. The other
+// action services keep the base's answers (ChrActionLinks.h).
 #include "Source/Event/TalkLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrAttackView.h"
 #include "Source/Game/Chr/ChrActions.h"
@@ -102,6 +103,16 @@ class DamageManActionLinks : public ChrActionLinks {
     StartRumbleScaled(kind, position, a, b);
   }
   void RumbleById(tl_int32 id) override { StartRumbleAtOrigin(id, 1); }
+  // The time-act events' event flags go to the event flag store (nothing while it is not
+  // ready); a value's bits are written highest first, flag firstFlag + i taking bit
+  // bitCount - 1 - i.
+  void SetEventFlag(tl_int32 flag) override { ZarnEventFlagManImp::SetEventFlagOfStore(flag, true); }
+  void SetEventFlagBits(tl_int32 firstFlag, tl_int32 bitCount, tl_uint32 value) override {
+    for (tl_int32 i = 0; i < bitCount && i < 32; ++i) {
+      const tl_int32 shift = bitCount - 1 - i;
+      ZarnEventFlagManImp::SetEventFlagOfStore(firstFlag + i, shift < 32 && ((value >> shift) & 1u) != 0);
+    }
+  }
 };
 
 // The shooter of a bullet's attack, viewed for the builders; the view holds for the

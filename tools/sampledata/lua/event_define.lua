@@ -20,6 +20,11 @@ SAMPLE_ENEMY_ID = 1000200
 SAMPLE_ENEMY_NEAR_EVENT_ID = 1114
 SAMPLE_ENEMY_NEAR_DISTANCE = 6.5
 
+-- What the region's handler does to the sample enemy: its event animation (a still pose
+-- of 3 s) and the behaviour whose special effect it takes.
+SAMPLE_ENEMY_EVENT_ANIM = 7000
+SAMPLE_ENEMY_EVENT_BEHAVIOR = 223100
+
 -- The simple talk the region's handler starts (its prompt's flag is the talk's id): two
 -- lines from TalkParam row SAMPLE_TALK_PARAM on, subtitles shown (option bit 4), taken at
 -- the player's own place.

@@ -1,7 +1,8 @@
 -- The sample world's common event script. g_Initialize registers the sample handler and
 -- lets the action buttons offer their prompts; the play start fires the handler once. The
 -- player's entering the sample region sets the region event's flag and starts the sample
--- simple talk, whose lines the player's next press of the action button shows; the sample
+-- simple talk, whose lines the player's next press of the action button shows, and makes
+-- the sample enemy play its event animation and take its event special effect; the sample
 -- enemy's first sight of the player sets the sight flag, and the player's first coming near
 -- it sets the near flag. Breaking the first block's
 -- breakable object sets the destroy event's flag. The region also hands the player the
@@ -39,6 +40,8 @@ end
 
 function OnSampleRegionIn(proxy, param)
   proxy:SetEventFlag(SAMPLE_REGION_EVENT_ID, 1)
+  proxy:PlayAnimation(SAMPLE_ENEMY_ID, SAMPLE_ENEMY_EVENT_ANIM)
+  proxy:SetEventSpecialEffect(SAMPLE_ENEMY_ID, SAMPLE_ENEMY_EVENT_BEHAVIOR)
   proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_NOTICE_COUNT)
   proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
                            SAMPLE_TALK_SUBTITLES, EVENT_ONCE)

@@ -1915,6 +1915,43 @@ def case_sample_region_talk_and_distance():
     check(abs(gone[0] - second[0] - 150) <= 2 and gone[1:] == [-1, 0, 0], "the end of the talk: %s" % subtitle, p)
 
 
+def event_actor(report, entity):
+    """The report's record of the event actor with the entity id, or None."""
+    found = [a for a in report["event_actors"] if a["entity"] == entity]
+    return found[0] if found else None
+
+
+def case_sample_region_moves_the_enemy():
+    # The sample region's handler also makes the sample enemy (1000200) play its event
+    # animation 7000 (a still pose of 3 s) and take the special effect of behaviour 223100
+    # (SpEffectParam 223200, 30 s). The frame after the handler ran the enemy holds the
+    # animation and the effect; 3 s later the animation has ended and the effect stays.
+    # Standing at the start, neither happens.
+    region_event, enemy_id, anim_id, effect_id = 1110, 1000200, 7000, 223200
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    enemy = event_actor(r, enemy_id)
+    check(enemy is not None, "the sample enemy is not among the event actors: %s" % r["event_actors"], p)
+    check(enemy["event_animation_frame"] == -1 and enemy["effects"] == [],
+          "the enemy was moved without the region: %s" % enemy, p)
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    region = script_message(r["event_info"], 4, region_event)
+    check(region is not None and 600 < region["first_frame"] < 700, "the region's handler did not run: %s" % region, p)
+    handled = region["first_frame"]
+    enemy = event_actor(r, enemy_id)
+    check(enemy is not None and handled <= enemy["event_animation_frame"] <= handled + 1
+          and enemy["event_animation"] == anim_id, "the enemy's event animation: %s (handler at %d)" % (enemy, handled), p)
+    taken = [f for e, f in enemy["effects"] if e == effect_id]
+    check(taken and handled <= taken[0] <= handled + 1, "the effect's frame: %s (handler at %d)" % (enemy, handled), p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "900"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    enemy = event_actor(r, enemy_id)
+    check(enemy is not None and not enemy["event_animation_at_end"] and effect_id in [e for e, f in enemy["effects"]],
+          "3 s on: %s" % enemy, p)
+
+
 def event_completion(events, flag):
     found = [c for c in events["completions"] if c["flag"] == flag]
     return found[0] if found else None

@@ -1,0 +1,512 @@
+// The event scripts' character and object methods over the world: event animations on
+// the character's event channel, the event-action record on its event command record,
+// the event command words on its action controller's flag block, HP through its setters
+// and a player's game data, the controller's collision flags and move lock, an enemy's
+// display mask, the hit mask with the ragdoll's bone-group mask, warps, dummy polygons,
+// map points and special effects. What the world does not hold yet answers as the base.
+#include "Source/Event/World/EventActorWorldLinks.h"
+
+#include <cmath>
+
+#include "Source/Event/EventActorLinks.h"
+#include "Source/Event/World/EventEntityLookups.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/ChrRumble.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/ChrUpdateLinks.h"
+#include "Source/Game/Chr/SpStayCtrl.h"
+#include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldObjects.h"
+#include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/GameData/EquipAsm.h"
+#include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ChrCtrl* CtrlOf(tl_int32 entityId) {
+  ChrIns* chr = FindChrInsByEntityId(entityId);
+  return chr ? chr->GetCtrl() : nullptr;
+}
+
+// The byte and bit of a named event flag; null for a flag the character does not hold.
+tl_uint8* FlagByte(ChrIns& chr, EventChrFlag flag, tl_uint8* mask) {
+  switch (flag) {
+    case EventChrFlag::kOmissionLock: return *mask = 0x01, &chr.stateFlags;
+    case EventChrFlag::kForceUpdate: return *mask = 0x02, &chr.stateFlags;
+    case EventChrFlag::kNoGravity: return *mask = 0x40, &chr.stateFlags;
+    case EventChrFlag::kEnableGetItem: return *mask = 0x01, &chr.eventFlags;
+    case EventChrFlag::kNoDead: return *mask = 0x02, &chr.eventFlags;
+    case EventChrFlag::kNoDamage: return *mask = 0x04, &chr.eventFlags;
+    case EventChrFlag::kInvincible: return *mask = 0x08, &chr.eventFlags;
+    case EventChrFlag::kForcedDeath: return *mask = 0x20, &chr.eventFlags;
+    case EventChrFlag::kAlwaysDraw: return *mask = 0x02, &chr.stateFlags3;
+    case EventChrFlag::kDisableCollection: return *mask = 0x04, &chr.stateFlags3;
+    case EventChrFlag::kHpGaugeOff: return *mask = 0x08, &chr.stateFlags3;
+    case EventChrFlag::kResetRequest: return *mask = 0x80, &chr.stateFlags3;
+    case EventChrFlag::kIsHide: return chr.GetEntry() ? (*mask = WorldChrEntry::kHide, &chr.GetEntry()->flags) : nullptr;
+    case EventChrFlag::kDisableBackread: return *mask = 0x01, &chr.disableEventBackread;
+    default: return nullptr;
+  }
+}
+
+ChrAsm* LocalAssembly() {
+  ChrIns* player = FindChrInsByEntityId(10000);
+  PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+  return data ? &data->equipGameData.GetAssembly() : nullptr;
+}
+
+ChrBackup* NetAiBackup(tl_int32 entityId) {
+  ChrIns* chr = FindChrInsByEntityId(entityId);
+  ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+  ChrManipulator* m = ctrl ? (ctrl->overrideManipulator ? ctrl->overrideManipulator : ctrl->manipulator) : nullptr;
+  return m && m->GetKind() == 6 ? chr->backup : nullptr;
+}
+
+class WorldActorLinks : public EventActorLinks {
+ public:
+  bool PlayChrEventAnim(tl_int32 entityId, tl_int32 animId, bool loop, bool stayCancel) override {
+    (void)stayCancel;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->PlayEventAnimation(animId, loop ? 1 : 0);
+    return true;
+  }
+  void StopChrEventAnim(tl_int32 entityId) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->StopEventAnimation();
+  }
+  void PlayObjAnim(tl_int32 entityId, tl_int32 animId, bool toEnd) override {
+    ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return;
+    obj->SetAnimation(animId);
+    void* anim = obj->GetInstances().anim;
+    const tl_int32 slot = obj->GetAnimSlot();
+    if (!toEnd || !anim || slot < 0) return;
+    ObjLinks& links = GetObjLinks();
+    const tl_float32 end = links.GetAnimDuration(anim, slot) - 1.0f / 60.0f;
+    links.SetAnimTime(anim, slot, end > 0.0f ? end : 0.0f);
+  }
+
+  bool GetEventAction(tl_int32 entityId, EventActionRecord* out) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    const ChrEventCommand* cmd = chr ? chr->GetEventCommand() : nullptr;
+    if (!cmd) return false;
+    out->mode = cmd->mode;
+    out->count = cmd->count;
+    out->limit = cmd->limit;
+    out->cameraReset = static_cast<tl_uint8>(cmd->spare & 0xFF);
+    for (int i = 0; i < 4; ++i) out->hoverPosition[i] = cmd->targetPosition[i];
+    out->hoverValues[0] = cmd->remainingTime;
+    out->hoverValues[1] = cmd->totalTime;
+    out->loopCheck = cmd->eventIndex;
+    for (int i = 0; i < 4; ++i) out->velocity[i] = cmd->motionVelocity[i];
+    return true;
+  }
+  bool PutEventAction(tl_int32 entityId, const EventActionRecord& record) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrEventCommand* cmd = chr ? chr->GetEventCommand() : nullptr;
+    if (!cmd) return false;
+    cmd->mode = record.mode;
+    cmd->count = record.count;
+    cmd->limit = record.limit;
+    cmd->spare = record.cameraReset;
+    for (int i = 0; i < 4; ++i) cmd->targetPosition[i] = record.hoverPosition[i];
+    cmd->remainingTime = record.hoverValues[0];
+    cmd->totalTime = record.hoverValues[1];
+    cmd->eventIndex = record.loopCheck;
+    for (int i = 0; i < 4; ++i) cmd->motionVelocity[i] = record.velocity[i];
+    return true;
+  }
+  bool SetEventCommandWord(tl_int32 entityId, tl_int32 index, tl_int32 command) override {
+    ChrCtrl* ctrl = CtrlOf(entityId);
+    if (!ctrl || !ctrl->actionCtrl || index < 0 || index > 3) return false;
+    ctrl->actionCtrl->flags.commandIds[index] = command;
+    return true;
+  }
+  void SetMoveDisable(tl_int32 entityId, bool on) override {
+    if (ChrCtrl* ctrl = CtrlOf(entityId)) ctrl->moveLocked = on;
+  }
+
+  void SetChrHp(tl_int32 entityId, tl_int32 hp) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetHp(hp);
+  }
+  void SetChrMaxHp(tl_int32 entityId, tl_int32 maxHp) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetMaxHp(maxHp);
+  }
+  bool GetPlayerDataHp(tl_int32 entityId, tl_int32* hp, tl_int32* maxHp) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    const PlayerGameData* data = chr && chr->IsPlayerIns() ? chr->GetPlayerGameData() : nullptr;
+    if (!data) return false;
+    *hp = data->param.Hp;
+    *maxHp = data->param.MaxHp;
+    return true;
+  }
+  void SetPlayerDataHp(tl_int32 entityId, tl_int32 hp, tl_int32 maxHp) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    PlayerGameData* data = chr && chr->IsPlayerIns() ? chr->GetPlayerGameData() : nullptr;
+    if (!data) return;
+    data->param.Hp = hp;
+    data->param.MaxHp = maxHp;
+  }
+
+  void SetHitFlagBits(tl_int32 entityId, tl_uint16 bits, bool on) override {
+    ChrCtrl* ctrl = CtrlOf(entityId);
+    if (!ctrl) return;
+    if (bits & 0x10) ctrl->SetCollisionFlag10(on);
+    if (bits & 0x80) ctrl->SetCollisionFlag80(on);
+    if (bits & 0x400) ctrl->SetCollisionFlag400(on);
+  }
+  // The enemies' display mask (the event flag bit 0x2 puts it in force).
+  bool GetDispMask(tl_int32 entityId, tl_uint32 words[2]) override {
+    EnemyIns* enemy = dynamic_cast<EnemyIns*>(FindChrInsByEntityId(entityId));
+    if (!enemy) return false;
+    words[0] = enemy->displayMask[0];
+    words[1] = enemy->displayMask[1];
+    return true;
+  }
+  void SetDispMask(tl_int32 entityId, const tl_uint32 words[2]) override {
+    EnemyIns* enemy = dynamic_cast<EnemyIns*>(FindChrInsByEntityId(entityId));
+    if (!enemy) return;
+    enemy->stateFlags2 = static_cast<tl_uint8>(enemy->stateFlags2 | 0x02);
+    enemy->Hook148(static_cast<tl_int32>(words[0]), static_cast<tl_int32>(words[1]));
+    enemy->displayMask[0] = words[0];
+    enemy->displayMask[1] = words[1];
+  }
+  bool GetHitMask(tl_int32 entityId, tl_int32* mask) override {
+    ChrCtrl* ctrl = CtrlOf(entityId);
+    if (!ctrl) return false;
+    *mask = static_cast<tl_int32>(ctrl->hitMask);
+    return true;
+  }
+  void SetHitMask(tl_int32 entityId, tl_int32 mask) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+    if (!ctrl) return;
+    ctrl->hitMask = static_cast<tl_uint32>(mask);
+    ctrl->hitMaskActive = mask > 0;
+    GetChrActionLinks().SetBoneGroupMask(*chr, mask > 0 ? static_cast<tl_uint32>(mask) : 0u);
+  }
+
+  void WarpChr(tl_int32 entityId, const Vec4& position, bool restart) override {
+    (void)restart;
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    chr->WarpToPosition(at);
+  }
+  bool GetChrDummyPolyMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->GetDummyPolyMatrix(dummyPoly, rows);
+    static const tl_float32 kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 12; ++i) {
+      if (rows[i] != kIdentity[i]) return true;
+    }
+    return false;
+  }
+  bool GetMapPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) override {
+    return FindMapPointByEntityId(entityId, position, rotation);
+  }
+
+  tl_int32 ResolveBehaviorSpEffect(tl_int32 entityId, tl_int32 behaviorId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return -1;
+    const BehaviorParamRef behavior(chr->GetBehaviorParamKind(), behaviorId);
+    if (!behavior.row || behavior.row.U8(9, 0) != 2) return -1;
+    return behavior.row.S32(12, -1);
+  }
+  bool AddChrSpEffect(tl_int32 targetId, tl_int32 effectId, tl_int32 ownerId, bool testRejection) override {
+    ChrIns* target = FindChrInsByEntityId(targetId);
+    ChrIns* owner = FindChrInsByEntityId(ownerId);
+    if (!target || !owner || effectId <= 0) return false;
+    if (testRejection) return target->AddSpecialEffectEntry(effectId, 0, target, owner, -1, 1.0f, 1.0f, 1.0f);
+    SpecialEffect* list = target->GetSpecialEffect();
+    return list && list->AddEffect(effectId, 1.0f, 1.0f, owner->GetHandle(), false, 1.0f, false) >= 0;
+  }
+  // ---- event flags by their bytes: the first (stateFlags), the second (eventFlags), the
+  // third (stateFlags3) and the placement entry's hide bit
+  void SetChrFlag(tl_int32 entityId, EventChrFlag flag, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    tl_uint8 mask = 0;
+    tl_uint8* byte = chr ? FlagByte(*chr, flag, &mask) : nullptr;
+    if (byte) *byte = static_cast<tl_uint8>(on ? *byte | mask : *byte & ~mask);
+  }
+  bool GetChrFlag(tl_int32 entityId, EventChrFlag flag) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    tl_uint8 mask = 0;
+    const tl_uint8* byte = chr ? FlagByte(*chr, flag, &mask) : nullptr;
+    return byte && (*byte & mask) != 0;
+  }
+  tl_int32 QueryChr(tl_int32 entityId, EventChrQuery query) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return -1;
+    switch (query) {
+      case EventChrQuery::kFloorMaterial: return chr->floorMaterial & 0xFF;
+      case EventChrQuery::kChrType: return chr->GetChrType();
+      case EventChrQuery::kTeamType: return chr->teamType;
+      case EventChrQuery::kPlacementActive:
+        return chr->GetEntry() && chr->GetEntry()->state == WorldChrEntry::kStateActive ? 1 : 0;
+      case EventChrQuery::kManipulatorKind: {
+        ChrCtrl* ctrl = chr->GetCtrl();
+        ChrManipulator* m = ctrl ? (ctrl->overrideManipulator ? ctrl->overrideManipulator : ctrl->manipulator) : nullptr;
+        return m ? m->GetKind() : -1;
+      }
+      default: return -1;
+    }
+  }
+  bool GetActPntMask(tl_int32 entityId, tl_uint8* mask) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (chr) *mask = chr->actPntInvalidateMask;
+    return chr != nullptr;
+  }
+  void SetActPntMask(tl_int32 entityId, tl_uint8 mask) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->actPntInvalidateMask = mask;
+  }
+  void SetInitialPlacement(tl_int32 entityId, const Vec4& position, const Vec4& rotation) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    const tl_float32 p[4] = {position.x, position.y, position.z, position.w};
+    const tl_float32 r[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    chr->SetInitialPlacement(p, r);
+  }
+  // The controller's special stay record (made on first use) with the changed byte raised.
+  void SetSpStayAnims(tl_int32 entityId, const tl_int32 ids[5]) override {
+    if (ChrCtrl* ctrl = CtrlOf(entityId)) ctrl->spStayCtrl.Set(ids[0], ids[1], ids[2], ids[3], ids[4]);
+  }
+  bool SweepChrAttachments(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (chr) chr->SweepAttachSlots();
+    return chr != nullptr;
+  }
+
+  // ---- life, death, team and fades
+  void ReviveChr(tl_int32 entityId, tl_int32 hp) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->SetDeadFlag(false);
+    chr->SetHp(hp);
+  }
+  void ForceChrDead(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->SetHp(0);
+    chr->eventFlags = static_cast<tl_uint8>(chr->eventFlags | 0x20);
+  }
+  void KillChr(tl_int32 entityId, bool setMoveStates, bool drop, bool reward, bool record) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (setMoveStates) {
+      chr->KillByEvent(drop, reward, record);
+      return;
+    }
+    chr->Kill();
+    if (drop) chr->DropItemLot();
+    if (reward) chr->GrantKillRewards();
+    if (record) chr->ApplyKillTendency();
+  }
+  void SetChrType(tl_int32 entityId, tl_int32 chrType, bool wander) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    chr->chrType = chrType;
+    if (wander && chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag800();
+  }
+  void SetTeamType(tl_int32 entityId, tl_int32 team) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->teamType = team;
+  }
+  void StartFade(tl_int32 entityId, bool in, tl_float32 seconds, tl_float32 startAlpha) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (in) {
+      chr->StartFadeIn(startAlpha, seconds);
+    } else {
+      chr->StartFadeOut(false, startAlpha, seconds);
+    }
+  }
+  tl_float32 GetChrAlpha(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? chr->alpha : 1.0f;
+  }
+  void ApplyDisable(tl_int32 entityId, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(on);
+    if (on) chr->SweepAttachSlots();
+  }
+
+  // The network AI record: the character's backup record while its active manipulator is
+  // of kind 6.
+  bool GetNetAiRecord(tl_int32 entityId, EventNetAiRecord* out) override {
+    const ChrBackup* b = NetAiBackup(entityId);
+    if (!b) return false;
+    out->thinkId = b->changeThinkId;
+    out->targetCleared = b->removeAllTarget;
+    out->forcedTarget = static_cast<tl_int32>(b->forceChangeTarget);
+    out->changedTarget = static_cast<tl_int32>(b->normalChangeTarget);
+    out->eventTarget = static_cast<tl_int32>(b->eventTarget);
+    out->resetThink = b->doReplanning;
+    out->interruptDisabled = b->spare;
+    for (int i = 0; i < 4; ++i) out->requests[i] = b->eventRequests[i];
+    return true;
+  }
+  void PutNetAiRecord(tl_int32 entityId, const EventNetAiRecord& record) override {
+    ChrBackup* b = NetAiBackup(entityId);
+    if (!b) return;
+    b->changeThinkId = record.thinkId;
+    b->removeAllTarget = record.targetCleared;
+    b->forceChangeTarget = static_cast<tl_uint32>(record.forcedTarget);
+    b->normalChangeTarget = static_cast<tl_uint32>(record.changedTarget);
+    b->eventTarget = static_cast<tl_uint32>(record.eventTarget);
+    b->doReplanning = record.resetThink;
+    b->spare = record.interruptDisabled;
+    for (int i = 0; i < 4; ++i) b->eventRequests[i] = record.requests[i];
+  }
+
+  // ---- spells and rumble: handles, dummy polygons, the rumble manager
+  tl_int32 GetChrHandle(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? chr->GetHandle() : -1;
+  }
+  tl_int32 GetObjHandle(tl_int32 entityId) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    return obj ? obj->GetHandle() : -1;
+  }
+  bool GetChrDummyPolyPosition(tl_int32 entityId, tl_int32 dummyPoly, Vec4* out) override {
+    tl_float32 m[12];
+    if (!GetChrDummyPolyMatrix(entityId, dummyPoly, m)) return false;
+    *out = {m[3], m[7], m[11], 1.0f};
+    return true;
+  }
+  // The object's dummy polygon while its model holds it (its state ready), with the yaw of
+  // its forward axis.
+  bool GetObjDummyPoly(tl_int32 entityId, tl_int32 dummyPoly, Vec4* position, tl_float32* yaw) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    Mtx44 m;
+    if (!obj || dummyPoly < 0 || !GetObjLinks().GetDmyPolyMatrix(obj->GetInstances().model, dummyPoly, &m)) {
+      return false;
+    }
+    *position = {m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+    *yaw = std::atan2(m.m[2][0], m.m[2][2]);
+    return true;
+  }
+  void StartRumble(tl_int32 rumbleId, const Vec4& position, tl_float32 inner, tl_float32 outer) override {
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    StartRumbleScaled(rumbleId, at, inner, outer);
+  }
+
+  // ---- the local player's equipment: its game data's assembly (slots 0-3 the weapons
+  // with the current left and right, 8-12 the protectors, 13-14 the rings, 15-19 the goods)
+  bool IsEquipped(tl_uint32 category, tl_int32 itemId) override {
+    ChrAsm* assembly = LocalAssembly();
+    if (!assembly) return false;
+    tl_int32 first = 0, last = -1;
+    switch (category) {
+      case 0:
+        if (assembly->GetEquipId(ChrAsm::kPseudoRightWeapon) == itemId ||
+            assembly->GetEquipId(ChrAsm::kPseudoLeftWeapon) == itemId) {
+          return true;
+        }
+        first = 0, last = 3;
+        break;
+      case 0x10000000u: first = ChrAsm::kSlotHelmet, last = ChrAsm::kSlotHair; break;
+      case 0x20000000u: first = ChrAsm::kSlotRing1, last = ChrAsm::kSlotRing2; break;
+      case 0x40000000u: first = ChrAsm::kSlotGoods1, last = ChrAsm::kEquipSlots - 1; break;
+      default: return false;
+    }
+    for (tl_int32 slot = first; slot <= last; ++slot) {
+      if (assembly->GetEquipId(slot) == itemId) return true;
+    }
+    return false;
+  }
+  // The slot holding the entry gives it up (the quick slot's selection follows), then one
+  // unit goes.
+  bool RemoveInventoryUnit(tl_uint32 category, tl_int32 itemId) override {
+    ChrIns* player = FindChrInsByEntityId(10000);
+    PlayerGameData* data = player ? player->GetPlayerGameData() : nullptr;
+    if (!data) return false;
+    EquipGameData& equip = data->equipGameData;
+    const tl_int32 index = equip.FindInventoryIndex(itemId, static_cast<tl_int32>(category));
+    if (index < 0) return false;
+    const tl_int32 slot = equip.FindSlotOfInventoryIndex(index);
+    if (slot >= 0) {
+      equip.UnequipSlot(slot);
+      equip.SyncQuickSlotSelection();
+    }
+    const tl_int32 before = equip.GetEntryQuantity(index);
+    equip.ConsumeItem(index, -1, true, true, true);
+    return equip.FindInventoryIndex(itemId, static_cast<tl_int32>(category)) != index ||
+           equip.GetEntryQuantity(index) < before;
+  }
+  tl_int32 GetRightWeaponId() override {
+    ChrAsm* assembly = LocalAssembly();
+    return assembly ? assembly->GetEquipId(ChrAsm::kPseudoRightWeapon) : -1;
+  }
+
+  bool EraseChrSpEffect(tl_int32 entityId, tl_int32 effectId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    SpecialEffect* list = chr ? chr->GetSpecialEffect() : nullptr;
+    return list && list->RemoveEntryWithId(effectId);
+  }
+};
+
+WorldActorLinks g_worldActorLinks;
+
+// The character's own update and queries of what the event methods set: its event
+// animation channel runs every frame (ended when its animation has finished), a warp hit
+// part sends it to its event point, the action control sees the animation playing, and
+// the event-action mode marks the character as driven by the map events.
+class EventChrUpdateLinks : public ChrUpdateLinks {
+ public:
+  void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) override {
+    (void)dt;
+    chr.UpdateEventAnimation();
+  }
+  // A warp hit part sends the character to the map point of the id (turned to its
+  // rotation when asked); nothing without such a point.
+  void WarpToEventPoint(ChrIns& chr, tl_int32 pointId, bool turn) override {
+    Vec4 position, rotation;
+    if (!FindMapPointByEntityId(pointId, &position, &rotation)) return;
+    const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
+    chr.WarpToPosition(at);
+    if (!turn) return;
+    const tl_float32 angles[4] = {rotation.x, rotation.y, rotation.z, 0.0f};
+    chr.SetRotationAngles(angles);
+  }
+};
+class EventActionCtrlLinks : public ActionCtrlLinks {
+ public:
+  bool IsEventDriven(const ChrIns& chr) override {
+    const ChrEventCommand* cmd = chr.GetEventCommand();
+    return cmd && cmd->mode != 0;
+  }
+  bool IsPlayingEventAnimation(const ChrIns& chr) override { return chr.IsPlayingEventAnimation(); }
+};
+class EventChrFrameLinks : public ChrFrameLinks {
+ public:
+  bool HasEventAnimation(const ChrIns& chr) override { return chr.HasEventAnimation(); }
+};
+
+EventChrUpdateLinks g_chrUpdateLinks;
+EventActionCtrlLinks g_actionCtrlLinks;
+EventChrFrameLinks g_chrFrameLinks;
+
+}  // namespace
+
+EventActorLinks& GetEventActorWorldLinks() { return g_worldActorLinks; }
+
+void InstallEventChrLinks() {
+  SetChrUpdateLinks(&g_chrUpdateLinks);
+  SetActionCtrlLinks(&g_actionCtrlLinks);
+  SetChrFrameLinks(&g_chrFrameLinks);
+}
+
+}  // namespace NS_ZARN
