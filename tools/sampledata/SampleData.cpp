@@ -473,7 +473,8 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
 // rectangles draw), so are the post chain's filter programs, and so are the model
 // programs (every slot of the two model binders holds the sample's flat-colour pair, so
-// models draw in their materials' diffuse colours); every other named program slot holds the least valid program of its kind
+// models draw in their materials' diffuse colours, but for the depth pass's slots, which
+// write the depth as colour); every other named program slot holds the least valid program of its kind
 // (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
@@ -493,17 +494,21 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (StartsWith(name, "ZARN_Sfx_") || StartsWith(name, "ZARN_WWS_")) return static_cast<int>(kSfx);
     return static_cast<int>(isVertex ? kFlverVpo : kFlverFpo);
   };
-  std::string modelVertex, modelFragment;
+  std::string modelVertex, modelFragment, depthVertex, depthFragment;
   if (!gwtools::AssembleModelProgram(true, &modelVertex, error) ||
-      !gwtools::AssembleModelProgram(false, &modelFragment, error)) {
+      !gwtools::AssembleModelProgram(false, &modelFragment, error) ||
+      !gwtools::AssembleModelDepthProgram(true, &depthVertex, error) ||
+      !gwtools::AssembleModelDepthProgram(false, &depthFragment, error)) {
     return false;
   }
+  // The depth pass's slots ("...Dep", "...DepAlp") write the depth the post chain reads.
+  auto depthSlot = [](const std::string& name) { return name.find("Dep") != std::string::npos; };
   char name[128];
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepVertexSlots; ++slot) {
     if (!NS_ZARN::ShaderStepVertexProgramName(slot, name, sizeof name)) return Fail(error, "a vertex slot has no name");
     const int kind = family(name, true);
     std::vector<Bnd3Entry>& b = binders[kind];
-    std::string bytes = kind == kFlverVpo ? modelVertex : vertexBytes;
+    std::string bytes = kind == kFlverVpo ? (depthSlot(name) ? depthVertex : modelVertex) : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
@@ -514,7 +519,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     }
     const int kind = family(name, false);
     std::vector<Bnd3Entry>& b = binders[kind];
-    std::string bytes = kind == kFlverFpo ? modelFragment : fragmentBytes;
+    std::string bytes = kind == kFlverFpo ? (depthSlot(name) ? depthFragment : modelFragment) : fragmentBytes;
     if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
       return false;
     }
@@ -573,7 +578,9 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   paramgen::ParamTable dof;
   dof.typeName = "DOF_BANK";
   paramgen::RowBuilder dofRow;
-  dofRow.F32(60.0f).F32(360.0f).U8(0).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
+  // Far blur from 10 m, full at 60 m (the floor's far edge blurs); no near blur.
+  const std::uint8_t farStrength = g_variant == SampleVariant::kNoDof ? 0 : 100;
+  dofRow.F32(10.0f).F32(60.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
   dof.rows.push_back({0, "r0", dofRow.Get()});
   return BinderInContainer({{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
                             {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},

@@ -73,7 +73,9 @@ enum class SampleVariant {
   kBrightQuad,
   kTeam,
   // The bright quad, with the lens flare's light source behind it.
-  kFlareOccluded
+  kFlareOccluded,
+  // The area's depth-of-field row without its far blur (strength 0).
+  kNoDof
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -847,6 +847,33 @@ def case_lens_flare_occlusion():
     check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
 
+def mixed_below_horizon(rows, x, top, bottom):
+    """The pixels of column x between rows top and bottom that are neither the clear grey
+    nor the ground's colour (the edge between the sky and the floor's far end)."""
+    return [y for y in range(top, bottom) if not near(rows[y][x], SCENE_CLEAR) and not near(rows[y][x], GROUND)]
+
+
+def case_depth_of_field_blurs_the_distance():
+    # The sample area's depth-of-field row blurs what lies beyond 10 m, fully from 60 m:
+    # the floor's far edge against the grey (the cleared depth reads as the far plane) is
+    # spread over many rows, while without the row's far blur (the no-dof variant) it stays
+    # a line of a few mixed pixels. What lies
+    # close, the floor at the bottom of the frame, is the same in both.
+    frame = 450
+    p, r, blurred = visit_screenshot(frame, "dof-on.png")
+    check(r["graphics"]["post"]["pass_runs"]["dof_composite"] > 100, "the depth of field did not run: %s" % r, p)
+    p, r, sharp = visit_screenshot(frame, "dof-off.png", program_with_variant("no-dof"))
+    width, height, rows = blurred
+    _, _, plain = sharp
+    columns = [width * k // 16 for k in (2, 4, 11, 13)]
+    spread = [len(mixed_below_horizon(rows, x, height // 2, height * 3 // 4)) for x in columns]
+    edge = [len(mixed_below_horizon(plain, x, height // 2, height * 3 // 4)) for x in columns]
+    check(all(n <= 4 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
+    check(all(n >= m + 5 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
+    near_rows = [y for y in range(height * 7 // 8, height) if rows[y][width // 2] != plain[y][width // 2]]
+    check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
+
+
 def case_shader_refresh_each_frame():
     # The shader manager's constant blocks and contexts are refreshed once in every graphics
     # step from its creation on: sixty frames more give sixty refreshes more.
