@@ -874,6 +874,34 @@ def case_depth_of_field_blurs_the_distance():
     check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
 
 
+def case_camera_blur_smears_a_turn():
+    # The camera blur takes each pixel back along last frame's view: while the right stick
+    # turns the camera fast, the bright quad's white square is smeared into a trail of
+    # lighter greys (no pure white is left), while the same frame without the turn shows
+    # it whole.
+    frame = 450
+    program = program_with_variant("bright-quad")
+    turning = "%d axis pad.rx 1\n%d axis pad.rx 0\n" % (frame - 5, frame + 10)
+
+    def counts(image):
+        width, height, rows = image
+        white = sum(1 for y in range(height // 2) for x in range(width) if rows[y][x] == (255, 255, 255))
+        light = sum(1 for y in range(height // 2) for x in range(width)
+                    if min(rows[y][x]) >= 90 and max(rows[y][x]) - min(rows[y][x]) <= 10)
+        return white, light
+
+    p, r, still = visit_screenshot(frame, "blur-still.png", program)
+    check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
+    white, _ = counts(still)
+    check(white > 200, "the still frame has no white square (%d white pixels)" % white, p)
+    path = os.path.join(SCRATCH, "blur-turn.png")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                            "--screenshot-at", str(frame), path], script=turning, program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turn", p)
+    white, light = counts(read_png(path))
+    check(white < 20 and light > 1000, "the turn does not smear the square: %d white, %d light grey" % (white, light), p)
+
+
 def case_shader_refresh_each_frame():
     # The shader manager's constant blocks and contexts are refreshed once in every graphics
     # step from its creation on: sixty frames more give sixty refreshes more.
