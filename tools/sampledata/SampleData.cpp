@@ -234,6 +234,15 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
+  if (g_variant == SampleVariant::kSecondFloor && block == 0) {
+    // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
+    // second part of the same collision, whose depth-of-field id names row 1: walking
+    // onto it cross-fades the renderer's depth-of-field rows.
+    const float farAt[3] = {-10.0f, 0.0f, -17.3f};
+    MsbEntryDesc second = reswrite::MsbCollisionPart("h0000B0_far", 4, -1, farAt, floorTurn, 1, 1, floorData);
+    second.commonBytes[2] = 1;
+    d.parts.push_back(second);
+  }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   if (g_variant == SampleVariant::kTeam && block == 0) {
     // A second enemy of the same rows 1.5 m behind the first, hidden from the start too:
@@ -582,6 +591,10 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   const std::uint8_t farStrength = g_variant == SampleVariant::kNoDof ? 0 : 100;
   dofRow.F32(10.0f).F32(60.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
   dof.rows.push_back({0, "r0", dofRow.Get()});
+  // Row 1, the second floor's: the far blur from 30 m, full at 90 m.
+  paramgen::RowBuilder dofFar;
+  dofFar.F32(30.0f).F32(90.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
+  dof.rows.push_back({1, "r1", dofFar.Get()});
   return BinderInContainer({{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
                             {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
                             {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}},

@@ -902,6 +902,33 @@ def case_camera_blur_smears_a_turn():
     check(white < 20 and light > 1000, "the turn does not smear the square: %d white, %d light grey" % (white, light), p)
 
 
+def case_floor_change_cross_fades_the_rows():
+    # In the second-floor variant the start block's floor goes on, 20 m along the start's
+    # facing, over a second part whose depth-of-field id names the area's row 1. Walking
+    # onto it, the renderer's depth-of-field blend turns to the new row and fades over the
+    # bank time (0.5 s: 15 frames) with a rate rising by the same step every frame, then
+    # settles on it.
+    walk = 500
+    script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + walk)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
+                           script=script, program=program_with_variant("second-floor"))
+    check(p.returncode == 0 and r["player"] is not None, "the walk did not run", p)
+    fade = r["graphics"]["post"]["dof_fade"]
+    slot = r["graphics"]["lens_flare"]["slot"]
+    first, second = slot << 8, (slot << 8) | 1
+    towards = [s for s in fade if s["current"] == first and s["next"] == second]
+    check(len(towards) >= 10, "no fade from row 0 to row 1 (%s): %s (player at %s)"
+          % ((first, second), fade[:40], r["player"]["position"]), p)
+    rates = [s["rate"] for s in towards]
+    frames = [s["frame"] for s in towards]
+    steps = [b - a for a, b in zip(rates, rates[1:])]
+    check(frames == list(range(frames[0], frames[0] + len(frames))), "the fade skipped frames: %s" % frames, p)
+    check(all(abs(d - 1.0 / 15.0) < 1e-3 for d in steps), "the rate does not rise linearly: %s" % rates, p)
+    settled = [s for s in fade if s["frame"] > frames[-1]]
+    check(settled and settled[0]["current"] == second and settled[0]["next"] == second and settled[0]["rate"] == 0,
+          "the fade does not settle on row 1: %s" % settled[:3], p)
+
+
 def case_shader_refresh_each_frame():
     # The shader manager's constant blocks and contexts are refreshed once in every graphics
     # step from its creation on: sixty frames more give sixty refreshes more.
