@@ -386,9 +386,18 @@ void WriteMovie(ReportWriter& out) {
 // luminance the exposure reader published every 30 frames and how many of its reads
 // found a read-back texture, the luminance scale setting, and the device's gamma ramp
 // (red entries 0, 64, 128 and 255) with the number of ramps the gamma entity set.
+// The renderer's depth-of-field blend, frame by frame while it fades from one id to
+// another (and the frame it settles): frame, shown id, target id, rate.
+struct BlendStep {
+  long frame;
+  int current, next;
+  double rate;
+};
 struct PostChainTrack {
   bool filter = false;
   std::vector<double> adapted;
+  std::vector<BlendStep> dofFade;
+  bool fading = false;
 };
 PostChainTrack g_post;
 
@@ -397,6 +406,12 @@ void TrackPostChain(long frame) {
   const GameRend* renderer = graphics ? graphics->GetGameRend() : nullptr;
   if (renderer && renderer->GetPostEffects()) g_post.filter = true;
   if (frame % 30 == 0 && renderer) g_post.adapted.push_back(ExposureReaderEntity::GetLastPublished());
+  if (renderer) {
+    const GameRendParamBlend& b = renderer->blends[GameRend::kDepthOfField];
+    const bool fading = b.current != b.next;
+    if (fading || g_post.fading) g_post.dofFade.push_back({frame, b.current, b.next, b.rate});
+    g_post.fading = fading;
+  }
 }
 
 void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
@@ -423,6 +438,16 @@ void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
   out.Integer("camera_blur", ImageProcessSceneEntity::GetRuns(33));
   out.Integer("combine", ImageProcessSceneEntity::GetRuns(30) + ImageProcessSceneEntity::GetRuns(31));
   out.EndObject();
+  out.BeginArray("dof_fade");
+  for (const BlendStep& step : g_post.dofFade) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", static_cast<tl_int32>(step.frame));
+    out.Integer("current", step.current);
+    out.Integer("next", step.next);
+    out.Number("rate", step.rate);
+    out.EndObject();
+  }
+  out.EndArray();
   out.EndObject();
   // The lens flare: whether the area's rows switched it on, where the last update put the
   // source (normalised device coordinates) and whether it was on screen, the occlusion

@@ -129,6 +129,43 @@ const char kModelFragment[] =
     "ps_3_0\n"
     "mul oC0, c100, c139\n";
 
+// The depth pass: the clip position also in texcoord 7; the fragment stores z / w
+// (below 1) as frac(d x (1, 255, 65025)) less each next channel's share.
+const char kModelDepthVertex[] =
+    "vs_3_0\n"
+    "def c255, 1, 0, 0, 0\n"
+    "dcl_position v0\n"
+    "dcl_position o0\n"
+    "dcl_texcoord7 o7\n"
+    "mov r1, v0\n"
+    "mov r1.w, c255.x\n"
+    "dp4 r0.x, r1, c8\n"
+    "dp4 r0.y, r1, c9\n"
+    "dp4 r0.z, r1, c10\n"
+    "mov r0.w, c255.x\n"
+    "dp4 r2.x, r0, c0\n"
+    "dp4 r2.y, r0, c1\n"
+    "dp4 r2.z, r0, c2\n"
+    "dp4 r2.w, r0, c3\n"
+    "mov o0, r2\n"
+    "mov o7, r2\n";
+
+const char kModelDepthFragment[] =
+    "ps_3_0\n"
+    "def c200, 1, 255, 65025, 0.99998\n"
+    "def c201, 0.003921569, 0, 1, 0\n"
+    "dcl_texcoord7 v0\n"
+    "rcp r0.x, v0.w\n"
+    "mul r0.x, v0.z, r0.x\n"
+    "max r0.x, r0.x, c201.y\n"
+    "min r0.x, r0.x, c200.w\n"
+    "mul r1.xyz, r0.x, c200\n"
+    "frc r1.xyz, r1\n"
+    "mul r2.xy, r1.yzzz, c201.x\n"
+    "add r1.xy, r1, -r2\n"
+    "mov r1.w, c201.z\n"
+    "mov oC0, r1\n";
+
 struct Program {
   const char* name;
   bool vertex;
@@ -177,6 +214,13 @@ bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes
     return false;
   }
   return AssembleSource(name, source, bytes, error);
+}
+
+const char* ModelDepthProgramSource(bool vertex) { return vertex ? kModelDepthVertex : kModelDepthFragment; }
+
+bool AssembleModelDepthProgram(bool vertex, std::string* bytes, std::string* error) {
+  return AssembleSource(vertex ? "the model depth vertex program" : "the model depth fragment program",
+                        ModelDepthProgramSource(vertex), bytes, error);
 }
 
 bool AssembleModelProgram(bool vertex, std::string* bytes, std::string* error) {

@@ -23,5 +23,10 @@ bool AssembleDbgProgram(const std::string& name, bool vertex, std::string* bytes
 // material's diffuse colour times the draw's colour multiplier (no lighting, no texture).
 const char* ModelProgramSource(bool vertex);
 bool AssembleModelProgram(bool vertex, std::string* bytes, std::string* error);
+// The depth pass's pair (the slots whose names hold "Dep"): the same transform, and the
+// fragment's z / w written into red, green and blue, each channel the remainder of the
+// one before in 1/255 steps (what the depth of field and the camera blur read back).
+const char* ModelDepthProgramSource(bool vertex);
+bool AssembleModelDepthProgram(bool vertex, std::string* bytes, std::string* error);
 
 }  // namespace gwtools

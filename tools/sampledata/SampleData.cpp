@@ -235,6 +235,15 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
+  if (g_variant == SampleVariant::kSecondFloor && block == 0) {
+    // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
+    // second part of the same collision, whose depth-of-field id names row 1: walking
+    // onto it cross-fades the renderer's depth-of-field rows.
+    const float farAt[3] = {-10.0f, 0.0f, -17.3f};
+    MsbEntryDesc second = reswrite::MsbCollisionPart("h0000B0_far", 4, -1, farAt, floorTurn, 1, 1, floorData);
+    second.commonBytes[2] = 1;
+    d.parts.push_back(second);
+  }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
   if (g_variant == SampleVariant::kTeam && block == 0) {
     // A second enemy of the same rows 1.5 m behind the first, hidden from the start too:
@@ -476,7 +485,8 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
 // rectangles draw), so are the post chain's filter programs, and so are the model
 // programs (every slot of the two model binders holds the sample's flat-colour pair, so
-// models draw in their materials' diffuse colours); every other named program slot holds the least valid program of its kind
+// models draw in their materials' diffuse colours, but for the depth pass's slots, which
+// write the depth as colour); every other named program slot holds the least valid program of its kind
 // (version and end tokens), in the binder of its family.
 bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
   const std::uint32_t vertex[2] = {0xFFFE0300u, 0x0000FFFFu};
@@ -496,17 +506,21 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     if (StartsWith(name, "ZARN_Sfx_") || StartsWith(name, "ZARN_WWS_")) return static_cast<int>(kSfx);
     return static_cast<int>(isVertex ? kFlverVpo : kFlverFpo);
   };
-  std::string modelVertex, modelFragment;
+  std::string modelVertex, modelFragment, depthVertex, depthFragment;
   if (!gwtools::AssembleModelProgram(true, &modelVertex, error) ||
-      !gwtools::AssembleModelProgram(false, &modelFragment, error)) {
+      !gwtools::AssembleModelProgram(false, &modelFragment, error) ||
+      !gwtools::AssembleModelDepthProgram(true, &depthVertex, error) ||
+      !gwtools::AssembleModelDepthProgram(false, &depthFragment, error)) {
     return false;
   }
+  // The depth pass's slots ("...Dep", "...DepAlp") write the depth the post chain reads.
+  auto depthSlot = [](const std::string& name) { return name.find("Dep") != std::string::npos; };
   char name[128];
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepVertexSlots; ++slot) {
     if (!NS_ZARN::ShaderStepVertexProgramName(slot, name, sizeof name)) return Fail(error, "a vertex slot has no name");
     const int kind = family(name, true);
     std::vector<Bnd3Entry>& b = binders[kind];
-    std::string bytes = kind == kFlverVpo ? modelVertex : vertexBytes;
+    std::string bytes = kind == kFlverVpo ? (depthSlot(name) ? depthVertex : modelVertex) : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
@@ -517,7 +531,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     }
     const int kind = family(name, false);
     std::vector<Bnd3Entry>& b = binders[kind];
-    std::string bytes = kind == kFlverFpo ? modelFragment : fragmentBytes;
+    std::string bytes = kind == kFlverFpo ? (depthSlot(name) ? depthFragment : modelFragment) : fragmentBytes;
     if (gwtools::DbgProgramSource(name, false) && !gwtools::AssembleDbgProgram(name, false, &bytes, error)) {
       return false;
     }
@@ -576,8 +590,14 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   paramgen::ParamTable dof;
   dof.typeName = "DOF_BANK";
   paramgen::RowBuilder dofRow;
-  dofRow.F32(60.0f).F32(360.0f).U8(0).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
+  // Far blur from 10 m, full at 60 m (the floor's far edge blurs); no near blur.
+  const std::uint8_t farStrength = g_variant == SampleVariant::kNoDof ? 0 : 100;
+  dofRow.F32(10.0f).F32(60.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
   dof.rows.push_back({0, "r0", dofRow.Get()});
+  // Row 1, the second floor's: the far blur from 30 m, full at 90 m.
+  paramgen::RowBuilder dofFar;
+  dofFar.F32(30.0f).F32(90.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
+  dof.rows.push_back({1, "r1", dofFar.Get()});
   return BinderInContainer({{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
                             {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
                             {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}},

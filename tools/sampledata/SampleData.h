@@ -79,7 +79,12 @@ enum class SampleVariant {
   kBrightQuad,
   kTeam,
   // The bright quad, with the lens flare's light source behind it.
-  kFlareOccluded
+  kFlareOccluded,
+  // The area's depth-of-field row without its far blur (strength 0).
+  kNoDof,
+  // A second floor part beyond the first block's floor along the start's facing, over the
+  // same collision, naming depth-of-field row 1 of the area.
+  kSecondFloor
 };
 void SetSampleVariant(SampleVariant variant);
 

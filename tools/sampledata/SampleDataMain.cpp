@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -10,8 +10,9 @@ int main(int argc, char** argv) {
   if ((argc != 2 && argc != 3) || (argc == 3 && variant != "no-floor-parts" && variant != "no-map-pieces" &&
                                        variant != "menu-rectangle" && variant != "two-blocks" &&
                                        variant != "bright-quad" && variant != "team" &&
-                                       variant != "flare-occluded")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded]\n");
+                                       variant != "flare-occluded" && variant != "no-dof" &&
+                                       variant != "second-floor")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   if (variant == "bright-quad") gwtools::SetSampleVariant(gwtools::SampleVariant::kBrightQuad);
   if (variant == "team") gwtools::SetSampleVariant(gwtools::SampleVariant::kTeam);
   if (variant == "flare-occluded") gwtools::SetSampleVariant(gwtools::SampleVariant::kFlareOccluded);
+  if (variant == "no-dof") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoDof);
+  if (variant == "second-floor") gwtools::SetSampleVariant(gwtools::SampleVariant::kSecondFloor);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

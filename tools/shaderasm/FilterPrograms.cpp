@@ -158,6 +158,174 @@ std::string ThruWithDepth() {
 // depth pass's colours, no depth encoding to write back.
 std::string KeepTargets() { return std::string(kHeader) + "mov r0, -c201.xxxx\ntexkill r0\nmov oC0, c200\n"; }
 
+// ---- depth of field and camera blur
+//
+// The depth-colour target holds the depth pass's z / w in three bytes (red, green and
+// blue, each 1/255 of the one before; the cleared target reads as the far plane);
+// c7 = (near, far, near - far, near x far) turns it back into view distance:
+// near x far / (far + d x (near - far)).
+const char kDepthDefs[] =
+    "def c204, 1, 0.003921569, 0.0000153787, 0\n"
+    "def c205, 1, 0, -1, 2\n";
+
+// r5.x the stored depth at the coordinate in the register, r5.y its view distance.
+std::string ReadDepth(const std::string& coord, int sampler) {
+  return "texld r6, " + coord + ", s" + R(sampler) +
+         "\n"
+         "dp3_sat r5.x, r6, c204\n"
+         "mad r5.y, r5.x, c7.z, c7.y\n"
+         "rcp r5.y, r5.y\n"
+         "mul r5.y, r5.y, c7.w\n";
+}
+
+// The far blur rate: 0 before the far start (c8.x), rising to the far strength (c8.z) at
+// the far end (c8.y); the focus override (c10: start, 1 / length, strength) where larger.
+std::string DofRate() {
+  return std::string(kHeader) + kDepthDefs + "dcl_2d s1\n" + ReadDepth("v0", 1) +
+         "add r1.x, c8.y, -c8.x\n"
+         "max r1.x, r1.x, c201.w\n"
+         "rcp r1.x, r1.x\n"
+         "add r1.y, r5.y, -c8.x\n"
+         "mul_sat r1.y, r1.y, r1.x\n"
+         "mul r1.y, r1.y, c8.z\n"
+         "add r1.z, r5.y, -c10.x\n"
+         "mul_sat r1.z, r1.z, c10.y\n"
+         "mul r1.z, r1.z, c10.z\n"
+         "max r1.w, r1.y, r1.z\n"
+         "mov_sat r0, r1.wwww\n"
+         "mov oC0, r0\n";
+}
+
+// The near blur rate: the near strength (c9.z) up to the near end (c9.y), falling to 0 at
+// the near start (c9.x).
+std::string DofNearRate() {
+  return std::string(kHeader) + kDepthDefs + "dcl_2d s1\n" + ReadDepth("v0", 1) +
+         "add r1.x, c9.x, -c9.y\n"
+         "abs r1.x, r1.x\n"
+         "max r1.x, r1.x, c201.w\n"
+         "rcp r1.x, r1.x\n"
+         "add r1.y, c9.x, -r5.y\n"
+         "mul_sat r1.y, r1.y, r1.x\n"
+         "mul_sat r0, r1.yyyy, c9.z\n"
+         "mov oC0, r0\n";
+}
+
+// Taps of s0 at v0 + (dx, dy) texels of the size vector c12 (its zw the texel), averaged.
+std::string TexelTaps(const std::vector<std::pair<float, float>>& taps) {
+  std::string s = std::string(kHeader) + "dcl_2d s0\nmov r1, c200\nmov r2, c200\n";
+  for (std::size_t k = 0; k < taps.size(); ++k) {
+    const std::string reg = "c" + R(160 + static_cast<int>(k));
+    s += "def " + reg + ", " + std::to_string(taps[k].first) + ", " + std::to_string(taps[k].second) + ", 0, 0\n";
+    s += "mad r2.xy, " + reg + ", c12.zw, v0\ntexld r0, r2, s0\nadd r1, r1, r0\n";
+  }
+  s += "def c203, " + std::to_string(1.0 / static_cast<double>(taps.size())) + ", 0, 0, 0\nmul r1, r1, c203.x\n";
+  return s + "mov oC0, r1\n";
+}
+
+std::vector<std::pair<float, float>> Grid3x3() {
+  std::vector<std::pair<float, float>> t;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) t.push_back({static_cast<float>(x), static_cast<float>(y)});
+  return t;
+}
+
+std::vector<std::pair<float, float>> Box2x2() { return {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}}; }
+
+// The separable Gaussian: nine taps at 0 and +-(1.5, 3.5, 5.5, 7.5) texels (c21 carries
+// 16 / size on the axis), weighted by c13-c17; the wide form takes twice the spacing.
+std::string DofGauss(bool y, bool wide) {
+  std::string s = std::string(kHeader) +
+                  "dcl_2d s0\n"
+                  "def c206, 0.0625, 0.125, 0, 0\n"
+                  "mov r1, c200\n"
+                  "mov r3, c200\n";
+  s += std::string(y ? "mov r3.y, c21.w\n" : "mov r3.x, c21.x\n");
+  s += std::string(wide ? "mul r3, r3, c206.y\n" : "mul r3, r3, c206.x\n");
+  s += "texld r0, v0, s0\nmul r1, r0, c13.x\nmov r2, c200\n";
+  const float offsets[4] = {1.5f, 3.5f, 5.5f, 7.5f};
+  for (int i = 0; i < 4; ++i) {
+    const std::string reg = "c" + R(170 + i);
+    s += "def " + reg + ", " + std::to_string(offsets[i]) + ", " + std::to_string(-offsets[i]) + ", 0, 0\n";
+    s += "mad r2.xy, r3, " + reg + ".x, v0\ntexld r0, r2, s0\nmad r1, r0, c" + R(14 + i) + ".x, r1\n";
+    s += "mad r2.xy, r3, " + reg + ".y, v0\ntexld r0, r2, s0\nmad r1, r0, c" + R(14 + i) + ".x, r1\n";
+  }
+  return s + "mov oC0, r1\n";
+}
+
+// The alpha stretched along one axis: the largest alpha within two texels, the colour
+// of the pixel itself.
+std::string DofStretchAlpha(bool y) {
+  std::string s = std::string(kHeader) + "dcl_2d s0\ntexld r1, v0, s0\nmov r3, c200\n";
+  s += std::string(y ? "mov r3.y, c12.w\n" : "mov r3.x, c12.z\n");
+  s += "mov r2, c200\n";
+  for (int k : {-2, -1, 1, 2}) {
+    const std::string reg = "c" + R(180 + k + 2);
+    s += "def " + reg + ", " + R(k) + ", 0, 0, 0\n";
+    s += "mad r2.xy, r3, " + reg + ".x, v0\ntexld r0, r2, s0\nmax r1.w, r1.w, r0.w\n";
+  }
+  return s + "mov oC0, r1\n";
+}
+
+// The composite: the rate is the larger of the scene's far rate (s0 alpha) and the
+// blurred near rate (s4 alpha); the ramps w = saturate(rate x c66 + c67) step from the
+// scene to the half copy (s1), the half blur (s2) and the quarter blur (s3).
+std::string DofComposite() {
+  return std::string(kHeader) +
+         "dcl_2d s0\n"
+         "dcl_2d s1\n"
+         "dcl_2d s2\n"
+         "dcl_2d s3\n"
+         "dcl_2d s4\n"
+         "texld r0, v0, s0\n"
+         "texld r4, v0, s4\n"
+         "max r5.x, r0.w, r4.w\n"
+         "mad_sat r5.yzw, r5.x, c66.xxyz, c67.xxyz\n"
+         "texld r1, v0, s1\n"
+         "lrp r6.xyz, r5.y, r0, r1\n"
+         "texld r2, v0, s2\n"
+         "lrp r7.xyz, r5.z, r6, r2\n"
+         "texld r3, v0, s3\n"
+         "lrp r6.xyz, r5.w, r7, r3\n"
+         "mov r6.w, c201.x\n"
+         "mov oC0, r6\n";
+}
+
+// The camera blur's power: what lies close to the camera blurs less (the stored depth,
+// 0 at the near plane, 1 at the far).
+std::string CameraBlurPower() {
+  return std::string(kHeader) + kDepthDefs + "dcl_2d s0\ntexld r6, v0, s0\ndp3_sat r0.w, r6, c204\nmov oC0, r0.wwww\n";
+}
+
+// The camera blur: the pixel (at the far plane) taken back through last frame's view
+// (c58-c61, row vectors) gives where it was; eight samples of s0 along the way there,
+// the offset scale (c57.x) times the power (s0 alpha) long, weighted by c38 and c39.
+std::string CameraBlur() {
+  std::string s = std::string(kHeader) + kDepthDefs +
+                  "dcl_2d s0\n"
+                  "dcl_2d s1\n"
+                  "dcl_2d s2\n"
+                  "def c206, 0.142857149, 0, 0, 0\n"
+                  "texld r0, v0, s0\n"
+                  "mul r1, c58, v0.x\n"
+                  "mad r1, c59, v0.y, r1\n"
+                  "add r1, c60, r1\n"
+                  "add r1, c61, r1\n"
+                  "rcp r1.w, r1.w\n"
+                  "mul r1.xy, r1, r1.w\n"
+                  "add r1.xy, r1, -v0\n"
+                  "mul r1.xy, r1, c57.x\n"
+                  "mul r1.xy, r1, r0.w\n"
+                  "mul r1.xy, r1, c206.x\n"
+                  "mov r2, c200\n"
+                  "mov r2.xy, v0\n"
+                  "mov r3, c200\n";
+  const char* const weights[8] = {"c38.x", "c38.y", "c38.z", "c38.w", "c39.x", "c39.y", "c39.z", "c39.w"};
+  for (int k = 0; k < 8; ++k) {
+    s += "texld r0, r2, s0\nmad r3.xyz, r0, " + std::string(weights[k]) + ", r3\nadd r2.xy, r2, r1\n";
+  }
+  return s + "mov r3.w, c201.x\nmov oC0, r3\n";
+}
+
 }  // namespace
 
 namespace {
@@ -209,7 +377,21 @@ std::string Source(const std::string& name, bool vertex) {
   if (name == "ZARN_Fil_HDR_ColAdj") return Combine(true);
   if (name == "ZARN_FIL_ThruWithDepth") return ThruWithDepth();
   if (name == "ZARN_Fil_DepthCopy" || name == "ZARN_FIL_DepthCopy_MSAA") return KeepTargets();
-  // The depth-of-field, camera-blur and debug programs copy their first texture.
+  if (name == "ZARN_Fil_Dof_DofRate") return DofRate();
+  if (name == "ZARN_Fil_Dof_NearRate") return DofNearRate();
+  if (name == "ZARN_Fil_Dof_DownSample") return TexelTaps(Box2x2());
+  if (name == "ZARN_Fil_Dof_UnFocus3x3" || name == "ZARN_Fil_Dof_UnFocusNearRate3x3") return TexelTaps(Grid3x3());
+  if (name == "ZARN_Fil_Dof_BlurUpSample") return TexelTaps(Box2x2());
+  if (name == "ZARN_Fil_Dof_GaussX") return DofGauss(false, false);
+  if (name == "ZARN_Fil_Dof_GaussY") return DofGauss(true, false);
+  if (name == "ZARN_Fil_Dof_GaussX_Adv") return DofGauss(false, true);
+  if (name == "ZARN_Fil_Dof_GaussY_Adv") return DofGauss(true, true);
+  if (name == "ZARN_Fil_Dof_StretchAlphaX") return DofStretchAlpha(false);
+  if (name == "ZARN_Fil_Dof_StretchAlphaY") return DofStretchAlpha(true);
+  if (name == "ZARN_Fil_Dof") return DofComposite();
+  if (name == "ZARN_Fil_CameraBlurPower") return CameraBlurPower();
+  if (name == "ZARN_Fil_CameraBlur") return CameraBlur();
+  // The debug programs copy their first texture.
   return Copy();
 }
 

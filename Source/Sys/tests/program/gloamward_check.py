@@ -881,6 +881,88 @@ def case_lens_flare_occlusion():
     check(rows[my][mx] != image[2][my][mx], "the open and hidden frames agree halfway: %s" % (rows[my][mx],), p)
 
 
+def mixed_below_horizon(rows, x, top, bottom):
+    """The pixels of column x between rows top and bottom that are neither the clear grey
+    nor the ground's colour (the edge between the sky and the floor's far end)."""
+    return [y for y in range(top, bottom) if not near(rows[y][x], SCENE_CLEAR) and not near(rows[y][x], GROUND)]
+
+
+def case_depth_of_field_blurs_the_distance():
+    # The sample area's depth-of-field row blurs what lies beyond 10 m, fully from 60 m:
+    # the floor's far edge against the grey (the cleared depth reads as the far plane) is
+    # spread over many rows, while without the row's far blur (the no-dof variant) it stays
+    # a line of a few mixed pixels. What lies
+    # close, the floor at the bottom of the frame, is the same in both.
+    frame = 450
+    p, r, blurred = visit_screenshot(frame, "dof-on.png")
+    check(r["graphics"]["post"]["pass_runs"]["dof_composite"] > 100, "the depth of field did not run: %s" % r, p)
+    p, r, sharp = visit_screenshot(frame, "dof-off.png", program_with_variant("no-dof"))
+    width, height, rows = blurred
+    _, _, plain = sharp
+    columns = [width * k // 16 for k in (2, 4, 11, 13)]
+    spread = [len(mixed_below_horizon(rows, x, height // 2, height * 3 // 4)) for x in columns]
+    edge = [len(mixed_below_horizon(plain, x, height // 2, height * 3 // 4)) for x in columns]
+    check(all(n <= 4 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
+    check(all(n >= m + 5 for n, m in zip(spread, edge)), "the far edge is not blurred: %s (sharp: %s)" % (spread, edge), p)
+    near_rows = [y for y in range(height * 7 // 8, height) if rows[y][width // 2] != plain[y][width // 2]]
+    check(not near_rows, "the near floor changed with the far blur: rows %s" % near_rows[:8], p)
+
+
+def case_camera_blur_smears_a_turn():
+    # The camera blur takes each pixel back along last frame's view: while the right stick
+    # turns the camera fast, the bright quad's white square is smeared into a trail of
+    # lighter greys (no pure white is left), while the same frame without the turn shows
+    # it whole.
+    frame = 450
+    program = program_with_variant("bright-quad")
+    turning = "%d axis pad.rx 1\n%d axis pad.rx 0\n" % (frame - 5, frame + 10)
+
+    def counts(image):
+        width, height, rows = image
+        white = sum(1 for y in range(height // 2) for x in range(width) if rows[y][x] == (255, 255, 255))
+        light = sum(1 for y in range(height // 2) for x in range(width)
+                    if min(rows[y][x]) >= 90 and max(rows[y][x]) - min(rows[y][x]) <= 10)
+        return white, light
+
+    p, r, still = visit_screenshot(frame, "blur-still.png", program)
+    check(r["graphics"]["post"]["pass_runs"]["camera_blur"] > 100, "the camera blur did not run: %s" % r, p)
+    white, _ = counts(still)
+    check(white > 200, "the still frame has no white square (%d white pixels)" % white, p)
+    path = os.path.join(SCRATCH, "blur-turn.png")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frame + 5),
+                            "--screenshot-at", str(frame), path], script=turning, program=program)
+    check(p.returncode == 0 and os.path.exists(path), "no screenshot of the turn", p)
+    white, light = counts(read_png(path))
+    check(white < 20 and light > 1000, "the turn does not smear the square: %d white, %d light grey" % (white, light), p)
+
+
+def case_floor_change_cross_fades_the_rows():
+    # In the second-floor variant the start block's floor goes on, 20 m along the start's
+    # facing, over a second part whose depth-of-field id names the area's row 1. Walking
+    # onto it, the renderer's depth-of-field blend turns to the new row and fades over the
+    # bank time (0.5 s: 15 frames) with a rate rising by the same step every frame, then
+    # settles on it.
+    walk = 500
+    script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + walk)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
+                           script=script, program=program_with_variant("second-floor"))
+    check(p.returncode == 0 and r["player"] is not None, "the walk did not run", p)
+    fade = r["graphics"]["post"]["dof_fade"]
+    slot = r["graphics"]["lens_flare"]["slot"]
+    first, second = slot << 8, (slot << 8) | 1
+    towards = [s for s in fade if s["current"] == first and s["next"] == second]
+    check(len(towards) >= 10, "no fade from row 0 to row 1 (%s): %s (player at %s)"
+          % ((first, second), fade[:40], r["player"]["position"]), p)
+    rates = [s["rate"] for s in towards]
+    frames = [s["frame"] for s in towards]
+    steps = [b - a for a, b in zip(rates, rates[1:])]
+    check(frames == list(range(frames[0], frames[0] + len(frames))), "the fade skipped frames: %s" % frames, p)
+    check(all(abs(d - 1.0 / 15.0) < 1e-3 for d in steps), "the rate does not rise linearly: %s" % rates, p)
+    settled = [s for s in fade if s["frame"] > frames[-1]]
+    check(settled and settled[0]["current"] == second and settled[0]["next"] == second and settled[0]["rate"] == 0,
+          "the fade does not settle on row 1: %s" % settled[:3], p)
+
+
 def case_shader_refresh_each_frame():
     # The shader manager's constant blocks and contexts are refreshed once in every graphics
     # step from its creation on: sixty frames more give sixty refreshes more.
