@@ -34,6 +34,24 @@ class HudLinks {
   // player or no effect list: false).
   virtual bool HasLocalSpecialState(tl_int32 /*kind*/) { return false; }
 
+  // The flag word of the local player character's current action state (0 without one).
+  virtual tl_uint32 GetLocalPlayerActionStateFlags() { return 0; }
+
+  // ---- the action-button prompts
+  // Offers the item-get display's prompt (kind 19 in every situation); true in the frame
+  // in which the player's press takes it. No prompt manager: false.
+  virtual bool RequestItemGetPrompt() { return false; }
+  // What the map-action prompt shows of the prompt manager: whether it is enabled, the
+  // grey-out of the current prompt and how many offers stand that are not held back.
+  struct PromptState {
+    bool enabled = false;
+    bool gray = false;
+    tl_int32 usable = 0;
+  };
+  virtual PromptState GetPromptState() { return PromptState(); }
+  // The prompt manager's two talk slots back to none.
+  virtual void ResetPromptTalkSlots() {}
+
   // ---- rules
   // Whether the weapon is a catalyst the spell can be cast with.
   virtual bool IsCatalystForMagic(tl_int32 /*magicId*/, tl_int32 /*weaponId*/) { return true; }

@@ -69,6 +69,18 @@ inline std::string HudLayout() {
        "object text_param_name txt st\nobject text_param_name2 txt st\nobject bar_0_hp bar st\nobject bar_1_hp bar st\n"
        "dialog floathost n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
        "object gauge0 floatnest st\n";
+  // The item-get display (dialog 11) with its eight plates (12), each a line set (13)
+  // whose third line holds the item's name, count and icon (14).
+  t += "shape getplate Dialog i16:0 i16:0 i16:400 i16:40 u16:12 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+       "shape getline Dialog i16:0 i16:0 i16:400 i16:40 u16:13 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+       "shape getitem Dialog i16:0 i16:0 i16:400 i16:40 u16:14 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+       "dialog f25-00 n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+  for (int i = 0; i < 8; ++i) t += "object F25_item" + std::to_string(i) + " getplate st\n";
+  t += "dialog F25_plate n st 0 0 400 40 65535 65535 65535 65535 65535\nobject line00 getline st\n"
+       "dialog F25_line n st 0 0 400 40 65535 65535 65535 65535 65535\n"
+       "object F25_text_line_00 txt st\nobject F25_text_line_01 txt st\nobject F25_text_line_02 getitem st\n"
+       "dialog F25_item n st 0 0 400 40 65535 65535 65535 65535 65535\n"
+       "object text_name txt st\nobject text_num txt st\nobject icon ico st\n";
   for (const char* s : {"F20_open_eneny_HP", "F20_close_eneny_HP", "F20_arms_r_change", "F20_arms_l_change",
                         "F20_item_change", "F20_magic_change", "F20_arms_r_off", "F20_arms_l_off",
                         "F20_arrow_r_change", "F20_arrow_l_change"}) {
@@ -110,12 +122,24 @@ class WorldLinks : public HudLinks {
   }
   bool HasLocalSpecialState(tl_int32 kind) override { return kind == activeState; }
   bool IsItemUsable(tl_int32, tl_int32) override { return itemUsable; }
+  tl_uint32 GetLocalPlayerActionStateFlags() override { return actionFlags; }
+  bool RequestItemGetPrompt() override {
+    ++promptRequests;
+    return promptPressed;
+  }
+  PromptState GetPromptState() override { return prompts; }
+  void ResetPromptTalkSlots() override { ++promptResets; }
 
   std::map<tl_int32, std::pair<tl_int32, tl_int32>> chrs;
   bool hasPlayer = false;
   HudPlayerChr player;
   tl_int32 activeState = -1;
   bool itemUsable = true;
+  tl_uint32 actionFlags = 0;
+  int promptRequests = 0;
+  bool promptPressed = false;
+  PromptState prompts;
+  int promptResets = 0;
 };
 
 class HudTest : public widgettest::MenuWidgetTest {
