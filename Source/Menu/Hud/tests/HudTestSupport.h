@@ -30,6 +30,7 @@ inline std::string HudLayout() {
       "shape cap Null i16:500 i16:20 i16:510 i16:40\n"
       "shape txt Text i16:0 i16:0 i16:200 i16:20 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
       "shape ico Null i16:0 i16:0 i16:32 i16:32\n"
+      "shape abbar Dialog i16:0 i16:0 i16:200 i16:10 u16:15 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
       "shape bossnest Dialog i16:300 i16:600 i16:900 i16:640 u16:1 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
       "shape enemynest Dialog i16:80 i16:195 i16:120 i16:205 u16:2 u8:0 u8:0 i32:0 col:FFFFFFFF\n";
   for (int i = 0; i < 6; ++i) {
@@ -54,6 +55,7 @@ inline std::string HudLayout() {
   const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_" HUD_FW_R,
                               "F20-00_arrow_l", "F20-00_arrow_r"};
   for (int i = 0; i < 6; ++i) t += std::string("object ") + cuts[i] + " cut" + std::to_string(i) + " st\n";
+  for (int i = 0; i < 4; ++i) t += "object F20_state_abnormal_bar_" + std::to_string(i) + " abbar st\n";
   t += "dialog F20_boss_HP n st 0 0 600 40 65535 65535 65535 65535 65535\n"
        "object text_boss_name txt st\nobject text_param_damage txt st\n"
        "object HP_bar0 bar st\nobject HP_bar1 bar st\nobject HP_bar2 bar st\n"
@@ -81,6 +83,15 @@ inline std::string HudLayout() {
        "object F25_text_line_00 txt st\nobject F25_text_line_01 txt st\nobject F25_text_line_02 getitem st\n"
        "dialog F25_item n st 0 0 400 40 65535 65535 65535 65535 65535\n"
        "object text_name txt st\nobject text_num txt st\nobject icon ico st\n";
+  // A resistance bar (dialog 15).
+  t += "shape abplate Null i16:0 i16:0 i16:200 i16:10\nshape abcap Null i16:200 i16:0 i16:204 i16:10\n"
+       "dialog abnormal_bar n st 0 0 200 10 65535 65535 65535 65535 65535\n"
+       "object icon ico st\nobject bar_0_ab abplate st\nobject bar_1_ab abplate st\nobject bar_memori abplate st\n"
+       "object plate_ab abplate st\nobject ab_endbar abcap st\n";
+  for (int i = 0; i < 4; ++i) {
+    t += "scene F20_open_abnormal_bar_" + std::to_string(i) + " 10\nscene F20_move_abnormal_bar_1" +
+         std::to_string(i) + " 10\n";
+  }
   for (const char* s : {"F20_open_eneny_HP", "F20_close_eneny_HP", "F20_arms_r_change", "F20_arms_l_change",
                         "F20_item_change", "F20_magic_change", "F20_arms_r_off", "F20_arms_l_off",
                         "F20_arrow_r_change", "F20_arrow_l_change"}) {
