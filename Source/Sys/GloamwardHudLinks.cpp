@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -13,7 +15,9 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudFeed.h"
+#include "Source/Menu/Hud/HudItemGet.h"
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
@@ -59,6 +63,28 @@ class WorldHudLinks : public HudLinks {
     const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
     return effects && effects->HasActiveState(kind);
   }
+  tl_uint32 GetLocalPlayerActionStateFlags() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    return player ? GetChrAttachLinks().GetActionStateFlags(*player) : 0;
+  }
+  // The prompt manager's offer of kind 19 in every situation, no event flag, no text.
+  bool RequestItemGetPrompt() override {
+    ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+    return prompts && prompts->RequestActionButton(255, 19, -1, -1, 1, 0, false, false);
+  }
+  PromptState GetPromptState() override {
+    PromptState out;
+    if (const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) {
+      out.enabled = prompts->IsEnabled();
+      out.gray = prompts->IsGray();
+      out.usable = prompts->CountShownCandidates();
+    }
+    return out;
+  }
+  void ResetPromptTalkSlots() override {
+    if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
+  }
 };
 
 WorldHudLinks g_hudLinks;
@@ -101,6 +127,24 @@ void FeedHud(ChrCam* camera) {
   FeedConditionNotices();
 }
 [[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
+
+// The damage ring about the camera's forward axis (the third row of its world matrix).
+void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
+  DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
+  if (!ring) return;
+  Mtx44 world;
+  tl_float32 forward[3] = {0.0f, 0.0f, 1.0f};
+  if (camera && GetLockTgtCamLinks().GetCamWorldMatrix(camera, &world)) {
+    forward[0] = world.m[2][0];
+    forward[1] = world.m[2][1];
+    forward[2] = world.m[2][2];
+  }
+  ring->Update(forward, dt, nullptr);
+}
+
+const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingletons, &CreateDamageDirIndicator,
+                                       &DestroyDamageDirIndicator, &UpdateDamageDir};
+[[maybe_unused]] const bool g_worldHudHooked = (SetWorldHudHooks(&g_worldHudHooks), true);
 
 // The running in-game menu step, when there is one.
 const InGameMenuStep* FindInGameMenuStep() {
@@ -235,9 +279,73 @@ void WriteHud(ReportWriter& out) {
   out.EndObject();
 }
 
+// The frames in which menu state 63 (the item-get display up) changed, with the value.
+std::vector<std::pair<long, tl_int32>> g_itemGetChanges;
+tl_int32 g_itemGetShown = 0;
+
+void TrackItemGet(long frame) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  const tl_int32 v = menu ? menu->GetState(63) : 0;
+  if (v != g_itemGetShown && g_itemGetChanges.size() < 64) g_itemGetChanges.push_back({frame, v});
+  g_itemGetShown = v;
+}
+
+// The item-get display: its state, the queue (newest first) and the plates' lines.
+void WriteItemGet(ReportWriter& out) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  out.BeginObject("item_get");
+  out.Integer("shown", menu ? menu->GetState(63) : 0);
+  out.BeginArray("state_changes");
+  for (const auto& [frame, value] : g_itemGetChanges) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Integer(nullptr, value);
+    out.EndArray();
+  }
+  out.EndArray();
+  const ItemGetMenuManImpl* man = ItemGetMenuManImpl::Find();
+  out.Boolean("manager", man != nullptr);
+  out.BeginArray("queue");
+  for (const ItemGetMenuManImpl::Node* n = man ? man->GetActive() : nullptr; n; n = n->next) {
+    out.BeginObject(nullptr);
+    out.Integer("category", n->category);
+    out.Integer("item_id", n->number);
+    out.Integer("count", n->count);
+    out.EndObject();
+  }
+  out.EndArray();
+  EzMenu::EzMenuDialog* dialog = dynamic_cast<ZarnMenuDlgItemGet*>(FindHudDialog(u"ItemGet"));
+  out.Boolean("dialog", dialog != nullptr);
+  out.BeginArray("plates");
+  tl_wchar name[] = u"F25_item0";
+  for (tl_int32 slot = 0; dialog && slot < ItemGetMenuManImpl::kNodes; ++slot) {
+    name[8] = static_cast<tl_wchar>(u'0' + slot);
+    EzMenu::EzMenuDlgObj* object = dialog->FindDlgObj(name);
+    EzMenu::EzMenuDialog* plate = object ? object->GetNestedDialog() : nullptr;
+    EzMenu::EzMenuDlgObj* line = plate ? plate->FindDlgObj(u"line00") : nullptr;
+    EzMenu::EzMenuDialog* lines = line ? line->GetNestedDialog() : nullptr;
+    EzMenu::EzMenuDlgObj* third = lines ? lines->FindDlgObj(u"F25_text_line_02") : nullptr;
+    EzMenu::EzMenuDialog* item = third ? third->GetNestedDialog() : nullptr;
+    out.BeginObject(nullptr);
+    out.Boolean("plate_class", dynamic_cast<ZarnMenuDlgItemGetPlate*>(plate) != nullptr);
+    out.Boolean("visible", plate && plate->IsVisible());
+    out.Text("name", HudObjectText(item ? item->FindDlgObj(u"text_name") : nullptr));
+    out.Text("count", HudObjectText(item ? item->FindDlgObj(u"text_num") : nullptr));
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+void TrackHudFrame(long frame) {
+  TrackSwitches(frame);
+  TrackItemGet(frame);
+}
+
 const bool g_hudReportRegistered = [] {
   AddReportContributor(82, &WriteHud);
-  AddReportFrameObserver(&TrackSwitches);
+  AddReportContributor(83, &WriteItemGet);
+  AddReportFrameObserver(&TrackHudFrame);
   return true;
 }();
 

@@ -520,8 +520,8 @@ void MoveMapLinks::CreateDamageDirIndicator() {
 void MoveMapLinks::DestroyDamageDirIndicator() {
   if (g_worldHud && g_worldHud->destroyDamageDir) g_worldHud->destroyDamageDir();
 }
-void MoveMapLinks::UpdateDamageDirIndicator(GameRend*, tl_float32 dt) {
-  if (g_worldHud && g_worldHud->updateDamageDir) g_worldHud->updateDamageDir(dt);
+void MoveMapLinks::UpdateDamageDirIndicator(GameRend*, ChrCam* camera, tl_float32 dt) {
+  if (g_worldHud && g_worldHud->updateDamageDir) g_worldHud->updateDamageDir(camera, dt);
 }
 
 void SetHudFeedHook(HudFeedHook hook) { g_hudFeed = hook; }

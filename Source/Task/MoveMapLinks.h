@@ -252,7 +252,7 @@ class MoveMapLinks {
   virtual void SetFrameScene(GameRend* renderer);
   // Through the renderer's hooks when they are registered.
   virtual void CopyCamerasToRenderer(GameRend* renderer, ChrCam* camera);
-  virtual void UpdateDamageDirIndicator(GameRend*, tl_float32 dt);
+  virtual void UpdateDamageDirIndicator(GameRend*, ChrCam* camera, tl_float32 dt);
   // The renderer's draw-parameter targets from the part the character stands on.
   virtual void SetMapPartLighting(GameRend* renderer, ChrIns* character);
   virtual void SetRendererHeight(GameRend* renderer, tl_float32 height);

@@ -793,13 +793,22 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     dialogs.entries.push_back({id, true, text});
   }
   tags.entries.push_back({100080, true, "OK"});
+  // The sample items' names (goods 10, weapons 11), which the item-get plates show.
+  paramgen::MsgBankFile goodsNames, weaponNames;
+  goodsNames.entries.push_back({200, true, "Sample moss"});
+  weaponNames.entries.push_back({100000, true, "Sample sword"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
   lineHelps.entries.push_back({41000, true, "Answer the question"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
-    if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
+    if (!BinderInContainer({{u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
+                            {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
+                            {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
+                           dcx, error)) {
+      return false;
+    }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
     if (!BinderInContainer({{u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
@@ -1598,6 +1607,33 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       }
     }
   }
+  // The item-get display "f25-00" (its dialog index follows those before it): eight
+  // plates down the right of the screen, each a line set whose third line holds the
+  // item's name, count and icon.
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
+      return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
+             " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    };
+    for (int i = 0; i < 8; ++i) menuLayout += nest("igplate" + std::to_string(i), 880, 160 + 44 * i, 1240, 200 + 44 * i, dialogs + 1);
+    menuLayout += "dialog f25-00 n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    for (int i = 0; i < 8; ++i) menuLayout += "object F25_item" + std::to_string(i) + " igplate" + std::to_string(i) + " st\n";
+    menuLayout += nest("igline", 0, 0, 360, 40, dialogs + 2) +
+                  "dialog F25_plate n st 0 0 360 40 65535 65535 65535 65535 65535\nobject line00 igline st\n" +
+                  "shape igtext Text i16:0 i16:0 i16:360 i16:40" + text + nest("igitem", 0, 0, 360, 40, dialogs + 3) +
+                  "dialog F25_line n st 0 0 360 40 65535 65535 65535 65535 65535\n"
+                  "object F25_text_line_00 igtext st\nobject F25_text_line_01 igtext st\nobject F25_text_line_02 igitem st\n" +
+                  "shape igname Text i16:40 i16:8 i16:300 i16:32" + text + "shape ignum Text i16:300 i16:8 i16:360 i16:32" +
+                  text + "shape igicon Null i16:0 i16:4 i16:32 i16:36\n" +
+                  "dialog F25_item n st 0 0 360 40 65535 65535 65535 65535 65535\n"
+                  "object text_name igname st\nobject text_num ignum st\nobject icon igicon st\n";
+  }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"
@@ -1751,6 +1787,20 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       n + "\n";
   }
   floatingScript += "transition opened shown\nwhen 5 \"floating\" env1 !=0\n";
+  // The item-get display: "f25-00" opens the dialog and makes its eight plates.
+  std::string itemGetScript =
+      "project \"f25-00\"\nmap 0\nstate open 0\n"
+      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+      "entry External 17 : \"menu\"\n"
+      "entry External 1 : \"ItemGet\" , \"f25-00\" , -1 , \"ZarnMenuDlgItemGet\"\n"
+      "go opened\n"
+      "state shown 1\n";
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    itemGetScript += "entry External 29 : \"ItemGet\" , \"F25_item" + n + "\" , \"F25_plate\" , \"Ins_F25_item" + n +
+                     "\" , \"ZarnMenuDlgItemGetPlate\"\n";
+  }
+  itemGetScript += "transition opened shown\nwhen 5 \"ItemGet\" env1 !=0\n";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -1798,7 +1848,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
-      {u"ingame", {{u"f20", hudScript}, {u"f21-00", floatingScript}}}};
+      {u"ingame", {{u"f20", hudScript}, {u"f21-00", floatingScript}, {u"f25-00", itemGetScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "Source/Menu/Hud/HudDamageDir.h"
+#include "Source/Menu/Hud/HudItemGet.h"
 #include "Source/Menu/Hud/HudLinks.h"
+#include "Source/Menu/Hud/HudResistGauge.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -34,6 +37,24 @@ bool Rise(bool& edge, bool on) {
 }
 
 }  // namespace
+
+void CreateHudSingletons() {
+  ItemGetMenuManImpl::GetInstance();
+  ResistGaugeMenuManImpl::GetInstance();
+}
+
+void DestroyHudSingletons() {
+  ItemGetMenuManImpl::Destroy();
+  ResistGaugeMenuManImpl::Destroy();
+}
+
+void UpdateHudCompanions() {
+  if (ItemGetMenuManImpl* items = ItemGetMenuManImpl::Find()) items->Update();
+  if (ResistGaugeMenuManImpl* resist = ResistGaugeMenuManImpl::Find()) resist->Sync();
+}
+
+void CreateDamageDirIndicator() { DamageDirIndicatorImp::Create(); }
+void DestroyDamageDirIndicator() { DamageDirIndicatorImp::Destroy(); }
 
 bool ProjectToMenuScreen(const float (&view)[4][4], const float (&projection)[4][4], float nearDistance,
                          const float (&point)[3], float (&out)[3]) {

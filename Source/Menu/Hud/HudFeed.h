@@ -8,6 +8,15 @@
 
 namespace NS_ZARN {
 
+// The HUD's companions: the item-get and resistance-gauge managers made when the in-world
+// step starts and freed when it ends (or with the menu manager), and updated once a frame
+// by the menu manager's update; the damage-direction ring made and freed with the step.
+void CreateHudSingletons();
+void DestroyHudSingletons();
+void UpdateHudCompanions();
+void CreateDamageDirIndicator();
+void DestroyDamageDirIndicator();
+
 // Each notice is posted once when its source turns on (and again after it turned off).
 // A rising special-effect condition also asks for a profile save (menu state 138 = 1)
 // while the player's record exists and the title's state 20 is 0.
