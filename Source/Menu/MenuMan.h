@@ -331,8 +331,11 @@ class MenuMan {
     selectedEquip_[2] = durability;
   }
   tl_int32 GetConditionMsgId(tl_int32 i) const { return i >= 0 && i < 6 ? conditionMsgIds_[i] : -1; }
+  // Its companion word goes back to 0.
   void SetConditionMsgId(tl_int32 i, tl_int32 msgId) {
-    if (i >= 0 && i < 6) conditionMsgIds_[i] = msgId;
+    if (i < 0 || i >= 6) return;
+    conditionMsgIds_[i] = msgId;
+    conditionValues_[i] = 0;
   }
   tl_int32 GetConditionValue(tl_int32 i) const { return i >= 0 && i < 6 ? conditionValues_[i] : 0; }
   // The condition notice ring: an id already among the six changes nothing; otherwise it

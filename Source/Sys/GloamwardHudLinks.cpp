@@ -77,6 +77,9 @@ class WorldHudLinks : public HudLinks {
     PromptState out;
     if (const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) {
       out.enabled = prompts->IsEnabled();
+      if (prompts->GetOutputState(ZarnEventActManImp::kShowState) == 1) {
+        out.eventId = prompts->GetOutputState(ZarnEventActManImp::kMessageState);
+      }
       out.gray = prompts->IsGray();
       out.usable = prompts->CountShownCandidates();
     }

@@ -42,15 +42,27 @@ class HudLinks {
   // in which the player's press takes it. No prompt manager: false.
   virtual bool RequestItemGetPrompt() { return false; }
   // What the map-action prompt shows of the prompt manager: whether it is enabled, the
+  // prompt it shows (its output words 513 at 1 and the message id 510; -1 none), the
   // grey-out of the current prompt and how many offers stand that are not held back.
   struct PromptState {
     bool enabled = false;
+    tl_int32 eventId = -1;
     bool gray = false;
     tl_int32 usable = 0;
   };
   virtual PromptState GetPromptState() { return PromptState(); }
   // The prompt manager's two talk slots back to none.
   virtual void ResetPromptTalkSlots() {}
+
+  // ---- the item-get line of an event's gift (the item id, -1 for none, its category word
+  // and whether a message goes with it), and the end of its display time
+  struct GiftRecord {
+    tl_int32 itemId = -1;
+    tl_int32 category = 0;
+    bool message = false;
+  };
+  virtual GiftRecord GetGiftRecord() { return GiftRecord(); }
+  virtual void EndGiftDisplay() {}
 
   // ---- rules
   // Whether the weapon is a catalyst the spell can be cast with.

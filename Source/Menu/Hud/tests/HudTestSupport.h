@@ -31,6 +31,10 @@ inline std::string HudLayout() {
       "shape txt Text i16:0 i16:0 i16:200 i16:20 u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n"
       "shape ico Null i16:0 i16:0 i16:32 i16:32\n"
       "shape abbar Dialog i16:0 i16:0 i16:200 i16:10 u16:15 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+      "shape condnest Dialog i16:400 i16:100 i16:880 i16:130 u16:16 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+      "shape statenest Dialog i16:40 i16:60 i16:200 i16:120 u16:17 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+      "shape soulnest Dialog i16:1000 i16:660 i16:1240 i16:700 u16:18 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+      "shape sightnest Dialog i16:0 i16:0 i16:40 i16:20 u16:19 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
       "shape bossnest Dialog i16:300 i16:600 i16:900 i16:640 u16:1 u8:0 u8:0 i32:0 col:FFFFFFFF\n"
       "shape enemynest Dialog i16:80 i16:195 i16:120 i16:205 u16:2 u8:0 u8:0 i32:0 col:FFFFFFFF\n";
   for (int i = 0; i < 6; ++i) {
@@ -56,6 +60,8 @@ inline std::string HudLayout() {
                               "F20-00_arrow_l", "F20-00_arrow_r"};
   for (int i = 0; i < 6; ++i) t += std::string("object ") + cuts[i] + " cut" + std::to_string(i) + " st\n";
   for (int i = 0; i < 4; ++i) t += "object F20_state_abnormal_bar_" + std::to_string(i) + " abbar st\n";
+  t += "object F20_state_abnormal condnest st\nobject F20-02 statenest st\nobject soul_param soulnest st\n"
+       "object F20_LockCursor sightnest st\n";
   t += "dialog F20_boss_HP n st 0 0 600 40 65535 65535 65535 65535 65535\n"
        "object text_boss_name txt st\nobject text_param_damage txt st\n"
        "object HP_bar0 bar st\nobject HP_bar1 bar st\nobject HP_bar2 bar st\n"
@@ -88,6 +94,23 @@ inline std::string HudLayout() {
        "dialog abnormal_bar n st 0 0 200 10 65535 65535 65535 65535 65535\n"
        "object icon ico st\nobject bar_0_ab abplate st\nobject bar_1_ab abplate st\nobject bar_memori abplate st\n"
        "object plate_ab abplate st\nobject ab_endbar abcap st\n";
+  // The condition notice (16), the player state (17), the soul counter (18), the lock-on
+  // sight (19); the map-action prompt (20) and an event gift's item line (21).
+  t += "dialog F20_state_abnormal n st 0 0 480 30 65535 65535 65535 65535 65535\nobject text_intrusion txt st\n"
+       "dialog F20-02 n st 0 0 160 60 65535 65535 65535 65535 65535\n"
+       "object icon_ring_0 ico st\nobject icon_stone ico st\n";
+  for (int i = 0; i < 10; ++i) t += "object icon_fire_" + std::to_string(i) + " ico st\n";
+  for (int i = 0; i < 20; ++i) t += std::string("object humanNum_") + (i < 10 ? "0" : "") + std::to_string(i) + " ico st\n";
+  t += "dialog soul_param n st 0 0 240 40 65535 65535 65535 65535 65535\n"
+       "object text_param_soul txt st\nobject text_param_getsoul txt st\n"
+       "dialog F20_LockCursor n st 0 0 40 20 65535 65535 65535 65535 65535\n"
+       "dialog f03-00 n st 0 0 600 40 65535 65535 65535 65535 65535\n"
+       "object F03_grayout ico st\nobject text_message txt st\nobject text_key-guide txt st\n"
+       "dialog getitem n st 0 0 600 40 65535 65535 65535 65535 65535\n"
+       "object icon ico st\nobject text_name txt st\nobject text_weight txt st\nobject text_message txt st\n";
+  for (int i = 0; i < 10; ++i) t += "scene F20_icon_fire_" + std::to_string(i) + " 10\n";
+  t += "scene F20_state_abnormal 10\nscene F20_LockCursor_open 10\nscene F20_LockCursor_close 10\n"
+       "scene F20_open_soul_param 10\n";
   for (int i = 0; i < 4; ++i) {
     t += "scene F20_open_abnormal_bar_" + std::to_string(i) + " 10\nscene F20_move_abnormal_bar_1" +
          std::to_string(i) + " 10\n";
