@@ -76,6 +76,12 @@ void FormatInt(tl_wchar (&out)[16], tl_int32 value, bool plus) {
   out[n] = 0;
 }
 
+// a + b kept inside the 32-bit range (menu states come from scripts too).
+tl_int32 SatAdd(tl_int64 a, tl_int64 b) {
+  const tl_int64 sum = a + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<tl_int32>(sum);
+}
+
 EzMenu::detail::EzMenuSystemImpl* SystemOf(const EzMenuDialog* d) { return d ? d->GetMenuSystem() : nullptr; }
 
 // The HUD root: the dialog of its layout name, else the outermost dialog holding this
@@ -322,15 +328,15 @@ void ZarnMenuDlgFEGetSoul::Update(float dt) {
   const PlayerGameData* player = GetHudLinks().GetLocalPlayerGameData();
   const tl_int32 soul = player ? player->param.Soul : 0;
   if (shown != 0) {
-    m_gainShown += shown;
-    m_target += gained;
+    m_gainShown = SatAdd(m_gainShown, shown);
+    m_target = SatAdd(m_target, gained);
     m_fadeTimer = 0.0f;
     if (m_ready) {
       if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
         system->PlayDialogAnimation(GetName(), u"F20_open_soul_param", 5.0f, 0);
       }
       m_gainVisible = true;
-      m_base = soul - gained;
+      m_base = SatAdd(soul, -static_cast<tl_int64>(gained));
       m_ready = false;
     }
   }
@@ -344,13 +350,13 @@ void ZarnMenuDlgFEGetSoul::Update(float dt) {
       m_ready = true;
     }
   } else {
-    m_counted += CountStep(m_target - m_counted);
+    m_counted = SatAdd(m_counted, CountStep(SatAdd(m_target, -static_cast<tl_int64>(m_counted))));
     if ((m_target > 0 && m_counted > m_target) || (m_target <= 0 && m_counted < m_target)) m_counted = m_target;
     if (m_counted == m_target && player && menu && menu->GetState(20) == 0) {
       menu->RequestSaveFromMenu(false, false, 0);
     }
   }
-  const tl_int32 total = m_base + m_counted;
+  const tl_int32 total = SatAdd(m_base, m_counted);
   if (total != m_shownTotal) {
     m_shownTotal = total;
     tl_wchar text[16];

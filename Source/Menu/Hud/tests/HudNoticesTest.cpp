@@ -96,6 +96,16 @@ TEST_F(HudNoticesTest, SoulGainsCountUpDigitByDigitThenFadeAndAskForASave) {
     EXPECT_FALSE(soul->m_gain->IsVisible());
     EXPECT_TRUE(soul->m_ready);
   }
+  // Gains past the 32-bit range (menu states that scripts may write) stay at its edge.
+  menu->SetState(118, INT32_MAX);
+  menu->SetState(119, INT32_MAX);
+  Step(soul);
+  menu->SetState(118, INT32_MAX);
+  menu->SetState(119, INT32_MAX);
+  Step(soul, 3);
+  EXPECT_EQ(soul->m_gainShown, INT32_MAX);
+  EXPECT_EQ(soul->m_target, INT32_MAX);
+  EXPECT_GT(soul->m_counted, 0);
   // The steps: 20 of 2 then 10 of 1 for 50; a loss counts down.
   EXPECT_EQ(ZarnMenuDlgFEGetSoul::CountStep(50), 2);
   EXPECT_EQ(ZarnMenuDlgFEGetSoul::CountStep(10), 1);
