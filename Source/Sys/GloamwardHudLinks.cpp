@@ -18,9 +18,11 @@
 #include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudFeed.h"
 #include "Source/Menu/Hud/HudItemGet.h"
+#include "Source/Menu/Hud/HudNotices.h"
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sys/ProgramReport.h"
@@ -123,9 +125,39 @@ void FeedEnemyGaugeRecords(ChrCam* camera) {
   }
 }
 
-// The screen feed after the frame's camera: the enemy gauges' points and the condition
-// notices (the floating player records and the lock-on sight are not fed yet).
+// The locked target's point: the first listed node carrying the current flag.
+bool LockedTargetPoint(float (&out)[3]) {
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  for (const LockTgtNode* n = lock ? lock->GetHead() : nullptr; n; n = n->next) {
+    if ((n->flags & LockTgtNode::kCurrent) == 0) continue;
+    out[0] = n->position.x;
+    out[1] = n->position.y;
+    out[2] = n->position.z;
+    return true;
+  }
+  return false;
+}
+
+// The screen feed after the frame's camera, in its order: the floating player records,
+// the lock-on sight, the enemy gauges' points and the condition notices.
 void FeedHud(ChrCam* camera) {
+  HudFeedCamera feed;
+  Mtx44 view, projection, world;
+  LockTgtCamLinks& cam = GetLockTgtCamLinks();
+  const bool matrices = camera && cam.GetCamMatrices(camera, &view, &projection, &feed.nearDistance) &&
+                        cam.GetCamWorldMatrix(camera, &world);
+  if (matrices) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        feed.view[r][c] = view.m[r][c];
+        feed.projection[r][c] = projection.m[r][c];
+        feed.world[r][c] = world.m[r][c];
+      }
+    }
+  }
+  FeedFloatingPlayerRecords(matrices ? &feed : nullptr);
+  float target[3];
+  FeedLockOnSight(LockedTargetPoint(target) ? &target : nullptr, matrices ? &feed : nullptr);
   FeedEnemyGaugeRecords(camera);
   FeedConditionNotices();
 }
@@ -148,6 +180,11 @@ void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
 const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingletons, &CreateDamageDirIndicator,
                                        &DestroyDamageDirIndicator, &UpdateDamageDir};
 [[maybe_unused]] const bool g_worldHudHooked = (SetWorldHudHooks(&g_worldHudHooks), true);
+
+// The menu manager's update and end reach the HUD's managers (the in-world step makes them).
+void UpdateHudManagers(tl_float32) { UpdateHudCompanions(); }
+const MenuCompanionHooks g_menuCompanionHooks = {nullptr, &UpdateHudManagers, &DestroyHudSingletons};
+[[maybe_unused]] const bool g_menuCompanionsHooked = (SetMenuCompanionHooks(&g_menuCompanionHooks), true);
 
 // The running in-game menu step, when there is one.
 const InGameMenuStep* FindInGameMenuStep() {
@@ -270,6 +307,25 @@ void WriteHud(ReportWriter& out) {
     floating += dynamic_cast<ZarnMenuDlgFloatingPCGauge*>(FindHudDialog(name)) ? 1 : 0;
   }
   out.Integer("floating_gauges", floating);
+  if (menu) {
+    const MenuMan::TargetSite& site = menu->GetTargetSite();
+    out.BeginObject("lock_sight");
+    out.Boolean("visible", site.visible);
+    out.Number("x", site.x);
+    out.Number("y", site.y);
+    const auto* sight = dynamic_cast<const ZarnMenuDlgTargettingSite*>(FindHudDialog(u"Ins_ F20_LockCursor"));
+    out.Boolean("dialog", sight != nullptr);
+    out.Boolean("shown", sight && sight->IsVisible());
+    out.EndObject();
+  }
+  const tl_wchar* const noticeDialogs[] = {u"Ins_F20_state_abnormal", u"Ins_F20-02", u"Ins_soul_param"};
+  const char* const noticeKeys[] = {"condition_dialog", "player_state_dialog", "soul_dialog"};
+  for (int i = 0; i < 3; ++i) {
+    const EzMenu::EzMenuDialog* d = FindHudDialog(noticeDialogs[i]);
+    out.Text(noticeKeys[i], d ? d->GetRuntimeClass()->GetName() : "");
+  }
+  const DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
+  out.Boolean("damage_ring", ring != nullptr);
   out.BeginArray("condition_notices");
   for (tl_int32 i = 0; menu && i < 6; ++i) out.Integer(nullptr, menu->GetConditionMsgId(i));
   out.EndArray();

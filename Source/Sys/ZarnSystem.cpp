@@ -29,7 +29,6 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
-#include "Source/Menu/Hud/HudFeed.h"
 #include "Source/Input/DbgPads.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Gfx/HgManImp.h"
@@ -383,9 +382,6 @@ class SystemMenuLinks : public MenuManLinks {
   void SaveRequestProfile() override {
     if (GameMan* game = GameMan::GetInstance()) game->SaveRequestProfile();
   }
-  // The HUD's item-get and resistance-gauge managers.
-  void UpdateCompanions(tl_float32) override { UpdateHudCompanions(); }
-  void DestroyCompanions() override { DestroyHudSingletons(); }
 };
 
 MenuManLinks& MenuGate() {

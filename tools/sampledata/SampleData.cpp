@@ -1468,7 +1468,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "object cursor_button0_0 gc0 st\nobject cursor_button0_1 gc1 st\n"
       "dialog general n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
   for (int type = 1; type <= 10; ++type) menuLayout += "object type" + std::to_string(type) + " gnest st\n";
-  // The heads-up display (dialogs 5 to 15): the root "f20" with the HP bars (red) and
+  // The heads-up display (dialogs 5 to 19): the root "f20" with the HP bars (red) and
   // stamina bars (green) over their plates, the item and spell names, nineteen state
   // icons with their durability overlays, the two boss and eight enemy gauge slots and the
   // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
@@ -1495,7 +1495,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text +
                   "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text +
                   "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
-                  nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6);
+                  nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6) +
+                  nest("hsight", 620, 350, 660, 370, 16) + nest("hcond", 400, 100, 880, 130, 17) +
+                  nest("hstate", 40, 64, 200, 96, 18) + nest("hsoul", 1000, 680, 1240, 710, 19);
     for (int i = 0; i < 8; ++i) menuLayout += nest("henemy" + std::to_string(i), 0, 0, 60, 8, 7);
     const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
@@ -1516,6 +1518,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += "object F20_boss_HP0 hboss0 st\nobject F20_boss_HP1 hboss1 st\n";
     for (int i = 0; i < 8; ++i) menuLayout += "object enemy_HP" + std::to_string(i) + " henemy" + std::to_string(i) + " st\n";
     for (int i = 0; i < 6; ++i) menuLayout += std::string("object ") + cuts[i] + " hcut" + std::to_string(i) + " st\n";
+    menuLayout += "object F20_LockCursor hsight st\nobject F20_state_abnormal hcond st\nobject F20-02 hstate st\n"
+                  "object soul_param hsoul st\n";
     menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text +
                   "dialog F20_boss_HP n st 0 0 600 30 65535 65535 65535 65535 65535\n"
                   "object text_boss_name hbtext st\nobject text_param_damage hbtext st\n"
@@ -1538,9 +1542,22 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   nest("hfloat", 0, 0, 100, 20, 14) +
                   "dialog floating n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
     for (int i = 0; i < 7; ++i) menuLayout += "object gauge" + std::to_string(i) + " hfloat st\n";
+    // The lock-on sight (16, a frame the sight places over the target), the condition
+    // notice (17), the player state (18) and the soul counter (19).
+    menuLayout += rect("hscur", 0, 0, 40, 20, "FFE0E0E0") + "shape hctext2 Text i16:0 i16:0 i16:480 i16:30" + text +
+                  "shape hstone Null i16:0 i16:0 i16:16 i16:16\n" +
+                  "shape hsoultext Text i16:120 i16:0 i16:240 i16:30" + text +
+                  "shape hgaintext Text i16:0 i16:0 i16:120 i16:30" + text +
+                  "dialog F20_LockCursor n st 0 0 40 20 65535 65535 65535 65535 65535\nobject cursor hscur st\n"
+                  "dialog F20_state_abnormal n st 0 0 480 30 65535 65535 65535 65535 65535\n"
+                  "object text_intrusion hctext2 st\n"
+                  "dialog F20-02 n st 0 0 160 32 65535 65535 65535 65535 65535\nobject icon_stone hstone st\n"
+                  "dialog soul_param n st 0 0 240 30 65535 65535 65535 65535 65535\n"
+                  "object text_param_soul hsoultext st\nobject text_param_getsoul hgaintext st\n";
     for (const char* scene : {"F20_open_eneny_HP", "F20_close_eneny_HP", "F20_arms_r_change", "F20_arms_l_change",
                               "F20_item_change", "F20_magic_change", "F20_arms_r_off", "F20_arms_l_off",
-                              "F20_arrow_r_change", "F20_arrow_l_change"}) {
+                              "F20_arrow_r_change", "F20_arrow_l_change", "F20_state_abnormal", "F20_LockCursor_open",
+                              "F20_LockCursor_close", "F20_open_soul_param"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }

@@ -19,6 +19,21 @@ struct HudPlayerChr {
   tl_int32 armStyle = 1;
 };
 
+// A network player as the floating gauges show it: its character's HP and maximum,
+// whether it is displayed, its type and team, whether it is under state kind 132, its
+// name (kept alive by the owner for the frame) and its head point (the model's position
+// plus its up axis times the character's height).
+struct HudNetworkPlayer {
+  tl_int32 hp = 0;
+  tl_int32 maxHp = 0;
+  bool displayed = true;
+  tl_int32 chrType = 0;
+  tl_int32 teamType = 0;
+  bool hasState132 = false;
+  const tl_wchar* name = nullptr;
+  float anchor[3] = {};
+};
+
 class HudLinks {
  public:
   virtual ~HudLinks() {}
@@ -63,6 +78,14 @@ class HudLinks {
   };
   virtual GiftRecord GetGiftRecord() { return GiftRecord(); }
   virtual void EndGiftDisplay() {}
+
+  // ---- the network players: how many the game manager's list holds, and entry i when
+  // its character resolves, is active, is controlled remotely (kind 2) and passes the
+  // character's own test; false otherwise. The line of sight between two points through
+  // the physics world's layer-40 filter (no world: clear).
+  virtual tl_int32 GetNetworkPlayerCount() { return 0; }
+  virtual bool GetNetworkPlayer(tl_int32 /*i*/, HudNetworkPlayer& /*out*/) { return false; }
+  virtual bool HasLineOfSight(const float (&/*from*/)[3], const float (&/*to*/)[3]) { return true; }
 
   // ---- rules
   // Whether the weapon is a catalyst the spell can be cast with.

@@ -477,6 +477,13 @@ def case_hud_gauges_follow_the_player():
     check(hud["condition_notices"] == [-1] * 6, "condition notices: %s" % hud["condition_notices"], p)
     check(hud["boss_gauges"] == 2 and hud["floating_gauges"] == 7,
           "boss gauges %s, floating gauges %s" % (hud["boss_gauges"], hud["floating_gauges"]), p)
+    # The notices the root makes inside its layout are their own classes; without a lock-on
+    # the sight stays closed; the in-world step made the damage ring.
+    check((hud["condition_dialog"], hud["player_state_dialog"], hud["soul_dialog"]) ==
+          ("ZarnMenuDlgFECondition", "ZarnMenuDlgFEPlayerState", "ZarnMenuDlgFEGetSoul"), "the notices: %s" % hud, p)
+    check(hud["lock_sight"]["dialog"] and not hud["lock_sight"]["visible"] and not hud["lock_sight"]["shown"],
+          "the lock-on sight: %s" % hud["lock_sight"], p)
+    check(hud["damage_ring"], "no damage ring in the world", p)
     # Without the hit and the button: a full bar and no request.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     quiet = r.get("hud")
