@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -86,6 +87,23 @@ class WorldHudLinks : public HudLinks {
       out.usable = prompts->CountShownCandidates();
     }
     return out;
+  }
+  // An event's gift: the item notice's two words (menu states 507 and 508) while it runs.
+  GiftRecord GetGiftRecord() override {
+    GiftRecord out;
+    const MenuMan* menu = MenuMan::GetInstance();
+    if (menu && GetItemNotice::IsActive()) {
+      out.itemId = menu->GetState(GetItemNotice::kValue1State);
+      out.category = menu->GetState(GetItemNotice::kValue2State);
+    }
+    return out;
+  }
+  void EndGiftDisplay() override {
+    GetItemNotice::Release();
+    if (MenuMan* menu = MenuMan::GetInstance()) {
+      menu->SetState(GetItemNotice::kValue1State, -1);
+      menu->SetState(GetItemNotice::kValue2State, 0);
+    }
   }
   void ResetPromptTalkSlots() override {
     if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
