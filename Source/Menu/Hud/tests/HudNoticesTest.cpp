@@ -288,5 +288,27 @@ TEST_F(HudNoticesTest, AGiftShowsAFrameLaterWithTheIconForThePlayersGender) {
   EXPECT_EQ(gift->m_lastIconId, 502);
 }
 
+TEST_F(HudNoticesTest, TheMenuRequestOperationsWorkOnTheirStates) {
+  EXPECT_TRUE(menu->IsNoMainMenuRequested());
+  for (tl_int32 state : {2, 3, 21, 42}) {
+    menu->SetState(state, 1);
+    EXPECT_FALSE(menu->IsNoMainMenuRequested()) << state;
+    menu->SetState(state, 0);
+  }
+  menu->RequestMenu2();
+  EXPECT_EQ(menu->GetState(2), 1);
+  EXPECT_EQ(menu->GetState(8), 2);
+  EXPECT_EQ(menu->GetState(78), -1);
+  EXPECT_EQ(menu->GetState(79), -1);
+  menu->ReleaseMenuRequest();
+  EXPECT_EQ(menu->GetState(8), 1);
+  menu->ReleaseMenuRequest();
+  EXPECT_EQ(menu->GetState(8), 1);
+  // Already asked: nothing changes.
+  menu->SetState(8, 5);
+  menu->RequestMenu2();
+  EXPECT_EQ(menu->GetState(8), 5);
+}
+
 }  // namespace
 }  // namespace NS_ZARN::hudtest
