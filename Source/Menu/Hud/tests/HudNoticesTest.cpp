@@ -280,12 +280,25 @@ TEST_F(HudNoticesTest, AGiftShowsAFrameLaterWithTheIconForThePlayersGender) {
   EXPECT_EQ(gift->m_lastIconId, 502);
   EXPECT_EQ(icon->m_iconId, 502);
   EXPECT_EQ(Text(gift->FindDlgObj(u"text_weight")), u"0.0kg");
-  // No icon dialog holds "EquIcon_0502": the icon hides.
+  // No icon dialog is open: the icon hides.
   EXPECT_FALSE(icon->IsVisible());
   // A missing row leaves the display as it was.
   gifts.gift.itemId = 99999;
   Step(gift);
   EXPECT_EQ(gift->m_lastIconId, 502);
+  // With the icon atlas open a found image shows the icon again, even after it hid; an
+  // icon id without an "EquIcon_%04d" object hides it.
+  system.OpenDialog(u"DIALOG_アイコンダイアログ", u"DIALOG_アイコンダイアログ", -1, u"");
+  ASSERT_NE(system.FindDialog(u"DIALOG_アイコンダイアログ"), nullptr);
+  icon->SetProperty(7000, VaRerezValue(502));
+  EXPECT_TRUE(icon->IsVisible());
+  icon->SetProperty(7000, VaRerezValue(503));
+  EXPECT_FALSE(icon->IsVisible());
+  icon->SetProperty(7000, VaRerezValue(502.7f));  // a float truncated
+  EXPECT_EQ(icon->m_iconId, 502);
+  EXPECT_TRUE(icon->IsVisible());
+  icon->SetProperty(7000, VaRerezValue(-1));
+  EXPECT_FALSE(icon->IsVisible());
 }
 
 TEST_F(HudNoticesTest, TheMenuRequestOperationsWorkOnTheirStates) {

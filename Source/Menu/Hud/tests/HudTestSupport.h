@@ -106,8 +106,14 @@ inline std::string HudLayout() {
        "dialog F20_LockCursor n st 0 0 40 20 65535 65535 65535 65535 65535\n"
        "dialog f03-00 n st 0 0 600 40 65535 65535 65535 65535 65535\n"
        "object F03_grayout ico st\nobject text_message txt st\nobject text_key-guide txt st\n"
+       "shape spr Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:00FFFFFF\n"
+       "shape spr502 Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 col:00FFFFFF\n"
        "dialog getitem n st 0 0 600 40 65535 65535 65535 65535 65535\n"
-       "object icon ico st\nobject text_name txt st\nobject text_weight txt st\nobject text_message txt st\n";
+       "object icon spr st\nobject text_name txt st\nobject text_weight txt st\nobject text_message txt st\n"
+       // The icon atlas (its Japanese name in UTF-8) with one icon.
+       "dialog DIALOG_\xE3\x82\xA2\xE3\x82\xA4\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x80\xE3\x82\xA4"
+       "\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+       "object EquIcon_0502 spr502 st\n";
   for (int i = 0; i < 10; ++i) t += "scene F20_icon_fire_" + std::to_string(i) + " 10\n";
   t += "scene F20_state_abnormal 10\nscene F20_LockCursor_open 10\nscene F20_LockCursor_close 10\n"
        "scene F20_open_soul_param 10\n";
