@@ -185,6 +185,17 @@ class PlayerGameData : public IGameDataElem {
   // Not saved: the record menus use to show another player's character.
   tl_uint8 displayRecord[kDisplayRecordSize] = {};
   tl_int32 IsUseConsumeInvadeType = 0;
+  // Not saved: the four status-ailment resistances the HUD's gauges show, by kind (0
+  // poison, 1 disease, 2 bleeding, 3 curse): the current and maximum resistance, the
+  // effect time left and its total while the ailment is in effect; bits 0-3 of the flag
+  // byte hold a kind's gauge open, bit 4 counts every gauge as full.
+  struct ResistanceDisplay {
+    tl_int32 current[4] = {};
+    tl_int32 maximum[4] = {};
+    tl_float32 effectTime[4] = {};
+    tl_float32 effectTotal[4] = {};
+    tl_uint8 flags = 0;
+  } resistances;
 
   // The character-creation selection dialog's current choice for a selection mode: mode
   // 1 is 1 when the sex byte is 0, else 0; modes 2 to 7 the six further creation bytes;

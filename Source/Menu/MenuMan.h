@@ -198,6 +198,21 @@ class MenuMan {
   void AddGaugeDelta(tl_int32 a, tl_int32 b);
   tl_int32 SetMenuPadEnabled(bool enabled);
   void SetGaugeFlag(bool flag) { SetState(121, flag ? 0 : 1); }
+  // No main menu is asked for: states 2, 3, 21 and 42 all 0.
+  bool IsNoMainMenuRequested() const {
+    return states_[2] == 0 && states_[3] == 0 && states_[21] == 0 && states_[42] == 0;
+  }
+  // With state 2 at 0: state 2 = 1, state 8 = 2, states 78 and 79 = -1.
+  void RequestMenu2() {
+    if (states_[2] != 0) return;
+    states_[2] = 1;
+    states_[8] = 2;
+    states_[78] = states_[79] = -1;
+  }
+  // State 8 at 2 becomes 1.
+  void ReleaseMenuRequest() {
+    if (states_[8] == 2) states_[8] = 1;
+  }
 
   // ---- records shown by dialogs
   void SetBloodMessageInfo(const BloodMessageRecord& record);
@@ -331,8 +346,11 @@ class MenuMan {
     selectedEquip_[2] = durability;
   }
   tl_int32 GetConditionMsgId(tl_int32 i) const { return i >= 0 && i < 6 ? conditionMsgIds_[i] : -1; }
+  // Its companion word goes back to 0.
   void SetConditionMsgId(tl_int32 i, tl_int32 msgId) {
-    if (i >= 0 && i < 6) conditionMsgIds_[i] = msgId;
+    if (i < 0 || i >= 6) return;
+    conditionMsgIds_[i] = msgId;
+    conditionValues_[i] = 0;
   }
   tl_int32 GetConditionValue(tl_int32 i) const { return i >= 0 && i < 6 ? conditionValues_[i] : 0; }
   // The condition notice ring: an id already among the six changes nothing; otherwise it

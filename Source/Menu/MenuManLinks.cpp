@@ -55,4 +55,20 @@ bool MenuManLinks::IsGeneralOwnerOpen() { return IsGeneralDialogOwnerPresent(); 
 
 void SetMenuManLinks(MenuManLinks* links) { g_links = links; }
 
+namespace {
+const MenuCompanionHooks* g_companionHooks = nullptr;
+}  // namespace
+
+void SetMenuCompanionHooks(const MenuCompanionHooks* hooks) { g_companionHooks = hooks; }
+
+void MenuManLinks::CreateCompanions() {
+  if (g_companionHooks && g_companionHooks->create) g_companionHooks->create();
+}
+void MenuManLinks::DestroyCompanions() {
+  if (g_companionHooks && g_companionHooks->destroy) g_companionHooks->destroy();
+}
+void MenuManLinks::UpdateCompanions(tl_float32 dt) {
+  if (g_companionHooks && g_companionHooks->update) g_companionHooks->update(dt);
+}
+
 }  // namespace NS_ZARN

@@ -21,6 +21,16 @@ namespace NS_ZARN {
 
 class VcBankResCap;
 
+// Companions of the menu manager that modules above the menu core build (the HUD's
+// item-get and resistance-gauge managers): made with it, updated once a frame by its
+// update, destroyed with it. Installed by the program (not owned); null removes them.
+struct MenuCompanionHooks {
+  void (*create)();
+  void (*update)(tl_float32 dt);
+  void (*destroy)();
+};
+void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
+
 class MenuManLinks {
  public:
   virtual ~MenuManLinks() {}
@@ -34,9 +44,10 @@ class MenuManLinks {
 
   // ---- companions that other subsystems build (event action prompts, contents help,
   // item-get and resistance-gauge managers, the menu parameter holder)
-  virtual void CreateCompanions() {}
-  virtual void DestroyCompanions() {}
-  virtual void UpdateCompanions(tl_float32) {}
+  // The base runs the companion hooks the program installs (SetMenuCompanionHooks).
+  virtual void CreateCompanions();
+  virtual void DestroyCompanions();
+  virtual void UpdateCompanions(tl_float32 dt);
   virtual void UpdateMenuPcParam() {}
 
   // ---- the user manager's pad

@@ -13,6 +13,7 @@
 #include "Source/Game/Field/MapItemLinks.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudItemGet.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetManImp.h"
@@ -159,6 +160,10 @@ class ProgramMapItemLinks : public MapItemLinks {
   tl_int32 GetEquippedAmmunitionId(tl_int32 slot) override {
     const PlayerGameData* data = FindLocalPlayerGameData();
     return data && slot >= 0 && slot < 4 ? data->equipGameData.GetSlotItemId(4 + slot) : -1;
+  }
+  // The HUD's item-get display while the in-world step has made it.
+  void AnnounceItemGet(tl_int32 category, tl_int32 itemId, tl_int32 count) override {
+    if (ItemGetMenuManImpl* items = ItemGetMenuManImpl::Find()) items->Add(category, itemId, count);
   }
   const PlayerParamRecord* GetPlayerParamRecord() override {
     const PlayerGameData* data = FindLocalPlayerGameData();

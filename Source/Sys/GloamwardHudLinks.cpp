@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -13,10 +16,14 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudFeed.h"
+#include "Source/Menu/Hud/HudItemGet.h"
+#include "Source/Menu/Hud/HudNotices.h"
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sys/ProgramReport.h"
@@ -59,6 +66,48 @@ class WorldHudLinks : public HudLinks {
     const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
     return effects && effects->HasActiveState(kind);
   }
+  tl_uint32 GetLocalPlayerActionStateFlags() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    return player ? GetChrAttachLinks().GetActionStateFlags(*player) : 0;
+  }
+  // The prompt manager's offer of kind 19 in every situation, no event flag, no text.
+  bool RequestItemGetPrompt() override {
+    ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+    return prompts && prompts->RequestActionButton(255, 19, -1, -1, 1, 0, false, false);
+  }
+  PromptState GetPromptState() override {
+    PromptState out;
+    if (const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) {
+      out.enabled = prompts->IsEnabled();
+      if (prompts->GetOutputState(ZarnEventActManImp::kShowState) == 1) {
+        out.eventId = prompts->GetOutputState(ZarnEventActManImp::kMessageState);
+      }
+      out.gray = prompts->IsGray();
+      out.usable = prompts->CountShownCandidates();
+    }
+    return out;
+  }
+  // An event's gift: the item notice's two words (menu states 507 and 508) while it runs.
+  GiftRecord GetGiftRecord() override {
+    GiftRecord out;
+    const MenuMan* menu = MenuMan::GetInstance();
+    if (menu && GetItemNotice::IsActive()) {
+      out.itemId = menu->GetState(GetItemNotice::kValue1State);
+      out.category = menu->GetState(GetItemNotice::kValue2State);
+    }
+    return out;
+  }
+  void EndGiftDisplay() override {
+    GetItemNotice::Release();
+    if (MenuMan* menu = MenuMan::GetInstance()) {
+      menu->SetState(GetItemNotice::kValue1State, -1);
+      menu->SetState(GetItemNotice::kValue2State, 0);
+    }
+  }
+  void ResetPromptTalkSlots() override {
+    if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
+  }
 };
 
 WorldHudLinks g_hudLinks;
@@ -94,13 +143,66 @@ void FeedEnemyGaugeRecords(ChrCam* camera) {
   }
 }
 
-// The screen feed after the frame's camera: the enemy gauges' points and the condition
-// notices (the floating player records and the lock-on sight are not fed yet).
+// The locked target's point: the first listed node carrying the current flag.
+bool LockedTargetPoint(float (&out)[3]) {
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  for (const LockTgtNode* n = lock ? lock->GetHead() : nullptr; n; n = n->next) {
+    if ((n->flags & LockTgtNode::kCurrent) == 0) continue;
+    out[0] = n->position.x;
+    out[1] = n->position.y;
+    out[2] = n->position.z;
+    return true;
+  }
+  return false;
+}
+
+// The screen feed after the frame's camera, in its order: the floating player records,
+// the lock-on sight, the enemy gauges' points and the condition notices.
 void FeedHud(ChrCam* camera) {
+  HudFeedCamera feed;
+  Mtx44 view, projection, world;
+  LockTgtCamLinks& cam = GetLockTgtCamLinks();
+  const bool matrices = camera && cam.GetCamMatrices(camera, &view, &projection, &feed.nearDistance) &&
+                        cam.GetCamWorldMatrix(camera, &world);
+  if (matrices) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        feed.view[r][c] = view.m[r][c];
+        feed.projection[r][c] = projection.m[r][c];
+        feed.world[r][c] = world.m[r][c];
+      }
+    }
+  }
+  FeedFloatingPlayerRecords(matrices ? &feed : nullptr);
+  float target[3];
+  FeedLockOnSight(LockedTargetPoint(target) ? &target : nullptr, matrices ? &feed : nullptr);
   FeedEnemyGaugeRecords(camera);
   FeedConditionNotices();
 }
 [[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
+
+// The damage ring about the camera's forward axis (the third row of its world matrix).
+void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
+  DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
+  if (!ring) return;
+  Mtx44 world;
+  tl_float32 forward[3] = {0.0f, 0.0f, 1.0f};
+  if (camera && GetLockTgtCamLinks().GetCamWorldMatrix(camera, &world)) {
+    forward[0] = world.m[2][0];
+    forward[1] = world.m[2][1];
+    forward[2] = world.m[2][2];
+  }
+  ring->Update(forward, dt, nullptr);
+}
+
+const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingletons, &CreateDamageDirIndicator,
+                                       &DestroyDamageDirIndicator, &UpdateDamageDir};
+[[maybe_unused]] const bool g_worldHudHooked = (SetWorldHudHooks(&g_worldHudHooks), true);
+
+// The menu manager's update and end reach the HUD's managers (the in-world step makes them).
+void UpdateHudManagers(tl_float32) { UpdateHudCompanions(); }
+const MenuCompanionHooks g_menuCompanionHooks = {nullptr, &UpdateHudManagers, &DestroyHudSingletons};
+[[maybe_unused]] const bool g_menuCompanionsHooked = (SetMenuCompanionHooks(&g_menuCompanionHooks), true);
 
 // The running in-game menu step, when there is one.
 const InGameMenuStep* FindInGameMenuStep() {
@@ -223,6 +325,25 @@ void WriteHud(ReportWriter& out) {
     floating += dynamic_cast<ZarnMenuDlgFloatingPCGauge*>(FindHudDialog(name)) ? 1 : 0;
   }
   out.Integer("floating_gauges", floating);
+  if (menu) {
+    const MenuMan::TargetSite& site = menu->GetTargetSite();
+    out.BeginObject("lock_sight");
+    out.Boolean("visible", site.visible);
+    out.Number("x", site.x);
+    out.Number("y", site.y);
+    const auto* sight = dynamic_cast<const ZarnMenuDlgTargettingSite*>(FindHudDialog(u"Ins_ F20_LockCursor"));
+    out.Boolean("dialog", sight != nullptr);
+    out.Boolean("shown", sight && sight->IsVisible());
+    out.EndObject();
+  }
+  const tl_wchar* const noticeDialogs[] = {u"Ins_F20_state_abnormal", u"Ins_F20-02", u"Ins_soul_param"};
+  const char* const noticeKeys[] = {"condition_dialog", "player_state_dialog", "soul_dialog"};
+  for (int i = 0; i < 3; ++i) {
+    const EzMenu::EzMenuDialog* d = FindHudDialog(noticeDialogs[i]);
+    out.Text(noticeKeys[i], d ? d->GetRuntimeClass()->GetName() : "");
+  }
+  const DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
+  out.Boolean("damage_ring", ring != nullptr);
   out.BeginArray("condition_notices");
   for (tl_int32 i = 0; menu && i < 6; ++i) out.Integer(nullptr, menu->GetConditionMsgId(i));
   out.EndArray();
@@ -235,9 +356,73 @@ void WriteHud(ReportWriter& out) {
   out.EndObject();
 }
 
+// The frames in which menu state 63 (the item-get display up) changed, with the value.
+std::vector<std::pair<long, tl_int32>> g_itemGetChanges;
+tl_int32 g_itemGetShown = 0;
+
+void TrackItemGet(long frame) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  const tl_int32 v = menu ? menu->GetState(63) : 0;
+  if (v != g_itemGetShown && g_itemGetChanges.size() < 64) g_itemGetChanges.push_back({frame, v});
+  g_itemGetShown = v;
+}
+
+// The item-get display: its state, the queue (newest first) and the plates' lines.
+void WriteItemGet(ReportWriter& out) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  out.BeginObject("item_get");
+  out.Integer("shown", menu ? menu->GetState(63) : 0);
+  out.BeginArray("state_changes");
+  for (const auto& [frame, value] : g_itemGetChanges) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Integer(nullptr, value);
+    out.EndArray();
+  }
+  out.EndArray();
+  const ItemGetMenuManImpl* man = ItemGetMenuManImpl::Find();
+  out.Boolean("manager", man != nullptr);
+  out.BeginArray("queue");
+  for (const ItemGetMenuManImpl::Node* n = man ? man->GetActive() : nullptr; n; n = n->next) {
+    out.BeginObject(nullptr);
+    out.Integer("category", n->category);
+    out.Integer("item_id", n->number);
+    out.Integer("count", n->count);
+    out.EndObject();
+  }
+  out.EndArray();
+  EzMenu::EzMenuDialog* dialog = dynamic_cast<ZarnMenuDlgItemGet*>(FindHudDialog(u"ItemGet"));
+  out.Boolean("dialog", dialog != nullptr);
+  out.BeginArray("plates");
+  tl_wchar name[] = u"F25_item0";
+  for (tl_int32 slot = 0; dialog && slot < ItemGetMenuManImpl::kNodes; ++slot) {
+    name[8] = static_cast<tl_wchar>(u'0' + slot);
+    EzMenu::EzMenuDlgObj* object = dialog->FindDlgObj(name);
+    EzMenu::EzMenuDialog* plate = object ? object->GetNestedDialog() : nullptr;
+    EzMenu::EzMenuDlgObj* line = plate ? plate->FindDlgObj(u"line00") : nullptr;
+    EzMenu::EzMenuDialog* lines = line ? line->GetNestedDialog() : nullptr;
+    EzMenu::EzMenuDlgObj* third = lines ? lines->FindDlgObj(u"F25_text_line_02") : nullptr;
+    EzMenu::EzMenuDialog* item = third ? third->GetNestedDialog() : nullptr;
+    out.BeginObject(nullptr);
+    out.Boolean("plate_class", dynamic_cast<ZarnMenuDlgItemGetPlate*>(plate) != nullptr);
+    out.Boolean("visible", plate && plate->IsVisible());
+    out.Text("name", HudObjectText(item ? item->FindDlgObj(u"text_name") : nullptr));
+    out.Text("count", HudObjectText(item ? item->FindDlgObj(u"text_num") : nullptr));
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+void TrackHudFrame(long frame) {
+  TrackSwitches(frame);
+  TrackItemGet(frame);
+}
+
 const bool g_hudReportRegistered = [] {
   AddReportContributor(82, &WriteHud);
-  AddReportFrameObserver(&TrackSwitches);
+  AddReportContributor(83, &WriteItemGet);
+  AddReportFrameObserver(&TrackHudFrame);
   return true;
 }();
 

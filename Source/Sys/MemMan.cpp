@@ -16,8 +16,11 @@
 
 // ---- the kernel's hooks
 
-// The engine system heap: a static block of 0x80000 bytes, alignment 128.
-TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
+// The engine system heap: a static block, alignment 128. Twice the 0x80000 bytes of the
+// 32-bit original: the class registry and the method records it holds carry 64-bit
+// pointers, and with the game's classes registered at start-up the registry's type-key
+// table no longer found room to grow in half a mebibyte.
+TL_SET_SYSTEM_HEAP_SIZE(0x100000, 128)
 
 // Every thread's temporary heap lives at the back end of heap 13.
 TLKR::TLAllocator* TLTemporaryHeapParentHook() { return NS_ZARN::GetTempBackAllocator(); }

@@ -503,7 +503,26 @@ void MoveMapLinks::ApplyPlayerCamera(ChrCam* camera, GameRend* renderer) {
 
 namespace {
 HudFeedHook g_hudFeed = nullptr;
+const WorldHudHooks* g_worldHud = nullptr;
 }  // namespace
+
+void SetWorldHudHooks(const WorldHudHooks* hooks) { g_worldHud = hooks; }
+
+void MoveMapLinks::CreateMenuManagerSingletons() {
+  if (g_worldHud && g_worldHud->createSingletons) g_worldHud->createSingletons();
+}
+void MoveMapLinks::DestroyMenuManagerSingletons() {
+  if (g_worldHud && g_worldHud->destroySingletons) g_worldHud->destroySingletons();
+}
+void MoveMapLinks::CreateDamageDirIndicator() {
+  if (g_worldHud && g_worldHud->createDamageDir) g_worldHud->createDamageDir();
+}
+void MoveMapLinks::DestroyDamageDirIndicator() {
+  if (g_worldHud && g_worldHud->destroyDamageDir) g_worldHud->destroyDamageDir();
+}
+void MoveMapLinks::UpdateDamageDirIndicator(GameRend*, ChrCam* camera, tl_float32 dt) {
+  if (g_worldHud && g_worldHud->updateDamageDir) g_worldHud->updateDamageDir(camera, dt);
+}
 
 void SetHudFeedHook(HudFeedHook hook) { g_hudFeed = hook; }
 HudFeedHook GetHudFeedHook() { return g_hudFeed; }

@@ -84,8 +84,9 @@ class MoveMapLinks {
   virtual tl_uint64 GetLocalMilliseconds();
 
   // ---- construction and destruction of the step
-  virtual void CreateMenuManagerSingletons() {}
-  virtual void DestroyMenuManagerSingletons() {}
+  // The HUD's item-get and resistance-gauge managers (through WorldHudHooks when installed).
+  virtual void CreateMenuManagerSingletons();
+  virtual void DestroyMenuManagerSingletons();
   // The menu manager's three place-name words to -1; its current place-name id; its
   // place-name suppression byte set (through the menu layer's hooks when installed).
   virtual void ResetPlaceNameWords();
@@ -113,8 +114,9 @@ class MoveMapLinks {
   // with the host's for the visit (0 without game data).
   virtual tl_uint32 GetVisitWord();
   virtual void SetVisitWord(tl_uint32 word);
-  virtual void CreateDamageDirIndicator() {}
-  virtual void DestroyDamageDirIndicator() {}
+  // The HUD's damage-direction indicator (through WorldHudHooks when installed).
+  virtual void CreateDamageDirIndicator();
+  virtual void DestroyDamageDirIndicator();
   // The user manager's rich presence: playing, reset timer 5 s.
   virtual void MarkRichPresencePlaying();
 
@@ -250,7 +252,7 @@ class MoveMapLinks {
   virtual void SetFrameScene(GameRend* renderer);
   // Through the renderer's hooks when they are registered.
   virtual void CopyCamerasToRenderer(GameRend* renderer, ChrCam* camera);
-  virtual void UpdateDamageDirIndicator(GameRend*, tl_float32) {}
+  virtual void UpdateDamageDirIndicator(GameRend*, ChrCam* camera, tl_float32 dt);
   // The renderer's draw-parameter targets from the part the character stands on.
   virtual void SetMapPartLighting(GameRend* renderer, ChrIns* character);
   virtual void SetRendererHeight(GameRend* renderer, tl_float32 height);

@@ -440,7 +440,7 @@ void MoveMapStep::UpdateRenderer(float dt) {
   if (!renderer_) return;
   MoveMapLinks& links = WorldLinks();
   links.CopyCamerasToRenderer(renderer_, camera_);
-  links.UpdateDamageDirIndicator(renderer_, dt);
+  links.UpdateDamageDirIndicator(renderer_, camera_, dt);
   ChrIns* focus = links.GetFocusCharacter();
   if (focus) links.SetMapPartLighting(renderer_, focus);
   links.SetRendererHeight(renderer_, focus ? links.GetPartHeight(focus) : 0.0f);

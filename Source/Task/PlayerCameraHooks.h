@@ -40,4 +40,17 @@ typedef void (*HudFeedHook)(ChrCam* camera);
 void SetHudFeedHook(HudFeedHook hook);
 HudFeedHook GetHudFeedHook();
 
+// The HUD's companions of the in-world step: the item-get and resistance-gauge managers
+// made when the step starts and freed when it ends, and the damage-direction indicator
+// made and freed with the step and advanced each frame with the frame's camera (null
+// without one) and time. Installed by the program (not owned); null removes them.
+struct WorldHudHooks {
+  void (*createSingletons)();
+  void (*destroySingletons)();
+  void (*createDamageDir)();
+  void (*destroyDamageDir)();
+  void (*updateDamageDir)(ChrCam* camera, tl_float32 dt);
+};
+void SetWorldHudHooks(const WorldHudHooks* hooks);
+
 }  // namespace NS_ZARN

@@ -829,13 +829,22 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     dialogs.entries.push_back({id, true, text});
   }
   tags.entries.push_back({100080, true, "OK"});
+  // The sample items' names (goods 10, weapons 11), which the item-get plates show.
+  paramgen::MsgBankFile goodsNames, weaponNames;
+  goodsNames.entries.push_back({200, true, "Sample moss"});
+  weaponNames.entries.push_back({100000, true, "Sample sword"});
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
   lineHelps.entries.push_back({41000, true, "Answer the question"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
-    if (!BinderInContainer({{u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}}, dcx, error)) return false;
+    if (!BinderInContainer({{u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
+                            {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
+                            {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
+                           dcx, error)) {
+      return false;
+    }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
     if (!BinderInContainer({{u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
@@ -1495,7 +1504,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "object cursor_button0_0 gc0 st\nobject cursor_button0_1 gc1 st\n"
       "dialog general n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
   for (int type = 1; type <= 10; ++type) menuLayout += "object type" + std::to_string(type) + " gnest st\n";
-  // The heads-up display (dialogs 5 to 15): the root "f20" with the HP bars (red) and
+  // The heads-up display (dialogs 5 to 19): the root "f20" with the HP bars (red) and
   // stamina bars (green) over their plates, the item and spell names, nineteen state
   // icons with their durability overlays, the two boss and eight enemy gauge slots and the
   // six equipment shortcut boxes (their records; the right weapon's ends in a full-width
@@ -1522,7 +1531,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "shape hitem Text i16:1000 i16:640 i16:1240 i16:660" + text +
                   "shape hmagic Text i16:1000 i16:600 i16:1240 i16:620" + text +
                   "shape hicon Null i16:0 i16:0 i16:32 i16:32\n" +
-                  nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6);
+                  nest("hboss0", 340, 620, 940, 650, 6) + nest("hboss1", 340, 580, 940, 610, 6) +
+                  nest("hsight", 620, 350, 660, 370, 16) + nest("hcond", 400, 100, 880, 130, 17) +
+                  nest("hstate", 40, 64, 200, 96, 18) + nest("hsoul", 1000, 680, 1240, 710, 19);
     for (int i = 0; i < 8; ++i) menuLayout += nest("henemy" + std::to_string(i), 0, 0, 60, 8, 7);
     const char* const cuts[] = {"F20-00_magic", "F20-00_item", "F20-00_arms_l", "F20-00_arms_\xEF\xBD\x92",
                                 "F20-00_arrow_l", "F20-00_arrow_r"};
@@ -1543,6 +1554,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += "object F20_boss_HP0 hboss0 st\nobject F20_boss_HP1 hboss1 st\n";
     for (int i = 0; i < 8; ++i) menuLayout += "object enemy_HP" + std::to_string(i) + " henemy" + std::to_string(i) + " st\n";
     for (int i = 0; i < 6; ++i) menuLayout += std::string("object ") + cuts[i] + " hcut" + std::to_string(i) + " st\n";
+    menuLayout += "object F20_LockCursor hsight st\nobject F20_state_abnormal hcond st\nobject F20-02 hstate st\n"
+                  "object soul_param hsoul st\n";
     menuLayout += rect("hbbar", 0, 16, 600, 28, "FFC02020") + "shape hbtext Text i16:0 i16:0 i16:600 i16:16" + text +
                   "dialog F20_boss_HP n st 0 0 600 30 65535 65535 65535 65535 65535\n"
                   "object text_boss_name hbtext st\nobject text_param_damage hbtext st\n"
@@ -1565,9 +1578,22 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   nest("hfloat", 0, 0, 100, 20, 14) +
                   "dialog floating n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
     for (int i = 0; i < 7; ++i) menuLayout += "object gauge" + std::to_string(i) + " hfloat st\n";
+    // The lock-on sight (16, a frame the sight places over the target), the condition
+    // notice (17), the player state (18) and the soul counter (19).
+    menuLayout += rect("hscur", 0, 0, 40, 20, "FFE0E0E0") + "shape hctext2 Text i16:0 i16:0 i16:480 i16:30" + text +
+                  "shape hstone Null i16:0 i16:0 i16:16 i16:16\n" +
+                  "shape hsoultext Text i16:120 i16:0 i16:240 i16:30" + text +
+                  "shape hgaintext Text i16:0 i16:0 i16:120 i16:30" + text +
+                  "dialog F20_LockCursor n st 0 0 40 20 65535 65535 65535 65535 65535\nobject cursor hscur st\n"
+                  "dialog F20_state_abnormal n st 0 0 480 30 65535 65535 65535 65535 65535\n"
+                  "object text_intrusion hctext2 st\n"
+                  "dialog F20-02 n st 0 0 160 32 65535 65535 65535 65535 65535\nobject icon_stone hstone st\n"
+                  "dialog soul_param n st 0 0 240 30 65535 65535 65535 65535 65535\n"
+                  "object text_param_soul hsoultext st\nobject text_param_getsoul hgaintext st\n";
     for (const char* scene : {"F20_open_eneny_HP", "F20_close_eneny_HP", "F20_arms_r_change", "F20_arms_l_change",
                               "F20_item_change", "F20_magic_change", "F20_arms_r_off", "F20_arms_l_off",
-                              "F20_arrow_r_change", "F20_arrow_l_change"}) {
+                              "F20_arrow_r_change", "F20_arrow_l_change", "F20_state_abnormal", "F20_LockCursor_open",
+                              "F20_LockCursor_close", "F20_open_soul_param"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -1633,6 +1659,33 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       "object button" + at + " cur st\n" + "object cursor" + at + " p" + at + " st\n";
       }
     }
+  }
+  // The item-get display "f25-00" (its dialog index follows those before it): eight
+  // plates down the right of the screen, each a line set whose third line holds the
+  // item's name, count and icon.
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
+      return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
+             " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    };
+    for (int i = 0; i < 8; ++i) menuLayout += nest("igplate" + std::to_string(i), 880, 160 + 44 * i, 1240, 200 + 44 * i, dialogs + 1);
+    menuLayout += "dialog f25-00 n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    for (int i = 0; i < 8; ++i) menuLayout += "object F25_item" + std::to_string(i) + " igplate" + std::to_string(i) + " st\n";
+    menuLayout += nest("igline", 0, 0, 360, 40, dialogs + 2) +
+                  "dialog F25_plate n st 0 0 360 40 65535 65535 65535 65535 65535\nobject line00 igline st\n" +
+                  "shape igtext Text i16:0 i16:0 i16:360 i16:40" + text + nest("igitem", 0, 0, 360, 40, dialogs + 3) +
+                  "dialog F25_line n st 0 0 360 40 65535 65535 65535 65535 65535\n"
+                  "object F25_text_line_00 igtext st\nobject F25_text_line_01 igtext st\nobject F25_text_line_02 igitem st\n" +
+                  "shape igname Text i16:40 i16:8 i16:300 i16:32" + text + "shape ignum Text i16:300 i16:8 i16:360 i16:32" +
+                  text + "shape igicon Null i16:0 i16:4 i16:32 i16:36\n" +
+                  "dialog F25_item n st 0 0 360 40 65535 65535 65535 65535 65535\n"
+                  "object text_name igname st\nobject text_num ignum st\nobject icon igicon st\n";
   }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
@@ -1787,6 +1840,20 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                       n + "\n";
   }
   floatingScript += "transition opened shown\nwhen 5 \"floating\" env1 !=0\n";
+  // The item-get display: "f25-00" opens the dialog and makes its eight plates.
+  std::string itemGetScript =
+      "project \"f25-00\"\nmap 0\nstate open 0\n"
+      "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+      "entry External 17 : \"menu\"\n"
+      "entry External 1 : \"ItemGet\" , \"f25-00\" , -1 , \"ZarnMenuDlgItemGet\"\n"
+      "go opened\n"
+      "state shown 1\n";
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    itemGetScript += "entry External 29 : \"ItemGet\" , \"F25_item" + n + "\" , \"F25_plate\" , \"Ins_F25_item" + n +
+                     "\" , \"ZarnMenuDlgItemGetPlate\"\n";
+  }
+  itemGetScript += "transition opened shown\nwhen 5 \"ItemGet\" env1 !=0\n";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -1834,7 +1901,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
-      {u"ingame", {{u"f20", hudScript}, {u"f21-00", floatingScript}}}};
+      {u"ingame", {{u"f20", hudScript}, {u"f21-00", floatingScript}, {u"f25-00", itemGetScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

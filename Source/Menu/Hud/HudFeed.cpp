@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "Source/Menu/Hud/HudDamageDir.h"
+#include "Source/Menu/Hud/HudItemGet.h"
 #include "Source/Menu/Hud/HudLinks.h"
+#include "Source/Menu/Hud/HudResistGauge.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -22,6 +25,11 @@ bool g_stateEdges[kStateCount] = {};
 // Weapons: low 0..7, broken 8..15; protectors: low 16..19, broken 20..23.
 bool g_equipEdges[24] = {};
 
+// The turn of the floating records' line-of-sight test; the last shown sight place
+// (x, y and the projection's depth).
+tl_int32 g_sightTurn = 0;
+float g_lastSight[3] = {};
+
 // Posts on the rise of the source; the edge clears when the source is off.
 bool Rise(bool& edge, bool on) {
   if (!on) {
@@ -35,8 +43,26 @@ bool Rise(bool& edge, bool on) {
 
 }  // namespace
 
+void CreateHudSingletons() {
+  ItemGetMenuManImpl::GetInstance();
+  ResistGaugeMenuManImpl::GetInstance();
+}
+
+void DestroyHudSingletons() {
+  ItemGetMenuManImpl::Destroy();
+  ResistGaugeMenuManImpl::Destroy();
+}
+
+void UpdateHudCompanions() {
+  if (ItemGetMenuManImpl* items = ItemGetMenuManImpl::Find()) items->Update();
+  if (ResistGaugeMenuManImpl* resist = ResistGaugeMenuManImpl::Find()) resist->Sync();
+}
+
+void CreateDamageDirIndicator() { DamageDirIndicatorImp::Create(); }
+void DestroyDamageDirIndicator() { DamageDirIndicatorImp::Destroy(); }
+
 bool ProjectToMenuScreen(const float (&view)[4][4], const float (&projection)[4][4], float nearDistance,
-                         const float (&point)[3], float (&out)[3]) {
+                         const float (&point)[3], float (&out)[3], float* clipDepth) {
   float v[4];
   for (int c = 0; c < 4; ++c) v[c] = point[0] * view[0][c] + point[1] * view[1][c] + point[2] * view[2][c] + view[3][c];
   if (!(v[2] > nearDistance) || !std::isfinite(v[2])) return false;
@@ -51,7 +77,90 @@ bool ProjectToMenuScreen(const float (&view)[4][4], const float (&projection)[4]
   out[0] = x;
   out[1] = y;
   out[2] = v[2];
+  if (clipDepth) *clipDepth = q[2] / q[3] * 0.5f + 0.5f;
   return true;
+}
+
+tl_int32 GetFloatingSightTurn() { return g_sightTurn; }
+
+void ResetHudFeed() {
+  g_sightTurn = 0;
+  for (float& v : g_lastSight) v = 0.0f;
+  ResetConditionNoticeEdges();
+}
+
+void FeedFloatingPlayerRecords(const HudFeedCamera* camera) {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  HudLinks& links = GetHudLinks();
+  const tl_int32 count = links.GetNetworkPlayerCount();
+  for (tl_int32 i = 0; i < 7; ++i) {
+    FloatingPlayerRecord* r = menu->GetFloatingGauge(i);
+    bool nameShown = r->nameShown;
+    bool hiddenByDisplay = false;
+    HudNetworkPlayer p;
+    if (camera && i < count && links.GetNetworkPlayer(i, p)) {
+      r->valid = 1;
+      r->hp = p.hp;
+      r->maxHp = p.maxHp;
+      hiddenByDisplay = !p.displayed;
+      r->hidden = p.chrType == 2 || p.chrType == 12;
+      r->teamCheck = p.chrType == 13;
+      r->teamType = static_cast<tl_uint8>(p.hasState132 ? 15 : p.teamType);
+      r->name = p.name;
+      const float point[3] = {p.anchor[0] + camera->world[1][0] * 0.3f, p.anchor[1] + camera->world[1][1] * 0.3f,
+                              p.anchor[2] + camera->world[1][2] * 0.3f};
+      if (i == g_sightTurn) {
+        const float eye[3] = {camera->world[3][0], camera->world[3][1], camera->world[3][2]};
+        nameShown = links.HasLineOfSight(eye, point);
+      }
+      float screen[3];
+      if (ProjectToMenuScreen(camera->view, camera->projection, camera->nearDistance, point, screen)) {
+        r->x = screen[0];
+        r->y = screen[1];
+        r->depth = screen[2];
+      } else {
+        r->x = r->y = 0.0f;
+        r->depth = -1.0f;
+        nameShown = false;
+      }
+    } else {
+      r->x = r->y = 0.0f;
+      r->depth = -1.0f;
+      r->valid = 0;
+      nameShown = false;
+    }
+    r->nameShown = nameShown && !hiddenByDisplay;
+  }
+  g_sightTurn = (g_sightTurn + 1) % 7;
+}
+
+void FeedLockOnSight(const float (*target)[3], const HudFeedCamera* camera) {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  MenuMan::TargetSite& site = menu->GetTargetSite();
+  site.targetId = -1;
+  if (target) {
+    float screen[3];
+    float clip = 0.0f;
+    if (camera && ProjectToMenuScreen(camera->view, camera->projection, camera->nearDistance, *target, screen, &clip)) {
+      site.x = screen[0];
+      site.y = screen[1];
+      site.z = screen[2];
+      site.visible = true;
+      g_lastSight[0] = screen[0];
+      g_lastSight[1] = screen[1];
+      g_lastSight[2] = clip;
+    } else {
+      site.x = site.y = site.z = 0.0f;
+      site.visible = false;
+    }
+    return;
+  }
+  site.x = g_lastSight[0];
+  site.y = g_lastSight[1];
+  site.z = g_lastSight[2];
+  site.visible = false;
 }
 
 void ResetConditionNoticeEdges() {

@@ -8,6 +8,15 @@
 
 namespace NS_ZARN {
 
+// The HUD's companions: the item-get and resistance-gauge managers made when the in-world
+// step starts and freed when it ends (or with the menu manager), and updated once a frame
+// by the menu manager's update; the damage-direction ring made and freed with the step.
+void CreateHudSingletons();
+void DestroyHudSingletons();
+void UpdateHudCompanions();
+void CreateDamageDirIndicator();
+void DestroyDamageDirIndicator();
+
 // Each notice is posted once when its source turns on (and again after it turned off).
 // A rising special-effect condition also asks for a profile save (menu state 138 = 1)
 // while the player's record exists and the title's state 20 is 0.
@@ -20,7 +29,32 @@ void ResetConditionNoticeEdges();
 // near distance through the projection, divided by w, x = (x * 0.5 + 0.5) * 1280 and
 // y = (-y * 0.5 + 0.5) * 720; out[2] is the view depth. False (out untouched) behind the
 // near plane, for a w at or below 0 and for anything not finite.
+// clipDepth (when given) receives the projection's z x 0.5 + 0.5 after the divide.
 bool ProjectToMenuScreen(const float (&view)[4][4], const float (&projection)[4][4], float nearDistance,
-                         const float (&point)[3], float (&out)[3]);
+                         const float (&point)[3], float (&out)[3], float* clipDepth = nullptr);
+
+// The frame's camera as the feed uses it: its view and projection matrices, its near
+// distance and its world matrix (position in the fourth row, up axis in the second).
+struct HudFeedCamera {
+  float view[4][4];
+  float projection[4][4];
+  float nearDistance;
+  float world[4][4];
+};
+
+// The gauges over other players: for each of the seven records, the network player of
+// that index (through the HUD links) with its HP, name, team and display, projected at
+// its anchor (the player's head plus the camera's up axis x 0.3); one record a frame, in
+// turn, also tests the line of sight for its name. A record without a player, or behind
+// the camera, gets position (0, 0) and depth -1 (the first invalid, the second still
+// valid). Without a camera every record is invalid.
+void FeedFloatingPlayerRecords(const HudFeedCamera* camera);
+// The lock-on sight record: the locked target's point (null without one) projected; in
+// front of the camera shown there, behind it (0, 0, 0) hidden; without a target the last
+// shown place kept, hidden.
+void FeedLockOnSight(const float (*target)[3], const HudFeedCamera* camera);
+// The turn of the line-of-sight test (0..6) and a new visit's start.
+tl_int32 GetFloatingSightTurn();
+void ResetHudFeed();
 
 }  // namespace NS_ZARN

@@ -19,6 +19,21 @@ struct HudPlayerChr {
   tl_int32 armStyle = 1;
 };
 
+// A network player as the floating gauges show it: its character's HP and maximum,
+// whether it is displayed, its type and team, whether it is under state kind 132, its
+// name (kept alive by the owner for the frame) and its head point (the model's position
+// plus its up axis times the character's height).
+struct HudNetworkPlayer {
+  tl_int32 hp = 0;
+  tl_int32 maxHp = 0;
+  bool displayed = true;
+  tl_int32 chrType = 0;
+  tl_int32 teamType = 0;
+  bool hasState132 = false;
+  const tl_wchar* name = nullptr;
+  float anchor[3] = {};
+};
+
 class HudLinks {
  public:
   virtual ~HudLinks() {}
@@ -33,6 +48,44 @@ class HudLinks {
   // Whether the local player's special effects hold an active state of the kind (no
   // player or no effect list: false).
   virtual bool HasLocalSpecialState(tl_int32 /*kind*/) { return false; }
+
+  // The flag word of the local player character's current action state (0 without one).
+  virtual tl_uint32 GetLocalPlayerActionStateFlags() { return 0; }
+
+  // ---- the action-button prompts
+  // Offers the item-get display's prompt (kind 19 in every situation); true in the frame
+  // in which the player's press takes it. No prompt manager: false.
+  virtual bool RequestItemGetPrompt() { return false; }
+  // What the map-action prompt shows of the prompt manager: whether it is enabled, the
+  // prompt it shows (its output words 513 at 1 and the message id 510; -1 none), the
+  // grey-out of the current prompt and how many offers stand that are not held back.
+  struct PromptState {
+    bool enabled = false;
+    tl_int32 eventId = -1;
+    bool gray = false;
+    tl_int32 usable = 0;
+  };
+  virtual PromptState GetPromptState() { return PromptState(); }
+  // The prompt manager's two talk slots back to none.
+  virtual void ResetPromptTalkSlots() {}
+
+  // ---- the item-get line of an event's gift (the item id, -1 for none, its category word
+  // and whether a message goes with it), and the end of its display time
+  struct GiftRecord {
+    tl_int32 itemId = -1;
+    tl_int32 category = 0;
+    bool message = false;
+  };
+  virtual GiftRecord GetGiftRecord() { return GiftRecord(); }
+  virtual void EndGiftDisplay() {}
+
+  // ---- the network players: how many the game manager's list holds, and entry i when
+  // its character resolves, is active, is controlled remotely (kind 2) and passes the
+  // character's own test; false otherwise. The line of sight between two points through
+  // the physics world's layer-40 filter (no world: clear).
+  virtual tl_int32 GetNetworkPlayerCount() { return 0; }
+  virtual bool GetNetworkPlayer(tl_int32 /*i*/, HudNetworkPlayer& /*out*/) { return false; }
+  virtual bool HasLineOfSight(const float (&/*from*/)[3], const float (&/*to*/)[3]) { return true; }
 
   // ---- rules
   // Whether the weapon is a catalyst the spell can be cast with.

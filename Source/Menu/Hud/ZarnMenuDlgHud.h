@@ -7,6 +7,7 @@
 // game data and the menu states in its update. Registered by name. Main thread only.
 #pragma once
 
+#include "Source/Menu/Hud/HudResistGauge.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
 
 namespace NS_ZARN {
@@ -98,6 +99,8 @@ class ZarnMenuDlgPCGauge : public ZarnMenuDialog {
   float m_spEndOffsetX = 0.0f;
   bool m_hpFrozen = false;
   tl_int32 m_frozenHp = 0;
+  // The four resistance-gauge bars.
+  ResistGaugeBars m_resistBars;
   DbgMenuStaticLabelNode* m_debugPage = nullptr;
 
  private:

@@ -125,6 +125,8 @@ void ZarnMenuDlgPCGauge::SetClass(const tl_wchar* object, const tl_wchar* classN
 bool ZarnMenuDlgPCGauge::SetUpHud() {
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (!system) return true;
+  m_resistBars.Init(this);
+  m_resistBars.FindBars();
   struct GaugeSetup {
     const tl_wchar* object;
     bool smooth;
@@ -292,6 +294,7 @@ void ZarnMenuDlgPCGauge::Update(float dt) {
   CheckEquipmentDurability(player);
   ShowStateIcons();
   UpdateTargetSight(player);
+  m_resistBars.Update(dt);
 }
 
 void ZarnMenuDlgPCGauge::CheckEquipmentDurability(PlayerGameData* player) {

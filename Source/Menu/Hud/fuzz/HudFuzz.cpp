@@ -1,6 +1,7 @@
 // Fuzz harness: arbitrary bytes loaded as the menu layout; every dialog record (at most
 // 16) is opened as each HUD dialog class (the player gauges root, which makes its nested
-// dialogs, the boss, enemy and floating gauges and the shortcut boxes), given indices and
+// dialogs, the boss, enemy and floating gauges, the shortcut boxes, the notices, the
+// item-get display and its plates and the resistance bars), given indices and
 // kinds from the input, fed HUD records taken from the input (NaN and huge places,
 // negative maxima, stale handles), driven through a few frames of changing input bits,
 // drawn, and closed again.
@@ -13,6 +14,9 @@
 #include "ApplicationLibrary/EzMenu/MenuLayoutData.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Hud/HudFeed.h"
+#include "Source/Menu/Hud/HudItemGet.h"
+#include "Source/Menu/Hud/HudResistGauge.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -62,6 +66,17 @@ void FillRecords(NS_ZARN::MenuMan* menu, std::uint8_t seed) {
     f->teamType = seed & 3;
     f->forceShow = seed & 32;
   }
+  NS_ZARN::MenuMan::TargetSite& site = menu->GetTargetSite();
+  site.x = Place(seed, 5);
+  site.y = Place(seed, 6);
+  site.z = Place(seed, 7);
+  site.visible = seed & 4;
+  for (tl_int32 i = 0; i < (seed & 15); ++i) {
+    if (NS_ZARN::ItemGetMenuManImpl* items = NS_ZARN::ItemGetMenuManImpl::Find()) {
+      items->Add(static_cast<tl_int32>(seed & 0x70) << 24, seed * 31 + i, static_cast<tl_int32>(seed) - 20);
+    }
+  }
+  for (tl_int32 i = 0; i < 6; ++i) menu->PushConditionMsgId((seed & (1 << i)) ? 10010770 + i : -1);
   for (tl_int32 i = 0; i < 2; ++i) {
     NS_ZARN::MenuMan::BossGauge* b = menu->GetBossGauge(i);
     b->nameId = (seed & 64) ? seed : -1;
@@ -91,6 +106,9 @@ void ExerciseHud(HudFuzzSystem& system, NS_ZARN::ZarnMenuDc& dc, const tl_wchar*
   pad.buttonWordCount = 8;
   system.SetInputPad(&pad);
   for (tl_int32 frame = 0; frame < 5; ++frame) {
+    NS_ZARN::UpdateHudCompanions();
+    menu->SetState(118, static_cast<tl_int32>(seed) * 1000003 - frame);
+    menu->SetState(119, frame & 1 ? INT32_MIN + seed : seed);
     std::memset(words, 0, sizeof words);
     for (tl_int32 bit : {81 + frame % 4, 212 + (seed + frame) % 2}) words[bit / 32] |= 1u << (bit % 32);
     system.Update(1.0f / 30.0f);
@@ -111,6 +129,15 @@ void RunHud(const std::uint8_t* data, std::size_t size) {
   player.param.MaxHp = static_cast<tl_int32>(seed) - 100;
   player.param.Hp = seed * 7;
   player.param.MaxSp = seed & 1 ? 0 : -seed;
+  player.param.humanity = static_cast<tl_int32>(seed) * 3 - 200;
+  for (tl_int32 k = 0; k < 4; ++k) {
+    player.resistances.current[k] = static_cast<tl_int32>(seed) - 40 * k;
+    player.resistances.maximum[k] = static_cast<tl_int32>(seed >> k) - 8;
+    player.resistances.effectTime[k] = Place(seed, k);
+    player.resistances.effectTotal[k] = Place(seed, k + 1);
+  }
+  player.resistances.flags = seed;
+  NS_ZARN::CreateHudSingletons();
   {
     HudFuzzSystem system(data, size);
     NS_ZARN::ZarnMenuDc dc(0, 0, 0);
@@ -123,13 +150,17 @@ void RunHud(const std::uint8_t* data, std::size_t size) {
         if (name.IsNone() || name.GetLength() >= 256) continue;
         name.CopyTo(text, 256);
         for (const tl_wchar* c : {u"ZarnMenuDlgPCGauge", u"ZarnMenuDlgBossGauge", u"ZarnMenuDlgFEEnemyGauge",
-                                  u"ZarnMenuDlgFloatingPCGauge", u"ZarnMenuDlgFeShortcut"}) {
+                                  u"ZarnMenuDlgFloatingPCGauge", u"ZarnMenuDlgFeShortcut", u"ZarnMenuDlgFECondition",
+                                  u"ZarnMenuDlgFEGetSoul", u"ZarnMenuDlgFEPlayerState", u"ZarnMenuDlgGetItem",
+                                  u"ZarnMenuDlgMapAction", u"ZarnMenuDlgTargettingSite", u"ZarnMenuDlgSaveIcon",
+                                  u"ZarnMenuDlgItemGet", u"ZarnMenuDlgItemGetPlate", u"ZarnMenuDlgResistGauge"}) {
           ExerciseHud(system, dc, text, c, seed);
         }
       }
     }
     system.Terminate();
   }
+  NS_ZARN::DestroyHudSingletons();
   NS_ZARN::RegisterLocalPlayerGameData(nullptr);
   NS_ZARN::DestroyMenuManagers();
 }

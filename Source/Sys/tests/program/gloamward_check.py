@@ -477,6 +477,13 @@ def case_hud_gauges_follow_the_player():
     check(hud["condition_notices"] == [-1] * 6, "condition notices: %s" % hud["condition_notices"], p)
     check(hud["boss_gauges"] == 2 and hud["floating_gauges"] == 7,
           "boss gauges %s, floating gauges %s" % (hud["boss_gauges"], hud["floating_gauges"]), p)
+    # The notices the root makes inside its layout are their own classes; without a lock-on
+    # the sight stays closed; the in-world step made the damage ring.
+    check((hud["condition_dialog"], hud["player_state_dialog"], hud["soul_dialog"]) ==
+          ("ZarnMenuDlgFECondition", "ZarnMenuDlgFEPlayerState", "ZarnMenuDlgFEGetSoul"), "the notices: %s" % hud, p)
+    check(hud["lock_sight"]["dialog"] and not hud["lock_sight"]["visible"] and not hud["lock_sight"]["shown"],
+          "the lock-on sight: %s" % hud["lock_sight"], p)
+    check(hud["damage_ring"], "no damage ring in the world", p)
     # Without the hit and the button: a full bar and no request.
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
     quiet = r.get("hud")
@@ -1893,6 +1900,43 @@ def case_treasure_picked_up_in_play():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     goods = carried(r).get(TREASURE["goods"][:2])
     check(goods is not None and goods["count"] == TREASURE["goods"][2] - 1, "the goods after a use: %s" % goods, p)
+
+
+def case_hud_item_get_plate():
+    # The sample treasure picked up (the second press beside the box): the in-world step's
+    # item-get queue takes its two lines, newest first; the "ItemGet" system's dialog shows
+    # the newest on plate 0 with its name text and menu state 63 goes up. Confirming with
+    # the action button on the item-get prompt empties the queue; state 63 goes down on a
+    # following manager update and the plates hide.
+    pick_up = PICK_UP_STICK + "727 tap pad.rb\n1100 tap pad.rb\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1180"], script=pick_up)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    got = r.get("item_get")
+    check(got is not None and got["manager"] and got["dialog"], "no item-get display: %s" % got, p)
+    queue = [(q["category"], q["item_id"], q["count"]) for q in got["queue"]]
+    expected = [(category, item, count) for item, category, count, _ in TREASURE.values()]
+    check(sorted(queue) == sorted(expected) and len(queue) == 2, "the queue: %s" % queue, p)
+    names = {0x40000000: "Sample moss", 0: "Sample sword"}
+    plates = got["plates"]
+    check(len(plates) == 8 and all(pl["plate_class"] for pl in plates), "the plates: %s" % plates, p)
+    check(plates[0]["visible"] and plates[0]["name"] == names[queue[0][0]] and plates[0]["count"] == str(queue[0][2]),
+          "plate 0 for %s: %s" % (queue[0], plates[0]), p)
+    check(plates[1]["visible"] and plates[1]["name"] == names[queue[1][0]], "plate 1: %s" % plates[1], p)
+    check(not any(pl["visible"] for pl in plates[2:]), "plates beyond the queue: %s" % plates, p)
+    check(got["shown"] == 1 and got["state_changes"] and got["state_changes"][0][1] == 1 and
+          got["state_changes"][0][0] > 1100, "state 63: %s" % got, p)
+    # The confirmation.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1260"], script=pick_up + "1200 tap pad.rb\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    got = r["item_get"]
+    check(got["queue"] == [] and got["shown"] == 0, "not confirmed: %s" % got, p)
+    changes = got["state_changes"]
+    check(len(changes) == 2 and changes[1][1] == 0 and 1200 <= changes[1][0] <= 1206, "state 63: %s" % changes, p)
+    check(not any(pl["visible"] for pl in got["plates"]), "plates after the confirmation: %s" % got["plates"], p)
+    # Without the pick-up nothing shows.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    got = r["item_get"]
+    check(got["manager"] and got["queue"] == [] and got["state_changes"] == [], "an item-get without a pick-up: %s" % got, p)
 
 
 def notice_at(changes, frame):
