@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "Source/Net/BloodStainMan.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
@@ -271,6 +272,102 @@ TEST_F(StainTest, APeerIsNeverSentItsOwnPlayersStain) {
   EXPECT_EQ(type, 0);
   EXPECT_EQ(sent[0][0], 'B');
   EXPECT_EQ(sent[0].size(), kNetReplayHeaderSize + NetGetU32(sent[0].data() + 48));
+}
+
+
+// ---- the bloodstains in the world
+
+class StainWorld : public NetWorldLinks {
+ public:
+  bool GetLocalPlayerPosition(tl_float32 out[3]) override {
+    std::memcpy(out, player, sizeof player);
+    return true;
+  }
+  tl_uint32 PlayEffect(tl_int32 id, const tl_float32* at, tl_float32) override {
+    played.push_back(id);
+    lastY = at[1];
+    return ++lastHandle;
+  }
+  void StopEffect(tl_uint32 handle) override { stopped.push_back(handle); }
+  bool CreateReplayGhost(tl_int32 type, const tl_uint8* record, tl_int32 size) override {
+    ghostTypes.push_back(type);
+    ghostCounts.push_back(size >= 4 ? static_cast<tl_int32>(NetGetU32(record)) : -1);
+    return true;
+  }
+  tl_float32 player[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 lastY = 0.0f;
+  tl_uint32 lastHandle = 0;
+  std::vector<tl_int32> played;
+  std::vector<tl_uint32> stopped;
+  std::vector<tl_int32> ghostTypes;
+  std::vector<tl_int32> ghostCounts;
+};
+
+class StainManTest : public StainTest {
+ protected:
+  void SetUp() override {
+    StainTest::SetUp();
+    SetNetWorldLinks(&world);
+  }
+  void TearDown() override {
+    SetNetWorldLinks(nullptr);
+    StainTest::TearDown();
+  }
+  StainWorld world;
+};
+
+TEST_F(StainManTest, AFourthHeroStainReplacesTheOldestAndItsEffectStops) {
+  BloodStainMan man;
+  const tl_float32 angles[3] = {0.0f, 1.0f, 0.0f};
+  for (int i = 0; i < 4; ++i) {
+    const tl_float32 at[3] = {static_cast<tl_float32>(i), 0.0f, 0.0f};
+    man.PlaceHeroStain(at, angles);
+  }
+  ASSERT_EQ(man.GetHeroCount(), 3);
+  EXPECT_EQ(man.GetHero(0)->heroId, 2);
+  EXPECT_EQ(man.GetHero(2)->heroId, 4);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{99, 99, 99, 99}));
+  EXPECT_FLOAT_EQ(world.lastY, 0.1f);  // the effect stands 0.1 above
+  EXPECT_EQ(world.stopped, (std::vector<tl_uint32>{1}));
+  man.RemoveHeroStain(3);
+  EXPECT_EQ(man.GetHeroCount(), 2);
+  world.player[0] = 3.5f;
+  ASSERT_NE(man.FindHeroStainNear(1.0f), nullptr);
+  EXPECT_EQ(man.FindHeroStainNear(1.0f)->heroId, 4);
+  EXPECT_EQ(man.FindHeroStainNear(0.5f), nullptr);
+}
+
+TEST_F(StainManTest, HandedStainsShowOnceAreFoundByHeightAndReplayAsAGhost) {
+  Peer peer(Db(), 'P', 0);
+  std::vector<tl_uint8> above = Stain('A', 1, kMap, 0.0f, 3);
+  NetPutF32(above.data() + 32, 2.0f);  // y
+  std::vector<tl_uint8> near = Stain('A', 2, kMap, 1.0f, 3);
+  NetPutF32(near.data() + 32, 1.9f);
+  peer.Receive(0, above);
+  peer.Receive(0, above);  // the same stain twice
+  peer.Receive(0, near);
+  Db()->Update(0.0f);
+  BloodStainMan man;
+  man.Update(Db(), false);  // offline: nothing new is shown
+  EXPECT_EQ(man.GetStainCount(), 0);
+  for (int i = 0; i < 3; ++i) man.Update(Db(), true);
+  EXPECT_EQ(man.GetStainCount(), 2);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{102, 102}));
+  const BloodStainMan::Stain* found = man.FindStainNear(2.0f);
+  ASSERT_NE(found, nullptr);
+  EXPECT_FLOAT_EQ(found->position[0], 1.0f);
+  world.player[0] = -0.5f;  // nearer the stain above, which stays out of reach
+  ASSERT_NE(man.FindStainNear(2.0f), nullptr);
+  EXPECT_FLOAT_EQ(man.FindStainNear(2.0f)->position[0], 1.0f);
+  // The touched stain's replay becomes a bloodstain ghost of its three samples.
+  man.RequestStainReplay(Db(), found->stainId);
+  man.Update(Db(), true);
+  EXPECT_EQ(world.ghostTypes, (std::vector<tl_int32>{10}));
+  EXPECT_EQ(world.ghostCounts, (std::vector<tl_int32>{3}));
+  EXPECT_EQ(man.replayCount, 1);
+  man.ClearAll();
+  EXPECT_EQ(man.GetStainCount(), 0);
+  EXPECT_EQ(world.stopped.size(), 2u);
 }
 
 // ---- wandering ghosts
