@@ -68,6 +68,12 @@ class NetWorldLinks {
   virtual void RequestQuestion(tl_int32 type) { (void)type; }
   // The answer of the question, -1 while none.
   virtual tl_int32 GetQuestionAnswer() { return -1; }
+  // A replay ghost of the type playing the replay record (`size` bytes, at most 1024);
+  // false when none was made.
+  virtual bool CreateReplayGhost(tl_int32 type, const tl_uint8* record, tl_int32 size) {
+    (void)type, (void)record, (void)size;
+    return false;
+  }
 };
 
 NetWorldLinks& GetNetWorldLinks();

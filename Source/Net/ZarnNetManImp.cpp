@@ -14,11 +14,13 @@
 #include "Source/Net/ZarnNetDataChunk.h"
 #include "Source/Net/ZarnNetDb.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetNodeDb.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
+#include "Source/Net/ZarnNetWanderingGhostDb.h"
 
 namespace NS_ZARN {
 
@@ -122,8 +124,12 @@ void ZarnNetManImp::CreateDatabases() {
       dbs_[i] = new (alignof(ZarnNetConnectDb), heap) ZarnNetConnectDb(*this);
     } else if (i == 1) {
       dbs_[i] = new (alignof(ZarnNetNodeDb), heap) ZarnNetNodeDb(*this);
+    } else if (i == 3) {
+      dbs_[i] = new (alignof(ZarnNetWanderingGhostDb), heap) ZarnNetWanderingGhostDb(*this);
     } else if (i == 4) {
       dbs_[i] = new (alignof(ZarnNetBloodMessageDb), heap) ZarnNetBloodMessageDb(*this);
+    } else if (i == 5) {
+      dbs_[i] = new (alignof(ZarnNetBloodStainDb), heap) ZarnNetBloodStainDb(*this);
     } else if (i == 6) {
       dbs_[i] = new (alignof(ZarnNetBonfireDb), heap) ZarnNetBonfireDb();
     } else if (i == 7) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,13 @@
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/BloodStainMan.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Net/SessionLinks.h"
+#include "Source/Net/ZarnNetBloodStainDb.h"
+#include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
@@ -274,6 +278,16 @@ ProgramPartyLinks g_partyLinks;
 
 class NetStepSessionLinks : public WorldStepLinks {
  public:
+  // The in-world step's bloodstains: the manager lives while the step updates it and goes
+  // with the step's online managers.
+  void UpdateBloodStains(GameRend*) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
+    if (!db) return;
+    if (!bloodStains_) bloodStains_ = std::make_unique<BloodStainMan>();
+    bloodStains_->Update(db, man->IsOnline());
+  }
+  void ReleaseWorldManagers() override { bloodStains_.reset(); }
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
   bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
   void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag, tl_int32 endFlag,
@@ -329,6 +343,9 @@ class NetStepSessionLinks : public WorldStepLinks {
     ZarnSessionManagerImp::Create()->RequestHostSession(mapId, roomTimeout);
   }
   void RequestJoinSession() override { ZarnSessionManagerImp::Create()->JoinByMatching(); }
+
+ private:
+  std::unique_ptr<BloodStainMan> bloodStains_;
 };
 
 void ReportSession(ReportWriter& out) {

@@ -25,8 +25,13 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetBloodStainDb.h"
+#include "Source/Net/ZarnNetWanderingGhostDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
@@ -345,12 +350,59 @@ void WatchMessages() {
   }
 }
 
+
+// ---- bloodstains
+//
+// GLOAMWARD_BLOODSTAIN=die has the local player die once a peer link has been accepted
+// (the online death record, as the death handling gives it), which leaves its bloodstain
+// with the recorded seconds. Every run tells of the stains its database receives and
+// hands to the world ("gloamward: bloodstain ...").
+struct StainWatch {
+  std::string wish;
+  bool read = false;
+  bool died = false;
+  int receivedSaid = 0;
+  int handedSaid = 0;
+} g_stains;
+
+void WatchStains() {
+  StainWatch& w = g_stains;
+  if (!w.read) {
+    w.read = true;
+    if (const char* v = std::getenv("GLOAMWARD_BLOODSTAIN")) w.wish = v;
+  }
+  ZarnNetManImp* man = Man();
+  auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
+  if (!db) return;
+  if (w.wish == "die" && !w.died && g_peer.accepted > 0 && man->GetMapUid() != -1) {
+    WorldChrManImp* chr = WorldChrManImp::GetInstance();
+    if (PlayerIns* player = chr ? chr->localPlayer : nullptr) {
+      w.died = true;
+      GetPlayerInsLinks().RecordOnlineDeath(*player);
+      if (const ZarnNetBloodStainDbItem* own = db->GetOwnCount() > 0 ? db->GetItem(db->GetItemCount() - 1) : nullptr)
+        Say("bloodstain left in block " + std::to_string(own->record.mapBlockId) + " with a replay of " +
+            std::to_string(own->record.uncompressedSize) + " bytes");
+      else
+        Say("bloodstain not left");
+    }
+  }
+  if (db->receivedCount > w.receivedSaid) {
+    w.receivedSaid = db->receivedCount;
+    Say("bloodstain received: " + std::to_string(db->receivedCount));
+  }
+  if (db->GetHandOverCount() > w.handedSaid) {
+    w.handedSaid = db->GetHandOverCount();
+    Say("bloodstain handed to the world: " + std::to_string(w.handedSaid));
+  }
+}
+
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
     man->Update(dt);
     ++g_updates;
     WatchMessages();
+    WatchStains();
   }
 }
 
@@ -409,6 +461,20 @@ void ReportOnline(ReportWriter& out) {
   out.Integer("received", messages ? messages->receivedCount : 0);
   out.Integer("placed", messages ? messages->placedCount : 0);
   out.Integer("rated", g_messages.rated);
+  out.EndObject();
+  // The bloodstains and wandering ghosts the databases hold and received.
+  auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
+  out.BeginObject("bloodstains");
+  out.Integer("items", stains ? stains->GetItemCount() : 0);
+  out.Integer("own", stains ? stains->GetOwnCount() : 0);
+  out.Integer("received", stains ? stains->receivedCount : 0);
+  out.Integer("handed", stains ? stains->GetHandOverCount() : 0);
+  out.EndObject();
+  auto* ghosts = man ? dynamic_cast<ZarnNetWanderingGhostDb*>(man->GetDbAt(3)) : nullptr;
+  out.BeginObject("wandering_ghosts");
+  out.Integer("items", ghosts ? ghosts->GetItemCount() : 0);
+  out.Integer("received", ghosts ? ghosts->receivedCount : 0);
+  out.Integer("picked", ghosts ? ghosts->pickedCount : 0);
   out.EndObject();
   tl_uint32 bytes = 0;
   out.Boolean("save_round_trip", SaveRoundTrip(&bytes));

@@ -90,6 +90,22 @@ tl_uint32 PlayerLookRecord::Write(tl_uint8 (&out)[112]) const {
   return 112;
 }
 
+void PlayerLookRecord::Read(const tl_uint8 (&in)[112]) {
+  auto get32 = [&in](tl_uint32 at) {
+    tl_uint32 v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<tl_uint32>(in[at + static_cast<tl_uint32>(i)]) << (8 * i);
+    return v;
+  };
+  playerNo = static_cast<tl_int32>(get32(0));
+  attributeA = in[4];
+  attributeB = in[5];
+  for (tl_int32 i = 0; i < kEquipIds; ++i) equipIds[i] = static_cast<tl_int32>(get32(8 + 4 * static_cast<tl_uint32>(i)));
+  for (tl_uint32 i = 0; i < 5; ++i) {
+    const tl_uint32 bits = get32(92 + 4 * i);
+    std::memcpy(&bodyScale[i], &bits, 4);
+  }
+}
+
 bool IsThrowAttackerState(tl_uint8 state) { return state == 1 || state == 3 || state == 5; }
 bool IsThrowDefenderState(tl_uint8 state) { return state == 2 || state == 4 || state == 6; }
 bool IsThrowEscapeState(tl_uint8 state) { return state == 3 || state == 4; }

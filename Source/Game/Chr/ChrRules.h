@@ -5,6 +5,8 @@
 // change-tracked draw record of an assembled model. None keeps state of its own.
 #pragma once
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace NS_ZARN {
@@ -74,12 +76,6 @@ struct ReplayPosition {
   tl_uint32 w0 = 0;
   tl_uint32 w1 = 0;
 };
-struct ReplayData {
-  static void PackPosition(const tl_float32 position[3], ReplayPosition& out, tl_float32 surfaceHeight,
-                           tl_float32 heading);
-  static void UnpackPosition(const ReplayPosition& record, tl_float32 out[3]);
-  static tl_float32 UnpackHeading(const ReplayPosition& record);
-};
 
 // The appearance record of a player (112 bytes when sent): player number, the game
 // data's two attribute bytes, twenty equipment ids in the assembly's slot order, and the
@@ -99,6 +95,67 @@ struct PlayerLookRecord {
   void Init();
   // Writes the record field by field, little-endian (112 bytes); answers the size.
   tl_uint32 Write(tl_uint8 (&out)[112]) const;
+  // Reads the record written so (the identity word is kept as it is).
+  void Read(const tl_uint8 (&in)[112]);
+};
+
+// One 16-byte sample of a replay: the packed position and yaw, the upper action word
+// (a state word, or bits 30-31 10 a throw and 11 an event animation with the id in bits
+// 0-27) and the movement machine's state word.
+struct ReplaySample {
+  ReplayPosition position;
+  tl_uint32 upWord = 0;
+  tl_uint32 mvWord = 0;
+};
+
+// A replay as a ghost plays it: the recording player's number, look and name, the
+// player-state word of its first sample and the samples, a third of a second apart. The
+// byte image (a replay record, and the debug replay files) is the 12-byte header (count,
+// player number, state word), 16 bytes per sample, the 112-byte look record and the
+// 34-byte name; a file may end before the look record or the name.
+struct ReplayData {
+  static constexpr tl_uint32 kHeaderSize = 12;
+  static constexpr tl_uint32 kSampleSize = 16;
+  static constexpr tl_uint32 kLookSize = 112;
+  static constexpr tl_uint32 kNameUnits = 17;
+  static constexpr tl_uint32 kTailSize = kLookSize + 2 * kNameUnits;
+  // A file names at most this many samples (an hour of recording).
+  static constexpr tl_int32 kMostFileSamples = 10800;
+
+  static void PackPosition(const tl_float32 position[3], ReplayPosition& out, tl_float32 surfaceHeight,
+                           tl_float32 heading);
+  static void UnpackPosition(const ReplayPosition& record, tl_float32 out[3]);
+  static tl_float32 UnpackHeading(const ReplayPosition& record);
+
+  // A record of `size` bytes; false (and the data unchanged) when it is null, names a
+  // negative count or more samples than 158 + 16 N <= size allows.
+  bool LoadRecord(const tl_uint8* record, tl_size size);
+  // A replay file through the replay manipulator's file reader; false (and the data
+  // unchanged) when it does not open, its header is cut or its count is negative or past
+  // kMostFileSamples. Samples the file does not hold are not taken; a missing look
+  // record or name leaves those empty.
+  bool LoadFile(const char* path);
+
+  tl_int32 GetSampleCount() const { return static_cast<tl_int32>(samples.size()); }
+  const ReplaySample* GetSample(tl_int32 i) const {
+    return i >= 0 && i < GetSampleCount() ? &samples[static_cast<tl_size>(i)] : nullptr;
+  }
+  tl_int32 GetEquipId(tl_int32 i) const {
+    return i >= 0 && i < PlayerLookRecord::kEquipIds ? look.equipIds[i] : -1;
+  }
+  tl_uint8 GetGender() const { return look.attributeA; }
+  tl_int32 GetArmStyle() const { return static_cast<tl_int32>(stateWord & 15u); }
+  bool GetStateBit30() const { return (stateWord >> 30) & 1u; }
+  bool GetStateBit31() const { return (stateWord >> 31) & 1u; }
+
+  tl_int32 playerNo = -1;
+  PlayerLookRecord look;
+  std::vector<ReplaySample> samples;
+  tl_uint32 stateWord = 0;
+  tl_uint16 name[kNameUnits] = {};
+
+ private:
+  bool LoadBytes(const tl_uint8* bytes, tl_size size, bool wholeRecord);
 };
 
 // The damage manager's attack instances as the lookup sees them: 128 pooled entries and

@@ -11,6 +11,7 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/PlayerCtrl.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
@@ -173,6 +174,8 @@ void PlayerIns::CreatePhysicsChara(tl_int32 kind) {
 }
 
 PlayerIns::~PlayerIns() {
+  delete replayRecorder;
+  replayRecorder = nullptr;
   ReleaseModel();
   ReleaseKeptRemoteEffects();
   DeleteOwned(ringEffectCtrl);

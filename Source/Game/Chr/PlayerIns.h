@@ -21,6 +21,7 @@ class RingEquipCtrl;
 class WepEquipCtrl;
 class ProEquipCtrl;
 struct PlayerAtkRecord;
+class ReplayRecorder;
 struct PlayerStatDisplay;
 class DbgMenuChrAsm;
 
@@ -465,6 +466,8 @@ class PlayerIns : public ChrIns {
 
   // ---- fields (the character core's first)
   tl_int32 playerNo = -1;
+  // The local player's recording of its last seconds (owned; made on its first update).
+  ReplayRecorder* replayRecorder = nullptr;
   PlayerGameData* gameData = nullptr;
   ChrManipulator* aiManipulator = nullptr;
   ChrManipulator* netAiManipulator = nullptr;

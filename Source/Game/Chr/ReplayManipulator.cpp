@@ -55,6 +55,15 @@ bool ReplayRecord::Parse(const tl_uint8* bytes, tl_size size) {
   return true;
 }
 
+void ReplayRecord::Assign(const ReplayData& data) {
+  frames.resize(data.samples.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    frames[i].position = data.samples[i].position;
+    frames[i].wordA = data.samples[i].upWord;
+    frames[i].wordB = data.samples[i].mvWord;
+  }
+}
+
 bool ReplayManipulatorLinks::ReadRecordFile(const char* name, std::vector<tl_uint8>* out) {
   tl_wchar path[64];
   tl_size n = 0;

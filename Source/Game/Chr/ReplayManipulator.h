@@ -29,6 +29,8 @@ struct ReplayRecord {
   // Reads a record file's bytes; false (and no frames) when the header is missing or the
   // frame count does not fit in the bytes given.
   bool Parse(const tl_uint8* bytes, tl_size size);
+  // The samples of a loaded replay, in order.
+  void Assign(const ReplayData& data);
 };
 
 // The ghost's side of playback.

@@ -4,9 +4,13 @@
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 
 #include "Source/Game/Chr/ActPnt.h"
+#include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRules.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/GameRule.h"
@@ -15,6 +19,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 
@@ -226,6 +231,63 @@ class CombatPlayerLinks : public PlayerInsLinks {
     if (!row.row) return;
     ApplyCharaInitParam(data, row, false);
     ApplyCharaInitGender(row, *data);
+  }
+
+  // ---- the local player's replay recorder and its bloodstain
+  bool HasRecorder(const PlayerIns& p) override { return p.replayRecorder != nullptr; }
+  void CreateRecorder(PlayerIns& p) override {
+    if (!p.replayRecorder) p.replayRecorder = new ReplayRecorder(p.playerNo);
+  }
+  void RecordFrame(PlayerIns& p, tl_float32 dt, tl_int32 mapId) override {
+    ChrCtrl* ctrl = p.GetCtrl();
+    if (!p.replayRecorder || !ctrl) return;
+    ReplaySampleInput in;
+    const Vec4 at = ctrl->GetPhysicsPosition();
+    const Vec4 angles = ctrl->GetAngles();
+    in.position[0] = at.x, in.position[1] = at.y, in.position[2] = at.z;
+    in.angles[0] = angles.x, in.angles[1] = angles.y, in.angles[2] = angles.z;
+    tl_float32 floor[4];
+    p.GetSignPosition(floor);
+    in.referenceHeight = floor[1];
+    in.pointPosition[0] = floor[0], in.pointPosition[1] = floor[1], in.pointPosition[2] = floor[2];
+    if (ctrl->actionCtrl) {
+      in.upWord = static_cast<tl_uint32>(ctrl->actionCtrl->EncodeState(1));
+      in.mvWord = static_cast<tl_uint32>(ctrl->actionCtrl->EncodeState(0));
+    }
+    in.grounded = ctrl->StandsOnGround();
+    p.replayRecorder->Update(dt, in, mapId, 0, 0, 0);
+  }
+  tl_int32 GetRecorderFrameCount(const PlayerIns& p) override {
+    return p.replayRecorder ? p.replayRecorder->GetSampleCount() : -1;
+  }
+  bool WriteRecorder(const PlayerIns& p, tl_uint8* out, tl_uint32 size) override {
+    return p.replayRecorder && p.replayRecorder->WriteRecord(out, size);
+  }
+  void GetRecordedPoint(const PlayerIns& p, tl_int32 which, tl_float32 out[3]) override {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!p.replayRecorder) return;
+    if (which == 0)
+      p.replayRecorder->GetRecordedPosition(out);
+    else
+      p.replayRecorder->GetRecordedAngles(out);
+  }
+  tl_float32 GetRecorderAngle(const PlayerIns& p) override {
+    tl_float32 angles[3] = {0.0f, 0.0f, 0.0f};
+    if (p.replayRecorder) p.replayRecorder->GetRecordedAngles(angles);
+    return angles[1];
+  }
+  // The player's death while online leaves a bloodstain with the recorded seconds.
+  void RecordOnlineDeath(PlayerIns& p) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    if (man && man->IsOnline() && p.IsLocalPlayer()) p.CreateBloodstain();
+  }
+  void AddBloodstain(const tl_float32 position[4], tl_int32 mapId, tl_float32 angle, const tl_uint8* bytes,
+                     tl_uint32 size) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
+    if (!stains || size > static_cast<tl_uint32>(kNetReplayMaxSize)) return;
+    const tl_float32 at[3] = {position[0], position[1], position[2]};
+    stains->WriteBloodStain(at, static_cast<tl_uint32>(mapId), angle, bytes, static_cast<tl_int32>(size));
   }
 
   // The model hooks go to the program's models once they are installed.

@@ -48,7 +48,12 @@ void WorldStepLinks::AttachOnlineManagers() {
 }
 
 void WorldStepLinks::DetachOnlineManagers() {
+  if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->ReleaseWorldManagers();
   if (GameOnlineGate* online = GetGameOnlineGate()) online->DetachWorld();
+}
+
+void WorldStepLinks::UpdateBloodStains(GameRend* rend) {
+  if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->UpdateBloodStains(rend);
 }
 
 void WorldStepLinks::UpdateSession(tl_float32 dt) {

@@ -153,7 +153,10 @@ class WorldStepLinks {
   // The online gate learns that the in-world online step runs (GameOnlineGate.h).
   virtual void AttachOnlineManagers();
   virtual void DetachOnlineManagers();
-  virtual void UpdateBloodStains(GameRend*) {}
+  // The session family's world managers (the bloodstains) go with the online managers.
+  virtual void ReleaseWorldManagers() {}
+  // The bloodstains in the world (the session family's links when installed).
+  virtual void UpdateBloodStains(GameRend* rend);
   virtual void UpdateSosSigns(GameRend*, tl_float32) {}
   virtual void UpdateWanderGhosts(GameRend*, tl_float32) {}
   virtual void RemoveAllSosSigns() {}

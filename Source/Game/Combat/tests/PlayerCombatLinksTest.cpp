@@ -2,11 +2,17 @@
 // attack direction.
 #include <gtest/gtest.h>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/ReplayRecorder.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/ZarnNetBloodStainDb.h"
+#include "Source/Net/ZarnNetManImp.h"
 
 namespace {
 
@@ -107,3 +113,60 @@ TEST(PlayerCombatLinks, GameDataSeamsReachTheEquipmentBlock) {
 }
 
 }  // namespace playergamedatalinks
+
+namespace playerrecorderlinks {
+
+using namespace NS_ZARN;
+
+class OnlineSurveillance : public ZarnNetSurveillance {
+ public:
+  tl_int32 GetLinkState() override { return 0; }
+  bool IsCableConnected() override { return true; }
+  bool IsSignedIn() override { return true; }
+  bool GetOnlineFlag() override { return true; }
+  bool IsUserSignedIn() override { return true; }
+};
+
+// The player's recorder lives with the player; its bloodstain reaches the online
+// bloodstain database with the recorded seconds, the look record and the name.
+TEST(PlayerCombatLinks, TheRecorderAndTheBloodstainReachTheStainDatabase) {
+  OnlineSurveillance surveillance;
+  ZarnNetManImp* man = ZarnNetManImp::Create(1, &surveillance);
+  man->isActive = true;
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  PlayerIns* player = new (16, TLGetDefaultHeap())
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+  EXPECT_EQ(links.GetRecorderFrameCount(*player), -1);
+  links.CreateRecorder(*player);
+  ASSERT_TRUE(links.HasRecorder(*player));
+  ReplaySampleInput in;
+  in.grounded = true;
+  for (int i = 0; i < 4; ++i) {
+    in.position[0] = in.pointPosition[0] = static_cast<tl_float32>(i);
+    in.angles[1] = 0.5f;
+    player->replayRecorder->Update(0.34f, in, 0x0A010000, static_cast<tl_uint32>(i), 0, 0);
+  }
+  ASSERT_EQ(links.GetRecorderFrameCount(*player), 3);
+  EXPECT_FLOAT_EQ(links.GetRecorderAngle(*player), 0.5f);
+  PlayerGameData data;
+  player->gameData = &data;
+  player->CreateBloodstain();
+  auto* stains = static_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5));
+  ASSERT_EQ(stains->GetItemCount(), 1);
+  const ZarnNetBloodStainDbItem* stain = stains->GetItem(0);
+  EXPECT_TRUE(stain->flags & ZarnNetBloodStainDbItem::kOwn);
+  EXPECT_EQ(stain->record.uncompressedSize, 158 + 16 * 3);
+  EXPECT_FLOAT_EQ(stain->record.angle, 0.5f);
+  tl_uint8 buffer[kNetReplayMaxSize];
+  ASSERT_EQ(NetInflateReplay(stain->packed.data(), static_cast<tl_int32>(stain->packed.size()),
+                             stain->record.uncompressedSize, buffer, sizeof buffer),
+            158 + 16 * 3);
+  ReplayData replay;
+  ASSERT_TRUE(replay.LoadRecord(buffer, 158 + 16 * 3));
+  EXPECT_EQ(replay.GetSampleCount(), 3);
+  player->gameData = nullptr;
+  TLDelete(player);
+  ZarnNetManImp::Destroy();
+}
+
+}  // namespace playerrecorderlinks

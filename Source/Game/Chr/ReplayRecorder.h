@@ -1,0 +1,70 @@
+// The local player's recording of its last few seconds: a sample every third of a
+// second (or at once when the player-state word changes), kept to fewer than 28 by
+// dropping the oldest run of one action state, with the recorded point (where the
+// oldest grounded sample stood) that the bloodstain is left at. WriteRecord gives the
+// header and samples of a replay record.
+#pragma once
+
+#include <deque>
+
+#include "Source/Game/Chr/ChrRules.h"
+
+namespace NS_ZARN {
+
+// What the player's controller gives for one sample.
+struct ReplaySampleInput {
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 angles[3] = {0.0f, 0.0f, 0.0f};
+  // The floor-adjusted height the height offset is measured from.
+  tl_float32 referenceHeight = 0.0f;
+  // The floor-adjusted position that becomes the recorded point.
+  tl_float32 pointPosition[3] = {0.0f, 0.0f, 0.0f};
+  tl_uint32 upWord = 0xFFFFFFFFu;
+  tl_uint32 mvWord = 0xFFFFFFFFu;
+  // The character stands on the ground (only such samples may become the recorded point).
+  bool grounded = false;
+  bool debugSwitch = false;
+};
+
+class ReplayRecorder {
+ public:
+  static constexpr tl_float32 kInterval = 0.33333334f;
+  static constexpr tl_int32 kLimit = 28;
+
+  explicit ReplayRecorder(tl_int32 playerNo) : playerNo_(playerNo) {}
+
+  void Update(tl_float32 dt, const ReplaySampleInput& input, tl_int32 mapId, tl_uint32 stateWord, tl_uint32 spare,
+              tl_uint32 animWord);
+  // The header and samples (12 + 16 N bytes); false when 16 N >= capacity.
+  bool WriteRecord(tl_uint8* buffer, tl_uint32 capacity) const;
+
+  tl_int32 GetSampleCount() const { return static_cast<tl_int32>(entries_.size()); }
+  const ReplaySample* GetSample(tl_int32 i) const {
+    return i >= 0 && i < GetSampleCount() ? &entries_[static_cast<size_t>(i)].sample : nullptr;
+  }
+  void GetRecordedPosition(tl_float32 out[3]) const;
+  void GetRecordedAngles(tl_float32 out[3]) const;
+  tl_int32 GetRecordedMapId() const { return pointMapId_; }
+  bool GetStickyDebug() const { return sticky_; }
+
+ private:
+  struct Entry {
+    ReplaySample sample;
+    bool flag = false;
+    tl_int32 mapId = -1;
+    tl_uint32 stateWord = 0;
+    tl_uint32 spare = 0;
+    tl_uint32 animWord = 0;
+  };
+  void PointFromSample(const Entry& e);
+
+  std::deque<Entry> entries_;
+  tl_float32 accumulated_ = 0.0f;
+  tl_int32 playerNo_;
+  tl_float32 pointPosition_[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 pointAngles_[3] = {0.0f, 0.0f, 0.0f};
+  tl_int32 pointMapId_ = -1;
+  bool sticky_ = false;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,228 @@
+// The replay recorder and replay data: the sample packing with the height offset, the
+// sampling rhythm and the trimming below 28 samples, the records it writes, and replay
+// records and files read back with their counts bounded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Source/Game/Chr/ReplayManipulator.h"
+#include "Source/Game/Chr/ReplayRecorder.h"
+
+namespace chrtest {
+namespace recordertest {
+
+using namespace NS_ZARN;
+
+constexpr tl_float32 kPi = 3.1415927f;
+
+class FileLinks : public ReplayManipulatorLinks {
+ public:
+  bool ReadRecordFile(const char* name, std::vector<tl_uint8>* out) override {
+    lastName = name;
+    *out = file;
+    return readable;
+  }
+  std::vector<tl_uint8> file;
+  bool readable = true;
+  std::string lastName;
+};
+
+void Put(std::vector<tl_uint8>& out, tl_uint32 v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<tl_uint8>(v >> (8 * i)));
+}
+
+ReplaySampleInput At(tl_float32 x, tl_uint32 up = 1, tl_uint32 mv = 2) {
+  ReplaySampleInput in;
+  in.position[0] = x;
+  in.pointPosition[0] = x;
+  in.upWord = up;
+  in.mvWord = mv;
+  in.grounded = true;
+  return in;
+}
+
+TEST(ReplaySamplePacking, PositionsYawsAndTheHeightOffset) {
+  struct Case {
+    tl_float32 x, y, yaw;
+    tl_int32 rawX;
+    tl_float32 backX, backY;
+    tl_uint32 yawValue;
+  } cases[] = {
+      {1300.004f, 0.0f, 0.0f, 130000, 1300.0f, 0.0f, 64},
+      {2000.0f, 0.0f, kPi / 2, 130000, 1300.0f, 0.0f, 96},
+      {0.0f, -700.0f, 3 * kPi / 2, 0, 0.0f, -650.0f, 32},
+      {0.0f, 0.0f, kPi, 0, 0.0f, 0.0f, 0},
+      {0.0f, 0.0f, -kPi, 0, 0.0f, 0.0f, 127},
+  };
+  for (const Case& c : cases) {
+    const tl_float32 p[3] = {c.x, c.y, 0.0f};
+    ReplayPosition r;
+    ReplayData::PackPosition(p, r, c.y, c.yaw);
+    EXPECT_EQ(static_cast<tl_int32>(r.w0 & 0x3FFFFu), c.rawX) << c.x;
+    EXPECT_EQ(r.w1 >> 25, c.yawValue) << c.yaw;
+    tl_float32 back[3];
+    ReplayData::UnpackPosition(r, back);
+    EXPECT_FLOAT_EQ(back[0], c.backX);
+    EXPECT_FLOAT_EQ(back[1], c.backY);
+  }
+  // A reference 1.2 above stores 15 (1.05 back through the recorder's point); below, 0.
+  ReplayRecorder recorder(3);
+  ReplaySampleInput in = At(1.0f);
+  in.referenceHeight = 1.2f;
+  recorder.Update(1.0f, in, 7, 0, 0, 0);  // the first step only counts time
+  EXPECT_EQ(recorder.GetSampleCount(), 0);
+  recorder.Update(0.0f, in, 7, 0, 0, 0);
+  ASSERT_EQ(recorder.GetSampleCount(), 1);
+  EXPECT_EQ((recorder.GetSample(0)->position.w1 >> 21) & 15u, 15u);
+  const tl_float32 origin[3] = {0.0f, 1.0f, 0.0f};
+  ReplayPosition below;
+  ReplayData::PackPosition(origin, below, 0.5f, 0.0f);
+  EXPECT_EQ((below.w1 >> 21) & 15u, 0u);
+}
+
+TEST(ReplayRecorderRhythm, SamplesAThirdOfASecondApartOrWhenTheStateChanges) {
+  ReplayRecorder recorder(0);
+  recorder.Update(0.2f, At(0.0f), 7, 5, 0, 0);  // empty: waits for the interval
+  recorder.Update(0.2f, At(0.0f), 7, 6, 0, 0);  // a change while empty forces nothing
+  EXPECT_EQ(recorder.GetSampleCount(), 0);
+  recorder.Update(0.0f, At(0.0f), 7, 5, 0, 0);
+  EXPECT_EQ(recorder.GetSampleCount(), 1);
+  recorder.Update(0.1f, At(1.0f), 7, 5, 0, 0);
+  EXPECT_EQ(recorder.GetSampleCount(), 1);
+  recorder.Update(0.0f, At(1.0f), 7, 6, 0, 0);  // the state word changed
+  EXPECT_EQ(recorder.GetSampleCount(), 2);
+  // The first grounded sample is the recorded point.
+  tl_float32 point[3];
+  recorder.GetRecordedPosition(point);
+  EXPECT_FLOAT_EQ(point[0], 0.0f);
+  EXPECT_EQ(recorder.GetRecordedMapId(), 7);
+}
+
+TEST(ReplayRecorderTrim, NeverTwentyEightSamplesAndTheOldestRunGoesWhole) {
+  ReplayRecorder steady(0);
+  for (int i = 0; i < 200; ++i) {
+    steady.Update(0.34f, At(static_cast<tl_float32>(i % 50)), 1, 5, 0, 0);
+    ASSERT_LE(steady.GetSampleCount(), 27) << i;
+  }
+  // Runs of three samples of one state: the 28th sample drops the oldest run whole.
+  ReplayRecorder runs(0);
+  runs.Update(0.34f, At(0.0f), 1, 5, 0, 0);  // the first step only counts time
+  // (A new player-state word each step forces a sample each step.)
+  for (int i = 0; i < 28; ++i)
+    runs.Update(0.0f, At(static_cast<tl_float32>(i), static_cast<tl_uint32>(i / 3)), 1, 100 + i, 0, 0);
+  EXPECT_EQ(runs.GetSampleCount(), 25);
+  EXPECT_EQ(runs.GetSample(0)->upWord, 1u);
+  // The recorded point follows the new oldest grounded sample.
+  tl_float32 point[3];
+  runs.GetRecordedPosition(point);
+  EXPECT_FLOAT_EQ(point[0], 3.0f);
+  // Throws in a row go together even when their ids differ.
+  ReplayRecorder throws(0);
+  throws.Update(0.34f, At(0.0f), 1, 5, 0, 0);
+  for (int i = 0; i < 28; ++i) {
+    const tl_uint32 up = i < 4 ? 0x80000000u + static_cast<tl_uint32>(i) : 9u + static_cast<tl_uint32>(i);
+    throws.Update(0.0f, At(static_cast<tl_float32>(i), up), 1, 100 + i, 0, 0);
+  }
+  EXPECT_EQ(throws.GetSampleCount(), 24);
+}
+
+TEST(ReplayRecorderRecord, AnEmptyRecorderWritesTheHeaderAndARecordLoadsBack) {
+  ReplayRecorder empty(4);
+  std::vector<tl_uint8> record(158, 0xEE);
+  ASSERT_TRUE(empty.WriteRecord(record.data(), static_cast<tl_uint32>(record.size())));
+  ReplayData data;
+  ASSERT_TRUE(data.LoadRecord(record.data(), 158));
+  EXPECT_EQ(data.GetSampleCount(), 0);
+  EXPECT_EQ(data.playerNo, 4);
+  EXPECT_EQ(data.GetSample(0), nullptr);
+  EXPECT_EQ(data.GetEquipId(20), -1);
+
+  ReplayRecorder recorder(2);
+  for (int i = 0; i < 3; ++i)
+    recorder.Update(0.34f, At(static_cast<tl_float32>(i), 10 + i), 1, 0x40000003u + (static_cast<tl_uint32>(i) << 4), 0, 0);
+  ASSERT_EQ(recorder.GetSampleCount(), 2);
+  std::vector<tl_uint8> two(158 + 32, 0);
+  EXPECT_FALSE(recorder.WriteRecord(two.data(), 32));  // 16 N must stay below the capacity
+  ASSERT_TRUE(recorder.WriteRecord(two.data(), static_cast<tl_uint32>(two.size())));
+  PlayerLookRecord look;
+  look.attributeA = 0;
+  look.equipIds[19] = 4321;
+  tl_uint8 lookBytes[112];
+  look.Write(lookBytes);
+  std::memcpy(two.data() + 12 + 32, lookBytes, 112);
+  two[12 + 32 + 112] = 'A';
+  ASSERT_TRUE(data.LoadRecord(two.data(), two.size()));
+  ASSERT_EQ(data.GetSampleCount(), 2);
+  EXPECT_EQ(data.GetSample(1)->upWord, 12u);
+  EXPECT_EQ(data.GetArmStyle(), 3);
+  EXPECT_TRUE(data.GetStateBit30());
+  EXPECT_FALSE(data.GetStateBit31());
+  EXPECT_EQ(data.GetEquipId(19), 4321);
+  EXPECT_EQ(data.GetGender(), 0);
+  EXPECT_EQ(data.name[0], 'A');
+  ReplayRecord frames;
+  frames.Assign(data);
+  ASSERT_EQ(frames.GetFrameCount(), 2);
+  EXPECT_EQ(frames.frames[0].wordA, 11u);
+}
+
+TEST(ReplayDataLoad, RecordsWhoseCountDoesNotFitAreRefusedAndLeaveTheDataAlone) {
+  ReplayData data;
+  std::vector<tl_uint8> good;
+  Put(good, 1);
+  Put(good, 9);
+  Put(good, 0);
+  good.resize(158 + 16, 0);
+  ASSERT_TRUE(data.LoadRecord(good.data(), good.size()));
+  struct Case {
+    const char* what;
+    tl_uint32 count;
+    tl_size size;
+  } bad[] = {
+      {"negative count", 0xFFFFFFFFu, 158 + 16},
+      {"one sample too many", 2, 158 + 16},
+      {"huge count", 0x7FFFFFFFu, 158 + 16},
+      {"no name", 1, 158 + 15},
+      {"header cut", 0, 11},
+  };
+  for (const Case& c : bad) {
+    std::vector<tl_uint8> b = good;
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<tl_uint8>(c.count >> (8 * i));
+    EXPECT_FALSE(data.LoadRecord(b.data(), c.size)) << c.what;
+    EXPECT_EQ(data.GetSampleCount(), 1) << c.what;
+    EXPECT_EQ(data.playerNo, 9) << c.what;
+  }
+  EXPECT_FALSE(data.LoadRecord(nullptr, 200));
+}
+
+TEST(ReplayDataLoad, FilesAreReadAsFarAsTheyGoAndAMissingFileChangesNothing) {
+  FileLinks links;
+  SetReplayManipulatorLinks(&links);
+  ReplayData data;
+  links.readable = false;
+  EXPECT_FALSE(data.LoadFile("replay:/record03.rcd"));
+  EXPECT_EQ(data.GetSampleCount(), 0);
+  EXPECT_EQ(data.playerNo, -1);
+  links.readable = true;
+  // The debug recording: player number 0, no look record, no name, and a count larger
+  // than the samples the file holds.
+  Put(links.file, 5);
+  Put(links.file, 0);
+  Put(links.file, 2);
+  for (int i = 0; i < 3 * 4; ++i) Put(links.file, static_cast<tl_uint32>(i));
+  ASSERT_TRUE(data.LoadFile("replay:/record03.rcd"));
+  EXPECT_EQ(links.lastName, "replay:/record03.rcd");
+  EXPECT_EQ(data.GetSampleCount(), 3);
+  EXPECT_EQ(data.GetArmStyle(), 2);
+  EXPECT_EQ(data.GetEquipId(0), -1);
+  // A count past the bound is refused.
+  links.file[0] = 0xFF, links.file[1] = 0xFF, links.file[2] = 0xFF, links.file[3] = 0x00;
+  EXPECT_FALSE(data.LoadFile("replay:/record03.rcd"));
+  EXPECT_EQ(data.GetSampleCount(), 3);
+  SetReplayManipulatorLinks(nullptr);
+}
+
+}  // namespace recordertest
+}  // namespace chrtest

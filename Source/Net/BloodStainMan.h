@@ -1,0 +1,74 @@
+// The bloodstains in the world: other players' stains as the bloodstain database hands
+// them over (effect 102), up to three hero stains that scripts place at characters
+// (effect 99, the oldest replaced by a fourth), the lookups of the stain the player
+// stands at, and the replay a touched stain asks for, played as a bloodstain ghost.
+#pragma once
+
+#include <deque>
+#include <map>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+class ZarnNetBloodStainDb;
+
+class BloodStainMan {
+ public:
+  static constexpr tl_int32 kOwnEffect = 96;
+  static constexpr tl_int32 kHeroEffect = 99;
+  static constexpr tl_int32 kOtherEffect = 102;
+  static constexpr tl_int32 kMaxHeroStains = 3;
+  // The ghost type of a touched stain's replay.
+  static constexpr tl_int32 kGhostType = 10;
+
+  struct Stain {
+    tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+    tl_float32 yaw = 0.0f;
+    tl_int32 stainId = 0;
+    tl_uint32 mapBlockId = 0;
+    tl_uint32 effect = 0;
+  };
+  struct HeroStain {
+    tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+    tl_float32 angles[3] = {0.0f, 0.0f, 0.0f};
+    tl_int32 heroId = 0;
+    tl_uint32 effect = 0;
+  };
+
+  BloodStainMan() {}
+  virtual ~BloodStainMan();
+  BloodStainMan(const BloodStainMan&) = delete;
+  BloodStainMan& operator=(const BloodStainMan&) = delete;
+
+  // New and removed stains of the database (new ones only while online), then the
+  // wanted replay.
+  void Update(ZarnNetBloodStainDb* db, bool online);
+  void PlaceHeroStain(const tl_float32 position[3], const tl_float32 angles[3]);
+  void RemoveHeroStain(tl_int32 heroId);
+  // The hero stain nearest the player closer than the distance; null for none.
+  const HeroStain* FindHeroStainNear(tl_float32 distance) const;
+  // Of the others' stains whose height differs from the player's by less than the
+  // distance, the horizontally nearest closer than it; null for none.
+  const Stain* FindStainNear(tl_float32 distance) const;
+  void RequestStainReplay(ZarnNetBloodStainDb* db, tl_int32 stainId);
+  // A wanted replay inflated and handed to the world as a bloodstain ghost.
+  void PlayWantedReplay(ZarnNetBloodStainDb* db);
+  void ClearAll();
+
+  tl_int32 GetStainCount() const { return static_cast<tl_int32>(stains_.size()); }
+  tl_int32 GetHeroCount() const { return static_cast<tl_int32>(heroes_.size()); }
+  const HeroStain* GetHero(tl_int32 i) const {
+    return i >= 0 && i < GetHeroCount() ? &heroes_[static_cast<size_t>(i)] : nullptr;
+  }
+  // Stains shown and replays played since start (the program's report).
+  tl_int32 shownCount = 0;
+  tl_int32 replayCount = 0;
+
+ private:
+  std::map<tl_int32, Stain> stains_;
+  std::deque<HeroStain> heroes_;
+  tl_int32 heroCounter_ = 0;
+};
+
+}  // namespace NS_ZARN

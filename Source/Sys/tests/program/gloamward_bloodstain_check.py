@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""A player's bloodstain travels between two headless game instances and stays there.
+
+usage: gloamward_bloodstain_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_BLOODSTAIN=die) and
+instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both visiting the sample area. Once
+their peer link is up, A's player dies: its bloodstain, with the replay its recorder kept,
+goes into A's bloodstain database. A's database sends it to B (one stain per 40 s of send
+credit), whose database keeps it and hands it to the world (it lies in B's block, within
+100 m). A's process is then killed: B keeps the held stain (a handed stain does not age),
+which its end-of-run report shows.
+"""
+import json
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gloamward_session_check import Program  # noqa: E402
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-stain-")
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+                "GLOAMWARD_BLOODSTAIN"):
+        base.pop(key, None)
+    programs = []
+    try:
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+
+        def game(name, wish, stain, xuid, user, address):
+            home = os.path.join(scratch, name)
+            os.makedirs(home)
+            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish,
+                       GLOAMWARD_BLOODSTAIN=stain, GLOAMWARD_LIVE_USER=f"{xuid},{user}",
+                       GLOAMWARD_LIVE_ADDRESS=str(address), XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
+            report = os.path.join(home, "report.json")
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+                               "--frames", "100000000", "--report", report], env)
+            p.report = report
+            programs.append(p)
+            return p
+
+        a = game("A", "", "die", "0009000000000A01", "Alpha", 2)
+        a.expect("network system step connected on channel 7 as Alpha", 300)
+        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 3)
+        b.expect("network system step connected on channel 7 as Bravo", 300)
+        b.expect("peer link up with Alpha", 300)
+        a.expect("peer link up with Bravo", 60)
+        line = a.expect("bloodstain ", 120)
+        if "left in block" not in line:
+            raise SystemExit(f"A's death left no bloodstain: {line!r}")
+        block = int(line.split("left in block ", 1)[1].split(" ", 1)[0])
+        size = int(line.rsplit(" of ", 1)[1].split(" ", 1)[0])
+        if size < 158 or (size - 158) % 16 != 0:
+            raise SystemExit(f"A's replay is no replay record: {line!r}")
+        b.expect("bloodstain received: 1", 150)
+        b.expect("bloodstain handed to the world: 1", 60)
+        a.process.kill()
+        a.process.wait(timeout=30)
+        b.expect("peer link dropped", 120)
+        b.pump(2)
+        b.stop()
+        with open(b.report) as f:
+            online = json.load(f)["online"]
+        stains = online["bloodstains"]
+        if stains["items"] != 1 or stains["received"] != 1 or stains["handed"] != 1 or stains["own"] != 0:
+            raise SystemExit(f"B's bloodstains after A left: {stains!r}")
+        if online["map_uid"] != block:
+            raise SystemExit(f"B stood in another block than A died in: {online['map_uid']} and {block}")
+        print("A's bloodstain reached B, was handed to B's world, and B kept it after A left")
+    except SystemExit:
+        for p in programs[1:]:
+            p.pump(1)
+            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-25:]))
+        raise
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
