@@ -50,6 +50,9 @@ class FXClusterAppearance : public FXClusterPart {
   const void* block_;
 };
 
+// The random input of a cluster appearance's per-draw multipliers: the bits of 1.0f.
+constexpr tl_uint32 kFXClusterDummySeed = 0x3F800000u;
+
 // The three life-span values of the common block part (offsets 24, 28, 32), from a range
 // entry of the list (a float array's first two elements; a float or int as both ends;
 // otherwise 0): the mean, and the lower end and the span as rates of the mean (0 and 1
