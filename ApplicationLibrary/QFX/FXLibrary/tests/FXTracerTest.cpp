@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
@@ -12,7 +13,14 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxTracerBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
+#include "tools/fxrwrite/FxrWriter.h"
 
 namespace tracertest {
 
@@ -315,6 +323,71 @@ TEST_F(Tracer, RibbonIsTheSingleLaneBytes) {
   EXPECT_EQ(t.DrawAlpha(particle, nullptr), 0.5f);
   particle.currentAge = 2.0f;
   EXPECT_EQ(t.DrawAlpha(particle, nullptr), 0.0f);
+}
+
+// Lists written by the effect-image writer and loaded back build their blocks: a tracer,
+// a point sprite, a line and a quad line.
+TEST_F(Tracer, WrittenListsBuildTheirBlocks) {
+  GWTools::FxrImage image;
+  std::string error;
+  // Every value belongs to one list: each list gets its own.
+  std::string text = "type trails group=0\n";
+  for (const char* k : {"t", "p", "l", "q"}) {
+    for (const char* v : {"half", "half2", "half3"}) text += std::string("real ") + k + v + " FXFloatParamReal 0.5\n";
+    for (const char* v : {"tint", "tint2", "tint3", "tint4"}) {
+      text += std::string("real ") + k + v + " FXRGBAParamReal 1 0.5 0.25 1\n";
+    }
+    text += std::string("array ") + k + "life FXFloatArrayParamReal 0.5 1.5\n";
+  }
+  text +=
+      "real seven FXIntParamReal 7\nreal seven2 FXIntParamReal 7\nreal tick FXFloatParamReal 0.05\n"
+      "real two FXIntParamReal 2\n"
+      "appearance trail tracer texture=seven width=thalf interval=tick lifetime=thalf2 interpolation=two "
+      "colour=ttint\n"
+      "appearance sparks point-sprite texture=seven2 lifeSpan=plife size=phalf colour=ptint\n"
+      "appearance streak line lifeSpan=llife scale=lhalf colour=ltint frontColour=ltint2 backColour=ltint3 "
+      "length=lhalf2 currentColour=ltint4\n"
+      "appearance quad quad-line lifeSpan=qlife width=qhalf length=qhalf2 colour=qtint frontColour=qtint2 "
+      "backColour=qtint3 currentWidth=qhalf3 currentColour=qtint4\n"
+      "state lit trails action=40:trail action=27:sparks action=82:streak action=66:quad\n";
+  ASSERT_TRUE(GWTools::WriteFxr(text, &image, &error))
+      << error;
+  static const int kSecondWord = 0;
+  FXEffectImage* loaded =
+      FXLoadEffectImage(image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()), &kSecondWord, heap.Get());
+  ASSERT_NE(nullptr, loaded);
+  FXObjectType* type = loaded->GetDefinition()->GetObjectType(nullptr);
+  ASSERT_NE(nullptr, type);
+  FXEffectAction* actions = type->stateArray.At(0)->actions;
+  EXPECT_EQ(36, actions[0].params.count);
+  FXClusterPart* tracer = FXParticleAppearance_Tracer::CreateParameterBlock(&actions[0].params, heap.Get());
+  ASSERT_NE(nullptr, tracer);
+  parts.push_back(tracer);
+  const FXParamBlockView view(tracer->GetBlock());
+  EXPECT_EQ(view.Int(TB::kTexture), 7);
+  EXPECT_EQ(view.Int(TB::kInterpolationNum), 2);
+  EXPECT_EQ(view.Float(TB::kCommitInterval), 0.05f);
+  DrawnTracer t(tracer->GetBlock());
+  ASSERT_TRUE(t.Init(particle, heap.Get()));
+  EXPECT_EQ(t.GetInterpolationNum(), 2u);
+  struct {
+    FXClusterPart* (*create)(FXParamSet*, const FXClusterInitialParams*, TLKR::TLAllocator*);
+    tl_int32 entries;
+    tl_int32 code;
+  } clusters[] = {{&FXClusterAppearance_PointSprite::CreateParameterBlock, 17, 27},
+                  {&FXClusterAppearance_Line::CreateParameterBlock, 11, 82},
+                  {&FXClusterAppearance_QuadLine::CreateParameterBlock, 13, 66}};
+  for (int k = 0; k < 3; ++k) {
+    FXParamSet* list = &actions[k + 1].params;
+    EXPECT_EQ(clusters[k].entries, list->count);
+    FXClusterPart* block = clusters[k].create(list, nullptr, heap.Get());
+    ASSERT_NE(nullptr, block) << clusters[k].code;
+    parts.push_back(block);
+    const FXParamBlockView v(block->GetBlock());
+    EXPECT_EQ(v.GetTypeCode(), clusters[k].code);
+    EXPECT_EQ(v.Float(24), 1.0f);  // the life span's mean
+  }
+  FXReleaseEffectImage(loaded);
 }
 
 }  // namespace tracertest
