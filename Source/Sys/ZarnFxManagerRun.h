@@ -89,6 +89,16 @@ struct ZarnFxManagerReport {
   tl_int32 fallChildren;
   tl_int32 fallMeasured;
   tl_int32 fallBelowStart;
+  // The tracer definition's root (effect 108, moving along its axis with a tracer): the
+  // frames it was stepped, those whose history stayed within its capacity, those whose
+  // ribbon equalled the single-lane builders' bytes, the capacity, the most points at
+  // once and the vertices of the last frame.
+  tl_int32 tracerFrames;
+  tl_int32 tracerFramesWithinCapacity;
+  tl_int32 tracerFramesMatching;
+  tl_int32 tracerCapacity;
+  tl_int32 tracerMostPoints;
+  tl_int32 tracerLastVertices;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

@@ -1027,6 +1027,37 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample spreading effect images: " + effectError;
     return false;
   }
+  // The tracer effect (id 108): its one state draws the root as a tracer (action 40: a
+  // camera-facing ribbon 0.2 wide, committing every 1/20 s with two spline points per
+  // segment, points living 0.5 s, faded in over its oldest fifth and out over its newest
+  // tenth and by age) and moves it along its axis at 3 m/s under a gravity of 2 (action 1).
+  GWTools::FxrImage tracer;
+  if (!GWTools::WriteFxr("type f000108 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real rows FXIntParamReal 1\n"
+                         "real lengthScale FXFloatParamReal 100\n"
+                         "real width FXFloatParamReal 0.2\n"
+                         "real interval FXFloatParamReal 0.05\n"
+                         "real lifetime FXFloatParamReal 0.5\n"
+                         "real noLimit FXIntParamReal -1\n"
+                         "real two FXIntParamReal 2\n"
+                         "real backward FXFloatParamReal 20\n"
+                         "real forward FXFloatParamReal 10\n"
+                         "real tint FXRGBAParamReal 1 0.9 0.6 1\n"
+                         "real translucent FXFloatParamReal 0.5\n"
+                         "real ageFade FXIntParamReal 1\n"
+                         "appearance trail tracer texture=texture rows=rows lengthScale=lengthScale width=width "
+                         "interval=interval lifetime=lifetime maximumCommits=noLimit interpolation=two "
+                         "backwardFade=backward forwardFade=forward colour=tint translucent=translucent "
+                         "ageFade=ageFade\n"
+                         "real speed FXFloatParamReal 3.0\n"
+                         "sequence gravity FXFloatLinearSequenceParamReal 0:2 1:2\n"
+                         "set move speed - - gravity - - -\n"
+                         "state tracing f000108 action=40:trail action=1:move\n",
+                         &tracer, &effectError)) {
+    if (error) *error = "the sample tracer effect image: " + effectError;
+    return false;
+  }
   // A serialized definition file (id 102): two alternatives of one effect, chosen by the
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
@@ -1107,7 +1138,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000104.qfx", std::string(cluster.bytes.begin(), cluster.bytes.end()), 5},
            {u"f000105.qfx", std::string(falling.bytes.begin(), falling.bytes.end()), 6},
            {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7},
-           {u"f000107.qfx", std::string(serializedCluster.begin(), serializedCluster.end()), 8}},
+           {u"f000107.qfx", std::string(serializedCluster.begin(), serializedCluster.end()), 8},
+           {u"f000108.qfx", std::string(tracer.bytes.begin(), tracer.bytes.end()), 9}},
           dcx, error)) {
     return false;
   }

@@ -308,12 +308,9 @@ tl_float32 FXParticleAppearance_Tracer::DrawAlpha(const FXParticle& particle, co
   return QfxMul(alpha, QfxSub(1.0f, gone));
 }
 
-tl_uint32 FXParticleAppearance_Tracer::BuildVertices(FXBillboardVertex* out, const FXParticle& particle,
-                                                     const FXExternalValues* context, const Mtx44& camera,
-                                                     tl_float32 alpha, tl_int32 facingMode) const {
-  const tl_uint32 points = GetPointCount();
-  if (!arrays_ || !out || points < 2 || facingMode < 0 || facingMode > 3) return 0;
-  if (facingMode == 1 && !axis_[0]) return 0;
+FXTracerRibbon FXParticleAppearance_Tracer::EvaluateRibbon(const FXParticle& particle, const FXExternalValues* context,
+                                                           tl_float32 alpha) const {
+  FXTracerRibbon k = {};
   const FXParamBlockView view(block_);
   const tl_float32 t = particle.currentAge;
   tl_uint32 seed = seed_;
@@ -322,22 +319,36 @@ tl_uint32 FXParticleAppearance_Tracer::BuildVertices(FXBillboardVertex* out, con
   auto channel = [pc](int shift) {
     return static_cast<tl_float32>(static_cast<tl_float64>((pc >> shift) & 0xFFu) / 255.0);
   };
-  const tl_float32 radius = QfxMul(eval(TB::kWidth), particle.scaleX);
-  const tl_float32 r = QfxMul(eval(TB::kColour), channel(16));
-  const tl_float32 g = QfxMul(eval(TB::kColour + 8), channel(8));
-  const tl_float32 b = QfxMul(eval(TB::kColour + 16), channel(0));
-  const tl_float32 a = QfxMul(alpha, channel(24));
-  const tl_float32 logLifeSpan = view.Int(TB::kAgeFade) != 0 ? view.Float(TB::kPointLifetime) : 0.0f;
-  const tl_float32 translucent = eval(TB::kTranslucent);
+  k.radius = QfxMul(eval(TB::kWidth), particle.scaleX);
+  k.colour[0] = QfxMul(eval(TB::kColour), channel(16));
+  k.colour[1] = QfxMul(eval(TB::kColour + 8), channel(8));
+  k.colour[2] = QfxMul(eval(TB::kColour + 16), channel(0));
+  k.colour[3] = QfxMul(alpha, channel(24));
+  k.logLifeSpan = view.Int(TB::kAgeFade) != 0 ? view.Float(TB::kPointLifetime) : 0.0f;
+  k.translucent = eval(TB::kTranslucent);
   const tl_int32 storedRows = view.Int(TB::kTextureRows);
   const tl_float64 rows = storedRows > 0 ? storedRows : 1;
   tl_float64 row = std::fmod(std::floor(static_cast<tl_float64>(eval(TB::kTextureRow))), rows);
   if (!(row == row)) row = 0.0;
-  const tl_float32 vStep = static_cast<tl_float32>(1.0 / rows);
-  const tl_float32 currV0 = QfxMul(vStep, static_cast<tl_float32>(row));
-  const tl_float32 count = static_cast<tl_float32>(points);
-  const tl_float32 backward = QfxMul(QfxMul(eval(TB::kBackwardFade), count), 0.01f);
-  const tl_float32 forward = QfxMul(QfxMul(eval(TB::kForwardFade), count), 0.01f);
+  k.vStep = static_cast<tl_float32>(1.0 / rows);
+  k.currV0 = QfxMul(k.vStep, static_cast<tl_float32>(row));
+  const tl_float32 count = static_cast<tl_float32>(GetPointCount());
+  k.backwardFadeNum = QfxMul(QfxMul(eval(TB::kBackwardFade), count), 0.01f);
+  k.forwardFadeNum = QfxMul(QfxMul(eval(TB::kForwardFade), count), 0.01f);
+  k.currentTick = t;
+  return k;
+}
+
+tl_uint32 FXParticleAppearance_Tracer::BuildVertices(FXBillboardVertex* out, const FXParticle& particle,
+                                                     const FXExternalValues* context, const Mtx44& camera,
+                                                     tl_float32 alpha, tl_int32 facingMode) const {
+  const tl_uint32 points = GetPointCount();
+  if (!arrays_ || !out || points < 2 || facingMode < 0 || facingMode > 3) return 0;
+  if (facingMode == 1 && !axis_[0]) return 0;
+  const FXTracerRibbon k = EvaluateRibbon(particle, context, alpha);
+  const tl_float32 t = k.currentTick, logLifeSpan = k.logLifeSpan, translucent = k.translucent, radius = k.radius,
+                   currV0 = k.currV0, vStep = k.vStep, r = k.colour[0], g = k.colour[1], b = k.colour[2],
+                   a = k.colour[3], backward = k.backwardFadeNum, forward = k.forwardFadeNum;
   const tl_uint32 groups = points / 4, tail = points % 4, first = 4 * groups;
   const Vec4 cam = camera.Row(3);
   static const tl_float32 kWorldY[3][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}};

@@ -44,6 +44,19 @@ struct FXTracerBlock {
   static constexpr tl_uint32 kBytes = 184;
 };
 
+// The per-draw values of a ribbon, as the builders take them.
+struct FXTracerRibbon {
+  tl_float32 currentTick;
+  tl_float32 logLifeSpan;
+  tl_float32 translucent;
+  tl_float32 radius;
+  tl_float32 currV0;
+  tl_float32 vStep;
+  tl_float32 colour[4];  // red, green, blue, alpha
+  tl_float32 backwardFadeNum;
+  tl_float32 forwardFadeNum;
+};
+
 class FXParticleAppearance_Tracer : public FXParticleAppearance {
  public:
   static constexpr tl_int32 kTypeCode = 40;
@@ -65,6 +78,8 @@ class FXParticleAppearance_Tracer : public FXParticleAppearance {
   // 1 the logged axes, 2 world Y, 3 world X.
   tl_uint32 BuildVertices(FXBillboardVertex* out, const FXParticle& particle, const FXExternalValues* context,
                           const Mtx44& camera, tl_float32 alpha, tl_int32 facingMode) const;
+  // The slots evaluated for a draw with the alpha given (BuildVertices' values).
+  FXTracerRibbon EvaluateRibbon(const FXParticle& particle, const FXExternalValues* context, tl_float32 alpha) const;
   // The draw side's alpha: the alpha slot at the particle's age, faded out over the fade
   // time after the particle's end.
   tl_float32 DrawAlpha(const FXParticle& particle, const FXExternalValues* context) const;
