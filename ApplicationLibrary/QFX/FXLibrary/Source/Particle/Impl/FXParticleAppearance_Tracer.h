@@ -13,7 +13,8 @@ namespace QFX {
 class FXClusterPart;
 class FXParamSet;
 
-// Byte offsets of the block's fixed part.
+// Byte offsets of the block's fixed part, its fields in the order of the list's entries
+// as the stored blocks lay them out.
 struct FXTracerBlock {
   static constexpr tl_uint32 kHeaderFloat1 = 24;
   static constexpr tl_uint32 kFadeTime = 28;
@@ -22,11 +23,11 @@ struct FXTracerBlock {
   static constexpr tl_uint32 kFacingMode = 40;
   static constexpr tl_uint32 kBlendMode = 44;
   static constexpr tl_uint32 kTextureRows = 48;
-  static constexpr tl_uint32 kCommitInterval = 52;
-  static constexpr tl_uint32 kTextureRow = 56;
-  static constexpr tl_uint32 kLengthScale = 64;
-  static constexpr tl_uint32 kEntry34 = 72;
-  static constexpr tl_uint32 kWidth = 80;
+  static constexpr tl_uint32 kTextureRow = 52;
+  static constexpr tl_uint32 kLengthScale = 60;
+  static constexpr tl_uint32 kEntry34 = 68;
+  static constexpr tl_uint32 kWidth = 76;
+  static constexpr tl_uint32 kCommitInterval = 84;
   static constexpr tl_uint32 kPointLifetime = 88;
   static constexpr tl_uint32 kMaximumCommits = 92;
   static constexpr tl_uint32 kInterpolationNum = 96;
@@ -35,12 +36,12 @@ struct FXTracerBlock {
   static constexpr tl_uint32 kDrawSetting = 136;
   static constexpr tl_uint32 kLightingSet = 140;
   static constexpr tl_uint32 kExtraFloat = 144;
-  static constexpr tl_uint32 kOptionalInt = 148;
-  static constexpr tl_uint32 kTranslucent = 152;
+  static constexpr tl_uint32 kTranslucent = 148;
+  static constexpr tl_uint32 kOptionalInt = 156;
   static constexpr tl_uint32 kOptionalFloat = 160;
-  static constexpr tl_uint32 kAgeFade = 164;
-  static constexpr tl_uint32 kBackwardFade = 168;
-  static constexpr tl_uint32 kForwardFade = 176;
+  static constexpr tl_uint32 kBackwardFade = 164;
+  static constexpr tl_uint32 kForwardFade = 172;
+  static constexpr tl_uint32 kAgeFade = 180;
   static constexpr tl_uint32 kBytes = 184;
 };
 
