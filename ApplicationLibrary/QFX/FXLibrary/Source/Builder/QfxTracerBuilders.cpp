@@ -124,11 +124,11 @@ void BuildRibbon4(void* vertices, tl_uint32 groupCount, const tl_float32* birthT
     offset -= 16;
     QfxVec4Subtract(&logNo, &logNo, &noStep);
     QfxVec4 birth, curr[3], next[3], u;
-    QfxVec4LoadAtOffset(&birth, birthTick, offset);
-    QfxVec4LoadAtOffset(&curr[0], currX, offset);
-    QfxVec4LoadAtOffset(&curr[1], currY, offset);
-    QfxVec4LoadAtOffset(&curr[2], currZ, offset);
-    QfxVec4LoadAtOffset(&u, currU, offset);
+    CopyFloat4AtOffset(&birth, birthTick, offset);
+    CopyFloat4AtOffset(&curr[0], currX, offset);
+    CopyFloat4AtOffset(&curr[1], currY, offset);
+    CopyFloat4AtOffset(&curr[2], currZ, offset);
+    CopyFloat4AtOffset(&u, currU, offset);
     QfxVec4LoadAtOffset(&next[0], currX, offset + 4);
     QfxVec4LoadAtOffset(&next[1], currY, offset + 4);
     QfxVec4LoadAtOffset(&next[2], currZ, offset + 4);
