@@ -11,6 +11,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxTracerBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
@@ -42,6 +43,11 @@ struct StandInClusterFigures {
   tl_uint32 lastLive = 0;
   tl_uint32 lastVertices = 0;
   tl_int32 emissionsAsked = 0;
+  // The point, line and quad-line kinds: the vertex bytes and indices of the last frame,
+  // and the frames in which a streak had a length (a quad whose back lay off its front).
+  tl_uint32 lastStreamBytes = 0;
+  tl_uint32 lastIndices = 0;
+  tl_int32 framesWithLongStreaks = 0;
 };
 
 // How far from the emitter a cluster's box may reach and still count as around it.
@@ -106,6 +112,13 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     if (room) {
       clusterVertices = static_cast<QFX::FXBillboardVertex*>(heap_->AllocateAligned(sizeof(QFX::FXBillboardVertex) * room, 16));
       clusterRoom = clusterVertices ? room : 0;
+    } else {
+      // The point, line and quad-line kinds: at most 64 vertex bytes and 6 indices a place.
+      const tl_uint32 places = cluster->GetRecord().capacity;
+      stream = heap_->AllocateAligned(64 * static_cast<tl_size>(places) + 16, 16);
+      indices = static_cast<tl_uint16*>(heap_->AllocateAligned(12 * static_cast<tl_size>(places) + 16, 16));
+      streamRoom = stream && indices ? 64 * places : 0;
+      indexRoom = stream && indices ? 6 * places : 0;
     }
     figures.capacity = cluster->GetRecord().capacity;
     return true;
@@ -199,8 +212,27 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     }
     draw.vertices = clusterVertices;
     draw.room = clusterRoom;
+    draw.view = draw.camera;
+    draw.stream = stream;
+    draw.streamRoom = streamRoom;
+    draw.indices = indices;
+    draw.indexRoom = indexRoom;
+    draw.scratch = heap_;
     cluster->Draw(&draw);
     figures.lastVertices = draw.count;
+    figures.lastStreamBytes = draw.streamBytes;
+    figures.lastIndices = draw.indexCount;
+    // A quad line's particle: front, front + offset, back + offset, back.
+    if (dynamic_cast<QFX::FXClusterAppearance_QuadLine*>(cluster->GetAppearance()) && stream) {
+      bool longer = false;
+      for (tl_uint32 at = 0; !longer && at + 64 <= draw.streamBytes; at += 64) {
+        tl_float32 front[3], back[3];
+        std::memcpy(front, static_cast<const tl_uint8*>(stream) + at, 12);
+        std::memcpy(back, static_cast<const tl_uint8*>(stream) + at + 48, 12);
+        longer = front[0] != back[0] || front[1] != back[1] || front[2] != back[2];
+      }
+      if (longer) ++figures.framesWithLongStreaks;
+    }
   }
 
   QFX::FXInstance* instance = nullptr;
@@ -211,6 +243,10 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
   QFX::FXClusterDrawBody* cluster = nullptr;
   QFX::FXBillboardVertex* clusterVertices = nullptr;
   tl_uint32 clusterRoom = 0;
+  void* stream = nullptr;
+  tl_uint32 streamRoom = 0;
+  tl_uint16* indices = nullptr;
+  tl_uint32 indexRoom = 0;
   tl_uint32 pendingEmissions = 0;
   StandInClusterFigures figures;
   QFX::FXParticle particle = {};
@@ -230,6 +266,11 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     if (clusterVertices) heap_->Free(clusterVertices);
     clusterVertices = nullptr;
     clusterRoom = 0;
+    if (stream) heap_->Free(stream);
+    if (indices) heap_->Free(indices);
+    stream = nullptr;
+    indices = nullptr;
+    streamRoom = indexRoom = 0;
   }
   TLKR::TLAllocator* heap_;
 };
@@ -264,13 +305,16 @@ constexpr tl_int32 kClusterFrames = 60;
 constexpr tl_int32 kTracerId = 108;
 // Frames the tracer definition's root runs before it is deleted.
 constexpr tl_int32 kTracerFrames = 60;
+// The streak definition (a cluster drawn as quad lines) and the frames its root runs.
+constexpr tl_int32 kStreakId = 109;
+constexpr tl_int32 kStreakFrames = 60;
 
 constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
   ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                0, 0, 0, 0, 0, 0};
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
@@ -293,6 +337,11 @@ class StandInAdapter : public QFX::FXAdapter {
   QFX::FXInstance* tracerRoot = nullptr;
   QFX::FXInstanceGroup* tracerGroup = nullptr;
   bool settingUpTracer = false;
+  // The streak definition and its root while it runs.
+  QFX::FXCreatableEffect* streak = nullptr;
+  QFX::FXInstance* streakRoot = nullptr;
+  QFX::FXInstanceGroup* streakGroup = nullptr;
+  bool settingUpStreak = false;
   QFX::FXCreatableEffect* definition = nullptr;
   // The spawning definition (effect id kSpawnerId), its tree's group, and whether its
   // tree is being set up now.
@@ -328,6 +377,7 @@ class StandInAdapter : public QFX::FXAdapter {
       if (instance == billboardRoot) NoteBillboardFrame(instance, built);
       if (instance == clusterRoot) NoteClusterFrame(instance);
       if (instance == tracerRoot) NoteTracerFrame(instance);
+      if (instance == streakRoot) NoteStreakFrame(instance);
       StandInDrawHost& moving = static_cast<StandInHost*>(instance->GetHost())->drawHost;
       moving.Move();
       if (falling && moving.movement && instance->GetDefinition() == falling->GetObjectType(nullptr) &&
@@ -422,6 +472,14 @@ class StandInAdapter : public QFX::FXAdapter {
     }
     heap->Free(built);
   }
+  void NoteStreakFrame(QFX::FXInstance* instance) {
+    const StandInClusterFigures& f = static_cast<StandInHost*>(instance->GetHost())->drawHost.figures;
+    report.streakFrames = f.frames;
+    report.streakFramesWithParticles = f.framesWithParticles;
+    report.streakFramesLong = f.framesWithLongStreaks;
+    report.streakLastBytes = static_cast<tl_int32>(f.lastStreamBytes);
+    report.streakLastIndices = static_cast<tl_int32>(f.lastIndices);
+  }
   void StartMovement(void* host, const void* request) override {
     if (host && request) {
       static_cast<StandInHost*>(host)->drawHost.StartMovement(*static_cast<const QFX::FXMovementRequest*>(request));
@@ -461,7 +519,7 @@ class StandInAdapter : public QFX::FXAdapter {
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster, spread, falling, tracer}) {
+    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster, spread, falling, tracer, streak}) {
       if (!known || known->resourceKey != resource) continue;
       *entry = known;
       return true;
@@ -479,7 +537,8 @@ class StandInAdapter : public QFX::FXAdapter {
                        (cluster && type == cluster->GetObjectType(nullptr)) ||
                        (spread && type == spread->GetObjectType(nullptr)) ||
                        (falling && type == falling->GetObjectType(nullptr)) ||
-                       (tracer && type == tracer->GetObjectType(nullptr));
+                       (tracer && type == tracer->GetObjectType(nullptr)) ||
+                       (streak && type == streak->GetObjectType(nullptr));
     if (falling && type == falling->GetObjectType(nullptr)) ++report.fallChildren;
     const bool fromFile = serialized && serializing;
     StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
@@ -499,6 +558,7 @@ class StandInAdapter : public QFX::FXAdapter {
     if (instance == clusterRoot) clusterRoot = nullptr;
     if (instance == spreadRoot) spreadRoot = nullptr;
     if (instance == tracerRoot) tracerRoot = nullptr;
+    if (instance == streakRoot) streakRoot = nullptr;
     host->~StandInHost();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
@@ -515,6 +575,7 @@ class StandInAdapter : public QFX::FXAdapter {
                                     : id == kSpreadId     ? spread
                                     : id == kFallingId    ? falling
                                     : id == kTracerId     ? tracer
+                                    : id == kStreakId     ? streak
                                                           : nullptr;
     return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
@@ -539,6 +600,8 @@ class StandInAdapter : public QFX::FXAdapter {
       spreadGroup = group;
     } else if (settingUpTracer && !tracerGroup) {
       tracerGroup = group;
+    } else if (settingUpStreak && !streakGroup) {
+      streakGroup = group;
     } else if (spawning && !spawnerGroup) {
       spawnerGroup = group;
     } else if (serializing && !serializedGroup) {
@@ -551,7 +614,7 @@ class StandInAdapter : public QFX::FXAdapter {
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
     const bool apart =
         record == spawnerGroup || record == billboardGroup || record == serializedGroup || record == clusterGroup ||
-        record == spreadGroup || record == tracerGroup;
+        record == spreadGroup || record == tracerGroup || record == streakGroup;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     if (!apart) ++report.recordsReleased;
@@ -570,7 +633,7 @@ struct Run {
 
 Run* g_run = nullptr;
 ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0};
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -591,6 +654,8 @@ constexpr tl_int32 kSpreadRoot = 350;
 constexpr tl_int32 kSpreadGone = 400;
 // The tracer definition's root, after the spreading tree has gone.
 constexpr tl_int32 kTracerRoot = 410;
+// The streak definition's root, beside the tracer's.
+constexpr tl_int32 kStreakRoot = 415;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -708,6 +773,10 @@ void Script(Run& run) {
       m->GetLiveInstance(run.adapter.tracerRoot)) {
     m->QueueDelete(run.adapter.tracerRoot);
   }
+  if (run.adapter.streakRoot && run.adapter.report.streakFrames >= kStreakFrames &&
+      m->GetLiveInstance(run.adapter.streakRoot)) {
+    m->QueueDelete(run.adapter.streakRoot);
+  }
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
@@ -777,6 +846,14 @@ void Script(Run& run) {
         run.adapter.settingUpTracer = false;
       }
       break;
+    case kStreakRoot:
+      if (run.adapter.streak) {
+        run.adapter.settingUpStreak = true;
+        run.adapter.streakRoot = m->SetUpEffectInstance(run.adapter.streak->resourceKey, nullptr, nullptr, nullptr,
+                                                        nullptr, false, 0, 0, false, false, 0, nullptr, nullptr, 0);
+        run.adapter.settingUpStreak = false;
+      }
+      break;
     case kSerializedRoot:
       if (run.adapter.serialized) {
         run.adapter.serializing = true;
@@ -842,6 +919,7 @@ void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition)
   if (effectId == kSpreadId && !g_run->adapter.spread) g_run->adapter.spread = definition;
   if (effectId == kFallingId && !g_run->adapter.falling) g_run->adapter.falling = definition;
   if (effectId == kTracerId && !g_run->adapter.tracer) g_run->adapter.tracer = definition;
+  if (effectId == kStreakId && !g_run->adapter.streak) g_run->adapter.streak = definition;
   if (effectId == kSerializedId && !g_run->adapter.serialized) {
     g_run->adapter.serialized = definition;
     DescribeDefinition(definition, g_run->adapter.report.serializedShape, sizeof(g_run->adapter.report.serializedShape));

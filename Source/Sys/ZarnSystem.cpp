@@ -274,6 +274,14 @@ void StopEffectsManager() {
           static_cast<int>(r.tracerFramesMatching), static_cast<int>(r.tracerCapacity),
           static_cast<int>(r.tracerMostPoints), static_cast<int>(r.tracerLastVertices));
     }
+    if (r.streakFrames > 0) {
+      std::printf(
+          "gloamward: streak effect: %d frames, %d with particles, %d with streaks of a length; %d vertex bytes and "
+          "%d indices in the last frame\n",
+          static_cast<int>(r.streakFrames), static_cast<int>(r.streakFramesWithParticles),
+          static_cast<int>(r.streakFramesLong), static_cast<int>(r.streakLastBytes),
+          static_cast<int>(r.streakLastIndices));
+    }
     if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
     if (r.serializedSetUp > 0) {
       std::printf(
