@@ -299,16 +299,19 @@ TEST_F(Tracer, RibbonIsTheSingleLaneBytes) {
         QfxBuildTracerVerticesFacing1(&single[2 * i], 1, t.GetTimes() + i, x, y, z, t.GetLengths() + i,
                                       particle.currentAge, 0.0f, 3.0f, -10.0f, 1.0f, 0.75f, 0.5f, 0.5f, 0.25f, 1.0f,
                                       0.5f, 0.25f, 1.0f, i, p, backward, forward);
-      } else if (facing >= 2) {
+      } else if (facing == 1) {
+        ASSERT_NE(nullptr, t.GetAxes(0));
+        QfxBuildTracerVerticesAxis1(&single[2 * i], 1, t.GetTimes() + i, x, y, z, t.GetLengths() + i,
+                                    t.GetAxes(0) + i, t.GetAxes(1) + i, t.GetAxes(2) + i, 1, particle.currentAge,
+                                    1.0f, 0.75f, 0.5f, 0.5f, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, i, p, backward, forward);
+      } else {
         const tl_float32* a = axes[facing - 2];
         QfxBuildTracerVerticesAxis1(&single[2 * i], 1, t.GetTimes() + i, x, y, z, t.GetLengths() + i, &a[0], &a[1],
                                     &a[2], 0, particle.currentAge, 1.0f, 0.75f, 0.5f, 0.5f, 0.25f, 1.0f, 0.5f, 0.25f,
                                     1.0f, i, p, backward, forward);
       }
     }
-    if (facing != 1) {
-      EXPECT_EQ(0, std::memcmp(built.data(), single.data(), built.size() * sizeof(FXBillboardVertex))) << facing;
-    }
+    EXPECT_EQ(0, std::memcmp(built.data(), single.data(), built.size() * sizeof(FXBillboardVertex))) << facing;
     // Nothing beyond the 2 p vertices.
     tl_uint8 guard[2 * sizeof(FXBillboardVertex)];
     std::memset(guard, 0xCD, sizeof(guard));

@@ -96,6 +96,8 @@ class FXParticleAppearance_Tracer : public FXParticleAppearance {
   const tl_float32* GetTimes() const { return birthTick_; }
   const tl_float32* GetPositions(int axis) const { return curr_[axis]; }
   const tl_float32* GetLengths() const { return currU_; }
+  // The logged axes (facing mode 1 only; null otherwise).
+  const tl_float32* GetAxes(int axis) const { return axis_[axis]; }
 
  private:
   // Appends a point unless it lies on the previous one or the history is full; true
