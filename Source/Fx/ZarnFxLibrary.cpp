@@ -1,6 +1,9 @@
 #include "Source/Fx/ZarnFxLibrary.h"
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "Source/Fx/ZarnFxAppearances.h"
@@ -19,12 +22,28 @@ class LibraryRegistry : public ZarnFxAppearanceRegistry {
   }
   bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
                              ZarnFxDrawRoutine, tl_uint32) override {
-    // The block builders of the cluster appearances the library builds so far.
+    // The block builders and creators of the cluster appearances the library builds.
     QFX::FXObjectCreateFunc createBlock = nullptr;
     QFX::FXObjectClusterCreateFunc create = nullptr;
-    if (appearance == ZarnFxAppearanceCreator::kClusterBillboard) {
-      createBlock = &QFX::FXClusterAppearance_Billboard::CreateObjectBlock;
-      create = &ZarnFxCreateClusterBillboard;
+    switch (appearance) {
+      case ZarnFxAppearanceCreator::kClusterBillboard:
+        createBlock = &QFX::FXClusterAppearance_Billboard::CreateObjectBlock;
+        create = &ZarnFxCreateClusterBillboard;
+        break;
+      case ZarnFxAppearanceCreator::kClusterPointSprite:
+        createBlock = &QFX::FXClusterAppearance_PointSprite::CreateObjectBlock;
+        create = &ZarnFxCreateClusterPointSprite;
+        break;
+      case ZarnFxAppearanceCreator::kClusterLine:
+        createBlock = &QFX::FXClusterAppearance_Line::CreateObjectBlock;
+        create = &ZarnFxCreateClusterLine;
+        break;
+      case ZarnFxAppearanceCreator::kClusterQuadLine:
+        createBlock = &QFX::FXClusterAppearance_QuadLine::CreateObjectBlock;
+        create = &ZarnFxCreateClusterQuadLine;
+        break;
+      default:
+        break;
     }
     return QFX::FXRegisterObjectCreator(typeId, createBlock, create, nullptr, nullptr);
   }

@@ -1,7 +1,12 @@
 #include "Source/Fx/ZarnFxParticleAppearances.h"
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -34,6 +39,92 @@ class ZarnFxClusterAppearance_Billboard : public QFX::FXClusterAppearance_Billbo
     draw->count = needed;
   }
 };
+
+class ZarnFxParticleAppearance_Tracer : public QFX::FXParticleAppearance_Tracer {
+ public:
+  using QFX::FXParticleAppearance_Tracer::FXParticleAppearance_Tracer;
+  void Draw(void* arguments, const QFX::FXParticle& particle, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxTracerDraw*>(arguments);
+    if (!draw) return;
+    draw->count = draw->secondCount = 0;
+    const tl_uint32 needed = 2 * GetPointCount();
+    if (GetPointCount() < 2 || !draw->vertices || needed > draw->room) return;
+    const tl_float32 alpha = DrawAlpha(particle, context);
+    const tl_int32 mode = GetFacingMode();
+    if (mode == 4) {
+      draw->count = BuildVertices(draw->vertices, particle, context, draw->camera, alpha, 3);
+      if (draw->second) draw->secondCount = BuildVertices(draw->second, particle, context, draw->camera, alpha, 2);
+      return;
+    }
+    draw->count = BuildVertices(draw->vertices, particle, context, draw->camera, alpha, mode);
+  }
+};
+
+class ZarnFxClusterAppearance_PointSprite : public QFX::FXClusterAppearance_PointSprite {
+ public:
+  using QFX::FXClusterAppearance_PointSprite::FXClusterAppearance_PointSprite;
+  void Draw(void* arguments, const QFX::FXCluster& cluster, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxClusterBillboardDraw*>(arguments);
+    if (!draw) return;
+    draw->streamBytes = draw->indexCount = 0;
+    const tl_uint32 n = DrawnCount(cluster);
+    if (n == 0 || !draw->stream || n * QFX::kQfxPointSpriteVertexBytes > draw->streamRoom) return;
+    BuildVertices(draw->stream, cluster, context);
+    draw->streamBytes = n * QFX::kQfxPointSpriteVertexBytes;
+    if (IsSorted() && draw->indices && n <= draw->indexRoom) {
+      BuildSortedIndices(draw->indices, cluster, draw->view, draw->scratch);
+      draw->indexCount = n;
+    }
+  }
+};
+
+class ZarnFxClusterAppearance_Line : public QFX::FXClusterAppearance_Line {
+ public:
+  using QFX::FXClusterAppearance_Line::FXClusterAppearance_Line;
+  void Draw(void* arguments, const QFX::FXCluster& cluster, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxClusterBillboardDraw*>(arguments);
+    if (!draw) return;
+    draw->streamBytes = draw->indexCount = 0;
+    const tl_uint32 n = DrawnCount(cluster);
+    if (n > 0 && draw->stream && n * 2 * QFX::kQfxLineVertexBytes <= draw->streamRoom) {
+      BuildVertices(draw->stream, cluster, context);
+      draw->streamBytes = n * 2 * QFX::kQfxLineVertexBytes;
+    }
+    StoreLineVectors(cluster);
+  }
+};
+
+class ZarnFxClusterAppearance_QuadLine : public QFX::FXClusterAppearance_QuadLine {
+ public:
+  using QFX::FXClusterAppearance_QuadLine::FXClusterAppearance_QuadLine;
+  void Draw(void* arguments, const QFX::FXCluster& cluster, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxClusterBillboardDraw*>(arguments);
+    if (!draw) return;
+    draw->streamBytes = draw->indexCount = 0;
+    const tl_uint32 n = DrawnCount(cluster);
+    if (n > 0 && draw->stream && n * 4 * QFX::kQfxLineVertexBytes <= draw->streamRoom && draw->indices &&
+        6 * n <= draw->indexRoom) {
+      BuildVertices(draw->stream, cluster, context, draw->camera);
+      BuildIndices(draw->indices, cluster);
+      draw->streamBytes = n * 4 * QFX::kQfxLineVertexBytes;
+      draw->indexCount = 6 * n;
+    }
+    StoreLineVectors(cluster);
+  }
+};
+
+// The cluster creators: the object from the heap, its Init; null (and nothing kept) when
+// either fails.
+template <class A>
+QFX::FXClusterPart* CreateCluster(const void* block, const void* cluster, TLKR::TLAllocator* heap) {
+  if (!block || !cluster || !heap) return nullptr;
+  auto* made = new (16, heap) A(block, heap);
+  if (made && !made->Init(*static_cast<const QFX::FXCluster*>(cluster), heap)) {
+    TLDelete(made);
+    made = nullptr;
+  }
+  return made;
+}
 
 class ZarnFxParticleAppearance_Distortion : public QFX::FXParticleAppearance_Distortion {
  public:
@@ -72,7 +163,32 @@ QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* 
   return made;
 }
 
+QFX::FXClusterPart* ZarnFxCreateClusterPointSprite(const void* block, const void* cluster, const void*,
+                                                   TLKR::TLAllocator* heap) {
+  return CreateCluster<ZarnFxClusterAppearance_PointSprite>(block, cluster, heap);
+}
+
+QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void*,
+                                            TLKR::TLAllocator* heap) {
+  return CreateCluster<ZarnFxClusterAppearance_Line>(block, cluster, heap);
+}
+
+QFX::FXClusterPart* ZarnFxCreateClusterQuadLine(const void* block, const void* cluster, const void*,
+                                                TLKR::TLAllocator* heap) {
+  return CreateCluster<ZarnFxClusterAppearance_QuadLine>(block, cluster, heap);
+}
+
 namespace {
+
+void* CreateTracer(const void* block, const void*, void* particle, TLKR::TLAllocator* heap) {
+  if (!block || !particle || !heap) return nullptr;
+  auto* made = new (16, heap) ZarnFxParticleAppearance_Tracer(block);
+  if (made && !made->Init(*static_cast<QFX::FXParticle*>(particle), heap)) {
+    TLDelete(made);
+    made = nullptr;
+  }
+  return static_cast<QFX::FXParticleAppearance*>(made);
+}
 
 void* CreateDistortion(const void* block, const void*, void* particle, TLKR::TLAllocator* heap) {
   if (!block || !particle || !heap) return nullptr;
@@ -97,6 +213,8 @@ ZarnFxParticleCallbacks ZarnFxGetParticleCallbacks(ZarnFxAppearanceCreator appea
       return {&QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock, &CreateBillboard, nullptr, nullptr};
     case ZarnFxAppearanceCreator::kParticleBillboardSecond:
       return {&QFX::FXParticleAppearance_Billboard::CreateParameterBlock, &CreateBillboard, nullptr, nullptr};
+    case ZarnFxAppearanceCreator::kParticleTracer:
+      return {&QFX::FXParticleAppearance_Tracer::CreateParameterBlock, &CreateTracer, nullptr, nullptr};
     case ZarnFxAppearanceCreator::kParticleDistortion:
       return {&QFX::FXParticleAppearance_Distortion::CreateParameterBlock, &CreateDistortion, nullptr, nullptr};
     case ZarnFxAppearanceCreator::kParticleRadialBlur:

@@ -26,9 +26,14 @@ struct ZarnFxBillboardDraw {
   tl_int32 count = 0;
 };
 
-// What a cluster billboard's Draw needs and gives: the camera and light values as for a
-// billboard, room for `room` vertices (the appearance's VertexCapacity is what a cluster
-// needs); count says how many were built (0 when the room is too small).
+// What a cluster appearance's Draw needs and gives (every cluster kind takes this one
+// record). The cluster billboard: the camera and light values as for a billboard, room
+// for `room` vertices (the appearance's VertexCapacity is what a cluster needs); count
+// says how many were built (0 when the room is too small). The point sprites, lines and
+// quad lines: their vertex bytes into `stream` (streamRoom bytes; streamBytes written,
+// 0 when the room is too small), their indices (quad lines; sorted point sprites, in the
+// order of `view`, keys from `scratch`) into `indices` (indexRoom; indexCount written).
+// A line or quad line takes its particles' velocities as its line vectors after the draw.
 struct ZarnFxClusterBillboardDraw {
   Mtx44 camera = Mtx44Identity;
   Vec4 lightDir = {0.0f, 1.0f, 0.0f, 0.0f};
@@ -36,6 +41,27 @@ struct ZarnFxClusterBillboardDraw {
   QFX::FXBillboardVertex* vertices = nullptr;
   tl_uint32 room = 0;
   tl_uint32 count = 0;
+  Mtx44 view = Mtx44Identity;
+  void* stream = nullptr;
+  tl_uint32 streamRoom = 0;
+  tl_uint32 streamBytes = 0;
+  tl_uint16* indices = nullptr;
+  tl_uint32 indexRoom = 0;
+  tl_uint32 indexCount = 0;
+  TLKR::TLAllocator* scratch = nullptr;
+};
+
+// What a tracer's Draw needs and gives: the camera (row 3 its position) and room for
+// `room` vertices in each buffer; facing mode 4 draws its second ribbon into `second`.
+// count and secondCount say how many were built (0 for fewer than two points or too
+// little room).
+struct ZarnFxTracerDraw {
+  Mtx44 camera = Mtx44Identity;
+  QFX::FXBillboardVertex* vertices = nullptr;
+  QFX::FXBillboardVertex* second = nullptr;
+  tl_uint32 room = 0;
+  tl_uint32 count = 0;
+  tl_uint32 secondCount = 0;
 };
 
 // The game's creator of the cluster billboard (kind 71) as the object-creator registry
@@ -43,9 +69,16 @@ struct ZarnFxClusterBillboardDraw {
 // per-particle arrays; null when either allocation fails.
 QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* cluster, const void* resources,
                                                  TLKR::TLAllocator* heap);
+// The same for the point sprite (27), the line (82) and the quad line (66).
+QFX::FXClusterPart* ZarnFxCreateClusterPointSprite(const void* block, const void* cluster, const void* resources,
+                                                   TLKR::TLAllocator* heap);
+QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void* resources,
+                                            TLKR::TLAllocator* heap);
+QFX::FXClusterPart* ZarnFxCreateClusterQuadLine(const void* block, const void* cluster, const void* resources,
+                                                TLKR::TLAllocator* heap);
 
 // The block builder, creator, resource description and resource host of an appearance
-// the library builds; all null for one it does not (the tracer for now).
+// the library builds; all null for one it does not.
 struct ZarnFxParticleCallbacks {
   QFX::FXParticleBlockCreateFunc createBlock;
   QFX::FXParticleCreateFunc create;

@@ -1,6 +1,7 @@
 #include "Source/Sys/ZarnFxManagerRun.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Movement/FXMovement.h"
@@ -10,7 +11,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxTracerBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
@@ -47,6 +51,11 @@ struct StandInClusterFigures {
   tl_uint32 lastLive = 0;
   tl_uint32 lastVertices = 0;
   tl_int32 emissionsAsked = 0;
+  // The point, line and quad-line kinds: the vertex bytes and indices of the last frame,
+  // and the frames in which a streak had a length (a quad whose back lay off its front).
+  tl_uint32 lastStreamBytes = 0;
+  tl_uint32 lastIndices = 0;
+  tl_int32 framesWithLongStreaks = 0;
 };
 
 // Steps after which an effect HG entity has been watched long enough and is released.
@@ -268,6 +277,13 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     if (room) {
       clusterVertices = static_cast<QFX::FXBillboardVertex*>(heap_->AllocateAligned(sizeof(QFX::FXBillboardVertex) * room, 16));
       clusterRoom = clusterVertices ? room : 0;
+    } else {
+      // The point, line and quad-line kinds: at most 64 vertex bytes and 6 indices a place.
+      const tl_uint32 places = cluster->GetRecord().capacity;
+      stream = heap_->AllocateAligned(64 * static_cast<tl_size>(places) + 16, 16);
+      indices = static_cast<tl_uint16*>(heap_->AllocateAligned(12 * static_cast<tl_size>(places) + 16, 16));
+      streamRoom = stream && indices ? 64 * places : 0;
+      indexRoom = stream && indices ? 6 * places : 0;
     }
     figures.capacity = cluster->GetRecord().capacity;
     if (mirror && !mirrorCluster) {
@@ -302,6 +318,14 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     particle.previousAge = particle.currentAge;
     particle.currentAge = static_cast<tl_float32>(static_cast<tl_float64>(instance->GetTotalTime()) - particle.startTime);
     particle.particleToWorldMat = instance->GetWorldMatrix();
+    // A tracer follows where the instance's movement took it (the stand-in's instances
+    // keep their world-space positions in their local transforms).
+    if (dynamic_cast<QFX::FXParticleAppearance_Tracer*>(appearance)) {
+      const QFX::FXVector4& at = instance->GetLocalTransform().position;
+      particle.particleToWorldMat.m[0][3] = at.x;
+      particle.particleToWorldMat.m[1][3] = at.y;
+      particle.particleToWorldMat.m[2][3] = at.z;
+    }
     if (mirror && mirrorParticle) {
       QFX::FXUpdateInfo info = {};
       for (int r = 0; r < 3; ++r) {
@@ -369,8 +393,27 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     }
     draw.vertices = clusterVertices;
     draw.room = clusterRoom;
+    draw.view = draw.camera;
+    draw.stream = stream;
+    draw.streamRoom = streamRoom;
+    draw.indices = indices;
+    draw.indexRoom = indexRoom;
+    draw.scratch = heap_;
     cluster->Draw(&draw);
     figures.lastVertices = draw.count;
+    figures.lastStreamBytes = draw.streamBytes;
+    figures.lastIndices = draw.indexCount;
+    // A quad line's particle: front, front + offset, back + offset, back.
+    if (dynamic_cast<QFX::FXClusterAppearance_QuadLine*>(cluster->GetAppearance()) && stream) {
+      bool longer = false;
+      for (tl_uint32 at = 0; !longer && at + 64 <= draw.streamBytes; at += 64) {
+        tl_float32 front[3], back[3];
+        std::memcpy(front, static_cast<const tl_uint8*>(stream) + at, 12);
+        std::memcpy(back, static_cast<const tl_uint8*>(stream) + at + 48, 12);
+        longer = front[0] != back[0] || front[1] != back[1] || front[2] != back[2];
+      }
+      if (longer) ++figures.framesWithLongStreaks;
+    }
   }
 
   QFX::FXInstance* instance = nullptr;
@@ -385,6 +428,10 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
   QFX::FXClusterDrawBody* cluster = nullptr;
   QFX::FXBillboardVertex* clusterVertices = nullptr;
   tl_uint32 clusterRoom = 0;
+  void* stream = nullptr;
+  tl_uint32 streamRoom = 0;
+  tl_uint16* indices = nullptr;
+  tl_uint32 indexRoom = 0;
   tl_uint32 pendingEmissions = 0;
   StandInClusterFigures figures;
   QFX::FXParticle particle = {};
@@ -404,6 +451,11 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
     if (clusterVertices) heap_->Free(clusterVertices);
     clusterVertices = nullptr;
     clusterRoom = 0;
+    if (stream) heap_->Free(stream);
+    if (indices) heap_->Free(indices);
+    stream = nullptr;
+    indices = nullptr;
+    streamRoom = indexRoom = 0;
   }
   TLKR::TLAllocator* heap_;
 };
@@ -434,13 +486,21 @@ constexpr tl_int32 kSpreadId = 106;
 constexpr tl_int32 kFallFrames = 30;
 // Frames the cluster definition's root runs before it is deleted.
 constexpr tl_int32 kClusterFrames = 60;
+// The tracer definition (its root moves along its axis and draws its trail).
+constexpr tl_int32 kTracerId = 108;
+// Frames the tracer definition's root runs before it is deleted.
+constexpr tl_int32 kTracerFrames = 60;
+// The streak definition (a cluster drawn as quad lines) and the frames its root runs.
+constexpr tl_int32 kStreakId = 109;
+constexpr tl_int32 kStreakFrames = 60;
 
 constexpr tl_size kInstanceBlock = (sizeof(QFX::FXInstance) + sizeof(StandInHost) + 15) / 16 * 16;
 
 class StandInAdapter : public QFX::FXAdapter {
  public:
   EffectHGMirror mirror;
-  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
@@ -458,6 +518,16 @@ class StandInAdapter : public QFX::FXAdapter {
   bool settingUpSpread = false;
   QFX::FXInstanceGroup* clusterGroup = nullptr;
   bool settingUpCluster = false;
+  // The tracer definition and its root while it runs.
+  QFX::FXCreatableEffect* tracer = nullptr;
+  QFX::FXInstance* tracerRoot = nullptr;
+  QFX::FXInstanceGroup* tracerGroup = nullptr;
+  bool settingUpTracer = false;
+  // The streak definition and its root while it runs.
+  QFX::FXCreatableEffect* streak = nullptr;
+  QFX::FXInstance* streakRoot = nullptr;
+  QFX::FXInstanceGroup* streakGroup = nullptr;
+  bool settingUpStreak = false;
   QFX::FXCreatableEffect* definition = nullptr;
   // The spawning definition (effect id kSpawnerId), its tree's group, and whether its
   // tree is being set up now.
@@ -492,6 +562,8 @@ class StandInAdapter : public QFX::FXAdapter {
       const tl_int32 built = static_cast<StandInHost*>(instance->GetHost())->drawHost.Step(GetCameraMatrix());
       if (instance == billboardRoot) NoteBillboardFrame(instance, built);
       if (instance == clusterRoot) NoteClusterFrame(instance);
+      if (instance == tracerRoot) NoteTracerFrame(instance);
+      if (instance == streakRoot) NoteStreakFrame(instance);
       StandInDrawHost& moving = static_cast<StandInHost*>(instance->GetHost())->drawHost;
       moving.Move();
       if (falling && moving.movement && instance->GetDefinition() == falling->GetObjectType(nullptr) &&
@@ -545,6 +617,55 @@ class StandInAdapter : public QFX::FXAdapter {
     report.clusterEmissions = f.emissionsAsked;
     report.clusterLastVertices = static_cast<tl_int32>(f.lastVertices);
   }
+  // A frame of the tracer root: its history against its capacity, and its ribbon built
+  // as the draw side builds it against the single-lane builders run entry by entry.
+  void NoteTracerFrame(QFX::FXInstance* instance) {
+    StandInDrawHost& host = static_cast<StandInHost*>(instance->GetHost())->drawHost;
+    auto* tracer = dynamic_cast<QFX::FXParticleAppearance_Tracer*>(host.appearance);
+    if (!tracer) return;
+    ++report.tracerFrames;
+    const tl_uint32 points = tracer->GetPointCount();
+    report.tracerCapacity = static_cast<tl_int32>(tracer->GetCapacity());
+    if (points <= tracer->GetCapacity()) ++report.tracerFramesWithinCapacity;
+    if (static_cast<tl_int32>(points) > report.tracerMostPoints) report.tracerMostPoints = static_cast<tl_int32>(points);
+    const tl_size room = 2 * static_cast<tl_size>(tracer->GetArrayEntries());
+    auto* built = static_cast<QFX::FXBillboardVertex*>(heap->AllocateAligned(2 * room * sizeof(QFX::FXBillboardVertex), 16));
+    if (!built) return;
+    QFX::FXBillboardVertex* single = built + room;
+    std::memset(built, 0, 2 * room * sizeof(QFX::FXBillboardVertex));
+    Mtx44 camera = Mtx44Identity;
+    const tl_float32* c = GetCameraMatrix();
+    for (int r = 0; r < 4 && c; ++r) {
+      for (int k = 0; k < 4; ++k) camera.m[r][k] = c[4 * r + k];
+    }
+    const QFX::FXParticle& particle = host.particle;
+    const tl_float32 alpha = tracer->DrawAlpha(particle, nullptr);
+    const tl_uint32 count = tracer->BuildVertices(built, particle, nullptr, camera, alpha, 0);
+    report.tracerLastVertices = static_cast<tl_int32>(count);
+    const QFX::FXTracerRibbon k = tracer->EvaluateRibbon(particle, nullptr, alpha);
+    if (count == 2 * points && points >= 2) {
+      for (tl_uint32 i = 0; i < points; ++i) {
+        QFX::QfxBuildTracerVerticesFacing1(single + 2 * i, 1, tracer->GetTimes() + i, tracer->GetPositions(0) + i,
+                                           tracer->GetPositions(1) + i, tracer->GetPositions(2) + i,
+                                           tracer->GetLengths() + i, k.currentTick, camera.m[3][0], camera.m[3][1],
+                                           camera.m[3][2], k.logLifeSpan, k.translucent, k.radius, k.currV0, k.vStep,
+                                           k.colour[0], k.colour[1], k.colour[2], k.colour[3], i, points,
+                                           k.backwardFadeNum, k.forwardFadeNum);
+      }
+      if (std::memcmp(built, single, count * sizeof(QFX::FXBillboardVertex)) == 0) ++report.tracerFramesMatching;
+    } else if (count == 0 && points < 2) {
+      ++report.tracerFramesMatching;  // nothing to draw either way
+    }
+    heap->Free(built);
+  }
+  void NoteStreakFrame(QFX::FXInstance* instance) {
+    const StandInClusterFigures& f = static_cast<StandInHost*>(instance->GetHost())->drawHost.figures;
+    report.streakFrames = f.frames;
+    report.streakFramesWithParticles = f.framesWithParticles;
+    report.streakFramesLong = f.framesWithLongStreaks;
+    report.streakLastBytes = static_cast<tl_int32>(f.lastStreamBytes);
+    report.streakLastIndices = static_cast<tl_int32>(f.lastIndices);
+  }
   void StartMovement(void* host, const void* request) override {
     if (host && request) {
       static_cast<StandInHost*>(host)->drawHost.StartMovement(*static_cast<const QFX::FXMovementRequest*>(request));
@@ -584,7 +705,7 @@ class StandInAdapter : public QFX::FXAdapter {
   tl_float32 GetCurrentTime() override { return static_cast<tl_float32>(frame) / 30.0f; }
   bool LoadResource(TLKR::TLAllocator*, const void* resource, QFX::FXCreatableEffect** entry, bool* retry) override {
     *retry = true;
-    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster, spread, falling}) {
+    for (QFX::FXCreatableEffect* known : {definition, spawner, billboard, serialized, cluster, spread, falling, tracer, streak}) {
       if (!known || known->resourceKey != resource) continue;
       *entry = known;
       return true;
@@ -601,7 +722,9 @@ class StandInAdapter : public QFX::FXAdapter {
     const bool apart = (billboard && type == billboard->GetObjectType(nullptr)) ||
                        (cluster && type == cluster->GetObjectType(nullptr)) ||
                        (spread && type == spread->GetObjectType(nullptr)) ||
-                       (falling && type == falling->GetObjectType(nullptr));
+                       (falling && type == falling->GetObjectType(nullptr)) ||
+                       (tracer && type == tracer->GetObjectType(nullptr)) ||
+                       (streak && type == streak->GetObjectType(nullptr));
     if (falling && type == falling->GetObjectType(nullptr)) ++report.fallChildren;
     const bool fromFile = serialized && serializing;
     StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
@@ -624,6 +747,8 @@ class StandInAdapter : public QFX::FXAdapter {
     if (instance == billboardRoot) billboardRoot = nullptr;
     if (instance == clusterRoot) clusterRoot = nullptr;
     if (instance == spreadRoot) spreadRoot = nullptr;
+    if (instance == tracerRoot) tracerRoot = nullptr;
+    if (instance == streakRoot) streakRoot = nullptr;
     host->~StandInHost();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kInstanceBlock, 16);
@@ -639,6 +764,8 @@ class StandInAdapter : public QFX::FXAdapter {
                                     : id == kClusterId    ? cluster
                                     : id == kSpreadId     ? spread
                                     : id == kFallingId    ? falling
+                                    : id == kTracerId     ? tracer
+                                    : id == kStreakId     ? streak
                                                           : nullptr;
     return known ? const_cast<void*>(known->resourceKey) : nullptr;
   }
@@ -661,6 +788,10 @@ class StandInAdapter : public QFX::FXAdapter {
       clusterGroup = group;
     } else if (settingUpSpread && !spreadGroup) {
       spreadGroup = group;
+    } else if (settingUpTracer && !tracerGroup) {
+      tracerGroup = group;
+    } else if (settingUpStreak && !streakGroup) {
+      streakGroup = group;
     } else if (spawning && !spawnerGroup) {
       spawnerGroup = group;
     } else if (serializing && !serializedGroup) {
@@ -673,7 +804,7 @@ class StandInAdapter : public QFX::FXAdapter {
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
     const bool apart =
         record == spawnerGroup || record == billboardGroup || record == serializedGroup || record == clusterGroup ||
-        record == spreadGroup;
+        record == spreadGroup || record == tracerGroup || record == streakGroup;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     if (!apart) ++report.recordsReleased;
@@ -691,7 +822,8 @@ struct Run {
 };
 
 Run* g_run = nullptr;
-ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
@@ -710,6 +842,10 @@ constexpr tl_int32 kClusterRoot = 280;
 // The spreading definition's root, and when its tree goes.
 constexpr tl_int32 kSpreadRoot = 350;
 constexpr tl_int32 kSpreadGone = 400;
+// The tracer definition's root, after the spreading tree has gone.
+constexpr tl_int32 kTracerRoot = 410;
+// The streak definition's root, beside the tracer's.
+constexpr tl_int32 kStreakRoot = 415;
 
 bool MakeTree(Run& run) {
   const void* resource = run.adapter.definition->resourceKey;
@@ -823,6 +959,14 @@ void Script(Run& run) {
       m->GetLiveInstance(run.adapter.clusterRoot)) {
     m->QueueDelete(run.adapter.clusterRoot);
   }
+  if (run.adapter.tracerRoot && run.adapter.report.tracerFrames >= kTracerFrames &&
+      m->GetLiveInstance(run.adapter.tracerRoot)) {
+    m->QueueDelete(run.adapter.tracerRoot);
+  }
+  if (run.adapter.streakRoot && run.adapter.report.streakFrames >= kStreakFrames &&
+      m->GetLiveInstance(run.adapter.streakRoot)) {
+    m->QueueDelete(run.adapter.streakRoot);
+  }
   switch (run.sinceDefinition) {
     case kFirstTree:
       run.heapFigure = run.heap->CountBlocksInUse();
@@ -882,6 +1026,22 @@ void Script(Run& run) {
       if (run.adapter.spreadRoot && m->GetLiveInstance(run.adapter.spreadRoot)) {
         m->QueueDeleteChildren(run.adapter.spreadRoot);
         m->QueueDelete(run.adapter.spreadRoot);
+      }
+      break;
+    case kTracerRoot:
+      if (run.adapter.tracer) {
+        run.adapter.settingUpTracer = true;
+        run.adapter.tracerRoot = m->SetUpEffectInstance(run.adapter.tracer->resourceKey, nullptr, nullptr, nullptr,
+                                                        nullptr, false, 0, 0, false, false, 0, nullptr, nullptr, 0);
+        run.adapter.settingUpTracer = false;
+      }
+      break;
+    case kStreakRoot:
+      if (run.adapter.streak) {
+        run.adapter.settingUpStreak = true;
+        run.adapter.streakRoot = m->SetUpEffectInstance(run.adapter.streak->resourceKey, nullptr, nullptr, nullptr,
+                                                        nullptr, false, 0, 0, false, false, 0, nullptr, nullptr, 0);
+        run.adapter.settingUpStreak = false;
       }
       break;
     case kSerializedRoot:
@@ -950,6 +1110,8 @@ void ZarnFxManagerRunKnow(tl_int32 effectId, QFX::FXCreatableEffect* definition)
   if (effectId == kClusterId && !g_run->adapter.cluster) g_run->adapter.cluster = definition;
   if (effectId == kSpreadId && !g_run->adapter.spread) g_run->adapter.spread = definition;
   if (effectId == kFallingId && !g_run->adapter.falling) g_run->adapter.falling = definition;
+  if (effectId == kTracerId && !g_run->adapter.tracer) g_run->adapter.tracer = definition;
+  if (effectId == kStreakId && !g_run->adapter.streak) g_run->adapter.streak = definition;
   if (effectId == kSerializedId && !g_run->adapter.serialized) {
     g_run->adapter.serialized = definition;
     DescribeDefinition(definition, g_run->adapter.report.serializedShape, sizeof(g_run->adapter.report.serializedShape));

@@ -102,6 +102,24 @@ struct ZarnFxManagerReport {
   tl_int32 hgClusterRegionFollows;
   tl_int32 hgClusterFramesLive;
   tl_int32 hgClusterRegionMoves;
+  // The tracer definition's root (effect 108, moving along its axis with a tracer): the
+  // frames it was stepped, those whose history stayed within its capacity, those whose
+  // ribbon equalled the single-lane builders' bytes, the capacity, the most points at
+  // once and the vertices of the last frame.
+  tl_int32 tracerFrames;
+  tl_int32 tracerFramesWithinCapacity;
+  tl_int32 tracerFramesMatching;
+  tl_int32 tracerCapacity;
+  tl_int32 tracerMostPoints;
+  tl_int32 tracerLastVertices;
+  // The streak definition's root (effect 109, a box emitter with a quad-line cluster): the
+  // frames its cluster was stepped, those with particles, those in which a streak had a
+  // length, and the vertex bytes and indices built in the last frame.
+  tl_int32 streakFrames;
+  tl_int32 streakFramesWithParticles;
+  tl_int32 streakFramesLong;
+  tl_int32 streakLastBytes;
+  tl_int32 streakLastIndices;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

@@ -275,6 +275,22 @@ void StopEffectsManager() {
                   static_cast<int>(r.fallChildren), static_cast<int>(r.fallMeasured),
                   static_cast<int>(r.fallBelowStart));
     }
+    if (r.tracerFrames > 0) {
+      std::printf(
+          "gloamward: tracer effect: %d frames, %d within capacity, %d ribbons equal to the single-lane build; "
+          "capacity %d, most points %d, %d vertices in the last frame\n",
+          static_cast<int>(r.tracerFrames), static_cast<int>(r.tracerFramesWithinCapacity),
+          static_cast<int>(r.tracerFramesMatching), static_cast<int>(r.tracerCapacity),
+          static_cast<int>(r.tracerMostPoints), static_cast<int>(r.tracerLastVertices));
+    }
+    if (r.streakFrames > 0) {
+      std::printf(
+          "gloamward: streak effect: %d frames, %d with particles, %d with streaks of a length; %d vertex bytes and "
+          "%d indices in the last frame\n",
+          static_cast<int>(r.streakFrames), static_cast<int>(r.streakFramesWithParticles),
+          static_cast<int>(r.streakFramesLong), static_cast<int>(r.streakLastBytes),
+          static_cast<int>(r.streakLastIndices));
+    }
     if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
     if (r.serializedSetUp > 0) {
       std::printf(

@@ -39,6 +39,24 @@ const std::vector<std::string>* AppearanceFields(const std::string& kind) {
       "speedX", "speedRangeX", "speedY", "speedRangeY", "speedZ", "speedRangeZ", "follow", "drawSetting",
       "lightingSet", "entry26", "shaderVariant", "depthSort", "octagon", "translucent", "entry31", "listFloat",
       "entry33", "entry34", "entry35"};
+  static const std::vector<std::string> tracer = {
+      "texture", "secondTexture", "rows", "row", "lengthScale", "facing", "blend", "widthCompanion", "width",
+      "interval", "lifetime", "maximumCommits", "interpolation", "backwardFade", "forwardFade", "fadeTime",
+      "colourCompanion", "colour", "translucent", "lightingSet", "drawSetting", "headerFloat", "entry22", "entry23",
+      "entry24", "optionalInt", "optionalFloat", "extraFloat", "entry28", "entry29", "entry30", "entry31", "ageFade",
+      "entry33", "entry34", "smoothing"};
+  static const std::vector<std::string> pointSprite = {
+      "entry0", "texture", "lifeSpan", "blend", "size", "entry5", "colourCompanion", "colour", "entry8",
+      "follow", "drawSetting", "int11", "int12", "entry13", "sorted", "float15", "listFloat"};
+  static const std::vector<std::string> line = {"entry0", "lifeSpan", "blend", "scale", "colour", "entry5",
+                                                "frontColour", "backColour", "length", "currentColour", "listFloat"};
+  static const std::vector<std::string> quadLine = {
+      "entry0", "lifeSpan", "blend", "width", "length", "colour", "entry6", "frontColour", "backColour",
+      "currentWidth", "currentLength", "currentColour", "listFloat"};
+  if (kind == "tracer") return &tracer;
+  if (kind == "point-sprite") return &pointSprite;
+  if (kind == "line") return &line;
+  if (kind == "quad-line") return &quadLine;
   if (kind == "billboard") return &billboard;
   if (kind == "cluster-billboard") return &clusterBillboard;
   if (kind == "billboard-legacy") return &legacy;
@@ -389,7 +407,8 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     }
     if (!fields && verb == "emitter") return Fail(line, "emitter takes box, trail, sphere, circle, square or cone", error);
     if (!fields && verb == "movement") return Fail(line, "movement takes acceleration, sway or follow", error);
-    if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, cluster-billboard, distortion or radial-blur", error);
+    if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, cluster-billboard, distortion, radial-blur, tracer, "
+                                  "point-sprite, line or quad-line", error);
     item.entries.assign(fields->size(), "-");
     for (std::size_t i = 3; i < w.size(); ++i) {
       const std::size_t eq = w[i].find('=');

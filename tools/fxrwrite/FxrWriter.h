@@ -24,7 +24,8 @@
 //   appearance NAME KIND FIELD=ITEM...   a parameter set in the entry order of an
 //                                 appearance's list (KIND billboard: 28 entries,
 //                                 billboard-legacy: 15, cluster-billboard: 36,
-//                                 distortion: 22, radial-blur: 7),
+//                                 distortion: 22, radial-blur: 7, tracer: 36,
+//                                 point-sprite: 17, line: 11, quad-line: 13),
 //                                 the fields not named "-" (FxrWriter.cpp names the fields)
 //   emitter NAME KIND FIELD=ITEM...   the same for a cluster emitter's list (KIND box: 15
 //                                 entries, trail: 15, sphere: 12, circle: 13, square: 12,

@@ -1072,6 +1072,96 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample spreading effect images: " + effectError;
     return false;
   }
+  // The tracer effect (id 108): its one state draws the root as a tracer (action 40: a
+  // camera-facing ribbon 0.2 wide, committing every 1/20 s with two spline points per
+  // segment, points living 0.5 s, faded in over its oldest fifth and out over its newest
+  // tenth and by age) and moves it along its axis at 3 m/s under a gravity of 2 (action 1).
+  GWTools::FxrImage tracer;
+  if (!GWTools::WriteFxr("type f000108 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real rows FXIntParamReal 1\n"
+                         "real lengthScale FXFloatParamReal 100\n"
+                         "real width FXFloatParamReal 0.2\n"
+                         "real interval FXFloatParamReal 0.05\n"
+                         "real lifetime FXFloatParamReal 0.5\n"
+                         "real noLimit FXIntParamReal -1\n"
+                         "real two FXIntParamReal 2\n"
+                         "real backward FXFloatParamReal 20\n"
+                         "real forward FXFloatParamReal 10\n"
+                         "real tint FXRGBAParamReal 1 0.9 0.6 1\n"
+                         "real translucent FXFloatParamReal 0.5\n"
+                         "real ageFade FXIntParamReal 1\n"
+                         "appearance trail tracer texture=texture rows=rows lengthScale=lengthScale width=width "
+                         "interval=interval lifetime=lifetime maximumCommits=noLimit interpolation=two "
+                         "backwardFade=backward forwardFade=forward colour=tint translucent=translucent "
+                         "ageFade=ageFade\n"
+                         "real speed FXFloatParamReal 3.0\n"
+                         "sequence gravity FXFloatLinearSequenceParamReal 0:2 1:2\n"
+                         "set move speed - - gravity - - -\n"
+                         "state tracing f000108 action=40:trail action=1:move\n",
+                         &tracer, &effectError)) {
+    if (error) *error = "the sample tracer effect image: " + effectError;
+    return false;
+  }
+  // The streak effect (id 109): the cluster effect's box emitter and acceleration movement
+  // with a quad-line cluster: each particle a camera-facing streak 0.1 wide, 0.5 long
+  // behind it along its last velocity, its back end fading out.
+  GWTools::FxrImage streak;
+  if (!GWTools::WriteFxr("type f000109 group=0 params=params\n"
+                         "real sizeX FXFloatParamReal 2.0\n"
+                         "real sizeY FXFloatParamReal 1.0\n"
+                         "real sizeZ FXFloatParamReal 2.0\n"
+                         "real halfAngle FXFloatParamReal 30.0\n"
+                         "real speed FXFloatParamReal 3.0\n"
+                         "real upward FXIntParamReal 4\n"
+                         "real width FXFloatParamReal 0.1\n"
+                         "real length FXFloatParamReal 0.5\n"
+                         "emitter sparks box sizeX=sizeX sizeY=sizeY sizeZ=sizeZ halfAngle=halfAngle speed=speed "
+                         "scaleX=width scaleY=length emitType=upward\n"
+                         "real gravity FXFloatParamReal 3.0\n"
+                         "movement falling acceleration gravity=gravity\n"
+                         "array life FXFloatArrayParamReal 0.5 1.0\n"
+                         "real one FXFloatParamReal 1\n"
+                         "real one2 FXFloatParamReal 1\n"
+                         "real one3 FXFloatParamReal 1\n"
+                         "real one4 FXFloatParamReal 1\n"
+                         "real white FXRGBAParamReal 1 1 1 1\n"
+                         "real front FXRGBAParamReal 1 0.9 0.5 1\n"
+                         "real back FXRGBAParamReal 1 0.5 0.2 0\n"
+                         "real current FXRGBAParamReal 1 1 1 1\n"
+                         "appearance streaks quad-line lifeSpan=life width=one length=one2 colour=white "
+                         "frontColour=front backColour=back currentWidth=one3 currentLength=one4 "
+                         "currentColour=current\n"
+                         "definition emit FXActionParamReal 32 overrides=sparks\n"
+                         "definition move FXActionParamReal 55 overrides=falling\n"
+                         "definition draw FXActionParamReal 66 overrides=streaks\n"
+                         "set params emit move draw\n"
+                         "ref drawRef FXActionParamRef 2 2\n"
+                         "ref emitRef FXActionParamRef 2 0\n"
+                         "ref emitRef2 FXActionParamRef 2 0\n"
+                         "ref moveRef FXActionParamRef 2 1\n"
+                         "real none FXIntParamReal 0\n"
+                         "real noTime FXFloatParamReal 0\n"
+                         "real rate FXIntParamReal 2\n"
+                         "real unused FXFloatParamReal 0\n"
+                         "real noEnd FXFloatParamReal 0\n"
+                         "real cap FXIntParamReal 40\n"
+                         "real six FXIntParamReal 6\n"
+                         "real six2 FXIntParamReal 6\n"
+                         "real zero FXIntParamReal 0\n"
+                         "set paced drawRef none noTime rate unused noEnd cap\n"
+                         "set moving moveRef zero\n"
+                         "set counted emitRef six\n"
+                         "set more emitRef2 six2\n"
+                         "node now FXEvaluatableCurrentTick<tl_float32>\n"
+                         "node limit FXEvaluatableConstant<tl_float32> 0.1\n"
+                         "node late FXEvaluatableOperatorGE<tl_float32> now limit\n"
+                         "state start f000109 when=late:puffing action=54:paced action=56:moving action=56:counted\n"
+                         "state puffing f000109 when=late:puffing action=56:more\n",
+                         &streak, &effectError)) {
+    if (error) *error = "the sample streak effect image: " + effectError;
+    return false;
+  }
   // A serialized definition file (id 102): two alternatives of one effect, chosen by the
   // effects manager's user slot 0, read through the effects serializer when the binder loads.
   // The writer builds the definitions on the effects library's heap.
@@ -1152,7 +1242,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000104.qfx", std::string(cluster.bytes.begin(), cluster.bytes.end()), 5},
            {u"f000105.qfx", std::string(falling.bytes.begin(), falling.bytes.end()), 6},
            {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7},
-           {u"f000107.qfx", std::string(serializedCluster.begin(), serializedCluster.end()), 8}},
+           {u"f000107.qfx", std::string(serializedCluster.begin(), serializedCluster.end()), 8},
+           {u"f000108.qfx", std::string(tracer.bytes.begin(), tracer.bytes.end()), 9},
+           {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10}},
           dcx, error)) {
     return false;
   }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXClusterAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
@@ -28,23 +31,54 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
   }
   // The kinds are known; their creators come with the appearances.
   EXPECT_EQ(nullptr, QFX::FXCreateObject(27, nullptr, nullptr, nullptr));
-  // The cluster billboard's creator builds its block 71 from a list of 33 entries (the
-  // current colour an RGBA value).
-  {
+  // The cluster kinds' block builders: the cluster billboard's 71 from a list of 33
+  // entries (the current colour an RGBA value), the point sprite's 27 from 17, the line's
+  // 82 from 11 and the quad line's 66 from 13 (their colours RGBA values).
+  struct {
+    tl_int32 code;
+    tl_int32 entries;
+    std::vector<tl_int32> colours;
+  } clusterKinds[] = {{71, 33, {12}}, {27, 17, {7}}, {82, 11, {4, 6, 7, 9}}, {66, 13, {5, 7, 8, 11}}};
+  for (const auto& k : clusterKinds) {
     QFX::FXParamSet list;
-    ASSERT_TRUE(list.Allocate(nullptr, 33, 0));
-    for (tl_int32 i = 0; i < 33; ++i) {
+    ASSERT_TRUE(list.Allocate(nullptr, k.entries, 0));
+    for (tl_int32 i = 0; i < k.entries; ++i) {
       auto* value = new QFX::FXIntParamReal();
       value->value = 0;
       list.params[i] = value;
     }
-    auto* colour = new QFX::FXRGBAParamReal();
-    colour->value = QFX::FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f};
-    QFX::FXParam::Delete(list.params[12]);
-    list.params[12] = colour;
-    QFX::FXClusterPart* block = QFX::FXCreateObject(71, &list, nullptr, TLGetDefaultHeap());
-    ASSERT_NE(nullptr, block);
-    EXPECT_EQ(71, QFX::FXParamBlockView(block->GetBlock()).GetTypeCode());
+    for (tl_int32 e : k.colours) {
+      auto* colour = new QFX::FXRGBAParamReal();
+      colour->value = QFX::FXColorRGBA{1.0f, 1.0f, 1.0f, 1.0f};
+      QFX::FXParam::Delete(list.params[e]);
+      list.params[e] = colour;
+    }
+    QFX::FXClusterPart* block = QFX::FXCreateObject(k.code, &list, nullptr, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, block) << k.code;
+    EXPECT_EQ(k.code, QFX::FXParamBlockView(block->GetBlock()).GetTypeCode());
+    // The game's creator makes the draw-side appearance for a cluster; its Draw fills
+    // the stream it is given.
+    QFX::FXCluster cluster;
+    ASSERT_TRUE(cluster.AllocateArrays(TLGetDefaultHeap(), 4, true));
+    cluster.capacity = 4;
+    cluster.liveCount = 3;
+    cluster.particleToWorldMat = Mtx34Identity;
+    QFX::FXClusterPart* made = QFX::FXCreateClusterObject(block->GetBlock(), &cluster, nullptr, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, made) << k.code;
+    if (k.code != 71) {
+      std::vector<tl_uint8> stream(4 * 64);
+      std::vector<tl_uint16> indices(24);
+      NS_ZARN::ZarnFxClusterBillboardDraw draw;
+      draw.stream = stream.data();
+      draw.streamRoom = static_cast<tl_uint32>(stream.size());
+      draw.indices = indices.data();
+      draw.indexRoom = static_cast<tl_uint32>(indices.size());
+      static_cast<QFX::FXClusterAppearance*>(made)->Draw(&draw, cluster, nullptr);
+      EXPECT_EQ(draw.streamBytes, 3u * (k.code == 27 ? 20u : k.code == 82 ? 32u : 64u)) << k.code;
+      EXPECT_EQ(draw.indexCount, k.code == 66 ? 18u : 0u) << k.code;
+    }
+    TLDelete(made);
+    cluster.FreeArrays();
     TLDelete(block);
   }
   // The library's registries refuse a second registration of the game's kinds.
@@ -57,7 +91,7 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
 
 // The registered particle kinds are the library's appearances: each builds its block from
 // a list and the game's creator makes the appearance, whose Draw (a billboard's) builds
-// the vertices; the tracer is known without them.
+// the vertices.
 TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
   QFX::FXSystemShutdown();
   ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
@@ -66,7 +100,7 @@ TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
     tl_int32 code;
     tl_int32 entries;
     tl_int32 colourEntry;
-  } kinds[] = {{59, 18, 8}, {20, 15, 5}, {43, 22, 16}, {107, 7, 5}};
+  } kinds[] = {{59, 18, 8}, {20, 15, 5}, {43, 22, 16}, {107, 7, 5}, {40, 27, 17}};
   for (const auto& k : kinds) {
     QFX::FXParamSet list;
     ASSERT_TRUE(list.Allocate(nullptr, k.entries, 0));
@@ -93,14 +127,21 @@ TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
       appearance->Draw(&draw, particle, nullptr);
       EXPECT_EQ(4, draw.count);
     }
+    if (k.code == 40) {  // one point: nothing to draw yet
+      NS_ZARN::ZarnFxTracerDraw draw;
+      QFX::FXBillboardVertex vertices[8];
+      draw.vertices = vertices;
+      draw.room = 8;
+      appearance->Draw(&draw, particle, nullptr);
+      EXPECT_EQ(0u, draw.count);
+    }
     if (k.code == 43) {  // entry 0 gives type 1: shader value 3 starts at 1
       EXPECT_EQ(1.0f, static_cast<QFX::FXParticleAppearance_Distortion*>(appearance)->GetShaderValue(2));
     }
     TLDelete(appearance);
     TLDelete(block);
   }
-  EXPECT_TRUE(QFX::FXIsParticleAppearanceRegistered(40));
-  EXPECT_FALSE(QFX::FXParticleAppearanceBuildsBlocks(40));
+  EXPECT_TRUE(QFX::FXParticleAppearanceBuildsBlocks(40));
   NS_ZARN::ZarnFxBeforeLibraryShutdown();
   QFX::FXSystemShutdown();
 }

@@ -110,7 +110,10 @@ TEST(FxrWriter, RefusesWhatItCannotWrite) {
       {"runtime r FXFloatSequenceParamRuntime 1 0:1,2\n", "line 1: a key takes 1 values"},
       {"node n FXEvaluatableOperatorNot\n", "line 1: node FXEvaluatableOperatorNot takes 1 words"},
       {"node n FXIntParamReal 1\n", "line 1: node needs an expression node class"},
-      {"appearance a sprite\n", "line 1: appearance takes billboard, billboard-legacy, cluster-billboard, distortion or radial-blur"},
+      {"appearance a sprite\n",
+       "line 1: appearance takes billboard, billboard-legacy, cluster-billboard, distortion, radial-blur, tracer, "
+       "point-sprite, line or quad-line"},
+      {"real w FXFloatParamReal 1\nappearance a quad-line size=w\n", "line 2: no entry size in a quad-line list"},
       {"real w FXFloatParamReal 1\nappearance a radial-blur size=w\n", "line 2: no entry size in a radial-blur list"},
       {"emitter e pyramid\n", "line 1: emitter takes box, trail, sphere, circle, square or cone"},
       {"movement m drift\n", "line 1: movement takes acceleration, sway or follow"},

@@ -2,12 +2,14 @@
 // groups on the library's instance heap, a camera matrix and an emitter answer of the
 // harness's choosing, and one definition, which every effect id names. Every instance has
 // a draw-entity host that takes what the draw-entity actions ask (a counted entity's
-// capacity must be one a cluster can hold).
+// capacity must be one a cluster can hold). The movement actions' requests start a
+// movement in the instance's storage, which every host update steps.
 #pragma once
 
 #include <cstdlib>
 #include <new>
 
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Movement/FXMovement.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
@@ -42,6 +44,13 @@ class DrawHost : public QFX::FXDrawEntityHost {
 struct Host {
   tl_int32 advances;
   DrawHost drawHost;
+  QFX::FXInstance* instance = nullptr;
+  QFX::FXMovement* movement = nullptr;
+  QFX::FXMovementStorage storage;
+  void Stop() {
+    if (movement) movement->~FXMovement();
+    movement = nullptr;
+  }
 };
 constexpr tl_size kBlock = (sizeof(QFX::FXInstance) + sizeof(Host) + 15) / 16 * 16;
 
@@ -66,13 +75,31 @@ class Adapter : public QFX::FXAdapter {
   bool AllocateInstance(void*, bool, bool, QFX::FXObjectType*, QFX::FXInstance** instance, void** host) override {
     void* block = QFX::FXGetInstanceHeap()->Allocate(kBlock, 16);
     if (!block) return false;
-    Host* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) Host{0, DrawHost()};
+    Host* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance)) Host{0, DrawHost(), nullptr, nullptr, {}};
     *instance = new (block) QFX::FXInstance(h);
+    h->instance = *instance;
     (*instance)->SetDrawEntityHost(&h->drawHost);
     *host = h;
     return true;
   }
+  void StartMovement(void* host, const void* request) override {
+    if (!host || !request) return;
+    Host* h = static_cast<Host*>(host);
+    h->Stop();
+    h->movement = QFX::FXConstructMovement(&h->storage, *static_cast<const QFX::FXMovementRequest*>(request),
+                                           h->instance);
+  }
+  void StopMovement(void* host) override {
+    if (host) static_cast<Host*>(host)->Stop();
+  }
+  bool UpdateHost(void* host, QFX::FXManager*, tl_float32) override {
+    Host* h = static_cast<Host*>(host);
+    ++h->advances;
+    if (h->movement && h->instance) h->movement->Update(h->instance, Mtx34Identity);
+    return true;
+  }
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
+    static_cast<Host*>(instance->GetHost())->Stop();
     static_cast<Host*>(instance->GetHost())->~Host();
     instance->~FXInstance();
     QFX::FXGetInstanceHeap()->Free(instance, kBlock, 16);

@@ -33,6 +33,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamTypeRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
@@ -188,6 +192,28 @@ struct FuzzClusterBillboard : QFX::FXClusterAppearance_Billboard {
   void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
 };
 
+// A cluster of 7 places with odd positions, velocities and times among them; false
+// without arrays.
+bool OddCluster(QFX::FXCluster* cluster) {
+  if (!cluster->AllocateArrays(TLGetDefaultHeap(), 7, true)) return false;
+  cluster->capacity = 7;
+  cluster->particleToWorldMat = Mtx34Identity;
+  cluster->currentTick = 0.75f;
+  cluster->previousTick = 0.5f;
+  const tl_float32 values[8] = {0.0f, 1.0f, -3.5f, 1e30f, -1e-30f, 2.0f, __builtin_nanf(""), __builtin_inff()};
+  for (tl_uint32 i = 0; i < 8; ++i) {
+    cluster->positionX[i] = values[i];
+    cluster->positionY[i] = values[(i + 3) % 8];
+    cluster->positionZ[i] = values[(i + 5) % 8];
+    cluster->velocityX[i] = values[(i + 2) % 8];
+    cluster->velocityY[i] = values[(i + 6) % 8];
+    cluster->velocityZ[i] = 1.0f;
+    cluster->birthTick[i] = values[(i + 1) % 8];
+    cluster->lifeSeed[i] = 0x9E3779B9u * (i + 1);
+  }
+  return true;
+}
+
 // The cluster billboard's block from a list, checked like the others, then drawn over a
 // cluster of 7 particles (odd positions and times among them).
 void BuildClusterBillboard(QFX::FXParamSet* list) {
@@ -202,19 +228,7 @@ void BuildClusterBillboard(QFX::FXParamSet* list) {
   std::vector<tl_uint8> copy(view.Bytes(), view.Bytes() + view.GetSize());
   if (!QFX::FXParamBlock::Validate(copy.data(), view.GetSize())) std::abort();
   QFX::FXCluster cluster;
-  if (cluster.AllocateArrays(TLGetDefaultHeap(), 7, true)) {
-    cluster.capacity = 7;
-    cluster.particleToWorldMat = Mtx34Identity;
-    cluster.currentTick = 0.75f;
-    cluster.previousTick = 0.5f;
-    const tl_float32 values[8] = {0.0f, 1.0f, -3.5f, 1e30f, -1e-30f, 2.0f, __builtin_nanf(""), __builtin_inff()};
-    for (tl_uint32 i = 0; i < 8; ++i) {
-      cluster.positionX[i] = values[i];
-      cluster.positionY[i] = values[(i + 3) % 8];
-      cluster.positionZ[i] = values[(i + 5) % 8];
-      cluster.birthTick[i] = values[(i + 1) % 8];
-      cluster.lifeSeed[i] = 0x9E3779B9u * (i + 1);
-    }
+  if (OddCluster(&cluster)) {
     cluster.boundsMin = Vec4{-1.0f, -1.0f, -1.0f, 1.0f};
     cluster.boundsMax = Vec4{2.0f, 2.0f, 2.0f, 1.0f};
     FuzzClusterBillboard appearance(part->GetBlock());
@@ -244,6 +258,108 @@ void BuildClusterBillboard(QFX::FXParamSet* list) {
   TLDelete(part);
 }
 
+template <class A>
+struct FuzzDrawn : A {
+  using A::A;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+struct FuzzTracer : QFX::FXParticleAppearance_Tracer {
+  using QFX::FXParticleAppearance_Tracer::FXParticleAppearance_Tracer;
+  void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+};
+
+// The tracer's block from a list, then its history over a path with odd places and
+// times, and its ribbon in every facing mode; nothing is written past the vertices.
+void BuildTracer(QFX::FXParamSet* list) {
+  QFX::FXClusterPart* part = QFX::FXParticleAppearance_Tracer::CreateParameterBlock(list, TLGetDefaultHeap());
+  if (!part) return;
+  QFX::FXParticle particle = {};
+  particle.particleToWorldMat = Mtx34Identity;
+  particle.packedColor = 0xFFFFFFFFu;
+  particle.scaleX = particle.scaleY = particle.scaleZ = 1.0f;
+  particle.endTime = QFX::kFXNoEndTime;
+  FuzzTracer tracer(part->GetBlock());
+  if (tracer.Init(particle, TLGetDefaultHeap())) {
+    const tl_float32 values[8] = {0.0f, 1.0f, -3.5f, 1e30f, -1e-30f, 2.0f, __builtin_nanf(""), __builtin_inff()};
+    std::vector<QFX::FXBillboardVertex> vertices(2 * tracer.GetArrayEntries() + 1);
+    for (int step = 1; step <= 12; ++step) {
+      particle.currentAge = step == 9 ? values[6] : 0.05f * static_cast<tl_float32>(step);
+      particle.particleToWorldMat.m[0][3] = values[step % 8];
+      particle.particleToWorldMat.m[1][3] = 0.5f * static_cast<tl_float32>(step);
+      particle.particleToWorldMat.m[2][3] = values[(step + 3) % 8];
+      QFX::FXBounds box;
+      tracer.Update(&box, particle, nullptr);
+      if (tracer.GetPointCount() > tracer.GetCapacity()) std::abort();
+      for (tl_int32 mode = 0; mode < 5; ++mode) {
+        vertices.back().colour = 0xA5A5A5A5u;
+        const tl_uint32 n = tracer.BuildVertices(vertices.data(), particle, nullptr, Mtx44Identity,
+                                                 tracer.DrawAlpha(particle, nullptr), mode);
+        if (n > vertices.size() - 1 || vertices.back().colour != 0xA5A5A5A5u) std::abort();
+        if (n > 0) gSink = gSink + vertices[0].colour;
+      }
+    }
+  }
+  TLDelete(part);
+}
+
+// The point-sprite, line and quad-line blocks from a list, drawn over a cluster of 7
+// particles with odd positions, times and line vectors.
+void BuildClusterLines(QFX::FXParamSet* list) {
+  QFX::FXClusterInitialParams initial;
+  initial.initialScaleX = QFX::FXBlockArgs::Entry(list, 1);
+  initial.initialScaleY = QFX::FXBlockArgs::Entry(list, 2);
+  initial.initialColour = QFX::FXBlockArgs::Entry(list, 4);
+  initial.fixedScaleSelector = QFX::FXBlockArgs::Int(list, 0);
+  QFX::FXClusterPart* blocks[3] = {
+      QFX::FXClusterAppearance_PointSprite::CreateParameterBlock(list, &initial, TLGetDefaultHeap()),
+      QFX::FXClusterAppearance_Line::CreateParameterBlock(list, &initial, TLGetDefaultHeap()),
+      QFX::FXClusterAppearance_QuadLine::CreateParameterBlock(list, &initial, TLGetDefaultHeap())};
+  QFX::FXCluster cluster;
+  if (OddCluster(&cluster)) {
+    std::vector<tl_uint8> stream(8 * 64 + 1, 0xA5);
+    std::vector<tl_uint16> indices(8 * 6);
+    for (int k = 0; k < 3; ++k) {
+      if (!blocks[k]) continue;
+      const void* block = blocks[k]->GetBlock();
+      cluster.liveCount = 0;
+      QFX::FXBounds box;
+      if (k == 0) {
+        FuzzDrawn<QFX::FXClusterAppearance_PointSprite> a(block, TLGetDefaultHeap());
+        if (!a.Init(cluster, TLGetDefaultHeap())) continue;
+        a.Update(&box, cluster, nullptr, 7);
+        cluster.liveCount = 7;
+        a.BuildVertices(stream.data(), cluster, nullptr);
+        a.BuildSortedIndices(indices.data(), cluster, Mtx44Identity, TLGetDefaultHeap());
+        for (tl_uint32 i = 0; i < 7; ++i) {
+          if (indices[i] >= 7) std::abort();
+        }
+      } else if (k == 1) {
+        FuzzDrawn<QFX::FXClusterAppearance_Line> a(block, TLGetDefaultHeap());
+        if (!a.Init(cluster, TLGetDefaultHeap())) continue;
+        a.Update(&box, cluster, nullptr, 7);
+        cluster.liveCount = 7;
+        a.BuildVertices(stream.data(), cluster, nullptr);
+        a.StoreLineVectors(cluster);
+        a.BuildVertices(stream.data(), cluster, nullptr);
+        a.CopyParticle(0, 6);
+      } else {
+        FuzzDrawn<QFX::FXClusterAppearance_QuadLine> a(block, TLGetDefaultHeap());
+        if (!a.Init(cluster, TLGetDefaultHeap())) continue;
+        a.Update(&box, cluster, nullptr, 7);
+        cluster.liveCount = 7;
+        a.StoreLineVectors(cluster);
+        a.BuildVertices(stream.data(), cluster, nullptr, Mtx44Identity);
+        a.BuildIndices(indices.data(), cluster);
+      }
+      if (stream.back() != 0xA5) std::abort();
+      gSink = gSink + stream[3];
+    }
+    cluster.FreeArrays();
+  }
+  for (QFX::FXClusterPart* b : blocks) TLDelete(b);
+}
+
 // Every builder over a list: a block it makes is of its size and passes the stored-form
 // check; then it goes.
 void BuildBlocks(QFX::FXParamSet* list) {
@@ -252,6 +368,7 @@ void BuildBlocks(QFX::FXParamSet* list) {
       &QFX::FXParticleAppearance_Billboard::CreateLegacyParameterBlock,
       &QFX::FXParticleAppearance_Distortion::CreateParameterBlock,
       &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock,
+      &QFX::FXParticleAppearance_Tracer::CreateParameterBlock,
   };
   for (QFX::FXParticleBlockCreateFunc build : builders) {
     QFX::FXClusterPart* part = build(list, TLGetDefaultHeap());
@@ -262,6 +379,8 @@ void BuildBlocks(QFX::FXParamSet* list) {
     TLDelete(part);
   }
   BuildClusterBillboard(list);
+  BuildTracer(list);
+  BuildClusterLines(list);
 }
 
 // The draw side of the cluster billboard for the bodies: its Draw builds nothing.

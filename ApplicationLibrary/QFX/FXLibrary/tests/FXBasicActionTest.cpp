@@ -1299,6 +1299,19 @@ TEST(ActionVectors, SmallHelpers) {
   QfxQuaternionFromAxisAngle(&q, Vec4{0.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
   EXPECT_EQ(0.0f, q.x + q.y + q.z);
   EXPECT_FLOAT_EQ(static_cast<tl_float32>(std::cos(0.5)), q.w);
+  // The forward axis of an unturned instance (and of none) is +Z.
+  Vec4 forward;
+  FXInstance unturned(nullptr);
+  FXPosDir identity = unturned.GetLocalTransform();
+  identity.rotation = FXVector4{0.0f, 0.0f, 0.0f, 1.0f};
+  unturned.SetLocalTransform(identity);
+  QfxInstanceForwardAxis(&unturned, &forward);
+  EXPECT_EQ(0.0f, forward.x);
+  EXPECT_EQ(0.0f, forward.y);
+  EXPECT_EQ(1.0f, forward.z);
+  EXPECT_EQ(0.0f, forward.w);
+  QfxInstanceForwardAxis(nullptr, &forward);
+  EXPECT_EQ(1.0f, forward.z);
   Vec4 p;
   Mtx44 m = Mtx44Identity;
   m.m[3][0] = 5.0f;

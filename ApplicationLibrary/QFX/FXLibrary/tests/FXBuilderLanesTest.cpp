@@ -131,6 +131,13 @@ TEST(BuilderLanes, TransposedStoresTouchOnlyTheirBytes) {
     EXPECT_EQ(got[2], w.F(i));
     for (int b = 28; b < 48; ++b) ASSERT_EQ(buffer[48 * i + b], 0xAB);
   }
+  // The binding's copies: any offset, 16 bytes each way.
+  QfxVec4 loaded;
+  CopyFloat4AtOffset(&loaded, buffer.data(), 4);
+  EXPECT_EQ(0, std::memcmp(&loaded, buffer.data() + 4, 16));
+  EXPECT_EQ(buffer.data(), CopyFloat4ToOffset(buffer.data(), &w, 172));
+  EXPECT_EQ(0, std::memcmp(buffer.data() + 172, &w, 16));
+  EXPECT_EQ(buffer[188], 0xAB);
   QfxStoreTransposed4x4(buffer.data(), 32, 48, &u, &v, &w, &u);
   tl_float32 last[4];
   std::memcpy(last, buffer.data() + 3 * 48 + 32, 16);

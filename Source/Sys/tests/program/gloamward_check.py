@@ -1252,6 +1252,43 @@ def case_spread_children_fall():
     check(below == measured, "only %d of %d children fell below their start" % (below, measured), p)
 
 
+def case_tracer_effect_trail():
+    # The sample's tracer effect (effect 108) moves its root along its axis under gravity
+    # and draws it as a tracer: for 60 frames its history stays within its capacity, and
+    # the ribbon the draw side builds (four-lane groups and a single-lane tail) equals the
+    # single-lane builders run point by point.
+    p = run(["--headless", "--frames", "600"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: tracer effect: ")]
+    check(len(found) == 1, "no tracer effect line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.isdigit()]
+    check(len(numbers) == 6, "the tracer line has not its figures: %s" % found[0], p)
+    frames, within, matching, capacity, most, vertices = numbers
+    check(frames >= 60, "the tracer ran %d frames, not 60" % frames, p)
+    check(within == frames, "%d of %d frames kept the history within its capacity" % (within, frames), p)
+    check(matching == frames, "%d of %d ribbons equalled the single-lane build" % (matching, frames), p)
+    check(2 < most <= capacity, "most points %d against a capacity of %d" % (most, capacity), p)
+    check(vertices >= 4 and vertices % 2 == 0, "%d vertices in the last frame" % vertices, p)
+
+
+def case_streak_effect_draws():
+    # The sample's streak effect (effect 109) emits a cluster drawn as quad lines: its
+    # particles become four vertices and six indices each, and once their line vectors
+    # hold their last velocities the streaks have a length.
+    p = run(["--headless", "--frames", "600"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: streak effect: ")]
+    check(len(found) == 1, "no streak effect line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.isdigit()]
+    check(len(numbers) == 5, "the streak line has not its figures: %s" % found[0], p)
+    frames, with_particles, longer, vertex_bytes, indices = numbers
+    check(frames >= 60, "the streak cluster ran %d frames, not 60" % frames, p)
+    check(with_particles > 0, "the streak cluster never had particles", p)
+    check(0 < longer <= with_particles, "%d frames with streaks of a length of %d" % (longer, with_particles), p)
+    check(vertex_bytes > 0 and vertex_bytes % 64 == 0, "%d vertex bytes in the last frame" % vertex_bytes, p)
+    check(indices == vertex_bytes // 64 * 6, "%d indices for %d vertex bytes" % (indices, vertex_bytes), p)
+
+
 # The title road offline: the common menu step's systems run their scripts by frame 100
 # and the title waits from then on; a fade asked for after FADE_FROM runs undisturbed.
 FADE_FROM = 150

@@ -225,6 +225,13 @@ QfxVec4* QfxVec4LoadAtOffset(QfxVec4* out, const void* base, tl_size offset) {
   std::memcpy(out, static_cast<const tl_uint8*>(base) + offset, 16);
   return out;
 }
+QfxVec4* CopyFloat4AtOffset(QfxVec4* out, const void* base, tl_size offset) {
+  return QfxVec4LoadAtOffset(out, base, offset);
+}
+void* CopyFloat4ToOffset(void* base, const QfxVec4* vector, tl_size offset) {
+  std::memcpy(static_cast<tl_uint8*>(base) + offset, vector, 16);
+  return base;
+}
 QfxVec4* QfxSplatMatrix34(QfxVec4* out, const tl_float32 (*m)[4]) {
   for (int j = 0; j < 4; ++j) {
     for (int r = 0; r < 3; ++r) QfxVec4Splat(&out[3 * j + r], m[r][j]);

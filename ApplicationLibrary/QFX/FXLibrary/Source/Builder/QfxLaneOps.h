@@ -96,6 +96,10 @@ QfxVec4* QfxVec4Saturate(QfxVec4* out, const QfxVec4* a);
 // a - 2pi round(a / 2pi): into [-pi, pi].
 QfxVec4* QfxVec4ModAngles(QfxVec4* out, const QfxVec4* a);
 QfxVec4* QfxVec4LoadAtOffset(QfxVec4* out, const void* base, tl_size offset);
+// The graphics binding's forms: the 16 bytes at base + offset into out (no alignment
+// needed), and the vector's 16 bytes to base + offset (base returned).
+QfxVec4* CopyFloat4AtOffset(QfxVec4* out, const void* base, tl_size offset);
+void* CopyFloat4ToOffset(void* base, const QfxVec4* vector, tl_size offset);
 // Twelve lane vectors m00, m10, m20, m01, m11, m21, m02, m12, m22, m03, m13, m23.
 QfxVec4* QfxSplatMatrix34(QfxVec4* out, const tl_float32 (*m)[4]);
 

@@ -1,9 +1,79 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXClusterAppearance.h"
 
+#include <cmath>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBuilderHelpers.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+
 namespace QFX {
 
 FXClusterAppearance::~FXClusterAppearance() {}
 
 bool FXClusterAppearance::HandleCommand(tl_int32, void*) { return false; }
+
+void FXClusterRangeEntry(FXParamSet* list, tl_int32 index, tl_float32 fallback, tl_float32* lower,
+                         tl_float32* upper) {
+  *lower = *upper = fallback;
+  FXParam* p = FXBlockArgs::Entry(list, index);
+  if (!p) return;
+  if (p->GetDataType() == kFXDataFloatArray) {
+    auto* array = static_cast<FXFloatArrayParam*>(p);
+    if (array->GetCount(nullptr) >= 2) {
+      *lower = array->GetElement(nullptr, 0);
+      *upper = array->GetElement(nullptr, 1);
+    }
+    return;
+  }
+  if (p->GetDataType() == kFXDataFloat || p->GetDataType() == kFXDataInt) {
+    *lower = *upper = FXBlockArgs::Float(list, index, fallback);
+  }
+}
+
+FXClusterLifeSpan FXClusterLifeSpanFromEntry(FXParamSet* list, tl_int32 index) {
+  tl_float32 lower, upper;
+  FXClusterRangeEntry(list, index, 0.0f, &lower, &upper);
+  const tl_float32 span = QfxSub(upper, lower);
+  FXClusterLifeSpan life{QfxMulAdd(span, 0.5f, lower), 0.0f, 1.0f};
+  if (!(std::fabs(life.lifeSpanSec) <= 1.1920929e-7f)) {
+    life.lifeSpanRateMin = static_cast<tl_float32>(static_cast<tl_float64>(lower) / life.lifeSpanSec);
+    life.lifeSpanRateRange = static_cast<tl_float32>(static_cast<tl_float64>(span) / life.lifeSpanSec);
+  }
+  return life;
+}
+
+bool FXClusterSlotIsRanged(const FXParamBlockView& view, tl_uint32 offset) {
+  const tl_int32 kind = view.Int(offset);
+  return kind >= 0 && kind < kFXCurveZero && (kind & 1) != 0;
+}
+
+void FXClusterBuildDepthKeys(tl_uint32* keys, tl_uint32 count, const FXCluster& cluster, const Mtx44& view) {
+  // The depth column of (particle-to-world as 4x4) x view, in the row-vector form the
+  // keys read: depth = px m02 + py m12 + pz m22 + m32.
+  tl_float32 depth[4][4] = {};
+  const Mtx34& w = cluster.particleToWorldMat;
+  for (int k = 0; k < 4; ++k) {
+    tl_float64 sum = k == 3 ? static_cast<tl_float64>(view.m[3][2]) : 0.0;
+    for (int j = 0; j < 3; ++j) sum += static_cast<tl_float64>(w.m[j][k]) * view.m[j][2];
+    depth[k][2] = static_cast<tl_float32>(sum);
+  }
+  // The depth range: the extremes of the bounds' eight corners.
+  tl_float32 nearZ = 3.4028235e38f, farZ = -3.4028235e38f;
+  for (int c = 0; c < 8; ++c) {
+    const tl_float32 px = (c & 1) ? cluster.boundsMax.x : cluster.boundsMin.x;
+    const tl_float32 py = (c & 2) ? cluster.boundsMax.y : cluster.boundsMin.y;
+    const tl_float32 pz = (c & 4) ? cluster.boundsMax.z : cluster.boundsMin.z;
+    const tl_float32 d = QfxMulAdd(pz, depth[2][2], QfxMulAdd(py, depth[1][2], QfxMulAdd(px, depth[0][2], depth[3][2])));
+    nearZ = d < nearZ ? d : nearZ;
+    farZ = d > farZ ? d : farZ;
+  }
+  QfxBuildDepthSortKeys(keys, count, cluster.positionX, cluster.positionY, cluster.positionZ, depth,
+                        Vec4{0.0f, 0.0f, nearZ, 1.0f}, Vec4{0.0f, 0.0f, farZ, 1.0f});
+}
+
+tl_float32 FXClusterUnpackChannel(tl_uint32 packed, int shift) {
+  return static_cast<tl_float32>(static_cast<tl_float64>((packed >> shift) & 0xFFu) / 255.0);
+}
 
 }  // namespace QFX

@@ -14,6 +14,8 @@
 namespace QFX {
 
 class FXParam;
+class FXParamSet;
+class FXParamBlockView;
 struct FXCluster;
 
 // Filled by the emitter's block builder of the same cluster node: the initial width,
@@ -47,5 +49,30 @@ class FXClusterAppearance : public FXClusterPart {
  protected:
   const void* block_;
 };
+
+// The random input of a cluster appearance's per-draw multipliers: the bits of 1.0f.
+constexpr tl_uint32 kFXClusterDummySeed = 0x3F800000u;
+
+// The three life-span values of the common block part (offsets 24, 28, 32), from a range
+// entry of the list (a float array's first two elements; a float or int as both ends;
+// otherwise 0): the mean, and the lower end and the span as rates of the mean (0 and 1
+// for a mean within 1.1920929e-7 of 0).
+struct FXClusterLifeSpan {
+  tl_float32 lifeSpanSec;
+  tl_float32 lifeSpanRateMin;
+  tl_float32 lifeSpanRateRange;
+};
+FXClusterLifeSpan FXClusterLifeSpanFromEntry(FXParamSet* list, tl_int32 index);
+// A range entry's two ends (the fallback for both when the entry has no range form).
+void FXClusterRangeEntry(FXParamSet* list, tl_int32 index, tl_float32 fallback, tl_float32* lower,
+                         tl_float32* upper);
+// True when the slot at the offset is of a ranged (odd) kind, that draws from the seeds.
+bool FXClusterSlotIsRanged(const FXParamBlockView& view, tl_uint32 offset);
+// The first count particles' depth keys sorted far to near in view space: the cluster's
+// matrix (as 4x4) times the view gives the depth, the extremes of the cluster's bounds
+// transformed alike the range. keys holds count rounded up to four.
+void FXClusterBuildDepthKeys(tl_uint32* keys, tl_uint32 count, const FXCluster& cluster, const Mtx44& view);
+// Channel (at the shift) of a packed 0xAARRGGBB colour, over 255.
+tl_float32 FXClusterUnpackChannel(tl_uint32 packed, int shift);
 
 }  // namespace QFX

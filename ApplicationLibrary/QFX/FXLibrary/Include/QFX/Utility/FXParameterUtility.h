@@ -28,4 +28,12 @@ const BillboardShapeVertex* GetBillboardShapeVertices(tl_int32 shape);
 // "invalid type." after setting the count to 0 and the kind to 2147483647.
 const tl_uint16* GetBillboardShapeIndices(tl_int32 shape, tl_int32* indexCount, tl_int32* primitiveKind);
 
+// The same two under the names the appearances call them by.
+namespace FXParameterUtility {
+inline const BillboardShapeVertex* GetShapeTemplate(tl_int32 shape) { return GetBillboardShapeVertices(shape); }
+inline const tl_uint16* GetShapeIndexTemplate(tl_int32 vertexCount, tl_int32* indexCount, tl_int32* primitiveKind) {
+  return GetBillboardShapeIndices(vertexCount, indexCount, primitiveKind);
+}
+}  // namespace FXParameterUtility
+
 }  // namespace QFX

@@ -22,30 +22,11 @@ namespace {
 constexpr char kClusterBillboardSource[] = "Source/Particle/Impl/FXClusterAppearance_Billboard";
 typedef FXClusterBillboardBlock CB;
 
-// A range entry: a float array's first two elements, a float taken as both ends;
-// otherwise the fallback for both.
-void ClusterRangeEntry(FXParamSet* list, tl_int32 index, tl_float32 fallback, tl_float32* lower, tl_float32* upper) {
-  *lower = *upper = fallback;
-  FXParam* p = FXBlockArgs::Entry(list, index);
-  if (!p) return;
-  if (p->GetDataType() == kFXDataFloatArray) {
-    auto* array = static_cast<FXFloatArrayParam*>(p);
-    if (array->GetCount(nullptr) >= 2) {
-      *lower = array->GetElement(nullptr, 0);
-      *upper = array->GetElement(nullptr, 1);
-    }
-    return;
-  }
-  if (p->GetDataType() == kFXDataFloat || p->GetDataType() == kFXDataInt) {
-    *lower = *upper = FXBlockArgs::Float(list, index, fallback);
-  }
-}
-
 FXParamSlotSpec RangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32 valueEntry, tl_int32 rangeEntry,
                            tl_int32 component = 0) {
   FXParamSlotSpec s{offset, FXBlockArgs::Entry(list, valueEntry), component};
   tl_float32 lo, hi;
-  ClusterRangeEntry(list, rangeEntry, 1.0f, &lo, &hi);
+  FXClusterRangeEntry(list, rangeEntry, 1.0f, &lo, &hi);
   s.ranged = true;
   s.lower = lo;
   s.upper = hi;
@@ -56,15 +37,6 @@ FXParamSlotSpec RangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32 valueEnt
 FXRandom& ClusterBillboardRandom() {
   static FXRandom random(static_cast<tl_int32>(QfxTimerSeed()));
   return random;
-}
-
-bool SlotIsRanged(const FXParamBlockView& view, tl_uint32 offset) {
-  const tl_int32 kind = view.Int(offset);
-  return kind >= 0 && kind < kFXCurveZero && (kind & 1) != 0;
-}
-
-tl_float32 UnpackChannel(tl_uint32 packed, int shift) {
-  return static_cast<tl_float32>(static_cast<tl_float64>((packed >> shift) & 0xFFu) / 255.0);
 }
 
 }  // namespace
@@ -104,21 +76,13 @@ FXClusterPart* FXClusterAppearance_Billboard::CreateParameterBlock(FXParamSet* l
   FXParamBlockWriter writer;
   if (!writer.Measure(CB::kBytes, slots, sizeof(slots) / sizeof(slots[0]))) return nullptr;
   if (!writer.Write(kTypeCode, heap)) return nullptr;
-  tl_float32 lower, upper;
-  ClusterRangeEntry(list, 3, 0.0f, &lower, &upper);
-  const tl_float32 span = QfxSub(upper, lower);
-  const tl_float32 lifeSpanSec = QfxMulAdd(span, 0.5f, lower);
-  tl_float32 rateMin = 0.0f, rateRange = 1.0f;
-  if (!(std::fabs(lifeSpanSec) <= 1.1920929e-7f)) {
-    rateMin = static_cast<tl_float32>(static_cast<tl_float64>(lower) / lifeSpanSec);
-    rateRange = static_cast<tl_float32>(static_cast<tl_float64>(span) / lifeSpanSec);
-  }
+  const FXClusterLifeSpan life = FXClusterLifeSpanFromEntry(list, 3);
   const tl_int32 secondTexture = FXBlockArgs::Int(list, 2);
   const tl_float32 translucent = FXBlockArgs::Float(list, 30);
   const tl_int32 shape = secondTexture == 0 && translucent >= 0.0f ? 5 : FXBlockArgs::Int(list, 29) != 0 ? 8 : 4;
-  writer.PutFloat(CB::kLifeSpanSec, lifeSpanSec);
-  writer.PutFloat(CB::kLifeSpanRateMin, rateMin);
-  writer.PutFloat(CB::kLifeSpanRateRange, rateRange);
+  writer.PutFloat(CB::kLifeSpanSec, life.lifeSpanSec);
+  writer.PutFloat(CB::kLifeSpanRateMin, life.lifeSpanRateMin);
+  writer.PutFloat(CB::kLifeSpanRateRange, life.lifeSpanRateRange);
   writer.PutInt(CB::kFollow, FXBlockArgs::Int(list, 23));
   writer.PutFloat(CB::kListFloat, FXBlockArgs::Float(list, 32));
   writer.PutInt(CB::kTexture, FXBlockArgs::Int(list, 1));
@@ -167,7 +131,7 @@ bool FXClusterAppearance_Billboard::Init(const FXCluster& cluster, TLKR::TLAlloc
   }
   bool ranged = false;
   for (tl_uint32 k = 0; k < 10; ++k) {
-    ranged = ranged || SlotIsRanged(view, CB::kInitialScaleX + 8 * k) || SlotIsRanged(view, CB::kInitialFrame + 8 * k);
+    ranged = ranged || FXClusterSlotIsRanged(view, CB::kInitialScaleX + 8 * k) || FXClusterSlotIsRanged(view, CB::kInitialFrame + 8 * k);
   }
   if (ranged) {
     appearSeed_ = static_cast<tl_uint32*>(allocator->AllocateAligned(bytes, 16));
@@ -270,8 +234,8 @@ void FXClusterAppearance_Billboard::BuildVertices(FXBillboardVertex* out, const 
       TLKR::TLTemporaryHeap::AllocateAligned(v * sizeof(BillboardShapeVertex), 16));
   if (!shape || !source) return;
   const tl_uint32 pc = cluster.packedColor;
-  const tl_float32 base[4] = {UnpackChannel(pc, 16), UnpackChannel(pc, 8), UnpackChannel(pc, 0),
-                              UnpackChannel(pc, 24)};
+  const tl_float32 base[4] = {FXClusterUnpackChannel(pc, 16), FXClusterUnpackChannel(pc, 8), FXClusterUnpackChannel(pc, 0),
+                              FXClusterUnpackChannel(pc, 24)};
   const tl_float32 scale[3] = {cluster.scaleX, cluster.scaleY, cluster.scaleZ};
   for (tl_uint32 i = 0; i < v; ++i) {
     shape[i] = source[i];
@@ -386,27 +350,7 @@ void FXClusterAppearance_Billboard::BuildSorted(tl_uint16* out, const FXCluster&
     BuildIndices(out, cluster, nullptr, strips);
     return;
   }
-  // The depth column of (particle-to-world as 4x4) x view, in the row-vector form the
-  // keys read: depth = px m02 + py m12 + pz m22 + m32.
-  tl_float32 depth[4][4] = {};
-  const Mtx34& w = cluster.particleToWorldMat;
-  for (int k = 0; k < 4; ++k) {
-    tl_float64 sum = k == 3 ? static_cast<tl_float64>(view.m[3][2]) : 0.0;
-    for (int j = 0; j < 3; ++j) sum += static_cast<tl_float64>(w.m[j][k]) * view.m[j][2];
-    depth[k][2] = static_cast<tl_float32>(sum);
-  }
-  // The depth range: the extremes of the bounds' eight corners.
-  tl_float32 nearZ = 3.4028235e38f, farZ = -3.4028235e38f;
-  for (int c = 0; c < 8; ++c) {
-    const tl_float32 px = (c & 1) ? cluster.boundsMax.x : cluster.boundsMin.x;
-    const tl_float32 py = (c & 2) ? cluster.boundsMax.y : cluster.boundsMin.y;
-    const tl_float32 pz = (c & 4) ? cluster.boundsMax.z : cluster.boundsMin.z;
-    const tl_float32 d = QfxMulAdd(pz, depth[2][2], QfxMulAdd(py, depth[1][2], QfxMulAdd(px, depth[0][2], depth[3][2])));
-    nearZ = d < nearZ ? d : nearZ;
-    farZ = d > farZ ? d : farZ;
-  }
-  QfxBuildDepthSortKeys(keys, n, cluster.positionX, cluster.positionY, cluster.positionZ, depth,
-                        Vec4{0.0f, 0.0f, nearZ, 1.0f}, Vec4{0.0f, 0.0f, farZ, 1.0f});
+  FXClusterBuildDepthKeys(keys, n, cluster, view);
   BuildIndices(out, cluster, keys, strips);
   allocator->Free(keys);
 }
