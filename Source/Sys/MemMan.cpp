@@ -16,8 +16,11 @@
 
 // ---- the kernel's hooks
 
-// The engine system heap: a static block of 0x80000 bytes, alignment 128.
-TL_SET_SYSTEM_HEAP_SIZE(0x80000, 128)
+// The engine system heap: a static block, alignment 128. It holds the run-time class and
+// function registries, whose records carry pointers: on this 64-bit build they are twice
+// their 32-bit size, so the block is twice the 32-bit 0x80000 bytes (at 0x80000 the
+// registrations made before the program entry no longer fit).
+TL_SET_SYSTEM_HEAP_SIZE(0x100000, 128)
 
 // Every thread's temporary heap lives at the back end of heap 13.
 TLKR::TLAllocator* TLTemporaryHeapParentHook() { return NS_ZARN::GetTempBackAllocator(); }

@@ -177,7 +177,7 @@ TEST(MemManHeapsTest, SystemHeapHasTheStaticBlock) {
   tl_uint32 size = 0;
   tl_uint32 alignment = 0;
   TLSystemHeapBufferHook(&buffer, &size, &alignment);
-  EXPECT_EQ(0x80000u, size);
+  EXPECT_EQ(0x100000u, size);  // twice the 32-bit block: the registries' records hold pointers
   EXPECT_EQ(128u, alignment);
   EXPECT_EQ(0u, Addr(buffer) % 128);
   TLKR::TLAllocator* system = TLKR::TLHeapManager::GetInstance()->GetSystemHeapAllocator();
