@@ -161,11 +161,15 @@ TEST_F(NoticesTest, BriefingOpensIsDismissedAndCloses) {
   Step(brief);
   Step(brief);
   EXPECT_EQ(menu->GetState(56), 2);
-  menu->SetState(35, 1);
-  Press({150});
-  Step(brief);
-  EXPECT_EQ(menu->GetState(56), 2);  // an info request holds the buttons
-  menu->SetState(35, 0);
+  // An info request (state 35) or the terms box (57) holds the buttons.
+  for (tl_int32 held : {35, 57}) {
+    menu->SetState(held, 1);
+    Press({150});
+    Step(brief);
+    EXPECT_EQ(menu->GetState(56), 2) << held;
+    menu->SetState(held, 0);
+  }
+  Press({151});
   Step(brief);
   Press({});
   EXPECT_EQ(menu->GetState(56), 3);

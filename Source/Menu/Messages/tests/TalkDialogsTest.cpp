@@ -133,7 +133,20 @@ TEST_F(TalkTest, ThreeChoicesInFourRowsAnswerTheSecondValue) {
   EXPECT_EQ(menu->GetState(9), 1);
   ZarnMenuDlgTalkMsgbox* list = OpenList();
   ASSERT_NE(list, nullptr);
-  // The hit areas: rows 100 + r, the scroll bar 99, the dialog 99999999.
+  // The hit areas: rows 100 + r, the scroll bar 99, the dialog 99999999 (a key already
+  // registered answers its entry).
+  EXPECT_EQ(system->GetLayoutCheckCount(), 6u);
+  for (int r = 0; r < 4; ++r) {
+    const std::u16string row = u"button" + std::u16string(1, char16_t(u'0' + r)) + u"_0";
+    LayoutCheckEntry* e = system->AddLayoutCheckEntry(nullptr, list, ZarnMenuDlgTalkMsgbox::kRowKeyBase + r, 0.0f, 0.0f);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->object, list->FindDlgObj(row.c_str())) << r;
+  }
+  LayoutCheckEntry* bar = system->AddLayoutCheckEntry(nullptr, list, ZarnMenuDlgTalkMsgbox::kScrollBarKey, 0.0f, 0.0f);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->object, list->FindDlgObj(u"scrollbar"));
+  EXPECT_FLOAT_EQ(bar->settings.marginX, 10.0f);
+  EXPECT_FLOAT_EQ(bar->settings.marginY, 20.0f);
   EXPECT_EQ(system->GetLayoutCheckCount(), 6u);
   list->SetProperty(1016, VaRerezValue(0));
   Step(list);
