@@ -125,8 +125,10 @@ void ZarnMenuDlgTalk::Update(float dt) {
     bgState = 0;
     requestedBgState = 0;
   }
-  // 7.
+  // 7. A layout that shows the window through its watched state (state 9 at 4) still
+  // leaves it hidden with the captions off.
   ZarnMenuDialog::Update(dt);
+  if (State(kTalkState) == 4 && !AreCaptionsVisible()) SetVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -299,7 +301,7 @@ void ZarnMenuDlgTalkMsgbox::OnInput(tl_int32 event, tl_int32 key, const MenuPoin
       if (info.relative[1] >= info.values[2]) MoveCursor(false, info.repeatAtPress != 0);
       return;
     case kRightClick:
-      if (key == kDialogKey && talkStateNow == 2 && talkStateBefore == 2) Cancel();
+      if (key == kDialogKey && State(kTalkState) == 2 && talkStateNow == 2 && talkStateBefore == 2) Cancel();
       return;
     case kEntered:
       if (!onEntry) return;

@@ -102,6 +102,9 @@ TEST_F(TalkTest, CaptionsOffShowNothingAndStateNineStillEnds) {
   RegisterOptionData(&options);
   ZarnMenuDlgTalk* talk = OpenTalk();
   ASSERT_NE(talk, nullptr);
+  // Shown by its watched state as the layout's script sets it up: still hidden.
+  talk->SetProperty(ZarnMenuDialog::kWatchIndexProperty, VaRerezValue(9));
+  talk->SetProperty(ZarnMenuDialog::kWatchValueProperty, VaRerezValue(4));
   TalkMenuLink* link = TalkLinks::GetMenu();
   for (int i = 0; i < 6; ++i) {
     link->RequestTalkMessage(10100);
