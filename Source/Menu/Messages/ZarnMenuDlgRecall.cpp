@@ -4,6 +4,7 @@
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuRecallTexts.h"
+#include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/Messages/ZarnMenuDlgMessages.h"
 
 namespace NS_ZARN {
@@ -51,7 +52,12 @@ void ZarnMenuDlgRecall::Update(float dt) {
     EzMenu::EzMenuDialog* nested = panel->GetNestedDialog();
     EzMenu::EzMenuDlgObj* text = nested ? nested->FindDlgObj(kPanels[i].text) : nullptr;
     const RecallChannel* channel = recall ? recall->GetChannel(i) : nullptr;
-    if (text && channel) text->SetText(channel->texts[channel->head].c_str());
+    // The notices carry other players' names: shown as literal text, no tag expands.
+    if (text && channel) {
+      TLString literal;
+      AppendLiteralMenuText(literal, channel->texts[channel->head].c_str());
+      text->SetText(literal.c_str());
+    }
   }
   auto refreshShown = [&] {
     for (tl_int32 i = 0; i < RecallTexts::kChannels; ++i) shown[i] = recall && !recall->IsChannelEmpty(i) ? 1 : 0;

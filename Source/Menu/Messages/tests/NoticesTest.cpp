@@ -230,6 +230,13 @@ TEST_F(NoticesTest, RecallNoticesCycleAndRetire) {
   Step(recall);
   cycle();
   EXPECT_TRUE(texts->IsChannelEmpty(0));
+  // A notice carrying a remote player's name shows as literal text: no colour or message
+  // tag starts in it.
+  for (int i = 0; i < 4 && menu->GetState(54) != 0; ++i) Step(recall);
+  menu->SetRecallText(1, u"<?name?> #c[FF0000FF]came");
+  Step(recall, 2);
+  EXPECT_EQ(Text(recall->FindDlgObj(u"F22_intrusion")->GetNestedDialog()->FindDlgObj(u"text_intrusion")),
+            u"<\r?name?> ##c[FF0000FF]came");
   // Hidden, the panel drops what is pushed.
   recall->SetVisible(false);
   menu->SetRecallText(0, u"Dropped");
