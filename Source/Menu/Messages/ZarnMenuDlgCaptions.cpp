@@ -145,6 +145,8 @@ void ZarnMenuDlgCaption::Update(float dt) {
     if (!noAlpha) SetAlpha(static_cast<tl_uint8>(slot->alpha & 0xFF));
   } else {
     shown = false;
+    // Nothing to show: the text object is not drawn.
+    if (EzMenu::EzMenuDlgObj* o = FindDlgObj(u"text_message")) o->SetVisible(false);
   }
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   switch (animState) {
