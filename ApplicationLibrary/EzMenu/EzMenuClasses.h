@@ -348,6 +348,7 @@ class EzMenuDialog : public detail::MenuShapeHost {
   bool IsVisibleWithOwners() const;
   bool IsActive() const { return active_; }
   void SetAlpha(tl_uint8 alpha) { alpha_ = alpha; }
+  tl_uint8 GetAlpha() const { return alpha_; }
   void SetStretch(tl_int32 stretch) { stretch_ = stretch; }
   tl_int32 GetStretch() const { return stretch_; }
   tl_int32 GetDataIndex() const { return dataIndex_; }

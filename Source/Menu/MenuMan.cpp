@@ -6,6 +6,7 @@
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Event/TalkLinks.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/GenDlgCtrl.h"
@@ -128,9 +129,16 @@ MenuMan::MenuMan(DbgMenuNode* debugRoot) : talkSoundBanks_(GetMenuManLinks().Get
     g_fullscreen->debugNode = AddDbgMenuStaticLabelNode(debugRoot, u"Menu Man Dbg");
     BuildStateDebugPage(g_fullscreen->debugNode);
   }
+  talkChoices_.Init();
+  talkLink_ = CreateMenuTalkLink(*this);
+  TalkLinks::SetMenu(talkLink_);
 }
 
 MenuMan::~MenuMan() {
+  if (TalkLinks::GetMenu() == talkLink_) TalkLinks::SetMenu(nullptr);
+  DestroyMenuTalkLink(talkLink_);
+  talkLink_ = nullptr;
+  talkChoices_.Destroy();
   ReleaseTalkSoundBanks();
   if (g_fullscreen) {
     DbgMenuRemoveOwned(g_fullscreen->debugNode);
@@ -245,6 +253,7 @@ void MenuMan::UpdateMapName() {
 void MenuMan::ClearAllStates() {
   for (tl_int32& state : states_) state = 0;
   ReleaseTalkSoundBanks();
+  talkChoices_.Clear();
 }
 
 bool MenuMan::AddTalkSoundBank(VcBankResCap* bank) {

@@ -14,6 +14,7 @@
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuManSlotHolder.h"
 #include "Source/Menu/MenuRecallTexts.h"
+#include "Source/Menu/MenuTalkLink.h"
 
 namespace NS_ZARN {
 
@@ -184,6 +185,9 @@ class MenuMan {
   void ReleaseTalkSoundBanks();
   tl_uint32 GetTalkSoundBankCount() const { return static_cast<tl_uint32>(talkSoundBanks_.size()); }
   tl_int32 GetLastTalkId() const { return lastTalkId_; }
+  // The choices the talk offers and the one chosen (cleared with the states).
+  TalkChoiceList& GetTalkChoiceList() { return talkChoices_; }
+  const TalkChoiceList& GetTalkChoiceList() const { return talkChoices_; }
 
   // ---- saves, briefing, HUD, kick, event dialogs
   void RequestSaveFromMenu(bool profileOnly, bool wholeSave, tl_uint8 kind);
@@ -437,6 +441,8 @@ class MenuMan {
   TLUT::TLVector<VcBankResCap*> talkSoundBanks_;
   const void* talkEntry_ = nullptr;
   tl_int32 lastTalkId_ = -1;
+  TalkChoiceList talkChoices_;
+  TalkMenuLink* talkLink_ = nullptr;
   Caption captions_[2];
   tl_uint8 captionLock_ = 0;
   NamedEntry namedEntries_[10];

@@ -49,6 +49,11 @@ class MenuManLinks {
   virtual void DestroyCompanions();
   virtual void UpdateCompanions(tl_float32 dt);
   virtual void UpdateMenuPcParam() {}
+  // An obtained item for the item-get display; false while there is none to take it.
+  virtual bool PushItemGet(tl_int32, tl_int32, tl_int32) { return false; }
+  // Entry n of the event scripts' item list (a count and a weight); false, leaving both,
+  // without the list or the entry.
+  virtual bool GetEventItemEntry(tl_int32, tl_int32&, tl_float32&) { return false; }
 
   // ---- the user manager's pad
   virtual tl_int32 GetUserPadIndex() { return -1; }

@@ -13,7 +13,6 @@ void RecallChannel::Clear() {
     isNew[i] = 0;
   }
   frameCount = 0;
-  last = -1;
 }
 
 bool RecallChannel::IsEmpty() const {
@@ -48,15 +47,20 @@ void RecallTexts::Update(tl_int32 frameLimit) {
   }
 }
 
-void RecallTexts::PushRotatingText3(tl_int32 index, const tl_wchar* text) {
+bool RecallTexts::PushRotatingText3(tl_int32 index, const tl_wchar* text) {
   RecallChannel* channel = GetChannel(index);
-  if (!channel) return;
-  // An empty channel starts over at its first text, which it shows first.
-  if (channel->IsEmpty()) channel->Clear();
-  const tl_int16 slot = channel->last < 0 ? 0 : NextOf(channel->last);
+  if (!channel) return false;
+  // An empty channel starts over at its first text, which it shows first; otherwise the
+  // text waits in the buffer after the shown one, replacing what waited there.
+  tl_int16 slot = 0;
+  if (channel->IsEmpty()) {
+    channel->head = 0;
+  } else {
+    slot = NextOf(channel->head);
+  }
   channel->texts[slot] = text ? text : u"";
   channel->isNew[slot] = 1;
-  channel->last = slot;
+  return true;
 }
 
 }  // namespace NS_ZARN

@@ -1,6 +1,7 @@
 // The menu manager's recall texts: two channels (0 summon signs, 1 break-ins) of three
 // texts used in turn. New texts are pushed behind the shown one; the recall dialog
-// shows each for a number of frames, and a newer text replaces the shown one at once.
+// shows each for a number of its animation cycles, and a waiting text replaces the
+// shown one after one cycle.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -20,7 +21,6 @@ struct RecallChannel {
   tl_int16 head = 0;        // the text shown now
   tl_int16 frameCount = 0;  // frames the shown text has been shown
   tl_uint8 isNew[kTexts] = {};
-  tl_int16 last = -1;       // the text pushed last (-1: none since the last clear)
 };
 
 class RecallTexts {
@@ -37,9 +37,9 @@ class RecallTexts {
   // Once a frame: a shown text leaves after the limit, or at once when one follows it.
   void Update(tl_int32 frameLimit);
   // Puts the text into the channel's next buffer and marks it new: the first when the
-  // channel is empty (which starts the channel over), else the one after the last
-  // pushed. Channels outside 0..1 are ignored.
-  void PushRotatingText3(tl_int32 index, const tl_wchar* text);
+  // channel is empty (the channel starts over there), else the one after the shown text,
+  // whatever waited there. False (nothing changes) for a channel outside 0..1.
+  bool PushRotatingText3(tl_int32 index, const tl_wchar* text);
 
  private:
   RecallChannel channels_[kChannels];

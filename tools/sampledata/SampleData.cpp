@@ -670,6 +670,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                       .Set("passFlag", kSampleTalkFlag)
                                       .Set("returnPos", kSampleTalkRow + 1)},
                  {kSampleTalkRow + 1, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 1)},
+                 // The answer to the second choice (a page of its own, apart from the others).
+                 {kSampleTalkReplyRow, paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessage + 2)},
                  // The sample simple talk's two lines (the region event starts it).
                  {kSampleTalkParamId,
                   paramgen::RuleRow(talkType).Set("msgId", kSampleTalkMessageId).Set("voiceId", kSampleTalkVoiceId)},
@@ -833,14 +835,29 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   paramgen::MsgBankFile goodsNames, weaponNames;
   goodsNames.entries.push_back({200, true, "Sample moss"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
+  // The talking character's lines (talk bank 1), the texts of its choices (action-event
+  // bank 30, with a briefing's), and the place names (bank 19) the map-name announcement
+  // shows: area 10's and the Bell Tower's (code 1510).
+  paramgen::MsgBankFile talkTexts, actionTexts, placeNames;
+  talkTexts.entries = {{kSampleTalkMessage, true, "Well met, traveller. The bell has not rung for an age."},
+                       {kSampleTalkMessage + 1, true, "Will you hear me out?"},
+                       {kSampleTalkMessage + 2, true, "The road climbs to the tower. Mind the gate."}};
+  actionTexts.entries = {{kSampleTalkChoiceMessage, true, "Tell me of the bell"},
+                         {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
+                         {kSampleTalkChoiceMessage + 2, true, "Farewell"},
+                         {10120, true, "Ring the bell to open the gate."}};
+  placeNames.entries = {{11000, true, "The Gloaming Vale"}, {11510, true, "Bell Tower"}};
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
   lineHelps.entries.push_back({41000, true, "Answer the question"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
-    if (!BinderInContainer({{u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
+    if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
+                            {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
+                            {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
+                            {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
                             {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
                            dcx, error)) {
       return false;
@@ -1306,16 +1323,30 @@ bool BuildSampleAiScripts(std::vector<SampleFile>& files, std::string* error) {
 // over (query 36) it is idle again. Walking away withdraws the prompt.
 bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
   const std::string row = std::to_string(kSampleTalkRow);
+  const std::string reply = std::to_string(kSampleTalkReplyRow);
+  std::string choices;
+  for (int i = 0; i < 3; ++i) {
+    choices += "entry External 19 : " + std::to_string(1 + i) + " , " + std::to_string(kSampleTalkChoiceMessage + i) +
+               " , -1\n";
+  }
   const std::string text =
       "project \"t100000\"\n"
       "map 1\n"
       "initial idle\n"
       "state idle 0\ngo offer\n"
       "state offered 1\nentry External 6 : " + std::to_string(kSampleDoorPromptId) + "\ngo begin\ngo leave\n"
-      "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo done\n"
+      "state talking 2\nentry External 1 : " + row + " , 3 , -1\ngo over\n"
+      // Once the line's window has closed (talk menu state 0): three choices and the choice
+      // menu; the second choice is answered with a page, any other ends the talk.
+      "state choose 3\nentry External 20\n" + choices + "entry External 10 : 0 , 0 , 0\ngo chose\ngo other\n"
+      "state reply 4\nentry External 1 : " + reply + " , 3 , -1\ngo done\n"
       "transition offer offered\nwhen 1 env0 3.0 < 10 env0 90.0 < && 0 5.0 env1 0 == &&\n"
       "transition leave idle\nwhen 1 env0 3.0 >= 10 env0 90.0 >= ||\npass External 6 : -1\n"
       "transition begin talking\nwhen 4 env0 1 ==\n"
+      "transition over choose\nwhen 36 env0 1 == 13 env0 0 == &&\n"
+      "transition chose reply\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) + " == &&\n"
+      "transition other idle\nwhen 13 env0 0 == 23 env0 " + std::to_string(kSampleTalkReplyValue) +
+      " != && 13 env0 3 == ||\npass External 12\n"
       "transition done idle\nwhen 36 env0 1 ==\n";
   std::string binder, binderData, dcx;
   try {
@@ -1689,6 +1720,79 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
+  // The messages on screen. The talk window "f04_talk" (a dark box low on the screen with
+  // the line and a small next-page mark) and the choice list "f04_list" of four rows at
+  // the right (a row's text, its grey cover and its cursor cell; the cursor a bronze bar);
+  // the caption "f24_caption"; the text effect "f23_te" with the seventeen kinds' objects,
+  // the map name's holding the announcement "f23_mapname" (the sample area's graphic
+  // "mapname_10_00_0" and the place text); the recall panel "f22_recall" with its two
+  // notice panels; the briefing "f16_briefing". Nested dialogs name their records by
+  // position, counted here.
+  {
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
+      return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
+    };
+    auto box = [](const std::string& id, int l, int t, int r, int b) {
+      return "shape " + id + " Null i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + "\n";
+    };
+    auto words = [&text](const std::string& id, int l, int t, int r, int b) {
+      return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + text;
+    };
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; ++at) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    // The records in the order below: f04_talk, f04_list, f24_caption, f23_te,
+    // f23_mapname, f22_recall, f22_sos, f22_intrusion, f16_briefing.
+    const int mapNameRecord = dialogs + 4, sosRecord = dialogs + 6, intrusionRecord = dialogs + 7;
+    auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
+      return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
+             " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    };
+    const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    menuLayout += rect("f04bg", 240, 560, 1040, 680, "C0101018") + words("f04txt", 260, 575, 1020, 660) +
+                  rect("f04icon", 1000, 650, 1016, 666, "FFC0A040") + rect("f04lbg", 880, 300, 1200, 470, "E0101018") +
+                  rect("f04cur", 885, 305, 1195, 345, "FF806020") + box("f04bar", 1190, 300, 1200, 470);
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      const int top = 305 + 40 * r;
+      menuLayout += words("f04row" + n, 900, top + 5, 1180, top + 35) + box("f04cell" + n, 885, top, 1195, top + 40) +
+                    rect("f04grey" + n, 885, top, 1195, top + 40, "80000000");
+    }
+    menuLayout += words("f24txt", 200, 620, 1080, 660) + box("f23obj", 340, 300, 940, 400) +
+                  nest("f23nest", 340, 300, 940, 400, mapNameRecord) + rect("f23name", 440, 320, 840, 360, "FF304060") +
+                  words("f23sub", 440, 362, 840, 392) + nest("f22sosnest", 40, 200, 440, 230, sosRecord) +
+                  nest("f22intnest", 40, 240, 440, 270, intrusionRecord) + words("f22txt", 40, 200, 440, 230) +
+                  words("f16txt", 240, 200, 1040, 500);
+    menuLayout += "dialog f04_talk" + whole + "object plate f04bg st\nobject text_message f04txt st\n" +
+                  "object icon_nextpage f04icon st\n" + "dialog f04_list" + whole +
+                  "object plate f04lbg st\nobject cursor f04cur st\nobject scrollbar f04bar st\n";
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 f04row" + n + " st\nobject grayout_drop" + n + " f04grey" + n +
+                    " st\nobject cursor" + n + "_0 f04cell" + n + " st\n";
+    }
+    menuLayout += "dialog f24_caption" + whole + "object text_message f24txt st\n" + "dialog f23_te" + whole;
+    for (const char* kind : {"F23_DemonDestroy", "F23_YouDied", "F23_YouRevived", "F23_YouRegained",
+                             "F23_TargetDestroyed", "F23_YouDide_phantom", "F23_BlackPhantomDestroy", "F23_MagicRevived",
+                             "F23_RingRevived", "F23_RingCurseRevived", "F23_Congratulations", "F23_Bonfire",
+                             "F23_GetHumanity", "F23_YouWin", "F23_YouLose", "F23_Draw"}) {
+      menuLayout += std::string("object ") + kind + " f23obj st\n";
+    }
+    menuLayout += "object F23_MapName f23nest st\n"
+                  "dialog f23_mapname" + whole + "object mapname_10_00_0 f23name st\nobject subtext f23sub st\n" +
+                  "dialog f22_recall" + whole + "object F22_SOSrecall f22sosnest st\nobject F22_intrusion f22intnest st\n" +
+                  "dialog f22_sos" + whole + "object text_SOSrecall f22txt st\n" + "dialog f22_intrusion" + whole +
+                  "object text_intrusion f22txt st\n" + "dialog f16_briefing" + whole + "object text f16txt st\n";
+    for (const char* scene : {"F22", "F23_open_MapName", "F23_close_MapName"}) {
+      menuLayout += std::string("scene ") + scene + " 20\n";
+    }
+  }
   if (g_variant == SampleVariant::kMenuRectangle) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
@@ -1843,6 +1947,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition closed gone\nwhen 1004 17 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   common.push_back({u"r03-00", general});
+  // The captions of movies and talk, over everything.
+  common.push_back({u"f24-00",
+                    "project \"f24-00\"\nmap 0\nstate open 0\n"
+                    "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+                    "entry External 17 : \"menu\"\n"
+                    "entry External 1 : \"caption\" , \"f24_caption\" , -1 , \"ZarnMenuDlgCaption\"\n"});
   // It also opens the button group "buttons" as a "ZarnMenuDlgButtonGroup" and, once it
   // is open, gives it its 2 x 3 grid, menu state 480 for its decisions and activates it;
   // and opens a yes/no box (focused once open) under the key guide and the one-line help,
@@ -1946,6 +2056,86 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                      "\" , \"ZarnMenuDlgItemGetPlate\"\n";
   }
   itemGetScript += "transition opened shown\nwhen 5 \"ItemGet\" env1 !=0\n";
+  // The messages of play. "f04-00" opens the talk window, shown while a talk line is up
+  // (menu state 9 at 4), and the talk's choice menu while the talk asks for it (state 9 at
+  // 1): four rows, set up and activated, then opened; once the player has answered (state
+  // 9 neither 1 nor 2) it is torn down and closed.
+  const std::string loadMenu = "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\nentry External 17 : \"menu\"\n";
+  const std::string talkScript =
+      "project \"f04-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu +
+      "entry External 1 : \"talk\" , \"f04_talk\" , -1 , \"ZarnMenuDlgTalk\"\n"
+      "go loaded\n"
+      "state watch 1\n"
+      "entry External 7 : \"talk\" , 1002 , 9\nentry External 7 : \"talk\" , 1003 , 4\n"
+      "go watched\n"
+      "state idle 2\ngo asked\n"
+      "state open 3\n"
+      "entry External 1 : \"talklist\" , \"f04_list\" , -1 , \"ZarnMenuDlgTalkMsgbox\"\n"
+      "go opened\n"
+      "state shown 4\n"
+      "entry External 7 : \"talklist\" , 3001 , 1\nentry External 7 : \"talklist\" , 3000 , 4\n"
+      "entry External 7 : \"talklist\" , 1004 , 0\nentry External 20 : \"talklist\" , 1\n"
+      "entry External 7 : \"talklist\" , 1016 , 0\n"
+      "go answered\n"
+      "state closing 5\n"
+      "entry External 7 : \"talklist\" , 1005 , 0\nentry External 4 : \"talklist\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded watch\nwhen 5 \"talk\" env1 !=0\n"
+      "transition watched idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 9 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"talklist\" env1 !=0\n"
+      "transition answered closing\nwhen 1004 9 env1 1 != 1004 9 env1 2 != &&\n"
+      "transition back idle\nwhen 1\n";
+  // "f23-00": the text effect with the map name inside its map-name object; a queued kind
+  // (menu state 53) is opened, closed once the effect says it may (state 94), and the
+  // kind is cleared for the next.
+  const std::string textEffectScript =
+      "project \"f23-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu +
+      "entry External 1 : \"te\" , \"f23_te\" , -1 , \"ZarnMenuDlgTextEffect\"\n"
+      "go loaded\n"
+      "state setup 1\n"
+      "entry External 29 : \"te\" , \"F23_MapName\" , \"f23_mapname\" , \"Ins_F23_MapName\" , \"ZarnMenuDlgTE_MapName\"\n"
+      "entry External 7 : \"te\" , 1004 , 0\n"
+      "go ready\n"
+      "state idle 2\ngo kind\n"
+      "state showing 3\nentry External 7 : \"te\" , 1006 , 0\ngo shown\n"
+      "state closing 4\nentry External 7 : \"te\" , 1005 , 0\ngo closed\n"
+      "state gone 5\nentry External 1004 : 53 , 0\ngo back\n"
+      "transition loaded setup\nwhen 5 \"te\" env1 !=0\n"
+      "transition ready idle\nwhen 1\n"
+      "transition kind showing\nwhen 1004 53 env1 !=0\n"
+      "transition shown closing\nwhen 1004 94 env1 1 ==\n"
+      "transition closed gone\nwhen 1\n"
+      "transition back idle\nwhen 1\n";
+  // "f22-00": the recall panel, shown while a recall notice is up (menu state 54).
+  const std::string recallScript =
+      "project \"f22-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu +
+      "entry External 1 : \"recall\" , \"f22_recall\" , -1 , \"ZarnMenuDlgRecall\"\n"
+      "go loaded\n"
+      "state hidden 1\nentry External 3 : \"recall\" , 0\ngo raised\n"
+      "state shown 2\nentry External 3 : \"recall\" , 1\ngo lowered\n"
+      "transition loaded hidden\nwhen 5 \"recall\" env1 !=0\n"
+      "transition raised shown\nwhen 1004 54 env1 !=0\n"
+      "transition lowered hidden\nwhen 1004 54 env1 ==0\n";
+  // "f16-00": the briefing, opened on its request (menu state 56 at 1) and shown; once
+  // the player dismissed it (3) it closes, and it goes when the state is back at 0.
+  const std::string briefingScript =
+      "project \"f16-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\nentry External 1 : \"briefing\" , \"f16_briefing\" , -1 , \"ZarnMenuDlgBriefing\"\ngo opened\n"
+      "state shown 3\nentry External 7 : \"briefing\" , 1016 , 0\ngo dismissed\n"
+      "state closing 4\nentry External 7 : \"briefing\" , 1016 , 1\ngo closed\n"
+      "state gone 5\nentry External 4 : \"briefing\" , 0 , 1\ngo back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 56 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"briefing\" env1 !=0\n"
+      "transition dismissed closing\nwhen 1004 56 env1 3 ==\n"
+      "transition closed gone\nwhen 1004 56 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -1993,7 +2183,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition published closed\nwhen 1004 20 env1 ==0\n"
          "transition back wait\nwhen 1\n"}}},
       {u"common", common},
-      {u"ingame", {{u"f20", hudScript}, {u"f21-00", floatingScript}, {u"f25-00", itemGetScript}}}};
+      {u"ingame",
+       {{u"f20", hudScript},
+        {u"f21-00", floatingScript},
+        {u"f25-00", itemGetScript},
+        {u"f04-00", talkScript},
+        {u"f23-00", textEffectScript},
+        {u"f22-00", recallScript},
+        {u"f16-00", briefingScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -25,6 +25,11 @@ constexpr int kSampleTalkId = 100000;
 constexpr int kSampleTalkRow = 1000;
 constexpr int kSampleTalkMessage = 10100;
 constexpr int kSampleTalkFlag = 11000120;
+// After the pages it offers three choices (action-event texts 10110 to 10112, values 1 to
+// 3); the second (2) is answered with the page of TalkParam row 1010 (talk message 10102).
+constexpr int kSampleTalkChoiceMessage = 10110;
+constexpr int kSampleTalkReplyValue = 2;
+constexpr int kSampleTalkReplyRow = 1010;
 // Its NpcParam row: NPC team byte 2, a team no one is hostile to (and hostile to none).
 constexpr int kSampleTalkerNpcParamId = 223001;
 // The treasure on each block's breakable object: item lot 1000 (three of goods 200,

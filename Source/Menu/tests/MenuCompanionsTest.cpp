@@ -200,12 +200,13 @@ TEST(MenuManSlotHolderTest, SortPutsHigherPrioritiesFirstWithFreeSlotsTakingPart
 }
 
 // A newer text replaces the shown one at once; the last one leaves after the limit;
-// an emptied channel starts over at its first text; a fourth push reuses the first.
+// an emptied channel starts over at its first text; a push while a text waits replaces
+// the waiting one (the buffer after the shown text).
 TEST(RecallTextsTest, TextsRotateThroughThreeBuffersPerChannel) {
   RecallTexts recall;
   RecallChannel& sos = *recall.GetChannel(0);
   EXPECT_EQ(recall.GetChannel(2), nullptr);
-  recall.PushRotatingText3(2, u"ignored");
+  EXPECT_FALSE(recall.PushRotatingText3(2, u"ignored"));
   recall.PushRotatingText3(0, u"A");
   recall.PushRotatingText3(0, u"B");
   EXPECT_TRUE(sos.texts[0] == u"A" && sos.texts[1] == u"B");
@@ -225,11 +226,13 @@ TEST(RecallTextsTest, TextsRotateThroughThreeBuffersPerChannel) {
   recall.PushRotatingText3(0, u"C");
   EXPECT_EQ(sos.head, 0);
   EXPECT_TRUE(sos.texts[0] == u"C");
-  for (const char16_t* text : {u"D", u"E", u"F"}) recall.PushRotatingText3(0, text);
-  EXPECT_TRUE(sos.texts[0] == u"F" && sos.texts[1] == u"D" && sos.texts[2] == u"E");
+  for (const char16_t* text : {u"D", u"E", u"F"}) EXPECT_TRUE(recall.PushRotatingText3(0, text));
+  EXPECT_TRUE(sos.texts[0] == u"C" && sos.texts[1] == u"F" && sos.texts[2].empty());
   recall.Advance(0);
   EXPECT_EQ(sos.head, 1);
   EXPECT_TRUE(sos.texts[0].empty());
+  recall.PushRotatingText3(0, u"G");  // behind the shown F
+  EXPECT_TRUE(sos.texts[1] == u"F" && sos.texts[2] == u"G");
   recall.ClearAll();
   EXPECT_TRUE(recall.IsChannelEmpty(0));
   EXPECT_EQ(sos.isNew[1], 0);

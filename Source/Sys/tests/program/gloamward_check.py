@@ -1872,6 +1872,61 @@ def case_sample_npc_talks():
           "the talk did not end: %s" % talk, p)
 
 
+def case_sample_talk_choice():
+    # The talk of the sample block's character on screen. The press on its prompt starts
+    # the conversation: the talk window shows the first page's text while menu state 9 is
+    # at 4; 0.1 s (three frames) after the last page the window's background closes and
+    # state 9 is back at 0. The talk then offers three choices (menu state 9 at 1, the
+    # choice menu opening, 2 once open): down and decide answer the second choice's value,
+    # 2, which the talk answers with its reply page.
+    first_line = "Well met, traveller. The bell has not rung for an age."
+    press = 350
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script="%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("messages")
+    check(m is not None, "no messages in the report: %s" % r.keys(), p)
+    lines = m["talk_lines"]
+    check(lines and lines[0]["text"] == first_line and lines[0]["frame"] >= press,
+          "the talk window's first line: %s" % lines, p)
+    check([l["text"] for l in lines[:2]] == [first_line, "Will you hear me out?"], "the pages: %s" % lines, p)
+    states = m["talk_states"]
+    fours = [i for i, (frame, value) in enumerate(states) if value == 4]
+    check(fours, "state 9 was never 4: %s" % states, p)
+    ended = states[fours[0] + 1] if fours[0] + 1 < len(states) else None
+    check(ended is not None and ended[1] == 0, "state 9 after the pages: %s" % states, p)
+    # The window's background closes 0.1 s after the last page: three frames of delay, then
+    # the closing, then state 9 at 0.
+    ends = m["line_ends"]
+    check(ends and 3 <= ended[0] - ends[0] <= 6, "the close delay: lines ended %s, state 9 %s" % (ends, states), p)
+    talk = r["talk"]
+    check(talk["messages"] == [10100, 10101], "the talk's pages: %s" % talk, p)
+    asked = [(frame, value) for frame, value in states if value in (1, 2)]
+    check(len(asked) >= 2 and asked[0][1] == 1 and asked[1][1] == 2, "the choice menu did not open: %s" % states, p)
+    check(m["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell", ""],
+          "the choice rows: %s" % m["choices"], p)
+    check(m["chosen_value"] == -1, "a choice without a press: %s" % m, p)
+    # Once the menu is open: down, then decide.
+    open_frame = asked[1][0]
+    script = "%d tap pad.rb\n%d tap pad.down\n%d tap pad.a\n" % (press, open_frame + 10, open_frame + 20)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(open_frame + 300)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r["messages"]
+    check(m["chosen_value"] == 2 and m["talk_list_result"] == 2 and m["chosen_frame"] > open_frame + 10,
+          "the answer: %s" % m, p)
+    states = m["talk_states"]
+    chosen = [i for i, (frame, value) in enumerate(states) if frame >= m["chosen_frame"] and value == 0]
+    check(chosen, "state 9 after the answer: %s" % states, p)
+    check(r["talk"]["messages"][:3] == [10100, 10101, 10102], "the reply page: %s" % r["talk"], p)
+    check(m["talk_lines"][-1]["text"] == "The road climbs to the tower. Mind the gate.",
+          "the reply in the window: %s" % m["talk_lines"], p)
+    check(states[-1][1] == 0, "state 9 at the end: %s" % states, p)
+    # The reply's end: state 9 at 0 again after the close delay.
+    last_four = [i for i, (frame, value) in enumerate(states) if value == 4][-1]
+    gone = states[last_four + 1]
+    ends = m["line_ends"]
+    check(gone[1] == 0 and ends and 3 <= gone[0] - ends[-1] <= 6, "the reply's end: %s %s" % (ends, states), p)
+
+
 # The sample block's breakable box (at the origin) holds a treasure: three of goods 200
 # (sort id 15; getting them unlocks achievement 3) and weapon 100000 (sort id 7). The stick
 # walks the player from the start past the region, whose simple talk takes the first

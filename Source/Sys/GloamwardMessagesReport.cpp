@@ -1,0 +1,194 @@
+// The report's "messages" object: what the messages on screen showed over the run. The
+// talk window's lines (each new text with its frame) and the frames their run ended (the
+// window saw no talk message any more), the talk choice menu's rows when it
+// first showed and the value the player chose, the course of menu state 9 (each change
+// with its frame) and of the menu state flags, the text-effect kinds taken (state 53) and the map name shown, and
+// whether the caption, recall and briefing dialogs are there. Null without an in-game
+// menu step over the run. Only the program links it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/Messages/ZarnMenuDlgMessages.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Sys/ProgramReport.h"
+#include "Source/Task/InGameMenuStep.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+
+namespace NS_ZARN {
+namespace {
+
+std::string MessagesAscii(const tl_wchar* text) {
+  std::string out;
+  for (const tl_wchar* p = text; p && *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
+  return out;
+}
+
+std::string MessagesObjectText(const EzMenu::EzMenuDlgObj* object) {
+  tl_wchar text[300] = {};
+  if (object) object->GetText(text, 300);
+  return MessagesAscii(text);
+}
+
+const InGameMenuStep* FindMessagesMenuStep() {
+  const TaskManImp* tasks = TaskManImp::GetInstance();
+  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
+    const TaskLine* l = tasks->GetLine(line);
+    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+      const Task* task = item->GetTask();
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
+        return static_cast<const InGameMenuStep*>(task);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The in-game system of the name, null when there is none.
+ZarnMenuSys* MessagesSystem(const InGameMenuStep* step, const char16_t* name) {
+  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
+    const tl_wchar* n = InGameMenuStep::kSystemNames[i];
+    if (n && std::u16string(n) == name) return step->GetSystem(i);
+  }
+  return nullptr;
+}
+
+struct MessagesRunRecord {
+  bool seen = false;
+  std::vector<std::pair<long, std::string>> lines;
+  std::vector<long> lineEnds;
+  tl_int32 lastLineId = -1;
+  std::vector<std::pair<long, tl_int32>> talkStates;
+  std::vector<std::pair<long, tl_int32>> menuFlags;
+  std::vector<std::string> choices;
+  long choicesFrame = -1;
+  tl_int32 chosenValue = -1;
+  long chosenFrame = -1;
+  std::vector<std::pair<long, tl_int32>> textEffects;
+  std::vector<std::string> mapNames;
+  std::string placeName;
+  bool caption = false, recall = false, briefing = false;
+};
+MessagesRunRecord g_messagesRun;
+
+void TrackMessages(long frame) {
+  const InGameMenuStep* step = FindMessagesMenuStep();
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!step || !menu) return;
+  g_messagesRun.seen = true;
+  const tl_int32 state9 = menu->GetState(9);
+  if (g_messagesRun.talkStates.empty() || g_messagesRun.talkStates.back().second != state9) g_messagesRun.talkStates.push_back({frame, state9});
+  const tl_int32 flags = static_cast<tl_int32>(menu->GetMenuStateFlags());
+  if (g_messagesRun.menuFlags.empty() || g_messagesRun.menuFlags.back().second != flags) {
+    g_messagesRun.menuFlags.push_back({frame, flags});
+  }
+  const tl_int32 state53 = menu->GetState(53);
+  if (state53 != 0 && (g_messagesRun.textEffects.empty() || g_messagesRun.textEffects.back().second != state53)) {
+    g_messagesRun.textEffects.push_back({frame, state53});
+  }
+  if (ZarnMenuSys* talk = MessagesSystem(step, u"Talk")) {
+    if (auto* window = dynamic_cast<ZarnMenuDlgTalk*>(talk->FindDialog(u"talk"))) {
+      if (window->lastMsgId == -1 && g_messagesRun.lastLineId != -1) g_messagesRun.lineEnds.push_back(frame);
+      g_messagesRun.lastLineId = window->lastMsgId;
+      const std::string text = window->IsVisible() ? MessagesObjectText(window->FindDlgObj(u"text_message")) : std::string();
+      if (!text.empty() && (g_messagesRun.lines.empty() || g_messagesRun.lines.back().second != text)) g_messagesRun.lines.push_back({frame, text});
+    }
+    if (auto* list = dynamic_cast<ZarnMenuDlgTalkMsgbox*>(talk->FindDialog(u"talklist"))) {
+      if (g_messagesRun.choicesFrame < 0 && list->IsVisible() && list->m_visibleRows > 0) {
+        for (tl_int32 r = 0; r < list->m_visibleRows; ++r) {
+          tl_wchar name[16] = {u'b', u'u', u't', u't', u'o', u'n', static_cast<tl_wchar>(u'0' + r % 10), u'_', u'0', 0};
+          g_messagesRun.choices.push_back(MessagesObjectText(list->FindDlgObj(name)));
+        }
+        if (!g_messagesRun.choices.empty() && !g_messagesRun.choices[0].empty()) {
+          g_messagesRun.choicesFrame = frame;
+        } else {
+          g_messagesRun.choices.clear();
+        }
+      }
+      if (list->chosenValue != -1 && list->chosenValue != g_messagesRun.chosenValue) {
+        g_messagesRun.chosenValue = list->chosenValue;
+        g_messagesRun.chosenFrame = frame;
+      }
+    }
+  }
+  if (ZarnMenuSys* effects = MessagesSystem(step, u"TextEffect")) {
+    if (auto* name = dynamic_cast<ZarnMenuDlgTE_MapName*>(effects->FindDialog(u"Ins_F23_MapName"))) {
+      for (tl_uint32 i = 0; name->IsVisible() && i < name->GetDlgObjCount(); ++i) {
+        EzMenu::EzMenuDlgObj* o = name->GetDlgObjAt(i);
+        if (!o || !o->IsVisible()) continue;
+        std::string n;
+        for (tl_uint32 u = 0; u < o->GetNameLength(); ++u) n += static_cast<char>(o->GetNameUnit(u) & 0x7F);
+        if (n.rfind("mapname", 0) != 0) continue;
+        bool listed = false;
+        for (const std::string& m : g_messagesRun.mapNames) listed = listed || m == n;
+        if (!listed) g_messagesRun.mapNames.push_back(n);
+      }
+      const std::string place = MessagesObjectText(name->FindDlgObj(u"subtext"));
+      if (!place.empty() && menu->GetMapNameToAnnounce() >= 0) g_messagesRun.placeName = place;
+    }
+  }
+  if (ZarnMenuSys* recall = MessagesSystem(step, u"Recall")) g_messagesRun.recall = g_messagesRun.recall || recall->FindDialog(u"recall");
+  if (ZarnMenuSys* brief = MessagesSystem(step, u"Briefing")) g_messagesRun.briefing = g_messagesRun.briefing || brief->FindDialog(u"briefing");
+  g_messagesRun.caption = g_messagesRun.caption || menu->GetCaption(0).msgId != -1 || menu->GetCaption(1).msgId != -1;
+}
+
+void WriteMessagePairs(ReportWriter& out, const char* name, const std::vector<std::pair<long, tl_int32>>& values) {
+  out.BeginArray(name);
+  for (const auto& [frame, value] : values) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Integer(nullptr, value);
+    out.EndArray();
+  }
+  out.EndArray();
+}
+
+void WriteMessages(ReportWriter& out) {
+  if (!g_messagesRun.seen) {
+    out.Null("messages");
+    return;
+  }
+  out.BeginObject("messages");
+  out.BeginArray("talk_lines");
+  for (const auto& [frame, text] : g_messagesRun.lines) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", frame);
+    out.Text("text", text);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("line_ends");
+  for (long frame : g_messagesRun.lineEnds) out.Integer(nullptr, frame);
+  out.EndArray();
+  WriteMessagePairs(out, "talk_states", g_messagesRun.talkStates);
+  WriteMessagePairs(out, "menu_flags", g_messagesRun.menuFlags);
+  out.BeginArray("choices");
+  for (const std::string& c : g_messagesRun.choices) out.Text(nullptr, c);
+  out.EndArray();
+  out.Integer("choices_frame", g_messagesRun.choicesFrame);
+  out.Integer("chosen_value", g_messagesRun.chosenValue);
+  out.Integer("chosen_frame", g_messagesRun.chosenFrame);
+  const MenuMan* menu = MenuMan::GetInstance();
+  out.Integer("talk_list_result", menu ? menu->GetTalkChoiceList().GetResult() : -1);
+  WriteMessagePairs(out, "text_effects", g_messagesRun.textEffects);
+  out.BeginArray("map_names");
+  for (const std::string& m : g_messagesRun.mapNames) out.Text(nullptr, m);
+  out.EndArray();
+  out.Text("place_name", g_messagesRun.placeName);
+  out.Boolean("recall_panel", g_messagesRun.recall);
+  out.Boolean("briefing", g_messagesRun.briefing);
+  out.Boolean("caption_shown", g_messagesRun.caption);
+  out.EndObject();
+}
+
+const bool g_messagesReportRegistered = [] {
+  AddReportContributor(83, &WriteMessages);
+  AddReportFrameObserver(&TrackMessages);
+  return true;
+}();
+
+}  // namespace
+}  // namespace NS_ZARN
