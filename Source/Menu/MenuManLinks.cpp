@@ -61,6 +61,10 @@ const MenuCompanionHooks* g_companionHooks = nullptr;
 
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks) { g_companionHooks = hooks; }
 
+bool MenuManLinks::PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count) {
+  return g_companionHooks && g_companionHooks->pushItemGet && g_companionHooks->pushItemGet(category, id, count);
+}
+
 void MenuManLinks::CreateCompanions() {
   if (g_companionHooks && g_companionHooks->create) g_companionHooks->create();
 }

@@ -28,6 +28,8 @@ struct MenuCompanionHooks {
   void (*create)();
   void (*update)(tl_float32 dt);
   void (*destroy)();
+  // The item-get display takes an obtained item; false while there is none.
+  bool (*pushItemGet)(tl_int32 category, tl_int32 id, tl_int32 count);
 };
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
 
@@ -49,8 +51,9 @@ class MenuManLinks {
   virtual void DestroyCompanions();
   virtual void UpdateCompanions(tl_float32 dt);
   virtual void UpdateMenuPcParam() {}
-  // An obtained item for the item-get display; false while there is none to take it.
-  virtual bool PushItemGet(tl_int32, tl_int32, tl_int32) { return false; }
+  // An obtained item for the item-get display; false while there is none to take it. The
+  // base hands it to the companion hooks' item-get display.
+  virtual bool PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count);
   // Entry n of the event scripts' item list (a count and a weight); false, leaving both,
   // without the list or the entry.
   virtual bool GetEventItemEntry(tl_int32, tl_int32&, tl_float32&) { return false; }

@@ -201,7 +201,14 @@ const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingleto
 
 // The menu manager's update and end reach the HUD's managers (the in-world step makes them).
 void UpdateHudManagers(tl_float32) { UpdateHudCompanions(); }
-const MenuCompanionHooks g_menuCompanionHooks = {nullptr, &UpdateHudManagers, &DestroyHudSingletons};
+// A talk's gift goes to the item-get display while the in-world step keeps one.
+bool PushItemGetToHud(tl_int32 category, tl_int32 id, tl_int32 count) {
+  ItemGetMenuManImpl* man = ItemGetMenuManImpl::Find();
+  if (!man) return false;
+  man->Add(category, id, count);
+  return true;
+}
+const MenuCompanionHooks g_menuCompanionHooks = {nullptr, &UpdateHudManagers, &DestroyHudSingletons, &PushItemGetToHud};
 [[maybe_unused]] const bool g_menuCompanionsHooked = (SetMenuCompanionHooks(&g_menuCompanionHooks), true);
 
 // The running in-game menu step, when there is one.
