@@ -178,8 +178,9 @@ TEST(ActionPromptTest, TheRunningProgramsEventStateReachesEveryFamily) {
     return false;
   });
   // The places family's region registration and the characters family's HP one are built:
-  // they register and answer true.
-  EXPECT_EQ("true true false false false false -1 false false nil false nil nil false nil false nil nil 1 ", answers);
+  // they register and answer true; the characters' methods play the player's animation
+  // and read its HP.
+  EXPECT_EQ("true true false false false true 421 false false nil false nil nil false nil false nil nil 1 ", answers);
   ResetPromptProgram();
 }
 
