@@ -175,6 +175,7 @@ class BloodMessageInsMan {
 
 class ZarnNetBloodMessageDb : public ZarnNetDb {
  public:
+  void BuildDebugPage(DbgMenuNode* root) override;
   static constexpr tl_uint8 kMessagePacket = 0;
   static constexpr tl_int16 kOwnRecord = 0;
   static constexpr tl_int16 kItemRecord = 1;

@@ -21,6 +21,7 @@ class ZarnNetBonfireDbItem : public ZarnNetDbItem {
 
 class ZarnNetBonfireDb : public ZarnNetDb {
  public:
+  void BuildDebugPage(DbgMenuNode* root) override;
   static constexpr tl_uint8 kPointReport = 0;
   static constexpr tl_uint16 kReportSize = 8;
   static constexpr tl_uint32 kRecordSize = 11;

@@ -1,5 +1,7 @@
 #include "Source/Net/ZarnNetDb.h"
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+
 #include <cstring>
 #include <new>
 
@@ -155,6 +157,7 @@ ZarnNetDbIf::ZarnNetDbIf(ZarnNetConnectNodeInfo* own, ZarnNetConnectNodeInfo* re
     : db(database), ownNode(own), remoteNode(remote) {}
 
 ZarnNetDb::~ZarnNetDb() {
+  DbgMenuRemoveOwned(debugPage_);
   while (void* value = interfaces_.PopFront()) {
     ZarnNetDbIf* face = static_cast<ZarnNetDbIf*>(value);
     face->db = nullptr;

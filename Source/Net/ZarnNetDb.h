@@ -17,6 +17,7 @@ namespace NS_ZARN {
 
 class ZarnNetDataChunk;
 struct ZarnNetConnectNodeInfo;
+class DbgMenuNode;
 
 // An ordered list of pointers whose nodes come from the online heap.
 class ZarnNetPtrList {
@@ -105,11 +106,19 @@ class ZarnNetDb {
     ProcessAllReceived();
   }
 
+  // The database's page under the online manager's debug page (nothing for null or when
+  // it has one); the page goes with the database.
+  virtual void BuildDebugPage(DbgMenuNode* root) { (void)root; }
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
+
   bool AttachInterface(ZarnNetDbIf* face);
   bool DetachInterface(ZarnNetDbIf* face);
   void ProcessReceived(ZarnNetDbIf* face);
   void ProcessAllReceived();
   const ZarnNetPtrList& Interfaces() const { return interfaces_; }
+
+ protected:
+  DbgMenuNode* debugPage_ = nullptr;
 
  private:
   ZarnNetPtrList interfaces_;

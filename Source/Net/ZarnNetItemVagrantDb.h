@@ -102,6 +102,7 @@ class ZarnNetItemVagrantDbItem : public ZarnNetDbItem {
 
 class ZarnNetItemVagrantDb : public ZarnNetDb {
  public:
+  void BuildDebugPage(DbgMenuNode* root) override;
   static constexpr tl_uint8 kVagrantPacket = 2;
   static constexpr tl_int16 kItemRecord = 1;
   static constexpr tl_int16 kRestrictionRecord = 2;

@@ -73,6 +73,9 @@ void ZarnNetManImp::BuildDebugPage(DbgMenuNode* root) {
   AddDbgMenuCallbackItem<ZarnNetManImp>(debugPage_, this, &UpdateEvents, &DrawEvents, 0);
   for (tl_int32 i = 0; i < 4; ++i) AddDbgMenuCallbackItem<ZarnNetManImp>(debugPage_, this, &UpdateSwitch, &DrawSwitch, i);
   AddDbgMenuCallbackItem<ZarnNetManImp>(debugPage_, this, nullptr, &DrawFigures, 0);
+  for (ZarnNetDb* db : dbs_) {
+    if (db) db->BuildDebugPage(debugPage_);
+  }
 }
 
 }  // namespace NS_ZARN

@@ -159,8 +159,9 @@ void ZarnNetManImp::Finalize() {
   // The network steps end while the databases their peer links use still exist.
   if (sysStepItem_ && g_sysStepHooks && g_sysStepHooks->release) g_sysStepHooks->release(sysStepItem_);
   sysStepItem_ = nullptr;
-  RemoveDebugPage(debugPage_);
+  // The databases take their pages with them, then the manager's page goes.
   DeleteDatabases();
+  RemoveDebugPage(debugPage_);
 }
 
 void ZarnNetManImp::NextSerial(tl_int32* high, tl_int32* low) {

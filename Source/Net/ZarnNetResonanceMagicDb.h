@@ -67,6 +67,7 @@ class ResonanceMagicInsMan {
 
 class ZarnNetResonanceMagicDb : public ZarnNetDb {
  public:
+  void BuildDebugPage(DbgMenuNode* root) override;
   static constexpr tl_uint8 kCastPacket = 0;
   static constexpr tl_float32 kLifetime = 120.0f;
   static constexpr tl_float32 kCooldown = 30.0f;
@@ -143,6 +144,7 @@ class ColiseumEntrantInsMan {
 
 class ZarnNetColiseumEntrantDb : public ZarnNetDb {
  public:
+  void BuildDebugPage(DbgMenuNode* root) override;
   static constexpr tl_uint8 kEntrantPacket = 0;
   // m12_01_00_00, the arena.
   static constexpr tl_int32 kArenaMap = 0x0C010000;

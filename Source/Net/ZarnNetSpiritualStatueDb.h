@@ -37,6 +37,7 @@ class ZarnNetSpiritualStatueDbItem : public ZarnNetDbItem {
 
 class ZarnNetSpiritualStatueDb : public ZarnNetDb {
  public:
+  void BuildDebugPage(DbgMenuNode* root) override;
   static constexpr tl_uint8 kStatuePacket = 0;
   static constexpr tl_int16 kOwnRecord = 0;
   static constexpr tl_int16 kReceivedRecord = 1;

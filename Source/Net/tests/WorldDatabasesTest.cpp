@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
@@ -1072,6 +1076,52 @@ TEST_F(VagrantTest, ItemsAndTheRestrictionComeBackFromTheSaveSection) {
   EXPECT_TRUE(Db()->GetItem(0)->Received());
   EXPECT_EQ(Db()->level, 3);
   EXPECT_FLOAT_EQ(Db()->forbidTime, 100.0f);
+}
+
+// ---- the pages
+
+TEST_F(WorldDbTest, EachWorldDatabaseHangsItsPageUnderTheManagersAndTakesItAlong) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(root);
+  auto* page = static_cast<DbgMenuItemNode*>(manager->GetDebugPage());
+  ASSERT_NE(page, nullptr);
+  for (tl_int32 index : {4, 6, 7, 9, 10, 13}) EXPECT_NE(manager->GetDbAt(index)->GetDebugPage(), nullptr) << index;
+  // The bonfire page: the three limits, then one line per bonfire; a limit lowered there
+  // applies to every bonfire at once.
+  auto* bonfires = static_cast<ZarnNetBonfireDb*>(manager->GetDbAt(6));
+  bonfires->AddPoints(1950, 30, 10, 0);
+  auto* bonfirePage = static_cast<DbgMenuItemNode*>(bonfires->GetDebugPage());
+  dbgmenutest::RecordingDraw draw;
+  bonfirePage->GetChild(3)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_NE(draw.lines[0].find(u"エンティティID:1950 基本:30 追加:10"), std::u16string::npos);
+  DbgMenuInput down;
+  down.flags = DbgMenuInput::kDecrease;
+  for (int i = 0; i < 5; ++i) bonfirePage->GetChild(2)->Update(down, 0);  // total 40 -> 35
+  tl_int32 base, additional;
+  bonfires->GetSpotPoints(1950, &base, &additional);
+  EXPECT_EQ(base + additional, 35);
+  ZarnNetBonfireDb::GetLimits() = ZarnNetBonfireDb::Limits();
+  // A written message's line names its author and block.
+  const tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+  manager->isActive = true;
+  auto* messages = static_cast<ZarnNetBloodMessageDb*>(manager->GetDbAt(4));
+  ASSERT_TRUE(messages->WriteBloodMessage(at, 1, 0x0A000000, 0.0f, 3, 4));
+  draw.lines.clear();
+  static_cast<DbgMenuItemNode*>(messages->GetDebugPage())->GetChild(1)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_NE(draw.lines[0].find(u"L"), std::u16string::npos);
+  EXPECT_NE(draw.lines[0].find(u"m10_00_00_00"), std::u16string::npos);
+  // A database put in another's place takes its page away with it; the manager's end
+  // takes the rest.
+  const size_t before = page->GetChildCount();
+  ZarnNetDb* replaced = manager->ReplaceDbAt(7, new (alignof(ZarnNetDb), ZarnNetManImp::GetHeap()) ZarnNetDb());
+  TLDelete(replaced);
+  EXPECT_EQ(page->GetChildCount(), before - 1);
+  ZarnNetManImp::Destroy();
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  manager = ZarnNetManImp::Create(7, &surveillance);
+  delete root;
 }
 
 }  // namespace

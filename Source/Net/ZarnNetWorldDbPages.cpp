@@ -1,0 +1,279 @@
+// The debug pages of the world's online databases under the online manager's page: their
+// settings as tweakers, and one line per held record (the first 16 of each list).
+#include <cstdio>
+
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Net/ZarnNetBloodMessageDb.h"
+#include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/ZarnNetItemVagrantDb.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetResonanceMagicDb.h"
+#include "Source/Net/ZarnNetSpiritualStatueDb.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+constexpr tl_int32 kLines = 16;
+
+// A 16-byte player id as text (17 units).
+struct IdText {
+  explicit IdText(const tl_uint8 id[16]) { ZarnNetManImp::NetIdToWide(id, text); }
+  tl_wchar text[17];
+};
+
+// A map id as its area, block and the rest: "m10_00_00_00".
+struct MapText {
+  explicit MapText(tl_uint32 id) {
+    char narrow[24];
+    std::snprintf(narrow, sizeof narrow, "m%02u_%02u_%02u_%02u", id >> 24, (id >> 16) & 0xFF, (id >> 8) & 0xFF,
+                  id & 0xFF);
+    int i = 0;
+    for (; narrow[i] && i < 23; ++i) text[i] = static_cast<tl_wchar>(narrow[i]);
+    text[i] = 0;
+  }
+  tl_wchar text[24];
+};
+
+const tl_wchar* Mark(bool on) { return on ? u"○" : u"×"; }
+
+template <class Db, class Fn>
+void AddLines(DbgMenuNode* node, Db* db, Fn draw) {
+  for (tl_int32 i = 0; i < kLines; ++i) AddDbgMenuCallbackItem<Db>(node, db, nullptr, draw, i);
+}
+
+template <class T>
+void AddTweaker(DbgMenuNode* node, T* value, const tl_wchar* label, T minimum, T maximum, T step) {
+  if (auto* tweaker = NewDbgMenuTweaker<T>(value, label, minimum, maximum, step, 0, 1.0f)) {
+    if (!node->AddChild(tweaker, true)) DbgMenuDeleteEntry(tweaker);
+  }
+}
+
+// ---- written messages
+
+void DrawMessageCounts(ZarnNetBloodMessageDb* db, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"血文字:%d 自分:%d 既読:%d 受信:%d 配置:%d", db->GetItemCount(), db->GetOwnCount(),
+                  db->GetReadCount(), db->receivedCount, db->placedCount);
+}
+
+void DrawMessageItem(ZarnNetBloodMessageDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetBloodMessageDbItem* item = db->GetItem(i);
+  if (!item) return;
+  const BloodMessageRecord& r = item->record;
+  const IdText author(r.author);
+  const MapText map(r.mapBlockId);
+  const tl_uint32 f = item->flags;
+  draw.PrintLineF(u"%s %08X:%08X %s<%0.1f[sec]> %d%d%d%d 本文:%d 挿入:%d 好評:%d 悪評:%d", author.text, r.serialHigh,
+                  r.serialLow, map.text, item->lifetime, (f & 1u) ? 1 : 0, (f & 8u) ? 1 : 0, (f & 16u) ? 1 : 0,
+                  (f & 32u) ? 1 : 0, r.bodyId, r.insertId, r.good, r.bad);
+}
+
+void DrawOwnMessage(ZarnNetBloodMessageDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const MyBloodMessageRequest* own = db->GetOwn(i);
+  if (!own) return;
+  const BloodMessageRecord& r = own->record;
+  const MapText map(r.mapBlockId);
+  draw.PrintLineF(u"マップUID:%s ネットSN:%08X:%08X 位置:(%0.3f, %0.3f, %0.3f) 名前ID:%d 本文メッセージID:%d 挿入文メッセージID:%d 好評数:%d 悪評数:%d",
+                  map.text, r.serialHigh, r.serialLow, r.position[0], r.position[1], r.position[2], own->nameId,
+                  r.bodyId, r.insertId, r.good, r.bad);
+}
+
+// ---- bonfires
+
+bool Decided(const DbgMenuInput& input, tl_int32* step) {
+  *step = (input.flags & DbgMenuInput::kIncrease) ? 1 : (input.flags & DbgMenuInput::kDecrease) ? -1 : 0;
+  return *step != 0;
+}
+
+tl_int32& Limit(tl_int32 which) {
+  ZarnNetBonfireDb::Limits& l = ZarnNetBonfireDb::GetLimits();
+  return which == 0 ? l.baseMax : which == 1 ? l.additionalMax : l.totalMax;
+}
+
+void UpdateBonfireLimit(ZarnNetBonfireDb* db, const DbgMenuInput& input, tl_int32 which) {
+  tl_int32 step = 0;
+  if (!Decided(input, &step)) return;
+  tl_int32& limit = Limit(which);
+  limit = limit + step < 0 ? 0 : limit + step > 9999 ? 9999 : limit + step;
+  db->ApplyLimits();
+}
+
+void DrawBonfireLimit(ZarnNetBonfireDb*, DbgMenuDraw& draw, tl_int32 which) {
+  static const tl_wchar* const kLabels[3] = {u"【%d】<基本スポットポイント最大値", u"【%d】<追加スポットポイント最大値",
+                                             u"【%d】<合計スポットポイント最大値"};
+  draw.PrintLineF(kLabels[which], Limit(which));
+}
+
+void DrawBonfire(ZarnNetBonfireDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetBonfireDbItem* b = db->GetItemAt(i);
+  if (!b) return;
+  draw.PrintLineF(u"エンティティID:%d 基本:%d 追加:%d 親:%s LV:%d 有効か:%s", b->entityId, b->basePoints,
+                  b->additionalPoints, Mark(b->parent != 0), b->level, Mark(b->enabled != 0));
+}
+
+// ---- statues
+
+void DrawStatue(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetSpiritualStatueDbItem* item = db->GetItem(i);
+  if (!item) return;
+  const IdText owner(item->record.owner);
+  const MapText map(static_cast<tl_uint32>(item->record.mapId));
+  draw.PrintLineF(u"%s@%s<%0.3f[sec] %d 石像タイプ:%d 石像ポーズID:%d", owner.text, map.text, item->lifetime,
+                  item->inUse ? 1 : 0, item->record.type, item->record.poseId);
+}
+
+void DrawOwnStatue(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetSpiritualStatueDb::OwnStatue* own = db->GetOwn(i);
+  if (!own) return;
+  const MapText map(static_cast<tl_uint32>(own->record.mapId));
+  draw.PrintLineF(u"自分の石像 マップUID:%s ネットSN:%08X:%08X 石像タイプ:%d", map.text,
+                  static_cast<tl_uint32>(own->record.serialHigh), static_cast<tl_uint32>(own->record.serialLow),
+                  own->record.type);
+}
+
+void DrawStatueObjects(ZarnNetSpiritualStatueDb* db, DbgMenuDraw& draw, tl_int32) {
+  ZarnNetSpiritualStatueDb::ObjectView views[kLines];
+  const tl_int32 n = db->ListObjects(views, kLines);
+  for (tl_int32 i = 0; i < n; ++i)
+    draw.PrintLineF(u"登録石像オブジェ エンティティID:%d 対応石像>%s", views[i].entityId,
+                    (views[i].flags & 1u) ? u"あり" : u"なし");
+}
+
+// ---- resonance and arena entrants
+
+void DrawResonanceFigures(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"《%d》<共鳴数 《%0.3f》<共鳴率 《%d》<共鳴レベル", db->count, db->rate, db->level);
+}
+
+void DrawResonanceItem(ZarnNetResonanceMagicDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetResonanceMagicDbItem* item = db->GetItem(i);
+  if (!item) return;
+  const IdText caster(item->casterId);
+  const MapText map(static_cast<tl_uint32>(item->blockId));
+  draw.PrintLineF(u"%s %d %s(%0.1f %0.1f %0.1f :%0.1f)%0.1f", caster.text, item->vowType, map.text,
+                  item->position[0], item->position[1], item->position[2], item->angle, item->lifetime);
+}
+
+void DrawEntrant(ZarnNetColiseumEntrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetColiseumEntrantDbItem* item = db->GetItem(i);
+  if (!item) return;
+  const IdText owner(item->owner);
+  const MapText map(static_cast<tl_uint32>(item->mapId));
+  draw.PrintLineF(u"%s %s(%0.1f %0.1f %0.1f :%0.1f)%0.1f", owner.text, map.text, item->position[0], item->position[1],
+                  item->position[2], item->angle, item->lifetime);
+}
+
+// ---- vagrant items
+
+void DrawVagrant(ZarnNetItemVagrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetItemVagrantDbItem* item = db->GetItem(i);
+  if (!item) return;
+  const VagrantRecord& r = item->record;
+  draw.PrintLineF(u"%s%08X<%08X> x%d(%d) %08X(%0.1f %0.1f %0.1f :%0.1f)%d<%0.2f>", Mark(item->Received()),
+                  static_cast<tl_uint32>(r.itemId), static_cast<tl_uint32>(r.sourceItemId), r.Quantity(),
+                  r.Durability(), static_cast<tl_uint32>(r.hitId), r.position[0], r.position[1], r.position[2],
+                  r.angle, r.WanderCount(), item->cooldown);
+}
+
+void DrawVagrantEnemy(ZarnNetItemVagrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetItemVagrantDb::EnemySlot* slot = db->GetSlot(i);
+  if (!slot) return;
+  using Slot = ZarnNetItemVagrantDb::EnemySlot;
+  if (!(slot->flags & Slot::kAssigned)) {
+    draw.PrintLineF(u"×  wbi:%d entity:%d", slot->block, slot->entityId);
+    return;
+  }
+  const tl_wchar* state = (slot->flags & Slot::kKilled) ? u"△" : (slot->flags & Slot::kAppeared) ? u"◎" : u"○";
+  draw.PrintLineF(u"%s%s%s wbi:%d entity:%d drop:%d←%08X Count:%d AppearWait:%0.1f", state,
+                  (slot->flags & Slot::kHumanity) ? u"H" : u"I", (slot->flags & Slot::kVariantA) ? u"A" : u"B",
+                  slot->block, slot->entityId, slot->dropLot, static_cast<tl_uint32>(slot->vagrant.itemId),
+                  slot->vagrant.WanderCount(), slot->appearWait);
+}
+
+}  // namespace
+
+void ZarnNetBloodMessageDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"血文字 DB");
+  if (!debugPage_) return;
+  AddDbgMenuCallbackItem<ZarnNetBloodMessageDb>(debugPage_, this, nullptr, &DrawMessageCounts, 0);
+  AddLines(debugPage_, this, &DrawMessageItem);
+  if (DbgMenuNode* own = AddDbgMenuStaticLabelNode(debugPage_, u"自分の血文字")) AddLines(own, this, &DrawOwnMessage);
+  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置血文字(配信の)")) {
+    BloodMessageInsMan::Ranges& r = BloodMessageInsMan::GetRanges();
+    AddTweaker<tl_float32>(placed, &r.hintStart, u"【%0.1f】<ヒント血文字有効時開始範囲[m]", 0.0f, 10.0f, 0.1f);
+    AddTweaker<tl_float32>(placed, &r.hintEnd, u"【%0.1f】<ヒント血文字有効時終了範囲[m]", 0.0f, 10.0f, 0.1f);
+    AddTweaker<tl_float32>(placed, &r.plainStart, u"【%0.1f】<ヒント血文字無効時開始範囲[m]", 0.0f, 10.0f, 0.1f);
+    AddTweaker<tl_float32>(placed, &r.plainEnd, u"【%0.1f】<ヒント血文字無効時終了範囲[m]", 0.0f, 10.0f, 0.1f);
+  }
+}
+
+void ZarnNetBonfireDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"篝火 DB");
+  if (!debugPage_) return;
+  for (tl_int32 which = 0; which < 3; ++which)
+    AddDbgMenuCallbackItem<ZarnNetBonfireDb>(debugPage_, this, &UpdateBonfireLimit, &DrawBonfireLimit, which);
+  AddLines(debugPage_, this, &DrawBonfire);
+}
+
+void ZarnNetSpiritualStatueDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"石像 DB");
+  if (!debugPage_) return;
+  AddLines(debugPage_, this, &DrawStatue);
+  if (DbgMenuNode* own = AddDbgMenuStaticLabelNode(debugPage_, u"自分の石像一覧")) AddLines(own, this, &DrawOwnStatue);
+  if (DbgMenuNode* objects = AddDbgMenuStaticLabelNode(debugPage_, u"石像オブジェ一覧"))
+    AddDbgMenuCallbackItem<ZarnNetSpiritualStatueDb>(objects, this, nullptr, &DrawStatueObjects, 0);
+}
+
+void ZarnNetResonanceMagicDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"共鳴魔法 DB");
+  if (!debugPage_) return;
+  AddTweaker<tl_int32>(debugPage_, &debugLevel, u"【%d】<デバッグ共鳴レベル(-1:無効)", -1, 9, 1);
+  AddTweaker<tl_int32>(debugPage_, &resonanceMax, u"【%d】<共鳴最大数", 1, 99, 1);
+  AddDbgMenuCallbackItem<ZarnNetResonanceMagicDb>(debugPage_, this, nullptr, &DrawResonanceFigures, 0);
+  AddLines(debugPage_, this, &DrawResonanceItem);
+  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置共鳴魔法"))
+    AddTweaker<tl_int32>(placed, &ResonanceMagicInsMan::Limit(), u"【%d】<登録可能数", 0, 16, 1);
+}
+
+void ZarnNetColiseumEntrantDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"闘技場参加者 DB");
+  if (!debugPage_) return;
+  AddLines(debugPage_, this, &DrawEntrant);
+  if (DbgMenuNode* placed = AddDbgMenuStaticLabelNode(debugPage_, u"配置闘技場参加者"))
+    AddTweaker<tl_int32>(placed, &ColiseumEntrantInsMan::Limit(), u"【%d】<登録可能数", 0, 16, 1);
+}
+
+void ZarnNetItemVagrantDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"アイテムベイグラント DB");
+  if (!debugPage_) return;
+  Settings& s = GetSettings();
+  if (DbgMenuNode* enemies = AddDbgMenuStaticLabelNode(debugPage_, u"ベイグラント敵")) {
+    AddTweaker<tl_int32>(enemies, &s.itemEnemyA, u"【%d】<アイテム敵A出現ベイグラント回数", 1, 999, 1);
+    AddTweaker<tl_int32>(enemies, &s.itemEnemyB, u"【%d】<アイテム敵B出現ベイグラント回数", 1, 999, 1);
+    AddTweaker<tl_int32>(enemies, &s.humanityEnemyA, u"【%d】<人間性敵A出現ベイグラント回数", 1, 999, 1);
+    AddTweaker<tl_int32>(enemies, &s.humanityEnemyB, u"【%d】<人間性敵B出現ベイグラント回数", 1, 999, 1);
+    AddLines(enemies, this, &DrawVagrantEnemy);
+  }
+  AddTweaker<tl_float32>(debugPage_, &s.redeliveryTime, u"【%0.1f】<アイテム再配信時間[sec]", 0.0f, 999.0f, 1.0f);
+  auto addSwitch = [this](const tl_wchar* label, bool* value) {
+    if (auto* item = NewDbgMenuTweaker_Bool<3>(label, value, 1)) {
+      if (!debugPage_->AddChild(item, true)) DbgMenuDeleteEntry(item);
+    }
+  };
+  addSwitch(u"【%s】<全アイテムを出現できるようにするか", &allItems);
+  addSwitch(u"【%s】<イベント用ベイグラント無効", &eventSuppression);
+  AddTweaker<tl_int32>(debugPage_, &level, u"【%d】<ベイグラント制限レベル", 0, 10, 1);
+  AddTweaker<tl_float32>(debugPage_, &forbidTime, u"【%0.1f】<ベイグラント制限禁止時間[sec]", 0.0f, 3600.0f, 1.0f);
+  AddTweaker<tl_float32>(debugPage_, &graceTime, u"【%0.1f】<ベイグラント制限猶予時間[sec]", 0.0f, 3600.0f, 1.0f);
+  AddLines(debugPage_, this, &DrawVagrant);
+}
+
+}  // namespace NS_ZARN
