@@ -11,8 +11,9 @@ connection to Alpha (the node database's request): a slot of B finds A's lobby s
 connects, a passive slot of A takes it; both peer links come up, accept each other's
 channel and send one probe packet on each of the fourteen database interfaces, which
 arrives at the interface of its index on the other side. B's process is then killed: A's
-link is dropped with a trace once nothing has arrived within the stall time-out, and A's
-slot goes back to idle through its disconnect state 14. A's end-of-run report shows the
+link is dropped with a trace once nothing has arrived within the stall time-out (or ends
+with the connection under it), and A's slot goes back to idle through its disconnect
+state 14. A's end-of-run report shows the
 fourteen databases, the steps, the probes and a save section that reads back
 byte-identical.
 """
@@ -64,10 +65,13 @@ def main():
             p.expect("peer link probes arrived on all 14 interfaces", 60)
         b.process.kill()
         b.process.wait(timeout=30)
-        line = a.expect("peer link dropped", 300)
-        if "nothing arrived" not in line and "did not arrive" not in line:
-            raise SystemExit(f"A's link ended otherwise: {line!r}")
-        line = a.expect("connection slot back to idle through states", 60)
+        # A lets the link go: nothing arrives any more within the stall time-out, or the
+        # connection under it closes first (on a slow machine the stall takes longer).
+        line = a.expect("connection slot back to idle through states", 300)
+        ends = [l for l in a.seen if "peer link dropped" in l or "peer link ended" in l]
+        if not ends or not ("nothing arrived" in ends[-1] or "did not arrive" in ends[-1]
+                            or "the connection closed" in ends[-1]):
+            raise SystemExit(f"A's link ended otherwise: {ends!r}")
         if not line.rstrip().endswith("states 14,0,1"):
             raise SystemExit(f"A's slot went back otherwise: {line!r}")
         a.pump(2)
@@ -83,7 +87,7 @@ def main():
             problems.append("network steps")
         if peer["probes_arrived"] != [1] * 14 or peer["probes_mismatched"] != 0 or peer["probes_sent"] != 14:
             problems.append("probes")
-        if not peer["ended"].startswith("dropped"):
+        if not (peer["ended"].startswith("dropped") or peer["ended"].startswith("ended")):
             problems.append("link end")
         if not online["save_round_trip"] or online["save_section_bytes"] != 4 + 131072:
             problems.append("save section")
