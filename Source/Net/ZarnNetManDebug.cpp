@@ -1,6 +1,7 @@
 // The online manager's debug page.
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Net/ZarnNetDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 
 namespace NS_ZARN {

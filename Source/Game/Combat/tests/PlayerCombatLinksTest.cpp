@@ -10,6 +10,7 @@
 #include "Source/Game/Combat/ActPntManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Combat/PlayerCombatLinks.h"
+#include "Source/Game/Combat/tests/DmgTestSupport.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetManImp.h"
@@ -135,7 +136,7 @@ TEST(PlayerCombatLinks, TheRecorderAndTheBloodstainReachTheStainDatabase) {
   man->isActive = true;
   PlayerInsLinks& links = GetPlayerInsLinks();
   PlayerIns* player = new (16, TLGetDefaultHeap())
-      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
+      PlayerIns(nullptr, nullptr, static_cast<tl_int32>(dmgtest::ChrHandle(1)), 1, 7, 0, nullptr, nullptr, nullptr, -1, -1);
   EXPECT_EQ(links.GetRecorderFrameCount(*player), -1);
   links.CreateRecorder(*player);
   ASSERT_TRUE(links.HasRecorder(*player));

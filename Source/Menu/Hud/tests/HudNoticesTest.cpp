@@ -1,6 +1,7 @@
 // The HUD's notices: the soul counter, the player state's digits and fires, the condition
 // notice over the ring, the lock-on sight, the map-action prompt, an event gift's item
 // line and its icon, and the autosave icon.
+#include <cmath>
 #include <string>
 
 #include "Source/Menu/Hud/HudNotices.h"

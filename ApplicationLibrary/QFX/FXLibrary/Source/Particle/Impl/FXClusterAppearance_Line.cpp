@@ -5,6 +5,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXRandom.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLaneOps.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
