@@ -2,6 +2,8 @@
 // default heap until the program hands down its network heap.
 #pragma once
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+
 namespace TLKR {
 class TLAllocator;
 }
@@ -13,5 +15,11 @@ TLKR::TLAllocator* GetNetHeap();
 void SetNetHeap(TLKR::TLAllocator* heap);
 // The program handed down a heap of its own (whose free size the session watches).
 bool HasOwnNetHeap();
+
+// A new T on the online heap (null when it could not be allocated); freed with TLDelete.
+template <typename T>
+T* NetNew() {
+  return new (alignof(T), GetNetHeap()) T();
+}
 
 }  // namespace NS_ZARN

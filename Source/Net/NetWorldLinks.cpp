@@ -53,4 +53,9 @@ bool NetPositionInRange(const tl_float32 position[3]) {
 
 bool NetAngleInRange(tl_float32 angle) { return angle >= -6.2831855f && angle <= 6.2831855f; }
 
+tl_float32 NetDistanceSquared(const tl_float32 a[3], const tl_float32 b[3]) {
+  const tl_float32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
 }  // namespace NS_ZARN

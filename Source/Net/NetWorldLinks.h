@@ -92,5 +92,6 @@ tl_int16 NetGetI16(const tl_uint8* p);
 // the angle within a turn either way (false for NaN).
 bool NetPositionInRange(const tl_float32 position[3]);
 bool NetAngleInRange(tl_float32 angle);
+tl_float32 NetDistanceSquared(const tl_float32 a[3], const tl_float32 b[3]);
 
 }  // namespace NS_ZARN

@@ -24,16 +24,6 @@ constexpr tl_int32 kEraseQuestion = 8;
 constexpr tl_int32 kOwnEffect = 93;
 constexpr tl_int32 kMessageEffect = 113;
 
-tl_float32 MessageDistanceSquared(const tl_float32 a[3], const tl_float32 b[3]) {
-  const tl_float32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
-
-template <typename T>
-T* MakeMessagePart() {
-  return new (alignof(T), GetNetHeap()) T();
-}
-
 bool SameMessage(const BloodMessageRecord& a, const BloodMessageRecord& b) {
   return a.serialHigh == b.serialHigh && a.serialLow == b.serialLow && std::memcmp(a.author, b.author, 16) == 0;
 }
@@ -89,7 +79,7 @@ void BloodMessageRecord::Read(const tl_uint8 in[kSize]) {
 
 tl_float32 BloodMessageIns::UpdateVisibility(const tl_float32 player[3], tl_float32 startSquared,
                                              tl_float32 endSquared) {
-  const tl_float32 d2 = MessageDistanceSquared(position, player);
+  const tl_float32 d2 = NetDistanceSquared(position, player);
   const bool visible = (flags & kVisible) != 0;
   bool wanted = false;
   if (flags & kEnabled) {
@@ -143,7 +133,7 @@ void BloodMessageInsMan::Destroy(BloodMessageIns* ins) {
 
 BloodMessageIns* BloodMessageInsMan::AddInstance(ZarnNetBloodMessageDbItem* item, const BloodMessageRecord& record,
                                                  tl_int32 eventEntityId, tl_uint32 type) {
-  BloodMessageIns* ins = MakeMessagePart<BloodMessageIns>();
+  BloodMessageIns* ins = NetNew<BloodMessageIns>();
   if (!ins) return nullptr;
   ins->item = item;
   ins->mapBlockId = record.mapBlockId;
@@ -172,7 +162,7 @@ void BloodMessageInsMan::PlaceItem(ZarnNetBloodMessageDbItem* item, BloodMessage
   // Crowding: every message within 15 m adds up to 1, one within 1 m fills the place.
   tl_float32 score = 0.0f;
   for (const BloodMessageIns* ins = head_; ins && score < 4.0f; ins = ins->next) {
-    const tl_float32 d2 = MessageDistanceSquared(ins->position, item->record.position);
+    const tl_float32 d2 = NetDistanceSquared(ins->position, item->record.position);
     if (d2 >= 225.0f) continue;
     if (d2 > 1.0f)
       score += 1.0f - (d2 - 1.0f) / 224.0f;
@@ -414,7 +404,7 @@ ZarnNetBloodMessageDbItem* ZarnNetBloodMessageDb::AddItem(ZarnNetBloodMessageDbI
 }
 
 void ZarnNetBloodMessageDb::ReceiveRecord(const ZarnNetDbPacket& packet) {
-  Item* item = MakeMessagePart<Item>();
+  Item* item = NetNew<Item>();
   if (!item) return;
   item->record.Read(packet.data);
   Item* kept = AddItem(item, true);
@@ -436,7 +426,7 @@ ZarnNetDbPacket* ZarnNetBloodMessageDb::HandlePacket(ZarnNetDbIf* from, ZarnNetD
 }
 
 void ZarnNetBloodMessageDb::RegisterMyRequest(MyBloodMessageRequest* request) {
-  Item* item = MakeMessagePart<Item>();
+  Item* item = NetNew<Item>();
   if (!item) return;
   item->record = request->record;
   item->nameId = request->nameId;
@@ -462,7 +452,7 @@ void ZarnNetBloodMessageDb::Dismantle(MyBloodMessageRequest* request) {
 bool ZarnNetBloodMessageDb::WriteBloodMessage(const tl_float32 position[3], tl_int32 nameId, tl_uint32 mapBlockId,
                                               tl_float32 angle, tl_int16 bodyId, tl_int16 insertId) {
   if (!IsOnline()) return false;
-  Request* request = MakeMessagePart<Request>();
+  Request* request = NetNew<Request>();
   if (!request) return true;
   std::memcpy(request->record.author, manager_.ownNetId, 16);
   tl_int32 high, low;
@@ -614,7 +604,7 @@ void ZarnNetBloodMessageDb::Update(tl_float32 dt) {
       request->record.bad = request->item->record.bad;
       continue;
     }
-    Item* item = MakeMessagePart<Item>();
+    Item* item = NetNew<Item>();
     if (!item) continue;
     item->record = request->record;
     item->nameId = request->nameId;
@@ -715,7 +705,7 @@ bool ZarnNetBloodMessageDb::LoadRecords(ZarnNetDataChunk& chunk, tl_uint16 versi
       tl_uint8 bytes[BloodMessageRecord::kSize];
       if (taken >= kMaxItems || !payload.ReadBytes(bytes, sizeof bytes)) continue;
       ++taken;
-      if (Item* item = MakeMessagePart<Item>()) {
+      if (Item* item = NetNew<Item>()) {
         item->record.Read(bytes);
         AddItem(item, true);
       }
@@ -735,7 +725,7 @@ bool ZarnNetBloodMessageDb::LoadRecords(ZarnNetDataChunk& chunk, tl_uint16 versi
       r.insertId = static_cast<tl_int16>(insert);
       r.good = static_cast<tl_int16>(good);
       r.bad = static_cast<tl_int16>(bad);
-      Request* request = MakeMessagePart<Request>();
+      Request* request = NetNew<Request>();
       if (!request) continue;
       *request = loaded;
       RegisterMyRequest(request);

@@ -20,11 +20,6 @@ using StainItem = ZarnNetBloodStainDbItem;
 using StainRequest = MyBloodStainRequest;
 using StainHandOver = BloodStainHandOver;
 
-template <typename T>
-T* MakeStainPart() {
-  return new (alignof(T), GetNetHeap()) T();
-}
-
 bool SameStain(const BloodStainNetRecord& a, const BloodStainNetRecord& b) {
   return a.serialHigh == b.serialHigh && a.serialLow == b.serialLow && std::memcmp(a.author, b.author, 16) == 0;
 }
@@ -106,7 +101,7 @@ ZarnNetBloodStainDbItem* ZarnNetBloodStainDb::AddItem(ZarnNetBloodStainDbItem* i
 ZarnNetDbPacket* ZarnNetBloodStainDb::HandlePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet) {
   (void)from;
   if (!packet || packet->type != kStainPacket || !packet->data) return packet;
-  StainItem* item = MakeStainPart<StainItem>();
+  StainItem* item = NetNew<StainItem>();
   if (!item) return packet;
   if (!item->record.Parse(packet->data, packet->size, item->packed)) {
     std::fprintf(stderr, "bloodstain database: a peer's stain of %u bytes is malformed; dropped\n",
@@ -124,7 +119,7 @@ void ZarnNetBloodStainDb::AddOwn(ZarnNetBloodStainDbItem* item) {
   StainItem* kept = AddItem(item);
   if (!kept) return;
   kept->flags |= StainItem::kOwn;
-  StainRequest* request = MakeStainPart<StainRequest>();
+  StainRequest* request = NetNew<StainRequest>();
   if (!request) return;
   request->item = kept;
   // Only the latest own stain remains.
@@ -141,7 +136,7 @@ void ZarnNetBloodStainDb::AddOwn(ZarnNetBloodStainDbItem* item) {
 bool ZarnNetBloodStainDb::WriteBloodStain(const tl_float32 position[3], tl_uint32 mapBlockId, tl_float32 angle,
                                           const tl_uint8* replay, tl_int32 replaySize) {
   if (!IsOnline()) return false;
-  StainItem* item = MakeStainPart<StainItem>();
+  StainItem* item = NetNew<StainItem>();
   if (!item) return true;
   std::memcpy(item->record.author, manager_.ownNetId, 16);
   tl_int32 high, low;
@@ -283,7 +278,7 @@ void ZarnNetBloodStainDb::Update(tl_float32 dt) {
       const tl_float32 dx = item->record.position[0] - at[0], dy = item->record.position[1] - at[1],
                        dz = item->record.position[2] - at[2];
       if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < kPlaceDistance)) continue;
-      StainHandOver* entry = MakeStainPart<StainHandOver>();
+      StainHandOver* entry = NetNew<StainHandOver>();
       if (!entry) continue;
       entry->item = item;
       BloodStainRequestRecord& r = entry->record;
@@ -370,7 +365,7 @@ bool ZarnNetBloodStainDb::LoadRecords(ZarnNetDataChunk& chunk, tl_uint16 version
     if (kind != kOwnRecord && kind != kItemRecord) continue;
     ZarnNetDataChunk payload;
     chunk.OpenPayload(payload);
-    StainItem* item = MakeStainPart<StainItem>();
+    StainItem* item = NetNew<StainItem>();
     if (!item) continue;
     if (!item->record.Parse(payload.Buffer(), payload.Capacity(), item->packed, true)) {
       TLDelete(item);

@@ -53,7 +53,7 @@ ZarnNetBonfireDbItem* ZarnNetBonfireDb::FindItem(tl_int32 entityId) {
 
 ZarnNetBonfireDbItem* ZarnNetBonfireDb::FindOrCreate(tl_int32 entityId) {
   if (ZarnNetBonfireDbItem* item = FindItem(entityId)) return item;
-  ZarnNetBonfireDbItem* item = new (alignof(ZarnNetBonfireDbItem), GetNetHeap()) ZarnNetBonfireDbItem();
+  ZarnNetBonfireDbItem* item = NetNew<ZarnNetBonfireDbItem>();
   if (!item) return nullptr;
   item->entityId = entityId;
   if (!items_.PushBack(item)) {

@@ -8,6 +8,7 @@
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Net/NetHeap.h"
+#include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetManImp.h"
 
@@ -18,20 +19,6 @@ namespace {
 tl_float32 Distance(const tl_float32 a[3], const tl_float32 b[3]) {
   const tl_float32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
   return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-void PutFloat(tl_uint8* p, tl_float32 v) {
-  tl_uint32 bits;
-  std::memcpy(&bits, &v, 4);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<tl_uint8>(bits >> (8 * i));
-}
-
-tl_float32 GetFloat(const tl_uint8* p) {
-  const tl_uint32 bits = static_cast<tl_uint32>(p[0]) | static_cast<tl_uint32>(p[1]) << 8 |
-                         static_cast<tl_uint32>(p[2]) << 16 | static_cast<tl_uint32>(p[3]) << 24;
-  tl_float32 v;
-  std::memcpy(&v, &bits, 4);
-  return v;
 }
 
 }  // namespace
@@ -167,8 +154,8 @@ ZarnNetDbPacket* ZarnNetNodeDb::ReceivePacket(ZarnNetDbIf* from, ZarnNetDbPacket
     if (IsAcceptableNodeRecord(record, ownLifetime) && TakePeerRecord(from)) AddItem(record);
   } else if (packet->type == kLobbyBomb) {
     if (packet->size != 8 || !packet->data) return packet;
-    const tl_float32 e = GetFloat(packet->data);
-    const tl_float32 t = GetFloat(packet->data + 4);
+    const tl_float32 e = NetGetF32(packet->data);
+    const tl_float32 t = NetGetF32(packet->data + 4);
     if (!(e >= 0.0f && e <= kMaxBombSeconds && t >= 0.0f && t <= kMaxBombSeconds)) {
       std::fprintf(stderr, "node database: a lobby bomb with times outside 0 to 999 s is dropped\n");
       return packet;
@@ -337,8 +324,8 @@ void ZarnNetNodeDb::UpdateBomb(tl_float32 dt) {
     tl_float32 e, t;
     bomb.HandOver(&e, &t);
     tl_uint8 payload[8];
-    PutFloat(payload, e);
-    PutFloat(payload + 4, t);
+    NetPutF32(payload, e);
+    NetPutF32(payload + 4, t);
     static_cast<ZarnNetDbIf*>(n->value)->Send(MakeDbPacket(kLobbyBomb, payload, 8));
   }
 }

@@ -13,16 +13,6 @@ namespace NS_ZARN {
 
 namespace {
 
-tl_float32 DistanceSquared(const tl_float32 a[3], const tl_float32 b[3]) {
-  const tl_float32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
-
-template <typename T>
-T* Make() {
-  return new (alignof(T), GetNetHeap()) T();
-}
-
 template <typename T>
 T* ItemAt(const ZarnNetPtrList& list, tl_int32 index) {
   tl_int32 i = 0;
@@ -98,10 +88,10 @@ bool Place(T*& head, tl_int32 limit, tl_float32 spacingSquared, tl_int32 blockId
   tl_int32 number = 1;
   for (const PlacedNetIns* ins = head; ins; ins = ins->next, ++number) {
     if (number >= limit) return false;
-    if (DistanceSquared(ins->position, position) < spacingSquared) return false;
+    if (NetDistanceSquared(ins->position, position) < spacingSquared) return false;
   }
   if (number >= limit + 1) return false;
-  T* ins = Make<T>();
+  T* ins = NetNew<T>();
   if (!ins) return false;
   ins->blockId = blockId;
   std::memcpy(ins->position, position, sizeof ins->position);
@@ -166,7 +156,7 @@ void ZarnNetColiseumEntrantDbItem::Read(const tl_uint8 in[kWireSize]) {
 
 bool ResonanceMagicIns::Update(tl_float32 dt, const tl_float32 player[3]) {
   lifetime -= dt;
-  const bool inRange = lifetime > 0.0f && DistanceSquared(position, player) < 100.0f;
+  const bool inRange = lifetime > 0.0f && NetDistanceSquared(position, player) < 100.0f;
   FollowLife(*this, kEffectId);
   return inRange;
 }
@@ -244,7 +234,7 @@ ZarnNetResonanceMagicDbItem* ZarnNetResonanceMagicDb::AddItem(ZarnNetResonanceMa
 }
 
 void ZarnNetResonanceMagicDb::AddReceivedItem(const tl_uint8* payload) {
-  ZarnNetResonanceMagicDbItem* item = Make<ZarnNetResonanceMagicDbItem>();
+  ZarnNetResonanceMagicDbItem* item = NetNew<ZarnNetResonanceMagicDbItem>();
   if (!item) return;
   item->Read(payload);
   item->cooldown = kCooldown;
@@ -262,7 +252,7 @@ ZarnNetDbPacket* ZarnNetResonanceMagicDb::HandlePacket(ZarnNetDbIf* from, ZarnNe
 
 void ZarnNetResonanceMagicDb::RegisterCast(const tl_float32 position[3], tl_int32 vowType, tl_int32 blockId,
                                            tl_float32 angle) {
-  ZarnNetResonanceMagicDbItem* item = Make<ZarnNetResonanceMagicDbItem>();
+  ZarnNetResonanceMagicDbItem* item = NetNew<ZarnNetResonanceMagicDbItem>();
   if (!item) return;
   std::memcpy(item->casterId, manager_.ownNetId, 16);
   std::memcpy(item->position, position, sizeof item->position);
@@ -275,7 +265,7 @@ void ZarnNetResonanceMagicDb::RegisterCast(const tl_float32 position[3], tl_int3
 }
 
 void ZarnNetResonanceMagicDb::CreateInsMan() {
-  if (!insMan_) insMan_ = Make<ResonanceMagicInsMan>();
+  if (!insMan_) insMan_ = NetNew<ResonanceMagicInsMan>();
 }
 
 void ZarnNetResonanceMagicDb::DestroyInsMan() {
@@ -400,7 +390,7 @@ ZarnNetDbPacket* ZarnNetColiseumEntrantDb::HandlePacket(ZarnNetDbIf* from, ZarnN
   if (!packet || packet->type != kEntrantPacket || packet->size != ZarnNetColiseumEntrantDbItem::kWireSize ||
       !packet->data)
     return packet;
-  ZarnNetColiseumEntrantDbItem* item = Make<ZarnNetColiseumEntrantDbItem>();
+  ZarnNetColiseumEntrantDbItem* item = NetNew<ZarnNetColiseumEntrantDbItem>();
   if (!item) return packet;
   item->Read(packet->data);
   item->cooldown = kCooldown;
@@ -410,7 +400,7 @@ ZarnNetDbPacket* ZarnNetColiseumEntrantDb::HandlePacket(ZarnNetDbIf* from, ZarnN
 }
 
 void ZarnNetColiseumEntrantDb::RegisterEntrant(const tl_float32 position[3], tl_int32 mapId, tl_float32 angle) {
-  ZarnNetColiseumEntrantDbItem* item = Make<ZarnNetColiseumEntrantDbItem>();
+  ZarnNetColiseumEntrantDbItem* item = NetNew<ZarnNetColiseumEntrantDbItem>();
   if (!item) return;
   std::memcpy(item->owner, manager_.ownNetId, 16);
   std::memcpy(item->position, position, sizeof item->position);
@@ -422,7 +412,7 @@ void ZarnNetColiseumEntrantDb::RegisterEntrant(const tl_float32 position[3], tl_
 }
 
 void ZarnNetColiseumEntrantDb::CreateInsMan() {
-  if (!insMan_) insMan_ = Make<ColiseumEntrantInsMan>();
+  if (!insMan_) insMan_ = NetNew<ColiseumEntrantInsMan>();
 }
 
 void ZarnNetColiseumEntrantDb::DestroyInsMan() {

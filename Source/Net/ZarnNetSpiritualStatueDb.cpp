@@ -21,11 +21,6 @@ using Object = ZarnNetSpiritualStatueDb::StatueObject;
 // Within 0.7 units (squared 0.49) two statues stand in one place.
 constexpr tl_float32 kSamePlaceSquared = 0.49f;
 
-tl_float32 StatueDistanceSquared(const tl_float32 a[3], const tl_float32 b[3]) {
-  const tl_float32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
-
 bool SameStatue(const SpiritualStatueRecord& a, const SpiritualStatueRecord& b) {
   return a.serialHigh == b.serialHigh && a.serialLow == b.serialLow && std::memcmp(a.owner, b.owner, 16) == 0;
 }
@@ -33,11 +28,6 @@ bool SameStatue(const SpiritualStatueRecord& a, const SpiritualStatueRecord& b) 
 bool Fits(const Object& object, const Item& item) {
   return object.mapId == item.record.mapId ||
          static_cast<tl_uint16>(object.type) == static_cast<tl_uint16>(item.record.type);
-}
-
-template <typename T>
-T* MakeStatuePart() {
-  return new (alignof(T), GetNetHeap()) T();
 }
 
 }  // namespace
@@ -122,7 +112,7 @@ void ZarnNetSpiritualStatueDb::MatchItem(ZarnNetSpiritualStatueDbItem* item) {
   for (ZarnNetPtrList::Node* n = objects_.First(); n && !candidate; n = n->next) {
     Object* object = static_cast<Object*>(n->value);
     if (object->item) {
-      if (StatueDistanceSquared(object->item->record.position, item->record.position) >= kSamePlaceSquared) continue;
+      if (NetDistanceSquared(object->item->record.position, item->record.position) >= kSamePlaceSquared) continue;
       // The place is taken: a received statue goes nowhere by this walk; an own statue
       // takes the place over from a received one.
       if (!item->own) return;
@@ -152,7 +142,7 @@ ZarnNetDbPacket* ZarnNetSpiritualStatueDb::HandlePacket(ZarnNetDbIf* from, ZarnN
   // Only whole records: a payload of another size is dropped.
   if (!packet || packet->type != kStatuePacket || packet->size != SpiritualStatueRecord::kSize || !packet->data)
     return packet;
-  if (Item* item = MakeStatuePart<Item>()) {
+  if (Item* item = NetNew<Item>()) {
     item->record.Read(packet->data);
     AddItem(item);
   }
@@ -160,7 +150,7 @@ ZarnNetDbPacket* ZarnNetSpiritualStatueDb::HandlePacket(ZarnNetDbIf* from, ZarnN
 }
 
 void ZarnNetSpiritualStatueDb::Publish(OwnStatue* statue) {
-  Item* item = MakeStatuePart<Item>();
+  Item* item = NetNew<Item>();
   if (!item) return;
   item->record = statue->record;
   item->own = true;
@@ -174,7 +164,7 @@ void ZarnNetSpiritualStatueDb::Publish(OwnStatue* statue) {
 void ZarnNetSpiritualStatueDb::RegisterOwnStatue(tl_uint8 slot, tl_int32 mapId, const tl_float32 position[3],
                                                  tl_float32 angle, tl_int16 type, tl_int16 poseId) {
   ReleaseOwnStatues(slot);
-  Own* statue = MakeStatuePart<Own>();
+  Own* statue = NetNew<Own>();
   if (!statue) return;
   std::memcpy(statue->record.owner, manager_.ownNetId, 16);
   manager_.NextSerial(&statue->record.serialHigh, &statue->record.serialLow);
@@ -210,7 +200,7 @@ ZarnNetSpiritualStatueDb::StatueObject* ZarnNetSpiritualStatueDb::RegisterObject
   for (ZarnNetPtrList::Node* n = objects_.First(); n; n = n->next) {
     if (static_cast<Object*>(n->value)->entityId == entityId) return nullptr;
   }
-  Object* object = MakeStatuePart<Object>();
+  Object* object = NetNew<Object>();
   if (!object) return nullptr;
   object->entityId = entityId;
   object->mapId = mapId;
@@ -380,7 +370,7 @@ bool ZarnNetSpiritualStatueDb::LoadRecords(ZarnNetDataChunk& chunk, tl_uint16 ve
       r.mapId = static_cast<tl_int32>(map);
       r.type = static_cast<tl_int16>(type);
       r.poseId = static_cast<tl_int16>(pose);
-      Own* statue = MakeStatuePart<Own>();
+      Own* statue = NetNew<Own>();
       if (!statue) continue;
       *statue = loaded;
       statue->item = nullptr;
@@ -389,7 +379,7 @@ bool ZarnNetSpiritualStatueDb::LoadRecords(ZarnNetDataChunk& chunk, tl_uint16 ve
     } else if (kind == kReceivedRecord) {
       tl_uint8 bytes[SpiritualStatueRecord::kSize];
       if (!payload.ReadBytes(bytes, sizeof bytes)) continue;
-      if (Item* item = MakeStatuePart<Item>()) {
+      if (Item* item = NetNew<Item>()) {
         item->record.Read(bytes);
         AddItem(item);
       }
