@@ -15,6 +15,15 @@ void EventWorldLinks::AddLocalSoul(tl_int32 amount) {
   if (PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr) player->AddSoul(amount);
 }
 
+namespace {
+void Identity(tl_float32 rows[12]) {
+  for (int i = 0; i < 12; ++i) rows[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+}  // namespace
+
+void EventWorldLinks::GetObjDummyPolyMatrix(tl_int32, tl_int32, tl_float32 rows[12]) { Identity(rows); }
+void EventWorldLinks::GetChrPlacementMatrix(tl_int32, tl_int32, tl_float32 rows[12]) { Identity(rows); }
+
 EventWorldLinks& EventWorldLinks::Get() { return *g_worldLinks; }
 void EventWorldLinks::Set(EventWorldLinks* links) { g_worldLinks = links ? links : &g_noWorldLinks; }
 

@@ -57,13 +57,80 @@ class EventWorldLinks {
   // The menu manager's talk message: id and flag, its timer 0 and its request raised.
   virtual void SetTalkMessage(tl_int32 messageId, bool flag) { (void)messageId, (void)flag; }
 
-  // ---- point sounds: a cue of the type and id at the map point (or character, object)
-  // of the entity id; its handle (0: none made), whether it still plays, its stop.
-  virtual tl_uint32 PlayPointSound(tl_int32 entityId, tl_int32 soundType, tl_int32 soundId) {
-    return (void)entityId, (void)soundType, (void)soundId, 0u;
+  // ---- sounds: a cue of the type (0..11, the letter's place in "acfopsmvxbgy") and id at
+  // the position; its handle (0: none made). EventManLinks asks after it and stops it.
+  virtual tl_uint32 PlaySoundAt(tl_int32 soundType, tl_int32 soundId, const Vec4& position) {
+    return (void)soundType, (void)soundId, (void)position, 0u;
   }
-  virtual bool IsSoundPlaying(tl_uint32 handle) { return (void)handle, false; }
-  virtual void StopSound(tl_uint32 handle) { (void)handle; }
+
+  // ---- objects, map parts, map collisions, map effects and point lights by entity id
+  // What an object answers beyond EventConditionLinks::Obj.
+  struct ObjState {
+    bool exists = false;
+    bool destroyed = false;
+    bool noBreak = false;
+    bool ready = false;          // its part state is 6
+    bool actionKind6 = false;    // its action state is of kind 6
+    bool hasModel = false;
+    tl_int32 breakVariants = 0;  // random break variants its parameters allow (0: none)
+  };
+  virtual ObjState GetObjState(tl_int32 entityId) { return (void)entityId, ObjState(); }
+  enum class ObjSwitch : tl_int32 { kDrawn, kCollision, kDestroyed, kNoBreak, kDeactivated, kAnimPauseOnRemo };
+  virtual void SetObjSwitch(tl_int32 entityId, ObjSwitch which, bool on) { (void)entityId, (void)which, (void)on; }
+  // Unbroken again: destroyed bit and break state cleared, animation and model the default.
+  virtual void RestoreObj(tl_int32 entityId) { (void)entityId; }
+  // The model changed (variant -1: none).
+  virtual void ChangeObjModel(tl_int32 entityId, tl_int32 modelId, tl_int32 variant) {
+    (void)entityId, (void)modelId, (void)variant;
+  }
+  // The physics pieces' outward first speed (inner and outer radius, speed at each).
+  virtual void SetObjFirstSpeed(tl_int32 entityId, const tl_float32 values[4]) { (void)entityId, (void)values; }
+  // The placement (three rows of four) of the object's / character's dummy polygon (-1:
+  // its own placement); identity rows when there is no model.
+  virtual void GetObjDummyPolyMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]);
+  virtual void GetChrPlacementMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]);
+  virtual void SetObjPlacement(tl_int32 entityId, const tl_float32 rows[12]) { (void)entityId, (void)rows; }
+  // The object's event-collision fill mode (0 or 2) with its collision filter re-applied.
+  virtual void SetObjCollisionFill(tl_int32 entityId, tl_int32 mode) { (void)entityId, (void)mode; }
+  // The shine-treasure attachment switched (made when absent and `on`), its effect value.
+  virtual void SetObjTreasureShine(tl_int32 entityId, bool on, tl_int32 effect) {
+    (void)entityId, (void)on, (void)effect;
+  }
+  // A character's drawn bit; false without the character.
+  virtual bool SetChrDrawn(tl_int32 entityId, bool on) { return (void)entityId, (void)on, false; }
+  // Every map part / map collision of the id or of the group: the number switched.
+  virtual tl_int32 SetMapPartsDrawn(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
+  virtual void SetMapPartGroupDrawn(tl_int32 group, bool on) { (void)group, (void)on; }
+  virtual tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) { return (void)entityId, (void)on, 0; }
+  virtual void SetMapHitGroupEnabled(tl_int32 group, bool on) { (void)group, (void)on; }
+  // The map effect's valid bit (a running instance deleted when clearing: alone or with
+  // its tree); the point light's enabled bit. False when not found.
+  virtual bool SetMapSfxValid(tl_int32 entityId, bool valid, bool instanceOnly) {
+    return (void)entityId, (void)valid, (void)instanceOnly, false;
+  }
+  virtual bool SetPointLightEnabled(tl_int32 entityId, bool on) { return (void)entityId, (void)on, false; }
+  // The item lot the map items hold for the object: enabled or not; the lot rolled and
+  // given (without the multiplayer tests when asked); an item given with its notice
+  // (false when it could not be taken: then it is recorded for the menu and dropped).
+  virtual void EnableObjTreasure(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
+  virtual void GiveItemLot(tl_int32 lotId, bool ignoreMultiplay) { (void)lotId, (void)ignoreMultiplay; }
+  virtual bool GiveItem(tl_uint32 category, tl_int32 itemId, tl_int32 count) {
+    return (void)category, (void)itemId, (void)count, false;
+  }
+
+  // The dropped map item's item lot becomes the lot; false when the item is gone, or inside
+  // a session (client, or a guest role) for an item whose signed flag byte is negative.
+  virtual bool RelotMapItem(tl_int32 mapItemId, tl_int32 lotId) { return (void)mapItemId, (void)lotId, false; }
+
+  // ---- generators
+  // Every generator whose map part has the id: its enable word.
+  virtual void EnableGenerators(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
+  // The character's event-generate bit; and its regeneration where it stands (mode 1)
+  // while the bit is set.
+  virtual void SetChrEventGenerate(tl_int32 entityId, bool on) { (void)entityId, (void)on; }
+  virtual void RequestChrGenerate(tl_int32 entityId) { (void)entityId; }
+  // The field area's index word (the multi-wall record's); -1 without a field area.
+  virtual tl_int32 GetFieldAreaIndex() { return -1; }
 
   // ---- bonuses and achievements
   // The GameAreaParam row's soul amount; false without the row.

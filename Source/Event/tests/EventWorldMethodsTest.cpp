@@ -30,18 +30,18 @@ using NS_ZARN::EventWorldLinks;
 using NS_ZARN::GameDataMan;
 using NS_ZARN::GameMan;
 
-struct Placed {
+struct MapPlacement {
   tl_int32 entity;
   Vec4 position, rotation;
   bool restart;
 };
 
-class FakeWorld : public EventConditionLinks, public EventActorLinks, public EventWorldLinks {
+class MapWorld : public EventConditionLinks, public EventActorLinks, public EventWorldLinks {
  public:
   std::map<tl_int32, tl_int32> chrTypes{{10000, 0}, {1000200, -1}};
   tl_int32 currentMap = 12 << 24 | 1 << 16;
   tl_uint32 menuFlags = 0;
-  std::vector<Placed> placed;
+  std::vector<MapPlacement> placed;
   std::vector<tl_int32> closed;
   tl_int32 leaves = 0, plainRestores = 0, revives = 0;
   std::map<tl_int32, tl_int32> areaSoul{{500, 1000}};
@@ -49,12 +49,12 @@ class FakeWorld : public EventConditionLinks, public EventActorLinks, public Eve
   std::vector<tl_int32> soulAdded;
   NS_ZARN::EventActionRecord playerRecord;
 
-  FakeWorld() {
+  MapWorld() {
     EventConditionLinks::Set(this);
     EventActorLinks::Set(this);
     EventWorldLinks::Set(this);
   }
-  ~FakeWorld() override {
+  ~MapWorld() override {
     EventConditionLinks::Set(nullptr);
     EventActorLinks::Set(nullptr);
     EventWorldLinks::Set(nullptr);
@@ -156,7 +156,7 @@ class WorldMethodsTest : public ::testing::Test {
   }
 
   ScriptScope scope;
-  FakeWorld world;
+  MapWorld world;
   NS_ZARN::ZarnEventProxy proxy{TLGetDefaultHeap()};
 };
 
@@ -442,13 +442,13 @@ TEST_F(WorldMethodsTest, ProgressCountersBonusesAndPenalties) {
 
 // Every method of these families without its target, and without the event manager,
 // answers its failure value; odd numbers crash nothing.
-struct FailureRow {
+struct MapFailureRow {
   const char* call;
   const char* failure;
   const char* withoutEventMan;
 };
 
-const FailureRow kFailureRows[] = {
+const MapFailureRow kMapFailureRows[] = {
     {"Warp(4444, 4444)", "true", "true"},
     {"WarpDmy(4444, 4444, 1)", "true", "true"},
     {"WarpRestart(4444, 4444)", "nil", "nil"},
@@ -468,7 +468,7 @@ const FailureRow kFailureRows[] = {
 };
 
 TEST_F(WorldMethodsTest, FailureValuesAndOddNumbers) {
-  for (const FailureRow& row : kFailureRows) {
+  for (const MapFailureRow& row : kMapFailureRows) {
     EXPECT_EQ(row.failure, Eval(std::string("proxy:") + row.call)) << row.call;
   }
   EXPECT_TRUE(world.placed.empty());
@@ -488,7 +488,7 @@ TEST_F(WorldMethodsTest, FailureValuesAndOddNumbers) {
     }
   }
   NS_ZARN::DestroyEventMan();
-  for (const FailureRow& row : kFailureRows) {
+  for (const MapFailureRow& row : kMapFailureRows) {
     EXPECT_EQ(row.withoutEventMan, Eval(std::string("proxy:") + row.call)) << row.call;
   }
   // Without the event manager the warps move nobody and the counters stay.
