@@ -57,6 +57,32 @@ class EventWorldLinks {
   // The menu manager's talk message: id and flag, its timer 0 and its request raised.
   virtual void SetTalkMessage(tl_int32 messageId, bool flag) { (void)messageId, (void)flag; }
 
+  // ---- menus, movies and cutscenes (the menu manager's request values)
+  // The boss gauge slot (0 or 1) for the character's handle with the name; both cleared.
+  virtual void SetBossGauge(tl_int32 slot, tl_int32 chrHandle, tl_int32 nameId) {
+    (void)slot, (void)chrHandle, (void)nameId;
+  }
+  virtual void ClearBossGauges() {}
+  // The request code pushed on the menu manager's request queue (false when full).
+  virtual bool PushMenuRequest(tl_int32 code) { return (void)code, false; }
+  // The briefing's close request while it is shown.
+  virtual void CloseBriefing() {}
+  // The tutorial sign message's general-dialog set-up and request.
+  virtual void OpenTutorialSignMessage() {}
+  // The movie of the id played at the size; false without a movie player.
+  virtual bool PlayMovie(tl_int32 movieId, tl_float32 width, tl_float32 height) {
+    return (void)movieId, (void)width, (void)height, false;
+  }
+  // The menu manager's movie words: the playing flag, the index and the no-skip flag.
+  virtual void SetMovieRequest(tl_int32 index, bool noSkip) { (void)index, (void)noSkip; }
+  // The fade layer or a blocking menu is active.
+  virtual bool IsMenuBlockingPlay() { return false; }
+  // The cutscene request of the cutscene manager (the character's handle, -1: the local
+  // player); false when refused or without the manager.
+  virtual bool RequestRemo(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3, tl_int32 chrHandle) {
+    return (void)remoId, (void)flags, (void)value2, (void)value3, (void)chrHandle, false;
+  }
+
   // ---- sounds: a cue of the type (0..11, the letter's place in "acfopsmvxbgy") and id at
   // the position; its handle (0: none made). EventManLinks asks after it and stops it.
   virtual tl_uint32 PlaySoundAt(tl_int32 soundType, tl_int32 soundId, const Vec4& position) {

@@ -89,7 +89,7 @@ int ZarnEventProxy::GetLastBlockId() {
   return FindChr(kLocalPlayer).exists && map != -1 ? BlockOf(map) : 0;
 }
 
-bool ZarnEventProxy::RevivePlayer() { return EventWorldLinks::Get().RestorePlainPlayer(true); }
+bool ZarnEventProxy::RevivePlayer() { return HasEventMan() && EventWorldLinks::Get().RestorePlainPlayer(true); }
 
 bool ZarnEventProxy::WarpNextStageKick() {
   GameMan* game = GameMan::GetInstance();
@@ -109,12 +109,12 @@ void ZarnEventProxy::RecoveryHeroin() { EventWorldLinks::Get().RegenerateChr(kHe
 void ZarnEventProxy::ResetCamAngle() { EventWorldLinks::Get().ResetLocalCameraAngles(); }
 
 void ZarnEventProxy::SetAliveMotion(bool flag) {
-  if (stateRecord_) stateRecord_->aliveMotion = flag ? 1 : 0;
+  if (HasEventMan() && stateRecord_) stateRecord_->aliveMotion = flag ? 1 : 0;
 }
-bool ZarnEventProxy::IsAliveMotion() { return stateRecord_ && stateRecord_->aliveMotion != 0; }
+bool ZarnEventProxy::IsAliveMotion() { return HasEventMan() && stateRecord_ && stateRecord_->aliveMotion != 0; }
 void ZarnEventProxy::SetReviveWait(bool flag) {
-  if (stateRecord_) stateRecord_->reviveWait = flag ? 1 : 0;
+  if (HasEventMan() && stateRecord_) stateRecord_->reviveWait = flag ? 1 : 0;
 }
-bool ZarnEventProxy::IsReviveWait() { return stateRecord_ && stateRecord_->reviveWait != 0; }
+bool ZarnEventProxy::IsReviveWait() { return HasEventMan() && stateRecord_ && stateRecord_->reviveWait != 0; }
 
 }  // namespace NS_ZARN

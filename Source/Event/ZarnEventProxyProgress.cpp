@@ -170,7 +170,9 @@ void ZarnEventProxy::SetClearItem(bool flag) {
   if (PlayerGameData* player = LocalData()) player->param.ClearItem = flag ? 1 : 0;
 }
 
-void ZarnEventProxy::RequestUnlockTrophy(int index) { EventWorldLinks::Get().RequestUnlockTrophy(index); }
+void ZarnEventProxy::RequestUnlockTrophy(int index) {
+  if (HasEventMan()) EventWorldLinks::Get().RequestUnlockTrophy(index);
+}
 bool ZarnEventProxy::IsUnlockTrophy(int) { return false; }
 bool ZarnEventProxy::SetEnableInfoStateForEvent(int, bool) { return false; }
 bool ZarnEventProxy::SetMagicGameDataStateForEvent(int) { return false; }

@@ -161,7 +161,7 @@ bool ZarnEventProxy::IsRegionDrop(int lotId, int chrId, int category, int itemId
 
 // ---- ladders and multi-walls
 int ZarnEventProxy::GetLadderCount(int entityId, int dummyPolyA, int dummyPolyB) {
-  if (!HasEventMan() || dummyPolyA < 0 || dummyPolyB < 0) return 0;
+  if (dummyPolyA < 0 || dummyPolyB < 0) return 0;
   EventActorLinks& actors = EventActorLinks::Get();
   Vec4 a, b;
   tl_float32 yaw = 0.0f;

@@ -13,6 +13,7 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -160,6 +161,21 @@ class ObjectWorld : public EventConditionLinks, public EventActorLinks, public E
     return true;
   }
   tl_int32 GetFieldAreaIndex() override { return 1; }
+
+  std::vector<std::vector<tl_int32>> gauges;  // slot, handle, name
+  std::vector<tl_int32> movies;
+  std::vector<std::pair<tl_int32, bool>> movieRequests;
+  std::vector<std::vector<tl_int32>> remos;
+  void SetBossGauge(tl_int32 slot, tl_int32 handle, tl_int32 name) override { gauges.push_back({slot, handle, name}); }
+  bool PlayMovie(tl_int32 id, tl_float32 width, tl_float32 height) override {
+    movies.push_back(id);
+    return width == 1280.0f && height == 720.0f;
+  }
+  void SetMovieRequest(tl_int32 index, bool noSkip) override { movieRequests.push_back({index, noSkip}); }
+  bool RequestRemo(tl_int32 id, tl_int32 a, tl_int32 b, tl_int32 c, tl_int32 handle) override {
+    remos.push_back({id, a, b, c, handle});
+    return true;
+  }
 };
 
 class WorldObjectsTest : public ::testing::Test {
@@ -330,6 +346,79 @@ TEST_F(WorldObjectsTest, ReportsBindingsDropsAndMultiWalls) {
   EXPECT_TRUE(world.relots.empty());
 }
 
+TEST_F(WorldObjectsTest, InformationMenusGaugesTalksMoviesAndCutscenes) {
+  // Two information menus in a row leave one.
+  EXPECT_EQ("false", Eval("proxy:InfomationMenu(0, 1, 2, 3, 4)"));
+  NS_ZARN::InfomationMessage* first = NS_ZARN::InfomationBuffer::GetPending();
+  ASSERT_NE(nullptr, first);
+  Eval("proxy:AddInfomationList(1, 2, 3)");
+  EXPECT_EQ(1u, first->lines.size());
+  Eval("proxy:InfomationMenu(0, 5, 6, 7, 8)");
+  NS_ZARN::InfomationMessage* second = NS_ZARN::InfomationBuffer::GetPending();
+  ASSERT_NE(nullptr, second);
+  EXPECT_TRUE(second->lines.empty());
+  EXPECT_EQ(5, second->header[1]);
+  // A list item with count 0, or of an unknown category, adds nothing.
+  EXPECT_EQ("0", Eval("proxy:AddInfomationListItem(200, 0, 10)"));
+  EXPECT_EQ("0", Eval("proxy:AddInfomationListItem(200, 1, 99)"));
+  EXPECT_TRUE(second->lines.empty());
+  NS_ZARN::InfomationBuffer::Discard();
+
+  // Boss gauges: slots 0 and 1 only, for a character that exists.
+  Eval("proxy:SetBossGauge(1000200, 2, 77)");
+  Eval("proxy:SetBossGauge(1000200, -1, 77)");
+  Eval("proxy:SetBossGauge(4444, 0, 77)");
+  EXPECT_TRUE(world.gauges.empty());
+  Eval("proxy:SetBossGauge(1000200, 1, 77)");
+  ASSERT_EQ(1u, world.gauges.size());
+  EXPECT_EQ((std::vector<tl_int32>{1, 1000201, 77}), world.gauges[0]);
+
+  // Movies by the seven-entry table: index 6 plays movie 3; outside 0..6 nothing.
+  Eval("proxy:RequestPlayMovie(6, true)");
+  Eval("proxy:RequestPlayMovie(7, true)");
+  Eval("proxy:RequestPlayMoviePlus(-1, true)");
+  Eval("proxy:RequestPlayMoviePlus(2, false)");
+  EXPECT_EQ((std::vector<tl_int32>{3, 2}), world.movies);
+  ASSERT_EQ(2u, world.movieRequests.size());
+  EXPECT_FALSE(world.movieRequests[0].second);
+  EXPECT_TRUE(world.movieRequests[1].second);
+  EXPECT_EQ(1, man().movieFlag);
+  EXPECT_EQ("false", Eval("proxy:IsPlayMovie()"));  // no movie player: nothing blocks play
+
+  // Simple talks (the list the manager's set-up makes): an id no body has closes nothing.
+  man().simpleTalks = new (alignof(NS_ZARN::SimpleTalkList), TLGetDefaultHeap())
+      NS_ZARN::SimpleTalkList(TLKR::TLStdAllocator<NS_ZARN::SimpleTalkSequence*>(TLGetDefaultHeap()));
+  EXPECT_EQ("true", Eval("proxy:RegistSimpleTalk(50, 10000, -1, 0)"));
+  EXPECT_EQ("false", Eval("proxy:CloseTalk(51)"));
+  EXPECT_EQ("true", Eval("proxy:CloseTalk(50)"));
+  EXPECT_EQ("true", Eval("proxy:IsValidTalk(50)"));
+  EXPECT_EQ("true", Eval("proxy:SetValidTalk(50, false)"));
+  EXPECT_EQ("false", Eval("proxy:IsValidTalk(50)"));
+  EXPECT_EQ("false", Eval("proxy:TalkNextPage(51)"));
+  EXPECT_EQ("true", Eval("proxy:TalkNextPage(50)"));
+
+  // Cutscenes with the character's handle (-1 for none or a missing one).
+  EXPECT_EQ("true", Eval("proxy:RequestRemo(100000, 1, 2, 3)"));
+  EXPECT_EQ("true", Eval("proxy:RequestRemoPlus(100001, 1, 2, 3, 1000200)"));
+  EXPECT_EQ("true", Eval("proxy:RequestRemoPlus(100002, 1, 2, 3, 4444)"));
+  ASSERT_EQ(3u, world.remos.size());
+  EXPECT_EQ(-1, world.remos[0][4]);
+  EXPECT_EQ(1000201, world.remos[1][4]);
+  EXPECT_EQ(-1, world.remos[2][4]);
+
+  // Without the event manager the registrations and the cutscene requests answer false.
+  NS_ZARN::DestroyEventMan();
+  EXPECT_EQ("false", Eval("proxy:OnTextEffectEnd(1, 2, 'h')"));
+  EXPECT_EQ("false", Eval("proxy:OnTextEffectEndPlus(1, 2, 3, 'h')"));
+  EXPECT_EQ("false", Eval("proxy:OnRequestMenuEnd(1, 'h')"));
+  EXPECT_EQ("nil", Eval("proxy:RequestOpenBriefingMsgPlus(1, true)"));
+  EXPECT_EQ("nil", Eval("proxy:PauseTutorial()"));
+  EXPECT_EQ("false", Eval("proxy:RequestRemo(100000, 1, 2, 3)"));
+  EXPECT_EQ("false", Eval("proxy:CloseTalk(50)"));
+  EXPECT_EQ(3u, world.remos.size());
+  NS_ZARN::CreateEventMan();
+}
+
 // The region of the drop and region tests: a box from (-1, -1, -1) to (1, 1, 1), entity
 // id 1000500.
 struct DropBoxRecord {
@@ -422,7 +511,7 @@ TEST_F(WorldObjectsTest, FailureValuesWithoutTheEventManager) {
       {"IsValidInstance(2000, 0)", "false"}, {"IsRegionIn(10000, 1)", "false"},
       {"CheckChrHit_Wall(10000, 1)", "false"}, {"AddCorpseEvent(1, 1000200)", "false"},
       {"AddTreasureEvent(1, 2000)", "false"}, {"IsDropCheck_Only(10000, -1, 0, 1)", "false"},
-      {"GetLadderCount(2000, 1, 2)", "0"}, {"GetMultiWallNum()", "-1"},
+      {"GetLadderCount(2000, 1, 2)", "2"}, {"GetMultiWallNum()", "-1"},
       {"CalcGetMultiWallEntityId(1234567)", "1234567"}, {"RegistObjAct(2000, 1, 1, 1, 1)", "false"},
       // These act without the event manager.
       {"ChangeModel(2000, 3)", "true"}, {"TreasureDispModeChange(2000, true)", "false"},
