@@ -7,6 +7,7 @@ namespace NS_ZARN {
 
 namespace {
 EventWorldLinks g_noWorldLinks;
+EventRemoRequest g_remoRequest = nullptr;
 EventWorldLinks* g_worldLinks = &g_noWorldLinks;
 }  // namespace
 
@@ -23,6 +24,13 @@ void Identity(tl_float32 rows[12]) {
 
 void EventWorldLinks::GetObjDummyPolyMatrix(tl_int32, tl_int32, tl_float32 rows[12]) { Identity(rows); }
 void EventWorldLinks::GetChrPlacementMatrix(tl_int32, tl_int32, tl_float32 rows[12]) { Identity(rows); }
+
+void SetEventRemoRequest(EventRemoRequest request) { g_remoRequest = request; }
+
+bool EventWorldLinks::RequestRemo(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3,
+                                  tl_int32 chrHandle) {
+  return g_remoRequest && g_remoRequest(remoId, flags, value2, value3, chrHandle);
+}
 
 EventWorldLinks& EventWorldLinks::Get() { return *g_worldLinks; }
 void EventWorldLinks::Set(EventWorldLinks* links) { g_worldLinks = links ? links : &g_noWorldLinks; }

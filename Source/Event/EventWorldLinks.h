@@ -12,6 +12,11 @@
 
 namespace NS_ZARN {
 
+// The cutscene manager's request (installed by the cutscene manager's module; null: none).
+typedef bool (*EventRemoRequest)(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3,
+                                 tl_int32 chrHandle);
+void SetEventRemoRequest(EventRemoRequest request);
+
 class EventWorldLinks {
  public:
   virtual ~EventWorldLinks() {}
@@ -78,10 +83,9 @@ class EventWorldLinks {
   // The fade layer or a blocking menu is active.
   virtual bool IsMenuBlockingPlay() { return false; }
   // The cutscene request of the cutscene manager (the character's handle, -1: the local
-  // player); false when refused or without the manager.
-  virtual bool RequestRemo(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3, tl_int32 chrHandle) {
-    return (void)remoId, (void)flags, (void)value2, (void)value3, (void)chrHandle, false;
-  }
+  // player); false when refused or without the manager. The base asks the manager's
+  // request function when its module has installed one.
+  virtual bool RequestRemo(tl_int32 remoId, tl_int32 flags, tl_int32 value2, tl_int32 value3, tl_int32 chrHandle);
 
   // ---- sounds: a cue of the type (0..11, the letter's place in "acfopsmvxbgy") and id at
   // the position; its handle (0: none made). EventManLinks asks after it and stops it.
