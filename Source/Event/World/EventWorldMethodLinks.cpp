@@ -3,14 +3,18 @@
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/User/ZarnTrophyMan.h"
 
 namespace NS_ZARN {
 
 namespace {
 
+// A character's drawn bit of its flag byte.
+constexpr tl_uint8 kChrDrawn = 0x80;
 // The online databases' slot of the bonfire database.
 constexpr tl_int32 kBonfireDbSlot = 6;
 
@@ -36,12 +40,75 @@ class WorldMethodLinks : public EventWorldLinks {
     chr->ReviveAt(at, angles, true);
     return true;
   }
+  bool GetChrRotation(tl_int32 entityId, Vec4* rotation) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    tl_float32 angles[4] = {};
+    chr->GetPhysicsAngles(angles);
+    *rotation = {angles[0], angles[1], angles[2], 0.0f};
+    return true;
+  }
   void CloseMenus(tl_int32 closeMode) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseMenusForMode(closeMode);
   }
   void SetTalkMessage(tl_int32 messageId, bool flag) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->SetTalkMessage(messageId, flag ? 1 : 0);
   }
+  // ---- objects
+  ObjState GetObjState(tl_int32 entityId) override {
+    ObjState state;
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return state;
+    state.exists = true;
+    state.destroyed = obj->IsBroken();
+    state.noBreak = (obj->GetByteB() & ObjIns::kDamageIgnored) != 0;
+    state.hasModel = obj->GetInstances().model != nullptr;
+    return state;
+  }
+  void SetObjSwitch(tl_int32 entityId, ObjSwitch which, bool on) override {
+    ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return;
+    if (which == ObjSwitch::kDrawn) obj->SetVisibility(0, on);
+    if (which == ObjSwitch::kDestroyed && on && !obj->IsBroken()) obj->BreakQuietly(-1);
+  }
+  void RestoreObj(tl_int32 entityId) override {
+    if (ObjIns* obj = FindObjInsByEntityId(entityId)) obj->Restore();
+  }
+  bool SetChrDrawn(tl_int32 entityId, bool on) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->stateFlags2 = on ? static_cast<tl_uint8>(chr->stateFlags2 | kChrDrawn)
+                          : static_cast<tl_uint8>(chr->stateFlags2 & ~kChrDrawn);
+    return true;
+  }
+  tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) override { return NS_ZARN::SetMapHitsEnabled(entityId, on); }
+
+  // ---- the menu manager
+  void SetBossGauge(tl_int32 slot, tl_int32 chrHandle, tl_int32 nameId) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    MenuMan::BossGauge* gauge = menu ? menu->GetBossGauge(slot) : nullptr;
+    if (!gauge) return;
+    gauge->chrHandle = chrHandle;
+    gauge->nameId = nameId;
+  }
+  void ClearBossGauges() override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->ResetBossGauges();
+  }
+  bool PushMenuRequest(tl_int32 code) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->PushMenuRequest(code);
+  }
+  void CloseBriefing() override {
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseBriefing(false);
+  }
+  bool IsMenuBlockingPlay() override {
+    MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->IsMenuBlockingPlay();
+  }
+  void RequestUnlockTrophy(tl_int32 index) override {
+    if (ZarnTrophyManImp* trophies = ZarnTrophyManImp::GetInstance()) trophies->RequestUnlock(index);
+  }
+
   void SetBonfireRequest(tl_int32 which, tl_int32 value) override {
     ZarnNetManImp* net = ZarnNetManImp::GetInstance();
     auto* db = net ? dynamic_cast<ZarnNetBonfireDb*>(net->GetDbAt(kBonfireDbSlot)) : nullptr;
