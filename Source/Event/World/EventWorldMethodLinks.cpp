@@ -7,6 +7,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Task/GameFlowLinks.h"
 #include "Source/User/ZarnTrophyMan.h"
 
 namespace NS_ZARN {
@@ -100,6 +101,13 @@ class WorldMethodLinks : public EventWorldLinks {
   }
   void CloseBriefing() override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseBriefing(false);
+  }
+  // The movie by id through the game flow's movie hooks (other sound muted, flag 1).
+  bool PlayMovie(tl_int32 movieId, tl_float32 width, tl_float32 height) override {
+    const MovieFlowHooks* movies = GetMovieFlowHooks();
+    if (!movies || !movies->play) return false;
+    movies->play(movieId, width, height, true, 1);
+    return true;
   }
   bool IsMenuBlockingPlay() override {
     MenuMan* menu = MenuMan::GetInstance();
