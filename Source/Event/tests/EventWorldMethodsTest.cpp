@@ -132,20 +132,14 @@ class WorldMethodsTest : public ::testing::Test {
     GameMan::Create();
     GameDataMan::CreateGameDataMan();
     NS_ZARN::CreateEventMan();
-    proxy.Initialize(scope.record);
-    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
-                                                            NS_ZARN::ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
-    proxy.GetLua()->SetGlobal("proxy", self);
+    BindProxy(proxy, scope.record);
   }
   void TearDown() override {
     NS_ZARN::DestroyEventMan();
     GameDataMan::DeleteGameDataMan();
     GameMan::Destroy();
   }
-  std::string Eval(const std::string& expression) {
-    RunLua(proxy, ("__v = tostring((" + expression + "))").c_str());
-    return LuaGlobal(proxy, "__v");
-  }
+  std::string Eval(const std::string& expression) { return EvalLua(proxy, expression); }
   GameMan& game() { return *GameMan::GetInstance(); }
   GameDataMan& data() { return *GameDataMan::GetInstance(); }
   NS_ZARN::PlayerGameData& player() { return *data().GetLocalPlayerGameData(); }

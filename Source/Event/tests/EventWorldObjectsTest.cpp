@@ -182,16 +182,10 @@ class WorldObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NS_ZARN::CreateEventMan();
-    proxy.Initialize(scope.record);
-    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
-                                                            NS_ZARN::ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
-    proxy.GetLua()->SetGlobal("proxy", self);
+    BindProxy(proxy, scope.record);
   }
   void TearDown() override { NS_ZARN::DestroyEventMan(); }
-  std::string Eval(const std::string& expression) {
-    RunLua(proxy, ("__v = tostring((" + expression + "))").c_str());
-    return LuaGlobal(proxy, "__v");
-  }
+  std::string Eval(const std::string& expression) { return EvalLua(proxy, expression); }
   ZarnEventMan& man() { return *ZarnEventMan::GetInstance(); }
   WorldObject& obj(tl_int32 id) { return world.objs.at(id); }
 

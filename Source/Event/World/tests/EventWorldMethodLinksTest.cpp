@@ -3,39 +3,17 @@
 // hidden and shown again through its drawn bit; an id naming nobody changes nothing.
 #include <gtest/gtest.h>
 
-#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
-#include "Source/GameData/PlayerGameData.h"
+#include "Source/Event/World/tests/LocalPlayerFixture.h"
 
 namespace {
 
 using namespace NS_ZARN;
 
-class EventWorldMethodLinksTest : public ::testing::Test {
+class EventWorldMethodLinksTest : public eventworldtest::LocalPlayerFixture {
  protected:
-  void SetUp() override {
-    man_ = new WorldChrManImp(nullptr);
-    man_->CreatePlayerTables();
-    data_ = new PlayerGameData(true);
-    player_ = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 1, 1, 0, data_, nullptr, nullptr, -1, -1);
-    man_->localPlayer = player_;
-    man_->players.entries[0].chr = player_;
-  }
-  void TearDown() override {
-    man_->localPlayer = nullptr;
-    man_->players.entries[0].chr = nullptr;
-    TLDelete(player_);
-    delete data_;
-    delete man_;
-  }
-
   EventWorldLinks& links = GetEventWorldMethodLinks();
-  WorldChrManImp* man_ = nullptr;
-  PlayerGameData* data_ = nullptr;
-  PlayerIns* player_ = nullptr;
 };
 
 TEST_F(EventWorldMethodLinksTest, PlacementRestartAndTheDrawnBit) {
