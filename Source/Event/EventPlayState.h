@@ -25,6 +25,9 @@ class EventPlayState {
   tl_int32 mapId = -1;
   tl_int32 words[4] = {};
   tl_uint8 byte0 = 0;
+  // The alive-motion and revive-wait bytes the game flow reads while the player revives.
+  tl_uint8 aliveMotion = 0;
+  tl_uint8 reviveWait = 0;
   // Set when the save section was written; cleared when it is read.
   tl_uint8 written = 0;
   tl_uint8 trueDead = 1;

@@ -183,6 +183,11 @@ class ZarnEventMan {
   // the instance that registered them.
   std::map<tl_int32, std::vector<tl_int32>> mapEvents;
 
+  // The scripts' generator bindings: enemy-generator id -> message id (the first
+  // registration of an id stays), and the field-instance filter's character handles.
+  std::map<tl_int32, tl_int32> generatorMessages;
+  std::vector<tl_int32> fieldInsFilter;
+
   // Appends the event id to the map's list (made when missing).
   void RecordMapEvent(tl_int32 mapId, tl_int32 eventId);
   // Removes the first entry of the event id from the map's list.

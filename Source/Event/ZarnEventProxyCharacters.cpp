@@ -5,6 +5,7 @@
 #include "Source/Event/ZarnEventConditionCombat.h"
 #include "Source/Event/ZarnEventConditionTimer.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/ZarnEventProxyRegistration.h"
 
@@ -36,16 +37,22 @@ bool ZarnEventProxy::OnYesNoDialog(int eventId, const char* handler, int message
 }
 
 bool ZarnEventProxy::OnRequestMenuEnd(int eventId, const char* handler) {
+  // Registers nothing without the event manager (whose observer the condition needs).
+  if (!ZarnEventMan::GetInstance()) return false;
   AddToObserver<ZarnEventConditionRequestMenu>(eventId);
   return Register(ZarnEventConditionRequestMenu::kMode, handler, true, eventId, 0, 0);
 }
 
 bool ZarnEventProxy::OnTextEffectEnd(int eventId, int textType, const char* handler) {
+  // Registers nothing without the event manager (whose observer the condition needs).
+  if (!ZarnEventMan::GetInstance()) return false;
   AddToObserver<ZarnEventConditionTextEffect>(eventId, textType, 0);
   return Register(ZarnEventConditionTextEffect::kMode, handler, true, eventId, textType, 0);
 }
 
 bool ZarnEventProxy::OnTextEffectEndPlus(int eventId, int textType, int param, const char* handler) {
+  // Registers nothing without the event manager (whose observer the condition needs).
+  if (!ZarnEventMan::GetInstance()) return false;
   AddToObserver<ZarnEventConditionTextEffect>(eventId, textType, param);
   return Register(ZarnEventConditionTextEffect::kMode, handler, true, eventId, textType, 0);
 }

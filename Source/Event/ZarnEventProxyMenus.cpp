@@ -3,6 +3,7 @@
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventConditionMenus.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/ZarnEventProxyRegistration.h"
 
@@ -41,6 +42,8 @@ bool ZarnEventProxy::OnRevengeMenuClose(int eventId, const char* handler, int va
 }
 
 void ZarnEventProxy::RequestOpenBriefingMsgPlus(int messageId, bool flag) {
+  // Nothing without the event manager (whose observer the briefing's condition needs).
+  if (!ZarnEventMan::GetInstance()) return;
   EventConditionLinks& world = EventConditionLinks::Get();
   if (world.GetMenuStateFlags() == 0) {
     world.SetBriefingMessage(messageId, flag);

@@ -5,6 +5,7 @@
 #include "ClassLibrary/Extended/UserPreference/TLUserPreferenceService.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Draw/EzDraw.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
@@ -338,6 +339,8 @@ void GameFlowLinks::ApplyCharaInitRow(tl_int32 id, const void* row) {
   ApplyCharaInitGender(ref, *player);
   ApplyCharaInitTendency(id);
 }
+
+tl_int32 GameFlowLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id) ? 1 : 0; }
 
 void GameFlowLinks::SetGameDataSlotWord(tl_int32 word) {
   if (GameDataMan* data = GameDataMan::GetInstance()) data->SetPlayTimeMs(static_cast<tl_uint32>(word));

@@ -372,7 +372,8 @@ class GameFlowLinks {
   }
   // A slot header's word 2, kept by the game data.
   virtual void SetGameDataSlotWord(tl_int32 word);
-  virtual tl_int32 GetEventFlag(tl_int32) { return 0; }
+  // The event flag store's flag (0 while the store is not ready).
+  virtual tl_int32 GetEventFlag(tl_int32 id);
   // Face models: made for the player's face data (null when none can be made), one
   // reference dropped (the last sends it to the deferred deletes), and the game data's
   // pointer to the model shown.

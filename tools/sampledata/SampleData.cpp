@@ -102,6 +102,9 @@ SampleVariant g_variant = SampleVariant::kFull;
 // Where the bright-quad variant's white square stands: ahead of the start, above the
 // horizon as the player's camera sees it.
 const float kBrightQuadAt[3] = {-5.5f, 3.5f, -1.0f};
+// The first block's second region: where the left stick pushed right takes the player from
+// the start in two seconds (no other walk of the sample goes that way).
+const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -284,6 +287,12 @@ std::string SampleBlockLayout(int block) {
   for (int k = 0; k < 4; ++k) {
     d.regions.push_back(reswrite::MsbPoint("patrol_pt_" + std::to_string(k) + "_000" + std::to_string(block), 0, {},
                                            -1, patrol[k]));
+  }
+  // The first block's second region (entity id base + 510, a sphere of 1 m beside the
+  // start, after the patrol's points): the sample event script's handler of the
+  // player's entering it warps the player to the second block's warp point (base + 980).
+  if (block == 0) {
+    d.regions.push_back(reswrite::MsbPoint("warp_region_0000", 2, {1.0f}, base + 510, kSampleWarpRegionAt));
   }
   d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,

@@ -24,6 +24,8 @@
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Map/MapName.h"
 #include "Source/Event/EmevdMan.h"
+#include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileKindReceiver.h"
 #include "Source/Res/File/FileMan.h"
@@ -368,6 +370,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventFlagLinks::Set(&g_flagLinks);
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
   EventActorLinks::Set(&GetEventActorWorldLinks());
+  EventWorldLinks::Set(&GetEventWorldMethodLinks());
   InstallEventChrLinks();
   InfomationLinks::Set(&GetInfomationWorldLinks());
   ZarnDbgEventLinks::Set(&GetEventDbgWorldLinks());

@@ -355,16 +355,10 @@ class ActorMethodsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NS_ZARN::CreateEventMan();
-    proxy.Initialize(scope.record);
-    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
-                                                            NS_ZARN::ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
-    proxy.GetLua()->SetGlobal("proxy", self);
+    BindProxy(proxy, scope.record);
   }
   void TearDown() override { NS_ZARN::DestroyEventMan(); }
-  std::string Eval(const std::string& expression) {
-    RunLua(proxy, ("__v = tostring((" + expression + "))").c_str());
-    return LuaGlobal(proxy, "__v");
-  }
+  std::string Eval(const std::string& expression) { return EvalLua(proxy, expression); }
   void Run(const std::string& text) { RunLua(proxy, text.c_str()); }
   FakeChr& enemy() { return *world.C(1000200); }
 

@@ -270,10 +270,7 @@ class EventBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NS_ZARN::CreateEventMan();
-    proxy.Initialize(scope.record);
-    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
-                                                            NS_ZARN::ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
-    proxy.GetLua()->SetGlobal("proxy", self);
+    BindProxy(proxy, scope.record);
     RunLua(proxy, "deaths = 0 function OnBodyDead(p, param) deaths = deaths + 1 end");
     ASSERT_TRUE(proxy.GetMsgMap().AddHandler(42, "OnBodyDead", false, 900, 5000, 0, 0, 1));
   }
@@ -472,10 +469,7 @@ class UtilityTest : public ::testing::Test {
   void SetUp() override {
     NS_ZARN::GameMan::Create();
     NS_ZARN::GameDataMan::CreateGameDataMan();
-    proxy.Initialize(scope.record);
-    TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
-                                                            NS_ZARN::ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
-    proxy.GetLua()->SetGlobal("proxy", self);
+    BindProxy(proxy, scope.record);
   }
   void TearDown() override {
     NS_ZARN::DestroyEventMan();

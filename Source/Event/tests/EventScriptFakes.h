@@ -219,4 +219,18 @@ inline void RunLua(NS_ZARN::ZarnEventProxy& proxy, const char* text) {
   ASSERT_EQ(0, proxy.GetLua()->Execute(text, -1)) << text;
 }
 
+// The proxy initialised over the play-state record and bound as the Lua global "proxy".
+inline void BindProxy(NS_ZARN::ZarnEventProxy& proxy, NS_ZARN::EventPlayState* record) {
+  proxy.Initialize(record);
+  TLSC::TLScriptObjectHolder self(TLGetDefaultHeap(), proxy.GetLua()->CreateObjectProxy(
+                                                          NS_ZARN::ZarnEventProxy::GetRuntimeClassStatic(), &proxy));
+  proxy.GetLua()->SetGlobal("proxy", self);
+}
+
+// The value of a Lua expression run in the proxy's state, as tostring gives it.
+inline std::string EvalLua(NS_ZARN::ZarnEventProxy& proxy, const std::string& expression) {
+  RunLua(proxy, ("__v = tostring((" + expression + "))").c_str());
+  return LuaGlobal(proxy, "__v");
+}
+
 }  // namespace eventtest

@@ -143,6 +143,14 @@ class GameMan {
   // ---- fields, in the record's order
   tl_uint8 savedDlcFlag = 0;
   tl_uint8 warpRequested = 0;
+  // The warp words the event scripts leave for the game flow: the stay-in-session byte (a
+  // map change keeps the session), the next-stage request, the default start with its
+  // map id and the SOS-sign warp flag (the blood-mark destination takes the sign's map).
+  tl_uint8 stayInSession = 0;
+  tl_uint8 nextStageRequested = 0;
+  tl_uint8 defaultStart = 0;
+  tl_int32 defaultStartMapUid = -1;
+  tl_uint8 sosSignWarp = 0;
   tl_int32 mapUid = -1;
   tl_int32 startEntityId = -1;
   tl_int32 camModeParamTargetId = -1;

@@ -37,6 +37,12 @@ SAMPLE_TALK_SUBTITLES = 4
 SAMPLE_BREAKABLE_ID = 1000100
 SAMPLE_DESTROY_EVENT_ID = 1112
 
+-- The first block's second region and the event whose handler warps the player to the
+-- second block (m10_01_00_00) at its warp point.
+SAMPLE_WARP_REGION_ID = 1000510
+SAMPLE_WARP_EVENT_ID = 1115
+SAMPLE_WARP_POINT_ID = 1010980
+
 -- Registration of a handler that runs once.
 EVENT_ONCE = true
 EVENT_REPEAT = false

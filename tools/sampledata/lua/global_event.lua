@@ -7,6 +7,8 @@
 -- it sets the near flag. Breaking the first block's
 -- breakable object sets the destroy event's flag. The region also hands the player the
 -- sample goods, and so does picking up a map item: both show the item notice ("GetItem").
+-- Entering the first block's second region warps the player to the second block's warp
+-- point ("WarpNextStage": a map change that the game flow carries out).
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -20,6 +22,11 @@ function g_Initialize(proxy)
                          SAMPLE_ENEMY_NEAR_DISTANCE, EVENT_ONCE)
   proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
   proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
+  proxy:OnRegionJustIn(SAMPLE_WARP_EVENT_ID, 10000, SAMPLE_WARP_REGION_ID, "OnSampleWarpRegionIn", EVENT_ONCE)
+end
+
+function OnSampleWarpRegionIn(proxy, param)
+  proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
 end
 
 function OnSampleItemPickUp(proxy, param)

@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/World/EventActorWorldLinks.h"
+#include "Source/Event/World/tests/LocalPlayerFixture.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
@@ -20,31 +21,16 @@ namespace {
 
 using namespace NS_ZARN;
 
-class EventActorWorldLinksTest : public ::testing::Test {
+class EventActorWorldLinksTest : public eventworldtest::LocalPlayerFixture {
  protected:
-  void SetUp() override {
-    man_ = new WorldChrManImp(nullptr);
-    man_->CreatePlayerTables();
-    data_ = new PlayerGameData(true);
-    player_ = new (16, TLGetDefaultHeap()) PlayerIns(nullptr, nullptr, 0x10000001, 1, 1, 0, data_, nullptr, nullptr, -1, -1);
-    man_->localPlayer = player_;
-    man_->players.entries[0].chr = player_;
-  }
   void TearDown() override {
-    man_->localPlayer = nullptr;
-    man_->players.entries[0].chr = nullptr;
-    TLDelete(player_);
-    delete data_;
-    delete man_;
+    LocalPlayerFixture::TearDown();
     SetActionCtrlLinks(nullptr);
     SetChrUpdateLinks(nullptr);
     SetChrFrameLinks(nullptr);
   }
 
   EventActorLinks& links = GetEventActorWorldLinks();
-  WorldChrManImp* man_ = nullptr;
-  PlayerGameData* data_ = nullptr;
-  PlayerIns* player_ = nullptr;
 };
 
 TEST_F(EventActorWorldLinksTest, HpAndTheGameDataOfThePlayer) {

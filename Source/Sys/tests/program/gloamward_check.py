@@ -2170,6 +2170,35 @@ def case_sample_region_moves_the_enemy():
           "3 s on: %s" % enemy, p)
 
 
+def case_sample_region_warps_to_the_second_block():
+    # The first block's second region (a sphere of 1 m at (-3.6, 0, 8), where the stick
+    # pushed right takes the player from the start): the sample event script's handler
+    # calls "WarpNextStage(10, 1, 0, 0, 1010980)", which raises the game manager's
+    # map-change request for block m10_01_00_00 and its warp point 1010980; the game flow
+    # ends the visit and starts one of that block, whose player stands at the warp point's
+    # place (2, 0, 0). Standing at the start, no change is asked for.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["map_changes"] == [], "a map change without the region: %s" % r["map_changes"], p)
+    check(r["map"]["name"] == "m10_00_00_00", "not in the first block: %s" % r["map"], p)
+    stick = "600 axis pad.lx 1\n660 axis pad.lx 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1000"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = r["map_changes"]
+    check(len(changes) == 1, "one map change was not asked for: %s" % changes, p)
+    change = changes[0]
+    m10_01 = (10 << 24) | (1 << 16)
+    check(600 < change["frame"] < 660 and change["map"] == m10_01 and change["point"] == 1010980,
+          "the map-change request: %s" % change, p)
+    check(change["arrival_frame"] > change["frame"], "the player did not arrive in the second block: %s" % change, p)
+    at = change["arrival_position"]
+    check(abs(at[0] - 2.0) < 0.05 and abs(at[2]) < 0.05 and abs(at[1]) < 0.3,
+          "the player did not arrive at the warp point: %s" % change, p)
+    check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
+    pos = r["player"]["position"]
+    check(abs(pos[0] - 2.0) < 0.05 and abs(pos[2]) < 0.05, "the player left the warp point: %s" % pos, p)
+
+
 def event_completion(events, flag):
     found = [c for c in events["completions"] if c["flag"] == flag]
     return found[0] if found else None
