@@ -1,3 +1,4 @@
+// Not in a unity build: its helpers share names with the session service's.
 #include "Platform/Live/XLiveStats.h"
 
 #include <unistd.h>
@@ -196,14 +197,7 @@ void PutRow(ByteOut& out, const Board& board, std::size_t index, XUID xuid, cons
     xlive_stats::StoredProperty none;
     none.id = column;
     const xlive_stats::StoredProperty* found = &none;
-    if (e) {
-      for (const auto& p : e->properties) {
-        if ((p.id & 0xFFFF) == column) {
-          found = &p;
-          break;
-        }
-      }
-    }
+    if (e && column != 0 && column < e->properties.size()) found = &e->properties[column];
     xlive_stats::StoredProperty shown = *found;
     shown.id = column;
     PutProperty(out, shown);

@@ -2,12 +2,14 @@
 // local session service (XLiveSession.h): in process, or by the broker so that every
 // instance of one machine sees the same boards.
 //
-// A board (a leaderboard view) holds one entry per player: the player's name, the
-// properties written for it (by property id) and its rating, which is the value of the
-// first property ever written to the entry (read as a 64-bit integer). Entries are ranked
-// by rating, highest first, ties by the player's id, lowest first. A read asks for
-// columns by column id: the property whose id's low 16 bits are the column id (a column
-// no property fills answers data type XUSER_DATA_TYPE_NULL).
+// A board (a leaderboard view) holds one entry per player: the player's name and the
+// properties written for it, in the order each was first written (a later write of a
+// property id replaces its value in place). The service has no title configuration that
+// would map property ids to leaderboard columns; it numbers the columns by that order:
+// the first property is the rating (read as a 64-bit integer), the next column 1, and so
+// on. Entries are ranked by rating, highest first, ties by the player's id, lowest first.
+// A read asks for columns by column id; a column the entry has not got answers data type
+// XUSER_DATA_TYPE_NULL.
 //
 // Storage items are named by server paths this service builds itself (an opaque text
 // naming the owner, the facility and 4 bytes of facility information); every path given

@@ -62,7 +62,7 @@ class XLiveStatsTest : public ::testing::Test {
   // The rows of ranks first.. of the view: (xuid, rank, rating, first column as int64).
   static std::vector<std::tuple<XUID, DWORD, LONGLONG, LONGLONG>> Ranks(DWORD first, DWORD count, DWORD view,
                                                                         DWORD* total = nullptr) {
-    XUSER_STATS_SPEC spec = Spec(view, {0x26});
+    XUSER_STATS_SPEC spec = Spec(view, {1});
     DWORD size = 0;
     HANDLE enumerator = nullptr;
     EXPECT_EQ(XUserCreateStatsEnumeratorByRank(0, first, count, 1, &spec, &size, &enumerator), ERROR_SUCCESS);
@@ -179,7 +179,7 @@ TEST_F(XLiveStatsTest, ReadsByPlayersAnswerEveryAskedPlayerInOrder) {
   HANDLE session = StatsSession();
   ASSERT_EQ(WriteScore(session, me_, 3, 42, 5), ERROR_SUCCESS);
   const XUID players[2] = {0x999, me_};
-  XUSER_STATS_SPEC spec = Spec(3, {0x26, 0x11});
+  XUSER_STATS_SPEC spec = Spec(3, {1, 2});
   DWORD size = 0;
   ASSERT_EQ(XUserReadStats(0, 2, players, 1, &spec, &size, nullptr, nullptr), ERROR_INSUFFICIENT_BUFFER);
   std::vector<std::uint64_t> buffer(size / 8 + 1);
@@ -197,7 +197,7 @@ TEST_F(XLiveStatsTest, ReadsByPlayersAnswerEveryAskedPlayerInOrder) {
   EXPECT_EQ(view.pRows[1].i64Rating, 42);
   ASSERT_EQ(view.pRows[1].dwNumColumns, 2u);
   EXPECT_EQ(view.pRows[1].pColumns[0].Value.i64Data, 5);
-  EXPECT_EQ(view.pRows[1].pColumns[1].Value.type, XUSER_DATA_TYPE_NULL);  // nobody wrote 0x11
+  EXPECT_EQ(view.pRows[1].pColumns[1].Value.type, XUSER_DATA_TYPE_NULL);  // no third property
   // Too many players, views or columns are refused before anything is sent.
   std::vector<XUID> many(XUSER_STATS_MAX_PLAYERS + 1, me_);
   EXPECT_EQ(XUserReadStats(0, static_cast<DWORD>(many.size()), many.data(), 1, &spec, &size, results, nullptr),

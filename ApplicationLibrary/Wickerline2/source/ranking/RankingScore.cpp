@@ -476,3 +476,142 @@ TLWLD::RankingScoreInput* TLWLD::RankingScoreInputCollection::GetInput(tl_size i
   TLScopedLock lock(lock_);
   return index < inputs_.size() ? &inputs_[index] : nullptr;
 }
+
+// ---- outputs ----
+
+TLWLD::RankingScoreOutput::RankingScoreOutput() : name_(TLWL::WLEmptyText()), extraText_(TLWL::WLEmptyText()) {}
+
+TLWLD::RankingScoreOutput::RankingScoreOutput(const RankingScoreOutput& source)
+    : name_(TLWL::WLEmptyText()), extraText_(TLWL::WLEmptyText()) {
+  Assign(source);
+}
+
+TLWLD::RankingScoreOutput::~RankingScoreOutput() {
+  TLScopedLock lock(lock_);
+  values_.clear();
+}
+
+TLWLD::RankingScoreOutput& TLWLD::RankingScoreOutput::Assign(const RankingScoreOutput& source) {
+  if (this == &source) return *this;
+  struct {
+    TLWL::WLRefHandle player;
+    tl_int32 userValue = 0;
+    TLString name;
+    TLWL::WLVector<RankingScoreValue> values;
+    tl_int32 cursor = 0;
+    TLString extraText;
+  } fields;
+  {
+    TLScopedLock lock(source.lock_);
+    fields.player = source.player_;
+    fields.userValue = source.userValue_;
+    fields.name = source.name_;
+    if (!TLKR::TLAllocationTransaction::Run([&] { fields.values = source.values_; })) fields.values.clear();
+    fields.cursor = source.cursor_;
+    fields.extraText = source.extraText_;
+  }
+  TLScopedLock lock(lock_);
+  player_ = fields.player;
+  userValue_ = fields.userValue;
+  name_ = fields.name;
+  values_.swap(fields.values);
+  cursor_ = fields.cursor;
+  extraText_ = fields.extraText;
+  return *this;
+}
+
+TLWL::WLRefHandle TLWLD::RankingScoreOutput::GetPlayer() {
+  TLScopedLock lock(lock_);
+  return player_;
+}
+
+tl_int32 TLWLD::RankingScoreOutput::GetUserValue() {
+  TLScopedLock lock(lock_);
+  return userValue_;
+}
+
+TLString TLWLD::RankingScoreOutput::GetName() {
+  TLScopedLock lock(lock_);
+  return name_;
+}
+
+bool TLWLD::RankingScoreOutput::Append(const RankingScoreValue& value) {
+  TLScopedLock lock(lock_);
+  return TLWL::WLVectorAppend(values_, value);
+}
+
+bool TLWLD::RankingScoreOutput::AddBinary(const void* bytes, tl_uint32 count) {
+  return Append(RankingScoreValue(bytes, count));
+}
+
+bool TLWLD::RankingScoreOutput::AddString(const TLString& text) { return Append(RankingScoreValue(text)); }
+
+bool TLWLD::RankingScoreOutput::AddDouble(tl_float64 value) { return Append(RankingScoreValue(value)); }
+
+bool TLWLD::RankingScoreOutput::AddInt32(tl_int32 value) { return Append(RankingScoreValue(value)); }
+
+bool TLWLD::RankingScoreOutput::AddInt64(tl_int64 value) { return Append(RankingScoreValue(value)); }
+
+void TLWLD::RankingScoreOutput::SetExtraText(const TLString& text) {
+  TLScopedLock lock(lock_);
+  extraText_ = text;
+}
+
+void TLWLD::RankingScoreOutput::SetPlayer(const TLWL::WLRefHandle& player) {
+  TLScopedLock lock(lock_);
+  player_ = player;
+}
+
+void TLWLD::RankingScoreOutput::SetUserValue(tl_int32 value) {
+  TLScopedLock lock(lock_);
+  userValue_ = value;
+}
+
+void TLWLD::RankingScoreOutput::SetName(const TLString& name) {
+  TLScopedLock lock(lock_);
+  name_ = name;
+}
+
+bool TLWLD::RankingScoreOutput::ReadNextValue(RankingScoreValue* value) {
+  TLScopedLock lock(lock_);
+  if (cursor_ < 0 || static_cast<tl_size>(cursor_) >= values_.size()) return false;
+  if (value) *value = values_[static_cast<tl_size>(cursor_)];
+  ++cursor_;
+  return true;
+}
+
+void TLWLD::RankingScoreOutput::ResetCursor() {
+  TLScopedLock lock(lock_);
+  cursor_ = 0;
+}
+
+tl_size TLWLD::RankingScoreOutput::GetValueCount() {
+  TLScopedLock lock(lock_);
+  return values_.size();
+}
+
+TLString TLWLD::RankingScoreOutput::GetExtraText() {
+  TLScopedLock lock(lock_);
+  return extraText_;
+}
+
+bool TLWLD::RankingScoreOutputCollection::AppendOutput(const RankingScoreOutput& output) {
+  TLScopedLock lock(lock_);
+  return TLWL::WLVectorAppend(outputs_, output);
+}
+
+void TLWLD::RankingScoreOutputCollection::Clear() {
+  TLScopedLock lock(lock_);
+  outputs_.clear();
+}
+
+tl_size TLWLD::RankingScoreOutputCollection::GetCount() {
+  TLScopedLock lock(lock_);
+  return outputs_.size();
+}
+
+TLWLD::RankingScoreOutput* TLWLD::RankingScoreOutputCollection::GetOutput(tl_size index) {
+  TLScopedLock lock(lock_);
+  return index < outputs_.size() ? &outputs_[index] : nullptr;
+}
+

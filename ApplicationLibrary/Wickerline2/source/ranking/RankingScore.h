@@ -189,3 +189,69 @@ class RankingScoreInputCollection {
 };
 
 }  // namespace TLWLD
+
+namespace TLWLD {
+
+// One score to be written: the player, the value paired with the player, the view name,
+// the columns the game appended (in order) and a read cursor over them.
+class RankingScoreOutput : public TLWL::WLScoreOutput {
+ public:
+  RankingScoreOutput();
+  RankingScoreOutput(const RankingScoreOutput& source);
+  RankingScoreOutput& operator=(const RankingScoreOutput& source) { return Assign(source); }
+  ~RankingScoreOutput() override;
+  RankingScoreOutput& Assign(const RankingScoreOutput& source);
+
+  TLWL::WLRefHandle GetPlayer() override;
+  tl_int32 GetUserValue() override;
+  TLString GetName() override;
+  bool AddBinary(const void* bytes, tl_uint32 count) override;
+  bool AddString(const TLString& text) override;
+  bool AddDouble(tl_float64 value) override;
+  bool AddInt32(tl_int32 value) override;
+  bool AddInt64(tl_int64 value) override;
+  void SetExtraText(const TLString& text) override;
+
+  void SetPlayer(const TLWL::WLRefHandle& player);
+  void SetUserValue(tl_int32 value);
+  // Copies the text with its encoding.
+  void SetName(const TLString& name);
+  // Copies the value at the read cursor and advances; false past the last column.
+  bool ReadNextValue(RankingScoreValue* value);
+  void ResetCursor();
+  tl_size GetValueCount();
+  TLString GetExtraText();
+
+ private:
+  bool Append(const RankingScoreValue& value);
+
+  TLWL::WLRefHandle player_;
+  tl_int32 userValue_ = 0;
+  TLString name_;
+  TLWL::WLVector<RankingScoreValue> values_;
+  tl_int32 cursor_ = 0;
+  TLString extraText_;
+  mutable LightMutex lock_;
+};
+
+// The scores of one write, in the order of the players.
+class RankingScoreOutputCollection {
+ public:
+  RankingScoreOutputCollection() {}
+  RankingScoreOutputCollection(const RankingScoreOutputCollection&) = delete;
+  RankingScoreOutputCollection& operator=(const RankingScoreOutputCollection&) = delete;
+  virtual ~RankingScoreOutputCollection() {}
+
+  // Appends a copy; false when the list could not grow.
+  bool AppendOutput(const RankingScoreOutput& output);
+  void Clear();
+  tl_size GetCount();
+  // The score at the index (null past the end); valid while the collection is unchanged.
+  RankingScoreOutput* GetOutput(tl_size index);
+
+ private:
+  TLWL::WLVector<RankingScoreOutput> outputs_;
+  mutable LightMutex lock_;
+};
+
+}  // namespace TLWLD
