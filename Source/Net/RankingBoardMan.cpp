@@ -7,6 +7,7 @@
 #include "ApplicationLibrary/Wickerline2/source/WLCommon.h"
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
+#include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveSessionLight.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Source/Net/NetHeap.h"
 #include "Source/Net/ZarnNetRankingDb.h"
@@ -121,7 +122,9 @@ void NameBytes(const TLWL::WLRefHandle& player, char (&out)[16]) {
 bool DefaultCanRequest() { return TLWL::WLIsSignedIn(); }
 TLWL::WLRefHandle DefaultOwnPlayer() {
   TLWL::WLRefHandle own;
-  return TLWL::WLGetLocalPlayer(own);
+  TLWL::WLGetLocalPlayer(own);
+  // Until the sign-in makes the local player's data, the signed-in user's live data.
+  return own.IsValid() ? own : TLWLD::EnsureOwnLivePlayer();
 }
 tl_int32 DefaultSaveSlot() { return 0; }
 
@@ -423,6 +426,11 @@ void RankingBoardMan::StoreRow(TLWL::WLScoreInput& input, bool detailView, Ranki
 
 void RankingBoardMan::OnRankingEvent(const TLWL::WLEvent& event) {
   const tl_int32 type = event.GetKind();
+  if (type == 21) {
+    ++writesAnswered_;
+    if (!event.GetResult()) ++writesFailed_;
+    return;
+  }
   if ((type != 22 && type != 23) || !event.GetResult()) return;
   TLWL::WLRankingResult result;
   event.FillRankingResult(result);
@@ -443,6 +451,13 @@ void RankingBoardMan::OnRankingEvent(const TLWL::WLEvent& event) {
     if (!ins) continue;  // nobody asked for it
     ins->arrival = RankingBoardIns::kArrived;
     StoreRow(*input, detailView, ins->row, ins);
+  }
+  if (type == 22 && !detailView) {
+    // The board's reads run one at a time: the sets of the board asked for are answered.
+    for (ZarnNetPtrList::Node* n = sets_.First(); n; n = n->next) {
+      auto* set = static_cast<RankingBoardSet*>(n->value);
+      if (set->kind == kind && set->entries) set->answered = true;
+    }
   }
 }
 
@@ -471,6 +486,7 @@ bool RankingBoardMan::AskList(RankingBoardIns& ins) {
   for (tl_int32 i = 0; i <= set->last - set->first; ++i) set->entries[i].~RankingRow();
   TLDeallocateToHeap(set->entries, GetNetHeap());
   set->entries = nullptr;
+  set->answered = false;
   return false;
 }
 
@@ -510,7 +526,7 @@ void RankingBoardMan::StepInstance(RankingBoardIns& ins, tl_float32 dt) {
         ins.row = ins.set->entries[ins.rank - ins.set->first];
         ins.FreeDetail();
         ins.arrival = S::kArrived;
-      }
+      } else if (ins.set && ins.set->answered && ins.set->Contains(ins.rank)) ins.arrival = S::kNoData;
       if (ins.arrival == S::kArrived) SetState(ins, S::kListComplete);
       else if (ins.arrival == S::kNoData || ins.timeInState > kAnswerTimeout) SetState(ins, S::kListFailed);
       break;

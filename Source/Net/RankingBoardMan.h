@@ -68,6 +68,8 @@ struct RankingBoardSet {
   RankingRow* entries = nullptr;  // last - first + 1 once the read was asked for
   bool keepAlive = true;
   tl_float32 keepAliveTimer = 5.0f;
+  // The read of the set's ranks was answered: a rank still empty has no row.
+  bool answered = false;
 
   ~RankingBoardSet();
   // The set of ten ranks a rank lies in: ((rank - 1) div 10) * 10 + 1 to that + 9.
@@ -172,6 +174,9 @@ class RankingBoardMan {
   tl_float32 GetUploadTimer() const { return uploadTimer_; }
   tl_int32 GetQueuedUploads() const { return uploads_.Count(); }
   tl_int32 GetInstanceCount() const { return instances_.Count(); }
+  // The write answers (event 21) heard, and how many of them failed.
+  tl_int32 GetWritesAnswered() const { return writesAnswered_; }
+  tl_int32 GetWritesFailed() const { return writesFailed_; }
   tl_int32 GetSetCount() const { return sets_.Count(); }
   RankingBoardIns* FindInstance(tl_int32 kind, tl_int32 rank) const;
   RankingBoardSet* FindSet(tl_int32 kind, tl_int32 rank) const;
@@ -192,6 +197,8 @@ class RankingBoardMan {
   RankingBoardListener listener_;
   tl_float32 uploadTimer_ = kUploadPeriod;
   bool debugBoards_ = false;
+  tl_int32 writesAnswered_ = 0;
+  tl_int32 writesFailed_ = 0;
 };
 
 // The next upload sequence number: a process-wide 64-bit counter seeded on first use.
