@@ -453,10 +453,19 @@ void RankingBoardMan::OnRankingEvent(const TLWL::WLEvent& event) {
     StoreRow(*input, detailView, ins->row, ins);
   }
   if (type == 22 && !detailView) {
-    // The board's reads run one at a time: the sets of the board asked for are answered.
+    // The answered set: the one holding the first row's rank, else (no rows) the one of
+    // the board asked for first; reads run one at a time, in the order asked.
+    RankingBoardSet* answered = nullptr;
+    const tl_int32 firstRank = result.GetEntries().empty() || !result.GetEntries()[0]
+                                   ? 0 : result.GetEntries()[0]->GetRank();
     for (ZarnNetPtrList::Node* n = sets_.First(); n; n = n->next) {
       auto* set = static_cast<RankingBoardSet*>(n->value);
-      if (set->kind == kind && set->entries) set->answered = true;
+      if (set->kind != kind || set->askedAs == 0) continue;
+      if (firstRank > 0 ? set->Contains(firstRank) : !answered || set->askedAs < answered->askedAs) answered = set;
+    }
+    if (answered) {
+      answered->answered = true;
+      answered->askedAs = 0;
     }
   }
 }
@@ -480,7 +489,10 @@ bool RankingBoardMan::AskList(RankingBoardIns& ins) {
   if (!ins.set) return services_.readRange(view, ins.rank, ins.rank);
   if (ins.set->entries) return true;  // the set's read is on its way already
   if (!ins.set->AllocateEntries()) return false;
-  if (services_.readRange(view, ins.set->first, ins.set->last)) return true;
+  if (services_.readRange(view, ins.set->first, ins.set->last)) {
+    ins.set->askedAs = nextAsk_++;
+    return true;
+  }
   // Refused: the set is asked for again next time.
   RankingBoardSet* set = ins.set;
   for (tl_int32 i = 0; i <= set->last - set->first; ++i) set->entries[i].~RankingRow();

@@ -68,8 +68,10 @@ struct RankingBoardSet {
   RankingRow* entries = nullptr;  // last - first + 1 once the read was asked for
   bool keepAlive = true;
   tl_float32 keepAliveTimer = 5.0f;
-  // The read of the set's ranks was answered: a rank still empty has no row.
+  // The read of the set's ranks was answered: a rank still empty has no row. While its
+  // read is on its way, the order in which it was asked (0: not asked).
   bool answered = false;
+  tl_uint32 askedAs = 0;
 
   ~RankingBoardSet();
   // The set of ten ranks a rank lies in: ((rank - 1) div 10) * 10 + 1 to that + 9.
@@ -197,6 +199,7 @@ class RankingBoardMan {
   RankingBoardListener listener_;
   tl_float32 uploadTimer_ = kUploadPeriod;
   bool debugBoards_ = false;
+  tl_uint32 nextAsk_ = 1;
   tl_int32 writesAnswered_ = 0;
   tl_int32 writesFailed_ = 0;
 };

@@ -169,7 +169,8 @@ TEST_F(RankingBoardTest, SetsCoverTenRanksAndRowsArriveThroughThem) {
   EXPECT_EQ(nine->row.values[0], 991);
   EXPECT_EQ(nine->row.values[1], 5);
   EXPECT_EQ(man.FindInstance(0, 11)->state, RankingBoardIns::kListWaiting);
-  // Rank 11 never comes: failed after 15 s.
+  EXPECT_EQ(man.FindInstance(0, 10)->state, RankingBoardIns::kListComplete);
+  // Rank 11's set is never answered: failed after 15 s.
   Run(man, 15.5f, 0, 9, 3, false);
   EXPECT_EQ(man.FindInstance(0, 11)->state, RankingBoardIns::kListFailed);
 
@@ -404,7 +405,8 @@ TEST_F(RankingBoardTest, TheDatabaseFillsMenuRowsFromItsInstances) {
   EXPECT_EQ(rows[0].flags, 3);
   EXPECT_EQ(rows[0].first, 4000);
   EXPECT_EQ(rows[0].second, 6);
-  EXPECT_EQ(rows[1].flags, 0);
+  EXPECT_EQ(rows[1].flags, 1);  // its set was answered without it: failed, no detail
+  EXPECT_EQ(db.Boards().FindInstance(0, 2)->state, RankingBoardIns::kListFailed);
   EXPECT_EQ(db.GetArenaRows(7, 1, 0, 3, rows, 3, false), 0);  // board 53
 }
 
