@@ -292,8 +292,11 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
       std::uint8_t wanted[8] = {};
       in.Raw(wanted, 8);
       if (!in.AtEnd() || pub > XSESSION_MAX_SLOTS || priv > XSESSION_MAX_SLOTS) return ERROR_INVALID_PARAMETER;
+      // Flags of exactly XSESSION_CREATE_STATISTICS and no session id: a session only for
+      // writing statistics. Any other call without the host flag is a member's view.
       const bool named = std::any_of(wanted, wanted + 8, [](std::uint8_t b) { return b != 0; });
-      if (!(flags & XSESSION_CREATE_HOST) && named) {
+      const bool statistics = flags == XSESSION_CREATE_STATISTICS && !named;
+      if (!(flags & XSESSION_CREATE_HOST) && !statistics) {
         // A member's view of an existing session: found by its session id.
         for (const auto& [id, existing] : st.sessions) {
           if (std::memcmp(existing.info.sessionID, wanted, 8) == 0) {
@@ -312,7 +315,7 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
       s.flags = flags;
       s.publicSlots = pub;
       s.privateSlots = priv;
-      s.statsOnly = !(flags & XSESSION_CREATE_HOST);
+      s.statsOnly = statistics;
       s.hostClient = client;
       s.hostXuid = user->xuid;
       std::memcpy(s.hostName, user->name, XUSER_NAME_SIZE);

@@ -24,7 +24,6 @@ constexpr tl_uint32 kMaxRoundTripMilliseconds = 2000;
 constexpr tl_uint32 kFirstDownload = 65536;
 constexpr DWORD kAttachmentSizeProperty = 0x10008011;
 constexpr DWORD kGameTypeContext = 0x800A;
-constexpr DWORD kStatisticsSessionFlags = 4;
 
 // A block of bytes on the middleware heap, 16-byte aligned and zeroed.
 class HeapBlock {
@@ -248,7 +247,7 @@ HANDLE OpenStatisticsSession() {
   ULONGLONG nonce = 0;
   XSESSION_INFO info{};
   HANDLE session = nullptr;
-  if (XSessionCreate(kStatisticsSessionFlags, user, 1, 0, &nonce, &info, nullptr, &session) != ERROR_SUCCESS) {
+  if (XSessionCreate(XSESSION_CREATE_STATISTICS, user, 1, 0, &nonce, &info, nullptr, &session) != ERROR_SUCCESS) {
     return nullptr;
   }
   const BOOL privateSlot = FALSE;
