@@ -1,4 +1,5 @@
 #include "Platform/Live/XLive.h"
+#include "Platform/Live/XLiveStats.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -326,6 +327,9 @@ XUID FindKnownUser(const Service& s, const std::string& name) {
 }
 
 }  // namespace
+
+std::string xlive_stats::DataFolder() { return ::DataFolder(); }
+bool xlive_stats::MakeFolders(const std::string& path) { return ::MakeFolders(path); }
 
 XUSER_SIGNIN_STATE XUserGetSigninState(DWORD userIndex) {
   Service& s = TheService();

@@ -1,5 +1,8 @@
 #include "Platform/Live/XLiveSession.h"
 
+#include "Platform/Live/XLiveBytes.h"
+#include "Platform/Live/XLiveStats.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -26,69 +29,8 @@
 
 namespace {
 
-// ---- big-endian bytes ----
-
-class ByteOut {
- public:
-  explicit ByteOut(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  void U8(std::uint32_t v) { bytes_.push_back(static_cast<std::uint8_t>(v)); }
-  void U32(std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) bytes_.push_back(static_cast<std::uint8_t>(v >> s));
-  }
-  void U64(std::uint64_t v) {
-    U32(static_cast<std::uint32_t>(v >> 32));
-    U32(static_cast<std::uint32_t>(v));
-  }
-  void Raw(const void* data, std::size_t n) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + n);
-  }
-
- private:
-  std::vector<std::uint8_t>& bytes_;
-};
-
-// Every read checks the bytes left; a short read sets the failure and answers 0.
-class ByteIn {
- public:
-  ByteIn(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Has(std::size_t n) const { return ok_ && size_ - at_ >= n; }
-  std::uint32_t U8() { return Has(1) ? data_[at_++] : Fail(); }
-  std::uint32_t U32() {
-    if (!Has(4)) return Fail();
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | data_[at_++];
-    return v;
-  }
-  std::uint64_t U64() {
-    std::uint64_t high = U32();
-    return (high << 32) | U32();
-  }
-  bool Raw(void* out, std::size_t n) {
-    if (!Has(n)) return Fail() != 0;
-    std::memcpy(out, data_ + at_, n);
-    at_ += n;
-    return true;
-  }
-  // A count of at most limit entries of at least entrySize bytes each that are all there.
-  bool Count(std::uint32_t limit, std::size_t entrySize, std::uint32_t* count) {
-    *count = U32();
-    if (!ok_ || *count > limit || !Has(static_cast<std::size_t>(*count) * entrySize)) return Fail() != 0;
-    return true;
-  }
-  bool Ok() const { return ok_; }
-  bool AtEnd() const { return ok_ && at_ == size_; }
-
- private:
-  std::uint32_t Fail() {
-    ok_ = false;
-    return 0;
-  }
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
+using xlive_bytes::ByteIn;
+using xlive_bytes::ByteOut;
 
 // ---- the requests ----
 
@@ -108,8 +50,10 @@ enum Kind : std::uint8_t {
   kSearch = 13,
   kFindUsers = 14,
   kCountSessions = 15,
-  kLastKind = 15,
+  // 16 to 21: the statistics and storage calls (XLiveStats.cpp).
+  kLastKind = xlive_stats::kLastKind,
 };
+static_assert(xlive_stats::kFirstKind == kCountSessions + 1);
 
 constexpr std::size_t kMaxFrame = 65536;
 // A test's count for the answers of a user lookup (all ones: the true count).
@@ -152,6 +96,7 @@ struct LiveSession {
   std::map<DWORD, PropertyValue> properties;
   std::vector<SessionMember> members;
   bool started = false;
+  bool statsOnly = false;  // a session only for writing statistics: never found by searches
 };
 
 // The session service: users by client, sessions, the random source. In process the
@@ -298,6 +243,34 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
   }
   // Everything else needs a user that said hello.
   if (!user) return ERROR_NOT_LOGGED_ON;
+  if (kind >= xlive_stats::kFirstKind) {
+    xlive_stats::Writer writer;
+    writer.xuid = user->xuid;
+    std::memcpy(writer.name, user->name, XUSER_NAME_SIZE);
+    // Statistics are written through a session the writer is in, for a player in it.
+    writer.mayWrite = [&](std::uint64_t sessionId, XUID player) {
+      LiveSession* s = FindSession(st, sessionId);
+      if (!s) return false;
+      const bool writerIn = s->hostClient == client ||
+                            std::any_of(s->members.begin(), s->members.end(),
+                                        [&](const SessionMember& m) { return m.client == client; });
+      const bool playerIn = s->hostXuid == player ||
+                            std::any_of(s->members.begin(), s->members.end(),
+                                        [&](const SessionMember& m) { return m.xuid == player; });
+      return writerIn && playerIn;
+    };
+    writer.nameOf = [&](XUID player, char* name) {
+      for (const auto& [other, known] : st.users) {
+        (void)other;
+        if (known.xuid == player) {
+          std::memcpy(name, known.name, XUSER_NAME_SIZE);
+          return true;
+        }
+      }
+      return false;
+    };
+    return xlive_stats::HandleRequest(writer, kind, in, out);
+  }
   switch (kind) {
     case kSetContext: {
       DWORD id = in.U32(), value = in.U32();
@@ -319,7 +292,11 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
       std::uint8_t wanted[8] = {};
       in.Raw(wanted, 8);
       if (!in.AtEnd() || pub > XSESSION_MAX_SLOTS || priv > XSESSION_MAX_SLOTS) return ERROR_INVALID_PARAMETER;
-      if (!(flags & XSESSION_CREATE_HOST)) {
+      // Flags of exactly XSESSION_CREATE_STATISTICS and no session id: a session only for
+      // writing statistics. Any other call without the host flag is a member's view.
+      const bool named = std::any_of(wanted, wanted + 8, [](std::uint8_t b) { return b != 0; });
+      const bool statistics = flags == XSESSION_CREATE_STATISTICS && !named;
+      if (!(flags & XSESSION_CREATE_HOST) && !statistics) {
         // A member's view of an existing session: found by its session id.
         for (const auto& [id, existing] : st.sessions) {
           if (std::memcmp(existing.info.sessionID, wanted, 8) == 0) {
@@ -338,6 +315,7 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
       s.flags = flags;
       s.publicSlots = pub;
       s.privateSlots = priv;
+      s.statsOnly = statistics;
       s.hostClient = client;
       s.hostXuid = user->xuid;
       std::memcpy(s.hostName, user->name, XUSER_NAME_SIZE);
@@ -369,6 +347,7 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
       for (const auto& [id, s] : st.sessions) {
         (void)id;
         if (found.size() >= wanted) break;
+        if (s.statsOnly) continue;
         bool match = true;
         for (const auto& [cid, value] : contexts) {
           auto it = s.contexts.find(cid);
@@ -958,6 +937,18 @@ DWORD xlive_session::HandleRequest(std::uint32_t client, std::uint8_t kind, cons
   if (result != ERROR_SUCCESS) reply.clear();
   return result;
 }
+
+DWORD xlive_session::CallService(std::uint8_t kind, const std::vector<std::uint8_t>& body,
+                                 std::vector<std::uint8_t>& reply) {
+  return TheBrokerClient().Call(kind, body, reply);
+}
+
+DWORD xlive_session::SubmitService(XOVERLAPPED* overlapped, std::uint8_t kind, std::vector<std::uint8_t> body,
+                                   std::function<DWORD(DWORD, xlive_bytes::ByteIn&)> apply) {
+  return TheBrokerClient().Submit(overlapped, kind, std::move(body), std::move(apply));
+}
+
+bool xlive_session::SessionIdOf(HANDLE session, std::uint64_t* id) { return SessionOf(session, id); }
 
 void xlive_session::DropClient(std::uint32_t client) {
   LiveSessionService& st = TheLiveSessionService();

@@ -54,6 +54,9 @@ constexpr DWORD XSESSION_CREATE_HOST = 0x00000001;
 constexpr DWORD XSESSION_CREATE_USES_PEER_NETWORK = 0x00000004;
 constexpr DWORD XSESSION_CREATE_USES_MATCHMAKING = 0x00000008;
 constexpr DWORD XSESSION_CREATE_USES_ARBITRATION = 0x00000010;
+// Alone (no other flag, no session id in the information): a session only for writing
+// statistics, which no search finds.
+constexpr DWORD XSESSION_CREATE_STATISTICS = 0x00000004;
 // The contexts and properties of the session search results the service sets itself:
 // the host's name (a text) and the host's user id.
 constexpr DWORD XPROPERTY_HOST_NAME = 0x40008109;
@@ -66,8 +69,9 @@ constexpr DWORD XSESSION_MAX_USERS = 100;
 // The most clients the broker serves at once.
 constexpr DWORD XLIVE_BROKER_MAX_CLIENTS = 64;
 
-// With XSESSION_CREATE_HOST: creates a session for the signed-in user and fills its
-// information, nonce and handle. Without it: a handle to the existing session whose id
+// With XSESSION_CREATE_HOST (or XSESSION_CREATE_STATISTICS alone): creates a session for
+// the signed-in user and fills its information, nonce and handle. Without it: a handle to
+// the existing session whose id
 // the given information carries (ERROR_INVALID_HANDLE when there is none), as a member
 // joining it uses; deleting that handle leaves the session.
 DWORD XSessionCreate(DWORD flags, DWORD userIndex, DWORD publicSlots, DWORD privateSlots, ULONGLONG* nonce,

@@ -18,6 +18,7 @@
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetNodeDb.h"
+#include "Source/Net/ZarnNetRankingDb.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
@@ -138,6 +139,8 @@ void ZarnNetManImp::CreateDatabases() {
       dbs_[i] = new (alignof(ZarnNetItemVagrantDb), heap) ZarnNetItemVagrantDb(*this);
     } else if (i == 10) {
       dbs_[i] = new (alignof(ZarnNetResonanceMagicDb), heap) ZarnNetResonanceMagicDb(*this);
+    } else if (i == 11) {
+      dbs_[i] = new (alignof(ZarnNetRankingDb), heap) ZarnNetRankingDb();
     } else if (i == 13) {
       dbs_[i] = new (alignof(ZarnNetColiseumEntrantDb), heap) ZarnNetColiseumEntrantDb(*this);
     } else {

@@ -34,6 +34,7 @@
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetRankingDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameOnlineGate.h"
 #include "Source/Sys/ProgramReport.h"
@@ -396,6 +397,111 @@ void WatchStains() {
   }
 }
 
+// GLOAMWARD_RANKING=bounty:POINTS uploads the player's bounty score (POINTS, as the save
+// data would give it) once the middleware runs signed in, then reads ranks 1 to 10 of the
+// bounty board again and again: it asks for the rows until each has come or has none,
+// tells them ("gloamward: ranking rows: N: NAME RATING, ..."), and leaves the board alone
+// for 8 s so that the next read asks the board anew.
+struct RankingWatch {
+  std::string wish;
+  bool read = false;
+  int points = 0;
+  bool uploaded = false;
+  int writesSaid = 0;
+  bool reading = false;
+  tl_float32 pause = 0.0f;
+  int reads = 0;
+  struct Row {
+    int rank = 0;
+    int rating = 0;
+    std::string name;
+  };
+  std::vector<Row> rows;
+} g_ranking;
+
+ZarnNetRankingDb* RankingDb() {
+  ZarnNetManImp* man = Man();
+  return man ? dynamic_cast<ZarnNetRankingDb*>(man->GetDbAt(11)) : nullptr;
+}
+
+void WatchRanking(tl_float32 dt) {
+  RankingWatch& w = g_ranking;
+  if (!w.read) {
+    w.read = true;
+    const char* v = std::getenv("GLOAMWARD_RANKING");
+    if (v && std::strncmp(v, "bounty:", 7) == 0) {
+      w.wish = "bounty";
+      w.points = std::atoi(v + 7);
+    }
+  }
+  ZarnNetRankingDb* db = RankingDb();
+  if (w.wish.empty() || !db || !GetSessionMiddleware().IsSignedIn()) return;
+  RankingBoardMan& boards = db->Boards();
+  if (!w.uploaded) {
+    RankingPlayerSource player;
+    char name[17] = {};
+    XUserGetName(0, name, sizeof name);
+    for (int i = 0; i < 16 && name[i]; ++i) player.name[i] = static_cast<tl_wchar>(static_cast<unsigned char>(name[i]));
+    player.bountyPoints = w.points;
+    w.uploaded = db->UploadBountyScore(player);
+    if (w.uploaded) Say("ranking upload queued: bounty " + std::to_string(w.points));
+  }
+  if (boards.GetWritesAnswered() > w.writesSaid) {
+    w.writesSaid = boards.GetWritesAnswered();
+    Say("ranking writes answered: " + std::to_string(w.writesSaid) + ", failed " +
+        std::to_string(boards.GetWritesFailed()));
+  }
+  if (w.writesSaid == 0) return;  // read once the own score is on the board
+  if (!w.reading) {
+    w.pause -= dt;
+    if (w.pause > 0.0f) return;
+    w.reading = true;
+    ++w.reads;
+    Say("ranking read asked: " + std::to_string(w.reads));
+  }
+  RankingRowRecord rows[10];
+  db->GetBountyRows(0, 10, rows, 10, false);
+  std::vector<RankingWatch::Row> found;
+  for (int r = 1; r <= 10; ++r) {
+    const RankingBoardIns* ins = boards.FindInstance(0, r);
+    if (!ins || ins->state < RankingBoardIns::kListComplete) return;  // still coming
+    if (ins->state != RankingBoardIns::kListComplete) continue;
+    RankingWatch::Row row;
+    row.rank = ins->row.rank;
+    row.rating = ins->row.values[0];
+    for (int i = 0; i < 16 && ins->row.idText[i]; ++i) row.name.push_back(ins->row.idText[i]);
+    found.push_back(row);
+  }
+  w.rows = found;
+  std::string text = "ranking rows: " + std::to_string(found.size()) + ":";
+  for (const RankingWatch::Row& row : found) {
+    text += " " + std::to_string(row.rank) + " " + row.name + " " + std::to_string(row.rating) + ",";
+  }
+  Say(text);
+  w.reading = false;
+  w.pause = 8.0f;
+}
+
+void ReportRanking(ReportWriter& out) {
+  out.BeginObject("ranking");
+  ZarnNetRankingDb* db = RankingDb();
+  out.Boolean("made", db != nullptr);
+  out.Boolean("uploaded", g_ranking.uploaded);
+  out.Integer("writes_answered", db ? db->Boards().GetWritesAnswered() : 0);
+  out.Integer("writes_failed", db ? db->Boards().GetWritesFailed() : 0);
+  out.Integer("reads", g_ranking.reads);
+  out.BeginArray("rows");
+  for (const RankingWatch::Row& row : g_ranking.rows) {
+    out.BeginObject("");
+    out.Integer("rank", row.rank);
+    out.Integer("rating", row.rating);
+    out.Text("name", row.name);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 void UpdateOnline(float dt) {
   WatchPeers(dt);
   if (ZarnNetManImp* man = Man()) {
@@ -403,6 +509,7 @@ void UpdateOnline(float dt) {
     ++g_updates;
     WatchMessages();
     WatchStains();
+    WatchRanking(dt);
   }
 }
 
@@ -504,6 +611,7 @@ void ReportOnline(ReportWriter& out) {
   out.EndArray();
   out.Integer("probes_mismatched", p.probeMismatched);
   out.EndObject();
+  ReportRanking(out);
   out.EndObject();
 }
 

@@ -5,6 +5,7 @@
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/ranking/Xbox360LiveRankingManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
@@ -20,32 +21,9 @@ std::atomic<bool> g_mainStarted{false};
 std::atomic<tl_uint64> g_stopWaitLimit{30000};
 constexpr tl_int32 kStopPollMicroseconds = 100000;
 
-// Ranking belongs to the session layer; until it exists every request is refused.
-class UnavailableRankingManager : public TLWLD::RankingManager {
- public:
-  bool IsBusy() override { return false; }
-  void SetAbort(bool) override {}
-  void Update() override {}
-  void SetBoardProperties(const TLSystemProperties&) override {}
-  bool Write(const TLString&, const TLWL::WLVector<TLWL::WLRefHandle>&, const TLWL::WLVector<tl_int32>&,
-             TLWL::WLRankingListener*, void*) override {
-    return false;
-  }
-  bool ReadMember(const TLString&, const TLWL::WLVector<TLWL::WLRefHandle>&,
-                  const TLWL::WLVector<tl_int32>&) override {
-    return false;
-  }
-  bool ReadRange(const TLString&, tl_uint64) override { return false; }
-};
-
-
-TLWLD::RankingManager* CreateUnavailableRankingManager() {
-  return new (alignof(UnavailableRankingManager), TLWLD::GetMiddlewareHeap()) UnavailableRankingManager();
-}
-
 std::atomic<TLWLD::MatchingSystemFactory> g_matchingFactory{&TLWLD::CreateLiveMatchingSystem};
 std::atomic<TLWLD::P2PSystemFactory> g_p2pFactory{&TLWLD::CreateLiveP2PSystem};
-std::atomic<TLWLD::RankingManagerFactory> g_rankingFactory{&CreateUnavailableRankingManager};
+std::atomic<TLWLD::RankingManagerFactory> g_rankingFactory{&TLWLD::CreateLiveRankingManager};
 
 template <class T>
 void DeleteOnHeap(T*& object) {
@@ -85,7 +63,7 @@ void TLWLD::SetP2PSystemFactory(P2PSystemFactory factory) {
 }
 
 void TLWLD::SetRankingManagerFactory(RankingManagerFactory factory) {
-  g_rankingFactory.store(factory ? factory : &CreateUnavailableRankingManager);
+  g_rankingFactory.store(factory ? factory : &CreateLiveRankingManager);
 }
 
 // ---- repository ----

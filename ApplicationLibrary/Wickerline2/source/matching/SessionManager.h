@@ -72,8 +72,8 @@ typedef P2PSystem* (*P2PSystemFactory)();
 typedef RankingManager* (*RankingManagerFactory)();
 void SetMatchingSystemFactory(MatchingSystemFactory factory);
 void SetP2PSystemFactory(P2PSystemFactory factory);
-// The next session manager's ranking manager (null: the core's, which refuses every
-// request until the session layer provides its own).
+// The next session manager's ranking manager (null: the platform's live one,
+// CreateLiveRankingManager).
 void SetRankingManagerFactory(RankingManagerFactory factory);
 // The platform's live matching system (Xbox360LiveMatchingSystem): server list (servers 1
 // to count, event 40) and endpoints (one endpoint (1, 0, 0), event 41), server requests

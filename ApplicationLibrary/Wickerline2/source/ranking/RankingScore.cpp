@@ -239,71 +239,101 @@ tl_uint32 TLWLD::RankingScoreValue::ReadBinary(void* buffer, tl_uint32 capacity)
   return copied;
 }
 
-// ---- score input ----
+// ---- the shared record ----
 
-struct TLWLD::RankingScoreInput::Fields {
-  TLWL::WLRefHandle player;
-  tl_int32 userValue = 0;
-  TLString name;
-  tl_int32 rank = 0;
-  tl_int32 secondRank = 0;
-  TLWL::WLVector<RankingScoreValue> values;
-  tl_int32 cursor = 0;
-  TLString extraText;
-};
+TLWLD::RankingScoreRecord::RankingScoreRecord() : name_(TLWL::WLEmptyText()), extraText_(TLWL::WLEmptyText()) {}
 
-TLWLD::RankingScoreInput::RankingScoreInput() : name_(TLWL::WLEmptyText()), extraText_(TLWL::WLEmptyText()) {}
-
-TLWLD::RankingScoreInput::RankingScoreInput(const RankingScoreInput& source)
-    : name_(TLWL::WLEmptyText()), extraText_(TLWL::WLEmptyText()) {
-  Assign(source);
-}
-
-TLWLD::RankingScoreInput::~RankingScoreInput() {
+TLWLD::RankingScoreRecord::~RankingScoreRecord() {
   TLScopedLock lock(lock_);
   values_.clear();
 }
 
-TLWLD::RankingScoreInput& TLWLD::RankingScoreInput::Assign(const RankingScoreInput& source) {
-  if (this == &source) return *this;
-  Fields fields;
-  {
-    TLScopedLock lock(source.lock_);
-    fields.player = source.player_;
-    fields.userValue = source.userValue_;
-    fields.name = source.name_;
-    fields.rank = source.rank_;
-    fields.secondRank = source.secondRank_;
-    if (!TLKR::TLAllocationTransaction::Run([&] { fields.values = source.values_; })) fields.values.clear();
-    fields.cursor = source.cursor_;
-    fields.extraText = source.extraText_;
-  }
-  TLScopedLock lock(lock_);
-  player_ = fields.player;
-  userValue_ = fields.userValue;
-  name_ = fields.name;
-  rank_ = fields.rank;
-  secondRank_ = fields.secondRank;
-  values_.swap(fields.values);
-  cursor_ = fields.cursor;
-  extraText_ = fields.extraText;
-  return *this;
-}
-
-TLWL::WLRefHandle TLWLD::RankingScoreInput::GetPlayer() {
+TLWL::WLRefHandle TLWLD::RankingScoreRecord::RecordPlayer() const {
   TLScopedLock lock(lock_);
   return player_;
 }
 
-tl_int32 TLWLD::RankingScoreInput::GetUserValue() {
+tl_int32 TLWLD::RankingScoreRecord::RecordUserValue() const {
   TLScopedLock lock(lock_);
   return userValue_;
 }
 
-TLString TLWLD::RankingScoreInput::GetName() {
+TLString TLWLD::RankingScoreRecord::RecordName() const {
   TLScopedLock lock(lock_);
   return name_;
 }
+
+TLString TLWLD::RankingScoreRecord::RecordExtraText() const {
+  TLScopedLock lock(lock_);
+  return extraText_;
+}
+
+void TLWLD::RankingScoreRecord::SetRecordPlayer(const TLWL::WLRefHandle& player) {
+  TLScopedLock lock(lock_);
+  player_ = player;
+}
+
+void TLWLD::RankingScoreRecord::SetRecordUserValue(tl_int32 value) {
+  TLScopedLock lock(lock_);
+  userValue_ = value;
+}
+
+void TLWLD::RankingScoreRecord::SetRecordName(const TLString& name) {
+  TLScopedLock lock(lock_);
+  name_ = name;
+}
+
+void TLWLD::RankingScoreRecord::SetRecordExtraText(const TLString& text) {
+  TLScopedLock lock(lock_);
+  extraText_ = text;
+}
+
+bool TLWLD::RankingScoreRecord::AppendRecordValue(const RankingScoreValue& value) {
+  TLScopedLock lock(lock_);
+  return TLWL::WLVectorAppend(values_, value);
+}
+
+tl_size TLWLD::RankingScoreRecord::RecordValueCount() const {
+  TLScopedLock lock(lock_);
+  return values_.size();
+}
+
+bool TLWLD::RankingScoreRecord::ValueAtCursor(RankingScoreValue* value, bool advance) {
+  TLScopedLock lock(lock_);
+  if (cursor_ < 0 || static_cast<tl_size>(cursor_) >= values_.size()) return false;
+  if (value) *value = values_[static_cast<tl_size>(cursor_)];
+  if (advance) ++cursor_;
+  return true;
+}
+
+// ---- score input ----
+
+TLWLD::RankingScoreInput::RankingScoreInput() {}
+
+TLWLD::RankingScoreInput::RankingScoreInput(const RankingScoreInput& source) { Assign(source); }
+
+TLWLD::RankingScoreInput::~RankingScoreInput() {}
+
+TLWLD::RankingScoreInput& TLWLD::RankingScoreInput::Assign(const RankingScoreInput& source) {
+  tl_int32 rank = 0, second = 0;
+  CopyRecord(
+      source,
+      [&] {
+        rank = source.rank_;
+        second = source.secondRank_;
+      },
+      [&] {
+        rank_ = rank;
+        secondRank_ = second;
+      });
+  return *this;
+}
+
+TLWL::WLRefHandle TLWLD::RankingScoreInput::GetPlayer() { return RecordPlayer(); }
+
+tl_int32 TLWLD::RankingScoreInput::GetUserValue() { return RecordUserValue(); }
+
+TLString TLWLD::RankingScoreInput::GetName() { return RecordName(); }
 
 bool TLWLD::RankingScoreInput::HasRank() { return GetRank() != 0; }
 
@@ -317,22 +347,11 @@ tl_int32 TLWLD::RankingScoreInput::GetSecondaryRank() {
   return secondRank_;
 }
 
-bool TLWLD::RankingScoreInput::IsAtEnd() {
-  TLScopedLock lock(lock_);
-  return cursor_ < 0 || static_cast<tl_size>(cursor_) >= values_.size();
-}
-
-bool TLWLD::RankingScoreInput::Current(RankingScoreValue& value, bool advance) {
-  TLScopedLock lock(lock_);
-  if (cursor_ < 0 || static_cast<tl_size>(cursor_) >= values_.size()) return false;
-  value = values_[static_cast<tl_size>(cursor_)];
-  if (advance) ++cursor_;
-  return true;
-}
+bool TLWLD::RankingScoreInput::IsAtEnd() { return !ValueAtCursor(nullptr, false); }
 
 bool TLWLD::RankingScoreInput::ReadBinary(void* buffer, tl_uint32 capacity, tl_uint32* size) {
   RankingScoreValue value;
-  if (!Current(value, buffer != nullptr)) return false;
+  if (!ValueAtCursor(&value, buffer != nullptr)) return false;
   const tl_uint32 answered = value.ReadBinary(buffer, capacity);
   if (size) *size = answered;
   return true;
@@ -340,28 +359,28 @@ bool TLWLD::RankingScoreInput::ReadBinary(void* buffer, tl_uint32 capacity, tl_u
 
 bool TLWLD::RankingScoreInput::ReadString(TLString* text) {
   RankingScoreValue value;
-  if (!Current(value, true)) return false;
+  if (!ValueAtCursor(&value, true)) return false;
   if (text) *text = value.ReadText();
   return true;
 }
 
 bool TLWLD::RankingScoreInput::ReadDouble(tl_float64* out) {
   RankingScoreValue value;
-  if (!Current(value, true)) return false;
+  if (!ValueAtCursor(&value, true)) return false;
   if (out) *out = value.ReadDouble();
   return true;
 }
 
 bool TLWLD::RankingScoreInput::ReadInt64(tl_int64* out) {
   RankingScoreValue value;
-  if (!Current(value, true)) return false;
+  if (!ValueAtCursor(&value, true)) return false;
   if (out) *out = value.ReadInt64();
   return true;
 }
 
 bool TLWLD::RankingScoreInput::ReadInt32(tl_int32* out) {
   RankingScoreValue value;
-  if (!Current(value, true)) return false;
+  if (!ValueAtCursor(&value, true)) return false;
   if (out) *out = value.ReadInt32();
   return true;
 }
@@ -388,24 +407,14 @@ bool TLWLD::RankingScoreInput::Skip(tl_int32 count) {
 }
 
 void TLWLD::RankingScoreInput::GetExtraText(TLString* text) {
-  TLScopedLock lock(lock_);
-  if (text) *text = extraText_;
+  if (text) *text = RecordExtraText();
 }
 
-void TLWLD::RankingScoreInput::SetPlayer(const TLWL::WLRefHandle& player) {
-  TLScopedLock lock(lock_);
-  player_ = player;
-}
+void TLWLD::RankingScoreInput::SetPlayer(const TLWL::WLRefHandle& player) { SetRecordPlayer(player); }
 
-void TLWLD::RankingScoreInput::SetUserValue(tl_int32 value) {
-  TLScopedLock lock(lock_);
-  userValue_ = value;
-}
+void TLWLD::RankingScoreInput::SetUserValue(tl_int32 value) { SetRecordUserValue(value); }
 
-void TLWLD::RankingScoreInput::SetName(const TLString& name) {
-  TLScopedLock lock(lock_);
-  name_ = name;
-}
+void TLWLD::RankingScoreInput::SetName(const TLString& name) { SetRecordName(name); }
 
 void TLWLD::RankingScoreInput::SetRanks(tl_int32 rank, tl_int32 second) {
   TLScopedLock lock(lock_);
@@ -413,15 +422,9 @@ void TLWLD::RankingScoreInput::SetRanks(tl_int32 rank, tl_int32 second) {
   secondRank_ = second;
 }
 
-bool TLWLD::RankingScoreInput::AppendValue(const RankingScoreValue& value) {
-  TLScopedLock lock(lock_);
-  return TLWL::WLVectorAppend(values_, value);
-}
+bool TLWLD::RankingScoreInput::AppendValue(const RankingScoreValue& value) { return AppendRecordValue(value); }
 
-tl_size TLWLD::RankingScoreInput::GetValueCount() {
-  TLScopedLock lock(lock_);
-  return values_.size();
-}
+tl_size TLWLD::RankingScoreInput::GetValueCount() { return RecordValueCount(); }
 
 // ---- collection ----
 
@@ -476,3 +479,74 @@ TLWLD::RankingScoreInput* TLWLD::RankingScoreInputCollection::GetInput(tl_size i
   TLScopedLock lock(lock_);
   return index < inputs_.size() ? &inputs_[index] : nullptr;
 }
+
+// ---- outputs ----
+
+TLWLD::RankingScoreOutput::RankingScoreOutput() {}
+
+TLWLD::RankingScoreOutput::RankingScoreOutput(const RankingScoreOutput& source) { Assign(source); }
+
+TLWLD::RankingScoreOutput::~RankingScoreOutput() {}
+
+TLWLD::RankingScoreOutput& TLWLD::RankingScoreOutput::Assign(const RankingScoreOutput& source) {
+  CopyRecord(source, [] {}, [] {});
+  return *this;
+}
+
+TLWL::WLRefHandle TLWLD::RankingScoreOutput::GetPlayer() { return RecordPlayer(); }
+
+tl_int32 TLWLD::RankingScoreOutput::GetUserValue() { return RecordUserValue(); }
+
+TLString TLWLD::RankingScoreOutput::GetName() { return RecordName(); }
+
+bool TLWLD::RankingScoreOutput::AddBinary(const void* bytes, tl_uint32 count) {
+  return AppendRecordValue(RankingScoreValue(bytes, count));
+}
+
+bool TLWLD::RankingScoreOutput::AddString(const TLString& text) { return AppendRecordValue(RankingScoreValue(text)); }
+
+bool TLWLD::RankingScoreOutput::AddDouble(tl_float64 value) { return AppendRecordValue(RankingScoreValue(value)); }
+
+bool TLWLD::RankingScoreOutput::AddInt32(tl_int32 value) { return AppendRecordValue(RankingScoreValue(value)); }
+
+bool TLWLD::RankingScoreOutput::AddInt64(tl_int64 value) { return AppendRecordValue(RankingScoreValue(value)); }
+
+void TLWLD::RankingScoreOutput::SetExtraText(const TLString& text) { SetRecordExtraText(text); }
+
+void TLWLD::RankingScoreOutput::SetPlayer(const TLWL::WLRefHandle& player) { SetRecordPlayer(player); }
+
+void TLWLD::RankingScoreOutput::SetUserValue(tl_int32 value) { SetRecordUserValue(value); }
+
+void TLWLD::RankingScoreOutput::SetName(const TLString& name) { SetRecordName(name); }
+
+bool TLWLD::RankingScoreOutput::ReadNextValue(RankingScoreValue* value) { return ValueAtCursor(value, true); }
+
+void TLWLD::RankingScoreOutput::ResetCursor() {
+  TLScopedLock lock(lock_);
+  cursor_ = 0;
+}
+
+tl_size TLWLD::RankingScoreOutput::GetValueCount() { return RecordValueCount(); }
+
+TLString TLWLD::RankingScoreOutput::GetExtraText() { return RecordExtraText(); }
+
+bool TLWLD::RankingScoreOutputCollection::AppendOutput(const RankingScoreOutput& output) {
+  TLScopedLock lock(lock_);
+  return TLWL::WLVectorAppend(outputs_, output);
+}
+
+void TLWLD::RankingScoreOutputCollection::Clear() {
+  TLScopedLock lock(lock_);
+  outputs_.clear();
+}
+
+tl_size TLWLD::RankingScoreOutputCollection::GetCount() {
+  TLScopedLock lock(lock_);
+  return outputs_.size();
+}
+
+TLWLD::RankingScoreOutput* TLWLD::RankingScoreOutputCollection::GetOutput(tl_size index) {
+  TLScopedLock lock(lock_);
+  return index < outputs_.size() ? &outputs_[index] : nullptr;
+}
+

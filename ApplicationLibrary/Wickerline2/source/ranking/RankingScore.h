@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ApplicationLibrary/Wickerline2/source/WLTypes.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocationTransaction.h"
 
 namespace TLWLD {
 
@@ -61,6 +62,72 @@ class RankingScoreValue {
   mutable LightMutex lock_;
 };
 
+// What a score input and a score output share: the player, the value paired with the
+// player, the view name, the columns with their cursor and the extra text, behind the
+// record's lock. Copying takes the source's fields under its lock, then stores them
+// under this record's lock.
+class RankingScoreRecord {
+ protected:
+  RankingScoreRecord();
+  ~RankingScoreRecord();
+
+  // Copies the fields; take() runs under the source's lock (for the caller's own fields
+  // into temporaries), store() under this record's.
+  template <class Take, class Store>
+  void CopyRecord(const RankingScoreRecord& source, Take take, Store store);
+
+  TLWL::WLRefHandle RecordPlayer() const;
+  tl_int32 RecordUserValue() const;
+  TLString RecordName() const;
+  TLString RecordExtraText() const;
+  void SetRecordPlayer(const TLWL::WLRefHandle& player);
+  void SetRecordUserValue(tl_int32 value);
+  void SetRecordName(const TLString& name);
+  void SetRecordExtraText(const TLString& text);
+  // Appends a copy; false when the list could not grow.
+  bool AppendRecordValue(const RankingScoreValue& value);
+  tl_size RecordValueCount() const;
+  // The value at the cursor, copied; false at the end. Advances when asked.
+  bool ValueAtCursor(RankingScoreValue* value, bool advance);
+
+  TLWL::WLRefHandle player_;
+  tl_int32 userValue_ = 0;
+  TLString name_;
+  TLWL::WLVector<RankingScoreValue> values_;
+  tl_int32 cursor_ = 0;
+  TLString extraText_;
+  mutable LightMutex lock_;
+};
+
+template <class Take, class Store>
+void RankingScoreRecord::CopyRecord(const RankingScoreRecord& source, Take take, Store store) {
+  if (this == &source) return;
+  TLWL::WLRefHandle player;
+  tl_int32 userValue = 0;
+  TLString name;
+  TLWL::WLVector<RankingScoreValue> values;
+  tl_int32 cursor = 0;
+  TLString extraText;
+  {
+    TLScopedLock lock(source.lock_);
+    player = source.player_;
+    userValue = source.userValue_;
+    name = source.name_;
+    if (!TLKR::TLAllocationTransaction::Run([&] { values = source.values_; })) values.clear();
+    cursor = source.cursor_;
+    extraText = source.extraText_;
+    take();
+  }
+  TLScopedLock lock(lock_);
+  player_ = player;
+  userValue_ = userValue;
+  name_ = name;
+  values_.swap(values);
+  cursor_ = cursor;
+  extraText_ = extraText;
+  store();
+}
+
 }  // namespace TLWLD
 
 namespace TLWL {
@@ -112,7 +179,7 @@ class WLScoreOutput {
 
 namespace TLWLD {
 
-class RankingScoreInput : public TLWL::WLScoreInput {
+class RankingScoreInput : public TLWL::WLScoreInput, private RankingScoreRecord {
  public:
   RankingScoreInput();
   RankingScoreInput(const RankingScoreInput& source);
@@ -146,19 +213,8 @@ class RankingScoreInput : public TLWL::WLScoreInput {
   tl_size GetValueCount();
 
  private:
-  struct Fields;
-  // The value at the cursor, copied under the lock; false at the end.
-  bool Current(RankingScoreValue& value, bool advance);
-
-  TLWL::WLRefHandle player_;
-  tl_int32 userValue_ = 0;
-  TLString name_;
   tl_int32 rank_ = 0;
   tl_int32 secondRank_ = 0;
-  TLWL::WLVector<RankingScoreValue> values_;
-  tl_int32 cursor_ = 0;
-  TLString extraText_;
-  mutable LightMutex lock_;
 };
 
 // The rows of one ranking read, with the view name and the leaderboard's total row count.
@@ -186,6 +242,62 @@ class RankingScoreInputCollection {
   mutable LightMutex lock_;
   TLString name_;
   tl_int32 total_ = 0;
+};
+
+}  // namespace TLWLD
+
+namespace TLWLD {
+
+// One score to be written: the player, the value paired with the player, the view name,
+// the columns the game appended (in order) and a read cursor over them.
+class RankingScoreOutput : public TLWL::WLScoreOutput, private RankingScoreRecord {
+ public:
+  RankingScoreOutput();
+  RankingScoreOutput(const RankingScoreOutput& source);
+  RankingScoreOutput& operator=(const RankingScoreOutput& source) { return Assign(source); }
+  ~RankingScoreOutput() override;
+  RankingScoreOutput& Assign(const RankingScoreOutput& source);
+
+  TLWL::WLRefHandle GetPlayer() override;
+  tl_int32 GetUserValue() override;
+  TLString GetName() override;
+  bool AddBinary(const void* bytes, tl_uint32 count) override;
+  bool AddString(const TLString& text) override;
+  bool AddDouble(tl_float64 value) override;
+  bool AddInt32(tl_int32 value) override;
+  bool AddInt64(tl_int64 value) override;
+  void SetExtraText(const TLString& text) override;
+
+  void SetPlayer(const TLWL::WLRefHandle& player);
+  void SetUserValue(tl_int32 value);
+  // Copies the text with its encoding.
+  void SetName(const TLString& name);
+  // Copies the value at the read cursor and advances; false past the last column.
+  bool ReadNextValue(RankingScoreValue* value);
+  void ResetCursor();
+  tl_size GetValueCount();
+  TLString GetExtraText();
+
+};
+
+// The scores of one write, in the order of the players.
+class RankingScoreOutputCollection {
+ public:
+  RankingScoreOutputCollection() {}
+  RankingScoreOutputCollection(const RankingScoreOutputCollection&) = delete;
+  RankingScoreOutputCollection& operator=(const RankingScoreOutputCollection&) = delete;
+  virtual ~RankingScoreOutputCollection() {}
+
+  // Appends a copy; false when the list could not grow.
+  bool AppendOutput(const RankingScoreOutput& output);
+  void Clear();
+  tl_size GetCount();
+  // The score at the index (null past the end); valid while the collection is unchanged.
+  RankingScoreOutput* GetOutput(tl_size index);
+
+ private:
+  TLWL::WLVector<RankingScoreOutput> outputs_;
+  mutable LightMutex lock_;
 };
 
 }  // namespace TLWLD

@@ -11,9 +11,9 @@
 namespace {
 
 const TLWLD::XSessionPlatformCalls kPlatformCalls;
-std::atomic<const TLWLD::XSessionPlatformCalls*> g_calls{&kPlatformCalls};
+std::atomic<const TLWLD::XSessionPlatformCalls*> g_platformCalls{&kPlatformCalls};
 
-const TLWLD::XSessionPlatformCalls& Calls() { return *g_calls.load(std::memory_order_acquire); }
+const TLWLD::XSessionPlatformCalls& Calls() { return *g_platformCalls.load(std::memory_order_acquire); }
 
 constexpr tl_int32 Key(tl_uint32 key) { return static_cast<tl_int32>(key); }
 constexpr tl_uint32 kProcedureKey = 0x80000008u;
@@ -148,7 +148,7 @@ bool LookUpHosts(const XSESSION_SEARCHRESULT_HEADER& header, TLWL::WLVector<tl_u
 }  // namespace
 
 void TLWLD::SetXSessionPlatformCalls(const XSessionPlatformCalls* calls) {
-  g_calls.store(calls ? calls : &kPlatformCalls, std::memory_order_release);
+  g_platformCalls.store(calls ? calls : &kPlatformCalls, std::memory_order_release);
 }
 
 // ---- the values of a result ----
