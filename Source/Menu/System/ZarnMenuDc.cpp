@@ -302,6 +302,7 @@ void ZarnMenuDc::ReleaseEntities(TLHG::HGCommandWriter* writer) {
 
 namespace {
 const MenuRend::ModelMaker* g_modelMaker = nullptr;
+MenuRend* g_standaloneRend = nullptr;
 }  // namespace
 
 MenuRend::MenuRend(tl_uint32 drawEntity, tl_uint32 camera, tl_uint32 plan) {
@@ -332,7 +333,9 @@ void MenuRend::SetModelMaker(const ModelMaker* maker) { g_modelMaker = maker; }
 
 MenuRend* GetMenuRend() {
   HgManImp* graphics = HgManImp::GetInstance();
-  return graphics ? graphics->GetMenuRend() : nullptr;
+  return graphics ? graphics->GetMenuRend() : g_standaloneRend;
 }
+
+void SetStandaloneMenuRend(MenuRend* renderer) { g_standaloneRend = renderer; }
 
 }  // namespace NS_ZARN

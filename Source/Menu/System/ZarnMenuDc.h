@@ -186,7 +186,11 @@ class MenuRend {
   MenuProfMdlIns* profileModels_[4] = {};
 };
 
-// The graphics manager's menu renderer (null while there is none).
+// The graphics manager's menu renderer; without a graphics manager the one set below
+// (null while there is none).
 MenuRend* GetMenuRend();
+// A renderer of its own for code that runs without the graphics manager (not owned; null
+// forgets it).
+void SetStandaloneMenuRend(MenuRend* renderer);
 
 }  // namespace NS_ZARN

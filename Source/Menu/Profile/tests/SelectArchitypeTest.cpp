@@ -18,7 +18,7 @@
 #include "tools/paramgen/RuleParamRows.h"
 
 namespace NS_ZARN::widgettest {
-namespace {
+namespace archetype {
 
 using VaRerez::VaRerezValue;
 
@@ -284,5 +284,5 @@ TEST(SelectArchitypeClasses, BothAreCreatedByNameOverTheirBases) {
   }
 }
 
-}  // namespace
+}  // namespace archetype
 }  // namespace NS_ZARN::widgettest
