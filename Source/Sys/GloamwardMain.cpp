@@ -30,7 +30,6 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
-#include "Source/Menu/Profile/ZarnMenuDlgProfileList.h"
 #include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
@@ -77,19 +76,21 @@ void ChooseStartMap() {
 tl_int32 g_loadSlot = -1;
 bool g_loadChosen = false;
 
-// Stands in for the title's keys and the profile list's: once the title stands at its
-// menu with nothing in play, "load game" is published as the title menu publishes a
-// decision (menu state 20 back to 0, then the title result 3); once the load step's
-// profile list is up (menu state 29 = 4, boot mode 262 = 1), the list is moved onto the
-// slot and decides there, and the scene closes as after the pad's decide.
+// Stands in for the title and profile-selection menus, which are not built yet: once the
+// title stands at its menu with nothing in play, "load game" is published as the title
+// menu publishes a decision (menu state 20 back to 0, then the title result 3); once the
+// load step's profile list runs (menu state 29 set, boot mode 262 = 1), the slot is
+// chosen as the list does (the chosen profile 89 and its copy 263, the reason 267 = 1)
+// and the list is left (29 = 0).
 void ChooseLoadSlot() {
   if (g_loadSlot < 0 || !g_startMap.empty()) return;
   NS_ZARN::GameFlowLinks& links = NS_ZARN::FlowLinks();
   if (g_loadChosen) {
-    if (links.GetMenuState(29) != 4 || links.GetMenuState(262) != 1) return;
-    NS_ZARN::ZarnMenuDlgProfileSelectList* list = NS_ZARN::GetOpenProfileSelectList();
-    if (!list || !list->IsVisible()) return;
-    list->ChooseProfile(g_loadSlot);
+    if (links.GetMenuState(29) == 0 || links.GetMenuState(262) != 1) return;
+    links.SetMenuState(89, g_loadSlot);
+    links.SetMenuState(263, g_loadSlot);
+    links.SetMenuState(267, 1);
+    links.SetMenuState(29, 0);
     g_loadSlot = -1;
     return;
   }

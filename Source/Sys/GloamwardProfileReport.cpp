@@ -1,7 +1,7 @@
 // The profile selection over the game manager's save and load jobs, and the report's
 // "profile_list" object: the rows the list showed the last time it was up (their profile,
 // name, level and play time), the frames in which the scene state (menu state 29)
-// changed, and the list's leave reason (267) and chosen profile (263).
+// changed, and the list's leave reason (267) and chosen profile (89) when it was left.
 #include <string>
 #include <vector>
 
@@ -70,6 +70,10 @@ struct ShownRow {
 std::vector<ShownRow> g_rows;
 std::vector<std::pair<long, tl_int32>> g_sceneStates;
 tl_int32 g_lastScene = 0;
+// Why the list was left (267) and the profile chosen (263), as they stood when the scene
+// state became 6.
+tl_int32 g_leaveReason = 0;
+tl_int32 g_chosen = -1;
 
 std::string Ascii(const EzMenu::EzMenuDlgObj* object) {
   tl_wchar text[64] = {};
@@ -96,6 +100,10 @@ void TrackProfileList(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   const tl_int32 scene = menu ? menu->GetState(29) : 0;
   if (scene != g_lastScene && g_sceneStates.size() < 200) g_sceneStates.push_back({frame, scene});
+  if (scene == 6 && g_lastScene != 6 && menu) {
+    g_leaveReason = menu->GetState(267);
+    g_chosen = menu->GetState(89);
+  }
   g_lastScene = scene;
   const ZarnMenuSys* system = ProfileSystem();
   auto* list = system ? dynamic_cast<ZarnMenuDlgProfileSelectList*>(system->FindDialog(u"plist")) : nullptr;
@@ -114,7 +122,6 @@ void TrackProfileList(long frame) {
 }
 
 void WriteProfileList(ReportWriter& out) {
-  const MenuMan* menu = MenuMan::GetInstance();
   out.BeginObject("profile_list");
   out.BeginArray("rows");
   for (const ShownRow& row : g_rows) {
@@ -136,8 +143,8 @@ void WriteProfileList(ReportWriter& out) {
     out.EndArray();
   }
   out.EndArray();
-  out.Integer("leave_reason", menu ? menu->GetState(267) : 0);
-  out.Integer("chosen", menu ? menu->GetState(263) : 0);
+  out.Integer("leave_reason", g_leaveReason);
+  out.Integer("chosen", g_chosen);
   out.EndObject();
 }
 

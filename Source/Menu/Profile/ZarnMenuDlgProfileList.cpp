@@ -37,7 +37,6 @@ ZARN_PROFILE_RUNTIME_CLASS(ZarnMenuDlgProfileSelectList)
 namespace {
 
 tl_uint8 g_calledFromSheet = 0;
-ZarnMenuDlgProfileSelectList* g_openList = nullptr;
 
 constexpr tl_int32 kStateScene = 29;
 constexpr tl_int32 kStateSelected = 89;
@@ -237,23 +236,9 @@ void ZarnMenuDlgProfileSelectListItem::Update(float dt) {
 // ---------------------------------------------------------------------------------------
 // The list
 
-ZarnMenuDlgProfileSelectList::ZarnMenuDlgProfileSelectList() {
-  lastSceneState = ProfileState(kStateScene);
-  g_openList = this;
-}
-
-ZarnMenuDlgProfileSelectList* GetOpenProfileSelectList() { return g_openList; }
-
-void ZarnMenuDlgProfileSelectList::ChooseProfile(tl_int32 n) {
-  if (n < 0 || n >= kProfiles) return;
-  m_scrollTop = n < kRows ? 0 : n - (kRows - 1);
-  m_cursorRow = n - m_scrollTop;
-  SetProfileState(kStateSelected, GetSelectedRow());
-  Decide();
-}
+ZarnMenuDlgProfileSelectList::ZarnMenuDlgProfileSelectList() { lastSceneState = ProfileState(kStateScene); }
 
 ZarnMenuDlgProfileSelectList::~ZarnMenuDlgProfileSelectList() {
-  if (g_openList == this) g_openList = nullptr;
   if (auto* system = dynamic_cast<ZarnMenuSys*>(GetMenuSystem())) system->ClearLayoutCheckEntries();
   for (tl_int32 i = 0; i < kRows; ++i) ReleasePreviewModel(i);
   for (Preview& preview : previews_) {

@@ -19,9 +19,6 @@ struct ProfileSummaryEntry;
 // The one called-from-sheet byte: set by the character sheet when it asks for a deletion
 // or a decision, cleared by the list's decide and delete inputs and the scene's reset.
 tl_uint8 GetProfileCalledFromSheet();
-// The profile list open now (the last one made; null when none).
-class ZarnMenuDlgProfileSelectList;
-ZarnMenuDlgProfileSelectList* GetOpenProfileSelectList();
 void SetProfileCalledFromSheet(tl_uint8 value);
 
 // The place text of a map id's area byte (its high byte): 1..7 give 200101..200701,
@@ -136,8 +133,6 @@ class ZarnMenuDlgProfileSelectList : public ZarnMenuDlgListbox {
   void Cancel();
 
   const Preview& GetPreview(tl_int32 n) const { return previews_[n < 0 || n >= kProfiles ? 0 : n]; }
-  // Scrolls and moves the cursor onto profile n (0-9) and decides there, as the pad would.
-  void ChooseProfile(tl_int32 n);
   tl_int32 lastSceneState = 0;
 
  private:
