@@ -45,6 +45,7 @@
 #include "Source/Sys/DelayDeleteManImp.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/ProfileSummary.h"
 #include "Source/GameData/GameDataPadLink.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Sys/GameMan/GameDataSlotLinks.h"
@@ -395,6 +396,13 @@ class SystemMenuLinks : public MenuManLinks {
     const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
     if (!player) return false;
     *soul = static_cast<tl_int32>(player->GetSoul());
+    return true;
+  }
+  // Whether the profile summary holds a character (the title's load-game item).
+  bool GetProfileHasSaves(bool* saves) override {
+    const ProfileSummary* summary = FindProfileSummary();
+    if (!summary) return false;
+    *saves = summary->AnySlotUsed();
     return true;
   }
   bool IsSaveRefused() override {

@@ -1892,6 +1892,43 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "dialog F25_item n st 0 0 360 40 65535 65535 65535 65535 65535\n"
                   "object text_name igname st\nobject text_num ignum st\nobject icon igicon st\n";
   }
+  // The profile selection (the load game's list): the scene "profile" (nothing of its
+  // own on screen), the list "plist" with four rows ("T01_profile", each a dark plate with
+  // the name, level, place and the play time's hours, minutes and seconds) beside their
+  // face previews ("SYSTEX_MENU_PROF00".."03" under their black plates), and the cursor
+  // (a gold bar on the row's "cursor<n>_0").
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    menuLayout += "dialog profile n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "shape pcursor MonoRect i16:300 i16:96 i16:1000 i16:204 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+                  "dialog plist n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object cursor pcursor st\nobject scrollbar n st\n";
+    for (int i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i);
+      const int top = 100 + 120 * i;
+      const std::string t = std::to_string(top), b = std::to_string(top + 100);
+      menuLayout += "shape prow" + n + " Dialog i16:460 i16:" + t + " i16:980 i16:" + b + " u16:" +
+                    std::to_string(dialogs + 2) + " u8:0 u8:0 i32:0 col:FFFFFFFF\n" + "shape pface" + n +
+                    " MonoRect i16:320 i16:" + t + " i16:420 i16:" + b + " u8:1 pad:2 u8:1 i32:0 col:FF000000\n" +
+                    "shape pcur" + n + " Null i16:300 i16:" + std::to_string(top - 4) + " i16:1000 i16:" +
+                    std::to_string(top + 104) + "\n" + "object button" + n + "_0 prow" + n + " st\nobject cursor" + n +
+                    "_0 pcur" + n + " st\nobject SYSTEX_MENU_PROF0" + n + " pface" + n + " st\nobject black_pleat_face" +
+                    n + " pface" + n + " st\n";
+    }
+    menuLayout += "shape pplate MonoRect i16:0 i16:0 i16:520 i16:100 u8:1 pad:2 u8:1 i32:0 col:FF302820\n"
+                  "shape pname Text i16:20 i16:10 i16:400 i16:40" + text + "shape plevel Text i16:400 i16:10 i16:500 i16:40" +
+                  text + "shape pblock Text i16:20 i16:55 i16:300 i16:90" + text +
+                  "shape phour Text i16:320 i16:55 i16:380 i16:90" + text + "shape pmin Text i16:390 i16:55 i16:440 i16:90" +
+                  text + "shape psec Text i16:450 i16:55 i16:500 i16:90" + text +
+                  "dialog T01_profile n st 0 0 520 100 65535 65535 65535 65535 65535\n"
+                  "object plate pplate st\nobject text_param_player pname st\nobject text_param_level plevel st\n"
+                  "object text_param_block pblock st\nobject text_param_time phour st\nobject text_param_minute pmin st\n"
+                  "object text_param_second psec st\n";
+  }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"
@@ -2170,6 +2207,48 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         // The title screen: the title dialog opened (and set up once open) while menu
         // state 20 is set, closed once the title has published its decision (state 20
         // back to 0).
+        // The profile selection: once the load game asks for the list (menu state 29 = 3)
+        // the scene opens and is reset and told to open (it answers 29 = 4); the list
+        // opens then, set up and shown while 29 is 4; a decision or cancel (29 = 6) has
+        // the scene close (it answers 0) and both go.
+        {u"t01-00",
+         "project \"t01-00\"\nmap 0\ninitial pload\n"
+         "state pload 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go ploaded\n"
+         "state pwait 1\ngo pasked\n"
+         "state popening 2\n"
+         "entry External 1 : \"profile\" , \"profile\" , -1 , \"ZarnMenuDlgProfileSelect\"\n"
+         "go popened\n"
+         "state pshown 3\n"
+         "entry External 7 : \"profile\" , 1004 , 0\n"
+         "entry External 7 : \"profile\" , 1016 , 0\n"
+         "go plisting\ngo pdropped\n"
+         "state plist 4\n"
+         "entry External 1 : \"plist\" , \"plist\" , -1 , \"ZarnMenuDlgProfileSelectList\"\n"
+         "go plistopened\n"
+         "state plisted 5\n"
+         "entry External 7 : \"plist\" , 1004 , 0\n"
+         "entry External 7 : \"plist\" , 1002 , 29\n"
+         "entry External 7 : \"plist\" , 1003 , 4\n"
+         "go pleaving\ngo pdropped\n"
+         "state pleave 6\n"
+         "entry External 7 : \"profile\" , 1016 , 1\n"
+         "go pclosing\n"
+         "state pclosed 7\n"
+         "entry External 4 : \"plist\" , 0 , 1\n"
+         "entry External 4 : \"profile\" , 0 , 1\n"
+         "go pback\n"
+         "transition ploaded pwait\nwhen 1\n"
+         "transition pasked popening\nwhen 1004 29 env1 3 ==\n"
+         "transition popened pshown\nwhen 5 \"profile\" env1 !=0\n"
+         "transition plisting plist\nwhen 1004 29 env1 4 ==\n"
+         "transition plistopened plisted\nwhen 5 \"plist\" env1 !=0\n"
+         "transition pleaving pleave\nwhen 1004 29 env1 6 ==\n"
+         "transition pdropped pclosed\nwhen 1004 29 env1 ==0\n"
+         "transition pclosing pclosed\nwhen 1004 29 env1 ==0\n"
+         "transition pback pwait\nwhen 1\n"},
         {u"t00-00",
          "project \"t00-00\"\nmap 0\ninitial load\n"
          "state load 0\n"

@@ -300,18 +300,42 @@ void ZarnMenuDc::ReleaseEntities(TLHG::HGCommandWriter* writer) {
 
 // ---- the renderer
 
+namespace {
+const MenuRend::ModelMaker* g_modelMaker = nullptr;
+MenuRend* g_standaloneRend = nullptr;
+}  // namespace
+
 MenuRend::MenuRend(tl_uint32 drawEntity, tl_uint32 camera, tl_uint32 plan) {
   dc_ = new (16, ZarnDrawCommandBuffer::GetHeap()) ZarnMenuDc(drawEntity, camera, plan);
+  if (const ModelMaker* maker = g_modelMaker) {
+    playerModel_ = maker->makePlayer();
+    faceModel_ = maker->makeFace();
+    for (tl_int32 i = 0; i < 4; ++i) profileModels_[i] = maker->makeProfile(i);
+  }
 }
 
 MenuRend::~MenuRend() {
+  if (const ModelMaker* maker = g_modelMaker) {
+    for (tl_int32 i = 3; i >= 0; --i) {
+      if (profileModels_[i]) maker->destroyProfile(profileModels_[i]);
+      profileModels_[i] = nullptr;
+    }
+    if (faceModel_) maker->destroyFace(faceModel_);
+    if (playerModel_) maker->destroyPlayer(playerModel_);
+  }
+  faceModel_ = nullptr;
+  playerModel_ = nullptr;
   if (dc_) TLDelete(dc_);
   dc_ = nullptr;
 }
 
+void MenuRend::SetModelMaker(const ModelMaker* maker) { g_modelMaker = maker; }
+
 MenuRend* GetMenuRend() {
   HgManImp* graphics = HgManImp::GetInstance();
-  return graphics ? graphics->GetMenuRend() : nullptr;
+  return graphics ? graphics->GetMenuRend() : g_standaloneRend;
 }
+
+void SetStandaloneMenuRend(MenuRend* renderer) { g_standaloneRend = renderer; }
 
 }  // namespace NS_ZARN

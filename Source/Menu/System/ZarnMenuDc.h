@@ -144,11 +144,26 @@ class ZarnMenuDc : public EzMenu::EzMenuDrawContext {
   tl_uint8 textMode_ = 0;
 };
 
-// The menu renderer: the drawing context and the drawn-this-frame flag. The model
-// instances of the menus (player, face, the four profiles) keep their places and are
-// skipped until they exist. Owned by the graphics manager.
+class MenuPlayerMdlIns;
+class MenuFaceMdlIns;
+class MenuProfMdlIns;
+
+// The menu renderer: the drawing context, the drawn-this-frame flag and the model
+// instances of the menus, made once in this order: the player's body, the face and the
+// four profile previews, by the maker the model module installs before the program entry
+// (none without it). Owned by the graphics manager.
 class MenuRend {
  public:
+  struct ModelMaker {
+    MenuPlayerMdlIns* (*makePlayer)();
+    MenuFaceMdlIns* (*makeFace)();
+    MenuProfMdlIns* (*makeProfile)(tl_int32 index);
+    void (*destroyPlayer)(MenuPlayerMdlIns*);
+    void (*destroyFace)(MenuFaceMdlIns*);
+    void (*destroyProfile)(MenuProfMdlIns*);
+  };
+  static void SetModelMaker(const ModelMaker* maker);
+
   MenuRend(tl_uint32 drawEntity, tl_uint32 camera, tl_uint32 plan);
   virtual ~MenuRend();
   MenuRend(const MenuRend&) = delete;
@@ -158,17 +173,24 @@ class MenuRend {
   void SetDrawn() { drawn_ = 1; }
   bool IsDrawn() const { return drawn_ != 0; }
   void ClearDrawn() { drawn_ = 0; }
-  void* GetPlayerModel() const { return playerModel_; }
+  MenuPlayerMdlIns* GetPlayerModel() const { return playerModel_; }
+  MenuFaceMdlIns* GetFaceModel() const { return faceModel_; }
+  // Profile preview 0-3; null outside.
+  MenuProfMdlIns* GetProfileModel(tl_int32 i) const { return i >= 0 && i < 4 ? profileModels_[i] : nullptr; }
 
  private:
   ZarnMenuDc* dc_ = nullptr;
   tl_uint8 drawn_ = 0;
-  void* playerModel_ = nullptr;
-  void* faceModel_ = nullptr;
-  void* profileModels_[4] = {};
+  MenuPlayerMdlIns* playerModel_ = nullptr;
+  MenuFaceMdlIns* faceModel_ = nullptr;
+  MenuProfMdlIns* profileModels_[4] = {};
 };
 
-// The graphics manager's menu renderer (null while there is none).
+// The graphics manager's menu renderer; without a graphics manager the one set below
+// (null while there is none).
 MenuRend* GetMenuRend();
+// A renderer of its own for code that runs without the graphics manager (not owned; null
+// forgets it).
+void SetStandaloneMenuRend(MenuRend* renderer);
 
 }  // namespace NS_ZARN

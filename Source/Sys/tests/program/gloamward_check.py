@@ -1767,6 +1767,46 @@ def case_save_in_play_load_from_title():
     check(read_bytes(path) == read_bytes(damaged), "the damaged file was changed on disk", p)
 
 
+# The title's load game over the real profile selection: a character saved in play shows
+# in the first row of the list (its level, and its play time in the row's three time texts);
+# deciding on it (pad A, the menu's decide) leaves the list with reason 1 and profile 0,
+# the scene closes (menu state 29: 3 asked, 4 listed, 6 left, 0 closed) and the load step
+# loads slot 0: the character plays on with what was saved.
+def case_profile_list_loads_a_saved_character():
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
+    check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
+          % r["game_data"].get("profile_slots_used"), p)
+    saved = r["game_data"]
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    check(r["title"]["dialog"]["has_saves"] and r["title"]["dialog"]["cursor"] == 3,
+          "the title does not offer the load game: %s" % r["title"]["dialog"], p)
+    check(r["profile_list"]["rows"] == [], "the list showed without the load game: %s" % r["profile_list"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    decide = at + 90
+    script = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n" % (at, at + 12, decide)
+    p, r = run_with_report(["--headless", "--frames", str(decide + 700)], script=script, timeout=1200)
+    check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    listed = r["profile_list"]
+    rows = listed["rows"]
+    check(len(rows) == 1 and rows[0]["profile"] == 0 and rows[0]["level"] == str(saved["player"]["soul_lv"]),
+          "the list's rows: %s" % listed, p)
+    # The summary's play time is the one of the profile entry's save (the visit's first).
+    check(rows[0]["hours"] == "0" and len(rows[0]["minutes"]) == 2 and len(rows[0]["seconds"]) == 2 and
+          int(rows[0]["minutes"]) * 60 + int(rows[0]["seconds"]) <= 20, "the row's play time: %s" % rows[0], p)
+    states = [v for f, v in listed["scene_states"]]
+    check(states[:4] == [3, 4, 6, 0] and [f for f, v in listed["scene_states"] if v == 6][0] >= decide,
+          "the scene's states: %s" % listed["scene_states"], p)
+    check(listed["leave_reason"] == 1 and listed["chosen"] == 0, "the list's choice: %s" % listed, p)
+    loaded = r["game_data"]
+    check(loaded["last_load_result"] == 0, "slot 0 did not load: %s" % loaded, p)
+    check(r["map"] is not None and r["map"]["name"] == SAVED_MAP, "the loaded character's map: %s" % r.get("map"), p)
+    for name in PLAYER_FIELDS:
+        check(loaded["player"][name] == saved["player"][name],
+              "%s: saved %s, loaded %s" % (name, saved["player"][name], loaded["player"][name]), p)
+
+
 def case_achievement_reaches_the_stats_store():
     # The user is signed in locally (status 1); the title's storage step reads the online
     # name, which names the save folder's level and lets the achievement worker mirror into
