@@ -30,7 +30,12 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/DbgPads.h"
+#include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrWorldLinks.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/GameRule.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
@@ -69,6 +74,7 @@
 #include "Source/Sys/ZarnLoggerManImp.h"
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
+#include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/ObjSaveBlock.h"
 #include "Source/DbgMenu/DbgMenuMan.h"
@@ -414,6 +420,36 @@ class SystemMenuLinks : public MenuManLinks {
   }
   void SaveRequestProfile() override {
     if (GameMan* game = GameMan::GetInstance()) game->SaveRequestProfile();
+  }
+  // The local player of the world's character manager.
+  bool HasLocalPlayer() override { return LocalPlayer() != nullptr; }
+  tl_int32 GetLocalPlayerHp() override {
+    const ChrIns* player = LocalPlayer();
+    return player ? player->hp : 0;
+  }
+  bool HasBlockingSpecialState() override {
+    const ChrIns* player = LocalPlayer();
+    const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
+    return effects && (effects->HasActiveState(117) || effects->HasActiveState(136));
+  }
+  // The collision part the player stands on is its map region: the part's map-name id
+  // and its block's map id. The player's floor part, else (the physics link does not
+  // name the ground part yet) the collision part under it.
+  bool GetPlayerMapRegion(tl_int32& id, tl_uint32& mapId) override {
+    const ChrIns* player = LocalPlayer();
+    const void* floor = player ? player->floorHit : nullptr;
+    if (player && !floor) floor = FieldArea::FindPartUnderPlayer();
+    ChrFloorPart part;
+    if (!floor || !GetChrWorldLinks().ReadFloorPart(floor, part)) return false;
+    id = part.mapNameId;
+    mapId = part.blockMapId;
+    return true;
+  }
+
+ private:
+  static const ChrIns* LocalPlayer() {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    return man ? man->localPlayer : nullptr;
   }
 };
 

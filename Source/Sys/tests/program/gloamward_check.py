@@ -1945,6 +1945,13 @@ def case_sample_talk_choice():
     check(m["choices"][:4] == ["Tell me of the bell", "Tell me of the road", "Farewell", ""],
           "the choice rows: %s" % m["choices"], p)
     check(m["chosen_value"] == -1, "a choice without a press: %s" % m, p)
+    # Entering the area announced its name once: the part under the player names no map name,
+    # so its block m10_00 gives code 1000, the graphic "mapname_10_00_0" and place name 11000.
+    effects = m["text_effects"]
+    check([value for frame, value in effects] == [8] and effects[0][0] < press,
+          "the map-name announcement (text effect 8): %s" % effects, p)
+    check(m["map_names"] == ["mapname_10_00_0"] and m["place_name"] == "The Gloaming Vale",
+          "the announced map name: %s, %r" % (m["map_names"], m["place_name"]), p)
     # Once the menu is open: down, then decide.
     open_frame = asked[1][0]
     script = "%d tap pad.rb\n%d tap pad.down\n%d tap pad.a\n" % (press, open_frame + 10, open_frame + 20)
