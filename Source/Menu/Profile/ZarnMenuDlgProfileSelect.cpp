@@ -198,7 +198,7 @@ void ZarnMenuDlgProfileSelect::PollRequests() {
           SetState(kScene, 0);
         } else {
           summary->ClearSlotUsed(static_cast<tl_uint32>(p));
-          links.RequestProfileEntrySave();
+          saveRefused = !links.RequestProfileEntrySave();
           SetState(kScene, 1);
         }
       }
@@ -209,10 +209,13 @@ void ZarnMenuDlgProfileSelect::PollRequests() {
     SetProfileCalledFromSheet(0);
   } else if (summarySavePending) {
     if (waitTime > 0.0f) return;
-    const tl_int32 r = links.PollSaveJob();
+    // A save the manager refused never runs, and its poll would answer idle for ever: it
+    // ends as a failed save.
+    const tl_int32 r = saveRefused ? 2 : links.PollSaveJob();
+    saveRefused = false;
     if (r == 0) {
       SetState(17, 0);
-      links.RequestCharacterSlotClear(State(kSelected));
+      saveRefused = !links.RequestCharacterSlotClear(State(kSelected));
       SetState(kScene, 2);
       summarySavePending = false;
       SetProfileCalledFromSheet(0);
@@ -221,7 +224,8 @@ void ZarnMenuDlgProfileSelect::PollRequests() {
     }
   } else if (slotClearPending) {
     if (waitTime > 0.0f) return;
-    const tl_int32 r = links.PollSaveJob();
+    const tl_int32 r = saveRefused ? 2 : links.PollSaveJob();
+    saveRefused = false;
     if (r == 0) {
       SetState(17, 0);
       const bool fromSheet = GetProfileCalledFromSheet() != 0;

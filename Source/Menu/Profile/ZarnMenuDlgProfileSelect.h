@@ -63,6 +63,7 @@ class ZarnMenuDlgProfileSelect : public ZarnMenuDialog {
   bool slotClearPending = false;
   bool deleteQuestionPending = false;
   bool loadPending = false;
+  bool saveRefused = false;  // the last save request was refused
   tl_float32 waitTime = 0.0f;
   tl_float32 minimumWait = 0.0f;
   tl_int32 keyGuideId = 41000;

@@ -32,12 +32,13 @@ class FakeJobs : public ProfileSelectLinks {
  public:
   bool RequestProfileEntrySave() override {
     ++entrySaves;
-    return true;
+    return !refuseEntrySave;
   }
   bool RequestCharacterSlotClear(tl_int32 slot) override {
     cleared.push_back(slot);
-    return true;
+    return !refuseSlotClear;
   }
+  bool refuseEntrySave = false, refuseSlotClear = false;
   bool RequestProfileLoad(tl_int32 slot) override {
     loads.push_back(slot);
     return true;
@@ -192,6 +193,37 @@ TEST_F(ProfileSelectTest, ABrokenMissingOrFailedSaveEndsTheDeletion) {
     EXPECT_EQ(menu->GetState(29), 1) << code;
     scene->summarySavePending = false;
   }
+}
+
+// A save the manager refuses (at the title no character slot is chosen) never runs: its
+// poll would answer idle for ever, so the deletion ends as after a failed save.
+TEST_F(ProfileSelectTest, ARefusedSaveEndsTheDeletionInsteadOfWaiting) {
+  for (bool refuseClear : {false, true}) {
+    summary.SetSlotUsed(0);
+    summary.SetSlotUsed(1);
+    jobs.refuseEntrySave = !refuseClear;
+    jobs.refuseSlotClear = refuseClear;
+    menu->SetState(89, 0);
+    SetProfileCalledFromSheet(0);
+    AskAndAnswer(1);
+    ASSERT_EQ(menu->GetState(29), 1);
+    scene->SetProperty(1017, VaRerezValue(0));
+    jobs.saveResult = 4;  // idle: nothing runs
+    Frame();
+    if (refuseClear) {
+      ASSERT_EQ(menu->GetState(29), 1) << "the entry save runs";
+      jobs.saveResult = 0;
+      Frame();
+      ASSERT_EQ(menu->GetState(29), 2);
+      jobs.saveResult = 4;
+      scene->SetProperty(1017, VaRerezValue(1));
+      Frame();
+    }
+    EXPECT_EQ(menu->GetState(29), 0) << refuseClear;
+    EXPECT_EQ(menu->GetState(267), -1) << refuseClear;
+    EXPECT_FALSE(scene->summarySavePending || scene->slotClearPending) << refuseClear;
+  }
+  jobs.refuseEntrySave = jobs.refuseSlotClear = false;
 }
 
 TEST_F(ProfileSelectTest, ALoadEndsOnTheSheetWhateverItsResultAndReadsOnlyADoneImage) {
