@@ -2,6 +2,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
@@ -33,6 +34,10 @@ class LibraryRegistry : public ZarnFxAppearanceRegistry {
       case ZarnFxAppearanceCreator::kClusterPointSprite:
         createBlock = &QFX::FXClusterAppearance_PointSprite::CreateObjectBlock;
         create = &ZarnFxCreateClusterPointSprite;
+        break;
+      case ZarnFxAppearanceCreator::kClusterMultiTextureBillboard:
+        createBlock = &QFX::FXClusterAppearance_MultiTextureBillboard::CreateObjectBlock;
+        create = &ZarnFxCreateClusterMultiTextureBillboard;
         break;
       case ZarnFxAppearanceCreator::kClusterLine:
         createBlock = &QFX::FXClusterAppearance_Line::CreateObjectBlock;

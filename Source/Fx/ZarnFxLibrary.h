@@ -16,7 +16,8 @@ void ZarnFxBeforeLibraryShutdown();
 
 // The registry that forwards the game's registrations into the library's particle
 // appearance and object-creator registries: the billboard (20, 59), distortion (43) and
-// radial-blur (107) kinds and the cluster billboard (71) with their block builders and the
+// radial-blur (107) kinds and the cluster billboard (71), the multi-texture billboard (70),
+// the point sprite (27), the line (82) and the quad line (66) with their block builders and the
 // game's creators (ZarnFxParticleAppearances); the tracer and the other cluster kinds are
 // registered (their ids known, a second registration refused) without them yet, so
 // creating one answers null.

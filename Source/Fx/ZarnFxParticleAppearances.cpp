@@ -4,6 +4,8 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
@@ -113,6 +115,33 @@ class ZarnFxClusterAppearance_QuadLine : public QFX::FXClusterAppearance_QuadLin
   }
 };
 
+class ZarnFxClusterAppearance_MultiTextureBillboard : public QFX::FXClusterAppearance_MultiTextureBillboard {
+ public:
+  using QFX::FXClusterAppearance_MultiTextureBillboard::FXClusterAppearance_MultiTextureBillboard;
+  ZarnFxClusterAppearance_MultiTextureBillboard(const void* block, TLKR::TLAllocator*)
+      : QFX::FXClusterAppearance_MultiTextureBillboard(block) {}
+  // The 48-byte vertices into the stream, the indices (depth-sorted by the block's flag,
+  // in the order of `view`) into `indices`.
+  void Draw(void* arguments, const QFX::FXCluster& cluster, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxClusterBillboardDraw*>(arguments);
+    if (!draw) return;
+    draw->streamBytes = draw->indexCount = 0;
+    const tl_uint32 vertices = VertexCapacity(cluster), indices = IndexCapacity(cluster);
+    if (vertices == 0 || !draw->stream || !draw->indices ||
+        vertices * sizeof(QFX::FXMultiTextureBillboardVertex) > draw->streamRoom || indices > draw->indexRoom) {
+      return;
+    }
+    BuildVertices(static_cast<QFX::FXMultiTextureBillboardVertex*>(draw->stream), cluster, context, draw->camera);
+    if (IsDepthSorted()) {
+      BuildSortedIndexList(draw->indices, cluster, draw->view, draw->scratch);
+    } else {
+      BuildIndexList(draw->indices, cluster);
+    }
+    draw->streamBytes = static_cast<tl_uint32>(vertices * sizeof(QFX::FXMultiTextureBillboardVertex));
+    draw->indexCount = indices;
+  }
+};
+
 // The cluster creators: the object from the heap, its Init; null (and nothing kept) when
 // either fails.
 template <class A>
@@ -166,6 +195,11 @@ QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* 
 QFX::FXClusterPart* ZarnFxCreateClusterPointSprite(const void* block, const void* cluster, const void*,
                                                    TLKR::TLAllocator* heap) {
   return CreateCluster<ZarnFxClusterAppearance_PointSprite>(block, cluster, heap);
+}
+
+QFX::FXClusterPart* ZarnFxCreateClusterMultiTextureBillboard(const void* block, const void* cluster, const void*,
+                                                             TLKR::TLAllocator* heap) {
+  return CreateCluster<ZarnFxClusterAppearance_MultiTextureBillboard>(block, cluster, heap);
 }
 
 QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void*,

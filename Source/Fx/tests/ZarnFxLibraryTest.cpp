@@ -33,12 +33,13 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
   EXPECT_EQ(nullptr, QFX::FXCreateObject(27, nullptr, nullptr, nullptr));
   // The cluster kinds' block builders: the cluster billboard's 71 from a list of 33
   // entries (the current colour an RGBA value), the point sprite's 27 from 17, the line's
-  // 82 from 11 and the quad line's 66 from 13 (their colours RGBA values).
+  // 82 from 11, the quad line's 66 from 13 and the multi-texture billboard's 70 from 45
+  // (their colours RGBA values).
   struct {
     tl_int32 code;
     tl_int32 entries;
     std::vector<tl_int32> colours;
-  } clusterKinds[] = {{71, 33, {12}}, {27, 17, {7}}, {82, 11, {4, 6, 7, 9}}, {66, 13, {5, 7, 8, 11}}};
+  } clusterKinds[] = {{71, 33, {12}}, {27, 17, {7}}, {82, 11, {4, 6, 7, 9}}, {66, 13, {5, 7, 8, 11}}, {70, 45, {22}}};
   for (const auto& k : clusterKinds) {
     QFX::FXParamSet list;
     ASSERT_TRUE(list.Allocate(nullptr, k.entries, 0));
@@ -66,7 +67,7 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
     QFX::FXClusterPart* made = QFX::FXCreateClusterObject(block->GetBlock(), &cluster, nullptr, TLGetDefaultHeap());
     ASSERT_NE(nullptr, made) << k.code;
     if (k.code != 71) {
-      std::vector<tl_uint8> stream(4 * 64);
+      std::vector<tl_uint8> stream(16 * 48);
       std::vector<tl_uint16> indices(24);
       NS_ZARN::ZarnFxClusterBillboardDraw draw;
       draw.stream = stream.data();
@@ -74,8 +75,10 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
       draw.indices = indices.data();
       draw.indexRoom = static_cast<tl_uint32>(indices.size());
       static_cast<QFX::FXClusterAppearance*>(made)->Draw(&draw, cluster, nullptr);
-      EXPECT_EQ(draw.streamBytes, 3u * (k.code == 27 ? 20u : k.code == 82 ? 32u : 64u)) << k.code;
-      EXPECT_EQ(draw.indexCount, k.code == 66 ? 18u : 0u) << k.code;
+      // The multi-texture billboard: 3 quads of 48-byte vertices, room for a group of four.
+      EXPECT_EQ(draw.streamBytes, k.code == 70 ? 16u * 48u : 3u * (k.code == 27 ? 20u : k.code == 82 ? 32u : 64u))
+          << k.code;
+      EXPECT_EQ(draw.indexCount, k.code == 66 || k.code == 70 ? 18u : 0u) << k.code;
     }
     TLDelete(made);
     cluster.FreeArrays();

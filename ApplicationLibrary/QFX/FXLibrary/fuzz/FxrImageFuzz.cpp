@@ -30,6 +30,8 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
@@ -264,6 +266,45 @@ struct FuzzDrawn : A {
   void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
 };
 
+// The multi-texture billboard over a list: its block, channels, update, vertices and
+// indices (every index within the vertices built).
+void BuildMultiTexture(QFX::FXParamSet* list) {
+  QFX::FXClusterInitialParams initial;
+  initial.initialScaleX = QFX::FXBlockArgs::Entry(list, 19);
+  initial.initialScaleY = QFX::FXBlockArgs::Entry(list, 20);
+  initial.initialColour = QFX::FXBlockArgs::Entry(list, 22);
+  initial.fixedScaleSelector = QFX::FXBlockArgs::Int(list, 42);
+  QFX::FXClusterPart* part =
+      QFX::FXClusterAppearance_MultiTextureBillboard::CreateParameterBlock(list, &initial, TLGetDefaultHeap());
+  if (!part) return;
+  const QFX::FXParamBlockView view(part->GetBlock());
+  std::vector<tl_uint8> copy(view.Bytes(), view.Bytes() + view.GetSize());
+  if (!QFX::FXParamBlock::Validate(copy.data(), view.GetSize())) std::abort();
+  QFX::FXCluster cluster;
+  if (OddCluster(&cluster)) {
+    FuzzDrawn<QFX::FXClusterAppearance_MultiTextureBillboard> appearance(part->GetBlock());
+    if (appearance.Init(cluster, TLGetDefaultHeap())) {
+      QFX::FXBounds box;
+      appearance.Update(&box, cluster, nullptr, 4);
+      cluster.liveCount = 4;
+      appearance.Update(&box, cluster, nullptr, 3);
+      cluster.liveCount = 7;
+      std::vector<QFX::FXMultiTextureBillboardVertex> vertices(appearance.VertexCapacity(cluster));
+      appearance.BuildVertices(vertices.data(), cluster, nullptr, Mtx44Identity);
+      for (const QFX::FXMultiTextureBillboardVertex& v : vertices) gSink = gSink + v.colour;
+      std::vector<tl_uint16> indices(appearance.IndexCapacity(cluster));
+      appearance.BuildIndexList(indices.data(), cluster);
+      appearance.BuildSortedIndexStrips(indices.data(), cluster, Mtx44Identity, TLGetDefaultHeap());
+      for (tl_uint16 i : indices) {
+        if (i != 0xFFFF && i >= vertices.size()) std::abort();
+      }
+      appearance.CopyParticle(0, 6);
+    }
+    cluster.FreeArrays();
+  }
+  TLDelete(part);
+}
+
 struct FuzzTracer : QFX::FXParticleAppearance_Tracer {
   using QFX::FXParticleAppearance_Tracer::FXParticleAppearance_Tracer;
   void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
@@ -379,6 +420,7 @@ void BuildBlocks(QFX::FXParamSet* list) {
     TLDelete(part);
   }
   BuildClusterBillboard(list);
+  BuildMultiTexture(list);
   BuildTracer(list);
   BuildClusterLines(list);
 }
@@ -450,7 +492,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QFX::FXRegisterParticleAppearance(107, &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock, nullptr,
                                         nullptr, nullptr) &&
       QFX::FXRegisterObjectCreator(71, &QFX::FXClusterAppearance_Billboard::CreateObjectBlock,
-                                   &CreateBodyClusterBillboard, nullptr, nullptr);
+                                   &CreateBodyClusterBillboard, nullptr, nullptr) &&
+      QFX::FXRegisterObjectCreator(70, &QFX::FXClusterAppearance_MultiTextureBillboard::CreateObjectBlock, nullptr,
+                                   nullptr, nullptr);
   if (!registered) std::abort();
   if (size > 1u << 20) return 0;
   // A copy of exactly the input: nothing may read past it.
