@@ -11,6 +11,9 @@ class ZarnFxAppearanceRegistry;
 // Installs the library's registries and registers the game's appearance kinds; false
 // when a registration was refused.
 bool ZarnFxAfterLibraryStartup();
+// The game's model kinds, after the ten of ZarnFxRegisterAppearances: the particle model
+// (61, and 3 for the legacy list) and the cluster model (108); false when one is refused.
+bool ZarnFxRegisterModelAppearances();
 // Takes the registries back from the game.
 void ZarnFxBeforeLibraryShutdown();
 
