@@ -5,7 +5,9 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawBuffers.h"
@@ -118,6 +120,29 @@ tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceMana
   *stageMask = resources->GetDefaultStageMask(2);
   *groupMask = resources->GetGroupMask(1) | resources->GetGroupMask(0);
   return sizeof(FXHGRadialBlurRecord);
+}
+
+tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                       FXHGMultiTextureRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGMultiTextureRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXMultiTextureBillboardBlock B;
+  const tl_int32 blendMode = view.Int(B::kBlendMode);
+  const tl_int32 third = view.Int(B::kTexture + 8);
+  const bool soft = view.Int(B::kDrawSetting) != 0;
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture)));
+  record->secondTexture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture + 4)));
+  record->thirdTexture = third != 0 ? resources->GetTexture(static_cast<tl_uint32>(third)) : 0;
+  record->shaderSet = resources->GetShaderSet((third != 0 ? 6 : 8) + (soft ? 1 : 0));
+  record->softTexture = soft ? resources->GetDepthTexture() : 0;
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGMultiTextureRecord);
+}
+
+bool FXHGCheckMultiTextureRecord(const FXHGMultiTextureRecord& r) {
+  return r.texture != 0 && r.secondTexture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
 }
 
 bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& r) {
@@ -238,6 +263,49 @@ void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboard
   }
   FXHGDrawAndFreeBuffers(count, sizeof(QFX::FXBillboardVertex), vertices, context, kTriangleList, indexCount, indices,
                          heap);
+}
+
+void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiTextureRecord& record,
+                                 const QFX::FXClusterAppearance_MultiTextureBillboard& appearance,
+                                 const QFX::FXCluster& cluster, const QFX::FXExternalValues* values, tl_int32 lightId,
+                                 tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  context->SetRenderState(kCullMode, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  fx->SetTextures(record.texture, record.secondTexture, record.thirdTexture);
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetLight(lightId, args.entity);
+  if (record.softTexture != 0) {
+    fx->SetScreenTransform(context);
+    fx->SetDepthTexture(record.softTexture);
+  }
+  fx->SetFog(fogId, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const tl_uint32 count = appearance.VertexCapacity(cluster);
+  const tl_uint32 indexCount = appearance.IndexCapacity(cluster);
+  if (count == 0 || indexCount == 0) return;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  const tl_uint32 stride = static_cast<tl_uint32>(sizeof(QFX::FXMultiTextureBillboardVertex));
+  if (!FXHGAllocateDrawBuffers(count, stride, heap, &vertices, indexCount, &indices)) return;
+  appearance.BuildVertices(static_cast<QFX::FXMultiTextureBillboardVertex*>(vertices), cluster, values,
+                           CameraWorld(context));
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  if (appearance.IsDepthSorted() && camera) {
+    appearance.BuildSortedIndexList(indices, cluster, camera->GetViewMatrix(), heap);
+  } else {
+    appearance.BuildIndexList(indices, cluster);
+  }
+  FXHGDrawAndFreeBuffers(count, stride, vertices, context, kTriangleList, indexCount, indices, heap);
 }
 
 void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecord& record,

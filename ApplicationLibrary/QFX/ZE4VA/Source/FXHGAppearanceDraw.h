@@ -13,6 +13,7 @@ class HGDrawEntity;
 }  // namespace TLHG
 namespace QFX {
 class FXClusterAppearance_Billboard;
+class FXClusterAppearance_MultiTextureBillboard;
 struct FXCluster;
 class FXParticleAppearance_Billboard;
 class FXParticleAppearance_RadialBlur;
@@ -55,6 +56,18 @@ struct FXHGRadialBlurRecord {
 };
 static_assert(sizeof(FXHGRadialBlurRecord) == 24, "the radial blur's record is 24 bytes");
 
+// The multi-texture billboard's record (24 bytes): first, second and third textures (the
+// third 0 for two layers), shader set, soft texture (or 0), blend kind.
+struct FXHGMultiTextureRecord {
+  tl_uint32 texture;
+  tl_uint32 secondTexture;
+  tl_uint32 thirdTexture;
+  tl_uint32 shaderSet;
+  tl_uint32 softTexture;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGMultiTextureRecord) == 24, "the multi-texture billboard's record is 24 bytes");
+
 // The size of the resource record of each appearance type id the binding draws (particle
 // billboard 20 and 59, tracer 40, distortion 43, radial blur 107; cluster point sprite 27,
 // billboard 71, multi-texture billboard 70, line 82, quad line 66); 0 for any other id.
@@ -70,12 +83,20 @@ tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManag
 tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceManager* resources,
                                      FXHGRadialBlurRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
 
+// The multi-texture billboard's: its three textures by the block's numbers; shader-set
+// kind 6 with a third texture, 8 without, each plus 1 with the soft flag (the block's draw
+// setting); the stage from the blend mode with stage 2, group mask 0.
+tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                       FXHGMultiTextureRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+
 // Whether a draw object may be made over the record: the handles the kind requires are
 // there (billboard: first texture and shader set; radial blur: first texture and shader
 // set) and the blend kind is one of 0-3. A draw object is never made over a refused
 // record, so no draw runs with a missing handle.
 bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& record);
 bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
+// The multi-texture billboard needs its first and second textures and its shader set.
+bool FXHGCheckMultiTextureRecord(const FXHGMultiTextureRecord& record);
 
 // One billboard particle: nothing when the blend kind is not 0 and the particle's alpha
 // byte is 0, or when the pass shares no stage bit with the entity; else the states and
@@ -96,6 +117,16 @@ void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord&
 void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
                               const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
                               const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// A cluster of multi-texture billboards: nothing in the cases of the cluster billboard;
+// else cull none, the shader set, the three textures, the view-projection, the light, the
+// soft texture, the fog and the blend (never lit), a vertex block of 48-byte vertices for
+// the live count rounded up to four particles and the shape's indices per live particle
+// (in view-depth order with the appearance's depth-sort flag) as one indexed triangle list.
+void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiTextureRecord& record,
+                                 const QFX::FXClusterAppearance_MultiTextureBillboard& appearance,
+                                 const QFX::FXCluster& cluster, const QFX::FXExternalValues* values, tl_int32 lightId,
+                                 tl_int32 fogId);
 
 // One radial-blur particle: a screen-space quad of four 28-byte vertices around it as a
 // strip; nothing when the pass shares no stage bit, when the blend kind is not 0 and the

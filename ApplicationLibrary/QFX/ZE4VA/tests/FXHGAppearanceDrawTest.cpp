@@ -8,6 +8,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
@@ -305,6 +306,75 @@ TEST_F(DrawRoutineTest, ClusterBillboardOfFiveQuadsTakesABlockForEightAnd30Indic
   cluster.packedColor = 0xFFFFFFFFu;
   cluster.liveCount = 0;
   FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
+  EXPECT_TRUE(Draws().empty());
+  cluster.FreeArrays();
+}
+
+class DrawnMultiTexture : public QFX::FXClusterAppearance_MultiTextureBillboard {
+ public:
+  using QFX::FXClusterAppearance_MultiTextureBillboard::FXClusterAppearance_MultiTextureBillboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+TEST_F(DrawRoutineTest, MultiTextureResourcesAndItsClusterDraw) {
+  typedef QFX::FXMultiTextureBillboardBlock M;
+  alignas(16) tl_uint8 block[M::kBytes + 16] = {};
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(block + off, &v, 4); };
+  for (tl_uint32 off = M::kInitialScaleX; off < M::kVertexCount; off += 8) put(off, QFX::kFXCurveZero);
+  put(M::kTexture, 5);
+  put(M::kTexture + 4, 6);
+  put(M::kVertexCount, 8);
+  NumberedResources resources;
+  // The resource record: the shader-set kind by the third texture and the soft flag.
+  const struct {
+    tl_int32 third, soft;
+    tl_int32 kind;
+  } kinds[] = {{7, 0, 6}, {7, 1, 7}, {0, 0, 8}, {0, 1, 9}};
+  for (const auto& k : kinds) {
+    put(M::kTexture + 8, k.third);
+    put(M::kDrawSetting, k.soft);
+    FXHGMultiTextureRecord r = {};
+    tl_uint32 stage = 0, group = 0;
+    EXPECT_EQ(24u, FXHGGetMultiTextureResources(block, &resources, nullptr, &stage, &group));
+    ASSERT_EQ(24u, FXHGGetMultiTextureResources(block, &resources, &r, &stage, &group));
+    EXPECT_EQ(1005u, r.texture);
+    EXPECT_EQ(1006u, r.secondTexture);
+    EXPECT_EQ(k.third ? 1007u : 0u, r.thirdTexture);
+    EXPECT_EQ(resources.GetShaderSet(k.kind), r.shaderSet) << k.kind;
+    EXPECT_EQ(k.soft ? resources.GetDepthTexture() : 0u, r.softTexture);
+    EXPECT_EQ(resources.GetGroupMask(0), group);
+    EXPECT_TRUE(FXHGCheckMultiTextureRecord(r) || r.shaderSet == 0);
+    r.secondTexture = 0;
+    EXPECT_FALSE(FXHGCheckMultiTextureRecord(r));
+  }
+  put(M::kTexture + 8, 0);
+  put(M::kDrawSetting, 0);
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 8, false));
+  cluster.liveCount = 5;
+  DrawnMultiTexture appearance(block);
+  ASSERT_TRUE(appearance.Init(cluster, TLGetRuntimeHeap()));
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindCluster};
+  const FXHGMultiTextureRecord record = {texture_, texture_, 0, set_, 0, 2};
+  ClearCalls();
+  log_.clear();
+  FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
+  EXPECT_EQ((std::vector<std::string>{"SetTextures", "SetViewProjection", "SetLight 4", "SetFog 5", "SetBlendMode 2",
+                                      "CommitBlend 2", "CommitBlendConstants"}),
+            log_);
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  // Octagons: a block for eight particles of 8 vertices, 5 x 18 indices (30 triangles).
+  EXPECT_EQ(0u, draws[0].rfind("DrawIndexedPrimitiveUP(4,0,64,30,", 0)) << draws[0];
+  // An invisible cluster with blending, or none alive: nothing.
+  cluster.packedColor = 0x00FFFFFFu;
+  ClearCalls();
+  FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
+  EXPECT_TRUE(Draws().empty());
+  cluster.packedColor = 0xFFFFFFFFu;
+  cluster.liveCount = 0;
+  FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
   EXPECT_TRUE(Draws().empty());
   cluster.FreeArrays();
 }
