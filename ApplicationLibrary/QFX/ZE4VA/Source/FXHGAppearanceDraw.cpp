@@ -10,6 +10,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawBuffers.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
@@ -120,6 +121,26 @@ tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceMana
   *stageMask = resources->GetDefaultStageMask(2);
   *groupMask = resources->GetGroupMask(1) | resources->GetGroupMask(0);
   return sizeof(FXHGRadialBlurRecord);
+}
+
+tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGTracerRecord* record,
+                                 tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGTracerRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXTracerBlock B;
+  const tl_int32 blendMode = view.Int(B::kBlendMode);
+  const tl_int32 second = view.Int(B::kSecondTexture);
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture)));
+  record->secondTexture = second != 0 ? resources->GetTexture(static_cast<tl_uint32>(second)) : 0;
+  record->shaderSet = resources->GetShaderSet(second != 0 ? 3 : 2);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGTracerRecord);
+}
+
+bool FXHGCheckTracerRecord(const FXHGTracerRecord& r) {
+  return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
 }
 
 tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceManager* resources,
@@ -263,6 +284,54 @@ void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboard
   }
   FXHGDrawAndFreeBuffers(count, sizeof(QFX::FXBillboardVertex), vertices, context, kTriangleList, indexCount, indices,
                          heap);
+}
+
+void FXHGDrawTracer(const FXHGDrawArguments& args, const FXHGTracerRecord& record,
+                    const QFX::FXParticleAppearance_Tracer& appearance, const QFX::FXParticle& particle,
+                    const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity) return;
+  const tl_uint32 points = appearance.GetPointCount();
+  if (points < 2) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  const tl_float32 alpha = appearance.DrawAlpha(particle, values);
+  if (record.blendKind != kFXHGBlendOff && !(alpha > 0.0f)) return;
+  enum : tl_uint32 { kAddressU = 0, kAddressV = 1, kAddressW = 2, kWrap = 0 };
+  context->SetRenderState(kCullMode, 0);
+  context->SetShaderSet(record.shaderSet);
+  context->SetTexture(record.texture, 0);
+  for (tl_uint32 state : {kAddressU, kAddressV, kAddressW}) context->SetSamplerState(0, state, kWrap);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  if (record.secondTexture != 0) {
+    fx->SetTexture1(record.secondTexture);
+    for (tl_uint32 state : {kAddressU, kAddressV, kAddressW}) context->SetSamplerState(1, state, kWrap);
+  }
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetLight(lightId, args.entity);
+  fx->SetFog(fogId, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const tl_int32 mode = appearance.GetFacingMode();
+  const tl_int32 passes[2] = {mode == 4 ? 3 : mode, mode == 4 ? 2 : -1};
+  const tl_uint32 count = 2 * points;
+  const tl_uint32 stride = static_cast<tl_uint32>(sizeof(QFX::FXBillboardVertex));
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  for (tl_int32 pass : passes) {
+    if (pass < 0) break;
+    void* vertices = nullptr;
+    if (!FXHGAllocateDrawBuffers(count, stride, heap, &vertices, 0, nullptr)) return;
+    const tl_uint32 built = appearance.BuildVertices(static_cast<QFX::FXBillboardVertex*>(vertices), particle, values,
+                                                     CameraWorld(context), alpha, pass);
+    // A mode the writer does not know builds nothing and draws nothing.
+    if (built != count) {
+      TLDeallocateToHeap(vertices, heap);
+      continue;
+    }
+    FXHGDrawAndFreeBuffers(count, stride, vertices, context, kTriangleStrip, 0, nullptr, heap);
+  }
 }
 
 void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiTextureRecord& record,

@@ -17,6 +17,7 @@ class FXClusterAppearance_MultiTextureBillboard;
 struct FXCluster;
 class FXParticleAppearance_Billboard;
 class FXParticleAppearance_RadialBlur;
+class FXParticleAppearance_Tracer;
 struct FXParticle;
 struct FXExternalValues;
 }  // namespace QFX
@@ -56,6 +57,16 @@ struct FXHGRadialBlurRecord {
 };
 static_assert(sizeof(FXHGRadialBlurRecord) == 24, "the radial blur's record is 24 bytes");
 
+// The tracer's record (16 bytes): first texture, second texture (0: none), shader set,
+// blend kind.
+struct FXHGTracerRecord {
+  tl_uint32 texture;
+  tl_uint32 secondTexture;
+  tl_uint32 shaderSet;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGTracerRecord) == 16, "the tracer's record is 16 bytes");
+
 // The multi-texture billboard's record (24 bytes): first, second and third textures (the
 // third 0 for two layers), shader set, soft texture (or 0), blend kind.
 struct FXHGMultiTextureRecord {
@@ -83,6 +94,10 @@ tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManag
 tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceManager* resources,
                                      FXHGRadialBlurRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
 
+// The tracer's: its textures by the block's numbers, shader-set kind 2 (one texture) or 3
+// (two), the stage from the blend mode with stage 2, group mask 0.
+tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGTracerRecord* record,
+                                 tl_uint32* stageMask, tl_uint32* groupMask);
 // The multi-texture billboard's: its three textures by the block's numbers; shader-set
 // kind 6 with a third texture, 8 without, each plus 1 with the soft flag (the block's draw
 // setting); the stage from the blend mode with stage 2, group mask 0.
@@ -95,6 +110,8 @@ tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceMa
 // record, so no draw runs with a missing handle.
 bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& record);
 bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
+// The tracer needs its first texture and its shader set.
+bool FXHGCheckTracerRecord(const FXHGTracerRecord& record);
 // The multi-texture billboard needs its first and second textures and its shader set.
 bool FXHGCheckMultiTextureRecord(const FXHGMultiTextureRecord& record);
 
@@ -117,6 +134,16 @@ void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord&
 void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
                               const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
                               const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// One tracer: nothing with fewer than two trail points, when the pass shares no stage bit,
+// or when the blend kind is not 0 and the draw alpha is 0 or less; else cull none, the
+// shader set, the first texture on sampler 0 (and the second through the effect context
+// on sampler 1), both wrapping, the view-projection, light, fog and blend, then a triangle
+// strip of two 48-byte vertices per point; facing mode 4 draws it twice, in mode 3, then
+// in mode 2.
+void FXHGDrawTracer(const FXHGDrawArguments& args, const FXHGTracerRecord& record,
+                    const QFX::FXParticleAppearance_Tracer& appearance, const QFX::FXParticle& particle,
+                    const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
 
 // A cluster of multi-texture billboards: nothing in the cases of the cluster billboard;
 // else cull none, the shader set, the three textures, the view-projection, the light, the

@@ -11,6 +11,11 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
@@ -377,6 +382,91 @@ TEST_F(DrawRoutineTest, MultiTextureResourcesAndItsClusterDraw) {
   FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
   EXPECT_TRUE(Draws().empty());
   cluster.FreeArrays();
+}
+
+TEST_F(DrawRoutineTest, TracerOfOnePointDrawsNothingAndModeFourDrawsTwoStrips) {
+  QFX::FXSystemShutdown();
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  // A tracer list: committing every 0.1 s, points living 1 s, an opaque colour; the
+  // facing mode as asked.
+  auto list = [](tl_int32 facing) {
+    auto* l = new QFX::FXParamSet();
+    l->Allocate(nullptr, 36, 0);
+    auto number = [](tl_float32 v) {
+      auto* p = new QFX::FXFloatParamReal();
+      p->value = v;
+      return p;
+    };
+    auto integer = [](tl_int32 v) {
+      auto* p = new QFX::FXIntParamReal();
+      p->value = v;
+      return p;
+    };
+    for (tl_int32 i = 0; i < 36; ++i) l->params[i] = number(0.0f);
+    auto set = [&](tl_int32 i, QFX::FXParam* p) {
+      QFX::FXParam::Delete(l->params[i]);
+      l->params[i] = p;
+    };
+    set(0, integer(7));
+    set(2, integer(4));
+    set(3, number(2.0f));
+    set(4, number(100.0f));
+    set(5, integer(facing));
+    set(8, number(0.5f));
+    set(9, number(0.1f));
+    set(10, number(1.0f));
+    set(11, integer(-1));
+    set(15, number(0.5f));
+    auto* colour = new QFX::FXRGBAParamReal();
+    colour->value = {1.0f, 1.0f, 1.0f, 1.0f};
+    set(17, colour);
+    return l;
+  };
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindParticle};
+  const FXHGTracerRecord record = {texture_, 0, set_, 2};
+  EXPECT_TRUE(FXHGCheckTracerRecord(record));
+  EXPECT_FALSE(FXHGCheckTracerRecord({0, 0, set_, 2}));
+  const struct {
+    tl_int32 facing;
+    size_t strips;
+  } cases[] = {{0, 1}, {4, 2}};
+  for (const auto& c : cases) {
+    QFX::FXParamSet* l = list(c.facing);
+    QFX::FXClusterPart* part = QFX::FXParticleAppearance_Tracer::CreateParameterBlock(l, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, part);
+    QFX::FXParticle particle = {};
+    particle.Init(nullptr, part->GetBlock(), 0.0f, 1);
+    particle.particleToWorldMat = Mtx34Identity;
+    auto* tracer = new (16, TLGetDefaultHeap()) Drawn<QFX::FXParticleAppearance_Tracer>(part->GetBlock());
+    ASSERT_TRUE(tracer->Init(particle, TLGetDefaultHeap()));
+    ClearCalls();
+    FXHGDrawTracer(args, record, *tracer, particle, nullptr, 0, 0);
+    EXPECT_TRUE(Draws().empty()) << "one point";
+    for (int i = 1; i <= 3; ++i) {
+      particle.previousAge = particle.currentAge;
+      particle.currentAge = 0.15f * static_cast<tl_float32>(i);
+      particle.particleToWorldMat.m[0][3] = static_cast<tl_float32>(i);
+      tracer->Update(nullptr, particle, nullptr);
+    }
+    ASSERT_GE(tracer->GetPointCount(), 2u);
+    ClearCalls();
+    FXHGDrawTracer(args, record, *tracer, particle, nullptr, 0, 0);
+    const std::vector<std::string> draws = Draws();
+    ASSERT_EQ(c.strips, draws.size()) << c.facing;
+    // A strip (the device's kind 5) of two triangles fewer than its vertices.
+    const std::string strip = "DrawPrimitiveUP(5," + std::to_string(2 * tracer->GetPointCount() - 2) + ",";
+    for (const std::string& d : draws) EXPECT_EQ(0u, d.rfind(strip, 0)) << d;
+    // A pass sharing no stage bit draws nothing.
+    StageEntity elsewhere(&system_, 1u << 3);
+    ClearCalls();
+    FXHGDrawTracer({dc_->get(), &elsewhere, kFXHGDrawKindParticle}, record, *tracer, particle, nullptr, 0, 0);
+    EXPECT_TRUE(Draws().empty());
+    TLDelete(tracer);
+    TLDelete(part);
+    delete l;
+  }
+  QFX::FXSystemShutdown();
 }
 
 TEST_F(DrawRoutineTest, RadialBlurBehindTheCameraDrawsNothingElseOneStripOf28) {
