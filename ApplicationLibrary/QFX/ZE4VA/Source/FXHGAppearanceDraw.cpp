@@ -7,7 +7,11 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
@@ -142,6 +146,38 @@ tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager*
 bool FXHGCheckTracerRecord(const FXHGTracerRecord& r) {
   return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
 }
+
+tl_uint32 FXHGGetPointSpriteResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                      FXHGPointSpriteRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGPointSpriteRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXClusterPointSpriteBlock B;
+  const tl_int32 blendMode = view.Int(B::kBlendMode);
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture)));
+  record->shaderSet = resources->GetShaderSet(11);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGPointSpriteRecord);
+}
+
+tl_uint32 FXHGGetLineResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGLineRecord* record,
+                               tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGLineRecord);
+  const QFX::FXParamBlockView view(block);
+  const tl_int32 blendMode = view.Int(QFX::FXClusterLineBlock::kBlendMode);
+  record->shaderSet = resources->GetShaderSet(10);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGLineRecord);
+}
+
+bool FXHGCheckPointSpriteRecord(const FXHGPointSpriteRecord& r) {
+  return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
+}
+
+bool FXHGCheckLineRecord(const FXHGLineRecord& r) { return r.shaderSet != 0 && ValidBlendKind(r.blendKind); }
 
 tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceManager* resources,
                                        FXHGMultiTextureRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
@@ -332,6 +368,108 @@ void FXHGDrawTracer(const FXHGDrawArguments& args, const FXHGTracerRecord& recor
     }
     FXHGDrawAndFreeBuffers(count, stride, vertices, context, kTriangleStrip, 0, nullptr, heap);
   }
+}
+
+void FXHGDrawClusterPointSprite(const FXHGDrawArguments& args, const FXHGPointSpriteRecord& record,
+                                const QFX::FXClusterAppearance_PointSprite& appearance, const QFX::FXCluster& cluster,
+                                const QFX::FXExternalValues* values, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  enum : tl_uint32 { kPointSprite = 42 };
+  context->SetRenderState(kCullMode, 0);
+  context->SetRenderState(kPointSprite, 1);
+  context->SetTexture(record.texture, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  Mtx44 view = camera ? camera->GetViewMatrix() : Mtx44Identity, viewTransposed;
+  TransposeMatrix44(&viewTransposed, &view);
+  fx->SetView(&viewTransposed.m[0][0]);
+  fx->SetFog(fogId, args.entity);
+  TLHG::HGViewportRect rect = {};
+  context->GetViewportRect(&rect);
+  fx->SetViewportSize(static_cast<tl_float32>(rect.right - rect.left), static_cast<tl_float32>(rect.bottom - rect.top));
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const tl_uint32 count = appearance.DrawnCount(cluster);
+  if (count == 0) return;
+  const tl_uint32 indexCount = appearance.IsSorted() && camera ? count : 0;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  if (!FXHGAllocateDrawBuffers(count, QFX::kQfxPointSpriteVertexBytes, heap, &vertices, indexCount, &indices)) return;
+  appearance.BuildVertices(vertices, cluster, values);
+  if (indexCount) appearance.BuildSortedIndices(indices, cluster, view, heap);
+  enum : tl_uint32 { kPointList = 0 };
+  FXHGDrawAndFreeBuffers(count, QFX::kQfxPointSpriteVertexBytes, vertices, context, kPointList, indexCount, indices,
+                         heap);
+}
+
+namespace {
+
+// The lines' states and constants; false when the set binds no effect context.
+bool BeginLines(const FXHGDrawArguments& args, const FXHGLineRecord& record) {
+  TLHG::HGDrawContext* context = args.context;
+  context->SetRenderState(kCullMode, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return false;
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetFog(0, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  return true;
+}
+
+bool LinesVisible(const FXHGDrawArguments& args, const FXHGLineRecord& record, const QFX::FXCluster& cluster) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return false;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return false;
+  return (context->stageMask & args.entity->GetStageMask()) != 0;
+}
+
+}  // namespace
+
+void FXHGDrawClusterLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                         QFX::FXClusterAppearance_Line& appearance, const QFX::FXCluster& cluster,
+                         const QFX::FXExternalValues* values) {
+  const tl_uint32 n = appearance.DrawnCount(cluster);
+  if (n > 0 && LinesVisible(args, record, cluster) && BeginLines(args, record)) {
+    TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+    void* vertices = nullptr;
+    if (FXHGAllocateDrawBuffers(2 * n, QFX::kQfxLineVertexBytes, heap, &vertices, 0, nullptr)) {
+      appearance.BuildVertices(vertices, cluster, values);
+      enum : tl_uint32 { kLineList = 1 };
+      FXHGDrawAndFreeBuffers(2 * n, QFX::kQfxLineVertexBytes, vertices, args.context, kLineList, 0, nullptr, heap);
+    }
+  }
+  appearance.StoreLineVectors(cluster);
+}
+
+void FXHGDrawClusterQuadLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                             QFX::FXClusterAppearance_QuadLine& appearance, const QFX::FXCluster& cluster,
+                             const QFX::FXExternalValues* values) {
+  const tl_uint32 n = appearance.DrawnCount(cluster);
+  if (n > 0 && LinesVisible(args, record, cluster) && BeginLines(args, record)) {
+    TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+    void* vertices = nullptr;
+    tl_uint16* indices = nullptr;
+    if (FXHGAllocateDrawBuffers(4 * n, QFX::kQfxLineVertexBytes, heap, &vertices, 6 * n, &indices)) {
+      appearance.BuildVertices(vertices, cluster, values, CameraWorld(args.context));
+      appearance.BuildIndices(indices, cluster);
+      FXHGDrawAndFreeBuffers(4 * n, QFX::kQfxLineVertexBytes, vertices, args.context, kTriangleList, 6 * n, indices,
+                             heap);
+    }
+  }
+  appearance.StoreLineVectors(cluster);
 }
 
 void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiTextureRecord& record,

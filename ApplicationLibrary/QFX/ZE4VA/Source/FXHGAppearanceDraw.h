@@ -13,7 +13,10 @@ class HGDrawEntity;
 }  // namespace TLHG
 namespace QFX {
 class FXClusterAppearance_Billboard;
+class FXClusterAppearance_Line;
 class FXClusterAppearance_MultiTextureBillboard;
+class FXClusterAppearance_PointSprite;
+class FXClusterAppearance_QuadLine;
 struct FXCluster;
 class FXParticleAppearance_Billboard;
 class FXParticleAppearance_RadialBlur;
@@ -67,6 +70,21 @@ struct FXHGTracerRecord {
 };
 static_assert(sizeof(FXHGTracerRecord) == 16, "the tracer's record is 16 bytes");
 
+// The point sprite's record (12 bytes): texture, shader set, blend kind.
+struct FXHGPointSpriteRecord {
+  tl_uint32 texture;
+  tl_uint32 shaderSet;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGPointSpriteRecord) == 12, "the point sprite's record is 12 bytes");
+
+// The line's and the quad line's record (8 bytes): shader set, blend kind.
+struct FXHGLineRecord {
+  tl_uint32 shaderSet;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGLineRecord) == 8, "the line's record is 8 bytes");
+
 // The multi-texture billboard's record (24 bytes): first, second and third textures (the
 // third 0 for two layers), shader set, soft texture (or 0), blend kind.
 struct FXHGMultiTextureRecord {
@@ -98,6 +116,12 @@ tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceMana
 // (two), the stage from the blend mode with stage 2, group mask 0.
 tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGTracerRecord* record,
                                  tl_uint32* stageMask, tl_uint32* groupMask);
+// The point sprite's: its texture, shader-set kind 11; the line's (the quad line's too):
+// shader-set kind 10. Stage from the blend mode with stage 2, group mask 0.
+tl_uint32 FXHGGetPointSpriteResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                      FXHGPointSpriteRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+tl_uint32 FXHGGetLineResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGLineRecord* record,
+                               tl_uint32* stageMask, tl_uint32* groupMask);
 // The multi-texture billboard's: its three textures by the block's numbers; shader-set
 // kind 6 with a third texture, 8 without, each plus 1 with the soft flag (the block's draw
 // setting); the stage from the blend mode with stage 2, group mask 0.
@@ -112,6 +136,9 @@ bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& record);
 bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
 // The tracer needs its first texture and its shader set.
 bool FXHGCheckTracerRecord(const FXHGTracerRecord& record);
+// The point sprite needs its texture and shader set, the lines their shader set.
+bool FXHGCheckPointSpriteRecord(const FXHGPointSpriteRecord& record);
+bool FXHGCheckLineRecord(const FXHGLineRecord& record);
 // The multi-texture billboard needs its first and second textures and its shader set.
 bool FXHGCheckMultiTextureRecord(const FXHGMultiTextureRecord& record);
 
@@ -144,6 +171,25 @@ void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboard
 void FXHGDrawTracer(const FXHGDrawArguments& args, const FXHGTracerRecord& record,
                     const QFX::FXParticleAppearance_Tracer& appearance, const QFX::FXParticle& particle,
                     const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// A cluster of point sprites: nothing in the cluster billboard's cases; else cull none,
+// point sprites on (render state 42), the texture on sampler 0, the shader set, the
+// view-projection, the view, the fog, the viewport size and the blend; one 20-byte vertex
+// per particle as a point list, with the sort flag through one index per particle in
+// view-depth order.
+void FXHGDrawClusterPointSprite(const FXHGDrawArguments& args, const FXHGPointSpriteRecord& record,
+                                const QFX::FXClusterAppearance_PointSprite& appearance, const QFX::FXCluster& cluster,
+                                const QFX::FXExternalValues* values, tl_int32 fogId);
+// Lines and quad lines: cull none, the shader set, the view-projection, the fog (id 0)
+// and the blend; two 16-byte vertices per particle as a line list, or four with six
+// indices as a triangle list. Afterwards, drawn or not, the particles' line vectors are
+// stored for the next draw.
+void FXHGDrawClusterLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                         QFX::FXClusterAppearance_Line& appearance, const QFX::FXCluster& cluster,
+                         const QFX::FXExternalValues* values);
+void FXHGDrawClusterQuadLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                             QFX::FXClusterAppearance_QuadLine& appearance, const QFX::FXCluster& cluster,
+                             const QFX::FXExternalValues* values);
 
 // A cluster of multi-texture billboards: nothing in the cases of the cluster billboard;
 // else cull none, the shader set, the three textures, the view-projection, the light, the

@@ -8,7 +8,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
@@ -466,6 +469,99 @@ TEST_F(DrawRoutineTest, TracerOfOnePointDrawsNothingAndModeFourDrawsTwoStrips) {
     TLDelete(part);
     delete l;
   }
+  QFX::FXSystemShutdown();
+}
+
+template <class A>
+class DrawnCluster2 : public A {
+ public:
+  using A::A;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+TEST_F(DrawRoutineTest, PointSpritesLinesAndQuadLines) {
+  QFX::FXSystemShutdown();
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  // The kinds' lists: integers 0 with their colour entries white.
+  auto list = [](tl_int32 entries, std::vector<tl_int32> colours) {
+    auto* l = new QFX::FXParamSet();
+    l->Allocate(nullptr, entries, 0);
+    for (tl_int32 i = 0; i < entries; ++i) {
+      auto* v = new QFX::FXIntParamReal();
+      v->value = 0;
+      l->params[i] = v;
+    }
+    for (tl_int32 e : colours) {
+      auto* c = new QFX::FXRGBAParamReal();
+      c->value = {1.0f, 1.0f, 1.0f, 1.0f};
+      QFX::FXParam::Delete(l->params[e]);
+      l->params[e] = c;
+    }
+    return l;
+  };
+  QFX::FXParamSet* spriteList = list(17, {7});
+  QFX::FXParamSet* lineList = list(11, {4, 6, 7, 9});
+  QFX::FXParamSet* quadList = list(13, {5, 7, 8, 11});
+  QFX::FXClusterPart* spriteBlock = QFX::FXClusterAppearance_PointSprite::CreateObjectBlock(spriteList, nullptr, TLGetDefaultHeap());
+  QFX::FXClusterPart* lineBlock = QFX::FXClusterAppearance_Line::CreateObjectBlock(lineList, nullptr, TLGetDefaultHeap());
+  QFX::FXClusterPart* quadBlock = QFX::FXClusterAppearance_QuadLine::CreateObjectBlock(quadList, nullptr, TLGetDefaultHeap());
+  ASSERT_TRUE(spriteBlock && lineBlock && quadBlock);
+  NumberedResources resources;
+  tl_uint32 stage = 0, group = 0;
+  FXHGPointSpriteRecord sr = {};
+  ASSERT_EQ(12u, FXHGGetPointSpriteResources(spriteBlock->GetBlock(), &resources, &sr, &stage, &group));
+  EXPECT_EQ(resources.GetShaderSet(11), sr.shaderSet);
+  FXHGLineRecord lr = {};
+  ASSERT_EQ(8u, FXHGGetLineResources(quadBlock->GetBlock(), &resources, &lr, &stage, &group));
+  EXPECT_EQ(resources.GetShaderSet(10), lr.shaderSet);
+  EXPECT_FALSE(FXHGCheckPointSpriteRecord({0, set_, 2}));
+  EXPECT_FALSE(FXHGCheckLineRecord({0, 2}));
+  EXPECT_FALSE(FXHGCheckLineRecord({set_, 4}));
+
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetDefaultHeap(), 8, false));
+  cluster.liveCount = 5;
+  cluster.particleToWorldMat = Mtx34Identity;
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindCluster};
+  DrawnCluster2<QFX::FXClusterAppearance_PointSprite> sprites(spriteBlock->GetBlock(), TLGetDefaultHeap());
+  DrawnCluster2<QFX::FXClusterAppearance_Line> lines(lineBlock->GetBlock(), TLGetDefaultHeap());
+  DrawnCluster2<QFX::FXClusterAppearance_QuadLine> quads(quadBlock->GetBlock(), TLGetDefaultHeap());
+  ASSERT_TRUE(sprites.Init(cluster, TLGetDefaultHeap()));
+  ASSERT_TRUE(lines.Init(cluster, TLGetDefaultHeap()));
+  ASSERT_TRUE(quads.Init(cluster, TLGetDefaultHeap()));
+  const FXHGPointSpriteRecord spriteRecord = {texture_, set_, 2};
+  const FXHGLineRecord lineRecord = {set_, 2};
+  ClearCalls();
+  log_.clear();
+  FXHGDrawClusterPointSprite(args, spriteRecord, sprites, cluster, nullptr, 3);
+  EXPECT_EQ((std::vector<std::string>{"SetViewProjection", "SetView", "SetFog 3", "SetViewportSize", "SetBlendMode 2",
+                                      "CommitBlend 2", "CommitBlendConstants"}),
+            log_);
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(1,5,", 0)) << draws[0];  // five points
+  ClearCalls();
+  FXHGDrawClusterLine(args, lineRecord, lines, cluster, nullptr);
+  draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(2,5,", 0)) << draws[0];  // five lines
+  ClearCalls();
+  FXHGDrawClusterQuadLine(args, lineRecord, quads, cluster, nullptr);
+  draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawIndexedPrimitiveUP(4,0,20,10,", 0)) << draws[0];  // 20 vertices, 10 triangles
+  // A pass sharing no stage bit draws none of them.
+  StageEntity elsewhere(&system_, 1u << 3);
+  const FXHGDrawArguments other = {dc_->get(), &elsewhere, kFXHGDrawKindCluster};
+  ClearCalls();
+  FXHGDrawClusterPointSprite(other, spriteRecord, sprites, cluster, nullptr, 3);
+  FXHGDrawClusterLine(other, lineRecord, lines, cluster, nullptr);
+  FXHGDrawClusterQuadLine(other, lineRecord, quads, cluster, nullptr);
+  EXPECT_TRUE(Draws().empty());
+  cluster.FreeArrays();
+  for (QFX::FXClusterPart* b : {spriteBlock, lineBlock, quadBlock}) TLDelete(b);
+  for (QFX::FXParamSet* l : {spriteList, lineList, quadList}) delete l;
   QFX::FXSystemShutdown();
 }
 
