@@ -2,6 +2,9 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
@@ -34,6 +37,10 @@ class LibraryRegistry : public ZarnFxAppearanceRegistry {
         createBlock = &QFX::FXClusterAppearance_PointSprite::CreateObjectBlock;
         create = &ZarnFxCreateClusterPointSprite;
         break;
+      case ZarnFxAppearanceCreator::kClusterMultiTextureBillboard:
+        createBlock = &QFX::FXClusterAppearance_MultiTextureBillboard::CreateObjectBlock;
+        create = &ZarnFxCreateClusterMultiTextureBillboard;
+        break;
       case ZarnFxAppearanceCreator::kClusterLine:
         createBlock = &QFX::FXClusterAppearance_Line::CreateObjectBlock;
         create = &ZarnFxCreateClusterLine;
@@ -56,9 +63,21 @@ ZarnFxAppearanceRegistry& ZarnFxLibraryRegistry() {
   return registry;
 }
 
+bool ZarnFxRegisterModelAppearances() {
+  return QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kTypeCode,
+                                           &QFX::FXParticleAppearance_Model::CreateParameterBlock,
+                                           &ZarnFxCreateParticleModel, nullptr, nullptr) &&
+         QFX::FXRegisterParticleAppearance(QFX::FXParticleAppearance_Model::kLegacyTypeCode,
+                                           &QFX::FXParticleAppearance_Model::CreateLegacyParameterBlock,
+                                           &ZarnFxCreateParticleModel, nullptr, nullptr) &&
+         QFX::FXRegisterObjectCreator(QFX::FXClusterAppearance_Model::kTypeCode,
+                                      &QFX::FXClusterAppearance_Model::CreateObjectBlock, &ZarnFxCreateClusterModel,
+                                      nullptr, nullptr);
+}
+
 bool ZarnFxAfterLibraryStartup() {
   ZarnFxSetAppearanceRegistry(&ZarnFxLibraryRegistry());
-  return ZarnFxRegisterAppearances();
+  return ZarnFxRegisterAppearances() && ZarnFxRegisterModelAppearances();
 }
 
 void ZarnFxBeforeLibraryShutdown() { ZarnFxSetAppearanceRegistry(nullptr); }

@@ -11,12 +11,16 @@ class ZarnFxAppearanceRegistry;
 // Installs the library's registries and registers the game's appearance kinds; false
 // when a registration was refused.
 bool ZarnFxAfterLibraryStartup();
+// The game's model kinds, after the ten of ZarnFxRegisterAppearances: the particle model
+// (61, and 3 for the legacy list) and the cluster model (108); false when one is refused.
+bool ZarnFxRegisterModelAppearances();
 // Takes the registries back from the game.
 void ZarnFxBeforeLibraryShutdown();
 
 // The registry that forwards the game's registrations into the library's particle
 // appearance and object-creator registries: the billboard (20, 59), distortion (43) and
-// radial-blur (107) kinds and the cluster billboard (71) with their block builders and the
+// radial-blur (107) kinds and the cluster billboard (71), the multi-texture billboard (70),
+// the point sprite (27), the line (82) and the quad line (66) with their block builders and the
 // game's creators (ZarnFxParticleAppearances); the tracer and the other cluster kinds are
 // registered (their ids known, a second registration refused) without them yet, so
 // creating one answers null.

@@ -4,6 +4,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
@@ -113,6 +117,68 @@ class ZarnFxClusterAppearance_QuadLine : public QFX::FXClusterAppearance_QuadLin
   }
 };
 
+class ZarnFxClusterAppearance_MultiTextureBillboard : public QFX::FXClusterAppearance_MultiTextureBillboard {
+ public:
+  using QFX::FXClusterAppearance_MultiTextureBillboard::FXClusterAppearance_MultiTextureBillboard;
+  ZarnFxClusterAppearance_MultiTextureBillboard(const void* block, TLKR::TLAllocator*)
+      : QFX::FXClusterAppearance_MultiTextureBillboard(block) {}
+  // The 48-byte vertices into the stream, the indices (depth-sorted by the block's flag,
+  // in the order of `view`) into `indices`.
+  void Draw(void* arguments, const QFX::FXCluster& cluster, const QFX::FXExternalValues* context) override {
+    auto* draw = static_cast<ZarnFxClusterBillboardDraw*>(arguments);
+    if (!draw) return;
+    draw->streamBytes = draw->indexCount = 0;
+    const tl_uint32 vertices = VertexCapacity(cluster), indices = IndexCapacity(cluster);
+    if (vertices == 0 || !draw->stream || !draw->indices ||
+        vertices * sizeof(QFX::FXMultiTextureBillboardVertex) > draw->streamRoom || indices > draw->indexRoom) {
+      return;
+    }
+    BuildVertices(static_cast<QFX::FXMultiTextureBillboardVertex*>(draw->stream), cluster, context, draw->camera);
+    if (IsDepthSorted()) {
+      BuildSortedIndexList(draw->indices, cluster, draw->view, draw->scratch);
+    } else {
+      BuildIndexList(draw->indices, cluster);
+    }
+    draw->streamBytes = static_cast<tl_uint32>(vertices * sizeof(QFX::FXMultiTextureBillboardVertex));
+    draw->indexCount = indices;
+  }
+};
+
+// The larger of three sizes, halved: how far a model of those sizes reaches from its
+// place until the model drawing gives the model's own bounds.
+tl_float32 HalfLargest(tl_float32 x, tl_float32 y, tl_float32 z) {
+  tl_float32 m = x > y ? x : y;
+  m = m > z ? m : z;
+  return m > 0.0f ? m * 0.5f : 0.0f;
+}
+
+// The model kinds: until the effects' model drawing exists they draw nothing and take
+// as bounds their place widened by half their largest size.
+class ZarnFxClusterAppearance_Model : public QFX::FXClusterAppearance_Model {
+ public:
+  ZarnFxClusterAppearance_Model(const void* block, TLKR::TLAllocator*) : QFX::FXClusterAppearance_Model(block) {}
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+  void ComputeModelBounds(QFX::FXBounds* box, const Vec4& minimum, const Vec4& maximum, const Mtx34&, tl_float32 x,
+                          tl_float32 y, tl_float32 z) override {
+    const tl_float32 r = HalfLargest(x, y, z);
+    box->min = Vec4{minimum.x - r, minimum.y - r, minimum.z - r, minimum.w};
+    box->max = Vec4{maximum.x + r, maximum.y + r, maximum.z + r, maximum.w};
+  }
+};
+
+class ZarnFxParticleAppearance_Model : public QFX::FXParticleAppearance_Model {
+ public:
+  using QFX::FXParticleAppearance_Model::FXParticleAppearance_Model;
+  void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+  void ComputeModelBounds(QFX::FXBounds* box, const Mtx34& world, tl_float32 x, tl_float32 y,
+                          tl_float32 z) override {
+    const tl_float32 r = HalfLargest(x, y, z);
+    const Vec4 at = {world.m[0][3], world.m[1][3], world.m[2][3], 1.0f};
+    box->min = Vec4{at.x - r, at.y - r, at.z - r, 1.0f};
+    box->max = Vec4{at.x + r, at.y + r, at.z + r, 1.0f};
+  }
+};
+
 // The cluster creators: the object from the heap, its Init; null (and nothing kept) when
 // either fails.
 template <class A>
@@ -166,6 +232,26 @@ QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* 
 QFX::FXClusterPart* ZarnFxCreateClusterPointSprite(const void* block, const void* cluster, const void*,
                                                    TLKR::TLAllocator* heap) {
   return CreateCluster<ZarnFxClusterAppearance_PointSprite>(block, cluster, heap);
+}
+
+QFX::FXClusterPart* ZarnFxCreateClusterMultiTextureBillboard(const void* block, const void* cluster, const void*,
+                                                             TLKR::TLAllocator* heap) {
+  return CreateCluster<ZarnFxClusterAppearance_MultiTextureBillboard>(block, cluster, heap);
+}
+
+QFX::FXClusterPart* ZarnFxCreateClusterModel(const void* block, const void* cluster, const void*,
+                                             TLKR::TLAllocator* heap) {
+  return CreateCluster<ZarnFxClusterAppearance_Model>(block, cluster, heap);
+}
+
+void* ZarnFxCreateParticleModel(const void* block, const void*, void* particle, TLKR::TLAllocator* heap) {
+  if (!block || !particle || !heap) return nullptr;
+  auto* made = new (16, heap) ZarnFxParticleAppearance_Model(block);
+  if (made && !made->Init(*static_cast<QFX::FXParticle*>(particle))) {
+    TLDelete(made);
+    made = nullptr;
+  }
+  return static_cast<QFX::FXParticleAppearance*>(made);
 }
 
 QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void*,

@@ -69,9 +69,17 @@ struct ZarnFxTracerDraw {
 // per-particle arrays; null when either allocation fails.
 QFX::FXClusterPart* ZarnFxCreateClusterBillboard(const void* block, const void* cluster, const void* resources,
                                                  TLKR::TLAllocator* heap);
-// The same for the point sprite (27), the line (82) and the quad line (66).
+// The same for the point sprite (27), the multi-texture billboard (70; its 48-byte
+// vertices go into the record's stream), the line (82) and the quad line (66).
 QFX::FXClusterPart* ZarnFxCreateClusterPointSprite(const void* block, const void* cluster, const void* resources,
                                                    TLKR::TLAllocator* heap);
+QFX::FXClusterPart* ZarnFxCreateClusterMultiTextureBillboard(const void* block, const void* cluster, const void* resources,
+                                                             TLKR::TLAllocator* heap);
+// The model kinds (cluster 108, particle 61 and 3): no drawing yet (the effects' model
+// drawing gives it), bounds from their place widened by half their largest size.
+QFX::FXClusterPart* ZarnFxCreateClusterModel(const void* block, const void* cluster, const void* resources,
+                                             TLKR::TLAllocator* heap);
+void* ZarnFxCreateParticleModel(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap);
 QFX::FXClusterPart* ZarnFxCreateClusterLine(const void* block, const void* cluster, const void* resources,
                                             TLKR::TLAllocator* heap);
 QFX::FXClusterPart* ZarnFxCreateClusterQuadLine(const void* block, const void* cluster, const void* resources,

@@ -22,6 +22,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectState.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstanceBudget.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
@@ -461,6 +462,9 @@ class StandInDrawHost : public QFX::FXDrawEntityHost {
 };
 
 // What the stand-in keeps beside each instance.
+// The adapter's word of the draw records of the budget's roots (counted apart).
+constexpr tl_uint32 kBudgetRecordMark = 0xB0D6E7u;
+
 struct StandInHost {
   tl_int32 advances;
   // Made for the spawning definition's tree (counted apart).
@@ -470,6 +474,8 @@ struct StandInHost {
   StandInDrawHost drawHost;
   // Made for the serialized definition (counted apart).
   bool serialized;
+  // Made for the budget's forty roots (counted apart).
+  bool budgeted = false;
 };
 
 constexpr tl_int32 kScriptedId = 100;
@@ -500,7 +506,8 @@ class StandInAdapter : public QFX::FXAdapter {
  public:
   EffectHGMirror mirror;
   ZarnFxManagerReport report = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0};
   TLKR::TLAllocator* heap = nullptr;
   // The billboard definition (effect id kBillboardId) and its root while it runs.
   QFX::FXCreatableEffect* billboard = nullptr;
@@ -539,6 +546,25 @@ class StandInAdapter : public QFX::FXAdapter {
   // While the serialized definition's instance is being set up.
   bool serializing = false;
   QFX::FXInstanceGroup* serializedGroup = nullptr;
+  // The budget's forty roots in the order they were made, whether they are being set up
+  // now, and the order of the adapter's hide and show calls for them.
+  static constexpr tl_int32 kBudgetRoots = 40;
+  QFX::FXInstance* budgetRoots[kBudgetRoots] = {};
+  bool settingUpBudget = false;
+  void* budgetHidden[kBudgetRoots] = {};
+  void* budgetShown[kBudgetRoots] = {};
+  tl_int32 budgetHides = 0;
+  tl_int32 budgetShows = 0;
+  void HideInstance(void* host) override {
+    if (!host || !static_cast<StandInHost*>(host)->budgeted) return;
+    if (budgetHides < kBudgetRoots) budgetHidden[budgetHides] = host;
+    ++budgetHides;
+  }
+  void ShowInstance(void* host) override {
+    if (!host || !static_cast<StandInHost*>(host)->budgeted) return;
+    if (budgetShows < kBudgetRoots) budgetShown[budgetShows] = host;
+    ++budgetShows;
+  }
   tl_int32 frame = 0;
   // The instance whose change to the second state the report tells.
   QFX::FXInstance* watched = nullptr;
@@ -728,7 +754,7 @@ class StandInAdapter : public QFX::FXAdapter {
     if (falling && type == falling->GetObjectType(nullptr)) ++report.fallChildren;
     const bool fromFile = serialized && serializing;
     StandInHost* h = new (static_cast<tl_uint8*>(block) + sizeof(QFX::FXInstance))
-        StandInHost{0, spawned, apart, StandInDrawHost(this->heap), fromFile};
+        StandInHost{0, spawned, apart || settingUpBudget, StandInDrawHost(this->heap), fromFile, settingUpBudget};
     *instance = new (block) QFX::FXInstance(h);
     h->drawHost.instance = *instance;
     if ((settingUpBillboard && billboard && type == billboard->GetObjectType(nullptr)) ||
@@ -737,7 +763,7 @@ class StandInAdapter : public QFX::FXAdapter {
     }
     (*instance)->SetDrawEntityHost(&h->drawHost);
     *host = h;
-    if (!apart) ++(fromFile ? report.serializedSetUp : spawned ? report.spawnedSetUp : report.setUp);
+    if (!apart && !settingUpBudget) ++(fromFile ? report.serializedSetUp : spawned ? report.spawnedSetUp : report.setUp);
     return true;
   }
   void ReleaseInstance(QFX::FXInstance* instance, bool, bool) override {
@@ -796,6 +822,8 @@ class StandInAdapter : public QFX::FXAdapter {
       spawnerGroup = group;
     } else if (serializing && !serializedGroup) {
       serializedGroup = group;
+    } else if (settingUpBudget) {
+      group->infoWord = kBudgetRecordMark;
     } else {
       ++report.recordsMade;
     }
@@ -804,7 +832,7 @@ class StandInAdapter : public QFX::FXAdapter {
   void ReleaseSharedDrawRecord(QFX::FXInstanceGroup* record) override {
     const bool apart =
         record == spawnerGroup || record == billboardGroup || record == serializedGroup || record == clusterGroup ||
-        record == spreadGroup || record == tracerGroup || record == streakGroup;
+        record == spreadGroup || record == tracerGroup || record == streakGroup || record->infoWord == kBudgetRecordMark;
     record->~FXInstanceGroup();
     QFX::FXGetInstanceHeap()->Free(record, sizeof(QFX::FXInstanceGroup), 16);
     if (!apart) ++report.recordsReleased;
@@ -823,8 +851,16 @@ struct Run {
 
 Run* g_run = nullptr;
 ZarnFxManagerReport g_lastReport = {0, 0, 0, 0, 0, -1, {}, -1, -1, 0, 0, 0, 0, 0, {}, 0, 0, 0, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0};
 
+// Frames after the definition appears at which the script acts. The budget's phase:
+// forty roots of the first definition registered with its group's budget at a fraction
+// of 0.5, then the fraction back to 1.0, then the roots deleted.
+constexpr tl_int32 kBudgetSpawn = 480;
+constexpr tl_int32 kBudgetHalf = 490;
+constexpr tl_int32 kBudgetFull = 500;
+constexpr tl_int32 kBudgetGone = 510;
 // Frames after the definition appears at which the script acts.
 constexpr tl_int32 kFirstTree = 30;
 constexpr tl_int32 kQueueDelete = 90;
@@ -949,6 +985,57 @@ void DescribeDefinition(QFX::FXCreatableEffect* definition, char* out, tl_size r
   }
 }
 
+// The budget of the first definition's group.
+QFX::FXInstanceBudget* BudgetOf(Run& run) {
+  QFX::FXObjectType* type = run.adapter.definition ? run.adapter.definition->GetObjectType(nullptr) : nullptr;
+  return type ? run.manager->GetGroup(type->groupIndex) : nullptr;
+}
+
+void BudgetSpawn(Run& run) {
+  QFX::FXInstanceBudget* budget = BudgetOf(run);
+  if (!budget) return;
+  budget->SetFraction(0.5f);
+  run.adapter.settingUpBudget = true;
+  for (QFX::FXInstance*& root : run.adapter.budgetRoots) {
+    root = run.manager->SetUpEffectInstance(run.adapter.definition->resourceKey, nullptr, nullptr, nullptr, nullptr,
+                                            true, 0, 0, false, false, 0, nullptr, nullptr, 0);
+    if (root) ++run.adapter.report.budgetRoots;
+  }
+  run.adapter.settingUpBudget = false;
+}
+
+// After the steps at 0.5: the shown and hidden roots, and whether the hidden ones are the
+// oldest half in the order they were hidden. After the steps at 1.0: the roots shown and
+// whether they came back in the order they were hidden. Then the fraction goes to 1.0.
+void BudgetLook(Run& run, bool full) {
+  QFX::FXInstanceBudget* budget = BudgetOf(run);
+  StandInAdapter& a = run.adapter;
+  ZarnFxManagerReport& r = a.report;
+  if (!budget) return;
+  constexpr tl_int32 n = StandInAdapter::kBudgetRoots;
+  tl_int32 shown = 0;
+  for (QFX::FXInstance* root : a.budgetRoots) shown += root && run.manager->GetLiveInstance(root) && root->IsShown() ? 1 : 0;
+  if (!full) {
+    r.budgetShownAtHalf = shown;
+    r.budgetHiddenAtHalf = static_cast<tl_int32>(budget->GetRegisteredCount() - budget->GetShownCount());
+    tl_int32 oldest = 0;
+    for (tl_int32 i = 0; i < a.budgetHides && i < n; ++i) {
+      oldest += a.budgetRoots[i] && a.budgetHidden[i] == a.budgetRoots[i]->GetHost() ? 1 : 0;
+    }
+    r.budgetOldestHidden = oldest;
+    r.budgetHideCalls = a.budgetHides;
+    budget->SetFraction(1.0f);
+    return;
+  }
+  r.budgetShownAtFull = shown;
+  r.budgetShowCalls = a.budgetShows;
+  tl_int32 inOrder = 0;
+  for (tl_int32 i = 0; i < a.budgetShows && i < a.budgetHides && i < n; ++i) {
+    inOrder += a.budgetShown[i] == a.budgetHidden[i] ? 1 : 0;
+  }
+  r.budgetFirstHiddenFirst = inOrder;
+}
+
 void Script(Run& run) {
   QFX::FXManager* m = run.manager;
   if (run.adapter.billboardRoot && run.adapter.report.billboardFrames >= kBillboardFrames &&
@@ -1050,6 +1137,21 @@ void Script(Run& run) {
         m->SetUpEffectInstance(run.adapter.serialized->resourceKey, nullptr, nullptr, nullptr, nullptr, false, 0, 0,
                                false, false, 0, nullptr, nullptr, 0);
         run.adapter.serializing = false;
+      }
+      break;
+    case kBudgetSpawn:
+      BudgetSpawn(run);
+      break;
+    case kBudgetHalf:
+      BudgetLook(run, false);
+      break;
+    case kBudgetFull:
+      BudgetLook(run, true);
+      break;
+    case kBudgetGone:
+      for (QFX::FXInstance*& root : run.adapter.budgetRoots) {
+        if (root && m->GetLiveInstance(root)) m->QueueDelete(root);
+        root = nullptr;
       }
       break;
     case kMeasure:

@@ -16,7 +16,8 @@
 // instances change state by their definition's conditions, and then its particle draw
 // entity: a draw-entity action of the instance makes one particle with the appearance
 // the registry creates for the action's block; a billboard builds its vertices each step.
-// Later still a root of the billboard definition (effect 103) runs for ten frames.
+// Later still a root of the billboard definition (effect 103) runs for ten frames, and at
+// the end forty budgeted roots of the first definition show the group budget at work.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -120,6 +121,19 @@ struct ZarnFxManagerReport {
   tl_int32 streakFramesLong;
   tl_int32 streakLastBytes;
   tl_int32 streakLastIndices;
+  // The budget's phase: forty roots of the first definition registered with its group's
+  // budget at a fraction of 0.5 (budgetRoots made), after ten steps the roots shown, the
+  // hidden count of the budget, how many of the adapter's hide calls went to the roots in
+  // the order they were made and how many there were; then at 1.0 after ten steps the
+  // roots shown, the show calls and how many came in the order of the hide calls.
+  tl_int32 budgetRoots;
+  tl_int32 budgetShownAtHalf;
+  tl_int32 budgetHiddenAtHalf;
+  tl_int32 budgetOldestHidden;
+  tl_int32 budgetHideCalls;
+  tl_int32 budgetShownAtFull;
+  tl_int32 budgetShowCalls;
+  tl_int32 budgetFirstHiddenFirst;
 };
 
 // Made after the library started, on the effects heap; false when it could not be made.

@@ -298,6 +298,15 @@ void StopEffectsManager() {
           static_cast<int>(r.streakFramesLong), static_cast<int>(r.streakLastBytes),
           static_cast<int>(r.streakLastIndices));
     }
+    if (r.budgetRoots > 0) {
+      std::printf(
+          "gloamward: effect budget: %d roots at 0.5: %d shown, %d hidden, %d of %d hide calls to the oldest in "
+          "order; at 1.0: %d shown, %d show calls, %d in the order hidden\n",
+          static_cast<int>(r.budgetRoots), static_cast<int>(r.budgetShownAtHalf),
+          static_cast<int>(r.budgetHiddenAtHalf), static_cast<int>(r.budgetOldestHidden),
+          static_cast<int>(r.budgetHideCalls), static_cast<int>(r.budgetShownAtFull),
+          static_cast<int>(r.budgetShowCalls), static_cast<int>(r.budgetFirstHiddenFirst));
+    }
     if (r.serializedShape[0]) std::printf("gloamward: serialized effect read: %s\n", r.serializedShape);
     if (r.serializedSetUp > 0) {
       std::printf(

@@ -53,6 +53,29 @@ const std::vector<std::string>* AppearanceFields(const std::string& kind) {
   static const std::vector<std::string> quadLine = {
       "entry0", "lifeSpan", "blend", "width", "length", "colour", "entry6", "frontColour", "backColour",
       "currentWidth", "currentLength", "currentColour", "listFloat"};
+  static const std::vector<std::string> multiTexture = {
+      "entry0", "texture", "secondTexture", "thirdTexture", "lifeSpan", "orientation", "blend", "speedU1",
+      "speedV1", "offsetU1", "offsetV1", "speedU2", "speedV2", "offsetU2", "offsetV2", "speedU3", "speedV3",
+      "offsetU3", "offsetV3", "scaleX", "scaleY", "entry21", "colour", "colourRange", "entry24", "rotationX",
+      "rotationY", "rotationZ", "speedX", "speedRangeX", "speedY", "speedRangeY", "speedZ", "speedRangeZ", "follow",
+      "drawSetting", "lightingSet", "entry37", "shaderVariant", "depthSort", "octagon", "translucent", "entry42",
+      "listFloat", "entry44"};
+  static const std::vector<std::string> clusterModel = {
+      "entry0", "model", "lifeSpan", "scaleX", "scaleY", "scaleZ", "colour", "colourRange", "speedX",
+      "speedRangeX", "speedY", "speedRangeY", "speedZ", "speedRangeZ", "rotationX", "rotationY", "rotationZ",
+      "columns", "frames", "frameB", "frameA", "follow", "depthSort", "orientation", "speedU", "speedV", "offsetU",
+      "offsetV", "resource", "int29", "int30", "int31", "listFloat", "entry33", "entry34", "entry35", "float36"};
+  static const std::vector<std::string> model = {
+      "model", "sizeX", "sizeY", "sizeZ", "rangeX", "rangeY", "rangeZ", "fixedSize", "resource", "colour",
+      "int10", "int11", "int12", "slot13", "float14", "frame", "columns", "frames", "startFrame", "int19", "int20",
+      "orientation", "speedU", "speedV", "speedRangeU", "speedRangeV", "int26", "vector27", "headerFloat",
+      "entry29", "entry30", "initialU", "initialV", "int33", "float34"};
+  static const std::vector<std::string> modelLegacy = {"model", "sizeX", "sizeY", "sizeZ", "resource",
+                                                       "colour", "orientation", "int7", "headerFloat"};
+  if (kind == "multi-texture") return &multiTexture;
+  if (kind == "cluster-model") return &clusterModel;
+  if (kind == "model") return &model;
+  if (kind == "model-legacy") return &modelLegacy;
   if (kind == "tracer") return &tracer;
   if (kind == "point-sprite") return &pointSprite;
   if (kind == "line") return &line;
@@ -408,7 +431,7 @@ bool Writer::ParseLine(const std::vector<std::string>& w, int line, std::string*
     if (!fields && verb == "emitter") return Fail(line, "emitter takes box, trail, sphere, circle, square or cone", error);
     if (!fields && verb == "movement") return Fail(line, "movement takes acceleration, sway or follow", error);
     if (!fields) return Fail(line, "appearance takes billboard, billboard-legacy, cluster-billboard, distortion, radial-blur, tracer, "
-                                  "point-sprite, line or quad-line", error);
+                                  "point-sprite, line, quad-line, multi-texture, cluster-model, model or model-legacy", error);
     item.entries.assign(fields->size(), "-");
     for (std::size_t i = 3; i < w.size(); ++i) {
       const std::size_t eq = w[i].find('=');

@@ -25,7 +25,9 @@
 //                                 appearance's list (KIND billboard: 28 entries,
 //                                 billboard-legacy: 15, cluster-billboard: 36,
 //                                 distortion: 22, radial-blur: 7, tracer: 36,
-//                                 point-sprite: 17, line: 11, quad-line: 13),
+//                                 point-sprite: 17, line: 11, quad-line: 13,
+//                                 multi-texture: 45, cluster-model: 37, model: 35,
+//                                 model-legacy: 9),
 //                                 the fields not named "-" (FxrWriter.cpp names the fields)
 //   emitter NAME KIND FIELD=ITEM...   the same for a cluster emitter's list (KIND box: 15
 //                                 entries, trail: 15, sphere: 12, circle: 13, square: 12,

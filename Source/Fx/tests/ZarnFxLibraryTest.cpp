@@ -33,12 +33,14 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
   EXPECT_EQ(nullptr, QFX::FXCreateObject(27, nullptr, nullptr, nullptr));
   // The cluster kinds' block builders: the cluster billboard's 71 from a list of 33
   // entries (the current colour an RGBA value), the point sprite's 27 from 17, the line's
-  // 82 from 11 and the quad line's 66 from 13 (their colours RGBA values).
+  // 82 from 11, the quad line's 66 from 13 and the multi-texture billboard's 70 from 45
+  // (their colours RGBA values).
   struct {
     tl_int32 code;
     tl_int32 entries;
     std::vector<tl_int32> colours;
-  } clusterKinds[] = {{71, 33, {12}}, {27, 17, {7}}, {82, 11, {4, 6, 7, 9}}, {66, 13, {5, 7, 8, 11}}};
+  } clusterKinds[] = {{71, 33, {12}}, {27, 17, {7}}, {82, 11, {4, 6, 7, 9}}, {66, 13, {5, 7, 8, 11}}, {70, 45, {22}},
+                      {108, 37, {6}}};
   for (const auto& k : clusterKinds) {
     QFX::FXParamSet list;
     ASSERT_TRUE(list.Allocate(nullptr, k.entries, 0));
@@ -65,8 +67,8 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
     cluster.particleToWorldMat = Mtx34Identity;
     QFX::FXClusterPart* made = QFX::FXCreateClusterObject(block->GetBlock(), &cluster, nullptr, TLGetDefaultHeap());
     ASSERT_NE(nullptr, made) << k.code;
-    if (k.code != 71) {
-      std::vector<tl_uint8> stream(4 * 64);
+    if (k.code != 71 && k.code != 108) {
+      std::vector<tl_uint8> stream(16 * 48);
       std::vector<tl_uint16> indices(24);
       NS_ZARN::ZarnFxClusterBillboardDraw draw;
       draw.stream = stream.data();
@@ -74,8 +76,10 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
       draw.indices = indices.data();
       draw.indexRoom = static_cast<tl_uint32>(indices.size());
       static_cast<QFX::FXClusterAppearance*>(made)->Draw(&draw, cluster, nullptr);
-      EXPECT_EQ(draw.streamBytes, 3u * (k.code == 27 ? 20u : k.code == 82 ? 32u : 64u)) << k.code;
-      EXPECT_EQ(draw.indexCount, k.code == 66 ? 18u : 0u) << k.code;
+      // The multi-texture billboard: 3 quads of 48-byte vertices, room for a group of four.
+      EXPECT_EQ(draw.streamBytes, k.code == 70 ? 16u * 48u : 3u * (k.code == 27 ? 20u : k.code == 82 ? 32u : 64u))
+          << k.code;
+      EXPECT_EQ(draw.indexCount, k.code == 66 || k.code == 70 ? 18u : 0u) << k.code;
     }
     TLDelete(made);
     cluster.FreeArrays();
@@ -83,6 +87,7 @@ TEST(ZarnFxLibrary, StartsTheLibraryAndRegistersTheGameKindsIntoIt) {
   }
   // The library's registries refuse a second registration of the game's kinds.
   EXPECT_FALSE(NS_ZARN::ZarnFxRegisterAppearances());
+  EXPECT_FALSE(NS_ZARN::ZarnFxRegisterModelAppearances());
   NS_ZARN::ZarnFxBeforeLibraryShutdown();
   QFX::FXSystemShutdown();
   EXPECT_FALSE(QFX::FXIsObjectType(27));
@@ -100,7 +105,7 @@ TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
     tl_int32 code;
     tl_int32 entries;
     tl_int32 colourEntry;
-  } kinds[] = {{59, 18, 8}, {20, 15, 5}, {43, 22, 16}, {107, 7, 5}, {40, 27, 17}};
+  } kinds[] = {{59, 18, 8}, {20, 15, 5}, {43, 22, 16}, {107, 7, 5}, {40, 27, 17}, {61, 35, 9}, {3, 8, 5}};
   for (const auto& k : kinds) {
     QFX::FXParamSet list;
     ASSERT_TRUE(list.Allocate(nullptr, k.entries, 0));
@@ -115,7 +120,7 @@ TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
     list.params[k.colourEntry] = colour;
     QFX::FXClusterPart* block = QFX::FXCreateParticleAppearanceParamBlock(k.code, &list, TLGetDefaultHeap());
     ASSERT_NE(nullptr, block) << k.code;
-    const tl_int32 stored = k.code == 20 ? 59 : k.code;
+    const tl_int32 stored = k.code == 20 ? 59 : k.code == 3 ? 61 : k.code;
     EXPECT_EQ(stored, QFX::FXParamBlockView(block->GetBlock()).GetTypeCode());
     QFX::FXParticle particle;
     particle.Init(nullptr, block->GetBlock(), 0.0f, 1);
@@ -134,6 +139,13 @@ TEST(ZarnFxLibrary, TheParticleKindsBuildBlocksAndAppearances) {
       draw.room = 8;
       appearance->Draw(&draw, particle, nullptr);
       EXPECT_EQ(0u, draw.count);
+    }
+    if (stored == 61) {  // a model: its bounds are its place widened by half its size
+      QFX::FXBounds box;
+      particle.currentAge = 1.0f;
+      appearance->Update(&box, particle, nullptr);
+      EXPECT_EQ(-0.5f, box.min.x) << k.code;
+      EXPECT_EQ(0.5f, box.max.z) << k.code;
     }
     if (k.code == 43) {  // entry 0 gives type 1: shader value 3 starts at 1
       EXPECT_EQ(1.0f, static_cast<QFX::FXParticleAppearance_Distortion*>(appearance)->GetShaderValue(2));

@@ -112,7 +112,9 @@ TEST(FxrWriter, RefusesWhatItCannotWrite) {
       {"node n FXIntParamReal 1\n", "line 1: node needs an expression node class"},
       {"appearance a sprite\n",
        "line 1: appearance takes billboard, billboard-legacy, cluster-billboard, distortion, radial-blur, tracer, "
-       "point-sprite, line or quad-line"},
+       "point-sprite, line, quad-line, multi-texture, cluster-model, model or model-legacy"},
+      {"real w FXFloatParamReal 1\nappearance a multi-texture size=w\n", "line 2: no entry size in a multi-texture list"},
+      {"real w FXFloatParamReal 1\nappearance a model scale=w\n", "line 2: no entry scale in a model list"},
       {"real w FXFloatParamReal 1\nappearance a quad-line size=w\n", "line 2: no entry size in a quad-line list"},
       {"real w FXFloatParamReal 1\nappearance a radial-blur size=w\n", "line 2: no entry size in a radial-blur list"},
       {"emitter e pyramid\n", "line 1: emitter takes box, trail, sphere, circle, square or cone"},

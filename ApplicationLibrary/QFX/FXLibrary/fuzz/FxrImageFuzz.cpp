@@ -30,6 +30,10 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Model.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
@@ -264,6 +268,103 @@ struct FuzzDrawn : A {
   void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
 };
 
+// The model appearances over a list: the cluster model's block, channels, orientation
+// along the velocities and sizes; the particle model's values and angles.
+struct FuzzClusterModel : QFX::FXClusterAppearance_Model {
+  using QFX::FXClusterAppearance_Model::FXClusterAppearance_Model;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+  void ComputeModelBounds(QFX::FXBounds* box, const Vec4& minimum, const Vec4& maximum, const Mtx34&, tl_float32 x,
+                          tl_float32 y, tl_float32 z) override {
+    box->min = minimum;
+    box->max = maximum;
+    gSink = gSink + static_cast<tl_uint32>(x == x) + static_cast<tl_uint32>(y == y) + static_cast<tl_uint32>(z == z);
+  }
+};
+struct FuzzParticleModel : QFX::FXParticleAppearance_Model {
+  using QFX::FXParticleAppearance_Model::FXParticleAppearance_Model;
+  void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+  void ComputeModelBounds(QFX::FXBounds*, const Mtx34&, tl_float32 x, tl_float32, tl_float32) override {
+    gSink = gSink + static_cast<tl_uint32>(x == x);
+  }
+};
+
+void BuildModels(QFX::FXParamSet* list) {
+  QFX::FXClusterInitialParams initial;
+  initial.initialScaleX = QFX::FXBlockArgs::Entry(list, 3);
+  initial.initialScaleY = QFX::FXBlockArgs::Entry(list, 4);
+  initial.initialThird = QFX::FXBlockArgs::Entry(list, 5);
+  initial.initialColour = QFX::FXBlockArgs::Entry(list, 6);
+  initial.fixedScaleSelector = QFX::FXBlockArgs::Int(list, 34);
+  if (QFX::FXClusterPart* part = QFX::FXClusterAppearance_Model::CreateParameterBlock(list, &initial, TLGetDefaultHeap())) {
+    QFX::FXCluster cluster;
+    if (OddCluster(&cluster)) {
+      FuzzClusterModel appearance(part->GetBlock());
+      if (appearance.Init(cluster, TLGetDefaultHeap())) {
+        QFX::FXBounds box;
+        appearance.Update(&box, cluster, nullptr, 4);
+        cluster.liveCount = 4;
+        appearance.Update(&box, cluster, nullptr, 3);
+        appearance.CopyParticle(0, 6);
+      }
+      cluster.FreeArrays();
+    }
+    TLDelete(part);
+  }
+  QFX::FXClusterPart* blocks[2] = {QFX::FXParticleAppearance_Model::CreateParameterBlock(list, TLGetDefaultHeap()),
+                                   QFX::FXParticleAppearance_Model::CreateLegacyParameterBlock(list, TLGetDefaultHeap())};
+  for (QFX::FXClusterPart* part : blocks) {
+    if (!part) continue;
+    QFX::FXParticle particle;
+    particle.Init(nullptr, part->GetBlock(), 0.0f, 7);
+    FuzzParticleModel appearance(part->GetBlock());
+    appearance.Init(particle);
+    particle.previousAge = 0.0f;
+    particle.currentAge = 0.5f;
+    QFX::FXBounds box;
+    appearance.Update(&box, particle, nullptr);
+    TLDelete(part);
+  }
+}
+
+// The multi-texture billboard over a list: its block, channels, update, vertices and
+// indices (every index within the vertices built).
+void BuildMultiTexture(QFX::FXParamSet* list) {
+  QFX::FXClusterInitialParams initial;
+  initial.initialScaleX = QFX::FXBlockArgs::Entry(list, 19);
+  initial.initialScaleY = QFX::FXBlockArgs::Entry(list, 20);
+  initial.initialColour = QFX::FXBlockArgs::Entry(list, 22);
+  initial.fixedScaleSelector = QFX::FXBlockArgs::Int(list, 42);
+  QFX::FXClusterPart* part =
+      QFX::FXClusterAppearance_MultiTextureBillboard::CreateParameterBlock(list, &initial, TLGetDefaultHeap());
+  if (!part) return;
+  const QFX::FXParamBlockView view(part->GetBlock());
+  std::vector<tl_uint8> copy(view.Bytes(), view.Bytes() + view.GetSize());
+  if (!QFX::FXParamBlock::Validate(copy.data(), view.GetSize())) std::abort();
+  QFX::FXCluster cluster;
+  if (OddCluster(&cluster)) {
+    FuzzDrawn<QFX::FXClusterAppearance_MultiTextureBillboard> appearance(part->GetBlock());
+    if (appearance.Init(cluster, TLGetDefaultHeap())) {
+      QFX::FXBounds box;
+      appearance.Update(&box, cluster, nullptr, 4);
+      cluster.liveCount = 4;
+      appearance.Update(&box, cluster, nullptr, 3);
+      cluster.liveCount = 7;
+      std::vector<QFX::FXMultiTextureBillboardVertex> vertices(appearance.VertexCapacity(cluster));
+      appearance.BuildVertices(vertices.data(), cluster, nullptr, Mtx44Identity);
+      for (const QFX::FXMultiTextureBillboardVertex& v : vertices) gSink = gSink + v.colour;
+      std::vector<tl_uint16> indices(appearance.IndexCapacity(cluster));
+      appearance.BuildIndexList(indices.data(), cluster);
+      appearance.BuildSortedIndexStrips(indices.data(), cluster, Mtx44Identity, TLGetDefaultHeap());
+      for (tl_uint16 i : indices) {
+        if (i != 0xFFFF && i >= vertices.size()) std::abort();
+      }
+      appearance.CopyParticle(0, 6);
+    }
+    cluster.FreeArrays();
+  }
+  TLDelete(part);
+}
+
 struct FuzzTracer : QFX::FXParticleAppearance_Tracer {
   using QFX::FXParticleAppearance_Tracer::FXParticleAppearance_Tracer;
   void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
@@ -369,6 +470,8 @@ void BuildBlocks(QFX::FXParamSet* list) {
       &QFX::FXParticleAppearance_Distortion::CreateParameterBlock,
       &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock,
       &QFX::FXParticleAppearance_Tracer::CreateParameterBlock,
+      &QFX::FXParticleAppearance_Model::CreateParameterBlock,
+      &QFX::FXParticleAppearance_Model::CreateLegacyParameterBlock,
   };
   for (QFX::FXParticleBlockCreateFunc build : builders) {
     QFX::FXClusterPart* part = build(list, TLGetDefaultHeap());
@@ -379,6 +482,8 @@ void BuildBlocks(QFX::FXParamSet* list) {
     TLDelete(part);
   }
   BuildClusterBillboard(list);
+  BuildMultiTexture(list);
+  BuildModels(list);
   BuildTracer(list);
   BuildClusterLines(list);
 }
@@ -450,7 +555,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QFX::FXRegisterParticleAppearance(107, &QFX::FXParticleAppearance_RadialBlur::CreateParameterBlock, nullptr,
                                         nullptr, nullptr) &&
       QFX::FXRegisterObjectCreator(71, &QFX::FXClusterAppearance_Billboard::CreateObjectBlock,
-                                   &CreateBodyClusterBillboard, nullptr, nullptr);
+                                   &CreateBodyClusterBillboard, nullptr, nullptr) &&
+      QFX::FXRegisterObjectCreator(70, &QFX::FXClusterAppearance_MultiTextureBillboard::CreateObjectBlock, nullptr,
+                                   nullptr, nullptr);
   if (!registered) std::abort();
   if (size > 1u << 20) return 0;
   // A copy of exactly the input: nothing may read past it.

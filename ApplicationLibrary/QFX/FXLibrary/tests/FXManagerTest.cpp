@@ -9,7 +9,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
-#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXGroup.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstanceBudget.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/tests/QfxTestSupport.h"
@@ -122,23 +122,26 @@ TEST_F(Manager, HidingATreeVisitsChildrenFirstAndCountsBudgetedVisibility) {
   FXInstance* root = Make(kResourceA, nullptr, true);
   FXInstance* child = Make(kResourceA, root);
   ASSERT_NE(nullptr, child);
-  QFX::FXGroup* group = manager->GetGroup(0);
+  QFX::FXInstanceBudget* group = manager->GetGroup(0);
   ASSERT_NE(nullptr, group);
-  EXPECT_EQ(1, group->GetVisibleCount());
+  EXPECT_EQ(1u, group->GetShownCount());
   adapter.calls.clear();
   manager->HideInstance(root, 7);
   ASSERT_EQ(2u, adapter.calls.size());
   EXPECT_EQ(HostOf(child), adapter.calls[0].subject);
   EXPECT_EQ(HostOf(root), adapter.calls[1].subject);
-  EXPECT_EQ(0, group->GetVisibleCount());
+  EXPECT_EQ(0u, group->GetShownCount());
   manager->ShowInstance(root, 7);
-  EXPECT_EQ(1, group->GetVisibleCount());
-  QFX::FXGroupStatistics stats;
+  EXPECT_EQ(1u, group->GetShownCount());
+  QFX::FXInstanceBudgetStats stats;
   manager->GetGroupStatistics(0, &stats);
-  EXPECT_EQ(1, stats.budgeted);
+  EXPECT_EQ(0, stats.group);
+  EXPECT_EQ(1u, stats.shown);
+  EXPECT_EQ(0u, stats.hidden);
+  EXPECT_EQ(1.0f, stats.fraction);
   manager->GetGroupStatistics(10, &stats);  // the group count is 10
-  EXPECT_EQ(-1, stats.budgeted);
-  EXPECT_EQ(-1, stats.visible);
+  EXPECT_EQ(-1, stats.group);
+  EXPECT_EQ(0xFFFFFFFFu, stats.shown);
 }
 
 TEST_F(Manager, RetiredInstancesAreReleasedAfterTheDelay) {
@@ -361,13 +364,13 @@ TEST_F(Manager, DeletingABudgetedRootDeletesItsChildrenFirst) {
   FXInstance* root = Make(kResourceA, nullptr, true);
   FXInstance* child = Make(kResourceA, root);
   EXPECT_TRUE(root->IsBudgeted());
-  EXPECT_EQ(1, manager->GetGroup(0)->GetBudgetedCount());
+  EXPECT_EQ(1u, manager->GetGroup(0)->GetRegisteredCount());
   adapter.calls.clear();
   manager->DeleteInstance(root);
   ASSERT_EQ(2, adapter.Count(14));
   EXPECT_EQ(child->GetHost(), adapter.calls[0].subject);
   EXPECT_TRUE(child->IsDead());
-  EXPECT_EQ(0, manager->GetGroup(0)->GetBudgetedCount());
+  EXPECT_EQ(0u, manager->GetGroup(0)->GetRegisteredCount());
 }
 
 TEST_F(Manager, ABudgetedChildLeavesItsRootsBudgetPlace) {
@@ -375,12 +378,12 @@ TEST_F(Manager, ABudgetedChildLeavesItsRootsBudgetPlace) {
   FXInstance* root = Make(kResourceA, nullptr, true);
   FXInstance* child = Make(kResourceA, root, true);
   ASSERT_NE(nullptr, child);
-  EXPECT_EQ(1, manager->GetGroup(0)->GetBudgetedCount());
+  EXPECT_EQ(1u, manager->GetGroup(0)->GetRegisteredCount());
   manager->DeleteInstance(child);
-  EXPECT_EQ(1, manager->GetGroup(0)->GetBudgetedCount());
-  EXPECT_EQ(1, manager->GetGroup(0)->GetVisibleCount());
+  EXPECT_EQ(1u, manager->GetGroup(0)->GetRegisteredCount());
+  EXPECT_EQ(1u, manager->GetGroup(0)->GetShownCount());
   manager->DeleteInstance(root);
-  EXPECT_EQ(0, manager->GetGroup(0)->GetBudgetedCount());
+  EXPECT_EQ(0u, manager->GetGroup(0)->GetRegisteredCount());
 }
 
 TEST_F(Manager, FailuresOfAllocationDrawRecordAndAttachments) {

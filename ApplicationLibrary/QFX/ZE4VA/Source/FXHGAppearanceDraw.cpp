@@ -5,9 +5,16 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBillboardBuilders.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxLineBuilders.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawBuffers.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
@@ -118,6 +125,81 @@ tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceMana
   *stageMask = resources->GetDefaultStageMask(2);
   *groupMask = resources->GetGroupMask(1) | resources->GetGroupMask(0);
   return sizeof(FXHGRadialBlurRecord);
+}
+
+tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGTracerRecord* record,
+                                 tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGTracerRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXTracerBlock B;
+  const tl_int32 blendMode = view.Int(B::kBlendMode);
+  const tl_int32 second = view.Int(B::kSecondTexture);
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture)));
+  record->secondTexture = second != 0 ? resources->GetTexture(static_cast<tl_uint32>(second)) : 0;
+  record->shaderSet = resources->GetShaderSet(second != 0 ? 3 : 2);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGTracerRecord);
+}
+
+bool FXHGCheckTracerRecord(const FXHGTracerRecord& r) {
+  return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
+}
+
+tl_uint32 FXHGGetPointSpriteResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                      FXHGPointSpriteRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGPointSpriteRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXClusterPointSpriteBlock B;
+  const tl_int32 blendMode = view.Int(B::kBlendMode);
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture)));
+  record->shaderSet = resources->GetShaderSet(11);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGPointSpriteRecord);
+}
+
+tl_uint32 FXHGGetLineResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGLineRecord* record,
+                               tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGLineRecord);
+  const QFX::FXParamBlockView view(block);
+  const tl_int32 blendMode = view.Int(QFX::FXClusterLineBlock::kBlendMode);
+  record->shaderSet = resources->GetShaderSet(10);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGLineRecord);
+}
+
+bool FXHGCheckPointSpriteRecord(const FXHGPointSpriteRecord& r) {
+  return r.texture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
+}
+
+bool FXHGCheckLineRecord(const FXHGLineRecord& r) { return r.shaderSet != 0 && ValidBlendKind(r.blendKind); }
+
+tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                       FXHGMultiTextureRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGMultiTextureRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXMultiTextureBillboardBlock B;
+  const tl_int32 blendMode = view.Int(B::kBlendMode);
+  const tl_int32 third = view.Int(B::kTexture + 8);
+  const bool soft = view.Int(B::kDrawSetting) != 0;
+  record->texture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture)));
+  record->secondTexture = resources->GetTexture(static_cast<tl_uint32>(view.Int(B::kTexture + 4)));
+  record->thirdTexture = third != 0 ? resources->GetTexture(static_cast<tl_uint32>(third)) : 0;
+  record->shaderSet = resources->GetShaderSet((third != 0 ? 6 : 8) + (soft ? 1 : 0));
+  record->softTexture = soft ? resources->GetDepthTexture() : 0;
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 2));
+  *stageMask = resources->GetStageMask(blendMode, 2);
+  *groupMask = resources->GetGroupMask(0);
+  return sizeof(FXHGMultiTextureRecord);
+}
+
+bool FXHGCheckMultiTextureRecord(const FXHGMultiTextureRecord& r) {
+  return r.texture != 0 && r.secondTexture != 0 && r.shaderSet != 0 && ValidBlendKind(r.blendKind);
 }
 
 bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& r) {
@@ -238,6 +320,199 @@ void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboard
   }
   FXHGDrawAndFreeBuffers(count, sizeof(QFX::FXBillboardVertex), vertices, context, kTriangleList, indexCount, indices,
                          heap);
+}
+
+void FXHGDrawTracer(const FXHGDrawArguments& args, const FXHGTracerRecord& record,
+                    const QFX::FXParticleAppearance_Tracer& appearance, const QFX::FXParticle& particle,
+                    const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity) return;
+  const tl_uint32 points = appearance.GetPointCount();
+  if (points < 2) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  const tl_float32 alpha = appearance.DrawAlpha(particle, values);
+  if (record.blendKind != kFXHGBlendOff && !(alpha > 0.0f)) return;
+  enum : tl_uint32 { kAddressU = 0, kAddressV = 1, kAddressW = 2, kWrap = 0 };
+  context->SetRenderState(kCullMode, 0);
+  context->SetShaderSet(record.shaderSet);
+  context->SetTexture(record.texture, 0);
+  for (tl_uint32 state : {kAddressU, kAddressV, kAddressW}) context->SetSamplerState(0, state, kWrap);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  if (record.secondTexture != 0) {
+    fx->SetTexture1(record.secondTexture);
+    for (tl_uint32 state : {kAddressU, kAddressV, kAddressW}) context->SetSamplerState(1, state, kWrap);
+  }
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetLight(lightId, args.entity);
+  fx->SetFog(fogId, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const tl_int32 mode = appearance.GetFacingMode();
+  const tl_int32 passes[2] = {mode == 4 ? 3 : mode, mode == 4 ? 2 : -1};
+  const tl_uint32 count = 2 * points;
+  const tl_uint32 stride = static_cast<tl_uint32>(sizeof(QFX::FXBillboardVertex));
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  for (tl_int32 pass : passes) {
+    if (pass < 0) break;
+    void* vertices = nullptr;
+    if (!FXHGAllocateDrawBuffers(count, stride, heap, &vertices, 0, nullptr)) return;
+    const tl_uint32 built = appearance.BuildVertices(static_cast<QFX::FXBillboardVertex*>(vertices), particle, values,
+                                                     CameraWorld(context), alpha, pass);
+    // A mode the writer does not know builds nothing and draws nothing.
+    if (built != count) {
+      TLDeallocateToHeap(vertices, heap);
+      continue;
+    }
+    FXHGDrawAndFreeBuffers(count, stride, vertices, context, kTriangleStrip, 0, nullptr, heap);
+  }
+}
+
+void FXHGDrawClusterPointSprite(const FXHGDrawArguments& args, const FXHGPointSpriteRecord& record,
+                                const QFX::FXClusterAppearance_PointSprite& appearance, const QFX::FXCluster& cluster,
+                                const QFX::FXExternalValues* values, tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  enum : tl_uint32 { kPointSprite = 42 };
+  context->SetRenderState(kCullMode, 0);
+  context->SetRenderState(kPointSprite, 1);
+  context->SetTexture(record.texture, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  Mtx44 view = camera ? camera->GetViewMatrix() : Mtx44Identity, viewTransposed;
+  TransposeMatrix44(&viewTransposed, &view);
+  fx->SetView(&viewTransposed.m[0][0]);
+  fx->SetFog(fogId, args.entity);
+  TLHG::HGViewportRect rect = {};
+  context->GetViewportRect(&rect);
+  fx->SetViewportSize(static_cast<tl_float32>(rect.right - rect.left), static_cast<tl_float32>(rect.bottom - rect.top));
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const tl_uint32 count = appearance.DrawnCount(cluster);
+  if (count == 0) return;
+  const tl_uint32 indexCount = appearance.IsSorted() && camera ? count : 0;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  if (!FXHGAllocateDrawBuffers(count, QFX::kQfxPointSpriteVertexBytes, heap, &vertices, indexCount, &indices)) return;
+  appearance.BuildVertices(vertices, cluster, values);
+  if (indexCount) appearance.BuildSortedIndices(indices, cluster, view, heap);
+  enum : tl_uint32 { kPointList = 0 };
+  FXHGDrawAndFreeBuffers(count, QFX::kQfxPointSpriteVertexBytes, vertices, context, kPointList, indexCount, indices,
+                         heap);
+}
+
+namespace {
+
+// The lines' states and constants; false when the set binds no effect context.
+bool BeginLines(const FXHGDrawArguments& args, const FXHGLineRecord& record) {
+  TLHG::HGDrawContext* context = args.context;
+  context->SetRenderState(kCullMode, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return false;
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetFog(0, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  return true;
+}
+
+bool LinesVisible(const FXHGDrawArguments& args, const FXHGLineRecord& record, const QFX::FXCluster& cluster) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return false;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return false;
+  return (context->stageMask & args.entity->GetStageMask()) != 0;
+}
+
+}  // namespace
+
+void FXHGDrawClusterLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                         QFX::FXClusterAppearance_Line& appearance, const QFX::FXCluster& cluster,
+                         const QFX::FXExternalValues* values) {
+  const tl_uint32 n = appearance.DrawnCount(cluster);
+  if (n > 0 && LinesVisible(args, record, cluster) && BeginLines(args, record)) {
+    TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+    void* vertices = nullptr;
+    if (FXHGAllocateDrawBuffers(2 * n, QFX::kQfxLineVertexBytes, heap, &vertices, 0, nullptr)) {
+      appearance.BuildVertices(vertices, cluster, values);
+      enum : tl_uint32 { kLineList = 1 };
+      FXHGDrawAndFreeBuffers(2 * n, QFX::kQfxLineVertexBytes, vertices, args.context, kLineList, 0, nullptr, heap);
+    }
+  }
+  appearance.StoreLineVectors(cluster);
+}
+
+void FXHGDrawClusterQuadLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                             QFX::FXClusterAppearance_QuadLine& appearance, const QFX::FXCluster& cluster,
+                             const QFX::FXExternalValues* values) {
+  const tl_uint32 n = appearance.DrawnCount(cluster);
+  if (n > 0 && LinesVisible(args, record, cluster) && BeginLines(args, record)) {
+    TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+    void* vertices = nullptr;
+    tl_uint16* indices = nullptr;
+    if (FXHGAllocateDrawBuffers(4 * n, QFX::kQfxLineVertexBytes, heap, &vertices, 6 * n, &indices)) {
+      appearance.BuildVertices(vertices, cluster, values, CameraWorld(args.context));
+      appearance.BuildIndices(indices, cluster);
+      FXHGDrawAndFreeBuffers(4 * n, QFX::kQfxLineVertexBytes, vertices, args.context, kTriangleList, 6 * n, indices,
+                             heap);
+    }
+  }
+  appearance.StoreLineVectors(cluster);
+}
+
+void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiTextureRecord& record,
+                                 const QFX::FXClusterAppearance_MultiTextureBillboard& appearance,
+                                 const QFX::FXCluster& cluster, const QFX::FXExternalValues* values, tl_int32 lightId,
+                                 tl_int32 fogId) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity || cluster.liveCount == 0) return;
+  if (record.blendKind != kFXHGBlendOff && (cluster.packedColor >> 24) == 0) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  context->SetRenderState(kCullMode, 0);
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  fx->SetTextures(record.texture, record.secondTexture, record.thirdTexture);
+  Mtx44 viewProjection, transposed;
+  ViewProjection(context, &viewProjection, &transposed);
+  fx->SetViewProjection(&transposed.m[0][0]);
+  fx->SetLight(lightId, args.entity);
+  if (record.softTexture != 0) {
+    fx->SetScreenTransform(context);
+    fx->SetDepthTexture(record.softTexture);
+  }
+  fx->SetFog(fogId, args.entity);
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  const tl_uint32 count = appearance.VertexCapacity(cluster);
+  const tl_uint32 indexCount = appearance.IndexCapacity(cluster);
+  if (count == 0 || indexCount == 0) return;
+  TLKR::TLAllocator* heap = TLGetTemporaryHeap();
+  void* vertices = nullptr;
+  tl_uint16* indices = nullptr;
+  const tl_uint32 stride = static_cast<tl_uint32>(sizeof(QFX::FXMultiTextureBillboardVertex));
+  if (!FXHGAllocateDrawBuffers(count, stride, heap, &vertices, indexCount, &indices)) return;
+  appearance.BuildVertices(static_cast<QFX::FXMultiTextureBillboardVertex*>(vertices), cluster, values,
+                           CameraWorld(context));
+  auto* camera = dynamic_cast<TLHG::HGCameraEntity*>(context->GetCamera());
+  if (appearance.IsDepthSorted() && camera) {
+    appearance.BuildSortedIndexList(indices, cluster, camera->GetViewMatrix(), heap);
+  } else {
+    appearance.BuildIndexList(indices, cluster);
+  }
+  FXHGDrawAndFreeBuffers(count, stride, vertices, context, kTriangleList, indexCount, indices, heap);
 }
 
 void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecord& record,

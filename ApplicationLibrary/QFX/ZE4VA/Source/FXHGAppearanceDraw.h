@@ -13,9 +13,14 @@ class HGDrawEntity;
 }  // namespace TLHG
 namespace QFX {
 class FXClusterAppearance_Billboard;
+class FXClusterAppearance_Line;
+class FXClusterAppearance_MultiTextureBillboard;
+class FXClusterAppearance_PointSprite;
+class FXClusterAppearance_QuadLine;
 struct FXCluster;
 class FXParticleAppearance_Billboard;
 class FXParticleAppearance_RadialBlur;
+class FXParticleAppearance_Tracer;
 struct FXParticle;
 struct FXExternalValues;
 }  // namespace QFX
@@ -55,6 +60,43 @@ struct FXHGRadialBlurRecord {
 };
 static_assert(sizeof(FXHGRadialBlurRecord) == 24, "the radial blur's record is 24 bytes");
 
+// The tracer's record (16 bytes): first texture, second texture (0: none), shader set,
+// blend kind.
+struct FXHGTracerRecord {
+  tl_uint32 texture;
+  tl_uint32 secondTexture;
+  tl_uint32 shaderSet;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGTracerRecord) == 16, "the tracer's record is 16 bytes");
+
+// The point sprite's record (12 bytes): texture, shader set, blend kind.
+struct FXHGPointSpriteRecord {
+  tl_uint32 texture;
+  tl_uint32 shaderSet;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGPointSpriteRecord) == 12, "the point sprite's record is 12 bytes");
+
+// The line's and the quad line's record (8 bytes): shader set, blend kind.
+struct FXHGLineRecord {
+  tl_uint32 shaderSet;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGLineRecord) == 8, "the line's record is 8 bytes");
+
+// The multi-texture billboard's record (24 bytes): first, second and third textures (the
+// third 0 for two layers), shader set, soft texture (or 0), blend kind.
+struct FXHGMultiTextureRecord {
+  tl_uint32 texture;
+  tl_uint32 secondTexture;
+  tl_uint32 thirdTexture;
+  tl_uint32 shaderSet;
+  tl_uint32 softTexture;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGMultiTextureRecord) == 24, "the multi-texture billboard's record is 24 bytes");
+
 // The size of the resource record of each appearance type id the binding draws (particle
 // billboard 20 and 59, tracer 40, distortion 43, radial blur 107; cluster point sprite 27,
 // billboard 71, multi-texture billboard 70, line 82, quad line 66); 0 for any other id.
@@ -70,12 +112,35 @@ tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManag
 tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceManager* resources,
                                      FXHGRadialBlurRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
 
+// The tracer's: its textures by the block's numbers, shader-set kind 2 (one texture) or 3
+// (two), the stage from the blend mode with stage 2, group mask 0.
+tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGTracerRecord* record,
+                                 tl_uint32* stageMask, tl_uint32* groupMask);
+// The point sprite's: its texture, shader-set kind 11; the line's (the quad line's too):
+// shader-set kind 10. Stage from the blend mode with stage 2, group mask 0.
+tl_uint32 FXHGGetPointSpriteResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                      FXHGPointSpriteRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+tl_uint32 FXHGGetLineResources(const void* block, FXHGGraphicsResourceManager* resources, FXHGLineRecord* record,
+                               tl_uint32* stageMask, tl_uint32* groupMask);
+// The multi-texture billboard's: its three textures by the block's numbers; shader-set
+// kind 6 with a third texture, 8 without, each plus 1 with the soft flag (the block's draw
+// setting); the stage from the blend mode with stage 2, group mask 0.
+tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                       FXHGMultiTextureRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+
 // Whether a draw object may be made over the record: the handles the kind requires are
 // there (billboard: first texture and shader set; radial blur: first texture and shader
 // set) and the blend kind is one of 0-3. A draw object is never made over a refused
 // record, so no draw runs with a missing handle.
 bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& record);
 bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
+// The tracer needs its first texture and its shader set.
+bool FXHGCheckTracerRecord(const FXHGTracerRecord& record);
+// The point sprite needs its texture and shader set, the lines their shader set.
+bool FXHGCheckPointSpriteRecord(const FXHGPointSpriteRecord& record);
+bool FXHGCheckLineRecord(const FXHGLineRecord& record);
+// The multi-texture billboard needs its first and second textures and its shader set.
+bool FXHGCheckMultiTextureRecord(const FXHGMultiTextureRecord& record);
 
 // One billboard particle: nothing when the blend kind is not 0 and the particle's alpha
 // byte is 0, or when the pass shares no stage bit with the entity; else the states and
@@ -96,6 +161,45 @@ void FXHGDrawBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord&
 void FXHGDrawClusterBillboard(const FXHGDrawArguments& args, const FXHGBillboardRecord& record,
                               const QFX::FXClusterAppearance_Billboard& appearance, const QFX::FXCluster& cluster,
                               const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// One tracer: nothing with fewer than two trail points, when the pass shares no stage bit,
+// or when the blend kind is not 0 and the draw alpha is 0 or less; else cull none, the
+// shader set, the first texture on sampler 0 (and the second through the effect context
+// on sampler 1), both wrapping, the view-projection, light, fog and blend, then a triangle
+// strip of two 48-byte vertices per point; facing mode 4 draws it twice, in mode 3, then
+// in mode 2.
+void FXHGDrawTracer(const FXHGDrawArguments& args, const FXHGTracerRecord& record,
+                    const QFX::FXParticleAppearance_Tracer& appearance, const QFX::FXParticle& particle,
+                    const QFX::FXExternalValues* values, tl_int32 lightId, tl_int32 fogId);
+
+// A cluster of point sprites: nothing in the cluster billboard's cases; else cull none,
+// point sprites on (render state 42), the texture on sampler 0, the shader set, the
+// view-projection, the view, the fog, the viewport size and the blend; one 20-byte vertex
+// per particle as a point list, with the sort flag through one index per particle in
+// view-depth order.
+void FXHGDrawClusterPointSprite(const FXHGDrawArguments& args, const FXHGPointSpriteRecord& record,
+                                const QFX::FXClusterAppearance_PointSprite& appearance, const QFX::FXCluster& cluster,
+                                const QFX::FXExternalValues* values, tl_int32 fogId);
+// Lines and quad lines: cull none, the shader set, the view-projection, the fog (id 0)
+// and the blend; two 16-byte vertices per particle as a line list, or four with six
+// indices as a triangle list. Afterwards, drawn or not, the particles' line vectors are
+// stored for the next draw.
+void FXHGDrawClusterLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                         QFX::FXClusterAppearance_Line& appearance, const QFX::FXCluster& cluster,
+                         const QFX::FXExternalValues* values);
+void FXHGDrawClusterQuadLine(const FXHGDrawArguments& args, const FXHGLineRecord& record,
+                             QFX::FXClusterAppearance_QuadLine& appearance, const QFX::FXCluster& cluster,
+                             const QFX::FXExternalValues* values);
+
+// A cluster of multi-texture billboards: nothing in the cases of the cluster billboard;
+// else cull none, the shader set, the three textures, the view-projection, the light, the
+// soft texture, the fog and the blend (never lit), a vertex block of 48-byte vertices for
+// the live count rounded up to four particles and the shape's indices per live particle
+// (in view-depth order with the appearance's depth-sort flag) as one indexed triangle list.
+void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiTextureRecord& record,
+                                 const QFX::FXClusterAppearance_MultiTextureBillboard& appearance,
+                                 const QFX::FXCluster& cluster, const QFX::FXExternalValues* values, tl_int32 lightId,
+                                 tl_int32 fogId);
 
 // One radial-blur particle: a screen-space quad of four 28-byte vertices around it as a
 // strip; nothing when the pass shares no stage bit, when the blend kind is not 0 and the

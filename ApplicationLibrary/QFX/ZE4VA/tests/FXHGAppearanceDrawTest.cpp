@@ -8,8 +8,17 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Line.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_MultiTextureBillboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
@@ -307,6 +316,253 @@ TEST_F(DrawRoutineTest, ClusterBillboardOfFiveQuadsTakesABlockForEightAnd30Indic
   FXHGDrawClusterBillboard(args, Record(0, 2), appearance, cluster, nullptr, 0, 0);
   EXPECT_TRUE(Draws().empty());
   cluster.FreeArrays();
+}
+
+class DrawnMultiTexture : public QFX::FXClusterAppearance_MultiTextureBillboard {
+ public:
+  using QFX::FXClusterAppearance_MultiTextureBillboard::FXClusterAppearance_MultiTextureBillboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+TEST_F(DrawRoutineTest, MultiTextureResourcesAndItsClusterDraw) {
+  typedef QFX::FXMultiTextureBillboardBlock M;
+  alignas(16) tl_uint8 block[M::kBytes + 16] = {};
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(block + off, &v, 4); };
+  for (tl_uint32 off = M::kInitialScaleX; off < M::kVertexCount; off += 8) put(off, QFX::kFXCurveZero);
+  put(M::kTexture, 5);
+  put(M::kTexture + 4, 6);
+  put(M::kVertexCount, 8);
+  NumberedResources resources;
+  // The resource record: the shader-set kind by the third texture and the soft flag.
+  const struct {
+    tl_int32 third, soft;
+    tl_int32 kind;
+  } kinds[] = {{7, 0, 6}, {7, 1, 7}, {0, 0, 8}, {0, 1, 9}};
+  for (const auto& k : kinds) {
+    put(M::kTexture + 8, k.third);
+    put(M::kDrawSetting, k.soft);
+    FXHGMultiTextureRecord r = {};
+    tl_uint32 stage = 0, group = 0;
+    EXPECT_EQ(24u, FXHGGetMultiTextureResources(block, &resources, nullptr, &stage, &group));
+    ASSERT_EQ(24u, FXHGGetMultiTextureResources(block, &resources, &r, &stage, &group));
+    EXPECT_EQ(1005u, r.texture);
+    EXPECT_EQ(1006u, r.secondTexture);
+    EXPECT_EQ(k.third ? 1007u : 0u, r.thirdTexture);
+    EXPECT_EQ(resources.GetShaderSet(k.kind), r.shaderSet) << k.kind;
+    EXPECT_EQ(k.soft ? resources.GetDepthTexture() : 0u, r.softTexture);
+    EXPECT_EQ(resources.GetGroupMask(0), group);
+    EXPECT_TRUE(FXHGCheckMultiTextureRecord(r) || r.shaderSet == 0);
+    r.secondTexture = 0;
+    EXPECT_FALSE(FXHGCheckMultiTextureRecord(r));
+  }
+  put(M::kTexture + 8, 0);
+  put(M::kDrawSetting, 0);
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 8, false));
+  cluster.liveCount = 5;
+  DrawnMultiTexture appearance(block);
+  ASSERT_TRUE(appearance.Init(cluster, TLGetRuntimeHeap()));
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindCluster};
+  const FXHGMultiTextureRecord record = {texture_, texture_, 0, set_, 0, 2};
+  ClearCalls();
+  log_.clear();
+  FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
+  EXPECT_EQ((std::vector<std::string>{"SetTextures", "SetViewProjection", "SetLight 4", "SetFog 5", "SetBlendMode 2",
+                                      "CommitBlend 2", "CommitBlendConstants"}),
+            log_);
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  // Octagons: a block for eight particles of 8 vertices, 5 x 18 indices (30 triangles).
+  EXPECT_EQ(0u, draws[0].rfind("DrawIndexedPrimitiveUP(4,0,64,30,", 0)) << draws[0];
+  // An invisible cluster with blending, or none alive: nothing.
+  cluster.packedColor = 0x00FFFFFFu;
+  ClearCalls();
+  FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
+  EXPECT_TRUE(Draws().empty());
+  cluster.packedColor = 0xFFFFFFFFu;
+  cluster.liveCount = 0;
+  FXHGDrawClusterMultiTexture(args, record, appearance, cluster, nullptr, 4, 5);
+  EXPECT_TRUE(Draws().empty());
+  cluster.FreeArrays();
+}
+
+TEST_F(DrawRoutineTest, TracerOfOnePointDrawsNothingAndModeFourDrawsTwoStrips) {
+  QFX::FXSystemShutdown();
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  // A tracer list: committing every 0.1 s, points living 1 s, an opaque colour; the
+  // facing mode as asked.
+  auto list = [](tl_int32 facing) {
+    auto* l = new QFX::FXParamSet();
+    l->Allocate(nullptr, 36, 0);
+    auto number = [](tl_float32 v) {
+      auto* p = new QFX::FXFloatParamReal();
+      p->value = v;
+      return p;
+    };
+    auto integer = [](tl_int32 v) {
+      auto* p = new QFX::FXIntParamReal();
+      p->value = v;
+      return p;
+    };
+    for (tl_int32 i = 0; i < 36; ++i) l->params[i] = number(0.0f);
+    auto set = [&](tl_int32 i, QFX::FXParam* p) {
+      QFX::FXParam::Delete(l->params[i]);
+      l->params[i] = p;
+    };
+    set(0, integer(7));
+    set(2, integer(4));
+    set(3, number(2.0f));
+    set(4, number(100.0f));
+    set(5, integer(facing));
+    set(8, number(0.5f));
+    set(9, number(0.1f));
+    set(10, number(1.0f));
+    set(11, integer(-1));
+    set(15, number(0.5f));
+    auto* colour = new QFX::FXRGBAParamReal();
+    colour->value = {1.0f, 1.0f, 1.0f, 1.0f};
+    set(17, colour);
+    return l;
+  };
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindParticle};
+  const FXHGTracerRecord record = {texture_, 0, set_, 2};
+  EXPECT_TRUE(FXHGCheckTracerRecord(record));
+  EXPECT_FALSE(FXHGCheckTracerRecord({0, 0, set_, 2}));
+  const struct {
+    tl_int32 facing;
+    size_t strips;
+  } cases[] = {{0, 1}, {4, 2}};
+  for (const auto& c : cases) {
+    QFX::FXParamSet* l = list(c.facing);
+    QFX::FXClusterPart* part = QFX::FXParticleAppearance_Tracer::CreateParameterBlock(l, TLGetDefaultHeap());
+    ASSERT_NE(nullptr, part);
+    QFX::FXParticle particle = {};
+    particle.Init(nullptr, part->GetBlock(), 0.0f, 1);
+    particle.particleToWorldMat = Mtx34Identity;
+    auto* tracer = new (16, TLGetDefaultHeap()) Drawn<QFX::FXParticleAppearance_Tracer>(part->GetBlock());
+    ASSERT_TRUE(tracer->Init(particle, TLGetDefaultHeap()));
+    ClearCalls();
+    FXHGDrawTracer(args, record, *tracer, particle, nullptr, 0, 0);
+    EXPECT_TRUE(Draws().empty()) << "one point";
+    for (int i = 1; i <= 3; ++i) {
+      particle.previousAge = particle.currentAge;
+      particle.currentAge = 0.15f * static_cast<tl_float32>(i);
+      particle.particleToWorldMat.m[0][3] = static_cast<tl_float32>(i);
+      tracer->Update(nullptr, particle, nullptr);
+    }
+    ASSERT_GE(tracer->GetPointCount(), 2u);
+    ClearCalls();
+    FXHGDrawTracer(args, record, *tracer, particle, nullptr, 0, 0);
+    const std::vector<std::string> draws = Draws();
+    ASSERT_EQ(c.strips, draws.size()) << c.facing;
+    // A strip (the device's kind 5) of two triangles fewer than its vertices.
+    const std::string strip = "DrawPrimitiveUP(5," + std::to_string(2 * tracer->GetPointCount() - 2) + ",";
+    for (const std::string& d : draws) EXPECT_EQ(0u, d.rfind(strip, 0)) << d;
+    // A pass sharing no stage bit draws nothing.
+    StageEntity elsewhere(&system_, 1u << 3);
+    ClearCalls();
+    FXHGDrawTracer({dc_->get(), &elsewhere, kFXHGDrawKindParticle}, record, *tracer, particle, nullptr, 0, 0);
+    EXPECT_TRUE(Draws().empty());
+    TLDelete(tracer);
+    TLDelete(part);
+    delete l;
+  }
+  QFX::FXSystemShutdown();
+}
+
+template <class A>
+class DrawnCluster2 : public A {
+ public:
+  using A::A;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
+};
+
+TEST_F(DrawRoutineTest, PointSpritesLinesAndQuadLines) {
+  QFX::FXSystemShutdown();
+  ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+  // The kinds' lists: integers 0 with their colour entries white.
+  auto list = [](tl_int32 entries, std::vector<tl_int32> colours) {
+    auto* l = new QFX::FXParamSet();
+    l->Allocate(nullptr, entries, 0);
+    for (tl_int32 i = 0; i < entries; ++i) {
+      auto* v = new QFX::FXIntParamReal();
+      v->value = 0;
+      l->params[i] = v;
+    }
+    for (tl_int32 e : colours) {
+      auto* c = new QFX::FXRGBAParamReal();
+      c->value = {1.0f, 1.0f, 1.0f, 1.0f};
+      QFX::FXParam::Delete(l->params[e]);
+      l->params[e] = c;
+    }
+    return l;
+  };
+  QFX::FXParamSet* spriteList = list(17, {7});
+  QFX::FXParamSet* lineList = list(11, {4, 6, 7, 9});
+  QFX::FXParamSet* quadList = list(13, {5, 7, 8, 11});
+  QFX::FXClusterPart* spriteBlock = QFX::FXClusterAppearance_PointSprite::CreateObjectBlock(spriteList, nullptr, TLGetDefaultHeap());
+  QFX::FXClusterPart* lineBlock = QFX::FXClusterAppearance_Line::CreateObjectBlock(lineList, nullptr, TLGetDefaultHeap());
+  QFX::FXClusterPart* quadBlock = QFX::FXClusterAppearance_QuadLine::CreateObjectBlock(quadList, nullptr, TLGetDefaultHeap());
+  ASSERT_TRUE(spriteBlock && lineBlock && quadBlock);
+  NumberedResources resources;
+  tl_uint32 stage = 0, group = 0;
+  FXHGPointSpriteRecord sr = {};
+  ASSERT_EQ(12u, FXHGGetPointSpriteResources(spriteBlock->GetBlock(), &resources, &sr, &stage, &group));
+  EXPECT_EQ(resources.GetShaderSet(11), sr.shaderSet);
+  FXHGLineRecord lr = {};
+  ASSERT_EQ(8u, FXHGGetLineResources(quadBlock->GetBlock(), &resources, &lr, &stage, &group));
+  EXPECT_EQ(resources.GetShaderSet(10), lr.shaderSet);
+  EXPECT_FALSE(FXHGCheckPointSpriteRecord({0, set_, 2}));
+  EXPECT_FALSE(FXHGCheckLineRecord({0, 2}));
+  EXPECT_FALSE(FXHGCheckLineRecord({set_, 4}));
+
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetDefaultHeap(), 8, false));
+  cluster.liveCount = 5;
+  cluster.particleToWorldMat = Mtx34Identity;
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindCluster};
+  DrawnCluster2<QFX::FXClusterAppearance_PointSprite> sprites(spriteBlock->GetBlock(), TLGetDefaultHeap());
+  DrawnCluster2<QFX::FXClusterAppearance_Line> lines(lineBlock->GetBlock(), TLGetDefaultHeap());
+  DrawnCluster2<QFX::FXClusterAppearance_QuadLine> quads(quadBlock->GetBlock(), TLGetDefaultHeap());
+  ASSERT_TRUE(sprites.Init(cluster, TLGetDefaultHeap()));
+  ASSERT_TRUE(lines.Init(cluster, TLGetDefaultHeap()));
+  ASSERT_TRUE(quads.Init(cluster, TLGetDefaultHeap()));
+  const FXHGPointSpriteRecord spriteRecord = {texture_, set_, 2};
+  const FXHGLineRecord lineRecord = {set_, 2};
+  ClearCalls();
+  log_.clear();
+  FXHGDrawClusterPointSprite(args, spriteRecord, sprites, cluster, nullptr, 3);
+  EXPECT_EQ((std::vector<std::string>{"SetViewProjection", "SetView", "SetFog 3", "SetViewportSize", "SetBlendMode 2",
+                                      "CommitBlend 2", "CommitBlendConstants"}),
+            log_);
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(1,5,", 0)) << draws[0];  // five points
+  ClearCalls();
+  FXHGDrawClusterLine(args, lineRecord, lines, cluster, nullptr);
+  draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(2,5,", 0)) << draws[0];  // five lines
+  ClearCalls();
+  FXHGDrawClusterQuadLine(args, lineRecord, quads, cluster, nullptr);
+  draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawIndexedPrimitiveUP(4,0,20,10,", 0)) << draws[0];  // 20 vertices, 10 triangles
+  // A pass sharing no stage bit draws none of them.
+  StageEntity elsewhere(&system_, 1u << 3);
+  const FXHGDrawArguments other = {dc_->get(), &elsewhere, kFXHGDrawKindCluster};
+  ClearCalls();
+  FXHGDrawClusterPointSprite(other, spriteRecord, sprites, cluster, nullptr, 3);
+  FXHGDrawClusterLine(other, lineRecord, lines, cluster, nullptr);
+  FXHGDrawClusterQuadLine(other, lineRecord, quads, cluster, nullptr);
+  EXPECT_TRUE(Draws().empty());
+  cluster.FreeArrays();
+  for (QFX::FXClusterPart* b : {spriteBlock, lineBlock, quadBlock}) TLDelete(b);
+  for (QFX::FXParamSet* l : {spriteList, lineList, quadList}) delete l;
+  QFX::FXSystemShutdown();
 }
 
 TEST_F(DrawRoutineTest, RadialBlurBehindTheCameraDrawsNothingElseOneStripOf28) {

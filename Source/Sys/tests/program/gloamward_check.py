@@ -1289,6 +1289,25 @@ def case_streak_effect_draws():
     check(indices == vertex_bytes // 64 * 6, "%d indices for %d vertex bytes" % (indices, vertex_bytes), p)
 
 
+def case_effect_budget_hides_the_oldest():
+    # Forty roots of the sample's first effect registered with their group's budget at a
+    # fraction of 0.5: after ten steps twenty show and the budget has hidden the twenty
+    # oldest, in the order they were made; at 1.0 all forty show again, those hidden first
+    # coming back first.
+    p = run(["--headless", "--frames", "650"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: effect budget: ")]
+    check(len(found) == 1, "no effect budget line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").replace(":", " ").split() if w.isdigit()]
+    check(len(numbers) == 8, "the budget line has not its figures: %s" % found[0], p)
+    roots, shown_half, hidden_half, oldest, hides, shown_full, shows, in_order = numbers
+    check(roots == 40, "%d roots made, not 40" % roots, p)
+    check(shown_half == 20 and hidden_half == 20, "at 0.5: %d shown, %d hidden" % (shown_half, hidden_half), p)
+    check(hides == 20 and oldest == 20, "%d hide calls, %d to the oldest in order" % (hides, oldest), p)
+    check(shown_full == 40, "at 1.0 only %d shown" % shown_full, p)
+    check(shows == 20 and in_order == 20, "%d show calls, %d in the order hidden" % (shows, in_order), p)
+
+
 # The title road offline: the common menu step's systems run their scripts by frame 100
 # and the title waits from then on; a fade asked for after FADE_FROM runs undisturbed.
 FADE_FROM = 150

@@ -32,6 +32,45 @@ QfxVec4 Splat4(tl_float32 x) {
   return r;
 }
 
+}  // namespace
+
+void QfxBillboardGroupPlacement(QfxVec4 l[12], QfxVec4 rot[9], const QfxVec4& ax, const QfxVec4& ay,
+                                const QfxVec4& az, const QfxVec4& sx, const QfxVec4& sy, bool preScale,
+                                const QfxVec4 pre[12], const QfxVec4 world[12], const QfxVec4& px,
+                                const QfxVec4& py, const QfxVec4& pz) {
+  const QfxVec4 zero = Splat4(0.0f);
+  const QfxVec4 sxy = preScale ? sx : sy, syx = preScale ? sy : sx;
+  // R = Ry(ay) Rx(ax) Rz(az).
+  QfxVec4 sinX, cosX, sinY, cosY, sinZ, cosZ;
+  QfxVec4SinCosEst(&sinX, &cosX, &ax);
+  QfxVec4SinCosEst(&sinY, &cosY, &ay);
+  QfxVec4SinCosEst(&sinZ, &cosZ, &az);
+  const QfxVec4 a = Mul4(sinZ, sinX), b = Mul4(cosZ, sinX);
+  At(rot, 0, 0) = MulAdd4(a, sinY, Mul4(cosZ, cosY));
+  At(rot, 0, 1) = NegMulAdd4(sinZ, cosY, Mul4(b, sinY));
+  At(rot, 0, 2) = Mul4(cosX, sinY);
+  At(rot, 1, 0) = Mul4(sinZ, cosX);
+  At(rot, 1, 1) = Mul4(cosZ, cosX);
+  QfxVec4Subtract(&At(rot, 1, 2), &zero, &sinX);
+  At(rot, 2, 0) = NegMulAdd4(cosZ, sinY, Mul4(a, cosY));
+  At(rot, 2, 1) = MulAdd4(b, cosY, Mul4(sinZ, sinY));
+  At(rot, 2, 2) = Mul4(cosX, cosY);
+  // L: the rotation scaled (columns with the pre-scale flag, rows without it).
+  At(l, 0, 0) = Mul4(At(rot, 0, 0), sx);
+  At(l, 0, 1) = Mul4(At(rot, 0, 1), syx);
+  At(l, 0, 2) = Mul4(At(rot, 0, 2), sx);
+  At(l, 1, 0) = Mul4(At(rot, 1, 0), sxy);
+  At(l, 1, 1) = Mul4(At(rot, 1, 1), sy);
+  At(l, 1, 2) = Mul4(At(rot, 1, 2), sy);
+  At(l, 2, 0) = Mul4(At(rot, 2, 0), sx);
+  At(l, 2, 1) = Mul4(At(rot, 2, 1), sy);
+  At(l, 2, 2) = At(rot, 2, 2);
+  QfxVec4MatrixProduct33Into43(l, l, pre);
+  QfxVec4TransformPoint3(&l[9], &l[10], &l[11], &px, &py, &pz, world);
+}
+
+namespace {
+
 void BuildBillboards(const QfxBillboardBuild& p, BillboardForm form, const QfxBillboardLight* light,
                      tl_float32 translucent) {
   if (p.groups < 1 || p.shapeCount == 0 || !p.vertices || !p.shape) return;
@@ -75,23 +114,8 @@ void BuildBillboards(const QfxBillboardBuild& p, BillboardForm form, const QfxBi
     for (int c = 0; c < 4; ++c) QfxEvaluateVectorParameter(p.colour[4 + c], &cc[c], &t, p.context, &seeds);
     if (p.fixedScale) hI = wI;
     const QfxVec4 sx = Mul4(wI, wC), sy = Mul4(hI, hC);
-    const QfxVec4 sxy = p.preScale ? sx : sy, syx = p.preScale ? sy : sx;
-    // R = Ry(ay) Rx(ax) Rz(az).
-    QfxVec4 sinX, cosX, sinY, cosY, sinZ, cosZ;
-    QfxVec4SinCosEst(&sinX, &cosX, &ax);
-    QfxVec4SinCosEst(&sinY, &cosY, &ay);
-    QfxVec4SinCosEst(&sinZ, &cosZ, &az);
-    const QfxVec4 a = Mul4(sinZ, sinX), b = Mul4(cosZ, sinX);
-    QfxVec4 rot[9];
-    At(rot, 0, 0) = MulAdd4(a, sinY, Mul4(cosZ, cosY));
-    At(rot, 0, 1) = NegMulAdd4(sinZ, cosY, Mul4(b, sinY));
-    At(rot, 0, 2) = Mul4(cosX, sinY);
-    At(rot, 1, 0) = Mul4(sinZ, cosX);
-    At(rot, 1, 1) = Mul4(cosZ, cosX);
-    QfxVec4Subtract(&At(rot, 1, 2), &zero, &sinX);
-    At(rot, 2, 0) = NegMulAdd4(cosZ, sinY, Mul4(a, cosY));
-    At(rot, 2, 1) = MulAdd4(b, cosY, Mul4(sinZ, sinY));
-    At(rot, 2, 2) = Mul4(cosX, cosY);
+    QfxVec4 rot[9], l[12];
+    QfxBillboardGroupPlacement(l, rot, ax, ay, az, sx, sy, p.preScale, pre, world, px, py, pz);
     // The sprite-sheet cell: the frame rounded, wrapped into [0, N).
     QfxVec4 f, negative, wrapped, row, col, uOffset, vOffset;
     QfxVec4Add(&f, &fB, &fA);
@@ -107,21 +131,8 @@ void BuildBillboards(const QfxBillboardBuild& p, BillboardForm form, const QfxBi
     vOffset = Mul4(vScale, row);
     QfxVec4 factor[4];
     for (int c = 0; c < 4; ++c) factor[c] = Mul4(ci[c], cc[c]);
-    // L: the rotation scaled (columns with the pre-scale flag, rows without it).
-    QfxVec4 l[12];
-    At(l, 0, 0) = Mul4(At(rot, 0, 0), sx);
-    At(l, 0, 1) = Mul4(At(rot, 0, 1), syx);
-    At(l, 0, 2) = Mul4(At(rot, 0, 2), sx);
-    At(l, 1, 0) = Mul4(At(rot, 1, 0), sxy);
-    At(l, 1, 1) = Mul4(At(rot, 1, 1), sy);
-    At(l, 1, 2) = Mul4(At(rot, 1, 2), sy);
-    At(l, 2, 0) = Mul4(At(rot, 2, 0), sx);
-    At(l, 2, 1) = Mul4(At(rot, 2, 1), sy);
-    At(l, 2, 2) = At(rot, 2, 2);
-    QfxVec4MatrixProduct33Into43(l, l, pre);
     QfxVec4 q[9];
     if (form != BillboardForm::kPlain) QfxVec4MatrixProduct33(q, rot, pre);
-    QfxVec4TransformPoint3(&l[9], &l[10], &l[11], &px, &py, &pz, world);
     QfxVec4 rangeZ;
     QfxVec4Add(&rangeZ, &sx, &sy);
     rangeZ = Mul4(rangeZ, half);
@@ -192,6 +203,72 @@ void QfxBuildLitBillboardVertices4(const QfxBillboardBuild& build, const QfxBill
 
 void QfxBuildTangentBillboardVertices4(const QfxBillboardBuild& build, tl_float32 translucent) {
   BuildBillboards(build, BillboardForm::kTangent, nullptr, translucent);
+}
+
+void QfxBuildMultiTextureBillboardVertices4(const QfxMultiTextureBuild& p) {
+  if (p.groups < 1 || p.shapeCount == 0 || !p.vertices || !p.shape) return;
+  QfxVec4 world[12], pre[12];
+  QfxSplatMatrix34(world, p.particleToWorldMat.m);
+  QfxSplatMatrix34(pre, p.preTransformMatrix.m);
+  const QfxVec4 zero = Splat4(0.0f), half = Splat4(0.5f), wrap = Splat4(p.translucent);
+  const tl_size stride = static_cast<tl_size>(p.shapeCount) * sizeof(FXMultiTextureBillboardVertex);
+  for (tl_int32 g = p.groups - 1; g >= 0; --g) {
+    const tl_size at = 16 * static_cast<tl_size>(g);
+    QfxVec4 birth, px, py, pz, angle[3] = {zero, zero, zero}, lifeSeeds, seeds;
+    QfxVec4LoadAtOffset(&birth, p.birthTick, at);
+    QfxVec4LoadAtOffset(&px, p.positionX, at);
+    QfxVec4LoadAtOffset(&py, p.positionY, at);
+    QfxVec4LoadAtOffset(&pz, p.positionZ, at);
+    for (int k = 0; k < 3; ++k) {
+      if (p.rotation[k]) QfxVec4LoadAtOffset(&angle[k], p.rotation[k], at);
+    }
+    QfxVec4LoadAtOffset(&lifeSeeds, p.lifeSeeds ? static_cast<const void*>(p.lifeSeeds) : p.positionX, at);
+    QfxVec4LoadAtOffset(&seeds, p.appearSeeds ? static_cast<const void*>(p.appearSeeds) : p.positionX, at);
+    QfxVec4 t;
+    QfxVec4ParticleTick(&t, &birth, &lifeSeeds, p.currentTick, p.lifeSpanRateMin, p.lifeSpanRateRange);
+    // The order of evaluation is fixed: every ranged slot advances the seeds.
+    QfxVec4 wI, hI, wC, hC, ci[4], cc[4];
+    QfxEvaluateVectorParameter(p.scale[0], &wI, &birth, p.context, &seeds);
+    QfxEvaluateVectorParameter(p.scale[1], &hI, &birth, p.context, &seeds);
+    QfxEvaluateVectorParameter(p.scale[2], &wC, &t, p.context, &seeds);
+    QfxEvaluateVectorParameter(p.scale[3], &hC, &t, p.context, &seeds);
+    for (int c = 0; c < 4; ++c) QfxEvaluateVectorParameter(p.colour[c], &ci[c], &birth, p.context, &seeds);
+    for (int c = 0; c < 4; ++c) QfxEvaluateVectorParameter(p.colour[4 + c], &cc[c], &t, p.context, &seeds);
+    if (p.fixedScale) hI = wI;
+    const QfxVec4 sx = Mul4(wI, wC), sy = Mul4(hI, hC);
+    QfxVec4 rot[9], l[12];
+    QfxBillboardGroupPlacement(l, rot, angle[0], angle[1], angle[2], sx, sy, p.preScale, pre, world, px, py, pz);
+    QfxVec4 offset[6];
+    for (int k = 0; k < 6; ++k) {
+      offset[k] = zero;
+      if (p.offsets[k]) QfxVec4LoadAtOffset(&offset[k], p.offsets[k], at);
+    }
+    QfxVec4 factor[4];
+    for (int c = 0; c < 4; ++c) factor[c] = Mul4(ci[c], cc[c]);
+    QfxVec4 rangeZ;
+    QfxVec4Add(&rangeZ, &sx, &sy);
+    rangeZ = Mul4(rangeZ, half);
+    const tl_size groupBase = 4 * static_cast<tl_size>(g) * p.shapeCount;
+    for (tl_uint32 i = 0; i < p.shapeCount; ++i) {
+      const BillboardShapeVertex& s = p.shape[i];
+      const QfxVec4 vx = Splat4(s.position[0]), vy = Splat4(s.position[1]), vz = Splat4(s.position[2]);
+      QfxVec4 ox, oy, oz;
+      QfxVec4TransformPoint3(&ox, &oy, &oz, &vx, &vy, &vz, l);
+      const QfxVec4 u = Splat4(s.texture[0]), v = Splat4(s.texture[1]);
+      QfxVec4 uv[6];
+      for (int k = 0; k < 3; ++k) {
+        QfxVec4Add(&uv[2 * k], &u, &offset[2 * k]);
+        QfxVec4Add(&uv[2 * k + 1], &v, &offset[2 * k + 1]);
+      }
+      QfxVec4 c4[4], colour;
+      for (int c = 0; c < 4; ++c) c4[c] = Mul4(Splat4(s.colour[c]), factor[c]);
+      QfxVec4PackColorArgb(&colour, &c4[0], &c4[1], &c4[2], &c4[3]);
+      const tl_size offsetBytes = (groupBase + i) * sizeof(FXMultiTextureBillboardVertex);
+      QfxStoreTransposed4x4(p.vertices, offsetBytes, stride, &ox, &oy, &oz, &colour);
+      QfxStoreTransposed4x4(p.vertices, offsetBytes + 16, stride, &uv[0], &uv[1], &uv[2], &uv[3]);
+      QfxStoreTransposed4x4(p.vertices, offsetBytes + 32, stride, &uv[4], &uv[5], &wrap, &rangeZ);
+    }
+  }
 }
 
 }  // namespace QFX

@@ -4,8 +4,11 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParameterUtility.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Builder/QfxBuilderHelpers.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLAllocator.h"
 
 namespace QFX {
 
@@ -43,6 +46,17 @@ FXClusterLifeSpan FXClusterLifeSpanFromEntry(FXParamSet* list, tl_int32 index) {
   return life;
 }
 
+FXParamSlotSpec FXClusterRangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32 valueEntry, tl_int32 rangeEntry,
+                                    tl_int32 component) {
+  FXParamSlotSpec s{offset, FXBlockArgs::Entry(list, valueEntry), component};
+  tl_float32 lo, hi;
+  FXClusterRangeEntry(list, rangeEntry, 1.0f, &lo, &hi);
+  s.ranged = true;
+  s.lower = lo;
+  s.upper = hi;
+  return s;
+}
+
 bool FXClusterSlotIsRanged(const FXParamBlockView& view, tl_uint32 offset) {
   const tl_int32 kind = view.Int(offset);
   return kind >= 0 && kind < kFXCurveZero && (kind & 1) != 0;
@@ -74,6 +88,78 @@ void FXClusterBuildDepthKeys(tl_uint32* keys, tl_uint32 count, const FXCluster& 
 
 tl_float32 FXClusterUnpackChannel(tl_uint32 packed, int shift) {
   return static_cast<tl_float32>(static_cast<tl_float64>((packed >> shift) & 0xFFu) / 255.0);
+}
+
+bool FXClusterPrepareShape(BillboardShapeVertex* out, tl_uint32 v, const FXCluster& cluster) {
+  const BillboardShapeVertex* source = GetBillboardShapeVertices(static_cast<tl_int32>(v));
+  if (!out || !source) return false;
+  const tl_uint32 pc = cluster.packedColor;
+  const tl_float32 base[4] = {FXClusterUnpackChannel(pc, 16), FXClusterUnpackChannel(pc, 8),
+                              FXClusterUnpackChannel(pc, 0), FXClusterUnpackChannel(pc, 24)};
+  const tl_float32 scale[3] = {cluster.scaleX, cluster.scaleY, cluster.scaleZ};
+  for (tl_uint32 i = 0; i < v; ++i) {
+    out[i] = source[i];
+    for (int k = 0; k < 3; ++k) out[i].position[k] = QfxMul(source[i].position[k], scale[k]);
+    for (int k = 0; k < 4; ++k) out[i].colour[k] = QfxMul(source[i].colour[k], base[k]);
+  }
+  return true;
+}
+
+bool FXClusterOrientationMatrix(tl_int32 type, const Mtx44& camera, const FXCluster& cluster, Mtx34* out) {
+  Mtx44 m = camera;
+  m.Row(3) = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  switch (type) {
+    case kFXOrientWorld:
+      m = Mtx44Identity;
+      break;
+    case kFXOrientCamera:
+      break;
+    case kFXOrientParticle:
+      for (int r = 0; r < 3; ++r) m.Row(r) = cluster.emitterMatrix.Row(r);
+      m.Row(3) = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+      break;
+    case kFXOrientCameraFirstX:
+      m.Row(0) = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+      break;
+    case kFXOrientCameraSecondY:
+      m.Row(1) = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+      break;
+    case kFXOrientCameraFirstZ:
+      m.Row(0) = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+      break;
+    default:
+      return false;
+  }
+  for (int r = 0; r < 3; ++r) out->Row(r) = m.Row(r);
+  return true;
+}
+
+void FXClusterBuildShapeIndices(tl_uint16* out, tl_uint32 count, tl_uint32 v, const tl_uint32* keys, bool strips) {
+  tl_int32 k = 0, kind = 0;
+  const tl_uint16* table = GetBillboardShapeIndices(static_cast<tl_int32>(v), &k, &kind);
+  if (!out || !table) return;
+  for (tl_uint32 i = 0; i < count; ++i) {
+    const tl_uint32 particle = keys ? keys[i] >> 16 : i;
+    const tl_uint16 base = static_cast<tl_uint16>(particle * v);
+    for (tl_int32 j = 0; j < k; ++j) {
+      *out++ = strips && j == k - 1 ? static_cast<tl_uint16>(0xFFFF) : static_cast<tl_uint16>(table[j] + base);
+    }
+  }
+}
+
+void FXClusterBuildSortedShapeIndices(tl_uint16* out, const FXCluster& cluster, tl_uint32 count, tl_uint32 v,
+                                      const Mtx44& view, TLKR::TLAllocator* allocator, bool strips) {
+  if (count == 0) return;
+  tl_uint32* keys = allocator && cluster.positionX
+                        ? static_cast<tl_uint32*>(allocator->AllocateAligned(((4 * count + 15) / 16) * 16, 16))
+                        : nullptr;
+  if (!keys) {
+    FXClusterBuildShapeIndices(out, count, v, nullptr, strips);
+    return;
+  }
+  FXClusterBuildDepthKeys(keys, count, cluster, view);
+  FXClusterBuildShapeIndices(out, count, v, keys, strips);
+  allocator->Free(keys);
 }
 
 }  // namespace QFX

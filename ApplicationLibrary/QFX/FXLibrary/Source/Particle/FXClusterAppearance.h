@@ -11,12 +11,18 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleAppearance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 
+namespace TLKR {
+class TLAllocator;
+}
+
 namespace QFX {
 
+struct BillboardShapeVertex;
 class FXParam;
 class FXParamSet;
 class FXParamBlockView;
 struct FXCluster;
+struct FXParamSlotSpec;
 
 // Filled by the emitter's block builder of the same cluster node: the initial width,
 // height and a third value, the initial colour (an RGBA sequence), and whether the
@@ -66,12 +72,30 @@ FXClusterLifeSpan FXClusterLifeSpanFromEntry(FXParamSet* list, tl_int32 index);
 // A range entry's two ends (the fallback for both when the entry has no range form).
 void FXClusterRangeEntry(FXParamSet* list, tl_int32 index, tl_float32 fallback, tl_float32* lower,
                          tl_float32* upper);
+// A ranged pair: the slot of the value entry, its range (ends 1, 1 without one) from the
+// range entry.
+FXParamSlotSpec FXClusterRangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32 valueEntry, tl_int32 rangeEntry,
+                                    tl_int32 component = 0);
 // True when the slot at the offset is of a ranged (odd) kind, that draws from the seeds.
 bool FXClusterSlotIsRanged(const FXParamBlockView& view, tl_uint32 offset);
 // The first count particles' depth keys sorted far to near in view space: the cluster's
 // matrix (as 4x4) times the view gives the depth, the extremes of the cluster's bounds
 // transformed alike the range. keys holds count rounded up to four.
 void FXClusterBuildDepthKeys(tl_uint32* keys, tl_uint32 count, const FXCluster& cluster, const Mtx44& view);
+// The shape template of v records (4, 5 or 8) copied into out, positions scaled by the
+// cluster's scale and colours by its packed colour; false for another count.
+bool FXClusterPrepareShape(BillboardShapeVertex* out, tl_uint32 v, const FXCluster& cluster);
+// The orientation matrix of the billboard kinds by orientation type (0 world, 1 camera, 2
+// the emitter's matrix, 3 to 5 the camera with one fixed row); only the 3x3 part is
+// meaningful. False for a type outside 0-5.
+bool FXClusterOrientationMatrix(tl_int32 type, const Mtx44& camera, const FXCluster& cluster, Mtx34* out);
+// The index lists of count particles of a v-vertex shape: the shape's index template per
+// particle (in key order when keys are given: particle = key >> 16); strips end each
+// particle's run with 0xFFFF in place of its last index.
+void FXClusterBuildShapeIndices(tl_uint16* out, tl_uint32 count, tl_uint32 v, const tl_uint32* keys, bool strips);
+// The same in depth order (far to near); the unsorted layout when no key memory is had.
+void FXClusterBuildSortedShapeIndices(tl_uint16* out, const FXCluster& cluster, tl_uint32 count, tl_uint32 v,
+                                      const Mtx44& view, TLKR::TLAllocator* allocator, bool strips);
 // Channel (at the shift) of a packed 0xAARRGGBB colour, over 255.
 tl_float32 FXClusterUnpackChannel(tl_uint32 packed, int shift);
 

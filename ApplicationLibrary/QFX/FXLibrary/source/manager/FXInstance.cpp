@@ -52,7 +52,16 @@ FXInstance::FXInstance(void* host) : host_(host) {
   attachments_.external = nullptr;
 }
 
-FXInstance::~FXInstance() { DestroyAttachments(); }
+FXInstance::~FXInstance() {
+  DestroyAttachments();
+  // The manager unregisters an instance before it goes; should one still be linked, its
+  // neighbours are joined so that the list never points at freed memory.
+  if (budgetEntry_.IsLinked()) {
+    budgetEntry_.prev->next = budgetEntry_.next;
+    budgetEntry_.next->prev = budgetEntry_.prev;
+    budgetEntry_.prev = budgetEntry_.next = nullptr;
+  }
+}
 
 bool FXInstance::SetUp(TLKR::TLAllocator* heap, FXManager* manager, FXObjectType* definition, const FXPosDir& local,
                        const Mtx34& world, FXParamSet* options, void*, tl_uint32 groupOffset, bool budgeted,

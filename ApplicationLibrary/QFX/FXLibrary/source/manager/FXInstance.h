@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParam.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstanceBudget.h"
 #include "Math/MathTypes.h"
 
 namespace TLKR {
@@ -69,8 +70,8 @@ class FXInstanceGroup {
   FXDrawOverride* overrides = nullptr;
   tl_int32 overrideCount = 0;
   void* handle = nullptr;
-  // The root instance's position in its budget group's list, or that group's end.
-  tl_int32 groupPosition = -1;
+  // The root instance's entry in its group's budget list, or the budgets' placeholder.
+  FXBudgetIterator budgetEntry = nullptr;
   FXInstanceGroup* nextRecord = nullptr;
   FXInstance* firstRoot = nullptr;
   FXInstance* lastRoot = nullptr;
@@ -132,6 +133,8 @@ class alignas(16) FXInstance {
   bool IsDead() const { return (state_ & (1u << kAliveBit)) == 0; }
   bool IsAlive() const { return !IsDead(); }
   bool IsBudgeted() const { return (flags_ & kBudgetedFlag) != 0; }
+  // The instance's own entry of its group's budget list (linked while registered).
+  FXBudgetEntry* GetBudgetEntry() { return &budgetEntry_; }
   void SetSettled() { state_ |= 1u << kSettledBit; }
   tl_uint32 GetState() const { return state_; }
   void SetState(tl_uint32 state) { state_ = state; }
@@ -235,6 +238,7 @@ class alignas(16) FXInstance {
   alignas(16) tl_uint8 valueEntriesInPlace_[2 * kValueEntryBytes] = {};
   FXInstanceGroup* drawRecord_ = nullptr;
   std::atomic<std::uintptr_t> pendingLink_{0};
+  FXBudgetEntry budgetEntry_;
 };
 
 }  // namespace QFX

@@ -6,7 +6,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXAdapter.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
-#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXGroup.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstanceBudget.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -140,8 +140,8 @@ bool FXManager::Initialize(FXAdapter* adapter, TLKR::TLAllocator* heap, tl_int32
   const tl_int32 count = (groupCount < 0 ? 0 : groupCount) + 1;
   groups_.reserve(static_cast<tl_size>(count));
   for (tl_int32 i = 0; i < count; ++i) {
-    FXGroup* group = new FXGroup();
-    group->Initialize(this, heap);
+    FXInstanceBudget* group = new FXInstanceBudget();
+    group->Reset(this, nullptr);
     groups_.push_back(group);
   }
   std::memset(userSlots_, 0, sizeof(userSlots_));
@@ -161,7 +161,7 @@ bool FXManager::Finalize() {
   heap_ = nullptr;
   handlers_.clear();
   releaseDelay_ = updatesSinceRetire_ = 0;
-  for (FXGroup* group : groups_) delete group;
+  for (FXInstanceBudget* group : groups_) delete group;
   groups_.clear();
   newInstances_.clear();
   std::memset(userSlots_, 0, sizeof(userSlots_));
@@ -175,7 +175,7 @@ void FXManager::Update(tl_float32 timeStep) {
   if (updatesSinceRetire_ < releaseDelay_) ++updatesSinceRetire_;
   if (adapter_) adapter_->UpdateRoots(timeStep, rootHead_, this);
   const tl_float32 time = adapter_ ? adapter_->GetCurrentTime() : 0.0f;
-  for (FXGroup* group : groups_) group->Update(time);
+  for (FXInstanceBudget* group : groups_) group->Update(time);
   for (FXInstance* instance : newInstances_) {
     if (instance->IsAlive()) instance->SetSettled();
   }
@@ -334,7 +334,7 @@ FXInstance* FXManager::SetUpEffectInstance(const void* resource, FXParamSet* opt
   const bool attached = parent && (attachFlags & 1u) != 0;
   const FXPosDir where = placement ? *placement : defaultPlacement_;
 
-  FXGroup* group = nullptr;
+  FXInstanceBudget* group = nullptr;
   if (!parent) {
     group = GetGroup(definition->groupIndex);
     if (!group || !group->Admit(adapter_->GetCurrentTime(), budgeted)) return nullptr;
@@ -356,7 +356,13 @@ FXInstance* FXManager::SetUpEffectInstance(const void* resource, FXParamSet* opt
   if (position >= 0) ++resourceUses_[static_cast<tl_size>(position)];
   const FXInstanceCreateNotice setUp(instance, attached, 0, startArgument);
   adapter_->BindInstance(host, &setUp, parent, record);
-  if (!parent) record->groupPosition = budgeted ? group->AddBudgeted(instance) : group->EndPosition();
+  if (!parent) {
+    if (budgeted) {
+      group->Register(&record->budgetEntry, instance);
+    } else {
+      record->budgetEntry = FXInstanceBudget::Placeholder();
+    }
+  }
 
   // Local transform and world matrix.
   FXPosDir local = where;
@@ -437,10 +443,11 @@ FXManager* FXManager::DeleteInstance(FXInstance* instance) {
     DeleteChildren(instance);
     // Only a root holds a place in its group's budget list (the record's position).
     if (!parent && record) {
-      if (FXGroup* group = GetGroup(instance->GetDefinition() ? instance->GetDefinition()->groupIndex : 0)) {
-        group->Forget(record->groupPosition);
+      if (FXInstanceBudget* group =
+              GetGroup(instance->GetDefinition() ? instance->GetDefinition()->groupIndex : 0)) {
+        group->Unregister(record->budgetEntry);
       }
-      record->groupPosition = FXGroup::kEndPosition;
+      record->budgetEntry = FXInstanceBudget::Placeholder();
     }
   }
   if (position >= 0 && resourceUses_[static_cast<tl_size>(position)] > 0) --resourceUses_[static_cast<tl_size>(position)];
@@ -545,19 +552,19 @@ FXInstance* FXManager::GetLiveInstance(FXInstance* instance) const {
   return instance && instance->IsAlive() ? instance : nullptr;
 }
 
-FXGroup* FXManager::GetGroup(tl_int32 index) {
+FXInstanceBudget* FXManager::GetGroup(tl_int32 index) {
   if (index < 0 || index >= static_cast<tl_int32>(groups_.size())) return nullptr;
   return groups_[static_cast<tl_size>(index)];
 }
 
 void FXManager::HideInstance(FXInstance* instance, tl_uint32 reason) {
   if (!GetLiveInstance(instance)) return;
-  if (FXGroup* group = GetGroup(instance->GetGroupIndex())) group->HideTree(instance, reason);
+  if (FXInstanceBudget* group = GetGroup(instance->GetGroupIndex())) group->HideTree(instance, reason);
 }
 
 void FXManager::ShowInstance(FXInstance* instance, tl_uint32 reason) {
   if (!GetLiveInstance(instance)) return;
-  if (FXGroup* group = GetGroup(instance->GetGroupIndex())) group->ShowTree(instance, reason);
+  if (FXInstanceBudget* group = GetGroup(instance->GetGroupIndex())) group->ShowTree(instance, reason);
 }
 
 bool FXManager::SetInstanceOverride(FXInstance* instance, tl_int32 key, tl_float32 value) {
@@ -565,14 +572,16 @@ bool FXManager::SetInstanceOverride(FXInstance* instance, tl_int32 key, tl_float
   return SetDrawOverride(instance->GetDrawRecord(), key, value);
 }
 
-void FXManager::GetGroupStatistics(tl_int32 index, FXGroupStatistics* out) {
+void FXManager::GetGroupStatistics(tl_int32 index, FXInstanceBudgetStats* out) {
   if (!out) return;
   // The last group is the spare one past the group count.
   if (index >= 0 && index < static_cast<tl_int32>(groups_.size()) - 1) {
-    groups_[static_cast<tl_size>(index)]->GetStatistics(adapter_ ? adapter_->GetCurrentTime() : 0.0f, out);
+    groups_[static_cast<tl_size>(index)]->GetStats(index, adapter_ ? adapter_->GetCurrentTime() : 0.0f, out);
     return;
   }
-  out->budgeted = out->visible = out->admitted = out->attempted = -1;
+  out->group = -1;
+  out->fraction = -1.0f;
+  out->requests = out->admitted = out->hidden = out->shown = 0xFFFFFFFFu;
 }
 
 // ---- draw records ----

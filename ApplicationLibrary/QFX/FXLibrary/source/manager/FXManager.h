@@ -25,13 +25,13 @@ namespace QFX {
 
 class FXAdapter;
 class FXCreatableEffect;
-class FXGroup;
+class FXInstanceBudget;
 class FXInstance;
 class FXManager;
 class FXObjectType;
 class FXParamSet;
 class FXInstanceGroup;
-struct FXGroupStatistics;
+struct FXInstanceBudgetStats;
 
 // The base of the manager's event handlers.
 class FXHandlerBase {
@@ -101,9 +101,9 @@ class FXManager {
   void ShowInstance(FXInstance* instance, tl_uint32 reason);
   bool SetInstanceOverride(FXInstance* instance, tl_int32 key, tl_float32 value);
   // Null for an index outside the groups.
-  FXGroup* GetGroup(tl_int32 index);
+  FXInstanceBudget* GetGroup(tl_int32 index);
   tl_int32 GetGroupCount() const { return static_cast<tl_int32>(groups_.size()); }
-  void GetGroupStatistics(tl_int32 index, FXGroupStatistics* out);
+  void GetGroupStatistics(tl_int32 index, FXInstanceBudgetStats* out);
 
   // Shared draw records.
   FXInstanceGroup* AcquireSharedDraw(FXInstance* parent, FXObjectType* definition, const tl_int32* overrideKeys,
@@ -163,7 +163,7 @@ class FXManager {
   std::uintptr_t userSlots_[kUserSlotCount] = {};
   std::vector<tl_float32> floatSlots_;
   FXAdapter* adapter_ = nullptr;
-  std::vector<FXGroup*> groups_;
+  std::vector<FXInstanceBudget*> groups_;
   std::vector<FXCreatableEffect*> resources_;
   std::vector<tl_uint32> resourceUses_;
   // The thread that owns the manager (debug builds check it): set by Initialize.

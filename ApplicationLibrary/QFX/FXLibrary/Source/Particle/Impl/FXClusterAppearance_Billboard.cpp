@@ -22,17 +22,6 @@ namespace {
 constexpr char kClusterBillboardSource[] = "Source/Particle/Impl/FXClusterAppearance_Billboard";
 typedef FXClusterBillboardBlock CB;
 
-FXParamSlotSpec RangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32 valueEntry, tl_int32 rangeEntry,
-                           tl_int32 component = 0) {
-  FXParamSlotSpec s{offset, FXBlockArgs::Entry(list, valueEntry), component};
-  tl_float32 lo, hi;
-  FXClusterRangeEntry(list, rangeEntry, 1.0f, &lo, &hi);
-  s.ranged = true;
-  s.lower = lo;
-  s.upper = hi;
-  return s;
-}
-
 // The class-wide generator of the appearance seeds, seeded once on first use.
 FXRandom& ClusterBillboardRandom() {
   static FXRandom random(static_cast<tl_int32>(QfxTimerSeed()));
@@ -59,17 +48,17 @@ FXClusterPart* FXClusterAppearance_Billboard::CreateParameterBlock(FXParamSet* l
       {CB::kInitialRotation, FXBlockArgs::Entry(list, 14)},
       {CB::kInitialRotation + 8, FXBlockArgs::Entry(list, 15)},
       {CB::kInitialRotation + 16, FXBlockArgs::Entry(list, 16)},
-      RangedSlot(CB::kRotationSpeed, list, 17, 18),
-      RangedSlot(CB::kRotationSpeed + 8, list, 19, 20),
-      RangedSlot(CB::kRotationSpeed + 16, list, 21, 22),
+      FXClusterRangedSlot(CB::kRotationSpeed, list, 17, 18),
+      FXClusterRangedSlot(CB::kRotationSpeed + 8, list, 19, 20),
+      FXClusterRangedSlot(CB::kRotationSpeed + 16, list, 21, 22),
       {CB::kInitialColour, in.initialColour, 0},
       {CB::kInitialColour + 8, in.initialColour, 1},
       {CB::kInitialColour + 16, in.initialColour, 2},
       {CB::kInitialColour + 24, in.initialColour, 3},
-      RangedSlot(CB::kCurrentColour, list, 12, 13, 0),
-      RangedSlot(CB::kCurrentColour + 8, list, 12, 13, 1),
-      RangedSlot(CB::kCurrentColour + 16, list, 12, 13, 2),
-      RangedSlot(CB::kCurrentColour + 24, list, 12, 13, 3),
+      FXClusterRangedSlot(CB::kCurrentColour, list, 12, 13, 0),
+      FXClusterRangedSlot(CB::kCurrentColour + 8, list, 12, 13, 1),
+      FXClusterRangedSlot(CB::kCurrentColour + 16, list, 12, 13, 2),
+      FXClusterRangedSlot(CB::kCurrentColour + 24, list, 12, 13, 3),
       {CB::kInitialFrame, FXBlockArgs::Entry(list, 8)},
       {CB::kCurrentFrame, FXBlockArgs::Entry(list, 9)},
   };
@@ -228,44 +217,14 @@ void FXClusterAppearance_Billboard::BuildVertices(FXBillboardVertex* out, const 
   const tl_int32 groups = static_cast<tl_int32>((n + 3) / 4);
   if (groups == 0 || !out || !cluster.birthTick) return;
   const tl_uint32 v = GetShapeVertexCount();
-  const BillboardShapeVertex* source = GetBillboardShapeVertices(static_cast<tl_int32>(v));
   TLKR::TLTemporaryHeap scope;
   auto* shape = static_cast<BillboardShapeVertex*>(
       TLKR::TLTemporaryHeap::AllocateAligned(v * sizeof(BillboardShapeVertex), 16));
-  if (!shape || !source) return;
-  const tl_uint32 pc = cluster.packedColor;
-  const tl_float32 base[4] = {FXClusterUnpackChannel(pc, 16), FXClusterUnpackChannel(pc, 8), FXClusterUnpackChannel(pc, 0),
-                              FXClusterUnpackChannel(pc, 24)};
-  const tl_float32 scale[3] = {cluster.scaleX, cluster.scaleY, cluster.scaleZ};
-  for (tl_uint32 i = 0; i < v; ++i) {
-    shape[i] = source[i];
-    for (int k = 0; k < 3; ++k) shape[i].position[k] = QfxMul(source[i].position[k], scale[k]);
-    for (int k = 0; k < 4; ++k) shape[i].colour[k] = QfxMul(source[i].colour[k], base[k]);
-  }
-  Mtx44 m = camera;
-  m.Row(3) = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
-  switch (view.Int(CB::kOrientationType)) {
-    case kFXOrientWorld:
-      m = Mtx44Identity;
-      break;
-    case kFXOrientCamera:
-      break;
-    case kFXOrientParticle:
-      for (int r = 0; r < 3; ++r) m.Row(r) = cluster.emitterMatrix.Row(r);
-      m.Row(3) = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
-      break;
-    case kFXOrientCameraFirstX:
-      m.Row(0) = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
-      break;
-    case kFXOrientCameraSecondY:
-      m.Row(1) = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
-      break;
-    case kFXOrientCameraFirstZ:
-      m.Row(0) = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
-      break;
-    default:
-      // Blocks from effect data never get here: their builder refuses other types.
-      TLPanic(kClusterBillboardSource, __LINE__, "invalid orientationType.");
+  if (!FXClusterPrepareShape(shape, v, cluster)) return;
+  Mtx34 orientation;
+  if (!FXClusterOrientationMatrix(view.Int(CB::kOrientationType), camera, cluster, &orientation)) {
+    // Blocks from effect data never get here: their builder refuses other types.
+    TLPanic(kClusterBillboardSource, __LINE__, "invalid orientationType.");
   }
   QfxBillboardBuild build = {};
   build.vertices = out;
@@ -284,7 +243,7 @@ void FXClusterAppearance_Billboard::BuildVertices(FXBillboardVertex* out, const 
   build.context = context;
   build.currentTick = cluster.currentTick;
   build.particleToWorldMat = cluster.particleToWorldMat;
-  for (int r = 0; r < 3; ++r) build.preTransformMatrix.Row(r) = m.Row(r);
+  build.preTransformMatrix = orientation;
   build.lifeSpanRateMin = view.Float(CB::kLifeSpanRateMin);
   build.lifeSpanRateRange = view.Float(CB::kLifeSpanRateRange);
   build.scale[0] = view.Slot(CB::kInitialScaleX);
@@ -317,18 +276,7 @@ void FXClusterAppearance_Billboard::BuildVertices(FXBillboardVertex* out, const 
 
 void FXClusterAppearance_Billboard::BuildIndices(tl_uint16* out, const FXCluster& cluster, const tl_uint32* keys,
                                                  bool strips) const {
-  const tl_uint32 n = DrawnCount(cluster);
-  const tl_uint32 v = GetShapeVertexCount();
-  tl_int32 k = 0, kind = 0;
-  const tl_uint16* table = GetBillboardShapeIndices(static_cast<tl_int32>(v), &k, &kind);
-  if (!out || !table) return;
-  for (tl_uint32 i = 0; i < n; ++i) {
-    const tl_uint32 particle = keys ? keys[i] >> 16 : i;
-    const tl_uint16 base = static_cast<tl_uint16>(particle * v);
-    for (tl_int32 j = 0; j < k; ++j) {
-      *out++ = strips && j == k - 1 ? static_cast<tl_uint16>(0xFFFF) : static_cast<tl_uint16>(table[j] + base);
-    }
-  }
+  FXClusterBuildShapeIndices(out, DrawnCount(cluster), GetShapeVertexCount(), keys, strips);
 }
 
 void FXClusterAppearance_Billboard::BuildIndexList(tl_uint16* out, const FXCluster& cluster) const {
@@ -341,18 +289,7 @@ void FXClusterAppearance_Billboard::BuildIndexStrips(tl_uint16* out, const FXClu
 
 void FXClusterAppearance_Billboard::BuildSorted(tl_uint16* out, const FXCluster& cluster, const Mtx44& view,
                                                 TLKR::TLAllocator* allocator, bool strips) const {
-  const tl_uint32 n = DrawnCount(cluster);
-  if (n == 0) return;
-  tl_uint32* keys = allocator && cluster.positionX
-                        ? static_cast<tl_uint32*>(allocator->AllocateAligned(((4 * n + 15) / 16) * 16, 16))
-                        : nullptr;
-  if (!keys) {
-    BuildIndices(out, cluster, nullptr, strips);
-    return;
-  }
-  FXClusterBuildDepthKeys(keys, n, cluster, view);
-  BuildIndices(out, cluster, keys, strips);
-  allocator->Free(keys);
+  FXClusterBuildSortedShapeIndices(out, cluster, DrawnCount(cluster), GetShapeVertexCount(), view, allocator, strips);
 }
 
 void FXClusterAppearance_Billboard::BuildSortedIndexList(tl_uint16* out, const FXCluster& cluster, const Mtx44& view,
