@@ -96,6 +96,8 @@ class MenuManLinks {
   virtual bool IsMapNameRecordLocked() { return false; }
   virtual void SaveRequest(tl_uint8) {}
   virtual void SaveRequestProfile() {}
+  // The tutorial the event scripts begin and end is running.
+  virtual bool IsTutorialRunning() { return false; }
   // The game manager's Mersenne twister; 0 without a game manager.
   virtual tl_uint32 NextMtRandom() { return 0; }
   // The HUD option byte of the option data and its talk switch.
