@@ -407,6 +407,10 @@ class SystemMenuLinks : public MenuManLinks {
   void SaveRequestProfile() override {
     if (GameMan* game = GameMan::GetInstance()) game->SaveRequestProfile();
   }
+  bool IsTutorialRunning() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game && game->tutorial != 0;
+  }
 };
 
 MenuManLinks& MenuGate() {

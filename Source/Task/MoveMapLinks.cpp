@@ -354,6 +354,8 @@ void MoveMapLinks::ClearGameScene() {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
 }
 
+bool MoveMapLinks::IsStartMenuPressed() { return IsPadBit(1, 14) && GetMenuStateFlags() == 0; }
+
 bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
   PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
   if (!device) return false;

@@ -492,6 +492,52 @@ def case_hud_gauges_follow_the_player():
     check(quiet["right_switch_frames"] == [], "a switch without the button: %s" % quiet["right_switch_frames"], p)
 
 
+def case_start_menu_opens_and_closes():
+    # The start menu in the world: the start-menu button (the pad bit the world reads for
+    # it, lit by pad.a in the default profile) asks for the menu (state 8 at 7); the
+    # "Start Tab" system's script opens the placement dialog, the tab row, the back plate
+    # and the title tab. The tab row plays its opening (phase 5) and reaches the tab row
+    # (8) once the opening has ended; right moves to tab 1, whose line help and key guide
+    # are 10002; cancel closes the menu (phase 0) and the script takes the dialogs away.
+    # The back plate, which no screen keeps alive yet, closes itself (state 62 at 2) on
+    # its seventh idle frame and is gone on the next. A frame with the menu open (the
+    # plate darkens the screen) differs from one after it closed.
+    opened, right, cancel, frames = 600, 640, 670, 720
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.b\n" % (opened, right, cancel)
+    path = os.path.join(SCRATCH, "start_menu_open.png")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--screenshot-at", str(opened + 3), path], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("ingame_menu")
+    check(m is not None, "no in-game menu report", p)
+    phases = m["changes"]["8"]
+    values = [v for _, v in phases]
+    check(values[:2] == [5, 8] and values[-1] == 0 and 0 not in values[:2], "the phase went %s" % phases, p)
+    check(opened < phases[0][0] <= opened + 3 and phases[1][0] > phases[0][0] + 1,
+          "the opening waits for its animation: %s" % phases, p)
+    check(all(v != 8 or f < cancel + 2 for f, v in phases) and phases[-1][0] > cancel, "the close: %s" % phases, p)
+    tabs = m["changes"]["75"]
+    check(len(tabs) >= 1 and tabs[0][1] == 1 and right <= tabs[0][0] <= right + 3, "the tab moves: %s" % tabs, p)
+    check(m["line_help"] == 10002 and m["key_guide"] == 10002, "the help texts: %s" % m, p)
+    plate = m["back_plate_open"]
+    check(plate is not None and opened < plate["first"] <= opened + 3 and plate["frames"] <= 8,
+          "the back plate: %s" % plate, p)
+    closing = m["changes"]["62"]
+    check(closing and closing[0][1] == 2 and closing[0][0] - plate["first"] <= 7, "the plate's closing: %s" % closing, p)
+    start_tab = m["start_tab_open"]
+    check(start_tab is not None and start_tab["last"] < frames - 10, "the tab row after the close: %s" % start_tab, p)
+    check(r["menu"]["states"].get("8") is None, "state 8 at the end: %s" % r["menu"]["states"], p)
+    # The same frame without the menu: the plate's dark cover makes the open frame darker.
+    _, _, quiet = visit_screenshot(opened + 3, "start_menu_quiet.png")
+    shown = read_png(path)
+
+    def brightness(image):
+        return sum(sum(px) for row in image[2][::8] for px in row[::8])
+
+    check(shown[:2] == quiet[:2] and brightness(shown) < 0.8 * brightness(quiet),
+          "the open menu does not darken the frame: %d against %d" % (brightness(shown), brightness(quiet)))
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands
