@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
+#include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/MenuSound.h"
@@ -24,24 +25,16 @@ const tl_wchar* const ZarnMenuDlgStartTab::kPlacementDialog = u"DIALOG_\u914D\u7
 
 namespace {
 
-constexpr tl_int32 kSoundType = 2;
+using namespace ingame;
+
 constexpr tl_int32 kCursorMoved = 8060;
 constexpr tl_int32 kCursorDecided = 8061;
 constexpr tl_int32 kCursorClosed = 8062;
 
-MenuMan* Menu() { return MenuMan::GetInstance(); }
-tl_int32 State(tl_int32 i) { return Menu() ? Menu()->GetState(i) : 0; }
-void SetState(tl_int32 i, tl_int32 v) {
-  if (Menu()) Menu()->SetState(i, v);
-}
 void SetHelpStates(tl_int32 v) {
   SetState(78, v);
   SetState(79, v);
 }
-void ResetTransient() {
-  if (Menu()) Menu()->ResetTransientFlags();
-}
-void Sound(tl_int32 n) { MenuSound::Play(n, kSoundType); }
 
 // The option dialogs the items and status tabs close.
 void CloseOptionDialogs() {
