@@ -2,7 +2,7 @@
 // change of the start-menu phase (state 8), the selected tab (75), the system tab's state
 // (42), the open flag (125) and the back plate's closing state (62), each with the frame
 // it was first seen on; the frames on which the back plate and the start menu's dialogs
-// were open; and, at the end, the help texts the tab row showed last.
+// and the system menu were open; and, at the end, the help texts the tab row showed last.
 #include <string>
 #include <vector>
 
@@ -41,8 +41,9 @@ struct Span {
     ++frames;
   }
 };
-Span g_plateOpen, g_startTabOpen, g_commonTabOpen;
+Span g_plateOpen, g_startTabOpen, g_commonTabOpen, g_systemOpen;
 tl_int32 g_lineHelp = -1, g_keyGuide = -1;
+std::vector<Change> g_lineHelpChanges;
 
 const InGameMenuStep* FindStep() {
   const TaskManImp* tasks = TaskManImp::GetInstance();
@@ -85,7 +86,12 @@ void Observe(long frame) {
   if (FindInGameDialog(step, u"backplate")) g_plateOpen.See(frame);
   if (FindInGameDialog(step, u"StartTab")) g_startTabOpen.See(frame);
   if (FindInGameDialog(step, u"commontab")) g_commonTabOpen.See(frame);
-  if (EzMenu::EzMenuDialog* help = FindInGameDialog(step, ZarnMenuDlgStartTab::kLineHelpDialog)) g_lineHelp = HelpIdOf(help);
+  if (FindInGameDialog(step, u"System")) g_systemOpen.See(frame);
+  if (EzMenu::EzMenuDialog* help = FindInGameDialog(step, ZarnMenuDlgStartTab::kLineHelpDialog)) {
+    const tl_int32 id = HelpIdOf(help);
+    if (id != g_lineHelp && g_lineHelpChanges.size() < kMaxChanges) g_lineHelpChanges.push_back({frame, id});
+    g_lineHelp = id;
+  }
   if (EzMenu::EzMenuDialog* guide = FindInGameDialog(step, ZarnMenuDlgStartTab::kKeyGuideDialog)) g_keyGuide = HelpIdOf(guide);
 }
 
@@ -118,7 +124,16 @@ void WriteInGameMenu(ReportWriter& out) {
   WriteSpan(out, "back_plate_open", g_plateOpen);
   WriteSpan(out, "start_tab_open", g_startTabOpen);
   WriteSpan(out, "common_tab_open", g_commonTabOpen);
+  WriteSpan(out, "system_menu_open", g_systemOpen);
   out.Integer("line_help", g_lineHelp);
+  out.BeginArray("line_help_changes");
+  for (const Change& c : g_lineHelpChanges) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
   out.Integer("key_guide", g_keyGuide);
   out.EndObject();
 }

@@ -1933,8 +1933,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   rect("plate", 0, 0, 1280, 720, "A0000000") + "dialog backplate" + whole + "object plate plate st\n" +
                   "shape r10icon Null i16:60 i16:20 i16:100 i16:60\n" + "shape r10text Text i16:110 i16:20 i16:500 i16:60" +
                   text + "dialog commontab" + whole + "object icon_select r10icon st\nobject text_title r10text st\n";
+    // The system menu "i06": five rows down the left with their cursor cells, the cursor
+    // and the grey cover of the quit row.
+    menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
+    for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
+    menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
+    }
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
-                              "R10_exchange_open", "R10_exchange_close"}) {
+                              "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -2228,6 +2237,43 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition closedfirst closing\nwhen 1004 8 env1 ==0\n"
       "transition closed closing\nwhen 1004 8 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "i06-00": the system menu, opened once the start menu hands its tab over (menu state
+  // 42 at 1): set up, asked to open and activated; a row handed over or a cancel (3) closes
+  // it, the quit row (4) asks the quit question, and it goes once state 42 is back at 0.
+  const std::string systemMenuScript =
+      "project \"i06-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"System\" , \"i06\" , -1 , \"ZarnMenuDlgSystem\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"System\" , 1004 , 0\n"
+      "entry External 7 : \"System\" , 1016 , 0\n"
+      "entry External 20 : \"System\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo handed\ngo quitting\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"System\" , 1017 , 0\n"
+      "go listed\ngo answered\n"
+      "state closing 6\n"
+      "entry External 7 : \"System\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 7 : \"System\" , 1005 , 0\n"
+      "entry External 4 : \"System\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 42 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"System\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition handed closing\nwhen 1004 42 env1 3 ==\n"
+      "transition quitting asking\nwhen 1004 42 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 42 env1 ==0\n"
+      "transition listed waiting\nwhen 1004 42 env1 2 ==\n"
+      "transition answered gone\nwhen 1004 42 env1 ==0\n"
+      "transition closed gone\nwhen 1004 42 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -2283,7 +2329,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f23-00", textEffectScript},
         {u"f22-00", recallScript},
         {u"f16-00", briefingScript},
-        {u"r00-00", startMenuScript}}}};
+        {u"r00-00", startMenuScript},
+        {u"i06-00", systemMenuScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;
