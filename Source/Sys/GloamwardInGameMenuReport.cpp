@@ -10,6 +10,7 @@
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
@@ -135,6 +136,14 @@ void WriteInGameMenu(ReportWriter& out) {
   }
   out.EndArray();
   out.Integer("key_guide", g_keyGuide);
+  // The item discovery tag the menus print (31), as its text.
+  if (const MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
+    tl_wchar text[32] = {};
+    tags->GetTagText(31).CopyTo(text, 32);
+    out.WideText("discovery_tag", text);
+  } else {
+    out.Null("discovery_tag");
+  }
   out.EndObject();
 }
 

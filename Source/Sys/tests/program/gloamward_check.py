@@ -503,8 +503,8 @@ def case_start_menu_opens_and_closes():
     # menu (3, then 0) and the tab row comes back (phase 1, 4, 8); cancel again closes the
     # menu (phase 0) and the script takes the dialogs away. The back plate, which no screen
     # keeps alive yet, closes itself (state 62 at 2) on its seventh idle frame and is gone
-    # on the next. A frame with the menu open (the plate darkens it) is darker than the
-    # same frame without the menu.
+    # on the next. The status tags follow the player while the menu is open. A frame with
+    # the menu open (the plate darkens it) is darker than the same frame without the menu.
     opened, right, left, decide, cancel, close, frames = 600, 640, 650, 670, 700, 730, 780
     script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.left\n%d tap pad.left\n%d tap pad.a\n%d tap pad.b\n" \
              "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
@@ -526,6 +526,10 @@ def case_start_menu_opens_and_closes():
     helps = [v for _, v in m["line_help_changes"]]
     check(helps[:3] == [10001, 10002, 10001] and 10004 in helps, "the line helps: %s" % m["line_help_changes"], p)
     check(m["line_help"] == 10004 and m["key_guide"] == 10004, "the help texts at the end: %s" % m, p)
+    # While the menu was open the status tags followed the player: the item discovery in
+    # per cent, at least 100.
+    tag = m["discovery_tag"]
+    check(tag is not None and tag.isdigit() and int(tag) >= 100, "the item discovery tag: %s" % tag, p)
     system = m["changes"]["42"]
     check([v for _, v in system] == [1, 2, 3, 0], "the system menu's state: %s" % system, p)
     shown = m["system_menu_open"]
