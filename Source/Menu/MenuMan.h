@@ -304,6 +304,9 @@ class MenuMan {
   tl_int32 GetResonanceLevel() const { return resonanceLevel_; }
   void SetResonanceLevel(tl_int32 level) { resonanceLevel_ = level; }
   tl_float32 GetStartTabAnimSpeed() const { return startTabAnimSpeed_; }
+  // The tab of a tab key (CommonTabLookup); a key outside the table leaves the request
+  // as it is, though the lookup still sets the tab's delay override.
+  void RequestCommonTab(tl_int32 tabKey);
   void RequestCommonTab(tl_int32 iconId, tl_int32 msgId) {
     commonTabIcon_ = iconId;
     commonTabMsg_ = msgId;
@@ -371,6 +374,13 @@ class MenuMan {
   tl_int32 GetCommonTabIcon() const { return commonTabIcon_; }
   tl_int32 GetCommonTabMsg() const { return commonTabMsg_; }
   tl_int32 GetCommonTabCategory() const { return commonTabCategory_; }
+  // The request with a caption category of its own (18 for an NPC name).
+  void SetCommonTabRequest(tl_int32 iconId, tl_int32 msgId, tl_int32 category) {
+    commonTabIcon_ = iconId;
+    commonTabMsg_ = msgId;
+    commonTabCategory_ = category;
+  }
+  void ClearCommonTabRequest() { SetCommonTabRequest(-1, -1, 0); }
   tl_int32 GetCommonTabValue() const { return commonTabValue_; }
   void SetCommonTabValue(tl_int32 value) { commonTabValue_ = value; }
   bool IsShowEquipInFaceMaking() const { return showEquipInFaceMaking_; }
@@ -395,6 +405,7 @@ class MenuMan {
 
  private:
   friend void DestroyMenuManagers();
+
   void BuildDebugPage(DbgMenuNode* root);
   // "Menu Man Dbg": the state lines and the bootup tests.
   void BuildStateDebugPage(DbgMenuStaticLabelNode* page);
@@ -488,5 +499,12 @@ class MenuMan {
 
 // Shutdown: the companions, then the manager.
 void DestroyMenuManagers();
+
+// The common tab's icon and caption of a menu's tab key (caption category 77). A key
+// outside the table answers false and leaves both outputs as they are. Every lookup sets
+// the tab's idle-frame override: 15 for key 24, else 0.
+bool CommonTabLookup(tl_int32 tabKey, tl_int32& iconId, tl_int32& msgId);
+// The idle frames the common tab waits before it closes, when not 0 (0 at start).
+tl_int32 GetTabDelayOverride();
 
 }  // namespace NS_ZARN

@@ -96,6 +96,11 @@ class MenuManLinks {
   virtual bool IsMapNameRecordLocked() { return false; }
   virtual void SaveRequest(tl_uint8) {}
   virtual void SaveRequestProfile() {}
+  // The tutorial the event scripts begin and end is running.
+  virtual bool IsTutorialRunning() { return false; }
+  // Quitting from the system menu is offered: no other player in the play and the game
+  // manager's play flag up. The base offers it.
+  virtual bool IsQuitAvailable() { return true; }
   // The game manager's Mersenne twister; 0 without a game manager.
   virtual tl_uint32 NextMtRandom() { return 0; }
   // The HUD option byte of the option data and its talk switch.

@@ -26,6 +26,11 @@ void RankingDetailStatics::SetKey(const tl_uint8 (&newKey)[16], tl_uint32 newVal
 
 RankingDetailStatics& GetRankingDetailStatics() { return g_statics; }
 
+void RankingDetailData::SetDetail(const tl_uint8* detail) {
+  static_assert(kDetailBytes <= kRecordBytes, "the detail must fit the record");
+  if (detail) std::memcpy(record, detail, kDetailBytes);
+}
+
 TLString RankingPlayerName(const char (&bytes)[RankingDetailData::kNameBytes]) {
   tl_size length = RankingDetailData::kNameBytes;
   if (bytes[RankingDetailData::kNameBytes - 1] == 0) {

@@ -25,6 +25,15 @@ class RankingDetailData {
   RankingDetailData& operator=(const RankingDetailData&) = default;
   virtual ~RankingDetailData() {}
 
+  // A downloaded detail record: its 864 bytes go into the record, the rest of which is
+  // left as it was. Its first 32-bit word (little-endian) is the detail's state.
+  static constexpr tl_int32 kDetailBytes = 864;
+  static constexpr tl_int32 kReadyState = 2;
+  virtual void SetDetail(const tl_uint8* detail);
+  tl_int32 GetDetailState() const {
+    return static_cast<tl_int32>(record[0] | record[1] << 8 | record[2] << 16 | static_cast<tl_uint32>(record[3]) << 24);
+  }
+
   char name[kNameBytes] = {};
   tl_uint8 record[kRecordBytes] = {};
 

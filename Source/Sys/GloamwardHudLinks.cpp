@@ -15,6 +15,7 @@
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudFeed.h"
@@ -23,6 +24,7 @@
 #include "Source/Menu/Hud/HudLinks.h"
 #include "Source/Menu/Hud/ZarnMenuDlgHud.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
@@ -200,7 +202,18 @@ const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingleto
 [[maybe_unused]] const bool g_worldHudHooked = (SetWorldHudHooks(&g_worldHudHooks), true);
 
 // The menu manager's update and end reach the HUD's managers (the in-world step makes them).
-void UpdateHudManagers(tl_float32) { UpdateHudCompanions(); }
+// While a menu is open (the start menu's phase set) the status tags the menus print
+// (item discovery, attunement slots, spell uses) follow the local player.
+void UpdateMenuStatusTags() {
+  const MenuMan* menu = MenuMan::GetInstance();
+  GameDataMan* data = GameDataMan::GetInstance();
+  PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+  if (menu && player && menu->GetState(8) != 0) UpdatePlayerStatusTags(*player);
+}
+void UpdateHudManagers(tl_float32) {
+  UpdateHudCompanions();
+  UpdateMenuStatusTags();
+}
 // A talk's gift goes to the item-get display while the in-world step keeps one.
 bool PushItemGetToHud(tl_int32 category, tl_int32 id, tl_int32 count) {
   ItemGetMenuManImpl* man = ItemGetMenuManImpl::Find();

@@ -430,6 +430,10 @@ class SystemMenuLinks : public MenuManLinks {
   void SaveRequestProfile() override {
     if (GameMan* game = GameMan::GetInstance()) game->SaveRequestProfile();
   }
+  bool IsTutorialRunning() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game && game->tutorial != 0;
+  }
   // The local player of the world's character manager.
   bool HasLocalPlayer() override { return LocalPlayer() != nullptr; }
   tl_int32 GetLocalPlayerHp() override {

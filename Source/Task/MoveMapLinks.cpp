@@ -3,6 +3,7 @@
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
+#include "Source/DbgMenu/DbgMenuMan.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -352,6 +353,13 @@ void MoveMapLinks::UpdateGiMapMaker() {
 
 void MoveMapLinks::ClearGameScene() {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
+}
+
+// Not while the debug menu over the game has the pad.
+bool MoveMapLinks::IsStartMenuPressed() {
+  const DbgMenuMan* debugMenu = DbgMenuMan::GetInstance();
+  if (debugMenu && debugMenu->IsOpen()) return false;
+  return IsPadBit(1, 14) && GetMenuStateFlags() == 0;
 }
 
 bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {

@@ -272,7 +272,9 @@ class MoveMapLinks {
 
   // ---- pad of the current user: bit of button word 0 or 1; the start-menu test
   virtual bool IsPadBit(tl_int32 word, tl_int32 bit);
-  virtual bool IsStartMenuPressed() { return false; }
+  // The start-menu button (bit 14 of the second word) while no menu state flag is up and
+  // the debug menu is closed.
+  virtual bool IsStartMenuPressed();
   virtual bool IsPromptSwitchPressed() { return false; }
   virtual void SetGameInputEnabled() {}
 

@@ -860,6 +860,15 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   tests.entries.push_back({10002, true, "No"});
   keyGuides.entries.push_back({41000, true, "Choose: Yes or No"});
   lineHelps.entries.push_back({41000, true, "Answer the question"});
+  // The start menu's four tabs: line help and key guide 10001 to 10004.
+  const char* const tabHelps[4][2] = {{"Your items", "Items"},
+                                      {"Your equipment", "Equipment"},
+                                      {"Your status", "Status"},
+                                      {"Options, saving and quitting", "System"}};
+  for (std::uint32_t tab = 0; tab < 4; ++tab) {
+    lineHelps.entries.push_back({10001 + tab, true, tabHelps[tab][0]});
+    keyGuides.entries.push_back({10001 + tab, true, tabHelps[tab][1]});
+  }
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
@@ -1929,6 +1938,61 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object text_param_block pblock st\nobject text_param_time phour st\nobject text_param_minute pmin st\n"
                   "object text_param_second psec st\n";
   }
+  // The start menu "r00-00": the tab row "r00" (four tab cells with their highlights and a
+  // cursor), the placement dialog beside it whose scenes open and close the menu and
+  // whose two help boxes nest the help strip "R04-02" (the line help and the key guide),
+  // and the frames of the in-game menus: the back plate over the whole screen and the
+  // title tab with its icon and caption.
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
+      return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
+    };
+    // "DIALOG_" and the placement dialog's Japanese name, in UTF-8.
+    const std::string placement = "DIALOG_\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0";
+    for (int tab = 0; tab < 4; ++tab) {
+      const int left = 240 + 200 * tab;
+      const std::string n = std::to_string(tab);
+      menuLayout += rect("r00cell" + n, left, 80, left + 190, 120, "FF303040") +
+                    rect("r00lit" + n, left, 80, left + 190, 120, "FFA08030");
+    }
+    menuLayout += rect("r00cur", 240, 116, 430, 120, "FFFFFFFF") + "dialog r00" + whole + "object cursor r00cur st\n";
+    for (int tab = 0; tab < 4; ++tab) {
+      const std::string n = std::to_string(tab);
+      menuLayout += "object cursor0_" + n + " r00cell" + n + " st\nobject changeover_" + n + " r00lit" + n + " st\n";
+    }
+    menuLayout += "shape r04box Dialog i16:240 i16:640 i16:1040 i16:670 u16:" + std::to_string(dialogs + 2) +
+                  " u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
+                  "shape r04key Dialog i16:240 i16:672 i16:1040 i16:700 u16:" + std::to_string(dialogs + 2) +
+                  " u8:0 u8:0 i32:0 col:FFFFFFFF\n" + rect("r00arrowR", 1050, 80, 1080, 120, "FF808080") +
+                  rect("r00arrowL", 200, 80, 230, 120, "FF808080") + "dialog " + placement + whole +
+                  "object R04-02 r04box st\nobject R04-03 r04key st\nobject category_right r00arrowR st\n"
+                  "object category_left r00arrowL st\n" +
+                  "shape r04text Text i16:0 i16:0 i16:800 i16:28" + text +
+                  "dialog R04-02 n st 0 0 800 30 65535 65535 65535 65535 65535\nobject text_help0 r04text st\n" +
+                  rect("plate", 0, 0, 1280, 720, "A0000000") + "dialog backplate" + whole + "object plate plate st\n" +
+                  "shape r10icon Null i16:60 i16:20 i16:100 i16:60\n" + "shape r10text Text i16:110 i16:20 i16:500 i16:60" +
+                  text + "dialog commontab" + whole + "object icon_select r10icon st\nobject text_title r10text st\n";
+    // The system menu "i06": five rows down the left with their cursor cells, the cursor
+    // and the grey cover of the quit row.
+    menuLayout += rect("i06cur", 60, 200, 64, 240, "FFFFFFFF") + rect("i06grey", 60, 360, 460, 400, "80202020");
+    for (int r = 0; r < 5; ++r) menuLayout += rect("i06row" + std::to_string(r), 60, 200 + 40 * r, 460, 236 + 40 * r, "FF283040");
+    menuLayout += "dialog i06" + whole + "object cursor i06cur st\nobject grayout_loadgame2 i06grey st\n";
+    for (int r = 0; r < 5; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
+    }
+    for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
+                              "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close"}) {
+      menuLayout += std::string("scene ") + scene + " 10\n";
+    }
+  }
   const std::pair<const char16_t*, std::string> layouts[] = {
       {u"/menu/fade.drb.dcx",
        "shape plate MonoRect i16:0 i16:0 i16:1280 i16:720 u8:1 pad:2 u8:1 i32:0 col:00000000\n"
@@ -2182,6 +2246,80 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dismissed closing\nwhen 1004 56 env1 3 ==\n"
       "transition closed gone\nwhen 1004 56 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "r00-00": the start menu. Once the world asks for it (menu state 8 at 7) it opens the
+  // placement dialog, the tab row (activated, so that it reads the menu input) and the
+  // frames: the back plate (its closing state 62 set back to 0) and the title tab. The
+  // plate, which no screen keeps alive yet, closes itself after its idle frames and is
+  // taken away; once the menu has closed (state 8 back at 0) everything goes.
+  const std::string placementName =
+      "\"DIALOG_\\u914D\\u7F6E\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string startMenuScript =
+      "project \"r00-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + placementName + " , " + placementName + " , -1 , \"\"\n"
+      "entry External 1004 : 62 , 0\n"
+      "entry External 1 : \"backplate\" , \"backplate\" , -1 , \"ZarnMenuDlgCommonBackPlate\"\n"
+      "entry External 1 : \"commontab\" , \"commontab\" , -1 , \"ZarnMenuDlgCommonTab\"\n"
+      "entry External 1 : \"StartTab\" , \"r00\" , -1 , \"ZarnMenuDlgStartTab\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 20 : \"StartTab\" , 1\n"
+      "go plateidle\ngo closedfirst\n"
+      "state plategone 4\n"
+      "entry External 4 : \"backplate\" , 0 , 1\n"
+      "go closed\n"
+      "state closing 5\n"
+      "entry External 4 : \"StartTab\" , 0 , 1\n"
+      "entry External 4 : \"commontab\" , 0 , 1\n"
+      "entry External 4 : \"backplate\" , 0 , 1\n"
+      "entry External 4 : " + placementName + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 8 env1 7 ==\n"
+      "transition opened shown\nwhen 5 \"StartTab\" env1 !=0\n"
+      "transition plateidle plategone\nwhen 1004 62 env1 2 ==\n"
+      "transition closedfirst closing\nwhen 1004 8 env1 ==0\n"
+      "transition closed closing\nwhen 1004 8 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
+  // "i06-00": the system menu, opened once the start menu hands its tab over (menu state
+  // 42 at 1): set up, asked to open and activated; a row handed over or a cancel (3) closes
+  // it, the quit row (4) asks the quit question, and it goes once state 42 is back at 0.
+  const std::string systemMenuScript =
+      "project \"i06-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"System\" , \"i06\" , -1 , \"ZarnMenuDlgSystem\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"System\" , 1004 , 0\n"
+      "entry External 7 : \"System\" , 1016 , 0\n"
+      "entry External 20 : \"System\" , 1\n"
+      "go ready\n"
+      "state waiting 4\ngo handed\ngo quitting\ngo dropped\n"
+      "state asking 5\n"
+      "entry External 7 : \"System\" , 1017 , 0\n"
+      "go listed\ngo answered\n"
+      "state closing 6\n"
+      "entry External 7 : \"System\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 7 : \"System\" , 1005 , 0\n"
+      "entry External 4 : \"System\" , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 42 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"System\" env1 !=0\n"
+      "transition ready waiting\nwhen 1\n"
+      "transition handed closing\nwhen 1004 42 env1 3 ==\n"
+      "transition quitting asking\nwhen 1004 42 env1 4 ==\n"
+      "transition dropped gone\nwhen 1004 42 env1 ==0\n"
+      "transition listed waiting\nwhen 1004 42 env1 2 ==\n"
+      "transition answered gone\nwhen 1004 42 env1 ==0\n"
+      "transition closed gone\nwhen 1004 42 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -2278,7 +2416,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f04-00", talkScript},
         {u"f23-00", textEffectScript},
         {u"f22-00", recallScript},
-        {u"f16-00", briefingScript}}}};
+        {u"f16-00", briefingScript},
+        {u"r00-00", startMenuScript},
+        {u"i06-00", systemMenuScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -492,6 +492,69 @@ def case_hud_gauges_follow_the_player():
     check(quiet["right_switch_frames"] == [], "a switch without the button: %s" % quiet["right_switch_frames"], p)
 
 
+def case_start_menu_opens_and_closes():
+    # The start menu in the world: the start-menu button (the pad bit the world reads for
+    # it, lit by pad.a in the default profile) asks for the menu (state 8 at 7); the
+    # "Start Tab" system's script opens the placement dialog, the tab row, the back plate
+    # and the title tab. The tab row plays its opening (phase 5) and reaches the tab row
+    # (8) once the opening has ended; right moves to tab 1, whose line help is 10002; two
+    # lefts wrap to the system tab (3), and deciding it hands over to the "System" system's
+    # script, which opens the system menu (state 42: 1, then 2). Cancel leaves the system
+    # menu (3, then 0) and the tab row comes back (phase 1, 4, 8); cancel again closes the
+    # menu (phase 0) and the script takes the dialogs away. The back plate, which no screen
+    # keeps alive yet, closes itself (state 62 at 2) on its seventh idle frame and is gone
+    # on the next. The status tags follow the player while the menu is open. A frame with
+    # the menu open (the plate darkens it) is darker than the same frame without the menu.
+    opened, right, left, decide, cancel, close, frames = 600, 640, 650, 670, 700, 730, 780
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.left\n%d tap pad.left\n%d tap pad.a\n%d tap pad.b\n" \
+             "%d tap pad.b\n" % (opened, right, left, left + 5, decide, cancel, close)
+    path = os.path.join(SCRATCH, "start_menu_open.png")
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--screenshot-at", str(opened + 3), path], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("ingame_menu")
+    check(m is not None, "no in-game menu report", p)
+    phases = m["changes"]["8"]
+    values = [v for _, v in phases]
+    check(values == [5, 8, 2, 1, 4, 8, 0], "the phase went %s" % phases, p)
+    check(opened < phases[0][0] <= opened + 3 and phases[1][0] > phases[0][0] + 1,
+          "the opening waits for its animation: %s" % phases, p)
+    check(decide < phases[2][0] <= decide + 3 and cancel < phases[3][0] <= cancel + 3 and close < phases[6][0] <= close + 3,
+          "the phase's frames: %s" % phases, p)
+    tabs = [v for _, v in m["changes"]["75"]]
+    check(tabs == [1, 0, 3], "the tab moves: %s" % m["changes"]["75"], p)
+    helps = [v for _, v in m["line_help_changes"]]
+    check(helps[:3] == [10001, 10002, 10001] and 10004 in helps, "the line helps: %s" % m["line_help_changes"], p)
+    check(m["line_help"] == 10004 and m["key_guide"] == 10004, "the help texts at the end: %s" % m, p)
+    # While the menu was open the status tags followed the player: the item discovery in
+    # per cent, at least 100.
+    tag = m["discovery_tag"]
+    check(tag is not None and tag.isdigit() and int(tag) >= 100, "the item discovery tag: %s" % tag, p)
+    system = m["changes"]["42"]
+    check([v for _, v in system] == [1, 2, 3, 0], "the system menu's state: %s" % system, p)
+    shown = m["system_menu_open"]
+    check(shown is not None and decide < shown["first"] <= decide + 3 and cancel < shown["last"] <= cancel + 5,
+          "the system menu's dialog: %s" % shown, p)
+    plate = m["back_plate_open"]
+    check(plate is not None and opened < plate["first"] <= opened + 3 and plate["frames"] <= 8,
+          "the back plate: %s" % plate, p)
+    closing = m["changes"]["62"]
+    check(closing and closing[0][1] == 2 and closing[0][0] - plate["first"] <= 7, "the plate's closing: %s" % closing, p)
+    start_tab = m["start_tab_open"]
+    check(start_tab is not None and close < start_tab["last"] < frames - 10, "the tab row after the close: %s" % start_tab, p)
+    states = r["menu"]["states"]
+    check(all(states.get(k) is None for k in ("8", "125", "42")), "states after the close: %s" % states, p)
+    # The same frame without the menu: the plate's dark cover makes the open frame darker.
+    _, _, quiet = visit_screenshot(opened + 3, "start_menu_quiet.png")
+    shown_image = read_png(path)
+
+    def brightness(image):
+        return sum(sum(px) for row in image[2][::8] for px in row[::8])
+
+    check(shown_image[:2] == quiet[:2] and brightness(shown_image) < 0.8 * brightness(quiet),
+          "the open menu does not darken the frame: %d against %d" % (brightness(shown_image), brightness(quiet)))
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands
