@@ -70,8 +70,10 @@ class ScriptedSession : public TLWLD::MatchingSessionBase {
   std::atomic<int> creates{0};
   std::atomic<int> leaves{0};
   std::atomic<bool> activateOnCreate{true};
+  std::atomic<bool> refuseThread{false};
 
  protected:
+  bool StartWorker() override { return !refuseThread && MatchingSessionBase::StartWorker(); }
   tl_float32 Now() override { return clock.load(); }
   void WorkerPass() override { DispatchPendingRequest(); }
   tl_uint32 DoCreate() override {
@@ -164,6 +166,18 @@ TEST(MatchingSessionTest, ResultEventsCarryKindSuccessUserIndexAndCode) {
     EXPECT_EQ(42u, event->GetContext());
     log.Drain();
   }
+}
+
+TEST(MatchingSessionTest, AWorkerThatCannotStartLeavesTheSessionIdle) {
+  ScriptedSession session;
+  session.refuseThread = true;
+  EXPECT_EQ(TLWLD::kRequestFailed, session.RequestCreate({}));
+  EXPECT_EQ(TLWLD::MatchingSessionBase::kNoRequest, session.GetPendingRequest());
+  EXPECT_TRUE(session.IsIdle());
+  session.refuseThread = false;
+  EXPECT_EQ(TLWLD::kRequestAccepted, session.RequestCreate({}));
+  Settle(session);
+  EXPECT_EQ(1, session.creates.load());
 }
 
 TEST(MatchingSessionTest, EventCodesNeedAControllerAndAnIdleSession) {

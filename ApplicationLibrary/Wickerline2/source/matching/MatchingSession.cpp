@@ -184,7 +184,7 @@ void TLWLD::MatchingSessionBase::ResetRequestStateLocked() {
 
 tl_int32 TLWLD::MatchingSessionBase::StartRequestLocked(tl_int32 code) {
   pendingRequest_ = code;
-  if (worker_.Start()) return kRequestAccepted;
+  if (StartWorker()) return kRequestAccepted;
   // A worker that cannot start would leave the session busy for ever.
   pendingRequest_ = kNoRequest;
   return kRequestFailed;

@@ -274,6 +274,8 @@ class MatchingSessionBase : public MatchingSession {
  protected:
   // The runtime clock in seconds.
   virtual tl_float32 Now();
+  // Starts the worker thread; false when it cannot be made.
+  virtual bool StartWorker() { return worker_.Start(); }
   // One pass of the worker thread; the derived session runs DispatchPendingRequest in it.
   virtual void WorkerPass() = 0;
   // Runs the pending request, posts its result event, stops the worker after this pass
