@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkHostService.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSessionSearchService.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 
 namespace system_link_discovery_test {
 
@@ -191,12 +194,15 @@ class ScriptedSearch : public TLWLD::SystemLinkSessionSearchService {
   std::atomic<tl_float32> clock{10.0f};
   std::atomic<tl_float32> finishedAt{0.0f};
   std::atomic<int> reads{0};
+  // While set, the search waits in its poll.
+  std::atomic<bool> hold{false};
   // The hosts that connect back on the reply port during the first poll.
   std::vector<tl_uint32> hosts;
 
  protected:
   tl_float32 Now() override { return clock.load(); }
   void Pause(tl_uint32 microseconds) override {
+    while (hold.load()) TLSleepMicroseconds(1000);
     clock = clock.load() + microseconds / 1.0e6f;
     if (!connected_) {
       connected_ = true;
@@ -350,6 +356,103 @@ TEST_F(SearchTest, RequestCarriesTheSystemLinkVersionAndFilter) {
   EXPECT_EQ(0, version);
   ASSERT_EQ(1u, read.size());
   EXPECT_EQ(5, read[0].ToInt32());
+}
+
+// ---- the matching system
+
+// A session of the platform form with nothing behind its requests.
+class IdleSession : public TLWLD::MatchingSessionBase {
+ public:
+  ~IdleSession() override { StopWorker(); }
+  bool ReservedQuery6() override { return false; }
+  tl_int32 GetConnectingUserCount() override { return 0; }
+  void GetConnectingUsers(TLWL::WLVector<WLRefHandle>& out) override { out.clear(); }
+  void GetSessionInfo(TLWL::WLSessionInfo&, bool) override {}
+  void GetSessionSocketDescription(TLWLD::WLSocketDescriptor&) override {}
+  bool IsHosting() override { return false; }
+  void Update() override {
+    ++updates;
+    MatchingSessionBase::Update();
+  }
+  int updates = 0;
+
+ protected:
+  void WorkerPass() override { DispatchPendingRequest(); }
+  tl_uint32 DoCreate() override { return 0; }
+  tl_uint32 DoJoin() override { return 0; }
+  tl_uint32 DoSearchAndJoin() override { return 0; }
+  tl_uint32 DoLeave() override { return 0; }
+  tl_uint32 DoKick() override { return 0; }
+  tl_uint32 DoHandOverHost() override { return 0; }
+  tl_uint32 DoOpen() override { return 0; }
+  tl_uint32 DoClose() override { return 0; }
+  tl_uint32 DoPropertyBroadcast() override { return 0; }
+};
+
+class TestSystem : public TLWLD::SystemLinkMatchingSystem {
+ public:
+  explicit TestSystem(TLWLD::SocketManager* sockets) : sockets_(sockets) {}
+  ScriptedSearch* last = nullptr;
+  bool holdSearches = false;
+
+ protected:
+  TLWLD::MatchingSessionBase* CreateSystemLinkSession() override {
+    return new (alignof(IdleSession), TLWLD::GetMiddlewareHeap()) IdleSession();
+  }
+  TLWLD::SystemLinkSessionSearchService* CreateSearchService() override {
+    last = new (alignof(ScriptedSearch), TLWLD::GetMiddlewareHeap()) ScriptedSearch(sockets_);
+    last->hold = holdSearches;
+    return last;
+  }
+
+ private:
+  TLWLD::SocketManager* sockets_;
+};
+
+TEST_F(SearchTest, MatchingSystemKeepsItsSessionsAndHasNoLightSessions) {
+  TestSystem system(&manager_);
+  EXPECT_EQ("未実装", gwtest::PanicText([&] { system.CreateLightSession(); }));
+  TLWLD::MatchingSessionBase* first = system.CreateSession();
+  TLWLD::MatchingSessionBase* second = system.CreateSession();
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  IdleSession stranger;
+  system.DestroySession(&stranger);  // not one of its own: nothing happens
+  EXPECT_EQ(2u, system.GetSessionCount());
+  system.Update();
+  EXPECT_EQ(1, static_cast<IdleSession*>(first)->updates);
+  EXPECT_EQ(1, static_cast<IdleSession*>(second)->updates);
+  system.DestroySession(first);
+  EXPECT_EQ(1u, system.GetSessionCount());
+  system.DestroySession(second);
+  EXPECT_EQ(0u, system.GetSessionCount());
+  EXPECT_EQ(0x1000u, system.TranslateSocketKind(4096));
+  EXPECT_EQ(0x1001u, system.TranslateSocketKind(4097));
+}
+
+TEST_F(SearchTest, MatchingSystemRunsOneSearchAtATime) {
+  wltest::EventLog log;
+  TestSystem system(&manager_);
+  system.holdSearches = true;
+  ASSERT_TRUE(system.BeginSearch({}, 25, 9));
+  ScriptedSearch* running = system.last;
+  EXPECT_FALSE(system.IsIdle());
+  // A second search is refused and the running one goes on.
+  EXPECT_FALSE(system.BeginSearch({}, 25, 10));
+  EXPECT_EQ(running, system.last);
+  system.Update();
+  EXPECT_FALSE(system.IsIdle());
+  running->hold = false;
+  for (int i = 0; i < 2500 && !running->IsSearchFinished(); ++i) TLSleepMicroseconds(2000);
+  system.Update();
+  EXPECT_TRUE(system.IsIdle());
+  ASSERT_TRUE(log.WaitFor(TLWLD::SystemLinkMatchingSystem::kSearchResultEvent));
+  std::vector<TLWL::WLEvent> events = log.Events();
+  ASSERT_EQ(1u, events.size());
+  EXPECT_TRUE(events[0].GetResult());
+  EXPECT_EQ(9u, events[0].GetTag());
+  EXPECT_TRUE(system.BeginSearch({}, 25, 11));
+  system.last->hold = false;
 }
 
 }  // namespace system_link_discovery_test
