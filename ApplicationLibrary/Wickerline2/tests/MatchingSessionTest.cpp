@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
@@ -34,7 +35,17 @@ class ScriptedSession : public TLWLD::MatchingSessionBase {
     out.port = 10010;
   }
   bool IsHosting() override { return false; }
-  void OnHostLost() override { ++hostLost; }
+  void OnHostLost() override {
+    ++hostLost;
+    // The election takes the derived session's lock, which comes before the session
+    // lock: it must find the session lock free (another thread can take it).
+    std::thread other([this] {
+      const bool free = SessionLock().TryLock() == TLKR::kTLSyncSuccess;
+      if (free) SessionLock().Unlock();
+      sessionLockFreeInElection = free;
+    });
+    other.join();
+  }
   // The sync checks stay out of these tests' way unless a test asks for them.
   tl_float32 GetSyncMatchTimeout() override { return syncTimeout.load(); }
   tl_float32 GetSyncMessageTimeout() override { return syncTimeout.load(); }
@@ -67,6 +78,7 @@ class ScriptedSession : public TLWLD::MatchingSessionBase {
   std::atomic<tl_float32> clock{100.0f};
   std::atomic<tl_float32> syncTimeout{1.0e9f};
   std::atomic<int> hostLost{0};
+  std::atomic<bool> sessionLockFreeInElection{false};
   std::atomic<int> creates{0};
   std::atomic<int> leaves{0};
   std::atomic<bool> activateOnCreate{true};
@@ -229,6 +241,7 @@ TEST(MatchingSessionTest, HostLossNeedsAHostSeenFirst) {
   session.clock = 1.0e6f + 5.0f;
   session.CheckTimers();
   EXPECT_EQ(1, session.hostLost.load());
+  EXPECT_TRUE(session.sessionLockFreeInElection.load());
 }
 
 TEST(MatchingSessionTest, SyncTimeOutLeavesOnce) {

@@ -3,18 +3,23 @@
 // test drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkHostService.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSessionSearchService.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkSessionSearchService.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "ClassLibrary/Core/tests/TestSupport.h"
+#include "Platform/Live/XLive.h"
+#include "Platform/Live/XLiveSession.h"
 
 namespace system_link_discovery_test {
 
@@ -453,6 +458,75 @@ TEST_F(SearchTest, MatchingSystemRunsOneSearchAtATime) {
   EXPECT_EQ(9u, events[0].GetTag());
   EXPECT_TRUE(system.BeginSearch({}, 25, 11));
   system.last->hold = false;
+}
+
+// ---- the platform form
+
+// The platform search with its pauses not slept.
+class QuickLiveSearch : public TLWLD::Xbox360SystemLinkSessionSearchService {
+ public:
+  explicit QuickLiveSearch(TLWLD::SocketManager* sockets) : Xbox360SystemLinkSessionSearchService(sockets) {}
+  ~QuickLiveSearch() override { Stop(); }
+  std::atomic<int> pauses{0};
+
+ protected:
+  void Pause(tl_uint32) override { ++pauses; }
+};
+
+TEST_F(SearchTest, PlatformSearchGivesUpWhenTheMachineHasNoAddress) {
+  XLiveLocalSetTitleAddress(nullptr, XNET_GET_XNADDR_PENDING);
+  QuickLiveSearch search(&manager_);
+  ASSERT_TRUE(search.StartSearch({}, 25));
+  for (int i = 0; i < 2500 && !search.IsSearchFinished(); ++i) TLSleepMicroseconds(2000);
+  EXPECT_TRUE(search.IsSearchFinished());
+  search.Stop();
+  EXPECT_EQ(TLWLD::SystemLinkSessionSearchService::kStatusFailed, search.GetSearchStatus());
+  EXPECT_EQ(TLWLD::Xbox360SystemLinkSessionSearchService::kAddressAttempts, search.pauses.load());
+  XLiveLocalReset();
+}
+
+TEST_F(SearchTest, PlatformRequestAndReplyCarryTheKeyPair) {
+  QuickLiveSearch search(&manager_);
+  TLWL::WLVector<WLValue> filter;
+  filter.push_back(V(32778, 5, 1));
+  sessiontest::MemoryOutput out;
+  ASSERT_TRUE(search.WriteSearchRequest(&out, filter, 0));
+  const std::vector<tl_uint8> plain = Message(0, filter);
+  ASSERT_EQ(plain.size() + 60, out.sent.size());
+  EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 6, out.sent.begin()));
+  EXPECT_TRUE(std::equal(plain.begin() + 6, plain.end(), out.sent.begin() + 66));
+
+  // A reply: header, the host session's key id and key, then the values.
+  std::vector<tl_uint8> reply = Message(1412, filter);
+  std::vector<tl_uint8> keys(24);
+  for (tl_uint8 i = 0; i < 24; ++i) keys[i] = static_cast<tl_uint8>(i + 1);
+  reply.insert(reply.begin() + 6, keys.begin(), keys.end());
+  // The host's address as the platform translated it from the host's address record.
+  tl_uint8 hostKeyId[8] = {};
+  tl_uint8 hostKey[16] = {};
+  ASSERT_EQ(0, XNetCreateKey(hostKeyId, hostKey));
+  ASSERT_EQ(0, XNetRegisterKey(hostKeyId, hostKey));
+  XNADDR record = {};
+  record.ina[0] = 127;
+  record.ina[3] = 3;
+  in_addr translated;
+  ASSERT_EQ(0, XNetXnAddrToInAddr(&record, hostKeyId, &translated));
+  tl_uint8 network[4];
+  std::memcpy(network, &translated.s_addr, 4);
+  const tl_uint32 address = (tl_uint32{network[0]} << 24) | (tl_uint32{network[1]} << 16) |
+                            (tl_uint32{network[2]} << 8) | network[3];
+  const WLRefHandle host = search.MakeAddressHandle(address);
+  TLIO::TLMemoryInputStream whole(reply.data(), static_cast<tl_uint32>(reply.size()));
+  TLWL::WLSessionInfo info;
+  ASSERT_TRUE(search.ReadSearchReply(&whole, host, info));
+  tl_uint8 blob[60] = {};
+  ASSERT_TRUE(info.CopyPlatformData(blob, 60));
+  EXPECT_TRUE(std::equal(keys.begin(), keys.end(), blob));
+  EXPECT_EQ(0, std::memcmp(blob + 24, &record, 36));
+  // Fewer than 24 bytes after the header: not a reply.
+  TLIO::TLMemoryInputStream shortened(reply.data(), 6 + 20);
+  EXPECT_FALSE(search.ReadSearchReply(&shortened, host, info));
+  XLiveLocalReset();
 }
 
 }  // namespace system_link_discovery_test

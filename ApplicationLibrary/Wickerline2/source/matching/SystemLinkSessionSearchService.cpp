@@ -234,6 +234,16 @@ void TLWLD::SystemLinkSessionSearchService::Search() {
   Finish();
 }
 
+void TLWLD::SystemLinkSessionSearchService::FailSearch() {
+  {
+    TLScopedLock lockB(lockB_);
+    TLScopedLock lockA(lockA_);
+    results_.clear();
+  }
+  status_.store(kStatusFailed);
+  Finish();
+}
+
 void TLWLD::SystemLinkSessionSearchService::Finish() {
   RequestStop();
   searching_.store(false);

@@ -59,6 +59,10 @@ class SystemLinkSessionSearchService : public Thread {
   virtual TLIO::TLInputStream* PeerInput(const TLWL::WLRefHandle& host);
   virtual bool IsPeerGone(const TLWL::WLRefHandle& host);
   void Update() override { Search(); }
+  // Ends the search with the failure status (the worker ends after this pass).
+  void FailSearch();
+  // Ends the search: the worker ends after this pass and the search reports finished.
+  void Finish();
 
  private:
   struct Peer {
@@ -84,7 +88,6 @@ class SystemLinkSessionSearchService : public Thread {
 
   SocketManager* Sockets();
   void MovePendingPeersLocked();
-  void Finish();
 
   SocketManager* sockets_;
   WLSocketDescriptor request_;
