@@ -11,7 +11,9 @@
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkHostService.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSessionSearchService.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkHostService.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkSessionSearchService.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
@@ -526,6 +528,51 @@ TEST_F(SearchTest, PlatformRequestAndReplyCarryTheKeyPair) {
   // Fewer than 24 bytes after the header: not a reply.
   TLIO::TLMemoryInputStream shortened(reply.data(), 6 + 20);
   EXPECT_FALSE(search.ReadSearchReply(&shortened, host, info));
+  XLiveLocalReset();
+}
+
+TEST_F(SearchTest, PlatformHostReadsTheSearchersKeysAndAnswersWithItsOwn) {
+  TLWLD::Xbox360SystemLinkHostService host(&manager_);
+  tl_uint8 sessionId[8];
+  tl_uint8 key[16];
+  ASSERT_EQ(0, XNetCreateKey(sessionId, key));
+  host.SetSessionKey(sessionId, key);
+  EXPECT_TRUE(host.RegisterSessionKey());
+  EXPECT_TRUE(host.RegisterSessionKey());  // registered already still counts
+
+  // A request: header, the searcher's key id and key, its address record, the filter.
+  std::vector<tl_uint8> request = Message(0, {});
+  std::vector<tl_uint8> middle(60);
+  for (tl_uint8 i = 0; i < 60; ++i) middle[i] = static_cast<tl_uint8>(0xA0 + i);
+  request.insert(request.begin() + 6, middle.begin(), middle.end());
+  const WLRefHandle searcher = host.MakeAddressHandle(0x7F000005u);
+  TLIO::TLMemoryInputStream in(request.data(), static_cast<tl_uint32>(request.size()));
+  TLWL::WLVector<WLValue> filter;
+  tl_uint16 version = 99;
+  ASSERT_TRUE(host.ReadSearchRequest(&in, filter, searcher, &version));
+  TLWLD::Xbox360SystemLinkPlayerDataHelper data(searcher);
+  tl_uint64 readId = 0;
+  tl_uint8 readKey[16];
+  tl_uint8 readAddress[36];
+  data.GetSessionKeys(&readId, readKey);
+  data.GetXnAddr(readAddress);
+  EXPECT_EQ(0, std::memcmp(&readId, middle.data(), 8));
+  EXPECT_EQ(0, std::memcmp(readKey, middle.data() + 8, 16));
+  EXPECT_EQ(0, std::memcmp(readAddress, middle.data() + 24, 36));
+  WLRefHandle peer;
+  ASSERT_TRUE(host.MakePeerHandle(peer, searcher));
+  EXPECT_EQ(0x7F000005u, peer.GetAddress());
+  // Too short for the key pair and record: refused.
+  TLIO::TLMemoryInputStream cut(request.data(), 6 + 30);
+  EXPECT_FALSE(host.ReadSearchRequest(&cut, filter, searcher, &version));
+
+  // The reply carries the session's key pair between header and values.
+  sessiontest::MemoryOutput out;
+  ASSERT_TRUE(host.WriteSearchReply(&out, {}, 1412));
+  ASSERT_EQ(6u + 24u + 1u, out.sent.size());
+  EXPECT_EQ(0, std::memcmp(out.sent.data() + 6, sessionId, 8));
+  EXPECT_EQ(0, std::memcmp(out.sent.data() + 14, key, 16));
+  host.ClearSessionKey();
   XLiveLocalReset();
 }
 

@@ -169,7 +169,9 @@ bool TLWLD::SystemLinkHostService::WriteSearchReply(TLIO::TLOutputStream* stream
                                                     tl_uint16 version) {
   if (!stream) return false;
   TLIO::TLMemoryOutputStream message(GetMiddlewareHeap(), kReplyCapacity, false, 0);
-  if (!WriteMessageHeader(&message, version) || !WriteValueList(&message, properties)) return false;
+  if (!WriteMessageHeader(&message, version) || !WriteReplyKeys(&message) || !WriteValueList(&message, properties)) {
+    return false;
+  }
   const tl_uint32 size = static_cast<tl_uint32>(message.Tell());
   if (stream->GetWritableSize() < size) return false;
   return stream->Write(message.GetData(), static_cast<tl_int32>(size)) == static_cast<tl_int32>(size);

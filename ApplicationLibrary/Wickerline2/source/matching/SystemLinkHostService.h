@@ -39,6 +39,11 @@ class SystemLinkHostService {
   // Composed into 1024 bytes, then written whole when the stream has room for it.
   virtual bool WriteSearchReply(TLIO::TLOutputStream* stream, const TLWL::WLVector<TLWL::WLValue>& properties,
                                 tl_uint16 version);
+  // What a reply carries between its header and its values (this form: nothing).
+  virtual bool WriteReplyKeys(TLIO::TLOutputStream* stream) {
+    (void)stream;
+    return true;
+  }
   // The searcher's handle on the reply port (this form: the searcher itself).
   virtual bool MakePeerHandle(TLWL::WLRefHandle& out, const TLWL::WLRefHandle& searcher);
   virtual bool RegisterPeerKey(const TLWL::WLRefHandle& peer) {
