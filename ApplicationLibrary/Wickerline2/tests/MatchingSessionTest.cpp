@@ -499,6 +499,11 @@ TEST(TopologySetTest, FullMeshGivesNoInputStreamForTheLocalPlayer) {
   members.push_back(remote);
   TLIO::TLOutputStream* multi = set.OpenMultiOutputStream(DataSocket(), members, false);
   ASSERT_NE(nullptr, multi);
+  // A second caller gets its own stream at once; each is handed back on its own.
+  TLIO::TLOutputStream* second = set.OpenMultiOutputStream(DataSocket(), members, false);
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(multi, second);
+  EXPECT_TRUE(set.CloseMultiOutputStream(DataSocket(), second));
   EXPECT_TRUE(set.CloseMultiOutputStream(DataSocket(), multi));
   EXPECT_FALSE(set.CloseMultiOutputStream(DataSocket(), multi));  // handed back already
   EXPECT_TRUE(set.DisconnectMember(list, remote));

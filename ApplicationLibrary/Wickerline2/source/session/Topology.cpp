@@ -9,7 +9,15 @@
 TLWLD::TopologylFullMesh::TopologylFullMesh(SocketManager* manager) : manager_(manager) {}
 
 TLWLD::TopologylFullMesh::~TopologylFullMesh() {
-  if (multiOpen_) multi_.ReleaseTargets(Manager());
+  TLWL::WLVector<OutputMultiStream*> open;
+  {
+    TLScopedLock lock(lock_);
+    open.swap(open_);
+  }
+  for (OutputMultiStream* stream : open) {
+    stream->ReleaseTargets(Manager());
+    stream->ReleaseReference();
+  }
 }
 
 TLWLD::SocketManager* TLWLD::TopologylFullMesh::Manager() {
@@ -60,20 +68,35 @@ TLIO::TLOutputStream* TLWLD::TopologylFullMesh::OpenOutputStream(const WLSocketD
 TLIO::TLOutputStream* TLWLD::TopologylFullMesh::OpenMultiOutputStream(const WLSocketDescriptor& setting,
                                                                       const TLWL::WLVector<TLWL::WLRefHandle>& members,
                                                                       bool withReference) {
-  // One caller at a time: the stream stays taken until it is handed back.
-  lock_.Lock(TLKR::kTLInfinite);
-  multi_.SetTargets(Manager(), setting, members, withReference);
-  multiOpen_ = true;
-  return &multi_;
+  auto* stream = new (alignof(OutputMultiStream), GetMiddlewareHeap()) OutputMultiStream();
+  if (!stream) return nullptr;
+  stream->AddReference();
+  {
+    TLScopedLock lock(lock_);
+    if (!TLWL::WLVectorAppend(open_, stream)) {
+      stream->ReleaseReference();
+      return nullptr;
+    }
+  }
+  stream->SetTargets(Manager(), setting, members, withReference);
+  return stream;
 }
 
 bool TLWLD::TopologylFullMesh::CloseMultiOutputStream(TLIO::TLOutputStream* stream) {
-  if (stream != &multi_ || !multiOpen_) return false;
-  multi_.ReleaseTargets(Manager());
-  TLWL::WLVector<TLIO::TLOutputStream*> none;
-  multi_.SetTargetStreams(none);
-  multiOpen_ = false;
-  lock_.Unlock();
+  OutputMultiStream* found = nullptr;
+  {
+    TLScopedLock lock(lock_);
+    for (tl_size i = 0; i < open_.size(); ++i) {
+      if (open_[i] == stream) {
+        found = open_[i];
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+  if (!found) return false;
+  found->ReleaseTargets(Manager());
+  found->ReleaseReference();
   return true;
 }
 

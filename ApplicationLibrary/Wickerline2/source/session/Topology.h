@@ -58,9 +58,10 @@ class TopologylFullMesh : public TopologyBase {
 
   SocketManager* manager_;
   TLWL::WLRefHandle self_;
-  OutputMultiStream multi_;
-  LightMutex lock_;  // the multi-stream serves one caller at a time
-  bool multiOpen_ = false;
+  // Each open gives its caller a multi-stream of its own (callers on several threads never
+  // wait for one another); the list holds those not yet handed back.
+  TLWL::WLVector<OutputMultiStream*> open_;
+  LightMutex lock_;
 };
 
 class WLTopologySet : public UserSocketController {
