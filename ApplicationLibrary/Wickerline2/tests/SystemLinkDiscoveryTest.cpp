@@ -131,6 +131,32 @@ TEST_F(HostServiceTest, RequestsAreAnsweredOnlyWhileThereIsRoomAndTheVersionMatc
   }
 }
 
+TEST_F(HostServiceTest, AReplyGoesOutOnceTheSearcherIsConnectedBack) {
+  ASSERT_TRUE(host_.StartAnswering());
+  const WLRefHandle searcher = sessiontest::MakeMember(60, 0x7F000006u);
+  ASSERT_GE(Arrive(searcher, Message(0, {})), 0);
+  ASSERT_EQ(1u, host_.GetReplyPeerCount());
+  // Not connected back yet: nothing is sent, and the peer waits.
+  host_.SendPendingReplies();
+  sessiontest::MemorySocket* reply = SocketOnPort(TLWLD::SystemLinkHostService::kReplyPort);
+  ASSERT_NE(nullptr, reply);
+  ASSERT_EQ(1u, reply->connects.size());
+  const tl_int32 channel = reply->nextId - 1;
+  EXPECT_TRUE(reply->Find(channel)->output.sent.empty());
+  EXPECT_EQ(1u, host_.GetReplyPeerCount());
+  // The connection comes up: the reply is written once.
+  reply->Raise(TLNW::SOCKET_EVENT_OPEN, channel, 0x7F000006u, TLWLD::SystemLinkHostService::kReplyPort);
+  manager_.Update();
+  host_.SendPendingReplies();
+  const size_t written = reply->Find(channel)->output.sent.size();
+  EXPECT_GT(written, 6u);
+  host_.SendPendingReplies();
+  EXPECT_EQ(written, reply->Find(channel)->output.sent.size());
+  // Stopping forgets the peer.
+  host_.StopAnswering();
+  EXPECT_EQ(0u, host_.GetReplyPeerCount());
+}
+
 TEST_F(HostServiceTest, AMalformedRequestIsDropped) {
   ASSERT_TRUE(host_.StartAnswering());
   const std::vector<std::vector<tl_uint8>> inputs = {
