@@ -1,0 +1,435 @@
+// The local-network session's receiving side: the messages of each kind from the joined
+// host, from members and from strangers, the join reply, removals, host announcements,
+// the election and the retry queue.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/OnlineIDData.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
+#include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+
+namespace system_link_session_test {
+
+using TLWL::WLRefHandle;
+using TLWL::WLValue;
+
+constexpr tl_uint32 kLocal = 0x7F000001u;
+constexpr tl_uint32 kHost = 0x7F000002u;
+constexpr tl_uint32 kOther = 0x7F000003u;
+
+tl_uint32 DatagramKind(tl_int32) { return 4097; }
+
+// A local-network member as the platform form describes it (the form member lists carry):
+// the card address holds the IPv4 address, which is already resolved.
+void FillMember(TLWLD::Xbox360SystemLinkPlayerData& data, tl_uint32 address) {
+  tl_uint8 xnAddr[36] = {};
+  for (int i = 0; i < 4; ++i) {
+    xnAddr[i] = static_cast<tl_uint8>(address >> (24 - 8 * i));
+    xnAddr[10 + i] = xnAddr[i];
+  }
+  xnAddr[15] = 1;
+  data.SetXnAddr(xnAddr);
+  data.SetAddress(address);
+  TLWL::WLOnlineIdDataRef id;
+  const tl_uint64 user = address;
+  TLWLD::GetPlayerDataManager()->GetOrCreateOnlineId(id, &user, 8, "peer");
+  data.SetOnlineId(id);
+}
+
+WLRefHandle Member(tl_uint32 address) {
+  WLRefHandle handle;
+  TLWLD::Xbox360SystemLinkPlayerData data;
+  FillMember(data, address);
+  TLWLD::GetPlayerDataManager()->FindOrAddPlayerData(handle, data);
+  return handle;
+}
+
+class Controller : public TLWLD::UserSocketController {
+ public:
+  bool ConnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
+  bool DisconnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle& member) override {
+    disconnects.push_back(member.GetAddress());
+    return true;
+  }
+  bool IsMemberConnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
+  bool IsMemberDisconnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
+  TLIO::TLOutputStream* OpenMultiOutputStream(const TLWLD::WLSocketDescriptor&, const TLWL::WLVector<WLRefHandle>&,
+                                              bool) override {
+    return nullptr;
+  }
+  bool CloseMultiOutputStream(const TLWLD::WLSocketDescriptor&, TLIO::TLOutputStream*) override { return false; }
+  std::vector<tl_uint32> disconnects;
+};
+
+// A session whose member streams are memory buffers, one per member address, and whose
+// host service runs over memory sockets.
+class TestSession : public TLWLD::SystemLinkSession {
+ public:
+  explicit TestSession(TLWLD::SocketManager* sockets) : SystemLinkSession(nullptr), sockets_(sockets) {}
+  ~TestSession() override { StopWorker(); }
+  void GetSessionInfo(TLWL::WLSessionInfo& info, bool) override { (void)info; }
+  TLWLD::SystemLinkHostService* CreateHostService() override {
+    if (refuseHost) return nullptr;
+    return new TLWLD::SystemLinkHostService(sockets_);
+  }
+
+  // The kinds sent to the member, in order.
+  std::vector<tl_uint8> SentKinds(tl_uint32 address) {
+    std::vector<tl_uint8> kinds;
+    const std::vector<tl_uint8>& bytes = sent[address];
+    TLIO::TLMemoryInputStream in(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    while (in.GetRemaining() != 0) {
+      TLWLD::SessionMessage message;
+      if (!TLWLD::ReadSessionMessage(&in, message)) break;
+      kinds.push_back(message.kind);
+    }
+    return kinds;
+  }
+  void AddJoining(const WLRefHandle& member) {
+    TLScopedLock lock(SessionLock());
+    Lists().AddJoining(member);
+    Lists().AcceptJoining();
+  }
+  void SetCurrentHost(const WLRefHandle& member) {
+    TLScopedLock lock(SessionLock());
+    Lists().currentHost = member;
+  }
+  bool HostLeft() { return HasHostLeft(); }
+  void SetProperties(const TLWL::WLVector<WLValue>& properties) { ReplaceSessionProperties(properties); }
+  bool Host() { return BecomeHost(); }
+  void MakeActive() { Activate(); }
+
+  std::map<tl_uint32, std::vector<tl_uint8>> sent;
+  bool failWrites = false;
+  bool refuseHost = false;
+  int leaves = 0;
+  std::vector<tl_uint32> sessionDisconnects;
+
+ protected:
+  TLIO::TLOutputStream* OpenMemberOutput(const WLRefHandle& member) override {
+    buffer_.assign(failWrites ? 0 : 2048, 0);
+    target_ = member.GetAddress();
+    return new TLIO::TLMemoryOutputStream(buffer_.data(), static_cast<tl_uint32>(buffer_.size()));
+  }
+  void CloseMemberOutput(TLIO::TLOutputStream* stream) override {
+    auto* out = static_cast<TLIO::TLMemoryOutputStream*>(stream);
+    std::vector<tl_uint8>& bytes = sent[target_];
+    bytes.insert(bytes.end(), buffer_.begin(), buffer_.begin() + out->Tell());
+    delete out;
+  }
+  void DisconnectSessionSocket(const WLRefHandle& member) override {
+    sessionDisconnects.push_back(member.GetAddress());
+  }
+  void WorkerPass() override { DispatchPendingRequest(); }
+  tl_uint32 DoCreate() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoJoin() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoSearchAndJoin() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoLeave() override {
+    ++leaves;
+    return TLWLD::kMatchingOk;
+  }
+  tl_uint32 DoKick() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoHandOverHost() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoOpen() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoClose() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoPropertyBroadcast() override { return TLWLD::kMatchingOk; }
+
+ private:
+  TLWLD::SocketManager* sockets_;
+  std::vector<tl_uint8> buffer_;
+  tl_uint32 target_ = 0;
+};
+
+// Composes messages with the senders the members use.
+class Wire {
+ public:
+  template <class F>
+  Wire& Add(F&& write) {
+    std::vector<tl_uint8> buffer(2048);
+    TLIO::TLMemoryOutputStream out(buffer.data(), static_cast<tl_uint32>(buffer.size()));
+    EXPECT_TRUE(write(&out));
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + out.Tell());
+    return *this;
+  }
+  Wire& Empty(tl_uint8 kind) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendEmptyMessage(s, kind); });
+  }
+  Wire& One(tl_uint8 kind, const WLRefHandle& member) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendSinglePlayerMessage(s, kind, member, 0); });
+  }
+  Wire& List(tl_uint8 kind, const TLWL::WLVector<WLRefHandle>& members) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendPlayerListMessage(s, kind, members, 0); });
+  }
+  Wire& Number(tl_uint8 kind, tl_uint32 number) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendNumberMessage(s, kind, number); });
+  }
+  tl_uint32 Feed(TLWLD::SystemLinkSession& session, const WLRefHandle& sender) {
+    TLIO::TLMemoryInputStream in(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    const tl_uint32 code = session.ReadMemberMessages(&in, sender);
+    EXPECT_EQ(0u, in.GetRemaining());
+    return code;
+  }
+  std::vector<tl_uint8> bytes;
+};
+
+class SystemLinkSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TLWLD::InstallLivePlayerData();
+    TLWLD::StartPlayerDataManager();
+    TLWLD::Xbox360SystemLinkPlayerData local;
+    FillMember(local, kLocal);
+    TLWLD::GetPlayerDataManager()->SetLocalPlayer(local);
+    manager_.SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
+    manager_.SetKindTranslator(&DatagramKind);
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    local_ = Member(kLocal);
+    host_ = Member(kHost);
+    other_ = Member(kOther);
+  }
+  void TearDown() override {
+    session_.reset();
+    local_.Reset();
+    host_.Reset();
+    other_.Reset();
+    TLWLD::StopPlayerDataManager();
+    TLWLD::SetOnlineIDDataManagerFactory(nullptr);
+    TLWLD::SetLivePlayerDataClass(nullptr);
+  }
+  // This machine joined the host at kHost.
+  void JoinedClient() {
+    session_->AddJoining(local_);
+    session_->AddJoining(host_);
+    session_->SetCurrentHost(host_);
+    session_->SetJoinedHost(host_);
+  }
+
+  TLWLD::SocketManager manager_;
+  Controller controller_;
+  std::unique_ptr<TestSession> session_;
+  WLRefHandle local_, host_, other_;
+};
+
+TEST_F(SystemLinkSessionTest, TheHostsRepliesAreTakenOnlyFromTheJoinedHost) {
+  struct Case {
+    const char* name;
+    bool fromHost;
+    tl_uint8 kind;
+    bool accepted;
+    tl_int32 awaitedAfter;
+  };
+  const Case cases[] = {
+      {"accept from host", true, 21, true, 14},
+      {"refuse from host", true, 22, false, 14},
+      {"accept from a stranger", false, 21, false, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    JoinedClient();
+    session_->SetAwaitedReplies(15);
+    EXPECT_EQ(0u, Wire().Empty(c.kind).Feed(*session_, c.fromHost ? host_ : other_));
+    EXPECT_EQ(c.accepted, session_->IsJoinAccepted());
+    EXPECT_EQ(c.awaitedAfter, session_->GetAwaitedReplies());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, MemberListFromTheHostMakesEntriesForLocalNetworkMembersOnly) {
+  JoinedClient();
+  session_->SetAwaitedReplies(4);
+  TLWL::WLVector<WLRefHandle> listed;
+  listed.push_back(local_);
+  listed.push_back(host_);
+  listed.push_back(other_);
+  listed.push_back(Member(0x0A000005u));  // not on the local network
+  listed.push_back(Member(0x7F000004u));
+  // A stranger's list is read past and changes nothing.
+  EXPECT_EQ(0u, Wire().List(25, listed).Feed(*session_, Member(0x7F000009u)));
+  EXPECT_EQ(0, session_->GetConnectingUserCount());
+  EXPECT_EQ(4, session_->GetAwaitedReplies());
+  EXPECT_EQ(0u, Wire().List(25, listed).Feed(*session_, host_));
+  TLWL::WLVector<TLWLD::SystemLinkSession::UserEntry> entries;
+  session_->CopyUserEntries(entries);
+  ASSERT_EQ(2u, entries.size());  // not the local player, not the host already a member
+  EXPECT_EQ(kOther, entries[0].member.GetAddress());
+  EXPECT_EQ(0x7F000004u, entries[1].member.GetAddress());
+  EXPECT_EQ(1, entries[0].role);
+  EXPECT_EQ(0, session_->GetAwaitedReplies());
+  // The same list again adds nothing; a member joined (41) comes with role 0.
+  EXPECT_EQ(0u, Wire().List(25, listed).One(41, Member(0x7F000006u)).Feed(*session_, host_));
+  session_->CopyUserEntries(entries);
+  ASSERT_EQ(3u, entries.size());
+  EXPECT_EQ(0, entries[2].role);
+}
+
+TEST_F(SystemLinkSessionTest, FloodedMemberListsStopAtTheEntryLimit) {
+  JoinedClient();
+  Wire wire;
+  for (tl_uint32 batch = 0; batch < 3; ++batch) {  // 45 members in lists of 15
+    TLWL::WLVector<WLRefHandle> listed;
+    for (tl_uint32 i = 0; i < 15; ++i) listed.push_back(Member(0x7F000100u + batch * 15 + i));
+    wire.List(41, listed);
+  }
+  EXPECT_EQ(0u, wire.Feed(*session_, host_));
+  EXPECT_EQ(static_cast<tl_int32>(TLWLD::SystemLinkSession::kUserEntryLimit), session_->GetConnectingUserCount());
+}
+
+TEST_F(SystemLinkSessionTest, CodesAreQueuedAndAnUnknownKindStopsTheReading) {
+  JoinedClient();
+  Wire wire;
+  wire.Number(8, 77).Number(9, 5).Empty(3).Empty(23);
+  const tl_size known = wire.bytes.size();
+  wire.Empty(60).Number(8, 78);
+  EXPECT_EQ(TLWLD::kMatchingUnknownMessage, wire.Feed(*session_, other_));
+  EXPECT_EQ(77, session_->PeekEventCode());
+  session_->PopEventCode();
+  EXPECT_EQ(0, session_->PeekEventCode());  // the code after the unknown kind was discarded
+  WLRefHandle member;
+  tl_int32 code = 0;
+  session_->PeekMemberEvent(member, code);
+  EXPECT_EQ(5, code);
+  EXPECT_EQ(kOther, member.GetAddress());
+  // A bad header discards the rest without an error.
+  Wire bad;
+  bad.bytes.assign(wire.bytes.begin(), wire.bytes.begin() + static_cast<std::ptrdiff_t>(known));
+  bad.bytes[0] = 'X';
+  EXPECT_EQ(0u, bad.Feed(*session_, other_));
+  EXPECT_EQ(0, session_->PeekEventCode());
+}
+
+TEST_F(SystemLinkSessionTest, JoinReplyAcceptsWhileThereIsRoomAndTellsTheMembers) {
+  session_->AddJoining(local_);
+  session_->AddJoining(other_);
+  ASSERT_TRUE(session_->Host());  // two members reserved, maximum 2
+  ASSERT_TRUE(session_->IsHosting());
+  const WLRefHandle third = Member(0x7F000004u);
+  EXPECT_EQ(0u, Wire().List(1, TLWL::WLVector<WLRefHandle>(1, third)).Feed(*session_, third));
+  EXPECT_EQ((std::vector<tl_uint8>{22}), session_->SentKinds(0x7F000004u));
+  EXPECT_EQ(0, session_->GetConnectingUserCount());
+
+  // With room for three the newcomer is accepted, gets an entry, and the members hear of it.
+  TLWL::WLVector<WLValue> properties;
+  properties.push_back(WLValue(TLWLD::SystemLinkSession::kMaxMembersKey, 3, 0));
+  session_ = std::make_unique<TestSession>(&manager_);
+  session_->AddJoining(local_);
+  session_->AddJoining(other_);
+  session_->SetProperties(properties);
+  ASSERT_TRUE(session_->Host());
+  EXPECT_EQ(0u, Wire().List(1, TLWL::WLVector<WLRefHandle>(1, third)).Feed(*session_, third));
+  EXPECT_EQ((std::vector<tl_uint8>{21}), session_->SentKinds(0x7F000004u));
+  EXPECT_EQ((std::vector<tl_uint8>{41}), session_->SentKinds(kOther));
+  EXPECT_EQ(1, session_->GetConnectingUserCount());
+}
+
+TEST_F(SystemLinkSessionTest, FailedSendsAreRetriedUntilWrittenAndTheQueueIsCapped) {
+  JoinedClient();
+  session_->failWrites = true;
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(0u, Wire().Empty(4).Feed(*session_, other_));
+  EXPECT_EQ(TLWLD::SystemLinkSession::kRetryLimit, session_->GetRetryCount());
+  session_->RetrySends();  // still failing: each re-queues itself once
+  EXPECT_EQ(TLWLD::SystemLinkSession::kRetryLimit, session_->GetRetryCount());
+  session_->failWrites = false;
+  session_->RetrySends();
+  EXPECT_EQ(0u, session_->GetRetryCount());
+  EXPECT_EQ(std::vector<tl_uint8>(TLWLD::SystemLinkSession::kRetryLimit, 24), session_->SentKinds(kOther));
+}
+
+TEST_F(SystemLinkSessionTest, RemovalsAndHostAnnouncementsFollowTheirSender) {
+  struct Case {
+    const char* name;
+    bool fromHost;
+    tl_uint8 kind;
+    tl_uint32 named;
+    bool removedFlag;
+    bool otherLost;
+    tl_uint32 joinedHostAfter;
+  };
+  const Case cases[] = {
+      {"host removes this machine", true, 42, kLocal, true, false, kHost},
+      {"host removes another member", true, 42, kOther, false, true, kHost},
+      {"a member announces its own leaving", false, 42, kOther, false, true, kHost},
+      {"a member removes this machine", false, 42, kLocal, false, false, kHost},
+      {"host hands over to another", true, 43, kOther, false, false, kOther},
+      {"a member names another as host", false, 43, kOther, false, false, kHost},
+      {"a new host announces itself", false, 44, kOther, false, false, kOther},
+      {"a member announces someone else", false, 44, 0x7F000004u, false, false, kHost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller_.disconnects.clear();
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    JoinedClient();
+    session_->AddJoining(other_);
+    EXPECT_EQ(0u, Wire().One(c.kind, Member(c.named)).Feed(*session_, c.fromHost ? host_ : other_));
+    EXPECT_EQ(c.removedFlag, session_->TakeRemovedFlag());
+    EXPECT_EQ(c.otherLost, controller_.disconnects == std::vector<tl_uint32>{kOther});
+    EXPECT_EQ(c.otherLost, session_->sessionDisconnects == std::vector<tl_uint32>{kOther});
+    EXPECT_EQ(c.joinedHostAfter, session_->GetJoinedHost().GetAddress());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, LosingTheHostWithoutMigrationSetsHostLeftOnce) {
+  JoinedClient();
+  EXPECT_EQ(0u, Wire().One(42, host_).Feed(*session_, host_));
+  EXPECT_TRUE(session_->HostLeft());
+  EXPECT_FALSE(session_->GetCurrentHost().IsValid());
+  // A second loss of the same member while its entry is closing is not handled again.
+  session_->HandleMemberLoss(host_);
+  EXPECT_EQ(1u, controller_.disconnects.size());
+}
+
+TEST_F(SystemLinkSessionTest, AnAnnouncementNamingThisMachineMakesItHostOrLeaves) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "host service refused" : "host service made");
+    session_ = std::make_unique<TestSession>(&manager_);
+    JoinedClient();
+    session_->AddJoining(other_);
+    session_->refuseHost = refuse;
+    EXPECT_EQ(0u, Wire().One(43, local_).Feed(*session_, host_));
+    EXPECT_EQ(!refuse, session_->IsHosting());
+    EXPECT_EQ(refuse ? 1 : 0, session_->leaves);
+    // Becoming host announces it (44) to every remote member.
+    EXPECT_EQ(refuse ? std::vector<tl_uint8>{} : std::vector<tl_uint8>{44}, session_->SentKinds(kOther));
+    EXPECT_EQ(kLocal, session_->PeekHostChange().GetAddress());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, TheLowestAddressBecomesHostWhenTheHostIsLost) {
+  struct Case {
+    const char* name;
+    std::vector<tl_uint32> members;
+    bool hosts;
+  };
+  const Case cases[] = {
+      {"this machine lowest", {kLocal, kOther, 0x7F000005u}, true},
+      {"another lower", {0x7F000000u, kLocal, kOther}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    for (tl_uint32 address : c.members) session_->AddJoining(Member(address));
+    session_->OnHostLost();
+    EXPECT_EQ(c.hosts, session_->IsHosting());
+    EXPECT_EQ(c.hosts ? kLocal : 0u, session_->GetJoinedHost().GetAddress());
+    EXPECT_EQ(c.hosts ? std::vector<tl_uint8>{44} : std::vector<tl_uint8>{}, session_->SentKinds(kOther));
+  }
+}
+
+TEST_F(SystemLinkSessionTest, HostAnswersPropertiesAndMemberListRequests) {
+  session_->AddJoining(local_);
+  session_->AddJoining(other_);
+  ASSERT_TRUE(session_->Host());
+  EXPECT_EQ(0u, Wire().Empty(4).Empty(5).Feed(*session_, other_));
+  EXPECT_EQ((std::vector<tl_uint8>{24, 25, 43}), session_->SentKinds(kOther));
+}
+
+}  // namespace system_link_session_test
