@@ -3,8 +3,11 @@
 // the election and the retry queue.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
@@ -109,11 +112,13 @@ class TestSession : public TLWLD::SystemLinkSession {
   std::map<tl_uint32, std::vector<tl_uint8>> sent;
   bool failWrites = false;
   bool refuseHost = false;
-  int leaves = 0;
+  std::atomic<int> leaves{0};
   std::vector<tl_uint32> sessionDisconnects;
 
  protected:
+  // One member stream at a time (the update and the timer thread both send).
   TLIO::TLOutputStream* OpenMemberOutput(const WLRefHandle& member) override {
+    streamLock_.lock();
     buffer_.assign(failWrites ? 0 : 2048, 0);
     target_ = member.GetAddress();
     return new TLIO::TLMemoryOutputStream(buffer_.data(), static_cast<tl_uint32>(buffer_.size()));
@@ -123,6 +128,7 @@ class TestSession : public TLWLD::SystemLinkSession {
     std::vector<tl_uint8>& bytes = sent[target_];
     bytes.insert(bytes.end(), buffer_.begin(), buffer_.begin() + out->Tell());
     delete out;
+    streamLock_.unlock();
   }
   void DisconnectSessionSocket(const WLRefHandle& member) override {
     sessionDisconnects.push_back(member.GetAddress());
@@ -143,6 +149,7 @@ class TestSession : public TLWLD::SystemLinkSession {
 
  private:
   TLWLD::SocketManager* sockets_;
+  std::mutex streamLock_;
   std::vector<tl_uint8> buffer_;
   tl_uint32 target_ = 0;
 };
@@ -396,7 +403,7 @@ TEST_F(SystemLinkSessionTest, AnAnnouncementNamingThisMachineMakesItHostOrLeaves
     session_->refuseHost = refuse;
     EXPECT_EQ(0u, Wire().One(43, local_).Feed(*session_, host_));
     EXPECT_EQ(!refuse, session_->IsHosting());
-    EXPECT_EQ(refuse ? 1 : 0, session_->leaves);
+    EXPECT_EQ(refuse ? 1 : 0, session_->leaves.load());
     // Becoming host announces it (44) to every remote member.
     EXPECT_EQ(refuse ? std::vector<tl_uint8>{} : std::vector<tl_uint8>{44}, session_->SentKinds(kOther));
     EXPECT_EQ(kLocal, session_->PeekHostChange().GetAddress());
@@ -430,6 +437,37 @@ TEST_F(SystemLinkSessionTest, HostAnswersPropertiesAndMemberListRequests) {
   ASSERT_TRUE(session_->Host());
   EXPECT_EQ(0u, Wire().Empty(4).Empty(5).Feed(*session_, other_));
   EXPECT_EQ((std::vector<tl_uint8>{24, 25, 43}), session_->SentKinds(kOther));
+}
+
+// The update thread reads messages (network lock, then session lock) while the timer
+// thread runs the election and the game reads the lists: one lock order everywhere.
+TEST_F(SystemLinkSessionTest, MessagesElectionAndQueriesRunTogether) {
+  JoinedClient();
+  session_->AddJoining(other_);
+  Wire wire;
+  wire.One(41, Member(0x7F000007u)).Number(8, 1).One(42, Member(0x7F000007u)).Empty(4);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    for (int i = 0; i < 200; ++i) {
+      TLIO::TLMemoryInputStream in(wire.bytes.data(), static_cast<tl_uint32>(wire.bytes.size()));
+      session_->ReadMemberMessages(&in, host_);
+      session_->PopEventCode();
+      session_->RetrySends();
+    }
+    stop = true;
+  });
+  std::thread timers([&] {
+    while (!stop) {
+      session_->OnHostLost();
+      TLWL::WLVector<WLRefHandle> users;
+      session_->GetConnectingUsers(users);
+      EXPECT_LE(users.size(), TLWLD::SystemLinkSession::kUserEntryLimit);
+    }
+  });
+  reader.join();
+  timers.join();
+  EXPECT_TRUE(session_->IsHosting());  // this machine has the lowest address
+  EXPECT_EQ(0, session_->leaves.load());  // an election won again keeps the host as it is
 }
 
 }  // namespace system_link_session_test

@@ -351,6 +351,9 @@ void TLWLD::SystemLinkSession::OnMembersRemoved(TLIO::TLInputStream* stream, con
 
 bool TLWLD::SystemLinkSession::BecomeHost() {
   TLScopedLock lock(networkLock_);
+  // Already answering as host (a repeated announcement or election): nothing to start, and
+  // a second start, which the host service refuses, must not make the host leave.
+  if (hostService_ && hostService_->IsOpen()) return true;
   if (!hostService_) hostService_ = CreateHostService();
   if (!hostService_) return false;
   TLWL::WLVector<TLWL::WLValue> properties;
