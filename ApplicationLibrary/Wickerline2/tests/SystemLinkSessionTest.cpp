@@ -56,12 +56,12 @@ WLRefHandle Member(tl_uint32 address) {
 
 class Controller : public TLWLD::UserSocketController {
  public:
-  bool ConnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
+  bool ConnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return connect; }
   bool DisconnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle& member) override {
     disconnects.push_back(member.GetAddress());
     return true;
   }
-  bool IsMemberConnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
+  bool IsMemberConnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return connected; }
   bool IsMemberDisconnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
   TLIO::TLOutputStream* OpenMultiOutputStream(const TLWLD::WLSocketDescriptor&, const TLWL::WLVector<WLRefHandle>&,
                                               bool) override {
@@ -69,6 +69,8 @@ class Controller : public TLWLD::UserSocketController {
   }
   bool CloseMultiOutputStream(const TLWLD::WLSocketDescriptor&, TLIO::TLOutputStream*) override { return false; }
   std::vector<tl_uint32> disconnects;
+  bool connect = true;
+  bool connected = true;
 };
 
 // A session whose member streams are memory buffers, one per member address, and whose
@@ -114,6 +116,12 @@ class TestSession : public TLWLD::SystemLinkSession {
   bool refuseHost = false;
   std::atomic<int> leaves{0};
   std::vector<tl_uint32> sessionDisconnects;
+  bool socketConnectOk = true;
+  bool socketConnected = true;
+  bool socketDisconnected = false;
+  std::vector<tl_uint32> socketConnects, joinedCalls, leavingCalls, released;
+  TLWL::WLVector<WLRefHandle> connectedMembers;
+  std::map<tl_uint32, std::vector<tl_uint8>> incoming;
 
  protected:
   // One member stream at a time (the update and the timer thread both send).
@@ -133,6 +141,26 @@ class TestSession : public TLWLD::SystemLinkSession {
   void DisconnectSessionSocket(const WLRefHandle& member) override {
     sessionDisconnects.push_back(member.GetAddress());
   }
+  bool ConnectSessionSocket(const WLRefHandle& member) override {
+    socketConnects.push_back(member.GetAddress());
+    return socketConnectOk;
+  }
+  bool IsSessionSocketConnected(const WLRefHandle&) override { return socketConnected; }
+  bool IsSessionSocketDisconnected(const WLRefHandle&) override { return socketDisconnected; }
+  void CollectSessionMembers(TLWL::WLVector<WLRefHandle>& out) override { out = connectedMembers; }
+  TLIO::TLInputStream* OpenMemberInput(const WLRefHandle& member) override {
+    std::vector<tl_uint8>& bytes = incoming[member.GetAddress()];
+    if (bytes.empty()) return nullptr;
+    return new TLIO::TLMemoryInputStream(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  }
+  void CloseMemberInput(TLIO::TLInputStream* stream) override {
+    EXPECT_EQ(0u, stream->GetRemaining());
+    delete stream;
+  }
+  void OnMemberJoining(const WLRefHandle& member) override { joinedCalls.push_back(member.GetAddress()); }
+  void OnMemberLeaving(const WLRefHandle& member) override { leavingCalls.push_back(member.GetAddress()); }
+  void ReleaseMemberAddress(tl_uint32 address) override { released.push_back(address); }
+  tl_float32 Now() override { return 100.0f; }
   void WorkerPass() override { DispatchPendingRequest(); }
   tl_uint32 DoCreate() override { return TLWLD::kMatchingOk; }
   tl_uint32 DoJoin() override { return TLWLD::kMatchingOk; }
@@ -468,6 +496,83 @@ TEST_F(SystemLinkSessionTest, MessagesElectionAndQueriesRunTogether) {
   timers.join();
   EXPECT_TRUE(session_->IsHosting());  // this machine has the lowest address
   EXPECT_EQ(0, session_->leaves.load());  // an election won again keeps the host as it is
+}
+
+TEST_F(SystemLinkSessionTest, UserEntriesConnectJoinDisconnectAndLeave) {
+  struct Case {
+    const char* name;
+    bool hosting;
+    bool socketConnectOk;
+    bool connectorsConnected;
+    bool socketConnected;
+    bool socketDisconnected;
+    bool wasMember;
+    std::vector<tl_uint32> socketConnects;
+    std::vector<tl_uint32> joined;
+    std::vector<tl_uint32> leaving;
+    tl_int32 entriesLeft;
+  };
+  const Case cases[] = {
+      {"client reaches a listed member", false, true, true, true, false, false, {kOther}, {kOther}, {}, 0},
+      {"client cannot open the connection", false, false, true, true, false, false, {kOther}, {}, {}, 0},
+      {"a connection not yet up waits", false, true, false, false, false, false, {kOther}, {}, {}, 1},
+      {"a lost connection closes and the member leaves", false, true, false, false, true, true, {}, {}, {kOther}, 0},
+      {"the host waits to be reached", true, true, true, true, false, false, {}, {kOther}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    JoinedClient();
+    if (c.hosting) {
+      ASSERT_TRUE(session_->Host());
+    }
+    if (c.wasMember) session_->AddJoining(other_);
+    session_->socketConnectOk = c.socketConnectOk;
+    session_->socketConnected = c.socketConnected;
+    session_->socketDisconnected = c.socketDisconnected;
+    controller_.connected = c.connectorsConnected;
+    if (!c.wasMember) {
+      // The host names a member that joined.
+      EXPECT_EQ(0u, Wire().One(41, other_).Feed(*session_, host_));
+    } else {
+      session_->HandleMemberLoss(other_);  // a member's connection lost: its entry closes
+    }
+    session_->AdvanceUserEntries();
+    EXPECT_EQ(c.socketConnects, session_->socketConnects);
+    EXPECT_EQ(c.joined, session_->joinedCalls);
+    EXPECT_EQ(c.leaving, session_->leavingCalls);
+    EXPECT_EQ(c.leaving, session_->released);
+    EXPECT_EQ(c.entriesLeft, session_->GetConnectingUserCount());
+    EXPECT_EQ(!c.joined.empty(), session_->PeekJoiningMember().IsValid() &&
+                                     session_->PeekJoiningMember().GetAddress() == kOther);
+    if (!c.leaving.empty()) {
+      EXPECT_EQ(kOther, session_->PeekLeftMember().GetAddress());
+    }
+  }
+  controller_.connected = true;
+}
+
+TEST_F(SystemLinkSessionTest, UpdateReadsEachConnectedMemberAndRetries) {
+  JoinedClient();
+  session_->AddJoining(other_);
+  session_->connectedMembers.push_back(local_);
+  session_->connectedMembers.push_back(host_);
+  session_->connectedMembers.push_back(other_);
+  session_->incoming[kHost] = Wire().Number(8, 11).bytes;
+  session_->incoming[kLocal] = Wire().Number(8, 99).bytes;  // never read: the local player
+  session_->incoming[kOther] = Wire().Empty(4).bytes;
+  session_->failWrites = true;
+  session_->Update();
+  EXPECT_EQ(11, session_->PeekEventCode());
+  session_->PopEventCode();
+  EXPECT_EQ(0, session_->PeekEventCode());
+  EXPECT_EQ(1u, session_->GetRetryCount());
+  session_->failWrites = false;
+  session_->incoming.clear();
+  session_->Update();
+  EXPECT_EQ(0u, session_->GetRetryCount());
+  EXPECT_EQ((std::vector<tl_uint8>{24}), session_->SentKinds(kOther));
 }
 
 }  // namespace system_link_session_test

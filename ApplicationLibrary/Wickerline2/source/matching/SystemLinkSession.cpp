@@ -125,6 +125,37 @@ void TLWLD::SystemLinkSession::DisconnectSessionSocket(const TLWL::WLRefHandle& 
   if (sockets) sockets->Disconnect(sessionSocket_, member);
 }
 
+bool TLWLD::SystemLinkSession::ConnectSessionSocket(const TLWL::WLRefHandle& member) {
+  SocketManager* sockets = SocketManager::GetInstance();
+  return sockets && sockets->Connect(sessionSocket_, member);
+}
+
+bool TLWLD::SystemLinkSession::IsSessionSocketConnected(const TLWL::WLRefHandle& member) {
+  SocketManager* sockets = SocketManager::GetInstance();
+  return sockets && sockets->IsConnected(sessionSocket_, member);
+}
+
+bool TLWLD::SystemLinkSession::IsSessionSocketDisconnected(const TLWL::WLRefHandle& member) {
+  SocketManager* sockets = SocketManager::GetInstance();
+  return !sockets || sockets->IsDisconnected(sessionSocket_, member);
+}
+
+void TLWLD::SystemLinkSession::CollectSessionMembers(TLWL::WLVector<TLWL::WLRefHandle>& out) {
+  out.clear();
+  SocketManager* sockets = SocketManager::GetInstance();
+  if (sockets) sockets->CollectMembers(sessionSocket_, out);
+}
+
+TLIO::TLInputStream* TLWLD::SystemLinkSession::OpenMemberInput(const TLWL::WLRefHandle& member) {
+  SocketManager* sockets = SocketManager::GetInstance();
+  return sockets ? sockets->GetInputStream(sessionSocket_, member, true, false) : nullptr;
+}
+
+void TLWLD::SystemLinkSession::CloseMemberInput(TLIO::TLInputStream* stream) {
+  SocketManager* sockets = SocketManager::GetInstance();
+  if (sockets && stream) sockets->ReleaseInputStreamReference(stream);
+}
+
 TLWL::WLRefHandle TLWLD::SystemLinkSession::GetLocalPlayer() {
   TLWL::WLRefHandle local;
   if (IsPlayerDataManagerStarted()) GetPlayerDataManager()->GetLocalPlayerData(local);
@@ -518,4 +549,85 @@ tl_uint32 TLWLD::SystemLinkSession::ReadMemberMessages(TLIO::TLInputStream* stre
     }
   }
   return kMatchingOk;
+}
+
+void TLWLD::SystemLinkSession::AdvanceUserEntries() {
+  UserSocketController* controller = GetController();
+  if (!controller) return;
+  WLSocketDescriptorList descriptions;
+  CopyUserSocketDescriptions(descriptions);
+  const TLWL::WLRefHandle local = GetLocalPlayer();
+  TLScopedLock lock(networkLock_);
+  for (tl_size i = 0; i < userEntries_.size();) {
+    UserEntry& entry = userEntries_[i];
+    const TLWL::WLRefHandle member = entry.member;
+    bool ended = false;
+    if (entry.state == kEntryNew) {
+      // A client connects its session socket to the other members; the host is reached
+      // already and the host waits to be reached.
+      if (!hostService_ && !member.Equals(joinedHost_) && !member.Equals(local) && !ConnectSessionSocket(member)) {
+        ended = true;
+      } else if (controller->ConnectMember(descriptions, member)) {
+        entry.state = kEntryConnecting;
+      }
+    }
+    if (!ended && entry.state == kEntryConnecting) {
+      if (controller->IsMemberConnected(descriptions, member) && IsSessionSocketConnected(member)) {
+        entry.state = kEntryConnected;
+      } else if (IsSessionSocketDisconnected(member)) {
+        controller->DisconnectMember(descriptions, member);
+        entry.state = kEntryDisconnecting;
+      }
+    }
+    if (!ended && entry.state == kEntryDisconnecting) {
+      if (controller->IsMemberDisconnected(descriptions, member) && IsSessionSocketDisconnected(member)) {
+        entry.state = kEntryNew;
+      }
+    }
+    if (!ended && entry.state == kEntryConnected) {
+      {
+        TLScopedLock session(SessionLock());
+        Lists().AddJoining(member);
+      }
+      OnMemberJoining(member);
+      userEntries_.erase(userEntries_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (ended || entry.state == kEntryNew) {
+      bool wasMember = false;
+      {
+        TLScopedLock session(SessionLock());
+        wasMember = Lists().IsMember(member) || Lists().IsJoining(member);
+        if (wasMember) Lists().Remove(member);
+      }
+      if (wasMember) {
+        OnMemberLeaving(member);
+        if (hostService_) hostService_->RemoveMembers(1);
+        ReleaseMemberAddress(member.GetAddress());
+      }
+      userEntries_.erase(userEntries_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+  }
+}
+
+void TLWLD::SystemLinkSession::Update() {
+  {
+    TLScopedLock lock(networkLock_);
+    if (hostService_) hostService_->SendPendingReplies();
+    RetrySends();
+    TLWL::WLVector<TLWL::WLRefHandle> connected;
+    CollectSessionMembers(connected);
+    const TLWL::WLRefHandle local = GetLocalPlayer();
+    for (const TLWL::WLRefHandle& member : connected) {
+      if (member.Equals(local)) continue;
+      TLIO::TLInputStream* stream = OpenMemberInput(member);
+      if (!stream) continue;
+      ReadMemberMessages(stream, member);
+      CloseMemberInput(stream);
+    }
+    AdvanceUserEntries();
+  }
+  CheckTimers();
 }

@@ -70,6 +70,13 @@ class SystemLinkSession : public MatchingSessionBase {
   tl_float32 GetSyncMatchTimeout() override;
   tl_float32 GetSyncMessageTimeout() override;
   bool IsHosting() override;
+  // Sends the host's pending search replies, retries the queued sends, reads every
+  // connected member's messages and advances the user entries under the network lock;
+  // then the timers without it.
+  void Update() override;
+  // Moves each user entry on: connecting, connected (the member joins), disconnecting,
+  // closed (the member leaves); only with a controller.
+  void AdvanceUserEntries();
 
   virtual bool CanCompleteJoin() { return true; }
   virtual SystemLinkHostService* CreateHostService() = 0;
@@ -112,6 +119,13 @@ class SystemLinkSession : public MatchingSessionBase {
   virtual TLIO::TLOutputStream* OpenMemberOutput(const TLWL::WLRefHandle& member);
   virtual void CloseMemberOutput(TLIO::TLOutputStream* stream);
   virtual void DisconnectSessionSocket(const TLWL::WLRefHandle& member);
+  virtual bool ConnectSessionSocket(const TLWL::WLRefHandle& member);
+  virtual bool IsSessionSocketConnected(const TLWL::WLRefHandle& member);
+  virtual bool IsSessionSocketDisconnected(const TLWL::WLRefHandle& member);
+  // The members with a connection on the session socket, and each one's input stream.
+  virtual void CollectSessionMembers(TLWL::WLVector<TLWL::WLRefHandle>& out);
+  virtual TLIO::TLInputStream* OpenMemberInput(const TLWL::WLRefHandle& member);
+  virtual void CloseMemberInput(TLIO::TLInputStream* stream);
   // The local player's handle (the player-data manager's).
   virtual TLWL::WLRefHandle GetLocalPlayer();
 
