@@ -110,6 +110,12 @@ class TestSession : public TLWLD::SystemLinkSession {
   void SetProperties(const TLWL::WLVector<WLValue>& properties) { ReplaceSessionProperties(properties); }
   bool Host() { return BecomeHost(); }
   void MakeActive() { Activate(); }
+  // Waits (at most 5 s) for the worker to finish its request, then joins it.
+  bool WaitIdle() {
+    for (int i = 0; i < 2500 && GetPendingRequest() != kNoRequest; ++i) TLSleepMicroseconds(2000);
+    CheckTimers();
+    return IsIdle();
+  }
 
   std::map<tl_uint32, std::vector<tl_uint8>> sent;
   bool failWrites = false;
@@ -172,7 +178,11 @@ class TestSession : public TLWLD::SystemLinkSession {
   tl_uint32 DoKick() override { return TLWLD::kMatchingOk; }
   tl_uint32 DoHandOverHost() override { return TLWLD::kMatchingOk; }
   tl_uint32 DoOpen() override { return TLWLD::kMatchingOk; }
-  tl_uint32 DoClose() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoClose() override {
+    TLScopedLock lock(NetworkLock());
+    if (HostService()) HostService()->ClearAnswering();
+    return TLWLD::kMatchingOk;
+  }
   tl_uint32 DoPropertyBroadcast() override { return TLWLD::kMatchingOk; }
 
  private:
@@ -573,6 +583,48 @@ TEST_F(SystemLinkSessionTest, UpdateReadsEachConnectedMemberAndRetries) {
   session_->Update();
   EXPECT_EQ(0u, session_->GetRetryCount());
   EXPECT_EQ((std::vector<tl_uint8>{24}), session_->SentKinds(kOther));
+}
+
+TEST_F(SystemLinkSessionTest, TheSessionPortTakesConnectionsWhileTheHostHasRoomAndAnswers) {
+  struct Case {
+    const char* name;
+    bool hosting;
+    tl_int32 maxMembers;
+    bool answering;
+    bool accepts;
+  };
+  const Case cases[] = {
+      {"a client takes every connection", false, 2, true, true},
+      {"host with room", true, 3, true, true},
+      {"host full", true, 2, true, false},
+      {"host with room but closed", true, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller_.disconnects.clear();
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    session_->AddJoining(local_);
+    session_->AddJoining(other_);  // the member connecting
+    TLWL::WLVector<WLValue> properties(1, WLValue(TLWLD::SystemLinkSession::kMaxMembersKey, c.maxMembers, 0));
+    session_->SetProperties(properties);
+    if (c.hosting) {
+      ASSERT_TRUE(session_->Host());
+      if (!c.answering) {
+        ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestClose());
+        ASSERT_TRUE(session_->WaitIdle());
+      }
+    }
+    TLNW::TLSocketEvent event{};
+    event.remoteAddress = kOther;
+    TLWLD::SocketManager::ManagerListener* listener = session_->GetSessionListener();
+    EXPECT_EQ(kOther, listener->ResolveMember(event).GetAddress());
+    EXPECT_EQ(c.accepts, listener->AcceptConnection(event));
+    listener->OnMemberConnected(other_);
+    // A connection that came while the host could not take it is dropped at once.
+    EXPECT_EQ(!c.accepts, controller_.disconnects == std::vector<tl_uint32>{kOther});
+    EXPECT_TRUE(session_->GetUserSocketListener()->AcceptConnection(event));
+  }
 }
 
 }  // namespace system_link_session_test

@@ -2,6 +2,7 @@
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
 
 #include "ApplicationLibrary/Wickerline2/source/WLCommon.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
@@ -630,4 +631,41 @@ void TLWLD::SystemLinkSession::Update() {
     AdvanceUserEntries();
   }
   CheckTimers();
+}
+
+TLWL::WLRefHandle TLWLD::SystemLinkSession::MakeMemberHandle(tl_uint32 address) {
+  TLWL::WLRefHandle handle;
+  if (!IsPlayerDataManagerStarted()) return handle;
+  SystemLinkPlayerData data(address);
+  GetPlayerDataManager()->FindOrAddPlayerData(handle, data);
+  return handle;
+}
+
+bool TLWLD::SystemLinkSession::AcceptsConnection() {
+  TLScopedLock lock(networkLock_);
+  if (!hostService_) return true;
+  return hostService_->GetMemberCount() < hostService_->GetMaxMembers() && hostService_->IsAnswering();
+}
+
+TLWL::WLRefHandle TLWLD::SystemLinkSession::SessionListener::ResolveMember(const TLNW::TLSocketEvent& event) {
+  return owner_->MakeMemberHandle(event.remoteAddress);
+}
+
+void TLWLD::SystemLinkSession::SessionListener::OnMemberConnected(const TLWL::WLRefHandle& member) {
+  // A connection that came while the host was full or closed is dropped at once.
+  if (owner_->IsHosting() && !owner_->AcceptsConnection()) owner_->HandleMemberLoss(member);
+}
+
+void TLWLD::SystemLinkSession::SessionListener::OnMemberDisconnected(const TLWL::WLRefHandle& member, tl_uint16,
+                                                                     const void*, tl_uint32) {
+  owner_->HandleMemberLoss(member);
+}
+
+bool TLWLD::SystemLinkSession::SessionListener::AcceptConnection(const TLNW::TLSocketEvent& event) {
+  (void)event;
+  return owner_->AcceptsConnection();
+}
+
+TLWL::WLRefHandle TLWLD::SystemLinkSession::UserSocketListener::ResolveMember(const TLNW::TLSocketEvent& event) {
+  return owner_->MakeMemberHandle(event.remoteAddress);
 }

@@ -59,6 +59,41 @@ class SystemLinkSession : public MatchingSessionBase {
     tl_uint8 tag = 0;
   };
 
+  // The socket manager's events on the session port: members are resolved by address, a
+  // connection is accepted while the host has room and answers, a member that connects to
+  // a full host or disconnects is handled as lost.
+  class SessionListener : public SocketManager::ManagerListener {
+   public:
+    explicit SessionListener(SystemLinkSession* owner) : owner_(owner) {}
+    TLWL::WLRefHandle ResolveMember(const TLNW::TLSocketEvent& event) override;
+    void OnMemberConnected(const TLWL::WLRefHandle& member) override;
+    void OnMemberDisconnected(const TLWL::WLRefHandle& member, tl_uint16 port, const void* bytes,
+                              tl_uint32 count) override;
+    bool AcceptConnection(const TLNW::TLSocketEvent& event) override;
+    void OnMemberNotice(const TLWL::WLRefHandle& member) override { (void)member; }
+
+   private:
+    SystemLinkSession* owner_;
+  };
+  // The same on the game's user-socket ports: every connection is accepted.
+  class UserSocketListener : public SocketManager::ManagerListener {
+   public:
+    explicit UserSocketListener(SystemLinkSession* owner) : owner_(owner) {}
+    TLWL::WLRefHandle ResolveMember(const TLNW::TLSocketEvent& event) override;
+    void OnMemberConnected(const TLWL::WLRefHandle& member) override { (void)member; }
+    void OnMemberDisconnected(const TLWL::WLRefHandle& member, tl_uint16, const void*, tl_uint32) override {
+      (void)member;
+    }
+    bool AcceptConnection(const TLNW::TLSocketEvent& event) override {
+      (void)event;
+      return true;
+    }
+    void OnMemberNotice(const TLWL::WLRefHandle& member) override { (void)member; }
+
+   private:
+    SystemLinkSession* owner_;
+  };
+
   explicit SystemLinkSession(SystemLinkMatchingSystem* system);
   ~SystemLinkSession() override;
 
@@ -79,6 +114,12 @@ class SystemLinkSession : public MatchingSessionBase {
   void AdvanceUserEntries();
 
   virtual bool CanCompleteJoin() { return true; }
+  SessionListener* GetSessionListener() { return &sessionListener_; }
+  UserSocketListener* GetUserSocketListener() { return &userSocketListener_; }
+  // The member of a peer address (the player-data manager's; empty without it).
+  virtual TLWL::WLRefHandle MakeMemberHandle(tl_uint32 address);
+  // Whether the session port takes another connection now.
+  bool AcceptsConnection();
   virtual SystemLinkHostService* CreateHostService() = 0;
 
   // Reads every message of one member's stream and acts on it: 0, or 0xff000007 when a
@@ -153,6 +194,8 @@ class SystemLinkSession : public MatchingSessionBase {
   LightMutex networkLock_;
   SystemLinkMatchingSystem* system_;
   SystemLinkHostService* hostService_ = nullptr;
+  SessionListener sessionListener_{this};
+  UserSocketListener userSocketListener_{this};
   TLWL::WLVector<UserEntry> userEntries_;
   TLWL::WLVector<RetryEntry> retries_;
   tl_int32 awaited_ = 0;
