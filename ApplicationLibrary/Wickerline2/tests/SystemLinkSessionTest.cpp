@@ -90,10 +90,21 @@ class TestSession : public TLWLD::SystemLinkSession {
     std::vector<tl_uint8> kinds;
     const std::vector<tl_uint8>& bytes = sent[address];
     TLIO::TLMemoryInputStream in(bytes.data(), static_cast<tl_uint32>(bytes.size()));
-    while (in.GetRemaining() != 0) {
-      TLWLD::SessionMessage message;
-      if (!TLWLD::ReadSessionMessage(&in, message)) break;
-      kinds.push_back(message.kind);
+    while (in.GetRemaining() != 0 && TLWLD::CheckSessionHeader(&in)) {
+      const tl_uint8 kind = TLWLD::ReadMessageKind(&in);
+      TLWL::WLVector<WLRefHandle> players;
+      TLWL::WLVector<WLValue> values;
+      tl_uint32 number = 0;
+      bool read = true;
+      if (kind == 24) {
+        read = TLWLD::ReadValueList(&in, values);
+      } else if (kind == 8 || kind == 9) {
+        read = TLWLD::ReadNumberBody(&in, &number);
+      } else if (kind == 1 || kind == 25 || (kind >= 41 && kind <= 45)) {
+        read = TLWLD::ReadPlayerList(&in, players);
+      }
+      if (!read) break;
+      kinds.push_back(kind);
     }
     return kinds;
   }
@@ -175,15 +186,7 @@ class TestSession : public TLWLD::SystemLinkSession {
     ++leaves;
     return TLWLD::kMatchingOk;
   }
-  tl_uint32 DoKick() override { return TLWLD::kMatchingOk; }
-  tl_uint32 DoHandOverHost() override { return TLWLD::kMatchingOk; }
-  tl_uint32 DoOpen() override { return TLWLD::kMatchingOk; }
-  tl_uint32 DoClose() override {
-    TLScopedLock lock(NetworkLock());
-    if (HostService()) HostService()->ClearAnswering();
-    return TLWLD::kMatchingOk;
-  }
-  tl_uint32 DoPropertyBroadcast() override { return TLWLD::kMatchingOk; }
+  void PauseAfterRemoval() override {}
 
  private:
   TLWLD::SocketManager* sockets_;
@@ -611,7 +614,7 @@ TEST_F(SystemLinkSessionTest, TheSessionPortTakesConnectionsWhileTheHostHasRoomA
     if (c.hosting) {
       ASSERT_TRUE(session_->Host());
       if (!c.answering) {
-        ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestClose());
+        ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestClose());  // the session's own request 11
         ASSERT_TRUE(session_->WaitIdle());
       }
     }
@@ -624,6 +627,48 @@ TEST_F(SystemLinkSessionTest, TheSessionPortTakesConnectionsWhileTheHostHasRoomA
     // A connection that came while the host could not take it is dropped at once.
     EXPECT_EQ(!c.accepts, controller_.disconnects == std::vector<tl_uint32>{kOther});
     EXPECT_TRUE(session_->GetUserSocketListener()->AcceptConnection(event));
+  }
+}
+
+TEST_F(SystemLinkSessionTest, HostRequestsTellTheMembersAndOnlyAHostActs) {
+  struct Case {
+    const char* name;
+    bool hosting;
+    tl_int32 request;
+    std::vector<tl_uint8> toOther;
+    bool hostingAfter;
+    tl_int32 entriesAfter;
+  };
+  const Case cases[] = {
+      {"kick names the member removed", true, 8, {42}, true, 0},
+      {"kick by a client does nothing", false, 8, {}, false, 1},
+      {"hand-over names the new host and stops hosting", true, 9, {43}, false, 1},
+      {"hand-over by a client does nothing", false, 9, {}, false, 1},
+      {"property broadcast from anyone", false, 17, {24}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    session_->AddJoining(local_);
+    session_->AddJoining(other_);
+    if (c.hosting) {
+      ASSERT_TRUE(session_->Host());
+    }
+    EXPECT_EQ(0u, Wire().One(41, Member(0x7F000004u)).Feed(*session_, local_));  // not from a host: ignored
+    session_->SetJoinedHost(local_);
+    EXPECT_EQ(0u, Wire().One(41, Member(0x7F000004u)).Feed(*session_, local_));
+    ASSERT_EQ(1, session_->GetConnectingUserCount());
+    const WLRefHandle target = Member(0x7F000004u);
+    tl_int32 answer = TLWLD::kRequestFailed;
+    if (c.request == 8) answer = session_->RequestKick(target);
+    if (c.request == 9) answer = session_->RequestHandOverHost(other_);
+    if (c.request == 17) answer = session_->RequestPropertyBroadcast(TLWL::WLVector<WLValue>());
+    ASSERT_EQ(TLWLD::kRequestAccepted, answer);
+    ASSERT_TRUE(session_->WaitIdle());
+    EXPECT_EQ(c.toOther, session_->SentKinds(kOther));
+    EXPECT_EQ(c.hostingAfter, session_->IsHosting());
+    EXPECT_EQ(c.entriesAfter, session_->GetConnectingUserCount());
   }
 }
 

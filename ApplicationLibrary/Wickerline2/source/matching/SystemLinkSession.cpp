@@ -669,3 +669,60 @@ bool TLWLD::SystemLinkSession::SessionListener::AcceptConnection(const TLNW::TLS
 TLWL::WLRefHandle TLWLD::SystemLinkSession::UserSocketListener::ResolveMember(const TLNW::TLSocketEvent& event) {
   return owner_->MakeMemberHandle(event.remoteAddress);
 }
+
+tl_uint32 TLWLD::SystemLinkSession::DoKick() {
+  if (!IsHosting()) return kMatchingOk;
+  ClearRemovedAndDetail();
+  const TLWL::WLRefHandle target = GetTargetMember();
+  SendToAll(kTagMemberRemoved, target);
+  PauseAfterRemoval();
+  DropMemberEntries(target);
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoHandOverHost() {
+  if (!IsHosting()) return kMatchingOk;
+  ClearRemovedAndDetail();
+  SendToAll(kTagNewHost, GetTargetMember());
+  TLScopedLock lock(networkLock_);
+  DeleteHostServiceLocked();
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoOpen() {
+  ClearRemovedAndDetail();
+  TLScopedLock lock(networkLock_);
+  if (hostService_) hostService_->SetAnswering();
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoClose() {
+  ClearRemovedAndDetail();
+  TLScopedLock lock(networkLock_);
+  if (hostService_) hostService_->ClearAnswering();
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoPropertyBroadcast() {
+  ClearRemovedAndDetail();
+  SendToAll(kTagProperties, TLWL::WLRefHandle());
+  return kMatchingOk;
+}
+
+void TLWLD::SystemLinkSession::SendSynchronisation() {
+  if (!IsHosting()) return;
+  TLWL::WLVector<TLWL::WLRefHandle> all;
+  {
+    TLScopedLock session(SessionLock());
+    Lists().GetAll(all);
+  }
+  for (const TLWL::WLRefHandle& member : all) {
+    if (IsLocal(member)) continue;
+    TLIO::TLOutputStream* stream = OpenMemberOutput(member);
+    if (!stream) continue;
+    SendPlayerListMessage(stream, 45, all, 0);
+    CloseMemberOutput(stream);
+  }
+  TouchSyncMatch();
+  TouchSyncMessage();
+}

@@ -155,6 +155,17 @@ class SystemLinkSession : public MatchingSessionBase {
   static bool IsLocalNetworkAddress(tl_uint32 address);
 
  protected:
+  // Requests 8, 9, 10, 11 and 17 (on the worker).
+  tl_uint32 DoKick() override;
+  tl_uint32 DoHandOverHost() override;
+  tl_uint32 DoOpen() override;
+  tl_uint32 DoClose() override;
+  tl_uint32 DoPropertyBroadcast() override;
+  // The host's kind 45 to every remote member, without retry; then the sync times.
+  void SendSynchronisation() override;
+  // The pause between a removal's announcement and dropping the member's entries.
+  virtual void PauseAfterRemoval() { TLSleepMicroseconds(1000000); }
+
   // The stream to one member on the session socket (null: the message is dropped) and its
   // release; the socket manager's by default.
   virtual TLIO::TLOutputStream* OpenMemberOutput(const TLWL::WLRefHandle& member);
