@@ -121,6 +121,7 @@ class TestSession : public TLWLD::SystemLinkSession {
   void SetProperties(const TLWL::WLVector<WLValue>& properties) { ReplaceSessionProperties(properties); }
   bool Host() { return BecomeHost(); }
   void MakeActive() { Activate(); }
+  void Synchronise() { SendSynchronisation(); }
   // Waits (at most 5 s) for the worker to finish its request, then joins it.
   bool WaitIdle() {
     for (int i = 0; i < 2500 && GetPendingRequest() != kNoRequest; ++i) TLSleepMicroseconds(2000);
@@ -669,6 +670,21 @@ TEST_F(SystemLinkSessionTest, HostRequestsTellTheMembersAndOnlyAHostActs) {
     EXPECT_EQ(c.toOther, session_->SentKinds(kOther));
     EXPECT_EQ(c.hostingAfter, session_->IsHosting());
     EXPECT_EQ(c.entriesAfter, session_->GetConnectingUserCount());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, OnlyTheHostSendsTheMemberListForTheSynchronisationCheck) {
+  for (bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "host" : "client");
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->AddJoining(local_);
+    session_->AddJoining(other_);
+    if (hosting) {
+      ASSERT_TRUE(session_->Host());
+    }
+    session_->Synchronise();
+    EXPECT_EQ(hosting ? std::vector<tl_uint8>{45} : std::vector<tl_uint8>{}, session_->SentKinds(kOther));
+    EXPECT_TRUE(session_->SentKinds(kLocal).empty());
   }
 }
 
