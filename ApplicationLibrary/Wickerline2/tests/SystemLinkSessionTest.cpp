@@ -134,6 +134,7 @@ class TestSession : public TLWLD::SystemLinkSession {
   bool refuseHost = false;
   std::atomic<int> leaves{0};
   std::vector<tl_uint32> sessionDisconnects;
+  bool leaveForReal = false;
   bool socketConnectOk = true;
   bool socketConnected = true;
   bool socketDisconnected = false;
@@ -180,13 +181,13 @@ class TestSession : public TLWLD::SystemLinkSession {
   void ReleaseMemberAddress(tl_uint32 address) override { released.push_back(address); }
   tl_float32 Now() override { return 100.0f; }
   void WorkerPass() override { DispatchPendingRequest(); }
-  tl_uint32 DoCreate() override { return TLWLD::kMatchingOk; }
   tl_uint32 DoJoin() override { return TLWLD::kMatchingOk; }
   tl_uint32 DoSearchAndJoin() override { return TLWLD::kMatchingOk; }
   tl_uint32 DoLeave() override {
     ++leaves;
-    return TLWLD::kMatchingOk;
+    return leaveForReal ? SystemLinkSession::DoLeave() : TLWLD::kMatchingOk;
   }
+  TLWLD::SocketManager* Sockets() override { return sockets_; }
   void PauseAfterRemoval() override {}
 
  private:
@@ -686,6 +687,29 @@ TEST_F(SystemLinkSessionTest, OnlyTheHostSendsTheMemberListForTheSynchronisation
     EXPECT_EQ(hosting ? std::vector<tl_uint8>{45} : std::vector<tl_uint8>{}, session_->SentKinds(kOther));
     EXPECT_TRUE(session_->SentKinds(kLocal).empty());
   }
+}
+
+TEST_F(SystemLinkSessionTest, CreateHostsOnTheSessionPortAndLeaveTellsTheMembersAndCloses) {
+  session_->leaveForReal = true;
+  session_->socketDisconnected = true;
+  TLWL::WLVector<WLValue> none;
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestCreate(none));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_TRUE(session_->IsHosting());
+  EXPECT_TRUE(session_->IsActive());
+  EXPECT_NE(nullptr, manager_.FindSocket(10010));
+  EXPECT_EQ(kLocal, session_->PeekHostChange().GetAddress());
+  session_->AddJoining(other_);
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestLeave(0));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_EQ((std::vector<tl_uint8>{42}), session_->SentKinds(kOther));
+  EXPECT_FALSE(session_->IsHosting());
+  EXPECT_FALSE(session_->IsActive());
+  ASSERT_NE(nullptr, manager_.FindSocket(10010));
+  EXPECT_TRUE(manager_.FindSocket(10010)->IsCloseRequested());
+  TLWL::WLVector<WLRefHandle> members;
+  session_->GetMembers(members);
+  EXPECT_TRUE(members.empty());
 }
 
 }  // namespace system_link_session_test

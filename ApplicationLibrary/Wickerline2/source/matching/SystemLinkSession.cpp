@@ -112,48 +112,48 @@ tl_size TLWLD::SystemLinkSession::GetRetryCount() {
 bool TLWLD::SystemLinkSession::IsLocalNetworkAddress(tl_uint32 address) { return (address >> 24) == 127u; }
 
 TLIO::TLOutputStream* TLWLD::SystemLinkSession::OpenMemberOutput(const TLWL::WLRefHandle& member) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   return sockets ? sockets->GetOutputStream(sessionSocket_, member, true, false) : nullptr;
 }
 
 void TLWLD::SystemLinkSession::CloseMemberOutput(TLIO::TLOutputStream* stream) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   if (sockets && stream) sockets->ReleaseOutputStreamReference(stream);
 }
 
 void TLWLD::SystemLinkSession::DisconnectSessionSocket(const TLWL::WLRefHandle& member) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   if (sockets) sockets->Disconnect(sessionSocket_, member);
 }
 
 bool TLWLD::SystemLinkSession::ConnectSessionSocket(const TLWL::WLRefHandle& member) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   return sockets && sockets->Connect(sessionSocket_, member);
 }
 
 bool TLWLD::SystemLinkSession::IsSessionSocketConnected(const TLWL::WLRefHandle& member) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   return sockets && sockets->IsConnected(sessionSocket_, member);
 }
 
 bool TLWLD::SystemLinkSession::IsSessionSocketDisconnected(const TLWL::WLRefHandle& member) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   return !sockets || sockets->IsDisconnected(sessionSocket_, member);
 }
 
 void TLWLD::SystemLinkSession::CollectSessionMembers(TLWL::WLVector<TLWL::WLRefHandle>& out) {
   out.clear();
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   if (sockets) sockets->CollectMembers(sessionSocket_, out);
 }
 
 TLIO::TLInputStream* TLWLD::SystemLinkSession::OpenMemberInput(const TLWL::WLRefHandle& member) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   return sockets ? sockets->GetInputStream(sessionSocket_, member, true, false) : nullptr;
 }
 
 void TLWLD::SystemLinkSession::CloseMemberInput(TLIO::TLInputStream* stream) {
-  SocketManager* sockets = SocketManager::GetInstance();
+  SocketManager* sockets = Sockets();
   if (sockets && stream) sockets->ReleaseInputStreamReference(stream);
 }
 
@@ -725,4 +725,133 @@ void TLWLD::SystemLinkSession::SendSynchronisation() {
   }
   TouchSyncMatch();
   TouchSyncMessage();
+}
+
+tl_uint32 TLWLD::SystemLinkSession::OpenSessionSockets() {
+  SocketManager* sockets = Sockets();
+  UserSocketController* controller = GetController();
+  if (!sockets || !controller) return kMatchingSocketsFailed;
+  WLSocketDescriptorList userSockets;
+  CopyUserSocketDescriptions(userSockets);
+  if (!sockets->OpenSocketsWithListener(userSockets, &userSocketListener_)) return kMatchingSocketsFailed;
+  WLSocketDescriptor session;
+  GetSessionSocketDescription(session);
+  if (sockets->OpenSocket(session)) {
+    if (sockets->AddListener(session, &sessionListener_)) return kMatchingOk;
+    sockets->CloseSocket(session);
+  }
+  sockets->CloseSocketsWithListener(userSockets, &userSocketListener_);
+  return kMatchingSocketsFailed;
+}
+
+void TLWLD::SystemLinkSession::CloseSessionSockets() {
+  SocketManager* sockets = Sockets();
+  if (!sockets) return;
+  if (GetController()) {
+    WLSocketDescriptorList userSockets;
+    CopyUserSocketDescriptions(userSockets);
+    sockets->CloseSocketsWithListener(userSockets, &userSocketListener_);
+  }
+  WLSocketDescriptor session;
+  GetSessionSocketDescription(session);
+  sockets->RemoveListener(session, &sessionListener_);
+  sockets->CloseSocket(session);
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoCreate() {
+  ClearRemovedAndDetail();
+  const TLWL::WLRefHandle local = GetLocalPlayer();
+  {
+    TLScopedLock session(SessionLock());
+    Lists().Clear();
+    if (!local.IsValid()) return kMatchingHostSetupFailed;
+    Lists().AddJoining(local);
+    Lists().AddHostChange(local);
+  }
+  {
+    TLScopedLock lock(networkLock_);
+    if (!hostService_) hostService_ = CreateHostService();
+    bool started = false;
+    if (hostService_) {
+      TLWL::WLVector<TLWL::WLValue> properties;
+      CopySessionProperties(properties);
+      hostService_->SetProperties(properties);
+      started = hostService_->StartAnswering();
+    }
+    if (!started) {
+      DeleteHostServiceLocked();
+      TLScopedLock session(SessionLock());
+      Lists().Clear();
+      return kMatchingHostSetupFailed;
+    }
+  }
+  const tl_uint32 opened = OpenSessionSockets();
+  if (opened != kMatchingOk) {
+    TLScopedLock lock(networkLock_);
+    DeleteHostServiceLocked();
+    TLScopedLock session(SessionLock());
+    Lists().Clear();
+    return opened;
+  }
+  {
+    TLScopedLock lock(networkLock_);
+    hostService_->TryAddMembers(1);
+  }
+  Activate();
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoLeave() {
+  ClearRemovedAndDetail();
+  TLWL::WLVector<TLWL::WLRefHandle> all;
+  {
+    TLScopedLock session(SessionLock());
+    Lists().GetAll(all);
+  }
+  bool wasHosting = false;
+  {
+    TLScopedLock lock(networkLock_);
+    wasHosting = hostService_ != nullptr;
+    DeleteHostServiceLocked();
+  }
+  const TLWL::WLRefHandle local = GetLocalPlayer();
+  if (all.size() > 1) {
+    TLWL::WLVector<TLWL::WLValue> properties;
+    CopySessionProperties(properties);
+    if (wasHosting && GetBoolProperty(properties, kHostMigrationKey)) {
+      TLWL::WLRefHandle next;
+      for (const TLWL::WLRefHandle& member : all) {
+        if (!member.Equals(local) && !member.GetOnlineIdData().IsNull()) next = member;
+      }
+      if (next.IsValid()) SendToAll(kTagNewHost, next);
+    }
+    SendToAll(kTagMemberRemoved, local);
+  }
+  // At most a second (15 steps of 67 ms) for the others to go.
+  UserSocketController* controller = GetController();
+  WLSocketDescriptorList userSockets;
+  CopyUserSocketDescriptions(userSockets);
+  for (int step = 0; step < 15; ++step) {
+    bool gone = true;
+    for (const TLWL::WLRefHandle& member : all) {
+      if (member.Equals(local)) continue;
+      const bool userGone = !controller || controller->IsMemberDisconnected(userSockets, member);
+      gone = gone && userGone && IsSessionSocketDisconnected(member);
+    }
+    if (gone) break;
+    TLSleepMicroseconds(66666);
+  }
+  {
+    TLScopedLock lock(networkLock_);
+    for (const TLWL::WLRefHandle& member : all) {
+      if (member.Equals(local)) continue;
+      DropMemberEntries(member);
+      HandleMemberLoss(member);
+    }
+    TLScopedLock session(SessionLock());
+    Lists().Clear();
+  }
+  SetInactive();
+  CloseSessionSockets();
+  return kMatchingOk;
 }

@@ -155,6 +155,15 @@ class SystemLinkSession : public MatchingSessionBase {
   static bool IsLocalNetworkAddress(tl_uint32 address);
 
  protected:
+  // Requests 1 and 6 (on the worker).
+  tl_uint32 DoCreate() override;
+  tl_uint32 DoLeave() override;
+  // The user sockets with their listener, then the session socket with its listener:
+  // 0, or 0xff000005 with nothing left open. Closing is the reverse.
+  tl_uint32 OpenSessionSockets();
+  void CloseSessionSockets();
+  // The socket manager the session's sockets live on (the process-wide one by default).
+  virtual SocketManager* Sockets() { return SocketManager::GetInstance(); }
   // Requests 8, 9, 10, 11 and 17 (on the worker).
   tl_uint32 DoKick() override;
   tl_uint32 DoHandOverHost() override;
