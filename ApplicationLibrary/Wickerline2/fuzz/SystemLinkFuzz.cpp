@@ -29,7 +29,6 @@ class FuzzSession : public TLWLD::SystemLinkSession {
  public:
   explicit FuzzSession(TLWLD::SocketManager* sockets) : SystemLinkSession(nullptr), sockets_(sockets) {}
   ~FuzzSession() override { StopWorker(); }
-  void GetSessionInfo(TLWL::WLSessionInfo& info, bool) override { (void)info; }
   TLWLD::SystemLinkHostService* CreateHostService() override { return new TLWLD::SystemLinkHostService(sockets_); }
   void Join(const TLWL::WLRefHandle& local, const TLWL::WLRefHandle& host, const TLWL::WLRefHandle& other,
             bool hosting) {

@@ -79,7 +79,6 @@ class TestSession : public TLWLD::SystemLinkSession {
  public:
   explicit TestSession(TLWLD::SocketManager* sockets) : SystemLinkSession(nullptr), sockets_(sockets) {}
   ~TestSession() override { StopWorker(); }
-  void GetSessionInfo(TLWL::WLSessionInfo& info, bool) override { (void)info; }
   TLWLD::SystemLinkHostService* CreateHostService() override {
     if (refuseHost) return nullptr;
     return new TLWLD::SystemLinkHostService(sockets_);
@@ -122,6 +121,7 @@ class TestSession : public TLWLD::SystemLinkSession {
   bool Host() { return BecomeHost(); }
   void MakeActive() { Activate(); }
   void Synchronise() { SendSynchronisation(); }
+  void SetTarget(const TLWL::WLSessionInfo& info) { SetTargetSession(info); }
   // Waits (at most 5 s) for the worker to finish its request, then joins it.
   bool WaitIdle() {
     for (int i = 0; i < 2500 && GetPendingRequest() != kNoRequest; ++i) TLSleepMicroseconds(2000);
@@ -710,6 +710,31 @@ TEST_F(SystemLinkSessionTest, CreateHostsOnTheSessionPortAndLeaveTellsTheMembers
   TLWL::WLVector<WLRefHandle> members;
   session_->GetMembers(members);
   EXPECT_TRUE(members.empty());
+}
+
+TEST_F(SystemLinkSessionTest, SessionInfoNamesTheHostByAddressAndTheTargetGivesTheHost) {
+  TLWL::WLSessionInfo info(TLWL::WLVector<WLValue>(1, WLValue(5, 1, 0)), TLString(u"x"), TLWL::WLOnlineIdDataRef(),
+                           "abcd", 4);
+  session_->GetSessionInfo(info, true);
+  EXPECT_FALSE(info.HasPlatformData());  // inactive: empty
+  JoinedClient();
+  session_->MakeActive();
+  session_->SetProperties(TLWL::WLVector<WLValue>(1, WLValue(7, 3, 0)));
+  for (bool withProperties : {true, false}) {
+    session_->GetSessionInfo(info, withProperties);
+    tl_uint8 bytes[4] = {};
+    ASSERT_TRUE(info.CopyPlatformData(bytes, 4));
+    EXPECT_EQ((std::vector<tl_uint8>{127, 0, 0, 2}), std::vector<tl_uint8>(bytes, bytes + 4));
+    EXPECT_EQ(withProperties ? 1u : 0u, info.GetValues().size());
+  }
+  WLRefHandle host;
+  session_->SetTarget(TLWL::WLSessionInfo());
+  session_->MakeHostMember(host);
+  EXPECT_FALSE(host.IsValid());  // no address
+  const tl_uint8 address[4] = {127, 0, 0, 3};
+  session_->SetTarget(TLWL::WLSessionInfo(TLWL::WLVector<WLValue>(), TLString(), TLWL::WLOnlineIdDataRef(), address, 4));
+  session_->MakeHostMember(host);
+  EXPECT_EQ(kOther, host.GetAddress());
 }
 
 }  // namespace system_link_session_test

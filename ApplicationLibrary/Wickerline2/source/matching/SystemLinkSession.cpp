@@ -855,3 +855,28 @@ tl_uint32 TLWLD::SystemLinkSession::DoLeave() {
   CloseSessionSockets();
   return kMatchingOk;
 }
+
+void TLWLD::SystemLinkSession::GetSessionInfo(TLWL::WLSessionInfo& info, bool withProperties) {
+  if (!IsActive()) {
+    info = TLWL::WLSessionInfo();
+    return;
+  }
+  const TLWL::WLRefHandle host = GetCurrentHost();
+  if (!host.IsValid()) return;
+  TLWL::WLVector<TLWL::WLValue> properties;
+  if (withProperties) CopySessionProperties(properties);
+  const tl_uint32 address = host.GetAddress();
+  const tl_uint8 bytes[4] = {static_cast<tl_uint8>(address >> 24), static_cast<tl_uint8>(address >> 16),
+                             static_cast<tl_uint8>(address >> 8), static_cast<tl_uint8>(address)};
+  info = TLWL::WLSessionInfo(properties, host.GetDisplayName(), host.GetOnlineIdData(), bytes, 4);
+}
+
+void TLWLD::SystemLinkSession::MakeHostMember(TLWL::WLRefHandle& out) {
+  out.Reset();
+  TLWL::WLSessionInfo target;
+  CopyTargetSession(target);
+  tl_uint8 bytes[4];
+  if (target.GetPlatformDataSize() != 4 || !target.CopyPlatformData(bytes, 4)) return;
+  const tl_uint32 address = (tl_uint32(bytes[0]) << 24) | (tl_uint32(bytes[1]) << 16) | (tl_uint32(bytes[2]) << 8) | bytes[3];
+  out = MakeMemberHandle(address);
+}

@@ -105,6 +105,11 @@ class SystemLinkSession : public MatchingSessionBase {
   tl_float32 GetSyncMatchTimeout() override;
   tl_float32 GetSyncMessageTimeout() override;
   bool IsHosting() override;
+  // Inactive: an empty description; active with a known host: the properties (when
+  // asked), the host's name, online id and IPv4 address (4 bytes, network order).
+  void GetSessionInfo(TLWL::WLSessionInfo& info, bool withProperties) override;
+  // The host of the target session from its 4-byte address (empty without one).
+  virtual void MakeHostMember(TLWL::WLRefHandle& out);
   // Sends the host's pending search replies, retries the queued sends, reads every
   // connected member's messages and advances the user entries under the network lock;
   // then the timers without it.
