@@ -148,3 +148,18 @@ void TLWL::WLStopEventThread() {
 }
 
 TLWL::WLEventManager* TLWL::WLGetEventManager() { return TLWLD::GetEventManager(); }
+
+void TLWLD::EventManager::AddActiveSession() {
+  TLScopedLock lock(lock_);
+  ++activeSessions_;
+}
+
+void TLWLD::EventManager::RemoveActiveSession() {
+  TLScopedLock lock(lock_);
+  if (activeSessions_ > 0) --activeSessions_;
+}
+
+tl_int32 TLWLD::EventManager::GetActiveSessionCount() {
+  TLScopedLock lock(lock_);
+  return activeSessions_;
+}

@@ -60,6 +60,11 @@ class EventManager : public Thread, public TLWL::WLEventManager {
 
   tl_size GetQueuedCount();
 
+  // The matching sessions that count themselves active (each while it is active).
+  void AddActiveSession();
+  void RemoveActiveSession();
+  tl_int32 GetActiveSessionCount();
+
  private:
   struct Listener {
     TLWL::WLEventCallback callback;
@@ -75,6 +80,7 @@ class EventManager : public Thread, public TLWL::WLEventManager {
   TLWL::WLVector<Listener> listeners_;  // the front is asked first
   TLWL::WLVector<TLWL::WLEvent> queue_;
   tl_int32 holdCount_ = 0;
+  tl_int32 activeSessions_ = 0;
   tl_uint32 nextSerial_ = 1;
   tl_uint32 calling_ = 0;       // the serial of the listener being called; 0: none
   bool delivering_ = false;

@@ -1,0 +1,740 @@
+// The local-network session's receiving side: the messages of each kind from the joined
+// host, from members and from strangers, the join reply, removals, host announcements,
+// the election and the retry queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/OnlineIDData.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
+#include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+
+namespace system_link_session_test {
+
+using TLWL::WLRefHandle;
+using TLWL::WLValue;
+
+constexpr tl_uint32 kLocal = 0x7F000001u;
+constexpr tl_uint32 kHost = 0x7F000002u;
+constexpr tl_uint32 kOther = 0x7F000003u;
+
+tl_uint32 DatagramKind(tl_int32) { return 4097; }
+
+// A local-network member as the platform form describes it (the form member lists carry):
+// the card address holds the IPv4 address, which is already resolved.
+void FillMember(TLWLD::Xbox360SystemLinkPlayerData& data, tl_uint32 address) {
+  tl_uint8 xnAddr[36] = {};
+  for (int i = 0; i < 4; ++i) {
+    xnAddr[i] = static_cast<tl_uint8>(address >> (24 - 8 * i));
+    xnAddr[10 + i] = xnAddr[i];
+  }
+  xnAddr[15] = 1;
+  data.SetXnAddr(xnAddr);
+  data.SetAddress(address);
+  TLWL::WLOnlineIdDataRef id;
+  const tl_uint64 user = address;
+  TLWLD::GetPlayerDataManager()->GetOrCreateOnlineId(id, &user, 8, "peer");
+  data.SetOnlineId(id);
+}
+
+WLRefHandle Member(tl_uint32 address) {
+  WLRefHandle handle;
+  TLWLD::Xbox360SystemLinkPlayerData data;
+  FillMember(data, address);
+  TLWLD::GetPlayerDataManager()->FindOrAddPlayerData(handle, data);
+  return handle;
+}
+
+class Controller : public TLWLD::UserSocketController {
+ public:
+  bool ConnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return connect; }
+  bool DisconnectMember(const TLWLD::WLSocketDescriptorList&, const WLRefHandle& member) override {
+    disconnects.push_back(member.GetAddress());
+    return true;
+  }
+  bool IsMemberConnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return connected; }
+  bool IsMemberDisconnected(const TLWLD::WLSocketDescriptorList&, const WLRefHandle&) override { return true; }
+  TLIO::TLOutputStream* OpenMultiOutputStream(const TLWLD::WLSocketDescriptor&, const TLWL::WLVector<WLRefHandle>&,
+                                              bool) override {
+    return nullptr;
+  }
+  bool CloseMultiOutputStream(const TLWLD::WLSocketDescriptor&, TLIO::TLOutputStream*) override { return false; }
+  std::vector<tl_uint32> disconnects;
+  bool connect = true;
+  bool connected = true;
+};
+
+// A session whose member streams are memory buffers, one per member address, and whose
+// host service runs over memory sockets.
+class TestSession : public TLWLD::SystemLinkSession {
+ public:
+  explicit TestSession(TLWLD::SocketManager* sockets) : SystemLinkSession(nullptr), sockets_(sockets) {}
+  ~TestSession() override { StopWorker(); }
+  TLWLD::SystemLinkHostService* CreateHostService() override {
+    if (refuseHost) return nullptr;
+    return new TLWLD::SystemLinkHostService(sockets_);
+  }
+
+  // The kinds sent to the member, in order.
+  std::vector<tl_uint8> SentKinds(tl_uint32 address) {
+    std::vector<tl_uint8> kinds;
+    const std::vector<tl_uint8>& bytes = sent[address];
+    TLIO::TLMemoryInputStream in(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    while (in.GetRemaining() != 0 && TLWLD::CheckSessionHeader(&in)) {
+      const tl_uint8 kind = TLWLD::ReadMessageKind(&in);
+      TLWL::WLVector<WLRefHandle> players;
+      TLWL::WLVector<WLValue> values;
+      tl_uint32 number = 0;
+      bool read = true;
+      if (kind == 24) {
+        read = TLWLD::ReadValueList(&in, values);
+      } else if (kind == 8 || kind == 9) {
+        read = TLWLD::ReadNumberBody(&in, &number);
+      } else if (kind == 1 || kind == 25 || (kind >= 41 && kind <= 45)) {
+        read = TLWLD::ReadPlayerList(&in, players);
+      }
+      if (!read) break;
+      kinds.push_back(kind);
+    }
+    return kinds;
+  }
+  void AddJoining(const WLRefHandle& member) {
+    TLScopedLock lock(SessionLock());
+    Lists().AddJoining(member);
+    Lists().AcceptJoining();
+  }
+  void SetCurrentHost(const WLRefHandle& member) {
+    TLScopedLock lock(SessionLock());
+    Lists().currentHost = member;
+  }
+  bool HostLeft() { return HasHostLeft(); }
+  void SetProperties(const TLWL::WLVector<WLValue>& properties) { ReplaceSessionProperties(properties); }
+  bool Host() { return BecomeHost(); }
+  void MakeActive() { Activate(); }
+  void Synchronise() { SendSynchronisation(); }
+  void SetTarget(const TLWL::WLSessionInfo& info) { SetTargetSession(info); }
+  // Waits (at most 5 s) for the worker to finish its request, then joins it.
+  bool WaitIdle() {
+    for (int i = 0; i < 2500 && GetPendingRequest() != kNoRequest; ++i) TLSleepMicroseconds(2000);
+    CheckTimers();
+    return IsIdle();
+  }
+
+  std::map<tl_uint32, std::vector<tl_uint8>> sent;
+  bool failWrites = false;
+  bool refuseHost = false;
+  std::atomic<int> leaves{0};
+  std::vector<tl_uint32> sessionDisconnects;
+  bool leaveForReal = false;
+  bool socketConnectOk = true;
+  bool socketConnected = true;
+  bool socketDisconnected = false;
+  std::vector<tl_uint32> socketConnects, joinedCalls, leavingCalls, released;
+  TLWL::WLVector<WLRefHandle> connectedMembers;
+  std::map<tl_uint32, std::vector<tl_uint8>> incoming;
+
+ protected:
+  // One member stream at a time (the update and the timer thread both send).
+  TLIO::TLOutputStream* OpenMemberOutput(const WLRefHandle& member) override {
+    streamLock_.lock();
+    buffer_.assign(failWrites ? 0 : 2048, 0);
+    target_ = member.GetAddress();
+    return new TLIO::TLMemoryOutputStream(buffer_.data(), static_cast<tl_uint32>(buffer_.size()));
+  }
+  void CloseMemberOutput(TLIO::TLOutputStream* stream) override {
+    auto* out = static_cast<TLIO::TLMemoryOutputStream*>(stream);
+    std::vector<tl_uint8>& bytes = sent[target_];
+    bytes.insert(bytes.end(), buffer_.begin(), buffer_.begin() + out->Tell());
+    delete out;
+    streamLock_.unlock();
+  }
+  void DisconnectSessionSocket(const WLRefHandle& member) override {
+    sessionDisconnects.push_back(member.GetAddress());
+  }
+  bool ConnectSessionSocket(const WLRefHandle& member) override {
+    socketConnects.push_back(member.GetAddress());
+    return socketConnectOk;
+  }
+  bool IsSessionSocketConnected(const WLRefHandle&) override { return socketConnected; }
+  bool IsSessionSocketDisconnected(const WLRefHandle&) override { return socketDisconnected; }
+  void CollectSessionMembers(TLWL::WLVector<WLRefHandle>& out) override { out = connectedMembers; }
+  TLIO::TLInputStream* OpenMemberInput(const WLRefHandle& member) override {
+    std::vector<tl_uint8>& bytes = incoming[member.GetAddress()];
+    if (bytes.empty()) return nullptr;
+    return new TLIO::TLMemoryInputStream(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+  }
+  void CloseMemberInput(TLIO::TLInputStream* stream) override {
+    EXPECT_EQ(0u, stream->GetRemaining());
+    delete stream;
+  }
+  void OnMemberJoining(const WLRefHandle& member) override { joinedCalls.push_back(member.GetAddress()); }
+  void OnMemberLeaving(const WLRefHandle& member) override { leavingCalls.push_back(member.GetAddress()); }
+  void ReleaseMemberAddress(tl_uint32 address) override { released.push_back(address); }
+  tl_float32 Now() override { return 100.0f; }
+  void WorkerPass() override { DispatchPendingRequest(); }
+  tl_uint32 DoJoin() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoSearchAndJoin() override { return TLWLD::kMatchingOk; }
+  tl_uint32 DoLeave() override {
+    ++leaves;
+    return leaveForReal ? SystemLinkSession::DoLeave() : TLWLD::kMatchingOk;
+  }
+  TLWLD::SocketManager* Sockets() override { return sockets_; }
+  void PauseAfterRemoval() override {}
+
+ private:
+  TLWLD::SocketManager* sockets_;
+  std::mutex streamLock_;
+  std::vector<tl_uint8> buffer_;
+  tl_uint32 target_ = 0;
+};
+
+// Composes messages with the senders the members use.
+class Wire {
+ public:
+  template <class F>
+  Wire& Add(F&& write) {
+    std::vector<tl_uint8> buffer(2048);
+    TLIO::TLMemoryOutputStream out(buffer.data(), static_cast<tl_uint32>(buffer.size()));
+    EXPECT_TRUE(write(&out));
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + out.Tell());
+    return *this;
+  }
+  Wire& Empty(tl_uint8 kind) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendEmptyMessage(s, kind); });
+  }
+  Wire& One(tl_uint8 kind, const WLRefHandle& member) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendSinglePlayerMessage(s, kind, member, 0); });
+  }
+  Wire& List(tl_uint8 kind, const TLWL::WLVector<WLRefHandle>& members) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendPlayerListMessage(s, kind, members, 0); });
+  }
+  Wire& Number(tl_uint8 kind, tl_uint32 number) {
+    return Add([&](TLIO::TLOutputStream* s) { return TLWLD::SendNumberMessage(s, kind, number); });
+  }
+  tl_uint32 Feed(TLWLD::SystemLinkSession& session, const WLRefHandle& sender) {
+    TLIO::TLMemoryInputStream in(bytes.data(), static_cast<tl_uint32>(bytes.size()));
+    const tl_uint32 code = session.ReadMemberMessages(&in, sender);
+    EXPECT_EQ(0u, in.GetRemaining());
+    return code;
+  }
+  std::vector<tl_uint8> bytes;
+};
+
+class SystemLinkSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TLWLD::InstallLivePlayerData();
+    TLWLD::StartPlayerDataManager();
+    TLWLD::Xbox360SystemLinkPlayerData local;
+    FillMember(local, kLocal);
+    TLWLD::GetPlayerDataManager()->SetLocalPlayer(local);
+    manager_.SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
+    manager_.SetKindTranslator(&DatagramKind);
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    local_ = Member(kLocal);
+    host_ = Member(kHost);
+    other_ = Member(kOther);
+  }
+  void TearDown() override {
+    session_.reset();
+    local_.Reset();
+    host_.Reset();
+    other_.Reset();
+    TLWLD::StopPlayerDataManager();
+    TLWLD::SetOnlineIDDataManagerFactory(nullptr);
+    TLWLD::SetLivePlayerDataClass(nullptr);
+  }
+  // This machine joined the host at kHost.
+  void JoinedClient() {
+    session_->AddJoining(local_);
+    session_->AddJoining(host_);
+    session_->SetCurrentHost(host_);
+    session_->SetJoinedHost(host_);
+  }
+
+  TLWLD::SocketManager manager_;
+  Controller controller_;
+  std::unique_ptr<TestSession> session_;
+  WLRefHandle local_, host_, other_;
+};
+
+TEST_F(SystemLinkSessionTest, TheHostsRepliesAreTakenOnlyFromTheJoinedHost) {
+  struct Case {
+    const char* name;
+    bool fromHost;
+    tl_uint8 kind;
+    bool accepted;
+    tl_int32 awaitedAfter;
+  };
+  const Case cases[] = {
+      {"accept from host", true, 21, true, 14},
+      {"refuse from host", true, 22, false, 14},
+      {"accept from a stranger", false, 21, false, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    JoinedClient();
+    session_->SetAwaitedReplies(15);
+    EXPECT_EQ(0u, Wire().Empty(c.kind).Feed(*session_, c.fromHost ? host_ : other_));
+    EXPECT_EQ(c.accepted, session_->IsJoinAccepted());
+    EXPECT_EQ(c.awaitedAfter, session_->GetAwaitedReplies());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, MemberListFromTheHostMakesEntriesForLocalNetworkMembersOnly) {
+  JoinedClient();
+  session_->SetAwaitedReplies(4);
+  TLWL::WLVector<WLRefHandle> listed;
+  listed.push_back(local_);
+  listed.push_back(host_);
+  listed.push_back(other_);
+  listed.push_back(Member(0x0A000005u));  // not on the local network
+  listed.push_back(Member(0x7F000004u));
+  // A stranger's list is read past and changes nothing.
+  EXPECT_EQ(0u, Wire().List(25, listed).Feed(*session_, Member(0x7F000009u)));
+  EXPECT_EQ(0, session_->GetConnectingUserCount());
+  EXPECT_EQ(4, session_->GetAwaitedReplies());
+  EXPECT_EQ(0u, Wire().List(25, listed).Feed(*session_, host_));
+  TLWL::WLVector<TLWLD::SystemLinkSession::UserEntry> entries;
+  session_->CopyUserEntries(entries);
+  ASSERT_EQ(2u, entries.size());  // not the local player, not the host already a member
+  EXPECT_EQ(kOther, entries[0].member.GetAddress());
+  EXPECT_EQ(0x7F000004u, entries[1].member.GetAddress());
+  EXPECT_EQ(1, entries[0].role);
+  EXPECT_EQ(0, session_->GetAwaitedReplies());
+  // The same list again adds nothing; a member joined (41) comes with role 0.
+  EXPECT_EQ(0u, Wire().List(25, listed).One(41, Member(0x7F000006u)).Feed(*session_, host_));
+  session_->CopyUserEntries(entries);
+  ASSERT_EQ(3u, entries.size());
+  EXPECT_EQ(0, entries[2].role);
+}
+
+TEST_F(SystemLinkSessionTest, FloodedMemberListsStopAtTheEntryLimit) {
+  JoinedClient();
+  Wire wire;
+  for (tl_uint32 batch = 0; batch < 3; ++batch) {  // 45 members in lists of 15
+    TLWL::WLVector<WLRefHandle> listed;
+    for (tl_uint32 i = 0; i < 15; ++i) listed.push_back(Member(0x7F000100u + batch * 15 + i));
+    wire.List(41, listed);
+  }
+  EXPECT_EQ(0u, wire.Feed(*session_, host_));
+  EXPECT_EQ(static_cast<tl_int32>(TLWLD::SystemLinkSession::kUserEntryLimit), session_->GetConnectingUserCount());
+}
+
+TEST_F(SystemLinkSessionTest, CodesAreQueuedAndAnUnknownKindStopsTheReading) {
+  JoinedClient();
+  Wire wire;
+  wire.Number(8, 77).Number(9, 5).Empty(3).Empty(23);
+  const tl_size known = wire.bytes.size();
+  wire.Empty(60).Number(8, 78);
+  EXPECT_EQ(TLWLD::kMatchingUnknownMessage, wire.Feed(*session_, other_));
+  EXPECT_EQ(77, session_->PeekEventCode());
+  session_->PopEventCode();
+  EXPECT_EQ(0, session_->PeekEventCode());  // the code after the unknown kind was discarded
+  WLRefHandle member;
+  tl_int32 code = 0;
+  session_->PeekMemberEvent(member, code);
+  EXPECT_EQ(5, code);
+  EXPECT_EQ(kOther, member.GetAddress());
+  // A bad header discards the rest without an error.
+  Wire bad;
+  bad.bytes.assign(wire.bytes.begin(), wire.bytes.begin() + static_cast<std::ptrdiff_t>(known));
+  bad.bytes[0] = 'X';
+  EXPECT_EQ(0u, bad.Feed(*session_, other_));
+  EXPECT_EQ(0, session_->PeekEventCode());
+}
+
+TEST_F(SystemLinkSessionTest, JoinReplyAcceptsWhileThereIsRoomAndTellsTheMembers) {
+  session_->AddJoining(local_);
+  session_->AddJoining(other_);
+  ASSERT_TRUE(session_->Host());  // two members reserved, maximum 2
+  ASSERT_TRUE(session_->IsHosting());
+  const WLRefHandle third = Member(0x7F000004u);
+  EXPECT_EQ(0u, Wire().List(1, TLWL::WLVector<WLRefHandle>(1, third)).Feed(*session_, third));
+  EXPECT_EQ((std::vector<tl_uint8>{22}), session_->SentKinds(0x7F000004u));
+  EXPECT_EQ(0, session_->GetConnectingUserCount());
+
+  // With room for three the newcomer is accepted, gets an entry, and the members hear of it.
+  TLWL::WLVector<WLValue> properties;
+  properties.push_back(WLValue(TLWLD::SystemLinkSession::kMaxMembersKey, 3, 0));
+  session_ = std::make_unique<TestSession>(&manager_);
+  session_->AddJoining(local_);
+  session_->AddJoining(other_);
+  session_->SetProperties(properties);
+  ASSERT_TRUE(session_->Host());
+  EXPECT_EQ(0u, Wire().List(1, TLWL::WLVector<WLRefHandle>(1, third)).Feed(*session_, third));
+  EXPECT_EQ((std::vector<tl_uint8>{21}), session_->SentKinds(0x7F000004u));
+  EXPECT_EQ((std::vector<tl_uint8>{41}), session_->SentKinds(kOther));
+  EXPECT_EQ(1, session_->GetConnectingUserCount());
+}
+
+TEST_F(SystemLinkSessionTest, FailedSendsAreRetriedUntilWrittenAndTheQueueIsCapped) {
+  JoinedClient();
+  session_->failWrites = true;
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(0u, Wire().Empty(4).Feed(*session_, other_));
+  EXPECT_EQ(TLWLD::SystemLinkSession::kRetryLimit, session_->GetRetryCount());
+  session_->RetrySends();  // still failing: each re-queues itself once
+  EXPECT_EQ(TLWLD::SystemLinkSession::kRetryLimit, session_->GetRetryCount());
+  session_->failWrites = false;
+  session_->RetrySends();
+  EXPECT_EQ(0u, session_->GetRetryCount());
+  EXPECT_EQ(std::vector<tl_uint8>(TLWLD::SystemLinkSession::kRetryLimit, 24), session_->SentKinds(kOther));
+}
+
+TEST_F(SystemLinkSessionTest, RemovalsAndHostAnnouncementsFollowTheirSender) {
+  struct Case {
+    const char* name;
+    bool fromHost;
+    tl_uint8 kind;
+    tl_uint32 named;
+    bool removedFlag;
+    bool otherLost;
+    tl_uint32 joinedHostAfter;
+  };
+  const Case cases[] = {
+      {"host removes this machine", true, 42, kLocal, true, false, kHost},
+      {"host removes another member", true, 42, kOther, false, true, kHost},
+      {"a member announces its own leaving", false, 42, kOther, false, true, kHost},
+      {"a member removes this machine", false, 42, kLocal, false, false, kHost},
+      {"host hands over to another", true, 43, kOther, false, false, kOther},
+      {"a member names another as host", false, 43, kOther, false, false, kHost},
+      {"a new host announces itself", false, 44, kOther, false, false, kOther},
+      {"a member announces someone else", false, 44, 0x7F000004u, false, false, kHost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller_.disconnects.clear();
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    JoinedClient();
+    session_->AddJoining(other_);
+    EXPECT_EQ(0u, Wire().One(c.kind, Member(c.named)).Feed(*session_, c.fromHost ? host_ : other_));
+    EXPECT_EQ(c.removedFlag, session_->TakeRemovedFlag());
+    EXPECT_EQ(c.otherLost, controller_.disconnects == std::vector<tl_uint32>{kOther});
+    EXPECT_EQ(c.otherLost, session_->sessionDisconnects == std::vector<tl_uint32>{kOther});
+    EXPECT_EQ(c.joinedHostAfter, session_->GetJoinedHost().GetAddress());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, LosingTheHostWithoutMigrationSetsHostLeftOnce) {
+  JoinedClient();
+  EXPECT_EQ(0u, Wire().One(42, host_).Feed(*session_, host_));
+  EXPECT_TRUE(session_->HostLeft());
+  EXPECT_FALSE(session_->GetCurrentHost().IsValid());
+  // A second loss of the same member while its entry is closing is not handled again.
+  session_->HandleMemberLoss(host_);
+  EXPECT_EQ(1u, controller_.disconnects.size());
+}
+
+TEST_F(SystemLinkSessionTest, AnAnnouncementNamingThisMachineMakesItHostOrLeaves) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "host service refused" : "host service made");
+    session_ = std::make_unique<TestSession>(&manager_);
+    JoinedClient();
+    session_->AddJoining(other_);
+    session_->refuseHost = refuse;
+    EXPECT_EQ(0u, Wire().One(43, local_).Feed(*session_, host_));
+    EXPECT_EQ(!refuse, session_->IsHosting());
+    EXPECT_EQ(refuse ? 1 : 0, session_->leaves.load());
+    // Becoming host announces it (44) to every remote member.
+    EXPECT_EQ(refuse ? std::vector<tl_uint8>{} : std::vector<tl_uint8>{44}, session_->SentKinds(kOther));
+    EXPECT_EQ(kLocal, session_->PeekHostChange().GetAddress());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, TheLowestAddressBecomesHostWhenTheHostIsLost) {
+  struct Case {
+    const char* name;
+    std::vector<tl_uint32> members;
+    bool hosts;
+  };
+  const Case cases[] = {
+      {"this machine lowest", {kLocal, kOther, 0x7F000005u}, true},
+      {"another lower", {0x7F000000u, kLocal, kOther}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    for (tl_uint32 address : c.members) session_->AddJoining(Member(address));
+    session_->OnHostLost();
+    EXPECT_EQ(c.hosts, session_->IsHosting());
+    EXPECT_EQ(c.hosts ? kLocal : 0u, session_->GetJoinedHost().GetAddress());
+    EXPECT_EQ(c.hosts ? std::vector<tl_uint8>{44} : std::vector<tl_uint8>{}, session_->SentKinds(kOther));
+  }
+}
+
+TEST_F(SystemLinkSessionTest, HostAnswersPropertiesAndMemberListRequests) {
+  session_->AddJoining(local_);
+  session_->AddJoining(other_);
+  ASSERT_TRUE(session_->Host());
+  EXPECT_EQ(0u, Wire().Empty(4).Empty(5).Feed(*session_, other_));
+  EXPECT_EQ((std::vector<tl_uint8>{24, 25, 43}), session_->SentKinds(kOther));
+}
+
+// The update thread reads messages (network lock, then session lock) while the timer
+// thread runs the election and the game reads the lists: one lock order everywhere.
+TEST_F(SystemLinkSessionTest, MessagesElectionAndQueriesRunTogether) {
+  JoinedClient();
+  session_->AddJoining(other_);
+  Wire wire;
+  wire.One(41, Member(0x7F000007u)).Number(8, 1).One(42, Member(0x7F000007u)).Empty(4);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    for (int i = 0; i < 200; ++i) {
+      TLIO::TLMemoryInputStream in(wire.bytes.data(), static_cast<tl_uint32>(wire.bytes.size()));
+      session_->ReadMemberMessages(&in, host_);
+      session_->PopEventCode();
+      session_->RetrySends();
+    }
+    stop = true;
+  });
+  std::thread timers([&] {
+    while (!stop) {
+      session_->OnHostLost();
+      TLWL::WLVector<WLRefHandle> users;
+      session_->GetConnectingUsers(users);
+      EXPECT_LE(users.size(), TLWLD::SystemLinkSession::kUserEntryLimit);
+    }
+  });
+  reader.join();
+  timers.join();
+  EXPECT_TRUE(session_->IsHosting());  // this machine has the lowest address
+  EXPECT_EQ(0, session_->leaves.load());  // an election won again keeps the host as it is
+}
+
+TEST_F(SystemLinkSessionTest, UserEntriesConnectJoinDisconnectAndLeave) {
+  struct Case {
+    const char* name;
+    bool hosting;
+    bool socketConnectOk;
+    bool connectorsConnected;
+    bool socketConnected;
+    bool socketDisconnected;
+    bool wasMember;
+    std::vector<tl_uint32> socketConnects;
+    std::vector<tl_uint32> joined;
+    std::vector<tl_uint32> leaving;
+    tl_int32 entriesLeft;
+  };
+  const Case cases[] = {
+      {"client reaches a listed member", false, true, true, true, false, false, {kOther}, {kOther}, {}, 0},
+      {"client cannot open the connection", false, false, true, true, false, false, {kOther}, {}, {}, 0},
+      {"a connection not yet up waits", false, true, false, false, false, false, {kOther}, {}, {}, 1},
+      {"a lost connection closes and the member leaves", false, true, false, false, true, true, {}, {}, {kOther}, 0},
+      {"the host waits to be reached", true, true, true, true, false, false, {}, {kOther}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    JoinedClient();
+    if (c.hosting) {
+      ASSERT_TRUE(session_->Host());
+    }
+    if (c.wasMember) session_->AddJoining(other_);
+    session_->socketConnectOk = c.socketConnectOk;
+    session_->socketConnected = c.socketConnected;
+    session_->socketDisconnected = c.socketDisconnected;
+    controller_.connected = c.connectorsConnected;
+    if (!c.wasMember) {
+      // The host names a member that joined.
+      EXPECT_EQ(0u, Wire().One(41, other_).Feed(*session_, host_));
+    } else {
+      session_->HandleMemberLoss(other_);  // a member's connection lost: its entry closes
+    }
+    session_->AdvanceUserEntries();
+    EXPECT_EQ(c.socketConnects, session_->socketConnects);
+    EXPECT_EQ(c.joined, session_->joinedCalls);
+    EXPECT_EQ(c.leaving, session_->leavingCalls);
+    EXPECT_EQ(c.leaving, session_->released);
+    EXPECT_EQ(c.entriesLeft, session_->GetConnectingUserCount());
+    EXPECT_EQ(!c.joined.empty(), session_->PeekJoiningMember().IsValid() &&
+                                     session_->PeekJoiningMember().GetAddress() == kOther);
+    if (!c.leaving.empty()) {
+      EXPECT_EQ(kOther, session_->PeekLeftMember().GetAddress());
+    }
+  }
+  controller_.connected = true;
+}
+
+TEST_F(SystemLinkSessionTest, UpdateReadsEachConnectedMemberAndRetries) {
+  JoinedClient();
+  session_->AddJoining(other_);
+  session_->connectedMembers.push_back(local_);
+  session_->connectedMembers.push_back(host_);
+  session_->connectedMembers.push_back(other_);
+  session_->incoming[kHost] = Wire().Number(8, 11).bytes;
+  session_->incoming[kLocal] = Wire().Number(8, 99).bytes;  // never read: the local player
+  session_->incoming[kOther] = Wire().Empty(4).bytes;
+  session_->failWrites = true;
+  session_->Update();
+  EXPECT_EQ(11, session_->PeekEventCode());
+  session_->PopEventCode();
+  EXPECT_EQ(0, session_->PeekEventCode());
+  EXPECT_EQ(1u, session_->GetRetryCount());
+  session_->failWrites = false;
+  session_->incoming.clear();
+  session_->Update();
+  EXPECT_EQ(0u, session_->GetRetryCount());
+  EXPECT_EQ((std::vector<tl_uint8>{24}), session_->SentKinds(kOther));
+}
+
+TEST_F(SystemLinkSessionTest, TheSessionPortTakesConnectionsWhileTheHostHasRoomAndAnswers) {
+  struct Case {
+    const char* name;
+    bool hosting;
+    tl_int32 maxMembers;
+    bool answering;
+    bool accepts;
+  };
+  const Case cases[] = {
+      {"a client takes every connection", false, 2, true, true},
+      {"host with room", true, 3, true, true},
+      {"host full", true, 2, true, false},
+      {"host with room but closed", true, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller_.disconnects.clear();
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    session_->AddJoining(local_);
+    session_->AddJoining(other_);  // the member connecting
+    TLWL::WLVector<WLValue> properties(1, WLValue(TLWLD::SystemLinkSession::kMaxMembersKey, c.maxMembers, 0));
+    session_->SetProperties(properties);
+    if (c.hosting) {
+      ASSERT_TRUE(session_->Host());
+      if (!c.answering) {
+        ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestClose());  // the session's own request 11
+        ASSERT_TRUE(session_->WaitIdle());
+      }
+    }
+    TLNW::TLSocketEvent event{};
+    event.remoteAddress = kOther;
+    TLWLD::SocketManager::ManagerListener* listener = session_->GetSessionListener();
+    EXPECT_EQ(kOther, listener->ResolveMember(event).GetAddress());
+    EXPECT_EQ(c.accepts, listener->AcceptConnection(event));
+    listener->OnMemberConnected(other_);
+    // A connection that came while the host could not take it is dropped at once.
+    EXPECT_EQ(!c.accepts, controller_.disconnects == std::vector<tl_uint32>{kOther});
+    EXPECT_TRUE(session_->GetUserSocketListener()->AcceptConnection(event));
+  }
+}
+
+TEST_F(SystemLinkSessionTest, HostRequestsTellTheMembersAndOnlyAHostActs) {
+  struct Case {
+    const char* name;
+    bool hosting;
+    tl_int32 request;
+    std::vector<tl_uint8> toOther;
+    bool hostingAfter;
+    tl_int32 entriesAfter;
+  };
+  const Case cases[] = {
+      {"kick names the member removed", true, 8, {42}, true, 0},
+      {"kick by a client does nothing", false, 8, {}, false, 1},
+      {"hand-over names the new host and stops hosting", true, 9, {43}, false, 1},
+      {"hand-over by a client does nothing", false, 9, {}, false, 1},
+      {"property broadcast from anyone", false, 17, {24}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->SetUserSocketController(&controller_);
+    session_->AddJoining(local_);
+    session_->AddJoining(other_);
+    if (c.hosting) {
+      ASSERT_TRUE(session_->Host());
+    }
+    EXPECT_EQ(0u, Wire().One(41, Member(0x7F000004u)).Feed(*session_, local_));  // not from a host: ignored
+    session_->SetJoinedHost(local_);
+    EXPECT_EQ(0u, Wire().One(41, Member(0x7F000004u)).Feed(*session_, local_));
+    ASSERT_EQ(1, session_->GetConnectingUserCount());
+    const WLRefHandle target = Member(0x7F000004u);
+    tl_int32 answer = TLWLD::kRequestFailed;
+    if (c.request == 8) answer = session_->RequestKick(target);
+    if (c.request == 9) answer = session_->RequestHandOverHost(other_);
+    if (c.request == 17) answer = session_->RequestPropertyBroadcast(TLWL::WLVector<WLValue>());
+    ASSERT_EQ(TLWLD::kRequestAccepted, answer);
+    ASSERT_TRUE(session_->WaitIdle());
+    EXPECT_EQ(c.toOther, session_->SentKinds(kOther));
+    EXPECT_EQ(c.hostingAfter, session_->IsHosting());
+    EXPECT_EQ(c.entriesAfter, session_->GetConnectingUserCount());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, OnlyTheHostSendsTheMemberListForTheSynchronisationCheck) {
+  for (bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "host" : "client");
+    session_ = std::make_unique<TestSession>(&manager_);
+    session_->AddJoining(local_);
+    session_->AddJoining(other_);
+    if (hosting) {
+      ASSERT_TRUE(session_->Host());
+    }
+    session_->Synchronise();
+    EXPECT_EQ(hosting ? std::vector<tl_uint8>{45} : std::vector<tl_uint8>{}, session_->SentKinds(kOther));
+    EXPECT_TRUE(session_->SentKinds(kLocal).empty());
+  }
+}
+
+TEST_F(SystemLinkSessionTest, CreateHostsOnTheSessionPortAndLeaveTellsTheMembersAndCloses) {
+  session_->leaveForReal = true;
+  session_->socketDisconnected = true;
+  TLWL::WLVector<WLValue> none;
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestCreate(none));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_TRUE(session_->IsHosting());
+  EXPECT_TRUE(session_->IsActive());
+  EXPECT_NE(nullptr, manager_.FindSocket(10010));
+  EXPECT_EQ(kLocal, session_->PeekHostChange().GetAddress());
+  session_->AddJoining(other_);
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestLeave(0));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_EQ((std::vector<tl_uint8>{42}), session_->SentKinds(kOther));
+  EXPECT_FALSE(session_->IsHosting());
+  EXPECT_FALSE(session_->IsActive());
+  ASSERT_NE(nullptr, manager_.FindSocket(10010));
+  EXPECT_TRUE(manager_.FindSocket(10010)->IsCloseRequested());
+  TLWL::WLVector<WLRefHandle> members;
+  session_->GetMembers(members);
+  EXPECT_TRUE(members.empty());
+}
+
+TEST_F(SystemLinkSessionTest, SessionInfoNamesTheHostByAddressAndTheTargetGivesTheHost) {
+  TLWL::WLSessionInfo info(TLWL::WLVector<WLValue>(1, WLValue(5, 1, 0)), TLString(u"x"), TLWL::WLOnlineIdDataRef(),
+                           "abcd", 4);
+  session_->GetSessionInfo(info, true);
+  EXPECT_FALSE(info.HasPlatformData());  // inactive: empty
+  JoinedClient();
+  session_->MakeActive();
+  session_->SetProperties(TLWL::WLVector<WLValue>(1, WLValue(7, 3, 0)));
+  for (bool withProperties : {true, false}) {
+    session_->GetSessionInfo(info, withProperties);
+    tl_uint8 bytes[4] = {};
+    ASSERT_TRUE(info.CopyPlatformData(bytes, 4));
+    EXPECT_EQ((std::vector<tl_uint8>{127, 0, 0, 2}), std::vector<tl_uint8>(bytes, bytes + 4));
+    EXPECT_EQ(withProperties ? 1u : 0u, info.GetValues().size());
+  }
+  WLRefHandle host;
+  session_->SetTarget(TLWL::WLSessionInfo());
+  session_->MakeHostMember(host);
+  EXPECT_FALSE(host.IsValid());  // no address
+  const tl_uint8 address[4] = {127, 0, 0, 3};
+  session_->SetTarget(TLWL::WLSessionInfo(TLWL::WLVector<WLValue>(), TLString(), TLWL::WLOnlineIdDataRef(), address, 4));
+  session_->MakeHostMember(host);
+  EXPECT_EQ(kOther, host.GetAddress());
+}
+
+}  // namespace system_link_session_test
