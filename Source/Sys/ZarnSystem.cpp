@@ -30,6 +30,8 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/DbgPads.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -74,7 +76,6 @@
 #include "Source/Sys/ZarnLoggerManImp.h"
 #include "Source/Sys/ZarnTitle.h"
 #include "Source/Sys/ZarnWindow.h"
-#include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/ObjSaveBlock.h"
 #include "Source/DbgMenu/DbgMenuMan.h"
@@ -451,7 +452,11 @@ class SystemMenuLinks : public MenuManLinks {
   bool GetPlayerMapRegion(tl_int32& id, tl_uint32& mapId) override {
     const ChrIns* player = LocalPlayer();
     const void* floor = player ? player->floorHit : nullptr;
-    if (player && !floor) floor = FieldArea::FindPartUnderPlayer();
+    if (player && !floor) {
+      const ChrCtrl* ctrl = player->GetCtrl();
+      const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+      floor = body ? body->FindFloorHitPart() : nullptr;
+    }
     ChrFloorPart part;
     if (!floor || !GetChrWorldLinks().ReadFloorPart(floor, part)) return false;
     id = part.mapNameId;
