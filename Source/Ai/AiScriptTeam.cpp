@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Source/Ai/AiPlatoon.h"
 #include "Source/Ai/AiScript.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/AiThinkTargeting.h"
@@ -187,5 +188,13 @@ void GoalLua::AddGoalScopedTeamRecord(int kind, int targetKind, float value) {
   }
   ScriptAddTeamRecord(node->GetThink(), kind, targetKind, value);
 }
+
+// ---- the platoon
+
+void AiScript::ReqPlatoonState(int state) {
+  if (think_ && think_->platoon) think_->platoon->RequestState(think_, state);
+}
+int AiScript::GetPlatoonState() const { return think_ && think_->platoon ? think_->platoon->GetState() : -1; }
+bool AiScript::IsValidPlatoon() const { return think_ && think_->platoon; }
 
 }  // namespace NS_ZARN

@@ -40,6 +40,7 @@ class DbgMenuNode;
 class GoalImpl;
 class LogicEntry;
 class TeamAi;
+class AiPlatoonBase;
 struct AiNotification;
 
 // An event for the AI thinks (SendAiEvent): restriction 0 goes to every think with an
@@ -153,6 +154,10 @@ class AiThink {
 
   // Binds the rows, creates the top goal (id 0) and looks the logic up.
   void Setup(tl_int32 npcThinkParamId, tl_int32 platoonId, tl_int32 npcParamId);
+  // Joins (or makes) the platoon of the id in the creation block's platoon manager when
+  // the id is above 0; leaves the platoon held before.
+  void JoinPlatoon(tl_int32 id);
+  void LeavePlatoon();
   // As Setup, with the logic id given instead of the row's (tests and rows without one).
   void SetupWithLogic(tl_int32 logicId);
   void AttachOwner(AiThinkOwner* owner);
@@ -442,6 +447,9 @@ class AiThink {
   tl_int32 prevMovePointNumber = -1;
   tl_float32 movePointEffectRange = 0.0f;
   TeamAi* team = nullptr;  // the team the think is a member of (TeamAi.h)
+  // The platoon joined at set-up (platoon id above 0; AiPlatoon.h), null when none.
+  AiPlatoonBase* platoon = nullptr;
+  tl_int32 platoonId = -1;
   tl_float32 teamOrder[2] = {-1.0f, -1.0f};
   bool isAlreadyCallHelp = false;
   bool isAlreadyReply = false;

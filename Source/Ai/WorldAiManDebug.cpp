@@ -79,10 +79,12 @@ void WorldBlockAi::BuildDebugPage(DbgMenuNode* parent) {
   debugNode_ = AddDbgMenuLabelNodeF(parent, u"WorldBlockAi≪m%02d_%02d≫", info_->GetAreaNo(), info_->GetBlockNo());
   if (!debugNode_) return;
   scriptList_ = AddDbgMenuStaticLabelNode(debugNode_, u"Script List");
+  if (platoons_) platoons_->BuildDebugPage(debugNode_);
   AddDbgMenuTweaker<tl_int32>(debugNode_, &selectedAi_, u"Select AiVector Idx:%d", -1, 9999, 1, 0, 1.0f);
 }
 
 void WorldBlockAi::DeleteDebugPage() {
+  if (platoons_) platoons_->DeleteDebugPage();
   scriptList_ = nullptr;  // deleted with the block's node
   DbgMenuRemoveOwned(debugNode_);
 }

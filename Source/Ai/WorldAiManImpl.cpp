@@ -291,6 +291,7 @@ void WorldBlockAi::Update(tl_float32 dt) {
       if (team) team->Update(dt);
     }
   }
+  if (platoons_) platoons_->Update();
   if (sounds_) sounds_->Update(dt);
 }
 

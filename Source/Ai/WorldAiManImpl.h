@@ -17,6 +17,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Ai/AiGlobalNames.h"
+#include "Source/Ai/AiPlatoon.h"
 #include "Source/Ai/AiSoundTargets.h"
 #include "Source/Ai/TeamAi.h"
 
@@ -48,12 +49,6 @@ enum AiPartState : tl_int32 {
   kAiReleasing = 3,
   kAiReleased = 4,
   kAiIdle = 5,
-};
-
-// A block's platoons: the list starts empty.
-class AiPlatoonMan {
- public:
-  tl_uint8 disablePlatoon = 0;
 };
 
 typedef std::map<tl_int32, GoalImpl*> AiGoalTable;

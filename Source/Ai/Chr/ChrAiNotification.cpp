@@ -5,6 +5,7 @@
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/AiPlatoon.h"
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
@@ -158,11 +159,13 @@ void InstallChrAiLinks() {
   SetAiSoundPoster(&PostAiSoundToBlocks);
   SetAiStimulusPoster(&PostAiStimulusToBlocks);
   SetAiSoundOfferer(&OfferAiSoundsOfBlocks);
+  InstallAiPlatoons();
   SetChrAiThinkHooks(&g_hooks);
   InstallBulletTargeting();
 }
 
 void ReleaseChrAiLinks() {
+  ReleaseAiPlatoons();
   ReleaseBulletTargeting();
   SetAiTargetBankUpdater(nullptr);
   SetChrTargetingRemover(nullptr);

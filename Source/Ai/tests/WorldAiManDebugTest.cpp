@@ -163,7 +163,7 @@ TEST_F(WorldAiManDebugTest, AreaAndBlockPagesFollowLoadsAndReleasesWithTheBlockS
   Drop(binder);
   DbgMenuItemNode* block = Child(area, u"WorldBlockAi≪m10_00≫");
   ASSERT_NE(nullptr, block);
-  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"Select AiVector Idx:-1"}), Texts(block));
+  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"AiPlatoonMan", u"Select AiVector Idx:-1"}), Texts(block));
   EXPECT_EQ((std::vector<std::u16string>{u"TableGoal≪9002≫", u"BlockGoal≪9001≫"}),
             Texts(Child(block, u"Script List")));
   // The second 9001 went to the common table and its list.
@@ -219,7 +219,7 @@ TEST_F(WorldAiManDebugTest, TheSelectedAiOfABlockIsHighlightedEveryFrameAndIsThe
   // The page's tweaker moves the index: -1 -> 0 -> 1.
   DbgMenuItemNode* page = man->GetBlockAi(0)->GetDebugNode();
   ASSERT_NE(nullptr, page);
-  DbgMenuItem* select = page->GetChild(1);
+  DbgMenuItem* select = page->GetChild(page->GetChildCount() - 1);
   select->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
   select->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
   EXPECT_EQ(1, man->GetBlockAi(0)->GetSelectedAi());
