@@ -84,8 +84,11 @@ bool LadderEscape(AiThink& think, GoalNode& node, tl_int32 mode) {
     return AddSub(node, kLadderGoal, -1.0f, {3000.0f, -1.0f, vy >= 0.0f ? 1.0f : 0.0f}, true);
   }
   if (think.GetLadderActState(IntParam(node, 1)) == -1) return false;
-  // Without a ladder object the steering direction is level and no ladder end is named.
-  return AddSub(node, kLadderGoal, 3.0f, {3000.0f, -1.0f, 0.0f}, true);
+  // The end the way along the ladder leads to; a character acting at it keeps us off.
+  const tl_int32 s = think.GetLadderDirMove();
+  const tl_int32 end = s == 1 ? AiThink::kLadderUpperDummy : s == -1 ? AiThink::kLadderLowerDummy : -1;
+  if (think.IsChrAroundLadderEdge(2.0f, end)) return false;
+  return AddSub(node, kLadderGoal, 3.0f, {3000.0f, -1.0f, static_cast<tl_float32>(s)}, true);
 }
 
 bool LadderInterrupt(AiThink& think, GoalNode& node) {
