@@ -53,6 +53,15 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   void SetEventGoal(bool on, tl_int32 counter) override;
   // Bit 1 of the character's debug flags, as the block AI's selection marks it.
   void SetDebugSelected() override;
+  // The world's objects by handle and their object-action dummy polygons (the yaw is
+  // that of the polygon's forward axis); the character warped and turned by the script;
+  // the block's object actions in the world's object-action manager (reserved for and
+  // executed as the character; the near-trigger allowance has no registry operation yet).
+  bool HasObject(tl_int32 objHandle) const override;
+  bool GetObjectActionPoint(tl_int32 objHandle, tl_int32 dummyId, AiVec4* position, tl_float32* yaw) const override;
+  bool PlaceByScript(const AiVec4& position, tl_float32 yaw) override;
+  bool ReserveObjAct(tl_int32 block, tl_int32 id) override;
+  bool KickObjAct(tl_int32 block, tl_int32 id) override;
 
   ComThinkOwner* owner = nullptr;
 };

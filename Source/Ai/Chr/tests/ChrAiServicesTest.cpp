@@ -695,3 +695,30 @@ TEST_F(ChrThinkTest, TheAreaObserverPageAndItsTestObserver) {
 }  // namespace
 
 }  // namespace aitest
+
+namespace aitest {
+namespace {
+
+TEST_F(ChrThinkTest, LaddersAndObjectActionsWithoutTheWorldsObjectsAnswerFalseAndForgetTheLadder) {
+  think->ladderObjHandle = 0x300001;
+  think->objActReserve.id[0][0] = 0;
+  own.initialPosition[1] = 2.0f;
+  EXPECT_FALSE(think->GetScript().SetPosAngBy1stNearObjDmyId(191));
+  EXPECT_EQ(-1, think->ladderObjHandle);
+  EXPECT_FLOAT_EQ(2.0f, own.initialPosition[1]);
+  EXPECT_EQ(0, think->GetLadderDirMove());
+  EXPECT_FALSE(think->ReserveObjAct(0));
+  EXPECT_FALSE(think->KickObjAct(0));
+  // The adapter places a character it has (warped and turned) and nothing without one.
+  ComThinkOwnerAdapter adapter;
+  EXPECT_FALSE(adapter.PlaceByScript(AiVec4{3.0f, 1.0f, -2.0f, 1.0f}, 0.5f));
+  adapter.owner = &own.manipulator.thinkOwner;
+  EXPECT_TRUE(adapter.PlaceByScript(AiVec4{3.0f, 1.0f, -2.0f, 1.0f}, 0.5f));
+  EXPECT_FALSE(adapter.HasObject(0x300001));
+  AiVec4 point;
+  tl_float32 yaw = 0.0f;
+  EXPECT_FALSE(adapter.GetObjectActionPoint(0x300001, 191, &point, &yaw));
+}
+
+}  // namespace
+}  // namespace aitest
