@@ -163,7 +163,7 @@ TEST_F(WorldAiManDebugTest, AreaAndBlockPagesFollowLoadsAndReleasesWithTheBlockS
   Drop(binder);
   DbgMenuItemNode* block = Child(area, u"WorldBlockAi≪m10_00≫");
   ASSERT_NE(nullptr, block);
-  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"AiPlatoonMan", u"Select AiVector Idx:-1"}), Texts(block));
+  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"AiPlatoonMan", u"ObjActCtrl", u"Select AiVector Idx:-1"}), Texts(block));
   EXPECT_EQ((std::vector<std::u16string>{u"TableGoal≪9002≫", u"BlockGoal≪9001≫"}),
             Texts(Child(block, u"Script List")));
   // The second 9001 went to the common table and its list.

@@ -18,6 +18,7 @@
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/ObjActCandidateList.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace aitest {
@@ -718,6 +719,25 @@ TEST_F(ChrThinkTest, LaddersAndObjectActionsWithoutTheWorldsObjectsAnswerFalseAn
   AiVec4 point;
   tl_float32 yaw = 0.0f;
   EXPECT_FALSE(adapter.GetObjectActionPoint(0x300001, 191, &point, &yaw));
+}
+
+TEST_F(ChrThinkTest, TheObjectActionCandidatesAreTheBlockAisRequestedActions) {
+  InstallChrAiLinks();
+  ObjActCandidateLinks& links = GetObjActCandidateLinks();
+  EXPECT_EQ(2, links.GetAreaCount());
+  ASSERT_TRUE(man->RequestBlockLoad(1, nullptr));
+  ASSERT_NE(nullptr, man->GetObjActCtrl(1));
+  tl_int32 count = -1;
+  links.GetAreaObjActList(1, &count);
+  EXPECT_EQ(0, count);  // no object-action manager: nothing requested
+  count = -1;
+  EXPECT_EQ(nullptr, links.GetAreaObjActList(5, &count));
+  EXPECT_EQ(0, count);
+  tl_int32 owner = 0;
+  tl_float32 at[4] = {};
+  EXPECT_FALSE(links.GetObjAct(1, 0, &owner, at));
+  ReleaseChrAiLinks();
+  EXPECT_EQ(0, GetObjActCandidateLinks().GetAreaCount());
 }
 
 }  // namespace
