@@ -270,9 +270,8 @@ class GoalMoveToSomewhere : public NativeGoal {
     tl_int32 v = 0;
     if (kind == 103) {
       v = a.think->UpdateInsideMovePoint() ? 1 : 0;
-    } else if (kind == 116 || kind == 117) {
-      // The object-action reservation record comes with the team and reservation
-      // services: a think without one fails these moves.
+    } else if ((kind == 116 || kind == 117) && !a.think->objActReserve.requested) {
+      // Toward the requested object action only while the reservation record has one.
       return kGoalFailed;
     }
     if (OnLadder(*a.think)) {
