@@ -384,6 +384,7 @@ void AiThink::SenseLadderAndDoor(tl_float32 dt) {
 void AiThink::Update(tl_float32 dt) {
   ++debug_.updates;
   turnUpdated = false;
+  UpdateObjActReservations();
   bool stateAsksReplan = false;
   if (targeting_) {
     const SoloRow& row = npcThinkParam.row;

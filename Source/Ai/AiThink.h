@@ -248,6 +248,9 @@ class AiThink {
   // object (or a character) the handle is forgotten and the answer false.
   bool SetPosAngByLadderDummy(tl_int32 dummyId);
   // ---- object actions of the think's block, by reservation slot (0..4)
+  // Every update first: the reservation record from the object actions the character's
+  // block offers it (nothing here; the character's think fills it).
+  virtual void UpdateObjActReservations() {}
   bool ReserveObjAct(tl_int32 slot);
   bool KickObjAct(tl_int32 slot);
   void AllowTriggerNearObjAct();

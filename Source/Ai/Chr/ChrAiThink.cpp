@@ -124,6 +124,19 @@ void ComThinkOwnerAdapter::SetEventGoal(bool on, tl_int32 counter) {
   chr->aiSettings.eventGoalCounter = counter;
 }
 
+void ChrAiThink::UpdateObjActReservations() {
+  objActCandidates_.Update();
+  ObjActCandidateLinks& links = GetObjActCandidateLinks();
+  const tl_int32 area = GetWorldIdx();
+  tl_int32 count = 0;
+  const tl_int32* list = area >= 0 && area < links.GetAreaCount() ? links.GetAreaObjActList(area, &count) : nullptr;
+  for (tl_int32 k = 0; k < kObjActSlots; ++k) {
+    const tl_int32 i = objActCandidates_.GetActionIndex(k);
+    objActReserve.id[k][0] = list && i >= 0 && i < count ? list[i] : -1;
+  }
+  objActReserve.requested = objActCandidates_.hasCandidates;
+}
+
 bool ComThinkOwnerAdapter::HasObject(tl_int32 objHandle) const {
   WorldObjManImp* objects = WorldObjManImp::GetInstance();
   return objHandle != -1 && objects && objects->GetObjInsByHandle(objHandle);

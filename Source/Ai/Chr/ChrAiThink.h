@@ -12,6 +12,7 @@
 #include "Source/AiTarget/TargetCharaAccessor.h"
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Navi/RoutePoints.h"
+#include "Source/Game/Chr/ObjActCandidateList.h"
 
 namespace NS_ZARN {
 
@@ -83,7 +84,7 @@ class ChrRoutePointSource : public RoutePointSource {
   ChrIns* chr = nullptr;
 };
 
-class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
+class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, public ObjActCandidateOwner {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
   // A think goes with its block AI, which may go before the character: the manipulator
@@ -198,6 +199,15 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   ChrRoutePointSource routeSource_;
   AiAreaObserver observers_;
   AiObserveTestSettings observeTest_;
+  ObjActCandidateList objActCandidates_{this};
+
+ public:
+  // The object actions the block offers the character, nearest first, into the five
+  // reservation slots (their record indices, -1 empty; the request byte while any).
+  void UpdateObjActReservations() override;
+  ChrIns* GetChr() const override { return GetChrIns(); }
+  tl_int32 GetStoredArea() const override { return GetWorldIdx(); }
+  const ObjActCandidateList& GetObjActCandidates() const { return objActCandidates_; }
 };
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.
