@@ -3,7 +3,7 @@
 // are listed in AiScriptMethods.inl and GoalLuaMethods.inl, one binding a line; the same
 // tables declare the members here and register them by name (AiScriptBindings.cpp).
 // A member whose body is still neutral answers what it answers without a think (false,
-// -1, 0 or nothing): the platoon, object-action and ladder members and "IsNpcPlayer".
+// -1, 0 or nothing): "IsNpcPlayer".
 // Every other member acts on the think or the goal.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Source/Ai/AiPlatoon.h"
 #include "Source/Ai/AiScript.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/AiThinkTargeting.h"
@@ -186,6 +187,25 @@ void GoalLua::AddGoalScopedTeamRecord(int kind, int targetKind, float value) {
     }
   }
   ScriptAddTeamRecord(node->GetThink(), kind, targetKind, value);
+}
+
+// ---- the platoon
+
+void AiScript::ReqPlatoonState(int state) {
+  if (think_ && think_->platoon) think_->platoon->RequestState(think_, state);
+}
+int AiScript::GetPlatoonState() const { return think_ && think_->platoon ? think_->platoon->GetState() : -1; }
+bool AiScript::IsValidPlatoon() const { return think_ && think_->platoon; }
+
+// The team's friend-attacked entry: the subject of the live rescue record (kind 4) nearest
+// to the character becomes a battle target of the targeting system.
+void AiScript::AddFriendAttackedTarget() {
+  AiThinkTargeting* targeting = think_ ? think_->GetTargeting() : nullptr;
+  const Blackbord* board = think_ && think_->team ? think_->team->GetBlackboard() : nullptr;
+  const AiThinkOwner* owner = think_ ? think_->GetThinkOwner() : nullptr;
+  if (!targeting || !board || !owner) return;
+  const tl_int32 subject = board->FindNearestRescueSubject(owner->GetPosition());
+  if (subject != -1) targeting->AddBattleTargetByHandle(subject);
 }
 
 }  // namespace NS_ZARN

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "Source/Ai/AiPlatoon.h"
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/TargetCharaAccessor.h"
 #include "Source/Ai/TeamAi.h"
@@ -48,6 +49,7 @@ AiThink::AiThink(void* owner, tl_int32 worldBlockIndex) : owner_(owner), worldBl
 
 AiThink::~AiThink() {
   if (team) team->RemoveMember(this);
+  LeavePlatoon();
   ReleaseDebugMenu();
   // The nodes go with the pool: no implementation is called while the think is destroyed.
   topGoal_ = nullptr;
@@ -59,6 +61,24 @@ AiThink::~AiThink() {
   targeting_ = nullptr;
 }
 
+void AiThink::JoinPlatoon(tl_int32 id) {
+  LeavePlatoon();
+  platoonId = id;
+  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+  if (id <= 0 || !man || worldBlockIndex_ < 0 || worldBlockIndex_ >= man->GetBlockCount()) return;
+  if (AiPlatoonMan* platoons = man->GetPlatoonMan(worldBlockIndex_)) platoon = platoons->Join(this, worldBlockIndex_, id);
+}
+
+void AiThink::LeavePlatoon() {
+  if (!platoon) return;
+  AiPlatoonBase* left = platoon;
+  platoon = nullptr;
+  WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+  AiPlatoonMan* platoons = man ? man->GetPlatoonMan(left->GetWorldBlockIndex()) : nullptr;
+  // A platoon lives in its block's manager; the manager's end clears its members' pointers.
+  if (platoons) platoons->Leave(this, left);
+}
+
 bool AiThink::IsBattleState() const { return targeting_ && targeting_->GetTotalState() == AiThinkTargeting::kStateBattle; }
 bool AiThink::IsFindState() const { return targeting_ && targeting_->GetTotalState() == AiThinkTargeting::kStateFind; }
 bool AiThink::IsCautionState() const {
@@ -66,7 +86,7 @@ bool AiThink::IsCautionState() const {
 }
 
 void AiThink::Setup(tl_int32 npcThinkParamId, tl_int32 platoonId, tl_int32 npcParamId) {
-  (void)platoonId;  // platoons join with the targeting system
+  JoinPlatoon(platoonId);
   if (npcParamId >= 0) {
     npcParam.Set(npcParamId);
   } else {
@@ -364,6 +384,7 @@ void AiThink::SenseLadderAndDoor(tl_float32 dt) {
 void AiThink::Update(tl_float32 dt) {
   ++debug_.updates;
   turnUpdated = false;
+  UpdateObjActReservations();
   bool stateAsksReplan = false;
   if (targeting_) {
     const SoloRow& row = npcThinkParam.row;

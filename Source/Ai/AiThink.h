@@ -40,6 +40,7 @@ class DbgMenuNode;
 class GoalImpl;
 class LogicEntry;
 class TeamAi;
+class AiPlatoonBase;
 struct AiNotification;
 
 // An event for the AI thinks (SendAiEvent): restriction 0 goes to every think with an
@@ -109,6 +110,25 @@ class AiThinkOwner {
   virtual tl_int32 GetAnimIdOffset() const { return 0; }
   virtual bool IsThrowing() const { return false; }
   virtual void ChangeMoveAnimParam(tl_int32 value) { (void)value; }
+  // Objects of the world by handle: whether one exists, and the position and yaw of its
+  // action point (dummy polygon) of an id; false without the object.
+  virtual bool HasObject(tl_int32 objHandle) const { return (void)objHandle, false; }
+  virtual bool GetObjectActionPoint(tl_int32 objHandle, tl_int32 dummyId, AiVec4* position, tl_float32* yaw) const {
+    return (void)objHandle, (void)dummyId, (void)position, (void)yaw, false;
+  }
+  // Whether a character of the world with a pending action request stands within the
+  // distance (3-D) of the point.
+  virtual bool IsActingChrNear(const AiVec4& point, tl_float32 distance) const {
+    return (void)point, (void)distance, false;
+  }
+  // The character placed at the point facing the yaw, with its placed-by-script flag;
+  // false without a character.
+  virtual bool PlaceByScript(const AiVec4& position, tl_float32 yaw) { return (void)position, (void)yaw, false; }
+  // The block's object-action registry: the action of an id reserved or triggered for the
+  // character, the character allowed to trigger the actions near it.
+  virtual bool ReserveObjAct(tl_int32 block, tl_int32 id) { return (void)block, (void)id, false; }
+  virtual bool KickObjAct(tl_int32 block, tl_int32 id) { return (void)block, (void)id, false; }
+  virtual void AllowTriggerNearObjAct(tl_int32 block) { (void)block; }
 };
 
 class AiThink {
@@ -153,6 +173,10 @@ class AiThink {
 
   // Binds the rows, creates the top goal (id 0) and looks the logic up.
   void Setup(tl_int32 npcThinkParamId, tl_int32 platoonId, tl_int32 npcParamId);
+  // Joins (or makes) the platoon of the id in the creation block's platoon manager when
+  // the id is above 0; leaves the platoon held before.
+  void JoinPlatoon(tl_int32 id);
+  void LeavePlatoon();
   // As Setup, with the logic id given instead of the row's (tests and rows without one).
   void SetupWithLogic(tl_int32 logicId);
   void AttachOwner(AiThinkOwner* owner);
@@ -208,6 +232,35 @@ class AiThink {
   // The object the character acts on (target kind 112): usable when its flag bit 0 is
   // set and bit 1 clear; its position from its world matrix.
   void SetObjActTarget(tl_uint8 objectFlags, const tl_float32 position[3]);
+
+  // ---- ladders: the ladder object the ladder sensing found (ladderObjHandle)
+  enum : tl_int32 { kLadderUpperDummy = 191, kLadderLowerDummy = 192, kObjActSlots = 5 };
+  // +1 when the route's steering point is above the character, -1 below, 0 level or
+  // without a ladder object.
+  tl_int32 GetLadderDirMove() const;
+  bool IsChrAroundLadderEdge(tl_float32 distance, tl_int32 dummyId) const;
+  // The ladder's action point of the dummy id less the character's position; zero
+  // without a ladder object or a character.
+  AiVec4 GetLadderEdgeOffset(tl_int32 dummyId) const;
+  // 191 or 192: the end whose height is nearer the character's (191 on a tie).
+  tl_int32 CalcNearestLadderEdge() const;
+  // The character placed at the ladder's action point of the id; without the ladder
+  // object (or a character) the handle is forgotten and the answer false.
+  bool SetPosAngByLadderDummy(tl_int32 dummyId);
+  // ---- object actions of the think's block, by reservation slot (0..4)
+  // Every update first: the reservation record from the object actions the character's
+  // block offers it (nothing here; the character's think fills it).
+  virtual void UpdateObjActReservations() {}
+  bool ReserveObjAct(tl_int32 slot);
+  bool KickObjAct(tl_int32 slot);
+  void AllowTriggerNearObjAct();
+  // The reservation record: five ids (-1 empty) with a value each, the request and
+  // finished bytes.
+  struct ObjActReserve {
+    tl_int32 id[kObjActSlots][2] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
+    tl_uint8 requested = 0;
+    tl_uint8 finished = 0;
+  } objActReserve;
 
   // Services for events, talk and the character: they take the character, find its
   // think (GetAiThinkOfChrIns) and write the think and, while the character is driven by
@@ -442,6 +495,9 @@ class AiThink {
   tl_int32 prevMovePointNumber = -1;
   tl_float32 movePointEffectRange = 0.0f;
   TeamAi* team = nullptr;  // the team the think is a member of (TeamAi.h)
+  // The platoon joined at set-up (platoon id above 0; AiPlatoon.h), null when none.
+  AiPlatoonBase* platoon = nullptr;
+  tl_int32 platoonId = -1;
   tl_float32 teamOrder[2] = {-1.0f, -1.0f};
   bool isAlreadyCallHelp = false;
   bool isAlreadyReply = false;

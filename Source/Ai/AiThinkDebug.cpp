@@ -199,7 +199,7 @@ std::vector<std::u16string> AiThink::DebugChrParamLines() const {
   const tl_int32 battleId = battleIdOverride >= 0 ? battleIdOverride : npcThinkParam.row.S32(4, -1);
   TLFormatW(text, 160, u"AI Logic ID %d / Battle ID %d", logicId, battleId);
   lines.push_back(text);
-  TLFormatW(text, 160, u"Npc Param ID:%d|NPC Think Param ID:%d|PlatoonID:%d", npcParam.id, npcThinkParam.id, -1);
+  TLFormatW(text, 160, u"Npc Param ID:%d|NPC Think Param ID:%d|PlatoonID:%d", npcParam.id, npcThinkParam.id, platoonId);
   lines.push_back(text);
   TLFormatW(text, 160, u"Init World Idx:%d|Current World Idx:%d", worldBlockIndex_, GetWorldIdx());
   lines.push_back(text);

@@ -84,8 +84,11 @@ bool LadderEscape(AiThink& think, GoalNode& node, tl_int32 mode) {
     return AddSub(node, kLadderGoal, -1.0f, {3000.0f, -1.0f, vy >= 0.0f ? 1.0f : 0.0f}, true);
   }
   if (think.GetLadderActState(IntParam(node, 1)) == -1) return false;
-  // Without a ladder object the steering direction is level and no ladder end is named.
-  return AddSub(node, kLadderGoal, 3.0f, {3000.0f, -1.0f, 0.0f}, true);
+  // The end the way along the ladder leads to; a character acting at it keeps us off.
+  const tl_int32 s = think.GetLadderDirMove();
+  const tl_int32 end = s == 1 ? AiThink::kLadderUpperDummy : s == -1 ? AiThink::kLadderLowerDummy : -1;
+  if (think.IsChrAroundLadderEdge(2.0f, end)) return false;
+  return AddSub(node, kLadderGoal, 3.0f, {3000.0f, -1.0f, static_cast<tl_float32>(s)}, true);
 }
 
 bool LadderInterrupt(AiThink& think, GoalNode& node) {
@@ -267,9 +270,8 @@ class GoalMoveToSomewhere : public NativeGoal {
     tl_int32 v = 0;
     if (kind == 103) {
       v = a.think->UpdateInsideMovePoint() ? 1 : 0;
-    } else if (kind == 116 || kind == 117) {
-      // The object-action reservation record comes with the team and reservation
-      // services: a think without one fails these moves.
+    } else if ((kind == 116 || kind == 117) && !a.think->objActReserve.requested) {
+      // Toward the requested object action only while the reservation record has one.
       return kGoalFailed;
     }
     if (OnLadder(*a.think)) {

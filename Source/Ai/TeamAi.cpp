@@ -131,6 +131,7 @@ TeamAi::TeamAi(WorldBlockAi* block) : block_(block), blackboard_(new (std::nothr
 }
 
 TeamAi::~TeamAi() {
+  DeleteDebugPage();
   for (AiThink* t : members_)
     if (t->team == this) t->team = nullptr;
   delete blackboard_;

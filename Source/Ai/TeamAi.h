@@ -21,6 +21,8 @@
 namespace NS_ZARN {
 
 class AiThink;
+class DbgMenuItemNode;
+class DbgMenuNode;
 class TeamAi;
 class WorldBlockAi;
 struct AiVec4;
@@ -70,9 +72,18 @@ class Blackbord {
   tl_int32 GetRescueCount() const { return rescueCount_; }
   const std::vector<TeamRecord>& GetRecords() const { return records_; }
 
+  // The page "Blackbord" under the parent: the two test buttons (a record of kind 0
+  // added; the count of kind-0 records taken), the disabling switch and one line
+  // "%s [Life:%.1f][ChrInsID:%d]" a record (its kind's name, life and writer).
+  void BuildDebugPage(DbgMenuNode* parent);
+  void DeleteDebugPage();
+  static const tl_wchar* KindName(tl_int32 kind);
+
   bool disabled = false;
+  tl_int32 debugCount = 0;  // the last "Test GetCount"
 
  private:
+  DbgMenuItemNode* debugNode_ = nullptr;
   TeamAi* team_;
   std::vector<TeamRecord> records_;
   tl_int32 rescueCount_ = 0;
@@ -113,7 +124,14 @@ class TeamAi {
   Blackbord* GetBlackboard() const { return blackboard_; }
   tl_int32 GetAssignments() const { return assignments_; }
 
+  // The team's page under the parent (the block AI's): the two numbers, the shared
+  // update interval, the detail drawing and role-method switches, and the blackboard's
+  // page; deleted with the team.
+  void BuildDebugPage(DbgMenuNode* parent);
+  void DeleteDebugPage();
+
   tl_float32 roleTimer = 0.0f;
+  bool drawTeamDetail = false;
   tl_int32 totalAttackInfluence = 100;
   tl_int32 totalSurroundInfluence = 100;
 
@@ -129,6 +147,7 @@ class TeamAi {
   Blackbord* blackboard_;
   std::vector<TargetCount> targetCounts_;
   tl_int32 assignments_ = 0;
+  DbgMenuItemNode* debugNode_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -15,6 +15,7 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Field/WorldInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Game/Field/ObjActInfo.h"
 
 namespace NS_ZARN {
 
@@ -79,10 +80,18 @@ void WorldBlockAi::BuildDebugPage(DbgMenuNode* parent) {
   debugNode_ = AddDbgMenuLabelNodeF(parent, u"WorldBlockAi≪m%02d_%02d≫", info_->GetAreaNo(), info_->GetBlockNo());
   if (!debugNode_) return;
   scriptList_ = AddDbgMenuStaticLabelNode(debugNode_, u"Script List");
+  for (TeamAi* team : teams_)
+    if (team) team->BuildDebugPage(debugNode_);
+  if (platoons_) platoons_->BuildDebugPage(debugNode_);
+  if (objActs_) objActs_->BuildDebugPage(debugNode_);
   AddDbgMenuTweaker<tl_int32>(debugNode_, &selectedAi_, u"Select AiVector Idx:%d", -1, 9999, 1, 0, 1.0f);
 }
 
 void WorldBlockAi::DeleteDebugPage() {
+  for (TeamAi* team : teams_)
+    if (team) team->DeleteDebugPage();
+  if (platoons_) platoons_->DeleteDebugPage();
+  if (objActs_) objActs_->RemoveDebugPage();
   scriptList_ = nullptr;  // deleted with the block's node
   DbgMenuRemoveOwned(debugNode_);
 }

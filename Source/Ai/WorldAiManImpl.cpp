@@ -18,6 +18,7 @@
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/File/Kind/LoadlistFileCaps.h"
 #include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Game/Field/ObjActInfo.h"
 
 namespace NS_ZARN {
 
@@ -291,7 +292,9 @@ void WorldBlockAi::Update(tl_float32 dt) {
       if (team) team->Update(dt);
     }
   }
+  if (platoons_) platoons_->Update();
   if (sounds_) sounds_->Update(dt);
+  if (objActs_) objActs_->Update(dt, GetWorldBlockIndex());
 }
 
 void WorldBlockAi::RunScript(LuabndFileCap* binder) {
@@ -325,6 +328,7 @@ bool WorldBlockAi::Setup(FileCap* script) {
   for (TeamAi*& team : teams_) team = new (std::nothrow) TeamAi(this);
   platoons_ = new (std::nothrow) AiPlatoonMan();
   sounds_ = new (std::nothrow) AiSoundTargetManager();
+  objActs_ = new (std::nothrow) ObjActCtrl();
   if (IsTestArea()) {
     man_->SetContextBlock(GetWorldBlockIndex());
     if (AiLuaMan* lua = man_->GetAiLuaMan()) {
@@ -383,6 +387,8 @@ void WorldBlockAi::Clear() {
   platoons_ = nullptr;
   for (AiThink* think : thinks_) delete think;
   std::vector<AiThink*>().swap(thinks_);
+  delete objActs_;
+  objActs_ = nullptr;
   scriptRun_ = 0;
   selectedAi_ = -1;
 }
@@ -564,6 +570,11 @@ bool WorldAiManImpl::CollectHeardSounds(AiSoundListenerBase* listener, tl_int8 t
     if (const AiSoundTargetManager* sounds = GetBlockAi(i)->GetSoundTargets()) sounds->ForEachSoundOfType(*listener, type);
   }
   return true;
+}
+
+ObjActCtrl* WorldAiManImpl::GetObjActCtrl(tl_int32 block) {
+  WorldBlockAi* b = GetBlockAi(block);
+  return b ? b->GetObjActCtrl() : nullptr;
 }
 
 AiPlatoonMan* WorldAiManImpl::GetPlatoonMan(tl_int32 block) {

@@ -17,6 +17,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Ai/AiGlobalNames.h"
+#include "Source/Ai/AiPlatoon.h"
 #include "Source/Ai/AiSoundTargets.h"
 #include "Source/Ai/TeamAi.h"
 
@@ -33,6 +34,7 @@ class GoalImpl;
 class LoadlistFileCap;
 class LogicEntry;
 class LuabndFileCap;
+class ObjActCtrl;
 class WorldAiManImpl;
 class WorldAreaInfo;
 class WorldBlockAi;
@@ -48,12 +50,6 @@ enum AiPartState : tl_int32 {
   kAiReleasing = 3,
   kAiReleased = 4,
   kAiIdle = 5,
-};
-
-// A block's platoons: the list starts empty.
-class AiPlatoonMan {
- public:
-  tl_uint8 disablePlatoon = 0;
 };
 
 typedef std::map<tl_int32, GoalImpl*> AiGoalTable;
@@ -123,6 +119,8 @@ class WorldBlockAi {
   TeamAi* GetTeam(tl_int32 i) const { return i >= 0 && i < kTeams ? teams_[i] : nullptr; }
   AiPlatoonMan* GetPlatoonMan() const { return platoons_; }
   AiSoundTargetManager* GetSoundTargets() const { return sounds_; }
+  // The block's requested object actions (records in Req or Chr), rebuilt every update.
+  ObjActCtrl* GetObjActCtrl() const { return objActs_; }
   const std::vector<AiThink*>& GetThinks() const { return thinks_; }
   const AiGoalTable& GetGoals() const { return goals_; }
 
@@ -159,6 +157,7 @@ class WorldBlockAi {
   std::vector<AiThink*> thinks_;
   AiPlatoonMan* platoons_ = nullptr;
   AiSoundTargetManager* sounds_ = nullptr;
+  ObjActCtrl* objActs_ = nullptr;
   tl_int32 selectedAi_ = -1;
   DbgMenuItemNode* debugNode_ = nullptr;
   DbgMenuItemNode* scriptList_ = nullptr;
@@ -247,6 +246,7 @@ class WorldAiManImpl {
   WorldAreaAi* GetAreaAi(tl_int32 i);
   WorldBlockAi* GetBlockAi(tl_int32 i);
   AiPlatoonMan* GetPlatoonMan(tl_int32 block);
+  ObjActCtrl* GetObjActCtrl(tl_int32 block);
   // Sounds for the AI, one record to every block's registry in block order (nothing for
   // key 0): a sound of a key with its scale and the two loudness values (AiSoundTargets.h).
   void AddSoundTarget(tl_int32 key, tl_int32 source, const tl_float32 position[4], tl_float32 scale,

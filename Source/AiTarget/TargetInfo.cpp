@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Ai/AiPlatoon.h"
 #include "Source/AiTarget/TargetingSystemOwner.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -183,12 +184,13 @@ void TargetInfo::Update(tl_float32 dt, const TargetingSystemOwner* owner) {
   }
   prevState = state;
   if (state == kStateFind && owner) {
-    // The battle start distance (strict); the platoon's battle state joins once platoons
-    // exist.
+    // The battle start distance (strict), or the owner's platoon in battle.
     Vec4 at{0.0f, 0.0f, 0.0f, 0.0f};
     GetAccessor()->GetPosition(&at);
     const tl_float32 start = static_cast<tl_float32>(owner->ThinkU16(npcthink::kBattleStartDistance));
-    if (Distance(at, owner->GetPosition()) < start) state = kStateBattle;
+    const AiPlatoonBase* platoon = static_cast<const AiPlatoonBase*>(owner->GetPlatoon());
+    if (Distance(at, owner->GetPosition()) < start || (platoon && platoon->GetState() == AiPlatoonBase::kBattle))
+      state = kStateBattle;
   }
   if (score <= 100.0f) score = CalcScore(owner);
 }

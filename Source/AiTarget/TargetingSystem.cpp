@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/AiTarget/AiPlatoon.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TargetingSystemOwner.h"
 #include "Source/AiTarget/AiSoundListener.h"
@@ -143,8 +144,18 @@ void TargetingSystemBase::Update(tl_float32 dt) {
     if (TargetBankManImpl* bank = TargetBankManImpl::GetInstance()) interval = bank->ScheduleRefresh(interval);
     refreshTimer = interval;
     refreshRequest = false;
-    Rebuild();
-    // Platoons share their enemy here once they exist.
+    const bool noEnemy = Rebuild();
+    // Platoon members adopt the enemy that one of them sees.
+    if (AiPlatoon* platoon = AiPlatoon::Of(owner_->GetPlatoon())) {
+      if (noEnemy) {
+        if (platoon->IsSharedTargetValid(AiPlatoon::kSharedEnemy)) {
+          const ITargetCharaAccessor* a = platoon->GetSharedTarget(AiPlatoon::kSharedEnemy).GetAccessor();
+          if (const ChrIns* chr = ResolveChr(a ? a->GetHandle() : -1)) list_.AdoptEnemy(chr);
+        }
+      } else if (const TargetInfo* top = list_.TopEnemy()) {
+        platoon->SetSharedTarget(AiPlatoon::kSharedEnemy, *top);
+      }
+    }
   }
   if (list_.HasKind(kTargetEnemy)) {
     const TargetInfo* top = list_.TopEnemy();
@@ -179,14 +190,28 @@ void TargetingSystemBase::SoundPass() {
     AiSoundNormalListener listener(owner_, &heard);
     OfferAiSounds(listener, type);
     if (heard.IsValid()) list_.AddSound(kind, heard, forget);
+    return heard.IsValid();
   };
-  if (ear && !list_.HasKind(kTargetEnemy)) listen(AiSoundEntry::kNormal, kTargetNormalSound);
-  if (ear && !owner_->HasHearingBlock(39)) listen(AiSoundEntry::kHallucination, kTargetHallucination);
+  bool heard = false;
+  if (ear && !list_.HasKind(kTargetEnemy)) heard = listen(AiSoundEntry::kNormal, kTargetNormalSound);
+  if (ear && !owner_->HasHearingBlock(39) && listen(AiSoundEntry::kHallucination, kTargetHallucination)) heard = true;
   bool blocks[3] = {false, false, false};
   owner_->GetHearingBlocks(blocks);
   for (tl_int32 i = 0; i < 3; ++i)
     if (!blocks[i]) listen(static_cast<tl_int8>(AiSoundEntry::kSoulCoin1 + i), kTargetSoulCoin);
-  // Platoons share their normal sound here once they exist.
+  // Platoon members share their normal sound: publish one's own, else adopt the shared one.
+  AiPlatoon* platoon = heard ? AiPlatoon::Of(owner_->GetPlatoon()) : nullptr;
+  if (!platoon) return;
+  if (const TargetInfo* own = list_.FirstOfKind(kTargetNormalSound)) {
+    platoon->SetSharedTarget(AiPlatoon::kSharedSound, *own);
+  } else if (platoon->IsSharedTargetValid(AiPlatoon::kSharedSound)) {
+    const TargetInfo& shared = platoon->GetSharedTarget(AiPlatoon::kSharedSound);
+    Vec4 at{0.0f, 0.0f, 0.0f, 0.0f};
+    shared.GetAccessor()->GetPosition(&at);
+    SoundTarget place;
+    place.SetPosition(at);
+    list_.AddSound(kTargetNormalSound, place, shared.life);
+  }
 }
 
 void TargetingSystemBase::Collect(tl_int32 mode, ChrIns** enemies, tl_int32* enemyCount, ChrIns** friends,
@@ -357,6 +382,7 @@ void TargetingSystemBase::AddBattleTargetFromAccessor(const ITargetCharaAccessor
 void TargetingSystemBase::ClearAllTargets() {
   list_.RemoveAll();
   refreshTimer = 0.0f;
+  if (AiPlatoon* platoon = owner_ ? AiPlatoon::Of(owner_->GetPlatoon()) : nullptr) platoon->ClearSharedTargets();
 }
 
 // ---- the think's targeting system

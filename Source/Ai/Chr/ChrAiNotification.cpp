@@ -1,14 +1,20 @@
 #include "Source/Ai/Chr/ChrAiNotification.h"
 
+#include <vector>
+
 #include "Source/Ai/AiNotification.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/AiThinkTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Ai/WorldAiManImpl.h"
+#include "Source/AiTarget/AiPlatoon.h"
 #include "Source/AiTarget/BulletTargeting.h"
 #include "Source/AiTarget/TargetBankManImpl.h"
 #include "Source/AiTarget/TeamHostility.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
+#include "Source/Game/Chr/ObjActCandidateList.h"
+#include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Game/Field/WorldObjActMan.h"
 #include "Source/Game/Chr/ChrWorldLinks.h"
 #include "Source/Game/Combat/BulletLinks.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -147,6 +153,43 @@ void OfferAiSoundsOfBlocks(AiSoundListenerBase& listener, tl_int8 type) {
   if (WorldAiManImpl* man = WorldAiManImpl::GetInstance()) man->CollectHeardSounds(&listener, type);
 }
 
+// The object actions an AI character's block offers it: the requested actions of the
+// block AIs' object-action controllers, each with its reserving character and the place
+// of its object.
+class BlockObjActCandidateLinks : public ObjActCandidateLinks {
+ public:
+  tl_int32 GetAreaCount() override {
+    WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+    return man ? man->GetBlockCount() : 0;
+  }
+  const tl_int32* GetAreaObjActList(tl_int32 area, tl_int32* count) override {
+    WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+    const ObjActCtrl* ctrl = man ? man->GetObjActCtrl(area) : nullptr;
+    *count = 0;
+    if (!ctrl) return nullptr;
+    list_.clear();
+    for (tl_int32 i = 0; i < ctrl->GetRequestCount(); ++i) list_.push_back(ctrl->GetRequest(i));
+    *count = static_cast<tl_int32>(list_.size());
+    return list_.data();
+  }
+  bool GetObjAct(tl_int32 area, tl_int32 i, tl_int32* ownerHandle, tl_float32 position[4]) override {
+    WorldAiManImpl* man = WorldAiManImpl::GetInstance();
+    WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance();
+    const ObjActCtrl* ctrl = man ? man->GetObjActCtrl(area) : nullptr;
+    ObjActInfo* record = ctrl && acts ? acts->GetObjActInfo(area, ctrl->GetRequest(i)) : nullptr;
+    const ObjIns* obj = record ? record->GetObject() : nullptr;
+    if (!obj) return false;
+    const Mtx34& t = obj->GetPosRot();
+    *ownerHandle = record->reservingChr;
+    position[0] = t.m[0][3], position[1] = t.m[1][3], position[2] = t.m[2][3], position[3] = 1.0f;
+    return true;
+  }
+
+ private:
+  std::vector<tl_int32> list_;
+};
+BlockObjActCandidateLinks g_candidateLinks;
+
 }  // namespace
 
 void InstallChrAiLinks() {
@@ -158,11 +201,15 @@ void InstallChrAiLinks() {
   SetAiSoundPoster(&PostAiSoundToBlocks);
   SetAiStimulusPoster(&PostAiStimulusToBlocks);
   SetAiSoundOfferer(&OfferAiSoundsOfBlocks);
+  InstallAiPlatoons();
+  SetObjActCandidateLinks(&g_candidateLinks);
   SetChrAiThinkHooks(&g_hooks);
   InstallBulletTargeting();
 }
 
 void ReleaseChrAiLinks() {
+  ReleaseAiPlatoons();
+  SetObjActCandidateLinks(nullptr);
   ReleaseBulletTargeting();
   SetAiTargetBankUpdater(nullptr);
   SetChrTargetingRemover(nullptr);

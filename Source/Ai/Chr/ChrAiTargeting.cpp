@@ -109,6 +109,8 @@ bool ChrAiThinkTargeting::SetFixedMoveTarget(const tl_float32 position[4]) {
 }
 
 void* AiThinkTargetingSystemOwner::GetTeamAi() const { return think_ ? think_->team : nullptr; }
+// The platoon as the base AiPlatoonBase (the targeting casts it back).
+void* AiThinkTargetingSystemOwner::GetPlatoon() const { return think_ ? think_->platoon : nullptr; }
 
 void AiThinkTargetingSystemOwner::OnBattleTarget(const ITargetCharaAccessor* target) {
   TeamAi* team = think_ ? think_->team : nullptr;

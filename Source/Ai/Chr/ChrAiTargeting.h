@@ -37,6 +37,7 @@ class AiThinkTargetingSystemOwner : public TargetingSystemOwner {
   // The think's team (TeamAi), and the battle-target notice: a rescue record about the
   // target (3 s) on the team's blackboard while the think has a team and a character.
   void* GetTeamAi() const override;
+  void* GetPlatoon() const override;
   void OnBattleTarget(const ITargetCharaAccessor* target) override;
   // The think's own on-ladder test: its character holds an action request.
   bool IsOnLadder() const override;

@@ -13,7 +13,10 @@
 #include "Source/Anim/AnimCtrl.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/Game/Field/ObjActInfo.h"
 #include "Source/Game/Field/WorldFeature.h"
+#include "Source/Game/Field/WorldObjActMan.h"
+#include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Chr/ActionFlags.h"
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -119,6 +122,58 @@ void ComThinkOwnerAdapter::SetEventGoal(bool on, tl_int32 counter) {
   if (!chr) return;
   chr->aiSettings.eventGoal = on ? 1 : 0;
   chr->aiSettings.eventGoalCounter = counter;
+}
+
+void ChrAiThink::UpdateObjActReservations() {
+  objActCandidates_.Update();
+  ObjActCandidateLinks& links = GetObjActCandidateLinks();
+  const tl_int32 area = GetWorldIdx();
+  tl_int32 count = 0;
+  const tl_int32* list = area >= 0 && area < links.GetAreaCount() ? links.GetAreaObjActList(area, &count) : nullptr;
+  for (tl_int32 k = 0; k < kObjActSlots; ++k) {
+    const tl_int32 i = objActCandidates_.GetActionIndex(k);
+    objActReserve.id[k][0] = list && i >= 0 && i < count ? list[i] : -1;
+  }
+  objActReserve.requested = objActCandidates_.hasCandidates;
+}
+
+bool ComThinkOwnerAdapter::HasObject(tl_int32 objHandle) const {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  return objHandle != -1 && objects && objects->GetObjInsByHandle(objHandle);
+}
+
+bool ComThinkOwnerAdapter::GetObjectActionPoint(tl_int32 objHandle, tl_int32 dummyId, AiVec4* position,
+                                                tl_float32* yaw) const {
+  WorldObjManImp* objects = WorldObjManImp::GetInstance();
+  const ObjIns* obj = objHandle != -1 && objects ? objects->GetObjInsByHandle(objHandle) : nullptr;
+  if (!obj) return false;
+  Vec4 p{0.0f, 0.0f, 0.0f, 1.0f};
+  Mtx44 frame;
+  GetObjActDmyPoly(*obj, dummyId, &p, &frame);
+  *position = AiVec4{p.x, p.y, p.z, 1.0f};
+  *yaw = std::atan2(frame.m[2][0], frame.m[2][2]);
+  return true;
+}
+
+bool ComThinkOwnerAdapter::PlaceByScript(const AiVec4& position, tl_float32 yaw) {
+  ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  if (!chr) return false;
+  const tl_float32 p[4] = {position.x, position.y, position.z, 1.0f};
+  const tl_float32 angles[4] = {0.0f, yaw, 0.0f, 0.0f};
+  chr->WarpToPosition(p);
+  chr->SetRotationAngles(angles);
+  return true;
+}
+
+bool ComThinkOwnerAdapter::ReserveObjAct(tl_int32 block, tl_int32 id) {
+  WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance();
+  return acts && acts->ReserveObjAct(block, id, GetHandle());
+}
+
+bool ComThinkOwnerAdapter::KickObjAct(tl_int32 block, tl_int32 id) {
+  WorldObjActManImpl* acts = WorldObjActManImpl::GetInstance();
+  ChrIns* chr = owner ? owner->GetChrIns() : nullptr;
+  return acts && chr && acts->ExecuteByIndexAs(block, id, chr);
 }
 
 void ComThinkOwnerAdapter::SetDebugSelected() {

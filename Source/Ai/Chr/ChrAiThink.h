@@ -12,6 +12,7 @@
 #include "Source/AiTarget/TargetCharaAccessor.h"
 #include "Source/Game/Chr/ComManipulator.h"
 #include "Source/Navi/RoutePoints.h"
+#include "Source/Game/Chr/ObjActCandidateList.h"
 
 namespace NS_ZARN {
 
@@ -53,6 +54,15 @@ class ComThinkOwnerAdapter : public AiThinkOwner {
   void SetEventGoal(bool on, tl_int32 counter) override;
   // Bit 1 of the character's debug flags, as the block AI's selection marks it.
   void SetDebugSelected() override;
+  // The world's objects by handle and their object-action dummy polygons (the yaw is
+  // that of the polygon's forward axis); the character warped and turned by the script;
+  // the block's object actions in the world's object-action manager (reserved for and
+  // executed as the character; the near-trigger allowance has no registry operation yet).
+  bool HasObject(tl_int32 objHandle) const override;
+  bool GetObjectActionPoint(tl_int32 objHandle, tl_int32 dummyId, AiVec4* position, tl_float32* yaw) const override;
+  bool PlaceByScript(const AiVec4& position, tl_float32 yaw) override;
+  bool ReserveObjAct(tl_int32 block, tl_int32 id) override;
+  bool KickObjAct(tl_int32 block, tl_int32 id) override;
 
   ComThinkOwner* owner = nullptr;
 };
@@ -74,7 +84,7 @@ class ChrRoutePointSource : public RoutePointSource {
   ChrIns* chr = nullptr;
 };
 
-class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
+class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, public ObjActCandidateOwner {
  public:
   ChrAiThink(void* owner, tl_int32 worldBlockIndex) : AiThink(owner, worldBlockIndex) {}
   // A think goes with its block AI, which may go before the character: the manipulator
@@ -189,6 +199,15 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink {
   ChrRoutePointSource routeSource_;
   AiAreaObserver observers_;
   AiObserveTestSettings observeTest_;
+  ObjActCandidateList objActCandidates_{this};
+
+ public:
+  // The object actions the block offers the character, nearest first, into the five
+  // reservation slots (their record indices, -1 empty; the request byte while any).
+  void UpdateObjActReservations() override;
+  ChrIns* GetChr() const override { return GetChrIns(); }
+  tl_int32 GetStoredArea() const override { return GetWorldIdx(); }
+  const ObjActCandidateList& GetObjActCandidates() const { return objActCandidates_; }
 };
 
 // Makes the world AI manager's blocks give every think they make a ChrAiThink.

@@ -42,6 +42,7 @@ extern "C" {
 #include "Source/Ai/AiRegionShape.h"
 #include "Source/Ai/AiThink.h"
 #include "Source/Ai/TeamAi.h"
+#include "Source/AiTarget/AiPlatoon.h"
 #include "Source/AiTarget/AiAreaObserver.h"
 #include "Source/AiTarget/tests/FakeTargetAccessor.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
@@ -408,19 +409,27 @@ void TestRegions(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-// The thinks of one run are members of one team, whose update runs after theirs: the team
-// and help members meet mates, records and roles.
+// The thinks of one run are members of one team and one platoon, whose updates run after
+// theirs: the team, help and platoon members meet mates, records, roles and states; the
+// ladder members meet a handle no object answers to.
 void RunThinks(WorldAiManImpl& man, const std::uint8_t* data, std::size_t size) {
   TeamAi team(nullptr);
+  AiPlatoon platoon(0, 1);
   FuzzThink mate;  // a living mate next to the enemy, for the help calls and answers
   mate.owner.at = Vec4{FloatAt(data, size, 12), FloatAt(data, size, 16), FloatAt(data, size, 20), 1.0f};
   mate.AttachOwner(&mate.owner);
   team.AddMember(&mate);
+  platoon.AddMember(&mate);
+  mate.platoon = &platoon;
   for (tl_int32 id : {0, 1, 10, 100}) {
     LogicEntry* logic = man.FindCommonLogicFunc(id);
     if (!logic) continue;
     FuzzThink* think = new FuzzThink();
     team.AddMember(think);
+    // The platoon and a ladder handle from the input (no object answers to it).
+    platoon.AddMember(think);
+    think->platoon = &platoon;
+    think->ladderObjHandle = static_cast<tl_int32>(ByteAt(data, size, 28)) << 20 | ByteAt(data, size, 29);
     think->self.position = Vec4{FloatAt(data, size, 0), FloatAt(data, size, 4), FloatAt(data, size, 8), 1.0f};
     think->enemy.position = Vec4{FloatAt(data, size, 12), FloatAt(data, size, 16), FloatAt(data, size, 20), 1.0f};
     think->enemy.radius = FloatAt(data, size, 24);
@@ -433,11 +442,16 @@ void RunThinks(WorldAiManImpl& man, const std::uint8_t* data, std::size_t size) 
       FeedTargeting(*think, data, size, i);
       think->Update(1.0f / 30.0f);
       team.Update(1.0f / 30.0f);
+      platoon.Update();
       CheckTree(*think);
       if (think->observers.GetCount() > 256) std::abort();
     }
+    platoon.RemoveMember(think);
+    think->platoon = nullptr;
     delete think;
   }
+  platoon.RemoveMember(&mate);
+  mate.platoon = nullptr;
 }
 
 }  // namespace

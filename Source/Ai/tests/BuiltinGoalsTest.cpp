@@ -190,6 +190,19 @@ TEST(BuiltinGoalsTest, MoveToAMovePointSucceedsInsideItsRegionAndTheEndStepsTheP
   EXPECT_EQ(rig.think->movePointNumber, 1);
 }
 
+TEST(BuiltinGoalsTest, MovesTowardTheRequestedObjectActionFailWhileTheReservationRecordHasNoRequest) {
+  for (tl_int32 kind : {116, 117}) {
+    Rig rig;
+    GoalNode* n = rig.Node(2019, -1.0f, {static_cast<tl_float32>(kind), 0.0f, 0.5f, -1.0f, 1.0f});
+    ASSERT_NE(n, nullptr);
+    GoalImpl& move = rig.Impl();
+    ASSERT_TRUE(rig.Activate(move, n));
+    EXPECT_EQ(rig.Update(move, n), kGoalFailed) << kind;
+    rig.think->objActReserve.requested = 1;
+    EXPECT_NE(rig.Update(move, n), kGoalFailed) << kind;
+  }
+}
+
 TEST(BuiltinGoalsTest, AOnePointRouteStepsToItsPointAndThenToNone) {
   Rig rig;
   rig.think->points.count = 1;

@@ -43,7 +43,12 @@ class TeamFakeTargeting : public AiThinkTargeting {
     markedX = position[0];
     return true;
   }
+  bool AddBattleTargetByHandle(tl_int32 handle) override {
+    battleTargets.push_back(handle);
+    return true;
+  }
   tl_int32 target = -1;
+  std::vector<tl_int32> battleTargets;
   tl_int32 markedCaller = -1;
   tl_float32 markedX = 0.0f;
 };
@@ -232,6 +237,25 @@ TEST(TeamBlackboard, DistanceLimitedCountsUseSurfaceDistanceAndSkipUnresolvedWri
   EXPECT_EQ(1, board.FindNearestRescueSubject(AiVec4{-3.0f, 0.0f, 0.0f, 1.0f}));
   SetTeamCharacterLinks(nullptr);
   EXPECT_EQ(-1, board.FindNearestRescueSubject(AiVec4{}));
+}
+
+TEST_F(TeamAiTest, TheFriendAttackedEntryNearestTheCharacterBecomesABattleTarget) {
+  TeamLinksFake links;
+  SetTeamCharacterLinks(&links);
+  TeamMember& m = Add(0, 6.0f, -1);  // at 6 m: handle 1 (5 m) is nearer than 2 (10 m)
+  auto* targeting = static_cast<TeamFakeTargeting*>(m.think->GetTargeting());
+  m.think->GetScript().AddFriendAttackedTarget();  // no record: nothing
+  EXPECT_TRUE(targeting->battleTargets.empty());
+  team.GetBlackboard()->AddRecord(TeamRecord::kRescue, 3.0f, 0.0f, 2, 0);
+  team.GetBlackboard()->AddRecord(TeamRecord::kRescue, 3.0f, 0.0f, 1, 0);
+  team.GetBlackboard()->AddRecord(TeamRecord::kAttackOrder, 3.0f, 0.0f, 0, 0);
+  m.think->GetScript().AddFriendAttackedTarget();
+  EXPECT_EQ(std::vector<tl_int32>{1}, targeting->battleTargets);
+  // Without a team nothing is entered.
+  team.RemoveMember(m.think.get());
+  m.think->GetScript().AddFriendAttackedTarget();
+  EXPECT_EQ(1u, targeting->battleTargets.size());
+  SetTeamCharacterLinks(nullptr);
 }
 
 // Help rows: reply group 0x4A, call group 0x4C, busy distance 0x55, help distance 0x56.

@@ -163,7 +163,8 @@ TEST_F(WorldAiManDebugTest, AreaAndBlockPagesFollowLoadsAndReleasesWithTheBlockS
   Drop(binder);
   DbgMenuItemNode* block = Child(area, u"WorldBlockAi≪m10_00≫");
   ASSERT_NE(nullptr, block);
-  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"Select AiVector Idx:-1"}), Texts(block));
+  EXPECT_EQ((std::vector<std::u16string>{u"Script List", u"TeamAi", u"TeamAi", u"TeamAi", u"TeamAi", u"AiPlatoonMan", u"ObjActCtrl",
+                                          u"Select AiVector Idx:-1"}), Texts(block));
   EXPECT_EQ((std::vector<std::u16string>{u"TableGoal≪9002≫", u"BlockGoal≪9001≫"}),
             Texts(Child(block, u"Script List")));
   // The second 9001 went to the common table and its list.
@@ -219,7 +220,7 @@ TEST_F(WorldAiManDebugTest, TheSelectedAiOfABlockIsHighlightedEveryFrameAndIsThe
   // The page's tweaker moves the index: -1 -> 0 -> 1.
   DbgMenuItemNode* page = man->GetBlockAi(0)->GetDebugNode();
   ASSERT_NE(nullptr, page);
-  DbgMenuItem* select = page->GetChild(1);
+  DbgMenuItem* select = page->GetChild(page->GetChildCount() - 1);
   select->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
   select->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
   EXPECT_EQ(1, man->GetBlockAi(0)->GetSelectedAi());
@@ -331,4 +332,52 @@ TEST(AiScriptPerfPage, TheSummaryAndEntryLinesGiveShareCountTimeAndCounter) {
 
 }  // namespace
 
+}  // namespace aitest
+
+namespace aitest {
+namespace {
+
+TEST_F(WorldAiManDebugTest, TheBlockPagesTeamsBlackboardsAndPlatoons) {
+  ASSERT_TRUE(man->RequestAreaLoad(0));
+  LuabndFileCap* binder = LoadBinder(u"luascript:/m10_00_00_00.luabnd", {{u"a.lua", "x = 1", 1000}});
+  ASSERT_TRUE(man->RequestBlockLoad(0, binder));
+  Drop(binder);
+  DbgMenuItemNode* block = man->GetBlockAi(0)->GetDebugNode();
+  ASSERT_NE(nullptr, block);
+  DbgMenuItemNode* team = Child(block, u"TeamAi");
+  ASSERT_NE(nullptr, team);
+  EXPECT_EQ((std::vector<std::u16string>{u"同時攻撃人数 team attack num 100", u"とりまき人数 team spectator num 100",
+                                         u"チーム更新間隔 update interval 1.00",
+                                         u"チームメンバー詳細を描画するか draw team detail Off",
+                                         u"役割割り当てを総攻撃影響力方式で行うか？ On", u"Blackbord"}),
+            Texts(team));
+  DbgMenuItemNode* board = Child(team, u"Blackbord");
+  ASSERT_NE(nullptr, board);
+  Blackbord* records = man->GetBlockAi(0)->GetTeam(0)->GetBlackboard();
+  board->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  board->GetChild(0)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);  // the same record again
+  ASSERT_EQ(1u, records->GetRecords().size());
+  EXPECT_FLOAT_EQ(60.0f, records->GetRecords()[0].life);
+  board->GetChild(1)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  EXPECT_EQ(1, records->debugCount);
+  EXPECT_EQ(u"Disable Blackbord(黒板の無効化): Off", Text(board->GetChild(2)));
+  EXPECT_EQ(u"AttackReserve [Life:60.0][ChrInsID:-1]\n", Text(board->GetChild(3)));
+  // The platoon manager's page with a platoon of two.
+  AiThink a(nullptr, 0), b(nullptr, 0);
+  a.JoinPlatoon(4);
+  b.JoinPlatoon(4);
+  DbgMenuItemNode* platoons = Child(block, u"AiPlatoonMan");
+  ASSERT_NE(nullptr, platoons);
+  EXPECT_EQ(u"Disable Platoon : Off", Text(platoons->GetChild(0)));
+  DbgMenuItemNode* platoon = Child(platoons, u"Platoon");
+  ASSERT_NE(nullptr, platoon);
+  EXPECT_EQ(u"Draw Visual Platoon : Off", Text(platoon->GetChild(0)));
+  platoon->GetChild(1)->Update(dbgmenutest::Input(DbgMenuInput::kDecide), 0);
+  for (const AiPlatoonBase::Member& m : a.platoon->GetMembers()) EXPECT_GE(m.requested, 1);
+  b.LeavePlatoon();
+  a.LeavePlatoon();
+  EXPECT_EQ(nullptr, Child(platoons, u"Platoon"));
+}
+
+}  // namespace
 }  // namespace aitest

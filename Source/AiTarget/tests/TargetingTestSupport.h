@@ -53,6 +53,7 @@ class FakeOwner : public TargetingSystemOwner {
   tl_int32 GetHandle() const override { return handle; }
   void OnBattleTarget(const ITargetCharaAccessor* t) override { battleTargets.push_back(t ? t->GetHandle() : -1); }
   bool IsOnLadder() const override { return onLadder; }
+  void* GetPlatoon() const override { return platoon; }
 
   std::vector<tl_uint8> row;
   NpcThinkParamRef think;
@@ -63,6 +64,7 @@ class FakeOwner : public TargetingSystemOwner {
   tl_float32 eye = 0.0f, radius = 0.0f;
   bool canSearch = true, onLadder = false;
   tl_int32 handle = -1;
+  void* platoon = nullptr;  // an AiPlatoonBase
   std::vector<tl_int32> battleTargets;
 };
 

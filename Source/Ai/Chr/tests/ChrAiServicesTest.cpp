@@ -18,6 +18,7 @@
 #include "Source/Game/Chr/ChrHitRecord.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Game/Chr/ObjActCandidateList.h"
 #include "Source/Game/Chr/tests/ChrCtrlTestSupport.h"
 
 namespace aitest {
@@ -694,4 +695,95 @@ TEST_F(ChrThinkTest, TheAreaObserverPageAndItsTestObserver) {
 
 }  // namespace
 
+}  // namespace aitest
+
+namespace aitest {
+namespace {
+
+TEST_F(ChrThinkTest, LaddersAndObjectActionsWithoutTheWorldsObjectsAnswerFalseAndForgetTheLadder) {
+  think->ladderObjHandle = 0x300001;
+  think->objActReserve.id[0][0] = 0;
+  own.initialPosition[1] = 2.0f;
+  EXPECT_FALSE(think->GetScript().SetPosAngBy1stNearObjDmyId(191));
+  EXPECT_EQ(-1, think->ladderObjHandle);
+  EXPECT_FLOAT_EQ(2.0f, own.initialPosition[1]);
+  EXPECT_EQ(0, think->GetLadderDirMove());
+  EXPECT_FALSE(think->ReserveObjAct(0));
+  EXPECT_FALSE(think->KickObjAct(0));
+  // The adapter places a character it has (warped and turned) and nothing without one.
+  ComThinkOwnerAdapter adapter;
+  EXPECT_FALSE(adapter.PlaceByScript(AiVec4{3.0f, 1.0f, -2.0f, 1.0f}, 0.5f));
+  adapter.owner = &own.manipulator.thinkOwner;
+  EXPECT_TRUE(adapter.PlaceByScript(AiVec4{3.0f, 1.0f, -2.0f, 1.0f}, 0.5f));
+  EXPECT_FALSE(adapter.HasObject(0x300001));
+  AiVec4 point;
+  tl_float32 yaw = 0.0f;
+  EXPECT_FALSE(adapter.GetObjectActionPoint(0x300001, 191, &point, &yaw));
+}
+
+TEST_F(ChrThinkTest, TheObjectActionCandidatesAreTheBlockAisRequestedActions) {
+  InstallChrAiLinks();
+  ObjActCandidateLinks& links = GetObjActCandidateLinks();
+  EXPECT_EQ(2, links.GetAreaCount());
+  ASSERT_TRUE(man->RequestBlockLoad(1, nullptr));
+  ASSERT_NE(nullptr, man->GetObjActCtrl(1));
+  tl_int32 count = -1;
+  links.GetAreaObjActList(1, &count);
+  EXPECT_EQ(0, count);  // no object-action manager: nothing requested
+  count = -1;
+  EXPECT_EQ(nullptr, links.GetAreaObjActList(5, &count));
+  EXPECT_EQ(0, count);
+  tl_int32 owner = 0;
+  tl_float32 at[4] = {};
+  EXPECT_FALSE(links.GetObjAct(1, 0, &owner, at));
+  ReleaseChrAiLinks();
+  EXPECT_EQ(0, GetObjActCandidateLinks().GetAreaCount());
+}
+
+// Two requested actions of block A: record 7 at 5 m (reserved by someone else), record 3
+// at 2 m (free); block B has none.
+class TwoActions : public ObjActCandidateLinks {
+ public:
+  tl_int32 GetAreaCount() override { return 2; }
+  const tl_int32* GetAreaObjActList(tl_int32 area, tl_int32* count) override {
+    *count = area == 0 ? 2 : 0;
+    return area == 0 ? list : nullptr;
+  }
+  bool GetObjAct(tl_int32 area, tl_int32 i, tl_int32* owner, tl_float32 at[4]) override {
+    if (area != 0 || i < 0 || i > 1) return false;
+    *owner = i == 0 ? otherOwner : -1;
+    at[0] = i == 0 ? 5.0f : 2.0f, at[1] = at[2] = 0.0f, at[3] = 1.0f;
+    return true;
+  }
+  tl_int32 list[2] = {7, 3};
+  tl_int32 otherOwner = -1;
+};
+
+TEST_F(ChrThinkTest, TheReservationSlotsHoldTheOfferedActionsNearestFirstEveryUpdate) {
+  TwoActions actions;
+  SetObjActCandidateLinks(&actions);
+  think->Update(1.0f / 30.0f);
+  EXPECT_EQ(3, think->objActReserve.id[0][0]);
+  EXPECT_EQ(7, think->objActReserve.id[1][0]);
+  EXPECT_EQ(-1, think->objActReserve.id[2][0]);
+  EXPECT_TRUE(think->GetScript().IsExistReqObjAct());
+  // The farther one is reserved by another character: only the free one is offered, in
+  // its own place of the list.
+  actions.otherOwner = 0x10000009;
+  ChrAiThink* fresh = static_cast<ChrAiThink*>(man->CreateAiThink(kBlockA, &friendly.manipulator, false));
+  ASSERT_NE(nullptr, fresh);
+  fresh->BindOwner(&friendly.manipulator.thinkOwner, false);
+  fresh->Update(1.0f / 30.0f);
+  EXPECT_EQ(-1, fresh->objActReserve.id[0][0]);
+  EXPECT_EQ(3, fresh->objActReserve.id[1][0]);
+  man->DestroyAiThink(fresh);
+  // Nothing offered any more: the slots empty and the request byte clears.
+  actions.list[0] = actions.list[1] = -1;
+  think->Update(1.0f / 30.0f);
+  EXPECT_EQ(-1, think->objActReserve.id[0][0]);
+  EXPECT_FALSE(think->GetScript().IsExistReqObjAct());
+  SetObjActCandidateLinks(nullptr);
+}
+
+}  // namespace
 }  // namespace aitest
