@@ -30,20 +30,14 @@
 #include "Source/Event/TalkLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Input/DbgPads.h"
-#include "Source/Game/Chr/ChrCtrl.h"
-#include "Source/Game/Chr/ChrCtrlParts.h"
-#include "Source/Game/Chr/ChrIns.h"
-#include "Source/Game/Chr/ChrWorldLinks.h"
-#include "Source/Game/Chr/PlayerIns.h"
-#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/GameRule.h"
-#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Input/ZarnMouseManImp.h"
 #include "Source/Archive/TLBinder5FileDevice.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuManLinks.h"
+#include "Source/Sys/MenuPlayerHooks.h"
 #include "Source/Res/File/FileMan.h"
 #include "Source/Res/Man/ResMan.h"
 #include "Source/Res/Script/QfxResCap.h"
@@ -435,39 +429,22 @@ class SystemMenuLinks : public MenuManLinks {
     const GameMan* game = GameMan::GetInstance();
     return game && game->tutorial != 0;
   }
-  // The local player of the world's character manager.
-  bool HasLocalPlayer() override { return LocalPlayer() != nullptr; }
+  // The local player, through the program's hooks (Source/Sys/MenuPlayerHooks.h).
+  bool HasLocalPlayer() override {
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->hasLocalPlayer && h->hasLocalPlayer();
+  }
   tl_int32 GetLocalPlayerHp() override {
-    const ChrIns* player = LocalPlayer();
-    return player ? player->hp : 0;
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->localPlayerHp ? h->localPlayerHp() : 0;
   }
   bool HasBlockingSpecialState() override {
-    const ChrIns* player = LocalPlayer();
-    const SpecialEffect* effects = player ? player->GetSpecialEffect() : nullptr;
-    return effects && (effects->HasActiveState(117) || effects->HasActiveState(136));
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->hasBlockingSpecialState && h->hasBlockingSpecialState();
   }
-  // The collision part the player stands on is its map region: the part's map-name id
-  // and its block's map id. The player's floor part, else (the physics link does not
-  // name the ground part yet) the collision part under it.
   bool GetPlayerMapRegion(tl_int32& id, tl_uint32& mapId) override {
-    const ChrIns* player = LocalPlayer();
-    const void* floor = player ? player->floorHit : nullptr;
-    if (player && !floor) {
-      const ChrCtrl* ctrl = player->GetCtrl();
-      const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
-      floor = body ? body->FindFloorHitPart() : nullptr;
-    }
-    ChrFloorPart part;
-    if (!floor || !GetChrWorldLinks().ReadFloorPart(floor, part)) return false;
-    id = part.mapNameId;
-    mapId = part.blockMapId;
-    return true;
-  }
-
- private:
-  static const ChrIns* LocalPlayer() {
-    const WorldChrManImp* man = WorldChrManImp::GetInstance();
-    return man ? man->localPlayer : nullptr;
+    const MenuPlayerHooks* h = GetMenuPlayerHooks();
+    return h && h->playerMapRegion && h->playerMapRegion(id, mapId);
   }
 };
 

@@ -1,0 +1,28 @@
+// The menu manager's view of the local player. The character family lies above the game
+// system, so the program hands the system's menu links these calls; without them the
+// menus see no local player.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+struct MenuPlayerHooks {
+  // Whether the world has a local player, and its hit points.
+  bool (*hasLocalPlayer)();
+  tl_int32 (*localPlayerHp)();
+  // Whether the player's special effects hold an active state of kind 117 or 136.
+  bool (*hasBlockingSpecialState)();
+  // The map region the player stands in: its name id (-1: none) and its block's map id;
+  // false when it stands in none.
+  bool (*playerMapRegion)(tl_int32& id, tl_uint32& mapId);
+};
+
+inline const MenuPlayerHooks*& MenuPlayerHooksSlot() {
+  static const MenuPlayerHooks* hooks = nullptr;
+  return hooks;
+}
+inline void SetMenuPlayerHooks(const MenuPlayerHooks* hooks) { MenuPlayerHooksSlot() = hooks; }
+inline const MenuPlayerHooks* GetMenuPlayerHooks() { return MenuPlayerHooksSlot(); }
+
+}  // namespace NS_ZARN
