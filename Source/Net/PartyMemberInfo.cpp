@@ -1,5 +1,7 @@
 #include "Source/Net/PartyMemberInfo.h"
 
+#include "Source/GameData/PlayerGameData.h"
+
 namespace NS_ZARN {
 
 namespace {
@@ -40,6 +42,23 @@ tl_int32 PartyMemberInfo::JoinKindOf(tl_int32 j, bool* multiplayVisit) {
   if (j == -4) return 12;
   if (j == -2 || j == -3 || j == -7 || j == -10 || j == -11 || j > 0) return 2;
   return 1;
+}
+
+tl_int32 PartyMemberInfo::ApplyJoinKindToPlayer(PlayerGameData* data, tl_int32 joinCode, bool* multiplayVisit) {
+  const tl_int32 kind = JoinKindOf(joinCode, multiplayVisit);
+  if (data) {
+    data->param.ChrType = kind;
+    g_multiplayRecord.soulSnapshot = data->param.Soul;
+  }
+  return kind;
+}
+
+bool PartyMemberInfo::RestoreChrType(PlayerGameData* data) {
+  if (!data) return false;
+  const tl_int32 t = data->param.ChrType;
+  if (t != 1 && t != 2 && t != 12 && t != 13) return false;
+  data->param.ChrType = g_multiplayRecord.savedChrType;
+  return true;
 }
 
 bool PartyMemberInfo::AddMember(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag,

@@ -8,6 +8,8 @@
 
 namespace NS_ZARN {
 
+class PlayerGameData;
+
 // What the party asks of the characters (the base: none exist).
 class PartyLinks {
  public:
@@ -71,6 +73,12 @@ class PartyMemberInfo {
   static void JoinMessageFor(tl_int32 npcJoin, bool onlineMode, tl_int32* textId, tl_int32* displaySlot);
   // The character type a join code gives the player, and whether it marks a multiplay visit.
   static tl_int32 JoinKindOf(tl_int32 joinCode, bool* multiplayVisit);
+  // The join kind of the code given to the local player's game data as its character type,
+  // the soul snapshot of the multiplay record taken; answers the kind.
+  static tl_int32 ApplyJoinKindToPlayer(PlayerGameData* data, tl_int32 joinCode, bool* multiplayVisit);
+  // A phantom (character type 1, 2, 12 or 13) goes back to the saved character type;
+  // false when the type was no phantom's.
+  static bool RestoreChrType(PlayerGameData* data);
 
  private:
   void Recount();

@@ -81,6 +81,45 @@ class ProgramSessionWorld : public SessionWorldLinks {
     chrs->localPlayer->SetPeerHandle(member.GetReferent());
     chrs->localPlayer->playerNo = playerNumber;
   }
+  bool RefreshLocalChrType() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const tl_int32 type = GetLocalChrType();
+    if (!chrs || !chrs->localPlayer || type == 14) return false;
+    chrs->localPlayer->chrType = type;
+    return true;
+  }
+  void SetLocalPeerHandle(const TLWL::WLRefHandle& member) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (chrs && chrs->localPlayer) chrs->localPlayer->SetPeerHandle(member.GetReferent());
+  }
+  void ApplyChrType(const TLWL::WLRefHandle& member, tl_int32 chrType) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    PlayerIns* player = chrs && member.IsValid() ? chrs->FindPlayerByPeerHandle(member.GetReferent()) : nullptr;
+    if (player) player->chrType = chrType;
+  }
+  bool DescribePlayer(const void* player, const void** peer, tl_int32* playerNumber) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !player) return false;
+    // The player characters a dismissal names are remote players, which the world finds
+    // by their peer handle.
+    const PlayerIns* p = static_cast<const PlayerIns*>(player);
+    const void* handle = nullptr;
+    p->GetPeerHandle(handle);
+    if (!handle || chrs->FindPlayerByPeerHandle(handle) != p) return false;
+    *peer = handle;
+    *playerNumber = p->playerNo;
+    return true;
+  }
+  void NotifyPlayerRemoval(tl_int32 playerNumber, tl_int32 variant) override {
+    char line[64];
+    std::snprintf(line, sizeof line, "PlayerRemoval %d %d", playerNumber, variant);
+    CallEventHook(line);
+  }
+  void OnForceJoinTimeOut(tl_int32 kind) override {
+    char line[32];
+    std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
+    CallEventHook(line);
+  }
   bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs && member.IsValid() && chrs->FindPlayerByPeerHandle(member.GetReferent()) != nullptr;

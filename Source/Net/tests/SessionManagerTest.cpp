@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -75,6 +76,9 @@ class SessionManagerTest : public ::testing::Test {
     ASSERT_EQ(manager->GetState(), kSessionClient);
     Deliver(TLWL::WLEvent(14, 0, guest));
   }
+
+  // What the host wrote to the guest's stream.
+  const std::vector<tl_uint8>& GuestStream() { return session.out[{2, 1}].bytes; }
 
   nettest::NetFakeSession session;
   nettest::NetFakeMiddleware middleware;
@@ -228,6 +232,100 @@ TEST_F(SessionManagerTest, GuestReachesJoinStartFromTheHostsSnapshot) {
   manager->EnterInWorldPhase();
   manager->Update(1.0f / 30.0f);
   EXPECT_EQ(world.tendency, 9);
+}
+
+TEST_F(SessionManagerTest, GuestEntersAsAPhantomIsThankedAndIsItselfAgainAfterwards) {
+  PlayerGameData* self = GameDataMan::GetInstance()->GetLocalPlayerGameData();
+  self->param.Soul = 100;
+  JoinAsGuest();
+  manager->EnterInWorldPhase();
+  // Join code 0 makes a white phantom.
+  EXPECT_EQ(self->param.ChrType, 1);
+  EXPECT_EQ(GetMultiplayRecord().soulSnapshot, 100);
+  EXPECT_EQ(world.refreshes, 1);
+  self->param.Soul = 300;
+  session.in[{2, 1}].chunks = {NetFrame(37, 1, {0})};
+  manager->Update(1.0f / 30.0f);
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(self->param.Soul, 500);
+  EXPECT_EQ(GetMultiplayRecord().soulSnapshot, 500);
+  EXPECT_EQ(world.hooks.back(), "OnBeThxKickOut");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+  EXPECT_EQ(self->param.ChrType, 0);
+  EXPECT_EQ(world.refreshes, 2);
+  GetMultiplayRecord() = MultiplayRecord();
+}
+
+TEST_F(SessionManagerTest, ForceJoinTimerArmsKeepsCancelsAndTimesOut) {
+  struct Case {
+    tl_int32 kind;
+    tl_uint8 armedKind;
+  } arms[] = {{1, 1}, {6, 2}, {11, 3}};
+  for (const Case& c : arms) {
+    manager->SetForceJoinKind(c.kind);
+    EXPECT_TRUE(manager->IsForceJoinArmed());
+    EXPECT_EQ(manager->GetForceJoinKind(), c.armedKind);
+    EXPECT_FLOAT_EQ(manager->GetForceJoinTimer(), 55.0f);
+  }
+  for (int i = 0; i < 56; ++i) manager->Update(1.0f);
+  EXPECT_EQ(world.timeOuts, std::vector<tl_int32>{3});
+  EXPECT_FALSE(manager->IsForceJoinArmed());
+  EXPECT_FLOAT_EQ(manager->GetForceJoinTimer(), 55.0f);
+  // A kind the table keeps leaves the timer running; another cancels it once.
+  world.keptKind = 4;
+  manager->SetForceJoinKind(1);
+  manager->SetForceJoinKind(4);
+  EXPECT_TRUE(manager->IsForceJoinArmed());
+  manager->SetForceJoinKind(3);
+  manager->SetForceJoinKind(3);
+  EXPECT_FALSE(manager->IsForceJoinArmed());
+  EXPECT_EQ(std::count(world.hooks.begin(), world.hooks.end(), "OnCancelForceJoinBlack"), 1);
+}
+
+TEST_F(SessionManagerTest, DismissAndKickReachOnlyAGuestOfTheHost) {
+  world.players = {{guest.GetReferent(), 2}, {nullptr, 3}};
+  const void* theGuest = &world.players[0];
+  const int stranger = 0;
+  // Not hosting: nothing happens.
+  EXPECT_FALSE(manager->KickPlayer(theGuest));
+  EXPECT_TRUE(world.removals.empty());
+  HostWithGuest();
+  session.out[{2, 1}].bytes.clear();
+  EXPECT_FALSE(manager->DismissPlayer(&stranger));
+  EXPECT_FALSE(manager->DismissPlayer(nullptr));
+  // A player character without a member: the notice, no packet.
+  EXPECT_FALSE(manager->DismissPlayer(&world.players[1]));
+  EXPECT_TRUE(manager->DismissPlayer(theGuest));
+  const std::vector<tl_uint8> thanks = NetFrame(37, 1, {0});
+  EXPECT_EQ(GuestStream(), thanks);
+  EXPECT_TRUE(manager->KickPlayer(theGuest));
+  EXPECT_EQ(session.removed, std::vector<int>{2});
+  EXPECT_EQ(world.removals, (std::vector<std::pair<tl_int32, tl_int32>>{{3, 2}, {2, 2}, {2, 1}}));
+}
+
+TEST_F(SessionManagerTest, AssessmentsAreCountedReceivedAndCleared) {
+  EXPECT_EQ(manager->GetNotEvaluatedName(0), nullptr);
+  EXPECT_TRUE(manager->IsAllEvaluated());
+  HostWithGuest();
+  // The guest in slot 0 is a human player who has not assessed the host yet.
+  EXPECT_FALSE(manager->IsAllEvaluated());
+  session.out[{2, 1}].bytes.clear();
+  manager->SendAssessment(5, 0);
+  const std::vector<tl_uint8> sent = NetFrame(32, 4, {5, 0, 0, 0});
+  EXPECT_EQ(GuestStream(), sent);
+  EXPECT_EQ(manager->TakeSentAssessmentCount(), 1);
+  EXPECT_EQ(manager->TakeSentAssessmentCount(), 0);
+  session.in[{2, 1}].chunks = {NetFrame(32, 4, {3, 0, 0, 0})};
+  manager->Update(1.0f / 30.0f);
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(manager->GetAssessRecord().received[0], 3);
+  EXPECT_TRUE(manager->IsAllEvaluated());
+  manager->ClearReceivedAssessments();
+  EXPECT_FALSE(manager->IsAllEvaluated());
+  TLString text(u"x");
+  middleware.local = TLWL::WLRefHandle();
+  manager->GetLocalOnlineIdText(text);
+  EXPECT_TRUE(text.empty());
 }
 
 TEST_F(SessionManagerTest, HostileStreamHeaderDropsTheMembersStream) {
