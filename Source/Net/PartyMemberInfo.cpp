@@ -1,6 +1,7 @@
 #include "Source/Net/PartyMemberInfo.h"
 
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
 
 namespace NS_ZARN {
 
@@ -9,6 +10,17 @@ PartyLinks g_basePartyLinks;
 PartyLinks* g_partyLinks = nullptr;
 MultiplayRecord g_multiplayRecord;
 }  // namespace
+
+void PartyLinks::SendMemberLeft(tl_int32 handle, tl_int32 value) {
+  ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+  if (!session) return;
+  tl_uint8 payload[8];
+  for (int b = 0; b < 4; ++b) {
+    payload[b] = static_cast<tl_uint8>(static_cast<tl_uint32>(handle) >> (8 * b));
+    payload[4 + b] = static_cast<tl_uint8>(static_cast<tl_uint32>(value) >> (8 * b));
+  }
+  session->SendPacketToAll(49, payload, sizeof payload);
+}
 
 void SetPartyLinks(PartyLinks* links) { g_partyLinks = links; }
 PartyLinks& GetPartyLinks() { return g_partyLinks ? *g_partyLinks : g_basePartyLinks; }
@@ -63,7 +75,6 @@ bool PartyMemberInfo::RestoreChrType(PlayerGameData* data) {
 
 bool PartyMemberInfo::AddMember(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag,
                                 tl_int32 endFlag, tl_int32 npcJoin, tl_int32 memberLimit, bool onlineMode) {
-  (void)chrType;
   if (withCharacter_ >= memberLimit || HasMember(handle)) return false;
   Member* slot = nullptr;
   for (Member& m : members_) {
@@ -85,6 +96,7 @@ bool PartyMemberInfo::AddMember(tl_int32 handle, tl_int32 chrType, tl_int32 type
     slot->endFlag = endFlag;
     if (npcCount_ < 3) npcHandles_[npcCount_++] = handle;
     if (npcJoin < 0) {
+      GetPartyLinks().StartNpcEntrance(handle);
       tl_int32 text = 0;
       tl_int32 display = 0;
       JoinMessageFor(npcJoin, onlineMode, &text, &display);
@@ -93,6 +105,7 @@ bool PartyMemberInfo::AddMember(tl_int32 handle, tl_int32 chrType, tl_int32 type
   } else {
     slot->state = 3;
   }
+  if (type == kNet || type == kAi) GetPartyLinks().RaiseSummonSuccess(chrType);
   Recount();
   return true;
 }
@@ -103,7 +116,9 @@ bool PartyMemberInfo::RemoveMember(tl_int32 handle) {
     if (members_[i].state != 0 && members_[i].handle == handle) index = i;
   }
   if (index < 0) return false;
+  if (members_[index].type == kNet) GetPartyLinks().NotifyMemberLeft(handle);
   if (members_[index].type == kAi) {
+    GetPartyLinks().RetireAiCharacter(handle, true, members_[index].endFlag);
     for (tl_int32 i = 0; i < npcCount_; ++i) {
       if (npcHandles_[i] == handle) {
         for (tl_int32 k = i; k + 1 < npcCount_; ++k) npcHandles_[k] = npcHandles_[k + 1];
@@ -122,9 +137,149 @@ void PartyMemberInfo::ResetMembers() {
   for (Member& m : members_) m = Member();
   for (tl_int32& h : npcHandles_) h = -1;
   npcCount_ = 0;
-  invadedNpc_ = -1;
-  invasionState_ = 0;
+  // An invasion waiting for the world's reload survives the transition that reloads it.
+  ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+  const bool reloading = invasionState_ == 2 && invadedNpc_ != -1 && session && session->GetPhase() == kPhaseTransition;
+  if (!reloading) {
+    invadedNpc_ = -1;
+    invasionState_ = 0;
+  }
   Recount();
+}
+
+void PartyMemberInfo::RemoveAllAiMembers(bool leaveSession) {
+  if (leaveSession) {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->BeginLeaveSession();
+  }
+  PartyLinks& links = GetPartyLinks();
+  tl_int32 kept = 0;
+  for (tl_int32 i = 0; i < kMembers; ++i) {
+    Member m = members_[i];
+    if (m.state != 0 && m.type == kAi) {
+      links.Announce(m.handle, 2);
+      links.RetireAiCharacter(m.handle, false, -1);
+      continue;
+    }
+    if (m.state != 0) members_[kept++] = m;
+  }
+  for (tl_int32 i = kept; i < kMembers; ++i) members_[i] = Member();
+  for (tl_int32& h : npcHandles_) h = -1;
+  npcCount_ = 0;
+  Recount();
+}
+
+void PartyMemberInfo::RemoveHostileAiMembers() {
+  PartyLinks& links = GetPartyLinks();
+  for (tl_int32 i = 0; i < kMembers;) {
+    const Member m = members_[i];
+    if (m.state == 3 && m.type == kAi && links.GetChrType(m.handle) == 2 && RemoveMember(m.handle)) {
+      links.SendMemberLeft(m.handle, -1);
+      links.ShowMemberDialog(m.handle, 20001020);
+      continue;
+    }
+    ++i;
+  }
+}
+
+void PartyMemberInfo::RemoveMemberWithNotice(tl_int32 handle, tl_int32 reason) {
+  for (const Member& m : members_) {
+    if (m.state == 0 || m.handle != handle) continue;
+    if (m.type == kAi && reason != -1) GetPartyLinks().ShowMemberDialog(handle, 20000425);
+    RemoveMember(handle);
+    return;
+  }
+}
+
+void PartyMemberInfo::DismissMember(tl_int32 handle, bool kick) {
+  for (const Member& m : members_) {
+    if (m.state == 0 || m.handle != handle) continue;
+    PartyLinks& links = GetPartyLinks();
+    if (m.type == kNet) {
+      ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+      const void* player = links.GetPlayerCharacter(handle);
+      if (session && player) {
+        if (kick) {
+          session->KickPlayer(player);
+        } else {
+          session->DismissPlayer(player);
+        }
+      }
+    } else if (m.type == kAi) {
+      links.ShowMemberDialog(handle, kick ? 20000415 : 20000416);
+      RemoveMember(handle);
+      links.SendMemberLeft(handle, 0);
+    }
+    return;
+  }
+}
+
+bool PartyMemberInfo::IsGuestPhase() const {
+  ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+  return (session && session->GetState() == kSessionClient) || (invadedNpc_ != -1 && invasionState_ != 0);
+}
+
+tl_int32 PartyMemberInfo::CountMembersOfCategory(tl_int32 category, bool skipLocal) const {
+  PartyLinks& links = GetPartyLinks();
+  const bool guest = IsGuestPhase();
+  tl_int32 n = 0;
+  for (const Member& m : members_) {
+    if (m.state == 0) continue;
+    if (skipLocal && !guest && links.IsLocalPlayer(m.handle)) continue;
+    if (links.GetCategory(m.handle) == category) ++n;
+  }
+  return n;
+}
+
+void PartyMemberInfo::ApplyEffectToWhitePhantoms(tl_int32 effectId, tl_int32 source) {
+  PartyLinks& links = GetPartyLinks();
+  for (const Member& m : members_) {
+    if (m.state == 0 || m.type != kNet || m.handle == source) continue;
+    if (links.GetChrType(m.handle) == 1) links.ApplyEffect(m.handle, effectId, source);
+  }
+}
+
+void PartyMemberInfo::Update(tl_float32 dt, tl_int32 sessionMembers) {
+  (void)dt;
+  PartyLinks& links = GetPartyLinks();
+  for (tl_int32 i = 0; i < kMembers;) {
+    Member& m = members_[i];
+    if (m.state == 0) break;
+    const tl_int32 handle = m.handle;
+    bool removed = false;
+    switch (m.state) {
+      case 1:
+        if (!(links.IsReady(handle) && links.PlaysEventAnimation(handle))) m.state = 2;
+        break;
+      case 2:
+        m.state = 3;
+        if (m.initFlag != 0 && m.initFlag != -1) links.SetEventFlag(m.initFlag);
+        break;
+      case 3:
+        if (m.type == kAi && links.GetEventFlag(4200)) {
+          links.PlayEventAnimation(handle, 8289);
+          m.state = 6;
+        } else if (links.GetHp(handle) < 1) {
+          m.state = 4;
+        }
+        break;
+      case 4: {
+        const bool finished = links.IsReady(handle) ? links.IsDeathFinished(handle) : links.GetHp(handle) < 1;
+        if (!finished) break;
+        m.state = 5;
+        if (m.type == kAi) links.Announce(handle, 3);
+        removed = RemoveMember(handle);
+        break;
+      }
+      case 6:
+        if (links.IsGone(handle) || !links.PlaysEventAnimation(handle)) removed = RemoveMember(handle);
+        break;
+      default:
+        break;
+    }
+    // A removal moved the next member into this record.
+    if (!removed) ++i;
+  }
+  UpdateConnectedCount(sessionMembers);
 }
 
 void PartyMemberInfo::Recount() {

@@ -335,6 +335,17 @@ void ZarnSessionManagerImp::EnterInWorldPhase() {
   }
 }
 
+void ZarnSessionManagerImp::OnPlayStart() {
+  inPlay_ = 1;
+  blockList_->Raise(13.0f);
+}
+
+void ZarnSessionManagerImp::EndSessionMap() {
+  forceJoinArmed_ = 0;
+  forceJoinKind_ = 0;
+  forceJoinTimer_ = kForceJoinSeconds;
+}
+
 TLWL::WLRefHandle ZarnSessionManagerImp::TakeReadyWaitingMember() {
   if (phase_ != kPhaseInWorld) return TLWL::WLRefHandle();
   GameDataMan* gd = GameDataMan::GetInstance();

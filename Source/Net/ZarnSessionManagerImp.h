@@ -124,6 +124,12 @@ class ZarnSessionManagerImp {
   void BeginLeaveSession();
   void Update(tl_float32 dt);
   void EnterInWorldPhase();
+  // Play on a map: the in-play byte; its start raises the block list's value by 13; its end
+  // clears the force-join record (timer back to 55 s).
+  void SetSessionInPlay(bool on) { inPlay_ = on ? 1 : 0; }
+  bool IsSessionInPlay() const { return inPlay_ != 0; }
+  void OnPlayStart();
+  void EndSessionMap();
   TLWL::WLRefHandle TakeReadyWaitingMember();
   void KickWaitingMembers();
   bool SendToHost(tl_int32 kind, const void* data, tl_int32 size);
@@ -245,6 +251,7 @@ class ZarnSessionManagerImp {
   tl_int32 networkErrorLevel_ = 0;
   // EnterInWorldPhase gave the guest its phantom's character type.
   tl_uint8 joinKindApplied_ = 0;
+  tl_uint8 inPlay_ = 0;
 };
 
 }  // namespace NS_ZARN

@@ -152,7 +152,7 @@ void StepSession(tl_float32 dt) {
   ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
   s->Update(dt);
   DriveSession(*s, dt);
-  if (Party()) Party()->UpdateConnectedCount(s->GetMemberCount());
+  if (Party()) Party()->Update(dt, s->GetMemberCount());
   ++g_sessionUpdates;
 }
 
@@ -201,6 +201,24 @@ class ProgramSessionGate : public GameSessionGate {
   void SendPlayerData() override {
     if (S() && S()->GetPlayerDataMan()) S()->GetPlayerDataMan()->SendAllPlayerDataToAll();
   }
+  tl_int32 GetPhase() override { return S() ? S()->GetPhase() : 0; }
+  void SetPhase(tl_int32 phase) override {
+    if (!S()) return;
+    if (phase == kPhaseInWorld) {
+      S()->EnterInWorldPhase();
+    } else {
+      S()->SetPhase(phase);
+    }
+  }
+  void SetInPlay(bool on) override {
+    if (S()) S()->SetSessionInPlay(on);
+  }
+  void OnPlayStart() override {
+    if (S()) S()->OnPlayStart();
+  }
+  void EndMap() override {
+    if (S()) S()->EndSessionMap();
+  }
 
  private:
   static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
@@ -223,10 +241,19 @@ int SessionWish() {
   return wish;
 }
 
+// The local player's character type in its game data (14 without one), and that of the
+// player bound to remote slot 0 (-1 without one).
+int LocalChrType() { return g_sessionWorld.GetLocalChrType(); }
+int Slot0ChrType() {
+  GameDataMan* gd = GameDataMan::GetInstance();
+  const PlayerGameData* data = gd ? gd->GetRemotePlayerGameData(0) : nullptr;
+  return data && gd->GetRemoteState(0) != 0 ? data->param.ChrType : -1;
+}
+
 // Drives the wished-for session and prints its changes.
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   static tl_float32 retry = 0.0f;
-  static int reported[5] = {-1, -1, -1, -1, -1};
+  static int reported[6] = {-1, -1, -1, -1, -1, -1};
   // One multiplay per run: once in a session, the wish is spent.
   static bool spent = false;
   if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
@@ -274,12 +301,13 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
   GameDataMan* gd = GameDataMan::GetInstance();
   const int ready = gd ? gd->GetRemoteState(0) : 0;
-  const int now[5] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready};
+  const int now[6] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType()};
   // Printed for a test session, and whenever a session exists.
   if ((wish != 0 || now[0] != kSessionNone) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
-    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d\n",
-                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0);
+    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
+                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0,
+                now[5]);
     std::fflush(stdout);
   }
 }
@@ -312,6 +340,26 @@ PartyMemberInfo* Party() {
 class ProgramPartyLinks : public PartyLinks {
  public:
   tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
+  bool IsLocalPlayer(tl_int32 handle) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && chrs->localPlayer && Chr(handle) == chrs->localPlayer;
+  }
+  const void* GetPlayerCharacter(tl_int32 handle) override {
+    ChrIns* chr = Chr(handle);
+    // Handed over as the player character the session's dismissals take.
+    return chr && chr->IsPlayerIns() ? static_cast<const void*>(static_cast<PlayerIns*>(chr)) : nullptr;
+  }
+  tl_int32 GetHp(tl_int32 handle) override {
+    ChrIns* chr = Chr(handle);
+    // A member whose character is not found is not taken for dead.
+    return chr ? chr->hp : 1;
+  }
+
+ private:
+  static ChrIns* Chr(tl_int32 handle) {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+  }
 };
 ProgramPartyLinks g_partyLinks;
 
@@ -401,6 +449,8 @@ void ReportSession(ReportWriter& out) {
   out.Integer("party", Party() ? Party()->GetCount() : 0);
   out.Integer("connected", Party() ? Party()->GetConnectedCount() : 0);
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
+  out.Integer("local_chr_type", LocalChrType());
+  out.Integer("slot0_chr_type", Slot0ChrType());
   out.BeginArray("hooks");
   for (const std::string& h : g_hooks) out.Text("", h);
   out.EndArray();
