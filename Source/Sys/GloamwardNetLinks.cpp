@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
+#include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -37,6 +38,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -459,16 +461,30 @@ void ReportSession(ReportWriter& out) {
 
 NetStepSessionLinks g_netStepLinks;
 
+// The characters' synchronisation over the session: members, packets and the host come
+// through the session gate (the links' base); the clock is the system clock, so that the
+// machines of a session stamp their special effects on one time line.
+class ProgramChrSessionLinks : public ChrSessionLinks {
+ public:
+  tl_uint32 GetTicks16() override {
+    const tl_uint64 ms = TLDateTime::GetLocalNow().GetTicks() / TLDateTime::TicksPerMillisecond;
+    return static_cast<tl_uint32>(ms / 16u);
+  }
+};
+ProgramChrSessionLinks g_chrSessionLinks;
+
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
+    SetChrSessionLinks(&g_chrSessionLinks);
     SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
+      SetChrSessionLinks(nullptr);
       ZarnSessionManagerImp::Destroy();
       if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
         game->partyMemberInfo = nullptr;
