@@ -1,7 +1,10 @@
 #include "Source/Net/PartyMemberInfo.h"
 
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -143,6 +146,8 @@ void PartyMemberInfo::ResetMembers() {
   if (!reloading) {
     invadedNpc_ = -1;
     invasionState_ = 0;
+    invasionFlag_ = -1;
+    invasionFile_ = -1;
   }
   Recount();
 }
@@ -260,6 +265,9 @@ void PartyMemberInfo::Update(tl_float32 dt, tl_int32 sessionMembers) {
           m.state = 6;
         } else if (links.GetHp(handle) < 1) {
           m.state = 4;
+        } else if (m.type == kAi && invadedNpc_ != -1 && links.GetLocalPlayerHp() < 1 &&
+                   links.FindEntityHandle(invadedNpc_) == handle) {
+          m.state = 7;  // the invaded NPC defeated the player
         }
         break;
       case 4: {
@@ -279,7 +287,67 @@ void PartyMemberInfo::Update(tl_float32 dt, tl_int32 sessionMembers) {
     // A removal moved the next member into this record.
     if (!removed) ++i;
   }
+  // The invaded NPC's world has arrived: the player joins it as a guest would.
+  if (invasionState_ == 1 && links.IsFlagFileLoaded()) {
+    GameMan* game = GameMan::GetInstance();
+    if (game) {
+      game->joinCode = -11;
+      game->joinStarted = 1;
+    }
+    SessionWorldLinks& world = GetSessionWorldLinks();
+    if (world.HasEventManager()) world.CallEventHook("OnJoinMutiplay");
+    links.ApplyFlagFile();
+    links.ReleaseFlagFile();
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetPhase(kPhaseJoinStart);
+    if (world.HasEventManager()) world.CallEventHook("OnBeJoinStart");
+    invasionState_ = 2;
+  }
   UpdateConnectedCount(sessionMembers);
+}
+
+bool PartyMemberInfo::StartNpcInvasion(tl_int32 entityId, tl_int32 flagId) {
+  PartyLinks& links = GetPartyLinks();
+  if (connected_ > 1 || invadedNpc_ != -1 || invasionState_ != 0) return false;
+  const tl_int32 npc = links.FindEntityHandle(entityId);
+  if (npc == -1) return false;
+  tl_int32 map = -1;
+  tl_float32 position[4] = {};
+  tl_float32 direction[4] = {};
+  if (!links.GetReturnPoint(&map, position, direction)) return false;
+  GameMan* game = GameMan::GetInstance();
+  if (game) {
+    game->invasionMapUid = map;
+    game->invasionPos = {position[0], position[1], position[2], position[3]};
+    game->invasionDir = {direction[0], direction[1], direction[2], direction[3]};
+  }
+  invasionFile_ = flagId != -1 && links.GetEventFlag(flagId) ? entityId + 10000 : entityId;
+  links.LoadFlagFile(invasionFile_);
+  invasionFlag_ = flagId;
+  invadedNpc_ = entityId;
+  invasionState_ = 1;
+  GameDataMan* gd = GameDataMan::GetInstance();
+  const PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;
+  g_multiplayRecord.savedChrType = local ? local->param.ChrType : 0;
+  if (game) {
+    game->joinCode = -11;
+    game->joinKind = 11;
+  }
+  links.SetNameTag(npc, 317);
+  links.RefreshSummonSigns();
+  return true;
+}
+
+bool PartyMemberInfo::CompleteNpcInvasion() {
+  PartyLinks& links = GetPartyLinks();
+  if (invasionState_ != 2 || invadedNpc_ == -1) return false;
+  const tl_int32 npc = links.FindEntityHandle(invadedNpc_);
+  if (npc == -1) return false;
+  links.MakeWorldOwner(npc);
+  ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+  AddMember(npc, 0, kAi, invasionFlag_, 0, 0, session ? session->GetMemberLimit() : ZarnSessionManagerImp::kMaxMembers,
+            true);
+  invasionState_ = 3;
+  return true;
 }
 
 void PartyMemberInfo::Recount() {

@@ -80,6 +80,34 @@ class PartyLinks {
     (void)handle;
     (void)animId;
   }
+  // The local player character's HP (1 without one).
+  virtual tl_int32 GetLocalPlayerHp() { return 1; }
+
+  // ---- NPC invasions
+  // The handle of the character with the entity id (-1: none).
+  virtual tl_int32 FindEntityHandle(tl_int32 entityId) { return (void)entityId, -1; }
+  // The field area's current map and the two return positions; false when it has none.
+  virtual bool GetReturnPoint(tl_int32* mapUid, tl_float32 position[4], tl_float32 direction[4]) {
+    (void)mapUid;
+    (void)position;
+    (void)direction;
+    return false;
+  }
+  // The event flag manager's flag file "event:/ev<number>.nfd": its request, its loaded
+  // state, its flags applied over a cleared flag area, its release.
+  virtual void LoadFlagFile(tl_int32 number) { (void)number; }
+  virtual bool IsFlagFileLoaded() { return false; }
+  virtual void ApplyFlagFile() {}
+  virtual void ReleaseFlagFile() {}
+  // Message tag `tag` takes the character's NPC name.
+  virtual void SetNameTag(tl_int32 handle, tl_int32 tag) {
+    (void)handle;
+    (void)tag;
+  }
+  // The summon-sign bookkeeping refreshed after an invasion starts.
+  virtual void RefreshSummonSigns() {}
+  // The invaded NPC becomes the owner of the world (character type 0, summon key 0).
+  virtual void MakeWorldOwner(tl_int32 handle) { (void)handle; }
 };
 void SetPartyLinks(PartyLinks* links);
 PartyLinks& GetPartyLinks();
@@ -143,6 +171,15 @@ class PartyMemberInfo {
   void UpdateConnectedCount(tl_int32 sessionMembers);
   tl_int32 GetNpcCount() const { return npcCount_; }
   tl_int32 GetInvasionState() const { return invasionState_; }
+  tl_int32 GetInvasionFileNumber() const { return invasionFile_; }
+
+  // The player sets out to invade the world of the NPC with the entity id: its flag file
+  // is requested (entity id + 10000 while the flag is set), the game manager takes the
+  // return point and join code -11; false when refused (others connected, an invasion
+  // under way, no such NPC, no return point).
+  bool StartNpcInvasion(tl_int32 entityId, tl_int32 flagId);
+  // Once the world has reloaded as the NPC's: the NPC joins as the owner of the world.
+  bool CompleteNpcInvasion();
 
   // The text and display slot of an NPC phantom joining with npcJoin below 0.
   static void JoinMessageFor(tl_int32 npcJoin, bool onlineMode, tl_int32* textId, tl_int32* displaySlot);
@@ -169,6 +206,8 @@ class PartyMemberInfo {
   tl_int32 connected_ = 0;
   tl_int32 invadedNpc_ = -1;
   tl_int32 invasionState_ = 0;
+  tl_int32 invasionFlag_ = -1;
+  tl_int32 invasionFile_ = -1;
 };
 
 }  // namespace NS_ZARN

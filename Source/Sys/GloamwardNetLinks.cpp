@@ -356,6 +356,31 @@ class ProgramPartyLinks : public PartyLinks {
     // A member whose character is not found is not taken for dead.
     return chr ? chr->hp : 1;
   }
+  tl_int32 GetLocalPlayerHp() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
+  }
+  // Event flags and the visited world's flag file are the event flag manager's.
+  void SetEventFlag(tl_int32 flag) override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(flag, false, true);
+  }
+  bool GetEventFlag(tl_int32 flag) override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && flags->GetEventFlag(flag, false);
+  }
+  void LoadFlagFile(tl_int32 number) override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->LoadVisitFile(number);
+  }
+  bool IsFlagFileLoaded() override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && flags->IsVisitFileLoaded();
+  }
+  void ApplyFlagFile() override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ApplyVisitFile();
+  }
+  void ReleaseFlagFile() override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ReleaseVisitFile();
+  }
 
  private:
   static ChrIns* Chr(tl_int32 handle) {

@@ -615,17 +615,38 @@ class RecordingPartyLinks : public PartyLinks {
   bool IsReady(tl_int32) override { return false; }
   bool PlaysEventAnimation(tl_int32 handle) override { return animating.count(handle) != 0; }
   void SetEventFlag(tl_int32 flag) override { flags.push_back(flag); }
-  bool GetEventFlag(tl_int32 flag) override { return flag == 4200 && flag4200; }
+  bool GetEventFlag(tl_int32 flag) override {
+    return (flag == 4200 && flag4200) || std::find(setFlags.begin(), setFlags.end(), flag) != setFlags.end();
+  }
   void PlayEventAnimation(tl_int32 handle, tl_int32 anim) override {
     animating[handle] = anim;
     played.push_back({handle, anim});
   }
   void ApplyEffect(tl_int32 handle, tl_int32 effect, tl_int32) override { effects.push_back({handle, effect}); }
+  tl_int32 GetLocalPlayerHp() override { return localHp; }
+  tl_int32 FindEntityHandle(tl_int32 entityId) override { return entities.count(entityId) ? entities[entityId] : -1; }
+  bool GetReturnPoint(tl_int32* map, tl_float32*, tl_float32*) override {
+    *map = 0x0A000000;
+    return returnPoint;
+  }
+  void LoadFlagFile(tl_int32 number) override { files.push_back(number); }
+  bool IsFlagFileLoaded() override { return fileLoaded; }
+  void ApplyFlagFile() override { ++applied; }
+  void ReleaseFlagFile() override { ++released; }
+  void SetNameTag(tl_int32 handle, tl_int32 tag) override { tags.push_back({handle, tag}); }
+  void MakeWorldOwner(tl_int32 handle) override { owners.push_back(handle); }
 
   using Pairs = std::vector<std::pair<tl_int32, tl_int32>>;
   std::map<tl_int32, tl_int32> types, categories, hp, animating;
   tl_int32 localHandle = -1;
   bool flag4200 = false;
+  tl_int32 localHp = 1;
+  std::map<tl_int32, tl_int32> entities;
+  bool returnPoint = true;
+  bool fileLoaded = false;
+  int applied = 0, released = 0;
+  std::vector<tl_int32> files, owners, setFlags;
+  Pairs tags;
   std::vector<tl_int32> summons, left, flags;
   Pairs retired, announced, dialogs, leftPackets, played, effects;
 };
@@ -710,6 +731,53 @@ TEST_F(PartyTest, RemovalsDismissalsAndCounts) {
   EXPECT_EQ(links.retired.back(), (std::pair<tl_int32, tl_int32>{22, -100}));
   EXPECT_EQ(party.GetCount(), 1);
   EXPECT_EQ(party.GetNpcCount(), 0);
+}
+
+TEST_F(PartyTest, AnNpcInvasionLoadsTheNpcsWorldAndEndsWithTheNpcAsItsOwner) {
+  nettest::NetFakeWorld world;
+  SetSessionWorldLinks(&world);
+  links.entities = {{6000, 40}};
+  links.types = {{40, 0}};
+  // Refused: no such NPC, no return point, others connected.
+  EXPECT_FALSE(party.StartNpcInvasion(6001, -1));
+  links.returnPoint = false;
+  EXPECT_FALSE(party.StartNpcInvasion(6000, -1));
+  links.returnPoint = true;
+  party.UpdateConnectedCount(2);
+  EXPECT_FALSE(party.StartNpcInvasion(6000, -1));
+  party.UpdateConnectedCount(1);
+  EXPECT_TRUE(links.files.empty());
+  // With its flag set the NPC's second flag file is asked for.
+  links.setFlags = {77};
+  ASSERT_TRUE(party.StartNpcInvasion(6000, 77));
+  EXPECT_EQ(links.files, std::vector<tl_int32>{16000});
+  EXPECT_EQ(links.tags, (RecordingPartyLinks::Pairs{{40, 317}}));
+  EXPECT_EQ(party.GetInvasionState(), 1);
+  EXPECT_FALSE(party.StartNpcInvasion(6000, 77));  // one at a time
+  party.Update(0.1f, 1);
+  EXPECT_EQ(party.GetConnectedCount(), 2);  // the NPC counts while its world is coming
+  EXPECT_EQ(party.GetInvasionState(), 1);
+  links.fileLoaded = true;
+  party.Update(0.1f, 1);
+  EXPECT_EQ(party.GetInvasionState(), 2);
+  EXPECT_EQ(links.applied, 1);
+  EXPECT_EQ(links.released, 1);
+  EXPECT_EQ(world.hooks, (std::vector<std::string>{"OnJoinMutiplay", "OnBeJoinStart"}));
+  ASSERT_TRUE(party.CompleteNpcInvasion());
+  EXPECT_EQ(links.owners, std::vector<tl_int32>{40});
+  EXPECT_EQ(party.GetMemberHandle(0), 40);
+  EXPECT_EQ(party.GetRecord(0).initFlag, 77);
+  EXPECT_EQ(party.GetInvasionState(), 3);
+  EXPECT_FALSE(party.CompleteNpcInvasion());
+  // The NPC defeats the player.
+  party.Update(0.1f, 1);
+  links.localHp = 0;
+  party.Update(0.1f, 1);
+  EXPECT_EQ(party.GetRecord(0).state, 7);
+  party.ResetMembers();
+  EXPECT_EQ(party.GetInvasionState(), 0);
+  EXPECT_EQ(party.GetInvadedNpc(), -1);
+  SetSessionWorldLinks(nullptr);
 }
 
 TEST(PartyJoinKindTest, TheGuestsCharacterTypeAndItsRestore) {

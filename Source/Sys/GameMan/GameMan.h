@@ -225,6 +225,10 @@ class GameMan {
   tl_uint8 joinKind = 0;
   tl_uint8 multiplayVisit = 0;
   tl_uint8 joinStarted = 0;
+  // Where an NPC invasion set out from: the map and the two return positions.
+  tl_int32 invasionMapUid = -1;
+  Vec4 invasionPos = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 invasionDir = {0.0f, 0.0f, 0.0f, 0.0f};
   tl_uint32 timeTally = 0;
   tl_uint8 timeTallyFlag = 0;
   DbgMenuItemNode* debugParents[kDebugParentCount] = {};
