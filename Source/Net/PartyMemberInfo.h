@@ -8,6 +8,8 @@
 
 namespace NS_ZARN {
 
+class PlayerGameData;
+
 // What the party asks of the characters (the base: none exist).
 class PartyLinks {
  public:
@@ -23,6 +25,89 @@ class PartyLinks {
     (void)textId;
     (void)displaySlot;
   }
+  // The category byte of the character's parameter row (0 without one), and whether the
+  // character is the local player's.
+  virtual tl_int32 GetCategory(tl_int32 handle) { return (void)handle, 0; }
+  virtual bool IsLocalPlayer(tl_int32 handle) { return (void)handle, false; }
+  // "SummonSuccess_White" (chr type 1) or "SummonSuccess_Black" (2), when the event manager
+  // exists and the local player is in its own world.
+  virtual void RaiseSummonSuccess(tl_int32 chrType) { (void)chrType; }
+  // An NPC phantom joining the player's world plays its entrance.
+  virtual void StartNpcEntrance(tl_int32 handle) { (void)handle; }
+  // The event system hears that a networked member's character left.
+  virtual void NotifyMemberLeft(tl_int32 handle) { (void)handle; }
+  // An AI member's character is taken out of play (once per character); `whole` also
+  // releases its bullets, restores its HP, MP and stamina and sets its end flag (-1: none).
+  virtual void RetireAiCharacter(tl_int32 handle, bool whole, tl_int32 endFlag) {
+    (void)handle;
+    (void)whole;
+    (void)endFlag;
+  }
+  // Tag 317 + index (and 320 for index 2) takes a phantom's NPC name and its arrival or
+  // defeat message is shown (140180 white, 140192 black).
+  virtual void Announce(tl_int32 handle, tl_int32 index) {
+    (void)handle;
+    (void)index;
+  }
+  // A dialog with the message, the character's NPC name in tag 319 (handle -1: none).
+  virtual void ShowMemberDialog(tl_int32 handle, tl_int32 messageId) {
+    (void)handle;
+    (void)messageId;
+  }
+  // The player character with the handle as the session manager's dismissals take it
+  // (null without one).
+  virtual const void* GetPlayerCharacter(tl_int32 handle) { return (void)handle, nullptr; }
+  // Special effect of the source given to the character with all three factors 1.0.
+  virtual void ApplyEffect(tl_int32 handle, tl_int32 effectId, tl_int32 source) {
+    (void)handle;
+    (void)effectId;
+    (void)source;
+  }
+  // The member-left packet {handle, value} (kind 49) to every session member.
+  virtual void SendMemberLeft(tl_int32 handle, tl_int32 value);
+  // What the per-frame update reads of a member's character: fully loaded, playing an event
+  // animation, its HP, its death finished, gone from the world.
+  virtual bool IsReady(tl_int32 handle) { return (void)handle, true; }
+  virtual bool PlaysEventAnimation(tl_int32 handle) { return (void)handle, false; }
+  virtual tl_int32 GetHp(tl_int32 handle) { return (void)handle, 1; }
+  virtual bool IsDeathFinished(tl_int32 handle) { return (void)handle, false; }
+  virtual bool IsGone(tl_int32 handle) { return (void)handle, false; }
+  // Event flags (the member's init flag set when it appears; flag 4200 sends AI members
+  // away through event animation 8289, which PlayEventAnimation starts).
+  virtual void SetEventFlag(tl_int32 flag) { (void)flag; }
+  virtual bool GetEventFlag(tl_int32 flag) { return (void)flag, false; }
+  virtual void PlayEventAnimation(tl_int32 handle, tl_int32 animId) {
+    (void)handle;
+    (void)animId;
+  }
+  // The local player character's HP (1 without one).
+  virtual tl_int32 GetLocalPlayerHp() { return 1; }
+
+  // ---- NPC invasions
+  // The handle of the character with the entity id (-1: none).
+  virtual tl_int32 FindEntityHandle(tl_int32 entityId) { return (void)entityId, -1; }
+  // The field area's current map and the two return positions; false when it has none.
+  virtual bool GetReturnPoint(tl_int32* mapUid, tl_float32 position[4], tl_float32 direction[4]) {
+    (void)mapUid;
+    (void)position;
+    (void)direction;
+    return false;
+  }
+  // The event flag manager's flag file "event:/ev<number>.nfd": its request, its loaded
+  // state, its flags applied over a cleared flag area, its release.
+  virtual void LoadFlagFile(tl_int32 number) { (void)number; }
+  virtual bool IsFlagFileLoaded() { return false; }
+  virtual void ApplyFlagFile() {}
+  virtual void ReleaseFlagFile() {}
+  // Message tag `tag` takes the character's NPC name.
+  virtual void SetNameTag(tl_int32 handle, tl_int32 tag) {
+    (void)handle;
+    (void)tag;
+  }
+  // The summon-sign bookkeeping refreshed after an invasion starts.
+  virtual void RefreshSummonSigns() {}
+  // The invaded NPC becomes the owner of the world (character type 0, summon key 0).
+  virtual void MakeWorldOwner(tl_int32 handle) { (void)handle; }
 };
 void SetPartyLinks(PartyLinks* links);
 PartyLinks& GetPartyLinks();
@@ -64,16 +149,52 @@ class PartyMemberInfo {
                  tl_int32 npcJoin, tl_int32 memberLimit, bool onlineMode);
   bool RemoveMember(tl_int32 handle);
   void ResetMembers();
-  // Once a frame: the connected count from the session's member count.
+  // Every AI member announced, taken out of play and emptied; with `leaveSession` the
+  // session is left first.
+  void RemoveAllAiMembers(bool leaveSession = false);
+  // Every active black-phantom AI member removed, each announced to the session as left.
+  void RemoveHostileAiMembers();
+  // The member removed; an AI member with a reason other than -1 is named in a dialog
+  // first. Nothing for an unknown handle.
+  void RemoveMemberWithNotice(tl_int32 handle, tl_int32 reason);
+  // A networked member kicked (the middleware removes it) or dismissed (sent away) through
+  // the session manager; an AI member sent off with a dialog and announced as left.
+  void DismissMember(tl_int32 handle, bool kick);
+  // The members whose character's category byte is `category`; with skipLocal the local
+  // player's own character is left out unless it is a guest's.
+  tl_int32 CountMembersOfCategory(tl_int32 category, bool skipLocal) const;
+  // The special effect to every networked white phantom other than the source.
+  void ApplyEffectToWhitePhantoms(tl_int32 effectId, tl_int32 source);
+  // Once a frame: each member's state steps on, then the connected count.
+  void Update(tl_float32 dt, tl_int32 sessionMembers);
+  // The connected count from the session's member count (the end of the update).
   void UpdateConnectedCount(tl_int32 sessionMembers);
+  tl_int32 GetNpcCount() const { return npcCount_; }
+  tl_int32 GetInvasionState() const { return invasionState_; }
+  tl_int32 GetInvasionFileNumber() const { return invasionFile_; }
+
+  // The player sets out to invade the world of the NPC with the entity id: its flag file
+  // is requested (entity id + 10000 while the flag is set), the game manager takes the
+  // return point and join code -11; false when refused (others connected, an invasion
+  // under way, no such NPC, no return point).
+  bool StartNpcInvasion(tl_int32 entityId, tl_int32 flagId);
+  // Once the world has reloaded as the NPC's: the NPC joins as the owner of the world.
+  bool CompleteNpcInvasion();
 
   // The text and display slot of an NPC phantom joining with npcJoin below 0.
   static void JoinMessageFor(tl_int32 npcJoin, bool onlineMode, tl_int32* textId, tl_int32* displaySlot);
   // The character type a join code gives the player, and whether it marks a multiplay visit.
   static tl_int32 JoinKindOf(tl_int32 joinCode, bool* multiplayVisit);
+  // The join kind of the code given to the local player's game data as its character type,
+  // the soul snapshot of the multiplay record taken; answers the kind.
+  static tl_int32 ApplyJoinKindToPlayer(PlayerGameData* data, tl_int32 joinCode, bool* multiplayVisit);
+  // A phantom (character type 1, 2, 12 or 13) goes back to the saved character type;
+  // false when the type was no phantom's.
+  static bool RestoreChrType(PlayerGameData* data);
 
  private:
   void Recount();
+  bool IsGuestPhase() const;
 
   Member members_[kMembers];
   tl_int32 npcHandles_[3] = {-1, -1, -1};
@@ -85,6 +206,8 @@ class PartyMemberInfo {
   tl_int32 connected_ = 0;
   tl_int32 invadedNpc_ = -1;
   tl_int32 invasionState_ = 0;
+  tl_int32 invasionFlag_ = -1;
+  tl_int32 invasionFile_ = -1;
 };
 
 }  // namespace NS_ZARN

@@ -103,6 +103,31 @@ class SessionWorldLinks {
     (void)capacity;
     return -1;
   }
+  // The local player character takes the local game data's chr type and runs its chr-type
+  // refresh; false without the character.
+  virtual bool RefreshLocalChrType() { return false; }
+  // The local player character takes the member handle (its player number stays).
+  virtual void SetLocalPeerHandle(const TLWL::WLRefHandle& member) { (void)member; }
+  // The event system's force-join time-out handling (kinds 1, 2 and 3).
+  virtual void OnForceJoinTimeOut(tl_int32 kind) { (void)kind; }
+  // The join-kind table's third word of the kind: a running force-join timer is kept.
+  virtual bool KeepsForceJoin(tl_int32 kind) {
+    (void)kind;
+    return false;
+  }
+  // A player character's peer (its member handle's referent) and player number; false for
+  // no such player character.
+  virtual bool DescribePlayer(const void* player, const void** peer, tl_int32* playerNumber) {
+    (void)player;
+    (void)peer;
+    (void)playerNumber;
+    return false;
+  }
+  // The event system's player-removal notice (variant 2 a dismissal, 1 a kick).
+  virtual void NotifyPlayerRemoval(tl_int32 playerNumber, tl_int32 variant) {
+    (void)playerNumber;
+    (void)variant;
+  }
   // The invitation database's tendency value sent as kind 51 (0 without it).
   virtual tl_int32 GetInvitationTendency() { return 0; }
   // The tendency received from the host (0..50).

@@ -19,9 +19,13 @@ class ZarnBlockPlayerList {
   bool Contains(const tl_wchar* name) const;
   void Clear() { names_.clear(); }
   tl_int32 GetCount() const { return static_cast<tl_int32>(names_.size()); }
+  // A value the session raises as play starts on a map; nothing reads it.
+  void Raise(tl_float32 by) { value_ += by; }
+  tl_float32 GetValue() const { return value_; }
 
  private:
   std::vector<std::vector<tl_wchar>> names_;
+  tl_float32 value_ = 0.0f;
 };
 
 }  // namespace NS_ZARN

@@ -37,7 +37,7 @@ struct MapText {
   tl_wchar text[24];
 };
 
-const tl_wchar* Mark(bool on) { return on ? u"○" : u"×"; }
+const tl_wchar* YesNoMark(bool on) { return on ? u"○" : u"×"; }
 
 template <class Db, class Fn>
 void AddLines(DbgMenuNode* node, Db* db, Fn draw) {
@@ -110,7 +110,7 @@ void DrawBonfire(ZarnNetBonfireDb* db, DbgMenuDraw& draw, tl_int32 i) {
   const ZarnNetBonfireDbItem* b = db->GetItemAt(i);
   if (!b) return;
   draw.PrintLineF(u"エンティティID:%d 基本:%d 追加:%d 親:%s LV:%d 有効か:%s", b->entityId, b->basePoints,
-                  b->additionalPoints, Mark(b->parent != 0), b->level, Mark(b->enabled != 0));
+                  b->additionalPoints, YesNoMark(b->parent != 0), b->level, YesNoMark(b->enabled != 0));
 }
 
 // ---- statues
@@ -171,7 +171,7 @@ void DrawVagrant(ZarnNetItemVagrantDb* db, DbgMenuDraw& draw, tl_int32 i) {
   const ZarnNetItemVagrantDbItem* item = db->GetItem(i);
   if (!item) return;
   const VagrantRecord& r = item->record;
-  draw.PrintLineF(u"%s%08X<%08X> x%d(%d) %08X(%0.1f %0.1f %0.1f :%0.1f)%d<%0.2f>", Mark(item->Received()),
+  draw.PrintLineF(u"%s%08X<%08X> x%d(%d) %08X(%0.1f %0.1f %0.1f :%0.1f)%d<%0.2f>", YesNoMark(item->Received()),
                   static_cast<tl_uint32>(r.itemId), static_cast<tl_uint32>(r.sourceItemId), r.Quantity(),
                   r.Durability(), static_cast<tl_uint32>(r.hitId), r.position[0], r.position[1], r.position[2],
                   r.angle, r.WanderCount(), item->cooldown);

@@ -9,6 +9,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/NetHeap.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SessionLinks.h"
 #include "Source/Net/ZarnBlockPlayerList.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -322,6 +323,27 @@ void ZarnSessionManagerImp::EnterInWorldPhase() {
   if (playerData_) {
     for (const TLWL::WLRefHandle& m : waiting_) playerData_->SendSyncRequest(m);
   }
+  // A guest enters as the phantom its join code makes it.
+  if (state_ != kSessionClient) return;
+  if (PlayerGameData* local = SmLocalData()) {
+    GameMan* game = GameMan::GetInstance();
+    bool visit = false;
+    PartyMemberInfo::ApplyJoinKindToPlayer(local, game ? game->joinCode : 0, &visit);
+    if (game && visit) game->multiplayVisit = 1;
+    World().RefreshLocalChrType();
+    joinKindApplied_ = 1;
+  }
+}
+
+void ZarnSessionManagerImp::OnPlayStart() {
+  inPlay_ = 1;
+  blockList_->Raise(13.0f);
+}
+
+void ZarnSessionManagerImp::EndSessionMap() {
+  forceJoinArmed_ = 0;
+  forceJoinKind_ = 0;
+  forceJoinTimer_ = kForceJoinSeconds;
 }
 
 TLWL::WLRefHandle ZarnSessionManagerImp::TakeReadyWaitingMember() {
@@ -360,8 +382,88 @@ void ZarnSessionManagerImp::SendAssessment(tl_int32 value, tl_int32 slot) {
     for (tl_size i = 0; i < 16 && i < name.length(); ++i) assess_.evaluatedNames[slot][i] = name.c_str()[i];
   }
   tl_uint8 payload[4];
-  std::memcpy(payload, &value, 4);
+  for (int b = 0; b < 4; ++b) payload[b] = static_cast<tl_uint8>(static_cast<tl_uint32>(value) >> (8 * b));
   SendPacketToMember(member, 32, payload, 4);
+}
+
+const tl_wchar* ZarnSessionManagerImp::GetNotEvaluatedName(tl_int32 index) const {
+  if (index < 0 || index >= static_cast<tl_int32>(notEvaluated_.size())) return nullptr;
+  return notEvaluated_[static_cast<size_t>(index)].data();
+}
+
+tl_int32 ZarnSessionManagerImp::TakeSentAssessmentCount() {
+  const tl_int32 n = assess_.sentCount;
+  assess_.sentCount = 0;
+  return n;
+}
+
+void ZarnSessionManagerImp::ClearReceivedAssessments() {
+  for (tl_int32& v : assess_.received) v = 0;
+}
+
+bool ZarnSessionManagerImp::IsAllEvaluated() const {
+  GameDataMan* gd = GameDataMan::GetInstance();
+  for (tl_int32 slot = 0; gd && slot < 3; ++slot) {
+    const PlayerGameData* data = gd->GetRemotePlayerGameData(slot);
+    if (!data || data->param.PlayerNo == -1 || !IsHumanChrType(data->param.ChrType)) continue;
+    if (assess_.received[slot] == 0) return false;
+  }
+  return true;
+}
+
+void ZarnSessionManagerImp::GetLocalOnlineIdText(TLString& out) const {
+  TLWL::WLRefHandle member;
+  GetSessionMiddleware().GetLocalMember(member);
+  out = member.IsValid() ? member.GetOnlineIdText() : TLString();
+}
+
+void ZarnSessionManagerImp::SetForceJoinKind(tl_int32 kind) {
+  const tl_uint8 armed = kind == 1 ? 1 : kind == 6 ? 2 : kind == 11 ? 3 : 0;
+  if (armed) {
+    forceJoinArmed_ = 1;
+    forceJoinKind_ = armed;
+    forceJoinTimer_ = kForceJoinSeconds;
+    return;
+  }
+  if (World().KeepsForceJoin(kind)) return;
+  if (forceJoinArmed_) CallHook("OnCancelForceJoinBlack");
+  forceJoinArmed_ = 0;
+  forceJoinKind_ = 0;
+  forceJoinTimer_ = kForceJoinSeconds;
+}
+
+void ZarnSessionManagerImp::RefreshLocalPlayer() {
+  if (members_.empty() || !SmLocalData()) return;
+  World().RefreshLocalChrType();
+  TLWL::WLRefHandle member;
+  GetSessionMiddleware().GetLocalMember(member);
+  if (member.IsValid()) World().SetLocalPeerHandle(member);
+}
+
+TLWL::WLRefHandle ZarnSessionManagerImp::RemovalTarget(const void* player, tl_int32 variant) {
+  const void* peer = nullptr;
+  tl_int32 number = 0;
+  if (!IsMultiplayHost() || !player || !World().DescribePlayer(player, &peer, &number)) return TLWL::WLRefHandle();
+  World().NotifyPlayerRemoval(number, variant);
+  if (!holder_.IsActive() || !peer) return TLWL::WLRefHandle();
+  for (const TLWL::WLRefHandle& m : members_) {
+    if (m.GetReferent() == peer && !m.Equals(local_)) return m;
+  }
+  return TLWL::WLRefHandle();
+}
+
+bool ZarnSessionManagerImp::DismissPlayer(const void* player) {
+  const TLWL::WLRefHandle member = RemovalTarget(player, 2);
+  if (!member.IsValid()) return false;
+  const tl_uint8 zero[1] = {0};
+  return SendPacketToMember(member, 37, zero, 1);
+}
+
+bool ZarnSessionManagerImp::KickPlayer(const void* player) {
+  const TLWL::WLRefHandle member = RemovalTarget(player, 1);
+  if (!member.IsValid()) return false;
+  holder_.RemoveMember(member);
+  return true;
 }
 
 TLWL::WLSessionInfo& ZarnSessionManagerImp::GetSessionInfo() {
@@ -744,6 +846,9 @@ void ZarnSessionManagerImp::EndSession() {
   }
   bindings_.clear();
   if (local) local->param.PlayerNo = 0;
+  // A guest that entered as a phantom is itself again once the session is over.
+  if (joinKindApplied_ && PartyMemberInfo::RestoreChrType(local)) World().RefreshLocalChrType();
+  joinKindApplied_ = 0;
   World().SetLocalPeer(TLWL::WLRefHandle(), 0);
   waiting_.clear();
   joinedHost_.Reset();
@@ -896,7 +1001,9 @@ void ZarnSessionManagerImp::Update(tl_float32 dt) {
   }
   if (forceJoinArmed_ && forceJoinTimer_ > 0.0f) {
     forceJoinTimer_ -= dt;
-    if (forceJoinTimer_ < 0.0f) {
+    // A timer that lands on 0 exactly has run out too (it would never drop again).
+    if (forceJoinTimer_ <= 0.0f) {
+      World().OnForceJoinTimeOut(forceJoinKind_);
       forceJoinArmed_ = 0;
       forceJoinKind_ = 0;
       forceJoinTimer_ = kForceJoinSeconds;
@@ -928,6 +1035,13 @@ void ZarnSessionManagerImp::Update(tl_float32 dt) {
   if (phase_ != kPhaseTransition) {
     tl_uint8 payload[1];
     if (ReceiveFromHost(37, payload, 1) == 1 && state_ == kSessionClient) {
+      // The soul earned in the host's world since the visit began is paid once more as the
+      // host's thanks, and the snapshot moves on.
+      if (PlayerGameData* local = SmLocalData()) {
+        MultiplayRecord& record = GetMultiplayRecord();
+        local->AddSoul(local->param.Soul - record.soulSnapshot);
+        record.soulSnapshot = local->param.Soul;
+      }
       if (!World().IsClearedRoom()) CallHook("OnBeThxKickOut");
       BeginLeaveSession();
     }

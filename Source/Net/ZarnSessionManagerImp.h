@@ -101,6 +101,21 @@ class ZarnSessionManagerImp {
   void SetEndHold(bool on) { endHold_ = on ? 1 : 0; }
   // The not-evaluated players' names (at most two).
   tl_int32 GetNotEvaluatedCount() const { return static_cast<tl_int32>(notEvaluated_.size()); }
+  // The name by index (null outside the list), and the list emptied.
+  const tl_wchar* GetNotEvaluatedName(tl_int32 index) const;
+  void ClearNotEvaluated() { notEvaluated_.clear(); }
+  // The count of assessments sent, zeroed by the take.
+  tl_int32 TakeSentAssessmentCount();
+  // The three values received from the players of the remote slots cleared.
+  void ClearReceivedAssessments();
+  // True unless a remote slot taken by a human player (chr type 0 or 1, player number not
+  // -1) has no value received from that player.
+  bool IsAllEvaluated() const;
+  bool IsForceJoinArmed() const { return forceJoinArmed_ != 0; }
+  tl_int32 GetForceJoinKind() const { return forceJoinKind_; }
+  tl_float32 GetForceJoinTimer() const { return forceJoinTimer_; }
+  // The local member's online id text; empty without a valid local member.
+  void GetLocalOnlineIdText(TLString& out) const;
 
   // ---- requests
   bool RequestHostSession(tl_int32 mapId, tl_float32 roomTimeout);
@@ -109,9 +124,26 @@ class ZarnSessionManagerImp {
   void BeginLeaveSession();
   void Update(tl_float32 dt);
   void EnterInWorldPhase();
+  // Play on a map: the in-play byte; its start raises the block list's value by 13; its end
+  // clears the force-join record (timer back to 55 s).
+  void SetSessionInPlay(bool on) { inPlay_ = on ? 1 : 0; }
+  bool IsSessionInPlay() const { return inPlay_ != 0; }
+  void OnPlayStart();
+  void EndSessionMap();
   TLWL::WLRefHandle TakeReadyWaitingMember();
   void KickWaitingMembers();
   bool SendToHost(tl_int32 kind, const void* data, tl_int32 size);
+  // Called by the player character: kinds 1, 6 and 11 arm the force-join timer (force-join
+  // kind 1, 2, 3); any other kind cancels it unless the join-kind table keeps it.
+  void SetForceJoinKind(tl_int32 kind);
+  // The local player character takes the local game data's chr type and the local member
+  // handle (only while the session has members).
+  void RefreshLocalPlayer();
+  // The host sends a guest away (kind 37, the guest leaves) or has the middleware remove
+  // it; `player` is the guest's player character as the world links know it. Both tell
+  // the event system of the removal first; false when not hosting or without the player.
+  bool DismissPlayer(const void* player);
+  bool KickPlayer(const void* player);
   bool BroadcastChrType();
   void SendAssessment(tl_int32 value, tl_int32 slot);
   TLWL::WLSessionInfo& GetSessionInfo();
@@ -164,6 +196,9 @@ class ZarnSessionManagerImp {
   tl_int32 NextPlayerNumber();
   void AddNotEvaluated(const tl_wchar* name);
   void ReceiveAssessments();
+  // The member a player character stands for, after the removal notice; empty when the
+  // local player is not the host, or the character is unknown.
+  TLWL::WLRefHandle RemovalTarget(const void* player, tl_int32 variant);
 
   TLWL::WLSessionHandle holder_;
   TLWL::WLSessionInfo joinTarget_;
@@ -214,6 +249,9 @@ class ZarnSessionManagerImp {
   tl_int32 chrTypeAtLeave_ = kNoChrType;
   tl_float32 roomVanishTimer_ = -1.0f;
   tl_int32 networkErrorLevel_ = 0;
+  // EnterInWorldPhase gave the guest its phantom's character type.
+  tl_uint8 joinKindApplied_ = 0;
+  tl_uint8 inPlay_ = 0;
 };
 
 }  // namespace NS_ZARN

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
+#include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -37,6 +38,7 @@
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -81,6 +83,45 @@ class ProgramSessionWorld : public SessionWorldLinks {
     chrs->localPlayer->SetPeerHandle(member.GetReferent());
     chrs->localPlayer->playerNo = playerNumber;
   }
+  bool RefreshLocalChrType() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const tl_int32 type = GetLocalChrType();
+    if (!chrs || !chrs->localPlayer || type == 14) return false;
+    chrs->localPlayer->chrType = type;
+    return true;
+  }
+  void SetLocalPeerHandle(const TLWL::WLRefHandle& member) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (chrs && chrs->localPlayer) chrs->localPlayer->SetPeerHandle(member.GetReferent());
+  }
+  void ApplyChrType(const TLWL::WLRefHandle& member, tl_int32 chrType) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    PlayerIns* player = chrs && member.IsValid() ? chrs->FindPlayerByPeerHandle(member.GetReferent()) : nullptr;
+    if (player) player->chrType = chrType;
+  }
+  bool DescribePlayer(const void* player, const void** peer, tl_int32* playerNumber) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !player) return false;
+    // The player characters a dismissal names are remote players, which the world finds
+    // by their peer handle.
+    const PlayerIns* p = static_cast<const PlayerIns*>(player);
+    const void* handle = nullptr;
+    p->GetPeerHandle(handle);
+    if (!handle || chrs->FindPlayerByPeerHandle(handle) != p) return false;
+    *peer = handle;
+    *playerNumber = p->playerNo;
+    return true;
+  }
+  void NotifyPlayerRemoval(tl_int32 playerNumber, tl_int32 variant) override {
+    char line[64];
+    std::snprintf(line, sizeof line, "PlayerRemoval %d %d", playerNumber, variant);
+    CallEventHook(line);
+  }
+  void OnForceJoinTimeOut(tl_int32 kind) override {
+    char line[32];
+    std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
+    CallEventHook(line);
+  }
   bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs && member.IsValid() && chrs->FindPlayerByPeerHandle(member.GetReferent()) != nullptr;
@@ -113,7 +154,7 @@ void StepSession(tl_float32 dt) {
   ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
   s->Update(dt);
   DriveSession(*s, dt);
-  if (Party()) Party()->UpdateConnectedCount(s->GetMemberCount());
+  if (Party()) Party()->Update(dt, s->GetMemberCount());
   ++g_sessionUpdates;
 }
 
@@ -162,6 +203,24 @@ class ProgramSessionGate : public GameSessionGate {
   void SendPlayerData() override {
     if (S() && S()->GetPlayerDataMan()) S()->GetPlayerDataMan()->SendAllPlayerDataToAll();
   }
+  tl_int32 GetPhase() override { return S() ? S()->GetPhase() : 0; }
+  void SetPhase(tl_int32 phase) override {
+    if (!S()) return;
+    if (phase == kPhaseInWorld) {
+      S()->EnterInWorldPhase();
+    } else {
+      S()->SetPhase(phase);
+    }
+  }
+  void SetInPlay(bool on) override {
+    if (S()) S()->SetSessionInPlay(on);
+  }
+  void OnPlayStart() override {
+    if (S()) S()->OnPlayStart();
+  }
+  void EndMap() override {
+    if (S()) S()->EndSessionMap();
+  }
 
  private:
   static ZarnSessionManagerImp* S() { return ZarnSessionManagerImp::GetInstance(); }
@@ -184,10 +243,19 @@ int SessionWish() {
   return wish;
 }
 
+// The local player's character type in its game data (14 without one), and that of the
+// player bound to remote slot 0 (-1 without one).
+int LocalChrType() { return g_sessionWorld.GetLocalChrType(); }
+int Slot0ChrType() {
+  GameDataMan* gd = GameDataMan::GetInstance();
+  const PlayerGameData* data = gd ? gd->GetRemotePlayerGameData(0) : nullptr;
+  return data && gd->GetRemoteState(0) != 0 ? data->param.ChrType : -1;
+}
+
 // Drives the wished-for session and prints its changes.
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   static tl_float32 retry = 0.0f;
-  static int reported[5] = {-1, -1, -1, -1, -1};
+  static int reported[6] = {-1, -1, -1, -1, -1, -1};
   // One multiplay per run: once in a session, the wish is spent.
   static bool spent = false;
   if (s.GetState() == kSessionHost || s.GetState() == kSessionClient) spent = true;
@@ -235,12 +303,13 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   const int summaries = s.GetPlayerDataMan() ? s.GetPlayerDataMan()->GetSummaryCount() : 0;
   GameDataMan* gd = GameDataMan::GetInstance();
   const int ready = gd ? gd->GetRemoteState(0) : 0;
-  const int now[5] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready};
+  const int now[6] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType()};
   // Printed for a test session, and whenever a session exists.
   if ((wish != 0 || now[0] != kSessionNone) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
-    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d\n",
-                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0);
+    std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
+                now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0,
+                now[5]);
     std::fflush(stdout);
   }
 }
@@ -273,6 +342,51 @@ PartyMemberInfo* Party() {
 class ProgramPartyLinks : public PartyLinks {
  public:
   tl_int32 GetChrType(tl_int32 handle) override { return StepLinks().GetChrType(handle); }
+  bool IsLocalPlayer(tl_int32 handle) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && chrs->localPlayer && Chr(handle) == chrs->localPlayer;
+  }
+  const void* GetPlayerCharacter(tl_int32 handle) override {
+    ChrIns* chr = Chr(handle);
+    // Handed over as the player character the session's dismissals take.
+    return chr && chr->IsPlayerIns() ? static_cast<const void*>(static_cast<PlayerIns*>(chr)) : nullptr;
+  }
+  tl_int32 GetHp(tl_int32 handle) override {
+    ChrIns* chr = Chr(handle);
+    // A member whose character is not found is not taken for dead.
+    return chr ? chr->hp : 1;
+  }
+  tl_int32 GetLocalPlayerHp() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
+  }
+  // Event flags and the visited world's flag file are the event flag manager's.
+  void SetEventFlag(tl_int32 flag) override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(flag, false, true);
+  }
+  bool GetEventFlag(tl_int32 flag) override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && flags->GetEventFlag(flag, false);
+  }
+  void LoadFlagFile(tl_int32 number) override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->LoadVisitFile(number);
+  }
+  bool IsFlagFileLoaded() override {
+    ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+    return flags && flags->IsVisitFileLoaded();
+  }
+  void ApplyFlagFile() override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ApplyVisitFile();
+  }
+  void ReleaseFlagFile() override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->ReleaseVisitFile();
+  }
+
+ private:
+  static ChrIns* Chr(tl_int32 handle) {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+  }
 };
 ProgramPartyLinks g_partyLinks;
 
@@ -362,6 +476,8 @@ void ReportSession(ReportWriter& out) {
   out.Integer("party", Party() ? Party()->GetCount() : 0);
   out.Integer("connected", Party() ? Party()->GetConnectedCount() : 0);
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
+  out.Integer("local_chr_type", LocalChrType());
+  out.Integer("slot0_chr_type", Slot0ChrType());
   out.BeginArray("hooks");
   for (const std::string& h : g_hooks) out.Text("", h);
   out.EndArray();
@@ -370,16 +486,30 @@ void ReportSession(ReportWriter& out) {
 
 NetStepSessionLinks g_netStepLinks;
 
+// The characters' synchronisation over the session: members, packets and the host come
+// through the session gate (the links' base); the clock is the system clock, so that the
+// machines of a session stamp their special effects on one time line.
+class ProgramChrSessionLinks : public ChrSessionLinks {
+ public:
+  tl_uint32 GetTicks16() override {
+    const tl_uint64 ms = TLDateTime::GetLocalNow().GetTicks() / TLDateTime::TicksPerMillisecond;
+    return static_cast<tl_uint32>(ms / 16u);
+  }
+};
+ProgramChrSessionLinks g_chrSessionLinks;
+
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
+    SetChrSessionLinks(&g_chrSessionLinks);
     SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
+      SetChrSessionLinks(nullptr);
       ZarnSessionManagerImp::Destroy();
       if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
         game->partyMemberInfo = nullptr;

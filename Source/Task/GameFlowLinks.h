@@ -270,7 +270,8 @@ class GameFlowLinks {
   virtual void ResetOnlineDatabasesForTitle() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForTitle();
   }
-  virtual tl_int32 GetSessionVisitPhase() { return 0; }
+  // The session's multiplay phase (the installed session gate's; 0 without it).
+  virtual tl_int32 GetSessionVisitPhase() { return GetGameSessionGate() ? GetGameSessionGate()->GetPhase() : 0; }
   virtual tl_int32 GetSessionCounter() { return 0; }
   virtual void SetNetCheckByte(tl_uint8) {}
   virtual tl_uint8 GetSignInUiByte() { return 0; }

@@ -381,9 +381,13 @@ class MoveMapLinks {
   // ---- session, party and online managers
   // (state, members, leaving, the player data and multiplay go to the installed session
   // gate, GameSessionGate.h; none without it)
-  virtual void SetSessionInPlay(bool) {}
+  virtual void SetSessionInPlay(bool on) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->SetInPlay(on);
+  }
   virtual tl_int32 GetSessionState() { return GetGameSessionGate() ? GetGameSessionGate()->GetState() : 0; }
-  virtual void SetSessionVisitPhase(tl_int32) {}
+  virtual void SetSessionVisitPhase(tl_int32 phase) {
+    if (GameSessionGate* g = GetGameSessionGate()) g->SetPhase(phase);
+  }
   virtual tl_int32 GetSessionMemberCount() {
     return GetGameSessionGate() ? GetGameSessionGate()->GetMemberCount() : 0;
   }
@@ -397,13 +401,17 @@ class MoveMapLinks {
   virtual void SendGameDataSummary() {
     if (GameSessionGate* g = GetGameSessionGate()) g->SendPlayerData();
   }
-  virtual void OnPlayStart() {}
+  virtual void OnPlayStart() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->OnPlayStart();
+  }
   virtual bool IsInMultiplay() { return GetGameSessionGate() && GetGameSessionGate()->IsInMultiplay(); }
   virtual bool PartyHoldsGuestRole() { return false; }
   virtual tl_int32 GetFailedBlockCount() { return 0; }
   virtual void DropMemberRecords() {}
   // The two bytes cleared and the post-map timer set to 55 s.
-  virtual void EndSessionMap() {}
+  virtual void EndSessionMap() {
+    if (GameSessionGate* g = GetGameSessionGate()) g->EndMap();
+  }
   virtual void PartyOnBlockChange() {}
   virtual void PartyResetForMap() {}
   virtual void PartyResetForNextMap() {}

@@ -2,7 +2,8 @@
 // action controller's frame words, the physics character's frame bytes, the controller's
 // reduced and after-physics steps, hit stop, death, the damage manager's attack
 // instances, the model's frame update, the state attachments, the throw node, the map
-// items, event animations, the use record and the session's group-mask packet. One
+// items, event animations, the use record and the session's group-mask packet (the base sends
+// it through the session gate). One
 // narrow interface, installed by those neighbours (tests install fakes); the base
 // answers as the program does while they are absent.
 //
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Sys/GameMan/GameSessionGate.h"
 
 namespace NS_ZARN {
 
@@ -149,7 +151,11 @@ class ChrUpdateLinks {
 
   // ---- session
   // Packet 50 to every member: {netSyncId i32, drawGroup 16 bytes, dispGroup 16 bytes}.
-  virtual void SendGroupMasks(const ChrIns& chr, const tl_uint8 (&payload)[36]) { (void)chr, (void)payload; }
+  // The base goes to the installed session gate (GameSessionGate.h; none without it).
+  virtual void SendGroupMasks(const ChrIns& chr, const tl_uint8 (&payload)[36]) {
+    (void)chr;
+    if (GameSessionGate* g = GetGameSessionGate()) g->SendToAll(50, payload, sizeof payload);
+  }
 };
 
 // The damage manager's attack instances as the character's attack slots use them;

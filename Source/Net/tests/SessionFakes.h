@@ -184,10 +184,31 @@ class NetFakeWorld : public NS_ZARN::SessionWorldLinks {
     for (tl_int32 i = 0; i < chrSize; ++i) buffer[i] = 0xC0;
     return chrSize;
   }
+  bool RefreshLocalChrType() override { return ++refreshes, true; }
+  void SetLocalPeerHandle(const TLWL::WLRefHandle& member) override { localPeer = member.GetReferent(); }
+  void OnForceJoinTimeOut(tl_int32 kind) override { timeOuts.push_back(kind); }
+  bool KeepsForceJoin(tl_int32 kind) override { return kind == keptKind; }
+  // A player character is the address of its entry in `players`: {peer, number}.
+  bool DescribePlayer(const void* player, const void** peer, tl_int32* number) override {
+    for (const auto& p : players) {
+      if (&p != player) continue;
+      *peer = p.first;
+      *number = p.second;
+      return true;
+    }
+    return false;
+  }
+  void NotifyPlayerRemoval(tl_int32 number, tl_int32 variant) override { removals.push_back({number, variant}); }
   tl_int32 GetInvitationTendency() override { return 7; }
   void SetHostTendency(tl_int32 value) override { tendency = value; }
   std::vector<std::string> hooks;
   std::vector<tl_int32> imported;
+  int refreshes = 0;
+  const void* localPeer = nullptr;
+  std::vector<tl_int32> timeOuts;
+  tl_int32 keptKind = -100;
+  std::vector<std::pair<const void*, tl_int32>> players;
+  std::vector<std::pair<tl_int32, tl_int32>> removals;
   bool withCharacters = true;
   tl_int32 flagSize = 16;
   tl_int32 objSize = 40;

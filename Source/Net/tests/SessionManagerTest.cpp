@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "Source/GameData/GameDataMan.h"
@@ -75,6 +77,9 @@ class SessionManagerTest : public ::testing::Test {
     ASSERT_EQ(manager->GetState(), kSessionClient);
     Deliver(TLWL::WLEvent(14, 0, guest));
   }
+
+  // What the host wrote to the guest's stream.
+  const std::vector<tl_uint8>& GuestStream() { return session.out[{2, 1}].bytes; }
 
   nettest::NetFakeSession session;
   nettest::NetFakeMiddleware middleware;
@@ -228,6 +233,113 @@ TEST_F(SessionManagerTest, GuestReachesJoinStartFromTheHostsSnapshot) {
   manager->EnterInWorldPhase();
   manager->Update(1.0f / 30.0f);
   EXPECT_EQ(world.tendency, 9);
+}
+
+TEST_F(SessionManagerTest, GuestEntersAsAPhantomIsThankedAndIsItselfAgainAfterwards) {
+  PlayerGameData* self = GameDataMan::GetInstance()->GetLocalPlayerGameData();
+  self->param.Soul = 100;
+  JoinAsGuest();
+  manager->EnterInWorldPhase();
+  // Join code 0 makes a white phantom.
+  EXPECT_EQ(self->param.ChrType, 1);
+  EXPECT_EQ(GetMultiplayRecord().soulSnapshot, 100);
+  EXPECT_EQ(world.refreshes, 1);
+  self->param.Soul = 300;
+  session.in[{2, 1}].chunks = {NetFrame(37, 1, {0})};
+  manager->Update(1.0f / 30.0f);
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(self->param.Soul, 500);
+  EXPECT_EQ(GetMultiplayRecord().soulSnapshot, 500);
+  EXPECT_EQ(world.hooks.back(), "OnBeThxKickOut");
+  EXPECT_EQ(manager->GetState(), kSessionNone);
+  EXPECT_EQ(self->param.ChrType, 0);
+  EXPECT_EQ(world.refreshes, 2);
+  GetMultiplayRecord() = MultiplayRecord();
+}
+
+TEST_F(SessionManagerTest, ForceJoinTimerArmsKeepsCancelsAndTimesOut) {
+  struct Case {
+    tl_int32 kind;
+    tl_uint8 armedKind;
+  } arms[] = {{1, 1}, {6, 2}, {11, 3}};
+  for (const Case& c : arms) {
+    manager->SetForceJoinKind(c.kind);
+    EXPECT_TRUE(manager->IsForceJoinArmed());
+    EXPECT_EQ(manager->GetForceJoinKind(), c.armedKind);
+    EXPECT_FLOAT_EQ(manager->GetForceJoinTimer(), 55.0f);
+  }
+  for (int i = 0; i < 56; ++i) manager->Update(1.0f);
+  EXPECT_EQ(world.timeOuts, std::vector<tl_int32>{3});
+  EXPECT_FALSE(manager->IsForceJoinArmed());
+  EXPECT_FLOAT_EQ(manager->GetForceJoinTimer(), 55.0f);
+  // A kind the table keeps leaves the timer running; another cancels it once.
+  world.keptKind = 4;
+  manager->SetForceJoinKind(1);
+  manager->SetForceJoinKind(4);
+  EXPECT_TRUE(manager->IsForceJoinArmed());
+  manager->SetForceJoinKind(3);
+  manager->SetForceJoinKind(3);
+  EXPECT_FALSE(manager->IsForceJoinArmed());
+  EXPECT_EQ(std::count(world.hooks.begin(), world.hooks.end(), "OnCancelForceJoinBlack"), 1);
+  // The end of a map's play clears the record without a hook; its start marks the play.
+  manager->SetForceJoinKind(6);
+  manager->Update(5.0f);
+  manager->EndSessionMap();
+  EXPECT_FALSE(manager->IsForceJoinArmed());
+  EXPECT_EQ(manager->GetForceJoinKind(), 0);
+  EXPECT_FLOAT_EQ(manager->GetForceJoinTimer(), 55.0f);
+  EXPECT_EQ(std::count(world.hooks.begin(), world.hooks.end(), "OnCancelForceJoinBlack"), 1);
+  manager->OnPlayStart();
+  EXPECT_TRUE(manager->IsSessionInPlay());
+  EXPECT_FLOAT_EQ(manager->GetBlockList()->GetValue(), 13.0f);
+  manager->SetSessionInPlay(false);
+  EXPECT_FALSE(manager->IsSessionInPlay());
+}
+
+TEST_F(SessionManagerTest, DismissAndKickReachOnlyAGuestOfTheHost) {
+  world.players = {{guest.GetReferent(), 2}, {nullptr, 3}};
+  const void* theGuest = &world.players[0];
+  const int stranger = 0;
+  // Not hosting: nothing happens.
+  EXPECT_FALSE(manager->KickPlayer(theGuest));
+  EXPECT_TRUE(world.removals.empty());
+  HostWithGuest();
+  session.out[{2, 1}].bytes.clear();
+  EXPECT_FALSE(manager->DismissPlayer(&stranger));
+  EXPECT_FALSE(manager->DismissPlayer(nullptr));
+  // A player character without a member: the notice, no packet.
+  EXPECT_FALSE(manager->DismissPlayer(&world.players[1]));
+  EXPECT_TRUE(manager->DismissPlayer(theGuest));
+  const std::vector<tl_uint8> thanks = NetFrame(37, 1, {0});
+  EXPECT_EQ(GuestStream(), thanks);
+  EXPECT_TRUE(manager->KickPlayer(theGuest));
+  EXPECT_EQ(session.removed, std::vector<int>{2});
+  EXPECT_EQ(world.removals, (std::vector<std::pair<tl_int32, tl_int32>>{{3, 2}, {2, 2}, {2, 1}}));
+}
+
+TEST_F(SessionManagerTest, AssessmentsAreCountedReceivedAndCleared) {
+  EXPECT_EQ(manager->GetNotEvaluatedName(0), nullptr);
+  EXPECT_TRUE(manager->IsAllEvaluated());
+  HostWithGuest();
+  // The guest in slot 0 is a human player who has not assessed the host yet.
+  EXPECT_FALSE(manager->IsAllEvaluated());
+  session.out[{2, 1}].bytes.clear();
+  manager->SendAssessment(5, 0);
+  const std::vector<tl_uint8> sent = NetFrame(32, 4, {5, 0, 0, 0});
+  EXPECT_EQ(GuestStream(), sent);
+  EXPECT_EQ(manager->TakeSentAssessmentCount(), 1);
+  EXPECT_EQ(manager->TakeSentAssessmentCount(), 0);
+  session.in[{2, 1}].chunks = {NetFrame(32, 4, {3, 0, 0, 0})};
+  manager->Update(1.0f / 30.0f);
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(manager->GetAssessRecord().received[0], 3);
+  EXPECT_TRUE(manager->IsAllEvaluated());
+  manager->ClearReceivedAssessments();
+  EXPECT_FALSE(manager->IsAllEvaluated());
+  TLString text(u"x");
+  middleware.local = TLWL::WLRefHandle();
+  manager->GetLocalOnlineIdText(text);
+  EXPECT_TRUE(text.empty());
 }
 
 TEST_F(SessionManagerTest, HostileStreamHeaderDropsTheMembersStream) {
@@ -483,6 +595,213 @@ TEST(PartyMemberInfoTest, MembersStayPackedAndLimitsHold) {
   EXPECT_TRUE(visit);
   EXPECT_EQ(PartyMemberInfo::JoinKindOf(-5, &visit), 1);
   EXPECT_FALSE(visit);
+}
+
+// The characters behind party members: types, HP and what happened to them, by handle.
+class RecordingPartyLinks : public PartyLinks {
+ public:
+  tl_int32 GetChrType(tl_int32 handle) override { return types.count(handle) ? types[handle] : -1; }
+  tl_int32 GetCategory(tl_int32 handle) override { return categories.count(handle) ? categories[handle] : 0; }
+  bool IsLocalPlayer(tl_int32 handle) override { return handle == localHandle; }
+  void RaiseSummonSuccess(tl_int32 chrType) override { summons.push_back(chrType); }
+  void NotifyMemberLeft(tl_int32 handle) override { left.push_back(handle); }
+  void RetireAiCharacter(tl_int32 handle, bool whole, tl_int32 endFlag) override {
+    retired.push_back({handle, whole ? endFlag : -100});
+  }
+  void Announce(tl_int32 handle, tl_int32 index) override { announced.push_back({handle, index}); }
+  void ShowMemberDialog(tl_int32 handle, tl_int32 message) override { dialogs.push_back({handle, message}); }
+  void SendMemberLeft(tl_int32 handle, tl_int32 value) override { leftPackets.push_back({handle, value}); }
+  tl_int32 GetHp(tl_int32 handle) override { return hp.count(handle) ? hp[handle] : 1; }
+  bool IsReady(tl_int32) override { return false; }
+  bool PlaysEventAnimation(tl_int32 handle) override { return animating.count(handle) != 0; }
+  void SetEventFlag(tl_int32 flag) override { flags.push_back(flag); }
+  bool GetEventFlag(tl_int32 flag) override {
+    return (flag == 4200 && flag4200) || std::find(setFlags.begin(), setFlags.end(), flag) != setFlags.end();
+  }
+  void PlayEventAnimation(tl_int32 handle, tl_int32 anim) override {
+    animating[handle] = anim;
+    played.push_back({handle, anim});
+  }
+  void ApplyEffect(tl_int32 handle, tl_int32 effect, tl_int32) override { effects.push_back({handle, effect}); }
+  tl_int32 GetLocalPlayerHp() override { return localHp; }
+  tl_int32 FindEntityHandle(tl_int32 entityId) override { return entities.count(entityId) ? entities[entityId] : -1; }
+  bool GetReturnPoint(tl_int32* map, tl_float32*, tl_float32*) override {
+    *map = 0x0A000000;
+    return returnPoint;
+  }
+  void LoadFlagFile(tl_int32 number) override { files.push_back(number); }
+  bool IsFlagFileLoaded() override { return fileLoaded; }
+  void ApplyFlagFile() override { ++applied; }
+  void ReleaseFlagFile() override { ++released; }
+  void SetNameTag(tl_int32 handle, tl_int32 tag) override { tags.push_back({handle, tag}); }
+  void MakeWorldOwner(tl_int32 handle) override { owners.push_back(handle); }
+
+  using Pairs = std::vector<std::pair<tl_int32, tl_int32>>;
+  std::map<tl_int32, tl_int32> types, categories, hp, animating;
+  tl_int32 localHandle = -1;
+  bool flag4200 = false;
+  tl_int32 localHp = 1;
+  std::map<tl_int32, tl_int32> entities;
+  bool returnPoint = true;
+  bool fileLoaded = false;
+  int applied = 0, released = 0;
+  std::vector<tl_int32> files, owners, setFlags;
+  Pairs tags;
+  std::vector<tl_int32> summons, left, flags;
+  Pairs retired, announced, dialogs, leftPackets, played, effects;
+};
+
+class PartyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPartyLinks(&links); }
+  void TearDown() override { SetPartyLinks(nullptr); }
+  bool Add(tl_int32 handle, tl_int32 type, tl_int32 initFlag = -1, tl_int32 endFlag = -1) {
+    return party.AddMember(handle, links.GetChrType(handle), type, initFlag, endFlag, 0, 4, true);
+  }
+  RecordingPartyLinks links;
+  PartyMemberInfo party;
+};
+
+TEST_F(PartyTest, AiMembersAppearFightDieAndLeave) {
+  links.types = {{10, 1}, {20, 2}, {30, 1}};
+  ASSERT_TRUE(Add(10, PartyMemberInfo::kNet));
+  ASSERT_TRUE(Add(20, PartyMemberInfo::kAi, 7000, 7001));
+  ASSERT_TRUE(Add(30, PartyMemberInfo::kAi));
+  EXPECT_EQ(links.summons, (std::vector<tl_int32>{1, 2, 1}));
+  EXPECT_EQ(party.GetRecord(1).state, 2);
+  party.Update(0.1f, 2);
+  // The init flag is set as the phantom appears.
+  EXPECT_EQ(party.GetRecord(1).state, 3);
+  EXPECT_EQ(links.flags, std::vector<tl_int32>{7000});
+  // The black phantom falls: it dies, is announced and leaves with its end flag.
+  links.hp[20] = 0;
+  party.Update(0.1f, 2);
+  EXPECT_EQ(party.GetRecord(1).state, 4);
+  party.Update(0.1f, 2);
+  EXPECT_EQ(links.announced, (RecordingPartyLinks::Pairs{{20, 3}}));
+  EXPECT_EQ(links.retired, (RecordingPartyLinks::Pairs{{20, 7001}}));
+  EXPECT_EQ(party.GetMemberHandle(1), 30);
+  EXPECT_EQ(party.GetNpcCount(), 1);
+  // Flag 4200 sends the AI away through its event animation; it leaves when that ends.
+  links.flag4200 = true;
+  party.Update(0.1f, 2);
+  EXPECT_EQ(links.played, (RecordingPartyLinks::Pairs{{30, 8289}}));
+  EXPECT_EQ(party.GetRecord(1).state, 6);
+  party.Update(0.1f, 2);
+  EXPECT_EQ(party.GetRecord(1).state, 6);
+  links.animating.clear();
+  party.Update(0.1f, 2);
+  EXPECT_EQ(party.GetCount(), 1);
+  EXPECT_EQ(party.GetConnectedCount(), 2);
+  // The networked member is left alone by all of it.
+  EXPECT_EQ(party.GetMemberHandle(0), 10);
+  EXPECT_TRUE(links.left.empty());
+}
+
+TEST_F(PartyTest, RemovalsDismissalsAndCounts) {
+  links.types = {{10, 1}, {11, 1}, {20, 2}, {21, 1}};
+  links.categories = {{10, 3}, {11, 3}, {20, 3}};
+  links.localHandle = 11;
+  for (tl_int32 h : {10, 11}) ASSERT_TRUE(Add(h, PartyMemberInfo::kNet));
+  for (tl_int32 h : {20, 21}) ASSERT_TRUE(Add(h, PartyMemberInfo::kAi));
+  EXPECT_EQ(party.CountMembersOfCategory(3, false), 3);
+  EXPECT_EQ(party.CountMembersOfCategory(3, true), 2);
+  party.ApplyEffectToWhitePhantoms(4000, 10);
+  EXPECT_EQ(links.effects, (RecordingPartyLinks::Pairs{{11, 4000}}));
+  // Only the black AI phantom is hostile.
+  party.RemoveHostileAiMembers();
+  EXPECT_EQ(links.leftPackets, (RecordingPartyLinks::Pairs{{20, -1}}));
+  EXPECT_EQ(links.dialogs, (RecordingPartyLinks::Pairs{{20, 20001020}}));
+  EXPECT_EQ(party.GetCount(), 3);
+  // A networked member's removal tells the event system; a notice names AI members only.
+  party.RemoveMemberWithNotice(10, 5);
+  party.RemoveMemberWithNotice(99, 5);
+  EXPECT_EQ(links.left, std::vector<tl_int32>{10});
+  EXPECT_EQ(links.dialogs.size(), 1u);
+  party.DismissMember(21, false);
+  EXPECT_EQ(links.dialogs.back(), (std::pair<tl_int32, tl_int32>{21, 20000416}));
+  EXPECT_EQ(links.leftPackets.back(), (std::pair<tl_int32, tl_int32>{21, 0}));
+  EXPECT_EQ(party.GetCount(), 1);
+  // Without a session a networked member's dismissal changes nothing.
+  party.DismissMember(11, true);
+  EXPECT_EQ(party.GetMemberHandle(0), 11);
+  ASSERT_TRUE(Add(22, PartyMemberInfo::kAi));
+  party.RemoveAllAiMembers();
+  EXPECT_EQ(links.announced.back(), (std::pair<tl_int32, tl_int32>{22, 2}));
+  EXPECT_EQ(links.retired.back(), (std::pair<tl_int32, tl_int32>{22, -100}));
+  EXPECT_EQ(party.GetCount(), 1);
+  EXPECT_EQ(party.GetNpcCount(), 0);
+}
+
+TEST_F(PartyTest, AnNpcInvasionLoadsTheNpcsWorldAndEndsWithTheNpcAsItsOwner) {
+  nettest::NetFakeWorld world;
+  SetSessionWorldLinks(&world);
+  links.entities = {{6000, 40}};
+  links.types = {{40, 0}};
+  // Refused: no such NPC, no return point, others connected.
+  EXPECT_FALSE(party.StartNpcInvasion(6001, -1));
+  links.returnPoint = false;
+  EXPECT_FALSE(party.StartNpcInvasion(6000, -1));
+  links.returnPoint = true;
+  party.UpdateConnectedCount(2);
+  EXPECT_FALSE(party.StartNpcInvasion(6000, -1));
+  party.UpdateConnectedCount(1);
+  EXPECT_TRUE(links.files.empty());
+  // With its flag set the NPC's second flag file is asked for.
+  links.setFlags = {77};
+  ASSERT_TRUE(party.StartNpcInvasion(6000, 77));
+  EXPECT_EQ(links.files, std::vector<tl_int32>{16000});
+  EXPECT_EQ(links.tags, (RecordingPartyLinks::Pairs{{40, 317}}));
+  EXPECT_EQ(party.GetInvasionState(), 1);
+  EXPECT_FALSE(party.StartNpcInvasion(6000, 77));  // one at a time
+  party.Update(0.1f, 1);
+  EXPECT_EQ(party.GetConnectedCount(), 2);  // the NPC counts while its world is coming
+  EXPECT_EQ(party.GetInvasionState(), 1);
+  links.fileLoaded = true;
+  party.Update(0.1f, 1);
+  EXPECT_EQ(party.GetInvasionState(), 2);
+  EXPECT_EQ(links.applied, 1);
+  EXPECT_EQ(links.released, 1);
+  EXPECT_EQ(world.hooks, (std::vector<std::string>{"OnJoinMutiplay", "OnBeJoinStart"}));
+  ASSERT_TRUE(party.CompleteNpcInvasion());
+  EXPECT_EQ(links.owners, std::vector<tl_int32>{40});
+  EXPECT_EQ(party.GetMemberHandle(0), 40);
+  EXPECT_EQ(party.GetRecord(0).initFlag, 77);
+  EXPECT_EQ(party.GetInvasionState(), 3);
+  EXPECT_FALSE(party.CompleteNpcInvasion());
+  // The NPC defeats the player.
+  party.Update(0.1f, 1);
+  links.localHp = 0;
+  party.Update(0.1f, 1);
+  EXPECT_EQ(party.GetRecord(0).state, 7);
+  party.ResetMembers();
+  EXPECT_EQ(party.GetInvasionState(), 0);
+  EXPECT_EQ(party.GetInvadedNpc(), -1);
+  SetSessionWorldLinks(nullptr);
+}
+
+TEST(PartyJoinKindTest, TheGuestsCharacterTypeAndItsRestore) {
+  PlayerGameData data;
+  data.param.Soul = 40;
+  GetMultiplayRecord().savedChrType = 0;
+  struct Case {
+    tl_int32 code;
+    tl_int32 kind;
+    bool visit;
+  } cases[] = {{-12, 13, true}, {-4, 12, true}, {-1, 1, true}, {-11, 2, false}, {3, 2, false}, {-5, 1, false}};
+  for (const Case& c : cases) {
+    bool visit = !c.visit;
+    EXPECT_EQ(PartyMemberInfo::ApplyJoinKindToPlayer(&data, c.code, &visit), c.kind) << c.code;
+    EXPECT_EQ(data.param.ChrType, c.kind) << c.code;
+    EXPECT_EQ(visit, c.visit) << c.code;
+    EXPECT_TRUE(PartyMemberInfo::RestoreChrType(&data));
+    EXPECT_EQ(data.param.ChrType, 0);
+  }
+  EXPECT_EQ(GetMultiplayRecord().soulSnapshot, 40);
+  data.param.ChrType = 8;
+  EXPECT_FALSE(PartyMemberInfo::RestoreChrType(&data));
+  EXPECT_EQ(data.param.ChrType, 8);
+  GetMultiplayRecord() = MultiplayRecord();
 }
 
 TEST(BlockPlayerListTest, EmptyListAnswersFalse) {

@@ -226,6 +226,17 @@ class GameMan {
   // The party record belongs to the session code, which makes and advances it through
   // the links; null while that code is absent.
   PartyMemberInfo* partyMemberInfo = nullptr;
+  // How the player enters another world (the answered summon or an NPC invasion writes
+  // them; the party record turns the code into the player's character type), and the
+  // multiplay-visit and join-started flags that rule sets.
+  tl_int32 joinCode = 0;
+  tl_uint8 joinKind = 0;
+  tl_uint8 multiplayVisit = 0;
+  tl_uint8 joinStarted = 0;
+  // Where an NPC invasion set out from: the map and the two return positions.
+  tl_int32 invasionMapUid = -1;
+  Vec4 invasionPos = {0.0f, 0.0f, 0.0f, 0.0f};
+  Vec4 invasionDir = {0.0f, 0.0f, 0.0f, 0.0f};
   tl_uint32 timeTally = 0;
   tl_uint8 timeTallyFlag = 0;
   DbgMenuItemNode* debugParents[kDebugParentCount] = {};

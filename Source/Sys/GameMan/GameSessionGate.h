@@ -39,6 +39,14 @@ class GameSessionGate {
   virtual void BeginLeave() {}
   // The local player's data (chr type, appearance, summary and look) to every member.
   virtual void SendPlayerData() {}
+  // The multiplay phase (0 none, 1 joined, 2 join start, 3 transition, 4 in the world); 4
+  // enters the world (the waiting members are asked for their data).
+  virtual tl_int32 GetPhase() { return 0; }
+  virtual void SetPhase(tl_int32 phase) { (void)phase; }
+  // Play on a map: its in-play byte, its start, and its end (the force-join record reset).
+  virtual void SetInPlay(bool on) { (void)on; }
+  virtual void OnPlayStart() {}
+  virtual void EndMap() {}
 };
 
 // Null: no session.

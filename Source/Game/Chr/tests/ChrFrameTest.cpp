@@ -248,6 +248,44 @@ TEST_F(ChrFrame, GroupMasksGoOutAtMostOnceASecond) {
   EXPECT_EQ(links.packets.size(), 2u);
 }
 
+// A session gate that keeps what is sent to every member.
+class GroupMaskGate : public GameSessionGate {
+ public:
+  tl_int32 GetState() override { return 3; }
+  bool IsActive() override { return true; }
+  bool IsInMultiplay() override { return true; }
+  bool IsMultiplayClient() override { return false; }
+  bool IsMultiplayHost() override { return true; }
+  tl_int32 GetMemberCount() override { return 2; }
+  tl_int32 GetHostMember() override { return 0; }
+  const void* GetMemberPeer(tl_int32) override { return nullptr; }
+  tl_int32 FindMember(const void*) override { return -1; }
+  bool IsLocalMember(tl_int32 index) override { return index == 0; }
+  tl_int32 GetRemoteSlot(tl_int32) override { return -1; }
+  bool SendToAll(tl_int32 kind, const void* data, tl_uint32 size) override {
+    const auto* b = static_cast<const tl_uint8*>(data);
+    sent.push_back({kind, std::vector<tl_uint8>(b, b + size)});
+    return true;
+  }
+  bool SendToMember(tl_int32, tl_int32, const void*, tl_uint32) override { return false; }
+  tl_int32 Take(tl_int32, tl_int32, void*, tl_uint32) override { return -1; }
+  std::vector<std::pair<tl_int32, std::vector<tl_uint8>>> sent;
+};
+
+TEST_F(ChrFrame, TheBaseSendsGroupMasksAsPacket50ThroughTheSession) {
+  ChrUpdateLinks base;
+  tl_uint8 payload[36];
+  for (int i = 0; i < 36; ++i) payload[i] = static_cast<tl_uint8>(i + 1);
+  base.SendGroupMasks(*chr, payload);  // no session: nothing to reach
+  GroupMaskGate gate;
+  SetGameSessionGate(&gate);
+  base.SendGroupMasks(*chr, payload);
+  SetGameSessionGate(nullptr);
+  ASSERT_EQ(gate.sent.size(), 1u);
+  EXPECT_EQ(gate.sent[0].first, 50);
+  EXPECT_EQ(gate.sent[0].second, std::vector<tl_uint8>(payload, payload + 36));
+}
+
 TEST_F(ChrFrame, AnAttackSlotNotRenewedEndsInPostUpdate) {
   attacks.live = {11, 12};
   chr->attackSlots[0] = {11, 1};

@@ -116,6 +116,9 @@ def main():
         line = b.session_lines("session state 6 phase 4 members 2")[-1]
         if "multiplay 1" not in line:
             raise SystemExit(f"B does not report multiplay: {line!r}")
+        # B entered A's world as the white phantom its join makes it.
+        if not line.endswith(" chr 1"):
+            raise SystemExit(f"B is not a white phantom in A's world: {line!r}")
         a.expect("session state 3 phase 4 members 2 summaries 1 multiplay 1")
         # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
         # type): ready for its character.
@@ -137,6 +140,9 @@ def main():
             s = json.load(f)["session"]
         if s["state"] != 0 or s["multiplay"] or s["members"] != 0:
             raise SystemExit(f"B is not back in single play: {s!r}")
+        # Its own character type again once the session is over.
+        if s["local_chr_type"] != 0:
+            raise SystemExit(f"B is still a phantom after the session: {s!r}")
         # A join tried before A's session is listed fails and is tried again: those
         # failures come first and only first.
         hooks = list(s["hooks"])
