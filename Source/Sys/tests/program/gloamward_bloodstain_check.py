@@ -65,7 +65,12 @@ def main():
         b.expect("bloodstain handed to the world: 1", 60)
         a.process.kill()
         a.process.wait(timeout=30)
-        b.expect("peer link dropped", 120)
+        # B lets the link go: nothing arrives any more within the stall time-out, or the
+        # connection under it closes first.
+        b.expect("connection slot back to idle through states", 300)
+        ends = [l for l in b.seen if "peer link dropped" in l or "peer link ended" in l]
+        if not ends:
+            raise SystemExit("B's link did not end after A left")
         b.pump(2)
         b.stop()
         with open(b.report) as f:
