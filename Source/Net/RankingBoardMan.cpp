@@ -81,7 +81,7 @@ const char* ColumnsOf(tl_int32 family, tl_int32 prefix) {
 }
 
 void AddView(TLSystemProperties& p, const std::string& view, tl_int32 family, tl_int32 bracket, tl_int32 prefix) {
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(BoardNumber(family, bracket)));
   p.Set(Wide(("Live.View." + view + ".Board").c_str()), Wide(view.c_str()));
   p.Set(Wide(("Live.Board." + view + ".ID").c_str()), Wide(number));

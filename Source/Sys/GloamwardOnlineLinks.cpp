@@ -28,6 +28,8 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Platform/Live/XLive.h"
+#include "Source/Net/SessionLinks.h"
 #include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"

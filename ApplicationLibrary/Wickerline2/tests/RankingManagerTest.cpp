@@ -16,6 +16,7 @@
 #include "ApplicationLibrary/Wickerline2/source/ranking/WLRanking.h"
 #include "ApplicationLibrary/Wickerline2/source/ranking/Xbox360LiveRankingManager.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Platform/Live/XLiveSession.h"
 #include "Platform/Live/XLiveStats.h"

@@ -6,6 +6,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ApplicationLibrary/Wickerline2/source/ranking/RankingScore.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Source/Net/RankingBoardMan.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
