@@ -223,7 +223,7 @@ DWORD Finish(DWORD answer, XOVERLAPPED& overlapped, const DeadlineT& deadline) {
   return WaitForOverlapped(overlapped, deadline, &result) ? result : ERROR_CANCELLED;
 }
 
-// The statistics specification of each of the board's ids (at most five): the columns
+// The statistics request of each of the board's ids (at most five): the columns
 // after the rating, without the attachment, as 16-bit column ids.
 DWORD BuildSpecs(const TLWL::WLVector<tl_uint32>& ids, const TLWL::WLVector<tl_uint32>& columns,
                  XUSER_STATS_SPEC* specs) {

@@ -57,6 +57,13 @@ FXParamSlotSpec FXClusterRangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32
   return s;
 }
 
+void FXClusterWidenBounds(FXBounds* box, const FXCluster& cluster, tl_float32 r) {
+  box->min = Vec4{QfxSub(cluster.boundsMin.x, r), QfxSub(cluster.boundsMin.y, r), QfxSub(cluster.boundsMin.z, r),
+                  cluster.boundsMin.w};
+  box->max = Vec4{QfxAdd(cluster.boundsMax.x, r), QfxAdd(cluster.boundsMax.y, r), QfxAdd(cluster.boundsMax.z, r),
+                  cluster.boundsMax.w};
+}
+
 bool FXClusterSlotIsRanged(const FXParamBlockView& view, tl_uint32 offset) {
   const tl_int32 kind = view.Int(offset);
   return kind >= 0 && kind < kFXCurveZero && (kind & 1) != 0;

@@ -76,6 +76,8 @@ void FXClusterRangeEntry(FXParamSet* list, tl_int32 index, tl_float32 fallback, 
 // range entry.
 FXParamSlotSpec FXClusterRangedSlot(tl_uint32 offset, FXParamSet* list, tl_int32 valueEntry, tl_int32 rangeEntry,
                                     tl_int32 component = 0);
+// The cluster's bounds widened by r on every axis (w kept) into the box.
+void FXClusterWidenBounds(FXBounds* box, const FXCluster& cluster, tl_float32 r);
 // True when the slot at the offset is of a ranged (odd) kind, that draws from the seeds.
 bool FXClusterSlotIsRanged(const FXParamBlockView& view, tl_uint32 offset);
 // The first count particles' depth keys sorted far to near in view space: the cluster's

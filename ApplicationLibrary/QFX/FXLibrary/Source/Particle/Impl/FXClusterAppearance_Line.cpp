@@ -135,10 +135,7 @@ void FXClusterAppearance_Line::Update(FXBounds* box, const FXCluster& cluster, c
                                      QfxEvaluateParamSlotBound(view.Slot(LB::kScaleMultiplier), context)),
                               cluster.scaleX);
   const tl_float32 r = static_cast<tl_float32>(std::sqrt(static_cast<tl_float64>(QfxMulAdd(l, l, QfxMul(l, l)))));
-  box->min = Vec4{QfxSub(cluster.boundsMin.x, r), QfxSub(cluster.boundsMin.y, r), QfxSub(cluster.boundsMin.z, r),
-                  cluster.boundsMin.w};
-  box->max = Vec4{QfxAdd(cluster.boundsMax.x, r), QfxAdd(cluster.boundsMax.y, r), QfxAdd(cluster.boundsMax.z, r),
-                  cluster.boundsMax.w};
+  FXClusterWidenBounds(box, cluster, r);
 }
 
 tl_uint32 FXClusterAppearance_Line::DrawnCount(const FXCluster& cluster) const {

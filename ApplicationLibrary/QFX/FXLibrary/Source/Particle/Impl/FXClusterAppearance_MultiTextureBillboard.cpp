@@ -190,10 +190,7 @@ void FXClusterAppearance_MultiTextureBillboard::Update(FXBounds* box, const FXCl
                               cluster.scaleY);
   const tl_float32 r =
       QfxMul(0.5f, static_cast<tl_float32>(std::sqrt(static_cast<tl_float64>(QfxMulAdd(h, h, QfxMul(w, w))))));
-  box->min = Vec4{QfxSub(cluster.boundsMin.x, r), QfxSub(cluster.boundsMin.y, r), QfxSub(cluster.boundsMin.z, r),
-                  cluster.boundsMin.w};
-  box->max = Vec4{QfxAdd(cluster.boundsMax.x, r), QfxAdd(cluster.boundsMax.y, r), QfxAdd(cluster.boundsMax.z, r),
-                  cluster.boundsMax.w};
+  FXClusterWidenBounds(box, cluster, r);
 }
 
 tl_uint32 FXClusterAppearance_MultiTextureBillboard::GetShapeVertexCount() const {

@@ -92,10 +92,7 @@ void FXClusterAppearance_QuadLine::Update(FXBounds* box, const FXCluster& cluste
       QfxMul(QfxMul(bound(QB::kInitialScaleY), bound(QB::kCurrentScaleY)), bound(QB::kLengthMultiplier)),
       cluster.scaleY);
   const tl_float32 r = static_cast<tl_float32>(std::sqrt(static_cast<tl_float64>(QfxMulAdd(l, l, QfxMul(w, w)))));
-  box->min = Vec4{QfxSub(cluster.boundsMin.x, r), QfxSub(cluster.boundsMin.y, r), QfxSub(cluster.boundsMin.z, r),
-                  cluster.boundsMin.w};
-  box->max = Vec4{QfxAdd(cluster.boundsMax.x, r), QfxAdd(cluster.boundsMax.y, r), QfxAdd(cluster.boundsMax.z, r),
-                  cluster.boundsMax.w};
+  FXClusterWidenBounds(box, cluster, r);
 }
 
 tl_uint32 FXClusterAppearance_QuadLine::DrawnCount(const FXCluster& cluster) const {
