@@ -3,7 +3,8 @@
 // window saw no talk message any more), the talk choice menu's rows when it
 // first showed and the value the player chose, the course of menu state 9 (each change
 // with its frame) and of the menu state flags, the text-effect kinds taken (state 53) and the map name shown, and
-// whether the caption, recall and briefing dialogs are there. Null without an in-game
+// whether the caption, recall and briefing dialogs are there, the briefing's text and the
+// course of its menu state 56. Null without an in-game
 // menu step over the run. Only the program links it.
 #include <string>
 #include <utility>
@@ -71,6 +72,8 @@ struct MessagesRunRecord {
   std::vector<std::string> mapNames;
   std::string placeName;
   bool caption = false, recall = false, briefing = false;
+  std::vector<std::pair<long, tl_int32>> briefingStates;
+  std::string briefingText;
 };
 MessagesRunRecord g_messagesRun;
 
@@ -131,7 +134,16 @@ void TrackMessages(long frame) {
     }
   }
   if (ZarnMenuSys* recall = MessagesSystem(step, u"Recall")) g_messagesRun.recall = g_messagesRun.recall || recall->FindDialog(u"recall");
-  if (ZarnMenuSys* brief = MessagesSystem(step, u"Briefing")) g_messagesRun.briefing = g_messagesRun.briefing || brief->FindDialog(u"briefing");
+  if (ZarnMenuSys* brief = MessagesSystem(step, u"Briefing")) {
+    EzMenu::EzMenuDialog* dialog = brief->FindDialog(u"briefing");
+    g_messagesRun.briefing = g_messagesRun.briefing || dialog;
+    const std::string text = dialog && dialog->IsVisible() ? MessagesObjectText(dialog->FindDlgObj(u"text")) : std::string();
+    if (!text.empty()) g_messagesRun.briefingText = text;
+  }
+  const tl_int32 state56 = menu->GetState(56);
+  if (g_messagesRun.briefingStates.empty() ? state56 != 0 : g_messagesRun.briefingStates.back().second != state56) {
+    g_messagesRun.briefingStates.push_back({frame, state56});
+  }
   g_messagesRun.caption = g_messagesRun.caption || menu->GetCaption(0).msgId != -1 || menu->GetCaption(1).msgId != -1;
 }
 
@@ -180,6 +192,8 @@ void WriteMessages(ReportWriter& out) {
   out.Text("place_name", g_messagesRun.placeName);
   out.Boolean("recall_panel", g_messagesRun.recall);
   out.Boolean("briefing", g_messagesRun.briefing);
+  WriteMessagePairs(out, "briefing_states", g_messagesRun.briefingStates);
+  out.Text("briefing_text", g_messagesRun.briefingText);
   out.Boolean("caption_shown", g_messagesRun.caption);
   out.EndObject();
 }

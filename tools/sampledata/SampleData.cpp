@@ -2230,14 +2230,15 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition loaded hidden\nwhen 5 \"recall\" env1 !=0\n"
       "transition raised shown\nwhen 1004 54 env1 !=0\n"
       "transition lowered hidden\nwhen 1004 54 env1 ==0\n";
-  // "f16-00": the briefing, opened on its request (menu state 56 at 1) and shown; once
-  // the player dismissed it (3) it closes, and it goes when the state is back at 0.
+  // "f16-00": the briefing, opened on its request (menu state 56 at 1), shown and activated
+  // (so that it reads the pad); once the player dismissed it (3) it closes, and it goes
+  // when the state is back at 0.
   const std::string briefingScript =
       "project \"f16-00\"\nmap 0\ninitial load\n"
       "state load 0\n" + loadMenu + "go loaded\n"
       "state idle 1\ngo asked\n"
       "state open 2\nentry External 1 : \"briefing\" , \"f16_briefing\" , -1 , \"ZarnMenuDlgBriefing\"\ngo opened\n"
-      "state shown 3\nentry External 7 : \"briefing\" , 1016 , 0\ngo dismissed\n"
+      "state shown 3\nentry External 7 : \"briefing\" , 1016 , 0\nentry External 20 : \"briefing\" , 1\ngo dismissed\n"
       "state closing 4\nentry External 7 : \"briefing\" , 1016 , 1\ngo closed\n"
       "state gone 5\nentry External 4 : \"briefing\" , 0 , 1\ngo back\n"
       "transition loaded idle\nwhen 1\n"

@@ -37,6 +37,9 @@ SAMPLE_TALK_SUBTITLES = 4
 SAMPLE_BREAKABLE_ID = 1000100
 SAMPLE_DESTROY_EVENT_ID = 1112
 
+-- The briefing the destroy handler opens (action-event text 10120), closed by the pad.
+SAMPLE_BRIEFING_MSG = 10120
+
 -- The first block's second region and the event whose handler warps the player to the
 -- second block (m10_01_00_00) at its warp point.
 SAMPLE_WARP_REGION_ID = 1000510

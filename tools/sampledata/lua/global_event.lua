@@ -43,6 +43,7 @@ end
 
 function OnSampleObjectDestroy(proxy, param)
   proxy:SetEventFlag(SAMPLE_DESTROY_EVENT_ID, 1)
+  proxy:RequestOpenBriefingMsg(SAMPLE_BRIEFING_MSG, true)
 end
 
 function OnSampleRegionIn(proxy, param)

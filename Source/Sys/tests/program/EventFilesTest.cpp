@@ -10,8 +10,9 @@
 // The handler also starts the sample simple talk at the player: the next press of the
 // action button shows its first TalkParam line through the subtitle word 502 within a
 // frame, the second line follows after 5 s and the word returns to -1 5 s later (no voice
-// headless). Breaking the block's breakable object with a hit sets flag 1112 through the
-// script's "OnObjectDestroy" handler in the next frame.
+// headless). Breaking the block's breakable object with a hit after the talk sets flag 1112
+// through the script's "OnObjectDestroy" handler in the next frame, which asks for its
+// briefing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,10 +81,11 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   bool regionFlagBeforePlacing = false, regionFiled = false, doorFound = false;
   int pressAt = -1, firstLineAt = -1, secondLineAt = -1, talkEndAt = -1;
   constexpr tl_int32 kBreakable = 1000100, kDestroyFlag = 1112;
-  int hitAt = -1, destroyFlagAt = -1;
+  int hitAt = -1, destroyFlagAt = -1, briefingAt = -1;
   bool broken = false, destroyFlagBeforeHit = false;
   for (int frame = 1; frame <= 2400 && (regionFlagAt < 0 || scriptFlagAt < 0 || frame <= regionFlagAt + 5 ||
-                                        (talkEndAt < 0 && (pressAt < 0 || frame <= pressAt + 400)));
+                                        (talkEndAt < 0 && (pressAt < 0 || frame <= pressAt + 400)) ||
+                                        (talkEndAt >= 0 && briefingAt < 0 && frame <= talkEndAt + 60));
        ++frame) {
     ASSERT_TRUE(ZarnSystem::Frame());
     if (!game && (game = EventFilesInGameStep()) != nullptr) {
@@ -116,11 +118,12 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
     } else {
       if (regionFlagAt < 0 && regionFlag) regionFlagAt = frame;
       if (scriptFlagAt < 0 && scriptFlag) scriptFlagAt = frame;
-      // The breakable object: hit hard five frames after the player was placed.
+      // The breakable object: hit hard five frames after the talk ended (its handler opens a
+      // briefing, which would hold the talk back).
       const bool destroyFlag = ZarnEventFlagManImp::GetEventFlagOfStore(kDestroyFlag);
       if (hitAt < 0) {
         destroyFlagBeforeHit = destroyFlagBeforeHit || destroyFlag;
-        ObjIns* breakable = frame >= placedAt + 5 ? FindObjInsByEntityId(kBreakable) : nullptr;
+        ObjIns* breakable = talkEndAt >= 0 && frame >= talkEndAt + 5 ? FindObjInsByEntityId(kBreakable) : nullptr;
         if (breakable) {
           ObjHitRecord hit;
           hit.damage = 100000.0f;
@@ -132,6 +135,8 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
         }
       } else if (destroyFlagAt < 0 && destroyFlag) {
         destroyFlagAt = frame;
+      } else if (destroyFlagAt >= 0 && briefingAt < 0 && EventConditionLinks::Get().GetMenuStateValue(56) != 0) {
+        briefingAt = frame;
       }
       // The talk: a press ten frames after the handler ran, then its subtitle word.
       const tl_int32 subtitle = EventConditionLinks::Get().GetMenuStateValue(502);
@@ -179,6 +184,9 @@ TEST(EventFilesTest, TheSampleWorldStartsItsCommonAndBlockEventFiles) {
   EXPECT_FALSE(destroyFlagBeforeHit);
   ASSERT_GE(destroyFlagAt, 0) << "the script's destroy handler never set its flag";
   EXPECT_LE(destroyFlagAt - hitAt, 1);
+  // The handler asks for its briefing (menu state 56 leaves 0) within a few frames.
+  ASSERT_GE(briefingAt, 0) << "the destroy handler asked for no briefing";
+  EXPECT_LE(briefingAt - destroyFlagAt, 5);
   // The simple talk's lines, 5 s (150 frames) each.
   ASSERT_GE(pressAt, 0);
   ASSERT_GE(firstLineAt, 0) << "the press showed no talk line";

@@ -2201,10 +2201,12 @@ def case_sample_object_destroy_event():
     # blow breaks the box through the damage dispatch; in the next frame (651) the destroy
     # condition sees the box broken and fires kind 18 keyed on the box, once, and its
     # handler sets flag 1112 in that frame (the report notes both at the start of the frame
-    # after, 652). Nothing fired before the blow.
-    destroy_event, box_id, hit_frame = 1112, 1000100, 650
-    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700", "--hit-at", str(hit_frame),
-                            "o1000_0000"])
+    # after, 652). Nothing fired before the blow. The handler also opens the briefing of
+    # action-event text 10120 (menu state 56 at 1, then 2 once the briefing shows its text);
+    # the pad's decide dismisses it (3) and it closes (0), the menu flags back at 0.
+    destroy_event, box_id, hit_frame, press = 1112, 1000100, 650, 680
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "720", "--hit-at", str(hit_frame),
+                            "o1000_0000"], script="%d tap pad.a\n" % press)
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     check("was not taken" not in p.stderr, "the blow on the box was not taken: %s" % p.stderr[-2000:], p)
     objects = {o["name"]: o for o in (r.get("objects") or [])}
@@ -2216,6 +2218,13 @@ def case_sample_object_destroy_event():
     check(fired["first_frame"] == hit_frame + 2 and fired["count"] == 1 and fired["handlers"] == 1,
           "the destroy condition's firing: %s" % fired, p)
     check(fired["flag_frame"] == fired["first_frame"], "the destroy handler's flag: %s" % fired, p)
+    m = r["messages"]
+    states = m["briefing_states"]
+    check([value for frame, value in states] == [1, 2, 3, 0] and states[0][0] == fired["first_frame"],
+          "the briefing's course: %s" % states, p)
+    check(states[1][0] < press < states[2][0] <= press + 2, "the briefing's dismissal: %s" % states, p)
+    check(m["briefing"] and m["briefing_text"] == "Ring the bell to open the gate.", "the briefing's text: %s" % m, p)
+    check(m["menu_flags"][-1][1] == 0 and m["menu_flags"][-1][0] >= states[3][0], "the menu flags: %s" % m["menu_flags"], p)
 
 
 def case_sample_region_talk_and_distance():
