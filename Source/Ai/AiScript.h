@@ -2,9 +2,8 @@
 // it, and GoalLua, one running goal as its script functions see it. Their script methods
 // are listed in AiScriptMethods.inl and GoalLuaMethods.inl, one binding a line; the same
 // tables declare the members here and register them by name (AiScriptBindings.cpp).
-// A member whose body is still neutral answers what it answers without a think (false,
-// -1, 0 or nothing): "IsNpcPlayer".
-// Every other member acts on the think or the goal.
+// Every member acts on the think or the goal; without one it answers its neutral value
+// (false, -1, 0 or nothing).
 #pragma once
 
 #include "ClassLibrary/Core/Reflection/TLReflection.h"

@@ -217,6 +217,7 @@ bool AiScript::IsSleepSpecialEffectId(int kind, int effectId) const {
 }
 int AiScript::GetNumFriend(float radius) const { return think_ ? think_->CountFriendsWithin(radius) : 0; }
 bool AiScript::IsLocalPlayer() const { return think_ && think_->IsOwnLocalPlayer(); }
+bool AiScript::IsNpcPlayer() const { return think_ && think_->IsOwnNpcPlayer(); }
 
 // ---- the targeting system
 

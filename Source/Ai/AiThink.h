@@ -418,10 +418,11 @@ class AiThink {
   }
   // What the scripts ask of the characters (the answers without any): the local player's
   // CHR_TYPE (-1 without a local player); the other characters within the radius whose
-  // team is not hostile to the own; the own character's local-player test.
+  // team is not hostile to the own; the own character's local-player and NPC-player tests.
   virtual tl_int32 GetLocalPlayerChrType() const { return -1; }
   virtual tl_int32 CountFriendsWithin(tl_float32 radius) const { return (void)radius, 0; }
   virtual bool IsOwnLocalPlayer() const { return false; }
+  virtual bool IsOwnNpcPlayer() const { return false; }
 
   AiThinkOwner* GetThinkOwner() const { return owner2_; }
   AiThinkTargeting* GetTargeting() const { return targeting_; }

@@ -530,6 +530,12 @@ bool ChrAiThink::IsOwnLocalPlayer() const {
   return chr && chr->IsLocalPlayer();
 }
 
+// The character's NPC-player test (slot 42: a player character of an NPC player number).
+bool ChrAiThink::IsOwnNpcPlayer() const {
+  const ChrIns* chr = GetChrIns();
+  return chr && chr->Query42();
+}
+
 }  // namespace NS_ZARN
 
 namespace NS_ZARN {

@@ -179,6 +179,7 @@ class ChrAiThink : public AiThink, public ComThink, public AiObserveThink, publi
   tl_int32 GetLocalPlayerChrType() const override;
   tl_int32 CountFriendsWithin(tl_float32 radius) const override;
   bool IsOwnLocalPlayer() const override;
+  bool IsOwnNpcPlayer() const override;
 
   // Notifications: DispatchNotification (ChrAiNotification.h).
   bool ReceiveNotification(const AiNotification& notification) override;

@@ -65,6 +65,7 @@ class TargetsThink : public AiThink {
     return o && b;
   }
   tl_int32 GetLocalPlayerChrType() const override { return localChrType; }
+  bool IsOwnNpcPlayer() const override { return true; }
 
   struct Observe {
     tl_int32 id, base, target, dir;
@@ -195,6 +196,7 @@ TEST_F(AiScriptTargetsTest, EveryMemberAnswersWithAndWithoutTargetsAndWithoutATh
       {"GetTurnAroundOptimizedDirection(5, 1)", "0", "0", "0"},
       {"GetNumFriend(0)", "0", "0", "0"},
       {"IsLocalPlayer()", "false", "false", "false"},
+      {"IsNpcPlayer()", "true", "true", "false"},
       {"IsChangeState()", "false", "false", "false"},
       {"IsInsideBattleArea()", "false", "false", "false"},
       {"IsApparentAnyFriend()", "false", "false", "false"},
