@@ -16,6 +16,9 @@
 
 namespace NS_ZARN {
 
+// The debug page's end (ZarnSessionManagerDebug.cpp).
+void RemoveSessionDebugPage(DbgMenuNode*& page);
+
 namespace {
 
 ZarnSessionManagerImp* g_sessionManager = nullptr;
@@ -67,6 +70,7 @@ ZarnSessionManagerImp::ZarnSessionManagerImp() {
 }
 
 ZarnSessionManagerImp::~ZarnSessionManagerImp() {
+  RemoveSessionDebugPage(debugPage_);
   GetSessionMiddleware().RemoveListener(&ZarnSessionManagerImp::OnMiddlewareEvent, this);
   storages_.clear();
   ClearRetryQueues();
@@ -628,7 +632,20 @@ tl_int32 ZarnSessionManagerImp::ReceivePacket(const TLWL::WLRefHandle& member, t
                     (kind >= 24 && kind <= 32) || kind == 37 || kind == 38 || kind == 40;
   if (!free && !World().HasPlayerCharacter(member)) return 0;
   PacketStorage* storage = FindStorage(member);
-  return storage ? storage->Take(kind, buffer, capacity) : 0;
+  const tl_int32 taken = storage ? storage->Take(kind, buffer, capacity) : 0;
+  if (taken > 0 && kind >= 0 && kind < kPacketKinds) {
+    ++receivedKindCount_[kind];
+    receivedKindBytes_[kind] += taken + kPacketHeaderSize;
+  }
+  return taken;
+}
+
+tl_int32 ZarnSessionManagerImp::GetReceivedKindCount(tl_int32 kind) const {
+  return kind >= 0 && kind < kPacketKinds ? receivedKindCount_[kind] : 0;
+}
+
+tl_int32 ZarnSessionManagerImp::GetReceivedKindBytes(tl_int32 kind) const {
+  return kind >= 0 && kind < kPacketKinds ? receivedKindBytes_[kind] : 0;
 }
 
 tl_int32 ZarnSessionManagerImp::ReceiveFromHost(tl_int32 kind, void* buffer, tl_int32 capacity) {

@@ -18,6 +18,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
 class GwPlayerDataMan;
 class ZarnBlockPlayerList;
 
@@ -163,7 +164,18 @@ class ZarnSessionManagerImp {
   // The hosted session's eleven attributes.
   void BuildHostAttributes(TLWL::WLVector<TLWL::WLValue>& out) const;
 
+  // ---- the debug page: a node "Network" under the root (nothing without one, or when
+  // the page exists); it goes with the manager.
+  void BuildDebugPage(DbgMenuNode* root);
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
+  bool IsDebugAutoMatching() const { return debugAutoMatching_ != 0; }
+  // The packets of a kind (0..59) taken from the members' storages since the start and
+  // their bytes (header and payload); 0 for another kind.
+  tl_int32 GetReceivedKindCount(tl_int32 kind) const;
+  tl_int32 GetReceivedKindBytes(tl_int32 kind) const;
+
  private:
+  friend struct SessionManagerDebugPage;
   struct MemberQueue {
     TLWL::WLRefHandle member;
     std::deque<std::unique_ptr<Packet>> packets;
@@ -252,6 +264,10 @@ class ZarnSessionManagerImp {
   // EnterInWorldPhase gave the guest its phantom's character type.
   tl_uint8 joinKindApplied_ = 0;
   tl_uint8 inPlay_ = 0;
+  DbgMenuNode* debugPage_ = nullptr;
+  tl_uint8 debugAutoMatching_ = 0;
+  tl_int32 receivedKindCount_[kPacketKinds] = {};
+  tl_int32 receivedKindBytes_[kPacketKinds] = {};
 };
 
 }  // namespace NS_ZARN

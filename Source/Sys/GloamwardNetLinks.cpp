@@ -149,9 +149,13 @@ ProgramSessionWorld g_sessionWorld;
 void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt);
 PartyMemberInfo* Party();
 
-// One frame of the session: the manager (made on the first) and the test session's driver.
+// One frame of the session: the manager (made on the first, with its debug page under the
+// debug menu's root) and the test session's driver.
 void StepSession(tl_float32 dt) {
   ZarnSessionManagerImp* s = ZarnSessionManagerImp::Create();
+  if (!s->GetDebugPage()) {
+    if (ZarnSystem* system = ZarnSystem::GetInstance()) s->BuildDebugPage(system->GetDebugMenuRoot());
+  }
   s->Update(dt);
   DriveSession(*s, dt);
   if (Party()) Party()->Update(dt, s->GetMemberCount());

@@ -5,6 +5,9 @@
 #include <map>
 #include <thread>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/GwPlayerDataMan.h"
@@ -340,6 +343,64 @@ TEST_F(SessionManagerTest, AssessmentsAreCountedReceivedAndCleared) {
   middleware.local = TLWL::WLRefHandle();
   manager->GetLocalOnlineIdText(text);
   EXPECT_TRUE(text.empty());
+}
+
+// The page's lines of one item.
+std::vector<std::u16string> ItemLines(DbgMenuItem* item) {
+  dbgmenutest::RecordingDraw draw;
+  if (item) item->Draw(draw, 0);
+  return draw.lines;
+}
+
+TEST_F(SessionManagerTest, DebugPageShowsTheSessionCountsTakenPacketsAndActs) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(nullptr);
+  EXPECT_EQ(manager->GetDebugPage(), nullptr);
+  manager->BuildDebugPage(root);
+  auto* page = static_cast<DbgMenuItemNode*>(manager->GetDebugPage());
+  ASSERT_NE(page, nullptr);
+  manager->BuildDebugPage(root);  // once only
+  ASSERT_EQ(root->GetChildCount(), 1u);
+  ASSERT_EQ(page->GetChildCount(), 10u);
+  HostWithGuest();
+  // The guest's assessment (kind 32, 4 bytes) is taken by the manager's update.
+  session.in[{2, 1}].chunks = {NetFrame(32, 4, {3, 0, 0, 0})};
+  manager->Update(1.0f / 30.0f);
+  manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(manager->GetReceivedKindCount(32), 1);
+  EXPECT_EQ(manager->GetReceivedKindBytes(32), 12);
+  EXPECT_EQ(manager->GetReceivedKindCount(60), 0);
+  std::vector<std::u16string> state = ItemLines(page->GetChild(0));
+  ASSERT_EQ(state.size(), 2u);
+  EXPECT_EQ(state[0], u"State : Host(3)  Member Limit : 4");
+  std::vector<std::u16string> counts = ItemLines(page->GetChild(1));
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_NE(counts[0].find(u"Member : 2  PacketStorage : 1"), std::u16string::npos) << std::string(counts[0].begin(), counts[0].end());
+  EXPECT_NE(counts[1].find(u"Summon : 1"), std::u16string::npos);
+  std::vector<std::u16string> players = ItemLines(page->GetChild(3));
+  ASSERT_EQ(players.size(), 4u);
+  EXPECT_EQ(players[1], u"Remote Player[0] : PlayerNo 2");
+  EXPECT_EQ(players[2], u"Remote Player[1] : ---");
+  auto* kinds = static_cast<DbgMenuItemNode*>(page->GetChild(4));
+  ASSERT_EQ(kinds->GetChildCount(), static_cast<tl_size>(kPacketKinds));
+  EXPECT_EQ(ItemLines(kinds->GetChild(32)), (std::vector<std::u16string>{u"PacketType[32] :  Count[ 1]  TotalSize[      12]Byte"}));
+  // The switches and the tests.
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  page->GetChild(6)->Update(decide, 0);
+  EXPECT_TRUE(manager->IsDebugAutoMatching());
+  EXPECT_EQ(ItemLines(page->GetChild(6)), (std::vector<std::u16string>{u"Debug AutoMatching 【ON】"}));
+  EXPECT_FALSE(manager->IsConnectionLostRaised());
+  page->GetChild(7)->Update(decide, 0);
+  EXPECT_TRUE(manager->IsConnectionLostRaised());
+  session.acceptLeave = true;
+  page->GetChild(5)->Update(decide, 0);
+  EXPECT_EQ(manager->GetState(), kSessionOnLeaveSession);
+  // The manager's end takes its page away.
+  manager.reset();
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  manager = std::make_unique<ZarnSessionManagerImp>();
+  delete root;
 }
 
 TEST_F(SessionManagerTest, HostileStreamHeaderDropsTheMembersStream) {

@@ -1702,6 +1702,29 @@ def debug_menu_root():
     return menu["entries"], menu["player_page_path"]
 
 
+def case_debug_menu_network_page():
+    # The session manager's page "Network" under the root: without a session its state is
+    # None, the member limit 4, nothing bound; its "Recieve Paket Info" lists the 60 kinds,
+    # none taken; the leave, auto-matching and event-test items follow.
+    entries, path = debug_menu_root()
+    check("Network" in entries, "no Network page at the root: %s" % entries)
+    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("Network")])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"] == "ROOT / Network", "not on the Network page: %r (%s)" % (menu["page"], menu["pages_seen"]), p)
+    lines = menu["entries"]
+    check(any(e.startswith("State : None(0)  Member Limit : 4") for e in lines), "the state line: %s" % lines, p)
+    check("Recieve Paket Info" in lines and "Leave Session" in lines and "Debug AutoMatching \u3010OFF\u3011" in lines,
+          "the page's items: %s" % lines, p)
+    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("Network"), lines.index("Recieve Paket Info")])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    kinds = r["debug_menu"]["entries"]
+    check(len(kinds) == 60 and kinds[32] == "PacketType[32] :  Count[ 0]  TotalSize[       0]Byte",
+          "the packet kinds: %s" % kinds[:3], p)
+
+
 def case_debug_menu_event_and_navigation_pages():
     entries, path = debug_menu_root()
     # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
