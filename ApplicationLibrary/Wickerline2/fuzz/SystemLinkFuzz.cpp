@@ -29,7 +29,10 @@ class FuzzSession : public TLWLD::SystemLinkSession {
  public:
   explicit FuzzSession(TLWLD::SocketManager* sockets) : SystemLinkSession(nullptr), sockets_(sockets) {}
   ~FuzzSession() override { StopWorker(); }
-  TLWLD::SystemLinkHostService* CreateHostService() override { return new TLWLD::SystemLinkHostService(sockets_); }
+  TLWLD::SystemLinkHostService* CreateHostService() override {
+    return new (alignof(TLWLD::SystemLinkHostService), TLWLD::GetMiddlewareHeap()) TLWLD::SystemLinkHostService(sockets_);
+  }
+  TLWLD::SystemLinkSessionSearchService* CreateSearchService() override { return nullptr; }
   void Join(const TLWL::WLRefHandle& local, const TLWL::WLRefHandle& host, const TLWL::WLRefHandle& other,
             bool hosting) {
     {

@@ -81,8 +81,9 @@ class TestSession : public TLWLD::SystemLinkSession {
   ~TestSession() override { StopWorker(); }
   TLWLD::SystemLinkHostService* CreateHostService() override {
     if (refuseHost) return nullptr;
-    return new TLWLD::SystemLinkHostService(sockets_);
+    return new (alignof(TLWLD::SystemLinkHostService), TLWLD::GetMiddlewareHeap()) TLWLD::SystemLinkHostService(sockets_);
   }
+  TLWLD::SystemLinkSessionSearchService* CreateSearchService() override { return nullptr; }
 
   // The kinds sent to the member, in order.
   std::vector<tl_uint8> SentKinds(tl_uint32 address) {
