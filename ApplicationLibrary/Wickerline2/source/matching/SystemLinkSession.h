@@ -53,6 +53,10 @@ class SystemLinkSession : public MatchingSessionBase {
   // The most user entries and queued retries kept (a peer cannot grow them without bound).
   static constexpr tl_size kUserEntryLimit = 32;
   static constexpr tl_size kRetryLimit = 64;
+  // Event kind posted when a join's target runs another middleware version.
+  static constexpr tl_int32 kVersionMismatchEvent = 39;
+  // The most search results a search-and-join asks for.
+  static constexpr tl_int32 kSearchAndJoinResults = 25;
 
   struct UserEntry {
     tl_uint8 role = 0;
@@ -173,11 +177,6 @@ class SystemLinkSession : public MatchingSessionBase {
   static bool IsLocalNetworkAddress(tl_uint32 address);
 
  protected:
-  // Event kind posted when a join's target runs another middleware version.
-  static constexpr tl_int32 kVersionMismatchEvent = 39;
-  // The most search results a search-and-join asks for.
-  static constexpr tl_int32 kSearchAndJoinResults = 25;
-
   // Requests 1, 2, 3 and 6 (on the worker).
   tl_uint32 DoCreate() override;
   tl_uint32 DoJoin() override;
