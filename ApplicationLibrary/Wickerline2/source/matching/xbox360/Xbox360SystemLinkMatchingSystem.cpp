@@ -18,7 +18,10 @@ tl_uint32 TLWLD::Xbox360SystemLinkMatchingSystem::TranslateSocketKind(tl_int32 k
   return SystemLinkMatchingSystem::TranslateSocketKind(kind);
 }
 
-void TLWLD::Xbox360SystemLinkMatchingSystem::StopHook() { XNetCleanup(); }
+// The platform's network clean-up is the engine network service's, which the base's stop
+// runs next: cleaning up here as well would leave the service's own clean-up without a
+// started network (a panic).
+void TLWLD::Xbox360SystemLinkMatchingSystem::StopHook() {}
 
 TLWLD::MatchingSessionBase* TLWLD::Xbox360SystemLinkMatchingSystem::CreateSystemLinkSession() {
   auto* session = new (alignof(Xbox360SystemLinkSession), GetMiddlewareHeap())

@@ -1,7 +1,7 @@
 // The platform form of the local-network matching system, the one the program makes when
 // the middleware starts without the platform's online service: its sessions and searches
-// are the platform forms, the voice-and-data kind keeps its own protocol, the local player
-// is described by platform player data, and stopping cleans the platform's network up.
+// are the platform forms, the voice-and-data kind keeps its own protocol and the local
+// player is described by platform player data.
 #pragma once
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkMatchingSystem.h"
