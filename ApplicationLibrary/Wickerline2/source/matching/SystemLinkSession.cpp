@@ -1,6 +1,8 @@
 // Not in a unity build: its file-local helpers share names with those of the session files.
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
 
+#include <utility>
+
 #include "ApplicationLibrary/Wickerline2/source/WLCommon.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
@@ -354,22 +356,27 @@ void TLWLD::SystemLinkSession::HandleMemberLoss(const TLWL::WLRefHandle& member)
     TLScopedLock session(SessionLock());
     if (!Lists().IsMember(member) && !Lists().IsJoining(member)) return;
   }
-  TLScopedLock lock(networkLock_);
-  // A loss already being handled (the member's entry is closing, or new and not yet
-  // connected) is not handled twice; entries of other members do not stop it.
-  for (const UserEntry& entry : userEntries_) {
-    if (entry.member.Equals(member) && (entry.state == kEntryDisconnecting || entry.state == kEntryNew)) return;
+  {
+    TLScopedLock lock(networkLock_);
+    // A loss already being handled (the member's entry is closing, or new and not yet
+    // connected) is not handled twice; entries of other members do not stop it.
+    for (const UserEntry& entry : userEntries_) {
+      if (entry.member.Equals(member) && (entry.state == kEntryDisconnecting || entry.state == kEntryNew)) return;
+    }
+    if (userEntries_.size() < kUserEntryLimit) {
+      UserEntry entry;
+      entry.state = kEntryDisconnecting;
+      entry.member = member;
+      TLWL::WLVectorAppend(userEntries_, entry);
+    }
   }
+  // The sockets are told without the network lock: the socket manager calls the listeners
+  // (which take the network lock) with its own lock held, and a request's worker comes
+  // here too.
   WLSocketDescriptorList descriptions;
   CopyUserSocketDescriptions(descriptions);
   controller->DisconnectMember(descriptions, member);
   DisconnectSessionSocket(member);
-  if (userEntries_.size() < kUserEntryLimit) {
-    UserEntry entry;
-    entry.state = kEntryDisconnecting;
-    entry.member = member;
-    TLWL::WLVectorAppend(userEntries_, entry);
-  }
   TLWL::WLVector<TLWL::WLValue> properties;
   CopySessionProperties(properties);
   TLScopedLock session(SessionLock());
@@ -786,22 +793,33 @@ tl_uint32 TLWLD::SystemLinkSession::DoCreate() {
     Lists().AddJoining(local);
     Lists().AddHostChange(local);
   }
+  // The host service starts (and opens its sockets) without the network lock: the socket
+  // manager calls the listeners, which take it, with its own lock held.
+  SystemLinkHostService* service = nullptr;
   {
     TLScopedLock lock(networkLock_);
-    if (!hostService_) hostService_ = CreateHostService();
-    bool started = false;
-    if (hostService_) {
-      TLWL::WLVector<TLWL::WLValue> properties;
-      CopySessionProperties(properties);
-      hostService_->SetProperties(properties);
-      started = hostService_->StartAnswering();
+    std::swap(service, hostService_);
+  }
+  if (!service) service = CreateHostService();
+  bool started = false;
+  if (service) {
+    TLWL::WLVector<TLWL::WLValue> properties;
+    CopySessionProperties(properties);
+    service->SetProperties(properties);
+    started = service->StartAnswering();
+  }
+  if (!started) {
+    if (service) {
+      service->StopAnswering();
+      TLDelete(service);
     }
-    if (!started) {
-      DeleteHostServiceLocked();
-      TLScopedLock session(SessionLock());
-      Lists().Clear();
-      return kMatchingHostSetupFailed;
-    }
+    TLScopedLock session(SessionLock());
+    Lists().Clear();
+    return kMatchingHostSetupFailed;
+  }
+  {
+    TLScopedLock lock(networkLock_);
+    hostService_ = service;
   }
   const tl_uint32 opened = OpenSessionSockets();
   if (opened != kMatchingOk) {
@@ -883,12 +901,19 @@ tl_uint32 TLWLD::SystemLinkSession::Handshake(const TLWL::WLRefHandle& host, tl_
     UserSocketController* controller = GetController();
     WLSocketDescriptorList descriptions;
     CopyUserSocketDescriptions(descriptions);
-    TLScopedLock lock(networkLock_);
-    for (UserEntry& entry : userEntries_) {
-      if (entry.role != 1 || entry.state != kEntryConnecting) continue;
-      if (controller) controller->DisconnectMember(descriptions, entry.member);
-      DisconnectSessionSocket(entry.member);
-      entry.state = kEntryDisconnecting;
+    TLWL::WLVector<TLWL::WLRefHandle> dropped;
+    {
+      TLScopedLock lock(networkLock_);
+      for (UserEntry& entry : userEntries_) {
+        if (entry.role != 1 || entry.state != kEntryConnecting) continue;
+        entry.state = kEntryDisconnecting;
+        TLWL::WLVectorAppend(dropped, entry.member);
+      }
+    }
+    // The sockets without the network lock (see HandleMemberLoss).
+    for (const TLWL::WLRefHandle& member : dropped) {
+      if (controller) controller->DisconnectMember(descriptions, member);
+      DisconnectSessionSocket(member);
     }
     return kMatchingSocketsFailed;
   }
@@ -1016,13 +1041,13 @@ tl_uint32 TLWLD::SystemLinkSession::DoLeave() {
     if (gone) break;
     TLSleepMicroseconds(66666);
   }
+  // Each drop and loss takes the network lock itself and tells the sockets without it.
+  for (const TLWL::WLRefHandle& member : all) {
+    if (member.Equals(local)) continue;
+    DropMemberEntries(member);
+    HandleMemberLoss(member);
+  }
   {
-    TLScopedLock lock(networkLock_);
-    for (const TLWL::WLRefHandle& member : all) {
-      if (member.Equals(local)) continue;
-      DropMemberEntries(member);
-      HandleMemberLoss(member);
-    }
     TLScopedLock session(SessionLock());
     Lists().Clear();
   }
