@@ -141,6 +141,7 @@ class TestSession : public TLWLD::SystemLinkSession {
   bool refuseHost = false;
   std::atomic<int> leaves{0};
   std::vector<tl_uint32> sessionDisconnects;
+  std::atomic<int> disconnectsUnderLock{0};
   bool leaveForReal = false;
   bool socketConnectOk = true;
   bool socketConnected = true;
@@ -170,6 +171,14 @@ class TestSession : public TLWLD::SystemLinkSession {
   }
   void DisconnectSessionSocket(const WLRefHandle& member) override {
     sessionDisconnects.push_back(member.GetAddress());
+    // The socket manager calls the listeners (which take the network lock) with its own
+    // lock held: the sockets are told only while another thread could take the lock.
+    std::thread other([this] {
+      const bool free = NetworkLock().TryLock() == TLKR::kTLSyncSuccess;
+      if (free) NetworkLock().Unlock();
+      if (!free) ++disconnectsUnderLock;
+    });
+    other.join();
   }
   bool ConnectSessionSocket(const WLRefHandle& member) override {
     socketConnects.push_back(member.GetAddress());
@@ -889,6 +898,7 @@ TEST_F(SystemLinkSessionTest, JoinHandshakeSucceedsOrFailsWithItsCodeWithinTheTi
     // After the handshake began the session socket lets the host go first.
     const bool handshake = opened && c.hostConnects;
     EXPECT_EQ(handshake, std::count(session_->sessionDisconnects.begin(), session_->sessionDisconnects.end(), kHost) > 0);
+    EXPECT_EQ(0, session_->disconnectsUnderLock.load());
     if (!c.membersConnect) {
       // The listed member still connecting was dropped on the user sockets.
       EXPECT_NE(controller_.disconnects.end(),
@@ -899,6 +909,21 @@ TEST_F(SystemLinkSessionTest, JoinHandshakeSucceedsOrFailsWithItsCodeWithinTheTi
     }
     session_.reset();
   }
+}
+
+TEST_F(SystemLinkSessionTest, TheSocketsAreToldOfALossWithoutTheNetworkLock) {
+  session_->leaveForReal = true;
+  session_->socketDisconnected = true;
+  JoinedClient();
+  session_->AddJoining(other_);
+  // A member lost on the session port, then a leave that lets every other member go.
+  session_->GetSessionListener()->OnMemberDisconnected(other_, 10010, nullptr, 0);
+  EXPECT_EQ((std::vector<tl_uint32>{kOther}), session_->sessionDisconnects);
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestLeave(0));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_NE(session_->sessionDisconnects.end(),
+            std::find(session_->sessionDisconnects.begin(), session_->sessionDisconnects.end(), kHost));
+  EXPECT_EQ(0, session_->disconnectsUnderLock.load());
 }
 
 TEST_F(SystemLinkSessionTest, SearchAndJoinWithoutAnySessionFoundFails) {
