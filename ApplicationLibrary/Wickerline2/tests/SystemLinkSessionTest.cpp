@@ -8,13 +8,17 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <string>
 #include <thread>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkSession.h"
+#include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
+#include "Platform/Live/XLive.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/OnlineIDData.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
@@ -1016,6 +1020,67 @@ TEST_F(SystemLinkSessionTest, PlatformFormKeysTravelInTheSixtyByteSessionInfo) {
   EXPECT_EQ(kHost, made.GetAddress());
   ASSERT_EQ(TLWLD::kRequestAccepted, session.RequestLeave(0));
   ASSERT_TRUE(session.WaitIdle());
+}
+
+// The user's platform identity where the middleware reads it.
+class Identity : public TLUP::TLRegistry {
+ public:
+  bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) override {
+    if (std::strcmp(key, "User.Xbox360.XUID") == 0 && type == TLUP::kRegistryEight && *size >= 8) {
+      std::memcpy(buffer, &xuid, 8);
+      *size = 8;
+      return true;
+    }
+    if (std::strcmp(key, "User.OnlineName") == 0 && type == TLUP::kRegistryText && *size >= 12) {
+      const char16_t name[6] = u"Alpha";
+      std::memcpy(buffer, name, 12);
+      *size = 12;
+      return true;
+    }
+    return false;
+  }
+  bool Set(const char*, tl_uint32, const void*, tl_uint32) override { return false; }
+  bool Exists(const char*) override { return false; }
+  bool Load(TLIO::TLReader&) override { return false; }
+  bool Save(TLIO::TLWriter&) override { return false; }
+  tl_uint64 xuid = 0x0009000000000A01ull;
+};
+
+TEST_F(SystemLinkSessionTest, PlatformMatchingSystemMakesPlatformSessionsAndTheLocalPlayer) {
+  TLWLD::Xbox360SystemLinkMatchingSystem system(&manager_);
+  struct Case {
+    tl_int32 kind;
+    tl_uint32 protocol;
+  };
+  for (const Case& c : {Case{4096, 0x1000u}, Case{4097, 0x1001u}, Case{8192, 8192u}, Case{7, 0x1001u}}) {
+    EXPECT_EQ(c.protocol, system.TranslateSocketKind(c.kind)) << c.kind;
+  }
+  TLWL::WLVector<tl_uint32> addresses(1, 0x7F000005u);
+  system.SetSearchAddresses(addresses);
+  auto* session = dynamic_cast<TLWLD::Xbox360SystemLinkSession*>(system.CreateSession());
+  ASSERT_NE(nullptr, session);
+  EXPECT_EQ(addresses, session->GetSearchAddresses());
+  EXPECT_EQ(&system, session->GetMatchingSystem());
+  system.DestroySession(session);
+  EXPECT_EQ(0u, system.GetSessionCount());
+
+  // Without the user's identity the local player stays as it was.
+  Identity identity;
+  identity.xuid = 0;
+  TLWLD::SetCurrentUserRegistry(&identity);
+  EXPECT_FALSE(system.UpdateLocalPlayer(0));
+  identity.xuid = 0x0009000000000A01ull;
+  ASSERT_TRUE(system.UpdateLocalPlayer(0));
+  TLWLD::SetCurrentUserRegistry(nullptr);
+  WLRefHandle own;
+  TLWLD::GetPlayerDataManager()->GetLocalPlayerData(own);
+  ASSERT_TRUE(own.IsValid());
+  EXPECT_EQ(0x0009000000000A01ull, TLWLD::Xbox360SystemLinkPlayerDataHelper(own).GetUserId());
+  XNADDR title{};
+  XNetGetTitleXnAddr(&title);
+  tl_uint8 recorded[36];
+  TLWLD::Xbox360SystemLinkPlayerDataHelper(own).GetXnAddr(recorded);
+  EXPECT_EQ(0, std::memcmp(&title, recorded, 36));
 }
 
 TEST_F(SystemLinkSessionTest, PlatformFormElectsTheLowestCardAddress) {
