@@ -143,13 +143,7 @@ void StartIfNeeded(Service& s) {
   if (const char* index = std::getenv("GLOAMWARD_LIVE_ADDRESS")) {
     char* end = nullptr;
     long n = std::strtol(index, &end, 10);
-    if (end && *end == 0 && n >= 2 && n <= 254) {
-      const std::uint8_t own[4] = {127, 0, 0, static_cast<std::uint8_t>(n)};
-      std::memcpy(&s.titleAddress.ina, own, 4);
-      std::memcpy(&s.titleAddress.inaOnline, own, 4);
-      const std::uint8_t card[6] = {2, 0, 0, 0, 0, static_cast<std::uint8_t>(n)};
-      std::memcpy(s.titleAddress.abEnet, card, 6);
-    }
+    if (end && *end == 0 && n >= 2 && n <= 254) s.titleAddress = XLiveLocalTitleAddressAt(static_cast<std::uint8_t>(n));
   }
 }
 
@@ -809,6 +803,19 @@ DWORD XNetGetTitleXnAddr(XNADDR* address) {
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.titleAddressStatus != XNET_GET_XNADDR_PENDING) *address = s.titleAddress;
   return s.titleAddressStatus;
+}
+
+XNADDR XLiveLocalTitleAddressAt(std::uint8_t n) {
+  XNADDR address;
+  std::memset(&address, 0, sizeof address);
+  const std::uint8_t own[4] = {127, 0, 0, n};
+  std::memcpy(&address.ina, own, 4);
+  std::memcpy(&address.inaOnline, own, 4);
+  if (n >= 2) {
+    const std::uint8_t card[6] = {2, 0, 0, 0, 0, n};
+    std::memcpy(address.abEnet, card, 6);
+  }
+  return address;
 }
 
 void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status) {

@@ -247,6 +247,10 @@ DWORD XLiveLocalCountGamerCardRequests();
 void XLiveLocalSetMessageBoxAnswer(DWORD answer);
 // The record and status XNetGetTitleXnAddr answers (address null keeps the record).
 void XLiveLocalSetTitleAddress(const XNADDR* address, DWORD status);
+// The record the local service gives a title at the loopback address 127.0.0.N: its
+// address twice and, from N = 2 on (GLOAMWARD_LIVE_ADDRESS), the card address
+// 02-00-00-00-00-N; 127.0.0.1 has a zero card address.
+XNADDR XLiveLocalTitleAddressAt(std::uint8_t n);
 
 // ---- session records ----
 

@@ -911,6 +911,7 @@ struct AddressEntry {
   std::uint8_t sessionId[8] = {};
 };
 std::mutex g_addressLock;
+bool g_localNetwork = false;  // XLiveLocalSetLocalNetwork
 std::map<std::uint32_t, AddressEntry> g_addresses;  // by IPv4 address, network order
 std::map<std::uint64_t, std::array<std::uint8_t, 16>> g_keys;
 std::map<std::uint64_t, std::vector<std::uint8_t>> g_qosData;
@@ -1424,10 +1425,24 @@ int XNetInAddrToXnAddr(in_addr address, XNADDR* result, std::uint8_t* sessionId)
   if (!result) return WSAEINVAL;
   std::lock_guard<std::mutex> guard(g_addressLock);
   auto it = g_addresses.find(address.s_addr);
-  if (it == g_addresses.end()) return WSAEINVAL;
+  if (it == g_addresses.end()) {
+    // On a local network a title (127.0.0.1 to 127.0.0.8) is known by its address alone,
+    // as a peer on a real local network is by its datagrams: the record the local service
+    // gives the title there, with no session id.
+    const std::uint32_t ip = ntohl(address.s_addr);
+    if (!g_localNetwork || (ip >> 8) != 0x7F0000u || (ip & 0xFFu) < 1 || (ip & 0xFFu) > 8) return WSAEINVAL;
+    *result = XLiveLocalTitleAddressAt(static_cast<std::uint8_t>(ip & 0xFFu));
+    if (sessionId) std::memset(sessionId, 0, 8);
+    return 0;
+  }
   *result = it->second.address;
   if (sessionId) std::memcpy(sessionId, it->second.sessionId, 8);
   return 0;
+}
+
+void XLiveLocalSetLocalNetwork(BOOL on) {
+  std::lock_guard<std::mutex> guard(g_addressLock);
+  g_localNetwork = on != FALSE;
 }
 
 int XNetUnregisterInAddr(in_addr address) {

@@ -161,9 +161,14 @@ int XNetRegisterKey(const std::uint8_t* sessionId, const std::uint8_t* key);
 int XNetUnregisterKey(const std::uint8_t* sessionId);
 // The IPv4 address (network order) of an address record: its 127.0.0.N.
 int XNetXnAddrToInAddr(const XNADDR* address, const std::uint8_t* sessionId, in_addr* result);
-// The address record and the session id an address was made from.
+// The address record and the session id an address was made from; on a local network
+// (XLiveLocalSetLocalNetwork), for an address not made so among 127.0.0.1 to 127.0.0.8,
+// the record of the title there (XLiveLocalTitleAddressAt) with a zero session id.
 int XNetInAddrToXnAddr(in_addr address, XNADDR* result, std::uint8_t* sessionId);
 int XNetUnregisterInAddr(in_addr address);
+// Whether this machine plays on a local network (off by default): the loopback addresses
+// 127.0.0.1 to 127.0.0.8 stand for the titles of a local network then.
+void XLiveLocalSetLocalNetwork(BOOL on);
 
 // ---- the service ----
 

@@ -36,6 +36,7 @@ struct SocketState {
 struct NetState {
   std::mutex lock;
   int startCount = 0;
+  std::uint32_t ownAddress = 0;
   std::map<int, SocketState> sockets;
 };
 
@@ -244,8 +245,25 @@ int bind(SOCKET s, const sockaddr* address, int length) {
   if (!Started()) return Fail(WSANOTINITIALISED);
   if (!Find(s)) return SOCKET_ERROR;
   if (!address || length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
+  const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(address);
+  if (address->sa_family == AF_INET && in->sin_addr.s_addr == htonl(INADDR_ANY) && State().ownAddress != 0) {
+    sockaddr_in own = *in;
+    own.sin_addr.s_addr = htonl(State().ownAddress);
+    if (::bind(Fd(s), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) return FailErrno();
+    return 0;
+  }
   if (::bind(Fd(s), address, static_cast<socklen_t>(length)) != 0) return FailErrno();
   return 0;
+}
+
+void SetOwnAddress(std::uint32_t address) {
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().ownAddress = address;
+}
+
+std::uint32_t GetOwnAddress() {
+  std::lock_guard<std::mutex> guard(State().lock);
+  return State().ownAddress;
 }
 
 int connect(SOCKET s, const sockaddr* address, int length) {

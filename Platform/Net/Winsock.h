@@ -154,7 +154,13 @@ void WSASetLastError(int error);
 SOCKET socket(int family, int type, int protocol);
 int closesocket(SOCKET s);
 int shutdown(SOCKET s, int how);
+// A bind to the any-address binds the machine's own address instead when one is set
+// (SetOwnAddress): several instances on one machine then each have their own loopback
+// address (127.0.0.N) with the same fixed ports.
 int bind(SOCKET s, const sockaddr* address, int length);
+// The own address of later binds (IPv4, host order); 0 binds the any-address again.
+void SetOwnAddress(std::uint32_t address);
+std::uint32_t GetOwnAddress();
 int connect(SOCKET s, const sockaddr* address, int length);
 int listen(SOCKET s, int backlog);
 SOCKET accept(SOCKET s, sockaddr* address, int* length);

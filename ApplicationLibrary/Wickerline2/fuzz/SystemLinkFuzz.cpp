@@ -11,6 +11,7 @@
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkHostService.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSessionSearchService.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkHostService.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkSession.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkSessionSearchService.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
@@ -29,7 +30,10 @@ class FuzzSession : public TLWLD::SystemLinkSession {
  public:
   explicit FuzzSession(TLWLD::SocketManager* sockets) : SystemLinkSession(nullptr), sockets_(sockets) {}
   ~FuzzSession() override { StopWorker(); }
-  TLWLD::SystemLinkHostService* CreateHostService() override { return new TLWLD::SystemLinkHostService(sockets_); }
+  TLWLD::SystemLinkHostService* CreateHostService() override {
+    return new (alignof(TLWLD::SystemLinkHostService), TLWLD::GetMiddlewareHeap()) TLWLD::SystemLinkHostService(sockets_);
+  }
+  TLWLD::SystemLinkSessionSearchService* CreateSearchService() override { return nullptr; }
   void Join(const TLWL::WLRefHandle& local, const TLWL::WLRefHandle& host, const TLWL::WLRefHandle& other,
             bool hosting) {
     {
@@ -70,6 +74,46 @@ class FuzzSession : public TLWLD::SystemLinkSession {
   TLWLD::SocketManager* sockets_;
   tl_uint8 scratch_[2048];
 };
+
+// The platform form over memory sockets (no member is connected there: every send finds
+// no stream), joined like the plain one.
+class FuzzPlatformSession : public TLWLD::Xbox360SystemLinkSession {
+ public:
+  explicit FuzzPlatformSession(TLWLD::SocketManager* sockets) : Xbox360SystemLinkSession(nullptr, nullptr, sockets) {}
+  ~FuzzPlatformSession() override { StopWorker(); }
+  void Join(const TLWL::WLRefHandle& local, const TLWL::WLRefHandle& host, const TLWL::WLRefHandle& other,
+            bool hosting) {
+    {
+      TLScopedLock lock(SessionLock());
+      Lists().AddJoining(local);
+      Lists().AddJoining(other);
+      if (!hosting) {
+        Lists().AddJoining(host);
+        Lists().currentHost = host;
+      }
+    }
+    if (hosting) {
+      BecomeHost();
+    } else {
+      SetJoinedHost(host);
+    }
+    Activate();
+  }
+};
+
+// Reads one member's messages and checks what must hold after any input.
+template <class Session>
+void ReadAsMember(Session& session, const std::uint8_t* data, std::size_t size, bool hosting,
+                  const TLWL::WLRefHandle& local, const TLWL::WLRefHandle& host, const TLWL::WLRefHandle& other,
+                  const TLWL::WLRefHandle& sender) {
+  session.Join(local, host, other, hosting);
+  TLIO::TLMemoryInputStream messages(data, static_cast<tl_uint32>(size));
+  session.ReadMemberMessages(&messages, sender);
+  if (messages.GetRemaining() != 0) std::abort();
+  if (static_cast<tl_size>(session.GetConnectingUserCount()) > TLWLD::SystemLinkSession::kUserEntryLimit) std::abort();
+  if (session.GetRetryCount() > TLWLD::SystemLinkSession::kRetryLimit) std::abort();
+  session.RetrySends();
+}
 
 class NoController : public TLWLD::UserSocketController {
  public:
@@ -146,15 +190,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || size > 0x10000) return 0;
   Discovery& discovery = Get();
   if ((data[0] & 4) != 0) {
+    const bool hosting = (data[0] & 8) != 0;
+    const TLWL::WLRefHandle& sender = (data[0] & 16) != 0 ? discovery.joinedHost : discovery.other;
+    // Bit 5: the platform form (its join request, listed members given the session keys).
+    if ((data[0] & 32) != 0) {
+      FuzzPlatformSession session(&discovery.sockets);
+      session.SetUserSocketController(&discovery.controller);
+      ReadAsMember(session, data + 1, size - 1, hosting, discovery.local, discovery.joinedHost, discovery.other, sender);
+      return 0;
+    }
     FuzzSession session(&discovery.sockets);
     session.SetUserSocketController(&discovery.controller);
-    session.Join(discovery.local, discovery.joinedHost, discovery.other, (data[0] & 8) != 0);
-    TLIO::TLMemoryInputStream messages(data + 1, static_cast<tl_uint32>(size - 1));
-    session.ReadMemberMessages(&messages, (data[0] & 16) != 0 ? discovery.joinedHost : discovery.other);
-    if (messages.GetRemaining() != 0) std::abort();
-    if (static_cast<tl_size>(session.GetConnectingUserCount()) > TLWLD::SystemLinkSession::kUserEntryLimit) std::abort();
-    if (session.GetRetryCount() > TLWLD::SystemLinkSession::kRetryLimit) std::abort();
-    session.RetrySends();
+    ReadAsMember(session, data + 1, size - 1, hosting, discovery.local, discovery.joinedHost, discovery.other, sender);
     return 0;
   }
   TLIO::TLMemoryInputStream in(data + 1, static_cast<tl_uint32>(size - 1));

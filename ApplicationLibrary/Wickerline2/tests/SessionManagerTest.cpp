@@ -15,6 +15,7 @@
 #include "ApplicationLibrary/Wickerline2/tests/WLTestFakes.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Extended/UserPreference/TLRegistry.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
 #include "Platform/Live/XLive.h"
 
 namespace wl_session_manager_test {
@@ -104,6 +105,18 @@ TEST_F(SessionManagerTest, MatchingStateAndServerListFollowTheMainThread) {
     }
   }
   EXPECT_EQ(lists, 1);
+}
+
+// Local-network play is not offered: asking for it raises the panic before any matching
+// system is made, and live play can start afterwards.
+TEST_F(SessionManagerTest, SystemLinkModeRaisesItsPanic) {
+  EXPECT_EQ("G4WL版はシステムリンク未対応。", gwtest::PanicText([] { TLWL::WLStartMainThread(false, true); }));
+  TLWL::WLSessionManager* manager = TLWL::WLGetSessionManager();
+  EXPECT_EQ(manager->GetMatchingState(), 5);
+  // The panic ends the program; here the start's first steps are undone by hand.
+  TLWL::WLStopMainThread();
+  ASSERT_TRUE(TLWL::WLStartMainThread(true, true));
+  EXPECT_EQ(TLWL::WLGetSessionManager()->GetMatchingState(), 0);
 }
 
 TEST_F(SessionManagerTest, SessionInfoNeedsSixtyBytesAndAFailedCreationIsReported) {

@@ -3,20 +3,30 @@
 // the election and the retry queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <string>
 #include <thread>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkMatchingSystem.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkSession.h"
+#include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
+#include "Platform/Live/XLive.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/OnlineIDData.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace system_link_session_test {
 
@@ -81,8 +91,9 @@ class TestSession : public TLWLD::SystemLinkSession {
   ~TestSession() override { StopWorker(); }
   TLWLD::SystemLinkHostService* CreateHostService() override {
     if (refuseHost) return nullptr;
-    return new TLWLD::SystemLinkHostService(sockets_);
+    return new (alignof(TLWLD::SystemLinkHostService), TLWLD::GetMiddlewareHeap()) TLWLD::SystemLinkHostService(sockets_);
   }
+  TLWLD::SystemLinkSessionSearchService* CreateSearchService() override { return nullptr; }
 
   // The kinds sent to the member, in order.
   std::vector<tl_uint8> SentKinds(tl_uint32 address) {
@@ -134,6 +145,7 @@ class TestSession : public TLWLD::SystemLinkSession {
   bool refuseHost = false;
   std::atomic<int> leaves{0};
   std::vector<tl_uint32> sessionDisconnects;
+  std::atomic<int> disconnectsUnderLock{0};
   bool leaveForReal = false;
   bool socketConnectOk = true;
   bool socketConnected = true;
@@ -141,6 +153,10 @@ class TestSession : public TLWLD::SystemLinkSession {
   std::vector<tl_uint32> socketConnects, joinedCalls, leavingCalls, released;
   TLWL::WLVector<WLRefHandle> connectedMembers;
   std::map<tl_uint32, std::vector<tl_uint8>> incoming;
+  std::atomic<tl_float32> clock{100.0f};
+  std::function<void()> onPause;
+  // Members resolved by address are the platform form the member lists carry.
+  WLRefHandle MakeMemberHandle(tl_uint32 address) override { return Member(address); }
 
  protected:
   // One member stream at a time (the update and the timer thread both send).
@@ -159,6 +175,14 @@ class TestSession : public TLWLD::SystemLinkSession {
   }
   void DisconnectSessionSocket(const WLRefHandle& member) override {
     sessionDisconnects.push_back(member.GetAddress());
+    // The socket manager calls the listeners (which take the network lock) with its own
+    // lock held: the sockets are told only while another thread could take the lock.
+    std::thread other([this] {
+      const bool free = NetworkLock().TryLock() == TLKR::kTLSyncSuccess;
+      if (free) NetworkLock().Unlock();
+      if (!free) ++disconnectsUnderLock;
+    });
+    other.join();
   }
   bool ConnectSessionSocket(const WLRefHandle& member) override {
     socketConnects.push_back(member.GetAddress());
@@ -179,10 +203,12 @@ class TestSession : public TLWLD::SystemLinkSession {
   void OnMemberJoining(const WLRefHandle& member) override { joinedCalls.push_back(member.GetAddress()); }
   void OnMemberLeaving(const WLRefHandle& member) override { leavingCalls.push_back(member.GetAddress()); }
   void ReleaseMemberAddress(tl_uint32 address) override { released.push_back(address); }
-  tl_float32 Now() override { return 100.0f; }
-  void WorkerPass() override { DispatchPendingRequest(); }
-  tl_uint32 DoJoin() override { return TLWLD::kMatchingOk; }
-  tl_uint32 DoSearchAndJoin() override { return TLWLD::kMatchingOk; }
+  tl_float32 Now() override { return clock.load(); }
+  // A join's pause moves the clock on by a step and lets the scripted host answer.
+  void PauseJoinStep() override {
+    clock.store(clock.load() + 0.0667f);
+    if (onPause) onPause();
+  }
   tl_uint32 DoLeave() override {
     ++leaves;
     return leaveForReal ? SystemLinkSession::DoLeave() : TLWLD::kMatchingOk;
@@ -735,6 +761,371 @@ TEST_F(SystemLinkSessionTest, SessionInfoNamesTheHostByAddressAndTheTargetGivesT
   session_->SetTarget(TLWL::WLSessionInfo(TLWL::WLVector<WLValue>(), TLString(), TLWL::WLOnlineIdDataRef(), address, 4));
   session_->MakeHostMember(host);
   EXPECT_EQ(kOther, host.GetAddress());
+}
+
+// The scripted host of a join: it answers the join request with the reply given, and the
+// session-data requests (4 and 5) with the properties, the member list and its own
+// announcement, each on the next pause after the request was sent.
+struct ScriptedHost {
+  tl_uint8 reply = 21;  // 0: no reply
+  bool sessionData = true;
+  bool repliedJoin = false;
+  bool repliedData = false;
+};
+
+void AnswerJoin(TestSession& session, ScriptedHost& host, const WLRefHandle& hostMember,
+                const TLWL::WLVector<WLRefHandle>& listed) {
+  const std::vector<tl_uint8> kinds = session.SentKinds(kHost);
+  Wire wire;
+  if (!host.repliedJoin && !kinds.empty() && kinds[0] == 1 && host.reply != 0) {
+    wire.Empty(host.reply);
+    host.repliedJoin = true;
+  }
+  if (!host.repliedData && host.sessionData && kinds.size() >= 3) {
+    TLWL::WLVector<WLValue> properties(1, WLValue(TLWLD::SystemLinkSession::kMaxMembersKey, 4, 0));
+    wire.Add([&](TLIO::TLOutputStream* out) { return TLWLD::SendValueListMessage(out, properties); });
+    wire.List(25, listed);
+    wire.One(43, hostMember);
+    host.repliedData = true;
+  }
+  if (!wire.bytes.empty()) session.incoming[kHost] = wire.bytes;
+  session.Update();
+  session.incoming[kHost].clear();
+}
+
+tl_uint8 AddressBytes(tl_uint32 address, int i) { return static_cast<tl_uint8>(address >> (24 - 8 * i)); }
+
+TLWL::WLSessionInfo TargetAt(tl_uint32 address, tl_uint16 version) {
+  const tl_uint8 bytes[4] = {AddressBytes(address, 0), AddressBytes(address, 1), AddressBytes(address, 2),
+                             AddressBytes(address, 3)};
+  return TLWL::WLSessionInfo(TLWL::WLVector<WLValue>(), TLString(u"host"), TLWL::WLOnlineIdDataRef(), bytes, 4,
+                             version);
+}
+
+// The result code of the request's result event.
+tl_uint32 ResultOf(wltest::EventLog& log, tl_int32 request) {
+  const tl_int32 kind = TLWLD::MatchingSessionBase::GetResultEventKind(request);
+  EXPECT_TRUE(log.WaitFor(kind));
+  for (const TLWL::WLEvent& event : log.Events()) {
+    if (event.GetKind() == kind) return static_cast<tl_uint32>(event.GetValue());
+  }
+  return 0xFFFFFFFFu;
+}
+
+TEST_F(SystemLinkSessionTest, JoinHandshakeSucceedsOrFailsWithItsCodeWithinTheTimeOut) {
+  struct Case {
+    const char* name;
+    bool withAddress;
+    tl_uint16 version;
+    bool hostConnects;
+    tl_uint8 reply;
+    bool sessionData;
+    bool membersConnect;
+    tl_uint32 code;
+  };
+  const tl_uint16 ours = TLWLD::GetConfiguration()->GetDataPort();
+  const Case cases[] = {
+      {"joined", true, ours, true, 21, true, true, TLWLD::kMatchingOk},
+      {"another middleware version", true, static_cast<tl_uint16>(ours + 1), true, 21, true, true,
+       TLWLD::kMatchingVersionMismatch},
+      {"no host address", false, ours, true, 21, true, true, TLWLD::kMatchingNoPlayerOrHost},
+      {"the host never connects", true, ours, false, 21, true, true, TLWLD::kMatchingSocketsFailed},
+      {"refused (full host)", true, ours, true, 22, true, true, TLWLD::kMatchingNoReply},
+      {"no join reply", true, ours, true, 0, true, true, TLWLD::kMatchingNoReply},
+      {"no session data", true, ours, true, 21, false, true, TLWLD::kMatchingNoReply},
+      {"a listed member never connects", true, ours, true, 21, true, false, TLWLD::kMatchingSocketsFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wltest::EventLog log;
+    controller_ = Controller();
+    controller_.connected = c.membersConnect;
+    // Sockets of their own for each join (a closed socket goes only on the manager's update).
+    TLWLD::SocketManager sockets;
+    sockets.SetEngineSocketFactory({&sessiontest::CreateMemorySocket, &sessiontest::DestroyMemorySocket});
+    sockets.SetKindTranslator(&DatagramKind);
+    session_ = std::make_unique<TestSession>(&sockets);
+    session_->SetUserSocketController(&controller_);
+    session_->socketConnected = c.hostConnects;
+    session_->connectedMembers.push_back(host_);
+    ScriptedHost host;
+    host.reply = c.reply;
+    host.sessionData = c.sessionData;
+    TLWL::WLVector<WLRefHandle> listed;
+    listed.push_back(host_);
+    listed.push_back(local_);
+    listed.push_back(other_);
+    TestSession* session = session_.get();
+    session_->onPause = [&]() { AnswerJoin(*session, host, host_, listed); };
+    const tl_float32 start = session_->clock.load();
+    TLWL::WLSessionInfo target = c.withAddress ? TargetAt(kHost, c.version)
+                                               : TLWL::WLSessionInfo(TLWL::WLVector<WLValue>(), TLString(u"host"),
+                                                                     TLWL::WLOnlineIdDataRef(), nullptr, 0, c.version);
+    ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestJoin(target));
+    ASSERT_TRUE(session_->WaitIdle());
+    EXPECT_EQ(c.code, ResultOf(log, TLWLD::MatchingSessionBase::kJoin));
+    // Every wait ends at the join time-out (3 s).
+    EXPECT_LE(session_->clock.load() - start, TLWLD::GetConfiguration()->GetSystemLinkSearchInterval() + 0.2f);
+    const std::vector<tl_int32> kinds = log.Drain();
+    EXPECT_EQ(c.code == TLWLD::kMatchingVersionMismatch,
+              std::count(kinds.begin(), kinds.end(), TLWLD::SystemLinkSession::kVersionMismatchEvent) == 1);
+    TLWL::WLVector<WLRefHandle> all;
+    session_->GetMembers(all);
+    if (c.code == TLWLD::kMatchingOk) {
+      EXPECT_TRUE(session_->IsActive());
+      EXPECT_TRUE(session_->GetJoinedHost().Equals(host_));
+      EXPECT_EQ((std::vector<tl_uint8>{1, 4, 5}), session_->SentKinds(kHost));
+      EXPECT_EQ(4, [&] {
+        TLWL::WLVector<WLValue> properties;
+        session_->GetProperties(properties);
+        return properties.empty() ? 0 : properties[0].ToInt32();
+      }());
+      // The host and the other listed member joined through the user entries.
+      EXPECT_EQ(0, session_->GetConnectingUserCount());
+      std::vector<tl_uint32> joining;
+      for (WLRefHandle m = session_->PeekJoiningMember(); m.IsValid(); m = session_->PeekJoiningMember()) {
+        joining.push_back(m.GetAddress());
+        session_->AcceptJoiningMember();
+      }
+      std::sort(joining.begin(), joining.end());
+      EXPECT_EQ((std::vector<tl_uint32>{kLocal, kHost, kOther}), joining);
+      EXPECT_TRUE(session_->PeekHostChange().Equals(host_));
+      session_.reset();
+      continue;
+    }
+    EXPECT_FALSE(session_->IsActive());
+    EXPECT_FALSE(session_->GetJoinedHost().IsValid());
+    EXPECT_FALSE(session_->PeekJoiningMember().IsValid());
+    const bool opened = c.withAddress && c.code != TLWLD::kMatchingVersionMismatch;
+    TLWLD::Socket* socket = sockets.FindSocket(10010);
+    EXPECT_EQ(opened, socket != nullptr && socket->IsCloseRequested());
+    // After the handshake began the session socket lets the host go first.
+    const bool handshake = opened && c.hostConnects;
+    EXPECT_EQ(handshake, std::count(session_->sessionDisconnects.begin(), session_->sessionDisconnects.end(), kHost) > 0);
+    EXPECT_EQ(0, session_->disconnectsUnderLock.load());
+    if (!c.membersConnect) {
+      // The listed member still connecting was dropped on the user sockets.
+      EXPECT_NE(controller_.disconnects.end(),
+                std::find(controller_.disconnects.begin(), controller_.disconnects.end(), kOther));
+    }
+    if (c.code == TLWLD::kMatchingVersionMismatch || !c.withAddress) {
+      EXPECT_TRUE(session_->SentKinds(kHost).empty());
+    }
+    session_.reset();
+  }
+}
+
+TEST_F(SystemLinkSessionTest, TheSocketsAreToldOfALossWithoutTheNetworkLock) {
+  session_->leaveForReal = true;
+  session_->socketDisconnected = true;
+  JoinedClient();
+  session_->AddJoining(other_);
+  // A member lost on the session port, then a leave that lets every other member go.
+  session_->GetSessionListener()->OnMemberDisconnected(other_, 10010, nullptr, 0);
+  EXPECT_EQ((std::vector<tl_uint32>{kOther}), session_->sessionDisconnects);
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestLeave(0));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_NE(session_->sessionDisconnects.end(),
+            std::find(session_->sessionDisconnects.begin(), session_->sessionDisconnects.end(), kHost));
+  EXPECT_EQ(0, session_->disconnectsUnderLock.load());
+}
+
+TEST_F(SystemLinkSessionTest, SearchAndJoinWithoutAnySessionFoundFails) {
+  wltest::EventLog log;
+  TLWL::WLVector<WLValue> none;
+  ASSERT_EQ(TLWLD::kRequestAccepted, session_->RequestSearchAndJoin(none, none));
+  ASSERT_TRUE(session_->WaitIdle());
+  EXPECT_EQ(TLWLD::kMatchingNoReply, ResultOf(log, TLWLD::MatchingSessionBase::kSearchAndJoin));
+  EXPECT_EQ(nullptr, manager_.FindSocket(10010));
+  EXPECT_FALSE(session_->IsActive());
+}
+
+// The platform form over memory sockets, with its election and voice parts in reach.
+class PlatformSession : public TLWLD::Xbox360SystemLinkSession {
+ public:
+  explicit PlatformSession(TLWLD::SocketManager* sockets) : Xbox360SystemLinkSession(nullptr, nullptr, sockets) {}
+  ~PlatformSession() override { StopWorker(); }
+  using Xbox360SystemLinkSession::ElectsBefore;
+  void SetTarget(const TLWL::WLSessionInfo& info) { SetTargetSession(info); }
+  bool WaitIdle() {
+    for (int i = 0; i < 2500 && GetPendingRequest() != kNoRequest; ++i) TLSleepMicroseconds(2000);
+    CheckTimers();
+    return IsIdle();
+  }
+};
+
+// A platform member whose card address (bytes 10 to 15) is the given one.
+WLRefHandle CardMember(tl_uint32 address, std::vector<tl_uint8> card) {
+  tl_uint8 xnAddr[36] = {};
+  for (int i = 0; i < 4; ++i) xnAddr[i] = AddressBytes(address, i);
+  std::copy(card.begin(), card.end(), xnAddr + 10);
+  TLWLD::Xbox360SystemLinkPlayerData data;
+  data.SetXnAddr(xnAddr);
+  data.SetAddress(address);
+  WLRefHandle handle;
+  TLWLD::GetPlayerDataManager()->FindOrAddPlayerData(handle, data);
+  return handle;
+}
+
+TEST_F(SystemLinkSessionTest, PlatformFormKeysTravelInTheSixtyByteSessionInfo) {
+  PlatformSession session(&manager_);
+  session.SetUserSocketController(&controller_);
+  // A join target without the 60-byte blob fails before anything opens.
+  wltest::EventLog log;
+  ASSERT_EQ(TLWLD::kRequestAccepted, session.RequestJoin(TargetAt(kHost, TLWLD::GetConfiguration()->GetDataPort())));
+  ASSERT_TRUE(session.WaitIdle());
+  EXPECT_EQ(TLWLD::kMatchingNoReply, ResultOf(log, TLWLD::MatchingSessionBase::kJoin));
+  EXPECT_EQ(nullptr, manager_.FindSocket(10010));
+
+  // The host makes a key pair once and keeps it while it is not zeroed.
+  tl_uint8 id[8], key[16], again[8], againKey[16];
+  TLWLD::SystemLinkHostService* first = session.CreateHostService();
+  ASSERT_NE(nullptr, first);
+  session.GetSessionKeys(id, key);
+  EXPECT_NE(std::vector<tl_uint8>(16, 0), std::vector<tl_uint8>(key, key + 16));
+  TLDelete(first);
+  TLWLD::SystemLinkHostService* second = session.CreateHostService();
+  session.GetSessionKeys(again, againKey);
+  TLDelete(second);
+  EXPECT_EQ(0, std::memcmp(id, again, 8));
+  EXPECT_EQ(0, std::memcmp(key, againKey, 16));
+
+  // Hosting: the session info carries key id, key and the host's platform address.
+  TLWL::WLVector<WLValue> none;
+  ASSERT_EQ(TLWLD::kRequestAccepted, session.RequestCreate(none));
+  ASSERT_TRUE(session.WaitIdle());
+  ASSERT_TRUE(session.IsHosting());
+  session.AcceptHostChange();
+  TLWL::WLSessionInfo info;
+  session.GetSessionInfo(info, false);
+  ASSERT_EQ(TLWLD::Xbox360SystemLinkSession::kSessionInformationSize, info.GetPlatformDataSize());
+  tl_uint8 blob[60];
+  ASSERT_TRUE(info.CopyPlatformData(blob, 60));
+  EXPECT_EQ(0, std::memcmp(blob, id, 8));
+  EXPECT_EQ(0, std::memcmp(blob + 8, key, 16));
+  tl_uint8 own[36];
+  TLWLD::Xbox360SystemLinkPlayerDataHelper(local_).GetXnAddr(own);
+  EXPECT_EQ(0, std::memcmp(blob + 24, own, 36));
+
+  // A client makes the host from the blob: the host's address from its platform address.
+  PlatformSession client(&manager_);
+  tl_uint8 hostBlob[60];
+  std::memcpy(hostBlob, blob, 60);
+  tl_uint8 hostAddr[36];
+  TLWLD::Xbox360SystemLinkPlayerDataHelper(host_).GetXnAddr(hostAddr);
+  std::memcpy(hostBlob + 24, hostAddr, 36);
+  client.SetTarget(TLWL::WLSessionInfo(none, TLString(), TLWL::WLOnlineIdDataRef(), hostBlob, 60));
+  WLRefHandle made;
+  client.MakeHostMember(made);
+  EXPECT_EQ(kHost, made.GetAddress());
+  ASSERT_EQ(TLWLD::kRequestAccepted, session.RequestLeave(0));
+  ASSERT_TRUE(session.WaitIdle());
+}
+
+// The user's platform identity where the middleware reads it.
+class Identity : public TLUP::TLRegistry {
+ public:
+  bool Get(const char* key, tl_uint32 type, void* buffer, tl_uint32* size) override {
+    if (std::strcmp(key, "User.Xbox360.XUID") == 0 && type == TLUP::kRegistryEight && *size >= 8) {
+      std::memcpy(buffer, &xuid, 8);
+      *size = 8;
+      return true;
+    }
+    if (std::strcmp(key, "User.OnlineName") == 0 && type == TLUP::kRegistryText && *size >= 12) {
+      const char16_t name[6] = u"Alpha";
+      std::memcpy(buffer, name, 12);
+      *size = 12;
+      return true;
+    }
+    return false;
+  }
+  bool Set(const char*, tl_uint32, const void*, tl_uint32) override { return false; }
+  bool Exists(const char*) override { return false; }
+  bool Load(TLIO::TLReader&) override { return false; }
+  bool Save(TLIO::TLWriter&) override { return false; }
+  tl_uint64 xuid = 0x0009000000000A01ull;
+};
+
+TEST_F(SystemLinkSessionTest, PlatformMatchingSystemMakesPlatformSessionsAndTheLocalPlayer) {
+  TLWLD::Xbox360SystemLinkMatchingSystem system(&manager_);
+  struct Case {
+    tl_int32 kind;
+    tl_uint32 protocol;
+  };
+  for (const Case& c : {Case{4096, 0x1000u}, Case{4097, 0x1001u}, Case{8192, 8192u}, Case{7, 0x1001u}}) {
+    EXPECT_EQ(c.protocol, system.TranslateSocketKind(c.kind)) << c.kind;
+  }
+  TLWL::WLVector<tl_uint32> addresses(1, 0x7F000005u);
+  system.SetSearchAddresses(addresses);
+  auto* session = dynamic_cast<TLWLD::Xbox360SystemLinkSession*>(system.CreateSession());
+  ASSERT_NE(nullptr, session);
+  EXPECT_EQ(addresses, session->GetSearchAddresses());
+  EXPECT_EQ(&system, session->GetMatchingSystem());
+  system.DestroySession(session);
+  EXPECT_EQ(0u, system.GetSessionCount());
+
+  // Without the user's identity the local player stays as it was.
+  Identity identity;
+  identity.xuid = 0;
+  TLWLD::SetCurrentUserRegistry(&identity);
+  EXPECT_FALSE(system.UpdateLocalPlayer(0));
+  identity.xuid = 0x0009000000000A01ull;
+  ASSERT_TRUE(system.UpdateLocalPlayer(0));
+  TLWLD::SetCurrentUserRegistry(nullptr);
+  WLRefHandle own;
+  TLWLD::GetPlayerDataManager()->GetLocalPlayerData(own);
+  ASSERT_TRUE(own.IsValid());
+  EXPECT_EQ(0x0009000000000A01ull, TLWLD::Xbox360SystemLinkPlayerDataHelper(own).GetUserId());
+  XNADDR title{};
+  XNetGetTitleXnAddr(&title);
+  tl_uint8 recorded[36];
+  TLWLD::Xbox360SystemLinkPlayerDataHelper(own).GetXnAddr(recorded);
+  EXPECT_EQ(0, std::memcmp(&title, recorded, 36));
+}
+
+TEST_F(SystemLinkSessionTest, PlatformFormElectsTheLowestCardAddress) {
+  PlatformSession session(&manager_);
+  struct Case {
+    const char* name;
+    std::vector<tl_uint8> first, second;
+    bool firstBefore;
+  };
+  const Case cases[] = {
+      {"lower first byte", {1, 9, 9, 9, 9, 9}, {2, 0, 0, 0, 0, 0}, true},
+      {"higher last byte", {2, 0, 0, 0, 0, 4}, {2, 0, 0, 0, 0, 3}, false},
+      {"unsigned bytes", {0x7F, 0, 0, 0, 0, 0}, {0x80, 0, 0, 0, 0, 0}, true},
+      {"equal: the earlier stays", {2, 0, 0, 0, 0, 5}, {2, 0, 0, 0, 0, 5}, false},
+  };
+  tl_uint32 address = 0x7F000010u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WLRefHandle first = CardMember(address++, c.first);
+    const WLRefHandle second = CardMember(address++, c.second);
+    EXPECT_EQ(c.firstBefore, session.ElectsBefore(first, second));
+  }
+}
+
+TEST_F(SystemLinkSessionTest, PlatformFormWithTheVoiceSwitchOffOpensNoVoiceSocket) {
+  PlatformSession session(&manager_);
+  session.SetUserSocketController(&controller_);
+  TLWLD::WLSocketDescriptor datagram;
+  datagram.id = 7;
+  datagram.kind = TLWLD::WLSocketDescriptor::kKindDatagram;
+  datagram.port = 6001;
+  TLWLD::WLSocketDescriptorList list(1, datagram);
+  session.AddPlatformSocketDescriptions(list);
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(TLWLD::WLSocketDescriptor::kKindDatagram, list[0].kind);
+  session.SetUserSocketDescriptions(list);
+  EXPECT_EQ(TLWLD::Xbox360SystemLinkSession::kVoicePort, session.GetVoiceDescription().port);
+  TLWL::WLVector<WLValue> none;
+  ASSERT_EQ(TLWLD::kRequestAccepted, session.RequestCreate(none));
+  ASSERT_TRUE(session.WaitIdle());
+  EXPECT_TRUE(session.IsHosting());
+  EXPECT_EQ(nullptr, manager_.FindSocket(TLWLD::Xbox360SystemLinkSession::kVoicePort));
+  EXPECT_TRUE(session.CanCompleteJoin());
+  ASSERT_EQ(TLWLD::kRequestAccepted, session.RequestLeave(0));
+  ASSERT_TRUE(session.WaitIdle());
 }
 
 }  // namespace system_link_session_test

@@ -440,3 +440,49 @@ TEST_F(XLiveSessionTest, ASessionOutlivesItsHostUntilItsLastMemberGoes) {
 }
 
 }  // namespace
+
+// On a local network a title is known by its address alone (the record the local
+// service gives a title there); outside 127.0.0.1-8, or off a local network, an unknown
+// address stays unknown.
+TEST_F(XLiveSessionTest, LocalNetworkTitlesAreKnownByTheirAddress) {
+  {
+    in_addr in{};
+    in.s_addr = htonl(0x7F000002u);
+    XNADDR record{};
+    EXPECT_NE(XNetInAddrToXnAddr(in, &record, nullptr), 0);
+  }
+  XLiveLocalSetLocalNetwork(TRUE);
+  struct Case {
+    std::uint32_t address;
+    bool known;
+    std::uint8_t card[6];
+  };
+  const Case cases[] = {
+      {0x7F000001u, true, {0, 0, 0, 0, 0, 0}},
+      {0x7F000003u, true, {2, 0, 0, 0, 0, 3}},
+      {0x7F000008u, true, {2, 0, 0, 0, 0, 8}},
+      {0x7F000009u, false, {}},
+      {0x7F010002u, false, {}},
+      {0x0A000002u, false, {}},
+  };
+  for (const Case& c : cases) {
+    in_addr in{};
+    in.s_addr = htonl(c.address);
+    XNADDR record{};
+    std::uint8_t id[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    const int result = XNetInAddrToXnAddr(in, &record, id);
+    EXPECT_EQ(result == 0, c.known) << std::hex << c.address;
+    if (!c.known) continue;
+    EXPECT_EQ(std::memcmp(record.ina, &in.s_addr, 4), 0);
+    EXPECT_EQ(std::memcmp(record.inaOnline, &in.s_addr, 4), 0);
+    EXPECT_EQ(std::memcmp(record.abEnet, c.card, 6), 0);
+    const std::uint8_t zero[8] = {};
+    EXPECT_EQ(std::memcmp(id, zero, 8), 0);
+    // The record goes back to the same address.
+    in_addr back{};
+    ASSERT_EQ(XNetXnAddrToInAddr(&record, nullptr, &back), 0);
+    EXPECT_EQ(back.s_addr, in.s_addr);
+    XNetUnregisterInAddr(in);
+  }
+  XLiveLocalSetLocalNetwork(FALSE);
+}

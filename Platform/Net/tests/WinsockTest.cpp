@@ -275,5 +275,42 @@ TEST_F(WinsockTest, OptionsTheSystemLacksAreEmulatedOrKept) {
   EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 }
 
+// With an own address set, two datagram sockets on one machine hold the same port on
+// their own loopback addresses, and a datagram from one comes from its own address.
+TEST_F(WinsockTest, OwnAddressBindsTheAnyAddressThere) {
+  SOCKET first = Make(SOCK_DGRAM), second = Make(SOCK_DGRAM);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  SetOwnAddress(0x7F000005u);
+  EXPECT_EQ(GetOwnAddress(), 0x7F000005u);
+  ASSERT_EQ(bind(first, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  const std::uint16_t port = PortOf(first);
+  SetOwnAddress(0x7F000006u);
+  any.sin_port = htons(port);
+  const int bound = bind(second, reinterpret_cast<sockaddr*>(&any), sizeof any);
+  SetOwnAddress(0);
+  ASSERT_EQ(bound, 0) << WSAGetLastError();
+  sockaddr_in named{};
+  int length = sizeof named;
+  ASSERT_EQ(getsockname(second, reinterpret_cast<sockaddr*>(&named), &length), 0);
+  EXPECT_EQ(ntohl(named.sin_addr.s_addr), 0x7F000006u);
+
+  WSAEVENT e = Select(second, FD_READ);
+  sockaddr_in to = named;
+  ASSERT_EQ(sendto(first, "ping", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 4);
+  EXPECT_NE(WaitFor(second, e, FD_READ, nullptr) & FD_READ, 0);
+  char buffer[8];
+  sockaddr_in from{};
+  int fromLength = sizeof from;
+  ASSERT_EQ(recvfrom(second, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 4);
+  EXPECT_EQ(ntohl(from.sin_addr.s_addr), 0x7F000005u);
+
+  // Without it the any-address is bound again: the port is then taken.
+  SOCKET third = Make(SOCK_DGRAM);
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  EXPECT_NE(bind(third, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+}
+
 }  // namespace
 }  // namespace Winsock

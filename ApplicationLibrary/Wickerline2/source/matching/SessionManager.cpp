@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360LiveMatchingSystem.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/xbox360/Xbox360SystemLinkMatchingSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -52,6 +53,10 @@ bool WaitUntil(Condition condition, const char* what) {
 
 TLWLD::MatchingSystem* TLWLD::CreateLiveMatchingSystem() {
   return new (alignof(Xbox360LiveMatchingSystem), GetMiddlewareHeap()) Xbox360LiveMatchingSystem();
+}
+
+TLWLD::MatchingSystem* TLWLD::CreateSystemLinkMatchingSystem() {
+  return new (alignof(Xbox360SystemLinkMatchingSystem), GetMiddlewareHeap()) Xbox360SystemLinkMatchingSystem();
 }
 
 void TLWLD::SetMatchingSystemFactory(MatchingSystemFactory factory) {
@@ -319,7 +324,9 @@ bool TLWLD::SessionManager::Start(bool live, bool) {
     TLPanic("ApplicationLibrary\\Wickerline2\\source\\matching\\SessionManager", 104,
             "G4WL版はシステムリンク未対応。");
   }
-  MatchingSystem* matching = g_matchingFactory.load()();
+  // Past the panic (which does not return) local-network play would run on the
+  // local-network matching system.
+  MatchingSystem* matching = live ? g_matchingFactory.load()() : CreateSystemLinkMatchingSystem();
   if (!matching) return false;
   {
     TLScopedLock lock(lock_);

@@ -79,6 +79,9 @@ void SetRankingManagerFactory(RankingManagerFactory factory);
 // to count, event 40) and endpoints (one endpoint (1, 0, 0), event 41), server requests
 // accepted, searches and quality measurements on its worker, platform light sessions.
 MatchingSystem* CreateLiveMatchingSystem();
+// The local network's matching system (Xbox360SystemLinkMatchingSystem): local-network
+// sessions and searches, no light sessions; its searches broadcast.
+MatchingSystem* CreateSystemLinkMatchingSystem();
 
 // The light sessions of live mode, with the session and member counters and the server
 // endpoint.

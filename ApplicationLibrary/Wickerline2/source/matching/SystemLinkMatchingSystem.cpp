@@ -101,6 +101,11 @@ void TLWLD::SystemLinkMatchingSystem::SetSearchAddresses(const TLWL::WLVector<tl
   addresses_ = addresses;
 }
 
+TLWL::WLVector<tl_uint32> TLWLD::SystemLinkMatchingSystem::GetSearchAddresses() {
+  TLScopedLock lock(lock_);
+  return addresses_;
+}
+
 bool TLWLD::SystemLinkMatchingSystem::BeginSearch(const TLWL::WLVector<TLWL::WLValue>& properties,
                                                   tl_int32 maxResults, tl_uint32 tag) {
   TLScopedLock lock(lock_);

@@ -46,6 +46,12 @@ class SystemLinkMatchingSystem : public MatchingSystem, public MatchingSessionSo
   bool BeginSearch(const TLWL::WLVector<TLWL::WLValue>& properties, tl_int32 maxResults, tl_uint32 tag);
   // The addresses each new search sends its request to (none: the broadcast address).
   void SetSearchAddresses(const TLWL::WLVector<tl_uint32>& addresses);
+  TLWL::WLVector<tl_uint32> GetSearchAddresses();
+  // The local player's platform identity and address (the platform form's; true here).
+  virtual bool UpdateLocalPlayer(tl_uint32 userIndex) {
+    (void)userIndex;
+    return true;
+  }
 
   bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria, const TLWL::WLVector<TLWL::WLValue>& values,
                       tl_int32 count, tl_uint32 tag, const TLWL::WLServerEndpoint& server) override;

@@ -1,11 +1,15 @@
 // Not in a unity build: its file-local helpers share names with those of the session files.
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSession.h"
 
+#include <utility>
+
 #include "ApplicationLibrary/Wickerline2/source/WLCommon.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/SessionMessages.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLScopedLock.h"
 
 namespace {
@@ -44,7 +48,7 @@ TLWLD::SystemLinkSession::~SystemLinkSession() {
 void TLWLD::SystemLinkSession::DeleteHostServiceLocked() {
   if (!hostService_) return;
   hostService_->StopAnswering();
-  delete hostService_;
+  TLDelete(hostService_);
   hostService_ = nullptr;
 }
 
@@ -102,6 +106,16 @@ void TLWLD::SystemLinkSession::SetJoinedHost(const TLWL::WLRefHandle& host) {
 void TLWLD::SystemLinkSession::CopyUserEntries(TLWL::WLVector<UserEntry>& out) {
   TLScopedLock lock(networkLock_);
   out = userEntries_;
+}
+
+void TLWLD::SystemLinkSession::SetSearchAddresses(const TLWL::WLVector<tl_uint32>& addresses) {
+  TLScopedLock lock(networkLock_);
+  searchAddresses_ = addresses;
+}
+
+TLWL::WLVector<tl_uint32> TLWLD::SystemLinkSession::GetSearchAddresses() {
+  TLScopedLock lock(networkLock_);
+  return searchAddresses_;
 }
 
 tl_size TLWLD::SystemLinkSession::GetRetryCount() {
@@ -280,7 +294,9 @@ bool TLWLD::SystemLinkSession::ReadMembers(TLIO::TLInputStream* stream, TLWL::WL
   if (!ReadPlayerList(stream, listed)) return false;
   out.clear();
   for (const TLWL::WLRefHandle& member : listed) {
-    if (member.IsValid() && IsLocalNetworkAddress(member.GetAddress())) TLWL::WLVectorAppend(out, member);
+    if (!member.IsValid()) continue;
+    PrepareListedMember(member);
+    if (IsLocalNetworkAddress(member.GetAddress())) TLWL::WLVectorAppend(out, member);
   }
   return true;
 }
@@ -340,22 +356,27 @@ void TLWLD::SystemLinkSession::HandleMemberLoss(const TLWL::WLRefHandle& member)
     TLScopedLock session(SessionLock());
     if (!Lists().IsMember(member) && !Lists().IsJoining(member)) return;
   }
-  TLScopedLock lock(networkLock_);
-  // A loss already being handled (the member's entry is closing, or new and not yet
-  // connected) is not handled twice; entries of other members do not stop it.
-  for (const UserEntry& entry : userEntries_) {
-    if (entry.member.Equals(member) && (entry.state == kEntryDisconnecting || entry.state == kEntryNew)) return;
+  {
+    TLScopedLock lock(networkLock_);
+    // A loss already being handled (the member's entry is closing, or new and not yet
+    // connected) is not handled twice; entries of other members do not stop it.
+    for (const UserEntry& entry : userEntries_) {
+      if (entry.member.Equals(member) && (entry.state == kEntryDisconnecting || entry.state == kEntryNew)) return;
+    }
+    if (userEntries_.size() < kUserEntryLimit) {
+      UserEntry entry;
+      entry.state = kEntryDisconnecting;
+      entry.member = member;
+      TLWL::WLVectorAppend(userEntries_, entry);
+    }
   }
+  // The sockets are told without the network lock: the socket manager calls the listeners
+  // (which take the network lock) with its own lock held, and a request's worker comes
+  // here too.
   WLSocketDescriptorList descriptions;
   CopyUserSocketDescriptions(descriptions);
   controller->DisconnectMember(descriptions, member);
   DisconnectSessionSocket(member);
-  if (userEntries_.size() < kUserEntryLimit) {
-    UserEntry entry;
-    entry.state = kEntryDisconnecting;
-    entry.member = member;
-    TLWL::WLVectorAppend(userEntries_, entry);
-  }
   TLWL::WLVector<TLWL::WLValue> properties;
   CopySessionProperties(properties);
   TLScopedLock session(SessionLock());
@@ -367,7 +388,7 @@ void TLWLD::SystemLinkSession::HandleMemberLoss(const TLWL::WLRefHandle& member)
 
 void TLWLD::SystemLinkSession::OnMembersRemoved(TLIO::TLInputStream* stream, const TLWL::WLRefHandle& sender) {
   TLWL::WLVector<TLWL::WLRefHandle> listed;
-  if (!ReadPlayerList(stream, listed)) return;
+  if (!ReadMembers(stream, listed)) return;
   const bool fromHost = IsFromJoinedHost(sender);
   for (const TLWL::WLRefHandle& member : listed) {
     // Only the host removes others; any member may announce its own leaving.
@@ -422,6 +443,10 @@ void TLWLD::SystemLinkSession::OnHostAnnounced(TLIO::TLInputStream* stream, cons
   }
 }
 
+bool TLWLD::SystemLinkSession::ElectsBefore(const TLWL::WLRefHandle& first, const TLWL::WLRefHandle& second) {
+  return first.GetAddress() < second.GetAddress();
+}
+
 void TLWLD::SystemLinkSession::OnHostLost() {
   TLWL::WLVector<TLWL::WLRefHandle> all;
   {
@@ -430,7 +455,7 @@ void TLWLD::SystemLinkSession::OnHostLost() {
   }
   TLWL::WLRefHandle chosen;
   for (const TLWL::WLRefHandle& member : all) {
-    if (!chosen.IsValid() || member.GetAddress() < chosen.GetAddress()) chosen = member;
+    if (!chosen.IsValid() || ElectsBefore(member, chosen)) chosen = member;
   }
   if (!chosen.IsValid() || !IsLocal(chosen)) return;
   TLScopedLock lock(networkLock_);
@@ -733,14 +758,14 @@ tl_uint32 TLWLD::SystemLinkSession::OpenSessionSockets() {
   if (!sockets || !controller) return kMatchingSocketsFailed;
   WLSocketDescriptorList userSockets;
   CopyUserSocketDescriptions(userSockets);
-  if (!sockets->OpenSocketsWithListener(userSockets, &userSocketListener_)) return kMatchingSocketsFailed;
+  if (!sockets->OpenSocketsWithListener(userSockets, GetUserSocketListener())) return kMatchingSocketsFailed;
   WLSocketDescriptor session;
   GetSessionSocketDescription(session);
   if (sockets->OpenSocket(session)) {
-    if (sockets->AddListener(session, &sessionListener_)) return kMatchingOk;
+    if (sockets->AddListener(session, GetSessionListener())) return kMatchingOk;
     sockets->CloseSocket(session);
   }
-  sockets->CloseSocketsWithListener(userSockets, &userSocketListener_);
+  sockets->CloseSocketsWithListener(userSockets, GetUserSocketListener());
   return kMatchingSocketsFailed;
 }
 
@@ -750,11 +775,11 @@ void TLWLD::SystemLinkSession::CloseSessionSockets() {
   if (GetController()) {
     WLSocketDescriptorList userSockets;
     CopyUserSocketDescriptions(userSockets);
-    sockets->CloseSocketsWithListener(userSockets, &userSocketListener_);
+    sockets->CloseSocketsWithListener(userSockets, GetUserSocketListener());
   }
   WLSocketDescriptor session;
   GetSessionSocketDescription(session);
-  sockets->RemoveListener(session, &sessionListener_);
+  sockets->RemoveListener(session, GetSessionListener());
   sockets->CloseSocket(session);
 }
 
@@ -768,22 +793,33 @@ tl_uint32 TLWLD::SystemLinkSession::DoCreate() {
     Lists().AddJoining(local);
     Lists().AddHostChange(local);
   }
+  // The host service starts (and opens its sockets) without the network lock: the socket
+  // manager calls the listeners, which take it, with its own lock held.
+  SystemLinkHostService* service = nullptr;
   {
     TLScopedLock lock(networkLock_);
-    if (!hostService_) hostService_ = CreateHostService();
-    bool started = false;
-    if (hostService_) {
-      TLWL::WLVector<TLWL::WLValue> properties;
-      CopySessionProperties(properties);
-      hostService_->SetProperties(properties);
-      started = hostService_->StartAnswering();
+    std::swap(service, hostService_);
+  }
+  if (!service) service = CreateHostService();
+  bool started = false;
+  if (service) {
+    TLWL::WLVector<TLWL::WLValue> properties;
+    CopySessionProperties(properties);
+    service->SetProperties(properties);
+    started = service->StartAnswering();
+  }
+  if (!started) {
+    if (service) {
+      service->StopAnswering();
+      TLDelete(service);
     }
-    if (!started) {
-      DeleteHostServiceLocked();
-      TLScopedLock session(SessionLock());
-      Lists().Clear();
-      return kMatchingHostSetupFailed;
-    }
+    TLScopedLock session(SessionLock());
+    Lists().Clear();
+    return kMatchingHostSetupFailed;
+  }
+  {
+    TLScopedLock lock(networkLock_);
+    hostService_ = service;
   }
   const tl_uint32 opened = OpenSessionSockets();
   if (opened != kMatchingOk) {
@@ -799,6 +835,170 @@ tl_uint32 TLWLD::SystemLinkSession::DoCreate() {
   }
   Activate();
   return kMatchingOk;
+}
+
+void TLWLD::SystemLinkSession::ClearMemberLists() {
+  TLScopedLock session(SessionLock());
+  Lists().Clear();
+}
+
+bool TLWLD::SystemLinkSession::WaitForReplies(tl_float32 deadline) {
+  while (GetAwaitedReplies() != 0) {
+    if (Now() > deadline) return false;
+    PauseJoinStep();
+  }
+  return true;
+}
+
+bool TLWLD::SystemLinkSession::HasListedEntries() {
+  TLScopedLock lock(networkLock_);
+  for (const UserEntry& entry : userEntries_) {
+    if (entry.role == 1) return true;
+  }
+  return false;
+}
+
+template <class Write>
+tl_uint32 TLWLD::SystemLinkSession::WriteToHost(const TLWL::WLRefHandle& host, tl_float32 deadline, Write&& write) {
+  for (;;) {
+    TLIO::TLOutputStream* stream = OpenMemberOutput(host);
+    if (!stream) return kMatchingNoPlayerOrHost;
+    const bool written = write(stream);
+    CloseMemberOutput(stream);
+    if (written) return kMatchingOk;
+    if (Now() > deadline) return kMatchingNoReply;
+    PauseJoinStep();
+  }
+}
+
+tl_uint32 TLWLD::SystemLinkSession::Handshake(const TLWL::WLRefHandle& host, tl_float32 deadline) {
+  const TLWL::WLRefHandle local = GetLocalPlayer();
+  TLWL::WLVector<TLWL::WLRefHandle> self;
+  if (!TLWL::WLVectorAppend(self, local)) return kMatchingNoPlayerOrHost;
+  {
+    TLScopedLock lock(networkLock_);
+    joinedHost_ = host;
+    joinAccepted_ = false;
+    awaited_ = kAwaitJoinReply;
+  }
+  tl_uint32 result =
+      WriteToHost(host, deadline, [&](TLIO::TLOutputStream* stream) { return SendPlayerListMessage(stream, 1, self, 0); });
+  if (result != kMatchingOk) return result;
+  if (!WaitForReplies(deadline)) return kMatchingNoReply;
+  if (!IsJoinAccepted() || !CanCompleteJoin()) return kMatchingNoReply;
+  SetAwaitedReplies(kAwaitProperties | kAwaitMemberList | kAwaitHostAnnouncement);
+  result = WriteToHost(host, deadline, [](TLIO::TLOutputStream* stream) { return SendEmptyMessage(stream, 4); });
+  if (result != kMatchingOk) return result;
+  result = WriteToHost(host, deadline, [](TLIO::TLOutputStream* stream) { return SendEmptyMessage(stream, 5); });
+  if (result != kMatchingOk) return result;
+  if (!WaitForReplies(deadline)) return kMatchingNoReply;
+  // The members the host listed are connected by the update, or given up.
+  while (HasListedEntries()) {
+    if (Now() <= deadline) {
+      PauseJoinStep();
+      continue;
+    }
+    UserSocketController* controller = GetController();
+    WLSocketDescriptorList descriptions;
+    CopyUserSocketDescriptions(descriptions);
+    TLWL::WLVector<TLWL::WLRefHandle> dropped;
+    {
+      TLScopedLock lock(networkLock_);
+      for (UserEntry& entry : userEntries_) {
+        if (entry.role != 1 || entry.state != kEntryConnecting) continue;
+        entry.state = kEntryDisconnecting;
+        TLWL::WLVectorAppend(dropped, entry.member);
+      }
+    }
+    // The sockets without the network lock (see HandleMemberLoss).
+    for (const TLWL::WLRefHandle& member : dropped) {
+      if (controller) controller->DisconnectMember(descriptions, member);
+      DisconnectSessionSocket(member);
+    }
+    return kMatchingSocketsFailed;
+  }
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::JoinHost(const TLWL::WLRefHandle& host, tl_float32 deadline) {
+  if (!ConnectSessionSocket(host)) return kMatchingSocketsFailed;
+  while (!IsSessionSocketConnected(host)) {
+    if (IsSessionSocketDisconnected(host)) break;
+    if (Now() > deadline) return kMatchingSocketsFailed;
+    PauseJoinStep();
+  }
+  if (!IsSessionSocketConnected(host)) return kMatchingSocketsFailed;
+  const tl_uint32 result = Handshake(host, deadline);
+  if (result != kMatchingOk) {
+    DisconnectSessionSocket(host);
+    TLScopedLock lock(networkLock_);
+    joinedHost_.Reset();
+    awaited_ = 0;
+  }
+  return result;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoJoin() {
+  ClearRemovedAndDetail();
+  TLWL::WLSessionInfo target;
+  CopyTargetSession(target);
+  if (target.GetPort() != GetConfiguration()->GetDataPort()) {
+    GetEventManager()->Post(TLWL::WLEvent(kVersionMismatchEvent, false,
+                                          static_cast<uintptr_t>(static_cast<tl_uint32>(GetUserIndex())),
+                                          static_cast<tl_int32>(kMatchingVersionMismatch)));
+    ClearMemberLists();
+    return kMatchingVersionMismatch;
+  }
+  const TLWL::WLRefHandle local = GetLocalPlayer();
+  if (!local.IsValid()) {
+    ClearMemberLists();
+    return kMatchingNoPlayerOrHost;
+  }
+  {
+    TLScopedLock session(SessionLock());
+    Lists().Clear();
+    Lists().AddJoining(local);
+  }
+  TLWL::WLRefHandle host;
+  MakeHostMember(host);
+  if (!host.IsValid()) {
+    ClearMemberLists();
+    return kMatchingNoPlayerOrHost;
+  }
+  const tl_uint32 opened = OpenSessionSockets();
+  if (opened != kMatchingOk) {
+    ClearMemberLists();
+    return opened;
+  }
+  const tl_float32 deadline = Now() + GetConfiguration()->GetSystemLinkSearchInterval();
+  const tl_uint32 result = JoinHost(host, deadline);
+  if (result != kMatchingOk) {
+    CloseSessionSockets();
+    ClearMemberLists();
+    return result;
+  }
+  SetJoinedHost(host);
+  Activate();
+  return kMatchingOk;
+}
+
+tl_uint32 TLWLD::SystemLinkSession::DoSearchAndJoin() {
+  SystemLinkSessionSearchService* search = CreateSearchService();
+  TLWL::WLVector<TLWL::WLSessionInfo> results;
+  if (search) {
+    TLWL::WLVector<TLWL::WLValue> filter;
+    CopySearchProperties(filter);
+    if (search->StartSearch(filter, kSearchAndJoinResults)) {
+      // The search ends by itself within its time-out.
+      while (!search->IsSearchFinished()) PauseJoinStep();
+      search->Stop();
+      search->GetResults(results);
+    }
+    TLDelete(search);
+  }
+  if (results.empty()) return kMatchingNoReply;
+  SetTargetSession(results[0]);
+  return DoJoin();
 }
 
 tl_uint32 TLWLD::SystemLinkSession::DoLeave() {
@@ -841,13 +1041,13 @@ tl_uint32 TLWLD::SystemLinkSession::DoLeave() {
     if (gone) break;
     TLSleepMicroseconds(66666);
   }
+  // Each drop and loss takes the network lock itself and tells the sockets without it.
+  for (const TLWL::WLRefHandle& member : all) {
+    if (member.Equals(local)) continue;
+    DropMemberEntries(member);
+    HandleMemberLoss(member);
+  }
   {
-    TLScopedLock lock(networkLock_);
-    for (const TLWL::WLRefHandle& member : all) {
-      if (member.Equals(local)) continue;
-      DropMemberEntries(member);
-      HandleMemberLoss(member);
-    }
     TLScopedLock session(SessionLock());
     Lists().Clear();
   }

@@ -1,9 +1,14 @@
 // The local-network session: a matching session whose members reach each other over the
-// middleware sockets. This first part holds the session's own state (the session socket,
-// the joined host, the host service, the user entries and the retry queue) and the
-// receiving side: the messages each member sends on the session socket, read and acted on
-// by kind, the join reply, the member list, removals, host announcements, becoming host,
-// host election and the synchronisation check, and the sends with their retry queue.
+// middleware sockets. It holds the session's own state (the session socket, the joined
+// host, the host service, the user entries and the retry queue), the receiving side (the
+// messages each member sends on the session socket, read and acted on by kind, the join
+// reply, the member list, removals, host announcements, becoming host, host election and
+// the synchronisation check), the sends with their retry queue, and the requests: create,
+// join (a handshake with the host, every wait bounded by the join time-out), search and
+// join, leave, kick, hand-over, open, close and the property broadcast.
+//
+// While a join's handshake runs, the host being joined counts as the joined host, so its
+// replies are taken; a failed join forgets it again.
 //
 // Peers are untrusted: the host's kinds (21, 22, 24, 25, 41, 43, 45) are taken only from
 // the joined host, a new host's announcement (44) only naming its sender, a removal (42)
@@ -15,6 +20,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/matching/MatchingSession.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkHostService.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/SystemLinkSessionSearchService.h"
 
 namespace TLWLD {
 
@@ -47,6 +53,10 @@ class SystemLinkSession : public MatchingSessionBase {
   // The most user entries and queued retries kept (a peer cannot grow them without bound).
   static constexpr tl_size kUserEntryLimit = 32;
   static constexpr tl_size kRetryLimit = 64;
+  // Event kind posted when a join's target runs another middleware version.
+  static constexpr tl_int32 kVersionMismatchEvent = 39;
+  // The most search results a search-and-join asks for.
+  static constexpr tl_int32 kSearchAndJoinResults = 25;
 
   struct UserEntry {
     tl_uint8 role = 0;
@@ -119,13 +129,20 @@ class SystemLinkSession : public MatchingSessionBase {
   void AdvanceUserEntries();
 
   virtual bool CanCompleteJoin() { return true; }
-  SessionListener* GetSessionListener() { return &sessionListener_; }
-  UserSocketListener* GetUserSocketListener() { return &userSocketListener_; }
+  // The listeners registered on the session port and on the user-socket ports.
+  virtual SocketManager::ManagerListener* GetSessionListener() { return &sessionListener_; }
+  virtual SocketManager::ManagerListener* GetUserSocketListener() { return &userSocketListener_; }
   // The member of a peer address (the player-data manager's; empty without it).
   virtual TLWL::WLRefHandle MakeMemberHandle(tl_uint32 address);
   // Whether the session port takes another connection now.
   bool AcceptsConnection();
+  // The matching system that made the session (none in tests).
+  SystemLinkMatchingSystem* GetMatchingSystem() const { return system_; }
+  // The addresses the session's own searches send their request to (none: broadcast).
+  void SetSearchAddresses(const TLWL::WLVector<tl_uint32>& addresses);
+  TLWL::WLVector<tl_uint32> GetSearchAddresses();
   virtual SystemLinkHostService* CreateHostService() = 0;
+  virtual SystemLinkSessionSearchService* CreateSearchService() = 0;
 
   // Reads every message of one member's stream and acts on it: 0, or 0xff000007 when a
   // message of unknown kind (or one that does not read) ended the reading.
@@ -160,9 +177,15 @@ class SystemLinkSession : public MatchingSessionBase {
   static bool IsLocalNetworkAddress(tl_uint32 address);
 
  protected:
-  // Requests 1 and 6 (on the worker).
+  // Requests 1, 2, 3 and 6 (on the worker).
   tl_uint32 DoCreate() override;
+  tl_uint32 DoJoin() override;
+  tl_uint32 DoSearchAndJoin() override;
   tl_uint32 DoLeave() override;
+  // The worker's one pass: the pending request.
+  void WorkerPass() override { DispatchPendingRequest(); }
+  // The pause between two polls of a join's waits and of a search-and-join's search.
+  virtual void PauseJoinStep() { TLSleepMicroseconds(66666); }
   // The user sockets with their listener, then the session socket with its listener:
   // 0, or 0xff000005 with nothing left open. Closing is the reverse.
   tl_uint32 OpenSessionSockets();
@@ -195,6 +218,20 @@ class SystemLinkSession : public MatchingSessionBase {
   // The local player's handle (the player-data manager's).
   virtual TLWL::WLRefHandle GetLocalPlayer();
 
+  // The handshake of a join with the session sockets open: connect to the host, the join
+  // request and its reply, the session data, the listed members; every wait ends at the
+  // deadline.
+  tl_uint32 JoinHost(const TLWL::WLRefHandle& host, tl_float32 deadline);
+  tl_uint32 Handshake(const TLWL::WLRefHandle& host, tl_float32 deadline);
+  // Writes one message to the host until it is written: 0, 0xff000001 without a stream to
+  // the host, 0xff000008 when the deadline passes first.
+  template <class Write>
+  tl_uint32 WriteToHost(const TLWL::WLRefHandle& host, tl_float32 deadline, Write&& write);
+  // Waits until none of the bits is awaited: false when the deadline passes first.
+  bool WaitForReplies(tl_float32 deadline);
+  bool HasListedEntries();
+  void ClearMemberLists();
+
   // Creates and starts the host service for the current members (network lock held).
   bool BecomeHost();
   // One send to one member with its tag; a failed write is queued for retry.
@@ -207,6 +244,11 @@ class SystemLinkSession : public MatchingSessionBase {
   // Reads a member list, keeping only local-network members (false: the message does not
   // read).
   bool ReadMembers(TLIO::TLInputStream* stream, TLWL::WLVector<TLWL::WLRefHandle>& out);
+  // Each listed member as it is read, before its address is checked (the platform form
+  // gives it the session's keys and resolves its address).
+  virtual void PrepareListedMember(const TLWL::WLRefHandle& member) { (void)member; }
+  // Whether the election prefers the first member to the second: the lower IPv4 address.
+  virtual bool ElectsBefore(const TLWL::WLRefHandle& first, const TLWL::WLRefHandle& second);
   void CheckSynchronisation(TLIO::TLInputStream* stream);
 
   TLKR::TLSyncObject& NetworkLock() { return networkLock_; }
@@ -223,6 +265,7 @@ class SystemLinkSession : public MatchingSessionBase {
   UserSocketListener userSocketListener_{this};
   TLWL::WLVector<UserEntry> userEntries_;
   TLWL::WLVector<RetryEntry> retries_;
+  TLWL::WLVector<tl_uint32> searchAddresses_;
   tl_int32 awaited_ = 0;
   bool joinAccepted_ = false;
 };
