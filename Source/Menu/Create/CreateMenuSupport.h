@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/Menu/FadeMan.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuSound.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
@@ -19,6 +20,11 @@ inline tl_int32 State(tl_int32 n) {
 }
 inline void SetState(tl_int32 n, tl_int32 value) {
   if (MenuMan* menu = MenuMan::GetInstance()) menu->SetState(n, value);
+}
+// Layer 0 of the fades has no time left (or there are no fades).
+inline bool FadeDone() {
+  const FadeMan* fades = FadeMan::GetInstance();
+  return !fades || fades->GetRemaining(0) <= 0.0f;
 }
 inline void Sound(tl_int32 number) { MenuSound::Play(number, MenuSound::kTypeFrontEnd); }
 

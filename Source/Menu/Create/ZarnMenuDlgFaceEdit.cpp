@@ -32,13 +32,8 @@ namespace {
 
 const tl_wchar* const kSliders[4] = {u"INS_Slider_Similar", u"INS_Slider_Age", u"INS_Slider_Gender",
                                      u"INS_Slider_Deformation"};
-const tl_int32 kKeyGuides[ZarnMenuDlgFaceEdit::kRows] = {43001, 43002, 43007, 43004, 43005,
+const tl_int32 kFaceEditGuides[ZarnMenuDlgFaceEdit::kRows] = {43001, 43002, 43007, 43004, 43005,
                                                         43013, 43011, 43012, 43003, 43006};
-
-bool FadeDone() {
-  const FadeMan* fades = FadeMan::GetInstance();
-  return !fades || fades->GetRemaining(0) <= 0.0f;
-}
 
 tl_int32 Wrap9(tl_int32 v) { return v < 0 ? 9 : v > 9 ? 0 : v; }
 
@@ -53,7 +48,7 @@ ZarnMenuDlgFaceEdit::~ZarnMenuDlgFaceEdit() {
   if (ZarnMenuSys* system = SystemOf(this)) system->ClearLayoutCheckEntries();
 }
 
-tl_int32 ZarnMenuDlgFaceEdit::KeyGuideOfRow(tl_int32 row) { return row >= 0 && row < kRows ? kKeyGuides[row] : -1; }
+tl_int32 ZarnMenuDlgFaceEdit::KeyGuideOfRow(tl_int32 row) { return row >= 0 && row < kRows ? kFaceEditGuides[row] : -1; }
 
 void ZarnMenuDlgFaceEdit::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDlgListbox::SetProperty(id, value);

@@ -28,7 +28,7 @@ using namespace charcreate;
 
 namespace {
 
-constexpr tl_int32 kPhase = 37;
+constexpr tl_int32 kDetailPhase = 37;
 constexpr const tl_wchar* kEditorName = u"DIALOG_詳細編集ダイアログ";
 
 // The pages in table order: page, part, help id, first id, count, first name id, labels
@@ -144,7 +144,7 @@ void ZarnMenuDlgFaceEditDetailList::OnInput() {
 }
 
 void ZarnMenuDlgFaceEditDetailList::OpenPart() {
-  SetState(kPhase, 4);
+  SetState(kDetailPhase, 4);
   Sound(100);
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (EzMenu::EzMenuDialog* editor = system ? system->FindDialog(kEditorName) : nullptr) {
@@ -156,11 +156,11 @@ void ZarnMenuDlgFaceEditDetailList::LeavePartList() {
   m_cursorRow = 0;
   PlaceCursor();
   Sound(200);
-  SetState(kPhase, 2);
+  SetState(kDetailPhase, 2);
 }
 
 void ZarnMenuDlgFaceEditDetailList::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo&) {
-  if (State(kPhase) != 3) return;
+  if (State(kDetailPhase) != 3) return;
   const bool rowKey = key >= 300 && key < 300 + m_rowCount;
   if (event == 2 && rowKey) {
     m_cursorRow = key - 300;
@@ -252,7 +252,7 @@ void ZarnMenuDlgFaceEditSetDetail::Update(float dt) {
   if (cancelRequested) {
     cancelRequested = false;
     Sound(200);
-    SetState(kPhase, 3);
+    SetState(kDetailPhase, 3);
   }
   if (State(154) == 0) HandlePad();
   Refresh();
@@ -280,7 +280,7 @@ void ZarnMenuDlgFaceEditSetDetail::HandlePad() {
   } else if (TestInputBit(150)) {
   } else if (TestInputBit(151)) {
     Sound(200);
-    SetState(kPhase, 3);
+    SetState(kDetailPhase, 3);
   } else {
     acted = false;
   }
@@ -365,7 +365,7 @@ void ZarnMenuDlgFaceEditSetDetail::Refresh() {
 }
 
 void ZarnMenuDlgFaceEditSetDetail::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
-  if (State(kPhase) != 4) return;
+  if (State(kDetailPhase) != 4) return;
   const bool cursorKey = key >= 400 && key <= 407;
   const bool arrowKey = key >= 500 && key <= 507;
   if (event == 8 && (cursorKey || arrowKey)) {

@@ -51,9 +51,9 @@ void WriteTurnRequest() {
 
 namespace {
 
-constexpr tl_int32 kKindState = 91;
-constexpr tl_int32 kResultState = 266;
-constexpr tl_int32 kPhaseState = 30;
+constexpr tl_int32 kSeatKind = 91;
+constexpr tl_int32 kSeatResult = 266;
+constexpr tl_int32 kSeatPhase = 30;
 
 struct KindTexts {
   tl_int32 title, descMale, descFemale, nameMale, nameFemale;
@@ -107,9 +107,9 @@ void ZarnMenuDlgSelectSeat::SetProperty(tl_int32 id, VaRerez::VaRerezValue value
 }
 
 void ZarnMenuDlgSelectSeat::Open() {
-  SetState(kResultState, -1);
+  SetState(kSeatResult, -1);
   m_cursorRow = 0;
-  const tl_int32 kind = State(kKindState);
+  const tl_int32 kind = State(kSeatKind);
   if (kind != -1) {
     if (LocalPlayer()) {
       initialValue = appliedValue = m_cursorRow = CurrentOfKind(kind);
@@ -140,7 +140,7 @@ void ZarnMenuDlgSelectSeat::Update(float dt) {
     RefreshRows();
     RefreshTexts();
   }
-  if (State(kPhaseState) != 0) AnimateOpenClose();
+  if (State(kSeatPhase) != 0) AnimateOpenClose();
 }
 
 void ZarnMenuDlgSelectSeat::OnInput() {
@@ -166,7 +166,7 @@ void ZarnMenuDlgSelectSeat::OnCursorMoved(bool, bool feedback) {
 }
 
 void ZarnMenuDlgSelectSeat::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo&) {
-  if (State(kPhaseState) != 3) return;
+  if (State(kSeatPhase) != 3) return;
   const bool rowKey = key >= 1000 && key < 1000 + m_rowCount;
   if (event == 8 && rowKey) {
     m_cursorRow = key - 1000;
@@ -182,15 +182,15 @@ void ZarnMenuDlgSelectSeat::OnInput(tl_int32 event, tl_int32 key, const MenuPoin
 void ZarnMenuDlgSelectSeat::Decide() {
   phase = 2;
   if (FaceEditTarget* target = LocalFaceTarget()) target->LoadFaceData();
-  SetState(kPhaseState, 2);
-  SetState(kResultState, m_cursorRow);
+  SetState(kSeatPhase, 2);
+  SetState(kSeatResult, m_cursorRow);
   Sound(100);
 }
 
 void ZarnMenuDlgSelectSeat::Cancel() {
   if (LocalPlayer()) ApplyChoice(initialValue, LocalFaceTarget() != nullptr);
   phase = 2;
-  SetState(kPhaseState, 2);
+  SetState(kSeatPhase, 2);
   Sound(200);
 }
 
@@ -207,14 +207,14 @@ void ZarnMenuDlgSelectSeat::ApplyChoice(tl_int32 v, bool refreshOnly) {
   if (!player) return;
   PlayerParam& p = player->param;
   FaceEditTarget* target = player->faceData.editTarget;
-  switch (State(kKindState)) {
+  switch (State(kSeatKind)) {
     case 1: {
-      const tl_int32 kind = State(kKindState);
+      const tl_int32 kind = State(kSeatKind);
       p.Gender = v == 0 ? 1 : 0;
       player->sex = p.Gender;
-      SetState(kKindState, 5);
+      SetState(kSeatKind, 5);
       ApplyChoice(p.FaceType, false);
-      SetState(kKindState, kind);
+      SetState(kSeatKind, kind);
       break;
     }
     case 2: {
@@ -279,7 +279,7 @@ void ZarnMenuDlgSelectSeat::RefreshTexts() {
   if (player) {
     SetAttributeTags(*tags, player->param);
   }
-  const tl_int32 kind = State(kKindState);
+  const tl_int32 kind = State(kSeatKind);
   if (!ValidKind(kind)) return;
   const KindTexts& k = kKinds[kind];
   const bool male = player && player->param.Gender;
