@@ -35,7 +35,12 @@ const tl_wchar* const kSliders[4] = {u"INS_Slider_Similar", u"INS_Slider_Age", u
 const tl_int32 kFaceEditGuides[ZarnMenuDlgFaceEdit::kRows] = {43001, 43002, 43007, 43004, 43005,
                                                         43013, 43011, 43012, 43003, 43006};
 
-tl_int32 Wrap9(tl_int32 v) { return v < 0 ? 9 : v > 9 ? 0 : v; }
+// One step of a ten-choice row: up past 9 goes to 0, down below 0 to 9 (an index above 9
+// taken over at opening steps down by one).
+tl_int32 Step10(tl_int32 v, tl_int32 sign) {
+  if (sign > 0) return v + 1 > 9 ? 0 : v + 1;
+  return v - 1 < 0 ? 9 : v - 1;
+}
 
 }  // namespace
 
@@ -188,7 +193,7 @@ void ZarnMenuDlgFaceEdit::AdjustRow(tl_int32 d) {
   PlayerGameData* player = LocalPlayer();
   switch (m_cursorRow) {
     case 0:
-      selectedBaseFace = Wrap9(selectedBaseFace + sign);
+      selectedBaseFace = Step10(selectedBaseFace, sign);
       Sound(400);
       break;
     case 2:
@@ -207,12 +212,12 @@ void ZarnMenuDlgFaceEdit::AdjustRow(tl_int32 d) {
       SetFaceParam(104, deformation);
       break;
     case 6:
-      hairIndex = Wrap9(hairIndex + sign);
+      hairIndex = Step10(hairIndex, sign);
       Sound(400);
       if (player) SetHairByIndex(*player, hairIndex);
       break;
     case 7:
-      hairColourIndex = Wrap9(hairColourIndex + sign);
+      hairColourIndex = Step10(hairColourIndex, sign);
       Sound(400);
       if (player) SetHairColour(*player, hairColourIndex);
       break;
