@@ -504,10 +504,11 @@ void ZarnMenuDlgCharacterSeat::ProcessPending() {
 void ZarnMenuDlgCharacterSeat::UpdateInfoTexts() {
   MsgTagManImp* tags = MsgTagManImp::GetInstance();
   PlayerGameData* player = LocalPlayer();
-  if (!tags || !player) return;
+  if (!player) return;
+  if (mode == 2) StoreName(*player, nameBuffer);
+  if (!tags) return;
   const PlayerParam& p = player->param;
   if (mode == 1 || mode == 2) SetAttributeTags(*tags, p);
-  if (mode == 2) StoreName(*player, nameBuffer);
   tl_wchar name[kNameCapacity] = {};
   for (tl_int32 i = 0; i < kNameMax && p.Name[i]; ++i) name[i] = static_cast<tl_wchar>(p.Name[i]);
   if (mode == 2) {
