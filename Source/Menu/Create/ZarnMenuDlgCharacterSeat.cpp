@@ -28,8 +28,6 @@ ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgCharacterSeat, ZarnMenuDlgListbox);
 
 using namespace charcreate;
 
-tl_uint16 ZarnMenuDlgCharacterSeat::typedChar = 0;
-
 namespace charcreate {
 namespace {
 const FaceModelLinks* g_faceModels = nullptr;
@@ -418,11 +416,12 @@ void ZarnMenuDlgCharacterSeat::OpenNameEntry() {
 
 void ZarnMenuDlgCharacterSeat::UpdateNameEntry() {
   NameEntry& e = nameEntry;
+  MenuMan* menu = MenuMan::GetInstance();
   if (e.state == 0) {
-    typedChar = 0;
+    if (menu) menu->SetLastChar(0);
     e.state = 1;
   } else if (e.state == 1) {
-    const tl_uint16 code = typedChar;
+    const tl_uint16 code = menu ? menu->GetLastChar() : 0;
     tl_int32 length = Length(e.text);
     if (code == 8) {
       if (length > 0) e.text[--length] = 0;
@@ -436,7 +435,7 @@ void ZarnMenuDlgCharacterSeat::UpdateNameEntry() {
       e.text[length] = 0;
       e.caret = length;
     }
-    typedChar = 0;
+    if (menu) menu->SetLastChar(0);
   }
   CopyName(e.display, e.text, kNameMax);
   if (e.state == 1 && Length(e.text) < e.maxLength) {

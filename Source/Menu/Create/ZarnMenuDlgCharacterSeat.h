@@ -107,8 +107,6 @@ class ZarnMenuDlgCharacterSeat : public ZarnMenuDlgListbox {
   // The turn of the last preview step (reset: the orientations were reset instead).
   float lastYaw = 0.0f;
   bool lastTurnReset = false;
-  // A typed character the keyboard passes on this frame (0 none); taken by the entry.
-  static tl_uint16 typedChar;
 
  private:
   EzMenu::EzMenuDialog* SheetDialog() const;

@@ -183,7 +183,7 @@ class SheetTest : public SeatTest {
   }
   void Type(const char* text) {
     for (tl_int32 i = 0; text[i]; ++i) {
-      ZarnMenuDlgCharacterSeat::typedChar = static_cast<tl_uint16>(text[i]);
+      menu->SetLastChar(static_cast<tl_uint16>(text[i]));
       sheet->UpdateNameEntry();
     }
   }
@@ -234,7 +234,7 @@ TEST_F(SheetTest, TheNameIsTypedConfirmedOrCancelledAndAnEmptyOneLeavesTheItemUn
   sheet->m_cursorRow = 0;
   sheet->SetProperty(1017, VaRerezValue(2));
   sheet->UpdateNameEntry();  // starting
-  ZarnMenuDlgCharacterSeat::typedChar = 13;
+  menu->SetLastChar(13);
   sheet->UpdateNameEntry();
   sheet->ProcessPending();
   EXPECT_FALSE(charcreate::itemDone[0]);
