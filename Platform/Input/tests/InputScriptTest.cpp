@@ -123,6 +123,7 @@ TEST(InputScriptTest, ThePlayerPutsEachEventInAtTheStartOfItsFrame) {
   EXPECT_EQ(XINPUT_GAMEPAD_A, state.Gamepad.wButtons);
   EXPECT_EQ(32767, state.Gamepad.sThumbLY);
   EXPECT_FALSE(player.IsDone());
+  EXPECT_EQ(0, SDL_PollEvent(&e));
   player.PlayToWindowId(4, 7);
   // Typed characters come as text input, UTF-8.
   player.PlayToWindowId(5, 7);
@@ -130,6 +131,7 @@ TEST(InputScriptTest, ThePlayerPutsEachEventInAtTheStartOfItsFrame) {
   EXPECT_EQ(static_cast<Uint32>(SDL_TEXTINPUT), e.type);
   EXPECT_EQ(7u, e.text.windowID);
   EXPECT_STREQ("W", e.text.text);
+  EXPECT_EQ(0, SDL_PollEvent(&e));
   player.PlayToWindowId(6, 7);
   ASSERT_EQ(1, SDL_PollEvent(&e));
   EXPECT_STREQ("\xC3\xA9", e.text.text);
