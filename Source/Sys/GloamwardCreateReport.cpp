@@ -2,9 +2,9 @@
 // reset button, bit 19, and analogue input 26) and its face model is the face
 // generation's, through the game flow's links; and the report's "character_creation"
 // object: the frames in which the sheet phase (menu state 30) and its item (91) changed,
-// the character as the sheet confirmed it (phase 9) and whether its face model was
-// attached to the face block, with the face block's first bytes beside those of the
-// face row its base face names.
+// the character as the sheet confirmed it (phase 9) and as it is at the end of the run:
+// whether a face model was attached to its face block, and the face block's first bytes
+// beside those of the face row its base face names.
 #include <utility>
 #include <vector>
 
@@ -122,34 +122,40 @@ void Numbers(ReportWriter& out, const char* name, const std::vector<tl_int32>& v
   out.EndArray();
 }
 
+void WriteSnapshot(ReportWriter& out, const char* name, const Snapshot& s) {
+  if (!s.taken) {
+    out.Null(name);
+    return;
+  }
+  out.BeginObject(name);
+  out.WideText("name", s.name.c_str());
+  out.Integer("gender", s.gender);
+  out.Integer("archetype", s.archetype);
+  out.Integer("class_row", charcreate::kArchetypeRowBase + s.archetype);
+  out.Integer("appearance", s.appearance);
+  out.Integer("gift", s.gift);
+  out.Integer("face_type", s.faceType);
+  out.Integer("face_row", s.faceRow);
+  out.Integer("hair_type", s.hairType);
+  out.Integer("hair_item", s.hairItem);
+  out.Integer("hair_colour", s.hairColour);
+  out.Boolean("face_model", s.faceModel);
+  Numbers(out, "face_shape", s.shape);
+  Numbers(out, "face_texture", s.texture);
+  Numbers(out, "row_shape", s.rowShape);
+  Numbers(out, "row_texture", s.rowTexture);
+  out.EndObject();
+}
+
 void Write(ReportWriter& out) {
   out.BeginObject("character_creation");
   Pairs(out, "phases", g_phases);
   Pairs(out, "items", g_items);
   out.Boolean("face_model_seen", g_faceModelSeen);
-  if (g_confirmed.taken) {
-    const Snapshot& s = g_confirmed;
-    out.BeginObject("confirmed");
-    out.WideText("name", s.name.c_str());
-    out.Integer("gender", s.gender);
-    out.Integer("archetype", s.archetype);
-    out.Integer("class_row", charcreate::kArchetypeRowBase + s.archetype);
-    out.Integer("appearance", s.appearance);
-    out.Integer("gift", s.gift);
-    out.Integer("face_type", s.faceType);
-    out.Integer("face_row", s.faceRow);
-    out.Integer("hair_type", s.hairType);
-    out.Integer("hair_item", s.hairItem);
-    out.Integer("hair_colour", s.hairColour);
-    out.Boolean("face_model", s.faceModel);
-    Numbers(out, "face_shape", s.shape);
-    Numbers(out, "face_texture", s.texture);
-    Numbers(out, "row_shape", s.rowShape);
-    Numbers(out, "row_texture", s.rowTexture);
-    out.EndObject();
-  } else {
-    out.Null("confirmed");
-  }
+  WriteSnapshot(out, "confirmed", g_confirmed);
+  Snapshot now;
+  Take(now);
+  WriteSnapshot(out, "at_end", now);
   out.EndObject();
 }
 

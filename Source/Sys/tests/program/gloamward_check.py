@@ -1889,6 +1889,74 @@ def case_profile_list_loads_a_saved_character():
               "%s: saved %s, loaded %s" % (name, saved["player"][name], loaded["player"][name]), p)
 
 
+# The title's new game through character creation: with a character saved the new game
+# goes straight to the sheet (menu state 30 at 1, then 2 once it is up). On the pad and
+# the keyboard's text the sheet's rows are taken in turn: the name "Wren" typed into the
+# entry (phase 5), gender row 0 of its list (Gender 1), archetype 1 (class row 3001), the
+# gift, body, base face 2 (two down in its list; its face row brings hairstyle 2),
+# hairstyle and colour lists decided as they open (phase 3 and back to 2 each time), then done (9); the sheet fades out (0) and
+# the new game plays on with the character as confirmed, its face block that of the
+# chosen base face's face row (102) and the face model attached while it was made.
+def case_character_creation_new_game():
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
+    check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
+          % r["game_data"].get("profile_slots_used"), p)
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    check(r["character_creation"]["confirmed"] is None and r["character_creation"]["phases"] == [],
+          "the sheet showed without a new game: %s" % r["character_creation"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    lines = ["%d tap pad.a" % at, "%d tap pad.up" % (at + 12), "%d tap pad.a" % (at + 24)]
+    frame = [at + 98]
+
+    def tap(button):
+        lines.append("%d tap pad.%s" % (frame[0], button))
+        frame[0] += 15
+
+    tap("a")  # the name
+    for c in "Wren":
+        lines.append("%d char %d" % (frame[0], ord(c)))
+        frame[0] += 4
+    lines.append("%d char 13" % frame[0])
+    frame[0] += 15
+    for moves in ([], ["down"], [], [], ["down", "down"], [], []):  # rows 1..7 and their lists
+        tap("a")
+        for m in moves:
+            tap(m)
+        tap("a")
+    tap("a")  # done
+    done = frame[0]
+    p, r = run_with_report(["--headless", "--frames", str(done + 300)], script="\n".join(lines) + "\n", timeout=1200)
+    check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    made = r["character_creation"]
+    phases = [v for f, v in made["phases"]]
+    check(phases[:3] == [1, 2, 5] and phases.count(3) == 7 and phases[-2:] == [9, 0],
+          "the sheet's phases: %s" % made["phases"], p)
+    items = [v for f, v in made["items"] if v != -1]
+    check(items[:8] == [0, 1, 2, 3, 4, 5, 6, 7] and 9 in items, "the sheet's items: %s" % made["items"], p)
+    confirmed = made["confirmed"]
+    check(confirmed is not None, "the sheet was never confirmed: %s" % made, p)
+    check(confirmed["name"] == "Wren" and confirmed["gender"] == 1 and confirmed["class_row"] == 3001 and
+          confirmed["archetype"] == 1, "the confirmed character: %s" % confirmed, p)
+    check(confirmed["face_type"] == 2 and confirmed["face_row"] == 102 and
+          confirmed["face_shape"] == confirmed["row_shape"] and confirmed["face_texture"] == confirmed["row_texture"]
+          and confirmed["row_shape"][0] == 104, "the face is not the chosen face row's: %s" % confirmed, p)
+    check(confirmed["face_model"] and made["face_model_seen"], "no face model was attached: %s" % made, p)
+    # The base face's row brings its hairstyle (2), which the hair list kept: the male item.
+    check(confirmed["hair_type"] == 2 and confirmed["hair_item"] == 1200, "the hairstyle: %s" % confirmed, p)
+    end = made["at_end"]
+    check(end is not None and end["name"] == "Wren" and end["gender"] == 1 and end["archetype"] == 1 and
+          end["face_shape"] == confirmed["face_shape"], "the new game did not keep the character: %s" % end, p)
+    check("MoveMapStep" in steps(r, 3), "the new game did not go on into the world: %s" % r.get("task_lines"), p)
+    # Without the typed name the sheet refuses done: the run ends on the sheet, unconfirmed.
+    unnamed = [l for l in lines if " char " not in l]
+    p, r = run_with_report(["--headless", "--frames", str(done + 100)], script="\n".join(unnamed) + "\n",
+                           timeout=1200)
+    check(p.returncode == 0 and r["character_creation"]["confirmed"] is None,
+          "a character without a name was confirmed: %s" % r["character_creation"], p)
+
+
 def case_achievement_reaches_the_stats_store():
     # The user is signed in locally (status 1); the title's storage step reads the online
     # name, which names the save folder's level and lets the achievement worker mirror into
