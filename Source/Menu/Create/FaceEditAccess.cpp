@@ -5,6 +5,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Param/Solo/SoloParamRules.h"
 
 namespace NS_ZARN::charcreate {
 
@@ -58,16 +59,13 @@ void SendFaceInstanceParam(tl_int32 id, tl_int32 value) {
   if (FaceEditTarget* target = LocalFaceTarget()) target->SetParam(id, value);
 }
 
-tl_int32 HairModelId(tl_int32 index, tl_int32 gender) {
-  if (index < 0 || index >= kHairStyles) index = 0;
-  return (gender ? charainit::kMaleHairBase : charainit::kFemaleHairBase) + 100 * index;
-}
+tl_int32 HairModelId(tl_int32 index, tl_int32 gender) { return HairPartId(gender != 0, index); }
 
 tl_int32 HairIndexOfModel(tl_int32 modelId) {
-  for (tl_int32 i = 0; i < kHairStyles; ++i) {
-    if (HairModelId(i, 1) == modelId || HairModelId(i, 0) == modelId) return i;
-  }
-  return 0;
+  const tl_int32 male = HairTypeOfPart(true, modelId);
+  if (male >= 0) return male;
+  const tl_int32 female = HairTypeOfPart(false, modelId);
+  return female >= 0 ? female : 0;
 }
 
 void SetHairByIndex(PlayerGameData& player, tl_int32 index, bool sendParam) {
@@ -98,20 +96,5 @@ void ApplyBaseFace(PlayerGameData& player, tl_int32 faceType, bool keepHair) {
   if (faceRow > 0) ApplyFaceParamRow(player, faceRow, keepHair);
 }
 
-void ApplyBodyRow(PlayerGameData& player, tl_int32 appearance) {
-  player.param.Appearance = static_cast<tl_uint8>(appearance);
-  player.ApplyAppearanceBodyScale();
-}
-
-tl_int32 CountGifts() {
-  tl_int32 count = 1;
-  for (tl_int32 id = kGiftRowBase; id < kGiftRowEnd; ++id) {
-    CharaInitParamRef row;
-    row.Set(id);
-    if (!row.row) break;
-    if (row.row.S32(64, 0) > 0 || (row.row.S32(124, 0) > 0 && row.row.U8(204, 0) != 0)) ++count;
-  }
-  return count;
-}
 
 }  // namespace NS_ZARN::charcreate

@@ -17,8 +17,6 @@ namespace charcreate {
 constexpr tl_int32 kBodyRowBase = 2100;
 constexpr tl_int32 kMaleFaceRowBase = 2300;
 constexpr tl_int32 kFemaleFaceRowBase = 2310;
-constexpr tl_int32 kGiftRowBase = 2400;
-constexpr tl_int32 kGiftRowEnd = 2500;
 constexpr tl_int32 kArchetypeRowBase = 3000;
 // Rows of "MenuColorTableParam": the hair colours and the eye colours.
 constexpr tl_int32 kHairColourRowBase = 36901;
@@ -56,11 +54,6 @@ void SetHairColour(PlayerGameData& player, tl_int32 index);
 // The base face of a row 2300 + n (male) or 2310 + n (female) into the face block; the
 // hairstyle is left alone when keepHair is set. A missing row leaves the block.
 void ApplyBaseFace(PlayerGameData& player, tl_int32 faceType, bool keepHair);
-// The body scale of row 2100 + appearance (left alone without the row).
-void ApplyBodyRow(PlayerGameData& player, tl_int32 appearance);
-// 1 + the gift rows 2400, 2401, ... (up to the first missing one or 2500) with a positive
-// int32 at byte 64, or a positive int32 at byte 124 with a non-zero byte at 204.
-tl_int32 CountGifts();
 
 // Written by the face editor when it finishes, read when it opens.
 extern tl_int32 lastCommittedBaseFace;

@@ -13,6 +13,7 @@
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Param/Solo/SoloParamRules.h"
 
 namespace NS_ZARN {
 
@@ -78,7 +79,7 @@ ZarnMenuDlgSelectSeat::~ZarnMenuDlgSelectSeat() {
 tl_int32 ZarnMenuDlgSelectSeat::CountOfKind(tl_int32 kind) {
   switch (kind) {
     case 1: return 2;
-    case 3: return CountGifts();
+    case 3: return GetInitialClassCount();  // the gift rows that qualify, and none
     case 4: return 9;
     case 2: case 5: case 6: case 7: return 10;
     default: return 0;

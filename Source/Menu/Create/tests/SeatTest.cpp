@@ -96,6 +96,27 @@ TEST_F(SeatTest, GiftsCountTheQualifyingRowsUpToTheFirstMissingOne) {
   EXPECT_EQ(seat->m_visibleRows, 3);
 }
 
+// A gift index of 100 or more names no gift row: the archetype's row applies, no gift.
+TEST_F(SeatTest, AGiftIndexOfAHundredOrMoreAppliesNoGift) {
+  std::map<std::uint32_t, paramgen::RuleRow> rows;
+  paramgen::RuleRow archetype(paramgen::CharaInitParamType());
+  archetype.Set("baseVitality", 12).Set("baseLevel", 1);
+  rows.emplace(3000, archetype);
+  paramgen::RuleRow gift(paramgen::CharaInitParamType());
+  gift.Set("item0", 380).Set("itemCount0", 2);
+  rows.emplace(2400 + 99, gift);
+  rows.emplace(2400 + 100, gift);
+  LoadRows(paramgen::CharaInitParamType(), rows);
+  LoadRows(paramgen::EquipParamGoodsType(), {{380, paramgen::RuleRow(paramgen::EquipParamGoodsType())}});
+  menu->SetState(91, 3);
+  seat->ApplyChoice(100, false);
+  EXPECT_EQ(player->param.Gift, 100);
+  EXPECT_EQ(player->param.vitality, 12) << "the archetype's row applied";
+  EXPECT_EQ(player->equipGameData.GetInventory().CountItem(kItemGoods, 380), 0) << "no gift's goods";
+  seat->ApplyChoice(99, false);
+  EXPECT_GT(player->equipGameData.GetInventory().CountItem(kItemGoods, 380), 0) << "gift 99 is a row";
+}
+
 TEST_F(SeatTest, TheTurnRequestFollowsTheResetButtonAndTheAxis) {
   const struct {
     bool held;
