@@ -1,7 +1,8 @@
 // Character creation in the program: the sheet's preview turns by the active pad (the
 // reset button, bit 19, and analogue input 26) and its face model is the face
 // generation's, through the game flow's links; and the report's "character_creation"
-// object: the frames in which the sheet phase (menu state 30) and its item (91) changed,
+// object: the frames in which the sheet phase (menu state 30), its item (91) and the
+// face editor's phase (37) changed,
 // the character as the sheet confirmed it (phase 9) and as it is at the end of the run:
 // whether a face model was attached to its face block, and the face block's first bytes
 // beside those of the face row its base face names.
@@ -51,8 +52,10 @@ struct Snapshot {
 
 std::vector<std::pair<long, tl_int32>> g_phases;
 std::vector<std::pair<long, tl_int32>> g_items;
+std::vector<std::pair<long, tl_int32>> g_facePhases;
 tl_int32 g_lastPhase = 0;
 tl_int32 g_lastItem = 0;
+tl_int32 g_lastFacePhase = 0;
 bool g_faceModelSeen = false;
 Snapshot g_confirmed;
 
@@ -97,6 +100,9 @@ void Track(long frame) {
   const tl_int32 item = menu->GetState(91);
   if (phase != g_lastPhase && g_phases.size() < 300) g_phases.push_back({frame, phase});
   if (item != g_lastItem && g_items.size() < 300) g_items.push_back({frame, item});
+  const tl_int32 facePhase = menu->GetState(37);
+  if (facePhase != g_lastFacePhase && g_facePhases.size() < 300) g_facePhases.push_back({frame, facePhase});
+  g_lastFacePhase = facePhase;
   if (phase == 9 && g_lastPhase != 9) Take(g_confirmed);
   g_lastPhase = phase;
   g_lastItem = item;
@@ -151,6 +157,7 @@ void Write(ReportWriter& out) {
   out.BeginObject("character_creation");
   Pairs(out, "phases", g_phases);
   Pairs(out, "items", g_items);
+  Pairs(out, "face_edit_phases", g_facePhases);
   out.Boolean("face_model_seen", g_faceModelSeen);
   WriteSnapshot(out, "confirmed", g_confirmed);
   Snapshot now;

@@ -2013,6 +2013,18 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     " t02sc" + n + " st\nobject cursor" + n + "_0 t02sc" + n + " st\n";
     }
   }
+  // The face editor "t03_faceedit": its ten rows down the left (the cursor a gold bar on
+  // the row's "cursor<n>_0") beside the preview's place.
+  menuLayout += "shape t03cursor MonoRect i16:80 i16:76 i16:460 i16:114 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+                "dialog t03_faceedit n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject cursor t03cursor st\n";
+  for (int i = 0; i <= 10; ++i) {
+    const std::string n = std::to_string(i);
+    const int top = 80 + 50 * i;
+    menuLayout += "shape t03row" + n + " MonoRect i16:100 i16:" + std::to_string(top) + " i16:440 i16:" +
+                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF505060\n" + "shape t03cur" + n +
+                  " Null i16:80 i16:" + std::to_string(top - 4) + " i16:460 i16:" + std::to_string(top + 34) + "\n" +
+                  "object plate" + n + " t03row" + n + " st\nobject cursor" + n + "_0 t03cur" + n + " st\n";
+  }
   // The start menu "r00-00": the tab row "r00" (four tab cells with their highlights and a
   // cursor), the placement dialog beside it whose scenes open and close the menu and
   // whose two help boxes nest the help strip "R04-02" (the line help and the key guide),
@@ -2520,6 +2532,37 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition cgone cclose\nwhen 1004 30 env1 ==0\n"
          "transition cfaded cclose\nwhen 1004 30 env1 ==0\n"
          "transition cclosed cwait\nwhen 1\n"},
+        // The face editor: once the face-generation step asks for it (menu state 37 = 1) it
+        // opens, is set up and made active on its main screen (37 = 2); a cancel from the
+        // main screen (5) finishes the editing (its fade, then 37 = 0), and the editor goes.
+        {u"t03-00",
+         "project \"t03-00\"\nmap 0\ninitial fload\n"
+         "state fload 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go floaded\n"
+         "state fwait 1\ngo fasked\n"
+         "state fopening 2\n"
+         "entry External 1 : \"faceedit\" , \"t03_faceedit\" , -1 , \"ZarnMenuDlgFaceEdit\"\n"
+         "go fopened\n"
+         "state fsetup 3\n"
+         "entry External 7 : \"faceedit\" , 1004 , 0\n"
+         "entry External 20 : \"faceedit\" , 1\n"
+         "entry External 1004 : 37 , 2\n"
+         "go fcancelled\n"
+         "state ffinish 4\n"
+         "entry External 20 : \"faceedit\" , 0\n"
+         "entry External 7 : \"faceedit\" , 1016 , 1\n"
+         "go ffinished\n"
+         "state fclose 5\n"
+         "entry External 4 : \"faceedit\" , 0 , 1\n"
+         "go fclosed\n"
+         "transition floaded fwait\nwhen 1\n"
+         "transition fasked fopening\nwhen 1004 37 env1 1 ==\n"
+         "transition fopened fsetup\nwhen 5 \"faceedit\" env1 !=0\n"
+         "transition fcancelled ffinish\nwhen 1004 37 env1 5 ==\n"
+         "transition ffinished fclose\nwhen 1004 37 env1 ==0\n"
+         "transition fclosed fwait\nwhen 1\n"},
         {u"t00-00",
          "project \"t00-00\"\nmap 0\ninitial load\n"
          "state load 0\n"
