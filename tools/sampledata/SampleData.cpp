@@ -2480,7 +2480,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         // opens with its choice list nested in it, is set up as the creation sheet and made
         // active (30 = 2). Its requests are followed: a choice (3) hands the input to the
         // list until it answers (30 back at 2); the name (5) opens the entry until it ends
-        // (2); done or back (9, 6) fades the sheet out, and once the new game has read the
+        // (2); the gender chosen again (8) asks first (dialog 43001), then opens the list
+        // (3) or goes back (2); done or back (9, 6) fades the sheet out, and once the new game has read the
         // outcome (30 at 0) the sheet goes.
         {u"t02-00",
          "project \"t02-00\"\nmap 0\ninitial cload\n"
@@ -2500,7 +2501,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "go cready\n"
          "state cactive 4\n"
          "entry External 20 : \"sheet\" , 1\n"
-         "go cselecting\ngo cnaming\ngo cfinishing\ngo cleaving\ngo cgone\n"
+         "go cselecting\ngo cnaming\ngo cfinishing\ngo cleaving\ngo cregender\ngo cgone\n"
          "state cselect 5\n"
          "entry External 20 : \"sheet\" , 0\n"
          "entry External 20 : " + selectName + " , 1\n"
@@ -2515,6 +2516,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "entry External 20 : \"sheet\" , 0\n"
          "entry External 7 : \"sheet\" , 1016 , 1\n"
          "go cfaded\n"
+         "state cask 10\n"
+         "entry External 7 : \"sheet\" , 1017 , 3\n"
+         "go caskselect\ngo caskback\n"
          "state cclose 9\n"
          "entry External 4 : \"sheet\" , 0 , 1\n"
          "go cclosed\n"
@@ -2529,6 +2533,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition cnamed cactive\nwhen 1004 30 env1 2 ==\n"
          "transition cfinishing cfinish\nwhen 1004 30 env1 9 ==\n"
          "transition cleaving cfinish\nwhen 1004 30 env1 6 ==\n"
+         "transition cregender cask\nwhen 1004 30 env1 8 ==\n"
+         "transition caskselect cselect\nwhen 1004 30 env1 3 ==\n"
+         "transition caskback cactive\nwhen 1004 30 env1 2 ==\n"
          "transition cgone cclose\nwhen 1004 30 env1 ==0\n"
          "transition cfaded cclose\nwhen 1004 30 env1 ==0\n"
          "transition cclosed cwait\nwhen 1\n"},

@@ -1924,11 +1924,13 @@ def case_character_creation_new_game():
         frame[0] += 4
     lines.append("%d char 13" % frame[0])
     frame[0] += 15
+    after_gender = None
     for moves in ([], ["down"], [], [], ["down", "down"], [], []):  # rows 1..7 and their lists
         tap("a")
         for m in moves:
             tap(m)
         tap("a")
+        after_gender = after_gender or (len(lines), frame[0])
     before_editor = len(lines)
     tap("right")
     tap("a", 60)  # the face editor
@@ -1961,6 +1963,20 @@ def case_character_creation_new_game():
     check(end is not None and end["name"] == "Wren" and end["gender"] == 1 and end["archetype"] == 1 and
           end["face_shape"] == confirmed["face_shape"], "the new game did not keep the character: %s" % end, p)
     check("MoveMapStep" in steps(r, 3), "the new game did not go on into the world: %s" % r.get("task_lines"), p)
+    # The gender chosen again asks first (phase 8; the harness answers the question), then
+    # its list opens (3): row 1 makes a woman, with the female base face (row 2310's face
+    # row 110) and the female hairstyle table.
+    count, at_row = after_gender
+    lines2 = lines[:count] + ["%d tap pad.up" % at_row, "%d tap pad.a" % (at_row + 15),
+                              "%d tap pad.down" % (at_row + 75), "%d tap pad.a" % (at_row + 90)]
+    p, r = run_with_report(["--headless", "--frames", str(at_row + 200)], script="\n".join(lines2) + "\n",
+                           timeout=1200)
+    made = r["character_creation"]
+    phases = [v for f, v in made["phases"]]
+    check(p.returncode == 0 and phases[-4:] == [2, 8, 3, 2], "the gender chosen again: %s" % made["phases"], p)
+    end = made["at_end"]
+    check(end["gender"] == 0 and end["face_row"] == 110 and end["face_shape"] == end["row_shape"] and
+          end["hair_item"] == 3000, "the woman's face and hair: %s" % end, p)
     # Without the typed name the sheet refuses done: the run ends on the sheet, unconfirmed.
     unnamed = [l for l in lines[:before_editor] if " char " not in l] + ["%d tap pad.a" % (frame[0] + 20)]
     p, r = run_with_report(["--headless", "--frames", str(done + 100)], script="\n".join(unnamed) + "\n",
