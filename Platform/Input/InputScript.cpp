@@ -123,7 +123,15 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
     const std::string& action = words[1];
     const std::string& target = words[2];
     const bool pad = target.rfind("pad.", 0) == 0;
-    if (action == "axis") {
+    if (action == "char") {
+      std::int32_t code = 0;
+      if (words.size() != 3 || !ParseFrame(target, &code) || code > 65535 || (code >= 0xD800 && code <= 0xDFFF)) {
+        return fail("needs \"<frame> char <code>\" with a code from 1 to 65535");
+      }
+      event.kind = InputScriptEvent::kText;
+      event.code = code;
+      out.push_back(event);
+    } else if (action == "axis") {
       if (words.size() != 4) return fail("needs \"<frame> axis pad.<axis> <value>\"");
       const Named* axis = pad ? Find(kPadAxes, target.substr(4)) : nullptr;
       if (!axis) return fail("unknown pad axis \"" + Shown(target) + "\" (pad.lx, ly, rx, ry, lt, rt)");
@@ -160,7 +168,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEvent>* ev
         out.push_back(release);
       }
     } else {
-      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap or axis)");
+      return fail("unknown action \"" + Shown(action) + "\" (down, up, tap, axis or char)");
     }
     previous = event.frame;
     if (end == text.size()) break;
@@ -195,6 +203,27 @@ void InputScriptPlayer::PlayToWindowId(std::int32_t frame, std::uint32_t windowI
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.scancode = static_cast<SDL_Scancode>(e.code);
         event.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(e.code));
+        SDL_PushEvent(&event);
+        break;
+      }
+      case InputScriptEvent::kText: {
+        // The character as UTF-8 text input.
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        event.text.timestamp = SDL_GetTicks();
+        event.text.windowID = windowId;
+        const std::uint32_t c = static_cast<std::uint32_t>(e.code);
+        char* out = event.text.text;
+        if (c < 0x80) {
+          out[0] = static_cast<char>(c);
+        } else if (c < 0x800) {
+          out[0] = static_cast<char>(0xC0 | (c >> 6));
+          out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+          out[0] = static_cast<char>(0xE0 | (c >> 12));
+          out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        }
         SDL_PushEvent(&event);
         break;
       }

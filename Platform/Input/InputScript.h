@@ -5,6 +5,8 @@
 //   <frame> down|up|tap pad.<button>   a, b, x, y, start, back, up, down, left, right,
 //                                      lb, rb, ls, rs
 //   <frame> axis pad.<axis> <value>    lx, ly, rx, ry from -1 to 1; lt, rt from 0 to 1
+//   <frame> char <code>                a typed character by its code (1 to 65535), as
+//                                      text input (a text entry takes one a frame)
 // Frames count from 1 and never go down from one line to the next. "tap" holds the key
 // or button for its frame and lets it go at the start of the next one.
 //
@@ -18,10 +20,10 @@
 #include <vector>
 
 struct InputScriptEvent {
-  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kPadDown, kPadUp, kPadAxis };
+  enum Kind : std::uint8_t { kKeyDown, kKeyUp, kText, kPadDown, kPadUp, kPadAxis };
   std::int32_t frame = 0;
   Kind kind = kKeyDown;
-  std::int32_t code = 0;  // the SDL scan code, the XInput button bit or the axis (0..5: lx ly rx ry lt rt)
+  std::int32_t code = 0;  // the SDL scan code, the character, the XInput button bit or the axis (0..5: lx ly rx ry lt rt)
   float value = 0.0f;     // the axis value
 };
 

@@ -1,10 +1,12 @@
 // The face-generation family's part in the game flow and the frame: the in-game step
 // makes the manager (unless one exists) and deletes it, the in-game stay step hands it the
 // face data binder and releases the data set, and the frame step runs its Step after the
-// physics post-step. Installed from this source's static initialiser, so linking the
+// physics post-step; and the face models of character creation. Installed from this source's static initialiser, so linking the
 // family is what puts face generation into the program.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/FaceGen/FaceGenManImp.h"
+#include "Source/FaceGen/FgModel.h"
+#include "Source/FaceGen/ZarnFgFgEditIns.h"
 #include "Source/Task/GameFlowLinks.h"
 
 namespace NS_ZARN {
@@ -36,7 +38,17 @@ void Step() {
 
 const FaceGenFlowHooks kHooks = {&Create, &Destroy, &Take, &Release, &Step};
 
-const bool g_installed = (SetFaceGenFlowHooks(&kHooks), true);
+// The face models of character creation: made in edit mode, given to the deferred
+// deletes, loading while a job of theirs is pending, edited through their edit instance.
+FgModel* CreateModel(PlayerGameData* player) { return new (16, TLGetDefaultHeap()) FgModel(player, true); }
+void ReleaseModel(FgModel* model) { FgModel::DeleteLater(model); }
+bool IsModelLoading(FgModel* model) { return model && !model->IsGeometryReady(); }
+FaceEditTarget* EditTargetOf(FgModel* model) {
+  return model ? dynamic_cast<ZarnFgFgEditIns*>(model->faceInstance) : nullptr;
+}
+const FaceModelFlowHooks kModelHooks = {&CreateModel, &ReleaseModel, &IsModelLoading, &EditTargetOf};
+
+const bool g_installed = (SetFaceGenFlowHooks(&kHooks), SetFaceModelFlowHooks(&kModelHooks), true);
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 
 namespace NS_ZARN {
 
-class ZarnFgFgEditIns : public ZarnFgFgIns {
+class ZarnFgFgEditIns : public ZarnFgFgIns, public FaceEditTarget {
  public:
   static constexpr tl_int32 kSliderCount = 105;
   static constexpr tl_int32 kSlots = 4;
@@ -29,6 +29,9 @@ class ZarnFgFgEditIns : public ZarnFgFgIns {
   void SetParamAndCommit(tl_int32 index, tl_int32 value) override;
   void SetParam(tl_int32 index, tl_int32 value) override;
   tl_uint8 GetParam(tl_int32 index) override;
+  // The current shape and texture coordinates back into the owner's two 50-byte arrays,
+  // each byte clamp((c + 10) x 255 / 20, 0, 255); nothing beyond them.
+  void CommitFace() override { StoreFaceData(); }
 
   void SelectSlot(tl_int32 slot);
   void LoadSlot(tl_int32 slot);

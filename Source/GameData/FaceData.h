@@ -26,6 +26,18 @@ class FaceChannelAccessor {
   virtual void SetColorChannel(tl_int32 id, tl_uint8 value) = 0;
 };
 
+// The face-generation instance a face block is edited through while the character-
+// creation screens show it: the rebuild from the block's bytes, a face parameter by id
+// (the editor's id groups 0..104), its byte, and the write-back of its coordinates.
+class FaceEditTarget {
+ public:
+  virtual ~FaceEditTarget() {}
+  virtual void LoadFaceData() = 0;
+  virtual void SetParam(tl_int32 id, tl_int32 value) = 0;
+  virtual tl_uint8 GetParam(tl_int32 id) = 0;
+  virtual void CommitFace() = 0;
+};
+
 class FaceData : public IGameDataElem, public FaceChannelAccessor {
  public:
   static constexpr tl_uint32 kSize = 176;
@@ -71,6 +83,9 @@ class FaceData : public IGameDataElem, public FaceChannelAccessor {
   tl_uint8 bytes[kSize];
   // Receives the channel ids this block does not handle; not saved.
   FaceChannelAccessor* next = nullptr;
+  // The face-generation instance attached while the block is edited (none: parameter
+  // writes other than the colour channels do nothing); not saved, not copied.
+  FaceEditTarget* editTarget = nullptr;
 
  private:
   tl_float32 Float(tl_uint32 at, tl_int32 channel) const {

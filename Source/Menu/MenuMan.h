@@ -110,6 +110,9 @@ class MenuMan {
     if (index >= 0 && index < kStates) states_[index] = value;
   }
   void ClearAllStates();
+  // The character the window received last (WM_CHAR), taken by a text entry; 0 none.
+  void SetLastChar(tl_uint16 code) { lastChar_ = code; }
+  tl_uint16 GetLastChar() const { return lastChar_; }
   bool IsBusy() const;
   bool IsMenuOrDialogOpen() const;
   bool IsBlockingDialogOpen() const;
@@ -425,6 +428,7 @@ class MenuMan {
   DbgMenuStaticLabelNode* menuSysListNode_ = nullptr;
   bool layoutDebug_[4] = {};
   tl_int32 states_[kStates] = {};
+  tl_uint16 lastChar_ = 0;
   tl_int32 nowLoadingState_ = 0;
   tl_int32 nowLoadingScreenId_ = 0;
   tl_int32 talkMsgId_ = -1;

@@ -390,7 +390,7 @@ void AddReportContributor(int order, ReportContributor contributor) {
 }
 
 namespace {
-constexpr int kMaxFrameObservers = 16;
+constexpr int kMaxFrameObservers = 32;
 ReportFrameObserver g_frameObservers[kMaxFrameObservers];
 int g_frameObserverCount = 0;
 }  // namespace

@@ -42,7 +42,7 @@ typedef void (*ReportContributor)(ReportWriter& out);
 void AddReportContributor(int order, ReportContributor contributor);
 
 // Frame observers: called at the start of every frame with its number (from 1), so that
-// a contributor can report what happened during the run, not only how it ended. At most 16.
+// a contributor can report what happened during the run, not only how it ended. At most 32.
 typedef void (*ReportFrameObserver)(long frame);
 void AddReportFrameObserver(ReportFrameObserver observer);
 void RunReportFrameObservers(long frame);

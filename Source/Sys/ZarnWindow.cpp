@@ -1,5 +1,6 @@
 #include "Source/Sys/ZarnWindow.h"
 
+
 #include <algorithm>
 
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
@@ -9,6 +10,7 @@
 #include "Platform/Win32/Win32Shell.h"
 #include "Platform/Window/Win32Window.h"
 #include "Source/Input/ZarnMouseManImp.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ZarnIniFile.h"
 #include "Source/Sys/ZarnSurfaceFormat.h"
 #include "Source/Sys/ZarnSystem.h"
@@ -155,9 +157,11 @@ LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYUP:
       if (wParam != VK_F4) return 0;
       break;
+    case WM_CHAR:
+      if (MenuMan* menu = MenuMan::GetInstance()) menu->SetLastChar(static_cast<tl_uint16>(wParam));
+      return 0;
     default: break;
   }
-  // The menu manager's last character joins here once the menus exist.
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

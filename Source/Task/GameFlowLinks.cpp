@@ -329,6 +329,41 @@ bool GameFlowLinks::HasProfileSummary() {
   return data && data->GetProfileSummary();
 }
 
+bool GameFlowLinks::HasPlayerWithFaceData() { return FindLocalPlayerGameData() != nullptr; }
+
+void GameFlowLinks::ResetPlayerFaceData() {
+  if (PlayerGameData* player = FindLocalPlayerGameData()) player->faceData = FaceData();
+}
+
+tl_int32 GameFlowLinks::GetPlayerCreationByte(tl_int32 which) {
+  const PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return 0;
+  switch (which) {
+    case 0: return player->param.ArcheType;
+    case 1: return player->param.Appearance;
+    case 2: return player->param.Gift;
+    default: return 0;
+  }
+}
+
+FgModel* GameFlowLinks::CreatePlayerFaceModel() {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
+  return player && hooks ? hooks->create(player) : nullptr;
+}
+
+void GameFlowLinks::ReleaseFaceModel(FgModel* model) {
+  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
+  if (model && hooks) hooks->release(model);
+}
+
+void GameFlowLinks::SetGameDataFaceModel(FgModel* model) {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (!player) return;
+  const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
+  player->faceData.editTarget = model && hooks ? hooks->editTarget(model) : nullptr;
+}
+
 void GameFlowLinks::ApplyCharaInitRow(tl_int32 id, const void* row) {
   PlayerGameData* player = FindLocalPlayerGameData();
   if (!player || !row) return;
@@ -485,6 +520,9 @@ const FaceGenFlowHooks* g_faceGenHooks = nullptr;
 }  // namespace
 
 void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks) { g_faceGenHooks = hooks; }
+const FaceModelFlowHooks* g_faceModelHooks = nullptr;
+void SetFaceModelFlowHooks(const FaceModelFlowHooks* hooks) { g_faceModelHooks = hooks; }
+const FaceModelFlowHooks* GetFaceModelFlowHooks() { return g_faceModelHooks; }
 const FaceGenFlowHooks* GetFaceGenFlowHooks() { return g_faceGenHooks; }
 
 namespace {

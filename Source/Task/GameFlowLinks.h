@@ -32,6 +32,8 @@ class FileCap;
 class ZarnMenuSys;
 class MenuData;
 class FgModel;
+class PlayerGameData;
+class FaceEditTarget;
 
 // The face-generation family's calls, installed from its static initialiser: the manager
 // made unless one exists, deleted with its singleton cleared, the face data binder's bytes
@@ -45,6 +47,18 @@ struct FaceGenFlowHooks {
 };
 void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks);
 const FaceGenFlowHooks* GetFaceGenFlowHooks();
+
+// The face-generated models of the character being created, installed by the face
+// generation: one made in edit mode for a player's data, one given up (to the deferred
+// deletes), whether any of its parts still loads, and its edit instance (null for none).
+struct FaceModelFlowHooks {
+  FgModel* (*create)(PlayerGameData* player);
+  void (*release)(FgModel* model);
+  bool (*isLoading)(FgModel* model);
+  FaceEditTarget* (*editTarget)(FgModel* model);
+};
+void SetFaceModelFlowHooks(const FaceModelFlowHooks* hooks);
+const FaceModelFlowHooks* GetFaceModelFlowHooks();
 
 // The graphics manager's movie, installed by the movie layer: play by id (width, height,
 // mute-other-sound flag, flag byte), whether a movie is starting or playing, its position
@@ -359,11 +373,12 @@ class GameFlowLinks {
   // entry of the menu's slot list filled from it (a free slot's entry cleared).
   virtual bool HasProfileSummary();
   virtual void FillSlotListEntry(tl_int32, bool) {}
-  // The local player's data with its face data, and its creation bytes: 0 the class,
-  // 1 the gift, 2 the third creation byte.
-  virtual bool HasPlayerWithFaceData() { return false; }
-  virtual void ResetPlayerFaceData() {}
-  virtual tl_int32 GetPlayerCreationByte(tl_int32) { return 0; }
+  // The local player's data with its face data (the face block back to a new one), and
+  // its creation bytes: 0 the archetype, 1 the appearance, 2 the gift (0 for another or
+  // without player data).
+  virtual bool HasPlayerWithFaceData();
+  virtual void ResetPlayerFaceData();
+  virtual tl_int32 GetPlayerCreationByte(tl_int32 which);
   // The player's data takes the values of a "CharaInitParam" row (its id and row as
   // looked up; a missing row leaves the data as it is).
   virtual void ApplyCharaInitRow(tl_int32 id, const void* row);
@@ -378,9 +393,9 @@ class GameFlowLinks {
   // Face models: made for the player's face data (null when none can be made), one
   // reference dropped (the last sends it to the deferred deletes), and the game data's
   // pointer to the model shown.
-  virtual FgModel* CreatePlayerFaceModel() { return nullptr; }
-  virtual void ReleaseFaceModel(FgModel*) {}
-  virtual void SetGameDataFaceModel(FgModel*) {}
+  virtual FgModel* CreatePlayerFaceModel();
+  virtual void ReleaseFaceModel(FgModel* model);
+  virtual void SetGameDataFaceModel(FgModel* model);
   // The menu's character model: the face model it already holds, set up from the
   // player's data with a face model and advanced by the time step, shown and hidden,
   // turned by an angle and its turn reset; the menu's face model refreshed (reset to

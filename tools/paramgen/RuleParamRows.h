@@ -54,6 +54,26 @@ inline const RuleParamType& MenuColorTableParamType() {
   return t;
 }
 
+// The face rows: the 50 shape and 50 texture bytes of a face, then its hairstyle, the
+// hair colour (red, green, blue at 102..104) and the eye colour (105..107).
+inline const RuleParamType& FaceGenParamType() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 50; ++i) out.push_back("shape" + std::to_string(i));
+    for (int i = 0; i < 50; ++i) out.push_back("texture" + std::to_string(i));
+    return out;
+  }();
+  static const RuleParamType t = [] {
+    RuleParamType type = {"FaceGenParam", "FACE_PARAM_ST", 1, 108, {}};
+    for (std::uint32_t i = 0; i < 100; ++i) type.fields.push_back({i, "u8", names[i].c_str(), 128});
+    type.fields.push_back({100, "u8", "hairType", 0});
+    const char* colours[6] = {"hairRed", "hairGreen", "hairBlue", "eyeRed", "eyeGreen", "eyeBlue"};
+    for (int i = 0; i < 6; ++i) type.fields.push_back({static_cast<std::uint32_t>(102 + i), "u8", colours[i], 128});
+    return type;
+  }();
+  return t;
+}
+
 inline const RuleParamType& EquipParamWeaponType() {
   static const RuleParamType t = {
       "EquipParamWeapon", "EQUIP_PARAM_WEAPON_ST", 1, 264,

@@ -756,7 +756,40 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     debugStart.Set(stat, 10);
   }
   debugStart.Set("isMale", 1);
-  const paramgen::ParamTable charaInit = paramgen::RuleParamTable(initType, {{9000, debugStart}});
+  // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
+  // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
+  // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
+  // a ring, 2402..2405 goods). The set-up rows are a male's (the new game applies them
+  // after the sheet).
+  std::map<std::uint32_t, RuleRow> initRows = {{9000, debugStart}};
+  for (int a = 0; a < 4; ++a) {
+    RuleRow row(initType);
+    row.Set("baseLevel", 1).Set("isMale", 1);
+    const char* stats[8] = {"baseVitality", "baseWillpower", "baseEndurance", "baseStrength", "baseDexterity",
+                            "baseMagic", "baseFaith", "baseLuck"};
+    for (int i = 0; i < 8; ++i) row.Set(stats[i], 8 + ((a + i) % 4) * 2);
+    initRows.emplace(3000 + a, row);
+  }
+  for (int b = 0; b < 9; ++b) initRows.emplace(2100 + b, RuleRow(initType).Set("isMale", 1));
+  for (int k = 0; k < 20; ++k) initRows.emplace(2300 + k, RuleRow(initType).Set("faceRow", 100 + k).Set("isMale", 1));
+  initRows.emplace(2400, RuleRow(initType).Set("isMale", 1));
+  initRows.emplace(2401, RuleRow(initType).Set("ring0", 100).Set("isMale", 1));
+  for (int g = 2; g <= 5; ++g) initRows.emplace(2400 + g, RuleRow(initType).Set("isMale", 1));
+  const paramgen::ParamTable charaInit = paramgen::RuleParamTable(initType, initRows);
+  // The face rows of the base faces: row 100 + k shapes its face with bytes 90 + 7k and
+  // textures with 200 - 5k, the hairstyle k mod 10.
+  const paramgen::RuleParamType& faceType = paramgen::FaceGenParamType();
+  std::map<std::uint32_t, RuleRow> faceRows;
+  for (int k = 0; k < 20; ++k) {
+    RuleRow row(faceType);
+    for (int i = 0; i < 50; ++i) {
+      row.Set("shape" + std::to_string(i), (90 + 7 * k + i) % 256);
+      row.Set("texture" + std::to_string(i), (200 - 5 * k + i) % 256);
+    }
+    row.Set("hairType", k % 10);
+    faceRows.emplace(100 + k, row);
+  }
+  const paramgen::ParamTable faceGen = paramgen::RuleParamTable(faceType, faceRows);
   const paramgen::RuleParamType& graphType = paramgen::CalcCorrectGraphType();
   auto curve = [&graphType](double low, double high) {
     paramgen::RuleRow row(graphType);
@@ -774,8 +807,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   auto colour = [&colourType](int r, int g, int b) {
     return paramgen::RuleRow(colourType).Set("red", r).Set("green", g).Set("blue", b).Set("alpha", 255);
   };
-  const paramgen::ParamTable colours =
-      paramgen::RuleParamTable(colourType, {{60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}});
+  std::map<std::uint32_t, RuleRow> colourRows = {
+      {60, colour(255, 200, 64)}, {65, colour(96, 160, 255)}, {66, colour(255, 80, 80)}};
+  // The ten hair colours (36901..36910) and eye colours (37901..37910) of character creation.
+  for (int n = 0; n < 10; ++n) {
+    colourRows.emplace(36901 + n, colour(40 + 20 * n, 30 + 10 * n, 20 + 5 * n));
+    colourRows.emplace(37901 + n, colour(60 + 10 * n, 90 + 12 * n, 120 + 8 * n));
+  }
+  const paramgen::ParamTable colours = paramgen::RuleParamTable(colourType, colourRows);
   // The enemy's walk set: the walk cycles 200 to 203 of its animation binder.
   const paramgen::ParamTable moves = paramgen::RuleParamTable(
       paramgen::MoveParamType(), {{kSampleEnemyThinkId, RuleRow(paramgen::MoveParamType())
@@ -796,7 +835,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\TalkParam.param", Bytes(paramgen::WriteParamTable(talkRows)), 10},
                           {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 11},
                           {u"GameParam\\BehaviorParam.param", Bytes(paramgen::WriteParamTable(behaviors)), 12},
-                          {u"GameParam\\SpEffectParam.param", Bytes(paramgen::WriteParamTable(spEffects)), 13}},
+                          {u"GameParam\\SpEffectParam.param", Bytes(paramgen::WriteParamTable(spEffects)), 13},
+                          {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14}},
                          dcx, error)) {
     return false;
   }
@@ -1938,6 +1978,53 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "object text_param_block pblock st\nobject text_param_time phour st\nobject text_param_minute pmin st\n"
                   "object text_param_second psec st\n";
   }
+  // Character creation: the sheet "t02_sheet" (ten grey rows 50 apart on the left, the
+  // cursor a gold bar on the row's "cursor<n>_0", the turning preview's two textures on
+  // the right) and, nested in its object "T02_select", the choice list "t02_select" (ten
+  // rows with their plates).
+  {
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    menuLayout += "shape t02cursor MonoRect i16:80 i16:96 i16:520 i16:134 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+                  "shape t02select Dialog i16:560 i16:80 i16:900 i16:640 u16:" + std::to_string(dialogs + 1) +
+                  " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
+                  "shape t02model MonoRect i16:920 i16:80 i16:1240 i16:640 u8:1 pad:2 u8:1 i32:0 col:FF101010\n"
+                  "dialog t02_sheet n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+                  "object cursor t02cursor st\nobject T02_select t02select st\nobject SYSTEX_MENU_MDL t02model st\n";
+    for (int i = 0; i < 10; ++i) {
+      const std::string n = std::to_string(i);
+      const int top = 100 + 50 * i;
+      menuLayout += "shape t02row" + n + " MonoRect i16:100 i16:" + std::to_string(top) + " i16:500 i16:" +
+                    std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF606060\n" + "shape t02cur" + n +
+                    " Null i16:80 i16:" + std::to_string(top - 4) + " i16:520 i16:" + std::to_string(top + 34) + "\n" +
+                    "object T02_text_frame_" + n + " t02row" + n + " st\nobject cursor" + n + "_0 t02cur" + n + " st\n";
+    }
+    menuLayout += "shape t02cursel MonoRect i16:0 i16:0 i16:340 i16:44 u8:1 pad:2 u8:1 i32:0 col:FFC0A040\n"
+                  "dialog t02_select n st 0 0 340 560 65535 65535 65535 65535 65535\nobject cursor t02cursel st\n";
+    for (int i = 0; i < 10; ++i) {
+      const std::string n = std::to_string(i);
+      const int top = 8 + 55 * i;
+      menuLayout += "shape t02plate" + n + " MonoRect i16:10 i16:" + std::to_string(top) + " i16:330 i16:" +
+                    std::to_string(top + 40) + " u8:1 pad:2 u8:1 i32:0 col:FF404858\n" + "shape t02sc" + n +
+                    " Null i16:0 i16:" + std::to_string(top - 2) + " i16:340 i16:" + std::to_string(top + 42) + "\n" +
+                    "object plate" + (i < 10 ? "0" : "") + n + " t02plate" + n + " st\nobject T02_text_frame_short" + n +
+                    " t02sc" + n + " st\nobject cursor" + n + "_0 t02sc" + n + " st\n";
+    }
+  }
+  // The face editor "t03_faceedit": its ten rows down the left (the cursor a gold bar on
+  // the row's "cursor<n>_0") beside the preview's place.
+  menuLayout += "shape t03cursor MonoRect i16:80 i16:76 i16:460 i16:114 u8:1 pad:2 u8:1 i32:0 col:FFE0C040\n"
+                "dialog t03_faceedit n st 0 0 1280 720 65535 65535 65535 65535 65535\nobject cursor t03cursor st\n";
+  for (int i = 0; i <= 10; ++i) {
+    const std::string n = std::to_string(i);
+    const int top = 80 + 50 * i;
+    menuLayout += "shape t03row" + n + " MonoRect i16:100 i16:" + std::to_string(top) + " i16:440 i16:" +
+                  std::to_string(top + 30) + " u8:1 pad:2 u8:1 i32:0 col:FF505060\n" + "shape t03cur" + n +
+                  " Null i16:80 i16:" + std::to_string(top - 4) + " i16:460 i16:" + std::to_string(top + 34) + "\n" +
+                  "object plate" + n + " t03row" + n + " st\nobject cursor" + n + "_0 t03cur" + n + " st\n";
+  }
   // The start menu "r00-00": the tab row "r00" (four tab cells with their highlights and a
   // cursor), the placement dialog beside it whose scenes open and close the menu and
   // whose two help boxes nest the help strip "R04-02" (the line help and the key guide),
@@ -2321,6 +2408,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition answered gone\nwhen 1004 42 env1 ==0\n"
       "transition closed gone\nwhen 1004 42 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // The choice list of character creation, by the name the sheet finds it under.
+  const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
       {u"title",
        {{u"bg", "project \"bg\"\nmap 0\nstate idle 0\n"},
@@ -2388,6 +2477,100 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
          "transition pdropped pclosed\nwhen 1004 29 env1 ==0\n"
          "transition pclosing pclosed\nwhen 1004 29 env1 ==0\n"
          "transition pback pwait\nwhen 1\n"},
+        // Character creation: once the new game asks for the sheet (menu state 30 = 1) it
+        // opens with its choice list nested in it, is set up as the creation sheet and made
+        // active (30 = 2). Its requests are followed: a choice (3) hands the input to the
+        // list until it answers (30 back at 2); the name (5) opens the entry until it ends
+        // (2); the gender chosen again (8) asks first (dialog 43001), then opens the list
+        // (3) or goes back (2); done or back (9, 6) fades the sheet out, and once the new game has read the
+        // outcome (30 at 0) the sheet goes.
+        {u"t02-00",
+         "project \"t02-00\"\nmap 0\ninitial cload\n"
+         "state cload 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go cloaded\n"
+         "state cwait 1\ngo casked\n"
+         "state copening 2\n"
+         "entry External 1 : \"sheet\" , \"t02_sheet\" , -1 , \"ZarnMenuDlgCharacterSeat\"\n"
+         "go copened\n"
+         "state csetup 3\n"
+         "entry External 29 : \"sheet\" , \"T02_select\" , \"t02_select\" , " + selectName +
+         " , \"ZarnMenuDlgSelectSeat\"\n"
+         "entry External 7 : \"sheet\" , 1004 , 2\n"
+         "entry External 1004 : 30 , 2\n"
+         "go cready\n"
+         "state cactive 4\n"
+         "entry External 20 : \"sheet\" , 1\n"
+         "go cselecting\ngo cnaming\ngo cfinishing\ngo cleaving\ngo cregender\ngo cgone\n"
+         "state cselect 5\n"
+         "entry External 20 : \"sheet\" , 0\n"
+         "entry External 20 : " + selectName + " , 1\n"
+         "go cselected\n"
+         "state cselectdone 6\n"
+         "entry External 20 : " + selectName + " , 0\n"
+         "go cback\n"
+         "state cname 7\n"
+         "entry External 7 : \"sheet\" , 1017 , 2\n"
+         "go cnamed\n"
+         "state cfinish 8\n"
+         "entry External 20 : \"sheet\" , 0\n"
+         "entry External 7 : \"sheet\" , 1016 , 1\n"
+         "go cfaded\n"
+         "state cask 10\n"
+         "entry External 7 : \"sheet\" , 1017 , 3\n"
+         "go caskselect\ngo caskback\n"
+         "state cclose 9\n"
+         "entry External 4 : \"sheet\" , 0 , 1\n"
+         "go cclosed\n"
+         "transition cloaded cwait\nwhen 1\n"
+         "transition casked copening\nwhen 1004 30 env1 1 ==\n"
+         "transition copened csetup\nwhen 5 \"sheet\" env1 !=0\n"
+         "transition cready cactive\nwhen 1\n"
+         "transition cselecting cselect\nwhen 1004 30 env1 3 ==\n"
+         "transition cselected cselectdone\nwhen 1004 30 env1 2 ==\n"
+         "transition cback cactive\nwhen 1\n"
+         "transition cnaming cname\nwhen 1004 30 env1 5 ==\n"
+         "transition cnamed cactive\nwhen 1004 30 env1 2 ==\n"
+         "transition cfinishing cfinish\nwhen 1004 30 env1 9 ==\n"
+         "transition cleaving cfinish\nwhen 1004 30 env1 6 ==\n"
+         "transition cregender cask\nwhen 1004 30 env1 8 ==\n"
+         "transition caskselect cselect\nwhen 1004 30 env1 3 ==\n"
+         "transition caskback cactive\nwhen 1004 30 env1 2 ==\n"
+         "transition cgone cclose\nwhen 1004 30 env1 ==0\n"
+         "transition cfaded cclose\nwhen 1004 30 env1 ==0\n"
+         "transition cclosed cwait\nwhen 1\n"},
+        // The face editor: once the face-generation step asks for it (menu state 37 = 1) it
+        // opens, is set up and made active on its main screen (37 = 2); a cancel from the
+        // main screen (5) finishes the editing (its fade, then 37 = 0), and the editor goes.
+        {u"t03-00",
+         "project \"t03-00\"\nmap 0\ninitial fload\n"
+         "state fload 0\n"
+         "entry External 18 : \"menu\" , \"menu:/menu.drb\" , \"\"\n"
+         "entry External 17 : \"menu\"\n"
+         "go floaded\n"
+         "state fwait 1\ngo fasked\n"
+         "state fopening 2\n"
+         "entry External 1 : \"faceedit\" , \"t03_faceedit\" , -1 , \"ZarnMenuDlgFaceEdit\"\n"
+         "go fopened\n"
+         "state fsetup 3\n"
+         "entry External 7 : \"faceedit\" , 1004 , 0\n"
+         "entry External 20 : \"faceedit\" , 1\n"
+         "entry External 1004 : 37 , 2\n"
+         "go fcancelled\n"
+         "state ffinish 4\n"
+         "entry External 20 : \"faceedit\" , 0\n"
+         "entry External 7 : \"faceedit\" , 1016 , 1\n"
+         "go ffinished\n"
+         "state fclose 5\n"
+         "entry External 4 : \"faceedit\" , 0 , 1\n"
+         "go fclosed\n"
+         "transition floaded fwait\nwhen 1\n"
+         "transition fasked fopening\nwhen 1004 37 env1 1 ==\n"
+         "transition fopened fsetup\nwhen 5 \"faceedit\" env1 !=0\n"
+         "transition fcancelled ffinish\nwhen 1004 37 env1 5 ==\n"
+         "transition ffinished fclose\nwhen 1004 37 env1 ==0\n"
+         "transition fclosed fwait\nwhen 1\n"},
         {u"t00-00",
          "project \"t00-00\"\nmap 0\ninitial load\n"
          "state load 0\n"

@@ -54,7 +54,7 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap or axis)"},
+      {"12 press Q", "input script line 1: unknown action \"press\" (down, up, tap, axis or char)"},
       {"1 tap W\n# fine\n12 tap Sprocket", "input script line 3: unknown key \"Sprocket\" (SDL key names)"},
       {"20 tap W\n10 tap W", "input script line 2: frame 10 comes before the previous line's frame 20"},
       {"x tap W", "input script line 1: \"x\" is not a frame number (1 to 2147483646)"},
@@ -72,6 +72,12 @@ TEST(InputScriptTest, AMalformedLineIsRefusedWithItsNumber) {
       {"5 axis pad.lt -0.1", "input script line 1: the value of pad.lt must lie from 0 to 1"},
       {"5 axis pad.lt nan", "input script line 1: \"nan\" is not a number"},
       {"5 axis pad.lt 0.5x", "input script line 1: \"0.5x\" is not a number"},
+      {"5 char", "input script line 1: needs \"<frame> down|up|tap <key>\" or \"<frame> axis pad.<axis> <value>\""},
+      {"5 char 0", "input script line 1: needs \"<frame> char <code>\" with a code from 1 to 65535"},
+      {"5 char 65536", "input script line 1: needs \"<frame> char <code>\" with a code from 1 to 65535"},
+      {"5 char 55296", "input script line 1: needs \"<frame> char <code>\" with a code from 1 to 65535"},
+      {"5 char W", "input script line 1: needs \"<frame> char <code>\" with a code from 1 to 65535"},
+      {"5 char 87 88", "input script line 1: needs \"<frame> char <code>\" with a code from 1 to 65535"},
   };
   for (const auto& c : cases) {
     std::vector<InputScriptEvent> events = {InputScriptEvent{}};
@@ -94,7 +100,7 @@ TEST(InputScriptTest, ThePlayerPutsEachEventInAtTheStartOfItsFrame) {
   ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
   XInputLocalSetHeadless(true);
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  InputScriptPlayer player(Read("2 tap Down\n3 down pad.a\n3 axis pad.ly 1\n4 up pad.a\n"));
+  InputScriptPlayer player(Read("2 tap Down\n3 down pad.a\n3 axis pad.ly 1\n4 up pad.a\n5 char 87\n6 char 233\n"));
   XINPUT_STATE state = {};
   EXPECT_EQ(static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED), XInputGetState(0, &state));
   player.PlayToWindowId(1, 7);
@@ -117,6 +123,18 @@ TEST(InputScriptTest, ThePlayerPutsEachEventInAtTheStartOfItsFrame) {
   EXPECT_EQ(XINPUT_GAMEPAD_A, state.Gamepad.wButtons);
   EXPECT_EQ(32767, state.Gamepad.sThumbLY);
   EXPECT_FALSE(player.IsDone());
+  EXPECT_EQ(0, SDL_PollEvent(&e));
+  player.PlayToWindowId(4, 7);
+  // Typed characters come as text input, UTF-8.
+  player.PlayToWindowId(5, 7);
+  ASSERT_EQ(1, SDL_PollEvent(&e));
+  EXPECT_EQ(static_cast<Uint32>(SDL_TEXTINPUT), e.type);
+  EXPECT_EQ(7u, e.text.windowID);
+  EXPECT_STREQ("W", e.text.text);
+  EXPECT_EQ(0, SDL_PollEvent(&e));
+  player.PlayToWindowId(6, 7);
+  ASSERT_EQ(1, SDL_PollEvent(&e));
+  EXPECT_STREQ("\xC3\xA9", e.text.text);
   player.PlayToWindowId(10, 7);
   ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), XInputGetState(0, &state));
   EXPECT_EQ(0, state.Gamepad.wButtons);

@@ -124,6 +124,30 @@ TEST_F(FaceEdit, CommitAndRandomise) {
   EXPECT_EQ(face.GetParam(104), 255);
 }
 
+// The write-back of the editor's finish: each coordinate c becomes clamp((c + 10) x 255
+// / 20, 0, 255) in the face block's two 50-byte arrays, and the bytes around them stay.
+TEST_F(FaceEdit, CommitFaceClampsEachCoordinateIntoItsByte) {
+  ZarnFgFgEditIns face(Ctl(), &player);
+  std::vector<float>& shape = face.coords->arrays[FG::FgFaceCoordC::kSymShape].data;
+  std::vector<float>& texture = face.coords->arrays[FG::FgFaceCoordC::kSymTexture].data;
+  ASSERT_GE(shape.size(), 3u);
+  ASSERT_GE(texture.size(), 1u);
+  const struct {
+    float coordinate;
+    tl_uint8 byte;
+  } cases[] = {{-10.0f, 0}, {10.0f, 255}, {20.0f, 255}, {-30.0f, 0}, {0.0f, 127}};
+  for (const auto& c : cases) {
+    shape[1] = c.coordinate;
+    texture[0] = c.coordinate;
+    player.faceData.bytes[FaceData::kTailOffset] = 0x5A;
+    FaceEditTarget& target = face;
+    target.CommitFace();
+    EXPECT_EQ(player.faceData.Shape()[1], c.byte) << c.coordinate;
+    EXPECT_EQ(player.faceData.Texture()[0], c.byte) << c.coordinate;
+    EXPECT_EQ(player.faceData.bytes[FaceData::kTailOffset], 0x5A) << "written past the texture array";
+  }
+}
+
 // The slot word comes from a save: a word that is no slot 0 to 3 (up to the top of its
 // range) makes the current slot's variant slider do nothing and read 255.
 TEST_F(FaceEdit, ASlotWordOutsideTheSlotsIsRefusedByTheVariantSlider) {

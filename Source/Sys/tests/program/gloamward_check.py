@@ -1912,6 +1912,102 @@ def case_profile_list_loads_a_saved_character():
               "%s: saved %s, loaded %s" % (name, saved["player"][name], loaded["player"][name]), p)
 
 
+# The title's new game through character creation: with a character saved the new game
+# goes straight to the sheet (menu state 30 at 1, then 2 once it is up). On the pad and
+# the keyboard's text the sheet's rows are taken in turn: the name "Wren" typed into the
+# entry (phase 5), gender row 0 of its list (Gender 1), archetype 1 (class row 3001), the
+# gift, body, base face 2 (two down in its list; its face row brings hairstyle 2),
+# hairstyle and colour lists decided as they open (phase 3 and back to 2 each time). Then
+# the face editor's row (right from "done"): the sheet fades out (0) and the face editor
+# opens (state 37: 1 asked, 2 up), its base face row goes one on (3) and cancel finishes
+# it (5, then 0 after its fade); the sheet comes back (1, 2) with the editor's items set,
+# and "done" (left, then decide: 9) fades it out (0). The new game plays on with the
+# character as confirmed, its face block that of the base face's face row (103) and the
+# face model attached while it was made.
+def case_character_creation_new_game():
+    p, r = run_with_report(["--headless", "--map", SAVED_MAP, "--frames", "600"], timeout=1200)
+    check(p.returncode == 0 and r["game_data"]["profile_slots_used"][0] == 1, "slot 0 was not saved: %s"
+          % r["game_data"].get("profile_slots_used"), p)
+    p, r = run_with_report(["--headless", "--frames", "300"])
+    opened = title_events(r, "title_open")
+    check(p.returncode == 0 and len(opened) == 1, "the title did not open: %s" % r["title"]["events"], p)
+    check(r["character_creation"]["confirmed"] is None and r["character_creation"]["phases"] == [],
+          "the sheet showed without a new game: %s" % r["character_creation"], p)
+    at = opened[0]["frame"] + TITLE_KEYS
+    lines = ["%d tap pad.a" % at, "%d tap pad.up" % (at + 12), "%d tap pad.a" % (at + 24)]
+    frame = [at + 98]
+
+    def tap(button, gap=15):
+        lines.append("%d tap pad.%s" % (frame[0], button))
+        frame[0] += gap
+
+    tap("a")  # the name
+    for c in "Wren":
+        lines.append("%d char %d" % (frame[0], ord(c)))
+        frame[0] += 4
+    lines.append("%d char 13" % frame[0])
+    frame[0] += 15
+    after_gender = None
+    for moves in ([], ["down"], [], [], ["down", "down"], [], []):  # rows 1..7 and their lists
+        tap("a")
+        for m in moves:
+            tap(m)
+        tap("a")
+        after_gender = after_gender or (len(lines), frame[0])
+    before_editor = len(lines)
+    tap("right")
+    tap("a", 60)  # the face editor
+    tap("right")  # its base face one on
+    tap("b", 60)  # cancel: finished
+    tap("left")
+    tap("a")  # done
+    done = frame[0]
+    p, r = run_with_report(["--headless", "--frames", str(done + 300)], script="\n".join(lines) + "\n", timeout=1200)
+    check(p.returncode == 0, "the run with the pad: %s" % r.get("exit_reason"), p)
+    made = r["character_creation"]
+    phases = [v for f, v in made["phases"]]
+    check(phases[:3] == [1, 2, 5] and phases.count(3) == 7 and phases[-6:] == [2, 0, 1, 2, 9, 0],
+          "the sheet's phases: %s" % made["phases"], p)
+    items = [v for f, v in made["items"] if v != -1]
+    check(items[:9] == [0, 1, 2, 3, 4, 5, 6, 7, 8] and items[-2:] == [9, 0], "the sheet's items: %s" % made["items"], p)
+    check([v for f, v in made["face_edit_phases"]] == [1, 2, 5, 0],
+          "the face editor's phases: %s" % made["face_edit_phases"], p)
+    confirmed = made["confirmed"]
+    check(confirmed is not None, "the sheet was never confirmed: %s" % made, p)
+    check(confirmed["name"] == "Wren" and confirmed["gender"] == 1 and confirmed["class_row"] == 3001 and
+          confirmed["archetype"] == 1, "the confirmed character: %s" % confirmed, p)
+    check(confirmed["face_type"] == 3 and confirmed["face_row"] == 103 and
+          confirmed["face_shape"] == confirmed["row_shape"] and confirmed["face_texture"] == confirmed["row_texture"]
+          and confirmed["row_shape"][0] == 111, "the face is not the chosen face row's: %s" % confirmed, p)
+    check(confirmed["face_model"] and made["face_model_seen"], "no face model was attached: %s" % made, p)
+    # The list's base face 2 brought its row's hairstyle (2); the editor keeps the hairstyle.
+    check(confirmed["hair_type"] == 2 and confirmed["hair_item"] == 1200, "the hairstyle: %s" % confirmed, p)
+    end = made["at_end"]
+    check(end is not None and end["name"] == "Wren" and end["gender"] == 1 and end["archetype"] == 1 and
+          end["face_shape"] == confirmed["face_shape"], "the new game did not keep the character: %s" % end, p)
+    check("MoveMapStep" in steps(r, 3), "the new game did not go on into the world: %s" % r.get("task_lines"), p)
+    # The gender chosen again asks first (phase 8; the harness answers the question), then
+    # its list opens (3): row 1 makes a woman, with the female base face (row 2310's face
+    # row 110) and the female hairstyle table.
+    count, at_row = after_gender
+    lines2 = lines[:count] + ["%d tap pad.up" % at_row, "%d tap pad.a" % (at_row + 15),
+                              "%d tap pad.down" % (at_row + 75), "%d tap pad.a" % (at_row + 90)]
+    p, r = run_with_report(["--headless", "--frames", str(at_row + 200)], script="\n".join(lines2) + "\n",
+                           timeout=1200)
+    made = r["character_creation"]
+    phases = [v for f, v in made["phases"]]
+    check(p.returncode == 0 and phases[-4:] == [2, 8, 3, 2], "the gender chosen again: %s" % made["phases"], p)
+    end = made["at_end"]
+    check(end["gender"] == 0 and end["face_row"] == 110 and end["face_shape"] == end["row_shape"] and
+          end["hair_item"] == 3000, "the woman's face and hair: %s" % end, p)
+    # Without the typed name the sheet refuses done: the run ends on the sheet, unconfirmed.
+    unnamed = [l for l in lines[:before_editor] if " char " not in l] + ["%d tap pad.a" % (frame[0] + 20)]
+    p, r = run_with_report(["--headless", "--frames", str(done + 100)], script="\n".join(unnamed) + "\n",
+                           timeout=1200)
+    check(p.returncode == 0 and r["character_creation"]["confirmed"] is None,
+          "a character without a name was confirmed: %s" % r["character_creation"], p)
+
+
 def case_achievement_reaches_the_stats_store():
     # The user is signed in locally (status 1); the title's storage step reads the online
     # name, which names the save folder's level and lets the achievement worker mirror into
