@@ -32,6 +32,9 @@ const std::set<std::string> kBuilt = {
     "ZarnMenuDlgSystem",
     "ZarnMenuDlgEquipListSimple",
     "ZarnMenuDlgEquipListSimCustomPro",
+    "ZarnMenuDlgObjEquipIcon",
+    "ZarnMenuDlgObjEquipListItem",
+    "ZarnMenuDlgEquipListCommon",
 };
 
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> EngineHeap;
@@ -99,11 +102,16 @@ class MenuClassTablesTest : public ::testing::Test {
       }
       // No room on the heap: the class without an instance.
       {
-        ASSERT_GT(c->GetInstanceSize(), kTinyBytes);
+        // Filled up to a few bytes.
+        const tl_uint32 largest = tiny.allocator.GetLargestFreeBlock();
+        void* filler = TLAllocate(largest > 8 ? largest - 8 : 1, 4, &tiny.allocator);
+        ASSERT_NE(filler, nullptr);
+        ASSERT_LT(tiny.allocator.GetLargestFreeBlock(), c->GetInstanceSize());
         TLRF::TLRuntimeConstructionContext full(&tiny.allocator, false);
         const TLRF::TLObjectRef ref = invoker->Invoke(&full);
         EXPECT_EQ(ref.runtimeClass, c);
         EXPECT_EQ(ref.object, nullptr);
+        TLDeallocateToHeap(filler, &tiny.allocator);
       }
       // Without a context: on the default heap.
       {
