@@ -8,6 +8,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
+#include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -75,11 +76,8 @@ tl_int32 FirstSlotOfTab(tl_int32 tabCount, tl_int32 tab) {
 
 namespace {
 
-MenuMan* Menu() { return MenuMan::GetInstance(); }
-tl_int32 State(tl_int32 i) { return Menu() ? Menu()->GetState(i) : 0; }
-void SetState(tl_int32 i, tl_int32 v) {
-  if (Menu()) Menu()->SetState(i, v);
-}
+using ingame::SetState;
+using ingame::State;
 
 InventoryEntry* InventoryAt(tl_int32 index) {
   PlayerGameData* player = FindLocalPlayerGameData();

@@ -35,6 +35,7 @@ const std::set<std::string> kBuilt = {
     "ZarnMenuDlgObjEquipIcon",
     "ZarnMenuDlgObjEquipListItem",
     "ZarnMenuDlgEquipListCommon",
+    "ZarnMenuDlgEquipListTab",
 };
 
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> EngineHeap;

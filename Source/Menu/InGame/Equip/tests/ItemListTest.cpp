@@ -52,12 +52,12 @@ struct TestList : ZarnMenuDlgEquipListCommon {
   int collects = 0;
 };
 
-constexpr MenuClassRow kTestRows[] = {
+constexpr MenuClassRow kListTestRows[] = {
     {"RecordingRow", "ZarnMenuDialog", MenuClassKind::kDialog, true, 4},
     {"TestList", "ZarnMenuDlgEquipListCommon", MenuClassKind::kDialog, true, 4},
 };
-ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, RecordingRow, ZarnMenuDialog);
-ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, TestList, ZarnMenuDlgEquipListCommon);
+ZARN_REGISTER_MENU_CLASS_FROM(kListTestRows, RecordingRow, ZarnMenuDialog);
+ZARN_REGISTER_MENU_CLASS_FROM(kListTestRows, TestList, ZarnMenuDlgEquipListCommon);
 
 const char kListLayout[] =
     "shape n Null i16:0 i16:0 i16:1280 i16:720\n"
