@@ -36,6 +36,10 @@ const std::set<std::string> kBuilt = {
     "ZarnMenuDlgObjEquipListItem",
     "ZarnMenuDlgEquipListCommon",
     "ZarnMenuDlgEquipListTab",
+    "ZarnMenuDlgShortcutSelect",
+    "ZarnMenuDlgShortcutItem",
+    "ZarnMenuDlgShortcutMagic",
+    "ZarnMenuDlgArmStyle",
 };
 
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> EngineHeap;
