@@ -93,6 +93,12 @@ class MenuClassTablesTest : public ::testing::Test {
       auto* invoker =
           static_cast<TLRF::TLMethodInvoker<TLRF::TLRuntimeConstructionContext>*>(constructor->GetInvoker(0));
       EXPECT_EQ(invoker->GetArgumentCount(), 0u);
+      // Four distinct type keys; the constructor's result is the first.
+      const std::set<TLRF::TLTypeKey> keys = {c->GetTypeKey(), c->GetConstTypeKey(), c->GetPointerTypeKey(),
+                                              c->GetConstPointerTypeKey()};
+      EXPECT_EQ(keys.size(), 4u);
+      EXPECT_EQ(invoker->GetResultTypeKey(), c->GetTypeKey());
+      EXPECT_FALSE(c->IsPrimitive());
 
       // The context its row turns away: nothing, and nothing allocated.
       const tl_uint32 before = heap->CountBlocksInUse();
