@@ -102,16 +102,7 @@ void ZarnMenuDlgStartTab::OnOpen() {
   }
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (!system) return;
-  tl_wchar data[kInstanceNameCapacity];
-  tl_wchar unused[kInstanceNameCapacity];
-  EzMenu::EzMenuDialog* arrows = arrowsObject ? arrowsObject->GetNestedDialog() : nullptr;
-  if (arrows && FindFreeInstanceName(system, arrows, data, unused, kInstanceNameCapacity)) {
-    system->CreateNestedDialog(GetName(), u"R00_arrowlr", data, u"INS_R00_arrowlr", u"ZarnMenuDlgArrowShow");
-    if (system->FindDialog(u"INS_R00_arrowlr")) {
-      AttachArrowDialog(arrowsObject, u"arrow_left", u"INS_R00_arrowlr", system);
-      AttachArrowDialog(arrowsObject, u"arrow_right", u"INS_R00_arrowlr", system);
-    }
-  }
+  AttachArrowPairDialogs(this, u"R00_arrowlr", system);
   AttachCursorDialog(u"cursor", system, this);
   if (system->FindDialog(kPlacementDialog)) {
     system->CreateNestedDialog(kPlacementDialog, u"R04-03", u"R04-02", kKeyGuideDialog, u"");

@@ -10,6 +10,7 @@
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -257,6 +258,7 @@ void ZarnMenuDlgEquipListCommon::SortEntries() {
 void ZarnMenuDlgEquipListCommon::SetTabState(tl_int32 stateIndex) {
   tabStateIndex = stateIndex;
   SendToTabStrip(5000, VaRerez::VaRerezValue(stateIndex));
+  if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) AttachArrowPairDialogs(this, u"I01_arrowlr", system);
 }
 
 void ZarnMenuDlgEquipListCommon::SendToTabStrip(tl_int32 id, const VaRerez::VaRerezValue& value) {

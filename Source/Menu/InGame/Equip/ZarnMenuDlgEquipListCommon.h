@@ -93,6 +93,7 @@ class ZarnMenuDlgEquipListCommon : public ZarnMenuDlgListbox {
                               std::vector<tl_int32>& /*order*/) {}
   // Orders the positions ascending by the display index of the inventory entries.
   virtual void SortEntries();
+  // The tab strip learns the state; the arrow pair "I01_arrowlr" gets its arrows.
   virtual void SetTabState(tl_int32 stateIndex);
   virtual bool IsEntryDisabled(bool /*cursorRow*/, tl_int32 /*inventoryIndex*/) const { return false; }
   virtual bool IsTabBlackout() const { return false; }
