@@ -2,6 +2,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/MenuMan.h"
@@ -25,6 +27,22 @@ using ingame::Menu;
 tl_float32 Clamp01(tl_float32 t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
 }  // namespace
+
+ZarnMenuDlgEquipListTab::~ZarnMenuDlgEquipListTab() { DbgMenuRemoveOwned(debugNode); }
+
+void ZarnMenuDlgEquipListTab::BuildDebugPage() {
+  DbgMenuRemoveOwned(debugNode);
+  MenuMan* menu = Menu();
+  if (!menu || !menu->GetDebugNode()) return;
+  debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), u"ZarnMenuDlgEquipListTab");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_startTabId : %d", &m_startTabId));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_tabSize : %d", &m_tabSize));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_moveState : %d", &m_moveState));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"m_isAllEnableBlackout : %s", &m_isAllEnableBlackout, 1));
+  AddDbgMenuTweaker<tl_int32>(debugNode, &m_selectedTabIdx, u"m_selectedTabIdx : %d", -1, 1000000, 1, 0, 1.0f);
+  for (tl_int32& b : blackout) AddDbgMenuTweaker<tl_int32>(debugNode, &b, u"BlackOutVisible : %d", 0, 1, 1, 0, 1.0f);
+}
 
 tl_int32 ZarnMenuDlgEquipListTab::GetSelectedTab() const {
   return Menu() && m_selectedTabIdx >= 0 ? Menu()->GetState(m_selectedTabIdx) : m_startTabId;
@@ -182,7 +200,9 @@ void ZarnMenuDlgEquipListTab::SetProperty(tl_int32 id, VaRerez::VaRerezValue val
     case 5000:
       m_selectedTabIdx = v;
       if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) AttachCursorDialog(u"tab_cursor", system, this);
+      DbgMenuRemoveOwned(debugNode);  // its lines point into the blackout array
       blackout.assign(static_cast<tl_size>(m_tabSize), 0);
+      BuildDebugPage();
       SelectTab(GetSelectedTab());
       break;
     case 5004:

@@ -13,6 +13,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgEquipListTab : public ZarnMenuDlgTab {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -20,7 +22,8 @@ class ZarnMenuDlgEquipListTab : public ZarnMenuDlgTab {
   static constexpr tl_float32 kMoveDuration = 0.2f;
 
   ZarnMenuDlgEquipListTab() {}
-  ~ZarnMenuDlgEquipListTab() override {}
+  // The debug page goes.
+  ~ZarnMenuDlgEquipListTab() override;
 
   // Only while visible: the base update, the pending move's step halfway through its
   // animation, the cursor between its rectangles, the blackout objects.
@@ -57,6 +60,11 @@ class ZarnMenuDlgEquipListTab : public ZarnMenuDlgTab {
   bool m_isAllEnableBlackout = false;
   std::vector<tl_int32> blackout;
   tl_int32 m_selectedTabIdx = -1;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
+
+  // "ZarnMenuDlgEquipListTab" under the menu manager's debug node (when there is one):
+  // the strip's values and one line per tab's blackout. Built again with every set-up.
+  void BuildDebugPage();
 
  private:
   void Step();

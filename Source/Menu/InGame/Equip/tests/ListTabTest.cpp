@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListTab.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
@@ -134,6 +135,34 @@ TEST_F(ListTabTest, SelectingAtOrBeyondTheEndChangesNothingAndBlackoutsShow) {
   d.SendProperty(u"Ins_tab_select", 2023, 1);
   d.Frame();
   EXPECT_TRUE(tab->FindDlgObj(u"blackout2")->IsVisible());
+}
+
+// The strip's debug page: built with its set-up under the menu manager's debug node, one
+// blackout line per tab, built again with the next set-up and gone with the strip.
+TEST(ListTabDebugPage, TheStripsValuesAndEachTabsBlackout) {
+  DbgMenuStaticLabelNode root(u"root");
+  menudriver::MenuScriptDriver d(&root);
+  const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(kTabLayout);
+  ASSERT_TRUE(layout.ok) << layout.error;
+  ASSERT_TRUE(d.AddLayout(u"tabs", layout.bytes));
+  auto* tab = dynamic_cast<ZarnMenuDlgEquipListTab*>(d.Open(u"Ins_tab_select", u"tabs", u"ZarnMenuDlgEquipListTab"));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->debugNode, nullptr);
+  DbgMenuItemNode* node = d.menu->GetDebugNode();
+  ASSERT_NE(node, nullptr);
+  const tl_size before = node->GetChildCount();
+  d.SendProperty(u"Ins_tab_select", 3018, 4);
+  d.SendProperty(u"Ins_tab_select", 5000, 200);
+  ASSERT_NE(tab->debugNode, nullptr);
+  EXPECT_EQ(node->GetChildCount(), before + 1);
+  EXPECT_EQ(tab->debugNode->GetChildCount(), 5u + 4u);
+  d.SendProperty(u"Ins_tab_select", 3018, 2);
+  d.SendProperty(u"Ins_tab_select", 5000, 200);
+  EXPECT_EQ(node->GetChildCount(), before + 1);
+  EXPECT_EQ(tab->debugNode->GetChildCount(), 5u + 2u);
+  d.Close(u"Ins_tab_select");
+  d.Frame();
+  EXPECT_EQ(node->GetChildCount(), before);
 }
 
 }  // namespace
