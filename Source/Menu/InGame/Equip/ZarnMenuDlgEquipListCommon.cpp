@@ -100,7 +100,7 @@ void FormatName(tl_wchar (&out)[64], const tl_wchar* format, tl_int32 n) {
 // ---- life
 
 ZarnMenuDlgEquipListCommon::ZarnMenuDlgEquipListCommon() {
-  for (tl_int32 s = 301; s <= 310; ++s) SetState(s, 0);
+  for (tl_int32 s = kViewStates; s <= 310; ++s) SetState(s, 0);
 }
 
 ZarnMenuDlgEquipListCommon::~ZarnMenuDlgEquipListCommon() {}
@@ -109,11 +109,24 @@ void ZarnMenuDlgEquipListCommon::Update(float dt) {
   if (IsVisible()) ZarnMenuDlgListbox::Update(dt);
 }
 
-tl_int32 ZarnMenuDlgEquipListCommon::ViewStateOfTab(tl_int32 tab) {
-  return (State(117) != 0 ? kWideViewStates : kViewStates) + tab;
+tl_int32 ZarnMenuDlgEquipListCommon::ViewStateOfTab(tl_int32 tab, bool wide) {
+  if (tab < 0 || tab >= kViewTabs) return -1;
+  return (wide ? kWideViewStates : kViewStates) + tab;
 }
 
-tl_int32 ZarnMenuDlgEquipListCommon::GetCurrentTab() const { return tabStateIndex >= 0 ? State(tabStateIndex) : 0; }
+tl_int32 ZarnMenuDlgEquipListCommon::RememberedView(tl_int32 tab, bool wide) {
+  const tl_int32 state = ViewStateOfTab(tab, wide);
+  return state >= 0 ? State(state) : 0;
+}
+
+void ZarnMenuDlgEquipListCommon::RememberView(tl_int32 tab, tl_int32 viewStart) {
+  const tl_int32 state = ViewStateOfTab(tab, false);
+  if (state >= 0) SetState(state, viewStart);
+}
+
+tl_int32 ZarnMenuDlgEquipListCommon::GetCurrentTab() const {
+  return tabStateIndex >= 0 && tabStateIndex < MenuMan::kStates ? State(tabStateIndex) : 0;
+}
 
 void ZarnMenuDlgEquipListCommon::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDlgListbox::SetProperty(id, value);
@@ -126,10 +139,11 @@ void ZarnMenuDlgEquipListCommon::SetProperty(tl_int32 id, VaRerez::VaRerezValue 
       tabDialogPresent = v != 0;
       break;
     case 2515: {
-      // The view of the tab left is kept; the new tab's comes back.
-      SetState(kViewStates + GetCurrentTab(), m_scrollTop);
-      if (tabStateIndex >= 0) SetState(tabStateIndex, v);
-      m_scrollTop = State(ViewStateOfTab(v));
+      // The view of the tab left is kept; the new tab's comes back. A tab outside the
+      // tab sets (a script's value) keeps and restores no view.
+      RememberView(GetCurrentTab(), m_scrollTop);
+      if (tabStateIndex >= 0 && tabStateIndex < MenuMan::kStates) SetState(tabStateIndex, v);
+      m_scrollTop = RememberedView(v, State(117) != 0);
       m_needUpdateList = true;
       m_needCollectData = true;
       m_isMovingTab = false;
@@ -269,9 +283,9 @@ void ZarnMenuDlgEquipListCommon::SendToTabStrip(tl_int32 id, const VaRerez::VaRe
 
 void ZarnMenuDlgEquipListCommon::SelectTab(tl_int32 tab) {
   if (!tabDialogPresent) return;
-  SetState(kViewStates + GetCurrentTab(), m_scrollTop);
+  RememberView(GetCurrentTab(), m_scrollTop);
   SendToTabStrip(2022, VaRerez::VaRerezValue(tab));
-  m_scrollTop = State(kViewStates + tab);
+  m_scrollTop = RememberedView(tab, false);
 }
 
 void ZarnMenuDlgEquipListCommon::MoveTab(bool next, bool wrap) {
@@ -397,7 +411,8 @@ void ZarnMenuDlgEquipListCommon::RefreshRows(tl_int32 a, tl_int32 b, tl_int32 c)
     SendToTabStrip(2023, VaRerez::VaRerezValue(IsTabBlackout() ? 1 : 0));
     if (!m_visibleSortListCursor) m_sortListCursorCol = entryAt(m_scrollTop + m_cursorRow);
     tl_int32 markedRow = -1;
-    for (tl_int32 i = 0; i < m_visibleRows; ++i) {
+    const tl_int32 rows = m_visibleRows < kMaxRefreshRows ? m_visibleRows : kMaxRefreshRows;
+    for (tl_int32 i = 0; i < rows; ++i) {
       const tl_int32 p = m_scrollTop + i;
       tl_int32* cells = GetCells();
       const tl_int32 cell = i * (m_columns > 0 ? m_columns : 1);

@@ -53,9 +53,16 @@ class ZarnMenuDlgEquipListCommon : public ZarnMenuDlgListbox {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  // The remembered view start of tab t: state 301 + t (315 + t while state 117 is set).
+  // The remembered view start of tab t: state 301 + t (315 + t while state 117 is set),
+  // for the tabs of the widest tab set; the views stay inside the states 300..329.
   static constexpr tl_int32 kViewStates = 301;
   static constexpr tl_int32 kWideViewStates = 315;
+  static constexpr tl_int32 kViewTabs = 14;
+  // The most visible rows a refresh sends (a script's row count beyond a screen's worth
+  // is not sent row by row).
+  static constexpr tl_int32 kMaxRefreshRows = 64;
+  static_assert(kWideViewStates + kViewTabs - 1 <= 329 && kViewStates + kViewTabs - 1 < kWideViewStates,
+                "the remembered views leave their states");
 
   // Clears the remembered views of states 301..310.
   ZarnMenuDlgEquipListCommon();
@@ -123,8 +130,13 @@ class ZarnMenuDlgEquipListCommon : public ZarnMenuDlgListbox {
 
   // The tab under the list's tab state (its menu state); 0 without one.
   tl_int32 GetCurrentTab() const;
-  // The remembered view of a tab, by state 117's table.
-  static tl_int32 ViewStateOfTab(tl_int32 tab);
+  // The state of a tab's remembered view (by state 117's table when `wide`), or -1 for a
+  // tab outside the tab sets.
+  static tl_int32 ViewStateOfTab(tl_int32 tab, bool wide);
+  // A tab's remembered view start; 0 for a tab outside the tab sets.
+  static tl_int32 RememberedView(tl_int32 tab, bool wide);
+  // Remembers the view start for the tab; nothing for a tab outside the tab sets.
+  static void RememberView(tl_int32 tab, tl_int32 viewStart);
 
   std::vector<tl_int32>& GetEntries() { return entries_; }
   std::vector<tl_int32>& GetOrder() { return order_; }

@@ -1,5 +1,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListTab.h"
 
+#include <cstdint>
+
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
@@ -45,12 +47,13 @@ void ZarnMenuDlgEquipListTab::BuildDebugPage() {
 }
 
 tl_int32 ZarnMenuDlgEquipListTab::GetSelectedTab() const {
-  return Menu() && m_selectedTabIdx >= 0 ? Menu()->GetState(m_selectedTabIdx) : m_startTabId;
+  return Menu() && m_selectedTabIdx >= 0 && m_selectedTabIdx < MenuMan::kStates ? Menu()->GetState(m_selectedTabIdx)
+                                                                                : m_startTabId;
 }
 
 bool ZarnMenuDlgEquipListTab::IsSelectable(tl_int32 tab) const {
-  const tl_int32 i = tab - m_startTabId;
-  return i < 0 || i >= static_cast<tl_int32>(blackout.size()) || blackout[i] == 0;
+  const tl_int64 i = static_cast<tl_int64>(tab) - m_startTabId;
+  return i < 0 || i >= static_cast<tl_int64>(blackout.size()) || blackout[static_cast<tl_size>(i)] == 0;
 }
 
 bool ZarnMenuDlgEquipListTab::AnchorRect(tl_int32 tab, EzMenu::EzMenuRect& rect) const {
@@ -68,8 +71,9 @@ void ZarnMenuDlgEquipListTab::SendToList(tl_int32 id, tl_int32 value) {
 }
 
 void ZarnMenuDlgEquipListTab::SelectTab(tl_int32 tab) {
-  if (tab >= m_startTabId + m_tabSize) return;
-  if (Menu() && m_selectedTabIdx >= 0) Menu()->SetState(m_selectedTabIdx, tab);
+  if (static_cast<tl_int64>(tab) >= static_cast<tl_int64>(m_startTabId) + m_tabSize) return;
+  // A state index from a script outside the blackboard keeps no tab.
+  if (Menu() && m_selectedTabIdx >= 0 && m_selectedTabIdx < MenuMan::kStates) Menu()->SetState(m_selectedTabIdx, tab);
   EzMenu::EzMenuRect rect;
   if (AnchorRect(tab, rect)) {
     if (EzMenu::EzMenuDlgObj* cursor = FindDlgObj(u"tab_cursor")) cursor->SetRect(rect);
@@ -81,9 +85,10 @@ void ZarnMenuDlgEquipListTab::SelectTab(tl_int32 tab) {
 
 tl_int32 ZarnMenuDlgEquipListTab::FindTarget(tl_int32 from, tl_int32 direction, bool wrap) const {
   if (m_tabSize <= 0) return from;
-  const tl_int32 first = m_startTabId;
-  const tl_int32 last = m_startTabId + m_tabSize - 1;
-  tl_int32 t = from;
+  // In 64 bits: the first tab and the tab under the state are a script's values.
+  const tl_int64 first = m_startTabId;
+  const tl_int64 last = first + m_tabSize - 1;
+  tl_int64 t = from;
   for (tl_int32 n = 0; n < m_tabSize; ++n) {
     t += direction;
     if (t > last) {
@@ -94,7 +99,7 @@ tl_int32 ZarnMenuDlgEquipListTab::FindTarget(tl_int32 from, tl_int32 direction, 
       t = last;
     }
     if (t == from) return from;
-    if (IsSelectable(t)) return t;
+    if (t >= INT32_MIN && t <= INT32_MAX && IsSelectable(static_cast<tl_int32>(t))) return static_cast<tl_int32>(t);
   }
   return from;
 }

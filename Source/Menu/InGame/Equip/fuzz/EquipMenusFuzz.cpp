@@ -5,6 +5,7 @@
 // list's refresh, page and view-repair operations with values from the bytes. No state
 // outside 0..499 is ever written and nothing is left open.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -81,7 +82,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
     NS_ZARN::menudriver::MenuScriptDriver::FuzzReport report;
     gReport = &report;
     NS_ZARN::MenuMan::SetStateWriteObserver([](tl_int32 index, tl_int32) {
-      if (index < 0 || index >= NS_ZARN::MenuMan::kStates) ++gReport->outOfRangeWrites;
+      if (index < 0 || index >= NS_ZARN::MenuMan::kStates) {
+        ++gReport->outOfRangeWrites;
+        gReport->firstOutOfRange = index;
+      }
     });
     for (int frame = 0; frame < 24; ++frame) {
       const std::u16string target = names[bytes.Next() % 5];
@@ -108,7 +112,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
     }
     NS_ZARN::MenuMan::SetStateWriteObserver(nullptr);
     gReport = nullptr;
-    if (report.outOfRangeWrites != 0) std::abort();
+    if (report.outOfRangeWrites != 0) {
+      std::fprintf(stderr, "a state outside 0..499 was written: %d\n", report.firstOutOfRange);
+      std::abort();
+    }
     for (const char16_t* name : names) d.Close(name);
     d.Frame();
     if (d.OpenDialogCount() != 0) std::abort();

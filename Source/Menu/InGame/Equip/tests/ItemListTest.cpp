@@ -145,6 +145,16 @@ TEST_F(ItemListTest, RowsPastTheEntriesAreEmptyAndTheCursorEntryIsSelected) {
   EXPECT_TRUE(list->m_needUpdateList);
 }
 
+// A script's row count far beyond a screen: the refresh sends a screen's worth of rows
+// and returns.
+TEST_F(ItemListTest, AHugeVisibleRowCountIsRefreshedAScreensWorthAtATime) {
+  list->given = {21};
+  list->SetProperty(ZarnMenuDlgListbox::kVisibleRowsProperty, VaRerez::VaRerezValue(1 << 24));
+  list->RefreshRows(0, 0, kEquipCategoryGoods);
+  EXPECT_EQ(rows[0]->values[5000], kEquipCategoryGoods | 21);
+  EXPECT_EQ(rows[2]->values[5013], 1);
+}
+
 TEST_F(ItemListTest, ARecordThatCannotBeFilledKeepsTheListDirtyForTheNextFrame) {
   list->given = {30, 31};
   list->failing[31] = true;
@@ -185,6 +195,33 @@ TEST_F(ItemListTest, EachTabKeepsItsViewThroughTheStripsAnswers) {
   list->SelectTab(1);
   EXPECT_EQ(tabs->events, before);
   EXPECT_FALSE(list->m_isMovingTab);
+}
+
+// Tabs from a script far outside the tab sets keep and restore no view, and no state
+// outside the blackboard is written.
+TEST_F(ItemListTest, ATabOutsideTheTabSetsKeepsNoView) {
+  std::vector<tl_int32> written;
+  static std::vector<tl_int32>* seen;
+  seen = &written;
+  MenuMan::SetStateWriteObserver([](tl_int32 index, tl_int32) { seen->push_back(index); });
+  list->SetTabState(200);
+  for (tl_int32 bad : {-1, 14, 500, -1140823267, 2147483647}) {
+    d.SetState(200, bad);
+    list->m_scrollTop = 4;
+    list->SetProperty(2515, VaRerez::VaRerezValue(bad));
+    EXPECT_EQ(list->m_scrollTop, 0) << bad;
+    list->SelectTab(bad);
+    list->SetTabState(bad);
+    list->SetProperty(2515, VaRerez::VaRerezValue(3));
+    list->SetTabState(200);
+  }
+  MenuMan::SetStateWriteObserver(nullptr);
+  for (tl_int32 index : written) {
+    EXPECT_GE(index, 0);
+    EXPECT_LT(index, MenuMan::kStates);
+  }
+  EXPECT_EQ(ZarnMenuDlgEquipListCommon::ViewStateOfTab(13, true), 328);
+  EXPECT_EQ(ZarnMenuDlgEquipListCommon::ViewStateOfTab(14, true), -1);
 }
 
 TEST_F(ItemListTest, RemovingAnEntryRepairsTheView) {

@@ -165,5 +165,21 @@ TEST(ListTabDebugPage, TheStripsValuesAndEachTabsBlackout) {
   EXPECT_EQ(node->GetChildCount(), before);
 }
 
+// A first tab and a tab state far outside from a script: moves and selections neither
+// overflow nor write a state outside the blackboard.
+TEST_F(ListTabTest, ScriptValuesAtTheEdgesOfTheIntegersMoveNothingAstray) {
+  for (tl_int32 start : {2147483647, -2147483647 - 1}) {
+    d.SendProperty(u"Ins_tab_select", 3017, start);
+    d.SetState(200, start);
+    MoveAndSettle(3);
+    MoveAndSettle(2);
+    d.SendProperty(u"Ins_tab_select", 2022, start);
+  }
+  d.SendProperty(u"Ins_tab_select", 5000, 600);
+  d.SendProperty(u"Ins_tab_select", 2022, 1);
+  EXPECT_EQ(d.State(100), 0);
+  EXPECT_EQ(tab->GetSelectedTab(), tab->m_startTabId);
+}
+
 }  // namespace
 }  // namespace NS_ZARN
