@@ -10,11 +10,17 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "ClassLibrary/Core/Reflection/TLReflectionServices.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 
 namespace NS_ZARN {
 
 enum class MenuClassKind : tl_uint8 { kDialog, kDialogObject, kOther };
+
+// Which construction contexts a class's constructor turns away (making nothing): one
+// that carries arguments, or one whose keep-memory flag is set (the shop and spell-slot
+// screens' classes).
+enum class MenuClassRefusal : tl_uint8 { kArguments, kFlaggedContext };
 
 struct MenuClassRow {
   const char* name;
@@ -22,6 +28,7 @@ struct MenuClassRow {
   MenuClassKind kind;
   bool creatable;
   tl_uint8 alignment;
+  MenuClassRefusal refusal = MenuClassRefusal::kArguments;
 };
 
 inline constexpr MenuClassRow kMenuClassTable[] = {
@@ -167,18 +174,37 @@ inline constexpr tl_int32 kMenuClassExitList = 1;
 
 // The constructor of a class made by name: the zero-argument constructor until the
 // runtime's exit handlers release it (it listens on the exit list itself); then it makes
-// nothing. It lives in static storage that is never destroyed, so that exit handlers
+// nothing. It turns away the contexts its row's refusal names; otherwise it allocates on
+// the context's heap (the default heap without a context) and answers the class with
+// the new instance, or the class without one when the heap has no room. A constructor
+// that throws gives its block back to the heap it came from, unless the context keeps
+// the memory. It lives in static storage that is never destroyed, so that exit handlers
 // running after the static destructors still find it.
 template <class X>
 class MenuClassConstructor final
     : public TLRF::detail::TLInvokerDescriptions<TLRF::TLMethodInvoker<TLRF::TLRuntimeConstructionContext>, void>,
       public TLSY::TLExitEventListener {
  public:
-  explicit MenuClassConstructor(const char* name) : name_(name) {}
+  static constexpr tl_size kAlignment = alignof(X) > 4 ? alignof(X) : 4;
 
-  TLRF::TLTypeKey GetResultTypeKey() const override { return concrete_.GetResultTypeKey(); }
+  MenuClassConstructor(const char* name, MenuClassRefusal refusal) : name_(name), refusal_(refusal) {}
+
+  TLRF::TLTypeKey GetResultTypeKey() const override { return TLRF::TLGetTypeKey<X, TLRF::TLTypeForm::kValue>(); }
   TLRF::TLObjectRef Invoke(TLRF::TLRuntimeConstructionContext* context) override {
-    return released_ ? TLRF::TLObjectRef() : concrete_.Invoke(context);
+    if (released_ || Refuses(context)) return TLRF::TLObjectRef();
+    TLKR::TLAllocator* heap = context ? context->GetHeap() : nullptr;
+    TLRF::TLObjectRef ref;
+    ref.runtimeClass = TLRF::TLGetRuntimeClassOf<X>();
+    void* memory = TLRF::detail::AllocateInstance(sizeof(X), kAlignment, heap);
+    if (!memory) return ref;
+    try {
+      new (memory) X();
+    } catch (...) {
+      if (!context || !context->KeepsMemoryOnThrow()) TLRF::detail::ReleaseInstanceMemory(memory, heap);
+      throw;
+    }
+    ref.object = memory;
+    return ref;
   }
   void Notify() override {
     if (released_) return;
@@ -186,17 +212,23 @@ class MenuClassConstructor final
     NotifyMenuClassReleased(name_);
   }
   bool IsReleased() const { return released_; }
+  MenuClassRefusal GetRefusal() const { return refusal_; }
 
   // The class's one constructor, made on first call.
-  static MenuClassConstructor* Make(const char* name) {
+  static MenuClassConstructor* Make(const char* name, MenuClassRefusal refusal) {
     alignas(MenuClassConstructor) static unsigned char storage[sizeof(MenuClassConstructor)];
-    static MenuClassConstructor* made = ::new (static_cast<void*>(storage)) MenuClassConstructor(name);
+    static MenuClassConstructor* made = ::new (static_cast<void*>(storage)) MenuClassConstructor(name, refusal);
     return made;
   }
 
  private:
-  TLRF::TLConcreteConstructor<X, TLRF::TLTypeList<>> concrete_;
+  bool Refuses(const TLRF::TLRuntimeConstructionContext* context) const {
+    if (!context) return false;
+    return refusal_ == MenuClassRefusal::kArguments ? context->GetCount() != 0 : context->KeepsMemoryOnThrow();
+  }
+
   const char* name_;
+  MenuClassRefusal refusal_;
   bool released_ = false;
 };
 
@@ -205,10 +237,10 @@ class MenuClassConstructor final
 // runtime's exit handlers (run last registered first). The record comes into being on
 // first request, so a class may link to a base that registers later. The constructor
 // creates on the context's heap with the row's alignment (at least the class's own) and
-// refuses a context that carries arguments.
+// turns away the contexts the row's refusal names.
 template <class X, class Base>
 struct MenuClassRegistration {
-  static constexpr tl_size kAlignment = alignof(X) > 4 ? alignof(X) : 4;
+  static constexpr tl_size kAlignment = MenuClassConstructor<X>::kAlignment;
 
   MenuClassRegistration(const MenuClassRow& row, const tl_wchar* wideName) {
     TLRF::TLRuntimeClassImpl<X, 0>* record = TLRF::TLRuntimeClassImpl<X, 0>::GetInstance();
@@ -218,7 +250,7 @@ struct MenuClassRegistration {
       TLRF::TLGetRuntimeClassOf<X>()->SetBaseClass(TLRF::TLGetRuntimeClassOf<Base>());
     }
     if (row.creatable) {
-      MenuClassConstructor<X>* constructor = MenuClassConstructor<X>::Make(row.name);
+      MenuClassConstructor<X>* constructor = MenuClassConstructor<X>::Make(row.name, row.refusal);
       record->SetConstructor(constructor, row.name, wideName);
       TLSY::TLGetRuntime()->RegisterExitListener(constructor, kMenuClassExitList);
     }

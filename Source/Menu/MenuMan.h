@@ -107,7 +107,13 @@ class MenuMan {
   tl_int32 GetState(tl_int32 index) const { return index >= 0 && index < kStates ? states_[index] : 0; }
   // Ignores an index outside 0..499.
   void SetState(tl_int32 index, tl_int32 value) {
+    if (stateWriteObserver_) stateWriteObserver_(index, value);
     if (index >= 0 && index < kStates) states_[index] = value;
+  }
+  // Told of every write asked for through SetState, its index inside 0..499 or not (the
+  // menu tests watch what the menus write); null: nobody is told.
+  static void SetStateWriteObserver(void (*observer)(tl_int32 index, tl_int32 value)) {
+    stateWriteObserver_ = observer;
   }
   void ClearAllStates();
   // The character the window received last (WM_CHAR), taken by a text entry; 0 none.
@@ -427,6 +433,7 @@ class MenuMan {
   void* slotPointer_ = nullptr;
   DbgMenuStaticLabelNode* menuSysListNode_ = nullptr;
   bool layoutDebug_[4] = {};
+  static inline void (*stateWriteObserver_)(tl_int32 index, tl_int32 value) = nullptr;
   tl_int32 states_[kStates] = {};
   tl_uint16 lastChar_ = 0;
   tl_int32 nowLoadingState_ = 0;

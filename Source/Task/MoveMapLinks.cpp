@@ -169,6 +169,11 @@ void MoveMapLinks::ReleaseEventScript(FieldArea* area) {
 
 bool MoveMapLinks::HasEventMan() { return ZarnEventMan::GetInstance() != nullptr; }
 
+bool MoveMapLinks::HasMenuPause() {
+  const ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man && man->tutorialPauseFlag != 0;
+}
+
 bool MoveMapLinks::HasGameData() { return GameDataMan::GetInstance() != nullptr; }
 
 tl_uint32 MoveMapLinks::GetVisitWord() {

@@ -305,7 +305,8 @@ class MoveMapLinks {
   virtual tl_int32 GetRequestWord() { return 0; }
   virtual void SetRequestWord(tl_int32) {}
   virtual bool HasLoadOrTitleRequest() { return false; }
-  virtual bool HasMenuPause() { return false; }
+  // The event manager holds a menu-driven (tutorial) pause; false without it.
+  virtual bool HasMenuPause();
   virtual void ClearEventLoadPending();
   virtual void ClearEventMessagePending();
   virtual bool ApplyDebugWarp() { return false; }

@@ -1,6 +1,8 @@
 #include "Source/Menu/Frames/ZarnMenuDlgCommonFrames.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Msg/MsgMan.h"
@@ -22,6 +24,14 @@ ZARN_REGISTER_MENU_CLASS(ZarnMenuDlgCommonTab, ZarnMenuDialog);
 // ---------------------------------------------------------------------------------------
 // The back plate
 
+ZarnMenuDlgCommonBackPlate::ZarnMenuDlgCommonBackPlate() {
+  if (MenuMan* menu = MenuMan::GetInstance()) {
+    if (menu->GetDebugNode()) debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), u"ZarnMenuDlgCommonBackPlate");
+  }
+}
+
+ZarnMenuDlgCommonBackPlate::~ZarnMenuDlgCommonBackPlate() { DbgMenuRemoveOwned(debugNode); }
+
 void ZarnMenuDlgCommonBackPlate::Update(float dt) {
   MenuMan* menu = MenuMan::GetInstance();
   if (!IsVisible() || !menu) {
@@ -40,6 +50,27 @@ void ZarnMenuDlgCommonBackPlate::Update(float dt) {
 
 // ---------------------------------------------------------------------------------------
 // The title tab
+
+ZarnMenuDlgCommonTab::ZarnMenuDlgCommonTab() {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu || !menu->GetDebugNode()) return;
+  debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), u"ZarnMenuDlgCommonTab");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_iconId : %d", &m_iconId));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_msgId : %d", &m_msgId));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_delayCnt : %d", &m_delayCnt));
+  DbgMenuAddOwned(debugNode, new DbgMenuCbLabel<ZarnMenuDlgCommonTab>(u"Start Common Tab[push enter]", this,
+                                                                      &ZarnMenuDlgCommonTab::StartFromDebugPage, 0));
+}
+
+ZarnMenuDlgCommonTab::~ZarnMenuDlgCommonTab() { DbgMenuRemoveOwned(debugNode); }
+
+void ZarnMenuDlgCommonTab::StartFromDebugPage(ZarnMenuDlgCommonTab*, tl_int32) {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  menu->SetState(kShownState, 1);
+  menu->RequestCommonTab(11);
+}
 
 void ZarnMenuDlgCommonTab::OnOpen() {
   if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {

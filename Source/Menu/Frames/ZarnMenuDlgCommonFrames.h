@@ -11,6 +11,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgCommonBackPlate : public ZarnMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -19,8 +21,10 @@ class ZarnMenuDlgCommonBackPlate : public ZarnMenuDialog {
   // Frames without a keep-alive the plate stays; the next one closes it.
   static constexpr tl_int32 kIdleLimit = 6;
 
-  ZarnMenuDlgCommonBackPlate() {}
-  ~ZarnMenuDlgCommonBackPlate() override {}
+  // Its debug node ("ZarnMenuDlgCommonBackPlate", no items) goes under the menu
+  // manager's debug node, when there is one.
+  ZarnMenuDlgCommonBackPlate();
+  ~ZarnMenuDlgCommonBackPlate() override;
 
   // While visible: the idle count (reset by a keep-alive or once closing), the base
   // update, then the keep-alive is taken. Hidden: the base update alone.
@@ -28,6 +32,7 @@ class ZarnMenuDlgCommonBackPlate : public ZarnMenuDialog {
   void OnOpen() override {}
 
   tl_int32 idleFrames = 0;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 };
 
 class ZarnMenuDlgCommonTab : public ZarnMenuDialog {
@@ -42,8 +47,9 @@ class ZarnMenuDlgCommonTab : public ZarnMenuDialog {
   static constexpr tl_int32 kExchangeSlot = 1;
   enum : tl_int32 { kClosed, kOpening, kShown };
 
-  ZarnMenuDlgCommonTab() {}
-  ~ZarnMenuDlgCommonTab() override {}
+  // Its debug page goes under the menu manager's debug node, when there is one.
+  ZarnMenuDlgCommonTab();
+  ~ZarnMenuDlgCommonTab() override;
 
   // "icon_select" becomes an item-select object.
   void OnOpen() override;
@@ -60,6 +66,10 @@ class ZarnMenuDlgCommonTab : public ZarnMenuDialog {
   tl_int32 pendingCategory = 0;
   tl_int32 m_delayCnt = 0;
   tl_int32 exchangeState = kShown;
+  // "ZarnMenuDlgCommonTab": the icon, the caption and the idle count, and a push item
+  // that shows the tab (state 58 at 1) with the tab request of key 11.
+  DbgMenuStaticLabelNode* debugNode = nullptr;
+  static void StartFromDebugPage(ZarnMenuDlgCommonTab* tab, tl_int32 unused);
 
  private:
   void ShowCurrent();

@@ -66,7 +66,7 @@ constexpr bool MenuClassTablesAgree(const MenuClassRow (&a)[N], const MenuClassR
     if (j < 0) continue;
     const MenuClassRow& other = b[j];
     if (!MenuClassNameEquals(a[i].base, other.base) || a[i].kind != other.kind || a[i].creatable != other.creatable ||
-        a[i].alignment != other.alignment) {
+        a[i].alignment != other.alignment || a[i].refusal != other.refusal) {
       return false;
     }
   }

@@ -2,6 +2,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/MenuMan.h"
@@ -59,7 +61,18 @@ void CloseItemsScreen() {
 }  // namespace
 
 ZarnMenuDlgStartTab::ZarnMenuDlgStartTab() {
-  if (const MenuMan* menu = Menu()) animSpeed = menu->GetStartTabAnimSpeed();
+  if (const MenuMan* menu = Menu()) {
+    animSpeed = menu->GetStartTabAnimSpeed();
+    BuildDebugPage(menu->GetDebugNode());
+  }
+}
+
+void ZarnMenuDlgStartTab::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode) return;
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"スタートタブ|ZarnMenuDlgStartTab");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"Pad Enable : %s", &inputEnabled, 1));
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"Cursor Show:%s", &cursorVisible, 1));
 }
 
 ZarnMenuDlgStartTab::~ZarnMenuDlgStartTab() {
@@ -69,11 +82,12 @@ ZarnMenuDlgStartTab::~ZarnMenuDlgStartTab() {
     SetState(138, 1);
     links.SaveRequestProfile();
   }
+  DbgMenuRemoveOwned(debugNode);
 }
 
 void ZarnMenuDlgStartTab::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDialog::SetProperty(id, value);
-  if (id == 1001) inputEnabled = 0;
+  if (id == 1001) inputEnabled = false;
 }
 
 void ZarnMenuDlgStartTab::OnOpen() {
@@ -88,16 +102,7 @@ void ZarnMenuDlgStartTab::OnOpen() {
   }
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (!system) return;
-  tl_wchar data[kInstanceNameCapacity];
-  tl_wchar unused[kInstanceNameCapacity];
-  EzMenu::EzMenuDialog* arrows = arrowsObject ? arrowsObject->GetNestedDialog() : nullptr;
-  if (arrows && FindFreeInstanceName(system, arrows, data, unused, kInstanceNameCapacity)) {
-    system->CreateNestedDialog(GetName(), u"R00_arrowlr", data, u"INS_R00_arrowlr", u"ZarnMenuDlgArrowShow");
-    if (system->FindDialog(u"INS_R00_arrowlr")) {
-      AttachArrowDialog(arrowsObject, u"arrow_left", u"INS_R00_arrowlr", system);
-      AttachArrowDialog(arrowsObject, u"arrow_right", u"INS_R00_arrowlr", system);
-    }
-  }
+  AttachArrowPairDialogs(this, u"R00_arrowlr", system);
   AttachCursorDialog(u"cursor", system, this);
   if (system->FindDialog(kPlacementDialog)) {
     system->CreateNestedDialog(kPlacementDialog, u"R04-03", u"R04-02", kKeyGuideDialog, u"");
@@ -136,7 +141,7 @@ void ZarnMenuDlgStartTab::PlayPlacement(const tl_wchar* scene, bool blocking) {
 void ZarnMenuDlgStartTab::LeaveMenu() {
   SetState(kOpenState, 0);
   ResetTransient();
-  inputEnabled = 0;
+  inputEnabled = false;
   SetHelpStates(-1);
 }
 
@@ -149,14 +154,14 @@ void ZarnMenuDlgStartTab::Update(float dt) {
     if (State(172) == 0 && State(kPhaseState) == 8) HandleInput();
     if (State(kPhaseState) == 2 && State(2) == 0 && State(3) == 0 && State(21) == 0 && State(42) == 0) {
       SetState(kPhaseState, 3);
-      inputEnabled = 0;
+      inputEnabled = false;
       SetHelpStates(-2);
     }
     if (State(136)) {
       SetState(136, 0);
       SetState(kOpenState, 0);
       ResetTransient();
-      inputEnabled = 0;
+      inputEnabled = false;
       SetHelpStates(-1);
     }
   } else if (State(kPhaseState) != 0 && State(136) != 0) {
@@ -185,7 +190,7 @@ void ZarnMenuDlgStartTab::Update(float dt) {
         SetState(kOpenState, 0);
         SetState(kPhaseState, 0);
         SetHelpStates(-1);
-        inputEnabled = 0;
+        inputEnabled = false;
       }
       break;
     case 4:
@@ -194,14 +199,14 @@ void ZarnMenuDlgStartTab::Update(float dt) {
       break;
     case 5:
       refreshTabs = 1;
-      inputEnabled = 1;
+      inputEnabled = true;
       refreshHelp = 1;
       if (!busy) SetState(kPhaseState, 8);
       break;
     case 6:
       if (!busy) {
         SetState(kPhaseState, 2);
-        inputEnabled = 0;
+        inputEnabled = false;
       }
       break;
     case 7:
@@ -216,7 +221,7 @@ void ZarnMenuDlgStartTab::Update(float dt) {
       if (!busy) {
         refreshHelp = 1;
         refreshTabs = 1;
-        inputEnabled = 1;
+        inputEnabled = true;
       }
       break;
     default:
@@ -290,7 +295,7 @@ void ZarnMenuDlgStartTab::OpenSelectedTab() {
     PlayPlacement(u"R00_open_menu", false);
     SetHelpStates(-1);
   }
-  inputEnabled = 0;
+  inputEnabled = false;
 }
 
 void ZarnMenuDlgStartTab::Close() {
@@ -305,7 +310,10 @@ void ZarnMenuDlgStartTab::RefreshHelpTexts() {
   if (phase != 4 && phase != 5 && phase != 8) return;
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (!system) return;
-  const VaRerez::VaRerezValue id(10001 + State(kSelectedTabState));
+  // A tab outside the row (a script's value) gives its text number as the 32-bit sum
+  // wraps, never an overflow.
+  const VaRerez::VaRerezValue id(
+      static_cast<tl_int32>(10001u + static_cast<tl_uint32>(State(kSelectedTabState))));
   const struct {
     const tl_wchar* dialog;
     tl_int32 event;
@@ -324,7 +332,7 @@ void ZarnMenuDlgStartTab::RefreshTabHighlight() {
     for (tl_int32 i = 0; i < kTabs; ++i) {
       if (tabObjects[i]) tabObjects[i]->SetVisible(i == tab);
     }
-    if (cursorObject) cursorObject->SetVisible(cursorVisible != 0);
+    if (cursorObject) cursorObject->SetVisible(cursorVisible);
     if (EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem()) {
       tl_wchar cell[32];
       TLFormatW(cell, 32, u"cursor0_%d", tab);

@@ -10,6 +10,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgStartTab : public ZarnMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -28,9 +31,10 @@ class ZarnMenuDlgStartTab : public ZarnMenuDialog {
   // The screen state of each tab.
   static constexpr tl_int32 kTabCodes[kTabs] = {2, 3, 21, 42};
 
+  // Its debug page goes under the menu manager's debug node, when there is one.
   ZarnMenuDlgStartTab();
   // The pointer regions go; a profile save is requested when there is game data, state
-  // 20 is clear and no tutorial runs (state 138 then 1).
+  // 20 is clear and no tutorial runs (state 138 then 1); the debug page goes.
   ~ZarnMenuDlgStartTab() override;
 
   void Update(float dt) override;
@@ -46,8 +50,12 @@ class ZarnMenuDlgStartTab : public ZarnMenuDialog {
   void Close();
   void RefreshHelpTexts();
   void RefreshTabHighlight();
+  // "スタートタブ|ZarnMenuDlgStartTab" under the node: the switches of the pad input
+  // and of the cursor's visibility. Nothing without a node.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode; }
 
-  tl_uint8 inputEnabled = 0;
+  bool inputEnabled = false;
   tl_float32 animSpeed = 1.0f;
   EzMenu::EzMenuDlgObj* cursorObject = nullptr;
   EzMenu::EzMenuDlgObj* arrowsObject = nullptr;
@@ -57,7 +65,8 @@ class ZarnMenuDlgStartTab : public ZarnMenuDialog {
   tl_int32 shownTab = -1;
   tl_uint8 nextTabClicked = 0;
   tl_uint8 prevTabClicked = 0;
-  tl_uint8 cursorVisible = 0;
+  bool cursorVisible = false;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 
  private:
   void MoveTab(tl_int32 tab);

@@ -2,6 +2,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
@@ -27,12 +29,24 @@ namespace {
 
 using namespace ingame;
 
-
 void ShowObject(EzMenu::EzMenuDialog* dialog, const tl_wchar* name, bool visible) {
   if (EzMenu::EzMenuDlgObj* o = dialog ? dialog->FindDlgObj(name) : nullptr) o->SetVisible(visible);
 }
 
 }  // namespace
+
+ZarnMenuDlgSystem::ZarnMenuDlgSystem() {
+  if (const MenuMan* menu = Menu()) BuildDebugPage(menu->GetDebugNode());
+}
+
+ZarnMenuDlgSystem::~ZarnMenuDlgSystem() { DbgMenuRemoveOwned(debugNode); }
+
+void ZarnMenuDlgSystem::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugNode) return;
+  debugNode = AddDbgMenuStaticLabelNode(parent, u"システムメニュー|System Menu");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"強制 マルチ状態|Force multi mode:%s", &forceMultiMode, 1));
+}
 
 void ZarnMenuDlgSystem::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDialog::SetProperty(id, value);

@@ -10,6 +10,9 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgSystem : public ZarnMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -23,8 +26,9 @@ class ZarnMenuDlgSystem : public ZarnMenuDialog {
   // The key-guide text of each row.
   static constexpr tl_int32 kKeyGuides[kRows] = {16500, 16503, 16504, 16505, 16502};
 
-  ZarnMenuDlgSystem() {}
-  ~ZarnMenuDlgSystem() override {}
+  // Its debug page goes under the menu manager's debug node, when there is one.
+  ZarnMenuDlgSystem();
+  ~ZarnMenuDlgSystem() override;
 
   // The base's properties, then 1004 set-up, 1005 tear-down, 1016 open (0) or close (1),
   // 1017 the quit question (0).
@@ -40,6 +44,10 @@ class ZarnMenuDlgSystem : public ZarnMenuDialog {
   void UpdateOpenClose();
   void UpdateKeyGuide();
   tl_int32 LastRow() const { return quitUnavailable ? kQuitRow - 1 : kQuitRow; }
+  // "システムメニュー|System Menu" under the node: the switch that counts the play as
+  // multiplayer. Nothing without a node.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode; }
 
   tl_uint8 quitUnavailable = 0;
   tl_int32 row = 0;
@@ -49,7 +57,8 @@ class ZarnMenuDlgSystem : public ZarnMenuDialog {
   tl_uint8 nextTabClicked = 0;
   tl_uint8 prevTabClicked = 0;
   // The debug switch that counts the play as multiplayer.
-  tl_uint8 forceMultiMode = 0;
+  bool forceMultiMode = false;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 
  private:
   void Setup();

@@ -1,6 +1,7 @@
 #include "Source/Menu/Widgets/ZarnMenuDlgSmall.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
@@ -183,6 +184,22 @@ bool AttachArrowDialog(EzMenuDlgObj* owner, const tl_wchar* arrowName, const tl_
   EzMenuDialog* made = system->FindDialog(instance);
   if (!made) return false;
   made->SetProperty(1004, VaRerez::VaRerezValue(0));
+  return true;
+}
+
+bool AttachArrowPairDialogs(EzMenuDialog* dialog, const tl_wchar* objectName, EzMenu::detail::EzMenuSystemImpl* system) {
+  EzMenuDlgObj* pair = dialog && objectName ? dialog->FindDlgObj(objectName) : nullptr;
+  EzMenuDialog* arrows = pair ? pair->GetNestedDialog() : nullptr;
+  if (!arrows || !system || !dialog->GetName()) return false;
+  tl_wchar data[kInstanceNameCapacity];
+  tl_wchar unused[kInstanceNameCapacity];
+  tl_wchar holder[kInstanceNameCapacity];
+  if (!FindFreeInstanceName(system, arrows, data, unused, kInstanceNameCapacity)) return false;
+  if (TLFormatWUnchecked(holder, kInstanceNameCapacity, u"INS_%s", objectName) < 0) return false;
+  system->CreateNestedDialog(dialog->GetName(), objectName, data, holder, u"ZarnMenuDlgArrowShow");
+  if (!system->FindDialog(holder)) return false;
+  AttachArrowDialog(pair, u"arrow_left", holder, system);
+  AttachArrowDialog(pair, u"arrow_right", holder, system);
   return true;
 }
 

@@ -138,4 +138,11 @@ void SetDialogArrows(EzMenu::EzMenuDialog* dialog, bool left, bool right);
 bool AttachArrowDialog(EzMenu::EzMenuDlgObj* owner, const tl_wchar* arrowName, const tl_wchar* holderName,
                        EzMenu::detail::EzMenuSystemImpl* system);
 
+// The arrow pair object of a dialog: its nested dialog becomes a "ZarnMenuDlgArrowShow"
+// named "INS_<object name>", and its "arrow_left" and "arrow_right" animated arrows
+// (AttachArrowDialog). False when the object, its nested dialog or the new dialog is
+// missing.
+bool AttachArrowPairDialogs(EzMenu::EzMenuDialog* dialog, const tl_wchar* objectName,
+                            EzMenu::detail::EzMenuSystemImpl* system);
+
 }  // namespace NS_ZARN

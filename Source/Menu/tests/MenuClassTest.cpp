@@ -123,6 +123,21 @@ struct MenuTestSmoothGauge : MenuTestGauge {};
 struct MenuTestKeyboard {
   virtual ~MenuTestKeyboard() {}
 };
+// Throws from its constructor while told to.
+bool gThrowOnConstruction = false;
+void* gLastConstructed = nullptr;
+struct MenuTestThrowingDialog : EzMenu::EzMenuDialog {
+  MenuTestThrowingDialog() {
+    gLastConstructed = this;
+    if (gThrowOnConstruction) throw 7;
+  }
+};
+// Turns away a flagged context instead of one with arguments.
+struct MenuTestFlaggedDialog : EzMenu::EzMenuDialog {
+  MenuTestFlaggedDialog() {
+    if (gThrowOnConstruction) throw 8;
+  }
+};
 
 constexpr MenuClassRow kTestRows[] = {
     {"MenuTestAlignedDialog", "MenuTestDialog", MenuClassKind::kDialog, true, 16},
@@ -130,6 +145,8 @@ constexpr MenuClassRow kTestRows[] = {
     {"MenuTestGauge", "EzMenuDlgObj", MenuClassKind::kDialogObject, true, 4},
     {"MenuTestSmoothGauge", "EzMenuDlgObj", MenuClassKind::kDialogObject, true, 4},
     {"MenuTestKeyboard", nullptr, MenuClassKind::kOther, false, 4},
+    {"MenuTestThrowingDialog", "EzMenuDialog", MenuClassKind::kDialog, true, 4},
+    {"MenuTestFlaggedDialog", "EzMenuDialog", MenuClassKind::kDialog, true, 4, MenuClassRefusal::kFlaggedContext},
 };
 using EzMenu::EzMenuDialog;
 using EzMenu::EzMenuDlgObj;
@@ -140,6 +157,8 @@ ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, MenuTestDialog, EzMenuDialog);
 ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, MenuTestGauge, EzMenuDlgObj);
 ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, MenuTestSmoothGauge, EzMenuDlgObj);
 ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, MenuTestKeyboard, void);
+ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, MenuTestThrowingDialog, EzMenuDialog);
+ZARN_REGISTER_MENU_CLASS_FROM(kTestRows, MenuTestFlaggedDialog, EzMenuDialog);
 
 typedef testheap::Holder<TLKR::TLDefaultHeapStrategy<TLKR::TLRegularHeap, TLKR::TLMultiThreadingPolicy>> EngineHeap;
 
@@ -214,6 +233,50 @@ TEST_F(MenuClassHeapTest, TheGaugeRefusesASmoothGaugeRegisteredOnTheDialogObject
   ref.object = object;
   smooth->DestroyInstance(ref, nullptr);
   EXPECT_EQ(heap->CountBlocksInUse(), before - 1);
+}
+
+// A constructor that throws gives its block back to the heap it came from, unless the
+// context keeps the memory; the exception goes on to the caller.
+TEST_F(MenuClassHeapTest, AThrowingConstructorGivesItsBlockBackToItsHeap) {
+  TLRF::TLRuntimeClass* c = TLRF::TLRuntimeClass::FindByName(u"MenuTestThrowingDialog");
+  ASSERT_NE(c, nullptr);
+  const tl_uint32 before = heap->CountBlocksInUse();
+  gThrowOnConstruction = true;
+  TLRF::TLRuntimeConstructionContext context(heap, false);
+  TLRF::TLObjectRef ref;
+  EXPECT_THROW(c->CreateInstance(ref, &context), int);
+  EXPECT_EQ(heap->CountBlocksInUse(), before);
+  // A context that keeps the memory: the block stays for its owner to take back.
+  TLRF::TLRuntimeConstructionContext keeping(heap, true);
+  EXPECT_THROW(c->CreateInstance(ref, &keeping), int);
+  gThrowOnConstruction = false;
+  EXPECT_EQ(heap->CountBlocksInUse(), before + 1);
+  TLDeallocateToHeap(gLastConstructed, heap);
+}
+
+// The flagged refusal: a context whose keep-memory flag is set makes nothing; a plain
+// one makes the class, and its constructor takes no notice of arguments (the class's
+// constructor record, which matches arguments to invokers, does not pass them on).
+TEST_F(MenuClassHeapTest, AFlaggedRefusalTurnsAwayAFlaggedContextOnly) {
+  TLRF::TLRuntimeClass* c = TLRF::TLRuntimeClass::FindByName(u"MenuTestFlaggedDialog");
+  ASSERT_NE(c, nullptr);
+  const tl_uint32 before = heap->CountBlocksInUse();
+  TLRF::TLRuntimeConstructionContext flagged(heap, true);
+  TLRF::TLObjectRef ref;
+  c->CreateInstance(ref, &flagged);
+  EXPECT_TRUE(ref.IsEmpty());
+  EXPECT_EQ(ref.runtimeClass, nullptr);
+  EXPECT_EQ(heap->CountBlocksInUse(), before);
+  TLRF::TLRuntimeConstructionContext plain(heap, false);
+  plain.SetNumber(0, 2.0);
+  ASSERT_EQ(c->GetConstructor()->GetInvokerCount(), 1u);
+  ref = static_cast<TLRF::TLMethodInvoker<TLRF::TLRuntimeConstructionContext>*>(c->GetConstructor()->GetInvoker(0))
+            ->Invoke(&plain);
+  ASSERT_FALSE(ref.IsEmpty());
+  EXPECT_EQ(ref.runtimeClass, c);
+  EXPECT_EQ(heap->CountBlocksInUse(), before + 1);
+  c->DestroyInstance(ref, heap);
+  EXPECT_EQ(heap->CountBlocksInUse(), before);
 }
 
 TEST(MenuClassRegistration, AClassWithoutConstructorIsFoundButNotMade) {

@@ -5,10 +5,10 @@
 
 #include "Source/Menu/InGame/InGameMenuClassTable.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
+#include "Source/Menu/InGame/tests/MenuDriverFixture.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgKeyGuide.h"
-#include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
 
-namespace NS_ZARN::widgettest {
+namespace NS_ZARN::menudriver {
 namespace {
 
 // "DIALOG_" and the placement dialog's name in UTF-8 (the layout writer's text).
@@ -33,28 +33,12 @@ const char kStartLayout[] =
     "object text_help0 txt st\n"
     "scene R00_open_menutab 6\nscene R00_close_menutab 6\nscene R00_open_menu 6\nscene R00_close_menu 6\n";
 
-constexpr float kDt = 1.0f / 30.0f;
+constexpr float kDt = kFrameStep;
 
-class RecordingLinks : public MenuManLinks {
- public:
-  VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32 number) override {
-    sounds.push_back(type * 1000 + number);
-    return VCSoundHandle();
-  }
-  bool HasGameData() override { return gameData; }
-  bool IsTutorialRunning() override { return tutorial; }
-  void SaveRequestProfile() override { ++profileSaves; }
-  std::vector<tl_int32> sounds;
-  bool gameData = true;
-  bool tutorial = false;
-  int profileSaves = 0;
-};
-
-class StartTabTest : public MenuWidgetTest {
+// Through the menu-script driver: its menu system, menu manager, links and frames.
+class StartTabTest : public DrivenMenuTest {
  protected:
   void SetUp() override {
-    MenuWidgetTest::SetUp();
-    SetMenuManLinks(&links);
     Load(kStartLayout);
     system.OpenDialog(ZarnMenuDlgStartTab::kPlacementDialog, ZarnMenuDlgStartTab::kPlacementDialog, -1, u"");
     ASSERT_NE(system.FindDialog(ZarnMenuDlgStartTab::kPlacementDialog), nullptr);
@@ -62,15 +46,6 @@ class StartTabTest : public MenuWidgetTest {
     ASSERT_NE(tab, nullptr);
     tab->SetVisible(true);
     tab->SetActive(true);
-  }
-  void TearDown() override {
-    MenuWidgetTest::TearDown();
-    SetMenuManLinks(nullptr);
-  }
-  void Frame(std::initializer_list<tl_int32> bits = {}) {
-    Press(bits);
-    system.Update(kDt);  // the dialogs' updates and animations
-    Press({});
   }
   // Opens the menu and runs it to the tab row; the frames it took.
   int OpenToTabRow() {
@@ -89,7 +64,6 @@ class StartTabTest : public MenuWidgetTest {
     auto* text = d ? dynamic_cast<ZarnMenuDlgObjScrollMsg*>(d->FindDlgObj(u"text_help0")) : nullptr;
     return text ? text->m_messageId : -100;
   }
-  RecordingLinks links;
   ZarnMenuDlgStartTab* tab = nullptr;
 };
 
@@ -249,4 +223,4 @@ TEST(InGameMenuClasses, TheStartMenuIsFoundByItsWideNameUnderItsBase) {
 }
 
 }  // namespace
-}  // namespace NS_ZARN::widgettest
+}  // namespace NS_ZARN::menudriver

@@ -5,9 +5,9 @@
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/InGame/ZarnMenuDlgSystem.h"
-#include "Source/Menu/Widgets/tests/MenuWidgetFixture.h"
+#include "Source/Menu/InGame/tests/MenuDriverFixture.h"
 
-namespace NS_ZARN::widgettest {
+namespace NS_ZARN::menudriver {
 namespace {
 
 #define SYSTEM_PLACEMENT "DIALOG_\xE9\x85\x8D\xE7\xBD\xAE\xE3\x83\x80\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0"
@@ -23,30 +23,11 @@ const char kSystemLayout[] =
     "dialog " SYSTEM_PLACEMENT " n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "scene I06_open 6\nscene I06_close 6\n";
 
-constexpr float kSystemDt = 1.0f / 30.0f;
 
-class SystemMenuLinks : public MenuManLinks {
- public:
-  VCSoundHandle CreateSoundHandleFromCategoryId(tl_int32 type, tl_int32 number) override {
-    sounds.push_back(type * 1000 + number);
-    return VCSoundHandle();
-  }
-  bool IsQuitAvailable() override { return quit; }
-  bool HasGameData() override { return true; }
-  bool IsTutorialRunning() override { return tutorial; }
-  void SaveRequest(tl_uint8 kind) override { saves.push_back(kind); }
-  std::vector<tl_int32> sounds;
-  std::vector<tl_int32> saves;
-  bool quit = true;
-  bool tutorial = false;
-};
-
-class SystemMenuTest : public MenuWidgetTest {
+// Through the menu-script driver: its menu system, menu manager, links and frames.
+class SystemMenuTest : public DrivenMenuTest {
  protected:
   void SetUp() override {
-    MenuWidgetTest::SetUp();
-    SetMenuManLinks(&links);
-    GenDlgCtrl::Get().Init(nullptr);
     Load(kSystemLayout);
     system.OpenDialog(ZarnMenuDlgStartTab::kPlacementDialog, ZarnMenuDlgStartTab::kPlacementDialog, -1, u"");
     menuDialog = Open<ZarnMenuDlgSystem>(u"System", u"i06", u"ZarnMenuDlgSystem");
@@ -55,16 +36,6 @@ class SystemMenuTest : public MenuWidgetTest {
     menuDialog->SetActive(true);
     menuDialog->SetProperty(1004, VaRerez::VaRerezValue(0));
   }
-  void TearDown() override {
-    MenuWidgetTest::TearDown();
-    SetMenuManLinks(nullptr);
-  }
-  void Frame(std::initializer_list<tl_int32> bits = {}) {
-    Press(bits);
-    system.Update(kSystemDt);
-    Press({});
-  }
-  SystemMenuLinks links;
   ZarnMenuDlgSystem* menuDialog = nullptr;
 };
 
@@ -76,7 +47,7 @@ TEST_F(SystemMenuTest, TheCursorSkipsTheQuitRowWhileQuittingIsUnavailable) {
   const Case cases[] = {{true, 0, 142, 4},  {false, 0, 142, 3}, {true, 4, 143, 0}, {false, 3, 143, 0},
                         {true, 3, 135, 4},  {false, 3, 135, 3}, {true, 0, 134, 0}, {true, 2, 143, 3}};
   for (const Case& c : cases) {
-    links.quit = c.quit;
+    links.quitAvailable = c.quit;
     Frame();
     menuDialog->row = c.from;
     Frame({c.bit});
@@ -84,7 +55,7 @@ TEST_F(SystemMenuTest, TheCursorSkipsTheQuitRowWhileQuittingIsUnavailable) {
     EXPECT_EQ(menuDialog->FindDlgObj(u"grayout_loadgame2")->IsVisible(), !c.quit);
   }
   // Without quitting, a click on row 4 does nothing and deciding on it only sounds.
-  links.quit = false;
+  links.quitAvailable = false;
   Frame();
   menu->SetState(42, 2);
   menuDialog->row = 1;
@@ -197,4 +168,4 @@ TEST_F(SystemMenuTest, PagingGoesToTheNeighbouringTabs) {
 }
 
 }  // namespace
-}  // namespace NS_ZARN::widgettest
+}  // namespace NS_ZARN::menudriver

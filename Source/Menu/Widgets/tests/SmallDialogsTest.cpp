@@ -155,6 +155,20 @@ TEST_F(SmallDialogsTest, AnAttachedArrowDialogPlaysTheArrowAnimationsOfItsNumber
   EXPECT_FALSE(AttachArrowDialog(box, u"arrow_left", u"NoSuchHolder", &system));
 }
 
+// The arrow pair: its nested dialog shows the arrows under "INS_<object>", with both
+// animated arrows attached; nothing without the object.
+TEST_F(SmallDialogsTest, AnArrowPairGetsItsShowDialogAndBothArrows) {
+  EzMenu::EzMenuDialog* top = Open<EzMenu::EzMenuDialog>(u"T", u"top", u"");
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(AttachArrowPairDialogs(top, u"box", &system));
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowShow*>(system.FindDialog(u"INS_box")), nullptr);
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowAnim*>(system.FindDialog(u"Ins_Arrow_01_0")), nullptr);
+  EXPECT_NE(dynamic_cast<ZarnMenuDlgArrowAnim*>(system.FindDialog(u"Ins_Arrow_01_1")), nullptr);
+  EXPECT_FALSE(AttachArrowPairDialogs(top, u"absent", &system));
+  EXPECT_FALSE(AttachArrowPairDialogs(nullptr, u"box", &system));
+  EXPECT_FALSE(AttachArrowPairDialogs(top, u"box", nullptr));
+}
+
 TEST_F(SmallDialogsTest, TheIconDialogDoesNothingAFrame) {
   auto* icon = Open<ZarnMenuDlgIcon>(u"I", u"choice", u"ZarnMenuDlgIcon");
   ASSERT_NE(icon, nullptr);

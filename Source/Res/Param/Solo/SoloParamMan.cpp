@@ -1,5 +1,6 @@
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
+#include <cmath>
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -208,6 +209,16 @@ tl_float64 ReinforceFactor(const EquipParamRef& ref, tl_int32 i) {
 }
 
 }  // namespace
+
+tl_int32 WeaponParamRef::GetScaledByteValue() const {
+  if (!row) return 0;
+  const tl_uint8 value = row.U8(237, 0);
+  if (row.U8(226, 0) != 10) return value;
+  // In single precision, the constant widened for the product and the product narrowed.
+  const tl_float32 product = static_cast<tl_float32>(static_cast<tl_float64>(static_cast<tl_float32>(value)) *
+                                                     static_cast<tl_float64>(0.666f));
+  return static_cast<tl_int32>(std::ceil(product));
+}
 
 tl_float32 WeaponParamRef::GetScaledValue(tl_int32 i) const {
   if (!row || i < 0 || i > 3) return 0.0f;

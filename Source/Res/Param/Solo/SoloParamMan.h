@@ -186,9 +186,26 @@ struct WeaponParamRef : EquipParamRef {
   tl_float32 GetScaledValue1() const { return GetScaledValue(1); }
   tl_float32 GetScaledValue2() const { return GetScaledValue(2); }
   tl_float32 GetScaledValue3() const { return GetScaledValue(3); }
+  // Bit 7 of flag byte 256, or bit 1, 0 or 2 of flag byte 257 (a catalyst); false
+  // without a row.
+  bool HasAnyFlagOfFour() const {
+    return row && (row.Bit(256, 7, false) || row.Bit(257, 1, false) || row.Bit(257, 0, false) || row.Bit(257, 2, false));
+  }
+  // The 16-bit value at row byte 188 the online records keep; 0 without a row.
+  tl_int32 GetOnlineRecordValue() const { return row.U16(188, 0); }
+  // The byte at 237; for kind 10 that byte times 0.666 in single precision, rounded up.
+  // 0 without a row.
+  tl_int32 GetScaledByteValue() const;
 };
 struct ProtectorParamRef : EquipParamRef {
   void Set(tl_int32 id);
+  // The icon id at row byte 162 when the flag is set, else at 164; -1 without a row.
+  tl_int32 GetIconId(bool flag) const {
+    const tl_uint32 at = flag ? 162 : 164;
+    return row.Holds(at, 2) ? static_cast<tl_int32>(row.U16(at, 0)) : -1;
+  }
+  // The 16-bit value at row byte 170 the online records keep; 0 without a row.
+  tl_int32 GetOnlineRecordValue() const { return row.U16(170, 0); }
   // The unsigned 16-bit value at row byte 192 + 2i times the reinforcement row's float
   // at 28 + 4i (1.0 without that row), in double and rounded; 0.0 without a row.
   tl_float32 GetScaledValue(tl_int32 i) const;
@@ -205,6 +222,8 @@ struct GoodsParamRef : ParamRowRef {
   // Goods whose use the usability check also asks the world character manager and
   // the character's state about: ids 100-103, 109, 111, 113 and 114.
   bool NeedsExtraUseCheck() const;
+  // Bit 6 of the flag byte at 68 (quick-item goods); false without a row.
+  bool TestFlagBit6() const { return row.Bit(68, 6, false); }
 };
 // Panics for an NPC table older than data version 3.
 struct NpcParamRef : ParamRowRef {
@@ -229,6 +248,12 @@ struct MagicParamRef : ParamRowRef {
   MagicParamRef() = default;
   explicit MagicParamRef(tl_int32 newId) { Set(newId); }
   const tl_uint8* Set(tl_int32 newId) { return SoloSetRowRef(*this, kSoloMagic, newId); }
+  // Three times the signed 16-bit value at row byte 24; -1 when that value is -1 and
+  // without a row.
+  tl_int32 GetSlotUnits() const {
+    const tl_int16 v = row.S16(24, -1);
+    return !row || v == -1 ? -1 : 3 * static_cast<tl_int32>(v);
+  }
 };
 struct SpEffectParamRef : ParamRowRef {
   SpEffectParamRef() = default;

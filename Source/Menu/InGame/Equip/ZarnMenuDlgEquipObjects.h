@@ -1,0 +1,76 @@
+// The dialog objects of the equipment lists and their resolver: the equipment icon (the
+// item code shown, the number beside it and which category text it fills) and the list
+// row (its item code and a second value), as the properties of the menu scripts and the
+// lists give them; and the resolver each item list embeds, which owns one buffer and
+// gives it back to the allocator the buffer names. Registered by name as
+// "ZarnMenuDlgObjEquipIcon" and "ZarnMenuDlgObjEquipListItem".
+#pragma once
+
+#include "ApplicationLibrary/EzMenu/EzMenuClasses.h"
+
+namespace TLKR {
+class TLAllocator;
+}
+
+namespace NS_ZARN {
+
+class ZarnMenuDlgObjEquipIcon : public EzMenu::EzMenuDlgObj {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  // No code received yet.
+  static constexpr tl_int32 kNoCode = -2;
+
+  ZarnMenuDlgObjEquipIcon() {}
+  ~ZarnMenuDlgObjEquipIcon() override {}
+
+  // 5000 the item code, 5012 the number, 5020 the small category text (non-zero).
+  void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+  // The category text object it fills: "text_wepCate_s" when the small one is chosen.
+  const tl_wchar* GetCategoryTextName() const { return m_smallCategoryText ? u"text_wepCate_s" : u"text_wepCate"; }
+
+  tl_int32 m_equipCode = kNoCode;
+  tl_int32 m_count = 0;
+  bool m_smallCategoryText = false;
+};
+
+class ZarnMenuDlgObjEquipListItem : public EzMenu::EzMenuDlgObj {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  static constexpr tl_int32 kNoCode = -2;
+
+  ZarnMenuDlgObjEquipListItem() {}
+  ~ZarnMenuDlgObjEquipListItem() override {}
+
+  // 5000 the item code, 5006 the second value.
+  void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+
+  tl_int32 m_equipCode = kNoCode;
+  tl_int32 m_value = 0;
+};
+
+// Embedded in every item list. Its buffer names the allocator that owns it in its
+// header; a buffer without one is not the resolver's to free.
+class ZarnMenuDlgEquipListResolver {
+ public:
+  struct Buffer {
+    tl_uint32 size = 0;
+    TLKR::TLAllocator* owner = nullptr;
+  };
+
+  ZarnMenuDlgEquipListResolver() {}
+  ZarnMenuDlgEquipListResolver(const ZarnMenuDlgEquipListResolver&) = delete;
+  ZarnMenuDlgEquipListResolver& operator=(const ZarnMenuDlgEquipListResolver&) = delete;
+  // Frees the buffer through its owner when it names one; the pointer goes either way.
+  virtual ~ZarnMenuDlgEquipListResolver();
+
+  // A buffer of `bytes` bytes after its header from the allocator, which it records;
+  // null when the allocator has no room. The resolver's buffer is replaced.
+  Buffer* AllocateBuffer(TLKR::TLAllocator* allocator, tl_uint32 bytes);
+  void ReleaseBuffer();
+
+  Buffer* buffer = nullptr;
+};
+
+}  // namespace NS_ZARN
