@@ -24,6 +24,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
@@ -767,6 +768,98 @@ TEST_F(DrawRoutineTest, FacingBasisLooksFromTheTargetTowardsTheEye) {
       for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(m.m[r][c]));
     }
   }
+}
+
+TEST_F(DrawRoutineTest, DrawObjectsHoldTheirRecordsEntitiesAndDrawThroughTheirRoutine) {
+  typedef QFX::FXBillboardBlock B;
+  Put(offsetof(B, orientationType), 0);
+  PutFloat(offsetof(B, translucent), -1.0f);  // unlit: the 4-vertex strip
+  const tl_uint32 soft = Make<HGEntitySeed>();
+  auto count = [&](tl_uint32 h) { return M()->FindLiveEntity(h)->GetReferenceCount(); };
+  const tl_int32 textureBefore = count(texture_), setBefore = count(set_), softBefore = count(soft);
+  TLKR::TLAllocator* heap = HGGetEntityHeap(&system_);
+
+  FXHGBillboardRecord record = {texture_, 0, set_, soft, 2};
+  FXHGAppearanceResources resources = {&system_, &record, sizeof record};
+  auto* made = static_cast<QFX::FXParticleAppearance*>(FXHGCreateParticleBillboard(block_, &resources, &particle_, heap));
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(textureBefore + 1, count(texture_));
+  EXPECT_EQ(setBefore + 1, count(set_));
+  EXPECT_EQ(softBefore + 1, count(soft));
+  record.texture = 0;  // the object keeps its own copy
+  StageEntity entity(&system_, 1u << 24);
+  FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindParticle};
+  ClearCalls();
+  made->Draw(&args, particle_, nullptr);
+  made->Draw(nullptr, particle_, nullptr);  // no arguments: nothing
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(5,2,48)", 0)) << draws[0];
+  TLDelete(made);
+  EXPECT_EQ(textureBefore, count(texture_));
+  EXPECT_EQ(setBefore, count(set_));
+
+  // Refused, with nothing referenced: each case a record or block fault.
+  struct Refusal {
+    const char* what;
+    FXHGBillboardRecord record;
+    tl_uint32 size;
+    tl_int32 orientation;
+    bool system;
+  };
+  const tl_uint32 stale = (texture_ + 0x01000000u) | 0x80000000u;  // the slot's next generation
+  const Refusal refusals[] = {
+      {"no first texture", {0, 0, set_, 0, 2}, 20, 0, true},
+      {"no shader set", {texture_, 0, 0, 0, 2}, 20, 0, true},
+      {"blend kind 4", {texture_, 0, set_, 0, 4}, 20, 0, true},
+      {"short record", {texture_, 0, set_, 0, 2}, 16, 0, true},
+      {"stale texture handle", {stale, 0, set_, 0, 2}, 20, 0, true},
+      {"stale soft texture", {texture_, 0, set_, stale, 2}, 20, 0, true},
+      {"orientation 6", {texture_, 0, set_, 0, 2}, 20, 6, true},
+      {"orientation -1", {texture_, 0, set_, 0, 2}, 20, -1, true},
+      {"no system", {texture_, 0, set_, 0, 2}, 20, 0, false},
+  };
+  for (const Refusal& r : refusals) {
+    Put(offsetof(B, orientationType), r.orientation);
+    const FXHGAppearanceResources res = {r.system ? &system_ : nullptr, &r.record, r.size};
+    EXPECT_EQ(nullptr, FXHGCreateParticleBillboard(block_, &res, &particle_, heap)) << r.what;
+    EXPECT_EQ(textureBefore, count(texture_)) << r.what;
+    EXPECT_EQ(setBefore, count(set_)) << r.what;
+  }
+  Put(offsetof(B, orientationType), 0);
+  EXPECT_EQ(nullptr, FXHGCreateParticleBillboard(block_, nullptr, &particle_, heap));
+  EXPECT_EQ(nullptr, FXHGCreateParticleBillboard(nullptr, &resources, &particle_, heap));
+
+  // The last reference: the entity's own goes with its release command; the draw
+  // object's with the object, which frees the handle.
+  record = {texture_, 0, set_, soft, 2};
+  made = static_cast<QFX::FXParticleAppearance*>(FXHGCreateParticleBillboard(block_, &resources, &particle_, heap));
+  ASSERT_NE(nullptr, made);
+  HGCommandWriter::ReleaseEntity(W(), soft);
+  Replay();
+  ASSERT_NE(nullptr, M()->FindLiveEntity(soft));
+  TLDelete(made);
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(soft));
+}
+
+TEST_F(DrawRoutineTest, ClusterDrawObjectsRefuseWithoutTheirShaderSet) {
+  // A line cluster's object keeps only the shader set and the blend kind.
+  alignas(16) tl_uint8 block[256] = {};
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 4, false));
+  TLKR::TLAllocator* heap = HGGetEntityHeap(&system_);
+  const tl_int32 before = M()->FindLiveEntity(set_)->GetReferenceCount();
+  const FXHGLineRecord none = {0, 2}, line = {set_, 2};
+  const FXHGAppearanceResources refused = {&system_, &none, sizeof none}, taken = {&system_, &line, sizeof line};
+  EXPECT_EQ(nullptr, FXHGCreateClusterLine(block, &cluster, &refused, heap));
+  EXPECT_EQ(nullptr, FXHGCreateClusterQuadLine(block, &cluster, &refused, heap));
+  EXPECT_EQ(nullptr, FXHGCreateClusterLine(block, nullptr, &taken, heap));  // no cluster
+  QFX::FXClusterPart* made = FXHGCreateClusterLine(block, &cluster, &taken, heap);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(before + 1, M()->FindLiveEntity(set_)->GetReferenceCount());
+  TLDelete(made);
+  EXPECT_EQ(before, M()->FindLiveEntity(set_)->GetReferenceCount());
+  cluster.FreeArrays();
 }
 
 }  // namespace ze4va_draw_test
