@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatorRegistry.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXParticleAppearanceRegistry.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamBlockWriter.h"
 #include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Fx/ZarnFxParticleAppearances.h"
 
@@ -16,43 +17,71 @@ namespace NS_ZARN {
 
 namespace {
 
+// The block builder and the game's own creator of a cluster kind (the creator that serves
+// a cluster without a resource record).
+struct ClusterCallbacks {
+  QFX::FXObjectCreateFunc createBlock;
+  QFX::FXObjectClusterCreateFunc create;
+};
+ClusterCallbacks ClusterCallbacksOf(ZarnFxAppearanceCreator appearance) {
+  switch (appearance) {
+    case ZarnFxAppearanceCreator::kClusterBillboard:
+      return {&QFX::FXClusterAppearance_Billboard::CreateObjectBlock, &ZarnFxCreateClusterBillboard};
+    case ZarnFxAppearanceCreator::kClusterPointSprite:
+      return {&QFX::FXClusterAppearance_PointSprite::CreateObjectBlock, &ZarnFxCreateClusterPointSprite};
+    case ZarnFxAppearanceCreator::kClusterMultiTextureBillboard:
+      return {&QFX::FXClusterAppearance_MultiTextureBillboard::CreateObjectBlock,
+              &ZarnFxCreateClusterMultiTextureBillboard};
+    case ZarnFxAppearanceCreator::kClusterLine:
+      return {&QFX::FXClusterAppearance_Line::CreateObjectBlock, &ZarnFxCreateClusterLine};
+    case ZarnFxAppearanceCreator::kClusterQuadLine:
+      return {&QFX::FXClusterAppearance_QuadLine::CreateObjectBlock, &ZarnFxCreateClusterQuadLine};
+    default:
+      return {nullptr, nullptr};
+  }
+}
+
+// The creators the registries call. With resources (an appearance command's record on
+// the graphics thread) the kind's draw object over the record, refused as its creator
+// refuses; without (an appearance the game steps itself) the game's own object, which
+// builds its vertices into the game's draw records. The kind comes from the block's type
+// code.
+const ZarnFxAppearanceRow* RowOf(const void* block, bool cluster) {
+  if (!block) return nullptr;
+  const ZarnFxAppearanceRow* row = ZarnFxFindAppearanceRow(QFX::FXParamBlockView(block).GetTypeCode());
+  return row && row->cluster == cluster ? row : nullptr;
+}
+
+void* CreateParticle(const void* block, const void* resources, void* particle, TLKR::TLAllocator* heap) {
+  const ZarnFxAppearanceRow* row = RowOf(block, false);
+  if (!row) return nullptr;
+  if (resources) return row->draw.createParticle(block, resources, particle, heap);
+  const QFX::FXParticleCreateFunc own = ZarnFxGetParticleCallbacks(row->appearance).create;
+  return own ? own(block, nullptr, particle, heap) : nullptr;
+}
+
+QFX::FXClusterPart* CreateCluster(const void* block, const void* cluster, const void* resources,
+                                  TLKR::TLAllocator* heap) {
+  const ZarnFxAppearanceRow* row = RowOf(block, true);
+  if (!row) return nullptr;
+  if (resources) return row->draw.createCluster(block, cluster, resources, heap);
+  const QFX::FXObjectClusterCreateFunc own = ClusterCallbacksOf(row->appearance).create;
+  return own ? own(block, cluster, nullptr, heap) : nullptr;
+}
+
 class LibraryRegistry : public ZarnFxAppearanceRegistry {
  public:
-  bool RegisterModelAppearance(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
-                               ZarnFxDrawRoutine, void*) override {
+  bool RegisterModelAppearance(tl_int32 typeId, ZarnFxAppearanceCreator appearance, const ZarnFxDrawRoutine& draw,
+                               void*) override {
     const ZarnFxParticleCallbacks c = ZarnFxGetParticleCallbacks(appearance);
-    return QFX::FXRegisterParticleAppearance(typeId, c.createBlock, c.create, c.describe, c.createHost);
+    if (!draw.createParticle) return false;
+    return QFX::FXRegisterParticleAppearance(typeId, c.createBlock, &CreateParticle, c.describe, c.createHost);
   }
-  bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator appearance, ZarnFxDrawRoutine,
-                             ZarnFxDrawRoutine, tl_uint32) override {
-    // The block builders and creators of the cluster appearances the library builds.
-    QFX::FXObjectCreateFunc createBlock = nullptr;
-    QFX::FXObjectClusterCreateFunc create = nullptr;
-    switch (appearance) {
-      case ZarnFxAppearanceCreator::kClusterBillboard:
-        createBlock = &QFX::FXClusterAppearance_Billboard::CreateObjectBlock;
-        create = &ZarnFxCreateClusterBillboard;
-        break;
-      case ZarnFxAppearanceCreator::kClusterPointSprite:
-        createBlock = &QFX::FXClusterAppearance_PointSprite::CreateObjectBlock;
-        create = &ZarnFxCreateClusterPointSprite;
-        break;
-      case ZarnFxAppearanceCreator::kClusterMultiTextureBillboard:
-        createBlock = &QFX::FXClusterAppearance_MultiTextureBillboard::CreateObjectBlock;
-        create = &ZarnFxCreateClusterMultiTextureBillboard;
-        break;
-      case ZarnFxAppearanceCreator::kClusterLine:
-        createBlock = &QFX::FXClusterAppearance_Line::CreateObjectBlock;
-        create = &ZarnFxCreateClusterLine;
-        break;
-      case ZarnFxAppearanceCreator::kClusterQuadLine:
-        createBlock = &QFX::FXClusterAppearance_QuadLine::CreateObjectBlock;
-        create = &ZarnFxCreateClusterQuadLine;
-        break;
-      default:
-        break;
-    }
-    return QFX::FXRegisterObjectCreator(typeId, createBlock, create, nullptr, nullptr);
+  bool RegisterObjectCreator(tl_int32 typeId, ZarnFxAppearanceCreator appearance, const ZarnFxDrawRoutine& draw,
+                             tl_uint32) override {
+    const ClusterCallbacks c = ClusterCallbacksOf(appearance);
+    if (!draw.createCluster || !c.createBlock) return false;
+    return QFX::FXRegisterObjectCreator(typeId, c.createBlock, &CreateCluster, nullptr, nullptr);
   }
 };
 

@@ -13,10 +13,12 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXCurveRecord.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/ViviDizorera/HGCameraEntity.h"
+#include "Math/Matrix.h"
 #include "Platform/D3D9/D3D9Local.h"
 #include "Source/Draw/Render/ZarnDrawContext.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
@@ -32,6 +34,12 @@ class Drawn : public A {
  public:
   using A::A;
   void Draw(void*, const QFX::FXParticle&, const QFX::FXExternalValues*) override {}
+};
+
+class DrawnCluster : public QFX::FXClusterAppearance_Billboard {
+ public:
+  using QFX::FXClusterAppearance_Billboard::FXClusterAppearance_Billboard;
+  void Draw(void*, const QFX::FXCluster&, const QFX::FXExternalValues*) override {}
 };
 
 class Billboard : public ZE4VA::FXHGDrawEntity {
@@ -62,6 +70,7 @@ class FxBillboardPixelTest : public RenderFixture {
     Replay();
     const tl_uint32 context = NS_ZARN::CreateShaderContext_ZarnFxNormal(&system_, env_->GetEntityHandle());
     handles_.push_back(context);
+    context_ = context;
     Replay();
 
     TLGR::TLVertexShader* vs = factory_->CreateVertexShader(device_);
@@ -120,6 +129,44 @@ class FxBillboardPixelTest : public RenderFixture {
     dc_.reset();
     RenderFixture::TearDown();
   }
+  // A shader set of the effects' context over the two programs and the declaration.
+  tl_uint32 MakeSet(const unsigned int* vsCode, const unsigned int* psCode, const TLGR::TLVertexElement* elements,
+                    tl_uint32 count) {
+    TLGR::TLVertexShader* vs = factory_->CreateVertexShader(device_);
+    EXPECT_TRUE(vs->CreateFromByteCode(vsCode));
+    TLGR::TLPixelShader* ps = factory_->CreatePixelShader(device_);
+    EXPECT_TRUE(ps->CreateFromByteCode(psCode));
+    const tl_uint32 vsEntity = Make<HGVertexShaderEntitySeed_TLVertexShader>(vs);
+    const tl_uint32 psEntity = Make<HGFragmentShaderEntitySeed_TLPixelShader>(ps);
+    TLGR::TLVertexDeclaration* d = factory_->CreateVertexDeclaration(device_);
+    EXPECT_TRUE(d->Create(elements, count));
+    const tl_uint32 decl = Make<HGVertexDeclarationEntitySeed>(d);
+    const tl_uint32 set = M()->AllocHandle();
+    W()->CreateSeed<HGShaderSetEntitySeed>(set, context_)->SetPass(kPass, decl, vsEntity, psEntity, 1.0f);
+    Replay();
+    handles_.push_back(set);
+    return set;
+  }
+  // Binds the set and gives the effects' context the camera's view-projection, the
+  // viewport size and additive blending.
+  ZE4VA::FXHGShaderContextEntity* BindAdditive(ZarnDrawContext* c, tl_uint32 set) {
+    c->SetShaderSet(set);
+    auto* fx = dynamic_cast<ZE4VA::FXHGShaderContextEntity*>(c->GetShaderContext());
+    EXPECT_NE(nullptr, fx);
+    if (!fx) return nullptr;
+    auto* camera = dynamic_cast<HGCameraEntity*>(c->GetCamera());
+    Mtx44 vp, t;
+    camera->GetViewMatrix().Mtx44MultiplyTo(&vp, &camera->GetProjectionMatrix());
+    TransposeMatrix44(&t, &vp);
+    fx->SetViewProjection(&t.m[0][0]);
+    HGViewportRect r = {};
+    c->GetViewportRect(&r);
+    fx->SetViewportSize(static_cast<tl_float32>(r.right - r.left), static_cast<tl_float32>(r.bottom - r.top));
+    fx->SetBlendMode(2);
+    fx->CommitBlend(2);
+    c->SetRenderState(0, 0);
+    return fx;
+  }
   void Put(tl_uint32 offset, tl_int32 v) { std::memcpy(block_ + offset, &v, 4); }
   void PutFloat(tl_uint32 offset, tl_float32 v) { std::memcpy(block_ + offset, &v, 4); }
   void ConstantSlot(tl_uint32 slot, tl_float32 value, tl_uint32 at) {
@@ -130,6 +177,15 @@ class FxBillboardPixelTest : public RenderFixture {
   // The billboard drawn over black; the back buffer's pixels.
   void Render(tl_uint32 colour, tl_uint32 blend) {
     particle_.packedColor = colour;
+    Drawn<QFX::FXParticleAppearance_Billboard> appearance(block_);
+    RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity* entity) {
+      ZE4VA::FXHGDrawBillboard({c, entity, 3}, {texture_, 0, set_, 0, blend}, appearance, particle_, nullptr, -1, -1);
+    });
+  }
+  // What draw draws over black (no depth test, the whole viewport); the back buffer's
+  // pixels, how many are lit and their bounding rectangle.
+  template <class Draw>
+  void RenderWith(Draw draw) {
     D3D()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     ZarnDrawContext* c = dc_.get();
     c->stageIndex = kPass;
@@ -140,10 +196,9 @@ class FxBillboardPixelTest : public RenderFixture {
     c->GetViewportRect(&viewport);
     const RECT scissor = {viewport.left, viewport.top, viewport.right, viewport.bottom};
     D3D()->SetScissorRect(&scissor);
-    Drawn<QFX::FXParticleAppearance_Billboard> appearance(block_);
     Billboard entity(&system_);
     ASSERT_EQ(S_OK, D3D()->BeginScene());
-    ZE4VA::FXHGDrawBillboard({c, &entity, 3}, {texture_, 0, set_, 0, blend}, appearance, particle_, nullptr, -1, -1);
+    draw(c, &entity);
     ASSERT_EQ(S_OK, D3D()->EndScene());
     IDirect3DSurface9* back = nullptr;
     D3D()->GetBackBuffer(0, 0, 0, &back);
@@ -184,7 +239,7 @@ class FxBillboardPixelTest : public RenderFixture {
     void operator()(ZarnDrawContext* c) const { TLDeleteToHeap(c, HGGetEntityHeap(system)); }
   };
 
-  tl_uint32 set_ = 0, texture_ = 0, camera_ = 0, drawContextFactory_ = 0;
+  tl_uint32 context_ = 0, set_ = 0, texture_ = 0, camera_ = 0, drawContextFactory_ = 0;
   std::unique_ptr<ZarnDrawContext, Deleter> dc_{nullptr, Deleter{&system_}};
   alignas(16) tl_uint8 block_[256];
   QFX::FXParticle particle_;
@@ -212,6 +267,144 @@ TEST_F(FxBillboardPixelTest, AnAdditiveBillboardAddsItsColourAtItsCentreAndNothi
   // Alpha 0 with blending: not drawn at all.
   Render(0x00FFFFFFu, 2);
   EXPECT_EQ(0u, Pixel(width_ / 2, height_ / 2));
+}
+
+TEST_F(FxBillboardPixelTest, AClusterOfBillboardsCoversItsParticlesRectangles) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  // A cluster billboard block: camera-facing quads of scale 2 x 2, white, every other
+  // slot zero, unlit.
+  typedef QFX::FXClusterBillboardBlock C;
+  alignas(16) tl_uint8 block[C::kBytes + 64] = {};
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(block + off, &v, 4); };
+  tl_uint32 at = C::kBytes;
+  auto constant = [&](tl_uint32 slot, tl_float32 v) {
+    put(slot, QFX::kFXCurveConstant);
+    put(slot + 4, static_cast<tl_int32>(at));
+    std::memcpy(block + at, &v, 4);
+    at += 4;
+  };
+  for (tl_uint32 off = C::kInitialScaleX; off < C::kShapeCount; off += 8) put(off, QFX::kFXCurveZero);
+  constant(C::kInitialScaleX, 2.0f);
+  constant(C::kInitialScaleY, 2.0f);
+  constant(C::kCurrentScaleX, 1.0f);
+  constant(C::kCurrentScaleY, 1.0f);
+  for (tl_uint32 i = 0; i < 4; ++i) {
+    constant(C::kInitialColour + 8 * i, 1.0f);
+    constant(C::kCurrentColour + 8 * i, 1.0f);
+  }
+  put(C::kColumns, 1);
+  put(C::kFrameCount, 1);
+  put(C::kShapeCount, 4);
+  const tl_float32 unlit = -1.0f;
+  std::memcpy(block + C::kTranslucent, &unlit, 4);
+  QFX::FXCluster cluster;
+  cluster.block = block;
+  cluster.emitterMatrix = Mtx34Identity;
+  cluster.particleToWorldMat = Mtx34Identity;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 4, false));
+  // Two particles at depth 5, 2 units either side of the axis.
+  const tl_float32 xs[2] = {-2.0f, 2.0f};
+  for (tl_uint32 i = 0; i < 2; ++i) {
+    cluster.birthTick[i] = 0.0f;
+    cluster.positionX[i] = xs[i];
+    cluster.positionY[i] = 0.0f;
+    cluster.positionZ[i] = 5.0f;
+    cluster.velocityX[i] = cluster.velocityY[i] = cluster.velocityZ[i] = 0.0f;
+  }
+  cluster.liveCount = 2;
+  cluster.packedColor = 0xFF306090u;
+  DrawnCluster appearance(block);
+  ASSERT_TRUE(appearance.Init(cluster, TLGetRuntimeHeap()));
+  RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity* entity) {
+    ZE4VA::FXHGDrawClusterBillboard({c, entity, 5}, {texture_, 0, set_, 0, 2}, appearance, cluster, nullptr, -1, -1);
+  });
+  cluster.FreeArrays();
+  // Each 2 x 2 quad covers 7 x 7 pixel centres (as the single billboard); at depth 5 a
+  // unit across is 3.6 pixels, so the particles 2 units off the axis sit at 32 -/+ 7.2.
+  EXPECT_TRUE(Near(0x306090u, Pixel(25, 16))) << std::hex << Pixel(25, 16);
+  EXPECT_TRUE(Near(0x306090u, Pixel(39, 16))) << std::hex << Pixel(39, 16);
+  EXPECT_EQ(0u, Pixel(32, 16));  // between them
+  EXPECT_EQ(0u, Pixel(1, 1));
+  EXPECT_EQ((std::vector<int>{22, 13, 42, 19}), std::vector<int>(box_, box_ + 4));
+  EXPECT_EQ(2 * 7 * 7, lit_);
+}
+
+TEST_F(FxBillboardPixelTest, TheLineAndPointSpriteProgramsDrawTheirVertexLayouts) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  // The 16-byte line vertex (position, colour at 12): a quad of two triangles 2 x 2 at
+  // depth 5, as the quad lines draw them, covers the billboard's 7 x 7 pixels.
+  const TLGR::TLVertexElement line[2] = {{0, 0, 2, 0, 0}, {0, 12, 16, 10, 0}};
+  const tl_uint32 lines = MakeSet(NS_ZARN::kFxLineVertexShader, NS_ZARN::kFxLinePixelShader, line, 2);
+  struct LineVertex {
+    tl_float32 x, y, z;
+    tl_uint32 colour;
+  };
+  const LineVertex quad[6] = {{-1, -1, 5, 0xFF204080u}, {-1, 1, 5, 0xFF204080u}, {1, 1, 5, 0xFF204080u},
+                              {-1, -1, 5, 0xFF204080u}, {1, 1, 5, 0xFF204080u}, {1, -1, 5, 0xFF204080u}};
+  RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity*) {
+    if (BindAdditive(c, lines)) c->DrawPrimitiveUP(3, 6, quad, sizeof(LineVertex));
+  });
+  EXPECT_TRUE(Near(0x204080u, Pixel(32, 16))) << std::hex << Pixel(32, 16);
+  EXPECT_EQ((std::vector<int>{29, 13, 35, 19}), std::vector<int>(box_, box_ + 4));
+  EXPECT_EQ(7 * 7, lit_);
+
+  // The 20-byte point-sprite vertex (position, size, colour at 16) with point sprites on:
+  // a point of size 2 at depth 5 is 2 x 1 (the projection's vertical scale) x 16 / 5 =
+  // 6.4 pixels wide, the white texture times the colour over it.
+  const TLGR::TLVertexElement sprite[3] = {{0, 0, 2, 0, 0}, {0, 12, 0, 4, 0}, {0, 16, 16, 10, 0}};
+  const tl_uint32 sprites = MakeSet(NS_ZARN::kFxPointSpriteVertexShader, NS_ZARN::kFxPointSpritePixelShader, sprite, 3);
+  struct SpriteVertex {
+    tl_float32 x, y, z, size;
+    tl_uint32 colour;
+  };
+  const SpriteVertex point = {0, 0, 5, 2, 0xFF402010u};
+  RenderWith([&](ZarnDrawContext* c, ZE4VA::FXHGDrawEntity*) {
+    c->SetTexture(texture_, 0);
+    c->SetRenderState(42, 1);
+    if (BindAdditive(c, sprites)) c->DrawPrimitiveUP(0, 1, &point, sizeof(SpriteVertex));
+    c->SetRenderState(42, 0);
+  });
+  EXPECT_TRUE(Near(0x402010u, Pixel(32, 16))) << std::hex << Pixel(32, 16);
+  EXPECT_EQ(0u, Pixel(1, 1));
+  EXPECT_GE(box_[2] - box_[0] + 1, 6);
+  EXPECT_LE(box_[2] - box_[0] + 1, 7);
+  EXPECT_EQ(box_[2] - box_[0], box_[3] - box_[1]);  // square
+}
+
+TEST_F(FxBillboardPixelTest, EveryEffectProgramLoadsOnTheDevice) {
+  if (!D3D9LocalUsesGl(D3D())) GTEST_SKIP() << "no OpenGL context: " << D3D9LocalGlUnavailableReason();
+  struct Program {
+    const char* name;
+    const unsigned int* code;
+    bool vertex;
+  };
+  const Program programs[] = {
+      {"billboard vs", NS_ZARN::kFxBillboardVertexShader, true},
+      {"billboard ps", NS_ZARN::kFxBillboardPixelShader, false},
+      {"billboard two-texture ps", NS_ZARN::kFxBillboard2PixelShader, false},
+      {"point sprite vs", NS_ZARN::kFxPointSpriteVertexShader, true},
+      {"point sprite ps", NS_ZARN::kFxPointSpritePixelShader, false},
+      {"line vs", NS_ZARN::kFxLineVertexShader, true},
+      {"line ps", NS_ZARN::kFxLinePixelShader, false},
+      {"multi-texture vs", NS_ZARN::kFxMultiTextureVertexShader, true},
+      {"multi-texture two-layer ps", NS_ZARN::kFxMultiTexture2PixelShader, false},
+      {"multi-texture three-layer ps", NS_ZARN::kFxMultiTexture3PixelShader, false},
+      {"radial blur vs", NS_ZARN::kFxRadialBlurVertexShader, true},
+      {"radial blur ps", NS_ZARN::kFxRadialBlurPixelShader, false},
+      {"distortion vs", NS_ZARN::kFxDistortionVertexShader, true},
+      {"distortion ps", NS_ZARN::kFxDistortionPixelShader, false},
+  };
+  for (const Program& p : programs) {
+    if (p.vertex) {
+      TLGR::TLVertexShader* vs = factory_->CreateVertexShader(device_);
+      EXPECT_TRUE(vs->CreateFromByteCode(p.code)) << p.name;
+      vs->ReleaseReference();
+    } else {
+      TLGR::TLPixelShader* ps = factory_->CreatePixelShader(device_);
+      EXPECT_TRUE(ps->CreateFromByteCode(p.code)) << p.name;
+      ps->ReleaseReference();
+    }
+  }
 }
 
 }  // namespace fx_billboard_pixel_test

@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawBuffers.h"
@@ -22,7 +24,11 @@
 #include "ApplicationLibrary/ViviDizorera/HGDrawContext.h"
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
 #include "ClassLibrary/Core/Kernel/Heap/TLTemporaryHeap.h"
+#include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
+#include "ClassLibrary/Core/Graphics/TLGPUResource.h"
 #include "Math/Matrix.h"
+#include "Math/MatrixInverse.h"
+#include "Math/Orientation.h"
 
 namespace ZE4VA {
 
@@ -141,6 +147,58 @@ tl_uint32 FXHGGetTracerResources(const void* block, FXHGGraphicsResourceManager*
   *stageMask = resources->GetStageMask(blendMode, 2);
   *groupMask = resources->GetGroupMask(0);
   return sizeof(FXHGTracerRecord);
+}
+
+tl_uint32 FXHGGetDistortionResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                     FXHGDistortionRecord* record, tl_uint32* stageMask, tl_uint32* groupMask) {
+  if (!record || !stageMask || !groupMask || !block || !resources) return sizeof(FXHGDistortionRecord);
+  const QFX::FXParamBlockView view(block);
+  typedef QFX::FXDistortionBlock B;
+  const tl_int32 type = view.Int(offsetof(B, distortionType));
+  const tl_int32 first = view.Int(offsetof(B, resource1));
+  const tl_int32 second = view.Int(offsetof(B, resource2));
+  const tl_int32 third = view.Int(offsetof(B, resource3));
+  const tl_int32 blendMode = view.Int(offsetof(B, blendMode));
+  record->texture = first != 0 ? resources->GetTexture(static_cast<tl_uint32>(first)) : 0;
+  record->secondTexture = second != 0 ? resources->GetTexture(static_cast<tl_uint32>(second)) : 0;
+  record->thirdTexture =
+      (type >= 1 && type <= 3 && third != 0) ? resources->GetTexture(static_cast<tl_uint32>(third)) : 0;
+  record->sceneTexture1 = resources->GetSecondTexture();
+  record->sceneTexture2 = resources->GetThirdTexture();
+  tl_int32 kind;
+  switch (type) {
+    case 1:
+      kind = record->secondTexture != 0 ? 17 : 13;
+      break;
+    case 2:
+      kind = 15;
+      break;
+    case 3:
+      kind = 14;
+      break;
+    default:
+      kind = record->secondTexture != 0 ? 16 : 12;
+      break;
+  }
+  record->shaderSet = resources->GetShaderSet(kind);
+  const tl_int32 meshKind = view.Int(offsetof(B, meshKind));
+  const FXHGGraphicsResourceManager::MeshSlot slot = meshKind == 1   ? FXHGGraphicsResourceManager::kHemisphere
+                                                      : meshKind == 2 ? FXHGGraphicsResourceManager::kSphere
+                                                                      : FXHGGraphicsResourceManager::kQuad;
+  const FXHGMesh& mesh = resources->GetMesh(slot);
+  record->mesh = mesh.entity;
+  record->meshVertexCount = mesh.vertexCount;
+  record->meshIndexCount = mesh.indexCount;
+  record->cullMode = slot == FXHGGraphicsResourceManager::kQuad ? 0 : 2;
+  record->groupWord = resources->GetGroupMask(1);
+  record->blendKind = static_cast<tl_uint32>(resources->GetBlendKind(blendMode, 0));
+  *stageMask = record->texture != 0 ? resources->GetStageMask(blendMode, 0) : resources->GetDefaultStageMask(2);
+  *groupMask = resources->GetGroupMask(1) | resources->GetGroupMask(0);
+  return sizeof(FXHGDistortionRecord);
+}
+
+bool FXHGCheckDistortionRecord(const FXHGDistortionRecord& r) {
+  return r.shaderSet != 0 && r.mesh != 0 && r.meshVertexCount != 0 && r.cullMode <= 2 && ValidBlendKind(r.blendKind);
 }
 
 bool FXHGCheckTracerRecord(const FXHGTracerRecord& r) {
@@ -572,6 +630,151 @@ void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecor
                                  {2 * uA - 1, 1 - 2 * vB, z, uA, vB, 0, 1}};
   context->SetRenderState(kCullMode, 0);
   context->DrawPrimitiveUP(kTriangleStrip, 4, quad, 7 * sizeof(tl_float32));
+}
+
+void FXHGMakeDirectionBasis(Mtx44* out, const Vec4& d) {
+  Vec4 up = {0.0f, 1.0f, 0.0f, 0.0f};
+  if (d.y > 0.99f) {
+    up = Vec4{0.0f, 0.0f, -1.0f, 0.0f};
+  } else if (d.y < -0.99f) {
+    up = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+  }
+  const Vec4 eye = {0.0f, 0.0f, 0.0f, 1.0f};
+  const Vec4 target = {d.x, d.y, d.z, 1.0f};
+  Mtx44 view;
+  Mtx44LookAt(&view, &eye, &target, &up);
+  Vec4 determinant;
+  Mtx44Inverse(out, &determinant, &view);
+}
+
+void FXHGMakeFacingBasis(Mtx44* out, const Vec4& from, const Vec4& to) {
+  const tl_float32 d[4] = {from.x - to.x, from.y - to.y, from.z - to.z, from.w - to.w};
+  const tl_float32 length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]);
+  if (!(length > 0.0f)) {
+    *out = Mtx44Identity;
+    return;
+  }
+  FXHGMakeDirectionBasis(out, Vec4{d[0] / length, d[1] / length, d[2] / length, d[3] / length});
+}
+
+namespace {
+
+// The 3x4 transform (basis in the columns) as a 4x4 (basis in the rows, translation in
+// row 3).
+Mtx44 Matrix44FromMatrix34(const Mtx34& t) {
+  Mtx44 m;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m.m[r][c] = t.m[c][r];
+    m.m[r][3] = 0.0f;
+  }
+  for (int c = 0; c < 3; ++c) m.m[3][c] = t.m[c][3];
+  m.m[3][3] = 1.0f;
+  return m;
+}
+
+tl_uint32 Bits(tl_float32 f) {
+  tl_uint32 u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+void FXHGDrawDistortion(const FXHGDrawArguments& args, const FXHGDistortionRecord& record,
+                        const QFX::FXParticleAppearance_Distortion& appearance, const QFX::FXParticle& particle,
+                        const QFX::FXExternalValues* values) {
+  TLHG::HGDrawContext* context = args.context;
+  if (!context || !args.entity) return;
+  if ((context->stageMask & args.entity->GetStageMask()) == 0) return;
+  typedef QFX::FXDistortionBlock B;
+  const QFX::FXParamBlockView view(appearance.GetBlock());
+  const tl_uint32 packed = particle.packedColor;
+  const tl_float32 bytes[4] = {static_cast<tl_float32>(packed >> 16 & 0xFF), static_cast<tl_float32>(packed >> 8 & 0xFF),
+                               static_cast<tl_float32>(packed & 0xFF), static_cast<tl_float32>(packed >> 24 & 0xFF)};
+  ShaderConstant_FXHGDistortionEntity::ModelParams block = {};
+  for (int i = 0; i < 4; ++i) {
+    block.colour[i] = bytes[i] / 255.0f *
+                      Slot(view, static_cast<tl_uint32>(offsetof(B, colour) + i * sizeof(QFX::FXParamSlotWords)),
+                           particle, values);
+  }
+  if (record.blendKind != kFXHGBlendOff && !(block.colour[3] > 0.0f)) return;
+  const tl_float32 size[3] = {particle.scaleX * Slot(view, offsetof(B, sizeX), particle, values),
+                              particle.scaleY * Slot(view, offsetof(B, sizeY), particle, values),
+                              particle.scaleZ * Slot(view, offsetof(B, sizeZ), particle, values)};
+  Mtx44 scale;
+  Mtx44Scale(&scale, size[0], size[1], size[2]);
+  const Mtx34& t = particle.particleToWorldMat;
+  const Mtx44 transform = Matrix44FromMatrix34(t);
+  const Mtx44& cameraWorld = CameraWorld(context);
+  const Vec4 eye = {cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2], 1.0f};
+  Mtx44 world;
+  switch (view.Int(offsetof(B, orientation))) {
+    case 0:
+    case 2:
+      Mtx44Multiply(&world, &scale, &transform);
+      break;
+    case 1: {
+      Mtx44 facing;
+      FXHGMakeFacingBasis(&facing, eye, Vec4{t.m[0][3], t.m[1][3], t.m[2][3], 1.0f});
+      Mtx44Multiply(&world, &scale, &facing);
+      for (int c = 0; c < 3; ++c) world.m[3][c] = t.m[c][3];
+      world.m[3][3] = 1.0f;
+      break;
+    }
+    default:
+      return;  // an orientation the routine does not know: nothing drawn, no state changed
+  }
+  context->SetShaderSet(record.shaderSet);
+  FXHGShaderContextEntity* fx = BoundEffectContext(context);
+  if (!fx) return;
+  Mtx44 viewProjection, transposed, worldViewProjection;
+  ViewProjection(context, &viewProjection, &transposed);
+  Mtx44Multiply(&worldViewProjection, &world, &viewProjection);
+  TransposeMatrix44(&transposed, &worldViewProjection);
+  fx->SetWorldViewProjection(&transposed.m[0][0]);
+  std::memcpy(block.transform, &t.m[0][0], sizeof block.transform);
+  block.s[0] = Bits(Slot(view, offsetof(B, slot9), particle, values));
+  block.s[1] = Bits(Slot(view, offsetof(B, typeZeroSlotA), particle, values));
+  block.s[2] = Bits(appearance.GetShaderValue(0));
+  block.s[3] = Bits(appearance.GetShaderValue(1));
+  block.a = Bits(appearance.GetShaderValue(2));
+  for (int i = 0; i < 3; ++i) block.unread[i] = size[i];
+  block.b = Slot(view, offsetof(B, slot20), particle, values);
+  const tl_float32 q[4] = {eye.x, eye.y, eye.z, eye.w};
+  fx->SetModelParams(block, q, world.m[0]);
+  if (record.secondTexture != 0) fx->SetDepthTexture(record.secondTexture);
+  const bool secondScene = (context->groupMask & record.groupWord) != 0;
+  if (record.texture != 0) {
+    fx->SetEffectFlag(0);
+    fx->SetTexture0(record.texture);
+  } else {
+    fx->SetEffectFlag(1);
+    fx->SetTexture0(secondScene ? record.sceneTexture2 : record.sceneTexture1);
+  }
+  if (record.thirdTexture != 0) fx->SetTexture1(record.thirdTexture);
+  if (record.texture == 0) {
+    context->SetRenderState(kAlphaTest, 1);
+    context->SetRenderState(kAlphaRef, 0);
+    context->SetRenderState(kAlphaFunc, kGreater);
+    context->SetRenderState(kDepthTest, 1);
+    context->SetRenderState(kDepthFunc, kLessEqual);
+    context->SetRenderState(kDepthWrite, 0);
+  } else {
+    context->BeginDrawStage();  // the pass's own render states
+  }
+  fx->SetBlendMode(record.blendKind);
+  fx->CommitBlend(record.blendKind);
+  context->SetRenderState(kCullMode, record.cullMode);
+  context->SetVertexEntity(record.mesh);
+  if (context->GetVertexEntityHandle() != record.mesh || !context->GetDrawDevice()) return;
+  IDirect3DDevice9* device = context->GetDrawDevice()->GetD3DDevice();
+  if (!device) return;
+  context->CommitShaderConstants();
+  if (record.meshIndexCount != 0) {
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, record.meshVertexCount, 0, record.meshIndexCount / 3);
+  } else {
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, record.meshVertexCount / 3);
+  }
 }
 
 }  // namespace ZE4VA

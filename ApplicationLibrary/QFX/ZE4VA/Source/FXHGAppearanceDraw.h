@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
 
 namespace TLHG {
 class HGDrawContext;
@@ -19,6 +20,7 @@ class FXClusterAppearance_PointSprite;
 class FXClusterAppearance_QuadLine;
 struct FXCluster;
 class FXParticleAppearance_Billboard;
+class FXParticleAppearance_Distortion;
 class FXParticleAppearance_RadialBlur;
 class FXParticleAppearance_Tracer;
 struct FXParticle;
@@ -97,6 +99,26 @@ struct FXHGMultiTextureRecord {
 };
 static_assert(sizeof(FXHGMultiTextureRecord) == 24, "the multi-texture billboard's record is 24 bytes");
 
+// The distortion's record (48 bytes): first, second and third textures (the third 0
+// unless the distortion type is 1-3), scene textures 1 and 2, shader set, mesh entity
+// with its vertex and index counts, cull mode (2 for the hemisphere and sphere, 0 for
+// the quad), group word (the manager's group mask for 1), blend kind.
+struct FXHGDistortionRecord {
+  tl_uint32 texture;
+  tl_uint32 secondTexture;
+  tl_uint32 thirdTexture;
+  tl_uint32 sceneTexture1;
+  tl_uint32 sceneTexture2;
+  tl_uint32 shaderSet;
+  tl_uint32 mesh;
+  tl_uint32 meshVertexCount;
+  tl_uint32 meshIndexCount;
+  tl_uint32 cullMode;
+  tl_uint32 groupWord;
+  tl_uint32 blendKind;
+};
+static_assert(sizeof(FXHGDistortionRecord) == 48, "the distortion's record is 48 bytes");
+
 // The size of the resource record of each appearance type id the binding draws (particle
 // billboard 20 and 59, tracer 40, distortion 43, radial blur 107; cluster point sprite 27,
 // billboard 71, multi-texture billboard 70, line 82, quad line 66); 0 for any other id.
@@ -111,6 +133,15 @@ tl_uint32 FXHGGetBillboardResources(const void* block, FXHGGraphicsResourceManag
                                     FXHGBillboardRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
 tl_uint32 FXHGGetRadialBlurResources(const void* block, FXHGGraphicsResourceManager* resources,
                                      FXHGRadialBlurRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
+
+// The distortion's: its three textures by the block's numbers (the third only for types
+// 1-3), the manager's scene textures, the shader set by type (1: 17 with a second
+// texture, else 13; 2: 15; 3: 14; otherwise 16 with a second texture, else 12), the mesh
+// by mesh kind (1 the hemisphere, 2 the sphere, else the quad) with its cull mode, the
+// blend kind with stage 0; stage mask for (blend mode, 0) with a first texture, else the
+// default stage mask 2; group masks 1 | 0.
+tl_uint32 FXHGGetDistortionResources(const void* block, FXHGGraphicsResourceManager* resources,
+                                     FXHGDistortionRecord* record, tl_uint32* stageMask, tl_uint32* groupMask);
 
 // The tracer's: its textures by the block's numbers, shader-set kind 2 (one texture) or 3
 // (two), the stage from the blend mode with stage 2, group mask 0.
@@ -134,6 +165,9 @@ tl_uint32 FXHGGetMultiTextureResources(const void* block, FXHGGraphicsResourceMa
 // record, so no draw runs with a missing handle.
 bool FXHGCheckBillboardRecord(const FXHGBillboardRecord& record);
 bool FXHGCheckRadialBlurRecord(const FXHGRadialBlurRecord& record);
+// The distortion needs its shader set and its mesh (a mesh without vertices draws
+// nothing), and a cull mode of 0-2.
+bool FXHGCheckDistortionRecord(const FXHGDistortionRecord& record);
 // The tracer needs its first texture and its shader set.
 bool FXHGCheckTracerRecord(const FXHGTracerRecord& record);
 // The point sprite needs its texture and shader set, the lines their shader set.
@@ -207,5 +241,21 @@ void FXHGDrawClusterMultiTexture(const FXHGDrawArguments& args, const FXHGMultiT
 void FXHGDrawRadialBlur(const FXHGDrawArguments& args, const FXHGRadialBlurRecord& record,
                         const QFX::FXParticleAppearance_RadialBlur& appearance, const QFX::FXParticle& particle,
                         const QFX::FXExternalValues* values);
+
+// One distortion particle: the mesh around it, scaled by its sizes and placed by the
+// appearance's orientation (0 and 2: the particle's transform; 1: facing the camera at
+// the particle's position; any other: nothing, no state changed), with the colour,
+// transform and shader values as model constants; the scene copy as texture 0 without a
+// first texture. Nothing when the pass shares no stage bit, or when the blend kind is not
+// 0 and the alpha is not positive.
+void FXHGDrawDistortion(const FXHGDrawArguments& args, const FXHGDistortionRecord& record,
+                        const QFX::FXParticleAppearance_Distortion& appearance, const QFX::FXParticle& particle,
+                        const QFX::FXExternalValues* values);
+
+// The facing basis from a point towards another (identity when they are one point) and
+// the basis looking along a direction (up (0, 1, 0), or (0, 0, -1) / (0, 0, 1) when the
+// direction is nearly straight up / down), as the inverse of the look-at view.
+void FXHGMakeFacingBasis(Mtx44* out, const Vec4& from, const Vec4& to);
+void FXHGMakeDirectionBasis(Mtx44* out, const Vec4& direction);
 
 }  // namespace ZE4VA

@@ -5,6 +5,7 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXDrawBodies.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/FXParticleRecords.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace ZE4VA {
@@ -25,15 +26,17 @@ void TranslationOf(const Mtx34& m, tl_float32 out[3]) {
 
 class ParticleGroup final : public FXHGBodyDrawGroup {
  public:
-  ParticleGroup(QFX::FXParticleDrawBody* body, TLKR::TLAllocator* heap) : body_(body), heap_(heap) {}
+  ParticleGroup(QFX::FXParticleDrawBody* body, TLKR::TLAllocator* heap, TLHG::HGSystem* system)
+      : body_(body), heap_(heap), system_(system) {}
   void Destroy() override {
     TLKR::TLAllocator* heap = heap_;
     QFX::FXParticleDrawBody::Destroy(body_);
     this->~ParticleGroup();
     TLDeallocateToHeap(this, heap);
   }
-  bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32) override {
-    return body_->SetAppearance(appearance, record);
+  bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32 size) override {
+    const FXHGAppearanceResources resources = {system_, record, size};
+    return body_->SetAppearance(appearance, record ? &resources : nullptr);
   }
   void ApplyTransform(const tl_uint8* record) override {
     body_->Update(ReadUpdate(record));
@@ -57,19 +60,22 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
   ~ParticleGroup() {}
   QFX::FXParticleDrawBody* body_;
   TLKR::TLAllocator* heap_;
+  TLHG::HGSystem* system_;
 };
 
 class ClusterGroup final : public FXHGBodyDrawGroup {
  public:
-  ClusterGroup(QFX::FXClusterDrawBody* body, TLKR::TLAllocator* heap) : body_(body), heap_(heap) {}
+  ClusterGroup(QFX::FXClusterDrawBody* body, TLKR::TLAllocator* heap, TLHG::HGSystem* system)
+      : body_(body), heap_(heap), system_(system) {}
   void Destroy() override {
     TLKR::TLAllocator* heap = heap_;
     QFX::FXClusterDrawBody::Destroy(body_);
     this->~ClusterGroup();
     TLDeallocateToHeap(this, heap);
   }
-  bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32) override {
-    return body_->SetAppearance(appearance, record);
+  bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32 size) override {
+    const FXHGAppearanceResources resources = {system_, record, size};
+    return body_->SetAppearance(appearance, record ? &resources : nullptr);
   }
   void ApplyTransform(const tl_uint8* record) override {
     body_->Update(ReadUpdate(record));
@@ -93,6 +99,7 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   ~ClusterGroup() {}
   QFX::FXClusterDrawBody* body_;
   TLKR::TLAllocator* heap_;
+  TLHG::HGSystem* system_;
 };
 
 }  // namespace
@@ -111,7 +118,7 @@ FXHGDrawGroup* FXHGMakeBodyDrawGroup(const FXHGDrawGroupRequest& request) {
       TLDeallocateToHeap(memory, request.heap);
       return nullptr;
     }
-    return ::new (memory) ClusterGroup(body, request.heap);
+    return ::new (memory) ClusterGroup(body, request.heap, request.system);
   }
   QFX::FXParticleDrawBody* body =
       QFX::FXParticleDrawBody::Create(instance, request.appearance, request.startValue, request.heap);
@@ -119,7 +126,7 @@ FXHGDrawGroup* FXHGMakeBodyDrawGroup(const FXHGDrawGroupRequest& request) {
     TLDeallocateToHeap(memory, request.heap);
     return nullptr;
   }
-  return ::new (memory) ParticleGroup(body, request.heap);
+  return ::new (memory) ParticleGroup(body, request.heap, request.system);
 }
 
 void FXHGInstallBodyDrawGroups() { FXHGSetDrawGroupMaker(&FXHGMakeBodyDrawGroup); }

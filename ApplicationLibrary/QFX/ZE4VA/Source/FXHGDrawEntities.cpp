@@ -158,12 +158,14 @@ void FXHGGroupDrawEntity::GetSortCenter(tl_float32 position[4], tl_float32* bias
 }
 
 TLHG::HGEntity* FXHGParticleDrawEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
-  const FXHGDrawGroupRequest request = {false, instance, appearance, nullptr, startValue, TLHG::HGGetEntityHeap(system)};
+  const FXHGDrawGroupRequest request = {false, instance, appearance, nullptr, startValue, TLHG::HGGetEntityHeap(system),
+                                       system};
   return MakeEntity<FXHGParticleDrawEntity>(system, handle, stageMask, groupMask, owner, request);
 }
 
 TLHG::HGEntity* FXHGClusterDrawEntitySeed::CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) {
-  const FXHGDrawGroupRequest request = {true, instance, appearance, clusterData, startValue, TLHG::HGGetEntityHeap(system)};
+  const FXHGDrawGroupRequest request = {true, instance, appearance, clusterData, startValue, TLHG::HGGetEntityHeap(system),
+                                       system};
   return MakeEntity<FXHGClusterDrawEntity>(system, handle, stageMask, groupMask, owner, request);
 }
 

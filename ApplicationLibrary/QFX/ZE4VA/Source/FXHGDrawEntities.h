@@ -70,6 +70,8 @@ struct FXHGDrawGroupRequest {
   const void* clusterData;
   tl_float32 startValue;
   TLKR::TLAllocator* heap;
+  // The system whose entity table the appearance records' handles are in.
+  TLHG::HGSystem* system;
 };
 // The effects library installs its maker of draw groups; without one (or when it answers
 // null) an entity exists without a draw group and draws nothing.

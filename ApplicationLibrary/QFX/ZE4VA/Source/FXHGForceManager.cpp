@@ -12,11 +12,7 @@ TL_RUNTIME_BASE_CLASS(ZE4VA::FXHGForceManagerSeed, TLHG::HGEntitySeed);
 
 namespace ZE4VA {
 
-namespace {
-
-// Adds the force of each listed field at the point to out (components x, y, z, and w
-// when four).
-void AddForces(const QFX::FXForceField* fields, tl_float32* out, const tl_float32* point, tl_int32 components,
+void FXHGAddForces(const QFX::FXForceField* fields, tl_float32* out, const tl_float32* point, tl_int32 components,
                const QFX::FXForceFieldList& list) {
   for (tl_int32 k = 0; list.indices && k < list.count; ++k) {
     const tl_int32 i = list.indices[k];
@@ -29,8 +25,6 @@ void AddForces(const QFX::FXForceField* fields, tl_float32* out, const tl_float3
     for (tl_int32 c = 0; c < components; ++c) out[c] += strength * (d[c] / length);
   }
 }
-
-}  // namespace
 
 FXHGForceManager::~FXHGForceManager() {
   if (QFX::FXGetGraphicsThreadForceManager() == this) QFX::FXSetGraphicsThreadForceManager(nullptr);
@@ -58,13 +52,13 @@ bool FXHGForceManager::ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader*
 
 void FXHGForceManager::AccumulateForce(tl_float32 out[3], const tl_float32 point[3], const QFX::FXForceFieldList& list) {
   out[0] = out[1] = out[2] = 0.0f;
-  AddForces(fields_, out, point, 3, list);
+  FXHGAddForces(fields_, out, point, 3, list);
 }
 
 void FXHGForceManager::AccumulateForce4(tl_float32 out[4], const tl_float32 point[4],
                                         const QFX::FXForceFieldList& list) {
   out[0] = out[1] = out[2] = out[3] = 0.0f;
-  AddForces(fields_, out, point, 4, list);
+  FXHGAddForces(fields_, out, point, 4, list);
 }
 
 const QFX::FXForceField* FXHGForceManager::GetForceField(tl_int32 index) {

@@ -49,6 +49,13 @@ class FXHGForceManagerSeed : public TLHG::HGEntitySeed {
   TLHG::HGEntity* CreateEntity(TLHG::HGSystem* system, tl_uint32 handle) override;
 };
 
+// Adds the force of each listed field at the point to out (components x, y, z, and w
+// when four): fields at indices outside 0-20 are skipped, a field further than its
+// radius or closer than 0.01 to the point gives nothing, any other strength / distance^2
+// towards the field.
+void FXHGAddForces(const QFX::FXForceField* fields, tl_float32* out, const tl_float32* point, tl_int32 components,
+                   const QFX::FXForceFieldList& list);
+
 // The game thread's writers.
 void SetForceWind(TLHG::HGCommandWriter* writer, tl_uint32 forces, const tl_float32 wind[3]);
 void SetForceFields(TLHG::HGCommandWriter* writer, tl_uint32 forces, const QFX::FXForceField fields[kFXHGForceFieldCount]);

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.WriteEndPacket();
 
   ZE4VA::FXHGSetDrawGroupMaker(&MakeGroup);
-  const ZE4VA::FXHGDrawGroupRequest request = {false, nullptr, nullptr, nullptr, 0.0f, TLGetRuntimeHeap()};
+  const ZE4VA::FXHGDrawGroupRequest request = {false, nullptr, nullptr, nullptr, 0.0f, TLGetRuntimeHeap(), nullptr};
   ZE4VA::FXHGDrawGroupRequest clusterRequest = request;
   clusterRequest.cluster = true;
   alignas(16) static tl_uint8 particleMemory[sizeof(ZE4VA::FXHGParticleDrawEntity)];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -13,13 +15,16 @@
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_PointSprite.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXClusterAppearance_QuadLine.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Distortion.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_RadialBlur.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Tracer.h"
 #include "ApplicationLibrary/QFX/FXLibrary/Include/QFX/Utility/FXParamClasses.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceDraw.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGGraphicsResourceManager.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGShaderConstants.h"
@@ -36,7 +41,7 @@ class RecordingContext : public FXHGShaderContextEntity {
  public:
   RecordingContext(HGSystem* s, tl_uint32 h, std::vector<std::string>* log) : FXHGShaderContextEntity(s, h), log_(log) {}
   void CommitBlendConstants() override { Note("CommitBlendConstants"); }
-  void SetTexture0(tl_uint32) override { Note("SetTexture0"); }
+  void SetTexture0(tl_uint32 t) override { Note("SetTexture0 " + std::to_string(t)); }
   void SetTexture1(tl_uint32 t) override { Note("SetTexture1 " + std::to_string(t)); }
   void SetTexture3(tl_uint32) override { Note("SetTexture3"); }
   void SetDepthTexture(tl_uint32 t) override { Note("SetDepthTexture " + std::to_string(t)); }
@@ -52,16 +57,18 @@ class RecordingContext : public FXHGShaderContextEntity {
   void SetLightExtended(tl_int32, HGDrawEntity*) override { Note("SetLightExtended"); }
   void SetScreenTransform(HGDrawContext*) override { Note("SetScreenTransform"); }
   void SetFog(tl_int32 id, HGDrawEntity*) override { Note("SetFog " + std::to_string(id)); }
-  void SetModelParams(const ShaderConstant_FXHGDistortionEntity::ModelParams&, const tl_float32*,
+  void SetModelParams(const ShaderConstant_FXHGDistortionEntity::ModelParams& p, const tl_float32* q,
                       const tl_float32*) override {
     Note("SetModelParams");
+    model = p;
+    eye.assign(q, q + 4);
   }
   void SetEffectVectors(const tl_float32* u, const tl_float32*, const tl_float32* w) override {
     Note("SetEffectVectors");
     colour.assign(u, u + 4);
     point.assign(w, w + 4);
   }
-  void SetEffectFlag(tl_uint8) override { Note("SetEffectFlag"); }
+  void SetEffectFlag(tl_uint8 f) override { Note("SetEffectFlag " + std::to_string(f)); }
   void SetViewportSize(tl_float32, tl_float32) override { Note("SetViewportSize"); }
   void GetLight(tl_int32, HGDrawEntity*, tl_float32* c, tl_float32* d, tl_float32 (*h)[4]) override {
     Note("GetLight");
@@ -71,7 +78,8 @@ class RecordingContext : public FXHGShaderContextEntity {
     Note("CommitBlend " + std::to_string(kind));
     FXHGShaderContextEntity::CommitBlend(kind);
   }
-  std::vector<float> colour, point;
+  std::vector<float> colour, point, eye;
+  ShaderConstant_FXHGDistortionEntity::ModelParams model = {};
 
  private:
   void Note(const std::string& s) { log_->push_back(s); }
@@ -599,6 +607,259 @@ TEST_F(DrawRoutineTest, RadialBlurBehindTheCameraDrawsNothingElseOneStripOf28) {
   // The centre of the screen: (0.5, 0.5), depth 1.
   EXPECT_EQ(0.5f, Get<RecordingContext>(context_)->point[0]);
   EXPECT_EQ(0.5f, Get<RecordingContext>(context_)->point[1]);
+}
+
+TEST_F(DrawRoutineTest, DistortionResourcesAndItsMeshDraw) {
+  // A distortion block: sizes 2, 3, 4; colour 1; the further curves 0.5, 0.25 and 4.
+  alignas(16) tl_uint8 d[256] = {};
+  typedef QFX::FXDistortionBlock B;
+  auto put = [&](tl_uint32 off, tl_int32 v) { std::memcpy(d + off, &v, 4); };
+  tl_uint32 at = sizeof(B);
+  auto constant = [&](tl_uint32 slot, tl_float32 v) {
+    put(slot, QFX::kFXCurveConstant);
+    put(slot + 4, static_cast<tl_int32>(at));
+    std::memcpy(d + at, &v, 4);
+    at += 4;
+  };
+  constant(offsetof(B, sizeX), 2.0f);
+  constant(offsetof(B, sizeY), 3.0f);
+  constant(offsetof(B, sizeZ), 4.0f);
+  constant(offsetof(B, slot9), 0.5f);
+  constant(offsetof(B, typeZeroSlotA), 0.25f);
+  constant(offsetof(B, slot20), 4.0f);
+  for (tl_uint32 i = 0; i < 4; ++i) constant(offsetof(B, colour) + i * 8, 1.0f);
+  for (tl_uint32 off : {offsetof(B, speed1), offsetof(B, speed2), offsetof(B, speed3)}) put(off, QFX::kFXCurveZero);
+  put(offsetof(B, resource2), 5);
+  put(offsetof(B, resource3), 6);
+  put(offsetof(B, blendMode), 2);
+
+  // Resources: shader sets by type, the third texture only for types 1-3, meshes by kind.
+  NumberedResources resources;
+  tl_uint32 words[kFXHGResourceRecordWords] = {};
+  for (tl_uint32 i = 10; i <= 24; ++i) words[i] = 100 + i;  // kinds 4-13 and 16-18
+  words[3] = 31;
+  words[4] = 32;
+  words[25] = 1;
+  words[26] = 2;
+  resources.Initialize(nullptr, words);
+  resources.SetMesh(FXHGGraphicsResourceManager::kQuad, 77, 4, 6);
+  resources.SetMesh(FXHGGraphicsResourceManager::kSphere, 78, 60, 0);
+  EXPECT_EQ(48u, FXHGGetDistortionResources(d, &resources, nullptr, nullptr, nullptr));
+  struct Case {
+    tl_int32 type, meshKind;
+    tl_uint32 shaderSet, third, mesh, cull;
+  };
+  const Case cases[] = {
+      {0, 0, resources.GetShaderSet(16), 0, 77, 0},     {1, 2, resources.GetShaderSet(17), 1006, 78, 2},
+      {2, 0, resources.GetShaderSet(15), 1006, 77, 0},  {3, 0, resources.GetShaderSet(14), 1006, 77, 0},
+      {4, 0, resources.GetShaderSet(16), 0, 77, 0},
+  };
+  for (const Case& c : cases) {
+    put(offsetof(B, distortionType), c.type);
+    put(offsetof(B, meshKind), c.meshKind);
+    FXHGDistortionRecord r = {};
+    tl_uint32 stage = 0, group = 0;
+    ASSERT_EQ(48u, FXHGGetDistortionResources(d, &resources, &r, &stage, &group));
+    EXPECT_EQ(0u, r.texture) << c.type;
+    EXPECT_EQ(1005u, r.secondTexture) << c.type;
+    EXPECT_EQ(c.third, r.thirdTexture) << c.type;
+    EXPECT_EQ(31u, r.sceneTexture1);
+    EXPECT_EQ(32u, r.sceneTexture2);
+    EXPECT_EQ(c.shaderSet, r.shaderSet) << c.type;
+    EXPECT_EQ(c.mesh, r.mesh) << c.type;
+    EXPECT_EQ(c.cull, r.cullMode) << c.type;
+    EXPECT_EQ(resources.GetGroupMask(1), r.groupWord);
+    EXPECT_EQ(resources.GetDefaultStageMask(2), stage);  // no first texture
+    EXPECT_EQ(resources.GetGroupMask(1) | resources.GetGroupMask(0), group);
+    EXPECT_EQ(static_cast<tl_uint32>(resources.GetBlendKind(2, 0)), r.blendKind);
+  }
+  EXPECT_FALSE(FXHGCheckDistortionRecord({0, 0, 0, 0, 0, 0, 77, 4, 6, 0, 0, 0}));  // no shader set
+  EXPECT_FALSE(FXHGCheckDistortionRecord({0, 0, 0, 0, 0, 9, 0, 4, 6, 0, 0, 0}));   // no mesh
+  EXPECT_FALSE(FXHGCheckDistortionRecord({0, 0, 0, 0, 0, 9, 77, 4, 6, 3, 0, 0}));  // no such cull mode
+  EXPECT_TRUE(FXHGCheckDistortionRecord({0, 0, 0, 0, 0, 9, 77, 4, 6, 2, 0, 0}));
+
+  // The draw over a real quad mesh entity.
+  FXHGEntityFactory factory(&system_);
+  TLGR::TLVertexBuffer* vb = NewVertexBuffer();
+  TLGR::TLIndexBuffer* ib = NewIndexBuffer();
+  const tl_uint32 mesh = factory.CreateVertexEntity(vb, 20, ib);
+  vb->ReleaseReference();
+  ib->ReleaseReference();
+  Replay();
+  handles_.push_back(mesh);
+  put(offsetof(B, distortionType), 0);
+  Drawn<QFX::FXParticleAppearance_Distortion> appearance(d);
+  ASSERT_TRUE(appearance.Init(particle_, nullptr));
+  StageEntity entity(&system_, 1u << 24);
+  const FXHGDrawArguments args = {dc_->get(), &entity, 3};
+  particle_.particleToWorldMat.m[2][3] = 5.0f;
+  FXHGDistortionRecord record = {0, 0, 0, 11, 12, set_, mesh, 4, 6, 0, 0, 2};
+  struct Draw {
+    tl_int32 orientation;
+    tl_uint32 indexCount;
+    const char* call;  // "" for none
+  };
+  const Draw draws[] = {{0, 6, "DrawIndexedPrimitive(4,0,0,4,0,2)"},
+                        {1, 6, "DrawIndexedPrimitive(4,0,0,4,0,2)"},
+                        {2, 0, "DrawPrimitive(4,0,1)"},
+                        {3, 6, ""}};
+  for (const Draw& c : draws) {
+    put(offsetof(B, orientation), c.orientation);
+    record.meshIndexCount = c.indexCount;
+    ClearCalls();
+    log_.clear();
+    FXHGDrawDistortion(args, record, appearance, particle_, nullptr);
+    const std::vector<std::string> calls = CallsStarting("Draw");
+    if (*c.call == 0) {
+      EXPECT_TRUE(calls.empty()) << c.orientation;
+      EXPECT_TRUE(log_.empty()) << c.orientation;  // nothing set either
+      continue;
+    }
+    ASSERT_EQ(1u, calls.size()) << c.orientation;
+    EXPECT_EQ(c.call, calls[0]) << c.orientation;
+    const std::vector<std::string> order = {"SetWorldViewProjection", "SetModelParams", "SetEffectFlag 1",
+                                            "SetTexture0 11", "SetBlendMode 2", "CommitBlend 2",
+                                            "CommitBlendConstants"};
+    EXPECT_EQ(order, log_) << c.orientation;
+  }
+  const ShaderConstant_FXHGDistortionEntity::ModelParams& m = Get<RecordingContext>(context_)->model;
+  EXPECT_EQ(1.0f, m.colour[3]);
+  EXPECT_EQ(5.0f, m.transform[11]);  // the particle's 3x4 transform, row by row
+  tl_float32 f[3];
+  std::memcpy(&f[0], &m.s[0], 4);
+  std::memcpy(&f[1], &m.s[1], 4);
+  std::memcpy(&f[2], &m.a, 4);
+  EXPECT_EQ(0.5f, f[0]);
+  EXPECT_EQ(0.25f, f[1]);
+  EXPECT_EQ(0.0f, f[2]);  // type 0 starts its third value at 0
+  EXPECT_EQ(2.0f, m.unread[0]);
+  EXPECT_EQ(4.0f, m.unread[2]);
+  EXPECT_EQ(4.0f, m.b);
+  ASSERT_EQ(4u, Get<RecordingContext>(context_)->eye.size());
+  EXPECT_EQ(0.0f, Get<RecordingContext>(context_)->eye[2]);  // the camera at the origin
+
+  // A zero alpha with a blend kind draws nothing; a pass of another stage neither.
+  constant(offsetof(B, colour) + 24, 0.0f);
+  put(offsetof(B, orientation), 0);
+  ClearCalls();
+  FXHGDrawDistortion(args, record, appearance, particle_, nullptr);
+  EXPECT_TRUE(CallsStarting("Draw").empty());
+  StageEntity other(&system_, 1u << 3);
+  record.blendKind = 0;
+  FXHGDrawDistortion({dc_->get(), &other, 3}, record, appearance, particle_, nullptr);
+  EXPECT_TRUE(CallsStarting("Draw").empty());
+}
+
+TEST_F(DrawRoutineTest, FacingBasisLooksFromTheTargetTowardsTheEye) {
+  Mtx44 m;
+  FXHGMakeFacingBasis(&m, Vec4{1, 2, 3, 1}, Vec4{1, 2, 3, 1});
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(r == c ? 1.0f : 0.0f, m.m[r][c]);
+  }
+  // The basis's z row is the direction (the view looked along it); nearly straight up
+  // takes another up vector and stays finite.
+  const Vec4 directions[] = {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}};
+  for (const Vec4& d : directions) {
+    FXHGMakeDirectionBasis(&m, d);
+    EXPECT_NEAR(d.x, m.m[2][0], 1e-5f);
+    EXPECT_NEAR(d.y, m.m[2][1], 1e-5f);
+    EXPECT_NEAR(d.z, m.m[2][2], 1e-5f);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(m.m[r][c]));
+    }
+  }
+}
+
+TEST_F(DrawRoutineTest, DrawObjectsHoldTheirRecordsEntitiesAndDrawThroughTheirRoutine) {
+  typedef QFX::FXBillboardBlock B;
+  Put(offsetof(B, orientationType), 0);
+  PutFloat(offsetof(B, translucent), -1.0f);  // unlit: the 4-vertex strip
+  const tl_uint32 soft = Make<HGEntitySeed>();
+  auto count = [&](tl_uint32 h) { return M()->FindLiveEntity(h)->GetReferenceCount(); };
+  const tl_int32 textureBefore = count(texture_), setBefore = count(set_), softBefore = count(soft);
+  TLKR::TLAllocator* heap = HGGetEntityHeap(&system_);
+
+  FXHGBillboardRecord record = {texture_, 0, set_, soft, 2};
+  FXHGAppearanceResources resources = {&system_, &record, sizeof record};
+  auto* made = static_cast<QFX::FXParticleAppearance*>(FXHGCreateParticleBillboard(block_, &resources, &particle_, heap));
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(textureBefore + 1, count(texture_));
+  EXPECT_EQ(setBefore + 1, count(set_));
+  EXPECT_EQ(softBefore + 1, count(soft));
+  record.texture = 0;  // the object keeps its own copy
+  StageEntity entity(&system_, 1u << 24);
+  FXHGDrawArguments args = {dc_->get(), &entity, kFXHGDrawKindParticle};
+  ClearCalls();
+  made->Draw(&args, particle_, nullptr);
+  made->Draw(nullptr, particle_, nullptr);  // no arguments: nothing
+  std::vector<std::string> draws = Draws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(0u, draws[0].rfind("DrawPrimitiveUP(5,2,48)", 0)) << draws[0];
+  TLDelete(made);
+  EXPECT_EQ(textureBefore, count(texture_));
+  EXPECT_EQ(setBefore, count(set_));
+
+  // Refused, with nothing referenced: each case a record or block fault.
+  struct Refusal {
+    const char* what;
+    FXHGBillboardRecord record;
+    tl_uint32 size;
+    tl_int32 orientation;
+    bool system;
+  };
+  const tl_uint32 stale = (texture_ + 0x01000000u) | 0x80000000u;  // the slot's next generation
+  const Refusal refusals[] = {
+      {"no first texture", {0, 0, set_, 0, 2}, 20, 0, true},
+      {"no shader set", {texture_, 0, 0, 0, 2}, 20, 0, true},
+      {"blend kind 4", {texture_, 0, set_, 0, 4}, 20, 0, true},
+      {"short record", {texture_, 0, set_, 0, 2}, 16, 0, true},
+      {"stale texture handle", {stale, 0, set_, 0, 2}, 20, 0, true},
+      {"stale soft texture", {texture_, 0, set_, stale, 2}, 20, 0, true},
+      {"orientation 6", {texture_, 0, set_, 0, 2}, 20, 6, true},
+      {"orientation -1", {texture_, 0, set_, 0, 2}, 20, -1, true},
+      {"no system", {texture_, 0, set_, 0, 2}, 20, 0, false},
+  };
+  for (const Refusal& r : refusals) {
+    Put(offsetof(B, orientationType), r.orientation);
+    const FXHGAppearanceResources res = {r.system ? &system_ : nullptr, &r.record, r.size};
+    EXPECT_EQ(nullptr, FXHGCreateParticleBillboard(block_, &res, &particle_, heap)) << r.what;
+    EXPECT_EQ(textureBefore, count(texture_)) << r.what;
+    EXPECT_EQ(setBefore, count(set_)) << r.what;
+  }
+  Put(offsetof(B, orientationType), 0);
+  EXPECT_EQ(nullptr, FXHGCreateParticleBillboard(block_, nullptr, &particle_, heap));
+  EXPECT_EQ(nullptr, FXHGCreateParticleBillboard(nullptr, &resources, &particle_, heap));
+
+  // The last reference: the entity's own goes with its release command; the draw
+  // object's with the object, which frees the handle.
+  record = {texture_, 0, set_, soft, 2};
+  made = static_cast<QFX::FXParticleAppearance*>(FXHGCreateParticleBillboard(block_, &resources, &particle_, heap));
+  ASSERT_NE(nullptr, made);
+  HGCommandWriter::ReleaseEntity(W(), soft);
+  Replay();
+  ASSERT_NE(nullptr, M()->FindLiveEntity(soft));
+  TLDelete(made);
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(soft));
+}
+
+TEST_F(DrawRoutineTest, ClusterDrawObjectsRefuseWithoutTheirShaderSet) {
+  // A line cluster's object keeps only the shader set and the blend kind.
+  alignas(16) tl_uint8 block[256] = {};
+  QFX::FXCluster cluster;
+  ASSERT_TRUE(cluster.AllocateArrays(TLGetRuntimeHeap(), 4, false));
+  TLKR::TLAllocator* heap = HGGetEntityHeap(&system_);
+  const tl_int32 before = M()->FindLiveEntity(set_)->GetReferenceCount();
+  const FXHGLineRecord none = {0, 2}, line = {set_, 2};
+  const FXHGAppearanceResources refused = {&system_, &none, sizeof none}, taken = {&system_, &line, sizeof line};
+  EXPECT_EQ(nullptr, FXHGCreateClusterLine(block, &cluster, &refused, heap));
+  EXPECT_EQ(nullptr, FXHGCreateClusterQuadLine(block, &cluster, &refused, heap));
+  EXPECT_EQ(nullptr, FXHGCreateClusterLine(block, nullptr, &taken, heap));  // no cluster
+  QFX::FXClusterPart* made = FXHGCreateClusterLine(block, &cluster, &taken, heap);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(before + 1, M()->FindLiveEntity(set_)->GetReferenceCount());
+  TLDelete(made);
+  EXPECT_EQ(before, M()->FindLiveEntity(set_)->GetReferenceCount());
+  cluster.FreeArrays();
 }
 
 }  // namespace ze4va_draw_test

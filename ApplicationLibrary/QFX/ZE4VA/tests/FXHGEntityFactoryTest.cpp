@@ -9,6 +9,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDeferredRelease.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityCollectorFactoryEntity.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManager.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
 #include "ApplicationLibrary/ViviDizorera/HGShaderEntity.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
@@ -285,6 +286,75 @@ TEST_F(FXHGFactoryFixture, TheForceManagerSumsTheListedFieldsInRange) {
   HGCommandWriter::ReleaseEntity(system_->GetWriter(), forces);
   system_->Submit(0);
   EXPECT_EQ(nullptr, QFX::FXGetGraphicsThreadForceManager());
+}
+
+TEST_F(FXHGFactoryFixture, TheForceProxyMirrorsItsSlotsAndWindToTheGraphicsEntity) {
+  ZE4VA::FXHGEntityFactory factory(system_);
+  {
+    ZE4VA::FXHGForceManagerProxy proxy;
+    const tl_float32 early[3] = {7.0f, 7.0f, 7.0f};
+    proxy.SetWind(early);
+    proxy.CreateEntity(&factory);
+    const tl_uint32 forces = proxy.GetEntity();
+    ASSERT_NE(0u, forces);
+    EXPECT_EQ(0.0f, proxy.GetWind()[0]);  // creation zeroes the wind
+    proxy.CreateEntity(&factory);         // once only
+    EXPECT_EQ(forces, proxy.GetEntity());
+    proxy.Attach(system_);
+    EXPECT_EQ(static_cast<QFX::FXForceManager*>(&proxy), QFX::FXGetForceManager());
+
+    // Slot 0 at its stored place, slot 1 following its host, slot 2 inactive.
+    Mtx34 host = Mtx34Identity;
+    host.m[0][3] = 4.0f;
+    host.m[1][3] = 5.0f;
+    host.m[2][3] = 6.0f;
+    ZE4VA::FXHGForceManagerProxy::Slot& stored = proxy.GetSlot(0);
+    stored.active = true;
+    stored.position[0] = 1.0f;
+    stored.position[1] = 2.0f;
+    stored.position[2] = 3.0f;
+    stored.position[3] = 9.0f;
+    ZE4VA::FXHGForceManagerProxy::Slot& follows = proxy.GetSlot(1);
+    follows.active = follows.followHost = true;
+    follows.host = &host;
+    proxy.GetSlot(2).position[0] = 8.0f;
+    const tl_float32 wind[3] = {0.5f, 0.0f, -1.0f};
+    proxy.SetWind(wind);
+    proxy.Upload(system_);
+    system_->Submit(0);
+    auto* entity = dynamic_cast<ZE4VA::FXHGForceManager*>(system_->GetEntityManager()->FindLiveEntity(forces));
+    ASSERT_NE(nullptr, entity);
+    EXPECT_EQ(static_cast<QFX::FXForceManager*>(entity), QFX::FXGetGraphicsThreadForceManager());
+    EXPECT_EQ((std::vector<float>{1, 2, 3, 0}), std::vector<float>(entity->GetForceField(0)->position,
+                                                                  entity->GetForceField(0)->position + 4));
+    EXPECT_EQ((std::vector<float>{4, 5, 6, 0}), std::vector<float>(entity->GetForceField(1)->position,
+                                                                  entity->GetForceField(1)->position + 4));
+    EXPECT_EQ(0.0f, entity->GetForceField(2)->position[0]);
+    EXPECT_EQ(-1.0f, entity->GetWind()[2]);
+    EXPECT_EQ(0.5f, proxy.GetWind()[0]);
+    // Radius and strength go out as 0: no field pulls; index 21 is ignored and the fourth
+    // component stays as passed.
+    const tl_int32 indices[] = {0, 1, 21};
+    const QFX::FXForceFieldList list = {indices, 3};
+    const tl_float32 point[4] = {1.0f, 2.0f, 2.0f, 0.0f};
+    tl_float32 out[4] = {9, 9, 9, 9};
+    proxy.AccumulateForce4(out, point, list);
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 9}), std::vector<float>(out, out + 4));
+    EXPECT_EQ(nullptr, proxy.GetForceField(21));
+
+    // Reset: the entity goes, slots, records and wind are cleared.
+    proxy.Reset(system_);
+    system_->Submit(0);
+    EXPECT_EQ(0u, proxy.GetEntity());
+    EXPECT_EQ(nullptr, system_->GetEntityManager()->FindLiveEntity(forces));
+    EXPECT_FALSE(proxy.GetSlot(0).active);
+    EXPECT_EQ(0.0f, proxy.GetRecords()[0].position[0]);
+    EXPECT_EQ(0.0f, proxy.GetWind()[2]);
+    const tl_uint32 written = system_->GetWriter()->GetSize();
+    proxy.Upload(system_);  // without an entity: no command
+    EXPECT_EQ(written, system_->GetWriter()->GetSize());
+  }
+  EXPECT_EQ(nullptr, QFX::FXGetForceManager());  // gone with the proxy
 }
 
 TEST_F(FXHGFactoryFixture, CollectorFactoryKeepsOneContentVectorPerPassAcrossFrames) {
