@@ -104,6 +104,8 @@ class EventConditionLinks {
   virtual bool GetPlayerPosition(tl_int32 index, Vec4* out) { return (void)index, (void)out, false; }
   // The CHR_TYPE of the player at the index (-1 without one).
   virtual tl_int32 GetPlayerChrType(tl_int32 index) { return (void)index, -1; }
+  // The event entity id of the player at the index (-1 without one).
+  virtual tl_int32 GetPlayerEntityId(tl_int32 index) { return (void)index, -1; }
   // The number of the session's players (the local one while a guest, the remote data
   // slots in use) whose player-data type is `type`.
   virtual tl_int32 CountSessionPlayersOfType(tl_int32 type) { return (void)type, 0; }

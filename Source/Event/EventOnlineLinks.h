@@ -50,9 +50,18 @@ class EventOnlineLinks {
   // The request the database latched for this frame (-1 none).
   virtual tl_int32 GetBonfireRequest(BonfireRequest which) { return (void)which, -1; }
 
-  // ---- the session
+  // ---- the session and the platform
   // A session member entry exists, or the party counts two players or more.
   virtual bool IsInMultiplay() { return false; }
+  // The party record's guest-role word (-1: the local player is no guest).
+  virtual tl_int32 GetGuestRole() { return -1; }
+  // The platform's sign-in flag of the network middleware.
+  virtual bool IsSignedIn() { return false; }
+  // The revenge menu's request byte.
+  virtual bool IsRevengeRequested() { return false; }
+  // Hands the local player's game-data record to the online player-data service as the
+  // record kind with the bounty points; false without the service.
+  virtual bool SendPlayerRecord(tl_int32 kind, tl_int32 points) { return (void)kind, (void)points, false; }
 
   // ---- bloodstains (the event manager's stain manager)
   struct Stain {

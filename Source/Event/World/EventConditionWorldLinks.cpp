@@ -268,6 +268,11 @@ class WorldConditionLinks : public EventConditionLinks {
     return -1;
   }
 
+  tl_int32 GetPlayerEntityId(tl_int32 index) override {
+    const ChrIns* chr = PresentPlayer(index);
+    return chr ? chr->GetEventEntityId() : -1;
+  }
+
   bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) override {
     if (rowId < 0) return false;
     const SoloRow row = SoloFindRow(kSoloTalkParam, rowId);

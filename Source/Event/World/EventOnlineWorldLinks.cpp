@@ -1,5 +1,6 @@
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 
+#include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
@@ -60,6 +61,8 @@ class OnlineWorldLinks : public EventOnlineLinks {
     if (!db || which < kLevelUpFirst || which > kRespawn) return -1;
     return db->GetPreviousRequest(static_cast<ZarnNetBonfireDb::Request>(which));
   }
+  // The middleware's sign-in, as the online manager's surveillance reads it.
+  bool IsSignedIn() override { return TLWL::WLIsSignedIn(); }
   bool IsInMultiplay() override {
     const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
     return session && session->IsInMultiplay();
