@@ -95,6 +95,15 @@ class EventOnlineLinks {
     return (void)from, (void)radius, (void)out, false;
   }
   virtual tl_int32 GetSummonResult() { return -1; }
+  // The sign manager's session query: a session is established.
+  virtual bool IsSessionEstablished() { return false; }
+  // The 16-bit player id of the remote player data of the player-list entry's peer; false
+  // when the entry has no remote-player slot.
+  virtual bool GetRemotePlayerId(tl_int32 playerIndex, tl_int32* playerId) {
+    return (void)playerIndex, (void)playerId, false;
+  }
+  // The event manager withdraws the local player's own sign.
+  virtual void WithdrawOwnSign() {}
 
   // The installed links (a base instance until Set gives others; null restores it).
   static EventOnlineLinks& Get();

@@ -122,6 +122,8 @@ class ZarnEventProxy {
   // The distance forms: refused while the event's flag is on; the condition, then the
   // handler under (mode of the kind, event, target, 0).
   bool RegisterDistance(int eventId, const EventDistanceParams& params, const char* handler, bool once);
+  // A session condition of the type (0 JustIn .. 3 Out) and its handler.
+  bool RegisterSession(int eventId, const char* handler, bool once, int type);
   // The talk forms: refused while the event's flag is on; handler keyed (0, 0).
   bool RegisterTalk(tl_int32 state, int eventId, int targetId, const char* handler, float distance, float angle,
                     int helpId, int valueBufferId, bool once);
