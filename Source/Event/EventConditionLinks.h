@@ -232,6 +232,12 @@ class EventConditionLinks {
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }
 
+  // ---- the bloodstain and message conditions
+  // Sets the bits in the local player's sign-use flags.
+  virtual void SetLocalPlayerSignUseBits(tl_uint8 bits) { (void)bits; }
+  // The local player posts the message composed in the message menu at its position.
+  virtual void PostLocalPlayerMessage() {}
+
   // ---- the bonfire condition
   // The reach radius of bonfires: the float at 68 of the Bullet row that BehaviorParam row
   // 50 names (reference type 1); false without either row.

@@ -84,6 +84,12 @@ class EventOnlineLinks {
   virtual void RemoveStain(tl_int32 id) { (void)id; }
   virtual void PlayStain(tl_int32 id) { (void)id; }
 
+  // ---- the session manager's assessment record (after a cooperation)
+  // The record exists and reports ready.
+  virtual bool IsAssessmentReady() { return false; }
+  // Clears the record and takes its soul amount (leaving 0); 0 without a record.
+  virtual tl_int32 TakeAssessmentSoul() { return 0; }
+
   // ---- summon signs: the summon-sign database is not linked in this program yet, so its
   // answers are the base's (no sign, no summon result, no session established).
   struct Sign {

@@ -1,6 +1,7 @@
 // The event proxy's registrations of the online conditions: one bonfire condition per
 // bonfire object, the summon result, the session's membership and the player kill.
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Event/ZarnEventConditionBonfire.h"
 #include "Source/Event/ZarnEventConditionSession.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
@@ -50,6 +51,30 @@ bool ZarnEventProxy::OnPlayerKill(int eventId, const char* handler, bool once) {
     return false;
   AddToObserver<ZarnEventConditionPK>(static_cast<tl_int32>(eventId), once);
   return Register(ZarnEventConditionPK::kMode, handler, once, eventId, 0, 0);
+}
+
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+
+bool ZarnEventProxy::OnSelfBloodMark(int eventId, const char* handler, unsigned char mask, bool once) {
+  AddToObserver<ZarnEventConditionSelfBlood>(static_cast<tl_int32>(eventId), once, mask, false);
+  return Register(ZarnEventConditionSelfBlood::kMode, handler, once, eventId, 0, 0);
+}
+
+bool ZarnEventProxy::OnSelfHeroBloodMark(int eventId, const char* handler, unsigned char mask, bool once) {
+  AddToObserver<ZarnEventConditionSelfBlood>(static_cast<tl_int32>(eventId), once, mask, true);
+  return Register(ZarnEventConditionSelfBlood::kMode, handler, once, eventId, 0, 0);
+}
+
+bool ZarnEventProxy::OnBloodMenuClose(int eventId, const char* handler, float timeOut, bool once) {
+  AddToObserver<ZarnEventConditionBloodMenu>(static_cast<tl_int32>(eventId), once, timeOut);
+  return Register(ZarnEventConditionBloodMenu::kMode, handler, once, eventId, 0, 0);
+}
+
+void ZarnEventProxy::OnPlayerAssessMenu(int eventId, int bossId, const char* handler, bool once) {
+  AddToObserver<ZarnEventConditionAssessMenu>(static_cast<tl_int32>(eventId), once, static_cast<tl_int32>(bossId));
+  Register(ZarnEventConditionAssessMenu::kFiredMode, handler, once, eventId, 0, 0);
 }
 
 }  // namespace NS_ZARN
