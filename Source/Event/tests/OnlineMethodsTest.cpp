@@ -58,6 +58,8 @@ class PlayerListWorld : public EventConditionLinks, public NS_ZARN::EventSession
   }
   tl_int32 GetCurrentMapId() override { return mapId; }
   tl_int32 GetSessionState() override { return sessionState; }
+  tl_int32 members = 0;
+  tl_int32 GetMemberCount() override { return members; }
 };
 
 class RecordingOnline : public FakeOnline {
@@ -202,6 +204,64 @@ TEST_F(OnlineMethodsTest, TendencyValuesByAreaAndIndex) {
   NS_ZARN::CreateEventMan();
   Eval("proxy:SetSosSignWarp()");
   EXPECT_EQ(1, NS_ZARN::GameMan::GetInstance()->sosSignWarp);
+}
+
+TEST_F(OnlineMethodsTest, PlayerTypesPartyCountsAndSummons) {
+  struct Type {
+    tl_int32 chrType;
+    const char* live;
+    const char* white;
+    const char* black;
+    const char* grey;
+    const char* intruder;
+    const char* coliseum;
+  };
+  const Type types[] = {{0, "true", "false", "false", "false", "false", "false"},
+                        {1, "false", "true", "false", "false", "false", "false"},
+                        {2, "false", "false", "true", "false", "false", "false"},
+                        {8, "false", "false", "false", "true", "false", "false"},
+                        {12, "false", "false", "false", "false", "true", "false"},
+                        {13, "false", "false", "false", "false", "false", "true"}};
+  for (const Type& t : types) {
+    world.localType = t.chrType;
+    EXPECT_EQ(t.live, Eval("proxy:IsLivePlayer()")) << t.chrType;
+    EXPECT_EQ(t.white, Eval("proxy:IsWhiteGhost()")) << t.chrType;
+    EXPECT_EQ(t.black, Eval("proxy:IsBlackGhost()")) << t.chrType;
+    EXPECT_EQ(t.grey, Eval("proxy:IsGreyGhost()")) << t.chrType;
+    EXPECT_EQ(t.intruder, Eval("proxy:IsIntruder()")) << t.chrType;
+    EXPECT_EQ(t.coliseum, Eval("proxy:IsColiseumGhost()")) << t.chrType;
+  }
+  // The summon animation: 6952 only for a white ghost of vow 3.
+  struct Anim {
+    tl_int32 chrType;
+    tl_uint8 vow;
+    const char* id;
+  };
+  for (const Anim& a : {Anim{1, 2, "6951"}, Anim{1, 3, "6952"}, Anim{0, 3, "6951"}}) {
+    world.localType = a.chrType;
+    player().param.VowType = a.vow;
+    EXPECT_EQ(a.id, Eval("proxy:GetSummonAnimId()")) << a.chrType << " " << int(a.vow);
+  }
+  // The clear-session count: the members above 1, else 4.
+  for (const auto& [members, stored] : {std::pair<tl_int32, tl_int32>{1, 4}, {0, 4}, {3, 3}}) {
+    world.members = members;
+    Eval("proxy:SetClearSesiionCount()");
+    EXPECT_EQ(stored, NS_ZARN::ZarnEventMan::GetInstance()->clearSessionCount) << members;
+  }
+  player().param.humanity = 0;
+  EXPECT_EQ("true", Eval("proxy:IsDead_NextGreyGhost()"));
+  player().param.humanity = 3;
+  EXPECT_EQ("false", Eval("proxy:IsDead_NextGreyGhost()"));
+  EXPECT_EQ("3", Eval("proxy:GetHeroPoint()"));
+  Eval("proxy:IncrementCoopPlaySuccessCount()");
+  EXPECT_EQ(1, player().param.CoopPlaySuccessCount);
+  // The summon values without a sign manager or event manager: -1 and 0.
+  EXPECT_EQ("-1", Eval("proxy:GetSummonBlackResult()"));
+  NS_ZARN::ZarnEventMan::GetInstance()->joinKind = 2;
+  EXPECT_EQ("2", Eval("proxy:GetTempSummonParam()"));
+  NS_ZARN::DestroyEventMan();
+  EXPECT_EQ("0", Eval("proxy:GetTempSummonParam()"));
+  NS_ZARN::CreateEventMan();
 }
 
 }  // namespace
