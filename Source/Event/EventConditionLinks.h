@@ -232,6 +232,14 @@ class EventConditionLinks {
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }
 
+  // The mini-block number of the character (the small map section it stands in; negative
+  // when none); false without the character.
+  virtual bool GetChrMiniBlock(tl_int32 entityId, tl_int32* number) {
+    if (!GetChr(entityId).exists) return false;
+    *number = -1;
+    return true;
+  }
+
   // ---- the bloodstain and message conditions
   // Sets the bits in the local player's sign-use flags.
   virtual void SetLocalPlayerSignUseBits(tl_uint8 bits) { (void)bits; }

@@ -61,6 +61,9 @@ class ZarnEventProxy {
   typedef void (*FiredMessageListener)(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3,
                                        tl_int32 handlers);
   static void SetFiredMessageListener(FiredMessageListener listener);
+  // The summons' index of a mini-block number: n / 1000 x 9000 + n + 4000, -1 for a
+  // negative number or without the event manager's proxy.
+  static tl_int32 MiniBlockIndexOf(tl_int32 number);
   // Fires a message received from another player, then offers it to the observer.
   tl_int32 ReceiveNetMessage(tl_int32 playId, tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3);
   // The frame's step: received event messages and completed flags, the timed flag and the

@@ -7,6 +7,7 @@
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -73,6 +74,21 @@ int ZarnEventProxy::GetTempSummonParam() {
 }
 
 int ZarnEventProxy::GetSummonBlackResult() { return EventOnlineLinks::Get().GetSummonResult(); }
+
+tl_int32 ZarnEventProxy::MiniBlockIndexOf(tl_int32 number) {
+  if (number < 0 || !ZarnEventMan::GetInstance() || !ZarnEventMan::GetInstance()->proxy) return -1;
+  // Worked out wide: a number whose index leaves the 32-bit range has none.
+  const tl_int64 index = static_cast<tl_int64>(number / 1000) * 9000 + number + 4000;
+  return index <= 0x7FFFFFFF ? static_cast<tl_int32>(index) : -1;
+}
+
+bool ZarnEventProxy::SetMiniBlockIndex() {
+  GameMan* game = GameMan::GetInstance();
+  tl_int32 number = -1;
+  if (!ZarnEventMan::GetInstance() || !EventConditionLinks::Get().GetChrMiniBlock(10000, &number)) return false;
+  if (game) game->miniBlockIndex = MiniBlockIndexOf(number);
+  return true;
+}
 
 int ZarnEventProxy::GetSummonAnimId() {
   const PlayerGameData* player = TypesLocalData();

@@ -57,6 +57,11 @@ class PlayerListWorld : public EventConditionLinks, public NS_ZARN::EventSession
     return i >= 0 && i < GetPlayerCount() ? players[static_cast<size_t>(i)].entityId : -1;
   }
   tl_int32 GetCurrentMapId() override { return mapId; }
+  tl_int32 miniBlock = -1;
+  bool GetChrMiniBlock(tl_int32 id, tl_int32* number) override {
+    *number = miniBlock;
+    return id == 10000 && localPlayer;
+  }
   tl_int32 GetSessionState() override { return sessionState; }
   tl_int32 members = 0;
   tl_int32 GetMemberCount() override { return members; }
@@ -255,6 +260,18 @@ TEST_F(OnlineMethodsTest, PlayerTypesPartyCountsAndSummons) {
   EXPECT_EQ("3", Eval("proxy:GetHeroPoint()"));
   Eval("proxy:IncrementCoopPlaySuccessCount()");
   EXPECT_EQ(1, player().param.CoopPlaySuccessCount);
+  // The mini-block index of the player's mini-block number.
+  NS_ZARN::ZarnEventMan::GetInstance()->proxy = &proxy;
+  for (const auto& [number, index] : {std::pair<tl_int32, tl_int32>{0, 4000}, {1500, 14500}, {-1, -1}, {999, 4999}, {2147483647, -1}}) {
+    world.miniBlock = number;
+    EXPECT_EQ("true", Eval("proxy:SetMiniBlockIndex()"));
+    EXPECT_EQ(index, NS_ZARN::GameMan::GetInstance()->miniBlockIndex) << number;
+  }
+  NS_ZARN::ZarnEventMan::GetInstance()->proxy = nullptr;
+  EXPECT_EQ(-1, NS_ZARN::ZarnEventProxy::MiniBlockIndexOf(1500));  // no proxy: -1
+  world.localPlayer = false;
+  EXPECT_EQ("false", Eval("proxy:SetMiniBlockIndex()"));
+  world.localPlayer = true;
   // The summon values without a sign manager or event manager: -1 and 0.
   EXPECT_EQ("-1", Eval("proxy:GetSummonBlackResult()"));
   NS_ZARN::ZarnEventMan::GetInstance()->joinKind = 2;
