@@ -104,6 +104,8 @@ class EventConditionLinks {
   virtual bool GetPlayerPosition(tl_int32 index, Vec4* out) { return (void)index, (void)out, false; }
   // The CHR_TYPE of the player at the index (-1 without one).
   virtual tl_int32 GetPlayerChrType(tl_int32 index) { return (void)index, -1; }
+  // The event entity id of the player at the index (-1 without one).
+  virtual tl_int32 GetPlayerEntityId(tl_int32 index) { return (void)index, -1; }
   // The number of the session's players (the local one while a guest, the remote data
   // slots in use) whose player-data type is `type`.
   virtual tl_int32 CountSessionPlayersOfType(tl_int32 type) { return (void)type, 0; }
@@ -229,6 +231,49 @@ class EventConditionLinks {
   // ---- the characters' VaRerez messages
   // The character's VaRerez message word (-1 none) is cleared to -1 after a match.
   virtual void ClearChrVaRerezMessage(tl_int32 entityId) { (void)entityId; }
+
+  // The mini-block number of the character (the small map section it stands in; negative
+  // when none); false without the character.
+  virtual bool GetChrMiniBlock(tl_int32 entityId, tl_int32* number) {
+    if (!GetChr(entityId).exists) return false;
+    *number = -1;
+    return true;
+  }
+
+  // ---- the bloodstain and message conditions
+  // Sets the bits in the local player's sign-use flags.
+  virtual void SetLocalPlayerSignUseBits(tl_uint8 bits) { (void)bits; }
+  // The local player posts the message composed in the message menu at its position.
+  virtual void PostLocalPlayerMessage() {}
+
+  // ---- the bonfire condition
+  // The reach radius of bonfires: the float at 68 of the Bullet row that BehaviorParam row
+  // 50 names (reference type 1); false without either row.
+  virtual bool GetBonfireReachRadius(tl_float32* radius) { return (void)radius, false; }
+  // A character of the loaded blocks is bound to the entity id.
+  virtual bool IsChrBoundTo(tl_int32 entityId) { return (void)entityId, false; }
+  // The "bonfire in reach" word of the player-list entry (0 none); false when the entry
+  // holds no player.
+  virtual bool GetPlayerBonfire(tl_int32 index, tl_int32* entityId) { return (void)index, (void)entityId, false; }
+  virtual void SetPlayerBonfire(tl_int32 index, tl_int32 entityId) { (void)index, (void)entityId; }
+  // The character manager's respawn-pending word raised to 1 when it is 0.
+  virtual void RaiseRespawnPending() {}
+  // The local player regenerated with the replenish count; its replenishable goods
+  // restored (the rest).
+  virtual void RegenerateLocalPlayer(tl_int32 count) { (void)count; }
+  virtual void RestoreLocalPlayerGoods() {}
+  // Effects the caller keeps by handle (0: none was made): at the object's dummy polygon,
+  // on the local player at the placement rows (three rows of four, translation last);
+  // their live test, move and stop (an ended effect reads as not live).
+  virtual tl_uint32 SpawnObjEffectKept(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) {
+    return (void)entityId, (void)dummyPoly, (void)effectId, 0u;
+  }
+  virtual tl_uint32 SpawnPlayerEffectKept(tl_int32 effectId, const tl_float32 rows[12]) {
+    return (void)effectId, (void)rows, 0u;
+  }
+  virtual bool IsEffectLive(tl_uint32 handle) { return (void)handle, false; }
+  virtual void MoveEffect(tl_uint32 handle, const tl_float32 rows[12]) { (void)handle, (void)rows; }
+  virtual void StopEffect(tl_uint32 handle) { (void)handle; }
 
   // The installed links (a base instance until Set gives others; null restores it).
   static EventConditionLinks& Get();

@@ -1,5 +1,6 @@
 #include "Source/Event/ZarnEventObserver.h"
 
+#include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Event/ZarnEventConditionItem.h"
 #include "Source/Event/ZarnEventConditionTimer.h"
 
@@ -19,10 +20,14 @@ namespace {
 
 const EventRegionHooks* g_regionHooks = nullptr;
 const EventObserverHooks* g_observerHooks = nullptr;
-// The built-ins this program tests itself: the item pick-up.
+// The built-ins this program tests itself: the item pick-up and other players'
+// bloodstains (the summon signs' are not built yet).
 ZarnEventCondition* MakeBuiltInCondition(ZarnEventObserver* owner, const char* className, tl_int32, tl_int32) {
-  if (std::strcmp(className, "Item") != 0) return nullptr;
-  return new (alignof(ZarnEventConditionItem), owner->GetHeap()) ZarnEventConditionItem(owner);
+  if (std::strcmp(className, "Item") == 0)
+    return new (alignof(ZarnEventConditionItem), owner->GetHeap()) ZarnEventConditionItem(owner);
+  if (std::strcmp(className, "Blood") == 0)
+    return new (alignof(ZarnEventConditionBlood), owner->GetHeap()) ZarnEventConditionBlood(owner);
+  return nullptr;
 }
 
 EventConditionFactory g_conditionFactory = &MakeBuiltInCondition;

@@ -61,6 +61,9 @@ class ZarnEventProxy {
   typedef void (*FiredMessageListener)(tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3,
                                        tl_int32 handlers);
   static void SetFiredMessageListener(FiredMessageListener listener);
+  // The summons' index of a mini-block number: n / 1000 x 9000 + n + 4000, -1 for a
+  // negative number or without the event manager's proxy.
+  static tl_int32 MiniBlockIndexOf(tl_int32 number);
   // Fires a message received from another player, then offers it to the observer.
   tl_int32 ReceiveNetMessage(tl_int32 playId, tl_int32 kind, tl_int32 param1, tl_int32 param2, tl_int32 param3);
   // The frame's step: received event messages and completed flags, the timed flag and the
@@ -122,6 +125,8 @@ class ZarnEventProxy {
   // The distance forms: refused while the event's flag is on; the condition, then the
   // handler under (mode of the kind, event, target, 0).
   bool RegisterDistance(int eventId, const EventDistanceParams& params, const char* handler, bool once);
+  // A session condition of the type (0 JustIn .. 3 Out) and its handler.
+  bool RegisterSession(int eventId, const char* handler, bool once, int type);
   // The talk forms: refused while the event's flag is on; handler keyed (0, 0).
   bool RegisterTalk(tl_int32 state, int eventId, int targetId, const char* handler, float distance, float angle,
                     int helpId, int valueBufferId, bool once);

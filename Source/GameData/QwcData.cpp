@@ -84,13 +84,17 @@ bool QwcData::ApplyParamRow(tl_int32 rowId, tl_int32 areaId, bool skipCharacter,
 }
 
 bool QwcData::TestParamRow(tl_int32 rowId, tl_int32 areaId) const {
-  tl_int32 s[8];
-  if (!RowValues(kSoloQwcJudge, rowId, s)) return false;
   const tl_int32 area = AreaIndexOf(areaId);
   if (area < 0) return false;
+  return TestParamRowWith(rowId, areaTendency[area]);
+}
+
+bool QwcData::TestParamRowWith(tl_int32 rowId, const QwcTendency& world) const {
+  tl_int32 s[8];
+  if (!RowValues(kSoloQwcJudge, rowId, s)) return false;
   auto within = [](tl_float32 v, tl_int32 lo, tl_int32 hi) { return v >= lo && v <= hi; };
-  return within(character.x, s[0], s[1]) && within(character.y, s[2], s[3]) &&
-         within(areaTendency[area].x, s[4], s[5]) && within(areaTendency[area].y, s[6], s[7]);
+  return within(character.x, s[0], s[1]) && within(character.y, s[2], s[3]) && within(world.x, s[4], s[5]) &&
+         within(world.y, s[6], s[7]);
 }
 
 void QwcData::TakeSnapshot() {

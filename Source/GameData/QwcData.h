@@ -46,6 +46,8 @@ struct QwcData : public IGameDataElem {
   // The judgement row's eight inclusive bounds against the character tendency and the
   // area's settled tendency.
   bool TestParamRow(tl_int32 rowId, tl_int32 areaId) const;
+  // The same bounds against the character tendency and the given world pair.
+  bool TestParamRowWith(tl_int32 rowId, const QwcTendency& world) const;
   void TakeSnapshot();
   // Keeps the own area values and takes the host's 14 values and two further words.
   void EnterOtherWorld(const tl_float32 (&hostTendencies)[2 * kAreaCount], const tl_int32 (&hostWords)[2]);

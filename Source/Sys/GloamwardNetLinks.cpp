@@ -30,6 +30,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -402,10 +403,16 @@ class NetStepSessionLinks : public WorldStepLinks {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
     auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
     if (!db) return;
-    if (!bloodStains_) bloodStains_ = std::make_unique<BloodStainMan>();
+    if (!bloodStains_) {
+      bloodStains_ = std::make_unique<BloodStainMan>();
+      SetEventBloodStainMan(bloodStains_.get());
+    }
     bloodStains_->Update(db, man->IsOnline());
   }
-  void ReleaseWorldManagers() override { bloodStains_.reset(); }
+  void ReleaseWorldManagers() override {
+    SetEventBloodStainMan(nullptr);
+    bloodStains_.reset();
+  }
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
   bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
   void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag, tl_int32 endFlag,

@@ -229,7 +229,14 @@ std::string SampleBlockLayout(int block) {
   // Its entity id (base + 300) is the map hit the block's event waits on the player standing on.
   MsbEntryDesc floor = reswrite::MsbCollisionPart("h0000B" + std::to_string(block), 4, base + 300, floorAt, floorTurn,
                                                   1, 1, floorData);
+  // The first block's bonfire (entity id base + 1960, blocked while event flag 100 is set):
+  // an object of the door's model behind the start, out of reach of it.
+  MsbEntryDesc bonfire = door;
+  bonfire.name = "o1001_bonfire";
+  bonfire.id = base + 1960;
+  for (int k = 0; k < 3; ++k) bonfire.position[k] = kSampleBonfireAt[k];
   d.parts = {piece, breakable, door, warp, start, enemy, talker, floor};
+  if (block == 0) d.parts.insert(d.parts.begin() + 3, bonfire);  // with the other objects
   if (brightQuad) {
     d.models.push_back(reswrite::MsbModel("m0001B0", 0));
     MsbEntryDesc bright = piece;
@@ -733,10 +740,17 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   }
   // The event special effect of the sample event script: a behaviour that refers (kind 2)
   // to a special effect of 30 s.
+  // Row 50 names the bullet (reference kind 1) whose start radius is the reach of the
+  // bonfires.
   const paramgen::ParamTable behaviors = paramgen::RuleParamTable(
       paramgen::BehaviorParamType(false),
-      {{kSampleEventBehaviorId,
+      {{kSampleBonfireBehaviorId,
+        RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 1).Set("refId", kSampleBonfireBulletId)},
+       {kSampleEventBehaviorId,
         RuleRow(paramgen::BehaviorParamType(false)).Set("noAttack", 2).Set("refId", kSampleEventSpEffectId)}});
+  const paramgen::ParamTable bullets = paramgen::RuleParamTable(
+      paramgen::BulletType(),
+      {{kSampleBonfireBulletId, RuleRow(paramgen::BulletType()).Set("startRadius", kSampleBonfireReach)}});
   paramgen::ParamTable spEffects;
   spEffects.typeName = "SP_EFFECT_PARAM_ST";
   spEffects.version = 3;
@@ -836,7 +850,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\MoveParam.param", Bytes(paramgen::WriteParamTable(moves)), 11},
                           {u"GameParam\\BehaviorParam.param", Bytes(paramgen::WriteParamTable(behaviors)), 12},
                           {u"GameParam\\SpEffectParam.param", Bytes(paramgen::WriteParamTable(spEffects)), 13},
-                          {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14}},
+                          {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14},
+                          {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15}},
                          dcx, error)) {
     return false;
   }

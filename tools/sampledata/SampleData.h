@@ -52,6 +52,13 @@ constexpr int kSampleTalkVoiceId = 101000;
 // BehaviorParam row 223100 refers (kind 2) to SpEffectParam row 223200, which lasts 30 s.
 constexpr int kSampleEventAnimId = 7000;
 constexpr int kSampleEventBehaviorId = 223100;
+// The bonfires' reach: BehaviorParam row 50 names Bullet row kSampleBonfireBulletId, whose
+// start radius is the reach (m); the first block's bonfire object stands at
+// kSampleBonfireAt, 4.6 m from the start behind its right (out of its reach there).
+constexpr int kSampleBonfireBehaviorId = 50;
+constexpr int kSampleBonfireBulletId = 9500;
+constexpr float kSampleBonfireReach = 2.5f;
+constexpr float kSampleBonfireAt[3] = {1.5f, 0.0f, 9.5f};
 constexpr int kSampleEventSpEffectId = 223200;
 
 struct SampleFile {

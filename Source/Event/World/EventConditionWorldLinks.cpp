@@ -22,6 +22,7 @@
 #include "Source/Game/Field/WorldHitMan.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapItemMan.h"
@@ -267,6 +268,11 @@ class WorldConditionLinks : public EventConditionLinks {
     return -1;
   }
 
+  tl_int32 GetPlayerEntityId(tl_int32 index) override {
+    const ChrIns* chr = PresentPlayer(index);
+    return chr ? chr->GetEventEntityId() : -1;
+  }
+
   bool GetTalkParamRow(tl_int32 rowId, tl_int32* messageId, tl_int32* voiceId) override {
     if (rowId < 0) return false;
     const SoloRow row = SoloFindRow(kSoloTalkParam, rowId);
@@ -433,6 +439,50 @@ class WorldConditionLinks : public EventConditionLinks {
     if (!dmg) return false;
     const tl_uint32 h = static_cast<tl_uint32>(handle);
     return query == 0 ? dmg->GetAttackHitFlag(h) : query == 1 && dmg->HasAttackHitCharacter(h);
+  }
+
+  // ---- the bonfire condition
+  bool GetBonfireReachRadius(tl_float32* radius) override {
+    const SoloRow behavior = SoloFindRow(kSoloBehaviorParam, kBonfireBehaviorRow);
+    if (!behavior || behavior.U8(9, 0) != 1) return false;
+    const SoloRow bullet = SoloFindRow(kSoloBullet, behavior.S32(12, -1));
+    if (!bullet) return false;
+    *radius = bullet.F32(68, 0.0f);
+    return true;
+  }
+  bool GetPlayerBonfire(tl_int32 index, tl_int32* entityId) override {
+    const PlayerIns* player = PresentPlayer(index);
+    if (!player) return false;
+    *entityId = player->bonfireInReach;
+    return true;
+  }
+  void SetPlayerBonfire(tl_int32 index, tl_int32 entityId) override {
+    if (PlayerIns* player = PresentPlayer(index)) player->bonfireInReach = entityId;
+  }
+  void RaiseRespawnPending() override {
+    if (WorldChrManImp* man = WorldChrManImp::GetInstance()) man->RequestChrReset();
+  }
+  void RegenerateLocalPlayer(tl_int32 count) override {
+    if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) player->RefillAtRest(count);
+  }
+  void RestoreLocalPlayerGoods() override {
+    PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr());
+    if (player && player->gameData) GetPlayerInsLinks().RefillEquipRecord(player->gameData);
+  }
+
+ private:
+  static constexpr tl_int32 kBonfireBehaviorRow = 50;
+  // The player of the index among the list's present players, as GetPlayerPosition
+  // counts them; null when that entry is no player.
+  static PlayerIns* PresentPlayer(tl_int32 index) {
+    const WorldChrManImp* man = WorldChrManImp::GetInstance();
+    if (!man || !man->players.entries) return nullptr;
+    for (tl_int32 i = 0; i < man->players.count; ++i) {
+      ChrIns* chr = man->players.entries[i].chr;
+      if (!chr || index-- > 0) continue;
+      return dynamic_cast<PlayerIns*>(chr);
+    }
+    return nullptr;
   }
 };
 

@@ -24,7 +24,9 @@
 #include "Source/Game/Field/WorldRes.h"
 #include "Source/Map/MapName.h"
 #include "Source/Event/EmevdMan.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Res/File/FileCap.h"
 #include "Source/Res/File/FileKindReceiver.h"
@@ -371,6 +373,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventConditionLinks::Set(&GetEventConditionWorldLinks());
   EventActorLinks::Set(&GetEventActorWorldLinks());
   EventWorldLinks::Set(&GetEventWorldMethodLinks());
+  EventOnlineLinks::Set(&GetEventOnlineWorldLinks());
   InstallEventChrLinks();
   InfomationLinks::Set(&GetInfomationWorldLinks());
   ZarnDbgEventLinks::Set(&GetEventDbgWorldLinks());

@@ -9,7 +9,11 @@
 // above sends a wait-synchronisation packet (kind 47) to an event-file instance that
 // waits at instruction 1 on a flag nobody can set: it goes on exactly when the packet is
 // a well-formed type-1 message of its key for index 1 (type 2 needs the host, and this
-// member is none).
+// member is none). A kind byte of 0xE0 to 0xEF carries an online record instead (its
+// payload read as little-endian words: a kind, a slot or entity id, a place and an amount)
+// that the online links hand to the online conditions (bonfire, summon result, session,
+// player kill, bloodstains), which pass one frame: kinds and slots they do not know are
+// ignored, nothing is indexed outside its table.
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -25,7 +29,12 @@ extern "C" {
 #include "Source/Event/EmevdData.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventPlayState.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventSessionLinks.h"
+#include "Source/Event/ZarnEventConditionBlood.h"
+#include "Source/Event/ZarnEventConditionBonfire.h"
+#include "Source/Event/ZarnEventConditionSession.h"
 #include "Source/Event/ZarnEventCondition.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
@@ -160,6 +169,73 @@ tl_int32 Le32(const std::vector<tl_uint8>& b, std::size_t at) {
   return static_cast<tl_int32>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<tl_uint32>(b[at + 3]) << 24));
 }
 
+// The online links' answers from the last record.
+class RecordOnline : public EventOnlineLinks, public EventConditionLinks {
+ public:
+  tl_int32 words[5] = {-1, -1, 0, 0, 0};
+  Stain AsStain() const {
+    Stain s;
+    s.id = words[1];
+    s.position = {static_cast<tl_float32>(words[2]) / 256.0f, static_cast<tl_float32>(words[3]) / 256.0f, 0.0f, 1.0f};
+    s.heroPoints = words[4];
+    return s;
+  }
+  bool FindNearestStain(const Vec4&, tl_float32, Stain* out) override { return *out = AsStain(), words[0] == 1; }
+  bool FindOwnStain(const Vec4&, tl_float32, Vec4* out) override { return *out = AsStain().position, words[0] == 2; }
+  bool FindNearestStainRecord(const Vec4&, tl_float32, Stain* out) override { return *out = AsStain(), words[0] == 3; }
+  tl_int32 GetSummonResult() override { return words[0] == 4 ? words[1] : -1; }
+  bool IsSessionEstablished() override { return words[0] == 5; }
+  bool GetRemotePlayerId(tl_int32 index, tl_int32* id) override { return *id = words[4], index == words[2]; }
+  tl_int32 GetBonfireRequest(BonfireRequest which) override { return words[0] == 6 + which ? words[1] : -1; }
+  bool IsInMultiplay() override { return words[0] == 10; }
+  // The player list: entity ids from the record (the killer of the local player's hit).
+  Chr GetChr(tl_int32 id) override {
+    Chr c;
+    c.exists = id == 10000;
+    c.hp = words[0] == 11 ? 0 : 100;
+    return c;
+  }
+  tl_int32 GetPlayerCount() override { return words[0] == 11 ? (words[3] & 7) : 1; }
+  tl_int32 GetPlayerEntityId(tl_int32 index) override { return index == 0 ? 10000 : words[1] + index - 1; }
+};
+RecordOnline g_records;
+
+// The online conditions, made once and passed once a record.
+ZarnEventObserver* OnlineObserver() {
+  static ZarnEventObserver* observer = [] {
+    ZarnEventObserver* o = new (alignof(ZarnEventObserver), TLGetDefaultHeap()) ZarnEventObserver(TLGetDefaultHeap());
+    auto add = [o](ZarnEventCondition* c) { o->AddCondition(c, false); };
+    TLKR::TLAllocator* heap = o->GetHeap();
+    EventOnlineLinks::Set(&g_records);
+    auto* bonfire = new (alignof(ZarnEventConditionBonfire), heap) ZarnEventConditionBonfire(o, 1);
+    add(bonfire);
+    bonfire->Setup(1001960, 2.0f, 90.0f, 1);
+    add(new (alignof(ZarnEventConditionSessionInfo), heap) ZarnEventConditionSessionInfo(o, 2));
+    for (tl_int32 type = 0; type < 4; ++type)
+      add(new (alignof(ZarnEventConditionSession), heap) ZarnEventConditionSession(o, 3 + type, false, type));
+    add(new (alignof(ZarnEventConditionPK), heap) ZarnEventConditionPK(o, 8, false));
+    add(new (alignof(ZarnEventConditionSelfBlood), heap) ZarnEventConditionSelfBlood(o, 9, false, 255, false));
+    add(new (alignof(ZarnEventConditionSelfBlood), heap) ZarnEventConditionSelfBlood(o, 10, false, 255, true));
+    return o;
+  }();
+  return observer;
+}
+
+void PassOnlineRecord(const std::uint8_t* bytes, std::size_t length, ZarnEventProxy* proxy) {
+  for (tl_int32 w = 0; w < 5; ++w) {
+    tl_uint32 v = 0;
+    for (tl_int32 k = 0; k < 4; ++k) {
+      const std::size_t at = static_cast<std::size_t>(w * 4 + k);
+      v |= static_cast<tl_uint32>(at < length ? bytes[at] : 0) << (8 * k);
+    }
+    g_records.words[w] = static_cast<tl_int32>(v);
+  }
+  EventOnlineLinks::Set(&g_records);
+  EventConditionLinks::Set(&g_records);
+  OnlineObserver()->Update(proxy, 1.0f / 30);
+  EventConditionLinks::Set(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -168,6 +244,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Refill(observer, proxy);
   std::size_t at = 0;
   while (at + 2 <= size) {
+    if (data[at] >= 0xE0 && data[at] < 0xF0) {
+      std::size_t length = data[at + 1];
+      at += 2;
+      if (length > size - at) length = size - at;
+      PassOnlineRecord(data + at, length, proxy);
+      at += length;
+      continue;
+    }
     if (data[at] >= 0xF0) {
       std::size_t length = data[at + 1];
       at += 2;

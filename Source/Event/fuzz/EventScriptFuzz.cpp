@@ -18,8 +18,13 @@
 // a box around the characters' places with entity id 1100500, so that the region, network
 // region and talk-at-a-region conditions find it (the player walks through it). The
 // character methods' links keep those characters' event-action records, masks and
-// special effects.
+// special effects. The online links answer with records the input's last bytes shape: a
+// bloodstain and a hero stain (their ids, places and hero points), the summon result,
+// the bonfire requests and the player list's entity ids, which may name no slot (14095
+// among them), and the killer of a hit on the player.
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <cstdlib>
 
 extern "C" {
@@ -32,6 +37,7 @@ extern "C" {
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ScriptCallParam.h"
@@ -87,6 +93,9 @@ class FuzzScriptWorld : public EventConditionLinks {
   tl_int32 GetSelectDialogResult() override { return selectResult; }
   tl_uint32 GetMenuStateFlags() override { return menuFlags; }
   tl_int32 GetPlayerCount() override { return 1; }
+  tl_int32 playerEntityId = 10001;
+  tl_int32 GetPlayerEntityId(tl_int32 index) override { return index == 0 ? playerEntityId : -1; }
+  tl_int32 GetPlayerChrType(tl_int32 index) override { return index == 0 ? frame % 3 : -1; }
   bool GetPlayerPosition(tl_int32 index, Vec4* out) override {
     *out = {0.0f, 0.0f, 1.0f, 1.0f};
     return index == 0;
@@ -108,6 +117,48 @@ class FuzzScriptWorld : public EventConditionLinks {
   }
 };
 FuzzScriptWorld g_world;
+
+// The online records of one input.
+class FuzzOnlineWorld : public EventOnlineLinks {
+ public:
+  Stain stain, hero;
+  tl_int32 summonResult = -1;
+  tl_int32 request = -1;
+  tl_int32 remoteId = 0;
+  std::map<tl_int32, BonfireItem> bonfires;
+  bool FindNearestStain(const Vec4&, tl_float32, Stain* out) override { return *out = stain, stain.id >= 0; }
+  bool FindOwnStain(const Vec4&, tl_float32, Vec4* out) override { return *out = stain.position, stain.id >= 0; }
+  bool FindNearestStainRecord(const Vec4&, tl_float32, Stain* out) override { return *out = hero, hero.id >= 0; }
+  tl_int32 GetSummonResult() override { return summonResult; }
+  bool IsSessionEstablished() override { return summonResult == 0; }
+  bool GetRemotePlayerId(tl_int32 index, tl_int32* id) override { return *id = remoteId, index == 0; }
+  bool IsAssessmentReady() override { return summonResult > 3; }
+  tl_int32 TakeAssessmentSoul() override { return remoteId * 1000; }
+  bool FindBonfire(tl_int32 id, BonfireItem* out) override {
+    auto it = bonfires.find(id);
+    return it != bonfires.end() && (*out = it->second, true);
+  }
+  bool CreateBonfire(tl_int32 id) override {
+    if (bonfires.size() < 8) bonfires[id];
+    return bonfires.count(id) != 0;
+  }
+  void SetBonfireRegistered(tl_int32 id, tl_int32 flag) override {
+    if (CreateBonfire(id)) bonfires[id].registered = static_cast<tl_uint8>(flag);
+  }
+  void AddBonfireCounts(tl_int32 id, tl_int32 points, tl_int32 pending, tl_int32) override {
+    if (!CreateBonfire(id)) return;
+    BonfireItem& item = bonfires[id];
+    item.levelPoints = std::max(0, std::min(40, item.levelPoints + points));
+    item.pendingRests = std::max(0, std::min(40, item.pendingRests + pending));
+  }
+  tl_int32 GetBonfireLevel(tl_int32 id) override {
+    auto it = bonfires.find(id);
+    return it == bonfires.end() ? 0 : it->second.levelPoints / 10;
+  }
+  tl_int32 GetBonfireRequest(BonfireRequest) override { return request; }
+  bool IsInMultiplay() override { return summonResult == 2; }
+};
+FuzzOnlineWorld g_online;
 
 // The event-action records, masks and effects of those characters, kept so that the
 // character methods read back what they wrote.
@@ -251,6 +302,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_world.SetMenuStateValue(56, word(6));
   g_world.menuFlags = static_cast<tl_uint32>(word(7)) & 0x1FFu;
   const tl_int32 damage = word(8) * 10, fire = word(9);
+  // The online records: a stain and a hero stain near the player (or none), the summon
+  // result, a bonfire request and a player-list entity id that may name no slot.
+  g_online.bonfires.clear();
+  g_online.stain = {word(10), {0.1f * static_cast<tl_float32>(word(11)), 0.0f, 1.0f, 1.0f}, word(12)};
+  g_online.hero = {word(13), {0.0f, 0.05f * static_cast<tl_float32>(word(11)), 1.0f, 1.0f}, word(12) * 100};
+  g_online.summonResult = word(14);
+  g_online.request = word(15) * 1000;
+  g_online.remoteId = word(16);
+  static const tl_int32 kListIds[] = {10001, 14095, 10000, -1, 10004};
+  g_world.playerEntityId = kListIds[static_cast<tl_uint32>(word(17)) % 5];
+  EventOnlineLinks::Set(&g_online);
   ZarnEventProxy proxy(TLGetDefaultHeap());
   TLLU::TLLua* lua = proxy.GetLua();
   if (!lua) std::abort();
@@ -279,6 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // This frame's hits: the player on 5000, an unknown attacker (-2) on 5001.
     man->damageReports.push_back({5000, 5000, 10000, 10000, damage, fire});
     man->damageReports.push_back({5001, 5001, -1, -2, damage, fire});
+    // A hit on the player by the listed entity id (a player slot or none).
+    man->damageReports.push_back({10000, 10000, 7, g_world.playerEntityId, damage, fire});
     man->observer->Update(&proxy, 0.75f);
     man->ClearReports();
     ZarnEventMan::UpdateSimpleTalks(man->simpleTalks, 0.75f);
@@ -296,5 +360,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (tl_uint32& effect : man->camSfx) effect = 0;
   EventConditionLinks::Set(nullptr);
   EventActorLinks::Set(nullptr);
+  EventOnlineLinks::Set(nullptr);
   return 0;
 }

@@ -490,6 +490,9 @@ class PlayerIns : public ChrIns {
   tl_int32 menuGoodsId = -1;
   tl_int32 menuMagicId = -1;
   tl_int32 menuUseState = 0;
+  // The entity id of the bonfire whose reach the player stands in (0 none): written by the
+  // bonfire conditions each frame.
+  tl_int32 bonfireInReach = 0;
   void* rideTargetObject = nullptr;
   tl_int32 rideTargetBody = -1;
   tl_float32 eyeScrollU = 0.0f;

@@ -56,3 +56,14 @@ EVENT_REPEAT = false
 SAMPLE_PICK_UP_EVENT_ID = 4010
 SAMPLE_NOTICE_ITEM = 200
 SAMPLE_NOTICE_COUNT = 3
+
+-- The first block's bonfire (its object's entity id) and its condition's event; the rest
+-- prompt the player is offered within SAMPLE_BONFIRE_REST_DISTANCE metres of it (message
+-- SAMPLE_BONFIRE_REST_HELP), whose handler asks the bonfire for the respawn that makes it
+-- the player's return point.
+SAMPLE_BONFIRE_ID = 1001960
+SAMPLE_BONFIRE_EVENT_ID = 1116
+SAMPLE_BONFIRE_REACH = 2.5
+SAMPLE_BONFIRE_REST_EVENT_ID = 1117
+SAMPLE_BONFIRE_REST_DISTANCE = 2.5
+SAMPLE_BONFIRE_REST_HELP = 10010300

@@ -9,6 +9,8 @@
 -- sample goods, and so does picking up a map item: both show the item notice ("GetItem").
 -- Entering the first block's second region warps the player to the second block's warp
 -- point ("WarpNextStage": a map change that the game flow carries out).
+-- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
+-- within reach, asks for the respawn that sets the player's return point to it.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -23,6 +25,13 @@ function g_Initialize(proxy)
   proxy:OnObjectDestroy(SAMPLE_DESTROY_EVENT_ID, SAMPLE_BREAKABLE_ID, "OnSampleObjectDestroy", EVENT_ONCE)
   proxy:LuaCall(SAMPLE_PICK_UP_EVENT_ID, 1, "OnSampleItemPickUp", EVENT_REPEAT)
   proxy:OnRegionJustIn(SAMPLE_WARP_EVENT_ID, 10000, SAMPLE_WARP_REGION_ID, "OnSampleWarpRegionIn", EVENT_ONCE)
+  proxy:OnBonfireEvent(SAMPLE_BONFIRE_EVENT_ID, SAMPLE_BONFIRE_ID, SAMPLE_BONFIRE_REACH, 180.0, 0)
+  proxy:OnDistanceAction(SAMPLE_BONFIRE_REST_EVENT_ID, 10000, SAMPLE_BONFIRE_ID, "OnSampleBonfireRest",
+                         SAMPLE_BONFIRE_REST_DISTANCE, SAMPLE_BONFIRE_REST_HELP, 0, 180.0, EVENT_REPEAT)
+end
+
+function OnSampleBonfireRest(proxy, param)
+  proxy:Util_RequestRespawn(SAMPLE_BONFIRE_ID)
 end
 
 function OnSampleWarpRegionIn(proxy, param)

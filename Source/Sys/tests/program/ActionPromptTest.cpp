@@ -180,8 +180,9 @@ TEST(ActionPromptTest, TheRunningProgramsEventStateReachesEveryFamily) {
   // The places family's region registration and the characters family's HP one are built:
   // they register and answer true; the characters' methods play the player's animation
   // and read its HP; a warp always answers true; the movie query is the menu manager's
-  // blocking test (true: a fade or a blocking menu is up at this point).
-  EXPECT_EQ("true true false false true true 421 false false nil false nil nil false nil true nil nil 1 ", answers);
+  // blocking test (true: a fade or a blocking menu is up at this point); the ghosts'
+  // "IsLivePlayer" reads the local player's character type (0, living).
+  EXPECT_EQ("true true false false true true 421 false false nil true nil nil false nil true nil nil 1 ", answers);
   ResetPromptProgram();
 }
 

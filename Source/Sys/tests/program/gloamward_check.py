@@ -2390,6 +2390,48 @@ def case_sample_region_talk_and_distance():
     check(abs(gone[0] - second[0] - 150) <= 2 and gone[1:] == [-1, 0, 0], "the end of the talk: %s" % subtitle, p)
 
 
+BONFIRE_WALK = "600 axis pad.lx -0.45\n600 axis pad.ly -0.89\n685 axis pad.lx 0\n685 axis pad.ly 0\n"
+
+
+def case_sample_bonfire_rest():
+    # The first block's bonfire (object 1001960, 4.6 m behind the start) under its bonfire
+    # condition: at level 0 it burns flame 90000, it is published usable at level 0, and its
+    # reach comes from the parameters (BehaviorParam row 50's bullet: 2.5 m). Standing at
+    # the start the player is not in its reach and nothing sets the return point to it.
+    bonfire, rest_event = 1001960, 1117
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r["bonfires"]
+    found = [c for c in info["conditions"] if c["entity"] == bonfire]
+    check(len(found) == 1, "no bonfire condition for the sample bonfire: %s" % info, p)
+    c = found[0]
+    check(c["effect_states"] and c["effect_states"][-1][1] == 90000 and c["level"] == 0,
+          "the bonfire's flame at level 0: %s" % c, p)
+    check(abs(c["reach_sq"] - 6.25) < 1e-4, "the reach from the parameters: %s" % c, p)
+    check(c["usable"] and c["published_level"] == 0, "what the bonfire database publishes: %s" % c, p)
+    check(all(v != bonfire for _, v in info["player_in_reach"]), "in reach at the start: %s" % info, p)
+    check(all(v != bonfire + 1000 for _, v in info["return_point"]), "a return point without a rest: %s" % info, p)
+    check(script_message(r["event_info"], 6, rest_event) is None, "the rest fired without a press", p)
+    # Walking there puts the player in its reach; the rest prompt's press asks for the
+    # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
+    press = 720
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
+                           script=BONFIRE_WALK + "%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    info = r["bonfires"]
+    entered = [f for f, v in info["player_in_reach"] if v == bonfire]
+    check(entered and 600 < entered[0] < press and info["player_in_reach"][-1][1] == bonfire,
+          "the player's bonfire in reach on the walk: %s (at %s)" % (info["player_in_reach"], r["player"]["position"]), p)
+    rest = script_message(r["event_info"], 6, rest_event)
+    check(rest is not None and rest["param2"] == bonfire and press < rest["first_frame"] <= press + 2,
+          "the rest prompt's press: %s" % r["event_info"]["script_messages"], p)
+    returned = [f for f, v in info["return_point"] if v == bonfire + 1000]
+    check(returned and 38 <= returned[0] - rest["first_frame"] <= 42,
+          "the return point after the rest: %s (rest at %d)" % (info["return_point"], rest["first_frame"]), p)
+    c = [c for c in info["conditions"] if c["entity"] == bonfire][0]
+    check(c["effect_states"][-1][1] == 90000, "the flame after the rest: %s" % c, p)
+
+
 def event_actor(report, entity):
     """The report's record of the event actor with the entity id, or None."""
     found = [a for a in report["event_actors"] if a["entity"] == entity]

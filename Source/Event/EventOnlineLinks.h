@@ -1,0 +1,119 @@
+// The event conditions' gate to online play: the bonfire database with its latched script
+// requests, the session's multiplayer state, the bloodstains and the summon signs. The
+// base answers as if no online service were there: no bonfire item (a create fails), no
+// request, no session, no stain, no sign. The online side installs its own when the
+// world is linked; tests install fakes.
+//
+// Records from peers (signs, stains) reach the conditions only as the records below, whose
+// sizes the online layer has checked; a condition ignores a record of a kind or slot it
+// does not know. Main thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Math/MathTypes.h"
+
+namespace NS_ZARN {
+
+class EventOnlineLinks {
+ public:
+  // ---- the bonfire database
+  struct BonfireItem {
+    tl_int32 levelPoints = 0;   // the points that decide the level
+    tl_int32 pendingRests = 0;  // rests other players took at the bonfire, not yet shown
+    tl_uint8 registered = 0;
+    tl_uint8 usable = 0;
+    tl_uint8 level = 0;
+  };
+  // The four script requests, as latched for this frame.
+  enum BonfireRequest : tl_int32 { kLevelUpFirst = 0, kLevelUp = 1, kRegene = 2, kRespawn = 3 };
+
+  virtual ~EventOnlineLinks() {}
+
+  // The item of the bonfire (false without one).
+  virtual bool FindBonfire(tl_int32 entityId, BonfireItem* out) { return (void)entityId, (void)out, false; }
+  // Makes the item when missing; false when it cannot be made.
+  virtual bool CreateBonfire(tl_int32 entityId) { return (void)entityId, false; }
+  // Finds or makes the item and stores the flag; a set flag raises the level points to 20.
+  virtual void SetBonfireRegistered(tl_int32 entityId, tl_int32 flag) { (void)entityId, (void)flag; }
+  // Adds to the item's level points and pending rests (finding or making the item), both
+  // kept within the database's limits; a report count other than 0 tells the other players.
+  virtual void AddBonfireCounts(tl_int32 entityId, tl_int32 points, tl_int32 pending, tl_int32 reportCount) {
+    (void)entityId, (void)points, (void)pending, (void)reportCount;
+  }
+  // The level 0..4 and the replenish count of the level (0 without item or parameters).
+  virtual tl_int32 GetBonfireLevel(tl_int32 entityId) { return (void)entityId, 0; }
+  virtual tl_int32 GetBonfireReplenishCount(tl_int32 entityId) { return (void)entityId, 0; }
+  // Writes what other players see: the usable flag and the level byte (an existing item only).
+  virtual void PublishBonfire(tl_int32 entityId, tl_uint8 usable, tl_uint8 level) {
+    (void)entityId, (void)usable, (void)level;
+  }
+  // The request the database latched for this frame (-1 none).
+  virtual tl_int32 GetBonfireRequest(BonfireRequest which) { return (void)which, -1; }
+
+  // ---- the session and the platform
+  // A session member entry exists, or the party counts two players or more.
+  virtual bool IsInMultiplay() { return false; }
+  // The party record's guest-role word (-1: the local player is no guest).
+  virtual tl_int32 GetGuestRole() { return -1; }
+  // The platform's sign-in flag of the network middleware.
+  virtual bool IsSignedIn() { return false; }
+  // The revenge menu's request byte.
+  virtual bool IsRevengeRequested() { return false; }
+  // Hands the local player's game-data record to the online player-data service as the
+  // record kind with the bounty points; false without the service.
+  virtual bool SendPlayerRecord(tl_int32 kind, tl_int32 points) { return (void)kind, (void)points, false; }
+
+  // ---- bloodstains (the event manager's stain manager)
+  struct Stain {
+    tl_int32 id = -1;
+    Vec4 position = {0, 0, 0, 1};
+    tl_int32 heroPoints = 0;
+  };
+  // The other players' stain nearest the point whose height differs by less than the
+  // radius and whose horizontal squared distance is below its square.
+  virtual bool FindNearestStain(const Vec4& from, tl_float32 radius, Stain* out) {
+    return (void)from, (void)radius, (void)out, false;
+  }
+  // The own stain's point when it lies within the radius (3D).
+  virtual bool FindOwnStain(const Vec4& from, tl_float32 radius, Vec4* out) {
+    return (void)from, (void)radius, (void)out, false;
+  }
+  virtual bool FindNearestStainRecord(const Vec4& from, tl_float32 radius, Stain* out) {
+    return (void)from, (void)radius, (void)out, false;
+  }
+  virtual void RemoveStain(tl_int32 id) { (void)id; }
+  virtual void PlayStain(tl_int32 id) { (void)id; }
+
+  // ---- the session manager's assessment record (after a cooperation)
+  // The record exists and reports ready.
+  virtual bool IsAssessmentReady() { return false; }
+  // Clears the record and takes its soul amount (leaving 0); 0 without a record.
+  virtual tl_int32 TakeAssessmentSoul() { return 0; }
+
+  // ---- summon signs: the summon-sign database is not linked in this program yet, so its
+  // answers are the base's (no sign, no summon result, no session established).
+  struct Sign {
+    tl_int32 id = -1;
+    tl_int32 kind = -1;
+    Vec4 position = {0, 0, 0, 1};
+  };
+  virtual bool FindNearestSign(const Vec4& from, tl_float32 radius, Sign* out) {
+    return (void)from, (void)radius, (void)out, false;
+  }
+  virtual tl_int32 GetSummonResult() { return -1; }
+  // The sign manager's session query: a session is established.
+  virtual bool IsSessionEstablished() { return false; }
+  // The 16-bit player id of the remote player data of the player-list entry's peer; false
+  // when the entry has no remote-player slot.
+  virtual bool GetRemotePlayerId(tl_int32 playerIndex, tl_int32* playerId) {
+    return (void)playerIndex, (void)playerId, false;
+  }
+  // The event manager withdraws the local player's own sign.
+  virtual void WithdrawOwnSign() {}
+
+  // The installed links (a base instance until Set gives others; null restores it).
+  static EventOnlineLinks& Get();
+  static void Set(EventOnlineLinks* links);
+};
+
+}  // namespace NS_ZARN
