@@ -1,0 +1,129 @@
+// The menus' player record: the per-frame reset, the once-a-frame fill of the current
+// values, the previewed equip weight and the discovery and magic-cost rules.
+#include <gtest/gtest.h>
+
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
+#include "Source/Menu/MenuManLinks.h"
+
+namespace NS_ZARN {
+namespace {
+
+TEST(MenuPcParam, AResetMarksEveryValueNotComputedAndClearsTheFrameFlags) {
+  ZarnMenuPcParam r;
+  r.prevF[ZarnMenuPcParam::kHp] = 5.0f;
+  r.afterI[ZarnMenuPcParam::kLuck] = 9;
+  r.isUpdateRefParam = r.isPrevEquipOverLap = r.isNotAbleEquip = 1;
+  r.isSame = 1;
+  r.prevWeight = 3.0f;
+  r.soul = 7;
+  r.Reset();
+  for (tl_float32 v : r.prevF) EXPECT_EQ(v, -1.0f);
+  for (tl_float32 v : r.afterF) EXPECT_EQ(v, -1.0f);
+  for (tl_int32 v : r.prevI) EXPECT_EQ(v, -1);
+  for (tl_int32 v : r.afterI) EXPECT_EQ(v, -1);
+  EXPECT_EQ(r.soul, 0);
+  EXPECT_EQ(r.isUpdateRefParam, 0);
+  EXPECT_EQ(r.isPrevEquipOverLap, 0);
+  EXPECT_EQ(r.isNotAbleEquip, 0);
+  EXPECT_EQ(r.prevWeight, 0.0f);
+  EXPECT_EQ(r.isSame, 1) << "the frame reset leaves IsSame to the construction";
+}
+
+TEST(MenuPcParam, TwoFillsInOneFrameComputeOnceAndTheNextFrameComputesAgain) {
+  PlayerGameData player;
+  player.param.Hp = 80;
+  player.param.MaxHp = 120;
+  player.param.Mp = 3;
+  player.param.MaxSp = 95;
+  player.param.Soul = 4321;
+  ZarnMenuPcParam r;
+  r.FillPrev(&player, -1.0f);
+  EXPECT_EQ(r.fillCount, 1);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kHp], 80.0f);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kMaxHp], 120.0f);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kMaxSp], 95.0f);
+  EXPECT_EQ(r.prevI[ZarnMenuPcParam::kSoul], 4321);
+  EXPECT_EQ(r.soul, 4321);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kEquipWeightF], player.equipGameData.GetEquipWeight());
+  player.param.Hp = 10;
+  r.FillPrev(&player, -1.0f);
+  EXPECT_EQ(r.fillCount, 1);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kHp], 80.0f) << "the second fill of the frame keeps the first values";
+  r.Reset();
+  r.FillPrev(&player, 12.5f);
+  EXPECT_EQ(r.fillCount, 2);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kHp], 10.0f);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kEquipWeightF], 12.5f) << "an override of 0 or more replaces the weight";
+  r.Reset();
+  r.FillPrev(nullptr, -1.0f);
+  EXPECT_EQ(r.fillCount, 2);
+  EXPECT_EQ(r.isUpdateRefParam, 0) << "no game data, nothing filled";
+}
+
+TEST(MenuPcParam, ThePreviewedEquipWeight) {
+  struct Case {
+    const char* what;
+    tl_float32 prev, prevWeight, newWeight;
+    bool overlap, notAble;
+    tl_float32 after;
+  };
+  const Case cases[] = {
+      {"a heavier weapon adds the change", 20.0f, 3.0f, 5.5f, false, false, 22.5f},
+      {"a lighter one takes it off", 20.0f, 3.0f, 1.0f, false, false, 18.0f},
+      {"a change below the epsilon keeps Prev exactly", 20.1f, 3.0f, 3.00005f, false, false, 20.1f},
+      {"a weapon worn in the other hand keeps the weight", 20.0f, 0.0f, 7.0f, true, false, 20.0f},
+      {"a protector the player cannot wear keeps the weight", 20.0f, 0.0f, 9.0f, false, true, 20.0f},
+  };
+  for (const Case& c : cases) {
+    ZarnMenuPcParam r;
+    r.prevF[ZarnMenuPcParam::kEquipWeightF] = c.prev;
+    r.prevWeight = c.prevWeight;
+    r.isPrevEquipOverLap = c.overlap ? 1 : 0;
+    r.isNotAbleEquip = c.notAble ? 1 : 0;
+    r.ComputeAfterEquipWeight(c.newWeight);
+    EXPECT_FLOAT_EQ(r.afterF[ZarnMenuPcParam::kEquipWeightF], c.after) << c.what;
+    if (c.after == c.prev) {
+      EXPECT_EQ(r.afterF[ZarnMenuPcParam::kEquipWeightF], c.prev) << c.what;
+    }
+  }
+}
+
+TEST(MenuPcParam, TheDiscoveryRateAndTheMagicCost) {
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(0.5f, false), 1.0f);
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(1.0f, false), 1.5f);
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(4.99f, false), static_cast<tl_float32>(1.5 + 3.99 * 0.075));
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(5.0f, false), 1.8f);
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(9.0f, false), static_cast<tl_float32>(1.8 + 4.0 * 0.06));
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(10.0f, false), 2.1f);
+  EXPECT_FLOAT_EQ(MenuDiscoveryRate(10.0f, true), 4.1f);
+  EXPECT_EQ(MenuDiscoveryPercent(2.1f), 210);
+  EXPECT_EQ(MenuDiscoveryPercent(1.5f + 3.99f * 0.075f), 180);  // 1.79925 -> 1799 -> 179.9 -> 180
+  EXPECT_EQ(MenuDiscoveryPercent(1.0f), 100);
+  EXPECT_EQ(MenuConsumeMagicQuantity(false, false), 3);
+  EXPECT_EQ(MenuConsumeMagicQuantity(true, true), 3);
+  EXPECT_EQ(MenuConsumeMagicQuantity(true, false), 2);
+  EXPECT_EQ(MenuConsumeMagicQuantity(false, true), 6);
+}
+
+void ResetTheRecord() { GetMenuPcParam().Reset(); }
+
+TEST(MenuPcParam, TheMenuUpdateStartsTheInstalledRecordEmpty) {
+  PlayerGameData player;
+  player.param.Hp = 44;
+  ZarnMenuPcParam& r = GetMenuPcParam();
+  r.Reset();
+  r.FillPrev(&player, -1.0f);
+  ASSERT_EQ(r.isUpdateRefParam, 1);
+  MenuManLinks gate;
+  gate.UpdateMenuPcParam();
+  EXPECT_EQ(r.isUpdateRefParam, 1) << "no record installed, nothing reset";
+  SetMenuPcParamReset(&ResetTheRecord);
+  gate.UpdateMenuPcParam();
+  SetMenuPcParamReset(nullptr);
+  EXPECT_EQ(r.isUpdateRefParam, 0);
+  EXPECT_EQ(r.prevF[ZarnMenuPcParam::kHp], -1.0f);
+}
+
+}  // namespace
+}  // namespace NS_ZARN
