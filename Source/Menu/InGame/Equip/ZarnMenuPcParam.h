@@ -10,6 +10,7 @@
 namespace NS_ZARN {
 
 class PlayerGameData;
+class SpecialEffect;
 
 class ZarnMenuPcParam {
  public:
@@ -22,8 +23,6 @@ class ZarnMenuPcParam {
     kDefFire, kPoisonTolerance, kEpidemicTolerance, kHemorrhageTolerance, kSaTolerance, kEquipWeight, kSoul,
     kDefThunder, kCurseTolerance, kLuck, kConsumeMagicQuantity, kMagicSlotSize, kIntCount
   };
-  // The special-effect state kind that adds 2.0 to the discovery rate (not menu state 66).
-  static constexpr tl_int32 kEffectStateDiscoveryBonus = 66;
   static constexpr tl_int32 kEffectStateCheapMagic = 194;
   static constexpr tl_int32 kEffectStateDearMagic = 203;
   // A change of equip weight smaller than this keeps the Prev weight exactly.
@@ -36,6 +35,12 @@ class ZarnMenuPcParam {
   // The Prev values from the player's game data, once per frame (nothing without the
   // data). An override of 0 or more replaces the equipped weight.
   void FillPrev(const PlayerGameData* player, tl_float32 equipWeightOverride);
+
+  // DefBase .. Magic Slot Size of an integer block (prevI or afterI) from the worn
+  // protectors and the special effects (none for null): the protector in `slot` (8..11)
+  // replaced by `itemId` at `durability`; slot -1 previews nothing.
+  void ComputeProtectorBlock(tl_int32 (&block)[kIntCount], const PlayerGameData& player, tl_int32 slot,
+                             tl_int32 itemId, tl_int32 durability, const SpecialEffect* effects) const;
 
   // The previewed equip weight: unchanged when the previewed item is already worn in
   // another slot or cannot be worn, else Prev plus the change (kept exactly below the
@@ -61,11 +66,6 @@ class ZarnMenuPcParam {
   tl_int32 fillCount = 0;
 };
 
-// The item-discovery rate of a Heroic value: 1.0 below 1, 1.5 + (h - 1) x 0.075 below 5,
-// 1.8 + (h - 5) x 0.06 below 10, else 2.1; plus 2.0 with the discovery-bonus state.
-tl_float32 MenuDiscoveryRate(tl_float32 heroic, bool bonusState);
-// The rate in percent as the menus show it: ceil(trunc(rate x 1000) / 10).
-tl_int32 MenuDiscoveryPercent(tl_float32 rate);
 // 3; with exactly one of the two magic-cost states active, 2 for 194 and 6 for 203.
 tl_int32 MenuConsumeMagicQuantity(bool cheapState, bool dearState);
 

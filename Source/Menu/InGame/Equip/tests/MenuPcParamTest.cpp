@@ -2,6 +2,7 @@
 // values, the previewed equip weight and the discovery and magic-cost rules.
 #include <gtest/gtest.h>
 
+#include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/MenuManLinks.h"
@@ -89,17 +90,26 @@ TEST(MenuPcParam, ThePreviewedEquipWeight) {
   }
 }
 
-TEST(MenuPcParam, TheDiscoveryRateAndTheMagicCost) {
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(0.5f, false), 1.0f);
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(1.0f, false), 1.5f);
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(4.99f, false), static_cast<tl_float32>(1.5 + 3.99 * 0.075));
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(5.0f, false), 1.8f);
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(9.0f, false), static_cast<tl_float32>(1.8 + 4.0 * 0.06));
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(10.0f, false), 2.1f);
-  EXPECT_FLOAT_EQ(MenuDiscoveryRate(10.0f, true), 4.1f);
-  EXPECT_EQ(MenuDiscoveryPercent(2.1f), 210);
-  EXPECT_EQ(MenuDiscoveryPercent(1.5f + 3.99f * 0.075f), 180);  // 1.79925 -> 1799 -> 179.9 -> 180
-  EXPECT_EQ(MenuDiscoveryPercent(1.0f), 100);
+TEST(MenuPcParam, TheCurrentDiscoveryMagicCostAndSlotsComeFromTheRules) {
+  struct Case {
+    tl_int32 heroic, willpower;
+    tl_int32 luck;
+  };
+  // Heroic below 1 gives rate 1.0, 1..5 climbs by 0.075 a point, 10 and more gives 2.1.
+  const Case cases[] = {{0, 8, 100}, {3, 8, 165}, {10, 30, 210}, {25, 50, 210}};
+  for (const Case& c : cases) {
+    PlayerGameData player;
+    player.param.humanity = c.heroic;
+    player.param.willpower = c.willpower;
+    ZarnMenuPcParam r;
+    r.FillPrev(&player, -1.0f);
+    EXPECT_EQ(r.prevI[ZarnMenuPcParam::kLuck], c.luck) << "heroic " << c.heroic;
+    EXPECT_EQ(r.prevI[ZarnMenuPcParam::kConsumeMagicQuantity], 3) << "no magic-cost state";
+    EXPECT_EQ(r.prevI[ZarnMenuPcParam::kMagicSlotSize], GetMagicSlotCount(&player.param, nullptr));
+    EXPECT_EQ(r.prevI[ZarnMenuPcParam::kSaTolerance], 0) << "no protectors, no super armour";
+    EXPECT_GE(r.prevI[ZarnMenuPcParam::kDefBase], 0) << "the defence is computed (never left at -1)";
+    EXPECT_EQ(r.prevI[ZarnMenuPcParam::kAtkMainLeft], -1) << "the attacks are not the protector block's";
+  }
   EXPECT_EQ(MenuConsumeMagicQuantity(false, false), 3);
   EXPECT_EQ(MenuConsumeMagicQuantity(true, true), 3);
   EXPECT_EQ(MenuConsumeMagicQuantity(true, false), 2);
