@@ -14,6 +14,7 @@ namespace NS_ZARN {
 ZarnMenuPcParam::ZarnMenuPcParam() { Reset(); }
 
 void ZarnMenuPcParam::Reset() {
+  ++resetCount;
   for (tl_float32& v : prevF) v = -1.0f;
   for (tl_float32& v : afterF) v = -1.0f;
   for (tl_int32& v : prevI) v = -1;

@@ -62,8 +62,10 @@ class ZarnMenuPcParam {
   tl_int32 defMagicDefault = 0;
   tl_int32 defFireDefault = 0;
   tl_int32 defThunderDefault = 0;
-  // How many times FillPrev computed (what a per-frame cache is judged by).
+  // How many times FillPrev computed and the record was reset (what a per-frame cache
+  // and the per-frame reset are judged by).
   tl_int32 fillCount = 0;
+  tl_int32 resetCount = 0;
 };
 
 // 3; with exactly one of the two magic-cost states active, 2 for 194 and 6 for 203.
