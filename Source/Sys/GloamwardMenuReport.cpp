@@ -169,6 +169,7 @@ void WritePlayerRecord(ReportWriter& out) {
     out.Integer("hp", static_cast<tl_int32>(record.prevF[ZarnMenuPcParam::kHp]));
     out.Integer("soul", record.prevI[ZarnMenuPcParam::kSoul]);
     out.Integer("def_base", record.prevI[ZarnMenuPcParam::kDefBase]);
+    out.Integer("def_base_unequipped", record.defBaseDefault);
     out.Integer("luck", record.prevI[ZarnMenuPcParam::kLuck]);
     out.Integer("consume_magic", record.prevI[ZarnMenuPcParam::kConsumeMagicQuantity]);
     out.Integer("magic_slots", record.prevI[ZarnMenuPcParam::kMagicSlotSize]);

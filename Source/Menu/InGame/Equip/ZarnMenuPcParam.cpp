@@ -44,6 +44,14 @@ void ZarnMenuPcParam::FillPrev(const PlayerGameData* player, tl_float32 equipWei
   soul = p.Soul;
   prevI[kSoul] = p.Soul;
   ComputeProtectorBlock(prevI, *player, -1, -1, 0, nullptr);
+  // The defences the player would have wearing no protector.
+  const tl_int32 none[4] = {-1, -1, -1, -1};
+  const tl_float32 full[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  const ElementValues bare = CalcProtectorDefenseTotals(&p, none, full, 4, nullptr);
+  defBaseDefault = static_cast<tl_int32>(bare.v[0]);
+  defMagicDefault = static_cast<tl_int32>(bare.v[1]);
+  defFireDefault = static_cast<tl_int32>(bare.v[2]);
+  defThunderDefault = static_cast<tl_int32>(bare.v[3]);
   isUpdateRefParam = 1;
 }
 

@@ -549,7 +549,7 @@ def case_start_menu_opens_and_closes():
     # a computed defence.
     record = r["menu"]["player_record"]
     check(record["resets"] >= frames - opened and record.get("luck") == int(tag) and
-          record.get("consume_magic") == 3 and record.get("def_base", -1) >= 0 and record.get("magic_slots", 0) >= 1,
+          record.get("consume_magic") == 3 and record.get("def_base", -1) >= record.get("def_base_unequipped", 0) >= 0 and record.get("magic_slots", 0) >= 1,
           "the menus' player record: %s" % record, p)
     # The same frame without the menu: the plate's dark cover makes the open frame darker.
     _, _, quiet = visit_screenshot(opened + 3, "start_menu_quiet.png")

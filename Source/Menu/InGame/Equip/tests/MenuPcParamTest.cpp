@@ -109,6 +109,11 @@ TEST(MenuPcParam, TheCurrentDiscoveryMagicCostAndSlotsComeFromTheRules) {
     EXPECT_EQ(r.prevI[ZarnMenuPcParam::kSaTolerance], 0) << "no protectors, no super armour";
     EXPECT_GE(r.prevI[ZarnMenuPcParam::kDefBase], 0) << "the defence is computed (never left at -1)";
     EXPECT_EQ(r.prevI[ZarnMenuPcParam::kAtkMainLeft], -1) << "the attacks are not the protector block's";
+    // Nothing worn: the defaults without equipment are the defences themselves.
+    EXPECT_EQ(r.defBaseDefault, r.prevI[ZarnMenuPcParam::kDefBase]);
+    EXPECT_EQ(r.defMagicDefault, r.prevI[ZarnMenuPcParam::kDefMagic]);
+    EXPECT_EQ(r.defFireDefault, r.prevI[ZarnMenuPcParam::kDefFire]);
+    EXPECT_EQ(r.defThunderDefault, r.prevI[ZarnMenuPcParam::kDefThunder]);
   }
   EXPECT_EQ(MenuConsumeMagicQuantity(false, false), 3);
   EXPECT_EQ(MenuConsumeMagicQuantity(true, true), 3);
