@@ -61,6 +61,16 @@ const MenuCompanionHooks* g_companionHooks = nullptr;
 
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks) { g_companionHooks = hooks; }
 
+namespace {
+void (*g_pcParamReset)() = nullptr;
+}  // namespace
+
+void SetMenuPcParamReset(void (*reset)()) { g_pcParamReset = reset; }
+
+void MenuManLinks::UpdateMenuPcParam() {
+  if (g_pcParamReset) g_pcParamReset();
+}
+
 bool MenuManLinks::PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count) {
   return g_companionHooks && g_companionHooks->pushItemGet && g_companionHooks->pushItemGet(category, id, count);
 }

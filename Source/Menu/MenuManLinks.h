@@ -33,6 +33,11 @@ struct MenuCompanionHooks {
 };
 void SetMenuCompanionHooks(const MenuCompanionHooks* hooks);
 
+// The menus' record of the player's numbers, which a module above the menu core owns:
+// started empty at the end of every menu update. Installed by the program; null (the
+// default) leaves no record.
+void SetMenuPcParamReset(void (*reset)());
+
 class MenuManLinks {
  public:
   virtual ~MenuManLinks() {}
@@ -50,7 +55,8 @@ class MenuManLinks {
   virtual void CreateCompanions();
   virtual void DestroyCompanions();
   virtual void UpdateCompanions(tl_float32 dt);
-  virtual void UpdateMenuPcParam() {}
+  // The base resets the menus' player record the program installs (SetMenuPcParamReset).
+  virtual void UpdateMenuPcParam();
   // An obtained item for the item-get display; false while there is none to take it. The
   // base hands it to the companion hooks' item-get display.
   virtual bool PushItemGet(tl_int32 category, tl_int32 id, tl_int32 count);

@@ -6,7 +6,9 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/GenDlgCtrl.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/MenuData.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Res/File/FileCap.h"
@@ -71,6 +73,10 @@ const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendin
                                         &StartScript,  &SetEntry,     &CreateData,         &LoadDataSection,
                                         &DestroyData,  &IsDataLoading};
 [[maybe_unused]] const bool g_menuSysHooked = (SetMenuSysFlowHooks(&kMenuSysHooks), true);
+
+// The menus' player record starts every frame empty (the menu manager's update ends with it).
+void ResetMenuPcParam() { GetMenuPcParam().Reset(); }
+[[maybe_unused]] const bool g_menuPcParamHooked = (SetMenuPcParamReset(&ResetMenuPcParam), true);
 
 }  // namespace
 

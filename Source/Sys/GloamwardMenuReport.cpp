@@ -2,7 +2,9 @@
 // made and destroyed again, with the name of its registered base; null when nothing is
 // made), the menu manager's menu states that are not 0, by index, and the widget dialogs
 // open in the common menu step's systems with what they show (a slider's value and knob,
-// an arrow dialog's arrows among them), and the menu colours the widgets name by row.
+// an arrow dialog's arrows among them), the menu colours the widgets name by row, and the
+// menus' player record: how often the menu update started it empty, and the current
+// values it fills from the local player's game data at the end of the run.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -10,6 +12,9 @@
 #include "ApplicationLibrary/EzMenu/CMenuShape.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -152,6 +157,26 @@ void WriteWidgetDialogs(ReportWriter& out) {
   out.EndArray();
 }
 
+void WritePlayerRecord(ReportWriter& out) {
+  ZarnMenuPcParam& record = GetMenuPcParam();
+  out.BeginObject("player_record");
+  out.Integer("resets", record.resetCount);
+  GameDataMan* data = GameDataMan::GetInstance();
+  const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+  if (player) {
+    record.Reset();
+    record.FillPrev(player, -1.0f);
+    out.Integer("hp", static_cast<tl_int32>(record.prevF[ZarnMenuPcParam::kHp]));
+    out.Integer("soul", record.prevI[ZarnMenuPcParam::kSoul]);
+    out.Integer("def_base", record.prevI[ZarnMenuPcParam::kDefBase]);
+    out.Integer("def_base_unequipped", record.defBaseDefault);
+    out.Integer("luck", record.prevI[ZarnMenuPcParam::kLuck]);
+    out.Integer("consume_magic", record.prevI[ZarnMenuPcParam::kConsumeMagicQuantity]);
+    out.Integer("magic_slots", record.prevI[ZarnMenuPcParam::kMagicSlotSize]);
+  }
+  out.EndObject();
+}
+
 void WriteMenu(ReportWriter& out) {
   out.BeginObject("menu");
   out.BeginObject("made_by_name");
@@ -202,6 +227,7 @@ void WriteMenu(ReportWriter& out) {
     }
   }
   out.EndObject();
+  WritePlayerRecord(out);
   out.EndObject();
 }
 

@@ -544,6 +544,13 @@ def case_start_menu_opens_and_closes():
     check(start_tab is not None and close < start_tab["last"] < frames - 10, "the tab row after the close: %s" % start_tab, p)
     states = r["menu"]["states"]
     check(all(states.get(k) is None for k in ("8", "125", "42")), "states after the close: %s" % states, p)
+    # The menus' player record starts every menu frame empty, and filled from the sample
+    # character it shows the same discovery the status tag did, the base magic cost and
+    # a computed defence.
+    record = r["menu"]["player_record"]
+    check(record["resets"] >= frames - opened and record.get("luck") == int(tag) and
+          record.get("consume_magic") == 3 and record.get("def_base", -1) >= record.get("def_base_unequipped", 0) >= 0 and record.get("magic_slots", 0) >= 1,
+          "the menus' player record: %s" % record, p)
     # The same frame without the menu: the plate's dark cover makes the open frame darker.
     _, _, quiet = visit_screenshot(opened + 3, "start_menu_quiet.png")
     shown_image = read_png(path)
