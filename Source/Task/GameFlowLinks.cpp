@@ -364,16 +364,24 @@ void GameFlowLinks::SetGameDataFaceModel(FgModel* model) {
   player->faceData.editTarget = model && hooks ? hooks->editTarget(model) : nullptr;
 }
 
-void GameFlowLinks::ApplyCharaInitRow(tl_int32 id, const void* row) {
+namespace {
+
+void ApplyRowToLocalPlayer(tl_int32 id, const void* row, bool keepGender) {
   PlayerGameData* player = FindLocalPlayerGameData();
   if (!player || !row) return;
   CharaInitParamRef ref;
   ref.Set(id);
   if (!ref.row) return;
   ApplyCharaInitParam(player, ref, false);
-  ApplyCharaInitGender(ref, *player);
+  if (!keepGender) ApplyCharaInitGender(ref, *player);
   ApplyCharaInitTendency(id);
 }
+
+}  // namespace
+
+void GameFlowLinks::ApplyCharaInitRow(tl_int32 id, const void* row) { ApplyRowToLocalPlayer(id, row, false); }
+
+void GameFlowLinks::ApplyCreatedCharaInitRow(tl_int32 id, const void* row) { ApplyRowToLocalPlayer(id, row, true); }
 
 tl_int32 GameFlowLinks::GetEventFlag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id) ? 1 : 0; }
 

@@ -382,6 +382,9 @@ class GameFlowLinks {
   // The player's data takes the values of a "CharaInitParam" row (its id and row as
   // looked up; a missing row leaves the data as it is).
   virtual void ApplyCharaInitRow(tl_int32 id, const void* row);
+  // The same for a character just made on the creation sheet: the gender chosen there
+  // stays, whatever the row's own gender byte says.
+  virtual void ApplyCreatedCharaInitRow(tl_int32 id, const void* row);
   virtual void RefreshPlayerEquipAssembly() {}
   virtual void ResetOnlineDatabasesForCharacter() {
     if (GameOnlineGate* g = GetGameOnlineGate()) g->ResetDatabasesForCharacter();

@@ -159,11 +159,15 @@ void NewGameStep::ReturnToTitle() {
   state_ = kNewGameFinish;
 }
 
-void NewGameStep::ApplyCharaInit(tl_int32 rowId) {
+void NewGameStep::ApplyCharaInit(tl_int32 rowId, bool keepGender) {
   if (rowId < 0) return;
   CharaInitParamRef ref;
   ref.Set(rowId);
-  FlowLinks().ApplyCharaInitRow(ref.id, ref.row.Get());
+  if (keepGender) {
+    FlowLinks().ApplyCreatedCharaInitRow(ref.id, ref.row.Get());
+  } else {
+    FlowLinks().ApplyCharaInitRow(ref.id, ref.row.Get());
+  }
 }
 
 void NewGameStep::HidePreview() {
@@ -432,9 +436,11 @@ void NewGameStep::NewProfile(float, TaskItem*) {
       }
       links.ClearProfileState();
       links.ResetOnlineDatabasesForCharacter();
-      ApplyCharaInit(GetCharaInitBaseId(links.GetPlayerCreationByte(0)));
-      ApplyCharaInit(GetCharaInitSecondId(links.GetPlayerCreationByte(1)));
-      ApplyCharaInit(GetCharaInitClassId(links.GetPlayerCreationByte(2)));
+      // The sheet's choices make the character: the rows give its statistics and
+      // equipment, never its gender.
+      ApplyCharaInit(GetCharaInitBaseId(links.GetPlayerCreationByte(0)), true);
+      ApplyCharaInit(GetCharaInitSecondId(links.GetPlayerCreationByte(1)), true);
+      ApplyCharaInit(GetCharaInitClassId(links.GetPlayerCreationByte(2)), true);
       links.RefreshPlayerEquipAssembly();
       NewGameFade(kFade1, 0.0f);
       state_ = 26;

@@ -85,7 +85,7 @@ class NewGameStep : public Step<NewGameStep> {
   // Result 4 and state 32.
   void ReturnToTitle();
   // The character built anew from the "CharaInitParam" row of the id (none below 0).
-  static void ApplyCharaInit(tl_int32 rowId);
+  static void ApplyCharaInit(tl_int32 rowId, bool keepGender = false);
   // The preview at the end of every frame of state 21.
   void UpdatePreview(float dt);
   void HidePreview();

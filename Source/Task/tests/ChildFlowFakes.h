@@ -56,6 +56,10 @@ class ChildFlowLinks : public FakeFlowLinks {
   void ResetPlayerFaceData() override { ++faceDataResets; }
   tl_int32 GetPlayerCreationByte(tl_int32 which) override { return creation[which]; }
   void ApplyCharaInitRow(tl_int32 id, const void*) override { charaRows.push_back(id); }
+  void ApplyCreatedCharaInitRow(tl_int32 id, const void*) override {
+    charaRows.push_back(id);
+    keptGenderRows.push_back(id);
+  }
   void RefreshPlayerEquipAssembly() override { ++assemblyRefreshes; }
   void ResetOnlineDatabasesForCharacter() override { ++characterResets; }
   void ClearProfileState() override { ++profileStateClears; }
@@ -121,6 +125,7 @@ class ChildFlowLinks : public FakeFlowLinks {
   int faceDataResets = 0;
   tl_int32 creation[3] = {};
   std::vector<tl_int32> charaRows;
+  std::vector<tl_int32> keptGenderRows;  // rows applied keeping the chosen gender
   int assemblyRefreshes = 0, characterResets = 0, profileStateClears = 0;
   tl_int32 slotWord = 0;
   tl_int32 setFlag = -1;

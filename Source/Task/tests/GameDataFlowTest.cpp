@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/tests/GameDataTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Task/GameFlowLinks.h"
@@ -59,6 +61,41 @@ TEST(GameDataFlow, UnequipAllSlotsEmptiesTheLocalPlayersEquipment) {
   EXPECT_EQ(900000, e.GetSlotItemId(1));
   EXPECT_EQ(-1, e.GetSlotItemId(15));
   EXPECT_EQ(-1, e.GetQuickItems().m_selected);
+}
+
+// A "CharaInitParam" row reaches the local player through either seam; only the plain
+// one takes the row's gender (and the hair part that goes with it), while a character
+// made on the creation sheet keeps the gender chosen there.
+class CharaInitRowFlow : public gamedatatest::ParamTest {};
+
+TEST_F(CharaInitRowFlow, OnlyThePlainSeamTakesTheRowsGender) {
+  LoadTable(paramgen::CharaInitParamType(),
+            {{2003, paramgen::RuleRow(paramgen::CharaInitParamType()).Set("soul", 70).Set("isMale", 1)}});
+  CharaInitParamRef ref;
+  ref.Set(2003);
+  ASSERT_TRUE(ref.row);
+  GameFlowLinks links;
+  links.ApplyCreatedCharaInitRow(ref.id, ref.row.Get());  // no player data: nothing happens
+  struct Case {
+    bool created;
+    tl_uint8 gender;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+    PlayerGameData data;
+    data.param.Gender = 0;
+    data.equipGameData.SetSlot(ChrAsm::kSlotHair, HairPartId(false, 4), -1, true);
+    data.param.HairType = 4;
+    RegisterLocalPlayerGameData(&data);
+    if (c.created) {
+      links.ApplyCreatedCharaInitRow(ref.id, ref.row.Get());
+    } else {
+      links.ApplyCharaInitRow(ref.id, ref.row.Get());
+    }
+    RegisterLocalPlayerGameData(nullptr);
+    EXPECT_EQ(70, data.param.Soul) << c.created;
+    EXPECT_EQ(c.gender, data.param.Gender) << c.created;
+    EXPECT_EQ(4, data.param.HairType) << c.created;
+  }
 }
 
 // The flow's game-data seams answer as absent without the manager and reach it when it

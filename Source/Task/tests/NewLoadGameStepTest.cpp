@@ -85,6 +85,7 @@ TEST_F(NewGameStepTest, TenUsedSlotsWarnAndAnswersZeroAndTwoReturnToTheTitle) {
       child_.menu[263] = 4;
       ASSERT_TRUE(RunToState(step, 20, 5));
       EXPECT_EQ((std::vector<tl_int32>{0, 2105, 2407}), child_.charaRows);
+      EXPECT_TRUE(child_.keptGenderRows.empty());  // a new character takes the rows' gender
       EXPECT_EQ(4, Game().saveSlotIndex);
       EXPECT_EQ(-1, Game().returnPointEntityId);
       child_.charaRows.clear();
@@ -92,6 +93,8 @@ TEST_F(NewGameStepTest, TenUsedSlotsWarnAndAnswersZeroAndTwoReturnToTheTitle) {
       child_.menu[91] = 9;
       ASSERT_TRUE(RunToEnd());
       EXPECT_EQ((std::vector<tl_int32>{2003, 2105, 2407}), child_.charaRows);
+      // The sheet's rows never undo the gender chosen on it.
+      EXPECT_EQ((std::vector<tl_int32>{2003, 2105, 2407}), child_.keptGenderRows);
       EXPECT_EQ(4, Game().saveSlotIndex);  // no slot is free: the chosen one stays
       EXPECT_EQ(NewGameStep::kOpeningMap, map_);
       continue;

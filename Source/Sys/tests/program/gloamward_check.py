@@ -2007,6 +2007,23 @@ def case_character_creation_new_game():
     end = made["at_end"]
     check(end["gender"] == 0 and end["face_row"] == 110 and end["face_shape"] == end["row_shape"] and
           end["hair_item"] == 3000, "the woman's face and hair: %s" % end, p)
+    # The woman goes on through the rest of the sheet to done: the class rows applied at
+    # the confirmation (their gender byte says male) leave her a woman in the new game.
+    shift = 105
+    rest = []
+    for line in lines[count:]:
+        at, what = line.split(" ", 1)
+        rest.append("%d %s" % (int(at) + shift, what))
+    p, r = run_with_report(["--headless", "--frames", str(done + shift + 300)],
+                           script="\n".join(lines2 + rest) + "\n", timeout=1200)
+    made = r["character_creation"]
+    confirmed, end = made["confirmed"], made["at_end"]
+    check(p.returncode == 0 and confirmed is not None and confirmed["gender"] == 0 and confirmed["name"] == "Wren",
+          "the woman was not confirmed: %s" % made, p)
+    check(end is not None and end["gender"] == 0 and end["name"] == "Wren" and end["class_row"] == 3001,
+          "the new game did not keep the woman: %s" % end, p)
+    check("MoveMapStep" in steps(r, 3), "the woman's new game did not go on into the world: %s"
+          % r.get("task_lines"), p)
     # Without the typed name the sheet refuses done: the run ends on the sheet, unconfirmed.
     unnamed = [l for l in lines[:before_editor] if " char " not in l] + ["%d tap pad.a" % (frame[0] + 20)]
     p, r = run_with_report(["--headless", "--frames", str(done + 100)], script="\n".join(unnamed) + "\n",
