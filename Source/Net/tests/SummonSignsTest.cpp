@@ -12,7 +12,10 @@
 
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/SosSignMan.h"
 #include "Source/Net/SosSignRules.h"
+#include "Source/Net/PacketStorage.h"
+#include "Source/Net/NetHeap.h"
 #include "Source/Net/ZarnBlockPlayerList.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetEntryId.h"
@@ -204,6 +207,12 @@ class SosFakeConnector : public ZarnNetSosConnector {
   }
   std::vector<std::string> requested;
 };
+
+void CopyName16(tl_wchar out[17], const char16_t* in) {
+  tl_int32 i = 0;
+  for (; in[i] && i < 16; ++i) out[i] = in[i];
+  for (; i < 17; ++i) out[i] = 0;
+}
 
 void SosName(tl_uint8 out[16], char c) {
   std::memset(out, 0, 16);
@@ -749,6 +758,232 @@ TEST_F(SosDbTest, EventIdsAreVisibleAfterOneAgeingAndGoneAfterTheSecond) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(NetGetU32(sent[0]->data), 77u);
   for (ZarnNetDbPacket* p : sent) DeleteDbPacket(p);
+}
+
+}  // namespace
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace {
+
+// ---- the summon-sign manager
+
+class FakeSignWorld : public SosSignLinks {
+ public:
+  bool GetPlayer(SosPlayerFacts& out) override {
+    out = player;
+    return true;
+  }
+  bool HasEventManager() override { return true; }
+  bool GetMultiplayerFlag() override { return multiplayer; }
+  void GetParty(SosPartyView& out) override { out = party; }
+  bool HasSession() override { return true; }
+  tl_int32 GetSessionState() override { return state; }
+  bool GetOnlineFlag() override { return true; }
+  bool RequestHostSession(tl_int32 map, tl_float32 timeout) override {
+    hosted.push_back(map);
+    roomTimeout = timeout;
+    if (allowHost) state = kSessionHost;
+    return allowHost;
+  }
+  void RaiseRoomTimeout(tl_float32 atLeast) override { roomTimeout = roomTimeout < atLeast ? atLeast : roomTimeout; }
+  tl_int32 WriteSessionDescription(tl_uint8* out, tl_int32 capacity) override {
+    if (capacity < 3) return -1;
+    std::memcpy(out, "SES", 3);
+    return 3;
+  }
+  bool JoinSession(const tl_uint8* d, tl_int32 size, tl_int32 code, tl_uint8 key) override {
+    joined.push_back({std::string(reinterpret_cast<const char*>(d), static_cast<size_t>(size)), code, key});
+    return true;
+  }
+  tl_uint32 PlayEffect(tl_int32 id, const tl_float32*, tl_float32) override {
+    effects.push_back(id);
+    return static_cast<tl_uint32>(effects.size());
+  }
+  void StopEffect(tl_uint32) override { ++stopped; }
+  void ShowNotice(const tl_wchar* name, tl_int32 id) override {
+    notices.push_back(id);
+    noticeName.assign(name, name + std::char_traits<tl_wchar>::length(name));
+  }
+  struct Join {
+    std::string description;
+    tl_int32 code;
+    tl_uint8 key;
+  };
+  SosPlayerFacts player;
+  SosPartyView party;
+  tl_int32 state = kSessionNone;
+  bool allowHost = true;
+  bool multiplayer = true;
+  tl_float32 roomTimeout = 0.0f;
+  std::vector<tl_int32> hosted, effects, notices;
+  std::vector<Join> joined;
+  std::u16string noticeName;
+  tl_int32 stopped = 0;
+};
+
+class SosManTest : public SosDbTest {
+ protected:
+  void SetUp() override {
+    SosDbTest::SetUp();
+    world.player.level = 40;
+    world.player.regionId = 1001;
+    world.player.mapUid = 0x0A000000;
+    world.player.hasGameData = true;
+    SetSosSignLinks(&world);
+  }
+  void TearDown() override {
+    SetSosSignLinks(nullptr);
+    SosDbTest::TearDown();
+  }
+  // A peer's sign arrives and the manager takes it.
+  void Arrive(SosPeer& peer, SosSignBytes sign, SosSignMan& man) {
+    peer.Receive(0, sign.Build());
+    db->Update(0.1f);
+    man.Update(0.1f);
+  }
+  FakeSignWorld world;
+};
+
+TEST_F(SosManTest, AWhiteSignIsPlacedUsedAndItsSummonDataSent) {
+  SosSignMan man(db);
+  SosPeer owner(db, 'A', 0);
+  Arrive(owner, SosSignBytes{}, man);
+  ASSERT_EQ(man.GetSignCount(), 1);
+  const SosSignMan::LocalSign* sign = man.GetSignAt(0);
+  EXPECT_TRUE(sign->visible);
+  ASSERT_EQ(world.effects.size(), 1u);
+  EXPECT_EQ(world.effects[0], 100);
+  ASSERT_NE(man.FindNearestSign(5.0f), nullptr);
+  EXPECT_EQ(man.FindNearestSign(0.5f), nullptr);
+  ASSERT_TRUE(man.BeginSummon(sign->info.handle));
+  EXPECT_EQ(world.hosted, std::vector<tl_int32>{0x0A000000});
+  EXPECT_FALSE(man.BeginSummon(sign->info.handle));  // already pending
+  EXPECT_EQ(man.GetPendingCount(), 1);
+  man.Update(0.1f);
+  EXPECT_EQ(man.GetNormalResult(), SosSignMan::kProcessing);
+  db->Update(0.1f);  // the request goes out on the owner's interface
+  std::vector<ZarnNetDbPacket*> sent = owner.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0]->size, 16 + 11);
+  EXPECT_EQ(static_cast<tl_int32>(NetGetU32(sent[0]->data + 16)), -1);  // the white join value
+  EXPECT_EQ(NetGetU32(sent[0]->data + 20), 1u);                        // its summon key
+  EXPECT_EQ(std::memcmp(sent[0]->data + 24, "SES", 3), 0);
+  for (ZarnNetDbPacket* p : sent) DeleteDbPacket(p);
+  man.Update(0.1f);
+  EXPECT_EQ(man.GetNormalResult(), SosSignMan::kSuccess);
+  // The member arrives: the pending summon is marked and survives the unanswered limit.
+  man.MarkPendingByName(u"Ax");
+  man.Update(60.0f);
+  EXPECT_EQ(man.GetPendingCount(), 1);
+  man.Update(120.0f);
+  EXPECT_EQ(man.GetPendingCount(), 0);
+  ASSERT_EQ(world.notices.size(), 1u);
+  EXPECT_EQ(world.notices[0], 140050);
+  EXPECT_EQ(world.noticeName, u"Ax");
+}
+
+TEST_F(SosManTest, UnansweredAndRefusedSummonsEnd) {
+  SosSignMan man(db);
+  SosPeer owner(db, 'A', 0);
+  Arrive(owner, SosSignBytes{}, man);
+  ASSERT_TRUE(man.BeginSummon(man.GetSignAt(0)->info.handle));
+  man.Update(54.0f);
+  EXPECT_EQ(man.GetPendingCount(), 1);
+  man.Update(1.0f);
+  EXPECT_EQ(man.GetPendingCount(), 0);
+  // A refusal of the owner ends it at once; a refused host request leaves nothing.
+  world.state = kSessionNone;
+  SosSignBytes other;
+  other.owner = 'B';
+  SosPeer second(db, 'B', 0);
+  Arrive(second, other, man);
+  const tl_int32 handle = man.GetSignAt(man.GetSignCount() - 1)->info.handle;
+  world.allowHost = false;
+  EXPECT_FALSE(man.BeginSummon(handle));
+  EXPECT_EQ(man.GetPendingCount(), 0);
+  world.allowHost = true;
+  ASSERT_TRUE(man.BeginSummon(handle));
+  std::vector<tl_uint8> refusal(12, 0);
+  NetPutU32(refusal.data(), 7);
+  NetPutU32(refusal.data() + 4, 1);
+  second.Receive(2, refusal);
+  db->Update(0.1f);
+  man.Update(0.1f);
+  EXPECT_EQ(man.GetPendingCount(), 0);
+  for (ZarnNetDbPacket* p : second.Sent()) DeleteDbPacket(p);
+}
+
+TEST_F(SosManTest, AcceptFilterCapsAndOwnRequests) {
+  SosSignMan man(db);
+  SosPeer owner(db, 'A', 0);
+  // One white summoned and one pending: no further white sign.
+  world.party.count = 1;
+  world.party.members[0].chrType = 1;
+  world.party.members[0].summonKey = 1;
+  CopyName16(world.party.members[0].name, u"Zed");
+  ZarnNetSosSignInfo sign;
+  sign.signType = 0;
+  sign.level = 40;
+  sign.regionId = 1000;
+  EXPECT_TRUE(man.AcceptSign(sign, false));
+  Arrive(owner, SosSignBytes{}, man);
+  ASSERT_TRUE(man.BeginSummon(man.GetSignAt(0)->info.handle));
+  EXPECT_FALSE(man.AcceptSign(sign, false));
+  sign.signType = 2;  // red: under the black cap
+  world.player.level = 40;
+  EXPECT_TRUE(man.AcceptSign(sign, true));
+  // Rate limit of the bounty type; mode-1 detection signs; arena while an arena member is present.
+  sign.signType = 11;
+  world.player.bountyPoints = 5;
+  man.RaiseLimit(11);
+  EXPECT_FALSE(man.AcceptSign(sign, false));
+  EXPECT_TRUE(man.AcceptSign(sign, true));
+  world.multiplayer = false;  // invasions need the event side's multiplayer flag
+  EXPECT_FALSE(man.AcceptSign(sign, true));
+  sign.signType = 3;
+  EXPECT_FALSE(man.AcceptSign(sign, true));
+  // While the player has an own sign request, no sign is shown.
+  ZarnNetSosRequestValues own;
+  ASSERT_TRUE(db->AddOwnRequest(own));
+  man.Update(0.1f);
+  EXPECT_EQ(man.GetVisibleCount(), 0);
+  EXPECT_GE(world.stopped, 1);
+}
+
+TEST_F(SosManTest, AnOwnSignAnswersOnlyWithItsOwnTypesJoinValues) {
+  SosSignMan man(db);
+  ZarnNetSosRequestValues own;
+  own.signType = 0;
+  own.mapUid = 0x0A000000;
+  ASSERT_TRUE(db->AddOwnRequest(own));
+  MySosRequest* request = db->GetOwnRequestAt(0);
+  SosPeer host(db, 'H', 0);
+  auto summon = [&](tl_int32 code, tl_int32 key) {
+    std::vector<tl_uint8> b(16 + 11, 0);
+    NetPutU32(b.data(), request->serial.d);
+    NetPutU32(b.data() + 4, request->serial.c);
+    NetPutU32(b.data() + 12, 11);
+    NetPutU32(b.data() + 16, static_cast<tl_uint32>(code));
+    NetPutU32(b.data() + 20, static_cast<tl_uint32>(key));
+    std::memcpy(b.data() + 24, "SES", 3);
+    host.Receive(1, b);
+    db->ProcessAllReceived();
+  };
+  summon(-12, 18);  // an arena fighter's values for a white sign: not followed
+  man.Update(0.1f);
+  EXPECT_TRUE(world.joined.empty());
+  EXPECT_EQ(db->GetOwnRequestCount(), 0);  // withdrawn all the same
+  ASSERT_TRUE(db->AddOwnRequest(own));
+  request = db->GetOwnRequestAt(0);
+  summon(-1, 1);
+  man.Update(0.1f);
+  ASSERT_EQ(world.joined.size(), 1u);
+  EXPECT_EQ(world.joined[0].description, "SES");
+  EXPECT_EQ(world.joined[0].code, -1);
+  EXPECT_EQ(world.joined[0].key, 1);
+  EXPECT_EQ(man.GetAnsweredCount(), 1);
+  for (ZarnNetDbPacket* p : host.Sent()) DeleteDbPacket(p);
 }
 
 }  // namespace
