@@ -712,6 +712,12 @@ bool ZarnNetSosManImp::IsSignAnswered(tl_int32 handle) {
   ZarnNetSosDb* db = GetDb();
   return db && db->IsSignAnswered(handle);
 }
+namespace {
+tl_int32 g_ownSignKind = -1;
+}
+void ZarnNetSosManImp::SetOwnSignKind(tl_int32 kind) { g_ownSignKind = kind; }
+tl_int32 ZarnNetSosManImp::GetOwnSignKind() { return g_ownSignKind; }
+
 bool ZarnNetSosManImp::IsBusy() {
   ZarnNetSosDb* db = GetDb();
   return db && db->IsBusy();

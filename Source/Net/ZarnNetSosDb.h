@@ -208,6 +208,10 @@ class ZarnNetSosManImp {
   static tl_int32 TakeRemovedSign();
   static bool IsSignAnswered(tl_int32 handle);
   static bool IsBusy();
+  // The own-sign flag and kind the player character sets for its signs of group 0
+  // (-1: none put down in this run).
+  static void SetOwnSignKind(tl_int32 kind);
+  static tl_int32 GetOwnSignKind();
 };
 
 }  // namespace NS_ZARN

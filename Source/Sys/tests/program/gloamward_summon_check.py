@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""A white summon sign brings one player into another's world through a session.
+
+usage: gloamward_summon_check.py GLOAMWARD BROKER
+
+Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_SOS=sign) and
+instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_SOS=touch), both visiting the
+sample area. Once their peer link is up, A puts down a white sign; A's summon-sign
+database republishes it and hands a copy to B, whose sign manager shows it. B's stand-in
+player touches it: B hosts a session for its block and sends A the summon data with the
+session's description; A answers by joining B's session, and both report multiplay. A's
+process is then killed: B's pending summon ends with A's leaving and B goes back to single
+play, which its end-of-run report shows.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gloamward_session_check import Program  # noqa: E402
+
+
+def session_states(program):
+    out = []
+    for line in program.seen:
+        m = re.search(r"session state (\d+) phase \d+ members (\d+) .* multiplay (\d)", line)
+        if m:
+            out.append(tuple(int(g) for g in m.groups()))
+    return out
+
+
+def wait_for_state(program, wanted, seconds):
+    import time
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if any(wanted(s) for s in session_states(program)):
+            return
+        program.pump(1)
+    raise SystemExit(f"{program.name} never reached the session state: {session_states(program)[-10:]!r}")
+
+
+def main():
+    game_exe, broker_exe = sys.argv[1], sys.argv[2]
+    scratch = tempfile.mkdtemp(prefix="gw-summon-")
+    base = dict(os.environ)
+    for key in ("GLOAMWARD_LIVE_BROKER", "GLOAMWARD_SESSION", "GLOAMWARD_PEER", "GLOAMWARD_MESSAGE",
+                "GLOAMWARD_BLOODSTAIN", "GLOAMWARD_SOS"):
+        base.pop(key, None)
+    programs = []
+    try:
+        broker = Program("broker", [broker_exe, "0"], base)
+        programs.append(broker)
+        port = broker.expect("serving on 127.0.0.1:", 30).rsplit(":", 1)[1]
+
+        def game(name, wish, sos, xuid, user, address):
+            home = os.path.join(scratch, name)
+            os.makedirs(home)
+            env = dict(base, GLOAMWARD_LIVE_BROKER=f"127.0.0.1:{port}", GLOAMWARD_PEER=wish, GLOAMWARD_SOS=sos,
+                       GLOAMWARD_LIVE_USER=f"{xuid},{user}", GLOAMWARD_LIVE_ADDRESS=str(address),
+                       XDG_DATA_HOME=home, XDG_DOCUMENTS_DIR=home)
+            report = os.path.join(home, "report.json")
+            p = Program(name, [game_exe, "--headless", "--skip-logos", "--answer-dialogs", "--map", "m10_00_00_00",
+                               "--frames", "100000000", "--report", report], env)
+            p.report = report
+            programs.append(p)
+            return p
+
+        a = game("A", "", "sign", "0009000000000A01", "Alpha", 2)
+        a.expect("network system step connected on channel 7 as Alpha", 900)
+        b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 3)
+        b.expect("network system step connected on channel 7 as Bravo", 900)
+        b.expect("peer link up with Alpha", 600)
+        a.expect("summon sign put down: type 0", 300)
+        # One copy per five seconds of send credit; the republishing keeps it alive.
+        b.expect("summon signs shown: 1 from Alpha", 180)
+        b.expect("summon sign touched: Alpha", 30)
+        host = b.expect("summon host request for block", 30)
+        if "taken" not in host:
+            raise SystemExit(f"B's session refused to host: {host!r}")
+        b.expect("summon data sent: 1", 120)
+        a.expect("summon answered: joining the host's session", 120)
+        wait_for_state(a, lambda s: s[0] == 6 and s[2] == 1, 300)
+        wait_for_state(b, lambda s: s[0] == 3 and s[1] == 2 and s[2] == 1, 300)
+        b.expect("pending summons: 1", 10)
+        a.process.kill()
+        a.process.wait(timeout=30)
+        b.expect("pending summons: 0", 300)
+        wait_for_state(b, lambda s: s[2] == 0 and s[1] <= 1 and s != (3, 2, 1), 300)
+        b.pump(2)
+        b.stop()
+        with open(b.report) as f:
+            report = json.load(f)
+        signs = report["summon_signs"]
+        if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0:
+            raise SystemExit(f"B's summon signs after A left: {signs!r}")
+        if report["session"]["state"] == 3 and report["session"].get("members", 0) > 1:
+            raise SystemExit(f"B still hosts A after A left: {report['session']!r}")
+        print("A's white sign reached B, B's touch summoned A into B's session, and B went back to single play "
+              "after A left")
+    except SystemExit:
+        for p in programs[1:]:
+            p.pump(1)
+            print(f"--- {p.name}'s last lines:\n" + "\n".join(p.seen[-30:]))
+        raise
+    finally:
+        for p in reversed(programs):
+            p.stop(signal.SIGTERM)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
