@@ -65,12 +65,14 @@ class ProgramSignLinks : public SosSignLinks {
  public:
   bool GetPlayer(SosPlayerFacts& out) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
-    if (!man || man->current.mapUid == -1 || !SignLocalPlayer()) return false;
+    PlayerIns* player = SignLocalPlayer();
+    if (!man || man->current.mapUid == -1 || !player) return false;
     const ZarnNetPlayerState& at = man->current;
     out.level = at.level;
     out.chrType = at.chrType;
     out.vowType = at.vowType;
-    out.regionId = at.regionId;
+    // The play region of the floor the player stands on.
+    out.regionId = player->playRegionId;
     out.mapUid = at.mapUid;
     for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
     GameDataMan* gd = GameDataMan::GetInstance();

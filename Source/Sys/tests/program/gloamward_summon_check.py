@@ -69,9 +69,10 @@ def main():
             programs.append(p)
             return p
 
-        a = game("A", "", "sign", "0009000000000A01", "Alpha", 2)
+        # Loopback addresses of their own: the other peer checks bind 127.0.0.2 and .3.
+        a = game("A", "", "sign", "0009000000000A01", "Alpha", 221)
         a.expect("network system step connected on channel 7 as Alpha", 900)
-        b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 3)
+        b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 222)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
         a.expect("summon sign put down: type 0", 300)
