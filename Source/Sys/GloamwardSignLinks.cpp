@@ -193,7 +193,19 @@ void WatchSigns() {
   }
   if (db->GetCandidateCount() > w.candidatesSaid) {
     w.candidatesSaid = db->GetCandidateCount();
-    SignSay("summon sign candidates: " + std::to_string(w.candidatesSaid));
+    // What the manager makes of the newest: the type mask of the player's situation and the
+    // accept filter.
+    const ZarnNetSosCandidate* c = db->GetCandidateAt(w.candidatesSaid - 1);
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "%05X", g_signs->KindMask() & 0x7FFFFu);
+    const bool accepted = c && c->info && g_signs->AcceptSign(*c->info, false);
+    SosPlayerFacts me;
+    const bool hasMe = g_signLinks.GetPlayer(me);
+    SignSay("summon sign candidates: " + std::to_string(w.candidatesSaid) + " (type mask " + mask +
+            (accepted ? ", accepted" : ", refused") + "; online flag " + (g_signLinks.GetOnlineFlag() ? "1" : "0") +
+            ", guest " + (g_signLinks.IsGuest() ? "1" : "0") + ", player " + (hasMe ? "1" : "0") + " level " +
+            std::to_string(me.level) + " chr " + std::to_string(me.chrType) + ", sign level " +
+            std::to_string(c && c->info ? c->info->level : -1) + ")");
   }
   const int shown = g_signs->GetVisibleCount();
   if (shown != w.shownSaid) {
