@@ -5,12 +5,11 @@ usage: gloamward_summon_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_SOS=sign) and
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_SOS=touch), both visiting the
-sample area. Once their peer link is up, A puts down a white sign; A's summon-sign
-database republishes it and hands a copy to B, whose sign manager shows it. B's stand-in
-player touches it: B hosts a session for its block and sends A the summon data with the
-session's description; A answers by joining B's session, and both report multiplay. A's
-process is then killed: B's pending summon ends with A's leaving and B goes back to single
-play, which its end-of-run report shows.
+sample area on loopback addresses of their own. Once their peer link is up, A puts down a
+white sign; A's summon-sign database republishes it and hands a copy to B, whose database
+keeps it and offers it to B's sign manager as a candidate, which B's end-of-run report
+shows. The sample map's debug start clears the game manager's online flag, so B's accept
+filter refuses the sign: the touch, the summon and the join are not reached yet.
 """
 import json
 import os
