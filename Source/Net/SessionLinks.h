@@ -62,6 +62,10 @@ class SessionWorldLinks {
   virtual bool IsNetworkEventFlag() { return false; }
   // The local player character's chr type (14 without one).
   virtual tl_int32 GetLocalChrType() { return 14; }
+  // The summon-sign manager's pending summons of a member's online id text: marked as
+  // arrived when the member joins, removed when it leaves.
+  virtual void MarkSummonArrived(const tl_wchar* name) { (void)name; }
+  virtual void RemoveSummonsOf(const tl_wchar* name) { (void)name; }
   // The local player character takes the player number and member handle.
   virtual void SetLocalPeer(const TLWL::WLRefHandle& member, tl_int32 playerNumber) {
     (void)member;

@@ -19,6 +19,8 @@
 #include "Source/Net/ZarnNetItemVagrantDb.h"
 #include "Source/Net/ZarnNetNodeDb.h"
 #include "Source/Net/ZarnNetRankingDb.h"
+#include "Source/Net/ZarnNetSosDb.h"
+#include "Source/Net/ZarnNetInvitationDbs.h"
 #include "Source/Net/ZarnNetResonanceMagicDb.h"
 #include "Source/Net/ZarnNetSpiritualStatueDb.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
@@ -125,6 +127,12 @@ void ZarnNetManImp::CreateDatabases() {
       dbs_[i] = new (alignof(ZarnNetConnectDb), heap) ZarnNetConnectDb(*this);
     } else if (i == 1) {
       dbs_[i] = new (alignof(ZarnNetNodeDb), heap) ZarnNetNodeDb(*this);
+    } else if (i == 2) {
+      dbs_[i] = new (alignof(ZarnNetSosDb), heap) ZarnNetSosDb(*this);
+    } else if (i == 8) {
+      dbs_[i] = new (alignof(ZarnNetEventMeddleDb), heap) ZarnNetEventMeddleDb();
+    } else if (i == 12) {
+      dbs_[i] = new (alignof(ZarnNetDazuInvitationDb), heap) ZarnNetDazuInvitationDb(*this);
     } else if (i == 3) {
       dbs_[i] = new (alignof(ZarnNetWanderingGhostDb), heap) ZarnNetWanderingGhostDb(*this);
     } else if (i == 4) {

@@ -750,6 +750,7 @@ void ZarnSessionManagerImp::OnMemberJoined(const TLWL::WLRefHandle& member) {
     if (PlayerGameData* data = gd->GetRemotePlayerGameData(slot)) data->param.PlayerNo = binding.playerNumber;
   }
   if (!FindStorage(member)) storages_.push_back(Storage{member, std::make_unique<PacketStorage>(&phase_)});
+  World().MarkSummonArrived(member.GetOnlineIdText().c_str());
   roomTimeout_ = -1.0f;
   if (state_ == kSessionHost && playerData_) {
     if (!playerData_->SendJoinSnapshot(member)) {
@@ -773,6 +774,7 @@ void ZarnSessionManagerImp::AddNotEvaluated(const tl_wchar* name) {
 
 void ZarnSessionManagerImp::OnMemberLeft(const TLWL::WLRefHandle& member) {
   const bool hostLost = state_ == kSessionClient && member.Equals(joinedHost_);
+  World().RemoveSummonsOf(member.GetOnlineIdText().c_str());
   SyncMembers();
   DeleteStorage(member);
   DeleteMemberQueue(member);

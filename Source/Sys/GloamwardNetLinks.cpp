@@ -41,7 +41,9 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Sys/GameMan/GameSessionGate.h"
+#include "Source/Sys/GloamwardSignLinks.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Net/SosSignMan.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/WorldSteps/RemoManStep.h"
 #include "Source/Task/WorldSteps/WorldStepLinks.h"
@@ -62,6 +64,12 @@ class ProgramSessionWorld : public SessionWorldLinks {
     std::fflush(stdout);
   }
   bool IsCutscenePlaying() override { return RemoManStep::IsInRemo(); }
+  void MarkSummonArrived(const tl_wchar* name) override {
+    if (SosSignMan* signs = ProgramSigns()) signs->MarkPendingByName(name);
+  }
+  void RemoveSummonsOf(const tl_wchar* name) override {
+    if (SosSignMan* signs = ProgramSigns()) signs->RemovePendingByName(name);
+  }
   tl_int32 GetLocalChrType() override {
     GameDataMan* gd = GameDataMan::GetInstance();
     PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;
@@ -409,9 +417,13 @@ class NetStepSessionLinks : public WorldStepLinks {
     }
     bloodStains_->Update(db, man->IsOnline());
   }
+  // The summon signs: the manager goes with the step's online managers.
+  void UpdateSosSigns(GameRend*, tl_float32 dt) override { UpdateProgramSigns(dt); }
+  void RemoveAllSosSigns() override { ClearProgramSigns(); }
   void ReleaseWorldManagers() override {
     SetEventBloodStainMan(nullptr);
     bloodStains_.reset();
+    ReleaseProgramSigns();
   }
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
   bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }

@@ -3,6 +3,8 @@
 // its equipment block: assembly, inventory, durability, attuned magic and quick items).
 #include "Source/Game/Combat/PlayerCombatLinks.h"
 
+#include <cstring>
+
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -22,6 +24,8 @@
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetSosDb.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
 
 namespace NS_ZARN {
 
@@ -281,6 +285,33 @@ class CombatPlayerLinks : public PlayerInsLinks {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
     if (man && man->IsOnline() && p.IsLocalPlayer()) p.CreateBloodstain();
   }
+  // ---- summon signs: the player's own signs go to the summon-sign database.
+  void CreateSign(const SummonSignRecord& sign) override {
+    ZarnNetSosRequestValues v;
+    v.signType = sign.kind;
+    v.mapUid = sign.mapId;
+    for (int i = 0; i < 3; ++i) v.position[i] = sign.position[i];
+    v.angle = sign.yaw;
+    v.regionId = sign.entityKey;
+    v.level = sign.level;
+    v.vowType = sign.vowType;
+    v.multiplayCount = sign.word204;
+    std::memcpy(v.appearance, sign.appearance, sizeof v.appearance);
+    ZarnNetSosManImp::PutRequest(v);
+  }
+  void RemoveSignsOfKind(tl_int32 kind) override { ZarnNetSosManImp::RemoveSign(kind); }
+  void SetOwnSignKind(tl_int32 kind) override { ZarnNetSosManImp::SetOwnSignKind(kind); }
+  // The session's force-join state 1, 2 and 3 stand for the sign kinds 1, 6 and 11.
+  void SetForceJoinState(tl_int32 state) override {
+    static constexpr tl_int32 kKinds[4] = {0, 1, 6, 11};
+    if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SetForceJoinKind(kKinds[state & 3]);
+  }
+  // The sign question of the event side is answered yes at once: the sign goes down.
+  void RegisterSosCondition(tl_int32 kind, const tl_float32*, const tl_float32*, tl_int32) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (PlayerIns* player = chrs ? chrs->localPlayer : nullptr) player->SendSummonSign(kind);
+  }
+
   void AddBloodstain(const tl_float32 position[4], tl_int32 mapId, tl_float32 angle, const tl_uint8* bytes,
                      tl_uint32 size) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();

@@ -61,6 +61,9 @@ ZarnNetConnectManStep::~ZarnNetConnectManStep() {
     if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(manager_.GetDb(1))) {
       if (nodes->GetConnector() == this) nodes->SetConnector(nullptr);
     }
+    if (ZarnNetSosDb* signs = dynamic_cast<ZarnNetSosDb*>(manager_.GetDb(2))) {
+      if (signs->GetConnector() == this) signs->SetConnector(nullptr);
+    }
   }
   // Slots still held (a step deleted before its shut-down state ran) are let go here.
   for (tl_int32 i = 0; i < all_.count; ++i) {
@@ -105,6 +108,7 @@ void ZarnNetConnectManStep::CreatePool(float, TaskItem*) {
     free_.Append(item);
   }
   if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(manager_.GetDb(1))) nodes->SetConnector(this);
+  if (ZarnNetSosDb* signs = dynamic_cast<ZarnNetSosDb*>(manager_.GetDb(2))) signs->SetConnector(this);
   accepting_ = true;
   state_ = 1;
 }
@@ -149,6 +153,7 @@ void ZarnNetConnectManStep::Run(float dt, TaskItem*) {
   if (endRequest) {
     accepting_ = false;
     if (ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(manager_.GetDb(1))) nodes->SetConnector(nullptr);
+    if (ZarnNetSosDb* signs = dynamic_cast<ZarnNetSosDb*>(manager_.GetDb(2))) signs->SetConnector(nullptr);
     state_ = 2;
   }
 }

@@ -26,6 +26,7 @@
 #include "Source/Net/Steps/ZarnNetStepServices.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetNodeDb.h"
+#include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Task/Step.h"
 
 namespace NS_ZARN {
@@ -106,7 +107,9 @@ class ZarnNetConnectStep : public Step<ZarnNetConnectStep> {
   tl_float32 keepAliveTimer_ = 0.0f;
 };
 
-class ZarnNetConnectManStep : public Step<ZarnNetConnectManStep>, public ZarnNetNodeConnector {
+class ZarnNetConnectManStep : public Step<ZarnNetConnectManStep>,
+                              public ZarnNetNodeConnector,
+                              public ZarnNetSosConnector {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
@@ -127,7 +130,8 @@ class ZarnNetConnectManStep : public Step<ZarnNetConnectManStep>, public ZarnNet
   explicit ZarnNetConnectManStep(ZarnNetManImp& manager);
   ~ZarnNetConnectManStep() override;
 
-  bool RequestSosConnection(const tl_uint8 id[16]);
+  // ZarnNetSosConnector
+  bool RequestSosConnection(const tl_uint8 id[16]) override;
   bool RequestNodeConnectionById(const tl_uint8 id[16]);
   bool RequestLobbyConnection(const tl_uint8 id[16]);
   void ConsumeTicket();

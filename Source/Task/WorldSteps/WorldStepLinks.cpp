@@ -56,6 +56,14 @@ void WorldStepLinks::UpdateBloodStains(GameRend* rend) {
   if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->UpdateBloodStains(rend);
 }
 
+void WorldStepLinks::UpdateSosSigns(GameRend* rend, tl_float32 dt) {
+  if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->UpdateSosSigns(rend, dt);
+}
+
+void WorldStepLinks::RemoveAllSosSigns() {
+  if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->RemoveAllSosSigns();
+}
+
 void WorldStepLinks::UpdateSession(tl_float32 dt) {
   if (g_sessionLinks) g_sessionLinks->UpdateSession(dt);
 }

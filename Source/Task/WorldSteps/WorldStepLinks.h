@@ -155,11 +155,12 @@ class WorldStepLinks {
   virtual void DetachOnlineManagers();
   // The session family's world managers (the bloodstains) go with the online managers.
   virtual void ReleaseWorldManagers() {}
-  // The bloodstains in the world (the session family's links when installed).
+  // The bloodstains and summon signs in the world (the session family's links when
+  // installed).
   virtual void UpdateBloodStains(GameRend* rend);
-  virtual void UpdateSosSigns(GameRend*, tl_float32) {}
+  virtual void UpdateSosSigns(GameRend* rend, tl_float32 dt);
   virtual void UpdateWanderGhosts(GameRend*, tl_float32) {}
-  virtual void RemoveAllSosSigns() {}
+  virtual void RemoveAllSosSigns();
 
   // ---- the graphics manager's main-plan override and the network screens' plan
   virtual void SetMainPlanOverride(tl_uint32 plan);

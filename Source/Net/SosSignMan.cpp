@@ -1,0 +1,550 @@
+#include "Source/Net/SosSignMan.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/PacketStorage.h"
+#include "Source/Net/ZarnBlockPlayerList.h"
+#include "Source/Net/ZarnNetInvitationDbs.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+SosSignLinks g_baseSosLinks;
+SosSignLinks* g_sosLinks = &g_baseSosLinks;
+
+tl_wchar FoldAscii(tl_wchar c) { return c >= u'A' && c <= u'Z' ? static_cast<tl_wchar>(c - u'A' + u'a') : c; }
+
+bool SameNameNoCase(const tl_wchar* a, const tl_wchar* b) {
+  for (tl_int32 i = 0; i < 17; ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
+void CopyName(tl_wchar dst[17], const tl_wchar* src) {
+  tl_int32 i = 0;
+  for (; src && i < 16 && src[i]; ++i) dst[i] = src[i];
+  for (; i < 17; ++i) dst[i] = 0;
+}
+
+// The owner's name reaches a message tag and a text: marks the message system would
+// read as markup are taken out.
+void EscapeName(const tl_wchar* in, tl_wchar out[17]) {
+  tl_int32 o = 0;
+  for (tl_int32 i = 0; i < 16 && in[i] && o < 16; ++i) {
+    if (in[i] == u'#') continue;
+    if (in[i] == u'<' && in[i + 1] == u'?') {
+      ++i;
+      continue;
+    }
+    out[o++] = in[i];
+  }
+  while (o < 17) out[o++] = 0;
+}
+
+tl_int32 TypeOfKey(tl_int32 key) {
+  for (tl_int32 t = 0; t < kSosSignTypeCount; ++t) {
+    if (GetSosSignType(t)->summonKey == key && key != 0) return t;
+  }
+  return -1;
+}
+
+constexpr tl_int32 kSignType(tl_int16 packed) { return packed & 0xFF; }
+
+}  // namespace
+
+SosSignLinks& GetSosSignLinks() { return *g_sosLinks; }
+void SetSosSignLinks(SosSignLinks* links) { g_sosLinks = links ? links : &g_baseSosLinks; }
+
+bool& SosSignMan::AcceptForcedIntrusion() {
+  static bool on = true;
+  return on;
+}
+
+SosSignMan::SosSignMan(ZarnNetSosDb* db) : db_(db) {}
+
+SosSignMan::~SosSignMan() { ClearSigns(); }
+
+ZarnNetSosDb* SosSignMan::Db() const { return db_ ? db_ : ZarnNetSosManImp::GetDb(); }
+
+// ---- queries
+
+tl_int32 SosSignMan::CountKind(tl_int32 type, tl_int32 summonKey) const {
+  tl_int32 count = 0;
+  for (const Pending& p : pending_) {
+    if (p.signType == type) ++count;
+  }
+  SosPartyView party;
+  GetSosSignLinks().GetParty(party);
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) {
+    const SosPartyView::Member& m = party.members[i];
+    if (m.summonKey != summonKey) continue;
+    bool named = false;
+    for (const Pending& p : pending_) named = named || SameNameNoCase(p.ownerName, m.name);
+    if (!named) ++count;
+  }
+  return count;
+}
+
+tl_int32 SosSignMan::PendingOfChrType(tl_int32 chrType) const {
+  tl_int32 count = 0;
+  for (const Pending& p : pending_) {
+    if (GetSosSignType(p.signType) && GetSosSignType(p.signType)->chrType == chrType) ++count;
+  }
+  return count;
+}
+
+SosSlotTable SosSignMan::BuildSlotTable() const {
+  SosSignLinks& links = GetSosSignLinks();
+  SosSituation s;
+  SosPlayerFacts player;
+  const bool hasPlayer = links.GetPlayer(player);
+  s.available = hasPlayer && links.HasEventManager();
+  s.regionClosed = hasPlayer && !links.IsRegionOpen(player.regionId);
+  s.guest = links.IsGuest();
+  s.inMultiplay = links.IsInMultiplay();
+  for (tl_int32 i = 0; i < kSosStateCount; ++i) s.states[i] = player.states[i];
+  for (const Pending& p : pending_) {
+    if (p.signType >= 0 && p.signType < kSosSignTypeCount) ++s.typeCount[p.signType];
+  }
+  SosPartyView party;
+  links.GetParty(party);
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) {
+    const tl_int32 type = TypeOfKey(party.members[i].summonKey);
+    if (type < 0) continue;
+    bool named = false;
+    for (const Pending& p : pending_) named = named || SameNameNoCase(p.ownerName, party.members[i].name);
+    if (!named) ++s.typeCount[type];
+  }
+  return BuildSosSlotTable(s);
+}
+
+bool SosSignMan::SubKindOk(tl_int32 subKind, const SosPlayerFacts* p) const {
+  switch (subKind) {
+    case 1: return !p || (p->vowType == 6 && p->states[kSosState185]);
+    case 2: return p && p->vowType != 7 && p->states[kSosState189];
+    case 3: return p && p->vowType != 8 && p->states[kSosState191];
+    case 5: return p && p->bountyPoints != 0;
+    default: return true;
+  }
+}
+
+bool SosSignMan::AcceptSign(const ZarnNetSosSignInfo& sign, bool own) const {
+  SosSignLinks& links = GetSosSignLinks();
+  const tl_int32 type = kSignType(sign.signType);
+  const SosSignType* rules = GetSosSignType(type);
+  if (!rules) return false;
+  // 1.
+  if (!own && limits_.Refuses(type)) return false;
+  SosPlayerFacts player;
+  const bool hasPlayer = links.GetPlayer(player);
+  // 2.
+  if (links.HasSession() && (links.IsGuest() || !links.GetOnlineFlag())) return false;
+  if (hasPlayer && player.chrType != 0 && !(type == 3 && player.chrType == 8)) return false;
+  // 3. Signs of characters in this world are not made here: the owner is the local player.
+  if (links.HasEventManager()) {
+    if (!hasPlayer || sign.ownerEntityId >= 0 || !links.IsRegionOpen(player.regionId)) return false;
+    const bool sameRegionGroup = sign.regionId / 10 == player.regionId / 10;
+    if ((type == 1 || type == 6 || type == 8 || type == 9 || type >= 11) && !sameRegionGroup) return false;
+  }
+  // 4.
+  SosPartyView party;
+  links.GetParty(party);
+  tl_int32 withChr = 0, whites = 0, blacks = 0, detection = 0;
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) {
+    const SosPartyView::Member& m = party.members[i];
+    if (m.hasChr) ++withChr;
+    if (m.chrType == 1) ++whites;
+    if (m.chrType == 2) ++blacks;
+    if (m.chrType == 12) ++detection;
+  }
+  if (withChr >= links.GetMemberLimit()) return false;
+  if (static_cast<tl_int32>(pending_.size()) + whites + blacks + detection >= 3) return false;
+  // 5.
+  if (!own && hasPlayer && player.hasGameData && !SosCheckLevel(type, player.level, sign.level, false)) return false;
+  // 6.
+  if (rules->chrType == 1 && PendingOfChrType(1) + whites >= whiteCap_) return false;
+  if (rules->chrType == 2 && PendingOfChrType(2) + blacks >= blackCap_) return false;
+  // 7.
+  const bool forced = AcceptForcedIntrusion() && links.GetMultiplayerFlag();
+  if (rules->mode == 1) return false;
+  if (rules->mode == 4 && CountKind(type, rules->summonKey) > 0) return false;
+  if (rules->mode == 2 && !forced) return false;
+  if ((rules->flags & 2) && (player.signRefusal || !forced)) return false;
+  return SubKindOk(rules->subKind, hasPlayer ? &player : nullptr);
+}
+
+// ---- local signs
+
+const SosSignMan::LocalSign* SosSignMan::GetSignAt(tl_int32 index) const {
+  return index >= 0 && index < GetSignCount() ? &signs_[static_cast<size_t>(index)] : nullptr;
+}
+
+const SosSignMan::LocalSign* SosSignMan::FindSign(tl_int32 handle) const {
+  for (const LocalSign& s : signs_) {
+    if (s.info.handle == handle) return &s;
+  }
+  return nullptr;
+}
+
+tl_int32 SosSignMan::GetVisibleCount() const {
+  tl_int32 n = 0;
+  for (const LocalSign& s : signs_) n += s.visible ? 1 : 0;
+  return n;
+}
+
+void SosSignMan::UpdateEffect(LocalSign& sign) {
+  SosSignLinks& links = GetSosSignLinks();
+  if (!sign.visible) {
+    if (sign.effect) links.StopEffect(sign.effect);
+    sign.effect = 0;
+    return;
+  }
+  const tl_int32 effect = SosSignEffect(kSignType(sign.info.signType), sign.info.vowType);
+  if (effect < 0) return;
+  const tl_float32 at[3] = {sign.info.position[0], sign.info.position[1] + 0.1f, sign.info.position[2]};
+  if (sign.effect) {
+    links.MoveEffect(sign.effect, at, sign.info.angle);
+  } else {
+    sign.effect = links.PlayEffect(effect, at, sign.info.angle);
+  }
+}
+
+void SosSignMan::Insert(const ZarnNetSosSignInfo& info, bool own) {
+  for (LocalSign& s : signs_) {
+    if (!own && s.info.handle == info.handle) {
+      s.info = info;
+      UpdateEffect(s);
+      return;
+    }
+  }
+  LocalSign sign;
+  sign.info = info;
+  if (own) sign.info.handle = nextOwnHandle_--;
+  sign.visible = true;
+  UpdateEffect(sign);
+  signs_.push_back(sign);
+  const SosSignType* rules = GetSosSignType(kSignType(info.signType));
+  if (rules && ((rules->flags & 4) || GetSosSignLinks().IsAutoSummon())) BeginSummon(sign.info.handle);
+}
+
+void SosSignMan::RemoveSign(tl_int32 handle) {
+  for (auto it = signs_.begin(); it != signs_.end(); ++it) {
+    if (it->info.handle != handle) continue;
+    if (it->effect) GetSosSignLinks().StopEffect(it->effect);
+    signs_.erase(it);
+    return;
+  }
+}
+
+void SosSignMan::ClearSigns() {
+  for (LocalSign& s : signs_) {
+    if (s.effect) GetSosSignLinks().StopEffect(s.effect);
+  }
+  signs_.clear();
+}
+
+tl_int32 SosSignMan::PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& invitation) {
+  ZarnNetSosSignInfo info;
+  info.mapUid = invitation.mapUid;
+  for (int i = 0; i < 3; ++i) info.position[i] = invitation.position[i];
+  info.angle = invitation.angle;
+  info.level = static_cast<tl_int16>(invitation.level);
+  info.vowType = 6;
+  info.signType = 7;
+  info.ownerEntityId = -2;
+  CopyName(info.ownerName, u"Voruvizez");
+  SosPlayerFacts player;
+  if (GetSosSignLinks().GetPlayer(player)) std::memcpy(info.appearance, player.appearance, 64);
+  Insert(info, true);
+  return signs_.empty() ? -1 : signs_.back().info.handle;
+}
+
+void SosSignMan::RemoveInvitationSign(tl_int32 handle) { RemoveSign(handle); }
+
+const SosSignMan::LocalSign* SosSignMan::FindNearestSign(tl_float32 distance) const {
+  SosPlayerFacts player;
+  if (!GetSosSignLinks().GetPlayer(player)) return nullptr;
+  const LocalSign* best = nullptr;
+  tl_float32 bestD = 0.0f;
+  for (const LocalSign& s : signs_) {
+    const SosSignType* rules = GetSosSignType(kSignType(s.info.signType));
+    if (!s.visible || !rules || !(rules->flags & 1)) continue;
+    if (std::fabs(s.info.position[1] - player.position[1]) >= distance) continue;
+    const tl_float32 dx = s.info.position[0] - player.position[0];
+    const tl_float32 dz = s.info.position[2] - player.position[2];
+    const tl_float32 d = dx * dx + dz * dz;
+    if (d >= distance * distance || (best && d >= bestD)) continue;
+    best = &s;
+    bestD = d;
+  }
+  return best;
+}
+
+bool SosSignMan::IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const {
+  const LocalSign* s = FindSign(handle);
+  if (!s) return false;
+  const tl_float32 dx = s->info.position[0] - position[0];
+  const tl_float32 dz = s->info.position[2] - position[2];
+  return std::fabs(s->info.position[1] - position[1]) < distance && dx * dx + dz * dz < distance * distance;
+}
+
+// ---- summons
+
+bool SosSignMan::HasPending(tl_int32 handle) const {
+  for (const Pending& p : pending_) {
+    if (p.handle == handle) return true;
+  }
+  return false;
+}
+
+const SosSignMan::Pending* SosSignMan::GetPendingAt(tl_int32 index) const {
+  return index >= 0 && index < GetPendingCount() ? &pending_[static_cast<size_t>(index)] : nullptr;
+}
+
+void SosSignMan::AddPending(const LocalSign& sign) {
+  for (size_t i = 0; i < pending_.size();) {
+    if (SameNameNoCase(pending_[i].ownerName, sign.info.ownerName)) {
+      pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  Pending p;
+  p.handle = sign.info.handle;
+  p.signType = kSignType(sign.info.signType);
+  CopyName(p.ownerName, sign.info.ownerName);
+  p.ownerEntityId = sign.info.ownerEntityId;
+  p.initFlag = sign.info.initFlag;
+  p.endFlag = sign.info.endFlag;
+  for (int i = 0; i < 3; ++i) p.arrival[i] = sign.info.position[i];
+  p.arrivalYaw = sign.info.angle;
+  pending_.push_back(p);
+}
+
+void SosSignMan::ThinOut(tl_int32 chrType) {
+  SosPartyView party;
+  GetSosSignLinks().GetParty(party);
+  tl_int32 whites = 0;
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) whites += party.members[i].chrType == 1 ? 1 : 0;
+  for (size_t i = 0; i < signs_.size();) {
+    const SosSignType* rules = GetSosSignType(kSignType(signs_[i].info.signType));
+    bool drop = false;
+    if (chrType == 2) {
+      drop = rules && rules->chrType == 2;
+    } else if (chrType == 1) {
+      drop = rules && rules->chrType == 1 && PendingOfChrType(1) + whites >= whiteCap_;
+    }
+    if (drop && !HasPending(signs_[i].info.handle)) {
+      RemoveSign(signs_[i].info.handle);
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool SosSignMan::BeginSummon(tl_int32 handle) {
+  SosSignLinks& links = GetSosSignLinks();
+  const LocalSign* found = FindSign(handle);
+  if (!found || HasPending(handle)) return false;
+  const LocalSign sign = *found;
+  SosPartyView party;
+  links.GetParty(party);
+  tl_int32 withChr = 0;
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) withChr += party.members[i].hasChr ? 1 : 0;
+  if (withChr >= links.GetMemberLimit()) return false;
+  const SosSignType* rules = GetSosSignType(kSignType(sign.info.signType));
+  if (!rules) return false;
+  if (sign.info.ownerEntityId == -2) {
+    links.PutOwnSign(6);
+    return true;
+  }
+  // Signs of characters in this world are not placed by this manager.
+  if (sign.info.ownerEntityId != -1) return false;
+  SosPlayerFacts player;
+  const tl_int32 map = links.GetPlayer(player) ? player.mapUid : sign.info.mapUid;
+  if (!links.RequestHostSession(map, kUnansweredTimeout)) return false;
+  requested_queue_.push_back(handle);
+  AddPending(sign);
+  ThinOut(rules->chrType);
+  return true;
+}
+
+void SosSignMan::EndPending(size_t index, bool notice) {
+  const Pending p = pending_[index];
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (auto it = requested_queue_.begin(); it != requested_queue_.end(); ++it) {
+    if (*it == p.handle) {
+      requested_queue_.erase(it);
+      break;
+    }
+  }
+  if (summonUnderWay_ == p.handle) summonUnderWay_ = -1;
+  const SosSignType* rules = GetSosSignType(p.signType);
+  SosSignLinks& links = GetSosSignLinks();
+  if (notice && rules && !(rules->flags & 2) && links.HasEventManager()) {
+    tl_wchar escaped[17];
+    EscapeName(p.ownerName, escaped);
+    links.ShowNotice(escaped, p.signType == 10 ? 140058 : 140050);
+  }
+}
+
+void SosSignMan::RemovePendingByName(const tl_wchar* name) {
+  if (!name) return;
+  for (size_t i = 0; i < pending_.size();) {
+    if (SameNameNoCase(pending_[i].ownerName, name)) {
+      EndPending(i, true);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void SosSignMan::RemovePending(tl_int32 handle) {
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (pending_[i].handle == handle) return EndPending(i, false);
+  }
+}
+
+void SosSignMan::MarkPendingByName(const tl_wchar* name) {
+  if (!name) return;
+  for (Pending& p : pending_) {
+    if (SameNameNoCase(p.ownerName, name)) p.stateFlag = true;
+  }
+}
+
+void SosSignMan::ClearRequests() {
+  requested_queue_.clear();
+  forcedTarget_ = -1;
+  forcedValue_ = -1;
+}
+
+void SosSignMan::UpdatePending(tl_float32 dt) {
+  ZarnNetSosDb* db = Db();
+  for (size_t i = 0; i < pending_.size();) {
+    Pending& p = pending_[i];
+    p.elapsed += dt;
+    if (p.ownerEntityId == -1 &&
+        ((db && db->IsSignAnswered(p.handle)) || (p.elapsed >= kUnansweredTimeout && !p.stateFlag) ||
+         p.elapsed >= kPendingTimeout)) {
+      EndPending(i, true);
+      continue;
+    }
+    ++i;
+  }
+}
+
+void SosSignMan::Handshake() {
+  SosSignLinks& links = GetSosSignLinks();
+  if (links.GetSessionState() != kSessionHost) return;
+  if (forcedTarget_ != -1) {
+    normalResult_ = forcedResult_ = kProcessing;
+    forcedTarget_ = forcedValue_ = -1;
+    links.RaiseRoomTimeout(85.0f);
+    return;
+  }
+  if (requested_queue_.empty() || summonUnderWay_ != -1) return;
+  const tl_int32 handle = requested_queue_.front();
+  requested_queue_.erase(requested_queue_.begin());
+  if (!HasPending(handle)) return;
+  const LocalSign* sign = FindSign(handle);
+  const SosSignType* rules = sign ? GetSosSignType(kSignType(sign->info.signType)) : nullptr;
+  ZarnNetSosDb* db = Db();
+  if (!rules || !db) return;
+  tl_uint8 data[kMaxSummonData];
+  NetPutU32(data, static_cast<tl_uint32>(rules->joinValue));
+  NetPutU32(data + 4, static_cast<tl_uint32>(rules->summonKey));
+  const tl_int32 described = links.WriteSessionDescription(data + 8, kMaxSummonData - 8);
+  if (described < 0) return;
+  db->RequestSummon(handle, data, 8 + described);
+  summonUnderWay_ = handle;
+  normalResult_ = kProcessing;
+  ++requested_;
+  links.RaiseRoomTimeout(kUnansweredTimeout);
+}
+
+void SosSignMan::AnswerOwnSign() {
+  ZarnNetSosDb* db = Db();
+  MySosRequest* request = db ? db->FindAnsweredRequest() : nullptr;
+  if (!request) return;
+  SosSignLinks& links = GetSosSignLinks();
+  SosPlayerFacts player;
+  const bool hasPlayer = links.GetPlayer(player);
+  const tl_int32 state = links.GetSessionState();
+  const bool idle = state == kSessionNone || state == kSessionFailedToCreate || state == kSessionFailedToJoin;
+  const SosSignType* rules = GetSosSignType(request->values.signType);
+  if (hasPlayer && player.regionId >= 0 && player.regionId <= 999999 && idle && answerSummons_ && rules &&
+      request->summonLength >= 8 && request->summonLength <= kMaxSummonData) {
+    const tl_int32 joinCode = static_cast<tl_int32>(NetGetU32(request->summonData));
+    const tl_int32 key = static_cast<tl_int32>(NetGetU32(request->summonData + 4));
+    // A host chooses the session; the own sign decides what the player comes as.
+    if (joinCode == rules->joinValue && key == rules->summonKey &&
+        links.JoinSession(request->summonData + 8, request->summonLength - 8, joinCode,
+                          static_cast<tl_uint8>(key & 0xFF))) {
+      links.SetArrival(request->values.mapUid, request->values.position, request->values.angle);
+      ++answered_;
+    }
+  }
+  db->ReleaseRequest(request);
+}
+
+void SosSignMan::Update(tl_float32 dt) {
+  SosSignLinks& links = GetSosSignLinks();
+  ZarnNetSosDb* db = Db();
+  // 1.
+  const SosSlotTable slots = BuildSlotTable();
+  const bool busy = db && db->IsBusy();
+  for (LocalSign& s : signs_) {
+    s.visible = !busy && IsSosKindVisible(slots, kSignType(s.info.signType));
+    UpdateEffect(s);
+  }
+  // 2.
+  bool present[kSosSignTypeCount] = {};
+  for (const Pending& p : pending_) {
+    if (p.signType >= 0 && p.signType < kSosSignTypeCount) present[p.signType] = true;
+  }
+  SosPartyView party;
+  links.GetParty(party);
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) {
+    const tl_int32 type = TypeOfKey(party.members[i].summonKey);
+    if (type >= 0) present[type] = true;
+  }
+  limits_.Update(dt, present);
+  // 4.
+  UpdatePending(dt);
+  if (!db) return;
+  // 5.
+  const tl_uint32 mask = links.GetSessionState() == kSessionTryToCreate ? 0u : SosKindMask(slots);
+  const ZarnBlockPlayerList* blocks =
+      ZarnSessionManagerImp::GetInstance() ? ZarnSessionManagerImp::GetInstance()->GetBlockList() : nullptr;
+  while (ZarnNetSosSignInfo* info = db->TakeNewSign(mask)) {
+    if (blocks && blocks->Contains(info->ownerName)) continue;
+    if (AcceptSign(*info, false)) Insert(*info, false);
+  }
+  // 6.
+  Handshake();
+  // 7.
+  AnswerOwnSign();
+  // 8.
+  for (tl_int32 handle = db->TakeRemovedSign(); handle != -1; handle = db->TakeRemovedSign()) {
+    // A sign whose summon is under way stays until its summon ends.
+    RemoveSign(handle);
+  }
+  // 9.
+  if (normalResult_ == kProcessing && links.GetSessionState() == kSessionHost && summonUnderWay_ != -1 &&
+      !db->HasOutgoingSummons()) {
+    normalResult_ = kSuccess;
+    summonUnderWay_ = -1;
+  }
+  if (forcedResult_ == kProcessing && links.GetSessionState() == kSessionHost && !db->HasOutgoingSummons()) {
+    forcedResult_ = kSuccess;
+  }
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,211 @@
+// The summon-sign manager: turns the signs the summon-sign database offers into signs
+// lying in the world (with their effects), shows only those the player's situation allows,
+// runs the summon when the player uses one (the player hosts a session for the map and the
+// database sends the summon data to the sign's owner), answers the summons that reach the
+// player's own signs (joining the host's session), and keeps the pending summons, the
+// invitation signs and the per-type rate limits. Owned and updated once per frame by the
+// in-world online step. Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "Source/Net/SosSignRules.h"
+#include "Source/Net/ZarnNetSosDb.h"
+
+namespace NS_ZARN {
+
+class ZarnNetDazuInvitationDbItem;
+
+// The local player as the rules read it.
+struct SosPlayerFacts {
+  tl_int32 level = 0;
+  tl_int32 chrType = 0;
+  tl_int32 vowType = 0;
+  tl_int32 regionId = -1;
+  tl_int32 mapUid = -1;
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  bool hasGameData = false;
+  bool signRefusal = false;
+  tl_int32 bountyPoints = 0;
+  bool states[kSosStateCount] = {};
+  tl_uint8 appearance[64] = {};
+};
+
+// The party's members besides the local player.
+struct SosPartyView {
+  struct Member {
+    tl_int32 summonKey = 0;
+    tl_int32 chrType = 0;
+    bool hasChr = true;
+    tl_wchar name[17] = {};
+  };
+  tl_int32 count = 0;
+  Member members[4];
+};
+
+// What the manager asks of the game around it; the base answers as a game without a world,
+// session or event manager would.
+class SosSignLinks {
+ public:
+  virtual ~SosSignLinks() {}
+  virtual bool GetPlayer(SosPlayerFacts& out) { return (void)out, false; }
+  virtual bool HasEventManager() { return false; }
+  // The event side's multiplayer region check and flag.
+  virtual bool IsRegionOpen(tl_int32 regionId) { return (void)regionId, true; }
+  virtual bool GetMultiplayerFlag() { return false; }
+  virtual void GetParty(SosPartyView& out) { out.count = 0; }
+  virtual bool HasSession() { return false; }
+  virtual tl_int32 GetSessionState() { return 0; }
+  virtual bool IsGuest() { return false; }
+  virtual bool IsInMultiplay() { return false; }
+  // The game manager's online flag.
+  virtual bool GetOnlineFlag() { return false; }
+  virtual tl_int32 GetMemberLimit() { return 4; }
+  virtual bool IsAutoSummon() { return false; }
+  virtual bool RequestHostSession(tl_int32 mapUid, tl_float32 roomTimeout) {
+    return (void)mapUid, (void)roomTimeout, false;
+  }
+  virtual void RaiseRoomTimeout(tl_float32 atLeast) { (void)atLeast; }
+  // The hosted session's description; its length (-1 when none fits the capacity).
+  virtual tl_int32 WriteSessionDescription(tl_uint8* out, tl_int32 capacity) { return (void)out, (void)capacity, -1; }
+  // Reads a description of exactly `size` bytes and joins it with the join code and key;
+  // false when it does not read or the join is refused.
+  virtual bool JoinSession(const tl_uint8* description, tl_int32 size, tl_int32 joinCode, tl_uint8 joinKey) {
+    return (void)description, (void)size, (void)joinCode, (void)joinKey, false;
+  }
+  virtual void SetArrival(tl_int32 mapUid, const tl_float32 position[3], tl_float32 angle) {
+    (void)mapUid, (void)position, (void)angle;
+  }
+  // The local player puts down a sign of the type (an invitation answered).
+  virtual void PutOwnSign(tl_int32 signType) { (void)signType; }
+  virtual tl_uint32 PlayEffect(tl_int32 effectId, const tl_float32 position[3], tl_float32 yaw) {
+    return (void)effectId, (void)position, (void)yaw, 0;
+  }
+  virtual void MoveEffect(tl_uint32 handle, const tl_float32 position[3], tl_float32 yaw) {
+    (void)handle, (void)position, (void)yaw;
+  }
+  virtual void StopEffect(tl_uint32 handle) { (void)handle; }
+  // Message tag 318 holds the (escaped) name while the event-info message shows.
+  virtual void ShowNotice(const tl_wchar* name, tl_int32 messageId) { (void)name, (void)messageId; }
+};
+SosSignLinks& GetSosSignLinks();
+void SetSosSignLinks(SosSignLinks* links);
+
+class SosSignMan {
+ public:
+  enum Result : tl_int32 {
+    kSuccess = 0, kProcessing = 1, kNoSign = 2, kAlreadySummoned = 3, kMoved = 4, kTimeout = 5,
+    kNotConnected = 6, kNotYet = 7, kOtherError = 8
+  };
+  static constexpr tl_float32 kUnansweredTimeout = 55.0f;
+  static constexpr tl_float32 kPendingTimeout = 180.0f;
+  static constexpr tl_int32 kMaxSummonData = 512;
+
+  struct LocalSign {
+    ZarnNetSosSignInfo info;
+    bool visible = false;
+    tl_uint32 effect = 0;
+  };
+  struct Pending {
+    tl_int32 handle = -1;
+    tl_float32 elapsed = 0.0f;
+    tl_int32 signType = 0;
+    bool stateFlag = false;
+    tl_wchar ownerName[17] = {};
+    tl_int32 ownerEntityId = -1;
+    tl_int32 initFlag = -1;
+    tl_int32 endFlag = -1;
+    tl_float32 arrival[3] = {0.0f, 0.0f, 0.0f};
+    tl_float32 arrivalYaw = 0.0f;
+  };
+
+  // The database the manager works with (null: the online manager's).
+  explicit SosSignMan(ZarnNetSosDb* db = nullptr);
+  ~SosSignMan();
+  SosSignMan(const SosSignMan&) = delete;
+  SosSignMan& operator=(const SosSignMan&) = delete;
+
+  void Update(tl_float32 dt);
+
+  // The rules on the player's situation.
+  static bool CheckLevel(tl_int32 type, tl_int32 myLevel, tl_int32 signLevel, bool byDefault) {
+    return SosCheckLevel(type, myLevel, signLevel, byDefault);
+  }
+  SosSlotTable BuildSlotTable() const;
+  bool IsKindVisible(tl_int32 type) const { return IsSosKindVisible(BuildSlotTable(), type); }
+  tl_uint32 KindMask() const { return SosKindMask(BuildSlotTable()); }
+  // Pending summons of the type plus party members with the key not named by one.
+  tl_int32 CountKind(tl_int32 type, tl_int32 summonKey) const;
+  // The accept filter; false refuses (the caller drops a refused database sign).
+  bool AcceptSign(const ZarnNetSosSignInfo& sign, bool own) const;
+  void RaiseLimit(tl_int32 summonKey) { limits_.Raise(summonKey); }
+  void RaiseTypeLimit(tl_int32 type) { limits_.RaiseType(type); }
+  void ClearLimits() { limits_.Clear(); }
+  const SosRateLimits& GetLimits() const { return limits_; }
+
+  // Invitation signs (sign type 7) made for the invitation database; their handles.
+  tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& invitation);
+  void RemoveInvitationSign(tl_int32 handle);
+  void ClearSigns();
+  // The player uses a sign: false when nothing began.
+  bool BeginSummon(tl_int32 handle);
+  // The nearest visible local sign with an effect within the distance (null: none).
+  const LocalSign* FindNearestSign(tl_float32 distance) const;
+  bool IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const;
+
+  void RemovePendingByName(const tl_wchar* name);
+  void RemovePending(tl_int32 handle);
+  void MarkPendingByName(const tl_wchar* name);
+  void ClearRequests();
+
+  tl_int32 GetWhiteCap() const { return whiteCap_; }
+  tl_int32 GetBlackCap() const { return blackCap_; }
+  void SetAnswerSummons(bool on) { answerSummons_ = on; }
+  tl_int32 GetPendingCount() const { return static_cast<tl_int32>(pending_.size()); }
+  bool HasPending(tl_int32 handle) const;
+  const Pending* GetPendingAt(tl_int32 index) const;
+  tl_int32 GetSignCount() const { return static_cast<tl_int32>(signs_.size()); }
+  const LocalSign* GetSignAt(tl_int32 index) const;
+  const LocalSign* FindSign(tl_int32 handle) const;
+  tl_int32 GetVisibleCount() const;
+  tl_int32 GetNormalResult() const { return normalResult_; }
+  tl_int32 GetSummonUnderWay() const { return summonUnderWay_; }
+  // Summons answered (own signs joined) and summon data sent, for the report.
+  tl_int32 GetAnsweredCount() const { return answered_; }
+  tl_int32 GetRequestedCount() const { return requested_; }
+  static bool& AcceptForcedIntrusion();
+
+ private:
+  ZarnNetSosDb* Db() const;
+  void Insert(const ZarnNetSosSignInfo& sign, bool own);
+  void RemoveSign(tl_int32 handle);
+  void UpdateEffect(LocalSign& sign);
+  void AddPending(const LocalSign& sign);
+  void EndPending(size_t index, bool notice);
+  void UpdatePending(tl_float32 dt);
+  void Handshake();
+  void AnswerOwnSign();
+  bool SubKindOk(tl_int32 subKind, const SosPlayerFacts* player) const;
+  void ThinOut(tl_int32 chrType);
+  tl_int32 PendingOfChrType(tl_int32 chrType) const;
+
+  ZarnNetSosDb* db_;
+  std::vector<LocalSign> signs_;
+  std::vector<Pending> pending_;
+  std::vector<tl_int32> requested_queue_;
+  SosRateLimits limits_;
+  tl_int32 normalResult_ = kNotYet;
+  tl_int32 forcedResult_ = kNotYet;
+  tl_int32 summonUnderWay_ = -1;
+  tl_int32 forcedTarget_ = -1;
+  tl_int32 forcedValue_ = -1;
+  tl_int32 nextOwnHandle_ = -1000;
+  bool answerSummons_ = true;
+  tl_int32 whiteCap_ = 2;
+  tl_int32 blackCap_ = 3;
+  tl_int32 answered_ = 0;
+  tl_int32 requested_ = 0;
+};
+
+}  // namespace NS_ZARN

@@ -1,0 +1,279 @@
+// The program's summon signs. The sign manager (SosSignMan) that the in-world online step
+// updates reaches the game through SosSignLinks here: the local player as the online
+// manager's snapshot has it, the event manager's presence, the party record, the session
+// manager (hosting for a used sign, its description as the summon data, joining the
+// session of a summon that reached an own sign), the effects at the signs and the notice
+// of an ended summon (printed until the event side's messages offer it). The invitation
+// database places its signs through the same manager.
+//
+// The sign menus and the sign event condition are the event side's; until they exist a run
+// can stand in for the player: GLOAMWARD_SOS=sign puts down a white sign where the player
+// stands once the summon-sign database has a peer, GLOAMWARD_SOS=touch uses the first sign
+// the manager shows. The program tells what happens ("gloamward: summon ...").
+//
+// The end-of-run report gains "summon_signs".
+#include "Source/Sys/GloamwardSignLinks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ApplicationLibrary/Wickerline2/source/WLSession.h"
+#include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/GameData/GameDataMan.h"
+#include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/PacketStorage.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Net/SosSignMan.h"
+#include "Source/Net/ZarnNetInvitationDbs.h"
+#include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetSosDb.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "Source/Sys/ProgramReport.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+void SignSay(const std::string& text) {
+  std::printf("gloamward: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+std::string NarrowName(const tl_wchar* name) {
+  std::string out;
+  for (int i = 0; i < 16 && name[i]; ++i) out.push_back(name[i] < 0x80 ? static_cast<char>(name[i]) : '?');
+  return out;
+}
+
+std::unique_ptr<SosSignMan> g_signs;
+
+ZarnSessionManagerImp* SignSession() { return ZarnSessionManagerImp::GetInstance(); }
+
+PlayerIns* SignLocalPlayer() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
+class ProgramSignLinks : public SosSignLinks {
+ public:
+  bool GetPlayer(SosPlayerFacts& out) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    PlayerIns* player = SignLocalPlayer();
+    if (!man || man->current.mapUid == -1 || !player) return false;
+    const ZarnNetPlayerState& at = man->current;
+    out.level = at.level;
+    out.chrType = at.chrType;
+    out.vowType = at.vowType;
+    // The play region of the floor the player stands on.
+    out.regionId = player->playRegionId;
+    out.mapUid = at.mapUid;
+    for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
+    GameDataMan* gd = GameDataMan::GetInstance();
+    out.hasGameData = gd && gd->GetLocalPlayerGameData();
+    return true;
+  }
+  bool HasEventManager() override { return ZarnEventMan::GetInstance() != nullptr; }
+  void GetParty(SosPartyView& out) override {
+    out.count = 0;
+    GameMan* game = GameMan::GetInstance();
+    const PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+    if (!party) return;
+    // The record counts its phantoms; the manager reads them by character type.
+    for (tl_int32 i = 0; i < party->GetWhiteCount() && out.count < 4; ++i) out.members[out.count++].chrType = 1;
+    for (tl_int32 i = 0; i < party->GetBlackCount() && out.count < 4; ++i) out.members[out.count++].chrType = 2;
+  }
+  bool HasSession() override { return SignSession() != nullptr; }
+  tl_int32 GetSessionState() override { return SignSession() ? SignSession()->GetState() : kSessionNone; }
+  bool IsGuest() override { return SignSession() && SignSession()->IsMultiplayClient(); }
+  bool IsInMultiplay() override { return SignSession() && SignSession()->IsInMultiplay(); }
+  bool GetOnlineFlag() override { return GameMan::GetInstance() && GameMan::GetInstance()->onlineMode != 0; }
+  tl_int32 GetMemberLimit() override { return SignSession() ? SignSession()->GetMemberLimit() : 4; }
+  bool RequestHostSession(tl_int32 mapUid, tl_float32 roomTimeout) override {
+    const bool ok = ZarnSessionManagerImp::Create()->RequestHostSession(mapUid, roomTimeout);
+    SignSay(std::string("summon host request for block ") + std::to_string(mapUid) + (ok ? " taken" : " refused"));
+    return ok;
+  }
+  tl_int32 WriteSessionDescription(tl_uint8* out, tl_int32 capacity) override {
+    ZarnSessionManagerImp* s = SignSession();
+    if (!s || capacity <= 0) return -1;
+    TLIO::TLMemoryOutputStream stream(out, static_cast<tl_uint32>(capacity));
+    if (!s->GetSessionInfo().Write(&stream)) return -1;
+    return static_cast<tl_int32>(stream.Tell());
+  }
+  bool JoinSession(const tl_uint8* description, tl_int32 size, tl_int32 joinCode, tl_uint8 joinKey) override {
+    if (size <= 0) return false;
+    TLIO::TLMemoryInputStream stream(description, static_cast<tl_uint32>(size));
+    TLWL::WLSessionInfo info;
+    if (!info.Read(&stream)) {
+      SignSay("summon answer: the host's session does not read");
+      return false;
+    }
+    if (GameMan* game = GameMan::GetInstance()) {
+      game->joinCode = joinCode;
+      game->summonByte = joinKey;
+    }
+    const bool ok = ZarnSessionManagerImp::Create()->JoinSession(info);
+    SignSay(std::string("summon answered: joining the host's session") + (ok ? "" : " refused"));
+    return ok;
+  }
+  void PutOwnSign(tl_int32 signType) override {
+    if (PlayerIns* player = SignLocalPlayer()) player->SendSummonSign(signType);
+  }
+  tl_uint32 PlayEffect(tl_int32 effectId, const tl_float32 position[3], tl_float32 yaw) override {
+    return GetNetWorldLinks().PlayEffect(effectId, position, yaw);
+  }
+  // Signs stand still: their effect stays where it was made.
+  void MoveEffect(tl_uint32, const tl_float32*, tl_float32) override {}
+  void StopEffect(tl_uint32 handle) override { GetNetWorldLinks().StopEffect(handle); }
+  void ShowNotice(const tl_wchar* name, tl_int32 messageId) override {
+    SignSay("summon notice " + std::to_string(messageId) + " for " + NarrowName(name));
+  }
+};
+ProgramSignLinks g_signLinks;
+
+// The invitation database's side of the world: its signs go through the sign manager.
+class ProgramInvitationLinks : public ZarnNetInvitationLinks {
+ public:
+  tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& item) override {
+    return g_signs ? g_signs->PlaceInvitationSign(item) : -1;
+  }
+  void RemoveInvitationSign(tl_int32 handle) override {
+    if (g_signs) g_signs->RemoveInvitationSign(handle);
+  }
+  void RaiseInvitationLimit() override {
+    if (g_signs) g_signs->RaiseTypeLimit(7);
+  }
+  void ClearSignLimits() override {
+    if (g_signs) g_signs->ClearLimits();
+  }
+  bool IsInOwnWorld() override { return !(SignSession() && SignSession()->IsMultiplayClient()); }
+  tl_int32 GetPlayerMapUid() override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    return man && SignLocalPlayer() ? man->current.mapUid : -1;
+  }
+  bool IsHosting() override { return SignSession() && SignSession()->GetState() == kSessionHost; }
+};
+ProgramInvitationLinks g_invitationLinks;
+
+// ---- the stand-in player
+struct SignWatch {
+  std::string wish;
+  bool read = false;
+  bool put = false;
+  bool touched = false;
+  int shownSaid = 0;
+  int pendingSaid = 0;
+  int requestedSaid = 0;
+  int candidatesSaid = 0;
+} g_signWatch;
+
+ZarnNetSosDb* SignDb() { return ZarnNetSosManImp::GetDb(); }
+
+void WatchSigns() {
+  SignWatch& w = g_signWatch;
+  if (!w.read) {
+    w.read = true;
+    if (const char* v = std::getenv("GLOAMWARD_SOS")) w.wish = v;
+  }
+  ZarnNetSosDb* db = SignDb();
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  if (!db || !man || !g_signs) return;
+  if (w.wish == "sign" && !w.put && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
+    if (PlayerIns* player = SignLocalPlayer()) {
+      w.put = player->SendSummonSign(0) && db->GetOwnRequestCount() > 0;
+      if (w.put) SignSay("summon sign put down: type 0 in block " + std::to_string(man->GetMapUid()));
+    }
+  }
+  if (db->GetCandidateCount() > w.candidatesSaid) {
+    w.candidatesSaid = db->GetCandidateCount();
+    // What the manager makes of the newest: the type mask of the player's situation and the
+    // accept filter.
+    const ZarnNetSosCandidate* c = db->GetCandidateAt(w.candidatesSaid - 1);
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "%05X", g_signs->KindMask() & 0x7FFFFu);
+    const bool accepted = c && c->info && g_signs->AcceptSign(*c->info, false);
+    SosPlayerFacts me;
+    const bool hasMe = g_signLinks.GetPlayer(me);
+    SignSay("summon sign candidates: " + std::to_string(w.candidatesSaid) + " (type mask " + mask +
+            (accepted ? ", accepted" : ", refused") + "; online flag " + (g_signLinks.GetOnlineFlag() ? "1" : "0") +
+            ", guest " + (g_signLinks.IsGuest() ? "1" : "0") + ", player " + (hasMe ? "1" : "0") + " level " +
+            std::to_string(me.level) + " chr " + std::to_string(me.chrType) + ", sign level " +
+            std::to_string(c && c->info ? c->info->level : -1) + ")");
+  }
+  const int shown = g_signs->GetVisibleCount();
+  if (shown != w.shownSaid) {
+    w.shownSaid = shown;
+    std::string owner;
+    if (const SosSignMan::LocalSign* s = g_signs->GetSignAt(0)) owner = NarrowName(s->info.ownerName);
+    SignSay("summon signs shown: " + std::to_string(shown) + (owner.empty() ? "" : " from " + owner));
+  }
+  if (w.wish == "touch" && !w.touched && shown > 0) {
+    for (tl_int32 i = 0; i < g_signs->GetSignCount(); ++i) {
+      const SosSignMan::LocalSign* s = g_signs->GetSignAt(i);
+      if (!s->visible) continue;
+      w.touched = true;
+      const bool begun = g_signs->BeginSummon(s->info.handle);
+      SignSay(std::string("summon sign touched: ") + NarrowName(s->info.ownerName) + (begun ? "" : " (nothing began)"));
+      break;
+    }
+  }
+  if (g_signs->GetRequestedCount() > w.requestedSaid) {
+    w.requestedSaid = g_signs->GetRequestedCount();
+    SignSay("summon data sent: " + std::to_string(w.requestedSaid));
+  }
+  if (g_signs->GetPendingCount() != w.pendingSaid) {
+    w.pendingSaid = g_signs->GetPendingCount();
+    SignSay("pending summons: " + std::to_string(w.pendingSaid));
+  }
+}
+
+void ReportSigns(ReportWriter& out) {
+  ZarnNetSosDb* db = SignDb();
+  out.BeginObject("summon_signs");
+  out.Boolean("made", g_signs != nullptr);
+  out.Boolean("put", g_signWatch.put);
+  out.Boolean("touched", g_signWatch.touched);
+  out.Integer("records", db ? db->GetSignCount() : 0);
+  out.Integer("candidates", db ? db->GetCandidateCount() : 0);
+  out.Integer("own_requests", db ? db->GetOwnRequestCount() : 0);
+  out.Integer("signs", g_signs ? g_signs->GetSignCount() : 0);
+  out.Integer("shown", g_signs ? g_signs->GetVisibleCount() : 0);
+  out.Integer("pending", g_signs ? g_signs->GetPendingCount() : 0);
+  out.Integer("requested", g_signs ? g_signs->GetRequestedCount() : 0);
+  out.Integer("answered", g_signs ? g_signs->GetAnsweredCount() : 0);
+  out.Integer("result", g_signs ? g_signs->GetNormalResult() : SosSignMan::kNotYet);
+  out.EndObject();
+}
+
+struct SignLinksInstaller {
+  SignLinksInstaller() {
+    SetSosSignLinks(&g_signLinks);
+    SetInvitationLinks(&g_invitationLinks);
+    AddReportContributor(62, &ReportSigns);
+  }
+} g_signLinksInstaller;
+
+}  // namespace
+
+void UpdateProgramSigns(tl_float32 dt) {
+  if (!g_signs) g_signs = std::make_unique<SosSignMan>();
+  g_signs->Update(dt);
+  WatchSigns();
+}
+
+void ClearProgramSigns() {
+  if (g_signs) g_signs->ClearSigns();
+}
+
+void ReleaseProgramSigns() { g_signs.reset(); }
+
+SosSignMan* ProgramSigns() { return g_signs.get(); }
+
+}  // namespace NS_ZARN
