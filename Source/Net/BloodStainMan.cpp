@@ -31,6 +31,7 @@ void BloodStainMan::Update(ZarnNetBloodStainDb* db, bool online) {
         s.stainId = r->stainId;
         s.mapBlockId = r->mapBlockId;
         s.effect = PlayStainEffect(kOtherEffect, s.position, s.yaw);
+        lastEffectId = kOtherEffect;
         stains_[s.stainId] = s;
         ++shownCount;
       }
@@ -57,6 +58,7 @@ void BloodStainMan::PlaceHeroStain(const tl_float32 position[3], const tl_float3
   for (int i = 0; i < 3; ++i) h.position[i] = position[i], h.angles[i] = angles[i];
   h.heroId = heroCounter_;
   h.effect = PlayStainEffect(kHeroEffect, h.position, h.angles[1]);
+  lastEffectId = kHeroEffect;
   heroes_.push_back(h);
 }
 

@@ -64,6 +64,8 @@ class BloodStainMan {
   // Stains shown and replays played since start (the program's report).
   tl_int32 shownCount = 0;
   tl_int32 replayCount = 0;
+  // The effect id the last placed stain asked for (-1 before any).
+  tl_int32 lastEffectId = -1;
 
  private:
   std::map<tl_int32, Stain> stains_;

@@ -74,6 +74,16 @@ class NetWorldLinks {
     (void)type, (void)record, (void)size;
     return false;
   }
+  // How many replay ghosts the world's ghost list holds; -1 without the world character
+  // manager.
+  virtual tl_int32 GetReplayGhostCount() { return -1; }
+  // The local player's replay record (header and samples from its recorder, its look
+  // record, an empty name) into the buffer: its size, or 0 without a local player, its
+  // game data or recorded samples, or when it does not fit.
+  virtual tl_int32 WriteOwnReplay(tl_uint8* buffer, tl_int32 capacity) {
+    (void)buffer, (void)capacity;
+    return 0;
+  }
 };
 
 NetWorldLinks& GetNetWorldLinks();

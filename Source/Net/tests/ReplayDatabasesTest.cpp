@@ -10,6 +10,7 @@
 
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/WanderGhostMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetDataChunk.h"
@@ -489,6 +490,118 @@ TEST_F(GhostTest, PickGhostTakesTheNearRecordingThatExpiresFirst) {
   EXPECT_EQ(Db()->PickGhost(buffer, sizeof buffer), 174);
   EXPECT_EQ(Db()->PickGhost(buffer, sizeof buffer), 0);
   EXPECT_EQ(Db()->pickedCount, 2);
+}
+
+// ---- the wandering ghosts in the world
+
+class GhostWorld : public StainWorld {
+ public:
+  tl_int32 GetReplayGhostCount() override { return ghosts; }
+  tl_int32 WriteOwnReplay(tl_uint8* buffer, tl_int32 capacity) override {
+    ++ownWrites;
+    const std::vector<tl_uint8> r = Replay(ownSamples);
+    if (ownSamples <= 0 || static_cast<tl_int32>(r.size()) > capacity) return 0;
+    std::memcpy(buffer, r.data(), r.size());
+    return static_cast<tl_int32>(r.size());
+  }
+  tl_int32 ghosts = 0;
+  tl_int32 ownSamples = 3;
+  tl_int32 ownWrites = 0;
+};
+
+class WanderTest : public GhostTest {
+ protected:
+  void SetUp() override {
+    GhostTest::SetUp();
+    SetNetWorldLinks(&world);
+    g_wanderGhostSpawnSuppressed = 0;
+  }
+  void TearDown() override {
+    SetNetWorldLinks(nullptr);
+    GhostTest::TearDown();
+  }
+  GhostWorld world;
+};
+
+TEST_F(WanderTest, ARecordingNearbySpawnsAGhostEachSpawnIntervalWhileFewerThanTenAreAbout) {
+  Peer peer(Db(), 'P', 0);
+  peer.Receive(1, Ghost('A', 1, kMap, 1.0f, 30, 1));
+  peer.Receive(1, Ghost('A', 2, kMap, 2.0f, 30, 1));
+  Db()->Update(0.0f);
+  WanderGhostMan man;
+  man.uploadEnabled = 0;
+  EXPECT_FLOAT_EQ(man.GetSpawnInterval(*Db()), 6.0f);
+  // Ten ghosts about: the timer stands still.
+  world.ghosts = 10;
+  for (int i = 0; i < 100; ++i) man.Update(Db(), 0.1f);
+  EXPECT_FLOAT_EQ(man.spawnTimer, 0.0f);
+  EXPECT_TRUE(world.ghostTypes.empty());
+  // Nine: the first spawn comes once the timer passes 6 s.
+  world.ghosts = 9;
+  for (int i = 0; i < 24; ++i) man.Update(Db(), 0.25f);
+  EXPECT_FLOAT_EQ(man.spawnTimer, 6.0f);
+  EXPECT_TRUE(world.ghostTypes.empty());
+  man.Update(Db(), 0.25f);
+  ASSERT_EQ(world.ghostTypes, (std::vector<tl_int32>{3}));
+  EXPECT_EQ(world.ghostCounts, (std::vector<tl_int32>{1}));
+  EXPECT_FLOAT_EQ(man.spawnTimer, 0.0f);
+  // A suppressed spawn is skipped once, and the flag is cleared.
+  g_wanderGhostSpawnSuppressed = 1;
+  man.spawnTimer = 6.05f;
+  man.Update(Db(), 0.1f);
+  EXPECT_EQ(g_wanderGhostSpawnSuppressed, 0);
+  EXPECT_EQ(world.ghostTypes.size(), 1u);
+  man.spawnTimer = 6.05f;
+  man.Update(Db(), 0.1f);
+  EXPECT_EQ(world.ghostTypes.size(), 2u);
+  EXPECT_EQ(man.spawnedCount, 2);
+  // Nothing left to pick: no ghost.
+  man.spawnTimer = 6.05f;
+  man.Update(Db(), 0.1f);
+  EXPECT_EQ(world.ghostTypes.size(), 2u);
+  // Without the world character manager nothing spawns and the timer stands.
+  world.ghosts = -1;
+  man.spawnTimer = 1.0f;
+  man.Update(Db(), 0.1f);
+  EXPECT_FLOAT_EQ(man.spawnTimer, 1.0f);
+}
+
+TEST_F(WanderTest, TheOwnRecordingIsUploadedEachIntervalAndTheTestSwitchShowsIt) {
+  struct Case {
+    tl_uint8 testSwitch;
+    tl_float32 interval;
+  } cases[] = {{0, 25.0f}, {1, 8.0f}};
+  for (const Case& c : cases) {
+    Db()->Clear();
+    Db()->alwaysShowOwn = c.testSwitch;
+    world.ghostTypes.clear();
+    world.ghosts = 0;
+    WanderGhostMan man;
+    // Uploads at the first update, then once per interval (steps of 0.5 s).
+    const int steps = static_cast<int>(c.interval * 2.0f) * 2 + 3;
+    for (int i = 0; i < steps; ++i) man.Update(Db(), 0.5f);
+    EXPECT_EQ(man.uploadedCount, 3) << int(c.testSwitch);
+    EXPECT_EQ(Db()->GetItemCount(), 3) << int(c.testSwitch);
+    EXPECT_EQ(Db()->GetItem(0)->uncompressedSize, 158 + 16 * 3);
+    // The test switch spawns the own ghost with each upload and no foreign one.
+    EXPECT_EQ(world.ghostTypes.size(), c.testSwitch ? 3u : 0u) << int(c.testSwitch);
+  }
+  // No samples (or no player): nothing uploaded, the countdown runs on.
+  Db()->Clear();
+  Db()->alwaysShowOwn = 0;
+  world.ownSamples = 0;
+  WanderGhostMan man;
+  man.Update(Db(), 0.5f);
+  EXPECT_EQ(man.uploadedCount, 0);
+  EXPECT_EQ(Db()->GetItemCount(), 0);
+  EXPECT_FLOAT_EQ(man.uploadCountdown, 25.0f);
+  // Upload disabled: nothing written.
+  world.ownSamples = 2;
+  man.uploadEnabled = 0;
+  man.uploadCountdown = 0.0f;
+  const tl_int32 writes = world.ownWrites;
+  man.Update(Db(), 0.5f);
+  EXPECT_EQ(world.ownWrites, writes);
 }
 
 }  // namespace replay_db_test
