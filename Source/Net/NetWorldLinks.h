@@ -42,6 +42,8 @@ class NetWorldLinks {
     return 0;
   }
   virtual void StopEffect(tl_uint32 handle) { (void)handle; }
+  // A small debug marker of the size at the place.
+  virtual void DrawMarker(const tl_float32 position[3], tl_float32 size) { (void)position, (void)size; }
   // The local player has the hint state (special-effect state 133) active.
   virtual bool HasHintState() { return false; }
   // The field exists and holds the map block loaded.

@@ -401,8 +401,21 @@ class NetStepSessionLinks : public WorldStepLinks {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
     auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
     if (!db) return;
-    if (!bloodStains_) bloodStains_ = std::make_unique<BloodStainMan>();
+    if (!bloodStains_) {
+      // A fresh manager shows the player's own stain again and hangs its debug page
+      // under the game's online debug parent.
+      bloodStains_ = std::make_unique<BloodStainMan>();
+      GameMan* game = GameMan::GetInstance();
+      bloodStains_->BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
+      bloodStains_->RefreshOwnStain(true);
+    }
     bloodStains_->Update(db, man->IsOnline());
+    const bool own = bloodStains_->GetOwnStain() != nullptr;
+    if (own && !ownStainSaid_) {
+      std::printf("gloamward: own bloodstain shown with effect %d\n", bloodStains_->lastEffectId);
+      std::fflush(stdout);
+    }
+    ownStainSaid_ = own;
   }
   void ReleaseWorldManagers() override {
     bloodStains_.reset();
@@ -439,6 +452,7 @@ class NetStepSessionLinks : public WorldStepLinks {
   tl_int32 bloodstainGhostsSeen = 0;
   tl_int32 wanderingGhostsSeen = 0;
   tl_int32 mostGhostFramesPlayed = 0;
+  bool ownStainSaid_ = false;
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
   bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
   void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag, tl_int32 endFlag,
@@ -550,6 +564,7 @@ void ReportSession(ReportWriter& out) {
   const WanderGhostMan* wander = g_netStepLinks.GetWanderGhosts();
   out.BeginObject("ghosts");
   out.Integer("stains_shown", stains ? stains->shownCount : 0);
+  out.Boolean("own_stain", stains && stains->GetOwnStain() != nullptr);
   out.Integer("stain_effect", stains ? stains->lastEffectId : -1);
   out.Integer("stain_replays", stains ? stains->replayCount : 0);
   out.Integer("wandering_spawned", wander ? wander->spawnedCount : 0);
@@ -587,6 +602,9 @@ struct NetLinksInstaller {
     SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
+      // The world managers' pages hang under the game manager's debug parents, which go
+      // after the network.
+      g_netStepLinks.ReleaseWorldManagers();
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
       SetChrSessionLinks(nullptr);

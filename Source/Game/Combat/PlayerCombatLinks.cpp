@@ -18,6 +18,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Net/BloodStainMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
@@ -287,7 +288,18 @@ class CombatPlayerLinks : public PlayerInsLinks {
     auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
     if (!stains || size > static_cast<tl_uint32>(kNetReplayMaxSize)) return;
     const tl_float32 at[3] = {position[0], position[1], position[2]};
-    stains->WriteBloodStain(at, static_cast<tl_uint32>(mapId), angle, bytes, static_cast<tl_int32>(size));
+    if (!stains->WriteBloodStain(at, static_cast<tl_uint32>(mapId), angle, bytes, static_cast<tl_int32>(size))) return;
+    // The save data keep the player's own stain at the same point; the bloodstain manager
+    // shows it again.
+    GameDataMan* data = GameDataMan::GetInstance();
+    if (BloodStainRecord* own = data ? data->GetOwnBloodStain() : nullptr) {
+      for (int i = 0; i < 3; ++i) own->position[i] = at[i];
+      own->position2[0] = 0.0f, own->position2[1] = angle, own->position2[2] = 0.0f;
+      own->mapId = mapId;
+      own->flag = 1;
+      data->m_ownBloodStainPresent = 1;
+      BloodStainMan::NoteOwnStainWritten();
+    }
   }
 
   // The model hooks go to the program's models once they are installed.

@@ -9,6 +9,7 @@
 
 #include "Source/Game/Chr/ReplayManipulator.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
+#include "tools/rcdwrite/RcdWriter.h"
 
 namespace chrtest {
 namespace recordertest {
@@ -222,6 +223,70 @@ TEST(ReplayDataLoad, FilesAreReadAsFarAsTheyGoAndAMissingFileChangesNothing) {
   EXPECT_FALSE(data.LoadFile("replay:/record03.rcd"));
   EXPECT_EQ(data.GetSampleCount(), 3);
   SetReplayManipulatorLinks(nullptr);
+}
+
+// The replay-file writer lays the fields out on its own; the reader gives them back.
+TEST(ReplayDataLoad, TheWritersFilesReadBackFieldByField) {
+  const char* text =
+      "player 7\n"
+      "state 0xC0000003  # right hand on both, bits 30 and 31\n"
+      "sample 130000 -65000 -130000 15 0 0x12345678 0x9abcdef0\n"
+      "sample -1 1 123 0 127 0xC0000042 7\n"
+      "gender 0\n"
+      "equip 0 1000\n"
+      "equip 19 42\n"
+      "name Alpha\n";
+  rcdwrite::Replay replay;
+  std::string error;
+  ASSERT_TRUE(rcdwrite::ParseReplay(text, &replay, &error)) << error;
+  struct Case {
+    bool withName;
+    size_t size;
+  } cases[] = {{true, 158 + 32}, {false, 124 + 32}};
+  for (const Case& c : cases) {
+    replay.withName = c.withName;
+    FileLinks links;
+    links.readable = true;
+    ASSERT_TRUE(rcdwrite::WriteReplay(replay, &links.file, &error)) << error;
+    ASSERT_EQ(links.file.size(), c.size);
+    SetReplayManipulatorLinks(&links);
+    ReplayData data;
+    ASSERT_TRUE(data.LoadFile("replay:/record01.rcd"));
+    SetReplayManipulatorLinks(nullptr);
+    ASSERT_EQ(data.GetSampleCount(), 2);
+    EXPECT_EQ(data.playerNo, 7);
+    EXPECT_EQ(data.GetArmStyle(), 3);
+    EXPECT_TRUE(data.GetStateBit30());
+    EXPECT_TRUE(data.GetStateBit31());
+    tl_float32 at[3];
+    ReplayData::UnpackPosition(data.GetSample(0)->position, at);
+    EXPECT_FLOAT_EQ(at[0], 1300.0f);
+    EXPECT_FLOAT_EQ(at[1], -650.0f);
+    EXPECT_FLOAT_EQ(at[2], -1300.0f);
+    EXPECT_EQ((data.GetSample(0)->position.w1 >> 21) & 15u, 15u);
+    EXPECT_FLOAT_EQ(ReplayData::UnpackHeading(data.GetSample(0)->position), -3.14159265f);
+    EXPECT_EQ(data.GetSample(0)->upWord, 0x12345678u);
+    EXPECT_EQ(data.GetSample(0)->mvWord, 0x9abcdef0u);
+    ReplayData::UnpackPosition(data.GetSample(1)->position, at);
+    EXPECT_FLOAT_EQ(at[0], -0.01f);
+    EXPECT_FLOAT_EQ(at[1], 0.01f);
+    EXPECT_FLOAT_EQ(at[2], 1.23f);
+    EXPECT_EQ(data.GetSample(1)->upWord, 0xC0000042u);
+    EXPECT_EQ(data.GetGender(), 0);
+    EXPECT_EQ(data.GetEquipId(0), 1000);
+    EXPECT_EQ(data.GetEquipId(19), 42);
+    EXPECT_EQ(data.GetEquipId(5), -1);
+    EXPECT_EQ(data.name[0], c.withName ? u'A' : 0);
+    EXPECT_EQ(data.name[4], c.withName ? u'a' : 0);
+    EXPECT_EQ(data.name[5], 0);
+  }
+  // Descriptions the writer refuses.
+  const char* bad[] = {"sample 130001 0 0 0 64 0 0\n", "sample 0 0 0 16 64 0 0\n", "sample 0 0 0 0 128 0 0\n",
+                       "equip 20 1\n", "player x\n", "colour 3\n", "sample 1 2 3\n"};
+  for (const char* b : bad) EXPECT_FALSE(rcdwrite::ParseReplay(b, &replay, &error)) << b;
+  ASSERT_TRUE(rcdwrite::ParseReplay("name ABCDEFGHIJKLMNOPQ\n", &replay, &error));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(rcdwrite::WriteReplay(replay, &bytes, &error));
 }
 
 }  // namespace recordertest

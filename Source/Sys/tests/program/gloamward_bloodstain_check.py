@@ -6,7 +6,8 @@ usage: gloamward_bloodstain_check.py GLOAMWARD BROKER
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_BLOODSTAIN=die) and
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both visiting the sample area. Once
 their peer link is up, A's player dies: its bloodstain, with the replay its recorder kept,
-goes into A's bloodstain database. A's database sends it to B (one stain per 40 s of send
+goes into A's bloodstain database, and A's save data keep it as A's own stain, which A's
+bloodstain manager shows with the own-stain effect (96). A's database sends it to B (one stain per 40 s of send
 credit), whose database keeps it and hands it to the world (it lies in B's block, within
 100 m). A's process is then killed: B keeps the held stain (a handed stain does not age),
 which its end-of-run report shows.
@@ -64,6 +65,7 @@ def main():
         if "left in block" not in line:
             raise SystemExit(f"A's death left no bloodstain: {line!r}")
         block = int(line.split("left in block ", 1)[1].split(" ", 1)[0])
+        a.expect("own bloodstain shown with effect 96", 60)
         size = int(line.rsplit(" of ", 1)[1].split(" ", 1)[0])
         if size < 158 or (size - 158) % 16 != 0:
             raise SystemExit(f"A's replay is no replay record: {line!r}")
