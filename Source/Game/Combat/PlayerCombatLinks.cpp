@@ -237,7 +237,9 @@ class CombatPlayerLinks : public PlayerInsLinks {
   // ---- the local player's replay recorder and its bloodstain
   bool HasRecorder(const PlayerIns& p) override { return p.replayRecorder != nullptr; }
   void CreateRecorder(PlayerIns& p) override {
-    if (!p.replayRecorder) p.replayRecorder = new ReplayRecorder(p.playerNo);
+    if (p.replayRecorder) return;
+    p.replayRecorder = new ReplayRecorder(p.playerNo);
+    p.replayRecorder->BuildDebugPage(p.debugMenuNodes[0]);
   }
   void RecordFrame(PlayerIns& p, tl_float32 dt, tl_int32 mapId) override {
     ChrCtrl* ctrl = p.GetCtrl();

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ReplayManipulator.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
 #include "tools/rcdwrite/RcdWriter.h"
@@ -287,6 +290,55 @@ TEST(ReplayDataLoad, TheWritersFilesReadBackFieldByField) {
   ASSERT_TRUE(rcdwrite::ParseReplay("name ABCDEFGHIJKLMNOPQ\n", &replay, &error));
   std::vector<std::uint8_t> bytes;
   EXPECT_FALSE(rcdwrite::WriteReplay(replay, &bytes, &error));
+}
+
+class RecorderLines : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  tl_int32 GetVisibleRows() override { return 40; }
+  std::vector<std::u16string> lines;
+};
+
+TEST(ReplayRecorderPage, OneLinePerQueuePositionWithTheFormOfTheUpperWord) {
+  DbgMenuStaticLabelNode root(u"Player");
+  {
+    ReplayRecorder recorder(1);
+    recorder.BuildDebugPage(&root);
+    recorder.BuildDebugPage(&root);  // once
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    auto* page = static_cast<DbgMenuItemNode*>(root.GetChild(0));
+    ASSERT_EQ(page->GetChildCount(), 28u);
+    ReplaySampleInput in;
+    recorder.Update(0.34f, in, 1, 0, 0, 0);  // the first step only starts the clock
+    const tl_uint32 ups[] = {0xC000002Au, 0x80000009u, 0x00010005u};
+    for (tl_uint32 i = 0; i < 3; ++i) {
+      in.upWord = ups[i];
+      in.mvWord = 7;
+      recorder.Update(0.34f, in, 1, i, 0, 0);
+    }
+    ASSERT_EQ(recorder.GetSampleCount(), 3);
+    RecorderLines draw;
+    for (tl_size i : {0u, 1u, 2u, 27u}) page->GetChild(i)->Draw(draw, 0);
+    ASSERT_EQ(draw.lines.size(), 4u);
+    EXPECT_EQ(draw.lines[0], u"00:0.0(064) UP>C000002A MV>00000007←イベント:42");
+    EXPECT_EQ(draw.lines[1], u"01:0.0(064) UP>80000009 MV>00000007←投げ:9");
+    EXPECT_EQ(draw.lines[2], u"02:0.0(064) UP>00010005 MV>00000007");
+    EXPECT_EQ(draw.lines[3], u"27:---");
+  }
+  // The recorder takes its page with it.
+  EXPECT_EQ(root.GetChildCount(), 0u);
 }
 
 }  // namespace recordertest
