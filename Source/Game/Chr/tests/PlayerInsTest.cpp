@@ -1797,6 +1797,12 @@ TEST_F(PlayerTest, AGhostWearsTheRecordedLookWithUnknownIdsEmptiedAndPlaysTheSam
   EXPECT_FALSE(ghost.IsReplayFinished());
   m->finished = true;
   EXPECT_TRUE(ghost.IsReplayFinished());
+  // An arm style the assembly does not know (bits 0-3 above 3) holds one-handed.
+  data.stateWord = 0x0000000Fu;
+  ReplayGhostIns other(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  ASSERT_TRUE(other.SetReplay(data));
+  EXPECT_EQ(other.chrAsm->armStyle, ChrAsm::kOneHand);
+  EXPECT_FALSE(other.GetStateFlag31());
 }
 
 }  // namespace
