@@ -69,14 +69,16 @@ def main():
         size = int(line.rsplit(" of ", 1)[1].split(" ", 1)[0])
         if size < 158 or (size - 158) % 16 != 0:
             raise SystemExit(f"A's replay is no replay record: {line!r}")
-        b.expect("bloodstain received: 1", 150)
+        # The send credit and the spawn timer run on the game's clock: a loaded machine's
+        # slow frames stretch them, so the waits are generous.
+        b.expect("bloodstain received: 1", 400)
         b.expect("bloodstain handed to the world: 1", 60)
         b.expect("bloodstain touched: ", 60)
         line = b.expect("replay ghost of type 10 ", 60)
         samples = int(line.split("playing ", 1)[1].split(" ", 1)[0])
         if samples != (size - 158) // 16:
             raise SystemExit(f"B's bloodstain ghost plays {samples} samples, A's replay held {(size - 158) // 16}")
-        line = b.expect("replay ghost of type 3 ", 150)
+        line = b.expect("replay ghost of type 3 ", 300)
         if " 0 samples" in line:
             raise SystemExit(f"B's wandering ghost plays nothing: {line!r}")
         a.process.kill()
