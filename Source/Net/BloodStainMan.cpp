@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 
@@ -15,11 +18,24 @@ tl_uint32 PlayStainEffect(tl_int32 id, const tl_float32 position[3], tl_float32 
   return GetNetWorldLinks().PlayEffect(id, at, yaw);
 }
 
+// Raised whenever the death writes the own bloodstain record.
+tl_uint32 g_ownStainGeneration = 0;
+
 }  // namespace
 
-BloodStainMan::~BloodStainMan() { ClearAll(); }
+void BloodStainMan::NoteOwnStainWritten() { ++g_ownStainGeneration; }
+
+BloodStainMan::~BloodStainMan() {
+  ClearAll();
+  debugList_ = nullptr;  // below the page
+  DbgMenuRemoveOwned(debugPage_);
+}
 
 void BloodStainMan::Update(ZarnNetBloodStainDb* db, bool online) {
+  if (ownGenerationSeen_ != g_ownStainGeneration) {
+    ownGenerationSeen_ = g_ownStainGeneration;
+    RefreshOwnStain(true);
+  }
   if (!db) return;
   // 1. At most one new stain a frame.
   if (online) {
@@ -31,8 +47,10 @@ void BloodStainMan::Update(ZarnNetBloodStainDb* db, bool online) {
         s.stainId = r->stainId;
         s.mapBlockId = r->mapBlockId;
         s.effect = PlayStainEffect(kOtherEffect, s.position, s.yaw);
+        lastEffectId = kOtherEffect;
         stains_[s.stainId] = s;
         ++shownCount;
+        RefreshDebugList();
       }
     }
   }
@@ -42,8 +60,11 @@ void BloodStainMan::Update(ZarnNetBloodStainDb* db, bool online) {
     if (it == stains_.end()) continue;
     GetNetWorldLinks().StopEffect(it->second.effect);
     stains_.erase(it);
+    RefreshDebugList();
   }
-  // 3. The replay a touched stain wanted.
+  // 3. The debug markers.
+  DrawDebugMarkers();
+  // 4. The replay a touched stain wanted.
   PlayWantedReplay(db);
 }
 
@@ -57,6 +78,7 @@ void BloodStainMan::PlaceHeroStain(const tl_float32 position[3], const tl_float3
   for (int i = 0; i < 3; ++i) h.position[i] = position[i], h.angles[i] = angles[i];
   h.heroId = heroCounter_;
   h.effect = PlayStainEffect(kHeroEffect, h.position, h.angles[1]);
+  lastEffectId = kHeroEffect;
   heroes_.push_back(h);
 }
 
@@ -117,6 +139,133 @@ void BloodStainMan::ClearAll() {
   stains_.clear();
   for (const HeroStain& h : heroes_) links.StopEffect(h.effect);
   heroes_.clear();
+  RefreshOwnStain(false);
+}
+
+void BloodStainMan::RefreshOwnStain(bool show) {
+  ownGenerationSeen_ = g_ownStainGeneration;
+  if (hasOwn_) GetNetWorldLinks().StopEffect(own_.effect);
+  hasOwn_ = false;
+  own_ = OwnStain();
+  if (!show) return;
+  GameDataMan* data = GameDataMan::GetInstance();
+  const BloodStainRecord* record = data && data->m_ownBloodStainPresent ? data->GetOwnBloodStain() : nullptr;
+  if (!record || !record->flag) return;
+  for (int i = 0; i < 3; ++i) own_.position[i] = record->position[i], own_.rotation[i] = record->position2[i];
+  own_.effect = PlayStainEffect(kOwnEffect, own_.position, own_.rotation[1]);
+  lastEffectId = kOwnEffect;
+  hasOwn_ = true;
+}
+
+const BloodStainMan::OwnStain* BloodStainMan::FindOwnStainNear(tl_float32 distance) const {
+  tl_float32 at[3];
+  if (!hasOwn_ || !GetNetWorldLinks().GetLocalPlayerPosition(at)) return nullptr;
+  const tl_float32 dx = own_.position[0] - at[0], dy = own_.position[1] - at[1], dz = own_.position[2] - at[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz) < distance ? &own_ : nullptr;
+}
+
+void BloodStainMan::DrawDebugMarkers() {
+  markedCount = 0;
+  if (drawMode_ <= kDrawNone) return;
+  for (const auto& entry : stains_) {
+    const Stain& s = entry.second;
+    const bool marked = drawMode_ == kDrawAll || (drawMode_ == kDrawCorrect && s.dbgDash <= 0) ||
+                        (drawMode_ == kDrawIncorrect && s.dbgDash != 0) || (drawMode_ == kDrawById && s.stainId == drawId);
+    if (!marked) continue;
+    GetNetWorldLinks().DrawMarker(s.position, 0.4f);
+    ++markedCount;
+  }
+}
+
+// ---- the debug page
+
+namespace {
+
+constexpr tl_int32 kClearAll = 0;
+constexpr tl_int32 kCreateHero = 1;
+constexpr tl_int32 kDeleteHero = 2;
+// "Delete HeroBloodStain" removes this hero id.
+constexpr tl_int32 kDebugHeroId = 2;
+
+}  // namespace
+
+void BloodStainMan::UpdateModeItem(BloodStainMan* self, const DbgMenuInput& input, tl_int32) {
+  if (input.flags & DbgMenuInput::kIncrease) self->drawMode_ = self->drawMode_ >= kDrawById ? kDrawNone : self->drawMode_ + 1;
+  if (input.flags & DbgMenuInput::kDecrease) self->drawMode_ = self->drawMode_ <= kDrawNone ? kDrawById : self->drawMode_ - 1;
+}
+
+void BloodStainMan::DrawModeItem(BloodStainMan* self, DbgMenuDraw& draw, tl_int32) {
+  switch (self->drawMode_) {
+    case kDrawNone: draw.PrintLineF(u"Debug Draw Mode : None "); break;
+    case kDrawAll: draw.PrintLineF(u"Debug Draw Mode : ALL "); break;
+    case kDrawCorrect: draw.PrintLineF(u"Debug Draw Mode : Correct "); break;
+    case kDrawIncorrect: draw.PrintLineF(u"Debug Draw Mode : Incorrect(DbgDash) "); break;
+    case kDrawById: draw.PrintLineF(u"Debug Draw Mode : By ID "); break;
+    default: draw.PrintLineF(u"Unknown Mode [%d] ", self->drawMode_); break;
+  }
+}
+
+void BloodStainMan::UpdateCommand(BloodStainMan* self, const DbgMenuInput& input, tl_int32 which) {
+  if (!(input.flags & DbgMenuInput::kDecide)) return;
+  if (which == kClearAll) {
+    self->ClearAll();
+    self->RefreshDebugList();
+  } else if (which == kCreateHero) {
+    tl_float32 at[3];
+    const tl_float32 angles[3] = {0.0f, 0.0f, 0.0f};
+    if (GetNetWorldLinks().GetLocalPlayerPosition(at)) self->PlaceHeroStain(at, angles);
+  } else if (which == kDeleteHero) {
+    self->RemoveHeroStain(kDebugHeroId);
+  }
+}
+
+void BloodStainMan::DrawCommand(BloodStainMan*, DbgMenuDraw& draw, tl_int32 which) {
+  switch (which) {
+    case kClearAll: draw.PrintLineF(u"All Clear Blood Stain"); break;
+    case kCreateHero: draw.PrintLineF(u"Create HeroBloodStain"); break;
+    case kDeleteHero: draw.PrintLineF(u"Delete HeroBloodStain"); break;
+    default: draw.PrintLineF(u"Unknown Arg [%d] ", which); break;
+  }
+}
+
+void BloodStainMan::UpdateDrawId(BloodStainMan* self, const DbgMenuInput& input, tl_int32) {
+  if (input.flags & DbgMenuInput::kIncrease) ++self->drawId;
+  if (input.flags & DbgMenuInput::kDecrease) --self->drawId;
+}
+
+void BloodStainMan::DrawDrawId(BloodStainMan* self, DbgMenuDraw& draw, tl_int32) {
+  draw.PrintLineF(u"Debug Draw BloodStain ID [%d]", self->drawId);
+}
+
+void BloodStainMan::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"BloodStainMan");
+  if (!debugPage_) return;
+  AddDbgMenuCallbackItem<BloodStainMan>(debugPage_, this, &UpdateModeItem, &DrawModeItem, 0);
+  for (tl_int32 which : {kClearAll, kCreateHero, kDeleteHero})
+    AddDbgMenuCallbackItem<BloodStainMan>(debugPage_, this, &UpdateCommand, &DrawCommand, which);
+  AddDbgMenuCallbackItem<BloodStainMan>(debugPage_, this, &UpdateDrawId, &DrawDrawId, 0);
+  RefreshDebugList();
+}
+
+void BloodStainMan::RefreshDebugList() {
+  if (!debugPage_) return;
+  DbgMenuRemoveOwned(debugList_);
+  debugList_ = AddDbgMenuStaticLabelNode(debugPage_, u"血痕");
+  if (!debugList_) return;
+  for (const auto& entry : stains_) {
+    const Stain& s = entry.second;
+    DbgMenuLabelNode* node = AddDbgMenuLabelNodeF(debugList_, u"血痕　ID「%d」 POS[%.2f] [%.2f] [%.2f]", s.stainId,
+                                                  static_cast<double>(s.position[0]), static_cast<double>(s.position[1]),
+                                                  static_cast<double>(s.position[2]));
+    if (!node) continue;
+    AddDbgMenuLabelNodeF(node, u"ID : %d", s.stainId);
+    AddDbgMenuLabelNodeF(node, u"リプレイゴストID : %d", s.stainId);
+    AddDbgMenuLabelNodeF(node, u"mapUid: %d", static_cast<tl_int32>(s.mapBlockId));
+    AddDbgMenuLabelNodeF(node, u"位置[%.2f] [%.2f] [%.2f]", static_cast<double>(s.position[0]),
+                         static_cast<double>(s.position[1]), static_cast<double>(s.position[2]));
+    AddDbgMenuLabelNodeF(node, u"DbgDash: %d", s.dbgDash);
+  }
 }
 
 }  // namespace NS_ZARN

@@ -42,6 +42,8 @@ class NetWorldLinks {
     return 0;
   }
   virtual void StopEffect(tl_uint32 handle) { (void)handle; }
+  // A small debug marker of the size at the place.
+  virtual void DrawMarker(const tl_float32 position[3], tl_float32 size) { (void)position, (void)size; }
   // The local player has the hint state (special-effect state 133) active.
   virtual bool HasHintState() { return false; }
   // The field exists and holds the map block loaded.
@@ -73,6 +75,16 @@ class NetWorldLinks {
   virtual bool CreateReplayGhost(tl_int32 type, const tl_uint8* record, tl_int32 size) {
     (void)type, (void)record, (void)size;
     return false;
+  }
+  // How many replay ghosts the world's ghost list holds; -1 without the world character
+  // manager.
+  virtual tl_int32 GetReplayGhostCount() { return -1; }
+  // The local player's replay record (header and samples from its recorder, its look
+  // record, an empty name) into the buffer: its size, or 0 without a local player, its
+  // game data or recorded samples, or when it does not fit.
+  virtual tl_int32 WriteOwnReplay(tl_uint8* buffer, tl_int32 capacity) {
+    (void)buffer, (void)capacity;
+    return 0;
   }
 };
 

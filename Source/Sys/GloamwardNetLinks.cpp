@@ -31,6 +31,9 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
+#include "Source/Net/WanderGhostMan.h"
+#include "Source/Net/ZarnNetWanderingGhostDb.h"
+#include "Source/Game/Chr/ReplayManipulator.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -412,10 +415,21 @@ class NetStepSessionLinks : public WorldStepLinks {
     auto* db = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
     if (!db) return;
     if (!bloodStains_) {
+      // A fresh manager shows the player's own stain again and hangs its debug page
+      // under the game's online debug parent.
       bloodStains_ = std::make_unique<BloodStainMan>();
       SetEventBloodStainMan(bloodStains_.get());
+      GameMan* game = GameMan::GetInstance();
+      bloodStains_->BuildDebugPage(game ? game->GetDebugParent(0) : nullptr);
+      bloodStains_->RefreshOwnStain(true);
     }
     bloodStains_->Update(db, man->IsOnline());
+    const bool own = bloodStains_->GetOwnStain() != nullptr;
+    if (own && !ownStainSaid_) {
+      std::printf("gloamward: own bloodstain shown with effect %d\n", bloodStains_->lastEffectId);
+      std::fflush(stdout);
+    }
+    ownStainSaid_ = own;
   }
   // The summon signs: the manager goes with the step's online managers.
   void UpdateSosSigns(GameRend*, tl_float32 dt) override { UpdateProgramSigns(dt); }
@@ -423,8 +437,41 @@ class NetStepSessionLinks : public WorldStepLinks {
   void ReleaseWorldManagers() override {
     SetEventBloodStainMan(nullptr);
     bloodStains_.reset();
+    wanderGhosts_.reset();
     ReleaseProgramSigns();
   }
+  // The wandering ghosts: the manager lives while the step updates it. Every ghost that
+  // appears in the world's ghost list is told once ("gloamward: replay ghost ...").
+  void UpdateWanderGhosts(GameRend*, tl_float32 dt) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    auto* db = man ? dynamic_cast<ZarnNetWanderingGhostDb*>(man->GetDbAt(3)) : nullptr;
+    if (db) {
+      if (!wanderGhosts_) wanderGhosts_ = std::make_unique<WanderGhostMan>();
+      wanderGhosts_->Update(db, dt);
+    }
+    WatchGhosts();
+  }
+  // The debug ghost of "replay:/record%02d.rcd": made only when the file can be read.
+  bool CreateReplayGhost(tl_int32 recordNumber, GameRend*) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || recordNumber < 0) return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "replay:/record%02d.rcd", recordNumber);
+    std::vector<tl_uint8> bytes;
+    if (!GetReplayManipulatorLinks().ReadRecordFile(name, &bytes)) return false;
+    PlayerIns* made = chrs->CreateReplayGhost(ReplayGhostIns::kWanderingGhost);
+    if (!made || !made->IsReplayGhost()) return false;
+    static_cast<ReplayGhostIns*>(made)->LoadReplayFile(recordNumber);
+    made->EnterWorld();
+    return true;
+  }
+  const BloodStainMan* GetBloodStains() const { return bloodStains_.get(); }
+  const WanderGhostMan* GetWanderGhosts() const { return wanderGhosts_.get(); }
+  tl_int32 ghostsSeen = 0;
+  tl_int32 bloodstainGhostsSeen = 0;
+  tl_int32 wanderingGhostsSeen = 0;
+  tl_int32 mostGhostFramesPlayed = 0;
+  bool ownStainSaid_ = false;
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
   bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
   void PartyEnterPlayer(tl_int32 handle, tl_int32 chrType, tl_int32 type, tl_int32 initFlag, tl_int32 endFlag,
@@ -482,8 +529,39 @@ class NetStepSessionLinks : public WorldStepLinks {
   void RequestJoinSession() override { ZarnSessionManagerImp::Create()->JoinByMatching(); }
 
  private:
+  void WatchGhosts() {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return;
+    for (tl_int32 i = 0; i < chrs->replayGhosts.count; ++i) {
+      ChrIns* chr = chrs->replayGhosts.entries[i].chr;
+      auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
+      if (!player || !player->IsReplayGhost()) continue;
+      auto* ghost = static_cast<ReplayGhostIns*>(player);
+      ChrManipulator* m = ghost->GetOwnManipulator();
+      auto* replay = m && m->GetKind() == ChrManipulator::kKindReplay ? static_cast<ReplayManipulator*>(m) : nullptr;
+      if (replay && replay->frameIndex > mostGhostFramesPlayed) mostGhostFramesPlayed = replay->frameIndex;
+      bool seen = false;
+      for (const ChrIns* known : seen_) seen = seen || known == chr;
+      if (seen) continue;
+      seen_.push_back(chr);
+      if (seen_.size() > 64) seen_.erase(seen_.begin());
+      ++ghostsSeen;
+      const tl_int32 type = ghost->GetChrType();
+      if (type == ReplayGhostIns::kBloodstainGhost) ++bloodstainGhostsSeen;
+      if (type == ReplayGhostIns::kWanderingGhost) ++wanderingGhostsSeen;
+      const ReplayData* data = ghost->GetReplay();
+      std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d\n", type,
+                  data ? data->GetSampleCount() : 0, data ? data->playerNo : -1);
+      std::fflush(stdout);
+    }
+  }
+
   std::unique_ptr<BloodStainMan> bloodStains_;
+  std::unique_ptr<WanderGhostMan> wanderGhosts_;
+  std::vector<const ChrIns*> seen_;
 };
+
+NetStepSessionLinks g_netStepLinks;
 
 void ReportSession(ReportWriter& out) {
   ZarnSessionManagerImp* s = Session();
@@ -501,13 +579,26 @@ void ReportSession(ReportWriter& out) {
   out.Integer("summaries", s && s->GetPlayerDataMan() ? s->GetPlayerDataMan()->GetSummaryCount() : 0);
   out.Integer("local_chr_type", LocalChrType());
   out.Integer("slot0_chr_type", Slot0ChrType());
+  const BloodStainMan* stains = g_netStepLinks.GetBloodStains();
+  const WanderGhostMan* wander = g_netStepLinks.GetWanderGhosts();
+  out.BeginObject("ghosts");
+  out.Integer("stains_shown", stains ? stains->shownCount : 0);
+  out.Boolean("own_stain", stains && stains->GetOwnStain() != nullptr);
+  out.Integer("stain_effect", stains ? stains->lastEffectId : -1);
+  out.Integer("stain_replays", stains ? stains->replayCount : 0);
+  out.Integer("wandering_spawned", wander ? wander->spawnedCount : 0);
+  out.Integer("wandering_uploaded", wander ? wander->uploadedCount : 0);
+  out.Integer("seen", g_netStepLinks.ghostsSeen);
+  out.Integer("bloodstain_ghosts", g_netStepLinks.bloodstainGhostsSeen);
+  out.Integer("wandering_ghosts", g_netStepLinks.wanderingGhostsSeen);
+  out.Integer("most_frames_played", g_netStepLinks.mostGhostFramesPlayed);
+  out.EndObject();
   out.BeginArray("hooks");
   for (const std::string& h : g_hooks) out.Text("", h);
   out.EndArray();
   out.EndObject();
 }
 
-NetStepSessionLinks g_netStepLinks;
 
 // The characters' synchronisation over the session: members, packets and the host come
 // through the session gate (the links' base); the clock is the system clock, so that the
@@ -530,6 +621,9 @@ struct NetLinksInstaller {
     SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
+      // The world managers' pages hang under the game manager's debug parents, which go
+      // after the network.
+      g_netStepLinks.ReleaseWorldManagers();
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
       SetChrSessionLinks(nullptr);

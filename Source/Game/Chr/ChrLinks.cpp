@@ -41,8 +41,8 @@ PlayerIns* ChrInsFactoryLinks::CreatePlayerIns(WorldChrEntry* entry, tl_int32 ha
 }
 
 PlayerIns* ChrInsFactoryLinks::CreateReplayGhostIns(WorldChrEntry* entry, tl_int32 handle, tl_int32 value) {
-  (void)value;
-  return new (16, TLGetDefaultHeap()) ReplayGhostIns(entry, nullptr, handle, 0, nullptr, -1, -1);
+  // The value is the ghost's type (3, 10 or 11); the set-up picks its manipulator by it.
+  return new (16, TLGetDefaultHeap()) ReplayGhostIns(entry, nullptr, handle, value, nullptr, -1, -1);
 }
 
 ChrCtrlLinks& GetChrCtrlLinks() { return g_ctrl ? *g_ctrl : g_ctrlBase; }

@@ -363,10 +363,4 @@ void PlayerIns::StoreChrAsmToGameData() {
   ChrAsm::StoreToGameData(*chrAsm, GetPlayerInsLinks().GetEquipAsm(gameData));
 }
 
-ReplayGhostIns::ReplayGhostIns(WorldChrEntry* entry, void* building, tl_int32 handle, tl_int32 chrType,
-                               const MsbPartRef* partRef, tl_int32 partIndex, tl_int32 netSyncId)
-    : PlayerIns(entry, building, handle, chrType, partRef, partIndex, netSyncId) {}
-
-ReplayGhostIns::~ReplayGhostIns() {}
-
 }  // namespace NS_ZARN

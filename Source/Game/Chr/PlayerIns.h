@@ -22,6 +22,8 @@ class WepEquipCtrl;
 class ProEquipCtrl;
 struct PlayerAtkRecord;
 class ReplayRecorder;
+class ReplayManipulator;
+struct ReplayData;
 struct PlayerStatDisplay;
 class DbgMenuChrAsm;
 
@@ -311,6 +313,12 @@ class PlayerIns : public ChrIns {
                         tl_int32 entityKey);
   void RequestSosSign(tl_int32 kind);
   void CreateBloodstain();
+  // The replay record of the recorder's samples with the look record (and the name, when
+  // asked) into `out`: its size, 0 without game data, with fewer samples than asked or
+  // when it does not fit.
+  tl_uint32 WriteReplayRecord(tl_uint8* out, tl_uint32 capacity, bool withName, tl_int32 fewestSamples) const;
+  // The wandering-ghost upload: at least one sample, the name left empty.
+  tl_int32 WriteOwnReplayRecord(tl_uint8* out, tl_uint32 capacity) const;
   // The local player writes the message chosen in the menu at the game manager's message
   // point, floor-adjusted.
   void WriteBloodMessage();
@@ -569,14 +577,74 @@ extern bool g_newLockGraveKingOnly;
 extern tl_float32 g_wallAttackLimitAngle;
 extern tl_float32 g_wallHitFloorSlope;
 
+// A player shown without being present: a wandering ghost (type 3), the ghost of a
+// touched bloodstain (type 10), the translucent preview of a summon sign's owner (type
+// 11, no manipulator) and the debug ghost of a replay file (type 3, no fade). Types 3
+// and 10 are moved by the replay manipulator, which plays the replay's samples; the
+// ghost looks like the recorded player. A ghost with fade enabled hides while a fade
+// target (a bonfire's area) is set: 1 -> 0 (gone) -> -1 (half-transparent), and shows
+// again the other way, in steps of 0.1 per update.
 class ReplayGhostIns : public PlayerIns {
  public:
+  static constexpr tl_int32 kWanderingGhost = 3;
+  static constexpr tl_int32 kBloodstainGhost = 10;
+  static constexpr tl_int32 kSignPreview = 11;
+
+  // The character set-up with the type as character type: the replay manipulator for
+  // every type but 11, which has none; fade enabled for types 3 and 11.
   ReplayGhostIns(WorldChrEntry* entry, void* building, tl_int32 handle, tl_int32 chrType, const MsbPartRef* partRef,
                  tl_int32 partIndex, tl_int32 netSyncId);
 
   TL_DECLARE_RUNTIME_CLASS() override;
   ~ReplayGhostIns() override;
   bool IsReplayGhost() const override { return true; }
+  // The player's update, then the fade step.
+  void Update(tl_float32 dt) override;
+  // The character's basic page under the parent, without the player's additions.
+  void BuildDebugMenuRoot(DbgMenuItemNode* parent) override;
+  // The opacity: 0.5 for type 11; else the fade value, half its magnitude when negative.
+  tl_float32 GetModelAlphaFactor() const override;
+
+  // The replay (a copy is kept): the look record's equipment (ids the parameter tables
+  // do not know become -1), the arm style and the two flags of the state word go into
+  // the assembly, the gender flag is the look record's, and the replay manipulator takes
+  // the samples. False (nothing changed) when the ghost has no replay manipulator.
+  bool SetReplay(const ReplayData& data);
+  // The debug ghost: fade off, the manipulator plays "replay:/record%02d.rcd".
+  bool LoadReplayFile(tl_int32 number);
+  const ReplayData* GetReplay() const { return replay_; }
+
+  // One fade step (the update runs it while fade is enabled).
+  void StepFade();
+  // True for type 11; else, with a fade target set, a value of 0 or less, without one a
+  // negative value.
+  bool IsFaded() const;
+  // The replay manipulator's finished flag; false without it.
+  bool IsReplayFinished() const;
+  tl_uint8 GetGenderFlag() const { return genderFlag_; }
+  bool IsFadeEnabled() const { return fadeEnabled_; }
+  tl_int32 GetFadeTarget() const { return fadeTarget_; }
+  void SetFadeTarget(tl_int32 target) { fadeTarget_ = target; }
+  tl_float32 GetFadeValue() const { return static_cast<tl_float32>(fadeTenths_) / 10.0f; }
+  // The model's colour from a packed word: red in the top byte, then green, blue, alpha.
+  void SetColour(tl_uint32 packed);
+  const tl_float32* GetColour() const { return colour_; }
+  // Bits 31 and 30 of the replay's state word, as the assembly took them.
+  bool GetStateFlag31() const { return stateFlag31_; }
+  bool GetStateFlag30() const { return stateFlag30_; }
+
+ private:
+  ReplayManipulator* ReplayManip() const;
+
+  ReplayData* replay_ = nullptr;
+  tl_uint8 genderFlag_ = 1;
+  bool fadeEnabled_ = false;
+  tl_int32 fadeTarget_ = 0;
+  // The fade value in tenths (-10..10): ten steps land exactly on 0 and on -1.
+  tl_int32 fadeTenths_ = 10;
+  tl_float32 colour_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  bool stateFlag31_ = false;
+  bool stateFlag30_ = false;
 };
 
 }  // namespace NS_ZARN

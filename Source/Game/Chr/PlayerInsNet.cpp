@@ -478,25 +478,41 @@ void PlayerIns::RequestSosSign(tl_int32 kind) {
   links.RegisterSosCondition(kind, position, rotation, GetVowType());
 }
 
+tl_uint32 PlayerIns::WriteReplayRecord(tl_uint8* out, tl_uint32 capacity, bool withName, tl_int32 fewestSamples) const {
+  PlayerInsLinks& links = GetPlayerInsLinks();
+  const tl_int32 frames = links.GetRecorderFrameCount(*this);
+  if (frames < 0 || frames < fewestSamples || !gameData || !out) return 0;
+  const tl_uint32 size = BloodstainBufferSize(frames);
+  if (size > capacity) return 0;
+  std::memset(out, 0, size);
+  if (!links.WriteRecorder(*this, out, 12u + 16u * static_cast<tl_uint32>(frames))) return 0;
+  PlayerLookRecord record;
+  links.ExportLookRecord(gameData, record);
+  record.bodyScaleIdentity = 0;
+  tl_uint8 look[112];
+  record.Write(look);
+  tl_uint8* at = out + 12 + 16 * static_cast<tl_uint32>(frames);
+  std::memcpy(at, look, sizeof(look));
+  if (withName) {
+    tl_wchar name[16] = {};
+    const tl_int32 count = links.GetPlayerName(gameData, name);
+    for (tl_int32 i = 0; i < count && i < 16; ++i) Put16(at + 112 + 2 * i, name[i]);
+  }
+  return size;
+}
+
+tl_int32 PlayerIns::WriteOwnReplayRecord(tl_uint8* out, tl_uint32 capacity) const {
+  return static_cast<tl_int32>(WriteReplayRecord(out, capacity, false, 1));
+}
+
 void PlayerIns::CreateBloodstain() {
   PlayerInsLinks& links = GetPlayerInsLinks();
   const tl_int32 frames = links.GetRecorderFrameCount(*this);
   if (frames < 0 || !gameData) return;
-  PlayerLookRecord record;
-  links.ExportLookRecord(gameData, record);
-  record.bodyScaleIdentity = 0;
   const tl_uint32 size = BloodstainBufferSize(frames);
   tl_uint8* buffer = static_cast<tl_uint8*>(TLAllocate(size, 4, TLGetDefaultHeap()));
   if (!buffer) return;
-  std::memset(buffer, 0, size);
-  if (links.WriteRecorder(*this, buffer, 12u + 16u * static_cast<tl_uint32>(frames))) {
-    tl_uint8 look[112];
-    record.Write(look);
-    tl_uint8* at = buffer + 12 + 16 * static_cast<tl_uint32>(frames);
-    std::memcpy(at, look, sizeof(look));
-    tl_wchar name[16] = {};
-    const tl_int32 count = links.GetPlayerName(gameData, name);
-    for (tl_int32 i = 0; i < count && i < 16; ++i) Put16(at + 112 + 2 * i, name[i]);
+  if (WriteReplayRecord(buffer, size, true, 0) == size) {
     tl_float32 first[3];
     GetRecordedPointFirst(first);
     tl_float32 position[4] = {first[0], first[1], first[2], 1.0f};

@@ -1,5 +1,8 @@
 #include "Source/Game/Chr/ReplayRecorder.h"
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+
 #include <cstring>
 
 #include "Source/Game/Chr/ReplayManipulator.h"
@@ -149,5 +152,41 @@ bool ReplayRecorder::WriteRecord(tl_uint8* buffer, tl_uint32 capacity) const {
 
 void ReplayRecorder::GetRecordedPosition(tl_float32 out[3]) const { std::memcpy(out, pointPosition_, sizeof pointPosition_); }
 void ReplayRecorder::GetRecordedAngles(tl_float32 out[3]) const { std::memcpy(out, pointAngles_, sizeof pointAngles_); }
+
+// ---- the debug page
+
+ReplayRecorder::~ReplayRecorder() { DbgMenuRemoveOwned(debugPage_); }
+
+namespace {
+
+void DrawRecorderLine(ReplayRecorder* self, DbgMenuDraw& draw, tl_int32 index) { self->DrawDebugLine(draw, index); }
+
+}  // namespace
+
+void ReplayRecorder::BuildDebugPage(DbgMenuNode* parent) {
+  if (!parent || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(parent, u"ReplayRecorder");
+  if (!debugPage_) return;
+  for (tl_int32 i = 0; i < kLimit; ++i) AddDbgMenuCallbackItem<ReplayRecorder>(debugPage_, this, nullptr, &DrawRecorderLine, i);
+}
+
+void ReplayRecorder::DrawDebugLine(DbgMenuDraw& draw, tl_int32 index) const {
+  const ReplaySample* sample = GetSample(index);
+  if (!sample) {
+    draw.PrintLineF(u"%02d:---", index);
+    return;
+  }
+  const tl_int32 raw = static_cast<tl_int32>(sample->position.w1 >> 25);
+  const double degrees = static_cast<double>(ReplayData::UnpackHeading(sample->position)) * 180.0 / 3.14159265358979;
+  const tl_uint32 form = sample->upWord >> 30;
+  const tl_int32 id = static_cast<tl_int32>(sample->upWord & 0x0FFFFFFFu);
+  if (form == 3) {
+    draw.PrintLineF(u"%02d:%03.1f(%03d) UP>%08X MV>%08X←イベント:%d", index, degrees, raw, sample->upWord, sample->mvWord, id);
+  } else if (form == 2) {
+    draw.PrintLineF(u"%02d:%03.1f(%03d) UP>%08X MV>%08X←投げ:%d", index, degrees, raw, sample->upWord, sample->mvWord, id);
+  } else {
+    draw.PrintLineF(u"%02d:%03.1f(%03d) UP>%08X MV>%08X", index, degrees, raw, sample->upWord, sample->mvWord);
+  }
+}
 
 }  // namespace NS_ZARN

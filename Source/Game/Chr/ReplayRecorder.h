@@ -11,6 +11,10 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuDraw;
+class DbgMenuStaticLabelNode;
+
 // What the player's controller gives for one sample.
 struct ReplaySampleInput {
   tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
@@ -32,6 +36,15 @@ class ReplayRecorder {
   static constexpr tl_int32 kLimit = 28;
 
   explicit ReplayRecorder(tl_int32 playerNo) : playerNo_(playerNo) {}
+  ~ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+  // The page "ReplayRecorder" under the parent (once; nothing without a parent): one line
+  // per queue position, "%02d:%03.1f(%03d) UP>%08X MV>%08X" with the event or throw id of
+  // an UP word in those forms, "%02d:---" for an empty position.
+  void BuildDebugPage(DbgMenuNode* parent);
+  // The text of one position's line, as the page draws it.
+  void DrawDebugLine(DbgMenuDraw& draw, tl_int32 index) const;
 
   void Update(tl_float32 dt, const ReplaySampleInput& input, tl_int32 mapId, tl_uint32 stateWord, tl_uint32 spare,
               tl_uint32 animWord);
@@ -65,6 +78,7 @@ class ReplayRecorder {
   tl_float32 pointAngles_[3] = {0.0f, 0.0f, 0.0f};
   tl_int32 pointMapId_ = -1;
   bool sticky_ = false;
+  DbgMenuStaticLabelNode* debugPage_ = nullptr;
 };
 
 }  // namespace NS_ZARN

@@ -20,6 +20,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Net/BloodStainMan.h"
 #include "Source/Net/ZarnNetBloodMessageDb.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
@@ -240,7 +241,9 @@ class CombatPlayerLinks : public PlayerInsLinks {
   // ---- the local player's replay recorder and its bloodstain
   bool HasRecorder(const PlayerIns& p) override { return p.replayRecorder != nullptr; }
   void CreateRecorder(PlayerIns& p) override {
-    if (!p.replayRecorder) p.replayRecorder = new ReplayRecorder(p.playerNo);
+    if (p.replayRecorder) return;
+    p.replayRecorder = new ReplayRecorder(p.playerNo);
+    p.replayRecorder->BuildDebugPage(p.debugMenuNodes[0]);
   }
   void RecordFrame(PlayerIns& p, tl_float32 dt, tl_int32 mapId) override {
     ChrCtrl* ctrl = p.GetCtrl();
@@ -318,7 +321,18 @@ class CombatPlayerLinks : public PlayerInsLinks {
     auto* stains = man ? dynamic_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5)) : nullptr;
     if (!stains || size > static_cast<tl_uint32>(kNetReplayMaxSize)) return;
     const tl_float32 at[3] = {position[0], position[1], position[2]};
-    stains->WriteBloodStain(at, static_cast<tl_uint32>(mapId), angle, bytes, static_cast<tl_int32>(size));
+    if (!stains->WriteBloodStain(at, static_cast<tl_uint32>(mapId), angle, bytes, static_cast<tl_int32>(size))) return;
+    // The save data keep the player's own stain at the same point; the bloodstain manager
+    // shows it again.
+    GameDataMan* data = GameDataMan::GetInstance();
+    if (BloodStainRecord* own = data ? data->GetOwnBloodStain() : nullptr) {
+      for (int i = 0; i < 3; ++i) own->position[i] = at[i];
+      own->position2[0] = 0.0f, own->position2[1] = angle, own->position2[2] = 0.0f;
+      own->mapId = mapId;
+      own->flag = 1;
+      data->m_ownBloodStainPresent = 1;
+      BloodStainMan::NoteOwnStainWritten();
+    }
   }
 
   // The model hooks go to the program's models once they are installed.

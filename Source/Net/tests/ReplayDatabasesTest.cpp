@@ -8,8 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/NetWorldLinks.h"
+#include "Source/Net/WanderGhostMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetDataChunk.h"
@@ -289,6 +293,10 @@ class StainWorld : public NetWorldLinks {
     return ++lastHandle;
   }
   void StopEffect(tl_uint32 handle) override { stopped.push_back(handle); }
+  void DrawMarker(const tl_float32 position[3], tl_float32 size) override {
+    markedX.push_back(position[0]);
+    markerSize = size;
+  }
   bool CreateReplayGhost(tl_int32 type, const tl_uint8* record, tl_int32 size) override {
     ghostTypes.push_back(type);
     ghostCounts.push_back(size >= 4 ? static_cast<tl_int32>(NetGetU32(record)) : -1);
@@ -301,6 +309,8 @@ class StainWorld : public NetWorldLinks {
   std::vector<tl_uint32> stopped;
   std::vector<tl_int32> ghostTypes;
   std::vector<tl_int32> ghostCounts;
+  std::vector<tl_float32> markedX;
+  tl_float32 markerSize = 0.0f;
 };
 
 class StainManTest : public StainTest {
@@ -368,6 +378,102 @@ TEST_F(StainManTest, HandedStainsShowOnceAreFoundByHeightAndReplayAsAGhost) {
   man.ClearAll();
   EXPECT_EQ(man.GetStainCount(), 0);
   EXPECT_EQ(world.stopped.size(), 2u);
+}
+
+TEST_F(StainManTest, TheOwnStainFollowsTheSaveDataAndIsFoundWithinTheDistance) {
+  GameDataMan* data = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(data, nullptr);
+  BloodStainMan man;
+  man.RefreshOwnStain(true);  // the save data hold none
+  EXPECT_EQ(man.GetOwnStain(), nullptr);
+  EXPECT_TRUE(world.played.empty());
+  BloodStainRecord* record = data->GetOwnBloodStain();
+  ASSERT_NE(record, nullptr);
+  record->position[0] = 3.0f;
+  record->position2[1] = 1.5f;
+  record->flag = 1;
+  data->m_ownBloodStainPresent = 1;
+  man.RefreshOwnStain(true);
+  ASSERT_NE(man.GetOwnStain(), nullptr);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{96}));
+  EXPECT_FLOAT_EQ(world.lastY, 0.1f);
+  EXPECT_FLOAT_EQ(man.GetOwnStain()->rotation[1], 1.5f);
+  EXPECT_EQ(man.FindOwnStainNear(3.0f), nullptr);  // exactly 3 away
+  EXPECT_NE(man.FindOwnStainNear(3.01f), nullptr);
+  // Placed again: the old effect stops, one new one plays.
+  man.RefreshOwnStain(true);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{96, 96}));
+  EXPECT_EQ(world.stopped.size(), 1u);
+  man.RefreshOwnStain(false);
+  EXPECT_EQ(man.GetOwnStain(), nullptr);
+  EXPECT_EQ(world.stopped.size(), 2u);
+  // The death writing the record shows it at the next update, once.
+  BloodStainMan::NoteOwnStainWritten();
+  man.Update(nullptr, true);
+  ASSERT_NE(man.GetOwnStain(), nullptr);
+  EXPECT_EQ(world.played, (std::vector<tl_int32>{96, 96, 96}));
+  man.Update(nullptr, true);
+  EXPECT_EQ(world.played.size(), 3u);
+  man.ClearAll();
+  EXPECT_EQ(man.GetOwnStain(), nullptr);
+  EXPECT_EQ(world.stopped.size(), 3u);
+  GameDataMan::DeleteGameDataMan();
+}
+
+TEST_F(StainManTest, TheDebugModesMarkTheirStainsAndThePageListsEveryStain) {
+  Peer peer(Db(), 'P', 0);
+  peer.Receive(0, Stain('A', 1, kMap, 1.0f, 3));
+  peer.Receive(0, Stain('A', 2, kMap, 2.0f, 3));
+  Db()->Update(0.0f);
+  DbgMenuStaticLabelNode root(u"Root");  // outlives the manager, which takes its page out
+  BloodStainMan man;
+  man.BuildDebugPage(&root);
+  man.BuildDebugPage(&root);  // once
+  ASSERT_EQ(root.GetChildCount(), 1u);
+  for (int i = 0; i < 2; ++i) man.Update(Db(), true);
+  ASSERT_EQ(man.GetStainCount(), 2);
+  auto* page = static_cast<DbgMenuItemNode*>(root.GetChild(0));
+  // The mode item, three commands, the id tweaker and the list "血痕" with both stains.
+  ASSERT_EQ(page->GetChildCount(), 6u);
+  auto* list = static_cast<DbgMenuItemNode*>(page->GetChild(5));
+  EXPECT_EQ(list->GetChildCount(), 2u);
+  EXPECT_EQ(static_cast<DbgMenuItemNode*>(list->GetChild(0))->GetChildCount(), 5u);
+  // The mode steps through 0-4 and wraps either way.
+  DbgMenuInput up;
+  up.flags = DbgMenuInput::kIncrease;
+  DbgMenuInput down;
+  down.flags = DbgMenuInput::kDecrease;
+  page->GetChild(0)->Update(down, 0);
+  EXPECT_EQ(man.GetDrawMode(), BloodStainMan::kDrawById);
+  page->GetChild(0)->Update(up, 0);
+  EXPECT_EQ(man.GetDrawMode(), BloodStainMan::kDrawNone);
+  struct Case {
+    tl_int32 mode;
+    tl_int32 marked;
+  } cases[] = {{0, 0}, {1, 2}, {2, 2}, {3, 0}, {4, 1}};
+  for (const Case& c : cases) {
+    world.markedX.clear();
+    man.SetDrawMode(c.mode);
+    man.drawId = Db()->GetItem(1)->stainId;
+    man.Update(Db(), true);
+    EXPECT_EQ(man.markedCount, c.marked) << c.mode;
+    EXPECT_EQ(static_cast<tl_int32>(world.markedX.size()), c.marked) << c.mode;
+  }
+  EXPECT_FLOAT_EQ(world.markerSize, 0.4f);
+  // "All Clear Blood Stain" empties the list.
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  page->GetChild(1)->Update(decide, 0);
+  EXPECT_EQ(man.GetStainCount(), 0);
+  list = static_cast<DbgMenuItemNode*>(page->GetChild(5));
+  EXPECT_EQ(list->GetChildCount(), 0u);
+  // "Create HeroBloodStain" places one at the player; "Delete HeroBloodStain" removes id 2.
+  page->GetChild(2)->Update(decide, 0);
+  page->GetChild(2)->Update(decide, 0);
+  EXPECT_EQ(man.GetHeroCount(), 2);
+  page->GetChild(3)->Update(decide, 0);
+  ASSERT_EQ(man.GetHeroCount(), 1);
+  EXPECT_EQ(man.GetHero(0)->heroId, 1);
 }
 
 // ---- wandering ghosts
@@ -489,6 +595,118 @@ TEST_F(GhostTest, PickGhostTakesTheNearRecordingThatExpiresFirst) {
   EXPECT_EQ(Db()->PickGhost(buffer, sizeof buffer), 174);
   EXPECT_EQ(Db()->PickGhost(buffer, sizeof buffer), 0);
   EXPECT_EQ(Db()->pickedCount, 2);
+}
+
+// ---- the wandering ghosts in the world
+
+class GhostWorld : public StainWorld {
+ public:
+  tl_int32 GetReplayGhostCount() override { return ghosts; }
+  tl_int32 WriteOwnReplay(tl_uint8* buffer, tl_int32 capacity) override {
+    ++ownWrites;
+    const std::vector<tl_uint8> r = Replay(ownSamples);
+    if (ownSamples <= 0 || static_cast<tl_int32>(r.size()) > capacity) return 0;
+    std::memcpy(buffer, r.data(), r.size());
+    return static_cast<tl_int32>(r.size());
+  }
+  tl_int32 ghosts = 0;
+  tl_int32 ownSamples = 3;
+  tl_int32 ownWrites = 0;
+};
+
+class WanderTest : public GhostTest {
+ protected:
+  void SetUp() override {
+    GhostTest::SetUp();
+    SetNetWorldLinks(&world);
+    g_wanderGhostSpawnSuppressed = 0;
+  }
+  void TearDown() override {
+    SetNetWorldLinks(nullptr);
+    GhostTest::TearDown();
+  }
+  GhostWorld world;
+};
+
+TEST_F(WanderTest, ARecordingNearbySpawnsAGhostEachSpawnIntervalWhileFewerThanTenAreAbout) {
+  Peer peer(Db(), 'P', 0);
+  peer.Receive(1, Ghost('A', 1, kMap, 1.0f, 30, 1));
+  peer.Receive(1, Ghost('A', 2, kMap, 2.0f, 30, 1));
+  Db()->Update(0.0f);
+  WanderGhostMan man;
+  man.uploadEnabled = 0;
+  EXPECT_FLOAT_EQ(man.GetSpawnInterval(*Db()), 6.0f);
+  // Ten ghosts about: the timer stands still.
+  world.ghosts = 10;
+  for (int i = 0; i < 100; ++i) man.Update(Db(), 0.1f);
+  EXPECT_FLOAT_EQ(man.spawnTimer, 0.0f);
+  EXPECT_TRUE(world.ghostTypes.empty());
+  // Nine: the first spawn comes once the timer passes 6 s.
+  world.ghosts = 9;
+  for (int i = 0; i < 24; ++i) man.Update(Db(), 0.25f);
+  EXPECT_FLOAT_EQ(man.spawnTimer, 6.0f);
+  EXPECT_TRUE(world.ghostTypes.empty());
+  man.Update(Db(), 0.25f);
+  ASSERT_EQ(world.ghostTypes, (std::vector<tl_int32>{3}));
+  EXPECT_EQ(world.ghostCounts, (std::vector<tl_int32>{1}));
+  EXPECT_FLOAT_EQ(man.spawnTimer, 0.0f);
+  // A suppressed spawn is skipped once, and the flag is cleared.
+  g_wanderGhostSpawnSuppressed = 1;
+  man.spawnTimer = 6.05f;
+  man.Update(Db(), 0.1f);
+  EXPECT_EQ(g_wanderGhostSpawnSuppressed, 0);
+  EXPECT_EQ(world.ghostTypes.size(), 1u);
+  man.spawnTimer = 6.05f;
+  man.Update(Db(), 0.1f);
+  EXPECT_EQ(world.ghostTypes.size(), 2u);
+  EXPECT_EQ(man.spawnedCount, 2);
+  // Nothing left to pick: no ghost.
+  man.spawnTimer = 6.05f;
+  man.Update(Db(), 0.1f);
+  EXPECT_EQ(world.ghostTypes.size(), 2u);
+  // Without the world character manager nothing spawns and the timer stands.
+  world.ghosts = -1;
+  man.spawnTimer = 1.0f;
+  man.Update(Db(), 0.1f);
+  EXPECT_FLOAT_EQ(man.spawnTimer, 1.0f);
+}
+
+TEST_F(WanderTest, TheOwnRecordingIsUploadedEachIntervalAndTheTestSwitchShowsIt) {
+  struct Case {
+    tl_uint8 testSwitch;
+    tl_float32 interval;
+  } cases[] = {{0, 25.0f}, {1, 8.0f}};
+  for (const Case& c : cases) {
+    Db()->Clear();
+    Db()->alwaysShowOwn = c.testSwitch;
+    world.ghostTypes.clear();
+    world.ghosts = 0;
+    WanderGhostMan man;
+    // Uploads at the first update, then once per interval (steps of 0.5 s).
+    const int steps = static_cast<int>(c.interval * 2.0f) * 2 + 3;
+    for (int i = 0; i < steps; ++i) man.Update(Db(), 0.5f);
+    EXPECT_EQ(man.uploadedCount, 3) << int(c.testSwitch);
+    EXPECT_EQ(Db()->GetItemCount(), 3) << int(c.testSwitch);
+    EXPECT_EQ(Db()->GetItem(0)->uncompressedSize, 158 + 16 * 3);
+    // The test switch spawns the own ghost with each upload and no foreign one.
+    EXPECT_EQ(world.ghostTypes.size(), c.testSwitch ? 3u : 0u) << int(c.testSwitch);
+  }
+  // No samples (or no player): nothing uploaded, the countdown runs on.
+  Db()->Clear();
+  Db()->alwaysShowOwn = 0;
+  world.ownSamples = 0;
+  WanderGhostMan man;
+  man.Update(Db(), 0.5f);
+  EXPECT_EQ(man.uploadedCount, 0);
+  EXPECT_EQ(Db()->GetItemCount(), 0);
+  EXPECT_FLOAT_EQ(man.uploadCountdown, 25.0f);
+  // Upload disabled: nothing written.
+  world.ownSamples = 2;
+  man.uploadEnabled = 0;
+  man.uploadCountdown = 0.0f;
+  const tl_int32 writes = world.ownWrites;
+  man.Update(Db(), 0.5f);
+  EXPECT_EQ(world.ownWrites, writes);
 }
 
 }  // namespace replay_db_test

@@ -64,6 +64,14 @@ void WorldStepLinks::RemoveAllSosSigns() {
   if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->RemoveAllSosSigns();
 }
 
+void WorldStepLinks::UpdateWanderGhosts(GameRend* rend, tl_float32 dt) {
+  if (g_sessionLinks && g_sessionLinks != this) g_sessionLinks->UpdateWanderGhosts(rend, dt);
+}
+
+bool WorldStepLinks::CreateReplayGhost(tl_int32 recordNumber, GameRend* rend) {
+  return g_sessionLinks && g_sessionLinks != this && g_sessionLinks->CreateReplayGhost(recordNumber, rend);
+}
+
 void WorldStepLinks::UpdateSession(tl_float32 dt) {
   if (g_sessionLinks) g_sessionLinks->UpdateSession(dt);
 }

@@ -136,7 +136,7 @@ class WorldStepLinks {
   virtual bool ChangeChrType(tl_int32, tl_int32, tl_int32) { return false; }
   // A replay ghost from the replay record in the world character manager's first free
   // replay-ghost slot, with its drawing made; false when none was made.
-  virtual bool CreateReplayGhost(tl_int32, GameRend*) { return false; }
+  virtual bool CreateReplayGhost(tl_int32 recordNumber, GameRend* rend);
 
   // ---- the game manager's party record (the session family's links when installed; an
   // empty record without them): enter takes handle, chr type, member type (1 a networked
@@ -159,7 +159,8 @@ class WorldStepLinks {
   // installed).
   virtual void UpdateBloodStains(GameRend* rend);
   virtual void UpdateSosSigns(GameRend* rend, tl_float32 dt);
-  virtual void UpdateWanderGhosts(GameRend*, tl_float32) {}
+  // The wandering ghosts (the session family's links when installed).
+  virtual void UpdateWanderGhosts(GameRend* rend, tl_float32 dt);
   virtual void RemoveAllSosSigns();
 
   // ---- the graphics manager's main-plan override and the network screens' plan

@@ -14,6 +14,7 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
 #include "Source/Game/Chr/DbgMenuChrAsm.h"
+#include "Source/Game/Chr/ReplayManipulator.h"
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -1683,6 +1684,125 @@ TEST_F(PlayerTest, TheEquipmentEditorFollowsTheAssembly) {
   EXPECT_EQ(p->debugChrAsm->equipIds[3], 99);
   DeleteOwnedEditor(p);
   EXPECT_EQ(page.GetChildCount(), 0u);
+}
+
+
+// ---- the replay ghost
+
+TEST_F(PlayerTest, GhostTypesPickTheirManipulatorFadeAndOpacity) {
+  struct Case {
+    tl_int32 type;
+    bool replayManipulator;
+    bool fade;
+    tl_float32 opacity;
+    bool faded;
+  } cases[] = {{3, true, true, 1.0f, false}, {10, true, false, 1.0f, false}, {11, false, true, 0.5f, true}};
+  for (const Case& c : cases) {
+    ReplayGhostIns ghost(nullptr, nullptr, -1, c.type, nullptr, -1, -1);
+    ChrManipulator* m = ghost.GetOwnManipulator();
+    EXPECT_EQ(m != nullptr && m->GetKind() == ChrManipulator::kKindReplay, c.replayManipulator) << c.type;
+    EXPECT_EQ(ghost.IsFadeEnabled(), c.fade) << c.type;
+    EXPECT_FLOAT_EQ(ghost.GetModelAlphaFactor(), c.opacity) << c.type;
+    EXPECT_EQ(ghost.IsFaded(), c.faded) << c.type;
+    EXPECT_EQ(ghost.GetGenderFlag(), 1) << c.type;
+    EXPECT_FALSE(ghost.IsReplayFinished()) << c.type;
+    EXPECT_TRUE(ghost.IsReplayGhost());
+  }
+  // The preview has nothing to play.
+  ReplayGhostIns preview(nullptr, nullptr, -1, 11, nullptr, -1, -1);
+  EXPECT_FALSE(preview.SetReplay(ReplayData()));
+  EXPECT_FALSE(preview.LoadReplayFile(1));
+  EXPECT_EQ(preview.GetReplay(), nullptr);
+  preview.SetFadeTarget(3);
+  preview.StepFade();
+  EXPECT_FLOAT_EQ(preview.GetModelAlphaFactor(), 0.5f);
+  preview.SetColour(0xFF804000u);
+  EXPECT_FLOAT_EQ(preview.GetColour()[0], 1.0f);
+  EXPECT_FLOAT_EQ(preview.GetColour()[1], 128.0f / 255.0f);
+  EXPECT_FLOAT_EQ(preview.GetColour()[2], 64.0f / 255.0f);
+  EXPECT_FLOAT_EQ(preview.GetColour()[3], 0.0f);
+}
+
+TEST_F(PlayerTest, AGhostInsideABonfireAreaVanishesInTenStepsAndShowsAgainInTen) {
+  ReplayGhostIns ghost(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  ghost.SetFadeTarget(7);
+  for (int i = 0; i < 9; ++i) ghost.StepFade();
+  EXPECT_FALSE(ghost.IsFaded());
+  EXPECT_NEAR(ghost.GetModelAlphaFactor(), 0.1f, 1e-6f);
+  ghost.StepFade();
+  EXPECT_TRUE(ghost.IsFaded());
+  EXPECT_EQ(ghost.GetFadeValue(), 0.0f);
+  EXPECT_EQ(ghost.GetModelAlphaFactor(), 0.0f);
+  // Past nothing only once the model is ready: this one has none, so it waits.
+  for (int i = 0; i < 5; ++i) ghost.StepFade();
+  EXPECT_EQ(ghost.GetFadeValue(), 0.0f);
+  // Leaving the area: it waits at nothing the same way; from a part-shown value it rises
+  // to 1 and stays there.
+  ghost.SetFadeTarget(0);
+  ghost.StepFade();
+  EXPECT_EQ(ghost.GetFadeValue(), 0.0f);
+  EXPECT_FALSE(ghost.IsFaded());  // without a target only a negative value is faded
+  ReplayGhostIns half(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  half.SetFadeTarget(7);
+  for (int i = 0; i < 5; ++i) half.StepFade();
+  EXPECT_FLOAT_EQ(half.GetModelAlphaFactor(), 0.5f);
+  half.SetFadeTarget(0);
+  for (int i = 0; i < 8; ++i) half.StepFade();
+  EXPECT_FLOAT_EQ(half.GetFadeValue(), 1.0f);
+  // A bloodstain ghost's update never fades it.
+  ReplayGhostIns stain(nullptr, nullptr, -1, 10, nullptr, -1, -1);
+  stain.SetFadeTarget(7);
+  for (int i = 0; i < 12; ++i) stain.Update(1.0f / 30.0f);
+  EXPECT_FLOAT_EQ(stain.GetModelAlphaFactor(), 1.0f);
+  EXPECT_FALSE(stain.IsFaded());
+}
+
+TEST_F(PlayerTest, AGhostWearsTheRecordedLookWithUnknownIdsEmptiedAndPlaysTheSamples) {
+  paramgen::RowBuilder sword, helm;
+  sword.Size(260);
+  helm.Size(220);
+  ParamTables::Load(u"EquipParamWeapon", {{1000, sword}}, 260);
+  ParamTables::Load(u"EquipParamProtector", {{5000, helm}}, 220);
+  ReplayData data;
+  data.playerNo = 4;
+  data.look.attributeA = 0;
+  data.look.equipIds[0] = 1000;    // a known weapon
+  data.look.equipIds[1] = 777700;  // no such weapon
+  data.look.equipIds[8] = 5000;    // a known helmet
+  data.look.equipIds[9] = 1000;    // a weapon id in the armour slot
+  data.stateWord = 0xC0000002u;    // both hands on the left weapon, bits 30 and 31
+  for (int i = 0; i < 4; ++i) {
+    ReplaySample sample;
+    const tl_float32 at[3] = {static_cast<tl_float32>(i), 0.0f, 0.0f};
+    ReplayData::PackPosition(at, sample.position, 0.0f, 0.0f);
+    data.samples.push_back(sample);
+  }
+  ReplayGhostIns ghost(nullptr, nullptr, -1, 10, nullptr, -1, -1);
+  ASSERT_TRUE(ghost.SetReplay(data));
+  EXPECT_EQ(ghost.GetGenderFlag(), 0);
+  ASSERT_NE(ghost.chrAsm, nullptr);
+  EXPECT_EQ(ghost.chrAsm->GetEquipId(0), 1000);
+  EXPECT_EQ(ghost.chrAsm->GetEquipId(1), -1);
+  EXPECT_EQ(ghost.chrAsm->GetEquipId(8), 5000);
+  EXPECT_EQ(ghost.chrAsm->GetEquipId(9), -1);
+  EXPECT_EQ(ghost.chrAsm->armStyle, ChrAsm::kLeftBothHand);
+  EXPECT_TRUE(ghost.GetStateFlag30());
+  EXPECT_TRUE(ghost.GetStateFlag31());
+  ASSERT_NE(ghost.GetReplay(), nullptr);
+  EXPECT_EQ(ghost.GetReplay()->playerNo, 4);
+  auto* m = static_cast<ReplayManipulator*>(ghost.GetOwnManipulator());
+  ASSERT_NE(m->replayData, nullptr);
+  EXPECT_EQ(m->replayData->GetFrameCount(), 4);
+  EXPECT_FLOAT_EQ(m->duration, 4.0f * 10.0f / 30.0f);
+  EXPECT_FALSE(ghost.IsReplayFinished());
+  m->finished = true;
+  EXPECT_TRUE(ghost.IsReplayFinished());
+  // An arm style the assembly does not know (bits 0-3 above 3) holds one-handed.
+  data.stateWord = 0x0000000Fu;
+  ReplayGhostIns other(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  ASSERT_TRUE(other.SetReplay(data));
+  EXPECT_EQ(other.chrAsm->armStyle, ChrAsm::kOneHand);
+  EXPECT_FALSE(other.GetStateFlag31());
 }
 
 }  // namespace

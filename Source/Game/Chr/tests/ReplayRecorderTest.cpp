@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Chr/ReplayManipulator.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
+#include "tools/rcdwrite/RcdWriter.h"
 
 namespace chrtest {
 namespace recordertest {
@@ -222,6 +226,119 @@ TEST(ReplayDataLoad, FilesAreReadAsFarAsTheyGoAndAMissingFileChangesNothing) {
   EXPECT_FALSE(data.LoadFile("replay:/record03.rcd"));
   EXPECT_EQ(data.GetSampleCount(), 3);
   SetReplayManipulatorLinks(nullptr);
+}
+
+// The replay-file writer lays the fields out on its own; the reader gives them back.
+TEST(ReplayDataLoad, TheWritersFilesReadBackFieldByField) {
+  const char* text =
+      "player 7\n"
+      "state 0xC0000003  # right hand on both, bits 30 and 31\n"
+      "sample 130000 -65000 -130000 15 0 0x12345678 0x9abcdef0\n"
+      "sample -1 1 123 0 127 0xC0000042 7\n"
+      "gender 0\n"
+      "equip 0 1000\n"
+      "equip 19 42\n"
+      "name Alpha\n";
+  rcdwrite::Replay replay;
+  std::string error;
+  ASSERT_TRUE(rcdwrite::ParseReplay(text, &replay, &error)) << error;
+  struct Case {
+    bool withName;
+    size_t size;
+  } cases[] = {{true, 158 + 32}, {false, 124 + 32}};
+  for (const Case& c : cases) {
+    replay.withName = c.withName;
+    FileLinks links;
+    links.readable = true;
+    ASSERT_TRUE(rcdwrite::WriteReplay(replay, &links.file, &error)) << error;
+    ASSERT_EQ(links.file.size(), c.size);
+    SetReplayManipulatorLinks(&links);
+    ReplayData data;
+    ASSERT_TRUE(data.LoadFile("replay:/record01.rcd"));
+    SetReplayManipulatorLinks(nullptr);
+    ASSERT_EQ(data.GetSampleCount(), 2);
+    EXPECT_EQ(data.playerNo, 7);
+    EXPECT_EQ(data.GetArmStyle(), 3);
+    EXPECT_TRUE(data.GetStateBit30());
+    EXPECT_TRUE(data.GetStateBit31());
+    tl_float32 at[3];
+    ReplayData::UnpackPosition(data.GetSample(0)->position, at);
+    EXPECT_FLOAT_EQ(at[0], 1300.0f);
+    EXPECT_FLOAT_EQ(at[1], -650.0f);
+    EXPECT_FLOAT_EQ(at[2], -1300.0f);
+    EXPECT_EQ((data.GetSample(0)->position.w1 >> 21) & 15u, 15u);
+    EXPECT_FLOAT_EQ(ReplayData::UnpackHeading(data.GetSample(0)->position), -3.14159265f);
+    EXPECT_EQ(data.GetSample(0)->upWord, 0x12345678u);
+    EXPECT_EQ(data.GetSample(0)->mvWord, 0x9abcdef0u);
+    ReplayData::UnpackPosition(data.GetSample(1)->position, at);
+    EXPECT_FLOAT_EQ(at[0], -0.01f);
+    EXPECT_FLOAT_EQ(at[1], 0.01f);
+    EXPECT_FLOAT_EQ(at[2], 1.23f);
+    EXPECT_EQ(data.GetSample(1)->upWord, 0xC0000042u);
+    EXPECT_EQ(data.GetGender(), 0);
+    EXPECT_EQ(data.GetEquipId(0), 1000);
+    EXPECT_EQ(data.GetEquipId(19), 42);
+    EXPECT_EQ(data.GetEquipId(5), -1);
+    EXPECT_EQ(data.name[0], c.withName ? u'A' : 0);
+    EXPECT_EQ(data.name[4], c.withName ? u'a' : 0);
+    EXPECT_EQ(data.name[5], 0);
+  }
+  // Descriptions the writer refuses.
+  const char* bad[] = {"sample 130001 0 0 0 64 0 0\n", "sample 0 0 0 16 64 0 0\n", "sample 0 0 0 0 128 0 0\n",
+                       "equip 20 1\n", "player x\n", "colour 3\n", "sample 1 2 3\n"};
+  for (const char* b : bad) EXPECT_FALSE(rcdwrite::ParseReplay(b, &replay, &error)) << b;
+  ASSERT_TRUE(rcdwrite::ParseReplay("name ABCDEFGHIJKLMNOPQ\n", &replay, &error));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(rcdwrite::WriteReplay(replay, &bytes, &error));
+}
+
+class RecorderLines : public DbgMenuDraw {
+ public:
+  tl_int32 GetKind() override { return 0; }
+  void Tick(tl_float32) override {}
+  void MoveByPad(tl_int32) override {}
+  void BeginDraw() override {}
+  void SetDrawLayer(tl_int32) override {}
+  void ResetDrawLayer() override {}
+  void DrawBackground() override {}
+  void DrawCursor() override {}
+  void DrawScrollArrows(bool, bool) override {}
+  void DrawScrollBar(tl_int32, tl_int32, tl_int32) override {}
+  void PrintHeaderF(const tl_wchar*, ...) override {}
+  void PrintLineAt(tl_int32, tl_int32, const tl_wchar* text) override { lines.push_back(text); }
+  void PrintLine(const tl_wchar* text) override { lines.push_back(text); }
+  tl_int32 GetVisibleRows() override { return 40; }
+  std::vector<std::u16string> lines;
+};
+
+TEST(ReplayRecorderPage, OneLinePerQueuePositionWithTheFormOfTheUpperWord) {
+  DbgMenuStaticLabelNode root(u"Player");
+  {
+    ReplayRecorder recorder(1);
+    recorder.BuildDebugPage(&root);
+    recorder.BuildDebugPage(&root);  // once
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    auto* page = static_cast<DbgMenuItemNode*>(root.GetChild(0));
+    ASSERT_EQ(page->GetChildCount(), 28u);
+    ReplaySampleInput in;
+    recorder.Update(0.34f, in, 1, 0, 0, 0);  // the first step only starts the clock
+    const tl_uint32 ups[] = {0xC000002Au, 0x80000009u, 0x00010005u};
+    for (tl_uint32 i = 0; i < 3; ++i) {
+      in.upWord = ups[i];
+      in.mvWord = 7;
+      recorder.Update(0.34f, in, 1, i, 0, 0);
+    }
+    ASSERT_EQ(recorder.GetSampleCount(), 3);
+    RecorderLines draw;
+    for (tl_size i : {0u, 1u, 2u, 27u}) page->GetChild(i)->Draw(draw, 0);
+    ASSERT_EQ(draw.lines.size(), 4u);
+    EXPECT_EQ(draw.lines[0], u"00:0.0(064) UP>C000002A MV>00000007←イベント:42");
+    EXPECT_EQ(draw.lines[1], u"01:0.0(064) UP>80000009 MV>00000007←投げ:9");
+    EXPECT_EQ(draw.lines[2], u"02:0.0(064) UP>00010005 MV>00000007");
+    EXPECT_EQ(draw.lines[3], u"27:---");
+  }
+  // The recorder takes its page with it.
+  EXPECT_EQ(root.GetChildCount(), 0u);
 }
 
 }  // namespace recordertest

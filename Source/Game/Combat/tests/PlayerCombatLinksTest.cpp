@@ -2,7 +2,10 @@
 // attack direction.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
@@ -151,7 +154,23 @@ TEST(PlayerCombatLinks, TheRecorderAndTheBloodstainReachTheStainDatabase) {
   EXPECT_FLOAT_EQ(links.GetRecorderAngle(*player), 0.5f);
   PlayerGameData data;
   player->gameData = &data;
+  GameDataMan* saved = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(saved, nullptr);
   player->CreateBloodstain();
+  // The save data keep the own stain at the recorded point, turned by the recorded yaw.
+  const BloodStainRecord* own = saved->GetOwnBloodStain();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->flag, 1);
+  EXPECT_EQ(saved->m_ownBloodStainPresent, 1);
+  EXPECT_FLOAT_EQ(own->position2[1], 0.5f);
+  GameDataMan::DeleteGameDataMan();
+  // The wandering-ghost upload: the same record with an empty name; too small a buffer
+  // gives nothing.
+  std::vector<tl_uint8> upload(kNetReplayMaxSize, 0xAB);
+  ASSERT_EQ(player->WriteOwnReplayRecord(upload.data(), kNetReplayMaxSize), 158 + 16 * 3);
+  EXPECT_EQ(upload[124 + 16 * 3], 0);
+  EXPECT_EQ(upload[157 + 16 * 3], 0);
+  EXPECT_EQ(player->WriteOwnReplayRecord(upload.data(), 158 + 16 * 3 - 1), 0);
   auto* stains = static_cast<ZarnNetBloodStainDb*>(man->GetDbAt(5));
   ASSERT_EQ(stains->GetItemCount(), 1);
   const ZarnNetBloodStainDbItem* stain = stains->GetItem(0);

@@ -1,6 +1,7 @@
 #include "Source/Game/Field/Area/FieldOnline.h"
 
 #include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/Area/FieldArea.h"
@@ -78,7 +79,53 @@ class FieldNetWorldLinks : public NetWorldLinks {
     }
   }
 
+  // The ghost of the replay record in the first free slot of the ghost list, looking
+  // like the recorded player and placed at the first sample.
+  bool CreateReplayGhost(tl_int32 type, const tl_uint8* record, tl_int32 size) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs || !record || size <= 0) return false;
+    ReplayData data;
+    if (!data.LoadRecord(record, static_cast<tl_size>(size))) return false;
+    PlayerIns* made = chrs->CreateReplayGhost(type);
+    auto* ghost = made && made->IsReplayGhost() ? static_cast<ReplayGhostIns*>(made) : nullptr;
+    if (!ghost) return false;
+    if (!ghost->SetReplay(data)) {
+      chrs->RemoveChr(ghost);
+      return false;
+    }
+    if (const ReplaySample* first = data.GetSample(0)) {
+      tl_float32 at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      ReplayData::UnpackPosition(first->position, at);
+      ghost->WarpToPosition(at);
+      const tl_float32 angles[4] = {0.0f, ReplayData::UnpackHeading(first->position), 0.0f, 0.0f};
+      ghost->SetRotationAngles(angles);
+      ghost->SyncPhysicsToModel();
+    }
+    ghost->EnterWorld();
+    return true;
+  }
+  tl_int32 GetReplayGhostCount() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return -1;
+    RemoveFinishedGhosts(*chrs);
+    return chrs->CountReplayGhosts();
+  }
+  tl_int32 WriteOwnReplay(tl_uint8* buffer, tl_int32 capacity) override {
+    PlayerIns* player = LocalPlayer();
+    return player && buffer && capacity > 0 ? player->WriteOwnReplayRecord(buffer, static_cast<tl_uint32>(capacity)) : 0;
+  }
+
  private:
+  // A ghost whose replay has been played leaves the ghost list.
+  static void RemoveFinishedGhosts(WorldChrManImp& chrs) {
+    for (tl_int32 i = 0; i < chrs.replayGhosts.count; ++i) {
+      ChrIns* chr = chrs.replayGhosts.entries[i].chr;
+      auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
+      if (player && player->IsReplayGhost() && static_cast<ReplayGhostIns*>(player)->IsReplayFinished())
+        chrs.RemoveChr(chr);
+    }
+  }
+
   bool windowOpen_ = false;
 };
 

@@ -6,10 +6,17 @@ usage: gloamward_bloodstain_check.py GLOAMWARD BROKER
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_BLOODSTAIN=die) and
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha), both visiting the sample area. Once
 their peer link is up, A's player dies: its bloodstain, with the replay its recorder kept,
-goes into A's bloodstain database. A's database sends it to B (one stain per 40 s of send
+goes into A's bloodstain database, and A's save data keep it as A's own stain, which A's
+bloodstain manager shows with the own-stain effect (96). A's database sends it to B (one stain per 40 s of send
 credit), whose database keeps it and hands it to the world (it lies in B's block, within
 100 m). A's process is then killed: B keeps the held stain (a handed stain does not age),
 which its end-of-run report shows.
+
+B examines the stain it was handed (GLOAMWARD_BLOODSTAIN=touch): its bloodstain manager
+shows it with the other player's stain effect (102), reads its replay and makes a
+bloodstain ghost (type 10) that plays A's samples. A's wandering-ghost uploads (its own
+recorded seconds, every 25 s) reach B, which lets one walk as a wandering ghost (type 3)
+within its spawn interval.
 """
 import json
 import os
@@ -50,7 +57,7 @@ def main():
 
         a = game("A", "", "die", "0009000000000A01", "Alpha", 2)
         a.expect("network system step connected on channel 7 as Alpha", 300)
-        b = game("B", "connect:Alpha", "", "0009000000000B02", "Bravo", 3)
+        b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 3)
         b.expect("network system step connected on channel 7 as Bravo", 300)
         b.expect("peer link up with Alpha", 300)
         a.expect("peer link up with Bravo", 60)
@@ -58,11 +65,22 @@ def main():
         if "left in block" not in line:
             raise SystemExit(f"A's death left no bloodstain: {line!r}")
         block = int(line.split("left in block ", 1)[1].split(" ", 1)[0])
+        a.expect("own bloodstain shown with effect 96", 60)
         size = int(line.rsplit(" of ", 1)[1].split(" ", 1)[0])
         if size < 158 or (size - 158) % 16 != 0:
             raise SystemExit(f"A's replay is no replay record: {line!r}")
-        b.expect("bloodstain received: 1", 150)
+        # The send credit and the spawn timer run on the game's clock: a loaded machine's
+        # slow frames stretch them, so the waits are generous.
+        b.expect("bloodstain received: 1", 400)
         b.expect("bloodstain handed to the world: 1", 60)
+        b.expect("bloodstain touched: ", 60)
+        line = b.expect("replay ghost of type 10 ", 60)
+        samples = int(line.split("playing ", 1)[1].split(" ", 1)[0])
+        if samples != (size - 158) // 16:
+            raise SystemExit(f"B's bloodstain ghost plays {samples} samples, A's replay held {(size - 158) // 16}")
+        line = b.expect("replay ghost of type 3 ", 300)
+        if " 0 samples" in line:
+            raise SystemExit(f"B's wandering ghost plays nothing: {line!r}")
         a.process.kill()
         a.process.wait(timeout=30)
         # B lets the link go: nothing arrives any more within the stall time-out, or the
@@ -78,9 +96,15 @@ def main():
         stains = online["bloodstains"]
         if stains["items"] != 1 or stains["received"] != 1 or stains["handed"] != 1 or stains["own"] != 0:
             raise SystemExit(f"B's bloodstains after A left: {stains!r}")
+        with open(b.report) as f:
+            ghosts = json.load(f)["session"]["ghosts"]
+        if (ghosts["stain_effect"] != 102 or ghosts["stain_replays"] != 1 or ghosts["bloodstain_ghosts"] != 1
+                or ghosts["wandering_ghosts"] < 1 or ghosts["wandering_spawned"] < 1 or ghosts["most_frames_played"] < 1):
+            raise SystemExit(f"B's ghosts: {ghosts!r}")
         if online["map_uid"] != block:
             raise SystemExit(f"B stood in another block than A died in: {online['map_uid']} and {block}")
-        print("A's bloodstain reached B, was handed to B's world, and B kept it after A left")
+        print("A's bloodstain reached B, was shown, replayed as a bloodstain ghost and kept after A left; "
+              "A's wandering ghost walked in B's world")
     except SystemExit:
         for p in programs[1:]:
             p.pump(1)
