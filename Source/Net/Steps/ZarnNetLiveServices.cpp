@@ -160,6 +160,7 @@ class LiveServices : public ZarnNetStepServices {
     LiveConnection* live = dynamic_cast<LiveConnection*>(connection);
     return live ? new (alignof(LiveConnectRequest), GetNetHeap()) LiveConnectRequest(live) : nullptr;
   }
+  ZarnNetLobby* CreateLobby() override { return nullptr; }
   bool IsSessionMember(const tl_uint8 id[16]) override {
     ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
     if (!session) return false;
