@@ -865,6 +865,32 @@ TEST_F(LobbyTest, AVisitFindingNobodyJoinsAgainAndRefusalsEndTheStep) {
   Task::Release(other);
 }
 
+// The middleware's event thread queues the lobby's answers while the main thread runs the
+// step: the join arrives once, other steps' and other kinds' events are ignored.
+TEST_F(LobbyTest, EventsFromTheMiddlewaresThreadReachTheLobbyStepOnce) {
+  step->Execute(kDt, nullptr);
+  ASSERT_EQ(step->GetState(), 8);
+  std::atomic<bool> go{false};
+  const tl_uint32 tag = step->GetTag();
+  std::thread poster([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
+      TLWL::WLEvent other(43, true, tag + 1000u);
+      ZarnNetLobbyStep::OnEvent(&other, step);
+      TLWL::WLEvent kind(16, true, tag);
+      ZarnNetLobbyStep::OnEvent(&kind, step);
+    }
+    TLWL::WLEvent joined(43, true, tag);
+    ZarnNetLobbyStep::OnEvent(&joined, step);
+  });
+  go.store(true);
+  for (int i = 0; i < 2000 && step->GetState() == 8; ++i) step->Execute(0.0f, nullptr);
+  poster.join();
+  step->Execute(0.0f, nullptr);
+  EXPECT_EQ(step->GetState(), 10);
+  EXPECT_FALSE(step->IsJoinPending());
+}
+
 // The system step runs the lobby step while its switch is on: on line 4 with key 1, given
 // the connection manager; the node database's bomb ends it and the switch goes off.
 TEST_F(NetStepsTest, TheLobbyTestSwitchRunsTheLobbyStepUntilTheBombEndsIt) {
