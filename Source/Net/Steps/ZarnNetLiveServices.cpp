@@ -109,6 +109,33 @@ class LiveConnectRequest : public ZarnNetConnectRequest {
   LiveConnection* connection_;
 };
 
+// The middleware's lobby over the peer-to-peer system's lobby session; member searches go
+// through the session manager's request queue as lobby record searches.
+class LiveLobby : public ZarnNetLobby {
+ public:
+  explicit LiveLobby(TLWLD::Xbox360LiveLobby* lobby) : lobby_(lobby) {}
+  bool Join(const TLWL::WLVector<TLWL::WLValue>& attributes, tl_uint32 tag) override {
+    return lobby_->Enter(attributes, tag);
+  }
+  bool Leave(tl_uint32 tag) override { return lobby_->Leave(tag); }
+  bool SetAttributes(const TLWL::WLVector<TLWL::WLValue>& attributes) override {
+    return lobby_->SetProperties(attributes);
+  }
+  bool SearchMembers(const TLWL::WLVector<TLWL::WLValue>& query, tl_int32 maximum, tl_uint32 tag) override {
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    return sessions && sessions->SearchLobbies(query, maximum, tag);
+  }
+  bool IsJoined() override { return lobby_->IsEntered(); }
+  // The matching system deletes the lobby once its last reference went.
+  void Release() override {
+    lobby_->Release();
+    TLDelete(this);
+  }
+
+ private:
+  TLWLD::Xbox360LiveLobby* lobby_;
+};
+
 class LiveServices : public ZarnNetStepServices {
  public:
   bool StartP2PSystem(const tl_uint32 config[7]) override {
@@ -149,8 +176,8 @@ class LiveServices : public ZarnNetStepServices {
     return out[0] != 0;
   }
   ZarnNetPeerConnection* CreateConnection() override {
-    TLWLD::Xbox360LiveP2PSystem* system = P2P();
-    TLWLD::Xbox360LiveP2PConnection* c = system ? system->CreateConnection() : nullptr;
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    TLWLD::Xbox360LiveP2PConnection* c = sessions ? sessions->CreateP2PConnection() : nullptr;
     if (!c) return nullptr;
     LiveConnection* wrapped = new (alignof(LiveConnection), GetNetHeap()) LiveConnection(c);
     if (!wrapped) c->Release();
@@ -160,7 +187,14 @@ class LiveServices : public ZarnNetStepServices {
     LiveConnection* live = dynamic_cast<LiveConnection*>(connection);
     return live ? new (alignof(LiveConnectRequest), GetNetHeap()) LiveConnectRequest(live) : nullptr;
   }
-  ZarnNetLobby* CreateLobby() override { return nullptr; }
+  ZarnNetLobby* CreateLobby() override {
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    TLWLD::Xbox360LiveLobby* lobby = sessions ? sessions->CreateLobby() : nullptr;
+    if (!lobby) return nullptr;
+    LiveLobby* wrapped = new (alignof(LiveLobby), GetNetHeap()) LiveLobby(lobby);
+    if (!wrapped) lobby->Release();
+    return wrapped;
+  }
   bool IsSessionMember(const tl_uint8 id[16]) override {
     ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
     if (!session) return false;

@@ -192,7 +192,11 @@ bool TLWLD::SessionManager::SetP2PChannels(const TLWL::WLVector<TLWL::WLChannelC
   return p2p_ && p2p_->SetChannels(channels);
 }
 
-bool TLWLD::SessionManager::CreateP2PConnection() { return false; }
+TLWLD::Xbox360LiveP2PConnection* TLWLD::SessionManager::CreateP2PConnection() {
+  TLScopedLock lock(lock_);
+  Xbox360LiveP2PSystem* system = dynamic_cast<Xbox360LiveP2PSystem*>(p2p_);
+  return system ? system->CreateConnection() : nullptr;
+}
 
 tl_int32 TLWLD::SessionManager::GetP2PSessionInfo(void* buffer, tl_uint32 size) {
   TLScopedLock lock(lock_);
@@ -200,7 +204,18 @@ tl_int32 TLWLD::SessionManager::GetP2PSessionInfo(void* buffer, tl_uint32 size) 
   return p2p_->GetSessionInfo(buffer, size);
 }
 
-bool TLWLD::SessionManager::CreateLobby() { return false; }
+TLWLD::Xbox360LiveLobby* TLWLD::SessionManager::CreateLobby() {
+  TLScopedLock lock(lock_);
+  Xbox360LiveP2PSystem* system = dynamic_cast<Xbox360LiveP2PSystem*>(p2p_);
+  Xbox360LiveMatchingSystem* live = dynamic_cast<Xbox360LiveMatchingSystem*>(matching_);
+  return system && live ? live->CreateLobby(system) : nullptr;
+}
+
+bool TLWLD::SessionManager::SearchLobbies(const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count,
+                                          tl_uint32 tag) {
+  TLScopedLock lock(lock_);
+  return matching_ && QueueLobbySearch(matching_, values, count, tag);
+}
 
 bool TLWLD::SessionManager::QueueServerRequest(const TLWL::WLServerEndpoint& endpoint, tl_int32 first,
                                               tl_int32 second, tl_uint32 tag) {
