@@ -120,7 +120,7 @@ constexpr tl_uint8 kProbeType = 7;
 // What the program watches of the network steps: the system step's state, every slot's
 // link (its probes and how it ended), and the one connection GLOAMWARD_PEER=connect:NAME
 // asks the connection manager for, as the node database asks for a node's player. With
-// GLOAMWARD_PEER=lobby the system step's lobby test switch is turned on once it is
+// GLOAMWARD_PEER=lobby the system step's lobby test switch is kept on once it is
 // connected, and the lobby step's candidates and choosers are told.
 struct PeerWatch {
   std::string wanted;
@@ -172,9 +172,12 @@ void WatchLobby(ZarnNetSysStep* sys) {
   }
   ZarnNetLobbyStep* lobby = sys->GetLobbyStep();
   if (!lobby) {
-    if (!p.lobbyEndedSaid && p.lobbyJoinedSaid && !sys->lobbyTest) {
-      p.lobbyEndedSaid = true;
-      Say("lobby step ended");
+    // A lobby step ends when its visit found somebody or the node database's lobby bomb
+    // went off, and the switch goes off with it: the test turns it on again.
+    if (!sys->lobbyTest) {
+      if (!p.lobbyEndedSaid && p.lobbyJoinedSaid) Say("lobby step ended; the lobby test goes on");
+      p.lobbyEndedSaid = p.lobbyEndedSaid || p.lobbyJoinedSaid;
+      sys->lobbyTest = true;
     }
     return;
   }

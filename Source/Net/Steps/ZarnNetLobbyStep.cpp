@@ -195,6 +195,12 @@ void ZarnNetLobbyStep::ProcessEvents() {
         for (Search& s : searches_) {
           if (s.tag != e.GetTag() || !s.pending) continue;
           s.pending = false;
+          if (!e.GetResult()) {
+            TLTrace("ZarnNetLobbyStep: a member search failed\n");
+          } else if (!e.GetLobbyResults().empty()) {
+            TLTrace("ZarnNetLobbyStep: a member search listed %u members\n",
+                    static_cast<tl_uint32>(e.GetLobbyResults().size()));
+          }
           HandleResult(s, e);
         }
         break;
