@@ -11,6 +11,9 @@ turn on the lobby test: their lobby steps join the middleware's lobby, find each
 through the member search (A finds C as a candidate, and each is chosen by the other) and
 connect. C's process is then killed: A's slot that held C's link goes back to idle through
 its disconnect state 14.
+
+Not yet in the program-check list: on the loaded machine it was written on, no run got
+past the lobby (see docs/STATUS.md).
 """
 import os
 import shutil
