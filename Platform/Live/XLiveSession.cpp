@@ -126,6 +126,48 @@ LiveSession* FindSession(LiveSessionService& st, std::uint64_t id) {
   return it == st.sessions.end() ? nullptr : &it->second;
 }
 
+bool IsInteger(const PropertyValue& v) { return v.type == XUSER_DATA_TYPE_INT32 || v.type == XUSER_DATA_TYPE_INT64; }
+
+// One rule of a search's query over a session (see XLIVE_SEARCH_RULE).
+bool PassesRule(const LiveSession& s, const std::map<DWORD, PropertyValue>& asked, const XLIVE_SEARCH_RULE& r) {
+  auto own = s.properties.find(r.sessionId);
+  switch (r.kind) {
+    case XLIVE_RULE_PROPERTY: {
+      auto wanted = asked.find(r.searchId);
+      if (own == s.properties.end() || wanted == asked.end() || own->second.type != wanted->second.type) return false;
+      return IsInteger(own->second) ? own->second.bits == wanted->second.bits : own->second.text == wanted->second.text;
+    }
+    case XLIVE_RULE_VALUE:
+      if (own == s.properties.end() || !IsInteger(own->second)) return false;
+      return own->second.type == XUSER_DATA_TYPE_INT32
+                 ? static_cast<std::uint32_t>(own->second.bits) == static_cast<std::uint32_t>(r.value)
+                 : own->second.bits == static_cast<std::uint64_t>(r.value);
+    case XLIVE_RULE_HOST_NAME: {
+      auto first = asked.find(r.searchId), second = asked.find(r.searchId2);
+      if (first == asked.end() || second == asked.end() || first->second.type != XUSER_DATA_TYPE_INT64 ||
+          second->second.type != XUSER_DATA_TYPE_INT64) {
+        return false;
+      }
+      std::uint8_t name[16] = {};
+      for (int i = 0; i < 8; ++i) {
+        name[i] = static_cast<std::uint8_t>(first->second.bits >> (8 * i));
+        name[8 + i] = static_cast<std::uint8_t>(second->second.bits >> (8 * i));
+      }
+      static_assert(XUSER_NAME_SIZE >= 16);
+      for (int i = 0; i < 16; ++i) {
+        if (static_cast<std::uint8_t>(s.hostName[i]) != name[i]) return false;
+      }
+      return true;
+    }
+    case XLIVE_RULE_SLOTS: return static_cast<LONGLONG>(s.publicSlots) + s.privateSlots == r.value;
+    default: return false;
+  }
+}
+
+// The title's search queries, by procedure index.
+std::mutex g_queryLock;
+std::map<DWORD, std::vector<XLIVE_SEARCH_RULE>> g_queries;
+
 // Joins the users, all or none: ERROR_INVALID_PARAMETER for an id 0 or one already in,
 // ERROR_NOT_ENOUGH_MEMORY when the slots of their kind are full.
 DWORD Join(LiveSession& s, const std::vector<SessionMember>& joining) {
@@ -285,6 +327,14 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
       if (!ReadProperty(in, &value) || !in.AtEnd()) return ERROR_INVALID_PARAMETER;
       if (user->properties.size() >= XSESSION_MAX_VALUES && !user->properties.count(id)) return ERROR_NOT_ENOUGH_MEMORY;
       user->properties[id] = value;
+      // The sessions the user hosts are found by its properties as they are now.
+      for (auto& [sid, hosted] : st.sessions) {
+        (void)sid;
+        if (hosted.hostClient == client && hosted.hostXuid == user->xuid &&
+            (hosted.properties.size() < XSESSION_MAX_VALUES || hosted.properties.count(id))) {
+          hosted.properties[id] = value;
+        }
+      }
       return ERROR_SUCCESS;
     }
     case kCreate: {
@@ -341,6 +391,26 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
         c.first = in.U32();
         c.second = in.U32();
       }
+      // The search's properties and its query's rules.
+      std::uint32_t np = 0, nr = 0;
+      if (!in.Count(XSESSION_MAX_VALUES, 5, &np)) return ERROR_INVALID_PARAMETER;
+      std::map<DWORD, PropertyValue> asked;
+      for (std::uint32_t i = 0; i < np; ++i) {
+        const DWORD pid = in.U32();
+        PropertyValue v;
+        if (!ReadProperty(in, &v)) return ERROR_INVALID_PARAMETER;
+        asked.emplace(pid, v);
+      }
+      if (!in.Count(XLIVE_MAX_SEARCH_RULES, 24, &nr)) return ERROR_INVALID_PARAMETER;
+      std::vector<XLIVE_SEARCH_RULE> rules(nr);
+      for (auto& r : rules) {
+        r.kind = in.U32();
+        r.sessionId = in.U32();
+        r.searchId = in.U32();
+        r.searchId2 = in.U32();
+        r.value = static_cast<LONGLONG>(in.U64());
+        if (r.kind < XLIVE_RULE_PROPERTY || r.kind > XLIVE_RULE_SLOTS) return ERROR_INVALID_PARAMETER;
+      }
       if (!in.AtEnd() || wanted > XSESSION_MAX_RESULTS) return ERROR_INVALID_PARAMETER;
       (void)procedure;
       std::vector<const LiveSession*> found;
@@ -352,6 +422,9 @@ DWORD HandleSessionRequest(LiveSessionService& st, std::uint32_t client, std::ui
         for (const auto& [cid, value] : contexts) {
           auto it = s.contexts.find(cid);
           if (it != s.contexts.end() && it->second != value) match = false;
+        }
+        for (const XLIVE_SEARCH_RULE& r : rules) {
+          if (match) match = PassesRule(s, asked, r);
         }
         if (match) found.push_back(&s);
       }
@@ -1228,11 +1301,26 @@ DWORD XSessionArbitrationRegister(HANDLE session, DWORD, ULONGLONG nonce, DWORD*
                      });
 }
 
-DWORD XSessionSearch(DWORD procedureIndex, DWORD userIndex, DWORD resultsWanted, WORD, WORD contextCount,
-                     const XUSER_PROPERTY*, const XUSER_CONTEXT* contexts, DWORD* resultsSize,
-                     XSESSION_SEARCHRESULT_HEADER* results, XOVERLAPPED* overlapped) {
+DWORD XLiveLocalSetSearchQuery(DWORD procedureIndex, DWORD ruleCount, const XLIVE_SEARCH_RULE* rules) {
+  if (ruleCount > XLIVE_MAX_SEARCH_RULES || (ruleCount && !rules)) return ERROR_INVALID_PARAMETER;
+  for (DWORD i = 0; i < ruleCount; ++i) {
+    if (rules[i].kind < XLIVE_RULE_PROPERTY || rules[i].kind > XLIVE_RULE_SLOTS) return ERROR_INVALID_PARAMETER;
+  }
+  std::lock_guard<std::mutex> guard(g_queryLock);
+  if (ruleCount == 0) {
+    g_queries.erase(procedureIndex);
+  } else {
+    g_queries[procedureIndex].assign(rules, rules + ruleCount);
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD XSessionSearch(DWORD procedureIndex, DWORD userIndex, DWORD resultsWanted, WORD propertyCount,
+                     WORD contextCount, const XUSER_PROPERTY* properties, const XUSER_CONTEXT* contexts,
+                     DWORD* resultsSize, XSESSION_SEARCHRESULT_HEADER* results, XOVERLAPPED* overlapped) {
   if (!resultsSize || overlapped || userIndex >= XUSER_MAX_COUNT || resultsWanted == 0 ||
-      resultsWanted > XSESSION_MAX_RESULTS || (contextCount && !contexts) || contextCount > XSESSION_MAX_VALUES) {
+      resultsWanted > XSESSION_MAX_RESULTS || (contextCount && !contexts) || contextCount > XSESSION_MAX_VALUES ||
+      (propertyCount && !properties) || propertyCount > XSESSION_MAX_VALUES) {
     return ERROR_INVALID_PARAMETER;
   }
   // Room for the most results with their values.
@@ -1252,6 +1340,39 @@ DWORD XSessionSearch(DWORD procedureIndex, DWORD userIndex, DWORD resultsWanted,
   for (WORD i = 0; i < contextCount; ++i) {
     out.U32(contexts[i].dwContextId);
     out.U32(contexts[i].dwValue);
+  }
+  // The integer properties (the query's parameters) and the query's rules.
+  std::vector<std::pair<DWORD, PropertyValue>> asked;
+  for (WORD i = 0; properties && i < propertyCount; ++i) {
+    PropertyValue v;
+    v.type = properties[i].value.type;
+    if (v.type == XUSER_DATA_TYPE_INT32) {
+      v.bits = static_cast<std::uint32_t>(properties[i].value.nData);
+    } else if (v.type == XUSER_DATA_TYPE_INT64) {
+      v.bits = static_cast<std::uint64_t>(properties[i].value.i64Data);
+    } else {
+      continue;
+    }
+    asked.emplace_back(properties[i].dwPropertyId, v);
+  }
+  out.U32(static_cast<std::uint32_t>(asked.size()));
+  for (const auto& [pid, v] : asked) {
+    out.U32(pid);
+    WriteProperty(out, v);
+  }
+  std::vector<XLIVE_SEARCH_RULE> rules;
+  {
+    std::lock_guard<std::mutex> guard(g_queryLock);
+    auto it = g_queries.find(procedureIndex);
+    if (it != g_queries.end()) rules = it->second;
+  }
+  out.U32(static_cast<std::uint32_t>(rules.size()));
+  for (const XLIVE_SEARCH_RULE& r : rules) {
+    out.U32(r.kind);
+    out.U32(r.sessionId);
+    out.U32(r.searchId);
+    out.U32(r.searchId2);
+    out.U64(static_cast<std::uint64_t>(r.value));
   }
   std::vector<std::uint8_t> reply;
   const DWORD result = TheBrokerClient().Call(kSearch, body, reply);

@@ -61,6 +61,30 @@ constexpr DWORD XSESSION_CREATE_STATISTICS = 0x00000004;
 // the host's name (a text) and the host's user id.
 constexpr DWORD XPROPERTY_HOST_NAME = 0x40008109;
 constexpr DWORD XPROPERTY_HOST_XUID = 0x20008107;
+// A rule of one of the title's search queries (the online service keeps them with the
+// title's configuration; here the title gives them with XLiveLocalSetSearchQuery and each
+// search carries its query's rules). A session found by the query passes every rule:
+//   XLIVE_RULE_PROPERTY    its property sessionId equals the search's property searchId;
+//   XLIVE_RULE_VALUE       its property sessionId is the integer value;
+//   XLIVE_RULE_HOST_NAME   its host's name (16 bytes, zero-padded) equals the search's
+//                          int64 properties searchId (bytes 0-7) and searchId2 (8-15);
+//   XLIVE_RULE_SLOTS       its public and private slots together are value.
+// A missing property fails its rule. Queries without rules filter by contexts only.
+constexpr DWORD XLIVE_RULE_PROPERTY = 1;
+constexpr DWORD XLIVE_RULE_VALUE = 2;
+constexpr DWORD XLIVE_RULE_HOST_NAME = 3;
+constexpr DWORD XLIVE_RULE_SLOTS = 4;
+struct XLIVE_SEARCH_RULE {
+  DWORD kind;
+  DWORD sessionId;
+  DWORD searchId;
+  DWORD searchId2;
+  LONGLONG value;
+};
+constexpr DWORD XLIVE_MAX_SEARCH_RULES = 16;
+// Replaces the rules of the query (none: the query filters by contexts only);
+// ERROR_INVALID_PARAMETER for more than XLIVE_MAX_SEARCH_RULES or an unknown kind.
+DWORD XLiveLocalSetSearchQuery(DWORD procedureIndex, DWORD ruleCount, const XLIVE_SEARCH_RULE* rules);
 // The largest counts the service accepts in one request.
 constexpr DWORD XSESSION_MAX_SLOTS = 64;
 constexpr DWORD XSESSION_MAX_VALUES = 16;

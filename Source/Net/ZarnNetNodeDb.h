@@ -82,6 +82,7 @@ class ZarnNetNodeDb : public ZarnNetDb {
   void SetConnector(ZarnNetNodeConnector* connector) { connector_ = connector; }
   ZarnNetNodeConnector* GetConnector() const { return connector_; }
   void SetLobby(ZarnNetNodeLobby* lobby) { lobby_ = lobby; }
+  ZarnNetNodeLobby* GetLobby() const { return lobby_; }
   void ClearItems();
   tl_int32 GetItemCount() const { return items_.Count(); }
   ZarnNetNodeDbItem* GetItem(tl_int32 index) const;

@@ -119,9 +119,16 @@ constexpr tl_uint8 kProbeType = 7;
 
 // What the program watches of the network steps: the system step's state, every slot's
 // link (its probes and how it ended), and the one connection GLOAMWARD_PEER=connect:NAME
-// asks the connection manager for, as the node database asks for a node's player.
+// asks the connection manager for, as the node database asks for a node's player. With
+// GLOAMWARD_PEER=lobby the system step's lobby test switch is kept on once it is
+// connected, and the lobby step's candidates and choosers are told.
 struct PeerWatch {
   std::string wanted;
+  bool lobby = false;
+  bool lobbySaid = false;
+  bool lobbyJoinedSaid = false;
+  bool lobbyEndedSaid = false;
+  std::vector<std::string> lobbyMet;
   bool asked = false;
   bool wantedUp = false;
   tl_float32 askTimer = 0.0f;
@@ -150,6 +157,44 @@ void ReadPeerWish() {
   read = true;
   const char* v = std::getenv("GLOAMWARD_PEER");
   if (v && std::getenv("GLOAMWARD_LIVE_BROKER") && std::strncmp(v, "connect:", 8) == 0) g_peer.wanted = v + 8;
+  if (v && std::getenv("GLOAMWARD_LIVE_BROKER") && std::strcmp(v, "lobby") == 0) g_peer.lobby = true;
+}
+
+// The lobby test: on once, then what the lobby step finds.
+void WatchLobby(ZarnNetSysStep* sys) {
+  PeerWatch& p = g_peer;
+  if (!p.lobby || sys->GetState() != 6) return;
+  if (!p.lobbySaid) {
+    p.lobbySaid = true;
+    sys->lobbyTest = true;
+    Say("lobby test on");
+    return;
+  }
+  ZarnNetLobbyStep* lobby = sys->GetLobbyStep();
+  if (!lobby) {
+    // A lobby step ends when its visit found somebody or the node database's lobby bomb
+    // went off, and the switch goes off with it: the test turns it on again.
+    if (!sys->lobbyTest) {
+      if (!p.lobbyEndedSaid && p.lobbyJoinedSaid) Say("lobby step ended; the lobby test goes on");
+      p.lobbyEndedSaid = p.lobbyEndedSaid || p.lobbyJoinedSaid;
+      sys->lobbyTest = true;
+    }
+    return;
+  }
+  if (lobby->GetState() >= 9 && lobby->GetState() <= 11 && !p.lobbyJoinedSaid) {
+    p.lobbyJoinedSaid = true;
+    Say("lobby joined");
+  }
+  auto tell = [&](const char* what, const tl_uint8* id) {
+    const std::string text = std::string(what) + " " + Narrow(id);
+    for (const std::string& m : p.lobbyMet) {
+      if (m == text) return;
+    }
+    p.lobbyMet.push_back(text);
+    Say("lobby " + text);
+  };
+  for (tl_size i = 0; i < lobby->GetCandidateCount(); ++i) tell("candidate", lobby->GetCandidate(i).id);
+  for (tl_size i = 0; i < lobby->GetChooserCount(); ++i) tell("chosen by", lobby->GetChooser(i).id);
 }
 
 ZarnNetSysStep* SysStep() {
@@ -207,6 +252,7 @@ void WatchPeers(tl_float32 dt) {
     Say("network system step connected on channel " + std::to_string(man->activeChannel) + " as " +
         Narrow(man->ownNetId));
   }
+  WatchLobby(sys);
   ZarnNetConnectManStep* pool = sys->GetConnectMan();
   if (!pool) return;
   // Asked again every 2 s until a link with the player came up, as a node that is still

@@ -18,6 +18,7 @@ using TLWL::WLVector;
 class FakeMatching : public TLWLD::MatchingSystem {
  public:
   bool IsBusy() override { return busy; }
+  bool IsOperationRunning() override { return running; }
   bool SearchSessions(const WLVector<WLValue>&, const WLVector<WLValue>&, tl_int32 count, tl_uint32 tag,
                       const TLWL::WLServerEndpoint& server) override {
     servers.push_back(server);
@@ -42,6 +43,7 @@ class FakeMatching : public TLWLD::MatchingSystem {
   std::vector<TLWL::WLServerEndpoint> servers;
   std::vector<tl_int32> counts;
   bool busy = false;
+  bool running = false;
   bool accept = true;
 };
 
@@ -84,6 +86,34 @@ TEST_F(RequestQueueTest, RequestsStartOnConsecutiveCyclesAndWaitForBusyTargets) 
   TLWLD::ProcessRequests();
   EXPECT_EQ(5u, matching.tags.size());
   EXPECT_TRUE(TLWLD::IsRequestQueueEmpty());
+  EXPECT_EQ(0u, Posted());
+}
+
+// The matching system runs one worker operation at a time: a search or measurement queued
+// behind a running one waits at the head instead of being refused; other requests do not.
+TEST_F(RequestQueueTest, SearchesWaitForTheRunningWorkerOperation) {
+  FakeMatching matching;
+  matching.running = true;
+  ASSERT_TRUE(TLWLD::QueueLobbySearch(&matching, WLVector<WLValue>(), 4, 1));
+  ASSERT_TRUE(TLWLD::QueueSessionSearch(&matching, TLWL::WLServerEndpoint(), WLVector<WLValue>(), WLVector<WLValue>(),
+                                        4, 2));
+  for (int i = 0; i < 3; ++i) TLWLD::ProcessRequests();
+  EXPECT_TRUE(matching.tags.empty());
+  EXPECT_EQ(2u, Queued());
+  matching.running = false;
+  TLWLD::ProcessRequests();
+  EXPECT_EQ((std::vector<tl_uint32>{1}), matching.tags);
+  matching.running = true;
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(1u, matching.tags.size());
+  matching.running = false;
+  TLWLD::ProcessRequests();
+  EXPECT_EQ((std::vector<tl_uint32>{1, 2}), matching.tags);
+  // A server list is no worker operation: it starts while one runs.
+  matching.running = true;
+  ASSERT_TRUE(TLWLD::QueueServerList(&matching, 10, 3));
+  TLWLD::ProcessRequests();
+  EXPECT_EQ((std::vector<tl_uint32>{1, 2, 3}), matching.tags);
   EXPECT_EQ(0u, Posted());
 }
 

@@ -30,7 +30,7 @@ struct Body {
 
 // The request kinds of the service.
 enum : std::uint8_t {
-  kHello = 1, kSetContext = 2, kCreate = 4, kModify = 8, kJoin = 9, kLeave = 10, kSearch = 13, kFindUsers = 14
+  kHello = 1, kSetContext = 2, kSetProperty = 3, kCreate = 4, kModify = 8, kJoin = 9, kLeave = 10, kSearch = 13, kFindUsers = 14
 };
 
 Body Hello(XUID id, const char* name, std::uint8_t n) {
@@ -437,6 +437,106 @@ TEST_F(XLiveSessionTest, ASessionOutlivesItsHostUntilItsLastMemberGoes) {
   EXPECT_EQ(XLiveLocalCountSessions(), 1u);
   xlive_session::DropClient(102);
   EXPECT_EQ(XLiveLocalCountSessions(), 0u);
+}
+
+// A search body: procedure, results wanted, no contexts, the properties, the rules.
+Body SearchBody(std::uint32_t procedure, const std::vector<std::pair<DWORD, std::uint64_t>>& int64s,
+                const std::vector<std::pair<DWORD, std::uint32_t>>& int32s, const std::vector<XLIVE_SEARCH_RULE>& rules) {
+  Body b;
+  b.U32(procedure).U32(8).U32(0).U32(static_cast<std::uint32_t>(int64s.size() + int32s.size()));
+  for (const auto& [id, v] : int64s) b.U32(id).U8(XUSER_DATA_TYPE_INT64).U64(v);
+  for (const auto& [id, v] : int32s) b.U32(id).U8(XUSER_DATA_TYPE_INT32).U32(v);
+  b.U32(static_cast<std::uint32_t>(rules.size()));
+  for (const XLIVE_SEARCH_RULE& r : rules) {
+    b.U32(r.kind).U32(r.sessionId).U32(r.searchId).U32(r.searchId2).U64(static_cast<std::uint64_t>(r.value));
+  }
+  return b;
+}
+
+// The hosts' user ids of a search reply, in order.
+std::vector<XUID> Hosts(const std::vector<std::uint8_t>& reply) {
+  std::vector<XUID> hosts;
+  std::size_t at = 0;
+  auto u32 = [&]() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | reply.at(at++);
+    return v;
+  };
+  const std::uint32_t n = u32();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    at += sizeof(XSESSION_INFO) + 16;
+    const std::uint32_t np = u32();
+    for (std::uint32_t k = 0; k < np; ++k) {
+      const std::uint32_t id = u32();
+      const std::uint8_t type = reply.at(at++);
+      std::uint64_t bits = 0;
+      if (type == XUSER_DATA_TYPE_INT32) {
+        bits = u32();
+      } else if (type == XUSER_DATA_TYPE_UNICODE) {
+        at += 2 * u32();
+      } else {
+        bits = (static_cast<std::uint64_t>(u32()) << 32) | u32();
+      }
+      if (id == XPROPERTY_HOST_XUID) hosts.push_back(bits);
+    }
+    at += 8 * u32();
+  }
+  return hosts;
+}
+
+// The title's queries: a session passes every rule of the query it is searched with; its
+// properties are its host's as they are now, also when set after it was made.
+TEST_F(XLiveSessionTest, SearchQueriesKeepTheSessionsThatPassTheirRules) {
+  struct Host {
+    std::uint32_t client;
+    XUID xuid;
+    const char* name;
+    std::uint32_t slots;
+    std::uint32_t tag;
+  } hosts[] = {{101, 0x8201, "Alpha", 32, 44}, {102, 0x8202, "Bravo", 32, 43}, {103, 0x8203, "Alpha2", 4, 44}};
+  for (const Host& h : hosts) {
+    ASSERT_EQ(Request(h.client, kHello, Hello(h.xuid, h.name, static_cast<std::uint8_t>(h.client - 90))), ERROR_SUCCESS);
+    ASSERT_EQ(Request(h.client, kCreate, Body().U32(XSESSION_CREATE_HOST).U32(h.slots).U32(0).U64(0)), ERROR_SUCCESS);
+    // Set after the session was made: the session is found by it.
+    ASSERT_EQ(Request(h.client, kSetProperty, Body().U32(0x1000000C).U8(XUSER_DATA_TYPE_INT32).U32(h.tag)),
+              ERROR_SUCCESS);
+  }
+  std::uint64_t alpha[2] = {};
+  std::memcpy(alpha, "Alpha", 5);
+  const XLIVE_SEARCH_RULE byName{XLIVE_RULE_HOST_NAME, 0, 0x2000001D, 0x2000001E, 0};
+  const XLIVE_SEARCH_RULE lobby{XLIVE_RULE_SLOTS, 0, 0, 0, 32};
+  const XLIVE_SEARCH_RULE byTag{XLIVE_RULE_PROPERTY, 0x1000000C, 0x10000023, 0, 0};
+  const XLIVE_SEARCH_RULE tag44{XLIVE_RULE_VALUE, 0x1000000C, 0, 0, 44};
+  struct Case {
+    const char* what;
+    std::vector<XLIVE_SEARCH_RULE> rules;
+    std::vector<XUID> found;
+  } cases[] = {
+      {"no rules: every session", {}, {0x8201, 0x8202, 0x8203}},
+      {"by the host's name", {byName}, {0x8201}},
+      {"by the host's name, a lobby", {byName, lobby}, {0x8201}},
+      {"lobbies", {lobby}, {0x8201, 0x8202}},
+      {"by the searched tag", {byTag}, {0x8201, 0x8203}},
+      {"by a fixed tag, a lobby", {tag44, lobby}, {0x8201}},
+      {"a property nobody has", {{XLIVE_RULE_VALUE, 0x10000099, 0, 0, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> reply;
+    ASSERT_EQ(Request(101, kSearch, SearchBody(6, {{0x2000001D, alpha[0]}, {0x2000001E, alpha[1]}}, {{0x10000023, 44}},
+                                               c.rules),
+                      &reply),
+              ERROR_SUCCESS)
+        << c.what;
+    EXPECT_EQ(Hosts(reply), c.found) << c.what;
+  }
+  // Unknown rule kinds and too many rules are refused.
+  EXPECT_EQ(Request(101, kSearch, SearchBody(6, {}, {}, {{9, 0, 0, 0, 0}})), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Request(101, kSearch, SearchBody(6, {}, {}, std::vector<XLIVE_SEARCH_RULE>(17, lobby))),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(XLiveLocalSetSearchQuery(6, 1, &lobby), ERROR_SUCCESS);
+  const XLIVE_SEARCH_RULE bad{7, 0, 0, 0, 0};
+  EXPECT_EQ(XLiveLocalSetSearchQuery(6, 1, &bad), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(XLiveLocalSetSearchQuery(6, 0, nullptr), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -2,23 +2,28 @@
 // manager, its event manager, the local player, the platform's title address, the
 // peer-to-peer connections, and the game session's members.
 //
-// Finding a peer by its online id: the request looks for the lobby session that the
-// peer's peer-to-peer system hosts under the peer's name (the platform's session search)
-// and hands the peer met there to the connection, which then connects; it is pending for
-// no longer than that one search.
+// Finding a peer by its online id: the peer connection request searches for the lobby
+// session that the peer's peer-to-peer system hosts under the peer's name and hands the
+// session found to the connection, which then connects.
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "ApplicationLibrary/Wickerline2/source/WLSessionLayer.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
+#include "ApplicationLibrary/Wickerline2/source/playerdata/OnlineIDData.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
-#include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/Xbox360LiveP2PSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Platform/Live/XLive.h"
 #include "Source/Net/NetHeap.h"
+#include "ClassLibrary/Core/System/TLTrace.h"
+#include "Platform/Live/XLiveSession.h"
+#include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/Steps/ZarnNetStepServices.h"
+#include "Source/Net/ZarnNetPeerConnectRequest.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 
@@ -66,58 +71,159 @@ class LiveConnection : public ZarnNetPeerConnection {
   TLWLD::Xbox360LiveP2PConnection* c_;
 };
 
-class LiveConnectRequest : public ZarnNetConnectRequest {
+// A matching object of the middleware: opening answers at once (event 43); the search is
+// a lobby record search of the session manager's request queue (event 45 with the
+// records, the tag given).
+class LiveMatching : public ZarnNetMatching {
  public:
-  explicit LiveConnectRequest(LiveConnection* connection) : connection_(connection) {}
-  bool Start(const tl_uint8 peerId[16]) override {
-    TLWL::WLRefHandle peer = FindPeer(ZarnNetManImp::NetIdToString(peerId));
-    return peer.IsValid() && connection_->Get()->Connect(peer);
+  bool IsAlive() override { return TLWLD::PeekSessionManager() != nullptr; }
+  bool Open(const ZarnNetProfile&, tl_uint32 tag) override {
+    TLWLD::GetEventManager()->Post(TLWL::WLEvent(ZarnNetPeerConnectRequest::kOpened, true, tag));
+    return true;
   }
-  bool IsPending() override { return false; }
+  bool Search(const ZarnNetProfile& criteria, tl_int32 count, tl_uint32 tag) override {
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    return sessions && sessions->SearchLobbies(criteria, count, tag);
+  }
+  void Release() override { TLDelete(this); }
+};
 
- private:
-  // A peer-to-peer system's lobby session: its 32 slots (a game session of the same
-  // player may carry the same game type and mode).
-  static bool IsLobbySession(const TLWL::WLSessionInfo& s) {
-    for (const TLWL::WLValue& v : s.GetValues()) {
-      if (v.GetKey() == static_cast<tl_int32>(0x80000001u) && v.Equals(TLWLD::Xbox360LiveP2PSystem::kLobbySlots)) {
-        return true;
-      }
-    }
+class LiveMatchingServices : public ZarnNetMatchingServices {
+ public:
+  ZarnNetMatching* CreateMatching() override { return new (alignof(LiveMatching), GetNetHeap()) LiveMatching(); }
+  void AddListener(TLWL::WLEventCallback callback, void* user) override {
+    if (TLWL::WLEventManager* events = TLWL::WLGetEventManager()) events->AddListener(callback, user);
+  }
+  void RemoveListener(TLWL::WLEventCallback callback, void* user) override {
+    if (TLWL::WLEventManager* events = TLWL::WLGetEventManager()) events->RemoveListener(callback, user);
+  }
+};
+
+LiveMatchingServices& MatchingServices() {
+  static LiveMatchingServices services;
+  return services;
+}
+
+// Finds the peer's lobby session through the peer connection request (the title's query
+// 6: the session its peer-to-peer system hosts under the peer's name) and connects to the
+// session found: its entry's id is the host's user id, its data the host's 60-byte
+// session information.
+class LiveConnectRequest : public ZarnNetConnectRequest, public ZarnNetSessionConnector {
+ public:
+  LiveConnectRequest(LiveConnection* connection, tl_uint8 channel)
+      : connection_(connection), request_(this, &MatchingServices(), channel) {}
+  bool Start(const tl_uint8 peerId[16]) override {
+    std::memcpy(name_, peerId, 16);
+    handed_ = said_ = false;
+    return request_.Start(peerId);
+  }
+  bool IsPending() override {
+    if (request_.IsPending()) return true;
+    if (!handed_ && !said_) TLTrace("ZarnNetConnectStep: no session of %s was found\n", Name().c_str());
+    said_ = true;
     return false;
   }
-  // The host of the first lobby session the user of that name hosts.
-  static TLWL::WLRefHandle FindPeer(const TLString& name) {
-    TLWL::WLVector<TLWL::WLSessionInfo> found;
-    TLWL::WLVector<TLWL::WLValue> values;
-    TLWL::WLVectorAppend(values, TLWL::WLValue(32779, 1, 0));
-    TLWL::WLVectorAppend(values, TLWL::WLValue(32778, 1, 0));
-    TLWL::WLVectorAppend(values, TLWL::WLValue(static_cast<tl_int32>(0x80000008u), 0, 0));
-    if (name.empty() || !TLWLD::XSessionAPIManager::SearchSessions(values, 8, found)) return TLWL::WLRefHandle();
-    for (const TLWL::WLSessionInfo& s : found) {
-      XSESSION_INFO info{};
-      if (s.GetName() != name || !IsLobbySession(s) || !s.CopyPlatformData(&info, sizeof info)) continue;
-      TLWL::WLOnlineIdDataRef id = s.GetOnlineId();
-      TLWLD::LivePlayerDataDescription description(id.Get(), &info);
-      TLWL::WLRefHandle peer;
-      TLWLD::GetPlayerDataManager()->FindOrCreate(peer, description);
-      return peer;
+  bool ConnectToSession(tl_int64 sessionId, const void* data, tl_uint32 size) override {
+    if (sessionId == 0 || !data || size != sizeof(XSESSION_INFO)) {
+      TLTrace("ZarnNetConnectStep: a session entry of %u bytes is no session description\n", size);
+      return false;
     }
-    return TLWL::WLRefHandle();
+    XSESSION_INFO info{};
+    std::memcpy(&info, data, sizeof info);
+    char narrow[17] = {};
+    for (tl_size k = 0; k < 16 && name_[k]; ++k) {
+      narrow[k] = name_[k] >= 0x20 && name_[k] <= 0x7E ? static_cast<char>(name_[k]) : '?';
+    }
+    const tl_uint64 host = static_cast<tl_uint64>(sessionId);
+    TLWL::WLOnlineIdDataRef onlineId;
+    TLWLD::GetPlayerDataManager()->GetOrCreateOnlineId(onlineId, &host, 8, narrow);
+    if (!onlineId.Get()) return false;
+    if (auto* id = dynamic_cast<TLWLD::Xbox360OnlineIDData*>(onlineId.Get())) id->StoreNameIfEmpty(narrow, 16);
+    TLWLD::LivePlayerDataDescription description(onlineId.Get(), &info);
+    TLWL::WLRefHandle peer;
+    TLWLD::GetPlayerDataManager()->FindOrCreate(peer, description);
+    handed_ = peer.IsValid() && connection_->Get()->Connect(peer);
+    TLTrace("ZarnNetConnectStep: the session of %s was found, %s\n", Name().c_str(),
+            handed_ ? "connecting" : "the connection did not take it");
+    return handed_;
+  }
+
+ private:
+  std::string Name() const {
+    char text[17] = {};
+    for (tl_size k = 0; k < 16 && name_[k]; ++k) text[k] = name_[k] >= 0x20 && name_[k] <= 0x7E ? name_[k] : '?';
+    return text;
   }
 
   LiveConnection* connection_;
+  ZarnNetPeerConnectRequest request_;
+  tl_uint8 name_[16] = {};
+  bool handed_ = false;
+  bool said_ = false;
+};
+
+// The title's search queries as the local online service applies them: 6 finds the
+// lobby session a peer-to-peer system hosts under its user's name; 1 lists the members of
+// the lobby with the tag and channel, 2 to 4 those whose first, second or third target is
+// the id asked for.
+void RegisterSearchQueries() {
+  const XLIVE_SEARCH_RULE lobby{XLIVE_RULE_SLOTS, 0, 0, 0, TLWLD::Xbox360LiveP2PSystem::kLobbySlots};
+  const XLIVE_SEARCH_RULE byName{XLIVE_RULE_HOST_NAME, 0, 0x2000001Du, 0x2000001Eu, 0};
+  const XLIVE_SEARCH_RULE peer[] = {lobby, byName};
+  XLiveLocalSetSearchQuery(6, 2, peer);
+  const XLIVE_SEARCH_RULE members[] = {lobby,
+                                       {XLIVE_RULE_VALUE, ZarnNetLobbyStep::kInLobbyKey, 0, 0, 1},
+                                       {XLIVE_RULE_PROPERTY, 0x1000000Cu, ZarnNetLobbyStep::kQueryTagKey, 0, 0},
+                                       {XLIVE_RULE_PROPERTY, 0x1000000Du, ZarnNetLobbyStep::kQueryChannelKey, 0, 0}};
+  XLiveLocalSetSearchQuery(1, 4, members);
+  for (DWORD target = 0; target < 3; ++target) {
+    XLIVE_SEARCH_RULE chose[6] = {members[0], members[1], members[2], members[3]};
+    for (int half = 0; half < 2; ++half) {
+      chose[4 + half] = {XLIVE_RULE_PROPERTY, ZarnNetLobbyStep::kTargetKeys[target][half],
+                         ZarnNetLobbyStep::kQueryIdKeys[half], 0, 0};
+    }
+    XLiveLocalSetSearchQuery(2 + target, 6, chose);
+  }
+}
+
+// The middleware's lobby over the peer-to-peer system's lobby session; member searches go
+// through the session manager's request queue as lobby record searches.
+class LiveLobby : public ZarnNetLobby {
+ public:
+  explicit LiveLobby(TLWLD::Xbox360LiveLobby* lobby) : lobby_(lobby) {}
+  bool Join(const TLWL::WLVector<TLWL::WLValue>& attributes, tl_uint32 tag) override {
+    return lobby_->Enter(attributes, tag);
+  }
+  bool Leave(tl_uint32 tag) override { return lobby_->Leave(tag); }
+  bool SetAttributes(const TLWL::WLVector<TLWL::WLValue>& attributes) override {
+    return lobby_->SetProperties(attributes);
+  }
+  bool SearchMembers(const TLWL::WLVector<TLWL::WLValue>& query, tl_int32 maximum, tl_uint32 tag) override {
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    return sessions && sessions->SearchLobbies(query, maximum, tag);
+  }
+  bool IsJoined() override { return lobby_->IsEntered(); }
+  // The matching system deletes the lobby once its last reference went.
+  void Release() override {
+    lobby_->Release();
+    TLDelete(this);
+  }
+
+ private:
+  TLWLD::Xbox360LiveLobby* lobby_;
 };
 
 class LiveServices : public ZarnNetStepServices {
  public:
+  LiveServices() { RegisterSearchQueries(); }
   bool StartP2PSystem(const tl_uint32 config[7]) override {
     TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
     if (!sessions) return false;
     TLWL::WLVector<TLWL::WLChannelConfig> channels;
     TLWL::WLVectorAppend(channels, TLWL::WLChannelConfig(static_cast<tl_int32>(config[0]), config[1], config[2],
                                                          config[3], config[4], config[5], config[6]));
-    return sessions->InitP2PSystem(1, channels);
+    // Game mode 0: the mode the peer and member searches ask for.
+    return sessions->InitP2PSystem(0, channels);
   }
   // A system that is not running ends with no event: the stop is not taken.
   bool StopP2PSystem() override {
@@ -149,16 +255,24 @@ class LiveServices : public ZarnNetStepServices {
     return out[0] != 0;
   }
   ZarnNetPeerConnection* CreateConnection() override {
-    TLWLD::Xbox360LiveP2PSystem* system = P2P();
-    TLWLD::Xbox360LiveP2PConnection* c = system ? system->CreateConnection() : nullptr;
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    TLWLD::Xbox360LiveP2PConnection* c = sessions ? sessions->CreateP2PConnection() : nullptr;
     if (!c) return nullptr;
     LiveConnection* wrapped = new (alignof(LiveConnection), GetNetHeap()) LiveConnection(c);
     if (!wrapped) c->Release();
     return wrapped;
   }
-  ZarnNetConnectRequest* CreateConnectRequest(ZarnNetPeerConnection* connection, tl_uint8) override {
+  ZarnNetConnectRequest* CreateConnectRequest(ZarnNetPeerConnection* connection, tl_uint8 channel) override {
     LiveConnection* live = dynamic_cast<LiveConnection*>(connection);
-    return live ? new (alignof(LiveConnectRequest), GetNetHeap()) LiveConnectRequest(live) : nullptr;
+    return live ? new (alignof(LiveConnectRequest), GetNetHeap()) LiveConnectRequest(live, channel) : nullptr;
+  }
+  ZarnNetLobby* CreateLobby() override {
+    TLWLD::SessionManager* sessions = TLWLD::PeekSessionManager();
+    TLWLD::Xbox360LiveLobby* lobby = sessions ? sessions->CreateLobby() : nullptr;
+    if (!lobby) return nullptr;
+    LiveLobby* wrapped = new (alignof(LiveLobby), GetNetHeap()) LiveLobby(lobby);
+    if (!wrapped) lobby->Release();
+    return wrapped;
   }
   bool IsSessionMember(const tl_uint8 id[16]) override {
     ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
+#include "ApplicationLibrary/Wickerline2/source/WLTypes.h"
 #include "Source/Net/ZarnNetDbIfMan.h"
 
 namespace TLWL {
@@ -48,6 +49,22 @@ class ZarnNetConnectRequest {
 
 typedef bool (*ZarnNetEventCallback)(const TLWL::WLEvent* event, void* user);
 
+// A lobby of the middleware as the lobby step uses it. Completion arrives on the
+// middleware's event thread: the join as event 43 and the leave as event 44 carrying the
+// tag given, a member search as event 45 carrying the search's tag with the members'
+// attribute lists as its lobby results.
+class ZarnNetLobby {
+ public:
+  virtual ~ZarnNetLobby() {}
+  virtual bool Join(const TLWL::WLVector<TLWL::WLValue>& attributes, tl_uint32 tag) = 0;
+  virtual bool Leave(tl_uint32 tag) = 0;
+  virtual bool SetAttributes(const TLWL::WLVector<TLWL::WLValue>& attributes) = 0;
+  virtual bool SearchMembers(const TLWL::WLVector<TLWL::WLValue>& query, tl_int32 maximum, tl_uint32 tag) = 0;
+  virtual bool IsJoined() = 0;
+  // Gives the lobby back to the middleware and deletes this object.
+  virtual void Release() = 0;
+};
+
 class ZarnNetStepServices {
  public:
   virtual ~ZarnNetStepServices() {}
@@ -67,6 +84,8 @@ class ZarnNetStepServices {
   virtual ZarnNetConnectRequest* CreateConnectRequest(ZarnNetPeerConnection* connection, tl_uint8 channel) = 0;
   // Whether a member of the current game session has the online id (false: no session).
   virtual bool IsSessionMember(const tl_uint8 id[16]) = 0;
+  // A lobby over the running peer-to-peer system, or null.
+  virtual ZarnNetLobby* CreateLobby() = 0;
 
   // The services the steps use: the installed ones, else the middleware's.
   static ZarnNetStepServices& Get();

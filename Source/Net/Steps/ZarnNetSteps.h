@@ -16,14 +16,21 @@
 // for any peer), runs the peer link of the fourteen databases over channel 100 while the
 // connection lasts and comes back idle when it ends, fails or is dropped.
 //
+// ZarnNetLobbyStep finds peers through a lobby of the middleware: it joins with a profile
+// naming up to three peers it wants, searches the lobby for candidates and for members
+// that named this player, and asks the connection manager for a lobby connection to each
+// member that named it. The system step runs it while its lobby test switch is on.
+//
 // All run on the main thread; the middleware's event thread only appends to the system
-// step's event queue under its lock. Random choices draw from the online manager's
+// and lobby steps' event queues under their locks. Random choices draw from the online manager's
 // generator.
 #pragma once
 
+#include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ClassLibrary/Core/Kernel/Sync/TLLightMutex.h"
 #include "ClassLibrary/Core/Util/TLLifecycleAdapter.h"
 #include "Source/Net/Steps/ZarnNetStepServices.h"
+#include "Source/Net/ZarnNetLobbyProfile.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetNodeDb.h"
 #include "Source/Net/ZarnNetSosDb.h"
@@ -192,7 +199,133 @@ class ZarnNetConnectManStep : public Step<ZarnNetConnectManStep>,
   ItemList free_;
 };
 
-class ZarnNetSysStep : public Step<ZarnNetSysStep> {
+
+// What a lobby member publishes: the values it reads back from a search result.
+struct ZarnNetLobbyMemberProfile {
+  tl_int32 a = -1;
+  tl_int16 b = 0;
+  tl_int16 c = 0;
+  tl_int16 d = 0;
+  // Bits 0-5 the tag 44, bits 6-9 the channel's low four bits.
+  tl_uint16 tagChannel = 0;
+  tl_uint8 reserved[4] = {};
+  tl_uint8 targets[3][16] = {};
+};
+
+class ZarnNetLobbyStep : public Step<ZarnNetLobbyStep> {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  static constexpr tl_int32 kTableSize = 15;
+  static constexpr tl_int32 kMaxCandidates = 3;
+  // Members kept as choosers: every member three full searches can list.
+  static constexpr tl_size kMaxChoosers = 150;
+  static constexpr tl_int32 kSearchMaximum = 50;
+  static constexpr tl_int32 kSearchCount = 4;
+  static constexpr tl_int32 kProfileTag = 44;
+  static constexpr tl_uint32 kInLobbyKey = 0x10000010u;
+  // The members' search keys: the query kind, the tag, the channel and the two halves of
+  // the id asked for.
+  static constexpr tl_uint32 kQueryKindKey = 0x80000008u;
+  static constexpr tl_uint32 kQueryTagKey = 0x10000023u;
+  static constexpr tl_uint32 kQueryChannelKey = 0x10000024u;
+  static constexpr tl_uint32 kQueryIdKeys[2] = {0x2000001Du, 0x2000001Eu};
+  static constexpr tl_uint32 kTargetKeys[3][2] = {
+      {0x20000015u, 0x20000017u}, {0x20000018u, 0x20000019u}, {0x2000001Au, 0x2000001Bu}};
+
+  struct Member {
+    tl_uint8 id[16] = {};
+    ZarnNetLobbyMemberProfile profile;
+  };
+  // A member search: request 0 lists candidates, requests 1-3 the members that chose
+  // this player as their first, second or third target.
+  struct Search {
+    tl_uint32 tag = 0;
+    bool candidate = false;
+    bool chooser = false;
+    bool pending = false;
+  };
+
+  // Takes a reference on the connection manager's task for the step's life.
+  ZarnNetLobbyStep(ZarnNetConnectManStep* owner, tl_uint8 channel);
+  ~ZarnNetLobbyStep() override;
+
+  // The middleware's event thread: events 40-44 addressed to the step and 45 addressed
+  // to one of its searches are queued, others ignored. Always false.
+  static bool OnEvent(const TLWL::WLEvent* event, void* self);
+
+  // The published attribute list of a profile (inLobby is the value of 0x10000010).
+  static bool BuildAttributes(const ZarnNetLobbyMemberProfile& profile, const tl_uint8 ownId[16], tl_uint8 channel,
+                              bool inLobby, ZarnNetProfile& out);
+  // The query of a search kind (1 candidates, 2-4 the members whose target 1-3 is the id).
+  static bool BuildQuery(tl_int32 kind, const tl_uint8 ownId[16], tl_uint8 channel, ZarnNetProfile& out);
+  // A member's profile read back (the tag and channel are the reader's own).
+  static void ReadProfile(const ZarnNetProfile& values, tl_uint16 tagChannel, ZarnNetLobbyMemberProfile& out);
+
+  tl_uint32 GetTag() const { return tag_; }
+  const Search& GetSearch(tl_int32 i) const { return searches_[i]; }
+  const ZarnNetLobbyMemberProfile& GetOwnProfile() const { return own_; }
+  tl_size GetCandidateCount() const { return candidates_.size(); }
+  const Member& GetCandidate(tl_size i) const { return candidates_[i]; }
+  tl_size GetChooserCount() const { return choosers_.size(); }
+  const Member& GetChooser(tl_size i) const { return choosers_[i]; }
+  bool IsJoinPending() const { return joinPending_; }
+  bool IsLeavePending() const { return leavePending_; }
+  ZarnNetLobby* GetLobby() const { return lobby_; }
+  ZarnNetConnectManStep* GetOwner() const { return owner_; }
+
+  bool endRequest = false;
+  bool noCandidates = false;
+  tl_int32 accessesLeft = 0;
+  tl_int32 maxAccesses = 5;
+  tl_float32 accessTimer = 0.0f;
+  tl_float32 restTime = 1.0f;
+
+ private:
+  void Register(float dt, TaskItem* item);
+  void Pass(float dt, TaskItem* item);
+  void Join(float dt, TaskItem* item);
+  void WaitJoin(float dt, TaskItem* item);
+  void StartVisit(float dt, TaskItem* item);
+  void Round(float dt, TaskItem* item);
+  void WaitRound(float dt, TaskItem* item);
+  void Leave(float dt, TaskItem* item);
+  void WaitLeave(float dt, TaskItem* item);
+  void End(float dt, TaskItem* item);
+  void ProcessEvents();
+  void HandleResult(const Search& search, const TLWL::WLEvent& event);
+  bool Publish(bool inLobby);
+  void ResetOwnProfile();
+  void ReleaseLobby();
+  const tl_uint8* OwnId() const;
+
+  static const StateFunction kStates[kTableSize];
+
+  ZarnNetConnectManStep* owner_;
+  TLWLD::LightMutex lock_;
+  TLWL::WLVector<TLWL::WLEvent> incoming_;
+  TLWL::WLVector<TLWL::WLEvent> working_;
+  // The server, world and lobby list answers: kept only while asked for (the step never
+  // asks; the middleware's answers of these kinds are dropped).
+  struct ListResult {
+    bool requested = false;
+    TLWL::WLEvent result;
+  };
+  ListResult lists_[3];
+  ZarnNetLobby* lobby_ = nullptr;
+  tl_uint8 channel_;
+  tl_uint32 tag_;
+  bool joinPending_ = false;
+  bool leavePending_ = false;
+  bool listening_ = false;
+  Search searches_[kSearchCount];
+  ZarnNetLobbyMemberProfile own_;
+  TLWL::WLVector<Member> candidates_;
+  TLWL::WLVector<Member> choosers_;
+  tl_uint8 noId_[16] = {};
+};
+
+class ZarnNetSysStep : public Step<ZarnNetSysStep>, public ZarnNetNodeLobby {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
@@ -212,6 +345,10 @@ class ZarnNetSysStep : public Step<ZarnNetSysStep> {
   static bool OnEvent(const TLWL::WLEvent* event, void* self);
 
   ZarnNetConnectManStep* GetConnectMan() const;
+  ZarnNetLobbyStep* GetLobbyStep() const;
+  // ZarnNetNodeLobby: the node database's lobby bomb went off; a running lobby step is
+  // asked to end (it leaves the lobby first).
+  void RequestExit() override;
   TaskItem* GetConnectManItem() const { return connectManItem_; }
   TaskItem* GetLobbyItem() const { return lobbyItem_; }
   bool IsInitRequested() const { return initRequested_; }

@@ -27,8 +27,15 @@ void EndOrRelease(TaskItem*& item) {
   if (Task* task = item->GetTask()) {
     if (task->GetRuntimeClass() == ZarnNetConnectManStep::GetRuntimeClassStatic()) {
       static_cast<ZarnNetConnectManStep*>(task)->endRequest = true;
+    } else if (task->GetRuntimeClass() == ZarnNetLobbyStep::GetRuntimeClassStatic()) {
+      static_cast<ZarnNetLobbyStep*>(task)->endRequest = true;
     }
   }
+}
+
+ZarnNetNodeDb* NodeDb() {
+  ZarnNetManImp* manager = ZarnNetManImp::GetInstance();
+  return manager ? dynamic_cast<ZarnNetNodeDb*>(manager->GetDb(1)) : nullptr;
 }
 
 }  // namespace
@@ -43,8 +50,14 @@ ZarnNetSysStep::ZarnNetSysStep() : Step(kStates, kTableSize) {}
 
 ZarnNetSysStep::~ZarnNetSysStep() {
   if (listening_) ZarnNetStepServices::Get().RemoveListener(&OnEvent, this);
-  TaskItem::Release(lobbyItem_);
-  lobbyItem_ = nullptr;
+  if (ZarnNetNodeDb* nodes = NodeDb()) {
+    if (nodes->GetLobby() == this) nodes->SetLobby(nullptr);
+  }
+  if (lobbyItem_) {
+    EndOrRelease(lobbyItem_);
+    TaskItem::Release(lobbyItem_);
+    lobbyItem_ = nullptr;
+  }
   if (connectManItem_) {
     EndOrRelease(connectManItem_);
     TaskItem::Release(connectManItem_);
@@ -90,6 +103,14 @@ ZarnNetConnectManStep* ZarnNetSysStep::GetConnectMan() const {
   return connectManItem_ ? static_cast<ZarnNetConnectManStep*>(connectManItem_->GetTask()) : nullptr;
 }
 
+ZarnNetLobbyStep* ZarnNetSysStep::GetLobbyStep() const {
+  return lobbyItem_ ? static_cast<ZarnNetLobbyStep*>(lobbyItem_->GetTask()) : nullptr;
+}
+
+void ZarnNetSysStep::RequestExit() {
+  if (lobbyItem_ && !lobbyItem_->IsFinished()) EndOrRelease(lobbyItem_);
+}
+
 void ZarnNetSysStep::Register(float, TaskItem*) {
   if (!listening_) ZarnNetStepServices::Get().AddListener(&OnEvent, this);
   listening_ = true;
@@ -121,6 +142,7 @@ void ZarnNetSysStep::WaitEnable(float, TaskItem*) {
   std::memcpy(manager->ownAddress, address, 16);
   std::memcpy(manager->ownNetId, name, 16);
   manager->activeChannel = control.enableChannel;
+  if (ZarnNetNodeDb* nodes = NodeDb()) nodes->SetLobby(this);
   state_ = 4;
 }
 
@@ -145,9 +167,21 @@ void ZarnNetSysStep::WaitAccepting(float, TaskItem*) {
 
 void ZarnNetSysStep::Connected(float, TaskItem*) {
   control.isConnected = true;
-  // The lobby step is not part of this system yet: its switch only goes back off.
-  if (lobbyTest && !lobbyItem_) lobbyTest = false;
-  if (!lobbyTest && lobbyItem_) EndOrRelease(lobbyItem_);
+  if (lobbyTest && !lobbyItem_) {
+    ZarnNetManImp* manager = ZarnNetManImp::GetInstance();
+    ZarnNetLobbyStep* step =
+        manager ? new (alignof(ZarnNetLobbyStep), GetNetHeap()) ZarnNetLobbyStep(GetConnectMan(), manager->activeChannel)
+                : nullptr;
+    lobbyItem_ = step ? StartTask(step, kLine, kLobbyKey) : nullptr;
+    // A lobby step that cannot be had ends the test.
+    if (!lobbyItem_) lobbyTest = false;
+  } else if (lobbyTest && lobbyItem_->IsFinished()) {
+    TaskItem::Release(lobbyItem_);
+    lobbyItem_ = nullptr;
+    lobbyTest = false;
+  } else if (!lobbyTest && lobbyItem_) {
+    EndOrRelease(lobbyItem_);
+  }
   if (endRequest || control.disableRequest || !control.enableRequest || !ZarnNetStepServices::Get().IsSignedIn() ||
       IsTaskDone(connectManItem_)) {
     state_ = 7;
@@ -155,6 +189,9 @@ void ZarnNetSysStep::Connected(float, TaskItem*) {
 }
 
 void ZarnNetSysStep::EndSteps(float, TaskItem*) {
+  if (ZarnNetNodeDb* nodes = NodeDb()) {
+    if (nodes->GetLobby() == this) nodes->SetLobby(nullptr);
+  }
   const bool none = !lobbyItem_ && !connectManItem_;
   EndOrRelease(lobbyItem_);
   EndOrRelease(connectManItem_);

@@ -29,6 +29,9 @@ enum RequestKind : tl_int32 {
 
 bool IsMatchingKind(tl_int32 kind) { return kind == kSessionSearch || (kind >= kSessionQuery && kind <= kLobbySearch); }
 
+// The requests that run as the matching system's one worker operation.
+bool IsWorkerKind(tl_int32 kind) { return kind == kSessionSearch || kind == kSessionQuery || kind == kLobbySearch; }
+
 bool Queue(TLWLD::RequestInfo& request) {
   if (!g_queueOpen.load(std::memory_order_acquire)) return false;
   return TLWLD::GetRequestManager()->Push(request);
@@ -221,6 +224,10 @@ void TLWLD::RequestManager::Execute(RequestInfo& request) {
 void TLWLD::RequestManager::ProcessHead() {
   TLScopedLock lock(lock_);
   if (requests_.empty()) return;
+  // A search or measurement waits at the head while the previous one still runs: started
+  // now it would be refused and reported as failed.
+  RequestInfo& head = requests_.front();
+  if (!head.busy && IsWorkerKind(head.kind) && head.matching && head.matching->IsOperationRunning()) return;
   Execute(requests_.front());
   if (!requests_.front().busy) requests_.erase(requests_.begin());
 }

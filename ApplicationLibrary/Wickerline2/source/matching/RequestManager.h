@@ -61,6 +61,9 @@ class MatchingSystem {
     return 4097;
   }
   virtual bool IsBusy() = 0;
+  // Whether an operation of the system's own worker (a search, a measurement) still runs:
+  // the request queue starts the next such request only once it has ended.
+  virtual bool IsOperationRunning() { return false; }
   // The session search and the server request go to the server of the endpoint (three
   // zero words: none chosen).
   virtual bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria,

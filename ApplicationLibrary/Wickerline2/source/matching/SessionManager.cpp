@@ -197,15 +197,46 @@ bool TLWLD::SessionManager::SetP2PChannels(const TLWL::WLVector<TLWL::WLChannelC
   return p2p_ && p2p_->SetChannels(channels);
 }
 
-bool TLWLD::SessionManager::CreateP2PConnection() { return false; }
-
-tl_int32 TLWLD::SessionManager::GetP2PSessionInfo(void* buffer, tl_uint32 size) {
-  TLScopedLock lock(lock_);
-  if (!p2p_ || !buffer || size < P2PSystem::kSessionInfoSize) return -1;
-  return p2p_->GetSessionInfo(buffer, size);
+// The systems are called outside the lock, as the main thread's update calls them: their
+// own locks are taken before this one (a socket kind is translated under it), never after.
+TLWLD::Xbox360LiveP2PConnection* TLWLD::SessionManager::CreateP2PConnection() {
+  P2PSystem* p2p;
+  {
+    TLScopedLock lock(lock_);
+    p2p = p2p_;
+  }
+  Xbox360LiveP2PSystem* system = dynamic_cast<Xbox360LiveP2PSystem*>(p2p);
+  return system ? system->CreateConnection() : nullptr;
 }
 
-bool TLWLD::SessionManager::CreateLobby() { return false; }
+tl_int32 TLWLD::SessionManager::GetP2PSessionInfo(void* buffer, tl_uint32 size) {
+  P2PSystem* p2p;
+  {
+    TLScopedLock lock(lock_);
+    p2p = p2p_;
+  }
+  if (!p2p || !buffer || size < P2PSystem::kSessionInfoSize) return -1;
+  return p2p->GetSessionInfo(buffer, size);
+}
+
+TLWLD::Xbox360LiveLobby* TLWLD::SessionManager::CreateLobby() {
+  MatchingSystem* matching;
+  P2PSystem* p2p;
+  {
+    TLScopedLock lock(lock_);
+    matching = matching_;
+    p2p = p2p_;
+  }
+  Xbox360LiveP2PSystem* system = dynamic_cast<Xbox360LiveP2PSystem*>(p2p);
+  Xbox360LiveMatchingSystem* live = dynamic_cast<Xbox360LiveMatchingSystem*>(matching);
+  return system && live ? live->CreateLobby(system) : nullptr;
+}
+
+bool TLWLD::SessionManager::SearchLobbies(const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count,
+                                          tl_uint32 tag) {
+  TLScopedLock lock(lock_);
+  return matching_ && QueueLobbySearch(matching_, values, count, tag);
+}
 
 bool TLWLD::SessionManager::QueueServerRequest(const TLWL::WLServerEndpoint& endpoint, tl_int32 first,
                                               tl_int32 second, tl_uint32 tag) {

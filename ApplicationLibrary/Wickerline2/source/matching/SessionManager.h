@@ -9,6 +9,11 @@
 
 #include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
 
+namespace TLWLD {
+class Xbox360LiveLobby;
+class Xbox360LiveP2PConnection;
+}  // namespace TLWLD
+
 namespace TLWL {
 
 // The game's interface to sessions and matching. Asynchronous operations answer whether
@@ -20,9 +25,15 @@ class WLSessionManager {
   virtual bool IsP2PReady() = 0;
   virtual WLSessionHandle CreateSession() = 0;
   virtual bool SetP2PChannels(const WLVector<WLChannelConfig>& channels) = 0;
-  virtual bool CreateP2PConnection() = 0;
+  // A new peer-to-peer connection with one reference for the caller; null unless the
+  // peer-to-peer system is ready.
+  virtual TLWLD::Xbox360LiveP2PConnection* CreateP2PConnection() = 0;
   virtual tl_int32 GetP2PSessionInfo(void* buffer, tl_uint32 size) = 0;
-  virtual bool CreateLobby() = 0;
+  // A new lobby over the peer-to-peer system's lobby session with one reference for the
+  // caller; null unless that system is ready.
+  virtual TLWLD::Xbox360LiveLobby* CreateLobby() = 0;
+  // Queues a search for lobby records (event 45 with the records, carrying the tag).
+  virtual bool SearchLobbies(const WLVector<WLValue>& values, tl_int32 count, tl_uint32 tag) = 0;
   virtual bool QueueServerRequest(const WLServerEndpoint& endpoint, tl_int32 first, tl_int32 second,
                                   tl_uint32 tag) = 0;
   virtual bool QueueServerRequest(tl_int32 first, tl_int32 second, tl_uint32 tag) = 0;
@@ -131,11 +142,11 @@ class SessionManager : public Thread, public TLWL::WLSessionManager {
   bool IsP2PReady() override;
   TLWL::WLSessionHandle CreateSession() override;
   bool SetP2PChannels(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) override;
-  // Peer connections and lobbies belong to the session layer: until it exists these
-  // answer false.
-  bool CreateP2PConnection() override;
+  // From the platform's peer-to-peer system and live matching system (null with others).
+  Xbox360LiveP2PConnection* CreateP2PConnection() override;
   tl_int32 GetP2PSessionInfo(void* buffer, tl_uint32 size) override;
-  bool CreateLobby() override;
+  Xbox360LiveLobby* CreateLobby() override;
+  bool SearchLobbies(const TLWL::WLVector<TLWL::WLValue>& values, tl_int32 count, tl_uint32 tag) override;
   bool QueueServerRequest(const TLWL::WLServerEndpoint& endpoint, tl_int32 first, tl_int32 second,
                           tl_uint32 tag) override;
   bool QueueServerRequest(tl_int32 first, tl_int32 second, tl_uint32 tag) override;

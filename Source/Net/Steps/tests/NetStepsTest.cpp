@@ -87,11 +87,10 @@ class FakeServices : public ZarnNetStepServices {
     ++stops;
     return true;
   }
-  void AddListener(ZarnNetEventCallback callback, void* user) override {
-    listener = callback;
-    listenerUser = user;
+  void AddListener(ZarnNetEventCallback callback, void* user) override { listeners.push_back({callback, user}); }
+  void RemoveListener(ZarnNetEventCallback callback, void* user) override {
+    std::erase_if(listeners, [&](const Listener& l) { return l.callback == callback && l.user == user; });
   }
-  void RemoveListener(ZarnNetEventCallback, void*) override { listener = nullptr; }
   bool IsSignedIn() override { return signedIn; }
   bool GetLocalAddress(tl_uint8 out[16]) override {
     std::memset(out, 0x7F, 16);
@@ -111,9 +110,14 @@ class FakeServices : public ZarnNetStepServices {
     return new (alignof(FakeRequest), TLGetDefaultHeap()) FakeRequest(static_cast<FakeConnection*>(c));
   }
   bool IsSessionMember(const tl_uint8 id[16]) override { return member[0] && std::memcmp(id, member, 16) == 0; }
+  ZarnNetLobby* CreateLobby() override;
   void Post(tl_int32 kind) {
     TLWL::WLEvent event(kind, true, 0u);
-    if (listener) listener(&event, listenerUser);
+    Post(event);
+  }
+  void Post(const TLWL::WLEvent& event) {
+    const std::vector<Listener> now = listeners;
+    for (const Listener& l : now) l.callback(&event, l.user);
   }
 
   bool acceptStart = true;
@@ -121,11 +125,62 @@ class FakeServices : public ZarnNetStepServices {
   int starts = 0;
   int stops = 0;
   tl_uint32 lastConfig[7] = {};
-  ZarnNetEventCallback listener = nullptr;
-  void* listenerUser = nullptr;
+  struct Listener {
+    ZarnNetEventCallback callback;
+    void* user;
+  };
+  std::vector<Listener> listeners;
+  struct FakeLobby* lobby = nullptr;
+  bool lobbyJoins = true;
   tl_uint8 member[16] = {};
   std::vector<FakeConnection*> connections;
 };
+
+// The lobby answers nothing by itself: the tests post its events.
+struct FakeLobby : ZarnNetLobby {
+  explicit FakeLobby(FakeServices* s) : services(s) {}
+  bool Join(const ZarnNetProfile& attributes, tl_uint32 tag) override {
+    joined = services->lobbyJoins;
+    published = attributes;
+    joinTag = tag;
+    return services->lobbyJoins;
+  }
+  bool Leave(tl_uint32 tag) override {
+    joined = false;
+    leaveTag = tag;
+    ++leaves;
+    return true;
+  }
+  bool SetAttributes(const ZarnNetProfile& attributes) override {
+    published = attributes;
+    return true;
+  }
+  bool SearchMembers(const ZarnNetProfile& query, tl_int32 maximum, tl_uint32 tag) override {
+    if (refuseSearches) return false;
+    queries.push_back(query);
+    tags.push_back(tag);
+    EXPECT_EQ(maximum, 50);
+    return true;
+  }
+  bool IsJoined() override { return joined; }
+  void Release() override {
+    if (services->lobby == this) services->lobby = nullptr;
+    delete this;
+  }
+  FakeServices* services;
+  bool joined = false;
+  bool refuseSearches = false;
+  int leaves = 0;
+  tl_uint32 joinTag = 0, leaveTag = 0;
+  ZarnNetProfile published;
+  std::vector<ZarnNetProfile> queries;
+  std::vector<tl_uint32> tags;
+};
+
+ZarnNetLobby* FakeServices::CreateLobby() {
+  lobby = new FakeLobby(this);
+  return lobby;
+}
 
 void Id(tl_uint8 out[16], const char* text) {
   std::memset(out, 0, 16);
@@ -171,7 +226,8 @@ TEST_F(NetStepsTest, TheStepsAreRegisteredByNameAndTheManagerMakesItsStepByName)
   };
   const Row rows[] = {{"Step<ZarnNetSysStep>", "Task"},        {"ZarnNetSysStep", "Step<ZarnNetSysStep>"},
                       {"Step<ZarnNetConnectStep>", "Task"},    {"ZarnNetConnectStep", "Step<ZarnNetConnectStep>"},
-                      {"Step<ZarnNetConnectManStep>", "Task"}, {"ZarnNetConnectManStep", "Step<ZarnNetConnectManStep>"}};
+                      {"Step<ZarnNetConnectManStep>", "Task"}, {"ZarnNetConnectManStep", "Step<ZarnNetConnectManStep>"},
+                      {"Step<ZarnNetLobbyStep>", "Task"},      {"ZarnNetLobbyStep", "Step<ZarnNetLobbyStep>"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TLRF::TLRuntimeClass* c = TLRF::TLRuntimeClass::FindByName(row.name);
@@ -624,6 +680,260 @@ TEST_F(ManagerTest, TheSkipCountFollowsTheConnectedCounts) {
     EXPECT_EQ(manager->nodeConnectSkipCount, row.skip);
     EXPECT_EQ(manager->activeConnectionCount, row.connected);
   }
+}
+
+// ---- the lobby step
+
+TLWL::WLLobbyEntry MemberEntry(const char* name, const char* t1, const char* t2 = "", const char* t3 = "") {
+  ZarnNetProfile values;
+  TLString text;
+  for (const char* p = name; *p; ++p) text.push_back(static_cast<tl_wchar>(*p));
+  values.push_back(TLWL::WLValue(static_cast<tl_int32>(kProfileOnlineNameKey), text));
+  const char* targets[3] = {t1, t2, t3};
+  for (int i = 0; i < 3; ++i) {
+    tl_uint8 id[16];
+    Id(id, targets[i]);
+    SetProfileBytes16(values, ZarnNetLobbyStep::kTargetKeys[i][0], ZarnNetLobbyStep::kTargetKeys[i][1], id);
+  }
+  SetProfileInt32(values, 0x10000011u, 9);
+  return TLWL::WLLobbyEntry(values, nullptr, 0);
+}
+
+class LobbyTest : public NetStepsTest {
+ protected:
+  void SetUp() override {
+    NetStepsTest::SetUp();
+    std::memcpy(manager->ownNetId, "Self", 5);
+    man = new (alignof(ZarnNetConnectManStep), TLGetDefaultHeap()) ZarnNetConnectManStep(*manager);
+    man->Execute(0.0f, nullptr);
+    for (tl_int32 i = 0; i < man->GetSlotCount(); ++i) man->GetSlot(i)->Execute(0.0f, nullptr);
+    step = new (alignof(ZarnNetLobbyStep), TLGetDefaultHeap()) ZarnNetLobbyStep(man, 7);
+  }
+  void TearDown() override {
+    Task::Release(step);
+    Task::Release(man);
+    NetStepsTest::TearDown();
+  }
+  // Runs the step until it has joined and waits for its first round.
+  void Joined() {
+    step->Execute(kDt, nullptr);
+    ASSERT_EQ(step->GetState(), 8);
+    ASSERT_NE(services.lobby, nullptr);
+    services.Post(TLWL::WLEvent(43, true, step->GetTag()));
+    step->Execute(kDt, nullptr);
+    ASSERT_EQ(step->GetState(), 10);
+  }
+  // Answers the four searches of a round (request 0 the candidates, 1-3 the choosers).
+  void Answer(const std::vector<TLWL::WLLobbyEntry>& candidates, const std::vector<TLWL::WLLobbyEntry>& choosers) {
+    for (int i = 0; i < 4; ++i) {
+      TLWL::WLVector<TLWL::WLLobbyEntry> list;
+      for (const auto& e : i == 0 ? candidates : choosers) list.push_back(e);
+      services.Post(TLWL::WLEvent(45, list, step->GetSearch(i).tag));
+    }
+  }
+  static constexpr float kDt = 0.25f;
+  ZarnNetConnectManStep* man = nullptr;
+  ZarnNetLobbyStep* step = nullptr;
+};
+
+TEST_F(LobbyTest, TheFirstRoundComesOneSecondAfterJoiningWithTheFourQueries) {
+  Joined();
+  // The join published the full profile: the pair, tag, channel, own id, fields, in lobby.
+  const ZarnNetProfile& joined = services.lobby->published;
+  EXPECT_EQ(GetProfileInt32(joined, 0x800Bu, -5), 0);
+  EXPECT_EQ(GetProfileInt32(joined, 0x800Au, -5), 1);
+  EXPECT_EQ(GetProfileInt32(joined, 0x1000000Cu, -5), 44);
+  EXPECT_EQ(GetProfileInt32(joined, 0x1000000Du, -5), 7);
+  EXPECT_EQ(GetProfileInt32(joined, 0x10000011u, 0), -1);
+  EXPECT_EQ(GetProfileInt32(joined, 0x10000010u, -5), 1);
+  tl_uint8 own[16];
+  GetProfileBytes16(joined, 0x2000000Eu, 0x2000000Fu, own);
+  EXPECT_EQ(std::memcmp(own, "Self", 5), 0);
+  for (int frame = 1; frame < 4; ++frame) {
+    step->Execute(kDt, nullptr);
+    EXPECT_TRUE(services.lobby->queries.empty()) << "frame " << frame;
+  }
+  step->Execute(kDt, nullptr);
+  ASSERT_EQ(services.lobby->queries.size(), 4u);
+  EXPECT_EQ(step->GetState(), 11);
+  EXPECT_EQ(step->accessesLeft, 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const ZarnNetProfile& q = services.lobby->queries[i];
+    EXPECT_EQ(services.lobby->tags[i], step->GetSearch(i).tag);
+    EXPECT_EQ(GetProfileInt32(q, 0x80000008u, -5), i + 1);
+    EXPECT_EQ(GetProfileInt32(q, 0x10000023u, -5), 44);
+    EXPECT_EQ(GetProfileInt32(q, 0x10000024u, -5), 7);
+    tl_uint8 asked[16];
+    GetProfileBytes16(q, 0x2000001Du, 0x2000001Eu, asked);
+    EXPECT_EQ(std::memcmp(asked, i == 0 ? "\0\0\0\0" : "Self", 4), 0);
+  }
+  // While a search is out the step waits; the next round waits for the rest time again.
+  step->Execute(kDt, nullptr);
+  EXPECT_EQ(step->GetState(), 11);
+  Answer({}, {});
+  step->Execute(kDt, nullptr);
+  EXPECT_EQ(step->GetState(), 10);
+}
+
+TEST_F(LobbyTest, CandidatesStopAtThreeAndAChooserNamingThePlayerTwiceIsAddedOnce) {
+  Joined();
+  for (int i = 0; i < 4; ++i) step->Execute(kDt, nullptr);
+  ASSERT_EQ(step->GetState(), 11);
+  Answer({MemberEntry("Self", ""), MemberEntry("Ann", ""), MemberEntry("Bob", ""), MemberEntry("Ann", ""),
+          MemberEntry("Cid", ""), MemberEntry("Dan", "")},
+         {MemberEntry("Eve", "Self", "Self"), MemberEntry("Fay", "Other"), MemberEntry("Gus", "x", "y", "Self")});
+  step->Execute(kDt, nullptr);
+  ASSERT_EQ(step->GetCandidateCount(), 3u);
+  const char* names[3] = {"Ann", "Bob", "Cid"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::memcmp(step->GetCandidate(i).id, names[i], 4), 0);
+    // The own profile names the candidates as its targets and is published.
+    EXPECT_EQ(std::memcmp(step->GetOwnProfile().targets[i], names[i], 4), 0);
+  }
+  tl_uint8 target[16];
+  GetProfileBytes16(services.lobby->published, 0x20000015u, 0x20000017u, target);
+  EXPECT_EQ(std::memcmp(target, "Ann", 4), 0);
+  // Eve was listed by three searches and names the player twice: one chooser. Fay chose
+  // someone else.
+  ASSERT_EQ(step->GetChooserCount(), 2u);
+  EXPECT_EQ(std::memcmp(step->GetChooser(0).id, "Eve", 4), 0);
+  EXPECT_EQ(std::memcmp(step->GetChooser(1).id, "Gus", 4), 0);
+  EXPECT_EQ(step->GetChooser(0).profile.a, 9);
+  // Four more rounds, then each chooser is asked for as a lobby connection and the visit
+  // ends with the leave (someone was found: the step ends).
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 8 && step->GetState() != 11; ++i) step->Execute(kDt, nullptr);
+    ASSERT_EQ(step->GetState(), 11);
+    Answer({MemberEntry("Hal", "")}, {});
+    step->Execute(kDt, nullptr);
+  }
+  EXPECT_EQ(step->GetCandidateCount(), 3u);
+  EXPECT_EQ(step->GetState(), 12);
+  int lobbySlots = 0;
+  for (tl_int32 i = 0; i < man->GetSlotCount(); ++i) {
+    if (man->GetSlot(i)->GetKind() == ZarnNetConnectStep::kLobby) ++lobbySlots;
+  }
+  EXPECT_EQ(lobbySlots, 2);
+  step->Execute(kDt, nullptr);
+  EXPECT_EQ(step->GetState(), 13);
+  EXPECT_EQ(GetProfileInt32(services.lobby->published, 0x10000010u, -5), 0);
+  services.Post(TLWL::WLEvent(44, true, step->GetTag()));
+  step->Execute(kDt, nullptr);
+  EXPECT_LT(step->GetState(), 0);
+  EXPECT_TRUE(services.listeners.empty());
+}
+
+TEST_F(LobbyTest, AVisitFindingNobodyJoinsAgainAndRefusalsEndTheStep) {
+  Joined();
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 8 && step->GetState() != 11; ++i) step->Execute(kDt, nullptr);
+    ASSERT_EQ(step->GetState(), 11);
+    // Events for other requests and failed searches change nothing.
+    services.Post(TLWL::WLEvent(45, TLWL::WLVector<TLWL::WLLobbyEntry>{MemberEntry("Zed", "Self")}, 12345u));
+    for (int i = 0; i < 4; ++i) services.Post(TLWL::WLEvent(45, false, 0, step->GetSearch(i).tag));
+    step->Execute(kDt, nullptr);
+  }
+  EXPECT_EQ(step->GetState(), 12);
+  EXPECT_TRUE(step->noCandidates);
+  EXPECT_EQ(step->GetChooserCount(), 0u);
+  step->Execute(kDt, nullptr);
+  services.Post(TLWL::WLEvent(44, true, step->GetTag()));
+  step->Execute(kDt, nullptr);
+  // Nobody found: the visit starts again from the join.
+  EXPECT_EQ(step->GetState(), 1);
+  step->Execute(kDt, nullptr);
+  ASSERT_EQ(step->GetState(), 8);
+  // The new visit's lobby refuses searches.
+  services.lobby->refuseSearches = true;
+  services.Post(TLWL::WLEvent(43, true, step->GetTag()));
+  step->Execute(kDt, nullptr);
+  for (int i = 0; i < 8 && step->GetState() == 10; ++i) step->Execute(kDt, nullptr);
+  // A refused search sets the end request; the visit still leaves the lobby.
+  EXPECT_TRUE(step->endRequest);
+  EXPECT_EQ(step->GetState(), 12);
+  step->Execute(kDt, nullptr);
+  services.Post(TLWL::WLEvent(44, true, step->GetTag()));
+  step->Execute(kDt, nullptr);
+  EXPECT_LT(step->GetState(), 0);
+  // A refused join ends the step at once.
+  services.lobbyJoins = false;
+  ZarnNetLobbyStep* other = new (alignof(ZarnNetLobbyStep), TLGetDefaultHeap()) ZarnNetLobbyStep(man, 7);
+  other->Execute(kDt, nullptr);
+  other->Execute(kDt, nullptr);
+  EXPECT_LT(other->GetState(), 0);
+  Task::Release(other);
+}
+
+// The middleware's event thread queues the lobby's answers while the main thread runs the
+// step: the join arrives once, other steps' and other kinds' events are ignored.
+TEST_F(LobbyTest, EventsFromTheMiddlewaresThreadReachTheLobbyStepOnce) {
+  step->Execute(kDt, nullptr);
+  ASSERT_EQ(step->GetState(), 8);
+  std::atomic<bool> go{false};
+  const tl_uint32 tag = step->GetTag();
+  std::thread poster([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
+      TLWL::WLEvent other(43, true, tag + 1000u);
+      ZarnNetLobbyStep::OnEvent(&other, step);
+      TLWL::WLEvent kind(16, true, tag);
+      ZarnNetLobbyStep::OnEvent(&kind, step);
+    }
+    TLWL::WLEvent joined(43, true, tag);
+    ZarnNetLobbyStep::OnEvent(&joined, step);
+  });
+  go.store(true);
+  for (int i = 0; i < 2000 && step->GetState() == 8; ++i) step->Execute(0.0f, nullptr);
+  poster.join();
+  step->Execute(0.0f, nullptr);
+  EXPECT_EQ(step->GetState(), 10);
+  EXPECT_FALSE(step->IsJoinPending());
+}
+
+// The system step runs the lobby step while its switch is on: on line 4 with key 1, given
+// the connection manager; the node database's bomb ends it and the switch goes off.
+TEST_F(NetStepsTest, TheLobbyTestSwitchRunsTheLobbyStepUntilTheBombEndsIt) {
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  Frame();
+  Frame();
+  services.Post(46);
+  for (int i = 0; i < 10 && sys->GetState() != 6; ++i) Frame();
+  ASSERT_EQ(sys->GetState(), 6);
+  ZarnNetNodeDb* nodes = dynamic_cast<ZarnNetNodeDb*>(manager->GetDb(1));
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(nodes->GetLobby(), sys);
+  sys->lobbyTest = true;
+  Frame();
+  ASSERT_NE(sys->GetLobbyItem(), nullptr);
+  EXPECT_EQ(sys->GetLobbyItem()->GetLine(), 4);
+  EXPECT_EQ(sys->GetLobbyItem()->GetKey(), 1);
+  ZarnNetLobbyStep* lobby = sys->GetLobbyStep();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(lobby->GetOwner(), sys->GetConnectMan());
+  for (int i = 0; i < 5 && lobby->GetState() != 8; ++i) Frame();
+  ASSERT_EQ(lobby->GetState(), 8);
+  services.Post(TLWL::WLEvent(43, true, lobby->GetTag()));
+  for (int i = 0; i < 5 && lobby->GetState() != 10; ++i) Frame();
+  ASSERT_EQ(lobby->GetState(), 10);
+  nodes->SetLobby(sys);
+  static_cast<ZarnNetNodeLobby*>(sys)->RequestExit();
+  EXPECT_TRUE(lobby->endRequest);
+  for (int i = 0; i < 60 && lobby->GetState() != 11; ++i) Frame();
+  ASSERT_EQ(lobby->GetState(), 11);
+  for (int i = 0; i < 4; ++i) services.Post(TLWL::WLEvent(45, false, 0, lobby->GetSearch(i).tag));
+  for (int i = 0; i < 5 && lobby->GetState() != 13; ++i) Frame();
+  ASSERT_EQ(lobby->GetState(), 13);
+  services.Post(TLWL::WLEvent(44, true, lobby->GetTag()));
+  for (int i = 0; i < 5 && sys->GetLobbyItem(); ++i) Frame();
+  EXPECT_EQ(sys->GetLobbyItem(), nullptr);
+  EXPECT_FALSE(sys->lobbyTest);
+  EXPECT_EQ(sys->GetState(), 6);
+  // Going offline takes the database's pointer away.
+  manager->selectedChannel = 2;
+  for (int i = 0; i < 20 && sys->GetState() != 9; ++i) Frame();
+  EXPECT_EQ(nodes->GetLobby(), nullptr);
 }
 
 }  // namespace

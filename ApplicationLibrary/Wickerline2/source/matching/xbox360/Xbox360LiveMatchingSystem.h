@@ -46,6 +46,7 @@ class Xbox360LiveMatchingSystem : public MatchingSystem {
   SessionLight* CreateLightSession() override;
   tl_uint32 TranslateSocketKind(tl_int32 kind) override { return MapProtocol(kind); }
   bool IsBusy() override { return false; }
+  bool IsOperationRunning() override { return !IsIdle(); }
   bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>& criteria, const TLWL::WLVector<TLWL::WLValue>& values,
                       tl_int32 count, tl_uint32 tag, const TLWL::WLServerEndpoint& server) override;
   bool ServerRequest(tl_uint32, const TLWL::WLServerEndpoint&, tl_int32, tl_int32) override { return true; }
