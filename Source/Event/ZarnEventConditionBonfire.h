@@ -13,6 +13,7 @@
 #include <list>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLStdAllocator.h"
+#include "Math/MathTypes.h"
 #include "Source/Event/ZarnEventCondition.h"
 
 namespace NS_ZARN {

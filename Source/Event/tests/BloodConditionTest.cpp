@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/ZarnEventConditionSession.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListTab.h"
 #include "Source/Menu/MenuClassTable.h"
