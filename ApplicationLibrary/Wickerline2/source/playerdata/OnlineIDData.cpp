@@ -303,3 +303,14 @@ TLWLD::OnlineIDDataManager* TLWLD::CreateXbox360OnlineIDDataManager() {
 }
 
 void TLWLD::InstallXbox360OnlineIDDataManager() { SetOnlineIDDataManagerFactory(&CreateXbox360OnlineIDDataManager); }
+
+void TLWLD::MakeLocalOnlineId(TLWL::WLOnlineIdDataRef& out, tl_uint64 id, const TLString& name) {
+  char narrow[17] = {};
+  for (tl_size i = 0; i < name.size() && i < 16; ++i) {
+    const tl_wchar c = name[i];
+    narrow[i] = c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '?';
+  }
+  GetPlayerDataManager()->GetOrCreateOnlineId(out, &id, 8, narrow);
+  if (out.IsNull()) return;
+  if (auto* named = dynamic_cast<Xbox360OnlineIDData*>(out.Get())) named->StoreNameIfEmpty(narrow, 16);
+}

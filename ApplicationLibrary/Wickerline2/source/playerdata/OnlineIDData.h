@@ -96,4 +96,9 @@ OnlineIDDataManager* CreateXbox360OnlineIDDataManager();
 // Installs that factory for the next player-data manager.
 void InstallXbox360OnlineIDDataManager();
 
+// The signed-in user's online id from the player-data manager: the 8-byte id with the
+// user's name narrowed to 16 printable ASCII characters ('?' for any other), the name
+// kept on the record unless it has one. Null in `out` when the manager makes none.
+void MakeLocalOnlineId(TLWL::WLOnlineIdDataRef& out, tl_uint64 id, const TLString& name);
+
 }  // namespace TLWLD

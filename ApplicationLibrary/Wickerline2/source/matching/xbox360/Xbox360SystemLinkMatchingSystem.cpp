@@ -41,15 +41,9 @@ bool TLWLD::Xbox360SystemLinkMatchingSystem::UpdateLocalPlayer(tl_uint32) {
   if (!GetUserXuidAndName(&id, &name, true) || id == 0 || !IsPlayerDataManagerStarted()) return false;
   XNADDR title{};
   XNetGetTitleXnAddr(&title);
-  char narrow[17] = {};
-  for (tl_size i = 0; i < name.size() && i < 16; ++i) {
-    const tl_wchar c = name[i];
-    narrow[i] = c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '?';
-  }
   TLWL::WLOnlineIdDataRef onlineId;
-  GetPlayerDataManager()->GetOrCreateOnlineId(onlineId, &id, 8, narrow);
+  MakeLocalOnlineId(onlineId, id, name);
   if (onlineId.IsNull()) return false;
-  if (auto* named = dynamic_cast<Xbox360OnlineIDData*>(onlineId.Get())) named->StoreNameIfEmpty(narrow, 16);
   TLWL::WLRefHandle own;
   GetPlayerDataManager()->GetLocalPlayerData(own);
   Xbox360SystemLinkPlayerDataHelper existing(own);
