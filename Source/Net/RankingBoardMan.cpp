@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "ApplicationLibrary/Wickerline2/source/WLCommon.h"
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
@@ -128,6 +129,12 @@ TLWL::WLRefHandle DefaultOwnPlayer() {
 }
 tl_int32 DefaultSaveSlot() { return 0; }
 
+std::atomic<bool (*)(tl_int32, tl_uint32, tl_uint32*)> g_flagReader{nullptr};
+bool DefaultReadFlagBits(tl_int32 flag, tl_uint32 width, tl_uint32* value) {
+  auto* reader = g_flagReader.load(std::memory_order_acquire);
+  return reader && reader(flag, width, value);
+}
+
 }  // namespace
 
 tl_int32 ArenaReadKind(tl_int32 c, tl_int32 b) {
@@ -245,7 +252,12 @@ RankingBoardServices DefaultRankingBoardServices() {
   s.canRequest = &DefaultCanRequest;
   s.ownPlayer = &DefaultOwnPlayer;
   s.saveSlot = &DefaultSaveSlot;
+  s.readFlagBits = &DefaultReadFlagBits;
   return s;
+}
+
+void SetRankingFlagReader(bool (*reader)(tl_int32 flag, tl_uint32 width, tl_uint32* value)) {
+  g_flagReader.store(reader, std::memory_order_release);
 }
 
 tl_uint64 NextRankingUploadSequence() {
@@ -256,6 +268,12 @@ tl_uint64 NextRankingUploadSequence() {
 }
 
 // ---- the write callback ----
+
+RankingBoardListener& RankingBoardListener::Shared() {
+  alignas(RankingBoardListener) static unsigned char storage[sizeof(RankingBoardListener)];
+  static RankingBoardListener* listener = new (storage) RankingBoardListener();
+  return *listener;
+}
 
 void RankingBoardListener::FillScores(const TLString&, void* context,
                                       const TLWL::WLVector<TLWL::WLScoreOutput*>& outputs) {
@@ -387,6 +405,21 @@ bool RankingBoardMan::UploadZuvazeScore(tl_int32 points, const tl_uint8 (&detail
   const bool a = QueueUpload(6, points, detail, kRankingDetailBytes);
   const bool b = QueueUpload(7, points, detail, kRankingDetailBytes);
   return a && b;
+}
+
+bool RankingBoardMan::UploadArenaScore(tl_int32 category, tl_int32 soulLevel,
+                                       const tl_uint8 (&detail)[kRankingDetailBytes]) {
+  if (category < 0 || category > 2) return false;
+  const tl_int32 bracket = RankingBracketOfLevel(soulLevel);
+  auto score = [this](tl_int32 flag) {
+    tl_uint32 value = 0;
+    if (!services_.readFlagBits || !services_.readFlagBits(flag, kArenaScoreBits, &value)) return tl_int32(0);
+    return static_cast<tl_int32>(value & ((1u << kArenaScoreBits) - 1));
+  };
+  const bool own = QueueUpload(ArenaWriteKind(category, bracket), score(6000 + 250 * category + 50 * bracket), detail,
+                               kRankingDetailBytes);
+  const bool all = QueueUpload(ArenaWriteKind(category, 4), score(6200 + 250 * category), detail, kRankingDetailBytes);
+  return own && all;
 }
 
 void RankingBoardMan::RegisterRankingProperties() {
@@ -598,7 +631,7 @@ void RankingBoardMan::SendUploads() {
       target.member = services_.ownPlayer ? services_.ownPlayer() : TLWL::WLRefHandle();
       target.value = slot;
       // From here on the write owns the instance and its listener destroys it.
-      handed = services_.write(view, target, &listener_, ins);
+      handed = services_.write(view, target, &RankingBoardListener::Shared(), ins);
     }
     if (!handed) TLDelete(ins);
   }

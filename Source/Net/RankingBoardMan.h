@@ -128,16 +128,26 @@ struct RankingBoardServices {
   TLWL::WLRefHandle (*ownPlayer)() = nullptr;
   // The save slot number (-1 without one).
   tl_int32 (*saveSlot)() = nullptr;
+  // The width-bit number stored in the event flags from the flag id on; false while the
+  // flag store is not set up.
+  bool (*readFlagBits)(tl_int32 flag, tl_uint32 width, tl_uint32* value) = nullptr;
 };
+// The event flags the arena uploads read their scores from, for the default services
+// (the program installs the game's flag store; none: every score is 0).
+void SetRankingFlagReader(bool (*reader)(tl_int32 flag, tl_uint32 width, tl_uint32* value));
 // The middleware's own calls; the game's character and save slot through the hooks the
 // program sets (none: no requests).
 RankingBoardServices DefaultRankingBoardServices();
 
 // Fills the scores of a write: the score (64-bit), the upload sequence number and the
 // detail record; the context is the upload instance, which it then destroys.
+// Without outputs (a write dropped before it was sent) it only destroys the instance.
 class RankingBoardListener : public TLWL::WLRankingListener {
  public:
   void FillScores(const TLString& viewName, void* context, const TLWL::WLVector<TLWL::WLScoreOutput*>& outputs) override;
+  // The one listener of every upload: it holds nothing and is never destroyed, so a write
+  // still queued in the middleware when the board manager is gone finds it.
+  static RankingBoardListener& Shared();
 };
 
 class RankingBoardMan {
@@ -165,6 +175,12 @@ class RankingBoardMan {
   // Kinds 4 and 5 (both to the bounty write view).
   bool UploadBountyScore(tl_int32 points, const tl_uint8 (&detail)[kRankingDetailBytes]);
   bool UploadZuvazeScore(tl_int32 points, const tl_uint8 (&detail)[kRankingDetailBytes]);
+  // The arena category's scores (0 one on one, 1 two on two, 2 battle royale): the 10-bit
+  // number at flag 6000 + 250c + 50b for the player's bracket b (kind 38 + 5c + b), then
+  // the one at flag 6200 + 250c for the board of all levels (kind 38 + 5c + 4), both with
+  // the arena detail record. False for another category.
+  static constexpr tl_uint32 kArenaScoreBits = 10;
+  bool UploadArenaScore(tl_int32 category, tl_int32 soulLevel, const tl_uint8 (&detail)[kRankingDetailBytes]);
   // Stores the rows of a finished read (events 22 and 23); event 21 needs nothing.
   void OnRankingEvent(const TLWL::WLEvent& event);
   void Update(tl_float32 dt);
@@ -196,7 +212,6 @@ class RankingBoardMan {
   ZarnNetPtrList sets_;
   ZarnNetPtrList instances_;
   ZarnNetPtrList uploads_;
-  RankingBoardListener listener_;
   tl_float32 uploadTimer_ = kUploadPeriod;
   bool debugBoards_ = false;
   tl_uint32 nextAsk_ = 1;

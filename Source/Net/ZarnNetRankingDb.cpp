@@ -6,6 +6,7 @@
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
+#include "Source/Net/NetHeap.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 
 namespace NS_ZARN {
@@ -121,6 +122,7 @@ bool ParseRankingDetail(const tl_uint8* bytes, tl_size size, RankingDetailFields
 ZarnNetRankingDb::ZarnNetRankingDb(const RankingBoardServices& services) : boards_(services) {}
 
 ZarnNetRankingDb::~ZarnNetRankingDb() {
+  while (!items_.Empty()) TLDelete(static_cast<ZarnNetRankingDbItem*>(items_.PopFront()));
   // Once removed the listener is never called again.
   if (listening_ && TLWLD::IsEventThreadStarted()) TLWL::WLGetEventManager()->RemoveListener(&OnMiddlewareEvent, this);
 }
@@ -202,9 +204,38 @@ bool ZarnNetRankingDb::SetOwnerResult(const tl_uint8 (&player)[16], bool confirm
   return attached;
 }
 
+bool ZarnNetRankingDb::AddItem(tl_int32 rankingId) {
+  ZarnNetRankingDbItem* item = NetNew<ZarnNetRankingDbItem>();
+  if (!item) return false;
+  item->rankingId = rankingId;
+  if (items_.PushBack(item)) return true;
+  TLDelete(item);
+  return false;
+}
+
+bool ZarnNetRankingDb::HasItem(tl_int32 rankingId) const {
+  for (ZarnNetPtrList::Node* n = items_.First(); n; n = n->next) {
+    if (static_cast<ZarnNetRankingDbItem*>(n->value)->rankingId == rankingId) return true;
+  }
+  return false;
+}
+
 void ZarnNetRankingDb::Update(tl_float32 dt) {
   ProcessAllReceived();
+  for (ZarnNetPtrList::Node* n = items_.First(); n;) {
+    auto* item = static_cast<ZarnNetRankingDbItem*>(n->value);
+    n = n->next;
+    if (!item->seen) {
+      item->seen = true;
+    } else {
+      items_.Remove(item);
+      TLDelete(item);
+    }
+  }
   if (listenToMiddleware) ListenToMiddleware();
+  for (tl_int32 board = 0; board < 2; ++board) {
+    if (debugReads_[board]) boards_.RequestRows(board, 1, 10, false, nullptr, 0, nullptr);
+  }
   boards_.Update(dt);
   revenge_.Update(dt, this);
 }
@@ -258,6 +289,21 @@ tl_int32 ZarnNetRankingDb::Rows(tl_int32 kind, tl_int32 ownKind, tl_int32 start,
 
 tl_int32 ZarnNetRankingDb::GetBountyRows(tl_int32 start, tl_int32 count, RankingRowRecord* out, tl_int32 capacity,
                                          bool detail) {
+  if (dummyBountyRows) {
+    // Read already: each asked rank answers as an existing row of its own rank.
+    if (count <= 0 || !out || capacity <= 0) return 0;
+    if (count > capacity) count = capacity;
+    const tl_int32 first = start < 0 ? 0 : start + 1;
+    static const char16_t kDummy[] = u"DUMMY";
+    for (tl_int32 i = 0; i < count; ++i) {
+      RankingRowRecord& row = out[i];
+      row = RankingRowRecord();
+      row.first = row.second = first + i;
+      row.flags = 3;
+      for (int c = 0; kDummy[c]; ++c) row.idText[c] = row.idTextAgain[c] = kDummy[c];
+    }
+    return count;
+  }
   return Rows(0, 2, start, count, out, capacity, detail);
 }
 
@@ -279,9 +325,24 @@ TLWL::WLRefHandle ZarnNetRankingDb::GetBountyRowPlayer(tl_int32 rank) {
 }
 
 bool ZarnNetRankingDb::UploadBountyScore(const RankingPlayerSource& player) {
+  debugPlayer = player;
   tl_uint8 detail[kRankingDetailBytes];
   if (ReadRevengeDetail(player, detail) != kRankingDetailBytes) return false;
   return boards_.UploadBountyScore(player.bountyPoints, detail);
+}
+
+bool ZarnNetRankingDb::UploadZuvazeScore(const RankingPlayerSource& player) {
+  debugPlayer = player;
+  tl_uint8 detail[kRankingDetailBytes];
+  if (ReadZuvazeDetail(player, detail) != kRankingDetailBytes) return false;
+  return boards_.UploadZuvazeScore(player.zuvazePoints, detail);
+}
+
+bool ZarnNetRankingDb::UploadArenaScore(tl_int32 category, const RankingPlayerSource& player) {
+  debugPlayer = player;
+  tl_uint8 detail[kRankingDetailBytes];
+  if (ReadColiseumDetail(player, detail) != kRankingDetailBytes) return false;
+  return boards_.UploadArenaScore(category, player.soulLevel, detail);
 }
 
 }  // namespace NS_ZARN

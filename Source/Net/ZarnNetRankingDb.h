@@ -61,6 +61,13 @@ struct RankingDetailFields {
 };
 bool ParseRankingDetail(const tl_uint8* bytes, tl_size size, RankingDetailFields* out);
 
+// A ranking id the database keeps for one frame: seen at the first update after it was
+// added, gone at the second.
+struct ZarnNetRankingDbItem {
+  tl_int32 rankingId = 0;
+  bool seen = false;
+};
+
 class ZarnNetRankingDb : public ZarnNetDb {
  public:
   static constexpr tl_uint8 kRevengePacket = 0;
@@ -94,6 +101,23 @@ class ZarnNetRankingDb : public ZarnNetDb {
   void OnRankingEvent(const TLWL::WLEvent& event) { boards_.OnRankingEvent(event); }
   // Queues the player's bounty score with its detail record (kinds 4 and 5).
   bool UploadBountyScore(const RankingPlayerSource& player);
+  // The Zuvaze points with the Zuvaze record (kinds 6 and 7).
+  bool UploadZuvazeScore(const RankingPlayerSource& player);
+  // The arena category's scores from the event flags with the arena record.
+  bool UploadArenaScore(tl_int32 category, const RankingPlayerSource& player);
+
+  // The ranking ids of this frame.
+  bool AddItem(tl_int32 rankingId);
+  bool HasItem(tl_int32 rankingId) const;
+  tl_int32 GetItemCount() const { return items_.Count(); }
+
+  // "ランキング DB" under the online manager's page: the dummy-bounty switch, the board
+  // manager's page and the bounty manager's page.
+  void BuildDebugPage(DbgMenuNode* root) override;
+  // While set the bounty rows answer as read, with dummy rows (nothing is asked).
+  bool dummyBountyRows = false;
+  // The player the debug page's uploads send (the last one given to an upload).
+  RankingPlayerSource debugPlayer;
 
   RankingBoardMan& Boards() { return boards_; }
   // Off for tests that hand the events over themselves.
@@ -108,8 +132,13 @@ class ZarnNetRankingDb : public ZarnNetDb {
   static bool OnMiddlewareEvent(const TLWL::WLEvent* event, void* user);
   void ListenToMiddleware();
 
+  friend struct RankingDbDebugPage;
   RankingBoardMan boards_;
   RevengeRankingMan revenge_;
+  ZarnNetPtrList items_;
+  // The debug page's standing read requests: bounty, Zuvaze (ranks 1 to 10 each frame).
+  bool debugReads_[2] = {};
+  tl_int32 debugReadMonth_ = 0;
   bool listening_ = false;
   bool boardsRegistered_ = false;
   std::mutex inboxLock_;

@@ -4,7 +4,10 @@
 // sends them and the events it posts. The middleware clock is the test's.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <filesystem>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataBlocks.h"
+#include "ApplicationLibrary/Wickerline2/source/ranking/WLRanking.h"
+#include "ApplicationLibrary/Wickerline2/source/ranking/Xbox360LiveRankingManager.h"
 #include "ApplicationLibrary/Wickerline2/source/playerdata/PlayerDataManager.h"
 #include "ApplicationLibrary/Wickerline2/source/session/OutputMultiStream.h"
 #include "ApplicationLibrary/Wickerline2/source/session/VoiceChat.h"
@@ -19,6 +24,8 @@
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ApplicationLibrary/Wickerline2/tests/BlockBuilder.h"
 #include "ApplicationLibrary/Wickerline2/tests/SessionTestSupport.h"
+#include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
+#include "ClassLibrary/Core/System/TLSystemProperties.h"
 #include "Platform/Live/XLiveSession.h"
 
 namespace wl_light_test {
@@ -1019,6 +1026,106 @@ TEST_F(LightSessionVoiceTest, ACreationWithoutAVoiceSocketFails) {
   EXPECT_FALSE(Seen(7, true));
   EXPECT_EQ(SessionLightImpl::kIdle, session_->GetState());
   EXPECT_EQ(0u, voice_.GetSessionCount());
+}
+
+}  // namespace wl_light_test
+
+namespace wl_light_test {
+
+// A ranking write through a standing session: the scores go through the session's own
+// platform session, and the request holds the session while it runs.
+class LightSessionRankingTest : public LightSessionTest {
+ protected:
+  class Filler : public TLWL::WLRankingListener {
+   public:
+    void FillScores(const TLString&, void* context, const WLVector<TLWL::WLScoreOutput*>& outputs) override {
+      for (TLWL::WLScoreOutput* output : outputs) {
+        output->AddInt64(321);
+        output->AddInt64(9);
+      }
+      contexts.push_back(context);
+    }
+    std::vector<void*> contexts;
+  };
+  void SetUp() override {
+    char folder[] = "/tmp/gw-session-ranking-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    setenv("XDG_DATA_HOME", folder, 1);
+    LightSessionTest::SetUp();
+  }
+  void TearDown() override {
+    LightSessionTest::TearDown();
+    unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(folder_);
+  }
+  static TLString Text(const char16_t* text) {
+    TLString out = TLWL::WLEmptyText();
+    out.append(text);
+    return out;
+  }
+  std::string folder_;
+};
+
+TEST_F(LightSessionRankingTest, AWriteThroughTheSessionUsesItsPlatformSessionAndHoldsItWhileItRuns) {
+  Host({});
+  wltest::EventLog log;
+  TLWLD::Xbox360LiveRankingManager ranking;
+  TLSystemProperties boards(TLGetDefaultHeap());
+  boards.Set(u"Live.View.WD_T.Board", u"WD_T");
+  boards.Set(u"Live.Board.WD_T.ID", u"45");
+  boards.Set(u"Live.Board.WD_T.Column", u"0x20000027,0x20000026");
+  boards.Set(u"Live.View.RL_T.Board", u"RL_T");
+  boards.Set(u"Live.Board.RL_T.ID", u"45");
+  boards.Set(u"Live.Board.RL_T.Column", u"I64,1");
+  ranking.SetBoardProperties(boards);
+  Filler filler;
+  WLVector<TLWL::WLRefHandle> players;
+  players.push_back(TLWLD::EnsureOwnLivePlayer());
+  WLVector<tl_int32> values;
+  values.push_back(0);
+  const tl_int32 held = session_->GetCount();
+  EXPECT_FALSE(ranking.RequestWriteThroughSession(nullptr, Text(u"WD_T"), players, values, &filler, nullptr));
+
+  XLiveLocalHoldCompletions(TRUE);
+  ASSERT_TRUE(ranking.RequestWriteThroughSession(session_, Text(u"WD_T"), players, values, &filler, &filler));
+  EXPECT_EQ(held + 1, session_->GetCount());
+  // Refused while it runs: no second reference.
+  EXPECT_FALSE(ranking.RequestWriteThroughSession(session_, Text(u"WD_T"), players, values, &filler, nullptr));
+  EXPECT_EQ(held + 1, session_->GetCount());
+  XLiveLocalHoldCompletions(FALSE);
+  ASSERT_TRUE(log.WaitFor(21));
+  for (int i = 0; i < 500 && !ranking.IsIdle(); ++i) {
+    ranking.Update();
+    TLSleepMicroseconds(10000);
+  }
+  ASSERT_TRUE(ranking.IsIdle());
+  EXPECT_EQ(held, session_->GetCount());
+  EXPECT_EQ(1u, XLiveLocalCountSessions());  // no statistics session of its own was made
+  EXPECT_EQ((std::vector<void*>{&filler}), filler.contexts);
+  bool written = false;
+  for (const TLWL::WLEvent& event : log.Events()) {
+    if (event.GetKind() == 21) written = event.GetResult();
+  }
+  EXPECT_TRUE(written);
+
+  ASSERT_TRUE(ranking.RequestReadByRank(Text(u"RL_T"), 1, 10));
+  ASSERT_TRUE(log.WaitFor(22));
+  for (int i = 0; i < 500 && !ranking.IsIdle(); ++i) {
+    ranking.Update();
+    TLSleepMicroseconds(10000);
+  }
+  const TLWL::WLEvent* read = nullptr;
+  const std::vector<TLWL::WLEvent> events = log.Events();
+  for (const TLWL::WLEvent& event : events) {
+    if (event.GetKind() == 22) read = &event;
+  }
+  ASSERT_NE(nullptr, read);
+  ASSERT_TRUE(read->GetResult());
+  ASSERT_EQ(1u, read->GetScores()->GetCount());
+  tl_int64 rating = 0;
+  ASSERT_TRUE(read->GetScores()->GetInput(0)->ReadInt64(&rating));
+  EXPECT_EQ(321, rating);
 }
 
 }  // namespace wl_light_test

@@ -358,6 +358,12 @@ TEST_F(RankingManagerTest, RefusalsAndFailuresAnswerWithResultZero) {
   EXPECT_FALSE(Take(21).GetResult());
   EXPECT_EQ(XLiveLocalCountOverlappedCalls(), callsBefore);
   EXPECT_EQ(XLiveLocalCountSessions(), 0u);
+  // A listener without players: nothing is sent, and the listener gets its context back.
+  ASSERT_TRUE(manager_->RequestWrite(Text(u"WD_BOUNTY"), TLWL::WLVector<TLWL::WLRefHandle>(), values, &filler_,
+                                     &filler_));
+  EXPECT_FALSE(Take(21).GetResult());
+  EXPECT_EQ(filler_.calls_, 1);
+  EXPECT_EQ(XLiveLocalCountOverlappedCalls(), callsBefore);
 
   struct Case {
     const char16_t* view;

@@ -5,6 +5,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
 #include "ApplicationLibrary/Wickerline2/source/matching/RequestManager.h"
+#include "ApplicationLibrary/Wickerline2/source/ranking/WLRanking.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLTestFakes.h"
 
 namespace wl_request_test {
@@ -193,6 +194,72 @@ TEST_F(RequestQueueTest, SearchesAndServerRequestsCarryTheirServerEndpoint) {
   }
   EXPECT_EQ((std::vector<tl_int32>{12, 4005}), matching.counts);
   EXPECT_EQ((std::vector<tl_uint32>{31, 32}), matching.tags);
+}
+
+// A ranking manager that starts writes or refuses them.
+class FakeRanking : public TLWLD::RankingManager {
+ public:
+  bool IsBusy() override { return false; }
+  void SetAbort(bool) override {}
+  void Update() override {}
+  void SetBoardProperties(const TLSystemProperties&) override {}
+  bool Write(const TLString&, const WLVector<TLWL::WLRefHandle>&, const WLVector<tl_int32>&,
+             TLWL::WLRankingListener*, void*) override {
+    ++writes;
+    return accept;
+  }
+  bool ReadMember(const TLString&, const WLVector<TLWL::WLRefHandle>&, const WLVector<tl_int32>&) override {
+    return accept;
+  }
+  bool ReadRange(const TLString&, tl_uint64) override { return accept; }
+  bool accept = true;
+  int writes = 0;
+};
+
+// Records every context handed back to it and whether scores came with it.
+class ContextListener : public TLWL::WLRankingListener {
+ public:
+  void FillScores(const TLString&, void* context, const WLVector<TLWL::WLScoreOutput*>& outputs) override {
+    contexts.push_back(context);
+    outputsSeen += static_cast<int>(outputs.size());
+  }
+  std::vector<void*> contexts;
+  int outputsSeen = 0;
+};
+
+TEST_F(RequestQueueTest, AWriteDroppedBeforeItIsSentGivesItsContextBackToTheListener) {
+  FakeRanking ranking;
+  ContextListener listener;
+  int contextA = 0, contextB = 0, contextC = 0;
+  std::vector<WLEvent> seen;
+  TLWLD::GetEventManager()->AddListener(&RecordEvent, &seen);
+  const TLString board(u"WD_BOARD");
+  // Refused by the ranking manager after the queue took it: failure event 21 and the
+  // context back, without scores.
+  ranking.accept = false;
+  ASSERT_TRUE(TLWLD::QueueRankingWrite(&ranking, board, TLWL::WLRefHandle(), 0, &listener, &contextA));
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(1, ranking.writes);
+  EXPECT_EQ((std::vector<void*>{&contextA}), listener.contexts);
+  EXPECT_EQ(0, listener.outputsSeen);
+  // Started: the context now belongs to the running write, which is not the queue's to return.
+  ranking.accept = true;
+  ASSERT_TRUE(TLWLD::QueueRankingWrite(&ranking, board, TLWL::WLRefHandle(), 0, &listener, &contextB));
+  TLWLD::ProcessRequests();
+  EXPECT_EQ(2, ranking.writes);
+  EXPECT_EQ(1u, listener.contexts.size());
+  // Still queued when the queue goes: given back too.
+  ASSERT_TRUE(TLWLD::QueueRankingWrite(&ranking, board, TLWL::WLRefHandle(), 0, &listener, &contextC));
+  TLWLD::ReleaseRequestManager();
+  EXPECT_EQ((std::vector<void*>{&contextA, &contextC}), listener.contexts);
+  EXPECT_EQ(2, ranking.writes);
+  TLWLD::AcquireRequestManager();  // for the fixture's release
+  TLWLD::GetEventManager()->Resume();
+  for (int i = 0; i < 5000 && Posted() != 0; ++i) TLSleepMicroseconds(1000);
+  TLWL::WLStopEventThread();
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(21, seen[0].GetKind());
+  EXPECT_FALSE(seen[0].GetResult());
 }
 
 TEST(RequestHoldersTest, TheRankingHoldKeepsTheQueueOpen) {

@@ -3,6 +3,7 @@
 #include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 
 #include "ApplicationLibrary/Wickerline2/source/matching/EventManager.h"
+#include "ApplicationLibrary/Wickerline2/source/ranking/WLRanking.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 
 namespace {
@@ -118,9 +119,24 @@ void TLWLD::RequestInfo::SetSession(Session* object) {
 
 TLWLD::RequestManager::RequestManager() {}
 
+namespace {
+
+// A write's listener owns its context from the moment the write was queued: a write that
+// is dropped without being sent gives the context back through a fill with no scores.
+void ReturnWriteContext(TLWLD::RequestInfo& request) {
+  if (request.kind != kRankingWrite || request.started || !request.listener) return;
+  TLWL::WLRankingListener* listener = request.listener;
+  request.listener = nullptr;
+  listener->FillScores(request.boardName, request.listenerContext, TLWL::WLVector<TLWL::WLScoreOutput*>());
+  request.listenerContext = nullptr;
+}
+
+}  // namespace
+
 TLWLD::RequestManager::~RequestManager() {
   g_queueOpen.store(false, std::memory_order_release);
   TLScopedLock lock(lock_);
+  for (RequestInfo& request : requests_) ReturnWriteContext(request);
   requests_.clear();
 }
 
@@ -209,6 +225,7 @@ void TLWLD::RequestManager::Execute(RequestInfo& request) {
       default: attempted = false; break;
     }
     request.started = started;
+    ReturnWriteContext(request);
     if (attempted && !started) {
       bool matchingKind = IsMatchingKind(request.kind);
       tl_uint32 tag = matchingKind ? request.GetTag() : 0;

@@ -300,6 +300,13 @@ TLWLD::Xbox360LiveRankingManager::Xbox360LiveRankingManager() : boards_(u"Live")
 TLWLD::Xbox360LiveRankingManager::~Xbox360LiveRankingManager() {
   stopping_.store(true);
   worker_.Stop();
+  ReleaseSession();
+}
+
+void TLWLD::Xbox360LiveRankingManager::ReleaseSession() {
+  Xbox360LiveSessionLight* session = session_;
+  session_ = nullptr;
+  if (session) session->Release();
 }
 
 bool TLWLD::Xbox360LiveRankingManager::Start(tl_int32 kind) {
@@ -313,6 +320,22 @@ bool TLWLD::Xbox360LiveRankingManager::RequestWrite(const TLString& view,
                                                     const TLWL::WLVector<TLWL::WLRefHandle>& players,
                                                     const TLWL::WLVector<tl_int32>& values,
                                                     TLWL::WLRankingListener* listener, void* context) {
+  return QueueWrite(nullptr, view, players, values, listener, context);
+}
+
+bool TLWLD::Xbox360LiveRankingManager::RequestWriteThroughSession(Xbox360LiveSessionLight* session,
+                                                                  const TLString& view,
+                                                                  const TLWL::WLVector<TLWL::WLRefHandle>& players,
+                                                                  const TLWL::WLVector<tl_int32>& values,
+                                                                  TLWL::WLRankingListener* listener, void* context) {
+  if (!session) return false;
+  return QueueWrite(session, view, players, values, listener, context);
+}
+
+bool TLWLD::Xbox360LiveRankingManager::QueueWrite(Xbox360LiveSessionLight* session, const TLString& view,
+                                                  const TLWL::WLVector<TLWL::WLRefHandle>& players,
+                                                  const TLWL::WLVector<tl_int32>& values,
+                                                  TLWL::WLRankingListener* listener, void* context) {
   if (!IsIdle()) return false;  // the running request keeps its parameters
   view_ = view;
   if (!TLKR::TLAllocationTransaction::Run([&] {
@@ -324,7 +347,14 @@ bool TLWLD::Xbox360LiveRankingManager::RequestWrite(const TLString& view,
   listener_ = listener;
   context_ = context;
   firstRank_ = lastRank_ = 0;
-  return Start(kWrite);
+  ReleaseSession();
+  if (session) {
+    session->AddRef();
+    session_ = session;
+  }
+  if (Start(kWrite)) return true;
+  ReleaseSession();
+  return false;
 }
 
 bool TLWLD::Xbox360LiveRankingManager::RequestReadByPlayers(const TLString& view,
@@ -366,7 +396,10 @@ void TLWLD::Xbox360LiveRankingManager::ProcessRequest() {
   switch (GetRequestKind()) {
     case kWrite: {
       bool ok = false;
-      if (listener_ && !players_.empty()) {
+      if (listener_ && players_.empty()) {
+        // Nothing to write: the listener still gets its context back.
+        listener_->FillScores(view_, context_, TLWL::WLVector<TLWL::WLScoreOutput*>());
+      } else if (listener_) {
         for (tl_size i = 0; i < players_.size() && i < values_.size(); ++i) {
           RankingScoreOutput output;
           output.SetPlayer(players_[i]);
@@ -398,6 +431,7 @@ void TLWLD::Xbox360LiveRankingManager::ProcessRequest() {
   inputs_.SetName(view_);
   inputs_.SetTotal(0);
   outputs_.Clear();
+  ReleaseSession();
   worker_.RequestStop();
   kind_.store(kNone, std::memory_order_release);
 }
@@ -648,7 +682,10 @@ bool TLWLD::Xbox360LiveRankingManager::WriteScores() {
   const Deadline deadline = Deadline::From(&stopping_);
   TLWL::WLVector<TLString> boards;
   if (!boards_.GetViewBoards(view_, boards)) return false;
-  HANDLE session = OpenStatisticsSession();
+  // Through the light session's platform session when the request came with one, else a
+  // temporary statistics session of the signed-in user.
+  const bool temporary = session_ == nullptr;
+  HANDLE session = temporary ? OpenStatisticsSession() : session_->GetPlatformSessionHandle();
   if (!session) return false;
   bool ok = true;
   for (tl_size b = 0; ok && b < boards.size(); ++b) {
@@ -694,7 +731,7 @@ bool TLWLD::Xbox360LiveRankingManager::WriteScores() {
       if (hasAttachment && !UploadAttachment(session, attachmentView, attachment, deadline)) ok = false;
     }
   }
-  CloseStatisticsSession(session);
+  if (temporary) CloseStatisticsSession(session);
   return ok;
 }
 

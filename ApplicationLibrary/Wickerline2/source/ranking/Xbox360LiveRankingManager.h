@@ -59,6 +59,7 @@ class RankingBoardTable {
 };
 
 class Xbox360LiveRankingManager;
+class Xbox360LiveSessionLight;
 
 // The worker thread "Wickerline Ranking": runs the manager's current request once.
 class RankingWorker : public Thread {
@@ -90,6 +91,13 @@ class Xbox360LiveRankingManager : public RankingManager {
   // the worker; false (nothing changed) while a request runs.
   bool RequestWrite(const TLString& view, const TLWL::WLVector<TLWL::WLRefHandle>& players,
                     const TLWL::WLVector<tl_int32>& values, TLWL::WLRankingListener* listener, void* context);
+  // A write sent through the platform session of a light session the players are in
+  // instead of a temporary statistics session; the request holds a reference to the
+  // session until it ends.
+  bool RequestWriteThroughSession(Xbox360LiveSessionLight* session, const TLString& view,
+                                  const TLWL::WLVector<TLWL::WLRefHandle>& players,
+                                  const TLWL::WLVector<tl_int32>& values, TLWL::WLRankingListener* listener,
+                                  void* context);
   bool RequestReadByPlayers(const TLString& view, const TLWL::WLVector<TLWL::WLRefHandle>& players,
                             const TLWL::WLVector<tl_int32>& values);
   bool RequestReadByRank(const TLString& view, tl_int32 firstRank, tl_int32 lastRank);
@@ -132,6 +140,10 @@ class Xbox360LiveRankingManager : public RankingManager {
 
  private:
   bool Start(tl_int32 kind);
+  bool QueueWrite(Xbox360LiveSessionLight* session, const TLString& view,
+                  const TLWL::WLVector<TLWL::WLRefHandle>& players, const TLWL::WLVector<tl_int32>& values,
+                  TLWL::WLRankingListener* listener, void* context);
+  void ReleaseSession();
   bool ReadByPlayers();
   bool ReadByRank();
   bool WriteScores();
@@ -153,6 +165,7 @@ class Xbox360LiveRankingManager : public RankingManager {
   tl_int32 lastRank_ = 0;
   TLWL::WLRankingListener* listener_ = nullptr;
   void* context_ = nullptr;
+  Xbox360LiveSessionLight* session_ = nullptr;  // one reference held while a write through it runs
   RankingScoreInputCollection inputs_;
   RankingScoreOutputCollection outputs_;
 };
