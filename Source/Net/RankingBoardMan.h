@@ -43,6 +43,10 @@ TLString RankingViewName(tl_int32 kind, RankingViewPrefix prefix, bool debugBoar
 // view its own-row kind, anything else 53.
 tl_int32 RankingKindOfView(const TLString& view);
 bool IsRankingDetailView(const TLString& view);
+// The debug label of a board kind ("賞金(読込)", "１Ａ(書込)"); "---" for 53 and beyond.
+const tl_wchar* RankingBoardLabel(tl_int32 kind);
+// The debug name of an instance state ("なし" ... "詳細失敗").
+const tl_wchar* RankingStateName(tl_int32 state);
 
 // The board definitions the middleware's ranking manager reads: 432 pairs for 144
 // views, under the prefix "Live".
@@ -189,6 +193,7 @@ class RankingBoardMan {
 
   void SetDebugBoards(bool on) { debugBoards_ = on; }
   bool UsesDebugBoards() const { return debugBoards_; }
+  bool& DebugBoardsSwitch() { return debugBoards_; }
   tl_float32 GetUploadTimer() const { return uploadTimer_; }
   tl_int32 GetQueuedUploads() const { return uploads_.Count(); }
   tl_int32 GetInstanceCount() const { return instances_.Count(); }
@@ -199,6 +204,8 @@ class RankingBoardMan {
   RankingBoardIns* FindInstance(tl_int32 kind, tl_int32 rank) const;
   RankingBoardSet* FindSet(tl_int32 kind, tl_int32 rank) const;
   RankingBoardIns* GetQueuedUpload(tl_int32 index) const;
+  const ZarnNetPtrList& Instances() const { return instances_; }
+  const ZarnNetPtrList& Sets() const { return sets_; }
 
  private:
   void StepInstance(RankingBoardIns& ins, tl_float32 dt);

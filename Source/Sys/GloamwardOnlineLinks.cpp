@@ -25,6 +25,7 @@
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -326,8 +327,18 @@ tl_uint64 EngineMillis() {
   return frequency > 0 ? static_cast<tl_uint64>(timer->GetCounter() / (frequency / 1000 ? frequency / 1000 : 1)) : 0;
 }
 
+// The arena uploads' scores: numbers in the game's event flags (none while the flag
+// store is not set up).
+bool ReadRankingFlags(tl_int32 flag, tl_uint32 width, tl_uint32* value) {
+  ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance();
+  if (!flags || !flags->IsReady()) return false;
+  *value = flags->GetEventFlagBits(flag, false, width);
+  return true;
+}
+
 void CreateOnline(DbgMenuItemNode* debugRoot) {
   ZarnNetDbIfMan::SetClock(&EngineMillis);
+  SetRankingFlagReader(&ReadRankingFlags);
   TLSY::TLRuntime* runtime = TLSY::TLGetRuntime();
   TLSY::TLTimer* timer = runtime ? runtime->GetTimer() : nullptr;
   const tl_uint32 seed = timer ? static_cast<tl_uint32>(timer->GetCounter()) : 0u;
@@ -578,6 +589,7 @@ void UpdateOnline(float dt) {
 
 void ShutdownOnline() {
   SetGameOnlineGate(nullptr);
+  SetRankingFlagReader(nullptr);
   ZarnNetManImp::Destroy();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "ApplicationLibrary/Wickerline2/source/ranking/RankingScore.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/System/TLSystemProperties.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Net/RankingBoardMan.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
 #include "Source/Net/ZarnNetRankingDb.h"
@@ -280,6 +284,158 @@ TEST_F(RankingBoardTest, UploadsWaitForTheTimerAndOnlyTheLatestScoreOfAKindGoes)
   EXPECT_EQ(asked_.writes.size(), 2u);
   EXPECT_EQ(man.GetQueuedUploads(), 0);
   EXPECT_FALSE(man.QueueUpload(kRankingBoardNone, 5, record, kRankingDetailBytes));
+}
+
+// The arena scores as the event flags hold them: flag id -> number; "not ready" without.
+std::vector<std::pair<tl_int32, tl_uint32>>* g_flags = nullptr;
+bool ReadFakeFlags(tl_int32 flag, tl_uint32 width, tl_uint32* value) {
+  if (!g_flags || width != RankingBoardMan::kArenaScoreBits) return false;
+  *value = 0;
+  for (const auto& f : *g_flags) {
+    if (f.first == flag) *value = f.second;
+  }
+  return true;
+}
+
+TEST_F(RankingBoardTest, ArenaUploadsTakeTheBracketsAndTheAllLevelsScoresFromTheEventFlags) {
+  RankingBoardServices services = FakeServices();
+  services.readFlagBits = &ReadFakeFlags;
+  std::vector<std::pair<tl_int32, tl_uint32>> flags = {{6000 + 250 + 100, 37}, {6200 + 250, 512}, {6000, 9}};
+  g_flags = &flags;
+  RankingBoardMan man(services);
+  tl_uint8 record[kRankingDetailBytes] = {};
+  record[0] = 2;
+  // Two on two at soul level 150 (bracket C): its own bracket, then all levels.
+  ASSERT_TRUE(man.UploadArenaScore(1, 150, record));
+  ASSERT_EQ(man.GetQueuedUploads(), 2);
+  EXPECT_EQ(man.GetQueuedUpload(0)->kind, ArenaWriteKind(1, 2));
+  EXPECT_EQ(man.GetQueuedUpload(0)->row.values[1], 37);
+  EXPECT_EQ(man.GetQueuedUpload(1)->kind, ArenaWriteKind(1, 4));
+  EXPECT_EQ(man.GetQueuedUpload(1)->row.values[1], 512);
+  EXPECT_EQ(man.GetQueuedUpload(1)->detailSize, kRankingDetailBytes);
+  // Another category: nothing queued.
+  EXPECT_FALSE(man.UploadArenaScore(3, 150, record));
+  EXPECT_FALSE(man.UploadArenaScore(-1, 150, record));
+  EXPECT_EQ(man.GetQueuedUploads(), 2);
+  // The flag store not set up: the scores are 0, and the uploads still go.
+  g_flags = nullptr;
+  ASSERT_TRUE(man.UploadArenaScore(0, 10, record));
+  EXPECT_EQ(man.GetQueuedUploads(), 4);
+  EXPECT_EQ(man.GetQueuedUpload(2)->kind, ArenaWriteKind(0, 0));
+  EXPECT_EQ(man.GetQueuedUpload(2)->row.values[1], 0);
+  Run(man, 20.5f, 0, 0, 0, false);
+  ASSERT_EQ(asked_.writes.size(), 4u);
+  EXPECT_EQ(asked_.writes[0], u"WD_RANKING_VID_TWO_C 37 864");
+  EXPECT_EQ(asked_.writes[1], u"WD_RANKING_VID_TWO_E 512 864");
+  EXPECT_EQ(asked_.writes[2], u"WD_RANKING_VID_ONE_A 0 864");
+}
+
+TEST_F(RankingBoardTest, AnUploadGivenBackWithoutScoresIsDestroyedAndItemsLiveOneFrame) {
+  // A write the middleware dropped hands the instance back through a fill without
+  // outputs: destroyed there (the leak check of the test build sees it otherwise).
+  RankingBoardServices services = FakeServices();
+  static void* handed = nullptr;
+  services.write = [](const TLString&, const TLWL::WLRankingTarget&, TLWL::WLRankingListener* listener,
+                      void* context) {
+    handed = context;
+    EXPECT_EQ(listener, &RankingBoardListener::Shared());
+    return true;
+  };
+  {
+    RankingBoardMan man(services);
+    tl_uint8 record[kRankingDetailBytes] = {};
+    ASSERT_TRUE(man.QueueUpload(4, 11, record, kRankingDetailBytes));
+    Run(man, 20.5f, 0, 0, 0, false);
+    ASSERT_NE(handed, nullptr);
+  }
+  // The listener outlives the board manager.
+  RankingBoardListener::Shared().FillScores(Text(u"A_WD_RANKING_VID_BOUNTY"), handed,
+                                            TLWL::WLVector<TLWL::WLScoreOutput*>());
+
+  ZarnNetRankingDb db(FakeServices());
+  db.listenToMiddleware = false;
+  ASSERT_TRUE(db.AddItem(7));
+  EXPECT_TRUE(db.HasItem(7));
+  db.Update(0.1f);  // seen
+  EXPECT_TRUE(db.HasItem(7));
+  ASSERT_TRUE(db.AddItem(8));
+  db.Update(0.1f);  // 7 goes, 8 is seen
+  EXPECT_FALSE(db.HasItem(7));
+  EXPECT_TRUE(db.HasItem(8));
+  db.Update(0.1f);
+  EXPECT_EQ(db.GetItemCount(), 0);
+}
+
+TEST_F(RankingBoardTest, TheDatabasesPageDrivesTheBoardsAndTheBountyRecords) {
+  // The root outlives the database, which takes its page out of it when it goes.
+  std::unique_ptr<DbgMenuStaticLabelNode> root(NewDbgMenuStaticLabelNode(u"root"));
+  ZarnNetRankingDb db(FakeServices());
+  db.listenToMiddleware = false;
+  db.BuildDebugPage(root.get());
+  auto* page = static_cast<DbgMenuItemNode*>(db.GetDebugPage());
+  ASSERT_NE(page, nullptr);
+  auto* boards = static_cast<DbgMenuItemNode*>(page->GetChild(1));
+  auto* revenge = static_cast<DbgMenuItemNode*>(page->GetChild(2));
+  ASSERT_NE(boards, nullptr);
+  ASSERT_NE(revenge, nullptr);
+  DbgMenuInput decide, up;
+  decide.flags = DbgMenuInput::kDecide;
+  up.flags = DbgMenuInput::kIncrease;
+  dbgmenutest::RecordingDraw draw;
+
+  // The switches.
+  page->GetChild(0)->Update(up, 0);
+  EXPECT_TRUE(db.dummyBountyRows);
+  RankingRowRecord rows[2];
+  ASSERT_EQ(db.GetBountyRows(4, 2, rows, 2, false), 2);
+  EXPECT_EQ(rows[1].first, 6);
+  EXPECT_EQ(rows[1].flags, 3);
+  EXPECT_EQ(db.Boards().GetInstanceCount(), 0);  // nothing was asked
+  page->GetChild(0)->Update(up, 0);
+  boards->GetChild(0)->Update(up, 0);
+  EXPECT_TRUE(db.Boards().UsesDebugBoards());
+  // The read month is only shown.
+  boards->GetChild(1)->Update(decide, 0);
+  boards->GetChild(1)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_EQ(draw.lines[0], u"【奇数月】<読み込み設定(→サーバ)");
+
+  // Uploads: bounty (kinds 4, 5), then one on one (its bracket and all levels).
+  db.debugPlayer.bountyPoints = 70;
+  boards->GetChild(2)->Update(decide, 0);
+  boards->GetChild(6)->Update(decide, 0);
+  ASSERT_EQ(db.Boards().GetQueuedUploads(), 4);
+  EXPECT_EQ(db.Boards().GetQueuedUpload(0)->row.values[1], 70);
+  EXPECT_EQ(db.Boards().GetQueuedUpload(3)->kind, ArenaWriteKind(0, 4));
+  // The bounty read stands until it is switched off: its instances and set are listed.
+  boards->GetChild(3)->Update(decide, 0);
+  for (int i = 0; i < 25; ++i) db.Update(0.1f);
+  ASSERT_EQ(asked_.ranges.size(), 1u);
+  EXPECT_EQ(asked_.ranges[0], u"DBG_RL_RANKING_VID_BOUNTY 1-10");
+  auto* lines = static_cast<DbgMenuItemNode*>(boards->GetChild(10));
+  draw.lines.clear();
+  lines->GetChild(0)->Draw(draw, 0);
+  lines->GetChild(16)->Draw(draw, 0);
+  lines->GetChild(17)->Draw(draw, 0);  // no second set: nothing
+  ASSERT_EQ(draw.lines.size(), 2u);
+  EXPECT_EQ(draw.lines[0].rfind(u"賞金(読込)>1:-1:0(-1)|L-一覧待ち(0:", 0), 0u) << std::string(draw.lines[0].begin(), draw.lines[0].end());
+  EXPECT_EQ(draw.lines[1], u"*賞金(読込)>1～10:(5.0)");
+  boards->GetChild(3)->Update(decide, 0);
+  for (int i = 0; i < 200; ++i) db.Update(0.1f);
+  EXPECT_EQ(db.Boards().GetInstanceCount(), 0);
+
+  // The bounty records: an owner started for the (absent) peer, then a target.
+  revenge->GetChild(0)->Update(decide, 0);
+  revenge->GetChild(3)->Update(decide, 0);
+  EXPECT_EQ(db.Revenge().Owners().Count(), 1);
+  EXPECT_EQ(db.Revenge().Targets().Count(), 1);
+  draw.lines.clear();
+  revenge->GetChild(4)->Draw(draw, 0);
+  revenge->GetChild(4 + 16)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 2u);
+  EXPECT_EQ(draw.lines[0].rfind(u"オーナー ", 0), 0u);
+  EXPECT_NE(draw.lines[0].find(u"状態:0 寿命:10.0"), std::u16string::npos);
+  EXPECT_EQ(draw.lines[1].rfind(u"ターゲット ", 0), 0u);
 }
 
 TEST_F(RankingBoardTest, RowsBoardSelectionAndDetailRecords) {
