@@ -4,7 +4,8 @@
 // first showed and the value the player chose, the course of menu state 9 (each change
 // with its frame) and of the menu state flags, the text-effect kinds taken (state 53) and the map name shown, and
 // whether the caption, recall and briefing dialogs are there, the briefing's text and the
-// course of its menu state 56. Null without an in-game
+// course of its menu state 56, and the information box's mode (menu state 35) over the
+// run with the title and body lines it showed. Null without an in-game
 // menu step over the run. Only the program links it.
 #include <string>
 #include <utility>
@@ -74,6 +75,9 @@ struct MessagesRunRecord {
   bool caption = false, recall = false, briefing = false;
   std::vector<std::pair<long, tl_int32>> briefingStates;
   std::string briefingText;
+  std::vector<std::pair<long, tl_int32>> infoStates;
+  std::string infoTitle;
+  std::vector<std::string> infoLines;
 };
 MessagesRunRecord g_messagesRun;
 
@@ -144,6 +148,29 @@ void TrackMessages(long frame) {
   if (g_messagesRun.briefingStates.empty() ? state56 != 0 : g_messagesRun.briefingStates.back().second != state56) {
     g_messagesRun.briefingStates.push_back({frame, state56});
   }
+  const tl_int32 state35 = menu->GetState(35);
+  if (g_messagesRun.infoStates.empty() ? state35 != 0 : g_messagesRun.infoStates.back().second != state35) {
+    g_messagesRun.infoStates.push_back({frame, state35});
+  }
+  if (ZarnMenuSys* info = MessagesSystem(step, u"ObjAction")) {
+    // The shown box's title (a text line of either kind) and its body's lines.
+    EzMenu::EzMenuDialog* box = info->FindDialog(u"info");
+    if (box && box->IsVisible()) {
+      for (const char16_t* name : {u"Ins_Ins_Title_LineSet_text_line_00", u"Ins_Ins_Title_LineSet_text_line_01"}) {
+        EzMenu::EzMenuDialog* title = info->FindDialog(name);
+        const std::string text = title ? MessagesObjectText(title->FindDlgObj(u"text")) : std::string();
+        if (!text.empty()) g_messagesRun.infoTitle = text;
+      }
+      std::vector<std::string> lines;
+      for (int i = 0; i < 3; ++i) {
+        const std::u16string name = u"Ins_Ins_Ins_F10_MultiLine_line0" + std::u16string(1, static_cast<char16_t>(u'0' + i)) +
+                                    u"_text_line_00";
+        EzMenu::EzMenuDialog* line = info->FindDialog(name.c_str());
+        lines.push_back(line ? MessagesObjectText(line->FindDlgObj(u"text")) : std::string());
+      }
+      if (!lines[0].empty()) g_messagesRun.infoLines = lines;
+    }
+  }
   g_messagesRun.caption = g_messagesRun.caption || menu->GetCaption(0).msgId != -1 || menu->GetCaption(1).msgId != -1;
 }
 
@@ -195,6 +222,11 @@ void WriteMessages(ReportWriter& out) {
   WriteMessagePairs(out, "briefing_states", g_messagesRun.briefingStates);
   out.Text("briefing_text", g_messagesRun.briefingText);
   out.Boolean("caption_shown", g_messagesRun.caption);
+  WriteMessagePairs(out, "info_states", g_messagesRun.infoStates);
+  out.Text("info_title", g_messagesRun.infoTitle);
+  out.BeginArray("info_lines");
+  for (const std::string& line : g_messagesRun.infoLines) out.Text(nullptr, line);
+  out.EndArray();
   out.EndObject();
 }
 
