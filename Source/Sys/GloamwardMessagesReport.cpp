@@ -6,7 +6,8 @@
 // whether the caption, recall and briefing dialogs are there, the briefing's text and the
 // course of its menu state 56, and the information box's mode (menu state 35) over the
 // run with the title and body lines it showed. Null without an in-game
-// menu step over the run. Only the program links it.
+// menu step over the run. Beside it, "captions": the texts the common caption dialog
+// showed over the whole run. Only the program links it.
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Source/Menu/Messages/ZarnMenuDlgMessages.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -35,27 +37,54 @@ std::string MessagesObjectText(const EzMenu::EzMenuDlgObj* object) {
   return MessagesAscii(text);
 }
 
-const InGameMenuStep* FindMessagesMenuStep() {
+// The running menu step of the class, null when there is none.
+template <class StepClass>
+const StepClass* FindMessagesStep() {
   const TaskManImp* tasks = TaskManImp::GetInstance();
   for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
     const TaskLine* l = tasks->GetLine(line);
     for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
       const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == StepClass::GetRuntimeClassStatic()) {
+        return static_cast<const StepClass*>(task);
       }
     }
   }
   return nullptr;
 }
+const InGameMenuStep* FindMessagesMenuStep() { return FindMessagesStep<InGameMenuStep>(); }
 
-// The in-game system of the name, null when there is none.
-ZarnMenuSys* MessagesSystem(const InGameMenuStep* step, const char16_t* name) {
-  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
-    const tl_wchar* n = InGameMenuStep::kSystemNames[i];
+// The step's system of the name, null when there is none.
+template <class StepClass>
+ZarnMenuSys* MessagesSystem(const StepClass* step, const char16_t* name) {
+  for (tl_int32 i = 0; step && i < StepClass::kSystemCount; ++i) {
+    const tl_wchar* n = StepClass::kSystemNames[i];
     if (n && std::u16string(n) == name) return step->GetSystem(i);
   }
   return nullptr;
+}
+
+// The captions the common caption dialog showed (each new text with its frame, an empty
+// text when it went), over the whole run, the title's included.
+std::vector<std::pair<long, std::string>> g_captions;
+
+void TrackCaptions(long frame) {
+  ZarnMenuSys* system = MessagesSystem(FindMessagesStep<CommonMenuStep>(), u"Caption");
+  EzMenu::EzMenuDialog* dialog = system ? system->FindDialog(u"caption") : nullptr;
+  const EzMenu::EzMenuDlgObj* text = dialog ? dialog->FindDlgObj(u"text_message") : nullptr;
+  const std::string shown = text && text->IsVisible() ? MessagesObjectText(text) : std::string();
+  if (g_captions.empty() ? !shown.empty() : g_captions.back().second != shown) g_captions.push_back({frame, shown});
+}
+
+void WriteCaptions(ReportWriter& out) {
+  out.BeginArray("captions");
+  for (const auto& [frame, text] : g_captions) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Text(nullptr, text);
+    out.EndArray();
+  }
+  out.EndArray();
 }
 
 struct MessagesRunRecord {
@@ -82,6 +111,7 @@ struct MessagesRunRecord {
 MessagesRunRecord g_messagesRun;
 
 void TrackMessages(long frame) {
+  TrackCaptions(frame);
   const InGameMenuStep* step = FindMessagesMenuStep();
   MenuMan* menu = MenuMan::GetInstance();
   if (!step || !menu) return;
@@ -232,6 +262,7 @@ void WriteMessages(ReportWriter& out) {
 
 const bool g_messagesReportRegistered = [] {
   AddReportContributor(83, &WriteMessages);
+  AddReportContributor(84, &WriteCaptions);
   AddReportFrameObserver(&TrackMessages);
   return true;
 }();

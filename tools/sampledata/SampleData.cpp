@@ -902,7 +902,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // The talking character's lines (talk bank 1), the texts of its choices (action-event
   // bank 30, with a briefing's), and the place names (bank 19) the map-name announcement
   // shows: area 10's and the Bell Tower's (code 1510).
-  paramgen::MsgBankFile talkTexts, actionTexts, placeNames;
+  paramgen::MsgBankFile talkTexts, actionTexts, placeNames, movieSubtitles;
+  // The sample movie's subtitle (bank 3), which the caption shows while the movie plays.
+  movieSubtitles.entries = {{5000, true, "The bell tolls over the vale."}};
   talkTexts.entries = {{kSampleTalkMessage, true, "Well met, traveller. The bell has not rung for an age."},
                        {kSampleTalkMessage + 1, true, "Will you hear me out?"},
                        {kSampleTalkMessage + 2, true, "The road climbs to the tower. Mind the gate."}};
@@ -929,6 +931,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
+                            {u"moviesubtitle.fmg", Bytes(paramgen::WriteMsgBank(movieSubtitles)), 3},
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},

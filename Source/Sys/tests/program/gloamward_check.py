@@ -271,6 +271,11 @@ def case_title_movie_plays():
     check(0.5 < movie["furthest"] <= 1.1, "the clip's position: %s" % movie, p)
     check(movie["state"] == 1, "the movie entity is not back to waiting: %s" % movie, p)
     check("TitleStep_forWin32" in steps(r, 2), "the title step is gone: %s" % r.get("task_lines"), p)
+    # Its subtitle (movie-subtitle message 5000, from 0.2 to 0.8 s of the clip) shows as
+    # the caption, once, and goes again (the clip's time is the player's, not the frames').
+    captions = r["captions"]
+    check([text for _, text in captions] == ["The bell tolls over the vale.", ""],
+          "the movie's caption: %s" % captions, p)
 
 
 def read_png(path):
