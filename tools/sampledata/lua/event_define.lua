@@ -56,6 +56,8 @@ EVENT_REPEAT = false
 SAMPLE_PICK_UP_EVENT_ID = 4010
 SAMPLE_NOTICE_ITEM = 200
 SAMPLE_NOTICE_COUNT = 3
+-- The inventory's category word of goods.
+SAMPLE_GOODS_CATEGORY = 0x40000000
 
 -- The first block's bonfire (its object's entity id) and its condition's event; the rest
 -- prompt the player is offered within SAMPLE_BONFIRE_REST_DISTANCE metres of it (message

@@ -11,7 +11,7 @@
 -- point ("WarpNextStage": a map change that the game flow carries out).
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
 -- within reach, asks for the respawn that sets the player's return point to it, and
--- tells the player so in an information box.
+-- tells the player so in an information box, and gives one of the sample goods.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -35,6 +35,7 @@ function OnSampleBonfireRest(proxy, param)
   proxy:Util_RequestRespawn(SAMPLE_BONFIRE_ID)
   proxy:InfomationMenu(1, -1, 30, SAMPLE_BONFIRE_INFO_TITLE, 1)
   proxy:AddInfomationBuffer(SAMPLE_BONFIRE_INFO_TEXT)
+  proxy:AddInventoryItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY, 1)
 end
 
 function OnSampleWarpRegionIn(proxy, param)

@@ -2478,6 +2478,13 @@ def case_sample_bonfire_rest():
     check([value for _, value in states] == [1, 5, 0] and answer <= states[1][0] <= answer + 2,
           "the information box's answer: %s (decide at %d)" % (states, answer), p)
     check(states[2][0] - states[1][0] <= 2, "the box did not close after the answer: %s" % states, p)
+    # The rest also gives one of the sample goods (200) through the map items' gift, with
+    # its item-get notice.
+    held = {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    goods = held.get((200, 0x40000000))
+    check(goods is not None and goods["count"] == 1, "the rest's goods are not carried: %s" % held, p)
+    check(any(v != 0 for f, v in r["item_get"]["state_changes"] if f > rest["first_frame"]),
+          "no item-get notice after the rest: %s" % r["item_get"], p)
 
 
 def event_actor(report, entity):
