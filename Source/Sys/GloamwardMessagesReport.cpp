@@ -4,8 +4,10 @@
 // first showed and the value the player chose, the course of menu state 9 (each change
 // with its frame) and of the menu state flags, the text-effect kinds taken (state 53) and the map name shown, and
 // whether the caption, recall and briefing dialogs are there, the briefing's text and the
-// course of its menu state 56. Null without an in-game
-// menu step over the run. Only the program links it.
+// course of its menu state 56, and the information box's mode (menu state 35) over the
+// run with the title and body lines it showed. Null without an in-game
+// menu step over the run. Beside it, "captions": the texts the common caption dialog
+// showed over the whole run. Only the program links it.
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "Source/Menu/Messages/ZarnMenuDlgMessages.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Task/CommonMenuStep.h"
 #include "Source/Task/InGameMenuStep.h"
 #include "Source/Task/Task.h"
 #include "Source/Task/TaskManImp.h"
@@ -34,27 +37,54 @@ std::string MessagesObjectText(const EzMenu::EzMenuDlgObj* object) {
   return MessagesAscii(text);
 }
 
-const InGameMenuStep* FindMessagesMenuStep() {
+// The running menu step of the class, null when there is none.
+template <class StepClass>
+const StepClass* FindMessagesStep() {
   const TaskManImp* tasks = TaskManImp::GetInstance();
   for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
     const TaskLine* l = tasks->GetLine(line);
     for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
       const Task* task = item->GetTask();
-      if (task && !item->IsFinished() && task->GetRuntimeClass() == InGameMenuStep::GetRuntimeClassStatic()) {
-        return static_cast<const InGameMenuStep*>(task);
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == StepClass::GetRuntimeClassStatic()) {
+        return static_cast<const StepClass*>(task);
       }
     }
   }
   return nullptr;
 }
+const InGameMenuStep* FindMessagesMenuStep() { return FindMessagesStep<InGameMenuStep>(); }
 
-// The in-game system of the name, null when there is none.
-ZarnMenuSys* MessagesSystem(const InGameMenuStep* step, const char16_t* name) {
-  for (tl_int32 i = 0; step && i < InGameMenuStep::kSystemCount; ++i) {
-    const tl_wchar* n = InGameMenuStep::kSystemNames[i];
+// The step's system of the name, null when there is none.
+template <class StepClass>
+ZarnMenuSys* MessagesSystem(const StepClass* step, const char16_t* name) {
+  for (tl_int32 i = 0; step && i < StepClass::kSystemCount; ++i) {
+    const tl_wchar* n = StepClass::kSystemNames[i];
     if (n && std::u16string(n) == name) return step->GetSystem(i);
   }
   return nullptr;
+}
+
+// The captions the common caption dialog showed (each new text with its frame, an empty
+// text when it went), over the whole run, the title's included.
+std::vector<std::pair<long, std::string>> g_captions;
+
+void TrackCaptions(long frame) {
+  ZarnMenuSys* system = MessagesSystem(FindMessagesStep<CommonMenuStep>(), u"Caption");
+  EzMenu::EzMenuDialog* dialog = system ? system->FindDialog(u"caption") : nullptr;
+  const EzMenu::EzMenuDlgObj* text = dialog ? dialog->FindDlgObj(u"text_message") : nullptr;
+  const std::string shown = text && text->IsVisible() ? MessagesObjectText(text) : std::string();
+  if (g_captions.empty() ? !shown.empty() : g_captions.back().second != shown) g_captions.push_back({frame, shown});
+}
+
+void WriteCaptions(ReportWriter& out) {
+  out.BeginArray("captions");
+  for (const auto& [frame, text] : g_captions) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Text(nullptr, text);
+    out.EndArray();
+  }
+  out.EndArray();
 }
 
 struct MessagesRunRecord {
@@ -74,10 +104,14 @@ struct MessagesRunRecord {
   bool caption = false, recall = false, briefing = false;
   std::vector<std::pair<long, tl_int32>> briefingStates;
   std::string briefingText;
+  std::vector<std::pair<long, tl_int32>> infoStates;
+  std::string infoTitle;
+  std::vector<std::string> infoLines;
 };
 MessagesRunRecord g_messagesRun;
 
 void TrackMessages(long frame) {
+  TrackCaptions(frame);
   const InGameMenuStep* step = FindMessagesMenuStep();
   MenuMan* menu = MenuMan::GetInstance();
   if (!step || !menu) return;
@@ -144,6 +178,29 @@ void TrackMessages(long frame) {
   if (g_messagesRun.briefingStates.empty() ? state56 != 0 : g_messagesRun.briefingStates.back().second != state56) {
     g_messagesRun.briefingStates.push_back({frame, state56});
   }
+  const tl_int32 state35 = menu->GetState(35);
+  if (g_messagesRun.infoStates.empty() ? state35 != 0 : g_messagesRun.infoStates.back().second != state35) {
+    g_messagesRun.infoStates.push_back({frame, state35});
+  }
+  if (ZarnMenuSys* info = MessagesSystem(step, u"ObjAction")) {
+    // The shown box's title (a text line of either kind) and its body's lines.
+    EzMenu::EzMenuDialog* box = info->FindDialog(u"info");
+    if (box && box->IsVisible()) {
+      for (const char16_t* name : {u"Ins_Ins_Title_LineSet_text_line_00", u"Ins_Ins_Title_LineSet_text_line_01"}) {
+        EzMenu::EzMenuDialog* title = info->FindDialog(name);
+        const std::string text = title ? MessagesObjectText(title->FindDlgObj(u"text")) : std::string();
+        if (!text.empty()) g_messagesRun.infoTitle = text;
+      }
+      std::vector<std::string> lines;
+      for (int i = 0; i < 3; ++i) {
+        const std::u16string name = u"Ins_Ins_Ins_F10_MultiLine_line0" + std::u16string(1, static_cast<char16_t>(u'0' + i)) +
+                                    u"_text_line_00";
+        EzMenu::EzMenuDialog* line = info->FindDialog(name.c_str());
+        lines.push_back(line ? MessagesObjectText(line->FindDlgObj(u"text")) : std::string());
+      }
+      if (!lines[0].empty()) g_messagesRun.infoLines = lines;
+    }
+  }
   g_messagesRun.caption = g_messagesRun.caption || menu->GetCaption(0).msgId != -1 || menu->GetCaption(1).msgId != -1;
 }
 
@@ -195,11 +252,17 @@ void WriteMessages(ReportWriter& out) {
   WriteMessagePairs(out, "briefing_states", g_messagesRun.briefingStates);
   out.Text("briefing_text", g_messagesRun.briefingText);
   out.Boolean("caption_shown", g_messagesRun.caption);
+  WriteMessagePairs(out, "info_states", g_messagesRun.infoStates);
+  out.Text("info_title", g_messagesRun.infoTitle);
+  out.BeginArray("info_lines");
+  for (const std::string& line : g_messagesRun.infoLines) out.Text(nullptr, line);
+  out.EndArray();
   out.EndObject();
 }
 
 const bool g_messagesReportRegistered = [] {
   AddReportContributor(83, &WriteMessages);
+  AddReportContributor(84, &WriteCaptions);
   AddReportFrameObserver(&TrackMessages);
   return true;
 }();

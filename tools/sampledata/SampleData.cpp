@@ -902,14 +902,18 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // The talking character's lines (talk bank 1), the texts of its choices (action-event
   // bank 30, with a briefing's), and the place names (bank 19) the map-name announcement
   // shows: area 10's and the Bell Tower's (code 1510).
-  paramgen::MsgBankFile talkTexts, actionTexts, placeNames;
+  paramgen::MsgBankFile talkTexts, actionTexts, placeNames, movieSubtitles;
+  // The sample movie's subtitle (bank 3), which the caption shows while the movie plays.
+  movieSubtitles.entries = {{5000, true, "The bell tolls over the vale."}};
   talkTexts.entries = {{kSampleTalkMessage, true, "Well met, traveller. The bell has not rung for an age."},
                        {kSampleTalkMessage + 1, true, "Will you hear me out?"},
                        {kSampleTalkMessage + 2, true, "The road climbs to the tower. Mind the gate."}};
   actionTexts.entries = {{kSampleTalkChoiceMessage, true, "Tell me of the bell"},
                          {kSampleTalkChoiceMessage + 1, true, "Tell me of the road"},
                          {kSampleTalkChoiceMessage + 2, true, "Farewell"},
-                         {10120, true, "Ring the bell to open the gate."}};
+                         {10120, true, "Ring the bell to open the gate."},
+                         {10130, true, "Bonfire lit"},
+                         {10131, true, "You rest by the bonfire.\nHere you will return."}};
   placeNames.entries = {{11000, true, "The Gloaming Vale"}, {11510, true, "Bell Tower"}};
   tests.entries.push_back({10001, true, "Yes"});
   tests.entries.push_back({10002, true, "No"});
@@ -927,6 +931,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
+                            {u"moviesubtitle.fmg", Bytes(paramgen::WriteMsgBank(movieSubtitles)), 3},
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
@@ -1866,6 +1871,51 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += std::string("scene ") + scene + " 20\n";
     }
   }
+  // The information box "f10_info" (a dark plate in the middle of the screen with its
+  // title line and a body of three lines) and the layouts its nested dialogs are made of:
+  // the body "F10_MultiLine", each line's set "F10_LineSet" and the three line kinds (a
+  // text; a text with an icon; an item's name, count, icon and weight).
+  {
+    const std::string text = " u8:1 u8:0 u16:0 i32:0 col:FFFFFFFF u16:0 u8:0 u8:2 i32:0 u32:255\n";
+    auto rect = [](const std::string& id, int l, int t, int r, int b, const char* colour) {
+      return "shape " + id + " MonoRect i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u8:1 pad:2 u8:1 i32:0 col:" + colour + "\n";
+    };
+    auto words = [&text](const std::string& id, int l, int t, int r, int b) {
+      return "shape " + id + " Text i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + text;
+    };
+    auto nest = [](const std::string& id, int l, int t, int r, int b, int dialog) {
+      return "shape " + id + " Dialog i16:" + std::to_string(l) + " i16:" + std::to_string(t) + " i16:" +
+             std::to_string(r) + " i16:" + std::to_string(b) + " u16:" + std::to_string(dialog) +
+             " u8:0 u8:0 i32:0 col:FFFFFFFF\n";
+    };
+    int dialogs = 0;
+    for (std::size_t at = 0; (at = menuLayout.find("dialog ", at)) != std::string::npos; at += 7) {
+      if (at == 0 || menuLayout[at - 1] == '\n') ++dialogs;
+    }
+    // The records in the order below: f10_info, F10_MultiLine, F10_LineSet and the three
+    // line kinds.
+    const int bodyRecord = dialogs + 1, setRecord = dialogs + 2, lineRecord = dialogs + 3;
+    const std::string whole = " n st 0 0 1280 720 65535 65535 65535 65535 65535\n";
+    const std::string line = " n st 0 0 640 40 65535 65535 65535 65535 65535\n";
+    menuLayout += rect("f10bg", 320, 220, 960, 460, "E0101018") + nest("f10title", 340, 230, 940, 270, setRecord) +
+                  nest("f10body", 340, 290, 940, 410, bodyRecord);
+    for (int i = 0; i < 3; ++i) menuLayout += nest("f10line" + std::to_string(i), 0, 40 * i, 600, 40 * i + 40, setRecord);
+    for (int k = 0; k < 3; ++k) menuLayout += nest("f10kind" + std::to_string(k), 0, 0, 600, 40, lineRecord + k);
+    menuLayout += words("f10txt", 0, 5, 600, 35) + words("f10itxt", 40, 5, 600, 35) +
+                  "shape f10icon Null i16:0 i16:4 i16:32 i16:36\n" + words("f10num", 420, 5, 480, 35) +
+                  words("f10w", 500, 5, 560, 35) + words("f10kg", 560, 5, 600, 35);
+    menuLayout += "dialog f10_info" + whole + "object plate f10bg st\nobject title f10title st\nobject body f10body st\n" +
+                  "dialog F10_MultiLine" + line + "object line00 f10line0 st\nobject line01 f10line1 st\n" +
+                  "object line02 f10line2 st\n" + "dialog F10_LineSet" + line +
+                  "object F10_text_line_00 f10kind0 st\nobject F10_text_line_01 f10kind1 st\n" +
+                  "object F10_text_line_02 f10kind2 st\n" + "dialog F10_text_line_00" + line + "object text f10txt st\n" +
+                  "dialog F10_text_line_01" + line + "object text f10itxt st\nobject icon f10icon st\n" +
+                  "dialog F10_text_line_02" + line +
+                  "object text_name f10itxt st\nobject text_num f10num st\nobject icon f10icon st\n"
+                  "object text_weight f10w st\nobject text_kg f10kg st\n";
+  }
   if (g_variant == SampleVariant::kMenuRectangle) {
     menuLayout +=
         "shape box MonoRect i16:100 i16:100 i16:300 i16:200 u8:1 pad:2 u8:1 i32:0 col:FF20C040\n"
@@ -2349,6 +2399,37 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition dismissed closing\nwhen 1004 56 env1 3 ==\n"
       "transition closed gone\nwhen 1004 56 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "f03-00": the information box. Its title line and body are made with it; once the
+  // menu has chosen an info request with lines or text (menu state 35 at 1) it shows and
+  // reads the pad; the player's answer (35 at 5 or 6) hides it, releases the request and
+  // clears the mode for the next.
+  const std::string infoScript =
+      "project \"f03-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu +
+      "entry External 1 : \"info\" , \"f10_info\" , -1 , \"ZarnMenuDlgInfo\"\n"
+      "go loaded\n"
+      "state setup 1\n"
+      "entry External 29 : \"info\" , \"title\" , \"F10_LineSet\" , \"Ins_Title_LineSet\" , \"ZarnMenuDlgInfoLineSet\"\n"
+      "entry External 7 : \"Ins_Title_LineSet\" , 1004 , 0\n"
+      "entry External 29 : \"info\" , \"body\" , \"F10_MultiLine\" , \"Ins_F10_MultiLine\" , \"ZarnMenuDlgInfoMultiLine\"\n"
+      "entry External 7 : \"Ins_F10_MultiLine\" , 3000 , 3\nentry External 7 : \"Ins_F10_MultiLine\" , 1004 , 0\n"
+      "entry External 7 : \"info\" , 3000 , 3\nentry External 7 : \"info\" , 1004 , 0\n"
+      "entry External 3 : \"info\" , 0\n"
+      "go ready\n"
+      "state idle 2\ngo asked\n"
+      "state shown 3\n"
+      "entry External 1004 : 160 , 0\nentry External 3 : \"info\" , 1\nentry External 7 : \"info\" , 1006 , 0\n"
+      "entry External 20 : \"info\" , 1\n"
+      "go answered\n"
+      "state closing 4\n"
+      "entry External 20 : \"info\" , 0\nentry External 3 : \"info\" , 0\nentry External 7 : \"info\" , 1005 , 0\n"
+      "entry External 1004 : 35 , 0\n"
+      "go back\n"
+      "transition loaded setup\nwhen 5 \"info\" env1 !=0\n"
+      "transition ready idle\nwhen 1\n"
+      "transition asked shown\nwhen 1004 35 env1 1 ==\n"
+      "transition answered closing\nwhen 1004 35 env1 5 == 1004 35 env1 6 == ||\n"
+      "transition back idle\nwhen 1\n";
   // "r00-00": the start menu. Once the world asks for it (menu state 8 at 7) it opens the
   // placement dialog, the tab row (activated, so that it reads the menu input) and the
   // frames: the back plate (its closing state 62 set back to 0) and the title tab. The
@@ -2616,6 +2697,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f23-00", textEffectScript},
         {u"f22-00", recallScript},
         {u"f16-00", briefingScript},
+        {u"f03-00", infoScript},
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript}}}};
   for (const auto& [section, scripts] : sections) {

@@ -3,6 +3,8 @@
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Field/ItemLot.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
@@ -18,6 +20,23 @@ namespace {
 constexpr tl_uint8 kChrDrawn = 0x80;
 // The online databases' slot of the bonfire database.
 constexpr tl_int32 kBonfireDbSlot = 6;
+
+// The inventory's category word of an event call: the packed words as they stand, the
+// short codes 11 (weapons), 12 (protectors), 13 (accessories) and 10 (goods) packed; -1
+// for any other.
+tl_int32 PackedItemCategory(tl_uint32 category) {
+  switch (category) {
+    case 0x00000000u:
+    case 11u: return 0x00000000;
+    case 0x10000000u:
+    case 12u: return 0x10000000;
+    case 0x20000000u:
+    case 13u: return 0x20000000;
+    case 0x40000000u:
+    case 10u: return 0x40000000;
+    default: return -1;
+  }
+}
 
 class WorldMethodLinks : public EventWorldLinks {
  public:
@@ -48,6 +67,25 @@ class WorldMethodLinks : public EventWorldLinks {
     chr->GetPhysicsAngles(angles);
     *rotation = {angles[0], angles[1], angles[2], 0.0f};
     return true;
+  }
+  // ---- items: the map items' lots and gifts
+  void GiveItemLot(tl_int32 lotId, bool ignoreMultiplay) override {
+    if (MapItemManImpl* items = MapItemManImpl::GetInstance()) items->AwardItemLot(lotId, !ignoreMultiplay);
+  }
+  // The item goes to the player with its notice; what does not fit is recorded for the
+  // menu (category, id, no durability, count) and dropped beside the player.
+  bool GiveItem(tl_uint32 category, tl_int32 itemId, tl_int32 count) override {
+    MapItemManImpl* items = MapItemManImpl::GetInstance();
+    const tl_int32 packed = PackedItemCategory(category);
+    if (!items || packed == -1 || count <= 0) return false;
+    const MapItemManImpl::TakeRoom room = MapItemManImpl::CanTake(packed, itemId, count);
+    MapItemContents contents;
+    contents.lineCount = 1;
+    contents.lines[0] = MapItemLine{static_cast<tl_int32>(PackItemId(packed, itemId)), -1, count, -1};
+    items->Give(contents);
+    if (room.status == 0) return true;
+    if (MenuMan* menu = MenuMan::GetInstance()) menu->SetDropData({packed, itemId, -1, count});
+    return false;
   }
   void CloseMenus(tl_int32 closeMode) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->CloseMenusForMode(closeMode);

@@ -2,7 +2,8 @@
 // characters' warps, restarts and drawn bit, the objects' state, drawing, breaking and
 // restoring, the map collisions, the menu manager's close, talk message, boss gauges,
 // request queue, briefing and play block, the online bonfire database's request words,
-// the platform's achievement queue and the movies through the game flow's movie hooks.
+// the platform's achievement queue, the movies through the game flow's movie hooks, and
+// the map items' item lots and gifts.
 #pragma once
 
 namespace NS_ZARN {

@@ -56,6 +56,8 @@ EVENT_REPEAT = false
 SAMPLE_PICK_UP_EVENT_ID = 4010
 SAMPLE_NOTICE_ITEM = 200
 SAMPLE_NOTICE_COUNT = 3
+-- The inventory's category word of goods.
+SAMPLE_GOODS_CATEGORY = 0x40000000
 
 -- The first block's bonfire (its object's entity id) and its condition's event; the rest
 -- prompt the player is offered within SAMPLE_BONFIRE_REST_DISTANCE metres of it (message
@@ -67,3 +69,6 @@ SAMPLE_BONFIRE_REACH = 2.5
 SAMPLE_BONFIRE_REST_EVENT_ID = 1117
 SAMPLE_BONFIRE_REST_DISTANCE = 2.5
 SAMPLE_BONFIRE_REST_HELP = 10010300
+-- The information box the rest shows: its title and text (action-event texts).
+SAMPLE_BONFIRE_INFO_TITLE = 10130
+SAMPLE_BONFIRE_INFO_TEXT = 10131

@@ -271,6 +271,11 @@ def case_title_movie_plays():
     check(0.5 < movie["furthest"] <= 1.1, "the clip's position: %s" % movie, p)
     check(movie["state"] == 1, "the movie entity is not back to waiting: %s" % movie, p)
     check("TitleStep_forWin32" in steps(r, 2), "the title step is gone: %s" % r.get("task_lines"), p)
+    # Its subtitle (movie-subtitle message 5000, from 0.2 to 0.8 s of the clip) shows as
+    # the caption, once, and goes again (the clip's time is the player's, not the frames').
+    captions = r["captions"]
+    check([text for _, text in captions] == ["The bell tolls over the vale.", ""],
+          "the movie's caption: %s" % captions, p)
 
 
 def read_png(path):
@@ -2454,6 +2459,32 @@ def case_sample_bonfire_rest():
           "the return point after the rest: %s (rest at %d)" % (info["return_point"], rest["first_frame"]), p)
     c = [c for c in info["conditions"] if c["entity"] == bonfire][0]
     check(c["effect_states"][-1][1] == 90000, "the flame after the rest: %s" % c, p)
+    # The rest's handler tells the player in an information box: the event buffer's message
+    # goes to the menu's info requests, the menu shows it as text (mode 1 of menu state 35)
+    # with its title and one body line per line of the text. The pad's decide answers it
+    # (5) and the box closes and releases the request (0).
+    m = r["messages"]
+    states = m["info_states"]
+    check([value for _, value in states][:1] == [1] and rest["first_frame"] < states[0][0] <= rest["first_frame"] + 3,
+          "the information box after the rest: %s (rest at %d)" % (states, rest["first_frame"]), p)
+    check(m["info_title"] == "Bonfire lit", "the information box's title: %s" % m, p)
+    check(m["info_lines"] == ["You rest by the bonfire.", "Here you will return.", ""],
+          "the information box's lines: %s" % m["info_lines"], p)
+    answer = press + 40
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
+                           script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n" % (press, answer))
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    states = r["messages"]["info_states"]
+    check([value for _, value in states] == [1, 5, 0] and answer <= states[1][0] <= answer + 2,
+          "the information box's answer: %s (decide at %d)" % (states, answer), p)
+    check(states[2][0] - states[1][0] <= 2, "the box did not close after the answer: %s" % states, p)
+    # The rest also gives one of the sample goods (200) through the map items' gift, with
+    # its item-get notice.
+    held = {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    goods = held.get((200, 0x40000000))
+    check(goods is not None and goods["count"] == 1, "the rest's goods are not carried: %s" % held, p)
+    check(any(v != 0 for f, v in r["item_get"]["state_changes"] if f > rest["first_frame"]),
+          "no item-get notice after the rest: %s" % r["item_get"], p)
 
 
 def event_actor(report, entity):

@@ -1,0 +1,127 @@
+// The information buffer's hand-over to the menu manager's info requests: the header, the
+// text and the lines as the info dialogs read them, the slot the next message takes while
+// a request is shown, and a request the menu has released being free again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/World/InfomationWorldLinks.h"
+#include "Source/Menu/MenuInfoData.h"
+#include "Source/Menu/MenuMan.h"
+
+namespace {
+
+using namespace NS_ZARN;
+
+std::u16string Line(const MenuInfoData::Slot& slot, tl_size i) {
+  return slot.textLines && i < slot.textLines->size() ? std::u16string((*slot.textLines)[i].c_str()) : u"<none>";
+}
+
+class InfomationWorldLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InfomationLinks::Set(&GetInfomationWorldLinks());
+    MenuMan::Create();
+    menu_ = MenuMan::GetInstance();
+    ASSERT_NE(nullptr, menu_);
+  }
+  void TearDown() override {
+    InfomationBuffer::Discard();
+    DestroyMenuManagers();
+    InfomationLinks::Set(nullptr);
+  }
+  // A text message as the script's "InfomationMenu" and "AddInfomationBuffer" make it.
+  void PostText(const char16_t* text, tl_int32 title) {
+    InfomationBuffer::Begin(1, -1, 30, title, 1);
+    InfomationBuffer::SetActionEventText(0);
+    ASSERT_NE(nullptr, InfomationBuffer::GetPending());
+    InfomationBuffer::GetPending()->text = text;
+    InfomationBuffer::Update();
+  }
+  MenuMan* menu_ = nullptr;
+};
+
+TEST_F(InfomationWorldLinksTest, ATextBecomesARequestWithItsTitleAndLines) {
+  menu_->GetInfoData().SetCurrentIndex(3);
+  PostText(u"You rest by the bonfire.\nHere you will return.", 10130);
+  const MenuInfoData::Slot& slot = menu_->GetInfoData().GetSlot(0);
+  EXPECT_EQ(1, slot.isUsing);
+  EXPECT_EQ(1, slot.title.kind);
+  EXPECT_EQ(-1, slot.title.iconId);
+  EXPECT_EQ(30, slot.title.msgCategory);
+  EXPECT_EQ(10130, slot.title.msgId);
+  EXPECT_EQ(1, slot.buttonType);
+  EXPECT_EQ(0, slot.useTosMenu);
+  EXPECT_EQ(nullptr, slot.lineRecords);
+  ASSERT_NE(nullptr, slot.textLines);
+  ASSERT_EQ(2u, slot.textLines->size());
+  EXPECT_EQ(u"You rest by the bonfire.", Line(slot, 0));
+  EXPECT_EQ(u"Here you will return.", Line(slot, 1));
+  // The current index is back where it was; the menu's choice shows the text (mode 1).
+  EXPECT_EQ(3, menu_->GetInfoData().GetCurrentIndex());
+  menu_->SelectMapAction();
+  EXPECT_EQ(0, menu_->GetInfoData().GetCurrentIndex());
+  EXPECT_EQ(1, menu_->GetState(35));
+}
+
+TEST_F(InfomationWorldLinksTest, ListLinesBecomeLineRecords) {
+  InfomationBuffer::Begin(1, 0, 30, 0, 1);
+  InfomationBuffer::ReportAddItemFailure(-1);  // the inventory's refusal: bank 70, text 8001
+  InfomationBuffer::AddMessageLine(70, 5, 8100);
+  InfomationBuffer::Update();
+  const MenuInfoData::Slot& slot = menu_->GetInfoData().GetSlot(0);
+  EXPECT_EQ(1, slot.isUsing);
+  EXPECT_EQ(nullptr, slot.textLines);
+  ASSERT_NE(nullptr, slot.lineRecords);
+  ASSERT_EQ(2u, slot.lineRecords->size());
+  const MenuInfoData::tag_LINE_DATA& refusal = (*slot.lineRecords)[0];
+  EXPECT_EQ(0, refusal.kind);
+  EXPECT_EQ(70, refusal.msgCategory);
+  EXPECT_EQ(8001, refusal.msgId);
+  EXPECT_EQ(-1, refusal.count);
+  EXPECT_EQ(5, (*slot.lineRecords)[1].count);  // a value goes with its message
+  menu_->SelectMapAction();
+  EXPECT_EQ(4, menu_->GetState(35));  // two line records
+}
+
+TEST_F(InfomationWorldLinksTest, ARequestInUseKeepsItsSlotUntilTheMenuReleasesIt) {
+  PostText(u"first", 1);
+  PostText(u"second", 2);
+  MenuInfoData& data = menu_->GetInfoData();
+  EXPECT_EQ(u"first", Line(data.GetSlot(0), 0));
+  EXPECT_EQ(u"second", Line(data.GetSlot(1), 0));
+  // The info dialog's close releases the current request; the next message takes it.
+  data.SetCurrentIndex(0);
+  menu_->ReleaseMapActionEntry();
+  EXPECT_EQ(0, data.GetSlot(0).isUsing);
+  PostText(u"third", 3);
+  EXPECT_EQ(u"third", Line(data.GetSlot(0), 0));
+  EXPECT_EQ(3, data.GetSlot(0).title.msgId);
+  EXPECT_EQ(u"second", Line(data.GetSlot(1), 0));
+  // With all five in use a message is not handed over, and none is overwritten.
+  PostText(u"4", 4);
+  PostText(u"5", 5);
+  PostText(u"6", 6);
+  PostText(u"lost", 7);
+  for (tl_int32 i = 0; i < MenuInfoData::kSlots; ++i) EXPECT_NE(u"lost", Line(data.GetSlot(i), 0)) << i;
+  EXPECT_FALSE(InfomationBuffer::IsPendingFlagSet());
+}
+
+TEST_F(InfomationWorldLinksTest, ATypedTextAsksForTheTermsBoxWithItsPriority) {
+  InfomationBuffer::Begin(0, -1, 0, -1, 1);
+  InfomationBuffer::SetText(0, 78);  // "?Dialog?" without the messages
+  InfomationBuffer::SetDialogTypeId(7);
+  InfomationBuffer::Update();
+  const MenuInfoData::Slot& slot = menu_->GetInfoData().GetSlot(0);
+  EXPECT_EQ(1, slot.isUsing);
+  EXPECT_EQ(1, slot.useTosMenu);
+  EXPECT_EQ(7, slot.userId);
+  EXPECT_EQ(u"?Dialog?", Line(slot, 0));
+  menu_->SelectMapAction();
+  EXPECT_EQ(1, menu_->GetState(57));
+  EXPECT_EQ(0, menu_->GetState(35));
+}
+
+}  // namespace
