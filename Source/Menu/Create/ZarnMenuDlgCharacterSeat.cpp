@@ -12,6 +12,7 @@
 #include "Source/Menu/Create/FaceEditAccess.h"
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
 #include "Source/Menu/FadeMan.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuTextHelpers.h"
@@ -654,6 +655,7 @@ void ZarnMenuDlgCharacterSeat::UpdateInfoTexts() {
     SetState(78, -2);
     SetState(79, -2);
   }
+  if (sheet) UpdatePlayerStatusTags(*player);
 }
 
 void ZarnMenuDlgCharacterSeat::UpdateVisibility() {

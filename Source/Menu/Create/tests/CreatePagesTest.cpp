@@ -116,6 +116,18 @@ TEST_F(SheetPartsTest, TheNameIsTypedOnTheKeyboardShownEscapedAndStoredAsTyped) 
   EXPECT_EQ(sheet->keyboard, keyboard);
 }
 
+TEST_F(SheetPartsTest, TheSheetFillsThePlayersStatusTags) {
+  // A sheet without preview fills none; the creation sheet does (the menus' cache then
+  // keeps the unchanged value).
+  MsgTagManImp::GetInstance()->SetTagText(31, u"");
+  sheet->mode = 3;
+  sheet->UpdateInfoTexts();
+  EXPECT_EQ(Tag(31), u"");
+  sheet->mode = 2;
+  sheet->UpdateInfoTexts();
+  EXPECT_EQ(Tag(31), u"100") << "the discovery rate without effects";
+}
+
 TEST_F(SheetPartsTest, ThePlaceTagNamesTheRecordedPlace) {
   paramgen::MsgBankFile places;
   places.entries = {{1210, true, "Lower Gloam"}};
