@@ -5,7 +5,9 @@
 // face editor's phase (37) changed,
 // the character as the sheet confirmed it (phase 9) and as it is at the end of the run:
 // whether a face model was attached to its face block, and the face block's first bytes
-// beside those of the face row its base face names.
+// beside those of the face row its base face names; at the confirmation also the name
+// keyboard's limit and text, the name as its message tag shows it, and what the sheet's
+// equipment icons show beside the items equipped in their slots.
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,14 @@
 #include "Source/Menu/Create/FaceEditAccess.h"
 #include "Source/Menu/Create/ZarnMenuDlgCharacterSeat.h"
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/System/ZarnSoftwareKeyboard.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Task/Task.h"
+#include "Source/Task/TaskManImp.h"
+#include "Source/Task/TitleMenuStep.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/GameFlowLinks.h"
@@ -48,6 +57,14 @@ struct Snapshot {
   tl_int32 faceRow = -1;
   bool faceModel = false;
   std::vector<tl_int32> shape, texture, rowShape, rowTexture;
+  // Read from the title's sheet (none once it is gone): the keyboard's limit (-1 without
+  // one) and text, the name tag, and per icon its slot, its item code and the slot's item.
+  tl_int32 keyboardMaxLength = -1;
+  std::u16string keyboardText, nameTag;
+  struct Icon {
+    tl_int32 slot, code, equipped;
+  };
+  std::vector<Icon> icons;
 };
 
 std::vector<std::pair<long, tl_int32>> g_phases;
@@ -58,6 +75,7 @@ tl_int32 g_lastItem = 0;
 tl_int32 g_lastFacePhase = 0;
 bool g_faceModelSeen = false;
 Snapshot g_confirmed;
+Snapshot g_named;
 
 void Take(Snapshot& s) {
   GameDataMan* data = GameDataMan::GetInstance();
@@ -93,6 +111,51 @@ void Take(Snapshot& s) {
   }
 }
 
+// The title step's menu systems (none while it does not run).
+const TitleMenuStep* TitleStep() {
+  const TaskManImp* tasks = TaskManImp::GetInstance();
+  for (tl_int32 line = 0; tasks && line < TaskManImp::kLineCount; ++line) {
+    const TaskLine* l = tasks->GetLine(line);
+    for (const TaskItem* item = l ? l->GetHead() : nullptr; item; item = item->GetNext()) {
+      const Task* task = item->GetTask();
+      if (task && !item->IsFinished() && task->GetRuntimeClass() == TitleMenuStep::GetRuntimeClassStatic()) {
+        return static_cast<const TitleMenuStep*>(task);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// nameEnded: the name entry has just ended (its keyboard is read, the sheet that comes
+// back from the face editor is another one).
+void TakeSheet(Snapshot& s, bool nameEnded) {
+  const TitleMenuStep* step = TitleStep();
+  GameDataMan* data = GameDataMan::GetInstance();
+  const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+  s.icons.clear();
+  for (tl_int32 i = 0; step && player && i < TitleMenuStep::kSystemCount; ++i) {
+    ZarnMenuSys* system = step->GetSystem(i);
+    if (!system) continue;
+    if (auto* sheet = dynamic_cast<ZarnMenuDlgCharacterSeat*>(system->FindDialog(u"sheet"))) {
+      if (sheet->keyboard && nameEnded) {
+        s.keyboardMaxLength = sheet->keyboard->GetMaxLength();
+        s.keyboardText = sheet->keyboard->GetResultText().c_str();
+      }
+    }
+    EzMenu::EzMenuDialog* list = system->FindDialog(ZarnMenuDlgCharacterSeat::kEquipListName);
+    for (tl_int32 slot = 0; list && slot < ZarnMenuDlgCharacterSeat::kIconSlots; ++slot) {
+      const tl_wchar* name = ZarnMenuDlgCharacterSeat::iconNames[slot];
+      auto* icon = name ? dynamic_cast<ZarnMenuDlgObjEquipIcon*>(list->FindDlgObj(name)) : nullptr;
+      if (icon) s.icons.push_back({slot, icon->m_equipCode, player->equipGameData.GetSlotItemId(slot)});
+    }
+  }
+  if (const MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
+    const MsgText t = tags->GetTagText(5);
+    s.nameTag.clear();
+    for (tl_size i = 0, n = t.Length(); i < n; ++i) s.nameTag += t.At(i);
+  }
+}
+
 void Track(long frame) {
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu) return;
@@ -103,7 +166,11 @@ void Track(long frame) {
   const tl_int32 facePhase = menu->GetState(37);
   if (facePhase != g_lastFacePhase && g_facePhases.size() < 300) g_facePhases.push_back({frame, facePhase});
   g_lastFacePhase = facePhase;
-  if (phase == 9 && g_lastPhase != 9) Take(g_confirmed);
+  if (phase == 9 && g_lastPhase != 9) {
+    Take(g_confirmed);
+    TakeSheet(g_confirmed, false);
+  }
+  if (g_lastPhase == 5 && phase != 5) TakeSheet(g_named, true);
   g_lastPhase = phase;
   g_lastItem = item;
   GameDataMan* data = GameDataMan::GetInstance();
@@ -150,6 +217,16 @@ void WriteSnapshot(ReportWriter& out, const char* name, const Snapshot& s) {
   Numbers(out, "face_texture", s.texture);
   Numbers(out, "row_shape", s.rowShape);
   Numbers(out, "row_texture", s.rowTexture);
+  out.WideText("name_tag", s.nameTag.c_str());
+  out.BeginArray("equip_icons");
+  for (const Snapshot::Icon& icon : s.icons) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, icon.slot);
+    out.Integer(nullptr, icon.code);
+    out.Integer(nullptr, icon.equipped);
+    out.EndArray();
+  }
+  out.EndArray();
   out.EndObject();
 }
 
@@ -160,6 +237,11 @@ void Write(ReportWriter& out) {
   Pairs(out, "face_edit_phases", g_facePhases);
   out.Boolean("face_model_seen", g_faceModelSeen);
   WriteSnapshot(out, "confirmed", g_confirmed);
+  // The name keyboard when the last name entry ended (limit -1: none was read).
+  out.BeginObject("name_keyboard");
+  out.Integer("max_length", g_named.keyboardMaxLength);
+  out.WideText("text", g_named.keyboardText.c_str());
+  out.EndObject();
   Snapshot now;
   Take(now);
   WriteSnapshot(out, "at_end", now);

@@ -2056,8 +2056,11 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "shape t02select Dialog i16:560 i16:80 i16:900 i16:640 u16:" + std::to_string(dialogs + 1) +
                   " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
                   "shape t02model MonoRect i16:920 i16:80 i16:1240 i16:640 u8:1 pad:2 u8:1 i32:0 col:FF101010\n"
+                  "shape t02equip Dialog i16:920 i16:650 i16:1240 i16:700 u16:" + std::to_string(dialogs + 2) +
+                  " u8:0 u8:0 i32:0 col:FFFFFFFF\n"
                   "dialog t02_sheet n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
-                  "object cursor t02cursor st\nobject T02_select t02select st\nobject SYSTEX_MENU_MDL t02model st\n";
+                  "object cursor t02cursor st\nobject T02_select t02select st\nobject SYSTEX_MENU_MDL t02model st\n"
+                  "object T02_equip_list t02equip st\n";
     for (int i = 0; i < 10; ++i) {
       const std::string n = std::to_string(i);
       const int top = 100 + 50 * i;
@@ -2076,6 +2079,17 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     " Null i16:0 i16:" + std::to_string(top - 2) + " i16:340 i16:" + std::to_string(top + 42) + "\n" +
                     "object plate" + (i < 10 ? "0" : "") + n + " t02plate" + n + " st\nobject T02_text_frame_short" + n +
                     " t02sc" + n + " st\nobject cursor" + n + "_0 t02sc" + n + " st\n";
+    }
+    // The equipment list under the preview: one small icon a slot.
+    menuLayout += "dialog t02_equip n st 0 0 320 50 65535 65535 65535 65535 65535\n";
+    const char* const icons[] = {"button1_0", "button0_0", "button1_1", "button0_1", "button1_2", "button1_4",
+                                 "button1_3", "button1_5", "button2_0", "button2_1", "button2_2", "button2_3",
+                                 "button2_4", "button2_5", "button0_2", "button0_3", "button0_4", "button0_5",
+                                 "button0_6"};
+    for (int i = 0; i < 19; ++i) {
+      const std::string n = std::to_string(i);
+      menuLayout += "shape t02icon" + n + " Null i16:" + std::to_string(16 * i) + " i16:0 i16:" +
+                    std::to_string(16 * i + 16) + " i16:16\nobject " + icons[i] + " t02icon" + n + " st\n";
     }
   }
   // The face editor "t03_faceedit": its ten rows down the left (the cursor a gold bar on

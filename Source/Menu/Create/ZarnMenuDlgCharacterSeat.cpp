@@ -1,6 +1,9 @@
 #include "Source/Menu/Create/ZarnMenuDlgCharacterSeat.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/FaceData.h"
 #include "Source/GameData/GameDataMan.h"
@@ -9,11 +12,13 @@
 #include "Source/Menu/Create/FaceEditAccess.h"
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
 #include "Source/Menu/FadeMan.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/Model/MenuMdlIns.h"
 #include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Menu/System/ZarnSoftwareKeyboard.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -60,6 +65,10 @@ void CopyName(tl_wchar* out, const tl_wchar* in, tl_int32 max) {
   out[i] = 0;
 }
 
+// The keyboard of the name entry: its caption and the longest text it takes.
+constexpr tl_int32 kKeyboardCaption = 132200;
+constexpr tl_int32 kKeyboardMaxLength = 14;
+
 // The player's name from the sheet's text: at most 16 characters reach the game data
 // (a longer name is stored cut, never dropped).
 void StoreName(PlayerGameData& player, const tl_wchar* text) {
@@ -70,9 +79,56 @@ void StoreName(PlayerGameData& player, const tl_wchar* text) {
 
 }  // namespace
 
+const tl_wchar* const ZarnMenuDlgCharacterSeat::iconNames[kIconSlots] = {
+    u"button1_0", u"button0_0", u"button1_1", u"button0_1", u"button1_2", u"button1_4", u"button1_3",
+    u"button1_5", u"button2_0", u"button2_1", u"button2_2", u"button2_3", nullptr,      u"button2_4",
+    u"button2_5", u"button0_2", u"button0_3", u"button0_4", u"button0_5", u"button0_6"};
+
+tl_uint32 ZarnMenuDlgCharacterSeat::IconCategoryOfSlot(tl_int32 slot) {
+  if (slot >= 8 && slot <= 12) return 0x10000000u;
+  if (slot == 13 || slot == 14) return 0x20000000u;
+  if (slot >= 15 && slot < kIconSlots) return 0x40000000u;
+  return 0;
+}
+
+ZarnMenuDlgCharacterSeat::ZarnMenuDlgCharacterSeat() { BuildDebugPage(); }
+
+namespace {
+
+// An item flag on the debug page: deciding toggles it, the reset button clears it.
+void UpdateItemFlag(ZarnMenuDlgCharacterSeat*, const DbgMenuInput& input, tl_int32 item) {
+  if (item < 0 || item > 8) return;
+  if (input.flags & DbgMenuInput::kReset) {
+    itemDone[item] = false;
+  } else if (input.flags & DbgMenuInput::kDecide) {
+    itemDone[item] = !itemDone[item];
+  }
+}
+void DrawItemFlag(ZarnMenuDlgCharacterSeat*, DbgMenuDraw& draw, tl_int32 item) {
+  if (item < 0 || item > 8) return;
+  draw.PrintLineF(u"Apply[%d]=%d", item, itemDone[item] ? 1 : 0);
+}
+
+}  // namespace
+
+void ZarnMenuDlgCharacterSeat::BuildDebugPage() {
+  MenuMan* menu = MenuMan::GetInstance();
+  DbgMenuStaticLabelNode* root = menu ? menu->GetDebugNode() : nullptr;
+  if (!root) return;
+  debugPage = AddDbgMenuStaticLabelNode(root, u"キャラシート|ZarnMenuDlgCharacterSeat");
+  for (tl_int32 item = 0; item < 9; ++item) {
+    AddDbgMenuCallbackItem<ZarnMenuDlgCharacterSeat>(debugPage, this, &UpdateItemFlag, &DrawItemFlag, item);
+  }
+  AddDbgMenuTweaker<tl_float32>(debugPage, &turnSpeed, u"Model Turn Speed : %f", 0.0f, 10.0f, 0.01f, 0, 1.0f);
+  DbgMenuAddOwned(debugPage, NewDbgMenuTweaker_Bool<15>(u"カメラ顔ズーム:%s", &faceZoom, 1));
+}
+
 ZarnMenuDlgCharacterSeat::~ZarnMenuDlgCharacterSeat() {
   if (ZarnMenuSys* system = SystemOf(this)) system->ClearLayoutCheckEntries();
   ReleaseModels();
+  ZarnSoftwareKeyboard::Destroy(keyboard);
+  keyboard = nullptr;
+  DbgMenuRemoveOwned(debugPage);
 }
 
 void ZarnMenuDlgCharacterSeat::ReleaseModels() {
@@ -168,6 +224,7 @@ void ZarnMenuDlgCharacterSeat::SetupMode() {
   };
   if (mode == 2) {
     InitSheet();
+    SetupEquipIcons();
     return;
   }
   for (bool& done : itemDone) done = true;
@@ -178,6 +235,34 @@ void ZarnMenuDlgCharacterSeat::SetupMode() {
   if (mode != 1) {
     releasePreview = true;
     hide(u"T02_frame_profil");
+  }
+  SetupEquipIcons();
+}
+
+void ZarnMenuDlgCharacterSeat::SetupEquipIcons() {
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  if (!system) return;
+  if (!system->FindDialog(kEquipListName)) system->RegisterDlgObjNestedDialog(GetName(), u"T02_equip_list", kEquipListName);
+  EzMenu::EzMenuDialog* list = system->FindDialog(kEquipListName);
+  if (!list) return;
+  for (const tl_wchar* name : iconNames) {
+    if (!name || !list->FindDlgObj(name)) continue;
+    system->SetDlgObjClass(kEquipListName, name, u"ZarnMenuDlgObjEquipIcon");
+    if (EzMenuDlgObj* icon = list->FindDlgObj(name)) icon->SetProperty(5020, VaRerez::VaRerezValue(1));
+  }
+}
+
+void ZarnMenuDlgCharacterSeat::UpdateEquipIcons() {
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  EzMenu::EzMenuDialog* list = system ? system->FindDialog(kEquipListName) : nullptr;
+  PlayerGameData* player = LocalPlayer();
+  if (!list || !player) return;
+  for (tl_int32 slot = 0; slot < kIconSlots; ++slot) {
+    EzMenuDlgObj* icon = iconNames[slot] ? list->FindDlgObj(iconNames[slot]) : nullptr;
+    if (!icon) continue;
+    const tl_uint32 id = static_cast<tl_uint32>(player->equipGameData.GetSlotItemId(slot)) | IconCategoryOfSlot(slot);
+    icon->SetProperty(5000, VaRerez::VaRerezValue(static_cast<tl_int32>(id)));
+    icon->SetProperty(1007, VaRerez::VaRerezValue(0));
   }
 }
 
@@ -407,6 +492,15 @@ void ZarnMenuDlgCharacterSeat::PlaceCursor() {
 // ---- the name
 
 void ZarnMenuDlgCharacterSeat::OpenNameEntry() {
+  if (!keyboard) keyboard = ZarnSoftwareKeyboard::Create();
+  if (keyboard) {
+    tl_wchar caption[128] = {};
+    MenuOther(kKeyboardCaption).CopyTo(caption, 128);
+    keyboard->SetCaption(caption);
+    keyboard->SetMaxLength(kKeyboardMaxLength);
+    keyboard->SetResultText(u"");
+    keyboard->Escape();
+  }
   nameEntry.text[0] = 0;
   nameEntry.caret = 0;
   nameEntry.state = 0;
@@ -437,7 +531,15 @@ void ZarnMenuDlgCharacterSeat::UpdateNameEntry() {
     }
     if (menu) menu->SetLastChar(0);
   }
-  CopyName(e.display, e.text, kNameMax);
+  // While editing the keyboard shows the text in its escaped form, so that no character
+  // of the name starts a tag of the text rendering; the caret's own tag follows.
+  if (keyboard) {
+    keyboard->SetResultText(e.text);
+    keyboard->Escape();
+    CopyName(e.display, keyboard->GetEditText().c_str(), kNameMax);
+  } else {
+    CopyName(e.display, e.text, kNameMax);
+  }
   if (e.state == 1 && Length(e.text) < e.maxLength) {
     e.blink = e.blink - 1 < -15 ? 14 : e.blink - 1;
     const tl_wchar* caret = e.blink < 0 ? u"_" : u"#a[00]_#a";
@@ -508,16 +610,19 @@ void ZarnMenuDlgCharacterSeat::UpdateInfoTexts() {
   if (!tags) return;
   const PlayerParam& p = player->param;
   if (mode == 1 || mode == 2) SetAttributeTags(*tags, p);
-  tl_wchar name[kNameCapacity] = {};
-  for (tl_int32 i = 0; i < kNameMax && p.Name[i]; ++i) name[i] = static_cast<tl_wchar>(p.Name[i]);
+  // The name as literal text: what the player typed never expands as a tag.
+  tl_wchar typed[kNameCapacity] = {};
+  for (tl_int32 i = 0; i < kNameMax && p.Name[i]; ++i) typed[i] = static_cast<tl_wchar>(p.Name[i]);
+  TLString name;
+  AppendLiteralMenuText(name, typed);
   if (mode == 2) {
     if (nameEntry.state == 1) {
       tags->SetTagText(5, nameEntry.display);
     } else {
-      tags->SetTagText(5, itemDone[0] ? name : u"");
+      tags->SetTagText(5, itemDone[0] ? name.c_str() : u"");
     }
   } else {
-    tags->SetTagText(5, name);
+    tags->SetTagText(5, name.c_str());
   }
   const bool female = p.Gender == 0;
   const bool sheet = mode == 1 || mode == 2;
@@ -541,11 +646,16 @@ void ZarnMenuDlgCharacterSeat::UpdateInfoTexts() {
     tags->SetTagZeroPadded(363, static_cast<tl_int32>(seconds / 60 % 60), 2);
     tags->SetTagZeroPadded(364, static_cast<tl_int32>(seconds % 60), 2);
   }
+  if (const MenuMan* menu = MenuMan::GetInstance()) {
+    const MsgMan* msg = MsgMan::GetInstance();
+    tags->SetTagText(275, msg ? msg->GetPlaceName(menu->GetSaveMapNameId()) : MsgText());
+  }
   if (mode == 2 && m_cursorRow >= 0 && m_cursorRow < kRows) {
     SetKeyGuideMsgTags(kSheetGuides[m_cursorRow]);
     SetState(78, -2);
     SetState(79, -2);
   }
+  if (sheet) UpdatePlayerStatusTags(*player);
 }
 
 void ZarnMenuDlgCharacterSeat::UpdateVisibility() {
@@ -564,6 +674,7 @@ void ZarnMenuDlgCharacterSeat::UpdateVisibility() {
     body->SetVisible(!faceZoom);
     face->SetVisible(faceZoom);
   }
+  UpdateEquipIcons();
 }
 
 // ---- the preview

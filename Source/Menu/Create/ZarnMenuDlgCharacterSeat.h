@@ -9,9 +9,11 @@
 
 namespace NS_ZARN {
 
+class DbgMenuStaticLabelNode;
 class FgModel;
 class FaceEditTarget;
 class PlayerGameData;
+class ZarnSoftwareKeyboard;
 
 namespace charcreate {
 // The face-generated model of the character being created: made in edit mode for the
@@ -36,6 +38,14 @@ class ZarnMenuDlgCharacterSeat : public ZarnMenuDlgListbox {
   static constexpr const tl_wchar* kSheetName = u"DIALOG_項目一覧シート";
   static constexpr const tl_wchar* kPlateName = u"DIALOG_キャラ情報プレート";
   static constexpr const tl_wchar* kSelectionName = u"DIALOG_選択項目シート";
+  // The equipment list nested in the sheet and its twenty icon objects in slot order
+  // (slot 12, the hair, has none).
+  static constexpr const tl_wchar* kEquipListName = u"InsT02_equip_list";
+  static constexpr tl_int32 kIconSlots = 20;
+  static const tl_wchar* const iconNames[kIconSlots];
+  // The item category bits of a slot's icon: none for the weapons (0..7), protectors
+  // (8..12), accessories (13, 14), goods (15..19).
+  static tl_uint32 IconCategoryOfSlot(tl_int32 slot);
 
   // The text entry of the name: 0 starting, 1 editing, 2 confirmed, 3 cancelled or idle.
   struct NameEntry {
@@ -47,7 +57,8 @@ class ZarnMenuDlgCharacterSeat : public ZarnMenuDlgListbox {
     tl_int32 blink = 0;
   };
 
-  ZarnMenuDlgCharacterSeat() {}
+  // Builds the debug page "キャラシート|ZarnMenuDlgCharacterSeat" under the menu's node.
+  ZarnMenuDlgCharacterSeat();
   ~ZarnMenuDlgCharacterSeat() override;
 
   void Update(float dt) override;
@@ -74,12 +85,20 @@ class ZarnMenuDlgCharacterSeat : public ZarnMenuDlgListbox {
   void UpdateVisibility();
   void UpdateModels(float dt);
   void UpdateBlackPlate();
+  // The equipment list nested under "T02_equip_list" with its icon objects made
+  // equipment icons; each frame they show the player's equipped item of their slot.
+  void SetupEquipIcons();
+  void UpdateEquipIcons();
   bool AllItemsDone() const;
   // The name buffer as typed (at most 17 characters).
   const tl_wchar* GetNameBuffer() const { return nameBuffer; }
   void SetNameBuffer(const tl_wchar* text);
 
   tl_uint8 mode = 0;
+  // The keyboard of the name entry (caption the other-menu text 132200, at most 14
+  // characters), made when the entry first opens; it shows the typed text in its
+  // escaped form while editing.
+  ZarnSoftwareKeyboard* keyboard = nullptr;
   tl_wchar nameBuffer[kNameCapacity] = {};
   FgModel* faceModel = nullptr;
   bool bodyReady = false;
@@ -107,11 +126,13 @@ class ZarnMenuDlgCharacterSeat : public ZarnMenuDlgListbox {
   // The turn of the last preview step (reset: the orientations were reset instead).
   float lastYaw = 0.0f;
   bool lastTurnReset = false;
+  DbgMenuStaticLabelNode* debugPage = nullptr;
 
  private:
   EzMenu::EzMenuDialog* SheetDialog() const;
   void RegisterTargets();
   void ReleaseModels();
+  void BuildDebugPage();
 };
 
 }  // namespace NS_ZARN

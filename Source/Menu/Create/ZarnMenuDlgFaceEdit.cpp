@@ -1,6 +1,10 @@
 #include "Source/Menu/Create/ZarnMenuDlgFaceEdit.h"
 
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/FaceData.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/Create/CreateMenuSupport.h"
@@ -10,6 +14,8 @@
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/Param/ParamTable.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
 
@@ -44,13 +50,104 @@ tl_int32 Step10(tl_int32 v, tl_int32 sign) {
 
 }  // namespace
 
+namespace {
+
+// The name of the "FaceGenParam" row of an id (false without the row; an unnamed row
+// has the empty name).
+bool FaceRowName(tl_int32 id, tl_wchar* out, tl_int32 capacity) {
+  out[0] = 0;
+  const SoloParamMan* solo = SoloParamMan::GetInstance();
+  const ParamResCap* table = solo ? solo->GetSlotTable(kSoloFaceGenParam) : nullptr;
+  const tl_uint8* data = table ? table->GetData() : nullptr;
+  if (!data || id < 0) return false;
+  const tl_int32 index = ParamFindRowIndexById(data, static_cast<tl_uint32>(id));
+  if (index < 0) return false;
+  const char* name = ParamGetRowNameAt(data, index);
+  tl_int32 n = 0;
+  for (; name && name[n] && n + 1 < capacity; ++n) out[n] = static_cast<tl_wchar>(static_cast<unsigned char>(name[n]));
+  out[n] = 0;
+  return true;
+}
+
+tl_uint8 ColourByte(tl_float32 v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return static_cast<tl_uint8>(v * 255.0f + 0.5f);
+}
+
+// The two actions act when their item is decided.
+void UpdateCopyItem(ZarnMenuDlgFaceEdit* owner, const DbgMenuInput& input, tl_int32) {
+  if (input.flags & DbgMenuInput::kDecide) owner->CopyFaceToDebugRow();
+}
+void UpdateSendItem(ZarnMenuDlgFaceEdit* owner, const DbgMenuInput& input, tl_int32) {
+  if (input.flags & DbgMenuInput::kDecide) owner->SendDebugRowToFace();
+}
+void DrawCopyItem(ZarnMenuDlgFaceEdit* owner, DbgMenuDraw& draw, tl_int32) {
+  tl_wchar name[64];
+  if (FaceRowName(owner->debugParamId, name, 64)) {
+    draw.PrintLineF(u"MenuData copy to FaceGenParam[%s]【Push □+○ 】", name);
+  } else {
+    draw.PrintLine(u"FaceGenParam is Not Found");
+  }
+}
+void DrawSendItem(ZarnMenuDlgFaceEdit* owner, DbgMenuDraw& draw, tl_int32) {
+  tl_wchar name[64];
+  if (FaceRowName(owner->debugParamId, name, 64)) {
+    draw.PrintLineF(u"Send FaceGenParam[%s] to Menu【Push L1+○ 】", name);
+  } else {
+    draw.PrintLine(u"FaceGenParam is Not Found");
+  }
+}
+
+}  // namespace
+
 ZarnMenuDlgFaceEdit::ZarnMenuDlgFaceEdit() {
   phase = State(kPhaseState);
   previousPhase = phase;
+  MenuMan* menu = MenuMan::GetInstance();
+  DbgMenuStaticLabelNode* root = menu ? menu->GetDebugNode() : nullptr;
+  if (!root) return;
+  debugPage = AddDbgMenuStaticLabelNode(root, u"FACE EDIT MENU");
+  AddDbgMenuTweaker<tl_int32>(debugPage, &hairColourIndex, u"m_val_hairCol : %d", 0, 99, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(debugPage, &debugParamId, u"Select FaceGenParam ID : [%d]", 0, 99999999, 1, 0, 1.0f);
+  AddDbgMenuCallbackItem<ZarnMenuDlgFaceEdit>(debugPage, this, &UpdateCopyItem, &DrawCopyItem, 0);
+  AddDbgMenuCallbackItem<ZarnMenuDlgFaceEdit>(debugPage, this, &UpdateSendItem, &DrawSendItem, 0);
 }
 
 ZarnMenuDlgFaceEdit::~ZarnMenuDlgFaceEdit() {
   if (ZarnMenuSys* system = SystemOf(this)) system->ClearLayoutCheckEntries();
+  DbgMenuRemoveOwned(debugPage);
+}
+
+bool ZarnMenuDlgFaceEdit::CopyFaceToDebugRow() const {
+  const PlayerGameData* player = LocalPlayer();
+  tl_wchar name[2];
+  if (!player || !FaceRowName(debugParamId, name, 2)) return false;
+  const FaceData& face = player->faceData;
+  for (tl_int32 i = 0; i < 50; ++i) {
+    SetFaceGenParamA(debugParamId, i, face.Shape()[i]);
+    SetFaceGenParamB(debugParamId, i, face.Texture()[i]);
+  }
+  SetFaceGenParamExtra(debugParamId, 0, player->param.HairType);
+  for (tl_int32 c = 0; c < 3; ++c) {
+    SetFaceGenParamExtra(debugParamId, 1 + c, ColourByte(face.GetHair(c)));
+    SetFaceGenParamExtra(debugParamId, 4 + c, ColourByte(face.GetEye(c)));
+  }
+  return true;
+}
+
+bool ZarnMenuDlgFaceEdit::SendDebugRowToFace() {
+  PlayerGameData* player = LocalPlayer();
+  tl_wchar name[2];
+  if (!player || !FaceRowName(debugParamId, name, 2)) return false;
+  FaceGenParamRef row;
+  row.Set(debugParamId);
+  ApplyFaceParamRow(*player, debugParamId, true);
+  if (FaceEditTarget* target = LocalFaceTarget()) target->LoadFaceData();
+  hairIndex = row.row.U8(100, 0);
+  if (hairIndex >= kHairStyles) hairIndex = 0;
+  SetHairByIndex(*player, hairIndex);
+  return true;
 }
 
 tl_int32 ZarnMenuDlgFaceEdit::KeyGuideOfRow(tl_int32 row) { return row >= 0 && row < kRows ? kFaceEditGuides[row] : -1; }
@@ -348,6 +445,18 @@ void ZarnMenuDlgFaceEdit::UpdateTransition() {
 // The preview companion
 
 float ZarnMenuDlgFaceEditPreview::viewLayout[4] = {};
+
+ZarnMenuDlgFaceEditPreview::ZarnMenuDlgFaceEditPreview() {
+  MenuMan* menu = MenuMan::GetInstance();
+  DbgMenuStaticLabelNode* root = menu ? menu->GetDebugNode() : nullptr;
+  if (!root) return;
+  debugPage = AddDbgMenuStaticLabelNode(root, u"FACE EDIT VIEWER");
+  static const tl_wchar* const kLabels[4] = {u"view Layout X: %.2f", u"view Layout Y: %.2f", u"view Layout Z: %.2f",
+                                             u"view Layout W: %.2f"};
+  for (tl_int32 i = 0; i < 4; ++i) AddDbgMenuTweaker<tl_float32>(debugPage, &viewLayout[i], kLabels[i], 0.0f, 10000.0f, 1.0f, 0, 1.0f);
+}
+
+ZarnMenuDlgFaceEditPreview::~ZarnMenuDlgFaceEditPreview() { DbgMenuRemoveOwned(debugPage); }
 
 void ZarnMenuDlgFaceEditPreview::OnOpen() {
   const EzMenuDlgObj* edge = FindDlgObj(u"edge_view");

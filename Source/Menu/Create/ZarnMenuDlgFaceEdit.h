@@ -10,6 +10,8 @@
 
 namespace NS_ZARN {
 
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgFaceEdit : public ZarnMenuDlgListbox {
   TL_DECLARE_RUNTIME_CLASS();
 
@@ -17,6 +19,7 @@ class ZarnMenuDlgFaceEdit : public ZarnMenuDlgListbox {
   static constexpr tl_int32 kRows = 10;
   static constexpr tl_int32 kPhaseState = 37;
 
+  // Builds the debug page "FACE EDIT MENU" under the menu's node.
   ZarnMenuDlgFaceEdit();
   ~ZarnMenuDlgFaceEdit() override;
 
@@ -41,6 +44,12 @@ class ZarnMenuDlgFaceEdit : public ZarnMenuDlgListbox {
   void ApplyBaseFace();
   void UpdateTransition();
   static tl_int32 KeyGuideOfRow(tl_int32 row);
+  // The debug page's two actions on the "FaceGenParam" row debugParamId, in memory: the
+  // player's face (the two 50-byte arrays, the hairstyle index, the hair and eye colours)
+  // written into the row; the row loaded into the player's face (then the face rebuilt,
+  // the hairstyle and the colours applied). False when there is no such row or player.
+  bool CopyFaceToDebugRow() const;
+  bool SendDebugRowToFace();
 
   tl_int32 appliedBaseFace = 0;
   tl_int32 selectedBaseFace = 0;
@@ -58,6 +67,8 @@ class ZarnMenuDlgFaceEdit : public ZarnMenuDlgListbox {
   tl_int32 requestedTransition = 0;
   tl_int32 phase = 0;
   tl_int32 previousPhase = 0;
+  tl_int32 debugParamId = 0;
+  DbgMenuStaticLabelNode* debugPage = nullptr;
 
  private:
   // A slider row's value moved by d: kept to 0..254, sounded only when it moved inside.
@@ -70,8 +81,9 @@ class ZarnMenuDlgFaceEditPreview : public ZarnMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  ZarnMenuDlgFaceEditPreview() {}
-  ~ZarnMenuDlgFaceEditPreview() override {}
+  // Builds the debug page "FACE EDIT VIEWER" (the four view-layout values).
+  ZarnMenuDlgFaceEditPreview();
+  ~ZarnMenuDlgFaceEditPreview() override;
 
   void Update(float dt) override;
   // Every property is ignored.
@@ -83,6 +95,7 @@ class ZarnMenuDlgFaceEditPreview : public ZarnMenuDialog {
   // The view layout of "edge_view" (left and top of the dialog, right and bottom of the
   // object), shared by every preview.
   static float viewLayout[4];
+  DbgMenuStaticLabelNode* debugPage = nullptr;
 };
 
 }  // namespace NS_ZARN

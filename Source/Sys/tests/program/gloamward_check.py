@@ -1992,6 +1992,22 @@ def case_character_creation_new_game():
           confirmed["face_shape"] == confirmed["row_shape"] and confirmed["face_texture"] == confirmed["row_texture"]
           and confirmed["row_shape"][0] == 111, "the face is not the chosen face row's: %s" % confirmed, p)
     check(confirmed["face_model"] and made["face_model_seen"], "no face model was attached: %s" % made, p)
+    # The name came through the keyboard (its limit 14) and shows as typed.
+    check(made["name_keyboard"] == {"max_length": 14, "text": "Wren"} and confirmed["name_tag"] == "Wren",
+          "the name's keyboard and tag: %s %s" % (made["name_keyboard"], confirmed["name_tag"]), p)
+    # The sheet's equipment list: an icon a slot but the hair's, each showing its slot's
+    # item with the category bits of its slot.
+    icons = confirmed["equip_icons"]
+
+    def category(slot):
+        return 0 if slot < 8 else 0x10000000 if slot < 13 else 0x20000000 if slot < 15 else 0x40000000
+
+    def signed(v):
+        return v - (1 << 32) if v >= 1 << 31 else v
+
+    check([i[0] for i in icons] == [s for s in range(20) if s != 12] and
+          all(code == signed((item & 0xFFFFFFFF) | category(slot)) for slot, code, item in icons),
+          "the equipment icons: %s" % icons, p)
     # The list's base face 2 brought its row's hairstyle (2); the editor keeps the hairstyle.
     check(confirmed["hair_type"] == 2 and confirmed["hair_item"] == 1200, "the hairstyle: %s" % confirmed, p)
     end = made["at_end"]
