@@ -7,6 +7,8 @@
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/World/EventActorWorldLinks.h"
 #include "Source/Event/World/EventDbgWorldLinks.h"
+#include "Source/Event/EventManLinks.h"
+#include "Source/Event/World/EventManWorldLinks.h"
 #include "Source/Event/World/InfomationWorldLinks.h"
 #include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/EventConditionLinks.h"
@@ -376,6 +378,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventOnlineLinks::Set(&GetEventOnlineWorldLinks());
   InstallEventChrLinks();
   InfomationLinks::Set(&GetInfomationWorldLinks());
+  EventManLinks::Set(&GetEventManWorldLinks());
   ZarnDbgEventLinks::Set(&GetEventDbgWorldLinks());
   SetEventWorld(&world);
   if (world.HasEventScriptRunner() && !EmkEventInsList::GetInstance()) EmkEventInsList::Create();

@@ -5,6 +5,7 @@
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Field/ItemLot.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
@@ -67,6 +68,10 @@ class WorldMethodLinks : public EventWorldLinks {
     chr->GetPhysicsAngles(angles);
     *rotation = {angles[0], angles[1], angles[2], 0.0f};
     return true;
+  }
+  // A cue of the event scripts at the position (the world's sound backend; 0 without it).
+  tl_uint32 PlaySoundAt(tl_int32 soundType, tl_int32 soundId, const Vec4& position) override {
+    return PlaySoundById(soundType, soundId, position, nullptr).cue;
   }
   // ---- items: the map items' lots and gifts
   void GiveItemLot(tl_int32 lotId, bool ignoreMultiplay) override {
