@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
+#include "ApplicationLibrary/Wickerline2/source/matching/SessionManager.h"
+#include "ApplicationLibrary/Wickerline2/source/session/SocketManager.h"
 #include "ApplicationLibrary/Wickerline2/source/surveillance/Surveillance.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLEventLog.h"
 #include "ApplicationLibrary/Wickerline2/tests/WLTestFakes.h"
@@ -159,6 +161,33 @@ TEST_F(SessionManagerTest, ALightSessionReleasedByItsHolderIsUpdatedOnceThenRemo
   EXPECT_EQ(manager.GetRepository()->GetSessionCount(), 0u);
   EXPECT_EQ(wltest::FakeLightSession::live.load(), before - 1);
   manager.Update();  // gone: no further cycle reaches it
+}
+
+// A session in a session (never removed by the update) that tells whether the sockets
+// were still there when it went: a light session takes its socket listeners away then.
+class SessionNeedingSockets : public wltest::FakeLightSession {
+ public:
+  ~SessionNeedingSockets() override {
+    TLWLD::SocketManager* sockets = TLWLD::SocketManager::Peek();
+    socketsAtEnd = sockets && sockets->IsAcquired();
+    ended = true;
+  }
+  tl_int32 GetState() override { return 2; }
+  static inline bool socketsAtEnd = false;
+  static inline bool ended = false;
+};
+
+TEST_F(SessionManagerTest, SessionsStillHeldAtTheStopGoBeforeTheSockets) {
+  ASSERT_TRUE(TLWL::WLStartMainThread(true, true));
+  auto* session = new (alignof(SessionNeedingSockets), TLWLD::GetMiddlewareHeap()) SessionNeedingSockets();
+  session->AddRef();
+  ASSERT_TRUE(TLWLD::PeekSessionManager()->GetRepository()->AddSession(session));
+  session->Release();  // the repository's reference is the last
+  SessionNeedingSockets::ended = SessionNeedingSockets::socketsAtEnd = false;
+  TLWL::WLStopMainThread();
+  EXPECT_TRUE(SessionNeedingSockets::ended);
+  EXPECT_TRUE(SessionNeedingSockets::socketsAtEnd);
+  EXPECT_EQ(TLWLD::SocketManager::Peek(), nullptr);  // and then the sockets went
 }
 
 TEST_F(SessionManagerTest, StopWaitsForABusyRequestAndPostsEventOneLast) {

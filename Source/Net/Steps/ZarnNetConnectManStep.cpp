@@ -53,7 +53,9 @@ ZarnNetConnectManStep::Settings& ZarnNetConnectManStep::GetSettings() {
   return settings;
 }
 
-ZarnNetConnectManStep::ZarnNetConnectManStep(ZarnNetManImp& manager) : Step(kStates, kTableSize), manager_(manager) {}
+ZarnNetConnectManStep::ZarnNetConnectManStep(ZarnNetManImp& manager) : Step(kStates, kTableSize), manager_(manager) {
+  BuildDebugPage();
+}
 
 ZarnNetConnectManStep::~ZarnNetConnectManStep() {
   // A step still queued when the manager went (made in its last frame) leaves it alone.
@@ -71,6 +73,7 @@ ZarnNetConnectManStep::~ZarnNetConnectManStep() {
     TaskItem::Release(all_.items[i]);
   }
   all_.count = active_.count = free_.count = 0;
+  RemoveDebugPage();
 }
 
 ZarnNetConnectStep* ZarnNetConnectManStep::SlotOf(const TaskItem* item) {

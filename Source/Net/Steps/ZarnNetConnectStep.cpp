@@ -26,9 +26,11 @@ const ZarnNetConnectStep::StateFunction ZarnNetConnectStep::kStates[kTableSize] 
 ZarnNetConnectStep::ZarnNetConnectStep(ZarnNetConnectManStep* owner) : Step(kStates, kTableSize), owner_(owner) {
   connection_ = ZarnNetStepServices::Get().CreateConnection();
   number_ = connection_ ? connection_->GetNumber() : -1;
+  if (owner_) BuildDebugPage(owner_->GetDebugPage());
 }
 
 ZarnNetConnectStep::~ZarnNetConnectStep() {
+  RemoveDebugPage();
   DestroyRequest();
   DestroyLink();
   if (connection_) connection_->Release();
@@ -108,6 +110,8 @@ void ZarnNetConnectStep::Teardown() {
 }
 
 void ZarnNetConnectStep::Abandon() {
+  // The node goes with its owner's page.
+  RemoveDebugPage();
   Teardown();
   owner_ = nullptr;
   endRequest = true;

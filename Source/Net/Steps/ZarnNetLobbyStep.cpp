@@ -49,9 +49,11 @@ ZarnNetLobbyStep::ZarnNetLobbyStep(ZarnNetConnectManStep* owner, tl_uint8 channe
     searches_[i].chooser = i != 0;
   }
   ResetOwnProfile();
+  BuildDebugPage();
 }
 
 ZarnNetLobbyStep::~ZarnNetLobbyStep() {
+  RemoveDebugPage();
   // The listener goes first: no event refers to the step afterwards.
   if (listening_) ZarnNetStepServices::Get().RemoveListener(&OnEvent, this);
   listening_ = false;

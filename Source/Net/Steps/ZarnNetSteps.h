@@ -38,6 +38,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
 class ZarnNetConnectManStep;
 class ZarnNetManImp;
 
@@ -73,6 +74,8 @@ class ZarnNetConnectStep : public Step<ZarnNetConnectStep> {
   ZarnNetDbIfMan* GetLink() const { return link_; }
   tl_int32 GetConnectionNumber() const { return number_; }
   ZarnNetPeerConnection* GetConnection() const { return connection_; }
+  // The step's debug page (null while the online manager has no page).
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
 
   bool endRequest = false;
   bool resetRequest = false;
@@ -98,10 +101,15 @@ class ZarnNetConnectStep : public Step<ZarnNetConnectStep> {
   void DestroyRequest();
   void DestroyLink();
   void Teardown();
+  // The slot's node hangs under its connection manager's page.
+  void BuildDebugPage(DbgMenuNode* parent);
+  void RemoveDebugPage();
 
   static const StateFunction kStates[kTableSize];
 
   ZarnNetConnectManStep* owner_;
+  DbgMenuNode* debugPage_ = nullptr;
+  ZarnNetManImp* pageManager_ = nullptr;
   ZarnNetPeerConnection* connection_ = nullptr;
   tl_int32 number_ = -1;
   bool idle_ = true;
@@ -155,6 +163,8 @@ class ZarnNetConnectManStep : public Step<ZarnNetConnectManStep>,
   ZarnNetConnectStep* GetActiveSlot(tl_int32 index) const;
   ZarnNetConnectStep* GetSlot(tl_int32 index) const;
   ZarnNetManImp& GetManager() const { return manager_; }
+  // The step's debug page (null while the online manager has no page).
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
 
   bool endRequest = false;
   tl_int32 tickets = 0;
@@ -189,10 +199,13 @@ class ZarnNetConnectManStep : public Step<ZarnNetConnectManStep>,
   bool Request(ZarnNetConnectStep::Kind kind, const tl_uint8 id[16]);
   tl_uint32 Random(tl_uint32 n);
   static ZarnNetConnectStep* SlotOf(const TaskItem* item);
+  void BuildDebugPage();
+  void RemoveDebugPage();
 
   static const StateFunction kStates[kTableSize];
 
   ZarnNetManImp& manager_;
+  DbgMenuNode* debugPage_ = nullptr;
   bool accepting_ = false;
   ItemList all_;
   ItemList active_;
@@ -273,6 +286,8 @@ class ZarnNetLobbyStep : public Step<ZarnNetLobbyStep> {
   bool IsLeavePending() const { return leavePending_; }
   ZarnNetLobby* GetLobby() const { return lobby_; }
   ZarnNetConnectManStep* GetOwner() const { return owner_; }
+  // The step's debug page (null while the online manager has no page).
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
 
   bool endRequest = false;
   bool noCandidates = false;
@@ -298,10 +313,14 @@ class ZarnNetLobbyStep : public Step<ZarnNetLobbyStep> {
   void ResetOwnProfile();
   void ReleaseLobby();
   const tl_uint8* OwnId() const;
+  void BuildDebugPage();
+  void RemoveDebugPage();
 
   static const StateFunction kStates[kTableSize];
 
   ZarnNetConnectManStep* owner_;
+  DbgMenuNode* debugPage_ = nullptr;
+  ZarnNetManImp* pageManager_ = nullptr;
   TLWLD::LightMutex lock_;
   TLWL::WLVector<TLWL::WLEvent> incoming_;
   TLWL::WLVector<TLWL::WLEvent> working_;
@@ -353,6 +372,8 @@ class ZarnNetSysStep : public Step<ZarnNetSysStep>, public ZarnNetNodeLobby {
   TaskItem* GetLobbyItem() const { return lobbyItem_; }
   bool IsInitRequested() const { return initRequested_; }
   bool IsTermRequested() const { return termRequested_; }
+  // The step's debug page (null while the online manager has no page).
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
 
   // The online manager's control block (enableRequest, disableRequest, enableChannel,
   // isConnected).
@@ -372,10 +393,14 @@ class ZarnNetSysStep : public Step<ZarnNetSysStep>, public ZarnNetNodeLobby {
   void StopP2P(float dt, TaskItem* item);
   void WaitStop(float dt, TaskItem* item);
   void HandleEvents();
+  void BuildDebugPage();
+  void RemoveDebugPage();
 
   static const StateFunction kStates[kTableSize];
   static constexpr tl_int32 kQueueCapacity = 32;
 
+  DbgMenuNode* debugPage_ = nullptr;
+  ZarnNetManImp* pageManager_ = nullptr;
   TaskItem* connectManItem_ = nullptr;
   TaskItem* lobbyItem_ = nullptr;
   TLUT::TLLifecycleAdapter<TLKR::TLPlainLightMutex> eventLock_;

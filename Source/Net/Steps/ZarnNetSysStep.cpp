@@ -49,6 +49,7 @@ const ZarnNetSysStep::StateFunction ZarnNetSysStep::kStates[kTableSize] = {
 ZarnNetSysStep::ZarnNetSysStep() : Step(kStates, kTableSize) {}
 
 ZarnNetSysStep::~ZarnNetSysStep() {
+  RemoveDebugPage();
   if (listening_) ZarnNetStepServices::Get().RemoveListener(&OnEvent, this);
   if (ZarnNetNodeDb* nodes = NodeDb()) {
     if (nodes->GetLobby() == this) nodes->SetLobby(nullptr);
@@ -112,6 +113,8 @@ void ZarnNetSysStep::RequestExit() {
 }
 
 void ZarnNetSysStep::Register(float, TaskItem*) {
+  // The manager is made before its page: the step hangs its page when it first runs.
+  BuildDebugPage();
   if (!listening_) ZarnNetStepServices::Get().AddListener(&OnEvent, this);
   listening_ = true;
   state_ = 1;

@@ -153,13 +153,17 @@ TLWLD::SessionManager::SessionManager() : Thread("Wickerline Main", kStackSize, 
 
 TLWLD::SessionManager::~SessionManager() {
   Stop();
+  {
+    TLScopedLock lock(lock_);
+    if (matching_) matching_->Shutdown();
+    DeleteOnHeap(matching_);
+    DeleteOnHeap(p2p_);
+    DeleteOnHeap(ranking_);
+    DeleteOnHeap(repository_);
+  }
+  // The sessions the systems and the repository still held took their socket listeners
+  // away as they went: the sockets go after them.
   ReleaseSockets();
-  TLScopedLock lock(lock_);
-  if (matching_) matching_->Shutdown();
-  DeleteOnHeap(matching_);
-  DeleteOnHeap(p2p_);
-  DeleteOnHeap(ranking_);
-  DeleteOnHeap(repository_);
   g_mainStarted.store(false);
 }
 
@@ -472,7 +476,6 @@ void TLWLD::StopMainThread() {
   if (manager) {
     WaitUntil([manager] { return manager->AreAllSessionsIdle(); }, "busy sessions");
     manager->Stop();
-    manager->ReleaseSockets();
   }
   ReleaseRequestManager();
   if (manager) manager->ReleaseP2PSystem();

@@ -11,6 +11,8 @@
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Net/Steps/ZarnNetSteps.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Task/Task.h"
@@ -934,6 +936,117 @@ TEST_F(NetStepsTest, TheLobbyTestSwitchRunsTheLobbyStepUntilTheBombEndsIt) {
   manager->selectedChannel = 2;
   for (int i = 0; i < 20 && sys->GetState() != 9; ++i) Frame();
   EXPECT_EQ(nodes->GetLobby(), nullptr);
+}
+
+// ---- the debug pages
+
+DbgMenuItemNode* ChildPage(DbgMenuItem* parent, const std::u16string& title) {
+  auto* node = static_cast<DbgMenuItemNode*>(parent);
+  for (tl_size i = 0; node && i < node->GetChildCount(); ++i) {
+    auto* child = dynamic_cast<DbgMenuItemNode*>(node->GetChild(i));
+    if (child && dbgmenutest::Title(*child) == title) return child;
+  }
+  return nullptr;
+}
+
+bool HasLine(DbgMenuItemNode* page, const std::u16string& line) {
+  for (tl_size i = 0; page && i < page->GetChildCount(); ++i) {
+    dbgmenutest::RecordingDraw draw;
+    page->GetChild(i)->Draw(draw, 0);
+    for (const std::u16string& l : draw.lines) {
+      if (l == line) return true;
+    }
+  }
+  return false;
+}
+
+DbgMenuItem* ItemWithLine(DbgMenuItemNode* page, const std::u16string& line) {
+  for (tl_size i = 0; page && i < page->GetChildCount(); ++i) {
+    if (dbgmenutest::DrawnLine(*page->GetChild(i)) == line) return page->GetChild(i);
+  }
+  return nullptr;
+}
+
+TEST_F(NetStepsTest, TheStepsHangTheirPagesUnderTheManagersPageAndTakeThemAway) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(root);
+  DbgMenuNode* managerPage = manager->GetDebugPage();
+  ASSERT_NE(managerPage, nullptr);
+  ZarnNetSysStep* sys = Sys();
+  ASSERT_NE(sys, nullptr);
+  EXPECT_EQ(sys->GetDebugPage(), nullptr);  // made before the manager's page
+  Frame();
+  DbgMenuItemNode* sysPage = ChildPage(managerPage, u"ZarnNetSysStep");
+  ASSERT_NE(sysPage, nullptr);
+  Frame();
+  services.Post(46);
+  for (int i = 0; i < 10 && sys->GetState() != 6; ++i) Frame();
+  ASSERT_EQ(sys->GetState(), 6);
+  EXPECT_TRUE(HasLine(sysPage, u"《ON》<ＺＡＲＮネット有効化要求"));
+  EXPECT_TRUE(HasLine(sysPage, u"《7》<ＺＡＲＮネット有効化チャンネル"));
+  EXPECT_TRUE(HasLine(sysPage, u"《OFF》<P2Pシステム初期化処理を要求中か"));
+
+  // The connection manager's page holds its tweakers and a node per slot.
+  DbgMenuItemNode* poolPage = ChildPage(managerPage, u"ZarnNetConnectManStep");
+  ASSERT_NE(poolPage, nullptr);
+  ZarnNetConnectManStep* pool = sys->GetConnectMan();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->GetDebugPage(), poolPage);
+  EXPECT_TRUE(HasLine(poolPage, u"【20】<接続最大数"));
+  EXPECT_TRUE(HasLine(poolPage, u"【32】<接続ステップ最大数"));
+  DbgMenuItem* base = ItemWithLine(poolPage, u"【20】<接続最大数");
+  ASSERT_NE(base, nullptr);
+  base->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_EQ(pool->baseCount, 21);
+  ZarnNetConnectStep* slot = pool->GetSlot(0);
+  ASSERT_NE(slot, nullptr);
+  auto* slotNode = static_cast<DbgMenuItemNode*>(slot->GetDebugPage());
+  ASSERT_NE(slotNode, nullptr);
+  const std::u16string title = dbgmenutest::Title(*slotNode);
+  EXPECT_NE(title.find(u":---"), std::u16string::npos) << std::string(title.begin(), title.end());
+  static const std::u16string kKinds[] = {u"なし", u"パッシブ", u"ロビー", u"ノード", u"SOS"};
+  ASSERT_GE(slot->GetKind(), 0);
+  ASSERT_LE(slot->GetKind(), 4);
+  EXPECT_NE(title.find(u" " + kKinds[slot->GetKind()] + u":"), std::u16string::npos);
+  EXPECT_NE(title.find(u":S0000/R0000/SRTT0000[ms]"), std::u16string::npos);
+
+  // The lobby test switch on the page runs the lobby step, whose page comes with it.
+  DbgMenuItem* lobbySwitch = ItemWithLine(sysPage, u"【OFF】<ロビーテスト");
+  ASSERT_NE(lobbySwitch, nullptr);
+  lobbySwitch->Update(dbgmenutest::Input(DbgMenuInput::kIncrease), 0);
+  EXPECT_TRUE(sys->lobbyTest);
+  Frame();
+  ASSERT_NE(sys->GetLobbyStep(), nullptr);
+  DbgMenuItemNode* lobbyPage = ChildPage(managerPage, u"ZarnNetLobbyStep");
+  ASSERT_NE(lobbyPage, nullptr);
+  EXPECT_TRUE(HasLine(lobbyPage, u"【5】<ロビーアクセス最大回数"));
+  EXPECT_TRUE(HasLine(lobbyPage, u"《OFF》<メンバー検索を要求中か(Receive_2)"));
+  // The manager's end takes the steps (each its own page first) and then its page away.
+  ZarnNetManImp::Destroy();
+  manager = nullptr;
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  delete root;
+}
+
+// A connection manager made in the manager's last frame goes after the manager's page:
+// it leaves the page that went with it alone.
+TEST_F(NetStepsTest, AStepStillQueuedWhenTheManagersPageGoesLeavesItAlone) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"root");
+  manager->BuildDebugPage(root);
+  ZarnNetSysStep* sys = Sys();
+  Frame();
+  Frame();
+  services.Post(46);
+  for (int i = 0; i < 20 && !sys->GetConnectManItem(); ++i) Frame();
+  ASSERT_NE(sys->GetConnectManItem(), nullptr);
+  ASSERT_EQ(sys->GetConnectManItem()->GetState(), TaskItem::kStateCreated);
+  EXPECT_NE(ChildPage(manager->GetDebugPage(), u"ZarnNetConnectManStep"), nullptr);
+  ZarnNetManImp::Destroy();
+  manager = nullptr;
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  TaskManImp::Destroy();  // the queued step goes now
+  tasks = nullptr;
+  delete root;
 }
 
 }  // namespace

@@ -10,10 +10,8 @@ B's slot finds A's lobby session through the peer connection request and connect
 turn on the lobby test: their lobby steps join the middleware's lobby, find each other
 through the member search (A finds C as a candidate, and each is chosen by the other) and
 connect. C's process is then killed: A's slot that held C's link goes back to idle through
-its disconnect state 14.
-
-Not yet in the program-check list: on the loaded machine it was written on, no run got
-past the lobby (see docs/STATUS.md).
+its disconnect state 14. A and B are then stopped as a user stops the game and must end
+cleanly: the peer-to-peer system's lobby session still exists when the middleware goes.
 """
 import os
 import shutil
@@ -73,8 +71,15 @@ def main():
         line = a.expect("connection slot back to idle through states", 300)
         if not line.rstrip().startswith("gloamward: connection slot back to idle through states 14,"):
             raise SystemExit(f"A's slot went back otherwise: {line!r}")
+        for p in (a, b):
+            p.stop(signal.SIGTERM)
+            p.pump(10)
+            # A clean end on the signal answers 128 + its number.
+            if p.process.returncode != 128 + signal.SIGTERM:
+                tail = [l for l in p.seen if "runtime error" in l or "ERROR" in l][-5:]
+                raise SystemExit(f"{p.name} ended with exit code {p.process.returncode}: {tail!r}")
         print("A, B and C kept their connections: B found A by name, A and C met in the lobby, "
-              "A let C's slot go")
+              "A let C's slot go, A and B ended cleanly")
     finally:
         for p in reversed(programs):
             p.stop(signal.SIGTERM)
