@@ -83,6 +83,9 @@ class EventOnlineLinks {
   }
   virtual void RemoveStain(tl_int32 id) { (void)id; }
   virtual void PlayStain(tl_int32 id) { (void)id; }
+  // The stain manager drops the own stain's mark and effect; with `show`, the game data's
+  // own bloodstain (when they hold one) is marked again.
+  virtual void RefreshOwnStain(bool show) { (void)show; }
 
   // ---- the session manager's assessment record (after a cooperation)
   // The record exists and reports ready.

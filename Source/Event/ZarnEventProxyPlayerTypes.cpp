@@ -1,6 +1,12 @@
 // The event proxy's player-type, party-count and summon methods that read the local
-// player's character type and game data, the session's members and the summon state.
+// player's character type and game data, the session's members and the summon state; and
+// the methods for the player's own blood mark after a death: dropping it (the game data's
+// valid byte cleared, the mark gone from the world) and the bloodstain step of the death
+// bookkeeping, which marks the record valid and shows the mark again from the game data
+// through the event manager's stain manager.
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -93,6 +99,63 @@ bool ZarnEventProxy::SetMiniBlockIndex() {
 int ZarnEventProxy::GetSummonAnimId() {
   const PlayerGameData* player = TypesLocalData();
   return LocalTypeIs(kWhite) && player && player->param.VowType == 3 ? kWhiteVow3SummonAnim : kSummonAnim;
+}
+
+// ---- the own blood mark
+namespace {
+
+constexpr tl_int32 kLocalPlayerEntity = 10000;
+
+// The own mark dropped: the valid byte cleared and the stain manager's mark and its effect
+// removed. False without the event manager.
+bool DropOwnBloodMark() {
+  if (!ZarnEventMan::GetInstance()) return false;
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->m_ownBloodStainPresent = 0;
+  EventOnlineLinks::Get().RefreshOwnStain(false);
+  return true;
+}
+
+// The bloodstain step: the record is valid again and the mark rebuilt from it (shown only
+// when the record holds a stain).
+void BloodStainStep() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) return;
+  data->m_ownBloodStainPresent = 1;
+  if (data->GetOwnBloodStain()) EventOnlineLinks::Get().RefreshOwnStain(true);
+}
+
+void BecomeGreyGhost() {
+  EventActorLinks::Get().SetChrType(kLocalPlayerEntity, kGrey, false);
+  BloodStainStep();
+}
+
+}  // namespace
+
+bool ZarnEventProxy::InvalidMyBloodMarkInfo() { return DropOwnBloodMark(); }
+bool ZarnEventProxy::InvalidMyBloodMarkInfo_Tutorial() { return DropOwnBloodMark(); }
+
+void ZarnEventProxy::ChangeGreyGhost() { BecomeGreyGhost(); }
+
+bool ZarnEventProxy::ParamInitialize() {
+  GameDataMan* data = GameDataMan::GetInstance();
+  const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+  if (!player) {
+    DropOwnBloodMark();
+    return false;
+  }
+  if (player->param.ChrType == kGrey) {
+    // A grey ghost among others keeps no mark; alone it stays grey with its mark.
+    if (EventManLinks::Get().GetPartySize() > 1) {
+      DropOwnBloodMark();
+    } else {
+      BecomeGreyGhost();
+    }
+  } else if (player->param.ChrType != 0) {
+    DropOwnBloodMark();
+  } else {
+    BloodStainStep();
+  }
+  return true;
 }
 
 }  // namespace NS_ZARN

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/Files/TLEngineRuntimeFileSystem.h"
+#include "ClassLibrary/Core/System/TLConfigureCore.h"
 #include "ClassLibrary/Core/System/TLPanic.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ClassLibrary/Core/Reflection/TLRuntimeClass.h"
@@ -143,12 +144,16 @@ bool ReadInputScript(const std::string& path, std::vector<InputScriptEvent>* eve
 }
 
 // Loads the --TLsysprop file into the system properties (the built-in ones stay where
-// --TLsysprop_nooverwrite asks); false when it cannot be opened.
+// --TLsysprop_nooverwrite asks); false when it cannot be opened. The runtime's start-up
+// has configured the file aliases already, so the aliases are configured again: a folder
+// alias the file names ("Core.IO.Alias.replay") takes effect.
 bool LoadSystemPropertyFile(const std::string& path, bool noOverwrite, TLSystemProperties* properties) {
   TLSY::TLRuntimeFileSystem* files = TLSY::TLGetRuntimeFileSystem();
   if (!files) return false;
   std::u16string wide(path.begin(), path.end());
-  return files->LoadPropertyFile(wide.c_str(), properties, !noOverwrite);
+  if (!files->LoadPropertyFile(wide.c_str(), properties, !noOverwrite)) return false;
+  TLConfigureFileAliases(properties);
+  return true;
 }
 
 void WriteReport() {

@@ -461,7 +461,11 @@ class NetStepSessionLinks : public WorldStepLinks {
     if (!GetReplayManipulatorLinks().ReadRecordFile(name, &bytes)) return false;
     PlayerIns* made = chrs->CreateReplayGhost(ReplayGhostIns::kWanderingGhost);
     if (!made || !made->IsReplayGhost()) return false;
-    static_cast<ReplayGhostIns*>(made)->LoadReplayFile(recordNumber);
+    // A file that is no replay leaves no ghost behind.
+    if (!static_cast<ReplayGhostIns*>(made)->LoadReplayFile(recordNumber)) {
+      chrs->RemoveChr(made);
+      return false;
+    }
     made->EnterWorld();
     return true;
   }
@@ -470,6 +474,7 @@ class NetStepSessionLinks : public WorldStepLinks {
   tl_int32 ghostsSeen = 0;
   tl_int32 bloodstainGhostsSeen = 0;
   tl_int32 wanderingGhostsSeen = 0;
+  tl_int32 fileGhostsSeen = 0;
   tl_int32 mostGhostFramesPlayed = 0;
   bool ownStainSaid_ = false;
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
@@ -549,12 +554,51 @@ class NetStepSessionLinks : public WorldStepLinks {
       const tl_int32 type = ghost->GetChrType();
       if (type == ReplayGhostIns::kBloodstainGhost) ++bloodstainGhostsSeen;
       if (type == ReplayGhostIns::kWanderingGhost) ++wanderingGhostsSeen;
+      // The debug ghost of a replay file is the type-3 ghost that never fades.
+      if (type == ReplayGhostIns::kWanderingGhost && !ghost->IsFadeEnabled()) ++fileGhostsSeen;
       const ReplayData* data = ghost->GetReplay();
       std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d\n", type,
                   data ? data->GetSampleCount() : 0, data ? data->playerNo : -1);
       std::fflush(stdout);
     }
   }
+
+ public:
+  // The ghosts in the world's ghost list as they stand: type, fade, what they play and
+  // where they are.
+  void ReportGhostList(ReportWriter& out) const {
+    out.BeginArray("list");
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    for (tl_int32 i = 0; chrs && i < chrs->replayGhosts.count; ++i) {
+      ChrIns* chr = chrs->replayGhosts.entries[i].chr;
+      auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
+      if (!player || !player->IsReplayGhost()) continue;
+      auto* ghost = static_cast<ReplayGhostIns*>(player);
+      ChrManipulator* m = ghost->GetOwnManipulator();
+      auto* replay = m && m->GetKind() == ChrManipulator::kKindReplay ? static_cast<ReplayManipulator*>(m) : nullptr;
+      const ReplayData* data = ghost->GetReplay();
+      out.BeginObject("");
+      out.Integer("type", ghost->GetChrType());
+      out.Boolean("fade", ghost->IsFadeEnabled());
+      out.Number("opacity", ghost->GetModelAlphaFactor());
+      out.Integer("samples", data ? data->GetSampleCount() : 0);
+      out.Integer("player_no", data ? data->playerNo : -1);
+      out.Integer("gender", ghost->GetGenderFlag());
+      out.Integer("equip_weapon", ghost->chrAsm ? ghost->chrAsm->GetEquipId(0) : -1);
+      out.Integer("frames_played", replay ? replay->frameIndex : 0);
+      out.Boolean("finished", ghost->IsReplayFinished());
+      out.Boolean("no_gravity", ghost->IsNoGravity());
+      tl_float32 at[4];
+      ghost->GetPosition(at);
+      out.BeginArray("position");
+      for (int k = 0; k < 3; ++k) out.Number("", at[k]);
+      out.EndArray();
+      out.EndObject();
+    }
+    out.EndArray();
+  }
+
+ private:
 
   std::unique_ptr<BloodStainMan> bloodStains_;
   std::unique_ptr<WanderGhostMan> wanderGhosts_;
@@ -592,6 +636,8 @@ void ReportSession(ReportWriter& out) {
   out.Integer("bloodstain_ghosts", g_netStepLinks.bloodstainGhostsSeen);
   out.Integer("wandering_ghosts", g_netStepLinks.wanderingGhostsSeen);
   out.Integer("most_frames_played", g_netStepLinks.mostGhostFramesPlayed);
+  out.Integer("file_ghosts", g_netStepLinks.fileGhostsSeen);
+  g_netStepLinks.ReportGhostList(out);
   out.EndObject();
   out.BeginArray("hooks");
   for (const std::string& h : g_hooks) out.Text("", h);

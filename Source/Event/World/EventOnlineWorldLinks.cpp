@@ -2,7 +2,6 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "Source/Event/EventOnlineLinks.h"
-#include "Source/GameData/GameDataMan.h"
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
@@ -78,10 +77,10 @@ class OnlineWorldLinks : public EventOnlineLinks {
     out->position = {s->position[0], s->position[1], s->position[2], 1.0f};
     return true;
   }
+  // The own stain as the manager marks it: dropped marks are not found.
   bool FindOwnStain(const Vec4& from, tl_float32 radius, Vec4* out) override {
-    GameDataMan* data = GameDataMan::GetInstance();
-    const BloodStainRecord* own = data && data->m_ownBloodStainPresent ? data->GetOwnBloodStain() : nullptr;
-    if (!g_stains || !own) return false;
+    const BloodStainMan::OwnStain* own = g_stains ? g_stains->GetOwnStain() : nullptr;
+    if (!own) return false;
     const Vec4 at = {own->position[0], own->position[1], own->position[2], 1.0f};
     const tl_float32 dx = at.x - from.x, dy = at.y - from.y, dz = at.z - from.z;
     if (!(dx * dx + dy * dy + dz * dz < radius * radius)) return false;
@@ -99,6 +98,9 @@ class OnlineWorldLinks : public EventOnlineLinks {
   }
   void RemoveStain(tl_int32 id) override {
     if (g_stains) g_stains->RemoveHeroStain(id);
+  }
+  void RefreshOwnStain(bool show) override {
+    if (g_stains) g_stains->RefreshOwnStain(show);
   }
   void PlayStain(tl_int32 id) override {
     ZarnNetManImp* net = ZarnNetManImp::GetInstance();

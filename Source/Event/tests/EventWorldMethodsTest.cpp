@@ -12,6 +12,8 @@
 
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -284,6 +286,85 @@ TEST_F(WorldMethodsTest, BloodMark) {
   EXPECT_EQ("false", Eval("proxy:UpDateBloodMark()"));
   EXPECT_EQ(1.0f, data().GetOwnBloodStain()->position[0]);
   EXPECT_EQ(world.currentMap, data().GetOwnBloodStain()->mapId);
+}
+
+// The own mark's refreshes as the stain manager receives them, and the party's size.
+class OwnMarkLinks : public NS_ZARN::EventOnlineLinks, public NS_ZARN::EventManLinks {
+ public:
+  std::vector<bool> refreshes;
+  tl_int32 partySize = 1;
+  OwnMarkLinks() {
+    NS_ZARN::EventOnlineLinks::Set(this);
+    NS_ZARN::EventManLinks::Set(this);
+  }
+  ~OwnMarkLinks() override {
+    NS_ZARN::EventOnlineLinks::Set(nullptr);
+    NS_ZARN::EventManLinks::Set(nullptr);
+  }
+  void RefreshOwnStain(bool show) override { refreshes.push_back(show); }
+  tl_int32 GetPartySize() override { return partySize; }
+};
+
+class TypeRecordingWorld : public MapWorld {
+ public:
+  std::vector<std::pair<tl_int32, tl_int32>> typesSet;
+  void SetChrType(tl_int32 entityId, tl_int32 chrType, bool) override { typesSet.emplace_back(entityId, chrType); }
+};
+
+class OwnMarkTest : public WorldMethodsTest {
+ protected:
+  OwnMarkLinks links;
+  TypeRecordingWorld typedWorld;
+};
+
+TEST_F(OwnMarkTest, DroppingTheMarkAndTheDeathBookkeepingRefreshTheOwnStain) {
+  // Dropping: the valid byte cleared, the mark taken away, true.
+  for (const char* call : {"proxy:InvalidMyBloodMarkInfo()", "proxy:InvalidMyBloodMarkInfo_Tutorial()"}) {
+    links.refreshes.clear();
+    data().m_ownBloodStainPresent = 1;
+    EXPECT_EQ("true", Eval(call)) << call;
+    EXPECT_EQ(0, data().m_ownBloodStainPresent) << call;
+    EXPECT_EQ(std::vector<bool>{false}, links.refreshes) << call;
+  }
+  // The bookkeeping by the game data's character type: a live player's record becomes
+  // valid and is shown again; a grey ghost alone stays grey (the type re-applied) with its
+  // mark, among others it keeps none; any other type keeps none.
+  struct Row {
+    tl_int32 chrType, party;
+    tl_uint8 valid;
+    bool shown;
+    bool madeGrey;
+  };
+  const Row rows[] = {{0, 1, 1, true, false}, {0, 3, 1, true, false}, {8, 1, 1, true, true},
+                      {8, 2, 0, false, false}, {1, 1, 0, false, false}, {2, 1, 0, false, false}};
+  for (const Row& row : rows) {
+    links.refreshes.clear();
+    typedWorld.typesSet.clear();
+    player().param.ChrType = row.chrType;
+    links.partySize = row.party;
+    data().m_ownBloodStainPresent = row.valid ? 0 : 1;
+    EXPECT_EQ("true", Eval("proxy:ParamInitialize()")) << row.chrType << " " << row.party;
+    EXPECT_EQ(row.valid, data().m_ownBloodStainPresent) << row.chrType << " " << row.party;
+    EXPECT_EQ(std::vector<bool>{row.shown}, links.refreshes) << row.chrType << " " << row.party;
+    EXPECT_EQ(row.madeGrey ? 1u : 0u, typedWorld.typesSet.size()) << row.chrType << " " << row.party;
+  }
+  // ChangeGreyGhost: the local player becomes type 8, then its mark is shown again.
+  links.refreshes.clear();
+  typedWorld.typesSet.clear();
+  data().m_ownBloodStainPresent = 0;
+  Eval("proxy:ChangeGreyGhost()");
+  ASSERT_EQ(1u, typedWorld.typesSet.size());
+  EXPECT_EQ(std::make_pair(10000, 8), typedWorld.typesSet[0]);
+  EXPECT_EQ(1, data().m_ownBloodStainPresent);
+  EXPECT_EQ(std::vector<bool>{true}, links.refreshes);
+  // Without the event manager the mark is left alone and the drop answers false.
+  NS_ZARN::DestroyEventMan();
+  links.refreshes.clear();
+  data().m_ownBloodStainPresent = 1;
+  EXPECT_EQ("false", Eval("proxy:InvalidMyBloodMarkInfo()"));
+  EXPECT_EQ(1, data().m_ownBloodStainPresent);
+  EXPECT_TRUE(links.refreshes.empty());
+  NS_ZARN::CreateEventMan();
 }
 
 TEST_F(WorldMethodsTest, MapDestinationsAndRevival) {

@@ -600,6 +600,10 @@ class ReplayGhostIns : public PlayerIns {
   bool IsReplayGhost() const override { return true; }
   // The player's update, then the fade step.
   void Update(tl_float32 dt) override;
+  // The player's post-update, then, every frame, the default draw and display groups
+  // (whatever floor the ghost passes over, it is drawn as recorded) and no gravity (the
+  // replay moves it, not the fall).
+  void PostUpdate(tl_float32 dt) override;
   // The character's basic page under the parent, without the player's additions.
   void BuildDebugMenuRoot(DbgMenuItemNode* parent) override;
   // The opacity: 0.5 for type 11; else the fade value, half its magnitude when negative.
@@ -610,7 +614,9 @@ class ReplayGhostIns : public PlayerIns {
   // the assembly, the gender flag is the look record's, and the replay manipulator takes
   // the samples. False (nothing changed) when the ghost has no replay manipulator.
   bool SetReplay(const ReplayData& data);
-  // The debug ghost: fade off, the manipulator plays "replay:/record%02d.rcd".
+  // The debug ghost: "replay:/record%02d.rcd" read as a replay (its look and samples, as
+  // SetReplay takes them), fade off. False, the ghost unchanged, when the file cannot be
+  // read or is no replay.
   bool LoadReplayFile(tl_int32 number);
   const ReplayData* GetReplay() const { return replay_; }
 

@@ -1,6 +1,8 @@
 // The replay ghost: a player character that looks like the recorded player, moved by the
 // replay manipulator over the replay's samples, and the fade that hides a wandering
 // ghost inside a bonfire's area.
+#include <cstdio>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/PlayerIns.h"
@@ -75,16 +77,25 @@ bool ReplayGhostIns::SetReplay(const ReplayData& data) {
 }
 
 bool ReplayGhostIns::LoadReplayFile(tl_int32 number) {
-  ReplayManipulator* manip = ReplayManip();
-  if (!manip || number < 0) return false;
+  if (!ReplayManip() || number < 0 || number > 99) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "replay:/record%02d.rcd", number);
+  ReplayData data;
+  if (!data.LoadFile(path) || !SetReplay(data)) return false;
   fadeEnabled_ = false;
-  manip->LoadRecordNumber(number);
   return true;
 }
 
 void ReplayGhostIns::Update(tl_float32 dt) {
   PlayerIns::Update(dt);
   if (fadeEnabled_) StepFade();
+}
+
+void ReplayGhostIns::PostUpdate(tl_float32 dt) {
+  PlayerIns::PostUpdate(dt);
+  drawGroup = DrawGroupMask::kDefault;
+  dispGroup = DrawGroupMask::kDefault;
+  SetNoGravity(true);
 }
 
 void ReplayGhostIns::BuildDebugMenuRoot(DbgMenuItemNode* parent) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 #include <tuple>
 
 #include "Source/Game/Chr/ActionFlags.h"
@@ -20,6 +22,7 @@
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
+#include "tools/rcdwrite/RcdWriter.h"
 
 namespace {
 
@@ -1755,6 +1758,89 @@ TEST_F(PlayerTest, AGhostInsideABonfireAreaVanishesInTenStepsAndShowsAgainInTen)
   for (int i = 0; i < 12; ++i) stain.Update(1.0f / 30.0f);
   EXPECT_FLOAT_EQ(stain.GetModelAlphaFactor(), 1.0f);
   EXPECT_FALSE(stain.IsFaded());
+}
+
+TEST_F(PlayerTest, AGhostsPostUpdateKeepsTheDefaultGroupsAndNoGravityEveryFrame) {
+  // A floor binding narrows a character's groups; the ghost's post-update puts the default
+  // back each frame and holds it off the fall, while a player keeps what its floor gave.
+  const DrawGroupMask narrow = {{0x1u, 0x0u, 0x0u, 0x0u}};
+  ReplayGhostIns ghost(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  PlayerIns* player = Make(0, 4);
+  for (ChrIns* chr : {static_cast<ChrIns*>(&ghost), static_cast<ChrIns*>(player)}) {
+    const bool isGhost = chr == &ghost;
+    for (int frame = 0; frame < 2; ++frame) {
+      chr->SetGroupMasks(narrow, narrow);
+      chr->SetNoGravity(false);
+      chr->PostUpdate(1.0f / 30.0f);
+      const DrawGroupMask& expected = isGhost ? DrawGroupMask::kDefault : narrow;
+      for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(chr->drawGroup.words[w], expected.words[w]) << isGhost << " frame " << frame;
+        EXPECT_EQ(chr->dispGroup.words[w], expected.words[w]) << isGhost << " frame " << frame;
+      }
+      EXPECT_EQ(chr->IsNoGravity(), isGhost) << "frame " << frame;
+    }
+  }
+}
+
+// A replay file as the tools' writer lays it out, handed to whoever reads one.
+class GhostFileLinks : public ReplayManipulatorLinks {
+ public:
+  GhostFileLinks() { SetReplayManipulatorLinks(this); }
+  ~GhostFileLinks() override { SetReplayManipulatorLinks(nullptr); }
+  bool ReadRecordFile(const char* name, std::vector<tl_uint8>* out) override {
+    names.push_back(name);
+    if (!readable) return false;
+    *out = file;
+    return true;
+  }
+  std::vector<tl_uint8> file;
+  bool readable = true;
+  std::vector<std::string> names;
+};
+
+TEST_F(PlayerTest, AReplayFileGhostWearsTheFilesLookPlaysItsSamplesAndNeverFades) {
+  paramgen::RowBuilder sword;
+  sword.Size(260);
+  ParamTables::Load(u"EquipParamWeapon", {{1000, sword}}, 260);
+  rcdwrite::Replay replay;
+  std::string error;
+  ASSERT_TRUE(rcdwrite::ParseReplay("player 6\nstate 0x40000003\ngender 0\nequip 0 1000\nequip 1 424242\n"
+                                    "sample 100 0 200 0 64 1 2\nsample 150 0 200 0 64 1 2\nsample 200 0 200 0 64 1 2\n",
+                                    &replay, &error))
+      << error;
+  GhostFileLinks links;
+  ASSERT_TRUE(rcdwrite::WriteReplay(replay, &links.file, &error)) << error;
+  ReplayGhostIns ghost(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  ASSERT_TRUE(ghost.LoadReplayFile(7));
+  ASSERT_EQ(links.names.size(), 1u);
+  EXPECT_EQ(links.names[0], "replay:/record07.rcd");
+  EXPECT_FALSE(ghost.IsFadeEnabled());
+  ASSERT_NE(ghost.GetReplay(), nullptr);
+  EXPECT_EQ(ghost.GetReplay()->playerNo, 6);
+  EXPECT_EQ(ghost.GetReplay()->GetSampleCount(), 3);
+  EXPECT_EQ(ghost.GetGenderFlag(), 0);
+  EXPECT_EQ(ghost.chrAsm->GetEquipId(0), 1000);
+  EXPECT_EQ(ghost.chrAsm->GetEquipId(1), -1);
+  EXPECT_EQ(ghost.chrAsm->armStyle, ChrAsm::kRightBothHand);
+  EXPECT_TRUE(ghost.GetStateFlag30());
+  auto* m = static_cast<ReplayManipulator*>(ghost.GetOwnManipulator());
+  ASSERT_NE(m->replayData, nullptr);
+  EXPECT_EQ(m->replayData->GetFrameCount(), 3);
+  // With a bonfire's fade target the file ghost stays shown.
+  ghost.SetFadeTarget(4);
+  for (int i = 0; i < 12; ++i) ghost.Update(1.0f / 30.0f);
+  EXPECT_FLOAT_EQ(ghost.GetModelAlphaFactor(), 1.0f);
+  // A file that is missing, or is no replay, leaves a ghost as it was.
+  ReplayGhostIns other(nullptr, nullptr, -1, 3, nullptr, -1, -1);
+  links.readable = false;
+  EXPECT_FALSE(other.LoadReplayFile(8));
+  links.readable = true;
+  links.file.resize(6);
+  EXPECT_FALSE(other.LoadReplayFile(8));
+  EXPECT_TRUE(other.IsFadeEnabled());
+  EXPECT_EQ(other.GetReplay(), nullptr);
+  EXPECT_FALSE(other.LoadReplayFile(-1));
+  EXPECT_FALSE(other.LoadReplayFile(100));
 }
 
 TEST_F(PlayerTest, AGhostWearsTheRecordedLookWithUnknownIdsEmptiedAndPlaysTheSamples) {

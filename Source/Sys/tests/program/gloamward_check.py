@@ -1737,6 +1737,84 @@ def case_debug_menu_network_page():
           "the packet kinds: %s" % kinds[:3], p)
 
 
+def write_replay_file(folder, number, text):
+    """rcdwrite (GW_RCDWRITE) writes the description as folder/recordNN.rcd."""
+    tool = os.environ.get("GW_RCDWRITE")
+    check(tool and os.path.exists(tool), "the replay file writer is not given (GW_RCDWRITE)")
+    description = os.path.join(SCRATCH, "record%02d.txt" % number)
+    with open(description, "w") as f:
+        f.write(text)
+    made = subprocess.run([tool, description, os.path.join(folder, "record%02d.rcd" % number)],
+                          capture_output=True, text=True, timeout=60)
+    check(made.returncode == 0, "rcdwrite failed", made)
+
+
+def case_replay_file_ghost_plays():
+    # A replay file the tools' writer made, in the folder the replay alias names (a
+    # property file sets it), is played as the debug ghost: the online step's page "Create
+    # Replay Ghost" under "GAME MAN" makes it from "replay:/record00.rcd". The ghost is of
+    # type 3 without the fade, wears the file's look (its unknown weapon emptied), walks the
+    # file's samples beside the player and is held off the fall; a file number without a
+    # file makes none.
+    folder = os.path.join(SCRATCH, "replay")
+    os.makedirs(folder)
+    samples = "".join("sample %d 0 %d 0 64 4294967295 4294967295\n" % (-150 + 20 * i, 600) for i in range(24))
+    write_replay_file(folder, 0, "player 7\nstate 0x40000003\ngender 0\nequip 0 %d\nequip 1 424242\nname Wanderer\n%s"
+                      % (100000, samples))
+    properties = os.path.join(SCRATCH, "replay.properties")
+    with open(properties, "w") as f:
+        f.write("Core.IO.Alias.replay=%s/\n" % folder)
+    entries, path = debug_menu_root()
+    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("GAME MAN")])
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10), "--TLsysprop", properties],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    game_entries = r["debug_menu"]["entries"]
+    check("Create Replay Ghost" in game_entries, "GAME MAN has no Create Replay Ghost page: %s" % game_entries, p)
+    page = [entries.index("GAME MAN"), game_entries.index("Create Replay Ghost")]
+
+    def choose(record):
+        # The file number stepped from -1 to the record's, then the item decided.
+        chosen, at = debug_menu_script(entries.index("CHR DBG"), page)
+        for _ in range(record + 1):
+            chosen += "%d tap pad.right\n" % at
+            at += 4
+        return chosen + "%d tap pad.down\n%d tap pad.a\n" % (at, at + 4), at + 4
+
+    # File 0 made into a ghost, then about a hundred frames of play: ten samples of the 24.
+    script, last = choose(0)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 100), "--TLsysprop", properties],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(menu["page"] == "ROOT / GAME MAN / Create Replay Ghost" and
+          menu["entries"] == ["Record Ctrl File# : 0", "Create Replay Ghost"] and menu["cursor"] == 1,
+          "not on the page's item: %r %s" % (menu["page"], menu["entries"]), p)
+    ghosts = r["session"]["ghosts"]
+    check(ghosts["file_ghosts"] == 1 and ghosts["seen"] == 1, "no replay-file ghost was made: %s" % ghosts, p)
+    check("replay ghost of type 3 made playing 24 samples of player 7" in p.stdout,
+          "the ghost was not told as the file's: %s" % ghosts, p)
+    check(len(ghosts["list"]) == 1, "the ghost list: %s" % ghosts["list"], p)
+    ghost = ghosts["list"][0]
+    check(ghost["type"] == 3 and not ghost["fade"] and ghost["samples"] == 24 and ghost["player_no"] == 7,
+          "the ghost is not the file's: %s" % ghost, p)
+    check(ghost["gender"] == 0 and ghost["equip_weapon"] == 100000, "the ghost does not wear the file's look: %s" % ghost, p)
+    check(ghost["no_gravity"] and not ghost["finished"], "the ghost's state: %s" % ghost, p)
+    check(4 <= ghost["frames_played"] < 24, "the ghost did not play its samples: %s" % ghost, p)
+    # It walks the file's line (x from -1.5 by 0.2 a sample, z 6) beside the player.
+    x, y, z = ghost["position"]
+    check(-1.6 <= x <= 3.3 and abs(z - 6.0) < 0.5 and abs(y) < 1.0, "the ghost is not on its samples: %s" % ghost, p)
+    # File 1 does not exist: deciding the item makes no ghost.
+    script, last = choose(1)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 40), "--TLsysprop", properties],
+                           script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["debug_menu"]["entries"][0] == "Record Ctrl File# : 1", "the file number: %s" % r["debug_menu"]["entries"], p)
+    ghosts = r["session"]["ghosts"]
+    check(ghosts["seen"] == 0 and ghosts["file_ghosts"] == 0 and ghosts["list"] == [],
+          "a ghost was made without its file: %s" % ghosts, p)
+
+
 def case_debug_menu_event_and_navigation_pages():
     entries, path = debug_menu_root()
     # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
