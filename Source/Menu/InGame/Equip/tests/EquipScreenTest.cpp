@@ -351,6 +351,29 @@ TEST_F(EquipScreenTest, ACloseDuringTheOpeningRunsItBackwardsAndCancelHandsTheMe
   EXPECT_EQ(d.State(kForceCloseState), 0);
 }
 
+TEST_F(EquipScreenTest, PointerEventsMoveChooseAndCancelOnlyWhileASlotIsBeingChosen) {
+  OpenScreen();
+  const MenuPointerInfo info;
+  // Entering a slot's anchor moves the cursor there without choosing; the hidden slot's
+  // key names no slot.
+  grid->OnInput(ZarnMenuDialog::kEntered, ZarnMenuDlgEquip::kSlotKeyBase + 18, info);
+  EXPECT_EQ(grid->FindSlotAtCursor(), 18);
+  grid->OnInput(ZarnMenuDialog::kEntered, ZarnMenuDlgEquip::kSlotKeyBase + kHiddenSlot, info);
+  EXPECT_EQ(grid->FindSlotAtCursor(), 18);
+  EXPECT_EQ(d.State(kSceneState), kSceneChoosing);
+  // A click chooses.
+  grid->OnInput(ZarnMenuDialog::kLeftClick, ZarnMenuDlgEquip::kSlotKeyBase + 9, info);
+  EXPECT_EQ(d.State(kSceneState), kSceneListAsked);
+  EXPECT_EQ(d.State(kSelectedSlotState), 9);
+  EXPECT_EQ(d.State(kListGroupState), kGroupProtectors);
+  // Outside scene 11 the pointer does nothing; inside it a right click cancels.
+  grid->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgEquip::kDialogKey, info);
+  EXPECT_EQ(d.State(kSceneState), kSceneListAsked);
+  d.SetState(kSceneState, kSceneChoosing);
+  grid->OnInput(ZarnMenuDialog::kRightClick, ZarnMenuDlgEquip::kDialogKey, info);
+  EXPECT_EQ(d.State(kSceneState), kSceneClosing);
+}
+
 // Random events, pad bits and slots pointing outside the inventory: no crash, and the
 // screen never leaves a slot pointing at an entry the inventory does not hold (beyond the
 // ones it was given).
