@@ -74,8 +74,13 @@ const MenuSysFlowHooks kMenuSysHooks = {&CreateSystem, &UpdateSystem, &HasPendin
                                         &DestroyData,  &IsDataLoading};
 [[maybe_unused]] const bool g_menuSysHooked = (SetMenuSysFlowHooks(&kMenuSysHooks), true);
 
-// The menus' player record starts every frame empty (the menu manager's update ends with it).
-void ResetMenuPcParam() { GetMenuPcParam().Reset(); }
+// The menus' player record starts every frame empty (the menu manager's update ends with
+// it); its debug page hangs under the menu manager's debug node once there is one.
+void ResetMenuPcParam() {
+  ZarnMenuPcParam& record = GetMenuPcParam();
+  record.Reset();
+  if (const MenuMan* menu = MenuMan::GetInstance()) record.BuildDebugPage(menu->GetDebugNode());
+}
 [[maybe_unused]] const bool g_menuPcParamHooked = (SetMenuPcParamReset(&ResetMenuPcParam), true);
 
 }  // namespace

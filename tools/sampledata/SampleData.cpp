@@ -637,7 +637,12 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
        {kSampleWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                              .Set("weight", kSampleWeaponWeight)
                              .Set("iconId", 2101)
-                             .Set("inventorySortId", kSampleWeaponSortId)}});
+                             .Set("inventorySortId", kSampleWeaponSortId)},
+       // The debug start's own weapon, in its first right-hand slot.
+       {kSampleStartWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                  .Set("weight", kSampleStartWeaponWeight)
+                                  .Set("iconId", kSampleStartWeaponIcon)
+                                  .Set("inventorySortId", kSampleStartWeaponSortId)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -760,7 +765,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       paramgen::NpcThinkParamType(),
       {{0, RuleRow(paramgen::NpcThinkParamType())}, {kSampleEnemyThinkId, enemyThink}});
   // The debug start's character (row 9000 of "Game.InitEquipParamId"): level 1 with ten
-  // in every attribute, bare-handed; and the HP and MP curves (graphs 100 and 101) its
+  // in every attribute, its own weapon in the right hand; and the HP and MP curves (graphs 100 and 101) its
   // maxima come from.
   const paramgen::RuleParamType& initType = paramgen::CharaInitParamType();
   paramgen::RuleRow debugStart(initType);
@@ -770,6 +775,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     debugStart.Set(stat, 10);
   }
   debugStart.Set("isMale", 1);
+  debugStart.Set("weaponSlot1", kSampleStartWeaponId);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -1956,6 +1962,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                   "dialog DIALOG_\xE3\x82\xA2\xE3\x82\xA4\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x80\xE3\x82\xA4"
                   "\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object EquIcon_0007 icon7 st\nobject EquIcon_0042 icon42 st\n"
+                  "object EquIcon_2101 icon7 st\nobject EquIcon_2102 icon42 st\n"
                   "dialog icons n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
                   "object icon iconbox itemsel\n";
     // A news ticker: a scrolling text of 30 letters of the 10-point font (150 units) in a
@@ -2154,8 +2161,40 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       const std::string n = std::to_string(r);
       menuLayout += "object button" + n + "_0 i06row" + n + " st\nobject cursor" + n + "_0 i06row" + n + " st\n";
     }
+    // The equipment screen: the grid "i02" of slot buttons (seven in the top row, six in
+    // the two below), each with its cursor anchor, the cursor and the caption texts; the
+    // controller "i02ctl" whose scenes open and close the menu and the list.
+    menuLayout += rect("i02cur", 100, 196, 164, 200, "FFFFFFFF") + "dialog i02" + whole +
+                  "object cursor i02cur st\n";
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < (r == 0 ? 7 : 6); ++c) {
+        const std::string cell = std::to_string(r) + "_" + std::to_string(c);
+        const int left = 100 + 80 * c + (r == 0 ? 0 : 40);
+        const int top = 200 + 80 * r;
+        menuLayout += "shape i02btn" + cell + " Sprite i16:" + std::to_string(left) + " i16:" + std::to_string(top) +
+                      " i16:" + std::to_string(left + 64) + " i16:" + std::to_string(top + 64) +
+                      " i16:0 i16:0 i16:1 i16:1 u16:0 u8:0 u8:0 i32:0 col:FFFFFFFF\n" +
+                      "object button" + cell + " i02btn" + cell + " st\nobject cursor" + cell + " i02btn" + cell + " st\n";
+      }
+    }
+    menuLayout += "shape i02cap Text i16:100 i16:460 i16:600 i16:490" + text + "shape i02name Text i16:100 i16:500 i16:600 i16:530" +
+                  text + "object text_category i02cap st\nobject text_item-name i02name st\n" +
+                  "dialog i02ctl" + whole + "object frame i02cur st\n";
+    // The icon atlas of the sample's equipment (the menu-rectangle variant has its own,
+    // with these icons among its others): the two weapons' icons, cells of the first
+    // texture.
+    if (g_variant != SampleVariant::kMenuRectangle) {
+      menuLayout += "shape i02icon1 Sprite i16:0 i16:0 i16:32 i16:32 i16:64 i16:0 i16:96 i16:32 u16:0 u8:0 u8:0 i32:0 "
+                    "col:FFFFFFFF\n"
+                    "shape i02icon2 Sprite i16:0 i16:0 i16:32 i16:32 i16:0 i16:32 i16:32 i16:64 u16:0 u8:0 u8:0 i32:0 "
+                    "col:FFFFFFFF\n"
+                    "dialog DIALOG_\xE3\x82\xA2\xE3\x82\xA4\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x80\xE3\x82\xA4"
+                    "\xE3\x82\xA2\xE3\x83\xAD\xE3\x82\xB0" + whole +
+                    "object EquIcon_2101 i02icon1 st\nobject EquIcon_2102 i02icon2 st\n";
+    }
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
-                              "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close"}) {
+                              "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
+                              "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -2518,6 +2557,56 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition answered gone\nwhen 1004 42 env1 ==0\n"
       "transition closed gone\nwhen 1004 42 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "i02-00": the equipment screen, opened once the start menu hands its equipment tab
+  // over (scene value, menu state 3, at 10): the icon atlas, the controller and the slot
+  // grid (three rows of seven columns, decisions into state 70) are opened and the menu's
+  // open animation asked for; the grid reads the input while a slot is being chosen
+  // (11). The candidate list is not part of the sample yet: a chosen slot (13) goes back
+  // to the grid. Cancel (12) asks for the close animation; back at 0 everything goes.
+  const std::string atlasName =
+      "\"DIALOG_\\u30A2\\u30A4\\u30B3\\u30F3\\u30C0\\u30A4\\u30A2\\u30ED\\u30B0\"";
+  const std::string equipMenuScript =
+      "project \"i02-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : " + atlasName + " , " + atlasName + " , -1 , \"\"\n"
+      "entry External 1 : \"I02-Equipment\" , \"i02ctl\" , -1 , \"ZarnMenuDlgEquipment\"\n"
+      "entry External 1 : \"Ins_I02-00\" , \"i02\" , -1 , \"ZarnMenuDlgEquip\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_I02-00\" , 3004 , 3\n"
+      "entry External 7 : \"Ins_I02-00\" , 3005 , 7\n"
+      "entry External 7 : \"Ins_I02-00\" , 3006 , 70\n"
+      "entry External 7 : \"I02-Equipment\" , 1016 , 0\n"
+      "go ready\ngo dropped\n"
+      "state choosing 4\n"
+      "entry External 20 : \"Ins_I02-00\" , 1\n"
+      "go cancelled\ngo chosen\ngo forced\n"
+      "state chosen 5\n"
+      "entry External 20 : \"Ins_I02-00\" , 0\n"
+      "entry External 1004 : 3 , 11\n"
+      "go resumed\n"
+      "state closing 6\n"
+      "entry External 20 : \"Ins_I02-00\" , 0\n"
+      "entry External 7 : \"I02-Equipment\" , 1016 , 1\n"
+      "go closed\n"
+      "state gone 7\n"
+      "entry External 4 : \"Ins_I02-00\" , 0 , 1\n"
+      "entry External 4 : \"I02-Equipment\" , 0 , 1\n"
+      "entry External 4 : " + atlasName + " , 0 , 1\n"
+      "go back\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 3 env1 10 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_I02-00\" env1 !=0\n"
+      "transition ready choosing\nwhen 1004 3 env1 11 ==\n"
+      "transition dropped gone\nwhen 1004 3 env1 ==0\n"
+      "transition cancelled closing\nwhen 1004 3 env1 12 ==\n"
+      "transition chosen chosen\nwhen 1004 3 env1 13 ==\n"
+      "transition forced gone\nwhen 1004 3 env1 ==0\n"
+      "transition resumed choosing\nwhen 1\n"
+      "transition closed gone\nwhen 1004 3 env1 ==0\n"
+      "transition back idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -2713,7 +2802,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f16-00", briefingScript},
         {u"f03-00", infoScript},
         {u"r00-00", startMenuScript},
-        {u"i06-00", systemMenuScript}}}};
+        {u"i06-00", systemMenuScript},
+        {u"i02-00", equipMenuScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

@@ -42,6 +42,11 @@ constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 constexpr int kSampleWeaponSortId = 7;
 constexpr float kSampleWeaponWeight = 4.0f;
+// The debug start's weapon (right hand, first slot): weight 3, icon 2102, sort id 9.
+constexpr int kSampleStartWeaponId = 101000;
+constexpr int kSampleStartWeaponIcon = 2102;
+constexpr int kSampleStartWeaponSortId = 9;
+constexpr float kSampleStartWeaponWeight = 3.0f;
 // The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
 // 10100101, voices 101000 and 101001), started by the sample region's handler.
 constexpr int kSampleTalkParamId = 10100;

@@ -1,6 +1,7 @@
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Res/Param/Solo/SoloParamRules.h"
 
@@ -67,6 +68,14 @@ bool EquipCategoryRef::HasParamRow() const {
 bool IsMenuDialogAnimationPlaying(const EzMenu::EzMenuSystem* system, const tl_wchar* name, tl_int32 slot) {
   if (!system || !name) return false;
   return system->QueryDialogAnimationPlaying(name, slot).IsTrue();
+}
+
+void SetDialogObjectText(EzMenu::EzMenuDialog* dialog, const tl_wchar* object, const MsgText& text) {
+  EzMenu::EzMenuDlgObj* o = dialog ? dialog->FindDlgObj(object) : nullptr;
+  if (!o) return;
+  tl_wchar buffer[256] = {};
+  if (text) text.CopyTo(buffer, 256);
+  o->SetText(buffer);
 }
 
 }  // namespace NS_ZARN

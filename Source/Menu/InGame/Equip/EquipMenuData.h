@@ -6,10 +6,13 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
 namespace EzMenu {
+class EzMenuDialog;
 class EzMenuSystem;
 }
 
 namespace NS_ZARN {
+
+class MsgText;
 
 // The category in an item code's top four bits.
 enum : tl_int32 {
@@ -62,5 +65,9 @@ struct EquipCategoryRef {
 // integer (a real value truncated, anything else 0) is not 0. False without a system or
 // for a dialog the system does not know.
 bool IsMenuDialogAnimationPlaying(const EzMenu::EzMenuSystem* system, const tl_wchar* name, tl_int32 slot);
+
+// The named object of the dialog shows the text (cut to 255 characters; empty for an
+// empty text); nothing without the dialog or the object.
+void SetDialogObjectText(EzMenu::EzMenuDialog* dialog, const tl_wchar* object, const MsgText& text);
 
 }  // namespace NS_ZARN

@@ -3,7 +3,13 @@
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/Menu/Hud/HudItemGet.h"
+#include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
+#include "Source/Menu/Widgets/MenuIconAtlas.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 
 namespace NS_ZARN {
 
@@ -24,17 +30,81 @@ void ZarnMenuDlgObjEquipIcon::SetProperty(tl_int32 id, VaRerez::VaRerezValue val
   EzMenuDlgObj::SetProperty(id, value);
   switch (id) {
     case 5000:
-      m_equipCode = value.AsInt();
+      if (value.AsInt() != m_equipCode) {
+        m_equipCode = value.AsInt();
+        Refresh();
+      }
       break;
     case 5012:
-      m_count = value.AsInt();
+      if (value.AsInt() != m_count) {
+        m_count = value.AsInt();
+        Refresh();
+      }
       break;
     case 5020:
-      m_smallCategoryText = value.AsInt() != 0;
+      if ((value.AsInt() == 1) != m_smallCategoryText) {
+        m_smallCategoryText = value.AsInt() == 1;
+        Refresh();
+      }
+      break;
+    case 1007:
+      Refresh();
       break;
     default:
       break;
   }
+}
+
+tl_int32 ZarnMenuDlgObjEquipIcon::IconOfItem(tl_int32 code) {
+  if (code < 0) return -1;
+  const tl_int32 category = static_cast<tl_int32>(static_cast<tl_uint32>(code) & 0xF0000000u);
+  const tl_int32 id = code & 0x0FFFFFFF;
+  if (category == kEquipCategoryWeapon && id == kBareHandWeaponId) return -1;
+  if (category == kEquipCategoryProtector && (id == 900000 || id == 901000 || id == 902000 || id == 903000)) return -1;
+  return ItemGetIconId(code);
+}
+
+void ZarnMenuDlgObjEquipIcon::Refresh() {
+  if (m_equipCode < 0) {
+    SetVisible(false);
+    m_shownIcon = -1;
+    SetNumber(0);
+    return;
+  }
+  SetVisible(true);
+  const tl_int32 icon = IconOfItem(m_equipCode);
+  m_shownIcon = ShowIcon(icon) ? icon : -1;
+  SetNumber(m_count);
+}
+
+bool ZarnMenuDlgObjEquipIcon::ShowIcon(tl_int32 iconId) {
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  const EzMenu::EzMenuDialog* atlas = system ? system->FindDialog(kIconAtlasDialogName) : nullptr;
+  const EzMenuDlgObj* source = atlas && iconId >= 1 ? FindEquipIconObject(iconId, atlas) : nullptr;
+  EzMenu::EzMenuDialog* nested = GetNestedDialog();
+  EzMenuDlgObj* target = nested ? nested->FindDlgObj(u"icon") : nullptr;
+  bool shown = false;
+  if (nested) {
+    if (target) shown = source && CopySpriteSource(source, target->GetShape()) && (target->SetVisible(true), true);
+    if (target && !shown) target->SetVisible(false);
+    if (EzMenuDlgObj* plate = nested->FindDlgObj(u"icon_plate_0")) plate->SetVisible(shown);
+  } else {
+    shown = source && CopySpriteSource(source, GetShape());
+  }
+  return shown;
+}
+
+void ZarnMenuDlgObjEquipIcon::SetNumber(tl_int32 count) {
+  m_shownNumber = count > 0 ? count : 0;
+  EzMenu::EzMenuDialog* nested = GetNestedDialog();
+  if (!nested) return;
+  if (EzMenuDlgObj* text = nested->FindDlgObj(u"text_number")) {
+    tl_wchar digits[16] = {};
+    if (count > 0) TLFormatW(digits, 16, u"%d", count);
+    text->SetText(digits);
+    text->SetVisible(count > 0);
+  }
+  if (EzMenuDlgObj* plate = nested->FindDlgObj(u"number_BG")) plate->SetVisible(count > 0);
 }
 
 void ZarnMenuDlgObjEquipListItem::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {

@@ -24,14 +24,28 @@ class ZarnMenuDlgObjEquipIcon : public EzMenu::EzMenuDlgObj {
   ZarnMenuDlgObjEquipIcon() {}
   ~ZarnMenuDlgObjEquipIcon() override {}
 
-  // 5000 the item code, 5012 the number, 5020 the small category text (non-zero).
+  // 5000 the item code, 5012 the number, 5020 the small category text (1), each
+  // refreshing when it changed; 1007 refreshes.
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+  // Hidden for no item; else shown with the item's icon (none for the bare hand and the
+  // empty protector parts) and its number.
+  void Refresh();
+  // The icon of the atlas dialog on the nested dialog's "icon" (or on this object when
+  // it has none); "icon_plate_0" shown exactly with an icon. False when none is shown.
+  bool ShowIcon(tl_int32 iconId);
+  // "text_number" and "number_BG" of the nested dialog, shown for a count above 0.
+  void SetNumber(tl_int32 count);
+  // The icon of an item code on the screen: -1 for none.
+  static tl_int32 IconOfItem(tl_int32 code);
   // The category text object it fills: "text_wepCate_s" when the small one is chosen.
   const tl_wchar* GetCategoryTextName() const { return m_smallCategoryText ? u"text_wepCate_s" : u"text_wepCate"; }
 
   tl_int32 m_equipCode = kNoCode;
   tl_int32 m_count = 0;
   bool m_smallCategoryText = false;
+  // The icon the last refresh showed (-1 none) and the number it showed (0 none).
+  tl_int32 m_shownIcon = -1;
+  tl_int32 m_shownNumber = 0;
 };
 
 class ZarnMenuDlgObjEquipListItem : public EzMenu::EzMenuDlgObj {

@@ -7,6 +7,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
@@ -33,14 +34,6 @@ namespace {
 
 // A position wrapped into 0 .. n - 1; 0 without elements.
 tl_int32 Wrap(tl_int32 position, tl_int32 n) { return n > 0 ? ((position % n) + n) % n : 0; }
-
-void SetObjectText(EzMenu::EzMenuDialog* dialog, const tl_wchar* object, const MsgText& text) {
-  EzMenu::EzMenuDlgObj* o = dialog->FindDlgObj(object);
-  if (!o) return;
-  tl_wchar buffer[256] = {};
-  if (text) text.CopyTo(buffer, 256);
-  o->SetText(buffer);
-}
 
 }  // namespace
 
@@ -213,7 +206,7 @@ void ZarnMenuDlgShortcutItem::RefreshCaption() {
   if (entry && GoodsParamRef(entry->itemId).row && MsgMan::GetInstance()) {
     name = MsgMan::GetInstance()->GetGoodsName(entry->itemId);
   }
-  SetObjectText(this, u"text_icon_name", name);
+  SetDialogObjectText(this, u"text_icon_name", name);
 }
 
 // ---- the spell wheel
@@ -229,7 +222,7 @@ void ZarnMenuDlgShortcutMagic::Revert() {
 void ZarnMenuDlgShortcutMagic::RefreshCaption() {
   MsgText name;
   if (MsgMan::GetInstance()) name = MsgMan::GetInstance()->GetMagicName(-1);
-  SetObjectText(this, u"text_icon_name", name);
+  SetDialogObjectText(this, u"text_icon_name", name);
 }
 
 tl_int32 ZarnMenuDlgShortcutMagic::GetElementId(tl_int32) const {

@@ -9,6 +9,10 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
+class DbgMenuStaticLabelNode;
+class MenuRefEquipInfo;
+class MenuRefSpecialEffect;
 class PlayerGameData;
 class SpecialEffect;
 
@@ -29,6 +33,10 @@ class ZarnMenuPcParam {
   static constexpr tl_float32 kWeightEpsilon = 0.0001f;
 
   ZarnMenuPcParam();
+  // Its debug page goes with it.
+  ~ZarnMenuPcParam();
+  ZarnMenuPcParam(const ZarnMenuPcParam&) = delete;
+  ZarnMenuPcParam& operator=(const ZarnMenuPcParam&) = delete;
 
   // All floats -1.0, all integers -1, the soul, the first four flags and prevWeight 0.
   void Reset();
@@ -46,6 +54,28 @@ class ZarnMenuPcParam {
   // another slot or cannot be worn, else Prev plus the change (kept exactly below the
   // epsilon). `newWeight` is the weight of the previewed item.
   void ComputeAfterEquipWeight(tl_float32 newWeight);
+
+  // The special effects `effects` (a copy of the player's) as they would be with the item
+  // (category | id, from inventory entry `inventoryIndex`) in `slot`: the weapons',
+  // protectors' and rings' effects swapped, the reference HP ratio set. Sets prevWeight,
+  // IsPrevEquipOverLap (the item already worn in another weapon slot, which is then
+  // bare) and IsNotAbleEquip (a protector the player's sex cannot wear).
+  void BuildPreviewEffects(const PlayerGameData& player, MenuRefSpecialEffect& effects, tl_int32 inventoryIndex,
+                           tl_int32 slot, tl_int32 category, tl_int32 itemId);
+  // The After integers: the protector block with the item in `slot` (none for -1), IsSame,
+  // and the four attack ratings with the item in its slot (an ammunition previewed
+  // recomputes the slots whose bow or crossbow shoots it).
+  void ComputeAfterAttacks(PlayerGameData& player, const MenuRefSpecialEffect& effects, tl_int32 inventoryIndex,
+                           tl_int32 slot, tl_int32 itemId, tl_int32 durability);
+  // The After floats: the maxima of equip weight, inventory weight, HP, MP and stamina
+  // under the effects, the previewed equip weight; After Hp and Mp stay -1.
+  void ComputeAfterGauges(const SpecialEffect& effects, const PlayerGameData& player, tl_int32 category,
+                          tl_int32 itemId);
+
+  // "ZarnMenuPcParam" under the node: one read-only line for each field. Nothing without
+  // a node; once.
+  void BuildDebugPage(DbgMenuNode* parent);
+  DbgMenuStaticLabelNode* GetDebugNode() const { return debugNode_; }
 
   tl_float32 prevF[kFloatCount];
   tl_float32 afterF[kFloatCount];
@@ -66,7 +96,17 @@ class ZarnMenuPcParam {
   // and the per-frame reset are judged by).
   tl_int32 fillCount = 0;
   tl_int32 resetCount = 0;
+
+ private:
+  // One weapon slot's After attack (output index) from its equipment record.
+  void ComputeWeaponAttack(MenuRefEquipInfo& info, const PlayerGameData& player, tl_int32 output, tl_int32 slot,
+                           tl_int32 previewSlot, tl_int32 durability, bool moved);
+  DbgMenuStaticLabelNode* debugNode_ = nullptr;
 };
+
+// Whether the player's sex allows the protector (its row's restriction byte: 2 only sex
+// 0, 1 only another sex, anything else or no row: everyone).
+bool MenuProtectorFitsSex(tl_int32 protectorId, const PlayerGameData& player);
 
 // 3; with exactly one of the two magic-cost states active, 2 for 194 and 6 for 203.
 tl_int32 MenuConsumeMagicQuantity(bool cheapState, bool dearState);

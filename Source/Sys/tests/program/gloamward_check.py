@@ -567,6 +567,66 @@ def case_start_menu_opens_and_closes():
           "the open menu does not darken the frame: %d against %d" % (brightness(shown_image), brightness(quiet)))
 
 
+def case_equipment_screen_from_the_start_menu():
+    # The equipment screen in the world: the start menu opens (pad.a), right moves to the
+    # equipment tab and deciding hands it over (scene value, state 3, at 10); the "Equip"
+    # system's script opens the controller and the slot grid and asks for the opening,
+    # after which the grid chooses slots (11). It opens on the first cell, the right-hand
+    # weapon, showing the debug start's weapon (101000, icon 2102). Down and four rights
+    # reach the ammunition slot in row 1, column 4; up from there lands on quick item 4
+    # (row 0, column 5, slot 18). Five lefts go back to the weapon, whose removal (pad.x,
+    # menu input 164) puts the bare hand in its place and takes its 3 off the equip
+    # weight. Cancel (12) closes the screen (0) and hands the tab row back (phase 1, 4, 8);
+    # cancel again closes the menu.
+    opened, right, decide = 600, 640, 660
+    moves = [("down", 700), ("right", 706), ("right", 712), ("right", 718), ("right", 724), ("up", 740)]
+    moves += [("left", 760 + 6 * k) for k in range(5)]
+    remove, cancel, close, frames = 800, 830, 870, 900
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
+    script += "".join("%d tap pad.%s\n" % (at, key) for key, at in moves)
+    script += "%d tap pad.x\n%d tap pad.b\n%d tap pad.b\n" % (remove, cancel, close)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    e = r.get("equipment_screen")
+    check(e is not None, "no equipment screen report", p)
+    scenes = [int(v) for _, v in e["scenes"]]
+    check(scenes == [10, 11, 12, 0], "the scene value went %s" % e["scenes"], p)
+    check(decide < e["scenes"][0][0] <= decide + 3 and e["scenes"][1][0] > e["scenes"][0][0] + 2,
+          "the opening waits for its animation: %s" % e["scenes"], p)
+    grid = e["grid_open"]
+    check(grid is not None and grid["first"] <= e["scenes"][1][0] and cancel < grid["last"] < close,
+          "the grid's frames: %s" % grid, p)
+    icons = {i["slot"]: i for i in e["first_icons"]}
+    check(12 not in icons and len(icons) == 19, "the slots with icons: %s" % sorted(icons), p)
+    weapon = icons.get(1)
+    check(weapon is not None and weapon["item"] == 101000 and weapon["icon"] == 2102 and weapon["visible"]
+          and weapon["count"] == 0, "the right-hand weapon's icon: %s" % weapon, p)
+    cursor = e["cursor"]
+    check(cursor[0][1:] == [0, 0, 1], "the grid did not open on its first cell: %s" % cursor, p)
+    cells = [c[1:] for c in cursor]
+    check([1, 4, 5] in cells, "the cursor never reached the ammunition slot: %s" % cursor, p)
+    after = cells[cells.index([1, 4, 5]) + 1]
+    check(after == [0, 5, 18], "up from the ammunition slot went to %s: %s" % (after, cursor), p)
+    check(cells[-1] == [0, 0, 1], "the cursor ended on %s" % cells[-1], p)
+    # Once the player stood in the world, the weapon and the weight changed only by the removal.
+    def since_opened(changes):
+        before = [c for c in changes if c[0] <= opened]
+        return (before[-1][1] if before else None), [c for c in changes if c[0] > opened]
+    held, rights = since_opened(e["right_weapon"])
+    check(held == 101000 and len(rights) == 1 and rights[0][1] == 900000 and remove < rights[0][0] <= remove + 3,
+          "the right-hand weapon went %s" % e["right_weapon"], p)
+    carried, weights = since_opened(e["equip_weight"])
+    check(carried is not None and len(weights) == 1 and abs(carried - weights[0][1] - 3.0) < 1e-4
+          and remove < weights[0][0] <= remove + 3, "the equip weight went %s" % e["equip_weight"], p)
+    last = {i["slot"]: i for i in e["last_icons"]}
+    check(last[1]["item"] == 900000 and last[1]["icon"] == -1, "the weapon slot after the removal: %s" % last.get(1), p)
+    m = r["ingame_menu"]
+    phases = [v for _, v in m["changes"]["8"]]
+    check(phases == [5, 8, 2, 1, 4, 8, 0], "the start menu's phase went %s" % m["changes"]["8"], p)
+    states = r["menu"]["states"]
+    check(all(states.get(k) is None for k in ("3", "8")), "states after the close: %s" % states, p)
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands

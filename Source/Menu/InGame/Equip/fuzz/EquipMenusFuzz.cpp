@@ -1,5 +1,6 @@
 // Fuzz harness: the equipment screens' dialogs (the item list base, the tab strip, the
-// two shortcut wheels and the arm style) in a real menu system, each sent property
+// two shortcut wheels, the arm style, the slot grid and its controller) in a real menu
+// system, each sent property
 // events and two-value events with values from the bytes, given menu states, pad bits,
 // list positions and inventory entries from the bytes for a number of frames, and the
 // list's refresh, page and view-repair operations with values from the bytes. No state
@@ -32,6 +33,9 @@ const char kLayout[] =
     "object tab_cursor0_0 c0 st\nobject tab_cursor0_1 c1 st\nobject blackout0 c0 st\nobject blackout1 c1 st\n"
     "object sort_list_cursor c0 st\nobject sort_cursor c0 st\nobject data_list n st\nobject data_simple_item n st\n"
     "object icon0 c0 st\nobject icon3 c0 st\nobject text_icon_name txt st\n"
+    "object button0_0 c0 st\nobject button1_4 c1 st\nobject button2_5 c1 st\nobject cursor1_4 c1 st\n"
+    "object text_category txt st\nobject text_item-name txt st\n"
+    "scene I02_open_menu 4\nscene I02_close_menu 4\n"
     "scene F02-00_rotation_up 6\nscene F02-00_rotation_down 6\nscene F02-01_rotation_up 6\n";
 
 struct Bytes {
@@ -57,17 +61,21 @@ void Run(const std::uint8_t* data, std::size_t size) {
   for (int k = 0; k < 6; ++k) {
     player.equipGameData.AddItem(0x40000000, 200 + bytes.Next() % 8, 1 + bytes.Next() % 3, false, true);
   }
+  // Slots naming entries from the bytes, inside the inventory or far outside it.
+  for (int k = 0; k < 3; ++k) player.equipGameData.SetSlot(bytes.Next() % 20, 200, bytes.Value(), true);
   {
     NS_ZARN::menudriver::MenuScriptDriver d;
     if (!d.AddLayout(u"d", layout.bytes)) std::abort();
     static const tl_wchar* const kClasses[] = {u"ZarnMenuDlgEquipListCommon", u"ZarnMenuDlgEquipListTab",
                                                u"ZarnMenuDlgShortcutItem", u"ZarnMenuDlgShortcutMagic",
-                                               u"ZarnMenuDlgArmStyle"};
-    static const tl_int32 kEvents[] = {1002, 1003, 1009, 2022, 2023, 2024, 2025, 2317, 2512, 2515, 3000,
-                                       3001, 3003, 3006, 3015, 3016, 3017, 3018, 3019, 5000, 5004};
-    static const tl_int32 kStates[] = {5, 7, 117, 150, 172, 173, 200, 301, 303, 315};
-    const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A"};
-    for (int c = 0; c < 5; ++c) {
+                                               u"ZarnMenuDlgArmStyle", u"ZarnMenuDlgEquip", u"ZarnMenuDlgEquipment"};
+    static const tl_int32 kEvents[] = {1002, 1003, 1006, 1009, 1016, 1017, 2022, 2023, 2024, 2025, 2317, 2511, 2512,
+                                       2515, 2600, 2602, 3000, 3001, 3003, 3004, 3005, 3006, 3015, 3016, 3017, 3018,
+                                       3019, 5000, 5004};
+    static const tl_int32 kStates[] = {3, 5, 7, 8, 117, 136, 150, 172, 173, 200, 301, 303, 315};
+    const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment"};
+    constexpr int kNames = sizeof names / sizeof names[0];
+    for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);
       d.system.ShowDialog(names[c], true);
       d.system.ActivateDialog(names[c], true);
@@ -88,7 +96,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
       }
     });
     for (int frame = 0; frame < 24; ++frame) {
-      const std::u16string target = names[bytes.Next() % 5];
+      const std::u16string target = names[bytes.Next() % kNames];
       const tl_int32 event = kEvents[bytes.Next() % (sizeof kEvents / sizeof kEvents[0])];
       if (event == 2024) {
         d.system.SendDialogEvent2(target.c_str(), event, VaRerezValue(bytes.Value()), VaRerezValue(bytes.Value()));

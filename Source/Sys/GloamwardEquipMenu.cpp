@@ -1,0 +1,173 @@
+// The equipment screen in the program: its answers about the local player's character
+// (whether it may change equipment now; its status packet and equipment send after a
+// change), and the report's "equipment_screen" object: every change of the scene value
+// (menu state 3), the frames the slot grid was open, where its cursor went, the slot
+// icons it showed when it opened and when it went, and every change of the local
+// player's equip weight and right-hand weapon.
+#include <vector>
+
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Sys/ProgramReport.h"
+
+namespace NS_ZARN {
+namespace equipmenureport {
+namespace {
+
+PlayerIns* LocalPlayer() {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
+class ProgramEquipScreenLinks : public EquipScreenLinks {
+ public:
+  bool HasPlayerChr() override { return LocalPlayer() != nullptr; }
+  bool CanChangeEquipment() override {
+    const PlayerIns* player = LocalPlayer();
+    return player && player->IsActionIdle();
+  }
+  void OnSlotChanged(tl_int32, bool rebuildAppearance) override {
+    PlayerIns* player = LocalPlayer();
+    if (!player) return;
+    player->SendStatusPacketIfLocal();
+    // The next update takes the game data's equipment in and sends it.
+    if (rebuildAppearance) player->equipChanged = 1;
+  }
+};
+ProgramEquipScreenLinks g_links;
+[[maybe_unused]] const bool g_linksInstalled = (SetEquipScreenLinks(&g_links), true);
+
+constexpr std::size_t kMaxChanges = 256;
+
+struct Change {
+  long frame;
+  double value;
+};
+struct Cursor {
+  long frame;
+  tl_int32 row, column, slot;
+};
+struct Icon {
+  tl_int32 slot, item, icon, count;
+  bool visible;
+};
+
+std::vector<Change> g_scenes, g_weights, g_rightWeapons;
+std::vector<Cursor> g_cursor;
+std::vector<Icon> g_firstIcons, g_lastIcons;
+long g_gridFirst = -1, g_gridLast = -1;
+tl_int32 g_lastScene = 0;
+double g_lastWeight = -1.0, g_lastRight = -2.0;
+
+std::vector<Icon> IconsOf(const ZarnMenuDlgEquip& grid) {
+  std::vector<Icon> icons;
+  for (tl_int32 s = 0; s < equipscreen::kSlots; ++s) {
+    tl_int32 row = 0, column = 0;
+    if (!equipscreen::GridCellOfSlot(s, row, column)) continue;
+    const auto* icon = dynamic_cast<const ZarnMenuDlgObjEquipIcon*>(grid.FindButton(row, column));
+    if (icon) icons.push_back({s, icon->m_equipCode, icon->m_shownIcon, icon->m_shownNumber, icon->IsVisible()});
+  }
+  return icons;
+}
+
+void Note(std::vector<Change>& changes, long frame, double value) {
+  if (changes.size() < kMaxChanges) changes.push_back({frame, value});
+}
+
+void Observe(long frame) {
+  const MenuMan* menu = MenuMan::GetInstance();
+  const tl_int32 scene = menu ? menu->GetState(equipscreen::kSceneState) : 0;
+  if (scene != g_lastScene) Note(g_scenes, frame, scene);
+  g_lastScene = scene;
+  if (const PlayerGameData* data = FindLocalPlayerGameData()) {
+    const double weight = data->equipGameData.GetEquipWeight();
+    if (weight != g_lastWeight) Note(g_weights, frame, weight);
+    g_lastWeight = weight;
+    const double right = data->equipGameData.GetSlotItemId(1);
+    if (right != g_lastRight) Note(g_rightWeapons, frame, right);
+    g_lastRight = right;
+  }
+  const ZarnMenuDlgEquip* grid = GetEquipScreenShared().grid;
+  if (!grid) return;
+  if (g_gridFirst < 0) g_gridFirst = frame;
+  g_gridLast = frame;
+  const tl_int32 slot = grid->FindSlotAtCursor();
+  if ((g_cursor.empty() || g_cursor.back().slot != slot || g_cursor.back().row != grid->m_row ||
+       g_cursor.back().column != grid->m_column) && g_cursor.size() < kMaxChanges) {
+    g_cursor.push_back({frame, grid->m_row, grid->m_column, slot});
+  }
+  std::vector<Icon> icons = IconsOf(*grid);
+  // The icons as the grid first showed them (once they got their items), and the last.
+  bool filled = false;
+  for (const Icon& i : icons) filled = filled || i.item != ZarnMenuDlgObjEquipIcon::kNoCode;
+  if (g_firstIcons.empty() && filled) g_firstIcons = icons;
+  if (filled) g_lastIcons = std::move(icons);
+}
+
+void WriteChanges(ReportWriter& out, const char* key, const std::vector<Change>& changes) {
+  out.BeginArray(key);
+  for (const Change& c : changes) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Number(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
+}
+
+void WriteIcons(ReportWriter& out, const char* key, const std::vector<Icon>& icons) {
+  out.BeginArray(key);
+  for (const Icon& i : icons) {
+    out.BeginObject(nullptr);
+    out.Integer("slot", i.slot);
+    out.Integer("item", i.item);
+    out.Integer("icon", i.icon);
+    out.Integer("count", i.count);
+    out.Boolean("visible", i.visible);
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
+void Write(ReportWriter& out) {
+  out.BeginObject("equipment_screen");
+  WriteChanges(out, "scenes", g_scenes);
+  if (g_gridFirst < 0) {
+    out.Null("grid_open");
+  } else {
+    out.BeginObject("grid_open");
+    out.Integer("first", g_gridFirst);
+    out.Integer("last", g_gridLast);
+    out.EndObject();
+  }
+  out.BeginArray("cursor");
+  for (const Cursor& c : g_cursor) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.row);
+    out.Integer(nullptr, c.column);
+    out.Integer(nullptr, c.slot);
+    out.EndArray();
+  }
+  out.EndArray();
+  WriteIcons(out, "first_icons", g_firstIcons);
+  WriteIcons(out, "last_icons", g_lastIcons);
+  WriteChanges(out, "equip_weight", g_weights);
+  WriteChanges(out, "right_weapon", g_rightWeapons);
+  out.EndObject();
+}
+
+const bool g_registered = [] {
+  AddReportFrameObserver(&Observe);
+  AddReportContributor(81, &Write);
+  return true;
+}();
+
+}  // namespace
+}  // namespace equipmenureport
+}  // namespace NS_ZARN
