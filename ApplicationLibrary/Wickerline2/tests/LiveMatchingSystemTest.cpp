@@ -185,4 +185,40 @@ TEST_F(LiveMatchingTest, ACancelledMeasurementStillAnswersForEverySession) {
   EXPECT_TRUE(system.IsIdle());
 }
 
+int RefusingLookup(DWORD, const XNADDR* const*, const std::uint8_t* const*, const std::uint8_t* const*, DWORD,
+                   const void*, const DWORD*, DWORD, DWORD, DWORD, WSAEVENT, XNQOS**) {
+  return 1;
+}
+
+// The live form answers no yes/no query and keeps no operation result: the state the
+// session manager hands on stays 0 while an operation runs and after one failed.
+TEST_F(LiveMatchingTest, TheLiveFormAnswersNoQueryAndItsStateStaysZero) {
+  Xbox360LiveMatchingSystem system;
+  TLWLD::MatchingSystem& matching = system;
+  for (tl_int32 value : {0, 1, 2, -1, 0x7fffffff}) EXPECT_FALSE(matching.QueryMatching(value)) << value;
+  EXPECT_EQ(0, matching.GetMatchingState());
+
+  TLWL::WLVector<TLWL::WLValue> properties;
+  properties.push_back(TLWL::WLValue(0x10000023, static_cast<tl_int32>(44), 0));
+  ASSERT_TRUE(system.BeginSearch(properties, 5, 61));
+  EXPECT_EQ(Xbox360LiveMatchingSystem::kSearch, system.GetOperation());
+  EXPECT_EQ(0, matching.GetMatchingState());
+
+  TLWLD::QosCalls calls;
+  calls.lookup = &RefusingLookup;
+  calls.release = &FakeRelease;
+  TLWLD::SetQosCalls(&calls);
+  Xbox360LiveMatchingSystem refused;
+  ASSERT_TRUE(refused.BeginQosMeasurement(Sessions(2), 62));
+  refused.RunOperation();
+  ASSERT_TRUE(log_.WaitFor(35));
+  bool failed = false;
+  for (const TLWL::WLEvent& e : log_.Events()) {
+    if (e.GetTag() == 62 && e.GetKind() == 35) failed = !e.GetResult();
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(0, static_cast<TLWLD::MatchingSystem&>(refused).GetMatchingState());
+  EXPECT_FALSE(static_cast<TLWLD::MatchingSystem&>(refused).QueryMatching(1));
+}
+
 }  // namespace wl_live_matching_test

@@ -157,6 +157,10 @@ TEST_F(P2PSystemTest, AListeningConnectionTakesThePeerThatJoinsTheLobby) {
   engine->Raise(TLNW::SOCKET_EVENT_OPEN, channel, 0x7F000007u, 10011);
   Pump(system, 3);
   EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kConnecting, connection->GetState());
+  const tl_int32 main = lobby->GetMainSocket().id;
+  TLNW::TLChannelStatistics statistics{};
+  EXPECT_TRUE(connection->GetPeerOnlineId().IsNull());  // not connected yet
+  EXPECT_FALSE(connection->GetStatistics(main, &statistics));
   // The peer says who it is; on an internal session it is joined at once.
   XSESSION_INFO info;
   lobby->CopySessionInfo(&info);
@@ -166,6 +170,18 @@ TEST_F(P2PSystemTest, AListeningConnectionTakesThePeerThatJoinsTheLobby) {
       sessiontest::Frame(blocktest::Header(33).U8(0).Append(blocktest::LiveBlock(0x7777, 7, "Peer", id)).data));
   Pump(system, 5);
   EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kConnected, connection->GetState());
+  // Connected: the peer's id and the statistics of its connection on a known channel.
+  EXPECT_FALSE(connection->GetPeerOnlineId().IsNull());
+  EXPECT_EQ(connection->GetPeer().GetOnlineIdText(), connection->GetPeerOnlineId().GetText());
+  // The lobby's channel keeps no statistics unless its description asks for them: the
+  // connection answers what the socket manager has for the peer there.
+  TLNW::TLChannelStatistics direct{};
+  EXPECT_EQ(manager_.GetConnectionStatistics(lobby->GetMainSocket(), connection->GetPeer(), &direct),
+            connection->GetStatistics(main, &statistics));
+  EXPECT_EQ((lobby->GetMainSocket().flags & TLWLD::WLSocketDescriptor::kFlagStatistics) != 0,
+            connection->GetStatistics(main, &statistics));
+  EXPECT_FALSE(connection->GetStatistics(main + 12345, &statistics));
+  EXPECT_FALSE(connection->GetStatistics(main, nullptr));
   // A second peer finds no listening connection and is refused.
   const tl_int32 other = engine->AddIncoming(0x7F000008u, 10011);
   EXPECT_EQ(2, engine->Raise(TLNW::SOCKET_EVENT_UNKNOWN_PEER, other, 0x7F000008u, 10011));
@@ -176,6 +192,8 @@ TEST_F(P2PSystemTest, AListeningConnectionTakesThePeerThatJoinsTheLobby) {
   engine->Raise(TLNW::SOCKET_EVENT_CLOSE, channel, 0x7F000007u, 10011);
   for (int i = 0; i < 50 && connection->GetState() != 0; ++i) Pump(system, 1, 100);
   EXPECT_EQ(TLWLD::Xbox360LiveP2PConnection::kIdle, connection->GetState());
+  EXPECT_TRUE(connection->GetPeerOnlineId().IsNull());
+  EXPECT_FALSE(connection->GetStatistics(main, &statistics));
   TLIO::TLInputStream* left = connection->OpenInputStream(static_cast<tl_int32>(0x80000001u));
   EXPECT_NE(nullptr, left);
   if (!left) {
@@ -248,6 +266,14 @@ TEST_F(P2PSystemTest, ALobbyOverTheLobbySessionPublishesPropertiesAndGoesWithIts
   EXPECT_TRUE(published);
   ASSERT_TRUE(lobby->Leave(8));
   EXPECT_EQ(1, Count(44, true));
+  // Advertising queues a lobby search with the properties, the count and the tag.
+  ASSERT_FALSE(TLWLD::IsRequestQueueOpen());
+  EXPECT_FALSE(lobby->Advertise(properties, 5, 9));
+  TLWLD::AcquireRequestManager();
+  EXPECT_FALSE(TLWLD::IsRequestKindQueued(24));
+  EXPECT_TRUE(lobby->Advertise(properties, 5, 9));
+  EXPECT_TRUE(TLWLD::IsRequestKindQueued(24));
+  TLWLD::ReleaseRequestManager();
   lobby->Release();
   EXPECT_EQ(1u, matching.GetLobbyCount());
   matching.Update();

@@ -20,6 +20,9 @@ class FakeMatching : public TLWLD::MatchingSystem {
  public:
   bool IsBusy() override { return busy; }
   bool IsOperationRunning() override { return running; }
+  TLWLD::SessionLight* CreateLightSession() override { return nullptr; }
+  bool QueryMatching(tl_int32) override { return false; }
+  tl_int32 GetMatchingState() override { return 0; }
   bool SearchSessions(const WLVector<WLValue>&, const WLVector<WLValue>&, tl_int32 count, tl_uint32 tag,
                       const TLWL::WLServerEndpoint& server) override {
     servers.push_back(server);

@@ -53,6 +53,9 @@ class BusyMatching : public TLWLD::MatchingSystem {
   BusyMatching() : inner_(TLWLD::CreateLiveMatchingSystem()) {}
   ~BusyMatching() override { TLDelete(inner_); }
   bool IsBusy() override { return g_busy.load(); }
+  TLWLD::SessionLight* CreateLightSession() override { return inner_->CreateLightSession(); }
+  bool QueryMatching(tl_int32 value) override { return inner_->QueryMatching(value); }
+  tl_int32 GetMatchingState() override { return inner_->GetMatchingState(); }
   bool SearchSessions(const TLWL::WLVector<TLWL::WLValue>&, const TLWL::WLVector<TLWL::WLValue>&, tl_int32,
                       tl_uint32, const TLWL::WLServerEndpoint&) override {
     return false;

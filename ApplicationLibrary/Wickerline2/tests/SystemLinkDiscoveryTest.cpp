@@ -445,6 +445,9 @@ class TestSystem : public TLWLD::SystemLinkMatchingSystem {
 TEST_F(SearchTest, MatchingSystemKeepsItsSessionsAndHasNoLightSessions) {
   TestSystem system(&manager_);
   EXPECT_EQ("未実装", gwtest::PanicText([&] { system.CreateLightSession(); }));
+  TLWLD::MatchingSystem& matching = system;
+  EXPECT_FALSE(matching.QueryMatching(1));
+  EXPECT_EQ(system.GetResult(), matching.GetMatchingState());
   TLWLD::MatchingSessionBase* first = system.CreateSession();
   TLWLD::MatchingSessionBase* second = system.CreateSession();
   ASSERT_NE(nullptr, first);

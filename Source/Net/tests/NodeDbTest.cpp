@@ -121,6 +121,32 @@ TEST_F(NodeDbTest, BombsMergeAndBadTimesAreDropped) {
   EXPECT_EQ(db->bomb.threshold, 290.0f);
 }
 
+// A taken-over bomb adds the received time to the running one and keeps the larger of the
+// two thresholds; going off starts the bomb afresh.
+TEST_F(NodeDbTest, TheBombAddsTakenOverTimeKeepsTheLargerThresholdAndGoingOffResetsIt) {
+  const struct {
+    tl_float32 elapsed, threshold;  // received
+    tl_float32 wantElapsed, wantThreshold;
+  } cases[] = {{4.0f, 50.0f, 7.0f, 50.0f}, {4.0f, 5.0f, 7.0f, 10.0f}, {0.0f, 10.0f, 3.0f, 10.0f}};
+  for (const auto& c : cases) {
+    db->bomb.Reset();
+    ASSERT_EQ(db->bomb.threshold, LobbyBomb::GetSettings().baseTime);
+    db->bomb.elapsed = 3.0f;
+    db->bomb.TakeOver(c.elapsed, c.threshold);
+    EXPECT_EQ(db->bomb.elapsed, c.wantElapsed) << c.elapsed << " " << c.threshold;
+    EXPECT_EQ(db->bomb.threshold, c.wantThreshold) << c.elapsed << " " << c.threshold;
+  }
+  db->bomb.Reset();
+  db->bomb.elapsed = 9.5f;
+  EXPECT_FALSE(db->bomb.WentOff());
+  EXPECT_EQ(db->bomb.elapsed, 9.5f);
+  db->bomb.TakeOver(2.0f, 5.0f);
+  ASSERT_TRUE(db->bomb.WentOff());
+  EXPECT_EQ(db->bomb.elapsed, 0.0f);
+  EXPECT_EQ(db->bomb.threshold, LobbyBomb::GetSettings().baseTime);
+  EXPECT_FALSE(db->bomb.WentOff());
+}
+
 TEST_F(NodeDbTest, SpreadingHandsOverHalfTheTicketsAndAgingDropsTheSpent) {
   ZarnNetConnectNodeInfo own, peer;
   Initialise(own, nullptr);

@@ -47,13 +47,12 @@ class MatchingSystem {
     (void)strict;
     return false;
   }
-  // A new light session with one reference for the caller, or null.
-  virtual SessionLight* CreateLightSession() { return nullptr; }
-  virtual bool QueryMatching(tl_int32 value) {
-    (void)value;
-    return false;
-  }
-  virtual tl_int32 GetMatchingState() { return 0; }
+  // A new light session with one reference for the caller, or null. Each form answers
+  // this, the yes/no query and the state query itself (the session manager passes them on).
+  virtual SessionLight* CreateLightSession() = 0;
+  virtual bool QueryMatching(tl_int32 value) = 0;
+  // The result of the system's last operation (0 while none failed).
+  virtual tl_int32 GetMatchingState() = 0;
   // The engine protocol of a middleware socket kind (4096 stream, 4097 datagram, 8192
   // voice/data); 0 when the system has no transport for the kind.
   virtual tl_uint32 TranslateSocketKind(tl_int32 kind) {

@@ -38,6 +38,9 @@ class SystemLinkMatchingSystem : public MatchingSystem, public MatchingSessionSo
   MatchingSessionBase* CreateSession();
   // Not available on the local network: raises the engine panic.
   SessionLight* CreateLightSession() override;
+  // No yes/no query is answered on the local network.
+  bool QueryMatching(tl_int32) override { return false; }
+  tl_int32 GetMatchingState() override { return GetResult(); }
   // Deletes the session when it is in the list; otherwise nothing.
   void DestroySession(MatchingSession* session) override;
   tl_size GetSessionCount();

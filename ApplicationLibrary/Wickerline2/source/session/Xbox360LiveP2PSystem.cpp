@@ -362,13 +362,19 @@ void TLWLD::Xbox360LiveP2PSystem::Update() {
 
 // ---- lobbies ----
 
-TLWLD::Xbox360LiveLobby::Xbox360LiveLobby(tl_uint32 id, Xbox360LiveSessionLight* lobbySession)
-    : id_(id), session_(lobbySession), services_(GetSessionLightServices()) {
+TLWLD::Xbox360LiveLobby::Xbox360LiveLobby(tl_uint32 id, Xbox360LiveSessionLight* lobbySession,
+                                           MatchingSystem* matching)
+    : id_(id), session_(lobbySession), matching_(matching), services_(GetSessionLightServices()) {
   if (session_) session_->AddRef();
 }
 
 TLWLD::Xbox360LiveLobby::~Xbox360LiveLobby() {
   if (session_) session_->Release();
+}
+
+bool TLWLD::Xbox360LiveLobby::Advertise(const TLWL::WLVector<TLWL::WLValue>& properties, tl_int32 count,
+                                        tl_uint32 tag) {
+  return matching_ && QueueLobbySearch(matching_, properties, count, tag);
 }
 
 bool TLWLD::Xbox360LiveLobby::Enter(const TLWL::WLVector<TLWL::WLValue>& properties, tl_uint32 requestId) {
@@ -434,6 +440,19 @@ tl_int32 TLWLD::Xbox360LiveP2PConnection::GetState() {
 TLWL::WLRefHandle TLWLD::Xbox360LiveP2PConnection::GetPeer() {
   TLScopedLock lock(lock_);
   return peer_;
+}
+
+TLWL::WLOnlineIdDataRef TLWLD::Xbox360LiveP2PConnection::GetPeerOnlineId() {
+  TLScopedLock lock(lock_);
+  if (state_ != kConnected) return TLWL::WLOnlineIdDataRef();
+  return peer_.GetOnlineIdData();
+}
+
+bool TLWLD::Xbox360LiveP2PConnection::GetStatistics(tl_int32 channel, TLNW::TLChannelStatistics* out) {
+  TLScopedLock lock(lock_);
+  WLSocketDescriptor d;
+  if (!out || state_ != kConnected || !FindDescription(channel, &d)) return false;
+  return session_->GetSockets()->GetConnectionStatistics(d, peer_, out);
 }
 
 bool TLWLD::Xbox360LiveP2PConnection::Connect(const TLWL::WLRefHandle& peer) {

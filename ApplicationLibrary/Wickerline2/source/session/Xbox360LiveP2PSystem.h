@@ -39,6 +39,11 @@ class Xbox360LiveP2PConnection {
   tl_int32 GetState();
   tl_uint32 GetId() const { return id_; }
   TLWL::WLRefHandle GetPeer();
+  // The peer's online id while connected; empty otherwise.
+  TLWL::WLOnlineIdDataRef GetPeerOnlineId();
+  // While connected: the socket manager's statistics of the peer's connection on the
+  // description with the id; false otherwise or without such a description.
+  bool GetStatistics(tl_int32 channel, TLNW::TLChannelStatistics* out);
   // Only in state 0: connects to the peer's lobby session.
   bool Connect(const TLWL::WLRefHandle& peer);
   // Only in state 0: waits for a peer that joins our lobby session.
@@ -164,7 +169,8 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
 // outside reference went.
 class Xbox360LiveLobby {
  public:
-  Xbox360LiveLobby(tl_uint32 id, Xbox360LiveSessionLight* lobbySession);
+  // Advertising goes through the request queue to the matching system.
+  Xbox360LiveLobby(tl_uint32 id, Xbox360LiveSessionLight* lobbySession, MatchingSystem* matching);
   ~Xbox360LiveLobby();
   Xbox360LiveLobby(const Xbox360LiveLobby&) = delete;
   Xbox360LiveLobby& operator=(const Xbox360LiveLobby&) = delete;
@@ -176,11 +182,15 @@ class Xbox360LiveLobby {
   bool Enter(const TLWL::WLVector<TLWL::WLValue>& properties, tl_uint32 requestId);
   bool Leave(tl_uint32 requestId);
   bool SetProperties(const TLWL::WLVector<TLWL::WLValue>& properties);
+  // Queues a lobby search of the matching system with the properties, the count and the
+  // tag; false when the queue is closed or there is no matching system.
+  bool Advertise(const TLWL::WLVector<TLWL::WLValue>& properties, tl_int32 count, tl_uint32 tag);
   bool IsEntered() const { return entered_; }
 
  private:
   tl_uint32 id_;
   Xbox360LiveSessionLight* session_;  // one reference
+  MatchingSystem* matching_;
   bool entered_ = false;
   std::atomic<tl_int32> count_{0};
   SessionLightServices services_;

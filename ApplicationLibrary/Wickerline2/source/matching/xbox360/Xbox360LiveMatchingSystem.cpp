@@ -89,7 +89,7 @@ TLWLD::Xbox360LiveLobby* TLWLD::Xbox360LiveMatchingSystem::CreateLobby(Xbox360Li
   if (!system || !system->IsReady()) return nullptr;
   TLScopedLock lock(lock_);
   auto* lobby = new (alignof(Xbox360LiveLobby), GetMiddlewareHeap())
-      Xbox360LiveLobby(nextLobbyId_, system->GetLobbySession());
+      Xbox360LiveLobby(nextLobbyId_, system->GetLobbySession(), this);
   if (!lobby) return nullptr;
   if (!TLWL::WLVectorAppend(lobbies_, lobby)) {
     TLDelete(lobby);

@@ -44,6 +44,9 @@ class Xbox360LiveMatchingSystem : public MatchingSystem {
   void Update() override;
   bool RefreshSignIn(tl_int32 strict) override;
   SessionLight* CreateLightSession() override;
+  // No yes/no query is answered by this form.
+  bool QueryMatching(tl_int32) override { return false; }
+  tl_int32 GetMatchingState() override { return GetResult(); }
   tl_uint32 TranslateSocketKind(tl_int32 kind) override { return MapProtocol(kind); }
   bool IsBusy() override { return false; }
   bool IsOperationRunning() override { return !IsIdle(); }
@@ -67,6 +70,8 @@ class Xbox360LiveMatchingSystem : public MatchingSystem {
   void CancelOperation();
   bool IsIdle();
   tl_int32 GetOperation();
+  // This form keeps no operation result: its operations report through their events.
+  tl_int32 GetResult() const { return 0; }
   // The user's platform id and name (user preferences) and the title address become the
   // local player's; false without an id.
   bool UpdateLocalPlayer(tl_uint32 userIndex);
