@@ -1263,6 +1263,12 @@ def case_navigation_world():
     # Each dynamic gate brings run-time edges beside the two of the file.
     check(world["blocks"][0]["edges"] > 2 and world["blocks"][1]["edges"] > 2, "no run-time edges: %s" % world, p)
     check(world["back_read_part"] == {"block": 0, "part": 0}, "the background reading's part: %s" % world, p)
+    # The start block's door (the object action of o1001_0000) found the node bank under it
+    # (entity 1000101, two triangles of the first part) when its record was made: closed,
+    # both triangles carry the door bit.
+    banks = world["blocks"][0]["node_banks"]
+    check(banks == [{"part": "n0000B0A10", "entity": 1000101, "nodes": 2, "door_nodes": 2}],
+          "the closed door's nodes: %s" % banks, p)
     chrs = {c["name"]: c for c in r["navigation"]["characters"]}
     for name, part in (("player", "n0000B0A10"), ("c2230_0000", "n0001B0A10")):
         c = chrs.get(name)
