@@ -234,6 +234,9 @@ bool GloamwardHitPlayer(const char* amount) {
   return true;
 }
 
+// The physical attack power of the harness's hit on a character.
+constexpr tl_float32 kCharacterBlow = 100.0f;
+
 bool GloamwardHitCharacter(const char* name) {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   ChrIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -252,6 +255,7 @@ bool GloamwardHitCharacter(const char* name) {
   hit.Init();
   hit.attacker = player;
   hit.target = target;
+  hit.info.attackValues[0] = kCharacterBlow;
   tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   target->GetPhysicsPosition(p);
   hit.position = Vec4{p[0], p[1], p[2], 1.0f};

@@ -37,8 +37,8 @@ void GloamwardSetFlipGammas(const float gammas[6]);
 // (GloamwardHitObject). False when the frame is below 1 or too many are asked for. With onPlayer the name is a number of hit points
 // the local player loses (GloamwardHitPlayer).
 bool GloamwardAddHit(long frame, const char* name, bool onPlayer = false);
-// The local player's hit on the character of the part: an attack contact at that
-// character's position handed to the damage dispatch (the attacker's AI noise first, then
+// The local player's hit on the character of the part: an attack contact of physical
+// power 100 at that character's position handed to the damage dispatch (the attacker's AI noise first, then
 // the hit checks and records). False without the player, the character or an accepted hit.
 bool GloamwardHitCharacter(const char* name);
 // The local player's blow of `power` (its first attack power) on the map object of the

@@ -52,6 +52,24 @@ class WorldHudLinks : public HudLinks {
     maxHp = chr->maxHp;
     return true;
   }
+  // The gauge point: the character's dummy polygon 210, else its position with the
+  // upright character's up axis.
+  bool GetEnemyGaugeAnchor(tl_int32 handle, HudEnemyAnchor& out) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    ChrIns* chr = chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+    if (!chr) return false;
+    tl_float32 m[12];
+    out.dummyPoly = chr->FindDummyPoly(210, m);
+    if (out.dummyPoly) {
+      out.position[0] = m[3], out.position[1] = m[7], out.position[2] = m[11];
+      return true;
+    }
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    for (int k = 0; k < 3; ++k) out.position[k] = p[k];
+    out.up[0] = 0.0f, out.up[1] = 1.0f, out.up[2] = 0.0f;
+    return true;
+  }
   bool GetLocalPlayerChr(HudPlayerChr& out) override {
     const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -115,36 +133,6 @@ class WorldHudLinks : public HudLinks {
 WorldHudLinks g_hudLinks;
 [[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
 
-// The enemy gauges' screen points: each claimed record's character, one unit above its
-// position and the camera's up axis higher, projected through the frame's camera; a
-// handle that resolves to no character, or a point behind the camera, is off screen.
-void FeedEnemyGaugeRecords(ChrCam* camera) {
-  MenuMan* menu = MenuMan::GetInstance();
-  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-  if (!menu) return;
-  Mtx44 view, projection, world;
-  tl_float32 nearDistance = 0.0f;
-  LockTgtCamLinks& cam = GetLockTgtCamLinks();
-  const bool matrices = camera && cam.GetCamMatrices(camera, &view, &projection, &nearDistance) &&
-                        cam.GetCamWorldMatrix(camera, &world);
-  for (tl_int32 i = 0; i < EnemyGaugeSlots::kSlots; ++i) {
-    EnemyGaugeRecord* r = menu->GetEnemyGaugeRecord(i);
-    if (r->chrHandle == -1) continue;
-    ChrIns* chr = chrs ? chrs->GetChrInsByHandle(r->chrHandle) : nullptr;
-    r->onScreen = 0;
-    if (!chr || !matrices) continue;
-    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    chr->GetPhysicsPosition(p);
-    const float point[3] = {p[0] + world.m[1][0], p[1] + 1.0f + world.m[1][1], p[2] + world.m[1][2]};
-    float screen[3];
-    if (!ProjectToMenuScreen(view.m, projection.m, nearDistance, point, screen)) continue;
-    r->x = screen[0];
-    r->y = screen[1];
-    r->depth = screen[2];
-    r->onScreen = 1;
-  }
-}
-
 // The locked target's point: the first listed node carrying the current flag.
 bool LockedTargetPoint(float (&out)[3]) {
   const LockTgtManImp* lock = LockTgtManImp::GetInstance();
@@ -178,7 +166,7 @@ void FeedHud(ChrCam* camera) {
   FeedFloatingPlayerRecords(matrices ? &feed : nullptr);
   float target[3];
   FeedLockOnSight(LockedTargetPoint(target) ? &target : nullptr, matrices ? &feed : nullptr);
-  FeedEnemyGaugeRecords(camera);
+  FeedEnemyGaugeRecords(matrices ? &feed : nullptr);
   FeedConditionNotices();
 }
 [[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
@@ -329,6 +317,7 @@ void WriteHud(ReportWriter& out) {
     const EzMenu::EzMenuDialog* d = FindHudDialog(name);
     out.BeginObject(nullptr);
     out.Integer("handle", r->chrHandle);
+    out.Integer("damage", r->damage);
     out.Boolean("on_screen", r->onScreen != 0);
     out.Number("x", r->x);
     out.Number("y", r->y);

@@ -182,8 +182,9 @@ const ProgramOption kOptions[] = {
      }},
     {"--hit-at", nullptr, "N NAME",
      "after frame N the local player hits the character of the map part NAME (its attack\n"
-     "noise, its hit) through the damage dispatch, or, when no character has that name,\n"
-     "strikes the map object of the part with a blow of 100000; up to 8 of them (for the tests)",
+     "noise, its hit of physical power 100) through the damage dispatch, or, when no\n"
+     "character has that name, strikes the map object of the part with a blow of 100000;\n"
+     "up to 8 of them (for the tests)",
      [](ProgramOptions& o, const char* const* v, std::string* error) {
        long frame = 0;
        if (!ParseCount(v[0], &frame) || frame < 1) {

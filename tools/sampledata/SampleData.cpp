@@ -733,7 +733,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   // the humanoid walk animator and faces its target while it moves) and gives
   // its physics body 1.6 m of height (its eyes) and a radius of 1 m (a body without a
   // radius never lands, and a character off the ground is not tracked on the navigation
-  // meshes); its think row runs the common sample logic: it sees 10 m ahead (60 degrees
+  // meshes) and 500 hit points, so that a blow leaves it standing; its think row runs the common sample logic: it sees 10 m ahead (60 degrees
   // either side, 30 up and down), senses 2 m around and turns to battle with a target
   // closer than 8 m; its route arrivals go without the target check (a move point has no
   // accessor). Row 0 of each table is the default row.
@@ -746,7 +746,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                  .Set("moveKind", 1)
                                  .Set("moveParamId", kSampleEnemyThinkId)
                                  .Set("physicsHeight", 1.6)
-                                 .Set("physicsRadius", 1)},
+                                 .Set("physicsRadius", 1)
+                                 .Set("maxHp", 500)},
        {kSampleTalkerNpcParamId, RuleRow(paramgen::NpcParamType()).Set("team", 2)}});
   RuleRow enemyThink = RuleRow(paramgen::NpcThinkParamType());
   enemyThink.Set("logicId", kSampleEnemyLogicId)

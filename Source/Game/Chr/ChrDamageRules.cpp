@@ -6,6 +6,7 @@
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Game/Chr/ChrAsm.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -158,6 +159,22 @@ void ChrRuleDamageLinks::EndEffectsOnHit(ChrIns& chr) {
 
 void ChrRuleDamageLinks::AddSoul(ChrIns& player, tl_int32 soul, bool bonus) {
   if (player.IsPlayerIns()) static_cast<PlayerIns&>(player).GrantKillSoul(nullptr, soul, bonus, false);
+}
+
+void ChrRuleDamageLinks::ShowDamageNumber(ChrIns& chr, tl_int32 damage) {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->AddEnemyGaugeDamage(static_cast<tl_int32>(chr.GetHandle()), damage);
+}
+
+bool ChrRuleDamageLinks::AddBossBarDamage(ChrIns& chr, tl_int32 damage, bool add) {
+  MenuMan* menu = MenuMan::GetInstance();
+  const tl_int32 handle = static_cast<tl_int32>(chr.GetHandle());
+  MenuMan::BossGauge* bar = menu && handle != -1 ? menu->GetBossGauge(menu->FindBossGauge(handle)) : nullptr;
+  if (!bar) return false;
+  if (add) {
+    bar->ownDamage += damage;
+    bar->fifth = 1;
+  }
+  return true;
 }
 
 }  // namespace NS_ZARN

@@ -57,6 +57,12 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   // The souls of a kill go to the player's soul counter and so to its game data (the
   // kill bonus raises them by a fifth).
   void AddSoul(ChrIns& player, tl_int32 soul, bool bonus) override;
+  // The HUD's damage displays (the menu manager's; nothing without it): a damage number
+  // claims the character's floating enemy gauge with the damage; a boss bar is the boss
+  // gauge naming the character, whose damage total grows by what is added, with its
+  // display time restarted (the last damage is the menu manager's own HP watch).
+  void ShowDamageNumber(ChrIns& chr, tl_int32 damage) override;
+  bool AddBossBarDamage(ChrIns& chr, tl_int32 damage, bool add) override;
 };
 
 }  // namespace NS_ZARN

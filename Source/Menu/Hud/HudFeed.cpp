@@ -163,6 +163,30 @@ void FeedLockOnSight(const float (*target)[3], const HudFeedCamera* camera) {
   site.visible = false;
 }
 
+void FeedEnemyGaugeRecords(const HudFeedCamera* camera) {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  HudLinks& links = GetHudLinks();
+  for (tl_int32 i = 0; i < EnemyGaugeSlots::kSlots; ++i) {
+    EnemyGaugeRecord* r = menu->GetEnemyGaugeRecord(i);
+    if (!r || r->chrHandle == -1) continue;
+    r->onScreen = 0;
+    HudEnemyAnchor anchor;
+    if (!camera || !links.GetEnemyGaugeAnchor(r->chrHandle, anchor)) continue;
+    float point[3];
+    for (int k = 0; k < 3; ++k) {
+      point[k] = anchor.position[k];
+      if (!anchor.dummyPoly) point[k] += anchor.up[k] + camera->world[1][k];
+    }
+    float screen[3];
+    if (!ProjectToMenuScreen(camera->view, camera->projection, camera->nearDistance, point, screen)) continue;
+    r->x = screen[0];
+    r->y = screen[1];
+    r->depth = screen[2];
+    r->onScreen = 1;
+  }
+}
+
 void ResetConditionNoticeEdges() {
   for (bool& e : g_stateEdges) e = false;
   for (bool& e : g_equipEdges) e = false;

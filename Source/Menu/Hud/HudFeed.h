@@ -53,6 +53,12 @@ void FeedFloatingPlayerRecords(const HudFeedCamera* camera);
 // front of the camera shown there, behind it (0, 0, 0) hidden; without a target the last
 // shown place kept, hidden.
 void FeedLockOnSight(const float (*target)[3], const HudFeedCamera* camera);
+// The enemy gauges' points: each claimed record (handle not -1) whose character's gauge
+// point the HUD links give, projected: at its dummy polygon, else at the matrix position
+// plus its up axis plus the camera's up axis (the second row of the camera's world
+// matrix). In front of the camera the record gets screen x, y and depth and on-screen 1;
+// a character that does not resolve, a point behind the camera or no camera on-screen 0.
+void FeedEnemyGaugeRecords(const HudFeedCamera* camera);
 // The turn of the line-of-sight test (0..6) and a new visit's start.
 tl_int32 GetFloatingSightTurn();
 void ResetHudFeed();

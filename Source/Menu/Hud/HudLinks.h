@@ -34,6 +34,15 @@ struct HudNetworkPlayer {
   float anchor[3] = {};
 };
 
+// Where a floating enemy gauge stands: the world position of the character's gauge
+// point (dummy polygon 210 when its model has one), and without that point the
+// position of the character's matrix with its up axis.
+struct HudEnemyAnchor {
+  float position[3] = {};
+  float up[3] = {0.0f, 1.0f, 0.0f};
+  bool dummyPoly = false;
+};
+
 class HudLinks {
  public:
   virtual ~HudLinks() {}
@@ -43,6 +52,9 @@ class HudLinks {
   // The hit points and maximum of the character of a handle (its extra gauge record's
   // when it has one); false when the handle resolves to no character.
   virtual bool GetChrHp(tl_int32 /*handle*/, tl_int32& /*hp*/, tl_int32& /*maxHp*/) { return false; }
+  // The gauge point of the character of a handle; false when the handle resolves to no
+  // character.
+  virtual bool GetEnemyGaugeAnchor(tl_int32 /*handle*/, HudEnemyAnchor& /*out*/) { return false; }
   // The local player character; false when there is none.
   virtual bool GetLocalPlayerChr(HudPlayerChr& /*out*/) { return false; }
   // Whether the local player's special effects hold an active state of the kind (no

@@ -12,6 +12,7 @@
 #include "Source/Game/Chr/WorldChrSync.h"
 #include "Source/Game/Chr/tests/ChrDamageTestSupport.h"
 #include "Source/Game/Rule/DamageRules.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/GameMan/ChrStateLinks.h"
 #include "Source/Sys/GameMan/tests/GameManFakes.h"
 
@@ -170,6 +171,55 @@ TEST_F(ChrDamageRules, SaveSlotCarriesTheCharacterBlock) {
   SetChrStateSaveHooks(nullptr);
   GameMan::Destroy();
   GameMan::SetLinks(nullptr);
+}
+
+// The damage a character takes reaches the HUD through the rules' links: an enemy's
+// damage claims its floating enemy gauge, a boss's the boss bar naming it.
+TEST_F(ChrDamageRules, DamageReachesTheEnemyGaugesAndTheBossBars) {
+  SetChrDamageLinks(&rules);
+  chrs[0]->local = true;
+  // Without the menu manager nothing is claimed and nothing has a boss bar.
+  ASSERT_EQ(MenuMan::GetInstance(), nullptr);
+  chrs[1]->ReportDamageToHud(chrs[0], 30, false, false);
+  EXPECT_FALSE(rules.AddBossBarDamage(*chrs[1], 0, false));
+
+  MenuMan::Create();
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  const tl_int32 enemy = static_cast<tl_int32>(chrs[1]->GetHandle());
+  const tl_int32 boss = static_cast<tl_int32>(chrs[2]->GetHandle());
+  MenuMan::BossGauge* bar = menu->GetBossGauge(1);
+  ASSERT_NE(bar, nullptr);
+  bar->nameId = 5;
+  bar->chrHandle = boss;
+
+  // Two hits on the enemy add up in one gauge; no damage and the player's own damage
+  // claim none.
+  chrs[1]->ReportDamageToHud(chrs[0], 30, false, false);
+  chrs[1]->ReportDamageToHud(chrs[0], 20, false, false);
+  chrs[1]->ReportDamageToHud(chrs[0], 0, false, false);
+  chrs[0]->ReportDamageToHud(chrs[1], 40, false, false);
+  const tl_int32 slot = menu->GetEnemyGaugeSlots().FindSlot(enemy);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(menu->GetEnemyGaugeRecord(slot)->damage, 50);
+  EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(static_cast<tl_int32>(chrs[0]->GetHandle())), -1);
+
+  // The boss's damage from the local player grows its bar's total and restarts the
+  // display; from anyone else it only counts as a bar; never a floating gauge.
+  chrs[2]->ReportDamageToHud(chrs[0], 70, false, false);
+  EXPECT_EQ(bar->ownDamage, 70);
+  EXPECT_EQ(bar->fifth, 1);
+  bar->fifth = 0;
+  chrs[2]->ReportDamageToHud(chrs[3], 25, false, false);
+  EXPECT_EQ(bar->ownDamage, 70);
+  EXPECT_EQ(bar->fifth, 0);
+  EXPECT_TRUE(rules.AddBossBarDamage(*chrs[2], 0, false));
+  EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(boss), -1);
+  // The boss-only report of an enemy without a bar claims nothing more.
+  chrs[3]->ReportDamageToHud(chrs[0], 10, true, false);
+  EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(static_cast<tl_int32>(chrs[3]->GetHandle())), -1);
+
+  DestroyMenuManagers();
 }
 
 TEST_F(ChrDamageRules, SynchronisationHangsItsNodeUnderTheDebugRoot) {

@@ -1,6 +1,7 @@
 // The condition ring and the condition notices fed from the player's states and the
 // durability warnings.
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "Source/Menu/Hud/HudFeed.h"
@@ -117,6 +118,13 @@ class PartyLinks : public WorldLinks {
     rays.push_back(to[2]);
     return clear;
   }
+  bool GetEnemyGaugeAnchor(tl_int32 handle, HudEnemyAnchor& out) override {
+    const auto it = enemies.find(handle);
+    if (it == enemies.end()) return false;
+    out = it->second;
+    return true;
+  }
+  std::map<tl_int32, HudEnemyAnchor> enemies;
   std::vector<HudNetworkPlayer> players;
   std::vector<bool> present;
   std::vector<float> rays;
@@ -219,6 +227,50 @@ TEST_F(HudFeedPartyTest, AReleasedLockOnKeepsItsLastPlaceHidden) {
   EXPECT_FALSE(site.visible);
   EXPECT_FLOAT_EQ(site.x, 0.0f);
   EXPECT_FLOAT_EQ(site.z, 0.0f);
+}
+
+TEST_F(HudFeedPartyTest, EnemyGaugesStandAtTheirDummyPolygonOrAboveTheCharacter) {
+  const float nan = std::nanf("");
+  const auto anchor = [](float x, float y, float z, bool dummy) {
+    HudEnemyAnchor a;
+    a.position[0] = x, a.position[1] = y, a.position[2] = z;
+    a.dummyPoly = dummy;
+    return a;
+  };
+  party.enemies[7] = anchor(0.0f, 0.0f, 10.0f, true);    // at its dummy polygon
+  party.enemies[8] = anchor(0.0f, 0.0f, 10.0f, false);   // up axis and camera up: 2 higher
+  party.enemies[9] = anchor(0.0f, 0.0f, -10.0f, true);   // behind the camera
+  party.enemies[11] = anchor(nan, 0.0f, 10.0f, true);    // not finite
+  // 10 resolves to no character.
+  const HudFeedCamera camera = FrontCamera();
+  const struct {
+    tl_int32 handle;
+    const HudFeedCamera* camera;
+    tl_uint8 onScreen;
+    float x, y, depth;
+  } cases[] = {
+      {7, &camera, 1, 640.0f, 360.0f, 10.0f},
+      {8, &camera, 1, 640.0f, (-0.2f * 0.5f + 0.5f) * 720.0f, 10.0f},
+      {9, &camera, 0, 0.0f, 0.0f, 0.0f},
+      {10, &camera, 0, 0.0f, 0.0f, 0.0f},
+      {11, &camera, 0, 0.0f, 0.0f, 0.0f},
+      {7, nullptr, 0, 0.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    for (tl_int32 i = 0; i < EnemyGaugeSlots::kSlots; ++i) menu->GetEnemyGaugeRecord(i)->Free();
+    menu->ShowEnemyGauge(c.handle);
+    EnemyGaugeRecord* r = menu->GetEnemyGaugeRecord(0);
+    ASSERT_EQ(r->chrHandle, c.handle);
+    r->onScreen = 1;
+    FeedEnemyGaugeRecords(c.camera);
+    EXPECT_EQ(r->onScreen, c.onScreen) << c.handle;
+    EXPECT_NEAR(r->x, c.x, 1e-3f) << c.handle;
+    EXPECT_NEAR(r->y, c.y, 1e-3f) << c.handle;
+    EXPECT_NEAR(r->depth, c.depth, 1e-3f) << c.handle;
+    // A free record is left as it is.
+    EXPECT_EQ(menu->GetEnemyGaugeRecord(1)->onScreen, 0);
+    EXPECT_EQ(menu->GetEnemyGaugeRecord(1)->chrHandle, -1);
+  }
 }
 
 TEST_F(HudFeedPartyTest, VanishedPlayersBrokenCamerasAndZeroWLeaveRecordsInvalid) {

@@ -495,6 +495,30 @@ def case_hud_gauges_follow_the_player():
     check(quiet is not None and quiet["hp"] == quiet["max_hp"] and abs(quiet["hp_bar"]["fill"] - 1.0) < 1e-6,
           "the untouched HP bar: %s" % quiet, p)
     check(quiet["right_switch_frames"] == [], "a switch without the button: %s" % quiet["right_switch_frames"], p)
+    check(all(g["handle"] == -1 and not g["visible"] for g in quiet["enemy_gauges"]),
+          "an enemy gauge without a hit: %s" % quiet["enemy_gauges"], p)
+
+
+def case_hud_enemy_gauge_on_hit():
+    # The player's scripted blow on the sample enemy (c2230_0000) after frame 650 goes
+    # through the damage dispatch; the damage the enemy takes reaches the HUD as its damage
+    # number: it claims one of the eight enemy gauges with that damage. The right stick
+    # held left from frame 600 for 12 frames turns the camera until the enemy stands in
+    # view; the screen feed projects the enemy's gauge point through the frame's camera,
+    # and the gauge's dialog shows. The run ends before the gauge's 1.5 s display time is
+    # over. The run without the hit (the HUD case's) claims none.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "680", "--hit-at", "650", "c2230_0000"],
+                           script="600 axis pad.rx -1\n612 axis pad.rx 0\n")
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check("was not taken" not in p.stderr, "the hit: %s" % p.stderr[-2000:], p)
+    hud = r.get("hud")
+    check(hud is not None and hud["visible"], "no HUD in the world: %s" % hud, p)
+    claimed = [g for g in hud["enemy_gauges"] if g["handle"] != -1]
+    check(len(claimed) == 1, "the enemy gauges after the hit: %s" % hud["enemy_gauges"], p)
+    gauge = claimed[0]
+    check(gauge["damage"] > 0, "the enemy gauge's damage: %s" % gauge, p)
+    check(gauge["on_screen"] and 0 <= gauge["x"] < 1280 and 0 <= gauge["y"] < 720, "the gauge's point: %s" % gauge, p)
+    check(gauge["dialog"] and gauge["visible"], "the enemy gauge's dialog does not show: %s" % gauge, p)
 
 
 def case_start_menu_opens_and_closes():
