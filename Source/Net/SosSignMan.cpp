@@ -287,6 +287,14 @@ const SosSignMan::LocalSign* SosSignMan::FindNearestSign(tl_float32 distance) co
   return best;
 }
 
+bool SosSignMan::ShowSign(tl_int32 handle) {
+  const LocalSign* s = FindSign(handle);
+  if (!s) return false;
+  shownSign_ = s->info;
+  signShown_ = true;
+  return true;
+}
+
 bool SosSignMan::IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const {
   const LocalSign* s = FindSign(handle);
   if (!s) return false;

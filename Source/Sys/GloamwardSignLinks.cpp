@@ -6,8 +6,8 @@
 // of an ended summon (printed until the event side's messages offer it). The invitation
 // database places its signs through the same manager.
 //
-// The sign menus and the sign event condition are the event side's; until they exist a run
-// can stand in for the player: GLOAMWARD_SOS=sign puts down a white sign where the player
+// The event side's summon-sign condition reaches the manager through its online links; the
+// sign menus are not built, so a run can stand in for the player: GLOAMWARD_SOS=sign puts down a white sign where the player
 // stands once the summon-sign database has a peer, GLOAMWARD_SOS=touch uses the first sign
 // the manager shows. The program tells what happens ("gloamward: summon ...").
 //
@@ -22,6 +22,7 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -263,7 +264,11 @@ struct SignLinksInstaller {
 }  // namespace
 
 void UpdateProgramSigns(tl_float32 dt) {
-  if (!g_signs) g_signs = std::make_unique<SosSignMan>();
+  if (!g_signs) {
+    // The event manager's conditions reach the step's manager while it lives.
+    g_signs = std::make_unique<SosSignMan>();
+    SetEventSosSignMan(g_signs.get());
+  }
   g_signs->Update(dt);
   WatchSigns();
 }
@@ -272,7 +277,10 @@ void ClearProgramSigns() {
   if (g_signs) g_signs->ClearSigns();
 }
 
-void ReleaseProgramSigns() { g_signs.reset(); }
+void ReleaseProgramSigns() {
+  SetEventSosSignMan(nullptr);
+  g_signs.reset();
+}
 
 SosSignMan* ProgramSigns() { return g_signs.get(); }
 

@@ -441,6 +441,16 @@ class WorldConditionLinks : public EventConditionLinks {
     return query == 0 ? dmg->GetAttackHitFlag(h) : query == 1 && dmg->HasAttackHitCharacter(h);
   }
 
+  // ---- the sign menu: the player's sign-use bit it clears and the player's summon sign
+  void ClearLocalPlayerSignUseBits(tl_uint8 bits) override {
+    if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) {
+      player->playerFlags = static_cast<tl_uint8>(player->playerFlags & ~bits);
+    }
+  }
+  void SendLocalPlayerSummonSign(tl_int32 kind) override {
+    if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) player->SendSummonSign(kind);
+  }
+
   // ---- the bonfire condition
   bool GetBonfireReachRadius(tl_float32* radius) override {
     const SoloRow behavior = SoloFindRow(kSoloBehaviorParam, kBonfireBehaviorRow);

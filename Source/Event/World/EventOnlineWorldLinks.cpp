@@ -3,10 +3,14 @@
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/SosSignMan.h"
+#include "Source/Net/SosSignRules.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 
 namespace NS_ZARN {
@@ -19,6 +23,31 @@ constexpr tl_int32 kEventBonfireDbSlot = 6;
 // The online databases' slot of the bloodstain database.
 constexpr tl_int32 kEventBloodStainDbSlot = 5;
 BloodStainMan* g_stains = nullptr;
+SosSignMan* g_signs = nullptr;
+
+// The menu's state values of the sign dialogs.
+constexpr tl_int32 kSignDialogState = 32;
+constexpr tl_int32 kSignAnswerState = 153;
+// The sign types the player puts down.
+constexpr tl_int32 kLastSignType = 18;
+
+EventOnlineLinks::Sign SignOf(const SosSignMan::LocalSign& s) {
+  EventOnlineLinks::Sign out;
+  out.id = s.info.handle;
+  out.kind = s.info.signType;
+  out.position = {s.info.position[0], s.info.position[1], s.info.position[2], 1.0f};
+  return out;
+}
+
+bool OwnSignPosted(tl_int32 kind) {
+  const ZarnNetSosDb* db = ZarnNetSosManImp::GetDb();
+  if (!db) return false;
+  for (tl_int32 i = 0; i < db->GetOwnRequestCount(); ++i) {
+    const MySosRequest* r = db->GetOwnRequestAt(i);
+    if (r && r->values.signType == kind) return true;
+  }
+  return false;
+}
 
 ZarnNetBonfireDb* BonfireDb() {
   ZarnNetManImp* net = ZarnNetManImp::GetInstance();
@@ -106,10 +135,81 @@ class OnlineWorldLinks : public EventOnlineLinks {
     if (g_stains && db) g_stains->RequestStainReplay(db, id);
   }
 
+  // ---- summon signs: the sign manager of the in-world online step (the manager measures
+  // from the local player itself).
+  bool FindNearestSign(const Vec4&, tl_float32 radius, Sign* out) override {
+    const SosSignMan::LocalSign* s = g_signs ? g_signs->FindNearestSign(radius) : nullptr;
+    if (!s) return false;
+    *out = SignOf(*s);
+    return true;
+  }
+  bool FindSign(tl_int32 id, Sign* out) override {
+    const SosSignMan::LocalSign* s = g_signs ? g_signs->FindSign(id) : nullptr;
+    if (!s) return false;
+    *out = SignOf(*s);
+    return true;
+  }
+  bool IsNearSign(tl_int32 id, const Vec4& from, tl_float32 radius) override {
+    const tl_float32 at[3] = {from.x, from.y, from.z};
+    return g_signs && g_signs->IsNearSign(id, at, radius);
+  }
+  void ShowSign(tl_int32 id) override {
+    if (g_signs) g_signs->ShowSign(id);
+  }
+  void ClearShownSign() override {
+    if (g_signs) g_signs->ClearShownSign();
+  }
+  bool BeginSummon(tl_int32 id) override { return g_signs && g_signs->BeginSummon(id); }
+  tl_int32 GetSummonResult() override { return g_signs ? g_signs->GetNormalResult() : -1; }
+  bool IsSessionEstablished() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return g_signs && session && (session->GetState() == kSessionHost || session->GetState() == kSessionClient);
+  }
+  // The own signs: the kind the player put down last, or every kind still posted.
+  void WithdrawOwnSign() override {
+    const tl_int32 kind = ZarnNetSosManImp::GetOwnSignKind();
+    if (kind >= 0) ZarnNetSosManImp::RemoveSign(kind);
+  }
+  void WithdrawAllOwnSigns() override {
+    for (tl_int32 kind = 0; kind <= kLastSignType; ++kind) {
+      if (OwnSignPosted(kind)) ZarnNetSosManImp::RemoveSign(kind);
+    }
+  }
+  bool IsOwnSignPosted(tl_int32 kind) override { return OwnSignPosted(kind); }
+  void ResetSignRange() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->ResetSignRange();
+  }
+  // ---- the sign dialogs: until the menus have their own, a dialog is the menu's state
+  // values (up while 32 is not 0; "yes" when it closed with 153 at 0), answered once.
+  void OpenSignDialog(tl_int32 id) override {
+    dialogSign_ = id;
+    dialogUp_ = true;
+  }
+  void OpenOwnSignDialog(tl_int32) override {
+    dialogSign_ = -1;
+    dialogUp_ = true;
+  }
+  void CloseSignDialog() override {
+    if (!dialogUp_) return;
+    EventConditionLinks& menu = EventConditionLinks::Get();
+    menu.SetMenuStateValue(kSignAnswerState, 1);
+    menu.SetMenuStateValue(kSignDialogState, 0);
+  }
+  tl_int32 GetSignDialogAnswer() override {
+    if (!dialogUp_) return kDialogOpen;
+    EventConditionLinks& menu = EventConditionLinks::Get();
+    if (menu.GetMenuStateValue(kSignDialogState) != 0) return kDialogOpen;
+    dialogUp_ = false;
+    return menu.GetMenuStateValue(kSignAnswerState) == 0 ? kDialogAccepted : kDialogRefused;
+  }
+
   bool IsInMultiplay() override {
     const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
     return session && session->IsInMultiplay();
   }
+ private:
+  tl_int32 dialogSign_ = -1;
+  bool dialogUp_ = false;
 };
 
 OnlineWorldLinks g_onlineLinks;
@@ -118,5 +218,6 @@ OnlineWorldLinks g_onlineLinks;
 
 EventOnlineLinks& GetEventOnlineWorldLinks() { return g_onlineLinks; }
 void SetEventBloodStainMan(BloodStainMan* man) { g_stains = man; }
+void SetEventSosSignMan(SosSignMan* man) { g_signs = man; }
 
 }  // namespace NS_ZARN

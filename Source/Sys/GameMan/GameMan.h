@@ -222,6 +222,10 @@ class GameMan {
   tl_int32 ownObjStateSize = 0;
   tl_uint8* ownObjState = nullptr;
   tl_int32 summonParam = 0;
+  // The sign permission byte (the prompt at invitation signs while not in multiplayer)
+  // and the sign value the sign menu stores when the player's sign goes out.
+  tl_uint8 signPermission = 1;
+  tl_int32 signValue = -1;
   tl_uint8 summonByte = 0;
   // The party record belongs to the session code, which makes and advances it through
   // the links; null while that code is absent.
