@@ -139,6 +139,34 @@ class EventOnlineLinks {
   virtual tl_int32 GetSignDialogAnswer() { return kDialogOpen; }
   virtual void OpenOwnSignDialog(tl_int32 kind) { (void)kind; }
 
+  // ---- what the player-type, session, summon and bloodstain methods reach
+  // The party record's white-ghost count (0 without one).
+  virtual tl_int32 GetWhiteGhostCount() { return 0; }
+  // The session manager: its leave begun; its lock byte (raised: the members locked while
+  // hosting); the reload request of the next map (3: the summoned player's reload).
+  virtual void BeginLeaveSession() {}
+  virtual void SetSessionLock(bool on) { (void)on; }
+  virtual void RequestSessionReload(tl_int32 request) { (void)request; }
+  // The event manager holds a sign manager; its signs of an owner's name removed (true
+  // when one went); all its signs cleared.
+  virtual bool HasSignManager() { return false; }
+  virtual bool RemoveSignsOfOwner(const tl_uint16* name) { return (void)name, false; }
+  virtual void ClearSigns() {}
+  // The event manager holds a bloodstain manager; a hero stain at the point with the
+  // rotation (the fourth replaces the oldest of three); the own mark dropped, or rebuilt
+  // from the save data's own stain.
+  virtual bool HasStainManager() { return false; }
+  virtual void PlaceHeroStain(const Vec4& at, const tl_float32 angles[3]) { (void)at, (void)angles; }
+  virtual void DropOwnMark() {}
+  virtual void RebuildOwnMark() {}
+  // The world's character and object state as the game manager's snapshots keep them:
+  // the size written into a buffer of the capacity (null: the size only); 0 without the
+  // world's managers.
+  virtual tl_int32 WriteChrState(tl_uint8* out, tl_int32 capacity) { return (void)out, (void)capacity, 0; }
+  virtual tl_int32 WriteObjState(tl_uint8* out, tl_int32 capacity) { return (void)out, (void)capacity, 0; }
+  // A message tag row takes the text (a player's name).
+  virtual void SetMessageTagText(tl_int32 row, const tl_uint16* text) { (void)row, (void)text; }
+
   // The installed links (a base instance until Set gives others; null restores it).
   static EventOnlineLinks& Get();
   static void Set(EventOnlineLinks* links);
