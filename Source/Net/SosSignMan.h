@@ -148,6 +148,9 @@ class SosSignMan {
   tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& invitation);
   void RemoveInvitationSign(tl_int32 handle);
   void ClearSigns();
+  // The signs whose owner has the name (at most 16 characters, compared with its end) go
+  // with their effects; how many went.
+  tl_int32 RemoveSignsOfOwner(const tl_wchar* name);
   // The player uses a sign: false when nothing began.
   bool BeginSummon(tl_int32 handle);
   // The nearest visible local sign with an effect within the distance (null: none).

@@ -97,6 +97,9 @@ class ZarnSessionManagerImp {
   };
   SignRange& GetSignRange() { return signRange_; }
   void ResetSignRange() { signRange_ = SignRange(); }
+  // The reload request of the next map (3: a summoned player's reload; 0 none).
+  void SetReloadRequest(tl_int32 request) { reloadRequest_ = request; }
+  tl_int32 GetReloadRequest() const { return reloadRequest_; }
   void SetLock(bool on) { lock_ = on ? 1 : 0; }
   tl_int32 GetSentLastSecond() const { return sentLastSecond_; }
   tl_int32 GetReceivedLastSecond() const { return receivedLastSecond_; }
@@ -259,6 +262,7 @@ class ZarnSessionManagerImp {
   tl_uint8 signedOut_ = 0;
   tl_uint8 lock_ = 0;
   SignRange signRange_;
+  tl_int32 reloadRequest_ = 0;
   tl_uint8 connectionLostRaised_ = 0;
   tl_uint8 signOutRaised_ = 0;
   tl_uint8 signInChangeRaised_ = 0;

@@ -1,17 +1,21 @@
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
-#include "Source/Event/EventOnlineLinks.h"
-#include "Source/GameData/GameDataMan.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SosSignMan.h"
-#include "Source/Net/SosSignRules.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
 #include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -201,6 +205,57 @@ class OnlineWorldLinks : public EventOnlineLinks {
     if (menu.GetMenuStateValue(kSignDialogState) != 0) return kDialogOpen;
     dialogUp_ = false;
     return menu.GetMenuStateValue(kSignAnswerState) == 0 ? kDialogAccepted : kDialogRefused;
+  }
+
+  // ---- the player-type, session, summon and bloodstain methods
+  tl_int32 GetWhiteGhostCount() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game && game->partyMemberInfo ? game->partyMemberInfo->GetWhiteCount() : 0;
+  }
+  void BeginLeaveSession() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->BeginLeaveSession();
+  }
+  void SetSessionLock(bool on) override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetLock(on);
+  }
+  void RequestSessionReload(tl_int32 request) override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetReloadRequest(request);
+  }
+  bool HasSignManager() override { return g_signs != nullptr; }
+  bool RemoveSignsOfOwner(const tl_uint16* name) override {
+    return g_signs && g_signs->RemoveSignsOfOwner(reinterpret_cast<const tl_wchar*>(name)) > 0;
+  }
+  void ClearSigns() override {
+    if (g_signs) g_signs->ClearSigns();
+  }
+  bool HasStainManager() override { return g_stains != nullptr; }
+  void PlaceHeroStain(const Vec4& at, const tl_float32 angles[3]) override {
+    const tl_float32 point[3] = {at.x, at.y, at.z};
+    if (g_stains) g_stains->PlaceHeroStain(point, angles);
+  }
+  void DropOwnMark() override {
+    if (g_stains) g_stains->RefreshOwnStain(false);
+  }
+  void RebuildOwnMark() override {
+    if (g_stains) g_stains->RefreshOwnStain(true);
+  }
+  // The snapshots: the size asked first, then written into a buffer that holds it.
+  tl_int32 WriteChrState(tl_uint8* out, tl_int32 capacity) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return 0;
+    const tl_int32 size = chrs->GetChrStateSize();
+    if (!out) return size;
+    return size > 0 && size <= capacity ? chrs->SerializeChrState(out) : 0;
+  }
+  tl_int32 WriteObjState(tl_uint8* out, tl_int32 capacity) override {
+    const WorldObjManImp* objs = WorldObjManImp::GetInstance();
+    if (!objs) return 0;
+    const tl_int32 size = objs->GetSaveDataSize();
+    if (!out) return size;
+    return size > 0 && size <= capacity ? objs->WriteSaveData(out) : 0;
+  }
+  void SetMessageTagText(tl_int32 row, const tl_uint16* text) override {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagText(row, reinterpret_cast<const tl_wchar*>(text));
   }
 
   bool IsInMultiplay() override {
