@@ -7,9 +7,11 @@
 // database places its signs through the same manager.
 //
 // The event side's summon-sign condition reaches the manager through its online links; the
-// sign menus are not built, so a run can stand in for the player: GLOAMWARD_SOS=sign puts down a white sign where the player
-// stands once the summon-sign database has a peer, GLOAMWARD_SOS=touch uses the first sign
-// the manager shows. The program tells what happens ("gloamward: summon ...").
+// sign menus are not built, so a run can stand in for the player: GLOAMWARD_SOS=sign asks
+// for the sign menu of a white sign where the player stands once the summon-sign database
+// has a peer (the event side's menu condition puts it down), GLOAMWARD_SOS=touch uses the
+// first sign the manager shows. The program tells what happens ("gloamward: summon ...",
+// "gloamward: own summon sign prompt ...").
 //
 // The end-of-run report gains "summon_signs".
 #include "Source/Sys/GloamwardSignLinks.h"
@@ -23,6 +25,8 @@
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Event/ZarnEventConditionSos.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -169,6 +173,8 @@ struct SignWatch {
   bool read = false;
   bool put = false;
   bool touched = false;
+  bool asked = false;
+  tl_int32 ownPromptSaid = -1;
   int shownSaid = 0;
   int pendingSaid = 0;
   int requestedSaid = 0;
@@ -188,8 +194,25 @@ void WatchSigns() {
   if (!db || !man || !g_signs) return;
   if (w.wish == "sign" && !w.put && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
     if (PlayerIns* player = SignLocalPlayer()) {
-      w.put = player->SendSummonSign(0) && db->GetOwnRequestCount() > 0;
+      // The player asks for the sign menu as a sign item does; the event side's menu
+      // condition sends the sign in its first frame.
+      if (!w.asked) {
+        player->RequestSosSign(0);
+        w.asked = (player->playerFlags & 0x02) != 0;
+        if (w.asked) SignSay("summon sign menu asked for: type 0");
+      }
+      w.put = w.asked && db->GetOwnRequestCount() > 0;
       if (w.put) SignSay("summon sign put down: type 0 in block " + std::to_string(man->GetMapUid()));
+    }
+  }
+  // The own sign's marker and its prompt where the player stands.
+  if (const ZarnEventMan* events = ZarnEventMan::GetInstance()) {
+    const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+    const tl_int32 offered = prompts && prompts->GetCurrent() ? prompts->GetCurrent()->messageId : -1;
+    if (events->ownSignActive && offered == ZarnEventConditionSelfSos::PromptOf(events->ownSignKind) &&
+        w.ownPromptSaid != offered) {
+      w.ownPromptSaid = offered;
+      SignSay("own summon sign prompt " + std::to_string(offered) + " offered");
     }
   }
   if (db->GetCandidateCount() > w.candidatesSaid) {
@@ -250,6 +273,14 @@ void ReportSigns(ReportWriter& out) {
   out.Integer("requested", g_signs ? g_signs->GetRequestedCount() : 0);
   out.Integer("answered", g_signs ? g_signs->GetAnsweredCount() : 0);
   out.Integer("result", g_signs ? g_signs->GetNormalResult() : SosSignMan::kNotYet);
+  // The event manager's own sign: its marker, whether it is posted, its kind and the
+  // prompt the own-sign condition offered.
+  const ZarnEventMan* events = ZarnEventMan::GetInstance();
+  out.Boolean("menu_asked", g_signWatch.asked);
+  out.Boolean("own_sign_active", events && events->ownSignActive);
+  out.Boolean("own_sign_valid", events && events->ownSignValid);
+  out.Integer("own_sign_kind", events ? events->ownSignKind : -1);
+  out.Integer("own_sign_prompt", g_signWatch.ownPromptSaid);
   out.EndObject();
 }
 
