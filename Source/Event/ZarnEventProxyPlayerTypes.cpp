@@ -150,6 +150,14 @@ bool ZarnEventProxy::IsInParty_FriendMember() {
   return (type == kLive || type == kWhite || type == kGrey) && EventOnlineLinks::Get().GetWhiteGhostCount() > 0;
 }
 
+bool ZarnEventProxy::IsInParty_EnemyMember() {
+  bool hostile = false;
+  ForEachRemote([&](tl_int32 slot, const PlayerGameData&) {
+    hostile = hostile || EventConditionLinks::Get().IsChrHostileToLocalPlayer(10001 + slot);
+  });
+  return hostile;
+}
+
 int ZarnEventProxy::GetPartyMemberNum_InvadeType(int invadeType) {
   int count = 0;
   const PlayerGameData* local = TypesLocalData();

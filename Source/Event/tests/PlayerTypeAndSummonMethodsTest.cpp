@@ -5,6 +5,7 @@
 // the methods that test the event manager before reading it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ class TypesWorld : public NS_ZARN::EventConditionLinks,
     return true;
   }
   void SendLocalPlayerSummonSign(tl_int32 kind) override { signsSent.push_back(kind); }
+  std::vector<tl_int32> hostile;
+  bool IsChrHostileToLocalPlayer(tl_int32 id) override {
+    return std::find(hostile.begin(), hostile.end(), id) != hostile.end();
+  }
   tl_int32 GetSessionState() override { return sessionState; }
   void SetChrType(tl_int32 entityId, tl_int32 type, bool) override { typesSet.push_back({entityId, type}); }
   void ReapplyChrType(tl_int32) override { ++reapplied; }
@@ -255,6 +260,12 @@ TEST_F(PlayerTypeAndSummonMethodsTest, NameTagsMatchingAndTheRemoteSlots) {
   local().param.ChrType = 2;
   EXPECT_EQ("false", Eval("proxy:IsInParty_FriendMember()"));
   EXPECT_EQ("1", Eval("proxy:GetWhiteGhostCount()"));
+  // An enemy among the remote slots in use (slot 2 of three: the character 10003).
+  EXPECT_EQ("false", Eval("proxy:IsInParty_EnemyMember()"));
+  world.hostile = {10001};  // slot 0 is not in use any more
+  EXPECT_EQ("false", Eval("proxy:IsInParty_EnemyMember()"));
+  world.hostile = {10003};
+  EXPECT_EQ("true", Eval("proxy:IsInParty_EnemyMember()"));
   Eval("proxy:LockSession()");
   EXPECT_EQ(1, online.locked);
   Eval("proxy:UnLockSession()");
