@@ -183,6 +183,17 @@ struct SignWatch {
 
 ZarnNetSosDb* SignDb() { return ZarnNetSosManImp::GetDb(); }
 
+bool IsPromptOffered(tl_int32 messageId) {
+  const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  if (!prompts) return false;
+  for (const ActionCandidate* head : {prompts->GetActiveHead(), prompts->GetHeldHead(), prompts->GetNewHead()}) {
+    for (const ActionCandidate* c = head; c; c = c->next) {
+      if (c->messageId == messageId) return true;
+    }
+  }
+  return false;
+}
+
 void WatchSigns() {
   SignWatch& w = g_signWatch;
   if (!w.read) {
@@ -205,12 +216,12 @@ void WatchSigns() {
       if (w.put) SignSay("summon sign put down: type 0 in block " + std::to_string(man->GetMapUid()));
     }
   }
-  // The own sign's marker and its prompt where the player stands.
+  // The own sign's marker and its prompt among the prompt manager's candidates where the
+  // player stands (another prompt there may be the one shown).
   if (const ZarnEventMan* events = ZarnEventMan::GetInstance()) {
-    const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
-    const tl_int32 offered = prompts && prompts->GetCurrent() ? prompts->GetCurrent()->messageId : -1;
-    if (events->ownSignActive && offered == ZarnEventConditionSelfSos::PromptOf(events->ownSignKind) &&
-        w.ownPromptSaid != offered) {
+    const tl_int32 own = ZarnEventConditionSelfSos::PromptOf(events->ownSignKind);
+    const tl_int32 offered = events->ownSignActive && IsPromptOffered(own) ? own : -1;
+    if (offered > 0 && w.ownPromptSaid != offered) {
       w.ownPromptSaid = offered;
       SignSay("own summon sign prompt " + std::to_string(offered) + " offered");
     }
