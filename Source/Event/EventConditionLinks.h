@@ -243,6 +243,12 @@ class EventConditionLinks {
   // ---- the bloodstain and message conditions
   // Sets the bits in the local player's sign-use flags.
   virtual void SetLocalPlayerSignUseBits(tl_uint8 bits) { (void)bits; }
+  virtual void ClearLocalPlayerSignUseBits(tl_uint8 bits) { (void)bits; }
+  // The character's team is hostile to the local player's by the teams' enemy table
+  // (false without either).
+  virtual bool IsChrHostileToLocalPlayer(tl_int32 entityId) { return (void)entityId, false; }
+  // The local player sends its summon sign of the kind (as the player character does).
+  virtual void SendLocalPlayerSummonSign(tl_int32 kind) { (void)kind; }
   // The local player posts the message composed in the message menu at its position.
   virtual void PostLocalPlayerMessage() {}
 

@@ -93,16 +93,29 @@ class EventOnlineLinks {
   // Clears the record and takes its soul amount (leaving 0); 0 without a record.
   virtual tl_int32 TakeAssessmentSoul() { return 0; }
 
-  // ---- summon signs: the summon-sign database is not linked in this program yet, so its
-  // answers are the base's (no sign, no summon result, no session established).
+  // ---- summon signs (the sign manager the event manager holds): other players' signs
+  // lying in the world, by the manager's handle; a sign of a kind the conditions do not
+  // know is offered with the common prompt and calls no script.
   struct Sign {
     tl_int32 id = -1;
     tl_int32 kind = -1;
     Vec4 position = {0, 0, 0, 1};
   };
+  // The nearest sign that may be shown within the radius of the local player.
   virtual bool FindNearestSign(const Vec4& from, tl_float32 radius, Sign* out) {
     return (void)from, (void)radius, (void)out, false;
   }
+  virtual bool FindSign(tl_int32 id, Sign* out) { return (void)id, (void)out, false; }
+  // The point lies within the radius of the sign (false when the sign is gone).
+  virtual bool IsNearSign(tl_int32 id, const Vec4& from, tl_float32 radius) {
+    return (void)id, (void)from, (void)radius, false;
+  }
+  // The sign manager's shown sign: made, or its flag cleared.
+  virtual void ShowSign(tl_int32 id) { (void)id; }
+  virtual void ClearShownSign() {}
+  // Starts the summon of the sign's owner; false when nothing began.
+  virtual bool BeginSummon(tl_int32 id) { return (void)id, false; }
+  // The last summon's result 0-8 (-1 without a sign manager).
   virtual tl_int32 GetSummonResult() { return -1; }
   // The sign manager's session query: a session is established.
   virtual bool IsSessionEstablished() { return false; }
@@ -111,8 +124,51 @@ class EventOnlineLinks {
   virtual bool GetRemotePlayerId(tl_int32 playerIndex, tl_int32* playerId) {
     return (void)playerIndex, (void)playerId, false;
   }
-  // The event manager withdraws the local player's own sign.
+  // The online sign database: the own signs leave it (every kind still posted with
+  // allKinds); whether an own sign of the kind is posted (the sign-kind table).
   virtual void WithdrawOwnSign() {}
+  virtual void WithdrawAllOwnSigns() { WithdrawOwnSign(); }
+  virtual bool IsOwnSignPosted(tl_int32 kind) { return (void)kind, false; }
+  // The session manager's sign-range record back to its start (both bytes clear, 55 s).
+  virtual void ResetSignRange() {}
+
+  // ---- the sign dialogs of the menus. The summon-sign dialog opens for a sign and
+  // answers, once it has closed, whether the player accepted it; the own-sign dialog opens
+  // for the own sign's kind. While a dialog is up the menu's state value 32 is not 0; on
+  // closing it leaves state value 153 at 0 for "yes".
+  enum DialogAnswer : tl_int32 { kDialogOpen = -1, kDialogRefused = 0, kDialogAccepted = 1 };
+  virtual void OpenSignDialog(tl_int32 id) { (void)id; }
+  virtual void CloseSignDialog() {}
+  virtual tl_int32 GetSignDialogAnswer() { return kDialogOpen; }
+  virtual void OpenOwnSignDialog(tl_int32 kind) { (void)kind; }
+
+  // ---- what the player-type, session, summon and bloodstain methods reach
+  // The party record's white-ghost count (0 without one).
+  virtual tl_int32 GetWhiteGhostCount() { return 0; }
+  // The session manager: its leave begun; its lock byte (raised: the members locked while
+  // hosting); the reload request of the next map (3: the summoned player's reload).
+  virtual void BeginLeaveSession() {}
+  virtual void SetSessionLock(bool on) { (void)on; }
+  virtual void RequestSessionReload(tl_int32 request) { (void)request; }
+  // The event manager holds a sign manager; its signs of an owner's name removed (true
+  // when one went); all its signs cleared.
+  virtual bool HasSignManager() { return false; }
+  virtual bool RemoveSignsOfOwner(const tl_uint16* name) { return (void)name, false; }
+  virtual void ClearSigns() {}
+  // The event manager holds a bloodstain manager; a hero stain at the point with the
+  // rotation (the fourth replaces the oldest of three); the own mark dropped, or rebuilt
+  // from the save data's own stain.
+  virtual bool HasStainManager() { return false; }
+  virtual void PlaceHeroStain(const Vec4& at, const tl_float32 angles[3]) { (void)at, (void)angles; }
+  virtual void DropOwnMark() {}
+  virtual void RebuildOwnMark() {}
+  // The world's character and object state as the game manager's snapshots keep them:
+  // the size written into a buffer of the capacity (null: the size only); 0 without the
+  // world's managers.
+  virtual tl_int32 WriteChrState(tl_uint8* out, tl_int32 capacity) { return (void)out, (void)capacity, 0; }
+  virtual tl_int32 WriteObjState(tl_uint8* out, tl_int32 capacity) { return (void)out, (void)capacity, 0; }
+  // A message tag row takes the text (a player's name).
+  virtual void SetMessageTagText(tl_int32 row, const tl_uint16* text) { (void)row, (void)text; }
 
   // The installed links (a base instance until Set gives others; null restores it).
   static EventOnlineLinks& Get();

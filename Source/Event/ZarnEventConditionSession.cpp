@@ -92,7 +92,9 @@ bool ZarnEventConditionSession::Update(ZarnEventProxy* proxy, tl_float32) {
     case kJustIn:
       if (!wasInSession && inSession) {
         Fire(proxy, eventMode, 0, 0);
-        if (members < 2) EventOnlineLinks::Get().WithdrawOwnSign();
+        if (members < 2) {
+          if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->WithdrawOwnSign();
+        }
         result = true;
       }
       break;

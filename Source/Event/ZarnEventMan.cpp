@@ -7,6 +7,8 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventBody.h"
 #include "Source/Event/EventManLinks.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ObjSfxSet.h"
@@ -161,6 +163,30 @@ void ZarnEventMan::NoteHandlerCalls(tl_int32 count) {
   if (debug.handlerCalls == 0) debug.firstHandlerFrame = debug.updates + 1;
   debug.handlerCalls += count;
 }
+
+void ZarnEventMan::DropOwnSignMarker() {
+  if (ownSignEffect) EventConditionLinks::Get().StopEffect(ownSignEffect);
+  ownSignEffect = 0;
+  ownSignActive = 0;
+}
+
+void ZarnEventMan::CreateOwnSignMarker() {
+  DropOwnSignMarker();
+  ownSignActive = 1;
+}
+
+void ZarnEventMan::WithdrawOwnSign(bool allKinds) {
+  DropOwnSignMarker();
+  ownSignValid = 0;
+  EventOnlineLinks& online = EventOnlineLinks::Get();
+  if (allKinds) {
+    online.WithdrawAllOwnSigns();
+  } else {
+    online.WithdrawOwnSign();
+  }
+}
+
+void ZarnEventMan::OnSignAccepted() { ownSignValid = 1; }
 
 void CreateEventMan() {
   if (g_eventMan) return;

@@ -115,6 +115,25 @@ class ZarnEventMan {
     tl_uint8 set = 0;
   } itemReport;
   tl_int32 clearSessionCount = 0;
+  // The local player's own summon sign: the kind, position and rotation it was asked for
+  // (kept when the player asks the sign menu), the marker that stands while the sign is
+  // out (active), whether it is posted to the online database (valid), the marker's
+  // effect (0 none) and the sign-wait byte the summon-sign condition writes.
+  tl_int32 ownSignKind = -1;
+  tl_float32 ownSignPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  tl_float32 ownSignRotation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  tl_uint8 ownSignActive = 0;
+  tl_uint8 ownSignValid = 0;
+  tl_uint32 ownSignEffect = 0;
+  tl_uint8 signWait = 0;
+  // The own-sign marker goes (its effect stopped, both bytes cleared) and the own signs
+  // leave the online sign database; with allKinds every kind still posted.
+  void WithdrawOwnSign(bool allKinds = false);
+  // The player's sign went out through the sign menu: it is posted.
+  void OnSignAccepted();
+  // The marker stands at the kept position, or goes without touching the database.
+  void CreateOwnSignMarker();
+  void DropOwnSignMarker();
   tl_int32 summonMiniBlockIndex = -1;
   tl_int32 joinKind = 0;
   tl_uint8 movieFlag = 0;

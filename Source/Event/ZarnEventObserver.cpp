@@ -2,6 +2,7 @@
 
 #include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Event/ZarnEventConditionItem.h"
+#include "Source/Event/ZarnEventConditionSos.h"
 #include "Source/Event/ZarnEventConditionTimer.h"
 
 #include <algorithm>
@@ -20,13 +21,18 @@ namespace {
 
 const EventRegionHooks* g_regionHooks = nullptr;
 const EventObserverHooks* g_observerHooks = nullptr;
-// The built-ins this program tests itself: the item pick-up and other players'
-// bloodstains (the summon signs' are not built yet).
+// The five built-ins: the item pick-up, other players' bloodstains and summon signs, the
+// own sign and the move between mini-block groups.
+template <class C>
+ZarnEventCondition* MakeOn(ZarnEventObserver* owner) {
+  return new (alignof(C), owner->GetHeap()) C(owner);
+}
 ZarnEventCondition* MakeBuiltInCondition(ZarnEventObserver* owner, const char* className, tl_int32, tl_int32) {
-  if (std::strcmp(className, "Item") == 0)
-    return new (alignof(ZarnEventConditionItem), owner->GetHeap()) ZarnEventConditionItem(owner);
-  if (std::strcmp(className, "Blood") == 0)
-    return new (alignof(ZarnEventConditionBlood), owner->GetHeap()) ZarnEventConditionBlood(owner);
+  if (std::strcmp(className, "Item") == 0) return MakeOn<ZarnEventConditionItem>(owner);
+  if (std::strcmp(className, "Blood") == 0) return MakeOn<ZarnEventConditionBlood>(owner);
+  if (std::strcmp(className, "SOS") == 0) return MakeOn<ZarnEventConditionSOS>(owner);
+  if (std::strcmp(className, "SelfSos") == 0) return MakeOn<ZarnEventConditionSelfSos>(owner);
+  if (std::strcmp(className, "MoveMiniBlock") == 0) return MakeOn<ZarnEventConditionMoveMiniBlock>(owner);
   return nullptr;
 }
 

@@ -64,9 +64,8 @@ struct EventObserverHooks {
 void SetEventObserverHooks(const EventObserverHooks* hooks);
 
 // The conditions that the observer makes itself (its five built-ins) come from a
-// factory; a class whose test is not built answers a condition that never fires.
-// Null from the factory gives the neutral stand-in; the default factory makes the item
-// and bloodstain conditions and nothing else (SetEventConditionFactory(null) restores it).
+// factory; null from the factory gives the neutral stand-in, a condition that never
+// fires. The default factory makes all five (SetEventConditionFactory(null) restores it).
 typedef ZarnEventCondition* (*EventConditionFactory)(ZarnEventObserver* owner, const char* className,
                                                      tl_int32 eventMode, tl_int32 actionKind);
 void SetEventConditionFactory(EventConditionFactory factory);

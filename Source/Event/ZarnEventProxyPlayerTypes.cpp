@@ -1,9 +1,8 @@
 // The event proxy's player-type, party-count and summon methods that read the local
-// player's character type and game data, the session's members and the summon state; and
-// the methods for the player's own blood mark after a death: dropping it (the game data's
-// valid byte cleared, the mark gone from the world) and the bloodstain step of the death
-// bookkeeping, which marks the record valid and shows the mark again from the game data
-// through the event manager's stain manager.
+// player's character type and game data, the network players' game data, the session's
+// members and the summon state.
+#include <vector>
+
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventManLinks.h"
@@ -34,7 +33,196 @@ PlayerGameData* TypesLocalData() {
   return data ? data->GetLocalPlayerGameData() : nullptr;
 }
 
+// A player's game data by player number: the local record first, then the remote slots.
+PlayerGameData* NetPlayerData(tl_int32 playerNo) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  return data ? data->FindPlayerGameData(playerNo) : nullptr;
+}
+
+bool NetTypeIs(tl_int32 playerNo, tl_int32 type) {
+  const PlayerGameData* player = NetPlayerData(playerNo);
+  return player && player->param.ChrType == type;
+}
+
+// The local player counts as a guest while the session is a client's or the party names it
+// a guest.
+bool LocalIsGuest() {
+  return EventSessionLinks::Get().GetSessionState() == 6 || EventOnlineLinks::Get().GetGuestRole() != -1;
+}
+
+// The remote players' records in use.
+template <class F>
+void ForEachRemote(F f) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data) return;
+  for (tl_int32 i = 0; i < GameDataMan::kRemoteSlots; ++i) {
+    PlayerGameData* remote = data->GetRemoteState(i) != 0 ? data->GetRemotePlayerGameData(i) : nullptr;
+    if (remote) f(i, *remote);
+  }
+}
+
+// The grey rule: grey when the player was not live before this life, else grey for a live
+// or grey player and live for any other.
+tl_int32 GreyRule(tl_int32 current) {
+  const GameMan* game = GameMan::GetInstance();
+  const tl_int32 previous = game ? game->playerTypeMemory[1] : 0;
+  if (previous != 0) return kGrey;
+  return current == kLive || current == kGrey ? kGrey : kLive;
+}
+
+// The message tag rows of the player-name kinds.
+tl_int32 NameTagRow(tl_int32 kind) {
+  switch (kind) {
+    case 0: return 317;
+    case 1: return 318;
+    case 2: return 320;
+    case 3: return 319;
+    default: return 0;
+  }
+}
+
+// The entity id of a player's record: the local player's 10000, a remote slot's 10001 on.
+tl_int32 EntityOfData(const PlayerGameData* player) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!data || !player) return -1;
+  if (player == data->GetLocalPlayerGameData()) return 10000;
+  for (tl_int32 i = 0; i < GameDataMan::kRemoteSlots; ++i) {
+    if (data->GetRemotePlayerGameData(i) == player) return 10001 + i;
+  }
+  return -1;
+}
+
+// The points of the player's current vow (vows 3-9), 0 for another.
+tl_int32 CurrentVowPoints(const PlayerGameData& player) {
+  const tl_int32 vow = player.param.VowType;
+  return vow >= 3 && vow <= 9 ? player.param.VowPoint[vow - 3] : 0;
+}
+
 }  // namespace
+
+bool ZarnEventProxy::IsLiveNetPlayer(int playerNo) { return NetTypeIs(playerNo, kLive); }
+bool ZarnEventProxy::IsGreyGhost_NetPlayer(int playerNo) { return NetTypeIs(playerNo, kGrey); }
+bool ZarnEventProxy::IsBlackGhost_NetPlayer(int playerNo) { return NetTypeIs(playerNo, kBlack); }
+bool ZarnEventProxy::IsWhiteGhost_NetPlayer(int playerNo) { return NetTypeIs(playerNo, kWhite); }
+int ZarnEventProxy::GetNetPlayerChrType(int playerNo) {
+  const PlayerGameData* player = NetPlayerData(playerNo);
+  return player ? player->param.ChrType : -1;
+}
+
+bool ZarnEventProxy::IsPrevGreyGhost() {
+  const GameMan* game = GameMan::GetInstance();
+  return game && game->playerTypeMemory[1] == kGrey;
+}
+
+void ZarnEventProxy::SetChrTypeDataGrey() {
+  const EventConditionLinks::Chr player = EventConditionLinks::Get().GetChr(10000);
+  if (!player.exists) return;
+  EventActorLinks::Get().SetChrType(10000, GreyRule(player.chrType), false);
+  EventActorLinks::Get().ReapplyChrType(10000);
+}
+
+void ZarnEventProxy::SetChrTypeDataGreyNext() {
+  const EventConditionLinks::Chr player = EventConditionLinks::Get().GetChr(10000);
+  GameDataMan* data = GameDataMan::GetInstance();
+  if (!player.exists || !data || !data->GetLocalPlayerGameData()) return;
+  data->m_nextChrType = GreyRule(player.chrType);
+}
+
+bool ZarnEventProxy::RevivePlayerNext() {
+  if (GameDataMan* data = GameDataMan::GetInstance()) data->m_nextChrType = kLive;
+  return true;
+}
+
+void ZarnEventProxy::SetChrType(int entityId, int type) {
+  if (static_cast<tl_uint32>(type) > 13u || !EventConditionLinks::Get().GetChr(entityId).exists) return;
+  EventActorLinks::Get().SetChrType(entityId, type, false);
+  EventActorLinks::Get().ReapplyChrType(entityId);
+}
+
+bool ZarnEventProxy::IsJobType(int job) {
+  const PlayerGameData* player = TypesLocalData();
+  return player && player->param.ArcheType == job;
+}
+
+bool ZarnEventProxy::IsInParty_FriendMember() {
+  const PlayerGameData* player = TypesLocalData();
+  if (!player) return false;
+  const tl_int32 type = player->param.ChrType;
+  return (type == kLive || type == kWhite || type == kGrey) && EventOnlineLinks::Get().GetWhiteGhostCount() > 0;
+}
+
+bool ZarnEventProxy::IsInParty_EnemyMember() {
+  bool hostile = false;
+  ForEachRemote([&](tl_int32 slot, const PlayerGameData&) {
+    hostile = hostile || EventConditionLinks::Get().IsChrHostileToLocalPlayer(10001 + slot);
+  });
+  return hostile;
+}
+
+int ZarnEventProxy::GetPartyMemberNum_InvadeType(int invadeType) {
+  int count = 0;
+  const PlayerGameData* local = TypesLocalData();
+  if (local && LocalIsGuest() && local->param.InvadeType == invadeType) ++count;
+  ForEachRemote([&](tl_int32, const PlayerGameData& remote) { count += remote.param.InvadeType == invadeType; });
+  return count;
+}
+
+int ZarnEventProxy::GetWhiteGhostCount() { return EventOnlineLinks::Get().GetWhiteGhostCount(); }
+
+bool ZarnEventProxy::IsMatchingMultiPlay(int slotA, int slotB) {
+  const PlayerGameData* a = NetPlayerData(slotA);
+  const PlayerGameData* b = NetPlayerData(slotB);
+  if (!a || !b) return false;
+  if (b->param.ChrType == kBlack) {
+    tl_int32 miniBlock = 0;
+    const tl_int32 entityA = EntityOfData(a);
+    if (entityA >= 0 && EventConditionLinks::Get().GetChrMiniBlock(entityA, &miniBlock) && miniBlock <= -10) return false;
+  }
+  const tl_int32 vowA = a->param.VowType, vowB = b->param.VowType;
+  switch (b->param.InvadeType) {
+    case 7: return vowA == 6;
+    case 8: return vowA != 7 && vowB == 7;
+    case 9: return vowA != 8 && vowB == 8;
+    case 10: return vowB == 5;
+    case 11: return CurrentVowPoints(*a) > 0 && vowB == 8;
+    default: return true;
+  }
+}
+
+void ZarnEventProxy::LeaveSession() { EventOnlineLinks::Get().BeginLeaveSession(); }
+void ZarnEventProxy::LockSession() { EventOnlineLinks::Get().SetSessionLock(true); }
+void ZarnEventProxy::UnLockSession() { EventOnlineLinks::Get().SetSessionLock(false); }
+
+void ZarnEventProxy::ReqularLeavePlayer(int slot) {
+  GameDataMan* data = GameDataMan::GetInstance();
+  // The local player's own record has no leave request.
+  const PlayerGameData* player = data ? data->FindPlayerGameData(slot) : nullptr;
+  if (player && player != data->GetLocalPlayerGameData()) data->SetRemoteFlag(slot);
+}
+
+bool ZarnEventProxy::EventTagInsertString_forPlayerNo(int kind, int playerNo) {
+  const PlayerGameData* player = NetPlayerData(playerNo);
+  if (!player) return false;
+  EventOnlineLinks::Get().SetMessageTagText(NameTagRow(kind), player->param.Name);
+  return true;
+}
+
+int ZarnEventProxy::GetPlayerNo_LotDazuMultiItem() {
+  std::vector<tl_int32> slots;
+  ForEachRemote([&](tl_int32, const PlayerGameData& remote) {
+    if (remote.param.InvadeType == 7) slots.push_back(remote.param.PlayerNo);
+  });
+  if (slots.empty()) return -1;
+  GameMan* game = GameMan::GetInstance();
+  const tl_uint32 draw = game ? game->RandomUInt32() : 0u;
+  return slots[draw % static_cast<tl_uint32>(slots.size())];
+}
+
+// The wandering demons' messages and the world tendency's reception send nothing.
+void ZarnEventProxy::SendZarnNet_EscapeWanderDemon(int) {}
+void ZarnEventProxy::SendZarnNet_KillPcWanderDemon(int) {}
+void ZarnEventProxy::SendZarnNet_DeadWanderDemon(int) {}
+void ZarnEventProxy::RecvGlobalQwc() {}
 
 bool ZarnEventProxy::IsLivePlayer() { return LocalTypeIs(kLive); }
 bool ZarnEventProxy::IsGreyGhost() { return LocalTypeIs(kGrey); }
@@ -99,63 +287,6 @@ bool ZarnEventProxy::SetMiniBlockIndex() {
 int ZarnEventProxy::GetSummonAnimId() {
   const PlayerGameData* player = TypesLocalData();
   return LocalTypeIs(kWhite) && player && player->param.VowType == 3 ? kWhiteVow3SummonAnim : kSummonAnim;
-}
-
-// ---- the own blood mark
-namespace {
-
-constexpr tl_int32 kLocalPlayerEntity = 10000;
-
-// The own mark dropped: the valid byte cleared and the stain manager's mark and its effect
-// removed. False without the event manager.
-bool DropOwnBloodMark() {
-  if (!ZarnEventMan::GetInstance()) return false;
-  if (GameDataMan* data = GameDataMan::GetInstance()) data->m_ownBloodStainPresent = 0;
-  EventOnlineLinks::Get().RefreshOwnStain(false);
-  return true;
-}
-
-// The bloodstain step: the record is valid again and the mark rebuilt from it (shown only
-// when the record holds a stain).
-void BloodStainStep() {
-  GameDataMan* data = GameDataMan::GetInstance();
-  if (!data) return;
-  data->m_ownBloodStainPresent = 1;
-  if (data->GetOwnBloodStain()) EventOnlineLinks::Get().RefreshOwnStain(true);
-}
-
-void BecomeGreyGhost() {
-  EventActorLinks::Get().SetChrType(kLocalPlayerEntity, kGrey, false);
-  BloodStainStep();
-}
-
-}  // namespace
-
-bool ZarnEventProxy::InvalidMyBloodMarkInfo() { return DropOwnBloodMark(); }
-bool ZarnEventProxy::InvalidMyBloodMarkInfo_Tutorial() { return DropOwnBloodMark(); }
-
-void ZarnEventProxy::ChangeGreyGhost() { BecomeGreyGhost(); }
-
-bool ZarnEventProxy::ParamInitialize() {
-  GameDataMan* data = GameDataMan::GetInstance();
-  const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
-  if (!player) {
-    DropOwnBloodMark();
-    return false;
-  }
-  if (player->param.ChrType == kGrey) {
-    // A grey ghost among others keeps no mark; alone it stays grey with its mark.
-    if (EventManLinks::Get().GetPartySize() > 1) {
-      DropOwnBloodMark();
-    } else {
-      BecomeGreyGhost();
-    }
-  } else if (player->param.ChrType != 0) {
-    DropOwnBloodMark();
-  } else {
-    BloodStainStep();
-  }
-  return true;
 }
 
 }  // namespace NS_ZARN

@@ -157,6 +157,8 @@ class GameDataMan {
 
   // ---- fields
   tl_uint8 m_ownBloodStainPresent = 0;
+  // The character type the local player takes at the next load (-1: none asked).
+  tl_int32 m_nextChrType = -1;
   tl_int32 m_ownBloodStainExtraId = -1;
   tl_uint8 m_secondBloodStainPresent = 0;
   tl_int32 m_clearCount = 0;

@@ -243,6 +243,30 @@ void SosSignMan::RemoveSign(tl_int32 handle) {
   }
 }
 
+tl_int32 SosSignMan::RemoveSignsOfOwner(const tl_wchar* name) {
+  if (!name) return 0;
+  tl_int32 removed = 0;
+  for (auto it = signs_.begin(); it != signs_.end();) {
+    bool same = true;
+    for (int i = 0; i < 17; ++i) {
+      if (it->info.ownerName[i] != name[i]) {
+        same = false;
+        break;
+      }
+      if (!name[i]) break;
+    }
+    if (!same) {
+      ++it;
+      continue;
+    }
+    if (it->effect) GetSosSignLinks().StopEffect(it->effect);
+    if (signShown_ && shownSign_.handle == it->info.handle) signShown_ = false;
+    it = signs_.erase(it);
+    ++removed;
+  }
+  return removed;
+}
+
 void SosSignMan::ClearSigns() {
   for (LocalSign& s : signs_) {
     if (s.effect) GetSosSignLinks().StopEffect(s.effect);
@@ -285,6 +309,14 @@ const SosSignMan::LocalSign* SosSignMan::FindNearestSign(tl_float32 distance) co
     bestD = d;
   }
   return best;
+}
+
+bool SosSignMan::ShowSign(tl_int32 handle) {
+  const LocalSign* s = FindSign(handle);
+  if (!s) return false;
+  shownSign_ = s->info;
+  signShown_ = true;
+  return true;
 }
 
 bool SosSignMan::IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const {

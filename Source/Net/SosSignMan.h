@@ -148,11 +148,20 @@ class SosSignMan {
   tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& invitation);
   void RemoveInvitationSign(tl_int32 handle);
   void ClearSigns();
+  // The signs whose owner has the name (at most 16 characters, compared with its end) go
+  // with their effects; how many went.
+  tl_int32 RemoveSignsOfOwner(const tl_wchar* name);
   // The player uses a sign: false when nothing began.
   bool BeginSummon(tl_int32 handle);
   // The nearest visible local sign with an effect within the distance (null: none).
   const LocalSign* FindNearestSign(tl_float32 distance) const;
   bool IsNearSign(tl_int32 handle, const tl_float32 position[3], tl_float32 distance) const;
+  // The shown sign (the one the player stands at): a copy of its record and the shown
+  // flag; false for a handle the manager does not hold.
+  bool ShowSign(tl_int32 handle);
+  void ClearShownSign() { signShown_ = false; }
+  bool IsSignShown() const { return signShown_; }
+  const ZarnNetSosSignInfo& GetShownSign() const { return shownSign_; }
 
   void RemovePendingByName(const tl_wchar* name);
   void RemovePending(tl_int32 handle);
@@ -206,6 +215,8 @@ class SosSignMan {
   tl_int32 blackCap_ = 3;
   tl_int32 answered_ = 0;
   tl_int32 requested_ = 0;
+  ZarnNetSosSignInfo shownSign_;
+  bool signShown_ = false;
 };
 
 }  // namespace NS_ZARN

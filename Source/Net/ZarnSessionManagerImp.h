@@ -88,6 +88,18 @@ class ZarnSessionManagerImp {
   tl_float32 GetRoomTimeout() const { return roomTimeout_; }
   tl_float32 GetRoomVanishTimer() const { return roomVanishTimer_; }
   bool IsLocked() const { return lock_ != 0; }
+  // The sign-range record of the force-join signs: two bytes and the seconds; the reset
+  // clears both and sets 55 s.
+  struct SignRange {
+    tl_uint8 first = 0;
+    tl_uint8 second = 0;
+    tl_float32 seconds = 55.0f;
+  };
+  SignRange& GetSignRange() { return signRange_; }
+  void ResetSignRange() { signRange_ = SignRange(); }
+  // The reload request of the next map (3: a summoned player's reload; 0 none).
+  void SetReloadRequest(tl_int32 request) { reloadRequest_ = request; }
+  tl_int32 GetReloadRequest() const { return reloadRequest_; }
   void SetLock(bool on) { lock_ = on ? 1 : 0; }
   tl_int32 GetSentLastSecond() const { return sentLastSecond_; }
   tl_int32 GetReceivedLastSecond() const { return receivedLastSecond_; }
@@ -249,6 +261,8 @@ class ZarnSessionManagerImp {
   tl_uint8 connectionLostPending_ = 0;
   tl_uint8 signedOut_ = 0;
   tl_uint8 lock_ = 0;
+  SignRange signRange_;
+  tl_int32 reloadRequest_ = 0;
   tl_uint8 connectionLostRaised_ = 0;
   tl_uint8 signOutRaised_ = 0;
   tl_uint8 signInChangeRaised_ = 0;

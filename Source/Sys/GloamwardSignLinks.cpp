@@ -6,10 +6,12 @@
 // of an ended summon (printed until the event side's messages offer it). The invitation
 // database places its signs through the same manager.
 //
-// The sign menus and the sign event condition are the event side's; until they exist a run
-// can stand in for the player: GLOAMWARD_SOS=sign puts down a white sign where the player
-// stands once the summon-sign database has a peer, GLOAMWARD_SOS=touch uses the first sign
-// the manager shows. The program tells what happens ("gloamward: summon ...").
+// The event side's summon-sign condition reaches the manager through its online links; the
+// sign menus are not built, so a run can stand in for the player: GLOAMWARD_SOS=sign asks
+// for the sign menu of a white sign where the player stands once the summon-sign database
+// has a peer (the event side's menu condition puts it down), GLOAMWARD_SOS=touch uses the
+// first sign the manager shows. The program tells what happens ("gloamward: summon ...",
+// "gloamward: own summon sign prompt ...").
 //
 // The end-of-run report gains "summon_signs".
 #include "Source/Sys/GloamwardSignLinks.h"
@@ -22,6 +24,9 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/Event/World/EventOnlineWorldLinks.h"
+#include "Source/Event/ZarnEventActManImp.h"
+#include "Source/Event/ZarnEventConditionSos.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -168,6 +173,8 @@ struct SignWatch {
   bool read = false;
   bool put = false;
   bool touched = false;
+  bool asked = false;
+  tl_int32 ownPromptSaid = -1;
   int shownSaid = 0;
   int pendingSaid = 0;
   int requestedSaid = 0;
@@ -175,6 +182,17 @@ struct SignWatch {
 } g_signWatch;
 
 ZarnNetSosDb* SignDb() { return ZarnNetSosManImp::GetDb(); }
+
+bool IsPromptOffered(tl_int32 messageId) {
+  const ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance();
+  if (!prompts) return false;
+  for (const ActionCandidate* head : {prompts->GetActiveHead(), prompts->GetHeldHead(), prompts->GetNewHead()}) {
+    for (const ActionCandidate* c = head; c; c = c->next) {
+      if (c->messageId == messageId) return true;
+    }
+  }
+  return false;
+}
 
 void WatchSigns() {
   SignWatch& w = g_signWatch;
@@ -187,8 +205,25 @@ void WatchSigns() {
   if (!db || !man || !g_signs) return;
   if (w.wish == "sign" && !w.put && db->Interfaces().Count() > 0 && man->GetMapUid() != -1) {
     if (PlayerIns* player = SignLocalPlayer()) {
-      w.put = player->SendSummonSign(0) && db->GetOwnRequestCount() > 0;
+      // The player asks for the sign menu as a sign item does; the event side's menu
+      // condition sends the sign in its first frame.
+      if (!w.asked) {
+        player->RequestSosSign(0);
+        w.asked = (player->playerFlags & 0x02) != 0;
+        if (w.asked) SignSay("summon sign menu asked for: type 0");
+      }
+      w.put = w.asked && db->GetOwnRequestCount() > 0;
       if (w.put) SignSay("summon sign put down: type 0 in block " + std::to_string(man->GetMapUid()));
+    }
+  }
+  // The own sign's marker and its prompt among the prompt manager's candidates where the
+  // player stands (another prompt there may be the one shown).
+  if (const ZarnEventMan* events = ZarnEventMan::GetInstance()) {
+    const tl_int32 own = ZarnEventConditionSelfSos::PromptOf(events->ownSignKind);
+    const tl_int32 offered = events->ownSignActive && IsPromptOffered(own) ? own : -1;
+    if (offered > 0 && w.ownPromptSaid != offered) {
+      w.ownPromptSaid = offered;
+      SignSay("own summon sign prompt " + std::to_string(offered) + " offered");
     }
   }
   if (db->GetCandidateCount() > w.candidatesSaid) {
@@ -249,6 +284,14 @@ void ReportSigns(ReportWriter& out) {
   out.Integer("requested", g_signs ? g_signs->GetRequestedCount() : 0);
   out.Integer("answered", g_signs ? g_signs->GetAnsweredCount() : 0);
   out.Integer("result", g_signs ? g_signs->GetNormalResult() : SosSignMan::kNotYet);
+  // The event manager's own sign: its marker, whether it is posted, its kind and the
+  // prompt the own-sign condition offered.
+  const ZarnEventMan* events = ZarnEventMan::GetInstance();
+  out.Boolean("menu_asked", g_signWatch.asked);
+  out.Boolean("own_sign_active", events && events->ownSignActive);
+  out.Boolean("own_sign_valid", events && events->ownSignValid);
+  out.Integer("own_sign_kind", events ? events->ownSignKind : -1);
+  out.Integer("own_sign_prompt", g_signWatch.ownPromptSaid);
   out.EndObject();
 }
 
@@ -263,7 +306,11 @@ struct SignLinksInstaller {
 }  // namespace
 
 void UpdateProgramSigns(tl_float32 dt) {
-  if (!g_signs) g_signs = std::make_unique<SosSignMan>();
+  if (!g_signs) {
+    // The event manager's conditions reach the step's manager while it lives.
+    g_signs = std::make_unique<SosSignMan>();
+    SetEventSosSignMan(g_signs.get());
+  }
   g_signs->Update(dt);
   WatchSigns();
 }
@@ -272,7 +319,10 @@ void ClearProgramSigns() {
   if (g_signs) g_signs->ClearSigns();
 }
 
-void ReleaseProgramSigns() { g_signs.reset(); }
+void ReleaseProgramSigns() {
+  SetEventSosSignMan(nullptr);
+  g_signs.reset();
+}
 
 SosSignMan* ProgramSigns() { return g_signs.get(); }
 

@@ -32,6 +32,7 @@
 #include "Source/Input/PadDevice.h"
 #include "Source/Input/PadMan.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/TeamRelation.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -439,6 +440,21 @@ class WorldConditionLinks : public EventConditionLinks {
     if (!dmg) return false;
     const tl_uint32 h = static_cast<tl_uint32>(handle);
     return query == 0 ? dmg->GetAttackHitFlag(h) : query == 1 && dmg->HasAttackHitCharacter(h);
+  }
+
+  // ---- the sign menu: the player's sign-use bit it clears and the player's summon sign
+  void ClearLocalPlayerSignUseBits(tl_uint8 bits) override {
+    if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) {
+      player->playerFlags = static_cast<tl_uint8>(player->playerFlags & ~bits);
+    }
+  }
+  bool IsChrHostileToLocalPlayer(tl_int32 entityId) override {
+    const ChrIns* local = LocalPlayerChr();
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return local && chr && chr != local && LookupTeamEnemyRelation(local->GetTeamType(), chr->GetTeamType()) != 0;
+  }
+  void SendLocalPlayerSummonSign(tl_int32 kind) override {
+    if (PlayerIns* player = dynamic_cast<PlayerIns*>(LocalPlayerChr())) player->SendSummonSign(kind);
   }
 
   // ---- the bonfire condition

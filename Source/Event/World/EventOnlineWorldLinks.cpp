@@ -1,12 +1,21 @@
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 
 #include "ApplicationLibrary/Wickerline2/source/WLMiddleware.h"
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/WorldObjMan.h"
+#include "Source/GameData/GameDataMan.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Net/SosSignMan.h"
 #include "Source/Net/ZarnNetBloodStainDb.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnNetSosDb.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
 
@@ -18,6 +27,31 @@ constexpr tl_int32 kEventBonfireDbSlot = 6;
 // The online databases' slot of the bloodstain database.
 constexpr tl_int32 kEventBloodStainDbSlot = 5;
 BloodStainMan* g_stains = nullptr;
+SosSignMan* g_signs = nullptr;
+
+// The menu's state values of the sign dialogs.
+constexpr tl_int32 kSignDialogState = 32;
+constexpr tl_int32 kSignAnswerState = 153;
+// The sign types the player puts down.
+constexpr tl_int32 kLastSignType = 18;
+
+EventOnlineLinks::Sign SignOf(const SosSignMan::LocalSign& s) {
+  EventOnlineLinks::Sign out;
+  out.id = s.info.handle;
+  out.kind = s.info.signType;
+  out.position = {s.info.position[0], s.info.position[1], s.info.position[2], 1.0f};
+  return out;
+}
+
+bool OwnSignPosted(tl_int32 kind) {
+  const ZarnNetSosDb* db = ZarnNetSosManImp::GetDb();
+  if (!db) return false;
+  for (tl_int32 i = 0; i < db->GetOwnRequestCount(); ++i) {
+    const MySosRequest* r = db->GetOwnRequestAt(i);
+    if (r && r->values.signType == kind) return true;
+  }
+  return false;
+}
 
 ZarnNetBonfireDb* BonfireDb() {
   ZarnNetManImp* net = ZarnNetManImp::GetInstance();
@@ -108,10 +142,132 @@ class OnlineWorldLinks : public EventOnlineLinks {
     if (g_stains && db) g_stains->RequestStainReplay(db, id);
   }
 
+  // ---- summon signs: the sign manager of the in-world online step (the manager measures
+  // from the local player itself).
+  bool FindNearestSign(const Vec4&, tl_float32 radius, Sign* out) override {
+    const SosSignMan::LocalSign* s = g_signs ? g_signs->FindNearestSign(radius) : nullptr;
+    if (!s) return false;
+    *out = SignOf(*s);
+    return true;
+  }
+  bool FindSign(tl_int32 id, Sign* out) override {
+    const SosSignMan::LocalSign* s = g_signs ? g_signs->FindSign(id) : nullptr;
+    if (!s) return false;
+    *out = SignOf(*s);
+    return true;
+  }
+  bool IsNearSign(tl_int32 id, const Vec4& from, tl_float32 radius) override {
+    const tl_float32 at[3] = {from.x, from.y, from.z};
+    return g_signs && g_signs->IsNearSign(id, at, radius);
+  }
+  void ShowSign(tl_int32 id) override {
+    if (g_signs) g_signs->ShowSign(id);
+  }
+  void ClearShownSign() override {
+    if (g_signs) g_signs->ClearShownSign();
+  }
+  bool BeginSummon(tl_int32 id) override { return g_signs && g_signs->BeginSummon(id); }
+  tl_int32 GetSummonResult() override { return g_signs ? g_signs->GetNormalResult() : -1; }
+  bool IsSessionEstablished() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return g_signs && session && (session->GetState() == kSessionHost || session->GetState() == kSessionClient);
+  }
+  // The own signs: the kind the player put down last, or every kind still posted.
+  void WithdrawOwnSign() override {
+    const tl_int32 kind = ZarnNetSosManImp::GetOwnSignKind();
+    if (kind >= 0) ZarnNetSosManImp::RemoveSign(kind);
+  }
+  void WithdrawAllOwnSigns() override {
+    for (tl_int32 kind = 0; kind <= kLastSignType; ++kind) {
+      if (OwnSignPosted(kind)) ZarnNetSosManImp::RemoveSign(kind);
+    }
+  }
+  bool IsOwnSignPosted(tl_int32 kind) override { return OwnSignPosted(kind); }
+  void ResetSignRange() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->ResetSignRange();
+  }
+  // ---- the sign dialogs: until the menus have their own, a dialog is the menu's state
+  // values (up while 32 is not 0; "yes" when it closed with 153 at 0), answered once.
+  void OpenSignDialog(tl_int32 id) override {
+    dialogSign_ = id;
+    dialogUp_ = true;
+  }
+  void OpenOwnSignDialog(tl_int32) override {
+    dialogSign_ = -1;
+    dialogUp_ = true;
+  }
+  void CloseSignDialog() override {
+    if (!dialogUp_) return;
+    EventConditionLinks& menu = EventConditionLinks::Get();
+    menu.SetMenuStateValue(kSignAnswerState, 1);
+    menu.SetMenuStateValue(kSignDialogState, 0);
+  }
+  tl_int32 GetSignDialogAnswer() override {
+    if (!dialogUp_) return kDialogOpen;
+    EventConditionLinks& menu = EventConditionLinks::Get();
+    if (menu.GetMenuStateValue(kSignDialogState) != 0) return kDialogOpen;
+    dialogUp_ = false;
+    return menu.GetMenuStateValue(kSignAnswerState) == 0 ? kDialogAccepted : kDialogRefused;
+  }
+
+  // ---- the player-type, session, summon and bloodstain methods
+  tl_int32 GetWhiteGhostCount() override {
+    const GameMan* game = GameMan::GetInstance();
+    return game && game->partyMemberInfo ? game->partyMemberInfo->GetWhiteCount() : 0;
+  }
+  void BeginLeaveSession() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->BeginLeaveSession();
+  }
+  void SetSessionLock(bool on) override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetLock(on);
+  }
+  void RequestSessionReload(tl_int32 request) override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetReloadRequest(request);
+  }
+  bool HasSignManager() override { return g_signs != nullptr; }
+  bool RemoveSignsOfOwner(const tl_uint16* name) override {
+    return g_signs && g_signs->RemoveSignsOfOwner(reinterpret_cast<const tl_wchar*>(name)) > 0;
+  }
+  void ClearSigns() override {
+    if (g_signs) g_signs->ClearSigns();
+  }
+  bool HasStainManager() override { return g_stains != nullptr; }
+  void PlaceHeroStain(const Vec4& at, const tl_float32 angles[3]) override {
+    const tl_float32 point[3] = {at.x, at.y, at.z};
+    if (g_stains) g_stains->PlaceHeroStain(point, angles);
+  }
+  void DropOwnMark() override {
+    if (g_stains) g_stains->RefreshOwnStain(false);
+  }
+  void RebuildOwnMark() override {
+    if (g_stains) g_stains->RefreshOwnStain(true);
+  }
+  // The snapshots: the size asked first, then written into a buffer that holds it.
+  tl_int32 WriteChrState(tl_uint8* out, tl_int32 capacity) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return 0;
+    const tl_int32 size = chrs->GetChrStateSize();
+    if (!out) return size;
+    return size > 0 && size <= capacity ? chrs->SerializeChrState(out) : 0;
+  }
+  tl_int32 WriteObjState(tl_uint8* out, tl_int32 capacity) override {
+    const WorldObjManImp* objs = WorldObjManImp::GetInstance();
+    if (!objs) return 0;
+    const tl_int32 size = objs->GetSaveDataSize();
+    if (!out) return size;
+    return size > 0 && size <= capacity ? objs->WriteSaveData(out) : 0;
+  }
+  void SetMessageTagText(tl_int32 row, const tl_uint16* text) override {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) tags->SetTagText(row, reinterpret_cast<const tl_wchar*>(text));
+  }
+
   bool IsInMultiplay() override {
     const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
     return session && session->IsInMultiplay();
   }
+ private:
+  tl_int32 dialogSign_ = -1;
+  bool dialogUp_ = false;
 };
 
 OnlineWorldLinks g_onlineLinks;
@@ -120,5 +276,6 @@ OnlineWorldLinks g_onlineLinks;
 
 EventOnlineLinks& GetEventOnlineWorldLinks() { return g_onlineLinks; }
 void SetEventBloodStainMan(BloodStainMan* man) { g_stains = man; }
+void SetEventSosSignMan(SosSignMan* man) { g_signs = man; }
 
 }  // namespace NS_ZARN

@@ -12,8 +12,9 @@
 // member is none). A kind byte of 0xE0 to 0xEF carries an online record instead (its
 // payload read as little-endian words: a kind, a slot or entity id, a place and an amount)
 // that the online links hand to the online conditions (bonfire, summon result, session,
-// player kill, bloodstains), which pass one frame: kinds and slots they do not know are
-// ignored, nothing is indexed outside its table.
+// player kill, bloodstains, summon signs, own signs, mini-blocks and the sign menu), which
+// pass one frame: kinds and slots they do not know are ignored, nothing is indexed outside
+// its table.
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -35,6 +36,7 @@ extern "C" {
 #include "Source/Event/ZarnEventConditionBlood.h"
 #include "Source/Event/ZarnEventConditionBonfire.h"
 #include "Source/Event/ZarnEventConditionSession.h"
+#include "Source/Event/ZarnEventConditionSos.h"
 #include "Source/Event/ZarnEventCondition.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
@@ -197,6 +199,25 @@ class RecordOnline : public EventOnlineLinks, public EventConditionLinks {
   }
   tl_int32 GetPlayerCount() override { return words[0] == 11 ? (words[3] & 7) : 1; }
   tl_int32 GetPlayerEntityId(tl_int32 index) override { return index == 0 ? 10000 : words[1] + index - 1; }
+  // Summon signs (kind 12: a sign of the record's kind and id at its place, the dialog's
+  // answer from its amount), own signs posted (13) and the mini-block the player is in (14).
+  Sign AsSign() const {
+    Sign g;
+    g.kind = words[1];
+    g.id = words[2];
+    g.position = {static_cast<tl_float32>(words[3]) / 256.0f, 0.0f, 0.0f, 1.0f};
+    return g;
+  }
+  bool FindNearestSign(const Vec4&, tl_float32, Sign* out) override { return *out = AsSign(), words[0] == 12; }
+  bool FindSign(tl_int32 id, Sign* out) override { return *out = AsSign(), words[0] == 12 && id == words[2]; }
+  bool IsNearSign(tl_int32 id, const Vec4&, tl_float32) override { return words[0] == 12 && id == words[2]; }
+  tl_int32 GetSignDialogAnswer() override { return words[0] == 12 ? words[4] : kDialogOpen; }
+  bool IsOwnSignPosted(tl_int32 kind) override { return words[0] == 13 && kind == words[1]; }
+  bool GetChrMiniBlock(tl_int32 id, tl_int32* number) override {
+    *number = words[0] == 14 ? words[2] : -1;
+    return id == 10000;
+  }
+  tl_int32 GetMenuStateValue(tl_int32 index) override { return index == 32 && words[0] == 12 ? words[3] & 1 : 0; }
 };
 RecordOnline g_records;
 
@@ -232,7 +253,15 @@ void PassOnlineRecord(const std::uint8_t* bytes, std::size_t length, ZarnEventPr
   }
   EventOnlineLinks::Set(&g_records);
   EventConditionLinks::Set(&g_records);
-  OnlineObserver()->Update(proxy, 1.0f / 30);
+  ZarnEventObserver* observer = OnlineObserver();
+  // The own sign of the record's kind, and a sign menu of it that ends in this frame.
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) {
+    man->ownSignKind = g_records.words[1];
+    man->ownSignActive = man->ownSignValid = g_records.words[0] == 13 || g_records.words[0] == 14;
+  }
+  observer->AddCondition(new (alignof(ZarnEventConditionSosMenu), observer->GetHeap())
+                             ZarnEventConditionSosMenu(observer, g_records.words[1]), false);
+  observer->Update(proxy, 1.0f / 30);
   EventConditionLinks::Set(nullptr);
 }
 

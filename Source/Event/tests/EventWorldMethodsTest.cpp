@@ -302,6 +302,9 @@ class OwnMarkLinks : public NS_ZARN::EventOnlineLinks, public NS_ZARN::EventManL
     NS_ZARN::EventManLinks::Set(nullptr);
   }
   void RefreshOwnStain(bool show) override { refreshes.push_back(show); }
+  void DropOwnMark() override { refreshes.push_back(false); }
+  void RebuildOwnMark() override { refreshes.push_back(true); }
+  bool HasStainManager() override { return true; }
   tl_int32 GetPartySize() override { return partySize; }
 };
 
@@ -357,13 +360,13 @@ TEST_F(OwnMarkTest, DroppingTheMarkAndTheDeathBookkeepingRefreshTheOwnStain) {
   EXPECT_EQ(std::make_pair(10000, 8), typedWorld.typesSet[0]);
   EXPECT_EQ(1, data().m_ownBloodStainPresent);
   EXPECT_EQ(std::vector<bool>{true}, links.refreshes);
-  // Without the event manager the mark is left alone and the drop answers false.
+  // Without the event manager the mark is dropped all the same; the drop answers false.
   NS_ZARN::DestroyEventMan();
   links.refreshes.clear();
   data().m_ownBloodStainPresent = 1;
   EXPECT_EQ("false", Eval("proxy:InvalidMyBloodMarkInfo()"));
-  EXPECT_EQ(1, data().m_ownBloodStainPresent);
-  EXPECT_TRUE(links.refreshes.empty());
+  EXPECT_EQ(0, data().m_ownBloodStainPresent);
+  EXPECT_EQ(std::vector<bool>{false}, links.refreshes);
   NS_ZARN::CreateEventMan();
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "Source/Event/ZarnEventConditionSos.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -303,16 +305,26 @@ class CombatPlayerLinks : public PlayerInsLinks {
     ZarnNetSosManImp::PutRequest(v);
   }
   void RemoveSignsOfKind(tl_int32 kind) override { ZarnNetSosManImp::RemoveSign(kind); }
-  void SetOwnSignKind(tl_int32 kind) override { ZarnNetSosManImp::SetOwnSignKind(kind); }
+  void SetOwnSignKind(tl_int32 kind) override {
+    ZarnNetSosManImp::SetOwnSignKind(kind);
+    if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->ownSignKind = kind;
+  }
+  // The event manager's own-sign marker stands at the position the sign menu kept.
+  void CreateOwnSignMarker() override {
+    if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->CreateOwnSignMarker();
+  }
+  void DropOwnSignMarker() override {
+    if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->DropOwnSignMarker();
+  }
   // The session's force-join state 1, 2 and 3 stand for the sign kinds 1, 6 and 11.
   void SetForceJoinState(tl_int32 state) override {
     static constexpr tl_int32 kKinds[4] = {0, 1, 6, 11};
     if (ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance()) s->SetForceJoinKind(kKinds[state & 3]);
   }
-  // The sign question of the event side is answered yes at once: the sign goes down.
-  void RegisterSosCondition(tl_int32 kind, const tl_float32*, const tl_float32*, tl_int32) override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    if (PlayerIns* player = chrs ? chrs->localPlayer : nullptr) player->SendSummonSign(kind);
+  // The sign menu condition of the event side sends the sign in its first frame.
+  void RegisterSosCondition(tl_int32 kind, const tl_float32* position, const tl_float32* rotation,
+                            tl_int32) override {
+    RegisterSosMenuCondition(kind, position, rotation);
   }
 
   void AddBloodstain(const tl_float32 position[4], tl_int32 mapId, tl_float32 angle, const tl_uint8* bytes,

@@ -883,6 +883,29 @@ TEST_F(SosManTest, AWhiteSignIsPlacedUsedAndItsSummonDataSent) {
   EXPECT_EQ(world.noticeName, u"Ax");
 }
 
+TEST_F(SosManTest, TheShownSignAndTheSignsOfAnOwnerByName) {
+  SosSignMan man(db);
+  SosPeer first(db, 'A', 0);
+  Arrive(first, SosSignBytes{}, man);
+  ASSERT_EQ(man.GetSignCount(), 1);
+  const tl_int32 handle = man.GetSignAt(0)->info.handle;
+  const std::u16string owner = man.GetSignAt(0)->info.ownerName;
+  EXPECT_FALSE(man.ShowSign(-5));
+  EXPECT_FALSE(man.IsSignShown());
+  ASSERT_TRUE(man.ShowSign(handle));
+  EXPECT_TRUE(man.IsSignShown());
+  EXPECT_EQ(man.GetShownSign().handle, handle);
+  // A name that is only the start of the owner's removes nothing.
+  EXPECT_EQ(man.RemoveSignsOfOwner(owner.substr(0, 1).c_str()), 0);
+  EXPECT_EQ(man.RemoveSignsOfOwner(nullptr), 0);
+  const size_t stoppedBefore = static_cast<size_t>(world.stopped);
+  EXPECT_EQ(man.RemoveSignsOfOwner(owner.c_str()), 1);
+  EXPECT_EQ(man.GetSignCount(), 0);
+  EXPECT_EQ(man.FindSign(handle), nullptr);
+  EXPECT_FALSE(man.IsSignShown());  // the shown sign went with it
+  EXPECT_EQ(static_cast<size_t>(world.stopped), stoppedBefore + 1);
+}
+
 TEST_F(SosManTest, UnansweredAndRefusedSummonsEnd) {
   SosSignMan man(db);
   SosPeer owner(db, 'A', 0);

@@ -222,6 +222,14 @@ class GameMan {
   tl_int32 ownObjStateSize = 0;
   tl_uint8* ownObjState = nullptr;
   tl_int32 summonParam = 0;
+  // The sign permission byte (the prompt at invitation signs while not in multiplayer)
+  // and the sign value the sign menu stores when the player's sign goes out.
+  tl_uint8 signPermission = 1;
+  tl_int32 signValue = -1;
+  // The force-summoned count (above 0 after a force summon) and the player-type memory
+  // (word 1: the character type before the current life, 8 grey).
+  tl_int32 forceSummonedCount = 0;
+  tl_int32 playerTypeMemory[3] = {0, 0, 0};
   tl_uint8 summonByte = 0;
   // The party record belongs to the session code, which makes and advances it through
   // the links; null while that code is absent.

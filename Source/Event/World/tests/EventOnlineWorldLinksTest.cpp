@@ -1,18 +1,81 @@
-// The event conditions' own-stain lookups over the program's online links: the stain is
-// the one the stain manager marks from the game data, so a dropped mark is not found even
-// while the save data still hold the record.
+// The event side's online links over the program's sign manager, the stain manager and
+// the menu's state values: what they answer with and without the in-world step's sign
+// manager, the sign dialog as the menu's states 32 and 153 answer it (once, after it has
+// closed), and the own stain as the one the stain manager marks from the game data, so a
+// dropped mark is not found even while the save data still hold the record.
 #include <gtest/gtest.h>
 
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/SosSignMan.h"
 
 namespace {
 
 using namespace NS_ZARN;
 
-TEST(EventOnlineWorldLinksTest, TheOwnStainIsTheManagersMarkRefreshedThroughTheLinks) {
+class EventOnlineWorldLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetEventSosSignMan(nullptr); }
+  void TearDown() override { SetEventSosSignMan(nullptr); }
+  EventOnlineLinks& links = GetEventOnlineWorldLinks();
+  EventConditionLinks menu;
+};
+
+TEST_F(EventOnlineWorldLinksTest, TheSignManagerOfTheStepWhileItLives) {
+  EventOnlineLinks::Sign sign;
+  EXPECT_FALSE(links.HasSignManager());
+  EXPECT_EQ(-1, links.GetSummonResult());
+  EXPECT_FALSE(links.FindSign(1, &sign));
+  EXPECT_FALSE(links.BeginSummon(1));
+  EXPECT_FALSE(links.RemoveSignsOfOwner(reinterpret_cast<const tl_uint16*>(u"Ax")));
+  {
+    SosSignMan signs(nullptr);
+    SetEventSosSignMan(&signs);
+    EXPECT_TRUE(links.HasSignManager());
+    EXPECT_EQ(SosSignMan::kNotYet, links.GetSummonResult());
+    // Without a player the manager finds no sign; an unknown one begins nothing.
+    EXPECT_FALSE(links.FindNearestSign({0, 0, 0, 1}, 1.2f, &sign));
+    EXPECT_FALSE(links.FindSign(1, &sign));
+    EXPECT_FALSE(links.IsNearSign(1, {0, 0, 0, 1}, 1.2f));
+    EXPECT_FALSE(links.BeginSummon(1));
+    links.ShowSign(1);
+    EXPECT_FALSE(signs.IsSignShown());
+    SetEventSosSignMan(nullptr);
+  }
+  EXPECT_FALSE(links.HasSignManager());
+}
+
+TEST_F(EventOnlineWorldLinksTest, TheSignDialogAnswersOnceAfterItClosed) {
+  EventConditionLinks::Set(&menu);
+  // No dialog opened: nothing to answer.
+  EXPECT_EQ(EventOnlineLinks::kDialogOpen, links.GetSignDialogAnswer());
+  struct Case {
+    tl_int32 answerState;
+    tl_int32 answer;
+  };
+  for (const Case& c : {Case{0, EventOnlineLinks::kDialogAccepted}, Case{1, EventOnlineLinks::kDialogRefused}}) {
+    links.OpenSignDialog(5);
+    menu.SetMenuStateValue(32, 1);
+    EXPECT_EQ(EventOnlineLinks::kDialogOpen, links.GetSignDialogAnswer());
+    menu.SetMenuStateValue(153, c.answerState);
+    menu.SetMenuStateValue(32, 0);
+    EXPECT_EQ(c.answer, links.GetSignDialogAnswer()) << c.answerState;
+    EXPECT_EQ(EventOnlineLinks::kDialogOpen, links.GetSignDialogAnswer()) << c.answerState;
+  }
+  // Closing it from the event side answers "no".
+  links.OpenSignDialog(6);
+  menu.SetMenuStateValue(153, 0);
+  menu.SetMenuStateValue(32, 1);
+  links.CloseSignDialog();
+  EXPECT_EQ(0, menu.GetMenuStateValue(32));
+  EXPECT_EQ(EventOnlineLinks::kDialogRefused, links.GetSignDialogAnswer());
+  EventConditionLinks::Set(nullptr);
+}
+
+TEST(EventOnlineWorldOwnStainTest, TheOwnStainIsTheManagersMarkRefreshedThroughTheLinks) {
   GameDataMan::CreateGameDataMan();
   GameDataMan* data = GameDataMan::GetInstance();
   ASSERT_NE(data, nullptr);

@@ -5,8 +5,9 @@ usage: gloamward_summon_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_SOS=sign) and
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_SOS=touch), both visiting the
-sample area on loopback addresses of their own. Once their peer link is up, A puts down a
-white sign; A's summon-sign database republishes it and hands a copy to B, whose database
+sample area on loopback addresses of their own. Once their peer link is up, A asks for the
+sign menu of a white sign, whose event condition puts the sign down; the event manager's
+own-sign marker stands and the own-sign condition offers its prompt at it (A's report); A's summon-sign database republishes it and hands a copy to B, whose database
 keeps it and offers it to B's sign manager as a candidate, which B's end-of-run report
 shows. The sample map's debug start clears the game manager's online flag, so B's accept
 filter refuses the sign: the touch, the summon and the join are not reached yet.
@@ -74,7 +75,12 @@ def main():
         b = game("B", "connect:Alpha", "touch", "0009000000000B02", "Bravo", 222)
         b.expect("network system step connected on channel 7 as Bravo", 900)
         b.expect("peer link up with Alpha", 600)
-        a.expect("summon sign put down: type 0", 300)
+        # A asks for the sign menu as a sign item does; the event side's menu condition puts
+        # the sign down, the event manager's own-sign marker stands and the own-sign
+        # condition offers its prompt where A stands.
+        a.expect("summon sign menu asked for: type 0", 300)
+        a.expect("summon sign put down: type 0", 60)
+        a.expect("own summon sign prompt 50000400 offered", 60)
         # One copy per five seconds of send credit; the republishing keeps it alive.
         b.expect("summon sign candidates: 1", 180)
         b.pump(2)
@@ -83,10 +89,17 @@ def main():
             signs = json.load(f)["summon_signs"]
         if not signs["made"] or signs["records"] < 1 or signs["candidates"] < 1:
             raise SystemExit(f"B's summon signs: {signs!r}")
+        a.stop()
+        with open(a.report) as f:
+            own = json.load(f)["summon_signs"]
+        if (not own["menu_asked"] or not own["put"] or not own["own_sign_active"] or not own["own_sign_valid"]
+                or own["own_sign_kind"] != 0 or own["own_sign_prompt"] != 50000400):
+            raise SystemExit(f"A's own sign: {own!r}")
         # The sample map's debug start clears the game manager's online flag, so the accept
         # filter refuses the sign there; the touch, the summon and the join wait for a start
         # through the title (see the report).
-        print("A's white sign reached B's summon-sign database and was offered to B's sign manager")
+        print("A's white sign went down through the sign menu, offered its own prompt, reached B's "
+              "summon-sign database and was offered to B's sign manager")
     except SystemExit:
         for p in programs[1:]:
             p.pump(1)
