@@ -4,7 +4,7 @@
 // slots' effects and sounds through it (the attach backend). At the end of the run its
 // line tells what it did, among it the probe: one effect (the sample's effect 110, a
 // billboard with a sound that ends by its own action) spawned through a handle at frame
-// kProbeFrame and moved along a test path every frame until it ends.
+// kProbeFrame (or the first frame after it that finds the effect) and moved along a test path every frame until it ends.
 #include <cstdio>
 #include <new>
 
@@ -31,18 +31,18 @@ TLKR::TLAllocator* g_heap = nullptr;
 
 // ---- sounds through the sound system
 
-TLVC::VCSoundHandle HandleOf(tl_uint32 cue, tl_uint32 emitter) { return TLVC::VCSoundHandle(cue, emitter); }
+VCSoundHandle HandleOf(tl_uint32 cue, tl_uint32 emitter) { return VCSoundHandle(cue, emitter); }
 
 const ZarnFxSoundService kSoundService = {
     [](tl_uint32 category, tl_int32 number, const tl_float32* position, tl_uint32* cue, tl_uint32* emitter) {
       const Point3 at = {position[0], position[1], position[2]};
-      const TLVC::VCSoundHandle h =
+      const VCSoundHandle h =
           ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::FormatSoundIdName(number, category), at);
       *cue = h.GetCue().IsInvalid() ? 0 : h.GetCue().GetId();
       *emitter = h.GetEmitter().GetId();
     },
     [](tl_uint32 cue, tl_uint32 emitter, tl_uint32 command, tl_float32 value) {
-      const TLVC::VCSoundHandle h = HandleOf(cue, emitter);
+      const VCSoundHandle h = HandleOf(cue, emitter);
       switch (command) {
         case kZarnFxCueVolume:
           h.GetCue().SetVolume(value);
@@ -73,6 +73,9 @@ class ProgramAttachFx : public AttachFxBackend {
 
   tl_int32 SpawnEffect(tl_int32 effectId, const AttachMatrix& placement) override {
     ++spawnsAsked;
+    bool seen = false;
+    for (tl_int32 i = 0; i < idCount && !seen; ++i) seen = ids[i] == effectId;
+    if (!seen && idCount < kIds) ids[idCount++] = effectId;
     if (!g_manager) return -1;
     for (tl_int32 i = 0; i < kEffects; ++i) {
       if (!effects_[i].IsEmpty()) continue;
@@ -113,7 +116,7 @@ class ProgramAttachFx : public AttachFxBackend {
   tl_int32 PlaySound(tl_int32 type, tl_int32 id, const tl_float32 position[3]) override {
     for (tl_int32 i = 0; i < kSounds; ++i) {
       if (used_[i]) continue;
-      const TLVC::VCSoundHandle h = ZarnSoundSystem::PlaySoundCueAtPosition(
+      const VCSoundHandle h = ZarnSoundSystem::PlaySoundCueAtPosition(
           TLVC::FormatSoundIdName(id, static_cast<tl_uint32>(type)), Point3{position[0], position[1], position[2]});
       if (h.GetCue().IsInvalid()) return -1;
       sounds_[i] = h;
@@ -143,6 +146,10 @@ class ProgramAttachFx : public AttachFxBackend {
 
   tl_int32 spawnsAsked = 0;
   tl_int32 spawnsMade = 0;
+  // The first different effect ids asked for.
+  static constexpr tl_int32 kIds = 4;
+  tl_int32 ids[kIds] = {};
+  tl_int32 idCount = 0;
 
  private:
   static Mtx34 ToMtx34(const AttachMatrix& a) {
@@ -159,7 +166,7 @@ class ProgramAttachFx : public AttachFxBackend {
   bool Sound(tl_int32 handle) const { return handle >= 0 && handle < kSounds && used_[handle]; }
 
   QfxEffectHandle effects_[kEffects];
-  TLVC::VCSoundHandle sounds_[kSounds];
+  VCSoundHandle sounds_[kSounds];
   bool used_[kSounds] = {};
 };
 
@@ -168,12 +175,13 @@ ProgramAttachFx* g_attach = nullptr;
 // ---- the probe
 
 constexpr tl_int32 kProbeEffect = 110;
-constexpr tl_int32 kProbeFrame = 30;
+constexpr tl_int32 kProbeFrame = 20;
 
 struct Probe {
   QfxEffectHandle handle;
   tl_int32 frame = 0;
   tl_int32 spawned = 0;
+  tl_int32 spawnFrame = -1;
   tl_int32 framesAlive = 0;
   tl_int32 framesFollowed = 0;
   tl_int32 endedAtFrame = -1;
@@ -194,12 +202,14 @@ Mtx34 PathAt(tl_int32 step) {
 void ProbeBeforeStep() {
   Probe& p = *g_probe;
   ++p.frame;
-  if (p.frame == kProbeFrame) {
+  // From kProbeFrame on, once the common effects have loaded.
+  if (!p.spawned && p.frame >= kProbeFrame) {
     g_manager->CreateAtMatrix(&p.handle, kProbeEffect, PathAt(0));
     p.spawned = p.handle.IsEmpty() ? 0 : 1;
+    if (p.spawned) p.spawnFrame = p.frame;
   }
   if (!p.spawned || p.endedAtFrame >= 0 || p.handle.IsEmpty()) return;
-  p.path = PathAt(p.frame - kProbeFrame);
+  p.path = PathAt(p.frame - p.spawnFrame);
   p.handle.SetRootMatrix(p.path);
 }
 
@@ -266,11 +276,16 @@ void StopManager() {
         "gloamward: game effects: probe effect %d spawned %d at frame %d, alive %d frames, following its path in %d, "
         "ended at frame %d, handle empty after its end %d; effect sounds started %d, stopped %d; attach effects "
         "asked %d, made %d\n",
-        static_cast<int>(kProbeEffect), static_cast<int>(g_probe->spawned), static_cast<int>(kProbeFrame),
+        static_cast<int>(kProbeEffect), static_cast<int>(g_probe->spawned), static_cast<int>(g_probe->spawnFrame),
         static_cast<int>(g_probe->framesAlive), static_cast<int>(g_probe->framesFollowed),
         static_cast<int>(g_probe->endedAtFrame), static_cast<int>(g_probe->emptyAfterEnd), static_cast<int>(started),
         static_cast<int>(stopped), static_cast<int>(g_attach ? g_attach->spawnsAsked : 0),
         static_cast<int>(g_attach ? g_attach->spawnsMade : 0));
+    if (g_attach && g_attach->idCount) {
+      std::printf("gloamward: attach effect ids asked:");
+      for (tl_int32 i = 0; i < g_attach->idCount; ++i) std::printf(" %d", static_cast<int>(g_attach->ids[i]));
+      std::printf("\n");
+    }
     g_probe->handle.Bind(nullptr, nullptr);
   }
   g_manager->Finalize();

@@ -311,6 +311,17 @@ TEST_F(ZarnFxManager, AdapterRefusesChildrenOfAnEndingParentAndKeepsParameterBlo
   ASSERT_NE(nullptr, record);
   EXPECT_NE(nullptr, record->drawParameters);
 
+  // A transform scaled by 2 on every axis: the record's uniform scale 2, the instance
+  // placed unscaled.
+  QfxEffectHandle scaled;
+  Mtx34 twice = Mtx34Identity;
+  for (int k = 0; k < 3; ++k) twice.m[k][k] = 2.0f;
+  manager.CreateAtMatrix(&scaled, 30, twice);
+  ASSERT_FALSE(scaled.IsEmpty());
+  const auto* scaledRecord = static_cast<const FxInstanceRecord*>(scaled.GetInstance()->GetDrawRecord());
+  EXPECT_EQ((std::vector<tl_float32>{2.0f, 2.0f, 2.0f}), std::vector<tl_float32>(scaledRecord->scale, scaledRecord->scale + 3));
+  EXPECT_NEAR(1.0f, scaled.GetInstance()->GetLocalTransform().rotation.w, 1e-6f);
+
   // An unknown effect asks for its seven-digit name and makes nothing.
   QfxEffectHandle none;
   manager.CreateAtPlacement(&none, 123, p);

@@ -1305,6 +1305,32 @@ def case_effect_hg_entities_step():
     check(moves > 0, "the cluster's region never moved: %s" % found[0], p)
 
 
+def case_game_effects_follow_and_end():
+    # The game's effects manager runs in the program: from frame 20 of its run, once the
+    # common effects have loaded, the effect
+    # of the sample set named f0000110 (a billboard and the effect sound s000000001; its
+    # second state, at 2 s, deletes it) is spawned through an effect handle and moved
+    # along a test path every frame. Its root follows the path while it lives, its sound
+    # host starts the cue and stops it when the effect goes, and the handle is empty after
+    # the effect's end.
+    p = run(["--headless", "--frames", "120"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: ")]
+    check(len(found) == 1, "no game effects line", p)
+    words = found[0].replace(",", " ").replace(";", " ").split()
+    numbers = [int(w) for w in words if w.lstrip("-").isdigit()]
+    check(len(numbers) == 11, "the line has not its eleven figures: %s" % found[0], p)
+    effect, spawned, at, alive, following, ended, empty, started, stopped, asked, made = numbers
+    check(effect == 110 and spawned == 1 and at >= 20, "the probe effect was not spawned: %s" % found[0], p)
+    # 2 s of its own time at 1/30 s a step: about 60 frames alive.
+    check(55 <= alive <= 65, "the probe effect lived %d frames, not about 60: %s" % (alive, found[0]), p)
+    check(following == alive, "its root left the test path: %s" % found[0], p)
+    check(abs(ended - (at + alive)) <= 1, "it did not end by its own action: %s" % found[0], p)
+    check(empty == 1, "the handle was not empty after the effect's end: %s" % found[0], p)
+    check(started >= 1 and stopped >= started, "its sound was not started and stopped: %s" % found[0], p)
+    check(made <= asked, "more attach effects made than asked: %s" % found[0], p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30
