@@ -139,6 +139,12 @@ class ProgramAttachFx : public AttachFxBackend {
     used_[handle] = false;
   }
 
+  // The handles that still hold an effect.
+  tl_int32 CountLive() {
+    tl_int32 n = 0;
+    for (QfxEffectHandle& h : effects_) n += h.IsEmpty() ? 0 : 1;
+    return n;
+  }
   // Every handle let go of (before the manager goes).
   void ClearAll() {
     for (QfxEffectHandle& h : effects_) h.Bind(nullptr, nullptr);
@@ -267,20 +273,18 @@ void StopManager() {
   ZarnFxAdapterBase* adapter = g_manager->GetGameAdapter();
   const tl_int32 started = adapter ? adapter->GetSoundsStarted() : 0;
   const tl_int32 stopped = adapter ? adapter->GetSoundsStopped() : 0;
-  if (g_attach) {
-    SetAttachFxBackend(nullptr);
-    g_attach->ClearAll();
-  }
+  const tl_int32 attachLive = g_attach ? g_attach->CountLive() : 0;
+  if (g_attach) SetAttachFxBackend(nullptr);
   if (g_probe) {
     std::printf(
         "gloamward: game effects: probe effect %d spawned %d at frame %d, alive %d frames, following its path in %d, "
         "ended at frame %d, handle empty after its end %d; effect sounds started %d, stopped %d; attach effects "
-        "asked %d, made %d\n",
+        "asked %d, made %d, live at the end %d\n",
         static_cast<int>(kProbeEffect), static_cast<int>(g_probe->spawned), static_cast<int>(g_probe->spawnFrame),
         static_cast<int>(g_probe->framesAlive), static_cast<int>(g_probe->framesFollowed),
         static_cast<int>(g_probe->endedAtFrame), static_cast<int>(g_probe->emptyAfterEnd), static_cast<int>(started),
         static_cast<int>(stopped), static_cast<int>(g_attach ? g_attach->spawnsAsked : 0),
-        static_cast<int>(g_attach ? g_attach->spawnsMade : 0));
+        static_cast<int>(g_attach ? g_attach->spawnsMade : 0), static_cast<int>(attachLive));
     if (g_attach && g_attach->idCount) {
       std::printf("gloamward: attach effect ids asked:");
       for (tl_int32 i = 0; i < g_attach->idCount; ++i) std::printf(" %d", static_cast<int>(g_attach->ids[i]));
@@ -288,6 +292,7 @@ void StopManager() {
     }
     g_probe->handle.Bind(nullptr, nullptr);
   }
+  if (g_attach) g_attach->ClearAll();
   g_manager->Finalize();
   if (g_proxy) {
     HgManImp* hg = HgManImp::GetInstance();
