@@ -109,6 +109,11 @@ FxSoundHost::~FxSoundHost() {
   if (stopAtEnd_ && adapter_) adapter_->StopSound(cue_, emitter_);
 }
 
+void FxSoundHost::Destroy(tl_uint32 flags) {
+  this->~FxSoundHost();
+  if (flags & 1u) QFX::FXGetInstanceHeap()->Free(this, sizeof(FxSoundHost), 8);
+}
+
 void FxSoundHost::Update(const Mtx34& world, const tl_float32* time, TLHG::HGCommandWriter* writer, void* instance) {
   const tl_float32 at[4] = {world.m[0][3], world.m[1][3], world.m[2][3], 0.0f};
   if (adapter_) adapter_->SetSoundPosition(cue_, emitter_, at);
@@ -607,7 +612,8 @@ void ZarnFxAdapterBase::PlaySound(void* host, const void* request) {
   tl_uint32 cue = 0, emitter = 0;
   PlaySoundAt(r->sound, r->float1, at, &cue, &emitter);
   if (!cue && !emitter) return;
-  void* memory = heap_ ? TLAllocate(sizeof(FxSoundHost), 8, heap_) : nullptr;
+  QFX::FXInstanceHeap* small = QFX::FXGetInstanceHeap();
+  void* memory = small ? small->Allocate(sizeof(FxSoundHost), 8) : nullptr;
   if (!memory) {
     StopSound(cue, emitter);
     return;

@@ -73,6 +73,8 @@ class FxSoundHost : public ZE4VA::FXHGDrawEntityHost {
       : adapter_(adapter), cue_(cue), emitter_(emitter), stopAtEnd_(stopAtEnd ? 1 : 0) {
     builtAt = createdAt;
   }
+  // Its memory goes back to the effects library's small-object heap it came from.
+  void Destroy(tl_uint32 flags) override;
   void Update(const Mtx34& world, const tl_float32* time, TLHG::HGCommandWriter* writer, void* instance) override;
   void SetVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer) override;
   void SetOwnVisible(tl_uint32 flag, TLHG::HGCommandWriter* writer) override;

@@ -4,7 +4,8 @@
 // slots' effects and sounds through it (the attach backend). At the end of the run its
 // line tells what it did, among it the probe: one effect (the sample's effect 110, a
 // billboard with a sound that ends by its own action) spawned through a handle at frame
-// kProbeFrame (or the first frame after it that finds the effect) and moved along a test path every frame until it ends.
+// kProbeFrame or later (once the effect is loaded and the system's own effects run has
+// measured the small-object heaps) and moved along a test path every frame until it ends.
 #include <cstdio>
 #include <new>
 
@@ -19,6 +20,7 @@
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
+#include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Sys/ZarnSystem.h"
 
 namespace NS_ZARN {
@@ -205,11 +207,14 @@ Mtx34 PathAt(tl_int32 step) {
   return m;
 }
 
+bool StandInMeasured() { return !ZarnFxManagerRunIsRunning() || ZarnFxManagerRunGetReport().heapsBack >= 0; }
+
 void ProbeBeforeStep() {
   Probe& p = *g_probe;
   ++p.frame;
-  // From kProbeFrame on, once the common effects have loaded.
-  if (!p.spawned && p.frame >= kProbeFrame) {
+  // From kProbeFrame on, once the common effects have loaded and the system's own
+  // effects run has taken its figures of the small-object heaps the two share.
+  if (!p.spawned && p.frame >= kProbeFrame && StandInMeasured()) {
     g_manager->CreateAtMatrix(&p.handle, kProbeEffect, PathAt(0));
     p.spawned = p.handle.IsEmpty() ? 0 : 1;
     if (p.spawned) p.spawnFrame = p.frame;

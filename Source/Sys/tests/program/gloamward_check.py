@@ -1307,13 +1307,14 @@ def case_effect_hg_entities_step():
 
 def case_game_effects_follow_and_end():
     # The game's effects manager runs in the program: from frame 20 of its run, once the
-    # common effects have loaded, the effect
+    # common effects have loaded and the system's own effects run has measured the
+    # small-object heaps (about frame 280), the effect
     # of the sample set named f0000110 (a billboard and the effect sound s000000001; its
     # second state, at 2 s, deletes it) is spawned through an effect handle and moved
     # along a test path every frame. Its root follows the path while it lives, its sound
     # host starts the cue and stops it when the effect goes, and the handle is empty after
     # the effect's end.
-    p = run(["--headless", "--frames", "120"])
+    p = run(["--headless", "--frames", "400"])
     check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
     found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: ")]
     check(len(found) == 1, "no game effects line", p)
