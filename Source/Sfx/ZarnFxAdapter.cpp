@@ -451,8 +451,8 @@ void ZarnFxAdapterBase::SetHostShown(void* host, bool shown) {
   if (!h) return;
   if (h->chain) h->chain->SetVisible(shown ? 1 : 0, Writer());
   const tl_uint8 state = shown ? 1 : 0;
-  if (h->visible != state && h->entity) {
-    TLHG::HGCommandWriter* w = Writer();
+  TLHG::HGCommandWriter* w = Writer();
+  if (h->visible != state && h->entity && w) {
     w->BeginPacket(ZE4VA::kFXHGCmdSetVisible, h->entity);
     w->PutU32(state);
     w->EndPacket();
