@@ -31,6 +31,7 @@
 #include "Source/Menu/FrontEnd/ZarnMenuDlgLogo.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/GloamwardHarness.h"
 #include "Source/Sys/ProgramOptions.h"
 #include "Source/Sys/ProgramReport.h"
@@ -280,9 +281,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   // The game's appearance kinds go into the effects library when it starts.
-  static const NS_ZARN::ZarnSystem::EffectsHooks kEffectsHooks = {&NS_ZARN::ZarnFxAfterLibraryStartup,
-                                                                  &NS_ZARN::ZarnFxBeforeLibraryShutdown};
-  NS_ZARN::ZarnSystem::SetEffectsHooks(&kEffectsHooks);
+  // The game's effects manager comes with it.
+  static NS_ZARN::ZarnSystem::EffectsHooks effectsHooks = {&NS_ZARN::ZarnFxAfterLibraryStartup,
+                                                           &NS_ZARN::ZarnFxBeforeLibraryShutdown};
+  NS_ZARN::GloamwardInstallEffects(&effectsHooks);
+  NS_ZARN::ZarnSystem::SetEffectsHooks(&effectsHooks);
   NS_ZARN::ZarnWindow window(nullptr, 1);
   g_window = &window;
   NS_ZARN::GloamwardInstallHarness();

@@ -86,7 +86,12 @@ class EffectHGMirror {
     made_ = system_.CreateCore(config);
     TLGlobalAllocatorSlots::SetAllocator(slot);
     TLGlobalAllocatorSlots::SetFourth(fourth);
-    if (made_) ZE4VA::FXHGInstallBodyDrawGroups();
+    if (made_) {
+      // The draw groups serve this core's entities only: the program's own HG system has
+      // the game effects manager's entities, which the graphics thread makes.
+      ZE4VA::FXHGSetDrawGroupSystem(&system_);
+      ZE4VA::FXHGInstallBodyDrawGroups();
+    }
     return made_;
   }
   void Destroy() {
@@ -95,6 +100,7 @@ class EffectHGMirror {
     Release(cluster_.handle);
     Run();
     system_.DestroyCore();
+    // The limit stays: a maker set again later serves no other system by chance.
     ZE4VA::FXHGSetDrawGroupMaker(nullptr);
     made_ = false;
   }

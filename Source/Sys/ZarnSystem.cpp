@@ -235,6 +235,7 @@ QFX::FXCreatableEffect* FindEffectDefinition() {
 // Finalizes the effects manager (it lets go of every definition it set instances up
 // from) and reports its run.
 void StopEffectsManager() {
+  if (g_effectsHooks && g_effectsHooks->stopManager) g_effectsHooks->stopManager();
   if (ZarnFxManagerRunIsRunning()) {
     ZarnFxManagerRunStop();
     const ZarnFxManagerReport r = ZarnFxManagerRunGetReport();
@@ -736,6 +737,11 @@ void ZarnSystem::CreateManagers(TLHG::HGSystemWindow* window) {
   // 13: the managers' debug pages, under the debug-menu root when there is one (the
   // user manager's joins with them).
   DbgMenuItemNode* debugRoot = g_system ? g_system->debugMenuRoot_ : nullptr;
+  // The game's effects manager, once the effects library has started.
+  if (g_effectsStarted && g_effectsHooks && g_effectsHooks->startManager) {
+    Observe("zarnFxManagerBase");
+    g_effectsHooks->startManager(g_heapQfx, debugRoot);
+  }
   Observe("MemMan::BuildDebugPage");
   if (MemMan* memMan = MemMan::GetInstance()) memMan->BuildDebugPage(debugRoot);
   Observe("PerfMan::BuildDebugPage");
@@ -871,6 +877,7 @@ bool ZarnSystem::CheckRootTask() {
 bool ZarnSystem::Frame() {
   const float dt = kFrameTime;
   // 1-2: effects pre-step, user presence.
+  if (g_effectsHooks && g_effectsHooks->beginFrame) g_effectsHooks->beginFrame();
   const bool rootRunning = CheckRootTask();
   if (UserManImp* users = UserManImp::GetInstance()) {
     Observe("UserManImp::UpdatePresence", dt);
@@ -931,6 +938,7 @@ bool ZarnSystem::Frame() {
   }
   // The effects update, unless the in-world step holds the effects this frame.
   if (!g_effectsHold && ZarnFxManagerRunIsRunning()) ZarnFxManagerRunFrame(dt, FindEffectDefinition());
+  if (!g_effectsHold && g_effectsHooks && g_effectsHooks->update) g_effectsHooks->update(dt);
   if (const FaceGenFlowHooks* faceGen = GetFaceGenFlowHooks()) {
     Observe("FaceGenManImp::Step");
     faceGen->step();

@@ -14,6 +14,9 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 
+namespace TLKR {
+class TLAllocator;
+}
 namespace TLHG {
 class HGSystemWindow;
 }
@@ -86,6 +89,13 @@ class ZarnSystem {
   struct EffectsHooks {
     bool (*afterStartup)();
     void (*beforeShutdown)();
+    // The game's effects manager: made once the debug-menu root exists (its page goes
+    // under it), its frame started with the frame, stepped in the effects update, and
+    // finalised with its report before the effects library stops. Each may be null.
+    void (*startManager)(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) = nullptr;
+    void (*beginFrame)() = nullptr;
+    void (*update)(tl_float32 dt) = nullptr;
+    void (*stopManager)() = nullptr;
   };
   static void SetEffectsHooks(const EffectsHooks* hooks);
   // The effect-definition capsules whose effect images became definitions, counted when

@@ -1122,6 +1122,49 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample billboard effect image: " + effectError;
     return false;
   }
+  // The game effects manager's effect (id 110, named with seven digits as the manager
+  // looks effects up): the billboard of effect 103 and the effect sound s000000001 (stopped
+  // when the effect goes) in its first state; at 2 s its second state deletes it (5).
+  GWTools::FxrImage sounding;
+  if (!GWTools::WriteFxr("type f0000110 group=0 params=params\n"
+                         "real end FXTickParamReal 2.0\n"
+                         "node ending FXEvaluatableEndSystemEffect 2 0 0\n"
+                         "set params end\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 2.0\n"
+                         "real height FXFloatParamReal 1.0\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 1 0.5 0.25 1\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "real sound FXIntParamReal 1\n"
+                         "real volume FXFloatParamReal 1.0\n"
+                         "real stop FXIntParamReal 1\n"
+                         "set soundSet sound volume stop\n"
+                         "state shining f0000110 when=ending:ended action=59:board action=75:soundSet\n"
+                         "state ended f0000110 action=5\n",
+                         &sounding, &effectError)) {
+    if (error) *error = "the sample sounding effect image: " + effectError;
+    return false;
+  }
+  // The treasure glow of a character holding an item (effect 99000, the shine of
+  // rarity 0): one billboard in one state, running until its owner lets it go.
+  GWTools::FxrImage glow;
+  if (!GWTools::WriteFxr("type f0099000 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.5\n"
+                         "real height FXFloatParamReal 0.5\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 1 0.9 0.5 1\n"
+                         "appearance shine billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "state glowing f0099000 action=59:shine\n",
+                         &glow, &effectError)) {
+    if (error) *error = "the sample treasure glow: " + effectError;
+    return false;
+  }
   // The cluster effect (id 104): a box emitter (2 x 1 x 2, a 30-degree cone about +Y at 2
   // m/s) with the acceleration movement (gravity 2) and a cluster billboard living 0.5 to
   // 1 s. Its first state sizes the cluster (action 54 with the billboard, capped at 40
@@ -1376,7 +1419,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000106.qfx", std::string(spreading.bytes.begin(), spreading.bytes.end()), 7},
            {u"f000107.qfx", std::string(serializedCluster.begin(), serializedCluster.end()), 8},
            {u"f000108.qfx", std::string(tracer.bytes.begin(), tracer.bytes.end()), 9},
-           {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10}},
+           {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10},
+           {u"f0000110.qfx", std::string(sounding.bytes.begin(), sounding.bytes.end()), 11},
+           {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12}},
           dcx, error)) {
     return false;
   }

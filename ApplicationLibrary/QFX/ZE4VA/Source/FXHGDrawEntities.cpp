@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntities.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
@@ -21,12 +22,16 @@ namespace ZE4VA {
 
 namespace {
 
-FXHGDrawGroupMaker g_maker = nullptr;
+// Set on the main thread, read where a seed makes its entity (the graphics thread).
+std::atomic<FXHGDrawGroupMaker> g_maker{nullptr};
+// The one HG system whose entities the maker serves (null: every system's).
+std::atomic<const TLHG::HGSystem*> g_makerSystem{nullptr};
 constexpr tl_uint32 kTransformRecordBytes = 128;
 
 }  // namespace
 
-void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker) { g_maker = maker; }
+void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker) { g_maker.store(maker, std::memory_order_release); }
+void FXHGSetDrawGroupSystem(const TLHG::HGSystem* system) { g_makerSystem.store(system, std::memory_order_release); }
 
 void FXHGWriteAppearance(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* appearance, const void* record,
                          tl_uint32 recordSize, tl_uint32 stageMask, tl_uint32 groupMask) {
@@ -60,7 +65,10 @@ void FXHGWriteClusterMovement(TLHG::HGCommandWriter* writer, tl_uint32 entity, c
 FXHGGroupDrawEntity::FXHGGroupDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle, tl_uint32 stageMask,
                                          tl_uint32 groupMask, void* ownerObject, const FXHGDrawGroupRequest& request)
     : FXHGDrawEntity(owner, handle, stageMask, groupMask), ownerObject_(ownerObject) {
-  if (g_maker) group_ = g_maker(request);
+  // The maker first: a maker seen here was set after its system limit.
+  const FXHGDrawGroupMaker maker = g_maker.load(std::memory_order_acquire);
+  const TLHG::HGSystem* only = g_makerSystem.load(std::memory_order_acquire);
+  if (maker && (!only || only == request.system)) group_ = maker(request);
 }
 
 FXHGGroupDrawEntity::~FXHGGroupDrawEntity() {

@@ -77,6 +77,9 @@ struct FXHGDrawGroupRequest {
 // null) an entity exists without a draw group and draws nothing.
 typedef FXHGDrawGroup* (*FXHGDrawGroupMaker)(const FXHGDrawGroupRequest& request);
 void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker);
+// Limits the maker to the entities of one HG system (null: every system's); another
+// system's entities then get no draw group.
+void FXHGSetDrawGroupSystem(const TLHG::HGSystem* system);
 
 // The game thread's writers of those commands, in the layout the entities read.
 void FXHGWriteAppearance(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* appearance, const void* record,

@@ -110,6 +110,9 @@ class FXHGManagerBase {
                                              tl_uint32 word1, tl_uint32 word2);
   // One frame submitted without a draw plan (Finalize's wait for the graphics thread).
   virtual void SubmitEmptyFrame();
+  // A derived manager's own collector factory in place of the base one.
+  void SetCollectorFactory(tl_uint32 entity) { collectorFactory_ = entity; }
+  TLHG::HGSystem* GetHGSystem() const { return system_; }
 
  private:
   QFX::FXManager* manager_ = nullptr;

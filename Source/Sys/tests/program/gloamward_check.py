@@ -1434,6 +1434,50 @@ def case_effect_hg_entities_step():
     check(moves > 0, "the cluster's region never moved: %s" % found[0], p)
 
 
+def case_game_effects_follow_and_end():
+    # The game's effects manager runs in the program: from frame 20 of its run, once the
+    # common effects have loaded and the system's own effects run has measured the
+    # small-object heaps (about frame 280), the effect
+    # of the sample set named f0000110 (a billboard and the effect sound s000000001; its
+    # second state, at 2 s, deletes it) is spawned through an effect handle and moved
+    # along a test path every frame. Its root follows the path while it lives, its sound
+    # host starts the cue and stops it when the effect goes, and the handle is empty after
+    # the effect's end.
+    p = run(["--headless", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: ")]
+    check(len(found) == 1, "no game effects line", p)
+    words = found[0].replace(",", " ").replace(";", " ").split()
+    numbers = [int(w) for w in words if w.lstrip("-").isdigit()]
+    check(len(numbers) == 12, "the line has not its twelve figures: %s" % found[0], p)
+    effect, spawned, at, alive, following, ended, empty, started, stopped, asked, made, live = numbers
+    check(effect == 110 and spawned == 1 and at >= 20, "the probe effect was not spawned: %s" % found[0], p)
+    # 2 s of its own time at 1/30 s a step: about 60 frames alive.
+    check(55 <= alive <= 65, "the probe effect lived %d frames, not about 60: %s" % (alive, found[0]), p)
+    check(following == alive, "its root left the test path: %s" % found[0], p)
+    check(abs(ended - (at + alive)) <= 1, "it did not end by its own action: %s" % found[0], p)
+    check(empty == 1, "the handle was not empty after the effect's end: %s" % found[0], p)
+    check(started >= 1 and stopped >= started, "its sound was not started and stopped: %s" % found[0], p)
+    check(made <= asked, "more attach effects made than asked: %s" % found[0], p)
+
+
+def case_attach_effect_spawned():
+    # In the sample world the attach slots' effects go through the game's effects manager:
+    # a character holding a treasure asks for its shine (effect 99000, rarity 0), which the
+    # sample set has (f0099000); it is made once and still runs at the end of the visit.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "400"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: ")]
+    check(len(found) == 1, "no game effects line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.lstrip("-").isdigit()]
+    check(len(numbers) == 12, "the line has not its twelve figures: %s" % found[0], p)
+    asked, made, live = numbers[9:]
+    check(asked >= 1 and made == asked, "the attach effects were not made: %s" % found[0], p)
+    check(live >= 1, "no attach effect runs at the end: %s" % found[0], p)
+    ids = [l for l in p.stdout.splitlines() if l.startswith("gloamward: attach effect ids asked: ")]
+    check(len(ids) == 1 and "99000" in ids[0].split(), "the treasure shine was not asked for: %s" % ids, p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30

@@ -451,6 +451,9 @@ FXManager* FXManager::DeleteInstance(FXInstance* instance) {
     }
   }
   if (position >= 0 && resourceUses_[static_cast<tl_size>(position)] > 0) --resourceUses_[static_cast<tl_size>(position)];
+  // The adapter lets go of the instance while its tree is still whole: its children and
+  // siblings are where they were (the hosts move their handles along the tree).
+  if (adapter_) adapter_->OnInstanceDeleted(instance->GetHost());
   if (parent) {
     parent->RemoveChild(instance);
   } else if (record) {
@@ -469,7 +472,6 @@ FXManager* FXManager::DeleteInstance(FXInstance* instance) {
     child = next;
   }
   if (record && !record->firstRoot) RemoveRootRecord(record);
-  if (adapter_) adapter_->OnInstanceDeleted(instance->GetHost());
   Retire(instance);
   return this;
 }

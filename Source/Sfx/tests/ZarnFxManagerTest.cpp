@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntities.h"
+#include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
+#include "ClassLibrary/Core/Kernel/Heap/TLRuntimeHeap.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "ClassLibrary/Core/tests/TestSupport.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
+#include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/zarnFxManagerBase.h"
+#include "tools/fxrwrite/FxrWriter.h"
+
+namespace zarn_fx_manager_test {
+
+using namespace NS_ZARN;
+
+// What the sound service was asked: plays (category, number) and cue commands.
+struct SoundLog {
+  std::vector<std::pair<tl_uint32, tl_int32>> plays;
+  std::vector<std::pair<tl_uint32, tl_uint32>> commands;  // (cue, command)
+  std::vector<tl_float32> values;
+  tl_int32 moves = 0;
+  tl_uint32 nextCue = 1;
+  bool refuse = false;
+};
+SoundLog* g_sound = nullptr;
+
+const ZarnFxSoundService kSound = {
+    [](tl_uint32 category, tl_int32 number, const tl_float32*, tl_uint32* cue, tl_uint32* emitter) {
+      g_sound->plays.push_back({category, number});
+      *cue = g_sound->refuse ? 0 : g_sound->nextCue++;
+      *emitter = g_sound->refuse ? 0 : 77;
+    },
+    [](tl_uint32 cue, tl_uint32, tl_uint32 command, tl_float32 value) {
+      g_sound->commands.push_back({cue, command});
+      g_sound->values.push_back(value);
+    },
+    [](tl_uint32, tl_uint32, const tl_float32*, bool) { ++g_sound->moves; }};
+
+// The effects: 10 sounds (4321 at volume 0.75, stopped at its end) and deletes itself at
+// 0.5 s; 20 has a root with two children of effect 30 (which lives until deleted).
+const char* const kSounding =
+    "type fx group=0 params=params\n"
+    "real end FXTickParamReal 0.5\n"
+    "node ending FXEvaluatableEndSystemEffect 2 0 0\n"
+    "set params end\n"
+    "real num FXIntParamReal 4321\n"
+    "real vol FXFloatParamReal 0.75\n"
+    "real stop FXIntParamReal 1\n"
+    "set soundSet num vol stop\n"
+    "state playing fx when=ending:ended action=75:soundSet\n"
+    "state ended fx action=5\n";
+const char* const kParent =
+    "type fx group=0\n"
+    "definition first FXEffectParamReal 30\n"
+    "definition second FXEffectParamReal 30\n"
+    "set children first second\n"
+    "state spawning fx action=14:children\n";
+const char* const kLeaf = "type fx group=0\nstate idle fx\n";
+
+const char kSecond = 0;
+
+tl_uint32 Used(EzDraw& drawer) {
+  return static_cast<tl_uint32>(drawer.GetCommandBuffer()->GetCursor() - drawer.GetCommandBuffer()->GetMemory());
+}
+
+class TestAdapter : public ZarnFxAdapterBase {
+ public:
+  std::map<tl_int32, QFX::FXCreatableEffect*> effects;
+  std::vector<std::u16string> asked;
+  QFX::FXCreatableEffect* LookUpEffect(tl_int32 id, tl_wchar* name) override {
+    tl_wchar text[9];
+    ZarnFxAdapterBase::LookUpEffect(id, text);
+    asked.push_back(text);
+    if (name) std::memcpy(name, text, sizeof(text));
+    auto at = effects.find(id);
+    return at == effects.end() ? nullptr : at->second;
+  }
+};
+
+class TestManager : public zarnFxManagerBase {
+ public:
+  using zarnFxManagerBase::zarnFxManagerBase;
+  tl_int32 submits = 0;
+  std::map<tl_int32, QFX::FXCreatableEffect*> effects;
+
+ protected:
+  ZE4VA::FXHGAdapterBase* CreateAdapter(TLKR::TLAllocator* heap) override {
+    auto* a = new (16, heap) TestAdapter;
+    a->effects = effects;
+    return a;
+  }
+  void SubmitEmptyFrame() override { ++submits; }
+};
+
+class ZarnFxManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_sound = &sound_;
+    ZarnFxSetSoundService(&kSound);
+    TLHG::HGSystemConfig config;
+    config.heap = TLGetRuntimeHeap();
+    config.entityCapacity = 64;
+    config.commandBufferSize = 0x10000;
+    system_ = ::new (TLAllocate(sizeof(TLHG::HGSystem), 128, config.heap)) TLHG::HGSystem;
+    ASSERT_TRUE(system_->CreateCore(config));
+  }
+  void TearDown() override {
+    for (QFX::FXEffectImage* image : images_) QFX::FXReleaseEffectImage(image);
+    ZarnFxSetSoundService(nullptr);
+    g_sound = nullptr;
+    system_->DestroyCore();
+    system_->~HGSystem();
+    TLDeallocateToHeap(system_, TLGetRuntimeHeap());
+    QFX::FXSystemShutdown();
+  }
+  void Start() {
+    ASSERT_TRUE(QFX::FXSystemStartup(TLGetDefaultHeap(), 10240, nullptr, nullptr));
+    QFX::FXSetBasicActionHandlersEnabled(true);
+    QFX::FXInstallBasicActionInfoProvider();
+  }
+  QFX::FXCreatableEffect* Load(const char* text, tl_uint32 id) {
+    GWTools::FxrImage image;
+    std::string error;
+    EXPECT_TRUE(GWTools::WriteFxr(text, &image, &error)) << error;
+    QFX::FXEffectImage* loaded = QFX::FXLoadEffectImage(image.bytes.data(), static_cast<tl_uint32>(image.bytes.size()),
+                                                        &kSecond, TLGetDefaultHeap());
+    EXPECT_NE(nullptr, loaded);
+    if (!loaded) return nullptr;
+    images_.push_back(loaded);
+    loaded->GetDefinition()->effectId = id;
+    return loaded->GetDefinition();
+  }
+  // The packets written since the last call: code (same-target flag off) and target.
+  std::vector<std::pair<tl_uint32, tl_uint32>> Packets() {
+    std::vector<std::pair<tl_uint32, tl_uint32>> out;
+    TLHG::HGCommandWriter* w = system_->GetWriter();
+    w->WriteEndPacket();
+    TLHG::HGCommandReader reader;
+    reader.Reset(w->GetBase(), w->GetSize());
+    while (reader.NextPacket()) out.push_back({reader.code, reader.target});
+    w->Reset(w->GetBase(), w->GetSize());
+    return out;
+  }
+  static tl_int32 Count(const std::vector<std::pair<tl_uint32, tl_uint32>>& packets, tl_uint32 code) {
+    tl_int32 n = 0;
+    for (const auto& p : packets) n += p.first == code ? 1 : 0;
+    return n;
+  }
+  SoundLog sound_;
+  TLHG::HGSystem* system_ = nullptr;
+  std::vector<QFX::FXEffectImage*> images_;
+};
+
+TEST_F(ZarnFxManager, InitializeBeforeTheLibraryStartsPanics) {
+  TestManager manager(nullptr);
+  const std::string text = gwtest::PanicText([&] { manager.Initialize(TLGetDefaultHeap(), system_, 1, 2, 3); });
+  const std::string start = "FXHGManagerを作る前にFXSystemStartup()を呼んでください。";
+  EXPECT_EQ(start, text.substr(0, start.size()));
+  EXPECT_EQ(nullptr, manager.GetFxManager());
+}
+
+TEST_F(ZarnFxManager, InitializeSetsTheAdapterRecordAndTheGamesCollectorFactory) {
+  Start();
+  TestManager manager(nullptr);
+  manager.Initialize(TLGetDefaultHeap(), system_, 11, 12, 13);
+  const tl_uint32* w = manager.GetInitParams().words;
+  EXPECT_EQ(7500u, w[0]);
+  EXPECT_EQ(manager.GetFirstScene(), w[1]);
+  EXPECT_EQ(manager.GetSecondScene(), w[2]);
+  EXPECT_EQ((std::vector<tl_uint32>{11, 12, 13}), std::vector<tl_uint32>(w + 3, w + 6));
+  EXPECT_EQ((std::vector<tl_uint32>{1, 0x100, 0x1000000, 0x4000000, 3, 2}), std::vector<tl_uint32>(w + 26, w + 32));
+  EXPECT_EQ(manager.GetFirstScene(), manager.GetGameAdapter()->GetDefaultScene());
+  // The base collector factory is released right after it was made; the game's replaces it.
+  const auto packets = Packets();
+  tl_uint32 baseFactory = 0;
+  for (const auto& p : packets) {
+    if (p.first == TLHG::kHGCmdRelease) baseFactory = p.second;
+  }
+  EXPECT_NE(0u, baseFactory);
+  EXPECT_NE(baseFactory, manager.GetCollectorFactory());
+  EXPECT_NE(0u, manager.GetCollectorFactory());
+  EXPECT_NE(nullptr, manager.GetActionHandler());
+  manager.Finalize();
+  EXPECT_EQ(2, manager.submits);
+  EXPECT_EQ(nullptr, manager.GetFxManager());
+}
+
+TEST_F(ZarnFxManager, AnEffectPlaysItsSoundFollowsItsTransformAndEmptiesItsHandleAtItsEnd) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[10] = Load(kSounding, 10);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  auto* adapter = static_cast<TestAdapter*>(manager.GetGameAdapter());
+  Packets();
+
+  QfxEffectHandle handle;
+  Mtx34 at = Mtx34Identity;
+  at.m[0][3] = 1.0f;
+  manager.CreateAtMatrix(&handle, 10, at);
+  ASSERT_FALSE(handle.IsEmpty());
+  EXPECT_EQ(u"f0000010", adapter->asked.back());
+  EXPECT_EQ(1, adapter->GetLiveHostCount());
+  // A copy is bound too; both sit on the instance's list.
+  QfxEffectHandle copy(handle);
+  EXPECT_EQ(handle.GetInstance(), copy.GetInstance());
+
+  tl_float32 lastX = 0.0f;
+  for (tl_int32 frame = 0; frame < 30 && !handle.IsEmpty(); ++frame) {
+    Mtx34 moved = Mtx34Identity;
+    moved.m[0][3] = 1.0f + 0.1f * static_cast<tl_float32>(frame);
+    handle.SetRootMatrix(moved);
+    manager.BeginFrame();
+    manager.Update(1.0f / 30.0f);
+    handle.IsEmpty();
+    if (QFX::FXInstance* i = manager.GetFxManager()->GetLiveInstance(handle.GetInstance())) {
+      lastX = i->GetWorldMatrix().m[0][3];
+    }
+  }
+  // Its sound: category 5, number 4321; volume 0.75 after the start; stopped at its end.
+  ASSERT_EQ(1u, sound_.plays.size());
+  EXPECT_EQ((std::pair<tl_uint32, tl_int32>{5, 4321}), sound_.plays[0]);
+  ASSERT_GE(sound_.commands.size(), 2u);
+  EXPECT_EQ(static_cast<tl_uint32>(kZarnFxCueVolume), sound_.commands[0].second);
+  EXPECT_EQ(0.75f, sound_.values[0]);
+  EXPECT_EQ(static_cast<tl_uint32>(kZarnFxCueStop), sound_.commands.back().second);
+  EXPECT_GT(sound_.moves, 0);
+  // It followed the moving transform until it ended by its own action.
+  EXPECT_GT(lastX, 1.5f);
+  EXPECT_TRUE(handle.IsEmpty());
+  EXPECT_TRUE(copy.IsEmpty());
+  EXPECT_EQ(0, adapter->GetLiveHostCount());
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, HandlesTrackChildrenAndMoveOnInPreOrder) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[20] = Load(kParent, 20);
+  manager.effects[30] = Load(kLeaf, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  QFX::FXManager* fx = manager.GetFxManager();
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 20, p);
+  ASSERT_FALSE(handle.IsEmpty());
+  QFX::FXInstance* root = handle.GetInstance();
+  manager.Update(1.0f / 30.0f);  // its first state spawns two children
+  QFX::FXInstance* first = root->GetFirstChild();
+  ASSERT_NE(nullptr, first);
+  QFX::FXInstance* second = first->GetNextSibling();
+  ASSERT_NE(nullptr, second);
+
+  // Deleting the root: the handle tracks its first child.
+  handle.DeleteInstance();
+  EXPECT_FALSE(handle.IsEmpty());
+  EXPECT_EQ(nullptr, handle.GetInstance());
+  EXPECT_EQ(first, handle.GetSuccessor());
+  // A copy of a tracking handle is empty.
+  QfxEffectHandle copy(handle);
+  EXPECT_TRUE(copy.IsEmpty());
+  // The tracked leaf released: on to its next sibling, then to nothing.
+  fx->DeleteInstance(first);
+  EXPECT_EQ(second, handle.GetSuccessor());
+  fx->DeleteInstance(second);
+  EXPECT_TRUE(handle.IsEmpty());
+
+  // Two handles on one instance are both cleared when it goes.
+  QfxEffectHandle a, b;
+  manager.CreateAtPlacement(&a, 30, p);
+  b = a;
+  ASSERT_FALSE(b.IsEmpty());
+  fx->DeleteInstance(a.GetInstance());
+  EXPECT_TRUE(a.IsEmpty());
+  EXPECT_TRUE(b.IsEmpty());
+  // Operations on an empty handle do nothing.
+  a.SetVisible(false);
+  a.SetUniformScale(3.0f);
+  a.DeleteInstanceTree();
+  EXPECT_TRUE(a.IsEmpty());
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, AdapterRefusesChildrenOfAnEndingParentAndKeepsParameterBlocks) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[30] = Load(kLeaf, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  ZarnFxAdapterBase* adapter = manager.GetGameAdapter();
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 30, p);
+  ASSERT_FALSE(handle.IsEmpty());
+  void* host = handle.GetInstance()->GetHost();
+  auto* record = static_cast<FxInstanceRecord*>(handle.GetInstance()->GetDrawRecord());
+  ASSERT_NE(nullptr, record);
+  EXPECT_NE(nullptr, record->drawParameters);
+
+  // A transform scaled by 2 on every axis: the record's uniform scale 2, the instance
+  // placed unscaled.
+  QfxEffectHandle scaled;
+  Mtx34 twice = Mtx34Identity;
+  for (int k = 0; k < 3; ++k) twice.m[k][k] = 2.0f;
+  manager.CreateAtMatrix(&scaled, 30, twice);
+  ASSERT_FALSE(scaled.IsEmpty());
+  const auto* scaledRecord = static_cast<const FxInstanceRecord*>(scaled.GetInstance()->GetDrawRecord());
+  EXPECT_EQ((std::vector<tl_float32>{2.0f, 2.0f, 2.0f}), std::vector<tl_float32>(scaledRecord->scale, scaledRecord->scale + 3));
+  EXPECT_NEAR(1.0f, scaled.GetInstance()->GetLocalTransform().rotation.w, 1e-6f);
+
+  // An unknown effect asks for its seven-digit name and makes nothing.
+  QfxEffectHandle none;
+  manager.CreateAtPlacement(&none, 123, p);
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(u"f0000123", static_cast<TestAdapter*>(adapter)->asked.back());
+
+  const tl_uint32 word = 8;
+  handle.SetParameterWord(&word);
+  ASSERT_EQ(4u, record->parameterSize);
+  adapter->SetParameterBlock(host, &word, 0);
+  EXPECT_EQ(nullptr, record->parameterBlock);
+  EXPECT_EQ(0u, record->parameterSize);
+
+  handle.Finish();
+  EXPECT_EQ(0, record->continueFlag);
+  QFX::FXInstance* child = nullptr;
+  void* childHost = nullptr;
+  EXPECT_FALSE(adapter->AllocateInstance(host, false, false, nullptr, &child, &childHost));
+  EXPECT_EQ(nullptr, child);
+  EXPECT_EQ(nullptr, childHost);
+
+  // The same view twice: no change between them.
+  Mtx44 view = Mtx44Identity;
+  view.m[3][0] = 4.0f;
+  view.m[3][2] = -2.0f;
+  adapter->SetViewMatrix(view);
+  adapter->SetViewMatrix(view);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(r == c ? 1.0f : 0.0f, adapter->GetViewChangeMatrix().m[r][c], 1e-6f);
+  }
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, HostsWriteVisibilityOnceAndEndTimedEntitiesWithoutAFrameRecord) {
+  Start();
+  TestManager manager(nullptr);
+  manager.effects[30] = Load(kLeaf, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 30, p);
+  auto* host = static_cast<FxInstanceHost*>(handle.GetInstance()->GetHost());
+  // Without an entity nothing needs to wait and nothing is written.
+  EXPECT_TRUE(host->StartEnding());
+  Packets();
+  host->SendBytes(1, "abcd", 4);
+  EXPECT_TRUE(Packets().empty());
+
+  // A particle entity whose appearance word 7 (its duration) is 0.
+  alignas(16) tl_float32 appearance[12] = {};
+  ASSERT_TRUE(host->CreateParticleEntity(appearance, 0.0f));
+  auto made = Packets();
+  EXPECT_EQ(1, Count(made, TLHG::kHGCmdSceneAdd));
+  EXPECT_EQ(1, Count(made, ZE4VA::kFXHGCmdAppearance));
+  EXPECT_TRUE(host->StartEnding());
+  SyncHostTimeTree(host);
+  EXPECT_EQ(0.0f, host->endTime);
+
+  // Hidden twice: one visibility command.
+  manager.GetGameAdapter()->HideInstance(host);
+  manager.GetGameAdapter()->HideInstance(host);
+  EXPECT_EQ(1, Count(Packets(), ZE4VA::kFXHGCmdSetVisible));
+
+  // A frame writes the frame record; once the end time is reached it writes none and the
+  // instance is queued for deletion.
+  host->Update(manager.GetFxManager());
+  EXPECT_EQ(1, Count(Packets(), ZE4VA::kFXHGCmdTransform));
+  host->endTime = 0.001f;
+  handle.GetInstance()->SetTotalTime(1.0f);
+  host->Update(manager.GetFxManager());
+  EXPECT_EQ(0, Count(Packets(), ZE4VA::kFXHGCmdTransform));
+  manager.Update(1.0f / 30.0f);
+  EXPECT_TRUE(handle.IsEmpty());
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, LoadInfoHasElevenLinesAndLabelsNameTheEffects) {
+  Start();
+  DbgMenuStaticLabelNode root(u"root");
+  TestManager manager(&root);
+  ASSERT_NE(nullptr, manager.GetDebugRoot());
+  // Its five children in order.
+  const tl_wchar* const titles[] = {u"パーティクル情報", u"パーティクルID表示 %s", u"負荷管理情報", u"風", u"リージョン"};
+  ASSERT_EQ(5u, manager.GetDebugRoot()->GetChildCount());
+  for (tl_size i = 0; i < 5; ++i) {
+    if (i == 1) {  // the switch on the effect-id flag, directly under the page
+      EXPECT_EQ(nullptr, dynamic_cast<DbgMenuItemNode*>(manager.GetDebugRoot()->GetChild(i)));
+      continue;
+    }
+    auto* node = dynamic_cast<DbgMenuItemNode*>(manager.GetDebugRoot()->GetChild(i));
+    ASSERT_NE(nullptr, node) << i;
+    DbgMenuString text;
+    node->GetText(text);
+    EXPECT_EQ(std::u16string(titles[i]), std::u16string(text.data(), text.size())) << i;
+  }
+
+  manager.effects[30] = Load(kLeaf, 123);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  std::vector<std::string> lines;
+  manager.PrintLoadInfo([](void* c, const char* t) { static_cast<std::vector<std::string>*>(c)->push_back(t); },
+                        &lines);
+  ASSERT_EQ(11u, lines.size());
+  EXPECT_EQ(0u, lines[10].find("-1："));
+  EXPECT_NE(std::string::npos, lines[0].find("エミット許可:0.0% (0/0)"));
+
+  EzDraw drawer(system_, 0, 0x4000);
+  manager.SetLabelDrawer(&drawer);
+  manager.Update(1.0f / 30.0f);
+  const tl_uint32 empty = Used(drawer);
+  manager.ShowEffectIds() = true;
+  manager.Update(1.0f / 30.0f);
+  EXPECT_EQ(28.0f, drawer.GetState()->textSize);
+  EXPECT_EQ(2u, drawer.GetState()->textMode);
+  const tl_uint32 withoutEffects = Used(drawer);
+  QfxEffectHandle handle;
+  Mtx34 at = Mtx34Identity;
+  at.m[0][3] = 1.0f;
+  at.m[1][3] = 2.0f;
+  at.m[2][3] = 3.0f;
+  manager.CreateAtMatrix(&handle, 30, at);
+  manager.Update(1.0f / 30.0f);
+  // One label more: "Sfx 123" and its terminator at (1, 2, 3).
+  const tl_uint8* block = drawer.GetCommandBuffer()->GetMemory();
+  const tl_uint32 size = Used(drawer);
+  EXPECT_GT(size, withoutEffects);
+  const std::u16string label = u"Sfx 123";
+  bool found = false;
+  for (tl_uint32 at2 = withoutEffects; at2 + 16 <= size && !found; at2 += 2) {
+    found = std::memcmp(block + at2, label.c_str(), 2 * (label.size() + 1)) == 0;
+  }
+  EXPECT_TRUE(found);
+  EXPECT_GE(withoutEffects, empty);
+  manager.Finalize();
+}
+
+}  // namespace zarn_fx_manager_test

@@ -1,0 +1,327 @@
+// The program's game effects: the game's effects manager made once the effects library
+// has started, over the graphics manager's HG system, with its force-manager proxy; the
+// frame's start and step; the effect sounds through the sound system; and the attach
+// slots' effects and sounds through it (the attach backend). At the end of the run its
+// line tells what it did, among it the probe: one effect (the sample's effect 110, a
+// billboard with a sound that ends by its own action) spawned through a handle at frame
+// kProbeFrame or later (once the effect is loaded and the system's own effects run has
+// measured the small-object heaps) and moved along a test path every frame until it ends.
+#include <cstdio>
+#include <new>
+
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
+#include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
+#include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Field/AttachFx.h"
+#include "Source/Gfx/HgManImp.h"
+#include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/zarnFxManagerBase.h"
+#include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Sys/GloamwardEffectsLinks.h"
+#include "Source/Sys/ZarnFxManagerRun.h"
+#include "Source/Sys/ZarnSystem.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+zarnFxManagerBase* g_manager = nullptr;
+ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
+TLKR::TLAllocator* g_heap = nullptr;
+
+// ---- sounds through the sound system
+
+VCSoundHandle HandleOf(tl_uint32 cue, tl_uint32 emitter) { return VCSoundHandle(cue, emitter); }
+
+const ZarnFxSoundService kSoundService = {
+    [](tl_uint32 category, tl_int32 number, const tl_float32* position, tl_uint32* cue, tl_uint32* emitter) {
+      const Point3 at = {position[0], position[1], position[2]};
+      const VCSoundHandle h =
+          ZarnSoundSystem::PlaySoundCueAtPosition(TLVC::FormatSoundIdName(number, category), at);
+      *cue = h.GetCue().IsInvalid() ? 0 : h.GetCue().GetId();
+      *emitter = h.GetEmitter().GetId();
+    },
+    [](tl_uint32 cue, tl_uint32 emitter, tl_uint32 command, tl_float32 value) {
+      const VCSoundHandle h = HandleOf(cue, emitter);
+      switch (command) {
+        case kZarnFxCueVolume:
+          h.GetCue().SetVolume(value);
+          break;
+        case kZarnFxCueHidden:
+          ZarnSoundSystem::SendCommand9(h);
+          break;
+        case kZarnFxCueShown:
+          ZarnSoundSystem::SendCommand10(h);
+          break;
+        case kZarnFxCueStop:
+          ZarnSoundSystem::StopHandle(h);
+          break;
+        default:
+          break;
+      }
+    },
+    [](tl_uint32 cue, tl_uint32 emitter, const tl_float32* position, bool force) {
+      HandleOf(cue, emitter).GetEmitter().SetPosition(Point3{position[0], position[1], position[2]}, force);
+    }};
+
+// ---- the attach slots' effects and sounds
+
+class ProgramAttachFx : public AttachFxBackend {
+ public:
+  static constexpr tl_int32 kEffects = 256;
+  static constexpr tl_int32 kSounds = 128;
+
+  tl_int32 SpawnEffect(tl_int32 effectId, const AttachMatrix& placement) override {
+    ++spawnsAsked;
+    bool seen = false;
+    for (tl_int32 i = 0; i < idCount && !seen; ++i) seen = ids[i] == effectId;
+    if (!seen && idCount < kIds) ids[idCount++] = effectId;
+    if (!g_manager) return -1;
+    for (tl_int32 i = 0; i < kEffects; ++i) {
+      if (!effects_[i].IsEmpty()) continue;
+      g_manager->CreateAtMatrix(&effects_[i], effectId, ToMtx34(placement));
+      if (effects_[i].IsEmpty()) return -1;
+      ++spawnsMade;
+      return i;
+    }
+    return -1;
+  }
+  // Live while the handle has its instance or the instance that took over from it.
+  tl_int32 ResolveEffect(tl_int32 handle) override { return At(handle) ? handle : -1; }
+  void SetEffectTransform(tl_int32 handle, const AttachMatrix& placement) override {
+    if (QfxEffectHandle* h = At(handle)) h->SetRootMatrix(ToMtx34(NormalizedPlacement(placement)));
+  }
+  void SetEffectVisible(tl_int32 handle, bool visible) override {
+    if (QfxEffectHandle* h = At(handle)) h->SetVisible(visible);
+  }
+  void SetEffectScale(tl_int32 handle, tl_float32 scale) override {
+    if (QfxEffectHandle* h = At(handle)) h->SetUniformScale(scale);
+  }
+  void SetEffectFloatSlot(tl_int32 handle, tl_int32 slot, tl_float32 value) override {
+    QfxEffectHandle* h = At(handle);
+    if (h && h->GetInstance() && h->GetManager()->GetLiveInstance(h->GetInstance())) {
+      h->GetManager()->SetInstanceOverride(h->GetInstance(), slot, value);
+    }
+  }
+  void StopEmission(tl_int32 handle) override {
+    if (QfxEffectHandle* h = At(handle)) h->Finish();
+  }
+  void DeleteInstance(tl_int32 handle) override {
+    if (QfxEffectHandle* h = At(handle)) h->DeleteInstance();
+  }
+  void DeleteInstanceTree(tl_int32 handle) override {
+    if (QfxEffectHandle* h = At(handle)) h->DeleteInstanceTree();
+  }
+
+  tl_int32 PlaySound(tl_int32 type, tl_int32 id, const tl_float32 position[3]) override {
+    for (tl_int32 i = 0; i < kSounds; ++i) {
+      if (used_[i]) continue;
+      const VCSoundHandle h = ZarnSoundSystem::PlaySoundCueAtPosition(
+          TLVC::FormatSoundIdName(id, static_cast<tl_uint32>(type)), Point3{position[0], position[1], position[2]});
+      if (h.GetCue().IsInvalid()) return -1;
+      sounds_[i] = h;
+      used_[i] = true;
+      return i;
+    }
+    return -1;
+  }
+  void StopSound(tl_int32 handle) override {
+    if (!Sound(handle)) return;
+    ZarnSoundSystem::StopHandle(sounds_[handle]);
+    used_[handle] = false;
+  }
+  void SetSoundPosition(tl_int32 handle, const tl_float32 position[3], bool force) override {
+    if (Sound(handle)) sounds_[handle].GetEmitter().SetPosition(Point3{position[0], position[1], position[2]}, force);
+  }
+  void ReleaseSoundWhenDone(tl_int32 handle) override {
+    if (!Sound(handle)) return;
+    ZarnSoundSystem::HandOverSoundHandle(sounds_[handle]);
+    used_[handle] = false;
+  }
+
+  // The handles that still hold an effect.
+  tl_int32 CountLive() {
+    tl_int32 n = 0;
+    for (QfxEffectHandle& h : effects_) n += h.IsEmpty() ? 0 : 1;
+    return n;
+  }
+  // Every handle let go of (before the manager goes).
+  void ClearAll() {
+    for (QfxEffectHandle& h : effects_) h.Bind(nullptr, nullptr);
+  }
+
+  tl_int32 spawnsAsked = 0;
+  tl_int32 spawnsMade = 0;
+  // The first different effect ids asked for.
+  static constexpr tl_int32 kIds = 4;
+  tl_int32 ids[kIds] = {};
+  tl_int32 idCount = 0;
+
+ private:
+  static Mtx34 ToMtx34(const AttachMatrix& a) {
+    Mtx34 m;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) m.m[r][c] = a.m[4 * r + c];
+    }
+    return m;
+  }
+  QfxEffectHandle* At(tl_int32 handle) {
+    if (handle < 0 || handle >= kEffects || effects_[handle].IsEmpty()) return nullptr;
+    return &effects_[handle];
+  }
+  bool Sound(tl_int32 handle) const { return handle >= 0 && handle < kSounds && used_[handle]; }
+
+  QfxEffectHandle effects_[kEffects];
+  VCSoundHandle sounds_[kSounds];
+  bool used_[kSounds] = {};
+};
+
+ProgramAttachFx* g_attach = nullptr;
+
+// ---- the probe
+
+constexpr tl_int32 kProbeEffect = 110;
+constexpr tl_int32 kProbeFrame = 20;
+
+struct Probe {
+  QfxEffectHandle handle;
+  tl_int32 frame = 0;
+  tl_int32 spawned = 0;
+  tl_int32 spawnFrame = -1;
+  tl_int32 framesAlive = 0;
+  tl_int32 framesFollowed = 0;
+  tl_int32 endedAtFrame = -1;
+  tl_int32 emptyAfterEnd = 0;
+  Mtx34 path = Mtx34Identity;
+};
+Probe* g_probe = nullptr;
+
+// The test path: along x by 0.05 a frame, a little above the ground.
+Mtx34 PathAt(tl_int32 step) {
+  Mtx34 m = Mtx34Identity;
+  m.m[0][3] = 0.05f * static_cast<tl_float32>(step);
+  m.m[1][3] = 1.0f;
+  m.m[2][3] = 2.0f;
+  return m;
+}
+
+bool StandInMeasured() { return !ZarnFxManagerRunIsRunning() || ZarnFxManagerRunGetReport().heapsBack >= 0; }
+
+void ProbeBeforeStep() {
+  Probe& p = *g_probe;
+  ++p.frame;
+  // From kProbeFrame on, once the common effects have loaded and the system's own
+  // effects run has taken its figures of the small-object heaps the two share.
+  if (!p.spawned && p.frame >= kProbeFrame && StandInMeasured()) {
+    g_manager->CreateAtMatrix(&p.handle, kProbeEffect, PathAt(0));
+    p.spawned = p.handle.IsEmpty() ? 0 : 1;
+    if (p.spawned) p.spawnFrame = p.frame;
+  }
+  if (!p.spawned || p.endedAtFrame >= 0 || p.handle.IsEmpty()) return;
+  p.path = PathAt(p.frame - p.spawnFrame);
+  p.handle.SetRootMatrix(p.path);
+}
+
+void ProbeAfterStep() {
+  Probe& p = *g_probe;
+  if (!p.spawned || p.endedAtFrame >= 0) return;
+  if (p.handle.IsEmpty()) {
+    p.endedAtFrame = p.frame;
+    p.emptyAfterEnd = 1;
+    return;
+  }
+  QFX::FXInstance* i = p.handle.GetInstance();
+  if (!i || !g_manager->GetFxManager()->GetLiveInstance(i)) return;
+  ++p.framesAlive;
+  const Mtx34& w = i->GetWorldMatrix();
+  bool same = true;
+  for (int r = 0; r < 3; ++r) same = same && w.m[r][3] == p.path.m[r][3];
+  if (same) ++p.framesFollowed;
+}
+
+// ---- the hooks
+
+void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
+  HgManImp* hg = HgManImp::GetInstance();
+  TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
+  if (!system || g_manager) return;
+  g_heap = heap;
+  g_manager = new (16, heap) zarnFxManagerBase(debugRoot);
+  if (!g_manager) return;
+  ZarnFxSetSoundService(&kSoundService);
+  g_manager->Initialize(heap, system, 0, 0, 0);
+  g_proxy = g_manager->CreateForceManagerProxy(system, heap);
+  g_manager->SetLabelDrawer(hg->GetEzDraw(0));
+  g_probe = new (16, heap) Probe;
+  g_attach = new (16, heap) ProgramAttachFx;
+  if (g_attach) SetAttachFxBackend(g_attach);
+}
+
+void BeginFrame() {
+  if (g_manager) g_manager->BeginFrame();
+}
+
+void Update(tl_float32 dt) {
+  if (!g_manager) return;
+  if (g_probe) ProbeBeforeStep();
+  g_manager->UploadView();
+  g_manager->Update(dt);
+  HgManImp* hg = HgManImp::GetInstance();
+  if (g_proxy && hg && hg->GetHGSystem()) g_proxy->Upload(hg->GetHGSystem());
+  if (g_probe) ProbeAfterStep();
+}
+
+void StopManager() {
+  if (!g_manager) return;
+  ZarnFxAdapterBase* adapter = g_manager->GetGameAdapter();
+  const tl_int32 started = adapter ? adapter->GetSoundsStarted() : 0;
+  const tl_int32 stopped = adapter ? adapter->GetSoundsStopped() : 0;
+  const tl_int32 attachLive = g_attach ? g_attach->CountLive() : 0;
+  if (g_attach) SetAttachFxBackend(nullptr);
+  if (g_probe) {
+    std::printf(
+        "gloamward: game effects: probe effect %d spawned %d at frame %d, alive %d frames, following its path in %d, "
+        "ended at frame %d, handle empty after its end %d; effect sounds started %d, stopped %d; attach effects "
+        "asked %d, made %d, live at the end %d\n",
+        static_cast<int>(kProbeEffect), static_cast<int>(g_probe->spawned), static_cast<int>(g_probe->spawnFrame),
+        static_cast<int>(g_probe->framesAlive), static_cast<int>(g_probe->framesFollowed),
+        static_cast<int>(g_probe->endedAtFrame), static_cast<int>(g_probe->emptyAfterEnd), static_cast<int>(started),
+        static_cast<int>(stopped), static_cast<int>(g_attach ? g_attach->spawnsAsked : 0),
+        static_cast<int>(g_attach ? g_attach->spawnsMade : 0), static_cast<int>(attachLive));
+    if (g_attach && g_attach->idCount) {
+      std::printf("gloamward: attach effect ids asked:");
+      for (tl_int32 i = 0; i < g_attach->idCount; ++i) std::printf(" %d", static_cast<int>(g_attach->ids[i]));
+      std::printf("\n");
+    }
+    g_probe->handle.Bind(nullptr, nullptr);
+  }
+  if (g_attach) g_attach->ClearAll();
+  g_manager->Finalize();
+  if (g_proxy) {
+    HgManImp* hg = HgManImp::GetInstance();
+    if (hg && hg->GetHGSystem()) g_proxy->Reset(hg->GetHGSystem());
+    TLDelete(g_proxy);
+    g_proxy = nullptr;
+  }
+  TLDelete(g_manager);
+  g_manager = nullptr;
+  if (g_attach) TLDelete(g_attach);
+  g_attach = nullptr;
+  if (g_probe) TLDelete(g_probe);
+  g_probe = nullptr;
+  ZarnFxSetSoundService(nullptr);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void GloamwardInstallEffects(ZarnSystem::EffectsHooks* hooks) {
+  hooks->startManager = &StartManager;
+  hooks->beginFrame = &BeginFrame;
+  hooks->update = &Update;
+  hooks->stopManager = &StopManager;
+}
+
+}  // namespace NS_ZARN
