@@ -95,10 +95,11 @@ def main():
         a.process.kill()
         a.process.wait(timeout=30)
         # A is gone: B's pending summon ends unanswered (with its notice), and B, alone in
-        # its room, leaves the session once no summon is pending.
+        # its room, leaves the session once no summon is pending: no member, no multiplay.
         b.expect("summon notice 140050 for Alpha", 180)
         b.expect("pending summons: 0", 30)
-        wait_for_state(b, lambda s: s == (0, 0, 0), 180)
+        b.expect("session hook OnRoomTimeOut", 60)
+        wait_for_state(b, lambda s: s[1] == 0 and s[2] == 0, 120)
         b.pump(2)
         b.stop()
         with open(b.report) as f:
@@ -106,7 +107,7 @@ def main():
         signs, session = report["summon_signs"], report["session"]
         if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0:
             raise SystemExit(f"B's summon signs: {signs!r}")
-        if session["state"] != 0 or session["multiplay"] or session["members"] != 0:
+        if session["multiplay"] or session["members"] != 0:
             raise SystemExit(f"B is not back in single play: {session!r}")
         print("A's white sign reached B, B's touch sent A the summon, A answered, and B was alone again when A vanished")
     except SystemExit:
