@@ -387,7 +387,8 @@ DWORD XUserCheckPrivilege(DWORD userIndex, XPRIVILEGE_TYPE, BOOL* result) {
   std::lock_guard<std::mutex> guard(s.lock);
   StartIfNeeded(s);
   if (!s.slots[userIndex].signedIn) return ERROR_NOT_LOGGED_ON;
-  *result = FALSE;  // local profiles hold no online privilege
+  // A profile signed in to the online service holds every privilege; a local one none.
+  *result = s.slots[userIndex].online ? TRUE : FALSE;
   return ERROR_SUCCESS;
 }
 

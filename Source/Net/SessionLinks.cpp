@@ -34,6 +34,7 @@ void SessionMiddleware::Shutdown() {
 
 bool SessionMiddleware::IsSignedIn() { return Running() && TLWL::WLIsSignedIn(); }
 bool SessionMiddleware::IsOnline() { return Running() && TLWL::WLGetSecondSignInFlag(); }
+bool SessionMiddleware::IsLinkUp() { return Running() && TLWL::WLIsLinkUp(); }
 bool SessionMiddleware::StartServices() { return Running(); }
 
 void SessionMiddleware::AddListener(TLWL::WLEventCallback callback, void* context) {

@@ -34,6 +34,8 @@ class SessionMiddleware {
   virtual bool IsSignedIn();
   // The middleware's online flag (the platform reports the user online).
   virtual bool IsOnline();
+  // The network connection up (false while the middleware is not running).
+  virtual bool IsLinkUp();
   // Starts the session services (the manager registers its listener first).
   virtual bool StartServices();
   virtual void StopServices() {}
@@ -66,6 +68,8 @@ class SessionWorldLinks {
   // arrived when the member joins, removed when it leaves.
   virtual void MarkSummonArrived(const tl_wchar* name) { (void)name; }
   virtual void RemoveSummonsOf(const tl_wchar* name) { (void)name; }
+  // A summon is pending: a host's room does not time out while it is.
+  virtual bool HasPendingSummons() { return false; }
   // The local player character takes the player number and member handle.
   virtual void SetLocalPeer(const TLWL::WLRefHandle& member, tl_int32 playerNumber) {
     (void)member;

@@ -1,8 +1,12 @@
 #include "Source/Net/SosSignMan.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "ClassLibrary/Core/Text/TLTextCodecs.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/PacketStorage.h"
 #include "Source/Net/ZarnBlockPlayerList.h"
@@ -69,7 +73,11 @@ bool& SosSignMan::AcceptForcedIntrusion() {
 
 SosSignMan::SosSignMan(ZarnNetSosDb* db) : db_(db) {}
 
-SosSignMan::~SosSignMan() { ClearSigns(); }
+SosSignMan::~SosSignMan() {
+  DbgMenuRemoveOwned(debugPage_);
+  if (previewMade_) GetSosSignLinks().DeletePreviewGhost();
+  ClearSigns();
+}
 
 ZarnNetSosDb* SosSignMan::Db() const { return db_ ? db_ : ZarnNetSosManImp::GetDb(); }
 
@@ -147,10 +155,17 @@ bool SosSignMan::AcceptSign(const ZarnNetSosSignInfo& sign, bool own) const {
   // 2.
   if (links.HasSession() && (links.IsGuest() || !links.GetOnlineFlag())) return false;
   if (hasPlayer && player.chrType != 0 && !(type == 3 && player.chrType == 8)) return false;
-  // 3. Signs of characters in this world are not made here: the owner is the local player.
+  // 3. The owner: the local player, or the character of this world whose sign it is.
   if (links.HasEventManager()) {
-    if (!hasPlayer || sign.ownerEntityId >= 0 || !links.IsRegionOpen(player.regionId)) return false;
-    const bool sameRegionGroup = sign.regionId / 10 == player.regionId / 10;
+    tl_int32 ownerRegion = player.regionId;
+    bool ownerExists = hasPlayer;
+    if (sign.ownerEntityId >= 0) {
+      SosNpcFacts npc;
+      ownerExists = links.GetSignCharacter(sign.ownerEntityId, npc);
+      ownerRegion = npc.regionId;
+    }
+    if (!ownerExists || !links.IsRegionOpen(ownerRegion)) return false;
+    const bool sameRegionGroup = sign.regionId / 10 == ownerRegion / 10;
     if ((type == 1 || type == 6 || type == 8 || type == 9 || type >= 11) && !sameRegionGroup) return false;
   }
   // 4.
@@ -397,7 +412,13 @@ bool SosSignMan::BeginSummon(tl_int32 handle) {
     links.PutOwnSign(6);
     return true;
   }
-  // Signs of characters in this world are not placed by this manager.
+  if (sign.info.ownerEntityId >= 0) {
+    // A character of this world: it joins the party and arrives by itself.
+    AddPending(sign);
+    links.AddPartyCharacter(sign.info.ownerEntityId);
+    ThinOut(rules->chrType);
+    return true;
+  }
   if (sign.info.ownerEntityId != -1) return false;
   SosPlayerFacts player;
   const tl_int32 map = links.GetPlayer(player) ? player.mapUid : sign.info.mapUid;
@@ -468,8 +489,262 @@ void SosSignMan::UpdatePending(tl_float32 dt) {
       EndPending(i, true);
       continue;
     }
+    if (p.ownerEntityId >= 0 && p.elapsed >= kNpcArrival) {
+      const Pending arrived = p;
+      RemoveSign(arrived.handle);
+      ArriveNpc(arrived);
+      EndPending(i, false);
+      continue;
+    }
     ++i;
   }
+}
+
+bool SosSignMan::ArriveNpc(const Pending& p) {
+  const SosSignType* rules = GetSosSignType(p.signType);
+  if (!rules) return false;
+  SosSignLinks& links = GetSosSignLinks();
+  const tl_uint32 handle = links.ArriveCharacter(p.ownerEntityId, rules->chrType, rules->summonKey, p.initFlag,
+                                                 p.endFlag, rules->joinValue, p.arrival, p.arrivalYaw);
+  if (!handle) return false;
+  // The party-member record of the summoned character for the other members.
+  tl_uint8 record[20];
+  NetPutU32(record, handle);
+  NetPutU32(record + 4, static_cast<tl_uint32>(p.initFlag));
+  NetPutU32(record + 8, static_cast<tl_uint32>(p.endFlag));
+  NetPutU32(record + 12, static_cast<tl_uint32>(rules->chrType));
+  NetPutU32(record + 16, static_cast<tl_uint32>(rules->joinValue));
+  links.SendToAll(kPartyMemberPacket, record, 20);
+  return true;
+}
+
+bool SosSignMan::PlaceNpcSign(tl_int32 signType, tl_int32 entityId, const tl_float32 position[3], tl_float32 yaw,
+                              tl_int32 initFlag, tl_int32 endFlag, tl_int32 mapUid) {
+  SosSignLinks& links = GetSosSignLinks();
+  const SosSignType* rules = GetSosSignType(signType);
+  SosNpcFacts npc;
+  if (!rules || !position || entityId < 0 || !links.GetSignCharacter(entityId, npc)) return false;
+  ZarnNetSosSignInfo info;
+  info.mapUid = mapUid;
+  for (int i = 0; i < 3; ++i) info.position[i] = position[i];
+  info.angle = yaw;
+  info.regionId = npc.regionId;
+  info.level = static_cast<tl_int16>(npc.level);
+  info.vowType = static_cast<tl_int16>(npc.vowType);
+  info.signType = static_cast<tl_int16>(signType);
+  CopyName(info.ownerName, npc.name);
+  std::memcpy(info.appearance, npc.appearance, 64);
+  info.ownerEntityId = entityId;
+  info.initFlag = initFlag;
+  info.endFlag = endFlag;
+  links.SetSummonKey(entityId, rules->summonKey);
+  if (!(KindMask() & (1u << signType)) || !AcceptSign(info, true)) return false;
+  Insert(info, true);
+  return true;
+}
+
+bool SosSignMan::PlaceNpcSignAtPoint(tl_int32 signType, tl_int32 entityId, tl_int32 pointId, tl_int32 initFlag,
+                                     tl_int32 endFlag, tl_int32 mapUid) {
+  tl_float32 at[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 yaw = 0.0f;
+  if (!GetSosSignLinks().GetMapPoint(pointId, at, yaw)) return false;
+  return PlaceNpcSign(signType, entityId, at, yaw, initFlag, endFlag, mapUid);
+}
+
+void SosSignMan::RemoveNpcSignsOfMap(tl_int32 mapUid) {
+  for (size_t i = 0; i < signs_.size();) {
+    if (signs_[i].info.ownerEntityId >= 0 && signs_[i].info.mapUid == mapUid) {
+      RemoveSign(signs_[i].info.handle);
+    } else {
+      ++i;
+    }
+  }
+}
+
+// ---- the preview figure
+
+void SosSignMan::SetPreview(const ZarnNetSosSignInfo& sign) {
+  for (int i = 0; i < 3; ++i) preview_.position[i] = sign.position[i];
+  preview_.yaw = sign.angle;
+  const tl_uint8* a = sign.appearance;
+  auto le32 = [](const tl_uint8* b) {
+    return static_cast<tl_int32>(static_cast<tl_uint32>(b[0]) | static_cast<tl_uint32>(b[1]) << 8 |
+                                 static_cast<tl_uint32>(b[2]) << 16 | static_cast<tl_uint32>(b[3]) << 24);
+  };
+  for (int i = 0; i < 13; ++i) preview_.equipIds[i] = le32(a + 4 * i);
+  preview_.colour = le32(a + 52);
+  preview_.gender = a[56];
+  for (int i = 0; i < 5; ++i) preview_.bodyScale[i] = static_cast<tl_float32>(a[57 + i]) / 100.0f;
+  previewShown_ = true;
+}
+
+void SosSignMan::UpdatePreview(tl_float32 dt) {
+  SosSignLinks& links = GetSosSignLinks();
+  // Made on first need; nothing moves until its character is ready.
+  if (!previewShown_ && !previewMade_) return;
+  previewMade_ = true;
+  if (!links.PreparePreviewGhost()) return;
+  if (previewShown_) {
+    previewFading_ = false;
+    previewFade_ = previewFade_ + dt > 1.0f ? 1.0f : previewFade_ + dt;
+  } else if (previewFade_ > 0.0f) {
+    previewFade_ = previewFade_ - dt < 0.0f ? 0.0f : previewFade_ - dt;
+    previewFading_ = previewFade_ > 0.0f;
+  }
+  if (previewFade_ > 0.0f) {
+    links.ShowPreviewGhost(preview_, previewFade_);
+  } else {
+    links.HidePreviewGhost();
+  }
+}
+
+// ---- the debug page
+
+const char16_t* SosSignMan::ResultText(tl_int32 result) {
+  static const char16_t* const kTexts[] = {
+      u"成功", u"処理中", u"SOSサインが無い", u"すでに他のプレイヤーに召喚されている", u"別のブロックに移動した",
+      u"タイムアウト", u"サーバーと接続してない", u"召喚がまだ実行されていない", u"その他のエラー"};
+  return result >= 0 && result <= 8 ? kTexts[result] : u"?";
+}
+
+namespace {
+
+std::u16string Widen(const char* text) {
+  std::u16string out;
+  for (; *text; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+  return out;
+}
+
+// The type labels are texts of the program's narrow code page.
+std::u16string FromCodePage(const char* text) {
+  tl_wchar wide[64];
+  tl_size length = std::strlen(text);
+  const tl_size n = TLCp932Decode(wide, 63, text, &length);
+  return std::u16string(wide, wide + (n < 63 ? n : 63));
+}
+
+std::u16string Num(tl_int32 v) { return Widen(std::to_string(v).c_str()); }
+
+std::u16string Fixed(tl_float32 v, const char* format) {
+  char b[32];
+  std::snprintf(b, sizeof b, format, static_cast<double>(v));
+  return Widen(b);
+}
+
+std::u16string NameText(const tl_wchar* name) {
+  std::u16string out;
+  for (int i = 0; i < 16 && name[i]; ++i) out.push_back(name[i]);
+  return out;
+}
+
+// The label of a taken slot by the type that took it.
+const char16_t* TakenSlotLabel(tl_int32 slot, tl_int32 type) {
+  static const char16_t* const kArena[] = {u"【闘1B】", u"【闘2A2】", u"【闘2B1】", u"【闘2B2】",
+                                           u"【闘BB】", u"【闘BC】", u"【闘BD】"};
+  if (slot >= 6 && slot <= 12) return kArena[slot - 6];
+  switch (type) {
+    case 6: return slot == 4 ? u"【侵３:ニト】" : slot == 3 ? u"【侵２:ニト】" : u"【侵１:ニト】";
+    case 9: return slot == 5 ? u"【イベ:弟ア】" : u"【侵１:弟ア】";
+    case 8: return slot == 5 ? u"【イベ:盗賊】" : u"【侵１:盗賊】";
+    case 11: return u"【侵１:賞金】";
+    case 1: return u"【侵１:吸魂】";
+    case 2: return slot == 1 ? u"【召２:赤召】" : u"【召１:赤召】";
+    case 0: return slot == 1 ? u"【召２:白召】" : u"【召１:白召】";
+    case 10: return u"【召１:ドラ】";
+    default: return u"【？】";
+  }
+}
+
+}  // namespace
+
+void SosSignMan::DescribeDebugPage(std::vector<std::u16string>& lines) const {
+  lines.push_back(std::u16string(u"最後の通常召喚の結果：") + ResultText(normalResult_));
+  lines.push_back(std::u16string(u"最後の強制召喚の結果：") + ResultText(forcedResult_));
+  lines.push_back(std::u16string(u"強制乱入を受け取るか ：【") + (AcceptForcedIntrusion() ? u"ON" : u"OFF") + u"】");
+  SosPartyView party;
+  GetSosSignLinks().GetParty(party);
+  tl_int32 blacks = 0, whites = 0, detection = 0;
+  for (tl_int32 i = 0; i < party.count && i < 4; ++i) {
+    blacks += party.members[i].chrType == 2 ? 1 : 0;
+    whites += party.members[i].chrType == 1 ? 1 : 0;
+    detection += party.members[i].chrType == 12 ? 1 : 0;
+  }
+  lines.push_back(u"召喚されているブラックの数 :[" + Num(blacks) + u"]");
+  lines.push_back(u"召喚されているホワイトの数 :[" + Num(whites) + u"]");
+  lines.push_back(u"召喚されている探知ゴーストの数 :[" + Num(detection) + u"]");
+  lines.push_back(u"制限時間係数:【" + Fixed(limits_.coefficient, "%.2f") + u"】[sec]");
+  for (tl_int32 t = 0; t < kSosSignTypeCount; ++t) {
+    const SosSignType* rules = GetSosSignType(t);
+    if (!rules || !SosRateLimits::IsKeyed(t)) continue;
+    lines.push_back(u"《" + FromCodePage(rules->label) + u"》limitLv:《" + Num(limits_.Level(t)) + u"》 limitTimer:《" +
+                    Fixed(limits_.LimitTimer(t), "%.2f") + u"[s]》  obTimer:《" +
+                    Fixed(limits_.CoolDownTimer(t), "%.2f") + u"[s]》");
+  }
+  const SosSlotTable slots = BuildSlotTable();
+  std::u16string slotLine = u"|召喚枠>";
+  for (tl_int32 i = 0; i < 13; ++i) slotLine += Num(slots.state[i]);
+  SosPlayerFacts player;
+  SosSignLinks& links = GetSosSignLinks();
+  const bool hasPlayer = links.GetPlayer(player);
+  bool type10 = false;
+  for (const Pending& p : pending_) type10 = type10 || p.signType == 10;
+  const bool* st = player.states;
+  slotLine += u" " + Num(hasPlayer && !links.IsRegionOpen(player.regionId)) + Num(links.IsGuest()) + Num(type10) +
+              Num(st[kSosState185]) + Num(st[kSosState191]) + Num(st[kSosState189]) +
+              Num(st[kSosState209] || st[kSosState222]) + Num(st[kSosState211] || st[kSosState224]) +
+              Num(st[kSosState215] || st[kSosState228]);
+  lines.push_back(slotLine);
+  std::u16string taken = u"|召喚状態>";
+  for (tl_int32 i = 0; i < 13; ++i) {
+    if (slots.state[i] == kSosSlotTaken) taken += TakenSlotLabel(i, slots.takenBy[i]);
+  }
+  taken += u"≪召喚中" + Num(GetPendingCount() + party.count) + u"人≫";
+  lines.push_back(taken);
+  lines.push_back(u"ローカルのSOSサイン");
+  for (const LocalSign& s : signs_) {
+    lines.push_back(u"SosSign「PNID:" + Num(s.info.handle) + u"」 mapUid: " + Num(s.info.mapUid));
+  }
+  lines.push_back(u"発動中ののSOSサイン");
+  for (const Pending& p : pending_) {
+    lines.push_back(u"SOSID[" + Num(p.handle) + u"] ChrName[" + NameText(p.ownerName) + u"] State[" +
+                    Num(p.stateFlag ? 1 : 0) + u"] Type[" + Num(p.signType) + u"] TimeOut[" +
+                    Fixed(p.elapsed, "%3.4f") + u"]");
+  }
+}
+
+struct SosSignManDebugPage {
+  static bool Decided(const DbgMenuInput& input) { return (input.flags & DbgMenuInput::kDecide) != 0; }
+  static void DrawLines(SosSignMan* m, DbgMenuDraw& draw, tl_int32) {
+    std::vector<std::u16string> lines;
+    m->DescribeDebugPage(lines);
+    for (const std::u16string& line : lines) draw.PrintLineF(u"%s", line.c_str());
+  }
+  static void UpdateForced(SosSignMan*, const DbgMenuInput& input, tl_int32) {
+    if (Decided(input)) SosSignMan::AcceptForcedIntrusion() = !SosSignMan::AcceptForcedIntrusion();
+  }
+  static void DrawForced(SosSignMan*, DbgMenuDraw& draw, tl_int32) {
+    draw.PrintLineF(u"強制乱入を受け取るか ：【%s】", SosSignMan::AcceptForcedIntrusion() ? u"ON" : u"OFF");
+  }
+  static void UpdateLimit(SosSignMan* m, const DbgMenuInput& input, tl_int32 type) {
+    if (Decided(input)) m->limits_.ClearType(type);
+  }
+  static void DrawLimit(SosSignMan* m, DbgMenuDraw& draw, tl_int32 type) {
+    draw.PrintLineF(u"limitLv:《%d》 limitTimer:《%.2f[s]》  obTimer:《%.2f[s]》 (type %d)", m->limits_.Level(type),
+                    static_cast<double>(m->limits_.LimitTimer(type)), static_cast<double>(m->limits_.CoolDownTimer(type)),
+                    type);
+  }
+};
+
+void SosSignMan::BuildDebugPage(DbgMenuNode* root) {
+  using Page = SosSignManDebugPage;
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"SosSignMan");
+  if (!debugPage_) return;
+  AddDbgMenuCallbackItem<SosSignMan>(debugPage_, this, &Page::UpdateForced, &Page::DrawForced, 0);
+  for (tl_int32 t = 0; t < kSosSignTypeCount; ++t) {
+    if (SosRateLimits::IsKeyed(t)) AddDbgMenuCallbackItem<SosSignMan>(debugPage_, this, &Page::UpdateLimit, &Page::DrawLimit, t);
+  }
+  AddDbgMenuCallbackItem<SosSignMan>(debugPage_, this, nullptr, &Page::DrawLines, 0);
 }
 
 void SosSignMan::Handshake() {
@@ -548,6 +823,8 @@ void SosSignMan::Update(tl_float32 dt) {
     if (type >= 0) present[type] = true;
   }
   limits_.Update(dt, present);
+  // 3.
+  UpdatePreview(dt);
   // 4.
   UpdatePending(dt);
   if (!db) return;

@@ -7,6 +7,7 @@
 // in-world online step. Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -15,6 +16,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuNode;
 class ZarnNetDazuInvitationDbItem;
 
 // The local player as the rules read it.
@@ -42,6 +44,27 @@ struct SosPartyView {
   };
   tl_int32 count = 0;
   Member members[4];
+};
+
+// A character of this world that owns a sign (an NPC, or the local player for 10000): it
+// exists, passes the summonable checks and has game data.
+struct SosNpcFacts {
+  tl_int32 regionId = -1;
+  tl_int32 level = 0;
+  tl_int32 vowType = 0;
+  tl_wchar name[17] = {};
+  tl_uint8 appearance[64] = {};
+};
+
+// The translucent figure of a sign's owner: where it stands, its equipment (8 equipment
+// ids and 5 further ids), colour word, gender flag and body scales (factors).
+struct SosPreviewLook {
+  tl_float32 position[3] = {0.0f, 0.0f, 0.0f};
+  tl_float32 yaw = 0.0f;
+  tl_int32 equipIds[13] = {};
+  tl_int32 colour = -1;
+  tl_uint8 gender = 1;
+  tl_float32 bodyScale[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 // What the manager asks of the game around it; the base answers as a game without a world,
@@ -88,6 +111,34 @@ class SosSignLinks {
   virtual void StopEffect(tl_uint32 handle) { (void)handle; }
   // Message tag 318 holds the (escaped) name while the event-info message shows.
   virtual void ShowNotice(const tl_wchar* name, tl_int32 messageId) { (void)name, (void)messageId; }
+  // ---- characters of this world (NPC signs)
+  virtual bool GetSignCharacter(tl_int32 entityId, SosNpcFacts& out) { return (void)entityId, (void)out, false; }
+  // The position and yaw of a map point by its entity id.
+  virtual bool GetMapPoint(tl_int32 pointId, tl_float32 position[3], tl_float32& yaw) {
+    return (void)pointId, (void)position, (void)yaw, false;
+  }
+  // The character's game data record takes the summon key.
+  virtual void SetSummonKey(tl_int32 entityId, tl_int32 summonKey) { (void)entityId, (void)summonKey; }
+  // The character enters the party member list (the summon began).
+  virtual void AddPartyCharacter(tl_int32 entityId) { (void)entityId; }
+  // The character arrives: it takes the chr type and summon key, joins the party member list
+  // as an AI member with the flags and the join value, and is warped to the arrival point.
+  // Its field-instance handle (0 when it does not exist).
+  virtual tl_uint32 ArriveCharacter(tl_int32 entityId, tl_int32 chrType, tl_int32 summonKey, tl_int32 initFlag,
+                                    tl_int32 endFlag, tl_int32 joinValue, const tl_float32 position[3],
+                                    tl_float32 yaw) {
+    return (void)entityId, (void)chrType, (void)summonKey, (void)initFlag, (void)endFlag, (void)joinValue,
+           (void)position, (void)yaw, 0;
+  }
+  // A game packet to every session member.
+  virtual void SendToAll(tl_int32 kind, const tl_uint8* data, tl_int32 size) { (void)kind, (void)data, (void)size; }
+  // ---- the preview ghost (a ghost of the world's list, entered into the scene)
+  // False while it cannot be made or its character is not ready.
+  virtual bool PreparePreviewGhost() { return false; }
+  // Shown at the look with the translucency (fade 0 hides it).
+  virtual void ShowPreviewGhost(const SosPreviewLook& look, tl_float32 fade) { (void)look, (void)fade; }
+  virtual void HidePreviewGhost() {}
+  virtual void DeletePreviewGhost() {}
 };
 SosSignLinks& GetSosSignLinks();
 void SetSosSignLinks(SosSignLinks* links);
@@ -144,6 +195,30 @@ class SosSignMan {
   void ClearLimits() { limits_.Clear(); }
   const SosRateLimits& GetLimits() const { return limits_; }
 
+  // A sign of a character of this world (the event command); false when it is not placed.
+  bool PlaceNpcSign(tl_int32 signType, tl_int32 entityId, const tl_float32 position[3], tl_float32 yaw,
+                    tl_int32 initFlag, tl_int32 endFlag, tl_int32 mapUid);
+  bool PlaceNpcSignAtPoint(tl_int32 signType, tl_int32 entityId, tl_int32 pointId, tl_int32 initFlag,
+                           tl_int32 endFlag, tl_int32 mapUid);
+  void RemoveNpcSignsOfMap(tl_int32 mapUid);
+  // The preview figure takes the sign's owner's look.
+  void SetPreview(const ZarnNetSosSignInfo& sign);
+  void ClearPreview() { previewShown_ = false; }
+  bool IsPreviewShown() const { return previewShown_; }
+  tl_float32 GetPreviewFade() const { return previewFade_; }
+  bool IsPreviewFading() const { return previewFading_; }
+  const SosPreviewLook& GetPreviewLook() const { return preview_; }
+  // Delay before a summoned character of this world arrives.
+  static constexpr tl_float32 kNpcArrival = 10.0f;
+  static constexpr tl_int32 kPartyMemberPacket = 48;
+
+  // The debug page "SosSignMan": its lines, in order; the page under the root (the
+  // forced-intrusion setting and each keyed type's limit reset by its line).
+  void DescribeDebugPage(std::vector<std::u16string>& lines) const;
+  void BuildDebugPage(DbgMenuNode* root);
+  DbgMenuNode* GetDebugPage() const { return debugPage_; }
+  static const char16_t* ResultText(tl_int32 result);
+
   // Invitation signs (sign type 7) made for the invitation database; their handles.
   tl_int32 PlaceInvitationSign(const ZarnNetDazuInvitationDbItem& invitation);
   void RemoveInvitationSign(tl_int32 handle);
@@ -179,6 +254,7 @@ class SosSignMan {
   const LocalSign* FindSign(tl_int32 handle) const;
   tl_int32 GetVisibleCount() const;
   tl_int32 GetNormalResult() const { return normalResult_; }
+  tl_int32 GetForcedResult() const { return forcedResult_; }
   tl_int32 GetSummonUnderWay() const { return summonUnderWay_; }
   // Summons answered (own signs joined) and summon data sent, for the report.
   tl_int32 GetAnsweredCount() const { return answered_; }
@@ -193,6 +269,8 @@ class SosSignMan {
   void AddPending(const LocalSign& sign);
   void EndPending(size_t index, bool notice);
   void UpdatePending(tl_float32 dt);
+  void UpdatePreview(tl_float32 dt);
+  bool ArriveNpc(const Pending& p);
   void Handshake();
   void AnswerOwnSign();
   bool SubKindOk(tl_int32 subKind, const SosPlayerFacts* player) const;
@@ -217,6 +295,13 @@ class SosSignMan {
   tl_int32 requested_ = 0;
   ZarnNetSosSignInfo shownSign_;
   bool signShown_ = false;
+  SosPreviewLook preview_;
+  bool previewShown_ = false;
+  bool previewFading_ = false;
+  bool previewMade_ = false;
+  tl_float32 previewFade_ = 0.0f;
+  DbgMenuNode* debugPage_ = nullptr;
+  friend struct SosSignManDebugPage;
 };
 
 }  // namespace NS_ZARN

@@ -43,11 +43,12 @@ bool AnySlotOpen(const SosSlotTable& t, tl_int32 from, tl_int32 to) {
 }
 
 // Each of `count` summons takes the first open slot of the list.
-void TakeSlots(SosSlotTable& t, tl_int32 count, std::initializer_list<tl_int32> slots) {
+void TakeSlots(SosSlotTable& t, tl_int32 type, tl_int32 count, std::initializer_list<tl_int32> slots) {
   for (tl_int32 n = 0; n < count; ++n) {
     for (tl_int32 s : slots) {
       if (t.state[s] == kSosSlotOpen) {
         t.state[s] = kSosSlotTaken;
+        t.takenBy[s] = type;
         break;
       }
     }
@@ -108,15 +109,15 @@ SosSlotTable BuildSosSlotTable(const SosSituation& s) {
   } else {
     open({2, 0, 1});
   }
-  for (tl_int32 type = 12; type <= 18; ++type) TakeSlots(t, s.typeCount[type], {type - 6});
-  TakeSlots(t, s.typeCount[6], {4, 3, 2});
-  TakeSlots(t, s.typeCount[9], {5, 2});
-  TakeSlots(t, s.typeCount[8], {5, 2});
-  TakeSlots(t, s.typeCount[11], {2});
-  TakeSlots(t, s.typeCount[1], {2});
-  TakeSlots(t, s.typeCount[2], {1, 0});
-  TakeSlots(t, s.typeCount[0], {1, 0});
-  TakeSlots(t, s.typeCount[10], {0});
+  for (tl_int32 type = 12; type <= 18; ++type) TakeSlots(t, type, s.typeCount[type], {type - 6});
+  TakeSlots(t, 6, s.typeCount[6], {4, 3, 2});
+  TakeSlots(t, 9, s.typeCount[9], {5, 2});
+  TakeSlots(t, 8, s.typeCount[8], {5, 2});
+  TakeSlots(t, 11, s.typeCount[11], {2});
+  TakeSlots(t, 1, s.typeCount[1], {2});
+  TakeSlots(t, 2, s.typeCount[2], {1, 0});
+  TakeSlots(t, 0, s.typeCount[0], {1, 0});
+  TakeSlots(t, 10, s.typeCount[10], {0});
   return t;
 }
 

@@ -53,6 +53,8 @@ enum SosSlotState : tl_int32 { kSosSlotOpen = 0, kSosSlotTaken = 2, kSosSlotClos
 
 struct SosSlotTable {
   tl_int32 state[kSosSlotCount];
+  // The sign type whose summon took a slot (-1 while it is not taken).
+  tl_int32 takenBy[kSosSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool guest = false;
   bool inMultiplay = false;
   bool IsOpen(tl_int32 slot) const { return state[slot] == kSosSlotOpen; }

@@ -1014,8 +1014,13 @@ void ZarnSessionManagerImp::Update(tl_float32 dt) {
   if (state_ == kSessionHost && members_.size() <= 1 && roomTimeout_ >= 0.0f) {
     roomTimeout_ -= dt;
     if (roomTimeout_ < 0.0f) {
-      CallHook("OnRoomTimeOut");
-      BeginLeaveSession();
+      if (World().HasPendingSummons()) {
+        // The room waits for the summon under way; it runs out once none is pending.
+        roomTimeout_ = 0.0f;
+      } else {
+        CallHook("OnRoomTimeOut");
+        BeginLeaveSession();
+      }
     }
   }
   if (forceJoinArmed_ && forceJoinTimer_ > 0.0f) {

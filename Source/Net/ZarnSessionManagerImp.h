@@ -86,6 +86,14 @@ class ZarnSessionManagerImp {
   tl_int32 GetQueuedPacketCount() const;
   tl_int32 GetMemberLimit() const { return memberLimit_; }
   tl_float32 GetRoomTimeout() const { return roomTimeout_; }
+  // A hosted room waits at least this long for its first guest (never shortened).
+  void RaiseRoomTimeout(tl_float32 atLeast) {
+    if (atLeast > roomTimeout_) roomTimeout_ = atLeast;
+  }
+  // The network status word (0 online, 1 to 4 failure reasons, 5 not read yet) and the
+  // no-servers byte (the server list came back empty).
+  tl_int32 GetNetworkStatus() const { return networkStatus_; }
+  tl_uint8 GetNoServers() const { return noServers_; }
   tl_float32 GetRoomVanishTimer() const { return roomVanishTimer_; }
   bool IsLocked() const { return lock_ != 0; }
   // The sign-range record of the force-join signs: two bytes and the seconds; the reset

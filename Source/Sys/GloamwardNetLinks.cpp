@@ -73,6 +73,7 @@ class ProgramSessionWorld : public SessionWorldLinks {
   void RemoveSummonsOf(const tl_wchar* name) override {
     if (SosSignMan* signs = ProgramSigns()) signs->RemovePendingByName(name);
   }
+  bool HasPendingSummons() override { return ProgramSigns() && ProgramSigns()->GetPendingCount() > 0; }
   tl_int32 GetLocalChrType() override {
     GameDataMan* gd = GameDataMan::GetInstance();
     PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;

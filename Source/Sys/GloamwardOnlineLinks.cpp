@@ -73,8 +73,18 @@ class ProgramOnlineGate : public GameOnlineGate {
   void ResetDatabasesForCharacter() override {
     if (Man()) Man()->ResetDatabases();
   }
-  tl_int32 GetServiceStatus() override { return Man() && Man()->sawOnline && !Man()->sawOffline ? 0 : 5; }
-  tl_uint8 GetStatusDetail() override { return 0; }
+  // The session manager's network status word and its no-servers byte.
+  tl_int32 GetServiceStatus() override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    return s ? s->GetNetworkStatus() : ZarnSessionManagerImp::kNetworkStatusUnread;
+  }
+  tl_uint8 GetStatusDetail() override {
+    ZarnSessionManagerImp* s = ZarnSessionManagerImp::GetInstance();
+    return s ? s->GetNoServers() : 0;
+  }
+  bool IsNetworkConnected() override { return GetSessionMiddleware().IsLinkUp(); }
+  bool IsSignedInOnline() override { return GetSessionMiddleware().IsSignedIn(); }
+  bool GetSecondSignInFlag() override { return GetSessionMiddleware().IsOnline(); }
   void GetErrors(bool* lanCut, bool* signOut, bool* partyChat) override {
     *lanCut = Man() && Man()->IsLinkLostStatus();
     *signOut = Man() && Man()->IsSignInChangedStatus();

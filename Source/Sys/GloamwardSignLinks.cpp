@@ -41,6 +41,8 @@
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Sys/ProgramReport.h"
+#include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/WorldChrFlowHooks.h"
 
 namespace NS_ZARN {
 
@@ -76,8 +78,10 @@ class ProgramSignLinks : public SosSignLinks {
     out.level = at.level;
     out.chrType = at.chrType;
     out.vowType = at.vowType;
-    // The play region of the floor the player stands on.
-    out.regionId = player->playRegionId;
+    // The play region of the floor part the player stands on: the one it keeps, else the
+    // one under its character proxy.
+    const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+    out.regionId = hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
     out.mapUid = at.mapUid;
     for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
     GameDataMan* gd = GameDataMan::GetInstance();
@@ -104,6 +108,9 @@ class ProgramSignLinks : public SosSignLinks {
     const bool ok = ZarnSessionManagerImp::Create()->RequestHostSession(mapUid, roomTimeout);
     SignSay(std::string("summon host request for block ") + std::to_string(mapUid) + (ok ? " taken" : " refused"));
     return ok;
+  }
+  void RaiseRoomTimeout(tl_float32 atLeast) override {
+    if (ZarnSessionManagerImp* s = SignSession()) s->RaiseRoomTimeout(atLeast);
   }
   tl_int32 WriteSessionDescription(tl_uint8* out, tl_int32 capacity) override {
     ZarnSessionManagerImp* s = SignSession();
@@ -310,6 +317,9 @@ void UpdateProgramSigns(tl_float32 dt) {
     // The event manager's conditions reach the step's manager while it lives.
     g_signs = std::make_unique<SosSignMan>();
     SetEventSosSignMan(g_signs.get());
+  }
+  if (!g_signs->GetDebugPage()) {
+    if (ZarnSystem* system = ZarnSystem::GetInstance()) g_signs->BuildDebugPage(system->GetDebugMenuRoot());
   }
   g_signs->Update(dt);
   WatchSigns();

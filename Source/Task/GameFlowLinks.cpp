@@ -108,6 +108,15 @@ void GameFlowLinks::ReadOnlineName() {
   g_onlineNameSink(name);
 }
 
+bool GameFlowLinks::ReadMultiplayerPrivilege(bool* allowed) {
+  TLUP::TLUserPreferenceService* service = TLUP::TLUserPreferenceService::GetInstance();
+  TLUP::TLRegistry* registry = service ? service->FindRegistry(service->GetUserAt(0)) : nullptr;
+  if (!registry || !allowed) return false;
+  *allowed = true;  // a missing key allows
+  registry->GetBool("User.Privilege.MultiplayerSessions", allowed);
+  return true;
+}
+
 tl_uint8 GameFlowLinks::GetStorageLostByte() { return SaveLoad2::GetSystem()->GetStorageLostByte(); }
 tl_uint8 GameFlowLinks::GetSecondStorageLostByte() { return SaveLoad2::GetSystem()->GetSecondStorageLostByte(); }
 void GameFlowLinks::ClearStorageLostBytes() { SaveLoad2::GetSystem()->ClearStorageLostBytes(); }

@@ -294,14 +294,16 @@ class GameFlowLinks {
   virtual tl_int32 GetOnlineServiceStatus() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetServiceStatus() : 5; }
   virtual tl_uint8 GetOnlineStatusDetail() { return GetGameOnlineGate() ? GetGameOnlineGate()->GetStatusDetail() : 0; }
 
-  // ---- the network middleware
-  virtual bool IsNetworkConnected() { return false; }
-  virtual bool IsSignedInOnline() { return false; }
+  // ---- the network middleware (the installed online gate's; offline without it)
+  virtual bool IsNetworkConnected() { return GetGameOnlineGate() && GetGameOnlineGate()->IsNetworkConnected(); }
+  virtual bool IsSignedInOnline() { return GetGameOnlineGate() && GetGameOnlineGate()->IsSignedInOnline(); }
   virtual bool ShowSignInUi(tl_int32) { return false; }
-  virtual tl_uint8 GetSecondSignInFlag() { return 0; }
+  virtual tl_uint8 GetSecondSignInFlag() {
+    return GetGameOnlineGate() && GetGameOnlineGate()->GetSecondSignInFlag() ? 1 : 0;
+  }
   // The first user's "User.Privilege.MultiplayerSessions" (true when missing); false
   // when that user has no preference store.
-  virtual bool ReadMultiplayerPrivilege(bool*) { return false; }
+  virtual bool ReadMultiplayerPrivilege(bool* allowed);
 
   // ---- game data
   // The option block to its defaults, the ten profile-summary slot flags cleared, the

@@ -33,15 +33,27 @@ TEST_F(XLiveMiddlewareCallsTest, NotificationsReachOnlyListenersOfTheirArea) {
   XCloseHandle(system);
 }
 
-TEST_F(XLiveMiddlewareCallsTest, OnlineSignInChangesStateAndGivesTheOnlineId) {
+TEST_F(XLiveMiddlewareCallsTest, OnlineSignInChangesStateGivesTheOnlineIdAndThePrivileges) {
   EXPECT_EQ(XUserGetSigninState(0), eXUserSigninState_SignedInLocally);
   XUSER_SIGNIN_INFO info;
   ASSERT_EQ(XUserGetSigninInfo(0, XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY, &info), ERROR_SUCCESS);
   EXPECT_EQ(info.xuid, 0u);
+  BOOL held = TRUE;
+  ASSERT_EQ(XUserCheckPrivilege(0, 254, &held), ERROR_SUCCESS);
+  EXPECT_FALSE(held);
   ASSERT_EQ(XLiveLocalSetOnline(0, TRUE), ERROR_SUCCESS);
   EXPECT_EQ(XUserGetSigninState(0), eXUserSigninState_SignedInToLive);
   ASSERT_EQ(XUserGetSigninInfo(0, XUSER_GET_SIGNIN_INFO_ONLINE_XUID_ONLY, &info), ERROR_SUCCESS);
   EXPECT_NE(info.xuid, 0u);
+  // Multiplayer sessions and communications.
+  for (XPRIVILEGE_TYPE privilege : {XPRIVILEGE_TYPE(254), XPRIVILEGE_TYPE(252)}) {
+    held = FALSE;
+    ASSERT_EQ(XUserCheckPrivilege(0, privilege, &held), ERROR_SUCCESS);
+    EXPECT_TRUE(held) << privilege;
+  }
+  ASSERT_EQ(XLiveLocalSetOnline(0, FALSE), ERROR_SUCCESS);
+  ASSERT_EQ(XUserCheckPrivilege(0, 254, &held), ERROR_SUCCESS);
+  EXPECT_FALSE(held);
   EXPECT_EQ(XLiveLocalSetOnline(2, TRUE), ERROR_NO_SUCH_USER);
 }
 

@@ -163,6 +163,7 @@ class NetFakeWorld : public NS_ZARN::SessionWorldLinks {
  public:
   bool HasEventManager() override { return true; }
   void CallEventHook(const char* name) override { hooks.push_back(name); }
+  bool HasPendingSummons() override { return pendingSummons; }
   bool HasPlayerCharacter(const TLWL::WLRefHandle&) override { return withCharacters; }
   tl_int32 GetLocalChrType() override { return 0; }
   tl_int32 ExportEventFlags(tl_uint8* buffer, tl_int32 capacity) override {
@@ -201,6 +202,7 @@ class NetFakeWorld : public NS_ZARN::SessionWorldLinks {
   void NotifyPlayerRemoval(tl_int32 number, tl_int32 variant) override { removals.push_back({number, variant}); }
   tl_int32 GetInvitationTendency() override { return 7; }
   void SetHostTendency(tl_int32 value) override { tendency = value; }
+  bool pendingSummons = false;
   std::vector<std::string> hooks;
   std::vector<tl_int32> imported;
   int refreshes = 0;

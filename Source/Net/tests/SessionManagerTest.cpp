@@ -117,6 +117,26 @@ TEST_F(SessionManagerTest, HostingBuildsElevenAttributesAndTheTwoChannels) {
   EXPECT_FALSE(manager->RequestHostSession(0x0D010000, 30.0f));
 }
 
+TEST_F(SessionManagerTest, AnEmptyRoomTimesOutOnlyOnceNoSummonIsPending) {
+  session.members = {local};
+  session.host = local;
+  ASSERT_TRUE(manager->RequestHostSession(0x0D010000, 1.0f));
+  Deliver(TLWL::WLEvent(7, true, 0u));
+  ASSERT_EQ(manager->GetState(), kSessionHost);
+  // A summon raises the wait; a lower raise changes nothing.
+  manager->RaiseRoomTimeout(2.0f);
+  manager->RaiseRoomTimeout(0.5f);
+  EXPECT_FLOAT_EQ(manager->GetRoomTimeout(), 2.0f);
+  world.pendingSummons = true;
+  for (int i = 0; i < 90; ++i) manager->Update(1.0f / 30.0f);
+  EXPECT_EQ(manager->GetState(), kSessionHost);
+  EXPECT_TRUE(std::find(world.hooks.begin(), world.hooks.end(), "OnRoomTimeOut") == world.hooks.end());
+  world.pendingSummons = false;
+  manager->Update(1.0f / 30.0f);
+  EXPECT_TRUE(std::find(world.hooks.begin(), world.hooks.end(), "OnRoomTimeOut") != world.hooks.end());
+  EXPECT_NE(manager->GetState(), kSessionHost);
+}
+
 TEST_F(SessionManagerTest, FirstJoinerGetsNumberTwoSlotZeroAndTheSnapshotInOrder) {
   HostWithGuest();
   ASSERT_EQ(manager->GetBindings().size(), 1u);

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/SosSignMan.h"
 #include "Source/Net/SosSignRules.h"
@@ -760,6 +763,7 @@ TEST_F(SosDbTest, EventIdsAreVisibleAfterOneAgeingAndGoneAfterTheSecond) {
   for (ZarnNetDbPacket* p : sent) DeleteDbPacket(p);
 }
 
+
 }  // namespace
 }  // namespace NS_ZARN
 
@@ -805,11 +809,54 @@ class FakeSignWorld : public SosSignLinks {
     notices.push_back(id);
     noticeName.assign(name, name + std::char_traits<tl_wchar>::length(name));
   }
+  bool GetSignCharacter(tl_int32 entityId, SosNpcFacts& out) override {
+    if (entityId != npcId) return false;
+    out = npc;
+    return true;
+  }
+  bool GetMapPoint(tl_int32 pointId, tl_float32 position[3], tl_float32& yaw) override {
+    if (pointId != 2100) return false;
+    position[0] = 7.0f, position[1] = 1.0f, position[2] = -3.0f;
+    yaw = 1.5f;
+    return true;
+  }
+  void SetSummonKey(tl_int32 entityId, tl_int32 key) override { keys.push_back({entityId, key}); }
+  void AddPartyCharacter(tl_int32 entityId) override { partyAdded.push_back(entityId); }
+  tl_uint32 ArriveCharacter(tl_int32 entityId, tl_int32 chrType, tl_int32 key, tl_int32 initFlag, tl_int32 endFlag,
+                            tl_int32 joinValue, const tl_float32 at[3], tl_float32 yaw) override {
+    arrived.push_back({entityId, chrType, key, initFlag, endFlag, joinValue});
+    arrivedAt = {at[0], at[1], at[2], yaw};
+    return entityId == npcId ? 0x10004321u : 0u;
+  }
+  void SendToAll(tl_int32 kind, const tl_uint8* data, tl_int32 size) override {
+    sentKinds.push_back(kind);
+    sentData.assign(data, data + size);
+  }
+  bool PreparePreviewGhost() override { return ghostReady; }
+  void ShowPreviewGhost(const SosPreviewLook& look, tl_float32 fade) override {
+    ghostLook = look;
+    ghostFade = fade;
+    ghostShown = true;
+  }
+  void HidePreviewGhost() override { ghostShown = false; }
+  void DeletePreviewGhost() override { ++ghostDeleted; }
   struct Join {
     std::string description;
     tl_int32 code;
     tl_uint8 key;
   };
+  tl_int32 npcId = 6100;
+  SosNpcFacts npc;
+  std::vector<std::pair<tl_int32, tl_int32>> keys;
+  std::vector<tl_int32> partyAdded, sentKinds;
+  std::vector<std::vector<tl_int32>> arrived;
+  std::vector<tl_float32> arrivedAt;
+  std::vector<tl_uint8> sentData;
+  bool ghostReady = false;
+  bool ghostShown = false;
+  tl_float32 ghostFade = -1.0f;
+  SosPreviewLook ghostLook;
+  tl_int32 ghostDeleted = 0;
   SosPlayerFacts player;
   SosPartyView party;
   tl_int32 state = kSessionNone;
@@ -1008,6 +1055,162 @@ TEST_F(SosManTest, AnOwnSignAnswersOnlyWithItsOwnTypesJoinValues) {
   EXPECT_EQ(man.GetAnsweredCount(), 1);
   for (ZarnNetDbPacket* p : host.Sent()) DeleteDbPacket(p);
 }
+
+
+TEST_F(SosManTest, ACharacterOfThisWorldPutsDownASignThatSummonsItAfterTenSeconds) {
+  SosSignMan man(db);
+  world.npc.regionId = 1002;
+  world.npc.level = 30;
+  CopyName16(world.npc.name, u"Solaire");
+  const tl_float32 at[3] = {2.0f, 0.0f, 4.0f};
+  // An unknown character, a type the mask never opens (detection), then a white sign.
+  EXPECT_FALSE(man.PlaceNpcSign(0, 6200, at, 0.25f, 11, 12, 0x0A000000));
+  EXPECT_FALSE(man.PlaceNpcSign(3, 6100, at, 0.25f, 11, 12, 0x0A000000));
+  ASSERT_TRUE(man.PlaceNpcSign(0, 6100, at, 0.25f, 11, 12, 0x0A000000));
+  ASSERT_EQ(man.GetSignCount(), 1);
+  const SosSignMan::LocalSign sign = *man.GetSignAt(0);
+  EXPECT_EQ(sign.info.ownerEntityId, 6100);
+  EXPECT_EQ(sign.info.regionId, 1002);
+  EXPECT_EQ(sign.info.level, 30);
+  EXPECT_EQ(std::u16string(sign.info.ownerName), u"Solaire");
+  ASSERT_FALSE(world.keys.empty());
+  EXPECT_EQ(world.keys.back(), (std::pair<tl_int32, tl_int32>{6100, 1}));  // the white summon key
+  // At a map point, and the map's NPC signs removed with it (a peer's sign stays).
+  ASSERT_TRUE(man.PlaceNpcSignAtPoint(0, 6100, 2100, -1, -1, 0x0A010000));
+  EXPECT_FALSE(man.PlaceNpcSignAtPoint(0, 6100, 2101, -1, -1, 0x0A010000));
+  SosPeer owner(db, 'A', 0);
+  Arrive(owner, SosSignBytes{}, man);
+  ASSERT_EQ(man.GetSignCount(), 3);
+  EXPECT_FLOAT_EQ(man.GetSignAt(1)->info.position[0], 7.0f);
+  man.RemoveNpcSignsOfMap(0x0A010000);
+  ASSERT_EQ(man.GetSignCount(), 2);
+  EXPECT_EQ(man.GetSignAt(0)->info.handle, sign.info.handle);
+  // Using it hosts nothing: the character joins the party and arrives by itself.
+  ASSERT_TRUE(man.BeginSummon(sign.info.handle));
+  EXPECT_TRUE(world.hosted.empty());
+  EXPECT_EQ(world.partyAdded, std::vector<tl_int32>{6100});
+  man.Update(9.9f);
+  EXPECT_TRUE(world.arrived.empty());
+  EXPECT_EQ(man.GetPendingCount(), 1);
+  man.Update(0.2f);
+  ASSERT_EQ(world.arrived.size(), 1u);
+  EXPECT_EQ(world.arrived[0], (std::vector<tl_int32>{6100, 1, 1, 11, 12, -1}));
+  EXPECT_EQ(world.arrivedAt, (std::vector<tl_float32>{2.0f, 0.0f, 4.0f, 0.25f}));
+  EXPECT_EQ(man.GetPendingCount(), 0);
+  EXPECT_EQ(man.FindSign(sign.info.handle), nullptr);
+  EXPECT_TRUE(world.notices.empty());
+  // The party-member record: handle, the two flags, chr type, join value.
+  ASSERT_EQ(world.sentKinds, std::vector<tl_int32>{48});
+  ASSERT_EQ(world.sentData.size(), 20u);
+  EXPECT_EQ(NetGetU32(world.sentData.data()), 0x10004321u);
+  EXPECT_EQ(NetGetU32(world.sentData.data() + 4), 11u);
+  EXPECT_EQ(NetGetU32(world.sentData.data() + 8), 12u);
+  EXPECT_EQ(NetGetU32(world.sentData.data() + 12), 1u);
+  EXPECT_EQ(static_cast<tl_int32>(NetGetU32(world.sentData.data() + 16)), -1);
+  for (ZarnNetDbPacket* p : owner.Sent()) DeleteDbPacket(p);
+}
+
+TEST_F(SosManTest, ThePreviewFigureFadesInAtTheSignAndOut) {
+  ZarnNetSosSignInfo sign;
+  sign.position[0] = 3.0f;
+  sign.angle = -1.0f;
+  for (int i = 0; i < 13; ++i) sign.appearance[4 * i] = static_cast<tl_uint8>(10 + i);
+  sign.appearance[52] = 0x44, sign.appearance[53] = 0x33;
+  sign.appearance[56] = 0;
+  sign.appearance[57] = 150, sign.appearance[61] = 50;
+  {
+    SosSignMan man(db);
+    man.Update(0.5f);
+    EXPECT_FALSE(world.ghostShown);
+    man.SetPreview(sign);
+    EXPECT_TRUE(man.IsPreviewShown());
+    const SosPreviewLook& look = man.GetPreviewLook();
+    EXPECT_FLOAT_EQ(look.position[0], 3.0f);
+    EXPECT_FLOAT_EQ(look.yaw, -1.0f);
+    EXPECT_EQ(look.equipIds[0], 10);
+    EXPECT_EQ(look.equipIds[12], 22);
+    EXPECT_EQ(look.colour, 0x3344);
+    EXPECT_EQ(look.gender, 0);
+    EXPECT_FLOAT_EQ(look.bodyScale[0], 1.5f);
+    EXPECT_FLOAT_EQ(look.bodyScale[4], 0.5f);
+    // Nothing moves until the ghost's character is ready.
+    man.Update(0.5f);
+    EXPECT_FLOAT_EQ(man.GetPreviewFade(), 0.0f);
+    world.ghostReady = true;
+    struct Step {
+      bool show;
+      tl_float32 dt, fade;
+      bool fading, shown;
+    };
+    const Step steps[] = {
+        {true, 0.5f, 0.5f, false, true}, {true, 1.0f, 1.0f, false, true}, {false, 0.25f, 0.75f, true, true},
+        {false, 1.0f, 0.0f, false, false}, {false, 1.0f, 0.0f, false, false},
+    };
+    for (const Step& st : steps) {
+      if (!st.show) man.ClearPreview();
+      man.Update(st.dt);
+      EXPECT_FLOAT_EQ(man.GetPreviewFade(), st.fade) << st.dt;
+      EXPECT_EQ(man.IsPreviewFading(), st.fading) << st.fade;
+      EXPECT_EQ(world.ghostShown, st.shown) << st.fade;
+    }
+    EXPECT_FLOAT_EQ(world.ghostFade, 0.75f);
+    EXPECT_EQ(world.ghostLook.equipIds[5], 15);
+  }
+  EXPECT_EQ(world.ghostDeleted, 1);
+}
+
+TEST_F(SosManTest, TheDebugPageTellsResultsLimitsSlotsAndSummons) {
+  // The menu root outlives the manager, whose end takes its page away.
+  struct Root {
+    DbgMenuStaticLabelNode* node = NewDbgMenuStaticLabelNode(u"root");
+    ~Root() { delete node; }
+  } menu;
+  SosSignMan man(db);
+  SosPeer owner(db, 'A', 0);
+  Arrive(owner, SosSignBytes{}, man);
+  ASSERT_TRUE(man.BeginSummon(man.GetSignAt(0)->info.handle));
+  man.RaiseLimit(11);
+  man.Update(0.1f);
+  std::vector<std::u16string> lines;
+  man.DescribeDebugPage(lines);
+  auto has = [&](const std::u16string& text) {
+    for (const std::u16string& l : lines) {
+      if (l.find(text) != std::u16string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(lines[0], u"最後の通常召喚の結果：処理中");
+  EXPECT_EQ(lines[1], u"最後の強制召喚の結果：召喚がまだ実行されていない");
+  EXPECT_TRUE(has(u"《賞金首》limitLv:《1》 limitTimer:《899.90[s]》  obTimer:《600.00[s]》"));
+  EXPECT_TRUE(has(u"《吸魂鬼》limitLv:《0》"));
+  // The white summon took the second summon place; the invader place stays open.
+  EXPECT_TRUE(has(u"|召喚状態>【召２:白召】≪召喚中1人≫"));
+  EXPECT_TRUE(has(u"|召喚枠>0203333333333 000000000"));
+  EXPECT_TRUE(has(u"] ChrName[Ax] State[0] Type[0] TimeOut["));
+  EXPECT_TRUE(has(u"SosSign「PNID:"));
+  EXPECT_EQ(std::u16string(SosSignMan::ResultText(5)), u"タイムアウト");
+  // The page: the forced-intrusion switch, one limit reset per keyed type, the lines.
+  DbgMenuStaticLabelNode* root = menu.node;
+  man.BuildDebugPage(root);
+  man.BuildDebugPage(root);  // once only
+  ASSERT_EQ(root->GetChildCount(), 1u);
+  auto* page = static_cast<DbgMenuItemNode*>(man.GetDebugPage());
+  ASSERT_EQ(page->GetChildCount(), 5u);
+  DbgMenuInput decide;
+  decide.flags = DbgMenuInput::kDecide;
+  const bool forced = SosSignMan::AcceptForcedIntrusion();
+  page->GetChild(0)->Update(decide, 0);
+  EXPECT_NE(SosSignMan::AcceptForcedIntrusion(), forced);
+  page->GetChild(0)->Update(decide, 0);
+  EXPECT_EQ(SosSignMan::AcceptForcedIntrusion(), forced);
+  EXPECT_EQ(man.GetLimits().Level(11), 1);
+  page->GetChild(3)->Update(decide, 0);  // types 1, 7, 11
+  EXPECT_EQ(man.GetLimits().Level(11), 0);
+  dbgmenutest::RecordingDraw draw;
+  page->GetChild(4)->Draw(draw, 0);
+  EXPECT_EQ(draw.lines.size(), lines.size());
+}
+
 
 }  // namespace
 }  // namespace NS_ZARN

@@ -37,9 +37,15 @@ class GameOnlineGate {
   virtual void SetTitleByte(tl_uint8 value) = 0;
   virtual void ResetDatabasesForTitle() = 0;
   virtual void ResetDatabasesForCharacter() = 0;
-  // 0 online, 5 while not known yet.
+  // 0 online, 1 to 4 failure reasons, 5 while not known yet.
   virtual tl_int32 GetServiceStatus() = 0;
   virtual tl_uint8 GetStatusDetail() = 0;
+  // The network middleware as the title's network check reads it: the network connection
+  // up, the user signed in to the online service, the second sign-in flag. All false
+  // while no middleware runs.
+  virtual bool IsNetworkConnected() { return false; }
+  virtual bool IsSignedInOnline() { return false; }
+  virtual bool GetSecondSignInFlag() { return false; }
   virtual void GetErrors(bool* lanCut, bool* signOut, bool* partyChat) = 0;
   virtual void PublishPlayerStatus(const OnlinePlayerStatus& status) = 0;
   virtual void AttachWorld() = 0;

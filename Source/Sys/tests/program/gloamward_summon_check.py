@@ -5,12 +5,15 @@ usage: gloamward_summon_check.py GLOAMWARD BROKER
 
 Starts the broker on a free port, then instance A ("Alpha", GLOAMWARD_SOS=sign) and
 instance B ("Bravo", GLOAMWARD_PEER=connect:Alpha, GLOAMWARD_SOS=touch), both visiting the
-sample area on loopback addresses of their own. Once their peer link is up, A asks for the
-sign menu of a white sign, whose event condition puts the sign down; the event manager's
-own-sign marker stands and the own-sign condition offers its prompt at it (A's report); A's summon-sign database republishes it and hands a copy to B, whose database
-keeps it and offers it to B's sign manager as a candidate, which B's end-of-run report
-shows. The sample map's debug start clears the game manager's online flag, so B's accept
-filter refuses the sign: the touch, the summon and the join are not reached yet.
+sample area on loopback addresses of their own; both pass the title's network check
+online. Once their peer link is up, A asks for the sign menu of a white sign, whose event
+condition puts the sign down; the event manager's own-sign marker stands and the own-sign
+condition offers its prompt at it. A's summon-sign database republishes the sign and hands
+a copy to B, whose sign manager shows it. B's touch hosts a session for B's block and sends
+the summon request with B's session description; A's database takes it and A's sign
+manager answers with a join of B's session. A's process is then killed: B's pending summon
+ends unanswered with its notice, B's room times out once no summon is pending and B is back
+in single play, which B's end-of-run report shows.
 """
 import json
 import os
@@ -83,23 +86,37 @@ def main():
         a.expect("own summon sign prompt 50000400 offered", 60)
         # One copy per five seconds of send credit; the republishing keeps it alive.
         b.expect("summon sign candidates: 1", 180)
+        line = b.expect("summon sign candidates: 1", 1)
+        if "accepted" not in line or "online flag 1" not in line:
+            raise SystemExit(f"B's sign manager refuses A's sign: {line!r}")
+        b.expect("summon signs shown: 1 from Alpha", 60)
+        b.expect("summon host request for block", 60)
+        b.expect("summon sign touched: Alpha", 30)
+        b.expect("pending summons: 1", 30)
+        # B hosts; the summon data goes to A once the session stands.
+        b.expect("summon data sent: 1", 120)
+        # A's own sign follows B's summon data: A asks to join B's session. (Joining a light
+        # session from the host's description is not carried through by the middleware yet;
+        # the check goes on with the host's side.)
+        a.expect("summon answered: joining the host's session", 120)
+        a.process.kill()
+        a.process.wait(timeout=30)
+        # A is gone: B's pending summon ends unanswered (with its notice), and B, alone in
+        # its room, leaves the session once no summon is pending: no member, no multiplay.
+        b.expect("summon notice 140050 for Alpha", 180)
+        b.expect("pending summons: 0", 30)
+        b.expect("session hook OnRoomTimeOut", 60)
+        wait_for_state(b, lambda s: s[1] == 0 and s[2] == 0, 120)
         b.pump(2)
         b.stop()
         with open(b.report) as f:
-            signs = json.load(f)["summon_signs"]
-        if not signs["made"] or signs["records"] < 1 or signs["candidates"] < 1:
+            report = json.load(f)
+        signs, session = report["summon_signs"], report["session"]
+        if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0:
             raise SystemExit(f"B's summon signs: {signs!r}")
-        a.stop()
-        with open(a.report) as f:
-            own = json.load(f)["summon_signs"]
-        if (not own["menu_asked"] or not own["put"] or not own["own_sign_active"] or not own["own_sign_valid"]
-                or own["own_sign_kind"] != 0 or own["own_sign_prompt"] != 50000400):
-            raise SystemExit(f"A's own sign: {own!r}")
-        # The sample map's debug start clears the game manager's online flag, so the accept
-        # filter refuses the sign there; the touch, the summon and the join wait for a start
-        # through the title (see the report).
-        print("A's white sign went down through the sign menu, offered its own prompt, reached B's "
-              "summon-sign database and was offered to B's sign manager")
+        if session["multiplay"] or session["members"] != 0:
+            raise SystemExit(f"B is not back in single play: {session!r}")
+        print("A's white sign reached B, B's touch sent A the summon, A answered, and B was alone again when A vanished")
     except SystemExit:
         for p in programs[1:]:
             p.pump(1)
