@@ -253,7 +253,7 @@ int RunP2P(bool listen, const std::string& name, long seconds) {
   int status = 0;
   {
     TLWLD::Xbox360LiveP2PSystem system;
-    system.Initialize(1, TLWL::WLVector<TLWL::WLChannelConfig>());
+    system.Start(1, TLWL::WLVector<TLWL::WLChannelConfig>());
     TLWLD::Xbox360LiveP2PConnection* connection = nullptr;
     tl_int32 reported = -1;
     for (long tick = 0; !g_stop && tick < seconds * 100; ++tick) {
@@ -279,7 +279,7 @@ int RunP2P(bool listen, const std::string& name, long seconds) {
       usleep(10000);
     }
     if (connection) connection->Release();
-    system.Shutdown();
+    system.Stop();
     for (int i = 0; i < 100 && system.GetState() != TLWLD::Xbox360LiveP2PSystem::kStopped; ++i) {
       system.Update();
       sockets->Update();

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLWLD::Xbox360LiveP2PSystem::SetSignInQuery(&SignedIn);
   {
     TLWLD::Xbox360LiveP2PSystem system;
-    system.Initialize(1, TLWL::WLVector<TLWL::WLChannelConfig>());
+    system.Start(1, TLWL::WLVector<TLWL::WLChannelConfig>());
     for (int i = 0; i < 300 && !system.IsReady(); ++i) {
       g_now += 20;
       system.Update();
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       c->Release();
     }
-    system.Shutdown();
+    system.Stop();
     for (int i = 0; i < 200 && system.GetState() != TLWLD::Xbox360LiveP2PSystem::kStopped; ++i) {
       g_now += 20;
       system.Update();

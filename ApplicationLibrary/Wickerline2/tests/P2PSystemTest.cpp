@@ -79,7 +79,7 @@ class P2PSystemTest : public ::testing::Test {
 
 TEST_F(P2PSystemTest, TheSystemSignsInWaitsAndStartsItsLobbySession) {
   Xbox360LiveP2PSystem system;
-  ASSERT_TRUE(system.Initialize(6, TLWL::WLVector<TLWL::WLChannelConfig>()));
+  ASSERT_TRUE(system.Start(6, TLWL::WLVector<TLWL::WLChannelConfig>()));
   EXPECT_EQ(Xbox360LiveP2PSystem::kStarted, system.GetState());
   Pump(system, 5);
   EXPECT_EQ(Xbox360LiveP2PSystem::kStarted, system.GetState());
@@ -112,7 +112,7 @@ TEST_F(P2PSystemTest, TheSystemSignsInWaitsAndStartsItsLobbySession) {
   EXPECT_EQ(0, std::memcmp(buffer, &info, 60));
 
   // Stopped, the lobby session leaves and the system ends with event 47.
-  system.Shutdown();
+  system.Stop();
   EXPECT_EQ(Xbox360LiveP2PSystem::kStopping, system.GetState());
   for (int i = 0; i < 200 && system.GetState() != Xbox360LiveP2PSystem::kStopped; ++i) Pump(system, 1);
   EXPECT_EQ(Xbox360LiveP2PSystem::kStopped, system.GetState());
@@ -130,7 +130,7 @@ TEST_F(P2PSystemTest, WithoutALobbySessionThereIsNoSessionInformation) {
 
 // Brings the system to ready.
 void Ready(P2PSystemTest* test, Xbox360LiveP2PSystem& system) {
-  ASSERT_TRUE(system.Initialize(1, TLWL::WLVector<TLWL::WLChannelConfig>()));
+  ASSERT_TRUE(system.Start(1, TLWL::WLVector<TLWL::WLChannelConfig>()));
   g_signedIn = true;
   for (int i = 0; i < 300 && !system.IsReady(); ++i) {
     g_now += 20;
@@ -328,7 +328,7 @@ TEST_F(P2PSystemTest, TwoConnectionsToOneAddressEndAsTheOneWithTheLargerSessionI
     EXPECT_EQ(second->GetState() != TLWLD::Xbox360LiveP2PConnection::kIdle, c.secondSurvives) << c.what;
     first->Release();
     second->Release();
-    system.Shutdown();
+    system.Stop();
     for (int i = 0; i < 200 && system.GetState() != Xbox360LiveP2PSystem::kStopped; ++i) Pump(system, 1);
   }
 }

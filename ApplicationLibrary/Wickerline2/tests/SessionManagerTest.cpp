@@ -33,11 +33,11 @@ class CountingLightSession : public wltest::FakeLightSession {
 
 class FakeP2P : public TLWLD::P2PSystem {
  public:
-  bool Initialize(tl_uint32, const TLWL::WLVector<TLWL::WLChannelConfig>&) override { return true; }
-  void Shutdown() override {}
+  bool Start(tl_uint32, const TLWL::WLVector<TLWL::WLChannelConfig>&) override { return true; }
+  void Stop() override {}
   void Update() override {}
   bool IsReady() override { return true; }
-  bool SetChannels(const TLWL::WLVector<TLWL::WLChannelConfig>&) override { return true; }
+  bool SetSocketSettings(const TLWL::WLVector<TLWL::WLChannelConfig>&) override { return true; }
   tl_int32 GetSessionInfo(void* buffer, tl_uint32) override {
     std::memset(buffer, 0x5A, kSessionInfoSize);
     return kSessionInfoSize;

@@ -198,7 +198,7 @@ TLWL::WLSessionHandle TLWLD::SessionManager::CreateSession() {
 
 bool TLWLD::SessionManager::SetP2PChannels(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) {
   TLScopedLock lock(lock_);
-  return p2p_ && p2p_->SetChannels(channels);
+  return p2p_ && p2p_->SetSocketSettings(channels);
 }
 
 // The systems are called outside the lock, as the main thread's update calls them: their
@@ -325,10 +325,10 @@ bool TLWLD::SessionManager::InitP2PSystem(tl_uint32 mode, const TLWL::WLVector<T
   }
   // A replaced system is shut down and destroyed at once rather than leaked.
   if (previous) {
-    previous->Shutdown();
+    previous->Stop();
     TLDelete(previous);
   }
-  return system->Initialize(mode, channels);
+  return system->Start(mode, channels);
 }
 
 bool TLWLD::SessionManager::ShutdownP2PSystem() {
@@ -337,7 +337,7 @@ bool TLWLD::SessionManager::ShutdownP2PSystem() {
     TLScopedLock lock(lock_);
     system = p2p_;
   }
-  if (system) system->Shutdown();
+  if (system) system->Stop();
   return true;
 }
 
@@ -349,7 +349,7 @@ TLWLD::P2PSystem* TLWLD::SessionManager::GetP2PSystem() {
 void TLWLD::SessionManager::ReleaseP2PSystem() {
   TLScopedLock lock(lock_);
   if (!p2p_) return;
-  p2p_->Shutdown();
+  p2p_->Stop();
   DeleteOnHeap(p2p_);
 }
 

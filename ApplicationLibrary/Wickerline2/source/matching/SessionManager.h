@@ -65,12 +65,12 @@ class P2PSystem {
   // The size of the platform's session information record.
   static constexpr tl_uint32 kSessionInfoSize = 60;
   virtual ~P2PSystem() {}
-  virtual bool Initialize(tl_uint32 mode, const TLWL::WLVector<TLWL::WLChannelConfig>& channels) = 0;
+  virtual bool Start(tl_uint32 mode, const TLWL::WLVector<TLWL::WLChannelConfig>& channels) = 0;
   // Leaves its light sessions.
-  virtual void Shutdown() = 0;
+  virtual void Stop() = 0;
   virtual void Update() = 0;
   virtual bool IsReady() = 0;
-  virtual bool SetChannels(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) = 0;
+  virtual bool SetSocketSettings(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) = 0;
   // Writes the platform session information of its light session (kSessionInfoSize
   // bytes) and answers its size, or -1.
   virtual tl_int32 GetSessionInfo(void* buffer, tl_uint32 size) = 0;

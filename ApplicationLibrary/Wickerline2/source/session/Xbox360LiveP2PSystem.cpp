@@ -76,7 +76,7 @@ bool TLWLD::Xbox360LiveP2PSystem::ToDescriptions(const TLWL::WLVector<TLWL::WLCh
   return true;
 }
 
-bool TLWLD::Xbox360LiveP2PSystem::Initialize(tl_uint32 mode, const TLWL::WLVector<TLWL::WLChannelConfig>& channels) {
+bool TLWLD::Xbox360LiveP2PSystem::Start(tl_uint32 mode, const TLWL::WLVector<TLWL::WLChannelConfig>& channels) {
   TLScopedLock lock(connectionLock_);
   WLSocketDescriptorList settings;
   if (!ToDescriptions(channels, settings)) return false;
@@ -86,7 +86,7 @@ bool TLWLD::Xbox360LiveP2PSystem::Initialize(tl_uint32 mode, const TLWL::WLVecto
   return true;
 }
 
-void TLWLD::Xbox360LiveP2PSystem::Shutdown() {
+void TLWLD::Xbox360LiveP2PSystem::Stop() {
   TLScopedLock lock(connectionLock_);
   if (state_ == kStopped) return;
   state_ = kStopping;
@@ -104,7 +104,7 @@ tl_int32 TLWLD::Xbox360LiveP2PSystem::GetState() {
   return state_;
 }
 
-bool TLWLD::Xbox360LiveP2PSystem::SetChannels(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) {
+bool TLWLD::Xbox360LiveP2PSystem::SetSocketSettings(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) {
   TLScopedLock lock(connectionLock_);
   WLSocketDescriptorList settings;
   if (!ToDescriptions(channels, settings)) return false;

@@ -102,11 +102,11 @@ class Xbox360LiveP2PSystem : public P2PSystem, public SessionLightListener {
   ~Xbox360LiveP2PSystem() override;
 
   // P2PSystem
-  bool Initialize(tl_uint32 mode, const TLWL::WLVector<TLWL::WLChannelConfig>& channels) override;
-  void Shutdown() override;
+  bool Start(tl_uint32 mode, const TLWL::WLVector<TLWL::WLChannelConfig>& channels) override;
+  void Stop() override;
   void Update() override;
   bool IsReady() override;
-  bool SetChannels(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) override;
+  bool SetSocketSettings(const TLWL::WLVector<TLWL::WLChannelConfig>& channels) override;
   tl_int32 GetSessionInfo(void* buffer, tl_uint32 size) override;
 
   // SessionLightListener: no peer connection waits for anyone yet.
