@@ -24,7 +24,6 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
-#include "Source/Model/Draw/ModelFogWatch.h"
 
 namespace NS_ZARN {
 
@@ -406,10 +405,7 @@ bool ZarnModelDrawEntity::ExecuteGameCommand(tl_uint32 code, HGCommandReader* re
     default:
       break;
   }
-  if (core_.ExecuteCommon(code, reader)) {
-    if (code == kCmdModelAdvanceBlends) ModelFogWatch::RecordStep(GetHandle(), Env(), core_.drawParam.fog);
-    return true;
-  }
+  if (core_.ExecuteCommon(code, reader)) return true;
   return ZarnDrawEntity::ExecuteGameCommand(code, reader);
 }
 
