@@ -48,6 +48,8 @@ constexpr tl_int32 kSampleGoodsSortId = 15;
 constexpr tl_int32 kSampleWeaponId = 100000;
 constexpr tl_int32 kSampleWeaponSortId = 7;
 constexpr tl_float32 kSampleWeaponWeight = 4.0f;
+// The debug start's own weapon in the first right-hand slot.
+constexpr tl_float32 kSampleStartWeaponWeight = 3.0f;
 
 class FieldVisitTest : public ::testing::Test {
  protected:
@@ -186,7 +188,8 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   // Using one of the goods through the character's links consumes it.
   EXPECT_EQ(kSampleGoodsCount - 1, GetPlayerInsLinks().UseInventoryItem(player, goods, false));
   EXPECT_EQ(kSampleGoodsCount - 1, equipment.GetItemCount(kItemGoods, kSampleGoodsId));
-  // Equipped in the right hand, the weapon's weight reaches the player's equip load.
+  // Equipped in the right hand in place of the debug start's weapon, the weapon's weight
+  // reaches the player's equip load.
   const PlayerIns* chr = WorldChrManImp::GetInstance()->localPlayer;
   ASSERT_NE(nullptr, chr);
   ASSERT_GT(chr->GetLoadCapacity(), 0.0f);
@@ -194,9 +197,9 @@ TEST_F(FieldVisitTest, ChoosingTheSampleAreaAtTheTitleBringsBothItsBlocksToActiv
   const tl_int32 bareLoad = chr->Query169();
   equipment.SetSlot(1, kSampleWeaponId, weapon, true);
   EXPECT_EQ(kSampleWeaponId, equipment.GetSlotItemId(1));
-  EXPECT_FLOAT_EQ(bare + kSampleWeaponWeight, equipment.GetEquipWeight());
+  EXPECT_FLOAT_EQ(bare - kSampleStartWeaponWeight + kSampleWeaponWeight, equipment.GetEquipWeight());
   EXPECT_GT(chr->Query169(), bareLoad);
-  EXPECT_FLOAT_EQ(bare + kSampleWeaponWeight, GetPlayerInsLinks().GetEquipWeight(player));
+  EXPECT_FLOAT_EQ(bare - kSampleStartWeaponWeight + kSampleWeaponWeight, GetPlayerInsLinks().GetEquipWeight(player));
   // The visit's cutscene manager starts its debug cutscene in the world's first area.
   ASSERT_NE(nullptr, RemoManStep::GetInstance());
   EXPECT_EQ(10, RemoManStep::GetInstance()->GetDebugArea());
