@@ -22,23 +22,6 @@ constexpr tl_uint8 kChrDrawn = 0x80;
 // The online databases' slot of the bonfire database.
 constexpr tl_int32 kBonfireDbSlot = 6;
 
-// The inventory's category word of an event call: the packed words as they stand, the
-// short codes 11 (weapons), 12 (protectors), 13 (accessories) and 10 (goods) packed; -1
-// for any other.
-tl_int32 PackedItemCategory(tl_uint32 category) {
-  switch (category) {
-    case 0x00000000u:
-    case 11u: return 0x00000000;
-    case 0x10000000u:
-    case 12u: return 0x10000000;
-    case 0x20000000u:
-    case 13u: return 0x20000000;
-    case 0x40000000u:
-    case 10u: return 0x40000000;
-    default: return -1;
-  }
-}
-
 class WorldMethodLinks : public EventWorldLinks {
  public:
   bool FindStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) override {
@@ -81,7 +64,7 @@ class WorldMethodLinks : public EventWorldLinks {
   // menu (category, id, no durability, count) and dropped beside the player.
   bool GiveItem(tl_uint32 category, tl_int32 itemId, tl_int32 count) override {
     MapItemManImpl* items = MapItemManImpl::GetInstance();
-    const tl_int32 packed = PackedItemCategory(category);
+    const tl_int32 packed = MapItemManImpl::PackedCategoryOf(static_cast<tl_int32>(category));
     if (!items || packed == -1 || count <= 0) return false;
     const MapItemManImpl::TakeRoom room = MapItemManImpl::CanTake(packed, itemId, count);
     MapItemContents contents;

@@ -188,6 +188,10 @@ class MapItemManImpl {
     tl_int32 count;
   };
   static TakeRoom CanTake(tl_int32 category, tl_int32 itemId, tl_int32 count);
+  // The inventory's packed category word of a category given in either form (the packed
+  // words, or the short codes 11 weapon, 12 protector, 13 accessory, 10 goods); -1 for
+  // any other.
+  static tl_int32 PackedCategoryOf(tl_int32 category);
   // 0, -4 without a parameter row, or minus the inventory's error code.
   static tl_int32 AddToInventory(tl_int32 category, tl_int32 itemId, tl_int32 count, tl_int32 durability);
   static void AddLocalHeroPoint(tl_int32 amount);

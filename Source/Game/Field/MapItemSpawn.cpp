@@ -333,6 +333,11 @@ MapItemManImpl::TakeRoom MapItemManImpl::CanTake(tl_int32 category, tl_int32 ite
   return TakeRoom{-2, static_cast<tl_int32>(stackRoom)};
 }
 
+tl_int32 MapItemManImpl::PackedCategoryOf(tl_int32 category) {
+  const tl_int32 index = CategoryIndex(category);
+  return index >= 0 ? PackedCategory(index) : -1;
+}
+
 tl_int32 MapItemManImpl::AddToInventory(tl_int32 category, tl_int32 itemId, tl_int32 count, tl_int32 durability) {
   const tl_int32 index = CategoryIndex(category);
   if (!ItemRow(index, itemId)) return -4;
