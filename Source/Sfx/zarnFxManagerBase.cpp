@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstanceBudget.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"

@@ -14,6 +14,7 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sfx/QfxEffectHandle.h"

@@ -4,6 +4,7 @@
 // the menu manager's entry systems; and, since the menus run, the menu states the steps
 // read and write are the menu manager's, and the title result the title dialog's.
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
