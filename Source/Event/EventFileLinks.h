@@ -39,9 +39,9 @@ class EventFileLinks {
   virtual void RecheckBlockObjActions(tl_int32 mapId) { (void)mapId; }
   // The party-member information's pending event-driven member placement.
   virtual void PlaceEventDrivenMembers() {}
-  // The event manager's per-map state of the map id is removed: its per-map event list
-  // here (the observer drops those events' conditions), then its event bodies; the
-  // object-effect records and the online-feature registry where they exist.
+  // The event manager's per-map state of the map id is removed: the object-effect records
+  // of the map, its per-map event list (the observer drops those events' conditions), then
+  // its event bodies.
   virtual void StopMapEventState(tl_int32 mapId);
   // All of the event manager's event bodies are deleted (on a reload).
   virtual void DeleteAllEventBodies();

@@ -2663,6 +2663,15 @@ def case_sample_bonfire_rest():
     check(all(v != bonfire for _, v in info["player_in_reach"]), "in reach at the start: %s" % info, p)
     check(all(v != bonfire + 1000 for _, v in info["return_point"]), "a return point without a rest: %s" % info, p)
     check(script_message(r["event_info"], 6, rest_event) is None, "the rest fired without a press", p)
+    # Without a rest the world is not reloaded: no event reload, the block's event 11000150
+    # ended at once (its flag was off) and its reload event 1000000000 was never made.
+    events = r["event_files"]
+    check(events["reload_frames"] == [] and events["reset_states"] == [], "a reload without a rest: %s" % events, p)
+    came_back = event_completion(events, 11000150)
+    check(came_back is not None and came_back["flag_frame"] >= 0 and came_back["return_frames"] == [],
+          "the restarting event: %s" % came_back, p)
+    check(not [i for i in events["running"] if i["event"] in (11000150, 1000000000)],
+          "a reload's events run without a reload: %s" % events["running"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -2681,6 +2690,24 @@ def case_sample_bonfire_rest():
           "the return point after the rest: %s (rest at %d)" % (info["return_point"], rest["first_frame"]), p)
     c = [c for c in info["conditions"] if c["entity"] == bonfire][0]
     check(c["effect_states"][-1][1] == 90000, "the flame after the rest: %s" % c, p)
+    # The rest respawns the world's characters: the reset holds them out (1), re-creates
+    # them (3) and waits for the events, whose next update runs their reload (4); the
+    # update after it lets the reset finish (5, and 0 in the same frame). The reload brings
+    # 11000150 back (restart digit 1), which now finds its flag on and waits, and makes the
+    # block's reload event 1000000000, which waits too.
+    events = r["event_files"]
+    states = events["reset_states"]
+    check([s for _, s in states] == [1, 3, 4, 0] and returned[0] - 2 <= states[0][0] <= returned[0] + 2,
+          "the world's reset after the rest: %s (return point at %d)" % (states, returned[0]), p)
+    reload = states[2][0]
+    check(events["reload_frames"] == [reload] and states[3][0] == reload + 1,
+          "the events' reload: %s, reset %s" % (events["reload_frames"], states), p)
+    came_back = event_completion(events, 11000150)
+    check(came_back is not None and came_back["return_frames"] == [reload] and came_back["flag_frame"] < reload,
+          "the restarting event after the reload: %s" % came_back, p)
+    running = {(i["event"], i["map"]): i["counter"] for i in events["running"]}
+    check(running.get((11000150, 0x0A000000)) == 2 and running.get((1000000000, 0x0A000000)) == 1,
+          "the reload's events are not waiting: %s" % events["running"], p)
     # The rest's handler tells the player in an information box: the event buffer's message
     # goes to the menu's info requests, the menu shows it as text (mode 1 of menu state 35)
     # with its title and one body line per line of the text. The pad's decide answers it
