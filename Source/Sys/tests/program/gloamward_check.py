@@ -2663,6 +2663,7 @@ def case_sample_bonfire_rest():
     check(all(v != bonfire for _, v in info["player_in_reach"]), "in reach at the start: %s" % info, p)
     check(all(v != bonfire + 1000 for _, v in info["return_point"]), "a return point without a rest: %s" % info, p)
     check(script_message(r["event_info"], 6, rest_event) is None, "the rest fired without a press", p)
+    check(r["messages"]["recall_texts"] == [], "a recall text without a rest: %s" % r["messages"], p)
     # Without a rest the world is not reloaded: no event reload, the block's event 11000150
     # ended at once (its flag was off) and its reload event 1000000000 was never made.
     events = r["event_files"]
@@ -2719,6 +2720,12 @@ def case_sample_bonfire_rest():
     check(m["info_title"] == "Bonfire lit", "the information box's title: %s" % m, p)
     check(m["info_lines"] == ["You rest by the bonfire.", "Here you will return.", ""],
           "the information box's lines: %s" % m["info_lines"], p)
+    # Its menu-event call puts the title's action-event text into the recall window's first
+    # channel, whose panel shows it within a few frames.
+    recalls = m["recall_texts"]
+    check(len(recalls) == 1 and recalls[0]["channel"] == 0 and recalls[0]["text"] == "Bonfire lit"
+          and rest["first_frame"] <= recalls[0]["frame"] <= rest["first_frame"] + 3,
+          "the recall window after the rest: %s (rest at %d)" % (recalls, rest["first_frame"]), p)
     answer = press + 40
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
                            script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n" % (press, answer))
