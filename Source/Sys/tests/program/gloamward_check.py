@@ -2807,6 +2807,18 @@ def case_sample_region_warps_to_the_second_block():
     check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
     pos = r["player"]["position"]
     check(abs(pos[0] - 2.0) < 0.05 and abs(pos[2]) < 0.05, "the player left the warp point: %s" % pos, p)
+    # The second block's event file starts with its block: its event 11010100 sets its flag
+    # within a few frames of being made, after the arrival; the first block's file is no
+    # longer started and its waiting events no longer run.
+    events = r["event_files"]
+    check(m10_01 in events["started_files"] and (10 << 24) not in events["started_files"],
+          "the started files after the warp: %s" % events["started_files"], p)
+    second = event_completion(events, 11010100)
+    check(second is not None and second["map"] == m10_01 and change["frame"] < second["first_seen_frame"]
+          and 0 <= second["flag_frame"] - second["first_seen_frame"] <= 10 and not second["flag_before_seen"],
+          "the second block's event: %s" % second, p)
+    check(not [i for i in events["running"] if i["map"] == (10 << 24)],
+          "the first block's events still run: %s" % events["running"], p)
 
 
 def event_completion(events, flag):
