@@ -27,7 +27,9 @@ class EventFileLinks {
   // ---- the world
   // The game manager's event-suppression switches: either set stops starts and stops.
   virtual bool AreEventsSuppressed();
-  // The world character manager's reload state (3 after a reload; 0 without it).
+  // The world's reload state: the world character manager's reset (3 once the characters
+  // were re-created, waiting for the events; 0 without it). The events move it from 3 to
+  // 4 and from 4 to 5 only; other values change nothing.
   virtual tl_int32 GetReloadState() { return 0; }
   virtual void SetReloadState(tl_int32 state) { (void)state; }
   // The map id of the block the local player stands in; -1 without one.
