@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -19,9 +20,12 @@ EventFileLinks* g_eventFileLinks = &g_noEventFileLinks;
 EventFileLinks& EventFileLinks::Get() { return *g_eventFileLinks; }
 void EventFileLinks::Set(EventFileLinks* links) { g_eventFileLinks = links ? links : &g_noEventFileLinks; }
 
+// In this order: the map's object-effect records, its per-map event list (the observer
+// drops those events' conditions), its event bodies.
 void EventFileLinks::StopMapEventState(tl_int32 mapId) {
   ZarnEventMan* man = ZarnEventMan::GetInstance();
   if (!man) return;
+  DeleteObjSfxSetsOfMap(mapId);
   man->ForgetMap(mapId);
   man->DeleteEventBodies(mapId);
 }

@@ -27,7 +27,9 @@ class EventFileLinks {
   // ---- the world
   // The game manager's event-suppression switches: either set stops starts and stops.
   virtual bool AreEventsSuppressed();
-  // The world character manager's reload state (3 after a reload; 0 without it).
+  // The world's reload state: the world character manager's reset (3 once the characters
+  // were re-created, waiting for the events; 0 without it). The events move it from 3 to
+  // 4 and from 4 to 5 only; other values change nothing.
   virtual tl_int32 GetReloadState() { return 0; }
   virtual void SetReloadState(tl_int32 state) { (void)state; }
   // The map id of the block the local player stands in; -1 without one.
@@ -39,9 +41,9 @@ class EventFileLinks {
   virtual void RecheckBlockObjActions(tl_int32 mapId) { (void)mapId; }
   // The party-member information's pending event-driven member placement.
   virtual void PlaceEventDrivenMembers() {}
-  // The event manager's per-map state of the map id is removed: its per-map event list
-  // here (the observer drops those events' conditions), then its event bodies; the
-  // object-effect records and the online-feature registry where they exist.
+  // The event manager's per-map state of the map id is removed: the object-effect records
+  // of the map, its per-map event list (the observer drops those events' conditions), then
+  // its event bodies.
   virtual void StopMapEventState(tl_int32 mapId);
   // All of the event manager's event bodies are deleted (on a reload).
   virtual void DeleteAllEventBodies();

@@ -151,6 +151,12 @@ void InfomationBuffer::SetActionEventText(tl_int32 textId) {
   g_infoPendingKind = kKindActionEventText;
 }
 
+bool RecallMenuEvent(tl_int32 value, tl_int32 messageId) {
+  std::u16string text = g_infoLinks->GetActionEventInfoText(messageId);
+  g_infoLinks->ExpandTags(&text);
+  return g_infoLinks->ShowRecallText(value, text);
+}
+
 tl_int32 InfomationBuffer::AddItem(tl_int32 category, tl_int32 itemId, tl_int32 count) {
   if (!g_infoPending || count <= 0) return 0;
   tl_int32 lineKind = 0;

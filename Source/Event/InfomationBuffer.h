@@ -91,6 +91,18 @@ class InfomationLinks {
   virtual void SetCurrentSlot(tl_int32 index) { currentSlot_ = index; }
   // The typed text dialog's opening with the dialog type id; false when it cannot open.
   virtual bool OpenTypedDialog(Slot& slot, tl_int32 dialogTypeId) { return (void)slot, (void)dialogTypeId, true; }
+  // The in-game menu's recall window (channel 0 the summon signs', 1 the break-ins'):
+  // takes the text into the channel and raises its request; false when it took nothing.
+  // The base has no window and keeps the last hand-over for the tests.
+  virtual bool ShowRecallText(tl_int32 channel, const std::u16string& text) {
+    lastRecall = {channel, text};
+    return false;
+  }
+  struct RecallHandOver {
+    tl_int32 channel = -1;
+    std::u16string text;
+  };
+  RecallHandOver lastRecall;
 
   // The installed links (a base instance until Set gives others; null restores it).
   static InfomationLinks& Get();
@@ -128,6 +140,12 @@ class InfomationBuffer {
   static bool IsPendingFlagSet();
   static tl_int32 GetPendingKind();
 };
+
+// The events' menu-event operation (the script function "RecallMenuEvent" and the event
+// files' menu-event instruction): the action-event information text of the message id
+// (its patch bank first; "?ActionEventInfo?" without either) with its tags filled in, handed
+// with the value to the in-game menu's recall window; the hand-over's result.
+bool RecallMenuEvent(tl_int32 value, tl_int32 messageId);
 
 // The two-second notice of an obtained item: menu state values 507 and 508 carry the two
 // values every update until the time runs out, then -1 and 0.

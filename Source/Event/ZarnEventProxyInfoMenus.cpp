@@ -104,6 +104,8 @@ bool ZarnEventProxy::AddInfomationTosBufferPlus(int textId, int category) {
   return true;
 }
 
+bool ZarnEventProxy::RecallMenuEvent(int value, int messageId) { return NS_ZARN::RecallMenuEvent(value, messageId); }
+
 bool ZarnEventProxy::AddInfomationTimeMsgTag(int textId, int tagKind, int playerNo) {
   if (EventTagInsertString_forPlayerNo(tagKind, playerNo)) AddInfomationTosBuffer(textId);
   return true;

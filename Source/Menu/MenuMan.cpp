@@ -611,9 +611,10 @@ void MenuMan::SetMessagePair(tl_int32 msgId, tl_int32 value) {
   pairKind_ = 2;
 }
 
-void MenuMan::SetRecallText(tl_int32 channel, const tl_wchar* text) {
-  if (recall_) recall_->PushRotatingText3(channel, text);
+bool MenuMan::SetRecallText(tl_int32 channel, const tl_wchar* text) {
+  const bool taken = recall_ && recall_->PushRotatingText3(channel, text);
   SetState(54, 1);
+  return taken;
 }
 
 void MenuMan::SetIdPair(const IdPairRecord& record) {

@@ -258,8 +258,8 @@ class MenuMan {
   };
   bool SetNamedEntry(tl_int32 entry, const NamedEntrySource* source);
   // Pushes the text into the recall channel (0 summon signs, 1 break-ins; others are
-  // ignored) and sets state 54.
-  void SetRecallText(tl_int32 channel, const tl_wchar* text);
+  // ignored) and sets state 54; whether a channel took it.
+  bool SetRecallText(tl_int32 channel, const tl_wchar* text);
   // Null when its allocation failed.
   RecallTexts* GetRecallTexts() const { return recall_; }
   const NamedEntry* GetNamedEntry(tl_int32 i) const { return i >= 0 && i < 10 ? &namedEntries_[i] : nullptr; }

@@ -3,8 +3,10 @@
 // their instruction counters, and over the run, for every instance seen whose end sets a
 // flag (event id of at least 99, slot of at least 0), the frame it was first seen and the
 // frame its flag went on; and for every region of the event observer, the first frame the
-// local player stood inside it (the point the region-side test reads). Registered before
-// the program entry; only the program links it.
+// local player stood inside it (the point the region-side test reads); the frames at which
+// such an instance came back after it had gone (a restart or the events' reload), the
+// frames of the list's reloads and the world character reset's states as they changed.
+// Registered before the program entry; only the program links it.
 #include <map>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventObserver.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Sys/ProgramReport.h"
 
 namespace NS_ZARN {
@@ -28,6 +31,9 @@ struct Completion {
   long firstSeenFrame = -1;
   long flagFrame = -1;
   bool flagBeforeSeen = false;
+  // The last frame it was seen; the frames it appeared again after it had gone.
+  long lastSeenFrame = -1;
+  std::vector<long> returnFrames;
 };
 
 struct EventRun {
@@ -37,6 +43,10 @@ struct EventRun {
   std::vector<std::pair<tl_int64, Completion>> completions;
   // Region entity id -> first frame with the local player inside.
   std::map<tl_int32, long> regionEntered;
+  tl_int32 reloads = 0;
+  std::vector<long> reloadFrames;
+  tl_int32 resetState = 0;
+  std::vector<std::pair<long, tl_int32>> resetStates;
 };
 EventRun g_eventRun;
 
@@ -45,12 +55,19 @@ void TrackInstances(const EmkEventInsList& list, long frame) {
     for (const ZarnEventIns* instance : *instances) {
       if (instance->GetEventId() < 99 || instance->GetSlot() < 0) continue;
       const tl_int64 flag = static_cast<tl_int64>(instance->GetEventId()) + instance->GetSlot();
-      if (g_eventRun.byFlag.count(flag)) continue;
+      const auto known = g_eventRun.byFlag.find(flag);
+      if (known != g_eventRun.byFlag.end()) {
+        Completion& c = g_eventRun.completions[known->second].second;
+        if (c.lastSeenFrame < frame - 1) c.returnFrames.push_back(frame);
+        c.lastSeenFrame = frame;
+        continue;
+      }
       Completion c;
       c.eventId = instance->GetEventId();
       c.slot = instance->GetSlot();
       c.mapId = instance->GetMapId();
       c.firstSeenFrame = frame;
+      c.lastSeenFrame = frame;
       c.flagBeforeSeen = flag <= 0x7FFFFFFF && ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(flag));
       g_eventRun.byFlag[flag] = g_eventRun.completions.size();
       g_eventRun.completions.push_back({flag, c});
@@ -81,6 +98,16 @@ void TrackEvents(long frame) {
   if (g_eventRun.firstUpdateFrame < 0 && list->debug.updates > 0) g_eventRun.firstUpdateFrame = frame;
   TrackInstances(*list, frame);
   TrackRegions(frame);
+  if (list->debug.reloads != g_eventRun.reloads) {
+    g_eventRun.reloads = list->debug.reloads;
+    g_eventRun.reloadFrames.push_back(frame);
+  }
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const tl_int32 reset = chrs ? chrs->resetState : 0;
+  if (reset != g_eventRun.resetState) {
+    g_eventRun.resetState = reset;
+    g_eventRun.resetStates.push_back({frame, reset});
+  }
 }
 
 // "event_files": null without an instance list.
@@ -120,6 +147,9 @@ void WriteEvents(ReportWriter& out) {
     out.Integer("first_seen_frame", c.firstSeenFrame);
     out.Integer("flag_frame", c.flagFrame);
     out.Boolean("flag_before_seen", c.flagBeforeSeen);
+    out.BeginArray("return_frames");
+    for (long f : c.returnFrames) out.Integer(nullptr, f);
+    out.EndArray();
     out.EndObject();
   }
   out.EndArray();
@@ -129,6 +159,17 @@ void WriteEvents(ReportWriter& out) {
     out.Integer("id", id);
     out.Integer("player_inside_frame", frame);
     out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("reload_frames");
+  for (long f : g_eventRun.reloadFrames) out.Integer(nullptr, f);
+  out.EndArray();
+  out.BeginArray("reset_states");
+  for (const auto& [f, state] : g_eventRun.resetStates) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, f);
+    out.Integer(nullptr, state);
+    out.EndArray();
   }
   out.EndArray();
   out.EndObject();

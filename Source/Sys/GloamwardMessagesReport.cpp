@@ -3,7 +3,8 @@
 // window saw no talk message any more), the talk choice menu's rows when it
 // first showed and the value the player chose, the course of menu state 9 (each change
 // with its frame) and of the menu state flags, the text-effect kinds taken (state 53) and the map name shown, and
-// whether the caption, recall and briefing dialogs are there, the briefing's text and the
+// whether the caption, recall and briefing dialogs are there, each new text a recall
+// panel showed (its channel: 0 the summon signs', 1 the break-ins'), the briefing's text and the
 // course of its menu state 56, and the information box's mode (menu state 35) over the
 // run with the title and body lines it showed. Null without an in-game
 // menu step over the run. Beside it, "captions": the texts the common caption dialog
@@ -102,6 +103,13 @@ struct MessagesRunRecord {
   std::vector<std::string> mapNames;
   std::string placeName;
   bool caption = false, recall = false, briefing = false;
+  struct RecallText {
+    long frame;
+    tl_int32 channel;
+    std::string text;
+  };
+  std::vector<RecallText> recallTexts;
+  std::string recallShown[2];
   std::vector<std::pair<long, tl_int32>> briefingStates;
   std::string briefingText;
   std::vector<std::pair<long, tl_int32>> infoStates;
@@ -167,7 +175,18 @@ void TrackMessages(long frame) {
       if (!place.empty() && menu->GetMapNameToAnnounce() >= 0) g_messagesRun.placeName = place;
     }
   }
-  if (ZarnMenuSys* recall = MessagesSystem(step, u"Recall")) g_messagesRun.recall = g_messagesRun.recall || recall->FindDialog(u"recall");
+  if (ZarnMenuSys* recall = MessagesSystem(step, u"Recall")) {
+    EzMenu::EzMenuDialog* dialog = recall->FindDialog(u"recall");
+    g_messagesRun.recall = g_messagesRun.recall || dialog;
+    const char16_t* const panels[2][2] = {{u"F22_SOSrecall", u"text_SOSrecall"}, {u"F22_intrusion", u"text_intrusion"}};
+    for (tl_int32 channel = 0; channel < 2; ++channel) {
+      const EzMenu::EzMenuDlgObj* panel = dialog && dialog->IsVisible() ? dialog->FindDlgObj(panels[channel][0]) : nullptr;
+      const EzMenu::EzMenuDialog* nested = panel && panel->IsVisible() ? panel->GetNestedDialog() : nullptr;
+      const std::string text = nested ? MessagesObjectText(nested->FindDlgObj(panels[channel][1])) : std::string();
+      if (!text.empty() && text != g_messagesRun.recallShown[channel]) g_messagesRun.recallTexts.push_back({frame, channel, text});
+      g_messagesRun.recallShown[channel] = text;
+    }
+  }
   if (ZarnMenuSys* brief = MessagesSystem(step, u"Briefing")) {
     EzMenu::EzMenuDialog* dialog = brief->FindDialog(u"briefing");
     g_messagesRun.briefing = g_messagesRun.briefing || dialog;
@@ -248,6 +267,15 @@ void WriteMessages(ReportWriter& out) {
   out.EndArray();
   out.Text("place_name", g_messagesRun.placeName);
   out.Boolean("recall_panel", g_messagesRun.recall);
+  out.BeginArray("recall_texts");
+  for (const auto& r : g_messagesRun.recallTexts) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", r.frame);
+    out.Integer("channel", r.channel);
+    out.Text("text", r.text);
+    out.EndObject();
+  }
+  out.EndArray();
   out.Boolean("briefing", g_messagesRun.briefing);
   WriteMessagePairs(out, "briefing_states", g_messagesRun.briefingStates);
   out.Text("briefing_text", g_messagesRun.briefingText);

@@ -1502,8 +1502,10 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // (were the bit not latched it would wait 1000 s instead), and event 11000130, which
 // waits until the block's enemy (1000200) is in battle (a wait needs an instruction after
 // it: the last instruction's end ends the event), and event 11000140, which waits until the
-// player stands on the block's floor (map hit 1000300); an empty area script, the names of each and
-// the instruction definitions.
+// player stands on the block's floor (map hit 1000300), and event 11000150, which ends at
+// once while its flag is off and, having restart digit 1, comes back on the events' reload
+// to find its flag on and wait (1000 s), as does the block's reload event 1000000000; an
+// empty area script, the names of each and the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -1522,6 +1524,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000110\n"
        "2000[0] slot=0 event=11000130\n"
        "2000[0] slot=0 event=11000140\n"
+       "2000[0] slot=0 event=11000150\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
@@ -1533,6 +1536,13 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "1000[3] n=0\n"
        "event 11000140 name=\"The player stands on the block's floor\"\n"
        "11[2] g=0 hit=1000300\n"
+       "1000[3] n=0\n"
+       "event 11000150 restart=1 name=\"Waits once it came back\"\n"
+       "1003[2] kind=0 target=0 r=0 flag=11000150\n"
+       "1001[0] seconds=1000\n"
+       "1000[3] n=0\n"
+       "event 1000000000 name=\"The world was reloaded\"\n"
+       "1001[0] seconds=1000\n"
        "1000[3] n=0\n"},
       {u"m10_01_00_00",
        "event 0\n"

@@ -14,6 +14,7 @@
 #include "Source/Game/Field/ObjLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Net/ZarnNetInvitationDbs.h"
 #include "Source/Net/ZarnSessionManagerImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -53,6 +54,34 @@ ActionCtrl* ActionOf(const ChrIns* chr) {
   return ctrl ? ctrl->actionCtrl : nullptr;
 }
 
+bool IsAlive(const ChrIns* chr) { return chr && chr->hp > 0 && !(chr->GetEntry() && chr->GetEntry()->IsDead()); }
+
+// The character stands on a collision part with the hit's entity id (the floor part its
+// physics body finds).
+bool StandsOnHit(const ChrIns* chr, tl_int32 hitEntityId) {
+  const ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
+  const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+  const HitIns* part = body ? static_cast<const HitIns*>(body->FindFloorHitPart()) : nullptr;
+  return part && part->GetInfo().GetEventEntityId() == hitEntityId;
+}
+
+// Some character of the active blocks or of the player list passes the test.
+template <class Test>
+bool AnyWorldChr(Test test) {
+  const WorldChrManImp* man = WorldChrManImp::GetInstance();
+  if (!man) return false;
+  for (tl_int32 b = 0; b < man->activeBlockCount; ++b) {
+    const WorldBlockChr* block = man->activeBlocks[b];
+    for (tl_int32 i = 0; block && i < block->chrs.count; ++i) {
+      if (test(block->chrs.GetChr(i))) return true;
+    }
+  }
+  for (tl_int32 i = 0; man->players.entries && i < man->players.count; ++i) {
+    if (test(man->players.entries[i].chr)) return true;
+  }
+  return false;
+}
+
 class WorldConditionLinks : public EventConditionLinks {
  public:
   Chr GetChr(tl_int32 entityId) override {
@@ -75,6 +104,9 @@ class WorldConditionLinks : public EventConditionLinks {
     out.axisZ = {m[2], m[6], m[10], 0.0f};
     out.handle = chr->GetHandle();
     out.killerHandle = chr->killerHandle;
+    // Its background reading is done once its manager entry is active in the world.
+    out.backReadReady = chr->GetEntry() && chr->GetEntry()->state == WorldChrEntry::kStateActive;
+    out.manipulatorState6 = chr->ManipulatorStateIs6();
     // The message its action machines post to the events (-1 none).
     if (const ActionCtrl* action = ActionOf(chr)) out.eventMsgId = action->flags.messageId;
     // The AI: its targeting system's total state and its top target's event entity id.
@@ -328,16 +360,28 @@ class WorldConditionLinks : public EventConditionLinks {
   }
 
   // Kind 2: the local player, alive with HP above 0, stands on a collision part with the
-  // hit's entity id (the floor part its physics body finds). The moving and thrashing
-  // kinds (0, 1) have no answer of the character manager yet: nobody stands there.
+  // hit's entity id. Kind 0: a living character of the active blocks or the player list
+  // stands on it and moves (its action control is not idle). The thrashing kind (1) has no
+  // state of the character controller to read: nobody thrashes there.
   bool IsChrOnHit(tl_int32 hitEntityId, tl_int32 kind) override {
-    if (kind != 2 || hitEntityId < 0) return false;
-    ChrIns* player = LocalPlayerChr();
-    if (!player || player->hp <= 0 || (player->GetEntry() && player->GetEntry()->IsDead())) return false;
-    const ChrCtrl* ctrl = player->GetCtrl();
-    const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
-    const HitIns* part = body ? static_cast<const HitIns*>(body->FindFloorHitPart()) : nullptr;
-    return part && part->GetInfo().GetEventEntityId() == hitEntityId;
+    if (hitEntityId < 0) return false;
+    if (kind == 2) {
+      ChrIns* player = LocalPlayerChr();
+      return IsAlive(player) && StandsOnHit(player, hitEntityId);
+    }
+    if (kind != 0) return false;
+    return AnyWorldChr([&](const ChrIns* chr) {
+      const ActionCtrl* action = ActionOf(chr);
+      return IsAlive(chr) && action && !action->IsIdle() && StandsOnHit(chr, hitEntityId);
+    });
+  }
+
+  bool HasEventMeddle(tl_int32 id) override { return NS_ZARN::HasEventMeddle(id); }
+
+  // A marked drop (flag 0x80000) whose taken flag is set is held.
+  bool HasHeldDropItem() override {
+    const MapItemManImpl* items = MapItemManImpl::GetInstance();
+    return items && items->HasMarkedTakenDrop();
   }
 
   tl_int32 GetCurrentMapId() override {

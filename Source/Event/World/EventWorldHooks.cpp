@@ -128,12 +128,18 @@ class WorldEventFileLinks : public EventFileLinks {
     chrs->localPlayer->SetPositionAndAngles(p, angles, false);
     return true;
   }
+  // The world's reload is the character manager's reset: it re-creates the characters,
+  // waits in state 3 for the events' reload and finishes once they moved it on to 5.
   tl_int32 GetReloadState() override {
     const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    return chrs ? chrs->reloadState : 0;
+    return chrs ? chrs->resetState : 0;
   }
+  // Only the reset's own steps: 3 to 4 and 4 to 5.
   void SetReloadState(tl_int32 state) override {
-    if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->reloadState = state;
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return;
+    if (state == 4) chrs->AdvanceChrResetTo4();
+    if (state == 5) chrs->AdvanceChrResetTo5();
   }
 };
 

@@ -107,6 +107,11 @@ class WorldInfomationLinks : public InfomationLinks {
     }
     menu->GetInfoData().SetCurrentIndex(index);
   }
+  // The menu manager's recall channels (nothing without a menu manager).
+  bool ShowRecallText(tl_int32 channel, const std::u16string& text) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    return menu && menu->SetRecallText(channel, text.c_str());
+  }
   bool OpenTypedDialog(Slot& slot, tl_int32 dialogTypeId) override {
     (void)dialogTypeId;
     if (!MenuMan::GetInstance()) return true;

@@ -18,6 +18,7 @@
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/EventSessionLinks.h"
+#include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventResManImp.h"
@@ -691,7 +692,7 @@ TEST_F(EventInstancesTest, TheDebugLabelShowsNameSlotCounterAndLatchedGroups) {
   EXPECT_EQ(0u, root.GetChildCount());
 }
 
-TEST_F(EventInstancesTest, StoppingAMapForgetsItsRecordedEventsInTheObserver) {
+TEST_F(EventInstancesTest, StoppingAMapDropsItsEffectsEventsAndBodiesOnly) {
   struct DeletedIds : EventObserver {
     std::vector<tl_int32> ids;
     void Update(ZarnEventProxy*, tl_float32) override {}
@@ -708,15 +709,36 @@ TEST_F(EventInstancesTest, StoppingAMapForgetsItsRecordedEventsInTheObserver) {
   man->RecordMapEvent(0x0A000000, 11000);
   man->RecordMapEvent(0x0A010000, 12000);
   man->ForgetMapEvent(0x0A000000, 11000);
+  // Object-effect records and event bodies of the map, of another map and of a script.
+  AddObjSfxSet(true, 1000100, 200, 1, false, -1, 0x0A000000);
+  AddObjSfxSet(true, 1000100, 200, 2, false, -1, 0x0A010000);
+  AddObjSfxSet(true, 1000100, 200, 3, false, -1);
+  AddObjSfxSet(true, 1000101, 200, 4, false, -1, 0x0B000000);
+  ASSERT_NE(nullptr, man->AddEventBody(7, 1000200, 100, 0x0A000000));
+  ASSERT_NE(nullptr, man->AddEventBody(8, 1000200, 100, 0x0A010000));
+  ASSERT_NE(nullptr, man->AddEventBody(9, 1000200, 100, 0x0B000000));
+  auto effects = [] {
+    std::vector<tl_int32> ids;
+    for (const ObjSfxSet* set : *GetObjSfxSets()) ids.push_back(set->GetMapId());
+    return ids;
+  };
   DataHolder file("event 0\n7000[1]\n7000[1]\n");
   list.StartFileEvents(file.data, 0x0A000000);
   list.StopFileEvents(file.data, 0x0A000000);
   EXPECT_EQ((std::vector<tl_int32>{11001, 11000}), observer.ids);
   EXPECT_EQ(0u, man->mapEvents.count(0x0A000000));
   EXPECT_EQ(1u, man->mapEvents.count(0x0A010000));
+  EXPECT_EQ((std::vector<tl_int32>{0x0A010000, -1, 0x0B000000}), effects());
+  EXPECT_EQ(nullptr, man->FindEventBody(7, 1000200));
+  EXPECT_NE(nullptr, man->FindEventBody(8, 1000200));
   // A map without a record only does the other steps.
+  list.StartFileEvents(file.data, 0x0B000000);
   list.StopFileEvents(file.data, 0x0B000000);
   EXPECT_EQ(2u, observer.ids.size());
+  EXPECT_EQ((std::vector<tl_int32>{0x0A010000, -1}), effects());
+  EXPECT_EQ(nullptr, man->FindEventBody(9, 1000200));
+  EXPECT_NE(nullptr, man->FindEventBody(8, 1000200));
+  DeleteAllObjSfxSets();
   man->observer = own;
   DestroyEventMan();
 }

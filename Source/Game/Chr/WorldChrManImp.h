@@ -305,9 +305,6 @@ class WorldChrManImp {
   tl_float32 reloadWait = 0.0f;
   tl_float32 reloadResFlag = 0.0f;
   tl_float32 reloadResWait = 0.0f;
-  // The world's reload state: 3 after a reload of the world; the event files' update runs
-  // their reload and makes it 4, their next update 5.
-  tl_int32 reloadState = 0;
   tl_uint8 needsFullUpdate = 0;
   tl_uint8 forceFlagPending = 0;
   tl_uint8 forceFlagValue = 0;

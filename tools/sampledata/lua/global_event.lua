@@ -35,6 +35,7 @@ function OnSampleBonfireRest(proxy, param)
   proxy:Util_RequestRespawn(SAMPLE_BONFIRE_ID)
   proxy:InfomationMenu(1, -1, 30, SAMPLE_BONFIRE_INFO_TITLE, 1)
   proxy:AddInfomationBuffer(SAMPLE_BONFIRE_INFO_TEXT)
+  proxy:RecallMenuEvent(0, SAMPLE_BONFIRE_INFO_TITLE)
   proxy:AddInventoryItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY, 1)
 end
 

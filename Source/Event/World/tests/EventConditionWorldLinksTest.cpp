@@ -2,7 +2,8 @@
 // starting class, its soul level, its inventory and item box), its covenant, its lantern
 // slot, the game data manager's clear count, and what the links answer without a player or
 // a session; the event conditions' reads of the player's action control (its message to
-// the events, its flags), its fade and the game flow's end.
+// the events, its flags), its fade and the game flow's end; a character's background
+// reading, the event meddles and the held drop.
 #include <gtest/gtest.h>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -14,7 +15,9 @@
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/MapItemMan.h"
 #include "Source/GameData/GameDataElem.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -240,6 +243,66 @@ TEST_F(EventConditionWorldLinksTest, TheActionControlsMessageTheFadeAndTheEndOfT
   EXPECT_FALSE(links.QueryAttackHit(1, 0));
   const EventConditionLinks::Pad pad = links.GetLocalPad();
   EXPECT_FALSE(pad.action || pad.second || pad.horizontal != 0.0f || pad.vertical != 0.0f);
+}
+
+// A character's background reading is done once its manager entry is active in the world
+// (not while it is made ready or taken out); without the character it never is.
+TEST_F(EventConditionWorldLinksTest, BackgroundReadingIsDoneOnceTheCharactersEntryIsActive) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  EcTestChrBackReadReady done(10000, 1), notDone(10000, 0);
+  EXPECT_FALSE(Once(done));
+  EXPECT_TRUE(Once(notDone));
+  Enter();
+  WorldChrEntry entry;
+  player_->entry = &entry;
+  const struct {
+    tl_int32 state;
+    bool ready;
+  } kCases[] = {{WorldChrEntry::kStateNone, false},
+                {WorldChrEntry::kStateActivate, false},
+                {WorldChrEntry::kStateActive, true},
+                {WorldChrEntry::kStateDeactivate, false}};
+  for (const auto& c : kCases) {
+    entry.state = c.state;
+    EXPECT_EQ(c.ready, links.GetChr(10000).backReadReady) << c.state;
+    EXPECT_EQ(c.ready, Once(done)) << c.state;
+    EXPECT_EQ(!c.ready, Once(notDone)) << c.state;
+  }
+  player_->entry = nullptr;
+  EXPECT_FALSE(links.GetChr(10000).backReadReady);
+  // A player character without an AI manipulator does not report state 6.
+  EXPECT_FALSE(links.GetChr(10000).manipulatorState6);
+}
+
+// The drop test's hold: a marked drop whose taken flag is set holds every drop report;
+// an unmarked one or a marked one without the flag does not. Without the managers nothing
+// holds and no meddle arrived.
+TEST_F(EventConditionWorldLinksTest, AMarkedTakenDropHoldsTheDropTestAndNoMeddleWithoutTheNetwork) {
+  EventConditionLinks& links = EventConditionLinks::Get();
+  EXPECT_FALSE(links.HasHeldDropItem());
+  EXPECT_FALSE(links.HasEventMeddle(1234));
+  MapItemManImpl* items = MapItemManImpl::Create();
+  ASSERT_NE(nullptr, items);
+  const struct {
+    tl_uint32 flags;
+    tl_int32 takenFlag;
+    bool held;
+  } kCases[] = {{MapItemRequest::kActive, 5, false},
+                {MapItemRequest::kActive | MapItemRequest::kMarked, -1, false},
+                {MapItemRequest::kActive | MapItemRequest::kMarked, 5, true}};
+  for (const auto& c : kCases) {
+    MapItemRequest request;
+    request.key = 0x101;
+    request.flags = c.flags;
+    request.takenFlag = c.takenFlag;
+    const MapItemEntry* entry = items->AddDropItem(request);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(c.held, links.HasHeldDropItem()) << std::hex << c.flags << " " << c.takenFlag;
+    EXPECT_TRUE(items->RemoveByKey(entry->record.key));
+    EXPECT_FALSE(links.HasHeldDropItem());
+  }
+  MapItemManImpl::Destroy();
+  EXPECT_FALSE(links.HasHeldDropItem());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The information buffer's hand-over to the menu manager's info requests: the header, the
 // text and the lines as the info dialogs read them, the slot the next message takes while
-// a request is shown, and a request the menu has released being free again.
+// a request is shown, and a request the menu has released being free again; the events'
+// menu-event operation into the menu's recall channels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "Source/Event/World/InfomationWorldLinks.h"
 #include "Source/Menu/MenuInfoData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuRecallTexts.h"
 
 namespace {
 
@@ -122,6 +124,27 @@ TEST_F(InfomationWorldLinksTest, ATypedTextAsksForTheTermsBoxWithItsPriority) {
   menu_->SelectMapAction();
   EXPECT_EQ(1, menu_->GetState(57));
   EXPECT_EQ(0, menu_->GetState(35));
+}
+
+// The menu-event operation: the action-event text of the id (its visible fallback without
+// a message manager) goes into the recall channel the value names and raises the recall
+// request (state 54); a channel the window does not have takes nothing.
+TEST_F(InfomationWorldLinksTest, TheMenuEventOperationPutsTheTextIntoTheRecallChannel) {
+  RecallTexts* recall = menu_->GetRecallTexts();
+  ASSERT_NE(nullptr, recall);
+  EXPECT_EQ(0, menu_->GetState(54));
+  EXPECT_TRUE(RecallMenuEvent(1, 140180));
+  EXPECT_EQ(1, menu_->GetState(54));
+  const TLString& shown = recall->GetChannel(1)->texts[0];
+  EXPECT_EQ(u"?ActionEventInfo?", std::u16string(shown.data(), shown.size()));
+  EXPECT_TRUE(recall->IsChannelEmpty(0));
+  menu_->SetState(54, 0);
+  EXPECT_FALSE(RecallMenuEvent(2, 140180));
+  EXPECT_TRUE(recall->IsChannelEmpty(0));
+  EXPECT_FALSE(RecallMenuEvent(-1, 140180));
+  EXPECT_TRUE(recall->IsChannelEmpty(0));
+  DestroyMenuManagers();
+  EXPECT_FALSE(RecallMenuEvent(0, 140180));  // no menu: nothing shown
 }
 
 }  // namespace

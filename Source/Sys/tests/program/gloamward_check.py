@@ -2663,6 +2663,16 @@ def case_sample_bonfire_rest():
     check(all(v != bonfire for _, v in info["player_in_reach"]), "in reach at the start: %s" % info, p)
     check(all(v != bonfire + 1000 for _, v in info["return_point"]), "a return point without a rest: %s" % info, p)
     check(script_message(r["event_info"], 6, rest_event) is None, "the rest fired without a press", p)
+    check(r["messages"]["recall_texts"] == [], "a recall text without a rest: %s" % r["messages"], p)
+    # Without a rest the world is not reloaded: no event reload, the block's event 11000150
+    # ended at once (its flag was off) and its reload event 1000000000 was never made.
+    events = r["event_files"]
+    check(events["reload_frames"] == [] and events["reset_states"] == [], "a reload without a rest: %s" % events, p)
+    came_back = event_completion(events, 11000150)
+    check(came_back is not None and came_back["flag_frame"] >= 0 and came_back["return_frames"] == [],
+          "the restarting event: %s" % came_back, p)
+    check(not [i for i in events["running"] if i["event"] in (11000150, 1000000000)],
+          "a reload's events run without a reload: %s" % events["running"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -2681,6 +2691,24 @@ def case_sample_bonfire_rest():
           "the return point after the rest: %s (rest at %d)" % (info["return_point"], rest["first_frame"]), p)
     c = [c for c in info["conditions"] if c["entity"] == bonfire][0]
     check(c["effect_states"][-1][1] == 90000, "the flame after the rest: %s" % c, p)
+    # The rest respawns the world's characters: the reset holds them out (1), re-creates
+    # them (3) and waits for the events, whose next update runs their reload (4); the
+    # update after it lets the reset finish (5, and 0 in the same frame). The reload brings
+    # 11000150 back (restart digit 1), which now finds its flag on and waits, and makes the
+    # block's reload event 1000000000, which waits too.
+    events = r["event_files"]
+    states = events["reset_states"]
+    check([s for _, s in states] == [1, 3, 4, 0] and returned[0] - 2 <= states[0][0] <= returned[0] + 2,
+          "the world's reset after the rest: %s (return point at %d)" % (states, returned[0]), p)
+    reload = states[2][0]
+    check(events["reload_frames"] == [reload] and states[3][0] == reload + 1,
+          "the events' reload: %s, reset %s" % (events["reload_frames"], states), p)
+    came_back = event_completion(events, 11000150)
+    check(came_back is not None and came_back["return_frames"] == [reload] and came_back["flag_frame"] < reload,
+          "the restarting event after the reload: %s" % came_back, p)
+    running = {(i["event"], i["map"]): i["counter"] for i in events["running"]}
+    check(running.get((11000150, 0x0A000000)) == 2 and running.get((1000000000, 0x0A000000)) == 1,
+          "the reload's events are not waiting: %s" % events["running"], p)
     # The rest's handler tells the player in an information box: the event buffer's message
     # goes to the menu's info requests, the menu shows it as text (mode 1 of menu state 35)
     # with its title and one body line per line of the text. The pad's decide answers it
@@ -2692,6 +2720,12 @@ def case_sample_bonfire_rest():
     check(m["info_title"] == "Bonfire lit", "the information box's title: %s" % m, p)
     check(m["info_lines"] == ["You rest by the bonfire.", "Here you will return.", ""],
           "the information box's lines: %s" % m["info_lines"], p)
+    # Its menu-event call puts the title's action-event text into the recall window's first
+    # channel, whose panel shows it within a few frames.
+    recalls = m["recall_texts"]
+    check(len(recalls) == 1 and recalls[0]["channel"] == 0 and recalls[0]["text"] == "Bonfire lit"
+          and rest["first_frame"] <= recalls[0]["frame"] <= rest["first_frame"] + 3,
+          "the recall window after the rest: %s (rest at %d)" % (recalls, rest["first_frame"]), p)
     answer = press + 40
     p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "820"],
                            script=BONFIRE_WALK + "%d tap pad.rb\n%d tap pad.a\n" % (press, answer))
@@ -2773,6 +2807,18 @@ def case_sample_region_warps_to_the_second_block():
     check(r["map"]["name"] == "m10_01_00_00" and r["map"]["in_world"], "the visit at the end: %s" % r["map"], p)
     pos = r["player"]["position"]
     check(abs(pos[0] - 2.0) < 0.05 and abs(pos[2]) < 0.05, "the player left the warp point: %s" % pos, p)
+    # The second block's event file starts with its block: its event 11010100 sets its flag
+    # within a few frames of being made, after the arrival; the first block's file is no
+    # longer started and its waiting events no longer run.
+    events = r["event_files"]
+    check(m10_01 in events["started_files"] and (10 << 24) not in events["started_files"],
+          "the started files after the warp: %s" % events["started_files"], p)
+    second = event_completion(events, 11010100)
+    check(second is not None and second["map"] == m10_01 and change["frame"] < second["first_seen_frame"]
+          and 0 <= second["flag_frame"] - second["first_seen_frame"] <= 10 and not second["flag_before_seen"],
+          "the second block's event: %s" % second, p)
+    check(not [i for i in events["running"] if i["map"] == (10 << 24)],
+          "the first block's events still run: %s" % events["running"], p)
 
 
 def event_completion(events, flag):
