@@ -156,7 +156,7 @@ class MenuMan {
   void SetMapNameSuppressed(bool suppressed) { mapNameSuppressed_ = suppressed ? 1 : 0; }
   bool IsMapNameSuppressed() const { return mapNameSuppressed_ != 0; }
   // The hide-HUD byte: the in-world step sets it while a fade covers the screen or a
-  // cutscene or blocking menu runs; nothing here clears it.
+  // cutscene or blocking menu runs; once set it stays set.
   void SetHideHud() { hideHud_ = 1; }
   bool IsHudHidden() const { return hideHud_ != 0; }
 
