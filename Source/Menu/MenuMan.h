@@ -155,6 +155,10 @@ class MenuMan {
   tl_int32 GetCurrentBlockMapId() const { return currentBlockMapId_; }
   void SetMapNameSuppressed(bool suppressed) { mapNameSuppressed_ = suppressed ? 1 : 0; }
   bool IsMapNameSuppressed() const { return mapNameSuppressed_ != 0; }
+  // The hide-HUD byte: the in-world step sets it while a fade covers the screen or a
+  // cutscene or blocking menu runs; once set it stays set.
+  void SetHideHud() { hideHud_ = 1; }
+  bool IsHudHidden() const { return hideHud_ != 0; }
 
   // ---- info requests
   MenuInfoData& GetInfoData() { return infoData_; }
@@ -503,6 +507,7 @@ class MenuMan {
   tl_int32 resonanceLevel_ = -1;
   tl_uint8 textEffectDisabled_ = 0;
   tl_uint8 mapNameSuppressed_ = 0;
+  tl_uint8 hideHud_ = 0;
   tl_int32 curPadIndex_ = -1;
   tl_int32 desiredPadIndex_ = -1;
   bool padDeviceUpdate_ = false;

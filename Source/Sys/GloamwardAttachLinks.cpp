@@ -8,6 +8,7 @@
 #include "Source/Game/Chr/ChrAttachLinks.h"
 #include "Source/Game/Chr/ChrAttachSlots.h"
 #include "Source/DrawParam/PointLightManImp.h"
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapItemLinks.h"
@@ -31,6 +32,27 @@ class ProgramAttachLinks : public ChrAttachLinks {
   }
 
  public:
+  // The character model's dummy polygons of the ids lo..hi, id by id (each id's in the
+  // model's order), as world placements.
+  tl_int32 CollectDmyPolys(const ChrIns& chr, tl_int32 lo, tl_int32 hi, ChrDmyPoly* out, tl_int32 max) override {
+    static constexpr tl_int32 kPerId = 16;
+    tl_int32 total = 0;
+    // The query is the character's own (the player answers from its assembled model); it
+    // changes nothing.
+    ChrIns& model = const_cast<ChrIns&>(chr);
+    for (tl_int32 id = lo; id <= hi; ++id) {
+      tl_float32 m[12 * kPerId];
+      const tl_int32 n = model.GetDummyPolyMatrices(m, id, kPerId);
+      for (tl_int32 i = 0; i < n && i < kPerId; ++i, ++total) {
+        if (!out || total >= max) continue;
+        out[total].world = AttachMatrix::FromRows34(m + 12 * i);
+        out[total].refId = static_cast<tl_int16>(id);
+        out[total].value = 0.0f;
+      }
+    }
+    return total;
+  }
+
   void SetMenuResonanceLevel(tl_int32 level) override {
     if (MenuMan* menu = MenuMan::GetInstance()) menu->SetResonanceLevel(level);
   }

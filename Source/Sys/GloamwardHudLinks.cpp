@@ -9,14 +9,18 @@
 #include "Source/Event/InfomationBuffer.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Game/Chr/ChrAttachLinks.h"
+#include "Source/Game/Chr/ChrDamageRules.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrUsability.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/UsabilityRules.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Gfx/HgManImp.h"
 #include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudFeed.h"
 #include "Source/Menu/Hud/HudItemGet.h"
@@ -27,6 +31,7 @@
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/MenuManLinks.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgObjects.h"
 #include "Source/Sys/ProgramReport.h"
 #include "Source/Task/InGameMenuStep.h"
@@ -128,15 +133,86 @@ class WorldHudLinks : public HudLinks {
   void ResetPromptTalkSlots() override {
     if (ZarnEventActManImp* prompts = ZarnEventActManImp::GetInstance()) prompts->ClearTalkSlots();
   }
+
+  // ---- the network players: the world character manager's player table, whose
+  // remote players (player characters other than the local one) get floating gauges.
+  tl_int32 GetNetworkPlayerCount() override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs ? chrs->players.count : 0;
+  }
+  bool GetNetworkPlayer(tl_int32 i, HudNetworkPlayer& out) override {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    ChrIns* chr = chrs ? chrs->players.GetChr(i) : nullptr;
+    if (!chr || !chr->IsPlayerIns() || chr->IsLocalPlayer() || i < 0 || i >= kNames) return false;
+    out.hp = chr->hp;
+    out.maxHp = chr->maxHp;
+    out.displayed = true;
+    out.chrType = chr->chrType;
+    out.teamType = chr->teamType;
+    const SpecialEffect* effects = chr->GetSpecialEffect();
+    out.hasState132 = effects && effects->HasActiveState(132);
+    tl_wchar* name = names_[i];
+    name[0] = 0;
+    if (const PlayerGameData* data = static_cast<PlayerIns*>(chr)->GetPlayerGameData()) {
+      for (tl_int32 k = 0; k < PlayerGameData::kNameLength && data->param.Name[k]; ++k) {
+        name[k] = static_cast<tl_wchar>(data->param.Name[k]);
+        name[k + 1] = 0;
+      }
+    }
+    out.name = name;
+    tl_float32 p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    chr->GetPhysicsPosition(p);
+    const tl_float32 height = chr->GetPhysicsHeightA();
+    out.anchor[0] = p[0];
+    out.anchor[1] = p[1] + height;
+    out.anchor[2] = p[2];
+    return true;
+  }
+
+  // ---- the shortcut boxes' usability through the game rules, asked for the local
+  // player character (nothing is usable without one)
+  bool IsCatalystForMagic(tl_int32 magicId, tl_int32 weaponId) override {
+    const MagicParamRef magic(magicId);
+    WeaponParamRef weapon;
+    weapon.Set(weaponId);
+    return CatalystMatchesMagic(magic, weapon);
+  }
+  bool CanCastMagic(tl_int32 magicId, tl_int32 rightWeaponId, tl_int32 leftWeaponId) override {
+    const PlayerIns* player = LocalPlayer();
+    return player && IsMagicUsableByChr(*player, magicId, rightWeaponId, leftWeaponId);
+  }
+  bool IsItemUsable(tl_int32 goodsId, tl_int32 rightWeaponId) override {
+    const PlayerIns* player = LocalPlayer();
+    return player && IsGoodsUsableByChr(*player, goodsId, rightWeaponId);
+  }
+  // The hand's weapon is a bow or a crossbow whose ammunition of that side is held and
+  // suits it.
+  bool CanUseHandAmmo(bool right) override {
+    const PlayerIns* player = LocalPlayer();
+    return player && player->HasUsableAmmo(right ? ChrAsm::kPseudoRightWeapon : ChrAsm::kPseudoLeftWeapon);
+  }
+
+ private:
+  // The names the floating gauges show, one per table entry, kept until the entry is
+  // read again.
+  static constexpr tl_int32 kNames = 8;
+  tl_wchar names_[kNames][PlayerGameData::kNameLength + 1] = {};
+
+  static const PlayerIns* LocalPlayer() {
+    const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    return chrs ? chrs->localPlayer : nullptr;
+  }
 };
 
 WorldHudLinks g_hudLinks;
 [[maybe_unused]] const bool g_hudLinked = (SetHudLinks(&g_hudLinks), true);
 
-// The locked target's point: the first listed node carrying the current flag.
+// The locked target's point: the first listed node carrying the current flag, while the
+// manager is locked on (it also marks its best candidate so when it is not).
 bool LockedTargetPoint(float (&out)[3]) {
   const LockTgtManImp* lock = LockTgtManImp::GetInstance();
-  for (const LockTgtNode* n = lock ? lock->GetHead() : nullptr; n; n = n->next) {
+  if (!lock || !lock->IsLockMode) return false;
+  for (const LockTgtNode* n = lock->GetHead(); n; n = n->next) {
     if ((n->flags & LockTgtNode::kCurrent) == 0) continue;
     out[0] = n->position.x;
     out[1] = n->position.y;
@@ -171,10 +247,14 @@ void FeedHud(ChrCam* camera) {
 }
 [[maybe_unused]] const bool g_hudFed = (SetHudFeedHook(&FeedHud), true);
 
-// The damage ring about the camera's forward axis (the third row of its world matrix).
+// The damage ring about the camera's forward axis (the third row of its world matrix),
+// drawn on the graphics manager's screen drawer (its second EzDraw drawer, on the
+// 1280 x 720 layer). The character code's damage-direction cue adds its hits.
 void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
   DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance();
   if (!ring) return;
+  HgManImp* graphics = HgManImp::GetInstance();
+  EzDrawDamageDirDrawer drawer(graphics ? graphics->GetEzDraw(1) : nullptr);
   Mtx44 world;
   tl_float32 forward[3] = {0.0f, 0.0f, 1.0f};
   if (camera && GetLockTgtCamLinks().GetCamWorldMatrix(camera, &world)) {
@@ -182,8 +262,13 @@ void UpdateDamageDir(ChrCam* camera, tl_float32 dt) {
     forward[1] = world.m[2][1];
     forward[2] = world.m[2][2];
   }
-  ring->Update(forward, dt, nullptr);
+  ring->Update(forward, dt, &drawer);
 }
+
+void AddDamageDirHit(const tl_float32 (&toward)[3], tl_float32 strength) {
+  if (DamageDirIndicatorImp* ring = DamageDirIndicatorImp::GetInstance()) ring->AddHit(toward, strength);
+}
+[[maybe_unused]] const bool g_damageDirSunk = (SetDamageDirectionSink(&AddDamageDirHit), true);
 
 const WorldHudHooks g_worldHudHooks = {&CreateHudSingletons, &DestroyHudSingletons, &CreateDamageDirIndicator,
                                        &DestroyDamageDirIndicator, &UpdateDamageDir};
@@ -249,6 +334,10 @@ std::string HudObjectText(const EzMenu::EzMenuDlgObj* object) {
   return HudAscii(text);
 }
 
+// The frames in which the lock-on manager's mode changed, with the new mode.
+std::vector<std::pair<long, bool>> g_lockChanges;
+bool g_lockShown = false;
+
 // The frames after which a switch request was up.
 std::vector<long> g_rightSwitchFrames;
 std::vector<long> g_leftSwitchFrames;
@@ -287,7 +376,23 @@ void WriteHud(ReportWriter& out) {
     out.Integer("max_hp", player->param.MaxHp);
     out.Integer("sp", player->param.Sp);
     out.Integer("max_sp", player->param.MaxSp);
+    // The resistances the gauges read, by kind.
+    out.BeginArray("resistances");
+    for (tl_int32 k = 0; k < 4; ++k) {
+      out.BeginArray(nullptr);
+      out.Integer(nullptr, player->resistances.current[k]);
+      out.Integer(nullptr, player->resistances.maximum[k]);
+      out.EndArray();
+    }
+    out.EndArray();
   }
+  // The network players the floating gauges look through, and the records they filled.
+  out.Integer("network_players", GetHudLinks().GetNetworkPlayerCount());
+  tl_int32 validFloating = 0;
+  for (tl_int32 i = 0; MenuMan::GetInstance() && i < 7; ++i) {
+    validFloating += MenuMan::GetInstance()->GetFloatingGauge(i)->valid ? 1 : 0;
+  }
+  out.Integer("floating_valid", validFloating);
   WriteGauge(out, "hp_bar", root, u"bar_1_hp");
   WriteGauge(out, "hp_trail", root, u"bar_0_hp");
   WriteGauge(out, "sp_bar", root, u"bar_1_sp");
@@ -305,6 +410,9 @@ void WriteHud(ReportWriter& out) {
     const EzMenu::EzMenuDlgObj* plate = cut->FindDlgObj(u"icon_plate_0");
     out.Boolean("icon_shown", plate && plate->IsVisible());
     out.Text("text", HudObjectText(cut->FindDlgObj(u"text")));
+    out.Text("category", HudObjectText(cut->FindDlgObj(u"text_wepCate")));
+    const EzMenu::EzMenuDlgObj* shade = cut->FindDlgObj(u"plate_black");
+    out.Boolean("unusable", shade && shade->IsVisible());
     out.EndObject();
   }
   out.EndArray();
@@ -334,6 +442,20 @@ void WriteHud(ReportWriter& out) {
     floating += dynamic_cast<ZarnMenuDlgFloatingPCGauge*>(FindHudDialog(name)) ? 1 : 0;
   }
   out.Integer("floating_gauges", floating);
+  // The lock-on manager's mode and its gathered targets, and the menu manager's hide-HUD
+  // byte.
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  out.Boolean("lock_on", lock && lock->IsLockMode);
+  out.Integer("lock_targets", lock ? lock->CountNodes() : 0);
+  out.BeginArray("lock_changes");
+  for (const auto& [frame, on] : g_lockChanges) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, frame);
+    out.Boolean(nullptr, on);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.Boolean("hud_hidden", menu && menu->IsHudHidden());
   if (menu) {
     const MenuMan::TargetSite& site = menu->GetTargetSite();
     out.BeginObject("lock_sight");
@@ -423,7 +545,15 @@ void WriteItemGet(ReportWriter& out) {
   out.EndObject();
 }
 
+void TrackLockOn(long frame) {
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  const bool on = lock && lock->IsLockMode;
+  if (on != g_lockShown && g_lockChanges.size() < 64) g_lockChanges.push_back({frame, on});
+  g_lockShown = on;
+}
+
 void TrackHudFrame(long frame) {
+  TrackLockOn(frame);
   TrackSwitches(frame);
   TrackItemGet(frame);
 }

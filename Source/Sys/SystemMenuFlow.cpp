@@ -112,11 +112,15 @@ const tl_wchar* CommonText(tl_int32 id) {
   return buffer.data();
 }
 void PlaySound(tl_int32 id, tl_int32 kind) { MenuSound::Play(id, kind); }
+void SetHideHud() {
+  if (MenuMan* menu = MenuMan::GetInstance()) menu->SetHideHud();
+}
 void StopSoundSlot(tl_int32 id) { MenuSound::Stop(id); }
 
 const MenuManFlowHooks kMenuManHooks = {&MenuExists,     &MenuBlockingPlay, &MenuStateFlags, &CloseMenus,
                                         &SetBlockMapId,  &ResetPlaceNames,  &SetPlaceNameId, &SuppressPlaceName,
-                                        &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot};
+                                        &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot,
+                                        &SetHideHud};
 [[maybe_unused]] const bool g_menuManHooked = (SetMenuManFlowHooks(&kMenuManHooks), true);
 
 // The pad queries' view of the menu manager: its menu-state flags, the general dialog's

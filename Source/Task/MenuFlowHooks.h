@@ -68,6 +68,8 @@ struct MenuManFlowHooks {
   // The menu sound of the id played as the kind; the cue of the id's slot stopped.
   void (*playSound)(tl_int32 id, tl_int32 kind);
   void (*stopSoundSlot)(tl_int32 id);
+  // The hide-HUD byte set.
+  void (*setHideHud)();
 };
 void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
 const MenuManFlowHooks* GetMenuManFlowHooks();

@@ -75,6 +75,10 @@ void MoveMapLinks::CloseMenusForMode(tl_int32 mode) {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   if (h && h->closeMenusForMode) h->closeMenusForMode(mode);
 }
+void MoveMapLinks::SetHideHud() {
+  const MenuManFlowHooks* h = GetMenuManFlowHooks();
+  if (h && h->setHideHud) h->setHideHud();
+}
 void MoveMapLinks::SetMenuBlockMapId(tl_int32 mapId) {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   if (h && h->setBlockMapId) h->setBlockMapId(mapId);
@@ -500,6 +504,14 @@ void MoveMapLinks::DestroyPlayerCamera(ChrCam* camera) {
 
 void MoveMapLinks::SetLockOnCamera(ChrCam* camera) {
   if (g_cameraHooks) g_cameraHooks->setLockOnCamera(camera);
+}
+
+bool MoveMapLinks::IsLockOnActive() {
+  return g_cameraHooks && g_cameraHooks->isLockOnActive && g_cameraHooks->isLockOnActive();
+}
+
+void MoveMapLinks::SetLockOnAlternate(bool on) {
+  if (g_cameraHooks && g_cameraHooks->setLockOnRequest) g_cameraHooks->setLockOnRequest(on);
 }
 
 void MoveMapLinks::MarkCameraReset(ChrCam* camera) {

@@ -244,8 +244,9 @@ class MoveMapLinks {
   virtual tl_int32 GetFloorCameraValue(ChrIns*) { return -1; }
   // The map's lock-camera parameter id into the camera and the lock-on manager.
   virtual void SetLockOnFloorValue(ChrCam* camera, tl_int32 id);
-  virtual bool IsLockOnActive() { return false; }
-  virtual void SetLockOnAlternate(bool) {}
+  // Through the player camera's hooks (no lock-on without them).
+  virtual bool IsLockOnActive();
+  virtual void SetLockOnAlternate(bool on);
   // Through the renderer's hooks (4: the tone map starts over).
   virtual void SetImageFilterMode(GameRend* renderer, tl_int32 mode);
   // The graphics manager draws the renderer's scene this frame (HgManImp::SetGameRend).
@@ -346,7 +347,8 @@ class MoveMapLinks {
   virtual bool IsMenuBlockingPlay();
   virtual tl_uint32 GetMenuStateFlags();
   virtual void CloseMenusForMode(tl_int32 mode);
-  virtual void SetHideHud() {}
+  // The menu manager's hide-HUD byte set.
+  virtual void SetHideHud();
   virtual void SetMenuBlockMapId(tl_int32 mapId);
   virtual void ResetShopCloseWords() {}
   virtual void CloseLoadingScreenState() {}

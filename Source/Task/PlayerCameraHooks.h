@@ -28,6 +28,10 @@ struct PlayerCameraHooks {
   // camera, the look-point check and the follow camera's debug drawing. The renderer
   // may be null.
   void (*apply)(ChrCam* camera, GameRend* renderer);
+  // The lock-on target manager's lock mode, and its lock request written (the lock-on
+  // switch asks for the opposite of the mode).
+  bool (*isLockOnActive)();
+  void (*setLockOnRequest)(bool on);
 };
 
 // Not owned; null removes them.

@@ -365,8 +365,9 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
 
 // An enemy's character binder ("chr:/<name>.chrbnd": the model of two bones, with dummy
 // polygon 990 on the first bone 1.5 m up, as entry 200, with `physics` a physics system of
-// one box as entry 300) and animation binder ("chranibnd:/<name>.anibnd": the skeleton
-// over the model's bones and animation 0), both in their containers.
+// one box as entry 300 and the lock-on point, dummy polygon 220, 1 m up) and animation
+// binder ("chranibnd:/<name>.anibnd": the skeleton over the model's bones and animation
+// 0), both in their containers.
 bool CharacterBinders(const std::u16string& name, bool physics, std::string& chrbnd, std::string& anibnd,
                       std::string* error) {
   GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
@@ -374,6 +375,12 @@ bool CharacterBinders(const std::u16string& name, bool physics, std::string& chr
   marker.id = 990;
   marker.position[1] = 1.5f;
   flver.dummies.push_back(marker);
+  if (physics) {
+    GWTools::FlverDummy lockPoint;
+    lockPoint.id = 220;
+    lockPoint.position[1] = 1.0f;
+    flver.dummies.push_back(lockPoint);
+  }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::u16string dir = u"N:\\FRPG\\data\\Model\\chr\\" + name + u"\\";
   std::vector<Bnd3Entry> entries = {{dir + name + u".flver", std::string(model.begin(), model.end()), 200}};
@@ -821,7 +828,12 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     }
     return row;
   };
-  const paramgen::ParamTable graphs = paramgen::RuleParamTable(graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}});
+  // Rows 100 and 101 the maximum HP and MP; 110 to 113 the base of the four status
+  // resistance limits (poison and toxic from durability, bleed from endurance, curse from
+  // humanity), which the HUD's resistance gauges measure.
+  const paramgen::ParamTable graphs = paramgen::RuleParamTable(
+      graphType, {{100, curve(300, 1500)}, {101, curve(50, 300)}, {110, curve(40, 400)}, {111, curve(40, 400)},
+                  {112, curve(60, 500)}, {113, curve(30, 300)}});
   // The menu colours the widgets name by row: 60 the colour plate of the HUD notices, 65
   // and 66 the two comparison colours.
   const paramgen::RuleParamType& colourType = paramgen::MenuColorTableParamType();
@@ -935,6 +947,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     lineHelps.entries.push_back({10001 + tab, true, tabHelps[tab][0]});
     keyGuides.entries.push_back({10001 + tab, true, tabHelps[tab][1]});
   }
+  // The common menu texts (76): the weapon category of category index 0 (both sample
+  // weapons), which the HUD's weapon boxes show.
+  paramgen::MsgBankFile menuCommon;
+  menuCommon.entries.push_back({800100, true, "Straight Sword"});
   for (const char* folder : {"japanese", "english", "french", "spanish", "german", "italian", "polish", "russian",
                              "korean", "tchinese"}) {
     if (!BinderInContainer({{u"talk.fmg", Bytes(paramgen::WriteMsgBank(talkTexts)), 1},
@@ -948,7 +964,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
       return false;
     }
     files.push_back({3, u"/msg/" + Wide(folder) + u"/item.msgbnd.dcx", dcx});
-    if (!BinderInContainer({{u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
+    if (!BinderInContainer({{u"menucommon.fmg", Bytes(paramgen::WriteMsgBank(menuCommon)), 76},
+                            {u"dialog.fmg", Bytes(paramgen::WriteMsgBank(dialogs)), 78},
                             {u"keyguide.fmg", Bytes(paramgen::WriteMsgBank(keyGuides)), 79},
                             {u"linehelp.fmg", Bytes(paramgen::WriteMsgBank(lineHelps)), 80},
                             {u"tests.fmg", Bytes(paramgen::WriteMsgBank(tests)), 500}},
@@ -1832,7 +1849,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                     "object icon_plate_0 hcbox st\nobject icon hicon st\nobject text hctext st\n"
                     "object FE_key_black hicon st\nobject plate_black hicon st\nobject F20_icon_overweight hicon st\n"
                     "object arrow_number_pleat_R hicon st\nobject arrow_number_pleat_L hicon st\n"
-                    "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n";
+                    "object text_arrow_number00 hctext st\nobject text_arrow_number01 hctext st\n"
+                    "object text_wepCate hctext st\n";
     }
     menuLayout += rect("hfbar", 0, 12, 100, 20, "FF3080E0") + "shape hftext Text i16:0 i16:0 i16:100 i16:12" + text +
                   "dialog f21-00 n st 0 0 100 20 65535 65535 65535 65535 65535\n"

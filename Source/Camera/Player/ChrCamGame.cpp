@@ -248,8 +248,18 @@ void ApplyCamera(ChrCam* camera, GameRend*) {
   camera->PostUpdateFollowCam();
 }
 
-const PlayerCameraHooks kHooks = {CreateCamera, DestroyCamera, SetLockOnCamera, MarkReset,
-                                  SetLockCamParamId, UpdateCamera, ApplyCamera};
+bool IsLockOnActive() {
+  const LockTgtManImp* lock = LockTgtManImp::GetInstance();
+  return lock && lock->IsLockMode;
+}
+
+void SetLockOnRequest(bool on) {
+  if (LockTgtManImp* lock = LockTgtManImp::GetInstance()) lock->lockRequest = on ? 1 : 0;
+}
+
+const PlayerCameraHooks kHooks = {CreateCamera,      DestroyCamera, SetLockOnCamera, MarkReset,
+                                  SetLockCamParamId, UpdateCamera,  ApplyCamera,     IsLockOnActive,
+                                  SetLockOnRequest};
 
 [[maybe_unused]] const bool g_hooked = (SetPlayerCameraHooks(&kHooks), true);
 

@@ -177,4 +177,16 @@ bool ChrRuleDamageLinks::AddBossBarDamage(ChrIns& chr, tl_int32 damage, bool add
   return true;
 }
 
+namespace {
+DamageDirectionSink g_damageDirectionSink = nullptr;
+}  // namespace
+
+void SetDamageDirectionSink(DamageDirectionSink sink) { g_damageDirectionSink = sink; }
+
+void ChrRuleDamageLinks::ShowDamageDirection(const tl_float32 from[4], const tl_float32 to[4]) {
+  if (!g_damageDirectionSink) return;
+  const tl_float32 toward[3] = {from[0] - to[0], from[1] - to[1], from[2] - to[2]};
+  g_damageDirectionSink(toward, 1.0f);
+}
+
 }  // namespace NS_ZARN

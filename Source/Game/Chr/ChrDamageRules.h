@@ -63,6 +63,14 @@ class ChrRuleDamageLinks : public ChrDamageLinks {
   // display time restarted (the last damage is the menu manager's own HP watch).
   void ShowDamageNumber(ChrIns& chr, tl_int32 damage) override;
   bool AddBossBarDamage(ChrIns& chr, tl_int32 damage, bool add) override;
+  // The damage-direction cue: the vector from the hit character toward where the blow
+  // came from, at strength 1.0, to the installed sink (none: nothing shows).
+  void ShowDamageDirection(const tl_float32 from[4], const tl_float32 to[4]) override;
 };
+
+// Where the damage-direction cue goes (the HUD's ring; installed by the program, null
+// removes it).
+typedef void (*DamageDirectionSink)(const tl_float32 (&toward)[3], tl_float32 strength);
+void SetDamageDirectionSink(DamageDirectionSink sink);
 
 }  // namespace NS_ZARN

@@ -4,6 +4,7 @@
 // view of what they ask of it.
 #include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrUsability.h"
 #include "Source/Game/Rule/RuleLinks.h"
 #include "Source/Game/Rule/UsabilityRules.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -67,6 +68,17 @@ tl_int32 ChrIns::GetSelectedMagicUseAnim() const {
   const bool usable = IsMagicUsable(magicId, GetSpecialEffect(), &view, GetEquipId(-1), left,
                                     static_cast<tl_uint8>(GetVowType()));
   return usable ? magic.row.U8(37, 0) : 254;
+}
+
+bool IsGoodsUsableByChr(const ChrIns& chr, tl_int32 goodsId, tl_int32 rightWeaponId) {
+  const ChrUsabilityView view(chr);
+  return IsItemUsable(goodsId, &view, chr.GetSpecialEffect(), chr.chrType, rightWeaponId, false);
+}
+
+bool IsMagicUsableByChr(const ChrIns& chr, tl_int32 magicId, tl_int32 rightWeaponId, tl_int32 leftWeaponId) {
+  const ChrUsabilityView view(chr);
+  return IsMagicUsable(magicId, chr.GetSpecialEffect(), &view, rightWeaponId, leftWeaponId,
+                       static_cast<tl_uint8>(chr.GetVowType()));
 }
 
 }  // namespace NS_ZARN

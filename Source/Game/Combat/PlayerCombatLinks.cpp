@@ -14,6 +14,7 @@
 #include "Source/Game/Chr/ChrRules.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/PlayerInsRules.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
@@ -199,6 +200,18 @@ class CombatPlayerLinks : public PlayerInsLinks {
     data->param.Store(record);
     gamedata::PutI32(record + (at - kRecordAt), value);
     data->param.Load(record);
+  }
+  // The write-back's resistances: the character's current values into the statistics
+  // record's words (248 poison, 256 toxic, 252 bleed, 260 curse) and, for the HUD's
+  // gauges, the current values with their limits by kind.
+  void StoreStatDisplay(PlayerGameData* data, const PlayerStatDisplay& display) override {
+    if (!data) return;
+    static const tl_uint32 kResistAt[4] = {248, 256, 252, 260};
+    for (tl_int32 k = 0; k < 4; ++k) {
+      SetGameDataWord(data, kResistAt[k], display.resistCurrent[k]);
+      data->resistances.current[k] = display.resistCurrent[k];
+      data->resistances.maximum[k] = display.resistLimit[k];
+    }
   }
   // The look a session member or ghost is sent: the game data's two attribute bytes are
   // its gender and vow type.

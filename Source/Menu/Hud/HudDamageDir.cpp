@@ -5,6 +5,7 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Math/Scalar.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/EzDraw.h"
 #include "Source/Menu/MenuManLinks.h"
 
 namespace NS_ZARN {
@@ -116,6 +117,20 @@ void DamageDirIndicatorImp::Update(const tl_float32 (&forward)[3], tl_float32 dt
     const tl_float32 a = static_cast<tl_float32>(i) * 0.17453294f;
     drawer->Dot(640.0f + 480.0f * FastSin(a), 360.0f - 270.0f * FastCos(a), 40.0f * v);
   }
+}
+
+void EzDrawDamageDirDrawer::Dot(tl_float32 x, tl_float32 y, tl_float32 radius) {
+  if (!draw_) return;
+  EzDrawState* state = draw_->GetState();
+  if (!begun_) {
+    begun_ = true;
+    state->Reset();
+    state->SetBlendMode(0);
+    state->SetFrameSetting(7);
+  }
+  static const tl_float32 kColour[4] = {0.4f, 0.1f, 0.1f, 1.0f};
+  state->SetColors(kColour, kColour);
+  EzDrawSphere(Vec4{x, y, 0.0f, 1.0f}, draw_, radius);
 }
 
 }  // namespace NS_ZARN

@@ -11,6 +11,7 @@
 namespace NS_ZARN {
 
 class DbgMenuStaticLabelNode;
+class EzDraw;
 
 // Where the ring's dots go: a dot of the radius at (x, y) on the 1280 x 720 screen, in
 // the colour (0.4, 0.1, 0.1, 1.0).
@@ -20,6 +21,21 @@ class DamageDirDrawer {
   // Called once before a frame's dots.
   virtual void Begin() {}
   virtual void Dot(tl_float32 x, tl_float32 y, tl_float32 radius) = 0;
+};
+
+// The dots as spheres on an EzDraw drawer of the 1280 x 720 screen layer: the state reset
+// with blend mode 0 and frame setting 7, each dot a sphere of the radius at (x, y, 0) in
+// the ring's colour. The reset waits for the frame's first dot, so that a frame without
+// dots leaves the drawer's stream as it is. Nothing without a drawer.
+class EzDrawDamageDirDrawer : public DamageDirDrawer {
+ public:
+  explicit EzDrawDamageDirDrawer(EzDraw* draw) : draw_(draw) {}
+  void Begin() override { begun_ = false; }
+  void Dot(tl_float32 x, tl_float32 y, tl_float32 radius) override;
+
+ private:
+  EzDraw* draw_;
+  bool begun_ = false;
 };
 
 class DamageDirIndicatorImp {

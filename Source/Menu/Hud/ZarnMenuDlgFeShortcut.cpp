@@ -9,6 +9,7 @@
 #include "Source/Menu/MenuSound.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Res/Param/Solo/SoloParamUpgrade.h"
 
 namespace NS_ZARN {
 
@@ -239,6 +240,11 @@ void ZarnMenuDlgFeShortcut::ShowWeapon(PlayerGameData* player, bool right) {
   SetIcon(WeaponIcon(id));
   m_requirementWarning = !MeetsRequirements(*player, id, HudState(150));
   if (EzMenuDlgObj* warning = FindDlgObj(u"F20_icon_overweight")) warning->SetVisible(m_requirementWarning);
+  if (EzMenuDlgObj* category = FindDlgObj(u"text_wepCate")) {
+    tl_wchar text[64] = {};
+    EquipCategoryText(HudWeapon(id)).CopyTo(text, 64);
+    category->SetText(text);
+  }
   ShowAmmoNumber(equip, right);
 }
 

@@ -1,6 +1,6 @@
 // The controller in the game: the in-world step's hooks make, feed, update and apply it,
 // the lock-on manager's notifications reach it, and the game's links hand the option
-// byte to the lock-on manager.
+// byte to the lock-on manager; the lock-on switch reaches the manager.
 #include "Source/Camera/CameraMan.h"
 #include "Source/Camera/Player/tests/ChrCamTestSupport.h"
 #include "Source/Game/Combat/LockTgtManImp.h"
@@ -71,6 +71,16 @@ TEST_F(ChrCamTest, TheInWorldStepDrivesTheControllerThroughItsHooks) {
 
   world.MarkCameraReset(cam);
   EXPECT_TRUE(cam->IsResetRequested());
+
+  // The lock-on switch asks the manager's mode and writes its lock request.
+  EXPECT_FALSE(world.IsLockOnActive());
+  world.SetLockOnAlternate(!world.IsLockOnActive());
+  EXPECT_EQ(lock->lockRequest, 1);
+  lock->IsLockMode = true;
+  EXPECT_TRUE(world.IsLockOnActive());
+  world.SetLockOnAlternate(false);
+  EXPECT_EQ(lock->lockRequest, 0);
+  lock->IsLockMode = false;
 
   // The game's links hand option byte 16 to the lock-on manager.
   NS_ZARN::ChrCamLinks game;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ChrUsability.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
@@ -442,6 +443,28 @@ TEST_F(ChrActionsTest, AimTowardTargetsAndFreeAim) {
 }  // namespace chrtest
 
 namespace chrtest {
+
+// A goods item or spell asked for by id (the HUD's shortcut boxes): the rules see the
+// character's CHR_TYPE as the use kind; a key item, an id without a row and a spell
+// without game data are refused.
+TEST_F(ChrActionsTest, GoodsAndSpellsAskedByIdFollowTheCharacter) {
+  const paramgen::RuleParamType& goods = paramgen::EquipParamGoodsType();
+  LoadTable(goods, {{300, RuleRow(goods).Set("useFlags", 0x01).Set("chrKindMask", 0xFF)},
+                    {301, RuleRow(goods).Set("useFlags", 0x04).Set("chrKindMask", 0xFF)},
+                    {302, RuleRow(goods).Set("useFlags", 0x05).Set("chrKindMask", 0xFF).Set("goodsType", 1)}});
+  const struct {
+    tl_int32 chrType, goodsId;
+    bool usable;
+  } cases[] = {{0, 300, true}, {0, 301, false}, {1, 300, false}, {1, 301, true}, {0, 302, false}, {0, 303, false}};
+  for (const auto& c : cases) {
+    chr->chrType = c.chrType;
+    EXPECT_EQ(IsGoodsUsableByChr(*chr, c.goodsId, -1), c.usable) << c.chrType << " " << c.goodsId;
+  }
+  chr->chrType = 0;
+  LoadTable(paramgen::MagicType(), {{3000, RuleRow(paramgen::MagicType())}});
+  EXPECT_FALSE(IsMagicUsableByChr(*chr, 3000, -1, -1));
+  EXPECT_FALSE(IsMagicUsableByChr(*chr, 3001, -1, -1));
+}
 
 // A spell shot by an event command needs one use of its magic (game data) and the cost
 // word's MP; another behaviour kind needs neither.

@@ -2,6 +2,7 @@
 // block through the game manager, and the synchronisation's debug node.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,24 @@ TEST_F(ChrDamageRules, DamageReachesTheEnemyGaugesAndTheBossBars) {
   EXPECT_EQ(menu->GetEnemyGaugeSlots().FindSlot(static_cast<tl_int32>(chrs[3]->GetHandle())), -1);
 
   DestroyMenuManagers();
+}
+
+// The damage-direction cue hands the sink the vector from the hit character to the
+// blow's origin at strength 1; without a sink it shows nothing.
+TEST_F(ChrDamageRules, TheDamageDirectionCuePointsTowardTheBlow) {
+  static std::vector<std::array<tl_float32, 4>> seen;
+  seen.clear();
+  const tl_float32 from[4] = {4.0f, 2.0f, -1.0f, 1.0f};
+  const tl_float32 to[4] = {1.0f, 0.5f, 3.0f, 1.0f};
+  rules.ShowDamageDirection(from, to);
+  SetDamageDirectionSink([](const tl_float32 (&toward)[3], tl_float32 strength) {
+    seen.push_back({toward[0], toward[1], toward[2], strength});
+  });
+  rules.ShowDamageDirection(from, to);
+  SetDamageDirectionSink(nullptr);
+  rules.ShowDamageDirection(from, to);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (std::array<tl_float32, 4>{3.0f, 1.5f, -4.0f, 1.0f}));
 }
 
 TEST_F(ChrDamageRules, SynchronisationHangsItsNodeUnderTheDebugRoot) {

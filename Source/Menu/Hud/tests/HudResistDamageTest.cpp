@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Source/Draw/EzDraw.h"
 #include "Source/Menu/Hud/HudDamageDir.h"
 #include "Source/Menu/Hud/HudResistGauge.h"
 #include "Source/Menu/Hud/tests/HudTestSupport.h"
@@ -236,6 +237,56 @@ TEST(HudDamageDir, AHitLightsItsSectorAndItsNeighboursAndFades) {
   ring.Update(forward, 0.25f, nullptr);
   EXPECT_EQ(ring.GetHits(), nullptr);
   EXPECT_FLOAT_EQ(ring.GetBins()[0], 0.0f);
+}
+
+// The EzDraw drawer records the ring's dots as spheres at the screen points in the ring's
+// colour, in the reset state with the blend mode 0 and the frame setting 7; a frame
+// without dots records nothing.
+class ShapeLog : public EzDrawReplaySink {
+ public:
+  void Line(const Vec4&, const Vec4&, const EzDrawState&) override {}
+  void Shape(EzDrawShapeKind kind, const Mtx34& world, const EzDrawState& state) override {
+    shapes.push_back({kind, world, state});
+  }
+  struct S {
+    EzDrawShapeKind kind;
+    Mtx34 world;
+    EzDrawState state;
+  };
+  std::vector<S> shapes;
+};
+
+TEST(HudDamageDir, TheEzDrawDrawerDrawsSpheresOnTheScreen) {
+  EzDraw draw{nullptr, 0, 8192};
+  EzDrawDamageDirDrawer drawer(&draw);
+  DamageDirIndicatorImp ring;
+  const float forward[3] = {0, 0, 1};
+  // A frame without hits leaves the state and the stream alone.
+  draw.GetState()->SetBlendMode(3);
+  ring.Update(forward, 0.0f, &drawer);
+  EXPECT_EQ(draw.GetState()->blendMode, 3u);
+  ring.AddHit({0, 0, 5}, 1.0f);
+  ring.Update(forward, 0.0f, &drawer);
+  ShapeLog log;
+  draw.GetCommandBuffer()->Replay(&log);
+  ASSERT_EQ(log.shapes.size(), 5u);
+  for (const ShapeLog::S& s : log.shapes) {
+    EXPECT_EQ(s.kind, kEzDrawSphere);
+    EXPECT_EQ(s.state.blendMode, 0u);
+    EXPECT_EQ(s.state.frameSetting, 7u);
+    EXPECT_FLOAT_EQ(s.state.primaryColor[0], 0.4f);
+    EXPECT_FLOAT_EQ(s.state.secondaryColor[1], 0.1f);
+    EXPECT_FLOAT_EQ(s.state.primaryColor[3], 1.0f);
+  }
+  // Sector 0 at the top centre with radius 40, on the screen plane.
+  const Mtx34& top = log.shapes[0].world;
+  EXPECT_NEAR(top.m[0][3], 640.0f, 0.01f);
+  EXPECT_NEAR(top.m[1][3], 90.0f, 0.01f);
+  EXPECT_FLOAT_EQ(top.m[2][3], 0.0f);
+  EXPECT_FLOAT_EQ(top.m[0][0], 40.0f);
+  // Without a drawer nothing is recorded and nothing breaks.
+  EzDrawDamageDirDrawer none(nullptr);
+  ring.Update(forward, 0.0f, &none);
 }
 
 TEST(HudDamageDir, DirectionsBinAroundTheCameraAndOddHitsAreSafe) {

@@ -2,6 +2,7 @@
 // and the two-handing animations.
 #include "Source/GameData/EquipGameData.h"
 #include "Source/Menu/Hud/tests/HudTestSupport.h"
+#include "Source/Res/Msg/MsgMan.h"
 
 namespace NS_ZARN::hudtest {
 namespace {
@@ -24,12 +25,14 @@ class HudShortcutTest : public HudTest {
                {1200000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("iconId", 12).Set("category", 10)},
                {1250000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("iconId", 13).Set("category", 11)},
                {2000000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("iconId", 14).Set("category", 13)},
-               {2100000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("iconId", 15).Set("category", 14)}});
+               {2100000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("iconId", 15).Set("category", 14)},
+               {300000, paramgen::RuleRow(paramgen::EquipParamWeaponType()).Set("iconId", 16).Set("categoryFlags", 21)}});
     hud = OpenHud();
     ASSERT_NE(hud, nullptr);
   }
   void TearDown() override {
     MenuSound::Destroy();
+    MsgMan::Shutdown();
     HudTest::TearDown();
   }
   tl_int32 Add(tl_int32 category, tl_int32 itemId, tl_int32 quantity) {
@@ -101,6 +104,27 @@ TEST_F(HudShortcutTest, TheAmmunitionNumberDependsOnTheHoldStyleAndTheWeapon) {
   Equip(1, kItemWeapon, 1200000, 1);
   Step(box);
   EXPECT_EQ(Text(box->FindDlgObj(u"text_arrow_number01")), u"40");
+}
+
+// The weapon boxes name the weapon's category in the menu bank's text of its index
+// (a weapon without one names the bank's fallback).
+TEST_F(HudShortcutTest, TheWeaponBoxesShowTheCategoryText) {
+  ASSERT_TRUE(MsgMan::Create());
+  paramgen::MsgBankFile bank;
+  bank.entries = {{800121, true, "Spear"}};
+  const paramgen::Bytes bytes = paramgen::WriteMsgBank(bank);
+  ASSERT_TRUE(MsgMan::GetInstance()->SetBank(76, bytes.data(), static_cast<tl_uint32>(bytes.size()), u"menu"));
+  ZarnMenuDlgFeShortcut* right = Cut(u"Ins_F20-00_arms_r");
+  ZarnMenuDlgFeShortcut* left = Cut(u"Ins_F20-00_arms_l");
+  ZarnMenuDlgFeShortcut* item = Cut(u"Ins_F20-00_item");
+  ASSERT_TRUE(right && left && item);
+  Equip(1, kItemWeapon, 300000, 1);
+  Equip(0, kItemWeapon, 100000, 1);
+  item->FindDlgObj(u"text_wepCate")->SetText(u"kept");
+  for (ZarnMenuDlgFeShortcut* d : {right, left, item}) Step(d);
+  EXPECT_EQ(Text(right->FindDlgObj(u"text_wepCate")), u"Spear");
+  EXPECT_EQ(Text(left->FindDlgObj(u"text_wepCate")), u"?MenuCommon?");
+  EXPECT_EQ(Text(item->FindDlgObj(u"text_wepCate")), u"kept");
 }
 
 TEST_F(HudShortcutTest, TheRightWeaponSwitchIsAOneFramePulseWithTheCursorSound) {

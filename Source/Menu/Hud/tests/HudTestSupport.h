@@ -71,7 +71,8 @@ inline std::string HudLayout() {
     t += std::string("dialog ") + c + " n st 0 0 64 64 65535 65535 65535 65535 65535\n" +
          "object icon ico st\nobject icon_plate_0 ico st\nobject text txt st\nobject FE_key_black ico st\n"
          "object plate_black ico st\nobject F20_icon_overweight ico st\nobject arrow_number_pleat_R ico st\n"
-         "object arrow_number_pleat_L ico st\nobject text_arrow_number00 txt st\nobject text_arrow_number01 txt st\n";
+         "object arrow_number_pleat_L ico st\nobject text_arrow_number00 txt st\nobject text_arrow_number01 txt st\n"
+         "object text_wepCate txt st\n";
   }
   t += "dialog f21-00 n st 0 0 100 20 65535 65535 65535 65535 65535\n"
        "object text_param_name txt st\nobject text_param_name2 txt st\nobject bar_0_hp bar st\nobject bar_1_hp bar st\n"

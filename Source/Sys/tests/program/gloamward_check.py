@@ -521,6 +521,52 @@ def case_hud_enemy_gauge_on_hit():
     check(gauge["dialog"] and gauge["visible"], "the enemy gauge's dialog does not show: %s" % gauge, p)
 
 
+def case_hud_lock_on_sight_and_shortcuts():
+    # Walking out from behind the wall (W from frame 600 for 80 frames, as the enemy
+    # targeting case does) and turning the camera left (the right stick from frame 682 for
+    # 12 frames) brings the sample enemy's lock-on point (its dummy polygon 220) into view;
+    # the lock-on switch (L3, the pad bit the world reads for it) at frame 705 locks on: the
+    # lock-on manager's mode goes on, the screen feed places the sight over the target and
+    # the sight dialog shows, and the locked enemy claims a floating enemy gauge. L3 again
+    # at frame 730 releases it: the sight record keeps its last place but is no longer
+    # visible, and the dialog closes.
+    lock, release, frames = 705, 730, 770
+    script = "600 down W\n680 up W\n682 axis pad.rx -1\n694 axis pad.rx 0\n%d tap pad.ls\n" % lock
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "725"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    hud = r.get("hud")
+    check(hud is not None and hud["visible"], "no HUD in the world: %s" % hud, p)
+    changes = hud["lock_changes"]
+    check(len(changes) == 1 and changes[0][1] and lock <= changes[0][0] <= lock + 3, "the lock-on: %s" % changes, p)
+    check(hud["lock_on"] and hud["lock_targets"] >= 1, "not locked on at the end: %s" % hud, p)
+    sight = hud["lock_sight"]
+    check(sight["visible"] and 0 <= sight["x"] < 1280 and 0 <= sight["y"] < 720, "the sight's record: %s" % sight, p)
+    check(sight["dialog"] and sight["shown"], "the sight's dialog does not show: %s" % sight, p)
+    claimed = [g for g in hud["enemy_gauges"] if g["handle"] != -1]
+    check(len(claimed) == 1, "the locked enemy's gauge: %s" % hud["enemy_gauges"], p)
+    # The in-world step set the menu manager's hide-HUD byte (the fade in covered the
+    # screen); the right weapon's box names the start weapon's category (its text in the
+    # common menu bank).
+    check(hud["hud_hidden"], "the hide-HUD byte was never set: %s" % hud, p)
+    right = [c for c in hud["shortcuts"] if c["kind"] == 2]
+    check(len(right) == 1 and right[0]["category"] == "Straight Sword", "the right weapon's category: %s" % right, p)
+    # The write-back gave the gauges the player's resistances and their limits (full: no
+    # gauge opens); in single play the network player table holds no remote player, so no
+    # floating gauge record is valid.
+    resist = hud["resistances"]
+    check(len(resist) == 4 and all(m > 0 and c == m for c, m in resist), "the resistances: %s" % resist, p)
+    check(hud["network_players"] >= 1 and hud["floating_valid"] == 0, "the network players: %s" % hud, p)
+    script += "%d tap pad.ls\n" % release
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    hud = r["hud"]
+    changes = hud["lock_changes"]
+    check(len(changes) == 2 and not changes[1][1] and release <= changes[1][0] <= release + 3,
+          "the release: %s" % changes, p)
+    sight = hud["lock_sight"]
+    check(not sight["visible"] and 0 <= sight["x"] < 1280 and not sight["shown"], "the released sight: %s" % sight, p)
+
+
 def case_start_menu_opens_and_closes():
     # The start menu in the world: the start-menu button (the pad bit the world reads for
     # it, lit by pad.a in the default profile) asks for the menu (state 8 at 7); the
