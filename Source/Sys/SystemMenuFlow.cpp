@@ -114,9 +114,25 @@ const tl_wchar* CommonText(tl_int32 id) {
 void PlaySound(tl_int32 id, tl_int32 kind) { MenuSound::Play(id, kind); }
 void StopSoundSlot(tl_int32 id) { MenuSound::Stop(id); }
 
+void FillSlotListEntry(tl_int32 slot, bool used, const tl_uint16* name, tl_int32 soulLv, tl_int32 playSeconds,
+                       tl_int32 mapId) {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  MenuMan::SlotListEntry entry;
+  entry.used = used;
+  if (used) {
+    for (tl_int32 i = 0; i < 16 && name && name[i]; ++i) entry.name[i] = static_cast<tl_wchar>(name[i]);
+    entry.soulLv = soulLv;
+    entry.playSeconds = playSeconds;
+    entry.mapId = mapId;
+  }
+  menu->FillSlotListEntry(slot, entry);
+}
+
 const MenuManFlowHooks kMenuManHooks = {&MenuExists,     &MenuBlockingPlay, &MenuStateFlags, &CloseMenus,
                                         &SetBlockMapId,  &ResetPlaceNames,  &SetPlaceNameId, &SuppressPlaceName,
-                                        &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot};
+                                        &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot,
+                                        &FillSlotListEntry};
 [[maybe_unused]] const bool g_menuManHooked = (SetMenuManFlowHooks(&kMenuManHooks), true);
 
 // The pad queries' view of the menu manager: its menu-state flags, the general dialog's

@@ -73,6 +73,7 @@ class EzMenuAsmMdlIns {
   void SetAnimMode(tl_uint8 mode) { animMode_ = mode; }
 
   ZarnAsmModel* GetModel() const { return model_; }
+  EzMenuResourceRef* GetResource(tl_int32 i) const { return i >= 0 && i < 3 ? resources_[i] : nullptr; }
   tl_int32 GetAnimationId() const { return animationId_; }
   tl_uint32 GetAnimHandle() const { return animHandle_; }
   bool GetPoseReset() const { return poseReset_; }
