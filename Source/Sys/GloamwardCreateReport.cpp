@@ -79,6 +79,9 @@ bool g_faceModelSeen = false;
 // Whether the menu's character and face models were seen with a model built.
 bool g_bodyModelBuilt = false;
 bool g_headModelBuilt = false;
+// The character model's animation as last seen (-1 none) and whether it played.
+tl_int32 g_bodyAnimation = -1;
+bool g_bodyAnimationPlayed = false;
 Snapshot g_confirmed;
 Snapshot g_named;
 
@@ -184,6 +187,10 @@ void Track(long frame) {
   if (const MenuRend* rend = GetMenuRend()) {
     if (rend->GetPlayerModel() && rend->GetPlayerModel()->GetModel()) g_bodyModelBuilt = true;
     if (rend->GetFaceModel() && rend->GetFaceModel()->GetModel()) g_headModelBuilt = true;
+    if (const MenuPlayerMdlIns* body = rend->GetPlayerModel(); body && body->GetModel()) {
+      g_bodyAnimation = body->GetAnimationId();
+      if (body->GetAnimCtrl() && body->GetAnimHandle() != EzMenuAnimCtrl::kInvalidHandle) g_bodyAnimationPlayed = true;
+    }
   }
 }
 
@@ -247,6 +254,8 @@ void Write(ReportWriter& out) {
   out.Boolean("face_model_seen", g_faceModelSeen);
   out.Boolean("body_model_built", g_bodyModelBuilt);
   out.Boolean("head_model_built", g_headModelBuilt);
+  out.Integer("body_animation", g_bodyAnimation);
+  out.Boolean("body_animation_played", g_bodyAnimationPlayed);
   WriteSnapshot(out, "confirmed", g_confirmed);
   // The name keyboard when the last name entry ended (limit -1: none was read).
   out.BeginObject("name_keyboard");

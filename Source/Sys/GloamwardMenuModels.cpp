@@ -9,6 +9,9 @@
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Anim/AniSklToMdlMtx.h"
+#include "Source/Anim/AnimCtrl.h"
+#include "Source/Anim/ChrAnimTable.h"
 #include "Source/Draw/Render/EzTexRend.h"
 #include "Source/Draw/ZarnCommandWriter.h"
 #include "Source/FaceGen/FaceGenManImp.h"
@@ -21,6 +24,7 @@
 #include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Model/Draw/ChrAsmModel.h"
 #include "Source/Model/Flver/FlverModel.h"
+#include "Source/Res/Model/AnibndResCap.h"
 #include "Source/Res/Model/FlverResCap.h"
 #include "Source/Task/GameFlowLinks.h"
 
@@ -63,6 +67,55 @@ const FlverModel* FindBodyBase() {
   return capsule ? capsule->GetModel() : nullptr;
 }
 
+// The body's animation player over the body base's animation binder "c0000": one slot,
+// looping, the bank offset of the female animations as the normal id offset, the pose
+// written into the instance's matrix set.
+class MenuBodyAnim : public EzMenuAnimCtrl {
+ public:
+  static MenuBodyAnim* Create(AnimPackageCapsule* package, const FlverModel* body) {
+    if (!package || !body) return nullptr;
+    AnimCtrl* ctrl = AnimCtrl::Create(package, TLGetDefaultHeap(), 1, 1, false);
+    if (!ctrl) return nullptr;
+    if (ChrAnimTable* table = ctrl->GetTable()) table->RefreshActivePackage();
+    AniSklToMdlMtx* map = AniSklToMdlMtx::Create(ctrl, &body->bones, nullptr);
+    if (!map) {
+      AnimCtrl::Destroy(ctrl);
+      return nullptr;
+    }
+    return new MenuBodyAnim(ctrl, map);
+  }
+  ~MenuBodyAnim() override {
+    AniSklToMdlMtx::Destroy(map_);
+    AnimCtrl::Destroy(ctrl_);
+  }
+  void SetHoldValue(tl_int32 value) override { ctrl_->SetAnimIdOffset(AnimCtrl::kOffsetNormal, value); }
+  void Stop(tl_uint32 handle) override {
+    if (handle != kInvalidHandle) ctrl_->StopSlot(handle);
+  }
+  void SettleSlots() override {}
+  tl_uint32 StartLooping(tl_int32 id) override {
+    if (!ctrl_->HasAnim(id)) return kInvalidHandle;
+    return ctrl_->Play(id, 0.0f, 1, kInvalidAnimPlayHandle, 0, false);
+  }
+  bool IsPlaying(tl_uint32 handle) const { return handle != kInvalidHandle && ctrl_->IsSlotActive(handle); }
+  // Advances by dt with unit weights and writes the pose into the set.
+  void Advance(tl_float32 dt, MdlMtx* set) {
+    ctrl_->Update(dt, nullptr, nullptr, nullptr);
+    ctrl_->SamplePose();
+    ctrl_->ApplyPoseToMdlMtx(set, map_->GetMap());
+  }
+
+ private:
+  MenuBodyAnim(AnimCtrl* ctrl, AniSklToMdlMtx* map) : ctrl_(ctrl), map_(map) {}
+  AnimCtrl* ctrl_;
+  AniSklToMdlMtx* map_;
+};
+
+AnimPackageCapsule* FindBodyAnimations() {
+  AnibndMan* man = AnibndMan::GetInstance();
+  return man ? man->FindAnibnd(u"c0000") : nullptr;
+}
+
 MenuPartRecord* RecordOf(MenuAsmMdlIns& instance) { return static_cast<MenuPartRecord*>(instance.GetResource(0)); }
 
 bool RequestParts(MenuPartRecord& record, const MenuAsmMdlIns& instance) {
@@ -94,6 +147,15 @@ class ProgramMenuModelParts : public MenuModelParts {
     model->SetDisplayBits(11);
     const auto low = [](tl_int16 id) { return id < 0 ? tl_uint8{0xFF} : static_cast<tl_uint8>(id & 0xFF); };
     model->SetDrawParamIndices(low(instance.drawIds[0]), low(instance.drawIds[1]), low(instance.drawIds[2]));
+    // The animation player when the body's animations are in (else the bind pose stays):
+    // the requested animation starts over the bank of the instance's sex.
+    if (MenuBodyAnim* anim = MenuBodyAnim::Create(FindBodyAnimations(), body)) {
+      instance.SetAnimCtrl(anim);
+      const tl_int32 id = instance.GetAnimationId();
+      instance.ForgetStartedAnimation();
+      if (id >= 0) instance.SetAnimation(id);
+    }
+    instance.SetAnimDirty(true);
     model->UpdatePartAnims(-1, 0.0f);
     if (TLHG::HGCommandWriter* writer = system->GetWriter()) {
       if (const tl_uint32 entity = model->GetDrawEntity()) {
@@ -125,6 +187,16 @@ class ProgramMenuModelParts : public MenuModelParts {
     const tl_float32* b = instance.colourB;
     model->UpdateVec4SetChangedBit(Vec4{a[0], a[1], a[2], a[3]});
     model->UpdateSecondVec4SetChangedBit(Vec4{b[0], b[1], b[2], b[3]});
+    // The pose: advanced while an animation plays and either every part is in or the
+    // pose was asked for again.
+    auto* anim = static_cast<MenuBodyAnim*>(instance.GetAnimCtrl());
+    if (anim && (all || instance.IsAnimDirty()) && anim->IsPlaying(instance.GetAnimHandle())) {
+      instance.SetAnimDirty(false);
+      anim->Advance(dt, model->GetBodyMdlMtx());
+      model->MarkBonesChanged();
+      instance.GetPoseSet().CopyFrom(*model->GetBodyMdlMtx());
+      model->UpdatePartAnims(-1, 0.0f);
+    }
     model->SetWorldMatrix(instance.GetPlacement());
     model->UpdatePartBoneMatrices();
     model->Update(dt);

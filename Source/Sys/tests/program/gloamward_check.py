@@ -2210,6 +2210,8 @@ def case_character_creation_new_game():
     # The creation steps set the menu's character and face models up: both build their
     # models over the body base while the sheet is up.
     check(made["body_model_built"] and made["head_model_built"], "the menu models were not built: %s" % made, p)
+    check(made["body_animation"] == 9990 and made["body_animation_played"],
+          "the character model's pose did not play: %s" % made, p)
     # The name came through the keyboard (its limit 14) and shows as typed.
     check(made["name_keyboard"] == {"max_length": 14, "text": "Wren"} and confirmed["name_tag"] == "Wren",
           "the name's keyboard and tag: %s %s" % (made["name_keyboard"], confirmed["name_tag"]), p)
