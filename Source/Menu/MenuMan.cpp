@@ -617,6 +617,13 @@ bool MenuMan::SetRecallText(tl_int32 channel, const tl_wchar* text) {
   return taken;
 }
 
+void MenuMan::FillSlotListEntry(tl_int32 slot, const SlotListEntry& entry) {
+  if (slot < 0 || slot >= kSlotListEntries) return;
+  SlotListEntry& e = slotList_[slot];
+  e = entry.used ? entry : SlotListEntry();
+  e.name[16] = 0;
+}
+
 void MenuMan::SetIdPair(const IdPairRecord& record) {
   if (!captionLock_) {
     Caption& caption = captions_[record.channelFlag ? 1 : 0];

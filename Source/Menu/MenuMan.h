@@ -254,6 +254,22 @@ class MenuMan {
     tl_uint8 channelFlag;
   };
   void SetIdPair(const IdPairRecord& record);
+  // The slot list of the ten character slots, filled from the profile summary by the
+  // game flow before the profile screens open: a used slot's name (16 units and a
+  // terminator), soul level, play time and map id; a free slot's entry cleared.
+  static constexpr tl_int32 kSlotListEntries = 10;
+  struct SlotListEntry {
+    bool used = false;
+    tl_wchar name[17] = {};
+    tl_int32 soulLv = 0;
+    tl_int32 playSeconds = 0;
+    tl_int32 mapId = -1;
+  };
+  // Slots outside 0..9 are ignored.
+  void FillSlotListEntry(tl_int32 slot, const SlotListEntry& entry);
+  const SlotListEntry& GetSlotListEntry(tl_int32 slot) const {
+    return slotList_[slot >= 0 && slot < kSlotListEntries ? slot : 0];
+  }
   void LockCaption() { captionLock_ = 1; }
   const Caption& GetCaption(tl_int32 i) const { return captions_[i == 1 ? 1 : 0]; }
   struct NamedEntrySource {
@@ -471,6 +487,7 @@ class MenuMan {
   TalkMenuLink* talkLink_ = nullptr;
   Caption captions_[2];
   tl_uint8 captionLock_ = 0;
+  SlotListEntry slotList_[kSlotListEntries];
   NamedEntry namedEntries_[10];
   tl_int32 shopLineupStart_ = -1;
   tl_int32 shopLineupEnd_ = -1;

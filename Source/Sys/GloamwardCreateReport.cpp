@@ -20,6 +20,8 @@
 #include "Source/Menu/Create/ZarnMenuDlgSelectSeat.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/Model/MenuMdlIns.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/System/ZarnSoftwareKeyboard.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
@@ -74,6 +76,12 @@ tl_int32 g_lastPhase = 0;
 tl_int32 g_lastItem = 0;
 tl_int32 g_lastFacePhase = 0;
 bool g_faceModelSeen = false;
+// Whether the menu's character and face models were seen with a model built.
+bool g_bodyModelBuilt = false;
+bool g_headModelBuilt = false;
+// The character model's animation as last seen (-1 none) and whether it played.
+tl_int32 g_bodyAnimation = -1;
+bool g_bodyAnimationPlayed = false;
 Snapshot g_confirmed;
 Snapshot g_named;
 
@@ -176,6 +184,14 @@ void Track(long frame) {
   GameDataMan* data = GameDataMan::GetInstance();
   const PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
   if (player && player->faceData.editTarget) g_faceModelSeen = true;
+  if (const MenuRend* rend = GetMenuRend()) {
+    if (rend->GetPlayerModel() && rend->GetPlayerModel()->GetModel()) g_bodyModelBuilt = true;
+    if (rend->GetFaceModel() && rend->GetFaceModel()->GetModel()) g_headModelBuilt = true;
+    if (const MenuPlayerMdlIns* body = rend->GetPlayerModel(); body && body->GetModel()) {
+      g_bodyAnimation = body->GetAnimationId();
+      if (body->GetAnimCtrl() && body->GetAnimHandle() != EzMenuAnimCtrl::kInvalidHandle) g_bodyAnimationPlayed = true;
+    }
+  }
 }
 
 void Pairs(ReportWriter& out, const char* name, const std::vector<std::pair<long, tl_int32>>& pairs) {
@@ -236,6 +252,10 @@ void Write(ReportWriter& out) {
   Pairs(out, "items", g_items);
   Pairs(out, "face_edit_phases", g_facePhases);
   out.Boolean("face_model_seen", g_faceModelSeen);
+  out.Boolean("body_model_built", g_bodyModelBuilt);
+  out.Boolean("head_model_built", g_headModelBuilt);
+  out.Integer("body_animation", g_bodyAnimation);
+  out.Boolean("body_animation_played", g_bodyAnimationPlayed);
   WriteSnapshot(out, "confirmed", g_confirmed);
   // The name keyboard when the last name entry ended (limit -1: none was read).
   out.BeginObject("name_keyboard");

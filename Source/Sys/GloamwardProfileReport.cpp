@@ -1,13 +1,21 @@
 // The profile selection over the game manager's save and load jobs, and the report's
 // "profile_list" object: the rows the list showed the last time it was up (their profile,
 // name, level and play time), the frames in which the scene state (menu state 29)
-// changed, and the list's leave reason (267) and chosen profile (89) when it was left.
+// changed, and the list's leave reason (267) and chosen profile (89) when it was left;
+// per shown row its preview: whether the model instance built a model, the first frame
+// it was ready and the lowest plate alpha seen.
 #include <string>
 #include <vector>
 
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/RepositoryData.h"
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Menu/System/ZarnMenuDc.h"
+#include "Source/Menu/Model/MenuMdlIns.h"
 #include "Source/Menu/Profile/ZarnMenuDlgProfileList.h"
 #include "Source/Menu/Profile/ZarnMenuDlgProfileSelect.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -48,6 +56,29 @@ class GameManProfileJobs : public ProfileSelectLinks {
     std::vector<tl_uint8> image(GameMan::kSlotImageSize);
     return game->FinishSaveLoadJob(image.data()) && game->DeserializeSaveSlot(image.data());
   }
+  // The local player's item box, play state, profile state and equipment go, the
+  // character starts anew from class row 0, the event flags are cleared with the two
+  // area-change values back to 50, and the return point and both blood stains go.
+  void DropPreviewedProfile() override {
+    GameDataMan* data = GameDataMan::GetInstance();
+    PlayerGameData* player = data ? data->GetLocalPlayerGameData() : nullptr;
+    RepositoryData* box = player ? player->GetItemBox() : nullptr;
+    if (!box) return;
+    box->Clear();
+    if (GameMan* game = GameMan::GetInstance()) game->ResetPlayState();
+    data->ClearProfileState();
+    player->equipGameData.UnequipAndRemoveAll();
+    StartNewCharacter(player, 0, 0);
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance(); flags && flags->IsReady()) {
+      flags->ClearOwnWorldBank();
+      flags->ClearVisitedWorldBank();
+      flags->SetEventValue8(500, 50);
+      flags->SetEventValue8(550, 50);
+    }
+    if (GameMan* game = GameMan::GetInstance()) game->returnPointEntityId = -1;
+    data->ClearOwnBloodStain();
+    data->ClearSecondBloodStain();
+  }
 };
 GameManProfileJobs g_jobs;
 
@@ -67,6 +98,12 @@ struct ShownRow {
   tl_int32 profile;
   std::string name, level, hours, minutes, seconds;
 };
+struct PreviewSeen {
+  bool built = false;
+  long readyFrame = -1;
+  tl_float32 lowestAlpha = 1.0f;
+};
+PreviewSeen g_previews[ZarnMenuDlgProfileSelectList::kProfiles];
 std::vector<ShownRow> g_rows;
 std::vector<std::pair<long, tl_int32>> g_sceneStates;
 tl_int32 g_lastScene = 0;
@@ -119,6 +156,19 @@ void TrackProfileList(long frame) {
                     Ascii(row->FindDlgObj(u"text_param_minute")), Ascii(row->FindDlgObj(u"text_param_second"))});
   }
   g_rows = rows;
+  // The previews of the shown rows: the row's instance is the list's row position.
+  const MenuRend* rend = GetMenuRend();
+  for (tl_int32 i = 0; i < ZarnMenuDlgProfileSelectList::kRows; ++i) {
+    const tl_int32 n = list->m_scrollTop + i;
+    if (n < 0 || n >= ZarnMenuDlgProfileSelectList::kProfiles) continue;
+    const auto& preview = list->GetPreview(n);
+    if (!preview.inUse) continue;
+    PreviewSeen& seen = g_previews[n];
+    const MenuProfMdlIns* instance = rend ? rend->GetProfileModel(i) : nullptr;
+    if (instance && instance->GetModel()) seen.built = true;
+    if (instance && !instance->IsNotReady() && seen.readyFrame < 0) seen.readyFrame = frame;
+    if (preview.alpha < seen.lowestAlpha) seen.lowestAlpha = preview.alpha;
+  }
 }
 
 void WriteProfileList(ReportWriter& out) {
@@ -132,6 +182,14 @@ void WriteProfileList(ReportWriter& out) {
     out.Text("hours", row.hours);
     out.Text("minutes", row.minutes);
     out.Text("seconds", row.seconds);
+    if (row.profile >= 0 && row.profile < ZarnMenuDlgProfileSelectList::kProfiles) {
+      const PreviewSeen& seen = g_previews[row.profile];
+      out.BeginObject("preview");
+      out.Boolean("model_built", seen.built);
+      out.Integer("ready_frame", seen.readyFrame);
+      out.Number("lowest_alpha", seen.lowestAlpha);
+      out.EndObject();
+    }
     out.EndObject();
   }
   out.EndArray();
@@ -141,6 +199,21 @@ void WriteProfileList(ReportWriter& out) {
     out.Integer(nullptr, frame);
     out.Integer(nullptr, value);
     out.EndArray();
+  }
+  out.EndArray();
+  // The menu manager's slot list as the game flow last filled it: the used slots.
+  out.BeginArray("slot_list");
+  if (const MenuMan* menu = MenuMan::GetInstance()) {
+    for (tl_int32 slot = 0; slot < MenuMan::kSlotListEntries; ++slot) {
+      const MenuMan::SlotListEntry& e = menu->GetSlotListEntry(slot);
+      if (!e.used) continue;
+      out.BeginObject(nullptr);
+      out.Integer("slot", slot);
+      out.WideText("name", e.name);
+      out.Integer("soul_lv", e.soulLv);
+      out.Integer("map_id", e.mapId);
+      out.EndObject();
+    }
   }
   out.EndArray();
   out.Integer("leave_reason", g_leaveReason);

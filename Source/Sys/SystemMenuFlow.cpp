@@ -117,10 +117,25 @@ void SetHideHud() {
 }
 void StopSoundSlot(tl_int32 id) { MenuSound::Stop(id); }
 
+void FillSlotListEntry(tl_int32 slot, bool used, const tl_uint16* name, tl_int32 soulLv, tl_int32 playSeconds,
+                       tl_int32 mapId) {
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu) return;
+  MenuMan::SlotListEntry entry;
+  entry.used = used;
+  if (used) {
+    for (tl_int32 i = 0; i < 16 && name && name[i]; ++i) entry.name[i] = static_cast<tl_wchar>(name[i]);
+    entry.soulLv = soulLv;
+    entry.playSeconds = playSeconds;
+    entry.mapId = mapId;
+  }
+  menu->FillSlotListEntry(slot, entry);
+}
+
 const MenuManFlowHooks kMenuManHooks = {&MenuExists,     &MenuBlockingPlay, &MenuStateFlags, &CloseMenus,
                                         &SetBlockMapId,  &ResetPlaceNames,  &SetPlaceNameId, &SuppressPlaceName,
                                         &SetIdPair,      &CommonText,       &PlaySound,      &StopSoundSlot,
-                                        &SetHideHud};
+                                        &SetHideHud,     &FillSlotListEntry};
 [[maybe_unused]] const bool g_menuManHooked = (SetMenuManFlowHooks(&kMenuManHooks), true);
 
 // The pad queries' view of the menu manager: its menu-state flags, the general dialog's

@@ -9,6 +9,7 @@
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
 #include "Source/GameData/CharaInitSetup.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/GameData/ProfileSummary.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/SaveLoad/ZarnSaveLoadMan.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -40,6 +41,7 @@ namespace {
 
 GameFlowLinks g_offlineLinks;
 GameFlowLinks* g_links = nullptr;
+const MenuModelFlowHooks* g_menuModelHooks = nullptr;
 SaveFolderSource g_saveFolderSource = nullptr;
 OnlineNameSink g_onlineNameSink = nullptr;
 
@@ -338,6 +340,21 @@ bool GameFlowLinks::HasProfileSummary() {
   return data && data->GetProfileSummary();
 }
 
+void GameFlowLinks::FillSlotListEntry(tl_int32 slot, bool used) {
+  const MenuManFlowHooks* menu = GetMenuManFlowHooks();
+  if (!menu || !menu->fillSlotListEntry) return;
+  GameDataMan* data = GameDataMan::GetInstance();
+  ProfileSummary* summary = data ? data->GetProfileSummary() : nullptr;
+  if (!summary) return;
+  const ProfileSummaryEntry* e =
+      slot >= 0 && slot < ProfileSummary::kSlots ? summary->GetEntry(static_cast<tl_uint32>(slot)) : nullptr;
+  if (used && e) {
+    menu->fillSlotListEntry(slot, true, e->name, e->soulLv, e->playSeconds, e->mapId);
+  } else {
+    menu->fillSlotListEntry(slot, false, nullptr, 0, 0, -1);
+  }
+}
+
 bool GameFlowLinks::HasPlayerWithFaceData() { return FindLocalPlayerGameData() != nullptr; }
 
 void GameFlowLinks::ResetPlayerFaceData() {
@@ -362,6 +379,7 @@ FgModel* GameFlowLinks::CreatePlayerFaceModel() {
 }
 
 void GameFlowLinks::ReleaseFaceModel(FgModel* model) {
+  if (model && g_menuModelHooks) g_menuModelHooks->forget(model);
   const FaceModelFlowHooks* hooks = GetFaceModelFlowHooks();
   if (model && hooks) hooks->release(model);
 }
@@ -537,6 +555,32 @@ const FaceGenFlowHooks* g_faceGenHooks = nullptr;
 }  // namespace
 
 void SetFaceGenFlowHooks(const FaceGenFlowHooks* hooks) { g_faceGenHooks = hooks; }
+void SetMenuModelFlowHooks(const MenuModelFlowHooks* hooks) { g_menuModelHooks = hooks; }
+const MenuModelFlowHooks* GetMenuModelFlowHooks() { return g_menuModelHooks; }
+
+FgModel* GameFlowLinks::GetMenuModelFaceModel() { return g_menuModelHooks ? g_menuModelHooks->heldFaceModel() : nullptr; }
+void GameFlowLinks::SetUpMenuModel(FgModel* face, tl_float32 dt) {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (player && g_menuModelHooks) g_menuModelHooks->setUp(player, face, dt);
+}
+bool GameFlowLinks::IsMenuModelShown() { return g_menuModelHooks && g_menuModelHooks->isShown(); }
+void GameFlowLinks::ShowMenuModel(bool on) {
+  if (g_menuModelHooks) g_menuModelHooks->show(on);
+}
+void GameFlowLinks::TurnMenuModel(tl_float32 dx, tl_float32 dy) {
+  if (g_menuModelHooks) g_menuModelHooks->turn(dx, dy);
+}
+void GameFlowLinks::ResetMenuModelTurn() {
+  if (g_menuModelHooks) g_menuModelHooks->resetTurn();
+}
+void GameFlowLinks::RefreshMenuFaceModel(bool reset) {
+  PlayerGameData* player = FindLocalPlayerGameData();
+  if (player && g_menuModelHooks) g_menuModelHooks->refreshFace(player, reset);
+}
+void GameFlowLinks::ShowMenuFaceModel(bool on) {
+  if (g_menuModelHooks) g_menuModelHooks->showFace(on);
+}
+
 const FaceModelFlowHooks* g_faceModelHooks = nullptr;
 void SetFaceModelFlowHooks(const FaceModelFlowHooks* hooks) { g_faceModelHooks = hooks; }
 const FaceModelFlowHooks* GetFaceModelFlowHooks() { return g_faceModelHooks; }

@@ -60,6 +60,27 @@ struct FaceModelFlowHooks {
 void SetFaceModelFlowHooks(const FaceModelFlowHooks* hooks);
 const FaceModelFlowHooks* GetFaceModelFlowHooks();
 
+// The menu renderer's character and face models as the creation steps drive them,
+// installed by the program: the face model the character model holds (null for none);
+// the character model set up from the player's data with a face model (built when it has
+// no model yet) and advanced by the time step; shown and hidden; turned by an angle pair
+// and its turn reset; the face model refreshed from the player's data (its view reset
+// when asked) and shown. Without them the menus have no models to drive.
+struct MenuModelFlowHooks {
+  FgModel* (*heldFaceModel)();
+  void (*setUp)(PlayerGameData* player, FgModel* face, tl_float32 dt);
+  bool (*isShown)();
+  void (*show)(bool on);
+  void (*turn)(tl_float32 dx, tl_float32 dy);
+  void (*resetTurn)();
+  void (*refreshFace)(PlayerGameData* player, bool reset);
+  void (*showFace)(bool on);
+  // A face model about to be given up: the models holding it drop it.
+  void (*forget)(FgModel* model);
+};
+void SetMenuModelFlowHooks(const MenuModelFlowHooks* hooks);
+const MenuModelFlowHooks* GetMenuModelFlowHooks();
+
 // The graphics manager's movie, installed by the movie layer: play by id (width, height,
 // mute-other-sound flag, flag byte), whether a movie is starting or playing, its position
 // in seconds, and the stop request. Without them no movie plays.
@@ -374,7 +395,7 @@ class GameFlowLinks {
   // The profile summary of the game data (absent: no slot list to fill), and one slot
   // entry of the menu's slot list filled from it (a free slot's entry cleared).
   virtual bool HasProfileSummary();
-  virtual void FillSlotListEntry(tl_int32, bool) {}
+  virtual void FillSlotListEntry(tl_int32 slot, bool used);
   // The local player's data with its face data (the face block back to a new one), and
   // its creation bytes: 0 the archetype, 1 the appearance, 2 the gift (0 for another or
   // without player data).
@@ -405,14 +426,14 @@ class GameFlowLinks {
   // player's data with a face model and advanced by the time step, shown and hidden,
   // turned by an angle and its turn reset; the menu's face model refreshed (reset to
   // its start pose when asked) and shown.
-  virtual FgModel* GetMenuModelFaceModel() { return nullptr; }
-  virtual void SetUpMenuModel(FgModel*, tl_float32) {}
-  virtual bool IsMenuModelShown() { return false; }
-  virtual void ShowMenuModel(bool) {}
-  virtual void TurnMenuModel(tl_float32, tl_float32) {}
-  virtual void ResetMenuModelTurn() {}
-  virtual void RefreshMenuFaceModel(bool) {}
-  virtual void ShowMenuFaceModel(bool) {}
+  virtual FgModel* GetMenuModelFaceModel();
+  virtual void SetUpMenuModel(FgModel* face, tl_float32 dt);
+  virtual bool IsMenuModelShown();
+  virtual void ShowMenuModel(bool on);
+  virtual void TurnMenuModel(tl_float32 dx, tl_float32 dy);
+  virtual void ResetMenuModelTurn();
+  virtual void RefreshMenuFaceModel(bool reset);
+  virtual void ShowMenuFaceModel(bool on);
   // The menu manager's test for a blocking menu or fade, and the game data manager's
   // visit word (its clear count; 0 without game data).
   virtual bool IsMenuBlockingPlay();

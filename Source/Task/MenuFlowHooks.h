@@ -70,6 +70,10 @@ struct MenuManFlowHooks {
   void (*stopSoundSlot)(tl_int32 id);
   // The hide-HUD byte set.
   void (*setHideHud)();
+  // One entry of the slot list (0..9): used, then the name (16 units and a terminator),
+  // soul level, play time in seconds and map id of a used slot. May be null.
+  void (*fillSlotListEntry)(tl_int32 slot, bool used, const tl_uint16* name, tl_int32 soulLv, tl_int32 playSeconds,
+                            tl_int32 mapId);
 };
 void SetMenuManFlowHooks(const MenuManFlowHooks* hooks);
 const MenuManFlowHooks* GetMenuManFlowHooks();

@@ -309,7 +309,8 @@ std::string SampleBlockLayout(int block) {
 
 // An animation binder over a two-bone chain ("BoneA0", "BoneB0") with animation 0, a
 // quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
-// 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides).
+// 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides),
+// the event animation and the menu previews' pose 9990.
 bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
@@ -329,6 +330,8 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
     }
     // The event animation the sample event script plays on the enemy.
     anim.animations.push_back({kSampleEventAnimId, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 0.0f, 3.0f)))});
+    // The pose the menus' character previews play (a slow eighth turn in two seconds).
+    anim.animations.push_back({9990, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 45.0f, 2.0f)))});
   }
   anim.skeleton = WriteHkx(SkeletonFile(skeleton));
   return WriteAnibnd(anim, out, error);

@@ -68,11 +68,24 @@ void MenuAsmMdlIns::SetEquipment(const ChrAsm& source) {
   SetAnimation(kEquipAnimation);
 }
 
-bool MenuAsmMdlIns::Update(tl_float32 /*dt*/) {
-  // The model's parts are requested by the model built over a part resource; without one
-  // there is nothing to draw and the instance stays not ready.
-  notReady_ = true;
-  return false;
+namespace {
+MenuModelParts* g_modelParts = nullptr;
+}  // namespace
+
+void MenuModelParts::Install(MenuModelParts* parts) { g_modelParts = parts; }
+MenuModelParts* MenuModelParts::Get() { return g_modelParts; }
+
+void MenuAsmMdlIns::BuildModel() {
+  if (HasPartResource()) return;
+  if (MenuModelParts* parts = MenuModelParts::Get()) parts->BuildModel(*this);
+}
+
+bool MenuAsmMdlIns::Update(tl_float32 dt) {
+  // Without a part resource there is nothing to draw and the instance stays not ready.
+  MenuModelParts* parts = MenuModelParts::Get();
+  const bool all = HasPartResource() && parts && parts->UpdateModel(*this, dt);
+  notReady_ = !all;
+  return all;
 }
 
 void MenuAsmMdlIns::Turn(tl_float32 dx, tl_float32 dy, tl_float32 minPitch, tl_float32 maxPitch) {

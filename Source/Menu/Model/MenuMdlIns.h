@@ -15,6 +15,34 @@
 namespace NS_ZARN {
 
 class FgModel;
+class MenuAsmMdlIns;
+class PlayerGameData;
+
+// The model side of the instances, which the program's character models provide: the
+// part resource and assembled model an instance builds, the part requests of its frame,
+// and the face-generated heads of the profile previews. Without one installed nothing is
+// built and every instance stays not ready behind its plate.
+class MenuModelParts {
+ public:
+  virtual ~MenuModelParts() {}
+  // Builds the instance's part resource (held as its resource 0, so that releasing the
+  // model gives it back) and its assembled model over the body base "c0000", placed by
+  // the instance's world matrix and drawn into its render target's scene. Nothing when
+  // the body base is not loaded (the next frame's build tries again).
+  virtual void BuildModel(MenuAsmMdlIns& instance) = 0;
+  // The frame's part work of a built instance: requests the assembly's parts, applies
+  // them, gives the model the face model's head (or none) and the two colours, places it
+  // and runs its frame. True when every part is loaded.
+  virtual bool UpdateModel(MenuAsmMdlIns& instance, tl_float32 dt) = 0;
+  // A face-generated head for a preview's player data (null when none can be made), its
+  // per-frame update, and its release (deferred past the commands recorded for it).
+  virtual FgModel* CreateFaceModel(PlayerGameData& data) = 0;
+  virtual void UpdateFaceModel(FgModel* model) = 0;
+  virtual void ReleaseFaceModel(FgModel* model) = 0;
+
+  static void Install(MenuModelParts* parts);
+  static MenuModelParts* Get();
+};
 
 class MenuAsmMdlIns : public EzTexRend, public EzMenuAsmMdlIns {
  public:
@@ -34,6 +62,9 @@ class MenuAsmMdlIns : public EzTexRend, public EzMenuAsmMdlIns {
     sex = value;
     SetAnimMode(value);
   }
+  // Builds the model over the installed model side; nothing once a part resource exists.
+  void BuildModel();
+  bool HasPartResource() const { return GetResource(0) != nullptr; }
   // The frame of the instance: false (not ready) while the model's parts are not all
   // loaded, and always without a part resource.
   virtual bool Update(tl_float32 dt);
@@ -41,6 +72,8 @@ class MenuAsmMdlIns : public EzTexRend, public EzMenuAsmMdlIns {
 
   // The borrowed face-generated head (null: none).
   void SetFaceModel(FgModel* model) { faceModel = model; }
+  // The instance's placement (the model's world matrix).
+  const Mtx34& GetPlacement() const { return placement_; }
 
   // The orbit camera: target, distance, yaw about the vertical axis, pitch about the
   // horizontal one; the camera's matrix looks from the orbit's eye at the target.
@@ -72,6 +105,7 @@ class MenuAsmMdlIns : public EzTexRend, public EzMenuAsmMdlIns {
 
  private:
   Mtx44 cameraMatrix_ = Mtx44Identity;
+  Mtx34 placement_ = Mtx34Identity;
   bool notReady_ = true;
 };
 

@@ -242,7 +242,7 @@ ZarnMenuDlgProfileSelectList::~ZarnMenuDlgProfileSelectList() {
   if (auto* system = dynamic_cast<ZarnMenuSys*>(GetMenuSystem())) system->ClearLayoutCheckEntries();
   for (tl_int32 i = 0; i < kRows; ++i) ReleasePreviewModel(i);
   for (Preview& preview : previews_) {
-    preview.faceModel = nullptr;
+    DropFaceModel(preview);
     if (preview.data) TLDelete(preview.data);
     preview.data = nullptr;
   }
@@ -292,7 +292,12 @@ void ZarnMenuDlgProfileSelectList::Setup() {
       TLFormatW(button, 16, u"button%d_0", i);
       if (EzMenuDlgObj* object = FindDlgObj(button)) menuSystem->AddLayoutCheckEntry(object, this, 100 + i, 0.0f, 0.0f);
     }
-    if (EzMenuDlgObj* bar = FindDlgObj(u"scrollbar")) menuSystem->AddLayoutCheckEntry(bar, this, 0, 0.0f, 0.0f);
+    // The scroll bar: margins 10 and 20, bands 0.1 and 0.9, repeating every 0.1 s once
+    // held for 0.3 s.
+    if (EzMenuDlgObj* bar = FindDlgObj(u"scrollbar")) {
+      const LayoutCheckSettings settings = InitLayoutCheckSettings('J');
+      menuSystem->AddLayoutCheckEntryFrom(this, 0, &settings, bar);
+    }
     AddMenuDialogEntry(this, 1);
   }
 }
@@ -339,7 +344,14 @@ void ZarnMenuDlgProfileSelectList::ReleasePreviewModel(tl_int32 row) {
   instance->SetFaceModel(nullptr);
 }
 
+void ZarnMenuDlgProfileSelectList::DropFaceModel(Preview& preview) {
+  if (!preview.faceModel) return;
+  if (MenuModelParts* parts = MenuModelParts::Get()) parts->ReleaseFaceModel(preview.faceModel);
+  preview.faceModel = nullptr;
+}
+
 void ZarnMenuDlgProfileSelectList::UpdatePreviews(float dt) {
+  MenuModelParts* parts = MenuModelParts::Get();
   MenuRend* rend = GetMenuRend();
   for (tl_int32 i = 0; i < kRows; ++i) {
     const tl_int32 n = m_scrollTop + i;
@@ -348,6 +360,7 @@ void ZarnMenuDlgProfileSelectList::UpdatePreviews(float dt) {
     MenuProfMdlIns* instance = rend ? rend->GetProfileModel(i) : nullptr;
     preview.inUse = IsProfileInUse(n);
     if (preview.inUse && preview.data) {
+      if (!preview.faceModel && parts) preview.faceModel = parts->CreateFaceModel(*preview.data);
       if (!instance) continue;
       ChrAsm assembly = preview.data->equipGameData.GetAssembly();
       for (tl_int32 slot = 0; slot < 8; ++slot) assembly.SetEquipId(slot, -1);
@@ -355,6 +368,7 @@ void ZarnMenuDlgProfileSelectList::UpdatePreviews(float dt) {
       assembly.SetEquipId(ChrAsm::kSlotLeggings, -1);
       instance->assembly = assembly;
       instance->SetSex(preview.data->param.Gender);
+      if (preview.faceModel && parts) parts->UpdateFaceModel(preview.faceModel);
       instance->SetFaceModel(preview.faceModel);
       const tl_uint8* face = preview.data->faceData.bytes;
       for (tl_int32 c = 0; c < 4; ++c) std::memcpy(&instance->colourA[c], face + 4 * c, 4);
@@ -365,7 +379,10 @@ void ZarnMenuDlgProfileSelectList::UpdatePreviews(float dt) {
         preview.alpha -= 0.1f;
         if (preview.alpha < 0.0f) preview.alpha = 0.0f;
       }
-      instance->active = 1;
+      if (!instance->GetModel()) {
+        instance->BuildModel();
+        instance->active = 1;
+      }
     } else {
       preview.alpha = 1.0f;
       if (instance) {
@@ -373,7 +390,7 @@ void ZarnMenuDlgProfileSelectList::UpdatePreviews(float dt) {
         instance->ReleaseModel();
         instance->SetFaceModel(nullptr);
       }
-      preview.faceModel = nullptr;
+      DropFaceModel(preview);
     }
   }
 }

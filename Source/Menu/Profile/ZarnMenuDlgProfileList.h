@@ -139,6 +139,8 @@ class ZarnMenuDlgProfileSelectList : public ZarnMenuDlgListbox {
   bool IsProfileInUse(tl_int32 n) const;
   void UpdatePreviews(float dt);
   void ReleasePreviewModel(tl_int32 row);
+  // The preview's face model given back to the model side.
+  static void DropFaceModel(Preview& preview);
 
   Preview previews_[kProfiles];
 };

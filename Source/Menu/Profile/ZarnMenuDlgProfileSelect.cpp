@@ -2,6 +2,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
@@ -86,6 +88,34 @@ bool TakeSheetFaceRebuildRequest() {
 
 // ---------------------------------------------------------------------------------------
 // The scene
+
+namespace {
+void DrawSceneLine(ZarnMenuDlgProfileSelect* scene, DbgMenuDraw& draw, tl_int32 line) {
+  switch (line) {
+    case 0: draw.PrintLineF(u"Scene_Profile_Select:%d", State(kScene)); break;
+    case 1: draw.PrintLineF(u"Selected_ProfileId:%d", State(kSelected)); break;
+    case 2: draw.PrintLineF(u"ProfileSelect_BootMode:%d", State(kBootMode)); break;
+    case 3: draw.PrintLineF(u"キャラシートから呼ばれた|called by chrseat:%d", GetProfileCalledFromSheet()); break;
+    default: draw.PrintLineF(u"残り待ち時間[sec] : %.1f", static_cast<double>(scene->waitTime)); break;
+  }
+}
+}  // namespace
+
+ZarnMenuDlgProfileSelect::ZarnMenuDlgProfileSelect() {
+  MenuMan* menu = MenuMan::GetInstance();
+  DbgMenuStaticLabelNode* root = menu ? menu->GetDebugNode() : nullptr;
+  if (!root) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"ZarnMenuDlgProfileSelect");
+  for (tl_int32 line = 0; line < 5; ++line)
+    AddDbgMenuCallbackItem<ZarnMenuDlgProfileSelect>(debugPage_, this, nullptr, &DrawSceneLine, line);
+}
+
+ZarnMenuDlgProfileSelect::~ZarnMenuDlgProfileSelect() {
+  DbgMenuRemoveOwned(debugPage_);
+  // Only a profile this scene loaded is dropped: what the game flow loads after the
+  // list was left (its own load step) stays.
+  if (previewLoaded) GetProfileSelectLinks().DropPreviewedProfile();
+}
 
 void ZarnMenuDlgProfileSelect::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   ZarnMenuDialog::SetProperty(id, value);
@@ -246,7 +276,7 @@ void ZarnMenuDlgProfileSelect::PollRequests() {
     const tl_int32 r = links.PollLoadJob();
     if (r == 1) return;
     // A load whose result is not done reads nothing: the game data stays as it was.
-    if (r == 0) links.TakeLoadedImage();
+    if (r == 0 && links.TakeLoadedImage()) previewLoaded = true;
     SetState(kScene, 7);
     loadPending = false;
     SetProfileCalledFromSheet(0);

@@ -27,6 +27,9 @@ class ProfileSelectLinks {
   // The loaded image into the game data; false when none was delivered or it did not
   // read (the game data then stays as it was).
   virtual bool TakeLoadedImage() { return false; }
+  // The scene goes: the profile the list last loaded for its preview is dropped from the
+  // game data (when the local player owns an item box); the base has no game data.
+  virtual void DropPreviewedProfile() {}
 };
 ProfileSelectLinks& GetProfileSelectLinks();
 // Null restores the base.
@@ -37,12 +40,19 @@ void SetProfileSelectLinks(ProfileSelectLinks* links);
 bool TakeSheetTurnResetRequest();
 bool TakeSheetFaceRebuildRequest();
 
+class DbgMenuStaticLabelNode;
+
 class ZarnMenuDlgProfileSelect : public ZarnMenuDialog {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  ZarnMenuDlgProfileSelect() {}
-  ~ZarnMenuDlgProfileSelect() override {}
+  // Hangs the debug page "ZarnMenuDlgProfileSelect" under the menu manager's debug root
+  // (when it has one): the scene, the chosen profile, the boot mode, the called-from-sheet
+  // flag and the remaining wait.
+  ZarnMenuDlgProfileSelect();
+  // Takes the debug page away and drops the previewed profile from the game data.
+  ~ZarnMenuDlgProfileSelect() override;
+  DbgMenuStaticLabelNode* GetDebugPage() const { return debugPage_; }
 
   // Only while visible: the sheet's visibility, the base update, the animations, the
   // requests, the wait, menu state 263 and the key guide.
@@ -63,6 +73,7 @@ class ZarnMenuDlgProfileSelect : public ZarnMenuDialog {
   bool slotClearPending = false;
   bool deleteQuestionPending = false;
   bool loadPending = false;
+  bool previewLoaded = false;  // a load of this scene delivered its image
   bool saveRefused = false;  // the last save request was refused
   tl_float32 waitTime = 0.0f;
   tl_float32 minimumWait = 0.0f;
@@ -71,6 +82,7 @@ class ZarnMenuDlgProfileSelect : public ZarnMenuDialog {
  private:
   // Save poll codes 2, 3 and 9 end the deletion; true when the code was one of them.
   bool EndOnSaveFailure(tl_int32 result, bool& pending);
+  DbgMenuStaticLabelNode* debugPage_ = nullptr;
 };
 
 class ZarnMenuDlgPlayableSelectProfile : public ZarnMenuDialog {

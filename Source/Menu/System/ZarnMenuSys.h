@@ -116,6 +116,12 @@ class ZarnMenuSys : public EzMenu::EzMenuSystem {
   // The entries of the dialog go (a dialog that is destroyed takes its hit areas along).
   void RemoveLayoutCheckEntriesOf(const ZarnMenuDialog* dialog);
   tl_uint32 GetLayoutCheckCount() const { return static_cast<tl_uint32>(entries_.size()); }
+  // The hit area of the key (null when none).
+  const LayoutCheckEntry* FindLayoutCheckEntry(tl_int32 key) const {
+    for (const LayoutCheckEntry& e : entries_)
+      if (e.key == key) return &e;
+    return nullptr;
+  }
   // The area of an entry: the object's rectangle made absolute (or the dialog's), with the
   // margins.
   EzMenu::EzMenuRect GetLayoutCheckArea(const LayoutCheckEntry& entry) const;

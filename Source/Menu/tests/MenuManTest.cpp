@@ -357,6 +357,34 @@ TEST_F(MenuManTest, NamedEntriesAndCaptions) {
   EXPECT_EQ(menu->GetCaption(0).msgId, 15000001);
 }
 
+TEST_F(MenuManTest, TheSlotListKeepsUsedEntriesClearsFreeOnesAndIgnoresOtherSlots) {
+  MenuMan::SlotListEntry used;
+  used.used = true;
+  for (tl_int32 i = 0; i < 17; ++i) used.name[i] = u'A';  // no terminator of its own
+  used.soulLv = 12;
+  used.playSeconds = 3661;
+  used.mapId = 0x0A000000;
+  menu->FillSlotListEntry(3, used);
+  const MenuMan::SlotListEntry& e = menu->GetSlotListEntry(3);
+  EXPECT_TRUE(e.used);
+  EXPECT_EQ(e.name[15], u'A');
+  EXPECT_EQ(e.name[16], 0);
+  EXPECT_EQ(e.soulLv, 12);
+  EXPECT_EQ(e.playSeconds, 3661);
+  EXPECT_EQ(e.mapId, 0x0A000000);
+  // A free slot's entry is cleared whatever the values handed with it.
+  MenuMan::SlotListEntry freed = used;
+  freed.used = false;
+  menu->FillSlotListEntry(3, freed);
+  EXPECT_FALSE(menu->GetSlotListEntry(3).used);
+  EXPECT_EQ(menu->GetSlotListEntry(3).name[0], 0);
+  EXPECT_EQ(menu->GetSlotListEntry(3).soulLv, 0);
+  EXPECT_EQ(menu->GetSlotListEntry(3).mapId, -1);
+  menu->FillSlotListEntry(10, used);
+  menu->FillSlotListEntry(-1, used);
+  for (tl_int32 slot = 0; slot < MenuMan::kSlotListEntries; ++slot) EXPECT_FALSE(menu->GetSlotListEntry(slot).used);
+}
+
 TEST_F(MenuManTest, EndingMoviesLeaveFadeLayer0OpaqueBlack) {
   menu->StartMovie(true, true, 5, 0);
   EXPECT_EQ(menu->GetState(41), 1);

@@ -58,11 +58,13 @@ void EzMenuAsmMdlIns::SetAnimation(tl_int32 id) {
     }
     animationId_ = id;
     poseReset_ = true;
+    animDirty_ = true;
     return;
   }
   anim_->SettleSlots();
   animHandle_ = anim_->StartLooping(id);
   animationId_ = id;
+  animDirty_ = true;
 }
 
 void EzMenuAsmMdlIns::SelectWeaponAnimation(const ChrAsmPartRows& rows) {

@@ -57,7 +57,7 @@ class EzMenuAsmMdlIns {
   // weapon row's animation-set byte, or -1 without a row.
   void SelectWeaponAnimation(const ChrAsmPartRows& rows);
 
-  enum : tl_int32 { kWeaponSlots = 2 };
+  enum : tl_int32 { kWeaponSlots = 2, kNoAnimation = -0x7FFFFFFF };
   // The (left-hand, right-hand) weapon ids of a weapon slot; nothing outside.
   void SetWeaponIds(tl_int32 slot, tl_int32 left, tl_int32 right) {
     if (slot < 0 || slot >= kWeaponSlots) return;
@@ -73,6 +73,15 @@ class EzMenuAsmMdlIns {
   void SetAnimMode(tl_uint8 mode) { animMode_ = mode; }
 
   ZarnAsmModel* GetModel() const { return model_; }
+  EzMenuAnimCtrl* GetAnimCtrl() const { return anim_; }
+  // A newly given controller plays nothing yet: the next SetAnimation starts its id.
+  void ForgetStartedAnimation() { animationId_ = kNoAnimation; }
+  // The pose must be recomputed (a new animation or the reference pose); cleared by the
+  // frame that recomputed it.
+  bool IsAnimDirty() const { return animDirty_; }
+  void SetAnimDirty(bool dirty) { animDirty_ = dirty; }
+  MdlMtx& GetPoseSet() { return pose_; }
+  EzMenuResourceRef* GetResource(tl_int32 i) const { return i >= 0 && i < 3 ? resources_[i] : nullptr; }
   tl_int32 GetAnimationId() const { return animationId_; }
   tl_uint32 GetAnimHandle() const { return animHandle_; }
   bool GetPoseReset() const { return poseReset_; }
@@ -91,6 +100,7 @@ class EzMenuAsmMdlIns {
   tl_uint8 animMode_ = 0;
   tl_uint8 modeInForce_ = 0;
   bool poseReset_ = false;
+  bool animDirty_ = true;
   tl_int32 weaponIds_[kWeaponSlots][2] = {{-1, -1}, {-1, -1}};
   tl_int32 rightSlot_ = 0;
 };

@@ -11,7 +11,9 @@
 #include "Source/GameData/tests/GameDataTestSupport.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/GameData/ProfileSummary.h"
 #include "Source/Task/GameFlowLinks.h"
+#include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/MoveMapLinks.h"
 
 namespace gamedataflowtest {
@@ -155,6 +157,59 @@ TEST(GameDataFlow, TheProfileSeamsReachTheGameDataManager) {
   links.ResetLocalPlayerGameData();
   EXPECT_EQ(data->GetLocalPlayerGameData()->param.Soul, 0);
   GameDataMan::DeleteGameDataMan();
+}
+
+// The slot list goes to the menu manager through its hook: a used slot with its summary
+// entry's name, level, play time and map id, a free one cleared; nothing without the
+// summary or the hook.
+struct SlotListCall {
+  tl_int32 slot;
+  bool used;
+  std::u16string name;
+  tl_int32 soulLv, playSeconds, mapId;
+};
+std::vector<SlotListCall> g_slotCalls;
+void RecordSlot(tl_int32 slot, bool used, const tl_uint16* name, tl_int32 soulLv, tl_int32 playSeconds,
+                tl_int32 mapId) {
+  std::u16string n;
+  for (tl_int32 i = 0; name && i < 16 && name[i]; ++i) n += static_cast<char16_t>(name[i]);
+  g_slotCalls.push_back({slot, used, n, soulLv, playSeconds, mapId});
+}
+
+TEST(GameDataFlow, TheSlotListIsFilledFromTheSummaryThroughTheMenuHook) {
+  GameFlowLinks links;
+  MenuManFlowHooks hooks = {};
+  hooks.fillSlotListEntry = &RecordSlot;
+  const MenuManFlowHooks* before = GetMenuManFlowHooks();
+  SetMenuManFlowHooks(&hooks);
+  g_slotCalls.clear();
+  links.FillSlotListEntry(0, true);  // no game data: nothing
+  EXPECT_TRUE(g_slotCalls.empty());
+  GameDataMan* data = GameDataMan::CreateGameDataMan();
+  ASSERT_NE(nullptr, data);
+  ProfileSummaryEntry& e = *data->GetProfileSummary()->GetEntry(2);
+  e.name[0] = u'W';
+  e.name[1] = u'r';
+  e.soulLv = 7;
+  e.playSeconds = 61;
+  e.mapId = 0x0A000000;
+  links.FillSlotListEntry(2, true);
+  links.FillSlotListEntry(3, false);
+  ASSERT_EQ(g_slotCalls.size(), 2u);
+  EXPECT_EQ(g_slotCalls[0].slot, 2);
+  EXPECT_TRUE(g_slotCalls[0].used);
+  EXPECT_EQ(g_slotCalls[0].name, u"Wr");
+  EXPECT_EQ(g_slotCalls[0].soulLv, 7);
+  EXPECT_EQ(g_slotCalls[0].playSeconds, 61);
+  EXPECT_EQ(g_slotCalls[0].mapId, 0x0A000000);
+  EXPECT_EQ(g_slotCalls[1].slot, 3);
+  EXPECT_FALSE(g_slotCalls[1].used);
+  // A slot outside the summary is handed on as free (the menu ignores it).
+  links.FillSlotListEntry(12, true);
+  ASSERT_EQ(g_slotCalls.size(), 3u);
+  EXPECT_FALSE(g_slotCalls[2].used);
+  GameDataMan::DeleteGameDataMan();
+  SetMenuManFlowHooks(before);
 }
 
 }  // namespace gamedataflowtest

@@ -1,7 +1,9 @@
 // The profile list: its rows bound to the used slots of the profile summary, the texts of
 // a row and of a four-slot plate, the face previews' plates fading in once their model is
 // ready, and decide, cancel and delete with their menu states and sounds.
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +85,8 @@ void DestroyPlayer(MenuPlayerMdlIns* m) { delete m; }
 void DestroyFace(MenuFaceMdlIns* m) { delete m; }
 void DestroyProfile(MenuProfMdlIns* m) { delete m; }
 const MenuRend::ModelMaker kReadyingMaker = {&MakePlayer, &MakeFace, &MakeProfile, &DestroyPlayer, &DestroyFace, &DestroyProfile};
+MenuProfMdlIns* MakePlainProfile(tl_int32 i) { return new MenuProfMdlIns(i); }
+const MenuRend::ModelMaker kPlainMaker = {&MakePlayer, &MakeFace, &MakePlainProfile, &DestroyPlayer, &DestroyFace, &DestroyProfile};
 
 class SoundLinks : public MenuManLinks {
  public:
@@ -263,6 +267,85 @@ TEST_F(ProfileListTest, ScrollingRebindsTheRowsAndPreviewsInTheSameFrame) {
   EXPECT_EQ(PlateAlpha(3), 229);  // 0.9 x 255 truncated
   EXPECT_FALSE(links.sounds.empty());
   EXPECT_EQ(TextOf(Row(3), u"text_param_level"), "5");
+}
+
+// A model side that records what the list asks of it: a build gives the instance a part
+// resource (so later builds stop at the instance), the frame answers ready from the
+// second frame of an instance on, face models are tokens.
+class RecordingParts : public MenuModelParts {
+ public:
+  class Resource : public EzMenuResourceRef {
+   public:
+    explicit Resource(tl_int32* released) : released_(released) {}
+    void Release() override {
+      ++*released_;
+      delete this;
+    }
+
+   private:
+    tl_int32* released_;
+  };
+  void BuildModel(MenuAsmMdlIns& instance) override {
+    ++builds;
+    instance.SetResource(0, new Resource(&resourcesReleased));
+  }
+  bool UpdateModel(MenuAsmMdlIns& instance, tl_float32) override {
+    facesSeen.push_back(instance.faceModel);
+    return ++frames[&instance] > 1;
+  }
+  FgModel* CreateFaceModel(PlayerGameData&) override {
+    made.push_back(reinterpret_cast<FgModel*>(static_cast<std::uintptr_t>(0x1000 + 16 * made.size())));
+    return made.back();
+  }
+  void UpdateFaceModel(FgModel* model) override { ++faceUpdates[model]; }
+  void ReleaseFaceModel(FgModel* model) override { released.push_back(model); }
+
+  tl_int32 builds = 0;
+  tl_int32 resourcesReleased = 0;
+  std::map<const MenuAsmMdlIns*, tl_int32> frames;
+  std::vector<FgModel*> facesSeen;
+  std::vector<FgModel*> made;
+  std::map<FgModel*, tl_int32> faceUpdates;
+  std::vector<FgModel*> released;
+};
+
+TEST_F(ProfileListTest, PreviewsBuildOnceMakeOneFaceModelPerProfileAndKeepItWhenScrolledAway) {
+  SetStandaloneMenuRend(nullptr);
+  delete rend;
+  MenuRend::SetModelMaker(&kPlainMaker);
+  rend = new MenuRend(0, 0, 0);  // plain instances: their frame is the model side's
+  ASSERT_NE(rend->GetProfileModel(0), nullptr);
+  SetStandaloneMenuRend(rend);
+  RecordingParts parts;
+  MenuModelParts::Install(&parts);
+  for (tl_int32 n = 0; n < 5; ++n) Use(n, "P", n + 1, 0);
+  OpenList();
+  for (tl_int32 frame = 0; frame < 4; ++frame) Frame();
+  // Four rows: four builds (one each, though every frame before its model asks again),
+  // four face models, each updated every frame and handed to its instance.
+  EXPECT_EQ(parts.builds, 4);
+  ASSERT_EQ(parts.made.size(), 4u);
+  for (FgModel* m : parts.made) EXPECT_EQ(parts.faceUpdates[m], 4);
+  EXPECT_EQ(rend->GetProfileModel(2)->faceModel, parts.made[2]);
+  ASSERT_FALSE(parts.facesSeen.empty());
+  EXPECT_EQ(parts.facesSeen.back(), parts.made[3]);
+  // Ready from each instance's second frame: the plates are fading.
+  EXPECT_LT(PlateAlpha(0), 255);
+  EXPECT_EQ(rend->GetProfileModel(0)->active, 1);
+  // Scrolling by one: profile 4 gets a face model, profile 0's stays with its record.
+  for (tl_int32 i = 0; i < 3; ++i) Frame({135});
+  Frame({135});
+  ASSERT_EQ(list->m_scrollTop, 1);
+  ASSERT_EQ(parts.made.size(), 5u);
+  EXPECT_EQ(list->GetPreview(0).faceModel, parts.made[0]);
+  EXPECT_EQ(list->GetPreview(4).faceModel, parts.made[4]);
+  EXPECT_TRUE(parts.released.empty());
+  // Closing the list gives every face model back and releases the instances' resources.
+  system.CloseDialog(u"L", VaRerezValue(0), true);
+  list = nullptr;
+  EXPECT_EQ(parts.released.size(), 5u);
+  EXPECT_EQ(parts.resourcesReleased, 4);
+  MenuModelParts::Install(nullptr);
 }
 
 TEST_F(ProfileListTest, DecideCancelAndDeleteReportThroughTheMenuStates) {

@@ -3,6 +3,8 @@
 // sheet, and the four-slot selection of the playable title.
 #include <vector>
 
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/GameData/ProfileSummary.h"
 #include "Source/Menu/FadeMan.h"
 #include "Source/Menu/FrontEnd/ZarnMenuDlgTitle.h"
@@ -49,6 +51,8 @@ class FakeJobs : public ProfileSelectLinks {
     ++taken;
     return true;
   }
+  void DropPreviewedProfile() override { ++drops; }
+  tl_int32 drops = 0;
   tl_int32 entrySaves = 0;
   std::vector<tl_int32> cleared;
   std::vector<tl_int32> loads;
@@ -253,6 +257,28 @@ TEST_F(ProfileSelectTest, ALoadEndsOnTheSheetWhateverItsResultAndReadsOnlyADoneI
   EXPECT_EQ(menu->GetState(263), 3);
 }
 
+// The scene drops the profile it loaded when it goes; a scene that loaded none (the game
+// flow loads the chosen profile itself) or whose load failed drops nothing.
+TEST_F(ProfileSelectTest, OnlyAProfileTheSceneLoadedIsDroppedWhenItGoes) {
+  for (tl_int32 result : {-1, 2, 0}) {
+    jobs.drops = 0;
+    if (result >= 0) {
+      menu->SetState(29, 4);
+      menu->SetState(89, 1);
+      scene->SetProperty(1017, VaRerezValue(3));
+      jobs.loadResult = result;
+      Frame();
+      ASSERT_EQ(menu->GetState(29), 7) << result;
+    }
+    system.CloseDialog(u"S", VaRerezValue(0), true);
+    EXPECT_EQ(jobs.drops, result == 0 ? 1 : 0) << result;
+    scene = Open<ZarnMenuDlgProfileSelect>(u"S", u"sel", u"ZarnMenuDlgProfileSelect");
+    ASSERT_NE(scene, nullptr);
+    scene->SetVisible(true);
+    scene->SetProperty(1004, VaRerezValue(0));
+  }
+}
+
 TEST_F(ProfileSelectTest, TheMinimumWaitHoldsTheFirstPoll) {
   scene->minimumWait = 0.1f;
   menu->SetState(29, 4);
@@ -310,6 +336,45 @@ TEST_F(ProfileSelectTest, TheFourSlotSelectionReportsTheChosenSlotOnTheNextFrame
     EXPECT_EQ(four->cursor, s.to) << s.bit;
   }
   system.CloseDialog(u"F", VaRerezValue(0), true);
+}
+
+
+// The scene's debug page: five lines over the menu states, the sheet flag and the wait,
+// hung under the menu manager's debug root and taken away with the scene.
+TEST(ProfileSelectPage, TheScenesPageShowsItsStatesAndGoesWithTheScene) {
+  DestroyMenuManagers();
+  DbgMenuStaticLabelNode root{u"root"};
+  MenuMan::Create(&root);
+  MenuMan* menu = MenuMan::GetInstance();
+  ASSERT_NE(menu, nullptr);
+  DbgMenuItemNode* node = menu->GetDebugNode();
+  ASSERT_NE(node, nullptr);
+  const tl_size before = node->GetChildCount();
+  auto* scene = new ZarnMenuDlgProfileSelect();
+  DbgMenuStaticLabelNode* page = scene->GetDebugPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(dbgmenutest::Title(*page), u"ZarnMenuDlgProfileSelect");
+  ASSERT_EQ(page->GetChildCount(), 5u);
+  menu->SetState(29, 3);
+  menu->SetState(89, 7);
+  menu->SetState(262, 1);
+  SetProfileCalledFromSheet(1);
+  scene->waitTime = 2.25f;
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(0)), u"Scene_Profile_Select:3");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(1)), u"Selected_ProfileId:7");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(2)), u"ProfileSelect_BootMode:1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(3)), u"キャラシートから呼ばれた|called by chrseat:1");
+  EXPECT_EQ(dbgmenutest::DrawnLine(*page->GetChild(4)), u"残り待ち時間[sec] : 2.2");
+  SetProfileCalledFromSheet(0);
+  delete scene;
+  EXPECT_EQ(node->GetChildCount(), before);
+  DestroyMenuManagers();
+  // Without a debug root there is no page.
+  MenuMan::Create(nullptr);
+  auto* plain = new ZarnMenuDlgProfileSelect();
+  EXPECT_EQ(plain->GetDebugPage(), nullptr);
+  delete plain;
+  DestroyMenuManagers();
 }
 
 }  // namespace profileselect

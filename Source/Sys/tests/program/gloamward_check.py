@@ -2164,10 +2164,19 @@ def case_profile_list_loads_a_saved_character():
     # The summary's play time is the one of the profile entry's save (the visit's first).
     check(rows[0]["hours"] == "0" and len(rows[0]["minutes"]) == 2 and len(rows[0]["seconds"]) == 2 and
           int(rows[0]["minutes"]) * 60 + int(rows[0]["seconds"]) <= 20, "the row's play time: %s" % rows[0], p)
+    # The row's face preview builds its model over the body base, becomes ready once its
+    # parts are in, and its black plate fades (0.1 a frame).
+    preview = rows[0]["preview"]
+    check(preview["model_built"] and preview["ready_frame"] >= 0 and preview["lowest_alpha"] < 0.5,
+          "the row's preview: %s" % preview, p)
     states = [v for f, v in listed["scene_states"]]
     check(states[:4] == [3, 4, 6, 0] and [f for f, v in listed["scene_states"] if v == 6][0] >= decide,
           "the scene's states: %s" % listed["scene_states"], p)
     check(listed["leave_reason"] == 1 and listed["chosen"] == 0, "the list's choice: %s" % listed, p)
+    # The load game filled the menu manager's slot list from the summary: slot 0 alone.
+    slots = listed["slot_list"]
+    check(len(slots) == 1 and slots[0]["slot"] == 0 and slots[0]["soul_lv"] == saved["player"]["soul_lv"] and
+          slots[0]["name"] == rows[0]["name"], "the menu's slot list: %s" % slots, p)
     loaded = r["game_data"]
     check(loaded["last_load_result"] == 0, "slot 0 did not load: %s" % loaded, p)
     check(r["map"] is not None and r["map"]["name"] == SAVED_MAP, "the loaded character's map: %s" % r.get("map"), p)
@@ -2244,6 +2253,11 @@ def case_character_creation_new_game():
           confirmed["face_shape"] == confirmed["row_shape"] and confirmed["face_texture"] == confirmed["row_texture"]
           and confirmed["row_shape"][0] == 111, "the face is not the chosen face row's: %s" % confirmed, p)
     check(confirmed["face_model"] and made["face_model_seen"], "no face model was attached: %s" % made, p)
+    # The creation steps set the menu's character and face models up: both build their
+    # models over the body base while the sheet is up.
+    check(made["body_model_built"] and made["head_model_built"], "the menu models were not built: %s" % made, p)
+    check(made["body_animation"] == 9990 and made["body_animation_played"],
+          "the character model's pose did not play: %s" % made, p)
     # The name came through the keyboard (its limit 14) and shows as typed.
     check(made["name_keyboard"] == {"max_length": 14, "text": "Wren"} and confirmed["name_tag"] == "Wren",
           "the name's keyboard and tag: %s %s" % (made["name_keyboard"], confirmed["name_tag"]), p)
