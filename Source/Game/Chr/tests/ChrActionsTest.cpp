@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Source/Game/Chr/ActionCtrlLinks.h"
+#include "Source/Game/Chr/ReplayManipulator.h"
 #include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
@@ -342,6 +343,22 @@ TEST_F(ChrActionsTest, TheReplayUpWordTakesTheThrowThenTheEventForm) {
   // Form words keep the low 28 bits of the id.
   EXPECT_EQ(ReplayRecorder::FormWord(ReplayRecorder::kEventForm, 0x12345678, 2), 0xE2345678u);
   EXPECT_EQ(ReplayRecorder::FormWord(ReplayRecorder::kThrowForm, -1, 0), 0x8FFFFFFFu);
+}
+
+// A replayed throw or event word plays its animation on the ghost as an event animation;
+// an id the ghost's animations do not hold (a missing machine's -1 word reads as one) is
+// ignored.
+TEST_F(ChrActionsTest, TheReplayPlaysOnlyAnimationsTheGhostKnows) {
+  links.anims = {7000};
+  ReplayManipulatorLinks& replay = GetReplayManipulatorLinks();
+  replay.PlayEventAnimation(*chr, 0x0FFFFFFF);
+  EXPECT_EQ(chr->backup->eventAnimId, -1);
+  EXPECT_TRUE(links.played.empty());
+  replay.PlayEventAnimation(*chr, 7000);
+  EXPECT_EQ(chr->backup->eventAnimId, 7000);
+  ASSERT_EQ(links.played.size(), 2u);
+  EXPECT_EQ(links.played[0].id, 7000);
+  EXPECT_EQ(links.played[0].slot, 24);
 }
 
 TEST_F(ChrActionsTest, WeaponAnimationIds) {
