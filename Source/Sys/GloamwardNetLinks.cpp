@@ -479,6 +479,7 @@ class NetStepSessionLinks : public WorldStepLinks {
   tl_int32 fileGhostsSeen = 0;
   tl_int32 mostGhostFramesPlayed = 0;
   std::vector<tl_uint32> recordedFormWords;
+  std::vector<tl_uint32> recordedAnimWords;
   std::vector<tl_uint32> playedFormWords;
   std::vector<tl_uint32> ghostEventAnims;
   bool ownStainSaid_ = false;
@@ -552,8 +553,10 @@ class NetStepSessionLinks : public WorldStepLinks {
     // The throw and event forms the local player's recorder took.
     const PlayerIns* local = chrs->localPlayer;
     if (const ReplayRecorder* recorder = local ? local->replayRecorder : nullptr) {
-      for (tl_int32 k = 0; k < recorder->GetSampleCount(); ++k)
+      for (tl_int32 k = 0; k < recorder->GetSampleCount(); ++k) {
         if (FormWord(recorder->GetSample(k)->upWord)) Note(recordedFormWords, recorder->GetSample(k)->upWord);
+        Note(recordedAnimWords, recorder->GetAnimWord(k));
+      }
     }
     for (tl_int32 i = 0; i < chrs->replayGhosts.count; ++i) {
       ChrIns* chr = chrs->replayGhosts.entries[i].chr;
@@ -578,8 +581,8 @@ class NetStepSessionLinks : public WorldStepLinks {
       // The debug ghost of a replay file is the type-3 ghost that never fades.
       if (type == ReplayGhostIns::kWanderingGhost && !ghost->IsFadeEnabled()) ++fileGhostsSeen;
       const ReplayData* data = ghost->GetReplay();
-      std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d\n", type,
-                  data ? data->GetSampleCount() : 0, data ? data->playerNo : -1);
+      std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d, player-state word %08X\n",
+                  type, data ? data->GetSampleCount() : 0, data ? data->playerNo : -1, data ? data->stateWord : 0u);
       std::fflush(stdout);
     }
   }
@@ -693,6 +696,7 @@ void ReportSession(ReportWriter& out) {
   g_netStepLinks.ReportGhostList(out);
   g_netStepLinks.ReportRecorder(out);
   NetStepSessionLinks::WriteWords(out, "recorded_form_words", g_netStepLinks.recordedFormWords);
+  NetStepSessionLinks::WriteWords(out, "recorded_anim_words", g_netStepLinks.recordedAnimWords);
   NetStepSessionLinks::WriteWords(out, "played_form_words", g_netStepLinks.playedFormWords);
   NetStepSessionLinks::WriteWords(out, "ghost_event_anims", g_netStepLinks.ghostEventAnims);
   out.EndObject();
