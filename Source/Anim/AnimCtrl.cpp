@@ -139,6 +139,19 @@ tl_int32 AnimCtrl::FindBoneIndex(const char* name) const {
 
 // ---- slots
 
+tl_uint32 AnimCtrl::GetSlotEntryFlags(AnimPlayHandle handle) const {
+  const AnimSlot* slot = GetSlot(handle);
+  return slot && slot->entry ? slot->entry->flags : 0u;
+}
+
+tl_uint32 AnimCtrl::GetSlotTableWord(AnimPlayHandle handle) const {
+  const AnimSlot* slot = GetSlot(handle);
+  tl_uint32 place = 0;
+  tl_int32 index = 0;
+  if (!slot || !slot->entry || !table_ || !table_->LocateEntry(slot->entry, &place, &index)) return 0u;
+  return (place & 0xFFu) << 24 | (static_cast<tl_uint32>(index) & 0xFFFFFFu);
+}
+
 AnimSlot* AnimCtrl::GetSlot(AnimPlayHandle handle) const {
   if (handle == kInvalidAnimPlayHandle) return nullptr;
   const tl_uint32 index = handle & 0xFFFF;

@@ -95,6 +95,11 @@ class AnimCtrl {
   void SetSlotKeepTimeOnFadeOut(AnimPlayHandle handle, bool keep);
   // The slot of a valid handle, else null.
   AnimSlot* GetSlot(AnimPlayHandle handle) const;
+  // The flags word of the table entry a valid handle's slot plays (0 for none).
+  tl_uint32 GetSlotEntryFlags(AnimPlayHandle handle) const;
+  // Where the animation of a valid handle's slot stands in the table: its package's place
+  // << 24 | its index in the package (low 24 bits); 0 for none.
+  tl_uint32 GetSlotTableWord(AnimPlayHandle handle) const;
 
   // ---- ids and the table (resolved through the id offsets, special effect first)
   tl_int32 ResolveAnimId(tl_int32 id) const;

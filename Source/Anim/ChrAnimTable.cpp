@@ -72,6 +72,20 @@ bool ChrAnimTable::FindAnim(tl_int32 id, AnimEntry** entry) const {
   return false;
 }
 
+bool ChrAnimTable::LocateEntry(const AnimEntry* entry, tl_uint32* place, tl_int32* index) const {
+  if (!entry) return false;
+  for (tl_uint32 at = capacity_; at-- > 0;) {
+    HvkAnim* anim = PlaceAnim(at);
+    const tl_int32 i = anim ? anim->IndexOfAnim(entry->id) : -1;
+    if (i >= 0 && anim->GetEntry(i) == entry) {
+      if (place) *place = at;
+      if (index) *index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 AnimEntry* ChrAnimTable::FirstBoundEntry() const {
   for (tl_uint32 place = capacity_; place-- > 0;) {
     HvkAnim* anim = PlaceAnim(place);

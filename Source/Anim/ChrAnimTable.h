@@ -72,6 +72,9 @@ class ChrAnimTable {
   // an entry without a binding sends the search on to the next place.
   bool FindAnim(tl_int32 id, AnimEntry** entry) const;
   AnimEntry* FirstBoundEntry() const;
+  // Where an entry of the table's packages stands: its place (searched downwards) and its
+  // index in that package; false for an entry of no package here.
+  bool LocateEntry(const AnimEntry* entry, tl_uint32* place, tl_int32* index) const;
   bool RefreshActivePackage();
   void ReleaseActivePackage();
   void ReleaseUses();

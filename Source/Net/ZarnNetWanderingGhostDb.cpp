@@ -6,6 +6,9 @@
 #include <new>
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/DbgMenu/DbgMenuDraw.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Net/NetHeap.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/ZarnNetConnectNodeInfo.h"
@@ -225,6 +228,44 @@ void ZarnNetWanderingGhostDb::Update(tl_float32 dt) {
 
 void ZarnNetWanderingGhostDb::Clear() {
   while (void* value = items_.PopFront()) TLDelete(static_cast<GhostItem*>(value));
+}
+
+// ---- the debug page
+
+namespace {
+
+constexpr tl_int32 kPageLines = 16;
+
+// One held item: shown mark, serial, map block, seconds left, tickets and the keep flag,
+// then its two sizes.
+void DrawGhostItem(ZarnNetWanderingGhostDb* db, DbgMenuDraw& draw, tl_int32 i) {
+  const ZarnNetWanderingGhostDbItem* item = db->GetItem(i);
+  if (!item) return;
+  const tl_uint32 map = item->mapBlockId;
+  draw.PrintLineF(u"%s %08X:%08X m%02u_%02u_%02u_%02u <%0.1f[sec]> チケット:%d 保持:%d", item->shown ? u"○" : u"×",
+                  item->serialHigh, item->serialLow, map >> 24, (map >> 16) & 0xFFu, (map >> 8) & 0xFFu, map & 0xFFu,
+                  item->lifetime, item->tickets, item->keep);
+  draw.PrintLineF(u"《%d[byte]》<未圧縮リプレイデータサイズ", item->uncompressedSize);
+  draw.PrintLineF(u"《%d[byte]》<圧縮リプレイデータサイズ", static_cast<tl_int32>(item->packed.size()));
+}
+
+}  // namespace
+
+void ZarnNetWanderingGhostDb::BuildDebugPage(DbgMenuNode* root) {
+  if (!root || debugPage_) return;
+  debugPage_ = AddDbgMenuStaticLabelNode(root, u"徘徊幻影 DB");
+  if (!debugPage_) return;
+  const auto add = [this](DbgMenuItem* item) {
+    if (item && !debugPage_->AddChild(item, true)) DbgMenuDeleteEntry(item);
+  };
+  add(NewDbgMenuTweaker_Bool<3>(u"【%s】<徘徊ゴースト送信禁止", &sendForbidden, 1));
+  add(NewDbgMenuTweaker_Bool<3>(u"【%s】<徘徊ゴースト受信禁止", &receiveForbidden, 1));
+  add(NewDbgMenuTweaker_Bool<3>(u"【%s】<自分の徘徊ゴースト常時表示するか", &alwaysShowOwn, 1));
+  add(NewDbgMenuTweaker<tl_float32>(&ownInitialLifetime, u"【%0.3f[sec]】<自分の徘徊幻影初期寿命", 5.0f, 999.0f, 1.0f, 0,
+                                    1.0f));
+  add(NewDbgMenuTweaker<tl_uint32>(&ownInitialTickets, u"【%d】<自分の徘徊幻影初期チケット枚数", 1u, 999u, 1u, 0, 1.0f));
+  for (tl_int32 i = 0; i < kPageLines; ++i)
+    AddDbgMenuCallbackItem<ZarnNetWanderingGhostDb>(debugPage_, this, nullptr, &DrawGhostItem, i);
 }
 
 }  // namespace NS_ZARN

@@ -59,11 +59,14 @@ class ZarnNetWanderingGhostDb : public ZarnNetDb {
   ZarnNetDbPacket* HandlePacket(ZarnNetDbIf* from, ZarnNetDbPacket* packet);
   void Update(tl_float32 dt) override;
   void Clear();
+  // The page "徘徊幻影 DB" under the online manager's: the three switches, the own
+  // recording's lifetime and tickets, and one summary of each held item (the first 16).
+  void BuildDebugPage(DbgMenuNode* root) override;
 
   // 6 s up to 8 s as the spawn setting rises from 20 to 40.
   tl_float32 SpawnInterval() const;
   tl_int32 OwnRecordingInterval() const { return ownRecordingInterval; }
-  bool AlwaysShowOwn() const { return alwaysShowOwn != 0; }
+  bool AlwaysShowOwn() const { return alwaysShowOwn; }
   // The recording to replay next, inflated into the buffer (1024 bytes): its size, or 0.
   tl_int32 PickGhost(tl_uint8* buffer, tl_int32 capacity);
   // The player's own recording (1..1024 bytes) at the player's block and place.
@@ -76,9 +79,9 @@ class ZarnNetWanderingGhostDb : public ZarnNetDb {
 
   tl_float32 ownInitialLifetime = 40.0f;
   tl_uint32 ownInitialTickets = 8;
-  tl_uint8 sendForbidden = 0;
-  tl_uint8 receiveForbidden = 0;
-  tl_uint8 alwaysShowOwn = 0;
+  bool sendForbidden = false;
+  bool receiveForbidden = false;
+  bool alwaysShowOwn = false;
   tl_int32 spawnSetting = 20;
   tl_int32 ownRecordingInterval = 25;
   // Recordings received and kept, and handed out for replay, since start (the report).

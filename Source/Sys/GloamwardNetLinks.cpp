@@ -34,6 +34,7 @@
 #include "Source/Net/WanderGhostMan.h"
 #include "Source/Net/ZarnNetWanderingGhostDb.h"
 #include "Source/Game/Chr/ReplayManipulator.h"
+#include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/PartyMemberInfo.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -477,6 +478,10 @@ class NetStepSessionLinks : public WorldStepLinks {
   tl_int32 wanderingGhostsSeen = 0;
   tl_int32 fileGhostsSeen = 0;
   tl_int32 mostGhostFramesPlayed = 0;
+  std::vector<tl_uint32> recordedFormWords;
+  std::vector<tl_uint32> recordedAnimWords;
+  std::vector<tl_uint32> playedFormWords;
+  std::vector<tl_uint32> ghostEventAnims;
   bool ownStainSaid_ = false;
   tl_int32 GetPartyCount() override { return Party() ? Party()->GetCount() : 0; }
   bool PartyHasMember(tl_int32 handle) override { return Party() && Party()->HasMember(handle); }
@@ -535,9 +540,24 @@ class NetStepSessionLinks : public WorldStepLinks {
   void RequestJoinSession() override { ZarnSessionManagerImp::Create()->JoinByMatching(); }
 
  private:
+  static void Note(std::vector<tl_uint32>& words, tl_uint32 word) {
+    for (tl_uint32 w : words)
+      if (w == word) return;
+    if (words.size() < 16) words.push_back(word);
+  }
+  // A throw or event form (the state word -1 of a missing machine aside).
+  static bool FormWord(tl_uint32 up) { return (up >> 31) != 0 && up != 0xFFFFFFFFu; }
   void WatchGhosts() {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     if (!chrs) return;
+    // The throw and event forms the local player's recorder took.
+    const PlayerIns* local = chrs->localPlayer;
+    if (const ReplayRecorder* recorder = local ? local->replayRecorder : nullptr) {
+      for (tl_int32 k = 0; k < recorder->GetSampleCount(); ++k) {
+        if (FormWord(recorder->GetSample(k)->upWord)) Note(recordedFormWords, recorder->GetSample(k)->upWord);
+        Note(recordedAnimWords, recorder->GetAnimWord(k));
+      }
+    }
     for (tl_int32 i = 0; i < chrs->replayGhosts.count; ++i) {
       ChrIns* chr = chrs->replayGhosts.entries[i].chr;
       auto* player = chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
@@ -546,6 +566,9 @@ class NetStepSessionLinks : public WorldStepLinks {
       ChrManipulator* m = ghost->GetOwnManipulator();
       auto* replay = m && m->GetKind() == ChrManipulator::kKindReplay ? static_cast<ReplayManipulator*>(m) : nullptr;
       if (replay && replay->frameIndex > mostGhostFramesPlayed) mostGhostFramesPlayed = replay->frameIndex;
+      // The form words a ghost has played and the event animations it started from them.
+      if (replay && replay->lastEventAnimWord != -1) Note(playedFormWords, static_cast<tl_uint32>(replay->lastEventAnimWord));
+      if (ghost->backup && ghost->backup->eventAnimId >= 0) Note(ghostEventAnims, static_cast<tl_uint32>(ghost->backup->eventAnimId));
       bool seen = false;
       for (const ChrIns* known : seen_) seen = seen || known == chr;
       if (seen) continue;
@@ -558,8 +581,8 @@ class NetStepSessionLinks : public WorldStepLinks {
       // The debug ghost of a replay file is the type-3 ghost that never fades.
       if (type == ReplayGhostIns::kWanderingGhost && !ghost->IsFadeEnabled()) ++fileGhostsSeen;
       const ReplayData* data = ghost->GetReplay();
-      std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d\n", type,
-                  data ? data->GetSampleCount() : 0, data ? data->playerNo : -1);
+      std::printf("gloamward: replay ghost of type %d made playing %d samples of player %d, player-state word %08X\n",
+                  type, data ? data->GetSampleCount() : 0, data ? data->playerNo : -1, data ? data->stateWord : 0u);
       std::fflush(stdout);
     }
   }
@@ -567,6 +590,32 @@ class NetStepSessionLinks : public WorldStepLinks {
  public:
   // The ghosts in the world's ghost list as they stand: type, fade, what they play and
   // where they are.
+  static void WriteWords(ReportWriter& out, const char* name, const std::vector<tl_uint32>& words) {
+    out.BeginArray(name);
+    for (tl_uint32 w : words) out.Integer("", static_cast<long long>(w));
+    out.EndArray();
+  }
+  // The local player's recorder as it stands: per sample the upper, movement, player-state
+  // and animation words.
+  void ReportRecorder(ReportWriter& out) const {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    const PlayerIns* local = chrs ? chrs->localPlayer : nullptr;
+    const ReplayRecorder* recorder = local ? local->replayRecorder : nullptr;
+    if (!recorder) {
+      out.Null("recorder");
+      return;
+    }
+    out.BeginArray("recorder");
+    for (tl_int32 k = 0; k < recorder->GetSampleCount(); ++k) {
+      out.BeginArray("");
+      out.Integer("", static_cast<long long>(recorder->GetSample(k)->upWord));
+      out.Integer("", static_cast<long long>(recorder->GetSample(k)->mvWord));
+      out.Integer("", static_cast<long long>(recorder->GetStateWord(k)));
+      out.Integer("", static_cast<long long>(recorder->GetAnimWord(k)));
+      out.EndArray();
+    }
+    out.EndArray();
+  }
   void ReportGhostList(ReportWriter& out) const {
     out.BeginArray("list");
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
@@ -587,6 +636,12 @@ class NetStepSessionLinks : public WorldStepLinks {
       out.Integer("gender", ghost->GetGenderFlag());
       out.Integer("equip_weapon", ghost->chrAsm ? ghost->chrAsm->GetEquipId(0) : -1);
       out.Integer("frames_played", replay ? replay->frameIndex : 0);
+      out.Integer("state_word", data ? static_cast<long long>(data->stateWord) : 0);
+      out.Integer("arm_style", ghost->chrAsm ? ghost->chrAsm->armStyle : -1);
+      std::vector<tl_uint32> forms;
+      for (tl_int32 k = 0; data && k < data->GetSampleCount(); ++k)
+        if (FormWord(data->GetSample(k)->upWord)) Note(forms, data->GetSample(k)->upWord);
+      WriteWords(out, "form_words", forms);
       out.Boolean("finished", ghost->IsReplayFinished());
       out.Boolean("no_gravity", ghost->IsNoGravity());
       tl_float32 at[4];
@@ -639,6 +694,11 @@ void ReportSession(ReportWriter& out) {
   out.Integer("most_frames_played", g_netStepLinks.mostGhostFramesPlayed);
   out.Integer("file_ghosts", g_netStepLinks.fileGhostsSeen);
   g_netStepLinks.ReportGhostList(out);
+  g_netStepLinks.ReportRecorder(out);
+  NetStepSessionLinks::WriteWords(out, "recorded_form_words", g_netStepLinks.recordedFormWords);
+  NetStepSessionLinks::WriteWords(out, "recorded_anim_words", g_netStepLinks.recordedAnimWords);
+  NetStepSessionLinks::WriteWords(out, "played_form_words", g_netStepLinks.playedFormWords);
+  NetStepSessionLinks::WriteWords(out, "ghost_event_anims", g_netStepLinks.ghostEventAnims);
   out.EndObject();
   out.BeginArray("hooks");
   for (const std::string& h : g_hooks) out.Text("", h);

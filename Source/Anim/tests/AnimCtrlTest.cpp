@@ -178,6 +178,29 @@ TEST_F(AnimCtrlTest, StaleHandlesAnswerNeutralValues) {
   AnimCtrl::Destroy(one);
 }
 
+// A slot tells where its animation stands in the table (place << 24 | index among the
+// package's ascending ids) and the entry's flags word; a stale handle tells nothing.
+TEST_F(AnimCtrlTest, SlotsTellTheirTableEntry) {
+  const AnimPlayHandle idle = ctrl_->Play(100, 0.0f, 1, kInvalidAnimPlayHandle, 0, false);
+  const AnimPlayHandle turn = ctrl_->Play(300, 0.0f, 0, kInvalidAnimPlayHandle, 0, false);
+  ASSERT_NE(idle, kInvalidAnimPlayHandle);
+  ASSERT_NE(turn, kInvalidAnimPlayHandle);
+  EXPECT_EQ(ctrl_->GetSlotTableWord(idle), 4u);
+  EXPECT_EQ(ctrl_->GetSlotTableWord(turn), 6u);
+  ctrl_->GetSlot(turn)->entry->flags = 0x0203;
+  EXPECT_EQ(ctrl_->GetSlotEntryFlags(turn), 0x0203u);
+  EXPECT_EQ(ctrl_->GetSlotEntryFlags(idle), 0u);
+  for (AnimPlayHandle stale : {kInvalidAnimPlayHandle, turn + (1u << 16), AnimPlayHandle{9}}) {
+    EXPECT_EQ(ctrl_->GetSlotTableWord(stale), 0u);
+    EXPECT_EQ(ctrl_->GetSlotEntryFlags(stale), 0u);
+  }
+  // An entry of no package of the table is not placed.
+  AnimEntry stray;
+  stray.id = 100;
+  EXPECT_FALSE(ctrl_->GetTable()->LocateEntry(&stray, nullptr, nullptr));
+  EXPECT_FALSE(ctrl_->GetTable()->LocateEntry(nullptr, nullptr, nullptr));
+}
+
 TEST_F(AnimCtrlTest, PendingAdvanceGoesToTheSkipOutputs) {
   const AnimPlayHandle walk = ctrl_->Play(200, 0.0f, 1, kInvalidAnimPlayHandle, 0, false);
   ctrl_->Update(kStep, nullptr, nullptr, nullptr);

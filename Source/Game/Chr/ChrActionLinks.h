@@ -130,6 +130,12 @@ class ChrActionLinks {
   virtual ChrPlayHandleValue PlayAnimBlended(ChrIns& chr, tl_int32 animId, tl_int32 slot, tl_int8 loop,
                                              tl_float32 blend, tl_int32 flagA, tl_int32 flagB);
   virtual bool IsHandleActive(const ChrIns& chr, tl_int32 animId, tl_int32 slot);
+  // The flags word of the animation-table entry that a play handle's slot plays (0 when
+  // the handle names none).
+  virtual tl_uint32 GetAnimEntryFlags(const ChrIns& chr, tl_int32 animId, tl_int32 slot);
+  // The animation the controller plays (the current one of the lower body's queue) as its
+  // package's place in the animation table << 24 | its index in the package; 0 for none.
+  virtual tl_uint32 GetPlayingAnimWord(const ChrIns& chr);
   virtual void SetSlotParam(ChrIns& chr, tl_int32 animId, tl_int32 slot, tl_float32 value) {
     (void)chr, (void)animId, (void)slot, (void)value;
   }

@@ -55,6 +55,23 @@ bool ChrActionLinks::IsHandleActive(const ChrIns& chr, tl_int32 animId, tl_int32
   return chr.ctrl->animMediator->IsHandleActive(h);
 }
 
+tl_uint32 ChrActionLinks::GetAnimEntryFlags(const ChrIns& chr, tl_int32 animId, tl_int32 slot) {
+  if (!chr.ctrl || !chr.ctrl->animMediator || !chr.ctrl->animCtrl) return 0u;
+  MediatorHandle h;
+  h.animId = animId;
+  h.slot = slot;
+  return chr.ctrl->animCtrl->GetSlotEntryFlags(chr.ctrl->animMediator->GetPlayHandle(h));
+}
+tl_uint32 ChrActionLinks::GetPlayingAnimWord(const ChrIns& chr) {
+  const AnimMediator* m = chr.ctrl ? chr.ctrl->animMediator : nullptr;
+  if (!m || !chr.ctrl->animCtrl || !m->GetQueueCtrl()) return 0u;
+  return chr.ctrl->animCtrl->GetSlotTableWord(m->GetQueueCtrl()->GetEntryHandle(m->GetMainQueue(1)));
+}
+
+tl_uint32 ChrIns::GetAnimEntryFlags(const ChrPlayHandle& h) const {
+  return GetChrActionLinks().GetAnimEntryFlags(*this, h.animId, h.slot);
+}
+
 // ---- the event channel
 
 void ChrIns::PlayEventAnimation(tl_int32 animId, tl_uint8 loop) {

@@ -943,6 +943,8 @@ class ChrIns : public FieldInsBase {
   void UpdateSubEventAnimation();
   bool IsPlayingSubEventAnimation() const;
   tl_int32 GetEventAnimHandleId() const { return eventAnimHandles[0].animId; }
+  // The flags word of the animation-table entry a play handle names (0 when none).
+  tl_uint32 GetAnimEntryFlags(const ChrPlayHandle& h) const;
   tl_int32 GetSubEventAnimHandleId() const { return subEventAnimHandles[0].animId; }
   // The animation-queue entry behind the first event handle while its mediator slot
   // still carries it; the queue's null handle (0xFFFFFFFF) otherwise.

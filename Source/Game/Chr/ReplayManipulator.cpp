@@ -7,6 +7,7 @@
 #include "ClassLibrary/Core/IO/TLFileHandle.h"
 #include "ClassLibrary/Core/IO/TLFileStream.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 
@@ -81,6 +82,10 @@ bool ReplayManipulatorLinks::ReadRecordFile(const char* name, std::vector<tl_uin
     if (out->size() > kReplayMostFileBytes) return false;
   }
   return true;
+}
+
+void ReplayManipulatorLinks::PlayEventAnimation(ChrIns& chr, tl_int32 animId) {
+  if (GetChrActionLinks().FindAnim(chr, animId)) chr.PlayEventAnimation(animId, 0);
 }
 
 ReplayManipulatorLinks& GetReplayManipulatorLinks() { return g_replayLinks ? *g_replayLinks : g_replayLinksBase; }

@@ -39,7 +39,9 @@ class ReplayManipulatorLinks {
   virtual ~ReplayManipulatorLinks() {}
   // The whole file; false when it cannot be read.
   virtual bool ReadRecordFile(const char* name, std::vector<tl_uint8>* out);
-  virtual void PlayEventAnimation(ChrIns& chr, tl_int32 animId) { (void)chr, (void)animId; }
+  // The ghost plays a recorded throw or event animation as its own event animation; an
+  // id its animation controller does not know is ignored.
+  virtual void PlayEventAnimation(ChrIns& chr, tl_int32 animId);
 };
 ReplayManipulatorLinks& GetReplayManipulatorLinks();
 void SetReplayManipulatorLinks(ReplayManipulatorLinks* links);  // null restores the base

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ReplayManipulator.h"
 
 namespace NS_ZARN {
@@ -77,6 +78,22 @@ bool ReplayData::LoadFile(const char* path) {
 }
 
 // ---- the recorder
+
+tl_uint32 ReplayRecorder::FormWord(tl_uint32 base, tl_int32 animId, tl_uint32 entryFlags) {
+  return (base + (entryFlags & 3u)) << 28 | (static_cast<tl_uint32>(animId) & 0x0FFFFFFFu);
+}
+
+tl_uint32 ReplayRecorder::UpWordOf(const ChrIns& chr, tl_uint32 machineWord) {
+  if (chr.IsPlayingSubEventAnimation()) {
+    const ChrPlayHandle& h = chr.subEventAnimHandles[0];
+    return FormWord(kThrowForm, h.animId, chr.GetAnimEntryFlags(h));
+  }
+  if (chr.IsPlayingEventAnimation()) {
+    const ChrPlayHandle& h = chr.eventAnimHandles[0];
+    return FormWord(kEventForm, h.animId, chr.GetAnimEntryFlags(h));
+  }
+  return machineWord;
+}
 
 void ReplayRecorder::PointFromSample(const Entry& e) {
   tl_float32 p[3];

@@ -11,6 +11,7 @@
 
 namespace NS_ZARN {
 
+class ChrIns;
 class DbgMenuNode;
 class DbgMenuDraw;
 class DbgMenuStaticLabelNode;
@@ -34,6 +35,16 @@ class ReplayRecorder {
  public:
   static constexpr tl_float32 kInterval = 0.33333334f;
   static constexpr tl_int32 kLimit = 28;
+  // The top four bits of an UP word in throw and in event form, before the entry flags.
+  static constexpr tl_uint32 kThrowForm = 8;
+  static constexpr tl_uint32 kEventForm = 12;
+
+  // base + (entry flags & 3) in bits 28-31 and the low 28 bits of the id below.
+  static tl_uint32 FormWord(tl_uint32 base, tl_int32 animId, tl_uint32 entryFlags);
+  // A character's UP word: the throw form while one of its throw channel's two handles
+  // plays (the first handle's id and entry flags), else the event form while it plays an
+  // event animation (the first event handle's), else the active machine's state word.
+  static tl_uint32 UpWordOf(const ChrIns& chr, tl_uint32 machineWord);
 
   explicit ReplayRecorder(tl_int32 playerNo) : playerNo_(playerNo) {}
   ~ReplayRecorder();
@@ -54,6 +65,13 @@ class ReplayRecorder {
   tl_int32 GetSampleCount() const { return static_cast<tl_int32>(entries_.size()); }
   const ReplaySample* GetSample(tl_int32 i) const {
     return i >= 0 && i < GetSampleCount() ? &entries_[static_cast<size_t>(i)].sample : nullptr;
+  }
+  // The player-state and animation words kept beside sample i (0 past the end).
+  tl_uint32 GetStateWord(tl_int32 i) const {
+    return i >= 0 && i < GetSampleCount() ? entries_[static_cast<size_t>(i)].stateWord : 0u;
+  }
+  tl_uint32 GetAnimWord(tl_int32 i) const {
+    return i >= 0 && i < GetSampleCount() ? entries_[static_cast<size_t>(i)].animWord : 0u;
   }
   void GetRecordedPosition(tl_float32 out[3]) const;
   void GetRecordedAngles(tl_float32 out[3]) const;

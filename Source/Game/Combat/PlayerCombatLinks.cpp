@@ -9,6 +9,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ActPnt.h"
 #include "Source/Game/Chr/ActionCtrl.h"
+#include "Source/Game/Chr/ChrActionLinks.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/ChrRules.h"
@@ -276,8 +277,12 @@ class CombatPlayerLinks : public PlayerInsLinks {
       in.upWord = static_cast<tl_uint32>(ctrl->actionCtrl->EncodeState(1));
       in.mvWord = static_cast<tl_uint32>(ctrl->actionCtrl->EncodeState(0));
     }
+    // A throw or an event animation stands in for the active machine's state.
+    in.upWord = ReplayRecorder::UpWordOf(p, in.upWord);
     in.grounded = ctrl->StandsOnGround();
-    p.replayRecorder->Update(dt, in, mapId, 0, 0, 0);
+    // The player-state word: the game data's arm style and selections (0 without data).
+    const tl_uint32 stateWord = p.gameData ? p.gameData->equipGameData.PackEquipSelection32() : 0u;
+    p.replayRecorder->Update(dt, in, mapId, stateWord, 0, GetChrActionLinks().GetPlayingAnimWord(p));
   }
   tl_int32 GetRecorderFrameCount(const PlayerIns& p) override {
     return p.replayRecorder ? p.replayRecorder->GetSampleCount() : -1;

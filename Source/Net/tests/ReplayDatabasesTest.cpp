@@ -10,6 +10,7 @@
 
 #include "Source/DbgMenu/DbgMenuDraw.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/tests/DbgMenuTestSupport.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/Net/BloodStainMan.h"
 #include "Source/Net/NetWorldLinks.h"
@@ -502,6 +503,52 @@ class GhostTest : public ReplayDbTest {
   }
 };
 
+// The page "徘徊幻影 DB": the three switches and the own recording's two settings, then
+// one summary per held item with its two sizes.
+TEST_F(GhostTest, ThePageSwitchesAndListsTheItems) {
+  DbgMenuStaticLabelNode* root = NewDbgMenuStaticLabelNode(u"Root");
+  Db()->BuildDebugPage(root);
+  Db()->BuildDebugPage(root);  // once
+  ASSERT_EQ(root->GetChildCount(), 1u);
+  auto* page = static_cast<DbgMenuItemNode*>(root->GetChild(0));
+  ASSERT_EQ(page->GetChildCount(), 5u + 16u);
+  dbgmenutest::RecordingDraw draw;
+  for (tl_uint32 i = 0; i < 5; ++i) page->GetChild(i)->Draw(draw, 0);
+  const std::vector<std::u16string> labels = {u"【いいえ】<徘徊ゴースト送信禁止", u"【いいえ】<徘徊ゴースト受信禁止",
+                                              u"【いいえ】<自分の徘徊ゴースト常時表示するか",
+                                              u"【40.000[sec]】<自分の徘徊幻影初期寿命",
+                                              u"【8】<自分の徘徊幻影初期チケット枚数"};
+  EXPECT_EQ(draw.lines, labels);
+  // Each switch turns its own setting on.
+  DbgMenuInput right;
+  right.flags = DbgMenuInput::kIncrease;
+  bool* switches[3] = {&Db()->sendForbidden, &Db()->receiveForbidden, &Db()->alwaysShowOwn};
+  for (tl_uint32 i = 0; i < 3; ++i) {
+    page->GetChild(i)->Update(right, 0);
+    for (tl_uint32 k = 0; k < 3; ++k) EXPECT_EQ(*switches[k], k <= i) << i << " " << k;
+  }
+  EXPECT_TRUE(Db()->AlwaysShowOwn());
+  for (bool* on : switches) *on = false;
+  // The held item's line and sizes; an empty line draws nothing.
+  Peer peer(Db(), 'P', 0);
+  peer.Receive(1, Ghost('A', 5, kMap, 1.0f, 20, 4));
+  Db()->Update(0.0f);
+  ASSERT_EQ(Db()->GetItemCount(), 1);
+  draw.lines.clear();
+  page->GetChild(5)->Draw(draw, 0);
+  page->GetChild(6)->Draw(draw, 0);
+  ASSERT_EQ(draw.lines.size(), 3u);
+  EXPECT_NE(draw.lines[0].find(u"00000000:00000005"), std::u16string::npos);
+  EXPECT_NE(draw.lines[0].find(u"チケット:4"), std::u16string::npos);
+  EXPECT_NE(draw.lines[0].find(u"<20.0[sec]>"), std::u16string::npos);
+  EXPECT_EQ(draw.lines[1], u"《174[byte]》<未圧縮リプレイデータサイズ");
+  // The database's end takes its page out of the menu.
+  ZarnNetManImp::Destroy();
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  delete root;
+  SetUp();
+}
+
 TEST_F(GhostTest, SpawnIntervalFollowsTheSetting) {
   ASSERT_NE(Db(), nullptr);
   EXPECT_EQ(ZarnNetManImp::GetDbKind(3), 5);
@@ -566,7 +613,7 @@ TEST_F(GhostTest, TicketsHalveWithEachSendAndShortLivedRecordingsStay) {
   EXPECT_TRUE(peer.Sent().empty());
   // Sending forbidden: the credit is spent, nothing goes.
   own->lifetime = 30.0f;
-  Db()->sendForbidden = 1;
+  Db()->sendForbidden = true;
   peer.face.credits = 1;
   Db()->Update(0.0f);
   EXPECT_TRUE(peer.Sent().empty());
@@ -673,9 +720,9 @@ TEST_F(WanderTest, ARecordingNearbySpawnsAGhostEachSpawnIntervalWhileFewerThanTe
 
 TEST_F(WanderTest, TheOwnRecordingIsUploadedEachIntervalAndTheTestSwitchShowsIt) {
   struct Case {
-    tl_uint8 testSwitch;
+    bool testSwitch;
     tl_float32 interval;
-  } cases[] = {{0, 25.0f}, {1, 8.0f}};
+  } cases[] = {{false, 25.0f}, {true, 8.0f}};
   for (const Case& c : cases) {
     Db()->Clear();
     Db()->alwaysShowOwn = c.testSwitch;
@@ -693,7 +740,7 @@ TEST_F(WanderTest, TheOwnRecordingIsUploadedEachIntervalAndTheTestSwitchShowsIt)
   }
   // No samples (or no player): nothing uploaded, the countdown runs on.
   Db()->Clear();
-  Db()->alwaysShowOwn = 0;
+  Db()->alwaysShowOwn = false;
   world.ownSamples = 0;
   WanderGhostMan man;
   man.Update(Db(), 0.5f);

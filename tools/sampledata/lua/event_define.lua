@@ -69,6 +69,9 @@ SAMPLE_BONFIRE_REACH = 2.5
 SAMPLE_BONFIRE_REST_EVENT_ID = 1117
 SAMPLE_BONFIRE_REST_DISTANCE = 2.5
 SAMPLE_BONFIRE_REST_HELP = 10010300
+-- The event animation the player sits down with at the rest (the sample character's 3 s
+-- still pose).
+SAMPLE_BONFIRE_REST_ANIM = 7000
 -- The information box the rest shows: its title and text (action-event texts).
 SAMPLE_BONFIRE_INFO_TITLE = 10130
 SAMPLE_BONFIRE_INFO_TEXT = 10131

@@ -10,8 +10,9 @@
 -- Entering the first block's second region warps the player to the second block's warp
 -- point ("WarpNextStage": a map change that the game flow carries out).
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
--- within reach, asks for the respawn that sets the player's return point to it, and
--- tells the player so in an information box, and gives one of the sample goods.
+-- within reach, lets the player sit down by it (an event animation), asks for the respawn
+-- that sets the player's return point to it, tells the player so in an information box,
+-- and gives one of the sample goods.
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -32,6 +33,7 @@ function g_Initialize(proxy)
 end
 
 function OnSampleBonfireRest(proxy, param)
+  proxy:PlayAnimation(10000, SAMPLE_BONFIRE_REST_ANIM)
   proxy:Util_RequestRespawn(SAMPLE_BONFIRE_ID)
   proxy:InfomationMenu(1, -1, 30, SAMPLE_BONFIRE_INFO_TITLE, 1)
   proxy:AddInfomationBuffer(SAMPLE_BONFIRE_INFO_TEXT)

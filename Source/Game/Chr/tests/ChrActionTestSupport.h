@@ -79,6 +79,17 @@ class FakeActionLinks : public ChrActionLinks {
   bool HasAnimCtrl(const ChrIns&) override { return animCtrl; }
   bool HasMediator(const ChrIns&) override { return animCtrl; }
   bool HasActionCtrl(const ChrIns&) override { return actionCtrl; }
+  // Slots named in `activeSlots` answer as given; the others as the base does.
+  bool IsHandleActive(const ChrIns& chr, tl_int32 id, tl_int32 slot) override {
+    auto it = activeSlots.find(slot);
+    return it != activeSlots.end() ? it->second : ChrActionLinks::IsHandleActive(chr, id, slot);
+  }
+  tl_uint32 GetAnimEntryFlags(const ChrIns&, tl_int32, tl_int32 slot) override {
+    auto it = entryFlags.find(slot);
+    return it != entryFlags.end() ? it->second : 0u;
+  }
+  std::map<tl_int32, bool> activeSlots;
+  std::map<tl_int32, tl_uint32> entryFlags;
   bool FindAnim(const ChrIns&, tl_int32 id) override {
     for (tl_int32 a : anims)
       if (a == id) return true;

@@ -7,6 +7,8 @@
 
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrUsability.h"
+#include "Source/Game/Chr/ReplayManipulator.h"
+#include "Source/Game/Chr/ReplayRecorder.h"
 #include "Source/Game/Chr/ThrowNode.h"
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Chr/tests/ChrActionTestSupport.h"
@@ -300,6 +302,64 @@ TEST_F(ChrActionsTest, ASkippedCharacterKeepsItsRecordedEventAnimation) {
   chr->UpdateSubEventAnimation();
   EXPECT_EQ(node.state, 6);
   chr->throwNode = nullptr;
+}
+
+// The recorder's UP word: a playing throw channel gives the throw form (its first handle's
+// id, -1 for the empty handle, and the entry flags' low two bits), else a playing event
+// animation the event form, else the machine's word as it is.
+TEST_F(ChrActionsTest, TheReplayUpWordTakesTheThrowThenTheEventForm) {
+  links.animCtrl = true;
+  links.anims = {3000};
+  // An active, updated character: only its handles tell whether it plays.
+  ASSERT_NE(chr->GetEntry(), nullptr);
+  chr->GetEntry()->state = WorldChrEntry::kStateActive;
+  chr->skipLevel = 0;
+  const tl_uint32 machine = 0x10020005u;
+  EXPECT_EQ(ReplayRecorder::UpWordOf(*chr, machine), machine);
+  chr->PlayEventAnimation(7000, 0);
+  ASSERT_EQ(chr->eventAnimHandles[0].slot, 24);
+  ASSERT_TRUE(chr->PlaySubEventAnimation(3000));
+  ASSERT_EQ(chr->subEventAnimHandles[0].slot, 28);
+  struct Case {
+    bool event, throwFirst, throwSecond, emptyThrowHandle;
+    tl_uint32 eventFlags, throwFlags, word;
+  };
+  const Case cases[] = {
+      {false, false, false, false, 0, 0, machine},
+      {true, false, false, false, 0, 0, 0xC0001B58u},
+      {true, false, false, false, 0x0102, 0, 0xE0001B58u},  // only the low two bits count
+      {true, false, false, false, 3, 0, 0xF0001B58u},
+      {true, true, false, false, 3, 1, 0x90000BB8u},        // the throw before the event
+      {false, false, true, false, 0, 2, 0xA0000BB8u},       // the second handle plays
+      {false, false, true, true, 0, 0, 0x8FFFFFFFu},        // the first handle is empty
+  };
+  for (const Case& c : cases) {
+    links.activeSlots = {{24, c.event}, {10, false}, {28, c.throwFirst}, {12, c.throwSecond}};
+    links.entryFlags = {{24, c.eventFlags}, {28, c.throwFlags}, {30, 0u}};
+    const ChrPlayHandle kept = chr->subEventAnimHandles[0];
+    if (c.emptyThrowHandle) chr->subEventAnimHandles[0] = ChrPlayHandle();
+    EXPECT_EQ(ReplayRecorder::UpWordOf(*chr, machine), c.word) << std::hex << c.word;
+    chr->subEventAnimHandles[0] = kept;
+  }
+  // Form words keep the low 28 bits of the id.
+  EXPECT_EQ(ReplayRecorder::FormWord(ReplayRecorder::kEventForm, 0x12345678, 2), 0xE2345678u);
+  EXPECT_EQ(ReplayRecorder::FormWord(ReplayRecorder::kThrowForm, -1, 0), 0x8FFFFFFFu);
+}
+
+// A replayed throw or event word plays its animation on the ghost as an event animation;
+// an id the ghost's animations do not hold (a missing machine's -1 word reads as one) is
+// ignored.
+TEST_F(ChrActionsTest, TheReplayPlaysOnlyAnimationsTheGhostKnows) {
+  links.anims = {7000};
+  ReplayManipulatorLinks& replay = GetReplayManipulatorLinks();
+  replay.PlayEventAnimation(*chr, 0x0FFFFFFF);
+  EXPECT_EQ(chr->backup->eventAnimId, -1);
+  EXPECT_TRUE(links.played.empty());
+  replay.PlayEventAnimation(*chr, 7000);
+  EXPECT_EQ(chr->backup->eventAnimId, 7000);
+  ASSERT_EQ(links.played.size(), 2u);
+  EXPECT_EQ(links.played[0].id, 7000);
+  EXPECT_EQ(links.played[0].slot, 24);
 }
 
 TEST_F(ChrActionsTest, WeaponAnimationIds) {

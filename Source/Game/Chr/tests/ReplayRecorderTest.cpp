@@ -130,6 +130,19 @@ TEST(ReplayRecorderTrim, NeverTwentyEightSamplesAndTheOldestRunGoesWhole) {
     throws.Update(0.0f, At(static_cast<tl_float32>(i), up), 1, 100 + i, 0, 0);
   }
   EXPECT_EQ(throws.GetSampleCount(), 24);
+  // One UP and MV word with the animation word changing every second sample: the oldest
+  // pair goes, and each sample keeps its player-state and animation words.
+  ReplayRecorder anims(0);
+  anims.Update(0.34f, At(0.0f), 1, 5, 0, 0);
+  for (int i = 0; i < 28; ++i)
+    anims.Update(0.0f, At(static_cast<tl_float32>(i), 7u), 1, 100 + i, 0, static_cast<tl_uint32>(i / 2));
+  EXPECT_EQ(anims.GetSampleCount(), 26);
+  EXPECT_EQ(anims.GetAnimWord(0), 1u);
+  EXPECT_EQ(anims.GetStateWord(0), 102u);
+  EXPECT_EQ(anims.GetAnimWord(25), 13u);
+  EXPECT_EQ(anims.GetStateWord(25), 127u);
+  EXPECT_EQ(anims.GetStateWord(26), 0u);
+  EXPECT_EQ(anims.GetAnimWord(-1), 0u);
 }
 
 TEST(ReplayRecorderRecord, AnEmptyRecorderWritesTheHeaderAndARecordLoadsBack) {

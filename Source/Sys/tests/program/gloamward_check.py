@@ -1989,6 +1989,79 @@ def case_replay_file_ghost_plays():
           "a ghost was made without its file: %s" % ghosts, p)
 
 
+# The words of the bonfire rest's event animation (7000) as the recorder keeps them: the
+# event form (12 in the top four bits) and the id below.
+REST_EVENT_WORD = 0xC0000000 | 7000
+GHOST_OPEN_AT = 100
+# The own recording goes up 25 s after the start (the first try finds the recorder empty),
+# then every 8 s while the switch is on: two uploads and the second ghost's playback.
+GHOST_FRAMES = 1300
+
+
+def case_own_ghost_plays_the_recorded_rest():
+    # The wandering-ghost database's page "徘徊幻影 DB" under the online manager's page
+    # "ZarnNet" holds the three switches, the own recording's lifetime and tickets. Its
+    # switch "自分の徘徊ゴースト常時表示するか" turned on, each upload of the player's own
+    # recording also shows it as a wandering ghost (type 3). The player walks to the
+    # bonfire and rests (its handler plays the sit-down event animation 7000 on the player):
+    # the recorder keeps the rest in event form beside the player-state word (the arm
+    # style one-hand) and the animation words, the uploaded record carries it, and the
+    # player's own ghost plays it back as its own event animation.
+    entries, path = debug_menu_root()
+    check("ZarnNet" in entries, "no ZarnNet page at the root: %s" % entries)
+    script, last = debug_menu_script(entries.index("CHR DBG"), [entries.index("ZarnNet")], open_at=GHOST_OPEN_AT)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    online = r["debug_menu"]["entries"]
+    check("徘徊幻影 DB" in online, "the online manager's page has no wandering-ghost page: %s" % online, p)
+    page = [entries.index("ZarnNet"), online.index("徘徊幻影 DB")]
+    script, last = debug_menu_script(entries.index("CHR DBG"), page, open_at=GHOST_OPEN_AT)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(last + 10)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    lines = r["debug_menu"]["entries"]
+    switch = [i for i, e in enumerate(lines) if e.endswith("<自分の徘徊ゴースト常時表示するか")]
+    check(len(switch) == 1 and lines[switch[0]] == "【いいえ】<自分の徘徊ゴースト常時表示するか" and
+          lines[:2] == ["【いいえ】<徘徊ゴースト送信禁止", "【いいえ】<徘徊ゴースト受信禁止"],
+          "the page's switches: %s" % lines, p)
+    check("【40.000[sec]】<自分の徘徊幻影初期寿命" in lines and "【8】<自分の徘徊幻影初期チケット枚数" in lines,
+          "the page's tweakers: %s" % lines, p)
+    # Without the switch the rest is recorded all the same, and no own ghost walks.
+    rest = BONFIRE_WALK + "720 tap pad.rb\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=rest)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    ghosts = r["session"]["ghosts"]
+    check(REST_EVENT_WORD in ghosts["recorded_form_words"], "the rest was not recorded: %s" % ghosts, p)
+    check(ghosts["wandering_uploaded"] >= 1 and ghosts["wandering_spawned"] == 0 and ghosts["seen"] == 0,
+          "an own ghost without the switch: %s" % ghosts, p)
+    # Down to the switch, right turns it on, then the menu closes (L3 held with Start).
+    script, last = debug_menu_script(entries.index("CHR DBG"), page + [switch[0]], open_at=GHOST_OPEN_AT)
+    last = last - 6
+    script = script.rsplit("\n", 2)[0] + "\n%d tap pad.right\n" % last
+    script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (last + 6, last + 7, last + 9)
+    check(last + 9 < 600, "the menu is still open when the walk begins (frame %d)" % (last + 9))
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(GHOST_FRAMES)], script=script + rest)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu = r["debug_menu"]
+    check(not menu["open"] and "ROOT / ZarnNet / 徘徊幻影 DB" in menu["pages_seen"], "the menu: %s" % menu["pages_seen"], p)
+    ghosts = r["session"]["ghosts"]
+    # The recorder: the rest in event form; every sample's player-state word is the game
+    # data's arm style one-hand (1) with no second set chosen; the animation words name
+    # where the lower body's animation stands in the character's package (0 the idle, 1 the
+    # first walk, 5 the sit-down 7000 after the four walks).
+    check(REST_EVENT_WORD in ghosts["recorded_form_words"], "the rest was not recorded: %s" % ghosts, p)
+    recorder = ghosts["recorder"]
+    check(recorder and all(sample[2] == 1 for sample in recorder), "the player-state words: %s" % recorder, p)
+    check({0, 1, 5} <= set(ghosts["recorded_anim_words"]), "the animation words: %s" % ghosts["recorded_anim_words"], p)
+    # Each upload shows the own ghost: type 3 of the player's own record, which carries the
+    # same player-state word and plays the rest as its own event animation.
+    check(ghosts["wandering_uploaded"] >= 2 and ghosts["wandering_spawned"] == ghosts["wandering_uploaded"] and
+          ghosts["wandering_ghosts"] == ghosts["seen"] >= 2, "the own ghosts: %s" % ghosts, p)
+    check("replay ghost of type 3 made playing" in p.stdout and "player-state word 00000001" in p.stdout,
+          "the own ghost's record: %s" % ghosts, p)
+    check(ghosts["played_form_words"] == [REST_EVENT_WORD] and ghosts["ghost_event_anims"] == [7000],
+          "the ghost did not play the rest: %s" % ghosts, p)
+
+
 def case_debug_menu_event_and_navigation_pages():
     entries, path = debug_menu_root()
     # The event pages (under "GAME MAN") hold the region holder, "EVENT" / "Draw" /
