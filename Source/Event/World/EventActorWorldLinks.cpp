@@ -176,6 +176,20 @@ class WorldActorLinks : public EventActorLinks {
   void SetMoveDisable(tl_int32 entityId, bool on) override {
     if (ChrCtrl* ctrl = CtrlOf(entityId)) ctrl->moveLocked = on;
   }
+  // Both machines in their neutral states and no move request of the active manipulator.
+  bool IsChrActionIdle(tl_int32 entityId) override {
+    const ChrCtrl* ctrl = CtrlOf(entityId);
+    const ActionCtrl* action = ctrl ? ctrl->actionCtrl : nullptr;
+    return action && action->IsInNeutral(0) && action->IsInNeutral(1) && !ctrl->HasMoveInput();
+  }
+  // Kind 0: the controller's transform applied to the model, then the reset-request bit.
+  // The controller's animation reset (kinds 1 and 2) is not held by the character yet.
+  void ResetChr(tl_int32 entityId, tl_int32 kind) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr || kind != 0) return;
+    chr->SyncModelTransform();
+    SetChrFlag(entityId, EventChrFlag::kResetRequest, true);
+  }
 
   void SetChrHp(tl_int32 entityId, tl_int32 hp) override {
     if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->SetHp(hp);

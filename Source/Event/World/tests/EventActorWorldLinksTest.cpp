@@ -11,8 +11,11 @@
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/World/EventActorWorldLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -209,6 +212,41 @@ TEST_F(EventActorWorldLinksTest, EffectsGoThroughTheEffectBackend) {
   EXPECT_EQ(0u, links.CreateCameraEffect(-3));
   SetAttachFxBackend(nullptr);
   EXPECT_EQ(0u, links.CreateCameraEffect(12));
+}
+
+// A reset of kind 0 raises the reset-request bit (bit 7 of the third flag byte); the
+// animation resets leave it. The idle test of the character's action controller.
+TEST_F(EventActorWorldLinksTest, ResetRequestAndIdleTest) {
+  player_->stateFlags3 = 0;
+  links.ResetChr(10000, 1);
+  links.ResetChr(10000, 2);
+  EXPECT_EQ(0, player_->stateFlags3);
+  links.ResetChr(10000, 0);
+  EXPECT_EQ(0x80, player_->stateFlags3);
+  EXPECT_TRUE(links.GetChrFlag(10000, EventChrFlag::kResetRequest));
+  links.ResetChr(1000200, 0);  // nobody: nothing
+  EXPECT_FALSE(links.IsChrActionIdle(1000200));
+
+  // Idle while both machines stand in their neutral states (those of a bare action
+  // controller) and the active manipulator asks for no move.
+  ChrCtrl* ctrl = player_->GetCtrl();
+  ASSERT_NE(nullptr, ctrl);
+  ASSERT_NE(nullptr, ctrl->actionCtrl);
+  ChrManipulator manipulator;
+  ChrManipulator* const own = ctrl->manipulator;
+  ChrManipulator* const override = ctrl->overrideManipulator;
+  ctrl->manipulator = &manipulator;
+  ctrl->overrideManipulator = nullptr;
+  EXPECT_TRUE(links.IsChrActionIdle(10000));
+  manipulator.moveDir = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+  ctrl->actionCtrl->flags.actionFlags |= 1u << 5;
+  EXPECT_FALSE(links.IsChrActionIdle(10000));
+  manipulator.moveDir = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_TRUE(links.IsChrActionIdle(10000));
+  ctrl->actionCtrl->machines[1].neutralStateId = 4;  // the passive machine left its neutral state
+  EXPECT_FALSE(links.IsChrActionIdle(10000));
+  ctrl->manipulator = own;
+  ctrl->overrideManipulator = override;
 }
 
 // The local player is not driven by an AI think: every think operation answers "no
