@@ -2,11 +2,14 @@
 // of the active blocks' event entity id tables, the first frame it held an event
 // animation and that animation's id, whether it still holds one at the end, and every
 // special effect it took during the run with the first frame it was seen (effects already
-// held when the character was first seen are left out). Registered before the program
-// entry; only the program links it.
+// held when the character was first seen are left out), and the four event requests of
+// its AI think at the end (null without a think). Registered before the program entry;
+// only the program links it.
 #include <map>
 #include <vector>
 
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Game/Chr/ChrIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Rule/SpecialEffect.h"
@@ -21,6 +24,8 @@ struct ActorRun {
   long eventAnimFrame = -1;
   tl_int32 eventAnimId = -1;
   bool eventAnimAtEnd = false;
+  bool hasThink = false;
+  tl_float32 requests[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
   std::vector<tl_int32> initialEffects;
   std::vector<std::pair<tl_int32, long>> effects;  // effect id, first frame
 };
@@ -33,7 +38,7 @@ bool Contains(const std::vector<tl_int32>& ids, tl_int32 id) {
   return false;
 }
 
-void TrackActor(tl_int32 id, const ChrIns& chr, long frame) {
+void TrackActor(tl_int32 id, ChrIns& chr, long frame) {
   const bool fresh = g_actors.find(id) == g_actors.end();
   ActorRun& run = g_actors[id];
   run.entityId = id;
@@ -43,6 +48,9 @@ void TrackActor(tl_int32 id, const ChrIns& chr, long frame) {
     run.eventAnimId = chr.GetEventAnimHandleId();
   }
   run.eventAnimAtEnd = held;
+  const AiThink* think = GetAiThinkOfChrIns(&chr);
+  run.hasThink = think != nullptr;
+  for (int i = 0; think && i < 4; ++i) run.requests[i] = think->eventRequest[i];
   const SpecialEffect* list = chr.GetSpecialEffect();
   for (const SpecialEffectEntry* e = list ? list->GetHead() : nullptr; e; e = e->next) {
     if (fresh) {
@@ -62,7 +70,7 @@ void TrackActors(long frame) {
   for (tl_int32 b = 0; b < chrs->activeBlockCount; ++b) {
     const WorldBlockChr* block = chrs->activeBlocks[b];
     for (tl_int32 i = 0; block && i < block->entityIdCount; ++i) {
-      if (const ChrIns* chr = chrs->GetChrInsByHandle(block->entityIds[i].handle)) {
+      if (ChrIns* chr = chrs->GetChrInsByHandle(block->entityIds[i].handle)) {
         TrackActor(block->entityIds[i].id, *chr, frame);
       }
     }
@@ -77,6 +85,13 @@ void WriteActors(ReportWriter& out) {
     out.Integer("event_animation_frame", run.eventAnimFrame);
     out.Integer("event_animation", run.eventAnimId);
     out.Boolean("event_animation_at_end", run.eventAnimAtEnd);
+    if (run.hasThink) {
+      out.BeginArray("event_requests");
+      for (tl_float32 v : run.requests) out.Number(nullptr, v);
+      out.EndArray();
+    } else {
+      out.Null("event_requests");
+    }
     out.BeginArray("effects");
     for (const auto& [effect, first] : run.effects) {
       out.BeginArray(nullptr);

@@ -3,12 +3,19 @@
 // the event command words on its action controller's flag block, HP through its setters
 // and a player's game data, the controller's collision flags and move lock, an enemy's
 // display mask, the hit mask with the ragdoll's bone-group mask, warps, dummy polygons,
-// map points and special effects. What the world does not hold yet answers as the base.
+// map points and special effects, effects spawned through the attach slots' effect
+// backend, and the AI think's event services (the think of the
+// character's AI manipulator and its targeting system). What the world does not hold yet
+// answers as the base.
 #include "Source/Event/World/EventActorWorldLinks.h"
 
 #include <cmath>
 
+#include "Source/Ai/AiThink.h"
+#include "Source/Ai/Chr/ChrAiTargeting.h"
+#include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Event/EventActorLinks.h"
+#include "Source/Event/EventConditionTests.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
@@ -19,10 +26,14 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrRumble.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/SpStayCtrl.h"
 #include "Source/Game/Chr/EnemyIns.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/ZarnRegion.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipAsm.h"
@@ -71,6 +82,35 @@ ChrBackup* NetAiBackup(tl_int32 entityId) {
   ChrCtrl* ctrl = chr ? chr->GetCtrl() : nullptr;
   ChrManipulator* m = ctrl ? (ctrl->overrideManipulator ? ctrl->overrideManipulator : ctrl->manipulator) : nullptr;
   return m && m->GetKind() == 6 ? chr->backup : nullptr;
+}
+
+AiThink* ThinkOf(tl_int32 entityId) { return GetAiThinkOfChrIns(FindChrInsByEntityId(entityId)); }
+
+ChrIns* ChrOfHandle(tl_int32 handle) {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+}
+
+// A placement at the position turned about the up axis by the yaw (the forward axis is
+// (sin yaw, 0, cos yaw)).
+AttachMatrix YawPlacement(const Vec4& position, tl_float32 yaw) {
+  AttachMatrix m = AttachMatrix::Translation(position.x, position.y, position.z);
+  const tl_float32 c = std::cos(yaw), sn = std::sin(yaw);
+  m.m[0] = c, m.m[2] = sn;
+  m.m[8] = -sn, m.m[10] = c;
+  return m;
+}
+// The yaw of a facing direction on the ground plane (0 for none or a non-finite one).
+tl_float32 YawOf(tl_float32 x, tl_float32 z) {
+  if (!std::isfinite(x) || !std::isfinite(z) || (x == 0.0f && z == 0.0f)) return 0.0f;
+  return std::atan2(x, z);
+}
+bool FinitePosition(const Vec4& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// An effect whose handle is not kept: the backend ends it when it has played.
+void SpawnLoose(tl_int32 effectId, const AttachMatrix& at) {
+  AttachFxBackend* fx = GetAttachFxBackend();
+  if (fx && effectId >= 0) fx->SpawnEffect(effectId, at);
 }
 
 class WorldActorLinks : public EventActorLinks {
@@ -135,6 +175,20 @@ class WorldActorLinks : public EventActorLinks {
   }
   void SetMoveDisable(tl_int32 entityId, bool on) override {
     if (ChrCtrl* ctrl = CtrlOf(entityId)) ctrl->moveLocked = on;
+  }
+  // Both machines in their neutral states and no move request of the active manipulator.
+  bool IsChrActionIdle(tl_int32 entityId) override {
+    const ChrCtrl* ctrl = CtrlOf(entityId);
+    const ActionCtrl* action = ctrl ? ctrl->actionCtrl : nullptr;
+    return action && action->IsInNeutral(0) && action->IsInNeutral(1) && !ctrl->HasMoveInput();
+  }
+  // Kind 0: the controller's transform applied to the model, then the reset-request bit.
+  // The controller's animation reset (kinds 1 and 2) is not held by the character yet.
+  void ResetChr(tl_int32 entityId, tl_int32 kind) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr || kind != 0) return;
+    chr->SyncModelTransform();
+    SetChrFlag(entityId, EventChrFlag::kResetRequest, true);
   }
 
   void SetChrHp(tl_int32 entityId, tl_int32 hp) override {
@@ -343,6 +397,88 @@ class WorldActorLinks : public EventActorLinks {
     if (on) chr->SweepAttachSlots();
   }
 
+  // ---- the AI think: the think of the character's AI manipulator, through its event
+  // services (which also keep the character's AI settings record for a later think)
+  bool HasAiThink(tl_int32 entityId) override { return ThinkOf(entityId) != nullptr; }
+  bool ChangeAiThink(tl_int32 entityId, tl_int32 thinkId) override {
+    return AiThink::EvChangeThink(FindChrInsByEntityId(entityId), thinkId);
+  }
+  // kind 0 forced (a handle of -1 clears it), 1 offered, 2 the event target; a handle
+  // naming no character counts as none.
+  bool SetAiTarget(tl_int32 entityId, tl_int32 kind, tl_int32 handle) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    ChrIns* other = ChrOfHandle(handle);
+    switch (kind) {
+      case 0: return AiThink::EvForceChangeTarget(chr, other);
+      case 1: return AiThink::EvChangeTarget(chr, other);
+      case 2: return other ? AiThink::EvSetEventTarget(chr, other) : false;
+      default: return false;
+    }
+  }
+  bool ClearAiTargets(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    AiThink::EvClearTarget(chr);
+    return GetAiThinkOfChrIns(chr) != nullptr;
+  }
+  tl_int32 GetAiTargetId(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? AiThink::EvGetTargetChrID(chr) : -1;
+  }
+  bool SetAiMovePoint(tl_int32 entityId, const Vec4& point, tl_float32 radius) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr || !GetAiThinkOfChrIns(chr)) return false;
+    const tl_float32 at[4] = {point.x, point.y, point.z, 1.0f};
+    const tl_float32 direction[3] = {0.0f, 0.0f, 0.0f};
+    return AiThink::EvSetEventMoveTarget(chr, at, direction, radius);
+  }
+  bool AddAiEventGoal(tl_int32 entityId, tl_int32 goalId, const tl_float32 values[9]) override {
+    tl_float32 params[10] = {};
+    for (int i = 0; i < 9; ++i) params[i] = values[i];
+    return AiThink::EvAddEventGoal(FindChrInsByEntityId(entityId), goalId, params);
+  }
+  bool IsAiEventGoal(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr && AiThink::EvIsProcessEventGoal(chr);
+  }
+  tl_int32 GetAiEventGoalState(tl_int32 entityId) override {
+    const AiThink* think = ThinkOf(entityId);
+    return think ? think->eventGoalState : -1;
+  }
+  void SetAiInterruptDisabled(tl_int32 entityId, bool on) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) AiThink::EvDisableInterupt(chr, on);
+  }
+  void SetAiEventRequest(tl_int32 entityId, tl_int32 index, tl_float32 value) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) AiThink::EvSendEventRequest(chr, index, value);
+  }
+  tl_float32 GetAiEventRequest(tl_int32 entityId, tl_int32 index) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? AiThink::EvGetEventRequest(chr, index) : -1.0f;
+  }
+  void ResetAiThink(tl_int32 entityId) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) AiThink::EvResetThink(chr);
+  }
+  bool SetAiInsideBattleArea(tl_int32 entityId, bool on) override {
+    TargetingSystem* system = GetTargetingSystemOf(ThinkOf(entityId));
+    if (!system) return false;
+    system->scriptFlag = on;
+    return true;
+  }
+  void SetAiMovePointType(tl_int32 entityId, tl_int32 type) override {
+    AiThink* think = ThinkOf(entityId);
+    if (think && type >= 0 && type <= 5) think->movePointType = type;
+  }
+  // The route point of the region is the map point the region was made from.
+  void AddAiRoutePoint(tl_int32 entityId, tl_int32 regionId) override {
+    AiThink* think = ThinkOf(entityId);
+    const ZarnRegion* region = think ? FindEventRegion(regionId) : nullptr;
+    if (region) think->AddCustomRoutePoint(region->GetPointIndex());
+  }
+  void ClearAiRoute(tl_int32 entityId) override {
+    if (AiThink* think = ThinkOf(entityId)) think->SetDefaultRoutePoint();
+  }
+
   // The network AI record: the character's backup record while its active manipulator is
   // of kind 6.
   bool GetNetAiRecord(tl_int32 entityId, EventNetAiRecord* out) override {
@@ -398,6 +534,39 @@ class WorldActorLinks : public EventActorLinks {
     *yaw = std::atan2(m.m[2][0], m.m[2][2]);
     return true;
   }
+  // ---- effects through the attach slots' effect backend (none without a backend)
+  void SpawnEffect(tl_int32 effectId, const Vec4& position, const Vec4& rotation) override {
+    if (!FinitePosition(position)) return;
+    SpawnLoose(effectId, YawPlacement(position, YawOf(rotation.x, rotation.z)));
+  }
+  void SpawnChrDummyPolyEffect(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) override {
+    tl_float32 rows[12];
+    if (dummyPoly < 0 || !GetChrDummyPolyMatrix(entityId, dummyPoly, rows)) return;
+    SpawnLoose(effectId, AttachMatrix::FromRows34(rows));
+  }
+  // At the object's dummy polygon while its model holds it, else at its own place.
+  void SpawnObjEffect(tl_int32 entityId, tl_int32 dummyPoly, tl_int32 effectId) override {
+    Vec4 position;
+    tl_float32 yaw = 0.0f;
+    if (!GetObjDummyPoly(entityId, dummyPoly, &position, &yaw)) {
+      const EventConditionLinks::Obj obj = EventConditionLinks::Get().GetObj(entityId);
+      if (!obj.exists) return;
+      position = obj.position;
+      yaw = YawOf(obj.axisZ.x, obj.axisZ.z);
+    }
+    if (FinitePosition(position)) SpawnLoose(effectId, YawPlacement(position, yaw));
+  }
+  // The camera effect's handle is the backend's handle plus one (0: none made).
+  tl_uint32 CreateCameraEffect(tl_int32 effectId) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    const tl_int32 handle = fx && effectId >= 0 ? fx->SpawnEffect(effectId, AttachMatrix()) : -1;
+    return handle >= 0 ? static_cast<tl_uint32>(handle) + 1u : 0u;
+  }
+  void DeleteCameraEffect(tl_uint32 handle) override {
+    AttachFxBackend* fx = GetAttachFxBackend();
+    if (fx && handle != 0 && handle <= 0x7FFFFFFFu) fx->DeleteInstance(static_cast<tl_int32>(handle - 1u));
+  }
+
   void StartRumble(tl_int32 rumbleId, const Vec4& position, tl_float32 inner, tl_float32 outer) override {
     const tl_float32 at[4] = {position.x, position.y, position.z, 1.0f};
     StartRumbleScaled(rumbleId, at, inner, outer);

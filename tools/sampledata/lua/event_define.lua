@@ -21,9 +21,15 @@ SAMPLE_ENEMY_NEAR_EVENT_ID = 1114
 SAMPLE_ENEMY_NEAR_DISTANCE = 6.5
 
 -- What the region's handler does to the sample enemy: its event animation (a still pose
--- of 3 s) and the behaviour whose special effect it takes.
+-- of 3 s), the behaviour whose special effect it takes and the value it sends to event
+-- request slot SAMPLE_ENEMY_EVENT_SLOT of the enemy's AI think.
 SAMPLE_ENEMY_EVENT_ANIM = 7000
 SAMPLE_ENEMY_EVENT_BEHAVIOR = 223100
+SAMPLE_ENEMY_EVENT_SLOT = 1
+SAMPLE_ENEMY_EVENT_REQUEST = 2.5
+-- The effect the region's handler spawns at the region (the sample set's f0000110, which
+-- ends itself after 2 s).
+SAMPLE_REGION_EFFECT = 110
 
 -- The simple talk the region's handler starts (its prompt's flag is the talk's id): two
 -- lines from TalkParam row SAMPLE_TALK_PARAM on, subtitles shown (option bit 4), taken at

@@ -4,15 +4,22 @@
 // view of it, and the network AI record kept only for a network-driven character.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/World/EventActorWorldLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
+#include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ActionCtrlLinks.h"
 #include "Source/Game/Chr/ChrFrameLinks.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/ChrUpdateLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -28,6 +35,7 @@ class EventActorWorldLinksTest : public eventworldtest::LocalPlayerFixture {
     SetActionCtrlLinks(nullptr);
     SetChrUpdateLinks(nullptr);
     SetChrFrameLinks(nullptr);
+    SetAttachFxBackend(nullptr);
   }
 
   EventActorLinks& links = GetEventActorWorldLinks();
@@ -129,6 +137,149 @@ TEST_F(EventActorWorldLinksTest, OneUnitLeavesTheInventory) {
   EXPECT_TRUE(links.RemoveInventoryUnit(static_cast<tl_uint32>(kItemGoods), 200));
   EXPECT_EQ(2, equip.GetItemCount(kItemGoods, 200));
   EXPECT_FALSE(links.RemoveInventoryUnit(static_cast<tl_uint32>(kItemGoods), 201));
+}
+
+// An effect backend that records what it is asked; handles count from 0, -1 once refusing.
+class RecordingFx : public AttachFxBackend {
+ public:
+  tl_int32 SpawnEffect(tl_int32 effectId, const AttachMatrix& placement) override {
+    if (refuse) return -1;
+    spawned.push_back({effectId, placement});
+    return static_cast<tl_int32>(spawned.size()) - 1;
+  }
+  tl_int32 ResolveEffect(tl_int32 handle) override { return handle; }
+  void SetEffectTransform(tl_int32, const AttachMatrix&) override {}
+  void SetEffectVisible(tl_int32, bool) override {}
+  void SetEffectScale(tl_int32, tl_float32) override {}
+  void StopEmission(tl_int32) override {}
+  void DeleteInstance(tl_int32 handle) override { deleted.push_back(handle); }
+  void DeleteInstanceTree(tl_int32) override {}
+  tl_int32 PlaySound(tl_int32, tl_int32, const tl_float32*) override { return -1; }
+  void StopSound(tl_int32) override {}
+  void SetSoundPosition(tl_int32, const tl_float32*, bool) override {}
+  void ReleaseSoundWhenDone(tl_int32) override {}
+
+  struct Spawn {
+    tl_int32 id;
+    AttachMatrix at;
+  };
+  std::vector<Spawn> spawned;
+  std::vector<tl_int32> deleted;
+  bool refuse = false;
+};
+
+// Effects at a place turn to the facing's yaw on the ground plane; camera effects keep the
+// backend's handle plus one (0: none made) and delete that instance; nothing spawns
+// without a backend, at a non-finite place, for a negative id or at an absent character's
+// or object's dummy polygon.
+TEST_F(EventActorWorldLinksTest, EffectsGoThroughTheEffectBackend) {
+  const Vec4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  links.SpawnEffect(5, at, Vec4{1.0f, 0.0f, 0.0f, 0.0f});  // no backend yet
+  RecordingFx fx;
+  SetAttachFxBackend(&fx);
+  links.SpawnEffect(5, at, Vec4{1.0f, 0.0f, 0.0f, 0.0f});
+  links.SpawnEffect(6, at, Vec4{0.0f, 0.0f, 0.0f, 0.0f});
+  links.SpawnEffect(7, Vec4{NAN, 0.0f, 0.0f, 1.0f}, Vec4{0.0f, 0.0f, 1.0f, 0.0f});
+  links.SpawnEffect(-1, at, Vec4{0.0f, 0.0f, 1.0f, 0.0f});
+  ASSERT_EQ(2u, fx.spawned.size());
+  const AttachMatrix& turned = fx.spawned[0].at;
+  EXPECT_EQ(5, fx.spawned[0].id);
+  EXPECT_FLOAT_EQ(1.0f, turned.X());
+  EXPECT_FLOAT_EQ(2.0f, turned.Y());
+  EXPECT_FLOAT_EQ(3.0f, turned.Z());
+  // Facing +x: the forward axis (third column) is +x, the right axis (first) is -z.
+  EXPECT_NEAR(1.0f, turned.m[2], 1e-6f);
+  EXPECT_NEAR(0.0f, turned.m[10], 1e-6f);
+  EXPECT_NEAR(-1.0f, turned.m[8], 1e-6f);
+  EXPECT_NEAR(1.0f, fx.spawned[1].at.m[0], 1e-6f);  // no facing: unturned
+  EXPECT_NEAR(1.0f, fx.spawned[1].at.m[10], 1e-6f);
+
+  links.SpawnChrDummyPolyEffect(1000200, 100, 8);
+  links.SpawnChrDummyPolyEffect(10000, -1, 8);
+  links.SpawnObjEffect(1000300, 100, 9);
+  EXPECT_EQ(2u, fx.spawned.size());
+
+  const tl_uint32 cam = links.CreateCameraEffect(12);
+  ASSERT_EQ(3u, fx.spawned.size());
+  EXPECT_EQ(3u, cam);  // backend handle 2
+  EXPECT_FLOAT_EQ(0.0f, fx.spawned[2].at.X());
+  links.DeleteCameraEffect(cam);
+  links.DeleteCameraEffect(0);
+  EXPECT_EQ(std::vector<tl_int32>{2}, fx.deleted);
+  fx.refuse = true;
+  EXPECT_EQ(0u, links.CreateCameraEffect(12));
+  fx.refuse = false;
+  EXPECT_EQ(0u, links.CreateCameraEffect(-3));
+  SetAttachFxBackend(nullptr);
+  EXPECT_EQ(0u, links.CreateCameraEffect(12));
+}
+
+// A reset of kind 0 raises the reset-request bit (bit 7 of the third flag byte); the
+// animation resets leave it. The idle test of the character's action controller.
+TEST_F(EventActorWorldLinksTest, ResetRequestAndIdleTest) {
+  player_->stateFlags3 = 0;
+  links.ResetChr(10000, 1);
+  links.ResetChr(10000, 2);
+  EXPECT_EQ(0, player_->stateFlags3);
+  links.ResetChr(10000, 0);
+  EXPECT_EQ(0x80, player_->stateFlags3);
+  EXPECT_TRUE(links.GetChrFlag(10000, EventChrFlag::kResetRequest));
+  links.ResetChr(1000200, 0);  // nobody: nothing
+  EXPECT_FALSE(links.IsChrActionIdle(1000200));
+
+  // Idle while both machines stand in their neutral states (those of a bare action
+  // controller) and the active manipulator asks for no move.
+  ChrCtrl* ctrl = player_->GetCtrl();
+  ASSERT_NE(nullptr, ctrl);
+  ASSERT_NE(nullptr, ctrl->actionCtrl);
+  ChrManipulator manipulator;
+  ChrManipulator* const own = ctrl->manipulator;
+  ChrManipulator* const override = ctrl->overrideManipulator;
+  ctrl->manipulator = &manipulator;
+  ctrl->overrideManipulator = nullptr;
+  EXPECT_TRUE(links.IsChrActionIdle(10000));
+  manipulator.moveDir = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+  ctrl->actionCtrl->flags.actionFlags |= 1u << 5;
+  EXPECT_FALSE(links.IsChrActionIdle(10000));
+  manipulator.moveDir = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_TRUE(links.IsChrActionIdle(10000));
+  ctrl->actionCtrl->machines[1].neutralStateId = 4;  // the passive machine left its neutral state
+  EXPECT_FALSE(links.IsChrActionIdle(10000));
+  ctrl->manipulator = own;
+  ctrl->overrideManipulator = override;
+}
+
+// The local player is not driven by an AI think: every think operation answers "no
+// think" and writes nothing of the player (its AI settings record stays as made), and so
+// does an id without a character.
+TEST_F(EventActorWorldLinksTest, ThinkOperationsWithoutAThinkAnswerNoThink) {
+  const tl_float32 values[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const Vec4 point{1.0f, 2.0f, 3.0f, 1.0f};
+  for (tl_int32 id : {10000, 1000200, -1}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(links.HasAiThink(id));
+    EXPECT_FALSE(links.ChangeAiThink(id, 1));
+    EXPECT_FALSE(links.SetAiTarget(id, 0, player_->GetHandle()));
+    EXPECT_FALSE(links.SetAiTarget(id, 1, player_->GetHandle()));
+    EXPECT_FALSE(links.SetAiTarget(id, 2, player_->GetHandle()));
+    EXPECT_FALSE(links.ClearAiTargets(id));
+    EXPECT_EQ(-1, links.GetAiTargetId(id));
+    EXPECT_FALSE(links.SetAiMovePoint(id, point, 2.0f));
+    EXPECT_FALSE(links.AddAiEventGoal(id, 3001, values));
+    EXPECT_FALSE(links.IsAiEventGoal(id));
+    EXPECT_EQ(-1, links.GetAiEventGoalState(id));
+    links.SetAiEventRequest(id, 1, 2.5f);
+    EXPECT_FLOAT_EQ(-1.0f, links.GetAiEventRequest(id, 1));
+    EXPECT_FALSE(links.SetAiInsideBattleArea(id, true));
+    links.SetAiInterruptDisabled(id, true);
+    links.ResetAiThink(id);
+    links.SetAiMovePointType(id, 3);
+    links.AddAiRoutePoint(id, 1110);
+    links.ClearAiRoute(id);
+  }
+  EXPECT_FLOAT_EQ(-1.0f, player_->aiSettings.eventRequest[1]);
+  EXPECT_EQ(0, player_->aiSettings.eventControl);
+  EXPECT_EQ(0, player_->aiSettings.replanPending);
 }
 
 }  // namespace
