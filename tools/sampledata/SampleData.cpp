@@ -2226,6 +2226,14 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += "shape i02cap Text i16:100 i16:460 i16:600 i16:490" + text + "shape i02name Text i16:100 i16:500 i16:600 i16:530" +
                   text + "object text_category i02cap st\nobject text_item-name i02name st\n" +
                   "dialog i02ctl" + whole + "object frame i02cur st\n";
+    // The status panel beside the grid: the twelve frames of the attunement slots.
+    menuLayout += "dialog r02" + whole;
+    for (int n = 0; n < 12; ++n) {
+      const std::string k = std::to_string(n);
+      menuLayout += rect("r02frame" + k, 700 + 40 * (n % 6), 200 + 40 * (n / 6), 732 + 40 * (n % 6),
+                         232 + 40 * (n / 6), "FF606060") +
+                    "object icon_frame0_" + k + " r02frame" + k + " st\n";
+    }
     // The icon atlas of the sample's equipment (the menu-rectangle variant has its own,
     // with these icons among its others): the two weapons' icons, cells of the first
     // texture.
@@ -2619,6 +2627,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 1 : " + atlasName + " , " + atlasName + " , -1 , \"\"\n"
       "entry External 1 : \"I02-Equipment\" , \"i02ctl\" , -1 , \"ZarnMenuDlgEquipment\"\n"
       "entry External 1 : \"Ins_I02-00\" , \"i02\" , -1 , \"ZarnMenuDlgEquip\"\n"
+      "entry External 1 : \"Ins_R02-00\" , \"r02\" , -1 , \"\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I02-00\" , 3004 , 3\n"
@@ -2640,6 +2649,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 7\n"
       "entry External 4 : \"Ins_I02-00\" , 0 , 1\n"
       "entry External 4 : \"I02-Equipment\" , 0 , 1\n"
+      "entry External 4 : \"Ins_R02-00\" , 0 , 1\n"
       "entry External 4 : " + atlasName + " , 0 , 1\n"
       "go back\n"
       "transition loaded idle\nwhen 1\n"

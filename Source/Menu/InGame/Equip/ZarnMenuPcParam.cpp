@@ -17,6 +17,7 @@
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
 
@@ -49,7 +50,9 @@ void ZarnMenuPcParam::FillPrev(const PlayerGameData* player, tl_float32 equipWei
   prevF[kMaxMp] = static_cast<tl_float32>(p.MaxMp);
   prevF[kMaxSp] = static_cast<tl_float32>(p.MaxSp);
   prevF[kEquipWeightF] = equipWeightOverride >= 0.0f ? equipWeightOverride : equip.GetEquipWeight();
+  prevF[kMaxEquipWeight] = player->weightLimits.maxEquipWeight;
   prevF[kInvenWeight] = equip.SumInventoryItemValues();
+  prevF[kMaxInvenWeight] = player->weightLimits.inventoryWeightLimit;
   prevF[kSkill0] = static_cast<tl_float32>(equip.GetRingId(0));
   prevF[kSkill1] = static_cast<tl_float32>(equip.GetRingId(1));
   soul = p.Soul;
@@ -337,6 +340,26 @@ tl_int32 MenuConsumeMagicQuantity(bool cheapState, bool dearState) {
 ZarnMenuPcParam& GetMenuPcParam() {
   static ZarnMenuPcParam* const record = new ZarnMenuPcParam();
   return *record;
+}
+
+void FillStatusTextTags(const ZarnMenuPcParam& record) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  using P = ZarnMenuPcParam;
+  struct IntTag {
+    tl_int32 tag, field;
+  };
+  static constexpr IntTag kInts[] = {
+      {34, P::kAtkMainRight}, {35, P::kAtkSubRight}, {36, P::kAtkMainLeft}, {37, P::kAtkSubLeft},
+      {38, P::kDefBase}, {40, P::kDefBlow}, {41, P::kDefSlash}, {42, P::kDefThrust}, {43, P::kDefMagic},
+      {45, P::kDefFire}, {47, P::kDefThunder}, {49, P::kSaTolerance}, {50, P::kHemorrhageTolerance},
+      {51, P::kPoisonTolerance}, {52, P::kEpidemicTolerance}, {53, P::kCurseTolerance}, {31, P::kLuck},
+      {54, P::kMagicSlotSize}};
+  tags->SetTagInt(-1, 28, static_cast<tl_int32>(record.prevF[P::kMaxHp]));
+  tags->SetTagInt(-1, 30, static_cast<tl_int32>(record.prevF[P::kMaxSp]));
+  for (const IntTag& t : kInts) tags->SetTagInt(-1, t.tag, record.prevI[t.field]);
+  tags->SetTagFloat(-1, 32, record.prevF[P::kEquipWeightF]);
+  tags->SetTagFloat(-1, 33, record.prevF[P::kMaxEquipWeight]);
 }
 
 }  // namespace NS_ZARN

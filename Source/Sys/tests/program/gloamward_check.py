@@ -625,6 +625,20 @@ def case_equipment_screen_from_the_start_menu():
     weapon = icons.get(1)
     check(weapon is not None and weapon["item"] == 101000 and weapon["icon"] == 2102 and weapon["visible"]
           and weapon["count"] == 0, "the right-hand weapon's icon: %s" % weapon, p)
+    # The weapon's label names its category's menu text (800100 + the row's category);
+    # the bare hand and the other kinds have none.
+    check(800100 <= weapon["category_text"] <= 800145, "the weapon's category text: %s" % weapon, p)
+    check(all(i["category_text"] == -1 for s, i in icons.items() if s not in (0, 1, 2, 3)),
+          "a category text beside a non-weapon: %s" % e["first_icons"], p)
+    # The status panel shows a frame for every attunement slot (nothing is attuned), and
+    # the character keeps the weight limits the screen reads: the inventory's 10000 of a
+    # character without effects, an equip limit above what it wears.
+    slots = r["menu"]["player_record"]["magic_slots"]
+    check(e["spell_frames"] is not None and e["spell_frames"] == slots and slots >= 0,
+          "the attunement frames: %s for %s slots" % (e["spell_frames"], slots), p)
+    limits = e["weight_limits"]
+    check(abs(limits["inventory"] - 10000.0) < 1e-3 and limits["max_equip_weight"] > e["equip_weight"][0][1],
+          "the weight limits: %s" % limits, p)
     cursor = e["cursor"]
     check(cursor[0][1:] == [0, 0, 1], "the grid did not open on its first cell: %s" % cursor, p)
     cells = [c[1:] for c in cursor]

@@ -1,0 +1,388 @@
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
+
+#include <cmath>
+
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+#include "ClassLibrary/Core/Text/TLString.h"
+#include "Source/Game/Rule/DamageRules.h"
+#include "Source/Game/Rule/GameRule.h"
+#include "Source/Game/Rule/MenuRefEquipInfo.h"
+#include "Source/Game/Rule/RuleMath.h"
+#include "Source/GameData/ItemRows.h"
+#include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/EquipMenuData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/Menu/InGame/EquipMenuClassTables.h"
+#include "Source/Menu/MenuMan.h"
+#include "Source/Menu/MenuTextHelpers.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+
+namespace NS_ZARN {
+
+ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimWep, ZarnMenuDlgEquipListSimple);
+
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimWep::GetRuntimeClassStatic() {
+  return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimWep>();
+}
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimWep::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+
+namespace equippanel {
+
+// Weapon row fields the panel reads.
+constexpr tl_uint32 kWeaponWeight = 12;
+constexpr tl_uint32 kWeaponShownDurability = 188;
+constexpr tl_uint32 kWeaponMaxDurability = 190;
+constexpr tl_uint32 kWeaponReceiveBase = 212;
+constexpr tl_uint32 kWeaponDValue = 220;
+constexpr tl_uint32 kWeaponRequirements = 237;  // four bytes: strength, agility, magic, faith
+constexpr tl_uint32 kWeaponAttackTypes = 257;   // bits 3..6
+constexpr tl_uint32 kReinforceReceiveRate = 76;
+constexpr tl_int32 kAttackTypeTag = 131;
+constexpr tl_int32 kArmStyleState = 150;
+// An unmet requirement is marked with the menus' colour 66.
+constexpr tl_int32 kUnmet = 66;
+constexpr tl_int32 kFullAdjustText = 102150;
+
+constexpr const tl_wchar* kAttackObjects[equippanel::AttackValues::kCount] = {
+    u"text_param_attack_p",     u"text_param_attack_m",     u"text_param_attack_f",     u"text_param_attack_t",
+    u"text_param_attack_d",     u"text_param_attack_m_d",   u"text_param_attack_p_add", u"text_param_attack_m_add",
+    u"text_param_attack_f_add", u"text_param_attack_t_add", u"text_param_attack_d_add", u"text_param_attack_m_d_add"};
+constexpr const tl_wchar* kLabelObjects[6] = {u"text_attack_p", u"text_attack_m", u"text_attack_f",
+                                             u"text_attack_t", u"text_attack_d", u"text_attack_m_d"};
+constexpr tl_int32 kLabels[3][6] = {{102101, 102102, 102103, 102104, 102105, 0},
+                                    {102108, 102101, 102102, 102103, 102104, 102105},
+                                    {102106, 102101, 102102, 102103, 102104, 102105}};
+constexpr const tl_wchar* kBonusObjects[4] = {u"text_param_Bonus_strength", u"text_param_Bonus_agility",
+                                              u"text_param_Bonus_magic", u"text_param_Bonus_faith"};
+constexpr const tl_wchar* kSecondaryObjects[4] = {u"text_param_proper_strength1", u"text_param_proper_agility1",
+                                                  u"text_param_proper_magic1", u"text_param_proper_faith1"};
+constexpr const tl_wchar* kCutObjects[4] = {u"text_param_p_cut", u"text_param_m_cut", u"text_param_f_cut",
+                                            u"text_param_t_cut"};
+constexpr const tl_wchar* kRequirementObjects[4] = {u"text_param_proper_strength", u"text_param_proper_agility",
+                                                    u"text_param_proper_magic", u"text_param_proper_faith"};
+
+PlayerGameData* LocalPlayer() { return FindLocalPlayerGameData(); }
+
+tl_int32 ArmStyle() {
+  const MenuMan* menu = MenuMan::GetInstance();
+  const tl_int32 style = menu ? menu->GetState(kArmStyleState) : 0;
+  return style == 0 ? 1 : style;
+}
+
+MsgText CommonText(tl_int32 id) {
+  const MsgMan* messages = MsgMan::GetInstance();
+  return messages ? messages->GetMenuCommon(id) : MsgText(u"?MenuCommon?");
+}
+
+void SetColoured(EzMenu::EzMenuDialog* dialog, const tl_wchar* object, const tl_wchar* text, tl_int32 colour,
+                 bool compare) {
+  SetObjectTextColoured(dialog, object, text, compare ? colour : -1);
+}
+
+void SetMsgText(EzMenu::EzMenuDialog* dialog, const tl_wchar* object, const MsgText& text, tl_int32 colour,
+                bool compare) {
+  tl_wchar copy[256] = {};
+  text.CopyTo(copy, 256);
+  SetColoured(dialog, object, copy, colour, compare);
+}
+
+tl_int32 Trunc(tl_float32 v) { return static_cast<tl_int32>(v); }
+
+// The four shares of damage a guard with the weapon lets through, as cut per cent; -1
+// for a record that is not a weapon.
+void GuardCuts(tl_int32 category, tl_int32 weaponId, tl_float32 factor, tl_float32 (&out)[4]) {
+  for (tl_float32& v : out) v = -1.0f;
+  if (category != 0) return;
+  ElementValues rates;
+  CalcGuardDamageRates(-1, rates, -1, factor, weaponId, 1.0f);
+  for (tl_int32 k = 0; k < 4; ++k) out[k] = rule::F((1.0 - static_cast<double>(rates.v[k])) * 100.0);
+}
+
+tl_int32 ReceiveValue(const WeaponParamRef& w) {
+  if (!w.row) return 0;
+  return static_cast<tl_int32>(w.row.S16(kWeaponReceiveBase, 0) * rule::ReinforceRate(w, kReinforceReceiveRate));
+}
+
+}  // namespace equippanel
+
+void SetObjectTextColoured(EzMenu::EzMenuDialog* dialog, const tl_wchar* object, const tl_wchar* text,
+                           tl_int32 colourId) {
+  EzMenu::EzMenuDlgObj* target = dialog ? dialog->FindDlgObj(object) : nullptr;
+  if (!target) return;
+  TLString coloured;
+  if (colourId != -1 && FormatColourTaggedText(colourId, text ? text : u"", coloured)) {
+    target->SetText(coloured.c_str());
+  } else {
+    target->SetText(text ? text : u"");
+  }
+}
+
+namespace equippanel {
+
+bool IsCompareMode() {
+  const EquipScreenShared& shared = GetEquipScreenShared();
+  return shared.compareCategory != -1 && shared.compareItemId != -1 && shared.compareDurability != -1;
+}
+
+tl_float32 DurabilityAttackFactor(tl_int32 maxDurability, tl_int32 durability) {
+  if (maxDurability <= 0) return 1.0f;
+  const tl_float32 ratio =
+      static_cast<tl_float32>(durability >= 0 ? durability : maxDurability) / static_cast<tl_float32>(maxDurability);
+  if (ratio > GameRule::DurabilityWearThreshold) return GameRule::DurabilityAtkRateSmall;
+  return ratio > 0.0f ? GameRule::DurabilityAtkRateMedium : GameRule::DurabilityAtkRateLarge;
+}
+
+AttackLayout AttackLayoutOf(tl_int32 weaponId) {
+  const WeaponParamRef w = itemrows::WeaponRow(weaponId);
+  if (w.row && (w.row.Bit(256, 7, false) || (w.row.U8(257, 0) & 0x07) != 0)) return AttackLayout::kCatalyst;
+  if (w.IsKind10() || w.IsKind11()) return AttackLayout::kBow;
+  return AttackLayout::kMelee;
+}
+
+void DistributeFractionRemainder(tl_float32* values, tl_int32 count) {
+  if (!values || count <= 0) return;
+  double sum = 0.0;
+  for (tl_int32 i = 0; i < count; ++i) {
+    const double v = values[i];
+    const double fraction = std::fabs(v) - std::fabs(std::trunc(v));
+    sum += v >= 0.0 ? fraction : -fraction;
+  }
+  const double o = std::floor(sum);
+  for (tl_int32 i = 0; i < count; ++i) {
+    if ((o >= 0.0 && values[i] > 0.0f) || (o < 0.0 && values[i] < 0.0f)) {
+      values[i] = rule::F(values[i] + o);
+      return;
+    }
+  }
+}
+
+AttackValues ComputeAttackValues(const MenuRefEquipInfo& info, AttackLayout layout, tl_float32 factor,
+                                 bool rounded) {
+  MenuRefEquipInfo& record = const_cast<MenuRefEquipInfo&>(info);
+  record.rate = factor;
+  const tl_float32 base[4] = {info.GetReinforcedValueA(), info.GetReinforcedValueB(), info.GetReinforcedValueC(),
+                              info.GetReinforcedValueD()};
+  const tl_float32 bonus[4] = {info.GetStatBonusA(), info.GetStatBonusB(), info.GetStatBonusC(),
+                               info.GetStatBonusD()};
+  const WeaponParamRef w = itemrows::WeaponRow(info.itemId);
+  const tl_float32 d = info.IsWeapon() ? static_cast<tl_float32>(100 + (w.row ? w.row.S16(kWeaponDValue, 0) : 0)) : -1.0f;
+  AttackValues out;
+  auto set = [&out](tl_int32 k, tl_float32 v, bool isSigned, bool shown) {
+    out.value[k] = v;
+    out.isSigned[k] = isSigned;
+    out.shown[k] = shown;
+  };
+  if (layout == AttackLayout::kMelee) {
+    for (tl_int32 k = 0; k < 4; ++k) set(k, base[k], false, true);
+    set(4, d, false, true);
+    set(5, 0.0f, false, false);
+    for (tl_int32 k = 0; k < 4; ++k) set(6 + k, bonus[k], true, true);
+    set(10, 0.0f, false, false);
+    set(11, 0.0f, false, false);
+    if (rounded) DistributeFractionRemainder(out.value + 6, 6);
+    return out;
+  }
+  set(0, 0.0f, false, false);
+  for (tl_int32 k = 0; k < 4; ++k) set(1 + k, base[k], false, true);
+  set(5, d, false, true);
+  set(6, layout == AttackLayout::kBow ? info.GetMenuBowRange() : info.GetMenuSpellAdjust(), false, true);
+  for (tl_int32 k = 0; k < 4; ++k) set(7 + k, bonus[k], true, true);
+  set(11, 0.0f, false, false);
+  if (rounded) {
+    // The bow floors its first three bonuses, the catalyst its spell power and first two,
+    // where they are not above 0.
+    const tl_int32 first = layout == AttackLayout::kBow ? 7 : 6;
+    for (tl_int32 k = first; k < first + 3; ++k) {
+      if (out.value[k] <= 0.0f) out.value[k] = std::floor(out.value[k]);
+    }
+  }
+  return out;
+}
+
+tl_int32 BonusGradeTextId(tl_int32 value) {
+  if (value < 1) return 102150;
+  if (value <= 20) return 102156;
+  if (value <= 50) return 102155;
+  if (value <= 80) return 102154;
+  if (value <= 100) return 102153;
+  if (value <= 140) return 102152;
+  return 102151;
+}
+
+void FormatPanelValue(tl_wchar* out, tl_int32 capacity, tl_float32 value, bool isSigned) {
+  if (!isSigned) {
+    TLFormatW(out, capacity, u"%.0f", static_cast<double>(value));
+  } else if (value >= 0.0f) {
+    TLFormatW(out, capacity, u"+%.0f", static_cast<double>(value));
+  } else {
+    TLFormatW(out, capacity, u"-%.0f", static_cast<double>(-value));
+  }
+}
+
+tl_int32 ShownStrengthRequirement(tl_int32 weaponId) { return itemrows::WeaponRow(weaponId).GetScaledByteValue(); }
+
+tl_int32 AttackTypeTextId(tl_int32 weaponId) {
+  const WeaponParamRef w = itemrows::WeaponRow(weaponId);
+  tl_int32 id = 10000;
+  for (tl_int32 i = 0, power = 1; i < 4; ++i, power *= 10) {
+    if (w.row && w.row.Bit(kWeaponAttackTypes, static_cast<tl_uint32>(3 + i), false)) id += power;
+  }
+  return id;
+}
+
+}  // namespace equippanel
+
+bool ZarnMenuDlgEquipListSimWep::QueryReady() {
+  (void)GetMenuSystem();
+  (void)GetName();
+  return true;
+}
+
+void ZarnMenuDlgEquipListSimWep::ShowItem(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId) {
+  (void)inventoryIndex, (void)category, (void)itemId;
+  using namespace equippanel;
+  ++m_showCount;
+  const Candidate candidate = ResolveCandidate();
+  const EquipScreenShared& shared = GetEquipScreenShared();
+  const bool compare = IsCompareMode();
+  PlayerGameData* player = LocalPlayer();
+  MenuRefEquipInfo worn(player, shared.compareCategory, shared.compareItemId);
+  MenuRefEquipInfo info(player, 0, candidate.itemId);
+  worn.handMode = info.handMode = ArmStyle();
+  const WeaponParamRef wornRow = itemrows::WeaponRow(shared.compareItemId);
+  const WeaponParamRef row = itemrows::WeaponRow(candidate.itemId);
+  m_shownItemId = candidate.itemId;
+
+  const MsgMan* messages = MsgMan::GetInstance();
+  SetMsgText(this, u"text_param_name", messages ? messages->GetWeaponName(candidate.itemId) : MsgText(u"?WeaponName?"),
+             -1, false);
+  const tl_int32 baseId = candidate.itemId < 0 ? -1 : candidate.itemId / 100 * 100;
+  SetMsgText(this, u"text_param_caption", messages ? messages->GetWeaponInfo(baseId) : MsgText(u"?WeaponInfo?"), -1,
+             false);
+  if (FindDlgObj(u"text_arms_attribute")) {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
+      tags->SetTagText(kAttackTypeTag, CommonText(AttackTypeTextId(candidate.itemId)));
+    }
+  }
+
+  // The attack rows of the candidate's layout, against the worn weapon's.
+  const AttackLayout layout = row.row ? AttackLayoutOf(candidate.itemId) : AttackLayout::kMelee;
+  m_shownLayout = layout;
+  if (EzMenu::EzMenuDlgObj* set = FindDlgObj(u"iconset_catalyst")) set->SetVisible(layout == AttackLayout::kCatalyst);
+  if (EzMenu::EzMenuDlgObj* set = FindDlgObj(u"iconset_Bow")) set->SetVisible(layout == AttackLayout::kBow);
+  const tl_float32 factor =
+      DurabilityAttackFactor(row.row ? row.row.U16(kWeaponMaxDurability, 0) : 0, candidate.durability);
+  const tl_float32 wornFactor =
+      DurabilityAttackFactor(wornRow.row ? wornRow.row.U16(kWeaponMaxDurability, 0) : 0, shared.compareDurability);
+  const bool hasRow = static_cast<bool>(row.row);
+  const AttackValues mine = ComputeAttackValues(info, layout, factor, true);
+  const AttackValues theirs = ComputeAttackValues(worn, layout, wornFactor, layout != AttackLayout::kCatalyst);
+  for (tl_int32 k = 0; k < AttackValues::kCount; ++k) {
+    EzMenu::EzMenuDlgObj* object = FindDlgObj(kAttackObjects[k]);
+    m_attackColours[k] = -1;
+    if (!object) continue;
+    object->SetVisible(mine.shown[k]);
+    if (!mine.shown[k]) continue;
+    tl_wchar text[32];
+    if (!hasRow) {
+      if (layout == AttackLayout::kMelee) {
+        TLFormatW(text, 32, u"0");
+      } else {
+        TLFormatW(text, 32, u"+0");
+      }
+    } else {
+      FormatPanelValue(text, 32, mine.value[k], mine.isSigned[k]);
+    }
+    if (compare) {
+      // Melee compares whole values, the ranged layouts the values themselves.
+      const bool whole = layout == AttackLayout::kMelee;
+      const tl_float32 a = whole ? static_cast<tl_float32>(Trunc(theirs.value[k])) : theirs.value[k];
+      const tl_float32 b = whole ? static_cast<tl_float32>(Trunc(mine.value[k])) : mine.value[k];
+      m_attackColours[k] = ColourWhenLargerIsBetter(a, b);
+    }
+    SetColoured(this, kAttackObjects[k], text, m_attackColours[k], compare);
+  }
+  const tl_int32 layoutIndex = static_cast<tl_int32>(layout);
+  for (tl_int32 k = 0; k < 6; ++k) {
+    const tl_int32 id = kLabels[layoutIndex][k];
+    if (id == 0) {
+      SetObjectTextColoured(this, kLabelObjects[k], u"", -1);
+    } else {
+      SetMsgText(this, kLabelObjects[k], CommonText(id), -1, false);
+    }
+  }
+
+  // Bonus grades and secondary values.
+  tl_int32 mineSecondary[4] = {}, theirSecondary[4] = {};
+  info.CalcWeaponEffectStats(mineSecondary);
+  worn.CalcWeaponEffectStats(theirSecondary);
+  for (tl_int32 k = 0; k < 4; ++k) {
+    const tl_int32 grade = Trunc(row.GetScaledValue(k));
+    const tl_int32 wornGrade = Trunc(wornRow.GetScaledValue(k));
+    SetMsgText(this, kBonusObjects[k], CommonText(BonusGradeTextId(grade)),
+               ColourWhenLargerIsBetter(static_cast<tl_float32>(wornGrade), static_cast<tl_float32>(grade)), compare);
+    const tl_int32 v = mineSecondary[k];
+    const tl_int32 colour =
+        ColourWhenLargerIsBetter(static_cast<tl_float32>(theirSecondary[k]), static_cast<tl_float32>(v));
+    if (k >= 2 && v == 100) {
+      SetMsgText(this, kSecondaryObjects[k], CommonText(kFullAdjustText), colour, compare);
+    } else {
+      tl_wchar text[16];
+      TLFormatW(text, 16, u"%d", v);
+      SetColoured(this, kSecondaryObjects[k], text, colour, compare);
+    }
+  }
+
+  // Guard cuts, receive value, weight and durability.
+  tl_float32 cuts[4], wornCuts[4];
+  GuardCuts(0, candidate.itemId, factor, cuts);
+  GuardCuts(shared.compareCategory, shared.compareItemId, factor, wornCuts);
+  for (tl_int32 k = 0; k < 4; ++k) {
+    tl_wchar text[32];
+    TLFormatW(text, 32, u"%.1f", static_cast<double>(cuts[k]));
+    SetColoured(this, kCutObjects[k], text, ColourWhenLargerIsBetter(wornCuts[k], cuts[k]), compare);
+  }
+  tl_wchar text[32];
+  const tl_int32 receive = ReceiveValue(row);
+  TLFormatW(text, 32, u"%d", receive);
+  SetColoured(this, u"text_param_receive", text,
+              ColourWhenLargerIsBetter(static_cast<tl_float32>(ReceiveValue(wornRow)), static_cast<tl_float32>(receive)),
+              compare);
+  const tl_float32 weight = row.row ? row.row.F32(kWeaponWeight, 0.0f) : 0.0f;
+  const tl_float32 wornWeight = wornRow.row ? wornRow.row.F32(kWeaponWeight, 0.0f) : 0.0f;
+  TLFormatW(text, 32, u"%.1f", static_cast<double>(weight));
+  SetColoured(this, u"text_param_weight", text, ColourWhenSmallerIsBetter(wornWeight, weight), compare);
+  const tl_int32 maximum = row.row ? row.row.U16(kWeaponMaxDurability, 0) : 0;
+  const tl_int32 wornMaximum = wornRow.row ? wornRow.row.U16(kWeaponMaxDurability, 0) : 0;
+  const tl_int32 shownDurability =
+      candidate.durability == -1 ? (row.row ? row.row.U16(kWeaponShownDurability, 0) : 0) : candidate.durability;
+  TLFormatW(text, 32, u"%d/%d", shownDurability, maximum);
+  SetColoured(this, u"text_param_durable", text,
+              ColourWhenLargerIsBetter(static_cast<tl_float32>(wornMaximum), static_cast<tl_float32>(maximum)),
+              compare);
+
+  // Requirements against the player's statistics; a bow's strength with both hands.
+  const tl_int32 required[4] = {row.row ? row.row.U8(kWeaponRequirements, 0) : 0,
+                                row.row ? row.row.U8(kWeaponRequirements + 1, 0) : 0,
+                                row.row ? row.row.U8(kWeaponRequirements + 2, 0) : 0,
+                                row.row ? row.row.U8(kWeaponRequirements + 3, 0) : 0};
+  tl_int32 stats[4] = {0, 0, 0, 0};
+  if (player) {
+    const PlayerParamRecord& p = player->param;
+    stats[0] = row.IsKind10() ? static_cast<tl_int32>(static_cast<tl_float32>(p.strength) * GameRule::TwoHandStrengthRate)
+                              : p.strength;
+    stats[1] = p.dexterity;
+    stats[2] = p.magic;
+    stats[3] = p.faith;
+  }
+  for (tl_int32 k = 0; k < 4; ++k) {
+    TLFormatW(text, 32, u"%d", k == 0 ? ShownStrengthRequirement(candidate.itemId) : required[k]);
+    m_requirementColours[k] = compare && player && stats[k] < required[k] ? kUnmet : -1;
+    SetColoured(this, kRequirementObjects[k], text, m_requirementColours[k], compare);
+  }
+}
+
+}  // namespace NS_ZARN
