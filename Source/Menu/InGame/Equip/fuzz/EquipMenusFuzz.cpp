@@ -1,5 +1,6 @@
 // Fuzz harness: the equipment screens' dialogs (the item list base, the tab strip, the
-// two shortcut wheels, the arm style, the slot grid and its controller) in a real menu
+// two shortcut wheels, the arm style, the slot grid and its controller, the weapon panel
+// with a compare record from the bytes) in a real menu
 // system, each sent property
 // events and two-value events with values from the bytes, given menu states, pad bits,
 // list positions and inventory entries from the bytes for a number of frames, and the
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListCommon.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListTab.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgShortcutSelect.h"
@@ -68,12 +70,13 @@ void Run(const std::uint8_t* data, std::size_t size) {
     if (!d.AddLayout(u"d", layout.bytes)) std::abort();
     static const tl_wchar* const kClasses[] = {u"ZarnMenuDlgEquipListCommon", u"ZarnMenuDlgEquipListTab",
                                                u"ZarnMenuDlgShortcutItem", u"ZarnMenuDlgShortcutMagic",
-                                               u"ZarnMenuDlgArmStyle", u"ZarnMenuDlgEquip", u"ZarnMenuDlgEquipment"};
+                                               u"ZarnMenuDlgArmStyle", u"ZarnMenuDlgEquip", u"ZarnMenuDlgEquipment",
+                                               u"ZarnMenuDlgEquipListSimWep"};
     static const tl_int32 kEvents[] = {1002, 1003, 1006, 1009, 1016, 1017, 2022, 2023, 2024, 2025, 2317, 2511, 2512,
                                        2515, 2600, 2602, 3000, 3001, 3003, 3004, 3005, 3006, 3015, 3016, 3017, 3018,
-                                       3019, 5000, 5004};
+                                       3019, 5000, 5004, 5001, 5003, 2455, 5005};
     static const tl_int32 kStates[] = {3, 5, 7, 8, 117, 136, 150, 172, 173, 200, 301, 303, 315};
-    const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment"};
+    const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment", u"Ins_R02-03"};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);
@@ -104,6 +107,13 @@ void Run(const std::uint8_t* data, std::size_t size) {
         d.SendProperty(target, event, bytes.Value());
       }
       d.SetState(kStates[bytes.Next() % (sizeof kStates / sizeof kStates[0])], bytes.Value());
+      if ((bytes.Next() & 7) == 0) {
+        NS_ZARN::EquipScreenShared& shared = NS_ZARN::GetEquipScreenShared();
+        shared.compareCategory = bytes.Value();
+        shared.compareItemId = bytes.Value();
+        shared.compareDurability = bytes.Value();
+        shared.compareInventoryIndex = bytes.Value();
+      }
       if (list && (bytes.Next() & 3) == 0) {
         list->m_cursorRow = bytes.Value() % 12;
         list->m_scrollTop = bytes.Value() % 12;
@@ -120,6 +130,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
     }
     NS_ZARN::MenuMan::SetStateWriteObserver(nullptr);
     gReport = nullptr;
+    NS_ZARN::EquipScreenShared& shared = NS_ZARN::GetEquipScreenShared();
+    shared.compareCategory = shared.compareItemId = shared.compareDurability = shared.compareInventoryIndex = -1;
     if (report.outOfRangeWrites != 0) {
       std::fprintf(stderr, "a state outside 0..499 was written: %d\n", report.firstOutOfRange);
       std::abort();
