@@ -15,6 +15,8 @@
 #include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipList.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ProgramReport.h"
@@ -80,6 +82,15 @@ std::vector<Change> g_scenes, g_weights, g_rightWeapons;
 std::vector<Cursor> g_cursor;
 std::vector<Icon> g_firstIcons, g_lastIcons;
 long g_gridFirst = -1, g_gridLast = -1;
+// The candidate list: the items it listed when it first had entries (display order), the
+// item under its cursor and the weapon panel's item with the colour of its first attack
+// value, each time they changed.
+std::vector<tl_int32> g_listItems;
+struct Panel {
+  long frame;
+  tl_int32 cursorItem, panelItem, attackColour;
+};
+std::vector<Panel> g_panel;
 tl_int32 g_spellFrames = -1;
 double g_limits[2] = {-1.0, -1.0};
 tl_int32 g_lastScene = 0;
@@ -99,6 +110,32 @@ std::vector<Icon> IconsOf(const ZarnMenuDlgEquip& grid) {
 
 void Note(std::vector<Change>& changes, long frame, double value) {
   if (changes.size() < kMaxChanges) changes.push_back({frame, value});
+}
+
+void ObserveList(EzMenu::detail::EzMenuSystemImpl* system, long frame) {
+  auto* list = system ? dynamic_cast<ZarnMenuDlgEquipList*>(system->FindDialog(u"Ins_I02-02")) : nullptr;
+  auto* panel = system ? dynamic_cast<ZarnMenuDlgEquipListSimWep*>(system->FindDialog(u"Ins_R02-03")) : nullptr;
+  PlayerGameData* data = FindLocalPlayerGameData();
+  if (!list || !data) return;
+  auto itemOf = [data](tl_int32 entry) {
+    const InventoryEntry* e = data->equipGameData.GetInventoryEntry(entry);
+    return e ? e->itemId : -1;
+  };
+  if (g_listItems.empty()) {
+    for (tl_int32 o : list->GetOrder()) {
+      if (o >= 0 && o < static_cast<tl_int32>(list->GetEntries().size())) {
+        g_listItems.push_back(itemOf(list->GetEntries()[static_cast<size_t>(o)]));
+      }
+    }
+  }
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu || menu->GetState(equipscreen::kSceneState) != equipscreen::kSceneListActive) return;
+  const Panel now{frame, itemOf(list->EntryAtCursor()), panel ? panel->m_shownItemId : -2,
+                  panel ? panel->m_attackColours[0] : -2};
+  if ((g_panel.empty() || g_panel.back().cursorItem != now.cursorItem || g_panel.back().panelItem != now.panelItem ||
+       g_panel.back().attackColour != now.attackColour) && g_panel.size() < kMaxChanges) {
+    g_panel.push_back(now);
+  }
 }
 
 void Observe(long frame) {
@@ -138,6 +175,7 @@ void Observe(long frame) {
     g_limits[0] = data->weightLimits.maxEquipWeight;
     g_limits[1] = data->weightLimits.inventoryWeightLimit;
   }
+  ObserveList(system, frame);
   std::vector<Icon> icons = IconsOf(*grid);
   // The icons as the grid first showed them (once they got their items), and the last.
   bool filled = false;
@@ -202,6 +240,19 @@ void Write(ReportWriter& out) {
   } else {
     out.Integer("spell_frames", g_spellFrames);
   }
+  out.BeginArray("list_items");
+  for (tl_int32 id : g_listItems) out.Integer(nullptr, id);
+  out.EndArray();
+  out.BeginArray("list_panel");
+  for (const Panel& c : g_panel) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.cursorItem);
+    out.Integer(nullptr, c.panelItem);
+    out.Integer(nullptr, c.attackColour);
+    out.EndArray();
+  }
+  out.EndArray();
   out.BeginObject("weight_limits");
   out.Number("max_equip_weight", g_limits[0]);
   out.Number("inventory", g_limits[1]);
