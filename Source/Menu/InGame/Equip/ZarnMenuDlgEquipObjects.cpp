@@ -129,8 +129,29 @@ void ZarnMenuDlgObjEquipIcon::SetNumber(tl_int32 count) {
 
 void ZarnMenuDlgObjEquipListItem::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   EzMenuDlgObj::SetProperty(id, value);
-  if (id == 5000) m_equipCode = value.AsInt();
+  if (id == 5000 && value.AsInt() != m_equipCode) {
+    m_equipCode = value.AsInt();
+    Refresh();
+  }
   if (id == 5006) m_value = value.AsInt();
+}
+
+void ZarnMenuDlgObjEquipListItem::Refresh() {
+  EzMenu::EzMenuDialog* nested = GetNestedDialog();
+  EzMenuDlgObj* icon = nested ? nested->FindDlgObj(u"icon") : nullptr;
+  if (m_equipCode == -1) {
+    SetVisible(false);
+    if (icon) icon->SetVisible(false);
+    return;
+  }
+  const tl_int32 iconId = m_value == 1 ? m_equipCode : ItemGetIconId(m_equipCode);
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  const EzMenu::EzMenuDialog* atlas = system ? system->FindDialog(kIconAtlasDialogName) : nullptr;
+  const EzMenuDlgObj* source = atlas && iconId >= 0 ? FindEquipIconObject(iconId, atlas) : nullptr;
+  if (source && CopySpriteSource(source, GetShape())) {
+    m_shownIcon = iconId;
+    SetVisible(true);
+  }
 }
 
 ZarnMenuDlgEquipListResolver::~ZarnMenuDlgEquipListResolver() { ReleaseBuffer(); }

@@ -64,11 +64,17 @@ class ZarnMenuDlgObjEquipListItem : public EzMenu::EzMenuDlgObj {
   ZarnMenuDlgObjEquipListItem() {}
   ~ZarnMenuDlgObjEquipListItem() override {}
 
-  // 5000 the item code, 5006 the second value.
+  // 5000 the item code (refreshing when it changed), 5006 the icon mode (0 the icon of
+  // the item's row, 1 the code is itself the icon id).
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+  // Hidden, with its nested "icon", for the code -1; else the atlas's "EquIcon_%04d" of
+  // the icon on this object, shown. An icon the atlas has not keeps the last picture.
+  void Refresh();
 
   tl_int32 m_equipCode = kNoCode;
   tl_int32 m_value = 0;
+  // The icon the object last took from the atlas (-1 none).
+  tl_int32 m_shownIcon = -1;
 };
 
 // Embedded in every item list. Its buffer names the allocator that owns it in its
