@@ -23,11 +23,21 @@
 namespace NS_ZARN {
 
 ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimWep, ZarnMenuDlgEquipListSimple);
+ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimPro, ZarnMenuDlgEquipListSimple);
+ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimArrow, ZarnMenuDlgEquipListSimple);
 
 ::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimWep::GetRuntimeClassStatic() {
   return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimWep>();
 }
 ::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimWep::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimPro::GetRuntimeClassStatic() {
+  return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimPro>();
+}
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimPro::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimArrow::GetRuntimeClassStatic() {
+  return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimArrow>();
+}
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimArrow::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
 
 namespace equippanel {
 
@@ -224,6 +234,11 @@ void FormatPanelValue(tl_wchar* out, tl_int32 capacity, tl_float32 value, bool i
 
 tl_int32 ShownStrengthRequirement(tl_int32 weaponId) { return itemrows::WeaponRow(weaponId).GetScaledByteValue(); }
 
+void FormatDefence(tl_wchar* out, tl_int32 capacity, tl_float32 value) {
+  const tl_int32 x = static_cast<tl_int32>(value * 10.0f + 0.5f);
+  TLFormatW(out, capacity, u"%d.%d", x / 10, x % 10);
+}
+
 tl_int32 AttackTypeTextId(tl_int32 weaponId) {
   const WeaponParamRef w = itemrows::WeaponRow(weaponId);
   tl_int32 id = 10000;
@@ -382,6 +397,175 @@ void ZarnMenuDlgEquipListSimWep::ShowItem(tl_int32 inventoryIndex, tl_int32 cate
     TLFormatW(text, 32, u"%d", k == 0 ? ShownStrengthRequirement(candidate.itemId) : required[k]);
     m_requirementColours[k] = compare && player && stats[k] < required[k] ? kUnmet : -1;
     SetColoured(this, kRequirementObjects[k], text, m_requirementColours[k], compare);
+  }
+}
+
+// ---- the armour panel
+
+namespace equippanel {
+
+constexpr tl_uint32 kProtectorShownDurability = 170;
+constexpr tl_uint32 kProtectorMaxDurabilityAt = 172;
+constexpr tl_uint32 kProtectorSa = 174;
+constexpr tl_uint32 kProtectorPart = 210;
+
+// The seven defences in the panel's order (p, z, d, s: the physical defence without and
+// with the three kinds' adjustments; m, f, t the elements) at the factor; -1 for a
+// record that is not a protector.
+void ProtectorDefences(const MenuRefEquipInfo& info, tl_float32 factor, tl_float32 (&out)[7]) {
+  if (!info.IsProtector()) {
+    for (tl_float32& v : out) v = -1.0f;
+    return;
+  }
+  out[0] = info.GetMenuProtectorDefenseScaled(3, factor);
+  out[1] = info.GetMenuProtectorDefenseScaled(1, factor);
+  out[2] = info.GetMenuProtectorDefenseScaled(2, factor);
+  out[3] = info.GetMenuProtectorDefenseScaled(0, factor);
+  const ElementValues elements = CalcProtectorDefense(info.itemId, factor, 0);
+  for (tl_int32 k = 0; k < 3; ++k) out[4 + k] = elements.v[1 + k];
+}
+
+}  // namespace equippanel
+
+void ZarnMenuDlgEquipListSimPro::ShowItem(tl_int32, tl_int32, tl_int32) {
+  using namespace equippanel;
+  const Candidate candidate = ResolveCandidate();
+  const EquipScreenShared& shared = GetEquipScreenShared();
+  const bool compare = IsCompareMode();
+  PlayerGameData* player = LocalPlayer();
+  MenuRefEquipInfo info(player, kEquipCategoryProtector, candidate.itemId);
+  MenuRefEquipInfo worn(player, kEquipCategoryProtector, shared.compareItemId);
+  const ProtectorParamRef row = itemrows::ProtectorRow(candidate.itemId);
+  const ProtectorParamRef wornRow = itemrows::ProtectorRow(shared.compareItemId);
+  m_shownItemId = candidate.itemId;
+  const tl_int32 maximum = row.row ? row.row.U16(kProtectorMaxDurabilityAt, 0) : 0;
+  const tl_int32 wornMaximum = wornRow.row ? wornRow.row.U16(kProtectorMaxDurabilityAt, 0) : 0;
+  const tl_float32 factor = DurabilityAttackFactor(maximum, candidate.durability);
+  const tl_float32 wornFactor = compare ? DurabilityAttackFactor(wornMaximum, shared.compareDurability) : 1.0f;
+
+  const MsgMan* messages = MsgMan::GetInstance();
+  SetMsgText(this, u"text_param_name",
+             messages ? messages->GetProtectorName(candidate.itemId) : MsgText(u"?ProtectorName?"), -1, false);
+  const tl_int32 baseId = candidate.itemId < 0 ? -1 : candidate.itemId / 100 * 100;
+  SetMsgText(this, u"text_param_caption",
+             messages ? messages->GetProtectorInfo(baseId) : MsgText(u"?ProtectorInfo?"), -1, false);
+
+  static constexpr const tl_wchar* kDefenceObjects[7] = {
+      u"text_param_defense_p", u"text_param_defense_z", u"text_param_defense_d", u"text_param_defense_s",
+      u"text_param_defense_m", u"text_param_defense_f", u"text_param_defense_t"};
+  tl_float32 mine[7], theirs[7];
+  ProtectorDefences(info, factor, mine);
+  ProtectorDefences(worn, wornFactor, theirs);
+  const bool valid = info.IsProtector() && row.row;
+  for (tl_int32 k = 0; k < 7; ++k) {
+    tl_wchar text[32] = {};
+    if (valid) FormatDefence(text, 32, mine[k]);
+    m_defenceColours[k] = compare ? ColourWhenLargerIsBetter(theirs[k], mine[k]) : -1;
+    SetColoured(this, kDefenceObjects[k], text, m_defenceColours[k], compare);
+  }
+  // Super armour and the resistances the piece adds, both at the candidate's factor.
+  tl_wchar text[32];
+  const tl_float32 sa = rule::F((row.row ? row.row.S16(kProtectorSa, 0) : 0) * static_cast<double>(factor));
+  const tl_float32 wornSa =
+      rule::F((wornRow.row ? wornRow.row.S16(kProtectorSa, 0) : 0) * static_cast<double>(factor));
+  TLFormatW(text, 32, u"%.1f", static_cast<double>(sa));
+  SetColoured(this, u"text_param_tolerance_sa", text, ColourWhenLargerIsBetter(wornSa, sa), compare);
+  static constexpr const tl_wchar* kResistObjects[4] = {u"text_param_tolerance_Hemor", u"text_param_tolerance_pois",
+                                                        u"text_param_tolerance_Epid", u"text_param_tolerance_Curse"};
+  static constexpr tl_int32 kResistKinds[4] = {2, 0, 1, 3};
+  const tl_int32 part = row.row ? row.row.U8(kProtectorPart, 0) : 0;
+  const tl_int32 wornPart = wornRow.row ? wornRow.row.U8(kProtectorPart, 0) : 0;
+  for (tl_int32 k = 0; k < 4; ++k) {
+    const tl_float32 gain = info.GetMenuResistanceGain(kResistKinds[k], part > 3 ? 0 : part, factor);
+    const tl_float32 wornGain = worn.GetMenuResistanceGain(kResistKinds[k], wornPart > 3 ? 0 : wornPart, factor);
+    TLFormatW(text, 32, u"%.1f", static_cast<double>(gain));
+    SetColoured(this, kResistObjects[k], text, ColourWhenLargerIsBetter(wornGain, gain), compare);
+  }
+  const tl_float32 weight = row.row ? row.row.F32(itemrows::kProtectorWeight, 0.0f) : 0.0f;
+  const tl_float32 wornWeight = wornRow.row ? wornRow.row.F32(itemrows::kProtectorWeight, 0.0f) : 0.0f;
+  TLFormatW(text, 32, u"%.1f", static_cast<double>(weight));
+  SetColoured(this, u"text_param_weight", text, ColourWhenSmallerIsBetter(wornWeight, weight), compare);
+  const tl_int32 shown =
+      candidate.durability == -1 ? (row.row ? row.row.U16(kProtectorShownDurability, 0) : 0) : candidate.durability;
+  TLFormatW(text, 32, u"%d/%d", shown, maximum);
+  SetColoured(this, u"text_param_durable", text,
+              ColourWhenLargerIsBetter(static_cast<tl_float32>(wornMaximum), static_cast<tl_float32>(maximum)),
+              compare);
+}
+
+// ---- the arrow panel
+
+bool ZarnMenuDlgEquipListSimArrow::QueryReady() {
+  m_nameObject = FindDlgObj(u"text_param_name");
+  m_captionObject = FindDlgObj(u"text_param_caption");
+  m_attributeObject = FindDlgObj(u"text_arms_attribute");
+  m_weightObject = FindDlgObj(u"text_param_weight");
+  return true;
+}
+
+void ZarnMenuDlgEquipListSimArrow::ShowItem(tl_int32, tl_int32, tl_int32) {
+  using namespace equippanel;
+  const Candidate candidate = ResolveCandidate();
+  const EquipScreenShared& shared = GetEquipScreenShared();
+  const bool compare = IsCompareMode();
+  PlayerGameData* player = LocalPlayer();
+  MenuRefEquipInfo info(player, 0, candidate.itemId);
+  MenuRefEquipInfo worn(player, shared.compareCategory, shared.compareItemId);
+  m_shownItemId = candidate.itemId;
+  auto setCached = [](EzMenu::EzMenuDlgObj* object, const MsgText& text) {
+    if (!object) return;
+    tl_wchar copy[256] = {};
+    text.CopyTo(copy, 256);
+    object->SetText(copy);
+  };
+  const MsgMan* messages = MsgMan::GetInstance();
+  setCached(m_nameObject, messages ? messages->GetWeaponName(candidate.itemId) : MsgText(u"?WeaponName?"));
+  const tl_int32 baseId = candidate.itemId < 0 ? -1 : candidate.itemId / 100 * 100;
+  setCached(m_captionObject, messages ? messages->GetWeaponInfo(baseId) : MsgText(u"?WeaponInfo?"));
+  if (m_attributeObject) {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
+      tags->SetTagText(kAttackTypeTag, CommonText(AttackTypeTextId(candidate.itemId)));
+    }
+  }
+  // Physical, magic, fire and thunderbolt bases and the d value, as whole numbers.
+  auto values = [](const MenuRefEquipInfo& record, tl_int32 (&out)[5]) {
+    const WeaponParamRef w = itemrows::WeaponRow(record.itemId);
+    const tl_float32 bases[4] = {record.GetReinforcedValueA(), record.GetReinforcedValueB(),
+                                 record.GetReinforcedValueC(), record.GetReinforcedValueD()};
+    for (tl_int32 k = 0; k < 4; ++k) out[k] = Trunc(bases[k]);
+    out[4] = record.IsWeapon() ? 100 + (w.row ? w.row.S16(kWeaponDValue, 0) : 0) : -1;
+  };
+  tl_int32 mine[5], theirs[5];
+  values(info, mine);
+  values(worn, theirs);
+  static constexpr const tl_wchar* kObjects[5] = {u"text_param_attack", u"text_param_attack_p", u"text_param_attack_m",
+                                                  u"text_param_attack_t", u"text_param_attack_d"};
+  for (tl_int32 k = 0; k < 5; ++k) {
+    tl_wchar text[16] = {};
+    if (mine[k] != -1) TLFormatW(text, 16, u"%d", mine[k]);
+    m_attackColours[k] =
+        compare ? ColourWhenLargerIsBetter(static_cast<tl_float32>(theirs[k]), static_cast<tl_float32>(mine[k])) : -1;
+    SetColoured(this, kObjects[k], text, m_attackColours[k], compare);
+  }
+  tl_int32 mineSecondary[4] = {}, theirSecondary[4] = {};
+  info.CalcWeaponEffectStats(mineSecondary);
+  worn.CalcWeaponEffectStats(theirSecondary);
+  for (tl_int32 k = 0; k < 4; ++k) {
+    const tl_int32 colour = ColourWhenLargerIsBetter(static_cast<tl_float32>(theirSecondary[k]),
+                                                     static_cast<tl_float32>(mineSecondary[k]));
+    if (k >= 2 && mineSecondary[k] == 100) {
+      SetMsgText(this, kSecondaryObjects[k], CommonText(kFullAdjustText), colour, compare);
+    } else {
+      tl_wchar text[16];
+      TLFormatW(text, 16, u"%d", mineSecondary[k]);
+      SetColoured(this, kSecondaryObjects[k], text, colour, compare);
+    }
+  }
+  if (m_weightObject) {
+    const WeaponParamRef row = itemrows::WeaponRow(candidate.itemId);
+    tl_wchar text[32];
+    TLFormatW(text, 32, u"%.1f", static_cast<double>(row.row ? row.row.F32(kWeaponWeight, 0.0f) : 0.0f));
+    m_weightObject->SetText(text);
   }
 }
 

@@ -3,7 +3,9 @@
 // secondary values, guard cuts, receive value, weight, durability and requirements; and,
 // while the list compares against the item worn in its slot (the screen's compare
 // record), each value coloured 65 when the candidate is better and 66 when worse.
-// Registered by name as "ZarnMenuDlgEquipListSimWep". Main thread only.
+// The armour and arrow panels follow the same rules for protectors and ammunition.
+// Registered by name as "ZarnMenuDlgEquipListSimWep", "ZarnMenuDlgEquipListSimPro" and
+// "ZarnMenuDlgEquipListSimArrow". Main thread only.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -53,6 +55,9 @@ tl_int32 ShownStrengthRequirement(tl_int32 weaponId);
 // The common menu text id of the weapon's attack types: 10000 plus 10^i for each of the
 // row's attack-type bits i (0..3).
 tl_int32 AttackTypeTextId(tl_int32 weaponId);
+// A defence with one decimal rounded half up: X = trunc(v x 10 + 0.5) as "%d.%d" of
+// X / 10 and X mod 10.
+void FormatDefence(tl_wchar* out, tl_int32 capacity, tl_float32 value);
 
 }  // namespace equippanel
 
@@ -79,6 +84,40 @@ class ZarnMenuDlgEquipListSimWep : public ZarnMenuDlgEquipListSimple {
   tl_int32 m_attackColours[equippanel::AttackValues::kCount] = {};
   tl_int32 m_requirementColours[4] = {-1, -1, -1, -1};
   tl_int32 m_showCount = 0;
+};
+
+class ZarnMenuDlgEquipListSimPro : public ZarnMenuDlgEquipListSimple {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  // The candidate protector's name and description, seven defences, the super-armour
+  // value and four resistances it adds, its weight and durability; coloured against the
+  // worn protector in compare mode.
+  void ShowItem(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId) override;
+  bool QueryReady() override { return true; }
+
+  tl_int32 m_shownItemId = -1;
+  // The colours of the seven defences (-1 none).
+  tl_int32 m_defenceColours[7] = {-1, -1, -1, -1, -1, -1, -1};
+};
+
+class ZarnMenuDlgEquipListSimArrow : public ZarnMenuDlgEquipListSimple {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  // The candidate ammunition's name, description and attack types (into the objects
+  // QueryReady found), its five attack values and second stat row, and its weight.
+  void ShowItem(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId) override;
+  // Finds "text_param_name", "text_param_caption", "text_arms_attribute" and
+  // "text_param_weight".
+  bool QueryReady() override;
+
+  EzMenu::EzMenuDlgObj* m_nameObject = nullptr;
+  EzMenu::EzMenuDlgObj* m_captionObject = nullptr;
+  EzMenu::EzMenuDlgObj* m_attributeObject = nullptr;
+  EzMenu::EzMenuDlgObj* m_weightObject = nullptr;
+  tl_int32 m_shownItemId = -1;
+  tl_int32 m_attackColours[5] = {-1, -1, -1, -1, -1};
 };
 
 }  // namespace NS_ZARN

@@ -249,5 +249,44 @@ TEST_F(WeaponPanelTest, TheCandidateComesFromTheInventoryOrTheGivenItemAndIsColo
   for (tl_int32 colour : panel->m_attackColours) EXPECT_EQ(colour, -1);
 }
 
+TEST(ArmourPanelRules, DefencesShowOneDecimalRoundedHalfUp) {
+  struct Case {
+    float value;
+    const char16_t* text;
+  };
+  for (const Case& c : {Case{12.34f, u"12.3"}, Case{12.35f, u"12.4"}, Case{0.0f, u"0.0"}, Case{7.96f, u"8.0"},
+                        Case{100.04f, u"100.0"}}) {
+    tl_wchar text[32];
+    FormatDefence(text, 32, c.value);
+    EXPECT_EQ(std::u16string(text), c.text) << c.value;
+  }
+}
+
+TEST_F(WeaponPanelTest, TheArrowPanelWritesItsCachedTextsOnlyOnceSetUpAndTheArmourPanelNeedsARow) {
+  d.Open(u"Ins_arrow", u"wep", u"ZarnMenuDlgEquipListSimArrow");
+  auto* arrow = d.Find<ZarnMenuDlgEquipListSimArrow>(u"Ins_arrow");
+  ASSERT_NE(arrow, nullptr);
+  // Never set up: the name and weight go nowhere, the attack values do.
+  d.SendProperty(u"Ins_arrow", 5001, 0);
+  d.SendProperty(u"Ins_arrow", 5000, kSword);
+  EXPECT_EQ(arrow->m_shownItemId, kSword);
+  EXPECT_EQ(d.Text(u"Ins_arrow", u"text_param_weight"), u"");
+  EXPECT_EQ(d.Text(u"Ins_arrow", u"text_param_attack_p"), u"0");
+  // Set up: they are written.
+  d.SendProperty(u"Ins_arrow", 1004, 0);
+  d.SendProperty(u"Ins_arrow", 5000, kLongSword);
+  EXPECT_EQ(d.Text(u"Ins_arrow", u"text_param_weight"), u"6.0");
+  EXPECT_EQ(d.Text(u"Ins_arrow", u"text_param_name"), u"?WeaponName?");
+  // The armour panel: a candidate without a protector row shows empty defences.
+  d.Open(u"Ins_armour", u"wep", u"ZarnMenuDlgEquipListSimPro");
+  auto* armour = d.Find<ZarnMenuDlgEquipListSimPro>(u"Ins_armour");
+  ASSERT_NE(armour, nullptr);
+  d.SendProperty(u"Ins_armour", 5001, 0x10000000);
+  d.SendProperty(u"Ins_armour", 5000, 5000);
+  EXPECT_EQ(armour->m_shownItemId, 5000);
+  EXPECT_EQ(d.Text(u"Ins_armour", u"text_param_weight"), u"0.0");
+  for (tl_int32 colour : armour->m_defenceColours) EXPECT_EQ(colour, -1);
+}
+
 }  // namespace weaponpaneltest
 }  // namespace NS_ZARN
