@@ -8,7 +8,9 @@
 
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgCustomParam.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListCaption.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -42,7 +44,9 @@ class ListCaptionTest : public solotest::SoloTest {
         "object text_param_name txt st\nobject text_param_caption txt st\nobject text_param_price txt st\n"
         "dialog cell n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
         "object text_number txt st\nobject number_BG n st\nobject text_wepCate txt st\nobject blackout n st\n"
-        "object grayout n st\nobject icon_plate_0 n st\n";
+        "object grayout n st\nobject icon_plate_0 n st\n"
+        "dialog param n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+        "object text_param_before txt st\nobject text_param_after txt st\n";
     const gwtools::MenuLayoutResult layout = gwtools::WriteMenuLayout(text);
     ASSERT_TRUE(layout.ok) << layout.error;
     ASSERT_TRUE(d.AddLayout(u"t", layout.bytes));
@@ -123,6 +127,55 @@ TEST_F(ListCaptionTest, TheIconCellsCountFollowsTheListKindAndTheBareHandHasNoCa
   d.SendProperty(u"Cell", 1007, 0);
   EXPECT_TRUE(d.system.FindDialog(u"Cell")->FindDlgObj(u"blackout")->IsVisible());
   EXPECT_FALSE(d.system.FindDialog(u"Cell")->FindDlgObj(u"grayout")->IsVisible());
+}
+
+}  // namespace listcaptiontest
+}  // namespace NS_ZARN
+
+namespace NS_ZARN {
+namespace listcaptiontest {
+
+// The upgrade previews' value line: each display kind's text, and the after value's
+// colour by the way it changed (reversed for lower-is-better; none when equal).
+TEST_F(ListCaptionTest, TheCustomisationLinePrintsByItsKindAndColoursTheChange) {
+  struct Format {
+    float value;
+    tl_int32 kind;
+    const char16_t* text;
+  };
+  for (const Format& c : {Format{0.0f, 1, u"0"}, Format{5.0f, 1, u"+5"}, Format{-3.0f, 1, u"-3"}, Format{2.5f, 2, u"2.5"},
+                          Format{12.0f, 0, u"12"}, Format{99.9f, 4, u"99"}, Format{100.0f, 4, u"?MenuCommon?"},
+                          Format{140.9f, 3, u"?MenuCommon?"}, Format{1.0f, 7, u"none"}, Format{1.0f, -1, u"none"}}) {
+    tl_wchar text[64];
+    ZarnMenuDlgCustomParam::FormatValue(text, 64, c.value, c.kind);
+    EXPECT_EQ(std::u16string(text), c.text) << c.value << " kind " << c.kind;
+  }
+  // The grades behind kind 3: 140.9 is graded as 140.
+  EXPECT_EQ(equippanel::BonusGradeTextId(static_cast<tl_int32>(140.9f)), 102152);
+  EXPECT_EQ(equippanel::BonusGradeTextId(static_cast<tl_int32>(141.0f)), 102151);
+  struct Colour {
+    float before, after;
+    bool lower;
+    tl_int32 colour;
+  };
+  for (const Colour& c : {Colour{5.0f, 3.0f, false, 66}, Colour{3.0f, 5.0f, false, 65}, Colour{5.0f, 3.0f, true, 65},
+                          Colour{3.0f, 5.0f, true, 66}, Colour{4.0f, 4.0f, false, -1}, Colour{4.0f, 4.0f, true, -1}}) {
+    EXPECT_EQ(ZarnMenuDlgCustomParam::AfterColour(c.before, c.after, c.lower), c.colour)
+        << c.before << " " << c.after << " " << c.lower;
+  }
+  // As the previews drive it: a kind outside 0..4 still colours the after text.
+  d.Open(u"Ins_wepParam_0_0", u"param", u"ZarnMenuDlgCustomParam");
+  auto* line = d.Find<ZarnMenuDlgCustomParam>(u"Ins_wepParam_0_0");
+  ASSERT_NE(line, nullptr);
+  line->SetProperty(2506, VaRerez::VaRerezValue(8.0f));
+  line->SetProperty(2507, VaRerez::VaRerezValue(2));
+  line->SetProperty(2508, VaRerez::VaRerezValue(9));
+  line->SetProperty(2330, VaRerez::VaRerezValue(0));
+  line->SetProperty(1002, VaRerez::VaRerezValue(3));
+  EXPECT_EQ(line->GetWatchedIndex(), -1) << "the watched state is not the line's";
+  line->SetProperty(2509, VaRerez::VaRerezValue(0));
+  EXPECT_EQ(d.Text(u"Ins_wepParam_0_0", u"text_param_before"), u"none");
+  EXPECT_EQ(line->m_afterColour, 66);
 }
 
 }  // namespace listcaptiontest
