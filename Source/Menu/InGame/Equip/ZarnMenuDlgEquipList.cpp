@@ -12,11 +12,13 @@
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
@@ -423,10 +425,21 @@ void ZarnMenuDlgEquipList::Preview() {
     SendToListDialog(system, panel, 2455, panelsReset ? -1 : e->durability);
     SendToListDialog(system, panel, 1007, panelsReset ? -1 : 0);
   }
+  // The player's values with the candidate in the slot, on a copy of the effect set,
+  // against the values now.
+  ZarnMenuPcParam& record = GetMenuPcParam();
+  GetEquipScreenLinks().RefreshWeightLimits();
+  record.FillPrev(player, -1.0f);
+  MenuRefSpecialEffect effects;
+  if (const SpecialEffect* set = GetMenuHelperLinks().GetMenuEffectSet(*player)) effects.Assign(*set);
+  record.BuildPreviewEffects(*player, effects, entry, slot, e->category, e->itemId);
+  record.ComputeAfterAttacks(*player, effects, entry, slot, e->itemId, e->durability);
+  record.ComputeAfterGauges(effects, *player, e->category, e->itemId);
+  FillComparedStatusTags(record);
   if (State(kSceneState) != kSceneLeavingList) {
     EzMenu::EzMenuDialog* status = system ? system->FindDialog(kListPreviewPanels[0]) : nullptr;
-    ShowMagicSlotIcons(status, u"DIALOG_\u30A2\u30A4\u30B3\u30F3\u30C0\u30A4\u30A2\u30ED\u30B0",
-                       player->equipGameData.GetMagicData(), -1);
+    ShowMagicSlotIcons(status, kIconAtlasDialogName, player->equipGameData.GetMagicData(),
+                       record.afterI[ZarnMenuPcParam::kMagicSlotSize]);
     GetEquipScreenShared().previewDrawn = true;
   }
 }

@@ -14,6 +14,7 @@
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipList.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -33,11 +34,11 @@ constexpr tl_int32 kHeavyAxe = 2200;
 constexpr tl_int32 kArrow = 3000;
 constexpr tl_int32 kRing = 400;
 
-RowBuilder Weapon(std::uint8_t kind, std::uint8_t strength, std::uint16_t sort) {
+RowBuilder Weapon(std::uint8_t kind, std::uint8_t strength, std::uint16_t sort, float weight = 1.0f) {
   RowBuilder r;
   r.Size(264);
   r.At(4).U16(sort);
-  r.At(12).F32(1.0f);
+  r.At(12).F32(weight);
   r.At(214).S16(-1);
   r.At(226).U8(kind);
   r.At(237).U8(strength);
@@ -57,7 +58,7 @@ class EquipListTest : public solotest::SoloTest {
     SoloTest::SetUp();
     ASSERT_NE(nullptr, Load(u"EquipParamWeapon",
                             solotest::Table({{kDagger, Weapon(3, 5, 30)},
-                                             {kAxe, Weapon(3, 12, 10)},
+                                             {kAxe, Weapon(3, 12, 10, 4.0f)},
                                              {kClub, Weapon(3, 5, 20)},
                                              {kBow, Weapon(10, 15, 40)},
                                              {kGreatBow, Weapon(9, 15, 50)},
@@ -224,6 +225,29 @@ TEST_F(EquipListTest, EquippingTakesTheOtherHandsCopyFirstAndTheWornEntryOrTheOt
   list->ConfirmEntry();
   EXPECT_EQ(d.State(kSceneState), 18);
   EXPECT_EQ(equip.GetSlotItemId(13), -1);
+}
+
+// The preview of the entry under the cursor: the panels are sent the candidate and the
+// record's After values take it into the slot (the equip weight by the change).
+TEST_F(EquipListTest, ThePreviewSendsTheCandidateAndTakesItIntoTheAfterValues) {
+  const tl_int32 club = Add(kEquipCategoryWeapon, kClub);
+  const tl_int32 axe = Add(kEquipCategoryWeapon, kAxe);
+  player.equipGameData.SetSlot(1, kClub, club, true);
+  ASSERT_NE(Open(1, 4), nullptr);
+  d.system.ShowDialog(u"Ins_I02-02", true);
+  d.SetState(kSceneState, kSceneListActive);
+  // The axe sorts first; the cursor opened on the worn club (row 1).
+  ASSERT_EQ(list->EntryAtCursor(), club);
+  list->m_cursorRow = 0;
+  ASSERT_EQ(list->EntryAtCursor(), axe);
+  d.Frame();
+  const ZarnMenuPcParam& record = GetMenuPcParam();
+  EXPECT_EQ(record.isUpdateRefParam, 1);
+  EXPECT_FLOAT_EQ(record.prevF[ZarnMenuPcParam::kEquipWeightF], player.equipGameData.GetEquipWeight());
+  // The axe weighs 3 more than the worn club.
+  EXPECT_FLOAT_EQ(record.afterF[ZarnMenuPcParam::kEquipWeightF], record.prevF[ZarnMenuPcParam::kEquipWeightF] + 3.0f);
+  EXPECT_EQ(record.isSame, 0);
+  EXPECT_TRUE(GetEquipScreenShared().previewDrawn);
 }
 
 }  // namespace equiplisttest
