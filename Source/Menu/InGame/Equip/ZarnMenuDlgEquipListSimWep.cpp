@@ -25,6 +25,7 @@ namespace NS_ZARN {
 ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimWep, ZarnMenuDlgEquipListSimple);
 ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimPro, ZarnMenuDlgEquipListSimple);
 ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimArrow, ZarnMenuDlgEquipListSimple);
+ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimCustomWep, ZarnMenuDlgEquipListSimple);
 
 ::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimWep::GetRuntimeClassStatic() {
   return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimWep>();
@@ -38,6 +39,10 @@ ZARN_REGISTER_MENU_CLASS_FROM(kEquipMenusClassTable, ZarnMenuDlgEquipListSimArro
   return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimArrow>();
 }
 ::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimArrow::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimCustomWep::GetRuntimeClassStatic() {
+  return ::TLRF::TLGetRuntimeClassOf<ZarnMenuDlgEquipListSimCustomWep>();
+}
+::TLRF::TLRuntimeClass* ZarnMenuDlgEquipListSimCustomWep::GetRuntimeClass() const { return GetRuntimeClassStatic(); }
 
 namespace equippanel {
 
@@ -567,6 +572,135 @@ void ZarnMenuDlgEquipListSimArrow::ShowItem(tl_int32, tl_int32, tl_int32) {
     TLFormatW(text, 32, u"%.1f", static_cast<double>(row.row ? row.row.F32(kWeaponWeight, 0.0f) : 0.0f));
     m_weightObject->SetText(text);
   }
+}
+
+// ---- the weapon upgrade preview
+
+namespace equippanel {
+
+// The grid of the preview: columns per row and the layout of its lines.
+constexpr tl_int32 kUpgradeRows = 8;
+constexpr tl_int32 kUpgradeColumns[kUpgradeRows] = {6, 6, 4, 4, 5, 4, 1, 1};
+constexpr bool kUpgradeSecondLayout[kUpgradeRows] = {false, false, true, true, false, true, false, false};
+
+void UpgradeLineName(tl_wchar* out, tl_int32 row, tl_int32 column) {
+  TLFormatW(out, 32, u"Ins_wepParam_%d_%d", row, column);
+}
+
+}  // namespace equippanel
+
+bool ZarnMenuDlgEquipListSimCustomWep::QueryReady() {
+  using namespace equippanel;
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  if (!system) return true;
+  for (tl_int32 row = 0; row < kUpgradeRows; ++row) {
+    for (tl_int32 column = 0; column < kUpgradeColumns[row]; ++column) {
+      tl_wchar object[32], instance[32];
+      TLFormatW(object, 32, u"S02_param_%d_%d", row, column);
+      UpgradeLineName(instance, row, column);
+      system->CreateNestedDialog(GetName(), object, kUpgradeSecondLayout[row] ? u"S02_param1" : u"S02_param0", instance,
+                                 u"ZarnMenuDlgCustomParam");
+    }
+  }
+  for (tl_int32 row : {6, 7}) {
+    tl_wchar instance[32];
+    UpgradeLineName(instance, row, 0);
+    if (EzMenu::EzMenuDialog* line = system->FindDialog(instance)) line->SetVisible(false);
+  }
+  return true;
+}
+
+void ZarnMenuDlgEquipListSimCustomWep::ShowItemWithExtra(tl_int32, tl_int32 category, tl_int32 itemId,
+                                                         tl_int32 extra) {
+  using namespace equippanel;
+  const bool any = category != -1 && itemId != -1;
+  m_beforeId = any ? itemId : -1;
+  m_afterId = any && extra != -1 ? extra : -1;
+  PlayerGameData* player = LocalPlayer();
+  MenuRefEquipInfo before(player, 0, m_beforeId);
+  MenuRefEquipInfo after(player, 0, m_afterId);
+  before.handMode = after.handMode = ArmStyle();
+  const WeaponParamRef beforeRow = itemrows::WeaponRow(m_beforeId);
+  const WeaponParamRef afterRow = itemrows::WeaponRow(m_afterId);
+  const MsgMan* messages = MsgMan::GetInstance();
+  SetMsgText(this, u"text_param_name", messages ? messages->GetWeaponName(m_afterId) : MsgText(u"?WeaponName?"), -1,
+             false);
+  SetMsgText(this, u"text_param_caption",
+             messages ? messages->GetWeaponInfo(m_afterId < 0 ? -1 : m_afterId / 100 * 100) : MsgText(u"?WeaponInfo?"),
+             -1, false);
+  if (FindDlgObj(u"text_arms_attribute")) {
+    if (MsgTagManImp* tags = MsgTagManImp::GetInstance()) {
+      tags->SetTagText(kAttackTypeTag, CommonText(AttackTypeTextId(m_afterId)));
+    }
+  }
+  const AttackLayout layout = afterRow.row ? AttackLayoutOf(m_afterId) : AttackLayout::kMelee;
+  if (EzMenu::EzMenuDlgObj* set = FindDlgObj(u"iconset_catalyst")) set->SetVisible(layout == AttackLayout::kCatalyst);
+  if (EzMenu::EzMenuDlgObj* set = FindDlgObj(u"iconset_Bow")) set->SetVisible(layout == AttackLayout::kBow);
+  const tl_float32 beforeFactor =
+      DurabilityAttackFactor(beforeRow.row ? beforeRow.row.U16(kWeaponMaxDurability, 0) : 0, m_durability);
+  const tl_float32 afterFactor =
+      DurabilityAttackFactor(afterRow.row ? afterRow.row.U16(kWeaponMaxDurability, 0) : 0, m_durability);
+  AttackValues mine = ComputeAttackValues(before, layout, beforeFactor, false);
+  AttackValues theirs = ComputeAttackValues(after, layout, afterFactor, false);
+  // Each weapon's six bonus places rounded as the melee rows are.
+  DistributeFractionRemainder(mine.value + 6, 6);
+  DistributeFractionRemainder(theirs.value + 6, 6);
+  tl_wchar name[32];
+  if (afterRow.row) {
+    for (tl_int32 k = 0; k < AttackValues::kCount; ++k) {
+      UpgradeLineName(name, k / 6, k % 6);
+      ShowCustomParamRow(name, this, theirs.shown[k], mine.value[k], theirs.value[k], theirs.isSigned[k] ? 1 : 0,
+                         false);
+    }
+  }
+  const tl_int32 layoutIndex = static_cast<tl_int32>(layout);
+  for (tl_int32 k = 0; k < 6; ++k) {
+    const tl_int32 id = kLabels[layoutIndex][k];
+    if (id == 0) {
+      SetObjectTextColoured(this, kLabelObjects[k], u"", -1);
+    } else {
+      SetMsgText(this, kLabelObjects[k], CommonText(id), -1, false);
+    }
+  }
+  // Bonus grades (printed as grades) and the second stat row (the adjust text at 100).
+  tl_int32 beforeSecondary[4] = {}, afterSecondary[4] = {};
+  before.CalcWeaponEffectStats(beforeSecondary);
+  after.CalcWeaponEffectStats(afterSecondary);
+  for (tl_int32 k = 0; k < 4; ++k) {
+    UpgradeLineName(name, 2, k);
+    ShowCustomParamRow(name, this, true, static_cast<tl_float32>(Trunc(beforeRow.GetScaledValue(k))),
+                       static_cast<tl_float32>(Trunc(afterRow.GetScaledValue(k))), 3, false);
+    UpgradeLineName(name, 3, k);
+    ShowCustomParamRow(name, this, true, static_cast<tl_float32>(beforeSecondary[k]),
+                       static_cast<tl_float32>(afterSecondary[k]), k >= 2 ? 4 : 0, false);
+  }
+  // Guard cuts with one decimal, then the receive value.
+  tl_float32 beforeCuts[4], afterCuts[4];
+  GuardCuts(0, m_beforeId, beforeFactor, beforeCuts);
+  GuardCuts(0, m_afterId, afterFactor, afterCuts);
+  for (tl_int32 k = 0; k < 4; ++k) {
+    UpgradeLineName(name, 4, k);
+    ShowCustomParamRow(name, this, true, beforeCuts[k], afterCuts[k], 2, false);
+  }
+  UpgradeLineName(name, 4, 4);
+  ShowCustomParamRow(name, this, true, static_cast<tl_float32>(ReceiveValue(beforeRow)),
+                     static_cast<tl_float32>(ReceiveValue(afterRow)), 0, false);
+  // Requirements (lower is better), the maximum durability and the weight.
+  for (tl_int32 k = 0; k < 4; ++k) {
+    auto requirement = [k](tl_int32 id, const WeaponParamRef& w) {
+      if (k == 0) return ShownStrengthRequirement(id);
+      return w.row ? static_cast<tl_int32>(w.row.U8(kWeaponRequirements + static_cast<tl_uint32>(k), 0)) : 0;
+    };
+    UpgradeLineName(name, 5, k);
+    ShowCustomParamRow(name, this, true, static_cast<tl_float32>(requirement(m_beforeId, beforeRow)),
+                       static_cast<tl_float32>(requirement(m_afterId, afterRow)), 0, true);
+  }
+  UpgradeLineName(name, 6, 0);
+  ShowCustomParamRow(name, this, true, static_cast<tl_float32>(beforeRow.row ? beforeRow.row.U16(kWeaponMaxDurability, 0) : 0),
+                     static_cast<tl_float32>(afterRow.row ? afterRow.row.U16(kWeaponMaxDurability, 0) : 0), 0, false);
+  UpgradeLineName(name, 7, 0);
+  ShowCustomParamRow(name, this, true, beforeRow.row ? beforeRow.row.F32(kWeaponWeight, 0.0f) : 0.0f,
+                     afterRow.row ? afterRow.row.F32(kWeaponWeight, 0.0f) : 0.0f, 2, true);
 }
 
 }  // namespace NS_ZARN

@@ -4,8 +4,9 @@
 // while the list compares against the item worn in its slot (the screen's compare
 // record), each value coloured 65 when the candidate is better and 66 when worse.
 // The armour and arrow panels follow the same rules for protectors and ammunition.
-// Registered by name as "ZarnMenuDlgEquipListSimWep", "ZarnMenuDlgEquipListSimPro" and
-// "ZarnMenuDlgEquipListSimArrow". Main thread only.
+// The upgrade preview compares a weapon before and after an upgrade. Registered by name
+// as "ZarnMenuDlgEquipListSimWep", "ZarnMenuDlgEquipListSimPro",
+// "ZarnMenuDlgEquipListSimArrow" and "ZarnMenuDlgEquipListSimCustomWep". Main thread only.
 #pragma once
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
@@ -84,6 +85,23 @@ class ZarnMenuDlgEquipListSimWep : public ZarnMenuDlgEquipListSimple {
   tl_int32 m_attackColours[equippanel::AttackValues::kCount] = {};
   tl_int32 m_requirementColours[4] = {-1, -1, -1, -1};
   tl_int32 m_showCount = 0;
+};
+
+// The weapon upgrade preview: the weapon before (the item id) and after (the extra value)
+// an upgrade in a grid of value lines ("Ins_wepParam_%d_%d", made by QueryReady).
+class ZarnMenuDlgEquipListSimCustomWep : public ZarnMenuDlgEquipListSimple {
+  TL_DECLARE_RUNTIME_CLASS();
+
+ public:
+  // Rows 0-1 the twelve attack values, 2 the bonus grades, 3 the second stat row, 4 the
+  // guard cuts and the receive value, 5 the requirements, 6 the maximum durability and 7
+  // the weight (6 and 7 hidden once made).
+  bool QueryReady() override;
+  // Both weapons' values into the lines; nothing compared without a category or id.
+  void ShowItemWithExtra(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId, tl_int32 extra) override;
+
+  tl_int32 m_beforeId = -1;
+  tl_int32 m_afterId = -1;
 };
 
 class ZarnMenuDlgEquipListSimPro : public ZarnMenuDlgEquipListSimple {

@@ -81,14 +81,17 @@ void Run(const std::uint8_t* data, std::size_t size) {
                                                u"ZarnMenuDlgEquipListSimPro", u"ZarnMenuDlgEquipListSimArrow",
                                                u"ZarnMenuDlgEquipListCaption", u"ZarnMenuDlgEquipListAddEffect",
                                                u"ZarnMenuDlgEquipListIcon", u"ZarnMenuDlgEquipWepList",
-                                               u"ZarnMenuDlgEquipDataList"};
+                                               u"ZarnMenuDlgEquipDataList", u"ZarnMenuDlgEquipListSimCustomWep",
+                                               u"ZarnMenuDlgCustomParam"};
     static const tl_int32 kEvents[] = {1002, 1003, 1006, 1009, 1016, 1017, 2022, 2023, 2024, 2025, 2317, 2511, 2512,
                                        2515, 2600, 2602, 3000, 3001, 3003, 3004, 3005, 3006, 3015, 3016, 3017, 3018,
                                        3019, 5000, 5004, 5001, 5003, 2455, 5005, 1001, 1004, 1005,
-                                       2451, 5002, 5011, 5012, 5013, 5014, 5015, 5016, 5017};
+                                       2451, 5002, 5011, 5012, 5013, 5014, 5015, 5016, 5017, 2506, 2507, 2508, 2330,
+                                       2509};
     static const tl_int32 kStates[] = {3, 5, 7, 8, 68, 69, 70, 117, 136, 150, 172, 173, 200, 301, 303, 315};
     const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment", u"Ins_R02-03",
-                                     u"Ins_I02-02", u"P", u"W", u"C", u"E", u"IC", u"Ins_list_arms0", u"Ins_list_set0"};
+                                     u"Ins_I02-02", u"P", u"W", u"C", u"E", u"IC", u"Ins_list_arms0", u"Ins_list_set0", u"Ins_custom",
+                                     u"Ins_wepParam_0_0"};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);

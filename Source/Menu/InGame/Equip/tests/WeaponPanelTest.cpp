@@ -11,6 +11,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgCustomParam.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
@@ -286,6 +287,38 @@ TEST_F(WeaponPanelTest, TheArrowPanelWritesItsCachedTextsOnlyOnceSetUpAndTheArmo
   EXPECT_EQ(armour->m_shownItemId, 5000);
   EXPECT_EQ(d.Text(u"Ins_armour", u"text_param_weight"), u"0.0");
   for (tl_int32 colour : armour->m_defenceColours) EXPECT_EQ(colour, -1);
+}
+
+// The upgrade preview: the before weapon against the after weapon in its lines; with no
+// after weapon (extra -1) the after values are a missing weapon's.
+TEST_F(WeaponPanelTest, TheUpgradePreviewPairsTheWeaponBeforeAndAfter) {
+  d.Open(u"Ins_custom", u"wep", u"ZarnMenuDlgEquipListSimCustomWep");
+  auto* preview = d.Find<ZarnMenuDlgEquipListSimCustomWep>(u"Ins_custom");
+  ASSERT_NE(preview, nullptr);
+  for (const char16_t* line : {u"Ins_wepParam_0_0", u"Ins_wepParam_7_0", u"Ins_wepParam_5_0"}) {
+    d.Open(line, u"wep", u"ZarnMenuDlgCustomParam");
+  }
+  auto* attack = d.Find<ZarnMenuDlgCustomParam>(u"Ins_wepParam_0_0");
+  auto* weight = d.Find<ZarnMenuDlgCustomParam>(u"Ins_wepParam_7_0");
+  ASSERT_NE(attack, nullptr);
+  ASSERT_NE(weight, nullptr);
+  preview->ShowItemWithExtra(-1, 0, kSword, kLongSword);
+  EXPECT_EQ(preview->m_afterId, kLongSword);
+  EXPECT_FLOAT_EQ(attack->m_before, 80.0f);
+  EXPECT_FLOAT_EQ(attack->m_after, 100.0f);
+  EXPECT_FLOAT_EQ(weight->m_before, 3.0f);
+  EXPECT_FLOAT_EQ(weight->m_after, 6.0f);
+  EXPECT_TRUE(weight->m_lowerIsBetter);
+  EXPECT_EQ(weight->m_kind, 2);
+  EXPECT_TRUE(d.Find<ZarnMenuDlgCustomParam>(u"Ins_wepParam_5_0")->m_lowerIsBetter);
+  // No after weapon: the attack lines are not filled, the weight's after value is 0.
+  preview->ShowItemWithExtra(-1, 0, kSword, -1);
+  EXPECT_EQ(preview->m_afterId, -1);
+  EXPECT_FLOAT_EQ(weight->m_after, 0.0f);
+  // No category: nothing is compared.
+  preview->ShowItemWithExtra(-1, -1, kSword, kLongSword);
+  EXPECT_EQ(preview->m_beforeId, -1);
+  EXPECT_EQ(preview->m_afterId, -1);
 }
 
 }  // namespace weaponpaneltest
