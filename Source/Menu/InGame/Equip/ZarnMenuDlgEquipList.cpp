@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
@@ -15,6 +16,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
+#include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -43,6 +45,10 @@ constexpr const tl_wchar* kListPreviewPanels[2] = {u"Ins_R02-00", u"Ins_R02-03"}
 // Pad inputs of the list.
 constexpr tl_int32 kListUpWrap = 142, kListUp = 134, kListUpAlt = 138, kListDownWrap = 143, kListDown = 135, kListDownAlt = 139;
 constexpr tl_int32 kListDecide = 150, kListLeave = 151, kListDisplayMode = 163;
+constexpr tl_int32 kListClose = 154, kListPageRight = 157, kListPageLeft = 158, kListNextPage = 162,
+                   kListDetailHelp = 156;
+// Pointer keys of the list: the whole list, the category arrows of the placement dialog.
+constexpr tl_int32 kListWholeKey = 99999999, kListCategoryRightKey = 10000002, kListCategoryLeftKey = 10000003;
 constexpr tl_uint32 kListProtectorSexByte = 209;
 constexpr tl_uint32 kListProtectorPartByte = 210;
 constexpr tl_uint32 kListWeaponKindByte = 226;
@@ -129,6 +135,20 @@ void ZarnMenuDlgEquipList::OnCreate() {
   }
   for (const tl_wchar* name : {u"sort_cursor", u"sort_list_cursor"}) {
     if (EzMenu::EzMenuDlgObj* o = FindDlgObj(name)) o->SetVisible(false);
+  }
+  auto* zarn = dynamic_cast<ZarnMenuSys*>(GetMenuSystem());
+  if (!zarn) return;
+  zarn->AddLayoutCheckEntryFrom(this, kListWholeKey, nullptr, nullptr);
+  for (tl_int32 r = 0; r < m_visibleRows && r < kMaxRefreshRows; ++r) {
+    tl_wchar name[32];
+    TLFormatW(name, 32, u"button%d_0", r);
+    if (EzMenu::EzMenuDlgObj* o = FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, this, 100 + r, 0.0f, 0.0f);
+  }
+  if (EzMenu::EzMenuDialog* placement = zarn->FindDialog(ZarnMenuDlgStartTab::kPlacementDialog)) {
+    if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(u"category_right"))
+      zarn->AddLayoutCheckEntry(o, this, kListCategoryRightKey, 0.0f, 0.0f);
+    if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(u"category_left"))
+      zarn->AddLayoutCheckEntry(o, this, kListCategoryLeftKey, 0.0f, 0.0f);
   }
 }
 
@@ -332,28 +352,121 @@ void ZarnMenuDlgEquipList::ConfirmEntry() {
   }
 }
 
+void ZarnMenuDlgEquipList::PageCategory(bool right) {
+  static constexpr tl_int32 kRight[4] = {3, 21, 42, 2};
+  static constexpr tl_int32 kLeft[4] = {42, 2, 3, 21};
+  SetState(kDetailHelpState, 0);
+  const tl_int32 s = State(kPageContextState);
+  if (s < 0 || s > 3) return;
+  if (SwitchStartMenuTab(right ? kRight[s] : kLeft[s])) Sound(0);
+}
+
+void ZarnMenuDlgEquipList::NextDetailPage() {
+  const tl_int32 slot = State(kSelectedSlotState);
+  PlayerGameData* player = ListPlayer();
+  m_needUpdateList = true;
+  NextPage(KindOfSlot(slot, player && slot >= 0 && slot < kSlots ? player->equipGameData.GetSlotItemId(slot) : -1));
+  SetProperty(1001, VaRerez::VaRerezValue(0));
+  PlaceListCursor();
+  Sound(0);
+}
+
+void ZarnMenuDlgEquipList::RequestDetailHelp() {
+  PlayerGameData* player = ListPlayer();
+  const InventoryEntry* e = player ? player->equipGameData.GetInventoryEntry(EntryAtCursor()) : nullptr;
+  const tl_int32 slot = State(kSelectedSlotState);
+  if (!e || slot < 0 || slot >= kSlots) return;
+  if (!equiplist::HasDetailHelp(KindOfSlot(slot, player->equipGameData.GetSlotItemId(slot)), m_pageState)) return;
+  tl_int32 help = -1;
+  if (e->category == kEquipCategoryWeapon) {
+    const WeaponParamRef w = itemrows::WeaponRow(e->itemId);
+    if (w.HasAnyFlagOfFour() || w.GetFlag256Bit7()) {
+      help = 14;
+    } else if (w.IsKind10() || w.IsKind11()) {
+      help = 11;
+    } else if (w.IsKind13() || w.IsKind14()) {
+      help = 13;
+    } else {
+      help = 10;
+    }
+  } else if (e->category == kEquipCategoryProtector) {
+    help = 12;
+  }
+  if (help >= 0) SetPendingMenuRequest(static_cast<tl_uint8>(help));
+}
+
 void ZarnMenuDlgEquipList::OnInput() {
   if (State(kSceneState) != kSceneListActive) return;
+  const bool right = categoryRightClicked;
+  const bool left = categoryLeftClicked;
+  categoryRightClicked = categoryLeftClicked = false;
   const bool any = !GetEntries().empty();
-  if (State(kDetailHelpState) == 0) {
-    if (TestInputBit(kListUpWrap)) {
-      MoveCursor(true, true);
-    } else if (TestInputBit(kListUp) || TestInputBit(kListUpAlt)) {
-      MoveCursor(true, false);
-    } else if (TestInputBit(kListDownWrap)) {
-      MoveCursor(false, true);
-    } else if (TestInputBit(kListDown) || TestInputBit(kListDownAlt)) {
-      MoveCursor(false, false);
-    } else if (TestInputBit(kListDecide)) {
-      if (any) ConfirmEntry();
-    } else if (TestInputBit(kListLeave)) {
-      SetState(kSceneState, kSceneLeavingList);
-      Sound(200);
-      panelsReset = true;
-    } else if (TestInputBit(kListDisplayMode)) {
-      SendToListDialog(GetMenuSystem(), u"Ins_I02-00", 2511, 0);
-      Sound(300);
+  if (TestInputBit(kListClose)) {
+    if (State(kStartPhaseState) == 2) SetState(kStartPhaseState, 1);
+    ingame::ResetTransient();
+    Sound(100);
+    return;
+  }
+  if (right || TestInputBit(kListPageRight)) {
+    PageCategory(true);
+    return;
+  }
+  if (left || TestInputBit(kListPageLeft)) {
+    PageCategory(false);
+    return;
+  }
+  if (State(kDetailHelpState) != 0) return;
+  if (TestInputBit(kListNextPage)) {
+    if (any) NextDetailPage();
+  } else if (TestInputBit(kListUpWrap)) {
+    MoveCursor(true, true);
+  } else if (TestInputBit(kListUp) || TestInputBit(kListUpAlt)) {
+    MoveCursor(true, false);
+  } else if (TestInputBit(kListDownWrap)) {
+    MoveCursor(false, true);
+  } else if (TestInputBit(kListDown) || TestInputBit(kListDownAlt)) {
+    MoveCursor(false, false);
+  } else if (TestInputBit(kListDecide)) {
+    if (any) ConfirmEntry();
+  } else if (TestInputBit(kListLeave)) {
+    SetState(kSceneState, kSceneLeavingList);
+    Sound(200);
+    panelsReset = true;
+  } else if (TestInputBit(kListDisplayMode)) {
+    SendToListDialog(GetMenuSystem(), u"Ins_I02-00", 2511, 0);
+    Sound(300);
+  } else if (TestInputBit(kListDetailHelp)) {
+    if (any) RequestDetailHelp();
+  }
+}
+
+void ZarnMenuDlgEquipList::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
+  if (State(kSceneState) != kSceneListActive) return;
+  if (State(kDetailHelpState) != 0) {
+    if (event == kRightClick && key == kListWholeKey) SetState(kDetailHelpState, 0);
+    return;
+  }
+  const tl_int32 count = static_cast<tl_int32>(GetOrder().size());
+  const bool buttonRow = key >= 100 && key < 100 + m_visibleRows;
+  const bool dataRow = key >= 200 && key < 200 + m_visibleRows;
+  const tl_int32 row = buttonRow ? key - 100 : dataRow ? key - 200 : -1;
+  if (event == kLeftClick) {
+    if (key == kListCategoryRightKey) categoryRightClicked = true;
+    if (key == kListCategoryLeftKey) categoryLeftClicked = true;
+    if (row >= 0 && m_scrollTop + row < count) {
+      m_cursorRow = row;
+      ConfirmEntry();
     }
+  } else if (event == kEntered && (buttonRow || (dataRow && m_pageState == 0)) && m_scrollTop + row < count) {
+    const bool changed = m_cursorRow != row;
+    m_cursorRow = row;
+    OnCursorMoved(false, changed);
+  } else if (event == kWheel && row >= 0) {
+    MoveCursor(info.wheel > 0.0f, false);
+  } else if (event == kRightClick && key == kListWholeKey) {
+    SetState(kSceneState, kSceneLeavingList);
+    Sound(200);
+    panelsReset = true;
   }
 }
 

@@ -40,6 +40,10 @@ class ZarnMenuDlgEquipList : public ZarnMenuDlgEquipListCommon {
   void Update(float dt) override;
   // Pad input while the list is active (scene 14).
   void OnInput() override;
+  // Pointer events while the list is active: the category arrows, a row clicked (chosen)
+  // or hovered, the wheel, a right click anywhere (leave); over the detail help only its
+  // close.
+  void OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) override;
   void OnScrolled(bool up) override;
   void OnCursorMoved(bool up, bool changed) override;
 
@@ -72,11 +76,18 @@ class ZarnMenuDlgEquipList : public ZarnMenuDlgEquipListCommon {
   tl_int32 m_prevSelectedCategoryId = -1;
   tl_int32 m_prevEquipType = -1;
   bool panelsReset = false;
+  bool categoryRightClicked = false;
+  bool categoryLeftClicked = false;
   bool ForceNgSpEffect = false;
 
  private:
   void CheckRefresh();
   void Preview();
+  // The in-game menu's page request to the right or left (by state 75).
+  void PageCategory(bool right);
+  // The detail help of the entry under the cursor, when its kind has one on this page.
+  void RequestDetailHelp();
+  void NextDetailPage();
 };
 
 }  // namespace NS_ZARN

@@ -250,5 +250,34 @@ TEST_F(EquipListTest, ThePreviewSendsTheCandidateAndTakesItIntoTheAfterValues) {
   EXPECT_TRUE(GetEquipScreenShared().previewDrawn);
 }
 
+// Pointer input while the list is active: a click on a row chooses it, hovering moves the
+// cursor, a right click anywhere leaves; while the detail help is up only its close acts.
+TEST_F(EquipListTest, PointerRowsChooseAndHoverAndARightClickLeaves) {
+  const tl_int32 club = Add(kEquipCategoryWeapon, kClub);
+  const tl_int32 axe = Add(kEquipCategoryWeapon, kAxe);
+  player.equipGameData.SetSlot(1, kClub, club, true);
+  player.param.strength = 20;
+  ASSERT_NE(Open(1, 4), nullptr);
+  d.SetState(kSceneState, kSceneListActive);
+  const MenuPointerInfo info;
+  list->OnInput(ZarnMenuDialog::kEntered, 100 + 3, info);
+  EXPECT_EQ(list->m_cursorRow, 1) << "no entry at row 3";
+  list->OnInput(ZarnMenuDialog::kEntered, 200, info);
+  EXPECT_EQ(list->m_cursorRow, 0);
+  d.SetState(kDetailHelpState, 1);
+  list->OnInput(ZarnMenuDialog::kLeftClick, 100, info);
+  EXPECT_EQ(player.equipGameData.GetSlotItemId(1), kClub);
+  list->OnInput(ZarnMenuDialog::kRightClick, 99999999, info);
+  EXPECT_EQ(d.State(kDetailHelpState), 0);
+  EXPECT_EQ(d.State(kSceneState), kSceneListActive);
+  list->OnInput(ZarnMenuDialog::kLeftClick, 100, info);
+  EXPECT_EQ(player.equipGameData.GetSlotInventoryIndex(1), axe);
+  EXPECT_EQ(d.State(kSceneState), kSceneLeavingList);
+  d.SetState(kSceneState, kSceneListActive);
+  list->OnInput(ZarnMenuDialog::kRightClick, 99999999, info);
+  EXPECT_EQ(d.State(kSceneState), kSceneLeavingList);
+  EXPECT_TRUE(list->panelsReset);
+}
+
 }  // namespace equiplisttest
 }  // namespace NS_ZARN
