@@ -116,6 +116,38 @@ void GuardCuts(tl_int32 category, tl_int32 weaponId, tl_float32 factor, tl_float
   for (tl_int32 k = 0; k < 4; ++k) out[k] = rule::F((1.0 - static_cast<double>(rates.v[k])) * 100.0);
 }
 
+// The six attack labels of a layout (an id of 0 empties its label).
+void ShowAttackLabels(EzMenu::EzMenuDialog* dialog, AttackLayout layout) {
+  const tl_int32 layoutIndex = static_cast<tl_int32>(layout);
+  for (tl_int32 k = 0; k < 6; ++k) {
+    const tl_int32 id = kLabels[layoutIndex][k];
+    if (id == 0) {
+      SetObjectTextColoured(dialog, kLabelObjects[k], u"", -1);
+    } else {
+      SetMsgText(dialog, kLabelObjects[k], CommonText(id), -1, false);
+    }
+  }
+}
+
+// The second stat row of a weapon against the worn one: "%d", or the adjust text for a
+// magic or faith value of exactly 100.
+void ShowSecondaryRow(EzMenu::EzMenuDialog* dialog, const MenuRefEquipInfo& info, const MenuRefEquipInfo& worn,
+                      bool compare) {
+  tl_int32 mine[4] = {}, theirs[4] = {};
+  info.CalcWeaponEffectStats(mine);
+  worn.CalcWeaponEffectStats(theirs);
+  for (tl_int32 k = 0; k < 4; ++k) {
+    const tl_int32 colour = ColourWhenLargerIsBetter(static_cast<tl_float32>(theirs[k]), static_cast<tl_float32>(mine[k]));
+    if (k >= 2 && mine[k] == 100) {
+      SetMsgText(dialog, kSecondaryObjects[k], CommonText(kFullAdjustText), colour, compare);
+    } else {
+      tl_wchar text[16];
+      TLFormatW(text, 16, u"%d", mine[k]);
+      SetColoured(dialog, kSecondaryObjects[k], text, colour, compare);
+    }
+  }
+}
+
 tl_int32 ReceiveValue(const WeaponParamRef& w) {
   if (!w.row) return 0;
   return static_cast<tl_int32>(w.row.S16(kWeaponReceiveBase, 0) * rule::ReinforceRate(w, kReinforceReceiveRate));
@@ -325,36 +357,16 @@ void ZarnMenuDlgEquipListSimWep::ShowItem(tl_int32 inventoryIndex, tl_int32 cate
     }
     SetColoured(this, kAttackObjects[k], text, m_attackColours[k], compare);
   }
-  const tl_int32 layoutIndex = static_cast<tl_int32>(layout);
-  for (tl_int32 k = 0; k < 6; ++k) {
-    const tl_int32 id = kLabels[layoutIndex][k];
-    if (id == 0) {
-      SetObjectTextColoured(this, kLabelObjects[k], u"", -1);
-    } else {
-      SetMsgText(this, kLabelObjects[k], CommonText(id), -1, false);
-    }
-  }
+  ShowAttackLabels(this, layout);
 
   // Bonus grades and secondary values.
-  tl_int32 mineSecondary[4] = {}, theirSecondary[4] = {};
-  info.CalcWeaponEffectStats(mineSecondary);
-  worn.CalcWeaponEffectStats(theirSecondary);
   for (tl_int32 k = 0; k < 4; ++k) {
     const tl_int32 grade = Trunc(row.GetScaledValue(k));
     const tl_int32 wornGrade = Trunc(wornRow.GetScaledValue(k));
     SetMsgText(this, kBonusObjects[k], CommonText(BonusGradeTextId(grade)),
                ColourWhenLargerIsBetter(static_cast<tl_float32>(wornGrade), static_cast<tl_float32>(grade)), compare);
-    const tl_int32 v = mineSecondary[k];
-    const tl_int32 colour =
-        ColourWhenLargerIsBetter(static_cast<tl_float32>(theirSecondary[k]), static_cast<tl_float32>(v));
-    if (k >= 2 && v == 100) {
-      SetMsgText(this, kSecondaryObjects[k], CommonText(kFullAdjustText), colour, compare);
-    } else {
-      tl_wchar text[16];
-      TLFormatW(text, 16, u"%d", v);
-      SetColoured(this, kSecondaryObjects[k], text, colour, compare);
-    }
   }
+  ShowSecondaryRow(this, info, worn, compare);
 
   // Guard cuts, receive value, weight and durability.
   tl_float32 cuts[4], wornCuts[4];
@@ -552,20 +564,7 @@ void ZarnMenuDlgEquipListSimArrow::ShowItem(tl_int32, tl_int32, tl_int32) {
         compare ? ColourWhenLargerIsBetter(static_cast<tl_float32>(theirs[k]), static_cast<tl_float32>(mine[k])) : -1;
     SetColoured(this, kObjects[k], text, m_attackColours[k], compare);
   }
-  tl_int32 mineSecondary[4] = {}, theirSecondary[4] = {};
-  info.CalcWeaponEffectStats(mineSecondary);
-  worn.CalcWeaponEffectStats(theirSecondary);
-  for (tl_int32 k = 0; k < 4; ++k) {
-    const tl_int32 colour = ColourWhenLargerIsBetter(static_cast<tl_float32>(theirSecondary[k]),
-                                                     static_cast<tl_float32>(mineSecondary[k]));
-    if (k >= 2 && mineSecondary[k] == 100) {
-      SetMsgText(this, kSecondaryObjects[k], CommonText(kFullAdjustText), colour, compare);
-    } else {
-      tl_wchar text[16];
-      TLFormatW(text, 16, u"%d", mineSecondary[k]);
-      SetColoured(this, kSecondaryObjects[k], text, colour, compare);
-    }
-  }
+  ShowSecondaryRow(this, info, worn, compare);
   if (m_weightObject) {
     const WeaponParamRef row = itemrows::WeaponRow(candidate.itemId);
     tl_wchar text[32];
@@ -653,15 +652,7 @@ void ZarnMenuDlgEquipListSimCustomWep::ShowItemWithExtra(tl_int32, tl_int32 cate
                          false);
     }
   }
-  const tl_int32 layoutIndex = static_cast<tl_int32>(layout);
-  for (tl_int32 k = 0; k < 6; ++k) {
-    const tl_int32 id = kLabels[layoutIndex][k];
-    if (id == 0) {
-      SetObjectTextColoured(this, kLabelObjects[k], u"", -1);
-    } else {
-      SetMsgText(this, kLabelObjects[k], CommonText(id), -1, false);
-    }
-  }
+  ShowAttackLabels(this, layout);
   // Bonus grades (printed as grades) and the second stat row (the adjust text at 100).
   tl_int32 beforeSecondary[4] = {}, afterSecondary[4] = {};
   before.CalcWeaponEffectStats(beforeSecondary);
