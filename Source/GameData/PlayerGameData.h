@@ -196,6 +196,13 @@ class PlayerGameData : public IGameDataElem {
     tl_float32 effectTotal[4] = {};
     tl_uint8 flags = 0;
   } resistances;
+  // Not saved: the weight limits the character keeps for the menus
+  // (ChrIns::RefreshWeightLimits). Until it first does, the equip weight is unknown (-1)
+  // and the inventory limit is that of a character without effects.
+  struct WeightLimits {
+    tl_float32 maxEquipWeight = -1.0f;
+    tl_float32 inventoryWeightLimit = 10000.0f;
+  } weightLimits;
 
   // The character-creation selection dialog's current choice for a selection mode: mode
   // 1 is 1 when the sex byte is 0, else 0; modes 2 to 7 the six further creation bytes;

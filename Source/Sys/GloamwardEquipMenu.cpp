@@ -6,11 +6,17 @@
 // player's equip weight and right-hand weapon.
 #include <vector>
 
+#include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "ClassLibrary/Core/Text/TLFormat.h"
+
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipList.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ProgramReport.h"
@@ -38,9 +44,24 @@ class ProgramEquipScreenLinks : public EquipScreenLinks {
     // The next update takes the game data's equipment in and sends it.
     if (rebuildAppearance) player->equipChanged = 1;
   }
+  void RefreshWeightLimits() override {
+    if (PlayerIns* player = LocalPlayer()) player->RefreshWeightLimits();
+  }
 };
 ProgramEquipScreenLinks g_links;
 [[maybe_unused]] const bool g_linksInstalled = (SetEquipScreenLinks(&g_links), true);
+
+// The menus' effect set of a player: the local player character's special effects when
+// the data is its own.
+class ProgramMenuHelperLinks : public MenuHelperLinks {
+ public:
+  const SpecialEffect* GetMenuEffectSet(const PlayerGameData& data) override {
+    const PlayerIns* player = LocalPlayer();
+    return player && player->GetPlayerGameData() == &data ? player->specialEffect : nullptr;
+  }
+};
+ProgramMenuHelperLinks g_helperLinks;
+[[maybe_unused]] const bool g_helperLinksInstalled = (SetMenuHelperLinks(&g_helperLinks), true);
 
 constexpr std::size_t kMaxChanges = 256;
 
@@ -53,7 +74,7 @@ struct Cursor {
   tl_int32 row, column, slot;
 };
 struct Icon {
-  tl_int32 slot, item, icon, count;
+  tl_int32 slot, item, icon, count, categoryText;
   bool visible;
 };
 
@@ -61,6 +82,17 @@ std::vector<Change> g_scenes, g_weights, g_rightWeapons;
 std::vector<Cursor> g_cursor;
 std::vector<Icon> g_firstIcons, g_lastIcons;
 long g_gridFirst = -1, g_gridLast = -1;
+// The candidate list: the items it listed when it first had entries (display order), the
+// item under its cursor and the weapon panel's item with the colour of its first attack
+// value, each time they changed.
+std::vector<tl_int32> g_listItems;
+struct Panel {
+  long frame;
+  tl_int32 cursorItem, panelItem, attackColour;
+};
+std::vector<Panel> g_panel;
+tl_int32 g_spellFrames = -1;
+double g_limits[2] = {-1.0, -1.0};
 tl_int32 g_lastScene = 0;
 double g_lastWeight = -1.0, g_lastRight = -2.0;
 
@@ -70,13 +102,40 @@ std::vector<Icon> IconsOf(const ZarnMenuDlgEquip& grid) {
     tl_int32 row = 0, column = 0;
     if (!equipscreen::GridCellOfSlot(s, row, column)) continue;
     const auto* icon = dynamic_cast<const ZarnMenuDlgObjEquipIcon*>(grid.FindButton(row, column));
-    if (icon) icons.push_back({s, icon->m_equipCode, icon->m_shownIcon, icon->m_shownNumber, icon->IsVisible()});
+    if (icon) icons.push_back({s, icon->m_equipCode, icon->m_shownIcon, icon->m_shownNumber, icon->m_shownCategoryText,
+                               icon->IsVisible()});
   }
   return icons;
 }
 
 void Note(std::vector<Change>& changes, long frame, double value) {
   if (changes.size() < kMaxChanges) changes.push_back({frame, value});
+}
+
+void ObserveList(EzMenu::detail::EzMenuSystemImpl* system, long frame) {
+  auto* list = system ? dynamic_cast<ZarnMenuDlgEquipList*>(system->FindDialog(u"Ins_I02-02")) : nullptr;
+  auto* panel = system ? dynamic_cast<ZarnMenuDlgEquipListSimWep*>(system->FindDialog(u"Ins_R02-03")) : nullptr;
+  PlayerGameData* data = FindLocalPlayerGameData();
+  if (!list || !data) return;
+  auto itemOf = [data](tl_int32 entry) {
+    const InventoryEntry* e = data->equipGameData.GetInventoryEntry(entry);
+    return e ? e->itemId : -1;
+  };
+  if (g_listItems.empty()) {
+    for (tl_int32 o : list->GetOrder()) {
+      if (o >= 0 && o < static_cast<tl_int32>(list->GetEntries().size())) {
+        g_listItems.push_back(itemOf(list->GetEntries()[static_cast<size_t>(o)]));
+      }
+    }
+  }
+  const MenuMan* menu = MenuMan::GetInstance();
+  if (!menu || menu->GetState(equipscreen::kSceneState) != equipscreen::kSceneListActive) return;
+  const Panel now{frame, itemOf(list->EntryAtCursor()), panel ? panel->m_shownItemId : -2,
+                  panel ? panel->m_attackColours[0] : -2};
+  if ((g_panel.empty() || g_panel.back().cursorItem != now.cursorItem || g_panel.back().panelItem != now.panelItem ||
+       g_panel.back().attackColour != now.attackColour) && g_panel.size() < kMaxChanges) {
+    g_panel.push_back(now);
+  }
 }
 
 void Observe(long frame) {
@@ -101,6 +160,22 @@ void Observe(long frame) {
        g_cursor.back().column != grid->m_column) && g_cursor.size() < kMaxChanges) {
     g_cursor.push_back({frame, grid->m_row, grid->m_column, slot});
   }
+  // The attunement frames the status panel shows, and the weight limits the character
+  // keeps for the screen.
+  EzMenu::detail::EzMenuSystemImpl* system = grid->GetMenuSystem();
+  const EzMenu::EzMenuDialog* panel = system ? system->FindDialog(u"Ins_R02-00") : nullptr;
+  g_spellFrames = panel ? 0 : -1;
+  for (tl_int32 n = 0; panel && n < 12; ++n) {
+    tl_wchar name[32];
+    TLFormatW(name, 32, u"icon_frame0_%d", n);
+    const EzMenu::EzMenuDlgObj* frameObject = panel->FindDlgObj(name);
+    if (frameObject && frameObject->IsVisible()) ++g_spellFrames;
+  }
+  if (const PlayerGameData* data = FindLocalPlayerGameData()) {
+    g_limits[0] = data->weightLimits.maxEquipWeight;
+    g_limits[1] = data->weightLimits.inventoryWeightLimit;
+  }
+  ObserveList(system, frame);
   std::vector<Icon> icons = IconsOf(*grid);
   // The icons as the grid first showed them (once they got their items), and the last.
   bool filled = false;
@@ -128,6 +203,7 @@ void WriteIcons(ReportWriter& out, const char* key, const std::vector<Icon>& ico
     out.Integer("item", i.item);
     out.Integer("icon", i.icon);
     out.Integer("count", i.count);
+    out.Integer("category_text", i.categoryText);
     out.Boolean("visible", i.visible);
     out.EndObject();
   }
@@ -159,6 +235,28 @@ void Write(ReportWriter& out) {
   WriteIcons(out, "last_icons", g_lastIcons);
   WriteChanges(out, "equip_weight", g_weights);
   WriteChanges(out, "right_weapon", g_rightWeapons);
+  if (g_spellFrames < 0) {
+    out.Null("spell_frames");
+  } else {
+    out.Integer("spell_frames", g_spellFrames);
+  }
+  out.BeginArray("list_items");
+  for (tl_int32 id : g_listItems) out.Integer(nullptr, id);
+  out.EndArray();
+  out.BeginArray("list_panel");
+  for (const Panel& c : g_panel) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.cursorItem);
+    out.Integer(nullptr, c.panelItem);
+    out.Integer(nullptr, c.attackColour);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginObject("weight_limits");
+  out.Number("max_equip_weight", g_limits[0]);
+  out.Number("inventory", g_limits[1]);
+  out.EndObject();
   out.EndObject();
 }
 

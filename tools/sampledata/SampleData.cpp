@@ -652,7 +652,13 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
        {kSampleStartWeaponId, RuleRow(paramgen::EquipParamWeaponType())
                                   .Set("weight", kSampleStartWeaponWeight)
                                   .Set("iconId", kSampleStartWeaponIcon)
-                                  .Set("inventorySortId", kSampleStartWeaponSortId)}});
+                                  .Set("inventorySortId", kSampleStartWeaponSortId)},
+       // Its second weapon, in its second right-hand slot.
+       {kSampleSecondWeaponId, RuleRow(paramgen::EquipParamWeaponType())
+                                   .Set("weight", kSampleSecondWeaponWeight)
+                                   .Set("iconId", 2101)
+                                   .Set("attackPhysical", kSampleSecondWeaponAttack)
+                                   .Set("inventorySortId", kSampleSecondWeaponSortId)}});
   const paramgen::ParamTable goods = paramgen::RuleParamTable(
       paramgen::EquipParamGoodsType(),
       {{kSampleGoodsId, RuleRow(paramgen::EquipParamGoodsType())
@@ -787,6 +793,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   }
   debugStart.Set("isMale", 1);
   debugStart.Set("weaponSlot1", kSampleStartWeaponId);
+  debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -2257,6 +2264,22 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     menuLayout += "shape i02cap Text i16:100 i16:460 i16:600 i16:490" + text + "shape i02name Text i16:100 i16:500 i16:600 i16:530" +
                   text + "object text_category i02cap st\nobject text_item-name i02name st\n" +
                   "dialog i02ctl" + whole + "object frame i02cur st\n";
+    // The candidate list "i02list" (its cursors) and the weapon panel "r02wep" beside it
+    // (the attack, weight and durability texts).
+    menuLayout += "dialog i02list" + whole + "object cursor i02cur st\nobject list_cursor i02cur st\n";
+    menuLayout += "dialog r02wep" + whole;
+    for (const char* o : {"text_param_name", "text_param_attack_p", "text_param_attack_m", "text_param_attack_p_add",
+                          "text_param_weight", "text_param_durable", "text_param_proper_strength"}) {
+      menuLayout += std::string("object ") + o + " i02name st\n";
+    }
+    // The status panel beside the grid: the twelve frames of the attunement slots.
+    menuLayout += "dialog r02" + whole;
+    for (int n = 0; n < 12; ++n) {
+      const std::string k = std::to_string(n);
+      menuLayout += rect("r02frame" + k, 700 + 40 * (n % 6), 200 + 40 * (n / 6), 732 + 40 * (n % 6),
+                         232 + 40 * (n / 6), "FF606060") +
+                    "object icon_frame0_" + k + " r02frame" + k + " st\n";
+    }
     // The icon atlas of the sample's equipment (the menu-rectangle variant has its own,
     // with these icons among its others): the two weapons' icons, cells of the first
     // texture.
@@ -2650,20 +2673,33 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 1 : " + atlasName + " , " + atlasName + " , -1 , \"\"\n"
       "entry External 1 : \"I02-Equipment\" , \"i02ctl\" , -1 , \"ZarnMenuDlgEquipment\"\n"
       "entry External 1 : \"Ins_I02-00\" , \"i02\" , -1 , \"ZarnMenuDlgEquip\"\n"
+      "entry External 1 : \"Ins_R02-00\" , \"r02\" , -1 , \"\"\n"
+      "entry External 1 : \"Ins_R02-03\" , \"r02wep\" , -1 , \"ZarnMenuDlgEquipListSimWep\"\n"
+      "entry External 1 : \"Ins_I02-02\" , \"i02list\" , -1 , \"ZarnMenuDlgEquipList\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I02-00\" , 3004 , 3\n"
       "entry External 7 : \"Ins_I02-00\" , 3005 , 7\n"
       "entry External 7 : \"Ins_I02-00\" , 3006 , 70\n"
       "entry External 7 : \"I02-Equipment\" , 1016 , 0\n"
+      "entry External 7 : \"Ins_I02-02\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_I02-02\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_I02-02\" , 3000 , 4\n"
       "go ready\ngo dropped\n"
       "state choosing 4\n"
       "entry External 20 : \"Ins_I02-00\" , 1\n"
       "go cancelled\ngo chosen\ngo forced\n"
       "state chosen 5\n"
       "entry External 20 : \"Ins_I02-00\" , 0\n"
-      "entry External 1004 : 3 , 11\n"
-      "go resumed\n"
+      "entry External 7 : \"I02-Equipment\" , 1016 , 2\n"
+      "go listed\ngo lostlist\n"
+      "state listing 8\n"
+      "entry External 20 : \"Ins_I02-02\" , 1\n"
+      "go left\ngo lostlist2\n"
+      "state leaving 9\n"
+      "entry External 20 : \"Ins_I02-02\" , 0\n"
+      "entry External 7 : \"I02-Equipment\" , 1016 , 3\n"
+      "go resumed\ngo lostlist3\n"
       "state closing 6\n"
       "entry External 20 : \"Ins_I02-00\" , 0\n"
       "entry External 7 : \"I02-Equipment\" , 1016 , 1\n"
@@ -2671,6 +2707,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "state gone 7\n"
       "entry External 4 : \"Ins_I02-00\" , 0 , 1\n"
       "entry External 4 : \"I02-Equipment\" , 0 , 1\n"
+      "entry External 4 : \"Ins_R02-00\" , 0 , 1\n"
+      "entry External 4 : \"Ins_R02-03\" , 0 , 1\n"
+      "entry External 4 : \"Ins_I02-02\" , 0 , 1\n"
       "entry External 4 : " + atlasName + " , 0 , 1\n"
       "go back\n"
       "transition loaded idle\nwhen 1\n"
@@ -2681,7 +2720,12 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition cancelled closing\nwhen 1004 3 env1 12 ==\n"
       "transition chosen chosen\nwhen 1004 3 env1 13 ==\n"
       "transition forced gone\nwhen 1004 3 env1 ==0\n"
-      "transition resumed choosing\nwhen 1\n"
+      "transition listed listing\nwhen 1004 3 env1 14 ==\n"
+      "transition lostlist gone\nwhen 1004 3 env1 ==0\n"
+      "transition left leaving\nwhen 1004 3 env1 15 ==\n"
+      "transition lostlist2 gone\nwhen 1004 3 env1 ==0\n"
+      "transition resumed choosing\nwhen 1004 3 env1 11 ==\n"
+      "transition lostlist3 gone\nwhen 1004 3 env1 ==0\n"
       "transition closed gone\nwhen 1004 3 env1 ==0\n"
       "transition back idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.

@@ -47,6 +47,13 @@ constexpr int kSampleStartWeaponId = 101000;
 constexpr int kSampleStartWeaponIcon = 2102;
 constexpr int kSampleStartWeaponSortId = 9;
 constexpr float kSampleStartWeaponWeight = 3.0f;
+// The debug start's second weapon (right hand, second slot): the equipment list's other
+// candidate, lighter and with a physical attack the first has not; weight 2, icon 2101,
+// sort id 10.
+constexpr int kSampleSecondWeaponId = 102000;
+constexpr int kSampleSecondWeaponSortId = 10;
+constexpr float kSampleSecondWeaponWeight = 2.0f;
+constexpr int kSampleSecondWeaponAttack = 120;
 // The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
 // 10100101, voices 101000 and 101001), started by the sample region's handler.
 constexpr int kSampleTalkParamId = 10100;

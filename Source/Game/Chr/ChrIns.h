@@ -444,6 +444,10 @@ class ChrIns : public FieldInsBase {
   void RecalcMaxMp();
   void RecalcMaxStamina();
   void RecalcVitalMaxima();
+  // The weight limits the player's game data keeps for the menus: the inventory-weight
+  // limit (the effects' inventory rate times 10000) and the maximum equip weight (the
+  // effects' equip rate times the endurance rule). Nothing without player data.
+  void RefreshWeightLimits();
   void AddHeroPoint(tl_int32 delta);
   // resist[i] = 0 for a negative v, else min(v, resistMax[i]); answers the stored value.
   tl_int32 SetResist(tl_int32 i, tl_int32 v);

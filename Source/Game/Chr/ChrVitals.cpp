@@ -8,6 +8,8 @@
 #include "Source/Game/Chr/WorldChrManDbgImp.h"
 #include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/StatusRules.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
 
 namespace NS_ZARN {
@@ -154,6 +156,15 @@ void ChrIns::RecalcVitalMaxima() {
   RecalcMaxHp();
   RecalcMaxMp();
   RecalcMaxStamina();
+}
+
+void ChrIns::RefreshWeightLimits() {
+  PlayerGameData* data = GetPlayerGameData();
+  if (!data) return;
+  const tl_float32 rateA = specialEffect ? specialEffect->GetRateProductA() : 1.0f;
+  const tl_float32 rateB = specialEffect ? specialEffect->GetRateProductB() : 1.0f;
+  data->weightLimits.maxEquipWeight = rateA * CalcMaxEquipWeight(&data->param);
+  data->weightLimits.inventoryWeightLimit = rateB * 10000.0f;
 }
 
 void ChrIns::AddHeroPoint(tl_int32 delta) {

@@ -7,6 +7,7 @@
 #include "Source/Game/Rule/RuleMath.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/ItemRows.h"
+#include "Source/GameData/PlayerGameData.h"
 #include "Source/Menu/MenuClassTable.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
@@ -31,23 +32,43 @@ void ZarnMenuDlgEquipListSimple::SetProperty(tl_int32 id, VaRerez::VaRerezValue 
   const tl_int32 v = MenuPropertyInt(value);
   tl_int32* stored = nullptr;
   switch (id) {
-    case 1004: CreateParamRows(); return;
+    case 1004: QueryReady(); return;
     case kDurabilityProperty: stored = &m_durability; break;
-    case kCurrentIdProperty: stored = &m_currentId; break;
-    case kSelectionProperty: stored = &m_selection; break;
-    case kListIndexProperty:
-      m_listIndex = v;
-      RefreshPanel(m_listIndex, m_selection, m_currentId);
+    case kItemIdProperty: stored = &m_itemId; break;
+    case kCategoryProperty: stored = &m_category; break;
+    case kInventoryIndexProperty:
+      m_inventoryIndex = v;
+      ShowItem(m_inventoryIndex, m_category, m_itemId);
       return;
-    case kCompareIdProperty:
-      m_compareId = v;
-      ShowUpgradeComparison(m_listIndex, m_selection, m_currentId, m_compareId);
+    case kExtraProperty:
+      m_extra = v;
+      ShowItemWithExtra(m_inventoryIndex, m_category, m_itemId, m_extra);
       return;
     default: return;
   }
   if (*stored == v) return;
   *stored = v;
-  RefreshPanel(m_listIndex, m_selection, m_currentId);
+  ShowItem(m_inventoryIndex, m_category, m_itemId);
+}
+
+void ZarnMenuDlgEquipListSimple::Update(float dt) {
+  if (IsVisible()) ZarnMenuDialog::Update(dt);
+}
+
+ZarnMenuDlgEquipListSimple::Candidate ZarnMenuDlgEquipListSimple::ResolveCandidate() const {
+  Candidate c;
+  if (m_category != -1 && m_itemId != -1) {
+    c.itemId = m_itemId;
+    c.durability = m_durability;
+    return c;
+  }
+  PlayerGameData* player = FindLocalPlayerGameData();
+  const InventoryEntry* entry = player ? player->equipGameData.GetInventoryEntry(m_inventoryIndex) : nullptr;
+  if (entry) {
+    c.itemId = entry->itemId;
+    c.durability = entry->durability;
+  }
+  return c;
 }
 
 void ShowCustomParamRow(const tl_wchar* instanceName, EzMenu::EzMenuDialog* dialog, bool show, float before,
@@ -97,7 +118,7 @@ float DefenseOfRow(const MenuRefEquipInfo& info, tl_int32 row, float factor) {
 
 }  // namespace
 
-void ZarnMenuDlgEquipListSimCustomPro::ShowUpgradeComparison(tl_int32 listIndex, tl_int32 selection,
+void ZarnMenuDlgEquipListSimCustomPro::ShowItemWithExtra(tl_int32 listIndex, tl_int32 selection,
                                                              tl_int32 currentId, tl_int32 compareId) {
   (void)listIndex;
   tl_int32 durability = m_durability;
@@ -140,7 +161,7 @@ void ZarnMenuDlgEquipListSimCustomPro::ShowUpgradeComparison(tl_int32 listIndex,
                      compare.row ? compare.row.F32(itemrows::kProtectorWeight, 0.0f) : 0.0f, 2, false);
 }
 
-bool ZarnMenuDlgEquipListSimCustomPro::CreateParamRows() {
+bool ZarnMenuDlgEquipListSimCustomPro::QueryReady() {
   EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
   if (!system) return true;
   const tl_wchar* owner = GetName();

@@ -1,7 +1,7 @@
 // The equipment comparison panels: ZarnMenuDlgEquipListSimple keeps the five numbers its
-// owner sends (the listed entry, the selection, the item before and after a change and
-// that item's durability) and hands them to three hooks its panels fill in; this is the
-// part the upgrade shop's protector panel stands on. ZarnMenuDlgEquipListSimCustomPro
+// owner sends (the inventory entry, or a category and item id with its durability, and
+// an extra value) and hands them to three hooks its panels fill in; the equipment lists'
+// panels and the upgrade shop's protector panel stand on it. ZarnMenuDlgEquipListSimCustomPro
 // is that panel: the name and caption of the upgraded protector and thirteen rows of
 // values before and after the upgrade. ShowCustomParamRow gives one such row its values.
 // Registered by name as "ZarnMenuDlgEquipListSimple" and
@@ -17,39 +17,51 @@ class ZarnMenuDlgEquipListSimple : public ZarnMenuDialog {
 
  public:
   enum : tl_int32 {
-    kListIndexProperty = 5003,
-    kSelectionProperty = 5001,
-    kCurrentIdProperty = 5000,
+    kInventoryIndexProperty = 5003,
+    kCategoryProperty = 5001,
+    kItemIdProperty = 5000,
     kDurabilityProperty = 2455,
-    kCompareIdProperty = 5005,
+    kExtraProperty = 5005,
   };
 
   ZarnMenuDlgEquipListSimple() {}
   ~ZarnMenuDlgEquipListSimple() override {}
 
-  // The base properties first; then 1004 sets the panel up, 2455, 5000 and 5001 store
-  // their value and refresh when it changed, 5003 stores and always refreshes, 5005
-  // stores the compare id and shows the comparison. Values as integers (floats
+  // The base properties first; then 1004 asks QueryReady, 2455, 5000 and 5001 store
+  // their value and show the item when it changed, 5003 stores and always shows, 5005
+  // stores the extra value and shows the item with it. Values as integers (floats
   // truncated, anything else 0).
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+  // The base update, only while the panel is visible.
+  void Update(float dt) override;
 
-  // The comparison of the current item with the compare id (nothing here).
-  virtual void ShowUpgradeComparison(tl_int32 listIndex, tl_int32 selection, tl_int32 currentId,
-                                     tl_int32 compareId) {
-    (void)listIndex, (void)selection, (void)currentId, (void)compareId;
+  // The item with a fourth value (nothing here).
+  virtual void ShowItemWithExtra(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId, tl_int32 extra) {
+    (void)inventoryIndex, (void)category, (void)itemId, (void)extra;
   }
-  // The panel's refresh for a new entry, selection, item or durability (nothing here).
-  virtual void RefreshPanel(tl_int32 listIndex, tl_int32 selection, tl_int32 currentId) {
-    (void)listIndex, (void)selection, (void)currentId;
+  // The panel's texts for a new entry, category, item or durability (nothing here).
+  virtual void ShowItem(tl_int32 inventoryIndex, tl_int32 category, tl_int32 itemId) {
+    (void)inventoryIndex, (void)category, (void)itemId;
   }
-  // The panel's set-up when it opens (true here).
-  virtual bool CreateParamRows() { return true; }
+  // Whether the panel is ready once its layout is there (true here).
+  virtual bool QueryReady() { return true; }
 
-  tl_int32 m_listIndex = -1;
-  tl_int32 m_selection = -1;
-  tl_int32 m_currentId = -1;
+  // The candidate the panel shows: the given category's item id with the given
+  // durability when both are given; else the id and durability of the inventory entry
+  // at the index (inside the inventory); else -1 and -1.
+  struct Candidate {
+    tl_int32 itemId = -1;
+    tl_int32 durability = -1;
+  };
+  Candidate ResolveCandidate() const;
+
+  tl_int32 m_reserved1 = -1;
+  tl_int32 m_reserved2 = -1;
+  tl_int32 m_inventoryIndex = -1;
+  tl_int32 m_category = -1;
+  tl_int32 m_itemId = -1;
   tl_int32 m_durability = -1;
-  tl_int32 m_compareId = -1;
+  tl_int32 m_extra = -1;
 };
 
 class ZarnMenuDlgEquipListSimCustomPro : public ZarnMenuDlgEquipListSimple {
@@ -64,12 +76,12 @@ class ZarnMenuDlgEquipListSimCustomPro : public ZarnMenuDlgEquipListSimple {
   // SA toughness and three resistance gains of the current id (scaled by its
   // durability factor) against the compare id's, then both maximum durabilities and
   // both weights. A selection or id of -1 compares nothing with nothing.
-  void ShowUpgradeComparison(tl_int32 listIndex, tl_int32 selection, tl_int32 currentId,
+  void ShowItemWithExtra(tl_int32 listIndex, tl_int32 selection, tl_int32 currentId,
                              tl_int32 compareId) override;
   // The thirteen row dialogs ("ZarnMenuDlgCustomParam" from the layout part
   // "S02_param0") in the objects "S02_param_0_0".."S02_param_3_0", named
   // "Ins_proParam_0_0".."Ins_proParam_3_0"; a row that cannot be made stays missing.
-  bool CreateParamRows() override;
+  bool QueryReady() override;
 };
 
 // The row dialog of that instance name on the dialog's menu system: shown with the two

@@ -20,6 +20,7 @@
 #include "Source/Game/Chr/tests/BlockChrTestSupport.h"
 #include "Source/Game/Chr/tests/PlayerTestSupport.h"
 #include "Source/Game/Rule/SpecialEffect.h"
+#include "Source/Game/Rule/StatusRules.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Res/Param/Solo/AttackInfo.h"
 #include "tools/rcdwrite/RcdWriter.h"
@@ -1892,3 +1893,26 @@ TEST_F(PlayerTest, AGhostWearsTheRecordedLookWithUnknownIdsEmptiedAndPlaysTheSam
 }
 
 }  // namespace
+
+namespace NS_ZARN {
+namespace {
+
+// The weight limits the menus read: the equip rule over endurance and the inventory's
+// 10000, both at the rates of a character without effects; no data, nothing written.
+TEST_F(PlayerTest, TheWeightLimitsForTheMenusFollowEnduranceAndTheEffectRates) {
+  PlayerGameData data;
+  EXPECT_FLOAT_EQ(data.weightLimits.maxEquipWeight, -1.0f);
+  EXPECT_FLOAT_EQ(data.weightLimits.inventoryWeightLimit, 10000.0f);
+  data.param.endurance = 20;
+  PlayerIns* player = MakeLocal(&data);
+  player->RefreshWeightLimits();
+  EXPECT_FLOAT_EQ(data.weightLimits.maxEquipWeight, CalcMaxEquipWeight(&data.param));
+  EXPECT_GT(data.weightLimits.maxEquipWeight, 40.0f);
+  EXPECT_FLOAT_EQ(data.weightLimits.inventoryWeightLimit, 10000.0f);
+  data.param.endurance = 30;
+  player->RefreshWeightLimits();
+  EXPECT_FLOAT_EQ(data.weightLimits.maxEquipWeight, CalcMaxEquipWeight(&data.param));
+}
+
+}  // namespace
+}  // namespace NS_ZARN

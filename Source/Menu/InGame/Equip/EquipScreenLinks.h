@@ -20,6 +20,9 @@ class EquipScreenLinks {
   virtual void OnSlotChanged(tl_int32 slot, bool rebuildAppearance) { (void)slot, (void)rebuildAppearance; }
   // The cursor left a slot: the character takes in the equipment state.
   virtual void NotifyEquipState() {}
+  // The character brings the weight limits its game data keeps for the menus up to date
+  // (before the screen reads them).
+  virtual void RefreshWeightLimits() {}
 };
 
 // The installed answers (a base instance without character when none is).

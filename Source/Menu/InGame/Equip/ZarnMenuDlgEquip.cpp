@@ -6,8 +6,10 @@
 #include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/EquipMagicData.h"
+#include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
@@ -20,6 +22,7 @@
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgCursor.h"
+#include "Source/Menu/Widgets/MenuPanelHelpers.h"
 #include "Source/Menu/Widgets/ZarnMenuDlgListbox.h"
 #include "Source/Res/Msg/MsgMan.h"
 #include "Source/Res/Param/Solo/SoloParamMan.h"
@@ -121,7 +124,15 @@ tl_int32 CheckRingChange(PlayerGameData& player, tl_int32 oldInventoryIndex, tl_
   if (effectOf(old) == effectOf(replacement)) return 0;
   const EquipParamAccessoryRef oldRow(old->itemId);
   if (oldRow.row && oldRow.row.Bit(60, 1, false)) return 3;
-  return 0;
+  // The later checks take precedence over the earlier: the spells over the weight.
+  const EquipMagicData* magic = equip.GetMagicData();
+  if (magic) {
+    MenuRefSpecialEffect without;
+    if (const SpecialEffect* effects = GetMenuHelperLinks().GetMenuEffectSet(player)) without.Assign(*effects);
+    without.RemoveAccessoryEffect(old->itemId);
+    if (magic->FreeAttunementSlots(&without) < 0) return 2;
+  }
+  return player.weightLimits.inventoryWeightLimit < equip.SumInventoryItemValues() ? 1 : 0;
 }
 
 }  // namespace equipscreen
@@ -418,6 +429,7 @@ bool ZarnMenuDlgEquip::HandleInput() {
 
 bool ZarnMenuDlgEquip::ConfirmRingRemoval(tl_int32 inventoryIndex) {
   PlayerGameData* player = Player();
+  GetEquipScreenLinks().RefreshWeightLimits();
   const tl_int32 result = player ? CheckRingChange(*player, inventoryIndex, -1) : 0;
   static constexpr tl_int32 kScenes[4] = {0, kSceneRingCarryNotice, kSceneRingSpellNotice, kSceneRingBreaks};
   if (result < 1 || result > 3) return true;
@@ -608,9 +620,19 @@ void ZarnMenuDlgEquipment::UpdateAnswers() {
 
 void ZarnMenuDlgEquipment::UpdatePanels() {
   EquipScreenShared& shared = GetEquipScreenShared();
-  shared.previewDrawn = false;
-  GetMenuPcParam().FillPrev(Player(), -1.0f);
   const tl_int32 scene = State(kSceneState);
+  PlayerGameData* player = Player();
+  // The candidate list's preview draws the spell panel itself, with its own count.
+  if (!shared.previewDrawn && scene != kSceneLeavingList) {
+    EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+    EzMenu::EzMenuDialog* panel = system ? system->FindDialog(kStatusPanels[0]) : nullptr;
+    ShowMagicSlotIcons(panel, kIconAtlasDialogName, player ? player->equipGameData.GetMagicData() : nullptr, -1);
+  }
+  shared.previewDrawn = false;
+  GetEquipScreenLinks().RefreshWeightLimits();
+  ZarnMenuPcParam& record = GetMenuPcParam();
+  record.FillPrev(player, -1.0f);
+  if (player) FillStatusTextTags(record);
   const tl_int32 guide = scene == kSceneChoosing ? 12000 : scene == kSceneListActive ? 12001 : -1;
   if (State(kDetailHelpState) != 0) {
     SetKeyGuideMsgTags(19000);

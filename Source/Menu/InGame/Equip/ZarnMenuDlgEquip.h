@@ -71,7 +71,10 @@ bool ShowsCount(tl_int32 category, tl_int32 itemId);
 
 // The ring-change check of the candidate list for the entry leaving a ring slot (and the
 // entry taking its place, -1 none): 0 when nothing is to be said (no ring, or the same
-// kind of ring effect comes back), 3 when the leaving ring breaks on removal.
+// kind of ring effect comes back); else 1 when the inventory already weighs more than
+// the player's inventory-weight limit, 2 when the attuned spells would not fit the slots
+// left without the ring's effect (on a copy of the player's menu effect set), and 3,
+// before either, when the leaving ring breaks on removal.
 tl_int32 CheckRingChange(PlayerGameData& player, tl_int32 oldInventoryIndex, tl_int32 newInventoryIndex);
 
 }  // namespace equipscreen

@@ -5,11 +5,14 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/GameData/ItemRows.h"
 #include "Source/Menu/Hud/HudItemGet.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/Widgets/MenuIconAtlas.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
+#include "Source/Res/Msg/MsgMan.h"
+#include "Source/Res/Param/Solo/SoloParamUpgrade.h"
 
 namespace NS_ZARN {
 
@@ -69,12 +72,29 @@ void ZarnMenuDlgObjEquipIcon::Refresh() {
     SetVisible(false);
     m_shownIcon = -1;
     SetNumber(0);
+    ShowCategoryLabel();
     return;
   }
   SetVisible(true);
   const tl_int32 icon = IconOfItem(m_equipCode);
   m_shownIcon = ShowIcon(icon) ? icon : -1;
   SetNumber(m_count);
+  ShowCategoryLabel();
+}
+
+tl_int32 ZarnMenuDlgObjEquipIcon::CategoryTextOfItem(tl_int32 code) {
+  if (code < 0 || (static_cast<tl_uint32>(code) & 0xF0000000u) != kEquipCategoryWeapon) return -1;
+  if (code == kBareHandWeaponId || itemrows::IsArrowOrBolt(code)) return -1;
+  return GetWeaponMenuTextId(itemrows::WeaponRow(code));
+}
+
+void ZarnMenuDlgObjEquipIcon::ShowCategoryLabel() {
+  m_shownCategoryText = CategoryTextOfItem(m_equipCode);
+  EzMenu::EzMenuDialog* nested = GetNestedDialog();
+  EzMenuDlgObj* label = nested ? nested->FindDlgObj(GetCategoryTextName()) : nullptr;
+  if (!label) return;
+  if (m_shownCategoryText >= 0) SetDialogObjectText(nested, GetCategoryTextName(), EquipCategoryText(itemrows::WeaponRow(m_equipCode)));
+  label->SetVisible(m_shownCategoryText >= 0);
 }
 
 bool ZarnMenuDlgObjEquipIcon::ShowIcon(tl_int32 iconId) {
@@ -109,8 +129,29 @@ void ZarnMenuDlgObjEquipIcon::SetNumber(tl_int32 count) {
 
 void ZarnMenuDlgObjEquipListItem::SetProperty(tl_int32 id, VaRerez::VaRerezValue value) {
   EzMenuDlgObj::SetProperty(id, value);
-  if (id == 5000) m_equipCode = value.AsInt();
+  if (id == 5000 && value.AsInt() != m_equipCode) {
+    m_equipCode = value.AsInt();
+    Refresh();
+  }
   if (id == 5006) m_value = value.AsInt();
+}
+
+void ZarnMenuDlgObjEquipListItem::Refresh() {
+  EzMenu::EzMenuDialog* nested = GetNestedDialog();
+  EzMenuDlgObj* icon = nested ? nested->FindDlgObj(u"icon") : nullptr;
+  if (m_equipCode == -1) {
+    SetVisible(false);
+    if (icon) icon->SetVisible(false);
+    return;
+  }
+  const tl_int32 iconId = m_value == 1 ? m_equipCode : ItemGetIconId(m_equipCode);
+  EzMenu::detail::EzMenuSystemImpl* system = GetMenuSystem();
+  const EzMenu::EzMenuDialog* atlas = system ? system->FindDialog(kIconAtlasDialogName) : nullptr;
+  const EzMenuDlgObj* source = atlas && iconId >= 0 ? FindEquipIconObject(iconId, atlas) : nullptr;
+  if (source && CopySpriteSource(source, GetShape())) {
+    m_shownIcon = iconId;
+    SetVisible(true);
+  }
 }
 
 ZarnMenuDlgEquipListResolver::~ZarnMenuDlgEquipListResolver() { ReleaseBuffer(); }

@@ -35,6 +35,11 @@ class ZarnMenuDlgObjEquipIcon : public EzMenu::EzMenuDlgObj {
   bool ShowIcon(tl_int32 iconId);
   // "text_number" and "number_BG" of the nested dialog, shown for a count above 0.
   void SetNumber(tl_int32 count);
+  // The weapon-category text of a weapon that is neither the bare hand nor ammunition,
+  // on the chosen category object of the nested dialog, shown only when one applies.
+  void ShowCategoryLabel();
+  // The menu text id of the category a weapon's label shows; -1 for none.
+  static tl_int32 CategoryTextOfItem(tl_int32 code);
   // The icon of an item code on the screen: -1 for none.
   static tl_int32 IconOfItem(tl_int32 code);
   // The category text object it fills: "text_wepCate_s" when the small one is chosen.
@@ -46,6 +51,8 @@ class ZarnMenuDlgObjEquipIcon : public EzMenu::EzMenuDlgObj {
   // The icon the last refresh showed (-1 none) and the number it showed (0 none).
   tl_int32 m_shownIcon = -1;
   tl_int32 m_shownNumber = 0;
+  // The category text the last refresh showed (-1 none).
+  tl_int32 m_shownCategoryText = -1;
 };
 
 class ZarnMenuDlgObjEquipListItem : public EzMenu::EzMenuDlgObj {
@@ -57,11 +64,17 @@ class ZarnMenuDlgObjEquipListItem : public EzMenu::EzMenuDlgObj {
   ZarnMenuDlgObjEquipListItem() {}
   ~ZarnMenuDlgObjEquipListItem() override {}
 
-  // 5000 the item code, 5006 the second value.
+  // 5000 the item code (refreshing when it changed), 5006 the icon mode (0 the icon of
+  // the item's row, 1 the code is itself the icon id).
   void SetProperty(tl_int32 id, VaRerez::VaRerezValue value) override;
+  // Hidden, with its nested "icon", for the code -1; else the atlas's "EquIcon_%04d" of
+  // the icon on this object, shown. An icon the atlas has not keeps the last picture.
+  void Refresh();
 
   tl_int32 m_equipCode = kNoCode;
   tl_int32 m_value = 0;
+  // The icon the object last took from the atlas (-1 none).
+  tl_int32 m_shownIcon = -1;
 };
 
 // Embedded in every item list. Its buffer names the allocator that owns it in its

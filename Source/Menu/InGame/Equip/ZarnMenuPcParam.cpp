@@ -16,7 +16,9 @@
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/MenuMan.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 
 namespace NS_ZARN {
 
@@ -49,7 +51,9 @@ void ZarnMenuPcParam::FillPrev(const PlayerGameData* player, tl_float32 equipWei
   prevF[kMaxMp] = static_cast<tl_float32>(p.MaxMp);
   prevF[kMaxSp] = static_cast<tl_float32>(p.MaxSp);
   prevF[kEquipWeightF] = equipWeightOverride >= 0.0f ? equipWeightOverride : equip.GetEquipWeight();
+  prevF[kMaxEquipWeight] = player->weightLimits.maxEquipWeight;
   prevF[kInvenWeight] = equip.SumInventoryItemValues();
+  prevF[kMaxInvenWeight] = player->weightLimits.inventoryWeightLimit;
   prevF[kSkill0] = static_cast<tl_float32>(equip.GetRingId(0));
   prevF[kSkill1] = static_cast<tl_float32>(equip.GetRingId(1));
   soul = p.Soul;
@@ -337,6 +341,52 @@ tl_int32 MenuConsumeMagicQuantity(bool cheapState, bool dearState) {
 ZarnMenuPcParam& GetMenuPcParam() {
   static ZarnMenuPcParam* const record = new ZarnMenuPcParam();
   return *record;
+}
+
+namespace {
+
+struct StatusIntTag {
+  tl_int32 tag, field;
+};
+using P = ZarnMenuPcParam;
+constexpr StatusIntTag kStatusIntTags[] = {
+      {34, P::kAtkMainRight}, {35, P::kAtkSubRight}, {36, P::kAtkMainLeft}, {37, P::kAtkSubLeft},
+      {38, P::kDefBase}, {40, P::kDefBlow}, {41, P::kDefSlash}, {42, P::kDefThrust}, {43, P::kDefMagic},
+      {45, P::kDefFire}, {47, P::kDefThunder}, {49, P::kSaTolerance}, {50, P::kHemorrhageTolerance},
+      {51, P::kPoisonTolerance}, {52, P::kEpidemicTolerance}, {53, P::kCurseTolerance}, {31, P::kLuck},
+      {54, P::kMagicSlotSize}};
+
+}  // namespace
+
+void FillStatusTextTags(const ZarnMenuPcParam& record) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  tags->SetTagInt(-1, 28, static_cast<tl_int32>(record.prevF[P::kMaxHp]));
+  tags->SetTagInt(-1, 30, static_cast<tl_int32>(record.prevF[P::kMaxSp]));
+  for (const StatusIntTag& t : kStatusIntTags) tags->SetTagInt(-1, t.tag, record.prevI[t.field]);
+  tags->SetTagFloat(-1, 32, record.prevF[P::kEquipWeightF]);
+  tags->SetTagFloat(-1, 33, record.prevF[P::kMaxEquipWeight]);
+}
+
+void FillComparedStatusTags(const ZarnMenuPcParam& record) {
+  MsgTagManImp* tags = MsgTagManImp::GetInstance();
+  if (!tags) return;
+  // CompareColourOfFloats(before, after) gives 65 for a rise and 66 for a fall.
+  auto higherIsBetter = [](tl_float32 before, tl_float32 after) { return CompareColourOfFloats(before, after); };
+  for (tl_int32 field : {P::kMaxHp, P::kMaxSp}) {
+    const tl_int32 tag = field == P::kMaxHp ? 28 : 30;
+    tags->SetTagInt(higherIsBetter(record.prevF[field], record.afterF[field]), tag,
+                    static_cast<tl_int32>(record.afterF[field]));
+  }
+  for (const StatusIntTag& t : kStatusIntTags) {
+    tags->SetTagInt(higherIsBetter(static_cast<tl_float32>(record.prevI[t.field]),
+                                   static_cast<tl_float32>(record.afterI[t.field])),
+                    t.tag, record.afterI[t.field]);
+  }
+  tags->SetTagFloat(CompareColourOfFloats(record.afterF[P::kEquipWeightF], record.prevF[P::kEquipWeightF]), 32,
+                    record.afterF[P::kEquipWeightF]);
+  tags->SetTagFloat(higherIsBetter(record.prevF[P::kMaxEquipWeight], record.afterF[P::kMaxEquipWeight]), 33,
+                    record.afterF[P::kMaxEquipWeight]);
 }
 
 }  // namespace NS_ZARN

@@ -114,4 +114,13 @@ tl_int32 MenuConsumeMagicQuantity(bool cheapState, bool dearState);
 // The record the menu manager owns (created on first use, alive for the run).
 ZarnMenuPcParam& GetMenuPcParam();
 
+// The record's Prev values into the status text tags, uncoloured: the maxima of HP and
+// stamina, the four attack ratings, the defences and tolerances, item discovery and the
+// attunement slots as integers, the equip weight and its maximum with one decimal.
+void FillStatusTextTags(const ZarnMenuPcParam& record);
+// The After values the candidate list previews into the same tags, each coloured against
+// its Prev value: 65 when the preview is higher, 66 when lower, none when equal (the equip
+// weight the other way round).
+void FillComparedStatusTags(const ZarnMenuPcParam& record);
+
 }  // namespace NS_ZARN

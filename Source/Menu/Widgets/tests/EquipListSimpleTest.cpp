@@ -43,11 +43,11 @@ ZARN_REGISTER_MENU_CLASS_FROM(kPanelTestRows, ZarnMenuDlgCustomParam, ZarnMenuDi
 
 // The hooks of the base, counted.
 struct CountingPanel : ZarnMenuDlgEquipListSimple {
-  void ShowUpgradeComparison(tl_int32 l, tl_int32 s, tl_int32 c, tl_int32 k) override {
+  void ShowItemWithExtra(tl_int32 l, tl_int32 s, tl_int32 c, tl_int32 k) override {
     comparisons.push_back({l, s, c, k});
   }
-  void RefreshPanel(tl_int32 l, tl_int32 s, tl_int32 c) override { refreshes.push_back({l, s, c, 0}); }
-  bool CreateParamRows() override {
+  void ShowItem(tl_int32 l, tl_int32 s, tl_int32 c) override { refreshes.push_back({l, s, c, 0}); }
+  bool QueryReady() override {
     ++setUps;
     return true;
   }
@@ -238,7 +238,7 @@ TEST_F(CustomProPanelTest, APanelWithoutRowObjectsMakesNoRowsAndStillShowsItsTex
   GameDataMan::CreateGameDataMan();
   auto* panel = Open<ZarnMenuDlgEquipListSimCustomPro>(u"B", u"bare", u"ZarnMenuDlgEquipListSimCustomPro");
   ASSERT_NE(panel, nullptr);
-  EXPECT_TRUE(panel->CreateParamRows());
+  EXPECT_TRUE(panel->QueryReady());
   for (const RowCase& r : kRows) EXPECT_EQ(Row(r.name), nullptr);
   panel->SetProperty(5001, VaRerezValue(0));
   panel->SetProperty(5000, VaRerezValue(200000));

@@ -671,6 +671,20 @@ def case_equipment_screen_from_the_start_menu():
     weapon = icons.get(1)
     check(weapon is not None and weapon["item"] == 101000 and weapon["icon"] == 2102 and weapon["visible"]
           and weapon["count"] == 0, "the right-hand weapon's icon: %s" % weapon, p)
+    # The weapon's label names its category's menu text (800100 + the row's category);
+    # the bare hand and the other kinds have none.
+    check(800100 <= weapon["category_text"] <= 800145, "the weapon's category text: %s" % weapon, p)
+    check(all(i["category_text"] == -1 for s, i in icons.items() if s not in (0, 1, 2, 3)),
+          "a category text beside a non-weapon: %s" % e["first_icons"], p)
+    # The status panel shows a frame for every attunement slot (nothing is attuned), and
+    # the character keeps the weight limits the screen reads: the inventory's 10000 of a
+    # character without effects, an equip limit above what it wears.
+    slots = r["menu"]["player_record"]["magic_slots"]
+    check(e["spell_frames"] is not None and e["spell_frames"] == slots and slots >= 0,
+          "the attunement frames: %s for %s slots" % (e["spell_frames"], slots), p)
+    limits = e["weight_limits"]
+    check(abs(limits["inventory"] - 10000.0) < 1e-3 and limits["max_equip_weight"] > e["equip_weight"][0][1],
+          "the weight limits: %s" % limits, p)
     cursor = e["cursor"]
     check(cursor[0][1:] == [0, 0, 1], "the grid did not open on its first cell: %s" % cursor, p)
     cells = [c[1:] for c in cursor]
@@ -695,6 +709,43 @@ def case_equipment_screen_from_the_start_menu():
     check(phases == [5, 8, 2, 1, 4, 8, 0], "the start menu's phase went %s" % m["changes"]["8"], p)
     states = r["menu"]["states"]
     check(all(states.get(k) is None for k in ("3", "8")), "states after the close: %s" % states, p)
+
+
+def case_equipment_list_equips_the_other_weapon():
+    # Choosing the right-hand slot on the equipment screen (scene 13) opens its candidate
+    # list (14): the debug start's two weapons in display order (101000 sort 9, 102000
+    # sort 10), the worn one under the cursor, the weapon panel showing it without colour
+    # against itself. Down moves to the other weapon, whose physical attack (120 against
+    # none) the panel shows in the colour of a larger value (66). Deciding equips it in the
+    # right hand (taken from the second slot), the list leaves (15) and closes (11), and the
+    # slot's icon is the new weapon's (2101); the equip weight loses the first weapon's 3.
+    opened, right, decide = 600, 640, 660
+    choose, down, confirm, cancel, close, frames = 700, 740, 770, 830, 870, 900
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
+    script += "%d tap pad.a\n%d tap pad.down\n%d tap pad.a\n" % (choose, down, confirm)
+    script += "%d tap pad.b\n%d tap pad.b\n" % (cancel, close)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    e = r.get("equipment_screen")
+    check(e is not None, "no equipment screen report", p)
+    scenes = [int(v) for _, v in e["scenes"]]
+    check(scenes == [10, 11, 13, 14, 15, 11, 12, 0], "the scene value went %s" % e["scenes"], p)
+    check(e["list_items"] == [101000, 102000], "the list's candidates: %s" % e["list_items"], p)
+    panel = e["list_panel"]
+    check(panel and panel[0][1:] == [101000, 101000, -1], "the list did not open on the worn weapon: %s" % panel, p)
+    moved = [c for c in panel if c[1] == 102000]
+    check(moved and moved[-1][2:] == [102000, 66] and down < moved[0][0] <= down + 3,
+          "the other weapon's attack in the panel: %s" % panel, p)
+    rights = [c for c in e["right_weapon"] if c[0] > opened]
+    check(len(rights) == 1 and rights[0][1] == 102000 and confirm < rights[0][0] <= confirm + 3,
+          "the right-hand weapon went %s" % e["right_weapon"], p)
+    weights = [c for c in e["equip_weight"] if c[0] > opened]
+    before = [c for c in e["equip_weight"] if c[0] <= opened]
+    check(before and len(weights) == 1 and abs(before[-1][1] - weights[0][1] - 3.0) < 1e-4,
+          "the equip weight went %s" % e["equip_weight"], p)
+    last = {i["slot"]: i for i in e["last_icons"]}
+    check(last[1]["item"] == 102000 and last[1]["icon"] == 2101 and last[3]["item"] != 102000,
+          "the right-hand slots after the equip: %s %s" % (last.get(1), last.get(3)), p)
 
 
 def case_sample_enemy_patrols_and_attacks():

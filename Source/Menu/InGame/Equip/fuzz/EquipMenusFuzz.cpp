@@ -1,5 +1,7 @@
 // Fuzz harness: the equipment screens' dialogs (the item list base, the tab strip, the
-// two shortcut wheels, the arm style, the slot grid and its controller) in a real menu
+// two shortcut wheels, the arm style, the slot grid and its controller, the candidate
+// list, the weapon, armour and arrow panels with a compare record from the bytes, the
+// captions, the icon cell and the data rows) in a real menu
 // system, each sent property
 // events and two-value events with values from the bytes, given menu states, pad bits,
 // list positions and inventory entries from the bytes for a number of frames, and the
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListCommon.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListTab.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgShortcutSelect.h"
@@ -61,6 +64,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
   for (int k = 0; k < 6; ++k) {
     player.equipGameData.AddItem(0x40000000, 200 + bytes.Next() % 8, 1 + bytes.Next() % 3, false, true);
   }
+  // Weapons, protectors and rings without rows, for the candidate list.
+  for (int k = 0; k < 4; ++k) {
+    player.equipGameData.AddItem(static_cast<tl_int32>((bytes.Next() % 3) << 28), 1000 * (1 + bytes.Next() % 4), 1,
+                                 false, true);
+  }
   // Slots naming entries from the bytes, inside the inventory or far outside it.
   for (int k = 0; k < 3; ++k) player.equipGameData.SetSlot(bytes.Next() % 20, 200, bytes.Value(), true);
   {
@@ -68,12 +76,22 @@ void Run(const std::uint8_t* data, std::size_t size) {
     if (!d.AddLayout(u"d", layout.bytes)) std::abort();
     static const tl_wchar* const kClasses[] = {u"ZarnMenuDlgEquipListCommon", u"ZarnMenuDlgEquipListTab",
                                                u"ZarnMenuDlgShortcutItem", u"ZarnMenuDlgShortcutMagic",
-                                               u"ZarnMenuDlgArmStyle", u"ZarnMenuDlgEquip", u"ZarnMenuDlgEquipment"};
+                                               u"ZarnMenuDlgArmStyle", u"ZarnMenuDlgEquip", u"ZarnMenuDlgEquipment",
+                                               u"ZarnMenuDlgEquipListSimWep", u"ZarnMenuDlgEquipList",
+                                               u"ZarnMenuDlgEquipListSimPro", u"ZarnMenuDlgEquipListSimArrow",
+                                               u"ZarnMenuDlgEquipListCaption", u"ZarnMenuDlgEquipListAddEffect",
+                                               u"ZarnMenuDlgEquipListIcon", u"ZarnMenuDlgEquipWepList",
+                                               u"ZarnMenuDlgEquipDataList", u"ZarnMenuDlgEquipListSimCustomWep",
+                                               u"ZarnMenuDlgCustomParam"};
     static const tl_int32 kEvents[] = {1002, 1003, 1006, 1009, 1016, 1017, 2022, 2023, 2024, 2025, 2317, 2511, 2512,
                                        2515, 2600, 2602, 3000, 3001, 3003, 3004, 3005, 3006, 3015, 3016, 3017, 3018,
-                                       3019, 5000, 5004};
-    static const tl_int32 kStates[] = {3, 5, 7, 8, 117, 136, 150, 172, 173, 200, 301, 303, 315};
-    const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment"};
+                                       3019, 5000, 5004, 5001, 5003, 2455, 5005, 1001, 1004, 1005,
+                                       2451, 5002, 5011, 5012, 5013, 5014, 5015, 5016, 5017, 2506, 2507, 2508, 2330,
+                                       2509};
+    static const tl_int32 kStates[] = {3, 5, 7, 8, 68, 69, 70, 117, 136, 150, 172, 173, 200, 301, 303, 315};
+    const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment", u"Ins_R02-03",
+                                     u"Ins_I02-02", u"P", u"W", u"C", u"E", u"IC", u"Ins_list_arms0", u"Ins_list_set0", u"Ins_custom",
+                                     u"Ins_wepParam_0_0"};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);
@@ -104,6 +122,13 @@ void Run(const std::uint8_t* data, std::size_t size) {
         d.SendProperty(target, event, bytes.Value());
       }
       d.SetState(kStates[bytes.Next() % (sizeof kStates / sizeof kStates[0])], bytes.Value());
+      if ((bytes.Next() & 7) == 0) {
+        NS_ZARN::EquipScreenShared& shared = NS_ZARN::GetEquipScreenShared();
+        shared.compareCategory = bytes.Value();
+        shared.compareItemId = bytes.Value();
+        shared.compareDurability = bytes.Value();
+        shared.compareInventoryIndex = bytes.Value();
+      }
       if (list && (bytes.Next() & 3) == 0) {
         list->m_cursorRow = bytes.Value() % 12;
         list->m_scrollTop = bytes.Value() % 12;
@@ -120,6 +145,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
     }
     NS_ZARN::MenuMan::SetStateWriteObserver(nullptr);
     gReport = nullptr;
+    NS_ZARN::EquipScreenShared& shared = NS_ZARN::GetEquipScreenShared();
+    shared.compareCategory = shared.compareItemId = shared.compareDurability = shared.compareInventoryIndex = -1;
     if (report.outOfRangeWrites != 0) {
       std::fprintf(stderr, "a state outside 0..499 was written: %d\n", report.firstOutOfRange);
       std::abort();

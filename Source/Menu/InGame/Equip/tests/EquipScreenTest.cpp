@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
+#include "Source/GameData/EquipMagicData.h"
+#include "Source/GameData/GameDataLinks.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
@@ -31,6 +35,10 @@ constexpr tl_int32 kSword = 1000;
 constexpr tl_int32 kArrows = 2000;
 constexpr tl_int32 kBreakingRing = 300;
 constexpr tl_int32 kPlainRing = 301;
+// A ring whose effect raises the attunement slots; it does not break.
+constexpr tl_int32 kSlotRing = 302;
+constexpr tl_int32 kSlotRingEffect = 5001;
+constexpr tl_int32 kSpell = 3000;
 constexpr tl_int32 kHerb = 200;
 
 RowBuilder WeaponRow(std::uint8_t kind, std::uint16_t icon, float weight) {
@@ -52,6 +60,19 @@ RowBuilder RingRow(std::uint8_t flags60, std::uint16_t icon, std::int32_t effect
   r.At(60).U8(flags60);
   return r;
 }
+
+// The attunement slots: ten for the player's default set, else one plus one per effect
+// of the set (so the slot ring's effect counts one slot).
+struct TestSlots : GameDataLinks {
+  tl_int32 GetMagicSlotCount(const PlayerGameData&, const SpecialEffect* effects) override {
+    return effects ? 1 + effects->GetCount() : 10;
+  }
+};
+// The player's menu effect set: the slot ring's effect while it is worn.
+struct TestEffects : MenuHelperLinks {
+  const SpecialEffect* GetMenuEffectSet(const PlayerGameData&) override { return &set; }
+  SpecialEffect set;
+};
 
 // The character's answers, as a test sets them.
 struct TestChr : EquipScreenLinks {
@@ -96,8 +117,16 @@ class EquipScreenTest : public solotest::SoloTest {
                                              {900000, WeaponRow(0, 0, 0.0f)}},
                                             3, "EQUIP_PARAM_WEAPON_ST")));
     ASSERT_NE(nullptr, Load(u"EquipParamAccessory",
-                            solotest::Table({{kBreakingRing, RingRow(0x02, 31, 5000)}, {kPlainRing, RingRow(0x02, 31, -1)}}, 3,
-                                            "EQUIP_PARAM_ACCESSORY_ST")));
+                            solotest::Table({{kBreakingRing, RingRow(0x02, 31, 5000)},
+                                             {kPlainRing, RingRow(0x02, 31, -1)},
+                                             {kSlotRing, RingRow(0x00, 31, kSlotRingEffect)}},
+                                            3, "EQUIP_PARAM_ACCESSORY_ST")));
+    RowBuilder effect;
+    effect.Size(400);
+    ASSERT_NE(nullptr, Load(u"SpEffectParam", solotest::Table({{kSlotRingEffect, effect}}, 3, "SP_EFFECT_PARAM_ST")));
+    RowBuilder spell;
+    spell.Size(64).At(29).U8(2);
+    ASSERT_NE(nullptr, Load(u"Magic", solotest::Table({{kSpell, spell}}, 3, "MAGIC_PARAM_ST")));
     RowBuilder herb;
     herb.Size(72).At(48).U16(11).At(54).S16(99);
     ASSERT_NE(nullptr, Load(u"EquipParamGoods", solotest::Table({{kHerb, herb}}, 3, "EQUIP_PARAM_GOODS_ST")));
@@ -106,6 +135,8 @@ class EquipScreenTest : public solotest::SoloTest {
     ASSERT_TRUE(d.AddLayout(u"t", layout.bytes));
     RegisterLocalPlayerGameData(&player);
     SetEquipScreenLinks(&chr);
+    SetGameDataLinks(&slots);
+    SetMenuHelperLinks(&effects);
     EquipGameData& equip = player.equipGameData;
     Wear(1, kEquipCategoryWeapon, kSword, 1);
     Wear(4, kEquipCategoryWeapon, kArrows, 30);
@@ -114,6 +145,8 @@ class EquipScreenTest : public solotest::SoloTest {
     ASSERT_EQ(equip.GetSlotItemId(13), kBreakingRing);
   }
   void TearDown() override {
+    SetMenuHelperLinks(nullptr);
+    SetGameDataLinks(nullptr);
     SetEquipScreenLinks(nullptr);
     RegisterLocalPlayerGameData(nullptr);
     SoloTest::TearDown();
@@ -167,6 +200,8 @@ class EquipScreenTest : public solotest::SoloTest {
   menudriver::MenuScriptDriver d;
   PlayerGameData player{true};
   TestChr chr;
+  TestSlots slots;
+  TestEffects effects;
   ZarnMenuDlgEquipment* controller = nullptr;
   ZarnMenuDlgEquip* grid = nullptr;
   tl_int32 ringIndex = -1;
@@ -194,19 +229,30 @@ TEST_F(EquipScreenTest, TheGridHasNoPlaceForTheHiddenSlotAndTheWornItemsShowThei
     EXPECT_EQ(grid->FindSlotAtCursor(), s);
   }
   d.Frame();
+  // The weapon category label: the sword's row names category text 0 (800100); the
+  // ammunition, the bare hand and the other kinds show none.
   struct Shown {
     tl_int32 slot, code, icon, number;
     bool visible;
+    tl_int32 categoryText;
   };
-  for (const Shown& c : {Shown{1, kSword, 11, 0, true}, Shown{4, kArrows, 21, 30, true},
-                         Shown{15, kHerb | kEquipCategoryGoods, 11, 5, true},
-                         Shown{13, kBreakingRing | kEquipCategoryAccessory, 31, 0, true},
-                         Shown{14, -1, -1, 0, false}}) {
+  for (const Shown& c : {Shown{1, kSword, 11, 0, true, 800100}, Shown{4, kArrows, 21, 30, true, -1},
+                         Shown{15, kHerb | kEquipCategoryGoods, 11, 5, true, -1},
+                         Shown{13, kBreakingRing | kEquipCategoryAccessory, 31, 0, true, -1},
+                         Shown{14, -1, -1, 0, false, -1}}) {
     ZarnMenuDlgObjEquipIcon* icon = IconOfSlot(c.slot);
     EXPECT_EQ(icon->m_equipCode, c.code) << c.slot;
     EXPECT_EQ(icon->m_shownIcon, c.icon) << c.slot;
     EXPECT_EQ(icon->m_shownNumber, c.number) << c.slot;
     EXPECT_EQ(icon->IsVisible(), c.visible) << c.slot;
+    EXPECT_EQ(icon->m_shownCategoryText, c.categoryText) << c.slot;
+  }
+  struct Label {
+    tl_int32 code, text;
+  };
+  for (const Label& c : {Label{kSword, 800100}, Label{900000, -1}, Label{kArrows, -1},
+                         Label{kEquipCategoryProtector | kSword, -1}, Label{-1, -1}, Label{7777, -1}}) {
+    EXPECT_EQ(ZarnMenuDlgObjEquipIcon::CategoryTextOfItem(c.code), c.text) << c.code;
   }
   // The display mode stepped once when the grid was built, and steps on with its input.
   EXPECT_EQ(grid->GetDisplayMode(), 1);
@@ -315,6 +361,58 @@ TEST_F(EquipScreenTest, ARingThatBreaksStaysUntilTheQuestionIsAnsweredYes) {
   EXPECT_EQ(player.equipGameData.GetItemCount(kEquipCategoryAccessory, kBreakingRing), 0);
   ASSERT_FALSE(chr.changes.empty());
   EXPECT_EQ(chr.changes.back(), std::make_pair(13, false));
+}
+
+// The notices of a ring that does not break: the inventory over the player's limit (1),
+// the attuned spells no longer fitting without the ring's slot (2, before the weight), a
+// breaking ring (3) before both; the grid raises their scenes and keeps the ring.
+TEST_F(EquipScreenTest, ARingChangeNamesTheWeightTheSpellsOrTheBreakAndTheRingStays) {
+  EquipGameData& equip = player.equipGameData;
+  const tl_int32 slotRing = equip.AddItem(kEquipCategoryAccessory, kSlotRing, 1, false, true);
+  ASSERT_GE(slotRing, 0);
+  ASSERT_GE(effects.set.AddEffect(kSlotRingEffect, 1.0f, 1.0f, -1, false, 1.0f, false), 0);
+  EquipMagicData* magic = equip.GetMagicData();
+  ASSERT_NE(magic, nullptr);
+  // The inventory weighs 3 (the sword).
+  struct Case {
+    const char* name;
+    float limit;
+    bool twoSlotSpell;
+    tl_int32 index;
+    tl_int32 result;
+  };
+  for (const Case& c : {Case{"light and fitting", 3.0f, false, slotRing, 0},
+                        Case{"over the limit", 2.9f, false, slotRing, 1},
+                        Case{"spells do not fit", 100.0f, true, slotRing, 2},
+                        Case{"both: the spells", 2.9f, true, slotRing, 2},
+                        Case{"a breaking ring: before both", 2.9f, true, ringIndex, 3}}) {
+    player.weightLimits.inventoryWeightLimit = c.limit;
+    magic->ClearAllMagic();
+    // One slot is left without the ring's effect: the two-slot spell needs the ring.
+    if (c.twoSlotSpell) {
+      ASSERT_TRUE(magic->SetMagicSlot(0, kSpell));
+    }
+    EXPECT_EQ(CheckRingChange(player, c.index, -1), c.result) << c.name;
+  }
+  // The same ring coming back keeps its effect: nothing to say.
+  EXPECT_EQ(CheckRingChange(player, slotRing, slotRing), 0);
+
+  magic->ClearAllMagic();
+  equip.SetSlot(14, kSlotRing, slotRing, true);
+  OpenScreen();
+  for (const Case& c : {Case{"weight", 2.9f, false, slotRing, kSceneRingCarryNotice},
+                        Case{"spells", 100.0f, true, slotRing, kSceneRingSpellNotice}}) {
+    player.weightLimits.inventoryWeightLimit = c.limit;
+    magic->ClearAllMagic();
+    if (c.twoSlotSpell) {
+      ASSERT_TRUE(magic->SetMagicSlot(0, kSpell));
+    }
+    d.SetState(kSceneState, kSceneChoosing);
+    Place(2, 5);
+    d.Frame({ZarnMenuDlgEquip::kRemoveInput});
+    EXPECT_EQ(d.State(kSceneState), c.result) << c.name;
+    EXPECT_EQ(equip.GetSlotItemId(14), kSlotRing) << c.name;
+  }
 }
 
 TEST_F(EquipScreenTest, ACloseDuringTheOpeningRunsItBackwardsAndCancelHandsTheMenuBack) {
