@@ -74,6 +74,8 @@ class ProgramSessionWorld : public SessionWorldLinks {
     if (SosSignMan* signs = ProgramSigns()) signs->RemovePendingByName(name);
   }
   bool HasPendingSummons() override { return ProgramSigns() && ProgramSigns()->GetPendingCount() > 0; }
+  tl_int32 GetInvitationTendency() override { return ProgramInvitationTendency(); }
+  void SetHostTendency(tl_int32 value) override { SetProgramHostTendency(value); }
   tl_int32 GetLocalChrType() override {
     GameDataMan* gd = GameDataMan::GetInstance();
     PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;
