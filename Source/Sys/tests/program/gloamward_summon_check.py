@@ -107,6 +107,7 @@ def main():
         # Standing at the sign, B sees its owner's figure (the preview ghost) before the touch.
         b.expect("summon sign preview asked for: Alpha", 30)
         b.expect("summon sign preview ghost made", 30)
+        b.expect("summon sign preview shown", 60)
         b.expect("summon host request for block", 120)
         b.expect("summon sign touched: Alpha", 30)
         b.expect("pending summons: 1", 30)
@@ -130,7 +131,8 @@ def main():
         b.expect("summon notice 140050 for Alpha", 180)
         b.expect("pending summons: 0", 30)
         b.expect("session hook OnRoomTimeOut", 60)
-        wait_for_state(b, lambda s: s[1] == 0 and s[2] == 0, 120)
+        # The leave completes: no session state left (not only no member).
+        wait_for_state(b, lambda s: s[0] == 0 and s[1] == 0 and s[2] == 0, 120)
         b.pump(2)
         b.stop()
         with open(b.report) as f:
@@ -138,9 +140,9 @@ def main():
         signs, session = report["summon_signs"], report["session"]
         if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
             raise SystemExit(f"B's summon signs: {signs!r}")
-        if not signs["preview_asked"] or not signs["preview_made"]:
+        if not signs["preview_asked"] or not signs["preview_made"] or signs["preview_fade"] <= 0:
             raise SystemExit(f"B's sign preview: {signs!r}")
-        if session["multiplay"] or session["members"] != 0:
+        if session["multiplay"] or session["members"] != 0 or session["state"] != 0:
             raise SystemExit(f"B is not back in single play: {session!r}")
         print("A's white sign reached B, B's touch summoned A into B's session, both played, and B was alone again when A vanished")
     except SystemExit:
