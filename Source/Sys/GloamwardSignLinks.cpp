@@ -291,7 +291,8 @@ class ProgramInvitationLinks : public ZarnNetInvitationLinks {
   bool IsHosting() override { return SignSession() && SignSession()->GetState() == kSessionHost; }
   // The local player in his own world as a character of type 0 in covenant 6 with an
   // active special effect of state 185: where he stands from the online manager's snapshot,
-  // his play region as the owner value and for the multiplayer region test.
+  // his play region (the value the world character manager tests below 1000000) as the
+  // owner value and for the region test.
   bool GetQualifyingSender(Sender& out) override {
     ZarnNetManImp* man = ZarnNetManImp::GetInstance();
     PlayerIns* player = SignLocalPlayer();
@@ -306,7 +307,9 @@ class ProgramInvitationLinks : public ZarnNetInvitationLinks {
     out.level = at.level;
     out.hp = player->hp;
     out.stateFlag20 = (player->stateFlags & 0x20) != 0;
-    out.regionAccepted = WorldChrManImp::IsPlayRegionOpen(out.ownerValue);
+    // The event system's region test passes every region but -1 (it keeps no table of
+    // excluded regions).
+    out.regionAccepted = out.ownerValue != -1;
     return true;
   }
   tl_int32 GetGameClearCount() override {

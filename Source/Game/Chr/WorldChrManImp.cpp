@@ -481,10 +481,8 @@ bool WorldChrManImp::IsLocalPlayerInPlayRegion() const {
 }
 
 bool WorldChrManImp::IsLocalPlayerPlayRegionOpen() const {
-  return localPlayer && IsPlayRegionOpen(localPlayer->playRegionId);
-}
-
-bool WorldChrManImp::IsPlayRegionOpen(tl_int32 id) {
+  if (!localPlayer) return false;
+  const tl_int32 id = localPlayer->playRegionId;
   if (static_cast<tl_uint32>(id) <= 999999u || id == -2) return true;
   if (id == -1) return false;
   const tl_int64 flag = (id < 0 ? -static_cast<tl_int64>(id) : static_cast<tl_int64>(id)) - 10;

@@ -154,11 +154,9 @@ class WorldChrManImp {
   tl_int32 CountReplayGhosts() const;
   // The local player exists and its play region id lies in 0..999999.
   bool IsLocalPlayerInPlayRegion() const;
-  // False without a local player; else IsPlayRegionOpen of its play region id.
+  // False without a local player; true for a play region id in 0..999999 or -2, false
+  // for -1, else the event flag |id| - 10.
   bool IsLocalPlayerPlayRegionOpen() const;
-  // True for a play region id in 0..999999 or -2, false for -1, else the event flag
-  // |id| - 10.
-  static bool IsPlayRegionOpen(tl_int32 id);
   // The local player stands on the map-hit part, has HP above 0 and its suspend bit clear.
   bool IsLocalPlayerAliveOnHitPart(const void* hitPart) const;
   // HP 0 for every character of the active blocks of the area and block numbers whose
