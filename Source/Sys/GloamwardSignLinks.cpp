@@ -193,8 +193,8 @@ class ProgramSignLinks : public SosSignLinks {
     GameMan* game = GameMan::GetInstance();
     PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
     if (!chr || entityId == 10000 || chr->GetHandle() == -1 || !party) return 0;
-    if (!party->AddMember(chr->GetHandle(), chrType, PartyMemberInfo::kAi, initFlag, endFlag, joinValue, GetMemberLimit(),
-                          game->onlineMode != 0)) {
+    if (!party->AddMember(chr->GetHandle(), chrType, PartyMemberInfo::kAi, initFlag, endFlag, joinValue,
+                          GetMemberLimit(), game->onlineMode != 0)) {
       return 0;
     }
     chr->chrType = chrType;

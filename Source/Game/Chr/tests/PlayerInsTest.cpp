@@ -1921,7 +1921,8 @@ TEST_F(PlayerTest, APreviewGhostWearsASignsLookAndBuildsTheSameLook) {
   tl_uint8 look[64] = {};
   preview.FillAppearance(look);
   auto le32 = [&](int at) {
-    return static_cast<tl_int32>(look[at] | look[at + 1] << 8 | look[at + 2] << 16 | static_cast<tl_uint32>(look[at + 3]) << 24);
+    return static_cast<tl_int32>(look[at] | look[at + 1] << 8 | look[at + 2] << 16 |
+                                 static_cast<tl_uint32>(look[at + 3]) << 24);
   };
   EXPECT_EQ(le32(0), 1000);
   EXPECT_EQ(le32(4), -1);
