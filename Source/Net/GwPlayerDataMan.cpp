@@ -154,9 +154,11 @@ bool GwPlayerDataMan::SendSessionValues(const TLWL::WLRefHandle& member) {
   return session_.SendPacketToMember(member, 23, payload, kSessionValuesSize);
 }
 
-bool GwPlayerDataMan::SendTendency() {
+bool GwPlayerDataMan::SendTendency() { return SendTendency(GetSessionWorldLinks().GetInvitationTendency()); }
+
+bool GwPlayerDataMan::SendTendency(tl_int32 value) {
   tl_uint8 payload[4];
-  PdPutI32(payload, GetSessionWorldLinks().GetInvitationTendency());
+  PdPutI32(payload, value);
   return session_.SendPacketToAll(51, payload, 4);
 }
 

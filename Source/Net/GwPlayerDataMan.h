@@ -40,6 +40,8 @@ class GwPlayerDataMan {
   bool SendPlayerNumber(const TLWL::WLRefHandle& member);
   bool SendSessionValues(const TLWL::WLRefHandle& member);
   bool SendTendency();
+  // Kind 51 with the given value (the invitation database's new value).
+  bool SendTendency(tl_int32 value);
   bool SendEventFlags(const TLWL::WLRefHandle& member);
   bool SendWorldState(const TLWL::WLRefHandle& member);
 

@@ -75,6 +75,8 @@ class ProgramSessionWorld : public SessionWorldLinks {
     if (SosSignMan* signs = ProgramSigns()) signs->RemovePendingByName(name);
   }
   bool HasPendingSummons() override { return ProgramSigns() && ProgramSigns()->GetPendingCount() > 0; }
+  tl_int32 GetInvitationTendency() override { return ProgramInvitationTendency(); }
+  void SetHostTendency(tl_int32 value) override { SetProgramHostTendency(value); }
   tl_int32 GetLocalChrType() override {
     GameDataMan* gd = GameDataMan::GetInstance();
     PlayerGameData* local = gd ? gd->GetLocalPlayerGameData() : nullptr;
@@ -322,8 +324,10 @@ void DriveSession(ZarnSessionManagerImp& s, tl_float32 dt) {
   GameDataMan* gd = GameDataMan::GetInstance();
   const int ready = gd ? gd->GetRemoteState(0) : 0;
   const int now[6] = {s.GetState(), s.GetPhase(), s.GetMemberCount(), summaries, ready, LocalChrType()};
-  // Printed for a test session, and whenever a session exists.
-  if ((wish != 0 || now[0] != kSessionNone) && std::memcmp(now, reported, sizeof now) != 0) {
+  // Printed for a test session, whenever a session exists, and once when a session that
+  // was told of has gone (back to no session).
+  const bool told = reported[0] != -1 && reported[0] != kSessionNone;
+  if ((wish != 0 || now[0] != kSessionNone || told) && std::memcmp(now, reported, sizeof now) != 0) {
     std::memcpy(reported, now, sizeof now);
     std::printf("gloamward: session state %d phase %d members %d summaries %d multiplay %d slot0 %d party %d chr %d\n",
                 now[0], now[1], now[2], now[3], s.IsInMultiplay() ? 1 : 0, now[4], Party() ? Party()->GetCount() : 0,

@@ -24,13 +24,17 @@
 
 #include "ApplicationLibrary/Wickerline2/source/WLSession.h"
 #include "ClassLibrary/Core/IO/TLMemoryStream.h"
+#include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventConditionSos.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
+#include "Source/Game/Rule/SpecialEffect.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/Net/GwPlayerDataMan.h"
 #include "Source/Net/NetWorldLinks.h"
 #include "Source/Net/PacketStorage.h"
 #include "Source/Net/PartyMemberInfo.h"
@@ -60,12 +64,26 @@ std::string NarrowName(const tl_wchar* name) {
 }
 
 std::unique_ptr<SosSignMan> g_signs;
+// The sign-preview ghost's handle (-1 none) and the translucency it was last shown with.
+tl_int32 g_previewHandle = -1;
+tl_float32 g_previewFade = 0.0f;
+bool g_previewMade = false;
+// The invitation tendency the host of the session sent (kind 51).
+tl_int32 g_hostTendency = 0;
+bool g_hostTendencyReceived = false;
 
 ZarnSessionManagerImp* SignSession() { return ZarnSessionManagerImp::GetInstance(); }
 
 PlayerIns* SignLocalPlayer() {
   WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   return chrs ? chrs->localPlayer : nullptr;
+}
+
+// The play region of the floor part the player stands on: the one it keeps, else the one
+// under its character proxy.
+tl_int32 SignPlayRegion(PlayerIns* player) {
+  const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
+  return hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
 }
 
 class ProgramSignLinks : public SosSignLinks {
@@ -78,10 +96,7 @@ class ProgramSignLinks : public SosSignLinks {
     out.level = at.level;
     out.chrType = at.chrType;
     out.vowType = at.vowType;
-    // The play region of the floor part the player stands on: the one it keeps, else the
-    // one under its character proxy.
-    const WorldChrFlowHooks* hooks = GetWorldChrFlowHooks();
-    out.regionId = hooks && hooks->getGroundValue ? hooks->getGroundValue(player) : player->playRegionId;
+    out.regionId = SignPlayRegion(player);
     out.mapUid = at.mapUid;
     for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
     GameDataMan* gd = GameDataMan::GetInstance();
@@ -147,6 +162,109 @@ class ProgramSignLinks : public SosSignLinks {
   void ShowNotice(const tl_wchar* name, tl_int32 messageId) override {
     SignSay("summon notice " + std::to_string(messageId) + " for " + NarrowName(name));
   }
+  // ---- characters of this world that own signs: the local player for 10000, else a
+  // player character of the map by its event entity id; alive and with game data.
+  bool GetSignCharacter(tl_int32 entityId, SosNpcFacts& out) override {
+    PlayerIns* chr = SignCharacter(entityId);
+    const PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
+    if (!data || chr->hp <= 0) return false;
+    out.regionId = SignPlayRegion(chr);
+    out.level = data->param.SoulLv;
+    out.vowType = chr->GetVowType();
+    for (int i = 0; i < 17; ++i) out.name[i] = i < 16 ? static_cast<tl_wchar>(data->param.Name[i]) : 0;
+    chr->FillAppearance(out.appearance);
+    return true;
+  }
+  bool GetMapPoint(tl_int32 pointId, tl_float32 position[3], tl_float32& yaw) override {
+    Vec4 at, rotation;
+    if (!FindMapPointByEntityId(pointId, &at, &rotation)) return false;
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+    yaw = rotation.y;
+    return true;
+  }
+  // The character arrives as the phantom its sign makes it: it takes the type, joins the
+  // party record as an AI member with the sign's flags and join value, and stands at the
+  // arrival point.
+  tl_uint32 ArriveCharacter(tl_int32 entityId, tl_int32 chrType, tl_int32, tl_int32 initFlag, tl_int32 endFlag,
+                            tl_int32 joinValue, const tl_float32 position[3], tl_float32 yaw) override {
+    PlayerIns* chr = SignCharacter(entityId);
+    GameMan* game = GameMan::GetInstance();
+    PartyMemberInfo* party = game ? game->partyMemberInfo : nullptr;
+    if (!chr || entityId == 10000 || chr->GetHandle() == -1 || !party) return 0;
+    if (!party->AddMember(chr->GetHandle(), chrType, PartyMemberInfo::kAi, initFlag, endFlag, joinValue,
+                          GetMemberLimit(), game->onlineMode != 0)) {
+      return 0;
+    }
+    chr->chrType = chrType;
+    const tl_float32 at[4] = {position[0], position[1], position[2], 1.0f};
+    chr->WarpToPosition(at);
+    const tl_float32 angles[4] = {0.0f, yaw, 0.0f, 0.0f};
+    chr->SetRotationAngles(angles);
+    SignSay("summoned character " + std::to_string(entityId) + " arrived as chr type " + std::to_string(chrType));
+    return static_cast<tl_uint32>(chr->GetHandle());
+  }
+  void SendToAll(tl_int32 kind, const tl_uint8* data, tl_int32 size) override {
+    if (ZarnSessionManagerImp* s = SignSession()) s->SendPacketToAll(kind, data, size);
+  }
+  // ---- the preview ghost: a sign-preview ghost of the world's ghost list, known by its
+  // handle (the world may take it away).
+  bool PreparePreviewGhost() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!chrs) return false;
+    ReplayGhostIns* ghost = PreviewGhost();
+    if (!ghost) {
+      PlayerIns* made = chrs->CreateReplayGhost(ReplayGhostIns::kSignPreview);
+      if (!made) return false;
+      if (!made->IsReplayGhost()) {
+        chrs->RemoveChr(made);
+        return false;
+      }
+      made->EnterWorld();
+      g_previewHandle = made->GetHandle();
+      ghost = static_cast<ReplayGhostIns*>(made);
+      g_previewMade = true;
+      SignSay("summon sign preview ghost made");
+    }
+    return ghost->IsResourceReady();
+  }
+  void ShowPreviewGhost(const SosPreviewLook& look, tl_float32 fade) override {
+    ReplayGhostIns* ghost = PreviewGhost();
+    if (!ghost) return;
+    ghost->SetSignLook(look.equipIds, static_cast<tl_uint32>(look.colour), look.gender, look.bodyScale);
+    const tl_float32 at[4] = {look.position[0], look.position[1], look.position[2], 1.0f};
+    ghost->WarpToPosition(at);
+    const tl_float32 angles[4] = {0.0f, look.yaw, 0.0f, 0.0f};
+    ghost->SetRotationAngles(angles);
+    ghost->alpha = fade;
+    g_previewFade = fade;
+  }
+  void HidePreviewGhost() override {
+    if (ReplayGhostIns* ghost = PreviewGhost()) ghost->alpha = 0.0f;
+    g_previewFade = 0.0f;
+  }
+  void DeletePreviewGhost() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (ReplayGhostIns* ghost = PreviewGhost()) chrs->RemoveChr(ghost);
+    g_previewHandle = -1;
+    g_previewFade = 0.0f;
+  }
+
+ private:
+  static PlayerIns* SignCharacter(tl_int32 entityId) {
+    if (entityId == 10000) return SignLocalPlayer();
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr && chr->IsPlayerIns() ? static_cast<PlayerIns*>(chr) : nullptr;
+  }
+  static ReplayGhostIns* PreviewGhost() {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    ChrIns* chr = chrs && g_previewHandle != -1 ? chrs->GetChrInsByHandle(g_previewHandle) : nullptr;
+    return chr && chr->IsPlayerIns() && static_cast<PlayerIns*>(chr)->IsReplayGhost() &&
+                   chr->chrType == ReplayGhostIns::kSignPreview
+               ? static_cast<ReplayGhostIns*>(chr)
+               : nullptr;
+  }
 };
 ProgramSignLinks g_signLinks;
 
@@ -171,6 +289,46 @@ class ProgramInvitationLinks : public ZarnNetInvitationLinks {
     return man && SignLocalPlayer() ? man->current.mapUid : -1;
   }
   bool IsHosting() override { return SignSession() && SignSession()->GetState() == kSessionHost; }
+  // The local player in his own world as a character of type 0 in covenant 6 with an
+  // active special effect of state 185: where he stands from the online manager's snapshot,
+  // his play region (the value the world character manager tests below 1000000) as the
+  // owner value and for the region test.
+  bool GetQualifyingSender(Sender& out) override {
+    ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+    PlayerIns* player = SignLocalPlayer();
+    if (!man || !player || !IsInOwnWorld()) return false;
+    const SpecialEffect* effects = player->GetSpecialEffect();
+    if (player->chrType != 0 || player->GetVowType() != 6 || !effects || !effects->HasActiveState(185)) return false;
+    const ZarnNetPlayerState& at = man->current;
+    out.mapUid = at.mapUid;
+    for (int i = 0; i < 3; ++i) out.position[i] = at.position[i];
+    out.angle = at.angle;
+    out.ownerValue = SignPlayRegion(player);
+    out.level = at.level;
+    out.hp = player->hp;
+    out.stateFlag20 = (player->stateFlags & 0x20) != 0;
+    // The event system's region test passes every region but -1 (it keeps no table of
+    // excluded regions).
+    out.regionAccepted = out.ownerValue != -1;
+    return true;
+  }
+  tl_int32 GetGameClearCount() override {
+    const GameDataMan* gd = GameDataMan::GetInstance();
+    return gd ? gd->m_clearCount : 0;
+  }
+  // The value goes to every member as game packet kind 51; a guest takes the host's.
+  void SendTendency(tl_int32 value) override {
+    ZarnSessionManagerImp* s = SignSession();
+    if (GwPlayerDataMan* data = s ? s->GetPlayerDataMan() : nullptr) data->SendTendency(value);
+  }
+  bool GetHostTendency(tl_int32& value) override {
+    if (!g_hostTendencyReceived) return false;
+    value = g_hostTendency;
+    return true;
+  }
+  void ClearEventFlag8000() override {
+    if (ZarnEventFlagManImp* flags = ZarnEventFlagManImp::GetInstance()) flags->SetEventFlag(8000, false, false);
+  }
 };
 ProgramInvitationLinks g_invitationLinks;
 
@@ -186,6 +344,10 @@ struct SignWatch {
   int pendingSaid = 0;
   int requestedSaid = 0;
   int candidatesSaid = 0;
+  int mostMembers = 0;
+  bool previewAsked = false;
+  int previewWait = 0;
+  tl_float32 previewFade = 0.0f;
 } g_signWatch;
 
 ZarnNetSosDb* SignDb() { return ZarnNetSosManImp::GetDb(); }
@@ -256,10 +418,26 @@ void WatchSigns() {
     if (const SosSignMan::LocalSign* s = g_signs->GetSignAt(0)) owner = NarrowName(s->info.ownerName);
     SignSay("summon signs shown: " + std::to_string(shown) + (owner.empty() ? "" : " from " + owner));
   }
+  if (ZarnSessionManagerImp* session = SignSession()) {
+    if (session->GetMemberCount() > w.mostMembers) w.mostMembers = session->GetMemberCount();
+  }
+  if (g_previewFade > w.previewFade) w.previewFade = g_previewFade;
   if (w.wish == "touch" && !w.touched && shown > 0) {
     for (tl_int32 i = 0; i < g_signs->GetSignCount(); ++i) {
       const SosSignMan::LocalSign* s = g_signs->GetSignAt(i);
       if (!s->visible) continue;
+      // Standing at the sign shows its owner's figure first, as the sign's event condition
+      // does; the touch follows once the figure has faded in (or after a while when its
+      // character does not become ready).
+      if (!w.previewAsked) {
+        w.previewAsked = true;
+        g_signs->SetPreview(s->info);
+        SignSay("summon sign preview asked for: " + NarrowName(s->info.ownerName));
+      }
+      w.previewWait += 1;
+      if (g_previewFade < 1.0f && w.previewWait < 600) break;
+      if (g_previewFade > 0.0f) SignSay("summon sign preview shown");
+      g_signs->ClearPreview();
       w.touched = true;
       const bool begun = g_signs->BeginSummon(s->info.handle);
       SignSay(std::string("summon sign touched: ") + NarrowName(s->info.ownerName) + (begun ? "" : " (nothing began)"));
@@ -299,6 +477,18 @@ void ReportSigns(ReportWriter& out) {
   out.Boolean("own_sign_valid", events && events->ownSignValid);
   out.Integer("own_sign_kind", events ? events->ownSignKind : -1);
   out.Integer("own_sign_prompt", g_signWatch.ownPromptSaid);
+  // The session's largest member count while the signs were watched, and the preview
+  // figure: asked for, made, and its largest translucency.
+  out.Integer("most_members", g_signWatch.mostMembers);
+  out.Boolean("preview_asked", g_signWatch.previewAsked);
+  out.Boolean("preview_made", g_previewMade);
+  out.Number("preview_fade", g_signWatch.previewFade);
+  // The invitation database: stored and shown invitations and the tendency in effect.
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  const auto* invitations = man ? static_cast<const ZarnNetDazuInvitationDb*>(man->GetDbAt(12)) : nullptr;
+  out.Integer("invitations", invitations ? invitations->GetInvitationCount() : 0);
+  out.Integer("invitations_placed", invitations ? invitations->GetPlacedCount() : 0);
+  out.Integer("tendency", invitations ? invitations->GetTendency() : 0);
   out.EndObject();
 }
 
@@ -335,5 +525,16 @@ void ReleaseProgramSigns() {
 }
 
 SosSignMan* ProgramSigns() { return g_signs.get(); }
+
+tl_int32 ProgramInvitationTendency() {
+  ZarnNetManImp* man = ZarnNetManImp::GetInstance();
+  const auto* db = man ? static_cast<const ZarnNetDazuInvitationDb*>(man->GetDbAt(12)) : nullptr;
+  return db ? db->GetTendency() : 0;
+}
+
+void SetProgramHostTendency(tl_int32 value) {
+  g_hostTendency = value;
+  g_hostTendencyReceived = true;
+}
 
 }  // namespace NS_ZARN

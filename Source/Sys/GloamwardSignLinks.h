@@ -14,5 +14,9 @@ void ClearProgramSigns();
 void ReleaseProgramSigns();
 // Null while the step has none.
 SosSignMan* ProgramSigns();
+// The invitation database's tendency in effect, which a host sends its members (kind 51),
+// and the host's value a guest received.
+tl_int32 ProgramInvitationTendency();
+void SetProgramHostTendency(tl_int32 value);
 
 }  // namespace NS_ZARN

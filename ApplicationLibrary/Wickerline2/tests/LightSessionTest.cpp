@@ -333,6 +333,45 @@ TEST_F(LightSessionTest, APeerIsAdmittedByItsSlotRequestAndSeesTheSessionState) 
   EXPECT_EQ(1u, session_->GetMemberCount());
 }
 
+// A peer this machine already knows from another session (its address was translated
+// under that session's id, so its player data names that session) is refused only where
+// another session listens on the same port; on ports that only this session uses it is
+// this session's peer and is admitted.
+TEST_F(LightSessionTest, APeerKnownFromAnotherSessionIsRefusedOnlyWhereSessionsShareAPort) {
+  struct OtherSession : TLWLD::SocketManager::ManagerListener {
+    TLWL::WLRefHandle ResolveMember(const TLNW::TLSocketEvent&) override { return TLWL::WLRefHandle(); }
+    void OnMemberConnected(const TLWL::WLRefHandle&) override {}
+    void OnMemberDisconnected(const TLWL::WLRefHandle&, tl_uint16, const void*, tl_uint32) override {}
+    bool AcceptConnection(const TLNW::TLSocketEvent&) override { return false; }
+    void OnMemberNotice(const TLWL::WLRefHandle&) override {}
+  } other;
+  Host({});
+  XNADDR known = {};
+  known.ina[0] = 127;
+  known.ina[3] = 9;
+  known.abEnet[5] = 9;
+  const tl_uint8 otherSessionId[8] = {0x42, 1, 2, 3, 4, 5, 6, 7};
+  in_addr translated;
+  ASSERT_EQ(0, XNetXnAddrToInAddr(&known, otherSessionId, &translated));
+  ASSERT_NE(0u, OurSessionId());
+
+  const TLWLD::WLSocketDescriptor& main = session_->GetMainSocket();
+  ASSERT_TRUE(manager_->AddListener(main, &other));
+  MemorySocket* s = Main();
+  const tl_uint32 address = 0x7F000009u;
+  const tl_int32 refused = s->AddIncoming(address, 10010);
+  EXPECT_EQ(2, s->Raise(TLNW::SOCKET_EVENT_UNKNOWN_PEER, refused, address, 10010));
+  EXPECT_EQ(1u, session_->GetMemberCount());
+
+  manager_->RemoveListener(main, &other);
+  Peer p = Arrive(0x99, 9);
+  Xbox360LiveSessionMemberLight* m = MemberOf(p);
+  ASSERT_NE(nullptr, m);
+  AskForSlot(p, false);
+  Pump(10);
+  EXPECT_EQ(SessionMemberLight::kStageJoined, m->stage);
+}
+
 TEST_F(LightSessionTest, PrivateRequestsFallBackToPublicSlotsAndTheRestAreTurnedAway) {
   Host({V(0x80000001u, 3), V(0x80000002u, 1)});
   Peer first = Arrive(0x21, 5);

@@ -273,6 +273,9 @@ class PlayerIns : public ChrIns {
   void GetModelColour(tl_float32 out[4]) const;
   void GetModelColour2(tl_float32 out[4]) const;
   tl_uint32 GetPackedModelColour() const;
+  // The 64-byte look of a summon sign: the assembly's 13 equipment ids (-1 without an
+  // assembly), the packed model colour, the gender flag and the five body-scale percents.
+  void FillAppearance(tl_uint8 out[64]) const;
   // #7: leave the world, then the assembled model's resource side and its first parts
   // request.
   void ResetPresence() override;
@@ -619,6 +622,10 @@ class ReplayGhostIns : public PlayerIns {
   // read or is no replay.
   bool LoadReplayFile(tl_int32 number);
   const ReplayData* GetReplay() const { return replay_; }
+  // A summon sign's look (the preview of its owner): the assembly's 13 equipment ids (ids
+  // the parameter tables do not know become -1), the model colour, the gender flag and the
+  // five body-scale factors.
+  void SetSignLook(const tl_int32 equipIds[13], tl_uint32 colour, tl_uint8 gender, const tl_float32 scales[5]);
 
   // One fade step (the update runs it while fade is enabled).
   void StepFade();

@@ -457,14 +457,18 @@ bool PlayerIns::SendSummonSignAt(tl_int32 kind, tl_uint32 signMapId, const tl_fl
   sign.level = links.GameDataWord(gameData, 136);
   sign.vowType = GetVowType();
   sign.word204 = links.GameDataWord(gameData, 204);
-  for (tl_int32 i = 0; i <= 12; ++i) Put32(sign.appearance + 4 * i, static_cast<tl_uint32>(chrAsm ? chrAsm->equipIds[i] : -1));
-  Put32(sign.appearance + 52, GetPackedModelColour());
-  sign.appearance[56] = Query37() ? 1 : 0;
-  for (tl_int32 i = 0; i < ChrBodyScale::kFactors; ++i) {
-    sign.appearance[57 + i] = static_cast<tl_uint8>(static_cast<tl_int32>(bodyScale.factors[i] * 100.0f));
-  }
+  FillAppearance(sign.appearance);
   links.CreateSign(sign);
   return true;
+}
+
+void PlayerIns::FillAppearance(tl_uint8 out[64]) const {
+  for (tl_int32 i = 0; i <= 12; ++i) Put32(out + 4 * i, static_cast<tl_uint32>(chrAsm ? chrAsm->equipIds[i] : -1));
+  Put32(out + 52, GetPackedModelColour());
+  out[56] = Query37() ? 1 : 0;
+  for (tl_int32 i = 0; i < ChrBodyScale::kFactors; ++i) {
+    out[57 + i] = static_cast<tl_uint8>(static_cast<tl_int32>(bodyScale.factors[i] * 100.0f));
+  }
 }
 
 void PlayerIns::RequestSosSign(tl_int32 kind) {

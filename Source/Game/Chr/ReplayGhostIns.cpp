@@ -76,6 +76,16 @@ bool ReplayGhostIns::SetReplay(const ReplayData& data) {
   return true;
 }
 
+void ReplayGhostIns::SetSignLook(const tl_int32 equipIds[13], tl_uint32 colour, tl_uint8 gender,
+                                 const tl_float32 scales[5]) {
+  if (chrAsm) {
+    for (tl_int32 i = 0; i < 13; ++i) chrAsm->SetEquipId(i, KnownEquipId(i, equipIds[i]));
+  }
+  SetColour(colour);
+  genderFlag_ = gender;
+  for (int i = 0; i < 5; ++i) bodyScale.factors[i] = scales[i];
+}
+
 bool ReplayGhostIns::LoadReplayFile(tl_int32 number) {
   if (!ReplayManip() || number < 0 || number > 99) return false;
   char path[32];

@@ -1035,6 +1035,14 @@ bool TLWLD::SessionLightImpl::SessionSocketListener::AcceptConnection(const TLNW
   return owner_->AcceptPeer(event);
 }
 
+bool TLWLD::SessionLightImpl::SharesAPort() {
+  if (main_.IsValid() && sockets_->CountListenersOf(main_.port) > 1) return true;
+  for (const WLSocketDescriptor& d : extra_) {
+    if (sockets_->CountListenersOf(d.port) > 1) return true;
+  }
+  return false;
+}
+
 bool TLWLD::SessionLightImpl::OpenSessionSockets() {
   if (main_.IsValid()) {
     if (!sockets_->OpenSocket(main_)) return false;

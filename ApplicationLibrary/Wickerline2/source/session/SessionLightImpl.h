@@ -225,6 +225,8 @@ class SessionLightImpl : public TaskManager, public SessionLight {
   SocketManager* GetSockets() { return sockets_; }
   const WLSocketDescriptor& GetMainSocket() const { return main_; }
   const WLSocketDescriptorList& GetExtraSockets() const { return extra_; }
+  // Another session listens on one of this session's sockets.
+  bool SharesAPort();
   tl_size GetMemberCount() const { return members_.size(); }
   SessionMemberLight* GetMember(tl_size index) { return index < members_.size() ? members_[index] : nullptr; }
   tl_size GetPendingCount() const { return pending_.size(); }

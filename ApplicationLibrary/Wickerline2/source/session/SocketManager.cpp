@@ -233,6 +233,13 @@ tl_size TLWLD::SocketManager::GetListenerCount() {
   return listeners_.size();
 }
 
+tl_size TLWLD::SocketManager::CountListenersOf(tl_uint16 port) {
+  TLScopedLock guard(lockA_);
+  tl_size n = 0;
+  for (const ListenerEntry& entry : listeners_) n += entry.port == port ? 1 : 0;
+  return n;
+}
+
 void TLWLD::SocketManager::ListenersOf(tl_uint16 port, TLWL::WLVector<ManagerListener*>& out) {
   out.clear();
   for (const ListenerEntry& entry : listeners_) {

@@ -240,6 +240,8 @@ class SocketManager : public Socket::SocketListener {
   Socket* FindSocket(tl_uint16 port);
   tl_size GetSocketCount();
   tl_size GetListenerCount();
+  // How many listeners the port has.
+  tl_size CountListenersOf(tl_uint16 port);
   tl_int32 GetUsedSlotCount();
 
   // Socket::SocketListener

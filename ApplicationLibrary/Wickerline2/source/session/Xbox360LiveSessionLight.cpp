@@ -1120,7 +1120,9 @@ TLWL::WLRefHandle TLWLD::Xbox360LiveSessionLight::ResolvePeerMember(const TLNW::
     XSESSION_INFO ours;
     CopySessionInfo(&ours);
     static const tl_uint8 kNone[8] = {};
-    if (std::memcmp(theirs, kNone, 8) != 0 && std::memcmp(theirs, ours.sessionID, 8) != 0) return TLWL::WLRefHandle();
+    if (std::memcmp(theirs, kNone, 8) != 0 && std::memcmp(theirs, ours.sessionID, 8) != 0 && SharesAPort()) {
+      return TLWL::WLRefHandle();
+    }
   }
   TLWL::WLRefHandle handle;
   GetPlayerDataManager()->FindOrAddPlayerData(handle, candidate);
@@ -1131,7 +1133,10 @@ TLWL::WLRefHandle TLWLD::Xbox360LiveSessionLight::ResolvePeerMember(const TLNW::
 bool TLWLD::Xbox360LiveSessionLight::IsPeerOfThisSession(const TLWL::WLRefHandle& member) {
   // Several sessions may share a port: a peer belongs to the session whose id its player
   // data carries. A peer not known by any session id yet (it has not said who it is) is
-  // taken by a public session, and among the internal ones only by a host.
+  // taken by a public session, and among the internal ones only by a host. A peer's data
+  // names one session however many it is in (one address per peer on this platform, so
+  // one player data), so the id tells sessions apart only where they share a port: a peer
+  // that reaches ports no other session listens on is this session's.
   Xbox360LivePlayerDataHelper data(member);
   if (!data.IsValid()) return false;
   tl_uint8 theirs[8];
@@ -1140,7 +1145,7 @@ bool TLWLD::Xbox360LiveSessionLight::IsPeerOfThisSession(const TLWL::WLRefHandle
   if (std::memcmp(theirs, kNone, 8) == 0) return host_ || !internal_;
   XSESSION_INFO ours;
   CopySessionInfo(&ours);
-  return std::memcmp(theirs, ours.sessionID, 8) == 0;
+  return std::memcmp(theirs, ours.sessionID, 8) == 0 || !SharesAPort();
 }
 
 void TLWLD::Xbox360LiveSessionLight::OnPeerConnected(const TLWL::WLRefHandle& member) {

@@ -1892,6 +1892,47 @@ TEST_F(PlayerTest, AGhostWearsTheRecordedLookWithUnknownIdsEmptiedAndPlaysTheSam
   EXPECT_FALSE(other.GetStateFlag31());
 }
 
+// The sign-preview ghost takes a sign's look: the equipment as the owner's sign carried it
+// (unknown ids emptied), the colour, gender flag and body scales; the look it then builds
+// for a sign carries the same equipment and scales.
+TEST_F(PlayerTest, APreviewGhostWearsASignsLookAndBuildsTheSameLook) {
+  paramgen::RowBuilder sword, helm;
+  sword.Size(260);
+  helm.Size(220);
+  ParamTables::Load(u"EquipParamWeapon", {{1000, sword}}, 260);
+  ParamTables::Load(u"EquipParamProtector", {{5000, helm}}, 220);
+  tl_int32 ids[13];
+  for (tl_int32& id : ids) id = -1;
+  ids[0] = 1000;    // a known weapon
+  ids[1] = 777700;  // no such weapon
+  ids[8] = 5000;    // a known helmet
+  ids[12] = 1000;   // a weapon id in an armour slot
+  const tl_float32 scales[5] = {0.5f, 1.0f, 1.25f, 0.75f, 2.0f};
+  ReplayGhostIns preview(nullptr, nullptr, -1, ReplayGhostIns::kSignPreview, nullptr, -1, -1);
+  preview.SetSignLook(ids, 0x11223344u, 0, scales);
+  ASSERT_NE(preview.chrAsm, nullptr);
+  EXPECT_EQ(preview.chrAsm->GetEquipId(0), 1000);
+  EXPECT_EQ(preview.chrAsm->GetEquipId(1), -1);
+  EXPECT_EQ(preview.chrAsm->GetEquipId(8), 5000);
+  EXPECT_EQ(preview.chrAsm->GetEquipId(12), -1);
+  EXPECT_EQ(preview.GetGenderFlag(), 0);
+  EXPECT_FLOAT_EQ(preview.GetColour()[0], 0x11 / 255.0f);
+  EXPECT_FLOAT_EQ(preview.GetColour()[3], 0x44 / 255.0f);
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(preview.bodyScale.factors[i], scales[i]) << i;
+  tl_uint8 look[64] = {};
+  preview.FillAppearance(look);
+  auto le32 = [&](int at) {
+    return static_cast<tl_int32>(look[at] | look[at + 1] << 8 | look[at + 2] << 16 |
+                                 static_cast<tl_uint32>(look[at + 3]) << 24);
+  };
+  EXPECT_EQ(le32(0), 1000);
+  EXPECT_EQ(le32(4), -1);
+  EXPECT_EQ(le32(32), 5000);
+  EXPECT_EQ(le32(48), -1);
+  const tl_uint8 percents[5] = {50, 100, 125, 75, 200};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(look[57 + i], percents[i]) << i;
+}
+
 }  // namespace
 
 namespace NS_ZARN {

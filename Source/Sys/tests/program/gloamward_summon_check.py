@@ -9,11 +9,13 @@ sample area on loopback addresses of their own; both pass the title's network ch
 online. Once their peer link is up, A asks for the sign menu of a white sign, whose event
 condition puts the sign down; the event manager's own-sign marker stands and the own-sign
 condition offers its prompt at it. A's summon-sign database republishes the sign and hands
-a copy to B, whose sign manager shows it. B's touch hosts a session for B's block and sends
-the summon request with B's session description; A's database takes it and A's sign
-manager answers with a join of B's session. A's process is then killed: B's pending summon
-ends unanswered with its notice, B's room times out once no summon is pending and B is back
-in single play, which B's end-of-run report shows.
+a copy to B, whose sign manager shows it. Standing at it, B sees its owner's figure (the
+preview ghost); B's touch hosts a session for B's block and sends the summon request with
+B's session description; A's database takes it and A's sign manager joins B's session from
+that description: A plays in B's world as a white phantom and both report multiplay with
+each other's player data. A's process is then killed: B's summon ends with its notice, B's
+room times out once no summon is pending and B is back in single play, which B's
+end-of-run report shows (with the two members it had).
 """
 import json
 import os
@@ -44,6 +46,18 @@ def wait_for_state(program, wanted, seconds):
             return
         program.pump(1)
     raise SystemExit(f"{program.name} never reached the session state: {session_states(program)[-10:]!r}")
+
+
+def wait_for_line(program, pattern, seconds):
+    import time
+    deadline = time.time() + seconds
+    while True:
+        for line in program.seen:
+            if re.search(pattern, line):
+                return line
+        if time.time() >= deadline:
+            raise SystemExit(f"{program.name} never printed /{pattern}/: {session_states(program)[-10:]!r}")
+        program.pump(1)
 
 
 def main():
@@ -90,33 +104,47 @@ def main():
         if "accepted" not in line or "online flag 1" not in line:
             raise SystemExit(f"B's sign manager refuses A's sign: {line!r}")
         b.expect("summon signs shown: 1 from Alpha", 60)
-        b.expect("summon host request for block", 60)
+        # Standing at the sign, B sees its owner's figure (the preview ghost) before the touch.
+        b.expect("summon sign preview asked for: Alpha", 30)
+        b.expect("summon sign preview ghost made", 30)
+        b.expect("summon sign preview shown", 60)
+        b.expect("summon host request for block", 120)
         b.expect("summon sign touched: Alpha", 30)
         b.expect("pending summons: 1", 30)
         # B hosts; the summon data goes to A once the session stands.
         b.expect("summon data sent: 1", 120)
-        # A's own sign follows B's summon data: A asks to join B's session. (Joining a light
-        # session from the host's description is not carried through by the middleware yet;
-        # the check goes on with the host's side.)
-        a.expect("summon answered: joining the host's session", 120)
+        # A's own sign follows B's summon data: A joins B's session from its description,
+        # as a white phantom (character type 1) in B's world, and both play together.
+        line = a.expect("summon answered: joining the host's session", 120)
+        if "refused" in line:
+            raise SystemExit(f"A's join was refused: {line!r}")
+        wait_for_state(a, lambda s: s[0] == 6 and s[1] == 2 and s[2] == 1, 180)
+        a.expect("session hook OnJoinMutiplay", 30)
+        # Each has the other's player data (slot 0 ready) and A is the white phantom (chr 1).
+        wait_for_line(a, r"session state 6 phase 4 members 2 summaries 1 multiplay 1 slot0 31 .* chr 1$", 120)
+        wait_for_state(b, lambda s: s[0] == 3 and s[1] == 2 and s[2] == 1, 120)
+        wait_for_line(b, r"session state 3 phase 4 members 2 summaries 1 multiplay 1 slot0 31 ", 120)
         a.process.kill()
         a.process.wait(timeout=30)
-        # A is gone: B's pending summon ends unanswered (with its notice), and B, alone in
-        # its room, leaves the session once no summon is pending: no member, no multiplay.
+        # A is gone: B's summon ends (with its notice), and B, alone in its room, leaves the
+        # session once no summon is pending: no member, no multiplay.
         b.expect("summon notice 140050 for Alpha", 180)
         b.expect("pending summons: 0", 30)
         b.expect("session hook OnRoomTimeOut", 60)
-        wait_for_state(b, lambda s: s[1] == 0 and s[2] == 0, 120)
+        # The leave completes: no session state left (not only no member).
+        wait_for_state(b, lambda s: s[0] == 0 and s[1] == 0 and s[2] == 0, 120)
         b.pump(2)
         b.stop()
         with open(b.report) as f:
             report = json.load(f)
         signs, session = report["summon_signs"], report["session"]
-        if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0:
+        if not signs["touched"] or signs["requested"] != 1 or signs["pending"] != 0 or signs["most_members"] != 2:
             raise SystemExit(f"B's summon signs: {signs!r}")
-        if session["multiplay"] or session["members"] != 0:
+        if not signs["preview_asked"] or not signs["preview_made"] or signs["preview_fade"] <= 0:
+            raise SystemExit(f"B's sign preview: {signs!r}")
+        if session["multiplay"] or session["members"] != 0 or session["state"] != 0:
             raise SystemExit(f"B is not back in single play: {session!r}")
-        print("A's white sign reached B, B's touch sent A the summon, A answered, and B was alone again when A vanished")
+        print("A's white sign reached B, B's touch summoned A into B's session, both played, and B was alone again when A vanished")
     except SystemExit:
         for p in programs[1:]:
             p.pump(1)
