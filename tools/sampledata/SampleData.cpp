@@ -110,6 +110,10 @@ const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
 const std::int16_t kFlareInSky[2] = {10, 20};
 const std::int16_t kFlareBehindQuad[2] = {10, 30};
 
+bool HasSecondFloor() {
+  return g_variant == SampleVariant::kSecondFloor || g_variant == SampleVariant::kSecondFog;
+}
+
 bool HasBrightQuad() {
   return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
 }
@@ -136,6 +140,9 @@ GWTools::FlverDescription UprightQuadFlver(float half) {
 gwtools::NavBlockDesc SampleNavBlock(int block) {
   return gwtools::TwoPartBlock(block == 0 ? -10.0f : 10.0f, block == 1, block == 0, 1000000 + block * 10000 + 101);
 }
+
+// The two-blocks variant's shift of the second block's parts and regions along x.
+constexpr float kTwoBlocksSecondOffset = 20.0f;
 
 std::string SampleBlockLayout(int block) {
   using reswrite::MsbEntryDesc;
@@ -245,13 +252,15 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
-  if (g_variant == SampleVariant::kSecondFloor && block == 0) {
+  if (HasSecondFloor() && block == 0) {
     // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
     // second part of the same collision, whose depth-of-field id names row 1: walking
-    // onto it cross-fades the renderer's depth-of-field rows.
+    // onto it cross-fades the renderer's depth-of-field rows. In the second-fog variant
+    // its fog id names row 1 too: the player's model cross-fades its fog.
     const float farAt[3] = {-10.0f, 0.0f, -17.3f};
     MsbEntryDesc second = reswrite::MsbCollisionPart("h0000B0_far", 4, -1, farAt, floorTurn, 1, 1, floorData);
     second.commonBytes[2] = 1;
+    if (g_variant == SampleVariant::kSecondFog) second.entityBytes[1] = 1;
     d.parts.push_back(second);
   }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
@@ -267,6 +276,12 @@ std::string SampleBlockLayout(int block) {
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
     d.parts.push_back(reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1));
+    // Read together, the second block lies beside the first (x 10 to 30, over its
+    // navigation parts) rather than on it: two floors over one place would leave which
+    // block a character stands in to the order of the physics query's hits.
+    if (block == 1) {
+      for (MsbEntryDesc& part : d.parts) part.position[0] += kTwoBlocksSecondOffset;
+    }
   }
   // The navigation-mesh parts, in navigation group 1.
   const gwtools::NavBlockDesc nav = SampleNavBlock(block);
@@ -302,6 +317,9 @@ std::string SampleBlockLayout(int block) {
     d.regions.push_back(reswrite::MsbPoint("warp_region_0000", 2, {1.0f}, base + 510, kSampleWarpRegionAt));
   }
   d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
+  if (twoBlocks && block == 1) {
+    for (MsbEntryDesc& region : d.regions) region.position[0] += kTwoBlocksSecondOffset;
+  }
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
                                               reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
@@ -614,10 +632,22 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   paramgen::RowBuilder dofFar;
   dofFar.F32(30.0f).F32(90.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
   dof.rows.push_back({1, "r1", dofFar.Get()});
-  return BinderInContainer({{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
-                            {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
-                            {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}},
-                           dcx, error);
+  std::vector<Bnd3Entry> tables = {{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
+                                   {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
+                                   {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}};
+  if (g_variant == SampleVariant::kSecondFog) {
+    // Fog from 10 m, full at 100 m: row 0 red, row 1 blue (colours at full intensity).
+    paramgen::ParamTable fog;
+    fog.typeName = "FOG_BANK";
+    const std::int16_t colours[2][3] = {{255, 0, 0}, {0, 0, 255}};
+    for (std::uint32_t row = 0; row < 2; ++row) {
+      paramgen::RowBuilder r;
+      r.S16(10).S16(100).S16(0).S16(100).S16(colours[row][0]).S16(colours[row][1]).S16(colours[row][2]).S16(100);
+      fog.rows.push_back({row, "r" + std::to_string(row), r.Get()});
+    }
+    tables.push_back({u"DrawParam\\m10_FogBank.param", Bytes(paramgen::WriteParamTable(fog)), 3});
+  }
+  return BinderInContainer(tables, dcx, error);
 }
 
 // The resident system resources the boot steps load: parameters, messages of every

@@ -101,7 +101,10 @@ enum class SampleVariant {
   kNoDof,
   // A second floor part beyond the first block's floor along the start's facing, over the
   // same collision, naming depth-of-field row 1 of the area.
-  kSecondFloor
+  kSecondFloor,
+  // The second floor part naming fog row 1 as well, with the area's fog bank: row 0 (the
+  // first floor's) a red fog, row 1 a blue one.
+  kSecondFog
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -948,8 +948,9 @@ def case_sample_world_drawn():
           "the map piece has no shown model: %s" % piece, p)
     check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
     # The start block's placed point light (in the map piece's draw group 1, which only the
-    # start block shows) reached the point-light manager.
-    check(r["graphics"]["point_lights"] == 1, "point lights: %s" % r["graphics"], p)
+    # start block shows) reached the point-light manager, beside the light the local
+    # player always carries (its lantern), whose bank row is its floor part's light id.
+    check(r["graphics"]["point_lights"] == 2, "point lights: %s" % r["graphics"], p)
     # A scene pass took it: the draws of the characters near it (whose point-light groups
     # hold the placed lights' kind) picked it from the common point-light bank's reach.
     check(r["graphics"]["point_light_lit_draws"] > 0, "no draw took a point light: %s" % r["graphics"], p)
@@ -1127,6 +1128,39 @@ def case_floor_change_cross_fades_the_rows():
     settled = [s for s in fade if s["frame"] > frames[-1]]
     check(settled and settled[0]["current"] == second and settled[0]["next"] == second and settled[0]["rate"] == 0,
           "the fade does not settle on row 1: %s" % settled[:3], p)
+
+
+def case_floor_change_cross_fades_the_fog():
+    # In the second-fog variant the second floor part names the area's fog row 1 (blue)
+    # where the start floor names row 0 (red). The player's model takes its floor part's
+    # fog id: walking onto the second part its fog turns from row 0 to row 1 over the bank
+    # time (0.5 s: 15 blend steps), the factor rising by the same step each time and the
+    # fog colour moving linearly from red to blue, then it settles on row 1.
+    walk = 500
+    script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + walk)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
+                           script=script, program=program_with_variant("second-fog"))
+    check(p.returncode == 0 and r["player"] is not None, "the walk did not run", p)
+    fog = r["graphics"]["post"]["player_fog"]
+    red, blue = (1.0, 0.0, 0.0), (0.0, 0.0, 1.0)
+    first = [s for s in fog if s["from"] == s["to"]]
+    check(first and first[0]["from"] == 0 and all(abs(a - b) < 1e-4 for a, b in zip(first[0]["colour"], red)),
+          "the start floor's fog is not row 0's red: %s" % fog[:3], p)
+    towards = [s for s in fog if s["from"] == 0 and s["to"] == 1]
+    check(len(towards) == 14, "no fade from fog row 0 to row 1: %s (player at %s)" % (fog[:20], r["player"]["position"]), p)
+    factors = [s["factor"] for s in towards]
+    check(all(abs(f - (k + 1) / 15.0) < 1e-4 for k, f in enumerate(factors)), "the factor does not rise linearly: %s"
+          % factors, p)
+    for s in towards:
+        mixed = [a + (b - a) * s["factor"] for a, b in zip(red, blue)]
+        check(all(abs(c - m) < 1e-4 for c, m in zip(s["colour"], mixed)), "the fog colour is not the blend: %s" % s, p)
+    span = towards[-1]["frame"] - towards[0]["frame"]
+    check(10 <= span <= 20, "the fade did not take the bank time: frames %s" % [s["frame"] for s in towards], p)
+    settled = [s for s in fog if s["frame"] >= towards[-1]["frame"] and s["from"] == s["to"]]
+    check(settled and settled[0]["from"] == 1 and settled[0]["factor"] == 0 and
+          all(abs(a - b) < 1e-4 for a, b in zip(settled[0]["colour"], blue)), "the fog does not settle on row 1: %s"
+          % fog[-3:], p)
+    check(r["graphics"]["post"]["player_fog_dropped"] == 0, "fog samples dropped", p)
 
 
 def case_shader_refresh_each_frame():
@@ -1318,6 +1352,12 @@ def case_navigation_world():
     # Each dynamic gate brings run-time edges beside the two of the file.
     check(world["blocks"][0]["edges"] > 2 and world["blocks"][1]["edges"] > 2, "no run-time edges: %s" % world, p)
     check(world["back_read_part"] == {"block": 0, "part": 0}, "the background reading's part: %s" % world, p)
+    # The start block's door (the object action of o1001_0000) found the node bank under it
+    # (entity 1000101, two triangles of the first part) when its record was made: closed,
+    # both triangles carry the door bit.
+    banks = world["blocks"][0]["node_banks"]
+    check(banks == [{"part": "n0000B0A10", "entity": 1000101, "nodes": 2, "door_nodes": 2}],
+          "the closed door's nodes: %s" % banks, p)
     chrs = {c["name"]: c for c in r["navigation"]["characters"]}
     for name, part in (("player", "n0000B0A10"), ("c2230_0000", "n0001B0A10")):
         c = chrs.get(name)
