@@ -352,10 +352,26 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
   return WriteAnibnd(anim, out, error);
 }
 
-// An object binder: the model of two bones (dummy polygon 192 at 1 m) and a collision
-// of `boxes` boxes for variants 0 and 1; with `animated`, animation 0 over the model's
-// bones for variant 0.
-bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::string& out, std::string* error) {
+// The dummy polygons of a door's object actions (model space; the door faces +z). Each of
+// its four actions measures the reach from an origin polygon (0: the object's own
+// position), takes the side the user stands on from a direction polygon and stands the
+// user on a third: opening from +z (1, 21, 121), opening from -z (the object, 20, 120),
+// closing from +z (11, 31, 131) and closing from -z (10, 30, 130). Without them an action
+// would measure its reach from the world's origin (a model's missing polygon reads as the
+// identity frame).
+struct DoorDummy {
+  std::int16_t id;
+  float z;
+};
+constexpr DoorDummy kDoorDummies[] = {{1, 0.5f},   {21, 1.5f},   {121, 0.8f}, {20, -1.5f}, {120, -0.8f},
+                                      {11, 0.5f},  {31, 1.5f},   {131, 0.8f}, {10, -0.5f}, {30, -1.5f},
+                                      {130, -0.8f}};
+
+// An object binder: the model of two bones (dummy polygon 192 at 1 m; with `door`, the
+// door actions' polygons too) and a collision of `boxes` boxes for variants 0 and 1; with
+// `animated`, animation 0 over the model's bones for variant 0.
+bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
+                  std::string* error) {
   GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
   GWTools::FlverDummy top;
   top.id = 192;
@@ -363,6 +379,14 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
   top.parent = -1;
   top.attachBone = -1;
   flver.dummies.push_back(top);
+  for (const DoorDummy& d : kDoorDummies) {
+    if (!door) break;
+    GWTools::FlverDummy dummy = top;
+    dummy.id = d.id;
+    dummy.position[1] = 0.0f;
+    dummy.position[2] = d.z;
+    flver.dummies.push_back(dummy);
+  }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::string modelBytes(model.begin(), model.end());
   const std::string collision = WriteHkx(BoxSystemFile(boxes));
@@ -412,9 +436,9 @@ void SetSampleVariant(SampleVariant variant) { g_variant = variant; }
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   // The objects' binders: the breakable box (two pieces) and the door (one leaf, animated).
   std::string binder;
-  if (!ObjectBinder(u"o1000", 2, false, binder, error)) return false;
+  if (!ObjectBinder(u"o1000", 2, false, false, binder, error)) return false;
   files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
-  if (!ObjectBinder(u"o1001", 1, true, binder, error)) return false;
+  if (!ObjectBinder(u"o1001", 1, true, true, binder, error)) return false;
   files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
   // The enemy placed in both blocks (its binder with physics data), and the player model's
   // own binders.
