@@ -291,7 +291,7 @@ std::string SampleBlockLayout(int block) {
                                                {1u, 0u, 0u, 0u}));
   }
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
-                                       ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
+                                       ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
   // The breakable object holds a treasure: the sample item lot, not in a chest.
   d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
                                               reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
@@ -328,12 +328,14 @@ std::string SampleBlockLayout(int block) {
 // An animation binder over a two-bone chain ("BoneA0", "BoneB0") with animation 0, a
 // quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
 // 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides).
-bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
   AnibndDesc anim;
   anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  // A door's second animation, its closing (the opening turned back).
+  if (closes) anim.animations.push_back({1, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, -90.0f, 1.0f)))});
   if (walks) {
     const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
     for (int d = 0; d < 4; ++d) {
@@ -369,7 +371,8 @@ constexpr DoorDummy kDoorDummies[] = {{1, 0.5f},   {21, 1.5f},   {121, 0.8f}, {2
 
 // An object binder: the model of two bones (dummy polygon 192 at 1 m; with `door`, the
 // door actions' polygons too) and a collision of `boxes` boxes for variants 0 and 1; with
-// `animated`, animation 0 over the model's bones for variant 0.
+// `animated`, animation 0 over the model's bones for variant 0 (a door's opening; with
+// `door` also animation 1, its closing).
 bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
                   std::string* error) {
   GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
@@ -397,7 +400,7 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool doo
                                     {dir + name + u"_1.hkx", collision, 301}};
   if (animated) {
     std::string anibnd;
-    if (!TwoBoneAnibnd(anibnd, error)) return false;
+    if (!TwoBoneAnibnd(anibnd, error, false, door)) return false;
     entries.push_back({dir + name + u".anibnd", anibnd, 400});
   }
   std::string file, data;

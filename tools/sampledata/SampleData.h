@@ -14,6 +14,10 @@ namespace gwtools {
 
 // The prompt text of the sample door's object action (object action parameter 0).
 constexpr int kSampleDoorPromptId = 10010;
+// The event flag of the sample door's object actions in block 0 (block 1: 10000 more), on
+// while the door stands open; one of the block's own flags that no event of the block ends
+// on (an event sets its own id's flag when it ends).
+constexpr int kSampleDoorFlagId = 11000150;
 // The sample enemy's think (its NpcThinkParam and NpcParam rows, named by its part) and
 // the logic that row names (the common AI binder's "SampleLogic_Plan").
 constexpr int kSampleEnemyThinkId = 223000;

@@ -1377,6 +1377,55 @@ def case_navigation_world():
     check(abs(path["leg_goal_x"] + 0.8333) < 0.01, "the leg does not end at the seam: %s" % path, p)
 
 
+# The stick walks the player from the start for 25 frames to stand 1.7 m from the sample
+# door's action points (its opening pair measures its reach of 2 m from dummy polygon 1 and
+# from the door itself), out of the sample region and away from the treasure box.
+DOOR_STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n625 axis pad.lx 0\n625 axis pad.ly 0\n"
+
+
+def case_door_opens_and_closes_its_navigation():
+    # The action button beside the closed sample door runs its first opening action (the
+    # prompt's press): the action runs while the door's opening animation plays (1 s) and
+    # ends; its flag (11000150) is on, the closing pair is offered instead of the opening
+    # pair, and the node bank under the door (entity 1000101, two triangles) loses the door
+    # bit. A second press runs the closing action: the flag goes off, the opening pair is
+    # offered again and both triangles carry the bit again. Walking up to it changes nothing.
+    def records(r):
+        return {x["index"]: x for x in r["object_actions"]["records"] if x["block"] == 0}
+
+    def door_nodes(r):
+        banks = r["navigation"]["world"]["blocks"][0]["node_banks"]
+        check(len(banks) == 1 and banks[0]["entity"] == 1000101 and banks[0]["nodes"] == 2,
+              "the door's node bank: %s" % banks, p)
+        return banks[0]["door_nodes"]
+
+    opening, closing = 640, 720
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"],
+                           script=DOOR_STICK + "%d tap pad.rb\n" % opening)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    recs = records(r)
+    check(sorted(recs) == [0, 1, 2, 3] and all(x["kind"] == 1 and x["flag"] == 11000150 for x in recs.values()),
+          "the door's four records: %s" % recs, p)
+    check([recs[i]["prompt"] for i in range(4)] == [10010, 10010, 10011, 10011], "the prompts: %s" % recs, p)
+    changes = r["object_actions"]["changes"]
+    check(changes[:2] == [[opening + 1, 0, 0, "Run"], [opening + 1, 0, 1, "End"]],
+          "the press did not run the first opening action (nothing before it): %s" % changes, p)
+    ended = [c for c in changes if c[2] == 0 and c[3] == "End"]
+    check(ended and 25 <= ended[0][0] - opening <= 35, "the opening's run: %s" % changes, p)
+    check([recs[i]["state"] for i in range(4)] == ["End", "End", "Ob", "Ob"] and recs[0]["flag_on"],
+          "the open door's records: %s" % recs, p)
+    check(door_nodes(r) == 0, "the open door's triangles keep the door bit", p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"],
+                           script=DOOR_STICK + "%d tap pad.rb\n%d tap pad.rb\n" % (opening, closing))
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    recs = records(r)
+    changes = r["object_actions"]["changes"]
+    check([closing + 1, 0, 2, "Run"] in changes, "the second press did not run the closing action: %s" % changes, p)
+    check([recs[i]["state"] for i in range(4)] == ["Ob", "Ob", "End", "End"] and not recs[0]["flag_on"],
+          "the closed door's records: %s" % recs, p)
+    check(door_nodes(r) == 2, "the closed door's triangles lack the door bit", p)
+
+
 def case_effect_values_repeat():
     # The sample effect image's animated values, the random ones drawn from the effects
     # library's generator with its fixed seed, evaluate the same in two runs.
