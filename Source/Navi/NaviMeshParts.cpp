@@ -204,6 +204,21 @@ bool NaviMeshParts::HasNodeBank(tl_int32 entityId) const {
   return false;
 }
 
+tl_int32 NaviMeshParts::CollectNodeBankIds(tl_int32 t, std::vector<tl_int32>* ids) const {
+  if (!ids || !mesh_.HasNode(t)) return 0;
+  tl_int32 holding = 0;
+  NvmBank bank;
+  for (tl_uint32 b = 0; mesh_.ReadBank(b, &bank); ++b) {
+    for (tl_int32 i = 0; i < bank.numNode; ++i) {
+      if (mesh_.GetBankNode(bank, i) != t) continue;
+      ++holding;
+      if (std::find(ids->begin(), ids->end(), bank.entityId) == ids->end()) ids->push_back(bank.entityId);
+      break;
+    }
+  }
+  return holding;
+}
+
 bool NaviMeshParts::RemoveObstacle(tl_int32 t) {
   if (!mesh_.HasNode(t)) return false;
   tl_uint32 flags = mesh_.GetFlags(t);

@@ -81,6 +81,9 @@ class NaviMeshParts : public PathFinding::IGraphStructure {
   // (the usable triangles still change).
   bool ChangeNodeBankFlags(tl_int32 entityId, tl_uint32 mask, tl_int32 kind);
   bool HasNodeBank(tl_int32 entityId) const;
+  // The entity ids of the banks that hold the triangle, appended to `ids` when not in it
+  // yet; the number of banks holding it.
+  tl_int32 CollectNodeBankIds(tl_int32 t, std::vector<tl_int32>* ids) const;
   // One obstacle less; true when the triangle became unblocked.
   bool RemoveObstacle(tl_int32 t);
   // The occupied bit leaves the old triangle and goes to the new one.

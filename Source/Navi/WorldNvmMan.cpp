@@ -585,6 +585,24 @@ tl_int32 WorldNvmManImpl::FindBlockIndexByPosition(const Vec4& p) const {
   return best;
 }
 
+bool WorldNvmManImpl::FindNodesAtPosition(tl_uint32 mapId, const Vec4& position, std::vector<tl_int32>* ids) const {
+  WorldBlockNvm* b = GetBlockNvm(source_ ? source_->FindBlockIndexByMapId(mapId) : -1);
+  if (!b || !ids) return false;
+  constexpr tl_float32 kReach = 0.5f;
+  MeshNodeQuery q;
+  q.position = position;
+  q.radius = kReach;
+  q.height = 2.0f * kReach;
+  tl_int32 holding = 0;
+  for (tl_int32 i = 0; i < b->GetMeshPartCount(); ++i) {
+    NaviMeshParts* mesh = b->GetMeshPart(i);
+    tl_float32 d = 3.4028235e38f;
+    const tl_int32 t = mesh ? NaviFindNearestNode(q, mesh, &d, nullptr) : -1;
+    if (t >= 0 && d <= kReach * kReach) holding += mesh->CollectNodeBankIds(t, ids);
+  }
+  return holding > 0;
+}
+
 bool WorldNvmManImpl::SetNodeFlagsByEntityId(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode) {
   WorldBlockNvm* b = GetBlockNvm(source_ ? source_->FindBlockIndexByMapId(mapId) : -1);
   if (!b) return false;

@@ -171,6 +171,10 @@ class WorldNvmManImpl : public NaviWorld {
   void ActivateBlock(tl_int32 block);
 
   tl_int32 FindBlockIndexByPosition(const Vec4& p) const;
+  // The entity ids of the node banks holding the triangles found at the position (one
+  // within half a metre on each mesh part of the block of that map id), appended when not
+  // listed yet; false when no bank holds them.
+  bool FindNodesAtPosition(tl_uint32 mapId, const Vec4& position, std::vector<tl_int32>* ids) const;
   // Mode 0 sets, 1 clears, 2 toggles the mask on every node bank of the entity id.
   bool SetNodeFlagsByEntityId(tl_uint32 mapId, tl_int32 entityId, tl_uint32 mask, tl_int32 mode);
   // An obstacle at the position with the extents (x, y, z) went away.

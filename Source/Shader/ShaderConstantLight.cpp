@@ -249,16 +249,21 @@ void ShaderConstant_FogEntity::SetColor(const Vec4& colour) {
   if (Change(1, 0, F(colour), 4)) cachedId_ = -1;
 }
 
-void ShaderConstant_FogEntity::UpdateFromBank(const ShaderParamBlend& blend, const ShaderParamBankTable& banks) {
+void ComputeFogFromBank(const ShaderParamBankTable& banks, const ShaderParamBlend& blend, FogValues* out) {
   const tl_int16 f = blend.from, t = blend.to;
-  FogValues v;
   if (f == t) {
-    if (f == cachedId_) return;
-    banks.ConvertFog(FindParamBank(banks, f, DrawParamBankKind::kFog), RowOf(f), &v);
+    banks.ConvertFog(FindParamBank(banks, f, DrawParamBankKind::kFog), RowOf(f), out);
   } else {
     banks.BlendFog(FindParamBank(banks, f, DrawParamBankKind::kFog), RowOf(f),
-                   FindParamBank(banks, t, DrawParamBankKind::kFog), RowOf(t), blend.factor, &v);
+                   FindParamBank(banks, t, DrawParamBankKind::kFog), RowOf(t), blend.factor, out);
   }
+}
+
+void ShaderConstant_FogEntity::UpdateFromBank(const ShaderParamBlend& blend, const ShaderParamBankTable& banks) {
+  const tl_int16 f = blend.from, t = blend.to;
+  if (f == t && f == cachedId_) return;
+  FogValues v;
+  ComputeFogFromBank(banks, blend, &v);
   SetRange(v.range);
   SetColor(v.colour);
   if (f == t) cachedId_ = f;

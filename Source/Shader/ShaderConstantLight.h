@@ -72,6 +72,10 @@ struct ShaderParamBlend {
   tl_float32 factor;
 };
 
+// The fog a blend of two fog rows gives (the one row's when both ids are the same): what
+// the fog constant takes from the blend.
+void ComputeFogFromBank(const ShaderParamBankTable& banks, const ShaderParamBlend& blend, FogValues* out);
+
 // The default scattering vectors.
 void DefaultScattering(ScatteringValues* out);
 

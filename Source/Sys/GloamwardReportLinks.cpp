@@ -1,6 +1,7 @@
 // The program's parts of the end-of-run report: the map the in-game step holds and the
 // local player. Registered before the program entry; only the program links the
 // characters with the system.
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Source/Game/Chr/ActionCtrl.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrModelLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrEntry.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -25,6 +27,7 @@
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Havok/ChrPhysicsLink.h"
 #include "Source/Map/MapName.h"
+#include "Source/Model/Draw/ModelFogWatch.h"
 #include "Source/Model/Draw/ZarnModel.h"
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
@@ -393,15 +396,41 @@ struct BlendStep {
   int current, next;
   double rate;
 };
+// The fog of the local player's assembled model as its blend steps on the graphics thread
+// leave it (read through the fog watch): the game frame that took the sample, from id, to
+// id, factor and the fog constant's colour for that blend, each time it changed.
+struct FogStep {
+  long frame;
+  int from, to;
+  double factor;
+  double colour[4];
+};
 struct PostChainTrack {
   bool filter = false;
   std::vector<double> adapted;
   std::vector<BlendStep> dofFade;
   bool fading = false;
+  std::vector<FogStep> fog;
 };
 PostChainTrack g_post;
+constexpr size_t kFogSteps = 1024;
+
+void TrackPlayerFog(long frame) {
+  const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+  void* payload = player ? GetChrModelLinks().GetAsmDrawEntity(*player) : nullptr;
+  const auto entity = static_cast<tl_uint32>(reinterpret_cast<std::uintptr_t>(payload));
+  if (entity != ModelFogWatch::GetWatched()) ModelFogWatch::Watch(entity);
+  ModelFogWatch::Sample samples[ModelFogWatch::kCapacity];
+  const tl_int32 n = ModelFogWatch::Take(samples, ModelFogWatch::kCapacity);
+  for (tl_int32 i = 0; i < n && g_post.fog.size() < kFogSteps; ++i) {
+    const ModelFogWatch::Sample& x = samples[i];
+    g_post.fog.push_back({frame, x.from, x.to, x.factor, {x.colour[0], x.colour[1], x.colour[2], x.colour[3]}});
+  }
+}
 
 void TrackPostChain(long frame) {
+  TrackPlayerFog(frame);
   const HgManImp* graphics = HgManImp::GetInstance();
   const GameRend* renderer = graphics ? graphics->GetGameRend() : nullptr;
   if (renderer && renderer->GetPostEffects()) g_post.filter = true;
@@ -448,6 +477,20 @@ void WritePostChain(ReportWriter& out, const HgManImp* graphics) {
     out.EndObject();
   }
   out.EndArray();
+  out.BeginArray("player_fog");
+  for (const FogStep& step : g_post.fog) {
+    out.BeginObject(nullptr);
+    out.Integer("frame", static_cast<tl_int32>(step.frame));
+    out.Integer("from", step.from);
+    out.Integer("to", step.to);
+    out.Number("factor", step.factor);
+    out.BeginArray("colour");
+    for (double c : step.colour) out.Number(nullptr, c);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Integer("player_fog_dropped", ModelFogWatch::GetDropped());
   out.EndObject();
   // The lens flare: whether the area's rows switched it on, where the last update put the
   // source (normalised device coordinates) and whether it was on screen, the occlusion

@@ -9,7 +9,11 @@
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Platform/Input/XInput.h"
+#include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Game/Field/ObjActLinks.h"
+#include "Source/Game/Field/ObjActState.h"
 #include "Source/Game/Field/ObjLinks.h"
+#include "Source/Game/Field/WorldObjActMan.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Input/RumbleManImp.h"
@@ -170,9 +174,88 @@ void WriteObjects(ReportWriter& out) {
   out.EndArray();
 }
 
+// The object actions' trigger states as each frame starts: a change of a record's state
+// (block slot, record index) is kept with its frame, the first 64 of the run.
+struct ObjActSeen {
+  tl_int32 block;
+  tl_int32 record;
+  tl_int32 state;
+};
+struct ObjActChange {
+  long frame;
+  ObjActSeen seen;
+};
+std::vector<ObjActSeen> g_objActSeen;
+std::vector<ObjActChange> g_objActChanges;
+constexpr std::size_t kObjActChangesKept = 64;
+
+void TrackObjActs(long frame) {
+  WorldObjActManImpl* man = WorldObjActManImpl::GetInstance();
+  for (tl_int32 b = 0; man && b < man->GetBlockCount(); ++b) {
+    const WorldBlockObjAct* block = man->GetBlockPart(b);
+    for (tl_int32 i = 0; block && i < block->GetRecordCount(); ++i) {
+      const ObjActSeen now = {b, i, block->GetRecord(i)->TriggerState};
+      auto at = std::find_if(g_objActSeen.begin(), g_objActSeen.end(),
+                             [&](const ObjActSeen& s) { return s.block == b && s.record == i; });
+      if (at == g_objActSeen.end()) {
+        g_objActSeen.push_back(now);
+      } else if (at->state != now.state) {
+        at->state = now.state;
+        if (g_objActChanges.size() < kObjActChangesKept) g_objActChanges.push_back({frame, now});
+      }
+    }
+  }
+}
+
+// "object_actions": the object action manager's records by block (index, state kind, place
+// in its door group, trigger state, event flag and whether it is on, prompt text) and the
+// changes of their trigger states over the run (frame, block, record, state); null
+// without a manager.
+void WriteObjActs(ReportWriter& out) {
+  WorldObjActManImpl* man = WorldObjActManImpl::GetInstance();
+  if (!man) {
+    out.Null("object_actions");
+    return;
+  }
+  ObjActLinks& links = GetObjActLinks();
+  out.BeginObject("object_actions");
+  out.BeginArray("records");
+  for (tl_int32 b = 0; b < man->GetBlockCount(); ++b) {
+    const WorldBlockObjAct* block = man->GetBlockPart(b);
+    for (tl_int32 i = 0; block && i < block->GetRecordCount(); ++i) {
+      const ObjActInfo* r = block->GetRecord(i);
+      const tl_int32 flag = r->state ? r->state->GetEventFlagId() : -1;
+      out.BeginObject(nullptr);
+      out.Integer("block", b);
+      out.Integer("index", i);
+      out.Integer("kind", r->state ? r->state->GetKind() : -1);
+      out.Integer("rel", r->relIdx);
+      out.Text("state", GetObjActTriggerStateName(r->TriggerState));
+      out.Integer("flag", flag);
+      out.Boolean("flag_on", flag != -1 && links.HasEventFlagStore() && links.GetEventFlag(flag));
+      out.Integer("prompt", r->state ? r->state->GetPromptMessageId() : -1);
+      out.EndObject();
+    }
+  }
+  out.EndArray();
+  out.BeginArray("changes");
+  for (const ObjActChange& c : g_objActChanges) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.seen.block);
+    out.Integer(nullptr, c.seen.record);
+    out.Text(nullptr, GetObjActTriggerStateName(c.seen.state));
+    out.EndArray();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 const bool g_worldLinksRegistered = [] {
   RumbleManImp::SetBankSource(&g_rumbleBanks);
   AddReportContributor(55, &WriteObjects);
+  AddReportContributor(56, &WriteObjActs);
+  AddReportFrameObserver(&TrackObjActs);
   AddReportContributor(65, &WriteRumble);
   AddReportFrameObserver(&TrackVibration);
   return true;

@@ -110,6 +110,10 @@ const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
 const std::int16_t kFlareInSky[2] = {10, 20};
 const std::int16_t kFlareBehindQuad[2] = {10, 30};
 
+bool HasSecondFloor() {
+  return g_variant == SampleVariant::kSecondFloor || g_variant == SampleVariant::kSecondFog;
+}
+
 bool HasBrightQuad() {
   return g_variant == SampleVariant::kBrightQuad || g_variant == SampleVariant::kFlareOccluded;
 }
@@ -136,6 +140,9 @@ GWTools::FlverDescription UprightQuadFlver(float half) {
 gwtools::NavBlockDesc SampleNavBlock(int block) {
   return gwtools::TwoPartBlock(block == 0 ? -10.0f : 10.0f, block == 1, block == 0, 1000000 + block * 10000 + 101);
 }
+
+// The two-blocks variant's shift of the second block's parts and regions along x.
+constexpr float kTwoBlocksSecondOffset = 20.0f;
 
 std::string SampleBlockLayout(int block) {
   using reswrite::MsbEntryDesc;
@@ -245,13 +252,15 @@ std::string SampleBlockLayout(int block) {
     for (int k = 0; k < 3; ++k) bright.position[k] = kBrightQuadAt[k];
     d.parts.insert(d.parts.begin() + 1, bright);  // with the other map piece
   }
-  if (g_variant == SampleVariant::kSecondFloor && block == 0) {
+  if (HasSecondFloor() && block == 0) {
     // 20 m along the start's facing (yaw 30: towards -x and -z) the floor goes on over a
     // second part of the same collision, whose depth-of-field id names row 1: walking
-    // onto it cross-fades the renderer's depth-of-field rows.
+    // onto it cross-fades the renderer's depth-of-field rows. In the second-fog variant
+    // its fog id names row 1 too: the player's model cross-fades its fog.
     const float farAt[3] = {-10.0f, 0.0f, -17.3f};
     MsbEntryDesc second = reswrite::MsbCollisionPart("h0000B0_far", 4, -1, farAt, floorTurn, 1, 1, floorData);
     second.commonBytes[2] = 1;
+    if (g_variant == SampleVariant::kSecondFog) second.entityBytes[1] = 1;
     d.parts.push_back(second);
   }
   if (g_variant == SampleVariant::kNoFloorParts) d.parts.pop_back();
@@ -267,6 +276,12 @@ std::string SampleBlockLayout(int block) {
   if (twoBlocks) {
     const std::int8_t other[4] = {10, static_cast<std::int8_t>(1 - block), -1, -1};
     d.parts.push_back(reswrite::MsbConnectCollision("h0000B" + std::to_string(block) + "_connect", 0, other, 1, 1));
+    // Read together, the second block lies beside the first (x 10 to 30, over its
+    // navigation parts) rather than on it: two floors over one place would leave which
+    // block a character stands in to the order of the physics query's hits.
+    if (block == 1) {
+      for (MsbEntryDesc& part : d.parts) part.position[0] += kTwoBlocksSecondOffset;
+    }
   }
   // The navigation-mesh parts, in navigation group 1.
   const gwtools::NavBlockDesc nav = SampleNavBlock(block);
@@ -276,7 +291,7 @@ std::string SampleBlockLayout(int block) {
                                                {1u, 0u, 0u, 0u}));
   }
   d.events = {reswrite::MsbPlacedEvent("door_000" + std::to_string(block), 5, 2, -1, base + 110,
-                                       ObjActData(base + 101, 2, 0, 1, 11000100 + block))};
+                                       ObjActData(base + 101, 2, 0, 1, kSampleDoorFlagId + 10000 * block))};
   // The breakable object holds a treasure: the sample item lot, not in a chest.
   d.events.push_back(reswrite::MsbPlacedEvent("treasure_000" + std::to_string(block), 4, 1, -1, base + 120,
                                               reswrite::MsbTreasureEventData(kSampleItemLotId, false, false, 1)));
@@ -302,6 +317,9 @@ std::string SampleBlockLayout(int block) {
     d.regions.push_back(reswrite::MsbPoint("warp_region_0000", 2, {1.0f}, base + 510, kSampleWarpRegionAt));
   }
   d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
+  if (twoBlocks && block == 1) {
+    for (MsbEntryDesc& region : d.regions) region.position[0] += kTwoBlocksSecondOffset;
+  }
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
                                               reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
@@ -311,12 +329,14 @@ std::string SampleBlockLayout(int block) {
 // quarter turn in one second; with `walks`, the walk cycles 200 to 203 (the root moves
 // 1.5 m a second along the model's -z, +z, +x and -x: forward, back and the two sides),
 // the event animation and the menu previews' pose 9990.
-bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
+bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false, bool closes = false) {
   HkxSkeleton skeleton = ChainSkeleton(2);
   skeleton.bones[0].name = "BoneA0";
   skeleton.bones[1].name = "BoneB0";
   AnibndDesc anim;
   anim.animations = {{0, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, 90.0f, 1.0f)))}};
+  // A door's second animation, its closing (the opening turned back).
+  if (closes) anim.animations.push_back({1, WriteHkx(AnimationFile(skeleton, TurnClip(skeleton, -90.0f, 1.0f)))});
   if (walks) {
     const float directions[4][2] = {{0.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 0.0f}};
     for (int d = 0; d < 4; ++d) {
@@ -337,10 +357,27 @@ bool TwoBoneAnibnd(std::string& out, std::string* error, bool walks = false) {
   return WriteAnibnd(anim, out, error);
 }
 
-// An object binder: the model of two bones (dummy polygon 192 at 1 m) and a collision
-// of `boxes` boxes for variants 0 and 1; with `animated`, animation 0 over the model's
-// bones for variant 0.
-bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::string& out, std::string* error) {
+// The dummy polygons of a door's object actions (model space; the door faces +z). Each of
+// its four actions measures the reach from an origin polygon (0: the object's own
+// position), takes the side the user stands on from a direction polygon and stands the
+// user on a third: opening from +z (1, 21, 121), opening from -z (the object, 20, 120),
+// closing from +z (11, 31, 131) and closing from -z (10, 30, 130). Without them an action
+// would measure its reach from the world's origin (a model's missing polygon reads as the
+// identity frame).
+struct DoorDummy {
+  std::int16_t id;
+  float z;
+};
+constexpr DoorDummy kDoorDummies[] = {{1, 0.5f},   {21, 1.5f},   {121, 0.8f}, {20, -1.5f}, {120, -0.8f},
+                                      {11, 0.5f},  {31, 1.5f},   {131, 0.8f}, {10, -0.5f}, {30, -1.5f},
+                                      {130, -0.8f}};
+
+// An object binder: the model of two bones (dummy polygon 192 at 1 m; with `door`, the
+// door actions' polygons too) and a collision of `boxes` boxes for variants 0 and 1; with
+// `animated`, animation 0 over the model's bones for variant 0 (a door's opening; with
+// `door` also animation 1, its closing).
+bool ObjectBinder(const std::u16string& name, int boxes, bool animated, bool door, std::string& out,
+                  std::string* error) {
   GWTools::FlverDescription flver = GWTools::SampleFlver(1, 2);
   GWTools::FlverDummy top;
   top.id = 192;
@@ -348,6 +385,14 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
   top.parent = -1;
   top.attachBone = -1;
   flver.dummies.push_back(top);
+  for (const DoorDummy& d : kDoorDummies) {
+    if (!door) break;
+    GWTools::FlverDummy dummy = top;
+    dummy.id = d.id;
+    dummy.position[1] = 0.0f;
+    dummy.position[2] = d.z;
+    flver.dummies.push_back(dummy);
+  }
   const std::vector<std::uint8_t> model = GWTools::WriteFlver(flver);
   const std::string modelBytes(model.begin(), model.end());
   const std::string collision = WriteHkx(BoxSystemFile(boxes));
@@ -358,7 +403,7 @@ bool ObjectBinder(const std::u16string& name, int boxes, bool animated, std::str
                                     {dir + name + u"_1.hkx", collision, 301}};
   if (animated) {
     std::string anibnd;
-    if (!TwoBoneAnibnd(anibnd, error)) return false;
+    if (!TwoBoneAnibnd(anibnd, error, false, door)) return false;
     entries.push_back({dir + name + u".anibnd", anibnd, 400});
   }
   std::string file, data;
@@ -404,9 +449,9 @@ void SetSampleVariant(SampleVariant variant) { g_variant = variant; }
 bool BuildSampleArea10(std::vector<SampleFile>& files, std::string* error) {
   // The objects' binders: the breakable box (two pieces) and the door (one leaf, animated).
   std::string binder;
-  if (!ObjectBinder(u"o1000", 2, false, binder, error)) return false;
+  if (!ObjectBinder(u"o1000", 2, false, false, binder, error)) return false;
   files.push_back({1, u"/obj/o1000.objbnd.dcx", binder});
-  if (!ObjectBinder(u"o1001", 1, true, binder, error)) return false;
+  if (!ObjectBinder(u"o1001", 1, true, true, binder, error)) return false;
   files.push_back({1, u"/obj/o1001.objbnd.dcx", binder});
   // The enemy placed in both blocks (its binder with physics data), and the player model's
   // own binders.
@@ -624,10 +669,22 @@ bool BuildSampleAreaDrawParams(std::string& dcx, std::string* error) {
   paramgen::RowBuilder dofFar;
   dofFar.F32(30.0f).F32(90.0f).U8(farStrength).Pad(3).F32(1.0f).F32(0.0f).U8(0).Pad(3).F32(5.0f);
   dof.rows.push_back({1, "r1", dofFar.Get()});
-  return BinderInContainer({{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
-                            {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
-                            {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}},
-                           dcx, error);
+  std::vector<Bnd3Entry> tables = {{u"DrawParam\\m10_LensFlareExBank.param", Bytes(paramgen::WriteParamTable(ex)), 0},
+                                   {u"DrawParam\\m10_LensFlareBank.param", Bytes(paramgen::WriteParamTable(flare)), 1},
+                                   {u"DrawParam\\m10_DofBank.param", Bytes(paramgen::WriteParamTable(dof)), 2}};
+  if (g_variant == SampleVariant::kSecondFog) {
+    // Fog from 10 m, full at 100 m: row 0 red, row 1 blue (colours at full intensity).
+    paramgen::ParamTable fog;
+    fog.typeName = "FOG_BANK";
+    const std::int16_t colours[2][3] = {{255, 0, 0}, {0, 0, 255}};
+    for (std::uint32_t row = 0; row < 2; ++row) {
+      paramgen::RowBuilder r;
+      r.S16(10).S16(100).S16(0).S16(100).S16(colours[row][0]).S16(colours[row][1]).S16(colours[row][2]).S16(100);
+      fog.rows.push_back({row, "r" + std::to_string(row), r.Get()});
+    }
+    tables.push_back({u"DrawParam\\m10_FogBank.param", Bytes(paramgen::WriteParamTable(fog)), 3});
+  }
+  return BinderInContainer(tables, dcx, error);
 }
 
 // The resident system resources the boot steps load: parameters, messages of every

@@ -14,6 +14,10 @@ namespace gwtools {
 
 // The prompt text of the sample door's object action (object action parameter 0).
 constexpr int kSampleDoorPromptId = 10010;
+// The event flag of the sample door's object actions in block 0 (block 1: 10000 more), on
+// while the door stands open; one of the block's own flags that no event of the block ends
+// on (an event sets its own id's flag when it ends).
+constexpr int kSampleDoorFlagId = 11000160;
 // The sample enemy's think (its NpcThinkParam and NpcParam rows, named by its part) and
 // the logic that row names (the common AI binder's "SampleLogic_Plan").
 constexpr int kSampleEnemyThinkId = 223000;
@@ -108,7 +112,10 @@ enum class SampleVariant {
   kNoDof,
   // A second floor part beyond the first block's floor along the start's facing, over the
   // same collision, naming depth-of-field row 1 of the area.
-  kSecondFloor
+  kSecondFloor,
+  // The second floor part naming fog row 1 as well, with the area's fog bank: row 0 (the
+  // first floor's) a red fog, row 1 a blue one.
+  kSecondFog
 };
 void SetSampleVariant(SampleVariant variant);
 

@@ -1,4 +1,4 @@
-// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor]: writes the sample game archives
+// sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog]: writes the sample game archives
 // (dvdbnd0-3) into FOLDER; a variant name writes that test variant of the sample area.
 #include <cstdio>
 #include <string>
@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
                                        variant != "menu-rectangle" && variant != "two-blocks" &&
                                        variant != "bright-quad" && variant != "team" &&
                                        variant != "flare-occluded" && variant != "no-dof" &&
-                                       variant != "second-floor")) {
-    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor]\n");
+                                       variant != "second-floor" && variant != "second-fog")) {
+    std::fprintf(stderr, "usage: sampledata FOLDER [no-floor-parts|no-map-pieces|menu-rectangle|two-blocks|bright-quad|team|flare-occluded|no-dof|second-floor|second-fog]\n");
     return 2;
   }
   if (variant == "no-floor-parts") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoFloorParts);
@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   if (variant == "flare-occluded") gwtools::SetSampleVariant(gwtools::SampleVariant::kFlareOccluded);
   if (variant == "no-dof") gwtools::SetSampleVariant(gwtools::SampleVariant::kNoDof);
   if (variant == "second-floor") gwtools::SetSampleVariant(gwtools::SampleVariant::kSecondFloor);
+  if (variant == "second-fog") gwtools::SetSampleVariant(gwtools::SampleVariant::kSecondFog);
   std::string error;
   if (!gwtools::WriteSampleArchives(argv[1], &error)) {
     std::fprintf(stderr, "sampledata: %s\n", error.c_str());

@@ -385,11 +385,12 @@ void ChrIns::UpdateFloor() {
   ChrPhysicsState* ps = world.GetPhysics(*this);
   ChrPhysicsFrame* pf = links.GetPhysicsFrame(*this);
   // 1: the hit part the physics character stands on becomes the floor.
+  void* ground = world.GetGroundPart(*this);
   const bool rideOrOverride = (stateFlags & kFrameRideBit) || (stateFlags3 & kFrameFloorOverride);
-  if (ps && (!rideOrOverride || (stateFlags5 & kFrameFloorForce) || (stateFlags3 & kFrameFloorOverride))) {
+  if ((ps || ground) && (!rideOrOverride || (stateFlags5 & kFrameFloorForce) || (stateFlags3 & kFrameFloorOverride))) {
     if (links.GroundIsObject(*this)) {
       if (!positionSet) links.ApplyGroundObjectFloorParams(*this);
-    } else if (void* part = ps->groundPart) {
+    } else if (void* part = ground) {
       ChrFloorPart fp;
       if (world.ReadFloorPart(part, fp)) {
         const tl_int32 t = fp.hitType;

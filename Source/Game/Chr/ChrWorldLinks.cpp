@@ -14,6 +14,11 @@ void ChrWorldLinks::RemoveFromTargeting(ChrIns& chr) {
   if (g_targetingRemover) g_targetingRemover(chr);
 }
 
+void* ChrWorldLinks::GetGroundPart(const ChrIns& chr) {
+  const ChrPhysicsState* ps = GetPhysics(chr);
+  return ps ? ps->groundPart : nullptr;
+}
+
 ChrWorldLinks& GetChrWorldLinks() { return g_world ? *g_world : g_worldBase; }
 void SetChrWorldLinks(ChrWorldLinks* links) { g_world = links; }
 

@@ -114,6 +114,9 @@ class ChrWorldLinks {
 
   // ---- controller and physics character
   virtual ChrPhysicsState* GetPhysics(const ChrIns& chr) { return (void)chr, nullptr; }
+  // The collision part under the character's feet, as its physics character finds it;
+  // null off collision. The base: the physics record's ground part (null without one).
+  virtual void* GetGroundPart(const ChrIns& chr);
   // The controller's 3x4 transform (rows of four); false without a controller.
   virtual bool GetCtrlTransform(const ChrIns& chr, tl_float32 out[12]);
   // ChrCtrl::SetRotationAngles: the first clamped to +-70 degrees, all wrapped.

@@ -17,6 +17,7 @@
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderConstantGhost.h"
 #include "Source/Shader/ShaderConstantLight.h"
+#include "Source/Model/Draw/ModelFogWatch.h"
 
 namespace NS_ZARN {
 
@@ -244,7 +245,10 @@ bool ZarnAsmModelDrawEntity::ExecuteGameCommand(tl_uint32 code, HGCommandReader*
     default:
       break;
   }
-  if (core_.ExecuteCommon(code, reader)) return true;
+  if (core_.ExecuteCommon(code, reader)) {
+    if (code == kCmdModelAdvanceBlends) ModelFogWatch::RecordStep(GetHandle(), Env(), core_.drawParam.fog);
+    return true;
+  }
   return ZarnDrawEntity::ExecuteGameCommand(code, reader);
 }
 

@@ -24,6 +24,7 @@
 #include "Source/Shader/ShaderConstantTransform.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
+#include "Source/Model/Draw/ModelFogWatch.h"
 
 namespace NS_ZARN {
 
@@ -405,7 +406,10 @@ bool ZarnModelDrawEntity::ExecuteGameCommand(tl_uint32 code, HGCommandReader* re
     default:
       break;
   }
-  if (core_.ExecuteCommon(code, reader)) return true;
+  if (core_.ExecuteCommon(code, reader)) {
+    if (code == kCmdModelAdvanceBlends) ModelFogWatch::RecordStep(GetHandle(), Env(), core_.drawParam.fog);
+    return true;
+  }
   return ZarnDrawEntity::ExecuteGameCommand(code, reader);
 }
 

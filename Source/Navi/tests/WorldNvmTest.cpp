@@ -313,6 +313,34 @@ TEST(WorldNvmTest, NodeBankFlagsToggleTwiceAndInvalidateTheGateCacheEachTime) {
   EXPECT_TRUE(w.man->SetNodeFlagsByEntityId(block.GetMapId(), 4242, 1, 0));  // no mesh has the id
 }
 
+TEST(WorldNvmTest, TheNodeBanksUnderAPositionGiveTheirEntityIds) {
+  TwoBlocks w;
+  const tl_uint32 mapId = w.Block(0).GetMapId();
+  // Block 0's door bank holds the triangles of its first part next to local (9, 4):
+  // world (-1, 0, 4).
+  struct Case {
+    tl_uint32 mapId;
+    Vec4 at;
+    bool found;
+  } const cases[] = {
+      {mapId, {-1.0f, 0.0f, 4.0f, 1.0f}, true},
+      {mapId, {-1.0f, 0.3f, 4.0f, 1.0f}, true},     // within half a metre above
+      {mapId, {-1.0f, 3.0f, 4.0f, 1.0f}, false},    // too far above
+      {mapId, {-6.0f, 0.0f, -6.0f, 1.0f}, false},   // a triangle of no bank
+      {w.Block(1).GetMapId(), {-1.0f, 0.0f, 4.0f, 1.0f}, false},  // the other block has none
+      {0x01020000u, {-1.0f, 0.0f, 4.0f, 1.0f}, false},            // no such block
+  };
+  for (const Case& c : cases) {
+    std::vector<tl_int32> ids;
+    EXPECT_EQ(w.man->FindNodesAtPosition(c.mapId, c.at, &ids), c.found) << c.at.x << " " << c.at.y << " " << c.at.z;
+    EXPECT_EQ(ids, c.found ? std::vector<tl_int32>{1000101} : std::vector<tl_int32>{});
+  }
+  // A second find appends no id twice.
+  std::vector<tl_int32> ids = {1000101};
+  EXPECT_TRUE(w.man->FindNodesAtPosition(mapId, {-1.0f, 0.0f, 4.0f, 1.0f}, &ids));
+  EXPECT_EQ(ids.size(), 1u);
+}
+
 TEST(WorldNvmTest, BlockLookupTakesThePartTestFirstThenTheNearestBox) {
   SearchEnv env;
   FakeSource source;

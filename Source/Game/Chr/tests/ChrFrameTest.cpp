@@ -345,6 +345,61 @@ class PartWorld : public ChrWorldLinks {
   }
 };
 
+// The floor under a character: parts by address as above (an int holding the hit type),
+// found either by the links' own ground query or through the physics record's part.
+class GroundWorld : public PartWorld {
+ public:
+  ChrPhysicsState* GetPhysics(const ChrIns&) override { return withPhysics ? &physics : nullptr; }
+  void* GetGroundPart(const ChrIns& chr) override { return withPhysics ? ChrWorldLinks::GetGroundPart(chr) : ground; }
+  ChrModelState* GetModel(const ChrIns&) override { return &model; }
+  bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
+    PartWorld::ReadFloorPart(part, out);
+    out.playRegionHold = false;
+    out.blockIndex = 0;
+    out.drawGroup = DrawGroupMask{{0x5u, 0, 0, 0}};
+    out.fogId = static_cast<tl_int8>(*static_cast<const int*>(part) == 7 ? 2 : 1);
+    return true;
+  }
+  bool withPhysics = false;
+  ChrPhysicsState physics;
+  void* ground = nullptr;
+  ChrModelState model;
+};
+
+TEST(ChrFrameFloor, TheGroundPartBecomesTheFloorAndGivesTheModelItsFogId) {
+  FakeFrame links;
+  links.record = false;
+  GroundWorld world;
+  SetChrUpdateLinks(&links);
+  SetChrWorldLinks(&world);
+  FrameChr* chr = new (16, TLGetDefaultHeap()) FrameChr();
+  int plain = 0, other = 7, special = 9;
+  struct Case {
+    bool physics;  // the part comes through the physics record, else the ground query
+    int* part;
+    int* floor;    // the floor after the update
+    tl_int8 fog;   // the model's fog id after it
+  } const cases[] = {
+      {false, &plain, &plain, 1}, {false, &other, &other, 2},   // the query's part is taken
+      {false, &special, &other, 2},                             // a special hit type is not
+      {false, nullptr, &other, 2},                              // off collision the floor stays
+      {true, &plain, &plain, 1},                                // the base reads the record
+  };
+  for (const Case& c : cases) {
+    world.withPhysics = c.physics;
+    world.ground = c.physics ? nullptr : c.part;
+    world.physics.groundPart = c.physics ? c.part : nullptr;
+    chr->UpdateFloor();
+    EXPECT_EQ(chr->floorHit, c.floor) << (c.part ? *c.part : -1);
+    EXPECT_EQ(world.model.fogId, c.fog) << (c.part ? *c.part : -1);
+    EXPECT_EQ(chr->drawGroup.words[0], 0x5u);
+  }
+  chr->floorHit = nullptr;
+  TLDelete(chr);
+  SetChrWorldLinks(nullptr);
+  SetChrUpdateLinks(nullptr);
+}
+
 class WarpFrame : public FakeFrame {
  public:
   void WarpToEventPoint(ChrIns&, tl_int32 id, bool turn) override { warps.push_back(turn ? -id : id); }

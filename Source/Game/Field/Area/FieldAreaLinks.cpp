@@ -9,6 +9,9 @@
 #include "Source/Ai/WorldAiManImpl.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/Game/Chr/ComManipulator.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrCtrlParts.h"
+#include "Source/Game/Chr/ChrIns.h"
 #include "Source/Event/World/EventWorldHooks.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/ZarnDbgEvent.h"
@@ -73,6 +76,13 @@ class FieldChrWorldLinks : public ChrWorldLinks {
   PlayerGameData* GetPlayerGameData(tl_int32 playerNo) override {
     GameDataMan* man = GameDataMan::GetInstance();
     return man ? man->FindPlayerGameData(playerNo) : nullptr;
+  }
+  // The collision part the character's physics character finds under its feet: its
+  // floor (null off collision, or without a physics character).
+  void* GetGroundPart(const ChrIns& chr) override {
+    const ChrCtrl* ctrl = chr.GetCtrl();
+    const ChrPhysicsChara* body = ctrl ? ctrl->havokChara : nullptr;
+    return body ? body->FindFloorHitPart() : nullptr;
   }
   bool ReadFloorPart(const void* part, ChrFloorPart& out) override {
     if (!part) return false;

@@ -1,5 +1,7 @@
 #include "Source/Game/Field/Area/ObjActFieldLinks.h"
 
+#include <vector>
+
 #include "Source/Event/ZarnEventActManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrIns.h"
@@ -136,6 +138,20 @@ void ObjActFieldLinks::RequestFailureDialog(tl_int32 textId) {
 tl_uint32 ObjActFieldLinks::GetMenuStateFlags() {
   const MenuManFlowHooks* h = GetMenuManFlowHooks();
   return h && h->getStateFlags ? h->getStateFlags() : 0;
+}
+
+// The node banks of the block's navigation under the door: their entity ids.
+tl_int32 ObjActFieldLinks::FindNavNodesAtPosition(tl_uint32 mapId, const Vec4& position, tl_int32* out,
+                                                  tl_int32 capacity) {
+  const WorldNvmManImpl* man = WorldNvmManImpl::GetInstance();
+  std::vector<tl_int32> ids;
+  if (!man || !out || capacity <= 0 || !man->FindNodesAtPosition(mapId, position, &ids)) return 0;
+  tl_int32 n = 0;
+  for (tl_int32 id : ids) {
+    if (n == capacity) break;
+    out[n++] = id;
+  }
+  return n;
 }
 
 bool ObjActFieldLinks::SetNavNodeFlags(tl_uint32 mapId, tl_int32 nodeId, tl_uint32 flags, bool clear) {

@@ -39,6 +39,7 @@ class ObjActFieldLinks : public ObjActLinks {
   void RequestFailureDialog(tl_int32 textId) override;
   // The world navigation mesh manager sets (clear false) or clears the flags on the node
   // banks of the entity id.
+  tl_int32 FindNavNodesAtPosition(tl_uint32 mapId, const Vec4& position, tl_int32* out, tl_int32 capacity) override;
   bool SetNavNodeFlags(tl_uint32 mapId, tl_int32 nodeId, tl_uint32 flags, bool clear) override;
 };
 

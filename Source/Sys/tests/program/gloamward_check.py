@@ -1045,8 +1045,9 @@ def case_sample_world_drawn():
           "the map piece has no shown model: %s" % piece, p)
     check(piece["scene"] == scenes[piece["block"]], "the map piece is not in its block's scene: %s" % piece, p)
     # The start block's placed point light (in the map piece's draw group 1, which only the
-    # start block shows) reached the point-light manager.
-    check(r["graphics"]["point_lights"] == 1, "point lights: %s" % r["graphics"], p)
+    # start block shows) reached the point-light manager, beside the light the local
+    # player always carries (its lantern), whose bank row is its floor part's light id.
+    check(r["graphics"]["point_lights"] == 2, "point lights: %s" % r["graphics"], p)
     # A scene pass took it: the draws of the characters near it (whose point-light groups
     # hold the placed lights' kind) picked it from the common point-light bank's reach.
     check(r["graphics"]["point_light_lit_draws"] > 0, "no draw took a point light: %s" % r["graphics"], p)
@@ -1224,6 +1225,39 @@ def case_floor_change_cross_fades_the_rows():
     settled = [s for s in fade if s["frame"] > frames[-1]]
     check(settled and settled[0]["current"] == second and settled[0]["next"] == second and settled[0]["rate"] == 0,
           "the fade does not settle on row 1: %s" % settled[:3], p)
+
+
+def case_floor_change_cross_fades_the_fog():
+    # In the second-fog variant the second floor part names the area's fog row 1 (blue)
+    # where the start floor names row 0 (red). The player's model takes its floor part's
+    # fog id: walking onto the second part its fog turns from row 0 to row 1 over the bank
+    # time (0.5 s: 15 blend steps), the factor rising by the same step each time and the
+    # fog colour moving linearly from red to blue, then it settles on row 1.
+    walk = 500
+    script = "%d down W\n%d up W\n" % (WALK_FROM, WALK_FROM + walk)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(WALK_FROM + walk + 30)],
+                           script=script, program=program_with_variant("second-fog"))
+    check(p.returncode == 0 and r["player"] is not None, "the walk did not run", p)
+    fog = r["graphics"]["post"]["player_fog"]
+    red, blue = (1.0, 0.0, 0.0), (0.0, 0.0, 1.0)
+    first = [s for s in fog if s["from"] == s["to"]]
+    check(first and first[0]["from"] == 0 and all(abs(a - b) < 1e-4 for a, b in zip(first[0]["colour"], red)),
+          "the start floor's fog is not row 0's red: %s" % fog[:3], p)
+    towards = [s for s in fog if s["from"] == 0 and s["to"] == 1]
+    check(len(towards) == 14, "no fade from fog row 0 to row 1: %s (player at %s)" % (fog[:20], r["player"]["position"]), p)
+    factors = [s["factor"] for s in towards]
+    check(all(abs(f - (k + 1) / 15.0) < 1e-4 for k, f in enumerate(factors)), "the factor does not rise linearly: %s"
+          % factors, p)
+    for s in towards:
+        mixed = [a + (b - a) * s["factor"] for a, b in zip(red, blue)]
+        check(all(abs(c - m) < 1e-4 for c, m in zip(s["colour"], mixed)), "the fog colour is not the blend: %s" % s, p)
+    span = towards[-1]["frame"] - towards[0]["frame"]
+    check(10 <= span <= 20, "the fade did not take the bank time: frames %s" % [s["frame"] for s in towards], p)
+    settled = [s for s in fog if s["frame"] >= towards[-1]["frame"] and s["from"] == s["to"]]
+    check(settled and settled[0]["from"] == 1 and settled[0]["factor"] == 0 and
+          all(abs(a - b) < 1e-4 for a, b in zip(settled[0]["colour"], blue)), "the fog does not settle on row 1: %s"
+          % fog[-3:], p)
+    check(r["graphics"]["post"]["player_fog_dropped"] == 0, "fog samples dropped", p)
 
 
 def case_shader_refresh_each_frame():
@@ -1415,6 +1449,12 @@ def case_navigation_world():
     # Each dynamic gate brings run-time edges beside the two of the file.
     check(world["blocks"][0]["edges"] > 2 and world["blocks"][1]["edges"] > 2, "no run-time edges: %s" % world, p)
     check(world["back_read_part"] == {"block": 0, "part": 0}, "the background reading's part: %s" % world, p)
+    # The start block's door (the object action of o1001_0000) found the node bank under it
+    # (entity 1000101, two triangles of the first part) when its record was made: closed,
+    # both triangles carry the door bit.
+    banks = world["blocks"][0]["node_banks"]
+    check(banks == [{"part": "n0000B0A10", "entity": 1000101, "nodes": 2, "door_nodes": 2}],
+          "the closed door's nodes: %s" % banks, p)
     chrs = {c["name"]: c for c in r["navigation"]["characters"]}
     for name, part in (("player", "n0000B0A10"), ("c2230_0000", "n0001B0A10")):
         c = chrs.get(name)
@@ -1432,6 +1472,55 @@ def case_navigation_world():
     check(path["leg_part"] == "n0000B0A10" and path["leg_state"] == 1 and path["leg_nodes"] >= 2,
           "the first leg: %s" % path, p)
     check(abs(path["leg_goal_x"] + 0.8333) < 0.01, "the leg does not end at the seam: %s" % path, p)
+
+
+# The stick walks the player from the start for 25 frames to stand 1.7 m from the sample
+# door's action points (its opening pair measures its reach of 2 m from dummy polygon 1 and
+# from the door itself), out of the sample region and away from the treasure box.
+DOOR_STICK = "600 axis pad.lx -0.4\n600 axis pad.ly 1\n625 axis pad.lx 0\n625 axis pad.ly 0\n"
+
+
+def case_door_opens_and_closes_its_navigation():
+    # The action button beside the closed sample door runs its first opening action (the
+    # prompt's press): the action runs while the door's opening animation plays (1 s) and
+    # ends; its flag (11000160) is on, the closing pair is offered instead of the opening
+    # pair, and the node bank under the door (entity 1000101, two triangles) loses the door
+    # bit. A second press runs the closing action: the flag goes off, the opening pair is
+    # offered again and both triangles carry the bit again. Walking up to it changes nothing.
+    def records(r):
+        return {x["index"]: x for x in r["object_actions"]["records"] if x["block"] == 0}
+
+    def door_nodes(r):
+        banks = r["navigation"]["world"]["blocks"][0]["node_banks"]
+        check(len(banks) == 1 and banks[0]["entity"] == 1000101 and banks[0]["nodes"] == 2,
+              "the door's node bank: %s" % banks, p)
+        return banks[0]["door_nodes"]
+
+    opening, closing = 640, 720
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"],
+                           script=DOOR_STICK + "%d tap pad.rb\n" % opening)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    recs = records(r)
+    check(sorted(recs) == [0, 1, 2, 3] and all(x["kind"] == 1 and x["flag"] == 11000160 for x in recs.values()),
+          "the door's four records: %s" % recs, p)
+    check([recs[i]["prompt"] for i in range(4)] == [10010, 10010, 10011, 10011], "the prompts: %s" % recs, p)
+    changes = r["object_actions"]["changes"]
+    check(changes[:2] == [[opening + 1, 0, 0, "Run"], [opening + 1, 0, 1, "End"]],
+          "the press did not run the first opening action (nothing before it): %s" % changes, p)
+    ended = [c for c in changes if c[2] == 0 and c[3] == "End"]
+    check(ended and 25 <= ended[0][0] - opening <= 35, "the opening's run: %s" % changes, p)
+    check([recs[i]["state"] for i in range(4)] == ["End", "End", "Ob", "Ob"] and recs[0]["flag_on"],
+          "the open door's records: %s" % recs, p)
+    check(door_nodes(r) == 0, "the open door's triangles keep the door bit", p)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "800"],
+                           script=DOOR_STICK + "%d tap pad.rb\n%d tap pad.rb\n" % (opening, closing))
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    recs = records(r)
+    changes = r["object_actions"]["changes"]
+    check([closing + 1, 0, 2, "Run"] in changes, "the second press did not run the closing action: %s" % changes, p)
+    check([recs[i]["state"] for i in range(4)] == ["Ob", "Ob", "End", "End"] and not recs[0]["flag_on"],
+          "the closed door's records: %s" % recs, p)
+    check(door_nodes(r) == 2, "the closed door's triangles lack the door bit", p)
 
 
 def case_effect_values_repeat():
