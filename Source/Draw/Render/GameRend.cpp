@@ -268,8 +268,13 @@ GameRend::GameRend() {
   shadowParam.SetDefault();
 
   if (system_) {
-    // 6. Collector factories and scenes, over the effects manager's when there is one.
+    // 6. Collector factories and scenes, over the effects manager's when there is one
+    // (each held by a reference of the renderer's while it lives: the area scene and the
+    // collectors point at them).
     effects_ = g_effects;
+    for (tl_uint32 h : {effects_.scene, effects_.collectorFactory}) {
+      if (h) HGCommandWriter::AddRefEntity(system_->GetWriter(), h);
+    }
     static const tl_uint8 kModes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
     for (int i = 0; i < 3; ++i) {
       collectors_[i] = CreateOTCollectorFactory(system_, 256u, -12.0f, 500.0f, 0x3000000u, kModes[i][0], kModes[i][1],
@@ -360,6 +365,9 @@ GameRend::~GameRend() {
     for (tl_uint32& h : groupMasks_) release(h);
     release(waterSurface_);
     release(waterTexture_);
+    // The effects manager's entities last: the scenes, collectors and plans above name them.
+    release(effects_.scene);
+    release(effects_.collectorFactory);
     if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
       env->SetShadowTexture(0);
       env->SetReflectionTexture(0);

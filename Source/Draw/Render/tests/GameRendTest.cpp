@@ -317,10 +317,18 @@ TEST_F(GameRendTest, TheEffectsManagersSceneIsDrawnInTheEffectsPassesThroughItsC
   auto* area = Get<ZarnAreaSceneEntity>(rend_->GetAreaScene());
   ASSERT_NE(nullptr, area);
   EXPECT_EQ(M()->FindLiveEntity(fxScene), area->GetChild());
-  delete rend_;
-  rend_ = nullptr;
+  // The renderer holds both while it lives: released by their owner first, they stay
+  // until the renderer goes.
   TLHG::HGCommandWriter::ReleaseEntity(W(), fxScene);
   TLHG::HGCommandWriter::ReleaseEntity(W(), fxCollector);
+  Replay();
+  EXPECT_NE(nullptr, M()->FindLiveEntity(fxScene));
+  EXPECT_NE(nullptr, M()->FindLiveEntity(fxCollector));
+  delete rend_;
+  rend_ = nullptr;
+  Replay();
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(fxScene));
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(fxCollector));
 }
 
 TEST_F(GameRendTest, WithoutTheEffectsManagerNoPlanNamesAnEffectsScene) {
