@@ -36,7 +36,10 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
   }
   bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32 size) override {
     const FXHGAppearanceResources resources = {system_, record, size};
-    return body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = false;
+    const bool made = body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = made && record;
+    return made;
   }
   void ApplyTransform(const tl_uint8* record) override {
     body_->Update(ReadUpdate(record));
@@ -50,6 +53,7 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
   // The appearances keep no sort bias of their own.
   tl_float32 GetSortBias() const override { return 0.0f; }
   void Draw(const FXHGDrawArguments& args) override {
+    if (!drawable_) return;
     FXHGDrawArguments copy = args;
     body_->Draw(&copy);
   }
@@ -75,7 +79,10 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   }
   bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32 size) override {
     const FXHGAppearanceResources resources = {system_, record, size};
-    return body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = false;
+    const bool made = body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = made && record;
+    return made;
   }
   void ApplyTransform(const tl_uint8* record) override {
     body_->Update(ReadUpdate(record));
@@ -88,6 +95,7 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   void GetTranslation(tl_float32 out[3]) const override { TranslationOf(body_->GetRecord().emitterMatrix, out); }
   tl_float32 GetSortBias() const override { return 0.0f; }
   void Draw(const FXHGDrawArguments& args) override {
+    if (!drawable_) return;
     FXHGDrawArguments copy = args;
     body_->Draw(&copy);
   }

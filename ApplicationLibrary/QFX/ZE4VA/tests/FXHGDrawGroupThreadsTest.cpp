@@ -178,6 +178,45 @@ TEST_F(DrawGroupThreadsTest, TheGraphicsThreadGivesGroupsOnlyUnderAnInstalledMak
   EXPECT_EQ(g_made.load(), g_destroyed.load());
 }
 
+TEST_F(DrawGroupThreadsTest, TheMakerServesTheSystemsAddedToItsListAndNoneOnceTheListIsEmpty) {
+  const HGSystem* other = Other();
+  FXHGSetDrawGroupMaker(&MakeCounted);
+  auto groupsMade = [&] {
+    const std::vector<tl_uint32> made = Record(2);
+    Frame();
+    return CountWithGroup(made);
+  };
+  // Serving every system, then a list of this one and another.
+  EXPECT_EQ(4, groupsMade());
+  EXPECT_TRUE(FXHGServeDrawGroupSystem(other, true));
+  EXPECT_FALSE(FXHGServesDrawGroupSystem(system_));
+  EXPECT_EQ(0, groupsMade());
+  EXPECT_TRUE(FXHGServeDrawGroupSystem(system_, true));
+  EXPECT_TRUE(FXHGServeDrawGroupSystem(system_, true));  // already in the list: kept once
+  EXPECT_EQ(4, groupsMade());
+  // Taken out again: the other one is still served, this one not.
+  EXPECT_TRUE(FXHGServeDrawGroupSystem(system_, false));
+  EXPECT_TRUE(FXHGServesDrawGroupSystem(other));
+  EXPECT_EQ(0, groupsMade());
+  // An empty list serves no system (not every system).
+  EXPECT_TRUE(FXHGServeDrawGroupSystem(other, false));
+  EXPECT_FALSE(FXHGServesDrawGroupSystem(system_));
+  EXPECT_FALSE(FXHGServesDrawGroupSystem(other));
+  EXPECT_EQ(0, groupsMade());
+  // The list holds kFXHGDrawGroupSystems; a null system is never served.
+  alignas(128) static tl_uint8 records[kFXHGDrawGroupSystems + 1][128];
+  for (int i = 0; i < kFXHGDrawGroupSystems; ++i) {
+    EXPECT_TRUE(FXHGServeDrawGroupSystem(reinterpret_cast<const HGSystem*>(records[i]), true)) << i;
+  }
+  EXPECT_FALSE(FXHGServeDrawGroupSystem(reinterpret_cast<const HGSystem*>(records[kFXHGDrawGroupSystems]), true));
+  EXPECT_FALSE(FXHGServeDrawGroupSystem(nullptr, true));
+  EXPECT_FALSE(FXHGServesDrawGroupSystem(nullptr));
+  // Setting one system replaces the whole list.
+  FXHGSetDrawGroupSystem(system_);
+  EXPECT_FALSE(FXHGServesDrawGroupSystem(reinterpret_cast<const HGSystem*>(records[0])));
+  EXPECT_EQ(4, groupsMade());
+}
+
 TEST_F(DrawGroupThreadsTest, ChangingTheMakerWhileTheGraphicsThreadMakesEntitiesIsSafe) {
   FXHGSetDrawGroupSystem(system_);
   FXHGSetDrawGroupMaker(&MakeCounted);
@@ -187,6 +226,7 @@ TEST_F(DrawGroupThreadsTest, ChangingTheMakerWhileTheGraphicsThreadMakesEntities
   std::thread switcher([&] {
     for (int i = 0; !stop.load(); ++i) {
       FXHGSetDrawGroupSystem(i % 3 == 2 ? other : system_);
+      FXHGServeDrawGroupSystem(system_, i % 5 != 1);
       FXHGSetDrawGroupMaker(i % 2 ? &MakeCounted : nullptr);
     }
   });
