@@ -6,15 +6,23 @@
 // billboard with a sound that ends by its own action) spawned through a handle at frame
 // kProbeFrame or later (once the effect is loaded and the system's own effects run has
 // measured the small-object heaps) and moved along a test path every frame until it ends.
+//
+// While the manager lives, renderers made from then on draw its scene through its
+// collector factory, and the graphics thread gives its effect draw entities draw groups
+// over the library's draw bodies. Those bodies read their instances' values, which the
+// main thread writes anywhere in its frame: each frame therefore starts by waiting for
+// the graphics thread to finish the frame submitted last.
 #include <cstdio>
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/Render/GameRend.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sfx/QfxEffectHandle.h"
@@ -29,6 +37,8 @@ namespace NS_ZARN {
 namespace {
 
 zarnFxManagerBase* g_manager = nullptr;
+// The HG system whose effect draw entities get draw groups (null: none yet).
+TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
 TLKR::TLAllocator* g_heap = nullptr;
 
@@ -255,13 +265,24 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   g_manager->Initialize(heap, system, 0, 0, 0);
   g_proxy = g_manager->CreateForceManagerProxy(system, heap);
   g_manager->SetLabelDrawer(hg->GetEzDraw(0));
+  // The renderers' plans and the graphics thread's draw groups.
+  const GameRendEffects effects = {g_manager->GetFirstScene(), g_manager->GetCollectorFactory()};
+  GameRend::SetEffects(&effects);
+  if (ZE4VA::FXHGServeDrawGroupSystem(system, true)) {
+    ZE4VA::FXHGInstallBodyDrawGroups();
+    g_drawnOn = system;
+  }
   g_probe = new (16, heap) Probe;
   g_attach = new (16, heap) ProgramAttachFx;
   if (g_attach) SetAttachFxBackend(g_attach);
 }
 
 void BeginFrame() {
-  if (g_manager) g_manager->BeginFrame();
+  if (!g_manager) return;
+  if (g_drawnOn) {
+    if (HgManImp* hg = HgManImp::GetInstance()) hg->WaitForGraphicsThread();
+  }
+  g_manager->BeginFrame();
 }
 
 void Update(tl_float32 dt) {
@@ -299,6 +320,9 @@ void StopManager() {
     g_probe->handle.Bind(nullptr, nullptr);
   }
   if (g_attach) g_attach->ClearAll();
+  GameRend::SetEffects(nullptr);
+  if (g_drawnOn) ZE4VA::FXHGServeDrawGroupSystem(g_drawnOn, false);
+  g_drawnOn = nullptr;
   g_manager->Finalize();
   if (g_proxy) {
     HgManImp* hg = HgManImp::GetInstance();

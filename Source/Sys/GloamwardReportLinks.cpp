@@ -29,6 +29,7 @@
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
+#include "Source/Sfx/ZarnFXHGDrawEntityCollector.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -502,6 +503,9 @@ void WriteGraphics(ReportWriter& out) {
   }
   out.Integer("effect_constant_sets", effectSets);
   out.Integer("effect_context_blocks", ShaderContext_ZarnFxNormalEntity::GetLastHeldCount());
+  // The game effect collectors the passes asked for, and the effect draw entities they took.
+  out.Integer("effect_collectors_made", ZarnFXHGDrawEntityCollectorFactoryEntity::GetMadeCount());
+  out.Integer("effect_entities_collected", ZarnFXHGDrawEntityCollector::GetCollectedCount());
   WritePostChain(out, graphics);
   out.EndObject();
 }

@@ -1438,6 +1438,26 @@ def case_attach_effect_spawned():
     check(len(ids) == 1 and "99000" in ids[0].split(), "the treasure shine was not asked for: %s" % ids, p)
 
 
+def case_effect_entities_reach_the_effect_collectors():
+    # The game's effects reach the passes of the world's draw plan: the renderer draws the
+    # effects manager's scene through its collector factory (and the ordering-table
+    # collectors nest it), so on the graphics thread the passes ask the game effect
+    # collector factory for collectors every frame, and the effect draw entities the game
+    # adapter wrote (the treasure shine, the probe billboard), which now have draw groups
+    # over the library's draw bodies, are collected into them.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    g = r["graphics"]
+    check(g["effect_collectors_made"] > 200, "the passes asked for no effect collectors: %s" % g, p)
+    check(g["effect_entities_collected"] > 0, "no effect draw entity was collected: %s" % g, p)
+    # Before the world (the title's debug selection has no game renderer) no pass names them.
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    g = r["graphics"]
+    check(g["effect_collectors_made"] == 0 and g["effect_entities_collected"] == 0,
+          "effect collectors without a game renderer: %s" % g, p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30
