@@ -23,10 +23,12 @@
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GameRend.h"
+#include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
@@ -41,6 +43,36 @@ zarnFxManagerBase* g_manager = nullptr;
 TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
 TLKR::TLAllocator* g_heap = nullptr;
+
+// ---- the effects' shader sets
+
+// The renderer entries of the adapter's set-up record: the effect shader sets of the
+// shader-set catalogue in the record's order (entries 0 and 1 the billboards of one and
+// two textures, 2 and 3 their depth-faded forms, 4 to 7 the multi-texture forms, 8 the
+// line, 9 to 14 the six distortions, 15 the radial blur, 16 the point sprite).
+constexpr tl_uint32 kFirstEffectShaderSet = 2843;
+bool g_entriesRead = false;
+
+void ProgramRendererEntries(tl_uint32 out[17]) {
+  const ShaderMan* shaders = ShaderMan::GetInstance();
+  for (tl_uint32 i = 0; i < 17; ++i) out[i] = shaders ? shaders->GetShaderSet(kFirstEffectShaderSet + i) : 0;
+}
+
+// The manager is set up before the shader step makes the sets: once they exist the
+// entries are read again, and from then on new draw entities' appearance commands carry
+// their kind's resource record (before, a record would name no shader set and every
+// draw object would be refused).
+void ReadRendererEntriesOnceMade() {
+  if (g_entriesRead) return;
+  const ShaderMan* shaders = ShaderMan::GetInstance();
+  if (!shaders || !shaders->GetShaderSet(kFirstEffectShaderSet)) return;
+  g_manager->RefreshRendererEntries();
+  ZarnFxSetResourceLookup([](tl_int32 typeId) -> ZE4VA::FXHGResourceFunc {
+    const ZarnFxAppearanceRow* row = ZarnFxFindAppearanceRow(typeId);
+    return row ? row->draw.getResources : nullptr;
+  });
+  g_entriesRead = true;
+}
 
 // ---- sounds through the sound system
 
@@ -262,6 +294,7 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   g_manager = new (16, heap) zarnFxManagerBase(debugRoot);
   if (!g_manager) return;
   ZarnFxSetSoundService(&kSoundService);
+  ZarnFxSetRendererEntries(&ProgramRendererEntries);
   g_manager->Initialize(heap, system, 0, 0, 0);
   g_proxy = g_manager->CreateForceManagerProxy(system, heap);
   g_manager->SetLabelDrawer(hg->GetEzDraw(0));
@@ -282,6 +315,7 @@ void BeginFrame() {
   if (g_drawnOn) {
     if (HgManImp* hg = HgManImp::GetInstance()) hg->WaitForGraphicsThread();
   }
+  ReadRendererEntriesOnceMade();
   g_manager->BeginFrame();
 }
 
@@ -337,6 +371,9 @@ void StopManager() {
   if (g_probe) TLDelete(g_probe);
   g_probe = nullptr;
   ZarnFxSetSoundService(nullptr);
+  ZarnFxSetResourceLookup(nullptr);
+  ZarnFxSetRendererEntries(nullptr);
+  g_entriesRead = false;
   std::fflush(stdout);
 }
 

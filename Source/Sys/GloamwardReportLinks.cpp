@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -506,6 +507,7 @@ void WriteGraphics(ReportWriter& out) {
   // The game effect collectors the passes asked for, and the effect draw entities they took.
   out.Integer("effect_collectors_made", ZarnFXHGDrawEntityCollectorFactoryEntity::GetMadeCount());
   out.Integer("effect_entities_collected", ZarnFXHGDrawEntityCollector::GetCollectedCount());
+  out.Integer("effect_draws", ZE4VA::FXHGBodyDrawGroupDraws());
   WritePostChain(out, graphics);
   out.EndObject();
 }

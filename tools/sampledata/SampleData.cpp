@@ -1377,7 +1377,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample serialized cluster effect: " + effectError;
     return false;
   }
+  // The billboards' texture 5: the pack the effects name "s00005", one white texture.
+  std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
+      !TexturePack({{"s00005", 0xFFFFFFFFu}}, texture5, error) ||
       !BinderInContainer(
           {{u"common.tpf", effectsPack, 0},
            {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
@@ -1391,7 +1394,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000108.qfx", std::string(tracer.bytes.begin(), tracer.bytes.end()), 9},
            {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10},
            {u"f0000110.qfx", std::string(sounding.bytes.begin(), sounding.bytes.end()), 11},
-           {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12}},
+           {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12},
+           {u"s00005.tpf", texture5, 13}},
           dcx, error)) {
     return false;
   }

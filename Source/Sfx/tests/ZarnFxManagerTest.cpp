@@ -360,15 +360,20 @@ TEST_F(ZarnFxManager, AdapterRefusesChildrenOfAnEndingParentAndKeepsParameterBlo
 
 TEST_F(ZarnFxManager, ANewDrawEntitysAppearanceCarriesItsKindsResourceRecordAndMasks) {
   Start();
-  // The renderer's first entry is the one-texture billboard's shader set (kind 2).
-  ZarnFxSetRendererEntries([](tl_uint32 out[17]) { out[0] = 0x77u; });
   ZarnFxSetResourceLookup([](tl_int32 typeId) -> ZE4VA::FXHGResourceFunc {
     return typeId == 59 ? &ZE4VA::FXHGBillboardResources : nullptr;
   });
+  // Set up before the renderer has entries; they come afterwards and are read again:
+  // the renderer's first entry is the one-texture billboard's shader set (kind 2).
   TestManager manager(nullptr);
   manager.effects[30] = Load(kLeaf, 30);
   manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  EXPECT_EQ(0u, manager.GetGameAdapter()->GetGraphicsResources()->GetShaderSet(2));
+  ZarnFxSetRendererEntries([](tl_uint32 out[17]) { out[0] = 0x77u; });
+  manager.RefreshRendererEntries();
   ZarnFxSetRendererEntries(nullptr);
+  EXPECT_EQ(0x77u, manager.GetInitParams().words[6]);
+  EXPECT_EQ(0x77u, manager.GetGameAdapter()->GetGraphicsResources()->GetShaderSet(2));
   QfxEffectHandle handle;
   QFX::FXPosDir p = {};
   p.rotation.w = 1.0f;

@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,9 @@
 namespace ZE4VA {
 
 namespace {
+
+// Counted on the graphics thread, read anywhere.
+std::atomic<tl_uint32> g_draws{0};
 
 // The record as the bodies take it (the command payload is aligned to 16 already; the
 // copy keeps that from mattering).
@@ -54,6 +58,7 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
   tl_float32 GetSortBias() const override { return 0.0f; }
   void Draw(const FXHGDrawArguments& args) override {
     if (!drawable_) return;
+    g_draws.fetch_add(1, std::memory_order_relaxed);
     FXHGDrawArguments copy = args;
     body_->Draw(&copy);
   }
@@ -96,6 +101,7 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   tl_float32 GetSortBias() const override { return 0.0f; }
   void Draw(const FXHGDrawArguments& args) override {
     if (!drawable_) return;
+    g_draws.fetch_add(1, std::memory_order_relaxed);
     FXHGDrawArguments copy = args;
     body_->Draw(&copy);
   }
@@ -138,5 +144,7 @@ FXHGDrawGroup* FXHGMakeBodyDrawGroup(const FXHGDrawGroupRequest& request) {
 }
 
 void FXHGInstallBodyDrawGroups() { FXHGSetDrawGroupMaker(&FXHGMakeBodyDrawGroup); }
+
+tl_uint32 FXHGBodyDrawGroupDraws() { return g_draws.load(std::memory_order_relaxed); }
 
 }  // namespace ZE4VA

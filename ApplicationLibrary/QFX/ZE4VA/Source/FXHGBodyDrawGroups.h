@@ -45,5 +45,7 @@ class FXHGBodyDrawGroup : public FXHGDrawGroup {
 FXHGDrawGroup* FXHGMakeBodyDrawGroup(const FXHGDrawGroupRequest& request);
 // Installs FXHGMakeBodyDrawGroup as the draw entities' maker.
 void FXHGInstallBodyDrawGroups();
+// Since the program started: the draws these groups handed to a draw object.
+tl_uint32 FXHGBodyDrawGroupDraws();
 
 }  // namespace ZE4VA

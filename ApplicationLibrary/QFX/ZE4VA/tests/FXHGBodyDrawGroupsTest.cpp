@@ -79,17 +79,20 @@ TEST_F(BodyDrawGroups, OnlyAnObjectMadeFromAResourceRecordIsDrawn) {
   // With a record the creator is handed the resources and the object draws with a copy
   // of the arguments.
   alignas(16) const tl_uint8 record[16] = {};
+  const tl_uint32 drawsBefore = FXHGBodyDrawGroupDraws();
   EXPECT_TRUE(group->ReplaceDrawObject(block_, record, sizeof record));
   EXPECT_TRUE(g_madeWithResources);
   EXPECT_EQ(record, g_lastRecord);
   EXPECT_TRUE(group->IsDrawable());
   group->Draw(args);
   EXPECT_EQ(1, g_draws);
+  EXPECT_EQ(drawsBefore + 1, FXHGBodyDrawGroupDraws());
   EXPECT_EQ(3u, g_lastDrawKind);
   // Replaced again without a record: no longer drawn.
   EXPECT_TRUE(group->ReplaceDrawObject(block_, nullptr, 0));
   group->Draw(args);
   EXPECT_EQ(1, g_draws);
+  EXPECT_EQ(drawsBefore + 1, FXHGBodyDrawGroupDraws());
   group->Destroy();
 }
 
