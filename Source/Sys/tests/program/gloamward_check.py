@@ -1458,6 +1458,36 @@ def case_effect_entities_reach_the_effect_collectors():
           "effect collectors without a game renderer: %s" % g, p)
 
 
+def case_effect_billboard_pixels():
+    # The game's effects reach the screen: the probe effect of the game effects manager
+    # (f0000110, a 2 x 1 billboard of colour (1, 0.5, 0.25) with the sample's white texture
+    # s00005, additive; alive from about frame 274 for 60 frames, near the camera on the
+    # left) is drawn by its draw object through the effect collector in the world's
+    # translucent pass. Where it covers the scene's clear grey the pixel is the grey plus
+    # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
+    # covered rectangle among them; after the effect's end the same pixels are the clear
+    # grey again, and a pixel away from it is the clear grey in both frames.
+    p, r, shown = visit_screenshot(300, "effect-billboard.png")
+    check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
+    _, _, gone = visit_screenshot(350, "effect-billboard-gone.png")
+    width, height, rows = shown
+    _, _, after = gone
+    colour = (1.0, 0.5, 0.25)
+    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, colour))
+    covered = [(x, y) for y in range(height) for x in range(width)
+               if near(rows[y][x], expected, 2) and near(after[y][x], SCENE_CLEAR, 0)]
+    check(len(covered) > 2000, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
+    x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
+    y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    check(near(rows[cy][cx], expected, 2) and near(after[cy][cx], SCENE_CLEAR, 0),
+          "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], after[cy][cx],
+                                                                             expected), p)
+    ox, oy = min(width - 1, x1 + 300), max(0, y0 - 150)
+    check(near(rows[oy][ox], SCENE_CLEAR, 0) and near(after[oy][ox], SCENE_CLEAR, 0),
+          "a pixel away from the billboard %s: %s and %s" % ((ox, oy), rows[oy][ox], after[oy][ox]), p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30
