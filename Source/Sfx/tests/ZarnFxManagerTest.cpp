@@ -23,6 +23,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/ZarnFxEntityFactory.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "tools/fxrwrite/FxrWriter.h"
 
