@@ -104,7 +104,14 @@ void zarnFxManagerBase::RefreshRendererEntries() {
   ZarnFxAdapterBase* adapter = GetGameAdapter();
   if (!adapter || !adapter->GetSystem()) return;
   CopyRendererEntries();
-  adapter->GetGraphicsResources()->Initialize(adapter->GetSystem(), params_.words);
+  // The textures given since set-up stay.
+  ZarnFxGraphicsResourceManager* resources = adapter->GetGraphicsResources();
+  const tl_uint32 second = resources->GetSecondTexture(), third = resources->GetThirdTexture();
+  const tl_uint32 depth = resources->GetDepthTexture();
+  resources->Initialize(adapter->GetSystem(), params_.words);
+  resources->SetSecondTexture(second);
+  resources->SetThirdTexture(third);
+  resources->SetDepthTexture(depth);
 }
 
 void zarnFxManagerBase::InitializeAdapter(TLKR::TLAllocator* heap, tl_uint32 value1, tl_uint32 value2,

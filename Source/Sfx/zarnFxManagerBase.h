@@ -75,7 +75,7 @@ class zarnFxManagerBase : public ZE4VA::FXHGManagerBase {
   const FxAdapterInitParams& GetInitParams() const { return params_; }
   // Reads the renderer's entries into words 6 to 24 again and hands the record to the
   // adapter's graphics resources (for a manager set up before the renderer's shader sets
-  // were made); nothing before InitializeAdapter.
+  // were made), keeping the textures given to them since; nothing before InitializeAdapter.
   void RefreshRendererEntries();
   DbgMenuStaticLabelNode* GetDebugRoot() const { return debugRoot_; }
   bool& ShowEffectIds() { return showIds_; }

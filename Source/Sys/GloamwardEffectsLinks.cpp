@@ -299,7 +299,10 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   g_proxy = g_manager->CreateForceManagerProxy(system, heap);
   g_manager->SetLabelDrawer(hg->GetEzDraw(0));
   // The renderers' plans and the graphics thread's draw groups.
-  const GameRendEffects effects = {g_manager->GetFirstScene(), g_manager->GetCollectorFactory()};
+  const GameRendEffects effects = {g_manager->GetFirstScene(), g_manager->GetCollectorFactory(), [](tl_uint32 t) {
+                                     ZarnFxAdapterBase* adapter = g_manager ? g_manager->GetGameAdapter() : nullptr;
+                                     if (adapter) adapter->GetGraphicsResources()->SetSecondTexture(t);
+                                   }};
   GameRend::SetEffects(&effects);
   if (ZE4VA::FXHGServeDrawGroupSystem(system, true)) {
     ZE4VA::FXHGInstallBodyDrawGroups();

@@ -44,7 +44,7 @@ EzDraw* g_debugDrawers[2] = {};
 tl_uint32 g_fallbackDrawContextFactory = 0;
 bool (*g_fullScreenMenuQuery)() = nullptr;
 GameRendPostEffectsMaker g_postEffectsMaker = nullptr;
-GameRendEffects g_effects = {0, 0};
+GameRendEffects g_effects = {0, 0, nullptr};
 
 // The world-space (0) or screen-space (1) debug drawer.
 EzDraw* DebugDrawer(tl_int32 i) {
@@ -202,7 +202,7 @@ void GameRend::SetFallbackDrawContextFactory(tl_uint32 factory) { g_fallbackDraw
 void GameRend::SetFullScreenMenuQuery(bool (*isOpen)()) { g_fullScreenMenuQuery = isOpen; }
 void GameRend::SetPostEffectsMaker(GameRendPostEffectsMaker maker) { g_postEffectsMaker = maker; }
 GameRendPostEffectsMaker GameRend::GetPostEffectsMaker() { return g_postEffectsMaker; }
-void GameRend::SetEffects(const GameRendEffects* effects) { g_effects = effects ? *effects : GameRendEffects{0, 0}; }
+void GameRend::SetEffects(const GameRendEffects* effects) { g_effects = effects ? *effects : GameRendEffects{0, 0, nullptr}; }
 
 void GameRend::SetDebugDrawers(EzDraw* world, EzDraw* screen) {
   g_debugDrawers[0] = world;
@@ -314,6 +314,8 @@ GameRend::GameRend() {
     surface.flags[0] = 1;
     waterTexture_ = CreateRenderTexture(system_, 512, 360, 6, creation, surface);
     waterSurface_ = CreateTextureSurface(system_, waterTexture_);
+    // 11. The scene copy is what distortion effects read.
+    if (effects_.setDistortionTexture) effects_.setDistortionTexture(Target(RenderTargetManImp::kSceneCopyTexture));
     // 12. The image filter, with the off-screen effects' depth and colour.
     if (g_postEffectsMaker) {
       const RenderTargetManImp* t = Targets();
@@ -366,6 +368,7 @@ GameRend::~GameRend() {
     release(waterSurface_);
     release(waterTexture_);
     // The effects manager's entities last: the scenes, collectors and plans above name them.
+    if (effects_.setDistortionTexture) effects_.setDistortionTexture(0);
     release(effects_.scene);
     release(effects_.collectorFactory);
     if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {

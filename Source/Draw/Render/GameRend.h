@@ -122,6 +122,9 @@ class GameRendPostEffects {
 struct GameRendEffects {
   tl_uint32 scene;
   tl_uint32 collectorFactory;
+  // Gives the manager the texture distortion effects read (the scene copy from the
+  // renderer's construction, 0 at its destruction); null: nothing to give it to.
+  void (*setDistortionTexture)(tl_uint32 texture);
 };
 
 // Makes the chain (offscreen depth surface, offscreen effects texture; either may be 0).
@@ -328,7 +331,7 @@ class GameRend {
   DrawGroupMask blockMask_ = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_uint32 collectors_[3] = {};
   // The effects manager's scene and collector factory this renderer's plan names.
-  GameRendEffects effects_ = {0, 0};
+  GameRendEffects effects_ = {0, 0, nullptr};
   tl_uint32 areaScene_ = 0;
   tl_uint32 blockScenes_[2] = {};
   tl_uint32 rootPlan_ = 0, zPrePlan_ = 0, offPlan_ = 0, onPlan_ = 0;

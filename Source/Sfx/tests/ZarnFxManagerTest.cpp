@@ -370,8 +370,10 @@ TEST_F(ZarnFxManager, ANewDrawEntitysAppearanceCarriesItsKindsResourceRecordAndM
   manager.effects[30] = Load(kLeaf, 30);
   manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
   EXPECT_EQ(0u, manager.GetGameAdapter()->GetGraphicsResources()->GetShaderSet(2));
+  manager.GetGameAdapter()->GetGraphicsResources()->SetSecondTexture(0x55u);  // the renderer's scene copy
   ZarnFxSetRendererEntries([](tl_uint32 out[17]) { out[0] = 0x77u; });
   manager.RefreshRendererEntries();
+  EXPECT_EQ(0x55u, manager.GetGameAdapter()->GetGraphicsResources()->GetSecondTexture());
   ZarnFxSetRendererEntries(nullptr);
   EXPECT_EQ(0x77u, manager.GetInitParams().words[6]);
   EXPECT_EQ(0x77u, manager.GetGameAdapter()->GetGraphicsResources()->GetShaderSet(2));

@@ -282,10 +282,16 @@ TEST_F(GameRendTest, TheEffectsManagersSceneIsDrawnInTheEffectsPassesThroughItsC
   const tl_uint32 fxScene = factory.CreateBlockScene(1, 1);
   const tl_uint32 fxCollector = CreateOTCollectorFactory(&system_, 16u, 0.0f, 1.0f, 0u, 0, 0, 0, 0u);
   Replay();
-  const GameRendEffects effects = {fxScene, fxCollector};
+  static std::vector<tl_uint32> distortionTextures;
+  distortionTextures.clear();
+  const GameRendEffects effects = {fxScene, fxCollector, [](tl_uint32 t) { distortionTextures.push_back(t); }};
   GameRend::SetEffects(&effects);
   Make();
   GameRend::SetEffects(nullptr);
+  // The manager reads the scene copy for its distortion effects while the renderer lives.
+  const tl_uint32 sceneCopy = targets_->Get(RenderTargetManImp::kSceneCopyTexture);
+  ASSERT_NE(0u, sceneCopy);
+  EXPECT_EQ(std::vector<tl_uint32>{sceneCopy}, distortionTextures);
   const std::vector<Packet> packets = Recorded();
   auto effectsBlocks = [&](tl_uint32 plan) {
     const Lines lines = PlanLines(plan, packets);
@@ -326,6 +332,7 @@ TEST_F(GameRendTest, TheEffectsManagersSceneIsDrawnInTheEffectsPassesThroughItsC
   EXPECT_NE(nullptr, M()->FindLiveEntity(fxCollector));
   delete rend_;
   rend_ = nullptr;
+  EXPECT_EQ((std::vector<tl_uint32>{sceneCopy, 0u}), distortionTextures);
   Replay();
   EXPECT_EQ(nullptr, M()->FindLiveEntity(fxScene));
   EXPECT_EQ(nullptr, M()->FindLiveEntity(fxCollector));
