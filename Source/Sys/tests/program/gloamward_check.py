@@ -1065,7 +1065,8 @@ def case_depth_of_field_blurs_the_distance():
     p, r, sharp = visit_screenshot(frame, "dof-off.png", program_with_variant("no-dof"))
     width, height, rows = blurred
     _, _, plain = sharp
-    columns = [width * k // 16 for k in (2, 4, 11, 13)]
+    # (Clear of the treasure's glow, a small billboard on the floor near x = 175.)
+    columns = [width * k // 16 for k in (3, 4, 11, 13)]
     spread = [len(mixed_below_horizon(rows, x, height // 2, height * 3 // 4)) for x in columns]
     edge = [len(mixed_below_horizon(plain, x, height // 2, height * 3 // 4)) for x in columns]
     check(all(n <= 4 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
