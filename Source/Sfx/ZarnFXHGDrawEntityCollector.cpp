@@ -1,6 +1,7 @@
 #include "Source/Sfx/ZarnFXHGDrawEntityCollector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -25,6 +26,9 @@ namespace NS_ZARN {
 namespace {
 
 constexpr tl_uint32 kCmdCollectorParameter = 0x804A;
+// Counted on the graphics thread, read on the main thread.
+std::atomic<tl_uint32> g_collected{0};
+std::atomic<tl_uint32> g_made{0};
 
 }  // namespace
 
@@ -67,8 +71,12 @@ bool ZarnFXHGDrawEntityCollector::Collect(TLHG::HGDrawEntity* entity, tl_uint32 
     key = DepthKey(view, position, bias);
   }
   content->push_back(ZE4VA::FXHGCollectorEntry{entity, kind, key});
+  g_collected.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
+
+tl_uint32 ZarnFXHGDrawEntityCollector::GetCollectedCount() { return g_collected.load(std::memory_order_relaxed); }
+tl_uint32 ZarnFXHGDrawEntityCollectorFactoryEntity::GetMadeCount() { return g_made.load(std::memory_order_relaxed); }
 
 void ZarnFXHGDrawEntityCollector::SortOnce() {
   if (sorted || !content) return;
@@ -137,6 +145,7 @@ TLHG::HGDrawEntityCollector* ZarnFXHGDrawEntityCollectorFactoryEntity::CreateCol
       AcquireContent("..\\Source\\Sfx\\Collector\\ZarnFXHGDrawEntityCollectorFactoryEntity", 109);
   void* block = TLAllocate(sizeof(ZarnFXHGDrawEntityCollector), 128, TLHG::HGGetEntityHeap(GetOwner()));
   if (!block) return nullptr;
+  g_made.fetch_add(1, std::memory_order_relaxed);
   // The effect layer's collector is the first base: its address is the block's.
   return static_cast<ZE4VA::FXHGDrawEntityCollector*>(::new (block)
                                                           ZarnFXHGDrawEntityCollector(content, GetCollectorMask()));

@@ -38,6 +38,9 @@ class alignas(128) ZarnFXHGDrawEntityCollector : public ZE4VA::FXHGDrawEntityCol
   void DrawUntil(TLHG::HGDrawContext* context, tl_float32 depth) override { DrainTo(context, depth); }
 
   const tl_float32* GetCameraPosition() const { return cameraPosition_; }
+  // Since the program started, over every game collector: the effect draw entities
+  // collected (the program's report reads it on the main thread).
+  static tl_uint32 GetCollectedCount();
 
   // The key of a world position under a row-vector view matrix, each partial sum rounded
   // to float: ((m22 z + m32) + m12 y) + m02 x + bias.
@@ -60,6 +63,8 @@ class ZarnFXHGDrawEntityCollectorFactoryEntity : public ZE4VA::FXHGDrawEntityCol
   bool ExecuteGameCommand(tl_uint32 code, TLHG::HGCommandReader* reader) override;
   // The next content vector, and a game collector over it (null when it cannot be had).
   TLHG::HGDrawEntityCollector* CreateCollector(TLHG::HGDrawEntityItemBuffer* buffer) override;
+  // Since the program started, over every factory: the collectors handed out.
+  static tl_uint32 GetMadeCount();
 };
 
 }  // namespace NS_ZARN

@@ -30,9 +30,12 @@ namespace NS_ZARN {
 namespace {
 
 const ZarnFxSoundService* g_sound = nullptr;
+ZarnFxResourceLookup g_resourceLookup = nullptr;
 
 // The effect draw entities' stage mask (the translucent effect stage) and group mask.
 constexpr tl_uint32 kEntityStageMask = 1u << 24;
+// Room for the largest resource record of the binding's kinds.
+constexpr tl_uint32 kMostResourceRecordBytes = 64;
 
 // A factory whose seed creation the hosts use for their draw entities.
 class HostSeedFactory : public ZE4VA::FXHGEntityFactory {
@@ -90,6 +93,7 @@ tl_float32 FloatWord(const void* block, int word) {
 }  // namespace
 
 void ZarnFxSetSoundService(const ZarnFxSoundService* service) { g_sound = service; }
+void ZarnFxSetResourceLookup(ZarnFxResourceLookup lookup) { g_resourceLookup = lookup; }
 const ZarnFxSoundService* ZarnFxGetSoundService() { return g_sound; }
 
 FxAdapterInitParams::FxAdapterInitParams() {
@@ -164,8 +168,7 @@ bool FxInstanceHost::CreateParticleEntity(const void* appearance, tl_float32 sta
     if (!made) return false;
     entity = made;
     TLHG::HGCommandWriter::PushCmd56(adapter_->Writer(), Scene(), entity);
-    ZE4VA::FXHGWriteAppearance(adapter_->Writer(), entity, appearance, nullptr, 0, kEntityStageMask,
-                               kZarnFxEffectGroup);
+    adapter_->WriteAppearance(entity, appearance);
   }
   duration = FloatWord(appearance, 7);
   return true;
@@ -181,8 +184,7 @@ bool FxInstanceHost::CreateClusterEntity(const void* appearance, tl_int32 capaci
     if (!made) return false;
     entity = made;
     TLHG::HGCommandWriter::PushCmd56(adapter_->Writer(), Scene(), entity);
-    ZE4VA::FXHGWriteAppearance(adapter_->Writer(), entity, appearance, nullptr, 0, kEntityStageMask,
-                               kZarnFxEffectGroup);
+    adapter_->WriteAppearance(entity, appearance);
   }
   duration = (FloatWord(appearance, 8) + FloatWord(appearance, 7)) * FloatWord(appearance, 6);
   endTime = 0.0f;
@@ -302,6 +304,7 @@ bool ZarnFxAdapterBase::Initialize(TLKR::TLAllocator* heap, TLHG::HGSystem* syst
     extra_[0] = params->words[3];
     extra_[1] = params->words[4];
   }
+  resources_.Initialize(system, params ? params->words : nullptr);
   if (TLHG::HGCommandWriter* w = Writer()) {
     for (tl_uint32 h : {defaultScene_, extra_[0], extra_[1]}) {
       if (h) TLHG::HGCommandWriter::AddRefEntity(w, h);
@@ -310,7 +313,27 @@ bool ZarnFxAdapterBase::Initialize(TLKR::TLAllocator* heap, TLHG::HGSystem* syst
   return true;
 }
 
+void ZarnFxAdapterBase::WriteAppearance(tl_uint32 entity, const void* appearance) {
+  TLHG::HGCommandWriter* w = Writer();
+  if (!w || !entity) return;
+  // The appearance block's first word is its type id.
+  tl_int32 typeId = -1;
+  if (appearance) std::memcpy(&typeId, appearance, 4);
+  const ZE4VA::FXHGResourceFunc getResources = g_resourceLookup ? g_resourceLookup(typeId) : nullptr;
+  alignas(16) tl_uint8 record[kMostResourceRecordBytes] = {};
+  tl_uint32 stage = kEntityStageMask;
+  tl_uint32 group = kZarnFxEffectGroup;
+  tl_uint32 size = 0;
+  if (getResources) {
+    size = getResources(appearance, &resources_, nullptr, nullptr, nullptr);
+    if (size > sizeof record) size = 0;
+    if (size) getResources(appearance, &resources_, record, &stage, &group);
+  }
+  ZE4VA::FXHGWriteAppearance(w, entity, appearance, size ? record : nullptr, size, stage, group);
+}
+
 void ZarnFxAdapterBase::FinalizeAdapter() {
+  resources_.Release();
   if (TLHG::HGCommandWriter* w = Writer()) {
     for (tl_uint32 h : {defaultScene_, extra_[0], extra_[1]}) {
       if (h) TLHG::HGCommandWriter::ReleaseEntity(w, h);

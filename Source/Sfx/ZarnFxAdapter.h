@@ -15,12 +15,14 @@
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDeferredRelease.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntityHost.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGEntityFactory.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGManager.h"
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Math/MathTypes.h"
+#include "Source/Sfx/ZarnFxGraphicsResourceManager.h"
 
 namespace QFX {
 class FXCreatableEffect;
@@ -43,6 +45,10 @@ struct ZarnFxSoundService {
 };
 void ZarnFxSetSoundService(const ZarnFxSoundService* service);
 const ZarnFxSoundService* ZarnFxGetSoundService();
+// The resource callback of an appearance type id (null: the binding does not draw it);
+// the program installs the appearance rows' lookup (none: no appearance gets a record).
+typedef ZE4VA::FXHGResourceFunc (*ZarnFxResourceLookup)(tl_int32 typeId);
+void ZarnFxSetResourceLookup(ZarnFxResourceLookup lookup);
 
 // The cue commands the adapter posts.
 enum : tl_uint32 { kZarnFxCueStop = 1, kZarnFxCueVolume = 4, kZarnFxCueHidden = 9, kZarnFxCueShown = 10 };
@@ -284,6 +290,12 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   tl_int32 GetLiveHostCount() const { return liveHosts_; }
   TLKR::TLAllocator* GetHeap() const { return heap_; }
   ZE4VA::FXHGEntityFactory* GetFactory() const { return factory_; }
+  // The graphics resources of the adapter's set-up record (shader sets, textures, masks).
+  ZarnFxGraphicsResourceManager* GetGraphicsResources() { return &resources_; }
+  // The appearance command of a new draw entity: the resource record its kind's callback
+  // fills from the graphics resources, with the stage and group masks it answers; the
+  // entity's own masks and no record for an appearance the binding does not draw.
+  void WriteAppearance(tl_uint32 entity, const void* appearance);
 
  private:
   void SetHostShown(void* host, bool shown);
@@ -304,6 +316,7 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   QFX::FXCreatableEffect* known_[kKnownEffects] = {};
   tl_int32 knownCount_ = 0;
   ZE4VA::FXHGDeferredRelease deferred_;
+  ZarnFxGraphicsResourceManager resources_;
   tl_int32 soundsStarted_ = 0;
   tl_int32 soundsStopped_ = 0;
 };

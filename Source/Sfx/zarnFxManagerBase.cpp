@@ -87,18 +87,10 @@ ZE4VA::FXHGAdapterBase* zarnFxManagerBase::CreateAdapter(TLKR::TLAllocator* heap
 
 QFX::FXManager* zarnFxManagerBase::CreateFxManager(TLKR::TLAllocator* heap) { return new (16, heap) QFX::FXManager; }
 
-void zarnFxManagerBase::InitializeAdapter(TLKR::TLAllocator* heap, tl_uint32 value1, tl_uint32 value2,
-                                          tl_uint32 value3) {
-  params_ = FxAdapterInitParams();
+void zarnFxManagerBase::CopyRendererEntries() {
   tl_uint32 renderer[17] = {};
   if (g_rendererEntries) g_rendererEntries(renderer);
   tl_uint32* w = params_.words;
-  w[0] = 7500;
-  w[1] = GetFirstScene();
-  w[2] = GetSecondScene();
-  w[3] = value1;
-  w[4] = value2;
-  w[5] = value3;
   w[6] = renderer[0];
   w[7] = renderer[1];
   for (int i = 0; i < 6; ++i) w[10 + i] = renderer[2 + i];
@@ -106,6 +98,33 @@ void zarnFxManagerBase::InitializeAdapter(TLKR::TLAllocator* heap, tl_uint32 val
   w[17] = renderer[16];
   for (int i = 0; i < 6; ++i) w[18 + i] = renderer[9 + i];
   w[24] = renderer[15];
+}
+
+void zarnFxManagerBase::RefreshRendererEntries() {
+  ZarnFxAdapterBase* adapter = GetGameAdapter();
+  if (!adapter || !adapter->GetSystem()) return;
+  CopyRendererEntries();
+  // The textures given since set-up stay.
+  ZarnFxGraphicsResourceManager* resources = adapter->GetGraphicsResources();
+  const tl_uint32 second = resources->GetSecondTexture(), third = resources->GetThirdTexture();
+  const tl_uint32 depth = resources->GetDepthTexture();
+  resources->Initialize(adapter->GetSystem(), params_.words);
+  resources->SetSecondTexture(second);
+  resources->SetThirdTexture(third);
+  resources->SetDepthTexture(depth);
+}
+
+void zarnFxManagerBase::InitializeAdapter(TLKR::TLAllocator* heap, tl_uint32 value1, tl_uint32 value2,
+                                          tl_uint32 value3) {
+  params_ = FxAdapterInitParams();
+  tl_uint32* w = params_.words;
+  w[0] = 7500;
+  w[1] = GetFirstScene();
+  w[2] = GetSecondScene();
+  w[3] = value1;
+  w[4] = value2;
+  w[5] = value3;
+  CopyRendererEntries();
   w[29] = 0x4000000;
   if (ZarnFxAdapterBase* adapter = GetGameAdapter()) {
     adapter->Initialize(heap, GetHGSystem(), GetEntityFactory(), &params_);

@@ -73,6 +73,10 @@ class zarnFxManagerBase : public ZE4VA::FXHGManagerBase {
 
   ZarnFxAdapterBase* GetGameAdapter() const { return static_cast<ZarnFxAdapterBase*>(GetAdapter()); }
   const FxAdapterInitParams& GetInitParams() const { return params_; }
+  // Reads the renderer's entries into words 6 to 24 again and hands the record to the
+  // adapter's graphics resources (for a manager set up before the renderer's shader sets
+  // were made), keeping the textures given to them since; nothing before InitializeAdapter.
+  void RefreshRendererEntries();
   DbgMenuStaticLabelNode* GetDebugRoot() const { return debugRoot_; }
   bool& ShowEffectIds() { return showIds_; }
 
@@ -90,6 +94,8 @@ class zarnFxManagerBase : public ZE4VA::FXHGManagerBase {
   bool showIds_ = false;
   TLKR::TLAllocator* heap_ = nullptr;
   TLHG::HGSystem* system_ = nullptr;
+  // Words 6 to 24 from the renderer's entries.
+  void CopyRendererEntries();
   FxAdapterInitParams params_;
   EzDraw* labelDrawer_ = nullptr;
 };

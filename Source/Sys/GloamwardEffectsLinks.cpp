@@ -6,19 +6,29 @@
 // billboard with a sound that ends by its own action) spawned through a handle at frame
 // kProbeFrame or later (once the effect is loaded and the system's own effects run has
 // measured the small-object heaps) and moved along a test path every frame until it ends.
+//
+// While the manager lives, renderers made from then on draw its scene through its
+// collector factory, and the graphics thread gives its effect draw entities draw groups
+// over the library's draw bodies. Those bodies read their instances' values, which the
+// main thread writes anywhere in its frame: each frame therefore starts by waiting for
+// the graphics thread to finish the frame submitted last.
 #include <cstdio>
 #include <new>
 
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGForceManagerProxy.h"
 #include "ApplicationLibrary/Vellacord_fmod/VCSoundId.h"
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
 #include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/Draw/Render/GameRend.h"
+#include "Source/Fx/ZarnFxAppearances.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
+#include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
@@ -29,8 +39,40 @@ namespace NS_ZARN {
 namespace {
 
 zarnFxManagerBase* g_manager = nullptr;
+// The HG system whose effect draw entities get draw groups (null: none yet).
+TLHG::HGSystem* g_drawnOn = nullptr;
 ZE4VA::FXHGForceManagerProxy* g_proxy = nullptr;
 TLKR::TLAllocator* g_heap = nullptr;
+
+// ---- the effects' shader sets
+
+// The renderer entries of the adapter's set-up record: the effect shader sets of the
+// shader-set catalogue in the record's order (entries 0 and 1 the billboards of one and
+// two textures, 2 and 3 their depth-faded forms, 4 to 7 the multi-texture forms, 8 the
+// line, 9 to 14 the six distortions, 15 the radial blur, 16 the point sprite).
+constexpr tl_uint32 kFirstEffectShaderSet = 2843;
+bool g_entriesRead = false;
+
+void ProgramRendererEntries(tl_uint32 out[17]) {
+  const ShaderMan* shaders = ShaderMan::GetInstance();
+  for (tl_uint32 i = 0; i < 17; ++i) out[i] = shaders ? shaders->GetShaderSet(kFirstEffectShaderSet + i) : 0;
+}
+
+// The manager is set up before the shader step makes the sets: once they exist the
+// entries are read again, and from then on new draw entities' appearance commands carry
+// their kind's resource record (before, a record would name no shader set and every
+// draw object would be refused).
+void ReadRendererEntriesOnceMade() {
+  if (g_entriesRead) return;
+  const ShaderMan* shaders = ShaderMan::GetInstance();
+  if (!shaders || !shaders->GetShaderSet(kFirstEffectShaderSet)) return;
+  g_manager->RefreshRendererEntries();
+  ZarnFxSetResourceLookup([](tl_int32 typeId) -> ZE4VA::FXHGResourceFunc {
+    const ZarnFxAppearanceRow* row = ZarnFxFindAppearanceRow(typeId);
+    return row ? row->draw.getResources : nullptr;
+  });
+  g_entriesRead = true;
+}
 
 // ---- sounds through the sound system
 
@@ -252,16 +294,32 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   g_manager = new (16, heap) zarnFxManagerBase(debugRoot);
   if (!g_manager) return;
   ZarnFxSetSoundService(&kSoundService);
+  ZarnFxSetRendererEntries(&ProgramRendererEntries);
   g_manager->Initialize(heap, system, 0, 0, 0);
   g_proxy = g_manager->CreateForceManagerProxy(system, heap);
   g_manager->SetLabelDrawer(hg->GetEzDraw(0));
+  // The renderers' plans and the graphics thread's draw groups.
+  const GameRendEffects effects = {g_manager->GetFirstScene(), g_manager->GetCollectorFactory(), [](tl_uint32 t) {
+                                     ZarnFxAdapterBase* adapter = g_manager ? g_manager->GetGameAdapter() : nullptr;
+                                     if (adapter) adapter->GetGraphicsResources()->SetSecondTexture(t);
+                                   }};
+  GameRend::SetEffects(&effects);
+  if (ZE4VA::FXHGServeDrawGroupSystem(system, true)) {
+    ZE4VA::FXHGInstallBodyDrawGroups();
+    g_drawnOn = system;
+  }
   g_probe = new (16, heap) Probe;
   g_attach = new (16, heap) ProgramAttachFx;
   if (g_attach) SetAttachFxBackend(g_attach);
 }
 
 void BeginFrame() {
-  if (g_manager) g_manager->BeginFrame();
+  if (!g_manager) return;
+  if (g_drawnOn) {
+    if (HgManImp* hg = HgManImp::GetInstance()) hg->WaitForGraphicsThread();
+  }
+  ReadRendererEntriesOnceMade();
+  g_manager->BeginFrame();
 }
 
 void Update(tl_float32 dt) {
@@ -299,6 +357,9 @@ void StopManager() {
     g_probe->handle.Bind(nullptr, nullptr);
   }
   if (g_attach) g_attach->ClearAll();
+  GameRend::SetEffects(nullptr);
+  if (g_drawnOn) ZE4VA::FXHGServeDrawGroupSystem(g_drawnOn, false);
+  g_drawnOn = nullptr;
   g_manager->Finalize();
   if (g_proxy) {
     HgManImp* hg = HgManImp::GetInstance();
@@ -313,6 +374,9 @@ void StopManager() {
   if (g_probe) TLDelete(g_probe);
   g_probe = nullptr;
   ZarnFxSetSoundService(nullptr);
+  ZarnFxSetResourceLookup(nullptr);
+  ZarnFxSetRendererEntries(nullptr);
+  g_entriesRead = false;
   std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "ClassLibrary/Core/Graphics/TLDrawDevice.h"
 #include "ClassLibrary/Core/Reflection/TLReflection.h"
@@ -32,6 +33,7 @@
 #include "Source/Movie/ZarnMovie.h"
 #include "Source/Res/Map/MsbResCap.h"
 #include "Source/Sfx/ShaderContext_ZarnFxNormal.h"
+#include "Source/Sfx/ZarnFXHGDrawEntityCollector.h"
 #include "Source/Shader/ShaderContext.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -545,6 +547,10 @@ void WriteGraphics(ReportWriter& out) {
   }
   out.Integer("effect_constant_sets", effectSets);
   out.Integer("effect_context_blocks", ShaderContext_ZarnFxNormalEntity::GetLastHeldCount());
+  // The game effect collectors the passes asked for, and the effect draw entities they took.
+  out.Integer("effect_collectors_made", ZarnFXHGDrawEntityCollectorFactoryEntity::GetMadeCount());
+  out.Integer("effect_entities_collected", ZarnFXHGDrawEntityCollector::GetCollectedCount());
+  out.Integer("effect_draws", ZE4VA::FXHGBodyDrawGroupDraws());
   WritePostChain(out, graphics);
   out.EndObject();
 }

@@ -87,9 +87,9 @@ class EffectHGMirror {
     TLGlobalAllocatorSlots::SetAllocator(slot);
     TLGlobalAllocatorSlots::SetFourth(fourth);
     if (made_) {
-      // The draw groups serve this core's entities only: the program's own HG system has
-      // the game effects manager's entities, which the graphics thread makes.
-      ZE4VA::FXHGSetDrawGroupSystem(&system_);
+      // The draw groups serve this core's entities (and the program's own HG system's
+      // only when the game's effects links serve it too).
+      ZE4VA::FXHGServeDrawGroupSystem(&system_, true);
       ZE4VA::FXHGInstallBodyDrawGroups();
     }
     return made_;
@@ -100,8 +100,9 @@ class EffectHGMirror {
     Release(cluster_.handle);
     Run();
     system_.DestroyCore();
-    // The limit stays: a maker set again later serves no other system by chance.
-    ZE4VA::FXHGSetDrawGroupMaker(nullptr);
+    // The maker stays limited to the systems still served (none when this core was the
+    // only one): a system made later at this core's address is not served by chance.
+    ZE4VA::FXHGServeDrawGroupSystem(&system_, false);
     made_ = false;
   }
   // The entity of the first particle / cluster asked for; 0 for any later one.

@@ -22,6 +22,7 @@
 #include "tools/paramgen/ParamWriter.h"
 #include "tools/paramgen/RuleParamRows.h"
 #include "tools/paramgen/SpEffectParamRow.h"
+#include "Source/Shader/FxShaders.h"
 #include "Source/Task/ShaderNames/ShaderProgramNames.h"
 #include "tools/sampledata/DbgShaders.h"
 #include "tools/shaderasm/FilterPrograms.h"
@@ -553,6 +554,18 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// The effects' programs of the sample: the one-texture billboard's (shader set 2843,
+// sprite type 0, in the effect passes) are the project's own effect billboard programs;
+// null for every other slot.
+const std::string* EffectProgram(const char* name, bool isVertex) {
+  static const std::string vertex(reinterpret_cast<const char*>(NS_ZARN::kFxBillboardVertexShader),
+                                  NS_ZARN::kFxBillboardVertexShader_bytes);
+  static const std::string fragment(reinterpret_cast<const char*>(NS_ZARN::kFxBillboardPixelShader),
+                                    NS_ZARN::kFxBillboardPixelShader_bytes);
+  if (std::string(name) != "ZARN_Sfx_SimpleSpriteType0") return nullptr;
+  return isVertex ? &vertex : &fragment;
+}
+
 // The six shader binders: the debug drawer's programs are real ones (its text, lines and
 // rectangles draw), so are the post chain's filter programs, and so are the model
 // programs (every slot of the two model binders holds the sample's flat-colour pair, so
@@ -594,6 +607,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
     std::string bytes = kind == kFlverVpo ? (depthSlot(name) ? depthVertex : modelVertex) : vertexBytes;
     if (gwtools::DbgProgramSource(name, true) && !gwtools::AssembleDbgProgram(name, true, &bytes, error)) return false;
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, true, &bytes, error)) return false;
+    if (const std::string* effect = EffectProgram(name, true)) bytes = *effect;
     b.push_back({Wide(std::string(name) + ".vpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (tl_uint32 slot = 1; slot <= NS_ZARN::kShaderStepFragmentSlots; ++slot) {
@@ -607,6 +621,7 @@ bool BuildSampleShaders(std::vector<SampleFile>& files, std::string* error) {
       return false;
     }
     if (kind == kFilter && !gwtools::AssembleFilterProgram(name, false, &bytes, error)) return false;
+    if (const std::string* effect = EffectProgram(name, false)) bytes = *effect;
     b.push_back({Wide(std::string(name) + ".fpo"), bytes, static_cast<std::uint32_t>(b.size())});
   }
   for (int i = 0; i < kBinders; ++i) {
@@ -1461,7 +1476,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     if (error) *error = "the sample serialized cluster effect: " + effectError;
     return false;
   }
+  // The billboards' texture 5: the pack the effects name "s00005", one white texture.
+  std::string texture5;
   if (!TexturePack({{"SFX_COMMON", 0xFFFFFFFFu}}, effectsPack, error) ||
+      !TexturePack({{"s00005", 0xFFFFFFFFu}}, texture5, error) ||
       !BinderInContainer(
           {{u"common.tpf", effectsPack, 0},
            {u"f000100.qfx", std::string(effect.bytes.begin(), effect.bytes.end()), 1},
@@ -1475,7 +1493,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {u"f000108.qfx", std::string(tracer.bytes.begin(), tracer.bytes.end()), 9},
            {u"f000109.qfx", std::string(streak.bytes.begin(), streak.bytes.end()), 10},
            {u"f0000110.qfx", std::string(sounding.bytes.begin(), sounding.bytes.end()), 11},
-           {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12}},
+           {u"f0099000.qfx", std::string(glow.bytes.begin(), glow.bytes.end()), 12},
+           {u"s00005.tpf", texture5, 13}},
           dcx, error)) {
     return false;
   }

@@ -44,6 +44,7 @@ EzDraw* g_debugDrawers[2] = {};
 tl_uint32 g_fallbackDrawContextFactory = 0;
 bool (*g_fullScreenMenuQuery)() = nullptr;
 GameRendPostEffectsMaker g_postEffectsMaker = nullptr;
+GameRendEffects g_effects = {0, 0, nullptr};
 
 // The world-space (0) or screen-space (1) debug drawer.
 EzDraw* DebugDrawer(tl_int32 i) {
@@ -201,6 +202,7 @@ void GameRend::SetFallbackDrawContextFactory(tl_uint32 factory) { g_fallbackDraw
 void GameRend::SetFullScreenMenuQuery(bool (*isOpen)()) { g_fullScreenMenuQuery = isOpen; }
 void GameRend::SetPostEffectsMaker(GameRendPostEffectsMaker maker) { g_postEffectsMaker = maker; }
 GameRendPostEffectsMaker GameRend::GetPostEffectsMaker() { return g_postEffectsMaker; }
+void GameRend::SetEffects(const GameRendEffects* effects) { g_effects = effects ? *effects : GameRendEffects{0, 0, nullptr}; }
 
 void GameRend::SetDebugDrawers(EzDraw* world, EzDraw* screen) {
   g_debugDrawers[0] = world;
@@ -266,14 +268,20 @@ GameRend::GameRend() {
   shadowParam.SetDefault();
 
   if (system_) {
-    // 6. Collector factories and scenes.
+    // 6. Collector factories and scenes, over the effects manager's when there is one
+    // (each held by a reference of the renderer's while it lives: the area scene and the
+    // collectors point at them).
+    effects_ = g_effects;
+    for (tl_uint32 h : {effects_.scene, effects_.collectorFactory}) {
+      if (h) HGCommandWriter::AddRefEntity(system_->GetWriter(), h);
+    }
     static const tl_uint8 kModes[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
     for (int i = 0; i < 3; ++i) {
       collectors_[i] = CreateOTCollectorFactory(system_, 256u, -12.0f, 500.0f, 0x3000000u, kModes[i][0], kModes[i][1],
-                                                kModes[i][2], 0u);
+                                                kModes[i][2], effects_.collectorFactory);
     }
     ZarnEntityFactory factory(system_);
-    areaScene_ = factory.CreateAreaScene(0);
+    areaScene_ = factory.CreateAreaScene(effects_.scene);
     TLHG::HGCommandWriter* w = system_->GetWriter();
     for (tl_uint32& block : blockScenes_) {
       block = factory.CreateBlockScene(100, 100);
@@ -306,6 +314,8 @@ GameRend::GameRend() {
     surface.flags[0] = 1;
     waterTexture_ = CreateRenderTexture(system_, 512, 360, 6, creation, surface);
     waterSurface_ = CreateTextureSurface(system_, waterTexture_);
+    // 11. The scene copy is what distortion effects read.
+    if (effects_.setDistortionTexture) effects_.setDistortionTexture(Target(RenderTargetManImp::kSceneCopyTexture));
     // 12. The image filter, with the off-screen effects' depth and colour.
     if (g_postEffectsMaker) {
       const RenderTargetManImp* t = Targets();
@@ -357,6 +367,10 @@ GameRend::~GameRend() {
     for (tl_uint32& h : groupMasks_) release(h);
     release(waterSurface_);
     release(waterTexture_);
+    // The effects manager's entities last: the scenes, collectors and plans above name them.
+    if (effects_.setDistortionTexture) effects_.setDistortionTexture(0);
+    release(effects_.scene);
+    release(effects_.collectorFactory);
     if (DrawEnvMan* env = DrawEnvMan::GetInstance()) {
       env->SetShadowTexture(0);
       env->SetReflectionTexture(0);
@@ -394,7 +408,7 @@ void GameRend::AddPair(tl_uint32 plan, tl_int32 pair) {
   HGCommandWriter::AddDrawPlan(w, plan, msaaPlans_[pair][1]);
 }
 
-void GameRend::RecordCamera(tl_uint32 plan, tl_uint32 camera, tl_uint8 culling, bool, bool area) {
+void GameRend::RecordCamera(tl_uint32 plan, tl_uint32 camera, tl_uint8 culling, bool effects, bool area) {
   TLHG::HGCommandWriter* w = system_->GetWriter();
   HGCommandWriter::BeginTargetCamera(w, plan, camera, culling);
   HGCommandWriter::AddCullingCamera(w, plan, cameras_.culling->GetEntityHandle());
@@ -402,8 +416,16 @@ void GameRend::RecordCamera(tl_uint32 plan, tl_uint32 camera, tl_uint8 culling, 
     HGCommandWriter::BeginTargetScene(w, plan, areaScene_);
     HGCommandWriter::EndTargetScene(w, plan);
   }
-  // The effects scene joins here once the effects manager exists.
+  if (effects) RecordEffectsScene(plan);
   HGCommandWriter::EndTargetCamera(w, plan);
+}
+
+void GameRend::RecordEffectsScene(tl_uint32 plan) {
+  if (!effects_.scene) return;
+  TLHG::HGCommandWriter* w = system_->GetWriter();
+  HGCommandWriter::BeginTargetScene(w, plan, effects_.scene);
+  if (effects_.collectorFactory) HGCommandWriter::AddCollectorFactory(w, plan, effects_.collectorFactory);
+  HGCommandWriter::EndTargetScene(w, plan);
 }
 
 enum Pair { kBeginScene, kBeginSecond, kEndTarget, kResolveScene, kResolveSecond, kResolveDown };
@@ -586,6 +608,7 @@ void GameRend::RecordScenePasses(tl_uint32 plan) {
   HGCommandWriter::AddCullingCamera(w, plan, cameras_.culling->GetEntityHandle());
   HGCommandWriter::BeginTargetScene(w, plan, areaScene_);
   HGCommandWriter::EndTargetScene(w, plan);
+  RecordEffectsScene(plan);
   HGCommandWriter::EndTargetCamera(w, plan);
   // 5. The scene copy.
   AddPair(plan, kResolveScene);

@@ -11,7 +11,11 @@
 // The image filter (installed from above, through its maker) takes the depth-of-field,
 // tone-map and tone-correction rows; the lens flare the extra lens-flare rows (its
 // occlusion plan runs after the scene's depth, its element plan over the frame's output).
-// The effects manager's scene is left out. The shadow block and the light-shaft switch
+// The game effects manager's scene and collector factory come from above (SetEffects):
+// the area scene holds the effects scene as its child scene, the ordering-table collector
+// factories nest the effects collector factory, and the camera blocks of the depth
+// pre-pass, both effects plans, the opaque pass and the distortion pass draw the effects
+// scene through the effects collector factory. The shadow block and the light-shaft switch
 // come from the draw-parameter banks' blended rows.
 //
 // Debug drawing goes to the graphics manager's EzDraw layers: the culling frustum and
@@ -114,6 +118,15 @@ class GameRendPostEffects {
   // runs again for four tone updates).
   virtual void SetMode(tl_int32 mode) = 0;
 };
+// What the passes need of the game effects manager (handles of its HG entities; 0: none).
+struct GameRendEffects {
+  tl_uint32 scene;
+  tl_uint32 collectorFactory;
+  // Gives the manager the texture distortion effects read (the scene copy from the
+  // renderer's construction, 0 at its destruction); null: nothing to give it to.
+  void (*setDistortionTexture)(tl_uint32 texture);
+};
+
 // Makes the chain (offscreen depth surface, offscreen effects texture; either may be 0).
 typedef GameRendPostEffects* (*GameRendPostEffectsMaker)(TLHG::HGSystem* system, tl_uint32 offscreenDepth,
                                                          tl_uint32 offscreenEffects);
@@ -168,6 +181,9 @@ class GameRend {
   // The post-process chain's maker (null: none); installed by the image filter's module.
   static void SetPostEffectsMaker(GameRendPostEffectsMaker maker);
   static GameRendPostEffectsMaker GetPostEffectsMaker();
+  // The game effects manager's entities that renderers made from now on draw (null or
+  // zero handles: no effects in the plan); installed by the program while the manager lives.
+  static void SetEffects(const GameRendEffects* effects);
   GameRendPostEffects* GetPostEffects() const { return postEffects_; }
   LensFlare* GetLensFlare() const { return lensFlare_; }
   void RemoveDebugMenu();
@@ -292,6 +308,8 @@ class GameRend {
   void DrawCullFrustum() const;
   void DrawDebugViews() const;
   void RecordCamera(tl_uint32 plan, tl_uint32 camera, tl_uint8 culling, bool effects, bool area);
+  // The effects scene through the effects collector factory (nothing without the scene).
+  void RecordEffectsScene(tl_uint32 plan);
   void AddPair(tl_uint32 plan, tl_int32 pair);
   void SendMasks();
   void SendShadowSlices();
@@ -312,6 +330,8 @@ class GameRend {
   LensFlare* lensFlare_ = nullptr;
   DrawGroupMask blockMask_ = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   tl_uint32 collectors_[3] = {};
+  // The effects manager's scene and collector factory this renderer's plan names.
+  GameRendEffects effects_ = {0, 0, nullptr};
   tl_uint32 areaScene_ = 0;
   tl_uint32 blockScenes_[2] = {};
   tl_uint32 rootPlan_ = 0, zPrePlan_ = 0, offPlan_ = 0, onPlan_ = 0;

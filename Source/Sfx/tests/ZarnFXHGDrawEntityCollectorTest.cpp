@@ -190,8 +190,16 @@ TEST_F(CollectorTest, MergedDrainInterleavesAndStopsAtTheThreshold) {
 
 TEST_F(CollectorTest, FactoryHandsOutGameCollectorsAndAcceptsTheParameterCommand) {
   EXPECT_EQ(kZarnFxCollectorMask, factory_->GetCollectorMask());
+  const tl_uint32 madeBefore = ZarnFXHGDrawEntityCollectorFactoryEntity::GetMadeCount();
+  const tl_uint32 collectedBefore = ZarnFXHGDrawEntityCollector::GetCollectedCount();
   ZarnFXHGDrawEntityCollector* a = NewCollector();
   ZarnFXHGDrawEntityCollector* b = NewCollector();
+  // The program-wide counts: two collectors handed out, one entity collected (a refused
+  // entity is not counted).
+  EXPECT_EQ(madeBefore + 2, ZarnFXHGDrawEntityCollectorFactoryEntity::GetMadeCount());
+  ASSERT_TRUE(a->Collect(Entity(1, 2.0f, 0.0f), ZE4VA::kFXHGDrawKindParticle));
+  EXPECT_FALSE(a->Collect(nullptr, ZE4VA::kFXHGDrawKindParticle));
+  EXPECT_EQ(collectedBefore + 1, ZarnFXHGDrawEntityCollector::GetCollectedCount());
   EXPECT_EQ(kZarnFxCollectorMask, a->collectorMask);
   EXPECT_NE(a->content, b->content);
   EXPECT_EQ(2u, factory_->GetContentCount());

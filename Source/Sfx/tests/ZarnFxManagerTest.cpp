@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <new>
@@ -11,6 +12,8 @@
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXEffectImage.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
+#include "ApplicationLibrary/QFX/FXLibrary/Source/Particle/Impl/FXParticleAppearance_Billboard.h"
+#include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGAppearanceObjects.h"
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGDrawEntities.h"
 #include "ApplicationLibrary/ViviDizorera/HGCommandStream.h"
 #include "ApplicationLibrary/ViviDizorera/HGSystem.h"
@@ -20,6 +23,7 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/EzDraw.h"
 #include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/ZarnFxEntityFactory.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "tools/fxrwrite/FxrWriter.h"
 
@@ -352,6 +356,85 @@ TEST_F(ZarnFxManager, AdapterRefusesChildrenOfAnEndingParentAndKeepsParameterBlo
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(r == c ? 1.0f : 0.0f, adapter->GetViewChangeMatrix().m[r][c], 1e-6f);
   }
+  manager.Finalize();
+}
+
+TEST_F(ZarnFxManager, ANewDrawEntitysAppearanceCarriesItsKindsResourceRecordAndMasks) {
+  Start();
+  ZarnFxSetResourceLookup([](tl_int32 typeId) -> ZE4VA::FXHGResourceFunc {
+    return typeId == 59 ? &ZE4VA::FXHGBillboardResources : nullptr;
+  });
+  // Set up before the renderer has entries; they come afterwards and are read again:
+  // the renderer's first entry is the one-texture billboard's shader set (kind 2).
+  TestManager manager(nullptr);
+  manager.effects[30] = Load(kLeaf, 30);
+  manager.Initialize(TLGetDefaultHeap(), system_, 0, 0, 0);
+  EXPECT_EQ(0u, manager.GetGameAdapter()->GetGraphicsResources()->GetShaderSet(2));
+  manager.GetGameAdapter()->GetGraphicsResources()->SetSecondTexture(0x55u);  // the renderer's scene copy
+  ZarnFxSetRendererEntries([](tl_uint32 out[17]) { out[0] = 0x77u; });
+  manager.RefreshRendererEntries();
+  EXPECT_EQ(0x55u, manager.GetGameAdapter()->GetGraphicsResources()->GetSecondTexture());
+  ZarnFxSetRendererEntries(nullptr);
+  EXPECT_EQ(0x77u, manager.GetInitParams().words[6]);
+  EXPECT_EQ(0x77u, manager.GetGameAdapter()->GetGraphicsResources()->GetShaderSet(2));
+  QfxEffectHandle handle;
+  QFX::FXPosDir p = {};
+  p.rotation.w = 1.0f;
+  manager.CreateAtPlacement(&handle, 30, p);
+  auto* host = static_cast<FxInstanceHost*>(handle.GetInstance()->GetHost());
+  // The appearance command's payload: appearance, record size and bytes, stage and group.
+  struct Appearance {
+    tl_uint32 size = 0;
+    ZE4VA::FXHGBillboardRecord record = {};
+    tl_uint32 stage = 0, group = 0;
+  };
+  auto appearanceOf = [&]() {
+    Appearance a;
+    TLHG::HGCommandWriter* w = system_->GetWriter();
+    w->WriteEndPacket();
+    TLHG::HGCommandReader reader;
+    reader.Reset(w->GetBase(), w->GetSize());
+    while (reader.NextPacket()) {
+      if (reader.code != ZE4VA::kFXHGCmdAppearance) continue;
+      reader.ReadAddress();
+      a.size = reader.ReadU32();
+      if (a.size == sizeof a.record) std::memcpy(&a.record, reader.ReadBytes(a.size), a.size);
+      a.stage = reader.ReadU32();
+      a.group = reader.ReadU32();
+    }
+    w->Reset(w->GetBase(), w->GetSize());
+    return a;
+  };
+  Packets();
+  // A billboard (type 59) of blend mode 6: its record names the kind-2 shader set, the
+  // game's blend kind 1, no textures; the masks are the ones the resources give mode 6.
+  alignas(16) tl_uint8 billboard[sizeof(QFX::FXBillboardBlock)] = {};
+  const tl_int32 type = 59, blend = 6;
+  std::memcpy(billboard, &type, 4);
+  std::memcpy(billboard + offsetof(QFX::FXBillboardBlock, blendMode), &blend, 4);
+  ASSERT_TRUE(host->CreateParticleEntity(billboard, 0.0f));
+  Appearance a = appearanceOf();
+  EXPECT_EQ(sizeof(ZE4VA::FXHGBillboardRecord), a.size);
+  EXPECT_EQ(0x77u, a.record.shaderSet);
+  EXPECT_EQ(0u, a.record.texture);
+  EXPECT_EQ(1u, a.record.blendKind);
+  EXPECT_EQ(1u << 25, a.stage);
+  EXPECT_EQ(kZarnFxEffectGroup, a.group);
+  // An appearance the binding does not draw (on a second instance's host): no record,
+  // the entity's own masks.
+  QfxEffectHandle second;
+  manager.CreateAtPlacement(&second, 30, p);
+  host = static_cast<FxInstanceHost*>(second.GetInstance()->GetHost());
+  Packets();
+  alignas(16) tl_uint8 other[64] = {};
+  const tl_int32 otherType = 250;
+  std::memcpy(other, &otherType, 4);
+  ASSERT_TRUE(host->CreateParticleEntity(other, 0.0f));
+  a = appearanceOf();
+  EXPECT_EQ(0u, a.size);
+  EXPECT_EQ(1u << 24, a.stage);
+  EXPECT_EQ(kZarnFxEffectGroup, a.group);
+  ZarnFxSetResourceLookup(nullptr);
   manager.Finalize();
 }
 

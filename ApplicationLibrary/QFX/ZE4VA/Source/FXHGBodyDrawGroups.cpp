@@ -1,5 +1,6 @@
 #include "ApplicationLibrary/QFX/ZE4VA/Source/FXHGBodyDrawGroups.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,9 @@
 namespace ZE4VA {
 
 namespace {
+
+// Counted on the graphics thread, read anywhere.
+std::atomic<tl_uint32> g_draws{0};
 
 // The record as the bodies take it (the command payload is aligned to 16 already; the
 // copy keeps that from mattering).
@@ -36,7 +40,10 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
   }
   bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32 size) override {
     const FXHGAppearanceResources resources = {system_, record, size};
-    return body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = false;
+    const bool made = body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = made && record;
+    return made;
   }
   void ApplyTransform(const tl_uint8* record) override {
     body_->Update(ReadUpdate(record));
@@ -50,6 +57,8 @@ class ParticleGroup final : public FXHGBodyDrawGroup {
   // The appearances keep no sort bias of their own.
   tl_float32 GetSortBias() const override { return 0.0f; }
   void Draw(const FXHGDrawArguments& args) override {
+    if (!drawable_) return;
+    g_draws.fetch_add(1, std::memory_order_relaxed);
     FXHGDrawArguments copy = args;
     body_->Draw(&copy);
   }
@@ -75,7 +84,10 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   }
   bool ReplaceDrawObject(const void* appearance, const void* record, tl_uint32 size) override {
     const FXHGAppearanceResources resources = {system_, record, size};
-    return body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = false;
+    const bool made = body_->SetAppearance(appearance, record ? &resources : nullptr);
+    drawable_ = made && record;
+    return made;
   }
   void ApplyTransform(const tl_uint8* record) override {
     body_->Update(ReadUpdate(record));
@@ -88,6 +100,8 @@ class ClusterGroup final : public FXHGBodyDrawGroup {
   void GetTranslation(tl_float32 out[3]) const override { TranslationOf(body_->GetRecord().emitterMatrix, out); }
   tl_float32 GetSortBias() const override { return 0.0f; }
   void Draw(const FXHGDrawArguments& args) override {
+    if (!drawable_) return;
+    g_draws.fetch_add(1, std::memory_order_relaxed);
     FXHGDrawArguments copy = args;
     body_->Draw(&copy);
   }
@@ -130,5 +144,7 @@ FXHGDrawGroup* FXHGMakeBodyDrawGroup(const FXHGDrawGroupRequest& request) {
 }
 
 void FXHGInstallBodyDrawGroups() { FXHGSetDrawGroupMaker(&FXHGMakeBodyDrawGroup); }
+
+tl_uint32 FXHGBodyDrawGroupDraws() { return g_draws.load(std::memory_order_relaxed); }
 
 }  // namespace ZE4VA

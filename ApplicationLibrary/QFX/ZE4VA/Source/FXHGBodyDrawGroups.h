@@ -28,10 +28,16 @@ class FXHGBodyDrawGroup : public FXHGDrawGroup {
   virtual QFX::FXClusterDrawBody* GetClusterBody() const { return nullptr; }
   // How many transform records the body was stepped with.
   tl_uint32 GetSteps() const { return steps_; }
+  // Whether Draw draws: only an appearance object made from a resource record is one of
+  // the binding's draw objects. One made without (the game's own vertex builders) reads
+  // its draw arguments as a record of its own kind, so the group never hands it the
+  // binding's draw arguments.
+  bool IsDrawable() const { return drawable_; }
 
  protected:
   ~FXHGBodyDrawGroup() {}
   tl_uint32 steps_ = 0;
+  bool drawable_ = false;
 };
 
 // The maker of these groups: null without an instance or an appearance (or, for a
@@ -39,5 +45,7 @@ class FXHGBodyDrawGroup : public FXHGDrawGroup {
 FXHGDrawGroup* FXHGMakeBodyDrawGroup(const FXHGDrawGroupRequest& request);
 // Installs FXHGMakeBodyDrawGroup as the draw entities' maker.
 void FXHGInstallBodyDrawGroups();
+// Since the program started: the draws these groups handed to a draw object.
+tl_uint32 FXHGBodyDrawGroupDraws();
 
 }  // namespace ZE4VA

@@ -24,14 +24,47 @@ namespace {
 
 // Set on the main thread, read where a seed makes its entity (the graphics thread).
 std::atomic<FXHGDrawGroupMaker> g_maker{nullptr};
-// The one HG system whose entities the maker serves (null: every system's).
-std::atomic<const TLHG::HGSystem*> g_makerSystem{nullptr};
+// The HG systems whose entities the maker serves, unless it serves every system's.
+std::atomic<bool> g_everySystem{true};
+std::atomic<const TLHG::HGSystem*> g_makerSystems[kFXHGDrawGroupSystems] = {};
 constexpr tl_uint32 kTransformRecordBytes = 128;
 
 }  // namespace
 
 void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker) { g_maker.store(maker, std::memory_order_release); }
-void FXHGSetDrawGroupSystem(const TLHG::HGSystem* system) { g_makerSystem.store(system, std::memory_order_release); }
+void FXHGSetDrawGroupSystem(const TLHG::HGSystem* system) {
+  for (int i = 1; i < kFXHGDrawGroupSystems; ++i) g_makerSystems[i].store(nullptr, std::memory_order_release);
+  g_makerSystems[0].store(system, std::memory_order_release);
+  g_everySystem.store(system == nullptr, std::memory_order_release);
+}
+
+bool FXHGServeDrawGroupSystem(const TLHG::HGSystem* system, bool served) {
+  if (!system) return false;
+  if (g_everySystem.load(std::memory_order_acquire)) {
+    // From serving every system to serving a list: the list starts empty.
+    for (auto& slot : g_makerSystems) slot.store(nullptr, std::memory_order_release);
+    g_everySystem.store(false, std::memory_order_release);
+  }
+  for (auto& slot : g_makerSystems) {
+    if (slot.load(std::memory_order_acquire) != system) continue;
+    if (!served) slot.store(nullptr, std::memory_order_release);
+    return true;
+  }
+  if (!served) return true;
+  for (auto& slot : g_makerSystems) {
+    const TLHG::HGSystem* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, system, std::memory_order_acq_rel)) return true;
+  }
+  return false;
+}
+
+bool FXHGServesDrawGroupSystem(const TLHG::HGSystem* system) {
+  if (g_everySystem.load(std::memory_order_acquire)) return true;
+  for (const auto& slot : g_makerSystems) {
+    if (system && slot.load(std::memory_order_acquire) == system) return true;
+  }
+  return false;
+}
 
 void FXHGWriteAppearance(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* appearance, const void* record,
                          tl_uint32 recordSize, tl_uint32 stageMask, tl_uint32 groupMask) {
@@ -67,8 +100,7 @@ FXHGGroupDrawEntity::FXHGGroupDrawEntity(TLHG::HGSystem* owner, tl_uint32 handle
     : FXHGDrawEntity(owner, handle, stageMask, groupMask), ownerObject_(ownerObject) {
   // The maker first: a maker seen here was set after its system limit.
   const FXHGDrawGroupMaker maker = g_maker.load(std::memory_order_acquire);
-  const TLHG::HGSystem* only = g_makerSystem.load(std::memory_order_acquire);
-  if (maker && (!only || only == request.system)) group_ = maker(request);
+  if (maker && FXHGServesDrawGroupSystem(request.system)) group_ = maker(request);
 }
 
 FXHGGroupDrawEntity::~FXHGGroupDrawEntity() {

@@ -80,6 +80,12 @@ void FXHGSetDrawGroupMaker(FXHGDrawGroupMaker maker);
 // Limits the maker to the entities of one HG system (null: every system's); another
 // system's entities then get no draw group.
 void FXHGSetDrawGroupSystem(const TLHG::HGSystem* system);
+// Adds a system to those the maker serves, or takes it out (the maker then stays limited:
+// with none left it serves no system). False when kFXHGDrawGroupSystems are served already.
+constexpr int kFXHGDrawGroupSystems = 4;
+bool FXHGServeDrawGroupSystem(const TLHG::HGSystem* system, bool served);
+// Whether the maker serves the system's entities.
+bool FXHGServesDrawGroupSystem(const TLHG::HGSystem* system);
 
 // The game thread's writers of those commands, in the layout the entities read.
 void FXHGWriteAppearance(TLHG::HGCommandWriter* writer, tl_uint32 entity, const void* appearance, const void* record,

@@ -26,6 +26,8 @@
 #include "Source/Draw/Render/ZarnRenderTexture.h"
 #include "Source/Draw/Render/tests/RenderTestSupport.h"
 #include "Source/Draw/ZarnCommandWriter.h"
+#include "Source/Draw/ZarnEntityFactory.h"
+#include "Source/Draw/ZarnSceneEntity.h"
 #include "Source/DrawParam/DrawParamManImp.h"
 #include "Source/DrawParam/PointLightManImp.h"
 #include "Source/Gfx/ZarnDisplayOption.h"
@@ -272,6 +274,83 @@ TEST_F(GameRendTest, NestedPlansAndPairsHoldTheirTargets) {
   ASSERT_NE(nullptr, factory);
   EXPECT_EQ(256u, factory->bucketCount);
   EXPECT_EQ(500.0f, factory->farDepth);
+}
+
+TEST_F(GameRendTest, TheEffectsManagersSceneIsDrawnInTheEffectsPassesThroughItsCollectorFactory) {
+  // Stand-ins for the effects manager's entities: a scene and a collector factory.
+  ZarnEntityFactory factory(&system_);
+  const tl_uint32 fxScene = factory.CreateBlockScene(1, 1);
+  const tl_uint32 fxCollector = CreateOTCollectorFactory(&system_, 16u, 0.0f, 1.0f, 0u, 0, 0, 0, 0u);
+  Replay();
+  static std::vector<tl_uint32> distortionTextures;
+  distortionTextures.clear();
+  const GameRendEffects effects = {fxScene, fxCollector, [](tl_uint32 t) { distortionTextures.push_back(t); }};
+  GameRend::SetEffects(&effects);
+  Make();
+  GameRend::SetEffects(nullptr);
+  // The manager reads the scene copy for its distortion effects while the renderer lives.
+  const tl_uint32 sceneCopy = targets_->Get(RenderTargetManImp::kSceneCopyTexture);
+  ASSERT_NE(0u, sceneCopy);
+  EXPECT_EQ(std::vector<tl_uint32>{sceneCopy}, distortionTextures);
+  const std::vector<Packet> packets = Recorded();
+  auto effectsBlocks = [&](tl_uint32 plan) {
+    const Lines lines = PlanLines(plan, packets);
+    int n = 0;
+    for (size_t i = 0; i + 3 < lines.size(); ++i) {
+      const std::string scene = "BeginScene " + std::to_string(fxScene);
+      const std::string collector = "Collector " + std::to_string(fxCollector);
+      if (lines[i] == scene && lines[i + 1] == collector && lines[i + 2] == "EndScene" && lines[i + 3] == "EndCam") ++n;
+    }
+    return n;
+  };
+  // The depth pre-pass and both effects plans: one camera block each.
+  EXPECT_EQ(1, effectsBlocks(rend_->GetPlan(0)));
+  EXPECT_EQ(1, effectsBlocks(rend_->GetPlan(1)));
+  EXPECT_EQ(1, effectsBlocks(rend_->GetPlan(2)));
+  // The root: the opaque pass and the distortion pass (not shadow, reflection, water or
+  // the translucent pass); the masks take none.
+  EXPECT_EQ(2, effectsBlocks(rend_->GetRootPlan()));
+  EXPECT_EQ(0, effectsBlocks(rend_->GetPlan(3)));
+  EXPECT_EQ(0, effectsBlocks(rend_->GetPlan(4)));
+  Replay();
+  // The ordering-table collectors route effect entities to the effects collector, and the
+  // area scene offers the effects scene after its own list.
+  for (int i = 0; i < 3; ++i) {
+    auto* ot = Get<ZarnOTCollectorFactoryEntity>(rend_->GetCollectorFactory(i));
+    ASSERT_NE(nullptr, ot);
+    EXPECT_EQ(M()->FindLiveEntity(fxCollector), ot->nested) << i;
+  }
+  auto* area = Get<ZarnAreaSceneEntity>(rend_->GetAreaScene());
+  ASSERT_NE(nullptr, area);
+  EXPECT_EQ(M()->FindLiveEntity(fxScene), area->GetChild());
+  // The renderer holds both while it lives: released by their owner first, they stay
+  // until the renderer goes.
+  TLHG::HGCommandWriter::ReleaseEntity(W(), fxScene);
+  TLHG::HGCommandWriter::ReleaseEntity(W(), fxCollector);
+  Replay();
+  EXPECT_NE(nullptr, M()->FindLiveEntity(fxScene));
+  EXPECT_NE(nullptr, M()->FindLiveEntity(fxCollector));
+  delete rend_;
+  rend_ = nullptr;
+  EXPECT_EQ((std::vector<tl_uint32>{sceneCopy, 0u}), distortionTextures);
+  Replay();
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(fxScene));
+  EXPECT_EQ(nullptr, M()->FindLiveEntity(fxCollector));
+}
+
+TEST_F(GameRendTest, WithoutTheEffectsManagerNoPlanNamesAnEffectsScene) {
+  Make();
+  const std::vector<Packet> packets = Recorded();
+  for (tl_uint32 plan : {rend_->GetRootPlan(), rend_->GetPlan(0), rend_->GetPlan(1), rend_->GetPlan(2)}) {
+    for (const std::string& line : PlanLines(plan, packets)) EXPECT_TRUE(line != "BeginScene 0") << plan;
+  }
+  Replay();
+  auto* ot = Get<ZarnOTCollectorFactoryEntity>(rend_->GetCollectorFactory(0));
+  ASSERT_NE(nullptr, ot);
+  EXPECT_EQ(nullptr, ot->nested);
+  auto* area = Get<ZarnAreaSceneEntity>(rend_->GetAreaScene());
+  ASSERT_NE(nullptr, area);
+  EXPECT_EQ(nullptr, area->GetChild());
 }
 
 TEST_F(GameRendTest, OneSliceCoversTheMapAndNoShadowColourClearsDepthOnly) {

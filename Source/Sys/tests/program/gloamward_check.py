@@ -1163,7 +1163,8 @@ def case_depth_of_field_blurs_the_distance():
     p, r, sharp = visit_screenshot(frame, "dof-off.png", program_with_variant("no-dof"))
     width, height, rows = blurred
     _, _, plain = sharp
-    columns = [width * k // 16 for k in (2, 4, 11, 13)]
+    # (Clear of the treasure's glow, a small billboard on the floor near x = 175.)
+    columns = [width * k // 16 for k in (3, 4, 11, 13)]
     spread = [len(mixed_below_horizon(rows, x, height // 2, height * 3 // 4)) for x in columns]
     edge = [len(mixed_below_horizon(plain, x, height // 2, height * 3 // 4)) for x in columns]
     check(all(n <= 4 for n in edge), "the far edge is not sharp without the far blur: %s" % edge, p)
@@ -1622,6 +1623,56 @@ def case_attach_effect_spawned():
     check(live >= 1, "no attach effect runs at the end: %s" % found[0], p)
     ids = [l for l in p.stdout.splitlines() if l.startswith("gloamward: attach effect ids asked: ")]
     check(len(ids) == 1 and "99000" in ids[0].split(), "the treasure shine was not asked for: %s" % ids, p)
+
+
+def case_effect_entities_reach_the_effect_collectors():
+    # The game's effects reach the passes of the world's draw plan: the renderer draws the
+    # effects manager's scene through its collector factory (and the ordering-table
+    # collectors nest it), so on the graphics thread the passes ask the game effect
+    # collector factory for collectors every frame, and the effect draw entities the game
+    # adapter wrote (the treasure shine, the probe billboard), which now have draw groups
+    # over the library's draw bodies, are collected into them.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    g = r["graphics"]
+    check(g["effect_collectors_made"] > 200, "the passes asked for no effect collectors: %s" % g, p)
+    check(g["effect_entities_collected"] > 0, "no effect draw entity was collected: %s" % g, p)
+    # Before the world (the title's debug selection has no game renderer) no pass names them.
+    p, r = run_with_report(["--headless", "--debug-menu", "--frames", "60"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    g = r["graphics"]
+    check(g["effect_collectors_made"] == 0 and g["effect_entities_collected"] == 0,
+          "effect collectors without a game renderer: %s" % g, p)
+
+
+def case_effect_billboard_pixels():
+    # The game's effects reach the screen: the probe effect of the game effects manager
+    # (f0000110, a 2 x 1 billboard of colour (1, 0.5, 0.25) with the sample's white texture
+    # s00005, additive; alive from about frame 274 for 60 frames, near the camera on the
+    # left) is drawn by its draw object through the effect collector in the world's
+    # translucent pass. Where it covers the scene's clear grey the pixel is the grey plus
+    # its colour (additive blend, clamped at 255) within 2 per channel, the centre of the
+    # covered rectangle among them; after the effect's end the same pixels are the clear
+    # grey again, and a pixel away from it is the clear grey in both frames.
+    p, r, shown = visit_screenshot(300, "effect-billboard.png")
+    check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
+    _, _, gone = visit_screenshot(350, "effect-billboard-gone.png")
+    width, height, rows = shown
+    _, _, after = gone
+    colour = (1.0, 0.5, 0.25)
+    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, colour))
+    covered = [(x, y) for y in range(height) for x in range(width)
+               if near(rows[y][x], expected, 2) and near(after[y][x], SCENE_CLEAR, 0)]
+    check(len(covered) > 2000, "the billboard covers %d pixels of the expected colour %s" % (len(covered), expected), p)
+    x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
+    y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    check(near(rows[cy][cx], expected, 2) and near(after[cy][cx], SCENE_CLEAR, 0),
+          "the billboard's centre %s: %s, after its end %s (expected %s)" % ((cx, cy), rows[cy][cx], after[cy][cx],
+                                                                             expected), p)
+    ox, oy = min(width - 1, x1 + 300), max(0, y0 - 150)
+    check(near(rows[oy][ox], SCENE_CLEAR, 0) and near(after[oy][ox], SCENE_CLEAR, 0),
+          "a pixel away from the billboard %s: %s and %s" % ((ox, oy), rows[oy][ox], after[oy][ox]), p)
 
 
 def case_spread_children_fall():
