@@ -25,6 +25,7 @@
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
@@ -355,6 +356,9 @@ PartyMemberInfo* Party() {
   return game->partyMemberInfo;
 }
 
+// The character type of a member taken out of play.
+constexpr tl_int32 kRetiredChrType = 9;
+
 // The party counts phantoms by the characters' types.
 class ProgramPartyLinks : public PartyLinks {
  public:
@@ -376,6 +380,31 @@ class ProgramPartyLinks : public PartyLinks {
   tl_int32 GetLocalPlayerHp() override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
+  }
+  // A member's category is its vow: a player's game-data vow type (an NPC phantom's game
+  // data takes it from its parameter row), 0 for a character without game data.
+  tl_int32 GetCategory(tl_int32 handle) override {
+    ChrIns* chr = Chr(handle);
+    const PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
+    return data ? data->param.VowType : 0;
+  }
+  // An AI member leaves play once: its collision off and its attachments swept, character
+  // type 9 with its team recomputed; `whole` also refills HP, MP and stamina and sets its
+  // end flag.
+  void RetireAiCharacter(tl_int32 handle, bool whole, tl_int32 endFlag) override {
+    ChrIns* chr = Chr(handle);
+    if (!chr) return;
+    if (chr->chrType != kRetiredChrType) {
+      if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(true);
+      chr->SweepAttachSlots();
+      chr->chrType = kRetiredChrType;
+      chr->ComputeTeamType();
+    }
+    if (!whole) return;
+    chr->SetHp(chr->maxHp);
+    chr->SetMp(chr->maxMp);
+    chr->SetStamina(chr->maxStamina);
+    if (endFlag != -1) SetEventFlag(endFlag);
   }
   // Event flags and the visited world's flag file are the event flag manager's.
   void SetEventFlag(tl_int32 flag) override {

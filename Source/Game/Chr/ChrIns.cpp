@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Source/Game/Chr/ChrEffectOwner.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -105,7 +106,9 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
 
   specialEffect = NewOnDefault<SpecialEffect>(4, nullptr, nullptr);
   if (entry) entry->specialEffect = specialEffect;
-  if (specialEffect) equipEffectCtrl = NewOnDefault<QwcSpEffectEquipCtrl>(4, nullptr, specialEffect);
+  // The tendency controller applies its effects to this character's own list.
+  effectOwner = NewOnDefault<ChrEffectOwner>(4, *this);
+  if (specialEffect && effectOwner) equipEffectCtrl = NewOnDefault<QwcSpEffectEquipCtrl>(4, effectOwner, specialEffect);
 
   // The navigation owner is the block of the placed part.
   WorldBlockInfo* navOwner = nullptr;
@@ -136,6 +139,8 @@ ChrIns::~ChrIns() {
   navPosition = nullptr;
   TLDelete(equipEffectCtrl);
   equipEffectCtrl = nullptr;
+  TLDelete(effectOwner);
+  effectOwner = nullptr;
   TLDelete(specialEffect);
   specialEffect = nullptr;
   if (entry) entry->specialEffect = nullptr;
