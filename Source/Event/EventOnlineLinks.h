@@ -158,6 +158,10 @@ class EventOnlineLinks {
     return (void)vowType, (void)skipLocal, 0;
   }
   virtual void SetSessionLock(bool on) { (void)on; }
+  // The session locked: its lock byte raised, then, while the local player hosts an active
+  // session, every member still waiting to join removed (without a session manager:
+  // only the byte).
+  virtual void LockSessionMembers() { SetSessionLock(true); }
   virtual void RequestSessionReload(tl_int32 request) { (void)request; }
   // The event manager holds a sign manager; its signs of an owner's name removed (true
   // when one went); all its signs cleared.

@@ -196,7 +196,7 @@ int ZarnEventProxy::GetPartyMemberNum_VowType(int vowType, bool excludeSelf) {
 }
 
 void ZarnEventProxy::LeaveSession() { EventOnlineLinks::Get().LeaveSessionAndReleaseMembers(); }
-void ZarnEventProxy::LockSession() { EventOnlineLinks::Get().SetSessionLock(true); }
+void ZarnEventProxy::LockSession() { EventOnlineLinks::Get().LockSessionMembers(); }
 void ZarnEventProxy::UnLockSession() { EventOnlineLinks::Get().SetSessionLock(false); }
 
 void ZarnEventProxy::RequestForceUpdateNetwork(int entityId) {

@@ -244,6 +244,9 @@ class OnlineWorldLinks : public EventOnlineLinks {
   void SetSessionLock(bool on) override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetLock(on);
   }
+  void LockSessionMembers() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->KickWaitingMembers();
+  }
   void RequestSessionReload(tl_int32 request) override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetReloadRequest(request);
   }

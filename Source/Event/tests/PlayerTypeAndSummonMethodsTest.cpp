@@ -119,6 +119,11 @@ class SummonOnline : public FakeOnline {
   void DropOwnMark() override { ++marksDropped; }
   void RebuildOwnMark() override { ++marksRebuilt; }
   void BeginLeaveSession() override { ++leaves; }
+  int memberLocks = 0;
+  void LockSessionMembers() override {
+    ++memberLocks;
+    NS_ZARN::EventOnlineLinks::LockSessionMembers();
+  }
   int releases = 0;
   void LeaveSessionAndReleaseMembers() override {
     ++releases;
@@ -286,6 +291,7 @@ TEST_F(PlayerTypeAndSummonMethodsTest, NameTagsMatchingAndTheRemoteSlots) {
   EXPECT_EQ("true", Eval("proxy:IsInParty_EnemyMember()"));
   Eval("proxy:LockSession()");
   EXPECT_EQ(1, online.locked);
+  EXPECT_EQ(1, online.memberLocks);
   Eval("proxy:UnLockSession()");
   EXPECT_EQ(0, online.locked);
   Eval("proxy:LeaveSession()");

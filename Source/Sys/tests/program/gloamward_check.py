@@ -2663,6 +2663,7 @@ def case_sample_bonfire_rest():
     check(all(v != bonfire for _, v in info["player_in_reach"]), "in reach at the start: %s" % info, p)
     check(all(v != bonfire + 1000 for _, v in info["return_point"]), "a return point without a rest: %s" % info, p)
     check(script_message(r["event_info"], 6, rest_event) is None, "the rest fired without a press", p)
+    check(r["player"]["net_update_mask"] == 0, "the player's network updates before a rest: %s" % r["player"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -2681,6 +2682,9 @@ def case_sample_bonfire_rest():
           "the return point after the rest: %s (rest at %d)" % (info["return_point"], rest["first_frame"]), p)
     c = [c for c in info["conditions"] if c["entity"] == bonfire][0]
     check(c["effect_states"][-1][1] == 90000, "the flame after the rest: %s" % c, p)
+    # The rest's handler renews the player's tendency effects (the script method finds the
+    # player) and then asks for every part of its network update each update.
+    check(r["player"]["net_update_mask"] == 0xFFF, "the player's network updates after the rest: %s" % r["player"], p)
     # The rest's handler tells the player in an information box: the event buffer's message
     # goes to the menu's info requests, the menu shows it as text (mode 1 of menu state 35)
     # with its title and one body line per line of the text. The pad's decide answers it
