@@ -166,8 +166,9 @@ bool ChrIns::IsResourceReady() const { return res && res->IsReady(); }
 
 void ChrIns::Init() {
   if (entry && ctrl) entry->actionFlags = GetChrCtrlLinks().GetActionFlagBlock(ctrl);
-  // The equipment controller's two map-dependent words come with the special-effect
-  // shortcuts; the slots are made here.
+  // The tendency controller's two behaviours from the current area's and the character's
+  // tendency, then its slots, which apply them.
+  UpdateTendencyEffects();
   if (equipEffectCtrl) equipEffectCtrl->Init(2);
   if (!IsLocalPlayer() && !IsRemotePlayer()) {
     if (const NpcParamRef* npc = GetNpcParamRef()) {

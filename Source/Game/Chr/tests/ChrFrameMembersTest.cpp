@@ -264,6 +264,21 @@ TEST_F(ChrFrameMembers, TendencyEffectsPickTheBehaviourIds) {
   EXPECT_EQ(chr->equipEffectCtrl->behaviorIds[1], -1);
 }
 
+TEST_F(ChrFrameMembers, InitAppliesTheBehavioursOfTheTendencyItStartsIn) {
+  MemberGameData data;
+  SetRuleGameDataLink(&data);
+  chr->chrType = 8;
+  data.qwc.areaTendency[1].x = 200.0f;
+  data.qwc.character.x = -200.0f;
+  data.mapId = 0x02010000;
+  chr->Init();
+  EXPECT_EQ(chr->equipEffectCtrl->behaviorIds[0], 232);
+  EXPECT_EQ(chr->equipEffectCtrl->behaviorIds[1], 337);
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(0), 232);
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(1), 337);
+  SetRuleGameDataLink(nullptr);
+}
+
 TEST_F(ChrFrameMembers, TheTendencyEffectsStartOverWithTheCurrentBehaviours) {
   ASSERT_NE(chr->equipEffectCtrl, nullptr);
   if (chr->equipEffectCtrl->GetSlotCount() == 0) {
