@@ -24,7 +24,9 @@
 
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
@@ -62,7 +64,12 @@ std::vector<std::string> g_hooks;
 class ProgramSessionWorld : public SessionWorldLinks {
  public:
   bool HasEventManager() override { return true; }
+  // The session's hooks reach the event scripts; each is told on the output too.
   void CallEventHook(const char* name) override {
+    SayHook(name);
+    EventLuaHook_ByName(name);
+  }
+  static void SayHook(const char* name) {
     g_hooks.push_back(name);
     std::printf("gloamward: session hook %s\n", name);
     std::fflush(stdout);
@@ -129,12 +136,12 @@ class ProgramSessionWorld : public SessionWorldLinks {
   void NotifyPlayerRemoval(tl_int32 playerNumber, tl_int32 variant) override {
     char line[64];
     std::snprintf(line, sizeof line, "PlayerRemoval %d %d", playerNumber, variant);
-    CallEventHook(line);
+    SayHook(line);
   }
   void OnForceJoinTimeOut(tl_int32 kind) override {
     char line[32];
     std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
-    CallEventHook(line);
+    SayHook(line);
   }
   bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
@@ -380,6 +387,12 @@ class ProgramPartyLinks : public PartyLinks {
   tl_int32 GetLocalPlayerHp() override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
+  }
+  // A phantom that joins the world of a player in its own form is the summon's success.
+  void RaiseSummonSuccess(tl_int32 chrType) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!ZarnEventMan::GetInstance() || !chrs || !chrs->localPlayer || chrs->localPlayer->chrType != 0) return;
+    EventLuaHook_SummonSuccess(chrType);
   }
   // A member's category is its vow: a player's game-data vow type (an NPC phantom's game
   // data takes it from its parameter row), 0 for a character without game data.

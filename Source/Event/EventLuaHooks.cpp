@@ -1,0 +1,112 @@
+#include "Source/Event/EventLuaHooks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Source/Event/EventManLinks.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
+#include "Source/Sys/GameMan/GameMan.h"
+
+namespace NS_ZARN {
+
+namespace {
+
+ZarnEventProxy* HookProxy() {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man ? man->proxy : nullptr;
+}
+
+tl_int32 PendingJoinKind() {
+  const GameMan* game = GameMan::GetInstance();
+  return game ? game->joinCode : 0;
+}
+
+// The function of a prefix and the pending join kind's name; false when the kind has none.
+bool CallJoinHook(const char* prefix) {
+  const char* kind = JoinHookKindName(PendingJoinKind());
+  if (!kind) return false;
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%s", prefix, kind);
+  return EventLuaHookCall(name);
+}
+
+// Every summon sign goes: the own marker, and every kind from the sign database.
+void ClearAllSummonSigns() {
+  if (ZarnEventMan* man = ZarnEventMan::GetInstance()) man->WithdrawOwnSign(true);
+}
+
+}  // namespace
+
+const char* JoinHookKindName(tl_int32 joinKind) {
+  if (joinKind > 0) return "ForceSummon";
+  switch (joinKind) {
+    case -1: return "White";
+    case -2: return "Black";
+    case -3: return "ForceJoin";
+    case -4: return "Detect";
+    case -7: return "InvadeDazu";
+    case -10: return "Dragonewt";
+    case -11: return "InvadeBounty";
+    case -12: return "Coliseum";
+    default: return nullptr;
+  }
+}
+
+bool EventLuaHookCall(const char* name) {
+  ZarnEventProxy* proxy = HookProxy();
+  return proxy && name && proxy->CallLuaFunction(name);
+}
+
+void EventLuaHook_JoinSession() {
+  if (HookProxy()) {
+    CallJoinHook("JoinSession_");
+    ClearAllSummonSigns();
+  }
+  EventManLinks::Get().ClearSessionBytes();
+  if (GameMan* game = GameMan::GetInstance()) game->SaveRequest(1);
+}
+
+void EventLuaHook_BeJoinStart() { CallJoinHook("OnBeJoinStart_"); }
+
+void EventLuaHook_JoinMultiplay() {
+  if (!ZarnEventMan::GetInstance()) return;
+  if (GameMan* game = GameMan::GetInstance()) game->joinedSession = 1;
+  EventLuaHookCall("OnJoinMutiplay");
+}
+
+void EventLuaHook_RoomDisappeared() {
+  if (!HookProxy()) return;
+  ClearAllSummonSigns();
+  EventLuaHookCall("OnRoomDisappeared");
+}
+
+void EventLuaHook_SummonSuccess(tl_int32 kind) {
+  if (kind == 1) EventLuaHookCall("SummonSuccess_White");
+  if (kind == 2) EventLuaHookCall("SummonSuccess_Black");
+}
+
+bool EventLuaHook_SummonResult(tl_int32 result) {
+  const char* name = nullptr;
+  switch (result) {
+    case 2: name = "OnSummonResult_Empty"; break;
+    case 4: name = "OnSummonResult_Move"; break;
+    case 5: name = "OnSummonResult_TimeOut"; break;
+    case 8: name = "OnSummonResult_OtherError"; break;
+    default: return false;
+  }
+  if (!HookProxy()) return false;
+  EventLuaHookCall(name);
+  return true;
+}
+
+void EventLuaHook_ByName(const char* name) {
+  if (!name) return;
+  if (std::strcmp(name, "JoinSession") == 0) return EventLuaHook_JoinSession();
+  if (std::strcmp(name, "OnBeJoinStart") == 0) return EventLuaHook_BeJoinStart();
+  if (std::strcmp(name, "OnJoinMutiplay") == 0) return EventLuaHook_JoinMultiplay();
+  if (std::strcmp(name, "OnRoomDisappeared") == 0) return EventLuaHook_RoomDisappeared();
+  EventLuaHookCall(name);
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,43 @@
+// The engine's calls into the event scripts: global Lua functions of the event Lua state
+// that the session, party and sign code call by name when something happens outside the
+// scripts' own conditions. Each hook does nothing while the event manager or its proxy is
+// missing (apart from what it does without one, named below) and calls its function with
+// the proxy as the first argument; a missing or failing function changes nothing. Main
+// thread only.
+#pragma once
+
+#include "ClassLibrary/Core/Kernel/TLTypes.h"
+
+namespace NS_ZARN {
+
+// The name part a pending join kind gives the join hooks: -1 "White", -2 "Black", -3
+// "ForceJoin", -4 "Detect", -7 "InvadeDazu", -10 "Dragonewt", -11 "InvadeBounty", -12
+// "Coliseum", any positive kind "ForceSummon"; null for every other kind.
+const char* JoinHookKindName(tl_int32 joinKind);
+
+// The function called with the proxy; false without the event manager's proxy or when the
+// call failed (a missing function fails).
+bool EventLuaHookCall(const char* name);
+
+// Joining a session completed: "JoinSession_" and the game manager's pending join kind;
+// with a proxy every summon sign is cleared afterwards; with or without one the local
+// player's session bytes are cleared and a save is requested when saving is enabled.
+void EventLuaHook_JoinSession();
+// Another player starts to join this world: "OnBeJoinStart_" and the pending join kind.
+void EventLuaHook_BeJoinStart();
+// This player joined another player's world: the game manager's joined byte is set
+// (whenever the event manager exists), then "OnJoinMutiplay".
+void EventLuaHook_JoinMultiplay();
+// The session room disappeared: every summon sign cleared, then "OnRoomDisappeared".
+void EventLuaHook_RoomDisappeared();
+// A summon succeeded: kind 1 "SummonSuccess_White", 2 "SummonSuccess_Black".
+void EventLuaHook_SummonSuccess(tl_int32 kind);
+// The sign summon's result: 2 "OnSummonResult_Empty", 4 "_Move", 5 "_TimeOut", 8
+// "_OtherError", true after the call; any other result calls nothing and answers false.
+bool EventLuaHook_SummonResult(tl_int32 result);
+// The session and party code's hooks by the name they give: "JoinSession" and
+// "OnBeJoinStart" take the pending join kind's name, "OnJoinMutiplay" and
+// "OnRoomDisappeared" do their steps first, any other name is called as it stands.
+void EventLuaHook_ByName(const char* name);
+
+}  // namespace NS_ZARN
