@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventManLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Sys/GameMan/GameMan.h"
@@ -98,6 +100,84 @@ bool EventLuaHook_SummonResult(tl_int32 result) {
   if (!HookProxy()) return false;
   EventLuaHookCall(name);
   return true;
+}
+
+namespace {
+
+// Leaving is under way while this flag is on.
+constexpr tl_int32 kLeavingFlag = 4047;
+// The return to the title's timed handler.
+constexpr tl_int32 kReturnTitleEvent = 4062, kReturnTitleParam = 20;
+constexpr tl_float32 kReturnTitleDelay = 0.5f;
+
+bool NetworkHooksOn() {
+  const GameMan* game = GameMan::GetInstance();
+  return game && game->onlineMode && game->networkWatch;
+}
+
+void RequestReturnToTitle(bool forgetSlot) {
+  GameMan* game = GameMan::GetInstance();
+  if (!game) return;
+  game->returnToTitleRequested = 1;
+  if (forgetSlot) game->saveSlotIndex = -1;
+}
+
+// A record's error is told once: false when it was.
+bool TakeRecord(tl_uint8* handled) {
+  if (!handled) return true;
+  if (*handled) return false;
+  *handled = 1;
+  return true;
+}
+
+}  // namespace
+
+void EventLuaHook_OnFailedGetBlockNum() {
+  if (NetworkHooksOn()) EventLuaHookCall("OnFailedGetBlockNum");
+}
+
+void EventLuaHook_OnPartyChatError(tl_uint8* handled) {
+  if (!NetworkHooksOn() || !TakeRecord(handled)) return;
+  EventLuaHookCall("OnPartyChatError");
+  RequestReturnToTitle(true);
+}
+
+void EventLuaHook_OnNpServerSignOut(tl_uint8* handled) {
+  const GameMan* game = GameMan::GetInstance();
+  if (!game || !game->networkWatch || !TakeRecord(handled)) return;
+  EventLuaHookCall("OnNpServerSignOut");
+  RequestReturnToTitle(true);
+}
+
+void EventLuaHook_OnFpsDisconnection() {
+  if (!NetworkHooksOn()) return;
+  EventLuaHookCall("OnFpsDisconnection");
+  RequestReturnToTitle(false);
+}
+
+void EventLuaHook_OnLanCutError() {
+  if (!NetworkHooksOn()) return;
+  EventLuaHookCall("OnLanCutError");
+  RequestReturnToTitle(false);
+}
+
+void EventLuaHook_ReturnTitleWait() {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  ZarnEventProxy* proxy = HookProxy();
+  if (proxy && !ZarnEventFlagManImp::GetEventFlagOfStore(kLeavingFlag)) {
+    EventActorLinks::Get().StopLocalPlayer();
+    ZarnEventFlagManImp::SetEventFlagOfStore(kLeavingFlag, true);
+    proxy->SetActionButtonLock(1);
+    proxy->NotNetMessage_begin();
+    proxy->RepeatMessage_begin();
+    if (man->observer) {
+      man->observer->AddTimedHandler(proxy, kReturnTitleEvent, kReturnTitleDelay, kReturnTitleParam,
+                                     "ReturnTitle_wait", true);
+    }
+    proxy->RepeatMessage_end();
+    proxy->NotNetMessage_end();
+  }
+  RequestReturnToTitle(true);
 }
 
 void EventLuaHook_ByName(const char* name) {

@@ -35,6 +35,23 @@ void EventLuaHook_SummonSuccess(tl_int32 kind);
 // The sign summon's result: 2 "OnSummonResult_Empty", 4 "_Move", 5 "_TimeOut", 8
 // "_OtherError", true after the call; any other result calls nothing and answers false.
 bool EventLuaHook_SummonResult(tl_int32 result);
+// The game flow's network-error hooks: each calls its function only while the game
+// manager's online-mode and network-watch bytes are both set (the server sign-out: while
+// the network watch is); an error with a record (`handled`, null: none) is told once.
+// The party chat error and the sign-out then request the return to the title (the save
+// slot forgotten), the cable cut and the lost frame rate only raise the request byte.
+void EventLuaHook_OnFailedGetBlockNum();
+void EventLuaHook_OnPartyChatError(tl_uint8* handled);
+void EventLuaHook_OnNpServerSignOut(tl_uint8* handled);
+void EventLuaHook_OnFpsDisconnection();
+void EventLuaHook_OnLanCutError();
+// The return to the title through the event scripts: unless leaving is already under way
+// (event flag 4047) or there is no proxy, the local player stops, flag 4047 is set, the
+// action buttons lock and "ReturnTitle_wait" is registered as the time condition's handler
+// (event 4062, after 0.5 s, parameter 20, once, not sent, in repeat mode); in every case
+// the return to the title is requested and the save slot forgotten.
+void EventLuaHook_ReturnTitleWait();
+
 // The session and party code's hooks by the name they give: "JoinSession" and
 // "OnBeJoinStart" take the pending join kind's name, "OnJoinMutiplay" and
 // "OnRoomDisappeared" do their steps first, any other name is called as it stands.

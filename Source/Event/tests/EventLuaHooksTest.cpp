@@ -150,5 +150,52 @@ TEST_F(EventLuaHooksTest, SessionHooksByNameSummonResultsAndSuccesses) {
   EXPECT_FALSE(NS_ZARN::EventLuaHook_SummonResult(2));
 }
 
+TEST_F(EventLuaHooksTest, NetworkErrorHooksActOnlyWhileOnlineAndWatched) {
+  RunLua(proxy,
+         "for _, n in ipairs({'OnFailedGetBlockNum', 'OnPartyChatError', 'OnNpServerSignOut',\n"
+         "  'OnFpsDisconnection', 'OnLanCutError'}) do\n"
+         "  _G[n] = function(p) calls = calls .. n .. ' ' end\n"
+         "end");
+  auto all = [](tl_uint8* record) {
+    NS_ZARN::EventLuaHook_OnFailedGetBlockNum();
+    NS_ZARN::EventLuaHook_OnPartyChatError(record);
+    NS_ZARN::EventLuaHook_OnNpServerSignOut(record);
+    NS_ZARN::EventLuaHook_OnFpsDisconnection();
+    NS_ZARN::EventLuaHook_OnLanCutError();
+  };
+  // Not watched: nothing, not even the sign-out.
+  game().onlineMode = 1;
+  game().networkWatch = 0;
+  all(nullptr);
+  EXPECT_EQ("", Calls());
+  EXPECT_EQ(0, game().returnToTitleRequested);
+  // Watched but offline: only the sign-out, which asks for the title and forgets the slot.
+  game().onlineMode = 0;
+  game().networkWatch = 1;
+  game().saveSlotIndex = 2;
+  all(nullptr);
+  EXPECT_EQ("OnNpServerSignOut ", Calls());
+  EXPECT_EQ(1, game().returnToTitleRequested);
+  EXPECT_EQ(-1, game().saveSlotIndex);
+  // Both set: every hook; the cable cut and the frame rate keep the slot.
+  game().onlineMode = 1;
+  game().returnToTitleRequested = 0;
+  game().saveSlotIndex = 2;
+  NS_ZARN::EventLuaHook_OnLanCutError();
+  NS_ZARN::EventLuaHook_OnFpsDisconnection();
+  EXPECT_EQ(1, game().returnToTitleRequested);
+  EXPECT_EQ(2, game().saveSlotIndex);
+  all(nullptr);
+  EXPECT_EQ("OnLanCutError OnFpsDisconnection OnFailedGetBlockNum OnPartyChatError OnNpServerSignOut "
+            "OnFpsDisconnection OnLanCutError ",
+            Calls());
+  // An error record is told once.
+  tl_uint8 record = 0;
+  NS_ZARN::EventLuaHook_OnPartyChatError(&record);
+  NS_ZARN::EventLuaHook_OnPartyChatError(&record);
+  EXPECT_EQ(1, record);
+  EXPECT_EQ("OnPartyChatError ", Calls());
+}
+
 }  // namespace
 }  // namespace eventtest
