@@ -60,6 +60,40 @@ bool EventLuaHookCall(const char* name) {
   return proxy && name && proxy->CallLuaFunction(name);
 }
 
+bool EventLuaHookCallWith(const char* name, const tl_int32* values, tl_int32 count) {
+  ZarnEventProxy* proxy = HookProxy();
+  return proxy && name && proxy->CallLuaFunctionWith(name, values, count);
+}
+
+void EventLuaHook_BonfireFirstInjectAnim(tl_int32 bonfire, bool first) {
+  EventLuaHookCallWith(first ? "Lua_BonfireFirstInjectAnim" : "Lua_BonfireInjectAnim", &bonfire, 1);
+}
+void EventLuaHook_BonfireLoopAnimBegin(tl_int32 bonfire) { EventLuaHookCallWith("Lua_BonfireLoopAnimBegin", &bonfire, 1); }
+void EventLuaHook_BonfireLoopAnimEnd() { EventLuaHookCall("Lua_BonfireLoopAnimEnd"); }
+
+void EventLuaHook_Warp(tl_int32 currentPoint, tl_int32 target) {
+  const tl_int32 values[2] = {currentPoint, target};
+  EventLuaHookCallWith("Lua_Warp", values, 2);
+}
+
+void EventLuaHook_MultiDoping(tl_int32 value) { EventLuaHookCallWith("Lua_MultiDoping", &value, 1); }
+void EventLuaHook_RegistRecoverSpring(tl_int32 a, tl_int32 b) {
+  const tl_int32 values[2] = {a, b};
+  EventLuaHookCallWith("Regist_RecoverSpring", values, 2);
+}
+void EventLuaHook_RegistWanderDemon(tl_int32 a, tl_int32 b, tl_int32 c) {
+  const tl_int32 values[3] = {a, b, c};
+  EventLuaHookCallWith("Regist_WanderDemon", values, 3);
+}
+void EventLuaHook_InitWanderDemon(tl_int32 a, tl_int32 b, tl_int32 c) {
+  const tl_int32 values[3] = {a, b, c};
+  EventLuaHookCallWith("Init_WanderDemon", values, 3);
+}
+void EventLuaHook_RegistLadderAction(tl_int32 a, tl_int32 b, tl_int32 c) {
+  const tl_int32 values[3] = {a, b, c};
+  EventLuaHookCallWith("Regist_LadderAction", values, 3);
+}
+
 void EventLuaHook_JoinSession() {
   if (HookProxy()) {
     CallJoinHook("JoinSession_");

@@ -19,6 +19,26 @@ const char* JoinHookKindName(tl_int32 joinKind);
 // call failed (a missing function fails).
 bool EventLuaHookCall(const char* name);
 
+// The same with integers after the proxy (at most four).
+bool EventLuaHookCallWith(const char* name, const tl_int32* values, tl_int32 count);
+
+// The talk events at a bonfire: the feeding animation ("Lua_BonfireFirstInjectAnim" the
+// first time, else "Lua_BonfireInjectAnim") and the loop animation's begin and end, with
+// the bonfire's entity id where they take one.
+void EventLuaHook_BonfireFirstInjectAnim(tl_int32 bonfire, bool first);
+void EventLuaHook_BonfireLoopAnimBegin(tl_int32 bonfire);
+void EventLuaHook_BonfireLoopAnimEnd();
+// The warp dialog's choice: the warp point it was opened at (-1 before one was recorded)
+// and the chosen entry's target ("Lua_Warp").
+void EventLuaHook_Warp(tl_int32 currentPoint, tl_int32 target);
+// The event-file instructions' registrations ("Lua_MultiDoping", "Regist_RecoverSpring",
+// "Regist_WanderDemon", "Init_WanderDemon", "Regist_LadderAction").
+void EventLuaHook_MultiDoping(tl_int32 value);
+void EventLuaHook_RegistRecoverSpring(tl_int32 a, tl_int32 b);
+void EventLuaHook_RegistWanderDemon(tl_int32 a, tl_int32 b, tl_int32 c);
+void EventLuaHook_InitWanderDemon(tl_int32 a, tl_int32 b, tl_int32 c);
+void EventLuaHook_RegistLadderAction(tl_int32 a, tl_int32 b, tl_int32 c);
+
 // Joining a session completed: "JoinSession_" and the game manager's pending join kind;
 // with a proxy every summon sign is cleared afterwards; with or without one the local
 // player's session bytes are cleared and a save is requested when saving is enabled.

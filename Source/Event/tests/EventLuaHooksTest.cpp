@@ -197,5 +197,35 @@ TEST_F(EventLuaHooksTest, NetworkErrorHooksActOnlyWhileOnlineAndWatched) {
   EXPECT_EQ("OnPartyChatError ", Calls());
 }
 
+TEST_F(EventLuaHooksTest, HooksWithValuesPassThemAfterTheProxy) {
+  RunLua(proxy,
+         "for _, n in ipairs({'Lua_BonfireFirstInjectAnim', 'Lua_BonfireInjectAnim', 'Lua_BonfireLoopAnimBegin',\n"
+         "  'Lua_BonfireLoopAnimEnd', 'Lua_Warp', 'Lua_MultiDoping', 'Regist_RecoverSpring', 'Regist_WanderDemon',\n"
+         "  'Init_WanderDemon', 'Regist_LadderAction'}) do\n"
+         "  _G[n] = function(p, ...) calls = calls .. n .. '(' .. table.concat(arg, ',') .. ') ' end\n"
+         "end");
+  NS_ZARN::EventLuaHook_BonfireFirstInjectAnim(1001960, true);
+  NS_ZARN::EventLuaHook_BonfireFirstInjectAnim(1001960, false);
+  NS_ZARN::EventLuaHook_BonfireLoopAnimBegin(1001960);
+  NS_ZARN::EventLuaHook_BonfireLoopAnimEnd();
+  EXPECT_EQ("Lua_BonfireFirstInjectAnim(1001960) Lua_BonfireInjectAnim(1001960) Lua_BonfireLoopAnimBegin(1001960) "
+            "Lua_BonfireLoopAnimEnd() ",
+            Calls());
+  NS_ZARN::EventLuaHook_Warp(-1, 1002960);
+  NS_ZARN::EventLuaHook_MultiDoping(7);
+  NS_ZARN::EventLuaHook_RegistRecoverSpring(1, -2);
+  NS_ZARN::EventLuaHook_RegistWanderDemon(3, 4, 5);
+  NS_ZARN::EventLuaHook_InitWanderDemon(6, 7, 8);
+  NS_ZARN::EventLuaHook_RegistLadderAction(-2147483647 - 1, 0, 2147483647);
+  EXPECT_EQ("Lua_Warp(-1,1002960) Lua_MultiDoping(7) Regist_RecoverSpring(1,-2) Regist_WanderDemon(3,4,5) "
+            "Init_WanderDemon(6,7,8) Regist_LadderAction(-2147483648,0,2147483647) ",
+            Calls());
+  // The proxy refuses more than four values and a missing list.
+  const tl_int32 five[5] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(proxy.CallLuaFunctionWith("Lua_Warp", five, 5));
+  EXPECT_FALSE(proxy.CallLuaFunctionWith("Lua_Warp", nullptr, 2));
+  EXPECT_EQ("", Calls());
+}
+
 }  // namespace
 }  // namespace eventtest
