@@ -43,6 +43,11 @@ function OnSampleBonfireRest(proxy, param)
   proxy:AddInventoryItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY, 1)
 end
 
+-- The engine calls this when the player has joined another player's world.
+function OnJoinMutiplay(proxy)
+  proxy:LuaCallStart(SAMPLE_JOIN_EVENT_ID, 1)
+end
+
 function OnSampleWarpRegionIn(proxy, param)
   proxy:WarpNextStage(10, 1, 0, 0, SAMPLE_WARP_POINT_ID)
 end
