@@ -278,11 +278,7 @@ bool ZarnSessionManagerImp::JoinSession(const TLWL::WLSessionInfo& target) {
     if (holder_.IsActive()) {
       ConfigureChannels();
       state_ = kSessionTryToJoin;
-      if (holder_.Join(target)) {
-        // The event system's join hook, named by the pending join kind.
-        CallHook("JoinSession");
-        return true;
-      }
+      if (holder_.Join(target)) return true;
       holder_.Close();
       state_ = kSessionFailedToJoin;
     }

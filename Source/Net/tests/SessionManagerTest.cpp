@@ -243,7 +243,7 @@ TEST_F(SessionManagerTest, RetriesGoOutOnceTheStreamHasRoom) {
 TEST_F(SessionManagerTest, GuestReachesJoinStartFromTheHostsSnapshot) {
   JoinAsGuest();
   EXPECT_EQ(manager->GetPhase(), kPhaseJoined);
-  EXPECT_EQ(world.hooks, (std::vector<std::string>{"JoinSession", "OnJoinMutiplay"}));
+  EXPECT_EQ(world.hooks, std::vector<std::string>{"OnJoinMutiplay"});
   // The host's snapshot on the host's stream: 5, 23, 51, 14, 15.
   std::vector<tl_uint8> stream;
   auto add = [&](tl_int32 kind, const std::vector<tl_uint8>& p) {

@@ -150,12 +150,11 @@ def main():
         if s["local_chr_type"] != 0:
             raise SystemExit(f"B is still a phantom after the session: {s!r}")
         # A join tried before A's session is listed fails and is tried again: those
-        # failures (with the join hook of a join that started and then failed) come first
-        # and only first. The join that succeeds calls the join hook first.
+        # failures come first and only first.
         hooks = list(s["hooks"])
-        while hooks and (hooks[0] == "OnFailedJoinSession" or hooks[:2] == ["JoinSession", "OnFailedJoinSession"]):
+        while hooks and hooks[0] == "OnFailedJoinSession":
             hooks.pop(0)
-        if hooks[:4] != ["JoinSession", "OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
+        if hooks[:3] != ["OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
             raise SystemExit(f"B's hooks: {s['hooks']!r}")
         print("A hosted, B joined through the snapshot, A took B's summary once, B left when A vanished")
     finally:
