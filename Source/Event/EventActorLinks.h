@@ -155,6 +155,11 @@ class EventActorLinks {
   }
   // Removes the first active entry with the id; false when none.
   virtual bool EraseChrSpEffect(tl_int32 entityId, tl_int32 effectId) { return (void)entityId, (void)effectId, false; }
+  // The character's tendency-driven special effects start over; false without it.
+  virtual bool ResetTendencySpEffect(tl_int32 entityId) { return (void)entityId, false; }
+  // The parts of the character's network update sent every update (0xFFF: all; 0: the
+  // normal updates).
+  virtual void SetNetUpdateMask(tl_int32 entityId, tl_int32 mask) { (void)entityId, (void)mask; }
 
   // ---- spells, effects, damage and rumble
   // The handle of the character / object (-1 without it).

@@ -148,7 +148,20 @@ class EventOnlineLinks {
   // The session manager: its leave begun; its lock byte (raised: the members locked while
   // hosting); the reload request of the next map (3: the summoned player's reload).
   virtual void BeginLeaveSession() {}
+  // The leave begun, then the party's leaving members released: each AI member's
+  // character announced and taken out of play, its entry emptied, the party compacted
+  // and recounted (without a party record only the leave).
+  virtual void LeaveSessionAndReleaseMembers() { BeginLeaveSession(); }
+  // The party entries whose character reports the vow type; with `skipLocal` the local
+  // player's own entry is left out unless it is a guest's (0 without a party record).
+  virtual tl_int32 CountPartyMembersOfVow(tl_int32 vowType, bool skipLocal) {
+    return (void)vowType, (void)skipLocal, 0;
+  }
   virtual void SetSessionLock(bool on) { (void)on; }
+  // The session locked: its lock byte raised, then, while the local player hosts an active
+  // session, every member still waiting to join removed (without a session manager:
+  // only the byte).
+  virtual void LockSessionMembers() { SetSessionLock(true); }
   virtual void RequestSessionReload(tl_int32 request) { (void)request; }
   // The event manager holds a sign manager; its signs of an owner's name removed (true
   // when one went); all its signs cleared.

@@ -1,3 +1,4 @@
+#include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/ZarnEventActManImp.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -22,7 +23,8 @@ constexpr ActionKindEntry kActionKinds[20] = {
 };
 
 // The talk side's event link while the prompt manager exists: the talk prompt goes to its
-// talk slots; the rest of the family answers as while it is absent.
+// talk slots, the bonfire's talk events go to the event scripts' hooks; the rest of the
+// family answers as while it is absent.
 class PromptTalkEventLink : public TalkEventLink {
  public:
   bool SendTalkCommand(tl_int32) override { return false; }
@@ -33,9 +35,12 @@ class PromptTalkEventLink : public TalkEventLink {
   void SetTalkPrompt(tl_int32 talkId, tl_int32 prompt) override {
     if (g_actMan) g_actMan->SetTalkPrompt(talkId, prompt);
   }
-  void BonfireFirstInjectAnim(tl_int32, bool) override {}
-  void BonfireLoopAnimBegin(tl_int32) override {}
-  void BonfireLoopAnimEnd() override {}
+  // The bonfire's talk events reach the event scripts.
+  void BonfireFirstInjectAnim(tl_int32 bonfire, bool first) override {
+    EventLuaHook_BonfireFirstInjectAnim(bonfire, first);
+  }
+  void BonfireLoopAnimBegin(tl_int32 bonfire) override { EventLuaHook_BonfireLoopAnimBegin(bonfire); }
+  void BonfireLoopAnimEnd() override { EventLuaHook_BonfireLoopAnimEnd(); }
   bool ResetLocalPlayerState() override { return false; }
   void SetBonfireFlag(tl_int32) override {}
 };

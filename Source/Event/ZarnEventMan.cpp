@@ -414,16 +414,4 @@ void EventManTickGarbage(tl_float32 dt) {
   if (g_eventMan && g_eventMan->proxy) g_eventMan->proxy->TickGarbage(dt);
 }
 
-void RunReturnTitleWait() {
-  ZarnEventMan* man = g_eventMan;
-  ZarnEventProxy* proxy = man ? man->proxy : nullptr;
-  if (!proxy) return;
-  proxy->SetActionButtonLock(1);
-  proxy->NotNetMessage_begin();
-  proxy->RepeatMessage_begin();
-  if (man->observer) man->observer->AddTimedHandler(proxy, 4062, 0.5f, 20, "ReturnTitle_wait", true);
-  proxy->RepeatMessage_end();
-  proxy->NotNetMessage_end();
-}
-
 }  // namespace NS_ZARN

@@ -236,11 +236,6 @@ void EventManDestroy(ZarnEventMan* man);
 void DestroyEventMan();
 // The event Lua state's collection countdown (every frame, paused or not).
 void EventManTickGarbage(tl_float32 dt);
-// The return to the title through the event script (the game flow has set flag 4047):
-// the action buttons locked and "ReturnTitle_wait" registered as the time condition's
-// handler (event 4062, after 0.5 s, parameter 20, once, not sent, in repeat mode).
-// Nothing without a proxy.
-void RunReturnTitleWait();
 
 struct TimedMessageEntry {
   tl_int32 messageId;

@@ -90,15 +90,24 @@ bool ZarnEventProxy::Initialize(EventPlayState* stateRecord) {
   return true;
 }
 
-bool ZarnEventProxy::CallLuaFunction(const char* name) {
+bool ZarnEventProxy::CallLuaFunction(const char* name) { return CallLuaFunctionWith(name, nullptr, 0); }
+
+bool ZarnEventProxy::CallLuaFunctionWith(const char* name, const tl_int32* values, tl_int32 count) {
+  constexpr tl_int32 kMostValues = 4;
   if (!name) return true;
-  if (!lua_) return false;
+  if (!lua_ || count < 0 || count > kMostValues || (count > 0 && !values)) return false;
   try {
     TLKR::TLAllocator* heap = lua_->GetHeap();
     TLSC::TLScriptObjectHolder self(heap, lua_->CreateObjectProxy(GetRuntimeClassStatic(), this));
     if (!self.Get()) return false;
+    TLSC::TLScriptObjectHolder numbers[kMostValues];
     TLSC::TLScriptArgumentList arguments(heap);
     arguments.push_back(self.Get());
+    for (tl_int32 i = 0; i < count; ++i) {
+      numbers[i] = TLSC::TLScriptObjectHolder(heap, lua_->CreateIntegerProxy(values[i]));
+      if (!numbers[i].Get()) return false;
+      arguments.push_back(numbers[i].Get());
+    }
     TLSC::TLScriptCallResult result;
     lua_->Call(result, name, arguments);
     return result.GetCode() == 0;

@@ -48,6 +48,8 @@ class ZarnEventProxy {
   // The global Lua function with the proxy as its only argument; true when the call
   // succeeded (and for a null name, without a call).
   bool CallLuaFunction(const char* name);
+  // The same with integers after the proxy (Lua numbers, at most four).
+  bool CallLuaFunctionWith(const char* name, const tl_int32* values, tl_int32 count);
   // Runs the Lua script resource of the path's stem, then (a non-empty name) calls that
   // function with the proxy. False when no resource has that stem or the call failed.
   bool LoadScript(const char* functionName, const tl_wchar* path);

@@ -2,6 +2,7 @@
 // the warp methods do), the player's revival, where the player is, the next-stage kick and
 // the small alive-motion and revive-wait bytes the game flow reads while the player revives.
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -98,7 +99,8 @@ bool ZarnEventProxy::WarpNextStageKick() {
   if (!data || !data->GetLocalPlayerGameData()) return false;
   const EventConditionLinks::Chr player = FindChr(kLocalPlayer);
   data->m_savedChrType = player.exists ? player.chrType : -1;
-  if (game && !game->onlineMode) EventWorldLinks::Get().LeaveSessionForMapChange();
+  // Outside online play the session is left and the party's leaving members released.
+  if (game && !game->onlineMode) EventOnlineLinks::Get().LeaveSessionAndReleaseMembers();
   return true;
 }
 

@@ -3,6 +3,7 @@
 // types, bounty and vow points), random player picks and the tendency values.
 #include <cstring>
 
+#include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventSessionLinks.h"
@@ -169,6 +170,10 @@ bool ZarnEventProxy::IsSuccessQWC(int rowId) {
   if (area >= 1 && area <= QwcData::kAreaCount)
     return qwc->TestParamRow(rowId, EventConditionLinks::Get().GetCurrentMapId());
   return qwc->TestParamRowWith(rowId, SharedPair(*qwc));
+}
+
+bool ZarnEventProxy::ResetEventQwcSpEffect(int entityId) {
+  return EventActorLinks::Get().ResetTendencySpEffect(entityId);
 }
 
 void ZarnEventProxy::SetSosSignWarp() {

@@ -21,6 +21,8 @@ namespace {
 // The character types of players these methods name.
 constexpr tl_int32 kLive = 0, kWhite = 1, kBlack = 2, kGrey = 8, kIntruder = 12, kColiseum = 13;
 constexpr tl_int32 kClearSessionDefault = 4;
+// The network-update masks: every part each update, or the normal updates.
+constexpr tl_int32 kNetUpdateAllParts = 0xFFF, kNetUpdateNormal = 0;
 constexpr int kSummonAnim = 6951, kWhiteVow3SummonAnim = 6952;
 
 bool LocalTypeIs(tl_int32 type) {
@@ -189,9 +191,20 @@ bool ZarnEventProxy::IsMatchingMultiPlay(int slotA, int slotB) {
   }
 }
 
-void ZarnEventProxy::LeaveSession() { EventOnlineLinks::Get().BeginLeaveSession(); }
-void ZarnEventProxy::LockSession() { EventOnlineLinks::Get().SetSessionLock(true); }
+int ZarnEventProxy::GetPartyMemberNum_VowType(int vowType, bool excludeSelf) {
+  return EventOnlineLinks::Get().CountPartyMembersOfVow(vowType, excludeSelf && !LocalIsGuest());
+}
+
+void ZarnEventProxy::LeaveSession() { EventOnlineLinks::Get().LeaveSessionAndReleaseMembers(); }
+void ZarnEventProxy::LockSession() { EventOnlineLinks::Get().LockSessionMembers(); }
 void ZarnEventProxy::UnLockSession() { EventOnlineLinks::Get().SetSessionLock(false); }
+
+void ZarnEventProxy::RequestForceUpdateNetwork(int entityId) {
+  EventActorLinks::Get().SetNetUpdateMask(entityId, kNetUpdateAllParts);
+}
+void ZarnEventProxy::RequestNormalUpdateNetwork(int entityId) {
+  EventActorLinks::Get().SetNetUpdateMask(entityId, kNetUpdateNormal);
+}
 
 void ZarnEventProxy::ReqularLeavePlayer(int slot) {
   GameDataMan* data = GameDataMan::GetInstance();

@@ -55,7 +55,8 @@ class SessionWorldLinks {
  public:
   virtual ~SessionWorldLinks() {}
   // The event system: whether the event manager exists, and one of its network hooks by
-  // name ("OnJoinMutiplay", "OnFailedJoinSession", "OnIrregularLeaveSession" ...).
+  // name ("OnJoinMutiplay", "OnFailedJoinSession", "OnIrregularLeaveSession" ...; "OnBeJoinStart"
+  // takes the pending join kind's name on the event side).
   virtual bool HasEventManager() { return false; }
   virtual void CallEventHook(const char* name) { (void)name; }
   virtual bool IsCutscenePlaying() { return false; }

@@ -24,7 +24,10 @@
 
 #include "ApplicationLibrary/Wickerline2/source/session/XSessionAPIManager.h"
 #include "ClassLibrary/Core/System/TLDateTime.h"
+#include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Game/Chr/ChrCtrl.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
@@ -62,7 +65,12 @@ std::vector<std::string> g_hooks;
 class ProgramSessionWorld : public SessionWorldLinks {
  public:
   bool HasEventManager() override { return true; }
+  // The session's hooks reach the event scripts; each is told on the output too.
   void CallEventHook(const char* name) override {
+    SayHook(name);
+    EventLuaHook_ByName(name);
+  }
+  static void SayHook(const char* name) {
     g_hooks.push_back(name);
     std::printf("gloamward: session hook %s\n", name);
     std::fflush(stdout);
@@ -131,12 +139,12 @@ class ProgramSessionWorld : public SessionWorldLinks {
   void NotifyPlayerRemoval(tl_int32 playerNumber, tl_int32 variant) override {
     char line[64];
     std::snprintf(line, sizeof line, "PlayerRemoval %d %d", playerNumber, variant);
-    CallEventHook(line);
+    SayHook(line);
   }
   void OnForceJoinTimeOut(tl_int32 kind) override {
     char line[32];
     std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
-    CallEventHook(line);
+    SayHook(line);
   }
   bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
@@ -360,6 +368,9 @@ PartyMemberInfo* Party() {
   return game->partyMemberInfo;
 }
 
+// The character type of a member taken out of play.
+constexpr tl_int32 kRetiredChrType = 9;
+
 // The party counts phantoms by the characters' types.
 class ProgramPartyLinks : public PartyLinks {
  public:
@@ -381,6 +392,37 @@ class ProgramPartyLinks : public PartyLinks {
   tl_int32 GetLocalPlayerHp() override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs && chrs->localPlayer ? chrs->localPlayer->hp : 1;
+  }
+  // A phantom that joins the world of a player in its own form is the summon's success.
+  void RaiseSummonSuccess(tl_int32 chrType) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    if (!ZarnEventMan::GetInstance() || !chrs || !chrs->localPlayer || chrs->localPlayer->chrType != 0) return;
+    EventLuaHook_SummonSuccess(chrType);
+  }
+  // A member's category is its vow: a player's game-data vow type (an NPC phantom's game
+  // data takes it from its parameter row), 0 for a character without game data.
+  tl_int32 GetCategory(tl_int32 handle) override {
+    ChrIns* chr = Chr(handle);
+    const PlayerGameData* data = chr ? chr->GetPlayerGameData() : nullptr;
+    return data ? data->param.VowType : 0;
+  }
+  // An AI member leaves play once: its collision off and its attachments swept, character
+  // type 9 with its team recomputed; `whole` also refills HP, MP and stamina and sets its
+  // end flag.
+  void RetireAiCharacter(tl_int32 handle, bool whole, tl_int32 endFlag) override {
+    ChrIns* chr = Chr(handle);
+    if (!chr) return;
+    if (chr->chrType != kRetiredChrType) {
+      if (chr->GetCtrl()) chr->GetCtrl()->SetCollisionFlag40(true);
+      chr->SweepAttachSlots();
+      chr->chrType = kRetiredChrType;
+      chr->ComputeTeamType();
+    }
+    if (!whole) return;
+    chr->SetHp(chr->maxHp);
+    chr->SetMp(chr->maxMp);
+    chr->SetStamina(chr->maxStamina);
+    if (endFlag != -1) SetEventFlag(endFlag);
   }
   // Event flags and the visited world's flag file are the event flag manager's.
   void SetEventFlag(tl_int32 flag) override {

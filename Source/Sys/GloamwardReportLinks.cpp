@@ -265,8 +265,8 @@ void WritePhysicsLink(ReportWriter& out, const PlayerIns& player) {
 
 // "player": the local player's position, rotation (angles in radians), hit points and
 // the state id of its active action machine, whether it stands on the ground, its
-// track over the run (PlayerTrack) and the physics link's answers for it; null while
-// there is no player.
+// network-update mask, its track over the run (PlayerTrack) and the physics link's
+// answers for it; null while there is no player.
 void WritePlayer(ReportWriter& out) {
   const WorldChrManImp* chrs = WorldChrManImp::GetInstance();
   const PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
@@ -293,6 +293,8 @@ void WritePlayer(ReportWriter& out) {
   // The floor part the character stands on as it keeps it, and that part's play region.
   out.Boolean("on_floor_part", player->floorHit != nullptr);
   out.Integer("play_region", player->playRegionId);
+  // The parts of its network update sent every update (0: the normal updates).
+  out.Integer("net_update_mask", player->netUpdateMask);
   if (g_track.player == player) {
     out.BeginObject("track");
     out.Integer("frames_in_world", g_track.framesInWorld);

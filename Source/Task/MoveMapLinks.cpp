@@ -1,9 +1,12 @@
 #include "Source/Task/MoveMapLinks.h"
 
+#include <string>
+
 #include "ClassLibrary/Core/System/TLDateTime.h"
 #include "ClassLibrary/Core/System/TLRuntime.h"
 #include "ClassLibrary/Core/System/TLTimer.h"
 #include "Source/DbgMenu/DbgMenuMan.h"
+#include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/TalkLinks.h"
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -268,12 +271,20 @@ void MoveMapLinks::UpdateEvents(tl_float32 dt) {
 
 void MoveMapLinks::UpdateEventsStopped(tl_float32 dt) { EventManTick(ZarnEventMan::GetInstance(), dt); }
 
+// The network-error functions go through their hooks' guards; any other is called as it
+// stands.
 void MoveMapLinks::CallEventFunction(const char* name) {
-  ZarnEventMan* man = ZarnEventMan::GetInstance();
-  if (man && man->proxy) man->proxy->CallLuaFunction(name);
+  if (!name) return;
+  const std::string n = name;
+  if (n == "OnLanCutError") return NS_ZARN::EventLuaHook_OnLanCutError();
+  if (n == "OnNpServerSignOut") return NS_ZARN::EventLuaHook_OnNpServerSignOut(nullptr);
+  if (n == "OnPartyChatError") return NS_ZARN::EventLuaHook_OnPartyChatError(nullptr);
+  if (n == "OnFpsDisconnection") return NS_ZARN::EventLuaHook_OnFpsDisconnection();
+  if (n == "OnFailedGetBlockNum") return NS_ZARN::EventLuaHook_OnFailedGetBlockNum();
+  NS_ZARN::EventLuaHookCall(name);
 }
 
-void MoveMapLinks::RunReturnTitleWait() { NS_ZARN::RunReturnTitleWait(); }
+void MoveMapLinks::RunReturnTitleWait() { NS_ZARN::EventLuaHook_ReturnTitleWait(); }
 
 void MoveMapLinks::SetProxyReturning() {
   ZarnEventMan* man = ZarnEventMan::GetInstance();

@@ -127,8 +127,10 @@ void MoveMapStep::PollSaveLoad() {
       // The storage is gone: back to the title through the event script.
       if (!links.GetEventFlag(kReturnTitleFlag) && links.HasEventProxy()) {
         links.ResetPlayerHidden();
-        links.SetEventFlag(kReturnTitleFlag, true);
+        // The event hook registers only while leaving is not yet under way; it raises the
+        // flag itself.
         links.RunReturnTitleWait();
+        links.SetEventFlag(kReturnTitleFlag, true);
       }
       game->returnToTitleRequested = 1;
       game->saveSlotIndex = -1;

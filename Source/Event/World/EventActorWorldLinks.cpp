@@ -287,6 +287,15 @@ class WorldActorLinks : public EventActorLinks {
     SpecialEffect* list = target->GetSpecialEffect();
     return list && list->AddEffect(effectId, 1.0f, 1.0f, owner->GetHandle(), false, 1.0f, false) >= 0;
   }
+  bool ResetTendencySpEffect(tl_int32 entityId) override {
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return false;
+    chr->ResetTendencySpEffect();
+    return true;
+  }
+  void SetNetUpdateMask(tl_int32 entityId, tl_int32 mask) override {
+    if (ChrIns* chr = FindChrInsByEntityId(entityId)) chr->netUpdateMask = mask;
+  }
   // ---- event flags by their bytes: the first (stateFlags), the second (eventFlags), the
   // third (stateFlags3) and the placement entry's hide bit
   void SetChrFlag(tl_int32 entityId, EventChrFlag flag, bool on) override {

@@ -53,6 +53,12 @@ bool OwnSignPosted(tl_int32 kind) {
   return false;
 }
 
+// The game manager's party record (null before it has one).
+PartyMemberInfo* Party() {
+  GameMan* game = GameMan::GetInstance();
+  return game ? game->partyMemberInfo : nullptr;
+}
+
 ZarnNetBonfireDb* BonfireDb() {
   ZarnNetManImp* net = ZarnNetManImp::GetInstance();
   return net ? dynamic_cast<ZarnNetBonfireDb*>(net->GetDbAt(kEventBonfireDbSlot)) : nullptr;
@@ -218,8 +224,28 @@ class OnlineWorldLinks : public EventOnlineLinks {
   void BeginLeaveSession() override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->BeginLeaveSession();
   }
+  // The party record leaves the session itself before it releases its AI members.
+  void LeaveSessionAndReleaseMembers() override {
+    if (PartyMemberInfo* party = Party()) {
+      party->RemoveAllAiMembers(true);
+      return;
+    }
+    BeginLeaveSession();
+  }
+  tl_int32 CountPartyMembersOfVow(tl_int32 vowType, bool skipLocal) override {
+    const PartyMemberInfo* party = Party();
+    return party ? party->CountMembersOfCategory(vowType, skipLocal) : 0;
+  }
+  // The guest role is the invaded NPC's entity id while an NPC invasion is under way.
+  tl_int32 GetGuestRole() override {
+    const PartyMemberInfo* party = Party();
+    return party ? party->GetInvadedNpc() : -1;
+  }
   void SetSessionLock(bool on) override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetLock(on);
+  }
+  void LockSessionMembers() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->KickWaitingMembers();
   }
   void RequestSessionReload(tl_int32 request) override {
     if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->SetReloadRequest(request);

@@ -21,7 +21,8 @@
 // special effects. The online links answer with records the input's last bytes shape: a
 // bloodstain and a hero stain (their ids, places and hero points), the summon result,
 // the bonfire requests and the player list's entity ids, which may name no slot (14095
-// among them), and the killer of a hit on the player.
+// among them), and the killer of a hit on the player. After the frames the engine's hooks
+// call into the script with a join kind and a summon result from the input's last bytes.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -37,6 +38,7 @@ extern "C" {
 #include "ClassLibrary/Extended/Lua/TLLua.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/EventPlayState.h"
 #include "Source/Event/ObjSfxSet.h"
@@ -348,6 +350,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZarnEventMan::UpdateSimpleTalks(man->simpleTalks, 0.75f);
     ZarnEventActManImp::GetInstance()->Update(1.0f / 30);
   }
+  // The engine's hooks into the script (within the same budget), with a join kind and a
+  // summon result from the input: kinds without a name and results without a function
+  // among them. What the return to the title leaves is taken back for the next input.
+  man->proxy = &proxy;
+  GameMan* game = GameMan::GetInstance();
+  game->joinCode = word(18);
+  EventLuaHook_JoinSession();
+  EventLuaHook_BeJoinStart();
+  EventLuaHook_JoinMultiplay();
+  EventLuaHook_RoomDisappeared();
+  EventLuaHook_SummonResult(word(19));
+  EventLuaHook_SummonSuccess(word(19));
+  EventLuaHook_Warp(word(18), word(19));
+  EventLuaHook_RegistLadderAction(word(17), word(18), word(19));
+  EventLuaHook_BonfireFirstInjectAnim(word(18), word(19) > 0);
+  game->onlineMode = game->networkWatch = 1;
+  EventLuaHook_OnPartyChatError(nullptr);
+  EventLuaHook_OnLanCutError();
+  EventLuaHook_ReturnTitleWait();
+  game->onlineMode = 1;
+  game->networkWatch = 0;
+  game->returnToTitleRequested = 0;
+  ZarnEventFlagManImp::SetEventFlagOfStore(4047, false);
+  man->proxy = nullptr;
   lua_sethook(lua->GetMainState(), nullptr, 0, 0);
   DestroyZarnEventObserver(man->observer);
   man->observer = nullptr;

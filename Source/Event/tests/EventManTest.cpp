@@ -2,10 +2,12 @@
 // the per-frame reports, the tutorial pause, the collection countdown and the teardown.
 #include <gtest/gtest.h>
 
+#include "Source/Event/EventLuaHooks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Event/tests/EventScriptFakes.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace eventtest {
 namespace {
@@ -198,15 +200,30 @@ TEST_F(EventManTest, TheTeardownStopsThePlayingCuesAndFreesWhatTheManagerOwns) {
             links.calls);
 }
 
-TEST_F(EventManTest, TheReturnToTitleRegistersItsTimedHandlerOutsideTheNetwork) {
-  NS_ZARN::RunReturnTitleWait();  // without a proxy: nothing
+TEST_F(EventManTest, TheReturnToTitleRegistersItsTimedHandlerOutsideTheNetworkOnce) {
+  NS_ZARN::GameMan::Create();
+  NS_ZARN::GameMan& game = *NS_ZARN::GameMan::GetInstance();
+  game.saveSlotIndex = 3;
+  NS_ZARN::EventLuaHook_ReturnTitleWait();  // without a proxy: only the request
   EXPECT_TRUE(observer.calls.empty());
+  EXPECT_FALSE(ZarnEventFlagManImp::GetEventFlagOfStore(4047));
+  EXPECT_EQ(1, game.returnToTitleRequested);
+  EXPECT_EQ(-1, game.saveSlotIndex);
   SetUpMan();
-  NS_ZARN::RunReturnTitleWait();
+  game.returnToTitleRequested = 0;
+  NS_ZARN::EventLuaHook_ReturnTitleWait();
   EXPECT_EQ(std::vector<std::string>{"Timed 4062 0.500000 20 ReturnTitle_wait once net 0 repeat 1"}, observer.calls);
+  EXPECT_TRUE(ZarnEventFlagManImp::GetEventFlagOfStore(4047));
   EXPECT_EQ(1, man->proxy->GetActionButtonLock());
   EXPECT_EQ(1, man->proxy->GetNetRegistrationMode());
   EXPECT_EQ(0, man->proxy->GetRepeatMode());
+  EXPECT_EQ(1, game.returnToTitleRequested);
+  // Leaving is under way: a second call only asks for the title again.
+  game.returnToTitleRequested = 0;
+  NS_ZARN::EventLuaHook_ReturnTitleWait();
+  EXPECT_EQ(1u, observer.calls.size());
+  EXPECT_EQ(1, game.returnToTitleRequested);
+  NS_ZARN::GameMan::Destroy();
 }
 
 }  // namespace

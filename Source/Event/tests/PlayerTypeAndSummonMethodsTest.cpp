@@ -80,6 +80,14 @@ class TypesWorld : public NS_ZARN::EventConditionLinks,
   void SetChrType(tl_int32 entityId, tl_int32 type, bool) override { typesSet.push_back({entityId, type}); }
   void ReapplyChrType(tl_int32) override { ++reapplied; }
   tl_int32 GetPartySize() override { return party; }
+  std::vector<tl_int32> tendencyResets;
+  std::vector<std::pair<tl_int32, tl_int32>> netMasks;  // entity, mask
+  bool ResetTendencySpEffect(tl_int32 entityId) override {
+    if (!GetChr(entityId).exists) return false;
+    tendencyResets.push_back(entityId);
+    return true;
+  }
+  void SetNetUpdateMask(tl_int32 entityId, tl_int32 mask) override { netMasks.push_back({entityId, mask}); }
 };
 
 class SummonOnline : public FakeOnline {
@@ -111,6 +119,21 @@ class SummonOnline : public FakeOnline {
   void DropOwnMark() override { ++marksDropped; }
   void RebuildOwnMark() override { ++marksRebuilt; }
   void BeginLeaveSession() override { ++leaves; }
+  int memberLocks = 0;
+  void LockSessionMembers() override {
+    ++memberLocks;
+    NS_ZARN::EventOnlineLinks::LockSessionMembers();
+  }
+  int releases = 0;
+  void LeaveSessionAndReleaseMembers() override {
+    ++releases;
+    NS_ZARN::EventOnlineLinks::LeaveSessionAndReleaseMembers();
+  }
+  std::vector<std::pair<tl_int32, bool>> vowCounts;  // vow, skip the local player
+  tl_int32 CountPartyMembersOfVow(tl_int32 vow, bool skipLocal) override {
+    vowCounts.push_back({vow, skipLocal});
+    return skipLocal ? 1 : 2;
+  }
   void SetSessionLock(bool on) override { locked = on ? 1 : 0; }
   void RequestSessionReload(tl_int32 r) override { reloads.push_back(r); }
   static tl_int32 Write(const std::vector<tl_uint8>& state, tl_uint8* out, tl_int32 capacity) {
@@ -268,9 +291,48 @@ TEST_F(PlayerTypeAndSummonMethodsTest, NameTagsMatchingAndTheRemoteSlots) {
   EXPECT_EQ("true", Eval("proxy:IsInParty_EnemyMember()"));
   Eval("proxy:LockSession()");
   EXPECT_EQ(1, online.locked);
+  EXPECT_EQ(1, online.memberLocks);
   Eval("proxy:UnLockSession()");
   EXPECT_EQ(0, online.locked);
   Eval("proxy:LeaveSession()");
+  EXPECT_EQ(1, online.leaves);
+  EXPECT_EQ(1, online.releases);
+}
+
+TEST_F(PlayerTypeAndSummonMethodsTest, PartyVowCountsTendencyResetsAndNetworkUpdateMasks) {
+  // The local player's own entry is left out when asked, unless it is a guest's (a
+  // client's session or a guest role in the party).
+  struct Case {
+    tl_int32 sessionState, guestRole;
+    bool excludeSelf, skipped;
+  };
+  const Case cases[] = {{3, -1, true, true}, {3, -1, false, false}, {6, -1, true, false}, {0, 1001, true, false}};
+  for (const Case& c : cases) {
+    world.sessionState = c.sessionState;
+    online.guestRole = c.guestRole;
+    online.vowCounts.clear();
+    const std::string call = std::string("proxy:GetPartyMemberNum_VowType(3, ") + (c.excludeSelf ? "true" : "false") + ")";
+    EXPECT_EQ(c.skipped ? "1" : "2", Eval(call)) << call << " " << c.sessionState << " " << c.guestRole;
+    ASSERT_EQ(1u, online.vowCounts.size());
+    EXPECT_EQ(3, online.vowCounts[0].first);
+    EXPECT_EQ(c.skipped, online.vowCounts[0].second);
+  }
+  // The tendency effects start over for a character found, and answer false without one.
+  EXPECT_EQ("true", Eval("proxy:ResetEventQwcSpEffect(10002)"));
+  EXPECT_EQ("false", Eval("proxy:ResetEventQwcSpEffect(10009)"));
+  EXPECT_EQ((std::vector<tl_int32>{10002}), world.tendencyResets);
+  // The network-update mask: every part, then the normal updates.
+  Eval("proxy:RequestForceUpdateNetwork(10002)");
+  Eval("proxy:RequestNormalUpdateNetwork(10002)");
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{10002, 0xFFF}, {10002, 0}}), world.netMasks);
+  // The next stage leaves the session and releases the leaving members outside online
+  // play only.
+  NS_ZARN::GameMan::GetInstance()->onlineMode = 1;
+  EXPECT_EQ("true", Eval("proxy:WarpNextStageKick()"));
+  EXPECT_EQ(0, online.releases);
+  NS_ZARN::GameMan::GetInstance()->onlineMode = 0;
+  EXPECT_EQ("true", Eval("proxy:WarpNextStageKick()"));
+  EXPECT_EQ(1, online.releases);
   EXPECT_EQ(1, online.leaves);
 }
 

@@ -726,7 +726,7 @@ void ChrIns::RunDebugAction(tl_int32 action) {
       }
       break;
     case 30:
-      if (equipEffectCtrl) equipEffectCtrl->Reapply();
+      ResetTendencySpEffect();
       break;
     case 42: {
       ChrIns* focus = man ? man->GetFocusChr() : nullptr;

@@ -92,6 +92,10 @@ void ChrIns::UpdateTendencyEffects() {
   equipEffectCtrl->behaviorIds[1] = SelectTendencyVariantA(chrType, qwc->character.x);
 }
 
+void ChrIns::ResetTendencySpEffect() {
+  if (equipEffectCtrl) equipEffectCtrl->Reapply();
+}
+
 bool ChrIns::NotifyManipulatorIfFlag7() {
   const WorldChrEntry* e = GetEntry();
   const tl_uint32 word = e && e->actionFlags ? e->actionFlags->actionFlags[0] : 0;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Source/Game/Chr/ChrEffectOwner.h"
 #include "Source/Game/Chr/ChrNavPosition.h"
 
 #include "ClassLibrary/Core/Kernel/Memory/TLNew.h"
@@ -105,7 +106,9 @@ ChrIns::ChrIns(WorldChrEntry* givenEntry, void* building, tl_int32 handle, const
 
   specialEffect = NewOnDefault<SpecialEffect>(4, nullptr, nullptr);
   if (entry) entry->specialEffect = specialEffect;
-  if (specialEffect) equipEffectCtrl = NewOnDefault<QwcSpEffectEquipCtrl>(4, nullptr, specialEffect);
+  // The tendency controller applies its effects to this character's own list.
+  effectOwner = NewOnDefault<ChrEffectOwner>(4, *this);
+  if (specialEffect && effectOwner) equipEffectCtrl = NewOnDefault<QwcSpEffectEquipCtrl>(4, effectOwner, specialEffect);
 
   // The navigation owner is the block of the placed part.
   WorldBlockInfo* navOwner = nullptr;
@@ -136,6 +139,8 @@ ChrIns::~ChrIns() {
   navPosition = nullptr;
   TLDelete(equipEffectCtrl);
   equipEffectCtrl = nullptr;
+  TLDelete(effectOwner);
+  effectOwner = nullptr;
   TLDelete(specialEffect);
   specialEffect = nullptr;
   if (entry) entry->specialEffect = nullptr;
@@ -161,8 +166,9 @@ bool ChrIns::IsResourceReady() const { return res && res->IsReady(); }
 
 void ChrIns::Init() {
   if (entry && ctrl) entry->actionFlags = GetChrCtrlLinks().GetActionFlagBlock(ctrl);
-  // The equipment controller's two map-dependent words come with the special-effect
-  // shortcuts; the slots are made here.
+  // The tendency controller's two behaviours from the current area's and the character's
+  // tendency, then its slots, which apply them.
+  UpdateTendencyEffects();
   if (equipEffectCtrl) equipEffectCtrl->Init(2);
   if (!IsLocalPlayer() && !IsRemotePlayer()) {
     if (const NpcParamRef* npc = GetNpcParamRef()) {

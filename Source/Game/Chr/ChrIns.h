@@ -40,6 +40,7 @@ class PlayerGameData;
 class SpecialEffect;
 struct SpecialEffectEntry;
 class QwcSpEffectEquipCtrl;
+class ChrEffectOwner;
 class NPCSpEffectEquipCtrl;
 struct ChrAiSensingInfo;
 struct ActPnt;
@@ -664,6 +665,9 @@ class ChrIns : public FieldInsBase {
   // The equipment-effect controller's two behaviour ids from the world tendency of the
   // current area and the character tendency.
   void UpdateTendencyEffects();
+  // The tendency-driven special effects start over: the equipment-effect controller's
+  // effects removed and applied again (nothing without the controller).
+  void ResetTendencySpEffect();
   // With bit 7 of the first action-flag word: bit 3 of the action controller's word 95
   // and the active manipulator's action-cancel notice; true when told.
   bool NotifyManipulatorIfFlag7();
@@ -821,6 +825,8 @@ class ChrIns : public FieldInsBase {
   tl_int32 currentItemId = -1;
   tl_int32 aiNoticeKind = -1;
   SpecialEffect* specialEffect = nullptr;
+  // The character as its tendency controller's owner (owned).
+  ChrEffectOwner* effectOwner = nullptr;
   QwcSpEffectEquipCtrl* equipEffectCtrl = nullptr;
   void* pendingThrowHit = nullptr;
   tl_int32 killerHandle = -1;
@@ -892,6 +898,9 @@ class ChrIns : public FieldInsBase {
   DbgMenuItemNode* debugSubPages_[2] = {};
   tl_float32 groupSyncTimer = 1.0f;
   tl_uint8 groupSyncPending = 0;
+  // The parts of the character's network update that go out every update (0: the normal
+  // updates; 0xFFF: every part), as the event scripts request.
+  tl_int32 netUpdateMask = 0;
   tl_float32 rideOffset[4] = {};
   tl_uint8 rideActive = 0;
   void* rideObject = nullptr;

@@ -431,10 +431,8 @@ void PlayerIns::Revive() {
                                     static_cast<SpecialEffectEquipCtrl*>(npcEffectCtrl)}) {
     if (c) c->Reapply();
   }
-  if (equipEffectCtrl) {
-    UpdateTendencyEffects();
-    equipEffectCtrl->Reapply();
-  }
+  UpdateTendencyEffects();
+  ResetTendencySpEffect();
   // The special-effect step and #28 with no time passing.
   if (specialEffect) {
     const WorldChrEntry* e = GetEntry();

@@ -167,6 +167,20 @@ TEST_F(SessionManagerTest, LockedHostRemovesTheJoinerWithoutBinding) {
   EXPECT_EQ(GameDataMan::GetInstance()->GetRemoteState(0), 0);
 }
 
+TEST_F(SessionManagerTest, LockingWhileHostingRemovesTheMemberStillWaitingToJoin) {
+  // Without a session the lock only raises the byte: nobody to remove.
+  manager->KickWaitingMembers();
+  EXPECT_TRUE(manager->IsLocked());
+  EXPECT_TRUE(session.removed.empty());
+  manager->SetLock(false);
+  // Hosting with a guest that has not finished joining: the lock removes it.
+  HostWithGuest();
+  ASSERT_EQ(manager->GetWaitingCount(), 1);
+  manager->KickWaitingMembers();
+  EXPECT_TRUE(manager->IsLocked());
+  EXPECT_EQ(session.removed, std::vector<int>{2});
+}
+
 TEST_F(SessionManagerTest, OversizedWorldStateEndsTheJoinInsteadOfHangingTheGuest) {
   world.objSize = 900;
   world.chrSize = 200;

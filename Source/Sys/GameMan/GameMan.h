@@ -241,6 +241,8 @@ class GameMan {
   tl_uint8 joinKind = 0;
   tl_uint8 multiplayVisit = 0;
   tl_uint8 joinStarted = 0;
+  // Set when this player joined another player's world (the join hook raises it).
+  tl_uint8 joinedSession = 0;
   // Where an NPC invasion set out from: the map and the two return positions.
   tl_int32 invasionMapUid = -1;
   Vec4 invasionPos = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -81,3 +81,6 @@ SAMPLE_BONFIRE_REST_ANIM = 7000
 -- The information box the rest shows: its title and text (action-event texts).
 SAMPLE_BONFIRE_INFO_TITLE = 10130
 SAMPLE_BONFIRE_INFO_TEXT = 10131
+-- Joining another player's world: the session's join hook ("OnJoinMutiplay") tells the
+-- script, which starts this event with parameter 1.
+SAMPLE_JOIN_EVENT_ID = 1118

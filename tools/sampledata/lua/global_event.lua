@@ -35,10 +35,20 @@ end
 function OnSampleBonfireRest(proxy, param)
   proxy:PlayAnimation(10000, SAMPLE_BONFIRE_REST_ANIM)
   proxy:Util_RequestRespawn(SAMPLE_BONFIRE_ID)
+  -- The rest renews the player's tendency effects and sends its whole state to the other
+  -- players with every update until the next rest elsewhere asks for the normal updates.
+  if proxy:ResetEventQwcSpEffect(10000) then
+    proxy:RequestForceUpdateNetwork(10000)
+  end
   proxy:InfomationMenu(1, -1, 30, SAMPLE_BONFIRE_INFO_TITLE, 1)
   proxy:AddInfomationBuffer(SAMPLE_BONFIRE_INFO_TEXT)
   proxy:RecallMenuEvent(0, SAMPLE_BONFIRE_INFO_TITLE)
   proxy:AddInventoryItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY, 1)
+end
+
+-- The engine calls this when the player has joined another player's world.
+function OnJoinMutiplay(proxy)
+  proxy:LuaCallStart(SAMPLE_JOIN_EVENT_ID, 1)
 end
 
 function OnSampleWarpRegionIn(proxy, param)

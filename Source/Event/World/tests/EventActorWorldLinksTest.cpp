@@ -20,6 +20,7 @@
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/AttachFx.h"
+#include "Source/Game/Rule/SpecialEffectEquipCtrl.h"
 #include "Source/GameData/EquipAsm.h"
 #include "Source/GameData/EquipGameData.h"
 #include "Source/GameData/PlayerGameData.h"
@@ -56,6 +57,24 @@ TEST_F(EventActorWorldLinksTest, HpAndTheGameDataOfThePlayer) {
   EXPECT_EQ(40, data_->param.Hp);
   EXPECT_EQ(60, data_->param.MaxHp);
   EXPECT_FALSE(links.GetPlayerDataHp(1000200, &hp, &maxHp));
+}
+
+TEST_F(EventActorWorldLinksTest, TendencyResetAndTheNetworkUpdateMaskOfACharacter) {
+  // The reset applies the controller's current behaviours again: found characters only.
+  QwcSpEffectEquipCtrl* ctrl = player_->equipEffectCtrl;
+  ASSERT_NE(ctrl, nullptr);
+  if (ctrl->GetSlotCount() == 0) {
+    ASSERT_TRUE(ctrl->InitTwo());
+  }
+  ctrl->behaviorIds[0] = 208;
+  EXPECT_TRUE(links.ResetTendencySpEffect(10000));
+  EXPECT_EQ(208, ctrl->GetAppliedSourceId(0));
+  EXPECT_FALSE(links.ResetTendencySpEffect(10005));
+  links.SetNetUpdateMask(10000, 0xFFF);
+  EXPECT_EQ(0xFFF, player_->netUpdateMask);
+  links.SetNetUpdateMask(10005, 7);  // nobody: nothing changes
+  links.SetNetUpdateMask(10000, 0);
+  EXPECT_EQ(0, player_->netUpdateMask);
 }
 
 TEST_F(EventActorWorldLinksTest, EventFlagsLiveInTheirBytes) {

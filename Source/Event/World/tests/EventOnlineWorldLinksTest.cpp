@@ -5,11 +5,17 @@
 // dropped mark is not found even while the save data still hold the record.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventOnlineLinks.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/GameData/GameDataMan.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Net/BloodStainMan.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/SosSignMan.h"
 
 namespace {
@@ -73,6 +79,61 @@ TEST_F(EventOnlineWorldLinksTest, TheSignDialogAnswersOnceAfterItClosed) {
   EXPECT_EQ(0, menu.GetMenuStateValue(32));
   EXPECT_EQ(EventOnlineLinks::kDialogRefused, links.GetSignDialogAnswer());
   EventConditionLinks::Set(nullptr);
+}
+
+// The party's characters by handle: their vows, which one is the local player's, and what
+// the release did to them.
+class VowParty : public PartyLinks {
+ public:
+  std::map<tl_int32, tl_int32> vows;  // handle, vow type
+  tl_int32 local = -1;
+  std::vector<std::pair<tl_int32, tl_int32>> announced;  // handle, index
+  std::vector<tl_int32> retired;
+  tl_int32 GetCategory(tl_int32 handle) override { return vows.count(handle) ? vows[handle] : 0; }
+  bool IsLocalPlayer(tl_int32 handle) override { return handle == local; }
+  void Announce(tl_int32 handle, tl_int32 index) override { announced.push_back({handle, index}); }
+  void RetireAiCharacter(tl_int32 handle, bool, tl_int32) override { retired.push_back(handle); }
+};
+
+TEST(EventOnlineWorldPartyTest, VowCountsTheGuestRoleAndTheLeavingMembersReleased) {
+  EventOnlineLinks& links = GetEventOnlineWorldLinks();
+  // Before the game manager has a party record: no member, no guest, only the leave.
+  EXPECT_EQ(0, links.CountPartyMembersOfVow(3, false));
+  EXPECT_EQ(-1, links.GetGuestRole());
+  links.LeaveSessionAndReleaseMembers();
+  GameMan::Create();
+  VowParty characters;
+  SetPartyLinks(&characters);
+  PartyMemberInfo party;
+  PartyMemberInfo* const made = GameMan::GetInstance()->partyMemberInfo;  // the companions' own, if any
+  GameMan::GetInstance()->partyMemberInfo = &party;
+  // The local player (vow 3), a networked player (vow 3) and an AI phantom (vow 5).
+  characters.vows = {{101, 3}, {102, 3}, {103, 5}};
+  characters.local = 101;
+  ASSERT_TRUE(party.AddMember(101, 0, PartyMemberInfo::kLocal, -1, -1, 0, 4, true));
+  ASSERT_TRUE(party.AddMember(102, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  ASSERT_TRUE(party.AddMember(103, 1, PartyMemberInfo::kAi, -1, -1, 0, 4, true));
+  struct Case {
+    tl_int32 vow;
+    bool skipLocal;
+    tl_int32 count;
+  };
+  for (const Case& c : {Case{3, false, 2}, Case{3, true, 1}, Case{5, false, 1}, Case{7, false, 0}}) {
+    EXPECT_EQ(c.count, links.CountPartyMembersOfVow(c.vow, c.skipLocal)) << c.vow << " " << c.skipLocal;
+  }
+  EXPECT_EQ(-1, links.GetGuestRole());
+  // The leave releases the AI member only: announced, taken out of play, its entry gone and
+  // the others moved up.
+  links.LeaveSessionAndReleaseMembers();
+  EXPECT_EQ((std::vector<std::pair<tl_int32, tl_int32>>{{103, 2}}), characters.announced);
+  EXPECT_EQ((std::vector<tl_int32>{103}), characters.retired);
+  EXPECT_EQ(2, party.GetCount());
+  EXPECT_EQ(101, party.GetMemberHandle(0));
+  EXPECT_EQ(102, party.GetMemberHandle(1));
+  EXPECT_EQ(0, links.CountPartyMembersOfVow(5, false));
+  GameMan::GetInstance()->partyMemberInfo = made;
+  SetPartyLinks(nullptr);
+  GameMan::Destroy();
 }
 
 TEST(EventOnlineWorldOwnStainTest, TheOwnStainIsTheManagersMarkRefreshedThroughTheLinks) {

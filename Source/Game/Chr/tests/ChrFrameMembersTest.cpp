@@ -264,6 +264,46 @@ TEST_F(ChrFrameMembers, TendencyEffectsPickTheBehaviourIds) {
   EXPECT_EQ(chr->equipEffectCtrl->behaviorIds[1], -1);
 }
 
+TEST_F(ChrFrameMembers, InitAppliesTheBehavioursOfTheTendencyItStartsIn) {
+  MemberGameData data;
+  SetRuleGameDataLink(&data);
+  chr->chrType = 8;
+  data.qwc.areaTendency[1].x = 200.0f;
+  data.qwc.character.x = -200.0f;
+  data.mapId = 0x02010000;
+  chr->Init();
+  EXPECT_EQ(chr->equipEffectCtrl->behaviorIds[0], 232);
+  EXPECT_EQ(chr->equipEffectCtrl->behaviorIds[1], 337);
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(0), 232);
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(1), 337);
+  SetRuleGameDataLink(nullptr);
+}
+
+TEST_F(ChrFrameMembers, TheTendencyEffectsStartOverWithTheCurrentBehaviours) {
+  ASSERT_NE(chr->equipEffectCtrl, nullptr);
+  if (chr->equipEffectCtrl->GetSlotCount() == 0) {
+    ASSERT_TRUE(chr->equipEffectCtrl->InitTwo());
+  }
+  // The behaviours changed after the controller applied its slots: the reset takes the
+  // new ones (until then the slots keep what they applied).
+  chr->equipEffectCtrl->behaviorIds[0] = 232;
+  chr->equipEffectCtrl->behaviorIds[1] = 337;
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(0), -1);
+  chr->ResetTendencySpEffect();
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(0), 232);
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(1), 337);
+  // A behaviour gone from a slot leaves it empty on the next reset.
+  chr->equipEffectCtrl->behaviorIds[1] = -1;
+  chr->ResetTendencySpEffect();
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(0), 232);
+  EXPECT_EQ(chr->equipEffectCtrl->GetAppliedSourceId(1), -1);
+  // A character without the controller has nothing to reset.
+  QwcSpEffectEquipCtrl* kept = chr->equipEffectCtrl;
+  chr->equipEffectCtrl = nullptr;
+  chr->ResetTendencySpEffect();
+  chr->equipEffectCtrl = kept;
+}
+
 TEST_F(ChrFrameMembers, ControllerNoticeResetFlagsAndBytes) {
   ChrActionFlagBlock block;
   entry.actionFlags = &block;

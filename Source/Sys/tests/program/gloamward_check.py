@@ -2997,6 +2997,7 @@ def case_sample_bonfire_rest():
           "the restarting event: %s" % came_back, p)
     check(not [i for i in events["running"] if i["event"] in (11000150, 1000000000)],
           "a reload's events run without a reload: %s" % events["running"], p)
+    check(r["player"]["net_update_mask"] == 0, "the player's network updates before a rest: %s" % r["player"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -3033,6 +3034,9 @@ def case_sample_bonfire_rest():
     running = {(i["event"], i["map"]): i["counter"] for i in events["running"]}
     check(running.get((11000150, 0x0A000000)) == 2 and running.get((1000000000, 0x0A000000)) == 1,
           "the reload's events are not waiting: %s" % events["running"], p)
+    # The rest's handler renews the player's tendency effects (the script method finds the
+    # player) and then asks for every part of its network update each update.
+    check(r["player"]["net_update_mask"] == 0xFFF, "the player's network updates after the rest: %s" % r["player"], p)
     # The rest's handler tells the player in an information box: the event buffer's message
     # goes to the menu's info requests, the menu shows it as text (mode 1 of menu state 35)
     # with its title and one body line per line of the text. The pad's decide answers it

@@ -137,7 +137,13 @@ def main():
         b.pump(5)
         b.stop()
         with open(b.report) as f:
-            s = json.load(f)["session"]
+            report = json.load(f)
+        s = report["session"]
+        # The join hook reached B's event scripts: their "OnJoinMutiplay" started event
+        # 1118 (a script message of kind 12 with parameter 1).
+        started = [m for m in report["event_info"]["script_messages"] if m["kind"] == 12 and m["event"] == 1118]
+        if not started or started[0]["param2"] != 1:
+            raise SystemExit(f"B's scripts did not hear the join: {report['event_info']['script_messages']!r}")
         if s["state"] != 0 or s["multiplay"] or s["members"] != 0:
             raise SystemExit(f"B is not back in single play: {s!r}")
         # Its own character type again once the session is over.
