@@ -23,6 +23,7 @@
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/Game/Field/WorldRes.h"
+#include "Source/Menu/MenuMan.h"
 #include "Source/Sys/ZarnHeadlessWindow.h"
 #include "Source/Sys/ZarnSystem.h"
 #include "Source/Task/FieldFlowHooks.h"
@@ -135,8 +136,13 @@ TEST(ActionPromptTest, TheRunningProgramsEventStateReachesEveryFamily) {
   ZarnHeadlessWindow window(-1);
   ZarnSystem::CreateManagers(&window);
   std::string answers;
+  bool blocking = false;
   RunSampleVisit(2, [&](int frame) {
     if (frame < 2) return true;
+    // Whether a fade or a blocking menu is up at this point depends on how far the visit's
+    // fades ran; the movie query must answer the same.
+    MenuMan* menu = MenuMan::GetInstance();
+    blocking = menu && menu->IsMenuBlockingPlay();
     ZarnEventMan* man = ZarnEventMan::GetInstance();
     if (!man || !man->proxy || !man->proxy->GetLua()) return false;
     // One name of every family, and one of the parameter block's (through a handler).
@@ -180,9 +186,11 @@ TEST(ActionPromptTest, TheRunningProgramsEventStateReachesEveryFamily) {
   // The places family's region registration and the characters family's HP one are built:
   // they register and answer true; the characters' methods play the player's animation
   // and read its HP; a warp always answers true; the movie query is the menu manager's
-  // blocking test (true: a fade or a blocking menu is up at this point); the ghosts'
-  // "IsLivePlayer" reads the local player's character type (0, living).
-  EXPECT_EQ("true true false false true true 421 false false nil true nil nil false nil true nil nil 1 ", answers);
+  // blocking test; the ghosts' "IsLivePlayer" reads the local player's character type
+  // (0, living).
+  EXPECT_EQ(std::string("true true false false true true 421 false false nil true nil nil false nil ") +
+                (blocking ? "true" : "false") + " nil nil 1 ",
+            answers);
   ResetPromptProgram();
 }
 
