@@ -5,6 +5,8 @@
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
@@ -96,6 +98,20 @@ class WorldMethodLinks : public EventWorldLinks {
       player->SetMp(player->maxMp);
     }
     return true;
+  }
+  // The camera angles of the local player's active manipulator (the override one when
+  // present) zeroed.
+  void ResetLocalCameraAngles() override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    if (ChrManipulator* manipulator = player ? player->GetActiveManipulator() : nullptr) {
+      manipulator->cameraAngles = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+  }
+  // The character's soul rate of its special effects, as the player's kill reward reads it.
+  tl_float32 GetChrSoulRate(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? GetPlayerInsLinks().GetSoulRate(chr) : 1.0f;
   }
   // A cue of the event scripts at the position (the world's sound backend; 0 without it).
   tl_uint32 PlaySoundAt(tl_int32 soundType, tl_int32 soundId, const Vec4& position) override {

@@ -10,6 +10,8 @@
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Field/MapLayoutRecords.h"
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
@@ -68,6 +70,34 @@ TEST_F(EventWorldMethodLinksTest, ThePlainFormOfTheLocalPlayer) {
   EXPECT_EQ(player_->maxMp, player_->mp);
   man_->localPlayer = nullptr;
   EXPECT_FALSE(links.RestorePlainPlayer(true));
+}
+
+TEST_F(EventWorldMethodLinksTest, TheCameraAnglesOfTheActiveManipulator) {
+  ChrCtrl* ctrl = player_->GetCtrl();
+  ASSERT_NE(nullptr, ctrl);
+  ChrManipulator normal, override;
+  ChrManipulator* const own = ctrl->manipulator;
+  ChrManipulator* const ownOverride = ctrl->overrideManipulator;
+  ctrl->manipulator = &normal;
+  ctrl->overrideManipulator = nullptr;
+  const Vec4 turned{0.5f, 1.5f, 0.25f, 1.0f};
+  normal.cameraAngles = turned;
+  override.cameraAngles = turned;
+  links.ResetLocalCameraAngles();
+  EXPECT_EQ(0.0f, normal.cameraAngles.x);
+  EXPECT_EQ(0.0f, normal.cameraAngles.y);
+  EXPECT_EQ(0.0f, normal.cameraAngles.z);
+  EXPECT_EQ(0.0f, normal.cameraAngles.w);
+  // With an override manipulator only its angles are zeroed.
+  normal.cameraAngles = turned;
+  ctrl->overrideManipulator = &override;
+  links.ResetLocalCameraAngles();
+  EXPECT_EQ(0.0f, override.cameraAngles.y);
+  EXPECT_EQ(1.5f, normal.cameraAngles.y);
+  ctrl->manipulator = own;
+  ctrl->overrideManipulator = ownOverride;
+  man_->localPlayer = nullptr;
+  links.ResetLocalCameraAngles();  // no player: nothing
 }
 
 TEST(EventWorldMapChangeLinksTest, TheLeaveEmptiesThePartyRecord) {
