@@ -151,6 +151,8 @@ class WorldMethodLinks : public EventWorldLinks {
     state.destroyed = obj->IsBroken();
     state.noBreak = (obj->GetByteB() & ObjIns::kDamageIgnored) != 0;
     state.hasModel = obj->GetInstances().model != nullptr;
+    // Its object part's resource has loaded (its state 6), as the action button reads it.
+    state.ready = obj->GetRes() && obj->GetRes()->IsReady();
     return state;
   }
   void SetObjSwitch(tl_int32 entityId, ObjSwitch which, bool on) override {

@@ -233,6 +233,8 @@ TEST_F(EventWorldObjectLinksTest, NoBreakPlacementsAndTheTreasureShine) {
   ASSERT_NE(obj, nullptr);
   ASSERT_TRUE(links.GetObjState(kFirst).exists);
   ASSERT_TRUE(links.GetObjState(kFirst).hasModel);
+  EXPECT_TRUE(links.GetObjState(kFirst).ready);
+  EXPECT_FALSE(links.GetObjState(4444).ready);
 
   links.SetObjSwitch(kFirst, EventWorldLinks::ObjSwitch::kNoBreak, true);
   EXPECT_TRUE(links.GetObjState(kFirst).noBreak);
