@@ -8,7 +8,6 @@
 #include "Source/Game/Chr/ChrManipulator.h"
 #include "Source/Game/Chr/PlayerInsLinks.h"
 #include "Source/Game/Chr/PlayerIns.h"
-#include "Source/GameData/PlayerGameData.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/ItemLot.h"
 #include "Source/Game/Field/MapItemMan.h"
@@ -55,6 +54,11 @@ void IdentityRows(tl_float32 rows[12]) {
   for (int i = 0; i < 12; ++i) rows[i] = i % 5 == 0 ? 1.0f : 0.0f;
 }
 
+PlayerIns* LocalPlayer() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
+
 class WorldMethodLinks : public EventWorldLinks {
  public:
   bool FindStartPoint(tl_int32 entityId, Vec4* position, Vec4* rotation) override {
@@ -85,25 +89,28 @@ class WorldMethodLinks : public EventWorldLinks {
     *rotation = {angles[0], angles[1], angles[2], 0.0f};
     return true;
   }
-  // The local player back in the plain form: CHR_TYPE 0 on the character and in its game
-  // data; with `refill` HP and MP at their maxima.
+  // The local player's revive: CHR_TYPE 0 with its team, the game data's type and
+  // appearance, the equipment effects applied again, HP and MP at their maxima. The plain
+  // form without `refill` keeps the HP and MP it had.
   bool RestorePlainPlayer(bool refill) override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    PlayerIns* player = LocalPlayer();
     if (!player) return false;
-    player->chrType = 0;
-    if (PlayerGameData* data = player->GetPlayerGameData()) data->param.ChrType = 0;
-    if (refill) {
-      player->SetHp(player->maxHp);
-      player->SetMp(player->maxMp);
+    const tl_int32 hp = player->hp;
+    const tl_int32 mp = player->mp;
+    player->Revive();
+    if (!refill) {
+      player->SetHp(hp);
+      player->SetMp(mp);
     }
     return true;
+  }
+  void ReviveLocalPlayer() override {
+    if (PlayerIns* player = LocalPlayer()) player->Revive();
   }
   // The camera angles of the local player's active manipulator (the override one when
   // present) zeroed.
   void ResetLocalCameraAngles() override {
-    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
-    PlayerIns* player = chrs ? chrs->localPlayer : nullptr;
+    PlayerIns* player = LocalPlayer();
     if (ChrManipulator* manipulator = player ? player->GetActiveManipulator() : nullptr) {
       manipulator->cameraAngles = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
     }

@@ -7,6 +7,8 @@
 // change's leave empties the party record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
@@ -57,19 +59,28 @@ TEST_F(EventWorldMethodLinksTest, ThePlainFormOfTheLocalPlayer) {
   player_->SetMaxHp(300);
   player_->SetHp(40);
   player_->chrType = 1;
-  data_->param.ChrType = 1;
-  // Without the refill only the type goes back.
+  // Without the refill only the form goes back: the HP it had (within the maximum the
+  // revive recomputes from the installed rules).
   ASSERT_TRUE(links.RestorePlainPlayer(false));
   EXPECT_EQ(0, player_->chrType);
-  EXPECT_EQ(0, data_->param.ChrType);
-  EXPECT_EQ(40, player_->hp);
+  EXPECT_EQ(std::min(40, player_->maxHp), player_->hp);
+  player_->SetMaxHp(300);
+  player_->SetHp(40);
   player_->chrType = 2;
   ASSERT_TRUE(links.RestorePlainPlayer(true));
   EXPECT_EQ(0, player_->chrType);
-  EXPECT_EQ(300, player_->hp);
+  EXPECT_EQ(player_->maxHp, player_->hp);
   EXPECT_EQ(player_->maxMp, player_->mp);
+  // The restart's revive step is the same revive.
+  player_->chrType = 1;
+  player_->SetMaxHp(300);
+  player_->SetHp(12);
+  links.ReviveLocalPlayer();
+  EXPECT_EQ(0, player_->chrType);
+  EXPECT_EQ(player_->maxHp, player_->hp);
   man_->localPlayer = nullptr;
   EXPECT_FALSE(links.RestorePlainPlayer(true));
+  links.ReviveLocalPlayer();  // no player: nothing
 }
 
 TEST_F(EventWorldMethodLinksTest, TheCameraAnglesOfTheActiveManipulator) {
