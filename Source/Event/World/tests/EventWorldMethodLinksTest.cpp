@@ -1,6 +1,6 @@
-// The event scripts' world links over a world character (one without physics or
-// controller, so its place is not looked at): the local player restarted at full HP,
-// hidden and shown again through its drawn bit and brought back to its plain form; an id
+// The event scripts' world links over a world character (one without physics, so its
+// place is not looked at): the local player restarted at full HP, hidden and shown again
+// through its drawn bit, revived to its plain form and its camera angles zeroed; an id
 // naming nobody changes nothing. Over a block's layout: the placed effects, point lights
 // and map parts that an entity id names, switched by the world's managers, and the map
 // objects' no-break bit, dummy-polygon placements, root moves and treasure shine. The map
