@@ -321,7 +321,8 @@ std::string SampleBlockLayout(int block) {
   if (twoBlocks && block == 1) {
     for (MsbEntryDesc& region : d.regions) region.position[0] += kTwoBlocksSecondOffset;
   }
-  d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, -1,
+  // The light's entity id (base + 1770): the first block's bonfire rest puts it out.
+  d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, base + 1770,
                                               reswrite::MsbLightEventData(0)));
   return reswrite::WriteMsb(d);
 }

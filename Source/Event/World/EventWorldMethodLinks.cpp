@@ -1,15 +1,30 @@
 #include "Source/Event/World/EventWorldMethodLinks.h"
 
+#include <vector>
+
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ChrIns.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Chr/PlayerInsLinks.h"
+#include "Source/Game/Chr/PlayerIns.h"
+#include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/ItemLot.h"
 #include "Source/Game/Field/MapItemMan.h"
+#include "Source/Game/Field/ObjActInfo.h"
+#include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldSfxMan.h"
 #include "Source/Game/Field/WorldObjUtil.h"
 #include "Source/Game/Field/WorldObjects.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Net/ZarnNetBonfireDb.h"
+#include "Source/Net/PartyMemberInfo.h"
 #include "Source/Net/ZarnNetManImp.h"
+#include "Source/Net/ZarnSessionManagerImp.h"
+#include "Source/Res/Param/Solo/SoloParamMan.h"
+#include "Source/Game/Rule/AttackRules.h"
+#include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/GameFlowLinks.h"
 #include "Source/User/ZarnTrophyMan.h"
 
@@ -21,6 +36,28 @@ namespace {
 constexpr tl_uint8 kChrDrawn = 0x80;
 // The online databases' slot of the bonfire database.
 constexpr tl_int32 kBonfireDbSlot = 6;
+// The multiplay bonus curve's row of the correction graphs.
+constexpr tl_int32 kMultiBonusGraph = 200;
+// The shine-treasure glow's scale when an event switches it on.
+constexpr tl_float32 kTreasureGlow = 1.0f;
+
+// A 3x4 placement (three rows of four, translation in the last column) of a row-vector
+// 4x4 frame (axes in rows 0-2, translation in row 3).
+void RowsOfFrame(const Mtx44& m, tl_float32 rows[12]) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) rows[4 * r + c] = m.m[c][r];
+    rows[4 * r + 3] = m.m[3][r];
+  }
+}
+
+void IdentityRows(tl_float32 rows[12]) {
+  for (int i = 0; i < 12; ++i) rows[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
+PlayerIns* LocalPlayer() {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  return chrs ? chrs->localPlayer : nullptr;
+}
 
 class WorldMethodLinks : public EventWorldLinks {
  public:
@@ -51,6 +88,37 @@ class WorldMethodLinks : public EventWorldLinks {
     chr->GetPhysicsAngles(angles);
     *rotation = {angles[0], angles[1], angles[2], 0.0f};
     return true;
+  }
+  // The local player's revive: CHR_TYPE 0 with its team, the game data's type and
+  // appearance, the equipment effects applied again, HP and MP at their maxima. The plain
+  // form without `refill` keeps the HP and MP it had.
+  bool RestorePlainPlayer(bool refill) override {
+    PlayerIns* player = LocalPlayer();
+    if (!player) return false;
+    const tl_int32 hp = player->hp;
+    const tl_int32 mp = player->mp;
+    player->Revive();
+    if (!refill) {
+      player->SetHp(hp);
+      player->SetMp(mp);
+    }
+    return true;
+  }
+  void ReviveLocalPlayer() override {
+    if (PlayerIns* player = LocalPlayer()) player->Revive();
+  }
+  // The camera angles of the local player's active manipulator (the override one when
+  // present) zeroed.
+  void ResetLocalCameraAngles() override {
+    PlayerIns* player = LocalPlayer();
+    if (ChrManipulator* manipulator = player ? player->GetActiveManipulator() : nullptr) {
+      manipulator->cameraAngles = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+  }
+  // The character's soul rate of its special effects, as the player's kill reward reads it.
+  tl_float32 GetChrSoulRate(tl_int32 entityId) override {
+    const ChrIns* chr = FindChrInsByEntityId(entityId);
+    return chr ? GetPlayerInsLinks().GetSoulRate(chr) : 1.0f;
   }
   // A cue of the event scripts at the position (the world's sound backend; 0 without it).
   tl_uint32 PlaySoundAt(tl_int32 soundType, tl_int32 soundId, const Vec4& position) override {
@@ -90,6 +158,8 @@ class WorldMethodLinks : public EventWorldLinks {
     state.destroyed = obj->IsBroken();
     state.noBreak = (obj->GetByteB() & ObjIns::kDamageIgnored) != 0;
     state.hasModel = obj->GetInstances().model != nullptr;
+    // Its object part's resource has loaded (its state 6), as the action button reads it.
+    state.ready = obj->GetRes() && obj->GetRes()->IsReady();
     return state;
   }
   void SetObjSwitch(tl_int32 entityId, ObjSwitch which, bool on) override {
@@ -97,9 +167,67 @@ class WorldMethodLinks : public EventWorldLinks {
     if (!obj) return;
     if (which == ObjSwitch::kDrawn) obj->SetVisibility(0, on);
     if (which == ObjSwitch::kDestroyed && on && !obj->IsBroken()) obj->BreakQuietly(-1);
+    if (which == ObjSwitch::kNoBreak) obj->SetDamageIgnored(on);
   }
   void RestoreObj(tl_int32 entityId) override {
     if (ObjIns* obj = FindObjInsByEntityId(entityId)) obj->Restore();
+  }
+  void SetObjPlacement(tl_int32 entityId, const tl_float32 rows[12]) override {
+    ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return;
+    Mtx34 placement;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) placement.m[r][c] = rows[4 * r + c];
+    }
+    obj->SetPosRot(placement);
+  }
+  // The object's dummy polygon while its model holds one (-1: its own placement); the
+  // identity without a model or such a polygon.
+  void GetObjDummyPolyMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]) override {
+    IdentityRows(rows);
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj || !obj->GetInstances().model) return;
+    if (dummyPoly == -1) {
+      const Mtx34& own = obj->GetPosRot();
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) rows[4 * r + c] = own.m[r][c];
+      }
+      return;
+    }
+    Mtx44 frame;
+    GetObjActDmyPoly(*obj, dummyPoly, nullptr, &frame);
+    RowsOfFrame(frame, rows);
+  }
+  // The character's dummy polygon (-1: its own placement, its model's or controller's).
+  void GetChrPlacementMatrix(tl_int32 entityId, tl_int32 dummyPoly, tl_float32 rows[12]) override {
+    IdentityRows(rows);
+    ChrIns* chr = FindChrInsByEntityId(entityId);
+    if (!chr) return;
+    if (dummyPoly == -1) {
+      chr->GetRotationMatrix(rows);
+    } else {
+      chr->GetDummyPolyMatrix(dummyPoly, rows);
+    }
+  }
+  // On: the shine slot (made when absent) switched on with the effect and a fresh glow;
+  // off: an existing one switched off.
+  void SetObjTreasureShine(tl_int32 entityId, bool on, tl_int32 effect) override {
+    ObjIns* obj = FindObjInsByEntityId(entityId);
+    if (!obj) return;
+    if (on) {
+      obj->GetAttachSys().RequestShineTreasure(effect, kTreasureGlow);
+    } else {
+      obj->GetAttachSys().StopShineTreasure();
+    }
+  }
+  // The item lot the map items hold for the object (its treasure): switched on or off;
+  // nothing when the object holds none.
+  void EnableObjTreasure(tl_int32 entityId, bool on) override {
+    const ObjIns* obj = FindObjInsByEntityId(entityId);
+    MapItemManImpl* items = MapItemManImpl::GetInstance();
+    if (!obj || !items) return;
+    const tl_int32 key = items->FindKeyByOwner(obj->GetHandle());
+    if (key != 0) items->SetActive(key, on);
   }
   bool SetChrDrawn(tl_int32 entityId, bool on) override {
     ChrIns* chr = FindChrInsByEntityId(entityId);
@@ -109,6 +237,57 @@ class WorldMethodLinks : public EventWorldLinks {
     return true;
   }
   tl_int32 SetMapHitsEnabled(tl_int32 entityId, bool on) override { return NS_ZARN::SetMapHitsEnabled(entityId, on); }
+  // Every map part with the id: its event show bit (the part marked changed); how many.
+  tl_int32 SetMapPartsDrawn(tl_int32 entityId, bool on) override {
+    WorldMapManImp* parts = WorldMapManImp::GetInstance();
+    if (!parts || entityId < 0) return 0;
+    std::vector<tl_int32> handles;
+    const tl_int32 n = parts->CollectHandlesByEntityId(entityId, handles);
+    if (n > 0) parts->SetShownByEvent(entityId, on);
+    return n;
+  }
+  // The placed effect's enable bit; clearing it deletes a spawned effect at once (the
+  // instance alone, its successor keeping the handle, or its whole tree).
+  bool SetMapSfxValid(tl_int32 entityId, bool valid, bool instanceOnly) override {
+    WorldSfxManImp* effects = WorldSfxManImp::GetInstance();
+    if (!effects || entityId < 0) return false;
+    const tl_int32 handle = effects->FindHandleByEntityId(entityId);
+    if (handle == kNoFeatureHandle) return false;
+    return valid ? effects->EnableByHandle(handle) : effects->DisableByHandle(handle, instanceOnly);
+  }
+  // The placed point light's enable bit (the light manager gives its light back while off).
+  bool SetPointLightEnabled(tl_int32 entityId, bool on) override {
+    WorldMapPointLightManImp* lights = WorldMapPointLightManImp::GetInstance();
+    if (!lights || entityId < 0) return false;
+    const tl_int32 handle = lights->FindHandleByEntityId(entityId);
+    if (handle == kNoFeatureHandle) return false;
+    return on ? lights->EnableByHandle(handle) : lights->DisableByHandle(handle);
+  }
+
+  // ---- generators, the session and the bonus rows
+  void EnableGenerators(tl_int32 entityId, bool on) override {
+    if (WorldChrManImp* chrs = WorldChrManImp::GetInstance()) chrs->SetGeneratorsEnabled(entityId, on);
+  }
+  // The map change leaves the session (nothing without one) and empties the party record.
+  void LeaveSessionForMapChange() override {
+    if (ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance()) session->BeginLeaveSession();
+    GameMan* game = GameMan::GetInstance();
+    if (game && game->partyMemberInfo) game->partyMemberInfo->ResetMembers();
+  }
+  bool IsInMultiplay() override {
+    const ZarnSessionManagerImp* session = ZarnSessionManagerImp::GetInstance();
+    return session && session->IsInMultiplay();
+  }
+  // The GameAreaParam row's first word.
+  bool GetAreaClearSoul(tl_int32 rowId, tl_int32* soul) override {
+    ParamRowRef ref;
+    if (!SoloSetRowRef(ref, kSoloGameAreaParam, rowId) || !ref.row) return false;
+    *soul = ref.row.S32(0, 0);
+    return true;
+  }
+  tl_float32 MultiBonusAt(tl_int32 soulLevel) override {
+    return CalcCorrectGraph::Evaluate(kMultiBonusGraph, static_cast<tl_float32>(soulLevel));
+  }
 
   // ---- the menu manager
   void SetBossGauge(tl_int32 slot, tl_int32 chrHandle, tl_int32 nameId) override {

@@ -263,6 +263,10 @@ class ObjIns : public FieldInsBase {
   void SetFade(tl_float32 opacity);
   void SetCollisionGroup(tl_int32 group);
   void SetVisibility(tl_int32 which, bool on);
+  // The no-break bit: while set, hits do not damage or break the object.
+  void SetDamageIgnored(bool on) {
+    byteB_ = on ? static_cast<tl_uint8>(byteB_ | kDamageIgnored) : static_cast<tl_uint8>(byteB_ & ~kDamageIgnored);
+  }
 
   // ---- the frame
   // True when the object wants the post-update pass.

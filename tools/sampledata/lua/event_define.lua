@@ -84,3 +84,6 @@ SAMPLE_BONFIRE_INFO_TEXT = 10131
 -- Joining another player's world: the session's join hook ("OnJoinMutiplay") tells the
 -- script, which starts this event with parameter 1.
 SAMPLE_JOIN_EVENT_ID = 1118
+
+-- The first block's placed point light (its lamp), which the bonfire rest puts out.
+SAMPLE_LAMP_ID = 1001770

@@ -12,7 +12,7 @@
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
 -- within reach, lets the player sit down by it (an event animation), asks for the respawn
 -- that sets the player's return point to it, tells the player so in an information box,
--- and gives one of the sample goods.
+-- gives one of the sample goods and puts out the block's lamp (its placed point light).
 -- The engine's other hooks are here and do nothing.
 
 sample_calls = 0
@@ -44,6 +44,8 @@ function OnSampleBonfireRest(proxy, param)
   proxy:AddInfomationBuffer(SAMPLE_BONFIRE_INFO_TEXT)
   proxy:RecallMenuEvent(0, SAMPLE_BONFIRE_INFO_TITLE)
   proxy:AddInventoryItem(SAMPLE_NOTICE_ITEM, SAMPLE_GOODS_CATEGORY, 1)
+  -- By the fire the block's lamp is not needed: the rest puts it out.
+  proxy:InvalidPointLight(SAMPLE_LAMP_ID)
 end
 
 -- The engine calls this when the player has joined another player's world.

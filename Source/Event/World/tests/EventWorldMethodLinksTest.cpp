@@ -1,11 +1,28 @@
-// The event scripts' world links over a world character (one without physics or
-// controller, so its place is not looked at): the local player restarted at full HP and
-// hidden and shown again through its drawn bit; an id naming nobody changes nothing.
+// The event scripts' world links over a world character (one without physics, so its
+// place is not looked at): the local player restarted at full HP, hidden and shown again
+// through its drawn bit, revived to its plain form and its camera angles zeroed; an id
+// naming nobody changes nothing. Over a block's layout: the placed effects, point lights
+// and map parts that an entity id names, switched by the world's managers, and the map
+// objects' no-break bit, dummy-polygon placements, root moves and treasure shine. The map
+// change's leave empties the party record.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Source/Event/EventWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
+#include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrManipulator.h"
+#include "Source/Game/Field/MapLayoutRecords.h"
+#include "Source/Game/Field/WorldMapMan.h"
+#include "Source/Game/Field/WorldMapPointLightMan.h"
+#include "Source/Game/Field/WorldSfxMan.h"
+#include "Source/Game/Field/ObjAttachSys.h"
+#include "Source/Game/Field/tests/FeatureTestSupport.h"
+#include "Source/Game/Field/tests/ObjRecordsTestSupport.h"
+#include "Source/Net/PartyMemberInfo.h"
+#include "Source/Sys/GameMan/GameMan.h"
 
 namespace {
 
@@ -36,6 +53,243 @@ TEST_F(EventWorldMethodLinksTest, PlacementRestartAndTheDrawnBit) {
   EXPECT_FALSE(links.GetObjState(4444).exists);
   EXPECT_FALSE(links.GetChrRotation(4444, &rotation));
   EXPECT_EQ(200, player_->hp);
+}
+
+TEST_F(EventWorldMethodLinksTest, ThePlainFormOfTheLocalPlayer) {
+  player_->SetMaxHp(300);
+  player_->SetHp(40);
+  player_->chrType = 1;
+  // Without the refill only the form goes back: the HP it had (within the maximum the
+  // revive recomputes from the installed rules).
+  ASSERT_TRUE(links.RestorePlainPlayer(false));
+  EXPECT_EQ(0, player_->chrType);
+  EXPECT_EQ(std::min(40, player_->maxHp), player_->hp);
+  player_->SetMaxHp(300);
+  player_->SetHp(40);
+  player_->chrType = 2;
+  ASSERT_TRUE(links.RestorePlainPlayer(true));
+  EXPECT_EQ(0, player_->chrType);
+  EXPECT_EQ(player_->maxHp, player_->hp);
+  EXPECT_EQ(player_->maxMp, player_->mp);
+  // The restart's revive step is the same revive.
+  player_->chrType = 1;
+  player_->SetMaxHp(300);
+  player_->SetHp(12);
+  links.ReviveLocalPlayer();
+  EXPECT_EQ(0, player_->chrType);
+  EXPECT_EQ(player_->maxHp, player_->hp);
+  man_->localPlayer = nullptr;
+  EXPECT_FALSE(links.RestorePlainPlayer(true));
+  links.ReviveLocalPlayer();  // no player: nothing
+}
+
+TEST_F(EventWorldMethodLinksTest, TheCameraAnglesOfTheActiveManipulator) {
+  ChrCtrl* ctrl = player_->GetCtrl();
+  ASSERT_NE(nullptr, ctrl);
+  ChrManipulator normal, override;
+  ChrManipulator* const own = ctrl->manipulator;
+  ChrManipulator* const ownOverride = ctrl->overrideManipulator;
+  ctrl->manipulator = &normal;
+  ctrl->overrideManipulator = nullptr;
+  const Vec4 turned{0.5f, 1.5f, 0.25f, 1.0f};
+  normal.cameraAngles = turned;
+  override.cameraAngles = turned;
+  links.ResetLocalCameraAngles();
+  EXPECT_EQ(0.0f, normal.cameraAngles.x);
+  EXPECT_EQ(0.0f, normal.cameraAngles.y);
+  EXPECT_EQ(0.0f, normal.cameraAngles.z);
+  EXPECT_EQ(0.0f, normal.cameraAngles.w);
+  // With an override manipulator only its angles are zeroed.
+  normal.cameraAngles = turned;
+  ctrl->overrideManipulator = &override;
+  links.ResetLocalCameraAngles();
+  EXPECT_EQ(0.0f, override.cameraAngles.y);
+  EXPECT_EQ(1.5f, normal.cameraAngles.y);
+  ctrl->manipulator = own;
+  ctrl->overrideManipulator = ownOverride;
+  man_->localPlayer = nullptr;
+  links.ResetLocalCameraAngles();  // no player: nothing
+}
+
+TEST(EventWorldMapChangeLinksTest, TheLeaveEmptiesThePartyRecord) {
+  EventWorldLinks& links = GetEventWorldMethodLinks();
+  links.LeaveSessionForMapChange();  // no game manager, no session: nothing to do
+  GameMan::Create();
+  PartyMemberInfo party;
+  PartyMemberInfo* const made = GameMan::GetInstance()->partyMemberInfo;
+  GameMan::GetInstance()->partyMemberInfo = &party;
+  ASSERT_TRUE(party.AddMember(101, 0, PartyMemberInfo::kLocal, -1, -1, 0, 4, true));
+  ASSERT_TRUE(party.AddMember(102, 1, PartyMemberInfo::kNet, -1, -1, 0, 4, true));
+  ASSERT_EQ(2, party.GetCount());
+  links.LeaveSessionForMapChange();
+  EXPECT_EQ(0, party.GetCount());
+  EXPECT_FALSE(party.HasMember(101));
+  EXPECT_FALSE(party.HasMember(102));
+  EXPECT_FALSE(links.IsInMultiplay());  // no session manager
+  GameMan::GetInstance()->partyMemberInfo = made;
+  GameMan::Destroy();
+}
+
+// One block (area 10, block 0) whose layout holds three map parts (two with entity id 77,
+// one with 5), a placed effect (3100) and a placed point light (3200) on the first part.
+class EventWorldFeatureLinksTest : public featuretest::FeatureFixture {
+ protected:
+  void SetUp() override {
+    FeatureFixture::SetUp();
+    reswrite::MsbDesc d;
+    d.models = {reswrite::MsbModel("m1234B0", 0)};
+    for (const auto& [name, id] : {std::pair<const char*, tl_int32>{"a", 77}, {"b", 77}, {"c", 5}}) {
+      reswrite::MsbEntryDesc part;
+      part.name = name;
+      part.type = 0;
+      part.id = id;
+      part.groups[0] = 1;
+      d.parts.push_back(part);
+    }
+    d.events = {reswrite::MsbPlacedEvent("sfx", kMapEventSfx, 0, -1, kSfxId, reswrite::MsbSfxEventData(4000)),
+                reswrite::MsbPlacedEvent("light", kMapEventLight, 0, -1, kLightId, reswrite::MsbLightEventData(7))};
+    WorldInfoOwner& world = Build({featuretest::MapId(10, 0)});
+    Activate(0, Layout(d));
+    world.GetBlockInfo(0)->SetLocked(true);
+    info_ = &world;
+  }
+  void TearDown() override {
+    WorldSfxManImp::Destroy();
+    WorldMapPointLightManImp::Destroy();
+    WorldMapManImp::Destroy();
+    FeatureFixture::TearDown();
+  }
+  void MakeManagers() {
+    ASSERT_TRUE(WorldSfxManImp::Create(info_));
+    ASSERT_TRUE(WorldMapPointLightManImp::Create(info_));
+    ASSERT_TRUE(WorldMapManImp::Create(info_));
+    WorldSfxManImp::GetInstance()->LoadBlock(0);
+    WorldMapPointLightManImp::GetInstance()->LoadBlock(0);
+    WorldMapManImp::GetInstance()->LoadBlock(0);
+  }
+  static constexpr tl_int32 kSfxId = 3100;
+  static constexpr tl_int32 kLightId = 3200;
+  EventWorldLinks& links = GetEventWorldMethodLinks();
+  WorldInfoOwner* info_ = nullptr;
+};
+
+TEST_F(EventWorldFeatureLinksTest, EffectsLightsAndMapPartsByEntityId) {
+  // Without the managers nothing is found.
+  EXPECT_FALSE(links.SetMapSfxValid(kSfxId, false, true));
+  EXPECT_FALSE(links.SetPointLightEnabled(kLightId, false));
+  EXPECT_EQ(0, links.SetMapPartsDrawn(77, false));
+  MakeManagers();
+  SfxIns* effect = WorldSfxManImp::GetInstance()->GetInsByHandle(MakeFeatureHandle(0, 0));
+  MapPointLightIns* light = WorldMapPointLightManImp::GetInstance()->GetInsByHandle(MakeFeatureHandle(0, 0));
+  ASSERT_NE(effect, nullptr);
+  ASSERT_NE(light, nullptr);
+  ASSERT_NE(effect->flags & SfxIns::kEnabled, 0u);
+  ASSERT_NE(light->flags & MapPointLightIns::kEnabled, 0u);
+
+  EXPECT_TRUE(links.SetMapSfxValid(kSfxId, false, true));
+  EXPECT_EQ(0u, effect->flags & SfxIns::kEnabled);
+  EXPECT_TRUE(links.SetMapSfxValid(kSfxId, true, false));
+  EXPECT_NE(0u, effect->flags & SfxIns::kEnabled);
+  EXPECT_TRUE(links.SetPointLightEnabled(kLightId, false));
+  EXPECT_EQ(0u, light->flags & MapPointLightIns::kEnabled);
+  EXPECT_TRUE(links.SetPointLightEnabled(kLightId, true));
+  EXPECT_NE(0u, light->flags & MapPointLightIns::kEnabled);
+  // Ids of the other kind, unknown ids and -1 name nothing.
+  for (tl_int32 id : {kLightId, 3101, -1}) EXPECT_FALSE(links.SetMapSfxValid(id, false, false)) << id;
+  for (tl_int32 id : {kSfxId, 3201, -1}) EXPECT_FALSE(links.SetPointLightEnabled(id, false)) << id;
+  EXPECT_NE(0u, effect->flags & SfxIns::kEnabled);
+  EXPECT_NE(0u, light->flags & MapPointLightIns::kEnabled);
+
+  // Both parts of id 77 are hidden by the event and shown again; part 5 stays shown.
+  WorldMapManImp* parts = WorldMapManImp::GetInstance();
+  for (tl_int32 i = 0; i < 3; ++i) ASSERT_NE(parts->GetMapIns(0, i), nullptr) << i;
+  EXPECT_EQ(2, links.SetMapPartsDrawn(77, false));
+  EXPECT_EQ(0, parts->GetMapIns(0, 0)->show & kMapShowEvent);
+  EXPECT_EQ(0, parts->GetMapIns(0, 1)->show & kMapShowEvent);
+  EXPECT_NE(0, parts->GetMapIns(0, 2)->show & kMapShowEvent);
+  EXPECT_EQ(0, links.SetMapPartsDrawn(4444, false));
+  EXPECT_EQ(0, links.SetMapPartsDrawn(-1, false));
+  EXPECT_EQ(2, links.SetMapPartsDrawn(77, true));
+  EXPECT_NE(0, parts->GetMapIns(0, 0)->show & kMapShowEvent);
+  EXPECT_NE(0, parts->GetMapIns(0, 1)->show & kMapShowEvent);
+}
+
+// Two objects of model 1 (entity ids 4100 and 4101) in block 0, their models made.
+class EventWorldObjectLinksTest : public objrecords::ObjRecordsFixture {
+ protected:
+  void SetUp() override {
+    ObjRecordsFixture::SetUp();
+    World({featuretest::MapId(10, 0)});
+    Rows({{1, 50}});
+    featuretest::MsbDesc d;
+    d.models.push_back(reswrite::MsbObjectModel(1));
+    const float rot[3] = {0, 0, 0};
+    for (tl_int32 j = 0; j < 2; ++j) {
+      const float pos[3] = {static_cast<float>(j), 2.0f, 3.0f};
+      d.parts.push_back(reswrite::MsbObjectPart("o_" + std::to_string(j), 0, kFirst + j, pos, rot, 1,
+                                                reswrite::MsbObjectData()));
+    }
+    man_ = Manager();
+    Fill(man_, 0, FeatureFixture::Layout(d));
+    WantAll(man_);
+    Frames(man_, 10);
+  }
+  static constexpr tl_int32 kFirst = 4100;
+  EventWorldLinks& links = GetEventWorldMethodLinks();
+  WorldObjManImp* man_ = nullptr;
+};
+
+TEST_F(EventWorldObjectLinksTest, NoBreakPlacementsAndTheTreasureShine) {
+  ObjIns* obj = man_->GetObjIns(0, 0);
+  ASSERT_NE(obj, nullptr);
+  ASSERT_TRUE(links.GetObjState(kFirst).exists);
+  ASSERT_TRUE(links.GetObjState(kFirst).hasModel);
+  EXPECT_TRUE(links.GetObjState(kFirst).ready);
+  EXPECT_FALSE(links.GetObjState(4444).ready);
+
+  links.SetObjSwitch(kFirst, EventWorldLinks::ObjSwitch::kNoBreak, true);
+  EXPECT_TRUE(links.GetObjState(kFirst).noBreak);
+  EXPECT_FALSE(links.GetObjState(kFirst + 1).noBreak);
+  links.SetObjSwitch(kFirst, EventWorldLinks::ObjSwitch::kNoBreak, false);
+  EXPECT_FALSE(links.GetObjState(kFirst).noBreak);
+
+  // The model's dummy polygon 100 lies at (7, 8, 9) with the model's axes; a polygon the
+  // model lacks and an unknown object give the identity; -1 the object's own placement.
+  tl_float32 rows[12];
+  links.GetObjDummyPolyMatrix(kFirst, 100, rows);
+  const tl_float32 dummy[12] = {1, 0, 0, 7, 0, 1, 0, 8, 0, 0, 1, 9};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(dummy[i], rows[i]) << i;
+  const tl_float32 identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  for (tl_int32 poly : {5, 1}) {
+    links.GetObjDummyPolyMatrix(kFirst, poly, rows);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(identity[i], rows[i]) << poly << " " << i;
+  }
+  links.GetObjDummyPolyMatrix(4444, 100, rows);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(identity[i], rows[i]) << i;
+  links.GetObjDummyPolyMatrix(kFirst + 1, -1, rows);
+  EXPECT_EQ(1.0f, rows[3]);
+  EXPECT_EQ(2.0f, rows[7]);
+  EXPECT_EQ(3.0f, rows[11]);
+
+  // The root move puts the object at the rows.
+  links.SetObjPlacement(kFirst + 1, dummy);
+  const Mtx34& placed = man_->GetObjIns(0, 1)->GetPosRot();
+  EXPECT_EQ(7.0f, placed.m[0][3]);
+  EXPECT_EQ(8.0f, placed.m[1][3]);
+  EXPECT_EQ(9.0f, placed.m[2][3]);
+  EXPECT_EQ(1.0f, placed.m[0][0]);
+
+  // The shine: made and switched on with the effect at full glow, then switched off.
+  links.SetObjTreasureShine(kFirst, true, 55);
+  auto* shine = static_cast<ObjShineTreasureSlot*>(obj->GetAttachSys().FindSlot(0, 0));
+  ASSERT_NE(shine, nullptr);
+  EXPECT_EQ(1, shine->flags & 1);
+  EXPECT_EQ(55, shine->effectId);
+  EXPECT_EQ(1.0f, shine->glowRateMax);
+  links.SetObjTreasureShine(kFirst, false, 55);
+  EXPECT_EQ(0, shine->flags & 1);
+  links.SetObjTreasureShine(4444, true, 55);  // no object: nothing
+  EXPECT_EQ(nullptr, man_->GetObjIns(0, 1)->GetAttachSys().FindSlot(0, 0));
 }
 
 }  // namespace

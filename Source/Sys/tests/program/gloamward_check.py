@@ -2998,6 +2998,8 @@ def case_sample_bonfire_rest():
     check(not [i for i in events["running"] if i["event"] in (11000150, 1000000000)],
           "a reload's events run without a reload: %s" % events["running"], p)
     check(r["player"]["net_update_mask"] == 0, "the player's network updates before a rest: %s" % r["player"], p)
+    # The block's lamp (placed point light 1001770) holds its light beside the player's own.
+    check(r["graphics"]["point_lights"] == 2, "the point lights before a rest: %s" % r["graphics"], p)
     # Walking there puts the player in its reach; the rest prompt's press asks for the
     # respawn, and 4/3 s (40 frames) later the return point is the bonfire's (id + 1000).
     press = 720
@@ -3069,6 +3071,9 @@ def case_sample_bonfire_rest():
     check(goods is not None and goods["count"] == 1, "the rest's goods are not carried: %s" % held, p)
     check(any(v != 0 for f, v in r["item_get"]["state_changes"] if f > rest["first_frame"]),
           "no item-get notice after the rest: %s" % r["item_get"], p)
+    # It puts out the block's lamp by its entity id: the lamp gives its light back and only
+    # the player's own is left.
+    check(r["graphics"]["point_lights"] == 1, "the lamp after the rest: %s" % r["graphics"], p)
 
 
 def event_actor(report, entity):
