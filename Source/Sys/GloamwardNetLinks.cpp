@@ -28,6 +28,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
@@ -765,12 +766,31 @@ class ProgramChrSessionLinks : public ChrSessionLinks {
 };
 ProgramChrSessionLinks g_chrSessionLinks;
 
+// The world's players and the session's members: a player is the member whose peer its
+// peer handle names (the local player's is the local member's), and in a session its
+// player number is its session slot number, by which the event files' entity ids 10001 on
+// and the players' short handles name it alike on every machine of the session.
+class ProgramChrOnlineLinks : public ChrOnlineLinks {
+ public:
+  tl_int32 GetSessionSlot(const PlayerIns& player) override {
+    const tl_int32 state = GetSessionState();
+    return state == kSessionHost || state == kSessionClient ? player.playerNo : -1;
+  }
+  bool IsSamePeer(const PlayerIns& player, const void* peer) override {
+    const void* own = nullptr;
+    player.GetPeerHandle(own);
+    return own && own == peer;
+  }
+};
+ProgramChrOnlineLinks g_chrOnlineLinks;
+
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
     SetChrSessionLinks(&g_chrSessionLinks);
+    SetChrOnlineLinks(&g_chrOnlineLinks);
     SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
@@ -780,6 +800,7 @@ struct NetLinksInstaller {
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
       SetChrSessionLinks(nullptr);
+      SetChrOnlineLinks(nullptr);
       ZarnSessionManagerImp::Destroy();
       if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
         game->partyMemberInfo = nullptr;
