@@ -1608,10 +1608,11 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // player stands on the block's floor (map hit 1000300), and event 11000150, which ends at
 // once while its flag is off and, having restart digit 1, comes back on the events' reload
 // to find its flag on and wait (1000 s), as does the block's reload event 1000000000, and
-// event 11000170, which waits until the player hosts a session with a guest in the party
-// (group 1, all of: host or no session, party above one), which a guest never sees itself,
-// and so goes on there only when its host's wait message arrives; an empty area script,
-// the names of each and the instruction definitions.
+// event 11000170, which waits until the player hosts a session whose first guest (player
+// number 2, entity 10003) is in the world as a white phantom (group 1, all of: host or no
+// session, 10003 of character type 1), which a guest never sees itself, and so goes on
+// there only when its host's wait message arrives; an empty area script, the names of
+// each and the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -1648,9 +1649,9 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "1003[2] kind=0 target=0 r=0 flag=11000150\n"
        "1001[0] seconds=1000\n"
        "1000[3] n=0\n"
-       "event 11000170 name=\"The session's host has a guest\"\n"
+       "event 11000170 name=\"A white phantom came to the host\"\n"
        "3[6] g=1 kind=0\n"
-       "3[6] g=1 kind=2\n"
+       "4[3] g=1 chr=10003 type=1\n"
        "1000[0] target=1 group=1\n"
        "1000[3] n=0\n"
        "event 1000000000 name=\"The world was reloaded\"\n"

@@ -121,6 +121,10 @@ def main():
         if not line.endswith(" chr 1"):
             raise SystemExit(f"B is not a white phantom in A's world: {line!r}")
         a.expect("session state 3 phase 4 members 2 summaries 1 multiplay 1")
+        # Each has the other's player character in its world once the other's data is
+        # ready: B as A's player 2, a white phantom, and A as B's player 1.
+        a.expect("session player 2 made (chr 1)")
+        b.expect("session player 1 made")
         # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
         # type): ready for its character.
         a.expect("summaries 1 multiplay 1 slot0 31")
