@@ -5,7 +5,9 @@
 // frame its flag went on; and for every region of the event observer, the first frame the
 // local player stood inside it (the point the region-side test reads); the frames at which
 // such an instance came back after it had gone (a restart or the events' reload), the
-// frames of the list's reloads and the world character reset's states as they changed.
+// frames of the list's reloads and the world character reset's states as they changed;
+// the wait messages of the session (kind 47) the list took and refused, and the frames at
+// which it took them.
 // Registered before the program entry; only the program links it.
 #include <map>
 #include <vector>
@@ -43,6 +45,10 @@ struct EventRun {
   std::vector<std::pair<tl_int64, Completion>> completions;
   // Region entity id -> first frame with the local player inside.
   std::map<tl_int32, long> regionEntered;
+  // The list's count of taken wait messages last seen, and the frames it grew at.
+  const EmkEventInsList* syncList = nullptr;
+  tl_int32 syncTaken = 0;
+  std::vector<long> syncFrames;
   tl_int32 reloads = 0;
   std::vector<long> reloadFrames;
   tl_int32 resetState = 0;
@@ -98,6 +104,14 @@ void TrackEvents(long frame) {
   if (g_eventRun.firstUpdateFrame < 0 && list->debug.updates > 0) g_eventRun.firstUpdateFrame = frame;
   TrackInstances(*list, frame);
   TrackRegions(frame);
+  if (list != g_eventRun.syncList || list->debug.messagesTaken < g_eventRun.syncTaken) {
+    g_eventRun.syncList = list;
+    g_eventRun.syncTaken = 0;
+  }
+  if (list->debug.messagesTaken > g_eventRun.syncTaken) {
+    g_eventRun.syncTaken = list->debug.messagesTaken;
+    g_eventRun.syncFrames.push_back(frame);
+  }
   if (list->debug.reloads != g_eventRun.reloads) {
     g_eventRun.reloads = list->debug.reloads;
     g_eventRun.reloadFrames.push_back(frame);
@@ -125,6 +139,11 @@ void WriteEvents(ReportWriter& out) {
   out.Integer("created", list->debug.created);
   out.Integer("deleted", list->debug.deleted);
   out.Integer("first_update_frame", g_eventRun.firstUpdateFrame);
+  out.Integer("sync_messages_taken", list->debug.messagesTaken);
+  out.Integer("sync_messages_refused", list->debug.messagesRefused);
+  out.BeginArray("sync_message_frames");
+  for (long f : g_eventRun.syncFrames) out.Integer(nullptr, f);
+  out.EndArray();
   out.BeginArray("running");
   for (const ZarnEventIns* instance : list->GetRunning()) {
     out.BeginObject(nullptr);

@@ -28,6 +28,7 @@
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Game/Chr/ChrCtrl.h"
+#include "Source/Game/Chr/ChrLinks.h"
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/WorldObjMan.h"
 #include "Source/GameData/GameDataMan.h"
@@ -146,6 +147,8 @@ class ProgramSessionWorld : public SessionWorldLinks {
     std::snprintf(line, sizeof line, "ForceJoinTimeOut %d", kind);
     SayHook(line);
   }
+  // A leaving member's character leaves the party and the world.
+  void RemovePlayerCharacter(const TLWL::WLRefHandle& member) override;
   bool HasPlayerCharacter(const TLWL::WLRefHandle& member) override {
     WorldChrManImp* chrs = WorldChrManImp::GetInstance();
     return chrs && member.IsValid() && chrs->FindPlayerByPeerHandle(member.GetReferent()) != nullptr;
@@ -167,6 +170,18 @@ class ProgramSessionWorld : public SessionWorldLinks {
 };
 
 ProgramSessionWorld g_sessionWorld;
+
+PartyMemberInfo* Party();
+
+void ProgramSessionWorld::RemovePlayerCharacter(const TLWL::WLRefHandle& member) {
+  WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+  PlayerIns* player = chrs && member.IsValid() ? chrs->FindPlayerByPeerHandle(member.GetReferent()) : nullptr;
+  if (!player || player == chrs->localPlayer) return;
+  if (Party()) Party()->RemoveMember(player->GetHandle());
+  std::printf("gloamward: session player %d removed\n", player->playerNo);
+  std::fflush(stdout);
+  chrs->RemoveChr(player);
+}
 
 // The characters', objects' and items' view of the session: members by index, peers by
 // their player data.
@@ -517,6 +532,29 @@ class NetStepSessionLinks : public WorldStepLinks {
     made->EnterWorld();
     return true;
   }
+  // The remote player of a ready slot's game data, bound to the member by its peer: its
+  // number and character type from the game data, in the world's first free player entry.
+  // None for a member that has a character already.
+  tl_int32 CreateRemotePlayer(tl_int32 slot, tl_int32 member, GameRend*) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    GameDataMan* gd = GameDataMan::GetInstance();
+    ZarnSessionManagerImp* s = Session();
+    if (!chrs || !gd || !s || slot < 0 || slot > 2 || member < 0 || member >= s->GetMemberCount()) return -1;
+    PlayerGameData* data = gd->GetRemotePlayerGameData(slot);
+    const void* peer = s->GetMember(member).GetReferent();
+    if (!data || gd->GetRemoteState(slot) == 0 || !peer || chrs->FindPlayerByPeerHandle(peer)) return -1;
+    PlayerIns* made = chrs->CreateRemotePlayer(data->param.PlayerNo, data->param.ChrType, peer);
+    if (!made) return -1;
+    made->EnterWorld();
+    std::printf("gloamward: session player %d made (chr %d)\n", made->playerNo, made->chrType);
+    std::fflush(stdout);
+    return made->GetHandle();
+  }
+  tl_int32 GetChrType(tl_int32 handle) override {
+    WorldChrManImp* chrs = WorldChrManImp::GetInstance();
+    ChrIns* chr = chrs && handle != -1 ? chrs->GetChrInsByHandle(handle) : nullptr;
+    return chr ? chr->chrType : -1;
+  }
   const BloodStainMan* GetBloodStains() const { return bloodStains_.get(); }
   const WanderGhostMan* GetWanderGhosts() const { return wanderGhosts_.get(); }
   tl_int32 ghostsSeen = 0;
@@ -765,12 +803,31 @@ class ProgramChrSessionLinks : public ChrSessionLinks {
 };
 ProgramChrSessionLinks g_chrSessionLinks;
 
+// The world's players and the session's members: a player is the member whose peer its
+// peer handle names (the local player's is the local member's), and in a session its
+// player number is its session slot number, by which the event files' entity ids 10001 on
+// and the players' short handles name it alike on every machine of the session.
+class ProgramChrOnlineLinks : public ChrOnlineLinks {
+ public:
+  tl_int32 GetSessionSlot(const PlayerIns& player) override {
+    const tl_int32 state = GetSessionState();
+    return state == kSessionHost || state == kSessionClient ? player.playerNo : -1;
+  }
+  bool IsSamePeer(const PlayerIns& player, const void* peer) override {
+    const void* own = nullptr;
+    player.GetPeerHandle(own);
+    return own && own == peer;
+  }
+};
+ProgramChrOnlineLinks g_chrOnlineLinks;
+
 struct NetLinksInstaller {
   NetLinksInstaller() {
     SetStepSessionLinks(&g_netStepLinks);
     SetSessionWorldLinks(&g_sessionWorld);
     SetGameSessionGate(&g_sessionGate);
     SetChrSessionLinks(&g_chrSessionLinks);
+    SetChrOnlineLinks(&g_chrOnlineLinks);
     SetPartyLinks(&g_partyLinks);
     AddReportContributor(60, &ReportSession);
     ZarnSystem::SetNetworkShutdownHook([] {
@@ -780,6 +837,7 @@ struct NetLinksInstaller {
       SetStepSessionLinks(nullptr);
       SetGameSessionGate(nullptr);
       SetChrSessionLinks(nullptr);
+      SetChrOnlineLinks(nullptr);
       ZarnSessionManagerImp::Destroy();
       if (GameMan* game = GameMan::GetInstance(); game && game->partyMemberInfo == g_party) {
         game->partyMemberInfo = nullptr;

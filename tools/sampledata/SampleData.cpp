@@ -1608,8 +1608,12 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // it: the last instruction's end ends the event), and event 11000140, which waits until the
 // player stands on the block's floor (map hit 1000300), and event 11000150, which ends at
 // once while its flag is off and, having restart digit 1, comes back on the events' reload
-// to find its flag on and wait (1000 s), as does the block's reload event 1000000000; an
-// empty area script, the names of each and the instruction definitions.
+// to find its flag on and wait (1000 s), as does the block's reload event 1000000000, and
+// event 11000170, which waits until the player hosts a session whose first guest (player
+// number 2, entity 10003) is in the world as a white phantom (group 1, all of: host or no
+// session, 10003 of character type 1), which a guest never sees itself, and so goes on
+// there only when its host's wait message arrives; an empty area script, the names of
+// each and the instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -1629,6 +1633,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000130\n"
        "2000[0] slot=0 event=11000140\n"
        "2000[0] slot=0 event=11000150\n"
+       "2000[0] slot=0 event=11000170\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
@@ -1644,6 +1649,11 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 11000150 restart=1 name=\"Waits once it came back\"\n"
        "1003[2] kind=0 target=0 r=0 flag=11000150\n"
        "1001[0] seconds=1000\n"
+       "1000[3] n=0\n"
+       "event 11000170 name=\"A white phantom came to the host\"\n"
+       "3[6] g=1 kind=0\n"
+       "4[3] g=1 chr=10003 type=1\n"
+       "1000[0] target=1 group=1\n"
        "1000[3] n=0\n"
        "event 1000000000 name=\"The world was reloaded\"\n"
        "1001[0] seconds=1000\n"

@@ -27,7 +27,9 @@
 #include "Source/Map/MapName.h"
 #include "Source/Event/EmevdMan.h"
 #include "Source/Event/EventOnlineLinks.h"
+#include "Source/Event/EventSessionLinks.h"
 #include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/World/EventSessionWorldLinks.h"
 #include "Source/Event/World/EventOnlineWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Res/File/FileCap.h"
@@ -382,6 +384,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventActorLinks::Set(&GetEventActorWorldLinks());
   EventWorldLinks::Set(&GetEventWorldMethodLinks());
   EventOnlineLinks::Set(&GetEventOnlineWorldLinks());
+  EventSessionLinks::Set(&GetEventSessionWorldLinks());
   InstallEventChrLinks();
   InfomationLinks::Set(&GetInfomationWorldLinks());
   EventManLinks::Set(&GetEventManWorldLinks());

@@ -72,6 +72,14 @@ bool WorldStepLinks::CreateReplayGhost(tl_int32 recordNumber, GameRend* rend) {
   return g_sessionLinks && g_sessionLinks != this && g_sessionLinks->CreateReplayGhost(recordNumber, rend);
 }
 
+tl_int32 WorldStepLinks::CreateRemotePlayer(tl_int32 slot, tl_int32 member, GameRend* rend) {
+  return g_sessionLinks && g_sessionLinks != this ? g_sessionLinks->CreateRemotePlayer(slot, member, rend) : -1;
+}
+
+tl_int32 WorldStepLinks::GetChrType(tl_int32 handle) {
+  return g_sessionLinks && g_sessionLinks != this ? g_sessionLinks->GetChrType(handle) : -1;
+}
+
 void WorldStepLinks::UpdateSession(tl_float32 dt) {
   if (g_sessionLinks) g_sessionLinks->UpdateSession(dt);
 }

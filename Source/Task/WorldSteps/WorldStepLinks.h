@@ -129,9 +129,12 @@ class WorldStepLinks {
   virtual bool SetLocalGameDataChrType(tl_int32) { return false; }
   // The remote player of the slot's game data, bound to the member, with its type set
   // and applied, its drawing made and, for types 1, 2 and 12, bit 7 of its flag byte
-  // cleared; its handle, or -1 when the slot is empty or no character was made.
-  virtual tl_int32 CreateRemotePlayer(tl_int32, tl_int32, GameRend*) { return -1; }
-  virtual tl_int32 GetChrType(tl_int32) { return -1; }
+  // cleared; its handle, or -1 when the slot is empty or no character was made. The base
+  // asks the session family's links, as for the replay ghosts.
+  virtual tl_int32 CreateRemotePlayer(tl_int32 slot, tl_int32 member, GameRend* rend);
+  // The character type of the character with the handle (-1 without one); the base asks
+  // the session family's links.
+  virtual tl_int32 GetChrType(tl_int32 handle);
   // WorldChrManImp::ChangeChrType: false when the character is absent or not ready.
   virtual bool ChangeChrType(tl_int32, tl_int32, tl_int32) { return false; }
   // A replay ghost from the replay record in the world character manager's first free

@@ -3196,6 +3196,11 @@ def case_sample_region_event():
     regions = {g["id"]: g["player_inside_frame"] for g in events["regions"]}
     check(regions.get(region_id) == -1, "the player was in the region without walking: %s" % regions, p)
     check(event_completion(events, waiting_flag)["flag_frame"] == -1, "the region flag was set: %s" % events, p)
+    # Alone the block's event 11000170 waits for a session host with a guest (counter past
+    # its wait, no wait message taken); the session check shows it going on at a guest.
+    alone = [i for i in events["running"] if i["event"] == 11000170]
+    check(alone and alone[0]["counter"] == 3 and events["sync_messages_taken"] == 0,
+          "the session event does not wait alone: %s" % events, p)
     # Its event 11000140 waits for the player standing on the block's floor (map hit
     # 1000300): the player lands on it at the start, so the flag goes on in the first frames
     # of play.

@@ -8,7 +8,8 @@ hosts, instance B (GLOAMWARD_SESSION=join), both visiting the sample area. A hos
 receives A's join snapshot and reaches JoinStart, and both report multiplay; B's player
 summary (packet kind 6) arrives at A once and B's remote slot on A becomes ready. A's process is then killed: B leaves with
 "OnIrregularLeaveSession" within the time-out and is back in single play, which its
-end-of-run report shows.
+end-of-run report shows. The sample block's event that waits for a host with a guest goes
+on at B through A's wait message.
 """
 import json
 import os
@@ -120,6 +121,10 @@ def main():
         if not line.endswith(" chr 1"):
             raise SystemExit(f"B is not a white phantom in A's world: {line!r}")
         a.expect("session state 3 phase 4 members 2 summaries 1 multiplay 1")
+        # Each has the other's player character in its world once the other's data is
+        # ready: B as A's player 2, a white phantom, and A as B's player 1.
+        a.expect("session player 2 made (chr 1)")
+        b.expect("session player 1 made")
         # B's remote slot on A holds all five parts (taken, summary, look, appearance, chr
         # type): ready for its character.
         a.expect("summaries 1 multiplay 1 slot0 31")
@@ -156,7 +161,19 @@ def main():
             hooks.pop(0)
         if hooks[:3] != ["OnJoinMutiplay", "OnBeJoinStart", "OnIrregularLeaveSession"]:
             raise SystemExit(f"B's hooks: {s['hooks']!r}")
-        print("A hosted, B joined through the snapshot, A took B's summary once, B left when A vanished")
+        # The sample block's event 11000170 waits for the player hosting a session with a
+        # guest, which B as a guest never sees itself: it goes on when A's wait message
+        # (kind 47) arrives, ends and sets its flag within a few frames of the message.
+        events = report["event_files"]
+        waited = [c for c in events["completions"] if c["flag"] == 11000170]
+        if not waited or waited[0]["flag_frame"] < 0:
+            raise SystemExit(f"B's event 11000170 did not go on: {waited!r}, running {events['running']!r}")
+        frames = events["sync_message_frames"]
+        flag_frame = waited[0]["flag_frame"]
+        if events["sync_messages_taken"] < 1 or not [f for f in frames if 0 <= flag_frame - f <= 3]:
+            raise SystemExit(f"B's event 11000170 went on at frame {flag_frame} without A's message: {events!r}")
+        print("A hosted, B joined through the snapshot, A took B's summary once, B's event went on by A's wait "
+              "message, B left when A vanished")
     finally:
         for p in reversed(programs):
             p.stop()
