@@ -2234,6 +2234,8 @@ def case_own_ghost_plays_the_recorded_rest():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(not menu["open"] and "ROOT / ZarnNet / 徘徊幻影 DB" in menu["pages_seen"], "the menu: %s" % menu["pages_seen"], p)
+    # The menu's chords leave the lock-on alone, so the walk reaches the bonfire.
+    check(r["hud"]["lock_changes"] == [], "the menu's chords worked the lock-on: %s" % r["hud"]["lock_changes"], p)
     ghosts = r["session"]["ghosts"]
     # The recorder: the rest in event form; every sample's player-state word is the game
     # data's arm style one-hand (1) with no second set chosen; the animation words name
