@@ -375,14 +375,14 @@ void MoveMapLinks::ClearGameScene() {
   if (HgManImp* graphics = HgManImp::GetInstance()) graphics->SetGameRend(nullptr);
 }
 
-// Not while the debug menu over the game has the pad.
-bool MoveMapLinks::IsStartMenuPressed() {
+bool MoveMapLinks::IsStartMenuPressed() { return IsPadBit(1, 14) && GetMenuStateFlags() == 0; }
+
+// Not while the debug menu over the game has the pad: the keys that drive the menu, and
+// the chord that closes it (the left stick pressed in with Start), do not reach the world's
+// start menu, cutscene skip or lock-on switch.
+bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
   const DbgMenuMan* debugMenu = DbgMenuMan::GetInstance();
   if (debugMenu && debugMenu->IsOpen()) return false;
-  return IsPadBit(1, 14) && GetMenuStateFlags() == 0;
-}
-
-bool MoveMapLinks::IsPadBit(tl_int32 word, tl_int32 bit) {
   PadDevice* device = PadMan::GetDevice(PadMan::GetUserSlot());
   if (!device) return false;
   // The map-walk pad over the current user's device, for this one read.

@@ -271,7 +271,8 @@ class MoveMapLinks {
   virtual void GiMapMakerReleaseArea();
   virtual void UpdateGiMapMaker();
 
-  // ---- pad of the current user: bit of button word 0 or 1; the start-menu test
+  // ---- pad of the current user: bit of button word 0 or 1 (never on while the debug
+  // menu over the game is open); the start-menu test
   virtual bool IsPadBit(tl_int32 word, tl_int32 bit);
   // The start-menu button (bit 14 of the second word) while no menu state flag is up and
   // the debug menu is closed.

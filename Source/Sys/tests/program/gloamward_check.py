@@ -2234,6 +2234,8 @@ def case_own_ghost_plays_the_recorded_rest():
     check(p.returncode == 0, "exit code %d" % p.returncode, p)
     menu = r["debug_menu"]
     check(not menu["open"] and "ROOT / ZarnNet / 徘徊幻影 DB" in menu["pages_seen"], "the menu: %s" % menu["pages_seen"], p)
+    # The menu's chords leave the lock-on alone, so the walk reaches the bonfire.
+    check(r["hud"]["lock_changes"] == [], "the menu's chords worked the lock-on: %s" % r["hud"]["lock_changes"], p)
     ghosts = r["session"]["ghosts"]
     # The recorder: the rest in event form; every sample's player-state word is the game
     # data's arm style one-hand (1) with no second set chosen; the animation words name
@@ -2251,6 +2253,29 @@ def case_own_ghost_plays_the_recorded_rest():
           "the own ghost's record: %s" % ghosts, p)
     check(ghosts["played_form_words"] == [REST_EVENT_WORD] and ghosts["ghost_event_anims"] == [7000],
           "the ghost did not play the rest: %s" % ghosts, p)
+
+
+def case_debug_menu_close_leaves_the_lock_on():
+    # The debug menu over the game has the pad: the chord that closes it (the left stick
+    # pressed in, then Start) is the world's lock-on switch too, and it must not lock on.
+    # The menu opens before the world plays (frame 100) and closes after the walk and the
+    # camera turn that bring the sample enemy into view (as the HUD's lock-on case does);
+    # only the later press of the switch with the menu closed locks on.
+    close, lock, frames = 698, 720, 740
+    script = "100 down pad.ls\n101 tap pad.start\n103 up pad.ls\n"
+    script += "600 down W\n680 up W\n682 axis pad.rx -1\n694 axis pad.rx 0\n"
+    script += "%d down pad.ls\n%d tap pad.start\n%d up pad.ls\n" % (close, close + 1, close + 3)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(lock - 5)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    menu, hud = r["debug_menu"], r["hud"]
+    check(not menu["open"] and menu["open_frames"] > 0, "the menu did not open and close: %s" % menu, p)
+    check(hud["lock_changes"] == [] and not hud["lock_on"], "the closing chord locked on: %s" % hud["lock_changes"], p)
+    script += "%d tap pad.ls\n" % lock
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = r["hud"]["lock_changes"]
+    check(len(changes) == 1 and changes[0][1] and lock <= changes[0][0] <= lock + 3,
+          "the switch with the menu closed: %s" % changes, p)
 
 
 def case_debug_menu_event_and_navigation_pages():
