@@ -316,6 +316,10 @@ std::string SampleBlockLayout(int block) {
   // player's entering it warps the player to the second block's warp point (base + 980).
   if (block == 0) {
     d.regions.push_back(reswrite::MsbPoint("warp_region_0000", 2, {1.0f}, base + 510, kSampleWarpRegionAt));
+    // The point the block's event file moves the enemy to (entity id base + 520), 1 m
+    // behind the enemy's own place, after the warp region.
+    const float eventPointAt[3] = {3.0f, 0.0f, -3.0f};
+    d.regions.push_back(reswrite::MsbPoint("event_pt_0000", 0, {}, base + 520, eventPointAt));
   }
   d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
   if (twoBlocks && block == 1) {
@@ -1607,8 +1611,12 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // it: the last instruction's end ends the event), and event 11000140, which waits until the
 // player stands on the block's floor (map hit 1000300), and event 11000150, which ends at
 // once while its flag is off and, having restart digit 1, comes back on the events' reload
-// to find its flag on and wait (1000 s), as does the block's reload event 1000000000; an
-// empty area script, the names of each and the instruction definitions.
+// to find its flag on and wait (1000 s), as does the block's reload event 1000000000, and
+// event 11000160, which acts once the region event's flag is on: it sets flags 11000161 to
+// 11000163, moves the block's enemy to the block's event point (1000520), registers a
+// recovery spring through the scripts' hook (whose sample handler sets flag 11000164) and
+// waits for that flag before it ends; an empty area script, the names of each and the
+// instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -1628,6 +1636,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000130\n"
        "2000[0] slot=0 event=11000140\n"
        "2000[0] slot=0 event=11000150\n"
+       "2000[0] slot=0 event=11000160\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
@@ -1643,6 +1652,13 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "event 11000150 restart=1 name=\"Waits once it came back\"\n"
        "1003[2] kind=0 target=0 r=0 flag=11000150\n"
        "1001[0] seconds=1000\n"
+       "1000[3] n=0\n"
+       "event 11000160 name=\"The region event's actions\"\n"
+       "1003[0] mode=1 r=0 flag=11000110\n"
+       "2003[22] first=11000161 last=11000163 on=1\n"
+       "2004[3] chr=1000200 kind=1 target=1000520 dmypoly=-1\n"
+       "2009[5] first=11000164 second=1\n"
+       "1003[0] mode=1 r=0 flag=11000164\n"
        "1000[3] n=0\n"
        "event 1000000000 name=\"The world was reloaded\"\n"
        "1001[0] seconds=1000\n"
