@@ -16,6 +16,7 @@
 #include "Source/Event/ZarnEventIns.h"
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/ZarnEventProxyActors.h"
 #include "Source/Sys/GameMan/GameMan.h"
 
 namespace NS_ZARN {
@@ -104,6 +105,9 @@ void InvertEventFlag(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) { SetFlag(I
 
 void EnableGenerator(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->EnableGeneratorSystem(Resolved(ins, a, 0), ArgOn(a, 4));
+}
+void CastPointSpell(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (Proxy()) CastEventPointSpell(I32(a, 0), I32(a, 4), I32(a, 8), I32(a, 12), I32(a, 16), I32(a, 20), I32(a, 24));
 }
 void GetRateItem(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
   if (ZarnEventProxy* proxy = Proxy()) proxy->GetRateItem(I32(a, 0));
@@ -224,7 +228,7 @@ const EmevdInstructionRow kBank2000[] = {{2, &SetNetworkSync, 1}, {3, &ClearLatc
 const EmevdInstructionRow kBank2002[] = {{1, &PlayCutscene, 8}, {3, &PlayCutsceneWithChr, 12}};
 const EmevdInstructionRow kBank2003[] = {
     {1, &PlayAnimation, 10},        {2, &SetEventFlag, 5},          {3, &EnableGenerator, 5},
-    {4, &GetRateItem, 4},           {6, &SetHitGroupEnable, 5},     {8, &EndOrRestartEvent, 9},
+    {4, &GetRateItem, 4},           {5, &CastPointSpell, 28},       {6, &SetHitGroupEnable, 5},     {8, &EndOrRestartEvent, 9},
     {9, &InvertEventFlag, 4},       {11, &BossGauge, 12},           {12, &CustomCall4050, 4},
     {14, &WarpNextStage, 8},        {15, &CustomCall4078, 4},       {17, &SetRandomFlag, 9},
     {18, &ForcePlayAnimation, 11},  {20, &SetEventWordA, 4},        {21, &AddClearCount, 0},

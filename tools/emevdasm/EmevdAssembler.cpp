@@ -251,6 +251,7 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {2003, 2, "SetEventFlag", {{"flag", 'i', 0}, {"on", 'B', 4}}},
       {2003, 3, "EnableGenerator", {{"generator", 'i', 0}, {"on", 'B', 4}}},
       {2003, 4, "GetRateItem", {{"lot", 'i', 0}}},
+      {2003, 5, "CastPointSpell", {{"caster", 'i', 0}, {"point", 'i', 4}, {"magic", 'i', 8}, {"behavior", 'i', 12}, {"x", 'i', 16}, {"y", 'i', 20}, {"z", 'i', 24}}},
       {2003, 6, "SetHitGroupEnable", {{"group", 'i', 0}, {"on", 'B', 4}}},
       {2003, 8, "EndOrRestartEvent", {{"event", 'i', 0}, {"slot", 'i', 4}, {"kind", 'B', 8}}},
       {2003, 9, "InvertEventFlag", {{"flag", 'i', 0}}},

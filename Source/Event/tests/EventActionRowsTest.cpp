@@ -97,6 +97,9 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   void SpawnChrDummyPolyEffect(tl_int32, tl_int32, tl_int32 effect) override { effects.push_back(effect); }
   void SpawnObjEffect(tl_int32, tl_int32, tl_int32 effect) override { effects.push_back(effect); }
   void StartRumble(tl_int32 rumble, const Vec4&, tl_float32, tl_float32) override { rumbles.push_back(rumble); }
+  void CastBehavior(tl_int32 caster, tl_int32 behavior, const Vec4&, const Vec4&, tl_int32, tl_int32 magic) override {
+    casts.push_back({caster, behavior, magic});
+  }
 
   struct Request {
     tl_int32 chr, slot;
@@ -107,6 +110,7 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   std::map<tl_int32, tl_int32> hits;
   std::vector<Request> requests;
   std::vector<tl_int32> effects, rumbles;
+  std::vector<std::vector<tl_int32>> casts;  // caster, behaviour, magic
 };
 
 class EventActionRowsTest : public ::testing::Test {
@@ -349,6 +353,15 @@ TEST_F(EventActionRowsTest, GameWordsAndTheSaveRequest) {
   Start("event 11000001\n2000[5]\n", 11000001);
   list.Update(0.033f);
   EXPECT_EQ(0, game.optionSaveRequested);
+}
+
+TEST_F(EventActionRowsTest, ThePointSpellRowCastsWithItsOwnMagicId) {
+  Start("event 11000000\n"
+        "2003[5] caster=1000200 point=2000 magic=4100 behavior=223100 x=0 y=90 z=0\n"
+        "2003[5] caster=1000299 point=2000 magic=4101 behavior=223100 x=0 y=0 z=0\n"   // no caster
+        "2003[5] caster=1000200 point=2999 magic=4102 behavior=223100 x=0 y=0 z=0\n"); // no point
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{1000200, 223100, 4100}}), world.casts);
 }
 
 }  // namespace
