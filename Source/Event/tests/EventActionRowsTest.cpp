@@ -282,6 +282,12 @@ TEST_F(EventActionRowsTest, EventBodyHpStaysWithinItsMaximumUnlessTheMaximumIsSe
   Start("event 11000003\n2004[22] chr=1000299 body=8 flag=0 hp=50 scale=1 scale2=1 flag2=0 flag3=0\n", 11000003);
   list.Update(0.033f);
   EXPECT_EQ(nullptr, man().FindEventBody(8, 1000299));
+  // With all 40 slots taken the row makes none.
+  for (tl_int32 id = 100; man().AddEventBody(id, 1000201, 1, -1); ++id) {
+  }
+  Start("event 11000004\n2004[22] chr=1000200 body=9 flag=0 hp=50 scale=1 scale2=1 flag2=0 flag3=0\n", 11000004);
+  list.Update(0.033f);
+  EXPECT_EQ(nullptr, man().FindEventBody(9, 1000200));
 }
 
 TEST_F(EventActionRowsTest, EffectsRumbleAndScriptHooksFollowTheirKinds) {
