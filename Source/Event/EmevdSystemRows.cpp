@@ -177,14 +177,14 @@ void SetEventFlagRange(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
   for (tl_int64 id = first; id <= last; ++id) SetFlag(static_cast<tl_int32>(id), on);
 }
 // Only for the local player's own instance: the item's category 1 protector, 2
-// accessory, 3 goods, anything else weapon (the inventory categories 1, 2, 4, 0).
+// accessory, 3 goods, anything else weapon (the item ids' category bits).
 void RemoveItem(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
   ZarnEventProxy* proxy = Proxy();
   const tl_int32 who = ins.GetEntityIdProxy().id;
   const tl_int32 localSlot = EventSessionLinks::Get().GetLocalSlot();
   if (!proxy || (who != 10000 && (localSlot < 0 || who != 10001 + localSlot))) return;
   const tl_int32 kind = I32(a, 0);
-  const tl_int32 category = kind == 1 ? 1 : kind == 2 ? 2 : kind == 3 ? 4 : 0;
+  const tl_int32 category = kind == 1 ? 0x10000000 : kind == 2 ? 0x20000000 : kind == 3 ? 0x40000000 : 0;
   // "All" ends when no unit is left, and in any case after kMaxUnits.
   constexpr tl_int32 kMaxUnits = 99999;
   const tl_int32 count = I32(a, 8) <= 0 || I32(a, 8) > kMaxUnits ? kMaxUnits : I32(a, 8);

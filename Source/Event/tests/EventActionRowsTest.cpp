@@ -97,6 +97,14 @@ class RecordingWorld : public EventConditionLinks, public EventActorLinks, publi
   void SpawnChrDummyPolyEffect(tl_int32, tl_int32, tl_int32 effect) override { effects.push_back(effect); }
   void SpawnObjEffect(tl_int32, tl_int32, tl_int32 effect) override { effects.push_back(effect); }
   void StartRumble(tl_int32 rumble, const Vec4&, tl_float32, tl_float32) override { rumbles.push_back(rumble); }
+  // The inventory: units by (category, item).
+  bool HasItem(tl_uint32 category, tl_int32 item, bool) override { return units[{category, item}] > 0; }
+  bool RemoveInventoryUnit(tl_uint32 category, tl_int32 item) override {
+    if (units[{category, item}] <= 0) return false;
+    --units[{category, item}];
+    return true;
+  }
+  std::map<std::pair<tl_uint32, tl_int32>, tl_int32> units;
   void CastBehavior(tl_int32 caster, tl_int32 behavior, const Vec4&, const Vec4&, tl_int32, tl_int32 magic) override {
     casts.push_back({caster, behavior, magic});
   }
@@ -368,6 +376,24 @@ TEST_F(EventActionRowsTest, ThePointSpellRowCastsWithItsOwnMagicId) {
         "2003[5] caster=1000200 point=2999 magic=4102 behavior=223100 x=0 y=0 z=0\n"); // no point
   list.Update(0.033f);
   EXPECT_EQ((std::vector<std::vector<tl_int32>>{{1000200, 223100, 4100}}), world.casts);
+}
+
+// Up to the count of units (0: all) of the kind's category (1 protector, 2 accessory, 3
+// goods, else weapon), and only for the instance of the local player.
+TEST_F(EventActionRowsTest, ItemRemovalTakesTheKindsCategoryForTheLocalPlayerOnly) {
+  world.units = {{{0x40000000u, 380}, 5}, {{0x10000000u, 21}, 2}, {{0u, 900}, 3}};
+  Start("event 11000000\n"
+        "2003[24] kind=3 item=380 count=2\n"
+        "2003[24] kind=1 item=21 count=0\n"
+        "2003[24] kind=7 item=900 count=1\n");
+  list.Update(0.033f);
+  EXPECT_EQ(3, (world.units[{0x40000000u, 380}]));
+  EXPECT_EQ(0, (world.units[{0x10000000u, 21}]));
+  EXPECT_EQ(2, (world.units[{0u, 900}]));
+  ZarnEmkEventIns* other = Start("event 11000001\n2003[24] kind=3 item=380 count=0\n", 11000001);
+  other->GetEntityIdProxy().id = 10005;  // another player's instance (the local one is slot 0)
+  list.Update(0.033f);
+  EXPECT_EQ(3, (world.units[{0x40000000u, 380}]));
 }
 
 }  // namespace
