@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
+#include "Source/Event/EmevdActionRows.h"
 #include "Source/Event/EmevdConditionBanks.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventSessionLinks.h"
@@ -210,10 +211,15 @@ struct BuiltInBanks {
     Banks()[2000] = std::vector<EmevdInstructionRow>(std::begin(kBank2000), std::end(kBank2000));
     Banks()[3] = std::vector<EmevdInstructionRow>(std::begin(kBank3), std::end(kBank3));
     for (tl_int32 bank : {1, 3, 4, 5, 11, 1001, 1003, 1005}) AppendConditionRows(bank, Banks()[bank]);
+    for (tl_int32 bank : {2000, 2002, 2003}) AppendSystemRows(bank, Banks()[bank]);
+    AppendChrRows(2004, Banks()[2004]);
+    for (tl_int32 bank = 2005; bank <= 2012; ++bank) AppendObjectRows(bank, Banks()[bank]);
   }
 };
 
 void EnsureBuiltIns() { static BuiltInBanks once; }
+
+EmevdRowListener g_rowListener = nullptr;
 
 }  // namespace
 
@@ -225,6 +231,8 @@ void RegisterEmevdBank(tl_int32 bank, const EmevdInstructionRow* rows, tl_int32 
   }
   Banks()[bank] = std::vector<EmevdInstructionRow>(rows, rows + count);
 }
+
+void SetEmevdRowListener(EmevdRowListener listener) { g_rowListener = listener; }
 
 bool ExecuteEmevdInstruction(ZarnEmkEventIns& instance, tl_int32 bank, tl_int32 index, const tl_uint8* args,
                              tl_uint32 size) {
@@ -240,6 +248,7 @@ bool ExecuteEmevdInstruction(ZarnEmkEventIns& instance, tl_int32 bank, tl_int32 
       return true;
     }
     row.fn(instance, args ? args : kNone, have);
+    if (g_rowListener) g_rowListener(instance, bank, index, args ? args : kNone, have);
     return true;
   }
   return false;

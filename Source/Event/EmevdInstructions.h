@@ -22,6 +22,12 @@ struct EmevdInstructionRow {
 };
 
 void RegisterEmevdBank(tl_int32 bank, const EmevdInstructionRow* rows, tl_int32 count);
+// Told after every row that ran (its arguments long enough), with the arguments it read:
+// what the program's report keeps of the event files' actions. One listener; null removes.
+typedef void (*EmevdRowListener)(const ZarnEmkEventIns& instance, tl_int32 bank, tl_int32 index,
+                                 const tl_uint8* args, tl_uint32 size);
+void SetEmevdRowListener(EmevdRowListener listener);
+
 // Runs the row; false when the bank or row is unknown.
 bool ExecuteEmevdInstruction(ZarnEmkEventIns& instance, tl_int32 bank, tl_int32 index, const tl_uint8* args,
                              tl_uint32 size);

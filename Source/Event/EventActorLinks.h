@@ -218,6 +218,8 @@ class EventActorLinks {
   virtual void AttachToMapHit(tl_int32 entityId, tl_int32 hitId, bool drawGroups) {
     (void)entityId, (void)hitId, (void)drawGroups;
   }
+  // The entity id of the map hit the character stands on; -1 without one.
+  virtual tl_int32 GetChrStandingHit(tl_int32 entityId) { return (void)entityId, -1; }
   // kind 0: the transform applied then the reset-request bit; 1: the controller's
   // animation reset; 2: the cutscene-reset byte then the animation reset.
   virtual void ResetChr(tl_int32 entityId, tl_int32 kind) { (void)entityId, (void)kind; }

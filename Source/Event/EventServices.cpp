@@ -1,5 +1,6 @@
 #include "Source/Event/EventServices.h"
 
+#include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventMan.h"
 
@@ -49,6 +50,16 @@ tl_int32 FilterByCompletedEvents(tl_int32 id, ZarnEventMan* man) {
     if (FlagDone(place.first[hundreds]) || FlagDone(place.second[hundreds])) return -1;
   }
   return id;
+}
+
+bool ReportSpecialEffectDamage(tl_int32 chrHandle, tl_int32 entityId, tl_int32 change) {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  if (!man || !man->proxy || entityId == -1 || change == 0) return false;
+  const EventConditionLinks::Chr player = EventConditionLinks::Get().GetChr(10000);
+  const tl_int64 amount = -static_cast<tl_int64>(change);
+  man->damageReports.push_back({chrHandle, entityId, player.exists ? player.handle : -1, player.exists ? 10000 : -1,
+                                amount > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<tl_int32>(amount), 0});
+  return true;
 }
 
 }  // namespace NS_ZARN

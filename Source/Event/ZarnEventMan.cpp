@@ -259,12 +259,21 @@ const ZarnEventMan::EventBody* ZarnEventMan::FindEventBody(tl_int32 bodyId, tl_i
   return found;
 }
 
+ZarnEventMan::EventBody* ZarnEventMan::FindEventBody(tl_int32 bodyId, tl_int32 chrEntityId) {
+  return const_cast<EventBody*>(static_cast<const ZarnEventMan*>(this)->FindEventBody(bodyId, chrEntityId));
+}
+
 ZarnEventMan::EventBody* ZarnEventMan::AddEventBody(tl_int32 bodyId, tl_int32 chrEntityId, tl_int32 hp,
                                                     tl_int32 mapId) {
   if (bodyId == -1) return nullptr;
   for (EventBody& b : eventBodies) {
     if (b.bodyId != -1) continue;
-    b = {bodyId, chrEntityId, hp, mapId};
+    b = EventBody();
+    b.bodyId = bodyId;
+    b.chrEntityId = chrEntityId;
+    b.hp = hp;
+    b.maxHp = hp;
+    b.mapId = mapId;
     return &b;
   }
   return nullptr;

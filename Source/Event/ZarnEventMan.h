@@ -156,10 +156,19 @@ class ZarnEventMan {
     // The script's body (hit-point pool, parts and rates) when a script made the slot;
     // owned by the slot, freed with it.
     ::NS_ZARN::EventBody* body = nullptr;
+    // What the event files' rows keep with a slot: the maximum HP (the HP it was made
+    // with until a row changes it), the two reaction words, the damage word, the two
+    // scales and the three flag bytes of the making row.
+    tl_int32 maxHp = 0;
+    tl_int32 reactions[2] = {-1, -1};
+    tl_int32 damage = 0;
+    tl_float32 scales[2] = {1.0f, 1.0f};
+    tl_uint8 flags[3] = {};
   };
   EventBody eventBodies[kEventBodyCount];
   // The last slot whose body id and character both match, or null.
   const EventBody* FindEventBody(tl_int32 bodyId, tl_int32 chrEntityId) const;
+  EventBody* FindEventBody(tl_int32 bodyId, tl_int32 chrEntityId);
   // Files a body in the first free slot; null when all 40 are taken.
   EventBody* AddEventBody(tl_int32 bodyId, tl_int32 chrEntityId, tl_int32 hp, tl_int32 mapId);
   // Frees every body of the map id; with mapId kAllMaps every body.

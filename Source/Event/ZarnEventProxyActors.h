@@ -32,4 +32,9 @@ inline tl_int32 Scaled(tl_int32 value, tl_float32 ratio) {
 // observer (w 1); false when the id names none of them.
 bool FindEventTurnTarget(tl_int32 targetId, Vec4* at);
 
+// The point spell of "CastPointSpell" with a magic id of its own (the script method casts
+// with -1): the event files' 2003[5].
+bool CastEventPointSpell(tl_int32 casterId, tl_int32 pointId, tl_int32 magicId, tl_int32 behaviorId, tl_int32 x,
+                         tl_int32 y, tl_int32 z);
+
 }  // namespace NS_ZARN

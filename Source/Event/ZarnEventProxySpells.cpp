@@ -52,7 +52,7 @@ tl_int32 HomingHandle(tl_int32 targetId) {
 }
 
 bool CastAtPoint(int casterId, int pointId, int behaviorId, int x, int y, int z, const Vec4& offset, int targetId,
-                 bool homing) {
+                 bool homing, int magicId = -1) {
   if (!HasEventMan()) return false;
   Vec4 point;
   const bool hasPoint = ResolveSpellPoint(pointId, -1, &point);
@@ -62,7 +62,7 @@ bool CastAtPoint(int casterId, int pointId, int behaviorId, int x, int y, int z,
   const Vec4 rotation = {static_cast<tl_float32>(x) * 0.017453292f, static_cast<tl_float32>(y) * 0.017453292f,
                          static_cast<tl_float32>(z) * 0.017453292f, 1.0f};
   const Vec4 at = {point.x + offset.x, point.y + offset.y, point.z + offset.z, 1.0f};
-  EventActorLinks::Get().CastBehavior(casterId, behaviorId, at, rotation, target, -1);
+  EventActorLinks::Get().CastBehavior(casterId, behaviorId, at, rotation, target, magicId);
   return true;
 }
 
@@ -100,6 +100,11 @@ bool ValidCamSlot(int slot) { return slot >= 0 && slot < ZarnEventMan::kCamSfxSl
 
 bool ZarnEventProxy::CastPointSpell(int casterId, int pointId, int behaviorId, int x, int y, int z) {
   return CastAtPoint(casterId, pointId, behaviorId, x, y, z, {0, 0, 0, 0}, -1, false);
+}
+
+bool CastEventPointSpell(tl_int32 casterId, tl_int32 pointId, tl_int32 magicId, tl_int32 behaviorId, tl_int32 x,
+                         tl_int32 y, tl_int32 z) {
+  return CastAtPoint(casterId, pointId, behaviorId, x, y, z, {0, 0, 0, 0}, -1, false, magicId);
 }
 
 bool ZarnEventProxy::CastPointSpellPlus(int casterId, int pointId, int behaviorId, int x, int y, int z, float ox,

@@ -7,11 +7,15 @@
 // such an instance came back after it had gone (a restart or the events' reload), the
 // frames of the list's reloads and the world character reset's states as they changed;
 // the wait messages of the session (kind 47) the list took and refused, and the frames at
-// which it took them.
+// which it took them; and the action rows (banks 2000 and above) that ran, each (bank, index, event) once with
+// the frame it first ran and how often: a flag row with its flags' states right after it
+// (at most 32), a character row with its character's position right after it and at the
+// end of the frame after (a warp takes effect in the character's own update).
 // Registered before the program entry; only the program links it.
 #include <map>
 #include <vector>
 
+#include "Source/Event/EmevdInstructions.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventConditionTests.h"
@@ -56,6 +60,46 @@ struct EventRun {
 };
 EventRun g_eventRun;
 
+struct ActionRow {
+  tl_int32 bank = 0, index = 0, eventId = 0;
+  long frame = -1;
+  tl_int32 count = 0;
+  std::vector<bool> flags;
+  tl_int32 chr = -1;
+  Vec4 position = {0, 0, 0, 1};
+  bool settled = false;
+  Vec4 settledPosition = {0, 0, 0, 1};
+};
+std::vector<ActionRow> g_actionRows;
+long g_lastFrame = -1;
+
+void NoteActionRow(const ZarnEmkEventIns& ins, tl_int32 bank, tl_int32 index, const tl_uint8* args, tl_uint32 size) {
+  if (bank < 2000) return;
+  for (ActionRow& row : g_actionRows) {
+    if (row.bank == bank && row.index == index && row.eventId == ins.GetEventId()) {
+      ++row.count;
+      return;
+    }
+  }
+  ActionRow row;
+  row.bank = bank, row.index = index, row.eventId = ins.GetEventId();
+  row.frame = g_lastFrame + 1;
+  row.count = 1;
+  if (bank == 2003 && (index == 2 || index == 22) && size >= 8) {
+    const tl_int32 first = EmevdArgI32(args, 0);
+    const tl_int32 last = index == 2 ? first : EmevdArgI32(args, 4);
+    for (tl_int64 id = first; id <= last && id < static_cast<tl_int64>(first) + 32; ++id) {
+      row.flags.push_back(ZarnEventFlagManImp::GetEventFlagOfStore(static_cast<tl_int32>(id)));
+    }
+  }
+  if (bank == 2004 && size >= 4) {
+    row.chr = ins.ResolveEntity(EmevdArgI32(args, 0));
+    const EventConditionLinks::Chr chr = EventConditionLinks::Get().GetChr(row.chr);
+    if (chr.exists) row.position = chr.position;
+  }
+  g_actionRows.push_back(row);
+}
+
 void TrackInstances(const EmkEventInsList& list, long frame) {
   for (const std::vector<ZarnEventIns*>* instances : {&list.GetRunning(), &list.GetPending()}) {
     for (const ZarnEventIns* instance : *instances) {
@@ -99,6 +143,13 @@ void TrackRegions(long frame) {
 }
 
 void TrackEvents(long frame) {
+  g_lastFrame = frame;
+  for (ActionRow& row : g_actionRows) {
+    if (row.chr == -1 || row.settled || frame < row.frame + 2) continue;
+    row.settled = true;
+    const EventConditionLinks::Chr chr = EventConditionLinks::Get().GetChr(row.chr);
+    if (chr.exists) row.settledPosition = chr.position;
+  }
   const EmkEventInsList* list = EmkEventInsList::GetInstance();
   if (!list) return;
   if (g_eventRun.firstUpdateFrame < 0 && list->debug.updates > 0) g_eventRun.firstUpdateFrame = frame;
@@ -180,6 +231,27 @@ void WriteEvents(ReportWriter& out) {
     out.EndObject();
   }
   out.EndArray();
+  out.BeginArray("action_rows");
+  for (const ActionRow& row : g_actionRows) {
+    out.BeginObject(nullptr);
+    out.Integer("bank", row.bank);
+    out.Integer("index", row.index);
+    out.Integer("event", row.eventId);
+    out.Integer("frame", row.frame);
+    out.Integer("count", row.count);
+    out.BeginArray("flags");
+    for (bool on : row.flags) out.Boolean(nullptr, on);
+    out.EndArray();
+    out.Integer("chr", row.chr);
+    out.BeginArray("position");
+    for (tl_float32 v : {row.position.x, row.position.y, row.position.z}) out.Number(nullptr, v);
+    out.EndArray();
+    out.BeginArray("next_frame_position");
+    for (tl_float32 v : {row.settledPosition.x, row.settledPosition.y, row.settledPosition.z}) out.Number(nullptr, v);
+    out.EndArray();
+    out.EndObject();
+  }
+  out.EndArray();
   out.BeginArray("reload_frames");
   for (long f : g_eventRun.reloadFrames) out.Integer(nullptr, f);
   out.EndArray();
@@ -197,6 +269,7 @@ void WriteEvents(ReportWriter& out) {
 const bool g_eventReportRegistered = [] {
   AddReportContributor(71, &WriteEvents);
   AddReportFrameObserver(&TrackEvents);
+  SetEmevdRowListener(&NoteActionRow);
   return true;
 }();
 

@@ -244,8 +244,102 @@ const std::vector<EmevdRowLayout>& EmevdRowTable() {
       {2000, 0, "InitializeEvent", {{"slot", 'i', 0}, {"event", 'i', 4}}},
       {2000, 2, "SetNetworkSync", {{"on", 'B', 0}}},
       {2000, 3, "ClearLatchedGroups", {}},
+      {2000, 5, "RequestGameSave", {}},
+      {2002, 1, "PlayCutscene", {{"remo", 'i', 0}, {"value", 'i', 4}}},
+      {2002, 3, "PlayCutsceneWithChr", {{"remo", 'i', 0}, {"value", 'i', 4}, {"chr", 'i', 8}}},
+      {2003, 1, "PlayAnimation", {{"chr", 'i', 0}, {"anim", 'i', 4}, {"loop", 'B', 8}, {"wait", 'B', 9}}},
       {2003, 2, "SetEventFlag", {{"flag", 'i', 0}, {"on", 'B', 4}}},
+      {2003, 3, "EnableGenerator", {{"generator", 'i', 0}, {"on", 'B', 4}}},
+      {2003, 4, "GetRateItem", {{"lot", 'i', 0}}},
+      {2003, 5, "CastPointSpell", {{"caster", 'i', 0}, {"point", 'i', 4}, {"magic", 'i', 8}, {"behavior", 'i', 12}, {"x", 'i', 16}, {"y", 'i', 20}, {"z", 'i', 24}}},
+      {2003, 6, "SetHitGroupEnable", {{"group", 'i', 0}, {"on", 'B', 4}}},
       {2003, 8, "EndOrRestartEvent", {{"event", 'i', 0}, {"slot", 'i', 4}, {"kind", 'B', 8}}},
+      {2003, 9, "InvertEventFlag", {{"flag", 'i', 0}}},
+      {2003, 11, "BossGauge", {{"show", 'B', 0}, {"chr", 'i', 4}, {"slot", 'h', 8}, {"name", 'h', 10}}},
+      {2003, 12, "CustomCall4050", {{"param", 'i', 0}}},
+      {2003, 14, "WarpNextStage", {{"area", 'B', 0}, {"block", 'B', 1}, {"point", 'i', 4}}},
+      {2003, 15, "CustomCall4078", {{"param", 'i', 0}}},
+      {2003, 17, "SetRandomFlag", {{"first", 'i', 0}, {"last", 'i', 4}, {"on", 'B', 8}}},
+      {2003, 18, "ForcePlayAnimation", {{"chr", 'i', 0}, {"anim", 'i', 4}, {"loop", 'B', 8}, {"wait", 'B', 9}, {"stay", 'B', 10}}},
+      {2003, 20, "SetEventWordA", {{"value", 'i', 0}}},
+      {2003, 21, "AddClearCount", {}},
+      {2003, 22, "SetEventFlagRange", {{"first", 'i', 0}, {"last", 'i', 4}, {"on", 'B', 8}}},
+      {2003, 23, "SetEventWordB", {{"value", 'i', 0}}},
+      {2003, 24, "RemoveItem", {{"kind", 'i', 0}, {"item", 'i', 4}, {"count", 'i', 8}}},
+      {2003, 27, "ReturnMapSelect", {}},
+      {2003, 28, "UnlockAchievement", {{"index", 'i', 0}}},
+      {2003, 29, "AddTendency", {{"kind", 'B', 0}, {"amount", 'B', 1}}},
+      {2003, 31, "IncrementEventValue", {{"flag", 'i', 0}, {"width", 'i', 4}, {"max", 'i', 8}}},
+      {2003, 32, "ClearEventValue", {{"flag", 'i', 0}, {"width", 'i', 4}}},
+      {2003, 36, "GetRateItemIgnoreMultiplay", {{"lot", 'i', 0}}},
+      {2003, 40, "LeaveMagicHook", {}},
+      {2004, 1, "EnableLogic", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 2, "SetTeamPlus", {{"chr", 'i', 0}, {"team", 'B', 4}}},
+      {2004, 3, "MoveChr", {{"chr", 'i', 0}, {"kind", 'B', 4}, {"target", 'i', 8}, {"dmypoly", 'i', 12}}},
+      {2004, 4, "KillChr", {{"chr", 'i', 0}, {"keep", 'B', 4}}},
+      {2004, 5, "SetChrEnabled", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 6, "SetEventCommandIndex", {{"chr", 'i', 0}, {"command", 'i', 4}, {"index", 'B', 8}}},
+      {2004, 8, "AddSpEffect", {{"chr", 'i', 0}, {"effect", 'i', 4}}},
+      {2004, 9, "SetStayAnims", {{"chr", 'i', 0}, {"a", 'i', 4}, {"b", 'i', 8}, {"c", 'i', 12}, {"d", 'i', 16}, {"e", 'i', 20}}},
+      {2004, 10, "SetGravity", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 11, "SetEventTarget", {{"chr", 'i', 0}, {"target", 'i', 4}}},
+      {2004, 12, "SetDeadMode", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 13, "ChangeInitPlacement", {{"chr", 'i', 0}, {"point", 'i', 4}}},
+      {2004, 14, "TurnChr", {{"chr", 'i', 0}, {"target", 'i', 4}}},
+      {2004, 15, "SetImmortal", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 16, "ClearTargetAndThink", {{"chr", 'i', 0}}},
+      {2004, 17, "SendEventRequest", {{"chr", 'i', 0}, {"value", 'i', 4}, {"slot", 'B', 8}}},
+      {2004, 18, "SetMovePoint", {{"chr", 'i', 0}, {"point", 'i', 4}, {"radius", 'f', 8}}},
+      {2004, 19, "ChangeThink", {{"chr", 'i', 0}, {"think", 'i', 4}}},
+      {2004, 20, "ResetThink", {{"chr", 'i', 0}}},
+      {2004, 21, "EraseSpEffect", {{"chr", 'i', 0}, {"effect", 'i', 4}}},
+      {2004, 22, "CreateEventBody", {{"chr", 'i', 0}, {"body", 'h', 4}, {"flag", 'h', 6}, {"hp", 'i', 8}, {"scale", 'f', 12}, {"scale2", 'f', 16}, {"flag2", 'B', 20}, {"flag3", 'B', 21}}},
+      {2004, 23, "SetEventBodyHp", {{"chr", 'i', 0}, {"body", 'i', 4}, {"value", 'i', 8}, {"max", 'B', 12}}},
+      {2004, 24, "SetEventBodyReactions", {{"chr", 'i', 0}, {"body", 'i', 4}, {"first", 'i', 8}, {"second", 'i', 12}}},
+      {2004, 25, "SetEventBodyDamage", {{"chr", 'i', 0}, {"body", 'i', 4}, {"value", 'i', 8}}},
+      {2004, 27, "ChangeHitMaskBit", {{"chr", 'i', 0}, {"bit", 'B', 4}, {"op", 'B', 5}}},
+      {2004, 28, "SetNetUpdateMask", {{"chr", 'i', 0}, {"mask", 'i', 4}}},
+      {2004, 29, "SetBackreadOff", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 30, "ShowHpGauge", {{"chr", 'i', 0}, {"shown", 'B', 4}}},
+      {2004, 32, "SendFlagCountRequest", {{"chr", 'i', 0}, {"base", 'i', 4}, {"slot", 'B', 8}, {"first", 'i', 12}, {"end", 'i', 16}}},
+      {2004, 34, "ForceOmission", {{"chr", 'i', 0}, {"lock", 'B', 4}, {"level", 'B', 5}}},
+      {2004, 35, "AlwaysBackread", {{"chr", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 39, "SetCollision", {{"entity", 'i', 0}, {"on", 'B', 4}}},
+      {2004, 40, "MoveChrOntoHit", {{"chr", 'i', 0}, {"kind", 'B', 4}, {"target", 'i', 8}, {"dmypoly", 'i', 12}, {"hit", 'i', 16}}},
+      {2004, 41, "MoveChrKeepingHit", {{"chr", 'i', 0}, {"kind", 'B', 4}, {"target", 'i', 8}, {"dmypoly", 'i', 12}}},
+      {2004, 42, "MoveChrOntoOthersHit", {{"chr", 'i', 0}, {"kind", 'B', 4}, {"target", 'i', 8}, {"dmypoly", 'i', 12}, {"other", 'i', 16}}},
+      {2004, 44, "SetTeam", {{"chr", 'i', 0}, {"team", 'B', 4}}},
+      {2005, 1, "BreakObj", {{"obj", 'i', 0}, {"model", 'B', 4}}},
+      {2005, 2, "RestoreObj", {{"obj", 'i', 0}}},
+      {2005, 3, "SetObjShown", {{"entity", 'i', 0}, {"on", 'B', 4}}},
+      {2005, 4, "EnableTreasure", {{"obj", 'i', 0}, {"on", 'B', 4}}},
+      {2005, 7, "PlayObjAnimation", {{"obj", 'i', 0}, {"anim", 'i', 4}}},
+      {2005, 9, "OnObjDamage", {{"event", 'i', 0}, {"obj", 'i', 4}, {"dmypoly", 'i', 8}, {"behavior", 'i', 12}, {"mask", 'i', 16}, {"time", 'f', 20}, {"limit", 'f', 24}, {"third", 'f', 28}}},
+      {2005, 11, "MoveObjRoot", {{"obj", 'i', 0}, {"chr", 'i', 4}, {"dmypoly", 'h', 8}}},
+      {2005, 12, "DeleteObserverEvent", {{"event", 'i', 0}}},
+      {2005, 13, "SetObjNoBreak", {{"obj", 'i', 0}, {"on", 'B', 4}}},
+      {2006, 1, "InvalidSfx", {{"sfx", 'i', 0}, {"instance", 'B', 4}}},
+      {2006, 2, "ValidSfx", {{"sfx", 'i', 0}}},
+      {2006, 3, "CreateSfx", {{"kind", 'i', 0}, {"entity", 'i', 4}, {"dmypoly", 'i', 8}, {"effect", 'i', 12}}},
+      {2006, 4, "SetObjSfx", {{"obj", 'i', 0}, {"dmypoly", 'i', 4}, {"effect", 'i', 8}, {"keep", 'i', 12}}},
+      {2006, 5, "DeleteObjSfx", {{"obj", 'i', 0}}},
+      {2007, 1, "SelectMenu", {{"msg", 'i', 0}, {"style", 'h', 4}, {"kind", 'h', 6}, {"anchor", 'i', 8}, {"distance", 'f', 12}}},
+      {2007, 2, "TextEffect", {{"code", 'B', 0}}},
+      {2007, 3, "BriefingMessage", {{"msg", 'i', 0}, {"flag", 'B', 4}}},
+      {2007, 4, "MenuEvent", {{"msg", 'i', 0}, {"value", 'B', 4}}},
+      {2008, 1, "CameraParamIds", {{"camera", 'i', 0}, {"boss", 'i', 4}}},
+      {2008, 2, "Rumble", {{"rumble", 'i', 0}, {"kind", 'i', 4}, {"entity", 'i', 8}, {"dmypoly", 'i', 12}, {"inner", 'f', 16}, {"outer", 'f', 20}}},
+      {2009, 0, "RegistLadderAction", {{"first", 'i', 0}, {"second", 'i', 4}, {"entity", 'i', 8}}},
+      {2009, 1, "InitWanderDemon", {{"first", 'i', 0}, {"entity", 'i', 4}, {"third", 'i', 8}}},
+      {2009, 2, "RegistWanderDemon", {{"first", 'i', 0}, {"entity", 'i', 4}, {"second", 'i', 8}}},
+      {2009, 3, "BonfireEvent", {{"event", 'i', 0}, {"param", 'i', 4}, {"first", 'f', 8}, {"second", 'f', 12}, {"value", 'i', 16}}},
+      {2009, 4, "MultiDoping", {{"entity", 'i', 0}}},
+      {2009, 5, "RegistRecoverSpring", {{"first", 'i', 0}, {"second", 'i', 4}}},
+      {2009, 6, "PartyEventStep", {}},
+      {2010, 1, "PointSound", {{"play", 'B', 0}, {"slot", 'h', 2}, {"point", 'i', 4}, {"type", 'i', 8}, {"sound", 'i', 12}}},
+      {2010, 2, "TypeSound", {{"entity", 'i', 0}, {"type", 'i', 4}, {"sound", 'i', 8}}},
+      {2011, 1, "SetHitCollision", {{"entity", 'i', 0}, {"on", 'B', 4}}},
+      {2012, 1, "SetMapPartDrawn", {{"entity", 'i', 0}, {"on", 'B', 4}}},
   };
   return kRows;
 }
@@ -274,8 +368,28 @@ const char* EmevdBankName(std::int32_t bank) {
       return "Object flow";
     case 2000:
       return "System";
+    case 2002:
+      return "Cutscenes";
     case 2003:
       return "Events and game state";
+    case 2004:
+      return "Character actions";
+    case 2005:
+      return "Object actions";
+    case 2006:
+      return "Effects";
+    case 2007:
+      return "Messages and menus";
+    case 2008:
+      return "Camera and rumble";
+    case 2009:
+      return "Script hooks";
+    case 2010:
+      return "Sound";
+    case 2011:
+      return "Map hit actions";
+    case 2012:
+      return "Map parts";
     default:
       return "Bank";
   }

@@ -316,6 +316,10 @@ std::string SampleBlockLayout(int block) {
   // player's entering it warps the player to the second block's warp point (base + 980).
   if (block == 0) {
     d.regions.push_back(reswrite::MsbPoint("warp_region_0000", 2, {1.0f}, base + 510, kSampleWarpRegionAt));
+    // The point the block's event file moves the enemy to (entity id base + 520), 1 m
+    // behind the enemy's own place, after the warp region.
+    const float eventPointAt[3] = {3.0f, 0.0f, -3.0f};
+    d.regions.push_back(reswrite::MsbPoint("event_pt_0000", 0, {}, base + 520, eventPointAt));
   }
   d.routes = {reswrite::MsbRoute("patrol_000" + std::to_string(block), 0, {2, 3, 4, 5})};
   if (twoBlocks && block == 1) {
@@ -1612,8 +1616,12 @@ bool BuildSampleTalk(std::vector<SampleFile>& files, std::string* error) {
 // event 11000170, which waits until the player hosts a session whose first guest (player
 // number 2, entity 10003) is in the world as a white phantom (group 1, all of: host or no
 // session, 10003 of character type 1), which a guest never sees itself, and so goes on
-// there only when its host's wait message arrives; an empty area script, the names of
-// each and the instruction definitions.
+// there only when its host's wait message arrives, and event 11000180, which acts once the
+// region event's flag is on: it sets flags 11000181 to 11000183, moves the block's enemy to
+// the block's event point (1000520), registers a recovery spring through the scripts' hook
+// (whose sample handler sets flag 11000184) and waits for that flag before it ends (the
+// door's flag 11000160 stays clear of it); an empty area script, the names of each and the
+// instruction definitions.
 bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
   struct Script {
     const char16_t* stem;
@@ -1634,6 +1642,7 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "2000[0] slot=0 event=11000140\n"
        "2000[0] slot=0 event=11000150\n"
        "2000[0] slot=0 event=11000170\n"
+       "2000[0] slot=0 event=11000180\n"
        "event 11000100 name=\"Block 10_0 entered\"\n"
        "event 11000110 name=\"The player entered the block's region\"\n"
        "3[2] g=1 target=1 chr=10000 region=1000500\n"
@@ -1654,6 +1663,13 @@ bool BuildSampleEvents(std::vector<SampleFile>& files, std::string* error) {
        "3[6] g=1 kind=0\n"
        "4[3] g=1 chr=10003 type=1\n"
        "1000[0] target=1 group=1\n"
+       "1000[3] n=0\n"
+       "event 11000180 name=\"The region event's actions\"\n"
+       "1003[0] mode=1 r=0 flag=11000110\n"
+       "2003[22] first=11000181 last=11000183 on=1\n"
+       "2004[3] chr=1000200 kind=1 target=1000520 dmypoly=-1\n"
+       "2009[5] first=11000184 second=1\n"
+       "1003[0] mode=1 r=0 flag=11000184\n"
        "1000[3] n=0\n"
        "event 1000000000 name=\"The world was reloaded\"\n"
        "1001[0] seconds=1000\n"

@@ -15,6 +15,7 @@
 #include "Source/Ai/Chr/ChrAiTargeting.h"
 #include "Source/Ai/Chr/ChrAiThink.h"
 #include "Source/Event/EventActorLinks.h"
+#include "Source/Event/EventServices.h"
 #include "Source/Event/EventConditionTests.h"
 #include "Source/Event/World/EventEntityLookups.h"
 #include "Source/Game/Chr/ActionCtrl.h"
@@ -644,6 +645,11 @@ WorldActorLinks g_worldActorLinks;
 // the event-action mode marks the character as driven by the map events.
 class EventChrUpdateLinks : public ChrUpdateLinks {
  public:
+  // A special effect's HP change of the player or of a character in state 9: the event
+  // manager's damage report.
+  void ReportHpChange(ChrIns& chr, tl_int32 delta) override {
+    ReportSpecialEffectDamage(chr.GetHandle(), chr.GetEventEntityId(), delta);
+  }
   void UpdateEventAnimations(ChrIns& chr, tl_float32 dt) override {
     (void)dt;
     chr.UpdateEventAnimation();

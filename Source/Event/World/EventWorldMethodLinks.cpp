@@ -71,6 +71,9 @@ class WorldMethodLinks : public EventWorldLinks {
     const tl_float32 angles[4] = {rotation.x, rotation.y, rotation.z, 0.0f};
     chr->WarpToPosition(at);
     chr->SetRotationAngles(angles);
+    // The physics record alone does not move the character: its controller takes the warp
+    // in its next update.
+    chr->SetPositionAndAngles(at, angles, false);
     return true;
   }
   bool RestartChr(tl_int32 entityId, const Vec4& position, const Vec4& rotation) override {

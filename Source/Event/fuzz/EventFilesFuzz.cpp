@@ -5,13 +5,17 @@
 // list. The condition tests see a small world: the local player and a character near the
 // origin, an object with two door ends and a region (all from the input's last bytes, so
 // that tests can go either way). Names and definitions are looked up for every event id
-// and instruction. Reading outside the bytes, a crash or a hang is a failure.
+// and instruction; every row of the action banks (2000-2012) also runs with argument
+// blocks of every length from 0 to 64. Reading outside the bytes, a crash or a hang is a
+// failure.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ClassLibrary/Core/System/TLTrace.h"
 #include "Source/Event/EmevdData.h"
+#include "Source/Event/EmevdInstructions.h"
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/ZarnEventMan.h"
@@ -138,6 +142,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       list.CreateInstance(script, event, (i & 1) != 0, i & 0x7FFF, (i & 2) ? data : nullptr, (i & 2) ? block : 0, 0);
     }
     for (int frame = 0; frame < 30; ++frame) list.Update(1.0f / 30);
+    // Every row of the action banks, on an instance of the first event, with argument
+    // blocks of every length from 0 to 64 taken from the input (each in a buffer of exactly
+    // that length, so that a read past it is caught).
+    if (view.GetEventCount() > 0 && view.GetEvent(0, &event)) {
+      ZarnEmkEventIns* probe = list.CreateInstance(script, event, false, 0x7FFF, nullptr, 0, 0);
+      for (tl_int32 bank = 2000; probe && bank <= 2012; ++bank) {
+        for (tl_int32 index = 0; index < 48; ++index) {
+          for (tl_uint32 length = 0; length <= 64; ++length) {
+            std::vector<tl_uint8> args(length);
+            for (tl_uint32 i = 0; i < length; ++i) args[i] = n ? data[(i + length + index) % n] : 0;
+            ExecuteEmevdInstruction(*probe, bank, index, length ? args.data() : nullptr, length);
+          }
+        }
+      }
+      list.Update(1.0f / 30);
+    }
     list.StopFileEvents(script, 0);
   }
   EmevdData::Release(script);

@@ -57,6 +57,18 @@ if [ -n "$asm" ]; then
     printf '3[10] g=1 raw=0102030405060708 first=1 last=2\n4[5] g=1 chr=10000 effect=5 target=1 raw=ffffffff\n1000[3] n=0\n'
   } > "$tmp/conditions.txt"
   "$asm" -o "$files/conditions.emevd" "$tmp/conditions.txt"
+  # The action banks: whole rows of each family, a flag range longer than the store and
+  # rows cut short of their records.
+  {
+    printf 'event 11000160\n2000[0] slot=1 event=11000160 raw=2a000000\n2000[2] on=0\n2003[22] first=11000161 last=11000163 on=1\n'
+    printf '2003[22] first=-2147483648 last=2147483647 on=1\n2003[17] first=5 last=2 on=1\n2003[1] chr=10000 anim=7000 loop=0 wait=1\n'
+    printf '2004[3] chr=5000 kind=1 target=1000500 dmypoly=-1\n2004[32] chr=5000 base=1 slot=1 first=-2147483648 end=2147483647\n'
+    printf '2004[22] chr=5000 body=7 flag=1 hp=50 scale=1 scale2=1 flag2=0 flag3=0\n2004[23] chr=5000 body=7 value=80 max=0\n'
+    printf '2005[12] event=11000160\n2006[3] kind=1 entity=1000500 dmypoly=-1 effect=5\n2008[2] rumble=1 kind=1 entity=1000500 dmypoly=-1 inner=1 outer=2\n'
+    printf '2009[0] first=1 second=2 entity=10000\n2009[5] first=11000164 second=1\n2010[1] play=1 slot=2 point=10000 type=1 sound=5\n'
+    printf '2003[22] first=1 size=4\n2004[3] chr=5000 size=5\n2009[3] event=1 size=17\n1000[3] n=0\n'
+  } > "$tmp/actions.txt"
+  "$asm" -o "$files/actions.emevd" "$tmp/actions.txt"
   # Kind 47 (a kind byte of 0xF0 or above): a type-1 message for index 1, one for index
   # 2, a type 2 and a header word that is not 0.
   sync() {  # <file> <word0> <type> <index>

@@ -155,6 +155,9 @@ class GameMan {
   tl_int32 startEntityId = -1;
   tl_int32 camModeParamTargetId = -1;
   tl_int32 camModeParamTargetIdForBossLock = -1;
+  // Two words the event files store for the game (their instructions 2003[20] and [23]).
+  tl_int32 eventWordA = 0;
+  tl_int32 eventWordB = 0;
   tl_int32 miniBlockIndex = -1;
   tl_uint8 startAtSummonedPos = 0;
   SimpleRandom simpleRandom;

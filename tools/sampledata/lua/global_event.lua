@@ -102,3 +102,9 @@ function OnLeaveMagic(proxy) end
 function OnSpEffectRevive(proxy) end
 function OnReviveMagic(proxy) end
 function OnBeBlackKickOut(proxy) end
+
+-- The event files' recovery-spring hook (their instruction 2009[5]): the sample records the
+-- registration by setting the event flag of its first value.
+function Regist_RecoverSpring(proxy, first, second)
+  proxy:SetEventFlag(first, 1)
+end

@@ -1,0 +1,260 @@
+// Banks 2000 (system), 2002 (cutscenes) and 2003 (events, flags and game state) of the
+// event files. 2000[0] (starting another event) lives with the flow rows.
+#include <iterator>
+
+#include "ClassLibrary/Core/System/TLTrace.h"
+
+#include "Source/Event/EmevdActionRows.h"
+#include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/EventCondition.h"
+#include "Source/Event/EventConditionTests.h"
+#include "Source/Event/EventLuaHooks.h"
+#include "Source/Event/EventSessionLinks.h"
+#include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventIns.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/ZarnEventProxyActors.h"
+#include "Source/Sys/GameMan/GameMan.h"
+
+namespace NS_ZARN {
+
+namespace emevdrows {
+
+ZarnEventProxy* Proxy() {
+  ZarnEventMan* man = ZarnEventMan::GetInstance();
+  return man ? man->proxy : nullptr;
+}
+
+tl_int16 ArgI16(const tl_uint8* args, tl_uint32 at) {
+  return static_cast<tl_int16>(static_cast<tl_uint16>(args[at] | args[at + 1] << 8));
+}
+
+}  // namespace emevdrows
+
+namespace systemrows {
+namespace {
+
+using namespace emevdrows;
+
+tl_int32 I32(const tl_uint8* a, tl_uint32 at) { return EmevdArgI32(a, at); }
+tl_int32 Resolved(const ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32 at) { return ins.ResolveEntity(I32(a, at)); }
+
+void SetFlag(tl_int32 id, bool on) { ZarnEventFlagManImp::SetEventFlagOfStore(id, on); }
+bool Flag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id); }
+
+// ---- bank 2000
+
+void SetNetworkSync(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { ins.SetNetworkSync(ArgOn(a, 0)); }
+void ClearLatchedGroups(ZarnEmkEventIns& ins, const tl_uint8*, tl_uint32) { ins.SetLatchedMask(0); }
+// The game-save request alone: the profile flag and the request kind stay as they are.
+void RequestGameSave(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
+  GameMan* game = GameMan::GetInstance();
+  if (game && game->saveEnabled) game->optionSaveRequested = 1;
+}
+
+// ---- bank 2002: every row then waits (without suppression) until no cutscene plays
+
+void WaitForNoCutscene(ZarnEmkEventIns& ins) { ins.AddTestedCondition(0, new EcTestRemoPlaying(0)); }
+void RequestCutscene(ZarnEmkEventIns& ins, tl_int32 remoId, tl_int32 value, tl_int32 chrId) {
+  if (ZarnEventMan::GetInstance()) {
+    const EventConditionLinks::Chr chr = chrId == -1 ? EventConditionLinks::Chr() : EventConditionLinks::Get().GetChr(chrId);
+    // Unlike the script method, a shown general dialog stays open.
+    EventWorldLinks::Get().RequestRemo(remoId, value, -1, -1, chr.exists ? chr.handle : -1);
+  }
+  WaitForNoCutscene(ins);
+}
+void PlayCutscene(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { RequestCutscene(ins, I32(a, 0), I32(a, 4), -1); }
+void PlayCutsceneWithChr(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  RequestCutscene(ins, I32(a, 0), I32(a, 4), Resolved(ins, a, 8));
+}
+
+// ---- bank 2003
+
+// Plays the animation (the force form with force, its stay-cancel form with stay and
+// without loop); with wait and without loop the
+// instance waits (with suppression) until the animation has ended, from the next frame.
+void PlayAnimationRow(ZarnEmkEventIns& ins, const tl_uint8* a, bool force, bool stay = false) {
+  ZarnEventProxy* proxy = Proxy();
+  const tl_int32 chr = Resolved(ins, a, 0);
+  const tl_int32 anim = I32(a, 4);
+  const bool loop = ArgOn(a, 8);
+  if (proxy) {
+    if (force && !loop && stay) {
+      proxy->ForcePlayAnimationStayCancel(chr, anim);
+    } else if (force) {
+      loop ? proxy->ForcePlayLoopAnimation(chr, anim) : proxy->ForcePlayAnimation(chr, anim);
+    } else {
+      loop ? proxy->PlayLoopAnimation(chr, anim) : proxy->PlayAnimation(chr, anim);
+    }
+  }
+  if (!ArgOn(a, 9) || loop) return;
+  ins.SetSendSuppressed(true);
+  ins.AddTestedCondition(0, new EcTestAnimPlaying(chr, anim));
+  ins.SetContinue(false);
+}
+void PlayAnimation(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) { PlayAnimationRow(ins, a, false); }
+void ForcePlayAnimation(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  PlayAnimationRow(ins, a, true, ArgOn(a, 10));
+}
+
+void SetEventFlag(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) { SetFlag(I32(a, 0), ArgOn(a, 4)); }
+void InvertEventFlag(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) { SetFlag(I32(a, 0), !Flag(I32(a, 0))); }
+
+void EnableGenerator(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->EnableGeneratorSystem(Resolved(ins, a, 0), ArgOn(a, 4));
+}
+void CastPointSpell(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (Proxy()) CastEventPointSpell(I32(a, 0), I32(a, 4), I32(a, 8), I32(a, 12), I32(a, 16), I32(a, 20), I32(a, 24));
+}
+void GetRateItem(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->GetRateItem(I32(a, 0));
+}
+void GetRateItemIgnoreMultiplay(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->GetRateItem_IgnoreMultiPlay(I32(a, 0));
+}
+void SetHitGroupEnable(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  const tl_int32 group = Resolved(ins, a, 0);
+  if (group == -1) return;
+  if (ZarnEventProxy* proxy = Proxy()) proxy->SetColiEnableArray(group, ArgOn(a, 4));
+}
+void EndOrRestartEvent(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  if (ins.GetList()) ins.GetList()->EndOrRestart(I32(a, 4), I32(a, 0), a[8] != 0);
+}
+void BossGauge(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  ZarnEventProxy* proxy = Proxy();
+  if (!proxy) return;
+  if (ArgOn(a, 0)) {
+    proxy->SetBossGauge(Resolved(ins, a, 4), ArgI16(a, 8), ArgI16(a, 10));
+  } else {
+    proxy->ClearBossGauge();
+  }
+}
+void CustomCall4050(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->CustomLuaCallStart(4050, Resolved(ins, a, 0));
+}
+void CustomCall4078(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->CustomLuaCallStart(4078, Resolved(ins, a, 0));
+}
+void WarpNextStage(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->WarpNextStage(a[0], a[1], 0, 0, Resolved(ins, a, 4));
+}
+// One draw of the game manager's generator picks the flag from first to last. A range
+// whose last id lies below its first is read as empty: nothing changes.
+void SetRandomFlag(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  GameMan* game = GameMan::GetInstance();
+  const tl_int32 first = I32(a, 0);
+  const tl_int32 last = I32(a, 4);
+  if (!ZarnEventMan::GetInstance() || !game || last < first) return;
+  const tl_uint32 span = static_cast<tl_uint32>(static_cast<tl_int64>(last) - first) + 1u;
+  const tl_uint32 draw = game->RandomUInt32();
+  const tl_int64 id = static_cast<tl_int64>(first) + (span == 0 ? draw : draw % span);
+  SetFlag(static_cast<tl_int32>(id), ArgOn(a, 8));
+}
+void SetEventWordA(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (GameMan* game = GameMan::GetInstance()) game->eventWordA = I32(a, 0);
+}
+void SetEventWordB(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (GameMan* game = GameMan::GetInstance()) game->eventWordB = I32(a, 0);
+}
+void AddClearCount(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->AddClearCount();
+}
+// Every flag from first to last, one by one, ascending; nothing when last < first, nor
+// for a range longer than the store holds flags (a damaged file must not stall the frame).
+void SetEventFlagRange(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  const tl_int32 first = I32(a, 0);
+  const tl_int32 last = I32(a, 4);
+  const bool on = ArgOn(a, 8);
+  if (static_cast<tl_int64>(last) - first >= EcTestMultiEventFlagState::kMaxFlags) {
+    static bool told = false;
+    if (!told) TLTrace("event instruction 2003[22]: the flag range %d..%d is longer than the flag store", first, last);
+    told = true;
+    return;
+  }
+  for (tl_int64 id = first; id <= last; ++id) SetFlag(static_cast<tl_int32>(id), on);
+}
+// Only for the local player's own instance: the item's category 1 protector, 2
+// accessory, 3 goods, anything else weapon (the item ids' category bits).
+void RemoveItem(ZarnEmkEventIns& ins, const tl_uint8* a, tl_uint32) {
+  ZarnEventProxy* proxy = Proxy();
+  const tl_int32 who = ins.GetEntityIdProxy().id;
+  const tl_int32 localSlot = EventSessionLinks::Get().GetLocalSlot();
+  if (!proxy || (who != 10000 && (localSlot < 0 || who != 10001 + localSlot))) return;
+  const tl_int32 kind = I32(a, 0);
+  const tl_int32 category = kind == 1 ? 0x10000000 : kind == 2 ? 0x20000000 : kind == 3 ? 0x40000000 : 0;
+  // "All" ends when no unit is left, and in any case after kMaxUnits.
+  constexpr tl_int32 kMaxUnits = 99999;
+  const tl_int32 count = I32(a, 8) <= 0 || I32(a, 8) > kMaxUnits ? kMaxUnits : I32(a, 8);
+  for (tl_int32 n = 0; n < count; ++n) {
+    if (!proxy->RemoveInventoryEquip(category, I32(a, 4))) break;
+  }
+}
+void ReturnMapSelect(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->ReturnMapSelect();
+}
+void UnlockAchievement(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  if (ZarnEventProxy* proxy = Proxy()) proxy->RequestUnlockTrophy(I32(a, 0));
+}
+// The 7-bit tendency value at flag 500 (white) or 550 (black), capped at 100.
+void AddTendency(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  ZarnEventFlagManImp* store = ZarnEventFlagManImp::GetInstance();
+  if (!store || !store->IsReady()) return;
+  const tl_int32 flag = a[0] == 0 ? 500 : 550;
+  tl_uint32 value = store->GetEventFlagBits(flag, false, 7) + a[1];
+  if (value > 100) value = 100;
+  store->SetEventFlagBits(flag, 7, value);
+}
+// The value (flag, width) one higher, but not above the maximum (unsigned).
+void IncrementEventValue(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  ZarnEventFlagManImp* store = ZarnEventFlagManImp::GetInstance();
+  if (!store || !store->IsReady()) return;
+  const tl_uint32 width = static_cast<tl_uint32>(I32(a, 4));
+  const tl_uint32 value = store->GetEventFlagBits(I32(a, 0), false, width);
+  const tl_uint32 maximum = static_cast<tl_uint32>(I32(a, 8));
+  if (value < maximum) store->SetEventFlagBits(I32(a, 0), width, value + 1);
+}
+void ClearEventValue(ZarnEmkEventIns&, const tl_uint8* a, tl_uint32) {
+  ZarnEventFlagManImp* store = ZarnEventFlagManImp::GetInstance();
+  if (store && store->IsReady()) store->SetEventFlagBits(I32(a, 0), static_cast<tl_uint32>(I32(a, 4)), 0);
+}
+void LeaveMagicHook(ZarnEmkEventIns&, const tl_uint8*, tl_uint32) {
+  if (Proxy()) EventLuaHookCall("OnLeaveMagic");
+}
+
+const EmevdInstructionRow kBank2000[] = {{2, &SetNetworkSync, 1}, {3, &ClearLatchedGroups, 0}, {5, &RequestGameSave, 0}};
+const EmevdInstructionRow kBank2002[] = {{1, &PlayCutscene, 8}, {3, &PlayCutsceneWithChr, 12}};
+const EmevdInstructionRow kBank2003[] = {
+    {1, &PlayAnimation, 10},        {2, &SetEventFlag, 5},          {3, &EnableGenerator, 5},
+    {4, &GetRateItem, 4},           {5, &CastPointSpell, 28},       {6, &SetHitGroupEnable, 5},     {8, &EndOrRestartEvent, 9},
+    {9, &InvertEventFlag, 4},       {11, &BossGauge, 12},           {12, &CustomCall4050, 4},
+    {14, &WarpNextStage, 8},        {15, &CustomCall4078, 4},       {17, &SetRandomFlag, 9},
+    {18, &ForcePlayAnimation, 11},  {20, &SetEventWordA, 4},        {21, &AddClearCount, 0},
+    {22, &SetEventFlagRange, 9},    {23, &SetEventWordB, 4},        {24, &RemoveItem, 12},
+    {27, &ReturnMapSelect, 0},      {28, &UnlockAchievement, 4},    {29, &AddTendency, 2},
+    {31, &IncrementEventValue, 12}, {32, &ClearEventValue, 8},      {36, &GetRateItemIgnoreMultiplay, 4},
+    {40, &LeaveMagicHook, 0},
+};
+
+}  // namespace
+}  // namespace systemrows
+
+void AppendSystemRows(tl_int32 bank, std::vector<EmevdInstructionRow>& rows) {
+  switch (bank) {
+    case 2000:
+      rows.insert(rows.end(), std::begin(systemrows::kBank2000), std::end(systemrows::kBank2000));
+      break;
+    case 2002:
+      rows.insert(rows.end(), std::begin(systemrows::kBank2002), std::end(systemrows::kBank2002));
+      break;
+    case 2003:
+      rows.insert(rows.end(), std::begin(systemrows::kBank2003), std::end(systemrows::kBank2003));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace NS_ZARN

@@ -1,0 +1,400 @@
+// The action banks of the event files (2000-2012) run by real instances over a recording
+// world: files are written with the project's assembler, the event manager has its proxy,
+// and the world's links record what the rows asked of it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Source/Event/EmevdData.h"
+#include "Source/Event/EmevdInstructions.h"
+#include "Source/Event/EmkEventInsList.h"
+#include "Source/Event/EventActorLinks.h"
+#include "Source/Event/EventConditionLinks.h"
+#include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/ZarnEventFlagManImp.h"
+#include "Source/Event/ZarnEventIns.h"
+#include "Source/Event/ZarnEventMan.h"
+#include "Source/Event/ZarnEventProxy.h"
+#include "Source/Event/tests/EventScriptFakes.h"
+#include "Source/Sys/GameMan/GameMan.h"
+#include "tools/emevdasm/EmevdAssembler.h"
+
+namespace eventtest {
+namespace {
+
+using namespace NS_ZARN;
+
+// Characters 1000200 (an enemy standing on hit 1000300) and 1000201, object 2000; every
+// placement, hit binding, request, effect and rumble is recorded.
+class RecordingWorld : public EventConditionLinks, public EventActorLinks, public EventWorldLinks {
+ public:
+  RecordingWorld() {
+    EventConditionLinks::Set(this);
+    EventActorLinks::Set(this);
+    EventWorldLinks::Set(this);
+  }
+  ~RecordingWorld() override {
+    EventConditionLinks::Set(nullptr);
+    EventActorLinks::Set(nullptr);
+    EventWorldLinks::Set(nullptr);
+  }
+  static bool IsChr(tl_int32 id) { return id == 10000 || id == 1000200 || id == 1000201; }
+
+  Chr GetChr(tl_int32 id) override {
+    Chr c;
+    c.exists = IsChr(id);
+    c.handle = id;
+    return c;
+  }
+  Obj GetObj(tl_int32 id) override {
+    Obj o;
+    o.exists = id == 2000;
+    return o;
+  }
+  bool GetChrRotationAngles(tl_int32 id, tl_float32 out[4]) override {
+    for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+    return IsChr(id);
+  }
+  void SetChrRotationAngles(tl_int32, const tl_float32[4]) override {}
+
+  // ---- placement
+  bool GetMapPoint(tl_int32 id, Vec4* position, Vec4* rotation) override {
+    if (id != 1000520) return false;
+    *position = {7.0f, 0.0f, -3.0f, 1.0f};
+    *rotation = {0.0f, 0.0f, 0.0f, 0.0f};
+    return true;
+  }
+  bool GetObjDummyPoly(tl_int32 id, tl_int32, Vec4* position, tl_float32* yaw) override {
+    *position = {5.0f, 0.0f, 0.0f, 1.0f};
+    *yaw = 0.0f;
+    return id == 2000;
+  }
+  bool GetChrDummyPolyMatrix(tl_int32 id, tl_int32, tl_float32 m[12]) override {
+    const tl_float32 rows[12] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
+    for (int i = 0; i < 12; ++i) m[i] = rows[i];
+    return IsChr(id);
+  }
+  bool PlaceChr(tl_int32 id, const Vec4& position, const Vec4&) override {
+    moves.push_back(id);
+    placed[id] = position;
+    return true;
+  }
+  void WarpChr(tl_int32 id, const Vec4& position, bool) override {
+    moves.push_back(id);
+    placed[id] = position;
+  }
+  void AttachToMapHit(tl_int32 id, tl_int32 hit, bool) override { hits[id] = hit; }
+  tl_int32 GetChrStandingHit(tl_int32 id) override { return id == 1000200 ? 1000300 : -1; }
+
+  // ---- AI, effects, rumble
+  bool HasAiThink(tl_int32 id) override { return IsChr(id); }
+  void SetAiEventRequest(tl_int32 id, tl_int32 slot, tl_float32 value) override {
+    requests.push_back({id, slot, value});
+  }
+  void SpawnEffect(tl_int32 effect, const Vec4&, const Vec4&) override { effects.push_back(effect); }
+  void SpawnChrDummyPolyEffect(tl_int32, tl_int32, tl_int32 effect) override { effects.push_back(effect); }
+  void SpawnObjEffect(tl_int32, tl_int32, tl_int32 effect) override { effects.push_back(effect); }
+  void StartRumble(tl_int32 rumble, const Vec4&, tl_float32, tl_float32) override { rumbles.push_back(rumble); }
+  // The inventory: units by (category, item).
+  bool HasItem(tl_uint32 category, tl_int32 item, bool) override { return units[{category, item}] > 0; }
+  bool RemoveInventoryUnit(tl_uint32 category, tl_int32 item) override {
+    if (units[{category, item}] <= 0) return false;
+    --units[{category, item}];
+    return true;
+  }
+  std::map<std::pair<tl_uint32, tl_int32>, tl_int32> units;
+  void CastBehavior(tl_int32 caster, tl_int32 behavior, const Vec4&, const Vec4&, tl_int32, tl_int32 magic) override {
+    casts.push_back({caster, behavior, magic});
+  }
+
+  struct Request {
+    tl_int32 chr, slot;
+    tl_float32 value;
+  };
+  std::vector<tl_int32> moves;
+  std::map<tl_int32, Vec4> placed;
+  std::map<tl_int32, tl_int32> hits;
+  std::vector<Request> requests;
+  std::vector<tl_int32> effects, rumbles;
+  std::vector<std::vector<tl_int32>> casts;  // caster, behaviour, magic
+};
+
+class EventActionRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameMan::Create();
+    CreateEventMan();
+    BindProxy(proxy, scope.record);
+    man().proxy = &proxy;
+    scope.flags.links.fieldArea = true;
+    scope.flags.links.worldBlocks = {{10, 0}};
+  }
+  void TearDown() override {
+    man().proxy = nullptr;
+    for (EmevdData* data : files) EmevdData::Release(data);
+    DestroyEventMan();
+    GameMan::Destroy();
+  }
+  ZarnEventMan& man() { return *ZarnEventMan::GetInstance(); }
+  // The file assembled, and its event started (slot 0) on map 0x0A000000.
+  ZarnEmkEventIns* Start(const std::string& text, tl_uint32 eventId = 11000000) {
+    gwtools::EmevdFileDesc file;
+    std::string error;
+    EXPECT_TRUE(gwtools::AssembleEmevd(text, &file, &error)) << error;
+    const std::vector<std::uint8_t> bytes = gwtools::WriteEmevd(file);
+    files.push_back(EmevdData::Parse(bytes.data(), static_cast<tl_uint32>(bytes.size())));
+    return list.CreateInstanceById(files.back(), eventId, false, 0, nullptr, 0, kMap);
+  }
+  static bool Flag(tl_int32 id) { return ZarnEventFlagManImp::GetEventFlagOfStore(id); }
+
+  static constexpr tl_int32 kMap = 0x0A000000;
+  ScriptScope scope;
+  RecordingWorld world;
+  ZarnEventProxy proxy{TLGetDefaultHeap()};
+  EmkEventInsList list;
+  std::vector<EmevdData*> files;
+};
+
+TEST_F(EventActionRowsTest, StartingEventsTakesTheBytesFromOffsetEightAsTheirBlock) {
+  ZarnEmkEventIns* caller = Start(
+      "event 11000000\n"
+      "2000[0] slot=0 event=11000010\n"                  // 8 bytes: no block
+      "2000[0] slot=1 event=11000010 raw=2a000000\n"     // 12 bytes: the 4 from offset 8
+      "2000[0] slot=0 event=11000099\n"                  // not in the file: nothing
+      "2000[0] slot=2 event=11000010 size=6\n"           // shorter than 8: nothing
+      "2003[2] flag=11000201 on=1\n"
+      "event 11000010\n1001[0] seconds=100\n");
+  ASSERT_NE(nullptr, caller);
+  list.Update(0.033f);
+  EXPECT_TRUE(Flag(11000201)) << "the caller stopped at the missing event";
+  ZarnEmkEventIns* plain = list.FindInstance(11000010, 0)->GetCursor();
+  ZarnEmkEventIns* withBlock = list.FindInstance(11000010, 1)->GetCursor();
+  ASSERT_NE(nullptr, plain);
+  ASSERT_NE(nullptr, withBlock);
+  EXPECT_FALSE(plain->HasParameters());
+  EXPECT_EQ((std::vector<tl_uint8>{0x2a, 0, 0, 0}), withBlock->GetParameters());
+  EXPECT_EQ(nullptr, list.FindInstance(11000099, 0));
+  EXPECT_EQ(nullptr, list.FindInstance(11000010, 2));
+}
+
+TEST_F(EventActionRowsTest, FlagRowsSetRangesInvertCountAndLeaveShortArgumentsAlone) {
+  Start("event 11000000\n"
+        "2003[22] first=11000210 last=11000214 on=1\n"
+        "2003[22] first=11000220 last=11000219 on=1\n"   // last below first: nothing
+        "2003[22] first=11000230 last=11000231 on=1 size=8\n"  // no on byte: nothing
+        "2003[9] flag=11000240\n"
+        "2003[2] flag=11000212 on=0\n"
+        "2003[31] flag=11000250 width=4 max=2\n"
+        "2003[31] flag=11000250 width=4 max=2\n"
+        "2003[31] flag=11000250 width=4 max=2\n");
+  list.Update(0.033f);
+  for (tl_int32 id = 11000209; id <= 11000215; ++id) {
+    EXPECT_EQ(id >= 11000210 && id <= 11000214 && id != 11000212, Flag(id)) << id;
+  }
+  EXPECT_FALSE(Flag(11000219));
+  EXPECT_FALSE(Flag(11000220));
+  EXPECT_FALSE(Flag(11000230));
+  EXPECT_TRUE(Flag(11000240));
+  EXPECT_EQ(2u, ZarnEventFlagManImp::GetInstance()->GetEventFlagBits(11000250, false, 4));
+}
+
+TEST_F(EventActionRowsTest, AnAnimationWithoutWaitOrWithLoopGoesOnInTheSameFrame) {
+  struct Case {
+    const char* row;
+    bool sameFrame;
+  };
+  const Case cases[] = {{"2003[1] chr=1000200 anim=7000 loop=0 wait=0", true},
+                        {"2003[1] chr=1000200 anim=7000 loop=1 wait=1", true},
+                        {"2003[1] chr=1000200 anim=7000 loop=0 wait=1", false}};
+  tl_int32 flag = 11000260;
+  for (const Case& c : cases) {
+    Start(std::string("event 11000000\n") + c.row + "\n2003[2] flag=" + std::to_string(flag) + " on=1\n");
+    list.Update(0.033f);
+    EXPECT_EQ(c.sameFrame, Flag(flag)) << c.row;
+    list.Update(0.033f);
+    list.Update(0.033f);
+    EXPECT_TRUE(Flag(flag)) << c.row << ": the wait never ended once nothing played";
+    ++flag;
+  }
+}
+
+TEST_F(EventActionRowsTest, MovesOfAnUnknownKindChangeNothingButStillBindTheHit) {
+  // Kinds 0-2 move (to the object's dummy polygon, the point, the character's polygon).
+  Start("event 11000000\n"
+        "2004[3] chr=1000201 kind=0 target=2000 dmypoly=1\n"
+        "2004[3] chr=1000201 kind=1 target=1000520 dmypoly=-1\n"
+        "2004[3] chr=1000201 kind=2 target=1000200 dmypoly=1\n");
+  list.Update(0.033f);
+  EXPECT_EQ(3u, world.moves.size());
+  EXPECT_FLOAT_EQ(1.0f, world.placed[1000201].x);
+  world.moves.clear();
+  Start("event 11000001\n"
+        "2004[3] chr=1000201 kind=3 target=1000520 dmypoly=-1\n"
+        "2004[40] chr=1000201 kind=3 target=1000520 dmypoly=-1 hit=1000310\n"
+        "2004[41] chr=1000201 kind=3 target=1000520 dmypoly=-1\n"
+        "2004[42] chr=1000200 kind=3 target=1000520 dmypoly=-1 other=1000200\n"
+        "2004[42] chr=1000201 kind=3 target=1000520 dmypoly=-1 other=1000200\n",
+        11000001);
+  list.Update(0.033f);
+  EXPECT_TRUE(world.moves.empty());
+  EXPECT_EQ(1000300, world.hits[1000201]) << "row 42 binds to the other character's hit";
+  EXPECT_EQ(1000300, world.hits[1000200]);
+  // Row 40 bound the first character to its own hit before row 42 rebound it: run alone.
+  world.hits.clear();
+  Start("event 11000002\n2004[40] chr=1000201 kind=3 target=1000520 dmypoly=-1 hit=1000310\n", 11000002);
+  list.Update(0.033f);
+  EXPECT_EQ(1000310, world.hits[1000201]);
+  EXPECT_TRUE(world.moves.empty());
+}
+
+TEST_F(EventActionRowsTest, TheFlagCountRequestCountsFromFirstUpToButNotIncludingEnd) {
+  for (tl_int32 id : {11000270, 11000271, 11000273, 11000274}) ZarnEventFlagManImp::SetEventFlagOfStore(id, true);
+  Start("event 11000000\n"
+        "2004[32] chr=1000200 base=10 slot=1 first=11000270 end=11000274\n"
+        "2004[17] chr=1000200 value=-3 slot=2\n");
+  list.Update(0.033f);
+  ASSERT_EQ(2u, world.requests.size());
+  EXPECT_EQ(1000200, world.requests[0].chr);
+  EXPECT_EQ(1, world.requests[0].slot);
+  EXPECT_FLOAT_EQ(13.0f, world.requests[0].value);  // 270, 271 and 273; 274 is the end
+  EXPECT_FLOAT_EQ(-3.0f, world.requests[1].value);
+}
+
+TEST_F(EventActionRowsTest, EventBodyHpStaysWithinItsMaximumUnlessTheMaximumIsSet) {
+  Start("event 11000000\n"
+        "2004[22] chr=1000200 body=7 flag=1 hp=50 scale=1 scale2=1 flag2=0 flag3=0\n"
+        "2004[23] chr=1000200 body=7 value=80 max=0\n");
+  list.Update(0.033f);
+  const ZarnEventMan::EventBody* body = man().FindEventBody(7, 1000200);
+  ASSERT_NE(nullptr, body);
+  EXPECT_EQ(kMap, body->mapId);
+  EXPECT_EQ(50, body->hp);
+  Start("event 11000001\n"
+        "2004[23] chr=1000200 body=7 value=30 max=0\n"
+        "2004[24] chr=1000200 body=7 first=4 second=5\n"
+        "2004[25] chr=1000200 body=7 value=9\n",
+        11000001);
+  list.Update(0.033f);
+  EXPECT_EQ(30, body->hp);
+  EXPECT_EQ(4, body->reactions[0]);
+  EXPECT_EQ(5, body->reactions[1]);
+  EXPECT_EQ(9, body->damage);
+  Start("event 11000002\n2004[23] chr=1000200 body=7 value=120 max=1\n2004[23] chr=1000200 body=7 value=100 max=0\n",
+        11000002);
+  list.Update(0.033f);
+  EXPECT_EQ(120, body->maxHp);
+  EXPECT_EQ(100, body->hp);
+  // A body for a missing character is not made.
+  Start("event 11000003\n2004[22] chr=1000299 body=8 flag=0 hp=50 scale=1 scale2=1 flag2=0 flag3=0\n", 11000003);
+  list.Update(0.033f);
+  EXPECT_EQ(nullptr, man().FindEventBody(8, 1000299));
+  // With all 40 slots taken the row makes none.
+  for (tl_int32 id = 100; man().AddEventBody(id, 1000201, 1, -1); ++id) {
+  }
+  Start("event 11000004\n2004[22] chr=1000200 body=9 flag=0 hp=50 scale=1 scale2=1 flag2=0 flag3=0\n", 11000004);
+  list.Update(0.033f);
+  EXPECT_EQ(nullptr, man().FindEventBody(9, 1000200));
+}
+
+TEST_F(EventActionRowsTest, EffectsRumbleAndScriptHooksFollowTheirKinds) {
+  Start("event 11000000\n"
+        "2006[3] kind=3 entity=2000 dmypoly=1 effect=601\n"
+        "2006[3] kind=-1 entity=2000 dmypoly=1 effect=602\n"
+        "2008[2] rumble=5 kind=2 entity=2000 dmypoly=-1 inner=1 outer=2\n"
+        "2009[4] entity=10000\n");
+  list.Update(0.033f);
+  EXPECT_TRUE(world.effects.empty());
+  EXPECT_TRUE(world.rumbles.empty());
+  EXPECT_TRUE(man().mapEvents[kMap].empty()) << "2009[4] records nothing";
+  Start("event 11000001\n"
+        "2006[3] kind=0 entity=2000 dmypoly=1 effect=603\n"
+        "2006[3] kind=2 entity=1000200 dmypoly=1 effect=604\n"
+        "2008[2] rumble=6 kind=0 entity=2000 dmypoly=-1 inner=1 outer=2\n"
+        "2009[0] first=11000280 second=11000281 entity=10000\n"
+        "2009[5] first=11000282 second=3\n",
+        11000001);
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<tl_int32>{603, 604}), world.effects);
+  EXPECT_EQ((std::vector<tl_int32>{6}), world.rumbles);
+  EXPECT_EQ((std::vector<tl_int32>{11000280, 11000281, 11000282}), man().mapEvents[kMap]);
+  // Stopping the map forgets them.
+  man().ForgetMap(kMap);
+  EXPECT_EQ(0u, man().mapEvents.count(kMap));
+}
+
+TEST_F(EventActionRowsTest, TheScriptHookRowCallsItsFunctionWithTheProxy) {
+  RunLua(proxy,
+         "recovered = ''\n"
+         "function Regist_RecoverSpring(p, a, b) recovered = tostring(a) .. ',' .. tostring(b) end");
+  Start("event 11000000\n2009[5] first=11000290 second=7\n");
+  list.Update(0.033f);
+  EXPECT_EQ("11000290,7", LuaGlobal(proxy, "recovered"));
+  // A missing function is skipped: the instance goes on.
+  RunLua(proxy, "Regist_RecoverSpring = nil");
+  Start("event 11000001\n2009[5] first=11000291 second=7\n2003[2] flag=11000292 on=1\n", 11000001);
+  list.Update(0.033f);
+  EXPECT_TRUE(Flag(11000292));
+}
+
+TEST_F(EventActionRowsTest, WithoutTheManagersProxyTheRowsDoNothing) {
+  man().proxy = nullptr;
+  Start("event 11000000\n"
+        "2004[3] chr=1000201 kind=1 target=1000520 dmypoly=-1\n"
+        "2006[3] kind=0 entity=2000 dmypoly=1 effect=603\n"
+        "2008[2] rumble=6 kind=0 entity=2000 dmypoly=-1 inner=1 outer=2\n"
+        "2003[2] flag=11000295 on=1\n");
+  list.Update(0.033f);
+  EXPECT_TRUE(world.moves.empty());
+  EXPECT_TRUE(world.effects.empty());
+  EXPECT_TRUE(world.rumbles.empty());
+  EXPECT_TRUE(Flag(11000295)) << "flags need no proxy";
+}
+
+TEST_F(EventActionRowsTest, GameWordsAndTheSaveRequest) {
+  GameMan& game = *GameMan::GetInstance();
+  game.optionSaveRequested = 0;
+  game.profileSaveRequested = 0;
+  Start("event 11000000\n2003[20] value=41\n2003[23] value=-2\n2000[5]\n");
+  list.Update(0.033f);
+  EXPECT_EQ(41, game.eventWordA);
+  EXPECT_EQ(-2, game.eventWordB);
+  EXPECT_EQ(1, game.optionSaveRequested);
+  EXPECT_EQ(0, game.profileSaveRequested) << "the profile flag stays";
+  game.optionSaveRequested = 0;
+  game.saveEnabled = 0;
+  Start("event 11000001\n2000[5]\n", 11000001);
+  list.Update(0.033f);
+  EXPECT_EQ(0, game.optionSaveRequested);
+}
+
+TEST_F(EventActionRowsTest, ThePointSpellRowCastsWithItsOwnMagicId) {
+  Start("event 11000000\n"
+        "2003[5] caster=1000200 point=2000 magic=4100 behavior=223100 x=0 y=90 z=0\n"
+        "2003[5] caster=1000299 point=2000 magic=4101 behavior=223100 x=0 y=0 z=0\n"   // no caster
+        "2003[5] caster=1000200 point=2999 magic=4102 behavior=223100 x=0 y=0 z=0\n"); // no point
+  list.Update(0.033f);
+  EXPECT_EQ((std::vector<std::vector<tl_int32>>{{1000200, 223100, 4100}}), world.casts);
+}
+
+// Up to the count of units (0: all) of the kind's category (1 protector, 2 accessory, 3
+// goods, else weapon), and only for the instance of the local player.
+TEST_F(EventActionRowsTest, ItemRemovalTakesTheKindsCategoryForTheLocalPlayerOnly) {
+  world.units = {{{0x40000000u, 380}, 5}, {{0x10000000u, 21}, 2}, {{0u, 900}, 3}};
+  Start("event 11000000\n"
+        "2003[24] kind=3 item=380 count=2\n"
+        "2003[24] kind=1 item=21 count=0\n"
+        "2003[24] kind=7 item=900 count=1\n");
+  list.Update(0.033f);
+  EXPECT_EQ(3, (world.units[{0x40000000u, 380}]));
+  EXPECT_EQ(0, (world.units[{0x10000000u, 21}]));
+  EXPECT_EQ(2, (world.units[{0u, 900}]));
+  ZarnEmkEventIns* other = Start("event 11000001\n2003[24] kind=3 item=380 count=0\n", 11000001);
+  other->GetEntityIdProxy().id = 10005;  // another player's instance (the local one is slot 0)
+  list.Update(0.033f);
+  EXPECT_EQ(3, (world.units[{0x40000000u, 380}]));
+}
+
+}  // namespace
+}  // namespace eventtest
