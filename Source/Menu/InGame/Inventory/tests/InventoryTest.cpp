@@ -18,6 +18,7 @@
 #include "Source/Menu/InGame/Inventory/InventoryRules.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInvenCmdMenu.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
+#include "Source/Menu/InGame/Inventory/ZarnMenuDlgRepository.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
@@ -73,6 +74,10 @@ const char kLayout[] =
     "dialog i01cmd n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
     "object cursor r0 st\nobject grayout_drop00 r0 st\nobject grayout_drop01 r1 st\n"
     "object button0_0 r0 st\nobject button0_1 r1 st\nobject button0_2 r2 st\nobject button0_3 r3 st\n"
+    "object cursor0_0 r0 st\nobject cursor1_0 r1 st\nobject cursor2_0 r2 st\nobject cursor3_0 r3 st\n"
+    "dialog c07 n st 0 0 1280 720 65535 65535 65535 65535 65535\n"
+    "object cursor r0 st\nobject list_cursor r0 st\nobject sort_cursor r0 st\nobject sort_list_cursor r0 st\n"
+    "object tab_select n st\nobject repository_tab_select n st\nobject repair_tab_select n st\n"
     "object cursor0_0 r0 st\nobject cursor1_0 r1 st\nobject cursor2_0 r2 st\nobject cursor3_0 r3 st\n";
 
 constexpr const char16_t* kInventory = u"Ins_I01-00";
@@ -606,6 +611,187 @@ TEST_F(InventoryTest, TheModeListBoxStartsOnTheModesRow) {
   EXPECT_EQ(static_cast<DbgMenuTweaker<tl_int32>*>(item)->GetInitial(), -1);
   delete item;
   EXPECT_EQ(NewInvenModeDbgListBox(nullptr), nullptr);
+}
+
+// ---- the storage box
+
+class StorageBoxTest : public InventoryTest {
+ protected:
+  ZarnMenuDlgRepository* OpenBox() {
+    box = dynamic_cast<ZarnMenuDlgRepository*>(d.Open(u"Ins_C07", u"c07", u"ZarnMenuDlgRepository"));
+    if (!box) return nullptr;
+    d.SendProperty(u"Ins_C07", 3001, 1);
+    d.SendProperty(u"Ins_C07", 3000, 4);
+    d.SendProperty(u"Ins_C07", 1004, 0);
+    d.SetState(26, 1);
+    d.SendProperty(u"Ins_C07", 1016, 0);
+    d.system.ActivateDialog(u"Ins_C07", true);
+    d.Frame();
+    d.Frame();
+    EXPECT_EQ(d.State(26), 2);
+    return box;
+  }
+  tl_int32 Boxed(tl_int32 category, tl_int32 id, tl_int32 count) {
+    RepositoryEntry e;
+    e.key = category | id;
+    e.displayIndex = 1;
+    e.flags = 1;
+    return player.GetItemBox()->AddEntry(e, count);
+  }
+  tl_int32 Carried(tl_int32 category, tl_int32 id) { return player.equipGameData.GetItemCount(category, id); }
+  tl_int32 InBox(tl_int32 category, tl_int32 id) { return player.GetItemBox()->CountItem(id, category); }
+  ZarnMenuDlgRepository* box = nullptr;
+};
+
+TEST_F(StorageBoxTest, WithdrawingAllTakesWhatTheStackHasRoomFor) {
+  const struct {
+    tl_int32 category, id, carried, boxed, takenAll;
+  } cases[] = {
+      {kItemGoods, kGoods, 3, 10, 10},    // room for 96
+      {kItemGoods, kGoods, 95, 10, 4},    // room for 4
+      {kItemWeapon, kArrow, 990, 20, 9},  // arrows stack to 999
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.carried);
+    player.equipGameData.UnequipAndRemoveAll();
+    player.GetItemBox()->Clear();
+    Add(c.category, c.id, c.carried);
+    ASSERT_GE(Boxed(c.category, c.id, c.boxed), 0);
+    if (!box) {
+      ASSERT_NE(OpenBox(), nullptr);
+    }
+    d.SetState(131, c.category == kItemWeapon ? 5 : 0);
+    box->m_needCollectData = true;
+    d.Frame();
+    // One row: the carried entry's, with both counts.
+    ASSERT_EQ(box->GetOrder().size(), 1u);
+    EXPECT_EQ(box->CodeAtCursor() & 1, 1);
+    EXPECT_EQ(box->rowInventoryCount[0], c.carried);
+    EXPECT_EQ(box->rowBoxCount[0], c.boxed);
+    d.Frame({171});
+    EXPECT_EQ(Carried(c.category, c.id), c.carried + c.takenAll);
+    EXPECT_EQ(InBox(c.category, c.id), c.boxed - c.takenAll);
+  }
+}
+
+TEST_F(StorageBoxTest, DepositingAllOfAnEquippedStackLeavesOne) {
+  const tl_int32 arrows = Add(kItemWeapon, kArrow, 5);
+  player.equipGameData.SetSlot(4, kArrow, arrows, true);
+  const tl_int32 sword = Add(kItemWeapon, kSword);
+  player.equipGameData.SetSlot(1, kSword, sword, true);
+  ASSERT_NE(OpenBox(), nullptr);
+  d.SetState(131, 5);
+  box->m_needCollectData = true;
+  d.Frame();
+  d.Frame({170});
+  EXPECT_EQ(Carried(kItemWeapon, kArrow), 1);
+  EXPECT_EQ(InBox(kItemWeapon, kArrow), 4);
+  // One of an equipped single item is refused (the count is 0).
+  d.SetState(131, 4);
+  box->m_needCollectData = true;
+  d.Frame();
+  d.ClearSounds();
+  d.Frame({168});
+  EXPECT_EQ(Carried(kItemWeapon, kSword), 1);
+  EXPECT_TRUE(Heard(200));
+}
+
+TEST_F(StorageBoxTest, TheMoveInputsWaitAfterATabMoveButTheQuantityStepsDoNot) {
+  Add(kItemGoods, kGoods, 5);
+  ASSERT_NE(OpenBox(), nullptr);
+  box->m_isMovingTab = true;
+  d.Frame();
+  box->m_isMovingTab = false;
+  EXPECT_FLOAT_EQ(box->moveBlockTime, ZarnMenuDlgRepository::kMoveBlockSeconds);
+  for (tl_int32 bit : {168, 170, 172}) d.Frame({bit});
+  EXPECT_EQ(InBox(kItemGoods, kGoods), 0);
+  // In quantity mode right still moves one at once.
+  d.Frame({150});
+  ASSERT_TRUE(box->m_isChangeQuantityMode);
+  d.Frame({145});
+  EXPECT_EQ(InBox(kItemGoods, kGoods), 1);
+  // Once the 0.3 s have passed the single-item input acts.
+  for (int k = 0; k < 10; ++k) d.Frame();
+  d.Frame({168});
+  EXPECT_EQ(InBox(kItemGoods, kGoods), 2);
+}
+
+TEST_F(StorageBoxTest, AFullBoxTurnsEveryDepositIntoTheBoxFullNotice) {
+  Add(kItemGoods, kGoods, 5);
+  RepositoryData& boxData = *player.GetItemBox();
+  ASSERT_GE(Boxed(kItemGoods, kGoods, 1), 0);
+  for (tl_int32 i = 1; i < RepositoryData::kEntries; ++i) ASSERT_GE(Boxed(kItemWeapon, kSword, 1), 0) << i;
+  ASSERT_EQ(boxData.GetTailIndex(), 2047);
+  ASSERT_FALSE(boxData.HasRoom());
+  ASSERT_NE(OpenBox(), nullptr);
+  d.Frame({168});  // would only add to the boxed stack
+  EXPECT_EQ(InBox(kItemGoods, kGoods), 1);
+  EXPECT_EQ(d.State(26), 4);
+  EXPECT_TRUE(box->boxFullNotice);
+  d.SendProperty(u"Ins_C07", 1017, 0);
+  EXPECT_EQ(GenDlgCtrl::Get().UI_MainID, 23006);
+  EXPECT_TRUE(box->noticePending);
+  d.AnswerGeneralDialog(1);
+  d.Frame();
+  EXPECT_EQ(d.State(26), 2);
+}
+
+TEST_F(StorageBoxTest, AnUnstorableItemNeverEntersTheBoxByAnyCommand) {
+  const tl_int32 key = Add(kItemGoods, ZarnMenuDlgInventory::kBoxKeyGoods, 1);
+  ASSERT_NE(OpenBox(), nullptr);
+  // It is not even listed by the box.
+  EXPECT_TRUE(box->GetOrder().empty());
+  EXPECT_FALSE(box->DepositFromRow(2 * key + 1, true));
+  EXPECT_FALSE(box->DepositFromRow(2 * key + 1, false));
+  for (tl_int32 bit : {168, 170, 172, 150, 145, 136, 174}) d.Frame({bit});
+  // Nor through the inventory's deposit, its quantity answer or its transfer.
+  d.Close(u"Ins_C07");
+  ASSERT_NE(Open(), nullptr);
+  inv->PrepareDeposit(key);
+  inv->quantityTargetIndex = key;
+  inv->answerPending[3] = true;
+  GenDlgCtrl::Get().Result_SpinVal = 1;
+  GenDlgCtrl::Get().Result_ButtonID = 1;
+  d.Frame();
+  EXPECT_FALSE(inv->TransferItem(key, 1));
+  EXPECT_EQ(InBox(kItemGoods, ZarnMenuDlgInventory::kBoxKeyGoods), 0);
+  EXPECT_EQ(Carried(kItemGoods, ZarnMenuDlgInventory::kBoxKeyGoods), 1);
+}
+
+TEST_F(StorageBoxTest, FuzzedCommandsNeverMakeItems) {
+  Add(kItemGoods, kGoods, 7);
+  Add(kItemGoods, kSmallGoods, 20);
+  Add(kItemWeapon, kArrow, 40);
+  Add(kItemWeapon, kSword);
+  Add(kItemAccessory, kRing);
+  Boxed(kItemGoods, kGoods, 5);
+  Boxed(kItemWeapon, kBow, 1);
+  // A box whose tail names entries past its used ones.
+  player.GetItemBox()->SetTailIndex(2047);
+  const std::vector<std::pair<tl_int32, tl_int32>> kinds = {{kItemGoods, kGoods}, {kItemGoods, kSmallGoods},
+                                                            {kItemWeapon, kArrow}, {kItemWeapon, kSword},
+                                                            {kItemWeapon, kBow},   {kItemAccessory, kRing}};
+  auto total = [&] {
+    tl_int32 n = 0;
+    for (const auto& [category, id] : kinds) n += Carried(category, id) + InBox(category, id);
+    return n;
+  };
+  const tl_int32 before = total();
+  ASSERT_NE(OpenBox(), nullptr);
+  ASSERT_NE(Open(), nullptr);
+  const std::vector<std::u16string> dialogs = {u"Ins_C07", kInventory, kCommands};
+  const menudriver::MenuScriptDriver::FuzzReport report =
+      d.Fuzz(7, 10000, dialogs, {1001, 1004, 1005, 1006, 1010, 1016, 1017, 2006, 2515, 5000}, [&](menudriver::MenuScriptDriver&) {
+        if (!d.IsOpen(u"Ins_C07")) OpenBox();
+        if (!d.IsOpen(kInventory)) Open();
+      });
+  EXPECT_EQ(report.frames, 10000);
+  const tl_int32 after = total();
+  // Only a discard takes items away.
+  EXPECT_LE(after, before);
+  tl_int32 dropped = 0;
+  for (const MenuMan::DropData& drop : links.drops) dropped += drop.quantity;
+  EXPECT_EQ(after + dropped, before);
 }
 
 }  // namespace inventorytest
