@@ -2,7 +2,9 @@
 // (whether it may act, whether a goods item may be used now), the pick-up a discard drops
 // through the map items, and the report's "inventory_menu" object: every change of the
 // inventory state (menu state 2), the items the list showed when it first had entries,
-// the drop records spawned and the pick-up lying at the player after a discard.
+// the drop records spawned and the pick-up lying at the player after a discard; and the
+// storage box's state (menu state 26) with the sample goods' place (carried and boxed
+// counts with their display indices) each time it changed.
 #include <vector>
 
 #include "Source/Game/Chr/ChrUsability.h"
@@ -10,6 +12,7 @@
 #include "Source/Game/Chr/WorldChrManImp.h"
 #include "Source/Game/Field/MapItemMan.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/GameData/RepositoryData.h"
 #include "Source/Menu/GenDlgCtrl.h"
 #include "Source/Menu/InGame/Inventory/InventoryLinks.h"
 #include "Source/Menu/InGame/Inventory/ZarnMenuDlgInventory.h"
@@ -62,7 +65,14 @@ struct Change {
   long frame;
   tl_int32 value;
 };
-std::vector<Change> g_states;
+std::vector<Change> g_states, g_boxStates;
+tl_int32 g_lastBoxState = 0;
+// The sample goods (270): carried count and display index, boxed count and display index.
+struct Place {
+  long frame;
+  tl_int32 carried, carriedIndex, boxed, boxedIndex;
+};
+std::vector<Place> g_places;
 // The general dialog while the inventory is open: state 17 with the answer and the number.
 struct Dialog {
   long frame;
@@ -86,6 +96,29 @@ void Observe(long frame) {
   const tl_int32 state = menu ? menu->GetState(2) : 0;
   if (state != g_lastState && g_states.size() < 256) g_states.push_back({frame, state});
   g_lastState = state;
+  const tl_int32 boxState = menu ? menu->GetState(26) : 0;
+  if (boxState != g_lastBoxState && g_boxStates.size() < 256) g_boxStates.push_back({frame, boxState});
+  g_lastBoxState = boxState;
+  if (PlayerGameData* owner = FindLocalPlayerGameData()) {
+    constexpr tl_int32 kGoods = 270;
+    Place now{frame, 0, -1, 0, -1};
+    EquipGameData& equip = owner->equipGameData;
+    if (const InventoryEntry* e = equip.GetInventoryEntry(equip.GetInventory().FindItemIndex(kGoods, kItemGoods))) {
+      now.carried = e->quantity;
+      now.carriedIndex = e->displayIndex;
+    }
+    if (const RepositoryData* box = owner->GetItemBox()) {
+      if (const RepositoryEntry* b = box->GetEntry(box->FindItemIndex(kItemGoods, kGoods))) {
+        now.boxed = b->quantity;
+        now.boxedIndex = b->displayIndex;
+      }
+    }
+    if ((g_places.empty() || g_places.back().carried != now.carried || g_places.back().boxed != now.boxed ||
+         g_places.back().carriedIndex != now.carriedIndex || g_places.back().boxedIndex != now.boxedIndex) &&
+        g_places.size() < 256) {
+      g_places.push_back(now);
+    }
+  }
   if (state != 0 && menu) {
     const GenDlgCtrl& request = GenDlgCtrl::Get();
     const Dialog now{frame, menu->GetState(17), request.Result_ButtonID, request.Result_SpinVal};
@@ -122,6 +155,25 @@ void Write(ReportWriter& out) {
     out.BeginArray(nullptr);
     out.Integer(nullptr, c.frame);
     out.Integer(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("box_states");
+  for (const Change& c : g_boxStates) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.value);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("sample_goods");
+  for (const Place& c : g_places) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.carried);
+    out.Integer(nullptr, c.carriedIndex);
+    out.Integer(nullptr, c.boxed);
+    out.Integer(nullptr, c.boxedIndex);
     out.EndArray();
   }
   out.EndArray();

@@ -2401,6 +2401,16 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += rect("i01cmd" + n, left, 200, left + 120, 236, "FF304050") + "object button0_" + n + " i01cmd" + n +
                     " st\nobject cursor" + n + "_0 i01cmd" + n + " st\n";
     }
+    // The storage box "c07": four rows with their cursor cells and the list cursors.
+    menuLayout += "dialog c07" + whole +
+                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
+                  "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
+                  "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
+                    " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+    }
     // The status panel beside the grid: the twelve frames of the attunement slots.
     menuLayout += "dialog r02" + whole;
     for (int n = 0; n < 12; ++n) {
@@ -2424,7 +2434,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
                               "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list",
-                              "I01_open_menu", "I01_close_menu"}) {
+                              "I01_open_menu", "I01_close_menu", "C08_open", "C08_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -2920,6 +2930,42 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition invdropped gone\nwhen 1004 2 env1 ==0\n"
       "transition invclosed gone\nwhen 1004 2 env1 ==0\n"
       "transition invback idle\nwhen 1\n";
+  // "c07-00": the storage box, opened once a menu request asks for it (menu state 26 at
+  // 1): the list is made, set up and asked to open, and reads the input once open (2); a
+  // notice (4) is put up and the list goes back to 2 after it; cancel (3) asks for the
+  // close animation; back at 0 the list goes.
+  const std::string repositoryScript =
+      "project \"c07-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_C07\" , \"c07\" , -1 , \"ZarnMenuDlgRepository\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_C07\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_C07\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_C07\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_C07\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_C07\" , 1\n"
+      "go boxready\n"
+      "state boxlist 4\ngo boxnotice\ngo boxclosing\ngo boxdropped\n"
+      "state notice 5\nentry External 7 : \"Ins_C07\" , 1017 , 0\ngo noticed\ngo noticedropped\n"
+      "state closing 6\nentry External 7 : \"Ins_C07\" , 1016 , 1\ngo boxclosed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_C07\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_C07\" , 0 , 1\n"
+      "go boxback\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 26 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_C07\" env1 !=0\n"
+      "transition boxready boxlist\nwhen 1\n"
+      "transition boxnotice notice\nwhen 1004 26 env1 4 ==\n"
+      "transition boxclosing closing\nwhen 1004 26 env1 3 ==\n"
+      "transition boxdropped gone\nwhen 1004 26 env1 ==0\n"
+      "transition noticed boxlist\nwhen 1004 26 env1 2 ==\n"
+      "transition noticedropped gone\nwhen 1004 26 env1 ==0\n"
+      "transition boxclosed gone\nwhen 1004 26 env1 ==0\n"
+      "transition boxback idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -3117,7 +3163,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript},
         {u"i02-00", equipMenuScript},
-        {u"i01-00", inventoryScript}}}};
+        {u"i01-00", inventoryScript},
+        {u"c07-00", repositoryScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

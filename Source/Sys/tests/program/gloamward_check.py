@@ -789,6 +789,36 @@ def case_inventory_discard_drops_a_pick_up():
     check(phases[-1] == 0 and 1 in phases, "the start menu's phase went %s" % r["ingame_menu"]["changes"]["8"], p)
 
 
+def case_storage_box_deposit_and_withdraw():
+    # The storage box in the world: a menu request (menu state 26 at 1, through the
+    # harness) has the "Repository" system's script make the box list and open it (2). Its
+    # first tab lists the debug start's three of goods 270; the deposit-all input (the right trigger,
+    # menu input 170) moves the stack into the box, keeping its display index, and the
+    # withdraw-all input (the left trigger, 171) brings it back with that display index. Cancel
+    # closes the box (3, then 0).
+    asked, deposit, withdraw, cancel, frames = 600, 640, 670, 700, 760
+    script = "%d axis pad.rt 1\n%d axis pad.rt 0\n%d axis pad.lt 1\n%d axis pad.lt 0\n%d tap pad.b\n" % (
+        deposit, deposit + 1, withdraw, withdraw + 1, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "26", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("inventory_menu")
+    check(m is not None, "no inventory report", p)
+    states = [v for _, v in m["box_states"]]
+    check(states == [1, 2, 3, 0], "the box state went %s" % m["box_states"], p)
+    places = [c for c in m["sample_goods"] if c[0] > asked]
+    before = [c for c in m["sample_goods"] if c[0] <= asked]
+    check(before and before[-1][1] == 3 and before[-1][3] == 0, "the goods before the box: %s" % before, p)
+    index = before[-1][2]
+    check(index >= 0, "the goods' display index: %s" % before, p)
+    check(len(places) == 2, "the goods moved %s" % m["sample_goods"], p)
+    stored, back = places
+    check(deposit < stored[0] <= deposit + 4 and stored[1:] == [0, -1, 3, index],
+          "the deposit: %s (display index %d)" % (stored, index), p)
+    check(withdraw < back[0] <= withdraw + 4 and back[1:] == [3, index, 0, -1],
+          "the withdrawal: %s (display index %d)" % (back, index), p)
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands
