@@ -187,6 +187,18 @@ class ProgramMapItemLinks : public MapItemLinks {
   void AnnounceItemGet(tl_int32 category, tl_int32 itemId, tl_int32 count) override {
     if (ItemGetMenuManImpl* items = ItemGetMenuManImpl::Find()) items->Add(category, itemId, count);
   }
+  // The menus' drop record (a discard's or a talk's overflow), taken once: a record with
+  // an id and a quantity of at least 1 becomes one line of category | id.
+  bool GetPendingItemDrop(MapItemLine& line) override {
+    MenuMan* menu = MenuMan::GetInstance();
+    if (!menu) return false;
+    const MenuMan::DropData d = menu->GetDropData();
+    if (d.id < 0 || d.quantity < 1 || (static_cast<tl_uint32>(d.type) & 0x0FFFFFFFu) != 0) return false;
+    line = MapItemLine{static_cast<tl_int32>(static_cast<tl_uint32>(d.type) | (static_cast<tl_uint32>(d.id) & 0x0FFFFFFFu)),
+                       0, d.quantity, d.durability};
+    menu->SetDropData({d.type, d.id, d.durability, 0});
+    return true;
+  }
   const PlayerParamRecord* GetPlayerParamRecord() override {
     const PlayerGameData* data = FindLocalPlayerGameData();
     return data ? &data->param : nullptr;

@@ -113,9 +113,12 @@ void ChooseLoadSlot() {
 // "--answer-dialogs": a general dialog that is shown and reads input is answered with its
 // first button, as the decide press answers it (the answer, menu state 102, state 17 = 21).
 bool g_answerDialogs = false;
+// "--answer-dialogs-until": the last frame answered (-1 every frame).
+long g_answerDialogsUntil = -1;
 
-void AnswerShownDialog() {
+void AnswerShownDialog(tl_int32 frame) {
   if (!g_answerDialogs || !NS_ZARN::IsGeneralDialogOwnerPresent()) return;
+  if (g_answerDialogsUntil >= 0 && frame > g_answerDialogsUntil) return;
   NS_ZARN::MenuMan* menu = NS_ZARN::MenuMan::GetInstance();
   const tl_int32 type = menu ? menu->GetState(17) : 0;
   if (type < 1 || type > 10 || !(NS_ZARN::GenDlgCtrl::GetTypeFlags(type) & NS_ZARN::GenDlgCtrl::kFlagActive)) return;
@@ -172,7 +175,7 @@ bool OnFrameStart(tl_int32 frame) {
   }
   ChooseStartMap();
   ChooseLoadSlot();
-  AnswerShownDialog();
+  AnswerShownDialog(frame);
   NS_ZARN::RunReportFrameObservers(frame);
   if (g_inputScript) {
     void* sdl = g_window ? WindowLocalGetSdlWindow(static_cast<HWND>(g_window->GetWindowHandle())) : nullptr;
@@ -237,6 +240,7 @@ int main(int argc, char** argv) {
   g_startMap.assign(options.map.begin(), options.map.end());
   if (options.skipLogos) NS_ZARN::ZarnMenuDlgLogo::SetDefaultTimes(0.0f, 0.0f);
   g_answerDialogs = options.answerDialogs;
+  g_answerDialogsUntil = options.answerDialogsUntil;
 
   NS_ZARN::ZarnSystem::InstallQuitSignals();
   WindowLocalSetHeadless(options.headless);

@@ -73,6 +73,14 @@ const ProgramOption kOptions[] = {
      "answer every general message dialog that reads input with its first button as soon\n"
      "as it shows, as a player pressing the decide button would (for the tests)",
      [](ProgramOptions& o, const char* const*, std::string*) { return o.answerDialogs = true; }},
+    {"--answer-dialogs-until", nullptr, "N",
+     "as --answer-dialogs, up to frame N only: later dialogs are left to the input script\n"
+     "(for the tests)",
+     [](ProgramOptions& o, const char* const* v, std::string* error) {
+       if (ParseCount(v[0], &o.answerDialogsUntil)) return o.answerDialogs = true;
+       *error = std::string("--answer-dialogs-until needs a frame from 0 to 2147483647, not \"") + v[0] + "\"";
+       return false;
+     }},
     {"--input-script", nullptr, "FILE",
      "play the keyboard and pad events of FILE, one a line: \"<frame> down|up|tap <key>\"\n"
      "with SDL key names (W, Return, Down, Space, ...), \"<frame> down|up|tap pad.<button>\"\n"

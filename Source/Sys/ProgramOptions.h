@@ -28,6 +28,9 @@ struct ProgramOptions {
   // "--answer-dialogs": each general dialog that reads input is answered with its first
   // button once it shows.
   bool answerDialogs = false;
+  // "--answer-dialogs-until N": as --answer-dialogs, up to frame N only (the dialogs after
+  // it are left to the input script); -1 without a limit.
+  long answerDialogsUntil = -1;
   // "--TLsysprop": the system-property file the program loads after the runtime's
   // start-up (empty when none is named), and whether its values give way to the
   // built-in ones.

@@ -743,7 +743,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             .Set("maxCount", 99)
                             .Set("iconId", 2201)
                             .Set("useFlags", 0x80)  // used up by a use
-                            .Set("achievementId", kSampleGoodsAchievement)}});
+                            .Set("achievementId", kSampleGoodsAchievement)},
+       // The inventory screen's goods: discard bit (bit 3) and storable bit (bit 4).
+       {kSampleInventoryGoodsId, RuleRow(paramgen::EquipParamGoodsType())
+                                     .Set("inventorySortId", kSampleInventoryGoodsSortId)
+                                     .Set("maxCount", kSampleInventoryGoodsMax)
+                                     .Set("weight", kSampleInventoryGoodsWeight)
+                                     .Set("iconId", 2201)
+                                     .Set("flags", 0x18)}});
   auto lotRow = [](int itemId, int category, int count) {
     return RuleRow(paramgen::ItemLotParamType())
         .Set("itemId0", itemId)
@@ -871,6 +878,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("isMale", 1);
   debugStart.Set("weaponSlot1", kSampleStartWeaponId);
   debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
+  debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -997,13 +1005,23 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
            {45000, "This game saves your progress automatically. Do not quit while the save icon shows."},
            {47101, "Checking the save data."},
            {47112, "Creating the save data."},
-           {50502, "The network is not available. The game goes on offline."}}) {
+           {50502, "The network is not available. The game goes on offline."},
+           // The inventory's and the storage box's questions and notices.
+           {11000, "Discard how many?"},
+           {11002, "Restore the default order?"},
+           {11003, "Discard this item?"},
+           {23002, "The box holds as many of this item as it can."},
+           {23003, "You cannot carry more of this item."},
+           {23006, "The box is full."},
+           {23007, "You cannot carry any more items."},
+           {23010, "How many?"}}) {
     dialogs.entries.push_back({id, true, text});
   }
   tags.entries.push_back({100080, true, "OK"});
   // The sample items' names (goods 10, weapons 11), which the item-get plates show.
   paramgen::MsgBankFile goodsNames, weaponNames;
   goodsNames.entries.push_back({200, true, "Sample moss"});
+  goodsNames.entries.push_back({kSampleInventoryGoodsId, true, "Sample herb"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
   // The talking character's lines (talk bank 1), the texts of its choices (action-event
   // bank 30, with a briefing's), and the place names (bank 19) the map-name announcement
@@ -1034,6 +1052,19 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     lineHelps.entries.push_back({10001 + tab, true, tabHelps[tab][0]});
     keyGuides.entries.push_back({10001 + tab, true, tabHelps[tab][1]});
   }
+  // The inventory's line helps (11001-11007, 19000) and its key guide (12001).
+  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
+           {11001, "Choose an item"},
+           {11002, "Choose the item to move"},
+           {11003, "Choose its new place"},
+           {11004, "Drop the item here"},
+           {11005, "Change the order of the items"},
+           {11006, "Put the item in the box"},
+           {11007, "Use the item"},
+           {19000, "About this item"}}) {
+    lineHelps.entries.push_back({id, true, text});
+  }
+  keyGuides.entries.push_back({12001, true, "Decide: commands  Back: close"});
   // The common menu texts (76): the weapon category of category index 0 (both sample
   // weapons), which the HUD's weapon boxes show.
   paramgen::MsgBankFile menuCommon;
@@ -2375,6 +2406,38 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
                           "text_param_weight", "text_param_durable", "text_param_proper_strength"}) {
       menuLayout += std::string("object ") + o + " i02name st\n";
     }
+    // The inventory "i01": four rows down the left with their cursor cells, the list
+    // cursors and the tab strips' places; its command menu "i01cmd": one row of four
+    // command buttons with their cursor cells, the cursor and the two grey covers.
+    menuLayout += rect("i01cur", 100, 200, 104, 240, "FFFFFFFF") + "dialog i01" + whole +
+                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
+                  "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
+                  "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += rect("i01row" + n, 100, 200 + 44 * r, 600, 240 + 44 * r, "FF283040") + "object list" + n +
+                    " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n + " st\nobject list_cursor" + n +
+                    "_0 i01row" + n + " st\n";
+    }
+    menuLayout += rect("i01cmdcur", 640, 200, 644, 236, "FFFFFFFF") + rect("i01grey0", 640, 200, 760, 236, "80202020") +
+                  rect("i01grey1", 770, 200, 890, 236, "80202020") + "dialog i01cmd" + whole +
+                  "object cursor i01cmdcur st\nobject grayout_drop00 i01grey0 st\nobject grayout_drop01 i01grey1 st\n";
+    for (int c = 0; c < 4; ++c) {
+      const std::string n = std::to_string(c);
+      const int left = 640 + 130 * c;
+      menuLayout += rect("i01cmd" + n, left, 200, left + 120, 236, "FF304050") + "object button0_" + n + " i01cmd" + n +
+                    " st\nobject cursor" + n + "_0 i01cmd" + n + " st\n";
+    }
+    // The storage box "c07": four rows with their cursor cells and the list cursors.
+    menuLayout += "dialog c07" + whole +
+                  "object cursor i01cur st\nobject list_cursor i01cur st\nobject sort_cursor i01cur st\n"
+                  "object sort_list_cursor i01cur st\nobject tab_select i01cur st\n"
+                  "object repository_tab_select i01cur st\nobject repair_tab_select i01cur st\n";
+    for (int r = 0; r < 4; ++r) {
+      const std::string n = std::to_string(r);
+      menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
+                    " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
+    }
     // The status panel beside the grid: the twelve frames of the attunement slots.
     menuLayout += "dialog r02" + whole;
     for (int n = 0; n < 12; ++n) {
@@ -2397,7 +2460,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
     }
     for (const char* scene : {"R00_open_menutab", "R00_close_menutab", "R00_open_menu", "R00_close_menu",
                               "R10_exchange_open", "R10_exchange_close", "I06_open", "I06_close",
-                              "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list"}) {
+                              "I02_open_menu", "I02_close_menu", "I02_open_list", "I02_close_list",
+                              "I01_open_menu", "I01_close_menu", "C08_open", "C08_close"}) {
       menuLayout += std::string("scene ") + scene + " 10\n";
     }
   }
@@ -2831,6 +2895,104 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "transition lostlist3 gone\nwhen 1004 3 env1 ==0\n"
       "transition closed gone\nwhen 1004 3 env1 ==0\n"
       "transition back idle\nwhen 1\n";
+  // "i01-00": the inventory, opened once the start menu hands its items tab over (menu
+  // state 2 at 1): the list and its command menu are made and set up, the command menu
+  // shows itself while the state is 4, the open animation is asked for and the list reads
+  // the input (2). The list's wishes for a general dialog are answered with the request
+  // kind that fits (6 discard, 7 discard a number, 8 and 9 a quantity to move, 10 and 11
+  // a notice); the deposit command (5) goes back to the list. Cancel (3) asks for the
+  // close animation; back at 0 (closed, a use, a force close) both go.
+  std::string inventoryScript =
+      "project \"i01-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_I01-00\" , \"i01\" , -1 , \"ZarnMenuDlgInventory\"\n"
+      "entry External 1 : \"Ins_I01-01\" , \"i01cmd\" , -1 , \"ZarnMenuDlgInvenCmdMenu\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_I01-00\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_I01-00\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_I01-00\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_I01-01\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_I01-01\" , 1002 , 2\n"
+      "entry External 7 : \"Ins_I01-01\" , 1003 , 4\n"
+      "entry External 7 : \"Ins_I01-00\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_I01-00\" , 1\n"
+      "go ready\n"
+      "state list 4\n";
+  // The asking states: state 2's value, the request kind sent.
+  const int asks[][2] = {{6, 1}, {7, 2}, {8, 3}, {9, 4}, {10, 5}, {11, 6}};
+  for (const auto& ask : asks) inventoryScript += "go ask" + std::to_string(ask[0]) + "\n";
+  inventoryScript += "go depositchosen\ngo invclosing\ngo invdropped\n";
+  for (const auto& ask : asks) {
+    const std::string v = std::to_string(ask[0]);
+    inventoryScript += "state asking" + v + " " + std::to_string(10 + ask[0]) + "\n" +
+                       "entry External 7 : \"Ins_I01-00\" , 1017 , " + std::to_string(ask[1]) + "\n" +
+                       "go answered" + v + "\ngo askdropped" + v + "\n";
+  }
+  inventoryScript +=
+      "state deposit 5\nentry External 1004 : 2 , 2\ngo deposited\n"
+      "state closing 6\nentry External 7 : \"Ins_I01-00\" , 1016 , 1\ngo invclosed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_I01-00\" , 1005 , 0\n"
+      "entry External 7 : \"Ins_I01-01\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_I01-01\" , 0 , 1\n"
+      "entry External 4 : \"Ins_I01-00\" , 0 , 1\n"
+      "go invback\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 2 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_I01-00\" env1 !=0\n"
+      "transition ready list\nwhen 1\n";
+  for (const auto& ask : asks) {
+    const std::string v = std::to_string(ask[0]);
+    inventoryScript += "transition ask" + v + " asking" + v + "\nwhen 1004 2 env1 " + v + " ==\n" +
+                       "transition answered" + v + " list\nwhen 1004 2 env1 2 ==\n" +
+                       "transition askdropped" + v + " gone\nwhen 1004 2 env1 ==0\n";
+  }
+  inventoryScript +=
+      "transition depositchosen deposit\nwhen 1004 2 env1 5 ==\n"
+      "transition deposited list\nwhen 1\n"
+      "transition invclosing closing\nwhen 1004 2 env1 3 ==\n"
+      "transition invdropped gone\nwhen 1004 2 env1 ==0\n"
+      "transition invclosed gone\nwhen 1004 2 env1 ==0\n"
+      "transition invback idle\nwhen 1\n";
+  // "c07-00": the storage box, opened once a menu request asks for it (menu state 26 at
+  // 1): the list is made, set up and asked to open, and reads the input once open (2); a
+  // notice (4) is put up and the list goes back to 2 after it; cancel (3) asks for the
+  // close animation; back at 0 the list goes.
+  const std::string repositoryScript =
+      "project \"c07-00\"\nmap 0\ninitial load\n"
+      "state load 0\n" + loadMenu + "go loaded\n"
+      "state idle 1\ngo asked\n"
+      "state open 2\n"
+      "entry External 1 : \"Ins_C07\" , \"c07\" , -1 , \"ZarnMenuDlgRepository\"\n"
+      "go opened\n"
+      "state shown 3\n"
+      "entry External 7 : \"Ins_C07\" , 3001 , 1\n"
+      "entry External 7 : \"Ins_C07\" , 3000 , 4\n"
+      "entry External 7 : \"Ins_C07\" , 1004 , 0\n"
+      "entry External 7 : \"Ins_C07\" , 1016 , 0\n"
+      "entry External 20 : \"Ins_C07\" , 1\n"
+      "go boxready\n"
+      "state boxlist 4\ngo boxnotice\ngo boxclosing\ngo boxdropped\n"
+      "state notice 5\nentry External 7 : \"Ins_C07\" , 1017 , 0\ngo noticed\ngo noticedropped\n"
+      "state closing 6\nentry External 7 : \"Ins_C07\" , 1016 , 1\ngo boxclosed\n"
+      "state gone 7\n"
+      "entry External 7 : \"Ins_C07\" , 1005 , 0\n"
+      "entry External 4 : \"Ins_C07\" , 0 , 1\n"
+      "go boxback\n"
+      "transition loaded idle\nwhen 1\n"
+      "transition asked open\nwhen 1004 26 env1 1 ==\n"
+      "transition opened shown\nwhen 5 \"Ins_C07\" env1 !=0\n"
+      "transition boxready boxlist\nwhen 1\n"
+      "transition boxnotice notice\nwhen 1004 26 env1 4 ==\n"
+      "transition boxclosing closing\nwhen 1004 26 env1 3 ==\n"
+      "transition boxdropped gone\nwhen 1004 26 env1 ==0\n"
+      "transition noticed boxlist\nwhen 1004 26 env1 2 ==\n"
+      "transition noticedropped gone\nwhen 1004 26 env1 ==0\n"
+      "transition boxclosed gone\nwhen 1004 26 env1 ==0\n"
+      "transition boxback idle\nwhen 1\n";
   // The choice list of character creation, by the name the sheet finds it under.
   const std::string selectName = "\"DIALOG_\\u9078\\u629E\\u9805\\u76EE\\u30B7\\u30FC\\u30C8\"";
   const std::pair<const char16_t*, std::vector<std::pair<std::u16string, std::string>>> sections[] = {
@@ -3027,7 +3189,9 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
         {u"f03-00", infoScript},
         {u"r00-00", startMenuScript},
         {u"i06-00", systemMenuScript},
-        {u"i02-00", equipMenuScript}}}};
+        {u"i02-00", equipMenuScript},
+        {u"i01-00", inventoryScript},
+        {u"c07-00", repositoryScript}}}};
   for (const auto& [section, scripts] : sections) {
     std::vector<Bnd3Entry> entries;
     std::uint32_t id = 0;

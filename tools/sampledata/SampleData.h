@@ -46,6 +46,14 @@ constexpr int kSampleGoodsAchievement = 3;  // "ACH_03"
 constexpr int kSampleWeaponId = 100000;
 constexpr int kSampleWeaponSortId = 7;
 constexpr float kSampleWeaponWeight = 4.0f;
+// The inventory screen's sample: the debug start carries three of goods 270 (goods kind
+// 0, so on the inventory's first tab; may be discarded and stored; weight 0.5, at most 20
+// to a stack, sort id 16).
+constexpr int kSampleInventoryGoodsId = 270;
+constexpr int kSampleInventoryGoodsCount = 3;
+constexpr int kSampleInventoryGoodsMax = 20;
+constexpr int kSampleInventoryGoodsSortId = 16;
+constexpr float kSampleInventoryGoodsWeight = 0.5f;
 // The debug start's weapon (right hand, first slot): weight 3, icon 2102, sort id 9.
 constexpr int kSampleStartWeaponId = 101000;
 constexpr int kSampleStartWeaponIcon = 2102;

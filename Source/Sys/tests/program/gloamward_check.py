@@ -748,6 +748,77 @@ def case_equipment_list_equips_the_other_weapon():
           "the right-hand slots after the equip: %s %s" % (last.get(1), last.get(3)), p)
 
 
+def case_inventory_discard_drops_a_pick_up():
+    # The inventory in the world: the start menu opens (pad.a) on its items tab and
+    # deciding it asks for the inventory (state 2 at 1); the "Inventory" system's script
+    # makes the list and its command menu, the open animation plays and the list reads
+    # the input (2). Its first tab lists the debug start's three of goods 270. Deciding
+    # it opens the command menu (4); right to the discard command and deciding asks how
+    # many (7) with all three offered; two downs leave one, left moves to the "yes"
+    # button and deciding discards it: the list is back (2), two are carried and one lies
+    # on the ground at the player as a pick-up of goods 270 with durability -1. Cancel
+    # closes the inventory (3, then 0) and the tab row comes back; cancel again closes
+    # the menu.
+    opened, items, command, right, discard = 600, 640, 680, 700, 710
+    downs, left, confirm, cancel, close, frames = (740, 746), 752, 760, 800, 840, 900
+    script = "%d tap pad.a\n%d tap pad.a\n%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (
+        opened, items, command, right, discard)
+    script += "%d tap pad.down\n%d tap pad.down\n%d tap pad.left\n%d tap pad.a\n" % (downs[0], downs[1], left, confirm)
+    script += "%d tap pad.b\n%d tap pad.b\n" % (cancel, close)
+    # The title road's notices are answered by the harness, the question by the presses.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--answer-dialogs-until", str(opened - 10)], script=script, dialogs=True)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("inventory_menu")
+    check(m is not None, "no inventory report", p)
+    states = [v for _, v in m["states"]]
+    check(states == [1, 2, 4, 7, 2, 3, 0], "the inventory state went %s" % m["states"], p)
+    check(items < m["states"][0][0] <= items + 3, "the inventory was not asked for: %s" % m["states"], p)
+    check(m["listed"] == [[270, 3]], "the first tab listed %s" % m["listed"], p)
+    drops = m["drops"]
+    check(len(drops) == 1 and drops[0]["category"] == 0x40000000 and drops[0]["item_id"] == 270
+          and drops[0]["quantity"] == 1 and drops[0]["durability"] == -1 and confirm < drops[0]["frame"] <= confirm + 5,
+          "the discard's drop record: %s (dialogs %s, states %s)" % (drops, m["dialogs"], m["states"]), p)
+    pick = m["pick_up"]
+    check(pick is not None and pick["packed_id"] == 0x40000000 | 270 and pick["count"] == 1
+          and pick["durability"] == -1, "no pick-up at the player: %s" % pick, p)
+    carried = {(e["item_id"], e["category"]): e for e in r["game_data"]["player"]["inventory"]}
+    goods = carried.get((270, 0x40000000))
+    check(goods is not None and goods["count"] == 2, "the goods after the discard: %s" % goods, p)
+    phases = [v for _, v in r["ingame_menu"]["changes"]["8"]]
+    check(phases[-1] == 0 and 1 in phases, "the start menu's phase went %s" % r["ingame_menu"]["changes"]["8"], p)
+
+
+def case_storage_box_deposit_and_withdraw():
+    # The storage box in the world: a menu request (menu state 26 at 1, through the
+    # harness) has the "Repository" system's script make the box list and open it (2). Its
+    # first tab lists the debug start's three of goods 270; the deposit-all input (the right trigger,
+    # menu input 170) moves the stack into the box, keeping its display index, and the
+    # withdraw-all input (the left trigger, 171) brings it back with that display index. Cancel
+    # closes the box (3, then 0).
+    asked, deposit, withdraw, cancel, frames = 600, 640, 670, 700, 760
+    script = "%d axis pad.rt 1\n%d axis pad.rt 0\n%d axis pad.lt 1\n%d axis pad.lt 0\n%d tap pad.b\n" % (
+        deposit, deposit + 1, withdraw, withdraw + 1, cancel)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames),
+                            "--menu-state-at", str(asked), "26", "1"], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    m = r.get("inventory_menu")
+    check(m is not None, "no inventory report", p)
+    states = [v for _, v in m["box_states"]]
+    check(states == [1, 2, 3, 0], "the box state went %s" % m["box_states"], p)
+    places = [c for c in m["sample_goods"] if c[0] > asked]
+    before = [c for c in m["sample_goods"] if c[0] <= asked]
+    check(before and before[-1][1] == 3 and before[-1][3] == 0, "the goods before the box: %s" % before, p)
+    index = before[-1][2]
+    check(index >= 0, "the goods' display index: %s" % before, p)
+    check(len(places) == 2, "the goods moved %s" % m["sample_goods"], p)
+    stored, back = places
+    check(deposit < stored[0] <= deposit + 4 and stored[1:] == [0, -1, 3, index],
+          "the deposit: %s (display index %d)" % (stored, index), p)
+    check(withdraw < back[0] <= withdraw + 4 and back[1:] == [3, index, 0, -1],
+          "the withdrawal: %s (display index %d)" % (back, index), p)
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands
