@@ -42,6 +42,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Navi/World/WorldNaviField.h"
+#include "Source/Sfx/SfxMan.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -203,7 +204,73 @@ void FieldAreaLinks::ReleaseDrawParams(WorldRes& world) {
   banks->UnbindAreas();
 }
 
+namespace {
+
+// The effects' side of the world: a scene per world block, the area and block effect
+// binders by world slot, and the flush after the block scenes go.
+bool EffectsHook(void*, const WorldHookCall& call) {
+  switch (call.hook) {
+    case kHookFxBlockSceneCreate:
+      if (call.handle) *call.handle = SfxMan::CreateBlockScene();
+      break;
+    case kHookFxBlockSceneRelease:
+      if (call.handle) {
+        SfxMan::ReleaseBlockScene(*call.handle);
+        *call.handle = 0;
+      }
+      break;
+    case kHookFxCollectorFlush:
+      SfxMan::FlushEffects();
+      break;
+    case kHookAreaEffectsLoad:
+      if (const WorldAreaInfo* a = call.area ? call.area->GetInfo() : nullptr) {
+        SfxMan::LoadAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()), a->GetAreaNo());
+      }
+      break;
+    case kHookAreaEffectsRelease:
+      if (const WorldAreaInfo* a = call.area ? call.area->GetInfo() : nullptr) {
+        SfxMan::ReleaseAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()));
+      }
+      break;
+    case kHookBlockEffectsLoad:
+      if (const WorldBlockInfo* b = call.block ? call.block->GetInfo() : nullptr) {
+        SfxMan::LoadBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()), b->GetAreaNo(), b->GetBlockNo());
+      }
+      break;
+    case kHookBlockEffectsRelease:
+      if (const WorldBlockInfo* b = call.block ? call.block->GetInfo() : nullptr) {
+        SfxMan::ReleaseBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()));
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// The effect scene of a world block slot of the field's world.
+tl_uint32 FieldBlockEffectScene(tl_int32 slot, bool* fieldExists) {
+  FieldArea* area = FieldArea::GetInstance();
+  WorldRes* world = area ? area->GetWorld() : nullptr;
+  if (fieldExists) *fieldExists = world != nullptr;
+  const WorldBlockInfo* block = world ? world->GetBlockInfo(slot) : nullptr;
+  return block ? block->GetFxSceneEntity() : 0;
+}
+
+}  // namespace
+
+void InstallWorldEffectsHooks(WorldRes& world) {
+  WorldHooks hooks = world.GetHooks();
+  for (WorldHook h : {kHookFxBlockSceneCreate, kHookFxBlockSceneRelease, kHookFxCollectorFlush, kHookAreaEffectsLoad,
+                      kHookAreaEffectsRelease, kHookBlockEffectsLoad, kHookBlockEffectsRelease}) {
+    hooks.fn[h] = &EffectsHook;
+  }
+  world.SetHooks(hooks);
+  SfxMan::SetBlockSceneLookup(&FieldBlockEffectScene);
+}
+
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
+  InstallWorldEffectsHooks(world);
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
   InstallWorldHitHooks(hooks);

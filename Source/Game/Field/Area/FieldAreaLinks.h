@@ -48,6 +48,10 @@ class FieldDebugDraw {
   virtual void Line3D(const Vec4& from, const Vec4& to) = 0;
 };
 
+// The effects' hooks of a world (its blocks' effect scenes, the area and block effect
+// binders, the flush after the scenes go), before its block scenes are made.
+void InstallWorldEffectsHooks(WorldRes& world);
+
 class FieldAreaLinks {
  public:
   // The world managers in the field's creation order.

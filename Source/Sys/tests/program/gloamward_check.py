@@ -1675,6 +1675,24 @@ def case_effect_billboard_pixels():
           "a pixel away from the billboard %s: %s and %s" % ((ox, oy), rows[oy][ox], after[oy][ox]), p)
 
 
+def case_placed_map_effect_spawns_under_its_block():
+    # The first block's placed effect (effect 211000 of area 10's effect binder, loaded with
+    # the area) is spawned by the field's effect backend through the effect spawning layer,
+    # under the block's own effect scene, when the block becomes active; it keeps running
+    # while the block is there, and at the end the spawning layer lets every handle go.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: map effects: ")]
+    check(len(found) == 1, "no map effects line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.lstrip("-").isdigit()]
+    asked, made, under, most, live_at_end, last = numbers
+    check(asked >= 1 and made == asked, "the placed effect was not made: %s" % found[0], p)
+    check(under == made, "a placed effect went under no block scene: %s" % found[0], p)
+    check(most >= 1 and live_at_end >= 1, "the placed effect did not keep running: %s" % found[0], p)
+    check(last == 211000, "the placed effect's id is not the sample's: %s" % found[0], p)
+    check("spawning layer normal, block scenes' parent made" in found[0], "the spawning layer: %s" % found[0], p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30
