@@ -27,6 +27,7 @@ SfxMan* g_instance = nullptr;
 FileCap* g_commonBinder = nullptr;
 SfxMan::BlockSceneLookup g_blockScenes = nullptr;
 SfxMan::OptionByteSource g_optionByte = nullptr;
+SfxMan::ManagerMaker g_maker = nullptr;
 bool g_frozen = false;
 
 // The debug page's values while there is no instance.
@@ -93,6 +94,7 @@ void SfxOwnerIdsFromModel(SfxOwner* owner, tl_int8 areaByte, tl_uint8 light, tl_
 
 void SfxMan::SetBlockSceneLookup(BlockSceneLookup lookup) { g_blockScenes = lookup; }
 void SfxMan::SetOptionByteSource(OptionByteSource source) { g_optionByte = source; }
+void SfxMan::SetManagerMaker(ManagerMaker maker) { g_maker = maker; }
 
 // ---- life cycle
 
@@ -112,7 +114,7 @@ bool SfxMan::Create(TLKR::TLAllocator* heap, TLHG::HGSystem* system, DbgMenuNode
 bool SfxMan::CreateManagers(TLKR::TLAllocator* heap, TLHG::HGSystem* system, DbgMenuNode* debugRoot, bool selector,
                             tl_uint32 depthTexture) {
   debuggerSelector_ = selector;
-  zarnFxManagerBase* made = new (4, heap) zarnFxManagerBase(debugRoot);
+  zarnFxManagerBase* made = g_maker ? g_maker(heap, debugRoot) : new (4, heap) zarnFxManagerBase(debugRoot);
   if (!made) return false;
   (selector ? debugger_ : manager_) = made;
   proxy_ = system ? made->CreateForceManagerProxy(system, heap) : nullptr;

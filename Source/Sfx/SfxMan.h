@@ -99,6 +99,10 @@ class alignas(16) SfxMan {
   // The game-state option byte that picks the effect region (-1: no record).
   typedef tl_int32 (*OptionByteSource)();
   static void SetOptionByteSource(OptionByteSource source);
+  // What makes the game effects manager on the heap (null: the game's own); tests give a
+  // manager that submits no frames.
+  typedef zarnFxManagerBase* (*ManagerMaker)(TLKR::TLAllocator* heap, DbgMenuNode* debugRoot);
+  static void SetManagerMaker(ManagerMaker maker);
 
   // The instance on the heap, published, then its managers: the manager in the field the
   // debugger selector picks, its force-manager proxy on the heap and the manager's set-up
