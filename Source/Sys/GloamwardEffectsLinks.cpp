@@ -129,7 +129,7 @@ class ProgramAttachFx : public AttachFxBackend {
     if (!g_manager) return -1;
     for (tl_int32 i = 0; i < kEffects; ++i) {
       if (!effects_[i].IsEmpty()) continue;
-      g_manager->CreateAtMatrix(&effects_[i], effectId, ToMtx34(placement));
+      SfxMan::SpawnEffectScaled(&effects_[i], effectId, ToMtx34(placement));
       if (effects_[i].IsEmpty()) return -1;
       ++spawnsMade;
       return i;

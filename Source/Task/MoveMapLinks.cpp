@@ -16,6 +16,8 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Navi/PathSearch.h"
+#include "Source/Sfx/SfxMan.h"
+#include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
@@ -369,6 +371,12 @@ void MoveMapLinks::GiMapMakerReleaseArea() {
 void MoveMapLinks::UpdateGiMapMaker() {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (hooks && hooks->giMapUpdate) hooks->giMapUpdate();
+}
+
+void MoveMapLinks::SetEffectMode(tl_int32 mask) { SfxMan::RequestDisplayMaskValue(mask); }
+
+void MoveMapLinks::ClearAllEffects() {
+  if (zarnFxManagerBase* effects = SfxMan::GetManager()) effects->DeleteAllEffects();
 }
 
 void MoveMapLinks::ClearGameScene() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ApplicationLibrary/QFX/FXLibrary/Source/Ahandler/C/FXBasicActionInfoProvider.h"
+#include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXCreatableEffect.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXInstance.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXManager.h"
 #include "ApplicationLibrary/QFX/FXLibrary/source/manager/FXSystem.h"
@@ -297,6 +298,23 @@ TEST_F(SfxManTest, MapPieceSpawnsGoUnderTheirBlocksScene) {
   ASSERT_EQ(2u, packets.size());
   EXPECT_EQ(scene, packets[1].target);
   EXPECT_EQ(TLHG::kHGCmdRelease, packets[1].code);
+}
+
+TEST_F(SfxManTest, ADefinitionGoingAwayTakesItsEffectsFirst) {
+  Make();
+  QfxEffectHandle h;
+  SfxMan::SpawnEffectWithTransform(&h, nullptr, kEffect, At(0));
+  ASSERT_FALSE(h.IsEmpty());
+  QFX::FXManager* fx = SfxMan::GetManager()->GetFxManager();
+  const void* key = QfxMan::GetInstance()->FindQfx(u"f0000010")->GetEffectDefinition()->resourceKey;
+  ASSERT_TRUE(fx->IsResourceRegistered(key));
+  // The capsule's release tells the spawning layer, which deletes the effect and the
+  // manager's entry before the definition is freed.
+  QfxMan::GetInstance()->ReleaseQfx(effect_);
+  effect_ = nullptr;
+  EXPECT_FALSE(fx->IsResourceRegistered(key));
+  EXPECT_TRUE(h.IsEmpty());
+  SfxMan::Update(1.0f / 30);
 }
 
 TEST(SfxManFacing, TheFacingMatrixAimsFromTheReferencePoint) {

@@ -1,6 +1,7 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
 #include "Source/Talk/TalkGameLinks.h"
+#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Ai/AiRegionShape.h"
@@ -43,6 +44,7 @@
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Navi/World/WorldNaviField.h"
 #include "Source/Sfx/SfxMan.h"
+#include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -267,6 +269,14 @@ void InstallWorldEffectsHooks(WorldRes& world) {
   }
   world.SetHooks(hooks);
   SfxMan::SetBlockSceneLookup(&FieldBlockEffectScene);
+}
+
+void FieldAreaLinks::ResetEffects() { SfxMan::FlushEffects(); }
+
+void FieldAreaLinks::SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
+  HgManImp* graphics = HgManImp::GetInstance();
+  if (!fx || !entity || !graphics || !graphics->GetHGSystem()) return;
+  ZarnFxWriteBlockSceneMask(graphics->GetHGSystem()->GetWriter(), entity, mask.words);
 }
 
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {

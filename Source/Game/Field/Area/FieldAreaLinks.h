@@ -115,7 +115,8 @@ class FieldAreaLinks {
   // torn down and freed.
   virtual void CreateEventMan(bool start);
   virtual void DestroyEventMan();
-  virtual void ResetEffects() {}
+  // The effects' pending deletions carried out and their collectors reset.
+  virtual void ResetEffects();
   // The online instance managers go before the world managers.
   virtual void OnlineDropField();
 
@@ -129,9 +130,8 @@ class FieldAreaLinks {
   virtual void SetBlockDisplayMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
   virtual void SetBlockBackReadMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
   // The block scene entity (fx false) and the effects block scene entity take the mask.
-  virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
-    (void)entity, (void)fx, (void)mask;
-  }
+  // (Only the effects' scene takes it here: 0x8049 through the graphics manager's stream.)
+  virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask);
   virtual void SetRendererDisplayMask(GameRend*, const DrawGroupMask&) {}
   virtual void SetEffectsEnvColour(const tl_float32 (&)[4]) {}
   // Readiness of the map parts, the objects and the characters.
