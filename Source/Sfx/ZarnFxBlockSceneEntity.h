@@ -11,6 +11,10 @@
 
 #include "ApplicationLibrary/ViviDizorera/HGDrawEntity.h"
 
+namespace TLHG {
+class HGCommandWriter;
+}
+
 namespace NS_ZARN {
 
 // The scene's game command: the 16-byte draw-group mask, lowest bits first.

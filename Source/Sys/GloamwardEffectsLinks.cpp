@@ -246,7 +246,7 @@ class ProgramMapSfx : public WorldSfxBackend {
       if (effects_[i].IsEmpty()) return 0;
       ++made;
       if (scene) ++underBlockScene;
-      if (lastId < 0 || lastId == effectId) lastId = effectId;
+      lastId = effectId;
       return static_cast<tl_uint32>(i + 1);
     }
     return 0;
@@ -269,12 +269,10 @@ class ProgramMapSfx : public WorldSfxBackend {
                                   params.drawGroups.words);
     }
   }
+  // Every map effect this backend made.
   void DeleteAll() override {
-    if (zarnFxManagerBase* m = SfxMan::GetManager()) {
-      for (QfxEffectHandle& h : effects_) {
-        if (!h.IsEmpty()) h.DeleteInstanceTree();
-      }
-      (void)m;
+    for (QfxEffectHandle& h : effects_) {
+      if (!h.IsEmpty()) h.DeleteInstanceTree();
     }
   }
   bool IsAlive(tl_uint32 effect) override { return At(effect) != nullptr; }
