@@ -24,13 +24,16 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/WorldFeatureSeams.h"
 #include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldRes.h"
 #include "Source/GameData/OptionData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sfx/QfxEffectHandle.h"
 #include "Source/Sfx/SfxMan.h"
+#include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
@@ -38,6 +41,7 @@
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/EffectsLayerHooks.h"
 
 namespace NS_ZARN {
 
@@ -311,6 +315,38 @@ class ProgramMapSfx : public WorldSfxBackend {
 
 ProgramMapSfx* g_mapSfx = nullptr;
 
+// The effect scene of a world block slot of the field's world.
+tl_uint32 FieldBlockEffectScene(tl_int32 slot, bool* fieldExists) {
+  FieldArea* area = FieldArea::GetInstance();
+  WorldRes* world = area ? area->GetWorld() : nullptr;
+  if (fieldExists) *fieldExists = world != nullptr;
+  const WorldBlockInfo* block = world ? world->GetBlockInfo(slot) : nullptr;
+  return block ? block->GetFxSceneEntity() : 0;
+}
+
+// The steps' and the field's view of the spawning layer.
+EffectsLayerHooks MakeEffectsLayerHooks() {
+  EffectsLayerHooks h;
+  h.createBlockScene = &SfxMan::CreateBlockScene;
+  h.releaseBlockScene = &SfxMan::ReleaseBlockScene;
+  h.setBlockSceneMask = [](tl_uint32 scene, const tl_uint32 mask[4]) {
+    HgManImp* hg = HgManImp::GetInstance();
+    if (hg && hg->GetHGSystem()) ZarnFxWriteBlockSceneMask(hg->GetHGSystem()->GetWriter(), scene, mask);
+  };
+  h.flush = &SfxMan::FlushEffects;
+  h.loadAreaBinder = &SfxMan::LoadAreaBinder;
+  h.releaseAreaBinder = &SfxMan::ReleaseAreaBinder;
+  h.loadBlockBinder = &SfxMan::LoadBlockBinder;
+  h.releaseBlockBinder = &SfxMan::ReleaseBlockBinder;
+  h.requestDisplayMask = &SfxMan::RequestDisplayMaskValue;
+  h.deleteAllEffects = [] {
+    if (zarnFxManagerBase* m = SfxMan::GetManager()) m->DeleteAllEffects();
+  };
+  h.holdCommonBinder = [] { SfxMan::LoadCommonBinder(nullptr); };
+  return h;
+}
+const EffectsLayerHooks kEffectsLayer = MakeEffectsLayerHooks();
+
 // The effect region from the blood level byte of the options (-1 without them).
 tl_int32 EffectRegionOption() {
   const OptionData* options = FindOptionData();
@@ -395,6 +431,8 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
     return;
   }
   g_proxy = SfxMan::GetForceManagerProxy();
+  SfxMan::SetBlockSceneLookup(&FieldBlockEffectScene);
+  EffectsLayer() = &kEffectsLayer;
   g_manager->SetLabelDrawer(hg->GetEzDraw(0));
   // The renderers' plans and the graphics thread's draw groups.
   const GameRendEffects effects = {g_manager->GetFirstScene(), g_manager->GetCollectorFactory(), [](tl_uint32 t) {
@@ -474,6 +512,8 @@ void StopManager() {
   if (g_drawnOn) ZE4VA::FXHGServeDrawGroupSystem(g_drawnOn, false);
   g_drawnOn = nullptr;
   // The manager finalised, the default scene, the manager and the proxy gone.
+  EffectsLayer() = nullptr;
+  SfxMan::SetBlockSceneLookup(nullptr);
   SfxMan::Destroy();
   SfxMan::ReleaseCommonBinder();
   SfxMan::SetOptionByteSource(nullptr);

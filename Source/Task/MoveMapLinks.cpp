@@ -16,8 +16,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Navi/PathSearch.h"
-#include "Source/Sfx/SfxMan.h"
-#include "Source/Sfx/zarnFxManagerBase.h"
+#include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
@@ -373,10 +372,12 @@ void MoveMapLinks::UpdateGiMapMaker() {
   if (hooks && hooks->giMapUpdate) hooks->giMapUpdate();
 }
 
-void MoveMapLinks::SetEffectMode(tl_int32 mask) { SfxMan::RequestDisplayMaskValue(mask); }
+void MoveMapLinks::SetEffectMode(tl_int32 mask) {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->requestDisplayMask) fx->requestDisplayMask(mask);
+}
 
 void MoveMapLinks::ClearAllEffects() {
-  if (zarnFxManagerBase* effects = SfxMan::GetManager()) effects->DeleteAllEffects();
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->deleteAllEffects) fx->deleteAllEffects();
 }
 
 void MoveMapLinks::ClearGameScene() {

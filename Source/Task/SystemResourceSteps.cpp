@@ -8,7 +8,7 @@
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Font/FontMan.h"
-#include "Source/Sfx/SfxMan.h"
+#include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderConstantGhost.h"
@@ -282,7 +282,7 @@ void SfxStep::Request(float, TaskItem*) {
   common_ = Keep(NS_ZARN::Request(&FileMan::LoadQfxbndFile, kCommon, &link_), kCommon);
   // The effect spawning layer holds the binder too (its own reference, given back when it
   // goes), so the effects stay while it runs.
-  if (SfxMan::GetInstance()) SfxMan::LoadCommonBinder(nullptr);
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->holdCommonBinder) fx->holdCommonBinder();
   state_ = 1;
 }
 

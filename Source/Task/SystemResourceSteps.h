@@ -107,7 +107,8 @@ class FontStep : public Step<FontStep> {
 };
 
 // Effects: "qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd", resident, and held by the effect
-// spawning layer (SfxMan) when it exists; the step finishes once the binder has loaded.
+// spawning layer when it exists (EffectsLayerHooks.h); the step finishes once the binder
+// has loaded.
 class SfxStep : public Step<SfxStep> {
   TL_DECLARE_RUNTIME_CLASS();
 

@@ -1,7 +1,6 @@
 #include "Source/Game/Field/Area/FieldAreaLinks.h"
 
 #include "Source/Talk/TalkGameLinks.h"
-#include "ApplicationLibrary/ViviDizorera/HGSystem.h"
 #include "Source/Ai/Chr/ChrAiNotification.h"
 #include "Source/Ai/AiEventLinks.h"
 #include "Source/Ai/AiRegionShape.h"
@@ -43,8 +42,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Navi/World/WorldNaviField.h"
-#include "Source/Sfx/SfxMan.h"
-#include "Source/Sfx/ZarnFxBlockSceneEntity.h"
+#include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -211,52 +209,47 @@ namespace {
 // The effects' side of the world: a scene per world block, the area and block effect
 // binders by world slot, and the flush after the block scenes go.
 bool EffectsHook(void*, const WorldHookCall& call) {
+  const EffectsLayerHooks* fx = EffectsLayer();
+  if (!fx) return true;
   switch (call.hook) {
     case kHookFxBlockSceneCreate:
-      if (call.handle) *call.handle = SfxMan::CreateBlockScene();
+      if (call.handle) *call.handle = fx->createBlockScene ? fx->createBlockScene() : 0;
       break;
     case kHookFxBlockSceneRelease:
       if (call.handle) {
-        SfxMan::ReleaseBlockScene(*call.handle);
+        if (fx->releaseBlockScene) fx->releaseBlockScene(*call.handle);
         *call.handle = 0;
       }
       break;
     case kHookFxCollectorFlush:
-      SfxMan::FlushEffects();
+      if (fx->flush) fx->flush();
       break;
     case kHookAreaEffectsLoad:
       if (const WorldAreaInfo* a = call.area ? call.area->GetInfo() : nullptr) {
-        SfxMan::LoadAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()), a->GetAreaNo());
+        if (fx->loadAreaBinder) fx->loadAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()), a->GetAreaNo());
       }
       break;
     case kHookAreaEffectsRelease:
       if (const WorldAreaInfo* a = call.area ? call.area->GetInfo() : nullptr) {
-        SfxMan::ReleaseAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()));
+        if (fx->releaseAreaBinder) fx->releaseAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()));
       }
       break;
     case kHookBlockEffectsLoad:
       if (const WorldBlockInfo* b = call.block ? call.block->GetInfo() : nullptr) {
-        SfxMan::LoadBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()), b->GetAreaNo(), b->GetBlockNo());
+        if (fx->loadBlockBinder) {
+          fx->loadBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()), b->GetAreaNo(), b->GetBlockNo());
+        }
       }
       break;
     case kHookBlockEffectsRelease:
       if (const WorldBlockInfo* b = call.block ? call.block->GetInfo() : nullptr) {
-        SfxMan::ReleaseBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()));
+        if (fx->releaseBlockBinder) fx->releaseBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()));
       }
       break;
     default:
       break;
   }
   return true;
-}
-
-// The effect scene of a world block slot of the field's world.
-tl_uint32 FieldBlockEffectScene(tl_int32 slot, bool* fieldExists) {
-  FieldArea* area = FieldArea::GetInstance();
-  WorldRes* world = area ? area->GetWorld() : nullptr;
-  if (fieldExists) *fieldExists = world != nullptr;
-  const WorldBlockInfo* block = world ? world->GetBlockInfo(slot) : nullptr;
-  return block ? block->GetFxSceneEntity() : 0;
 }
 
 }  // namespace
@@ -268,15 +261,15 @@ void InstallWorldEffectsHooks(WorldRes& world) {
     hooks.fn[h] = &EffectsHook;
   }
   world.SetHooks(hooks);
-  SfxMan::SetBlockSceneLookup(&FieldBlockEffectScene);
 }
 
-void FieldAreaLinks::ResetEffects() { SfxMan::FlushEffects(); }
+void FieldAreaLinks::ResetEffects() {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->flush) fx->flush();
+}
 
 void FieldAreaLinks::SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
-  HgManImp* graphics = HgManImp::GetInstance();
-  if (!fx || !entity || !graphics || !graphics->GetHGSystem()) return;
-  ZarnFxWriteBlockSceneMask(graphics->GetHGSystem()->GetWriter(), entity, mask.words);
+  const EffectsLayerHooks* effects = EffectsLayer();
+  if (fx && entity && effects && effects->setBlockSceneMask) effects->setBlockSceneMask(entity, mask.words);
 }
 
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
