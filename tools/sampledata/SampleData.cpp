@@ -1512,17 +1512,17 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   files.push_back({0, u"/sfx/zarn_sfxbnd_commoneffects.qfxbnd.dcx", dcx});
-  // Area 10's effect binder: the first block's placed effect, a 1 m square billboard of
-  // colour (0.1, 0.4, 0.2) with the common texture s00005, running until its block goes
+  // Area 10's effect binder: the first block's placed effect, a 0.6 m square billboard of
+  // colour (0.05, 0.2, 0.1) with the common texture s00005, running until its block goes
   // (dim enough that the post chain's bloom leaves the rest of the view alone).
   GWTools::FxrImage placed;
   if (!GWTools::WriteFxr("type f0211000 group=0\n"
                          "real texture FXIntParamReal 5\n"
-                         "real width FXFloatParamReal 1.0\n"
-                         "real height FXFloatParamReal 1.0\n"
+                         "real width FXFloatParamReal 0.6\n"
+                         "real height FXFloatParamReal 0.6\n"
                          "real rangeX FXFloatParamReal 1.0\n"
                          "real rangeY FXFloatParamReal 1.0\n"
-                         "real colour FXRGBAParamReal 0.1 0.4 0.2 1\n"
+                         "real colour FXRGBAParamReal 0.05 0.2 0.1 1\n"
                          "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
                          "rangeY=rangeY colour=colour\n"
                          "state placed f0211000 action=59:board\n",

@@ -1694,7 +1694,7 @@ def case_placed_map_effect_spawns_under_its_block():
 
 
 def case_placed_map_effect_drawn():
-    # The first block's placed effect (a 1 m square billboard of colour (0.1, 0.4, 0.2),
+    # The first block's placed effect (a 0.6 m square billboard of colour (0.05, 0.2, 0.1),
     # additive, at (-5.5, 2.5, -1) ahead of the start view) is drawn through its block's
     # effect scene: in the visit's frame 300 a patch of its colour over the clear grey
     # stands above the horizon in the middle of the screen (the depth of field softens its
@@ -1702,9 +1702,9 @@ def case_placed_map_effect_drawn():
     p, r, shot = visit_screenshot(300, "placed-effect.png")
     check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
     width, height, rows = shot
-    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, (0.1, 0.4, 0.2)))
+    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, (0.05, 0.2, 0.1)))
     covered = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], expected, 8)]
-    check(len(covered) > 1000, "the placed effect covers %d pixels of about %s" % (len(covered), expected), p)
+    check(len(covered) > 300, "the placed effect covers %d pixels of about %s" % (len(covered), expected), p)
     x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
     y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
