@@ -46,10 +46,11 @@ class HGDrawEntity : public HGEntity {
 
   tl_uint32 GetStageMask() const { return stageMask_; }
   tl_uint32 GetGroupMask() const { return groupMask_; }
+  // A scene may mark the entities it holds (the effects' block scenes give theirs 8).
+  void SetGroupMask(tl_uint32 mask) { groupMask_ = mask; }
 
  protected:
   void SetStageMask(tl_uint32 mask) { stageMask_ = mask; }
-  void SetGroupMask(tl_uint32 mask) { groupMask_ = mask; }
 
  private:
   tl_uint32 stageMask_;

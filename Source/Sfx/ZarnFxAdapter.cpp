@@ -23,6 +23,7 @@
 #include "Math/Quaternion.h"
 #include "Source/Res/Script/QfxResCap.h"
 #include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/ZarnFxDrawEntityHostPointLight.h"
 #include "Source/Sfx/ZarnFxEntityFactory.h"
 
 namespace NS_ZARN {
@@ -418,6 +419,7 @@ bool ZarnFxAdapterBase::AllocateInstance(void* parentHost, bool light, bool draw
   void* block = heap ? heap->Allocate(FxInstanceBlockSize(light, draw), 16) : nullptr;
   if (!block) return false;
   auto* h = ::new (static_cast<tl_uint8*>(block) + kFxInstanceBlockLayout.instance) FxInstanceHost(this);
+  h->lightRegion = light ? 1 : 0;
   auto* made = ::new (block) QFX::FXInstance(h);
   h->instance = made;
   made->SetDrawEntityHost(h);
@@ -645,6 +647,50 @@ void ZarnFxAdapterBase::PlaySound(void* host, const void* request) {
   if (h->chain) sound->SetNext(h->chain);
   h->chain = sound;
   ++soundsStarted_;
+}
+
+static_assert(sizeof(ZarnFxDrawEntityHostPointLight) <= sizeof(FxLightRegion), "the point-light host fits its region");
+static_assert(alignof(ZarnFxDrawEntityHostPointLight) <= 16, "the light region is 16-byte aligned");
+
+void ZarnFxAdapterBase::CreatePointLight(void* host, const void* request) {
+  auto* h = static_cast<FxInstanceHost*>(host);
+  const auto* r = static_cast<const QFX::FXPointLightRequest*>(request);
+  if (!h || !r) return;
+  AttachPointLight(h, r->curves[1], r->curves[9], r->curves[0]);
+}
+
+bool ZarnFxAdapterBase::AttachPointLight(FxInstanceHost* h, QFX::FXParam* colour, QFX::FXParam* scalar,
+                                         QFX::FXParam* radius) {
+  if (!h || !h->lightRegion || !h->instance) return false;
+  const FxInstanceRecord* record = RecordOf(h->instance);
+  const tl_uint32 scene = record && record->targetScene ? record->targetScene : defaultScene_;
+  // The chain's last host given up (released from the scene and destroyed, its memory
+  // back only when it owns it); the one before it loses its next link.
+  auto removeLast = [&] {
+    ZE4VA::FXHGDrawEntityHost* head = h->chain;
+    if (!head) return;
+    if (head->GetSelf() == head) {
+      head->Release(scene, Writer());
+      ZE4VA::FXHGDrawEntityHost::DestroyHost(head);
+      h->chain = nullptr;
+      return;
+    }
+    ZE4VA::FXHGDrawEntityHost* before = head;
+    while (before->GetNext() && before->GetNext()->GetNext()) before = before->GetNext();
+    ZE4VA::FXHGDrawEntityHost* last = before->GetNext();
+    last->Release(scene, Writer());
+    ZE4VA::FXHGDrawEntityHost::DestroyHost(last);
+    before->SetNext(nullptr);
+  };
+  if (h->chain && !h->chain->GetSelf()->OwnsMemory()) removeLast();
+  void* region = reinterpret_cast<tl_uint8*>(h) + kFxInstanceBlockLayout.host;
+  auto* light = ::new (region) ZarnFxDrawEntityHostPointLight(h->instance->GetTotalTime(), colour, scalar, radius);
+  while (h->chain) {
+    if (h->chain->GetSelf()->SetNext(light)) return true;
+    removeLast();
+  }
+  h->chain = light;
+  return true;
 }
 
 void ZarnFxAdapterBase::PlaySoundAt(tl_int32 number, tl_float32 value, const tl_float32 position[3], tl_uint32* cue,

@@ -26,6 +26,7 @@
 
 namespace QFX {
 class FXCreatableEffect;
+class FXParam;
 }
 
 namespace NS_ZARN {
@@ -162,6 +163,8 @@ class FxInstanceHost : public QFX::FXDrawEntityHost {
   tl_uint8 emitterSent = 0;
   tl_uint8 timed = 0;
   tl_uint8 visible = 1;
+  // The instance's block holds a light region (after the host) for a point-light host.
+  tl_uint8 lightRegion = 0;
 
  private:
   FxInstanceRecord* Record() const;
@@ -247,6 +250,13 @@ class ZarnFxAdapterBase : public ZE4VA::FXHGAdapterBase {
   void SetHostFlag(void* host, bool flag) override;
   // Action 75: a sound host in front of the chain.
   void PlaySound(void* host, const void* request) override;
+  // The point-light action: AttachPointLight with the request's colour, scalar and radius
+  // parameters (its second, tenth and first curves).
+  void CreatePointLight(void* host, const void* request) override;
+  // A point-light host built in the instance's light region and put at the chain's tail
+  // (an earlier point-light host there goes first; a tail that takes no next host goes
+  // too). False without a light region.
+  bool AttachPointLight(FxInstanceHost* host, QFX::FXParam* colour, QFX::FXParam* scalar, QFX::FXParam* radius);
   tl_float32* GetCameraMatrix() override { return &view_.m[0][0]; }
 
   // The HG layer's side.

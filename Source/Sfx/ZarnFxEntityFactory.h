@@ -30,6 +30,9 @@ class ZarnFxEntityFactory : public ZE4VA::FXHGEntityFactory {
   using ZE4VA::FXHGEntityFactory::FXHGEntityFactory;
   // The collector factory of the game's effect passes (mask kZarnFxCollectorMask).
   tl_uint32 CreateCollectorFactoryEntity();
+  // An effects block scene (ZarnFxBlockSceneEntity.h): stage mask 0, group mask -1, the
+  // two words 0; its draw-group mask starts all ones.
+  tl_uint32 CreateBlockSceneEntity();
 };
 
 }  // namespace NS_ZARN

@@ -24,15 +24,24 @@
 #include "Source/DbgMenu/DbgMenuItem.h"
 #include "Source/Draw/Render/GameRend.h"
 #include "Source/Fx/ZarnFxAppearances.h"
+#include "Source/Game/Field/Area/FieldArea.h"
 #include "Source/Game/Field/AttachFx.h"
+#include "Source/Game/Field/WorldFeatureSeams.h"
+#include "Source/Game/Field/WorldInfo.h"
+#include "Source/Game/Field/WorldRes.h"
+#include "Source/GameData/OptionData.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sfx/QfxEffectHandle.h"
+#include "Source/Sfx/SfxMan.h"
+#include "Source/Sfx/ZarnFxBlockSceneEntity.h"
 #include "Source/Sfx/zarnFxManagerBase.h"
 #include "Source/Shader/ShaderMan.h"
 #include "Source/Sound/ZarnSoundSystem.h"
+#include "Source/Sys/GamePropertyTable.h"
 #include "Source/Sys/GloamwardEffectsLinks.h"
 #include "Source/Sys/ZarnFxManagerRun.h"
 #include "Source/Sys/ZarnSystem.h"
+#include "Source/Task/EffectsLayerHooks.h"
 
 namespace NS_ZARN {
 
@@ -124,7 +133,7 @@ class ProgramAttachFx : public AttachFxBackend {
     if (!g_manager) return -1;
     for (tl_int32 i = 0; i < kEffects; ++i) {
       if (!effects_[i].IsEmpty()) continue;
-      g_manager->CreateAtMatrix(&effects_[i], effectId, ToMtx34(placement));
+      SfxMan::SpawnEffectScaled(&effects_[i], effectId, ToMtx34(placement));
       if (effects_[i].IsEmpty()) return -1;
       ++spawnsMade;
       return i;
@@ -223,6 +232,127 @@ class ProgramAttachFx : public AttachFxBackend {
 
 ProgramAttachFx* g_attach = nullptr;
 
+// ---- the placed map effects: spawned under their block's effect scene
+
+class ProgramMapSfx : public WorldSfxBackend {
+ public:
+  static constexpr tl_int32 kEffects = 256;
+
+  tl_uint32 CreateEffect(tl_int32 effectId, const WorldSfxPlacement& placement, const WorldBlockInfo* block) override {
+    ++asked;
+    for (tl_int32 i = 0; i < kEffects; ++i) {
+      if (!effects_[i].IsEmpty()) continue;
+      SfxPlacement p = {};
+      p.position = {placement.position[0], placement.position[1], placement.position[2], 1.0f};
+      p.rotation = {placement.rotation.x, placement.rotation.y, placement.rotation.z, placement.rotation.w};
+      const tl_uint32 scene = block ? block->GetFxSceneEntity() : 0;
+      SfxMan::CreateEffectUnder(&effects_[i], scene, effectId, p);
+      if (effects_[i].IsEmpty()) return 0;
+      ++made;
+      if (scene) ++underBlockScene;
+      lastId = effectId;
+      return static_cast<tl_uint32>(i + 1);
+    }
+    return 0;
+  }
+  void DeleteInstance(tl_uint32& effect) override {
+    if (QfxEffectHandle* h = At(effect)) h->DeleteInstance();
+    if (!At(effect)) effect = 0;
+  }
+  void DeleteInstanceTree(tl_uint32& effect) override {
+    if (QfxEffectHandle* h = At(effect)) h->DeleteInstanceTree();
+    effect = 0;
+  }
+  void SetVisible(tl_uint32& effect, bool shown) override {
+    if (QfxEffectHandle* h = At(effect)) h->SetVisible(shown);
+    if (!At(effect)) effect = 0;
+  }
+  void SetParams(tl_uint32 effect, const WorldSfxDrawParams& params, tl_int32 value) override {
+    if (QfxEffectHandle* h = At(effect)) {
+      SfxMan::ApplyDrawParameters(h, static_cast<tl_uint32>(value), params.lightId, params.fogId, params.scatId,
+                                  params.drawGroups.words);
+    }
+  }
+  // Every map effect this backend made.
+  void DeleteAll() override {
+    for (QfxEffectHandle& h : effects_) {
+      if (!h.IsEmpty()) h.DeleteInstanceTree();
+    }
+  }
+  bool IsAlive(tl_uint32 effect) override { return At(effect) != nullptr; }
+  void Move(tl_uint32 effect, const WorldSfxPlacement& placement) override {
+    if (QfxEffectHandle* h = At(effect)) {
+      SfxPlacement p = {};
+      p.position = {placement.position[0], placement.position[1], placement.position[2], 1.0f};
+      p.rotation = {placement.rotation.x, placement.rotation.y, placement.rotation.z, placement.rotation.w};
+      SfxMan::SetEffectTransform(h, p);
+    }
+  }
+
+  tl_int32 CountLive() {
+    tl_int32 n = 0;
+    for (QfxEffectHandle& h : effects_) n += h.IsEmpty() ? 0 : 1;
+    return n;
+  }
+  void ClearAll() {
+    for (QfxEffectHandle& h : effects_) h.Bind(nullptr, nullptr);
+  }
+
+  tl_int32 asked = 0;
+  tl_int32 made = 0;
+  tl_int32 underBlockScene = 0;
+  tl_int32 lastId = -1;
+  tl_int32 mostLive = 0;
+
+ private:
+  QfxEffectHandle* At(tl_uint32 effect) {
+    if (effect == 0 || effect > static_cast<tl_uint32>(kEffects)) return nullptr;
+    QfxEffectHandle& h = effects_[effect - 1];
+    return h.IsEmpty() ? nullptr : &h;
+  }
+  QfxEffectHandle effects_[kEffects];
+};
+
+ProgramMapSfx* g_mapSfx = nullptr;
+
+// The effect scene of a world block slot of the field's world.
+tl_uint32 FieldBlockEffectScene(tl_int32 slot, bool* fieldExists) {
+  FieldArea* area = FieldArea::GetInstance();
+  WorldRes* world = area ? area->GetWorld() : nullptr;
+  if (fieldExists) *fieldExists = world != nullptr;
+  const WorldBlockInfo* block = world ? world->GetBlockInfo(slot) : nullptr;
+  return block ? block->GetFxSceneEntity() : 0;
+}
+
+// The steps' and the field's view of the spawning layer.
+EffectsLayerHooks MakeEffectsLayerHooks() {
+  EffectsLayerHooks h;
+  h.createBlockScene = &SfxMan::CreateBlockScene;
+  h.releaseBlockScene = &SfxMan::ReleaseBlockScene;
+  h.setBlockSceneMask = [](tl_uint32 scene, const tl_uint32 mask[4]) {
+    HgManImp* hg = HgManImp::GetInstance();
+    if (hg && hg->GetHGSystem()) ZarnFxWriteBlockSceneMask(hg->GetHGSystem()->GetWriter(), scene, mask);
+  };
+  h.flush = &SfxMan::FlushEffects;
+  h.loadAreaBinder = &SfxMan::LoadAreaBinder;
+  h.releaseAreaBinder = &SfxMan::ReleaseAreaBinder;
+  h.loadBlockBinder = &SfxMan::LoadBlockBinder;
+  h.releaseBlockBinder = &SfxMan::ReleaseBlockBinder;
+  h.requestDisplayMask = &SfxMan::RequestDisplayMaskValue;
+  h.deleteAllEffects = [] {
+    if (zarnFxManagerBase* m = SfxMan::GetManager()) m->DeleteAllEffects();
+  };
+  h.holdCommonBinder = [] { SfxMan::LoadCommonBinder(nullptr); };
+  return h;
+}
+const EffectsLayerHooks kEffectsLayer = MakeEffectsLayerHooks();
+
+// The effect region from the blood level byte of the options (-1 without them).
+tl_int32 EffectRegionOption() {
+  const OptionData* options = FindOptionData();
+  return options ? static_cast<tl_int32>(options->bytes[OptionData::kBloodLevel]) : -1;
+}
+
 // ---- the probe
 
 constexpr tl_int32 kProbeEffect = 110;
@@ -291,12 +421,18 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   TLHG::HGSystem* system = hg ? hg->GetHGSystem() : nullptr;
   if (!system || g_manager) return;
   g_heap = heap;
-  g_manager = new (16, heap) zarnFxManagerBase(debugRoot);
-  if (!g_manager) return;
   ZarnFxSetSoundService(&kSoundService);
   ZarnFxSetRendererEntries(&ProgramRendererEntries);
-  g_manager->Initialize(heap, system, 0, 0, 0);
-  g_proxy = g_manager->CreateForceManagerProxy(system, heap);
+  SfxMan::SetOptionByteSource(&EffectRegionOption);
+  if (!SfxMan::Create(heap, system, debugRoot, GamePropSfxDebugger(), 0)) return;
+  g_manager = SfxMan::GetManager();
+  if (!g_manager) {
+    SfxMan::Destroy();
+    return;
+  }
+  g_proxy = SfxMan::GetForceManagerProxy();
+  SfxMan::SetBlockSceneLookup(&FieldBlockEffectScene);
+  EffectsLayer() = &kEffectsLayer;
   g_manager->SetLabelDrawer(hg->GetEzDraw(0));
   // The renderers' plans and the graphics thread's draw groups.
   const GameRendEffects effects = {g_manager->GetFirstScene(), g_manager->GetCollectorFactory(), [](tl_uint32 t) {
@@ -311,6 +447,8 @@ void StartManager(TLKR::TLAllocator* heap, DbgMenuItemNode* debugRoot) {
   g_probe = new (16, heap) Probe;
   g_attach = new (16, heap) ProgramAttachFx;
   if (g_attach) SetAttachFxBackend(g_attach);
+  g_mapSfx = new (16, heap) ProgramMapSfx;
+  if (g_mapSfx) SetWorldSfxBackend(g_mapSfx);
 }
 
 void BeginFrame() {
@@ -326,10 +464,12 @@ void Update(tl_float32 dt) {
   if (!g_manager) return;
   if (g_probe) ProbeBeforeStep();
   g_manager->UploadView();
-  g_manager->Update(dt);
-  HgManImp* hg = HgManImp::GetInstance();
-  if (g_proxy && hg && hg->GetHGSystem()) g_proxy->Upload(hg->GetHGSystem());
+  SfxMan::Update(dt);
   if (g_probe) ProbeAfterStep();
+  if (g_mapSfx) {
+    const tl_int32 live = g_mapSfx->CountLive();
+    if (live > g_mapSfx->mostLive) g_mapSfx->mostLive = live;
+  }
 }
 
 void StopManager() {
@@ -356,19 +496,31 @@ void StopManager() {
     }
     g_probe->handle.Bind(nullptr, nullptr);
   }
+  if (g_mapSfx) {
+    SetWorldSfxBackend(nullptr);
+    std::printf(
+        "gloamward: map effects: asked %d, made %d, under a block's effect scene %d, most live %d, live at the end "
+        "%d, last id %d; spawning layer %s, block scenes' parent %s\n",
+        static_cast<int>(g_mapSfx->asked), static_cast<int>(g_mapSfx->made),
+        static_cast<int>(g_mapSfx->underBlockScene), static_cast<int>(g_mapSfx->mostLive),
+        static_cast<int>(g_mapSfx->CountLive()), static_cast<int>(g_mapSfx->lastId),
+        SfxMan::UsesDebugger() ? "debugger" : "normal", SfxMan::GetDefaultScene() ? "made" : "none");
+    g_mapSfx->ClearAll();
+  }
   if (g_attach) g_attach->ClearAll();
   GameRend::SetEffects(nullptr);
   if (g_drawnOn) ZE4VA::FXHGServeDrawGroupSystem(g_drawnOn, false);
   g_drawnOn = nullptr;
-  g_manager->Finalize();
-  if (g_proxy) {
-    HgManImp* hg = HgManImp::GetInstance();
-    if (hg && hg->GetHGSystem()) g_proxy->Reset(hg->GetHGSystem());
-    TLDelete(g_proxy);
-    g_proxy = nullptr;
-  }
-  TLDelete(g_manager);
+  // The manager finalised, the default scene, the manager and the proxy gone.
+  EffectsLayer() = nullptr;
+  SfxMan::SetBlockSceneLookup(nullptr);
+  SfxMan::Destroy();
+  SfxMan::ReleaseCommonBinder();
+  SfxMan::SetOptionByteSource(nullptr);
+  g_proxy = nullptr;
   g_manager = nullptr;
+  if (g_mapSfx) TLDelete(g_mapSfx);
+  g_mapSfx = nullptr;
   if (g_attach) TLDelete(g_attach);
   g_attach = nullptr;
   if (g_probe) TLDelete(g_probe);

@@ -16,6 +16,7 @@
 #include "Source/Event/ZarnEventMan.h"
 #include "Source/Event/ZarnEventProxy.h"
 #include "Source/Navi/PathSearch.h"
+#include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Task/MenuFlowHooks.h"
 #include "Source/Task/DamageManHooks.h"
 #include "Source/Task/MapItemHooks.h"
@@ -369,6 +370,14 @@ void MoveMapLinks::GiMapMakerReleaseArea() {
 void MoveMapLinks::UpdateGiMapMaker() {
   const GameRendHooks* hooks = GetGameRendHooks();
   if (hooks && hooks->giMapUpdate) hooks->giMapUpdate();
+}
+
+void MoveMapLinks::SetEffectMode(tl_int32 mask) {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->requestDisplayMask) fx->requestDisplayMask(mask);
+}
+
+void MoveMapLinks::ClearAllEffects() {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->deleteAllEffects) fx->deleteAllEffects();
 }
 
 void MoveMapLinks::ClearGameScene() {

@@ -260,8 +260,10 @@ class MoveMapLinks {
   virtual void SetRendererWorldDrawn(GameRend* renderer, bool drawn);
   virtual void UpdateRenderer(GameRend* renderer, tl_float32 dt);
   virtual void SetEffectsCamera(GameRend*) {}
-  virtual void SetEffectMode(tl_int32) {}
-  virtual void ClearAllEffects() {}
+  // The effects' display mask for the coming update (6 hides the game's spawns).
+  virtual void SetEffectMode(tl_int32 mask);
+  // Every running effect deleted.
+  virtual void ClearAllEffects();
   // The graphics manager's game scene is cleared.
   virtual void ClearGameScene();
   virtual void PushPointLightCommand(GameRend* renderer, tl_int32 typeMask);

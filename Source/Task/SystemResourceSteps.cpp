@@ -8,6 +8,7 @@
 #include "Source/Res/File/Kind/BinderFileCaps.h"
 #include "Source/Res/File/Kind/FileKindCaps.h"
 #include "Source/Res/Font/FontMan.h"
+#include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Shader/MtdMan.h"
 #include "Source/Shader/ShaderConstantGhost.h"
@@ -279,6 +280,9 @@ void SfxStep::Request(float, TaskItem*) {
   // A binder held from an earlier run of the step stays with the resident files.
   static const tl_wchar* const kCommon = u"qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd";
   common_ = Keep(NS_ZARN::Request(&FileMan::LoadQfxbndFile, kCommon, &link_), kCommon);
+  // The effect spawning layer holds the binder too (its own reference, given back when it
+  // goes), so the effects stay while it runs.
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->holdCommonBinder) fx->holdCommonBinder();
   state_ = 1;
 }
 
@@ -286,8 +290,7 @@ void SfxStep::Wait(float, TaskItem*) {
   if (link_.IsFree()) state_ = 2;
 }
 
-// The effects manager binds the common effects here once it exists; the binder stays
-// resident for it.
+// The binder stays resident; the spawning layer holds it from the request on.
 void SfxStep::Finish(float, TaskItem*) { state_ = -1; }
 
 }  // namespace NS_ZARN

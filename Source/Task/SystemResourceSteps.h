@@ -106,8 +106,9 @@ class FontStep : public Step<FontStep> {
   const tl_wchar* mapPaths_[3] = {};
 };
 
-// Effects: "qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd". The game's effect manager comes
-// with the effects library; until then the step finishes once the binder has loaded.
+// Effects: "qfxbnd:/ZARN_SfxBnd_CommonEffects.qfxbnd", resident, and held by the effect
+// spawning layer when it exists (EffectsLayerHooks.h); the step finishes once the binder
+// has loaded.
 class SfxStep : public Step<SfxStep> {
   TL_DECLARE_RUNTIME_CLASS();
 

@@ -106,6 +106,10 @@ const float kBrightQuadAt[3] = {-5.5f, 3.5f, -1.0f};
 // The first block's second region: where the left stick pushed right takes the player from
 // the start in two seconds (no other walk of the sample goes that way).
 const float kSampleWarpRegionAt[3] = {-3.6f, 0.0f, 8.0f};
+// The first block's placed effect (in the area's effect binder "ZARN_SfxBnd_m10") and
+// where it stands: ahead of the start view, above the floor.
+constexpr std::int32_t kSamplePlacedEffectId = 211000;
+const float kSamplePlacedEffectAt[3] = {-5.5f, 2.5f, -1.0f};
 // The lens flare's light directions (pitch, yaw in degrees): one with the source in the
 // open sky ahead of the start view, one with it behind the bright quad.
 const std::int16_t kFlareInSky[2] = {10, 20};
@@ -328,6 +332,15 @@ std::string SampleBlockLayout(int block) {
   // The light's entity id (base + 1770): the first block's bonfire rest puts it out.
   d.events.push_back(reswrite::MsbPlacedEvent("light_000" + std::to_string(block), 0, 0, 0, base + 1770,
                                               reswrite::MsbLightEventData(0)));
+  // The first block's placed effect: the area binder's effect 211000 at its own point (the
+  // last region), in the map piece's draw groups, spawned under the block's effect scene
+  // when the block becomes active.
+  if (block == 0) {
+    const std::int32_t point = static_cast<std::int32_t>(d.regions.size());
+    d.regions.push_back(reswrite::MsbPoint("sfx_pt_0000", 0, {}, -1, kSamplePlacedEffectAt));
+    d.events.push_back(reswrite::MsbPlacedEvent("sfx_0000", 2, 0, point, -1,
+                                                reswrite::MsbSfxEventData(kSamplePlacedEffectId)));
+  }
   return reswrite::WriteMsb(d);
 }
 
@@ -1535,6 +1548,30 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
     return false;
   }
   files.push_back({0, u"/sfx/zarn_sfxbnd_commoneffects.qfxbnd.dcx", dcx});
+  // Area 10's effect binder: the first block's placed effect, a 0.6 m square billboard of
+  // colour (0.05, 0.2, 0.1) with the common texture s00005, running until its block goes
+  // (dim enough that the post chain's bloom leaves the rest of the view alone).
+  GWTools::FxrImage placed;
+  if (!GWTools::WriteFxr("type f0211000 group=0\n"
+                         "real texture FXIntParamReal 5\n"
+                         "real width FXFloatParamReal 0.6\n"
+                         "real height FXFloatParamReal 0.6\n"
+                         "real rangeX FXFloatParamReal 1.0\n"
+                         "real rangeY FXFloatParamReal 1.0\n"
+                         "real colour FXRGBAParamReal 0.05 0.2 0.1 1\n"
+                         "appearance board billboard texture=texture width=width height=height rangeX=rangeX "
+                         "rangeY=rangeY colour=colour\n"
+                         "state placed f0211000 action=59:board\n",
+                         &placed, &effectError)) {
+    if (error) *error = "the sample placed map effect: " + effectError;
+    return false;
+  }
+  std::string areaDcx;
+  if (!BinderInContainer({{u"f0211000.qfx", std::string(placed.bytes.begin(), placed.bytes.end()), 0}}, areaDcx,
+                         error)) {
+    return false;
+  }
+  files.push_back({0, u"/sfx/zarn_sfxbnd_m10.qfxbnd.dcx", areaDcx});
   return true;
 }
 

@@ -25,7 +25,15 @@ bool QfxIsInPlaceResource(const void* bytes, tl_uint32 size) {
 
 namespace {
 std::atomic<bool> g_keepDebugData{false};
+QfxResCap::ReleaseListener g_releaseListener = nullptr;
+
+// The listener hears of a definition before it goes.
+void Announce(QFX::FXCreatableEffect* definition) {
+  if (g_releaseListener && definition && definition->resourceKey) g_releaseListener(definition->resourceKey);
 }
+}  // namespace
+
+void QfxResCap::SetReleaseListener(ReleaseListener listener) { g_releaseListener = listener; }
 
 void QfxResCap::SetKeepDebugData(bool keep) { g_keepDebugData.store(keep); }
 bool QfxResCap::GetKeepDebugData() { return g_keepDebugData.load(); }
@@ -33,6 +41,7 @@ bool QfxResCap::GetKeepDebugData() { return g_keepDebugData.load(); }
 QfxResCap::~QfxResCap() { Free(); }
 
 void QfxResCap::ReleaseSerializedDefinition() {
+  Announce(serialized_);
   delete serialized_;
   serialized_ = nullptr;
 }
@@ -43,6 +52,7 @@ QFX::FXCreatableEffect* QfxResCap::GetEffectDefinition() const {
 }
 
 void QfxResCap::Free() {
+  Announce(GetEffectDefinition());
   QFX::FXReleaseEffectImage(image_);
   image_ = nullptr;
   delete serialized_;

@@ -55,6 +55,10 @@ class QfxResCap : public ResCap {
   // library's heap: this runs before the library shuts down); the bytes stay.
   void ReleaseSerializedDefinition();
   static bool GetKeepDebugData();
+  // Told the resource key of a definition just before the capsule frees it (a reload or
+  // the capsule's end), so that the effects running it can go first; null: nobody.
+  typedef void (*ReleaseListener)(const void* resourceKey);
+  static void SetReleaseListener(ReleaseListener listener);
 
  private:
   void Free();

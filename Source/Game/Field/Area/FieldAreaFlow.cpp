@@ -5,6 +5,7 @@
 
 #include "Source/Event/ZarnEventDbgSys.h"
 #include "Source/Game/Field/Area/FieldArea.h"
+#include "Source/Game/Field/Area/FieldAreaLinks.h"
 #include "Source/Game/Field/Area/ObjFieldLinks.h"
 #include "Source/Game/Field/BackRead/WorldBackRead.h"
 #include "Source/Game/Field/ObjLinks.h"
@@ -80,6 +81,7 @@ bool BuildFlowWorld(tl_uint32 areaMapId, FileCap* areaList, FileCap*) {
     // parts, objects and characters to join and the renderer to draw.
     if (HgManImp* graphics = HgManImp::GetInstance(); graphics && graphics->GetEntityFactory()) {
       g_flowWorld->SetEntityFactory(graphics->GetEntityFactory());
+      InstallWorldEffectsHooks(*g_flowWorld);
       g_flowWorld->LockScene();
     }
     SetObjLinks(&GetObjFieldLinks());

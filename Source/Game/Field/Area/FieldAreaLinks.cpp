@@ -42,6 +42,7 @@
 #include "Source/GameData/GameDataMan.h"
 #include "Source/GameData/PlayerGameData.h"
 #include "Source/Navi/World/WorldNaviField.h"
+#include "Source/Task/EffectsLayerHooks.h"
 #include "Source/Gfx/HgManImp.h"
 #include "Source/Sys/GameMan/GameMan.h"
 #include "Source/Task/MoveMapLinks.h"
@@ -203,7 +204,76 @@ void FieldAreaLinks::ReleaseDrawParams(WorldRes& world) {
   banks->UnbindAreas();
 }
 
+namespace {
+
+// The effects' side of the world: a scene per world block, the area and block effect
+// binders by world slot, and the flush after the block scenes go.
+bool EffectsHook(void*, const WorldHookCall& call) {
+  const EffectsLayerHooks* fx = EffectsLayer();
+  if (!fx) return true;
+  switch (call.hook) {
+    case kHookFxBlockSceneCreate:
+      if (call.handle) *call.handle = fx->createBlockScene ? fx->createBlockScene() : 0;
+      break;
+    case kHookFxBlockSceneRelease:
+      if (call.handle) {
+        if (fx->releaseBlockScene) fx->releaseBlockScene(*call.handle);
+        *call.handle = 0;
+      }
+      break;
+    case kHookFxCollectorFlush:
+      if (fx->flush) fx->flush();
+      break;
+    case kHookAreaEffectsLoad:
+      if (const WorldAreaInfo* a = call.area ? call.area->GetInfo() : nullptr) {
+        if (fx->loadAreaBinder) fx->loadAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()), a->GetAreaNo());
+      }
+      break;
+    case kHookAreaEffectsRelease:
+      if (const WorldAreaInfo* a = call.area ? call.area->GetInfo() : nullptr) {
+        if (fx->releaseAreaBinder) fx->releaseAreaBinder(static_cast<tl_uint32>(a->GetWorldAreaIndex()));
+      }
+      break;
+    case kHookBlockEffectsLoad:
+      if (const WorldBlockInfo* b = call.block ? call.block->GetInfo() : nullptr) {
+        if (fx->loadBlockBinder) {
+          fx->loadBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()), b->GetAreaNo(), b->GetBlockNo());
+        }
+      }
+      break;
+    case kHookBlockEffectsRelease:
+      if (const WorldBlockInfo* b = call.block ? call.block->GetInfo() : nullptr) {
+        if (fx->releaseBlockBinder) fx->releaseBlockBinder(static_cast<tl_uint32>(b->GetWorldBlockIndex()));
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void InstallWorldEffectsHooks(WorldRes& world) {
+  WorldHooks hooks = world.GetHooks();
+  for (WorldHook h : {kHookFxBlockSceneCreate, kHookFxBlockSceneRelease, kHookFxCollectorFlush, kHookAreaEffectsLoad,
+                      kHookAreaEffectsRelease, kHookBlockEffectsLoad, kHookBlockEffectsRelease}) {
+    hooks.fn[h] = &EffectsHook;
+  }
+  world.SetHooks(hooks);
+}
+
+void FieldAreaLinks::ResetEffects() {
+  if (const EffectsLayerHooks* fx = EffectsLayer(); fx && fx->flush) fx->flush();
+}
+
+void FieldAreaLinks::SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
+  const EffectsLayerHooks* effects = EffectsLayer();
+  if (fx && entity && effects && effects->setBlockSceneMask) effects->setBlockSceneMask(entity, mask.words);
+}
+
 void FieldAreaLinks::InstallWorldHooks(WorldRes& world) {
+  InstallWorldEffectsHooks(world);
   WorldHooks hooks = world.GetHooks();
   InstallMapFeatureHooks(hooks);
   InstallWorldHitHooks(hooks);

@@ -48,6 +48,10 @@ class FieldDebugDraw {
   virtual void Line3D(const Vec4& from, const Vec4& to) = 0;
 };
 
+// The effects' hooks of a world (its blocks' effect scenes, the area and block effect
+// binders, the flush after the scenes go), before its block scenes are made.
+void InstallWorldEffectsHooks(WorldRes& world);
+
 class FieldAreaLinks {
  public:
   // The world managers in the field's creation order.
@@ -111,7 +115,8 @@ class FieldAreaLinks {
   // torn down and freed.
   virtual void CreateEventMan(bool start);
   virtual void DestroyEventMan();
-  virtual void ResetEffects() {}
+  // The effects' pending deletions carried out and their collectors reset.
+  virtual void ResetEffects();
   // The online instance managers go before the world managers.
   virtual void OnlineDropField();
 
@@ -125,9 +130,8 @@ class FieldAreaLinks {
   virtual void SetBlockDisplayMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
   virtual void SetBlockBackReadMask(MaskPart part, tl_int32 block, const DrawGroupMask& mask);
   // The block scene entity (fx false) and the effects block scene entity take the mask.
-  virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask) {
-    (void)entity, (void)fx, (void)mask;
-  }
+  // (Only the effects' scene takes it here: 0x8049 through the graphics manager's stream.)
+  virtual void SetSceneEntityMask(tl_uint32 entity, bool fx, const DrawGroupMask& mask);
   virtual void SetRendererDisplayMask(GameRend*, const DrawGroupMask&) {}
   virtual void SetEffectsEnvColour(const tl_float32 (&)[4]) {}
   // Readiness of the map parts, the objects and the characters.

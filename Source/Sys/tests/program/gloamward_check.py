@@ -1746,6 +1746,44 @@ def case_effect_billboard_pixels():
           "a pixel away from the billboard %s: %s and %s" % ((ox, oy), rows[oy][ox], after[oy][ox]), p)
 
 
+def case_placed_map_effect_spawns_under_its_block():
+    # The first block's placed effect (effect 211000 of area 10's effect binder, loaded with
+    # the area) is spawned by the field's effect backend through the effect spawning layer,
+    # under the block's own effect scene, when the block becomes active; it keeps running
+    # while the block is there, and at the end the spawning layer lets every handle go.
+    p = run(["--headless", "--map", "m10_00_00_00", "--frames", "450"])
+    check(p.returncode == 0, "exit code %d, not 0" % p.returncode, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: map effects: ")]
+    check(len(found) == 1, "no map effects line", p)
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.lstrip("-").isdigit()]
+    asked, made, under, most, live_at_end, last = numbers
+    check(asked >= 1 and made == asked, "the placed effect was not made: %s" % found[0], p)
+    check(under == made, "a placed effect went under no block scene: %s" % found[0], p)
+    check(most >= 1 and live_at_end >= 1, "the placed effect did not keep running: %s" % found[0], p)
+    check(last == 211000, "the placed effect's id is not the sample's: %s" % found[0], p)
+    check("spawning layer normal, block scenes' parent made" in found[0], "the spawning layer: %s" % found[0], p)
+
+
+def case_placed_map_effect_drawn():
+    # The first block's placed effect (a 0.6 m square billboard of colour (0.05, 0.2, 0.1),
+    # additive, at (-5.5, 2.5, -1) ahead of the start view) is drawn through its block's
+    # effect scene: in the visit's frame 300 a patch of its colour over the clear grey
+    # stands above the horizon in the middle of the screen (the depth of field softens its
+    # edges and the post chain lifts it a little, hence the wider tolerance).
+    p, r, shot = visit_screenshot(300, "placed-effect.png")
+    check(r["graphics"]["effect_draws"] > 0, "no effect was drawn: %s" % r["graphics"], p)
+    width, height, rows = shot
+    expected = tuple(min(255, int(round(c + 255 * k))) for c, k in zip(SCENE_CLEAR, (0.05, 0.2, 0.1)))
+    covered = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], expected, 8)]
+    check(len(covered) > 300, "the placed effect covers %d pixels of about %s" % (len(covered), expected), p)
+    x0, x1 = min(x for x, _ in covered), max(x for x, _ in covered)
+    y0, y1 = min(y for _, y in covered), max(y for _, y in covered)
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    check(width // 3 < cx < 2 * width // 3 and cy < height // 2,
+          "the placed effect is not ahead above the horizon: %s..%s" % ((x0, y0), (x1, y1)), p)
+    check(near(rows[cy][cx], expected, 2), "the placed effect's centre %s: %s" % ((cx, cy), rows[cy][cx]), p)
+
+
 def case_spread_children_fall():
     # The sample's spreading effect (effect 106) spreads children of the falling effect (105)
     # about its axis; each child's movement action gives it a gravity movement, and after 30

@@ -181,13 +181,17 @@ void FXManager::Update(tl_float32 timeStep) {
   }
   newInstances_.clear();
   newInstances_.reserve(kNewInstanceReserve);
+  DeletePendingInstances();
+  ReleaseRetiredInstances();
+}
+
+void FXManager::DeletePendingInstances() {
   std::uintptr_t top = pendingDelete_.exchange(kEmptyStack, std::memory_order_acq_rel);
   while (top != kEmptyStack && top != 0) {
     FXInstance* instance = reinterpret_cast<FXInstance*>(top);
     top = instance->PendingLink().load(std::memory_order_acquire);
     DeleteInstance(instance);
   }
-  ReleaseRetiredInstances();
 }
 
 // ---- resources ----

@@ -95,6 +95,8 @@ class FXManager {
   void DeleteInstancesOfResource(const void* resource);
   // Any thread. False when the instance is already queued.
   bool QueueDelete(FXInstance* instance);
+  // The instances queued from any thread deleted now (the update does it after its step).
+  void DeletePendingInstances();
   void QueueDeleteChildren(FXInstance* instance);
   FXInstance* GetLiveInstance(FXInstance* instance) const;
   void HideInstance(FXInstance* instance, tl_uint32 reason);
