@@ -3126,6 +3126,27 @@ def case_sample_region_moves_the_enemy():
     check(len(numbers) == 12 and numbers[9] == numbers[10], "an attach effect was not made: %s" % found, p)
 
 
+def case_sample_region_sets_object_effects():
+    # The sample region's handler also sets effect 99000 on dummy polygon 192 of the first
+    # block's bonfire (1001960; "SetObjSfx"): the event manager's set spawns it once on the
+    # one polygon of that id through the game's effects, and at the end the set still holds
+    # its living effect. Standing at the start, no set is made.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["event_info"]["obj_sfx"] == [], "a set without the region: %s" % r["event_info"], p)
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(script_message(r["event_info"], 4, 1110) is not None, "the region's handler did not run", p)
+    sets = r["event_info"]["obj_sfx"]
+    check(sets == [{"object": 1001960, "dummy_poly": 192, "effect": 99000, "count": 1, "held": 1}],
+          "the bonfire's effect set: %s" % sets, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: ")]
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.lstrip("-").isdigit()] \
+        if len(found) == 1 else []
+    check(len(numbers) == 12 and numbers[9] == numbers[10], "an attach effect was not made: %s" % found, p)
+
+
 def case_sample_region_warps_to_the_second_block():
     # The first block's second region (a sphere of 1 m at (-3.6, 0, 8), where the stick
     # pushed right takes the player from the start): the sample event script's handler
