@@ -3147,6 +3147,23 @@ def case_sample_region_sets_object_effects():
     check(len(numbers) == 12 and numbers[9] == numbers[10], "an attach effect was not made: %s" % found, p)
 
 
+def case_sample_pick_up_shows_the_item_notice():
+    # Picking up the sample box's treasure (the second press of RB beside it, as in
+    # treasure_picked_up_in_play) runs the pick-up handler of event 4010, whose "GetItem"
+    # (goods 200, count 3) starts the item notice: the menu states 507 and 508 carry 200 and
+    # 3 from the frame after the press for 2 s (60 frames), then -1 and 0.
+    press = 1100
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
+                           script=PICK_UP_STICK + "727 tap pad.rb\n%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = [c for c in r["event_info"]["item_notice"] if c[0] > press]
+    check(changes and changes[0][1:] == [200, 3], "no notice after the pick-up: %s" % r["event_info"], p)
+    first = changes[0][0]
+    check(first <= press + 3, "the notice came late (press at %d): %s" % (press, changes), p)
+    check(notice_at(changes, first + 59) == (200, 3), "the notice went before 2 s: %s" % changes, p)
+    check(notice_at(changes, first + 60) == (-1, 0), "the notice did not end after 2 s: %s" % changes, p)
+
+
 def case_sample_region_warps_to_the_second_block():
     # The first block's second region (a sphere of 1 m at (-3.6, 0, 8), where the stick
     # pushed right takes the player from the start): the sample event script's handler
