@@ -26,7 +26,8 @@ R NeutralResult() {
   }
 }
 
-void TraceNeutralOnce(bool* traced, const char* name) {
+// Unused while no row is NEUTRAL.
+[[maybe_unused]] void TraceNeutralOnce(bool* traced, const char* name) {
   if (*traced) return;
   *traced = true;
   TLTrace("ZarnEventProxy::%s: not available in this program; the script gets the failure value", name);

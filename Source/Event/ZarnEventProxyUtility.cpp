@@ -214,4 +214,9 @@ void ZarnEventProxy::SetSystemIgnore(int flagId, float seconds) {
   SetTimedFlag(flagId, seconds);
 }
 
+// ---- the debugging calls: they have no effect, and the warning's text is shown or logged
+// nowhere.
+void ZarnEventProxy::DbgStopUsingAssertForLuaConsole() {}
+void ZarnEventProxy::WARN(const char* text) { (void)text; }
+
 }  // namespace NS_ZARN

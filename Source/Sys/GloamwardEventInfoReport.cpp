@@ -1,13 +1,15 @@
 // The event side's part of the end-of-run report: what the item notice carried in the
 // menu state values 507 and 508 and the talk subtitle in 502, 503 and 9 over the run (each
 // change with the frame that first saw it), the information message pending at the end,
-// and the messages the event scripts' conditions fired. Registered before the program
+// the messages the event scripts' conditions fired and the object dummy-polygon effect
+// sets at the end. Registered before the program
 // entry; only the program links it.
 #include <algorithm>
 #include <vector>
 
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/TalkMessageSequence.h"
 #include "Source/Event/ZarnEventFlagManImp.h"
 #include "Source/Event/ZarnEventProxy.h"
@@ -98,7 +100,9 @@ void TrackItemNotice(long frame) {
 // "event_info": "item_notice" (the changes of states 507 and 508 as [frame, 507, 508]),
 // whether the notice still runs, the pending information message's line count (-1
 // without one), "subtitle" (the changes of [frame, 502, 503 & 0xFF, 9]) and
-// "script_messages" (each fired message in the order of its first firing).
+// "script_messages" (each fired message in the order of its first firing) and "obj_sfx"
+// (each dummy-polygon effect set: object, dummy polygon, effect, effect count, handles
+// still held).
 void WriteEventInfo(ReportWriter& out) {
   out.BeginObject("event_info");
   out.BeginArray("item_notice");
@@ -135,6 +139,21 @@ void WriteEventInfo(ReportWriter& out) {
     out.Integer("handlers", m.handlers);
     out.Integer("flag_frame", m.flagFrame);
     out.EndObject();
+  }
+  out.EndArray();
+  out.BeginArray("obj_sfx");
+  if (const ObjSfxSetList* sets = GetObjSfxSets()) {
+    for (const ObjSfxSet* set : *sets) {
+      tl_int32 held = 0;
+      for (tl_int32 i = 0; i < set->GetEffectCount(); ++i) held += set->GetHandle(i) != 0 ? 1 : 0;
+      out.BeginObject(nullptr);
+      out.Integer("object", set->GetObjEntityId());
+      out.Integer("dummy_poly", set->GetDmyPolyId());
+      out.Integer("effect", set->GetEffectId());
+      out.Integer("count", set->GetEffectCount());
+      out.Integer("held", held);
+      out.EndObject();
+    }
   }
   out.EndArray();
   out.EndObject();

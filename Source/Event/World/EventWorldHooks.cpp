@@ -4,12 +4,14 @@
 #include "Source/Event/EmkEventInsList.h"
 #include "Source/Event/EventFileLinks.h"
 #include "Source/Event/InfomationBuffer.h"
+#include "Source/Event/ObjSfxSet.h"
 #include "Source/Event/EventActorLinks.h"
 #include "Source/Event/World/EventActorWorldLinks.h"
 #include "Source/Event/World/EventDbgWorldLinks.h"
 #include "Source/Event/EventManLinks.h"
 #include "Source/Event/World/EventManWorldLinks.h"
 #include "Source/Event/World/InfomationWorldLinks.h"
+#include "Source/Event/World/ObjSfxWorldLinks.h"
 #include "Source/Event/ZarnDbgEvent.h"
 #include "Source/Event/EventConditionLinks.h"
 #include "Source/Event/EventFlagLinks.h"
@@ -387,6 +389,7 @@ void InstallWorldEventHooks(WorldHooks& hooks, WorldRes& world) {
   EventSessionLinks::Set(&GetEventSessionWorldLinks());
   InstallEventChrLinks();
   InfomationLinks::Set(&GetInfomationWorldLinks());
+  ObjSfxLinks::Set(&GetObjSfxWorldLinks());
   EventManLinks::Set(&GetEventManWorldLinks());
   ZarnDbgEventLinks::Set(&GetEventDbgWorldLinks());
   SetEventWorld(&world);

@@ -77,6 +77,11 @@ class ObjLinks {
   // The first world matrix of a dummy polygon (rows: axes, then the position); false
   // without one.
   virtual bool GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) { return (void)model, (void)id, (void)out, false; }
+  // The world matrices of the model's dummy polygons with the id (as GetDmyPolyMatrix
+  // gives one), at most `capacity` written; the number written.
+  virtual tl_int32 GetDmyPolyMatrices(void* model, tl_int32 id, Mtx44* out, tl_int32 capacity) {
+    return (void)model, (void)id, (void)out, (void)capacity, 0;
+  }
   // The world positions (w 1) of the model's dummy polygons whose reference ids lie in
   // first..last, at most `capacity` written; the number found (which may exceed it).
   virtual tl_int32 CollectDmyPolyPositions(void* model, tl_int32 first, tl_int32 last, Vec4* out, tl_int32 capacity) {

@@ -30,6 +30,11 @@ SAMPLE_ENEMY_EVENT_REQUEST = 2.5
 -- The effect the region's handler spawns at the region (the sample set's f0000110, which
 -- ends itself after 2 s).
 SAMPLE_REGION_EFFECT = 110
+-- The effect the region's handler sets on the dummy polygons of the first block's bonfire
+-- (every sample object's model has dummy polygon 192, 1 m up): the sample set's
+-- f0099000, which runs until it is deleted.
+SAMPLE_OBJ_SFX_DUMMY = 192
+SAMPLE_OBJ_SFX_EFFECT = 99000
 
 -- The simple talk the region's handler starts (its prompt's flag is the talk's id): two
 -- lines from TalkParam row SAMPLE_TALK_PARAM on, subtitles shown (option bit 4), taken at

@@ -6,7 +6,8 @@
 -- enemy's first sight of the player sets the sight flag, and the player's first coming near
 -- it sets the near flag. Breaking the first block's
 -- breakable object sets the destroy event's flag. The region also hands the player the
--- sample goods, and so does picking up a map item: both show the item notice ("GetItem").
+-- sample goods, and so does picking up a map item: both show the item notice ("GetItem");
+-- it also sets an effect on the dummy polygons of the first block's bonfire ("SetObjSfx").
 -- Entering the first block's second region warps the player to the second block's warp
 -- point ("WarpNextStage": a map change that the game flow carries out).
 -- The first block's bonfire burns under its bonfire condition; its rest prompt, taken
@@ -80,6 +81,7 @@ function OnSampleRegionIn(proxy, param)
   proxy:SetEventSpecialEffect(SAMPLE_ENEMY_ID, SAMPLE_ENEMY_EVENT_BEHAVIOR)
   proxy:SendEventRequest(SAMPLE_ENEMY_ID, SAMPLE_ENEMY_EVENT_SLOT, SAMPLE_ENEMY_EVENT_REQUEST)
   proxy:CreateSfx(SAMPLE_REGION_ID, SAMPLE_REGION_EFFECT)
+  proxy:SetObjSfx(SAMPLE_BONFIRE_ID, SAMPLE_OBJ_SFX_DUMMY, SAMPLE_OBJ_SFX_EFFECT, false)
   proxy:GetItem(SAMPLE_NOTICE_ITEM, SAMPLE_NOTICE_COUNT)
   proxy:SetEventSimpleTalk(SAMPLE_TALK_ID, 10000, 10000, SAMPLE_TALK_PARAM, 1.0, 0, 0, 180.0, 0.0, 0.0, 0.0, 255,
                            SAMPLE_TALK_SUBTITLES, EVENT_ONCE)

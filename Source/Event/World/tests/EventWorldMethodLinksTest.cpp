@@ -4,12 +4,15 @@
 // naming nobody changes nothing. Over a block's layout: the placed effects, point lights
 // and map parts that an entity id names, switched by the world's managers, and the map
 // objects' no-break bit, dummy-polygon placements, root moves and treasure shine. The map
-// change's leave empties the party record.
+// change's leave empties the party record. The object dummy-polygon effects over the
+// objects' models and the effect backend.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "Source/Event/EventWorldLinks.h"
+#include "Source/Event/ObjSfxSet.h"
+#include "Source/Event/World/ObjSfxWorldLinks.h"
 #include "Source/Event/World/EventWorldMethodLinks.h"
 #include "Source/Event/World/tests/LocalPlayerFixture.h"
 #include "Source/Game/Chr/ChrCtrl.h"
@@ -18,6 +21,7 @@
 #include "Source/Game/Field/WorldMapMan.h"
 #include "Source/Game/Field/WorldMapPointLightMan.h"
 #include "Source/Game/Field/WorldSfxMan.h"
+#include "Source/Game/Field/AttachFx.h"
 #include "Source/Game/Field/ObjAttachSys.h"
 #include "Source/Game/Field/tests/FeatureTestSupport.h"
 #include "Source/Game/Field/tests/ObjRecordsTestSupport.h"
@@ -290,6 +294,102 @@ TEST_F(EventWorldObjectLinksTest, NoBreakPlacementsAndTheTreasureShine) {
   EXPECT_EQ(0, shine->flags & 1);
   links.SetObjTreasureShine(4444, true, 55);  // no object: nothing
   EXPECT_EQ(nullptr, man_->GetObjIns(0, 1)->GetAttachSys().FindSlot(0, 0));
+}
+
+// An effect backend whose instances live until `dead` names them; it records placements
+// and which deletion each handle got.
+class SfxBackend : public AttachFxBackend {
+ public:
+  tl_int32 SpawnEffect(tl_int32 effectId, const AttachMatrix& placement) override {
+    ids.push_back(effectId);
+    placed.push_back(placement);
+    return static_cast<tl_int32>(ids.size()) - 1;
+  }
+  tl_int32 ResolveEffect(tl_int32 handle) override {
+    return std::find(dead.begin(), dead.end(), handle) == dead.end() ? handle : -1;
+  }
+  void SetEffectTransform(tl_int32 handle, const AttachMatrix& placement) override { placed[handle] = placement; }
+  void SetEffectVisible(tl_int32, bool) override {}
+  void SetEffectScale(tl_int32, tl_float32) override {}
+  void StopEmission(tl_int32) override {}
+  void DeleteInstance(tl_int32 handle) override { alone.push_back(handle); }
+  void DeleteInstanceTree(tl_int32 handle) override { trees.push_back(handle); }
+  tl_int32 PlaySound(tl_int32, tl_int32, const tl_float32*) override { return -1; }
+  void StopSound(tl_int32) override {}
+  void SetSoundPosition(tl_int32, const tl_float32*, bool) override {}
+  void ReleaseSoundWhenDone(tl_int32) override {}
+
+  std::vector<tl_int32> ids, dead, alone, trees;
+  std::vector<AttachMatrix> placed;
+};
+
+// A set on an object's dummy polygons through the world links: 25 polygons of the id give
+// 20 effects, each at its polygon (the translation in the placement's last column); the
+// dead leave cleared handles and nothing respawns while the polygons stay; once the
+// polygons are gone the living go with their trees and the next update after their return
+// spawns them again. An unknown object or a polygon id the model lacks spawns nothing;
+// without a backend nothing spawns either. The release of a set made to delete alone
+// deletes each instance alone.
+TEST_F(EventWorldObjectLinksTest, DummyPolygonEffectsFollowTheObjectsModel) {
+  SfxBackend fx;
+  SetAttachFxBackend(&fx);
+  ObjSfxLinks::Set(&GetObjSfxWorldLinks());
+  links_.dummyCount = 25;
+  ObjSfxSet* set = AddObjSfxSet(true, kFirst, 100, 77, false, -1);
+  ObjSfxSet* unknown = AddObjSfxSet(true, 4444, 100, 77, false, -1);
+  ObjSfxSet* lacking = AddObjSfxSet(true, kFirst + 1, 5, 77, false, -1);
+  ASSERT_TRUE(set && unknown && lacking);
+  UpdateObjSfxSets();
+  ASSERT_EQ(ObjSfxSet::kMaxEffects, set->GetEffectCount());
+  EXPECT_EQ(0, unknown->GetEffectCount());
+  EXPECT_EQ(0, lacking->GetEffectCount());
+  ASSERT_EQ(20u, fx.ids.size());
+  for (tl_int32 i = 0; i < 20; ++i) {
+    EXPECT_EQ(77, fx.ids[i]);
+    EXPECT_EQ(static_cast<ObjSfxHandle>(i + 1), set->GetHandle(i));
+    EXPECT_EQ(7.0f + static_cast<tl_float32>(i), fx.placed[i].X()) << i;
+    EXPECT_EQ(8.0f, fx.placed[i].Y());
+    EXPECT_EQ(9.0f, fx.placed[i].Z());
+    EXPECT_EQ(1.0f, fx.placed[i].m[0]);
+  }
+
+  fx.dead = {0, 5};
+  fx.placed[3] = AttachMatrix();
+  UpdateObjSfxSets();
+  EXPECT_EQ(0u, set->GetHandle(0));
+  EXPECT_EQ(0u, set->GetHandle(5));
+  EXPECT_EQ(2u, set->GetHandle(1));
+  EXPECT_EQ(10.0f, fx.placed[3].X());  // the living follow their polygons
+  EXPECT_EQ(20, set->GetEffectCount());
+  EXPECT_EQ(20u, fx.ids.size());
+
+  links_.dummyCount = 0;
+  UpdateObjSfxSets();
+  EXPECT_EQ(0, set->GetEffectCount());
+  EXPECT_EQ(18u, fx.trees.size());
+  EXPECT_TRUE(std::find(fx.trees.begin(), fx.trees.end(), 0) == fx.trees.end());
+  links_.dummyCount = 2;
+  UpdateObjSfxSets();
+  EXPECT_EQ(2, set->GetEffectCount());
+  EXPECT_EQ(22u, fx.ids.size());
+  EXPECT_EQ(21u, set->GetHandle(0));
+
+  ObjSfxSet* aloneSet = AddObjSfxSet(true, kFirst + 1, 100, 78, true, -1);
+  ASSERT_NE(aloneSet, nullptr);
+  UpdateObjSfxSets();
+  ASSERT_EQ(2, aloneSet->GetEffectCount());
+  EXPECT_TRUE(DeleteObjSfxSetsOfEntity(kFirst + 1));
+  EXPECT_EQ((std::vector<tl_int32>{22, 23}), fx.alone);
+
+  SetAttachFxBackend(nullptr);
+  links_.dummyCount = 0;
+  UpdateObjSfxSets();
+  links_.dummyCount = 1;
+  UpdateObjSfxSets();
+  ASSERT_EQ(1, set->GetEffectCount());
+  EXPECT_EQ(0u, set->GetHandle(0));  // refused without a backend
+  EXPECT_TRUE(DeleteAllObjSfxSets());
+  ObjSfxLinks::Set(nullptr);
 }
 
 }  // namespace

@@ -197,6 +197,11 @@ bool ObjFieldLinks::GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) {
   return model && out && AsModel(model)->GetDmyPolyMatrices44(out, static_cast<tl_int16>(id), 1) == 1;
 }
 
+tl_int32 ObjFieldLinks::GetDmyPolyMatrices(void* model, tl_int32 id, Mtx44* out, tl_int32 capacity) {
+  if (!model || !out || capacity <= 0 || id < -32768 || id > 32767) return 0;
+  return AsModel(model)->GetDmyPolyMatrices44(out, static_cast<tl_int16>(id), capacity);
+}
+
 tl_int32 ObjFieldLinks::CollectDmyPolyPositions(void* model, tl_int32 first, tl_int32 last, Vec4* out,
                                                 tl_int32 capacity) {
   if (!model || first > last || last < -32768 || first > 32767) return 0;

@@ -28,6 +28,7 @@ class ObjFieldLinks : public ObjLinks {
   void ReleaseInstances(ObjIns& obj, ObjInstanceSet& set) override;
 
   bool GetDmyPolyMatrix(void* model, tl_int32 id, Mtx44* out) override;
+  tl_int32 GetDmyPolyMatrices(void* model, tl_int32 id, Mtx44* out, tl_int32 capacity) override;
   tl_int32 CollectDmyPolyPositions(void* model, tl_int32 first, tl_int32 last, Vec4* out, tl_int32 capacity) override;
   void SetModelTransform(void* model, const Mtx34& transform) override;
   void SetModelOpacity(void* model, tl_float32 opacity) override;

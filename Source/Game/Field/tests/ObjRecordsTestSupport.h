@@ -77,6 +77,15 @@ class RecordingLinks : public ObjLinks {
     out->m[3][2] = 9.0f;
     return true;
   }
+  // dummyCount polygons of dummyId, the i-th at (7 + i, 8, 9).
+  tl_int32 GetDmyPolyMatrices(void* model, tl_int32 id, Mtx44* out, tl_int32 capacity) override {
+    tl_int32 n = 0;
+    for (; id == dummyId && n < dummyCount && n < capacity; ++n) {
+      GetDmyPolyMatrix(model, id, &out[n]);
+      out[n].m[3][0] += static_cast<tl_float32>(n);
+    }
+    return n;
+  }
   // ---- physics
   tl_int32 GetBodyCount(void* p) override { return static_cast<FakePhys*>(p)->bodies; }
   bool HasDynamicBodies(void*) override { return true; }
@@ -143,6 +152,7 @@ class RecordingLinks : public ObjLinks {
   bool withModel = true, withPhysics = false, withAnim = false, looping = true;
   tl_int32 sessionState = 3;
   tl_int32 dummyId = 100;
+  tl_int32 dummyCount = 1;
   tl_int32 lastVariant = -1, slot = 0, slotId = -1, frameFlags = 0, playerMap = -1;
   tl_float32 slotTime = 0.0f, duration = 10.0f;
   tl_int32 clock[6] = {2026, 12, 16, 9, 30, 5};

@@ -3260,6 +3260,44 @@ def case_sample_region_moves_the_enemy():
     check(len(numbers) == 12 and numbers[9] == numbers[10], "an attach effect was not made: %s" % found, p)
 
 
+def case_sample_region_sets_object_effects():
+    # The sample region's handler also sets effect 99000 on dummy polygon 192 of the first
+    # block's bonfire (1001960; "SetObjSfx"): the event manager's set spawns it once on the
+    # one polygon of that id through the game's effects, and at the end the set still holds
+    # its living effect. Standing at the start, no set is made.
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "700"])
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(r["event_info"]["obj_sfx"] == [], "a set without the region: %s" % r["event_info"], p)
+    stick = "600 axis pad.lx -0.24\n600 axis pad.ly 0.97\n700 axis pad.lx 0\n700 axis pad.ly 0\n"
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "760"], script=stick)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    check(script_message(r["event_info"], 4, 1110) is not None, "the region's handler did not run", p)
+    sets = r["event_info"]["obj_sfx"]
+    check(sets == [{"object": 1001960, "dummy_poly": 192, "effect": 99000, "count": 1, "held": 1}],
+          "the bonfire's effect set: %s" % sets, p)
+    found = [l for l in p.stdout.splitlines() if l.startswith("gloamward: game effects: ")]
+    numbers = [int(w) for w in found[0].replace(",", " ").replace(";", " ").split() if w.lstrip("-").isdigit()] \
+        if len(found) == 1 else []
+    check(len(numbers) == 12 and numbers[9] == numbers[10], "an attach effect was not made: %s" % found, p)
+
+
+def case_sample_pick_up_shows_the_item_notice():
+    # Picking up the sample box's treasure (the second press of RB beside it, as in
+    # treasure_picked_up_in_play) runs the pick-up handler of event 4010, whose "GetItem"
+    # (goods 200, count 3) starts the item notice: the menu states 507 and 508 carry 200 and
+    # 3 from the frame after the press for 2 s (60 frames), then -1 and 0.
+    press = 1100
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", "1200"],
+                           script=PICK_UP_STICK + "727 tap pad.rb\n%d tap pad.rb\n" % press)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    changes = [c for c in r["event_info"]["item_notice"] if c[0] > press]
+    check(changes and changes[0][1:] == [200, 3], "no notice after the pick-up: %s" % r["event_info"], p)
+    first = changes[0][0]
+    check(first <= press + 3, "the notice came late (press at %d): %s" % (press, changes), p)
+    check(notice_at(changes, first + 59) == (200, 3), "the notice went before 2 s: %s" % changes, p)
+    check(notice_at(changes, first + 60) == (-1, 0), "the notice did not end after 2 s: %s" % changes, p)
+
+
 def case_sample_region_warps_to_the_second_block():
     # The first block's second region (a sphere of 1 m at (-3.6, 0, 8), where the stick
     # pushed right takes the player from the start): the sample event script's handler
