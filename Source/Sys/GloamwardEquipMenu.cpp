@@ -4,6 +4,7 @@
 // (menu state 3), the frames the slot grid was open, where its cursor went, the slot
 // icons it showed when it opened and when it went, and every change of the local
 // player's equip weight and right-hand weapon.
+#include <string>
 #include <vector>
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
@@ -16,6 +17,7 @@
 #include "Source/Menu/InGame/Equip/EquipScreenLinks.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquip.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipList.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimItem.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipObjects.h"
 #include "Source/Menu/MenuMan.h"
@@ -91,6 +93,14 @@ struct Panel {
   tl_int32 cursorItem, panelItem, attackColour;
 };
 std::vector<Panel> g_panel;
+// The ring and goods panel of the list's second page: the list's page, the item the
+// panel showed and its name text, each time they changed.
+struct ItemPanel {
+  long frame;
+  tl_int32 page, item;
+  std::u16string name;
+};
+std::vector<ItemPanel> g_itemPanel;
 tl_int32 g_spellFrames = -1;
 double g_limits[2] = {-1.0, -1.0};
 tl_int32 g_lastScene = 0;
@@ -130,6 +140,16 @@ void ObserveList(EzMenu::detail::EzMenuSystemImpl* system, long frame) {
   }
   const MenuMan* menu = MenuMan::GetInstance();
   if (!menu || menu->GetState(equipscreen::kSceneState) != equipscreen::kSceneListActive) return;
+  if (auto* items = dynamic_cast<ZarnMenuDlgEquipListSimItem*>(system->FindDialog(u"Ins_data_simple_item"))) {
+    const EzMenu::EzMenuDlgObj* name = items->FindDlgObj(u"text_param_name");
+    tl_wchar text[128] = {};
+    if (name) name->GetText(text, 128);
+    ItemPanel shown{frame, list->m_pageState, items->m_shownItemId, std::u16string(text)};
+    if ((g_itemPanel.empty() || g_itemPanel.back().page != shown.page || g_itemPanel.back().item != shown.item ||
+         g_itemPanel.back().name != shown.name) && g_itemPanel.size() < kMaxChanges) {
+      g_itemPanel.push_back(std::move(shown));
+    }
+  }
   const Panel now{frame, itemOf(list->EntryAtCursor()), panel ? panel->m_shownItemId : -2,
                   panel ? panel->m_attackColours[0] : -2};
   if ((g_panel.empty() || g_panel.back().cursorItem != now.cursorItem || g_panel.back().panelItem != now.panelItem ||
@@ -250,6 +270,16 @@ void Write(ReportWriter& out) {
     out.Integer(nullptr, c.cursorItem);
     out.Integer(nullptr, c.panelItem);
     out.Integer(nullptr, c.attackColour);
+    out.EndArray();
+  }
+  out.EndArray();
+  out.BeginArray("item_panel");
+  for (const ItemPanel& c : g_itemPanel) {
+    out.BeginArray(nullptr);
+    out.Integer(nullptr, c.frame);
+    out.Integer(nullptr, c.page);
+    out.Integer(nullptr, c.item);
+    out.WideText(nullptr, c.name.c_str());
     out.EndArray();
   }
   out.EndArray();

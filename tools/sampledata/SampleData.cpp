@@ -764,6 +764,10 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                                      .Set("weight", kSampleInventoryGoodsWeight)
                                      .Set("iconId", 2201)
                                      .Set("flags", 0x18)}});
+  // The debug start's ring, worn in its first ring slot: no effect, nothing to break.
+  const paramgen::ParamTable rings = paramgen::RuleParamTable(
+      paramgen::EquipParamAccessoryType(),
+      {{kSampleRingId, RuleRow(paramgen::EquipParamAccessoryType()).Set("inventorySortId", kSampleRingSortId)}});
   auto lotRow = [](int itemId, int category, int count) {
     return RuleRow(paramgen::ItemLotParamType())
         .Set("itemId0", itemId)
@@ -892,6 +896,7 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   debugStart.Set("weaponSlot1", kSampleStartWeaponId);
   debugStart.Set("weaponSlot3", kSampleSecondWeaponId);
   debugStart.Set("item0", kSampleInventoryGoodsId).Set("itemCount0", kSampleInventoryGoodsCount);
+  debugStart.Set("ring0", kSampleRingId);
   // Character creation: the four archetypes (3000..3003, level 1 with their attributes),
   // the nine body shapes (2100..2108, their body-scale percents), the base faces of both
   // genders (2300..2319, each naming its face row 100 + k) and the gifts (2400 none, 2401
@@ -978,7 +983,8 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                           {u"GameParam\\BehaviorParam.param", Bytes(paramgen::WriteParamTable(behaviors)), 12},
                           {u"GameParam\\SpEffectParam.param", Bytes(paramgen::WriteParamTable(spEffects)), 13},
                           {u"GameParam\\FaceGenParam.param", Bytes(paramgen::WriteParamTable(faceGen)), 14},
-                          {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15}},
+                          {u"GameParam\\Bullet.param", Bytes(paramgen::WriteParamTable(bullets)), 15},
+                          {u"GameParam\\EquipParamAccessory.param", Bytes(paramgen::WriteParamTable(rings)), 16}},
                          dcx, error)) {
     return false;
   }
@@ -1032,10 +1038,14 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
   }
   tags.entries.push_back({100080, true, "OK"});
   // The sample items' names (goods 10, weapons 11), which the item-get plates show.
-  paramgen::MsgBankFile goodsNames, weaponNames;
+  paramgen::MsgBankFile goodsNames, weaponNames, ringNames, ringCaptions;
   goodsNames.entries.push_back({200, true, "Sample moss"});
   goodsNames.entries.push_back({kSampleInventoryGoodsId, true, "Sample herb"});
   weaponNames.entries.push_back({100000, true, "Sample sword"});
+  // The debug start's ring (names 13, captions 27), which the equipment list's ring panel
+  // shows.
+  ringNames.entries.push_back({kSampleRingId, true, "Sample ring"});
+  ringCaptions.entries.push_back({kSampleRingId, true, "A plain band of iron."});
   // The talking character's lines (talk bank 1), the texts of its choices (action-event
   // bank 30, with a briefing's), and the place names (bank 19) the map-name announcement
   // shows: area 10's and the Bell Tower's (code 1510).
@@ -1088,7 +1098,9 @@ bool BuildSampleSystemResources(std::vector<SampleFile>& files, std::string* err
                             {u"moviesubtitle.fmg", Bytes(paramgen::WriteMsgBank(movieSubtitles)), 3},
                             {u"goods.fmg", Bytes(paramgen::WriteMsgBank(goodsNames)), 10},
                             {u"weapons.fmg", Bytes(paramgen::WriteMsgBank(weaponNames)), 11},
+                            {u"rings.fmg", Bytes(paramgen::WriteMsgBank(ringNames)), 13},
                             {u"placename.fmg", Bytes(paramgen::WriteMsgBank(placeNames)), 19},
+                            {u"ringcaptions.fmg", Bytes(paramgen::WriteMsgBank(ringCaptions)), 27},
                             {u"actioneventinfo.fmg", Bytes(paramgen::WriteMsgBank(actionTexts)), 30},
                             {u"tags.fmg", Bytes(paramgen::WriteMsgBank(tags)), 90}},
                            dcx, error)) {
@@ -2475,6 +2487,8 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       menuLayout += "object list" + n + " i01row" + n + " st\nobject cursor" + n + "_0 i01row" + n +
                     " st\nobject list_cursor" + n + "_0 i01row" + n + " st\n";
     }
+    // The ring and goods panel "r02item" of the list's second page (name and caption).
+    menuLayout += "dialog r02item" + whole + "object text_param_name i02name st\nobject text_param_caption i02cap st\n";
     // The status panel beside the grid: the twelve frames of the attunement slots.
     menuLayout += "dialog r02" + whole;
     for (int n = 0; n < 12; ++n) {
@@ -2880,6 +2894,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 1 : \"Ins_R02-00\" , \"r02\" , -1 , \"\"\n"
       "entry External 1 : \"Ins_R02-03\" , \"r02wep\" , -1 , \"ZarnMenuDlgEquipListSimWep\"\n"
       "entry External 1 : \"Ins_I02-02\" , \"i02list\" , -1 , \"ZarnMenuDlgEquipList\"\n"
+      "entry External 1 : \"Ins_data_simple_item\" , \"r02item\" , -1 , \"ZarnMenuDlgEquipListSimItem\"\n"
       "go opened\n"
       "state shown 3\n"
       "entry External 7 : \"Ins_I02-00\" , 3004 , 3\n"
@@ -2914,6 +2929,7 @@ bool BuildSampleFiles(std::vector<SampleFile>& files, std::string* error) {
       "entry External 4 : \"Ins_R02-00\" , 0 , 1\n"
       "entry External 4 : \"Ins_R02-03\" , 0 , 1\n"
       "entry External 4 : \"Ins_I02-02\" , 0 , 1\n"
+      "entry External 4 : \"Ins_data_simple_item\" , 0 , 1\n"
       "entry External 4 : " + atlasName + " , 0 , 1\n"
       "go back\n"
       "transition loaded idle\nwhen 1\n"

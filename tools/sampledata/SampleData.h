@@ -66,6 +66,9 @@ constexpr int kSampleSecondWeaponId = 102000;
 constexpr int kSampleSecondWeaponSortId = 10;
 constexpr float kSampleSecondWeaponWeight = 2.0f;
 constexpr int kSampleSecondWeaponAttack = 120;
+// The debug start's ring, in its first ring slot.
+constexpr int kSampleRingId = 1357;
+constexpr int kSampleRingSortId = 13;
 // The sample simple talk: TalkParam rows 10100 and 10101 (message ids 10100100 and
 // 10100101, voices 101000 and 101001), started by the sample region's handler.
 constexpr int kSampleTalkParamId = 10100;

@@ -106,6 +106,12 @@ void ShowMagicSlotIcons(EzMenu::EzMenuDialog* target, const tl_wchar* atlasName,
   }
 }
 
+tl_int32 SpellUseDivisor(const PlayerGameData* player) {
+  if (!player) return 3;
+  const tl_uint8* d = player->displayRecord + PlayerGameData::kDisplayRecordSize - 4;
+  return static_cast<tl_int32>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<tl_uint32>(d[3]) << 24);
+}
+
 void UpdatePlayerStatusTags(PlayerGameData& player) {
   MenuMsgTagMan* cache = MenuMsgTagMan::GetInstance();
   const SpecialEffect* effects = links->GetMenuEffectSet(player);
@@ -122,12 +128,16 @@ void UpdatePlayerStatusTags(PlayerGameData& player) {
     if (owner) slots = GetGameDataLinks().GetMagicSlotCount(*owner, effects);
   }
   if (cache) cache->SetTagInt(kSlotCountTag, slots, kNoColour);
+  FillAttunedSpellUseTags(player);
+}
+
+void FillAttunedSpellUseTags(PlayerGameData& player) {
+  const EquipMagicData* magic = player.equipGameData.GetMagicData();
   MsgTagManImp* tags = MsgTagManImp::GetInstance();
   if (!magic || !tags) return;
   std::vector<MagicSlot> spells;
   magic->CollectMagicUses(spells);
-  const tl_uint8* d4 = player.displayRecord + PlayerGameData::kDisplayRecordSize - 4;
-  const tl_int32 divisor = static_cast<tl_int32>(d4[0] | d4[1] << 8 | d4[2] << 16 | static_cast<tl_uint32>(d4[3]) << 24);
+  const tl_int32 divisor = SpellUseDivisor(&player);
   for (tl_int32 n = 0; n < EquipMagicData::kSlots; ++n) {
     const tl_int32 tag = kSpellUsesTag + n;
     if (tag > MenuMsgTagMan::kRows - 1) break;

@@ -73,5 +73,10 @@ void ShowMagicSlotIcons(EzMenu::EzMenuDialog* target, const tl_wchar* atlasName,
 // again; tags 216..227 the uses of the attuned spells ("%d/%d", the common text 1000 for
 // unlimited spells, empty for none left).
 void UpdatePlayerStatusTags(PlayerGameData& player);
+// The divisor of a spell's shown uses: the last word of the player's display record; 3
+// without a player.
+tl_int32 SpellUseDivisor(const PlayerGameData* player);
+// Of those, tags 216..227 alone.
+void FillAttunedSpellUseTags(PlayerGameData& player);
 
 }  // namespace NS_ZARN

@@ -5,7 +5,9 @@
 #include "Source/Game/Rule/MenuRefEquipInfo.h"
 #include "Source/GameData/ItemRows.h"
 #include "Source/GameData/PlayerGameData.h"
+#include "Source/Menu/Frames/MenuListHelpers.h"
 #include "Source/Menu/InGame/Equip/EquipMenuData.h"
+#include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimItem.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipListSimWep.h"
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/Widgets/MenuPanelHelpers.h"
@@ -170,7 +172,40 @@ void ZarnMenuDlgEquipProList::Redraw() {
   SetFloatText(this, u"text_param_weight", row.row ? row.row.F32(itemrows::kProtectorWeight, 0.0f) : 0.0f);
 }
 
-void ZarnMenuDlgEquipItemList::Redraw() { ShowNameAndPrice(ResolveEntry()); }
+void ZarnMenuDlgEquipItemList::ShowDetails(bool hasRow, const MsgText& name, const MsgText& caption) {
+  SetDataMsg(this, u"text_param_name", hasRow ? name : MsgText(u""));
+  SetDataMsg(this, u"text_param_caption", hasRow ? caption : MsgText(u""));
+  const bool priced = m_price >= 0;
+  if (priced) SetIntText(this, u"text_param_price", m_price);
+  if (EzMenu::EzMenuDlgObj* o = FindDlgObj(u"text_param_price")) o->SetVisible(priced);
+  if (EzMenu::EzMenuDlgObj* o = FindDlgObj(u"icon_price")) o->SetVisible(priced);
+}
+
+void ZarnMenuDlgEquipItemList::ShowAccessoryDetails(tl_int32 accessoryId) {
+  const EquipParamAccessoryRef row(accessoryId);
+  const MsgMan* messages = MsgMan::GetInstance();
+  ShowDetails(row.row && messages, messages ? messages->GetAccessoryName(accessoryId) : MsgText(),
+              messages ? messages->GetAccessoryCaption(accessoryId) : MsgText());
+}
+
+void ZarnMenuDlgEquipItemList::ShowGoodsDetails(tl_int32 goodsId) {
+  const GoodsParamRef row = itemrows::GoodsRow(goodsId);
+  const MsgMan* messages = MsgMan::GetInstance();
+  ShowDetails(row.row && messages, messages ? messages->GetGoodsName(goodsId) : MsgText(),
+              messages ? messages->GetGoodsCaption(goodsId) : MsgText());
+}
+
+void ZarnMenuDlgEquipItemList::Redraw() {
+  const Entry e = ResolveEntry();
+  if (e.category == kEquipCategoryAccessory) {
+    ShowAccessoryDetails(e.itemId);
+  } else if (e.category == kEquipCategoryGoods) {
+    ShowGoodsDetails(e.itemId);
+  } else {
+    // No ring or goods: the row is emptied.
+    ShowDetails(false, MsgText(), MsgText());
+  }
+}
 
 void ZarnMenuDlgEquipArrowList::Redraw() {
   const Entry e = ResolveEntry();
@@ -189,8 +224,11 @@ void ZarnMenuDlgEquipMagicList::Redraw() {
   const Entry e = ResolveEntry();
   const GoodsParamRef goods = itemrows::GoodsRow(e.itemId);
   const tl_int32 spell = e.itemId >= 0 && goods.row ? goods.row.S32(kGoodsMagicId, -1) : -1;
-  const MsgMan* messages = MsgMan::GetInstance();
-  SetDataMsg(this, u"text_param_name", messages && spell >= 0 ? messages->GetMagicName(spell) : MsgText());
+  if (e.itemId < 0) {
+    SetDataText(this, u"text_param_name", u"");
+    return;
+  }
+  SpellDetailDisplay(MagicParamRef(spell), this, SpellUseDivisor(FindLocalPlayerGameData()));
 }
 
 // ---- the switcher

@@ -9,6 +9,7 @@
 
 #include "ClassLibrary/Core/Kernel/TLTypes.h"
 #include "Source/Menu/System/ZarnMenuDialog.h"
+#include "Source/Res/Msg/MsgMan.h"
 
 namespace NS_ZARN {
 
@@ -64,8 +65,16 @@ class ZarnMenuDlgEquipItemList : public ZarnMenuDlgEquipKindRow {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  // The ring's or the goods' name and price.
+  // The ring's or the goods' details; anything else empties the row.
   void Redraw() override;
+  // A ring's name and caption (empty without its row), and the row's price ("%d"; the
+  // price and "icon_price" shown for a price of 0 or more).
+  void ShowAccessoryDetails(tl_int32 accessoryId);
+  // The same for a goods item.
+  void ShowGoodsDetails(tl_int32 goodsId);
+
+ private:
+  void ShowDetails(bool hasRow, const MsgText& name, const MsgText& caption);
 };
 
 class ZarnMenuDlgEquipArrowList : public ZarnMenuDlgEquipKindRow {
@@ -80,7 +89,7 @@ class ZarnMenuDlgEquipMagicList : public ZarnMenuDlgEquipKindRow {
   TL_DECLARE_RUNTIME_CLASS();
 
  public:
-  // The name of the spell the goods row names.
+  // The spell the goods row names, through the spell detail.
   void Redraw() override;
 };
 

@@ -4,6 +4,8 @@
 
 #include "ApplicationLibrary/EzMenu/EzMenuSystem.h"
 #include "ClassLibrary/Core/Text/TLFormat.h"
+#include "Source/DbgMenu/DbgMenuItem.h"
+#include "Source/DbgMenu/DbgMenuTweaker.h"
 #include "Source/Game/Rule/GameRule.h"
 #include "Source/Game/Rule/MenuRefSpecialEffect.h"
 #include "Source/GameData/EquipGameData.h"
@@ -17,6 +19,7 @@
 #include "Source/Menu/InGame/EquipMenuClassTables.h"
 #include "Source/Menu/InGame/InGameMenuStates.h"
 #include "Source/Menu/InGame/ZarnMenuDlgStartTab.h"
+#include "Source/Menu/MenuContentsHelp.h"
 #include "Source/Menu/MenuMan.h"
 #include "Source/Menu/MenuTextHelpers.h"
 #include "Source/Menu/System/ZarnMenuSys.h"
@@ -47,8 +50,18 @@ constexpr tl_int32 kListUpWrap = 142, kListUp = 134, kListUpAlt = 138, kListDown
 constexpr tl_int32 kListDecide = 150, kListLeave = 151, kListDisplayMode = 163;
 constexpr tl_int32 kListClose = 154, kListPageRight = 157, kListPageLeft = 158, kListNextPage = 162,
                    kListDetailHelp = 156;
-// Pointer keys of the list: the whole list, the category arrows of the placement dialog.
+// Pointer keys of the list: the whole list, the category arrows of the placement dialog,
+// the scroll bar; the data rows start at 200.
 constexpr tl_int32 kListWholeKey = 99999999, kListCategoryRightKey = 10000002, kListCategoryLeftKey = 10000003;
+constexpr tl_int32 kListScrollBarKey = 0, kListDataRowKeys = 200;
+// The detail help's hover regions in the placement dialog, by the help page they belong to.
+struct HelpRegion {
+  const tl_wchar* object;
+  tl_int32 key;
+  tl_int32 help;
+};
+constexpr HelpRegion kListHelpRegions[5] = {
+    {u"I02-07", 1000, 14}, {u"I02-04", 2000, 11}, {u"I02-06", 3000, 13}, {u"I02-03", 4000, 10}, {u"I02-05", 5000, 12}};
 constexpr tl_uint32 kListProtectorSexByte = 209;
 constexpr tl_uint32 kListProtectorPartByte = 210;
 constexpr tl_uint32 kListWeaponKindByte = 226;
@@ -81,9 +94,32 @@ using ingame::SetState;
 using ingame::Sound;
 using ingame::State;
 
-ZarnMenuDlgEquipList::ZarnMenuDlgEquipList() { tabStateIndex = kListGroupState; }
+ZarnMenuDlgEquipList::ZarnMenuDlgEquipList() {
+  tabStateIndex = kListGroupState;
+  MenuMan* menu = MenuMan::GetInstance();
+  if (!menu || !menu->GetDebugNode()) return;
+  debugNode = AddDbgMenuStaticLabelNode(menu->GetDebugNode(), u"ZarnMenuDlgEquipList");
+  if (!debugNode) return;
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_nCurCol : %d", &m_cursorRow));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_nViewStartColumn : %d", &m_scrollTop));
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_nItemCol : %d", &m_rowCount));
+  AddDbgMenuTweaker<tl_int32>(debugNode, &debugSeekIndex, u"Draw Current Seek Idx:%d", 0, 9999, 1, 0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(debugNode, &m_prevSelectedSlotIdx, u"m_prevSelectedSlotIdx : %d", -1, 1000000, 1, 0,
+                              1.0f);
+  AddDbgMenuTweaker<tl_int32>(debugNode, &m_prevSelectedCategoryId, u"m_prevSelectedCategoryId : %d", -1, 1000000, 1,
+                              0, 1.0f);
+  AddDbgMenuTweaker<tl_int32>(debugNode, &m_prevEquipType, u"m_prevEquipType : %d", -1, 1000000, 1, 0, 1.0f);
+  DbgMenuAddOwned(debugNode, NewDbgMenuTweaker_Bool<15>(u"\u5FC5\u305A\u7279\u6B8A\u52B9\u679C\u3067"
+                                                         u"\u88C5\u5099\u3067\u304D\u306A\u3044|ForceNgSpEffect:%s",
+                                                         &ForceNgSpEffect, 1));
+  for (tl_int32& lost : s_lostNextData) {
+    DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"s_lostNextData : %x", &lost));
+  }
+  DbgMenuAddOwned(debugNode, NewDbgMenuValLabel<tl_int32>(u"m_pageState : %d", &m_pageState));
+}
 
 ZarnMenuDlgEquipList::~ZarnMenuDlgEquipList() {
+  DbgMenuRemoveOwned(debugNode);
   EquipScreenShared& shared = GetEquipScreenShared();
   shared.compareCategory = shared.compareItemId = shared.compareDurability = shared.compareInventoryIndex = -1;
 }
@@ -144,11 +180,29 @@ void ZarnMenuDlgEquipList::OnCreate() {
     TLFormatW(name, 32, u"button%d_0", r);
     if (EzMenu::EzMenuDlgObj* o = FindDlgObj(name)) zarn->AddLayoutCheckEntry(o, this, 100 + r, 0.0f, 0.0f);
   }
+  if (EzMenu::EzMenuDialog* rows = zarn->FindDialog(u"Ins_data_list")) {
+    for (tl_int32 r = 0; r < m_visibleRows && r < kMaxRefreshRows; ++r) {
+      tl_wchar name[32];
+      TLFormatW(name, 32, u"list%d", r);
+      if (EzMenu::EzMenuDlgObj* o = rows->FindDlgObj(name)) {
+        zarn->AddLayoutCheckEntry(o, this, kListDataRowKeys + r, 0.0f, 0.0f);
+      }
+    }
+  }
+  // The scroll bar: margins 10 and 20, bands 0.1 and 0.9, repeating every 0.1 s once
+  // held for 0.3 s.
+  if (EzMenu::EzMenuDlgObj* bar = FindDlgObj(u"scrollbar")) {
+    const LayoutCheckSettings settings = InitLayoutCheckSettings('J');
+    zarn->AddLayoutCheckEntryFrom(this, kListScrollBarKey, &settings, bar);
+  }
   if (EzMenu::EzMenuDialog* placement = zarn->FindDialog(ZarnMenuDlgStartTab::kPlacementDialog)) {
     if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(u"category_right"))
       zarn->AddLayoutCheckEntry(o, this, kListCategoryRightKey, 0.0f, 0.0f);
     if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(u"category_left"))
       zarn->AddLayoutCheckEntry(o, this, kListCategoryLeftKey, 0.0f, 0.0f);
+    for (const HelpRegion& h : kListHelpRegions) {
+      if (EzMenu::EzMenuDlgObj* o = placement->FindDlgObj(h.object)) zarn->AddLayoutCheckEntry(o, this, h.key, 0.0f, 0.0f);
+    }
   }
 }
 
@@ -443,6 +497,15 @@ void ZarnMenuDlgEquipList::OnInput() {
 void ZarnMenuDlgEquipList::OnInput(tl_int32 event, tl_int32 key, const MenuPointerInfo& info) {
   if (State(kSceneState) != kSceneListActive) return;
   if (State(kDetailHelpState) != 0) {
+    // Over the open help, the hover regions of its page pick the help's layout.
+    if (event == kEntered) {
+      const tl_int32 pending = ContentsHelpRequest::Get().group;
+      for (const HelpRegion& h : kListHelpRegions) {
+        if (h.help == pending && key >= h.key && key < h.key + 999) {
+          SelectContentsHelpLayoutAt(static_cast<tl_uint8>(pending), info.absolute[0], info.absolute[1]);
+        }
+      }
+    }
     if (event == kRightClick && key == kListWholeKey) SetState(kDetailHelpState, 0);
     return;
   }
@@ -461,6 +524,11 @@ void ZarnMenuDlgEquipList::OnInput(tl_int32 event, tl_int32 key, const MenuPoint
     const bool changed = m_cursorRow != row;
     m_cursorRow = row;
     OnCursorMoved(false, changed);
+  } else if (event == kLeftRepeat && key == kListScrollBarKey) {
+    // Held above or below the bar's middle band: a row up or down.
+    const float y = info.relative[1];
+    if (y <= 0.1f) MoveCursor(true, info.repeatAtPress != 0);
+    if (y >= 0.9f) MoveCursor(false, info.repeatAtPress != 0);
   } else if (event == kWheel && row >= 0) {
     MoveCursor(info.wheel > 0.0f, false);
   } else if (event == kRightClick && key == kListWholeKey) {
@@ -549,6 +617,7 @@ void ZarnMenuDlgEquipList::Preview() {
   record.ComputeAfterAttacks(*player, effects, entry, slot, e->itemId, e->durability);
   record.ComputeAfterGauges(effects, *player, e->category, e->itemId);
   FillComparedStatusTags(record);
+  FillAttunedSpellUseTags(*player);
   if (State(kSceneState) != kSceneLeavingList) {
     EzMenu::EzMenuDialog* status = system ? system->FindDialog(kListPreviewPanels[0]) : nullptr;
     ShowMagicSlotIcons(status, kIconAtlasDialogName, player->equipGameData.GetMagicData(),

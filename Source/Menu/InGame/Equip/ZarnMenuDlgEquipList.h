@@ -11,6 +11,7 @@
 
 namespace NS_ZARN {
 
+class DbgMenuStaticLabelNode;
 class PlayerGameData;
 
 class ZarnMenuDlgEquipList : public ZarnMenuDlgEquipListCommon {
@@ -79,6 +80,8 @@ class ZarnMenuDlgEquipList : public ZarnMenuDlgEquipListCommon {
   bool categoryRightClicked = false;
   bool categoryLeftClicked = false;
   bool ForceNgSpEffect = false;
+  tl_int32 debugSeekIndex = -1;
+  DbgMenuStaticLabelNode* debugNode = nullptr;
 
  private:
   void CheckRefresh();

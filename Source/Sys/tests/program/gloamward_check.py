@@ -819,6 +819,39 @@ def case_storage_box_deposit_and_withdraw():
           "the withdrawal: %s (display index %d)" % (back, index), p)
 
 
+def case_equipment_list_ring_panel():
+    # The debug start wears the sample ring (1357) in its first ring slot (grid row 2,
+    # column 4: two downs and four rights from the right-hand weapon). Choosing the slot
+    # (13) opens its list (14) with the ring alone, under the cursor. The list's next page
+    # (pad.x, menu input 162) shows the ring and goods panel of the second page, which
+    # names the worn ring; the page after it is the list page again. Cancel leaves the
+    # list (15, back to the grid 11) with the ring still worn; two more close the screen
+    # and the menu.
+    opened, right, decide = 600, 640, 660
+    moves = [("down", 700), ("down", 706)] + [("right", 712 + 6 * k) for k in range(4)]
+    choose, page, back, leave, cancel, close, frames = 750, 790, 820, 850, 880, 910, 950
+    script = "%d tap pad.a\n%d tap pad.right\n%d tap pad.a\n" % (opened, right, decide)
+    script += "".join("%d tap pad.%s\n" % (at, key) for key, at in moves)
+    script += "%d tap pad.a\n%d tap pad.x\n%d tap pad.x\n" % (choose, page, back)
+    script += "%d tap pad.b\n%d tap pad.b\n%d tap pad.b\n" % (leave, cancel, close)
+    p, r = run_with_report(["--headless", "--map", "m10_00_00_00", "--frames", str(frames)], script=script)
+    check(p.returncode == 0, "exit code %d" % p.returncode, p)
+    e = r.get("equipment_screen")
+    check(e is not None, "no equipment screen report", p)
+    cells = [c[1:] for c in e["cursor"]]
+    check([2, 4, 13] in cells, "the cursor never reached the first ring slot: %s" % e["cursor"], p)
+    scenes = [int(v) for _, v in e["scenes"]]
+    check(scenes == [10, 11, 13, 14, 15, 11, 12, 0], "the scene value went %s" % e["scenes"], p)
+    check(e["list_items"] == [1357], "the ring slot's candidates: %s" % e["list_items"], p)
+    shown = [c for c in e["item_panel"] if c[1] == 1]
+    check(shown and shown[0][2] == 1357 and shown[0][3] == "Sample ring" and page < shown[0][0] <= page + 3,
+          "the ring panel of the second page: %s" % e["item_panel"], p)
+    after = [c for c in e["item_panel"] if c[0] > back]
+    check(after and after[0][1] == 0 and after[0][0] <= back + 3, "the page after the ring panel: %s" % e["item_panel"], p)
+    last = {i["slot"]: i for i in e["last_icons"]}
+    check(last[13]["item"] & 0x0FFFFFFF == 1357, "the first ring slot after the list: %s" % last.get(13), p)
+
+
 def case_sample_enemy_patrols_and_attacks():
     # The sample enemy (c2230_0000) starts on the navigation part east of the gate and
     # patrols its route of four map points there (move type 0, a loop). The player stands

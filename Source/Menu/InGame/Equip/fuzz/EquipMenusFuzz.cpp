@@ -1,7 +1,7 @@
 // Fuzz harness: the equipment screens' dialogs (the item list base, the tab strip, the
 // two shortcut wheels, the arm style, the slot grid and its controller, the candidate
-// list, the weapon, armour and arrow panels with a compare record from the bytes, the
-// captions, the icon cell and the data rows) in a real menu
+// list, the weapon, armour, arrow, ring and goods, and spell panels with a compare record
+// from the bytes, the captions, the icon cell and the data rows) in a real menu
 // system, each sent property
 // events and two-value events with values from the bytes, given menu states, pad bits,
 // list positions and inventory entries from the bytes for a number of frames, and the
@@ -82,7 +82,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
                                                u"ZarnMenuDlgEquipListCaption", u"ZarnMenuDlgEquipListAddEffect",
                                                u"ZarnMenuDlgEquipListIcon", u"ZarnMenuDlgEquipWepList",
                                                u"ZarnMenuDlgEquipDataList", u"ZarnMenuDlgEquipListSimCustomWep",
-                                               u"ZarnMenuDlgCustomParam"};
+                                               u"ZarnMenuDlgCustomParam", u"ZarnMenuDlgEquipListSimItem",
+                                               u"ZarnMenuDlgEquipListSimMagic", u"ZarnMenuDlgEquipItemList",
+                                               u"ZarnMenuDlgEquipMagicList"};
     static const tl_int32 kEvents[] = {1002, 1003, 1006, 1009, 1016, 1017, 2022, 2023, 2024, 2025, 2317, 2511, 2512,
                                        2515, 2600, 2602, 3000, 3001, 3003, 3004, 3005, 3006, 3015, 3016, 3017, 3018,
                                        3019, 5000, 5004, 5001, 5003, 2455, 5005, 1001, 1004, 1005,
@@ -91,7 +93,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
     static const tl_int32 kStates[] = {3, 5, 7, 8, 68, 69, 70, 117, 136, 150, 172, 173, 200, 301, 303, 315};
     const char16_t* const names[] = {u"L", u"Ins_tab_select", u"I", u"M", u"A", u"Ins_I02-00", u"I02-Equipment", u"Ins_R02-03",
                                      u"Ins_I02-02", u"P", u"W", u"C", u"E", u"IC", u"Ins_list_arms0", u"Ins_list_set0", u"Ins_custom",
-                                     u"Ins_wepParam_0_0"};
+                                     u"Ins_wepParam_0_0", u"Ins_data_simple_item", u"Ins_data_simple_magic",
+                                     u"Ins_list_item0", u"Ins_list_magic0"};
     constexpr int kNames = sizeof names / sizeof names[0];
     for (int c = 0; c < kNames; ++c) {
       d.Open(names[c], u"d", kClasses[c]);

@@ -5,6 +5,7 @@
 // first; the worn entry itself does nothing).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Source/Menu/InGame/Equip/ZarnMenuDlgEquipList.h"
 #include "Source/Menu/InGame/Equip/ZarnMenuPcParam.h"
 #include "Source/Menu/TestSupport/MenuScriptDriver.h"
+#include "Source/Res/Msg/Tag/MsgTagMan.h"
 #include "Source/Res/Param/Solo/tests/SoloTestSupport.h"
 #include "tools/menulayout/MenuLayoutWriter.h"
 
@@ -248,6 +250,51 @@ TEST_F(EquipListTest, ThePreviewSendsTheCandidateAndTakesItIntoTheAfterValues) {
   EXPECT_FLOAT_EQ(record.afterF[ZarnMenuPcParam::kEquipWeightF], record.prevF[ZarnMenuPcParam::kEquipWeightF] + 3.0f);
   EXPECT_EQ(record.isSame, 0);
   EXPECT_TRUE(GetEquipScreenShared().previewDrawn);
+}
+
+// The preview also writes the attuned spells' uses into the twelve attunement lines.
+TEST_F(EquipListTest, ThePreviewFillsTheAttunementLines) {
+  RowBuilder spell;
+  spell.Size(48).At(24).S16(5);
+  ASSERT_NE(nullptr, Load(u"Magic", solotest::Table({{3000, spell}}, 3, "MAGIC_PARAM_ST")));
+  ASSERT_TRUE(MsgTagManImp::Create());
+  const tl_int32 divisor = 3;
+  std::memcpy(player.displayRecord + PlayerGameData::kDisplayRecordSize - 4, &divisor, 4);
+  player.equipGameData.GetMagicData()->m_slots[0] = {3000, 12};
+  const tl_int32 club = Add(kEquipCategoryWeapon, kClub);
+  player.equipGameData.SetSlot(1, kClub, club, true);
+  ASSERT_NE(Open(1, 4), nullptr);
+  d.system.ShowDialog(u"Ins_I02-02", true);
+  d.SetState(kSceneState, kSceneListActive);
+  d.Frame();
+  auto tag = [](tl_int32 slot) {
+    tl_wchar buffer[32] = {};
+    MsgTagManImp::GetInstance()->GetTagText(slot).CopyTo(buffer, 32);
+    return std::u16string(buffer);
+  };
+  EXPECT_EQ(tag(216), u"4/5");
+  EXPECT_EQ(tag(217), u"");
+  MsgTagManImp::Destroy();
+}
+
+// The scroll bar held in its upper or lower band steps the cursor.
+TEST_F(EquipListTest, TheScrollBarStepsTheCursor) {
+  Add(kEquipCategoryWeapon, kClub);
+  Add(kEquipCategoryWeapon, kAxe);
+  Add(kEquipCategoryWeapon, kDagger);
+  ASSERT_NE(Open(1, 4), nullptr);
+  d.SetState(kSceneState, kSceneListActive);
+  ASSERT_EQ(list->m_cursorRow, 0);
+  MenuPointerInfo info;
+  info.relative[1] = 0.95f;
+  list->OnInput(ZarnMenuDialog::kLeftRepeat, 0, info);
+  EXPECT_EQ(list->m_cursorRow, 1);
+  info.relative[1] = 0.5f;
+  list->OnInput(ZarnMenuDialog::kLeftRepeat, 0, info);
+  EXPECT_EQ(list->m_cursorRow, 1) << "the middle band does not scroll";
+  info.relative[1] = 0.05f;
+  list->OnInput(ZarnMenuDialog::kLeftRepeat, 0, info);
+  EXPECT_EQ(list->m_cursorRow, 0);
 }
 
 // Pointer input while the list is active: a click on a row chooses it, hovering moves the
